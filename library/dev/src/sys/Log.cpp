@@ -1,0 +1,202 @@
+#include "sys/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+#include <log4cxx/basicconfigurator.h>
+#include <log4cxx/consoleappender.h>
+#include <log4cxx/helpers/exception.h>
+#include <log4cxx/logmanager.h>
+#include <log4cxx/patternlayout.h>
+#include <log4cxx/propertyconfigurator.h>
+#include <log4cxx/xml/domconfigurator.h>
+
+#include "sys/UserFolders.h"
+
+namespace SYS {
+
+namespace {
+
+bool loggingInitialized = false;
+
+std::mutex& InitMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::mutex& FormatMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+struct FormatBuffer
+{
+    char* data = nullptr;
+    std::size_t capacity = 0;
+};
+
+FormatBuffer& SharedBuffer()
+{
+    static FormatBuffer buffer;
+    return buffer;
+}
+
+const char* const kDefaultPattern = "%F(%L): [%p %c{1}] - %m%n";
+
+LoggerPtr SysLogger()
+{
+    return log4cxx::Logger::getLogger("Quarrow.SYS");
+}
+
+bool FileExists(const std::string& path)
+{
+    boost::system::error_code ec;
+    return boost::filesystem::is_regular_file(path, ec);
+}
+
+bool EndsWithXml(const std::string& path)
+{
+    return path.size() >= 3 && path.compare(path.size() - 3, 3, "xml") == 0;
+}
+
+} // namespace
+
+LoggerPtr Log::GetLogger(const std::string& name)
+{
+    if (!loggingInitialized)
+        InitializeLogger();
+    return log4cxx::Logger::getLogger(name);
+}
+
+bool Log::IsInitialized()
+{
+    return loggingInitialized;
+}
+
+void Log::LoadConfigurationFile(const std::string& path)
+{
+    const log4cxx::spi::ConfigurationStatus status = EndsWithXml(path)
+        ? log4cxx::xml::DOMConfigurator::configure(path)
+        : log4cxx::PropertyConfigurator::configure(log4cxx::File(path));
+    if (status != log4cxx::spi::ConfigurationStatus::Configured)
+        throw log4cxx::helpers::RuntimeException("the file could not be read as a logger configuration");
+    const LoggerPtr logger = SysLogger();
+    SYS_LOG_INFO(logger, "Log", "Using logger configured in %s", path.c_str());
+}
+
+void Log::InitializeLogger()
+{
+    std::lock_guard<std::mutex> lock(InitMutex());
+    try {
+        log4cxx::LogManager::resetConfiguration();
+        std::vector<std::string> names;
+        if (const char* env = std::getenv("BriskLOGGERCFG"); env && *env)
+            names.emplace_back(env);
+        names.emplace_back("logger.xml");
+        names.emplace_back("logger.cfg");
+
+        const std::string appData = GetApplicationDataPath();
+        std::string found;
+        for (const std::string& name : names) {
+            const std::string inAppData = appData + "/" + name;
+            if (FileExists(inAppData)) {
+                found = inAppData;
+                break;
+            }
+            if (FileExists(name)) {
+                found = name;
+                break;
+            }
+        }
+        if (found.empty())
+            ConfigureDefaultLogger();
+        else
+            LoadConfigurationFile(found);
+    } catch (const std::exception& e) {
+        ConfigureDefaultLogger();
+        const LoggerPtr logger = SysLogger();
+        SYS_LOG_ERROR(logger, "Log", "Error loading logger configuration: %s", e.what());
+    }
+    loggingInitialized = true;
+}
+
+void Log::InitializeLogger(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(InitMutex());
+    try {
+        log4cxx::LogManager::resetConfiguration();
+        if (!FileExists(path))
+            throw log4cxx::helpers::RuntimeException("no such file");
+        LoadConfigurationFile(path);
+    } catch (const std::exception& e) {
+        ConfigureDefaultLogger();
+        const LoggerPtr logger = SysLogger();
+        SYS_LOG_ERROR(logger, "Log", "Error loading logger configuration (%s): %s", path.c_str(), e.what());
+    }
+    loggingInitialized = true;
+}
+
+void Log::ConfigureDefaultLogger()
+{
+    try {
+        log4cxx::LogManager::resetConfiguration();
+        auto layout = std::make_shared<log4cxx::PatternLayout>(kDefaultPattern);
+        // The debugger output of the original platform is stderr here.
+        auto debugOut = std::make_shared<log4cxx::ConsoleAppender>(layout, log4cxx::ConsoleAppender::getSystemErr());
+        const LoggerPtr root = log4cxx::Logger::getRootLogger();
+        root->addAppender(debugOut);
+        if (HasConsole())
+            root->addAppender(std::make_shared<log4cxx::ConsoleAppender>(layout));
+        root->setLevel(log4cxx::Level::getInfo());
+        const LoggerPtr logger = SysLogger();
+        SYS_LOG_INFO(logger, "Log", "Using default logger");
+    } catch (const std::exception&) {
+    }
+}
+
+bool Log::HasConsole()
+{
+    return false;
+}
+
+std::size_t Log::GetFormatBufferCapacity()
+{
+    std::lock_guard<std::mutex> lock(FormatMutex());
+    return SharedBuffer().capacity;
+}
+
+void Log::LogFormatted(const log4cxx::LevelPtr& level, const log4cxx::spi::LocationInfo& location,
+                       const LoggerPtr& logger, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    LogFormattedV(level, location, logger, format, args);
+    va_end(args);
+}
+
+void Log::LogFormattedV(const log4cxx::LevelPtr& level, const log4cxx::spi::LocationInfo& location,
+                        const LoggerPtr& logger, const char* format, va_list args)
+{
+    std::lock_guard<std::mutex> lock(FormatMutex());
+    FormatBuffer& buffer = SharedBuffer();
+    const std::size_t size = std::max<std::size_t>(1024, 2 * std::strlen(format));
+    if (buffer.capacity < size) {
+        std::free(buffer.data);
+        buffer.data = static_cast<char*>(std::calloc(size, 1));
+        buffer.capacity = buffer.data ? size : 0;
+        if (!buffer.data)
+            return;
+    }
+    // A longer text is cut to capacity - 1 bytes.
+    std::vsnprintf(buffer.data, buffer.capacity, format, args);
+    logger->forcedLog(level, std::string(buffer.data), location);
+}
+
+} // namespace SYS

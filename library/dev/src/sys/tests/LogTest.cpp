@@ -1,0 +1,69 @@
+#include "sys/Log.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+const SYS::LoggerPtr& TestLogger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.SYS.Test");
+    return logger;
+}
+
+} // namespace
+
+TEST(LogTest, FormatBufferGrowsToTwiceTheFormatAndNeverShrinks)
+{
+    TST::LogCapture capture;
+    const std::string longFormat(600, 'x');
+    // The format is a runtime string on purpose: its length sizes the buffer.
+    SYS::Log::LogFormatted(log4cxx::Level::getInfo(), LOG4CXX_LOCATION, TestLogger(), longFormat.c_str());
+    EXPECT_GE(SYS::Log::GetFormatBufferCapacity(), 1200u);
+    const std::size_t grown = SYS::Log::GetFormatBufferCapacity();
+    const std::string shortFormat(100, 'y');
+    SYS::Log::LogFormatted(log4cxx::Level::getInfo(), LOG4CXX_LOCATION, TestLogger(), shortFormat.c_str());
+    EXPECT_EQ(SYS::Log::GetFormatBufferCapacity(), grown);
+    EXPECT_TRUE(capture.Contains(longFormat, "INFO", "Quarrow.SYS.Test"));
+}
+
+TEST(LogTest, LongTextIsCutToBufferMinusOne)
+{
+    TST::LogCapture capture;
+    const std::string text(5000, 'z');
+    SYS_LOG_INFO(TestLogger(), "LogTest", "%s", text.c_str());
+    const auto entries = capture.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].message.size(), SYS::Log::GetFormatBufferCapacity() - 1);
+    EXPECT_EQ(entries[0].source, "LogTest");
+}
+
+TEST(LogTest, DisabledLineDoesNotFormat)
+{
+    TST::LogCapture capture;
+    TestLogger()->setLevel(log4cxx::Level::getWarn());
+    int evaluated = 0;
+    auto sideEffect = [&] { ++evaluated; return 1; };
+    SYS_LOG_DEBUG(TestLogger(), "LogTest", "%d", sideEffect());
+    TestLogger()->setLevel(log4cxx::LevelPtr());
+    EXPECT_EQ(evaluated, 0);
+    EXPECT_TRUE(capture.Entries().empty());
+}
+
+TEST(LogTest, DefaultLoggerWritesPatternToStderr)
+{
+    TST::TempDir dir;
+    TST::ScopedCurrentDir cwd(dir.Path());
+    TST::ScopedEnv env("BriskLOGGERCFG", nullptr);
+    testing::internal::CaptureStderr();
+    SYS::Log::InitializeLogger();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Log("), std::string::npos) << err;
+    EXPECT_NE(err.find("): [INFO SYS] - Using default logger\n"), std::string::npos) << err;
+    EXPECT_EQ(log4cxx::Logger::getRootLogger()->getLevel()->toString(), "INFO");
+}

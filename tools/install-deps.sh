@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs, only when missing, every Debian package the project builds and runs with.
+# Quiet and idempotent; a no-op when all are present.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  g++ clang libclang-rt-14-dev cmake ninja-build ccache pkg-config
+  # test and benchmark frameworks, headless display
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb
+  # libraries
+  libboost-all-dev libgc-dev liblog4cxx-dev libsdl2-dev zlib1g-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null 2>&1 || { echo "install-deps: need root to install: ${missing[*]}" >&2; exit 1; }
+  SUDO=sudo
+fi
+echo "install-deps: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
