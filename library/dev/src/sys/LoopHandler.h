@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <boost/signals2/connection.hpp>
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/recursive_mutex.hpp>
+
+namespace boost { class thread; }
+
+namespace SYS {
+
+// Owns the loop thread ("Main loop thread") and the main thread's one posted
+// function; carries the frame limiter.
+class LoopHandler
+{
+public:
+    using InitCallback = bool (*)();
+    using VoidCallback = void (*)();
+
+    static LoopHandler& Instance();
+
+    // Plain fields: the starter assigns them before Run.
+    InitCallback initCallback = nullptr;
+    VoidCallback loopCallback = nullptr;
+    VoidCallback exitCallback = nullptr;
+
+    // Main thread; returns once the loop thread has ended.
+    void Run();
+    void InitLoopAndExit();
+    void Loop();
+    void Step();
+    bool IsTimeForNextLoop();
+
+    void SetMaxLoopRate(uint32_t rate);
+    void SetLoopPeriod(uint32_t periodMs) { loopPeriod = periodMs; }
+    uint32_t GetLoopPeriod() const { return loopPeriod; }
+    void SetUnlimited(bool unlimited) { limiterBypass = unlimited; }
+    bool IsUnlimited() const { return limiterBypass; }
+
+    // Any thread.
+    void RunInMainThread(const std::function<void()>& f);
+    void Stop();
+    bool IsStopped();
+
+    // For tests of the limiter.
+    uint64_t GetNextFrameTime() const { return nextFrameTime; }
+    void SetNextFrameTime(uint64_t t) { nextFrameTime = t; }
+    // The limiter with an explicit clock reading (milliseconds).
+    bool IsTimeForNextLoopAt(uint64_t now);
+
+    LoopHandler();
+    ~LoopHandler();
+    LoopHandler(const LoopHandler&) = delete;
+    LoopHandler& operator=(const LoopHandler&) = delete;
+
+private:
+    uint32_t loopPeriod = 0;
+    bool limiterBypass = false;
+    bool stopFlag = false;
+    uint64_t nextFrameTime = 0;
+    boost::recursive_mutex stopMutex;
+    std::unique_ptr<boost::thread> loopThread;
+    std::function<void()> mainThreadFunction;
+    boost::recursive_mutex postMutex;
+    boost::condition_variable_any postCondition;
+    bool loopThreadDone = false;
+};
+
+// Frame signals, fired on the loop thread around every frame. The caller keeps
+// the returned connection and disconnects by dropping it.
+boost::signals2::scoped_connection ConnectBeforeFrame(const std::function<void()>& f);
+boost::signals2::scoped_connection ConnectAfterFrame(const std::function<void()>& f);
+void FireBeforeFrame();
+void FireAfterFrame();
+
+// Process-exit signal: fires exactly once, at FastExit or at normal exit.
+boost::signals2::scoped_connection ConnectExitSignal(const std::function<void()>& f);
+[[noreturn]] void FastExit(int code);
+
+} // namespace SYS
