@@ -9,7 +9,7 @@ PACKAGES=(
   # test and benchmark frameworks, headless display
   libgtest-dev libgmock-dev libbenchmark-dev xvfb
   # libraries
-  libboost-all-dev libgc-dev liblog4cxx-dev libsdl2-dev zlib1g-dev
+  libboost-all-dev libgc-dev liblog4cxx-dev libsdl2-dev zlib1g-dev libicu-dev libfribidi-dev libzip-dev
 )
 
 missing=()
