@@ -1,0 +1,6 @@
+#include "sys/FileSystem.h"
+
+std::string SYS_FileSystem::FindCaseInsensitive(const std::string&)
+{
+    return std::string();
+}

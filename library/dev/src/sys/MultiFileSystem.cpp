@@ -1,0 +1,277 @@
+#include "sys/MultiFileSystem.h"
+
+#include <cctype>
+
+#include "sys/DiskFileSystem.h"
+
+namespace SYS {
+
+namespace {
+
+bool IsDrive(const std::string& element)
+{
+    return element.size() == 2 && std::isalpha(static_cast<unsigned char>(element[0])) && element[1] == ':';
+}
+
+bool BeginsWithDrive(const std::string& path)
+{
+    return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+bool BeginsWith(const std::string& text, std::string::size_type from, const std::string& prefix)
+{
+    return text.size() - from >= prefix.size() && text.compare(from, prefix.size(), prefix) == 0;
+}
+
+// Directory normalisation of the data paths: "." elements go unless first or
+// last; an element followed by ".." goes with it unless it is ".", ".." or a
+// drive; what becomes empty is ".".
+std::string NormaliseDirectory(const std::string& directory)
+{
+    if (directory.empty())
+        return directory;
+    const bool rooted = directory[0] == '/';
+    std::vector<std::string> elements;
+    std::string::size_type start = rooted ? 1 : 0;
+    while (start <= directory.size()) {
+        std::string::size_type end = directory.find('/', start);
+        if (end == std::string::npos)
+            end = directory.size();
+        if (end > start)
+            elements.push_back(directory.substr(start, end - start));
+        start = end + 1;
+    }
+
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const std::string& element = elements[i];
+        if (element == "." && i != 0 && i + 1 != elements.size())
+            continue;
+        if (element == ".." && !kept.empty() && kept.back() != "." && kept.back() != ".." && !IsDrive(kept.back())) {
+            kept.pop_back();
+            continue;
+        }
+        kept.push_back(element);
+    }
+
+    std::string normal = rooted ? "/" : std::string();
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (i > 0)
+            normal += '/';
+        normal += kept[i];
+    }
+    if (normal.empty())
+        return ".";
+    return normal;
+}
+
+} // namespace
+
+MultiFileSystem::MultiFileSystem() : languages(1) {}
+
+MultiFileSystem::~MultiFileSystem()
+{
+    Reset();
+}
+
+MultiFileSystem& MultiFileSystem::Instance()
+{
+    static MultiFileSystem instance;
+    return instance;
+}
+
+SYS_FileSystem* MultiFileSystem::DiskFileSystem() const
+{
+    return GetDiskFileSystem();
+}
+
+SYS_FileSystem* MultiFileSystem::DefaultFileSystem() const
+{
+    // Before the system initialisation names one, the disk serves.
+    return defaultFileSystem ? defaultFileSystem : DiskFileSystem();
+}
+
+bool MultiFileSystem::BeginsWithDiskDirectory(const std::string& path, std::string::size_type from) const
+{
+    for (const std::string& directory : diskDirectories)
+        if (BeginsWith(path, from, directory))
+            return true;
+    return false;
+}
+
+bool MultiFileSystem::IsDiskDataPath(const std::string& path) const
+{
+    for (const std::string& root : searchRoots) {
+        if (root.empty() || !BeginsWith(path, 0, root))
+            continue;
+        if (root.back() == '/') {
+            if (BeginsWithDiskDirectory(path, root.size()))
+                return true;
+        } else if (path.size() > root.size() && path[root.size()] == '/' &&
+                   BeginsWithDiskDirectory(path, root.size() + 1)) {
+            return true;
+        }
+    }
+    return BeginsWithDiskDirectory(path, 0);
+}
+
+MultiFileSystem::Resolved MultiFileSystem::Resolve(const std::string& path) const
+{
+    if (BeginsWithDrive(path) || IsDiskDataPath(path))
+        return {DiskFileSystem(), 0};
+    if (BeginsWith(path, 0, "..")) {
+        for (int i = 0; i < kMountSlots && mounts[i]; ++i) {
+            const std::string& prefix = mountPrefixes[i];
+            if (!BeginsWith(path, 0, prefix))
+                continue;
+            if (IsDiskDataPath(path.substr(prefix.size())))
+                return {DiskFileSystem(), 0};
+            return {mounts[i], stripFlags[i] ? prefix.size() : 0};
+        }
+    }
+    return {DefaultFileSystem(), 0};
+}
+
+std::string MultiFileSystem::ExistingCandidate(const std::string& candidate)
+{
+    const Resolved resolved = Resolve(candidate);
+    const std::string inner = candidate.substr(resolved.strip);
+    if (resolved.fs->Exists(inner))
+        return candidate;
+    const std::string matched = resolved.fs->FindCaseInsensitive(inner);
+    if (matched.empty())
+        return matched;
+    return candidate.substr(0, resolved.strip) + matched;
+}
+
+std::string MultiFileSystem::FindFile(const std::string& path)
+{
+    const std::string p = MakePath(path);
+    const std::string::size_type slash = p.rfind('/');
+    std::string directory;
+    std::string leaf = p;
+    if (slash != std::string::npos) {
+        directory = slash == 0 ? "/" : p.substr(0, slash);
+        leaf = p.substr(slash + 1);
+    }
+    directory = NormaliseDirectory(directory);
+
+    const bool rooted = (!p.empty() && p[0] == '/') || BeginsWithDrive(p);
+    if (!rooted) {
+        for (const std::string& root : searchRoots) {
+            const std::string base = JoinPath(root, directory);
+            for (auto language = languages.rbegin(); language != languages.rend(); ++language) {
+                const std::string found = ExistingCandidate(JoinPath(JoinPath(base, *language), leaf));
+                if (!found.empty())
+                    return found;
+            }
+        }
+    }
+    std::string candidate;
+    for (auto language = languages.rbegin(); language != languages.rend(); ++language) {
+        candidate = JoinPath(JoinPath(directory, *language), leaf);
+        const std::string found = ExistingCandidate(candidate);
+        if (!found.empty())
+            return found;
+    }
+    return candidate;
+}
+
+SYS_File* MultiFileSystem::Open(const std::string& path, SYS_File::eAccess access)
+{
+    const std::string found = FindFile(path);
+    const Resolved resolved = Resolve(found);
+    return resolved.fs->Open(found.substr(resolved.strip), access);
+}
+
+SYS_MemFile* MultiFileSystem::OpenReadOnlyMem(const std::string& path)
+{
+    const std::string found = FindFile(path);
+    const Resolved resolved = Resolve(found);
+    return resolved.fs->OpenReadOnlyMem(found.substr(resolved.strip));
+}
+
+bool MultiFileSystem::IsWritable(const std::string& path)
+{
+    const Resolved resolved = Resolve(path);
+    return resolved.fs->IsWritable(path.substr(resolved.strip));
+}
+
+bool MultiFileSystem::Exists(const std::string& path)
+{
+    const std::string found = FindFile(path);
+    const Resolved resolved = Resolve(found);
+    return resolved.fs->Exists(found.substr(resolved.strip));
+}
+
+bool MultiFileSystem::IsDirectory(const std::string& path)
+{
+    const std::string found = FindFile(path);
+    const Resolved resolved = Resolve(found);
+    return resolved.fs->IsDirectory(found.substr(resolved.strip));
+}
+
+bool MultiFileSystem::GetFileInfo(const std::string& path, bool& isDirectory, unsigned& size)
+{
+    const std::string found = FindFile(path);
+    const Resolved resolved = Resolve(found);
+    return resolved.fs->GetFileInfo(found.substr(resolved.strip), isDirectory, size);
+}
+
+std::string MultiFileSystem::FindCaseInsensitive(const std::string& path)
+{
+    return ExistingCandidate(FindFile(path));
+}
+
+bool MultiFileSystem::Mount(const std::string& prefix, SYS_FileSystem* fs, bool strip)
+{
+    const std::string key = prefix + "/";
+    for (int i = 0; i < kMountSlots; ++i) {
+        if (!mounts[i]) {
+            mounts[i] = fs;
+            mountPrefixes[i] = key;
+            stripFlags[i] = strip;
+            return true;
+        }
+        if (mountPrefixes[i] == key) {
+            if (mounts[i] != fs)
+                delete mounts[i];
+            mounts[i] = fs;
+            stripFlags[i] = strip;
+            return true;
+        }
+    }
+    return false;
+}
+
+void MultiFileSystem::Reset()
+{
+    for (SYS_FileSystem*& mount : mounts) {
+        delete mount;
+        mount = nullptr;
+    }
+    searchRoots.clear();
+    languages.assign(1, std::string());
+}
+
+void MultiFileSystem::AddSearchRoot(const std::string& path)
+{
+    searchRoots.push_back(MakePath(path));
+}
+
+void MultiFileSystem::AddDiskDirectory(const std::string& path)
+{
+    diskDirectories.push_back(path);
+}
+
+void MultiFileSystem::AddLanguage(const std::string& language)
+{
+    languages.push_back(language);
+}
+
+void MultiFileSystem::SetDefaultFileSystem(SYS_FileSystem* fs)
+{
+    defaultFileSystem = fs;
+}
+
+} // namespace SYS
