@@ -1,0 +1,116 @@
+#include "sys/Thread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <boost/thread/thread.hpp>
+
+#include "sys/GarbageCollector.h"
+#include "sys/Log.h"
+
+namespace SYS {
+
+namespace {
+
+const LoggerPtr& SysLogger()
+{
+    static const LoggerPtr logger = Log::GetLogger("Quarrow.SYS");
+    return logger;
+}
+
+// Logs when the body leaves by any exception, before a handler (if any) runs.
+struct ExceptionCatcher
+{
+    bool active = true;
+    ~ExceptionCatcher()
+    {
+        if (active)
+            SYS_LOG_FATAL(SysLogger(), "SYS_Thread", "Exception");
+    }
+};
+
+} // namespace
+
+Thread::Thread() = default;
+
+Thread::Thread(const std::string& threadName)
+    : name(threadName)
+{
+}
+
+Thread::~Thread()
+{
+    if (thread)
+        thread->detach();
+}
+
+boost::thread* Thread::Start()
+{
+    std::lock_guard<std::mutex> lock(startMutex);
+    thread = std::make_unique<boost::thread>([this] {
+        GarbageCollector::RegisterCurrentThread();
+        startMutex.lock();
+        startMutex.unlock();
+        Run();
+        GarbageCollector::UnregisterCurrentThread();
+    });
+    return thread.get();
+}
+
+void Thread::Run()
+{
+    if (!name.empty())
+        SetCurrentThreadSystemName(name);
+    try {
+        ExceptionCatcher catcher;
+        MainLoop();
+        catcher.active = false;
+    } catch (const std::exception& e) {
+        SYS_LOG_FATAL(SysLogger(), "SYS_Thread", "Exiting thread with exception: %s", e.what());
+    } catch (...) {
+        // Without a handler the runtime may terminate before unwinding, and the
+        // catcher above would never log.
+        throw;
+    }
+}
+
+void Thread::Join()
+{
+    if (!thread)
+        return;
+    if (thread->joinable())
+        thread->join();
+    thread.reset();
+}
+
+bool Thread::IsCurrentThread() const
+{
+    return thread && thread->get_id() == boost::this_thread::get_id();
+}
+
+void Thread::Sleep(uint32_t milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+bool Thread::SetCurrentThreadPriority(int priority)
+{
+    // Linux keeps a nice value per thread: lower is more urgent.
+    const int nice = std::clamp(-priority, -20, 19);
+    const pid_t tid = static_cast<pid_t>(syscall(SYS_gettid));
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) == 0;
+}
+
+void SetCurrentThreadSystemName(const std::string& name)
+{
+    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+}
+
+} // namespace SYS

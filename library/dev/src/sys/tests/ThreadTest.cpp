@@ -1,0 +1,186 @@
+#include "sys/Thread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "sys/GarbageCollector.h"
+#include "testsupport/LogCapture.h"
+
+namespace {
+
+class RecordingThread : public SYS::Thread
+{
+public:
+    using SYS::Thread::Thread;
+
+    std::thread::id bodyThread;
+    bool currentInside = false;
+    std::string systemName;
+
+protected:
+    void MainLoop() override
+    {
+        bodyThread = std::this_thread::get_id();
+        currentInside = IsCurrentThread();
+        char buffer[32] = {};
+        pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+        systemName = buffer;
+    }
+};
+
+class ThrowingThread : public SYS::Thread
+{
+public:
+    explicit ThrowingThread(bool standard)
+        : standard(standard)
+    {
+    }
+
+protected:
+    void MainLoop() override
+    {
+        if (standard)
+            throw std::runtime_error("disk on fire");
+    }
+
+private:
+    bool standard;
+};
+
+struct Tracked : SYS::GcObject
+{
+    static std::atomic<int> destroyed;
+    ~Tracked() override { ++destroyed; }
+};
+std::atomic<int> Tracked::destroyed{0};
+
+// Holds a collectable object only on its own stack while the test collects.
+class StackHolderThread : public SYS::Thread
+{
+public:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool release = false;
+
+protected:
+    void MainLoop() override
+    {
+        Tracked* volatile object = new Tracked;
+        std::unique_lock<std::mutex> lock(mutex);
+        holding = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return release; });
+        EXPECT_NE(object, nullptr);
+    }
+};
+
+} // namespace
+
+TEST(ThreadTest, BodyRunsOnItsOwnNamedThreadAndJoinReleasesIt)
+{
+    RecordingThread thread("GAF::FileDownloader");
+    EXPECT_EQ(thread.GetName(), "GAF::FileDownloader");
+    EXPECT_FALSE(thread.IsCurrentThread());
+    ASSERT_NE(thread.Start(), nullptr);
+    thread.Join();
+
+    EXPECT_NE(thread.bodyThread, std::thread::id());
+    EXPECT_NE(thread.bodyThread, std::this_thread::get_id());
+    EXPECT_TRUE(thread.currentInside);
+    EXPECT_EQ(thread.systemName, "GAF::FileDownlo");
+    EXPECT_FALSE(thread.IsCurrentThread());
+    thread.Join(); // no thread object any more: nothing to wait for
+}
+
+TEST(ThreadTest, NotStartedThreadJoinsAndDestroysQuietly)
+{
+    RecordingThread thread;
+    EXPECT_TRUE(thread.GetName().empty());
+    thread.Join();
+    EXPECT_EQ(thread.bodyThread, std::thread::id());
+}
+
+TEST(ThreadTest, StandardExceptionIsLoggedAndEndsTheThread)
+{
+    TST::LogCapture capture;
+    ThrowingThread thread(true);
+    thread.Start();
+    thread.Join();
+
+    const auto entries = capture.Entries();
+    ASSERT_EQ(entries.size(), 2u) << capture.Dump();
+    EXPECT_EQ(entries[0].message, "Exception");
+    EXPECT_EQ(entries[1].message, "Exiting thread with exception: disk on fire");
+    for (const TST::LogEntry& e : entries) {
+        EXPECT_EQ(e.level, "FATAL");
+        EXPECT_EQ(e.logger, "Quarrow.SYS");
+        EXPECT_EQ(e.source, "SYS_Thread");
+    }
+}
+
+TEST(ThreadTest, NormalEndLogsNothing)
+{
+    TST::LogCapture capture;
+    ThrowingThread thread(false);
+    thread.Start();
+    thread.Join();
+    EXPECT_TRUE(capture.Entries().empty()) << capture.Dump();
+}
+
+TEST(ThreadTest, SleepBlocksForAtLeastTheGivenTime)
+{
+    const auto start = std::chrono::steady_clock::now();
+    SYS::Thread::Sleep(20);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+}
+
+TEST(ThreadTest, PriorityMapsOntoTheCallingThreadsNiceValue)
+{
+    // On a thread of its own: the test's thread keeps its priority.
+    int niceSeen = -100;
+    bool lowered = false;
+    std::thread worker([&] {
+        lowered = SYS::Thread::SetCurrentThreadPriority(-2);
+        errno = 0;
+        niceSeen = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    });
+    worker.join();
+    EXPECT_TRUE(lowered);
+    EXPECT_EQ(niceSeen, 2);
+}
+
+TEST(ThreadTest, WorkerStackIsScannedByTheCollector)
+{
+    if (!SYS::GarbageCollector::IsBuiltIn())
+        GTEST_SKIP() << "plain allocation build";
+    Tracked::destroyed = 0;
+    StackHolderThread thread;
+    thread.Start();
+    {
+        std::unique_lock<std::mutex> lock(thread.mutex);
+        thread.changed.wait(lock, [&] { return thread.holding; });
+    }
+    for (int i = 0; i < 3; ++i)
+        SYS::GarbageCollector::FullCollect();
+    EXPECT_EQ(Tracked::destroyed.load(), 0);
+    {
+        std::lock_guard<std::mutex> lock(thread.mutex);
+        thread.release = true;
+    }
+    thread.changed.notify_all();
+    thread.Join();
+    SYS::GarbageCollector::FullCollect();
+}
