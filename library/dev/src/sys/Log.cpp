@@ -1,6 +1,7 @@
 #include "sys/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,17 +23,21 @@ namespace SYS {
 
 namespace {
 
-bool loggingInitialized = false;
+std::atomic<bool> loggingInitialized{false};
 
-std::mutex& InitMutex()
+// Recursive: the first GetLogger initialises under it.
+std::recursive_mutex& InitMutex()
 {
-    static std::mutex m;
+    static std::recursive_mutex m;
     return m;
 }
 
-std::mutex& FormatMutex()
+// Recursive: an appender may itself write a log line (the log watcher's
+// callbacks do) while the line that reached it still holds the lock. The
+// outer line's text is copied out of the buffer before the appenders run.
+std::recursive_mutex& FormatMutex()
 {
-    static std::mutex m;
+    static std::recursive_mutex m;
     return m;
 }
 
@@ -70,8 +75,11 @@ bool EndsWithXml(const std::string& path)
 
 LoggerPtr Log::GetLogger(const std::string& name)
 {
-    if (!loggingInitialized)
-        InitializeLogger();
+    if (!loggingInitialized.load(std::memory_order_acquire)) {
+        std::lock_guard<std::recursive_mutex> lock(InitMutex());
+        if (!loggingInitialized.load(std::memory_order_relaxed))
+            InitializeLogger();
+    }
     return log4cxx::Logger::getLogger(name);
 }
 
@@ -93,7 +101,7 @@ void Log::LoadConfigurationFile(const std::string& path)
 
 void Log::InitializeLogger()
 {
-    std::lock_guard<std::mutex> lock(InitMutex());
+    std::lock_guard<std::recursive_mutex> lock(InitMutex());
     try {
         log4cxx::LogManager::resetConfiguration();
         std::vector<std::string> names;
@@ -124,12 +132,12 @@ void Log::InitializeLogger()
         const LoggerPtr logger = SysLogger();
         SYS_LOG_ERROR(logger, "Log", "Error loading logger configuration: %s", e.what());
     }
-    loggingInitialized = true;
+    loggingInitialized.store(true, std::memory_order_release);
 }
 
 void Log::InitializeLogger(const std::string& path)
 {
-    std::lock_guard<std::mutex> lock(InitMutex());
+    std::lock_guard<std::recursive_mutex> lock(InitMutex());
     try {
         log4cxx::LogManager::resetConfiguration();
         if (!FileExists(path))
@@ -140,7 +148,7 @@ void Log::InitializeLogger(const std::string& path)
         const LoggerPtr logger = SysLogger();
         SYS_LOG_ERROR(logger, "Log", "Error loading logger configuration (%s): %s", path.c_str(), e.what());
     }
-    loggingInitialized = true;
+    loggingInitialized.store(true, std::memory_order_release);
 }
 
 void Log::ConfigureDefaultLogger()
@@ -168,7 +176,7 @@ bool Log::HasConsole()
 
 std::size_t Log::GetFormatBufferCapacity()
 {
-    std::lock_guard<std::mutex> lock(FormatMutex());
+    std::lock_guard<std::recursive_mutex> lock(FormatMutex());
     return SharedBuffer().capacity;
 }
 
@@ -184,7 +192,7 @@ void Log::LogFormatted(const log4cxx::LevelPtr& level, const log4cxx::spi::Locat
 void Log::LogFormattedV(const log4cxx::LevelPtr& level, const log4cxx::spi::LocationInfo& location,
                         const LoggerPtr& logger, const char* format, va_list args)
 {
-    std::lock_guard<std::mutex> lock(FormatMutex());
+    std::lock_guard<std::recursive_mutex> lock(FormatMutex());
     FormatBuffer& buffer = SharedBuffer();
     const std::size_t size = std::max<std::size_t>(1024, 2 * std::strlen(format));
     if (buffer.capacity < size) {
@@ -196,7 +204,8 @@ void Log::LogFormattedV(const log4cxx::LevelPtr& level, const log4cxx::spi::Loca
     }
     // A longer text is cut to capacity - 1 bytes.
     std::vsnprintf(buffer.data, buffer.capacity, format, args);
-    logger->forcedLog(level, std::string(buffer.data), location);
+    const std::string message(buffer.data);
+    logger->forcedLog(level, message, location);
 }
 
 } // namespace SYS
