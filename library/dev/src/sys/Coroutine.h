@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "sys/Singleton.h"
+#include "sys/Thread.h"
+
+namespace boost {
+class barrier;
+class recursive_mutex;
+} // namespace boost
+
+namespace SYS {
+
+// A cooperative coroutine on a thread of its own: every hand-off is a meeting
+// on a two-party barrier, so the resumer and the coroutine never run at once.
+class Coroutine : public Thread
+{
+public:
+    Coroutine(const std::function<void()>& function, const std::string& name);
+    // An unfinished coroutine is resumed to its end first.
+    ~Coroutine() override;
+
+    // Runs the coroutine until it yields or ends.
+    void Resume();
+    // Inside the coroutine: back to the resumer until the next Resume.
+    void Yield();
+
+    bool IsStarted() const;
+    bool IsRunning() const;
+    bool IsFinished() const;
+
+protected:
+    void MainLoop() override;
+
+private:
+    void Finish();
+
+    std::function<void()> function;
+    std::unique_ptr<boost::barrier> barrier;
+    std::unique_ptr<boost::recursive_mutex> stateMutex;
+    bool started = false;
+    bool running = false;
+    bool finished = false;
+};
+
+// Knows the live coroutines, so code inside one can yield without a pointer to
+// it. Exists exactly while coroutines exist (each holds one reference).
+class CoroutineManager : public Singleton<CoroutineManager>
+{
+public:
+    CoroutineManager();
+    ~CoroutineManager() override;
+
+    // Yields the coroutine running on the calling thread.
+    static void Yield();
+    // The coroutine running on the calling thread, or null.
+    static Coroutine* GetCurrent();
+
+    void Add(Coroutine* coroutine);
+    void Remove(Coroutine* coroutine);
+
+private:
+    Coroutine* FindCurrent() const;
+
+    std::set<Coroutine*> coroutines;
+};
+
+} // namespace SYS
