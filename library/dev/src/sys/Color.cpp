@@ -1,0 +1,290 @@
+#include "sys/Color.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale>
+#include <sstream>
+
+#include <boost/algorithm/string/trim.hpp>
+#include <boost/lexical_cast.hpp>
+#include <boost/regex.hpp>
+
+#include "sys/Log.h"
+#include "sys/Random.h"
+
+namespace {
+
+const std::uint32_t white = 0xFFFFFFFFu;
+
+const SYS::LoggerPtr& Logger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.SYS");
+    return logger;
+}
+
+struct NamedColor
+{
+    const char* name;
+    std::uint32_t color;
+};
+
+const NamedColor namedColors[] = {
+    {"black", 0xFF000000u},  {"white", 0xFFFFFFFFu},   {"gray", 0xFF7F7F7Fu},   {"grey", 0xFF7F7F7Fu},
+    {"red", 0xFFFF0000u},    {"green", 0xFF00FF00u},   {"blue", 0xFF0000FFu},   {"yellow", 0xFFFFFF57u},
+    {"orange", 0xFFFF8A00u}, {"brown", 0xFF96410Fu},   {"cyan", 0xFF57FFFFu},   {"pink", 0xFFFF5FFFu},
+    {"magenta", 0xFFFF57FFu}, {"desert", 0xFFA28D68u}, {"transparent", 0x00000000u},
+};
+
+std::uint32_t Channel(float value)
+{
+    return std::uint32_t(std::lrint(value * 255.0f)) & 0xFFu;
+}
+
+std::uint32_t Pack(std::uint32_t red, std::uint32_t green, std::uint32_t blue, std::uint32_t alpha)
+{
+    return ((alpha & 0xFFu) << 24) | ((red & 0xFFu) << 16) | ((green & 0xFFu) << 8) | (blue & 0xFFu);
+}
+
+// Decimal or fractional fields separated by white space, a trailing 'f'
+// ignored; the patterns have already checked their shape.
+template <class Number, class Convert>
+int ReadFields(const std::string& text, Number* fields, Convert convert)
+{
+    std::istringstream stream(text);
+    std::string token;
+    int count = 0;
+    while (count < 4 && stream >> token) {
+        if (!token.empty() && token.back() == 'f')
+            token.pop_back();
+        fields[count++] = convert(token);
+    }
+    return count;
+}
+
+std::uint32_t FromDecimal(const std::string& text)
+{
+    std::uint32_t fields[4] = {0, 0, 0, 0xFF};
+    ReadFields(text, fields, [](const std::string& token) { return std::uint32_t(std::strtoul(token.c_str(), nullptr, 10)); });
+    return Pack(fields[0], fields[1], fields[2], fields[3]);
+}
+
+std::uint32_t RandomColor(const std::string& name)
+{
+    static const boost::regex prefix("^random[^0-9]*");
+    const std::string seedText = boost::regex_replace(name, prefix, "", boost::format_first_only);
+    SYS::RndGenerator seeded;
+    SYS::RndGenerator* generator = &SYS::GetRndGenerator();
+    if (!seedText.empty()) {
+        std::uint32_t seed = 0;
+        if (boost::conversion::try_lexical_convert(seedText, seed)) {
+            seeded.Seed(seed);
+            generator = &seeded;
+        }
+    }
+    const float hue = float(generator->Rand(36000)) / 36000.0f * 360.0f;
+    const float saturation = float(generator->Rand(256)) / 256.0f * 0.5f + 0.5f;
+    const float value = float(generator->Rand(256)) / 256.0f * 0.5f + 0.5f;
+    return SYS::HsvToColor(hue, saturation, value, 1.0f);
+}
+
+std::uint32_t FromName(const std::string& name)
+{
+    if (name.compare(0, 6, "random") == 0)
+        return RandomColor(name);
+    for (const NamedColor& named : namedColors)
+        if (name == named.name)
+            return named.color;
+    return white;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    return boost::algorithm::trim_copy(text);
+}
+
+std::uint32_t FromFractions(const std::string& trimmed)
+{
+    static const boost::regex fourWithPoint(
+        "^[01]\\.[0-9]*f?\\s+[01]\\.[0-9]*f?\\s+[01]\\.[0-9]*f?\\s+[01]\\.[0-9]*f?$");
+    static const boost::regex four("^[01](\\.[0-9]*)?\\s+[01](\\.[0-9]*)?\\s+[01](\\.[0-9]*)?\\s+[01](\\.[0-9]*)?$");
+    static const boost::regex threeWithPoint("^[01]\\.[0-9]*f?\\s+[01]\\.[0-9]*f?\\s+[01]\\.[0-9]*f?$");
+    static const boost::regex three("^[01](\\.[0-9]*)?\\s+[01](\\.[0-9]*)?\\s+[01](\\.[0-9]*)?$");
+
+    const bool hasAlpha = boost::regex_match(trimmed, fourWithPoint) || boost::regex_match(trimmed, four);
+    if (hasAlpha || boost::regex_match(trimmed, threeWithPoint) || boost::regex_match(trimmed, three)) {
+        float fields[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        ReadFields(trimmed, fields, [](const std::string& token) { return std::strtof(token.c_str(), nullptr); });
+        return hasAlpha ? SYS::PackColor(fields[0], fields[1], fields[2], fields[3])
+                        : SYS::PackColor(fields[0], fields[1], fields[2]);
+    }
+    SYS_LOG_ERROR(Logger(), "Rgba", "GetColorByString receive unknown value '%s', returning white", trimmed.c_str());
+    return white;
+}
+
+} // namespace
+
+std::uint32_t GetColorByString(const std::string& text)
+{
+    static const boost::regex hexadecimal("^[0-9a-fA-F]{6,8}$");
+    static const boost::regex fourDecimals("^[0-9]{1,3}\\s+[0-9]{1,3}\\s+[0-9]{1,3}\\s+[0-9]{1,3}$");
+    static const boost::regex threeDecimals("^[0-9]{1,3}\\s+[0-9]{1,3}\\s+[0-9]{1,3}$");
+    static const boost::regex name("^[0-9a-zA-Z]*$");
+
+    const std::string trimmed = Trimmed(text);
+    if (boost::regex_match(trimmed, hexadecimal)) {
+        const std::uint32_t value = std::uint32_t(std::strtoul(trimmed.c_str(), nullptr, 16));
+        return trimmed.size() == 6 ? (value | 0xFF000000u) : value;
+    }
+    if (boost::regex_match(trimmed, fourDecimals) || boost::regex_match(trimmed, threeDecimals))
+        return FromDecimal(trimmed);
+    if (boost::regex_match(trimmed, name))
+        return FromName(trimmed);
+    return FromFractions(trimmed);
+}
+
+std::uint32_t GetColorByString01(const std::string& text)
+{
+    return FromFractions(Trimmed(text));
+}
+
+std::string GetStringByColor(std::uint32_t color)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", unsigned(color));
+    return text;
+}
+
+namespace SYS {
+
+std::uint32_t PackColor(float red, float green, float blue, float alpha)
+{
+    return Pack(Channel(red), Channel(green), Channel(blue), Channel(alpha));
+}
+
+std::uint32_t PackColor(float red, float green, float blue)
+{
+    return Pack(Channel(red), Channel(green), Channel(blue), 0xFFu);
+}
+
+std::uint32_t HsvToColor(float hue, float saturation, float value, float alpha)
+{
+    if (saturation == 0.0f)
+        return PackColor(value, value, value, alpha);
+    const float sectorPosition = hue / 60.0f;
+    const float sector = std::floor(sectorPosition);
+    const float f = sectorPosition - sector;
+    const float p = value * (1.0f - saturation);
+    const float q = value * (1.0f - saturation * f);
+    const float t = value * (1.0f - saturation * (1.0f - f));
+    // Compared as a float: a huge or non-finite hue must not reach an integer cast.
+    if (sector == 0.0f)
+        return PackColor(value, t, p, alpha);
+    if (sector == 1.0f)
+        return PackColor(q, value, p, alpha);
+    if (sector == 2.0f)
+        return PackColor(p, value, t, alpha);
+    if (sector == 3.0f)
+        return PackColor(p, q, value, alpha);
+    if (sector == 4.0f)
+        return PackColor(t, p, value, alpha);
+    return PackColor(value, p, q, alpha);
+}
+
+Rgba& Rgba::operator+=(const Rgba& other)
+{
+    r += other.r;
+    g += other.g;
+    b += other.b;
+    a += other.a;
+    return *this;
+}
+
+Rgba& Rgba::operator-=(const Rgba& other)
+{
+    r -= other.r;
+    g -= other.g;
+    b -= other.b;
+    a -= other.a;
+    return *this;
+}
+
+Rgba& Rgba::operator*=(float factor)
+{
+    r *= factor;
+    g *= factor;
+    b *= factor;
+    a *= factor;
+    return *this;
+}
+
+Rgba Rgba::operator+(const Rgba& other) const
+{
+    Rgba sum(*this);
+    return sum += other;
+}
+
+Rgba Rgba::operator-(const Rgba& other) const
+{
+    Rgba difference(*this);
+    return difference -= other;
+}
+
+Rgba Rgba::operator*(float factor) const
+{
+    Rgba product(*this);
+    return product *= factor;
+}
+
+Rgba Rgba::Lerp(const Rgba& from, const Rgba& to, float t)
+{
+    return from + (to - from) * t;
+}
+
+void Rgba::Lerp(const Rgba& to, float t)
+{
+    *this = Lerp(*this, to, t);
+}
+
+namespace {
+
+std::string Join(float r, float g, float b, float a)
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << r << ' ' << g << ' ' << b << ' ' << a;
+    return text.str();
+}
+
+bool InUnitRange(float channel)
+{
+    return channel >= 0.0f && channel <= 1.0f;
+}
+
+} // namespace
+
+std::string Rgba::ToString() const
+{
+    return Join(r * 255.0f, g * 255.0f, b * 255.0f, a * 255.0f);
+}
+
+std::string Rgba::ToRawString() const
+{
+    return Join(r, g, b, a);
+}
+
+bool Rgba::IsValid() const
+{
+    return InUnitRange(r) && InUnitRange(g) && InUnitRange(b) && InUnitRange(a);
+}
+
+void Rgba::Invert()
+{
+    r = 1.0f - r;
+    g = 1.0f - g;
+    b = 1.0f - b;
+    a = 1.0f - a;
+}
+
+} // namespace SYS
