@@ -30,9 +30,14 @@ std::string NormaliseDirectory(const std::string& directory)
 {
     if (directory.empty())
         return directory;
-    const bool rooted = directory[0] == '/';
+    // The root ("/", or a drive with its separator) is kept as it stands.
+    std::string root;
+    if (directory[0] == '/')
+        root = "/";
+    else if (BeginsWithDrive(directory) && directory.size() > 2 && directory[2] == '/')
+        root = directory.substr(0, 3);
     std::vector<std::string> elements;
-    std::string::size_type start = rooted ? 1 : 0;
+    std::string::size_type start = root.size();
     while (start <= directory.size()) {
         std::string::size_type end = directory.find('/', start);
         if (end == std::string::npos)
@@ -54,7 +59,7 @@ std::string NormaliseDirectory(const std::string& directory)
         kept.push_back(element);
     }
 
-    std::string normal = rooted ? "/" : std::string();
+    std::string normal = root;
     for (std::size_t i = 0; i < kept.size(); ++i) {
         if (i > 0)
             normal += '/';
@@ -151,7 +156,9 @@ std::string MultiFileSystem::FindFile(const std::string& path)
     std::string directory;
     std::string leaf = p;
     if (slash != std::string::npos) {
-        directory = slash == 0 ? "/" : p.substr(0, slash);
+        // The separator of a root stays with the directory.
+        const bool rootSeparator = slash == 0 || (slash == 2 && BeginsWithDrive(p));
+        directory = p.substr(0, rootSeparator ? slash + 1 : slash);
         leaf = p.substr(slash + 1);
     }
     directory = NormaliseDirectory(directory);
