@@ -1,0 +1,233 @@
+#include "sys/Archive.h"
+#include "sys/ArchiveSerialization.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/vector.hpp>
+#include <gtest/gtest.h>
+
+#include "sys/DiskFileSystem.h"
+#include "sys/MultiFileSystem.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+struct Sample
+{
+    int32_t count = 0;
+    std::string name;
+    std::vector<float> values;
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned /*version*/)
+    {
+        archive& BOOST_SERIALIZATION_NVP(count);
+        archive& BOOST_SERIALIZATION_NVP(name);
+        archive& BOOST_SERIALIZATION_NVP(values);
+    }
+
+    bool operator==(const Sample& other) const
+    {
+        return count == other.count && name == other.name && values == other.values;
+    }
+};
+
+Sample MakeSample()
+{
+    Sample sample;
+    sample.count = 42;
+    sample.name = "Levels/Park <main> & co";
+    for (int i = 0; i < 500; ++i)
+        sample.values.push_back(float(i % 7) * 0.5f);
+    return sample;
+}
+
+// Error lines of the reader, whatever the archive library's own text.
+int CountLoadErrors(const TST::LogCapture& capture)
+{
+    int count = 0;
+    for (const TST::LogEntry& entry : capture.Entries())
+        if (entry.message.rfind("Loading archive: ", 0) == 0 && entry.level == "ERROR" &&
+            entry.logger == "Quarrow.SYS" && entry.source == "IArchive")
+            ++count;
+    return count;
+}
+
+class ArchiveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previousDefault = SYS::MultiFileSystem::Instance().GetDefaultFileSystem();
+        SYS::MultiFileSystem::Instance().SetDefaultFileSystem(&SYS::GetStaticDiskFileSystem());
+    }
+    void TearDown() override { SYS::MultiFileSystem::Instance().SetDefaultFileSystem(previousDefault); }
+
+    std::string Write(const std::string& name, bool xml, bool compressed, bool xmlLast = true)
+    {
+        const std::string path = dir.Join(name);
+        SYS::ArchiveWriter writer(path);
+        if (xmlLast) {
+            writer.SetCompressed(compressed);
+            writer.SetXml(xml);
+        } else {
+            writer.SetXml(xml);
+            writer.SetCompressed(compressed);
+        }
+        EXPECT_TRUE(writer.Save(MakeSample(), "doc"));
+        return path;
+    }
+
+    TST::TempDir dir;
+    SYS_FileSystem* previousDefault = nullptr;
+};
+
+} // namespace
+
+TEST_F(ArchiveTest, WrittenKindsReadBack)
+{
+    struct Row
+    {
+        const char* name;
+        bool setXml;
+        bool setCompressed;
+        bool xmlLast;
+        std::string head; // first bytes of the file
+        bool xml;
+        bool compressed;
+        uint32_t offset;
+    };
+    const Row rows[] = {
+        {"plain.xml", true, false, true, "<?xml", true, false, 0},
+        // A zlib header for window 15 and the default level follows the magic.
+        {"packed.bin", false, true, true, "BINZ\x78\x9c", false, true, 4},
+        // Uncompressed binary has no magic: the archive's signature length comes first.
+        {"raw.bin", false, false, true, std::string("\x16\0\0\0\0\0\0\0serialization::archive", 30), false, false, 0},
+        // The flag set last wins: XML after compression writes plain XML.
+        {"xml-after-packed.xml", true, true, true, "<?xml", true, false, 0},
+        {"packed-after-xml.bin", true, true, false, "BINZ", false, true, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = Write(row.name, row.setXml, row.setCompressed, row.xmlLast);
+        EXPECT_EQ(dir.ReadFile(row.name).substr(0, row.head.size()), row.head);
+
+        SYS::IArchive reader(path);
+        EXPECT_EQ(reader.IsXml(), row.xml);
+        EXPECT_EQ(reader.IsCompressed(), row.compressed);
+        EXPECT_EQ(reader.GetPayloadOffset(), row.offset);
+        Sample loaded;
+        EXPECT_TRUE(reader.Load(loaded, "doc"));
+        EXPECT_EQ(loaded, MakeSample());
+    }
+}
+
+TEST_F(ArchiveTest, UncompressedMagicIsSkipped)
+{
+    Write("raw.bin", false, false);
+    const std::string path = dir.WriteFile("magic.bin", "BINU" + dir.ReadFile("raw.bin"));
+    SYS::IArchive reader(path);
+    EXPECT_FALSE(reader.IsXml());
+    EXPECT_FALSE(reader.IsCompressed());
+    EXPECT_EQ(reader.GetPayloadOffset(), 4u);
+    Sample loaded;
+    EXPECT_TRUE(reader.Load(loaded, "doc"));
+    EXPECT_EQ(loaded, MakeSample());
+}
+
+TEST_F(ArchiveTest, KindComesFromTheFirstBytes)
+{
+    struct Row
+    {
+        std::string content;
+        bool xml;
+        bool compressed;
+        uint32_t offset;
+    };
+    const Row rows[] = {
+        {"BIN", false, false, 0},      // shorter than every magic
+        {"BINZ", false, true, 4},
+        {"BINUxyz", false, false, 4},
+        {"<?xmlBINZ", true, false, 0}, // XML is tested first
+        {"<?xm", false, false, 0},
+        {"binz", false, false, 0},     // compared byte for byte
+        {"", false, false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.content);
+        SYS::IArchive reader(dir.WriteFile("kind", row.content));
+        EXPECT_EQ(reader.IsXml(), row.xml);
+        EXPECT_EQ(reader.IsCompressed(), row.compressed);
+        EXPECT_EQ(reader.GetPayloadOffset(), row.offset);
+    }
+}
+
+TEST_F(ArchiveTest, BadContentIsLoggedAndRefused)
+{
+    Write("plain.xml", true, false);
+    Write("packed.bin", false, true);
+    Write("raw.bin", false, false);
+    const std::string xml = dir.ReadFile("plain.xml");
+    const std::string packed = dir.ReadFile("packed.bin");
+    const std::string raw = dir.ReadFile("raw.bin");
+
+    struct Row
+    {
+        const char* what;
+        std::string content;
+    };
+    const Row rows[] = {
+        {"three bytes", "BIN"},
+        {"empty file", ""},
+        {"truncated zlib data", packed.substr(0, packed.size() / 2)},
+        {"corrupt zlib data", "BINZ" + std::string(64, '\x55')},
+        {"zlib stream of garbage", "BINZ" + packed.substr(4, 2) + std::string(40, '\0')},
+        {"truncated binary archive", raw.substr(0, raw.size() - 100)},
+        {"bad binary signature", "BINU" + std::string(100, 'x')},
+        {"truncated XML", xml.substr(0, xml.size() / 2)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TST::LogCapture capture;
+        SYS::IArchive reader(dir.WriteFile("bad", row.content));
+        Sample loaded;
+        EXPECT_FALSE(reader.Load(loaded, "doc"));
+        EXPECT_EQ(CountLoadErrors(capture), 1) << capture.Dump();
+    }
+}
+
+TEST_F(ArchiveTest, MissingFileIsLoggedAndRefused)
+{
+    TST::LogCapture capture;
+    SYS::IArchive reader(dir.Join("missing.bin"));
+    EXPECT_FALSE(reader.HasPrefix("BINZ"));
+    Sample loaded;
+    EXPECT_FALSE(reader.Load(loaded, "doc"));
+    EXPECT_EQ(CountLoadErrors(capture), 1) << capture.Dump();
+}
+
+TEST_F(ArchiveTest, CommittedXmlFixtureLoads)
+{
+    SYS::IArchive reader(std::string(LUMEN_TEST_DATA_DIR) + "/archive-sample.xml");
+    Sample loaded;
+    ASSERT_TRUE(reader.Load(loaded, "doc"));
+    EXPECT_EQ(loaded.count, 7);
+    EXPECT_EQ(loaded.name, "Models/Ball.mdx");
+    EXPECT_EQ(loaded.values, (std::vector<float>{0.5f, -2.0f, 1024.0f}));
+}
+
+TEST_F(ArchiveTest, UnwritableTargetFailsToSave)
+{
+    for (const std::string& path : {dir.Join("no/such/dir/a.bin"), std::string("/dev/full")}) {
+        SCOPED_TRACE(path);
+        for (const bool compressed : {false, true}) {
+            SYS::ArchiveWriter writer(path);
+            writer.SetCompressed(compressed);
+            EXPECT_FALSE(writer.Save(MakeSample(), "doc"));
+        }
+    }
+}
