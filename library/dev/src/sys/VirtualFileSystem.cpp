@@ -1,0 +1,474 @@
+#include "sys/VirtualFileSystem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <libintl.h>
+#include <stdexcept>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <boost/filesystem/path.hpp>
+
+#include "sys/DiskFileSystem.h"
+#include "sys/Log.h"
+#include "sys/Md5.h"
+#include "sys/MessageBox.h"
+#include "sys/MultiFileSystem.h"
+
+namespace SYS {
+
+namespace {
+
+const LoggerPtr sysLogger = Log::GetLogger("Quarrow.SYS");
+const LoggerPtr fsLogger = Log::GetLogger("Quarrow.SYS.FileSystem");
+
+// Views start on a multiple of it; read once, when a file system is built.
+std::size_t allocationGranularity = 0;
+
+inline uint32_t LoadLe32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+inline void StoreLe32(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Reads exactly `length` bytes at `offset`.
+bool ReadAt(int descriptor, void* buffer, std::size_t length, uint64_t offset)
+{
+    char* out = static_cast<char*>(buffer);
+    while (length > 0) {
+        const ssize_t n = ::pread(descriptor, out, length, off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        out += n;
+        length -= std::size_t(n);
+        offset += uint64_t(n);
+    }
+    return true;
+}
+
+bool VolumeError(const std::string& path, const char* reason)
+{
+    SYS_LOG_WARN(fsLogger, "VirtualFileSystem", "VFS volume '%s' not loaded: %s", path.c_str(), reason);
+    return false;
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string FullPath(const char* name)
+{
+    const std::string path = MakePath(name);
+    return path[0] == '/' ? path : JoinPath(GetCurrentPath(), path);
+}
+
+std::string PartPath(const std::string& fullPath, uint32_t part)
+{
+    char extension[16];
+    std::snprintf(extension, sizeof extension, ".%03u", part);
+    return boost::filesystem::path(fullPath).replace_extension(extension).generic_string();
+}
+
+} // namespace
+
+const char* const VirtualFileSystem::kSplitDescriptionName = "@SplitVFS@";
+
+// ---------------------------------------------------------------------------
+
+VirtualMemFile::VirtualMemFile(const std::string& path, void* viewBase, std::size_t viewLength, char* data,
+                               uint32_t seed, uint32_t size)
+    : viewBase(viewBase), viewLength(viewLength), data(data), seed(seed), size(size), plainFrom(size)
+{
+    name = path;
+    position = 0;
+}
+
+VirtualMemFile::~VirtualMemFile()
+{
+    if (viewBase)
+        ::munmap(viewBase, viewLength);
+}
+
+const char* VirtualMemFile::GetData()
+{
+    if (!data)
+        return nullptr;
+    DescrambleFrom(0);
+    return data;
+}
+
+const char* VirtualMemFile::GetCurrentData()
+{
+    if (position >= size)
+        return nullptr;
+    DescrambleFrom(position);
+    return data + position;
+}
+
+const char* VirtualMemFile::GetDataEnd()
+{
+    return data ? data + size : nullptr;
+}
+
+void VirtualMemFile::DescrambleFrom(uint32_t from)
+{
+    if (from >= plainFrom)
+        return;
+    uint32_t word = from / 4;
+    uint32_t at = word * 4;
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(data);
+    for (; at < plainFrom && size - at >= 4; at += 4, ++word)
+        StoreLe32(bytes + at, LoadLe32(bytes + at) ^ (seed + (word + 1) * VirtualFileSystem::kScrambleStep));
+    if (at < plainFrom) {
+        // The last, partial word: only its bytes inside the content exist in the view.
+        const uint32_t mask = seed + (word + 1) * VirtualFileSystem::kScrambleStep;
+        for (uint32_t i = 0; at + i < size; ++i)
+            bytes[at + i] ^= uint8_t(mask >> (8 * i));
+    }
+    plainFrom = from & ~3u;
+}
+
+// ---------------------------------------------------------------------------
+
+VirtualFileSystem::Volume::Volume() { std::memset(buckets, 0, sizeof buckets); }
+
+VirtualFileSystem::Volume::~Volume() { Release(); }
+
+void VirtualFileSystem::Volume::Release()
+{
+    entries.reset();
+    entryCount = 0;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    descriptor = -1;
+    dataSize = 0;
+    path.clear();
+}
+
+VirtualFileSystem::VirtualFileSystem()
+{
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    allocationGranularity = pageSize > 0 ? std::size_t(pageSize) : 4096;
+}
+
+VirtualFileSystem::~VirtualFileSystem() { Release(); }
+
+void VirtualFileSystem::Release()
+{
+    mainVolume.Release();
+    splitVolumes.clear();
+}
+
+bool VirtualFileSystem::Open(const char* file, const char* common)
+{
+    Release();
+    if (common && *common && !LoadSplitParts(FullPath(common)))
+        return false;
+    if (!file || !*file)
+        return VolumeError("", "no file name");
+    const std::string full = FullPath(file);
+    if (!LoadSplitParts(full))
+        return false;
+    lastArchivePath = full;
+    return LoadVolume(full, mainVolume);
+}
+
+bool VirtualFileSystem::LoadSplitParts(const std::string& name)
+{
+    for (uint32_t part = 1;; ++part) {
+        const std::string partPath = PartPath(name, part);
+        if (!IsRegularFile(partPath))
+            return true;
+        lastArchivePath = partPath;
+        if (!LoadSplitVolume(partPath, part))
+            return false;
+    }
+}
+
+bool VirtualFileSystem::LoadVolume(const std::string& path, Volume& volume)
+{
+    volume.Release();
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return VolumeError(path, std::strerror(errno));
+    volume.descriptor = descriptor;
+    volume.path = path;
+
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
+        return VolumeError(path, "not a regular file");
+    const uint64_t fileSize = uint64_t(info.st_size);
+    uint8_t trailer[kTrailerSize];
+    if (fileSize < kTrailerSize || !ReadAt(descriptor, trailer, kTrailerSize, fileSize - kTrailerSize))
+        return VolumeError(path, "no trailer");
+    if (LoadLe32(trailer + 12) != kFormatVersion)
+        return VolumeError(path, "unsupported format version");
+    const uint32_t indexSize = LoadLe32(trailer + 8);
+    if (indexSize < kBucketTableSize || uint64_t(indexSize) + kTrailerSize > fileSize)
+        return VolumeError(path, "index outside the file");
+    const uint64_t dataSize = fileSize - kTrailerSize - indexSize;
+
+    uint8_t bucketBytes[kBucketTableSize];
+    if (!ReadAt(descriptor, bucketBytes, kBucketTableSize, dataSize))
+        return VolumeError(path, "cannot read the bucket table");
+    const uint32_t count = (indexSize - kBucketTableSize) / kEntrySize;
+    for (int b = 0; b < 257; ++b) {
+        volume.buckets[b] = LoadLe32(bucketBytes + 4 * b);
+        // Lookups index the entry table with these: none may point past it.
+        if (volume.buckets[b] > count)
+            return VolumeError(path, "bucket table points past the entries");
+    }
+
+    std::vector<uint8_t> entryBytes(std::size_t(count) * kEntrySize);
+    if (count && !ReadAt(descriptor, entryBytes.data(), entryBytes.size(), dataSize + kBucketTableSize))
+        return VolumeError(path, "cannot read the entry table");
+    std::unique_ptr<Entry[]> entries(new Entry[count]);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* p = entryBytes.data() + std::size_t(i) * kEntrySize;
+        for (int w = 0; w < 4; ++w)
+            entries[i].key[w] = LoadLe32(p + 4 * w);
+        entries[i].offset = LoadLe32(p + 16);
+        entries[i].size = LoadLe32(p + 20);
+    }
+    volume.entries = std::move(entries);
+    volume.entryCount = count;
+    volume.dataSize = dataSize;
+    return true;
+}
+
+bool VirtualFileSystem::LoadSplitVolume(const std::string& path, uint32_t part)
+{
+    auto split = std::make_unique<SplitVolume>();
+    split->prefixes.push_back(kSplitDescriptionName);
+    if (!LoadVolume(path, split->volume))
+        return false;
+    splitVolumes.push_back(std::move(split));
+    if (ReadSplitDescription(part))
+        return true;
+    splitVolumes.pop_back();
+    return VolumeError(path, "no valid split description");
+}
+
+bool VirtualFileSystem::ReadSplitDescription(uint32_t part)
+{
+    const std::unique_ptr<SYS_MemFile> description(OpenReadOnlyMem(kSplitDescriptionName));
+    if (!description)
+        return false;
+    uint8_t header[8];
+    if (description->Read(header, 8) != 8 || LoadLe32(header) != part)
+        return false;
+    const uint32_t length = LoadLe32(header + 4);
+    // The stored length is outside input: never trust it beyond the file.
+    if (length > description->GetSize() - 8)
+        return false;
+    std::string text(length, '\0');
+    if (length && description->Read(&text[0], length) != length)
+        return false;
+
+    std::vector<std::string> prefixes;
+    std::string::size_type start = 0;
+    while (start <= text.size()) {
+        std::string::size_type end = text.find(';', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            prefixes.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    splitVolumes.back()->prefixes = std::move(prefixes);
+    return true;
+}
+
+std::size_t VirtualFileSystem::NormalizeInto(const std::string& path, char (&out)[kNormalizedPathCapacity])
+{
+    std::size_t length = 0;
+    std::size_t elementStart = 0;
+    for (const char c : path) {
+        if (length == kNormalizedPathCapacity)
+            break;
+        if (!IsSeparator(c)) {
+            out[length++] = c;
+            continue;
+        }
+        const std::size_t elementLength = length - elementStart;
+        if (elementLength == 0)
+            continue;
+        if (elementLength == 1 && out[elementStart] == '.') {
+            length = elementStart;
+            continue;
+        }
+        if (elementLength == 2 && out[elementStart] == '.' && out[elementStart + 1] == '.' && elementStart > 0) {
+            // Drop ".." and the element before it, back to the separator in front of that one.
+            std::size_t previous = elementStart - 1;
+            while (previous > 0 && out[previous - 1] != '/')
+                --previous;
+            length = elementStart = previous;
+            continue;
+        }
+        out[length++] = '/';
+        elementStart = length;
+    }
+    return length;
+}
+
+std::string VirtualFileSystem::NormalizePath(const std::string& path)
+{
+    char out[kNormalizedPathCapacity];
+    return std::string(out, NormalizeInto(path, out));
+}
+
+void VirtualFileSystem::ComputeKey(const std::string& path, uint8_t digest[16])
+{
+    // Normalised on the stack: a look-up allocates nothing.
+    char out[kNormalizedPathCapacity];
+    const std::size_t length = NormalizeInto(path, out);
+    Md5Context context;
+    Md5Init(context);
+    Md5Update(context, out, length);
+    Md5Final(context, digest);
+}
+
+const VirtualFileSystem::Volume& VirtualFileSystem::ChooseVolume(const std::string& path) const
+{
+    for (const auto& split : splitVolumes)
+        for (const std::string& prefix : split->prefixes)
+            if (path.compare(0, prefix.size(), prefix) == 0)
+                return split->volume;
+    return mainVolume;
+}
+
+bool VirtualFileSystem::Lookup(const std::string& path, Found& found) const
+{
+    const Volume& volume = ChooseVolume(path);
+    if (!volume.entries)
+        return false;
+
+    uint8_t digest[16];
+    ComputeKey(path, digest);
+    uint32_t key[4];
+    for (int w = 0; w < 4; ++w)
+        key[w] = LoadLe32(digest + 4 * w);
+
+    uint32_t lo = volume.buckets[digest[0]];
+    uint32_t hi = volume.buckets[digest[0] + 1];
+    if (lo >= hi)
+        return false;
+    while (hi - lo > 1) {
+        const uint32_t mid = lo + (hi - lo - 1) / 2;
+        const Entry& entry = volume.entries[mid];
+        int order = 0;
+        for (int w = 0; w < 4 && order == 0; ++w)
+            order = key[w] < entry.key[w] ? -1 : key[w] > entry.key[w] ? 1 : 0;
+        if (order == 0) {
+            found = {&volume, &entry, key[0]};
+            return true;
+        }
+        if (order < 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+        if (lo >= hi)
+            return false;
+    }
+    const Entry& entry = volume.entries[lo];
+    if (std::memcmp(entry.key, key, sizeof key) != 0)
+        return false;
+    found = {&volume, &entry, key[0]};
+    return true;
+}
+
+SYS_File* VirtualFileSystem::Open(const std::string& path, SYS_File::eAccess)
+{
+    return OpenReadOnlyMem(path);
+}
+
+SYS_MemFile* VirtualFileSystem::OpenReadOnlyMem(const std::string& path)
+{
+    SYS_LOG_DEBUG(fsLogger, "VirtualFileSystem", "opening VFS file '%s' from %s", path.c_str(),
+                  lastArchivePath.c_str());
+    Found found;
+    if (!Lookup(path, found) || found.entry->offset == kDirectoryOffset)
+        return nullptr;
+    const Entry& entry = *found.entry;
+    // A view past the data area would fault on first access: refuse the entry instead.
+    if (uint64_t(entry.offset) + entry.size > found.volume->dataSize) {
+        SYS_LOG_ERROR(fsLogger, "VirtualFileSystem", "VFS entry '%s' lies outside the data of %s", path.c_str(),
+                      found.volume->path.c_str());
+        return nullptr;
+    }
+    if (entry.size == 0)
+        return new VirtualMemFile(path, nullptr, 0, nullptr, found.seed, 0);
+
+    const std::size_t remainder = entry.offset % allocationGranularity;
+    const std::size_t viewLength = remainder + entry.size;
+    void* view = ::mmap(nullptr, viewLength, PROT_READ | PROT_WRITE, MAP_PRIVATE, found.volume->descriptor,
+                        off_t(entry.offset - remainder));
+    if (view == MAP_FAILED)
+        OutOfMemoryHandler(uint32_t(viewLength));
+    return new VirtualMemFile(path, view, viewLength, static_cast<char*>(view) + remainder, found.seed,
+                              entry.size);
+}
+
+bool VirtualFileSystem::IsWritable(const std::string&) { return false; }
+
+bool VirtualFileSystem::Exists(const std::string& path)
+{
+    Found found;
+    return Lookup(path, found);
+}
+
+bool VirtualFileSystem::IsDirectory(const std::string& path)
+{
+    Found found;
+    return Lookup(path, found) && found.entry->offset == kDirectoryOffset;
+}
+
+bool VirtualFileSystem::GetFileInfo(const std::string& path, bool& isDirectory, unsigned& size)
+{
+    Found found;
+    if (!Lookup(path, found)) {
+        isDirectory = false;
+        size = 0;
+        return false;
+    }
+    isDirectory = found.entry->offset == kDirectoryOffset;
+    size = found.entry->size;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+VirtualFileSystem& GetStaticVirtualFileSystem()
+{
+    static VirtualFileSystem vfs;
+    return vfs;
+}
+
+void Use_VFS(const char* file, const char* common)
+{
+    VirtualFileSystem& vfs = GetStaticVirtualFileSystem();
+    if (!vfs.Open(file, common)) {
+        SYS_LOG_ERROR(sysLogger, "VirtualFileSystem", "Error opening VFS file '%s' ! (invalid format?)",
+                      file ? file : "");
+        throw std::runtime_error(gettext("Invalid filesystem !\n\nYou can try to reinstall the game using a full installer."));
+    }
+    MultiFileSystem::Instance().SetDefaultFileSystem(&vfs);
+}
+
+} // namespace SYS

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sys/FileSystem.h"
+#include "sys/MemFile.h"
+
+namespace SYS {
+
+// A file inside a virtual-file-system volume: a private copy-on-write view of
+// the volume, descrambled in place only from the first position handed out.
+class VirtualMemFile : public SYS_MemFile
+{
+public:
+    // `viewBase`/`viewLength` is the mapping to release (null for an empty
+    // file); `data` points at the content inside it.
+    VirtualMemFile(const std::string& path, void* viewBase, std::size_t viewLength, char* data, uint32_t seed,
+                   uint32_t size);
+    ~VirtualMemFile() override;
+
+    unsigned GetSize() override { return size; }
+    const char* GetData() override;
+    const char* GetCurrentData() override;
+    const char* GetDataEnd() override;
+
+private:
+    // Makes every byte from `from` on plain.
+    void DescrambleFrom(uint32_t from);
+
+    void* viewBase;
+    std::size_t viewLength;
+    char* data;
+    uint32_t seed;
+    uint32_t size;
+    uint32_t plainFrom; // everything at or after it is plain
+};
+
+// A read-only file system over packed volumes: one main volume and any number
+// of split volumes, each serving the paths that begin with one of its
+// prefixes. Entries are found by the MD5 digest of the normalised path.
+class VirtualFileSystem : public SYS_FileSystem
+{
+public:
+    static const uint32_t kFormatVersion = 3;
+    static const uint32_t kDirectoryOffset = 0xFFFFFFFFu;
+    static const uint32_t kBucketTableSize = 257 * 4;
+    static const uint32_t kEntrySize = 24;
+    static const uint32_t kTrailerSize = 16;
+    // Word k of a file's content is stored XOR (seed + (k + 1) * kScrambleStep).
+    static const uint32_t kScrambleStep = 0x9E3779B9u;
+    // The file holding a split volume's part number and path prefixes.
+    static const char* const kSplitDescriptionName;
+
+    VirtualFileSystem();
+    ~VirtualFileSystem() override;
+
+    // Loads the parts ".001", ".002", ... of `common` and then of `file` as
+    // split volumes, then `file` as the main volume; false when the main
+    // volume or any split part cannot be loaded. Either name may be null.
+    bool Open(const char* file, const char* common);
+
+    // Any access opens the file read-only.
+    SYS_File* Open(const std::string& path, SYS_File::eAccess access) override;
+    // Null when the path is missing or is a directory.
+    SYS_MemFile* OpenReadOnlyMem(const std::string& path) override;
+    bool IsWritable(const std::string& path) override;
+    bool Exists(const std::string& path) override;
+    bool IsDirectory(const std::string& path) override;
+    // A directory reports the size stored in its entry.
+    bool GetFileInfo(const std::string& path, bool& isDirectory, unsigned& size) override;
+
+    // The key of a path: the digest of its normalised form ('\' and '/' are
+    // separators; empty and "." elements vanish, "x/.." cancels out).
+    static void ComputeKey(const std::string& path, uint8_t digest[16]);
+    static std::string NormalizePath(const std::string& path);
+    // Longer paths are cut there.
+    static const std::size_t kNormalizedPathCapacity = 260;
+
+    std::size_t GetSplitVolumeCount() const { return splitVolumes.size(); }
+    const std::vector<std::string>& GetSplitPrefixes(std::size_t index) const
+    {
+        return splitVolumes[index]->prefixes;
+    }
+
+private:
+    struct Entry
+    {
+        uint32_t key[4]; // the digest as four little-endian words
+        uint32_t offset;
+        uint32_t size;
+    };
+
+    struct Volume
+    {
+        Volume();
+        ~Volume();
+        Volume(const Volume&) = delete;
+        Volume& operator=(const Volume&) = delete;
+        void Release();
+
+        uint32_t buckets[257];
+        std::unique_ptr<Entry[]> entries; // null when no volume is loaded
+        uint32_t entryCount = 0;
+        // Views are mapped from the descriptor; they may cover [0, dataSize) only.
+        int descriptor = -1;
+        uint64_t dataSize = 0;
+        std::string path;
+    };
+
+    struct SplitVolume
+    {
+        std::vector<std::string> prefixes;
+        Volume volume;
+    };
+
+    struct Found
+    {
+        const Volume* volume;
+        const Entry* entry;
+        uint32_t seed;
+    };
+
+    static std::size_t NormalizeInto(const std::string& path, char (&out)[kNormalizedPathCapacity]);
+    void Release();
+    bool LoadVolume(const std::string& path, Volume& volume);
+    bool LoadSplitParts(const std::string& name);
+    bool LoadSplitVolume(const std::string& path, uint32_t part);
+    // Replaces the newest split volume's prefixes by those of its description.
+    bool ReadSplitDescription(uint32_t part);
+    const Volume& ChooseVolume(const std::string& path) const;
+    bool Lookup(const std::string& path, Found& found) const;
+
+    std::vector<std::unique_ptr<SplitVolume>> splitVolumes;
+    Volume mainVolume;
+    std::string lastArchivePath; // shown in the trace of each open
+};
+
+// Opens the process's static virtual file system and makes it the default
+// file system of the multi file system. Throws std::runtime_error with a
+// translated text when the volumes cannot be loaded.
+void Use_VFS(const char* file, const char* common);
+VirtualFileSystem& GetStaticVirtualFileSystem();
+
+} // namespace SYS

@@ -1,0 +1,501 @@
+#include "sys/VirtualFileSystem.h"
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sys/MultiFileSystem.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/VfsVolumeWriter.h"
+
+namespace {
+
+std::string Pattern(std::size_t size, unsigned salt)
+{
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        text[i] = char((i * 31 + salt) ^ (i >> 8));
+    return text;
+}
+
+const std::string kBig = Pattern(3 * 4096 + 123, 7);
+
+std::string ReadAll(SYS_MemFile& file)
+{
+    std::string text(file.GetSize(), '\0');
+    file.Seek(0, 0);
+    if (!text.empty())
+        text.resize(file.Read(&text[0], unsigned(text.size())));
+    return text;
+}
+
+std::string ReadWhole(SYS_FileSystem& fs, const std::string& path)
+{
+    const std::unique_ptr<SYS_MemFile> file(fs.OpenReadOnlyMem(path));
+    return file ? ReadAll(*file) : "<missing>";
+}
+
+std::string Le32(uint32_t v)
+{
+    std::string out;
+    for (int i = 0; i < 4; ++i)
+        out += char(uint8_t(v >> (8 * i)));
+    return out;
+}
+
+class VirtualFileSystemTest : public ::testing::Test
+{
+protected:
+    TST::VfsVolumeWriter StandardVolume() const
+    {
+        TST::VfsVolumeWriter writer;
+        writer.AddFile("Levels/a.wld", "lower-case world");
+        writer.AddFile("Levels/A.wld", "UPPER-CASE WORLD!");
+        writer.AddDirectory("Levels", 7);
+        writer.AddFile("empty.txt", "");
+        writer.AddFile("Models/big.bin", kBig);
+        writer.AddFile("odd.txt", "12345");
+        return writer;
+    }
+
+    std::string WriteStandard(const std::string& name = "data.vfs") const
+    {
+        return StandardVolume().WriteTo(dir.Join(name));
+    }
+
+    TST::TempDir dir;
+};
+
+} // namespace
+
+TEST_F(VirtualFileSystemTest, OpensFilesByTheirPath)
+{
+    SYS::VirtualFileSystem vfs;
+    ASSERT_TRUE(vfs.Open(WriteStandard().c_str(), nullptr));
+    EXPECT_EQ(ReadWhole(vfs, "Levels/a.wld"), "lower-case world");
+    EXPECT_EQ(ReadWhole(vfs, "odd.txt"), "12345");
+    EXPECT_EQ(ReadWhole(vfs, "Models/big.bin"), kBig);
+    EXPECT_EQ(ReadWhole(vfs, "Models/missing.bin"), "<missing>");
+
+    const std::unique_ptr<SYS_File> any(vfs.Open("odd.txt", SYS_File::eWrite));
+    ASSERT_TRUE(any);
+    EXPECT_EQ(any->GetSize(), 5u);
+    EXPECT_EQ(any->Write("x", 1), 0u);
+    EXPECT_FALSE(vfs.IsWritable("odd.txt"));
+    EXPECT_EQ(static_cast<SYS_MemFile*>(any.get())->GetName(), "odd.txt");
+}
+
+// A volume written by a separate packer: guards the key, the index layout and
+// the scrambling against changes made on both sides at once.
+TEST_F(VirtualFileSystemTest, ReadsTheCommittedVolume)
+{
+    SYS::VirtualFileSystem vfs;
+    ASSERT_TRUE(vfs.Open(LUMEN_TEST_DATA_DIR "/vfs-standard.vfs", nullptr));
+    EXPECT_EQ(ReadWhole(vfs, "a.txt"), "hello");
+    EXPECT_EQ(ReadWhole(vfs, "Levels/a.wld"), "world data");
+    EXPECT_EQ(ReadWhole(vfs, "tail3"), "xyz");
+    EXPECT_EQ(ReadWhole(vfs, "empty.txt"), "");
+    std::string bytes;
+    for (int i = 0; i < 20 * 256; ++i)
+        bytes += char(i % 256);
+    EXPECT_EQ(ReadWhole(vfs, "Models/big.bin"), bytes);
+    bool isDirectory = false;
+    unsigned size = 0;
+    EXPECT_TRUE(vfs.GetFileInfo("Levels", isDirectory, size));
+    EXPECT_TRUE(isDirectory);
+    EXPECT_EQ(size, 3u);
+}
+
+TEST_F(VirtualFileSystemTest, PathsAreNormalisedBeforeHashing)
+{
+    struct Row
+    {
+        const char* path;
+        const char* normalised;
+    };
+    const Row rows[] = {
+        {"Levels/a.wld", "Levels/a.wld"},
+        {"./Levels//a.wld", "Levels/a.wld"},
+        {"Levels\\a.wld", "Levels/a.wld"},
+        {"Levels/x/../a.wld", "Levels/a.wld"},
+        {"/Levels/./a.wld", "Levels/a.wld"},
+        {"../a.wld", "../a.wld"},       // nothing before it to cancel
+        {"x/../../a.wld", "../a.wld"},  // the second ".." starts the path again
+        {"Levels/", "Levels/"},         // a trailing separator stays
+        {"Levels/.", "Levels/."},       // the last element is kept as written
+        {"Levels/x/..", "Levels/x/.."},
+        {"Levels\\\\A.wld", "Levels/A.wld"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(SYS::VirtualFileSystem::NormalizePath(row.path), row.normalised);
+    }
+    EXPECT_EQ(SYS::VirtualFileSystem::NormalizePath(std::string(300, 'a')), std::string(260, 'a'));
+
+    SYS::VirtualFileSystem vfs;
+    ASSERT_TRUE(vfs.Open(WriteStandard().c_str(), nullptr));
+    for (const char* path : {"./Levels//a.wld", "Levels\\a.wld", "Levels/x/../a.wld"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ReadWhole(vfs, path), "lower-case world");
+    }
+    // Case matters.
+    EXPECT_EQ(ReadWhole(vfs, "Levels/A.wld"), "UPPER-CASE WORLD!");
+    EXPECT_FALSE(vfs.Exists("levels/a.wld"));
+}
+
+TEST_F(VirtualFileSystemTest, DirectoriesAndEmptyFiles)
+{
+    SYS::VirtualFileSystem vfs;
+    ASSERT_TRUE(vfs.Open(WriteStandard().c_str(), nullptr));
+    bool isDirectory = false;
+    unsigned size = 0;
+
+    EXPECT_TRUE(vfs.Exists("Levels"));
+    EXPECT_TRUE(vfs.IsDirectory("Levels"));
+    EXPECT_EQ(vfs.OpenReadOnlyMem("Levels"), nullptr);
+    EXPECT_TRUE(vfs.GetFileInfo("Levels", isDirectory, size));
+    EXPECT_TRUE(isDirectory);
+    EXPECT_EQ(size, 7u);
+
+    EXPECT_FALSE(vfs.IsDirectory("odd.txt"));
+    EXPECT_TRUE(vfs.GetFileInfo("odd.txt", isDirectory, size));
+    EXPECT_FALSE(isDirectory);
+    EXPECT_EQ(size, 5u);
+
+    isDirectory = true;
+    EXPECT_FALSE(vfs.GetFileInfo("nowhere", isDirectory, size));
+    EXPECT_FALSE(isDirectory);
+    EXPECT_EQ(size, 0u);
+    EXPECT_FALSE(vfs.Exists("nowhere"));
+    EXPECT_FALSE(vfs.IsDirectory("nowhere"));
+
+    const std::unique_ptr<SYS_MemFile> empty(vfs.OpenReadOnlyMem("empty.txt"));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->GetSize(), 0u);
+    EXPECT_EQ(empty->GetData(), nullptr);
+    EXPECT_EQ(empty->GetCurrentData(), nullptr);
+    char byte;
+    EXPECT_EQ(empty->Read(&byte, 1), 0u);
+}
+
+TEST_F(VirtualFileSystemTest, ContentIsDescrambledFromTheFirstPositionAskedFor)
+{
+    const std::string path = WriteStandard();
+    const std::string onDisk = dir.ReadFile("data.vfs");
+    SYS::VirtualFileSystem vfs;
+    ASSERT_TRUE(vfs.Open(path.c_str(), nullptr));
+
+    for (const unsigned start : {0u, 1u, 4095u, 4096u, 10001u, unsigned(kBig.size() - 1)}) {
+        SCOPED_TRACE(start);
+        const std::unique_ptr<SYS_MemFile> file(vfs.OpenReadOnlyMem("Models/big.bin"));
+        ASSERT_TRUE(file);
+        // From the middle first: that part and the rest are plain ...
+        EXPECT_EQ(file->Seek(int(start), 0), start);
+        const char* current = file->GetCurrentData();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(std::string(current, kBig.size() - start), kBig.substr(start));
+        // ... then the start, which descrambles what lies before.
+        EXPECT_EQ(ReadAll(*file), kBig);
+        EXPECT_EQ(std::string(file->GetData(), file->GetDataEnd()), kBig);
+        // Asking again changes nothing.
+        EXPECT_EQ(std::string(file->GetData(), file->GetSize()), kBig);
+    }
+
+    // Partial last words: content sizes 1..9 at unaligned offsets.
+    TST::VfsVolumeWriter writer;
+    for (int n = 1; n <= 9; ++n)
+        writer.AddFile("tail" + std::to_string(n), Pattern(n, n));
+    SYS::VirtualFileSystem tails;
+    ASSERT_TRUE(tails.Open(writer.WriteTo(dir.Join("tails.vfs")).c_str(), nullptr));
+    for (int n = 1; n <= 9; ++n) {
+        SCOPED_TRACE(n);
+        const std::unique_ptr<SYS_MemFile> file(tails.OpenReadOnlyMem("tail" + std::to_string(n)));
+        ASSERT_TRUE(file);
+        file->Seek(n - 1, 0);
+        EXPECT_EQ(*file->GetCurrentData(), Pattern(n, n)[n - 1]);
+        EXPECT_EQ(ReadAll(*file), Pattern(n, n));
+    }
+
+    // Descrambling works on private pages: the volume is unchanged.
+    EXPECT_EQ(dir.ReadFile("data.vfs"), onDisk);
+    EXPECT_NE(onDisk.find(TST::VfsVolumeWriter::Scramble("Models/big.bin", kBig)), std::string::npos);
+}
+
+TEST_F(VirtualFileSystemTest, OpenFilesAreIndependent)
+{
+    SYS::VirtualFileSystem vfs;
+    ASSERT_TRUE(vfs.Open(WriteStandard().c_str(), nullptr));
+    const std::unique_ptr<SYS_MemFile> first(vfs.OpenReadOnlyMem("Models/big.bin"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(ReadAll(*first), kBig);
+    EXPECT_EQ(ReadWhole(vfs, "Models/big.bin"), kBig);
+
+    // A file keeps its view across a new Open, which drops the old volumes.
+    TST::VfsVolumeWriter other;
+    other.AddFile("other.txt", "other");
+    ASSERT_TRUE(vfs.Open(other.WriteTo(dir.Join("other.vfs")).c_str(), nullptr));
+    EXPECT_FALSE(vfs.Exists("Models/big.bin"));
+    EXPECT_EQ(ReadWhole(vfs, "other.txt"), "other");
+    EXPECT_EQ(std::string(first->GetData(), first->GetSize()), kBig);
+}
+
+TEST_F(VirtualFileSystemTest, ThreadsReadConcurrently)
+{
+    SYS::VirtualFileSystem vfs;
+    ASSERT_TRUE(vfs.Open(WriteStandard().c_str(), nullptr));
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&vfs, &good, t] {
+            for (int round = 0; round < 20; ++round) {
+                const std::unique_ptr<SYS_MemFile> file(vfs.OpenReadOnlyMem("Models/big.bin"));
+                if (!file)
+                    continue;
+                file->Seek((t * 977 + round * 131) % int(kBig.size()), 0);
+                const unsigned at = file->Tell();
+                if (std::memcmp(file->GetCurrentData(), kBig.data() + at, kBig.size() - at) == 0 &&
+                    ReadAll(*file) == kBig)
+                    ++good;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(good.load(), 8 * 20);
+}
+
+TEST_F(VirtualFileSystemTest, EachOpenIsTraced)
+{
+    const std::string path = WriteStandard();
+    SYS::VirtualFileSystem vfs;
+    ASSERT_TRUE(vfs.Open(path.c_str(), nullptr));
+    TST::LogCapture capture;
+    delete vfs.OpenReadOnlyMem("odd.txt");
+    EXPECT_TRUE(capture.Contains("opening VFS file 'odd.txt' from " + path, "DEBUG", "Quarrow.SYS.FileSystem"))
+        << capture.Dump();
+}
+
+TEST_F(VirtualFileSystemTest, BadVolumesAreRefused)
+{
+    const std::string good = StandardVolume().Build();
+    const std::size_t n = good.size();
+    const std::size_t indexSize = 1028 + 6 * 24;
+    auto patched = [&good](std::size_t at, uint32_t value) {
+        std::string content = good;
+        content.replace(at, 4, Le32(value));
+        return content;
+    };
+
+    struct Row
+    {
+        const char* what;
+        std::string content;
+    };
+    const Row rows[] = {
+        {"empty file", ""},
+        {"shorter than the trailer", good.substr(n - 10)},
+        {"version 2", patched(n - 4, 2)},
+        {"version 4", patched(n - 4, 4)},
+        {"index larger than the file", patched(n - 8, uint32_t(n))},
+        {"index smaller than the bucket table", patched(n - 8, 1000)},
+        {"bucket beyond the entries", patched(n - 16 - indexSize + 4 * 200, 7)},
+        {"last bucket beyond the entries", patched(n - 16 - indexSize + 4 * 256, 0xFFFFFFFFu)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string path = dir.WriteFile("bad.vfs", row.content);
+        TST::LogCapture capture;
+        SYS::VirtualFileSystem vfs;
+        EXPECT_FALSE(vfs.Open(path.c_str(), nullptr));
+        EXPECT_FALSE(vfs.Exists("Levels/a.wld"));
+        EXPECT_EQ(vfs.OpenReadOnlyMem("Levels/a.wld"), nullptr);
+        bool logged = false;
+        for (const TST::LogEntry& entry : capture.Entries())
+            logged |= entry.level == "WARN" && entry.message.rfind("VFS volume '" + path + "' not loaded: ", 0) == 0;
+        EXPECT_TRUE(logged) << capture.Dump();
+    }
+
+    SYS::VirtualFileSystem vfs;
+    EXPECT_FALSE(vfs.Open(dir.Join("missing.vfs").c_str(), nullptr));
+    EXPECT_FALSE(vfs.Exists("Levels/a.wld"));
+}
+
+TEST_F(VirtualFileSystemTest, EntriesOutsideTheDataAreRefused)
+{
+    // Cutting the front of the data area leaves the index intact but moves
+    // the end of the data below the last contents.
+    const std::string path = dir.WriteFile("cut.vfs", StandardVolume().Build().substr(40));
+    SYS::VirtualFileSystem vfs;
+    ASSERT_TRUE(vfs.Open(path.c_str(), nullptr));
+    TST::LogCapture capture;
+    EXPECT_TRUE(vfs.Exists("Models/big.bin"));
+    EXPECT_EQ(vfs.OpenReadOnlyMem("Models/big.bin"), nullptr);
+    EXPECT_TRUE(capture.Contains("VFS entry 'Models/big.bin' lies outside the data of " + path, "ERROR",
+                                 "Quarrow.SYS.FileSystem"))
+        << capture.Dump();
+}
+
+TEST_F(VirtualFileSystemTest, EmptyBucketsFindNothing)
+{
+    TST::VfsVolumeWriter writer;
+    SYS::VirtualFileSystem vfs;
+    ASSERT_TRUE(vfs.Open(writer.WriteTo(dir.Join("none.vfs")).c_str(), nullptr));
+    EXPECT_FALSE(vfs.Exists("Levels/a.wld"));
+    EXPECT_FALSE(vfs.Exists(""));
+
+    // One entry: every other bucket is empty, and a path of its bucket but
+    // another key is not confused with it.
+    writer.AddFile("Levels/a.wld", "x");
+    ASSERT_TRUE(vfs.Open(writer.WriteTo(dir.Join("one.vfs")).c_str(), nullptr));
+    EXPECT_TRUE(vfs.Exists("Levels/a.wld"));
+    uint8_t key[16];
+    SYS::VirtualFileSystem::ComputeKey("Levels/a.wld", key);
+    int sameBucket = 0;
+    for (int i = 0; i < 5000 && sameBucket < 3; ++i) {
+        const std::string other = "other" + std::to_string(i);
+        uint8_t otherKey[16];
+        SYS::VirtualFileSystem::ComputeKey(other, otherKey);
+        if (otherKey[0] == key[0])
+            ++sameBucket;
+        EXPECT_FALSE(vfs.Exists(other)) << other;
+    }
+    EXPECT_EQ(sameBucket, 3);
+}
+
+TEST_F(VirtualFileSystemTest, ManyEntriesAreAllFound)
+{
+    TST::VfsVolumeWriter writer;
+    for (int i = 0; i < 3000; ++i)
+        writer.AddFile("Data/file" + std::to_string(i) + ".txt", std::to_string(i * i));
+    SYS::VirtualFileSystem vfs;
+    ASSERT_TRUE(vfs.Open(writer.WriteTo(dir.Join("many.vfs")).c_str(), nullptr));
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(ReadWhole(vfs, "Data/file" + std::to_string(i) + ".txt"), std::to_string(i * i)) << i;
+    for (int i = 3000; i < 3500; ++i)
+        ASSERT_FALSE(vfs.Exists("Data/file" + std::to_string(i) + ".txt")) << i;
+}
+
+TEST_F(VirtualFileSystemTest, SplitVolumesServeTheirPrefixes)
+{
+    TST::VfsVolumeWriter main = StandardVolume();
+    main.AddFile("Levels/main-only.wld", "main");
+    main.WriteTo(dir.Join("data.vfs"));
+
+    TST::VfsVolumeWriter part1;
+    part1.AddSplitDescription(1, "Levels/;;Sounds/");
+    part1.AddFile("Levels/a.wld", "from part 1");
+    part1.AddFile("Sounds/s.ogg", "ogg");
+    part1.WriteTo(dir.Join("data.001"));
+
+    TST::VfsVolumeWriter part2;
+    part2.AddSplitDescription(2, "Models/");
+    part2.AddFile("Models/m.mdx", "mdx");
+    part2.WriteTo(dir.Join("data.002"));
+
+    // A part after a gap is not looked for.
+    TST::VfsVolumeWriter part4;
+    part4.AddSplitDescription(4, "Levels/");
+    part4.WriteTo(dir.Join("data.004"));
+
+    SYS::VirtualFileSystem vfs;
+    ASSERT_TRUE(vfs.Open(dir.Join("data.vfs").c_str(), nullptr));
+    ASSERT_EQ(vfs.GetSplitVolumeCount(), 2u);
+    EXPECT_EQ(vfs.GetSplitPrefixes(0), (std::vector<std::string>{"Levels/", "Sounds/"}));
+    EXPECT_EQ(vfs.GetSplitPrefixes(1), (std::vector<std::string>{"Models/"}));
+
+    EXPECT_EQ(ReadWhole(vfs, "Levels/a.wld"), "from part 1");
+    EXPECT_EQ(ReadWhole(vfs, "Sounds/s.ogg"), "ogg");
+    EXPECT_EQ(ReadWhole(vfs, "Models/m.mdx"), "mdx");
+    EXPECT_EQ(ReadWhole(vfs, "odd.txt"), "12345");
+    // A path with a split prefix is looked up in that volume only.
+    EXPECT_FALSE(vfs.Exists("Levels/main-only.wld"));
+    EXPECT_FALSE(vfs.Exists("Models/big.bin"));
+    // The prefix is matched on the path as given.
+    EXPECT_EQ(ReadWhole(vfs, "./Levels/main-only.wld"), "main");
+}
+
+TEST_F(VirtualFileSystemTest, CommonPartsComeFirst)
+{
+    WriteStandard("game.vfs");
+    TST::VfsVolumeWriter common1;
+    common1.AddSplitDescription(1, "Shared/");
+    common1.AddFile("Shared/x.txt", "common");
+    common1.WriteTo(dir.Join("common.001"));
+    TST::VfsVolumeWriter game1;
+    game1.AddSplitDescription(1, "Shared/;Game/");
+    game1.AddFile("Shared/x.txt", "game");
+    game1.AddFile("Game/y.txt", "y");
+    game1.WriteTo(dir.Join("game.001"));
+
+    SYS::VirtualFileSystem vfs;
+    // The common volume itself need not exist: only its parts are loaded.
+    ASSERT_TRUE(vfs.Open(dir.Join("game.vfs").c_str(), dir.Join("common.vfs").c_str()));
+    ASSERT_EQ(vfs.GetSplitVolumeCount(), 2u);
+    EXPECT_EQ(ReadWhole(vfs, "Shared/x.txt"), "common");
+    EXPECT_EQ(ReadWhole(vfs, "Game/y.txt"), "y");
+    EXPECT_EQ(ReadWhole(vfs, "odd.txt"), "12345");
+}
+
+TEST_F(VirtualFileSystemTest, BadSplitPartsFailTheOpen)
+{
+    WriteStandard();
+    struct Row
+    {
+        const char* what;
+        std::string part;
+    };
+    TST::VfsVolumeWriter wrongNumber;
+    wrongNumber.AddSplitDescription(2, "Levels/");
+    TST::VfsVolumeWriter noDescription;
+    noDescription.AddFile("Levels/a.wld", "x");
+    TST::VfsVolumeWriter shortDescription;
+    shortDescription.AddFile(SYS::VirtualFileSystem::kSplitDescriptionName, Le32(1) + Le32(50) + "Levels/");
+    TST::VfsVolumeWriter headerOnly;
+    headerOnly.AddFile(SYS::VirtualFileSystem::kSplitDescriptionName, Le32(1));
+    const Row rows[] = {
+        {"another part number", wrongNumber.Build()},
+        {"no description", noDescription.Build()},
+        {"prefix list shorter than its length", shortDescription.Build()},
+        {"no prefix length", headerOnly.Build()},
+        {"not a volume", "garbage"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        dir.WriteFile("data.001", row.part);
+        SYS::VirtualFileSystem vfs;
+        EXPECT_FALSE(vfs.Open(dir.Join("data.vfs").c_str(), nullptr));
+        EXPECT_FALSE(vfs.Exists("odd.txt"));
+    }
+}
+
+TEST_F(VirtualFileSystemTest, UseVfsMakesItTheDefaultFileSystem)
+{
+    SYS::MultiFileSystem& multi = SYS::MultiFileSystem::Instance();
+    SYS_FileSystem* const previous = multi.GetDefaultFileSystem();
+    {
+        TST::LogCapture capture;
+        const std::string missing = dir.Join("missing.vfs");
+        try {
+            SYS::Use_VFS(missing.c_str(), nullptr);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(),
+                         "Invalid filesystem !\n\nYou can try to reinstall the game using a full installer.");
+        }
+        EXPECT_TRUE(capture.Contains("Error opening VFS file '" + missing + "' ! (invalid format?)", "ERROR",
+                                     "Quarrow.SYS"))
+            << capture.Dump();
+        EXPECT_EQ(multi.GetDefaultFileSystem(), previous);
+    }
+
+    SYS::Use_VFS(WriteStandard().c_str(), "");
+    EXPECT_EQ(multi.GetDefaultFileSystem(), &SYS::GetStaticVirtualFileSystem());
+    EXPECT_EQ(ReadWhole(multi, "odd.txt"), "12345");
+    multi.SetDefaultFileSystem(previous);
+}
