@@ -1,0 +1,401 @@
+#include "window/CommandChannel.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "winconst/WinConstants.h"
+
+namespace WND {
+
+namespace {
+
+constexpr std::size_t kMaxRequestBytes = 4096;
+constexpr int kRequestTimeoutMs = 2000;
+const char kAck[] = "ACK\n";
+
+struct Transaction
+{
+    std::string command;
+    int fd = -1;
+};
+
+std::mutex transactionsMutex;
+std::map<uint32_t, Transaction> transactions;
+uint32_t nextTransaction = 1;
+
+std::string Errno()
+{
+    return std::strerror(errno);
+}
+
+void CloseFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// A folder only this user can enter: owned by the user, no access for others,
+// not a symbolic link.
+bool IsPrivateFolder(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+std::string CommandFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime))
+        return runtime;
+    const std::string fallback = "/tmp/Brisk-dde-" + std::to_string(::getuid());
+    if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::string();
+    return IsPrivateFolder(fallback) ? fallback : std::string();
+}
+
+std::string SocketFileName(const std::string& applicationName)
+{
+    std::string name;
+    for (const char c : applicationName) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.' || c == '{' || c == '}';
+        name += plain ? c : '_';
+    }
+    if (name.empty() || name[0] == '.')
+        name.insert(0, "_");
+    return name + ".dde";
+}
+
+bool MakeAddress(const std::string& path, sockaddr_un& address)
+{
+    std::memset(&address, 0, sizeof(address));
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    return true;
+}
+
+bool PeerIsSameUser(int fd, uid_t& peerUid)
+{
+    struct ucred credentials;
+    socklen_t length = sizeof(credentials);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof(credentials))
+        return false;
+    peerUid = credentials.uid;
+    return credentials.uid == ::getuid();
+}
+
+int RemainingMs(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Reads until the peer closes its side; false on timeout, error or excess.
+bool ReadAll(int fd, std::string& text, std::size_t limit, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    char buffer[512];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, RemainingMs(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (text.size() + static_cast<std::size_t>(n) > limit)
+            return false;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Someone answers on the path: another running instance.
+bool IsServed(const sockaddr_un& address)
+{
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool served = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    CloseFd(fd);
+    return served;
+}
+
+} // namespace
+
+std::string GetCommandSocketPath(const std::string& applicationName)
+{
+    if (applicationName.empty())
+        return std::string();
+    const std::string folder = CommandFolder();
+    if (folder.empty())
+        return std::string();
+    const std::string path = folder + "/" + SocketFileName(applicationName);
+    sockaddr_un address;
+    return MakeAddress(path, address) ? path : std::string();
+}
+
+struct CommandServer::State
+{
+    std::string path;
+    std::string topic;
+    WindowHandle target = 0;
+    int listenFd = -1;
+    int wakeFds[2] = {-1, -1};
+    ino_t inode = 0;
+    std::thread thread;
+
+    void Serve();
+    void HandleConnection(int fd);
+};
+
+CommandServer::CommandServer() : state(new State) {}
+
+CommandServer::~CommandServer()
+{
+    Stop();
+}
+
+bool CommandServer::IsRunning() const
+{
+    return state->listenFd >= 0;
+}
+
+const std::string& CommandServer::GetPath() const
+{
+    return state->path;
+}
+
+bool CommandServer::Start(const std::string& applicationName, const std::string& topic, WindowHandle target)
+{
+    Stop();
+    const std::string path = GetCommandSocketPath(applicationName);
+    sockaddr_un address;
+    if (!MakeAddress(path, address)) {
+        Report(3, "No command socket for application \"" + applicationName + "\"");
+        return false;
+    }
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        Report(3, "Command socket: " + Errno());
+        return false;
+    }
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        if (errno != EADDRINUSE || IsServed(address)) {
+            Report(2, "Command socket " + path + " not available: " + (errno == EADDRINUSE ? "in use" : Errno()));
+            CloseFd(fd);
+            return false;
+        }
+        // Left behind by an instance that ended without cleaning up.
+        ::unlink(path.c_str());
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            Report(3, "Command socket " + path + ": " + Errno());
+            CloseFd(fd);
+            return false;
+        }
+    }
+    struct stat st;
+    if (::chmod(path.c_str(), 0600) != 0 || ::stat(path.c_str(), &st) != 0 || ::listen(fd, 8) != 0 ||
+        ::pipe2(state->wakeFds, O_CLOEXEC) != 0) {
+        Report(3, "Command socket " + path + ": " + Errno());
+        ::unlink(path.c_str());
+        CloseFd(fd);
+        return false;
+    }
+    state->path = path;
+    state->topic = topic;
+    state->target = target;
+    state->listenFd = fd;
+    state->inode = st.st_ino;
+    state->thread = std::thread([s = state.get()] { s->Serve(); });
+    Report(1, "Serving commands on " + path);
+    return true;
+}
+
+void CommandServer::Stop()
+{
+    if (state->listenFd < 0)
+        return;
+    if (state->thread.joinable()) {
+        const char wake = 1;
+        while (::write(state->wakeFds[1], &wake, 1) < 0 && errno == EINTR) {
+        }
+        state->thread.join();
+    }
+    // Only our own socket file: a newer instance may have replaced it.
+    struct stat st;
+    if (::stat(state->path.c_str(), &st) == 0 && st.st_ino == state->inode)
+        ::unlink(state->path.c_str());
+    CloseFd(state->listenFd);
+    CloseFd(state->wakeFds[0]);
+    CloseFd(state->wakeFds[1]);
+    state->path.clear();
+}
+
+void CommandServer::State::Serve()
+{
+    for (;;) {
+        pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFds[0], POLLIN, 0}};
+        const int ready = ::poll(fds, 2, -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || (fds[1].revents & POLLIN))
+            return;
+        if (!(fds[0].revents & POLLIN))
+            continue;
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        HandleConnection(fd);
+    }
+}
+
+void CommandServer::State::HandleConnection(int fd)
+{
+    uid_t peerUid = 0;
+    if (!PeerIsSameUser(fd, peerUid)) {
+        Report(2, "Refused command from user " + std::to_string(peerUid) + " on " + path);
+        ::close(fd);
+        return;
+    }
+    std::string request;
+    if (!ReadAll(fd, request, kMaxRequestBytes, kRequestTimeoutMs)) {
+        Report(2, "Dropped incomplete or oversized command request on " + path);
+        ::close(fd);
+        return;
+    }
+    const std::size_t separator = request.find('\n');
+    if (separator == std::string::npos || request.compare(0, separator, topic) != 0) {
+        Report(0, "Ignored command request for another topic on " + path);
+        ::close(fd);
+        return;
+    }
+    uint32_t id = 0;
+    {
+        std::lock_guard<std::mutex> lock(transactionsMutex);
+        id = nextTransaction++;
+        transactions[id] = Transaction{request.substr(separator + 1), fd};
+    }
+    if (!PostMessage(target, WIN::WM_DDE_EXECUTE, 0, id))
+        ReleaseCommand(id);
+}
+
+bool QueryCommand(uint32_t transaction, std::string& command)
+{
+    std::lock_guard<std::mutex> lock(transactionsMutex);
+    const auto it = transactions.find(transaction);
+    if (it == transactions.end())
+        return false;
+    command = it->second.command;
+    return true;
+}
+
+void AcknowledgeCommand(uint32_t transaction)
+{
+    Transaction taken;
+    {
+        std::lock_guard<std::mutex> lock(transactionsMutex);
+        const auto it = transactions.find(transaction);
+        if (it == transactions.end())
+            return;
+        taken = it->second;
+        transactions.erase(it);
+    }
+    WriteAll(taken.fd, kAck, sizeof(kAck) - 1);
+    CloseFd(taken.fd);
+}
+
+void ReleaseCommand(uint32_t transaction)
+{
+    int fd = -1;
+    {
+        std::lock_guard<std::mutex> lock(transactionsMutex);
+        const auto it = transactions.find(transaction);
+        if (it == transactions.end())
+            return;
+        fd = it->second.fd;
+        transactions.erase(it);
+    }
+    CloseFd(fd);
+}
+
+CommandResult SendCommand(const std::string& applicationName, const std::string& topic, const std::string& command,
+                          int timeoutMs)
+{
+    sockaddr_un address;
+    if (!MakeAddress(GetCommandSocketPath(applicationName), address))
+        return CommandResult::NoServer;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return CommandResult::Failed;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        CloseFd(fd);
+        return CommandResult::NoServer;
+    }
+    // The command may say more than it should to a stranger's socket.
+    uid_t peerUid = 0;
+    if (!PeerIsSameUser(fd, peerUid)) {
+        CloseFd(fd);
+        return CommandResult::WrongPeer;
+    }
+    const std::string request = topic + "\n" + command;
+    if (request.size() > kMaxRequestBytes || !WriteAll(fd, request.data(), request.size()) ||
+        ::shutdown(fd, SHUT_WR) != 0) {
+        CloseFd(fd);
+        return CommandResult::Failed;
+    }
+    std::string answer;
+    const bool complete = ReadAll(fd, answer, 64, timeoutMs);
+    CloseFd(fd);
+    return complete && answer == kAck ? CommandResult::Acknowledged : CommandResult::NotAcknowledged;
+}
+
+const char* CommandResultName(CommandResult result)
+{
+    switch (result) {
+    case CommandResult::Acknowledged: return "acknowledged";
+    case CommandResult::NoServer: return "no server";
+    case CommandResult::WrongPeer: return "socket of another user";
+    case CommandResult::NotAcknowledged: return "not acknowledged";
+    case CommandResult::Failed: return "failed";
+    }
+    return "failed";
+}
+
+} // namespace WND

@@ -1,0 +1,68 @@
+#pragma once
+
+// Commands sent to a running client by other programs of the same user: the
+// DDE conversation of the original platform (application name, topic
+// "System", execute "[Quit]" ...) over a Unix-domain socket named after the
+// application. Each connection carries one request, the topic and the
+// command separated by a line feed, ended by closing the sending side; the
+// server answers "ACK\n" once the window thread has taken the command. A
+// request for another topic is closed without an answer.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "window/NativeWindow.h"
+
+namespace WND {
+
+// Where the socket of an application lives: $XDG_RUNTIME_DIR, or a private
+// folder "/tmp/Brisk-dde-<uid>" when that is not set. Empty when the name cannot
+// name a socket (empty, too long) or the folder is not private to the user.
+std::string GetCommandSocketPath(const std::string& applicationName);
+
+// Accepts connections on its own thread; only peers of the same user are
+// served. Each command is posted to the target window as WM_DDE_EXECUTE
+// with a transaction in lParam (QueryCommand / AcknowledgeCommand).
+class CommandServer
+{
+public:
+    CommandServer();
+    ~CommandServer();
+    CommandServer(const CommandServer&) = delete;
+    CommandServer& operator=(const CommandServer&) = delete;
+
+    bool Start(const std::string& applicationName, const std::string& topic, WindowHandle target);
+    // Closes the socket and removes its file; also done by the destructor.
+    void Stop();
+    bool IsRunning() const;
+    const std::string& GetPath() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
+
+// Window thread, on WM_DDE_EXECUTE.
+bool QueryCommand(uint32_t transaction, std::string& command);
+// Answers the sender and frees the transaction.
+void AcknowledgeCommand(uint32_t transaction);
+// Frees the transaction without answering.
+void ReleaseCommand(uint32_t transaction);
+
+enum class CommandResult
+{
+    Acknowledged,
+    NoServer,        // nobody serves that application
+    WrongPeer,       // the socket belongs to another user
+    NotAcknowledged, // closed without an answer (unknown topic, server gone)
+    Failed,          // the request could not be sent
+};
+
+// Any process of the user: sends one command and waits up to timeoutMs for
+// the answer.
+CommandResult SendCommand(const std::string& applicationName, const std::string& topic, const std::string& command,
+                          int timeoutMs = 5000);
+const char* CommandResultName(CommandResult result);
+
+} // namespace WND
