@@ -45,28 +45,132 @@ std::string AsciiLower(const std::string& text)
     return lower;
 }
 
-// The entries of one directory, by exact name and by lower-case name.
+// The entries of one directory, by exact name and by lower-case name. It
+// turns stale when something is written into the directory.
 struct Listing
 {
     std::unordered_set<std::string> names;
     std::unordered_map<std::string, std::string> byLowerName;
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    mutable std::atomic<bool> stale{false};
+
+    // The name as it is on disk: exact first, else ignoring case; empty when absent.
+    std::string Find(const std::string& name) const
+    {
+        if (names.count(name))
+            return name;
+        const auto found = byLowerName.find(AsciiLower(name));
+        return found == byLowerName.end() ? std::string() : found->second;
+    }
 };
 
-// Directory listings of the case-insensitive lookups, keyed by the lexically
-// normalised absolute directory path. A missing directory is cached as an
-// empty listing. Writes through the disk file system drop the listing of the
-// directory they write into.
+// A directory path as a caller wrote it, resolved on disk: the same path with
+// the letter case found there (no listing when some element is missing), and
+// every listing the resolution read; a change to any of them makes it stale.
+struct DirectoryMatch
+{
+    std::string path;
+    std::shared_ptr<const Listing> listing;
+    std::vector<std::shared_ptr<const Listing>> readFrom;
+
+    bool IsCurrent() const
+    {
+        for (const auto& listing : readFrom)
+            if (listing->stale.load(std::memory_order_acquire))
+                return false;
+        return true;
+    }
+};
+
+// Listings keyed by absolute directory path as built, matches by the absolute
+// form of the directory as written. A write into a directory is recognised by
+// its device and inode, however either side spelt the path.
 class ListingCache
 {
 public:
     static ListingCache& Instance()
     {
-        static ListingCache cache;
-        return cache;
+        static ListingCache* cache = new ListingCache();
+        return *cache;
     }
 
-    std::shared_ptr<const Listing> Get(const std::string& key, const std::string& directory)
+    // `cwd` is empty for an absolute `directory`.
+    std::shared_ptr<const DirectoryMatch> Match(const std::string& cwd, const std::string& directory)
     {
+        const std::string key = cwd.empty() ? directory : cwd + "/" + directory;
+        {
+            std::shared_lock<std::shared_mutex> lock(mutex);
+            const auto found = matches.find(key);
+            if (found != matches.end() && found->second->IsCurrent())
+                return found->second;
+        }
+        std::shared_ptr<const DirectoryMatch> match = Resolve(cwd, directory);
+        std::unique_lock<std::shared_mutex> lock(mutex);
+        if (matches.size() >= kMaxEntries)
+            matches.clear();
+        matches[key] = match;
+        return match;
+    }
+
+    void Invalidate(dev_t device, ino_t inode)
+    {
+        std::unique_lock<std::shared_mutex> lock(mutex);
+        for (auto it = listings.begin(); it != listings.end();) {
+            if (it->second->exists && it->second->device == device && it->second->inode == inode) {
+                it->second->stale.store(true, std::memory_order_release);
+                it = listings.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void Clear()
+    {
+        std::unique_lock<std::shared_mutex> lock(mutex);
+        for (const auto& entry : listings)
+            entry.second->stale.store(true, std::memory_order_release);
+        listings.clear();
+        matches.clear();
+    }
+
+private:
+    static const std::size_t kMaxEntries = 16384;
+
+    std::shared_ptr<const DirectoryMatch> Resolve(const std::string& cwd, const std::string& directory)
+    {
+        auto match = std::make_shared<DirectoryMatch>();
+        std::string real = !directory.empty() && directory[0] == '/' ? "/" : std::string();
+        std::shared_ptr<const Listing> listing = ListingOf(cwd, real);
+        match->readFrom.push_back(listing);
+        std::string::size_type start = 0;
+        while (start < directory.size()) {
+            std::string::size_type end = directory.find('/', start);
+            if (end == std::string::npos)
+                end = directory.size();
+            const std::string element = directory.substr(start, end - start);
+            start = end + 1;
+            if (element.empty())
+                continue;
+            const std::string actual = element == "." || element == ".." ? element : listing->Find(element);
+            if (actual.empty()) {
+                match->path = real;
+                return match;
+            }
+            real = SYS::JoinPath(real, actual);
+            listing = ListingOf(cwd, real);
+            match->readFrom.push_back(listing);
+        }
+        match->path = real;
+        match->listing = listing;
+        return match;
+    }
+
+    std::shared_ptr<const Listing> ListingOf(const std::string& cwd, const std::string& directory)
+    {
+        const std::string key = cwd.empty() ? directory : cwd + "/" + directory;
         {
             std::shared_lock<std::shared_mutex> lock(mutex);
             const auto found = listings.find(key);
@@ -75,25 +179,13 @@ public:
         }
         std::shared_ptr<const Listing> listing = Load(directory);
         std::unique_lock<std::shared_mutex> lock(mutex);
-        if (listings.size() >= kMaxDirectories)
+        if (listings.size() >= kMaxEntries) {
+            for (const auto& entry : listings)
+                entry.second->stale.store(true, std::memory_order_release);
             listings.clear();
+        }
         return listings.emplace(key, std::move(listing)).first->second;
     }
-
-    void Drop(const std::string& key)
-    {
-        std::unique_lock<std::shared_mutex> lock(mutex);
-        listings.erase(key);
-    }
-
-    void Clear()
-    {
-        std::unique_lock<std::shared_mutex> lock(mutex);
-        listings.clear();
-    }
-
-private:
-    static const std::size_t kMaxDirectories = 16384;
 
     static std::shared_ptr<const Listing> Load(const std::string& directory)
     {
@@ -101,6 +193,12 @@ private:
         DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
         if (!dir)
             return listing;
+        struct stat info;
+        if (::fstat(::dirfd(dir), &info) == 0) {
+            listing->exists = true;
+            listing->device = info.st_dev;
+            listing->inode = info.st_ino;
+        }
         std::vector<std::string> names;
         while (const dirent* entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
@@ -120,37 +218,20 @@ private:
 
     std::shared_mutex mutex;
     std::unordered_map<std::string, std::shared_ptr<const Listing>> listings;
+    std::unordered_map<std::string, std::shared_ptr<const DirectoryMatch>> matches;
 };
 
-// "/a/./b//../c" -> "/a/c"; the input is absolute.
-std::string NormaliseAbsolute(const std::string& path)
+// "dir/leaf" -> ("dir", "leaf"); "leaf" -> ("", "leaf"); "/leaf" -> ("/", "leaf").
+void SplitLast(const std::string& path, std::string& directory, std::string& leaf)
 {
-    std::vector<std::string> elements;
-    std::string::size_type start = 0;
-    while (start <= path.size()) {
-        std::string::size_type end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string element = path.substr(start, end - start);
-        if (element == "..") {
-            if (!elements.empty())
-                elements.pop_back();
-        } else if (!element.empty() && element != ".") {
-            elements.push_back(element);
-        }
-        start = end + 1;
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        directory.clear();
+        leaf = path;
+        return;
     }
-    std::string normal;
-    for (const std::string& element : elements)
-        normal += "/" + element;
-    return normal.empty() ? "/" : normal;
-}
-
-std::string AbsoluteKey(const std::string& cwd, const std::string& directory)
-{
-    if (!directory.empty() && directory[0] == '/')
-        return NormaliseAbsolute(directory);
-    return NormaliseAbsolute(cwd + "/" + directory);
+    directory = path.substr(0, slash == 0 ? 1 : slash);
+    leaf = path.substr(slash + 1);
 }
 
 std::string ParentDirectory(const std::string& path)
@@ -160,19 +241,16 @@ std::string ParentDirectory(const std::string& path)
         p.pop_back();
     const std::string::size_type slash = p.rfind('/');
     if (slash == std::string::npos)
-        return std::string();
+        return ".";
     return slash == 0 ? "/" : p.substr(0, slash);
 }
 
 void InvalidateAncestors(const std::string& path)
 {
     std::string p = SYS::MakePath(path);
-    while (!p.empty()) {
+    while (!p.empty() && p != "/" && p != ".") {
         SYS_DiskFileSystem::InvalidateListing(p);
-        const std::string parent = ParentDirectory(p);
-        if (parent == p)
-            break;
-        p = parent;
+        p = ParentDirectory(p);
     }
 }
 
@@ -236,44 +314,32 @@ bool SYS_DiskFileSystem::GetFileInfo(const std::string& path, bool& isDirectory,
 
 std::string SYS_DiskFileSystem::FindCaseInsensitive(const std::string& path)
 {
-    const std::string p = SYS::MakePath(path);
-    if (p.empty())
+    std::string p = SYS::MakePath(path);
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    std::string directory;
+    std::string leaf;
+    SplitLast(p, directory, leaf);
+    if (leaf.empty())
         return std::string();
-    const std::string cwd = p[0] == '/' ? std::string() : SYS::GetCurrentPath();
-    if (p[0] != '/' && cwd.empty())
+    const bool relative = p[0] != '/';
+    const std::string cwd = relative ? SYS::CurrentPathSnapshot::Get() : std::string();
+    if (relative && cwd.empty())
         return std::string();
 
-    std::string current = p[0] == '/' ? "/" : std::string();
-    std::string::size_type start = 0;
-    while (start < p.size()) {
-        std::string::size_type end = p.find('/', start);
-        if (end == std::string::npos)
-            end = p.size();
-        const std::string element = p.substr(start, end - start);
-        start = end + 1;
-        if (element.empty())
-            continue;
-        if (element == "." || element == "..") {
-            current = SYS::JoinPath(current, element);
-            continue;
-        }
-        const std::shared_ptr<const Listing> listing =
-            ListingCache::Instance().Get(AbsoluteKey(cwd, current), current);
-        if (listing->names.count(element)) {
-            current = SYS::JoinPath(current, element);
-            continue;
-        }
-        const auto found = listing->byLowerName.find(AsciiLower(element));
-        if (found == listing->byLowerName.end())
-            return std::string();
-        current = SYS::JoinPath(current, found->second);
-    }
-    // The listings may be older than the last change made by another program.
-    if (!Exists(current)) {
-        ListingCache::Instance().Drop(AbsoluteKey(cwd, ParentDirectory(current)));
+    const std::shared_ptr<const DirectoryMatch> match = ListingCache::Instance().Match(cwd, directory);
+    if (!match->listing)
+        return std::string();
+    const std::string actual = leaf == "." || leaf == ".." ? leaf : match->listing->Find(leaf);
+    if (actual.empty())
+        return std::string();
+    const std::string found = SYS::JoinPath(match->path, actual);
+    // Another program may have removed it since the listing was read.
+    if (!Exists(found)) {
+        match->listing->stale.store(true, std::memory_order_release);
         return std::string();
     }
-    return current;
+    return found;
 }
 
 void SYS_DiskFileSystem::InvalidateListing(const std::string& path)
@@ -281,8 +347,9 @@ void SYS_DiskFileSystem::InvalidateListing(const std::string& path)
     const std::string p = SYS::MakePath(path);
     if (p.empty())
         return;
-    const std::string cwd = p[0] == '/' ? std::string() : SYS::GetCurrentPath();
-    ListingCache::Instance().Drop(AbsoluteKey(cwd, ParentDirectory(p)));
+    struct stat info;
+    if (::stat(ParentDirectory(p).c_str(), &info) == 0)
+        ListingCache::Instance().Invalidate(info.st_dev, info.st_ino);
 }
 
 void SYS_DiskFileSystem::InvalidateAllListings()
@@ -365,13 +432,54 @@ std::string JoinPath(const std::string& left, const std::string& right)
 
 std::string GetCurrentPath()
 {
-    std::vector<char> buffer(512);
+    char local[1024];
+    if (::getcwd(local, sizeof local))
+        return local;
+    if (errno != ERANGE)
+        return std::string();
+    std::vector<char> buffer(2 * sizeof local);
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
         if (errno != ERANGE)
             return std::string();
         buffer.resize(buffer.size() * 2);
     }
     return buffer.data();
+}
+
+namespace {
+
+struct Snapshot
+{
+    int depth = 0;
+    bool taken = false;
+    std::string path;
+};
+
+// Holds only uncollectable memory, so the collector need not see it.
+thread_local Snapshot snapshot;
+
+} // namespace
+
+CurrentPathSnapshot::CurrentPathSnapshot()
+{
+    ++snapshot.depth;
+}
+
+CurrentPathSnapshot::~CurrentPathSnapshot()
+{
+    if (--snapshot.depth == 0)
+        snapshot.taken = false;
+}
+
+std::string CurrentPathSnapshot::Get()
+{
+    if (snapshot.depth == 0)
+        return GetCurrentPath();
+    if (!snapshot.taken) {
+        snapshot.path = GetCurrentPath();
+        snapshot.taken = true;
+    }
+    return snapshot.path;
 }
 
 std::string GetInitialPath()

@@ -53,6 +53,21 @@ std::string MakePath(const std::string& text);
 std::string JoinPath(const std::string& left, const std::string& right);
 
 std::string GetCurrentPath();
+
+// Within its scope the case-insensitive lookups of this thread take the
+// current directory once instead of once a path (a search tries many).
+class CurrentPathSnapshot
+{
+public:
+    CurrentPathSnapshot();
+    ~CurrentPathSnapshot();
+    CurrentPathSnapshot(const CurrentPathSnapshot&) = delete;
+    CurrentPathSnapshot& operator=(const CurrentPathSnapshot&) = delete;
+
+    // The snapshot of the innermost scope (taken at the first call), or the
+    // current directory when no scope is open.
+    static std::string Get();
+};
 // The current directory as it was at the first call, for the life of the process.
 std::string GetInitialPath();
 

@@ -137,17 +137,35 @@ MultiFileSystem::Resolved MultiFileSystem::Resolve(const std::string& path) cons
     return {DefaultFileSystem(), 0};
 }
 
-std::string MultiFileSystem::ExistingCandidate(const std::string& candidate)
+bool MultiFileSystem::ExistingCandidate(const std::string& candidate, std::string& found)
 {
     const Resolved resolved = Resolve(candidate);
-    const std::string inner = candidate.substr(resolved.strip);
-    if (resolved.fs->Exists(inner))
-        return candidate;
+    const std::string stripped = resolved.strip ? candidate.substr(resolved.strip) : std::string();
+    const std::string& inner = resolved.strip ? stripped : candidate;
+    if (resolved.fs->Exists(inner)) {
+        found = candidate;
+        return true;
+    }
     const std::string matched = resolved.fs->FindCaseInsensitive(inner);
     if (matched.empty())
-        return matched;
-    return candidate.substr(0, resolved.strip) + matched;
+        return false;
+    found = candidate.substr(0, resolved.strip) + matched;
+    return true;
 }
+
+namespace {
+
+// JoinPath into a buffer that keeps its capacity from one candidate to the next.
+void AppendPath(std::string& path, const std::string& right)
+{
+    if (right.empty())
+        return;
+    if (!path.empty() && path.back() != '/' && path.back() != ':' && right[0] != '/')
+        path += '/';
+    path += right;
+}
+
+} // namespace
 
 std::string MultiFileSystem::FindFile(const std::string& path)
 {
@@ -163,22 +181,27 @@ std::string MultiFileSystem::FindFile(const std::string& path)
     }
     directory = NormaliseDirectory(directory);
 
+    const CurrentPathSnapshot snapshot;
+    std::string candidate;
+    std::string found;
     const bool rooted = (!p.empty() && p[0] == '/') || BeginsWithDrive(p);
     if (!rooted) {
         for (const std::string& root : searchRoots) {
             const std::string base = JoinPath(root, directory);
             for (auto language = languages.rbegin(); language != languages.rend(); ++language) {
-                const std::string found = ExistingCandidate(JoinPath(JoinPath(base, *language), leaf));
-                if (!found.empty())
+                candidate.assign(base);
+                AppendPath(candidate, *language);
+                AppendPath(candidate, leaf);
+                if (ExistingCandidate(candidate, found))
                     return found;
             }
         }
     }
-    std::string candidate;
     for (auto language = languages.rbegin(); language != languages.rend(); ++language) {
-        candidate = JoinPath(JoinPath(directory, *language), leaf);
-        const std::string found = ExistingCandidate(candidate);
-        if (!found.empty())
+        candidate.assign(directory);
+        AppendPath(candidate, *language);
+        AppendPath(candidate, leaf);
+        if (ExistingCandidate(candidate, found))
             return found;
     }
     return candidate;
@@ -227,7 +250,8 @@ bool MultiFileSystem::GetFileInfo(const std::string& path, bool& isDirectory, un
 
 std::string MultiFileSystem::FindCaseInsensitive(const std::string& path)
 {
-    return ExistingCandidate(FindFile(path));
+    std::string found;
+    return ExistingCandidate(FindFile(path), found) ? found : std::string();
 }
 
 bool MultiFileSystem::Mount(const std::string& prefix, SYS_FileSystem* fs, bool strip)

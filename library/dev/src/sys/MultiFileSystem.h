@@ -62,8 +62,9 @@ private:
     bool BeginsWithDiskDirectory(const std::string& path, std::string::size_type from) const;
     SYS_FileSystem* DiskFileSystem() const;
     SYS_FileSystem* DefaultFileSystem() const;
-    // The candidate as it exists (case corrected when needed), or empty.
-    std::string ExistingCandidate(const std::string& candidate);
+    // Whether the candidate exists; `found` is its path with the letter case
+    // found on disk when only a case-insensitive match exists.
+    bool ExistingCandidate(const std::string& candidate, std::string& found);
 
     SYS_FileSystem* mounts[kMountSlots] = {};
     std::string mountPrefixes[kMountSlots];
