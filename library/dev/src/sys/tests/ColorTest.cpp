@@ -2,14 +2,16 @@
 
 #include <cmath>
 #include <limits>
-#include <map>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "sys/Option.h"
 #include "sys/Random.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
@@ -215,48 +217,26 @@ TEST(ColorTest, RgbaTextAndValidity)
     EXPECT_FALSE(SYS::Rgba(0, 0, std::nanf(""), 1).IsValid());
 }
 
-namespace {
-
-enum class FakeType : unsigned { FloatArray = 14 };
-
-// A holder with the configuration accessor's typed Read and Write.
-struct FakeHolder
+TEST(ColorTest, RgbaPropertiesAreFourFloatsOfTheConfiguration)
 {
-    std::map<std::string, std::vector<float>> values;
-    FakeType lastType = FakeType(0);
-    bool Read(const std::string& key, FakeType type, void* out, unsigned count)
-    {
-        lastType = type;
-        const auto found = values.find(key);
-        if (found == values.end() || found->second.size() != count)
-            return false;
-        std::copy(found->second.begin(), found->second.end(), static_cast<float*>(out));
-        return true;
-    }
-    bool Write(const std::string& key, FakeType type, const void* data, unsigned count)
-    {
-        lastType = type;
-        const float* floats = static_cast<const float*>(data);
-        values[key].assign(floats, floats + count);
-        return true;
-    }
-};
-
-} // namespace
-
-TEST(ColorTest, RgbaPropertiesGoThroughFourFloats)
-{
-    FakeHolder holder;
+    TST::TempDir dir;
+    SYS_Option option;
+    ASSERT_TRUE(option.LoadWritable(dir.Join("colours.cfg")));
+    ASSERT_TRUE(option.UseSection("Look"));
     SYS::Rgba value(0.1f, 0.2f, 0.3f, 0.4f);
-    SYS::GetRgbaProperty(static_cast<FakeHolder*>(nullptr), "Tint", value);
-    SYS::GetRgbaProperty(&holder, "Tint", value);
+    SYS::GetRgbaProperty(static_cast<SYS_Option*>(nullptr), "Tint", value);
+    SYS::GetRgbaProperty(&option, "Tint", value);
     ExpectChannels(value, 0.1f, 0.2f, 0.3f, 0.4f);
 
-    EXPECT_FALSE(SYS::SetRgbaProperty(&holder, "", value));
-    EXPECT_TRUE(holder.values.empty());
-    EXPECT_TRUE(SYS::SetRgbaProperty(&holder, "Tint", SYS::Rgba(1, 0.5f, 0, 1)));
-    EXPECT_EQ(holder.lastType, FakeType::FloatArray);
-    EXPECT_EQ(holder.values["Tint"], (std::vector<float>{1, 0.5f, 0, 1}));
-    SYS::GetRgbaProperty(&holder, "Tint", value);
+    EXPECT_FALSE(SYS::SetRgbaProperty(&option, "", value));
+    EXPECT_FALSE(SYS::SetRgbaProperty(static_cast<SYS_Option*>(nullptr), "Tint", value));
+    EXPECT_TRUE(SYS::SetRgbaProperty(&option, "Tint", SYS::Rgba(1, 0.5f, 0, 1)));
+    EXPECT_STREQ(option.GetString("Tint", ""), "1.f 0.5f 0.f 1.f ");
+    SYS::GetRgbaProperty(&option, "Tint", value);
+    ExpectChannels(value, 1, 0.5f, 0, 1);
+
+    // Too few components: the read fails and the value stays.
+    EXPECT_TRUE(option.SetString("Short", "0.5 0.5"));
+    SYS::GetRgbaProperty(&option, "Short", value);
     ExpectChannels(value, 1, 0.5f, 0, 1);
 }

@@ -7,14 +7,15 @@
 #include <thread>
 #include <vector>
 
-#include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/utility.hpp>
 #include <gtest/gtest.h>
 
+#include "sys/Option.h"
 #include "sys/SymbolSerialization.h"
+#include "testsupport/TempDir.h"
 
 TEST(SymbolTest, FreshIndexerHoldsOnlyTheEmptyStringAtZero)
 {
@@ -152,34 +153,18 @@ TEST(SymbolTest, ManagerIsOneReferenceCountedInstance)
     EXPECT_EQ(manager.GetReferenceCount(), count);
 }
 
-namespace {
-
-// The configuration accessor's two calls, as the symbol helpers use them.
-struct FakeOption
-{
-    std::map<std::string, std::string> values;
-    const char* GetString(const std::string& key, const char* defaultValue)
-    {
-        const auto found = values.find(key);
-        return found == values.end() ? defaultValue : found->second.c_str();
-    }
-    bool SetString(const std::string& key, const std::string& text)
-    {
-        values[key] = text;
-        return true;
-    }
-};
-
-} // namespace
-
 TEST(SymbolTest, SymbolOptionsAreReadAndWrittenAsText)
 {
-    FakeOption option;
+    TST::TempDir dir;
+    SYS_Option option;
+    ASSERT_TRUE(option.LoadWritable(dir.Join("symbols.cfg")));
+    ASSERT_TRUE(option.UseSection("Game"));
     const SYS::Symbol fallback = SYS::Symbol::FromCString("SymbolTest.Default");
     EXPECT_EQ(SYS::GetSymbolOption(option, "State", fallback), fallback);
     EXPECT_TRUE(SYS::SetSymbolOption(option, "State", SYS::Symbol::FromCString("SymbolTest.Menu")));
-    EXPECT_EQ(option.values["State"], "SymbolTest.Menu");
+    EXPECT_STREQ(option.GetString("State", ""), "SymbolTest.Menu");
     EXPECT_EQ(SYS::GetSymbolOption(option, "State", fallback), SYS::Symbol::FromCString("SymbolTest.Menu"));
+    EXPECT_FALSE(SYS::SetSymbolOption(option, "", fallback));
 }
 
 TEST(SymbolTest, IndexerArchiveKeepsIndexOrderAndLaterDuplicatesWin)
