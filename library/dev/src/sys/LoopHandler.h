@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,8 +58,10 @@ public:
     LoopHandler& operator=(const LoopHandler&) = delete;
 
 private:
-    uint32_t loopPeriod = 0;
-    bool limiterBypass = false;
+    // Written by other threads, read by the loop thread; a value one frame
+    // stale is harmless, so no ordering is asked for.
+    std::atomic<uint32_t> loopPeriod{0};
+    std::atomic<bool> limiterBypass{false};
     bool stopFlag = false;
     uint64_t nextFrameTime = 0;
     boost::recursive_mutex stopMutex;

@@ -1,0 +1,315 @@
+#include "sys/LoopHandler.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <stdexcept>
+
+#include <unistd.h>
+
+#include <boost/signals2/signal.hpp>
+#include <boost/thread/exceptions.hpp>
+#include <boost/thread/lock_guard.hpp>
+#include <boost/thread/thread.hpp>
+#include <log4cxx/logmanager.h>
+
+#include "sys/GarbageCollector.h"
+#include "sys/Log.h"
+#include "sys/MessageBox.h"
+#include "sys/Thread.h"
+#include "sys/Time.h"
+
+namespace SYS {
+
+namespace {
+
+using Signal = boost::signals2::signal<void()>;
+using RecursiveLock = boost::lock_guard<boost::recursive_mutex>;
+
+const LoggerPtr& SysLogger()
+{
+    static const LoggerPtr logger = Log::GetLogger("Quarrow.SYS");
+    return logger;
+}
+
+// The signals are never destroyed: the loop thread may still fire frames, and
+// objects in other modules drop their connections, while the process exits.
+struct FrameSignals
+{
+    boost::recursive_mutex mutex;
+    Signal beforeFrame;
+    Signal afterFrame;
+};
+
+FrameSignals& Frames()
+{
+    static FrameSignals* const signals = new FrameSignals;
+    return *signals;
+}
+
+struct ExitSignal
+{
+    boost::recursive_mutex mutex;
+    Signal signal;
+    bool fired = false;
+    bool atExitHookRegistered = false;
+};
+
+ExitSignal& Exit()
+{
+    static ExitSignal* const exitSignal = new ExitSignal;
+    return *exitSignal;
+}
+
+// A second caller waits until the first has fired the signal.
+void FireExitSignalOnce()
+{
+    ExitSignal& exit = Exit();
+    RecursiveLock lock(exit.mutex);
+    if (exit.fired)
+        return;
+    exit.fired = true;
+    try {
+        exit.signal();
+    } catch (...) {
+        // The process ends whatever its clean-up throws.
+    }
+}
+
+void FireExitSignalAtExit()
+{
+    FireExitSignalOnce();
+}
+
+void FlushLogAppenders()
+{
+    try {
+        // Closing flushes; an appender shared by several loggers ignores the
+        // second close.
+        const auto closeAppenders = [](const log4cxx::LoggerPtr& logger) {
+            if (!logger)
+                return;
+            for (const log4cxx::AppenderPtr& appender : logger->getAllAppenders())
+                if (appender)
+                    appender->close();
+        };
+        closeAppenders(log4cxx::Logger::getRootLogger());
+        for (const log4cxx::LoggerPtr& logger : log4cxx::LogManager::getCurrentLoggers())
+            closeAppenders(logger);
+    } catch (...) {
+        // Nothing may keep the process from ending (the heap may be exhausted).
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+}
+
+// Fires the after-frame signal however the frame ends. While a frame's own
+// exception unwinds, a throwing subscriber must not terminate the process
+// before the fatal box reports the frame's exception.
+class AfterFrameOnExit
+{
+public:
+    ~AfterFrameOnExit() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == pendingExceptions) {
+            FireAfterFrame();
+            return;
+        }
+        try {
+            FireAfterFrame();
+        } catch (...) {
+        }
+    }
+
+private:
+    const int pendingExceptions = std::uncaught_exceptions();
+};
+
+} // namespace
+
+LoopHandler& LoopHandler::Instance()
+{
+    static LoopHandler instance;
+    return instance;
+}
+
+LoopHandler::LoopHandler() = default;
+
+LoopHandler::~LoopHandler()
+{
+    if (loopThread && loopThread->joinable())
+        loopThread->detach();
+}
+
+void LoopHandler::Run()
+{
+    loopThread = std::make_unique<boost::thread>([this] {
+        GarbageCollector::RegisterCurrentThread();
+        SetCurrentThreadSystemName("Main loop thread");
+        InitLoopAndExit();
+        GarbageCollector::UnregisterCurrentThread();
+    });
+    {
+        boost::unique_lock<boost::recursive_mutex> lock(postMutex);
+        postCondition.wait(lock, [this] { return static_cast<bool>(mainThreadFunction) || loopThreadDone; });
+        // Taken out first: a post made while it runs must not replace the
+        // function under its own feet.
+        std::function<void()> function;
+        function.swap(mainThreadFunction);
+        if (function)
+            function();
+    }
+    loopThread->join();
+}
+
+void LoopHandler::InitLoopAndExit()
+{
+    try {
+        InitPreciseTime();
+        if (initCallback && initCallback())
+            Loop();
+        if (exitCallback)
+            exitCallback();
+    } catch (const std::bad_alloc& e) {
+        SYS_LOG_FATAL(SysLogger(), "LoopHandler", "std::bad_alloc exception: %s", e.what());
+        MessageBoxFatal("Memory Error",
+                        "A memory error occurred.\nYou may have insufficient memory.\n\nThe application will now close.");
+    } catch (const boost::thread_resource_error& e) {
+        SYS_LOG_FATAL(SysLogger(), "LoopHandler", "boost::thread_resource_error exception: %s", e.what());
+        MessageBoxFatal("Thread Error", "A thread resource error occured.\n\nThe application will now close.");
+    } catch (const std::runtime_error& e) {
+        MessageBoxFatal("Error", e.what());
+    } catch (const std::exception& e) {
+        SYS_LOG_FATAL(SysLogger(), "LoopHandler", "std::exception exception: %s", e.what());
+        MessageBoxFatal("Error", "An unhandled exception occurred.\n\nThe application will now close.");
+    } catch (...) {
+        MessageBoxFatal("Error", "An unhandled exception occurred.\n\nThe application will now close.");
+    }
+    {
+        RecursiveLock lock(postMutex);
+        loopThreadDone = true;
+    }
+    postCondition.notify_one();
+}
+
+void LoopHandler::Loop()
+{
+    while (!IsStopped())
+        Step();
+}
+
+void LoopHandler::Step()
+{
+    if (!IsTimeForNextLoop()) {
+        Thread::Sleep(1);
+        return;
+    }
+    FireBeforeFrame();
+    AfterFrameOnExit afterFrame;
+    if (loopCallback)
+        loopCallback();
+}
+
+bool LoopHandler::IsTimeForNextLoop()
+{
+    if (limiterBypass || loopPeriod == 0)
+        return true;
+    return IsTimeForNextLoopAt(static_cast<uint64_t>(GetPreciseTime()));
+}
+
+bool LoopHandler::IsTimeForNextLoopAt(uint64_t now)
+{
+    const uint32_t period = loopPeriod;
+    if (limiterBypass || period == 0)
+        return true;
+    if (now < nextFrameTime)
+        return false;
+    // A frame late by less than a period keeps the cadence; a later one does
+    // not catch up.
+    const uint64_t lag = std::min<uint64_t>(now - nextFrameTime, period);
+    nextFrameTime = now + (period - lag);
+    return true;
+}
+
+void LoopHandler::SetMaxLoopRate(uint32_t rate)
+{
+    SYS_LOG_DEBUG(SysLogger(), "LoopHandler", "Setting MaxLoopRate to %u", rate);
+    loopPeriod = rate == 0 ? 0 : 1000 / rate;
+}
+
+void LoopHandler::RunInMainThread(const std::function<void()>& f)
+{
+    {
+        RecursiveLock lock(postMutex);
+        mainThreadFunction = f;
+    }
+    postCondition.notify_one();
+}
+
+void LoopHandler::Stop()
+{
+    RecursiveLock lock(stopMutex);
+    stopFlag = true;
+}
+
+bool LoopHandler::IsStopped()
+{
+    RecursiveLock lock(stopMutex);
+    return stopFlag;
+}
+
+boost::signals2::scoped_connection ConnectBeforeFrame(const std::function<void()>& f)
+{
+    FrameSignals& frames = Frames();
+    RecursiveLock lock(frames.mutex);
+    return frames.beforeFrame.connect(f);
+}
+
+boost::signals2::scoped_connection ConnectAfterFrame(const std::function<void()>& f)
+{
+    FrameSignals& frames = Frames();
+    RecursiveLock lock(frames.mutex);
+    return frames.afterFrame.connect(f);
+}
+
+void FireBeforeFrame()
+{
+    FrameSignals& frames = Frames();
+    RecursiveLock lock(frames.mutex);
+    frames.beforeFrame();
+}
+
+void FireAfterFrame()
+{
+    FrameSignals& frames = Frames();
+    RecursiveLock lock(frames.mutex);
+    frames.afterFrame();
+}
+
+boost::signals2::scoped_connection ConnectExitSignal(const std::function<void()>& f)
+{
+    ExitSignal& exit = Exit();
+    RecursiveLock lock(exit.mutex);
+    if (!exit.atExitHookRegistered) {
+        std::atexit(&FireExitSignalAtExit);
+        exit.atExitHookRegistered = true;
+    }
+    return exit.signal.connect(f);
+}
+
+void FastExit(int code)
+{
+    // Re-entered from the clean-up itself (e.g. the out-of-memory handler while
+    // flushing): end at once instead of recursing.
+    static thread_local bool exiting = false;
+    if (!exiting) {
+        exiting = true;
+        FireExitSignalOnce();
+        FlushLogAppenders();
+    }
+    _exit(code);
+}
+
+} // namespace SYS

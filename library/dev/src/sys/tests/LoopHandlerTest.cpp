@@ -1,0 +1,497 @@
+#include "sys/LoopHandler.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <malloc.h>
+#include <pthread.h>
+
+#include <boost/thread/exceptions.hpp>
+#include <gtest/gtest.h>
+#include <log4cxx/fileappender.h>
+#include <log4cxx/patternlayout.h>
+
+#if LUMEN_USE_GC
+#include <gc/gc.h>
+#endif
+
+#include "sys/GarbageCollector.h"
+#include "sys/MessageBox.h"
+#include "sys/Time.h"
+#include "testsupport/LogCapture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The callbacks are plain function pointers: they reach the test through this.
+struct Script
+{
+    std::mutex mutex;
+    std::vector<std::string> events;
+    int framesBeforeStop = 0;
+    bool initResult = true;
+    SYS::LoopHandler* handler = nullptr;
+    std::thread::id loopThread;
+    std::string loopThreadName;
+
+    void Add(const std::string& event)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.push_back(event);
+    }
+    std::vector<std::string> Events()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return events;
+    }
+};
+Script* script = nullptr;
+
+bool ScriptInit()
+{
+    script->loopThread = std::this_thread::get_id();
+    char name[32] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    script->loopThreadName = name;
+    script->Add("init");
+    return script->initResult;
+}
+
+void ScriptFrame()
+{
+    script->Add("frame");
+    if (--script->framesBeforeStop <= 0)
+        script->handler->Stop();
+}
+
+void ScriptExit()
+{
+    script->Add("exit");
+}
+
+class LoopHandlerRunTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        script = &state;
+        state.handler = &handler;
+        handler.initCallback = &ScriptInit;
+        handler.loopCallback = &ScriptFrame;
+        handler.exitCallback = &ScriptExit;
+    }
+    void TearDown() override { script = nullptr; }
+
+    Script state;
+    SYS::LoopHandler handler;
+};
+
+struct LimiterRow
+{
+    const char* what;
+    uint64_t now;
+    bool expected;
+    uint64_t nextAfter;
+};
+
+} // namespace
+
+TEST(LoopHandlerTest, LimiterKeepsTheCadenceAndNeverCatchesUpMoreThanOnePeriod)
+{
+    // One handler, period 16, checked at these times in turn.
+    const uint64_t wrapped = 1132 + (uint64_t(1) << 32) + 3;
+    const LimiterRow rows[] = {
+        {"before the deadline", 999, false, 1000},
+        {"at the deadline", 1000, true, 1016},
+        {"4 ms late keeps the cadence", 1020, true, 1032},
+        {"68 ms late runs the next frame at once", 1100, true, 1100},
+        {"the one frame back to back", 1100, true, 1116},
+        {"then the cadence again", 1110, false, 1116},
+        {"exactly one period late", 1132, true, 1132},
+        {"late by more than 32 bits of milliseconds", wrapped, true, wrapped},
+    };
+    SYS::LoopHandler handler;
+    handler.SetLoopPeriod(16);
+    handler.SetNextFrameTime(1000);
+    for (const LimiterRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(handler.IsTimeForNextLoopAt(row.now), row.expected);
+        EXPECT_EQ(handler.GetNextFrameTime(), row.nextAfter);
+    }
+}
+
+TEST(LoopHandlerTest, LimiterFirstCheckBypassAndNoLimit)
+{
+    SYS::LoopHandler first;
+    first.SetLoopPeriod(16);
+    EXPECT_TRUE(first.IsTimeForNextLoopAt(5000)); // next starts at 0
+    EXPECT_EQ(first.GetNextFrameTime(), 5000u);
+
+    SYS::LoopHandler bypassed;
+    bypassed.SetLoopPeriod(16);
+    bypassed.SetNextFrameTime(1000);
+    bypassed.SetUnlimited(true);
+    EXPECT_TRUE(bypassed.IsUnlimited());
+    EXPECT_TRUE(bypassed.IsTimeForNextLoopAt(999));
+    EXPECT_TRUE(bypassed.IsTimeForNextLoopAt(1020));
+    EXPECT_EQ(bypassed.GetNextFrameTime(), 1000u);
+    bypassed.SetUnlimited(false);
+    EXPECT_FALSE(bypassed.IsTimeForNextLoopAt(999));
+
+    SYS::LoopHandler unlimited;
+    unlimited.SetNextFrameTime(1000);
+    EXPECT_TRUE(unlimited.IsTimeForNextLoopAt(999));
+    EXPECT_EQ(unlimited.GetNextFrameTime(), 1000u);
+}
+
+TEST(LoopHandlerTest, LimiterOnThePreciseClock)
+{
+    SYS::InitPreciseTime();
+    SYS::LoopHandler handler;
+    EXPECT_EQ(handler.GetNextFrameTime(), 0u);
+    EXPECT_TRUE(handler.IsTimeForNextLoop()); // period 0 by default
+    EXPECT_EQ(handler.GetNextFrameTime(), 0u);
+
+    handler.SetLoopPeriod(16);
+    const double before = SYS::GetPreciseTime();
+    EXPECT_TRUE(handler.IsTimeForNextLoop()); // the first frame runs at once
+    const double after = SYS::GetPreciseTime();
+    // next = now + 16 - min(now - 0, 16): the clock starts near 0.
+    EXPECT_GE(static_cast<double>(handler.GetNextFrameTime()), before - 1.0);
+    EXPECT_LE(static_cast<double>(handler.GetNextFrameTime()), after + 16.0);
+
+    handler.SetNextFrameTime(static_cast<uint64_t>(after) + 60000);
+    EXPECT_FALSE(handler.IsTimeForNextLoop());
+}
+
+TEST(LoopHandlerTest, MaxLoopRateSetsThePeriodInWholeMilliseconds)
+{
+    TST::LogCapture capture;
+    const struct
+    {
+        uint32_t rate;
+        uint32_t period;
+    } rows[] = {{0, 0}, {1, 1000}, {60, 16}, {1000, 1}, {1001, 0}, {4000000000u, 0}};
+    SYS::LoopHandler handler;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rate);
+        handler.SetLoopPeriod(77);
+        handler.SetMaxLoopRate(row.rate);
+        EXPECT_EQ(handler.GetLoopPeriod(), row.period);
+    }
+    const TST::LogEntry* line = capture.Find("Setting MaxLoopRate to 60");
+    ASSERT_NE(line, nullptr) << capture.Dump();
+    EXPECT_EQ(line->level, "DEBUG");
+    EXPECT_EQ(line->logger, "Quarrow.SYS");
+    EXPECT_EQ(line->source, "LoopHandler");
+}
+
+TEST(LoopHandlerTest, StopFlagStaysSet)
+{
+    SYS::LoopHandler handler;
+    EXPECT_FALSE(handler.IsStopped());
+    std::thread([&] { handler.Stop(); }).join();
+    EXPECT_TRUE(handler.IsStopped());
+    handler.Stop();
+    EXPECT_TRUE(handler.IsStopped());
+}
+
+TEST(LoopHandlerTest, FrameSignalsReachConnectedFunctionsUntilTheConnectionIsDropped)
+{
+    int before = 0;
+    int after = 0;
+    {
+        boost::signals2::scoped_connection b = SYS::ConnectBeforeFrame([&] { ++before; });
+        boost::signals2::scoped_connection a = SYS::ConnectAfterFrame([&] { ++after; });
+        SYS::FireBeforeFrame();
+        SYS::FireAfterFrame();
+        SYS::FireAfterFrame();
+    }
+    SYS::FireBeforeFrame();
+    SYS::FireAfterFrame();
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 2);
+}
+
+TEST(LoopHandlerTest, FrameSubscriberMayConnectAnotherWhileTheSignalFires)
+{
+    int late = 0;
+    boost::signals2::scoped_connection lateConnection;
+    boost::signals2::scoped_connection first = SYS::ConnectBeforeFrame([&] {
+        if (!lateConnection.connected())
+            lateConnection = SYS::ConnectBeforeFrame([&] { ++late; });
+    });
+    SYS::FireBeforeFrame();
+    SYS::FireBeforeFrame();
+    EXPECT_GE(late, 1);
+}
+
+TEST_F(LoopHandlerRunTest, FramesRunBetweenTheFrameSignalsUntilStopped)
+{
+    state.framesBeforeStop = 4;
+    boost::signals2::scoped_connection b = SYS::ConnectBeforeFrame([] { script->Add("before"); });
+    boost::signals2::scoped_connection a = SYS::ConnectAfterFrame([] { script->Add("after"); });
+    handler.SetMaxLoopRate(50); // 20 ms
+    const auto start = std::chrono::steady_clock::now();
+    handler.Run();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    std::vector<std::string> expected = {"init"};
+    for (int i = 0; i < 4; ++i)
+        expected.insert(expected.end(), {"before", "frame", "after"});
+    expected.push_back("exit");
+    EXPECT_EQ(state.Events(), expected);
+    // The first frame runs at once and may be followed by one more at once
+    // (a fresh limiter counts as late); the others keep the period.
+    EXPECT_GE(elapsed, 39ms);
+    EXPECT_TRUE(handler.IsStopped());
+    EXPECT_NE(state.loopThread, std::this_thread::get_id());
+    EXPECT_EQ(state.loopThreadName, "Main loop threa");
+}
+
+TEST_F(LoopHandlerRunTest, InitFailingSkipsTheLoopButNotTheExit)
+{
+    state.initResult = false;
+    state.framesBeforeStop = 1;
+    handler.Run();
+    EXPECT_EQ(state.Events(), std::vector<std::string>({"init", "exit"}));
+    EXPECT_FALSE(handler.IsStopped());
+}
+
+namespace {
+
+std::promise<void>* postedStarted = nullptr;
+
+bool InitPostingToMainThread()
+{
+    script->Add("init");
+    script->handler->RunInMainThread([] {
+        script->Add(std::this_thread::get_id() == script->loopThread ? "posted on loop thread" : "posted");
+        std::this_thread::sleep_for(30ms); // the loop thread must wait for the pump
+        postedStarted->set_value();
+        script->Add("posted returns");
+    });
+    script->loopThread = std::this_thread::get_id();
+    postedStarted->get_future().wait();
+    return false;
+}
+
+void ExitPostingAgain()
+{
+    // The main thread took its one function: this one is never run.
+    script->handler->RunInMainThread([] { script->Add("second posted"); });
+    script->Add("exit");
+}
+
+} // namespace
+
+TEST_F(LoopHandlerRunTest, PostedFunctionRunsOnTheCallingThreadAndOnlyOneIsTaken)
+{
+    std::promise<void> started;
+    postedStarted = &started;
+    handler.initCallback = &InitPostingToMainThread;
+    handler.exitCallback = &ExitPostingAgain;
+    const std::thread::id caller = std::this_thread::get_id();
+    bool postedOnCaller = false;
+    handler.Run();
+    postedStarted = nullptr;
+
+    const std::vector<std::string> events = state.Events();
+    // The exit callback's post waits until the posted function has returned.
+    EXPECT_EQ(events, std::vector<std::string>({"init", "posted", "posted returns", "exit"}));
+    postedOnCaller = caller == std::this_thread::get_id();
+    EXPECT_TRUE(postedOnCaller);
+}
+
+TEST_F(LoopHandlerRunTest, LaterPostReplacesOneNotYetTaken)
+{
+    state.initResult = false;
+    handler.RunInMainThread([] { script->Add("first posted"); });
+    handler.RunInMainThread([] { script->Add("second posted"); });
+    handler.Run();
+    const std::vector<std::string> events = state.Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "first posted"), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "second posted"), 1);
+}
+
+TEST(LoopHandlerTest, LimiterTurnWithoutDueFrameAllocatesNothing)
+{
+#if LUMEN_USE_GC
+    SYS::InitPreciseTime();
+    SYS::LoopHandler handler;
+    handler.SetLoopPeriod(16);
+    handler.SetNextFrameTime(static_cast<uint64_t>(SYS::GetPreciseTime()) + 3600 * 1000);
+
+    // The counter must see a single small block, or its silence proves nothing.
+    const std::size_t beforeProbe = GC_get_total_bytes();
+    int* volatile probe = new int(1);
+    EXPECT_GT(GC_get_total_bytes(), beforeProbe);
+    delete probe;
+
+    const std::size_t gcBefore = GC_get_total_bytes();
+    const std::size_t mallocBefore = mallinfo2().uordblks;
+    int frames = 0;
+    for (int i = 0; i < 10000; ++i)
+        frames += handler.IsTimeForNextLoop() ? 1 : 0;
+    EXPECT_EQ(GC_get_total_bytes(), gcBefore);
+    EXPECT_EQ(mallinfo2().uordblks, mallocBefore);
+    EXPECT_EQ(frames, 0);
+#else
+    GTEST_SKIP() << "allocation is counted on the collector's heap";
+#endif
+}
+
+// Death tests: each statement runs in a fresh child process.
+namespace {
+
+enum class Throw { BadAlloc, ThreadResource, Runtime, Logic, Other };
+Throw frameThrows = Throw::Other;
+
+void ThrowingFrame()
+{
+    switch (frameThrows) {
+    case Throw::BadAlloc:
+        throw std::bad_alloc();
+    case Throw::ThreadResource:
+        throw boost::thread_resource_error(EAGAIN, "no thread left");
+    case Throw::Runtime:
+        throw std::runtime_error("launch pass phrase refused");
+    case Throw::Logic:
+        throw std::logic_error("state machine broken");
+    case Throw::Other:
+        throw 42;
+    }
+}
+
+void RunLoopThatThrows(Throw kind)
+{
+    SYS::DisableMessageBoxes();
+    frameThrows = kind;
+    static boost::signals2::scoped_connection after =
+        SYS::ConnectAfterFrame([] { std::fputs("after-frame fired\n", stderr); });
+    static SYS::LoopHandler handler;
+    handler.initCallback = [] { return true; };
+    handler.loopCallback = &ThrowingFrame;
+    handler.exitCallback = [] { std::fputs("exit callback ran\n", stderr); };
+    handler.Run();
+    std::exit(0);
+}
+
+} // namespace
+
+TEST(LoopHandlerDeathTest, ExceptionEscapingAFrameEndsWithTheFatalBox)
+{
+    const struct
+    {
+        Throw kind;
+        const char* stderrPattern;
+    } rows[] = {
+        {Throw::BadAlloc, "after-frame fired.*\\[FATAL SYS\\] - std::bad_alloc exception: std::bad_alloc.*"
+                          "Memory Error: A memory error occurred.\nYou may have insufficient memory."},
+        {Throw::ThreadResource, "after-frame fired.*boost::thread_resource_error exception: no thread left.*"
+                                "Thread Error: A thread resource error occured."},
+        {Throw::Runtime, "after-frame fired.*\\[FATAL SYS\\] - Error: launch pass phrase refused"},
+        {Throw::Logic, "after-frame fired.*std::exception exception: state machine broken.*"
+                       "Error: An unhandled exception occurred."},
+        {Throw::Other, "after-frame fired.*\\[FATAL SYS\\] - Error: An unhandled exception occurred."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.kind));
+        EXPECT_EXIT(RunLoopThatThrows(row.kind), testing::ExitedWithCode(69), row.stderrPattern);
+    }
+}
+
+TEST(LoopHandlerDeathTest, FatalLineNamesTheLoopHandlerAndItsOperation)
+{
+    // Written as a log line the default layout shows the source and line.
+    EXPECT_EXIT(RunLoopThatThrows(Throw::BadAlloc), testing::ExitedWithCode(69),
+                "LoopHandler\\([0-9]+\\): \\[FATAL SYS\\] - std::bad_alloc exception");
+}
+
+namespace {
+
+void FastExitFromTwoThreads()
+{
+    static std::atomic<int> calls{0};
+    SYS::ConnectExitSignal([] {
+        std::fprintf(stderr, "exit slot call #%d\n", ++calls);
+        // Long enough for the other thread to arrive while the signal fires.
+        std::this_thread::sleep_for(50ms);
+    }).release();
+    static std::atomic<bool> go{false};
+    const auto exitNow = [] {
+        while (!go)
+            std::this_thread::yield();
+        SYS::FastExit(7);
+    };
+    std::thread first(exitNow);
+    std::thread second(exitNow);
+    go = true;
+    first.join();
+    second.join();
+    std::exit(0);
+}
+
+void ExitNormallyWithExitSlot()
+{
+    // Released, not kept in a static: a static's destructor would run (and
+    // disconnect) before the at-exit hook registered during its construction.
+    SYS::ConnectExitSignal([] { std::fputs("exit signal at normal exit\n", stderr); }).release();
+    std::exit(3);
+}
+
+void FastExitAfterTheExitSignalFiredAtNormalExit()
+{
+    // Registered first, so it runs after the exit signal's own hook.
+    std::atexit([] { SYS::FastExit(6); });
+    static int calls = 0;
+    SYS::ConnectExitSignal([] { std::fprintf(stderr, "exit slot call #%d\n", ++calls); }).release();
+    std::exit(5);
+}
+
+void FastExitWithBufferedLogFile()
+{
+    // A buffered file appender on stderr: its line only shows if FastExit
+    // flushes it before the process ends.
+    const auto layout = std::make_shared<log4cxx::PatternLayout>("%m%n");
+    const auto appender = std::make_shared<log4cxx::FileAppender>(layout, "/dev/stderr", true, true, 65536);
+    const log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Quarrow.SYS.Buffered");
+    logger->setAdditivity(false);
+    logger->addAppender(appender);
+    LOG4CXX_INFO(logger, "buffered line before fast exit");
+    SYS::FastExit(4);
+}
+
+} // namespace
+
+TEST(LoopHandlerDeathTest, FastExitFromTwoThreadsFiresTheExitSignalOnce)
+{
+    EXPECT_EXIT(FastExitFromTwoThreads(), testing::ExitedWithCode(7), "exit slot call #1\n[^#]*$");
+}
+
+TEST(LoopHandlerDeathTest, FastExitAfterNormalExitFiredTheSignalDoesNotFireAgain)
+{
+    EXPECT_EXIT(FastExitAfterTheExitSignalFiredAtNormalExit(), testing::ExitedWithCode(6),
+                "exit slot call #1\n[^#]*$");
+}
+
+TEST(LoopHandlerDeathTest, NormalExitFiresTheExitSignal)
+{
+    EXPECT_EXIT(ExitNormallyWithExitSlot(), testing::ExitedWithCode(3), "exit signal at normal exit");
+}
+
+TEST(LoopHandlerDeathTest, FastExitFlushesBufferedLogAppenders)
+{
+    EXPECT_EXIT(FastExitWithBufferedLogFile(), testing::ExitedWithCode(4), "buffered line before fast exit");
+}
