@@ -53,7 +53,10 @@ function(lumen_module target)
       add_dependencies(fuzzers ${exe})
       set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${stem})
       # A short run on the seed corpus: catches crashes on known shapes of input.
-      add_test(NAME ${exe} COMMAND ${exe} -max_total_time=8 -timeout=10 -rss_limit_mb=2048 ${corpus})
+      # New inputs go to a scratch corpus in the build tree, never into the sources.
+      set(scratch ${CMAKE_BINARY_DIR}/fuzz-corpus/${exe})
+      file(MAKE_DIRECTORY ${scratch})
+      add_test(NAME ${exe} COMMAND ${exe} -max_total_time=8 -timeout=10 -rss_limit_mb=2048 ${scratch} ${corpus})
     endforeach()
   endif()
 endfunction()
