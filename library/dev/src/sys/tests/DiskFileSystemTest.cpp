@@ -186,6 +186,22 @@ TEST(UserFoldersTest, SpecialDirectoriesFromTheXdgUserDirs)
     EXPECT_EQ(dir.Join(".local/share/fonts"), SYS::GetFontsPath());
 }
 
+TEST(UserFoldersTest, SpecialDirectoryThatCannotBeMadeIsEmptyAndLogged)
+{
+    TST::TempDir dir;
+    TST::ScopedEnv home("HOME", dir.Path().c_str());
+    TST::ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    TST::ScopedEnv data("XDG_DATA_HOME", nullptr);
+    dir.WriteFile(".local/share/Brisk/Pictures", "a file where the folder should be");
+    TST::LogCapture capture;
+    EXPECT_EQ("", SYS::GetPicturesPath());
+    bool logged = false;
+    for (const TST::LogEntry& entry : capture.Entries())
+        logged |= entry.level == "ERROR" && entry.logger == "Quarrow.SYS.FileSystem" &&
+                  entry.message.rfind("Error retrieving Pictures directory: ", 0) == 0;
+    EXPECT_TRUE(logged) << capture.Dump();
+}
+
 TEST(UserFoldersTest, UserDirsConfigParsing)
 {
     struct Row
