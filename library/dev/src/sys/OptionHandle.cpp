@@ -134,7 +134,7 @@ void StoreElement(void* out, unsigned i, T v)
     static_cast<T*>(out)[i] = v;
 }
 
-bool ParseArray(SYS_Option_DataType type, const std::string& text, void* out, unsigned count)
+bool ParseArray(SYS_Option_DataType type, std::string_view text, void* out, unsigned count)
 {
     SYS::OptionScanner scanner(text.data(), text.data() + text.size(), false);
     SYS::OptionToken token;
@@ -165,7 +165,7 @@ bool ParseArray(SYS_Option_DataType type, const std::string& text, void* out, un
 
 SYS_FileOptionHandle::SYS_FileOptionHandle(const std::string& path_) : path(path_)
 {
-    current = &sections[std::string()];
+    current = &SYS::SectionSlot(sections, std::string_view());
 }
 
 SYS_FileOptionHandle::~SYS_FileOptionHandle()
@@ -177,20 +177,17 @@ SYS_FileOptionHandle::~SYS_FileOptionHandle()
 
 bool SYS_FileOptionHandle::SelectSection(const std::string& name, bool create)
 {
-    auto it = sections.find(name);
-    if (it == sections.end()) {
-        if (!create)
-            return false;
-        it = sections.emplace(name, Section()).first;
-    }
-    current = &it->second;
+    const auto it = sections.find(name);
+    if (it == sections.end() && !create)
+        return false;
+    current = it != sections.end() ? &it->second : &SYS::SectionSlot(sections, name);
     currentName = name;
     return true;
 }
 
 bool SYS_FileOptionHandle::HasKey(const std::string& key)
 {
-    return current->count(key) != 0;
+    return current->find(key) != current->end();
 }
 
 bool SYS_FileOptionHandle::Read(const std::string& key, SYS_Option_DataType type, void* out, unsigned count)
@@ -198,7 +195,7 @@ bool SYS_FileOptionHandle::Read(const std::string& key, SYS_Option_DataType type
     const auto it = current->find(key);
     if (it == current->end())
         return false;
-    const std::string& text = it->second;
+    const std::pmr::string& text = it->second;
     switch (type) {
     case SYS_OPTION_INT8: *static_cast<int8_t*>(out) = static_cast<int8_t>(LeadingInteger(text.c_str())); return true;
     case SYS_OPTION_UINT8: *static_cast<uint8_t*>(out) = static_cast<uint8_t>(LeadingInteger(text.c_str())); return true;
@@ -210,9 +207,9 @@ bool SYS_FileOptionHandle::Read(const std::string& key, SYS_Option_DataType type
     case SYS_OPTION_UINT32:
         try {
             if (type == SYS_OPTION_INT32)
-                *static_cast<int32_t*>(out) = boost::lexical_cast<int32_t>(text);
+                *static_cast<int32_t*>(out) = boost::lexical_cast<int32_t>(text.data(), text.size());
             else
-                *static_cast<uint32_t*>(out) = boost::lexical_cast<uint32_t>(text);
+                *static_cast<uint32_t*>(out) = boost::lexical_cast<uint32_t>(text.data(), text.size());
             return true;
         } catch (const boost::bad_lexical_cast&) {
             SYS_LOG_ERROR(Logger(), "OptionHandle", "In config file %s, section '%s', key '%s' should be an integer, found '%s'",
@@ -247,13 +244,13 @@ bool SYS_FileOptionHandle::Write(const std::string& key, SYS_Option_DataType typ
     // An empty key would be written as a line the parser reads differently.
     if (key.empty())
         return false;
-    std::string& value = (*current)[key];
+    std::pmr::string& value = SYS::ValueSlot(*current, key);
     value.clear();
     modified = true;
-    if (!FormatValue(type, data, count, value)) {
-        value.clear();
+    std::string text;
+    if (!FormatValue(type, data, count, text))
         return false;
-    }
+    value.assign(text);
     return true;
 }
 
@@ -262,12 +259,11 @@ std::string SYS_FileOptionHandle::Serialize() const
     std::string text;
     for (const auto& section : sections) {
         if (!section.first.empty())
-            text += "[" + section.first + "]\r\n";
+            text.append("[").append(section.first).append("]\r\n");
         if (section.second.empty())
             continue;
         for (const auto& entry : section.second) {
-            text += entry.first;
-            text += " = ";
+            text.append(entry.first).append(" = ");
             text += SYS::EscapeOptionValue(entry.second);
             text += "\r\n";
         }
@@ -290,20 +286,23 @@ bool SYS_FileOptionHandle::Save()
 void SYS_FileOptionHandle::ListSections(std::set<std::string>& names)
 {
     for (const auto& section : sections)
-        names.insert(section.first);
+        names.emplace(section.first);
 }
 
 void SYS_FileOptionHandle::ListKeys(std::set<std::string>& keys)
 {
     for (const auto& entry : *current)
-        keys.insert(entry.first);
+        keys.emplace(entry.first);
 }
 
 void SYS_FileOptionHandle::DeleteKey(const std::string& key)
 {
     // A removal is a change like any other: it is saved on release.
-    if (current->erase(key) != 0)
+    const auto it = current->find(key);
+    if (it != current->end()) {
+        current->erase(it);
         modified = true;
+    }
 }
 
 // ---- SYS::MergedOptionHandle ---------------------------------------------------

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <memory_resource>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "sys/OptionParser.h"
 
 namespace SYS { class MergedOptionHandle; }
 
@@ -57,7 +59,7 @@ public:
 class SYS_FileOptionHandle : public SYS_OptionHandle
 {
 public:
-    using Section = std::map<std::string, std::string>;
+    using Section = SYS::OptionSection;
 
     explicit SYS_FileOptionHandle(const std::string& path);
     ~SYS_FileOptionHandle() override;
@@ -74,12 +76,13 @@ public:
     const std::string& GetPath() const { return path; }
     const std::string& GetCurrentSectionName() const { return currentName; }
     bool IsModified() const { return modified; }
-    std::map<std::string, Section>& GetSections() { return sections; }
+    SYS::OptionSections& GetSections() { return sections; }
     // The text Save writes.
     std::string Serialize() const;
 
 private:
-    std::map<std::string, Section> sections;
+    std::pmr::monotonic_buffer_resource arena; // before the maps that use it
+    SYS::OptionSections sections{&arena};
     Section* current = nullptr;
     std::string currentName;
     std::string path;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 namespace SYS {
@@ -156,14 +157,14 @@ public:
     bool Get(OptionToken& token, std::size_t limit)
     {
         if (pending > 0) {
-            std::swap(token, back[--pending]);
+            swap(token, back[--pending]);
             return true;
         }
         return scanner.Next(token, limit);
     }
 
     // Tokens come back in the reverse order of their Unget.
-    void Unget(OptionToken& token) { std::swap(back[pending++], token); }
+    void Unget(OptionToken& token) { swap(back[pending++], token); }
 
 private:
     OptionScanner& scanner;
@@ -181,7 +182,7 @@ public:
 
     OptionParseResult Run()
     {
-        current = &sections[std::string()];
+        current = &SectionSlot(sections, std::string_view());
         while (true) {
             if (!stream.Get(key, kOptionTokenLimit))
                 return Finish();
@@ -216,19 +217,19 @@ private:
     bool ReadHeader()
     {
         if (key.text.size() >= 2 && key.text.back() == ']') {
-            current = &sections[key.text.substr(1, key.text.size() - 2)];
+            current = &SectionSlot(sections, std::string_view(key.text).substr(1, key.text.size() - 2));
             return true;
         }
         if (!stream.Get(token, kOptionTokenLimit))
             return Refuse(scanner.Unterminated() ? "missing closing double quote" : "section header cut off");
         if (!token.text.empty() && token.text.back() == ']') {
             token.text.pop_back();
-            current = &sections[token.text];
+            current = &SectionSlot(sections, token.text);
             return true;
         }
         if (!stream.Get(next, kOptionTokenLimit))
             return Refuse(scanner.Unterminated() ? "missing closing double quote" : "section header cut off");
-        current = &sections[token.text];
+        current = &SectionSlot(sections, token.text);
         return true;
     }
 
@@ -243,7 +244,7 @@ private:
             return Refuse("empty quoted token after a key");
         if (!stream.Get(value, kOptionValueLimit)) {
             if (Finish().ok)
-                (*current)[key.text].clear();
+                ValueSlot(*current, key.text).clear();
             return false;
         }
         if (!value.quoted && (value.text[0] == ']' || value.text[0] == '['))
@@ -251,8 +252,8 @@ private:
         bool more = stream.Get(token, kOptionValueLimit);
         if (more && IsSeparator(token))
             return Refuse("key without a value before the next key");
-        std::string& stored = (*current)[key.text];
-        stored.swap(value.text);
+        std::pmr::string& stored = ValueSlot(*current, key.text);
+        stored.assign(value.text);
         bool cut = value.cut;
         while (more) {
             if (IsHeaderStart(token)) {
@@ -280,7 +281,7 @@ private:
                 more = false;
                 break;
             }
-            std::swap(token, next);
+            swap(token, next);
         }
         if (cut)
             ++result.cutValues;
@@ -306,17 +307,33 @@ inline bool IsBareValueChar(char c)
 
 } // namespace
 
+OptionSection& SectionSlot(OptionSections& sections, std::string_view name)
+{
+    auto it = sections.lower_bound(name);
+    if (it == sections.end() || it->first != name)
+        it = sections.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
+    return it->second;
+}
+
+std::pmr::string& ValueSlot(OptionSection& section, std::string_view key)
+{
+    auto it = section.lower_bound(key);
+    if (it == section.end() || it->first != key)
+        it = section.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
+    return it->second;
+}
+
 OptionParseResult ParseOptionText(const char* begin, const char* end, OptionSections& sections)
 {
     return Parser(begin, end, sections).Run();
 }
 
-std::string EscapeOptionValue(const std::string& value)
+std::string EscapeOptionValue(std::string_view value)
 {
     if (value.empty())
         return "\"\"";
     if (std::all_of(value.begin(), value.end(), IsBareValueChar))
-        return value;
+        return std::string(value);
     std::string escaped;
     escaped.reserve(value.size() + 8);
     escaped.push_back('"');

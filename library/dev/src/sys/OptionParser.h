@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <map>
+#include <memory_resource>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace SYS {
 
@@ -16,6 +19,13 @@ struct OptionToken
     bool quoted = false;
     // A quoted token longer than its limit: kept cut, the rest up to the quote dropped.
     bool cut = false;
+
+    friend void swap(OptionToken& a, OptionToken& b) noexcept
+    {
+        a.text.swap(b.text);
+        std::swap(a.quoted, b.quoted);
+        std::swap(a.cut, b.cut);
+    }
 };
 
 // Lexical level of configuration files (and of array values): blanks, "//" and
@@ -46,8 +56,21 @@ private:
     bool unterminated = false;
 };
 
-using OptionSection = std::map<std::string, std::string>;
-using OptionSections = std::map<std::string, OptionSection>;
+// Byte order of names; looks up std::string and string_view keys directly.
+struct OptionNameLess
+{
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return a < b; }
+};
+
+// Polymorphic allocators: a configuration's entries come from its own arena
+// instead of one heap block each (parsing large files is allocation bound).
+using OptionSection = std::pmr::map<std::pmr::string, std::pmr::string, OptionNameLess>;
+using OptionSections = std::pmr::map<std::pmr::string, OptionSection, OptionNameLess>;
+
+// The section or value of that name, created empty when missing.
+OptionSection& SectionSlot(OptionSections& sections, std::string_view name);
+std::pmr::string& ValueSlot(OptionSection& section, std::string_view key);
 
 struct OptionParseResult
 {
@@ -64,6 +87,6 @@ OptionParseResult ParseOptionText(const char* begin, const char* end, OptionSect
 
 // A value as written to a file: bare when only [A-Za-z0-9._], else quoted with
 // '"' and '\' escaped; the empty value as "".
-std::string EscapeOptionValue(const std::string& value);
+std::string EscapeOptionValue(std::string_view value);
 
 } // namespace SYS

@@ -21,7 +21,7 @@ std::string Dump(const SYS::OptionSections& sections)
         for (const auto& entry : section.second) {
             if (!out.empty())
                 out += "|";
-            out += section.first + "/" + entry.first + "=" + entry.second;
+            out.append(section.first).append("/").append(entry.first).append("=").append(entry.second);
         }
     return out;
 }
@@ -118,7 +118,7 @@ TEST(OptionParserTest, EscapedValuesReadBackUnchanged)
         const std::string line = "k = " + written + "\r\n";
         SYS::OptionSections sections;
         ASSERT_TRUE(SYS::ParseOptionText(line.data(), line.data() + line.size(), sections).ok);
-        EXPECT_EQ(sections[""]["k"], row.value);
+        EXPECT_EQ(std::string(sections[""]["k"]), row.value);
     }
 }
 
