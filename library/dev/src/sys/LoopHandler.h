@@ -58,8 +58,8 @@ public:
     LoopHandler& operator=(const LoopHandler&) = delete;
 
 private:
-    // Written by other threads, read by the loop thread; a value one frame
-    // stale is harmless, so no ordering is asked for.
+    // Written by other threads while the loop thread reads them; a value one
+    // frame stale is harmless.
     std::atomic<uint32_t> loopPeriod{0};
     std::atomic<bool> limiterBypass{false};
     bool stopFlag = false;

@@ -272,17 +272,18 @@ TEST_F(LoopHandlerRunTest, InitFailingSkipsTheLoopButNotTheExit)
 namespace {
 
 std::promise<void>* postedStarted = nullptr;
+std::thread::id postedThread;
 
 bool InitPostingToMainThread()
 {
     script->Add("init");
     script->handler->RunInMainThread([] {
-        script->Add(std::this_thread::get_id() == script->loopThread ? "posted on loop thread" : "posted");
-        std::this_thread::sleep_for(30ms); // the loop thread must wait for the pump
+        postedThread = std::this_thread::get_id();
+        script->Add("posted");
+        std::this_thread::sleep_for(30ms); // the loop thread must wait for it
         postedStarted->set_value();
         script->Add("posted returns");
     });
-    script->loopThread = std::this_thread::get_id();
     postedStarted->get_future().wait();
     return false;
 }
@@ -300,18 +301,15 @@ TEST_F(LoopHandlerRunTest, PostedFunctionRunsOnTheCallingThreadAndOnlyOneIsTaken
 {
     std::promise<void> started;
     postedStarted = &started;
+    postedThread = std::thread::id();
     handler.initCallback = &InitPostingToMainThread;
     handler.exitCallback = &ExitPostingAgain;
-    const std::thread::id caller = std::this_thread::get_id();
-    bool postedOnCaller = false;
     handler.Run();
     postedStarted = nullptr;
 
-    const std::vector<std::string> events = state.Events();
     // The exit callback's post waits until the posted function has returned.
-    EXPECT_EQ(events, std::vector<std::string>({"init", "posted", "posted returns", "exit"}));
-    postedOnCaller = caller == std::this_thread::get_id();
-    EXPECT_TRUE(postedOnCaller);
+    EXPECT_EQ(state.Events(), std::vector<std::string>({"init", "posted", "posted returns", "exit"}));
+    EXPECT_EQ(postedThread, std::this_thread::get_id());
 }
 
 TEST_F(LoopHandlerRunTest, LaterPostReplacesOneNotYetTaken)
