@@ -59,12 +59,17 @@ private:
     bool standard;
 };
 
+// Finalisers of objects from earlier tests may run at any collection: each
+// object marks only its own flag.
 struct Tracked : SYS::GcObject
 {
-    static std::atomic<int> destroyed;
-    ~Tracked() override { ++destroyed; }
+    explicit Tracked(std::atomic<bool>* destroyedFlag)
+        : destroyed(destroyedFlag)
+    {
+    }
+    ~Tracked() override { *destroyed = true; }
+    std::atomic<bool>* destroyed;
 };
-std::atomic<int> Tracked::destroyed{0};
 
 // Holds a collectable object only on its own stack while the test collects.
 class StackHolderThread : public SYS::Thread
@@ -74,11 +79,13 @@ public:
     std::condition_variable changed;
     bool holding = false;
     bool release = false;
+    // Never freed: the object's finaliser may run in any later collection.
+    std::atomic<bool>* const destroyed = new std::atomic<bool>(false);
 
 protected:
     void MainLoop() override
     {
-        Tracked* volatile object = new Tracked;
+        Tracked* volatile object = new Tracked(destroyed);
         std::unique_lock<std::mutex> lock(mutex);
         holding = true;
         changed.notify_all();
@@ -166,7 +173,6 @@ TEST(ThreadTest, WorkerStackIsScannedByTheCollector)
 {
     if (!SYS::GarbageCollector::IsBuiltIn())
         GTEST_SKIP() << "plain allocation build";
-    Tracked::destroyed = 0;
     StackHolderThread thread;
     thread.Start();
     {
@@ -175,7 +181,7 @@ TEST(ThreadTest, WorkerStackIsScannedByTheCollector)
     }
     for (int i = 0; i < 3; ++i)
         SYS::GarbageCollector::FullCollect();
-    EXPECT_EQ(Tracked::destroyed.load(), 0);
+    EXPECT_FALSE(*thread.destroyed);
     {
         std::lock_guard<std::mutex> lock(thread.mutex);
         thread.release = true;
