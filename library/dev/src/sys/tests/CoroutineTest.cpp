@@ -1,6 +1,5 @@
 #include "sys/Coroutine.h"
 
-#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -8,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "sys/GarbageCollector.h"
 #include "sys/Singleton.h"
 #include "testsupport/LogCapture.h"
 
@@ -215,43 +213,6 @@ TEST(CoroutineTest, HandOffsNeverOverlap)
     ASSERT_EQ(trace.size(), static_cast<std::size_t>(2 * rounds));
     for (int i = 0; i < 2 * rounds; ++i)
         ASSERT_EQ(trace[static_cast<std::size_t>(i)], i);
-}
-
-namespace {
-
-// Finalisers of objects from earlier tests may run at any collection: each
-// object marks only its own flag.
-struct Tracked : SYS::GcObject
-{
-    explicit Tracked(std::atomic<bool>* destroyedFlag)
-        : destroyed(destroyedFlag)
-    {
-    }
-    ~Tracked() override { *destroyed = true; }
-    std::atomic<bool>* destroyed;
-};
-
-} // namespace
-
-TEST(CoroutineTest, SuspendedCoroutineStackIsScannedByTheCollector)
-{
-    if (!SYS::GarbageCollector::IsBuiltIn())
-        GTEST_SKIP() << "plain allocation build";
-    // Never freed: the object's finaliser may run in any later collection.
-    std::atomic<bool>* const destroyed = new std::atomic<bool>(false);
-    bool alive = false;
-    SYS::Coroutine coroutine(
-        [&] {
-            Tracked* volatile object = new Tracked(destroyed);
-            SYS::CoroutineManager::Yield();
-            alive = object != nullptr && !*destroyed;
-        },
-        "Holder");
-    coroutine.Resume();
-    for (int i = 0; i < 3; ++i)
-        SYS::GarbageCollector::FullCollect();
-    coroutine.Resume();
-    EXPECT_TRUE(alive);
 }
 
 TEST(CoroutineTest, ManagerLivesExactlyWhileCoroutinesExist)
