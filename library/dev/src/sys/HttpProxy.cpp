@@ -13,6 +13,8 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/regex.hpp>
 
+#include "sys/SystemInit.h"
+
 namespace SYS {
 
 namespace {
@@ -112,7 +114,7 @@ const char* Variable(const char* lowerCase, const char* upperCase)
 
 } // namespace
 
-HttpProxyDetector::HttpProxyDetector() : port(0) {}
+HttpProxyDetector::HttpProxyDetector() : port(0) { Initialize(); }
 
 HttpProxyDetector::~HttpProxyDetector() = default;
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sys/SystemInit.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -107,6 +108,7 @@ TEST(HttpProxyTextTest, EnvironmentValuesBecomeListEntries)
 TEST_F(HttpProxyDetectorTest, NothingConfiguredGivesNoProxy)
 {
     EXPECT_EQ(Detected(), Proxy("", 0));
+    EXPECT_TRUE(SYS::IsInitialized()) << "the detector starts the system layer";
 }
 
 TEST_F(HttpProxyDetectorTest, EnvironmentProxyIsUsedWithoutFirefox)
