@@ -386,3 +386,24 @@ TEST_F(OptionTest, OverlayAppliesFromTheNextSectionSelection)
     ASSERT_TRUE(option.SetSection("Server"));
     EXPECT_STREQ(option.GetString("Name", ""), "over");
 }
+
+TEST(ShippedConfigurationTest, SampleFilesParse)
+{
+    const std::string deliverable = LUMEN_TEST_DATA_DIR "/../../../../../../deliverable/";
+    SYS_Option brisk;
+    ASSERT_TRUE(brisk.Load(deliverable + "brisk.cfg"));
+    ASSERT_TRUE(brisk.SetSection("General"));
+    EXPECT_STREQ(brisk.GetString("Title", ""), "Brisk");
+    EXPECT_STREQ(brisk.GetString("ScreenShotExtension", ""), ".jpg");
+    EXPECT_STREQ(brisk.GetString("CommandLine", "x"), "");
+    ASSERT_TRUE(brisk.SetSection("Server"));
+    EXPECT_STREQ(brisk.GetString("DownloadUrlFormat", ""), "http://%1%/dl-content/%2%");
+    EXPECT_EQ(brisk.Get("Port", uint16_t(0)), 4000);
+    EXPECT_FALSE(brisk.GetBool("EnableDynamicDownload", true));
+
+    SYS_Option starter;
+    ASSERT_TRUE(starter.Load(deliverable + "starter.cfg"));
+    EXPECT_TRUE(starter.SetSection("General"));
+    ASSERT_TRUE(starter.SetSection("Quillon"));
+    EXPECT_STREQ(starter.GetString("DataDir", "x"), ".");
+}
