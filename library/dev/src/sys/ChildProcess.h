@@ -46,7 +46,7 @@ public:
     // line; the child gets a session of its own, /dev/null as standard input
     // and output, and no other descriptor of the program.
     static const char* const DefaultInterpreter;
-    static const std::size_t MaxCommandText = 4095;
+    static constexpr std::size_t MaxCommandText = 4095;
 
     Win32Process();
     ~Win32Process() override;
