@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include <boost/program_options/parsers.hpp>
@@ -12,6 +10,7 @@
 
 #include "sys/LoopHandler.h"
 #include "sys/MessageBox.h"
+#include "sys/ProcessServices.h"
 
 namespace po = boost::program_options;
 
@@ -26,22 +25,6 @@ const char* const kExecutableName = "executable-name";
 inline bool IsSpace(char c)
 {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-// The arguments exactly as the system gave them to the process.
-std::vector<std::string> ProcessArguments()
-{
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> arguments;
-    std::string::size_type start = 0;
-    while (start < raw.size()) {
-        const std::string::size_type zero = raw.find('\0', start);
-        const std::string::size_type stop = zero == std::string::npos ? raw.size() : zero;
-        arguments.emplace_back(raw, start, stop - start);
-        start = stop + 1;
-    }
-    return arguments;
 }
 
 } // namespace
@@ -116,7 +99,11 @@ void CommandLineParser::Parse(const char* commandLine)
 
 void CommandLineParser::ParseProcessCommandLine()
 {
-    ParseArguments(ProcessArguments());
+    // The arguments as the system gave them: no splitting, no quote rules.
+    std::vector<std::string> arguments{GetExecutablePath()};
+    const std::vector<std::string> rest = GetCommandLineArguments();
+    arguments.insert(arguments.end(), rest.begin(), rest.end());
+    ParseArguments(arguments);
 }
 
 void CommandLineParser::ParseArguments(const std::vector<std::string>& arguments)

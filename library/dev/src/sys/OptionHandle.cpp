@@ -466,7 +466,7 @@ SYS_OptionHandle* MergedOptionHandler::ConstructIncluding(const std::string& pat
     merged->Append(file);
     const std::string normal = boost::filesystem::path(path).lexically_normal().generic_string();
     chain.push_back(normal);
-    const boost::filesystem::path directory = boost::filesystem::path(path).parent_path();
+    const boost::filesystem::path directory = boost::filesystem::path(SYS::MakePath(path)).parent_path();
     for (std::string name : includes) {
         std::replace(name.begin(), name.end(), '\\', '/');
         const boost::filesystem::path relative(name);

@@ -143,3 +143,14 @@ TEST_F(CommandLineDeathTest, HelpExitsWithZero)
             testing::ExitedWithCode(0), "Allowed options");
     }
 }
+
+TEST_F(CommandLineDeathTest, ProcessArgumentsAreReadAsGiven)
+{
+    // The death test's child runs with gtest's own options, which nothing declares.
+    EXPECT_EXIT(
+        {
+            Declared d;
+            d.parser.ParseProcessCommandLine();
+        },
+        testing::ExitedWithCode(69), "CommandLine parser error.*--gtest");
+}
