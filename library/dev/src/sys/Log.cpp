@@ -204,8 +204,11 @@ void Log::LogFormattedV(const log4cxx::LevelPtr& level, const log4cxx::spi::Loca
     }
     // A longer text is cut to capacity - 1 bytes.
     std::vsnprintf(buffer.data, buffer.capacity, format, args);
-    const std::string message(buffer.data);
-    logger->forcedLog(level, message, location);
+    // Our texts are UTF-8, as is log4cxx's own string type here: handing it over
+    // as is keeps non-ASCII text whatever the process locale.
+    static_assert(LOG4CXX_LOGCHAR_IS_UTF8, "log4cxx built with UTF-8 log strings expected");
+    const log4cxx::LogString message(buffer.data);
+    logger->forcedLogLS(level, message, location);
 }
 
 } // namespace SYS

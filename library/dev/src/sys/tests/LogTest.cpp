@@ -67,3 +67,10 @@ TEST(LogTest, DefaultLoggerWritesPatternToStderr)
     EXPECT_NE(err.find("): [INFO SYS] - Using default logger\n"), std::string::npos) << err;
     EXPECT_EQ(log4cxx::Logger::getRootLogger()->getLevel()->toString(), "INFO");
 }
+
+TEST(LogTest, NonAsciiTextReachesAppendersUnchanged)
+{
+    TST::LogCapture capture;
+    SYS_LOG_INFO(TestLogger(), "LogTest", "%s", "caf\xc3\xa9 \xd8\xb9");
+    EXPECT_TRUE(capture.Contains("caf\xc3\xa9 \xd8\xb9")) << capture.Dump();
+}
