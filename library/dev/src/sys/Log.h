@@ -10,10 +10,15 @@ namespace SYS {
 
 using LoggerPtr = log4cxx::LoggerPtr;
 
+class LoadingTimeProfiler;
+
 // Process-wide log set-up and the printf-style entry of every log line.
 class Log
 {
 public:
+    // Scoped "Starting '%s'" / "Ending '%s', duration: %u ms" lines (sys/Profiler.h).
+    using LoadingTimeProfiler = ::SYS::LoadingTimeProfiler;
+
     // The first call configures log4cxx (InitializeLogger) for the process.
     static LoggerPtr GetLogger(const std::string& name);
 
