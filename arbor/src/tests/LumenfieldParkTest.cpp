@@ -1,0 +1,184 @@
+// Starts the built client headless in a scratch folder and ends it from
+// outside, the way a user's other programs do.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "QuillonDdeName.h"
+#include "window/CommandChannel.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class RunningClient
+{
+public:
+    RunningClient()
+    {
+        char pattern[] = "/tmp/lumen-client-XXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        folder = pattern;
+        mkdir((folder + "/runtime").c_str(), 0700);
+        mkdir((folder + "/data").c_str(), 0700);
+        // The command socket lives in the runtime folder: the test's own.
+        setenv("XDG_RUNTIME_DIR", (folder + "/runtime").c_str(), 1);
+
+        std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                        "XDG_RUNTIME_DIR=" + folder + "/runtime",
+                                        "XDG_DATA_HOME=" + folder + "/data", "HOME=" + folder};
+        if (const char* path = std::getenv("PATH"))
+            env.push_back(std::string("PATH=") + path);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(&e[0]);
+        envp.push_back(nullptr);
+
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        char* argv[] = {const_cast<char*>(LUMEN_CLIENT_PATH), nullptr};
+        if (posix_spawn(&pid, LUMEN_CLIENT_PATH, &actions, nullptr, argv, envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        output = fds[0];
+    }
+
+    ~RunningClient()
+    {
+        if (pid > 0 && !exited) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (output >= 0)
+            close(output);
+        if (!folder.empty())
+            std::system(("rm -rf '" + folder + "'").c_str());
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+
+    bool Started() const { return pid > 0; }
+
+    // Reads the client's log until a line holds `text`.
+    bool WaitForLine(const std::string& text, int seconds = 30)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < deadline) {
+            for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+                const std::string line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                log += line + "\n";
+                if (line.find(text) != std::string::npos)
+                    return true;
+            }
+            if (!ReadSome(100))
+                return false;
+        }
+        return false;
+    }
+
+    // The exit code, or -1 when the client has not ended in time.
+    int WaitForExit(int seconds = 30)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                exited = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            ReadSome(20);
+        }
+        return -1;
+    }
+
+    WND::CommandResult SendUntilServed(const std::string& command)
+    {
+        WND::CommandResult result = WND::CommandResult::NoServer;
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < deadline) {
+            result = WND::SendCommand(Arbor::kQuillonDdeApplicationName, "System", command);
+            if (result != WND::CommandResult::NoServer)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return result;
+    }
+
+    pid_t Pid() const { return pid; }
+    const std::string& Log() const { return log; }
+
+private:
+    // False once the client has closed its output.
+    bool ReadSome(int timeoutMs)
+    {
+        pollfd p{output, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0)
+            return true;
+        char buffer[4096];
+        const ssize_t n = read(output, buffer, sizeof(buffer));
+        if (n <= 0)
+            return false;
+        pending.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    std::string folder;
+    pid_t pid = -1;
+    bool exited = false;
+    int output = -1;
+    std::string pending;
+    std::string log;
+};
+
+TEST(LumenfieldParkTest, QuitCommandEndsTheClientWithCodeZero)
+{
+    RunningClient client;
+    ASSERT_TRUE(client.Started());
+    ASSERT_TRUE(client.WaitForLine("Created window with 1024x768 client rect")) << client.Log();
+    EXPECT_EQ(client.SendUntilServed("[SetForeground]"), WND::CommandResult::Acknowledged) << client.Log();
+    EXPECT_EQ(client.SendUntilServed("[Quit]"), WND::CommandResult::Acknowledged) << client.Log();
+    EXPECT_EQ(client.WaitForExit(), 0) << client.Log();
+    EXPECT_TRUE(client.WaitForLine("Exiting with code 0", 5)) << client.Log();
+}
+
+TEST(LumenfieldParkTest, CommandToolSendsQuit)
+{
+    RunningClient client;
+    ASSERT_TRUE(client.Started());
+    ASSERT_TRUE(client.WaitForLine("Serving commands on ")) << client.Log();
+    const std::string tool = std::string(LUMEN_COMMAND_TOOL_PATH) + " '[Quit]' >/dev/null";
+    EXPECT_EQ(std::system(tool.c_str()), 0);
+    EXPECT_EQ(client.WaitForExit(), 0) << client.Log();
+}
+
+TEST(LumenfieldParkTest, InterruptClosesTheWindowAndEndsWithCodeZero)
+{
+    RunningClient client;
+    ASSERT_TRUE(client.Started());
+    ASSERT_TRUE(client.WaitForLine("Serving commands on ")) << client.Log();
+    kill(client.Pid(), SIGINT);
+    EXPECT_EQ(client.WaitForExit(), 0) << client.Log();
+}
+
+} // namespace
