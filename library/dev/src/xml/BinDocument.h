@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sys/Symbol.h"
+#include "xml/Document.h"
+
+namespace XML {
+
+class BinElement;
+
+// The compact, read-only form of a document: names, values and texts are
+// symbols of the document's own string table. It exists only in memory.
+class BinDocument : public Document
+{
+public:
+    // Named "BIN " followed by sourceName.
+    explicit BinDocument(const std::string& sourceName);
+    ~BinDocument() override;
+
+    // There is no file form: always false, and the target is left alone.
+    bool Save(const std::string& path) override;
+    // Deletes every element, the root included.
+    void Release() override;
+    void ReleaseSource() override;
+    Element* GetRoot() const override;
+    void GetElementsByTagName(ElementList& elements, const std::string& tagName) override;
+
+    BinElement* CreateElement();
+    void SetRoot(BinElement* element) { root = element; }
+    SYS::StringIndexer& GetStringTable() { return strings; }
+    const SYS::StringIndexer& GetStringTable() const { return strings; }
+
+private:
+    SYS::StringIndexer strings;
+    BinElement* root = nullptr;
+};
+
+class BinElement : public Element
+{
+public:
+    using Attributes = std::map<std::uint32_t, std::uint32_t>;
+
+    explicit BinElement(BinDocument* document);
+
+    using Element::GetText;
+
+    std::string GetName() const override;
+    bool HasAttribute(const std::string& name) const override;
+    bool GetAttribute(const std::string& name, bool& value) const override;
+    // Adds name to the string table when it is not there yet.
+    bool GetAttribute(const std::string& name, std::string& value) const override;
+    bool GetValue(std::string& value) const override;
+    // Pre-order: this element first.
+    void CollectElementsByName(ElementList& elements, const std::string& name) override;
+    Element* GetParent() const override;
+    Element* GetNextSibling() const override;
+    Element* GetFirstChild() const override;
+    bool IsNamed(const std::string& name) const override;
+    // In ascending name symbol order.
+    AttributeIterator* CreateAttributeIterator() const override;
+    std::string GetText() const override;
+
+    bool HasText() const { return text != 0; }
+    void AppendChild(BinElement* child);
+    void SetAttributeSymbols(std::uint32_t nameSymbol, std::uint32_t valueSymbol);
+    void SetTextSymbol(std::uint32_t symbol) { text = symbol; }
+    void SetParent(BinElement* element) { parent = element; }
+    void SetNameSymbol(std::uint32_t symbol) { name = symbol; }
+
+    const Attributes& GetAttributes() const { return attributes; }
+    const std::vector<BinElement*>& GetChildren() const { return children; }
+    BinDocument* GetDocument() const { return document; }
+
+private:
+    const std::string& SymbolText(std::uint32_t symbol) const;
+
+    BinDocument* document;
+    Attributes attributes;
+    std::uint32_t text = 0;
+    std::vector<BinElement*> children;
+    BinElement* parent = nullptr;
+    std::uint32_t name = 0;
+    // Position in the parent's children, so that walking siblings stays linear.
+    std::uint32_t indexInParent = 0;
+};
+
+class BinAttributeIterator : public AttributeIterator
+{
+public:
+    BinAttributeIterator(const BinElement::Attributes& attributes, const BinDocument* document);
+
+    void Next() override;
+    std::pair<std::string, std::string> Get() const override;
+    bool IsValid() const override;
+
+private:
+    BinElement::Attributes::const_iterator position;
+    BinElement::Attributes::const_iterator end;
+    const BinDocument* document;
+};
+
+} // namespace XML
