@@ -6,11 +6,20 @@
 #include <ostream>
 #include <stdexcept>
 
+// The readers are Boost archives of our own type: their templates are
+// instantiated here, as the library does for its own archives.
+#include <boost/archive/detail/archive_serializer_map.hpp>
+#include <boost/archive/impl/archive_serializer_map.ipp>
+#include <boost/archive/impl/basic_binary_iarchive.ipp>
+#include <boost/archive/impl/basic_binary_iprimitive.ipp>
+#include <boost/archive/impl/basic_xml_iarchive.ipp>
+#include <boost/archive/impl/xml_iarchive_impl.ipp>
 #include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/filter/zlib.hpp>
 #include <boost/iostreams/filtering_stream.hpp>
 #include <boost/iostreams/stream.hpp>
 
+#include "sys/ArchiveSerialization.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/Log.h"
 #include "sys/MemFile.h"
@@ -98,7 +107,7 @@ void IArchive::HandleException(const std::exception& exception) const
     SYS_LOG_ERROR(logger, "IArchive", "Loading archive: %s", exception.what());
 }
 
-std::unique_ptr<std::istream> IArchive::OpenPayload() const
+std::unique_ptr<ArchivePayload> IArchive::OpenPayload() const
 {
     namespace io = boost::iostreams;
     if (!file)
@@ -113,13 +122,20 @@ std::unique_ptr<std::istream> IArchive::OpenPayload() const
     } else {
         begin += payloadOffset;
     }
-
     if (!compressed)
-        return std::make_unique<io::stream<io::array_source>>(begin, end);
-    auto chain = std::make_unique<io::filtering_istream>();
-    chain->push(io::zlib_decompressor(ZlibParams()));
-    chain->push(io::array_source(begin, end));
-    return chain;
+        return std::make_unique<ArchivePayload>(begin, end);
+
+    // Inflated whole first, so that stored lengths can be checked against
+    // the real size of the archive.
+    io::filtering_istream inflater;
+    inflater.push(io::zlib_decompressor(ZlibParams()));
+    inflater.push(io::array_source(begin, end));
+    inflater.exceptions(std::ios::badbit);
+    std::string inflated;
+    char chunk[16384];
+    while (inflater.read(chunk, sizeof chunk) || inflater.gcount() > 0)
+        inflated.append(chunk, std::size_t(inflater.gcount()));
+    return std::make_unique<ArchivePayload>(std::move(inflated));
 }
 
 ArchiveWriter::ArchiveWriter(const std::string& path)
@@ -173,4 +189,98 @@ void ArchiveWriter::ClosePayload(std::ostream& payload)
         throw std::runtime_error("cannot write the archive file");
 }
 
+ArchivePayload::ArchivePayload(const char* begin, const char* end) : std::istream(nullptr)
+{
+    buffer.Set(begin, end);
+    rdbuf(&buffer);
+}
+
+ArchivePayload::ArchivePayload(std::string inflated) : std::istream(nullptr), storage(std::move(inflated))
+{
+    buffer.Set(storage.data(), storage.data() + storage.size());
+    rdbuf(&buffer);
+}
+
+void CheckArchiveLength(const ArchivePayload& payload, std::size_t length)
+{
+    if (length > payload.Remaining())
+        throw std::length_error("stored length " + std::to_string(length) + " beyond the end of the archive");
+}
+
+BoundedBinaryIArchive::BoundedBinaryIArchive(ArchivePayload& payload) : Impl(payload, 0), payload(payload)
+{
+    init(0);
+}
+
+void BoundedBinaryIArchive::load_override(boost::serialization::collection_size_type& t)
+{
+    Impl::load_override(t);
+    // Every element takes at least one byte.
+    CheckArchiveLength(payload, t);
+}
+
+void BoundedBinaryIArchive::load(std::string& s)
+{
+    std::size_t length = 0;
+    load(length);
+    CheckArchiveLength(payload, length);
+    s.resize(length);
+    if (length)
+        load_binary(&s[0], length);
+}
+
+// "No header" keeps Boost's destructor from reading the closing tag; the
+// header is read here all the same, and the closing tag by Finish().
+BoundedXmlIArchive::BoundedXmlIArchive(ArchivePayload& payload)
+    : Impl(payload, boost::archive::no_header | boost::archive::no_xml_tag_checking), payload(payload)
+{
+    init();
+}
+
+void BoundedXmlIArchive::Finish()
+{
+    gimpl->windup(is);
+}
+
+void BoundedXmlIArchive::load_start(const char* name)
+{
+    Base::load_start(name);
+    if (name)
+        ++depth;
+}
+
+void BoundedXmlIArchive::load_end(const char* name)
+{
+    Base::load_end(name);
+    if (!name)
+        return;
+    // The root element's name is not checked, as in Boost.
+    if (--depth > 0 && gimpl->rv.object_name != name)
+        boost::serialization::throw_exception(boost::archive::xml_archive_exception(
+            boost::archive::xml_archive_exception::xml_archive_tag_mismatch, name));
+}
+
+BoundedXmlIArchive::~BoundedXmlIArchive() = default;
+
+void BoundedXmlIArchive::load(boost::serialization::collection_size_type& t)
+{
+    Impl::load(t);
+    CheckArchiveLength(payload, t);
+}
+
 } // namespace SYS
+
+namespace boost {
+namespace archive {
+
+template class detail::archive_serializer_map<SYS::BoundedBinaryIArchive>;
+template class basic_binary_iprimitive<SYS::BoundedBinaryIArchive, char, std::char_traits<char>>;
+template class basic_binary_iarchive<SYS::BoundedBinaryIArchive>;
+template class binary_iarchive_impl<SYS::BoundedBinaryIArchive, char, std::char_traits<char>>;
+
+template class detail::archive_serializer_map<SYS::BoundedXmlIArchive>;
+template class basic_xml_iarchive<SYS::BoundedXmlIArchive>;
+template class xml_iarchive_impl<SYS::BoundedXmlIArchive>;
+
+} // namespace archive
+} // namespace boost

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <iosfwd>
+#include <istream>
 #include <memory>
 #include <streambuf>
 #include <string>
@@ -10,6 +11,34 @@
 class SYS_MemFile;
 
 namespace SYS {
+
+// The payload of an archive container, wholly in memory (borrowed from the
+// file, or inflated from it). The readers bound every stored length and count
+// by the bytes it has left, so a corrupt field cannot become a huge allocation.
+class ArchivePayload : public std::istream
+{
+public:
+    ArchivePayload(const char* begin, const char* end);
+    explicit ArchivePayload(std::string inflated);
+    ArchivePayload(const ArchivePayload&) = delete;
+    ArchivePayload& operator=(const ArchivePayload&) = delete;
+
+    std::size_t Remaining() const { return buffer.Remaining(); }
+
+private:
+    class Buffer : public std::streambuf
+    {
+    public:
+        void Set(const char* begin, const char* end)
+        {
+            setg(const_cast<char*>(begin), const_cast<char*>(begin), const_cast<char*>(end));
+        }
+        std::size_t Remaining() const { return std::size_t(egptr() - gptr()); }
+    };
+
+    std::string storage;
+    Buffer buffer;
+};
 
 // Reader of the archive container: one object graph written with Boost
 // serialization, as an XML archive ("<?xml"), a zlib-compressed binary archive
@@ -42,8 +71,8 @@ public:
 
 private:
     // The bytes from the payload offset on, inflated for "BINZ"; throws when
-    // there is no file.
-    std::unique_ptr<std::istream> OpenPayload() const;
+    // there is no file or the zlib stream is damaged.
+    std::unique_ptr<ArchivePayload> OpenPayload() const;
 
     std::unique_ptr<SYS_MemFile> file;
     uint32_t payloadOffset = 0;

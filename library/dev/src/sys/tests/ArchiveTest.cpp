@@ -175,6 +175,18 @@ TEST_F(ArchiveTest, BadContentIsLoggedAndRefused)
     const std::string packed = dir.ReadFile("packed.bin");
     const std::string raw = dir.ReadFile("raw.bin");
 
+    // The name's length field follows the header, the archive's object
+    // fields and the count; the vector's count follows the name.
+    const std::size_t nameLengthAt = raw.find(std::string("\x17\0\0\0\0\0\0\0Levels/", 15));
+    std::string hugeName = raw;
+    hugeName.replace(nameLengthAt, 8, std::string("\0\0\0\0\0\x10\0\0", 8));
+    std::string hugeCount = raw;
+    hugeCount.replace(nameLengthAt + 8 + 23, 8, std::string("\0\0\0\0\x40\0\0\0", 8));
+
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+
     struct Row
     {
         const char* what;
@@ -184,11 +196,20 @@ TEST_F(ArchiveTest, BadContentIsLoggedAndRefused)
         {"three bytes", "BIN"},
         {"empty file", ""},
         {"truncated zlib data", packed.substr(0, packed.size() / 2)},
+        {"zlib checksum cut off", packed.substr(0, packed.size() - 4)},
         {"corrupt zlib data", "BINZ" + std::string(64, '\x55')},
         {"zlib stream of garbage", "BINZ" + packed.substr(4, 2) + std::string(40, '\0')},
         {"truncated binary archive", raw.substr(0, raw.size() - 100)},
         {"bad binary signature", "BINU" + std::string(100, 'x')},
+        // A corrupt length must not turn into an allocation of that size.
+        {"signature length beyond the file", std::string("\x16\0\0\0\x5d\0\0\0", 8) + raw.substr(8)},
+        {"string length beyond the file", hugeName},
+        {"element count beyond the file", hugeCount},
         {"truncated XML", xml.substr(0, xml.size() / 2)},
+        {"XML without its closing tag", xml.substr(0, xml.find("</boost_serialization>"))},
+        {"XML with a damaged closing tag", replaced(xml, "</boost_serialization>", "</boost_serializatio@")},
+        {"XML end tag shorter than its start", replaced(xml, "</name>", "</nam>")},
+        {"XML end tag longer than its start", replaced(xml, "</name>", "</name_and_a_longer_tail>")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
