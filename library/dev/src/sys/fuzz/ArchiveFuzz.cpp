@@ -1,0 +1,77 @@
+// Archive container files are data files of the installation or downloads:
+// whatever their bytes, the reader refuses them with false, never crashes.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <boost/serialization/map.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/vector.hpp>
+#include <log4cxx/logger.h>
+
+#include "sys/ArchiveSerialization.h"
+#include "sys/DiskFileSystem.h"
+#include "sys/MultiFileSystem.h"
+
+namespace {
+
+struct Node
+{
+    int32_t id = 0;
+    std::vector<float> values;
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned)
+    {
+        archive& BOOST_SERIALIZATION_NVP(id);
+        archive& BOOST_SERIALIZATION_NVP(values);
+    }
+};
+
+struct Document
+{
+    uint32_t count = 0;
+    std::string name;
+    std::vector<Node> nodes;
+    std::map<std::string, int16_t> table;
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned)
+    {
+        archive& BOOST_SERIALIZATION_NVP(count);
+        archive& BOOST_SERIALIZATION_NVP(name);
+        archive& BOOST_SERIALIZATION_NVP(nodes);
+        archive& BOOST_SERIALIZATION_NVP(table);
+    }
+};
+
+std::string path;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    char pattern[] = "/tmp/archive-fuzz-XXXXXX";
+    if (!mkdtemp(pattern))
+        std::abort();
+    path = std::string(pattern) + "/input.bin";
+    log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
+    SYS::MultiFileSystem::Instance().SetDefaultFileSystem(&SYS::GetStaticDiskFileSystem());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || (size && std::fwrite(data, 1, size, file) != size))
+        std::abort();
+    std::fclose(file);
+
+    SYS::IArchive archive(path);
+    Document document;
+    archive.Load(document, "doc");
+    return 0;
+}
