@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/export.hpp>
+#include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
 #include <gtest/gtest.h>
@@ -35,6 +38,63 @@ struct Sample
         return count == other.count && name == other.name && values == other.values;
     }
 };
+
+struct Shape
+{
+    virtual ~Shape() = default;
+    virtual std::string Describe() const = 0;
+    int32_t layer = 0;
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned /*version*/)
+    {
+        archive& BOOST_SERIALIZATION_NVP(layer);
+    }
+};
+
+struct Circle : Shape
+{
+    float radius = 0;
+    std::string Describe() const override { return "circle " + std::to_string(layer) + " " + std::to_string(radius); }
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned /*version*/)
+    {
+        archive& boost::serialization::make_nvp("Shape", boost::serialization::base_object<Shape>(*this));
+        archive& BOOST_SERIALIZATION_NVP(radius);
+    }
+};
+
+struct Label : Shape
+{
+    std::string text;
+    std::string Describe() const override { return "label " + std::to_string(layer) + " " + text; }
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned /*version*/)
+    {
+        archive& boost::serialization::make_nvp("Shape", boost::serialization::base_object<Shape>(*this));
+        archive& BOOST_SERIALIZATION_NVP(text);
+    }
+};
+
+struct Scene
+{
+    std::vector<std::shared_ptr<Shape>> shapes;
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned /*version*/)
+    {
+        archive& BOOST_SERIALIZATION_NVP(shapes);
+    }
+};
+
+} // namespace
+
+BOOST_CLASS_EXPORT_GUID(Circle, "Circle")
+BOOST_CLASS_EXPORT_GUID(Label, "Label")
+
+namespace {
 
 Sample MakeSample()
 {
@@ -249,6 +309,41 @@ TEST_F(ArchiveTest, UnwritableTargetFailsToSave)
             SYS::ArchiveWriter writer(path);
             writer.SetCompressed(compressed);
             EXPECT_FALSE(writer.Save(MakeSample(), "doc"));
+        }
+    }
+}
+
+TEST_F(ArchiveTest, PolymorphicObjectGraphsReadBack)
+{
+    Scene scene;
+    auto circle = std::make_shared<Circle>();
+    circle->layer = 2;
+    circle->radius = 1.5f;
+    auto label = std::make_shared<Label>();
+    label->layer = 3;
+    label->text = "Start";
+    scene.shapes = {circle, label, circle};
+
+    for (const bool xml : {true, false}) {
+        for (const bool compressed : {false, true}) {
+            if (xml && compressed)
+                continue;
+            SCOPED_TRACE(xml ? "XML" : compressed ? "compressed" : "binary");
+            const std::string path = dir.Join("scene");
+            {
+                SYS::ArchiveWriter writer(path);
+                writer.SetXml(xml);
+                writer.SetCompressed(compressed);
+                ASSERT_TRUE(writer.Save(scene, "scene"));
+            }
+            SYS::IArchive reader(path);
+            Scene loaded;
+            ASSERT_TRUE(reader.Load(loaded, "scene"));
+            ASSERT_EQ(loaded.shapes.size(), 3u);
+            EXPECT_EQ(loaded.shapes[0]->Describe(), "circle 2 1.500000");
+            EXPECT_EQ(loaded.shapes[1]->Describe(), "label 3 Start");
+            // Tracking keeps one object for two references.
+            EXPECT_EQ(loaded.shapes[2], loaded.shapes[0]);
         }
     }
 }
