@@ -8,10 +8,10 @@
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 #include "sys/Log.h"
+#include "xml/BufferParser.h"
 #include "xml/ErrorReporter.h"
 #include "xml/Transcode.h"
 
@@ -75,13 +75,7 @@ XMLDocument* XMLDocument::ParseDocumentWithoutStyleSheet(const std::string& path
 XMLDocument* XMLDocument::ParseBufferWithoutStylesheet(const void* data, std::size_t length)
 {
     XercesDOMParser parser;
-    // Buffers come from downloads and other programs: nothing they name
-    // (external DTDs, external entities, local files) is fetched, and entity
-    // expansion is bounded.
-    parser.setLoadExternalDTD(false);
-    parser.setDisableDefaultEntityResolution(true);
-    SecurityManager security;
-    parser.setSecurityManager(&security);
+    const implementation::BufferParserSetup setup(parser);
 
     const MemBufInputSource source(static_cast<const XMLByte*>(data ? data : ""), data ? length : 0,
                                    memorySourceName, false);

@@ -18,9 +18,9 @@
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
-#include <xercesc/util/SecurityManager.hpp>
 
 #include "sys/Log.h"
+#include "xml/BufferParser.h"
 #include "xml/ErrorReporter.h"
 #include "xml/Transcode.h"
 
@@ -175,10 +175,7 @@ std::unique_ptr<char[]> XMLDocument::ParseStringWithExternalStyleSheet(const std
     // The text is parsed like a buffer (nothing outside it is fetched), then
     // handed to the transformer as a DOM.
     XercesDOMParser parser;
-    parser.setLoadExternalDTD(false);
-    parser.setDisableDefaultEntityResolution(true);
-    SecurityManager security;
-    parser.setSecurityManager(&security);
+    const implementation::BufferParserSetup setup(parser);
     implementation::ErrorReporter reporter;
     parser.setErrorHandler(&reporter);
 
