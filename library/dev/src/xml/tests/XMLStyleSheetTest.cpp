@@ -1,0 +1,181 @@
+#include "xml/XMLDocument.h"
+
+#include <memory>
+#include <string>
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+#include "xml/LoadXmlOrBinaryFile.h"
+
+namespace {
+
+const std::string dataDir = LUMEN_TEST_DATA_DIR;
+
+std::string Data(const std::string& name)
+{
+    return dataDir + "/" + name;
+}
+
+std::vector<std::string> Greetings(XML::Document& document)
+{
+    std::vector<std::string> texts;
+    XML::ElementList greetings;
+    document.GetElementsByTagName(greetings, "greeting");
+    for (XML::Element* const greeting : greetings) {
+        std::string to;
+        greeting->GetAttribute("to", to);
+        texts.push_back(to + ":" + greeting->GetText());
+    }
+    return texts;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+TEST(XMLStyleSheetTest, DeclaredStyleSheetIsAppliedWithTheParameters)
+{
+    const XML::ParameterMap parameters{{"greeting", "Hi there"}, {"mood", "it's \"fine\""}};
+    const std::unique_ptr<XML::XMLDocument> document(XML::XMLDocument::ParseDocumentWithStyleSheet(
+        Data("greetings.xml"), &parameters, XML::ParsingOptions::GetDefault()));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->GetName(), "XML " + Data("greetings.xml"));
+    ASSERT_TRUE(document->GetRoot());
+    EXPECT_EQ(document->GetRoot()->GetName(), "greetings");
+    EXPECT_EQ(Greetings(*document), (std::vector<std::string>{"Ann:Hi there", "Bob:Hi there"}));
+    std::string mood;
+    ASSERT_TRUE(document->GetRoot()->GetAttribute("mood", mood));
+    EXPECT_EQ(mood, "it's \"fine\"");
+}
+
+TEST(XMLStyleSheetTest, ParameterValuesAreTextsNotExpressions)
+{
+    // As an expression "/people" would select the source's root element.
+    const XML::ParameterMap parameters{{"greeting", "/people"}};
+    const std::unique_ptr<XML::XMLDocument> document(XML::XMLDocument::ParseDocumentWithStyleSheet(
+        Data("greetings.xml"), &parameters, XML::ParsingOptions::GetDefault()));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(Greetings(*document), (std::vector<std::string>{"Ann:/people", "Bob:/people"}));
+}
+
+TEST(XMLStyleSheetTest, WithoutParametersTheStyleSheetDefaultsApply)
+{
+    const std::unique_ptr<XML::XMLDocument> document(
+        XML::XMLDocument::ParseDocumentWithStyleSheet(Data("greetings.xml"), nullptr, XML::ParsingOptions::GetDefault()));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(Greetings(*document), (std::vector<std::string>{"Ann:Hello", "Bob:Hello"}));
+}
+
+TEST(XMLStyleSheetTest, DocumentWithoutDeclarationIsCopiedUnchanged)
+{
+    const XML::ParameterMap parameters{{"greeting", "ignored"}};
+    const std::unique_ptr<XML::XMLDocument> document(
+        XML::XMLDocument::ParseDocumentWithStyleSheet(Data("people.xml"), &parameters, XML::ParsingOptions::GetDefault()));
+    ASSERT_TRUE(document);
+    XML::Element* const root = document->GetRoot();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->GetName(), "people");
+    XML::Element* const person = root->FindChild("person");
+    ASSERT_TRUE(person);
+    std::string name;
+    EXPECT_TRUE(person->GetAttribute("name", name));
+    EXPECT_EQ(name, "Ann");
+    EXPECT_EQ(person->GetText(), "first");
+}
+
+TEST(XMLStyleSheetTest, UnreadableSourceIsLoggedWithTheCurrentPath)
+{
+    TST::LogCapture capture;
+    const std::string path = Data("missing.xml");
+    EXPECT_EQ(XML::XMLDocument::ParseDocumentWithStyleSheet(path, nullptr, XML::ParsingOptions::GetDefault()), nullptr);
+    const std::string prefix = "Unable to load XML file: " + path + " (with current path=" +
+                               boost::filesystem::current_path().string() + "); err=";
+    bool found = false;
+    for (const TST::LogEntry& entry : capture.Entries())
+        found = found || (entry.level == "ERROR" && StartsWith(entry.message, prefix) && entry.message.size() > prefix.size());
+    EXPECT_TRUE(found) << capture.Dump();
+}
+
+TEST(XMLStyleSheetTest, FailingStyleSheetIsAWarningAndGivesNull)
+{
+    TST::LogCapture capture;
+    const std::string path = Data("broken-sheet.xml");
+    EXPECT_EQ(XML::XMLDocument::ParseDocumentWithStyleSheet(path, nullptr, XML::ParsingOptions::GetDefault()), nullptr);
+    bool found = false;
+    for (const TST::LogEntry& entry : capture.Entries())
+        found = found || (entry.level == "WARN" && StartsWith(entry.message, "Unable to process XML file: " + path + "; err="));
+    EXPECT_TRUE(found) << capture.Dump();
+}
+
+TEST(XMLStyleSheetTest, ExternalStyleSheetTransformsIntoANewDom)
+{
+    const std::unique_ptr<XML::XMLDocument> document(
+        XML::XMLDocument::TransformWithExternalStyleSheet(Data("people.xml"), Data("greetings.xsl")));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(Greetings(*document), (std::vector<std::string>{"Ann:Hello"}));
+    EXPECT_EQ(XML::XMLDocument::TransformWithExternalStyleSheet(Data("people.xml"), Data("broken.xsl")), nullptr);
+    EXPECT_EQ(XML::XMLDocument::TransformWithExternalStyleSheet(Data("missing.xml"), Data("greetings.xsl")), nullptr);
+}
+
+TEST(XMLStyleSheetTest, StringIsTransformedIntoText)
+{
+    const std::unique_ptr<char[]> result(XML::XMLDocument::ParseStringWithExternalStyleSheet(
+        "<people><person name=\"Cy\"/></people>", Data("greetings.xsl")));
+    ASSERT_TRUE(result);
+    const std::string text(result.get());
+    EXPECT_NE(text.find("<greeting to=\"Cy\">Hello</greeting>"), std::string::npos) << text;
+}
+
+TEST(XMLStyleSheetTest, StringThatFailsGivesNull)
+{
+    TST::LogCapture capture;
+    EXPECT_EQ(XML::XMLDocument::ParseStringWithExternalStyleSheet("<people>", Data("greetings.xsl")), nullptr);
+    EXPECT_EQ(XML::XMLDocument::ParseStringWithExternalStyleSheet("<people/>", Data("broken.xsl")), nullptr);
+    bool debugged = false;
+    for (const TST::LogEntry& entry : capture.Entries())
+        debugged = debugged || (entry.level == "DEBUG" && !entry.message.empty() && entry.message.back() == '\n');
+    EXPECT_TRUE(debugged) << capture.Dump();
+}
+
+TEST(XMLStyleSheetTest, StringNeverFetchesItsExternalEntities)
+{
+    TST::TempDir dir;
+    const std::string secret = dir.WriteFile("secret.txt", "SECRET");
+    const std::unique_ptr<char[]> result(XML::XMLDocument::ParseStringWithExternalStyleSheet(
+        "<!DOCTYPE people [<!ENTITY e SYSTEM \"" + secret + "\">]><people><person name=\"x\"/>&e;</people>",
+        Data("greetings.xsl")));
+    // The entity reads as empty; the rest of the document is transformed.
+    ASSERT_TRUE(result);
+    const std::string text(result.get());
+    EXPECT_EQ(text.find("SECRET"), std::string::npos) << text;
+    EXPECT_NE(text.find("<greeting to=\"x\">Hello</greeting>"), std::string::npos) << text;
+}
+
+TEST(XMLStyleSheetTest, CompactLoadsThroughStyleSheets)
+{
+    const XML::ParameterMap parameters{{"greeting", "Hey"}};
+    const std::unique_ptr<XML::Document> styled(
+        XML::LoadXmlWithParameters(Data("greetings.xml"), parameters, XML::ParsingOptions::GetDefault()));
+    ASSERT_TRUE(styled);
+    EXPECT_EQ(styled->GetName(), "BIN XML " + Data("greetings.xml"));
+    EXPECT_EQ(Greetings(*styled), (std::vector<std::string>{"Ann:Hey", "Bob:Hey"}));
+
+    const std::unique_ptr<XML::Document> external(
+        XML::LoadXmlWithExternalStyleSheet(Data("people.xml"), Data("greetings.xsl")));
+    ASSERT_TRUE(external);
+    EXPECT_EQ(Greetings(*external), (std::vector<std::string>{"Ann:Hello"}));
+
+    const std::unique_ptr<XML::Document> declared(
+        XML::LoadXmlOrBinaryFile(Data("greetings.xml"), XML::ParsingOptions::GetDefault()));
+    ASSERT_TRUE(declared);
+    EXPECT_EQ(Greetings(*declared), (std::vector<std::string>{"Ann:Hello", "Bob:Hello"}));
+
+    EXPECT_EQ(XML::LoadXmlWithParameters(Data("missing.xml"), parameters, XML::ParsingOptions::GetDefault()), nullptr);
+    EXPECT_EQ(XML::LoadXmlWithExternalStyleSheet(Data("people.xml"), Data("broken.xsl")), nullptr);
+}
