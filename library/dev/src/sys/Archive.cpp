@@ -17,7 +17,6 @@
 #include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/filter/zlib.hpp>
 #include <boost/iostreams/filtering_stream.hpp>
-#include <boost/iostreams/stream.hpp>
 
 #include "sys/ArchiveSerialization.h"
 #include "sys/DiskFileSystem.h"
