@@ -1,0 +1,328 @@
+#include "xml/BinDocument.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#if LUMEN_USE_GC
+#include <gc/gc.h>
+#endif
+
+#include "sys/GarbageCollector.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+#include "xml/FinalizableDocument.h"
+#include "xml/LoadXmlOrBinaryFile.h"
+#include "xml/XMLToBinConverter.h"
+
+namespace {
+
+std::unique_ptr<XML::Document> LoadText(const std::string& text)
+{
+    return std::unique_ptr<XML::Document>(XML::LoadXmlBuffer(text.data(), text.size()));
+}
+
+std::vector<std::string> MessagesStartingWith(const TST::LogCapture& capture, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const TST::LogEntry& entry : capture.Entries())
+        if (entry.message.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(entry.message);
+    return found;
+}
+
+// The figure of the last "Total load time: XML %fms" line.
+double LastTotalLoadTime(const TST::LogCapture& capture)
+{
+    const std::vector<std::string> totals = MessagesStartingWith(capture, "Total load time: XML ");
+    if (totals.empty())
+        return -1.0;
+    return std::strtod(totals.back().c_str() + std::string("Total load time: XML ").size(), nullptr);
+}
+
+} // namespace
+
+TEST(BinDocumentTest, LoadedFileIsNamedBinXmlAndItsPathAndLogsItsTime)
+{
+    TST::TempDir dir;
+    const std::string path = dir.WriteFile("Agents.xml", "<agents><agent name=\"a\"/></agents>");
+    TST::LogCapture capture;
+    const std::unique_ptr<XML::Document> document(XML::LoadXmlOrBinaryFile(path));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->GetName(), "BIN XML " + path);
+    EXPECT_NE(dynamic_cast<XML::BinDocument*>(document.get()), nullptr);
+
+    EXPECT_EQ(MessagesStartingWith(capture, "Creating BIN XML " + path + " 0x").size(), 1u);
+    const std::vector<std::string> loaded = MessagesStartingWith(capture, "Loaded " + path + " in ");
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].substr(loaded[0].size() - 2), "ms");
+    EXPECT_GE(LastTotalLoadTime(capture), 0.0);
+    // The parsed tree is gone by the time the compact one is handed out.
+    EXPECT_EQ(MessagesStartingWith(capture, "Releasing XML XML " + path + " 0x").size(), 1u);
+    EXPECT_EQ(MessagesStartingWith(capture, "Deleting XML " + path + " 0x").size(), 1u);
+}
+
+TEST(BinDocumentTest, TreeAttributesAndTextsSurviveConversion)
+{
+    const auto document = LoadText("<level name=\"city\" lit=\"true\">"
+                                   "<sub file=\"a.wld\"/>text<sub file=\"b.wld\">inner</sub><cam/></level>");
+    ASSERT_TRUE(document);
+    XML::Element* const root = document->GetRoot();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->GetName(), "level");
+    EXPECT_TRUE(root->IsNamed("level"));
+    std::string value;
+    EXPECT_TRUE(root->GetAttribute("name", value));
+    EXPECT_EQ(value, "city");
+    bool lit = false;
+    EXPECT_TRUE(root->GetAttribute("lit", lit));
+    EXPECT_TRUE(lit);
+    // Text after a child element is not the element's text.
+    EXPECT_EQ(root->GetText(), "");
+
+    XML::Element* const first = root->GetFirstChild();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetParent(), root);
+    XML::Element* const second = first->GetNextSibling();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->GetAttribute("file", value));
+    EXPECT_EQ(value, "b.wld");
+    EXPECT_EQ(second->GetText(), "inner");
+    EXPECT_EQ(second->FindNextSibling("cam"), second->GetNextSibling());
+    EXPECT_EQ(second->GetNextSibling()->GetNextSibling(), nullptr);
+    EXPECT_EQ(root->GetNextSibling(), nullptr);
+    EXPECT_EQ(root->GetParent(), nullptr);
+    // Navigating again gives the same objects: nothing new is made.
+    EXPECT_EQ(root->GetFirstChild(), first);
+    EXPECT_EQ(root->FindChild("cam"), second->GetNextSibling());
+}
+
+TEST(BinDocumentTest, TextSymbolZeroMeansNoText)
+{
+    const auto document = LoadText("<r><empty/><full>x</full><mixed>first<e/>second</mixed></r>");
+    ASSERT_TRUE(document);
+    auto* const empty = static_cast<XML::BinElement*>(document->GetRoot()->FindChild("empty"));
+    EXPECT_FALSE(empty->HasText());
+    EXPECT_EQ(empty->GetText(), "");
+    std::string value = "untouched";
+    EXPECT_FALSE(empty->GetValue(value));
+    EXPECT_EQ(value, "untouched");
+    EXPECT_FALSE(empty->GetText(value));
+
+    auto* const full = static_cast<XML::BinElement*>(document->GetRoot()->FindChild("full"));
+    EXPECT_TRUE(full->HasText());
+    EXPECT_TRUE(full->GetValue(value));
+    EXPECT_EQ(value, "x");
+    EXPECT_EQ(document->GetRoot()->FindChild("mixed")->GetText(), "first");
+}
+
+TEST(BinDocumentTest, LookupsOfUnknownNamesDifferInWhetherTheyGrowTheTable)
+{
+    const auto document = LoadText("<r a=\"1\"/>");
+    ASSERT_TRUE(document);
+    auto* const bin = static_cast<XML::BinDocument*>(document.get());
+    XML::Element* const root = bin->GetRoot();
+    EXPECT_FALSE(root->HasAttribute("nowhere"));
+    EXPECT_FALSE(bin->GetStringTable().Contains("nowhere"));
+    std::string value = "untouched";
+    EXPECT_FALSE(root->GetAttribute("nowhere", value));
+    EXPECT_EQ(value, "untouched");
+    EXPECT_TRUE(bin->GetStringTable().Contains("nowhere"));
+    EXPECT_TRUE(root->HasAttribute("a"));
+    // Only names: a value is not an attribute name.
+    EXPECT_FALSE(root->HasAttribute("1"));
+}
+
+TEST(BinDocumentTest, StringsAreInternedChildrenFirstAndShared)
+{
+    const auto document = LoadText("<root><x b=\"1\"/><y a=\"2\" b=\"3\">1</y></root>");
+    ASSERT_TRUE(document);
+    const SYS::StringIndexer& strings = static_cast<XML::BinDocument*>(document.get())->GetStringTable();
+    const std::vector<std::string> expected{"", "b", "1", "x", "a", "2", "3", "y", "root"};
+    EXPECT_EQ(strings.GetStrings(), expected);
+
+    // Attributes come in name-symbol order: b was met before a.
+    XML::Element* const y = document->GetRoot()->FindChild("y");
+    const std::unique_ptr<XML::AttributeIterator> attributes(y->CreateAttributeIterator());
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (; attributes->IsValid(); attributes->Next())
+        seen.push_back(attributes->Get());
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{{"b", "3"}, {"a", "2"}}));
+    attributes->Next();
+    EXPECT_FALSE(attributes->IsValid());
+    EXPECT_EQ(attributes->Get(), std::make_pair(std::string(), std::string()));
+}
+
+TEST(BinDocumentTest, ElementsByTagNameArePreOrderFromTheRoot)
+{
+    const auto document = LoadText("<n id=\"0\"><n id=\"1\"><n id=\"2\"/></n><m><n id=\"3\"/></m></n>");
+    ASSERT_TRUE(document);
+    XML::ElementList found;
+    document->GetElementsByTagName(found, "n");
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(found[0], document->GetRoot());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        std::string id;
+        ASSERT_TRUE(found[i]->GetAttribute("id", id));
+        EXPECT_EQ(id, std::to_string(i));
+    }
+}
+
+TEST(BinDocumentTest, WritesAreIgnored)
+{
+    const auto document = LoadText("<r a=\"1\">t</r>");
+    ASSERT_TRUE(document);
+    XML::Element* const root = document->GetRoot();
+    root->SetAttribute("a", "2");
+    root->SetAttribute("b", true);
+    root->SetText("changed");
+    root->AppendComment("c");
+    EXPECT_EQ(root->AddChild("child"), nullptr);
+    std::string value;
+    root->GetAttribute("a", value);
+    EXPECT_EQ(value, "1");
+    EXPECT_FALSE(root->HasAttribute("b"));
+    EXPECT_EQ(root->GetText(), "t");
+    EXPECT_EQ(root->GetFirstChild(), nullptr);
+    EXPECT_EQ(root->GetXml(), "");
+    EXPECT_EQ(root->GetXmlText(), "");
+}
+
+TEST(BinDocumentTest, SaveFailsWithoutTouchingTheTarget)
+{
+    TST::TempDir dir;
+    const auto document = LoadText("<r/>");
+    ASSERT_TRUE(document);
+    const std::string existing = dir.WriteFile("keep.xml", "<precious/>");
+    TST::LogCapture capture;
+    EXPECT_FALSE(document->Save(existing));
+    EXPECT_EQ(dir.ReadFile("keep.xml"), "<precious/>");
+    EXPECT_TRUE(capture.Contains("Unable to save XML file: " + existing, "ERROR", "Quarrow.XML"));
+
+    const std::string absent = dir.Join("new.xml");
+    EXPECT_FALSE(document->Save(absent));
+    EXPECT_FALSE(std::ifstream(absent).good());
+}
+
+TEST(BinDocumentTest, ReleaseDeletesEveryElementAndForgetsTheRoot)
+{
+    auto document = LoadText("<r><a/><b/></r>");
+    ASSERT_TRUE(document);
+    TST::LogCapture capture;
+    document->Release();
+    EXPECT_EQ(MessagesStartingWith(capture, "Deleting 3 nodes registered in document BIN XML from memory (0x").size(), 1u);
+    EXPECT_EQ(document->GetRoot(), nullptr);
+    XML::ElementList found;
+    document->GetElementsByTagName(found, "a");
+    EXPECT_TRUE(found.empty());
+    capture.Clear();
+    document.reset();
+    EXPECT_EQ(MessagesStartingWith(capture, "Deleting BIN XML from memory 0x").size(), 1u);
+}
+
+TEST(BinDocumentTest, DeepNestingConvertsWithoutRecursion)
+{
+    const int depth = 200000;
+    std::string text;
+    text.reserve(depth * 8);
+    for (int i = 0; i < depth; ++i)
+        text += "<d>";
+    text += "bottom";
+    for (int i = 0; i < depth; ++i)
+        text += "</d>";
+    const auto document = LoadText(text);
+    ASSERT_TRUE(document);
+    XML::ElementList all;
+    document->GetElementsByTagName(all, "d");
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(depth));
+    EXPECT_EQ(all.back()->GetText(), "bottom");
+    EXPECT_EQ(all.back()->GetFirstChild(), nullptr);
+}
+
+TEST(BinDocumentTest, EveryLoaderGivesNullOnAFailedParse)
+{
+    TST::TempDir dir;
+    const std::string broken = dir.WriteFile("broken.xml", "<a><b></a>");
+    const std::string text = "<a>";
+    EXPECT_EQ(XML::LoadXmlOrBinaryFile(broken), nullptr);
+    EXPECT_EQ(XML::LoadXmlOrBinaryFile(broken, XML::ParsingOptions::GetDefault()), nullptr);
+    EXPECT_EQ(XML::LoadXmlWithParameters(broken, {}, XML::ParsingOptions::GetDefault()), nullptr);
+    EXPECT_EQ(XML::LoadXmlBuffer(text.data(), text.size()), nullptr);
+    EXPECT_EQ(XML::XMLToBinConverter().ConvertAndRelease(nullptr), nullptr);
+}
+
+TEST(BinDocumentTest, TimeOfAFailedLoadStillCounts)
+{
+    TST::LogCapture capture;
+    std::vector<std::string> asked;
+    const XML::DocumentLoader slowFailure = [&asked](const std::string& path) -> XML::Document* {
+        asked.push_back(path);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return nullptr;
+    };
+    EXPECT_EQ(XML::LoadXmlOrBinaryFile("first.xml", slowFailure), nullptr);
+    const double before = LastTotalLoadTime(capture);
+    EXPECT_EQ(XML::LoadXmlOrBinaryFile("second.xml", slowFailure), nullptr);
+    const double after = LastTotalLoadTime(capture);
+    EXPECT_EQ(asked, (std::vector<std::string>{"first.xml", "second.xml"}));
+    EXPECT_GE(before, 20.0);
+    EXPECT_GE(after - before, 19.0);
+}
+
+TEST(BinDocumentTest, AnyDocumentFormConverts)
+{
+    const std::unique_ptr<XML::XMLDocument> source(XML::XMLDocument::CreateDocument("options", "made"));
+    ASSERT_TRUE(source);
+    source->GetRoot()->SetAttribute("v", "1");
+    source->GetRoot()->AddChild("w")->SetText("800");
+    const std::unique_ptr<XML::BinDocument> converted(XML::XMLToBinConverter().Convert(*source));
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(converted->GetName(), "BIN XML made");
+    EXPECT_EQ(converted->GetRoot()->FindChild("w")->GetText(), "800");
+    // The source is untouched.
+    EXPECT_EQ(source->GetRoot()->FindChild("w")->GetText(), "800");
+
+    const std::unique_ptr<XML::BinDocument> twice(XML::XMLToBinConverter().Convert(*converted));
+    EXPECT_EQ(twice->GetName(), "BIN BIN XML made");
+    std::string v;
+    EXPECT_TRUE(twice->GetRoot()->GetAttribute("v", v));
+    EXPECT_EQ(v, "1");
+}
+
+TEST(BinDocumentTest, FinalizableDocumentDeletesItsDocument)
+{
+    TST::LogCapture capture;
+    delete new XML::FinalizableDocument(LoadText("<r/>").release());
+    EXPECT_EQ(MessagesStartingWith(capture, "Deleting BIN XML from memory 0x").size(), 1u);
+}
+
+#if LUMEN_USE_GC
+namespace {
+
+// Out of line, so that no pointer to the holders stays in the test's frame.
+__attribute__((noinline)) void DropHolders(int count)
+{
+    for (int i = 0; i < count; ++i)
+        new XML::FinalizableDocument(XML::LoadXmlBuffer("<r/>", 4));
+}
+
+} // namespace
+
+TEST(BinDocumentTest, UnreachableHolderIsFinalisedByTheCollector)
+{
+    TST::LogCapture capture;
+    DropHolders(20);
+    for (int round = 0; round < 5; ++round) {
+        SYS::GarbageCollector::FullCollect();
+        GC_invoke_finalizers();
+    }
+    // The collector is conservative: most holders, not necessarily all, are found.
+    EXPECT_GE(MessagesStartingWith(capture, "Deleting BIN XML from memory 0x").size(), 10u) << capture.Dump();
+}
+#endif
