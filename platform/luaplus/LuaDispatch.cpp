@@ -1,0 +1,86 @@
+#include "luaplus/LuaDispatch.h"
+
+#include <exception>
+#include <string>
+
+#include "luaplus/LuaException.h"
+
+namespace LuaPlus {
+
+namespace Detail {
+
+int CatchCurrentException(lua_State* L)
+{
+    try {
+        throw;
+    } catch (const LuaArgumentError& e) {
+        lua_pushinteger(L, e.GetArgument());
+        lua_pushstring(L, e.what());
+        return kArgumentFailed;
+    } catch (const std::exception& e) {
+        lua_pushstring(L, e.what());
+        return kFailed;
+    } catch (...) {
+        lua_pushliteral(L, "unknown native exception");
+        return kFailed;
+    }
+}
+
+int RaiseFailure(lua_State* L, int status)
+{
+    if (status == kArgumentFailed) {
+        const int arg = static_cast<int>(lua_tointeger(L, -2));
+        return luaL_argerror(L, arg, lua_tostring(L, -1));
+    }
+    return lua_error(L);
+}
+
+} // namespace Detail
+
+namespace {
+
+[[noreturn]] void ThrowTypeError(lua_State* L, int arg, const char* expected)
+{
+    throw LuaArgumentError(arg, std::string(expected) + " expected, got " + luaL_typename(L, arg));
+}
+
+} // namespace
+
+const char* CheckString(lua_State* L, int arg, std::size_t* length)
+{
+    const char* text = lua_tolstring(L, arg, length);
+    if (!text)
+        ThrowTypeError(L, arg, "string");
+    return text;
+}
+
+lua_Number CheckNumber(lua_State* L, int arg)
+{
+    const lua_Number value = lua_tonumber(L, arg);
+    if (value == 0 && !lua_isnumber(L, arg))
+        ThrowTypeError(L, arg, "number");
+    return value;
+}
+
+lua_Integer CheckInteger(lua_State* L, int arg)
+{
+    const lua_Integer value = lua_tointeger(L, arg);
+    if (value == 0 && !lua_isnumber(L, arg))
+        ThrowTypeError(L, arg, "number");
+    return value;
+}
+
+void CheckAny(lua_State* L, int arg)
+{
+    if (lua_type(L, arg) == LUA_TNONE)
+        throw LuaArgumentError(arg, "value expected");
+}
+
+const char* OptString(lua_State* L, int arg, const char* defaultValue)
+{
+    if (lua_isnoneornil(L, arg))
+        return defaultValue;
+    return CheckString(L, arg);
+}
+
+} // namespace LuaPlus

@@ -1,0 +1,257 @@
+#include "luaplus/LuaState.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "luaplus/LuaFunction.h"
+#include "luaplus/LuaObject.h"
+
+namespace LuaPlus {
+
+namespace {
+
+// The registry key of the kit's state: the address of this byte.
+char stateKey;
+
+lua_Alloc defaultAllocator = nullptr;
+void* defaultAllocatorData = nullptr;
+
+void* LibraryAllocate(void*, void* block, std::size_t, std::size_t newSize)
+{
+    if (newSize == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    return std::realloc(block, newSize);
+}
+
+// table[key] with metamethods; called through lua_pcall.
+int ProtectedGetTable(lua_State* L)
+{
+    lua_gettable(L, 1);
+    return 1;
+}
+
+// next(table, key) without the standard library; nothing at the end.
+int ProtectedNext(lua_State* L)
+{
+    lua_settop(L, 2);
+    if (lua_next(L, 1))
+        return 2;
+    return 0;
+}
+
+int MakeRef(lua_State* L, lua_CFunction function)
+{
+    lua_pushcfunction(L, function);
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+// Traceback levels kept at the top and at the bottom of a deep stack.
+const int kTracebackHead = 12;
+const int kTracebackTail = 10;
+
+} // namespace
+
+LuaStateOutFile::~LuaStateOutFile()
+{
+    LuaStateOutFile::Close();
+}
+
+bool LuaStateOutFile::Open(const char* fileName)
+{
+    Close();
+    file = fileName ? std::fopen(fileName, "wb") : nullptr;
+    return file != nullptr;
+}
+
+void LuaStateOutFile::Close()
+{
+    if (file) {
+        std::fclose(file);
+        file = nullptr;
+    }
+}
+
+void LuaStateOutFile::Print(const char* format, ...)
+{
+    if (!file)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(file, format, args);
+    va_end(args);
+}
+
+void LuaState::SetDefaultAllocator(lua_Alloc allocator, void* userData)
+{
+    defaultAllocator = allocator;
+    defaultAllocatorData = userData;
+}
+
+lua_Alloc LuaState::GetDefaultAllocator()
+{
+    return defaultAllocator ? defaultAllocator : &LibraryAllocate;
+}
+
+LuaState* LuaState::Create(bool initStandardLibrary, bool)
+{
+    lua_State* L = defaultAllocator ? lua_newstate(defaultAllocator, defaultAllocatorData)
+                                    : lua_newstate(&LibraryAllocate, nullptr);
+    if (!L)
+        return nullptr;
+    if (initStandardLibrary)
+        luaL_openlibs(L);
+    return new LuaState(L);
+}
+
+LuaState::LuaState(lua_State* L) : L(L)
+{
+    lua_pushlightuserdata(L, &stateKey);
+    lua_pushlightuserdata(L, this);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    tracebackRef = MakeRef(L, &DebugTraceback);
+    getTableRef = MakeRef(L, &ProtectedGetTable);
+    nextRef = MakeRef(L, &ProtectedNext);
+}
+
+LuaState::~LuaState() = default;
+
+void LuaState::Destroy(LuaState* state)
+{
+    if (!state)
+        return;
+    state->DetachObjects();
+    lua_close(state->L);
+    // Finalisers run by lua_close may have made objects of their own.
+    state->DetachObjects();
+    delete state;
+}
+
+LuaState* LuaState::CastState(lua_State* L)
+{
+    lua_pushlightuserdata(L, &stateKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    LuaState* state = static_cast<LuaState*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return state;
+}
+
+void LuaState::Link(LuaObject* object)
+{
+    object->prev = nullptr;
+    object->next = firstObject;
+    if (firstObject)
+        firstObject->prev = object;
+    firstObject = object;
+}
+
+void LuaState::Unlink(LuaObject* object)
+{
+    if (object->prev)
+        object->prev->next = object->next;
+    else
+        firstObject = object->next;
+    if (object->next)
+        object->next->prev = object->prev;
+    object->prev = object->next = nullptr;
+}
+
+void LuaState::DetachObjects()
+{
+    for (LuaObject* object = firstObject; object;) {
+        LuaObject* next = object->next;
+        object->state = nullptr;
+        object->ref = LUA_NOREF;
+        object->prev = object->next = nullptr;
+        object = next;
+    }
+    firstObject = nullptr;
+}
+
+LuaObject LuaState::GetGlobals()
+{
+    return LuaObject(this, LUA_GLOBALSINDEX);
+}
+
+LuaObject LuaState::GetRegistry()
+{
+    return LuaObject(this, LUA_REGISTRYINDEX);
+}
+
+LuaObject LuaState::GetGlobal(const char* name)
+{
+    lua_getfield(L, LUA_GLOBALSINDEX, name);
+    LuaObject result(this, -1);
+    lua_pop(L, 1);
+    return result;
+}
+
+int LuaState::LoadString(const char* text)
+{
+    return luaL_loadbuffer(L, text, std::strlen(text), text);
+}
+
+int LuaState::LoadBuffer(const char* buffer, std::size_t size, const char* chunkName)
+{
+    return luaL_loadbuffer(L, buffer, size, chunkName);
+}
+
+int LuaState::DoString(const char* text, const char* chunkName)
+{
+    const int top = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef);
+    int status = luaL_loadbuffer(L, text, std::strlen(text), chunkName ? chunkName : text);
+    if (status == 0)
+        status = lua_pcall(L, 0, 0, top + 1);
+    lua_settop(L, top);
+    return status;
+}
+
+int DebugTraceback(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TSTRING && lua_type(L, 1) != LUA_TNUMBER) {
+        lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+        lua_replace(L, 1);
+    }
+    lua_settop(L, 1);
+    luaL_Buffer buffer;
+    luaL_buffinit(L, &buffer);
+    luaL_addvalue(&buffer);
+    luaL_addstring(&buffer, "\nstack traceback:");
+    lua_Debug ar;
+    int depth = 1; // levels 1 .. depth - 1 exist
+    while (lua_getstack(L, depth, &ar))
+        ++depth;
+    for (int level = 1; level < depth; ++level) {
+        // Keep the head and the tail of a very deep stack.
+        if (depth - 1 > kTracebackHead + kTracebackTail && level == kTracebackHead + 1) {
+            luaL_addstring(&buffer, "\n\t...");
+            level = depth - kTracebackTail;
+        }
+        lua_getstack(L, level, &ar);
+        lua_getinfo(L, "Snl", &ar);
+        luaL_addstring(&buffer, "\n\t");
+        luaL_addstring(&buffer, ar.short_src);
+        luaL_addchar(&buffer, ':');
+        if (ar.currentline > 0) {
+            lua_pushfstring(L, "%d:", ar.currentline);
+            luaL_addvalue(&buffer);
+        }
+        if (*ar.namewhat != '\0') {
+            lua_pushfstring(L, " in function '%s'", ar.name);
+            luaL_addvalue(&buffer);
+        } else if (*ar.what == 'm') {
+            luaL_addstring(&buffer, " in main chunk");
+        } else if (*ar.what == 'C' || *ar.what == 't') {
+            luaL_addstring(&buffer, " ?");
+        } else {
+            lua_pushfstring(L, " in function <%s:%d>", ar.short_src, ar.linedefined);
+            luaL_addvalue(&buffer);
+        }
+    }
+    luaL_pushresult(&buffer);
+    return 1;
+}
+
+} // namespace LuaPlus

@@ -1,0 +1,277 @@
+#include "luaplus/LuaDispatch.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "luaplus/LuaFunction.h"
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
+
+namespace {
+
+using LuaPlus::LuaObject;
+using LuaPlus::LuaState;
+
+// Counts live instances, to show that nothing is skipped when errors unwind.
+struct Tracked
+{
+    static int alive;
+    explicit Tracked(std::string text) : text(std::move(text)) { ++alive; }
+    Tracked(const Tracked& other) : text(other.text) { ++alive; }
+    ~Tracked() { --alive; }
+    std::string text;
+};
+int Tracked::alive = 0;
+
+} // namespace
+
+namespace LPCD {
+template <>
+struct Type<Tracked>
+{
+    static bool Match(lua_State* L, int index) { return lua_type(L, index) == LUA_TSTRING; }
+    static Tracked Get(lua_State* L, int index) { return Tracked(lua_tostring(L, index)); }
+    static void Push(lua_State* L, const Tracked& value) { lua_pushstring(L, value.text.c_str()); }
+};
+} // namespace LPCD
+
+namespace {
+
+class Counter
+{
+public:
+    int Add(int amount)
+    {
+        total += amount;
+        return total;
+    }
+    bool Flip(bool value) { return !value; }
+    std::string Name() const { return name; }
+    void Fail(const Tracked& what) { throw std::runtime_error("failed: " + what.text); }
+    int Raw(lua_State* L)
+    {
+        lua_pushinteger(L, total + static_cast<int>(lua_gettop(L)));
+        return 1;
+    }
+
+    int total = 0;
+    std::string name = "counter";
+};
+
+std::string Concat(const std::string& a, const char* b, double c, bool d)
+{
+    return a + b + std::to_string(static_cast<int>(c)) + (d ? "T" : "F");
+}
+
+int Truncate(int value) { return value; }
+int64_t Wide(int64_t value) { return value; }
+uint64_t WideUnsigned(uint64_t value) { return value; }
+Tracked Echo(Tracked value) { return value; }
+
+void ThrowKit(const std::string& text) { throw LuaPlus::LuaException(text); }
+
+int RawArgument(lua_State* L)
+{
+    Tracked held("held");
+    const char* text = LuaPlus::CheckString(L, 1);
+    lua_pushstring(L, (held.text + text).c_str());
+    return 1;
+}
+
+class DispatchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        state = LuaState::Create(true);
+        globals = state->GetGlobals();
+        Tracked::alive = 0;
+    }
+    void TearDown() override
+    {
+        globals.Reset();
+        LuaState::Destroy(state);
+    }
+
+    // The error text of a chunk, or "" when it ran.
+    std::string Error(const char* chunk)
+    {
+        lua_State* L = state->GetCState();
+        const int top = lua_gettop(L);
+        std::string result;
+        if (luaL_loadbuffer(L, chunk, std::strlen(chunk), "=test") || lua_pcall(L, 0, 0, 0))
+            result = lua_tostring(L, -1);
+        lua_settop(L, top);
+        return result;
+    }
+
+    double Number(const char* expression)
+    {
+        const std::string chunk = std::string("return ") + expression;
+        lua_State* L = state->GetCState();
+        EXPECT_EQ(luaL_loadstring(L, chunk.c_str()), 0);
+        EXPECT_EQ(lua_pcall(L, 0, 1, 0), 0) << lua_tostring(L, -1);
+        const double value = lua_tonumber(L, -1);
+        lua_pop(L, 1);
+        return value;
+    }
+
+    std::string Text(const char* expression)
+    {
+        const std::string chunk = std::string("return ") + expression;
+        lua_State* L = state->GetCState();
+        EXPECT_EQ(luaL_loadstring(L, chunk.c_str()), 0);
+        EXPECT_EQ(lua_pcall(L, 0, 1, 0), 0) << lua_tostring(L, -1);
+        const char* value = lua_tostring(L, -1);
+        std::string result = value ? value : "<nil>";
+        lua_pop(L, 1);
+        return result;
+    }
+
+    LuaObject MakeObjectTable(const char* name, Counter& counter)
+    {
+        LuaObject table = globals.CreateTable(name);
+        table.SetLightUserData("__object", &counter);
+        table.RegisterObjectDirect("Add", static_cast<Counter*>(nullptr), &Counter::Add);
+        table.RegisterObjectDirect("Flip", static_cast<Counter*>(nullptr), &Counter::Flip);
+        table.RegisterObjectDirect("Name", static_cast<Counter*>(nullptr), &Counter::Name);
+        table.RegisterObjectDirect("Fail", static_cast<Counter*>(nullptr), &Counter::Fail);
+        table.RegisterObjectFunctor("Raw", &Counter::Raw);
+        return table;
+    }
+
+    LuaState* state = nullptr;
+    LuaObject globals;
+};
+
+TEST_F(DispatchTest, FunctionArgumentsAreCheckedInOrder)
+{
+    globals.RegisterDirect("Concat", &Concat);
+    EXPECT_EQ(Text("Concat('a', 'b', 3.9, true)"), "ab3T");
+    const std::pair<const char*, const char*> rows[] = {
+        {"Concat(42, 'b', 1, true)", "test:1: bad argument #1 to 'Concat' (bad argument)"},
+        {"Concat('a', 7, 1, true)", "test:1: bad argument #2 to 'Concat' (bad argument)"},
+        {"Concat('a', 'b', '1', true)", "test:1: bad argument #3 to 'Concat' (bad argument)"},
+        {"Concat('a', 'b', 1, nil)", "test:1: bad argument #4 to 'Concat' (bad argument)"},
+        {"Concat('a', 'b', 1)", "test:1: bad argument #4 to 'Concat' (bad argument)"},
+        {"Concat(1, 2, 3, 4)", "test:1: bad argument #1 to 'Concat' (bad argument)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.first);
+        EXPECT_EQ(Error(row.first), row.second);
+    }
+}
+
+TEST_F(DispatchTest, NumbersAreTruncatedAfterTheTest)
+{
+    globals.RegisterDirect("Truncate", &Truncate);
+    globals.RegisterDirect("Wide", &Wide);
+    globals.RegisterDirect("WideUnsigned", &WideUnsigned);
+    EXPECT_EQ(Number("Truncate(2.9)"), 2);
+    EXPECT_EQ(Number("Truncate(-2.9)"), -2);
+    EXPECT_EQ(Number("Wide(2^40 + 0.5)"), 1099511627776.0);
+    EXPECT_EQ(Number("Wide(-2^52)"), -4503599627370496.0);
+    EXPECT_EQ(Number("WideUnsigned(2^63 + 2^62)"), 13835058055282163712.0);
+    EXPECT_EQ(Number("Truncate(0/0)"), 0);
+}
+
+TEST_F(DispatchTest, MethodSelfRule)
+{
+    Counter counter;
+    MakeObjectTable("obj", counter);
+    EXPECT_EQ(Number("obj:Add(3)"), 3);
+    EXPECT_EQ(Number("obj.Add(obj, 4)"), 7);
+    EXPECT_EQ(counter.total, 7);
+    EXPECT_EQ(Text("obj:Name()"), "counter");
+
+    const std::pair<const char*, const char*> rows[] = {
+        {"obj:Flip(nil)", "test:1: bad argument #1 to 'Flip' (bad argument)"},
+        {"obj.Flip(obj, nil)", "test:1: bad argument #2 to 'Flip' (bad argument)"},
+        {"obj.Add(5, 'x')",
+         "test:1: bad argument #1 to 'Add' (must be userdata or a table with a userdata member called __object)"},
+        {"string.Add = obj.Add; ('x'):Add(1)",
+         "test:1: calling 'Add' on bad self (must be userdata or a table with a userdata member called __object)"},
+        {"obj.Add({}, 1)", "test:1: The table does not have a userdata member called __object."},
+        {"obj.Add({__object = 'x'}, 1)", "test:1: The table does not have a userdata member called __object."},
+        {"obj.Add()",
+         "test:1: bad argument #1 to 'Add' (must be userdata or a table with a userdata member called __object)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.first);
+        EXPECT_EQ(Error(row.first), row.second);
+    }
+    EXPECT_EQ(counter.total, 7);
+}
+
+TEST_F(DispatchTest, SelfFromFullUserdataAndClearedObject)
+{
+    Counter counter;
+    LuaObject table = MakeObjectTable("obj", counter);
+    lua_State* L = state->GetCState();
+    void* block = lua_newuserdata(L, sizeof(Counter*));
+    Counter* pointer = &counter;
+    std::memcpy(block, &pointer, sizeof pointer);
+    lua_setglobal(L, "boxed");
+    EXPECT_EQ(Number("obj.Add(boxed, 2)"), 2);
+    EXPECT_EQ(Number("obj.Add({__object = boxed}, 2)"), 4);
+
+    // A table whose object went away must not reach it.
+    table.SetNil("__object");
+    EXPECT_EQ(Error("obj:Add(1)"), "test:1: The table does not have a userdata member called __object.");
+    table.SetLightUserData("__object", nullptr);
+    EXPECT_EQ(Error("obj:Add(1)"), "test:1: The table does not have a userdata member called __object.");
+    EXPECT_EQ(counter.total, 4);
+}
+
+TEST_F(DispatchTest, NativeExceptionsBecomeLuaErrorsAfterUnwinding)
+{
+    Counter counter;
+    MakeObjectTable("obj", counter);
+    globals.RegisterDirect("ThrowKit", &ThrowKit);
+    globals.RegisterDirect("Echo", &Echo);
+    globals.Register("RawArgument", &LuaPlus::Guarded<&RawArgument>);
+
+    EXPECT_EQ(Error("obj:Fail('x')"), "failed: x");
+    EXPECT_EQ(Error("ThrowKit('kit text')"), "kit text");
+    EXPECT_EQ(Text("Echo('y')"), "y");
+    EXPECT_EQ(Text("RawArgument('z')"), "heldz");
+    EXPECT_EQ(Error("RawArgument({})"), "test:1: bad argument #1 to 'RawArgument' (string expected, got table)");
+    EXPECT_EQ(Tracked::alive, 0);
+    // The state is still usable afterwards.
+    EXPECT_EQ(Number("obj:Add(1)"), 1);
+}
+
+TEST_F(DispatchTest, BoundCalleeAndRawMethods)
+{
+    Counter counter;
+    globals.RegisterDirect("AddToCounter", counter, &Counter::Add);
+    globals.RegisterDirect("CounterName", static_cast<const Counter&>(counter), &Counter::Name);
+    globals.Register("RawCounter", counter, &Counter::Raw);
+    EXPECT_EQ(Number("AddToCounter(5)"), 5);
+    EXPECT_EQ(Text("CounterName()"), "counter");
+    EXPECT_EQ(Number("RawCounter(1, 2)"), 7);
+    MakeObjectTable("obj", counter);
+    EXPECT_EQ(Number("obj:Raw()"), 6);
+}
+
+TEST_F(DispatchTest, ObjectPointerArguments)
+{
+    Counter counter;
+    MakeObjectTable("obj", counter);
+    struct Probe
+    {
+        static bool IsCounter(Counter* c) { return c != nullptr && c->name == "counter"; }
+    };
+    globals.RegisterDirect("IsCounter", &Probe::IsCounter);
+    lua_State* L = state->GetCState();
+    EXPECT_EQ(luaL_dostring(L, "a = IsCounter(obj) b = IsCounter(nil)"), 0);
+    EXPECT_TRUE(state->GetGlobal("a").GetBoolean());
+    EXPECT_FALSE(state->GetGlobal("b").GetBoolean());
+    EXPECT_EQ(Error("IsCounter({})"), "test:1: bad argument #1 to 'IsCounter' (bad argument)");
+    EXPECT_EQ(Error("IsCounter(1)"), "test:1: bad argument #1 to 'IsCounter' (bad argument)");
+}
+
+} // namespace
