@@ -300,8 +300,8 @@ void CommandServer::State::HandleConnection(int fd)
         ::close(fd);
         return;
     }
-    const std::size_t separator = request.find('\n');
-    if (separator == std::string::npos || request.compare(0, separator, topic) != 0) {
+    std::string command;
+    if (!ParseCommandRequest(request, topic, command)) {
         Report(0, "Ignored command request for another topic on " + path);
         ::close(fd);
         return;
@@ -310,10 +310,19 @@ void CommandServer::State::HandleConnection(int fd)
     {
         std::lock_guard<std::mutex> lock(transactionsMutex);
         id = nextTransaction++;
-        transactions[id] = Transaction{request.substr(separator + 1), fd};
+        transactions[id] = Transaction{command, fd};
     }
     if (!PostMessage(target, WIN::WM_DDE_EXECUTE, 0, id))
         ReleaseCommand(id);
+}
+
+bool ParseCommandRequest(const std::string& request, const std::string& topic, std::string& command)
+{
+    const std::size_t separator = request.find('\n');
+    if (separator == std::string::npos || request.compare(0, separator, topic) != 0)
+        return false;
+    command = request.substr(separator + 1);
+    return true;
 }
 
 bool QueryCommand(uint32_t transaction, std::string& command)

@@ -43,6 +43,10 @@ private:
     std::unique_ptr<State> state;
 };
 
+// Splits a request into its topic and command; false when it has no line
+// feed or names another topic.
+bool ParseCommandRequest(const std::string& request, const std::string& topic, std::string& command);
+
 // Window thread, on WM_DDE_EXECUTE.
 bool QueryCommand(uint32_t transaction, std::string& command);
 // Answers the sender and frees the transaction.
