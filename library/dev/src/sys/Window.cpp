@@ -108,6 +108,7 @@ struct Window::Private
     WND::WindowProcedure previousProcedure = nullptr;
     uint32_t style = 0;
     std::exception_ptr pendingError;
+    std::mutex callerMutex;
     std::atomic<bool> trayIconShown{false};
 
     std::mutex serverMutex;
@@ -140,6 +141,9 @@ void Window::RunInWindowThread(const std::function<void()>& f)
         f();
         return;
     }
+    // One caller at a time: the wait below releases the run mutex, and a second
+    // caller would replace the pending function before the first one ran.
+    std::lock_guard<std::mutex> oneCaller(p->callerMutex);
     UniqueLock lock(runMutex);
     pendingFunction = &f;
     p->pendingError = nullptr;

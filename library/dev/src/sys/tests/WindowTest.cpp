@@ -177,6 +177,22 @@ TEST_F(WindowTest, RunInWindowThreadRunsThereAndDirectlyWhenAlreadyThere)
     EXPECT_TRUE(after);
 }
 
+TEST_F(WindowTest, ConcurrentCallersEachGetTheirFunctionRun)
+{
+    constexpr int kRounds = 200;
+    int counts[3] = {0, 0, 0};
+    std::vector<std::thread> callers;
+    for (int& count : counts)
+        callers.emplace_back([this, &count] {
+            for (int i = 0; i < kRounds; ++i)
+                window->RunInWindowThread([&count] { ++count; });
+        });
+    for (std::thread& caller : callers)
+        caller.join();
+    for (const int count : counts)
+        EXPECT_EQ(count, kRounds);
+}
+
 TEST_F(WindowTest, MessageHandlersStopAtTheFirstConsumer)
 {
     std::vector<std::string> calls;
