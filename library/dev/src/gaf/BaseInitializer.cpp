@@ -1,0 +1,81 @@
+#include "gaf/BaseInitializer.h"
+
+#include <libintl.h>
+
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+#include <boost/program_options/options_description.hpp>
+#include <boost/program_options/value_semantic.hpp>
+#include <boost/program_options/variables_map.hpp>
+
+#include "gaf/GameInitializer.h"
+#include "sys/GarbageCollector.h"
+#include "sys/MessageBox.h"
+#include "sys/MultiFileSystem.h"
+
+namespace po = boost::program_options;
+
+#ifndef LUMEN_LAUNCH_PASSPHRASE
+#error "LUMEN_LAUNCH_PASSPHRASE must be set by the build"
+#endif
+
+namespace GAF {
+
+bool BaseInitializer::IsExpectedPassPhrase(const std::string& phrase)
+{
+    return phrase == LUMEN_LAUNCH_PASSPHRASE;
+}
+
+void BaseInitializer::DeclareCommandLineOptions(po::options_description& description)
+{
+    description.add_options()
+        ("nopopup", "disable interactive popup boxes")
+        ("nogc", "disable garbage collector")
+        ("incrementalgc", "enable incremental garbage collector")
+        ("enable-dead-beef-keeper", "keep the dead beef as long as it is referenced")
+        ("smashed-block-detection-period", po::value<unsigned>(),
+         "smashed block detection period (in delete call count: 0=disabled, the lower the slower)")
+        ("commandserverport", po::value<unsigned>()->default_value(commandServerPort),
+         "set the command server listening port")
+        ("startcommandserver", "start the command server")
+        ("passphrase", po::value<std::string>(), "")
+        ("flavor", po::value<std::vector<std::string>>(), "add a flavor");
+}
+
+void BaseInitializer::ReadCommandLineOptions(const po::variables_map& variables)
+{
+    if (!variables.count("passphrase"))
+        throw std::runtime_error(gettext("Please launch the game using the installed shortcut"));
+    if (!IsExpectedPassPhrase(variables["passphrase"].as<std::string>()))
+        throw std::runtime_error("Naughty boy !");
+
+    if (variables.count("nopopup"))
+        SYS::DisableMessageBoxes();
+    if (variables.count("nogc"))
+        SYS::GarbageCollector::Disable();
+    if (variables.count("incrementalgc"))
+        incrementalCollection = true;
+    if (variables.count("commandserverport"))
+        commandServerPort = variables["commandserverport"].as<unsigned>();
+    if (variables.count("startcommandserver"))
+        startCommandServer = true;
+    if (variables.count("flavor"))
+        for (const std::string& flavor : variables["flavor"].as<std::vector<std::string>>())
+            SYS::MultiFileSystem::Instance().AddSearchRoot(flavor);
+}
+
+bool BaseInitializer::Initialize(GameInitializer& initializer)
+{
+    SYS_Option& options = initializer.GetOptions();
+    if (options.SetSection("Flavors")) {
+        std::set<std::string> keys;
+        options.ListKeys(keys);
+        for (const std::string& key : keys)
+            SYS::MultiFileSystem::Instance().AddSearchRoot(key);
+    }
+    return true;
+}
+
+} // namespace GAF

@@ -1,0 +1,82 @@
+#include "gaf/ServerConfigComponent.h"
+
+#include <boost/algorithm/string/replace.hpp>
+#include <boost/format.hpp>
+
+#include "gaf/GameInitializer.h"
+#include "sys/Log.h"
+#include "sys/Option.h"
+
+namespace GAF {
+
+static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
+
+namespace {
+
+// A format may use fewer placeholders than it is given arguments.
+boost::format MakeFormat(const std::string& text)
+{
+    boost::format format(text);
+    format.exceptions(boost::io::all_error_bits ^ boost::io::too_many_args_bit);
+    return format;
+}
+
+} // namespace
+
+std::string ServerConfigComponent::ReadServerConfigFromFormat(SYS_Option& options, const std::string& key) const
+{
+    const std::string value = options.GetString(key, std::string());
+    if (!value.empty() || domain.empty())
+        return value;
+    const std::string format = options.GetString(key + "Format", std::string());
+    if (format.empty())
+        return format;
+    try {
+        return (MakeFormat(format) % domain).str();
+    } catch (const std::exception& e) {
+        SYS_LOG_ERROR(logger, "ServerConfigComponent", "Exception trying to format %s with domain %s: %s",
+                      format.c_str(), domain.c_str(), e.what());
+        return std::string();
+    }
+}
+
+bool ServerConfigComponent::Initialize(GameInitializer& initializer)
+{
+    SYS_Option& options = initializer.GetOptions();
+    if (!options.SetSection("Server"))
+        return true;
+
+    domain = options.GetString("Domain", std::string());
+    name = ReadServerConfigFromFormat(options, "Name");
+    timeServerName = ReadServerConfigFromFormat(options, "TimeServerName");
+    if (timeServerName.empty())
+        timeServerName = name;
+    port = options.Get("Port", uint16_t(0));
+    timeServerPort = options.Get("TimeServerPort", port);
+    baseUrl = ReadServerConfigFromFormat(options, "BaseUrl");
+    advertBaseUrl = ReadServerConfigFromFormat(options, "AdvertBaseUrl");
+    updateUrl = options.GetString("UpdateUrl", std::string());
+    casUrl = ReadServerConfigFromFormat(options, "CasUrl");
+    downloadUrlFormat = options.GetString("DownloadUrlFormat", std::string());
+
+    if (advertBaseUrl.empty()) {
+        SYS_LOG_INFO(logger, "ServerConfigComponent",
+                     "No AdvertBaseUrl defined, trying to replace 'services' by 'dl-content' in services url");
+        advertBaseUrl = boost::algorithm::replace_all_copy(baseUrl, "services", "dl-content");
+    }
+
+    // Format errors other than surplus arguments end the start here.
+    externalRootUrl =
+        (MakeFormat(downloadUrlFormat) % domain % options.GetString("ExternalRootGameName", std::string())).str();
+
+    if (options.GetBool("EnableDynamicDownload", false))
+        eventsUrl = ReadServerConfigFromFormat(options, "EventsUrl");
+    return true;
+}
+
+std::string ServerConfigComponent::GetDownloadUrl(const std::string& gameName) const
+{
+    return (MakeFormat(downloadUrlFormat) % domain % gameName).str();
+}
+
+} // namespace GAF

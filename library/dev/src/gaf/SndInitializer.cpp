@@ -1,0 +1,80 @@
+#include "gaf/SndInitializer.h"
+
+#include <boost/program_options/options_description.hpp>
+#include <boost/program_options/variables_map.hpp>
+
+#include "gaf/GameInitializer.h"
+#include "snd/SoundManager.h"
+#include "sys/Window.h"
+
+namespace po = boost::program_options;
+
+namespace GAF {
+
+const char* const SndInitializer::kWaveOutDeviceName = "MMSYSTEM";
+
+void SndInitializer::DeclareCommandLineOptions(po::options_description& description)
+{
+    description.add_options()
+        ("nomusic", "disable music")
+        ("nosound", "disable sound")
+        ("waveout", "forces software audio wave output");
+}
+
+void SndInitializer::ReadCommandLineOptions(const po::variables_map& variables)
+{
+    if (variables.count("nomusic"))
+        noMusic = true;
+    if (variables.count("nosound"))
+        noSound = true;
+    if (variables.count("waveout"))
+        waveOut = true;
+}
+
+bool SndInitializer::Initialize(GameInitializer& initializer)
+{
+    if (!holdsManager) {
+        SND::SoundManager::GetInstance();
+        holdsManager = true;
+    }
+    SND::SoundManager& manager = *SND::SoundManager::PeekInstance();
+    if (noSound) {
+        manager.StopSounds();
+        manager.SetSoundDisabled(true);
+    }
+    if (noMusic) {
+        manager.StopMusic();
+        manager.SetMusicDisabled(true);
+    }
+    manager.SetPlayInBackground(playInBackground);
+    if (!musicEnabled)
+        manager.StopMusic();
+    manager.SetMusicEnabled(musicEnabled);
+    if (!soundEnabled)
+        manager.StopSounds();
+    manager.SetSoundEnabled(soundEnabled);
+
+    manager.CreateDevice(waveOut ? kWaveOutDeviceName : deviceName, SYS::Window::GetGameWindow());
+
+    manager.SetGeneralVolume(generalVolume);
+    manager.SetListenerGain(generalVolume * manager.GetGainFactor());
+    manager.SetMusicVolume(musicVolume);
+    manager.SetSoundVolume(soundVolume);
+
+    const std::string externalRoot = initializer.GetDirectory("ExternalRoot");
+    if (!externalRoot.empty())
+        manager.AddRootDirectory(externalRoot);
+    manager.AddRootDirectory(".");
+    return true;
+}
+
+void SndInitializer::Release()
+{
+    // A start that failed before this component took no reference to drop.
+    if (!holdsManager)
+        return;
+    holdsManager = false;
+    SND::SoundManager::Release();
+}
+
+} // namespace GAF

@@ -1,0 +1,102 @@
+#include "gaf/StandardComponents.h"
+
+#include <boost/program_options/options_description.hpp>
+#include <boost/program_options/value_semantic.hpp>
+#include <boost/program_options/variables_map.hpp>
+
+#include "gaf/GameInitializer.h"
+#include "gaf/LibraryFileRedirection.h"
+#include "sys/DiskFileSystem.h"
+#include "sys/Log.h"
+#include "sys/MessageBox.h"
+#include "sys/SystemInit.h"
+#include "sys/Timer.h"
+#include "sys/Window.h"
+#include "xml/Parser.h"
+
+namespace po = boost::program_options;
+
+namespace GAF {
+
+static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
+
+bool SysInitializer::Initialize(GameInitializer& initializer)
+{
+    if (!SYS::Initialize()) {
+        SYS::MessageBoxError(initializer.GetTitle(), "Application could not initialize");
+        return false;
+    }
+    const int32_t maxFrameDuration = initializer.GetMaxFrameDuration();
+    SYS::Timer::Instance().SetMaxFrameDuration(maxFrameDuration > 0 ? static_cast<uint32_t>(maxFrameDuration) : 0);
+    if (!initializer.InitializeCurrentDirectory())
+        return false;
+    SYS::Log::InitializeLogger();
+    SYS_LOG_INFO(logger, "StandardComponents", "%s", SYS::GetBuildString().c_str());
+    SYS_LOG_INFO(logger, "StandardComponents", "Current path is %s", SYS::GetCurrentPath().c_str());
+    return true;
+}
+
+bool ConfigFileInitializer::Initialize(GameInitializer& initializer)
+{
+    return initializer.InitializeConfigFile();
+}
+
+bool UserPathInitializer::Initialize(GameInitializer& initializer)
+{
+    initializer.InitializeUserPath();
+    return true;
+}
+
+bool XmlInitializer::Initialize(GameInitializer&)
+{
+    if (!XML::Initialize())
+        return false;
+    RedirectXmlParserFiles();
+    return true;
+}
+
+void LuaInitializer::DeclareCommandLineOptions(po::options_description& description)
+{
+    description.add_options()
+        ("start-lua-debug-server", "start the Lua debug server")
+        ("wait-connected-lua-debugger", "wait until a debugger is connected");
+}
+
+void LuaInitializer::ReadCommandLineOptions(const po::variables_map& variables)
+{
+    if (variables.count("start-lua-debug-server"))
+        startDebugServer = true;
+    if (variables.count("wait-connected-lua-debugger"))
+        waitForDebugger = true;
+}
+
+bool LuaInitializer::Initialize(GameInitializer& initializer)
+{
+    initializer.RegisterLuaSettings();
+    return true;
+}
+
+bool WindowIconInitializer::Initialize(GameInitializer&)
+{
+    if (SYS::Window* const window = SYS::Window::GetGameWindow())
+        window->SetIcon(iconResource);
+    return true;
+}
+
+void PostInitLuaInitializer::DeclareCommandLineOptions(po::options_description& description)
+{
+    description.add_options()("run-script-at-start", po::value<std::string>(), "run a Lua after initialization");
+}
+
+void PostInitLuaInitializer::ReadCommandLineOptions(const po::variables_map& variables)
+{
+    if (variables.count("run-script-at-start"))
+        scriptPath = variables["run-script-at-start"].as<std::string>();
+}
+
+bool PostInitLuaInitializer::Initialize(GameInitializer&)
+{
+    return true;
+}
+
+} // namespace GAF
