@@ -1,0 +1,17 @@
+#include "spm/PathTrack.h"
+
+#include "sys/ArchiveSerialization.h"
+
+#include "spm/PathTrackSerialization.h"
+
+namespace SPM {
+
+template <class V>
+bool TrackLinearWithNURBS<V>::LoadFromArchive(SYS::IArchive& reader, TrackLinearWithNURBS& track)
+{
+    return reader.Load(track, "Track");
+}
+
+template bool TrackLinearWithNURBS<V3d>::LoadFromArchive(SYS::IArchive&, TrackLinearWithNURBS<V3d>&);
+
+} // namespace SPM
