@@ -9,6 +9,7 @@
 #include <boost/program_options/value_semantic.hpp>
 #include <boost/program_options/variables_map.hpp>
 
+#include "gaf/BaseInitializer.h"
 #include "gaf/GameInitializer.h"
 #include "gaf/InitializableComponent.h"
 
@@ -29,6 +30,13 @@ public:
     {
         if (registerHook)
             registerHook(*this);
+    }
+
+    // Registers it as the base component, as the standard list does.
+    void RegisterBase(GAF::BaseInitializer* base)
+    {
+        baseComponent = base;
+        RegisterComponent(base);
     }
 
     std::function<void(TestInitializer&)> registerHook;
