@@ -9,6 +9,8 @@
 #include "sys/Log.h"
 #include "sys/LoopHandler.h"
 #include "sys/MessageBox.h"
+#include "sys/Option.h"
+#include "sys/SystemInit.h"
 #include "sys/Window.h"
 
 namespace {
@@ -24,6 +26,14 @@ const SYS::LoggerPtr& Logger()
 
 bool Init()
 {
+    SYS_LOG_INFO(Logger(), "Starter", "%s", SYS::GetBuildString().c_str());
+    SYS::Initialize();
+    // The client's configuration in the data directory (the current one).
+    SYS_Option config;
+    if (config.Load("brisk.cfg"))
+        SYS_LOG_INFO(Logger(), "Starter", "Configuration read from %s", "brisk.cfg");
+    else
+        SYS_LOG_WARN(Logger(), "Starter", "No configuration %s in the data directory", "brisk.cfg");
     SYS::Window* window = new SYS::Window(LUMEN_PRODUCT_NAME, 1024, 768);
     SYS::Window::SetGameWindow(window);
     window->RegisterDdeNames();
