@@ -1,0 +1,118 @@
+#include "gaf/ServerConfigComponent.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/TestInitializer.h"
+#include "sys/SystemInit.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+
+using GAFTest::TestInitializer;
+
+namespace {
+
+class ServerConfigTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(SYS::Initialize()); }
+
+    GAF::ServerConfigComponent& Read(const std::string& config)
+    {
+        EXPECT_TRUE(initializer.GetOptions().Load(dir.WriteFile("brisk.cfg", config)));
+        initializer.GetServerConfig().Initialize(initializer);
+        return initializer.GetServerConfig();
+    }
+
+    TST::TempDir dir;
+    TestInitializer initializer;
+};
+
+} // namespace
+
+TEST_F(ServerConfigTest, DomainFormatsDescribeAWholeServerSet)
+{
+    const GAF::ServerConfigComponent& config = Read("[Server]\nDomain=example.test\nNameFormat=\"rt.%1%\"\n"
+                                                    "BaseUrlFormat=\"http://services.%1%/app\"\n"
+                                                    "CasUrlFormat=\"https://cas.%s/login\"\n");
+    EXPECT_EQ(config.GetDomain(), "example.test");
+    EXPECT_EQ(config.GetServerName(), "rt.example.test");
+    EXPECT_EQ(config.GetTimeServerName(), "rt.example.test");
+    EXPECT_EQ(config.GetPort(), 0);
+    EXPECT_EQ(config.GetTimeServerPort(), 0);
+    EXPECT_EQ(config.GetBaseUrl(), "http://services.example.test/app");
+    EXPECT_EQ(config.GetCasUrl(), "https://cas.example.test/login");
+}
+
+TEST_F(ServerConfigTest, ExplicitKeysOverrideFormats)
+{
+    const GAF::ServerConfigComponent& config =
+        Read("[Server]\nDomain=example.test\nName=fixed.host\nNameFormat=\"rt.%1%\"\nTimeServerName=time.host\n"
+             "Port=4000\nTimeServerPort=4001\nUpdateUrl=\"http://update.host/\"\n");
+    EXPECT_EQ(config.GetServerName(), "fixed.host");
+    EXPECT_EQ(config.GetTimeServerName(), "time.host");
+    EXPECT_EQ(config.GetPort(), 4000);
+    EXPECT_EQ(config.GetTimeServerPort(), 4001);
+    EXPECT_EQ(config.GetUpdateUrl(), "http://update.host/");
+}
+
+TEST_F(ServerConfigTest, AdvertBaseUrlDerivedFromBaseUrl)
+{
+    TST::LogCapture capture;
+    const GAF::ServerConfigComponent& config =
+        Read("[Server]\nBaseUrl=\"http://services.example.test/services/api\"\nPort=5000\n");
+    EXPECT_EQ(config.GetAdvertBaseUrl(), "http://dl-content.example.test/dl-content/api");
+    EXPECT_TRUE(capture.Contains("No AdvertBaseUrl defined, trying to replace 'services' by 'dl-content' in services url",
+                                 "INFO", "Quarrow.GAF"));
+    EXPECT_EQ(capture.Find("No AdvertBaseUrl defined, trying to replace 'services' by 'dl-content' in services url")
+                  ->source,
+              "ServerConfigComponent");
+    EXPECT_EQ(config.GetTimeServerPort(), 5000);
+}
+
+TEST_F(ServerConfigTest, InvalidFormatIsLoggedAndLeavesTheValueEmpty)
+{
+    TST::LogCapture capture;
+    const GAF::ServerConfigComponent& config =
+        Read("[Server]\nDomain=example.test\nNameFormat=\"rt.%1\"\nBaseUrlFormat=\"http://%1%/%2%\"\n");
+    EXPECT_EQ(config.GetServerName(), "");
+    EXPECT_EQ(config.GetBaseUrl(), "");
+    int errors = 0;
+    for (const TST::LogEntry& entry : capture.Entries())
+        if (entry.level == "ERROR" && entry.message.rfind("Exception trying to format ", 0) == 0)
+            ++errors;
+    EXPECT_EQ(errors, 2) << capture.Dump();
+    EXPECT_EQ(capture.Count("Exception trying to format rt.%1 with domain example.test: boost::bad_format_string: "
+                            "format-string is ill-formed"),
+              1);
+}
+
+TEST_F(ServerConfigTest, DynamicDownloadEnablesTheEventsAddress)
+{
+    EXPECT_EQ(Read("[Server]\nEventsUrl=\"http://events.host/\"\n").GetEventsUrl(), "");
+    EXPECT_EQ(Read("[Server]\nEventsUrl=\"http://events.host/\"\nEnableDynamicDownload=true\n").GetEventsUrl(),
+              "http://events.host/");
+}
+
+TEST_F(ServerConfigTest, DownloadAddressFormats)
+{
+    const GAF::ServerConfigComponent& config =
+        Read("[Server]\nDomain=example.test\nDownloadUrlFormat=\"http://dl.%1%/%2%/\"\nExternalRootGameName=Shared\n");
+    EXPECT_EQ(config.GetExternalRootUrl(), "http://dl.example.test/Shared/");
+    EXPECT_EQ(config.GetDownloadUrl("Golara"), "http://dl.example.test/Golara/");
+
+    // Fewer placeholders than arguments are accepted.
+    EXPECT_EQ(Read("[Server]\nDomain=example.test\nDownloadUrlFormat=\"http://dl.%1%/\"\n").GetDownloadUrl("Golara"),
+              "http://dl.example.test/");
+}
+
+TEST_F(ServerConfigTest, NoServerSectionLeavesEverythingEmpty)
+{
+    const GAF::ServerConfigComponent& config = Read("[General]\nTitle=x\n");
+    EXPECT_EQ(config.GetServerName(), "");
+    EXPECT_EQ(config.GetBaseUrl(), "");
+    EXPECT_EQ(config.GetAdvertBaseUrl(), "");
+    EXPECT_EQ(config.GetPort(), 0);
+    EXPECT_EQ(config.GetTimeServerPort(), 0);
+}
