@@ -9,6 +9,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <boost/filesystem/path.hpp>
 
@@ -39,6 +42,38 @@ inline void StoreLe32(uint8_t* p, uint32_t v)
     p[1] = uint8_t(v >> 8);
     p[2] = uint8_t(v >> 16);
     p[3] = uint8_t(v >> 24);
+}
+
+// Content bytes [begin, end) of a file: byte p is stored XOR byte p % 4 (little
+// endian) of seed + (p / 4 + 1) * step. `source` points at content byte 0,
+// `destination` receives byte `begin` first; in place when it is source + begin.
+void Unscramble(const uint8_t* source, uint8_t* destination, uint32_t begin, uint32_t end, uint32_t seed)
+{
+    const uint32_t step = VirtualFileSystem::kScrambleStep;
+    uint32_t p = begin;
+    for (; p < end && (p & 3); ++p)
+        destination[p - begin] = source[p] ^ uint8_t((seed + (p / 4 + 1) * step) >> (8 * (p & 3)));
+    uint32_t mask = seed + (p / 4 + 1) * step;
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (end - p >= 32) {
+        __m128i masks = _mm_setr_epi32(int(mask), int(mask + step), int(mask + 2 * step), int(mask + 3 * step));
+        const __m128i fourSteps = _mm_set1_epi32(int(4 * step));
+        for (; end - p >= 32; p += 32) {
+            const __m128i next = _mm_add_epi32(masks, fourSteps);
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + p + 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + (p - begin)), _mm_xor_si128(a, masks));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + (p - begin) + 16), _mm_xor_si128(b, next));
+            masks = _mm_add_epi32(next, fourSteps);
+        }
+        mask = uint32_t(_mm_cvtsi128_si32(masks));
+    }
+#endif
+    for (; end - p >= 4; p += 4, mask += step)
+        StoreLe32(destination + (p - begin), LoadLe32(source + p) ^ mask);
+    // The last, partial word: only its bytes inside the content exist.
+    for (uint32_t i = 0; p + i < end; ++i)
+        destination[p + i - begin] = source[p + i] ^ uint8_t(mask >> (8 * i));
 }
 
 inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -126,22 +161,41 @@ const char* VirtualMemFile::GetDataEnd()
     return data ? data + size : nullptr;
 }
 
+unsigned VirtualMemFile::Read(void* buffer, unsigned count)
+{
+    if (position >= size)
+        return 0;
+    const uint32_t n = count < size - position ? count : size - position;
+    if (buffer) {
+        // Descrambled on the way into the caller's buffer: the view's pages stay
+        // shared with the page cache instead of each being copied on write.
+        const uint32_t end = position + n;
+        const uint32_t scrambledEnd = end < plainFrom ? end : plainFrom;
+        uint8_t* out = static_cast<uint8_t*>(buffer);
+        if (position < scrambledEnd)
+            Unscramble(reinterpret_cast<const uint8_t*>(data), out, position, scrambledEnd, seed);
+        if (scrambledEnd < end) {
+            const uint32_t from = position > scrambledEnd ? position : scrambledEnd;
+            std::memcpy(out + (from - position), data + from, end - from);
+        }
+    }
+    position += n;
+    return n;
+}
+
 void VirtualMemFile::DescrambleFrom(uint32_t from)
 {
     if (from >= plainFrom)
         return;
-    uint32_t word = from / 4;
-    uint32_t at = word * 4;
+    const uint32_t begin = from & ~3u;
+    // One call breaks copy-on-write for the whole range instead of a page fault
+    // a page; kernels without it fault page by page as before.
+    const uintptr_t first = reinterpret_cast<uintptr_t>(data + begin) & ~uintptr_t(allocationGranularity - 1);
+    const uintptr_t last = reinterpret_cast<uintptr_t>(data + plainFrom);
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
     uint8_t* bytes = reinterpret_cast<uint8_t*>(data);
-    for (; at < plainFrom && size - at >= 4; at += 4, ++word)
-        StoreLe32(bytes + at, LoadLe32(bytes + at) ^ (seed + (word + 1) * VirtualFileSystem::kScrambleStep));
-    if (at < plainFrom) {
-        // The last, partial word: only its bytes inside the content exist in the view.
-        const uint32_t mask = seed + (word + 1) * VirtualFileSystem::kScrambleStep;
-        for (uint32_t i = 0; at + i < size; ++i)
-            bytes[at + i] ^= uint8_t(mask >> (8 * i));
-    }
-    plainFrom = from & ~3u;
+    Unscramble(bytes, bytes + begin, begin, plainFrom, seed);
+    plainFrom = begin;
 }
 
 // ---------------------------------------------------------------------------

@@ -23,6 +23,8 @@ public:
     ~VirtualMemFile() override;
 
     unsigned GetSize() override { return size; }
+    // The same bytes as copying from GetCurrentData, descrambled while copied.
+    unsigned Read(void* buffer, unsigned count) override;
     const char* GetData() override;
     const char* GetCurrentData() override;
     const char* GetDataEnd() override;

@@ -228,6 +228,52 @@ TEST_F(VirtualFileSystemTest, ContentIsDescrambledFromTheFirstPositionAskedFor)
     EXPECT_NE(onDisk.find(TST::VfsVolumeWriter::Scramble("Models/big.bin", kBig)), std::string::npos);
 }
 
+// Read descrambles while it copies; GetCurrentData in place. Any mix of the
+// two, from any position and in pieces of any size, gives the plain content.
+TEST_F(VirtualFileSystemTest, ReadsInPiecesMixWithInPlaceAccess)
+{
+    SYS::VirtualFileSystem vfs;
+    ASSERT_TRUE(vfs.Open(WriteStandard().c_str(), nullptr));
+    struct Row
+    {
+        unsigned inPlaceFrom; // GetCurrentData there first; size: never
+        unsigned readFrom;
+        unsigned piece;
+    };
+    const unsigned size = unsigned(kBig.size());
+    const Row rows[] = {
+        {size, 0, 1},       {size, 0, 3},       {size, 1, 5},      {size, 4093, 7},  {size, 2, 4096},
+        {size, 0, size},    {size, 10, 2 * size}, {5001, 0, 17},   {5001, 4999, 2},  {5003, 5000, 33},
+        {4096, 4095, 1},    {1, 0, 64},         {size - 1, 0, 31}, {0, 3, 1000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.inPlaceFrom << " " << row.readFrom << " " << row.piece);
+        const std::unique_ptr<SYS_MemFile> file(vfs.OpenReadOnlyMem("Models/big.bin"));
+        ASSERT_TRUE(file);
+        if (row.inPlaceFrom < size) {
+            file->Seek(int(row.inPlaceFrom), 0);
+            ASSERT_EQ(*file->GetCurrentData(), kBig[row.inPlaceFrom]);
+        }
+        file->Seek(int(row.readFrom), 0);
+        std::string got;
+        std::string piece(row.piece, '\0');
+        unsigned n;
+        while ((n = file->Read(&piece[0], row.piece)) > 0)
+            got.append(piece, 0, n);
+        EXPECT_EQ(got, kBig.substr(row.readFrom));
+        EXPECT_EQ(file->Tell(), size);
+        // Reading changed nothing the in-place view still has to do.
+        EXPECT_EQ(std::string(file->GetData(), file->GetSize()), kBig);
+    }
+
+    // Skipping with a null buffer only moves the position.
+    const std::unique_ptr<SYS_MemFile> file(vfs.OpenReadOnlyMem("odd.txt"));
+    EXPECT_EQ(file->Read(nullptr, 2), 2u);
+    char rest[8] = {};
+    EXPECT_EQ(file->Read(rest, sizeof rest), 3u);
+    EXPECT_STREQ(rest, "345");
+}
+
 TEST_F(VirtualFileSystemTest, OpenFilesAreIndependent)
 {
     SYS::VirtualFileSystem vfs;
