@@ -94,22 +94,23 @@ EventPtr EventDef::CreateEventPtr(const ParameterMap& values, const std::string&
 
 Event* EventDef::CreateEvent(const ParameterMap& values, const std::string& source, const std::string& destination)
 {
-    std::vector<ParameterValue> eventValues;
-    eventValues.reserve(parameters.size());
+    // The map's names and the parameters sort alike (byte-wise), so one walk
+    // pairs each parameter with its value.
     std::string message;
+    auto entry = values.begin();
     for (const EventParameterDef& parameter : parameters) {
-        const auto found = values.find(parameter.name);
-        if (found == values.end()) {
-            eventValues.emplace_back();
-            continue;
-        }
-        if (!CheckParameterType(parameter, found->second, message))
+        while (entry != values.end() && entry->first < parameter.name)
+            ++entry;
+        if (entry != values.end() && entry->first == parameter.name &&
+            !CheckParameterType(parameter, entry->second, message))
             throw EventCreationException(message);
-        eventValues.push_back(found->second);
     }
 
     bool good = values.size() == parameters.size();
-    if (good) {
+    if (good && !std::equal(values.begin(), values.end(), parameters.begin(),
+                            [](const ParameterMap::value_type& value, const EventParameterDef& parameter) {
+                                return value.first == parameter.name;
+                            })) {
         // Both checks run so that both may log.
         const bool allDefined = AllParameterListIsDefined(values);
         const bool allPresent = AllParameterDefinedListAreInParameterList(values);
@@ -118,7 +119,14 @@ Event* EventDef::CreateEvent(const ParameterMap& values, const std::string& sour
     if (!good)
         throw EventCreationException("bad event parameter list for event " + name);
 
-    Event* const event = manager->NewEvent(this, source, destination, eventValues);
+    // Filled in place: a pooled event keeps the storage of its values.
+    static const std::vector<ParameterValue> noValues;
+    Event* const event = manager->NewEvent(this, source, destination, noValues);
+    std::vector<ParameterValue>& eventValues = event->GetParameterValues();
+    eventValues.resize(parameters.size());
+    std::size_t i = 0;
+    for (const auto& value : values)
+        eventValues[i++] = value.second;
     manager->StampEvent(event);
     return event;
 }
@@ -238,31 +246,46 @@ int EventDef::CreateEventLUA(lua_State* L)
     return results;
 }
 
+std::string ParameterTypeMessage(const EventParameterDef& parameter, const ParameterValue& value)
+{
+    std::string message = "Parameter " + parameter.name + " is of type " + GetKindName(value) +
+                          " and should be of type " + std::to_string(parameter.type);
+    if (value.which() == kNumberMapKind && parameter.type == kNumberMapType)
+        message += "\nNumber of elements in parameter " + parameter.name + "does not match definition";
+    return message;
+}
+
 bool CheckParameterType(const EventParameterDef& parameter, const ParameterValue& value, std::string& message)
 {
-    message = "Parameter " + parameter.name + " is of type " + GetKindName(value) + " and should be of type " +
-              std::to_string(parameter.type);
-    if (parameter.type == kAnyType)
-        return true;
+    bool accepted = false;
     switch (value.which()) {
     case kAvatarIdKind:
-        return parameter.type == kAvatarIdType;
+        accepted = parameter.type == kAvatarIdType;
+        break;
     case kNumberKind:
-        return parameter.type == kNumberType || parameter.type == kDateType;
+        accepted = parameter.type == kNumberType || parameter.type == kDateType;
+        break;
     case kVectorKind:
-        return parameter.type == kVectorType;
+        accepted = parameter.type == kVectorType;
+        break;
     case kBooleanKind:
-        return parameter.type == kBooleanType;
+        accepted = parameter.type == kBooleanType;
+        break;
     case kStringKind:
-        return parameter.type == kStringType;
+        accepted = parameter.type == kStringType;
+        break;
     case kNumberMapKind:
-        if (parameter.type != kNumberMapType)
-            return false;
-        message += "\nNumber of elements in parameter " + parameter.name + "does not match definition";
-        return boost::get<NumberMap>(value).size() == parameter.keyList.size();
+        accepted = parameter.type == kNumberMapType &&
+                   boost::get<NumberMap>(value).size() == parameter.keyList.size();
+        break;
     default:
-        return false;
+        break;
     }
+    accepted = accepted || parameter.type == kAnyType;
+    // Creating events checks every value: the text is made only when used.
+    if (!accepted)
+        message = ParameterTypeMessage(parameter, value);
+    return accepted;
 }
 
 void SetParameterFromLua(const LuaPlus::LuaObject& key, const LuaPlus::LuaObject& value, const EventDef& definition,

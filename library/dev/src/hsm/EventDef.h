@@ -101,8 +101,11 @@ private:
     LuaPlus::LuaObject luaObject;
 };
 
-// True when the definition's type accepts the value; `message` receives the
-// check text either way.
+// The text of a failed check: "Parameter <name> is of type <kind> and should
+// be of type <code>", with a second line for number maps.
+std::string ParameterTypeMessage(const EventParameterDef& parameter, const ParameterValue& value);
+// True when the parameter's type accepts the value; otherwise `message`
+// receives the check text.
 bool CheckParameterType(const EventParameterDef& parameter, const ParameterValue& value, std::string& message);
 
 // Converts a script value into the slot of the parameter named by `key` and

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -70,7 +71,9 @@ private:
     int DereferenceEventLUA(lua_State* L);
     int IsValidLUA(lua_State* L);
 
-    std::set<Event*> liveEvents;
+    // Nodes of the live set are recycled: an event's life costs no allocation.
+    std::pmr::unsynchronized_pool_resource liveEventNodes;
+    std::pmr::set<Event*> liveEvents{&liveEventNodes};
     std::unique_ptr<EventPool> pool;
     std::unordered_map<std::string, EventDef*> definitions;
     // Every definition made, also those a later registration of their name

@@ -148,7 +148,8 @@ TEST_F(EventDefTest, TypeChecksOfNativeValues)
         SCOPED_TRACE(row.message);
         std::string message;
         EXPECT_EQ(HSM::CheckParameterType(Param("p", row.type), row.value, message), row.accepted);
-        EXPECT_EQ(message, row.message);
+        EXPECT_EQ(message, row.accepted ? "" : row.message);
+        EXPECT_EQ(HSM::ParameterTypeMessage(Param("p", row.type), row.value), row.message);
     }
 }
 
