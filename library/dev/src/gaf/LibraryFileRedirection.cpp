@@ -247,12 +247,7 @@ bool IsXmlParserRedirected()
 
 bool IsCatalogueName(const std::string& text)
 {
-    if (text.empty() || text == "." || text == "..")
-        return false;
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-               c == '.' || c == '@';
-    });
+    return !text.empty() && text != "." && text != ".." && text.find_first_of("/\\") == std::string::npos;
 }
 
 bool BindTextDomain(const std::string& domain, const std::string& directory, const std::string& language,

@@ -27,8 +27,8 @@ bool IsXmlParserRedirected();
 bool BindTextDomain(const std::string& domain, const std::string& directory, const std::string& language,
                     const std::string& catalogueRoot);
 
-// A text usable as one path element of a catalogue: letters, digits and
-// "_-.@", not "." or "..".
+// A text that stays one path element of a catalogue: no separator, not "."
+// or "..".
 bool IsCatalogueName(const std::string& text);
 
 } // namespace GAF
