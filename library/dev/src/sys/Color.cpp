@@ -6,8 +6,8 @@
 #include <cstring>
 #include <locale>
 #include <sstream>
+#include <utility>
 
-#include <boost/algorithm/string/trim.hpp>
 #include <boost/lexical_cast.hpp>
 #include <boost/regex.hpp>
 
@@ -99,9 +99,54 @@ std::uint32_t FromName(const std::string& name)
     return white;
 }
 
+// The bounds of the text without its leading and trailing white space, in
+// the sense of the current global locale.
+std::pair<std::size_t, std::size_t> TrimmedBounds(const std::string& text)
+{
+    const std::locale locale;
+    const std::ctype<char>& ctype = std::use_facet<std::ctype<char>>(locale);
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && ctype.is(std::ctype_base::space, text[begin]))
+        ++begin;
+    while (end > begin && ctype.is(std::ctype_base::space, text[end - 1]))
+        --end;
+    return {begin, end};
+}
+
 std::string Trimmed(const std::string& text)
 {
-    return boost::algorithm::trim_copy(text);
+    const auto bounds = TrimmedBounds(text);
+    return text.substr(bounds.first, bounds.second - bounds.first);
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The first notation, "^[0-9a-fA-F]{6,8}$", checked by hand: it is by far the
+// most frequent one and must cost no allocation and no regular expression.
+bool ReadHexadecimal(const char* text, std::size_t length, std::uint32_t& color)
+{
+    if (length < 6 || length > 8)
+        return false;
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const int digit = HexDigit(text[i]);
+        if (digit < 0)
+            return false;
+        value = (value << 4) | std::uint32_t(digit);
+    }
+    // Exactly six digits are opaque; seven or eight carry their own alpha.
+    color = length == 6 ? (value | 0xFF000000u) : value;
+    return true;
 }
 
 std::uint32_t FromFractions(const std::string& trimmed)
@@ -127,16 +172,15 @@ std::uint32_t FromFractions(const std::string& trimmed)
 
 std::uint32_t GetColorByString(const std::string& text)
 {
-    static const boost::regex hexadecimal("^[0-9a-fA-F]{6,8}$");
     static const boost::regex fourDecimals("^[0-9]{1,3}\\s+[0-9]{1,3}\\s+[0-9]{1,3}\\s+[0-9]{1,3}$");
     static const boost::regex threeDecimals("^[0-9]{1,3}\\s+[0-9]{1,3}\\s+[0-9]{1,3}$");
     static const boost::regex name("^[0-9a-zA-Z]*$");
 
-    const std::string trimmed = Trimmed(text);
-    if (boost::regex_match(trimmed, hexadecimal)) {
-        const std::uint32_t value = std::uint32_t(std::strtoul(trimmed.c_str(), nullptr, 16));
-        return trimmed.size() == 6 ? (value | 0xFF000000u) : value;
-    }
+    const auto bounds = TrimmedBounds(text);
+    std::uint32_t color;
+    if (ReadHexadecimal(text.data() + bounds.first, bounds.second - bounds.first, color))
+        return color;
+    const std::string trimmed = text.substr(bounds.first, bounds.second - bounds.first);
     if (boost::regex_match(trimmed, fourDecimals) || boost::regex_match(trimmed, threeDecimals))
         return FromDecimal(trimmed);
     if (boost::regex_match(trimmed, name))

@@ -71,6 +71,13 @@ TEST(ColorTest, NotationsGiveTheirColoursWithoutALogLine)
         {"", 0xFFFFFFFFu},
         {"   ", 0xFFFFFFFFu},
         {"ff00", 0xFFFFFFFFu},
+        // Around the hexadecimal notation: too few or too many digits, a
+        // non-digit, white space of every kind around it.
+        {"fffff", 0xFFFFFFFFu},
+        {"123456789", 0xFFFFFFFFu},
+        {"abcdeg", 0xFFFFFFFFu},
+        {"\t\n ff0000\r\v\f", 0xFFFF0000u},
+        {"fffffff", 0x0FFFFFFFu},
     };
     TST::LogCapture capture;
     for (const auto& [text, expected] : cases) {
@@ -82,7 +89,7 @@ TEST(ColorTest, NotationsGiveTheirColoursWithoutALogLine)
 
 TEST(ColorTest, UnknownNotationsLogAndGiveWhite)
 {
-    for (const std::string text : {"255 0", "0.5 2 0", "1.5 0 0 0 0", "2 0 0 0 0", "#ff0000", "red green", "0.5 0.5", "1,0,0"}) {
+    for (const std::string text : {"1 2", "255 0", "0.5 2 0", "1.5 0 0 0 0", "2 0 0 0 0", "#ff0000", "red green", "0.5 0.5", "1,0,0"}) {
         SCOPED_TRACE(text);
         TST::LogCapture capture;
         EXPECT_EQ(GetColorByString(text), 0xFFFFFFFFu);
