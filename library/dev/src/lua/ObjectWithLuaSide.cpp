@@ -1,0 +1,82 @@
+#include "lua/ObjectWithLuaSide.h"
+
+namespace LUA {
+
+namespace {
+
+LuaPlus::LuaObject RegistryEntry(LuaPlus::LuaState* state, const void* object)
+{
+    if (!state)
+        return LuaPlus::LuaObject();
+    lua_State* L = state->GetCState();
+    lua_pushlightuserdata(L, const_cast<void*>(object));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    LuaPlus::LuaObject entry(state, -1);
+    lua_pop(L, 1);
+    return entry;
+}
+
+void SetRegistryEntry(LuaPlus::LuaState* state, const void* object, const LuaPlus::LuaObject& value)
+{
+    lua_State* L = state->GetCState();
+    lua_pushlightuserdata(L, const_cast<void*>(object));
+    value.Push(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+} // namespace
+
+void* GetObjectFromTable(const LuaPlus::LuaObject& value)
+{
+    if (!value.IsTable())
+        return nullptr;
+    lua_State* L = value.GetCState();
+    value.Push(L);
+    lua_pushliteral(L, "__object");
+    lua_rawget(L, -2);
+    void* object = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
+    lua_pop(L, 2);
+    return object;
+}
+
+ObjectWithLuaSide::ObjectWithLuaSide() : created(false) {}
+
+void ObjectWithLuaSide::FillLuaSide(LuaPlus::LuaObject&) {}
+
+void ObjectWithLuaSide::CreateLuaSide(void* object, LuaPlus::LuaState* state)
+{
+    LuaPlus::LuaObject table;
+    table.AssignNewTable(state);
+    table.SetLightUserData("__object", object);
+    SetRegistryEntry(state, object, table);
+    created = true;
+    FillLuaSide(table);
+}
+
+void ObjectWithLuaSide::DestroyLuaSide(LuaPlus::LuaState* state, void* object)
+{
+    created = false;
+    if (!state)
+        return;
+    LuaPlus::LuaObject table = RegistryEntry(state, object);
+    if (table.IsTable())
+        table.SetNil("__object");
+    SetRegistryEntry(state, object, LuaPlus::LuaObject(state));
+}
+
+LuaPlus::LuaObject ObjectWithLuaSide::GetLuaSide(LuaPlus::LuaState* state, const void* object)
+{
+    return RegistryEntry(state, object);
+}
+
+void ObjectWithLuaSide::SetInTable(LuaPlus::LuaObject& table, void* object)
+{
+    table.SetObject(name.c_str(), RegistryEntry(table.GetState(), object));
+}
+
+void ObjectWithLuaSide::RemoveFromTable(void*, LuaPlus::LuaObject& table)
+{
+    table.SetNil(name.c_str());
+}
+
+} // namespace LUA

@@ -1,0 +1,248 @@
+#include "lua/GlobalState.h"
+
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "lua/ErrorReport.h"
+#include "luaplus/LuaFunction.h"
+#include "support/ScriptTest.h"
+#include "sys/MultiFileSystem.h"
+#include "sys/VirtualFileSystem.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/VfsVolumeWriter.h"
+
+namespace {
+
+using LUATEST::ScriptTest;
+
+class GlobalStateTest : public ScriptTest
+{
+protected:
+    // A chunk compiled by this Lua, as a ".luac" file holds it.
+    std::string Precompiled(const std::string& source)
+    {
+        lua_State* L = state->GetCState();
+        EXPECT_EQ(luaL_loadstring(L, ("return string.dump(loadstring([[" + source + "]]))").c_str()), 0);
+        EXPECT_EQ(lua_pcall(L, 0, 1, 0), 0);
+        std::size_t size = 0;
+        const char* bytes = lua_tolstring(L, -1, &size);
+        std::string result(bytes, size);
+        lua_pop(L, 1);
+        return result;
+    }
+
+    // Index of the first captured line with that message, or -1.
+    static int IndexOf(const std::vector<TST::LogEntry>& entries, const std::string& message, std::size_t from = 0)
+    {
+        for (std::size_t i = from; i < entries.size(); ++i)
+            if (entries[i].message == message)
+                return static_cast<int>(i);
+        return -1;
+    }
+};
+
+TEST_F(GlobalStateTest, PackagePathsAndProcessPath)
+{
+    const TST::ScopedEnv path("PATH", "/usr/bin:/bin");
+    LUA::SetPackagePaths();
+    EXPECT_EQ(Text("package.path"), "?.lua;Scripts/?.lua;Scripts/Tools/?.lua;Scripts/Common/?.lua;Scripts/Demos/?.lua;"
+                                    "?.luac;Scripts/?.luac;Scripts/Tools/?.luac;Scripts/Common/?.luac");
+    EXPECT_EQ(Text("package.cpath"), "?.dll;dll/?.dll;bin/?.dll;../bin/?.dll;../debug/dll/?.dll");
+    EXPECT_STREQ(std::getenv("PATH"), "/usr/bin:/bin:dll:bin:../dll:../bin:../debug/dll:..");
+}
+
+TEST_F(GlobalStateTest, EmptyProcessPathGetsNoEmptyEntry)
+{
+    const TST::ScopedEnv path("PATH", nullptr);
+    LUA::SetPackagePaths();
+    EXPECT_STREQ(std::getenv("PATH"), "dll:bin:../dll:../bin:../debug/dll:..");
+}
+
+TEST_F(GlobalStateTest, RequireFollowsTheSearchOrder)
+{
+    const TST::TempDir dir;
+    const TST::ScopedCurrentDir cwd(dir.Path());
+    const TST::ScopedEnv path("PATH", "/bin");
+    LUA::SetPackagePaths();
+    struct Row
+    {
+        std::vector<std::string> files; // every one sets `found` to its own name
+        const char* expected;           // null: not found
+    };
+    const Row rows[] = {
+        {{"Scripts/Tools/m.lua", "Scripts/m.lua"}, "Scripts/m.lua"},
+        {{"m.lua", "Scripts/m.lua"}, "m.lua"},
+        {{"Scripts/Demos/m.lua", "m.luac"}, "Scripts/Demos/m.lua"},
+        {{"Scripts/Common/m.luac", "Scripts/Tools/m.luac"}, "Scripts/Tools/m.luac"},
+        {{"Scripts/Common/m.luac"}, "Scripts/Common/m.luac"},
+        {{"Scripts/Demos/m.luac"}, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.files.front());
+        const TST::TempDir rowDir;
+        const TST::ScopedCurrentDir rowCwd(rowDir.Path());
+        for (const std::string& file : row.files) {
+            const std::string source = "found = '" + file + "'";
+            rowDir.WriteFile(file, file.back() == 'c' ? Precompiled(source) : source);
+        }
+        Run("found = nil package.loaded.m = nil");
+        const TST::LogCapture capture;
+        EXPECT_EQ(LUA::Require(state, "m"), row.expected != nullptr);
+        if (row.expected) {
+            EXPECT_EQ(Text("found"), row.expected);
+        } else {
+            EXPECT_TRUE(Eval("found").IsNil());
+            EXPECT_TRUE(capture.Contains("Exception stack trace:", "ERROR", "Quarrow.LUA.Exception"));
+        }
+    }
+}
+
+TEST_F(GlobalStateTest, ModulesWithDotsAndLoadErrors)
+{
+    const TST::TempDir dir;
+    const TST::ScopedCurrentDir cwd(dir.Path());
+    LUA::SetPackagePaths();
+    dir.WriteFile("Scripts/Tools/a/b.lua", "return 'ab'");
+    dir.WriteFile("Scripts/broken.lua", "x = = 1");
+    EXPECT_EQ(Text("require('a.b')"), "ab");
+    const std::string error = Run("require('broken')");
+    EXPECT_EQ(error.rfind("error loading module 'broken' from file 'Scripts/broken.lua':\n\tScripts/broken.lua:1:", 0),
+              0u)
+        << error;
+    const std::string missing = Run("require('nothere')");
+    EXPECT_NE(missing.find("module 'nothere' not found:"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("\n\tno file 'Scripts/Demos/nothere.lua'"), std::string::npos) << missing;
+    EXPECT_EQ(missing.find("no file 'Scripts/Demos/nothere.luac'"), std::string::npos) << missing;
+}
+
+TEST_F(GlobalStateTest, DoFileOfAMissingFileAtTopLevel)
+{
+    const TST::LogCapture capture;
+    EXPECT_FALSE(LUA::DoFile(state, "missing.lua"));
+    const auto entries = capture.Entries();
+    const int trace = IndexOf(entries, "Exception stack trace:");
+    ASSERT_GE(trace, 0) << capture.Dump();
+    EXPECT_EQ(entries[trace].level, "ERROR");
+    EXPECT_EQ(entries[trace].logger, "Quarrow.LUA.Exception");
+    // No Lua function is active: the message follows at once.
+    ASSERT_LT(static_cast<std::size_t>(trace + 1), entries.size());
+    EXPECT_EQ(entries[trace + 1].message.rfind("cannot open missing.lua\nstack traceback:", 0), 0u)
+        << entries[trace + 1].message;
+    EXPECT_EQ(entries[trace + 1].logger, "Quarrow.LUA.Exception");
+    // The state stays usable.
+    EXPECT_EQ(Number("1 + 1"), 2);
+}
+
+void DoFileFromNative()
+{
+    LUA::DoFile(LUA::GetGlobalState(), "missing.lua");
+}
+
+TEST_F(GlobalStateTest, DoFileReportsTheEnclosingLuaFrames)
+{
+    state->GetGlobals().RegisterDirect("DoFileFromNative", &DoFileFromNative);
+    Run("function outer()\n local t = {}\n local flag = false\n DoFileFromNative()\nend");
+    const TST::LogCapture capture;
+    EXPECT_EQ(Run("outer()"), "");
+    const auto entries = capture.Entries();
+    const int trace = IndexOf(entries, "Exception stack trace:");
+    ASSERT_GE(trace, 0);
+    ASSERT_LT(static_cast<std::size_t>(trace + 7), entries.size()) << capture.Dump();
+    EXPECT_EQ(entries[trace + 1].message, "=[C](-1) : C global DoFileFromNative");
+    EXPECT_EQ(entries[trace + 2].message, "\tno local variable");
+    EXPECT_EQ(entries[trace + 3].message, "=test(4) : Lua global outer");
+    EXPECT_EQ(entries[trace + 4].message, "\tvariables:");
+    EXPECT_EQ(entries[trace + 5].message, "\t- t = (table)");
+    EXPECT_EQ(entries[trace + 6].message, "\t- flag = (boolean) false");
+    EXPECT_EQ(IndexOf(entries, "=test(1) : main  ?"), trace + 7);
+}
+
+TEST_F(GlobalStateTest, DoFileRunsScriptsAndReportsTheirErrors)
+{
+    const TST::TempDir dir;
+    const TST::ScopedCurrentDir cwd(dir.Path());
+    dir.WriteFile("ok.lua", "#!/usr/bin/env lua\nran = (ran or 0) + 1\n");
+    dir.WriteFile("fails.lua", "\n\nerror('boom')\n");
+    EXPECT_TRUE(LUA::DoFile(state, "ok.lua"));
+    EXPECT_EQ(Number("ran"), 1);
+    EXPECT_TRUE(LUA::DoFile(state, "ok.lua"));
+    EXPECT_EQ(Number("ran"), 2);
+
+    const TST::LogCapture capture;
+    EXPECT_FALSE(LUA::DoFile(state, "fails.lua"));
+    bool found = false;
+    for (const auto& entry : capture.Entries())
+        found |= entry.message.rfind("fails.lua:3: boom\nstack traceback:", 0) == 0;
+    EXPECT_TRUE(found) << capture.Dump();
+
+    EXPECT_EQ(Run("assert(loadfile('ok.lua'))() assert(ran == 3)"), "");
+    EXPECT_EQ(Text("select(2, loadfile('none.lua'))"), "cannot open none.lua");
+    EXPECT_FALSE(LUA::DoFile(nullptr, "ok.lua"));
+}
+
+TEST_F(GlobalStateTest, ScriptsAreReadThroughTheFileSystems)
+{
+    const TST::TempDir dir;
+    TST::VfsVolumeWriter volume;
+    volume.AddFile("scripts/packed.lua", "packed = 'from the volume'");
+    volume.AddFile("scripts/mod.lua", "return 'module in the volume'");
+    const std::string volumePath = volume.WriteTo(dir.Join("data.vfs"));
+    SYS::VirtualFileSystem vfs;
+    ASSERT_TRUE(vfs.Open(volumePath.c_str(), nullptr));
+    SYS::MultiFileSystem& multi = SYS::MultiFileSystem::Instance();
+    SYS_FileSystem* previous = multi.GetDefaultFileSystem();
+    multi.SetDefaultFileSystem(&vfs);
+
+    EXPECT_TRUE(LUA::DoFile(state, "scripts/packed.lua"));
+    EXPECT_EQ(Text("packed"), "from the volume");
+    Run("package.path = 'scripts/?.lua'");
+    EXPECT_EQ(Text("require('mod')"), "module in the volume");
+    multi.SetDefaultFileSystem(previous);
+
+    // A further data root, with the letter case of the data ignored.
+    const TST::TempDir root;
+    root.WriteFile("Scripts/Rooted.lua", "rooted = true");
+    multi.AddSearchRoot(root.Path());
+    const bool ran = LUA::DoFile(state, "scripts/rooted.lua");
+    multi.Reset();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(Boolean("rooted"));
+}
+
+int destroyedServers = 0;
+void* lastDestroyed = nullptr;
+
+TEST(GlobalStateLifeTest, CreateAndDestroy)
+{
+    EXPECT_EQ(LUA::GetGlobalState(), nullptr);
+    LUA::DestroyGlobalState();
+    LuaPlus::LuaState* state = LUA::CreateGlobalState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(LUA::GetGlobalState(), state);
+    // Collected objects pointed to only by Lua stay alive.
+    EXPECT_TRUE(state->GetGlobal("print").IsFunction());
+
+    LUA::DebugServerHooks hooks;
+    hooks.destroy = [](void* server) {
+        ++destroyedServers;
+        lastDestroyed = server;
+    };
+    LUA::SetDebugServerHooks(hooks);
+    static char server;
+    lua_State* L = state->GetCState();
+    lua_pushlightuserdata(L, &server);
+    lua_setfield(L, LUA_REGISTRYINDEX, "DebugServer");
+    EXPECT_EQ(LUA::GetRegisteredDebugServer(state), &server);
+    LUA::DestroyGlobalState();
+    EXPECT_EQ(destroyedServers, 1);
+    EXPECT_EQ(lastDestroyed, &server);
+    EXPECT_EQ(LUA::GetGlobalState(), nullptr);
+    LUA::DestroyGlobalState();
+    EXPECT_EQ(destroyedServers, 1);
+    LUA::SetDebugServerHooks(LUA::DebugServerHooks());
+}
+
+} // namespace
