@@ -5,6 +5,7 @@
 
 #include "hsm/EventDef.h"
 #include "hsm/EventDefManager.h"
+#include "lua/ScriptValues.h"
 #include "luaplus/LuaDispatch.h"
 #include "sys/Log.h"
 #include "sys/TimeModifier.h"
@@ -51,19 +52,8 @@ void PushParameterValue(lua_State* L, const ParameterValue& value)
         lua_pushnumber(L, boost::get<double>(value));
         break;
     case kVectorKind:
-    {
-        const SPM::V3d& v = boost::get<SPM::V3d>(value);
-        lua_createtable(L, 3, 0);
-        lua_pushnumber(L, v.x);
-        lua_rawseti(L, -2, 1);
-        lua_pushnumber(L, v.y);
-        lua_rawseti(L, -2, 2);
-        lua_pushnumber(L, v.z);
-        lua_rawseti(L, -2, 3);
-        lua_getglobal(L, "Vector_metatable");
-        lua_setmetatable(L, -2);
+        LUA::PushVectorTable(L, boost::get<SPM::V3d>(value));
         break;
-    }
     case kBooleanKind:
         lua_pushboolean(L, boost::get<bool>(value));
         break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "hsm/EventDefManager.h"
+#include "lua/ScriptValues.h"
 #include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaFunction.h"
 #include "sys/Log.h"
@@ -35,11 +36,6 @@ bool GetKeyText(const LuaPlus::LuaObject& key, std::string& text)
 bool IsVectorTable(const LuaPlus::LuaObject& table)
 {
     return table.GetByIndex(1).IsNumber() && table.GetByIndex(2).IsNumber() && table.GetByIndex(3).IsNumber();
-}
-
-SPM::V3d ReadVector(const LuaPlus::LuaObject& table)
-{
-    return SPM::V3d(table.GetByIndex(1).GetFloat(), table.GetByIndex(2).GetFloat(), table.GetByIndex(3).GetFloat());
 }
 
 NumberMap ToNumberMap(const LuaPlus::LuaObject& table)
@@ -313,7 +309,7 @@ void SetParameterFromLua(const LuaPlus::LuaObject& key, const LuaPlus::LuaObject
         break;
     case LUA_TTABLE:
         if (IsVectorTable(value))
-            slot = ReadVector(value);
+            slot = LUA::GetV3d(value);
         else
             slot = ToNumberMap(value);
         break;

@@ -217,7 +217,8 @@ TEST_F(EventLuaTest, EventMethods)
         "e:SetTimerAborted(true) aborted = e:IsTimerAborted() e:SetTimeCreation(12) created2 = e:GetTimeCreation()"
         "e:SetSource('s2') e:SetDestination('d2') src2 = e:GetSource() dst2 = e:GetDestination()"
         "hasPower = e:HasParameter('power') hasNone = e:HasParameter('none')"
-        "at = e:GetParameter('at') m = e:GetParameter('m') t = e:GetParametersTable() text = e:ToString()");
+        "Vector_metatable = {} at = e:GetParameter('at') vectorMeta = getmetatable(at) == Vector_metatable "
+        "m = e:GetParameter('m') t = e:GetParametersTable() text = e:ToString()");
     EXPECT_EQ(String("name"), "Shot");
     EXPECT_EQ(String("src"), "me");
     EXPECT_EQ(String("dst"), "you");
@@ -236,6 +237,7 @@ TEST_F(EventLuaTest, EventMethods)
     EXPECT_TRUE(Boolean("hasPower"));
     EXPECT_FALSE(Boolean("hasNone"));
     EXPECT_EQ(lua.Global("at")[3].GetNumber(), 3.0);
+    EXPECT_TRUE(Boolean("vectorMeta"));
     EXPECT_EQ(lua.Global("m")["k"].GetNumber(), 5.0);
     EXPECT_EQ(lua.Global("t")["power"].GetNumber(), 2.0);
     EXPECT_EQ(lua.Global("t")["at"][1].GetNumber(), 1.0);
