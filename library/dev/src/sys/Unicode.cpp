@@ -1,11 +1,10 @@
 #include "sys/Unicode.h"
 
-#include <langinfo.h>
-
+#include <cerrno>
 #include <cstring>
+#include <iconv.h>
 
 #include <unicode/uchar.h>
-#include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
 #include "sys/Log.h"
@@ -30,70 +29,90 @@ UChar* AsUChars(std::u16string& text)
     return reinterpret_cast<UChar*>(&text[0]);
 }
 
-// ICU converters open per call: conversions stay reentrant and ICU shares the
-// tables behind them.
-class Converter
+// The ANSI code page of the data and of the Windows builds this client talks
+// with: Windows-1252, whatever the locale of the process. A descriptor is
+// opened per call, which keeps every conversion reentrant.
+const char* const kAnsiCharset = "WINDOWS-1252";
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+const char* const kWideCharset = "UTF-16LE";
+#else
+const char* const kWideCharset = "UTF-16BE";
+#endif
+
+class Iconv
 {
 public:
-    Converter()
+    Iconv(const char* to, const char* from) : descriptor(iconv_open(to, from)) {}
+    ~Iconv()
     {
-        UErrorCode status = U_ZERO_ERROR;
-        converter = ucnv_open(AnsiCharset(), &status);
-        if (U_FAILURE(status))
-            converter = nullptr;
+        if (IsOpen())
+            iconv_close(descriptor);
     }
-    ~Converter()
-    {
-        if (converter)
-            ucnv_close(converter);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
 
-    bool ToWide(const std::string& source, std::u16string& destination)
+    bool IsOpen() const { return descriptor != reinterpret_cast<iconv_t>(-1); }
+    // Converts as much as it can; returns (size_t)-1 with errno set where it stops.
+    std::size_t Convert(char*& in, std::size_t& inLeft, char*& out, std::size_t& outLeft)
     {
-        if (!converter)
-            return false;
-        UErrorCode status = U_ZERO_ERROR;
-        ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-        const int32_t length = ucnv_toUChars(converter, nullptr, 0, source.data(), int32_t(source.size()), &status);
-        if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
-            return false;
-        destination.resize(std::size_t(length));
-        status = U_ZERO_ERROR;
-        ucnv_toUChars(converter, AsUChars(destination), length, source.data(), int32_t(source.size()), &status);
-        return U_SUCCESS(status);
-    }
-
-    bool FromWide(const std::u16string& source, std::string& destination)
-    {
-        if (!converter)
-            return false;
-        UErrorCode status = U_ZERO_ERROR;
-        ucnv_setSubstChars(converter, "?", 1, &status);
-        status = U_ZERO_ERROR;
-        const int32_t length = ucnv_fromUChars(converter, nullptr, 0, AsUChars(source), int32_t(source.size()), &status);
-        if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
-            return false;
-        destination.resize(std::size_t(length));
-        status = U_ZERO_ERROR;
-        ucnv_fromUChars(converter, &destination[0], length, AsUChars(source), int32_t(source.size()), &status);
-        return U_SUCCESS(status);
+        return iconv(descriptor, &in, &inLeft, &out, &outLeft);
     }
 
 private:
-    // A program that never set its locale runs under "C", whose ASCII set
-    // would refuse every file name with an accent: Linux names are UTF-8.
-    static const char* AnsiCharset()
-    {
-        const char* charset = nl_langinfo(CODESET);
-        if (!charset || !*charset || std::strcmp(charset, "ANSI_X3.4-1968") == 0)
-            return "UTF-8";
-        return charset;
-    }
-
-    UConverter* converter = nullptr;
+    iconv_t descriptor;
 };
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Every byte of the code page is one BMP character: the destination has as
+// many code units as the source has bytes. A byte the code page leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) fails the whole conversion.
+bool AnsiBytesToWide(const std::string& source, std::u16string& destination)
+{
+    Iconv converter(kWideCharset, kAnsiCharset);
+    if (!converter.IsOpen())
+        return false;
+    destination.resize(source.size());
+    char* in = const_cast<char*>(source.data());
+    std::size_t inLeft = source.size();
+    char* out = reinterpret_cast<char*>(&destination[0]);
+    std::size_t outLeft = destination.size() * sizeof(char16_t);
+    if (converter.Convert(in, inLeft, out, outLeft) == std::size_t(-1) || inLeft != 0)
+        return false;
+    destination.resize(destination.size() - outLeft / sizeof(char16_t));
+    return true;
+}
+
+// A character the code page lacks (a surrogate pair counting as one, an
+// unpaired surrogate as one) becomes the default character '?'.
+bool WideToAnsiBytes(const std::u16string& source, std::string& destination)
+{
+    Iconv converter(kAnsiCharset, kWideCharset);
+    if (!converter.IsOpen())
+        return false;
+    destination.resize(source.size());
+    char* const inBegin = reinterpret_cast<char*>(const_cast<char16_t*>(source.data()));
+    char* in = inBegin;
+    std::size_t inLeft = source.size() * sizeof(char16_t);
+    char* out = &destination[0];
+    std::size_t outLeft = destination.size();
+    while (inLeft > 0) {
+        if (converter.Convert(in, inLeft, out, outLeft) != std::size_t(-1))
+            break;
+        if (errno != EILSEQ && errno != EINVAL)
+            return false;
+        const std::size_t unit = std::size_t(in - inBegin) / sizeof(char16_t);
+        const bool pair = unit + 1 < source.size() && IsHighSurrogate(source[unit]) && IsLowSurrogate(source[unit + 1]);
+        const std::size_t skipped = (pair ? 2 : 1) * sizeof(char16_t);
+        *out++ = '?';
+        --outLeft;
+        in += skipped;
+        inLeft -= skipped;
+    }
+    destination.resize(destination.size() - outLeft);
+    return true;
+}
 
 } // namespace
 
@@ -151,8 +170,7 @@ bool AnsiToWide(const std::string& source, std::u16string& destination)
     destination.clear();
     if (source.empty())
         return true;
-    Converter converter;
-    if (!converter.ToWide(source, destination)) {
+    if (!AnsiBytesToWide(source, destination)) {
         destination.clear();
         return false;
     }
@@ -164,8 +182,7 @@ bool WideToAnsi(const std::u16string& source, std::string& destination)
     destination.clear();
     if (source.empty())
         return true;
-    Converter converter;
-    if (!converter.FromWide(source, destination) || destination.empty()) {
+    if (!WideToAnsiBytes(source, destination) || destination.empty()) {
         destination.clear();
         return false;
     }

@@ -16,10 +16,11 @@ std::string ToUtf8(const std::u16string& source);
 // Strict: ill-formed UTF-8 gives false and an empty destination.
 bool Utf8ToWide(const std::string& source, std::u16string& destination);
 
-// The ANSI code page of this system is the narrow character set of the
-// process's locale (UTF-8 under the plain "C" locale).
+// The ANSI code page is Windows-1252, whatever the process's locale. Its five
+// undefined bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) make AnsiToWide fail.
 bool AnsiToWide(const std::string& source, std::u16string& destination);
-// Characters the code page lacks become '?'.
+// Characters the code page lacks become '?', one for each character (a
+// surrogate pair or an unpaired surrogate).
 bool WideToAnsi(const std::u16string& source, std::string& destination);
 bool AnsiToUtf8(const std::string& source, std::string& destination);
 bool Utf8ToAnsi(const std::string& source, std::string& destination);

@@ -121,32 +121,105 @@ TEST(UnicodeTest, Utf8ToLatin1GivesOneBytePerCharacter)
     }
 }
 
-// Under the "C" locale the code page is UTF-8 (the test programs never set a
-// locale): ANSI texts are then UTF-8 texts.
-TEST(UnicodeTest, AnsiCodePageOfTheCLocaleIsUtf8)
+// The ANSI code page is Windows-1252: its row 0x80-0x9F holds punctuation,
+// the euro and a few letters where Latin-1 has control characters.
+TEST(UnicodeTest, AnsiIsWindows1252)
 {
-    ASSERT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
-    std::u16string wide;
-    EXPECT_TRUE(U::AnsiToWide(utf8Sample, wide));
-    EXPECT_EQ(wide, utf16Sample);
-    std::string narrow;
-    EXPECT_TRUE(U::WideToAnsi(utf16Sample, narrow));
-    EXPECT_EQ(narrow, utf8Sample);
-    EXPECT_TRUE(U::AnsiToUtf8(utf8Sample, narrow));
-    EXPECT_EQ(narrow, utf8Sample);
-    EXPECT_TRUE(U::Utf8ToAnsi(utf8Sample, narrow));
-    EXPECT_EQ(narrow, utf8Sample);
+    const std::map<unsigned char, char16_t> cases = {
+        {0x41, u'A'},     {0x80, 0x20AC}, {0x82, 0x201A}, {0x8A, 0x0160}, {0x8C, 0x0152}, {0x96, 0x2013},
+        {0x99, 0x2122},   {0x9C, 0x0153}, {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF},
+    };
+    for (const auto& [byte, unit] : cases) {
+        SCOPED_TRACE(int(byte));
+        const std::string ansi(1, char(byte));
+        std::u16string wide;
+        EXPECT_TRUE(U::AnsiToWide(ansi, wide));
+        EXPECT_EQ(wide, std::u16string(1, unit));
+        std::string back;
+        EXPECT_TRUE(U::WideToAnsi(std::u16string(1, unit), back));
+        EXPECT_EQ(back, ansi);
+    }
 
-    narrow = "stale";
-    EXPECT_FALSE(U::AnsiToWide("caf\xE9", wide));
-    EXPECT_TRUE(wide.empty());
-    EXPECT_FALSE(U::AnsiToUtf8("caf\xE9", narrow));
-    EXPECT_TRUE(narrow.empty());
+    std::string narrow;
+    EXPECT_TRUE(U::AnsiToUtf8("caf\xE9 \x80", narrow));
+    EXPECT_EQ(narrow, "caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_TRUE(U::Utf8ToAnsi("\xE2\x82\xAC 5 \xC5\xB8", narrow));
+    EXPECT_EQ(narrow, "\x80 5 \x9F");
+}
+
+TEST(UnicodeTest, EveryDefinedAnsiByteRoundTrips)
+{
+    const std::string undefined = "\x81\x8D\x8F\x90\x9D";
+    std::string all;
+    for (int byte = 1; byte < 256; ++byte)
+        if (undefined.find(char(byte)) == std::string::npos)
+            all += char(byte);
+    std::u16string wide;
+    ASSERT_TRUE(U::AnsiToWide(all, wide));
+    EXPECT_EQ(wide.size(), all.size());
+    std::string back;
+    EXPECT_TRUE(U::WideToAnsi(wide, back));
+    EXPECT_EQ(back, all);
+}
+
+// An undefined byte is an invalid sequence: the conversion fails and leaves
+// nothing behind.
+TEST(UnicodeTest, UndefinedAnsiBytesFailTheConversion)
+{
+    for (const std::string text : {"\x81", "\x8D", "\x8F", "\x90", "\x9D", "caf\xE9\x81", "\x81z"}) {
+        SCOPED_TRACE(text);
+        std::u16string wide = u"stale";
+        EXPECT_FALSE(U::AnsiToWide(text, wide));
+        EXPECT_TRUE(wide.empty());
+        std::string narrow = "stale";
+        EXPECT_FALSE(U::AnsiToUtf8(text, narrow));
+        EXPECT_TRUE(narrow.empty());
+    }
+    // Ill-formed UTF-8 fails the first step of the way back.
+    std::string narrow = "stale";
     EXPECT_FALSE(U::Utf8ToAnsi("caf\xE9", narrow));
     EXPECT_TRUE(narrow.empty());
-    // A character no code page can hold becomes the default character.
-    EXPECT_TRUE(U::WideToAnsi(std::u16string(1, char16_t(0xDC00)), narrow));
-    EXPECT_EQ(narrow, "?");
+}
+
+TEST(UnicodeTest, CharactersWithoutAnAnsiByteBecomeOneQuestionMarkEach)
+{
+    const std::map<std::string, std::pair<std::u16string, std::string>> cases = {
+        {"outside the code page", {u"A\u0100B", "A?B"}},
+        {"C1 control the code page lacks", {std::u16string(1, char16_t(0x81)), "?"}},
+        {"surrogate pair", {u"a\U0001F600b", "a?b"}},
+        {"two pairs", {u"\U0001F600\U0001F601", "??"}},
+        {"lone low surrogate", {std::u16string(1, char16_t(0xDC00)) + u"x", "?x"}},
+        {"lone high surrogate inside", {u"x" + std::u16string(1, char16_t(0xD800)) + u"y", "x?y"}},
+        {"lone high surrogate at the end", {u"\u20AC" + std::u16string(1, char16_t(0xD800)), "\x80?"}},
+        {"only unknown characters", {u"\u4E2D\u6587", "??"}},
+    };
+    for (const auto& [name, io] : cases) {
+        SCOPED_TRACE(name);
+        std::string narrow;
+        EXPECT_TRUE(U::WideToAnsi(io.first, narrow));
+        EXPECT_EQ(narrow, io.second);
+    }
+    std::string narrow;
+    EXPECT_TRUE(U::Utf8ToAnsi("\xE4\xB8\xAD \xC3\xA9", narrow));
+    EXPECT_EQ(narrow, "? \xE9");
+}
+
+// The code page does not follow the process's locale.
+TEST(UnicodeTest, AnsiCodePageIgnoresTheLocale)
+{
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        if (!std::setlocale(LC_ALL, locale))
+            continue;
+        SCOPED_TRACE(locale);
+        std::u16string wide;
+        EXPECT_TRUE(U::AnsiToWide("\x80\xE9", wide));
+        EXPECT_EQ(wide, u"\u20AC\u00E9");
+        std::string narrow;
+        EXPECT_TRUE(U::WideToAnsi(u"\u20AC\u00E9", narrow));
+        EXPECT_EQ(narrow, "\x80\xE9");
+    }
+    std::setlocale(LC_ALL, previous.c_str());
 }
 
 TEST(UnicodeTest, ScriptClassesFollowTheirRanges)
