@@ -1,5 +1,6 @@
 #include "xml/BinDocument.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "sys/Log.h"
@@ -58,6 +59,14 @@ void BinDocument::GetElementsByTagName(ElementList& elements, const std::string&
         root->CollectElementsByName(elements, tagName);
 }
 
+const std::string& BinDocument::FetchSymbolText(std::uint32_t symbol) const
+{
+    for (std::uint32_t index = static_cast<std::uint32_t>(texts.size()), count = strings.GetCount(); index < count; ++index)
+        texts.push_back(&strings.GetString(index));
+    static const std::string empty;
+    return symbol < texts.size() ? *texts[symbol] : empty;
+}
+
 BinElement* BinDocument::CreateElement()
 {
     BinElement* const element = new BinElement(this);
@@ -73,7 +82,7 @@ BinElement::BinElement(BinDocument* document)
 const std::string& BinElement::SymbolText(std::uint32_t symbol) const
 {
     static const std::string empty;
-    return document ? document->GetStringTable().GetString(symbol) : empty;
+    return document ? document->GetSymbolText(symbol) : empty;
 }
 
 std::string BinElement::GetName() const
@@ -85,7 +94,7 @@ bool BinElement::HasAttribute(const std::string& attributeName) const
 {
     if (!document || !document->GetStringTable().Contains(attributeName))
         return false;
-    return attributes.count(document->GetStringTable().GetIndex(attributeName)) != 0;
+    return FindAttribute(document->GetStringTable().GetIndex(attributeName)) != attributes.end();
 }
 
 bool BinElement::GetAttribute(const std::string& attributeName, bool& value) const
@@ -98,7 +107,7 @@ bool BinElement::GetAttribute(const std::string& attributeName, std::string& val
 {
     if (!document)
         return false;
-    const auto found = attributes.find(document->GetStringTable().GetIndex(attributeName));
+    const auto found = FindAttribute(document->GetStringTable().GetIndex(attributeName));
     if (found == attributes.end())
         return false;
     value = SymbolText(found->second);
@@ -175,9 +184,19 @@ void BinElement::AppendChild(BinElement* child)
     child->parent = this;
 }
 
+BinElement::Attributes::const_iterator BinElement::FindAttribute(std::uint32_t nameSymbol) const
+{
+    const auto found = std::lower_bound(attributes.begin(), attributes.end(), Attribute(nameSymbol, 0));
+    return found != attributes.end() && found->first == nameSymbol ? found : attributes.end();
+}
+
 void BinElement::SetAttributeSymbols(std::uint32_t nameSymbol, std::uint32_t valueSymbol)
 {
-    attributes[nameSymbol] = valueSymbol;
+    const auto position = std::lower_bound(attributes.begin(), attributes.end(), Attribute(nameSymbol, 0));
+    if (position != attributes.end() && position->first == nameSymbol)
+        position->second = valueSymbol;
+    else
+        attributes.insert(position, Attribute(nameSymbol, valueSymbol));
 }
 
 BinAttributeIterator::BinAttributeIterator(const BinElement::Attributes& attributes, const BinDocument* document)
@@ -197,7 +216,7 @@ std::pair<std::string, std::string> BinAttributeIterator::Get() const
 {
     if (position == end || !document)
         return {};
-    return {document->GetStringTable().GetString(position->first), document->GetStringTable().GetString(position->second)};
+    return {document->GetSymbolText(position->first), document->GetSymbolText(position->second)};
 }
 
 bool BinAttributeIterator::IsValid() const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -33,16 +33,29 @@ public:
     void SetRoot(BinElement* element) { root = element; }
     SYS::StringIndexer& GetStringTable() { return strings; }
     const SYS::StringIndexer& GetStringTable() const { return strings; }
+    // The text of a symbol of the table; empty for one never issued.
+    const std::string& GetSymbolText(std::uint32_t symbol) const
+    {
+        return symbol < texts.size() ? *texts[symbol] : FetchSymbolText(symbol);
+    }
 
 private:
+    const std::string& FetchSymbolText(std::uint32_t symbol) const;
+
     SYS::StringIndexer strings;
+    // The table's entries never move: walks read them here without its lock.
+    mutable std::vector<const std::string*> texts;
     BinElement* root = nullptr;
 };
 
 class BinElement : public Element
 {
 public:
-    using Attributes = std::map<std::uint32_t, std::uint32_t>;
+    // Name symbol to value symbol, one value a name, in ascending name order.
+    // Kept as a sorted array: elements have few attributes, and walks read
+    // them in order far more often than files add them.
+    using Attribute = std::pair<std::uint32_t, std::uint32_t>;
+    using Attributes = std::vector<Attribute>;
 
     explicit BinElement(BinDocument* document);
 
@@ -77,6 +90,7 @@ public:
 
 private:
     const std::string& SymbolText(std::uint32_t symbol) const;
+    Attributes::const_iterator FindAttribute(std::uint32_t nameSymbol) const;
 
     BinDocument* document;
     Attributes attributes;

@@ -1,18 +1,20 @@
 #include "xml/Transcode.h"
 
+#include <cstdint>
 #include <cstring>
 
-#include <xercesc/util/TransService.hpp>
-#include <xercesc/util/XMLException.hpp>
-#include <xercesc/util/XMLString.hpp>
+#include <xercesc/framework/MemoryManager.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
 
-#include "sys/Unicode.h"
 #include "xml/Memory.h"
 
 XERCES_CPP_NAMESPACE_USE
 
 namespace XML {
 namespace implementation {
+
+// UTF-8 and UTF-16 convert directly: the parser's transcoding service looks
+// up the encoding by name on every call, which dominated walks of big trees.
 
 namespace {
 
@@ -25,19 +27,90 @@ MemoryManager* AtomicManager()
     return XMLPlatformUtils::fgMemoryManager;
 }
 
+void AppendUtf8(std::string& out, std::uint32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// Strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF);
+// false at the first ill-formed sequence.
+bool DecodeUtf8(const unsigned char* data, std::size_t length, XMLCh* out, std::size_t& count)
+{
+    count = 0;
+    for (std::size_t i = 0; i < length;) {
+        const unsigned char lead = data[i];
+        std::uint32_t code = 0;
+        std::size_t extra = 0;
+        std::uint32_t minimum = 0;
+        if (lead < 0x80) {
+            code = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            code = lead & 0x1F;
+            extra = 1;
+            minimum = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            code = lead & 0x0F;
+            extra = 2;
+            minimum = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            code = lead & 0x07;
+            extra = 3;
+            minimum = 0x10000;
+        } else {
+            return false;
+        }
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if (i + k >= length || (data[i + k] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (data[i + k] & 0x3F);
+        }
+        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out[count++] = static_cast<XMLCh>(0xD800 | (code >> 10));
+            out[count++] = static_cast<XMLCh>(0xDC00 | (code & 0x3FF));
+        } else {
+            out[count++] = static_cast<XMLCh>(code);
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string ToUtf8(const XMLCh* text)
 {
-    if (!text || !*text)
-        return std::string();
-    try {
-        TranscodeToStr utf8(text, "UTF-8", AtomicManager());
-        return std::string(reinterpret_cast<const char*>(utf8.str()), utf8.length());
-    } catch (const XMLException&) {
-        // Unpaired surrogates: replaced rather than lost.
-        return SYS::Unicode::ToUtf8(std::u16string(text, XMLString::stringLen(text)));
+    std::string out;
+    if (!text)
+        return out;
+    for (const XMLCh* unit = text; *unit; ++unit) {
+        std::uint32_t code = *unit;
+        if (code >= 0xD800 && code <= 0xDBFF && unit[1] >= 0xDC00 && unit[1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (unit[1] - 0xDC00);
+            ++unit;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            // Unpaired surrogates are replaced rather than lost.
+            code = 0xFFFD;
+        }
+        AppendUtf8(out, code);
     }
+    return out;
 }
 
 XercesString::XercesString(const std::string& text)
@@ -58,16 +131,15 @@ XercesString::~XercesString()
 void XercesString::Assign(const char* data, std::size_t length)
 {
     manager = AtomicManager();
-    try {
-        TranscodeFromStr wide(reinterpret_cast<const XMLByte*>(data), length, "UTF-8", manager);
-        text = wide.adopt();
-        return;
-    } catch (const XMLException&) {
+    // Never more UTF-16 units than bytes.
+    text = static_cast<XMLCh*>(manager->allocate((length + 1) * sizeof(XMLCh)));
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(data);
+    std::size_t count = 0;
+    if (!DecodeUtf8(bytes, length, text, count)) {
+        for (count = 0; count < length; ++count)
+            text[count] = bytes[count];
     }
-    std::u16string wide;
-    SYS::Unicode::Utf8OrLatin1ToWide(std::string(data, length), wide);
-    text = static_cast<XMLCh*>(manager->allocate((wide.size() + 1) * sizeof(XMLCh)));
-    std::memcpy(text, wide.c_str(), (wide.size() + 1) * sizeof(XMLCh));
+    text[count] = 0;
 }
 
 } // namespace implementation

@@ -264,12 +264,35 @@ TEST(XMLDocumentTest, NamesTheDomRefusesAreLoggedNotThrown)
     EXPECT_EQ(XML::XMLDocument::CreateDocument("<no>", "x"), nullptr);
 }
 
-TEST(XMLDocumentTest, TextThatIsNotUtf8IsWrittenAsLatin1)
+TEST(XMLDocumentTest, WrittenTextRoundTripsAsUtf8AndOtherBytesAsLatin1)
 {
+    struct Row
+    {
+        const char* written;
+        const char* read;
+    };
+    const Row rows[] = {
+        {"plain", "plain"},
+        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+        {"\xE2\x82\xAC 5", "\xE2\x82\xAC 5"},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},
+        // Overlong, surrogate and truncated forms are not UTF-8.
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
+        {"a\xE2\x82", "a\xC3\xA2\xC2\x82"},
+    };
     const std::unique_ptr<XML::XMLDocument> document(XML::XMLDocument::CreateDocument("r", "r"));
     ASSERT_TRUE(document);
-    document->GetRoot()->SetText(std::string("\xE9t\xE9"));
-    EXPECT_EQ(document->GetRoot()->GetText(), "\xC3\xA9t\xC3\xA9");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.written);
+        document->GetRoot()->SetText(std::string(row.written));
+        EXPECT_EQ(document->GetRoot()->GetText(), row.read);
+        document->GetRoot()->SetAttribute("a", std::string(row.written));
+        std::string value;
+        EXPECT_TRUE(document->GetRoot()->GetAttribute("a", value));
+        EXPECT_EQ(value, row.read);
+    }
 }
 
 TEST(XMLDocumentTest, MalformedFileIsReportedWithItsPositionAndGivesNull)
