@@ -266,7 +266,8 @@ TEST_F(EventDefTest, EventPtrCountsItsCopies)
         c = b;
         EXPECT_EQ(raw->GetReferenceCount(), 3);
         EXPECT_TRUE(c == a);
-        c = c;
+        HSM::EventPtr& alias = c;
+        c = alias;
         EXPECT_EQ(raw->GetReferenceCount(), 3);
         HSM::EventPtr d = std::move(c);
         EXPECT_FALSE(c);

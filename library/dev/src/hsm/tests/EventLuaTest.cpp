@@ -44,6 +44,11 @@ TEST_F(EventLuaTest, RegistersDefinitionsFromScripts)
     EXPECT_EQ(shot->GetPriority(), 2);
     EXPECT_TRUE(shot->IsExclusive());
     EXPECT_FALSE(shot->IsAlone());
+
+    EXPECT_NE(Error("Event:RegisterEventDef('Bad', { { type = 1 } })")
+                  .find("parameter of event Bad declared without a name"),
+              std::string::npos);
+    EXPECT_EQ(manager->FindEventDef("Bad"), nullptr);
 }
 
 TEST_F(EventLuaTest, PriorityAndFlagArguments)
@@ -172,6 +177,10 @@ TEST_F(EventLuaTest, ScriptValuesAreConvertedAndChecked)
 
     Run("e:SetParameter('id', 3.7)");
     EXPECT_EQ(boost::get<uint32_t>(event->GetParameter("id")), 3u);
+
+    // A table that is no vector is a number map; number keys give their text.
+    Run("e:SetParameter('m', { 5, b = 'x' })");
+    EXPECT_EQ(boost::get<HSM::NumberMap>(event->GetParameter("m")), (HSM::NumberMap{{"1", 5.0}, {"b", 0.0}}));
 }
 
 TEST_F(EventLuaTest, NewRefusesValuesOfAnotherKind)
