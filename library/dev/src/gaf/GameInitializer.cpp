@@ -9,6 +9,7 @@
 #include "gaf/BaseInitializer.h"
 #include "gaf/InitializableComponent.h"
 #include "gaf/QalInitializer.h"
+#include "lua/GlobalState.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/Log.h"
 #include "sys/ProcessServices.h"
@@ -172,6 +173,9 @@ void GameInitializer::RegisterLuaSettings() {}
 
 bool GameInitializer::Start()
 {
+    // The previous module's state goes: nothing of that module is left to use it.
+    LUA::DestroyGlobalState();
+    LUA::CreateGlobalState();
     RegisterComponents();
     RegisterDirectories();
     DeclareCommandLineOptions();

@@ -254,7 +254,8 @@ bool BindTextDomain(const std::string& domain, const std::string& directory, con
                     const std::string& catalogueRoot)
 {
     if (!IsCatalogueName(domain)) {
-        SYS_LOG_WARN(logger, "LibraryFileRedirection", "Text domain '%s' is not a file name, not bound", domain.c_str());
+        SYS_LOG_WARN(logger, "LibraryFileRedirection", "Text domain '%s' is not a file name, not bound",
+                     domain.c_str());
         return false;
     }
     std::string boundDirectory;

@@ -1,11 +1,17 @@
 #include "gaf/StandardComponents.h"
 
+#include <boost/filesystem/path.hpp>
 #include <boost/program_options/options_description.hpp>
 #include <boost/program_options/value_semantic.hpp>
 #include <boost/program_options/variables_map.hpp>
 
 #include "gaf/GameInitializer.h"
 #include "gaf/LibraryFileRedirection.h"
+#include "gaf/LuaGlobals.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
+#include "sys/MultiFileSystem.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/Log.h"
 #include "sys/MessageBox.h"
@@ -72,7 +78,17 @@ void LuaInitializer::ReadCommandLineOptions(const po::variables_map& variables)
 
 bool LuaInitializer::Initialize(GameInitializer& initializer)
 {
+    if (startDebugServer) {
+        LUA::StartDebugServer();
+        if (waitForDebugger)
+            LUA::WaitDebuggerIfAny(LUA::GetGlobalState());
+    }
+    LUA::SetPackagePaths();
+    RegisterLuaGlobals();
     initializer.RegisterLuaSettings();
+    const std::string startScript = SYS::MakePath("brisk.lua");
+    if (SYS::MultiFileSystem::Instance().Exists(startScript))
+        LUA::DoFile(LUA::GetGlobalState(), startScript);
     return true;
 }
 
@@ -96,6 +112,22 @@ void PostInitLuaInitializer::ReadCommandLineOptions(const po::variables_map& var
 
 bool PostInitLuaInitializer::Initialize(GameInitializer&)
 {
+    LuaPlus::LuaState* const state = LUA::GetGlobalState();
+    if (scriptPath.empty() || !state)
+        return true;
+    std::string directory =
+        boost::filesystem::path(SYS::MakePath(scriptPath)).lexically_normal().parent_path().generic_string();
+    // A bare file name is beside the data, not at the root of the disk.
+    if (directory.empty())
+        directory = ".";
+    LuaPlus::LuaObject package = state->GetGlobal("package");
+    if (package.IsTable()) {
+        const LuaPlus::LuaObject current = package.GetByName("path");
+        const std::string path =
+            std::string(current.IsString() ? current.GetString() : "") + ";" + directory + "/?.lua";
+        package.SetString("path", path.c_str());
+    }
+    LUA::DoFile(state, scriptPath);
     return true;
 }
 

@@ -63,11 +63,9 @@ TEST_F(ServerConfigTest, AdvertBaseUrlDerivedFromBaseUrl)
     const GAF::ServerConfigComponent& config =
         Read("[Server]\nBaseUrl=\"http://services.example.test/services/api\"\nPort=5000\n");
     EXPECT_EQ(config.GetAdvertBaseUrl(), "http://dl-content.example.test/dl-content/api");
-    EXPECT_TRUE(capture.Contains("No AdvertBaseUrl defined, trying to replace 'services' by 'dl-content' in services url",
-                                 "INFO", "Quarrow.GAF"));
-    EXPECT_EQ(capture.Find("No AdvertBaseUrl defined, trying to replace 'services' by 'dl-content' in services url")
-                  ->source,
-              "ServerConfigComponent");
+    const std::string line = "No AdvertBaseUrl defined, trying to replace 'services' by 'dl-content' in services url";
+    EXPECT_TRUE(capture.Contains(line, "INFO", "Quarrow.GAF"));
+    EXPECT_EQ(capture.Find(line)->source, "ServerConfigComponent");
     EXPECT_EQ(config.GetTimeServerPort(), 5000);
 }
 
