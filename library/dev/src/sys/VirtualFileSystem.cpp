@@ -101,6 +101,15 @@ bool VolumeError(const std::string& path, const char* reason)
     return false;
 }
 
+// A volume that exists but is damaged: refused like any failed open, with the
+// reason for whoever reads the log.
+bool RefuseVolume(const std::string& path, const char* reason)
+{
+    VolumeError(path, reason);
+    SYS_LOG_ERROR(sysLogger, "VirtualFileSystem", "Error opening VFS file '%s' ! (invalid format?)", path.c_str());
+    return false;
+}
+
 bool IsRegularFile(const std::string& path)
 {
     struct stat info;
@@ -263,35 +272,49 @@ bool VirtualFileSystem::LoadVolume(const std::string& path, Volume& volume)
         return VolumeError(path, std::strerror(errno));
     volume.descriptor = descriptor;
     volume.path = path;
+    // A refused volume keeps nothing open.
+    struct ReleaseUnlessLoaded
+    {
+        Volume& volume;
+        ~ReleaseUnlessLoaded()
+        {
+            if (!volume.entries)
+                volume.Release();
+        }
+    } releaseUnlessLoaded{volume};
 
     struct stat info;
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
-        return VolumeError(path, "not a regular file");
+        return RefuseVolume(path, "not a regular file");
     const uint64_t fileSize = uint64_t(info.st_size);
     uint8_t trailer[kTrailerSize];
     if (fileSize < kTrailerSize || !ReadAt(descriptor, trailer, kTrailerSize, fileSize - kTrailerSize))
-        return VolumeError(path, "no trailer");
+        return RefuseVolume(path, "no trailer");
     if (LoadLe32(trailer + 12) != kFormatVersion)
-        return VolumeError(path, "unsupported format version");
+        return RefuseVolume(path, "unsupported format version");
+    // Every stored number is checked against the file before anything is
+    // read or mapped with it.
     const uint32_t indexSize = LoadLe32(trailer + 8);
     if (indexSize < kBucketTableSize || uint64_t(indexSize) + kTrailerSize > fileSize)
-        return VolumeError(path, "index outside the file");
+        return RefuseVolume(path, "index outside the file");
     const uint64_t dataSize = fileSize - kTrailerSize - indexSize;
 
     uint8_t bucketBytes[kBucketTableSize];
     if (!ReadAt(descriptor, bucketBytes, kBucketTableSize, dataSize))
-        return VolumeError(path, "cannot read the bucket table");
+        return RefuseVolume(path, "cannot read the bucket table");
     const uint32_t count = (indexSize - kBucketTableSize) / kEntrySize;
     for (int b = 0; b < 257; ++b) {
         volume.buckets[b] = LoadLe32(bucketBytes + 4 * b);
         // Lookups index the entry table with these: none may point past it.
         if (volume.buckets[b] > count)
-            return VolumeError(path, "bucket table points past the entries");
+            return RefuseVolume(path, "bucket table points past the entries");
+        if (b > 0 && volume.buckets[b] < volume.buckets[b - 1])
+            return RefuseVolume(path, "bucket table out of order");
     }
 
     std::vector<uint8_t> entryBytes(std::size_t(count) * kEntrySize);
     if (count && !ReadAt(descriptor, entryBytes.data(), entryBytes.size(), dataSize + kBucketTableSize))
-        return VolumeError(path, "cannot read the entry table");
+        return RefuseVolume(path, "cannot read the entry table");
     std::unique_ptr<Entry[]> entries(new Entry[count]);
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* p = entryBytes.data() + std::size_t(i) * kEntrySize;
@@ -299,6 +322,9 @@ bool VirtualFileSystem::LoadVolume(const std::string& path, Volume& volume)
             entries[i].key[w] = LoadLe32(p + 4 * w);
         entries[i].offset = LoadLe32(p + 16);
         entries[i].size = LoadLe32(p + 20);
+        // A view past the data area would fault on first access.
+        if (entries[i].offset != kDirectoryOffset && uint64_t(entries[i].offset) + entries[i].size > dataSize)
+            return RefuseVolume(path, "entry outside the data area");
     }
     volume.entries = std::move(entries);
     volume.entryCount = count;
@@ -316,7 +342,7 @@ bool VirtualFileSystem::LoadSplitVolume(const std::string& path, uint32_t part)
     if (ReadSplitDescription(part))
         return true;
     splitVolumes.pop_back();
-    return VolumeError(path, "no valid split description");
+    return RefuseVolume(path, "no valid split description");
 }
 
 bool VirtualFileSystem::ReadSplitDescription(uint32_t part)
@@ -349,13 +375,11 @@ bool VirtualFileSystem::ReadSplitDescription(uint32_t part)
     return true;
 }
 
-std::size_t VirtualFileSystem::NormalizeInto(const std::string& path, char (&out)[kNormalizedPathCapacity])
+std::size_t VirtualFileSystem::NormalizeInto(const std::string& path, char* out)
 {
     std::size_t length = 0;
     std::size_t elementStart = 0;
     for (const char c : path) {
-        if (length == kNormalizedPathCapacity)
-            break;
         if (!IsSeparator(c)) {
             out[length++] = c;
             continue;
@@ -381,21 +405,40 @@ std::size_t VirtualFileSystem::NormalizeInto(const std::string& path, char (&out
     return length;
 }
 
-std::string VirtualFileSystem::NormalizePath(const std::string& path)
+template <class Use>
+bool VirtualFileSystem::WithNormalized(const std::string& path, Use use)
 {
-    char out[kNormalizedPathCapacity];
-    return std::string(out, NormalizeInto(path, out));
+    // The normal form is never longer than the path: short paths, nearly all
+    // of them, are normalised on the stack without allocating.
+    char onStack[kNormalizedPathCapacity];
+    std::string onHeap;
+    char* out = onStack;
+    if (path.size() > kNormalizedPathCapacity) {
+        onHeap.resize(path.size());
+        out = &onHeap[0];
+    }
+    const std::size_t length = NormalizeInto(path, out);
+    // Cutting a longer path would give it the key of another one: refuse it.
+    if (length > kNormalizedPathCapacity)
+        return false;
+    use(out, length);
+    return true;
 }
 
-void VirtualFileSystem::ComputeKey(const std::string& path, uint8_t digest[16])
+bool VirtualFileSystem::NormalizePath(const std::string& path, std::string& normalized)
 {
-    // Normalised on the stack: a look-up allocates nothing.
-    char out[kNormalizedPathCapacity];
-    const std::size_t length = NormalizeInto(path, out);
-    Md5Context context;
-    Md5Init(context);
-    Md5Update(context, out, length);
-    Md5Final(context, digest);
+    normalized.clear();
+    return WithNormalized(path, [&normalized](const char* text, std::size_t length) { normalized.assign(text, length); });
+}
+
+bool VirtualFileSystem::ComputeKey(const std::string& path, uint8_t digest[16])
+{
+    return WithNormalized(path, [digest](const char* text, std::size_t length) {
+        Md5Context context;
+        Md5Init(context);
+        Md5Update(context, text, length);
+        Md5Final(context, digest);
+    });
 }
 
 const VirtualFileSystem::Volume& VirtualFileSystem::ChooseVolume(const std::string& path) const
@@ -414,7 +457,8 @@ bool VirtualFileSystem::Lookup(const std::string& path, Found& found) const
         return false;
 
     uint8_t digest[16];
-    ComputeKey(path, digest);
+    if (!ComputeKey(path, digest))
+        return false;
     uint32_t key[4];
     for (int w = 0; w < 4; ++w)
         key[w] = LoadLe32(digest + 4 * w);
@@ -459,13 +503,8 @@ SYS_MemFile* VirtualFileSystem::OpenReadOnlyMem(const std::string& path)
     Found found;
     if (!Lookup(path, found) || found.entry->offset == kDirectoryOffset)
         return nullptr;
+    // Entries were checked against the data area when the volume was loaded.
     const Entry& entry = *found.entry;
-    // A view past the data area would fault on first access: refuse the entry instead.
-    if (uint64_t(entry.offset) + entry.size > found.volume->dataSize) {
-        SYS_LOG_ERROR(fsLogger, "VirtualFileSystem", "VFS entry '%s' lies outside the data of %s", path.c_str(),
-                      found.volume->path.c_str());
-        return nullptr;
-    }
     if (entry.size == 0)
         return new VirtualMemFile(path, nullptr, 0, nullptr, found.seed, 0);
 

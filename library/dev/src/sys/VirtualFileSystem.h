@@ -76,10 +76,11 @@ public:
     bool GetFileInfo(const std::string& path, bool& isDirectory, unsigned& size) override;
 
     // The key of a path: the digest of its normalised form ('\' and '/' are
-    // separators; empty and "." elements vanish, "x/.." cancels out).
-    static void ComputeKey(const std::string& path, uint8_t digest[16]);
-    static std::string NormalizePath(const std::string& path);
-    // Longer paths are cut there.
+    // separators; empty and "." elements vanish, "x/.." cancels out). False,
+    // and no key, when the normalised form is longer than
+    // kNormalizedPathCapacity: such a path names no entry.
+    static bool ComputeKey(const std::string& path, uint8_t digest[16]);
+    static bool NormalizePath(const std::string& path, std::string& normalized);
     static const std::size_t kNormalizedPathCapacity = 260;
 
     std::size_t GetSplitVolumeCount() const { return splitVolumes.size(); }
@@ -126,7 +127,10 @@ private:
         uint32_t seed;
     };
 
-    static std::size_t NormalizeInto(const std::string& path, char (&out)[kNormalizedPathCapacity]);
+    // `out` holds at least path.size() bytes; returns the normalised length.
+    static std::size_t NormalizeInto(const std::string& path, char* out);
+    template <class Use>
+    static bool WithNormalized(const std::string& path, Use use);
     void Release();
     bool LoadVolume(const std::string& path, Volume& volume);
     bool LoadSplitParts(const std::string& name);

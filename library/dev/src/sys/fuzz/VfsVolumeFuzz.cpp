@@ -38,6 +38,12 @@ void Exercise(SYS::VirtualFileSystem& vfs)
         if (!file)
             continue;
         const unsigned fileSize = file->GetSize();
+        // Read descrambles while it copies, the data accessors in place: both,
+        // from an unaligned position first.
+        char piece[13];
+        file->Seek(int(fileSize / 3 + 1), 0);
+        for (unsigned n; (n = file->Read(piece, sizeof piece)) > 0;)
+            sink = sink + uint8_t(piece[n - 1]);
         file->Seek(int(fileSize / 2 + 1), 0);
         if (const char* p = file->GetCurrentData())
             sink = sink + uint8_t(p[0]) + uint8_t(p[fileSize - file->Tell() - 1]);

@@ -135,9 +135,10 @@ TEST_F(VirtualFileSystemTest, PathsAreNormalisedBeforeHashing)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
-        EXPECT_EQ(SYS::VirtualFileSystem::NormalizePath(row.path), row.normalised);
+        std::string normalised;
+        EXPECT_TRUE(SYS::VirtualFileSystem::NormalizePath(row.path, normalised));
+        EXPECT_EQ(normalised, row.normalised);
     }
-    EXPECT_EQ(SYS::VirtualFileSystem::NormalizePath(std::string(300, 'a')), std::string(260, 'a'));
 
     SYS::VirtualFileSystem vfs;
     ASSERT_TRUE(vfs.Open(WriteStandard().c_str(), nullptr));
@@ -148,6 +149,54 @@ TEST_F(VirtualFileSystemTest, PathsAreNormalisedBeforeHashing)
     // Case matters.
     EXPECT_EQ(ReadWhole(vfs, "Levels/A.wld"), "UPPER-CASE WORLD!");
     EXPECT_FALSE(vfs.Exists("levels/a.wld"));
+}
+
+// Cutting a long path to its first 260 bytes would give it the key of
+// another path: a path whose normal form is longer is refused instead.
+TEST_F(VirtualFileSystemTest, PathsLongerThan260BytesAreRefused)
+{
+    const std::string longest = "Levels/" + std::string(253, 'a');
+    ASSERT_EQ(longest.size(), 260u);
+    TST::VfsVolumeWriter writer = StandardVolume();
+    writer.AddFile(longest, "260 bytes");
+    writer.AddDirectory("Dirs/" + std::string(255, 'd'));
+    SYS::VirtualFileSystem vfs;
+    ASSERT_TRUE(vfs.Open(writer.WriteTo(dir.Join("long.vfs")).c_str(), nullptr));
+
+    EXPECT_EQ(ReadWhole(vfs, longest), "260 bytes");
+    for (const std::string& path : {longest + "b", longest + "/x.wld", longest + std::string(1000, 'b'),
+                                    "Dirs/" + std::string(255, 'd') + "/"}) {
+        SCOPED_TRACE(path.size());
+        EXPECT_FALSE(vfs.Exists(path));
+        EXPECT_FALSE(vfs.IsDirectory(path));
+        bool isDirectory = true;
+        unsigned size = 1;
+        EXPECT_FALSE(vfs.GetFileInfo(path, isDirectory, size));
+        EXPECT_EQ(vfs.OpenReadOnlyMem(path), nullptr);
+        uint8_t key[16];
+        EXPECT_FALSE(SYS::VirtualFileSystem::ComputeKey(path, key));
+        std::string normalised = "stale";
+        EXPECT_FALSE(SYS::VirtualFileSystem::NormalizePath(path, normalised));
+        EXPECT_TRUE(normalised.empty());
+    }
+    EXPECT_TRUE(vfs.IsDirectory("Dirs/" + std::string(255, 'd')));
+
+    // What counts is the normal form: long spellings of short paths still work,
+    // also when an element longer than 260 bytes is cancelled by "..".
+    for (const std::string& path : {[] {
+                                        std::string dots;
+                                        for (int i = 0; i < 150; ++i)
+                                            dots += "./";
+                                        return dots + "Levels/a.wld";
+                                    }(),
+                                    std::string(300, '/') + "Levels\\a.wld",
+                                    std::string(300, 'z') + "/../Levels/a.wld"}) {
+        SCOPED_TRACE(path.size());
+        EXPECT_GT(path.size(), 260u);
+        EXPECT_EQ(ReadWhole(vfs, path), "lower-case world");
+    }
+    const std::string padded = std::string(400, 'z') + "/../" + longest;
+    EXPECT_EQ(ReadWhole(vfs, padded), "260 bytes");
 }
 
 TEST_F(VirtualFileSystemTest, DirectoriesAndEmptyFiles)
@@ -352,6 +401,9 @@ TEST_F(VirtualFileSystemTest, BadVolumesAreRefused)
         {"index smaller than the bucket table", patched(n - 8, 1000)},
         {"bucket beyond the entries", patched(n - 16 - indexSize + 4 * 200, 7)},
         {"last bucket beyond the entries", patched(n - 16 - indexSize + 4 * 256, 0xFFFFFFFFu)},
+        {"buckets out of order", patched(n - 16 - indexSize + 4 * 100, 5).replace(n - 16 - indexSize + 4 * 101, 4, Le32(4))},
+        {"entry offset beyond the data", patched(n - 16 - indexSize + 1028 + 16, uint32_t(n))},
+        {"entry size beyond the data", patched(n - 16 - indexSize + 1028 + 24 + 20, 0x7FFFFFFFu)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -361,30 +413,58 @@ TEST_F(VirtualFileSystemTest, BadVolumesAreRefused)
         EXPECT_FALSE(vfs.Open(path.c_str(), nullptr));
         EXPECT_FALSE(vfs.Exists("Levels/a.wld"));
         EXPECT_EQ(vfs.OpenReadOnlyMem("Levels/a.wld"), nullptr);
-        bool logged = false;
+        EXPECT_TRUE(capture.Contains("Error opening VFS file '" + path + "' ! (invalid format?)", "ERROR",
+                                     "Quarrow.SYS"))
+            << capture.Dump();
+        // The reason, for whoever reads the log.
+        bool explained = false;
         for (const TST::LogEntry& entry : capture.Entries())
-            logged |= entry.level == "WARN" && entry.message.rfind("VFS volume '" + path + "' not loaded: ", 0) == 0;
-        EXPECT_TRUE(logged) << capture.Dump();
+            explained |= entry.level == "WARN" && entry.message.rfind("VFS volume '" + path + "' not loaded: ", 0) == 0;
+        EXPECT_TRUE(explained) << capture.Dump();
     }
 
+    // A missing volume is no damaged one: only the reason is logged.
+    TST::LogCapture capture;
     SYS::VirtualFileSystem vfs;
     EXPECT_FALSE(vfs.Open(dir.Join("missing.vfs").c_str(), nullptr));
     EXPECT_FALSE(vfs.Exists("Levels/a.wld"));
+    EXPECT_TRUE(capture.Contains("VFS volume '" + dir.Join("missing.vfs") + "' not loaded: No such file or directory",
+                                 "WARN", "Quarrow.SYS.FileSystem"))
+        << capture.Dump();
 }
 
 TEST_F(VirtualFileSystemTest, EntriesOutsideTheDataAreRefused)
 {
     // Cutting the front of the data area leaves the index intact but moves
     // the end of the data below the last contents.
-    const std::string path = dir.WriteFile("cut.vfs", StandardVolume().Build().substr(40));
+    const std::string cut = dir.WriteFile("cut.vfs", StandardVolume().Build().substr(40));
+    {
+        TST::LogCapture capture;
+        SYS::VirtualFileSystem vfs;
+        EXPECT_FALSE(vfs.Open(cut.c_str(), nullptr));
+        EXPECT_FALSE(vfs.Exists("odd.txt"));
+        EXPECT_TRUE(capture.Contains("Error opening VFS file '" + cut + "' ! (invalid format?)", "ERROR",
+                                     "Quarrow.SYS"))
+            << capture.Dump();
+        EXPECT_TRUE(capture.Contains("VFS volume '" + cut + "' not loaded: entry outside the data area", "WARN",
+                                     "Quarrow.SYS.FileSystem"))
+            << capture.Dump();
+    }
+
+    // One file of 4 bytes at offset 1: the data area is 5 bytes. Content that
+    // ends exactly there is served; one byte more is refused.
+    TST::VfsVolumeWriter writer;
+    writer.AddFile("x", "abcd");
+    const std::string good = writer.Build();
+    const std::size_t sizeField = 5 + 1028 + 20;
+    ASSERT_EQ(good.substr(sizeField, 4), Le32(4));
     SYS::VirtualFileSystem vfs;
-    ASSERT_TRUE(vfs.Open(path.c_str(), nullptr));
-    TST::LogCapture capture;
-    EXPECT_TRUE(vfs.Exists("Models/big.bin"));
-    EXPECT_EQ(vfs.OpenReadOnlyMem("Models/big.bin"), nullptr);
-    EXPECT_TRUE(capture.Contains("VFS entry 'Models/big.bin' lies outside the data of " + path, "ERROR",
-                                 "Quarrow.SYS.FileSystem"))
-        << capture.Dump();
+    ASSERT_TRUE(vfs.Open(dir.WriteFile("edge.vfs", good).c_str(), nullptr));
+    EXPECT_EQ(ReadWhole(vfs, "x"), "abcd");
+    std::string bad = good;
+    bad.replace(sizeField, 4, Le32(5));
+    EXPECT_FALSE(vfs.Open(dir.WriteFile("edge.vfs", bad).c_str(), nullptr));
+    EXPECT_FALSE(vfs.Exists("x"));
 }
 
 TEST_F(VirtualFileSystemTest, EmptyBucketsFindNothing)
@@ -513,10 +593,14 @@ TEST_F(VirtualFileSystemTest, BadSplitPartsFailTheOpen)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        dir.WriteFile("data.001", row.part);
+        const std::string part = dir.WriteFile("data.001", row.part);
+        TST::LogCapture capture;
         SYS::VirtualFileSystem vfs;
         EXPECT_FALSE(vfs.Open(dir.Join("data.vfs").c_str(), nullptr));
         EXPECT_FALSE(vfs.Exists("odd.txt"));
+        EXPECT_TRUE(capture.Contains("Error opening VFS file '" + part + "' ! (invalid format?)", "ERROR",
+                                     "Quarrow.SYS"))
+            << capture.Dump();
     }
 }
 
@@ -535,6 +619,19 @@ TEST_F(VirtualFileSystemTest, UseVfsMakesItTheDefaultFileSystem)
                          "Invalid filesystem !\n\nYou can try to reinstall the game using a full installer.");
         }
         EXPECT_TRUE(capture.Contains("Error opening VFS file '" + missing + "' ! (invalid format?)", "ERROR",
+                                     "Quarrow.SYS"))
+            << capture.Dump();
+        EXPECT_EQ(multi.GetDefaultFileSystem(), previous);
+    }
+
+    // A damaged volume is a failed open like a missing one.
+    {
+        std::string damaged = StandardVolume().Build();
+        damaged.replace(damaged.size() - 16 - (1028 + 6 * 24) + 4 * 256, 4, Le32(1000));
+        const std::string path = dir.WriteFile("damaged.vfs", damaged);
+        TST::LogCapture capture;
+        EXPECT_THROW(SYS::Use_VFS(path.c_str(), nullptr), std::runtime_error);
+        EXPECT_TRUE(capture.Contains("Error opening VFS file '" + path + "' ! (invalid format?)", "ERROR",
                                      "Quarrow.SYS"))
             << capture.Dump();
         EXPECT_EQ(multi.GetDefaultFileSystem(), previous);
