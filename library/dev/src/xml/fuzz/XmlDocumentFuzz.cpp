@@ -1,4 +1,5 @@
 // Documents parsed from memory come from downloads and other programs.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
