@@ -5,11 +5,14 @@
 
 namespace SYS {
 
-namespace {
-
 // Top 8 fraction bits of 1/sqrt at the start of each interval; the index is
-// the exponent's lowest bit followed by the 6 highest fraction bits.
-alignas(64) const std::uint8_t seedTable[128] = {
+// the exponent's lowest bit followed by the 6 highest fraction bits. With
+// m = 1 + (i % 64) / 64 and r the reciprocal square root there scaled into
+// [1, 2) (sqrt(2 / m) for i < 64, where the biased exponent is even, and
+// 2 / sqrt(m) for i >= 64), S[i] = round(256 * (r - 1)); S[64] would be 256
+// and is held at 255. That gives the fixed rows S[0] = 106, S[1] = 103,
+// S[62] = 2, S[63] = 1, S[64] = 255, S[65] = 252, S[126] = 109, S[127] = 107.
+alignas(64) const std::uint8_t FastInvSqrtSeedTable[128] = {
     106, 103, 101, 98,  95,  93,  90,  88,  85,  83,  81,  78,  76,  74,  72,  70,
     68,  66,  64,  62,  60,  58,  56,  55,  53,  51,  49,  48,  46,  44,  43,  41,
     40,  38,  37,  35,  34,  32,  31,  29,  28,  27,  25,  24,  23,  21,  20,  19,
@@ -19,8 +22,6 @@ alignas(64) const std::uint8_t seedTable[128] = {
     162, 160, 158, 156, 154, 152, 150, 148, 146, 144, 142, 140, 138, 136, 135, 133,
     131, 129, 128, 126, 124, 123, 121, 119, 118, 116, 115, 113, 112, 110, 109, 107,
 };
-
-} // namespace
 
 float FastInvSqrt(float x)
 {
@@ -32,7 +33,8 @@ float FastInvSqrt(float x)
     std::memcpy(&bits, &x, sizeof bits);
     const std::uint32_t exponent = (bits >> 23) & 0xFF;
     const std::uint32_t interval = (bits >> 17) & 0x7F;
-    const std::uint32_t seedBits = (((380 - exponent) << 22) & 0xFF800000u) | (std::uint32_t(seedTable[interval]) << 15);
+    const std::uint32_t seedBits =
+        (((380 - exponent) << 22) & 0xFF800000u) | (std::uint32_t(FastInvSqrtSeedTable[interval]) << 15);
     float y;
     std::memcpy(&y, &seedBits, sizeof y);
 
