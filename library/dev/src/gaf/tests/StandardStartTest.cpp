@@ -1,0 +1,118 @@
+// The standard components started together on a data directory, as the
+// client starts them.
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include "gaf/StandardComponents.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
+#include "support/TestInitializer.h"
+#include "sys/DiskFileSystem.h"
+#include "sys/Log.h"
+#include "sys/MessageBox.h"
+#include "sys/MultiFileSystem.h"
+#include "sys/Timer.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/VfsVolumeWriter.h"
+
+using GAFTest::TestInitializer;
+
+namespace {
+
+// The system component configures the logging from scratch: the lines are
+// caught through a logger configuration of the test's own.
+class StandardStartTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        logFile = dir.Join("client.log");
+        loggerConfig = std::make_unique<TST::ScopedEnv>(
+            "BriskLOGGERCFG", dir.WriteFile("logger.cfg", "log4j.rootLogger=DEBUG, F\n"
+                                                          "log4j.appender.F=org.apache.log4j.FileAppender\n"
+                                                          "log4j.appender.F.File=" + logFile + "\n"
+                                                          "log4j.appender.F.layout=org.apache.log4j.PatternLayout\n"
+                                                          "log4j.appender.F.layout.ConversionPattern=%p %c %m%n\n")
+                                   .c_str());
+        executable = dir.WriteFile("install/LumenfieldPark", "");
+    }
+
+    void TearDown() override
+    {
+        LUA::DestroyGlobalState();
+        loggerConfig.reset();
+        SYS::Log::InitializeLogger();
+        SYS::MultiFileSystem& multi = SYS::MultiFileSystem::Instance();
+        multi.Reset();
+        multi.SetDefaultFileSystem(SYS::GetDiskFileSystem());
+    }
+
+    std::string Log() const
+    {
+        std::ifstream in(logFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    TST::TempDir dir;
+    std::string logFile;
+    std::string executable;
+    std::unique_ptr<TST::ScopedEnv> loggerConfig;
+    TST::ScopedEnv lang{"LANG", "C"};
+    TST::ScopedEnv language{"LANGUAGE", nullptr};
+};
+
+} // namespace
+
+TEST_F(StandardStartTest, EveryStandardComponentStartsFromAPackedDataDirectory)
+{
+    TST::VfsVolumeWriter volume;
+    volume.AddFile("brisk.lua", "StartScriptRan = true\n");
+    dir.MakeDir("data");
+    volume.WriteTo(dir.Join("data/data.vfs"));
+    dir.WriteFile("data/brisk.cfg", "[General]\nTitle=Lumen\nVFS=data.vfs\n[Server]\nDomain=example.test\n");
+    dir.MakeDir("elsewhere");
+    TST::ScopedCurrentDir inside(dir.Join("elsewhere"));
+
+    TestInitializer initializer({"brisk", "--datadir=../data", "--passphrase=" LUMEN_LAUNCH_PASSPHRASE, "--lang=fr",
+                                 "--nosound"});
+    initializer.SetExecutablePath(executable);
+    initializer.SetMaxFrameDuration(250);
+    initializer.registerHook = [](TestInitializer& self) { self.GameInitializer::RegisterComponents(); };
+    ASSERT_TRUE(initializer.Start()) << Log();
+
+    const std::string log = Log();
+    EXPECT_NE(log.find("INFO Quarrow.GAF Current path is " + boost::filesystem::canonical(dir.Join("data")).string()),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("INFO Quarrow.GAF Build ("), std::string::npos);
+    EXPECT_NE(log.find("INFO Quarrow.GAF Using VFS 'data.vfs'"), std::string::npos);
+    EXPECT_NE(log.find("INFO Quarrow.GAF Locale is set to fr"), std::string::npos);
+    EXPECT_NE(log.find("DEBUG Quarrow.GAF Component Post init Lua initialized"), std::string::npos);
+    EXPECT_EQ(log.find("Could not initialize"), std::string::npos);
+
+    EXPECT_EQ(SYS::Timer::Instance().GetMaxFrameDuration(), 250u);
+    EXPECT_EQ(initializer.GetTitleBar(), "Lumen");
+    EXPECT_EQ(initializer.GetUserPath(), dir.Join("install/AppData"));
+    EXPECT_TRUE(initializer.GetSoundComponent().HasNoSound());
+    EXPECT_EQ(initializer.GetServerConfig().GetDomain(), "example.test");
+    EXPECT_TRUE(LUA::GetGlobalState()->GetGlobal("StartScriptRan").GetBoolean());
+    initializer.ReleaseComponents();
+}
+
+TEST_F(StandardStartTest, DataDirectoryNotFoundStopsAtTheSystemComponent)
+{
+    SYS::DisableMessageBoxes();
+    TST::ScopedCurrentDir inside(dir.MakeDir("empty"));
+    TestInitializer initializer({"brisk", "--briskcfg=absent.cfg", "--passphrase=" LUMEN_LAUNCH_PASSPHRASE});
+    initializer.registerHook = [](TestInitializer& self) { self.GameInitializer::RegisterComponents(); };
+    EXPECT_FALSE(initializer.Start());
+    initializer.ReleaseComponents();
+}
