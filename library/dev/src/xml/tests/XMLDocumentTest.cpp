@@ -38,7 +38,7 @@ TEST(XMLDocumentTest, ParsedFileIsNamedAfterItsPathAndReadsAsUtf8)
 {
     TST::TempDir dir;
     const std::string path =
-        dir.WriteFile("screen.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        dir.WriteFile("caf\xC3\xA9/screen.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                     "<screen version=\"3\" title=\"Caf\xC3\xA9\"><label>\xC3\xBC""ber</label></screen>");
     const std::unique_ptr<XML::XMLDocument> document(XML::XMLDocument::ParseDocumentWithoutStyleSheet(path));
     ASSERT_TRUE(document);
