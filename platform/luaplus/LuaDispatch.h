@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -44,14 +45,22 @@ inline uint64_t TruncateToUInt64(double value)
     return static_cast<uint64_t>(TruncateToInt64(value));
 }
 
-// A Lua number to an integer type: truncated, then reduced to the type's width.
+// A Lua number to an integer type, truncated toward zero. Signed types
+// saturate (a huge negative count must stay negative); unsigned ones take the
+// value modulo their range, so that -1 reads as all bits set.
 template <class T>
 T NumberTo(double value)
 {
-    if constexpr (std::is_signed_v<T>)
-        return static_cast<T>(TruncateToInt64(value));
-    else
+    if constexpr (std::is_signed_v<T>) {
+        const int64_t wide = TruncateToInt64(value);
+        if (wide < static_cast<int64_t>(std::numeric_limits<T>::min()))
+            return std::numeric_limits<T>::min();
+        if (wide > static_cast<int64_t>(std::numeric_limits<T>::max()))
+            return std::numeric_limits<T>::max();
+        return static_cast<T>(wide);
+    } else {
         return static_cast<T>(TruncateToUInt64(value));
+    }
 }
 
 inline lua_Number ToLuaNumber(uint64_t value)

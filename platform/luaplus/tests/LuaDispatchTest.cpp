@@ -176,6 +176,12 @@ TEST_F(DispatchTest, NumbersAreTruncatedAfterTheTest)
     EXPECT_EQ(Number("Wide(-2^52)"), -4503599627370496.0);
     EXPECT_EQ(Number("WideUnsigned(2^63 + 2^62)"), 13835058055282163712.0);
     EXPECT_EQ(Number("Truncate(0/0)"), 0);
+    // Out of range saturates rather than wrapping around to the other sign.
+    EXPECT_EQ(Number("Truncate(-1e12)"), INT32_MIN);
+    EXPECT_EQ(Number("Truncate(2^31)"), INT32_MAX);
+    globals.RegisterDirect("Unsigned", +[](uint32_t value) { return value; });
+    EXPECT_EQ(Number("Unsigned(-1)"), 4294967295.0);
+    EXPECT_EQ(Number("Unsigned(4278190080)"), 4278190080.0);
 }
 
 TEST_F(DispatchTest, MethodSelfRule)

@@ -1,0 +1,107 @@
+#include "lua/ErrorReport.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "lua/GlobalState.h"
+#include "luaplus/LuaException.h"
+#include "luaplus/LuaFunction.h"
+#include "support/ScriptTest.h"
+#include "testsupport/LogCapture.h"
+
+namespace {
+
+using LUATEST::ScriptTest;
+
+class ErrorReportTest : public ScriptTest
+{
+};
+
+std::string capturedStack;
+
+void CaptureStack()
+{
+    capturedStack = LUA::CallStackToString(LUA::GetGlobalState());
+}
+
+TEST_F(ErrorReportTest, CallStackTextWithLocals)
+{
+    state->GetGlobals().RegisterDirect("CaptureStack", &CaptureStack);
+    Run("function f(a)\n"
+        "  local t = {}\n"
+        "  local b = false\n"
+        "  local s = 'text'\n"
+        "  local n = 2.5\n"
+        "  local nothing\n"
+        "  CaptureStack()\n"
+        "end\n"
+        "f(7)");
+    EXPECT_EQ(capturedStack,
+              "=[C](-1) : C global CaptureStack\n"
+              "\tno local variable\n"
+              "=test(7) : Lua global f\n"
+              "\tvariables:\n"
+              "\t- a = (number) 7\n"
+              "\t- t = (table)\n"
+              "\t- b = (boolean) false\n"
+              "\t- s = (string) text\n"
+              "\t- n = (number) 2.5\n"
+              "\t- nothing = (nil)\n"
+              "=test(9) : main  ?\n"
+              "\tno local variable\n");
+    EXPECT_EQ(LUA::CallStackToString(state), "");
+    EXPECT_EQ(LUA::CallStackToString(static_cast<LuaPlus::LuaState*>(nullptr)), "");
+}
+
+void LogStack()
+{
+    LUA::LogCallStack(LUA::GetGlobalState(), SYS::Log::GetLogger("Quarrow.QAL"), log4cxx::Level::getFatal());
+}
+
+TEST_F(ErrorReportTest, LogCallStackWritesOneMessageALine)
+{
+    state->GetGlobals().RegisterDirect("LogStack", &LogStack);
+    const TST::LogCapture capture;
+    Run("local function g() local t = {} LogStack() end g()");
+    EXPECT_TRUE(capture.Contains("\t- t = (table)", "FATAL", "Quarrow.QAL")) << capture.Dump();
+    EXPECT_TRUE(capture.Contains("=test(1) : Lua local g", "FATAL", "Quarrow.QAL")) << capture.Dump();
+}
+
+TEST_F(ErrorReportTest, ReportsWithAndWithoutState)
+{
+    const TST::LogCapture capture;
+    LUA::ReportException(LuaPlus::LuaException("lost"));
+    auto entries = capture.Entries();
+    ASSERT_EQ(entries.size(), 2u) << capture.Dump();
+    EXPECT_EQ(entries[0].message, "Exception without state!");
+    EXPECT_EQ(entries[1].message, "lost");
+    EXPECT_EQ(entries[1].level, "ERROR");
+    EXPECT_EQ(entries[1].logger, "Quarrow.LUA.Exception");
+
+    // Text from scripts is never a format.
+    LUA::ReportError("100% %s %n");
+    EXPECT_TRUE(capture.Contains("100% %s %n", "ERROR", "Quarrow.LUA.Exception"));
+
+    auto* logger = SYS::Log::GetLogger("Quarrow.LUA.Exception").get();
+    logger->setLevel(log4cxx::Level::getOff());
+    LUA::ReportError("silent");
+    logger->setLevel(nullptr);
+    EXPECT_FALSE(capture.Contains("silent"));
+}
+
+TEST_F(ErrorReportTest, DumpToString)
+{
+    EXPECT_EQ(LUA::DumpToString(state, "x", Eval("nil")), "");
+    EXPECT_EQ(LUA::DumpToString(nullptr, "x", Eval("{}")), "");
+    EXPECT_EQ(LUA::DumpToString(state, "t", Eval("{b = 2, a = 'x\\r\\n'}")), "t = {\n\ta = \"x\\r\\n\",\n\tb = 2,\n}");
+    EXPECT_EQ(Text("dumpString(5, 'n')"), "n = 5");
+    EXPECT_EQ(Text("dumpString(nil, 'n')"), "");
+    EXPECT_NE(Run("dumpString({}, 5)").find("bad argument #2 to 'dumpString'"), std::string::npos);
+
+    // One piece far beyond the 800 bytes of a fixed buffer.
+    const std::string longText(5000, 'q');
+    EXPECT_EQ(LUA::DumpToString(state, "s", Eval("string.rep('q', 5000)")), "s = \"" + longText + "\"");
+}
+
+} // namespace
