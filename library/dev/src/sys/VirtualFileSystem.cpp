@@ -198,10 +198,12 @@ void VirtualMemFile::DescrambleFrom(uint32_t from)
         return;
     const uint32_t begin = from & ~3u;
     // One call breaks copy-on-write for the whole range instead of a page fault
-    // a page; kernels without it fault page by page as before.
+    // a page; without it (older kernels) pages fault one by one.
+#ifdef MADV_POPULATE_WRITE
     const uintptr_t first = reinterpret_cast<uintptr_t>(data + begin) & ~uintptr_t(allocationGranularity - 1);
     const uintptr_t last = reinterpret_cast<uintptr_t>(data + plainFrom);
     ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
     uint8_t* bytes = reinterpret_cast<uint8_t*>(data);
     Unscramble(bytes, bytes + begin, begin, plainFrom, seed);
     plainFrom = begin;
