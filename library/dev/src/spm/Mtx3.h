@@ -83,10 +83,10 @@ struct Mtx3
     }
 };
 
+// Written as a sum of scaled rows, which compilers vectorize.
 inline V3d operator*(const V3d& v, const Mtx3& m)
 {
-    return V3d(v.x * m.right.x + v.y * m.up.x + v.z * m.at.x, v.x * m.right.y + v.y * m.up.y + v.z * m.at.y,
-               v.x * m.right.z + v.y * m.up.z + v.z * m.at.z);
+    return m.right * v.x + m.up * v.y + m.at * v.z;
 }
 
 inline Mtx3 operator*(const Mtx3& a, const Mtx3& b)

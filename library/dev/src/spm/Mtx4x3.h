@@ -64,17 +64,21 @@ struct Mtx4x3 : Mtx3
     }
 };
 
+// Written as a sum of scaled rows, which compilers vectorize.
 inline V3d operator*(const V3d& v, const Mtx4x3& m)
 {
-    return V3d(v.x * m.right.x + v.y * m.up.x + v.z * m.at.x + m.pos.x,
-               v.x * m.right.y + v.y * m.up.y + v.z * m.at.y + m.pos.y,
-               v.x * m.right.z + v.y * m.up.z + v.z * m.at.z + m.pos.z);
+    return m.right * v.x + m.up * v.y + m.at * v.z + m.pos;
 }
 
 inline Mtx4x3 operator*(const Mtx4x3& a, const Mtx4x3& b)
 {
+    Mtx4x3 r;
     const Mtx3& rb = b;
-    return Mtx4x3(Mtx3(a.right * rb, a.up * rb, a.at * rb), a.pos * b);
+    r.right = a.right * rb;
+    r.up = a.up * rb;
+    r.at = a.at * rb;
+    r.pos = a.pos * b;
+    return r;
 }
 
 inline Mtx4x3& Mtx4x3::operator*=(const Mtx4x3& o)

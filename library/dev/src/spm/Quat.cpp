@@ -97,29 +97,6 @@ Quat& Quat::SetFromEulerAngles(float ax, float ay, float az)
     return *this = qy * qx * qz;
 }
 
-Quat Quat::Slerp(const Quat& from, const Quat& to, float t)
-{
-    float d = Dot(from, to);
-    d = d > 1.0f ? 1.0f : (d < -1.0f ? -1.0f : d);
-    Quat target = to;
-    if (d < 0.0f) {
-        target = -to;
-        d = -d;
-    }
-    float w0, w1;
-    if (d >= 0.9999f) {
-        w0 = 1.0f - t;
-        w1 = t;
-    } else {
-        // 1 - d^2 stays above 0.0001 here, so the fast square root is exact enough.
-        const float s = FastSqrt(1.0f - d * d);
-        const float theta = float(std::atan2(s, d) * RadToDeg);
-        w0 = std::sin(float((1.0f - t) * theta * DegToRad)) / s;
-        w1 = std::sin(float(t * theta * DegToRad)) / s;
-    }
-    return from * w0 + target * w1;
-}
-
 Quat Quat::NLerp(const Quat& from, const Quat& to, float t)
 {
     const Quat target = Dot(from, to) < 0.0f ? -to : to;

@@ -81,4 +81,32 @@ inline bool operator==(const Quat& a, const Quat& b)
 }
 inline bool operator!=(const Quat& a, const Quat& b) { return !(a == b); }
 
+// Inline: animation blending calls it per bone and per frame.
+inline Quat Quat::Slerp(const Quat& from, const Quat& to, float t)
+{
+    float d = Dot(from, to);
+    d = d > 1.0f ? 1.0f : (d < -1.0f ? -1.0f : d);
+    float sign = 1.0f;
+    if (d < 0.0f) {
+        sign = -1.0f;
+        d = -d;
+    }
+    float w0, w1;
+    if (d >= 0.9999f) {
+        w0 = 1.0f - t;
+        w1 = t;
+    } else {
+        // 1 - d^2 stays above 0.0001 here, above the inverse square root's cut-off.
+        // The angle acos(d) (= atan2(s, d) for d in [0, 1)) stays in radians:
+        // a detour through degrees only adds rounding.
+        const float s = FastSqrt(1.0f - d * d);
+        const float theta = std::acos(d);
+        const float inv = 1.0f / s;
+        w0 = std::sin((1.0f - t) * theta) * inv;
+        w1 = std::sin(t * theta) * inv;
+    }
+    w1 *= sign;
+    return Quat(from.x * w0 + to.x * w1, from.y * w0 + to.y * w1, from.z * w0 + to.z * w1, from.w * w0 + to.w * w1);
+}
+
 } // namespace SPM
