@@ -17,7 +17,7 @@ namespace SPM {
 // child per component, or the numbers as the element's text (separated by
 // blanks, tabs and line breaks). A missing element reads nothing. In the text
 // forms a token that is no number throws boost::bad_lexical_cast to the
-// caller, except in ReadMtx4x3FromXML.
+// caller (ReadPolygon2DFromXML included), except in ReadMtx4x3FromXML.
 
 // At most count numbers into out; entries the text does not reach are kept.
 void ReadFloatsFromXML(const XML::Element* element, float* out, int count);

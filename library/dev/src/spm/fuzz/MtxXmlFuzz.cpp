@@ -20,9 +20,9 @@ void ReadAll(const XML::Element* element, int depth)
         return;
     SPM::Mtx4x3 m;
     SPM::ReadMtx4x3FromXML(element, m);
-    std::vector<SPM::V2d> polygon;
-    SPM::ReadPolygon2DFromXML(element, polygon);
     try {
+        std::vector<SPM::V2d> polygon;
+        SPM::ReadPolygon2DFromXML(element, polygon);
         SPM::V3d v;
         SPM::ReadV3dFromXML(element, v);
         SPM::Mtx3 r;
