@@ -4,28 +4,15 @@ namespace LuaPlus {
 
 namespace Detail {
 
-int BeginCall(const LuaObject& function, int argumentCount)
+void ThrowNotAFunction(LuaState* state)
 {
-    LuaState* state = function.GetState();
-    if (!state)
-        throw LuaException("m_functionObj.IsFunction()");
-    lua_State* L = state->GetCState();
-    if (!lua_checkstack(L, argumentCount + 2))
-        throw LuaException("stack overflow", state);
-    const int top = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, state->GetTracebackRef());
-    function.Push(L);
-    if (lua_type(L, -1) != LUA_TFUNCTION) {
-        lua_settop(L, top);
-        throw LuaException("m_functionObj.IsFunction()", state);
-    }
-    return top;
+    throw LuaException("m_functionObj.IsFunction()", state);
 }
 
-void ThrowCallError(LuaState* state, lua_State* L, int top)
+void ThrowCallError(LuaState* state, lua_State* L)
 {
     LuaException error(state, L, -1);
-    lua_settop(L, top);
+    lua_pop(L, 2);
     throw error;
 }
 

@@ -12,12 +12,25 @@ namespace LuaPlus {
 
 namespace Detail {
 
-// Pushes the traceback handler and the function; returns the stack top found
-// before. Throws LuaException "m_functionObj.IsFunction()" (stack restored)
-// when the value is not a function.
-int BeginCall(const LuaObject& function, int argumentCount);
-// After a failed lua_pcall: restores the top and throws the error value.
-[[noreturn]] void ThrowCallError(LuaState* state, lua_State* L, int top);
+[[noreturn]] void ThrowNotAFunction(LuaState* state);
+// After a failed lua_pcall: pops the handler and the error value and throws it.
+[[noreturn]] void ThrowCallError(LuaState* state, lua_State* L);
+
+// Pushes the traceback handler and the function. Throws LuaException
+// "m_functionObj.IsFunction()" before pushing anything when the value is not
+// a function.
+inline lua_State* BeginCall(const LuaObject& function, int argumentCount)
+{
+    LuaState* state = function.GetState();
+    if (function.Type() != LUA_TFUNCTION)
+        ThrowNotAFunction(state);
+    lua_State* L = state->GetCState();
+    if (!lua_checkstack(L, argumentCount + 2))
+        throw LuaException("stack overflow", state);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, state->GetTracebackRef());
+    function.Push(L);
+    return L;
+}
 
 } // namespace Detail
 
@@ -35,17 +48,17 @@ public:
     template <class... A>
     R operator()(const A&... args) const
     {
-        const int top = Detail::BeginCall(m_functionObj, static_cast<int>(sizeof...(A)));
-        lua_State* L = m_functionObj.GetCState();
+        constexpr int argumentCount = static_cast<int>(sizeof...(A));
+        lua_State* L = Detail::BeginCall(m_functionObj, argumentCount);
         (LPCD::Push(L, args), ...);
-        const int status = lua_pcall(L, static_cast<int>(sizeof...(A)), std::is_void_v<R> ? 0 : 1, top + 1);
-        if (status != 0)
-            Detail::ThrowCallError(m_functionObj.GetState(), L, top);
+        // The handler sits below the function and its arguments.
+        if (lua_pcall(L, argumentCount, std::is_void_v<R> ? 0 : 1, -(argumentCount + 2)) != 0)
+            Detail::ThrowCallError(m_functionObj.GetState(), L);
         if constexpr (std::is_void_v<R>) {
-            lua_settop(L, top);
+            lua_pop(L, 1);
         } else {
             R result = LPCD::Type<std::decay_t<R>>::Get(L, -1);
-            lua_settop(L, top);
+            lua_pop(L, 2);
             return result;
         }
     }

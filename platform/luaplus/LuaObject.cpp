@@ -13,17 +13,18 @@ namespace {
 
 } // namespace
 
-void LuaObject::Link(LuaState* newState, int newRef)
+void LuaObject::Link(LuaState* newState, int newRef, int newType)
 {
     state = newState;
     ref = newRef;
+    type = newRef < 0 ? LUA_TNIL : newType;
     if (state)
         state->Link(this);
 }
 
 LuaObject::LuaObject(LuaState* state)
 {
-    Link(state, LUA_REFNIL);
+    Link(state, LUA_REFNIL, LUA_TNIL);
 }
 
 LuaObject::LuaObject(LuaState* state, int index)
@@ -31,16 +32,18 @@ LuaObject::LuaObject(LuaState* state, int index)
     if (!state)
         return;
     lua_State* L = state->GetCState();
+    const int valueType = lua_type(L, index);
     lua_pushvalue(L, index);
-    Link(state, luaL_ref(L, LUA_REGISTRYINDEX));
+    Link(state, luaL_ref(L, LUA_REGISTRYINDEX), valueType);
 }
 
 LuaObject::LuaObject(LuaState* state, lua_State* L, int index)
 {
     if (!state)
         return;
+    const int valueType = lua_type(L, index);
     lua_pushvalue(L, index);
-    Link(state, luaL_ref(L, LUA_REGISTRYINDEX));
+    Link(state, luaL_ref(L, LUA_REGISTRYINDEX), valueType);
 }
 
 LuaObject::LuaObject(const LuaObject& other)
@@ -48,12 +51,12 @@ LuaObject::LuaObject(const LuaObject& other)
     if (!other.state)
         return;
     if (other.ref < 0) {
-        Link(other.state, LUA_REFNIL);
+        Link(other.state, LUA_REFNIL, LUA_TNIL);
         return;
     }
     lua_State* L = other.state->GetCState();
     lua_rawgeti(L, LUA_REGISTRYINDEX, other.ref);
-    Link(other.state, luaL_ref(L, LUA_REGISTRYINDEX));
+    Link(other.state, luaL_ref(L, LUA_REGISTRYINDEX), other.type);
 }
 
 LuaObject::LuaObject(LuaObject&& other) noexcept
@@ -62,10 +65,12 @@ LuaObject::LuaObject(LuaObject&& other) noexcept
         return;
     LuaState* movedState = other.state;
     const int movedRef = other.ref;
+    const int movedType = other.type;
     movedState->Unlink(&other);
     other.state = nullptr;
     other.ref = LUA_NOREF;
-    Link(movedState, movedRef);
+    other.type = LUA_TNIL;
+    Link(movedState, movedRef, movedType);
 }
 
 LuaObject& LuaObject::operator=(const LuaObject& other)
@@ -86,10 +91,12 @@ LuaObject& LuaObject::operator=(LuaObject&& other) noexcept
         return *this;
     LuaState* movedState = other.state;
     const int movedRef = other.ref;
+    const int movedType = other.type;
     movedState->Unlink(&other);
     other.state = nullptr;
     other.ref = LUA_NOREF;
-    Link(movedState, movedRef);
+    other.type = LUA_TNIL;
+    Link(movedState, movedRef, movedType);
     return *this;
 }
 
@@ -107,6 +114,7 @@ void LuaObject::Reset()
     state->Unlink(this);
     state = nullptr;
     ref = LUA_NOREF;
+    type = LUA_TNIL;
 }
 
 void LuaObject::AssignFromStack(LuaState* newState, int index)
@@ -145,17 +153,6 @@ void LuaObject::AssignNewTable(LuaState* newState, int arraySize, int hashSize)
     lua_createtable(newState->GetCState(), arraySize, hashSize);
     AssignFromStack(newState, -1);
     lua_pop(newState->GetCState(), 1);
-}
-
-int LuaObject::Type() const
-{
-    if (!state || ref < 0)
-        return LUA_TNIL;
-    lua_State* L = state->GetCState();
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    const int type = lua_type(L, -1);
-    lua_pop(L, 1);
-    return type;
 }
 
 const char* LuaObject::TypeName() const
@@ -601,14 +598,6 @@ void LuaObject::Push() const
     if (!state)
         throw LuaException("LuaObject::Push: the object has no state");
     Push(state->GetCState());
-}
-
-void LuaObject::Push(lua_State* L) const
-{
-    if (!state || ref < 0)
-        lua_pushnil(L);
-    else
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
 }
 
 LuaObject& LuaObject::SetPushedFunction(const char* name)

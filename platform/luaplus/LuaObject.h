@@ -46,7 +46,8 @@ public:
     LuaState* GetState() const { return state; }
     lua_State* GetCState() const { return state ? state->GetCState() : nullptr; }
 
-    int Type() const;
+    // A registry reference always names the same value: its type is kept.
+    int Type() const { return state ? type : LUA_TNIL; }
     const char* TypeName() const;
     bool IsNil() const { return ref == LUA_REFNIL || ref == LUA_NOREF; }
     bool IsTable() const { return Type() == LUA_TTABLE; }
@@ -114,7 +115,13 @@ public:
     // Pushes the value onto the state's main thread, or onto `L`, a thread of
     // the same state.
     void Push() const;
-    void Push(lua_State* L) const;
+    void Push(lua_State* L) const
+    {
+        if (!state || ref < 0)
+            lua_pushnil(L);
+        else
+            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    }
 
     // Functions into this table. Typed ("Direct") registrations check every
     // declared argument before anything runs (see LuaDispatch.h).
@@ -150,10 +157,11 @@ private:
     LuaObject& SetPushedFunction(const char* name);
     template <class T>
     void PushBlock(const T& value);
-    void Link(LuaState* newState, int newRef);
+    void Link(LuaState* newState, int newRef, int newType);
 
     LuaState* state = nullptr;
     int ref = LUA_NOREF;
+    int type = LUA_TNIL;
     LuaObject* prev = nullptr;
     LuaObject* next = nullptr;
 };

@@ -163,6 +163,7 @@ void LuaState::DetachObjects()
         LuaObject* next = object->next;
         object->state = nullptr;
         object->ref = LUA_NOREF;
+        object->type = LUA_TNIL;
         object->prev = object->next = nullptr;
         object = next;
     }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "luaplus/LuaException.h"
+#include "luaplus/LuaFunction.h"
 #include "luaplus/LuaObject.h"
 
 namespace LUA {
@@ -69,6 +70,24 @@ void ReportException(const LuaPlus::LuaException& exception)
         ReportError(exception.GetErrorMessage());
     } catch (...) {
         // Reporting never fails its caller.
+    }
+}
+
+void GuardedCall(const LuaPlus::LuaObject& function)
+{
+    try {
+        LuaPlus::LuaFunction<void>{function}();
+    } catch (const LuaPlus::LuaException& e) {
+        ReportException(e);
+    }
+}
+
+void GuardedCall(const LuaPlus::LuaObject& function, const std::string& argument)
+{
+    try {
+        LuaPlus::LuaFunction<void>{function}(argument);
+    } catch (const LuaPlus::LuaException& e) {
+        ReportException(e);
     }
 }
 

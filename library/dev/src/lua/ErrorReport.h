@@ -18,6 +18,11 @@ void ReportError(const std::string& text);
 // its text (the message with its traceback).
 void ReportException(const LuaPlus::LuaException& exception);
 
+// Calls a Lua value (no argument, or one text) in protected mode; a failure,
+// also a value that is no function, is reported and the caller goes on.
+void GuardedCall(const LuaPlus::LuaObject& function);
+void GuardedCall(const LuaPlus::LuaObject& function, const std::string& argument);
+
 // The call stack of the state's main thread with the locals of each frame,
 // one log message a line. Takes no lock beyond the logger's own.
 void LogCallStack(LuaPlus::LuaState* state, const SYS::LoggerPtr& logger, const log4cxx::LevelPtr& level);

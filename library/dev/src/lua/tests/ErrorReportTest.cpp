@@ -90,6 +90,19 @@ TEST_F(ErrorReportTest, ReportsWithAndWithoutState)
     EXPECT_FALSE(capture.Contains("silent"));
 }
 
+TEST_F(ErrorReportTest, GuardedCallsReportAndGoOn)
+{
+    Run("function greet(name) greeted = name end function fail() error('guarded failure') end");
+    LUA::GuardedCall(Eval("greet"), "you");
+    EXPECT_EQ(Text("greeted"), "you");
+    const TST::LogCapture capture;
+    LUA::GuardedCall(Eval("fail"));
+    LUA::GuardedCall(Eval("nil"), "x");
+    EXPECT_EQ(capture.Count("Exception stack trace:", "ERROR"), 2);
+    EXPECT_TRUE(capture.Contains("m_functionObj.IsFunction()", "ERROR"));
+    EXPECT_EQ(lua_gettop(state->GetCState()), 0);
+}
+
 TEST_F(ErrorReportTest, DumpToString)
 {
     EXPECT_EQ(LUA::DumpToString(state, "x", Eval("nil")), "");
