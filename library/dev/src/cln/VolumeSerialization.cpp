@@ -17,7 +17,7 @@ void CheckLoadedValues(const char* className, const float* values, unsigned coun
 }
 
 namespace detail {
-const int volumeExportsLinked = 0;
+VolumeExportsLink::VolumeExportsLink() = default;
 }
 
 } // namespace CLN

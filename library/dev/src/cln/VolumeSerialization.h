@@ -101,10 +101,14 @@ void Frustum::serialize(Archive& archive, unsigned version)
 }
 
 namespace detail {
-// Defined beside the export registrations: referencing it from every file
-// that serializes volumes keeps them in the program.
-extern const int volumeExportsLinked;
-[[maybe_unused]] static const int* const volumeExportsReference = &volumeExportsLinked;
+// Constructed beside the export registrations: a call from every file that
+// serializes volumes keeps them in the program, even where only base
+// pointers are read or written.
+struct VolumeExportsLink
+{
+    VolumeExportsLink();
+};
+static const VolumeExportsLink volumeExportsLink;
 } // namespace detail
 
 } // namespace CLN
