@@ -1,4 +1,5 @@
 // Process, directory, folder and desktop functions for scripts.
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -34,10 +35,68 @@ int32_t ExecuteQuietly(const std::string& command)
     return exitCode;
 }
 
-// The methods take the process from "__object", which holds its own address.
-using WaitMethod = void (SYS::Win32Process::*)();
-using ExitCodeMethod = int32_t (SYS::Win32Process::*)() const;
-using PollMethod = bool (SYS::Win32Process::*)();
+// The methods take the process from "__object" (upvalue 1 is that key).
+SYS::Win32Process* SelfProcess(lua_State* L)
+{
+    return static_cast<SYS::Win32Process*>(LuaPlus::GetSelf(L, lua_upvalueindex(1)));
+}
+
+int WaitTerminated(lua_State* L)
+{
+    SelfProcess(L)->WaitTerminated();
+    return 0;
+}
+
+int GetExitCode(lua_State* L)
+{
+    lua_pushnumber(L, SelfProcess(L)->GetExitCode());
+    return 1;
+}
+
+int IsTerminated(lua_State* L)
+{
+    lua_pushboolean(L, SelfProcess(L)->IsTerminated());
+    return 1;
+}
+
+#if !LUMEN_USE_GC
+// Without the collector nothing would ever delete a process object: a guard
+// userdata, found only through a weak-keyed registry table, deletes it when
+// Lua collects the process table.
+const char* const kProcessGuards = "Quarrow.LUA.ProcessGuards";
+
+int DeleteGuardedProcess(lua_State* L)
+{
+    SYS::Win32Process* process = nullptr;
+    std::memcpy(&process, lua_touserdata(L, 1), sizeof process);
+    delete process;
+    return 0;
+}
+
+void GuardProcess(lua_State* L, SYS::Win32Process* process)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, kProcessGuards);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_createtable(L, 0, 1);
+        lua_pushliteral(L, "k");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, kProcessGuards);
+    }
+    lua_pushvalue(L, -2);
+    void* block = lua_newuserdata(L, sizeof process);
+    std::memcpy(block, &process, sizeof process);
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, &DeleteGuardedProcess);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+#endif
 
 int StartProcess(lua_State* L)
 {
@@ -52,11 +111,17 @@ int StartProcess(lua_State* L)
     LuaPlus::LuaObject table;
     table.AssignNewTable(state, 0, 4);
     table.SetLightUserData("__object", process);
-    SYS::Win32Process* const self = nullptr;
-    table.RegisterObjectDirect("WaitTerminated", self, static_cast<WaitMethod>(&SYS::Win32Process::WaitTerminated));
-    table.RegisterObjectDirect("GetExitCode", self, static_cast<ExitCodeMethod>(&SYS::AbstractProcess::GetExitCode));
-    table.RegisterObjectDirect("IsTerminated", self, static_cast<PollMethod>(&SYS::Win32Process::IsTerminated));
+    lua_State* main = state->GetCState();
+    const std::pair<const char*, lua_CFunction> methods[] = {
+        {"WaitTerminated", &WaitTerminated}, {"GetExitCode", &GetExitCode}, {"IsTerminated", &IsTerminated}};
+    for (const auto& method : methods) {
+        lua_pushliteral(main, "__object");
+        table.Register(method.first, method.second, 1);
+    }
     table.Push(L);
+#if !LUMEN_USE_GC
+    GuardProcess(L, process);
+#endif
     return 1;
 }
 
