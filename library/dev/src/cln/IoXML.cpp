@@ -22,11 +22,16 @@ bool IsFinite(const Sphere& sphere)
            std::isfinite(sphere.GetSquareRadius());
 }
 
+const XML::Element* FindChild(const XML::Element* element, const char* name)
+{
+    return element ? element->FindChild(name) : nullptr;
+}
+
 // A child read as a vector from (0, 0, 0); a missing child gives (0, 0, 0).
 SPM::V3d ReadChild(const XML::Element* element, const char* name)
 {
     SPM::V3d value;
-    SPM::ReadV3dFromXML(element->FindChild(name), value);
+    SPM::ReadV3dFromXML(FindChild(element, name), value);
     return value;
 }
 
@@ -66,13 +71,11 @@ void IoXML::Read(AABox& box, const XML::Element* element)
 
 void OBox::ReadFromXML(OBox& box, const XML::Element* element)
 {
-    if (!element)
-        return;
     OBox read(box);
     try {
         read.SetFromSizeAndCenter(ReadChild(element, "size"), ReadChild(element, "center"));
         SPM::Mtx3 orientation = SPM::Mtx3::Identity();
-        if (const XML::Element* const node = element->FindChild("orientation")) {
+        if (const XML::Element* const node = FindChild(element, "orientation")) {
             if (const XML::Element* const quaternion = node->FindChild("quaternion")) {
                 float q[4] = {0.0f, 0.0f, 0.0f, 0.0f};
                 SPM::ReadFourFloatsFromXML(quaternion, q);

@@ -166,6 +166,13 @@ TEST(VolumeXmlTest, OrientedBoxTakesItsOrientationFromAQuaternionOrAMatrix)
     CLN::OBox::ReadFromXML(box, plain->GetRoot());
     EXPECT_EQ(box.GetOrientation().right, V3d(1, 0, 0));
     EXPECT_EQ(box.GetOrientation().at, V3d(0, 0, 1));
+
+    // Nothing to read: every child is missing.
+    box.SetFromSizeOrientationAndCenter(V3d(8, 8, 8), SPM::Mtx3::RotZ(90.0f), V3d(1, 1, 1));
+    CLN::OBox::ReadFromXML(box, nullptr);
+    EXPECT_EQ(box.GetHalfSize(), V3d(0, 0, 0));
+    EXPECT_EQ(box.GetCenter(), V3d(0, 0, 0));
+    EXPECT_EQ(box.GetOrientation().right, V3d(1, 0, 0));
 }
 
 TEST(VolumeXmlTest, OrientedBoxWithBadNumbersStaysAsItWas)
