@@ -2,7 +2,9 @@
 // Calls across the Lua border through the kit against the same calls written
 // with the plain Lua C API, side by side: a bound method called from Lua may
 // cost at most 1.3 x the plain binding, and a Lua function called from native
-// code through LuaFunction at most 1.3 x a bare lua_pcall.
+// code through LuaFunction at most 1.3 x a bare lua_pcall. The kit's call
+// always installs a traceback handler; the same call made by hand with that
+// handler is measured too, to show what the handler itself costs.
 #include <benchmark/benchmark.h>
 
 #include "lua/Functions.h"
