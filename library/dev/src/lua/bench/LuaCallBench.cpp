@@ -146,7 +146,7 @@ void NativeToLuaPlainWithHandler(benchmark::State& bench)
         lua_pushnumber(L, 2.0);
         if (lua_pcall(L, 2, 1, top + 1) != 0) {
             bench.SkipWithError(lua_tostring(L, -1));
-            lua_pop(L, 1);
+            lua_settop(L, top);
             break;
         }
         sum += lua_tonumber(L, -1);
@@ -156,11 +156,11 @@ void NativeToLuaPlainWithHandler(benchmark::State& bench)
     benchmark::DoNotOptimize(sum);
     bench.SetItemsProcessed(bench.iterations());
 }
-BENCHMARK(NativeToLuaPlainWithHandler);
 BENCHMARK(LuaToNativeThroughKit);
 BENCHMARK(LuaToNativePlainApi);
 BENCHMARK(NativeToLuaThroughKit);
 BENCHMARK(NativeToLuaPlainApi);
+BENCHMARK(NativeToLuaPlainWithHandler);
 
 } // namespace
 
