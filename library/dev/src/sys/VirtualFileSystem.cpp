@@ -15,6 +15,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include "sys/ByteOrder.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/Log.h"
 #include "sys/Md5.h"
@@ -30,19 +31,6 @@ const LoggerPtr fsLogger = Log::GetLogger("Quarrow.SYS.FileSystem");
 
 // Views start on a multiple of it; read once, when a file system is built.
 std::size_t allocationGranularity = 0;
-
-inline uint32_t LoadLe32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-inline void StoreLe32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
 
 // Content bytes [begin, end) of a file: byte p is stored XOR byte p % 4 (little
 // endian) of seed + (p / 4 + 1) * step. `source` points at content byte 0,
