@@ -1,0 +1,45 @@
+#include "sys/ArchiveSerialization.h"
+
+#include "phy/ElementDefSerializer.h"
+
+#include "phy/DefinitionSerialization.h"
+#include "sys/DiskFileSystem.h"
+#include "sys/Log.h"
+#include "sys/MultiFileSystem.h"
+
+namespace PHY {
+
+namespace {
+const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.PHY");
+}
+
+void ElementDefSerializer::AddSearchDirectory(const std::string& directory)
+{
+    directories.remove(directory);
+    directories.push_front(directory);
+}
+
+ElementDef* ElementDefSerializer::Load(const std::string& name)
+{
+    const std::string fileName = name + ".phy";
+    for (const std::string& directory : directories) {
+        const std::string path = SYS::JoinPath(directory, fileName);
+        lastPath = path;
+        if (!SYS::MultiFileSystem::Instance().Exists(path))
+            continue;
+        SYS::IArchive archive(path);
+        ElementDef* definition = nullptr;
+        Detail::LoadedObjects loaded;
+        if (!archive.Load(definition, "ElementDef"))
+            continue;
+        if (!definition) {
+            SYS_LOG_ERROR(logger, "ElementDefSerializer", "No element definition in '%s'", path.c_str());
+            continue;
+        }
+        loaded.Keep();
+        return definition;
+    }
+    return new ElementDef;
+}
+
+} // namespace PHY

@@ -1,0 +1,233 @@
+#include "phy/Geom.h"
+
+#include <cmath>
+
+#include "phy/Actor.h"
+#include "phy/Body.h"
+#include "phy/GeomDef.h"
+#include "phy/MaterialDef.h"
+#include "phy/OdeMath.h"
+#include "phy/PhysicManager.h"
+#include "phy/Space.h"
+#include "spm/Quat.h"
+#include "sys/Log.h"
+
+namespace PHY {
+namespace Geoms {
+
+namespace {
+
+const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.PHY");
+
+bool IsUsableScale(const SPM::V3d& s)
+{
+    return s.IsFinite() && s.x > 0.0f && s.y > 0.0f && s.z > 0.0f;
+}
+
+} // namespace
+
+Geom::Geom()
+{
+    if (PhysicManager* const manager = PhysicManager::PeekInstance())
+        manager->AddGeom(this);
+}
+
+Geom::~Geom()
+{
+    if (PhysicManager* const manager = PhysicManager::PeekInstance())
+        manager->RemoveGeom(this);
+    // The transform's ODE geom owns and destroys a child's.
+    if (!parentTransform && geom)
+        Geom::DestroyOdeGeom();
+}
+
+void Geom::SetOdeGeom(dGeomID value)
+{
+    geom = value;
+    if (geom)
+        dGeomSetData(geom, this);
+}
+
+bool Geom::IsPlaceable() const
+{
+    return geom && dGeomGetClass(geom) != dPlaneClass;
+}
+
+void Geom::ClearContacts()
+{
+    contacts.clear();
+}
+
+const std::vector<ContactRecord>& Geom::GetContacts() const
+{
+    return contacts;
+}
+
+void Geom::AddContacts(const ContactRecord* first, const ContactRecord* last)
+{
+    contacts.reserve(contacts.size() + std::size_t(last - first));
+    contacts.insert(contacts.end(), first, last);
+}
+
+void Geom::SetGeomDef(const GeomDef* value)
+{
+    definition = value;
+}
+
+void Geom::GetMatrix(SPM::Mtx4x3& out) const
+{
+    out = SPM::Mtx4x3::Identity();
+    if (!IsPlaceable())
+        return;
+    SPM::Quat rotation;
+    rotation.SetFromMatrix(FromOdeRotation(dGeomGetRotation(geom)));
+    rotation.Normalize();
+    out.GetRotation() = rotation.GetMatrix();
+    out.pos = V3dFromOde(dGeomGetPosition(geom));
+    if (parentTransform) {
+        SPM::Mtx4x3 parent;
+        parentTransform->GetMatrix(parent);
+        out = out * parent;
+    }
+}
+
+void Geom::SetMatrix(const SPM::Mtx4x3& placement)
+{
+    if (!IsPlaceable())
+        return;
+    const SPM::Mtx4x3 m = definition ? definition->localMatrix * placement : placement;
+    // ODE ends the process on rotations it cannot normalise; such a
+    // placement is refused whole.
+    SPM::Mtx3 rotation = m.GetRotation();
+    rotation.Orthonormalize();
+    if (!m.pos.IsFinite() || !IsUsableRotation(rotation)) {
+        SYS_LOG_ERROR(logger, "Geom", "Geom '%s': placement without a usable rotation or position ignored",
+                      name.c_str());
+        return;
+    }
+    dGeomSetPosition(geom, m.pos.x, m.pos.y, m.pos.z);
+    dMatrix3 r;
+    ToOdeRotation(rotation, r);
+    dGeomSetRotation(geom, r);
+    SetScale(m.GetRotation().GetScale());
+}
+
+void Geom::PreStep() {}
+
+MaterialDef* Geom::GetMaterial() const
+{
+    return definition ? definition->GetMaterial() : nullptr;
+}
+
+void Geom::ApplyMaterialToContact(const Geom* /*other*/, ContactRecord& record) const
+{
+    // The surface comes from this geom's material alone; a geom without one
+    // contacts as the default material would, rather than with whatever an
+    // earlier pair left in the record.
+    const MaterialDef* const material = GetMaterial();
+    (material ? *material : MaterialDef::GetDefault()).ApplyToContact(record.contact);
+}
+
+void Geom::SetCategoryBits(uint32_t bits)
+{
+    if (geom)
+        dGeomSetCategoryBits(geom, bits);
+}
+
+void Geom::SetCollideBits(uint32_t bits)
+{
+    if (geom)
+        dGeomSetCollideBits(geom, bits);
+}
+
+void Geom::RemoveScale() {}
+
+void Geom::ApplyScale() {}
+
+void Geom::DestroyOdeGeom()
+{
+    if (geom)
+        dGeomDestroy(geom);
+    geom = nullptr;
+}
+
+void Geom::SetScale(const SPM::V3d& value)
+{
+    if (SPM::V3d::IsRelativelyEqual(scale, value))
+        return;
+    // Undoing a zero scale would divide by it.
+    if (!IsUsableScale(value)) {
+        SYS_LOG_ERROR(logger, "Geom", "Geom '%s': scale (%g, %g, %g) ignored", name.c_str(), double(value.x),
+                      double(value.y), double(value.z));
+        return;
+    }
+    RemoveScale();
+    scale = value;
+    ValidateScale();
+    ApplyScale();
+}
+
+Actor* Geom::GetActor() const
+{
+    const Geom* outermost = this;
+    while (outermost->parentTransform)
+        outermost = outermost->parentTransform;
+    return outermost->actor;
+}
+
+Element* Geom::GetElement() const
+{
+    Actor* const owner = GetActor();
+    return owner ? owner->GetElement() : nullptr;
+}
+
+Body* Geom::GetBody() const
+{
+    return geom ? Body::FromOde(dGeomGetBody(geom)) : nullptr;
+}
+
+Space* Geom::GetSpace() const
+{
+    return geom ? Space::FromOde(dGeomGetSpace(geom)) : nullptr;
+}
+
+void Geom::AddToSpace(Space* space)
+{
+    if (parentTransform || !space || !geom)
+        return;
+    if (const dSpaceID current = dGeomGetSpace(geom)) {
+        if (Space::FromOde(current) == space)
+            return;
+        dSpaceRemove(current, geom);
+    }
+    space->Add(this);
+}
+
+void Geom::RemoveFromSpace(Space* space)
+{
+    if (parentTransform || !space || !geom)
+        return;
+    if (dGeomGetSpace(geom) == space->GetOdeSpace())
+        space->Remove(this);
+}
+
+void Geom::SetPosition(const SPM::V3d& position)
+{
+    if (IsPlaceable() && position.IsFinite())
+        dGeomSetPosition(geom, position.x, position.y, position.z);
+}
+
+void Geom::SetBody(Body* body)
+{
+    if (!geom)
+        return;
+    // ODE ends the process for a body on a plane.
+    if (body && !IsPlaceable()) {
+        SYS_LOG_ERROR(logger, "Geom", "Geom '%s' is not placeable: it stays static", name.c_str());
+        return;
+    }
+    dGeomSetBody(geom, body ? body->GetOdeBody() : nullptr);
+}
+
+} // namespace Geoms
+} // namespace PHY

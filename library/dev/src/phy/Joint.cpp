@@ -1,0 +1,123 @@
+#include "phy/Joint.h"
+
+#include <algorithm>
+
+#include "phy/Body.h"
+#include "phy/JointDef.h"
+#include "phy/OdeMath.h"
+#include "phy/PhysicManager.h"
+#include "sys/Log.h"
+
+namespace PHY {
+namespace Joints {
+
+namespace {
+const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.PHY");
+}
+
+Joint::Joint(dJointID joint) : joint(joint)
+{
+    if (joint)
+        dJointSetData(joint, this);
+}
+
+Joint::~Joint()
+{
+    if (joint)
+        dJointDestroy(joint);
+    joint = nullptr;
+}
+
+void Joint::DebugDraw() {}
+
+int Joint::GetType() const
+{
+    return -1;
+}
+
+void Joint::GetAnchor(SPM::V3d& out) const
+{
+    out = SPM::V3d();
+}
+
+void Joint::SetAnchor(const SPM::V3d& /*origin*/) {}
+
+SPM::V3d Joint::GetAnchorOffset() const
+{
+    return definition ? definition->AnchorPosition : SPM::V3d();
+}
+
+void Joint::Attach(Body* b1, Body* b2)
+{
+    if (!joint)
+        return;
+    dBodyID first = b1 ? b1->GetOdeBody() : nullptr;
+    dBodyID second = b2 ? b2->GetOdeBody() : nullptr;
+    if (!first) {
+        first = second;
+        second = nullptr;
+    }
+    // ODE ends the process for a body joined to itself.
+    if (first && first == second) {
+        SYS_LOG_ERROR(logger, "Joint", "Joint between a body and itself: not attached");
+        return;
+    }
+    dJointAttach(joint, first, second);
+}
+
+Body* Joint::GetBody(int index) const
+{
+    if (!joint || index < 0 || index > 1)
+        return nullptr;
+    const dBodyID body = dJointGetBody(joint, index);
+    return body ? Body::FromOde(body) : nullptr;
+}
+
+Joint* Joint::FromOde(dJointID joint)
+{
+    return joint ? static_cast<Joint*>(dJointGetData(joint)) : nullptr;
+}
+
+bool Joint::CheckAttached(const char* file, int line) const
+{
+    if (joint && (dJointGetBody(joint, 0) || dJointGetBody(joint, 1)))
+        return true;
+    ReportOdeError("Joint not attached to any bodies - call Attach(...) first (%s:%d)", file, line);
+    return false;
+}
+
+bool Joint::CheckAxis(const SPM::V3d& axis)
+{
+    if (IsUsableDirection(axis))
+        return true;
+    SYS_LOG_ERROR(logger, "Joint", "Joint axis (%g, %g, %g) cannot be normalised: ignored", double(axis.x),
+                  double(axis.y), double(axis.z));
+    return false;
+}
+
+JointGroup::JointGroup() : group(dJointGroupCreate(0)) {}
+
+JointGroup::~JointGroup()
+{
+    Empty();
+    dJointGroupDestroy(group);
+}
+
+void JointGroup::DebugDraw()
+{
+    for (Joint* joint : joints)
+        joint->DebugDraw();
+}
+
+void JointGroup::Empty()
+{
+    for (Joint* joint : joints)
+        joint->ForgetOdeJoint();
+    dJointGroupEmpty(group);
+    for (Joint* joint : joints)
+        delete joint;
+    joints.clear();
+}
+
+} // namespace Joints
+} // namespace PHY

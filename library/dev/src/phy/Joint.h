@@ -1,0 +1,82 @@
+#pragma once
+
+#include <vector>
+
+#include <ode/ode.h>
+
+#include "spm/V3d.h"
+
+namespace PHY {
+
+class Body;
+class World;
+
+namespace Joints {
+
+class JointDef;
+
+// Wrapper of one ODE joint; the ODE joint's user data is the wrapper.
+class Joint
+{
+public:
+    virtual ~Joint();
+    virtual void DebugDraw();
+    // ODE's joint-type number; -1 in the base.
+    virtual int GetType() const;
+    virtual void GetAnchor(SPM::V3d& out) const;
+    virtual void SetAnchor(const SPM::V3d& origin);
+    // The definition's "AnchorPosition"; zero without definition.
+    virtual SPM::V3d GetAnchorOffset() const;
+
+    Joint(const Joint&) = delete;
+    Joint& operator=(const Joint&) = delete;
+
+    // A joint never has a second body without a first.
+    void Attach(Body* b1, Body* b2);
+    // Index 0 or 1; null when none.
+    Body* GetBody(int index) const;
+    static Joint* FromOde(dJointID joint);
+
+    dJointID GetOdeJoint() const { return joint; }
+    // The ODE joint is gone (its body's destruction, its group's emptying).
+    void ForgetOdeJoint() { joint = nullptr; }
+    const JointDef* GetDefinition() const { return definition; }
+    void SetDefinition(const JointDef* value) { definition = value; }
+
+protected:
+    explicit Joint(dJointID joint);
+
+    // ODE ends the process on anchor and axis calls it cannot serve: these
+    // report through the error hook and answer false instead.
+    bool CheckAttached(const char* file, int line) const;
+    static bool CheckAxis(const SPM::V3d& axis);
+
+    dJointID joint;
+    const JointDef* definition = nullptr;
+};
+
+// An ODE joint group and the wrappers made in it.
+class JointGroup
+{
+public:
+    JointGroup();
+    virtual ~JointGroup();
+    JointGroup(const JointGroup&) = delete;
+    JointGroup& operator=(const JointGroup&) = delete;
+
+    virtual void DebugDraw();
+
+    dJointGroupID GetOdeGroup() const { return group; }
+    void Add(Joint* joint) { joints.push_back(joint); }
+    // Destroys the ODE joints and the wrappers made in the group.
+    void Empty();
+    const std::vector<Joint*>& GetJoints() const { return joints; }
+
+private:
+    dJointGroupID group;
+    // In creation order; contact steps add thousands a second.
+    std::vector<Joint*> joints;
+};
+
+} // namespace Joints
+} // namespace PHY
