@@ -1,0 +1,228 @@
+#include "lua/CommandHandler.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/write.hpp>
+
+#include "lua/CommandServer.h"
+#include "lua/ErrorReport.h"
+#include "luaplus/LuaException.h"
+#include "luaplus/LuaState.h"
+#include "sys/Log.h"
+
+namespace LUA {
+
+namespace {
+
+const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.LUA.Server.CommandHandler");
+
+const char* const kPrompt = "\n> ";
+
+int NotConnected(lua_State* L)
+{
+    lua_pushliteral(L, "Not connected");
+    return lua_error(L);
+}
+
+// CR LF pairs become LF from `from` on; a lone CR stays.
+void NormalizeLineEnds(std::string& text, std::size_t from)
+{
+    std::size_t out = from;
+    for (std::size_t in = from; in < text.size(); ++in) {
+        if (text[in] == '\r' && in + 1 < text.size() && text[in + 1] == '\n')
+            continue;
+        text[out++] = text[in];
+    }
+    text.resize(out);
+}
+
+} // namespace
+
+CommandHandler::CommandHandler(CommandServer& owner, boost::asio::io_context& ioService)
+    : server(&owner), socket(ioService)
+{
+}
+
+CommandHandler::~CommandHandler()
+{
+    Close();
+}
+
+void CommandHandler::Connect(LuaPlus::LuaState* state)
+{
+    scriptState = state;
+    if (scriptState)
+        CreateLuaSide();
+    SendPrompt();
+    if (!closed)
+        StartRead();
+}
+
+void CommandHandler::Close()
+{
+    if (closed)
+        return;
+    closed = true;
+    boost::system::error_code ignored;
+    socket.close(ignored);
+    if (!scriptState)
+        return;
+    try {
+        DestroyLuaSide();
+    } catch (const LuaPlus::LuaException& exception) {
+        ReportException(exception);
+    }
+}
+
+void CommandHandler::Remove()
+{
+    server->RemoveHandler(this);
+}
+
+void CommandHandler::StartRead()
+{
+    const std::shared_ptr<CommandHandler> self = shared_from_this();
+    socket.async_read_some(boost::asio::buffer(receiveBuffer),
+                           [self](const boost::system::error_code& error, std::size_t size) {
+                               self->HandleRead(error, size);
+                           });
+}
+
+void CommandHandler::HandleRead(const boost::system::error_code& error, std::size_t size)
+{
+    if (closed)
+        return;
+    if (error) {
+        Remove();
+        return;
+    }
+    const std::size_t oldSize = input.size();
+    input.append(receiveBuffer.data(), size);
+    // A CR at the end of the previous read may pair with an LF of this one.
+    ProcessInput(oldSize > 0 ? oldSize - 1 : 0);
+}
+
+void CommandHandler::ProcessInput(std::size_t firstNewByte)
+{
+    NormalizeLineEnds(input, firstNewByte);
+    while (!closed && input.find('\n') != std::string::npos) {
+        if (!endMarker.empty()) {
+            const std::string closing = "\n" + endMarker + "\n";
+            const std::size_t end = input.find(closing);
+            if (end == std::string::npos)
+                break;
+            const std::string chunk = input.substr(0, end);
+            input.erase(0, end + closing.size());
+            endMarker.clear();
+            RunLuaCode(chunk);
+        } else if (input.compare(0, 2, "<<") == 0) {
+            const std::size_t lineEnd = input.find('\n');
+            endMarker = input.substr(2, lineEnd - 2);
+            if (endMarker.empty())
+                SendError("End marker not specified");
+            input.erase(0, lineEnd + 1);
+        } else {
+            const std::size_t lastLineEnd = input.rfind('\n');
+            const std::string chunk = input.substr(0, lastLineEnd);
+            input.erase(0, lastLineEnd + 1);
+            RunLuaCode(chunk);
+        }
+    }
+    if (closed)
+        return;
+    // The pending input would otherwise grow without bound.
+    if (input.size() > kMaxPendingInput) {
+        SYS_LOG_WARN(logger, "CommandHandler", "Dropping client with %u bytes of pending input",
+                     static_cast<unsigned>(input.size()));
+        Remove();
+        return;
+    }
+    StartRead();
+}
+
+void CommandHandler::RunLuaCode(const std::string& code)
+{
+    SYS_LOG_DEBUG(logger, "CommandHandler", "Executing code: '%s'", code.c_str());
+    if (!scriptState) {
+        SendPrompt();
+        return;
+    }
+    lua_State* L = scriptState->GetCState();
+    const int top = lua_gettop(L);
+    lua_pushcfunction(L, &LuaPlus::DebugTraceback);
+    bool answered = false;
+    std::string answer;
+    if (scriptState->LoadBuffer(code.data(), code.size(), code.c_str()) != 0) {
+        const bool hasText = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER;
+        const std::string message = hasText ? lua_tostring(L, -1) : "<undefined error>";
+        lua_settop(L, top);
+        SendError(message);
+    } else {
+        luaTable.Push(L);
+        if (lua_pcall(L, 1, LUA_MULTRET, top + 1) != 0) {
+            const LuaPlus::LuaException exception(scriptState, L, -1);
+            lua_settop(L, top);
+            SendError(exception.what());
+        } else if (lua_gettop(L) > top + 1 && (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)) {
+            std::size_t length = 0;
+            const char* text = lua_tolstring(L, -1, &length);
+            answer.assign(text, length);
+            answered = true;
+        }
+    }
+    lua_settop(L, top);
+    if (answered) {
+        SYS_LOG_DEBUG(logger, "CommandHandler", "Returning '%s'", answer.c_str());
+        SendMessage(answer);
+    }
+    SendPrompt();
+}
+
+void CommandHandler::Send(const std::string& text)
+{
+    // Writing may remove this handler; it stays alive until the call ends.
+    const std::shared_ptr<CommandHandler> self = shared_from_this();
+    SYS_LOG_DEBUG(logger, "CommandHandler", "Replying with '%s'", text.c_str());
+    SendMessage(text);
+    SendPrompt();
+}
+
+void CommandHandler::SendMessage(const std::string& text)
+{
+    if (closed)
+        return;
+    boost::system::error_code error;
+    boost::asio::write(socket, boost::asio::buffer(text), error);
+    if (error) {
+        SYS_LOG_WARN(logger, "CommandHandler", "Exception writting: %s", error.message().c_str());
+        Remove();
+    }
+}
+
+void CommandHandler::SendError(const std::string& text)
+{
+    SendMessage(text + "\n");
+    ReportError(text);
+}
+
+void CommandHandler::SendPrompt()
+{
+    SendMessage(kPrompt);
+}
+
+void CommandHandler::CreateLuaSide()
+{
+    luaTable.AssignNewTable(scriptState);
+    luaTable.SetLightUserData("__object", this);
+    luaTable.RegisterObjectDirect("Send", this, &CommandHandler::Send);
+}
+
+void CommandHandler::DestroyLuaSide()
+{
+    if (!luaTable.IsTable())
+        return;
+    luaTable.SetMetaTable(LuaPlus::LuaObject(scriptState));
+    luaTable.SetNil("__object");
+    luaTable.Register("Send", &NotConnected);
+}
+
+} // namespace LUA

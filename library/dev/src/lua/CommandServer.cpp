@@ -1,0 +1,139 @@
+#include "lua/CommandServer.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include "lua/CommandHandler.h"
+#include "sys/Log.h"
+
+namespace LUA {
+
+namespace {
+
+const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.LUA.Server.CommandServer");
+
+constexpr int kPortCount = 64;
+
+} // namespace
+
+struct CommandServer::Acceptor
+{
+    explicit Acceptor(boost::asio::io_context& ioService) : socket(ioService) {}
+    boost::asio::ip::tcp::acceptor socket;
+};
+
+CommandServer::CommandServer()
+    : basePort(1704),
+      scriptState(nullptr),
+      ioService(std::make_unique<boost::asio::io_context>()),
+      listeningPort(0),
+      numConnections(0)
+{
+}
+
+CommandServer::~CommandServer()
+{
+    Stop();
+}
+
+void CommandServer::Start()
+{
+    Stop();
+    acceptor = std::make_unique<Acceptor>(*ioService);
+    for (int i = 0; i < kPortCount; ++i) {
+        const uint16_t port = static_cast<uint16_t>(basePort + i);
+        boost::system::error_code error;
+        acceptor->socket.open(boost::asio::ip::tcp::v4(), error);
+        // The client runs any Lua it receives, which can run commands: only
+        // this machine may connect.
+        const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::address_v4::loopback(), port);
+        if (!error) {
+            // A restarted client gets its port back while old connections linger.
+            acceptor->socket.set_option(boost::asio::socket_base::reuse_address(true), error);
+            acceptor->socket.bind(endpoint, error);
+        }
+        if (!error)
+            acceptor->socket.listen(boost::asio::socket_base::max_listen_connections, error);
+        if (!error) {
+            SYS_LOG_INFO(logger, "CommandServer", "Command server listening on port %d", static_cast<int>(port));
+            listeningPort.store(port);
+            StartAccept();
+            return;
+        }
+        SYS_LOG_WARN(logger, "CommandServer", "Could not open command server on port %d", static_cast<int>(port));
+        // A socket left bound by a failed listen cannot bind again.
+        boost::system::error_code ignored;
+        acceptor->socket.close(ignored);
+    }
+}
+
+void CommandServer::Stop()
+{
+    if (pendingHandler) {
+        pendingHandler->Close();
+        pendingHandler.reset();
+    }
+    // Closing withdraws each Lua side while the script state still exists.
+    const std::set<std::shared_ptr<CommandHandler>> connected = std::move(handlers);
+    handlers.clear();
+    UpdateConnectionCount();
+    for (const std::shared_ptr<CommandHandler>& handler : connected)
+        handler->Close();
+    if (acceptor) {
+        boost::system::error_code ignored;
+        acceptor->socket.close(ignored);
+        acceptor.reset();
+    }
+    listeningPort.store(0);
+}
+
+std::size_t CommandServer::Poll()
+{
+    // A service that ran out of work stays stopped until restarted.
+    if (ioService->stopped())
+        ioService->restart();
+    return ioService->poll();
+}
+
+void CommandServer::RemoveHandler(CommandHandler* handler)
+{
+    if (!handler)
+        return;
+    // The caller holds its own reference, so the handler outlives this call.
+    const std::shared_ptr<CommandHandler> key(std::shared_ptr<CommandHandler>(), handler);
+    handlers.erase(key);
+    UpdateConnectionCount();
+    handler->Close();
+}
+
+void CommandServer::StartAccept()
+{
+    pendingHandler = std::make_shared<CommandHandler>(*this, *ioService);
+    const std::shared_ptr<CommandHandler> handler = pendingHandler;
+    acceptor->socket.async_accept(handler->GetSocket(), [this, handler](const boost::system::error_code& error) {
+        HandleAccept(handler, error.failed(), error == boost::asio::error::operation_aborted);
+    });
+}
+
+void CommandServer::HandleAccept(const std::shared_ptr<CommandHandler>& handler, bool failed, bool aborted)
+{
+    // An accept cancelled by Stop belongs to a handler that is gone already.
+    if (aborted || handler != pendingHandler)
+        return;
+    pendingHandler.reset();
+    if (failed) {
+        SYS_LOG_WARN(logger, "CommandServer", "Accepting a connection failed");
+        handler->Close();
+        StartAccept();
+        return;
+    }
+    handlers.insert(handler);
+    UpdateConnectionCount();
+    handler->Connect(scriptState);
+    connectionSignal();
+    // The signal's slots may have stopped the server.
+    if (acceptor)
+        StartAccept();
+}
+
+} // namespace LUA

@@ -1,0 +1,170 @@
+#pragma once
+
+// A line client of the remote script console for tests, on 127.0.0.1.
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace LUATEST {
+
+// A base port of this test process: parallel test processes each get their
+// own range of 80 ports.
+inline uint16_t TestBasePort()
+{
+    return static_cast<uint16_t>(20000 + (static_cast<unsigned>(getpid()) % 560u) * 80u);
+}
+
+// A socket listening on the port of `address`; -1 when the port is taken.
+inline int TakePort(uint16_t port, const char* address = "127.0.0.1")
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(port);
+    inet_pton(AF_INET, address, &where.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 || listen(fd, 4) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+class ConsoleClient
+{
+public:
+    using Pump = std::function<void()>;
+
+    // `pump` drives the server while the client waits (the console has no thread).
+    explicit ConsoleClient(Pump pump = [] {}) : pump(std::move(pump)) {}
+    ~ConsoleClient() { Close(); }
+    ConsoleClient(const ConsoleClient&) = delete;
+    ConsoleClient& operator=(const ConsoleClient&) = delete;
+
+    bool Connect(uint16_t port)
+    {
+        Close();
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_port = htons(port);
+        inet_pton(AF_INET, "127.0.0.1", &where.sin_addr);
+        return fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0;
+    }
+
+    // Writes everything, driving the server while the socket is full.
+    bool Send(const std::string& text)
+    {
+        std::size_t done = 0;
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (done < text.size()) {
+            const ssize_t n = send(fd, text.data() + done, text.size() - done, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                return false;
+            if (Clock::now() > deadline)
+                return false;
+            Step();
+        }
+        return true;
+    }
+
+    // Collects what arrives until the received text ends with `end`, the
+    // peer closes, or time runs out; the text received so far.
+    const std::string& ReadUntilEnd(const std::string& end, int timeoutMs = 10000)
+    {
+        WaitFor([&] { return EndsWith(end); }, timeoutMs);
+        return received;
+    }
+
+    // Collects for a while without expecting anything.
+    const std::string& ReadFor(int milliseconds)
+    {
+        WaitFor([] { return false; }, milliseconds);
+        return received;
+    }
+
+    // True when the peer closed the connection.
+    bool WaitClosed(int timeoutMs = 10000)
+    {
+        WaitFor([] { return false; }, timeoutMs);
+        return closedByPeer;
+    }
+
+    std::string Take()
+    {
+        std::string text;
+        text.swap(received);
+        return text;
+    }
+    const std::string& Received() const { return received; }
+    bool ClosedByPeer() const { return closedByPeer; }
+
+    // Closes with a reset instead of an orderly end.
+    void Reset()
+    {
+        linger option{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &option, sizeof option);
+        Close();
+    }
+
+    void Close()
+    {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    bool EndsWith(const std::string& end) const
+    {
+        return received.size() >= end.size() && received.compare(received.size() - end.size(), end.size(), end) == 0;
+    }
+
+    template <class Done>
+    void WaitFor(Done done, int timeoutMs)
+    {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done() && !closedByPeer && Clock::now() < deadline)
+            Step();
+    }
+
+    void Step()
+    {
+        pump();
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) {
+                received.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                closedByPeer = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+
+    Pump pump;
+    int fd = -1;
+    std::string received;
+    bool closedByPeer = false;
+};
+
+} // namespace LUATEST
