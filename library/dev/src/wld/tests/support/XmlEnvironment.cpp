@@ -1,0 +1,23 @@
+// Every world test program starts the XML parser once, as the program's XML
+// initializer does.
+#include <gtest/gtest.h>
+
+#include "sys/Time.h"
+#include "xml/Parser.h"
+
+namespace {
+
+class XmlEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        SYS::InitPreciseTime();
+        ASSERT_TRUE(XML::Initialize());
+    }
+    void TearDown() override { XML::Terminate(); }
+};
+
+const ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new XmlEnvironment);
+
+} // namespace
