@@ -206,6 +206,106 @@ void CheckArchiveLength(const ArchivePayload& payload, std::size_t length)
         throw std::length_error("stored length " + std::to_string(length) + " beyond the end of the archive");
 }
 
+namespace {
+
+[[noreturn]] void RefuseGraph(const std::string& what)
+{
+    boost::serialization::throw_exception(
+        boost::archive::archive_exception(boost::archive::archive_exception::unregistered_class, what.c_str()));
+}
+
+} // namespace
+
+int ArchiveGraphCheck::Register(const boost::serialization::extended_type_info& type, bool& added)
+{
+    const auto inserted = classes.emplace(&type, int(classes.size()));
+    added = inserted.second;
+    return inserted.first->second;
+}
+
+void ArchiveGraphCheck::RegisterNew(const boost::serialization::extended_type_info& type, const char* name)
+{
+    bool added = false;
+    Register(type, added);
+    if (!added)
+        RefuseGraph(std::string("class ") + (name ? name : "") + " stored twice");
+}
+
+void ArchiveGraphCheck::RegisterClass(const boost::archive::detail::basic_iserializer& serializer)
+{
+    bool added = false;
+    Register(serializer.get_eti(), added);
+}
+
+void ArchiveGraphCheck::BeginObject(const boost::archive::detail::basic_iserializer& serializer)
+{
+    bool added = false;
+    currentClass = Register(serializer.get_eti(), added);
+    expect = Expect::ObjectId;
+}
+
+void ArchiveGraphCheck::BeginPointer(const boost::archive::detail::basic_pointer_iserializer* declaredType,
+                                     Finder finderOfName)
+{
+    declared = declaredType;
+    finder = finderOfName;
+    expect = Expect::Nothing;
+}
+
+void ArchiveGraphCheck::CheckClassId(const boost::archive::class_id_type& id)
+{
+    const int value = id;
+    if (value == -1) { // the null pointer
+        expect = Expect::Nothing;
+        return;
+    }
+    const int known = int(classes.size());
+    if (value < 0 || value > known)
+        RefuseGraph("class id " + std::to_string(value) + " out of range");
+    currentClass = value;
+    expect = Expect::ObjectId;
+    if (value < known)
+        return;
+    // A new class: named in the archive unless the pointer's own type is
+    // neither abstract nor polymorphic.
+    if (!declared || declared->get_basic_serializer().is_polymorphic())
+        expect = Expect::ClassName;
+    else
+        RegisterNew(declared->get_eti(), declared->get_eti().get_key());
+}
+
+void ArchiveGraphCheck::CheckClassName(const char* name)
+{
+    if (expect != Expect::ClassName)
+        return;
+    const boost::serialization::extended_type_info* type =
+        name[0] ? boost::serialization::extended_type_info::find(name) : nullptr;
+    // Exported abstract classes have a name but nothing that creates them.
+    const boost::archive::detail::basic_pointer_iserializer* serializer = type && finder ? finder(*type) : nullptr;
+    if (!serializer)
+        RefuseGraph(std::string("class ") + name + " cannot be created");
+    RegisterNew(serializer->get_basic_serializer().get_eti(), name);
+    expect = Expect::ObjectId;
+}
+
+void ArchiveGraphCheck::CheckObjectId(const boost::archive::object_id_type& id)
+{
+    const std::size_t value = std::size_t(uint32_t(id));
+    if (expect != Expect::ObjectId)
+        RefuseGraph("object id out of place");
+    expect = Expect::Nothing;
+    // New objects come numbered in order; a reference names one already read,
+    // of the class stored with it (Boost would hand it out as that class).
+    if (value == objectClasses.size()) {
+        objectClasses.push_back(currentClass);
+        return;
+    }
+    if (value > objectClasses.size())
+        RefuseGraph("object id " + std::to_string(value) + " ahead of the objects read");
+    if (objectClasses[value] != currentClass)
+        RefuseGraph("object " + std::to_string(value) + " referred to as another class");
+}
+
 BoundedBinaryIArchive::BoundedBinaryIArchive(ArchivePayload& payload) : Impl(payload, 0), payload(payload)
 {
     init(0);
@@ -216,6 +316,24 @@ void BoundedBinaryIArchive::load_override(boost::serialization::collection_size_
     Impl::load_override(t);
     // Every element takes at least one byte.
     CheckArchiveLength(payload, t);
+}
+
+void BoundedBinaryIArchive::load_override(boost::archive::class_id_type& t)
+{
+    Impl::load_override(t);
+    graph.CheckClassId(t);
+}
+
+void BoundedBinaryIArchive::load_override(boost::archive::class_name_type& t)
+{
+    Impl::load_override(t);
+    graph.CheckClassName(t);
+}
+
+void BoundedBinaryIArchive::load_override(boost::archive::object_id_type& t)
+{
+    Impl::load_override(t);
+    graph.CheckObjectId(t);
 }
 
 void BoundedBinaryIArchive::load(std::string& s)
@@ -260,6 +378,24 @@ void BoundedXmlIArchive::load_end(const char* name)
 }
 
 BoundedXmlIArchive::~BoundedXmlIArchive() = default;
+
+void BoundedXmlIArchive::load_override(boost::archive::class_id_type& t)
+{
+    Impl::load_override(t);
+    graph.CheckClassId(t);
+}
+
+void BoundedXmlIArchive::load_override(boost::archive::class_name_type& t)
+{
+    Impl::load_override(t);
+    graph.CheckClassName(t);
+}
+
+void BoundedXmlIArchive::load_override(boost::archive::object_id_type& t)
+{
+    Impl::load_override(t);
+    graph.CheckObjectId(t);
+}
 
 void BoundedXmlIArchive::load(boost::serialization::collection_size_type& t)
 {

@@ -9,16 +9,22 @@
 #include <cstddef>
 #include <exception>
 #include <istream>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include <boost/archive/basic_archive.hpp>
 #include <boost/archive/binary_iarchive_impl.hpp>
 #include <boost/archive/binary_oarchive.hpp>
+#include <boost/archive/detail/basic_iserializer.hpp>
+#include <boost/archive/detail/basic_pointer_iserializer.hpp>
 #include <boost/archive/detail/register_archive.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/collection_size_type.hpp>
+#include <boost/serialization/extended_type_info.hpp>
 #include <boost/serialization/nvp.hpp>
 
 #include "sys/Archive.h"
@@ -27,6 +33,53 @@ namespace SYS {
 
 // Throws when a stored length or count exceeds the bytes left in the payload.
 void CheckArchiveLength(const ArchivePayload& payload, std::size_t length);
+
+// Boost indexes its class and object tables with the ids read from the
+// archive without checking them, and resolves stored class names to classes
+// it cannot create (abstract ones): a crafted id or name is undefined
+// behaviour there. The readers keep the same tables, built in the same order,
+// and refuse an id or name Boost could not honour before Boost acts on it.
+class ArchiveGraphCheck
+{
+public:
+    using Finder = const boost::archive::detail::basic_pointer_iserializer* (*)(
+        const boost::serialization::extended_type_info&);
+
+    // Each time Boost registers a class: explicit registrations, objects read
+    // by value, pointers about to be read.
+    void RegisterClass(const boost::archive::detail::basic_iserializer& serializer);
+    void BeginObject(const boost::archive::detail::basic_iserializer& serializer);
+    void BeginPointer(const boost::archive::detail::basic_pointer_iserializer* declared, Finder finder);
+
+    // Each id or name as it is read, before Boost uses it.
+    void CheckClassId(const boost::archive::class_id_type& id);
+    void CheckClassName(const char* name);
+    void CheckObjectId(const boost::archive::object_id_type& id);
+
+private:
+    struct TypeLess
+    {
+        bool operator()(const boost::serialization::extended_type_info* left,
+                        const boost::serialization::extended_type_info* right) const
+        {
+            return *left < *right;
+        }
+    };
+    enum class Expect { Nothing, ObjectId, ClassName };
+
+    // The id of the class, added at the end when it is new.
+    int Register(const boost::serialization::extended_type_info& type, bool& added);
+    // A class a stored pointer introduces must not be known yet: Boost would
+    // give it the stored id all the same, past the end of its table.
+    void RegisterNew(const boost::serialization::extended_type_info& type, const char* name);
+
+    std::map<const boost::serialization::extended_type_info*, int, TypeLess> classes;
+    std::vector<int> objectClasses; // by object id
+    Expect expect = Expect::Nothing;
+    int currentClass = 0;
+    const boost::archive::detail::basic_pointer_iserializer* declared = nullptr;
+    Finder finder = nullptr;
+};
 
 // Boost's binary input archive, with every string length and collection count
 // checked against the payload before anything is allocated for it.
@@ -43,6 +96,25 @@ class BoundedBinaryIArchive
 public:
     explicit BoundedBinaryIArchive(ArchivePayload& payload);
 
+    // Called by the serialization templates in place of the base class's own.
+    void register_basic_serializer(const boost::archive::detail::basic_iserializer& serializer)
+    {
+        graph.RegisterClass(serializer);
+        Impl::register_basic_serializer(serializer);
+    }
+    void load_object(void* address, const boost::archive::detail::basic_iserializer& serializer)
+    {
+        graph.BeginObject(serializer);
+        Impl::load_object(address, serializer);
+    }
+    const boost::archive::detail::basic_pointer_iserializer* load_pointer(
+        void*& address, const boost::archive::detail::basic_pointer_iserializer* declared,
+        ArchiveGraphCheck::Finder finder)
+    {
+        graph.BeginPointer(declared, finder);
+        return Impl::load_pointer(address, declared, finder);
+    }
+
 protected:
     template <class T>
     void load_override(T& t)
@@ -50,12 +122,16 @@ protected:
         Impl::load_override(t);
     }
     void load_override(boost::serialization::collection_size_type& t);
+    void load_override(boost::archive::class_id_type& t);
+    void load_override(boost::archive::class_name_type& t);
+    void load_override(boost::archive::object_id_type& t);
 
     using Primitive::load;
     void load(std::string& s);
 
 private:
     const ArchivePayload& payload;
+    ArchiveGraphCheck graph;
 };
 
 // Boost's XML input archive, with every collection count checked against the
@@ -76,9 +152,37 @@ public:
     // where a damaged tail ends the process; here it is an ordinary error.
     void Finish();
 
+    // Called by the serialization templates in place of the base class's own.
+    void register_basic_serializer(const boost::archive::detail::basic_iserializer& serializer)
+    {
+        graph.RegisterClass(serializer);
+        Impl::register_basic_serializer(serializer);
+    }
+    void load_object(void* address, const boost::archive::detail::basic_iserializer& serializer)
+    {
+        graph.BeginObject(serializer);
+        Impl::load_object(address, serializer);
+    }
+    const boost::archive::detail::basic_pointer_iserializer* load_pointer(
+        void*& address, const boost::archive::detail::basic_pointer_iserializer* declared,
+        ArchiveGraphCheck::Finder finder)
+    {
+        graph.BeginPointer(declared, finder);
+        return Impl::load_pointer(address, declared, finder);
+    }
+
 protected:
     using Impl::load;
     void load(boost::serialization::collection_size_type& t);
+
+    template <class T>
+    void load_override(T& t)
+    {
+        Impl::load_override(t);
+    }
+    void load_override(boost::archive::class_id_type& t);
+    void load_override(boost::archive::class_name_type& t);
+    void load_override(boost::archive::object_id_type& t);
 
     // Boost's own end-tag check reads past the expected name when the tag in
     // the file is longer; these do the same check within bounds.
@@ -88,6 +192,7 @@ protected:
 private:
     const ArchivePayload& payload;
     unsigned depth = 0;
+    ArchiveGraphCheck graph;
 };
 
 template <class T>
