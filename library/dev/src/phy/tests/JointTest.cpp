@@ -1,0 +1,251 @@
+#include "phy/Joint.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "phy/Actor.h"
+#include "phy/ActorDef.h"
+#include "phy/BallJoint.h"
+#include "phy/Body.h"
+#include "phy/ContactJoint.h"
+#include "phy/ContactRecord.h"
+#include "phy/Element.h"
+#include "phy/ElementDef.h"
+#include "phy/FixedJoint.h"
+#include "phy/Geom.h"
+#include "phy/Hinge2Joint.h"
+#include "phy/HingeJoint.h"
+#include "phy/JointDef.h"
+#include "phy/OdeMath.h"
+#include "phy/SliderJoint.h"
+#include "phy/UniversalJoint.h"
+#include "phy/tests/support/PhysicsFixture.h"
+#include "testsupport/LogCapture.h"
+
+namespace {
+
+using PHYTEST::At;
+using PHYTEST::ExpectNear;
+using SPM::V3d;
+
+// Two active actors "a" and "b" joined by "j".
+class JointTest : public PHYTEST::PhysicsFixture
+{
+protected:
+    PHY::Joints::JointDef* Define(bool firstActive = true, bool secondActive = true)
+    {
+        definition.reset(new PHY::ElementDef);
+        PHY::ActorDef* a = firstActive ? static_cast<PHY::ActorDef*>(definition->CreateActor<PHY::ActiveActorDef>("a"))
+                                       : definition->CreateActor<PHY::PassiveActorDef>("a");
+        PHY::ActorDef* b = secondActive ? static_cast<PHY::ActorDef*>(definition->CreateActor<PHY::ActiveActorDef>("b"))
+                                        : definition->CreateActor<PHY::PassiveActorDef>("b");
+        auto* joint = new PHY::Joints::JointDef;
+        joint->ActorDef1 = a;
+        joint->ActorDef2 = b;
+        joint->AnchorDirection = V3d(1, 0, 0);
+        joint->AnchorDirection2 = V3d(0, 1, 0);
+        definition->JointDefMap["j"] = joint;
+        return joint;
+    }
+    PHY::Element* Create()
+    {
+        element.reset(definition->CreateElement());
+        return element.get();
+    }
+    void TearDown() override
+    {
+        element.reset();
+        definition.reset();
+        PhysicsFixture::TearDown();
+    }
+
+    std::unique_ptr<PHY::ElementDef> definition;
+    std::unique_ptr<PHY::Element> element;
+};
+
+} // namespace
+
+TEST_F(JointTest, FreedomFlagsChooseTheKind)
+{
+    const struct
+    {
+        int t[3];
+        int r[3];
+        int type;
+    } rows[] = {
+        {{0, 0, 0}, {1, 1, 1}, 1}, {{0, 0, 0}, {1, 0, 0}, 2}, {{0, 0, 0}, {0, 1, 0}, 2}, {{0, 0, 0}, {0, 0, 1}, 7},
+        {{1, 0, 0}, {0, 0, 0}, 3}, {{0, 1, 0}, {0, 1, 0}, 6}, {{0, 0, 0}, {1, 1, 0}, 5}, {{0, 0, 0}, {0, 0, 0}, 7},
+        {{0, 0, 5}, {0, 0, 0}, 7}, {{-1, 0, 0}, {0, 0, 0}, 3}, {{1, 1, 1}, {1, 1, 1}, 7},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "T " << row.t[0] << row.t[1] << row.t[2] << " R " << row.r[0] << row.r[1]
+                                          << row.r[2]);
+        PHY::Joints::JointDef* joint = Define();
+        joint->TransDOFTypeX = row.t[0];
+        joint->TransDOFTypeY = row.t[1];
+        joint->TransDOFTypeZ = row.t[2];
+        joint->RotDOFTypeX = row.r[0];
+        joint->RotDOFTypeY = row.r[1];
+        joint->RotDOFTypeZ = row.r[2];
+        TST::LogCapture capture;
+        Create();
+        ASSERT_EQ(element->GetJoints().size(), 1u);
+        const PHY::Joints::Joint* made = element->GetJoints().front();
+        EXPECT_EQ(made->GetType(), row.type);
+        EXPECT_EQ(dJointGetType(made->GetOdeJoint()), row.type);
+        EXPECT_EQ(made->GetDefinition(), joint);
+        EXPECT_EQ(PHY::Joints::Joint::FromOde(made->GetOdeJoint()), made);
+        for (const TST::LogEntry& entry : capture.Entries())
+            EXPECT_NE(entry.level, "ERROR") << entry.message;
+    }
+}
+
+TEST_F(JointTest, UnattachedJointsReportInsteadOfCallingOde)
+{
+    TST::LogCapture capture;
+    PHY::Joints::Ball ball(*manager->GetWorld());
+    ball.SetAnchor(V3d(1, 2, 3));
+    V3d anchor(9, 9, 9);
+    ball.GetAnchor(anchor);
+    EXPECT_EQ(anchor, V3d());
+    PHY::Joints::Hinge hinge(*manager->GetWorld());
+    hinge.SetAxis(V3d(0, 1, 0));
+    PHY::Joints::Slider slider(*manager->GetWorld());
+    slider.SetAxis(V3d(0, 1, 0));
+    PHY::Joints::Universal universal(*manager->GetWorld());
+    universal.SetAxis2(V3d(0, 1, 0));
+    PHY::Joints::Hinge2 hinge2(*manager->GetWorld());
+    hinge2.SetAxis1(V3d(0, 1, 0));
+    PHY::Joints::Fixed fixed(*manager->GetWorld());
+    fixed.SetFixed();
+
+    const char* const prefix = "Joint not attached to any bodies - call Attach(...) first (";
+    std::vector<std::string> places;
+    for (const TST::LogEntry& entry : capture.Entries()) {
+        if (entry.message.rfind(prefix, 0) != 0)
+            continue;
+        EXPECT_EQ(entry.level, "ERROR");
+        EXPECT_EQ(entry.logger, "Quarrow.PHY");
+        const std::string place = entry.message.substr(std::strlen(prefix));
+        places.push_back(place.substr(0, place.find(':')));
+        EXPECT_GT(std::stoi(place.substr(place.find(':') + 1)), 0) << place;
+    }
+    const std::vector<std::string> expected = {
+        "library/dev/src/phy/BallJoint",   "library/dev/src/phy/BallJoint",      "library/dev/src/phy/HingeJoint",
+        "library/dev/src/phy/SliderJoint", "library/dev/src/phy/UniversalJoint", "library/dev/src/phy/Hinge2Joint",
+        "FixedJoint"};
+    EXPECT_EQ(places, expected);
+}
+
+TEST_F(JointTest, FirstPassiveActorLeavesTheSecondBodyFirst)
+{
+    PHY::Joints::JointDef* joint = Define(false, true);
+    joint->RotDOFTypeX = joint->RotDOFTypeY = joint->RotDOFTypeZ = 1;
+    Create();
+    const PHY::Joints::Joint* made = element->GetJoints().front();
+    PHY::Body* const second = element->FindBodyByDef(definition->FindActor("b"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(made->GetBody(0), second);
+    EXPECT_EQ(made->GetBody(1), nullptr);
+    EXPECT_EQ(dJointGetBody(made->GetOdeJoint(), 0), second->GetOdeBody());
+}
+
+TEST_F(JointTest, AnchorFollowsTheElementPosition)
+{
+    PHY::Joints::JointDef* joint = Define();
+    joint->RotDOFTypeX = joint->RotDOFTypeY = joint->RotDOFTypeZ = 1;
+    joint->AnchorPosition = V3d(0, 1, 0);
+    Create();
+    element->SetMatrix(SPM::Mtx4x3(SPM::Mtx3::RotZ(90.0f), V3d(5, 6, 7)));
+    const PHY::Joints::Joint* made = element->GetJoints().front();
+    V3d anchor;
+    made->GetAnchor(anchor);
+    ExpectNear(V3d(5, 6, 7), anchor);
+    dVector3 ode;
+    dJointGetBallAnchor(made->GetOdeJoint(), ode);
+    ExpectNear(V3d(5, 7, 7), PHY::V3dFromOde(ode)); // the offset does not turn
+    EXPECT_EQ(made->GetAnchorOffset(), V3d(0, 1, 0));
+}
+
+TEST_F(JointTest, SliderAndFixedHaveNoAnchor)
+{
+    for (const bool slider : {true, false}) {
+        SCOPED_TRACE(slider ? "slider" : "fixed");
+        PHY::Joints::JointDef* joint = Define();
+        joint->TransDOFTypeX = slider ? 1 : 0;
+        joint->AnchorPosition = V3d(1, 1, 1);
+        Create();
+        element->SetPosition(V3d(3, 3, 3));
+        V3d anchor(1, 1, 1);
+        element->GetJoints().front()->GetAnchor(anchor);
+        EXPECT_EQ(anchor, V3d());
+    }
+}
+
+TEST_F(JointTest, ContactJointHasNoAnchorEither)
+{
+    PHY::ActiveActor actor;
+    PHY::ContactRecord record;
+    record.contact.geom.normal[1] = 1.0;
+    PHY::Joints::Contact contact(*manager->GetWorld(), record);
+    contact.Attach(actor.GetBody(), nullptr);
+    contact.SetAnchor(V3d(1, 2, 3));
+    V3d anchor(4, 4, 4);
+    contact.GetAnchor(anchor);
+    EXPECT_EQ(anchor, V3d());
+    EXPECT_EQ(contact.GetType(), 4);
+}
+
+TEST_F(JointTest, DestroyingABodyDestroysItsWrappedJoints)
+{
+    PHY::ActiveActor* actor = new PHY::ActiveActor;
+    PHY::ActiveActor other;
+    PHY::Joints::Ball ball(*manager->GetWorld());
+    PHY::Joints::Hinge hinge(*manager->GetWorld());
+    PHY::Joints::Fixed fixed(*manager->GetWorld());
+    ball.Attach(actor->GetBody(), other.GetBody());
+    hinge.Attach(other.GetBody(), actor->GetBody());
+    fixed.Attach(actor->GetBody(), nullptr);
+    EXPECT_EQ(dBodyGetNumJoints(other.GetBody()->GetOdeBody()), 2);
+    delete actor;
+    EXPECT_EQ(ball.GetOdeJoint(), nullptr);
+    EXPECT_EQ(hinge.GetOdeJoint(), nullptr);
+    EXPECT_EQ(fixed.GetOdeJoint(), nullptr);
+    EXPECT_EQ(dBodyGetNumJoints(other.GetBody()->GetOdeBody()), 0);
+}
+
+TEST_F(JointTest, BadAttachmentsAndAxesAreRefusedWithoutOde)
+{
+    PHY::ActiveActor actor;
+    TST::LogCapture capture;
+    PHY::Joints::Hinge hinge(*manager->GetWorld());
+    hinge.Attach(actor.GetBody(), actor.GetBody());
+    EXPECT_EQ(hinge.GetBody(0), nullptr);
+    EXPECT_TRUE(capture.Contains("Joint between a body and itself: not attached", "ERROR"));
+    hinge.Attach(actor.GetBody(), nullptr);
+    hinge.SetAxis(V3d());
+    EXPECT_TRUE(capture.Contains("Joint axis (0, 0, 0) cannot be normalised: ignored", "ERROR"));
+    dVector3 axis;
+    dJointGetHingeAxis(hinge.GetOdeJoint(), axis);
+    ExpectNear(V3d(1, 0, 0), PHY::V3dFromOde(axis)); // ODE's own
+    hinge.SetAxis(V3d(0, 0, 2));
+    dJointGetHingeAxis(hinge.GetOdeJoint(), axis);
+    ExpectNear(V3d(0, 0, 1), PHY::V3dFromOde(axis));
+}
+
+TEST_F(JointTest, GroupEmptiesItsJoints)
+{
+    PHY::ActiveActor actor;
+    PHY::Joints::JointGroup group;
+    PHY::ContactRecord record;
+    for (int i = 0; i < 3; ++i)
+        (new PHY::Joints::Contact(*manager->GetWorld(), group, record))->Attach(actor.GetBody(), nullptr);
+    EXPECT_EQ(group.GetJoints().size(), 3u);
+    EXPECT_EQ(dBodyGetNumJoints(actor.GetBody()->GetOdeBody()), 3);
+    group.Empty();
+    EXPECT_TRUE(group.GetJoints().empty());
+    EXPECT_EQ(dBodyGetNumJoints(actor.GetBody()->GetOdeBody()), 0);
+}
