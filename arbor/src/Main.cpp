@@ -1,16 +1,16 @@
-// The client's entry. For now it brings up the process services, the game
-// window and a rate-limited loop that runs until the window is closed or the
-// "[Quit]" command arrives.
+// The client's entry: the starter with its game modules, then the loop
+// handler until the "Exit" initializer, a closed window, an interrupt or a
+// termination ends the process.
 #include <new>
 #include <stdexcept>
 
-#include "QuillonDdeName.h"
+#include <boost/signals2/connection.hpp>
+
+#include "gaf/Starter.h"
 #include "sys/GarbageCollector.h"
 #include "sys/Log.h"
 #include "sys/LoopHandler.h"
 #include "sys/MessageBox.h"
-#include "sys/Option.h"
-#include "sys/SystemInit.h"
 #include "sys/Window.h"
 
 namespace {
@@ -18,38 +18,34 @@ namespace {
 // The loop rate while the window has the focus, as the display settings default it.
 constexpr uint32_t kMaxLoopRate = 100;
 
-const SYS::LoggerPtr& Logger()
+boost::signals2::scoped_connection& WindowConnection()
 {
-    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
-    return logger;
+    static boost::signals2::scoped_connection* const connection = new boost::signals2::scoped_connection;
+    return *connection;
 }
 
-bool Init()
+// Until the display component opens the game window and sets the loop rate,
+// the program does it before its first frame, after the first initializer
+// has named the DDE application. The window keeps the engine running when it
+// has no focus: a headless run never gets one.
+void OpenGameWindow()
 {
-    SYS_LOG_INFO(Logger(), "Starter", "%s", SYS::GetBuildString().c_str());
-    SYS::Initialize();
-    // The client's configuration in the data directory (the current one).
-    SYS_Option config;
-    if (config.Load("brisk.cfg"))
-        SYS_LOG_INFO(Logger(), "Starter", "Configuration read from %s", "brisk.cfg");
-    else
-        SYS_LOG_WARN(Logger(), "Starter", "No configuration %s in the data directory", "brisk.cfg");
-    SYS::Window* window = new SYS::Window(LUMEN_PRODUCT_NAME, 1024, 768);
+    WindowConnection().disconnect();
+    if (SYS::Window::GetGameWindow())
+        return;
+    SYS::Window* const window = new SYS::Window(LUMEN_PRODUCT_NAME, 1024, 768);
     SYS::Window::SetGameWindow(window);
+    window->SetRunInBackground(true);
     window->RegisterDdeNames();
     window->Show();
     SYS::LoopHandler::Instance().SetMaxLoopRate(kMaxLoopRate);
-    return true;
 }
 
-void Loop()
+int GuardedStart()
 {
-}
-
-[[noreturn]] void Exit()
-{
-    SYS_LOG_INFO(Logger(), "Starter", "Exiting with code %d", 0);
-    SYS::FastExit(0);
+    // No structured exceptions here: a crash signal is the crash handler's.
+    GAF::Starter::Instance().Start();
+    return 0;
 }
 
 } // namespace
@@ -61,13 +57,10 @@ int main()
         // Loggers made during static initialisation may have configured it already.
         if (!SYS::Log::IsInitialized())
             SYS::Log::InitializeLogger();
-        SYS::Win32::Window::SetDdeApplicationName(Arbor::kQuillonDdeApplicationName);
-        SYS::LoopHandler& loop = SYS::LoopHandler::Instance();
-        loop.initCallback = &Init;
-        loop.loopCallback = &Loop;
-        loop.exitCallback = &Exit;
-        loop.Run();
-        return 0;
+        GAF::Starter& starter = GAF::Starter::Instance();
+        starter.RegisterGameFactories();
+        WindowConnection() = SYS::ConnectBeforeFrame(&OpenGameWindow);
+        return GuardedStart();
     } catch (const std::bad_alloc&) {
         SYS::MessageBox("Memory Error",
                         "A memory error occurred.\nYou may have insufficient memory.\n\nThe application will now close.");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -28,7 +29,8 @@ using Clock = std::chrono::steady_clock;
 class RunningClient
 {
 public:
-    RunningClient()
+    explicit RunningClient(const std::vector<std::string>& arguments = {"--passphrase", LUMEN_LAUNCH_PASSPHRASE},
+                           const std::vector<std::string>& extraEnvironment = {})
     {
         char pattern[] = "/tmp/lumen-client-XXXXXX";
         if (!mkdtemp(pattern))
@@ -36,6 +38,11 @@ public:
         folder = pattern;
         mkdir((folder + "/runtime").c_str(), 0700);
         mkdir((folder + "/data").c_str(), 0700);
+        // The data directory is the one holding the client's configuration.
+        if (FILE* config = std::fopen((folder + "/brisk.cfg").c_str(), "w")) {
+            std::fputs("[General]\nTitle = Brisk\nProduct = Brisk\n", config);
+            std::fclose(config);
+        }
         // The command socket lives in the runtime folder: the test's own.
         setenv("XDG_RUNTIME_DIR", (folder + "/runtime").c_str(), 1);
 
@@ -44,6 +51,7 @@ public:
                                         "XDG_DATA_HOME=" + folder + "/data", "HOME=" + folder};
         if (const char* path = std::getenv("PATH"))
             env.push_back(std::string("PATH=") + path);
+        env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
         std::vector<char*> envp;
         for (std::string& e : env)
             envp.push_back(&e[0]);
@@ -56,8 +64,13 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        char* argv[] = {const_cast<char*>(LUMEN_CLIENT_PATH), nullptr};
-        if (posix_spawn(&pid, LUMEN_CLIENT_PATH, &actions, nullptr, argv, envp.data()) != 0)
+        std::vector<std::string> args = {LUMEN_CLIENT_PATH};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, LUMEN_CLIENT_PATH, &actions, nullptr, argv.data(), envp.data()) != 0)
             pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
@@ -179,6 +192,53 @@ TEST(LumenfieldParkTest, InterruptClosesTheWindowAndEndsWithCodeZero)
     ASSERT_TRUE(client.WaitForLine("Serving commands on ")) << client.Log();
     kill(client.Pid(), SIGINT);
     EXPECT_EQ(client.WaitForExit(), 0) << client.Log();
+}
+
+TEST(LumenfieldParkTest, TerminationEndsTheLoopWithCodeZero)
+{
+    RunningClient client;
+    ASSERT_TRUE(client.Started());
+    ASSERT_TRUE(client.WaitForLine("Switching initializer (Quillon)")) << client.Log();
+    ASSERT_TRUE(client.WaitForLine("Serving commands on ")) << client.Log();
+    kill(client.Pid(), SIGTERM);
+    EXPECT_EQ(client.WaitForExit(), 0) << client.Log();
+    EXPECT_TRUE(client.WaitForLine("Exiting with code 0", 5)) << client.Log();
+}
+
+TEST(LumenfieldParkTest, UnknownStartGameFallsBackToQuillon)
+{
+    RunningClient client({"--passphrase", LUMEN_LAUNCH_PASSPHRASE}, {"Brisk_START_GAME=Nope"});
+    ASSERT_TRUE(client.Started());
+    ASSERT_TRUE(client.WaitForLine("Requesting unknown game initializer (Nope), ignoring")) << client.Log();
+    ASSERT_TRUE(client.WaitForLine("Switching initializer (Quillon)")) << client.Log();
+    ASSERT_TRUE(client.WaitForLine("Serving commands on ")) << client.Log();
+    kill(client.Pid(), SIGINT);
+    EXPECT_EQ(client.WaitForExit(), 0) << client.Log();
+}
+
+TEST(LumenfieldParkTest, StartGameExitEndsWithCodeZero)
+{
+    RunningClient client({}, {"Brisk_START_GAME=Exit"});
+    ASSERT_TRUE(client.Started());
+    EXPECT_EQ(client.WaitForExit(), 0) << client.Log();
+    EXPECT_TRUE(client.WaitForLine("Exiting with code 0", 5)) << client.Log();
+}
+
+// Every component is dropped, so no engine exists after the first switch.
+TEST(LumenfieldParkTest, FirstTimeInitEndsWithCodeOne)
+{
+    RunningClient client({"--firsttimeinit"});
+    ASSERT_TRUE(client.Started());
+    EXPECT_EQ(client.WaitForExit(), 1) << client.Log();
+    EXPECT_TRUE(client.WaitForLine("Exiting with code 1", 5)) << client.Log();
+}
+
+// The launcher's pass phrase is required: without it the fatal box ends the client.
+TEST(LumenfieldParkTest, MissingPassPhraseEndsWithCodeSixtyNine)
+{
+    RunningClient client(std::vector<std::string>{});
+    ASSERT_TRUE(client.Started());
+    EXPECT_EQ(client.WaitForExit(), 69) << client.Log();
 }
 
 } // namespace

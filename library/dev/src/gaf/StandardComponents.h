@@ -131,6 +131,8 @@ public:
 
     GameEngineInitializer() : InitializableComponent(kPriority) {}
     const char* GetName() const override { return "GameEngine"; }
+    bool Initialize(GameInitializer& initializer) override;
+    void Release() override;
 };
 
 } // namespace GAF

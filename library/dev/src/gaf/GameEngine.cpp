@@ -1,0 +1,431 @@
+#include "gaf/GameEngine.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include <boost/format.hpp>
+
+#include "dpy/Core.h"
+#include "gaf/GameEngineComponent.h"
+#include "gaf/GameInitializer.h"
+#include "gaf/BaseInitializer.h"
+#include "gaf/RealTimeComponent.h"
+#include "gaf/InitializableComponent.h"
+#include "gui/WindowHandler.h"
+#include "ipt/Input.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaState.h"
+#include "sys/Color.h"
+#include "sys/DiskFileSystem.h"
+#include "sys/GarbageCollector.h"
+#include "sys/Log.h"
+#include "sys/LoopHandler.h"
+#include "sys/MessageBox.h"
+#include "sys/Time.h"
+#include "sys/Window.h"
+
+namespace GAF {
+
+static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
+
+namespace {
+
+GameEngine* currentEngine = nullptr;
+
+// Stands in for a common command the file does not define; never fires.
+IPT::BinaryCommand& InertCommand()
+{
+    static IPT::BinaryCommand* const command = new IPT::BinaryCommand("");
+    return *command;
+}
+
+DPY::AbstractRenderer* Renderer()
+{
+    DPY::Core* const core = DPY::Core::PeekInstance();
+    return core ? core->GetRenderer() : nullptr;
+}
+
+} // namespace
+
+CommonCommands::CommonCommands()
+    : checkMemory(&InertCommand()), displayVersion(&InertCommand()), reloadCommands(&InertCommand()),
+      reloadAllTextures(&InertCommand())
+{
+}
+
+CommonCommands::~CommonCommands()
+{
+    delete commonCategory;
+}
+
+void CommonCommands::LookUpCommonCommands()
+{
+    const auto lookUp = [this](const char* name) {
+        IPT::BinaryCommand* const command = commonCategory ? commonCategory->GetBinaryCommand(name) : nullptr;
+        return command ? command : &InertCommand();
+    };
+    checkMemory = lookUp("CheckMemory");
+    displayVersion = lookUp("DisplayVersion");
+    reloadCommands = lookUp("ReloadCommands");
+    reloadAllTextures = lookUp("ReloadAllTextures");
+}
+
+GameEngine* GameEngine::GetCurrent()
+{
+    return currentEngine;
+}
+
+void GameEngine::SetCurrent(GameEngine* engine)
+{
+    currentEngine = engine;
+}
+
+GameEngine::GameEngine(GameInitializer& initializer)
+    : initializer(initializer), commandManager(new IPT::CommandManager), currentState(&nullState),
+      nextState(&nullState), menus(new NullMenus)
+{
+    debugCategory.reset(new IPT::CommandCategory("Debug"));
+    screenshotCommand = debugCategory->CreateBinaryCommand("ScreenShot");
+    LuaPlus::LuaState* const state = LUA::GetGlobalState();
+    GUI::WindowHandler* const gui = GUI::WindowHandler::GetInstance();
+    gui->RegisterLuaMethods(state);
+    mainRoot = new GUI::Root;
+    mainRoot->Register("Main", state);
+    GUI::WindowHandler::ReleaseInstance();
+}
+
+GameEngine::~GameEngine()
+{
+    delete mainRoot;
+    mainRoot = nullptr;
+    delete commonCategory;
+    commonCategory = nullptr;
+    commandManager.reset();
+    for (GameEngineComponent* component : components)
+        component->Release();
+    for (GameEngineComponent* component : components)
+        delete component;
+    components.clear();
+}
+
+void GameEngine::Update()
+{
+    const SYS::Window* const window = SYS::Window::GetGameWindow();
+    if (window && !window->GetRunInBackground() && !window->IsActiveOrBackground())
+        return;
+    PreUpdate();
+    if (nextState != currentState) {
+        while (nextState != currentState)
+            SwitchState();
+        return;
+    }
+    TimedRender();
+}
+
+void GameEngine::PreUpdate()
+{
+    AdvanceTime();
+    if (commonCategory)
+        commonCategory->Update();
+    debugCategory->Update();
+    if (screenshotCommand->IsActivated())
+        OnScreenshotCommand();
+    GuiStep();
+    Compute();
+    ComputeFrame();
+}
+
+void GameEngine::GuiStep()
+{
+    const float dt = static_cast<float>(GetDeltaTime() * 0.001);
+    if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance()) {
+        GUI::RootHandler& roots = gui->GetRootHandler();
+        if (GUI::Root* const top = roots.GetTop())
+            top->Advance(dt);
+        gui->GetCommandCategory().Update();
+        roots.Update();
+    }
+    mainRoot->Advance(dt);
+    mainRoot->Update();
+    ForEachComponent([](GameEngineComponent& component) { component.Update(); });
+}
+
+void GameEngine::SwitchState()
+{
+    if (currentState->IsGameState())
+        ForEachComponent([](GameEngineComponent& component) { component.OnLeaveGameState(); });
+    State* const previous = currentState;
+    State* const next = nextState;
+    next->EnterFrom(*previous);
+    currentState = next;
+    previous->LeaveFor(*next);
+}
+
+bool GameEngine::TimedRenderAt(int64_t now, uint32_t period)
+{
+    const uint32_t d = static_cast<uint32_t>(now) - static_cast<uint32_t>(lastRenderTime);
+    if (d < period)
+        return false;
+    const int32_t p = static_cast<int32_t>(period);
+    int32_t c = static_cast<int32_t>(d - period);
+    c = std::min(c, p);
+    c = std::max(c, -p);
+    lastRenderTime = now - static_cast<int64_t>(c);
+    RenderFrame();
+    return true;
+}
+
+void GameEngine::TimedRender()
+{
+    TimedRenderAt(static_cast<int64_t>(SYS::GetPreciseTime()), SYS::LoopHandler::Instance().GetLoopPeriod());
+}
+
+void GameEngine::CreateComponents()
+{
+    AddComponent(new RealTimeComponent);
+    AddComponent(new LuaComponentManagerComponent);
+    for (InitializableComponent* component : initializer.GetComponents())
+        component->AttachToGameEngine(*this);
+}
+
+void GameEngine::RegisterLuaTable()
+{
+    LuaPlus::LuaState* const state = LUA::GetGlobalState();
+    if (!state)
+        return;
+    LuaPlus::LuaObject globals = state->GetGlobals();
+    luaTable = globals["GameEngine"];
+    if (!luaTable.IsTable())
+        luaTable = globals.CreateTable("GameEngine");
+    luaTable.SetLightUserData("__object", this);
+    RegisterLuaMethods(luaTable);
+    RegisterLuaGlobals(globals);
+}
+
+void GameEngine::Initialize()
+{
+    CreateComponents();
+    if (!luaRegistered) {
+        RegisterLuaTable();
+        luaRegistered = true;
+    }
+    ForEachComponent([this](GameEngineComponent& component) { component.Initialize(*this); });
+    initialized = true;
+    ApplyBackgroundColor();
+}
+
+void GameEngine::OnStart()
+{
+    if (initializer.GetIncrementalCollection())
+        SYS::GarbageCollector::EnableIncremental();
+}
+
+void GameEngine::ApplyBackgroundColor()
+{
+    SYS_Option& options = initializer.GetOptions();
+    if (!options.SetSection("General"))
+        return;
+    const std::string text = options.GetString("BackgroundColor", std::string("0 0 0"));
+    if (DPY::AbstractRenderer* const renderer = Renderer())
+        renderer->SetClearColor(GetColorByString(text));
+}
+
+void GameEngine::ComputeFrame()
+{
+    ForEachComponent([](GameEngineComponent& component) { component.Compute(); });
+    currentState->PostCompute();
+}
+
+bool GameEngine::BeginRender()
+{
+    if (renderInProgress)
+        return true;
+    DPY::AbstractRenderer* const renderer = Renderer();
+    if (!renderer)
+        return false;
+    renderInProgress = renderer->BeginRender();
+    if (renderInProgress)
+        renderer->Clear(renderer->GetClearColor(), DPY::eClear_Color | DPY::eClear_Depth);
+    return renderInProgress;
+}
+
+void GameEngine::EndRender()
+{
+    if (!renderInProgress)
+        return;
+    if (DPY::AbstractRenderer* const renderer = Renderer())
+        renderer->EndRender();
+    renderInProgress = false;
+}
+
+void GameEngine::Render()
+{
+    if (!BeginRender())
+        return;
+    currentState->RenderScene(0, 0);
+    RenderInterface();
+    EndRender();
+    Present();
+}
+
+void GameEngine::RenderFrame()
+{
+    currentState->PreRender();
+    currentState->Render();
+    currentState->PostRender();
+}
+
+void GameEngine::RenderInterface()
+{
+    RenderMainRoot();
+    if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance())
+        gui->Draw();
+}
+
+void GameEngine::RenderMainRoot()
+{
+    RenderStateInterface();
+    mainRoot->Draw();
+}
+
+void GameEngine::RenderStateInterface()
+{
+    currentState->RenderInterface(0, 0);
+}
+
+void GameEngine::Present()
+{
+    if (renderInProgress)
+        return;
+    if (DPY::AbstractRenderer* const renderer = Renderer())
+        renderer->Present(true);
+}
+
+void GameEngine::CreateCommonCommands(IPT::CommandParser& parser)
+{
+    delete commonCategory;
+    commonCategory = parser.CreateCategory("COMMON");
+    LookUpCommonCommands();
+}
+
+void GameEngine::DeleteCommonCommands()
+{
+    delete commonCategory;
+    commonCategory = nullptr;
+    LookUpCommonCommands();
+}
+
+void GameEngine::PrepareCommandParser(IPT::CommandParser& parser)
+{
+    parser.SetCommandManager(commandManager.get());
+    if (!parser.GetScript().empty()) {
+        commandManager->SetScript(parser.GetScript());
+        commandManager->ExecuteScript();
+    }
+}
+
+void GameEngine::ReloadCommands()
+{
+    LuaPlus::LuaState* const state = LUA::GetGlobalState();
+    IPT::DeviceManager* const input = IPT::DeviceManager::GetInstance();
+    input->SetLuaState(state);
+    IPT::DeviceManager::ReleaseInstance();
+    commandManager->SetLuaState(state);
+    commandManager->ExecuteScript();
+    const std::string path = SYS::JoinPath(initializer.GetDirectory("Commands"), "GameCommands.xml");
+    IPT::CommandParser parser;
+    PrepareCommandParser(parser);
+    parser.LoadFile(path);
+    DeleteCommonCommands();
+    CreateCommonCommands(parser);
+}
+
+void GameEngine::AddComponent(GameEngineComponent* component)
+{
+    components.push_back(component);
+    if (initialized)
+        component->Initialize(*this);
+}
+
+void GameEngine::RemoveComponent(GameEngineComponent* component)
+{
+    components.erase(std::remove(components.begin(), components.end(), component), components.end());
+    component->Release();
+}
+
+void GameEngine::ForEachComponent(const std::function<void(GameEngineComponent&)>& operation)
+{
+    const std::vector<GameEngineComponent*> copy = components;
+    for (GameEngineComponent* component : copy)
+        operation(*component);
+}
+
+void GameEngine::PushModalState(State& inner)
+{
+    // Left to the collector once closed, as the states that point to it may
+    // still be on the stack of the switch.
+    nextState = new ModalGameState(&inner, currentState);
+}
+
+void GameEngine::SetMenuState(const std::string& firstMenu)
+{
+    State& menuState = GetMenuState();
+    if (!firstMenu.empty()) {
+        SYS_LOG_WARN(logger, "GameEngine", "Side effect : '%s' set as first Menu.", firstMenu.c_str());
+        if (MenuState* const menu = dynamic_cast<MenuState*>(&menuState))
+            menu->SetFirstMenu(firstMenu);
+    }
+    nextState = &menuState;
+}
+
+std::string GameEngine::GetScreenshotDirectory()
+{
+    std::string directory = initializer.GetScreenshotDirectory();
+    if (directory.empty())
+        return directory;
+    if (!initializer.GetProduct().empty())
+        directory = SYS::JoinPath(directory, initializer.GetProduct());
+    if (!SYS::CreateDirectories(directory)) {
+        SYS::MessageBoxError("Screenshot Error", "Could not access screenshot directory:\n" + directory);
+        return std::string();
+    }
+    return SYS::MakePath(directory);
+}
+
+std::string GameEngine::TakeScreenshot(const std::string& directory)
+{
+    if (directory.empty())
+        return std::string();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string prefix = initializer.GetScreenshotPrefix().empty() ? "screen" : initializer.GetScreenshotPrefix();
+    const std::string name = (boost::format("%1%%|2$02|%|3$02|%|4$02|_%|5$02|%|6$02|_%|7$02|") % prefix %
+                              (local.tm_year % 100) % (local.tm_mon + 1) % local.tm_mday % local.tm_hour %
+                              local.tm_min % local.tm_sec)
+                                 .str();
+    return TakeScreenshot(directory, name);
+}
+
+std::string GameEngine::TakeScreenshot(const std::string& directory, const std::string& name)
+{
+    if (directory.empty())
+        return std::string();
+    SYS::CreateDirectories(directory);
+    std::string path = SYS::JoinPath(directory, name);
+    const std::string::size_type slash = path.find_last_of('/');
+    if (path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
+        path += initializer.GetScreenshotExtension().empty() ? ".jpg" : initializer.GetScreenshotExtension();
+    DPY::AbstractRenderer* const renderer = Renderer();
+    if (!renderer || !renderer->SaveScreenshot(path))
+        return std::string();
+    SYS_LOG_INFO(logger, "GameEngine", "Saved screenshot %s", path.c_str());
+    return path;
+}
+
+std::string GameEngine::OnScreenshotCommand()
+{
+    return TakeScreenshot(GetScreenshotDirectory());
+}
+
+} // namespace GAF

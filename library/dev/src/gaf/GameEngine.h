@@ -1,0 +1,169 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gaf/State.h"
+#include "luaplus/LuaObject.h"
+
+namespace GUI { class Root; }
+namespace IPT {
+class BinaryCommand;
+class CommandCategory;
+class CommandManager;
+class CommandParser;
+} // namespace IPT
+
+namespace GAF {
+
+class GameEngineComponent;
+class GameInitializer;
+
+// The "COMMON" input commands every engine offers; derived engines poll them.
+class CommonCommands
+{
+public:
+    virtual ~CommonCommands();
+
+    IPT::CommandCategory* GetCommonCategory() const { return commonCategory; }
+    IPT::BinaryCommand& GetCheckMemoryCommand() const { return *checkMemory; }
+    IPT::BinaryCommand& GetDisplayVersionCommand() const { return *displayVersion; }
+    IPT::BinaryCommand& GetReloadCommandsCommand() const { return *reloadCommands; }
+    IPT::BinaryCommand& GetReloadAllTexturesCommand() const { return *reloadAllTextures; }
+
+protected:
+    CommonCommands();
+    void LookUpCommonCommands();
+
+    IPT::CommandCategory* commonCategory = nullptr;
+    IPT::BinaryCommand* checkMemory;
+    IPT::BinaryCommand* displayVersion;
+    IPT::BinaryCommand* reloadCommands;
+    IPT::BinaryCommand* reloadAllTextures;
+};
+
+// Base of every game module's engine; one exists at a time.
+class GameEngine : public CommonCommands
+{
+public:
+    explicit GameEngine(GameInitializer& initializer);
+    ~GameEngine() override;
+    GameEngine(const GameEngine&) = delete;
+    GameEngine& operator=(const GameEngine&) = delete;
+
+    // The global current engine that states and Lua glue reach.
+    static GameEngine* GetCurrent();
+    static void SetCurrent(GameEngine* engine);
+
+    virtual void Reset() {}
+    virtual State& GetMenuState() = 0;
+    virtual void GoToMenuState() { SetMenuState(std::string()); }
+    virtual void Update();
+    virtual void CreateComponents();
+    virtual void Initialize();
+    virtual void Start() { OnStart(); }
+    virtual void OnStart();
+    virtual void ApplyBackgroundColor();
+    virtual uint32_t GetDeltaTime() { return currentState->GetDeltaTime(); }
+    virtual uint64_t GetCurrentTime() const { return currentTime; }
+    virtual void AdvanceTime() { currentTime += GetDeltaTime(); }
+    virtual void Compute() { currentState->Compute(); }
+    virtual void ComputeFrame();
+    virtual void Render();
+    virtual void RenderFrame();
+    virtual void RenderInterface();
+    virtual void RenderMainRoot();
+    virtual void RenderDebug() {}
+    virtual void RenderStateInterface();
+    virtual void Present();
+    virtual void CreateCommonCommands(IPT::CommandParser& parser);
+    virtual void DeleteCommonCommands();
+    virtual void PrepareCommandParser(IPT::CommandParser& parser);
+    virtual void RegisterLuaMethods(LuaPlus::LuaObject&) {}
+    virtual void RegisterLuaGlobals(LuaPlus::LuaObject&) {}
+    virtual void ReloadCommands();
+    virtual State* GetPauseState() { return nullptr; }
+    virtual State* GetAlternatePauseState() { return nullptr; }
+
+    // Appended; initialized at once when the engine already is.
+    void AddComponent(GameEngineComponent* component);
+    // Every occurrence; then its Release. Not deleted.
+    void RemoveComponent(GameEngineComponent* component);
+    // Over a copy, so components may add or remove components meanwhile.
+    void ForEachComponent(const std::function<void(GameEngineComponent&)>& operation);
+    const std::vector<GameEngineComponent*>& GetComponents() const { return components; }
+    template <class T>
+    T* FindComponent() const
+    {
+        for (GameEngineComponent* component : components)
+            if (T* const found = dynamic_cast<T*>(component))
+                return found;
+        return nullptr;
+    }
+
+    void SetNextState(State& state) { nextState = &state; }
+    State& GetCurrentState() const { return *currentState; }
+    State& GetNextState() const { return *nextState; }
+    void PushModalState(State& inner);
+    void SetMenuState(const std::string& firstMenu);
+    State& GetNullState() { return nullState; }
+    State& GetQALState() { return qalState; }
+
+    // Stops the current state before the next one starts; repeated while a
+    // state's start asks for yet another.
+    void SwitchState();
+    // Renders at most once per loop period; a late frame catches up by one
+    // period only. The clock reading is taken by the caller for tests.
+    bool TimedRenderAt(int64_t now, uint32_t period);
+    void TimedRender();
+    int64_t GetLastRenderTime() const { return lastRenderTime; }
+    void SetLastRenderTime(int64_t t) { lastRenderTime = t; }
+
+    bool BeginRender();
+    void EndRender();
+
+    GameInitializer& GetInitializer() const { return initializer; }
+    LuaPlus::LuaObject& GetLuaObject() { return luaTable; }
+    GUI::Root* GetMainRoot() const { return mainRoot; }
+    IPT::CommandCategory* GetDebugCategory() const { return debugCategory.get(); }
+    IPT::BinaryCommand* GetScreenshotCommand() const { return screenshotCommand; }
+    bool IsInitialized() const { return initialized; }
+    const std::string& GetExitTarget() const { return exitTarget; }
+    void SetExitTarget(const std::string& target) { exitTarget = target; }
+
+    std::string GetScreenshotDirectory();
+    std::string TakeScreenshot(const std::string& directory);
+    std::string TakeScreenshot(const std::string& directory, const std::string& name);
+    std::string OnScreenshotCommand();
+
+protected:
+    void PreUpdate();
+    void GuiStep();
+    void RegisterLuaTable();
+
+    GameInitializer& initializer;
+    GUI::Root* mainRoot = nullptr;
+    int64_t lastRenderTime = 0;
+    uint64_t currentTime = 0;
+    LuaPlus::LuaObject luaTable;
+    std::unique_ptr<IPT::CommandCategory> debugCategory;
+    std::unique_ptr<IPT::CommandManager> commandManager;
+    IPT::BinaryCommand* screenshotCommand = nullptr;
+    std::string musicSourceName = "BackMusicSource";
+    std::string soundSourceName = "Generic2DSource";
+    NullGameState nullState;
+    QALGameState qalState;
+    State* currentState;
+    State* nextState;
+    std::unique_ptr<Menus> menus;
+    std::vector<GameEngineComponent*> components;
+    bool initialized = false;
+    std::string exitTarget = "Exit";
+    bool renderInProgress = false;
+    bool luaRegistered = false;
+};
+
+} // namespace GAF

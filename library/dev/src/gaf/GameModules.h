@@ -1,0 +1,80 @@
+#pragma once
+
+#include "gaf/GameEngine.h"
+#include "gaf/GameInitializer.h"
+#include "gaf/InitializerFactory.h"
+
+// The game modules' initializers in their least form: the standard start-up
+// components and an engine in its null state. Each module's own subsystem
+// replaces the bodies; the factories and their settings stay.
+
+namespace Arbor { namespace Client {
+
+// The engine every module runs until its own arrives.
+class GameEngine : public GAF::GameEngine
+{
+public:
+    using GAF::GameEngine::GameEngine;
+    GAF::State& GetMenuState() override { return menuState; }
+
+private:
+    GAF::MenuState menuState;
+};
+
+// The client core's initializer, base of every module's.
+class Initializer : public GAF::GameInitializer
+{
+public:
+    GAF::GameEngine* CreateGameEngine() override { return new GameEngine(*this); }
+};
+
+}} // namespace Arbor::Client
+
+namespace Quillon { class Initializer : public Arbor::Client::Initializer {}; }
+namespace Hoopra { class Initializer : public Arbor::Client::Initializer {}; }
+namespace Golara { class Initializer : public Arbor::Client::Initializer {}; }
+namespace Racqel { class Initializer : public Arbor::Client::Initializer {}; }
+namespace Sledra { class Initializer : public Arbor::Client::Initializer {}; }
+namespace Alpena { class Initializer : public Arbor::Client::Initializer {}; }
+namespace Strida { class Initializer : public Arbor::Client::Initializer {}; }
+
+namespace GAF {
+
+// Window icon resource of every module.
+constexpr uint16_t kGameIconResource = 101;
+// The slower sports allow longer frames than the default.
+constexpr int32_t kLongMaxFrameDuration = 250;
+
+// Creates a module's initializer and applies the factory's settings to it.
+template <class T>
+class GameFactory : public InitializerFactory
+{
+public:
+    explicit GameFactory(int32_t maxFrameDuration = 0, const char* ddeName = nullptr)
+        : maxFrameDuration(maxFrameDuration), ddeName(ddeName)
+    {
+    }
+
+    GameInitializer* Create() override;
+
+private:
+    int32_t maxFrameDuration;
+    const char* ddeName;
+};
+
+// Sets the process-wide DDE application name of the window.
+void SetWindowDdeApplicationName(const char* name);
+
+template <class T>
+GameInitializer* GameFactory<T>::Create()
+{
+    T* const initializer = new T;
+    initializer->GetWindowIconComponent().SetIconResource(kGameIconResource);
+    if (maxFrameDuration > 0)
+        initializer->SetMaxFrameDuration(maxFrameDuration);
+    if (ddeName)
+        SetWindowDdeApplicationName(ddeName);
+    return initializer;
+}
+
+} // namespace GAF

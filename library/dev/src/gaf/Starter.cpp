@@ -1,0 +1,212 @@
+#include "gaf/Starter.h"
+
+#include <new>
+
+#include "dpy/Core.h"
+#include "gaf/DataDirectoryFinder.h"
+#include "gaf/GameEngine.h"
+#include "gaf/GameEngineComponent.h"
+#include "gaf/GameInitializer.h"
+#include "gaf/InitializerFactory.h"
+#include "ipt/Input.h"
+#include "lua/ErrorReport.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaException.h"
+#include "sys/DiskFileSystem.h"
+#include "sys/GarbageCollector.h"
+#include "sys/Log.h"
+#include "sys/LoopHandler.h"
+#include "sys/MultiFileSystem.h"
+#include "sys/ProcessServices.h"
+#include "sys/Profiler.h"
+#include "sys/SystemInit.h"
+
+namespace GAF {
+
+static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
+static const SYS::LoggerPtr loadingTimeLogger = SYS::Log::GetLogger("Quarrow.SYS.LoadingTime");
+
+namespace {
+
+// Switching to "Exit" ends the program as the normal exit does.
+class ExitInitializerFactory : public InitializerFactory
+{
+public:
+    GameInitializer* Create() override { Exit(); }
+};
+
+} // namespace
+
+Starter::Starter() = default;
+Starter::~Starter() = default;
+
+void Starter::RegisterInitializerFactory(const std::string& name, InitializerFactory* factory)
+{
+    factories[name] = factory;
+    if (nextInitializer.empty() && !currentInitializer)
+        SetNextInitializer(name);
+}
+
+void Starter::SetNextInitializer(const std::string& name)
+{
+    const auto found = factories.find(name);
+    if (found == factories.end() || !found->second) {
+        SYS_LOG_ERROR(logger, "Starter", "Requesting unknown game initializer (%s), ignoring", name.c_str());
+        return;
+    }
+    nextInitializer = name;
+}
+
+void Starter::SwitchInitializerIfNeeded()
+{
+    if (nextInitializer.empty())
+        return;
+    const std::string name = nextInitializer;
+    SYS::LoadingTimeProfiler scope("Switching initializer " + name);
+    SYS_LOG_INFO(logger, "Starter", "Switching initializer (%s)", name.c_str());
+    nextInitializer.clear();
+
+    const auto found = factories.find(name);
+    if (found == factories.end() || !found->second) {
+        SYS_LOG_ERROR(logger, "Starter", "Requesting unknown game initializer (%s)", name.c_str());
+        return;
+    }
+    std::string dataDirectory = ".";
+    if (hasOptions && options.SetSection(name))
+        dataDirectory = options.GetString("DataDir", std::string("."));
+
+    std::unique_ptr<GameInitializer> old = std::move(currentInitializer);
+    currentInitializer.reset(found->second->Create());
+    ReplaceOtherInitializer(*currentInitializer, std::move(old), dataDirectory);
+}
+
+void Starter::SelectStartGame()
+{
+    DataDirFinder finder("starter.cfg");
+    finder.PushDirToTryFirst(".");
+    finder.Find();
+    if (finder.IsFound())
+        hasOptions = options.Load("starter.cfg");
+    SYS::GetInitialPath();
+
+    std::string name = nextInitializer;
+    if (hasOptions)
+        options.SetSection("General");
+    name = SYS::GetEnvironmentVariable("Brisk_START_GAME", name);
+    SetNextInitializer(name);
+}
+
+void Starter::PrepareFirstInitializer()
+{
+    SYS::Initialize();
+    static ExitInitializerFactory exitFactory;
+    factories["Exit"] = &exitFactory;
+    SelectStartGame();
+    SwitchInitializerIfNeeded();
+}
+
+void Starter::Start()
+{
+    SYS_LOG_DEBUG(loadingTimeLogger, "Starter", "Starting application");
+    SYS::LoopHandler& loop = SYS::LoopHandler::Instance();
+    loop.initCallback = &Init;
+    loop.loopCallback = &Loop;
+    loop.exitCallback = &Exit;
+    // Interrupt and termination end the loop the way a closed window does.
+    SYS::SetConsoleControlHandler([](int) { SYS::LoopHandler::Instance().Stop(); });
+    loop.Run();
+}
+
+bool ReplaceOtherInitializer(GameInitializer& newInitializer, std::unique_ptr<GameInitializer> old,
+                             const std::string& dataDirectory)
+{
+    if (old) {
+        DPY::Core* const core = DPY::Core::GetInstance();
+        if (DPY::AbstractRenderer* const renderer = core->GetRenderer()) {
+            renderer->SetClearColor(0xFF000000u);
+            renderer->Clear(renderer->GetClearColor(), DPY::eClear_Color | DPY::eClear_Depth);
+            renderer->Present(true);
+        }
+        DPY::Core::ReleaseInstance();
+        IPT::MouseCursorManager::GetInstance()->SetCurrentCursor("Wait");
+        IPT::MouseCursorManager::ReleaseInstance();
+        IPT::DeviceManager* const input = IPT::DeviceManager::GetInstance();
+        input->LeaveRelativeMode();
+        input->ShowCursor();
+        IPT::DeviceManager::ReleaseInstance();
+
+        old->ReleaseComponents();
+        try {
+            old.reset();
+        } catch (...) {
+        }
+        SYS::GarbageCollector::FullCollect();
+        SYS_LOG_INFO(logger, "GameInitializer", "Game cleaned. Number of disappearing links: %u",
+                     SYS::GarbageCollector::GetNumDisappearingLinks());
+    }
+    SYS_DiskFileSystem::ChangeCurrentDirectory(SYS::GetInitialPath());
+    SYS_DiskFileSystem::ChangeCurrentDirectory(dataDirectory);
+    const bool result = newInitializer.Start();
+    if (result && !newInitializer.GetComponents().empty()) {
+        IPT::MouseCursorManager::GetInstance()->SetCurrentCursor("Default");
+        IPT::MouseCursorManager::ReleaseInstance();
+    }
+    return result;
+}
+
+void ShutDownGameEngine(bool callOnExit)
+{
+    GameEngine* const engine = GameEngine::GetCurrent();
+    if (!engine)
+        return;
+    if (callOnExit)
+        engine->ForEachComponent([](GameEngineComponent& component) { component.OnExit(); });
+    engine->GetCurrentState().Stop();
+    GameEngine::SetCurrent(nullptr);
+    delete engine;
+}
+
+bool Init()
+{
+    if (logger->isInfoEnabled())
+        SYS_LOG_INFO(logger, "Starter", "%s", SYS::GetBuildString().c_str());
+    LUA::UseCollectorAllocator();
+    Starter::Instance().PrepareFirstInitializer();
+    if (!GameEngine::GetCurrent())
+        FastExit(1);
+    return true;
+}
+
+void Loop()
+{
+    IPT::DeviceManager* const input = IPT::DeviceManager::GetInstance();
+    input->BeginFrame();
+    try {
+        if (GameEngine* const engine = GameEngine::GetCurrent())
+            engine->Update();
+        Starter::Instance().SwitchInitializerIfNeeded();
+    } catch (const LuaPlus::LuaException& e) {
+        LUA::ReportException(e);
+    }
+    // A later switch whose start failed leaves no engine: end as at start
+    // instead of running frames without one.
+    if (!GameEngine::GetCurrent())
+        FastExit(1);
+    input->UpdateFrame();
+    input->EndFrame();
+    IPT::DeviceManager::ReleaseInstance();
+}
+
+void Exit()
+{
+    ShutDownGameEngine(true);
+    FastExit(0);
+}
+
+void FastExit(int code)
+{
+    SYS_LOG_INFO(logger, "Starter", "Exiting with code %d", code);
+    SYS::FastExit(code);
+}
+
+} // namespace GAF
