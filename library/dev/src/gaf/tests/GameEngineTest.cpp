@@ -1,0 +1,375 @@
+// The engine's frame, its state switches, its render pacing and its components.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "dpy/Core.h"
+#include "gaf/GameEngine.h"
+#include "gaf/GameEngineComponent.h"
+#include "gaf/GameModules.h"
+#include "gaf/RealTimeComponent.h"
+#include "gaf/State.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/ManualClock.h"
+
+namespace {
+
+class CountingComponent : public GAF::GameEngineComponent
+{
+public:
+    bool Initialize(GAF::GameEngine&) override
+    {
+        ++initialized;
+        return true;
+    }
+    void Compute() override
+    {
+        ++computed;
+        if (removeSelfOn)
+            removeSelfOn->RemoveComponent(this);
+    }
+    void Release() override { ++released; }
+
+    int initialized = 0;
+    int computed = 0;
+    int released = 0;
+    GAF::GameEngine* removeSelfOn = nullptr;
+};
+
+class EngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        state = LUA::CreateGlobalState();
+        core = DPY::Core::GetInstance();
+        engine = new Arbor::Client::GameEngine(initializer);
+        GAF::GameEngine::SetCurrent(engine);
+        engine->Initialize();
+        Renderer().ResetCounts();
+    }
+
+    void TearDown() override
+    {
+        GAF::GameEngine::SetCurrent(nullptr);
+        delete engine;
+        DPY::Core::ReleaseInstance();
+        LUA::DestroyGlobalState();
+    }
+
+    DPY::NullRenderer& Renderer() { return static_cast<DPY::NullRenderer&>(*core->GetRenderer()); }
+
+    void Run(const std::string& code) { ASSERT_EQ(state->DoString(code.c_str()), 0) << code; }
+
+    double Number(const char* name) { return state->GetGlobals()[name].GetNumber(); }
+    std::string Text(const char* name) { return state->GetGlobals()[name].ToString(); }
+
+    // A state whose Lua handlers append to the global text "trace".
+    void MakeTracedState(GAF::State& s, const std::string& tag)
+    {
+        s.CreateLuaTable(state);
+        state->GetGlobals().SetObject(tag.c_str(), s.GetLuaObject());
+        Run(tag + ".OnStart = function(self) trace = (trace or '') .. '+" + tag + "' end\n" + tag +
+            ".OnStop = function(self) trace = (trace or '') .. '-" + tag + "' end");
+    }
+
+    Quillon::Initializer initializer;
+    LuaPlus::LuaState* state = nullptr;
+    DPY::Core* core = nullptr;
+    GAF::GameEngine* engine = nullptr;
+};
+
+TEST_F(EngineTest, LateFrameCatchesUpByOnePeriodOnly)
+{
+    const uint32_t period = 10;
+    engine->SetLastRenderTime(1000);
+    EXPECT_FALSE(engine->TimedRenderAt(1009, period));
+    EXPECT_EQ(Renderer().GetPresentCount(), 0u);
+
+    // 3.5 periods late: renders and keeps only one period of the delay.
+    EXPECT_TRUE(engine->TimedRenderAt(1035, period));
+    EXPECT_EQ(engine->GetLastRenderTime(), 1025);
+    // The caught-up period renders at once, then one render a period again.
+    EXPECT_TRUE(engine->TimedRenderAt(1036, period));
+    EXPECT_EQ(engine->GetLastRenderTime(), 1035);
+    EXPECT_FALSE(engine->TimedRenderAt(1044, period));
+    EXPECT_TRUE(engine->TimedRenderAt(1045, period));
+    EXPECT_EQ(Renderer().GetBeginCount(), 3u);
+    EXPECT_EQ(Renderer().GetEndCount(), 3u);
+    EXPECT_EQ(Renderer().GetPresentCount(), 3u);
+    EXPECT_EQ(Renderer().GetClearCount(), 3u);
+    EXPECT_EQ(Renderer().GetLastClearMode(), 3u);
+}
+
+TEST_F(EngineTest, UnlimitedRateRendersEveryFrame)
+{
+    engine->SetLastRenderTime(500);
+    for (int64_t now : {500, 500, 501})
+        EXPECT_TRUE(engine->TimedRenderAt(now, 0));
+    EXPECT_EQ(engine->GetLastRenderTime(), 501);
+    EXPECT_EQ(Renderer().GetPresentCount(), 3u);
+}
+
+TEST_F(EngineTest, FailedBeginSkipsTheRenderAndThePresent)
+{
+    Renderer().SetCanRender(false);
+    engine->Render();
+    EXPECT_EQ(Renderer().GetBeginCount(), 1u);
+    EXPECT_EQ(Renderer().GetEndCount(), 0u);
+    EXPECT_EQ(Renderer().GetPresentCount(), 0u);
+}
+
+TEST_F(EngineTest, OldStateStopsBeforeNewStartsAndSwitchFrameDoesNotRender)
+{
+    GAF::State a;
+    GAF::State b;
+    MakeTracedState(a, "A");
+    MakeTracedState(b, "B");
+    engine->SetNextState(a);
+    engine->Update();
+    engine->SetNextState(b);
+    engine->Update();
+    EXPECT_EQ(Text("trace"), "+A-A+B");
+    EXPECT_EQ(&engine->GetCurrentState(), &b);
+    EXPECT_EQ(Renderer().GetBeginCount(), 0u);
+}
+
+// A state's start that asks for another state: both switches in one frame.
+class ChainingState : public GAF::State
+{
+public:
+    void Start() override
+    {
+        GAF::State::Start();
+        if (next)
+            GAF::GameEngine::GetCurrent()->SetNextState(*next);
+    }
+    GAF::State* next = nullptr;
+};
+
+TEST_F(EngineTest, SwitchRequestedByAStartRunsInTheSameFrame)
+{
+    ChainingState a;
+    GAF::State b;
+    MakeTracedState(a, "A");
+    MakeTracedState(b, "B");
+    a.next = &b;
+    engine->SetNextState(a);
+    engine->Update();
+    EXPECT_EQ(Text("trace"), "+A-A+B");
+    EXPECT_EQ(&engine->GetCurrentState(), &b);
+    EXPECT_EQ(Renderer().GetBeginCount(), 0u);
+}
+
+TEST_F(EngineTest, PauseAndUnpauseDoNotRerunOnStart)
+{
+    GAF::GameState game;
+    GAF::PauseState pause;
+    MakeTracedState(game, "G");
+    MakeTracedState(pause, "P");
+    engine->SetNextState(game);
+    engine->Update();
+
+    engine->PushModalState(pause);
+    engine->Update();
+    GAF::State& modal = engine->GetCurrentState();
+    EXPECT_TRUE(modal.IsInPause());
+    EXPECT_TRUE(modal.IsGameState());
+    EXPECT_EQ(modal.GetDeltaTime(), 0u);
+
+    modal.CloseModal();
+    engine->Update();
+    EXPECT_EQ(&engine->GetCurrentState(), &game);
+    EXPECT_EQ(Text("trace"), "+G+P-P");
+}
+
+TEST_F(EngineTest, BugReportSwitchedTwiceReturnsToThePreviousState)
+{
+    GAF::State menu;
+    engine->SetNextState(menu);
+    engine->Update();
+    engine->GetCurrentState().SwitchBugReport();
+    engine->Update();
+    EXPECT_NE(&engine->GetCurrentState(), &menu);
+    engine->GetCurrentState().SwitchBugReport();
+    engine->Update();
+    EXPECT_EQ(&engine->GetCurrentState(), &menu);
+}
+
+TEST_F(EngineTest, StateHandlersTolerateMissingTablesAndNonFunctions)
+{
+    GAF::State bare;
+    GAF::State numeric;
+    numeric.CreateLuaTable(state);
+    state->GetGlobals().SetObject("N", numeric.GetLuaObject());
+    Run("N.OnStart = 5");
+    engine->SetNextState(bare);
+    engine->Update();
+    engine->SetNextState(numeric);
+    engine->Update();
+    EXPECT_EQ(&engine->GetCurrentState(), &numeric);
+    Run("popup = N:CanShowPopup()");
+    EXPECT_TRUE(state->GetGlobals()["popup"].GetBoolean());
+}
+
+TEST_F(EngineTest, FixedDeltaTimeTruncates)
+{
+    GAF::State s;
+    s.SetFixedDeltaTime(16.9f);
+    EXPECT_EQ(s.GetDeltaTime(), 16u);
+    GAF::PauseState p;
+    p.SetFixedDeltaTime(16.9f);
+    EXPECT_EQ(p.GetDeltaTime(), 0u);
+}
+
+TEST_F(EngineTest, MenuStateWithoutMenusWarns)
+{
+    TST::LogCapture capture;
+    GAF::MenuState menu;
+    menu.Start();
+    EXPECT_TRUE(capture.Contains("No menu affected to this Menustate", "WARN"));
+    EXPECT_EQ(menu.GetFirstMenu(), "");
+    EXPECT_TRUE(capture.Contains("No menu affected to this Menustate", "ERROR"));
+}
+
+TEST_F(EngineTest, ComponentsAddedLateAreInitializedAndMayRemoveThemselves)
+{
+    CountingComponent* const late = new CountingComponent;
+    engine->AddComponent(late);
+    EXPECT_EQ(late->initialized, 1);
+
+    CountingComponent* const leaving = new CountingComponent;
+    leaving->removeSelfOn = engine;
+    engine->AddComponent(leaving);
+    engine->Update();
+    EXPECT_EQ(leaving->computed, 1);
+    EXPECT_EQ(leaving->released, 1);
+    EXPECT_EQ(late->computed, 1);
+    engine->Update();
+    EXPECT_EQ(leaving->computed, 1);
+    delete leaving;
+}
+
+TEST_F(EngineTest, StandardComponentsHaveTheirLuaTables)
+{
+    Run("rt = type(GameEngine.RealTime.AddLuaCallback)\ncomp = type(GameEngine.Components.Create)");
+    EXPECT_EQ(Text("rt"), "function");
+    EXPECT_EQ(Text("comp"), "function");
+}
+
+TEST_F(EngineTest, LuaComponentRunsItsFunctionsAndReportsErrorsEveryFrame)
+{
+    TST::LogCapture capture;
+    Run("c = GameEngine.Components:Create()\n"
+        "computed = 0\n"
+        "c:SetCompute(function() computed = computed + 1 end)\n"
+        "c:Register()\n"
+        "bad = GameEngine.Components:Create()\n"
+        "bad:SetCompute(function() error('broken compute') end)\n"
+        "bad:Register()\n"
+        "idle = GameEngine.Components:Create()\n"
+        "idle:Register()");
+    engine->Update();
+    engine->Update();
+    EXPECT_EQ(Number("computed"), 2);
+    int reports = 0;
+    for (const TST::LogEntry& entry : capture.Entries())
+        if (entry.message.find("broken compute") != std::string::npos)
+            ++reports;
+    EXPECT_GE(reports, 2);
+
+    Run("c:Register()\nc:Unregister()");
+    engine->Update();
+    EXPECT_EQ(Number("computed"), 2);
+}
+
+class RealTimeTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        timers = new GAF::RealTimeComponent(&clock);
+        engine->AddComponent(timers);
+        Run("RT = GameEngine.RealTime");
+    }
+
+    TST::ManualClock clock{1000.0};
+    GAF::RealTimeComponent* timers = nullptr;
+};
+
+TEST_F(RealTimeTest, NumbersStartAtOneAndDueCallsRunOnce)
+{
+    Run("calls = 0\n"
+        "first = RT:AddLuaCallback(function() calls = calls + 1 end, 0)\n"
+        "second = RT:AddGameStateLuaCallback(function() calls = calls + 10 end, 2.9)");
+    EXPECT_EQ(Number("first"), 1);
+    EXPECT_EQ(Number("second"), 2);
+    timers->Compute();
+    EXPECT_EQ(Number("calls"), 1);
+    clock.Advance(1);
+    timers->Compute();
+    EXPECT_EQ(Number("calls"), 1);
+    clock.Advance(1);
+    timers->Compute();
+    timers->Compute();
+    EXPECT_EQ(Number("calls"), 11);
+    EXPECT_EQ(timers->GetNumEntries(), 0u);
+}
+
+TEST_F(RealTimeTest, FailingCallIsReportedOnceAndDoesNotBlockTheOthers)
+{
+    TST::LogCapture capture;
+    Run("after = 0\n"
+        "RT:AddLuaCallback(function() error('timer failure') end, 0)\n"
+        "RT:AddLuaCallback(function() after = after + 1 end, 0)");
+    timers->Compute();
+    timers->Compute();
+    EXPECT_EQ(Number("after"), 1);
+    int reports = 0;
+    for (const TST::LogEntry& entry : capture.Entries())
+        if (entry.message.find("timer failure") != std::string::npos)
+            ++reports;
+    EXPECT_GE(reports, 1);
+    EXPECT_EQ(timers->GetNumEntries(), 0u);
+}
+
+TEST_F(RealTimeTest, CallsAddedOrCancelledDuringTheWalk)
+{
+    Run("order = ''\n"
+        "own = RT:AddLuaCallback(function() order = order .. 'a'; RT:CancelLuaCallback(own)\n"
+        "  RT:AddLuaCallback(function() order = order .. 'c' end, 0) end, 0)\n"
+        "RT:AddLuaCallback(function() order = order .. 'b' end, 0)");
+    TST::LogCapture capture;
+    timers->Compute();
+    EXPECT_EQ(Text("order"), "abc");
+    EXPECT_TRUE(capture.Contains("Unable to cancel CPU Delayed Action 1 (not found in list)", "INFO"));
+}
+
+TEST_F(RealTimeTest, GameStateCallsAreDroppedWhenLeavingAGameState)
+{
+    Run("kept = 0\ndropped = 0\n"
+        "RT:AddGameStateLuaCallback(function() dropped = 1 end, 10000)\n"
+        "RT:AddLuaCallback(function() kept = 1 end, 10000)");
+    GAF::GameState game;
+    GAF::State menu;
+    engine->SetNextState(game);
+    engine->Update();
+    engine->SetNextState(menu);
+    engine->Update();
+    clock.Advance(10000);
+    timers->Compute();
+    EXPECT_EQ(Number("kept"), 1);
+    EXPECT_EQ(Number("dropped"), 0);
+}
+
+TEST_F(RealTimeTest, BadArgumentsRaiseLuaErrors)
+{
+    EXPECT_NE(state->DoString("RT:AddLuaCallback(function() end, 'soon')"), 0);
+    EXPECT_NE(state->DoString("RT:CancelLuaCallback('one')"), 0);
+}
+
+} // namespace
