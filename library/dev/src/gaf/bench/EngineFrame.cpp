@@ -1,0 +1,58 @@
+// One engine frame with the null renderer and no level: the fixed cost every
+// frame of every module pays, with and without Lua components.
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "dpy/Core.h"
+#include "gaf/GameModules.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaState.h"
+#include "sys/GarbageCollector.h"
+#include "sys/Log.h"
+#include "sys/LoopHandler.h"
+
+namespace {
+
+void EngineFrame(benchmark::State& benchState)
+{
+    const int luaComponents = static_cast<int>(benchState.range(0));
+    LuaPlus::LuaState* const state = LUA::CreateGlobalState();
+    DPY::Core::GetInstance();
+    SYS::LoopHandler::Instance().SetLoopPeriod(0);
+    {
+        Quillon::Initializer initializer;
+        Arbor::Client::GameEngine engine(initializer);
+        GAF::GameEngine::SetCurrent(&engine);
+        engine.Initialize();
+        const std::string code = "counter = 0\nfor i = 1, " + std::to_string(luaComponents) +
+                                 " do\n"
+                                 "  local c = GameEngine.Components:Create()\n"
+                                 "  c:SetCompute(function() counter = counter + 1 end)\n"
+                                 "  c:SetHandleEvents(function() end)\n"
+                                 "  c:Register()\n"
+                                 "end";
+        if (state->DoString(code.c_str()) != 0)
+            benchState.SkipWithError("component script failed");
+        for (auto _ : benchState)
+            engine.Update();
+        benchState.counters["components"] = luaComponents;
+        GAF::GameEngine::SetCurrent(nullptr);
+    }
+    DPY::Core::ReleaseInstance();
+    LUA::DestroyGlobalState();
+}
+BENCHMARK(EngineFrame)->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SYS::GarbageCollector::Initialize();
+    if (!SYS::Log::IsInitialized())
+        SYS::Log::InitializeLogger();
+    log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getWarn());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
