@@ -14,6 +14,7 @@
 #include <boost/archive/impl/basic_binary_iprimitive.ipp>
 #include <boost/archive/impl/basic_xml_iarchive.ipp>
 #include <boost/archive/impl/xml_iarchive_impl.ipp>
+#include <boost/serialization/void_cast.hpp>
 #include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/filter/zlib.hpp>
 #include <boost/iostreams/filtering_stream.hpp>
@@ -216,40 +217,65 @@ namespace {
 
 } // namespace
 
-int ArchiveGraphCheck::Register(const boost::serialization::extended_type_info& type, bool& added)
+int ArchiveGraphCheck::Register(const boost::archive::detail::basic_iserializer& serializer, bool& added)
 {
-    const auto inserted = classes.emplace(&type, int(classes.size()));
+    const auto inserted = classes.emplace(&serializer.get_eti(), int(classes.size()));
     added = inserted.second;
-    return inserted.first->second;
+    const int id = inserted.first->second;
+    if (added)
+        classPointers.push_back(nullptr);
+    classPointers[std::size_t(id)] = serializer.get_bpis_ptr();
+    return id;
 }
 
-void ArchiveGraphCheck::RegisterNew(const boost::serialization::extended_type_info& type, const char* name)
+void ArchiveGraphCheck::RegisterNew(const boost::archive::detail::basic_pointer_iserializer& serializer,
+                                    const char* name)
 {
     bool added = false;
-    Register(type, added);
+    const int id = Register(serializer.get_basic_serializer(), added);
     if (!added)
-        RefuseGraph(std::string("class ") + (name ? name : "") + " stored twice");
+        RefuseGraph(std::string("class ") + name + " stored twice");
+    classPointers[std::size_t(id)] = &serializer;
+    Resolve(&serializer);
+}
+
+void ArchiveGraphCheck::Resolve(const boost::archive::detail::basic_pointer_iserializer* serializer)
+{
+    if (resolvedOut)
+        *resolvedOut = serializer;
+    // Only the pointer being read right now asks: never a finished one.
+    resolvedOut = nullptr;
 }
 
 void ArchiveGraphCheck::RegisterClass(const boost::archive::detail::basic_iserializer& serializer)
 {
     bool added = false;
-    Register(serializer.get_eti(), added);
+    Register(serializer, added);
 }
 
 void ArchiveGraphCheck::BeginObject(const boost::archive::detail::basic_iserializer& serializer)
 {
     bool added = false;
-    currentClass = Register(serializer.get_eti(), added);
+    currentClass = Register(serializer, added);
     expect = Expect::ObjectId;
 }
 
 void ArchiveGraphCheck::BeginPointer(const boost::archive::detail::basic_pointer_iserializer* declaredType,
-                                     Finder finderOfName)
+                                     Finder finderOfName,
+                                     const boost::archive::detail::basic_pointer_iserializer** resolved)
 {
     declared = declaredType;
     finder = finderOfName;
+    resolvedOut = resolved;
     expect = Expect::Nothing;
+}
+
+void* ArchiveGraphCheck::AsDeclared(void* object, const boost::archive::detail::basic_pointer_iserializer* resolved,
+                                    const boost::serialization::extended_type_info& declaredType)
+{
+    if (!object || !resolved)
+        return nullptr;
+    return const_cast<void*>(boost::serialization::void_upcast(resolved->get_eti(), declaredType, object));
 }
 
 void ArchiveGraphCheck::CheckClassId(const boost::archive::class_id_type& id)
@@ -257,6 +283,7 @@ void ArchiveGraphCheck::CheckClassId(const boost::archive::class_id_type& id)
     const int value = id;
     if (value == -1) { // the null pointer
         expect = Expect::Nothing;
+        Resolve(nullptr);
         return;
     }
     const int known = int(classes.size());
@@ -264,14 +291,16 @@ void ArchiveGraphCheck::CheckClassId(const boost::archive::class_id_type& id)
         RefuseGraph("class id " + std::to_string(value) + " out of range");
     currentClass = value;
     expect = Expect::ObjectId;
-    if (value < known)
+    if (value < known) {
+        Resolve(classPointers[std::size_t(value)]);
         return;
+    }
     // A new class: named in the archive unless the pointer's own type is
     // neither abstract nor polymorphic.
     if (!declared || declared->get_basic_serializer().is_polymorphic())
         expect = Expect::ClassName;
     else
-        RegisterNew(declared->get_eti(), declared->get_eti().get_key());
+        RegisterNew(*declared, declared->get_eti().get_key() ? declared->get_eti().get_key() : "");
 }
 
 void ArchiveGraphCheck::CheckClassName(const char* name)
@@ -284,7 +313,7 @@ void ArchiveGraphCheck::CheckClassName(const char* name)
     const boost::archive::detail::basic_pointer_iserializer* serializer = type && finder ? finder(*type) : nullptr;
     if (!serializer)
         RefuseGraph(std::string("class ") + name + " cannot be created");
-    RegisterNew(serializer->get_basic_serializer().get_eti(), name);
+    RegisterNew(*serializer, name);
     expect = Expect::ObjectId;
 }
 

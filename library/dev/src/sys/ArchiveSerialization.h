@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <boost/archive/basic_archive.hpp>
@@ -20,6 +21,7 @@
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/archive/detail/basic_iserializer.hpp>
 #include <boost/archive/detail/basic_pointer_iserializer.hpp>
+#include <boost/archive/detail/iserializer.hpp>
 #include <boost/archive/detail/register_archive.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
@@ -49,12 +51,19 @@ public:
     // by value, pointers about to be read.
     void RegisterClass(const boost::archive::detail::basic_iserializer& serializer);
     void BeginObject(const boost::archive::detail::basic_iserializer& serializer);
-    void BeginPointer(const boost::archive::detail::basic_pointer_iserializer* declared, Finder finder);
+    // `resolved` receives the class the pointer is read as, once known.
+    void BeginPointer(const boost::archive::detail::basic_pointer_iserializer* declared, Finder finder,
+                      const boost::archive::detail::basic_pointer_iserializer** resolved = nullptr);
 
     // Each id or name as it is read, before Boost uses it.
     void CheckClassId(const boost::archive::class_id_type& id);
     void CheckClassName(const char* name);
     void CheckObjectId(const boost::archive::object_id_type& id);
+
+    // The object read through a pointer as the pointer's own type; null when
+    // it is not one (an unrelated class named in the archive).
+    static void* AsDeclared(void* object, const boost::archive::detail::basic_pointer_iserializer* resolved,
+                            const boost::serialization::extended_type_info& declaredType);
 
 private:
     struct TypeLess
@@ -67,18 +76,22 @@ private:
     };
     enum class Expect { Nothing, ObjectId, ClassName };
 
-    // The id of the class, added at the end when it is new.
-    int Register(const boost::serialization::extended_type_info& type, bool& added);
+    // The id of the class, added at the end when it is new. Like Boost, the
+    // class's pointer serializer is taken anew at every registration.
+    int Register(const boost::archive::detail::basic_iserializer& serializer, bool& added);
     // A class a stored pointer introduces must not be known yet: Boost would
     // give it the stored id all the same, past the end of its table.
-    void RegisterNew(const boost::serialization::extended_type_info& type, const char* name);
+    void RegisterNew(const boost::archive::detail::basic_pointer_iserializer& serializer, const char* name);
+    void Resolve(const boost::archive::detail::basic_pointer_iserializer* serializer);
 
     std::map<const boost::serialization::extended_type_info*, int, TypeLess> classes;
+    std::vector<const boost::archive::detail::basic_pointer_iserializer*> classPointers; // by class id
     std::vector<int> objectClasses; // by object id
     Expect expect = Expect::Nothing;
     int currentClass = 0;
     const boost::archive::detail::basic_pointer_iserializer* declared = nullptr;
     Finder finder = nullptr;
+    const boost::archive::detail::basic_pointer_iserializer** resolvedOut = nullptr;
 };
 
 // Boost's binary input archive, with every string length and collection count
@@ -109,9 +122,9 @@ public:
     }
     const boost::archive::detail::basic_pointer_iserializer* load_pointer(
         void*& address, const boost::archive::detail::basic_pointer_iserializer* declared,
-        ArchiveGraphCheck::Finder finder)
+        ArchiveGraphCheck::Finder finder, const boost::archive::detail::basic_pointer_iserializer** resolved = nullptr)
     {
-        graph.BeginPointer(declared, finder);
+        graph.BeginPointer(declared, finder, resolved);
         return Impl::load_pointer(address, declared, finder);
     }
 
@@ -165,9 +178,9 @@ public:
     }
     const boost::archive::detail::basic_pointer_iserializer* load_pointer(
         void*& address, const boost::archive::detail::basic_pointer_iserializer* declared,
-        ArchiveGraphCheck::Finder finder)
+        ArchiveGraphCheck::Finder finder, const boost::archive::detail::basic_pointer_iserializer** resolved = nullptr)
     {
-        graph.BeginPointer(declared, finder);
+        graph.BeginPointer(declared, finder, resolved);
         return Impl::load_pointer(address, declared, finder);
     }
 
@@ -194,6 +207,64 @@ private:
     unsigned depth = 0;
     ArchiveGraphCheck graph;
 };
+
+// Boost leaves a pointer on the object it read even when the class named in
+// the archive is not the pointer's type, or when reading its data failed
+// before the pointer was cast to its type; the owner would then delete it as
+// the wrong type. Here the pointer is only ever null or of its own type.
+template <class Archive, class T>
+void LoadCheckedPointer(Archive& archive, T*& pointer,
+                        const boost::archive::detail::basic_pointer_iserializer* declared,
+                        ArchiveGraphCheck::Finder finder)
+{
+    using Type = typename std::remove_const<T>::type;
+    const boost::serialization::extended_type_info& declaredType = boost::serialization::singleton<
+        typename boost::serialization::type_info_implementation<Type>::type>::get_const_instance();
+    void*& address = (void*&)pointer;
+    address = nullptr;
+    const boost::archive::detail::basic_pointer_iserializer* resolved = nullptr;
+    const boost::archive::detail::basic_pointer_iserializer* loaded = nullptr;
+    try {
+        loaded = archive.load_pointer(address, declared, finder, &resolved);
+    } catch (...) {
+        address = ArchiveGraphCheck::AsDeclared(address, resolved, declaredType);
+        throw;
+    }
+    if (loaded != declared) {
+        address = ArchiveGraphCheck::AsDeclared(address, loaded, declaredType);
+        if (!address)
+            boost::serialization::throw_exception(
+                boost::archive::archive_exception(boost::archive::archive_exception::unregistered_class));
+    }
+}
+
+} // namespace SYS
+
+namespace boost {
+namespace archive {
+namespace detail {
+
+template <>
+template <class Tptr>
+void load_pointer_type<SYS::BoundedBinaryIArchive>::invoke(SYS::BoundedBinaryIArchive& archive, Tptr& t)
+{
+    check_load(t);
+    SYS::LoadCheckedPointer(archive, t, register_type(archive, t), find);
+}
+
+template <>
+template <class Tptr>
+void load_pointer_type<SYS::BoundedXmlIArchive>::invoke(SYS::BoundedXmlIArchive& archive, Tptr& t)
+{
+    check_load(t);
+    SYS::LoadCheckedPointer(archive, t, register_type(archive, t), find);
+}
+
+} // namespace detail
+} // namespace archive
+} // namespace boost
+
+namespace SYS {
 
 template <class T>
 bool IArchive::Load(T& object, const char* rootName)

@@ -58,6 +58,32 @@ struct Nut : Part_ABC
     }
 };
 
+// Exported and polymorphic, but no part: laid out as a bolt in the archive.
+struct Crate
+{
+    struct Lid
+    {
+        int32_t size = 0;
+
+        template <class Archive>
+        void serialize(Archive& archive, unsigned /*version*/)
+        {
+            archive& BOOST_SERIALIZATION_NVP(size);
+        }
+    };
+
+    virtual ~Crate() = default;
+    Lid lid;
+    float length = 0;
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned /*version*/)
+    {
+        archive& boost::serialization::make_nvp("Part", lid);
+        archive& BOOST_SERIALIZATION_NVP(length);
+    }
+};
+
 // Raw pointers, as the volumes of the models: the owner deletes them.
 struct Kit
 {
@@ -80,6 +106,7 @@ BOOST_SERIALIZATION_ASSUME_ABSTRACT(Part_ABC)
 BOOST_CLASS_EXPORT_GUID(Part_ABC, "Part_ABC")
 BOOST_CLASS_EXPORT_GUID(Bolt, "Bolt")
 BOOST_CLASS_EXPORT_GUID(Nut, "Nut")
+BOOST_CLASS_EXPORT_GUID(Crate, "Crate")
 
 namespace {
 
@@ -131,13 +158,14 @@ protected:
 
     // A refused graph may leave pointers on partly read objects; they are
     // left to the collector here rather than guessed at.
-    void ExpectRefused(const std::string& content)
+    Kit ExpectRefused(const std::string& content)
     {
         TST::LogCapture capture;
         SYS::IArchive reader(dir.WriteFile("bad", content));
         Kit loaded;
         EXPECT_FALSE(reader.Load(loaded, "kit"));
         EXPECT_EQ(CountLoadErrors(capture), 1) << capture.Dump();
+        return loaded;
     }
 
     TST::TempDir dir;
@@ -226,4 +254,25 @@ TEST_F(ArchiveHardeningTest, CraftedBinaryGraphsAreRefused)
         SCOPED_TRACE(row.what);
         ExpectRefused(row.content);
     }
+}
+
+// The owner of a refused graph deletes what its pointers hold: never an
+// object of another class.
+TEST_F(ArchiveHardeningTest, RefusedPointersHoldTheirOwnType)
+{
+    const std::string xml = Save(true);
+    for (const bool damagedData : {false, true}) {
+        SCOPED_TRACE(damagedData ? "class of no part, damaged data" : "class of no part");
+        std::string content = Replaced(xml, "class_name=\"Bolt\"", "class_name=\"Crate\"");
+        if (damagedData)
+            content = Replaced(content, "<length>2.5", "<length>x2.5");
+        const Kit loaded = ExpectRefused(content);
+        EXPECT_EQ(loaded.first, nullptr);
+    }
+
+    // A part whose data is damaged stays the part it was read as.
+    const Kit loaded = ExpectRefused(Replaced(xml, "<length>2.5", "<length>x2.5"));
+    ASSERT_NE(loaded.first, nullptr);
+    EXPECT_EQ(loaded.first->Describe(), "bolt 4 0.000000");
+    delete loaded.first;
 }
