@@ -17,9 +17,9 @@ thread_local LoadedObjects* current = nullptr;
 thread_local int transformNesting = 0;
 } // namespace
 
-TransformNesting::TransformNesting()
+TransformNesting::TransformNesting(bool loading) : counted(loading)
 {
-    if (++transformNesting > kMaxTransformNesting) {
+    if (counted && ++transformNesting > kMaxTransformNesting) {
         --transformNesting;
         throw std::runtime_error("Bad physics definition: transforms nested too deep");
     }
@@ -27,7 +27,8 @@ TransformNesting::TransformNesting()
 
 TransformNesting::~TransformNesting()
 {
-    --transformNesting;
+    if (counted)
+        --transformNesting;
 }
 
 LoadedObjects::LoadedObjects() : previous(current)

@@ -115,8 +115,11 @@ const int kMaxTransformNesting = 32;
 class TransformNesting
 {
 public:
-    TransformNesting();
+    explicit TransformNesting(bool loading);
     ~TransformNesting();
+
+private:
+    bool counted;
 };
 
 } // namespace Detail
@@ -316,7 +319,7 @@ template <class Archive>
 void TransformDef::serialize(Archive& archive, unsigned /*version*/)
 {
     PHY_GEOM_BASE(archive);
-    const Detail::TransformNesting nesting;
+    const Detail::TransformNesting nesting(Archive::is_loading::value);
     archive& boost::serialization::make_nvp("GeomDefTransformed", GeomDefTransformed);
 }
 

@@ -57,9 +57,14 @@ void Joint::Attach(Body* b1, Body* b2)
         first = second;
         second = nullptr;
     }
-    // ODE ends the process for a body joined to itself.
+    // ODE ends the process for a body joined to itself, and for a double
+    // hinge with one body.
     if (first && first == second) {
         SYS_LOG_ERROR(logger, "Joint", "Joint between a body and itself: not attached");
+        return;
+    }
+    if (first && !second && dJointGetType(joint) == dJointTypeHinge2) {
+        SYS_LOG_ERROR(logger, "Joint", "Double hinge with one body: not attached");
         return;
     }
     dJointAttach(joint, first, second);
