@@ -1,0 +1,47 @@
+// Input-binding files ship with the data and may be edited by players.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <log4cxx/logger.h>
+
+#include "ipt/Input.h"
+#include "sys/Log.h"
+#include "sys/SystemInit.h"
+#include "xml/Parser.h"
+
+namespace {
+
+std::string filePath;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SYS::Initialize();
+    XML::Initialize();
+    for (const char* name : {"Quarrow.SYS", "Quarrow.XML", "Quarrow.IPT"})
+        SYS::Log::GetLogger(name)->setLevel(log4cxx::Level::getOff());
+    filePath = "/tmp/lumen-commands-fuzz-" + std::to_string(::getpid()) + ".xml";
+    std::atexit([] { std::remove(filePath.c_str()); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FILE* const file = std::fopen(filePath.c_str(), "wb");
+    if (!file)
+        return 0;
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    IPT::CommandParser parser;
+    parser.LoadFile(filePath);
+    std::unique_ptr<IPT::CommandCategory> category(parser.CreateCategory("COMMON"));
+    category->Update();
+    return 0;
+}
