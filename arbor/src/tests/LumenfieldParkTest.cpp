@@ -216,6 +216,16 @@ TEST(LumenfieldParkTest, UnknownStartGameFallsBackToQuillon)
     EXPECT_EQ(client.WaitForExit(), 0) << client.Log();
 }
 
+TEST(LumenfieldParkTest, CommandServerStartsOnRequest)
+{
+    RunningClient client({"--passphrase", LUMEN_LAUNCH_PASSPHRASE, "--startcommandserver"});
+    ASSERT_TRUE(client.Started());
+    ASSERT_TRUE(client.WaitForLine("Command server listening on port ")) << client.Log();
+    ASSERT_TRUE(client.WaitForLine("Serving commands on ")) << client.Log();
+    kill(client.Pid(), SIGTERM);
+    EXPECT_EQ(client.WaitForExit(), 0) << client.Log();
+}
+
 TEST(LumenfieldParkTest, StartGameExitEndsWithCodeZero)
 {
     RunningClient client({}, {"Brisk_START_GAME=Exit"});

@@ -6,6 +6,7 @@
 #include <boost/format.hpp>
 
 #include "dpy/Core.h"
+#include "gaf/CommandServerComponent.h"
 #include "gaf/GameEngineComponent.h"
 #include "gaf/GameInitializer.h"
 #include "gaf/BaseInitializer.h"
@@ -182,6 +183,7 @@ void GameEngine::TimedRender()
 
 void GameEngine::CreateComponents()
 {
+    AddComponent(new CommandServerComponent);
     AddComponent(new RealTimeComponent);
     AddComponent(new LuaComponentManagerComponent);
     for (InitializableComponent* component : initializer.GetComponents())
