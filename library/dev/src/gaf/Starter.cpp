@@ -20,6 +20,7 @@
 #include "sys/ProcessServices.h"
 #include "sys/Profiler.h"
 #include "sys/SystemInit.h"
+#include "sys/Thread.h"
 
 namespace GAF {
 
@@ -27,6 +28,8 @@ static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 static const SYS::LoggerPtr loadingTimeLogger = SYS::Log::GetLogger("Quarrow.SYS.LoadingTime");
 
 namespace {
+
+constexpr int kLoopThreadPriority = 6;
 
 // Switching to "Exit" ends the program as the normal exit does.
 class ExitInitializerFactory : public InitializerFactory
@@ -171,6 +174,8 @@ bool Init()
     if (logger->isInfoEnabled())
         SYS_LOG_INFO(logger, "Starter", "%s", SYS::GetBuildString().c_str());
     LUA::UseCollectorAllocator();
+    // Refused without the privilege; the loop runs at the normal priority then.
+    SYS::Thread::SetCurrentThreadPriority(kLoopThreadPriority);
     Starter::Instance().PrepareFirstInitializer();
     if (!GameEngine::GetCurrent())
         FastExit(1);
