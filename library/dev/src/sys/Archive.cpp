@@ -375,6 +375,16 @@ void BoundedBinaryIArchive::load(std::string& s)
         load_binary(&s[0], length);
 }
 
+void BoundedBinaryIArchive::load(bool& t)
+{
+    uint8_t byte = 0;
+    load_binary(&byte, 1);
+    if (byte > 1)
+        boost::serialization::throw_exception(boost::archive::archive_exception(
+            boost::archive::archive_exception::input_stream_error, "stored bool is neither 0 nor 1"));
+    t = byte != 0;
+}
+
 // "No header" keeps Boost's destructor from reading the closing tag; the
 // header is read here all the same, and the closing tag by Finish().
 BoundedXmlIArchive::BoundedXmlIArchive(ArchivePayload& payload)

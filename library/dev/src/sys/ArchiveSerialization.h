@@ -141,6 +141,8 @@ protected:
 
     using Primitive::load;
     void load(std::string& s);
+    // A stored byte other than 0 or 1 is no bool value at all.
+    void load(bool& t);
 
 private:
     const ArchivePayload& payload;

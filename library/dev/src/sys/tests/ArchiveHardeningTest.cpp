@@ -84,6 +84,19 @@ struct Crate
     }
 };
 
+struct Flags
+{
+    bool flag = true;
+    int32_t marker = 0x55667788;
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned /*version*/)
+    {
+        archive& BOOST_SERIALIZATION_NVP(flag);
+        archive& BOOST_SERIALIZATION_NVP(marker);
+    }
+};
+
 // Raw pointers, as the volumes of the models: the owner deletes them.
 struct Kit
 {
@@ -275,4 +288,26 @@ TEST_F(ArchiveHardeningTest, RefusedPointersHoldTheirOwnType)
     ASSERT_NE(loaded.first, nullptr);
     EXPECT_EQ(loaded.first->Describe(), "bolt 4 0.000000");
     delete loaded.first;
+}
+
+TEST_F(ArchiveHardeningTest, BinaryBoolIsZeroOrOne)
+{
+    const std::string path = dir.Join("flags.bin");
+    {
+        SYS::ArchiveWriter writer(path);
+        ASSERT_TRUE(writer.Save(Flags(), "flags"));
+    }
+    const std::string raw = dir.ReadFile("flags.bin");
+    {
+        SYS::IArchive reader(path);
+        Flags loaded;
+        loaded.flag = false;
+        ASSERT_TRUE(reader.Load(loaded, "flags"));
+        EXPECT_TRUE(loaded.flag);
+    }
+    TST::LogCapture capture;
+    SYS::IArchive reader(dir.WriteFile("bad", Replaced(raw, "\x01\x88\x77\x66\x55", "\x02\x88\x77\x66\x55")));
+    Flags loaded;
+    EXPECT_FALSE(reader.Load(loaded, "flags"));
+    EXPECT_EQ(CountLoadErrors(capture), 1) << capture.Dump();
 }
