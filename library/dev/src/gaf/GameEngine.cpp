@@ -85,6 +85,9 @@ GameEngine::GameEngine(GameInitializer& initializer)
     : initializer(initializer), commandManager(new IPT::CommandManager), currentState(&nullState),
       nextState(&nullState), menus(new NullMenus)
 {
+    // Until the display and GUI components hold them, the engine keeps the
+    // layers it draws through alive for its own life.
+    DPY::Core::GetInstance();
     debugCategory.reset(new IPT::CommandCategory("Debug"));
     screenshotCommand = debugCategory->CreateBinaryCommand("ScreenShot");
     LuaPlus::LuaState* const state = LUA::GetGlobalState();
@@ -92,7 +95,6 @@ GameEngine::GameEngine(GameInitializer& initializer)
     gui->RegisterLuaMethods(state);
     mainRoot = new GUI::Root;
     mainRoot->Register("Main", state);
-    GUI::WindowHandler::ReleaseInstance();
 }
 
 GameEngine::~GameEngine()
@@ -104,9 +106,14 @@ GameEngine::~GameEngine()
     commandManager.reset();
     for (GameEngineComponent* component : components)
         component->Release();
+    // A script may have registered one of its components more than once.
+    std::sort(components.begin(), components.end());
+    components.erase(std::unique(components.begin(), components.end()), components.end());
     for (GameEngineComponent* component : components)
         delete component;
     components.clear();
+    GUI::WindowHandler::ReleaseInstance();
+    DPY::Core::ReleaseInstance();
 }
 
 void GameEngine::Update()

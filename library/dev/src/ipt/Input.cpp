@@ -27,8 +27,10 @@ CommandCategory::CommandCategory(const std::string& name) : name(name)
 
 CommandCategory::~CommandCategory()
 {
-    if (DeviceManager* const manager = DeviceManager::PeekInstance())
+    if (DeviceManager* const manager = DeviceManager::PeekInstance()) {
         manager->UnregisterCategory(this);
+        DeviceManager::ReleaseInstance();
+    }
 }
 
 BinaryCommand* CommandCategory::CreateBinaryCommand(const std::string& commandName)

@@ -284,6 +284,11 @@ TEST_F(EngineTest, LuaComponentRunsItsFunctionsAndReportsErrorsEveryFrame)
     Run("c:Register()\nc:Unregister()");
     engine->Update();
     EXPECT_EQ(Number("computed"), 2);
+
+    // Registered twice when the engine goes: deleted once.
+    Run("c:Register()\nc:Register()");
+    engine->Update();
+    EXPECT_EQ(Number("computed"), 4);
 }
 
 class RealTimeTest : public EngineTest
