@@ -409,11 +409,14 @@ std::string GameEngine::TakeScreenshot(const std::string& directory)
     std::tm local{};
     localtime_r(&now, &local);
     const std::string prefix = initializer.GetScreenshotPrefix().empty() ? "screen" : initializer.GetScreenshotPrefix();
-    const std::string name = (boost::format("%1%%|2$02|%|3$02|%|4$02|_%|5$02|%|6$02|_%|7$02|") % prefix %
-                              (local.tm_year % 100) % (local.tm_mon + 1) % local.tm_mday % local.tm_hour %
-                              local.tm_min % local.tm_sec)
-                                 .str();
-    return TakeScreenshot(directory, name);
+    return TakeScreenshot(directory, FormatScreenshotName(prefix, local));
+}
+
+std::string GameEngine::FormatScreenshotName(const std::string& prefix, const std::tm& local)
+{
+    return (boost::format("%1%%|2$02|%|3$02|%|4$02|_%|5$02|%|6$02|_%|7$02|") % prefix % (local.tm_year % 100) %
+            (local.tm_mon + 1) % local.tm_mday % local.tm_hour % local.tm_min % local.tm_sec)
+        .str();
 }
 
 std::string GameEngine::TakeScreenshot(const std::string& directory, const std::string& name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -138,6 +139,8 @@ public:
     std::string TakeScreenshot(const std::string& directory);
     std::string TakeScreenshot(const std::string& directory, const std::string& name);
     std::string OnScreenshotCommand();
+    // Prefix, then yymmdd_hhmm_ss of the local time.
+    static std::string FormatScreenshotName(const std::string& prefix, const std::tm& local);
 
 protected:
     void PreUpdate();

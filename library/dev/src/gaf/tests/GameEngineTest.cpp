@@ -291,6 +291,26 @@ TEST_F(EngineTest, LuaComponentRunsItsFunctionsAndReportsErrorsEveryFrame)
     EXPECT_EQ(Number("computed"), 4);
 }
 
+TEST(ScreenshotNameTest, PrefixThenDateAndTime)
+{
+    std::tm local{};
+    local.tm_year = 113;
+    local.tm_mon = 7;
+    local.tm_mday = 28;
+    local.tm_hour = 15;
+    local.tm_min = 24;
+    local.tm_sec = 7;
+    EXPECT_EQ(GAF::GameEngine::FormatScreenshotName("screen", local), "screen130828_1524_07");
+}
+
+TEST_F(EngineTest, MenuStateWithAFirstMenuNameWarnsOfTheSideEffect)
+{
+    TST::LogCapture capture;
+    engine->SetMenuState("Options");
+    EXPECT_TRUE(capture.Contains("Side effect : 'Options' set as first Menu.", "WARN"));
+    EXPECT_EQ(&engine->GetNextState(), &engine->GetMenuState());
+}
+
 class RealTimeTest : public EngineTest
 {
 protected:
