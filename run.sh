@@ -8,5 +8,7 @@ top=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
   export SDL_VIDEODRIVER=dummy
 fi
+# The launch pass phrase is a build setting; pass it as the launcher does.
+passphrase=$(sed -n 's/^LUMEN_LAUNCH_PASSPHRASE:STRING=//p' "$top/build/CMakeCache.txt")
 cd "$top/deliverable"
-exec "$top/build/bin/LumenfieldPark" "$@"
+exec "$top/build/bin/LumenfieldPark" "--passphrase=$passphrase" "$@"

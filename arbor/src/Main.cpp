@@ -6,6 +6,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include "cln/LuaCollision.h"
 #include "gaf/Starter.h"
 #include "sys/GarbageCollector.h"
 #include "sys/Log.h"
@@ -57,6 +58,8 @@ int main()
         // Loggers made during static initialisation may have configured it already.
         if (!SYS::Log::IsInitialized())
             SYS::Log::InitializeLogger();
+        // The collision functions join the scripts' global functions (table "CLN").
+        CLN::RegisterScriptFunctions();
         GAF::Starter& starter = GAF::Starter::Instance();
         starter.RegisterGameFactories();
         WindowConnection() = SYS::ConnectBeforeFrame(&OpenGameWindow);
