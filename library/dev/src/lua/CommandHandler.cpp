@@ -50,6 +50,9 @@ CommandHandler::~CommandHandler()
 void CommandHandler::Connect(LuaPlus::LuaState* state)
 {
     scriptState = state;
+    // Answers and prompts are separate small writes: do not hold them back.
+    boost::system::error_code ignored;
+    socket.set_option(boost::asio::ip::tcp::no_delay(true), ignored);
     if (scriptState)
         CreateLuaSide();
     SendPrompt();

@@ -1,5 +1,7 @@
 #include "lua/CommandServer.h"
 
+#include <exception>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
@@ -92,7 +94,13 @@ std::size_t CommandServer::Poll()
     // A service that ran out of work stays stopped until restarted.
     if (ioService->stopped())
         ioService->restart();
-    return ioService->poll();
+    // The caller is the game loop: a failed completion must not end it.
+    try {
+        return ioService->poll();
+    } catch (const std::exception& e) {
+        SYS_LOG_ERROR(logger, "CommandServer", "Command server failed: %s", e.what());
+        return 0;
+    }
 }
 
 void CommandServer::RemoveHandler(CommandHandler* handler)

@@ -6,6 +6,7 @@
 #include <gc/gc.h>
 #endif
 
+#include "lua/DebugServer.h"
 #include "lua/ErrorReport.h"
 #include "lua/ScriptLoader.h"
 #include "luaplus/LuaFunction.h"
@@ -19,7 +20,7 @@ namespace LUA {
 namespace {
 
 LuaPlus::LuaState* globalState = nullptr;
-DebugServerHooks debugServerHooks;
+DebugServerHooks debugServerHooks = DebugServer::GetHooks();
 
 void* CollectorAllocate(void*, void* block, std::size_t, std::size_t newSize)
 {

@@ -258,30 +258,10 @@ TEST_F(CommandServerTest, ListensOnLoopbackOnly)
         close(other);
 }
 
-// The first base port of this process from which `count` ports are free.
-uint16_t FreeRun(int count, std::vector<int>& taken)
-{
-    for (uint16_t base = LUATEST::TestBasePort(); base < 65000; base = static_cast<uint16_t>(base + 7)) {
-        taken.clear();
-        for (int i = 0; i < count; ++i) {
-            const int fd = LUATEST::TakePort(static_cast<uint16_t>(base + i));
-            if (fd < 0)
-                break;
-            taken.push_back(fd);
-        }
-        if (static_cast<int>(taken.size()) == count)
-            return base;
-        for (int fd : taken)
-            close(fd);
-    }
-    taken.clear();
-    return 0;
-}
-
 TEST(CommandServerPortTest, AllPortsTakenLeavesNoListener)
 {
     std::vector<int> taken;
-    const uint16_t base = FreeRun(64, taken);
+    const uint16_t base = LUATEST::TakeFreePorts(64, taken);
     ASSERT_NE(base, 0);
     LuaPlus::LuaState* state = LuaPlus::LuaState::Create(true, false);
     {
@@ -307,7 +287,7 @@ TEST(CommandServerPortTest, AllPortsTakenLeavesNoListener)
 TEST(CommandServerPortTest, TakenBasePortMovesToTheNext)
 {
     std::vector<int> taken;
-    const uint16_t base = FreeRun(2, taken);
+    const uint16_t base = LUATEST::TakeFreePorts(2, taken);
     ASSERT_NE(base, 0);
     close(taken[1]);
     TST::LogCapture capture;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -38,6 +39,27 @@ inline int TakePort(uint16_t port, const char* address = "127.0.0.1")
         return -1;
     }
     return fd;
+}
+
+// Takes `count` consecutive free ports from this process's base port on (the
+// first run found); the base port of the run, 0 when none was found.
+inline uint16_t TakeFreePorts(int count, std::vector<int>& taken)
+{
+    for (unsigned base = TestBasePort(); base + count < 65536; base += 7) {
+        taken.clear();
+        for (int i = 0; i < count; ++i) {
+            const int fd = TakePort(static_cast<uint16_t>(base + i));
+            if (fd < 0)
+                break;
+            taken.push_back(fd);
+        }
+        if (static_cast<int>(taken.size()) == count)
+            return static_cast<uint16_t>(base);
+        for (int fd : taken)
+            close(fd);
+    }
+    taken.clear();
+    return 0;
 }
 
 class ConsoleClient
