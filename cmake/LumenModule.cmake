@@ -60,3 +60,17 @@ function(lumen_module target)
     endforeach()
   endif()
 endfunction()
+
+# lumen_tool(<exe> <source> LIBS <libs...> [TEST <test target> DEFINE <macro>])
+# A command-line tool of a module. A test that runs the tool learns its path
+# through the macro DEFINE and is built after it.
+function(lumen_tool exe source)
+  cmake_parse_arguments(T "" "TEST;DEFINE" "LIBS" ${ARGN})
+  add_executable(${exe} ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+  target_link_libraries(${exe} PRIVATE ${T_LIBS})
+  target_compile_options(${exe} PRIVATE ${LUMEN_WARNINGS})
+  if(T_TEST AND TARGET ${T_TEST})
+    target_compile_definitions(${T_TEST} PRIVATE ${T_DEFINE}="$<TARGET_FILE:${exe}>")
+    add_dependencies(${T_TEST} ${exe})
+  endif()
+endfunction()
