@@ -23,18 +23,6 @@ int NotConnected(lua_State* L)
     return lua_error(L);
 }
 
-// CR LF pairs become LF from `from` on; a lone CR stays.
-void NormalizeLineEnds(std::string& text, std::size_t from)
-{
-    std::size_t out = from;
-    for (std::size_t in = from; in < text.size(); ++in) {
-        if (text[in] == '\r' && in + 1 < text.size() && text[in + 1] == '\n')
-            continue;
-        text[out++] = text[in];
-    }
-    text.resize(out);
-}
-
 } // namespace
 
 CommandHandler::CommandHandler(CommandServer& owner, boost::asio::io_context& ioService)
@@ -98,44 +86,25 @@ void CommandHandler::HandleRead(const boost::system::error_code& error, std::siz
         Remove();
         return;
     }
-    const std::size_t oldSize = input.size();
-    input.append(receiveBuffer.data(), size);
-    // A CR at the end of the previous read may pair with an LF of this one.
-    ProcessInput(oldSize > 0 ? oldSize - 1 : 0);
+    input.Append(receiveBuffer.data(), size);
+    ProcessInput();
 }
 
-void CommandHandler::ProcessInput(std::size_t firstNewByte)
+void CommandHandler::ProcessInput()
 {
-    NormalizeLineEnds(input, firstNewByte);
-    while (!closed && input.find('\n') != std::string::npos) {
-        if (!endMarker.empty()) {
-            const std::string closing = "\n" + endMarker + "\n";
-            const std::size_t end = input.find(closing);
-            if (end == std::string::npos)
-                break;
-            const std::string chunk = input.substr(0, end);
-            input.erase(0, end + closing.size());
-            endMarker.clear();
-            RunLuaCode(chunk);
-        } else if (input.compare(0, 2, "<<") == 0) {
-            const std::size_t lineEnd = input.find('\n');
-            endMarker = input.substr(2, lineEnd - 2);
-            if (endMarker.empty())
-                SendError("End marker not specified");
-            input.erase(0, lineEnd + 1);
-        } else {
-            const std::size_t lastLineEnd = input.rfind('\n');
-            const std::string chunk = input.substr(0, lastLineEnd);
-            input.erase(0, lastLineEnd + 1);
-            RunLuaCode(chunk);
-        }
+    CommandInput::Item item;
+    while (!closed && input.Next(item)) {
+        if (item.kind == CommandInput::Item::kMissingMarker)
+            SendError(item.text);
+        else
+            RunLuaCode(item.text);
     }
     if (closed)
         return;
     // The pending input would otherwise grow without bound.
-    if (input.size() > kMaxPendingInput) {
+    if (input.GetPendingSize() > kMaxPendingInput) {
         SYS_LOG_WARN(logger, "CommandHandler", "Dropping client with %u bytes of pending input",
-                     static_cast<unsigned>(input.size()));
+                     static_cast<unsigned>(input.GetPendingSize()));
         Remove();
         return;
     }

@@ -10,6 +10,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
+#include "lua/CommandInput.h"
 #include "luaplus/LuaObject.h"
 
 namespace LuaPlus {
@@ -55,7 +56,7 @@ public:
 private:
     void StartRead();
     void HandleRead(const boost::system::error_code& error, std::size_t size);
-    void ProcessInput(std::size_t firstNewByte);
+    void ProcessInput();
     // Removes this handler from its server; the caller keeps a reference.
     void Remove();
 
@@ -64,8 +65,7 @@ private:
     LuaPlus::LuaState* scriptState = nullptr;
     LuaPlus::LuaObject luaTable;
     std::array<char, 4096> receiveBuffer{};
-    std::string input;
-    std::string endMarker;
+    CommandInput input;
     bool closed = false;
 };
 
