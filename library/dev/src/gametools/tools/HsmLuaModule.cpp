@@ -1,0 +1,172 @@
+// The state machines as a Lua module for brisk-lua:
+//   local hsm = package.loadlib(path, "luaopen_hsm")()
+// gives the global "Event" (event types), hsm.Dispatcher (the dispatcher's
+// table), hsm.CreateAgent(name, build), hsm.DestroyAgent(agentTable) and
+// hsm.Close(). `build(agentTable, rootTable)` makes the agent's states with
+// State:New / AnimState:New; the agent then enters its default states.
+//
+// The module leaves the script core's own symbols to the runner that loads
+// it, so both share one script kit and one logging set-up.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "gametools/StateInitializerLua.h"
+#include "hsm/DispatcherLua.h"
+#include "hsm/EventDefManager.h"
+#include "hsm/HolderLua.h"
+#include "hsm/HsmAgent.h"
+#include "luaplus/LuaDispatch.h"
+#include "luaplus/LuaException.h"
+#include "luaplus/LuaFunction.h"
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
+
+namespace {
+
+class ScenarioWorld
+{
+public:
+    explicit ScenarioWorld(LuaPlus::LuaState* state)
+        : state(state), events(new HSM::EventDefManager(nullptr)), dispatcher(new HSM::DispatcherLua)
+    {
+        events->RegisterLua(state);
+    }
+    ~ScenarioWorld() { Close(); }
+    ScenarioWorld(const ScenarioWorld&) = delete;
+    ScenarioWorld& operator=(const ScenarioWorld&) = delete;
+
+    LuaPlus::LuaObject CreateModuleTable()
+    {
+        LuaPlus::LuaObject table;
+        table.AssignNewTable(state);
+        table.SetObject("Dispatcher", dispatcher->CreateLuaObject(state));
+        table.Register("CreateAgent", *this, &ScenarioWorld::CreateAgentLUA);
+        table.Register("DestroyAgent", *this, &ScenarioWorld::DestroyAgentLUA);
+        table.Register("Close", *this, &ScenarioWorld::CloseLUA);
+        return table;
+    }
+
+    // Agents first (their exit scripts still run), then the dispatcher, then
+    // the event types its lists refer to.
+    void Close()
+    {
+        while (!agents.empty())
+            DestroyAgent(agents.size() - 1);
+        delete dispatcher;
+        dispatcher = nullptr;
+        delete events;
+        events = nullptr;
+    }
+
+private:
+    struct Entry
+    {
+        HSM::HsmAgent* agent;
+        HSM::HsmAgentHolderLua* holder;
+    };
+
+    void DestroyAgent(std::size_t index)
+    {
+        const Entry entry = agents[index];
+        agents.erase(agents.begin() + static_cast<std::ptrdiff_t>(index));
+        if (dispatcher)
+            dispatcher->RemoveAgent(entry.agent);
+        delete entry.agent;
+        delete entry.holder;
+    }
+
+    void RequireOpen() const
+    {
+        if (!dispatcher)
+            throw LuaPlus::LuaException("the state machines are closed", state);
+    }
+
+    int CreateAgentLUA(lua_State* L)
+    {
+        RequireOpen();
+        const std::string name = LuaPlus::CheckString(L, 1);
+        const LuaPlus::LuaObject build(state, L, 2);
+        if (!build.IsFunction())
+            throw LuaPlus::LuaArgumentError(2, "function expected");
+        if (dispatcher->ContainsAgentName(name))
+            throw LuaPlus::LuaException("agent " + name + " exists already", state);
+
+        HSM::AbstractHsmAgentInitializer initializer(name, dispatcher);
+        auto* const agent = new HSM::HsmAgent(initializer);
+        agents.push_back({agent, new HSM::HsmAgentHolderLua(agent)});
+        HSM::HsmAgentHolderLua* const holder = agents.back().holder;
+        try {
+            GameTools::StateInitializerLua states(agent, holder, state);
+            states.RegisterLua();
+            HSM::StateHolderLua* const root = states.WrapRoot();
+            LuaPlus::LuaFunction<void>{build}(holder->GetLuaObject(state), root->GetTable());
+            states.StartAgent();
+        } catch (...) {
+            DestroyAgent(agents.size() - 1);
+            throw;
+        }
+        holder->GetLuaObject(state).Push(L);
+        return 1;
+    }
+
+    int DestroyAgentLUA(lua_State* L)
+    {
+        const HSM::HsmAgentHolderLua* const holder = HSM::HsmAgentHolderLua::FromLua(LuaPlus::LuaObject(state, L, 1));
+        const auto found =
+            std::find_if(agents.begin(), agents.end(), [holder](const Entry& entry) { return entry.holder == holder; });
+        if (!holder || found == agents.end())
+            throw LuaPlus::LuaArgumentError(1, "agent table expected");
+        DestroyAgent(static_cast<std::size_t>(found - agents.begin()));
+        return 0;
+    }
+
+    int CloseLUA(lua_State*)
+    {
+        Close();
+        return 0;
+    }
+
+    LuaPlus::LuaState* state;
+    HSM::EventDefManager* events;
+    HSM::DispatcherLua* dispatcher;
+    std::vector<Entry> agents;
+};
+
+// The world goes with the module's table when scripts forget hsm.Close().
+int CollectWorld(lua_State* L)
+{
+    auto** const slot = static_cast<ScenarioWorld**>(lua_touserdata(L, 1));
+    if (slot && *slot) {
+        delete *slot;
+        *slot = nullptr;
+    }
+    return 0;
+}
+
+int OpenModule(lua_State* L)
+{
+    LuaPlus::LuaState* const state = LuaPlus::LuaState::CastState(L);
+    if (!state)
+        throw LuaPlus::LuaException("hsm needs a state made by the script kit");
+    auto* const world = new ScenarioWorld(state);
+    world->CreateModuleTable().Push(L);
+    // Raw Lua calls from here on: nothing with a destructor is alive.
+    auto** const slot = static_cast<ScenarioWorld**>(lua_newuserdata(L, sizeof(ScenarioWorld*)));
+    *slot = world;
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, &LuaPlus::Guarded<&CollectWorld>);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_setfield(L, -2, "__world");
+    return 1;
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int luaopen_hsm(lua_State* L)
+{
+    return LuaPlus::Guarded<&OpenModule>(L);
+}
