@@ -237,7 +237,8 @@ TEST_F(FunctionsTest, LoadingTrackerNeedsItsSelf)
 
 TEST_F(FunctionsTest, DebuggerIsInertWithoutADebugger)
 {
-    EXPECT_EQ(Run("Debugger.Start() Debugger.Break() Debugger.Stop()"), "");
+    // No debugger was started: Break and Stop do nothing.
+    EXPECT_EQ(Run("Debugger.Break() Debugger.Stop()"), "");
     EXPECT_FALSE(Boolean("Debugger.IsConnected()"));
     EXPECT_TRUE(Eval("CLN").IsTable());
 }
