@@ -125,6 +125,10 @@ private:
 
     int CloseLUA(lua_State*)
     {
+        // Event tables the script dropped give their events back while the
+        // manager is still there.
+        if (events)
+            state->CollectGarbage(LUA_GCCOLLECT);
         Close();
         return 0;
     }

@@ -41,6 +41,8 @@ protected:
     {
         DeleteAgent();
         dispatcher.ClearAllEvents();
+        // Script tables still hold events: they go back before their manager.
+        lua.FullCollect();
         delete events;
     }
 
