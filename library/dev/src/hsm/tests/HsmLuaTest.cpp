@@ -114,6 +114,27 @@ TEST_F(HsmLuaTest, AgentTable)
     EXPECT_NE(Error("agent:HasAttribute(1)").find("bad argument #1 to 'HasAttribute'"), std::string::npos);
 }
 
+TEST_F(HsmLuaTest, HolderTablesPerScriptState)
+{
+    lua_State* const L = lua.Get()->GetCState();
+    HSM::PushHolderLuaObject(L, static_cast<HSM::HsmAgentHolderLua*>(nullptr));
+    EXPECT_TRUE(lua_isnil(L, -1));
+    HSM::PushHolderLuaObject(L, holder);
+    lua.Get()->GetGlobals().Push(L);
+    lua_getfield(L, -1, "agent");
+    EXPECT_TRUE(lua_rawequal(L, -1, -3));
+    lua_settop(L, 0);
+
+    // Asked for another state, the holder makes a table there.
+    HSMTest::ScriptState other;
+    const LuaPlus::LuaObject there = holder->GetLuaObject(other.Get());
+    EXPECT_EQ(there.GetState(), other.Get());
+    EXPECT_EQ(there["__object"].GetLightUserData(), holder);
+    EXPECT_EQ(there["GetName"].Type(), LUA_TFUNCTION);
+    EXPECT_EQ(holder->GetLuaObject(other.Get()), there);
+    holder->GetLuaObject(lua.Get());
+}
+
 TEST_F(HsmLuaTest, NetworkMethodsReachTheManager)
 {
     DeleteAgent();
