@@ -75,6 +75,13 @@ void Actor::GetWorldMatrix(SPM::Mtx4x3& out) const
         geoms.front()->GetMatrix(out);
 }
 
+void Actor::SetElement(Element* value)
+{
+    element = value;
+    for (Geoms::Geom* geom : geoms)
+        geom->RefreshElement();
+}
+
 void Actor::SetLocalMatrix(const SPM::Mtx4x3& m)
 {
     localMatrix = m;

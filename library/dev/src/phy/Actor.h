@@ -61,7 +61,7 @@ public:
     const ActorDef* GetDefinition() const { return definition; }
     void SetDefinition(const ActorDef* value) { definition = value; }
     Element* GetElement() const { return element; }
-    void SetElement(Element* value) { element = value; }
+    void SetElement(Element* value);
 
 protected:
     void InsertGeom(Geoms::Geom* geom);

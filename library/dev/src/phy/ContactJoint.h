@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "phy/Joint.h"
 
 namespace PHY {
@@ -17,6 +19,12 @@ public:
     Contact(World& world, JointGroup& group, const ContactRecord& record);
 
     int GetType() const override { return 4; }
+
+    // Thousands are made and dropped every step: their blocks are kept for
+    // reuse (main loop thread only, as all of the physics). A class derived
+    // from Contact is allocated as usual.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
 };
 
 } // namespace Joints

@@ -26,9 +26,9 @@ bool IsUsableScale(const SPM::V3d& s)
 
 } // namespace
 
-Geom::Geom()
+Geom::Geom() : manager(PhysicManager::PeekInstance())
 {
-    if (PhysicManager* const manager = PhysicManager::PeekInstance())
+    if (manager)
         manager->AddGeom(this);
 }
 
@@ -65,8 +65,14 @@ const std::vector<ContactRecord>& Geom::GetContacts() const
 
 void Geom::AddContacts(const ContactRecord* first, const ContactRecord* last)
 {
+    if (first == last)
+        return;
     contacts.reserve(contacts.size() + std::size_t(last - first));
     contacts.insert(contacts.end(), first, last);
+    if (!contactsNoted && manager) {
+        contactsNoted = true;
+        manager->NoteContacts(this);
+    }
 }
 
 void Geom::SetGeomDef(const GeomDef* value)
@@ -175,10 +181,10 @@ Actor* Geom::GetActor() const
     return outermost->actor;
 }
 
-Element* Geom::GetElement() const
+void Geom::RefreshElement()
 {
-    Actor* const owner = GetActor();
-    return owner ? owner->GetElement() : nullptr;
+    const Actor* const owner = GetActor();
+    element = owner ? owner->GetElement() : nullptr;
 }
 
 Body* Geom::GetBody() const

@@ -16,6 +16,7 @@ class Actor;
 class Body;
 class Element;
 class MaterialDef;
+class PhysicManager;
 class Space;
 
 namespace Geoms {
@@ -50,6 +51,8 @@ public:
     virtual void ApplyScale();
     virtual void ValidateScale() = 0;
     virtual void DestroyOdeGeom();
+    // Takes the element of the actor again (the actor changed element).
+    virtual void RefreshElement();
 
     Geom(const Geom&) = delete;
     Geom& operator=(const Geom&) = delete;
@@ -58,7 +61,8 @@ public:
     const SPM::V3d& GetScale() const { return scale; }
     // Through the parent transforms to the outermost geom first.
     Actor* GetActor() const;
-    Element* GetElement() const;
+    // Kept with the geom: the near callback asks it for every pair.
+    Element* GetElement() const { return element; }
     Body* GetBody() const;
     Space* GetSpace() const;
     void AddToSpace(Space* space);
@@ -68,13 +72,23 @@ public:
 
     dGeomID GetOdeGeom() const { return geom; }
     static Geom* FromOde(dGeomID geom) { return geom ? static_cast<Geom*>(dGeomGetData(geom)) : nullptr; }
-    void SetActor(Actor* value) { actor = value; }
+    void SetActor(Actor* value)
+    {
+        actor = value;
+        RefreshElement();
+    }
     const GeomDef* GetGeomDef() const { return definition; }
     const std::string& GetName() const { return name; }
     void SetName(const std::string& value) { name = value; }
     Transform* GetParentTransform() const { return parentTransform; }
     // A plane has no placement of its own.
     bool IsPlaceable() const;
+    // The manager's clearing of the geoms that noted contacts.
+    void ClearNotedContacts()
+    {
+        contactsNoted = false;
+        ClearContacts();
+    }
 
 protected:
     Geom();
@@ -90,9 +104,13 @@ protected:
     const GeomDef* definition = nullptr;
     std::string name;
     Transform* parentTransform = nullptr;
+    // The manager the geom registered with (null without one).
+    PhysicManager* manager = nullptr;
+    Element* element = nullptr;
 
 private:
     friend class Transform;
+    bool contactsNoted = false;
 };
 
 class Box : public Geom
@@ -187,6 +205,7 @@ public:
     // Takes ownership; the child must be in no space and have no body.
     void SetChild(Geom* child);
     Geom* GetChild() const { return child; }
+    void RefreshElement() override;
 
 private:
     Geom* child = nullptr;

@@ -3,6 +3,7 @@
 #include "phy/Geom.h"
 #include "phy/GeomDef.h"
 #include "phy/OdeMath.h"
+#include "phy/PhysicManager.h"
 #include "spm/Quat.h"
 #include "sys/Log.h"
 
@@ -279,7 +280,15 @@ void Transform::SetChild(Geom* value)
         dGeomSetBody(value->geom, nullptr);
     child = value;
     child->parentTransform = this;
+    child->RefreshElement();
     dGeomTransformSetGeom(geom, child->geom);
+}
+
+void Transform::RefreshElement()
+{
+    Geom::RefreshElement();
+    if (child)
+        child->RefreshElement();
 }
 
 void Transform::ClearContacts()
@@ -371,10 +380,14 @@ TriMesh::TriMesh(const TriMeshDef& mesh) : meshDefinition(&mesh)
     dGeomTriMeshDataBuildDouble1(data, vertices, 3 * sizeof(double), vertexCount, indices, indexCount,
                                  3 * sizeof(int32_t), normals);
     SetOdeGeom(dCreateTriMesh(nullptr, data, nullptr, nullptr, nullptr));
+    if (manager)
+        manager->AddPreStepGeom(this);
 }
 
 TriMesh::~TriMesh()
 {
+    if (PhysicManager* const live = PhysicManager::PeekInstance())
+        live->RemovePreStepGeom(this);
     if (!parentTransform)
         Geom::DestroyOdeGeom();
     if (data)

@@ -116,11 +116,11 @@ void JointGroup::DebugDraw()
 
 void JointGroup::Empty()
 {
-    for (Joint* joint : joints)
-        joint->ForgetOdeJoint();
     dJointGroupEmpty(group);
-    for (Joint* joint : joints)
+    for (Joint* joint : joints) {
+        joint->ForgetOdeJoint();
         delete joint;
+    }
     joints.clear();
 }
 

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "phy/BallJoint.h"
 #include "phy/ContactJoint.h"
 #include "phy/ContactRecord.h"
@@ -26,6 +28,51 @@ PHY_DEFINE_JOINT_CONSTRUCTORS(Hinge2, dJointCreateHinge2)
 PHY_DEFINE_JOINT_CONSTRUCTORS(Fixed, dJointCreateFixed)
 
 #undef PHY_DEFINE_JOINT_CONSTRUCTORS
+
+namespace {
+
+// Contact blocks come in contiguous slabs that are never returned: the
+// joints of one step then share cache lines, and the blocks stay for the
+// next step.
+const std::size_t kSlabBlocks = 256;
+
+std::vector<void*>& FreeContacts()
+{
+    static std::vector<void*>* const blocks = new std::vector<void*>;
+    return *blocks;
+}
+
+void AddSlab()
+{
+    char* const slab = static_cast<char*>(::operator new(kSlabBlocks * sizeof(Contact)));
+    std::vector<void*>& blocks = FreeContacts();
+    // Handed out from the slab's start.
+    for (std::size_t i = kSlabBlocks; i-- > 0;)
+        blocks.push_back(slab + i * sizeof(Contact));
+}
+
+} // namespace
+
+void* Contact::operator new(std::size_t size)
+{
+    if (size != sizeof(Contact))
+        return ::operator new(size);
+    std::vector<void*>& blocks = FreeContacts();
+    if (blocks.empty())
+        AddSlab();
+    void* const block = blocks.back();
+    blocks.pop_back();
+    return block;
+}
+
+void Contact::operator delete(void* block, std::size_t size)
+{
+    if (size != sizeof(Contact)) {
+        ::operator delete(block);
+        return;
+    }
+    FreeContacts().push_back(block);
+}
 
 Contact::Contact(World& world, const ContactRecord& record)
     : Joint(dJointCreateContact(world.GetOdeWorld(), nullptr, record.view))

@@ -100,7 +100,7 @@ void PhysicManager::Init()
             SYS_LOG_ERROR(logger, "PhysicManager", "ODE is built without %s", token);
 
     world = new World;
-    contactGroup = new ContactGroup(world);
+    contactGroup = new ContactGroup(world, this);
     geoms.clear();
     CreateSpace();
     SetGravity(0.0f, kDefaultGravityY, 0.0f);
@@ -114,6 +114,9 @@ void PhysicManager::ReleaseWorld()
     }
     for (Geoms::Geom* geom : geoms)
         geom->ClearContacts();
+    for (Geoms::Geom* geom : geomsWithContacts)
+        geom->ClearNotedContacts();
+    geomsWithContacts.clear();
     delete world;
     world = nullptr;
     delete space;
@@ -155,7 +158,7 @@ void PhysicManager::UseQuadTreeSpace(const SPM::V3d& centre, const SPM::V3d& ext
 
 void PhysicManager::Compute()
 {
-    for (Geoms::Geom* geom : geoms)
+    for (Geoms::Geom* geom : preStepGeoms)
         geom->PreStep();
     if (solverActive && world)
         world->QuickStep(iterations, stepLength);
@@ -165,8 +168,9 @@ void PhysicManager::ClearAllCollisions()
 {
     if (contactGroup)
         contactGroup->Empty();
-    for (Geoms::Geom* geom : geoms)
-        geom->ClearContacts();
+    for (Geoms::Geom* geom : geomsWithContacts)
+        geom->ClearNotedContacts();
+    geomsWithContacts.clear();
 }
 
 void PhysicManager::CollideWorld()
@@ -211,6 +215,24 @@ void PhysicManager::RemoveGeom(Geoms::Geom* geom)
     const auto at = std::lower_bound(geoms.begin(), geoms.end(), geom);
     if (at != geoms.end() && *at == geom)
         geoms.erase(at);
+    const auto noted = std::find(geomsWithContacts.begin(), geomsWithContacts.end(), geom);
+    if (noted != geomsWithContacts.end())
+        geomsWithContacts.erase(noted);
+    RemovePreStepGeom(geom);
+}
+
+void PhysicManager::AddPreStepGeom(Geoms::Geom* geom)
+{
+    const auto at = std::lower_bound(preStepGeoms.begin(), preStepGeoms.end(), geom);
+    if (at == preStepGeoms.end() || *at != geom)
+        preStepGeoms.insert(at, geom);
+}
+
+void PhysicManager::RemovePreStepGeom(Geoms::Geom* geom)
+{
+    const auto at = std::lower_bound(preStepGeoms.begin(), preStepGeoms.end(), geom);
+    if (at != preStepGeoms.end() && *at == geom)
+        preStepGeoms.erase(at);
 }
 
 void PhysicManager::SetDumpActive(bool active)

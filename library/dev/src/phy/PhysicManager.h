@@ -44,12 +44,17 @@ private:
     dWorldID world;
 };
 
+class PhysicManager;
+
 // Where the contact joints of a step are made.
 class ContactGroup
 {
 public:
-    explicit ContactGroup(World* world) : world(world) {}
+    explicit ContactGroup(World* world, const PhysicManager* manager = nullptr) : world(world), manager(manager) {}
 
+    // The manager whose solver flag decides on joints (read by the pair
+    // tests, which should not take the singleton's lock for it).
+    const PhysicManager* GetManager() const { return manager; }
     // Null once the world is released: no joints are made then.
     World* GetWorld() const { return world; }
     void SetWorld(World* value) { world = value; }
@@ -58,6 +63,7 @@ public:
 
 private:
     World* world;
+    const PhysicManager* manager;
     Joints::JointGroup group;
 };
 
@@ -91,6 +97,13 @@ public:
     // Kept sorted by address; a geom is never listed twice.
     void AddGeom(Geoms::Geom* geom);
     void RemoveGeom(Geoms::Geom* geom);
+    // Of all geoms only the triangle meshes do work before a step, and only
+    // geoms that recorded contacts have any to clear: the step and the
+    // clearing visit these instead of every geom, which would cost a cache
+    // miss a geom in large levels.
+    void AddPreStepGeom(Geoms::Geom* geom);
+    void RemovePreStepGeom(Geoms::Geom* geom);
+    void NoteContacts(Geoms::Geom* geom) { geomsWithContacts.push_back(geom); }
 
     // Publishes the global table "PHY" unless it exists.
     void RegisterLua(LuaPlus::LuaState* state);
@@ -119,6 +132,8 @@ private:
     Space* space = nullptr;
     ContactGroup* contactGroup = nullptr;
     std::vector<Geoms::Geom*> geoms;
+    std::vector<Geoms::Geom*> preStepGeoms;
+    std::vector<Geoms::Geom*> geomsWithContacts;
     float stepLength = 0.0025f;
     int32_t iterations = 10;
     bool solverActive = false;

@@ -154,7 +154,8 @@ void Space::CollidePair(Geoms::Geom* a, Geoms::Geom* b, ContactGroup* group)
         DumpContactDetection(a, b);
     a->AddContacts(buffer, buffer + n);
 
-    const PhysicManager* const manager = PhysicManager::PeekInstance();
+    const PhysicManager* const manager =
+        group && group->GetManager() ? group->GetManager() : PhysicManager::PeekInstance();
     if (!manager || !manager->IsSolverActive())
         return;
     for (int i = 0; i < n; ++i)
