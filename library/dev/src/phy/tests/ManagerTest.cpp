@@ -11,6 +11,7 @@
 #include "phy/Actor.h"
 #include "phy/Body.h"
 #include "phy/Geom.h"
+#include "phy/GeomDef.h"
 #include "phy/OdeMath.h"
 #include "phy/Space.h"
 #include "phy/tests/support/PhysicsFixture.h"
@@ -264,4 +265,42 @@ TEST_F(ManagerScriptTest, TableOfAGoneManagerNoLongerReachesIt)
     manager = PHY::PhysicManager::GetInstance();
     manager->Init();
     serializer = PHY::ElementDefSerializer::GetInstance();
+}
+
+TEST_F(ManagerTest, ComputeHandsMeshesTheirLastPlacement)
+{
+    PHY::Geoms::TriMeshDef mesh;
+    mesh.VerticesVector = {0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 1};
+    mesh.IndicesVector = {0, 2, 1, 1, 2, 3};
+    PHY::Geoms::TriMesh geom(mesh);
+    geom.SetMatrix(SPM::Mtx4x3(SPM::Mtx3::RotZ(90.0f), V3d(4, 5, 6)));
+    manager->Compute();
+    // ODE 0.16 keeps the three upper rows only (its mesh-mesh collider does
+    // not read them): ODE's rotation transposed, then a zero column.
+    const dReal* last = dGeomTriMeshGetLastTransform(geom.GetOdeGeom());
+    const dReal* rotation = dGeomGetRotation(geom.GetOdeGeom());
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(last[row * 4 + column], rotation[column * 4 + row]) << row << column;
+        EXPECT_EQ(last[row * 4 + 3], 0.0);
+    }
+    EXPECT_NE(rotation[1], rotation[4]); // a rotation that is not its own transpose
+}
+
+TEST_F(ManagerTest, ClearingReachesEveryGeomThatRecordedContacts)
+{
+    PHY::ContactRecord record;
+    std::unique_ptr<PHY::Geoms::Geom> kept(new PHY::Geoms::Sphere(1.0f));
+    std::unique_ptr<PHY::Geoms::Geom> gone(new PHY::Geoms::Sphere(1.0f));
+    kept->AddContacts(&record, &record + 1);
+    gone->AddContacts(&record, &record + 1);
+    gone.reset(); // a geom that goes before the clearing is forgotten
+    manager->ClearAllCollisions();
+    EXPECT_TRUE(kept->GetContacts().empty());
+    // Cleared on its own in between, the geom is cleared again afterwards.
+    kept->AddContacts(&record, &record + 1);
+    kept->ClearContacts();
+    kept->AddContacts(&record, &record + 1);
+    manager->ClearAllCollisions();
+    EXPECT_TRUE(kept->GetContacts().empty());
 }
