@@ -11,8 +11,7 @@
 
 #include "cln/IntersectionTester.h"
 #include "cln/VolumeSerialization.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
+#include "testsupport/FuzzInputFile.h"
 
 namespace {
 
@@ -29,29 +28,12 @@ struct Bounds
     }
 };
 
-std::string path;
-
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    char pattern[] = "/tmp/volume-fuzz-XXXXXX";
-    if (!mkdtemp(pattern))
-        std::abort();
-    path = std::string(pattern) + "/input.bin";
-    log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
-    SYS::MultiFileSystem::Instance().SetDefaultFileSystem(&SYS::GetStaticDiskFileSystem());
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || (size && std::fwrite(data, 1, size, file) != size))
-        std::abort();
-    std::fclose(file);
-
-    SYS::IArchive archive(path);
+    static const TST::FuzzInputFile input("input.bin");
+    SYS::IArchive archive(input.Write(data, size));
     Bounds bounds;
     if (archive.Load(bounds, "bounds") && bounds.volume) {
         CLN::Intersects(*bounds.volume, bounds.box);

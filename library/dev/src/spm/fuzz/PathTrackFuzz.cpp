@@ -10,34 +10,12 @@
 
 #include "spm/PathTrack.h"
 #include "sys/Archive.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-
-namespace {
-
-std::string path;
-
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    char pattern[] = "/tmp/curve-fuzz-XXXXXX";
-    if (!mkdtemp(pattern))
-        std::abort();
-    path = std::string(pattern) + "/input.curve";
-    log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
-    SYS::MultiFileSystem::Instance().SetDefaultFileSystem(&SYS::GetStaticDiskFileSystem());
-    return 0;
-}
+#include "testsupport/FuzzInputFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || (size && std::fwrite(data, 1, size, file) != size))
-        std::abort();
-    std::fclose(file);
-
-    SYS::IArchive archive(path);
+    static const TST::FuzzInputFile input("input.curve");
+    SYS::IArchive archive(input.Write(data, size));
     SPM::Track track;
     if (SPM::Track::LoadFromArchive(archive, track)) {
         SPM::PointWithTangent<SPM::V3d> point;
