@@ -130,7 +130,7 @@ void TriMesh::DebugDraw()
         renderer->SetColour(0xFFFF57FFu);
         renderer->AddTriangle(c[0], c[1], c[2]);
         if (drawNormals && normals.size() >= std::size_t(3 * i + 3)) {
-            const SPM::V3d normal(float(normals[3 * i]), float(normals[3 * i + 1]), float(normals[3 * i + 2]));
+            const SPM::V3d normal{float(normals[3 * i]), float(normals[3 * i + 1]), float(normals[3 * i + 2])};
             renderer->AddVector((c[0] + c[1] + c[2]) / 3.0f, normal * 10.0f);
         }
     }

@@ -100,6 +100,17 @@ bool Joint::CheckAxis(const SPM::V3d& axis)
     return false;
 }
 
+bool Joint::CheckIndependent(const SPM::V3d& a, const SPM::V3d& b)
+{
+    const double cross = SPM::V3d::Cross(a, b).GetSquaredLength();
+    const double scale = double(a.GetSquaredLength()) * double(b.GetSquaredLength());
+    if (cross > 1e-10 * scale)
+        return true;
+    SYS_LOG_ERROR(logger, "Joint", "Joint axes (%g, %g, %g) and (%g, %g, %g) are parallel: ignored", double(a.x),
+                  double(a.y), double(a.z), double(b.x), double(b.y), double(b.z));
+    return false;
+}
+
 JointGroup::JointGroup() : group(dJointGroupCreate(0)) {}
 
 JointGroup::~JointGroup()

@@ -95,9 +95,10 @@ Joint* JointDef::CreateJoint(Element& element) const
         return joint;
     }
     case Kind::Hinge2: {
+        // Both axes in one call: setting the first alone may make it
+        // parallel to ODE's default second axis for a moment.
         Hinge2* const joint = Make<Hinge2>(*world, *this, element);
-        joint->SetAxis1(AnchorDirection);
-        joint->SetAxis2(AnchorDirection2);
+        joint->SetAxes(AnchorDirection, AnchorDirection2);
         joint->SetAnchor(AnchorPosition);
         return joint;
     }

@@ -249,3 +249,23 @@ TEST_F(JointTest, GroupEmptiesItsJoints)
     EXPECT_TRUE(group.GetJoints().empty());
     EXPECT_EQ(dBodyGetNumJoints(actor.GetBody()->GetOdeBody()), 0);
 }
+
+TEST_F(JointTest, DoubleHingeAxesNeverPassParallel)
+{
+    PHY::ActiveActor a;
+    PHY::ActiveActor b;
+    PHY::Joints::Hinge2 joint(*manager->GetWorld());
+    joint.Attach(a.GetBody(), b.GetBody());
+    TST::LogCapture capture;
+    // ODE's second axis starts as Y.
+    joint.SetAxis1(V3d(0, 2, 0));
+    EXPECT_TRUE(capture.Contains("Joint axes (0, 2, 0) and (0, 1, 0) are parallel: ignored", "ERROR"));
+    joint.SetAxes(V3d(0, 1, 0), V3d(1, 0, 0));
+    dVector3 axis1, axis2;
+    dJointGetHinge2Axis1(joint.GetOdeJoint(), axis1);
+    dJointGetHinge2Axis2(joint.GetOdeJoint(), axis2);
+    ExpectNear(V3d(0, 1, 0), PHY::V3dFromOde(axis1));
+    ExpectNear(V3d(1, 0, 0), PHY::V3dFromOde(axis2));
+    joint.SetAxis2(V3d(0, -1, 0));
+    EXPECT_EQ(capture.Count("Joint axes (0, 1, 0) and (0, -1, 0) are parallel: ignored", "ERROR"), 1);
+}
