@@ -100,6 +100,8 @@ void PhysicManager::Init()
             SYS_LOG_ERROR(logger, "PhysicManager", "ODE is built without %s", token);
 
     world = new World;
+    // A group left from a released world is empty: it would only leak.
+    delete contactGroup;
     contactGroup = new ContactGroup(world, this);
     geoms.clear();
     CreateSpace();

@@ -281,14 +281,14 @@ TEST_F(SerializerTest, XmlFormKeepsTheArchiveOrderNamesAndVersions)
         EXPECT_GT(at, last) << field;
         last = at;
     }
-    for (const char* piece :
+    for (const char* fragment :
          {"class_name=\"PHY::ActiveActorDef\"", "class_name=\"PHY::PassiveActorDef\"",
           "class_name=\"PHY::Geoms::BoxDef\"", "class_name=\"PHY::Geoms::TransformDef\"",
           "class_name=\"PHY::Geoms::RayDef\"", "class_name=\"PHY::Geoms::TriMeshDef\"", "<PhysicEltDefClass",
           "<GeomDefClass", "<GeomDefTransformed", "<Rayon_>", "<Length_>", "<IsAnistropicFriction>",
           "<minimumBounceRatio>", "<TransDOFTypeY>1</TransDOFTypeY>", "<AnchorDirection2", "<localMatrix",
           "<LocalMatrix", "<rot", "<pos", "<right", "<up", "<at"})
-        EXPECT_NE(text.find(piece), std::string::npos) << piece;
+        EXPECT_NE(text.find(fragment), std::string::npos) << fragment;
     // The geom base carries class version 2.
     const std::size_t base = text.find("<GeomDefClass");
     const std::size_t end = text.find('>', base);
