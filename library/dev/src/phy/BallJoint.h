@@ -19,6 +19,8 @@ public:
         if (!CheckAttached("library/dev/src/phy/BallJoint", __LINE__))
             return;
         const SPM::V3d anchor = origin + GetAnchorOffset();
+        if (!CheckPoint(anchor))
+            return;
         dJointSetBallAnchor(joint, anchor.x, anchor.y, anchor.z);
     }
 

@@ -100,6 +100,15 @@ bool Joint::CheckAxis(const SPM::V3d& axis)
     return false;
 }
 
+bool Joint::CheckPoint(const SPM::V3d& point)
+{
+    if (point.IsFinite())
+        return true;
+    SYS_LOG_ERROR(logger, "Joint", "Joint anchor (%g, %g, %g) ignored", double(point.x), double(point.y),
+                  double(point.z));
+    return false;
+}
+
 bool Joint::CheckIndependent(const SPM::V3d& a, const SPM::V3d& b)
 {
     const double cross = SPM::V3d::Cross(a, b).GetSquaredLength();

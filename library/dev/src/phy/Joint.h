@@ -50,6 +50,8 @@ protected:
     // report through the error hook and answer false instead.
     bool CheckAttached(const char* file, int line) const;
     static bool CheckAxis(const SPM::V3d& axis);
+    // A finite anchor: ODE's solver ends the process on undefined values.
+    static bool CheckPoint(const SPM::V3d& point);
     // Two axes that are not parallel (both usable).
     static bool CheckIndependent(const SPM::V3d& a, const SPM::V3d& b);
 

@@ -19,6 +19,8 @@ public:
         if (!CheckAttached("library/dev/src/phy/UniversalJoint", __LINE__))
             return;
         const SPM::V3d anchor = origin + GetAnchorOffset();
+        if (!CheckPoint(anchor))
+            return;
         dJointSetUniversalAnchor(joint, anchor.x, anchor.y, anchor.z);
     }
 

@@ -1,6 +1,7 @@
 #include "phy/Joint.h"
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -234,6 +235,13 @@ TEST_F(JointTest, BadAttachmentsAndAxesAreRefusedWithoutOde)
     hinge.SetAxis(V3d(0, 0, 2));
     dJointGetHingeAxis(hinge.GetOdeJoint(), axis);
     ExpectNear(V3d(0, 0, 1), PHY::V3dFromOde(axis));
+
+    hinge.SetAnchor(V3d(1, 2, 3));
+    hinge.SetAnchor(V3d(std::numeric_limits<float>::infinity(), 0, 0));
+    EXPECT_TRUE(capture.Contains("Joint anchor (inf, 0, 0) ignored", "ERROR"));
+    V3d anchor;
+    hinge.GetAnchor(anchor);
+    ExpectNear(V3d(1, 2, 3), anchor);
 }
 
 TEST_F(JointTest, GroupEmptiesItsJoints)
