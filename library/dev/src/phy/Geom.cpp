@@ -34,8 +34,8 @@ Geom::Geom() : manager(PhysicManager::PeekInstance())
 
 Geom::~Geom()
 {
-    if (PhysicManager* const manager = PhysicManager::PeekInstance())
-        manager->RemoveGeom(this);
+    if (PhysicManager* const live = PhysicManager::PeekInstance())
+        live->RemoveGeom(this);
     // The transform's ODE geom owns and destroys a child's.
     if (!parentTransform && geom)
         Geom::DestroyOdeGeom();

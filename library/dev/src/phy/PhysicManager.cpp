@@ -1,6 +1,7 @@
 #include "phy/PhysicManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -162,8 +163,14 @@ void PhysicManager::Compute()
 {
     for (Geoms::Geom* geom : preStepGeoms)
         geom->PreStep();
-    if (solverActive && world)
-        world->QuickStep(iterations, stepLength);
+    if (!solverActive || !world)
+        return;
+    // ODE ends the process on a step that is not positive; scripts set it.
+    if (!(stepLength > 0.0f) || !std::isfinite(stepLength)) {
+        SYS_LOG_ERROR(logger, "PhysicManager", "Step of %g seconds: the world is not integrated", double(stepLength));
+        return;
+    }
+    world->QuickStep(iterations, stepLength);
 }
 
 void PhysicManager::ClearAllCollisions()
@@ -187,21 +194,34 @@ void PhysicManager::CollideGeomWithWorld(Geoms::Geom* geom)
         space->CollideGeom(geom);
 }
 
+namespace {
+
+// Undefined world parameters would reach every body: they are refused.
+bool Defined(const char* what, float value)
+{
+    if (std::isfinite(value))
+        return true;
+    SYS_LOG_ERROR(logger, "PhysicManager", "%s %g ignored", what, double(value));
+    return false;
+}
+
+} // namespace
+
 void PhysicManager::SetGravity(float x, float y, float z)
 {
-    if (world)
+    if (world && Defined("Gravity", x) && Defined("Gravity", y) && Defined("Gravity", z))
         dWorldSetGravity(world->GetOdeWorld(), x, y, z);
 }
 
 void PhysicManager::SetERP(float erp)
 {
-    if (world)
+    if (world && Defined("ERP", erp))
         dWorldSetERP(world->GetOdeWorld(), erp);
 }
 
 void PhysicManager::SetCFM(float cfm)
 {
-    if (world)
+    if (world && Defined("CFM", cfm))
         dWorldSetCFM(world->GetOdeWorld(), cfm);
 }
 

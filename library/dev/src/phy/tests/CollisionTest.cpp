@@ -1,4 +1,5 @@
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -316,6 +317,25 @@ TEST_F(CollisionTest, AGeomWithoutMaterialContactsAsTheDefaultMaterial)
     EXPECT_EQ(record.contact.surface.mu, dInfinity);
     EXPECT_EQ(record.contact.surface.soft_cfm, 1.0);
     EXPECT_EQ(record.contact.surface.soft_erp, 1.0);
+}
+
+TEST_F(CollisionTest, UndefinedMaterialValuesCountAsTheDefaults)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    PHY::Geoms::BoxDef definition;
+    PHY::MaterialDef& material = *definition.GetMaterial();
+    material.StaticFrictionFront = nan;
+    material.IsBounce = true;
+    material.BounceRatio = nan;
+    material.CFM = std::numeric_limits<float>::infinity();
+    box->SetGeomDef(&definition);
+    PHY::ContactRecord record;
+    box->ApplyMaterialToContact(floor.get(), record);
+    EXPECT_EQ(record.contact.surface.mode, 0x1C);
+    EXPECT_EQ(record.contact.surface.mu, dInfinity);
+    EXPECT_EQ(record.contact.surface.bounce, 0.0);
+    EXPECT_EQ(record.contact.surface.soft_cfm, 1.0);
+    box->SetGeomDef(nullptr);
 }
 
 TEST_F(CollisionTest, RecordCopiesPointAtThemselves)

@@ -1,6 +1,7 @@
 #include "phy/PhysicManager.h"
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -303,4 +304,24 @@ TEST_F(ManagerTest, ClearingReachesEveryGeomThatRecordedContacts)
     kept->AddContacts(&record, &record + 1);
     manager->ClearAllCollisions();
     EXPECT_TRUE(kept->GetContacts().empty());
+}
+
+TEST_F(ManagerTest, UndefinedWorldParametersAndStepsAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    TST::LogCapture capture;
+    manager->SetGravity(0, nan, 0);
+    manager->SetERP(nan);
+    manager->SetCFM(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(Gravity(*manager), V3d(0.0f, -900.8f, 0.0f));
+    EXPECT_EQ(capture.Count("CFM inf ignored", "ERROR", "Quarrow.PHY"), 1);
+    std::unique_ptr<PHY::ActiveActor> actor(new PHY::ActiveActor);
+    manager->SetSolverActive(true);
+    for (const float step : {0.0f, -0.01f, nan}) {
+        manager->SetStepInSeconds(step);
+        manager->Compute();
+    }
+    EXPECT_EQ(capture.Count("Step of 0 seconds: the world is not integrated", "ERROR"), 1);
+    EXPECT_EQ(capture.Count("Step of -0.01 seconds: the world is not integrated", "ERROR"), 1);
+    EXPECT_EQ(actor->GetLinearVelocity(), V3d());
 }
