@@ -89,9 +89,9 @@ Joint* JointDef::CreateJoint(Element& element) const
         return joint;
     }
     case Kind::Universal: {
+        // Checked as a pair, as for the double hinge below.
         Universal* const joint = Make<Universal>(*world, *this, element);
-        joint->SetAxis1(AnchorDirection);
-        joint->SetAxis2(AnchorDirection2);
+        joint->SetAxes(AnchorDirection, AnchorDirection2);
         return joint;
     }
     case Kind::Hinge2: {

@@ -277,3 +277,24 @@ TEST_F(JointTest, DoubleHingeAxesNeverPassParallel)
     joint.SetAxis2(V3d(0, -1, 0));
     EXPECT_EQ(capture.Count("Joint axes (0, 1, 0) and (0, -1, 0) are parallel: ignored", "ERROR"), 1);
 }
+
+TEST_F(JointTest, UniversalAxesNeverEndParallel)
+{
+    PHY::ActiveActor a;
+    PHY::ActiveActor b;
+    PHY::Joints::Universal joint(*manager->GetWorld());
+    joint.Attach(a.GetBody(), b.GetBody());
+    TST::LogCapture capture;
+    joint.SetAxes(V3d(0, 0, 1), V3d(0, 0, -3));
+    EXPECT_TRUE(capture.Contains("Joint axes (0, 0, 1) and (0, 0, -3) are parallel: ignored", "ERROR"));
+    joint.SetAxes(V3d(0, 1, 0), V3d(1, 0, 0));
+    joint.SetAxis1(V3d(2, 0, 0));
+    EXPECT_TRUE(capture.Contains("Joint axes (2, 0, 0) and (1, 0, 0) are parallel: ignored", "ERROR"));
+    dVector3 axis1, axis2;
+    dJointGetUniversalAxis1(joint.GetOdeJoint(), axis1);
+    dJointGetUniversalAxis2(joint.GetOdeJoint(), axis2);
+    ExpectNear(V3d(0, 1, 0), PHY::V3dFromOde(axis1));
+    ExpectNear(V3d(1, 0, 0), PHY::V3dFromOde(axis2));
+    manager->SetSolverActive(true);
+    manager->Compute();
+}
