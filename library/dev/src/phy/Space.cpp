@@ -165,11 +165,17 @@ void Space::CollidePair(Geoms::Geom* a, Geoms::Geom* b, ContactGroup* group)
     Body* const bodyA = a->GetBody();
     Body* const bodyB = b->GetBody();
     for (int i = 0; i < n; ++i) {
-        Joints::Contact* const joint = new Joints::Contact(*group->GetWorld(), group->GetJointGroup(), buffer[i]);
-        if (bodyA)
-            joint->Attach(bodyA, bodyB);
-        else
-            joint->Attach(bodyB, nullptr);
+        if (bodyA) {
+            (new Joints::Contact(*group->GetWorld(), group->GetJointGroup(), buffer[i]))->Attach(bodyA, bodyB);
+            continue;
+        }
+        // B's body becomes the joint's first body, so the normal, which
+        // points from B towards A, must point into B instead: as it is the
+        // joint would hold B inside the static geom.
+        ContactRecord reversed(buffer[i]);
+        for (int axis = 0; axis < 3; ++axis)
+            reversed.contact.geom.normal[axis] = -reversed.contact.geom.normal[axis];
+        (new Joints::Contact(*group->GetWorld(), group->GetJointGroup(), reversed))->Attach(bodyB, nullptr);
     }
 }
 

@@ -150,6 +150,28 @@ TEST_F(CollisionTest, JointsAreMadeOnlyWhileTheSolverRuns)
     EXPECT_EQ(Joints(), 0u);
 }
 
+TEST_F(CollisionTest, ABoxRestsOnTheFloorWhicheverSideSeesTheOther)
+{
+    manager->SetSolverActive(true);
+    for (const bool floorFirst : {false, true}) {
+        SCOPED_TRACE(floorFirst ? "floor sees the box" : "box sees the floor");
+        SetBits(*box, 1, floorFirst ? 0 : 2);
+        SetBits(*floor, 2, floorFirst ? 1 : 0);
+        box->SetMatrix(At(V3d(0.0f, 1.0f, 0.0f)));
+        actor->SetLinearVelocity(V3d());
+        for (int step = 0; step < 400; ++step) {
+            manager->CollideWorld();
+            manager->Compute();
+            manager->ClearAllCollisions();
+        }
+        SPM::Mtx4x3 m;
+        box->GetMatrix(m);
+        // Soft contacts let it sink a little, never through.
+        EXPECT_GT(m.pos.y, 0.0f);
+        EXPECT_LT(m.pos.y, 1.01f);
+    }
+}
+
 TEST_F(CollisionTest, GeomsOfOneElementNeverCollide)
 {
     PHY::Element* element = new PHY::Element;
