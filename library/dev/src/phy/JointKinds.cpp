@@ -1,5 +1,3 @@
-#include <vector>
-
 #include "phy/BallJoint.h"
 #include "phy/ContactJoint.h"
 #include "phy/ContactRecord.h"
@@ -33,22 +31,25 @@ namespace {
 
 // Contact blocks come in contiguous slabs that are never returned: the
 // joints of one step then share cache lines, and the blocks stay for the
-// next step.
+// next step. Free blocks are chained through their first word.
 const std::size_t kSlabBlocks = 256;
 
-std::vector<void*>& FreeContacts()
+struct FreeBlock
 {
-    static std::vector<void*>* const blocks = new std::vector<void*>;
-    return *blocks;
-}
+    FreeBlock* next;
+};
+
+FreeBlock* freeContacts = nullptr;
 
 void AddSlab()
 {
     char* const slab = static_cast<char*>(::operator new(kSlabBlocks * sizeof(Contact)));
-    std::vector<void*>& blocks = FreeContacts();
     // Handed out from the slab's start.
-    for (std::size_t i = kSlabBlocks; i-- > 0;)
-        blocks.push_back(slab + i * sizeof(Contact));
+    for (std::size_t i = kSlabBlocks; i-- > 0;) {
+        FreeBlock* const block = reinterpret_cast<FreeBlock*>(slab + i * sizeof(Contact));
+        block->next = freeContacts;
+        freeContacts = block;
+    }
 }
 
 } // namespace
@@ -57,11 +58,10 @@ void* Contact::operator new(std::size_t size)
 {
     if (size != sizeof(Contact))
         return ::operator new(size);
-    std::vector<void*>& blocks = FreeContacts();
-    if (blocks.empty())
+    if (!freeContacts)
         AddSlab();
-    void* const block = blocks.back();
-    blocks.pop_back();
+    FreeBlock* const block = freeContacts;
+    freeContacts = block->next;
     return block;
 }
 
@@ -71,7 +71,9 @@ void Contact::operator delete(void* block, std::size_t size)
         ::operator delete(block);
         return;
     }
-    FreeContacts().push_back(block);
+    FreeBlock* const freed = static_cast<FreeBlock*>(block);
+    freed->next = freeContacts;
+    freeContacts = freed;
 }
 
 Contact::Contact(World& world, const ContactRecord& record)
