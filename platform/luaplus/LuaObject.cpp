@@ -420,17 +420,27 @@ LuaObject& LuaObject::SetNumber(int key, double value)
     return *this;
 }
 
-LuaObject& LuaObject::SetString(const char* key, const char* value, int length)
+namespace {
+
+// A null text is stored as nil; a negative length means "up to the terminator".
+void PushStringOrNil(lua_State* L, const char* value, int length)
 {
-    lua_State* L = RequireTable("SetString");
-    Push(L);
-    lua_pushstring(L, key);
     if (!value)
         lua_pushnil(L);
     else if (length < 0)
         lua_pushstring(L, value);
     else
         lua_pushlstring(L, value, static_cast<std::size_t>(length));
+}
+
+} // namespace
+
+LuaObject& LuaObject::SetString(const char* key, const char* value, int length)
+{
+    lua_State* L = RequireTable("SetString");
+    Push(L);
+    lua_pushstring(L, key);
+    PushStringOrNil(L, value, length);
     RawSetPushed(L);
     return *this;
 }
@@ -439,12 +449,7 @@ LuaObject& LuaObject::SetString(int key, const char* value, int length)
 {
     lua_State* L = RequireTable("SetString");
     Push(L);
-    if (!value)
-        lua_pushnil(L);
-    else if (length < 0)
-        lua_pushstring(L, value);
-    else
-        lua_pushlstring(L, value, static_cast<std::size_t>(length));
+    PushStringOrNil(L, value, length);
     lua_rawseti(L, -2, key);
     lua_pop(L, 1);
     return *this;
