@@ -85,6 +85,13 @@ void* GarbageCollector::AllocateCollectable(std::size_t size)
     return GC_MALLOC(size ? size : 1);
 }
 
+void* GarbageCollector::AllocatePointerFree(std::size_t size)
+{
+    Initialize();
+    EnsureThreadKnown();
+    return GC_MALLOC_ATOMIC_UNCOLLECTABLE(size ? size : 1);
+}
+
 void GarbageCollector::Free(void* block)
 {
     if (block)
@@ -199,6 +206,7 @@ void GarbageCollector::Initialize() {}
 bool GarbageCollector::IsBuiltIn() { return false; }
 void* GarbageCollector::AllocateUncollectable(std::size_t size) { return std::malloc(size ? size : 1); }
 void* GarbageCollector::AllocateCollectable(std::size_t size) { return std::calloc(1, size ? size : 1); }
+void* GarbageCollector::AllocatePointerFree(std::size_t size) { return std::malloc(size ? size : 1); }
 void GarbageCollector::Free(void* block) { std::free(block); }
 void GarbageCollector::RegisterCurrentThread() {}
 void GarbageCollector::UnregisterCurrentThread() {}

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <vector>
 
 namespace SYS {
 
@@ -17,6 +21,10 @@ public:
 
     static void* AllocateUncollectable(std::size_t size);
     static void* AllocateCollectable(std::size_t size);
+    // Uncollectable and never scanned: for bulk data that holds no pointers
+    // (pixels, vertices, samples, file contents, packets), so that collections
+    // do not pay for every byte loaded. Freed with Free.
+    static void* AllocatePointerFree(std::size_t size);
     static void Free(void* block);
 
     // Threads that allocate must be known to the collector; allocation registers
@@ -50,5 +58,39 @@ public:
 private:
     static void Finalize(void* object, void* clientData);
 };
+
+// Allocator of containers of plain numbers and bytes: their storage comes from
+// AllocatePointerFree, so the collector never scans it.
+template <typename T>
+class PointerFreeAllocator
+{
+public:
+    using value_type = T;
+
+    PointerFreeAllocator() noexcept = default;
+    template <typename U>
+    PointerFreeAllocator(const PointerFreeAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n)
+    {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_alloc();
+        void* p = GarbageCollector::AllocatePointerFree(n * sizeof(T));
+        if (!p)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { GarbageCollector::Free(p); }
+
+    template <typename U>
+    bool operator==(const PointerFreeAllocator<U>&) const noexcept { return true; }
+    template <typename U>
+    bool operator!=(const PointerFreeAllocator<U>&) const noexcept { return false; }
+};
+
+template <typename T>
+using PointerFreeVector = std::vector<T, PointerFreeAllocator<T>>;
+using ByteBuffer = PointerFreeVector<std::uint8_t>;
+using PointerFreeString = std::basic_string<char, std::char_traits<char>, PointerFreeAllocator<char>>;
 
 } // namespace SYS
