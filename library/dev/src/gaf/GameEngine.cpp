@@ -12,6 +12,8 @@
 #include "gaf/BaseInitializer.h"
 #include "gaf/RealTimeComponent.h"
 #include "gaf/InitializableComponent.h"
+#include "gaf/LogWatcherComponent.h"
+#include "gaf/Menus.h"
 #include "gui/WindowHandler.h"
 #include "ipt/Input.h"
 #include "lua/GlobalState.h"
@@ -191,6 +193,7 @@ void GameEngine::TimedRender()
 void GameEngine::CreateComponents()
 {
     AddComponent(new CommandServerComponent);
+    AddComponent(new LogWatcherComponent);
     AddComponent(new RealTimeComponent);
     AddComponent(new LuaComponentManagerComponent);
     for (InitializableComponent* component : initializer.GetComponents())
@@ -374,6 +377,12 @@ void GameEngine::PushModalState(State& inner)
     // Left to the collector once closed, as the states that point to it may
     // still be on the stack of the switch.
     nextState = new ModalGameState(&inner, currentState);
+}
+
+void GameEngine::SetMenus(Menus* value)
+{
+    if (value)
+        menus.reset(value);
 }
 
 void GameEngine::SetMenuState(const std::string& firstMenu)

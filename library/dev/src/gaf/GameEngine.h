@@ -111,6 +111,9 @@ public:
     void PushModalState(State& inner);
     void SetMenuState(const std::string& firstMenu);
     State& GetNullState() { return nullState; }
+    Menus& GetMenus() const { return *menus; }
+    // Derived engines put their own menus in place of the null ones.
+    void SetMenus(Menus* value);
     State& GetQALState() { return qalState; }
 
     // Stops the current state before the next one starts; repeated while a

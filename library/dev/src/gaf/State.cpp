@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gaf/GameEngine.h"
+#include "gaf/Menus.h"
 #include "lua/ErrorReport.h"
 #include "luaplus/LuaFunction.h"
 #include "sys/Log.h"

@@ -122,24 +122,6 @@ private:
     State* underlying = nullptr;
 };
 
-// The menus object itself comes with the menus; the state only drives it.
-class Menus
-{
-public:
-    virtual ~Menus() = default;
-    virtual void StartFirstMenu() {}
-    virtual void PopMenu() {}
-    void SetFirstMenu(const std::string& name) { firstMenu = name; }
-    const std::string& GetFirstMenu() const { return firstMenu; }
-
-private:
-    std::string firstMenu;
-};
-
-class NullMenus : public Menus
-{
-};
-
 class MenuState : public State
 {
 public:

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include <boost/signals2/signal.hpp>
+
+#include "gui/ParsedXML.h"
+#include "gui/Widget.h"
+#include "gui/XMLManager.h"
 #include "ipt/Input.h"
 #include "luaplus/LuaObject.h"
 #include "sys/Log.h"
@@ -9,6 +14,23 @@
 namespace GUI {
 
 static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GUI");
+
+struct Root::EscapeSignal
+{
+    boost::signals2::signal<void()> signal;
+};
+
+Root::Root() : content(new Container), escape(new EscapeSignal)
+{
+    content->SetName("Root");
+}
+
+Root::~Root()
+{
+    // A script may keep the table: it must not reach the freed root.
+    if (luaTable.IsTable())
+        luaTable.SetNil("__object");
+}
 
 void Root::Register(const std::string& rootName, LuaPlus::LuaState* state)
 {
@@ -20,7 +42,46 @@ void Root::Register(const std::string& rootName, LuaPlus::LuaState* state)
     LuaPlus::LuaObject gui = globals["GUI"];
     if (!gui.IsTable())
         gui = globals.CreateTable("GUI");
-    gui.CreateTable(rootName.c_str()).SetLightUserData("__object", this);
+    if (luaTable.IsTable())
+        luaTable.SetNil("__object");
+    luaTable = gui.CreateTable(rootName.c_str());
+    luaTable.SetLightUserData("__object", this);
+}
+
+Widget* Root::LoadWidget(ParsedXML* document, const std::string& widgetName)
+{
+    return document ? document->LoadWidget(widgetName, content.get()) : nullptr;
+}
+
+void Root::Close()
+{
+    WindowHandler* const gui = WindowHandler::PeekInstance();
+    if (gui && gui->GetRootHandler().GetTop() == this) {
+        gui->GetRootHandler().Pop();
+        return;
+    }
+    SYS_LOG_ERROR(logger, "Root", "Close: dialog \"%s\" is not the current top-level dialog", name.c_str());
+}
+
+boost::signals2::connection Root::ConnectEscape(const std::function<void()>& slot)
+{
+    return escape->signal.connect(slot);
+}
+
+void Root::OnQuit()
+{
+    escape->signal();
+}
+
+LuaPlus::LuaObject Root::GetLuaObject(LuaPlus::LuaState* state)
+{
+    if (!state)
+        return LuaPlus::LuaObject();
+    if (luaTable.IsTable() && luaTable.GetState() == state)
+        return luaTable;
+    luaTable.AssignNewTable(state);
+    luaTable.SetLightUserData("__object", this);
+    return luaTable;
 }
 
 void Root::Advance(float dt)
@@ -30,6 +91,8 @@ void Root::Advance(float dt)
 
 void RootHandler::Push(Root* root)
 {
+    if (!root)
+        return;
     SYS_LOG_INFO(logger, "RootHandler", "Pushing \"%s\" on root stack", root->GetName().c_str());
     roots.push_back(root);
 }
@@ -51,6 +114,11 @@ void RootHandler::Remove(Root* root)
         roots.erase(found);
 }
 
+bool RootHandler::Contains(const Root* root) const
+{
+    return root && std::find(roots.rbegin(), roots.rend(), root) != roots.rend();
+}
+
 void RootHandler::Update()
 {
     if (Root* const top = GetTop())
@@ -63,7 +131,15 @@ void RootHandler::Draw()
         root->Draw();
 }
 
+WindowHandler::WindowHandler() = default;
 WindowHandler::~WindowHandler() = default;
+
+XMLManager& WindowHandler::GetXMLManager()
+{
+    if (!xmlManager)
+        xmlManager.reset(new XMLManager);
+    return *xmlManager;
+}
 
 IPT::CommandCategory& WindowHandler::GetCommandCategory()
 {

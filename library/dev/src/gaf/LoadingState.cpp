@@ -1,0 +1,196 @@
+#include "gaf/LoadingState.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include "dpy/Core.h"
+#include "dpy/TextureLoadingThread.h"
+#include "gaf/LoadingScreen.h"
+#include "lua/ErrorReport.h"
+#include "luaplus/LuaFunction.h"
+#include "sys/Coroutine.h"
+#include "sys/Log.h"
+#include "sys/LoopHandler.h"
+#include "sys/SystemInit.h"
+#include "sys/Thread.h"
+#include "sys/Time.h"
+#include "sys/Window.h"
+
+namespace GAF {
+
+static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
+
+namespace {
+
+const char* const kDefaultLoadingName = "default";
+// THREAD_PRIORITY_TIME_CRITICAL
+const int kTimeCriticalPriority = 15;
+
+} // namespace
+
+struct LoadingState::Functions
+{
+    boost::signals2::signal<void()> signal;
+
+    // Raises every function in the order of addition, then forgets them all.
+    void RaiseOnce()
+    {
+        signal();
+        signal.disconnect_all_slots();
+    }
+};
+
+LoadingState::LoadingState()
+    : loadingFunctions(new Functions), endOfLoadingFunctions(new Functions), loadingName(kDefaultLoadingName)
+{
+}
+
+LoadingState::~LoadingState() = default;
+
+void LoadingState::Start()
+{
+    if (SYS::Window* const window = SYS::Window::GetGameWindow()) {
+        savedRunInBackground = window->GetRunInBackground();
+        // Loading goes on while the window is not focused.
+        window->SetRunInBackground(true);
+    }
+    SYS::LoopHandler::Instance().SetUnlimited(true);
+    State::Start();
+
+    coroutine.reset();
+    coroutine.reset(new SYS::Coroutine([this] { LoadBody(); }, "LoadingState LoadCoroutine"));
+    allowedToEnd = true;
+    startTime = SYS::GetPreciseTime();
+
+    if (loadingScreen) {
+        loadingScreen->Start(loadingName);
+        loadingScreen->SetMax(100);
+    }
+
+    if (DPY::Core* const core = DPY::Core::PeekInstance()) {
+        if (DPY::AbstractRenderer* const renderer = core->GetRenderer())
+            renderer->Clear(renderer->GetClearColor(), DPY::eClear_Color | DPY::eClear_Depth);
+        // The camera goes back to the display driver's default one once the
+        // renderer has a driver.
+    }
+}
+
+void LoadingState::LoadBody()
+{
+    SYS::Thread::SetCurrentThreadPriority(kTimeCriticalPriority);
+    loadingFunctions->RaiseOnce();
+}
+
+void LoadingState::PostCompute()
+{
+    if (coroutine && !coroutine->IsFinished())
+        coroutine->Resume();
+    ComputeLoadingEnd();
+}
+
+void LoadingState::ComputeLoadingEnd()
+{
+    if (!coroutine || !coroutine->IsFinished() || !allowedToEnd)
+        return;
+    coroutine.reset();
+    OnLoadingEnd();
+    endOfLoadingFunctions->RaiseOnce();
+    const double duration = SYS::GetPreciseTime() - startTime;
+    SYS_LOG_INFO(logger, "LoadingState", "Loaded %s in %dms", loadingName.c_str(), static_cast<int>(duration));
+    loadingName = kDefaultLoadingName;
+}
+
+void LoadingState::Stop()
+{
+    if (SYS::Window* const window = SYS::Window::GetGameWindow())
+        window->SetRunInBackground(savedRunInBackground);
+    SYS::LoopHandler::Instance().SetUnlimited(false);
+    State::Stop();
+    if (loadingScreen) {
+        SYS::ClearLoadingTracker();
+        loadingScreen->SetStep(loadingScreen->GetStepCount());
+        loadingScreen->Stop();
+    }
+}
+
+void LoadingState::OnLoadingEnd()
+{
+    CallLuaHandler("OnLoadingEnd");
+}
+
+void LoadingState::SetAllowedToEnd(bool allowed)
+{
+    const bool wasAllowed = allowedToEnd;
+    allowedToEnd = allowed;
+    if (!wasAllowed && allowed)
+        ComputeLoadingEnd();
+}
+
+namespace {
+
+// A value that is no function is ignored; a Lua error is reported and the
+// next function runs.
+std::function<void()> LuaSlot(const LuaPlus::LuaObject& function, State& state)
+{
+    return [function, &state] {
+        if (!function.IsFunction())
+            return;
+        try {
+            const LuaPlus::LuaFunction<void> call(function);
+            call(state.GetLuaObject());
+        } catch (const LuaPlus::LuaException& e) {
+            LUA::ReportException(e);
+        }
+    };
+}
+
+} // namespace
+
+void LoadingState::AddLoadingFunction(LuaPlus::LuaObject function)
+{
+    loadingFunctions->signal.connect(LuaSlot(function, *this));
+}
+
+void LoadingState::AddEndOfLoadingFunction(LuaPlus::LuaObject function)
+{
+    endOfLoadingFunctions->signal.connect(LuaSlot(function, *this));
+}
+
+void LoadingState::RegisterLuaMethods(LuaPlus::LuaObject& table)
+{
+    State::RegisterLuaMethods(table);
+    LoadingState* const self = nullptr;
+    table.RegisterObjectDirect("SetLoadingName", self, &LoadingState::SetLoadingName);
+    table.RegisterObjectDirect("SetAllowedToEnd", self, &LoadingState::SetAllowedToEnd);
+    table.RegisterObjectDirect("AddLoadingFunction", self, &LoadingState::AddLoadingFunction);
+    table.RegisterObjectDirect("AddEndOfLoadingFunction", self, &LoadingState::AddEndOfLoadingFunction);
+}
+
+DeferredLoadingStateSaver::DeferredLoadingStateSaver()
+    : thread(DPY::TextureLoadingThread::GetInstance()), backgroundLoading(thread->IsBackgroundLoading()),
+      harvesting(thread->IsHarvesting()), loadOnFirstAccess(thread->IsLoadingOnFirstAccess())
+{
+}
+
+DeferredLoadingStateSaver::~DeferredLoadingStateSaver()
+{
+    thread->SetBackgroundLoading(backgroundLoading);
+    thread->SetLoadOnFirstAccess(loadOnFirstAccess);
+    if (harvesting)
+        thread->EnableHarvesting();
+    else
+        thread->DisableHarvesting();
+    DPY::TextureLoadingThread::ReleaseInstance();
+}
+
+void DeferredLoadingStateSaver::EnableDeferredLoading()
+{
+    thread->SetBackgroundLoading(true);
+    thread->SetLoadOnFirstAccess(true);
+}
+
+void DeferredLoadingStateSaver::EnableTextureUnloading()
+{
+    thread->EnableHarvesting();
+}
+
+} // namespace GAF

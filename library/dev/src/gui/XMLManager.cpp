@@ -1,0 +1,75 @@
+#include "gui/XMLManager.h"
+
+#include "gui/ParsedXML.h"
+#include "sys/Log.h"
+#include "sys/MemFile.h"
+#include "sys/MultiFileSystem.h"
+#include "sys/Profiler.h"
+#include "sys/SystemInit.h"
+#include "xml/Document.h"
+#include "xml/LoadXmlOrBinaryFile.h"
+#include "xml/Parser.h"
+
+namespace GUI {
+
+static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GUI");
+
+XMLManager::XMLManager() : parserStarted(XML::Initialize()) {}
+
+XMLManager::~XMLManager()
+{
+    DeleteAll();
+    if (parserStarted)
+        XML::Terminate();
+}
+
+ParsedXML* XMLManager::Get(const std::string& fileName)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found = cache.find(fileName);
+        if (found != cache.end())
+            return found->second.get();
+    }
+    // Not under the lock: a load may take long and may load other files.
+    std::unique_ptr<ParsedXML> loaded(Load(fileName));
+    if (!loaded)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::unique_ptr<ParsedXML>& entry = cache[fileName];
+    // Another thread loaded it meanwhile: theirs may already be in use.
+    if (!entry)
+        entry = std::move(loaded);
+    return entry.get();
+}
+
+ParsedXML* XMLManager::Load(const std::string& fileName)
+{
+    const SYS::LoadingTimeProfiler profiler("Loading xml " + fileName);
+    if (fileName.empty() || !parserStarted)
+        return nullptr;
+    const std::unique_ptr<SYS_MemFile> file(SYS::MultiFileSystem::Instance().OpenReadOnlyMem(fileName));
+    if (!file) {
+        SYS_LOG_ERROR(logger, "XMLManager", "The file does not exist or is corrupt : %s; Error message : %s",
+                      fileName.c_str(), "cannot open the file");
+        return nullptr;
+    }
+    SYS::GetLoadingTracker()->Step();
+    const char* const data = file->GetData();
+    std::unique_ptr<XML::Document> document(XML::LoadXmlBuffer(data, data ? file->GetSize() : 0));
+    if (!document || !document->GetRoot()) {
+        SYS_LOG_ERROR(logger, "XMLManager", "The file does not exist or is corrupt : %s; Error message : %s",
+                      fileName.c_str(), "not a well-formed XML document");
+        return nullptr;
+    }
+    SYS::GetLoadingTracker()->Step();
+    return new ParsedXML(fileName, document.release());
+}
+
+void XMLManager::DeleteAll()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    cache.clear();
+}
+
+} // namespace GUI
