@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "dpy/Core.h"
+#include "gaf/GameEngine.h"
+#include "gaf/GameModules.h"
+#include "gui/WindowHandler.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
+
+namespace GAFTest {
+
+// An initialized engine of the least module, current, with the global Lua
+// state; Run executes a chunk and fails the test on a Lua error.
+class EngineFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        state = LUA::CreateGlobalState();
+        core = DPY::Core::GetInstance();
+        engine = new Arbor::Client::GameEngine(initializer);
+        GAF::GameEngine::SetCurrent(engine);
+        engine->Initialize();
+    }
+
+    void TearDown() override
+    {
+        GAF::GameEngine::SetCurrent(nullptr);
+        delete engine;
+        DPY::Core::ReleaseInstance();
+        LUA::DestroyGlobalState();
+    }
+
+    void Run(const std::string& code) { ASSERT_EQ(state->DoString(code.c_str()), 0) << code; }
+    // The Lua error text of a chunk that must fail; empty when it succeeds.
+    std::string Fail(const std::string& code)
+    {
+        Run("failOk, failError = pcall(function() " + code + " end)");
+        return Global("failOk").GetBoolean() ? std::string() : Text("failError");
+    }
+
+    LuaPlus::LuaObject Global(const char* name) { return state->GetGlobals()[name]; }
+    double Number(const char* name) { return Global(name).GetNumber(); }
+    std::string Text(const char* name) { return Global(name).ToString(); }
+    GUI::RootHandler& Roots() { return GUI::WindowHandler::PeekInstance()->GetRootHandler(); }
+
+    Quillon::Initializer initializer;
+    LuaPlus::LuaState* state = nullptr;
+    DPY::Core* core = nullptr;
+    GAF::GameEngine* engine = nullptr;
+};
+
+} // namespace GAFTest

@@ -1,0 +1,150 @@
+// Screen files read through the multi file system, the widgets built from
+// them, and dialogs on the root stack.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "gui/Dialog.h"
+#include "gui/Frame.h"
+#include "gui/Label.h"
+#include "gui/ParsedXML.h"
+#include "gui/ProgressBar.h"
+#include "gui/Widget.h"
+#include "gui/WindowHandler.h"
+#include "gui/XMLManager.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+const char* const kScreen = R"(<?xml version="1.0"?>
+<ui version="5.0">
+ <widget class="QDialog" name="LoadingScreenDialog">
+  <widget class="GUI::Frame" name="LoadingBackground">
+   <property name="textureSet"><textures name="CityHall"/></property>
+   <property name="textureSet"><textures name="Stadium"/></property>
+  </widget>
+  <layout class="QVBoxLayout">
+   <item><widget class="QLabel" name="Label"><property name="text"><string>Loading...</string></property></widget></item>
+   <item>
+    <layout class="QHBoxLayout">
+     <item><widget class="QProgressBar" name="ProgressBar"/></item>
+     <item><spacer name="Gap"/></item>
+    </layout>
+   </item>
+  </layout>
+  <widget class="QSomethingNew" name="Unbuilt"/>
+ </widget>
+ <widget class="QLabel" name="Alone"/>
+</ui>
+)";
+
+class XMLManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { gui = GUI::WindowHandler::GetInstance(); }
+    void TearDown() override { GUI::WindowHandler::ReleaseInstance(); }
+
+    GUI::XMLManager& Manager() { return gui->GetXMLManager(); }
+
+    TST::TempDir temp;
+    GUI::WindowHandler* gui = nullptr;
+};
+
+TEST_F(XMLManagerTest, FilesAreKeptByNameWhateverTheirCase)
+{
+    const std::string path = temp.WriteFile("Interface/LoadingBar.ui", kScreen);
+    GUI::ParsedXML* const parsed = Manager().Get(path);
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(parsed->GetFolder(), temp.Join("Interface"));
+    EXPECT_EQ(Manager().Get(temp.Join("Interface/LOADINGBAR.UI")), parsed);
+    Manager().DeleteAll();
+    EXPECT_NE(Manager().Get(path), nullptr);
+}
+
+TEST_F(XMLManagerTest, UnreadableFilesGiveNull)
+{
+    TST::LogCapture capture;
+    const std::string text = temp.WriteFile("NotXml.ui", "this is no <xml");
+    const std::string empty = temp.WriteFile("Empty.ui", "");
+    for (const std::string& path : {text, empty, temp.Join("Missing.ui"), std::string()}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Manager().Get(path), nullptr);
+    }
+    bool reported = false;
+    for (const TST::LogEntry& entry : capture.Entries())
+        reported = reported ||
+                   entry.message.find("The file does not exist or is corrupt : " + text + "; Error message : ") == 0;
+    EXPECT_TRUE(reported) << capture.Dump();
+}
+
+TEST_F(XMLManagerTest, DialogBuildsTheNamedWidgetWithItsSubtree)
+{
+    GUI::ParsedXML* const parsed = Manager().Get(temp.WriteFile("LoadingBar.ui", kScreen));
+    ASSERT_NE(parsed, nullptr);
+    GUI::Dialog dialog;
+    TST::LogCapture capture;
+    GUI::Widget* const widget = dialog.LoadWidget(parsed, "LoadingScreenDialog");
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(dialog.GetMainWidget(), widget);
+    EXPECT_EQ(widget->GetParent(), &dialog.GetContent());
+    // Classes the GUI cannot build yet are left out with an error.
+    bool unbuilt = false;
+    for (const TST::LogEntry& entry : capture.Entries())
+        unbuilt = unbuilt || (entry.level == "ERROR" &&
+                              entry.message.find("ParsedXML::PrivateCreateWidget cannot find factory for class "
+                                                 "QSomethingNew; xml=") == 0);
+    EXPECT_TRUE(unbuilt) << capture.Dump();
+    EXPECT_EQ(widget->Find("Unbuilt"), nullptr);
+
+    GUI::Label* const label = widget->Find<GUI::Label>("Label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetText(), "Loading...");
+    EXPECT_FALSE(label->IsTextSetByUser());
+    EXPECT_NE(widget->Find<GUI::ProgressBar>("ProgressBar"), nullptr);
+    GUI::Frame* const background = widget->Find<GUI::Frame>(".*Background.*");
+    ASSERT_NE(background, nullptr);
+    EXPECT_TRUE(background->HasTextureSet(SYS::Symbol::FromCString("Stadium")));
+    EXPECT_TRUE(background->HasTextureSet(GUI::Frame::DefaultTextureSet()));
+
+    // Loading again replaces the content, also with a name the file lacks.
+    EXPECT_NE(dialog.LoadWidget(parsed, "Alone"), nullptr);
+    ASSERT_EQ(dialog.GetContent().GetChildren()->size(), 1u);
+    EXPECT_EQ(dialog.LoadWidget(parsed, "Nothing"), nullptr);
+    EXPECT_TRUE(dialog.GetContent().GetChildren()->empty());
+    EXPECT_TRUE(capture.Contains("Could not find widget in xml. XmlNode=Nothing; fileName=" + temp.Join("LoadingBar.ui") +
+                                     "; path=" + temp.Path(),
+                                 "ERROR"))
+        << capture.Dump();
+    EXPECT_EQ(dialog.LoadWidget(nullptr, "Alone"), nullptr);
+}
+
+TEST_F(XMLManagerTest, RootsCloseOnlyFromTheTopAndEscapeReachesItsSlots)
+{
+    GUI::Dialog below;
+    GUI::Dialog top;
+    below.Register("Below", nullptr);
+    top.Register("Top", nullptr);
+    GUI::RootHandler& roots = gui->GetRootHandler();
+    roots.Push(&below);
+    roots.Push(&top);
+    roots.Push(nullptr);
+    EXPECT_TRUE(roots.Contains(&below));
+    EXPECT_FALSE(roots.Contains(nullptr));
+
+    TST::LogCapture capture;
+    below.Close();
+    EXPECT_TRUE(capture.Contains("Close: dialog \"Below\" is not the current top-level dialog", "ERROR"));
+    EXPECT_EQ(roots.GetTop(), &top);
+    top.Close();
+    EXPECT_EQ(roots.GetTop(), &below);
+    roots.Pop();
+    EXPECT_FALSE(roots.Contains(&below));
+
+    int escapes = 0;
+    top.ConnectEscape([&escapes] { ++escapes; });
+    top.OnQuit();
+    EXPECT_EQ(escapes, 1);
+}
+
+} // namespace
