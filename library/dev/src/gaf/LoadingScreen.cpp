@@ -13,7 +13,6 @@
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
-#include <boost/serialization/vector.hpp>
 
 #include "gui/Frame.h"
 #include "gui/Label.h"
@@ -344,9 +343,15 @@ bool LoadingScreen::ReadReferenceTimes(std::istream& in, Times& times, std::stri
 
 bool LoadingScreen::WriteReferenceTimes(std::ostream& out, const Times& times, std::string& error)
 {
+    // Written as the archive writes a std::vector<double>: a vector with
+    // another allocator would get a class header that the format has not.
     try {
         boost::archive::text_oarchive archive(out);
-        archive << times;
+        const boost::serialization::collection_size_type count(times.size());
+        const boost::serialization::item_version_type itemVersion(0);
+        archive << count << itemVersion;
+        for (const double time : times)
+            archive << time;
     } catch (const std::exception& e) {
         error = e.what();
         return false;
