@@ -70,7 +70,7 @@ public:
     static bool ReadReferenceTimes(std::istream& in, Times& times, std::string& error);
     static bool WriteReferenceTimes(std::ostream& out, const Times& times, std::string& error);
 
-    // The part of the bar that step shows.
+    // How much of the bar that step fills.
     float GetProgressFraction(uint32_t step) const;
 
     const std::string& GetLoadingName() const { return loadingName; }
