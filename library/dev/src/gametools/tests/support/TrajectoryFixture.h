@@ -135,6 +135,7 @@ public:
 };
 
 // MakeBall(origin, speed): a Lua "Ball" function with the ballistic law;
+// MakeLine(origin, speed): a "Line" function moving at constant speed;
 // BounceTime and Bounce: the ground bounce as a Lua callback pair, whose data
 // are a list of one table named "bounce" at the bounce time.
 inline const char* const kBallisticLua = R"lua(
@@ -153,6 +154,20 @@ function MakeBall(origin, speed)
   f:SetOrigin(origin)
   f:SetOriginSpeed(speed)
   f:RegisterCallbacks(BallLaw)
+  return f
+end
+LineLaw = {
+  ComputePos = function(self, t)
+    local o, v = self:GetOrigin(), self:GetOriginSpeed()
+    return {o[1] + v[1] * t, o[2] + v[2] * t, o[3] + v[3] * t}
+  end,
+  ComputeSpeed = function(self, t) return self:GetOriginSpeed() end,
+}
+function MakeLine(origin, speed)
+  local f = TrajectoryManager:CreateTrajectoryFunction("Line")
+  f:SetOrigin(origin)
+  f:SetOriginSpeed(speed)
+  f:RegisterCallbacks(LineLaw)
   return f
 end
 function BounceTime(self)
