@@ -47,6 +47,19 @@ public:
     SPM::V3d ComputeDirection(double t) const override { return ComputeSpeed(t).GetNormalized(); }
 };
 
+// Constant speed, facing a direction the test sets.
+class SteadyFunction : public GT::TrajectoryFunction
+{
+public:
+    SteadyFunction() : GT::TrajectoryFunction("Steady") {}
+
+    SPM::V3d ComputePos(double t) const override { return GetOrigin() + GetOriginSpeed() * static_cast<float>(t); }
+    SPM::V3d ComputeSpeed(double) const override { return GetOriginSpeed(); }
+    SPM::V3d ComputeDirection(double) const override { return direction; }
+
+    SPM::V3d direction{1.0f, 0.0f, 0.0f};
+};
+
 // Counts what the trajectory does with it.
 class CountingData : public GT::AbstractCollisionData
 {
@@ -130,6 +143,8 @@ public:
     {
         if (typeName == "Ballistic")
             return new BallisticFunction();
+        if (typeName == "Steady")
+            return new SteadyFunction();
         return nullptr;
     }
 };
