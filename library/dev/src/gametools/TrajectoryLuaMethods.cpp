@@ -165,17 +165,14 @@ LuaDirection Trajectory::GetDirInTimeLua(const LuaPlus::LuaObject& dt) const
     return AsDirection(GetDirInTime(TimeOrZero(dt)));
 }
 
+// Without a function the zero vector answers: nil.
 LuaDirection Trajectory::GetDirectionLua() const
 {
-    if (!currentFunction)
-        return LuaDirection{SPM::V3d::Zero(), true};
     return AsDirection(GetDirection());
 }
 
 LuaDirection Trajectory::GetLastDirectionLua() const
 {
-    if (functions.empty())
-        return LuaDirection{SPM::V3d::Zero(), true};
     return AsDirection(GetLastDirection());
 }
 

@@ -196,9 +196,10 @@ TEST_F(TrajectoryManagerTest, AdvanceInTimeMovesRunningAutoUpdatedTrajectoriesOn
 
 TEST_F(TrajectoryManagerTest, ClearLeavesOnlyFreeFunctions)
 {
-    ASSERT_EQ(Run("finalized = {}\n"
+    ASSERT_EQ(Run("finalized, kept = {}, {}\n"
                   "for _, name in ipairs({'b', 'a'}) do\n"
                   "  local t = TrajectoryManager:CreateTrajectory(name)\n"
+                  "  kept[#kept + 1] = t\n"
                   "  function t:OnFinalize() finalized[#finalized + 1] = self:GetName() end\n"
                   "  t:AddCollisionCallback('Ball', BounceTime, Bounce)\n"
                   "  t:Create(MakeBall({0, 0, 0}, {1, 10, 0}))\n"
@@ -218,6 +219,8 @@ TEST_F(TrajectoryManagerTest, ClearLeavesOnlyFreeFunctions)
         }
     EXPECT_EQ(functions, 9u);
     EXPECT_NE(Run("r:GetCurrentPos()").find("__object"), std::string::npos);
+    EXPECT_NE(Run("kept[1]:GetPos()").find("__object"), std::string::npos);
+    // Pooled functions live on, free.
     EXPECT_EQ(Run("loose:GetOrigin()"), "");
 }
 

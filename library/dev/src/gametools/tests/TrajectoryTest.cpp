@@ -35,6 +35,15 @@ protected:
     const std::vector<std::string> bounceChain{"Ball 0 2", "Ball 2 3", "Ball 3 3.5", "StopFunction 3.5 0"};
 };
 
+TEST_F(TrajectoryTest, TheTableHoldsTheObjectAndItsMethods)
+{
+    EXPECT_EQ(ObjectOf("t"), &Ball());
+    EXPECT_EQ(Number("(function() local n = 0 for k, v in pairs(t) do"
+                     " if type(v) == 'function' then n = n + 1 end end return n end)()"),
+              46.0);
+    EXPECT_EQ(Text("t:GetName()"), "ball");
+}
+
 TEST_F(TrajectoryTest, TheBounceChainEndsWithAStop)
 {
     ASSERT_EQ(Run("hooks = {}\n"
