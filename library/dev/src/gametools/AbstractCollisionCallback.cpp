@@ -1,0 +1,42 @@
+#include "gametools/AbstractCollisionCallback.h"
+
+#include "gametools/TrajectoryLua.h"
+
+namespace GameTools::Trajectories {
+
+AbstractCollisionCallback::AbstractCollisionCallback(const std::string& name) : name(name)
+{
+    RegisterLiveObject(this, ScriptObjectKind::Callback);
+}
+
+AbstractCollisionCallback::~AbstractCollisionCallback()
+{
+    UnregisterLiveObject(this);
+    ReleaseObjectTable(luaObject);
+}
+
+void AbstractCollisionCallback::SetParameters(const LuaPlus::LuaObject&) {}
+
+void AbstractCollisionCallback::RegisterLuaMethods(LuaPlus::LuaObject& table)
+{
+    table.SetLightUserData("__object", this);
+    table.RegisterObjectDirect("GetName", this, &AbstractCollisionCallback::GetName);
+    table.RegisterObjectDirect("IsEnabled", this, &AbstractCollisionCallback::IsEnabled);
+    table.RegisterObjectDirect("SetEnabled", this, &AbstractCollisionCallback::SetEnabled);
+}
+
+LuaPlus::LuaObject AbstractCollisionCallback::GetLuaObject(LuaPlus::LuaState* state)
+{
+    if (!state)
+        return LuaPlus::LuaObject();
+    if (!luaObject.IsTable() || luaObject.GetState() != state) {
+        const LuaPlus::LuaStackTopRestore restore(state->GetCState());
+        luaObject.AssignNewTable(state);
+        RegisterLuaMethods(luaObject);
+    }
+    return luaObject;
+}
+
+AbstractCollisionCallbackFactory::~AbstractCollisionCallbackFactory() = default;
+
+} // namespace GameTools::Trajectories
