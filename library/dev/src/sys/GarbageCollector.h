@@ -56,7 +56,9 @@ public:
 // A weak reference to a block of the collected heap (a GcObject, or memory
 // from AllocateCollectable): it never keeps the block alive, and reads null
 // once the collector has reclaimed it. The link word lives in a pointer-free
-// block of its own, so the holder of a DisappearingLink may be anywhere.
+// block of its own, so the holder of a DisappearingLink may be anywhere. The
+// collector does not clear links to a block freed explicitly (delete of a
+// GcObject): whoever deletes a linked object resets its links first.
 class DisappearingLink
 {
 public:

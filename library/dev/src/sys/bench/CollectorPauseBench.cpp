@@ -182,6 +182,7 @@ void BM_FullCollectionPause(benchmark::State& state)
     state.counters["worldStoppedMs"] = stopped / n;
     state.counters["reclaimMs"] = reclaim / n;
     state.counters["maxMs"] = longest;
+    state.counters["markers"] = GC_get_parallel() + 1;
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // files of a volume held open through the virtual file system, the same bytes
 // copied into pointer-free buffers, the same bytes in scanned blocks (what a
 // plain `new` gives), and the heap without any of them (what the rest of the
-// heap costs). The pointer-free forms must stay under 2 ms a collection.
+// heap costs). The pointer-free forms must stay under 2 ms a collection. The
+// scanned form's cost falls with the number of marking threads (run with
+// GC_MARKERS=1 to see it on one).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <gc/gc.h>
 
 #include "sys/GarbageCollector.h"
 #include "sys/MemFile.h"
@@ -113,6 +116,8 @@ void CollectEachIteration(benchmark::State& state, std::size_t heldBytes)
         SYS::GarbageCollector::FullCollect();
     state.counters["heldMB"] = double(heldBytes) / (1 << 20);
     state.counters["heapMB"] = double(SYS::GarbageCollector::GetHeapSize()) / (1 << 20);
+    // Marking threads, the initiating one included (GC_MARKERS sets it).
+    state.counters["markers"] = GC_get_parallel() + 1;
 }
 
 void BM_FullCollection_RestOfHeap(benchmark::State& state)
