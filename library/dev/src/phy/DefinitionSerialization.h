@@ -30,6 +30,7 @@
 #include "spm/Mtx3Serialization.h"
 #include "spm/Mtx4x3Serialization.h"
 #include "spm/V3dSerialization.h"
+#include "sys/PointerFreeSerialization.h"
 
 BOOST_SERIALIZATION_ASSUME_ABSTRACT(PHY::ActorDef)
 BOOST_SERIALIZATION_ASSUME_ABSTRACT(PHY::Geoms::GeomDef)

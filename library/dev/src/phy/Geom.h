@@ -9,6 +9,7 @@
 #include "phy/ContactRecord.h"
 #include "spm/Mtx4x3.h"
 #include "spm/V3d.h"
+#include "sys/GarbageCollector.h"
 
 namespace PHY {
 
@@ -235,9 +236,9 @@ private:
     const TriMeshDef* meshDefinition;
     // Used instead of the definition's arrays when those cannot be handed to
     // ODE as they are.
-    std::vector<double> ownVertices;
-    std::vector<int32_t> ownIndices;
-    std::vector<double> ownNormals;
+    SYS::PointerFreeVector<double> ownVertices;
+    SYS::PointerFreeVector<int32_t> ownIndices;
+    SYS::PointerFreeVector<double> ownNormals;
 };
 
 } // namespace Geoms

@@ -6,6 +6,7 @@
 
 #include "spm/Mtx4x3.h"
 #include "spm/V3d.h"
+#include "sys/GarbageCollector.h"
 
 namespace boost {
 namespace serialization {
@@ -172,12 +173,13 @@ public:
     // indices are checked against the vertex count before ODE sees them.
     bool IsValidMesh() const;
 
-    std::vector<double> VerticesVector;
-    std::vector<int32_t> IndicesVector;
+    // Pointer-free: meshes are bulk numbers the collector need not scan.
+    SYS::PointerFreeVector<double> VerticesVector;
+    SYS::PointerFreeVector<int32_t> IndicesVector;
     // Each entry holds a reference, so that a material named only here is
     // freed with the mesh.
     std::vector<PHY::MaterialDef*> MaterialsVector;
-    std::vector<double> NormalsVector;
+    SYS::PointerFreeVector<double> NormalsVector;
 
 private:
     friend class boost::serialization::access;

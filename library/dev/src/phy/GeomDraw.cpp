@@ -122,7 +122,7 @@ void TriMesh::DebugDraw()
     if (!renderer)
         return;
     const bool drawNormals = renderer->IsDebugFlagSet(kTriangleNormals);
-    const std::vector<double>& normals = meshDefinition->NormalsVector;
+    const SYS::PointerFreeVector<double>& normals = meshDefinition->NormalsVector;
     for (int i = 0; i < triangleCount; ++i) {
         // ODE hands the corners out already placed in the world.
         SPM::V3d c[3];

@@ -131,7 +131,7 @@ std::unique_ptr<ArchivePayload> IArchive::OpenPayload() const
     inflater.push(io::zlib_decompressor(ZlibParams()));
     inflater.push(io::array_source(begin, end));
     inflater.exceptions(std::ios::badbit);
-    std::string inflated;
+    PointerFreeString inflated;
     char chunk[16384];
     while (inflater.read(chunk, sizeof chunk) || inflater.gcount() > 0)
         inflated.append(chunk, std::size_t(inflater.gcount()));
@@ -195,7 +195,7 @@ ArchivePayload::ArchivePayload(const char* begin, const char* end) : std::istrea
     rdbuf(&buffer);
 }
 
-ArchivePayload::ArchivePayload(std::string inflated) : std::istream(nullptr), storage(std::move(inflated))
+ArchivePayload::ArchivePayload(PointerFreeString inflated) : std::istream(nullptr), storage(std::move(inflated))
 {
     buffer.Set(storage.data(), storage.data() + storage.size());
     rdbuf(&buffer);

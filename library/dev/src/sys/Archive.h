@@ -8,6 +8,8 @@
 #include <streambuf>
 #include <string>
 
+#include "sys/GarbageCollector.h"
+
 class SYS_MemFile;
 
 namespace SYS {
@@ -19,7 +21,7 @@ class ArchivePayload : public std::istream
 {
 public:
     ArchivePayload(const char* begin, const char* end);
-    explicit ArchivePayload(std::string inflated);
+    explicit ArchivePayload(PointerFreeString inflated);
     ArchivePayload(const ArchivePayload&) = delete;
     ArchivePayload& operator=(const ArchivePayload&) = delete;
 
@@ -36,7 +38,7 @@ private:
         std::size_t Remaining() const { return std::size_t(egptr() - gptr()); }
     };
 
-    std::string storage;
+    PointerFreeString storage; // inflated file contents: not for the collector to scan
     Buffer buffer;
 };
 

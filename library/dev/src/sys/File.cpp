@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #include "sys/DiskFileSystem.h"
 #include "sys/Log.h"
@@ -63,7 +62,7 @@ Win32File::~Win32File()
 
 unsigned Win32File::Read(void* buffer, unsigned size)
 {
-    std::vector<char> scratch;
+    ByteBuffer scratch;
     if (!buffer) {
         scratch.resize(size);
         buffer = scratch.data();

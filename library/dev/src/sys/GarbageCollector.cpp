@@ -7,6 +7,7 @@
 
 #if LUMEN_USE_GC
 #include <gc/gc.h>
+#include <gc/gc_mark.h>
 #endif
 
 namespace SYS {
@@ -46,18 +47,60 @@ void EnsureThreadKnown()
         threadGuard.owned = true;
 }
 
-// Weak links: address -> registered. Kept in plain malloc memory so that the
-// bookkeeping itself never keeps the objects alive.
+// Weak links by their hidden address. Neither the set's nodes (pointer-free
+// blocks) nor their keys are seen by the collector, so the registry keeps no
+// link's holder alive. Nothing allocates or frees while the mutex is held:
+// allocation may run finalizers, and a finalizer may unregister a link.
+using LinkSet = std::set<GC_hidden_pointer, std::less<GC_hidden_pointer>, PointerFreeAllocator<GC_hidden_pointer>>;
 struct LinkRegistry
 {
     std::mutex mutex;
-    std::set<void**, std::less<void**>> links;
+    LinkSet links;
 };
 LinkRegistry& Links()
 {
     static LinkRegistry* registry = new (std::malloc(sizeof(LinkRegistry))) LinkRegistry;
     return *registry;
 }
+
+// Block kinds of the collector, found once by asking.
+struct BlockKinds
+{
+    int uncollectable;
+    int pointerFreeUncollectable;
+    int pointerFree;
+};
+const BlockKinds& GetBlockKinds()
+{
+    static const BlockKinds kinds = [] {
+        void* const probes[3] = {GC_MALLOC_UNCOLLECTABLE(1), GC_MALLOC_ATOMIC_UNCOLLECTABLE(1), GC_MALLOC_ATOMIC(1)};
+        const BlockKinds k{GC_get_kind_and_size(probes[0], nullptr), GC_get_kind_and_size(probes[1], nullptr),
+                           GC_get_kind_and_size(probes[2], nullptr)};
+        for (void* probe : probes)
+            GC_FREE(probe);
+        return k;
+    }();
+    return kinds;
+}
+
+bool IsCollectable(const void* base)
+{
+    const int kind = GC_get_kind_and_size(base, nullptr);
+    return kind != GetBlockKinds().uncollectable && kind != GetBlockKinds().pointerFreeUncollectable;
+}
+
+// A link that is a plain pointer to its object inside a scanned block of the
+// heap keeps that object reachable: it could never disappear.
+bool LinkKeepsObjectAlive(void** link, const void* objectBase)
+{
+    void* const holder = GC_base(link);
+    if (!holder || !*link || GC_base(*link) != objectBase)
+        return false;
+    const int kind = GC_get_kind_and_size(holder, nullptr);
+    return kind != GetBlockKinds().pointerFree && kind != GetBlockKinds().pointerFreeUncollectable;
+}
+
+void* ReadLink(void* link) { return *static_cast<void**>(link); }
 
 } // namespace
 
@@ -141,35 +184,59 @@ std::size_t GarbageCollector::GetHeapSize()
 bool GarbageCollector::RegisterDisappearingLink(void** link, const void* object)
 {
     Initialize();
-    if (GC_general_register_disappearing_link(link, object) != GC_SUCCESS)
+    void* const base = object ? GC_base(const_cast<void*>(object)) : nullptr;
+    // An uncollectable object never disappears: a link to it would dangle once it is freed.
+    if (!link || !base || !IsCollectable(base) || LinkKeepsObjectAlive(link, base))
         return false;
+    const int result = GC_general_register_disappearing_link(link, base);
+    // A duplicate is the same link now following the new object.
+    if (result != GC_SUCCESS && result != GC_DUPLICATE)
+        return false;
+    const GC_hidden_pointer key = GC_HIDE_POINTER(link);
+    LinkSet fresh; // its node is made here, before the lock, and moved in
+    fresh.insert(key);
     LinkRegistry& reg = Links();
     std::lock_guard<std::mutex> lock(reg.mutex);
-    reg.links.insert(link);
+    if (reg.links.find(key) == reg.links.end())
+        reg.links.insert(fresh.extract(fresh.begin()));
     return true;
 }
 
 bool GarbageCollector::UnregisterDisappearingLink(void** link)
 {
-    LinkRegistry& reg = Links();
-    std::lock_guard<std::mutex> lock(reg.mutex);
-    reg.links.erase(link);
+    if (!link)
+        return false;
+    LinkSet::node_type gone; // freed after the lock is released
+    {
+        LinkRegistry& reg = Links();
+        std::lock_guard<std::mutex> lock(reg.mutex);
+        gone = reg.links.extract(GC_HIDE_POINTER(link));
+    }
     return GC_unregister_disappearing_link(link) != 0;
 }
 
 unsigned GarbageCollector::GetNumDisappearingLinks()
 {
+    LinkSet dropped;
     LinkRegistry& reg = Links();
     std::lock_guard<std::mutex> lock(reg.mutex);
+    // Asking the collector reads no link: a link whose holder was collected
+    // is no longer there to read.
     for (auto it = reg.links.begin(); it != reg.links.end();) {
-        if (**it == nullptr) {
-            GC_unregister_disappearing_link(*it);
-            it = reg.links.erase(it);
-        } else {
+        void** const link = static_cast<void**>(GC_REVEAL_POINTER(*it));
+        if (GC_move_disappearing_link(link, link) == GC_SUCCESS)
             ++it;
-        }
+        else
+            dropped.insert(reg.links.extract(it++));
     }
     return static_cast<unsigned>(reg.links.size());
+}
+
+void* DisappearingLink::Get() const
+{
+    // Under the allocation lock the collector cannot be between finding the
+    // object unreachable and clearing the link.
+    return slot ? GC_call_with_alloc_lock(&ReadLink, slot) : nullptr;
 }
 
 GcObject::GcObject()
@@ -218,6 +285,8 @@ bool GarbageCollector::RegisterDisappearingLink(void**, const void*) { return tr
 bool GarbageCollector::UnregisterDisappearingLink(void**) { return true; }
 unsigned GarbageCollector::GetNumDisappearingLinks() { return 0; }
 
+void* DisappearingLink::Get() const { return slot ? *slot : nullptr; }
+
 GcObject::GcObject() = default;
 GcObject::~GcObject() = default;
 void* GcObject::operator new(std::size_t size)
@@ -231,6 +300,39 @@ void GcObject::operator delete(void* block) { std::free(block); }
 void GcObject::Finalize(void*, void*) {}
 
 #endif
+
+bool DisappearingLink::Reset(const void* object)
+{
+    if (slot) {
+        GarbageCollector::UnregisterDisappearingLink(slot);
+        *slot = nullptr;
+    }
+    if (!object) {
+        GarbageCollector::Free(slot);
+        slot = nullptr;
+        return true;
+    }
+    if (!slot) {
+        slot = static_cast<void**>(GarbageCollector::AllocatePointerFree(sizeof(void*)));
+        if (!slot)
+            throw std::bad_alloc();
+    }
+    *slot = const_cast<void*>(object);
+    if (GarbageCollector::RegisterDisappearingLink(slot, object))
+        return true;
+    Reset();
+    return false;
+}
+
+DisappearingLink& DisappearingLink::operator=(DisappearingLink&& other) noexcept
+{
+    if (this != &other) {
+        Reset();
+        slot = other.slot;
+        other.slot = nullptr;
+    }
+    return *this;
+}
 
 } // namespace SYS
 

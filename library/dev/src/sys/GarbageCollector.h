@@ -38,11 +38,52 @@ public:
     static void Disable();
     static std::size_t GetHeapSize();
 
-    // Weak references go through here so that their number can be reported.
+    // Weak references go through here so that their number can be reported;
+    // DisappearingLink below is the form to use. The collector clears *link
+    // once `object` (a block of the collected heap) is unreachable, which it
+    // never is while the link itself is seen as a pointer: the link must lie
+    // in memory the collector does not scan (a block from AllocatePointerFree)
+    // or hold the object's address hidden (GC_HIDE_POINTER). A plain pointer
+    // to the object in a scanned block of the heap is refused (false).
+    // Unregister a link before freeing the memory that holds it.
     static bool RegisterDisappearingLink(void** link, const void* object);
     static bool UnregisterDisappearingLink(void** link);
-    // Links still registered whose object is alive (cleared ones are dropped).
+    // Links still registered whose object is alive: links that were cleared,
+    // or whose holder was collected, are dropped.
     static unsigned GetNumDisappearingLinks();
+};
+
+// A weak reference to a block of the collected heap (a GcObject, or memory
+// from AllocateCollectable): it never keeps the block alive, and reads null
+// once the collector has reclaimed it. The link word lives in a pointer-free
+// block of its own, so the holder of a DisappearingLink may be anywhere. The
+// collector does not clear links to a block freed explicitly (delete of a
+// GcObject): whoever deletes a linked object resets its links first.
+class DisappearingLink
+{
+public:
+    DisappearingLink() = default;
+    explicit DisappearingLink(const void* object) { Reset(object); }
+    ~DisappearingLink() { Reset(); }
+    DisappearingLink(const DisappearingLink&) = delete;
+    DisappearingLink& operator=(const DisappearingLink&) = delete;
+    // The link word stays where it is: moving keeps the registration.
+    DisappearingLink(DisappearingLink&& other) noexcept : slot(other.slot) { other.slot = nullptr; }
+    DisappearingLink& operator=(DisappearingLink&& other) noexcept;
+
+    // Links to `object`, or to nothing when null; false (and linked to
+    // nothing) when the object is not a block of the collected heap.
+    bool Reset(const void* object = nullptr);
+    // The object while it lives (a strong pointer again), else null.
+    void* Get() const;
+    template <typename T>
+    T* Get() const
+    {
+        return static_cast<T*>(Get());
+    }
+
+private:
+    void** slot = nullptr; // null until linked; then one word of a pointer-free block
 };
 
 // Base of objects left to the collector: allocated collectable, finalised
@@ -60,7 +101,9 @@ private:
 };
 
 // Allocator of containers of plain numbers and bytes: their storage comes from
-// AllocatePointerFree, so the collector never scans it.
+// AllocatePointerFree, so the collector never scans it. Node-based containers
+// may use it too when their elements hold no pointers: the nodes' links to
+// each other need no scanning, since the nodes are never collected.
 template <typename T>
 class PointerFreeAllocator
 {

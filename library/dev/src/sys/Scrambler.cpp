@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "sys/GarbageCollector.h"
 #include "sys/Unicode.h"
 
 namespace SYS {
 
 namespace {
+
+// The halves of a text being scrambled or unscrambled, kept off the scanned heap.
+using Units = std::basic_string<char16_t, std::char_traits<char16_t>, PointerFreeAllocator<char16_t>>;
 
 // Any eight values serve; distinct high nibbles make every byte scramble
 // within three tries.
@@ -40,7 +44,8 @@ uint8_t UnscrambleUnit(char16_t unit)
     return static_cast<uint8_t>(v - 2);
 }
 
-void AppendUnits(const std::u16string& units, std::string& bytes)
+template <class UnitString>
+void AppendUnits(const UnitString& units, std::string& bytes)
 {
     for (const char16_t unit : units) {
         bytes.push_back(static_cast<char>(unit & 0xFF));
@@ -48,18 +53,17 @@ void AppendUnits(const std::u16string& units, std::string& bytes)
     }
 }
 
-std::u16string ReadUnits(const std::string& bytes, std::size_t begin, std::size_t end)
+Units ReadUnits(const std::string& bytes, std::size_t begin, std::size_t end)
 {
-    std::u16string units;
+    Units units;
     for (std::size_t i = begin; i + 1 < end; i += 2)
         units.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
                                               (static_cast<uint8_t>(bytes[i + 1]) << 8)));
     return units;
 }
 
-} // namespace
-
-void ScrambleToHalves(const std::u16string& text, std::u16string& a, std::u16string& b)
+template <class UnitString>
+void ScrambleInto(const std::u16string& text, UnitString& a, UnitString& b)
 {
     a.clear();
     b.clear();
@@ -69,7 +73,8 @@ void ScrambleToHalves(const std::u16string& text, std::u16string& a, std::u16str
     }
 }
 
-std::string JoinHalves(const std::u16string& a, const std::u16string& b)
+template <class UnitString>
+std::string Join(const UnitString& a, const UnitString& b)
 {
     std::string joined;
     joined.reserve(2 * (a.size() + b.size()));
@@ -78,18 +83,24 @@ std::string JoinHalves(const std::u16string& a, const std::u16string& b)
     return joined;
 }
 
+} // namespace
+
+void ScrambleToHalves(const std::u16string& text, std::u16string& a, std::u16string& b) { ScrambleInto(text, a, b); }
+
+std::string JoinHalves(const std::u16string& a, const std::u16string& b) { return Join(a, b); }
+
 std::string ScrambleText(const std::u16string& text)
 {
-    std::u16string a, b;
-    ScrambleToHalves(text, a, b);
-    return JoinHalves(a, b);
+    Units a, b;
+    ScrambleInto(text, a, b);
+    return Join(a, b);
 }
 
 std::u16string UnscrambleToWide(const std::string& joined)
 {
     const std::size_t half = joined.size() / 2;
-    const std::u16string a = ReadUnits(joined, 0, half);
-    const std::u16string b = ReadUnits(joined, half, joined.size());
+    const Units a = ReadUnits(joined, 0, half);
+    const Units b = ReadUnits(joined, half, joined.size());
     std::u16string text;
     const std::size_t count = std::min(a.size(), b.size());
     text.reserve(count);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <libintl.h>
+#include <new>
 #include <stdexcept>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -302,10 +303,13 @@ bool VirtualFileSystem::LoadVolume(const std::string& path, Volume& volume)
             return RefuseVolume(path, "bucket table out of order");
     }
 
-    std::vector<uint8_t> entryBytes(std::size_t(count) * kEntrySize);
+    ByteBuffer entryBytes(std::size_t(count) * kEntrySize);
     if (count && !ReadAt(descriptor, entryBytes.data(), entryBytes.size(), dataSize + kBucketTableSize))
         return RefuseVolume(path, "cannot read the entry table");
-    std::unique_ptr<Entry[]> entries(new Entry[count]);
+    std::unique_ptr<Entry[], PointerFreeDelete> entries(
+        static_cast<Entry*>(GarbageCollector::AllocatePointerFree(std::size_t(count) * sizeof(Entry))));
+    if (!entries)
+        throw std::bad_alloc();
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* p = entryBytes.data() + std::size_t(i) * kEntrySize;
         for (int w = 0; w < 4; ++w)

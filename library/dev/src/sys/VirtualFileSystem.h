@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sys/FileSystem.h"
+#include "sys/GarbageCollector.h"
 #include "sys/MemFile.h"
 
 namespace SYS {
@@ -97,6 +98,11 @@ private:
         uint32_t size;
     };
 
+    struct PointerFreeDelete
+    {
+        void operator()(Entry* entries) const { GarbageCollector::Free(entries); }
+    };
+
     struct Volume
     {
         Volume();
@@ -106,7 +112,8 @@ private:
         void Release();
 
         uint32_t buckets[257];
-        std::unique_ptr<Entry[]> entries; // null when no volume is loaded
+        // Null when no volume is loaded; a large index is not for the collector to scan.
+        std::unique_ptr<Entry[], PointerFreeDelete> entries;
         uint32_t entryCount = 0;
         // Views are mapped from the descriptor; they may cover [0, dataSize) only.
         int descriptor = -1;

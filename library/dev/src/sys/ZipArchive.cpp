@@ -1,7 +1,6 @@
 #include "sys/ZipArchive.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 
 #include <zip.h>
@@ -26,7 +25,7 @@ std::string LastPathComponent(const std::string& path)
 
 // The file is read now rather than when the archive is written: a file that
 // changes or disappears before Close must not make the whole archive fail.
-bool ReadWholeFile(const std::string& path, void*& data, zip_uint64_t& size)
+bool ReadWholeFile(const std::string& path, ByteBuffer& data)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
@@ -35,15 +34,8 @@ bool ReadWholeFile(const std::string& path, void*& data, zip_uint64_t& size)
     if (length < 0)
         return false;
     in.seekg(0);
-    data = std::malloc(length > 0 ? static_cast<std::size_t>(length) : 1);
-    if (!data)
-        return false;
-    if (length > 0 && !in.read(static_cast<char*>(data), length)) {
-        std::free(data);
-        return false;
-    }
-    size = static_cast<zip_uint64_t>(length);
-    return true;
+    data.resize(static_cast<std::size_t>(length));
+    return length == 0 || in.read(reinterpret_cast<char*>(data.data()), length);
 }
 
 // An archive without entries is not written by libzip; the ZIP writer always
@@ -98,15 +90,15 @@ bool Zip::AddFileAs(const std::string& sourcePath, const std::string& nameInArch
 {
     if (!archive || nameInArchive.empty())
         return false;
-    void* data = nullptr;
-    zip_uint64_t size = 0;
-    if (!ReadWholeFile(sourcePath, data, size)) {
+    ByteBuffer data;
+    if (!ReadWholeFile(sourcePath, data)) {
         SYS_LOG_WARN(Logger(), "Zip", "Cannot read '%s' for archive '%s'", sourcePath.c_str(), archivePath.c_str());
         return false;
     }
-    zip_source_t* source = zip_source_buffer(archive, data, size, 1);
+    // The archive reads the buffer when it is written and never frees it:
+    // the buffer stays with this object until then.
+    zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
     if (!source) {
-        std::free(data);
         SYS_LOG_WARN(Logger(), "Zip", "Cannot add '%s' to archive '%s': %s", sourcePath.c_str(),
                      archivePath.c_str(), zip_strerror(archive));
         return false;
@@ -117,6 +109,7 @@ bool Zip::AddFileAs(const std::string& sourcePath, const std::string& nameInArch
                      archivePath.c_str(), zip_strerror(archive));
         return false;
     }
+    contents.push_back(std::move(data));
     return true;
 }
 
@@ -133,6 +126,7 @@ void Zip::Close()
     }
     archive = nullptr;
     archivePath.clear();
+    contents.clear();
 }
 
 } // namespace SYS

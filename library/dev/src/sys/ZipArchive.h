@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "sys/GarbageCollector.h"
 
 struct zip;
 
@@ -30,6 +33,8 @@ public:
 private:
     struct zip* archive;
     std::string archivePath;
+    // The files' contents, which the archive reads when it is written.
+    std::vector<ByteBuffer> contents;
 };
 
 } // namespace SYS

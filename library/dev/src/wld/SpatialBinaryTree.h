@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "cln/AABox.h"
+#include "sys/GarbageCollector.h"
 #include "wld/AbstractSpatialPartitioning.h"
 
 namespace CLN {
@@ -108,7 +109,11 @@ private:
     void CollectSubtree(std::size_t index, ElementList& list) const;
     void PickCells(std::size_t index, PickResult& result, const CLN::Segment& query);
 
-    std::vector<Cell> cells;
+    // Up to 32767 cells of boxes and corners, not scanned by the collector. A
+    // cell's pointers lead only to this tree and to its element list's
+    // storage, both uncollectable and held elsewhere, and that storage, which
+    // lists the elements, is scanned as usual.
+    std::vector<Cell, SYS::PointerFreeAllocator<Cell>> cells;
     SPM::V3d min;
     SPM::V3d max;
     uint32_t nx = 0;

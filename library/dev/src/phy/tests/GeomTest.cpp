@@ -117,9 +117,9 @@ TEST_F(GeomTest, MeshesThatOdeCannotTakeAreRefusedOrFilledUp)
     const struct
     {
         const char* name;
-        std::vector<double> vertices;
-        std::vector<int32_t> indices;
-        std::vector<double> normals;
+        SYS::PointerFreeVector<double> vertices;
+        SYS::PointerFreeVector<int32_t> indices;
+        SYS::PointerFreeVector<double> normals;
         int triangles;
         bool refused;
     } rows[] = {

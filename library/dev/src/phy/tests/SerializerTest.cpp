@@ -205,9 +205,9 @@ void ExpectCar(const PHY::ElementDef& loaded)
     EXPECT_EQ(floor->GetMaterial(), rubber);
     const auto* ramp = dynamic_cast<const PHY::Geoms::TriMeshDef*>(ground->FindGeom("ramp"));
     ASSERT_NE(ramp, nullptr);
-    EXPECT_EQ(ramp->VerticesVector, (std::vector<double>{0, 0, 0, 1, 0, 0, 0, 0, 1}));
-    EXPECT_EQ(ramp->IndicesVector, (std::vector<int32_t>{0, 2, 1}));
-    EXPECT_EQ(ramp->NormalsVector, (std::vector<double>{0, 1, 0}));
+    EXPECT_EQ(ramp->VerticesVector, (SYS::PointerFreeVector<double>{0, 0, 0, 1, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(ramp->IndicesVector, (SYS::PointerFreeVector<int32_t>{0, 2, 1}));
+    EXPECT_EQ(ramp->NormalsVector, (SYS::PointerFreeVector<double>{0, 1, 0}));
     ASSERT_EQ(ramp->MaterialsVector.size(), 1u);
     EXPECT_EQ(ramp->MaterialsVector[0], rubber);
 

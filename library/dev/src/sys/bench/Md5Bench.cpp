@@ -12,10 +12,10 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "sys/GarbageCollector.h"
 #include "sys/Md5.h"
 
 extern char** environ;
@@ -25,10 +25,10 @@ namespace {
 const std::size_t kBufferSize = 64u << 20;
 const char* const kMd5sum = "/usr/bin/md5sum";
 
-const std::vector<uint8_t>& Buffer()
+const SYS::ByteBuffer& Buffer()
 {
-    static const std::vector<uint8_t> buffer = [] {
-        std::vector<uint8_t> bytes(kBufferSize);
+    static const SYS::ByteBuffer buffer = [] {
+        SYS::ByteBuffer bytes(kBufferSize);
         uint32_t x = 2463534242u;
         for (uint8_t& byte : bytes) {
             x ^= x << 13;

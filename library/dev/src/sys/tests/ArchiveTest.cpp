@@ -14,6 +14,7 @@
 
 #include "sys/DiskFileSystem.h"
 #include "sys/MultiFileSystem.h"
+#include "sys/PointerFreeSerialization.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
@@ -86,6 +87,18 @@ struct Scene
     void serialize(Archive& archive, unsigned /*version*/)
     {
         archive& BOOST_SERIALIZATION_NVP(shapes);
+    }
+};
+
+template <class Vector>
+struct Values
+{
+    Vector values;
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned /*version*/)
+    {
+        archive& BOOST_SERIALIZATION_NVP(values);
     }
 };
 
@@ -345,5 +358,32 @@ TEST_F(ArchiveTest, PolymorphicObjectGraphsReadBack)
             // Tracking keeps one object for two references.
             EXPECT_EQ(loaded.shapes[2], loaded.shapes[0]);
         }
+    }
+}
+
+// A member moved to a pointer-free vector keeps its archive form: files saved
+// before still load, and new files are the same bytes.
+TEST_F(ArchiveTest, PointerFreeVectorsArchiveAsPlainVectors)
+{
+    Values<std::vector<double>> plain;
+    Values<SYS::PointerFreeVector<double>> pointerFree;
+    for (int i = 0; i < 100; ++i) {
+        plain.values.push_back(i * 0.25);
+        pointerFree.values.push_back(i * 0.25);
+    }
+    for (const bool xml : {false, true}) {
+        SCOPED_TRACE(xml ? "xml" : "binary");
+        SYS::ArchiveWriter plainWriter(dir.Join("plain"));
+        plainWriter.SetXml(xml);
+        ASSERT_TRUE(plainWriter.Save(plain, "doc"));
+        SYS::ArchiveWriter pointerFreeWriter(dir.Join("pointer-free"));
+        pointerFreeWriter.SetXml(xml);
+        ASSERT_TRUE(pointerFreeWriter.Save(pointerFree, "doc"));
+        EXPECT_EQ(dir.ReadFile("pointer-free"), dir.ReadFile("plain"));
+
+        Values<SYS::PointerFreeVector<double>> loaded;
+        SYS::IArchive reader(dir.Join("plain"));
+        ASSERT_TRUE(reader.Load(loaded, "doc"));
+        EXPECT_EQ(loaded.values, pointerFree.values);
     }
 }

@@ -1,6 +1,7 @@
 #include "xml/Parser.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -108,8 +109,13 @@ TEST(ParserTest, ThreadsParseWhileTheCollectorRuns)
             --running;
         });
     }
-    while (running > 0)
+    // A collection every millisecond while they parse. Back to back, the
+    // collections kept the parsers stopped nearly all the time, and on a busy
+    // machine a resumed parser often met the next stop before it had run.
+    while (running > 0) {
         SYS::GarbageCollector::FullCollect();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_FALSE(failed);
