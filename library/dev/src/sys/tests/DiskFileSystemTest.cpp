@@ -5,6 +5,7 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <future>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -83,6 +84,23 @@ TEST(DiskFileSystemTest, ReadOpenMapsAndWriteOpenTruncates)
 
     EXPECT_EQ(nullptr, disk.Open(dir.Join("missing.txt"), SYS_File::eRead));
     EXPECT_EQ(nullptr, disk.OpenReadOnlyMem(dir.Path()));
+}
+
+TEST(DiskFileSystemTest, AFifoIsRefusedWithoutBlocking)
+{
+    TST::TempDir dir;
+    const std::string fifo = dir.Join("pipe.xml");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto opened = std::async(std::launch::async, [&fifo] {
+        SYS_DiskFileSystem disk;
+        std::unique_ptr<SYS_MemFile> file(disk.OpenReadOnlyMem(fifo));
+        return file != nullptr;
+    });
+    if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        FAIL() << "opening a FIFO blocked";
+    }
+    EXPECT_FALSE(opened.get());
 }
 
 TEST(DiskFileSystemTest, CaseInsensitiveLookupAndListingInvalidation)
