@@ -71,6 +71,18 @@ bool EndsWithXml(const std::string& path)
     return path.size() >= 3 && path.compare(path.size() - 3, 3, "xml") == 0;
 }
 
+// A file that loads but sends no logger anywhere (any text reads as an empty
+// properties file) would silence the program.
+bool AnyLoggerHasAnAppender()
+{
+    if (!log4cxx::Logger::getRootLogger()->getAllAppenders().empty())
+        return true;
+    for (const LoggerPtr& logger : log4cxx::LogManager::getCurrentLoggers())
+        if (!logger->getAllAppenders().empty())
+            return true;
+    return false;
+}
+
 } // namespace
 
 LoggerPtr Log::GetLogger(const std::string& name)
@@ -95,6 +107,8 @@ void Log::LoadConfigurationFile(const std::string& path)
         : log4cxx::PropertyConfigurator::configure(log4cxx::File(path));
     if (status != log4cxx::spi::ConfigurationStatus::Configured)
         throw log4cxx::helpers::RuntimeException("the file could not be read as a logger configuration");
+    if (!AnyLoggerHasAnAppender())
+        throw log4cxx::helpers::RuntimeException("the configuration gives no logger an appender");
     const LoggerPtr logger = SysLogger();
     SYS_LOG_INFO(logger, "Log", "Using logger configured in %s", path.c_str());
 }
