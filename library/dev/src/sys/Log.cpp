@@ -188,6 +188,23 @@ bool Log::HasConsole()
     return false;
 }
 
+bool Log::ReachesStandardError(const LoggerPtr& logger, const log4cxx::LevelPtr& level)
+{
+    if (!logger || !logger->isEnabledFor(level))
+        return false;
+    for (LoggerPtr current = logger; current; current = current->getParent()) {
+        for (const log4cxx::AppenderPtr& appender : current->getAllAppenders()) {
+            const auto console = std::dynamic_pointer_cast<log4cxx::ConsoleAppender>(appender);
+            if (console && console->getTarget() == log4cxx::ConsoleAppender::getSystemErr() &&
+                level->isGreaterOrEqual(console->getThreshold()))
+                return true;
+        }
+        if (!current->getAdditivity())
+            break;
+    }
+    return false;
+}
+
 std::size_t Log::GetFormatBufferCapacity()
 {
     std::lock_guard<std::recursive_mutex> lock(FormatMutex());
@@ -208,7 +225,7 @@ void Log::LogFormattedV(const log4cxx::LevelPtr& level, const log4cxx::spi::Loca
 {
     std::lock_guard<std::recursive_mutex> lock(FormatMutex());
     FormatBuffer& buffer = SharedBuffer();
-    const std::size_t size = std::max<std::size_t>(1024, 2 * std::strlen(format));
+    const std::size_t size = std::max<std::size_t>(kLeastFormatBufferCapacity, 2 * std::strlen(format));
     if (buffer.capacity < size) {
         std::free(buffer.data);
         buffer.data = static_cast<char*>(std::calloc(size, 1));
