@@ -279,4 +279,16 @@ TEST(LumenfieldParkTest, HelpIsPrintedOnce)
     }
 }
 
+TEST(LumenfieldParkTest, InvalidDownloadUrlFormatIsFatalAndNamed)
+{
+    RunningClient client({"--passphrase", LUMEN_LAUNCH_PASSPHRASE}, {},
+                         "[General]\nTitle = Brisk\n[Server]\nDomain = example.test\n"
+                         "DownloadUrlFormat = \"http://dl.%1%/%3%/\"\n");
+    ASSERT_TRUE(client.Started());
+    EXPECT_EQ(client.WaitForExit(), 69);
+    const std::string& output = client.ReadToEnd();
+    EXPECT_NE(output.find("Error: Invalid [Server] DownloadUrlFormat \"http://dl.%1%/%3%/\": "), std::string::npos)
+        << output;
+}
+
 } // namespace
