@@ -32,14 +32,17 @@ function(lumen_module target)
   lumen_add_fuzzers(fuzz_${target} LIBS ${target})
 endfunction()
 
-# lumen_tool(<exe> <source> LIBS <libs...> [TEST <test target> DEFINE <macro>])
-# A command-line tool of a module. A test that runs the tool learns its path
-# through the macro DEFINE and is built after it.
-function(lumen_tool exe source)
+# lumen_tool(<exe> <source>... LIBS <libs...> [TEST <test target> DEFINE <macro>])
+# A command-line tool of a module, built into bin/ beside the client. A test
+# that runs the tool learns its path through the macro DEFINE and is built
+# after it.
+function(lumen_tool exe)
   cmake_parse_arguments(T "" "TEST;DEFINE" "LIBS" ${ARGN})
-  add_executable(${exe} ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+  list(TRANSFORM T_UNPARSED_ARGUMENTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${T_LIBS})
   target_compile_options(${exe} PRIVATE ${LUMEN_WARNINGS})
+  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   if(T_TEST AND TARGET ${T_TEST})
     target_compile_definitions(${T_TEST} PRIVATE ${T_DEFINE}="$<TARGET_FILE:${exe}>")
     add_dependencies(${T_TEST} ${exe})
