@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <boost/filesystem/path.hpp>
 
@@ -29,6 +32,35 @@ namespace {
 const LoggerPtr sysLogger = Log::GetLogger("Quarrow.SYS");
 const LoggerPtr fsLogger = Log::GetLogger("Quarrow.SYS.FileSystem");
 
+#if defined(__x86_64__)
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// `blocks` runs of 64 bytes, the first word masked with `mask`; the mask of
+// the word after them.
+__attribute__((target("avx2"))) uint32_t UnscrambleAvx2(const uint8_t* source, uint8_t* destination,
+                                                          uint32_t blocks, uint32_t mask)
+{
+    const uint32_t step = VirtualFileSystem::kScrambleStep;
+    __m256i masks = _mm256_add_epi32(_mm256_set1_epi32(int(mask)),
+                                     _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                                        _mm256_set1_epi32(int(step))));
+    const __m256i eightSteps = _mm256_set1_epi32(int(8 * step));
+    for (uint32_t i = 0; i < blocks; ++i, source += 64, destination += 64) {
+        const __m256i next = _mm256_add_epi32(masks, eightSteps);
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination), _mm256_xor_si256(a, masks));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + 32), _mm256_xor_si256(b, next));
+        masks = _mm256_add_epi32(next, eightSteps);
+    }
+    return mask + blocks * 16 * step;
+}
+#endif
+
 // Content bytes [begin, end) of a file: byte p is stored XOR byte p % 4 (little
 // endian) of seed + (p / 4 + 1) * step. `source` holds byte `begin` first and
 // `destination` receives it first; in place when both are the same.
@@ -39,6 +71,12 @@ void Unscramble(const uint8_t* source, uint8_t* destination, uint32_t begin, uin
     for (; p < end && (p & 3); ++p)
         destination[p - begin] = source[p - begin] ^ uint8_t((seed + (p / 4 + 1) * step) >> (8 * (p & 3)));
     uint32_t mask = seed + (p / 4 + 1) * step;
+#if defined(__x86_64__)
+    if (end - p >= 64 && HasAvx2()) {
+        mask = UnscrambleAvx2(source + (p - begin), destination + (p - begin), (end - p) / 64, mask);
+        p += (end - p) / 64 * 64;
+    }
+#endif
 #if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     if (end - p >= 32) {
         __m128i masks = _mm_setr_epi32(int(mask), int(mask + step), int(mask + 2 * step), int(mask + 3 * step));
@@ -225,10 +263,13 @@ bool VirtualMemFile::LoadFrom(uint32_t from)
 
 bool VirtualMemFile::Fetch(uint8_t* out, uint32_t begin, uint32_t end) const
 {
-    std::size_t done = 0;
-    const std::size_t length = end - begin;
-    while (done < length) {
-        const ssize_t n = ::pread(volume->descriptor, out + done, length - done, off_t(offset + begin + done));
+    // In pieces that stay in the processor's cache between the read and the
+    // descrambling.
+    const uint32_t kPiece = 1024 * 1024;
+    for (uint32_t from = begin; from < end;) {
+        const uint32_t to = end - from > kPiece ? from + kPiece : end;
+        uint8_t* const piece = out + (from - begin);
+        const ssize_t n = ::pread(volume->descriptor, piece, to - from, off_t(offset + from));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -237,9 +278,9 @@ bool VirtualMemFile::Fetch(uint8_t* out, uint32_t begin, uint32_t end) const
                           volume->path.c_str(), reason);
             return false;
         }
-        done += std::size_t(n);
+        Unscramble(piece, piece, from, from + uint32_t(n), seed);
+        from += uint32_t(n);
     }
-    Unscramble(out, out, begin, end, seed);
     return true;
 }
 

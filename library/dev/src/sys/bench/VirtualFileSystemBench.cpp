@@ -112,8 +112,8 @@ void ReadTenMegaBytesFromDisk(benchmark::State& state)
 }
 BENCHMARK(ReadTenMegaBytesFromDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Parsers work on GetData in place: the whole file descrambled in the private
-// copy of its pages (no disk counterpart: a disk mapping needs no work).
+// Parsers work on GetData in place: the whole file read and descrambled into
+// the file's own buffer (no disk counterpart: a disk mapping needs no work).
 void DescrambleTenMegaBytesInPlace(benchmark::State& state)
 {
     Fixture& fixture = TheFixture();
