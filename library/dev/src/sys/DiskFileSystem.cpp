@@ -48,9 +48,11 @@ std::string AsciiLower(const std::string& text)
 }
 
 // A directory whose modification time is this close to the moment it was
-// listed may change again within the same time stamp (coarse clocks, file
-// systems that keep whole seconds): its time cannot prove it unchanged.
-const int64_t kTrustedAgeNanoseconds = 2000000000;
+// listed may change again within the same time stamp (the kernel stamps with
+// a clock of a few milliseconds): its time cannot prove it unchanged. File
+// systems that keep whole seconds (no nanoseconds in any stamp) need more.
+const int64_t kTrustedAgeNanoseconds = 100000000;
+const int64_t kTrustedAgeWholeSecondsNanoseconds = 2000000000;
 
 int64_t Nanoseconds(const timespec& time)
 {
@@ -71,6 +73,9 @@ struct Listing
     int64_t modified = 0;
     bool tooRecent = false;
     mutable std::atomic<bool> stale{false};
+    // The path-snapshot scope that last found it unchanged: one search of
+    // many candidates checks each directory once.
+    mutable std::atomic<uint64_t> checkedInScope{0};
 
     // One stat: whether the directory may differ from this listing. Called
     // on the case-insensitive path only; exact lookups never pay for it.
@@ -78,6 +83,9 @@ struct Listing
     {
         if (stale.load(std::memory_order_acquire))
             return true;
+        const uint64_t scope = SYS::CurrentPathSnapshot::Serial();
+        if (scope != 0 && checkedInScope.load(std::memory_order_relaxed) == scope)
+            return false;
         struct stat info;
         const bool isDirectory = ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
         const bool changed = isDirectory ? !exists || tooRecent || info.st_dev != device || info.st_ino != inode ||
@@ -85,6 +93,8 @@ struct Listing
                                          : exists;
         if (changed)
             stale.store(true, std::memory_order_release);
+        else
+            checkedInScope.store(scope, std::memory_order_relaxed);
         return changed;
     }
 
@@ -237,7 +247,9 @@ private:
             listing->modified = Nanoseconds(info.st_mtim);
             timespec now;
             ::clock_gettime(CLOCK_REALTIME, &now);
-            listing->tooRecent = Nanoseconds(now) - listing->modified < kTrustedAgeNanoseconds;
+            const bool wholeSeconds = info.st_mtim.tv_nsec == 0;
+            listing->tooRecent = Nanoseconds(now) - listing->modified <
+                                 (wholeSeconds ? kTrustedAgeWholeSecondsNanoseconds : kTrustedAgeNanoseconds);
         }
         std::vector<std::string> names;
         while (const dirent* entry = ::readdir(dir)) {
@@ -492,8 +504,11 @@ struct Snapshot
 {
     int depth = 0;
     bool taken = false;
+    uint64_t serial = 0;
     std::string path;
 };
+
+std::atomic<uint64_t> lastSnapshotSerial{0};
 
 // Holds only uncollectable memory, so the collector need not see it.
 thread_local Snapshot snapshot;
@@ -502,13 +517,21 @@ thread_local Snapshot snapshot;
 
 CurrentPathSnapshot::CurrentPathSnapshot()
 {
-    ++snapshot.depth;
+    if (snapshot.depth++ == 0)
+        snapshot.serial = lastSnapshotSerial.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 CurrentPathSnapshot::~CurrentPathSnapshot()
 {
-    if (--snapshot.depth == 0)
+    if (--snapshot.depth == 0) {
         snapshot.taken = false;
+        snapshot.serial = 0;
+    }
+}
+
+uint64_t CurrentPathSnapshot::Serial()
+{
+    return snapshot.serial;
 }
 
 std::string CurrentPathSnapshot::Get()
