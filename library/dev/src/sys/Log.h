@@ -40,7 +40,7 @@ public:
 
     static std::size_t GetFormatBufferCapacity();
     // The least capacity of the shared format buffer: a longer text is cut.
-    static const std::size_t kLeastFormatBufferCapacity = 1024;
+    static constexpr std::size_t kLeastFormatBufferCapacity = 1024;
 
     // Whether a line of that level on the logger is written to standard error
     // (a console appender on stderr, on the logger or an additive parent).

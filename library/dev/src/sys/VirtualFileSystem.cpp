@@ -365,7 +365,7 @@ bool VirtualFileSystem::LoadVolume(const std::string& path, Volume& volume)
     if (LoadLe32(trailer + 12) != kFormatVersion)
         return RefuseVolume(path, "unsupported format version");
     // Every stored number is checked against the file before anything is
-    // read or mapped with it.
+    // read with it.
     const uint32_t indexSize = LoadLe32(trailer + 8);
     if (indexSize < kBucketTableSize || uint64_t(indexSize) + kTrailerSize > fileSize)
         return RefuseVolume(path, "index outside the file");
