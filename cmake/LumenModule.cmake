@@ -1,9 +1,9 @@
-# lumen_module(<target> DEPS <public deps...> PRIVATE_DEPS <...> TEST_DEPS <...>)
+# lumen_module(<target> DEPS <public deps...> PRIVATE_DEPS <...> TEST_DEPS <...> BENCH_DEPS <...>)
 # Declares the static library of the module directory it is called from:
 # every *.cpp beside the CMakeLists, public headers included as "<dir>/<Header>.h"
 # from the parent directory. tests/, bench/ and fuzz/ are picked up when present.
 function(lumen_module target)
-  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(srcs)
     add_library(${target} STATIC ${srcs})
@@ -24,7 +24,7 @@ function(lumen_module target)
       get_filename_component(stem ${b} NAME_WE)
       set(exe bench_${target}_${stem})
       add_executable(${exe} ${b})
-      target_link_libraries(${exe} PRIVATE ${target} ${M_TEST_DEPS} benchmark::benchmark)
+      target_link_libraries(${exe} PRIVATE ${target} ${M_TEST_DEPS} ${M_BENCH_DEPS} benchmark::benchmark)
       set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
     endforeach()
   endif()
@@ -32,14 +32,17 @@ function(lumen_module target)
   lumen_add_fuzzers(fuzz_${target} LIBS ${target})
 endfunction()
 
-# lumen_tool(<exe> <source> LIBS <libs...> [TEST <test target> DEFINE <macro>])
-# A command-line tool of a module. A test that runs the tool learns its path
-# through the macro DEFINE and is built after it.
-function(lumen_tool exe source)
+# lumen_tool(<exe> <source>... LIBS <libs...> [TEST <test target> DEFINE <macro>])
+# A command-line tool of a module, built into bin/ beside the client. A test
+# that runs the tool learns its path through the macro DEFINE and is built
+# after it.
+function(lumen_tool exe)
   cmake_parse_arguments(T "" "TEST;DEFINE" "LIBS" ${ARGN})
-  add_executable(${exe} ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+  list(TRANSFORM T_UNPARSED_ARGUMENTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${T_LIBS})
   target_compile_options(${exe} PRIVATE ${LUMEN_WARNINGS})
+  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   if(T_TEST AND TARGET ${T_TEST})
     target_compile_definitions(${T_TEST} PRIVATE ${T_DEFINE}="$<TARGET_FILE:${exe}>")
     add_dependencies(${T_TEST} ${exe})

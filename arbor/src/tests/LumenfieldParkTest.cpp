@@ -30,7 +30,8 @@ class RunningClient
 {
 public:
     explicit RunningClient(const std::vector<std::string>& arguments = {"--passphrase", LUMEN_LAUNCH_PASSPHRASE},
-                           const std::vector<std::string>& extraEnvironment = {})
+                           const std::vector<std::string>& extraEnvironment = {},
+                           const std::string& configuration = "[General]\nTitle = Brisk\nProduct = Brisk\n")
     {
         char pattern[] = "/tmp/lumen-client-XXXXXX";
         if (!mkdtemp(pattern))
@@ -40,7 +41,7 @@ public:
         mkdir((folder + "/data").c_str(), 0700);
         // The data directory is the one holding the client's configuration.
         if (FILE* config = std::fopen((folder + "/brisk.cfg").c_str(), "w")) {
-            std::fputs("[General]\nTitle = Brisk\nProduct = Brisk\n", config);
+            std::fputs(configuration.c_str(), config);
             std::fclose(config);
         }
         // The command socket lives in the runtime folder: the test's own.
@@ -136,6 +137,17 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return result;
+    }
+
+    // Everything the client wrote, once it has closed its output.
+    const std::string& ReadToEnd(int seconds = 30)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < deadline && ReadSome(100)) {
+        }
+        log += pending;
+        pending.clear();
+        return log;
     }
 
     pid_t Pid() const { return pid; }
@@ -249,6 +261,34 @@ TEST(LumenfieldParkTest, MissingPassPhraseEndsWithCodeSixtyNine)
     RunningClient client(std::vector<std::string>{});
     ASSERT_TRUE(client.Started());
     EXPECT_EQ(client.WaitForExit(), 69) << client.Log();
+}
+
+// Without a display the help goes to standard error once, whole.
+TEST(LumenfieldParkTest, HelpIsPrintedOnce)
+{
+    RunningClient client({"-h"});
+    ASSERT_TRUE(client.Started());
+    EXPECT_EQ(client.WaitForExit(), 0);
+    const std::string& output = client.ReadToEnd();
+    EXPECT_NE(output.find("Help: Allowed options:"), std::string::npos) << output;
+    for (const char* option : {"--passphrase", "--nosound", "--run-script-at-start"}) {
+        SCOPED_TRACE(option);
+        const std::string::size_type first = output.find(option);
+        EXPECT_NE(first, std::string::npos) << output;
+        EXPECT_EQ(first, output.rfind(option)) << output;
+    }
+}
+
+TEST(LumenfieldParkTest, InvalidDownloadUrlFormatIsFatalAndNamed)
+{
+    RunningClient client({"--passphrase", LUMEN_LAUNCH_PASSPHRASE}, {},
+                         "[General]\nTitle = Brisk\n[Server]\nDomain = example.test\n"
+                         "DownloadUrlFormat = \"http://dl.%1%/%3%/\"\n");
+    ASSERT_TRUE(client.Started());
+    EXPECT_EQ(client.WaitForExit(), 69);
+    const std::string& output = client.ReadToEnd();
+    EXPECT_NE(output.find("Error: Invalid [Server] DownloadUrlFormat \"http://dl.%1%/%3%/\": "), std::string::npos)
+        << output;
 }
 
 } // namespace

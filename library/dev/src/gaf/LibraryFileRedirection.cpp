@@ -86,18 +86,16 @@ public:
     FileHandle fileOpen(const XMLCh* path, bool toWrite, MemoryManager* const manager) override
     {
         // Writes (documents saved by the client) go to the disk as given.
-        if (!toWrite && path)
-            if (SYS_File* file = OpenData(SYS::Unicode::ToUtf8(std::u16string(path))))
-                return file;
-        return original->fileOpen(path, toWrite, manager);
+        if (toWrite || !path)
+            return original->fileOpen(path, toWrite, manager);
+        return OpenData(SYS::Unicode::ToUtf8(std::u16string(path)));
     }
 
     FileHandle fileOpen(const char* path, bool toWrite, MemoryManager* const manager) override
     {
-        if (!toWrite && path)
-            if (SYS_File* file = OpenData(path))
-                return file;
-        return original->fileOpen(path, toWrite, manager);
+        if (toWrite || !path)
+            return original->fileOpen(path, toWrite, manager);
+        return OpenData(path);
     }
 
     FileHandle openStdIn(MemoryManager* const manager) override { return original->openStdIn(manager); }
@@ -162,9 +160,16 @@ public:
     }
 
 private:
+    // Every read goes through the multi file system: first as a data path
+    // (roots, languages, the volume), then as given, which for an absolute
+    // path is the disk.
     static SYS_File* OpenData(const std::string& path)
     {
-        SYS_MemFile* const file = SYS::MultiFileSystem::Instance().OpenReadOnlyMem(ToDataPath(path));
+        SYS::MultiFileSystem& multi = SYS::MultiFileSystem::Instance();
+        const std::string dataPath = ToDataPath(path);
+        SYS_MemFile* file = multi.OpenReadOnlyMem(dataPath);
+        if (!file && dataPath != path)
+            file = multi.OpenReadOnlyMem(path);
         if (file)
             RedirectedFiles().Add(file);
         return file;

@@ -1,5 +1,7 @@
 #include "gaf/ServerConfigComponent.h"
 
+#include <stdexcept>
+
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/format.hpp>
 
@@ -65,9 +67,14 @@ bool ServerConfigComponent::Initialize(GameInitializer& initializer)
         advertBaseUrl = boost::algorithm::replace_all_copy(baseUrl, "services", "dl-content");
     }
 
-    // Format errors other than surplus arguments end the start here.
-    externalRootUrl =
-        (MakeFormat(downloadUrlFormat) % domain % options.GetString("ExternalRootGameName", std::string())).str();
+    // Format errors other than surplus arguments end the start here, through
+    // the fatal box; its text names the key and the value to mend.
+    try {
+        externalRootUrl =
+            (MakeFormat(downloadUrlFormat) % domain % options.GetString("ExternalRootGameName", std::string())).str();
+    } catch (const boost::io::format_error& e) {
+        throw std::runtime_error("Invalid [Server] DownloadUrlFormat \"" + downloadUrlFormat + "\": " + e.what());
+    }
 
     if (options.GetBool("EnableDynamicDownload", false))
         eventsUrl = ReadServerConfigFromFormat(options, "EventsUrl");

@@ -75,8 +75,16 @@ void Starter::SwitchInitializerIfNeeded()
         return;
     }
     std::string dataDirectory = ".";
-    if (hasOptions && options.SetSection(name))
+    if (hasOptions && options.SetSection(name)) {
         dataDirectory = options.GetString("DataDir", std::string("."));
+        // The start goes on from the initial directory, which rarely holds the
+        // module's data: say which folder is missing.
+        const std::string seen = SYS::MakePath(dataDirectory);
+        const std::string folder = !seen.empty() && seen[0] == '/' ? seen : SYS::JoinPath(SYS::GetInitialPath(), seen);
+        if (!SYS::GetStaticDiskFileSystem().IsDirectory(folder))
+            SYS_LOG_ERROR(logger, "Starter", "DataDir '%s' of [%s] in starter.cfg names no folder (%s)",
+                          dataDirectory.c_str(), name.c_str(), folder.c_str());
+    }
 
     std::unique_ptr<GameInitializer> old = std::move(currentInitializer);
     currentInitializer.reset(found->second->Create());

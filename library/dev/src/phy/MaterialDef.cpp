@@ -6,9 +6,9 @@
 
 namespace PHY {
 
-const char materialDebugKey[] = "PHY::MaterialDef";
+const char* const materialDebugKey = "PHY::MaterialDef";
 
-MaterialDef::MaterialDef() : ReferenceCounted(materialDebugKey) {}
+MaterialDef::MaterialDef() = default;
 
 void MaterialDef::Reference(MaterialDef* material)
 {

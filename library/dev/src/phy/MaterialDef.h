@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "phy/ReferenceCounted.h"
 #include "spm/V3d.h"
+#include "sys/ReferenceCounted.h"
 
 struct dContact;
 
@@ -19,11 +19,11 @@ class Element;
 
 namespace PHY {
 
-extern const char materialDebugKey[];
+extern const char* const materialDebugKey;
 
 // The surface of geoms. Shared: one reference for its entry in an element
 // definition's map and one for every geom definition that points to it.
-class MaterialDef : public ReferenceCounted
+class MaterialDef : public SYS::ReferenceCounted<&materialDebugKey>
 {
 public:
     MaterialDef();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
 #include <dirent.h>
 #include <memory>
 #include <shared_mutex>
@@ -45,8 +47,21 @@ std::string AsciiLower(const std::string& text)
     return lower;
 }
 
+// A directory whose modification time is this close to the moment it was
+// listed may change again within the same time stamp (the kernel stamps with
+// a clock of a few milliseconds): its time cannot prove it unchanged. File
+// systems that keep whole seconds (no nanoseconds in any stamp) need more.
+const int64_t kTrustedAgeNanoseconds = 100000000;
+const int64_t kTrustedAgeWholeSecondsNanoseconds = 2000000000;
+
+int64_t Nanoseconds(const timespec& time)
+{
+    return int64_t(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 // The entries of one directory, by exact name and by lower-case name. It
-// turns stale when something is written into the directory.
+// turns stale when something is written into the directory through this
+// process, or when its modification time shows that another process did.
 struct Listing
 {
     std::unordered_set<std::string> names;
@@ -54,7 +69,34 @@ struct Listing
     bool exists = false;
     dev_t device = 0;
     ino_t inode = 0;
+    std::string path; // absolute, for the time check
+    int64_t modified = 0;
+    bool tooRecent = false;
     mutable std::atomic<bool> stale{false};
+    // The path-snapshot scope that last found it unchanged: one search of
+    // many candidates checks each directory once.
+    mutable std::atomic<uint64_t> checkedInScope{0};
+
+    // One stat: whether the directory may differ from this listing. Called
+    // on the case-insensitive path only; exact lookups never pay for it.
+    bool Changed() const
+    {
+        if (stale.load(std::memory_order_acquire))
+            return true;
+        const uint64_t scope = SYS::CurrentPathSnapshot::Serial();
+        if (scope != 0 && checkedInScope.load(std::memory_order_relaxed) == scope)
+            return false;
+        struct stat info;
+        const bool isDirectory = ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        const bool changed = isDirectory ? !exists || tooRecent || info.st_dev != device || info.st_ino != inode ||
+                                               Nanoseconds(info.st_mtim) != modified
+                                         : exists;
+        if (changed)
+            stale.store(true, std::memory_order_release);
+        else
+            checkedInScope.store(scope, std::memory_order_relaxed);
+        return changed;
+    }
 
     // The name as it is on disk: exact first, else ignoring case; empty when absent.
     std::string Find(const std::string& name) const
@@ -78,7 +120,7 @@ struct DirectoryMatch
     bool IsCurrent() const
     {
         for (const auto& listing : readFrom)
-            if (listing->stale.load(std::memory_order_acquire))
+            if (listing->Changed())
                 return false;
         return true;
     }
@@ -174,22 +216,26 @@ private:
         {
             std::shared_lock<std::shared_mutex> lock(mutex);
             const auto found = listings.find(key);
-            if (found != listings.end())
+            if (found != listings.end() && !found->second->Changed())
                 return found->second;
         }
-        std::shared_ptr<const Listing> listing = Load(directory);
+        std::shared_ptr<const Listing> listing = Load(directory, directory.empty() ? cwd : key);
         std::unique_lock<std::shared_mutex> lock(mutex);
         if (listings.size() >= kMaxEntries) {
             for (const auto& entry : listings)
                 entry.second->stale.store(true, std::memory_order_release);
             listings.clear();
         }
-        return listings.emplace(key, std::move(listing)).first->second;
+        std::shared_ptr<const Listing>& slot = listings[key];
+        slot = std::move(listing);
+        return slot;
     }
 
-    static std::shared_ptr<const Listing> Load(const std::string& directory)
+    // `absolute` names the same directory independently of the current one.
+    static std::shared_ptr<const Listing> Load(const std::string& directory, const std::string& absolute)
     {
         auto listing = std::make_shared<Listing>();
+        listing->path = absolute.empty() ? "/" : absolute;
         DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
         if (!dir)
             return listing;
@@ -198,6 +244,12 @@ private:
             listing->exists = true;
             listing->device = info.st_dev;
             listing->inode = info.st_ino;
+            listing->modified = Nanoseconds(info.st_mtim);
+            timespec now;
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            const bool wholeSeconds = info.st_mtim.tv_nsec == 0;
+            listing->tooRecent = Nanoseconds(now) - listing->modified <
+                                 (wholeSeconds ? kTrustedAgeWholeSecondsNanoseconds : kTrustedAgeNanoseconds);
         }
         std::vector<std::string> names;
         while (const dirent* entry = ::readdir(dir)) {
@@ -452,8 +504,11 @@ struct Snapshot
 {
     int depth = 0;
     bool taken = false;
+    uint64_t serial = 0;
     std::string path;
 };
+
+std::atomic<uint64_t> lastSnapshotSerial{0};
 
 // Holds only uncollectable memory, so the collector need not see it.
 thread_local Snapshot snapshot;
@@ -462,13 +517,21 @@ thread_local Snapshot snapshot;
 
 CurrentPathSnapshot::CurrentPathSnapshot()
 {
-    ++snapshot.depth;
+    if (snapshot.depth++ == 0)
+        snapshot.serial = lastSnapshotSerial.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 CurrentPathSnapshot::~CurrentPathSnapshot()
 {
-    if (--snapshot.depth == 0)
+    if (--snapshot.depth == 0) {
         snapshot.taken = false;
+        snapshot.serial = 0;
+    }
+}
+
+uint64_t CurrentPathSnapshot::Serial()
+{
+    return snapshot.serial;
 }
 
 std::string CurrentPathSnapshot::Get()

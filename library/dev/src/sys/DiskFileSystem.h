@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "sys/FileSystem.h"
@@ -67,6 +68,9 @@ public:
     // The snapshot of the innermost scope (taken at the first call), or the
     // current directory when no scope is open.
     static std::string Get();
+    // A number of this thread's outermost open scope, never used again; 0
+    // outside any scope.
+    static uint64_t Serial();
 };
 // The current directory as it was at the first call, for the life of the process.
 std::string GetInitialPath();

@@ -71,6 +71,18 @@ bool EndsWithXml(const std::string& path)
     return path.size() >= 3 && path.compare(path.size() - 3, 3, "xml") == 0;
 }
 
+// A file that loads but sends no logger anywhere (any text reads as an empty
+// properties file) would silence the program.
+bool AnyLoggerHasAnAppender()
+{
+    if (!log4cxx::Logger::getRootLogger()->getAllAppenders().empty())
+        return true;
+    for (const LoggerPtr& logger : log4cxx::LogManager::getCurrentLoggers())
+        if (!logger->getAllAppenders().empty())
+            return true;
+    return false;
+}
+
 } // namespace
 
 LoggerPtr Log::GetLogger(const std::string& name)
@@ -95,6 +107,8 @@ void Log::LoadConfigurationFile(const std::string& path)
         : log4cxx::PropertyConfigurator::configure(log4cxx::File(path));
     if (status != log4cxx::spi::ConfigurationStatus::Configured)
         throw log4cxx::helpers::RuntimeException("the file could not be read as a logger configuration");
+    if (!AnyLoggerHasAnAppender())
+        throw log4cxx::helpers::RuntimeException("the configuration gives no logger an appender");
     const LoggerPtr logger = SysLogger();
     SYS_LOG_INFO(logger, "Log", "Using logger configured in %s", path.c_str());
 }
@@ -174,6 +188,23 @@ bool Log::HasConsole()
     return false;
 }
 
+bool Log::ReachesStandardError(const LoggerPtr& logger, const log4cxx::LevelPtr& level)
+{
+    if (!logger || !logger->isEnabledFor(level))
+        return false;
+    for (LoggerPtr current = logger; current; current = current->getParent()) {
+        for (const log4cxx::AppenderPtr& appender : current->getAllAppenders()) {
+            const auto console = std::dynamic_pointer_cast<log4cxx::ConsoleAppender>(appender);
+            if (console && console->getTarget() == log4cxx::ConsoleAppender::getSystemErr() &&
+                level->isGreaterOrEqual(console->getThreshold()))
+                return true;
+        }
+        if (!current->getAdditivity())
+            break;
+    }
+    return false;
+}
+
 std::size_t Log::GetFormatBufferCapacity()
 {
     std::lock_guard<std::recursive_mutex> lock(FormatMutex());
@@ -194,7 +225,7 @@ void Log::LogFormattedV(const log4cxx::LevelPtr& level, const log4cxx::spi::Loca
 {
     std::lock_guard<std::recursive_mutex> lock(FormatMutex());
     FormatBuffer& buffer = SharedBuffer();
-    const std::size_t size = std::max<std::size_t>(1024, 2 * std::strlen(format));
+    const std::size_t size = std::max<std::size_t>(kLeastFormatBufferCapacity, 2 * std::strlen(format));
     if (buffer.capacity < size) {
         std::free(buffer.data);
         buffer.data = static_cast<char*>(std::calloc(size, 1));

@@ -39,6 +39,12 @@ public:
     static bool HasConsole();
 
     static std::size_t GetFormatBufferCapacity();
+    // The least capacity of the shared format buffer: a longer text is cut.
+    static constexpr std::size_t kLeastFormatBufferCapacity = 1024;
+
+    // Whether a line of that level on the logger is written to standard error
+    // (a console appender on stderr, on the logger or an additive parent).
+    static bool ReachesStandardError(const LoggerPtr& logger, const log4cxx::LevelPtr& level);
 
 private:
     static void ConfigureDefaultLogger();

@@ -51,7 +51,9 @@ public:
 std::shared_ptr<ReadOnlyMapping> ReadOnlyMapping::Map(const std::string& path, unsigned size, unsigned offset,
                                                       std::string& error)
 {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO would block a plain open for ever; it is refused below like any
+    // file that cannot be mapped.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
         error = ErrorText(errno);
         return nullptr;
@@ -68,6 +70,8 @@ std::shared_ptr<ReadOnlyMapping> ReadOnlyMapping::Map(const std::string& path, u
         wanted = fileSize > offset ? fileSize - offset : 0;
     if (S_ISDIR(info.st_mode)) {
         error = ErrorText(EISDIR);
+    } else if (!S_ISREG(info.st_mode)) {
+        error = ErrorText(ENODEV);
     } else if (wanted == 0 || offset + wanted > fileSize) {
         error = ErrorText(EINVAL);
     } else if (wanted > 0xFFFFFFFEu) {
@@ -103,7 +107,7 @@ bool ReadOnlyMemFile::Open(const std::string& path, unsigned size, unsigned offs
         return true;
     }
     struct stat info;
-    if (::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && info.st_size == 0) {
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
         empty = true;
         name = path;
         position = 0;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "msgbox/MsgBox.h"
 #include "sys/Log.h"
@@ -84,44 +86,88 @@ std::string ToBoxText(const std::string& s)
     return out;
 }
 
-void ShowBox(const std::string& caption, const std::string& text, MsgBox::Icon icon)
+void ShowBox(const std::string& caption, const std::string& text, MsgBox::Icon icon, const log4cxx::LevelPtr& level)
 {
     if (!boxesEnabled.load())
         return;
     if (MsgBox::Show(ToBoxText(caption).c_str(), ToBoxText(text).c_str(), icon))
         return;
-    // No display to show it on: the user still sees it on the terminal.
+    // No display to show it on: the user still sees it on the terminal, once.
+    if (Log::ReachesStandardError(logger, level))
+        return;
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
 }
 
+// "%s: %s" would cut a text longer than the shared format buffer (the help
+// text): such a text goes line by line, the title before its first line.
+bool FitsOneLogLine(const std::string& title, const std::string& text)
+{
+    return title.size() + 2 + text.size() < Log::kLeastFormatBufferCapacity;
+}
+
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string::size_type start = 0;
+    for (;;) {
+        std::string::size_type end = text.find('\n', start);
+        const bool last = end == std::string::npos;
+        if (last)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!last || !line.empty() || lines.empty())
+            lines.push_back(std::move(line));
+        if (last)
+            return lines;
+        start = end + 1;
+    }
+}
+
 } // namespace
+
+// A macro so that every line keeps the location of the box function itself.
+#define SYS_LOG_BOX(LOG, title, text)                                        \
+    do {                                                                     \
+        if (FitsOneLogLine(title, text)) {                                   \
+            LOG(logger, "Log", "%s: %s", (title).c_str(), (text).c_str());   \
+            break;                                                           \
+        }                                                                    \
+        const std::vector<std::string> lines = LinesOf(text);                \
+        LOG(logger, "Log", "%s: %s", (title).c_str(), lines[0].c_str());     \
+        for (std::size_t i = 1; i < lines.size(); ++i)                       \
+            LOG(logger, "Log", "%s", lines[i].c_str());                      \
+    } while (0)
 
 void MessageBox(const std::string& title, const std::string& text)
 {
-    SYS_LOG_INFO(logger, "Log", "%s: %s", title.c_str(), text.c_str());
-    ShowBox(title, text, MsgBox::Icon::None);
+    SYS_LOG_BOX(SYS_LOG_INFO, title, text);
+    ShowBox(title, text, MsgBox::Icon::None, log4cxx::Level::getInfo());
 }
 
 void MessageBoxWarning(const std::string& title, const std::string& text)
 {
     (void)title; // the box is always captioned "Warning"
-    SYS_LOG_WARN(logger, "Log", "%s: %s", "Warning", text.c_str());
-    ShowBox("Warning", text, MsgBox::Icon::Warning);
+    SYS_LOG_BOX(SYS_LOG_WARN, std::string("Warning"), text);
+    ShowBox("Warning", text, MsgBox::Icon::Warning, log4cxx::Level::getWarn());
 }
 
 void MessageBoxError(const std::string& title, const std::string& text)
 {
-    SYS_LOG_ERROR(logger, "Log", "%s: %s", title.c_str(), text.c_str());
-    ShowBox(title, text, MsgBox::Icon::Error);
+    SYS_LOG_BOX(SYS_LOG_ERROR, title, text);
+    ShowBox(title, text, MsgBox::Icon::Error, log4cxx::Level::getError());
 }
 
 void MessageBoxFatal(const std::string& title, const std::string& text)
 {
-    SYS_LOG_FATAL(logger, "Log", "%s: %s", title.c_str(), text.c_str());
-    ShowBox(title, text, MsgBox::Icon::Error);
+    SYS_LOG_BOX(SYS_LOG_FATAL, title, text);
+    ShowBox(title, text, MsgBox::Icon::Error, log4cxx::Level::getFatal());
     FastExit(69);
 }
+
+#undef SYS_LOG_BOX
 
 void DisableMessageBoxes()
 {

@@ -122,7 +122,8 @@ bool MultiFileSystem::IsDiskDataPath(const std::string& path) const
 
 MultiFileSystem::Resolved MultiFileSystem::Resolve(const std::string& path) const
 {
-    if (BeginsWithDrive(path) || IsDiskDataPath(path))
+    // Absolute paths name the disk: a drive, or here a leading '/'.
+    if (BeginsWithDrive(path) || (!path.empty() && path[0] == '/') || IsDiskDataPath(path))
         return {DiskFileSystem(), 0};
     if (BeginsWith(path, 0, "..")) {
         for (int i = 0; i < kMountSlots && mounts[i]; ++i) {

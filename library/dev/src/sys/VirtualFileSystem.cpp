@@ -7,17 +7,20 @@
 #include <libintl.h>
 #include <new>
 #include <stdexcept>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include <boost/filesystem/path.hpp>
 
 #include "sys/ByteOrder.h"
 #include "sys/DiskFileSystem.h"
+#include "sys/GarbageCollector.h"
 #include "sys/Log.h"
 #include "sys/Md5.h"
 #include "sys/MessageBox.h"
@@ -30,27 +33,59 @@ namespace {
 const LoggerPtr sysLogger = Log::GetLogger("Quarrow.SYS");
 const LoggerPtr fsLogger = Log::GetLogger("Quarrow.SYS.FileSystem");
 
-// Views start on a multiple of it; read once, when a file system is built.
-std::size_t allocationGranularity = 0;
+#if defined(__x86_64__)
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// `blocks` runs of 64 bytes, the first word masked with `mask`; the mask of
+// the word after them.
+__attribute__((target("avx2"))) uint32_t UnscrambleAvx2(const uint8_t* source, uint8_t* destination,
+                                                          uint32_t blocks, uint32_t mask)
+{
+    const uint32_t step = VirtualFileSystem::kScrambleStep;
+    __m256i masks = _mm256_add_epi32(_mm256_set1_epi32(int(mask)),
+                                     _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                                        _mm256_set1_epi32(int(step))));
+    const __m256i eightSteps = _mm256_set1_epi32(int(8 * step));
+    for (uint32_t i = 0; i < blocks; ++i, source += 64, destination += 64) {
+        const __m256i next = _mm256_add_epi32(masks, eightSteps);
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination), _mm256_xor_si256(a, masks));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + 32), _mm256_xor_si256(b, next));
+        masks = _mm256_add_epi32(next, eightSteps);
+    }
+    return mask + blocks * 16 * step;
+}
+#endif
 
 // Content bytes [begin, end) of a file: byte p is stored XOR byte p % 4 (little
-// endian) of seed + (p / 4 + 1) * step. `source` points at content byte 0,
-// `destination` receives byte `begin` first; in place when it is source + begin.
+// endian) of seed + (p / 4 + 1) * step. `source` holds byte `begin` first and
+// `destination` receives it first; in place when both are the same.
 void Unscramble(const uint8_t* source, uint8_t* destination, uint32_t begin, uint32_t end, uint32_t seed)
 {
     const uint32_t step = VirtualFileSystem::kScrambleStep;
     uint32_t p = begin;
     for (; p < end && (p & 3); ++p)
-        destination[p - begin] = source[p] ^ uint8_t((seed + (p / 4 + 1) * step) >> (8 * (p & 3)));
+        destination[p - begin] = source[p - begin] ^ uint8_t((seed + (p / 4 + 1) * step) >> (8 * (p & 3)));
     uint32_t mask = seed + (p / 4 + 1) * step;
+#if defined(__x86_64__)
+    if (end - p >= 64 && HasAvx2()) {
+        mask = UnscrambleAvx2(source + (p - begin), destination + (p - begin), (end - p) / 64, mask);
+        p += (end - p) / 64 * 64;
+    }
+#endif
 #if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     if (end - p >= 32) {
         __m128i masks = _mm_setr_epi32(int(mask), int(mask + step), int(mask + 2 * step), int(mask + 3 * step));
         const __m128i fourSteps = _mm_set1_epi32(int(4 * step));
         for (; end - p >= 32; p += 32) {
             const __m128i next = _mm_add_epi32(masks, fourSteps);
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + p));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + p + 16));
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + (p - begin)));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + (p - begin) + 16));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + (p - begin)), _mm_xor_si128(a, masks));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + (p - begin) + 16), _mm_xor_si128(b, next));
             masks = _mm_add_epi32(next, fourSteps);
@@ -59,10 +94,10 @@ void Unscramble(const uint8_t* source, uint8_t* destination, uint32_t begin, uin
     }
 #endif
     for (; end - p >= 4; p += 4, mask += step)
-        StoreLe32(destination + (p - begin), LoadLe32(source + p) ^ mask);
+        StoreLe32(destination + (p - begin), LoadLe32(source + (p - begin)) ^ mask);
     // The last, partial word: only its bytes inside the content exist.
     for (uint32_t i = 0; p + i < end; ++i)
-        destination[p + i - begin] = source[p + i] ^ uint8_t(mask >> (8 * i));
+        destination[p + i - begin] = source[p + i - begin] ^ uint8_t(mask >> (8 * i));
 }
 
 inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -99,6 +134,9 @@ bool RefuseVolume(const std::string& path, const char* reason)
     return false;
 }
 
+// The 4-byte word that holds content byte p starts here.
+inline uint32_t WordStart(uint32_t p) { return p & ~3u; }
+
 bool IsRegularFile(const std::string& path)
 {
     struct stat info;
@@ -122,41 +160,72 @@ std::string PartPath(const std::string& fullPath, uint32_t part)
 
 const char* const VirtualFileSystem::kSplitDescriptionName = "@SplitVFS@";
 
+// The open descriptor of a volume, closed when the volume and every file
+// opened from it are gone.
+class VolumeFile
+{
+public:
+    VolumeFile(int descriptor, const std::string& path) : descriptor(descriptor), path(path) {}
+    ~VolumeFile() { ::close(descriptor); }
+    VolumeFile(const VolumeFile&) = delete;
+    VolumeFile& operator=(const VolumeFile&) = delete;
+
+    // The volume's current size, or 0 when it cannot be asked.
+    uint64_t CurrentSize() const
+    {
+        struct stat info;
+        return ::fstat(descriptor, &info) == 0 ? uint64_t(info.st_size) : 0;
+    }
+
+    const int descriptor;
+    const std::string path;
+};
+
 // ---------------------------------------------------------------------------
 
-VirtualMemFile::VirtualMemFile(const std::string& path, void* viewBase, std::size_t viewLength, char* data,
+void VirtualMemFile::PointerFreeDeleter::operator()(char* block) const
+{
+    GarbageCollector::Free(block);
+}
+
+VirtualMemFile::VirtualMemFile(const std::string& path, std::shared_ptr<const VolumeFile> volume, uint64_t offset,
                                uint32_t seed, uint32_t size)
-    : viewBase(viewBase), viewLength(viewLength), data(data), seed(seed), size(size), plainFrom(size)
+    : volume(std::move(volume)), offset(offset), seed(seed), size(size), plainFrom(size)
 {
     name = path;
     position = 0;
 }
 
-VirtualMemFile::~VirtualMemFile()
+VirtualMemFile::~VirtualMemFile() = default;
+
+char* VirtualMemFile::Buffer()
 {
-    if (viewBase)
-        ::munmap(viewBase, viewLength);
+    if (!content && size > 0) {
+        // File contents hold no pointers: the collector never scans them.
+        content.reset(static_cast<char*>(GarbageCollector::AllocatePointerFree(size)));
+        if (!content)
+            OutOfMemoryHandler(size);
+    }
+    return content.get();
 }
 
 const char* VirtualMemFile::GetData()
 {
-    if (!data)
+    if (size == 0 || !LoadFrom(0))
         return nullptr;
-    DescrambleFrom(0);
-    return data;
+    return content.get();
 }
 
 const char* VirtualMemFile::GetCurrentData()
 {
-    if (position >= size)
+    if (position >= size || !LoadFrom(position))
         return nullptr;
-    DescrambleFrom(position);
-    return data + position;
+    return content.get() + position;
 }
 
 const char* VirtualMemFile::GetDataEnd()
 {
-    return data ? data + size : nullptr;
+    return size == 0 ? nullptr : Buffer() + size;
 }
 
 unsigned VirtualMemFile::Read(void* buffer, unsigned count)
@@ -165,37 +234,55 @@ unsigned VirtualMemFile::Read(void* buffer, unsigned count)
         return 0;
     const uint32_t n = count < size - position ? count : size - position;
     if (buffer) {
-        // Descrambled on the way into the caller's buffer: the view's pages stay
-        // shared with the page cache instead of each being copied on write.
+        // What is not in the buffer yet goes from the volume straight into the
+        // caller's buffer: sequential readers never hold the content twice.
         const uint32_t end = position + n;
-        const uint32_t scrambledEnd = end < plainFrom ? end : plainFrom;
+        const uint32_t fetchedEnd = end < plainFrom ? end : plainFrom;
         uint8_t* out = static_cast<uint8_t*>(buffer);
-        if (position < scrambledEnd)
-            Unscramble(reinterpret_cast<const uint8_t*>(data), out, position, scrambledEnd, seed);
-        if (scrambledEnd < end) {
-            const uint32_t from = position > scrambledEnd ? position : scrambledEnd;
-            std::memcpy(out + (from - position), data + from, end - from);
+        if (position < fetchedEnd && !Fetch(out, position, fetchedEnd))
+            return 0;
+        if (fetchedEnd < end) {
+            const uint32_t from = position > fetchedEnd ? position : fetchedEnd;
+            std::memcpy(out + (from - position), content.get() + from, end - from);
         }
     }
     position += n;
     return n;
 }
 
-void VirtualMemFile::DescrambleFrom(uint32_t from)
+bool VirtualMemFile::LoadFrom(uint32_t from)
 {
     if (from >= plainFrom)
-        return;
-    const uint32_t begin = from & ~3u;
-    // One call breaks copy-on-write for the whole range instead of a page fault
-    // a page; without it (older kernels) pages fault one by one.
-#ifdef MADV_POPULATE_WRITE
-    const uintptr_t first = reinterpret_cast<uintptr_t>(data + begin) & ~uintptr_t(allocationGranularity - 1);
-    const uintptr_t last = reinterpret_cast<uintptr_t>(data + plainFrom);
-    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-#endif
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(data);
-    Unscramble(bytes, bytes + begin, begin, plainFrom, seed);
+        return true;
+    const uint32_t begin = WordStart(from);
+    uint8_t* const bytes = reinterpret_cast<uint8_t*>(Buffer());
+    if (!Fetch(bytes + begin, begin, plainFrom))
+        return false;
     plainFrom = begin;
+    return true;
+}
+
+bool VirtualMemFile::Fetch(uint8_t* out, uint32_t begin, uint32_t end) const
+{
+    // In pieces that stay in the processor's cache between the read and the
+    // descrambling.
+    const uint32_t kPiece = 1024 * 1024;
+    for (uint32_t from = begin; from < end;) {
+        const uint32_t to = end - from > kPiece ? from + kPiece : end;
+        uint8_t* const piece = out + (from - begin);
+        const ssize_t n = ::pread(volume->descriptor, piece, to - from, off_t(offset + from));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const char* const reason = n == 0 ? "the volume ends before the file" : std::strerror(errno);
+            SYS_LOG_ERROR(fsLogger, "VirtualFileSystem", "Cannot read VFS file '%s' from %s: %s", name.c_str(),
+                          volume->path.c_str(), reason);
+            return false;
+        }
+        Unscramble(piece, piece, from, from + uint32_t(n), seed);
+        from += uint32_t(n);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -208,18 +295,11 @@ void VirtualFileSystem::Volume::Release()
 {
     entries.reset();
     entryCount = 0;
-    if (descriptor >= 0)
-        ::close(descriptor);
-    descriptor = -1;
+    file.reset();
     dataSize = 0;
-    path.clear();
 }
 
-VirtualFileSystem::VirtualFileSystem()
-{
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    allocationGranularity = pageSize > 0 ? std::size_t(pageSize) : 4096;
-}
+VirtualFileSystem::VirtualFileSystem() = default;
 
 VirtualFileSystem::~VirtualFileSystem() { Release(); }
 
@@ -258,11 +338,13 @@ bool VirtualFileSystem::LoadSplitParts(const std::string& name)
 bool VirtualFileSystem::LoadVolume(const std::string& path, Volume& volume)
 {
     volume.Release();
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO would block the open itself, before the
+    // regular-file check below could refuse it; reads of a regular file do
+    // not see the flag.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
         return VolumeError(path, std::strerror(errno));
-    volume.descriptor = descriptor;
-    volume.path = path;
+    volume.file = std::make_shared<const VolumeFile>(descriptor, path);
     // A refused volume keeps nothing open.
     struct ReleaseUnlessLoaded
     {
@@ -284,7 +366,7 @@ bool VirtualFileSystem::LoadVolume(const std::string& path, Volume& volume)
     if (LoadLe32(trailer + 12) != kFormatVersion)
         return RefuseVolume(path, "unsupported format version");
     // Every stored number is checked against the file before anything is
-    // read or mapped with it.
+    // read with it.
     const uint32_t indexSize = LoadLe32(trailer + 8);
     if (indexSize < kBucketTableSize || uint64_t(indexSize) + kTrailerSize > fileSize)
         return RefuseVolume(path, "index outside the file");
@@ -316,7 +398,7 @@ bool VirtualFileSystem::LoadVolume(const std::string& path, Volume& volume)
             entries[i].key[w] = LoadLe32(p + 4 * w);
         entries[i].offset = LoadLe32(p + 16);
         entries[i].size = LoadLe32(p + 20);
-        // A view past the data area would fault on first access.
+        // Content past the data area would be read from the index.
         if (entries[i].offset != kDirectoryOffset && uint64_t(entries[i].offset) + entries[i].size > dataSize)
             return RefuseVolume(path, "entry outside the data area");
     }
@@ -497,19 +579,15 @@ SYS_MemFile* VirtualFileSystem::OpenReadOnlyMem(const std::string& path)
     Found found;
     if (!Lookup(path, found) || found.entry->offset == kDirectoryOffset)
         return nullptr;
-    // Entries were checked against the data area when the volume was loaded.
     const Entry& entry = *found.entry;
-    if (entry.size == 0)
-        return new VirtualMemFile(path, nullptr, 0, nullptr, found.seed, 0);
-
-    const std::size_t remainder = entry.offset % allocationGranularity;
-    const std::size_t viewLength = remainder + entry.size;
-    void* view = ::mmap(nullptr, viewLength, PROT_READ | PROT_WRITE, MAP_PRIVATE, found.volume->descriptor,
-                        off_t(entry.offset - remainder));
-    if (view == MAP_FAILED)
-        OutOfMemoryHandler(uint32_t(viewLength));
-    return new VirtualMemFile(path, view, viewLength, static_cast<char*>(view) + remainder, found.seed,
-                              entry.size);
+    // Entries were checked against the data area when the volume was loaded;
+    // the launcher may have rewritten the volume since.
+    if (entry.size > 0 && found.volume->file->CurrentSize() < uint64_t(entry.offset) + entry.size) {
+        SYS_LOG_ERROR(fsLogger, "VirtualFileSystem", "Cannot read VFS file '%s' from %s: %s", path.c_str(),
+                      found.volume->file->path.c_str(), "the volume ends before the file");
+        return nullptr;
+    }
+    return new VirtualMemFile(path, found.volume->file, entry.offset, found.seed, entry.size);
 }
 
 bool VirtualFileSystem::IsWritable(const std::string&) { return false; }

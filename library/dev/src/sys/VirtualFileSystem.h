@@ -12,34 +12,47 @@
 
 namespace SYS {
 
-// A file inside a virtual-file-system volume: a private copy-on-write view of
-// the volume, descrambled in place only from the first position handed out.
+class VolumeFile;
+
+// A file inside a virtual-file-system volume. Its content is read from the
+// volume with pread, from the first position handed out to the end, and
+// descrambled in a pointer-free buffer; Read copies straight into the
+// caller's buffer. Nothing is mapped: a volume that shrinks under an open
+// file (the launcher may rewrite it) gives failed reads, never a SIGBUS.
 class VirtualMemFile : public SYS_MemFile
 {
 public:
-    // `viewBase`/`viewLength` is the mapping to release (null for an empty
-    // file); `data` points at the content inside it.
-    VirtualMemFile(const std::string& path, void* viewBase, std::size_t viewLength, char* data, uint32_t seed,
-                   uint32_t size);
+    // `size` bytes at `offset` of the volume.
+    VirtualMemFile(const std::string& path, std::shared_ptr<const VolumeFile> volume, uint64_t offset,
+                   uint32_t seed, uint32_t size);
     ~VirtualMemFile() override;
 
     unsigned GetSize() override { return size; }
-    // The same bytes as copying from GetCurrentData, descrambled while copied.
+    // 0 (and an ERROR) when the volume no longer holds the bytes.
     unsigned Read(void* buffer, unsigned count) override;
+    // Null (and an ERROR) when the volume no longer holds the content.
     const char* GetData() override;
     const char* GetCurrentData() override;
     const char* GetDataEnd() override;
 
 private:
-    // Makes every byte from `from` on plain.
-    void DescrambleFrom(uint32_t from);
+    struct PointerFreeDeleter
+    {
+        void operator()(char* block) const;
+    };
 
-    void* viewBase;
-    std::size_t viewLength;
-    char* data;
+    // Makes every byte from `from` on present and plain.
+    bool LoadFrom(uint32_t from);
+    // Content bytes [begin, end), plain, into `out`.
+    bool Fetch(uint8_t* out, uint32_t begin, uint32_t end) const;
+    char* Buffer();
+
+    std::shared_ptr<const VolumeFile> volume;
+    uint64_t offset;
     uint32_t seed;
     uint32_t size;
-    uint32_t plainFrom; // everything at or after it is plain
+    std::unique_ptr<char, PointerFreeDeleter> content; // allocated on first in-place access
+    uint32_t plainFrom;                                // content holds the plain bytes from here on
 };
 
 // A read-only file system over packed volumes: one main volume and any number
@@ -115,10 +128,9 @@ private:
         // Null when no volume is loaded; a large index is not for the collector to scan.
         std::unique_ptr<Entry[], PointerFreeDelete> entries;
         uint32_t entryCount = 0;
-        // Views are mapped from the descriptor; they may cover [0, dataSize) only.
-        int descriptor = -1;
+        // Shared with the files opened from it, which may outlive a new Open.
+        std::shared_ptr<const VolumeFile> file;
         uint64_t dataSize = 0;
-        std::string path;
     };
 
     struct SplitVolume

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include <log4cxx/logger.h>
 
@@ -12,6 +15,25 @@
 #include "sys/MultiFileSystem.h"
 
 namespace TST {
+
+// A private folder under the temporary directory for one fuzz run, removed
+// with what it holds when the run ends (libFuzzer leaves through exit()).
+inline std::string MakeFuzzScratchDir(const char* prefix)
+{
+    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+    if (!mkdtemp(&pattern[0]))
+        std::abort();
+    static std::vector<std::string>* const folders = new std::vector<std::string>;
+    if (folders->empty())
+        std::atexit([] {
+            for (const std::string& folder : *folders) {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+            }
+        });
+    folders->push_back(pattern);
+    return pattern;
+}
 
 // Loaders that read from paths get each fuzz input as one scratch file in a
 // private temporary folder; logging is off and the disk is the data root.
@@ -21,10 +43,7 @@ public:
     // `name` is the scratch file's name, e.g. "input.curve".
     explicit FuzzInputFile(const std::string& name)
     {
-        char pattern[] = "/tmp/lumen-fuzz-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        path = std::string(pattern) + "/" + name;
+        path = MakeFuzzScratchDir("lumen-fuzz") + "/" + name;
         log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
         SYS::MultiFileSystem::Instance().SetDefaultFileSystem(&SYS::GetStaticDiskFileSystem());
     }

@@ -86,6 +86,11 @@ TEST_F(XmlRedirectionTest, FilesOutsideTheVolumeStillParse)
     EXPECT_EQ(RootText("Interface/loose.xml"), "on disk");
     EXPECT_EQ(RootText(dir.Join("data/Interface/loose.xml")), "on disk");
     EXPECT_EQ(RootText("Interface/missing.xml"), "<not parsed>");
+    // Absolute paths reach the disk through the multi file system, whatever
+    // its default file system.
+    dir.WriteFile("elsewhere/outside.xml", "<doc>outside the data</doc>");
+    EXPECT_EQ(RootText(dir.Join("elsewhere/outside.xml")), "outside the data");
+    EXPECT_EQ(RootText(dir.Join("elsewhere/missing.xml")), "<not parsed>");
 }
 
 TEST_F(XmlRedirectionTest, SavedDocumentsGoToTheDisk)

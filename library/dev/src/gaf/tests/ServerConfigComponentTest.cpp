@@ -1,5 +1,6 @@
 #include "gaf/ServerConfigComponent.h"
 
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,25 @@ TEST_F(ServerConfigTest, DownloadAddressFormats)
     // Fewer placeholders than arguments are accepted.
     EXPECT_EQ(Read("[Server]\nDomain=example.test\nDownloadUrlFormat=\"http://dl.%1%/\"\n").GetDownloadUrl("Golara"),
               "http://dl.example.test/");
+}
+
+// Still fatal (the start ends through the loop's fatal box with exit 69),
+// but the box says which key to mend and what it holds.
+TEST_F(ServerConfigTest, InvalidDownloadUrlFormatNamesTheKeyAndTheValue)
+{
+    for (const char* value : {"http://dl.%1%/%3%/", "http://dl.%1%/%"}) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(initializer.GetOptions().Load(
+            dir.WriteFile("brisk.cfg", std::string("[Server]\nDomain=example.test\nDownloadUrlFormat=\"") + value + "\"\n")));
+        try {
+            initializer.GetServerConfig().Initialize(initializer);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(std::string("Invalid [Server] DownloadUrlFormat \"") + value + "\": ", 0),
+                      0u)
+                << error.what();
+        }
+    }
 }
 
 TEST_F(ServerConfigTest, NoServerSectionLeavesEverythingEmpty)

@@ -160,4 +160,21 @@ TEST(StarterDeathTest, DataDirectoryOfTheModuleSection)
         ::testing::ExitedWithCode(7), "");
 }
 
+TEST(StarterDeathTest, MissingDataDirectoryIsNamed)
+{
+    TST::TempDir dir;
+    dir.WriteFile("start/starter.cfg", "[General]\n\n[TestGolara]\nDataDir = ../nowhere\n");
+    EXPECT_EXIT(
+        {
+            TST::ScopedCurrentDir inside(dir.Join("start"));
+            TST::ScopedEnv env("Brisk_START_GAME", "TestGolara");
+            GAF::Starter& starter = RegisteredStarter();
+            starter.SelectStartGame();
+            starter.SwitchInitializerIfNeeded();
+            _exit(GAF::GameEngine::GetCurrent() ? 7 : 8);
+        },
+        ::testing::ExitedWithCode(7),
+        "\\[ERROR GAF\\] - DataDir '\\.\\./nowhere' of \\[TestGolara\\] in starter\\.cfg names no folder \\(.*/\\.\\./nowhere\\)");
+}
+
 } // namespace

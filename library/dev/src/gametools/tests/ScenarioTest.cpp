@@ -13,10 +13,7 @@ TEST(ScenarioTest, GoalkeeperRunsFromScripts)
 {
     const TST::TempDir dir;
     const std::string errors = dir.Path() + "/errors.txt";
-    // The module carries copies of the runner's libraries, which the runner's
-    // exported symbols override at load time: a sanitizer build must not
-    // report them as one-definition violations.
-    const std::string command = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_odr_violation=0\" '" BRISK_LUA_PATH "' '" HSM_SCENARIO "' '" HSM_LUA_MODULE "' 2>'" + errors + "'";
+    const std::string command = "'" BRISK_LUA_PATH "' '" HSM_SCENARIO "' 2>'" + errors + "'";
     FILE* const pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

@@ -1,12 +1,11 @@
-// The state machines as a Lua module for brisk-lua:
-//   local hsm = package.loadlib(path, "luaopen_hsm")()
+// The state machines as a Lua module, built into brisk-lua:
+//   local hsm = require "hsm"
 // gives the global "Event" (event types), hsm.Dispatcher (the dispatcher's
 // table), hsm.CreateAgent(name, build), hsm.DestroyAgent(agentTable) and
 // hsm.Close(). `build(agentTable, rootTable)` makes the agent's states with
 // State:New / AnimState:New; the agent then enters its default states.
-//
-// The module leaves the script core's own symbols to the runner that loads
-// it, so both share one script kit and one logging set-up.
+#include "gametools/tools/HsmLuaModule.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -170,7 +169,7 @@ int OpenModule(lua_State* L)
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int luaopen_hsm(lua_State* L)
+extern "C" int luaopen_hsm(lua_State* L)
 {
     return LuaPlus::Guarded<&OpenModule>(L);
 }

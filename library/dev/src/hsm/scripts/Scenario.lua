@@ -1,7 +1,7 @@
 -- A goalkeeper driven by events, run with brisk-lua:
---   brisk-lua Scenario.lua <path of the hsm module>
+--   brisk-lua Scenario.lua
 -- It writes each state change and the active states to the standard output.
-local hsm = assert(package.loadlib(arg[1], "luaopen_hsm"))()
+local hsm = require "hsm"
 
 local function say(format, ...)
     io.write(string.format(format, ...), "\n")

@@ -13,6 +13,7 @@
 #include "phy/fuzz/FuzzScene.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/MultiFileSystem.h"
+#include "testsupport/FuzzInputFile.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ PHY::PhysicManager* manager = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char pattern[] = "/tmp/phy-fuzz-XXXXXX";
-    if (!mkdtemp(pattern))
-        std::abort();
-    directory = pattern;
+    directory = TST::MakeFuzzScratchDir("phy-fuzz");
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
     SYS::MultiFileSystem::Instance().SetDefaultFileSystem(&SYS::GetStaticDiskFileSystem());
     manager = &PHYFUZZ::StartPhysics();

@@ -17,9 +17,7 @@
 #include "sys/DiskFileSystem.h"
 #include "sys/MemFile.h"
 #include "sys/VirtualFileSystem.h"
-// The tests' volume writer, compiled in here: benchmarks do not link the test
-// support library, which exists only in builds with tests.
-#include "../../testsupport/VfsVolumeWriter.cpp"
+#include "testsupport/VfsVolumeWriter.h"
 
 namespace {
 
@@ -114,8 +112,8 @@ void ReadTenMegaBytesFromDisk(benchmark::State& state)
 }
 BENCHMARK(ReadTenMegaBytesFromDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Parsers work on GetData in place: the whole file descrambled in the private
-// copy of its pages (no disk counterpart: a disk mapping needs no work).
+// Parsers work on GetData in place: the whole file read and descrambled into
+// the file's own buffer (no disk counterpart: a disk mapping needs no work).
 void DescrambleTenMegaBytesInPlace(benchmark::State& state)
 {
     Fixture& fixture = TheFixture();

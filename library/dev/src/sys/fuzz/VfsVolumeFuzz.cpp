@@ -9,6 +9,7 @@
 #include <log4cxx/logger.h>
 
 #include "sys/VirtualFileSystem.h"
+#include "testsupport/FuzzInputFile.h"
 
 namespace {
 
@@ -57,10 +58,7 @@ void Exercise(SYS::VirtualFileSystem& vfs)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char pattern[] = "/tmp/vfs-fuzz-XXXXXX";
-    if (!mkdtemp(pattern))
-        std::abort();
-    dir = pattern;
+    dir = TST::MakeFuzzScratchDir("vfs-fuzz");
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
     return 0;
 }

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <future>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -83,6 +86,23 @@ TEST(DiskFileSystemTest, ReadOpenMapsAndWriteOpenTruncates)
     EXPECT_EQ(nullptr, disk.OpenReadOnlyMem(dir.Path()));
 }
 
+TEST(DiskFileSystemTest, AFifoIsRefusedWithoutBlocking)
+{
+    TST::TempDir dir;
+    const std::string fifo = dir.Join("pipe.xml");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto opened = std::async(std::launch::async, [&fifo] {
+        SYS_DiskFileSystem disk;
+        std::unique_ptr<SYS_MemFile> file(disk.OpenReadOnlyMem(fifo));
+        return file != nullptr;
+    });
+    if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        FAIL() << "opening a FIFO blocked";
+    }
+    EXPECT_FALSE(opened.get());
+}
+
 TEST(DiskFileSystemTest, CaseInsensitiveLookupAndListingInvalidation)
 {
     TST::TempDir dir;
@@ -108,6 +128,39 @@ TEST(DiskFileSystemTest, CaseInsensitiveLookupAndListingInvalidation)
     // A file removed behind the cache's back is not reported.
     ::unlink(dir.Join("data/textures/wall.png").c_str());
     EXPECT_EQ("", disk.FindCaseInsensitive(dir.Join("data/Textures/Wall.PNG")));
+}
+
+// Files another program (the launcher) creates never pass through the file
+// layer: the directory's modification time tells the lookups to list it again.
+TEST(DiskFileSystemTest, CaseInsensitiveLookupSeesFilesOtherProgramsCreate)
+{
+    auto createBehindTheBack = [](const std::string& path) {
+        const int descriptor = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(descriptor, 0) << path;
+        ::close(descriptor);
+    };
+    TST::TempDir dir;
+    dir.WriteFile("data/old.txt", "o");
+    // Changed long before it is listed: only its time can show a change.
+    const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, dir.Join("data").c_str(), hourAgo, 0));
+    SYS_DiskFileSystem disk;
+    EXPECT_EQ(dir.Join("data/old.txt"), disk.FindCaseInsensitive(dir.Join("DATA/Old.TXT")));
+    EXPECT_EQ("", disk.FindCaseInsensitive(dir.Join("Data/New.txt")));
+
+    createBehindTheBack(dir.Join("data/new.txt"));
+    EXPECT_EQ(dir.Join("data/new.txt"), disk.FindCaseInsensitive(dir.Join("Data/New.TXT")));
+    ASSERT_EQ(0, ::mkdir(dir.Join("data/sub").c_str(), 0755));
+    createBehindTheBack(dir.Join("data/sub/deep.txt"));
+    EXPECT_EQ(dir.Join("data/sub/deep.txt"), disk.FindCaseInsensitive(dir.Join("data/SUB/Deep.txt")));
+    // A second file within the same time stamp as the first listing.
+    createBehindTheBack(dir.Join("data/sub/next.txt"));
+    EXPECT_EQ(dir.Join("data/sub/next.txt"), disk.FindCaseInsensitive(dir.Join("data/SUB/NEXT.txt")));
+
+    TST::ScopedCurrentDir inside(dir.Path());
+    EXPECT_EQ("", disk.FindCaseInsensitive("Data/Later.txt"));
+    createBehindTheBack(dir.Join("data/later.txt"));
+    EXPECT_EQ("data/later.txt", disk.FindCaseInsensitive("Data/Later.txt"));
 }
 
 TEST(DiskFileSystemTest, ChangeCurrentDirectoryKeepsTheInitialPath)

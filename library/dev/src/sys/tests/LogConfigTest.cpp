@@ -166,6 +166,45 @@ TEST_F(LogConfigTest, BrokenFileFallsBackToTheDefaultAndSaysWhy)
     EXPECT_EQ(log4cxx::Logger::getRootLogger()->getLevel()->toString(), "INFO");
 }
 
+// Any text loads as a properties file; one that attaches no appender would
+// silence every logger.
+TEST_F(LogConfigTest, AConfigurationWithoutAppendersFallsBackToTheDefault)
+{
+    const std::string garbage = outDir.WriteFile("garbage.cfg", "\x7f\x45\x4c\x46 not a logger configuration\n");
+    TST::ScopedEnv env("BriskLOGGERCFG", garbage.c_str());
+    testing::internal::CaptureStderr();
+    SYS::Log::InitializeLogger();
+    SYS_LOG_INFO(SYS::Log::GetLogger("Quarrow.SYS.Test"), "LogConfigTest", "%s", "still heard");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(err, testing::HasSubstr("[INFO SYS] - Using default logger\n"));
+    EXPECT_THAT(err, testing::HasSubstr(
+                         "[ERROR SYS] - Error loading logger configuration: the configuration gives no logger an appender\n"));
+    EXPECT_THAT(err, testing::HasSubstr("[INFO Test] - still heard\n"));
+
+    testing::internal::CaptureStderr();
+    SYS::Log::InitializeLogger(garbage);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                testing::HasSubstr("[ERROR SYS] - Error loading logger configuration (" + garbage + "): "));
+}
+
+TEST_F(LogConfigTest, AppendersOfSomeLoggersOnlyAreKept)
+{
+    const std::string path = outDir.WriteFile("gaf-only.cfg",
+                                              "log4j.logger.Quarrow.GAF=INFO, file\n"
+                                              "log4j.appender.file=org.apache.log4j.FileAppender\n"
+                                              "log4j.appender.file.File=" + logFile + "\n"
+                                              "log4j.appender.file.Append=false\n"
+                                              "log4j.appender.file.layout=org.apache.log4j.PatternLayout\n"
+                                              "log4j.appender.file.layout.ConversionPattern=%p|%c|%m%n\n");
+    TST::ScopedEnv env("BriskLOGGERCFG", path.c_str());
+    testing::internal::CaptureStderr();
+    SYS::Log::InitializeLogger();
+    SYS_LOG_INFO(SYS::Log::GetLogger("Quarrow.GAF"), "LogConfigTest", "%s", "to the file");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("Using default logger"), std::string::npos) << err;
+    EXPECT_EQ(LoggedLines(), "INFO|Quarrow.GAF|to the file\n");
+}
+
 TEST_F(LogConfigTest, GivenPathIsLoadedOrReported)
 {
     const std::string path = outDir.WriteFile("given.cfg", PropertiesConfig("given"));

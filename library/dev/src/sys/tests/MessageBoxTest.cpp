@@ -5,8 +5,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <log4cxx/consoleappender.h>
 #include <log4cxx/logger.h>
+#include <log4cxx/patternlayout.h>
 
+#include "sys/Log.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
@@ -70,6 +73,60 @@ TEST(MessageBoxTest, LogsFirstThenFallsBackToStderrWithoutADisplay)
         EXPECT_EQ(entry->source, "Log");
         EXPECT_EQ(entry->function, c.function);
     }
+}
+
+// The default logger writes to stderr: the box is not printed there again.
+TEST(MessageBoxTest, WithoutADisplayTheTextReachesStandardErrorOnce)
+{
+    TST::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    QuietRoot quiet;
+    log4cxx::Logger::getRootLogger()->addAppender(std::make_shared<log4cxx::ConsoleAppender>(
+        std::make_shared<log4cxx::PatternLayout>("[%p] %m%n"), log4cxx::ConsoleAppender::getSystemErr()));
+    for (const BoxCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        c.call();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[" + std::string(c.level) + "] " + c.message + "\n");
+    }
+
+    // A logger that keeps the level from stderr leaves the printing to the box.
+    const log4cxx::LoggerPtr sys = log4cxx::Logger::getLogger("Quarrow.SYS");
+    const log4cxx::LevelPtr saved = sys->getLevel();
+    sys->setLevel(log4cxx::Level::getWarn());
+    testing::internal::CaptureStderr();
+    SYS::MessageBox("Title", "Some text");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Title: Some text\n");
+    sys->setLevel(saved);
+}
+
+// The help text is longer than the shared format buffer, which cuts a line.
+TEST(MessageBoxTest, ALongTextIsLoggedLineByLine)
+{
+    TST::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    QuietRoot quiet;
+    TST::LogCapture capture;
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "  --option-" + std::to_string(i) + std::string(30, '.') + " what it does\r\n";
+    text += "last line";
+    ASSERT_GT(text.size(), 2 * SYS::Log::kLeastFormatBufferCapacity);
+    testing::internal::CaptureStderr();
+    SYS::MessageBox("Help", text);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Help: " + text + "\n");
+
+    ASSERT_EQ(capture.Entries().size(), 61u) << capture.Dump();
+    EXPECT_EQ(capture.Entries()[0].message, "Help:   --option-0" + std::string(30, '.') + " what it does");
+    EXPECT_EQ(capture.Entries()[0].function, "MessageBox");
+    EXPECT_EQ(capture.Entries()[59].message, "  --option-59" + std::string(30, '.') + " what it does");
+    EXPECT_EQ(capture.Entries()[60].message, "last line");
+    EXPECT_EQ(capture.Entries()[60].level, "INFO");
+
+    // A short text of several lines stays one line of the log.
+    capture.Clear();
+    testing::internal::CaptureStderr();
+    SYS::MessageBoxError("Oops", "first\nsecond");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(capture.Count("Oops: first\nsecond", "ERROR"), 1) << capture.Dump();
 }
 
 TEST(MessageBoxTest, DisabledBoxesOnlyLog)

@@ -77,7 +77,7 @@ public:
 
 } // namespace
 
-TEST(MultiFileSystemTest, ResolveSendsDrivesDiskDataAndMountsToTheirFileSystems)
+TEST(MultiFileSystemTest, ResolveSendsAbsoluteAndDiskDataPathsToTheDiskAndMountsToTheirFileSystems)
 {
     RecordingFileSystem disk;
     ScopedDisk scopedDisk(&disk);
@@ -100,6 +100,8 @@ TEST(MultiFileSystemTest, ResolveSendsDrivesDiskDataAndMountsToTheirFileSystems)
     };
     const Row rows[] = {
         {"C:/x.txt", &disk, "C:/x.txt"},
+        {"/home/user/x.txt", &disk, "/home/user/x.txt"},
+        {"/Levels/a.wld", &disk, "/Levels/a.wld"},
         {"Music/theme.ogg", &disk, "Music/theme.ogg"},
         {"R/Music/theme.ogg", &disk, "R/Music/theme.ogg"},
         {"R/Models/Textures/a.dds", &disk, "R/Models/Textures/a.dds"},

@@ -1,11 +1,16 @@
 #include "sys/VirtualFileSystem.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -465,6 +470,63 @@ TEST_F(VirtualFileSystemTest, EntriesOutsideTheDataAreRefused)
     bad.replace(sizeField, 4, Le32(5));
     EXPECT_FALSE(vfs.Open(dir.WriteFile("edge.vfs", bad).c_str(), nullptr));
     EXPECT_FALSE(vfs.Exists("x"));
+}
+
+// The launcher may rewrite a volume in place while the client runs: reads
+// past its new end fail with an ERROR instead of faulting.
+TEST_F(VirtualFileSystemTest, AVolumeThatShrinksGivesFailedReads)
+{
+    const std::string path = WriteStandard();
+    SYS::VirtualFileSystem vfs;
+    ASSERT_TRUE(vfs.Open(path.c_str(), nullptr));
+    const std::unique_ptr<SYS_MemFile> readBefore(vfs.OpenReadOnlyMem("Levels/a.wld"));
+    ASSERT_TRUE(readBefore);
+    ASSERT_NE(readBefore->GetData(), nullptr);
+    const std::unique_ptr<SYS_MemFile> big(vfs.OpenReadOnlyMem("Models/big.bin"));
+    const std::unique_ptr<SYS_MemFile> streamed(vfs.OpenReadOnlyMem("Models/big.bin"));
+    ASSERT_TRUE(big && streamed);
+
+    ASSERT_EQ(::truncate(path.c_str(), 100), 0);
+    TST::LogCapture capture;
+    const std::string failed = "Cannot read VFS file 'Models/big.bin' from " + path + ": the volume ends before the file";
+    EXPECT_EQ(big->GetData(), nullptr);
+    EXPECT_TRUE(capture.Contains(failed, "ERROR", "Quarrow.SYS.FileSystem")) << capture.Dump();
+    big->Seek(5000, 0);
+    EXPECT_EQ(big->GetCurrentData(), nullptr);
+    char piece[64];
+    EXPECT_EQ(streamed->Read(piece, sizeof piece), 0u);
+    EXPECT_EQ(streamed->Tell(), 0u);
+    EXPECT_EQ(capture.Count(failed), 3) << capture.Dump();
+
+    // Files opened from now on are refused; content read before stays.
+    EXPECT_EQ(vfs.OpenReadOnlyMem("odd.txt"), nullptr);
+    EXPECT_TRUE(capture.Contains("Cannot read VFS file 'odd.txt' from " + path + ": the volume ends before the file",
+                                 "ERROR", "Quarrow.SYS.FileSystem"))
+        << capture.Dump();
+    EXPECT_EQ(std::string(readBefore->GetData(), readBefore->GetSize()), "lower-case world");
+}
+
+// A FIFO would block an open for ever: it is refused before anything waits on it.
+TEST_F(VirtualFileSystemTest, AFifoIsNoVolume)
+{
+    const std::string fifo = dir.Join("fifo.vfs");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    TST::LogCapture capture;
+    auto opened = std::async(std::launch::async, [&fifo] {
+        SYS::VirtualFileSystem vfs;
+        return vfs.Open(fifo.c_str(), nullptr);
+    });
+    if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let the blocked open go before failing.
+        ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        FAIL() << "opening a FIFO blocked";
+    }
+    EXPECT_FALSE(opened.get());
+    EXPECT_TRUE(capture.Contains("VFS volume '" + fifo + "' not loaded: not a regular file", "WARN",
+                                 "Quarrow.SYS.FileSystem"))
+        << capture.Dump();
+    EXPECT_TRUE(capture.Contains("Error opening VFS file '" + fifo + "' ! (invalid format?)", "ERROR", "Quarrow.SYS"))
+        << capture.Dump();
 }
 
 TEST_F(VirtualFileSystemTest, EmptyBucketsFindNothing)

@@ -1,10 +1,12 @@
 // brisk-lua FILE [ARGS...]: runs a script in a global state made as the client
-// makes it (collector allocator, package paths, global functions). The exit
-// status is the number the script returns (a boolean: 0 for true, 1 for
-// false), 0 when it returns nothing, and 1 when it fails.
+// makes it (collector allocator, package paths, global functions), with the
+// state machines at hand as `require "hsm"`. The exit status is the number
+// the script returns (a boolean: 0 for true, 1 for false), 0 when it returns
+// nothing, and 1 when it fails.
 #include <cstdio>
 #include <string>
 
+#include "gametools/tools/HsmLuaModule.h"
 #include "lua/ErrorReport.h"
 #include "lua/Functions.h"
 #include "lua/GlobalState.h"
@@ -40,6 +42,7 @@ int main(int argc, char** argv)
     }
     LUA::SetPackagePaths();
     LUA::Functions::Register(state);
+    state->GetGlobals()["package"]["preload"].Register("hsm", &luaopen_hsm);
 
     LuaPlus::LuaObject arguments;
     arguments.AssignNewTable(state);

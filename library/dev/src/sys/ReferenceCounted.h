@@ -3,27 +3,30 @@
 #include <cstdint>
 #include <string>
 
-namespace PHY {
+namespace SYS {
 
-// Base of objects shared by several holders: the holders add to and subtract
-// from the count themselves and delete the object when it reaches 0.
+// Base of objects shared by several holders, instantiated with the address
+// of a debug key (`ReferenceCounted<&PHY::materialDebugKey>`). The holders
+// add to and subtract from the count themselves and delete the object when
+// it reaches 0.
+template <const char* const* DebugKey>
 class ReferenceCounted
 {
 public:
-    explicit ReferenceCounted(const char* debugKey) : debugText(std::string(debugKey) + " Unreferenced") {}
+    ReferenceCounted() : debugText(std::string(*DebugKey) + " Unreferenced") {}
     virtual ~ReferenceCounted() = default;
     ReferenceCounted(const ReferenceCounted&) = delete;
     ReferenceCounted& operator=(const ReferenceCounted&) = delete;
 
     // Called when a release brings the count from 1 to 0.
-    virtual void OnLastReference() {}
+    virtual void OnUnreferenced() {}
     // Called when a reference is taken while the count is 0.
-    virtual void OnFirstReference() {}
+    virtual void OnReferencedAgain() {}
 
     void AddReference()
     {
         if (referenceCount == 0)
-            OnFirstReference();
+            OnReferencedAgain();
         ++referenceCount;
     }
     // True when that was the last reference (the hook has run; the caller deletes).
@@ -31,7 +34,7 @@ public:
     {
         if (referenceCount <= 0 || --referenceCount != 0)
             return false;
-        OnLastReference();
+        OnUnreferenced();
         return true;
     }
 
@@ -43,4 +46,4 @@ private:
     std::string debugText;
 };
 
-} // namespace PHY
+} // namespace SYS
