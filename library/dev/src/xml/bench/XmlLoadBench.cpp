@@ -1,5 +1,5 @@
-// Walking a 5 MB document through the element interface: the compact form
-// against the DOM form, both read from the same file.
+// A 5 MB document: the compact load against a plain parse of the parser's own
+// DOM in the same process, and walks of the compact form against the DOM form.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+#include <xercesc/parsers/XercesDOMParser.hpp>
 
 #include "sys/Time.h"
 #include "xml/LoadXmlOrBinaryFile.h"
@@ -74,6 +75,30 @@ void LoadCompact(benchmark::State& state)
     }
 }
 BENCHMARK(LoadCompact)->Unit(benchmark::kMillisecond);
+
+// The yardstick: the parser's DOM with its default settings, freed with the parser.
+void ParsePlainDom(benchmark::State& state)
+{
+    for (auto _ : state) {
+        xercesc::XercesDOMParser parser;
+        parser.parse(DocumentPath().c_str());
+        benchmark::DoNotOptimize(parser.getDocument());
+    }
+}
+BENCHMARK(ParsePlainDom)->Unit(benchmark::kMillisecond);
+
+// The compact form through the DOM, as loads with a style sheet go.
+void LoadCompactThroughDom(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const std::unique_ptr<XML::Document> document(XML::LoadXmlOrBinaryFile(
+            DocumentPath(), [](const std::string& path) -> XML::Document* {
+                return XML::XMLDocument::ParseDocumentWithoutStyleSheet(path);
+            }));
+        benchmark::DoNotOptimize(document.get());
+    }
+}
+BENCHMARK(LoadCompactThroughDom)->Unit(benchmark::kMillisecond);
 
 void WalkCompact(benchmark::State& state)
 {
