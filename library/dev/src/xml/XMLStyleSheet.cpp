@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
@@ -16,7 +17,9 @@
 #include <xalanc/XSLT/ProblemListener.hpp>
 #include <xalanc/XalanDOM/XalanDocument.hpp>
 #include <xalanc/XalanDOM/XalanNode.hpp>
+#include <xalanc/XalanSourceTree/XalanSourceTreeContentHandler.hpp>
 #include <xalanc/XalanSourceTree/XalanSourceTreeDOMSupport.hpp>
+#include <xalanc/XalanSourceTree/XalanSourceTreeDocument.hpp>
 #include <xalanc/XalanSourceTree/XalanSourceTreeParserLiaison.hpp>
 #include <xalanc/XalanTransformer/XalanParsedSource.hpp>
 #include <xalanc/XalanTransformer/XalanTransformer.hpp>
@@ -143,6 +146,48 @@ private:
     std::unique_ptr<implementation::ParserSetup> setup;
 };
 
+struct TooDeep
+{
+};
+
+// The builder of source trees, with the depth limit: the parser in namespace
+// mode spends time in proportion to the depth on every element, so a deep
+// document must stop early.
+class DepthLimitedContentHandler : public xalanc::XalanSourceTreeContentHandler
+{
+public:
+    DepthLimitedContentHandler(xalanc::MemoryManager& manager, xalanc::XalanSourceTreeDocument* document)
+        : XalanSourceTreeContentHandler(manager, document)
+    {
+    }
+
+    void setDocumentLocator(const Locator* const documentLocator) override
+    {
+        locator = documentLocator;
+        XalanSourceTreeContentHandler::setDocumentLocator(documentLocator);
+    }
+
+    void startElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname,
+                      const xalanc::AttributesType& attributes) override
+    {
+        if (++depth > implementation::maximumDepth) {
+            implementation::LogTooDeep(locator);
+            throw TooDeep();
+        }
+        XalanSourceTreeContentHandler::startElement(uri, localname, qname, attributes);
+    }
+
+    void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override
+    {
+        --depth;
+        XalanSourceTreeContentHandler::endElement(uri, localname, qname);
+    }
+
+private:
+    const Locator* locator = nullptr;
+    int depth = 0;
+};
+
 // A parser and the trees it made (they die with it).
 class SourceTrees
 {
@@ -157,23 +202,28 @@ public:
     // Null when the parse fails or the tree nests too deep (logged).
     xalanc::XalanDocument* Parse(const std::string& systemId)
     {
-        xalanc::XalanDocument* document = nullptr;
+        xalanc::XalanSourceTreeDocument* const document = liaison.createXalanSourceTreeDocument();
         try {
             const XercesString id(systemId);
-            document = liaison.parseXMLStream(xalanc::XSLTInputSource(id.Get()));
-        } catch (...) {
+            DepthLimitedContentHandler handler(liaison.getMemoryManager(), document);
+            liaison.parseXMLStream(xalanc::XSLTInputSource(id.Get()), handler, xalanc::XalanDOMString(id.Get()),
+                                   &handler, &handler);
+        } catch (const TooDeep&) {
+            error = "elements nested deeper than " + std::to_string(implementation::maximumDepth);
             return nullptr;
-        }
-        if (implementation::IsDeeperThan(static_cast<const xalanc::XalanNode*>(document), implementation::maximumDepth)) {
-            implementation::LogTooDeep(systemId);
+        } catch (...) {
             return nullptr;
         }
         return document;
     }
 
+    // Why the last parse failed when the parser did not say it.
+    const std::string& GetError() const { return error; }
+
 private:
     xalanc::XalanSourceTreeDOMSupport support;
     LimitedLiaison liaison;
+    std::string error;
 };
 
 // The transformer's view of a tree parsed above; documents that the style
@@ -321,8 +371,9 @@ XMLDocument* XMLDocument::ParseDocumentWithStyleSheet(const std::string& path, c
     SourceTrees trees(origin, reporter);
     xalanc::XalanDocument* const source = trees.Parse(path);
     if (!source) {
+        const std::string error = trees.GetError().empty() ? LastError(transformer.Get(), reporter) : trees.GetError();
         SYS_LOG_ERROR(logger, "XMLDocument", "Unable to load XML file: %s (with current path=%s); err=%s", path.c_str(),
-                      CurrentPath().c_str(), LastError(transformer.Get(), reporter).c_str());
+                      CurrentPath().c_str(), error.c_str());
         return nullptr;
     }
 

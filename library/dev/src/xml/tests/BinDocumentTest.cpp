@@ -19,6 +19,7 @@
 #include "testsupport/TempDir.h"
 #include "xml/FinalizableDocument.h"
 #include "xml/LoadXmlOrBinaryFile.h"
+#include "xml/XMLDocument.h"
 #include "xml/XMLToBinConverter.h"
 
 namespace {
@@ -63,9 +64,19 @@ TEST(BinDocumentTest, LoadedFileIsNamedBinXmlAndItsPathAndLogsItsTime)
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0].substr(loaded[0].size() - 2), "ms");
     EXPECT_GE(LastTotalLoadTime(capture), 0.0);
-    // The parsed tree is gone by the time the compact one is handed out.
-    EXPECT_EQ(MessagesStartingWith(capture, "Releasing XML XML " + path + " 0x").size(), 1u);
-    EXPECT_EQ(MessagesStartingWith(capture, "Deleting XML " + path + " 0x").size(), 1u);
+    // The compact form is built from the parse itself: no parsed tree is made.
+    EXPECT_TRUE(MessagesStartingWith(capture, "Creating XML " + path + " 0x").empty());
+}
+
+TEST(BinDocumentTest, FailedLoadLeavesNoDocumentBehind)
+{
+    TST::TempDir dir;
+    const std::string path = dir.WriteFile("broken.xml", "<a><b></a>");
+    TST::LogCapture capture;
+    EXPECT_EQ(XML::LoadXmlOrBinaryFile(path), nullptr);
+    EXPECT_TRUE(MessagesStartingWith(capture, "Creating BIN XML " + path).empty()) << capture.Dump();
+    EXPECT_TRUE(MessagesStartingWith(capture, "Deleting BIN XML " + path).empty());
+    EXPECT_EQ(MessagesStartingWith(capture, "Loaded " + path + " in ").size(), 1u);
 }
 
 TEST(BinDocumentTest, TreeAttributesAndTextsSurviveConversion)
@@ -226,9 +237,10 @@ TEST(BinDocumentTest, ReleaseDeletesEveryElementAndForgetsTheRoot)
     EXPECT_EQ(MessagesStartingWith(capture, "Deleting BIN XML from memory 0x").size(), 1u);
 }
 
-TEST(BinDocumentTest, DeepNestingConvertsWithoutRecursion)
+namespace {
+
+std::string Nested(int depth)
 {
-    const int depth = 200000;
     std::string text;
     text.reserve(depth * 8);
     for (int i = 0; i < depth; ++i)
@@ -236,13 +248,51 @@ TEST(BinDocumentTest, DeepNestingConvertsWithoutRecursion)
     text += "bottom";
     for (int i = 0; i < depth; ++i)
         text += "</d>";
-    const auto document = LoadText(text);
+    return text;
+}
+
+} // namespace
+
+TEST(BinDocumentTest, DeepestAllowedNestingConvertsWithoutRecursion)
+{
+    const int depth = 10000;
+    const auto document = LoadText(Nested(depth));
     ASSERT_TRUE(document);
     XML::ElementList all;
     document->GetElementsByTagName(all, "d");
     ASSERT_EQ(all.size(), static_cast<std::size_t>(depth));
     EXPECT_EQ(all.back()->GetText(), "bottom");
     EXPECT_EQ(all.back()->GetFirstChild(), nullptr);
+
+    // Converted from a DOM the same way.
+    const std::string text = Nested(depth);
+    const std::unique_ptr<XML::Document> converted(
+        XML::XMLToBinConverter().ConvertAndRelease(XML::XMLDocument::ParseBufferWithoutStylesheet(text.data(), text.size())));
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(static_cast<XML::BinDocument*>(converted.get())->GetStringTable().GetStrings(),
+              static_cast<XML::BinDocument*>(document.get())->GetStringTable().GetStrings());
+}
+
+TEST(BinDocumentTest, DeeperDocumentsAreRefusedByEveryLoader)
+{
+    TST::TempDir dir;
+    for (const int depth : {10001, 300000}) {
+        SCOPED_TRACE(depth);
+        const std::string text = Nested(depth);
+        const std::string path = dir.WriteFile("deep.xml", text);
+        TST::LogCapture capture;
+        EXPECT_EQ(LoadText(text), nullptr);
+        EXPECT_EQ(XML::LoadXmlOrBinaryFile(path), nullptr);
+        EXPECT_EQ(XML::XMLDocument::ParseDocumentWithoutStyleSheet(path), nullptr);
+        EXPECT_EQ(XML::XMLDocument::ParseBufferWithoutStylesheet(text.data(), text.size()), nullptr);
+        EXPECT_EQ(XML::LoadXmlOrBinaryFile(path, XML::ParsingOptions::GetDefault()), nullptr);
+        EXPECT_EQ(capture.Count("In " + path + "(1,30004), elements nested deeper than 10000: document refused", "ERROR",
+                                "Quarrow.XML"),
+                  3)
+            << capture.Dump();
+        EXPECT_EQ(capture.Count("Unable to load XML file: " + path, "ERROR"), 2);
+        EXPECT_EQ(capture.Count("Unable to load XML buffer", "ERROR"), 2);
+    }
 }
 
 TEST(BinDocumentTest, EveryLoaderGivesNullOnAFailedParse)

@@ -41,7 +41,7 @@ bool StartsWith(const std::string& text, const std::string& prefix)
 
 TEST(XMLStyleSheetTest, DeclaredStyleSheetIsAppliedWithTheParameters)
 {
-    const XML::ParameterMap parameters{{"greeting", "Hi there"}, {"mood", "it's \"fine\""}};
+    const XML::ParameterMap parameters{{"greeting", "'Hi there'"}, {"mood", "concat(\"it's \", '\"fine\"')"}};
     const std::unique_ptr<XML::XMLDocument> document(XML::XMLDocument::ParseDocumentWithStyleSheet(
         Data("greetings.xml"), &parameters, XML::ParsingOptions::GetDefault()));
     ASSERT_TRUE(document);
@@ -54,14 +54,67 @@ TEST(XMLStyleSheetTest, DeclaredStyleSheetIsAppliedWithTheParameters)
     EXPECT_EQ(mood, "it's \"fine\"");
 }
 
-TEST(XMLStyleSheetTest, ParameterValuesAreTextsNotExpressions)
+TEST(XMLStyleSheetTest, ParameterValuesAreTheCallersExpressions)
 {
-    // As an expression "/people" would select the source's root element.
-    const XML::ParameterMap parameters{{"greeting", "/people"}};
-    const std::unique_ptr<XML::XMLDocument> document(XML::XMLDocument::ParseDocumentWithStyleSheet(
-        Data("greetings.xml"), &parameters, XML::ParsingOptions::GetDefault()));
+    struct Row
+    {
+        const char* value;
+        const char* greeting;
+    };
+    const Row rows[] = {
+        {"'/people'", "/people"},
+        {"concat('Hi', ' ', 'there')", "Hi there"},
+        {"3 * 4", "12"},
+        // As an expression /people selects the source's root, whose text is blank.
+        {"normalize-space(/people)", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        const XML::ParameterMap parameters{{"greeting", row.value}};
+        const std::unique_ptr<XML::XMLDocument> document(XML::XMLDocument::ParseDocumentWithStyleSheet(
+            Data("greetings.xml"), &parameters, XML::ParsingOptions::GetDefault()));
+        ASSERT_TRUE(document);
+        const std::string to = std::string(":") + row.greeting;
+        EXPECT_EQ(Greetings(*document), (std::vector<std::string>{"Ann" + to, "Bob" + to}));
+    }
+}
+
+TEST(XMLStyleSheetTest, ParameterThatIsNoExpressionFailsTheTransformation)
+{
+    TST::LogCapture capture;
+    const XML::ParameterMap parameters{{"greeting", "Hi there ("}};
+    EXPECT_EQ(XML::XMLDocument::ParseDocumentWithStyleSheet(Data("greetings.xml"), &parameters,
+                                                            XML::ParsingOptions::GetDefault()),
+              nullptr);
+    bool found = false;
+    for (const TST::LogEntry& entry : capture.Entries())
+        found = found || (entry.level == "WARN" && StartsWith(entry.message, "Unable to process XML file: "));
+    EXPECT_TRUE(found) << capture.Dump();
+}
+
+TEST(XMLStyleSheetTest, QuotedFileUrlParameterReachesTheDocumentFunction)
+{
+    TST::TempDir dir;
+    const std::string commands =
+        dir.WriteFile("Commands.xml", "<commands><command name=\"Jump\" key=\"Space\"/></commands>");
+    dir.WriteFile("bindings.xsl",
+                  "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                  "<xsl:param name=\"externalFile\" select=\"''\"/>"
+                  "<xsl:template match=\"/bindings\"><bindings>"
+                  "<xsl:copy-of select=\"document($externalFile)/commands/command\"/>"
+                  "</bindings></xsl:template></xsl:stylesheet>");
+    const std::string source =
+        dir.WriteFile("InGame.xml", "<?xml version=\"1.0\"?>\n"
+                                    "<?xml-stylesheet type=\"text/xsl\" href=\"bindings.xsl\"?>\n<bindings/>");
+    const XML::ParameterMap parameters{{"externalFile", "'file://" + commands + "'"}};
+    const std::unique_ptr<XML::Document> document(
+        XML::LoadXmlWithParameters(source, parameters, XML::ParsingOptions::GetDefault()));
     ASSERT_TRUE(document);
-    EXPECT_EQ(Greetings(*document), (std::vector<std::string>{"Ann:/people", "Bob:/people"}));
+    XML::Element* const command = document->GetRoot()->FindChild("command");
+    ASSERT_TRUE(command);
+    std::string key;
+    EXPECT_TRUE(command->GetAttribute("key", key));
+    EXPECT_EQ(key, "Space");
 }
 
 TEST(XMLStyleSheetTest, WithoutParametersTheStyleSheetDefaultsApply)
@@ -159,7 +212,7 @@ TEST(XMLStyleSheetTest, StringNeverFetchesItsExternalEntities)
 
 TEST(XMLStyleSheetTest, CompactLoadsThroughStyleSheets)
 {
-    const XML::ParameterMap parameters{{"greeting", "Hey"}};
+    const XML::ParameterMap parameters{{"greeting", "'Hey'"}};
     const std::unique_ptr<XML::Document> styled(
         XML::LoadXmlWithParameters(Data("greetings.xml"), parameters, XML::ParsingOptions::GetDefault()));
     ASSERT_TRUE(styled);
