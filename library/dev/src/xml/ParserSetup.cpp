@@ -79,28 +79,28 @@ Origin OriginOfFile(const std::string& path)
 }
 
 ParserSetup::ParserSetup(XercesDOMParser& parser, Origin origin, const std::string& sourceName)
-    : sourceName(sourceName)
+    : refusal(sourceName)
 {
     parser.setSecurityManager(&security);
     if (origin == Origin::Outside) {
         parser.setLoadExternalDTD(false);
         parser.setDisableDefaultEntityResolution(true);
-        parser.setEntityResolver(this);
+        parser.setEntityResolver(&refusal);
     }
 }
 
 ParserSetup::ParserSetup(SAX2XMLReader& reader, Origin origin, const std::string& sourceName)
-    : sourceName(sourceName)
+    : refusal(sourceName)
 {
     reader.setProperty(XMLUni::fgXercesSecurityManager, &security);
     if (origin == Origin::Outside) {
         reader.setFeature(XMLUni::fgXercesLoadExternalDTD, false);
         reader.setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
-        reader.setEntityResolver(this);
+        reader.setEntityResolver(&refusal);
     }
 }
 
-InputSource* ParserSetup::resolveEntity(const XMLCh* const, const XMLCh* const systemId)
+InputSource* EntityRefusal::resolveEntity(const XMLCh* const, const XMLCh* const systemId)
 {
     SYS_LOG_WARN(logger, "XMLDocument", "External entity not loaded for %s: %s", sourceName.c_str(),
                  ToUtf8(systemId).c_str());

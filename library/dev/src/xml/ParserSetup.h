@@ -35,11 +35,23 @@ enum class Origin
 // Downloads (files under the download cache) are from outside.
 Origin OriginOfFile(const std::string& path);
 
+// Reads every external entity as empty, with a warning naming the document.
+class EntityRefusal : public XERCES_CPP_NAMESPACE::EntityResolver
+{
+public:
+    explicit EntityRefusal(const std::string& sourceName) : sourceName(sourceName) {}
+
+    XERCES_CPP_NAMESPACE::InputSource* resolveEntity(const XMLCh* const publicId, const XMLCh* const systemId) override;
+
+private:
+    std::string sourceName;
+};
+
 // Parser set-up shared by every parse: entity expansion is bounded; for an
 // outside document, external DTDs and entities are not fetched, neither from
 // the network nor from local files, and an external entity reads as empty.
 // Must outlive the parse.
-class ParserSetup : public XERCES_CPP_NAMESPACE::EntityResolver
+class ParserSetup
 {
 public:
     // sourceName names the document in the refusal's log line.
@@ -48,11 +60,9 @@ public:
     ParserSetup(const ParserSetup&) = delete;
     ParserSetup& operator=(const ParserSetup&) = delete;
 
-    XERCES_CPP_NAMESPACE::InputSource* resolveEntity(const XMLCh* const publicId, const XMLCh* const systemId) override;
-
 private:
     XERCES_CPP_NAMESPACE::SecurityManager security;
-    std::string sourceName;
+    EntityRefusal refusal;
 };
 
 // A DOM parse with the set-up above and the depth limit; errors go to

@@ -32,6 +32,7 @@
 #include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
 #include <xercesc/sax/Locator.hpp>
 
+#include "sys/GarbageCollector.h"
 #include "sys/Log.h"
 #include "xml/ErrorReporter.h"
 #include "xml/ParserSetup.h"
@@ -130,7 +131,16 @@ public:
     LimitedLiaison(xalanc::XalanSourceTreeDOMSupport& support, Origin origin)
         : XalanSourceTreeParserLiaison(support)
         , origin(origin)
+        , refusal("a downloaded document")
     {
+        setEntityResolver(nullptr);
+    }
+
+    // The transformer hands its own resolver (none) to every parser it uses:
+    // an outside document keeps the refusal.
+    void setEntityResolver(EntityResolver* resolver) override
+    {
+        XalanSourceTreeParserLiaison::setEntityResolver(origin == Origin::Outside ? &refusal : resolver);
     }
 
 protected:
@@ -143,6 +153,7 @@ protected:
 
 private:
     const Origin origin;
+    implementation::EntityRefusal refusal;
     std::unique_ptr<implementation::ParserSetup> setup;
 };
 
@@ -150,13 +161,15 @@ struct TooDeep
 {
 };
 
-// The builder of source trees, with the depth limit: the parser in namespace
+// The builder of source trees, with the depth limit (the parser in namespace
 // mode spends time in proportion to the depth on every element, so a deep
-// document must stop early.
-class DepthLimitedContentHandler : public xalanc::XalanSourceTreeContentHandler
+// document must stop early). Text comes to the builder in one piece a run:
+// it grows its buffer piece by piece, which made entity-heavy texts quadratic
+// (entity boundaries mean nothing to it and do not end a run).
+class LimitedContentHandler : public xalanc::XalanSourceTreeContentHandler
 {
 public:
-    DepthLimitedContentHandler(xalanc::MemoryManager& manager, xalanc::XalanSourceTreeDocument* document)
+    LimitedContentHandler(xalanc::MemoryManager& manager, xalanc::XalanSourceTreeDocument* document)
         : XalanSourceTreeContentHandler(manager, document)
     {
     }
@@ -170,6 +183,7 @@ public:
     void startElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname,
                       const xalanc::AttributesType& attributes) override
     {
+        Flush();
         if (++depth > implementation::maximumDepth) {
             implementation::LogTooDeep(locator);
             throw TooDeep();
@@ -179,13 +193,61 @@ public:
 
     void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override
     {
+        Flush();
         --depth;
         XalanSourceTreeContentHandler::endElement(uri, localname, qname);
     }
 
+    void characters(const XMLCh* const chars, const size_type length) override { text.append(chars, length); }
+
+    void ignorableWhitespace(const XMLCh* const chars, const size_type length) override
+    {
+        Flush();
+        XalanSourceTreeContentHandler::ignorableWhitespace(chars, length);
+    }
+
+    void processingInstruction(const XMLCh* const target, const XMLCh* const data) override
+    {
+        Flush();
+        XalanSourceTreeContentHandler::processingInstruction(target, data);
+    }
+
+    void comment(const XMLCh* const chars, const size_type length) override
+    {
+        Flush();
+        XalanSourceTreeContentHandler::comment(chars, length);
+    }
+
+    void startCDATA() override
+    {
+        Flush();
+        XalanSourceTreeContentHandler::startCDATA();
+    }
+
+    void endCDATA() override
+    {
+        Flush();
+        XalanSourceTreeContentHandler::endCDATA();
+    }
+
+    void endDocument() override
+    {
+        Flush();
+        XalanSourceTreeContentHandler::endDocument();
+    }
+
 private:
+    void Flush()
+    {
+        if (text.empty())
+            return;
+        XalanSourceTreeContentHandler::characters(text.data(), static_cast<size_type>(text.size()));
+        text.clear();
+    }
+
     const Locator* locator = nullptr;
     int depth = 0;
+    std::basic_string<XMLCh, std::char_traits<XMLCh>, SYS::PointerFreeAllocator<XMLCh>> text;
 };
 
 // A parser and the trees it made (they die with it).
@@ -205,7 +267,7 @@ public:
         xalanc::XalanSourceTreeDocument* const document = liaison.createXalanSourceTreeDocument();
         try {
             const XercesString id(systemId);
-            DepthLimitedContentHandler handler(liaison.getMemoryManager(), document);
+            LimitedContentHandler handler(liaison.getMemoryManager(), document);
             liaison.parseXMLStream(xalanc::XSLTInputSource(id.Get()), handler, xalanc::XalanDOMString(id.Get()),
                                    &handler, &handler);
         } catch (const TooDeep&) {

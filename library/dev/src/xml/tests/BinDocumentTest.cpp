@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -376,3 +377,96 @@ TEST(BinDocumentTest, UnreachableHolderIsFinalisedByTheCollector)
     EXPECT_GE(MessagesStartingWith(capture, "Deleting BIN XML from memory 0x").size(), 10u) << capture.Dump();
 }
 #endif
+
+namespace {
+
+// Everything a client can see of a compact document, strings in table order.
+std::vector<std::string> Describe(XML::BinDocument& document)
+{
+    std::vector<std::string> lines = document.GetStringTable().GetStrings();
+    lines.push_back("--");
+    std::vector<const XML::BinElement*> pending;
+    if (const auto* const root = static_cast<const XML::BinElement*>(document.GetRoot()))
+        pending.push_back(root);
+    while (!pending.empty()) {
+        const XML::BinElement* const element = pending.back();
+        pending.pop_back();
+        std::string line = element->GetName() + "|" + std::to_string(element->HasText()) + element->GetText();
+        const std::unique_ptr<XML::AttributeIterator> attributes(element->CreateAttributeIterator());
+        for (; attributes->IsValid(); attributes->Next())
+            line += "|" + attributes->Get().first + "=" + attributes->Get().second;
+        line += "|" + std::to_string(element->GetChildren().size());
+        lines.push_back(line);
+        pending.insert(pending.end(), element->GetChildren().rbegin(), element->GetChildren().rend());
+    }
+    return lines;
+}
+
+std::vector<std::string> Messages(const TST::LogCapture& capture)
+{
+    std::vector<std::string> messages;
+    for (const TST::LogEntry& entry : capture.Entries())
+        if (entry.level != "DEBUG" && entry.level != "TRACE")
+            messages.push_back(entry.level + " " + entry.message);
+    return messages;
+}
+
+} // namespace
+
+TEST(BinDocumentTest, ParsingStraightIntoTheCompactFormGivesWhatConvertingTheDomGives)
+{
+    const char* const documents[] = {
+        "<r z=\"1\" b=\"2\" a=\"3\" B=\"4\" _=\"5\" aa=\"6\" a.=\"7\">x</r>",
+        "<r>a &amp; b&#65;<![CDATA[c]]>d<e/>tail</r>",
+        "<r><![CDATA[]]>after</r>",
+        "<r><![CDATA[a]]><![CDATA[b]]>c</r>",
+        "<r>x<![CDATA[a]]></r>",
+        "<r><!--c-->text<?pi d?>more</r>",
+        "<r>\n  <a/>\n  <b>t</b>\n</r>",
+        "<!DOCTYPE r [<!ENTITY e \"ent<i a='1'>in</i>text\">]><r>ab&e;cd<k/></r>",
+        "<!DOCTYPE r [<!ENTITY e \"X\">]><r a=\"&e;\">&e;after</r>",
+        "<!DOCTYPE r [<!ENTITY e \"\">]><r>&e;abc</r>",
+        "<!DOCTYPE r [<!ATTLIST r d CDATA \"def\" a CDATA \"x\"><!ELEMENT s (t)*>]><r z=\"1\" a=\"2\"><s> <t/> </s></r>",
+        "<r xmlns:p=\"urn:p\" xmlns=\"urn:d\"><p:x p:y=\"1\"/></r>",
+        "<r v=\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\">\xC3\xBC&#xD7FF;&#x10000;</r>",
+        "<shared><a n=\"a\">a</a><a n=\"n\">shared</a><shared/></shared>",
+    };
+    for (const char* const text : documents) {
+        SCOPED_TRACE(text);
+        TST::LogCapture parsedCapture;
+        const std::unique_ptr<XML::BinDocument> parsed(XML::XMLToBinConverter().ParseBuffer(text, std::strlen(text)));
+        ASSERT_TRUE(parsed);
+        TST::LogCapture convertedCapture;
+        const std::unique_ptr<XML::BinDocument> converted(XML::XMLToBinConverter().ConvertAndRelease(
+            XML::XMLDocument::ParseBufferWithoutStylesheet(text, std::strlen(text))));
+        ASSERT_TRUE(converted);
+        EXPECT_EQ(parsed->GetName(), converted->GetName());
+        EXPECT_EQ(Describe(*parsed), Describe(*converted));
+    }
+}
+
+TEST(BinDocumentTest, ParsingStraightIntoTheCompactFormReportsWhatTheDomParseReports)
+{
+    TST::TempDir dir;
+    const char* const documents[] = {
+        "<a><b></a>",
+        "<a>",
+        "",
+        "<a/><b/>",
+        "<!DOCTYPE r [<!ATTLIST r a CDATA \"x\"><!ATTLIST r a CDATA \"y\">]><r/>",
+        "<r>&undeclared;</r>",
+        "<?xml version=\"1.0\" encoding=\"bogus\"?><r/>",
+    };
+    for (const char* const text : documents) {
+        SCOPED_TRACE(text);
+        const std::string path = dir.WriteFile("file.xml", text);
+        TST::LogCapture parsedCapture;
+        const std::unique_ptr<XML::BinDocument> parsed(XML::XMLToBinConverter().ParseFile(path));
+        const std::vector<std::string> parsedMessages = Messages(parsedCapture);
+        TST::LogCapture convertedCapture;
+        const std::unique_ptr<XML::XMLDocument> dom(XML::XMLDocument::ParseDocumentWithoutStyleSheet(path));
+        EXPECT_EQ(parsed != nullptr, dom != nullptr);
+        EXPECT_EQ(parsedMessages, Messages(convertedCapture));
+        EXPECT_FALSE(parsedMessages.empty());
+    }
+}
