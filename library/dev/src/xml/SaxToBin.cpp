@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/XMLDocumentHandler.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
@@ -331,6 +332,38 @@ private:
     SYS::PointerFreeVector<std::uint32_t> order;
 };
 
+struct UnsupportedVersion
+{
+};
+
+// The DOM refuses an XML declaration of a version other than 1.0 and 1.1
+// that the parser itself lets pass: so must the compact form.
+class VersionCheck : public XMLDocumentHandler
+{
+public:
+    void XMLDecl(const XMLCh* const version, const XMLCh* const, const XMLCh* const, const XMLCh* const) override
+    {
+        if (version && *version && !XMLString::equals(version, XMLUni::fgVersion1_0)
+            && !XMLString::equals(version, XMLUni::fgVersion1_1))
+            throw UnsupportedVersion();
+    }
+
+    void docCharacters(const XMLCh* const, const XMLSize_t, const bool) override {}
+    void docComment(const XMLCh* const) override {}
+    void docPI(const XMLCh* const, const XMLCh* const) override {}
+    void endDocument() override {}
+    void endElement(const XMLElementDecl&, const unsigned int, const bool, const XMLCh* const) override {}
+    void endEntityReference(const XMLEntityDecl&) override {}
+    void ignorableWhitespace(const XMLCh* const, const XMLSize_t, const bool) override {}
+    void resetDocument() override {}
+    void startDocument() override {}
+    void startElement(const XMLElementDecl&, const unsigned int, const XMLCh* const, const RefVectorOf<XMLAttr>&,
+                      const XMLSize_t, const bool, const bool) override
+    {
+    }
+    void startEntityReference(const XMLEntityDecl&) override {}
+};
+
 template <class Source>
 BinDocument* Parse(const Source& source, const std::string& documentName, implementation::Origin origin,
                    const std::string& sourceName)
@@ -338,6 +371,7 @@ BinDocument* Parse(const Source& source, const std::string& documentName, implem
     std::unique_ptr<BinDocument> document(BinDocument::CreateUnannounced("XML " + documentName));
     implementation::ErrorReporter reporter;
     Builder builder(*document);
+    VersionCheck versionCheck;
     try {
         const std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
         // The DOM parser's defaults: no namespaces, no validation, no schemas.
@@ -349,6 +383,7 @@ BinDocument* Parse(const Source& source, const std::string& documentName, implem
         reader->setContentHandler(&builder);
         reader->setLexicalHandler(&builder);
         reader->setErrorHandler(&reporter);
+        reader->installAdvDocHandler(&versionCheck);
         reader->parse(source);
     } catch (...) {
         return nullptr;

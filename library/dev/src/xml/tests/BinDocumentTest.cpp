@@ -456,6 +456,7 @@ TEST(BinDocumentTest, ParsingStraightIntoTheCompactFormReportsWhatTheDomParseRep
         "<!DOCTYPE r [<!ATTLIST r a CDATA \"x\"><!ATTLIST r a CDATA \"y\">]><r/>",
         "<r>&undeclared;</r>",
         "<?xml version=\"1.0\" encoding=\"bogus\"?><r/>",
+        "<?xml version=\"1.A\"?><r/>",
     };
     for (const char* const text : documents) {
         SCOPED_TRACE(text);
@@ -468,5 +469,8 @@ TEST(BinDocumentTest, ParsingStraightIntoTheCompactFormReportsWhatTheDomParseRep
         EXPECT_EQ(parsed != nullptr, dom != nullptr);
         EXPECT_EQ(parsedMessages, Messages(convertedCapture));
         EXPECT_FALSE(parsedMessages.empty());
+        const std::unique_ptr<XML::BinDocument> buffer(XML::XMLToBinConverter().ParseBuffer(text, std::strlen(text)));
+        const std::unique_ptr<XML::XMLDocument> bufferDom(XML::XMLDocument::ParseBufferWithoutStylesheet(text, std::strlen(text)));
+        EXPECT_EQ(buffer != nullptr, bufferDom != nullptr);
     }
 }
