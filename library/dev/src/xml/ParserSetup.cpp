@@ -22,11 +22,6 @@ static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.XML");
 
 namespace {
 
-// Thrown out of the parser's callbacks to stop a document that nests too deep.
-struct TooDeep
-{
-};
-
 // The DOM parser with a depth count; the scanner calls no end for an empty element.
 class DepthLimitedDOMParser : public XercesDOMParser
 {
@@ -37,7 +32,7 @@ public:
     {
         if (++depth > maximumDepth) {
             LogTooDeep(getScanner()->getLocator());
-            throw TooDeep();
+            throw DocumentTooDeep();
         }
         XercesDOMParser::startElement(decl, urlId, prefix, attributes, count, isEmpty, isRoot);
         if (isEmpty)

@@ -24,6 +24,12 @@ class ErrorReporter;
 // once a level, and what loads must also save.
 constexpr int maximumDepth = 10000;
 
+// Thrown out of the parser's callbacks to stop a document that nests too deep
+// (logged first by LogTooDeep).
+struct DocumentTooDeep
+{
+};
+
 // Installed data files resolve their DTDs and entities; documents from
 // outside (buffers, downloads) never have them fetched.
 enum class Origin

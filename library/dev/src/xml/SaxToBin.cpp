@@ -3,8 +3,8 @@
 #include "xml/XMLToBinConverter.h"
 
 #include <cstdint>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -33,10 +33,6 @@ static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.XML");
 namespace {
 
 const char* const memorySourceName = "from memory";
-
-struct TooDeep
-{
-};
 
 // As implementation::ToUtf8: unpaired surrogates become U+FFFD.
 void AppendUtf8(SYS::PointerFreeString& out, const XMLCh* text, std::size_t length)
@@ -162,7 +158,7 @@ public:
     {
         if (++depth > implementation::maximumDepth) {
             implementation::LogTooDeep(locator);
-            throw TooDeep();
+            throw implementation::DocumentTooDeep();
         }
         if (entityDepth > 0)
             return;

@@ -10,9 +10,7 @@
 #include <string>
 
 #include <boost/filesystem/operations.hpp>
-#include <boost/filesystem/path.hpp>
 #include <xalanc/Include/PlatformDefinitions.hpp>
-#include <xalanc/PlatformSupport/XSLException.hpp>
 #include <xalanc/XMLSupport/FormatterTreeWalker.hpp>
 #include <xalanc/XSLT/ProblemListener.hpp>
 #include <xalanc/XalanDOM/XalanDocument.hpp>
@@ -157,10 +155,6 @@ private:
     std::unique_ptr<implementation::ParserSetup> setup;
 };
 
-struct TooDeep
-{
-};
-
 // The builder of source trees, with the depth limit (the parser in namespace
 // mode spends time in proportion to the depth on every element, so a deep
 // document must stop early). Text comes to the builder in one piece a run:
@@ -186,7 +180,7 @@ public:
         Flush();
         if (++depth > implementation::maximumDepth) {
             implementation::LogTooDeep(locator);
-            throw TooDeep();
+            throw implementation::DocumentTooDeep();
         }
         XalanSourceTreeContentHandler::startElement(uri, localname, qname, attributes);
     }
@@ -270,7 +264,7 @@ public:
             LimitedContentHandler handler(liaison.getMemoryManager(), document);
             liaison.parseXMLStream(xalanc::XSLTInputSource(id.Get()), handler, xalanc::XalanDOMString(id.Get()),
                                    &handler, &handler);
-        } catch (const TooDeep&) {
+        } catch (const implementation::DocumentTooDeep&) {
             error = "elements nested deeper than " + std::to_string(implementation::maximumDepth);
             return nullptr;
         } catch (...) {
