@@ -53,11 +53,15 @@ bool UserPathInitializer::Initialize(GameInitializer& initializer)
     return true;
 }
 
-bool XmlInitializer::Initialize(GameInitializer&)
+bool XmlInitializer::Initialize(GameInitializer& initializer)
 {
     if (!XML::Initialize())
         return false;
     RedirectXmlParserFiles();
+    // The download cache's files came from outside: their parses fetch no
+    // external DTDs or entities.
+    if (!initializer.GetUserPath().empty())
+        XML::SetDownloadCacheDirectory((boost::filesystem::path(initializer.GetUserPath()) / "Cache").generic_string());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sys/Singleton.h"
@@ -22,6 +23,7 @@ public:
 
     std::uint32_t GetIndex(const char* text);
     std::uint32_t GetIndex(const std::string& text);
+    std::uint32_t GetIndex(std::string_view text);
     // An index never issued gives the empty string.
     const std::string& GetString(std::uint32_t index) const;
     bool Contains(const char* text) const;

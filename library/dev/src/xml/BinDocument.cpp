@@ -31,6 +31,16 @@ BinDocument::BinDocument(const std::string& sourceName)
 {
 }
 
+BinDocument::BinDocument(const std::string& sourceName, Unannounced)
+    : Document("BIN " + sourceName, Unannounced())
+{
+}
+
+BinDocument* BinDocument::CreateUnannounced(const std::string& sourceName)
+{
+    return new BinDocument(sourceName, Unannounced());
+}
+
 BinDocument::~BinDocument() = default;
 
 bool BinDocument::Save(const std::string& path)

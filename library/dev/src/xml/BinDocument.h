@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sys/GarbageCollector.h"
 #include "sys/Symbol.h"
 #include "xml/Document.h"
 
@@ -20,6 +21,11 @@ public:
     // Named "BIN " followed by sourceName.
     explicit BinDocument(const std::string& sourceName);
     ~BinDocument() override;
+
+    // A document under construction by a parse: it is announced (its
+    // creation logged) when the parse succeeds; a failed one goes silently.
+    static BinDocument* CreateUnannounced(const std::string& sourceName);
+    using Document::Announce;
 
     // There is no file form: always false, and the target is left alone.
     bool Save(const std::string& path) override;
@@ -40,6 +46,8 @@ public:
     }
 
 private:
+    BinDocument(const std::string& sourceName, Unannounced);
+
     const std::string& FetchSymbolText(std::uint32_t symbol) const;
 
     SYS::StringIndexer strings;
@@ -55,7 +63,7 @@ public:
     // Kept as a sorted array: elements have few attributes, and walks read
     // them in order far more often than files add them.
     using Attribute = std::pair<std::uint32_t, std::uint32_t>;
-    using Attributes = std::vector<Attribute>;
+    using Attributes = SYS::PointerFreeVector<Attribute>;
 
     explicit BinElement(BinDocument* document);
 
@@ -79,6 +87,8 @@ public:
 
     bool HasText() const { return text != 0; }
     void AppendChild(BinElement* child);
+    void ReserveChildren(std::size_t count) { children.reserve(count); }
+    void ReserveAttributes(std::size_t count) { attributes.reserve(count); }
     void SetAttributeSymbols(std::uint32_t nameSymbol, std::uint32_t valueSymbol);
     void SetTextSymbol(std::uint32_t symbol) { text = symbol; }
     void SetParent(BinElement* element) { parent = element; }

@@ -77,8 +77,27 @@ Document::Document(const std::string& name)
                   reinterpret_cast<std::uintptr_t>(this));
 }
 
+Document::Document(const std::string& name, Unannounced)
+    : name(name)
+    , announced(false)
+{
+}
+
+void Document::Announce()
+{
+    if (announced)
+        return;
+    announced = true;
+    SYS_LOG_DEBUG(logger, "Document", "Creating %s 0x%" PRIxPTR, name.c_str(), reinterpret_cast<std::uintptr_t>(this));
+}
+
 Document::~Document()
 {
+    if (!announced) {
+        for (Node* const node : nodes)
+            delete node;
+        return;
+    }
     DeleteAllNode();
     SYS_LOG_DEBUG(logger, "Document", "Deleting %s 0x%" PRIxPTR, name.c_str(), reinterpret_cast<std::uintptr_t>(this));
 }

@@ -87,12 +87,21 @@ public:
     const std::string& GetName() const { return name; }
 
 protected:
+    // A document that is still being built logs nothing until Announce: a
+    // build that fails leaves no trace of it.
+    struct Unannounced
+    {
+    };
+    Document(const std::string& name, Unannounced);
+    void Announce();
+
     void DeleteAllNode();
 
     std::string name;
 
 private:
     std::set<Node*> nodes;
+    bool announced = true;
 };
 
 } // namespace XML

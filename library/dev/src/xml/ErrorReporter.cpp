@@ -31,11 +31,13 @@ void ErrorReporter::warning(const SAXParseException& exception)
 
 void ErrorReporter::error(const SAXParseException& exception)
 {
+    lastError = ToUtf8(exception.getMessage());
     LogException(log4cxx::Level::getError(), exception);
 }
 
 void ErrorReporter::fatalError(const SAXParseException& exception)
 {
+    lastError = ToUtf8(exception.getMessage());
     LogException(log4cxx::Level::getFatal(), exception);
     throw exception;
 }
@@ -44,11 +46,18 @@ void ErrorReporter::LogException(const log4cxx::LevelPtr& level, const SAXParseE
 {
     if (!logger->isEnabledFor(level))
         return;
+    LogAt(level, ToUtf8(exception.getSystemId()), static_cast<int>(exception.getLineNumber()),
+          static_cast<int>(exception.getColumnNumber()), ToUtf8(exception.getMessage()));
+}
+
+void ErrorReporter::LogAt(const log4cxx::LevelPtr& level, const std::string& systemId, int line, int column,
+                          const std::string& message)
+{
+    if (!logger->isEnabledFor(level))
+        return;
     SYS::Log::LogFormatted(level, log4cxx::spi::LocationInfo("ErrorReporter", "ErrorReporter", __PRETTY_FUNCTION__, __LINE__),
-                           logger, "In %s(%d,%d) (with current path=%s), %s",
-                           ToUtf8(exception.getSystemId()).c_str(), static_cast<int>(exception.getLineNumber()),
-                           static_cast<int>(exception.getColumnNumber()), CurrentPath().c_str(),
-                           ToUtf8(exception.getMessage()).c_str());
+                           logger, "In %s(%d,%d) (with current path=%s), %s", systemId.c_str(), line, column,
+                           CurrentPath().c_str(), message.c_str());
 }
 
 } // namespace implementation

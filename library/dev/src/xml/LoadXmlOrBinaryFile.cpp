@@ -26,34 +26,50 @@ double AddLoadTime(double elapsed)
     return total + elapsed;
 }
 
-} // namespace
-
-Document* LoadXmlOrBinaryFile(const std::string& path, const DocumentLoader& loader)
+// Reports the loading step and times load, logging the time; the running
+// total comes back for the closing log line.
+template <class Document, class Load>
+double TimedLoad(const std::string& path, std::unique_ptr<Document>& loaded, const Load& load)
 {
     SYS::GetLoadingTracker()->Step();
 
     SYS::RealTimeStopWatch watch;
     watch.Start();
-    std::unique_ptr<Document> loaded(loader ? loader(path) : nullptr);
+    loaded.reset(load());
     watch.Stop();
 
     const double elapsed = watch.GetElapsed();
-    const double total = AddLoadTime(elapsed);
     SYS_LOG_DEBUG(logger, "LoadXmlOrBinaryFile", "Loaded %s in %fms", path.c_str(), elapsed);
+    return AddLoadTime(elapsed);
+}
 
+void LogTotal(double total)
+{
+    SYS_LOG_DEBUG(logger, "LoadXmlOrBinaryFile", "Total load time: XML %fms", total);
+}
+
+} // namespace
+
+Document* LoadXmlOrBinaryFile(const std::string& path, const DocumentLoader& loader)
+{
+    std::unique_ptr<Document> loaded;
+    const double total = TimedLoad(path, loaded, [&path, &loader] { return loader ? loader(path) : nullptr; });
     Document* converted = nullptr;
     if (loaded)
         converted = XMLToBinConverter().Convert(*loaded);
     loaded.reset();
-    SYS_LOG_DEBUG(logger, "LoadXmlOrBinaryFile", "Total load time: XML %fms", total);
+    LogTotal(total);
     return converted;
 }
 
+// Without a style sheet nothing needs the DOM: the compact form is built
+// from the parse itself.
 Document* LoadXmlOrBinaryFile(const std::string& path)
 {
-    return LoadXmlOrBinaryFile(path, [](const std::string& file) -> Document* {
-        return XMLDocument::ParseDocumentWithoutStyleSheet(file);
-    });
+    std::unique_ptr<BinDocument> loaded;
+    const double total = TimedLoad(path, loaded, [&path] { return XMLToBinConverter().ParseFile(path); });
+    LogTotal(total);
+    return loaded.release();
 }
 
 Document* LoadXmlOrBinaryFile(const std::string& path, ParsingOptions* options)
@@ -77,7 +93,7 @@ Document* LoadXmlWithExternalStyleSheet(const std::string& path, const std::stri
 
 Document* LoadXmlBuffer(const void* data, std::size_t length)
 {
-    return XMLToBinConverter().ConvertAndRelease(XMLDocument::ParseBufferWithoutStylesheet(data, length));
+    return XMLToBinConverter().ParseBuffer(data, length);
 }
 
 } // namespace XML

@@ -6,13 +6,12 @@
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/LocalFileFormatTarget.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 #include "sys/Log.h"
-#include "xml/BufferParser.h"
 #include "xml/ErrorReporter.h"
+#include "xml/ParserSetup.h"
 #include "xml/Transcode.h"
 
 XERCES_CPP_NAMESPACE_USE
@@ -24,21 +23,6 @@ static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.XML");
 namespace {
 
 const char* const memorySourceName = "from memory";
-
-// The parse itself; any parser exception (the fatal errors the reporter
-// raises again, memory, I/O) leaves no document.
-template <class Source>
-DOMDocument* Parse(XercesDOMParser& parser, const Source& source)
-{
-    implementation::ErrorReporter reporter;
-    parser.setErrorHandler(&reporter);
-    try {
-        parser.parse(source);
-        return parser.adoptDocument();
-    } catch (...) {
-        return nullptr;
-    }
-}
 
 } // namespace
 
@@ -63,8 +47,8 @@ XMLDocument::~XMLDocument()
 
 XMLDocument* XMLDocument::ParseDocumentWithoutStyleSheet(const std::string& path)
 {
-    XercesDOMParser parser;
-    DOMDocument* const dom = Parse(parser, path.c_str());
+    implementation::ErrorReporter reporter;
+    DOMDocument* const dom = implementation::ParseDom(path.c_str(), implementation::OriginOfFile(path), reporter);
     if (!dom) {
         SYS_LOG_ERROR(logger, "XMLDocument", "Unable to load XML file: %s", path.c_str());
         return nullptr;
@@ -74,12 +58,10 @@ XMLDocument* XMLDocument::ParseDocumentWithoutStyleSheet(const std::string& path
 
 XMLDocument* XMLDocument::ParseBufferWithoutStylesheet(const void* data, std::size_t length)
 {
-    XercesDOMParser parser;
-    const implementation::BufferParserSetup setup(parser);
-
     const MemBufInputSource source(static_cast<const XMLByte*>(data ? data : ""), data ? length : 0,
                                    memorySourceName, false);
-    DOMDocument* const dom = Parse(parser, source);
+    implementation::ErrorReporter reporter;
+    DOMDocument* const dom = implementation::ParseDom(source, implementation::Origin::Outside, reporter);
     if (!dom) {
         SYS_LOG_ERROR(logger, "XMLDocument", "Unable to load XML buffer");
         return nullptr;
@@ -106,6 +88,12 @@ bool XMLDocument::Save(const std::string& path)
 {
     if (!dom)
         return false;
+    // The writer recurses once a level: a deeper tree would overflow the stack.
+    if (implementation::IsDeeperThan(static_cast<const DOMNode*>(dom->getDocumentElement()), implementation::maximumDepth)) {
+        implementation::LogTooDeep(name);
+        SYS_LOG_ERROR(logger, "XMLDocument", "Unable to save XML file: %s", path.c_str());
+        return false;
+    }
     DOMImplementation* const implementation = DOMImplementationRegistry::getDOMImplementation(u"LS");
     if (!implementation)
         return false;

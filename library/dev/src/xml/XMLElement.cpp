@@ -4,6 +4,7 @@
 #include <xercesc/util/XMLString.hpp>
 
 #include "sys/Log.h"
+#include "xml/ParserSetup.h"
 #include "xml/Transcode.h"
 
 XERCES_CPP_NAMESPACE_USE
@@ -56,6 +57,11 @@ void LogRefusedWrite(const char* what, const std::string& name, const DOMExcepti
 
 std::string Serialize(const DOMNode* node)
 {
+    // The writer recurses once a level: a deeper tree would overflow the stack.
+    if (implementation::IsDeeperThan(static_cast<const DOMNode*>(node), implementation::maximumDepth)) {
+        implementation::LogTooDeep("element " + ToUtf8(node->getNodeName()));
+        return std::string();
+    }
     DOMImplementation* const implementation = DOMImplementationRegistry::getDOMImplementation(u"LS");
     if (!implementation)
         return std::string();

@@ -1,14 +1,24 @@
-// The XSLT face of XMLDocument, over Xalan-C.
+// The XSLT face of XMLDocument, over Xalan-C. Documents and style sheets are
+// parsed here, with the parser set-up of every other parse (bounded entity
+// expansion, no external entities for outside documents, the depth limit),
+// and Xalan's diagnostics go to the log instead of the standard error.
 #include "xml/XMLDocument.h"
 
 #include <cstring>
+#include <memory>
 #include <sstream>
+#include <string>
 
 #include <boost/filesystem/operations.hpp>
 #include <xalanc/Include/PlatformDefinitions.hpp>
 #include <xalanc/XMLSupport/FormatterTreeWalker.hpp>
+#include <xalanc/XSLT/ProblemListener.hpp>
 #include <xalanc/XalanDOM/XalanDocument.hpp>
 #include <xalanc/XalanDOM/XalanNode.hpp>
+#include <xalanc/XalanSourceTree/XalanSourceTreeContentHandler.hpp>
+#include <xalanc/XalanSourceTree/XalanSourceTreeDOMSupport.hpp>
+#include <xalanc/XalanSourceTree/XalanSourceTreeDocument.hpp>
+#include <xalanc/XalanSourceTree/XalanSourceTreeParserLiaison.hpp>
 #include <xalanc/XalanTransformer/XalanParsedSource.hpp>
 #include <xalanc/XalanTransformer/XalanTransformer.hpp>
 #include <xalanc/XalanTransformer/XercesDOMWrapperParsedSource.hpp>
@@ -17,11 +27,14 @@
 #include <xalanc/XercesParserLiaison/XercesParserLiaison.hpp>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
+#include <xercesc/sax/Locator.hpp>
 
+#include "sys/GarbageCollector.h"
 #include "sys/Log.h"
-#include "xml/BufferParser.h"
 #include "xml/ErrorReporter.h"
+#include "xml/ParserSetup.h"
+#include "xml/StyleSheetDeclaration.h"
 #include "xml/Transcode.h"
 
 XERCES_CPP_NAMESPACE_USE
@@ -30,6 +43,8 @@ namespace XML {
 
 static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.XML");
 
+using implementation::ErrorReporter;
+using implementation::Origin;
 using implementation::XercesString;
 
 namespace {
@@ -40,46 +55,326 @@ std::string CurrentPath()
     return boost::filesystem::current_path(error).string();
 }
 
-const char* LastError(const xalanc::XalanTransformer& transformer)
+std::string ToUtf8(const xalanc::XalanDOMString& text)
+{
+    return implementation::ToUtf8(text.c_str());
+}
+
+std::string LastError(const xalanc::XalanTransformer& transformer, const ErrorReporter& reporter)
 {
     const char* const error = transformer.getLastError();
-    return error ? error : "";
+    if (error && *error)
+        return error;
+    return reporter.GetLastError();
 }
 
-// Xalan reads a parameter as an XPath expression; the values are texts, so
-// they go in as string literals and cannot turn into node selections.
-std::string StringLiteral(const std::string& value)
+// Xalan's messages, warnings and errors as log lines (it would write them to
+// the standard error).
+class LogProblemListener : public xalanc::ProblemListener
 {
-    if (value.find('\'') == std::string::npos)
-        return "'" + value + "'";
-    if (value.find('"') == std::string::npos)
-        return "\"" + value + "\"";
-    std::string expression = "concat(";
-    std::string::size_type start = 0;
-    for (;;) {
-        const std::string::size_type quote = value.find('\'', start);
-        if (start > 0)
-            expression += ", ";
-        if (quote == std::string::npos) {
-            expression += "'" + value.substr(start) + "'";
-            break;
+public:
+    void setPrintWriter(xalanc::PrintWriter*) override {}
+
+    void problem(eSource, eClassification classification, const xalanc::XalanDOMString& message,
+                 const Locator* locator, const xalanc::XalanNode*) override
+    {
+        if (locator)
+            ErrorReporter::LogAt(LevelOf(classification), implementation::ToUtf8(locator->getSystemId()),
+                                 static_cast<int>(locator->getLineNumber()),
+                                 static_cast<int>(locator->getColumnNumber()), ToUtf8(message));
+        else
+            Log(classification, ToUtf8(message));
+    }
+
+    void problem(eSource, eClassification classification, const xalanc::XalanDOMString& message,
+                 const xalanc::XalanNode*) override
+    {
+        Log(classification, ToUtf8(message));
+    }
+
+    void problem(eSource, eClassification classification, const xalanc::XalanNode*, const xalanc::ElemTemplateElement*,
+                 const xalanc::XalanDOMString& message, const xalanc::XalanDOMChar* uri, xalanc::XalanFileLoc line,
+                 xalanc::XalanFileLoc column) override
+    {
+        ErrorReporter::LogAt(LevelOf(classification), implementation::ToUtf8(uri), static_cast<int>(line),
+                             static_cast<int>(column), ToUtf8(message));
+    }
+
+private:
+    static log4cxx::LevelPtr LevelOf(eClassification classification)
+    {
+        switch (classification) {
+        case eMessage:
+            return log4cxx::Level::getInfo();
+        case eWarning:
+            return log4cxx::Level::getWarn();
+        default:
+            return log4cxx::Level::getError();
         }
-        expression += "'" + value.substr(start, quote - start) + "', \"'\"";
-        start = quote + 1;
     }
-    return expression + ")";
-}
 
-void SetParameters(xalanc::XalanTransformer& transformer, const ParameterMap* parameters)
-{
-    if (!parameters)
-        return;
-    for (const auto& parameter : *parameters) {
-        const xalanc::XalanDOMString key(XercesString(parameter.first).Get());
-        const xalanc::XalanDOMString expression(XercesString(StringLiteral(parameter.second)).Get());
-        transformer.setStylesheetParam(key, expression);
+    static void Log(eClassification classification, const std::string& message)
+    {
+        const log4cxx::LevelPtr level = LevelOf(classification);
+        if (logger->isEnabledFor(level))
+            SYS::Log::LogFormatted(level, log4cxx::spi::LocationInfo("XMLStyleSheet", "XMLStyleSheet", __PRETTY_FUNCTION__, __LINE__),
+                                   logger, "%s", message.c_str());
     }
-}
+};
+
+// Xalan's own parser of source trees, with the set-up of every other parse.
+class LimitedLiaison : public xalanc::XalanSourceTreeParserLiaison
+{
+public:
+    LimitedLiaison(xalanc::XalanSourceTreeDOMSupport& support, Origin origin)
+        : XalanSourceTreeParserLiaison(support)
+        , origin(origin)
+        , refusal("a downloaded document")
+    {
+        setEntityResolver(nullptr);
+    }
+
+    // The transformer hands its own resolver (none) to every parser it uses:
+    // an outside document keeps the refusal.
+    void setEntityResolver(EntityResolver* resolver) override
+    {
+        XalanSourceTreeParserLiaison::setEntityResolver(origin == Origin::Outside ? &refusal : resolver);
+    }
+
+protected:
+    SAX2XMLReaderImpl* createReader() override
+    {
+        SAX2XMLReaderImpl* const reader = XalanSourceTreeParserLiaison::createReader();
+        setup.reset(new implementation::ParserSetup(*reader, origin, "a downloaded document"));
+        return reader;
+    }
+
+private:
+    const Origin origin;
+    implementation::EntityRefusal refusal;
+    std::unique_ptr<implementation::ParserSetup> setup;
+};
+
+// The builder of source trees, with the depth limit (the parser in namespace
+// mode spends time in proportion to the depth on every element, so a deep
+// document must stop early). Text comes to the builder in one piece a run:
+// it grows its buffer piece by piece, which made entity-heavy texts quadratic
+// (entity boundaries mean nothing to it and do not end a run).
+class LimitedContentHandler : public xalanc::XalanSourceTreeContentHandler
+{
+public:
+    LimitedContentHandler(xalanc::MemoryManager& manager, xalanc::XalanSourceTreeDocument* document)
+        : XalanSourceTreeContentHandler(manager, document)
+    {
+    }
+
+    void setDocumentLocator(const Locator* const documentLocator) override
+    {
+        locator = documentLocator;
+        XalanSourceTreeContentHandler::setDocumentLocator(documentLocator);
+    }
+
+    void startElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname,
+                      const xalanc::AttributesType& attributes) override
+    {
+        Flush();
+        if (++depth > implementation::maximumDepth) {
+            implementation::LogTooDeep(locator);
+            throw implementation::DocumentTooDeep();
+        }
+        XalanSourceTreeContentHandler::startElement(uri, localname, qname, attributes);
+    }
+
+    void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override
+    {
+        Flush();
+        --depth;
+        XalanSourceTreeContentHandler::endElement(uri, localname, qname);
+    }
+
+    void characters(const XMLCh* const chars, const size_type length) override { text.append(chars, length); }
+
+    void ignorableWhitespace(const XMLCh* const chars, const size_type length) override
+    {
+        Flush();
+        XalanSourceTreeContentHandler::ignorableWhitespace(chars, length);
+    }
+
+    void processingInstruction(const XMLCh* const target, const XMLCh* const data) override
+    {
+        Flush();
+        XalanSourceTreeContentHandler::processingInstruction(target, data);
+    }
+
+    void comment(const XMLCh* const chars, const size_type length) override
+    {
+        Flush();
+        XalanSourceTreeContentHandler::comment(chars, length);
+    }
+
+    void startCDATA() override
+    {
+        Flush();
+        XalanSourceTreeContentHandler::startCDATA();
+    }
+
+    void endCDATA() override
+    {
+        Flush();
+        XalanSourceTreeContentHandler::endCDATA();
+    }
+
+    void endDocument() override
+    {
+        Flush();
+        XalanSourceTreeContentHandler::endDocument();
+    }
+
+private:
+    void Flush()
+    {
+        if (text.empty())
+            return;
+        XalanSourceTreeContentHandler::characters(text.data(), static_cast<size_type>(text.size()));
+        text.clear();
+    }
+
+    const Locator* locator = nullptr;
+    int depth = 0;
+    std::basic_string<XMLCh, std::char_traits<XMLCh>, SYS::PointerFreeAllocator<XMLCh>> text;
+};
+
+// A parser and the trees it made (they die with it).
+class SourceTrees
+{
+public:
+    SourceTrees(Origin origin, ErrorReporter& reporter)
+        : liaison(support, origin)
+    {
+        support.setParserLiaison(&liaison);
+        liaison.setErrorHandler(&reporter);
+    }
+
+    // Null when the parse fails or the tree nests too deep (logged).
+    xalanc::XalanDocument* Parse(const std::string& systemId)
+    {
+        xalanc::XalanSourceTreeDocument* const document = liaison.createXalanSourceTreeDocument();
+        try {
+            const XercesString id(systemId);
+            LimitedContentHandler handler(liaison.getMemoryManager(), document);
+            liaison.parseXMLStream(xalanc::XSLTInputSource(id.Get()), handler, xalanc::XalanDOMString(id.Get()),
+                                   &handler, &handler);
+        } catch (const implementation::DocumentTooDeep&) {
+            error = "elements nested deeper than " + std::to_string(implementation::maximumDepth);
+            return nullptr;
+        } catch (...) {
+            return nullptr;
+        }
+        return document;
+    }
+
+    // Why the last parse failed when the parser did not say it.
+    const std::string& GetError() const { return error; }
+
+private:
+    xalanc::XalanSourceTreeDOMSupport support;
+    LimitedLiaison liaison;
+    std::string error;
+};
+
+// The transformer's view of a tree parsed above; documents that the style
+// sheet reads (document()) get a parser with the same set-up.
+class LimitedHelper : public xalanc::XalanParsedSourceHelper
+{
+public:
+    explicit LimitedHelper(Origin origin)
+        : liaison(support, origin)
+    {
+        support.setParserLiaison(&liaison);
+    }
+
+    xalanc::DOMSupport& getDOMSupport() override { return support; }
+    xalanc::XMLParserLiaison& getParserLiaison() override { return liaison; }
+
+private:
+    xalanc::XalanSourceTreeDOMSupport support;
+    LimitedLiaison liaison;
+};
+
+class LimitedParsedSource : public xalanc::XalanParsedSource
+{
+public:
+    LimitedParsedSource(xalanc::XalanDocument* document, const std::string& uri, Origin origin)
+        : document(document)
+        , uri(XercesString(uri).Get())
+        , origin(origin)
+    {
+    }
+
+    xalanc::XalanDocument* getDocument() const override { return document; }
+    xalanc::XalanParsedSourceHelper* createHelper(xalanc::MemoryManager&) const override
+    {
+        return new LimitedHelper(origin);
+    }
+    const xalanc::XalanDOMString& getURI() const override { return uri; }
+
+private:
+    xalanc::XalanDocument* const document;
+    const xalanc::XalanDOMString uri;
+    const Origin origin;
+};
+
+// A transformer whose diagnostics are logged, with the parameters set.
+class Transformer
+{
+public:
+    Transformer(ErrorReporter& reporter, const ParameterMap* parameters)
+    {
+        transformer.setProblemListener(&listener);
+        transformer.setErrorHandler(&reporter);
+        transformer.setWarningStream(nullptr);
+        if (!parameters)
+            return;
+        // Each value is the XPath expression the caller wrote: a text is quoted by the caller.
+        for (const auto& parameter : *parameters)
+            transformer.setStylesheetParam(xalanc::XalanDOMString(XercesString(parameter.first).Get()),
+                                           xalanc::XalanDOMString(XercesString(parameter.second).Get()));
+    }
+    ~Transformer()
+    {
+        if (compiled)
+            transformer.destroyStylesheet(compiled);
+    }
+    Transformer(const Transformer&) = delete;
+    Transformer& operator=(const Transformer&) = delete;
+
+    // The style sheet is parsed like any document, then compiled from the
+    // tree; its includes and imports resolve against systemId.
+    bool Compile(const std::string& systemId, ErrorReporter& reporter)
+    {
+        SourceTrees trees(implementation::OriginOfFile(systemId), reporter);
+        xalanc::XalanDocument* const sheet = trees.Parse(systemId);
+        if (!sheet)
+            return false;
+        xalanc::XSLTInputSource source(sheet);
+        const XercesString id(systemId);
+        source.setSystemId(id.Get());
+        return transformer.compileStylesheet(source, compiled) == 0 && compiled;
+    }
+
+    template <class Source>
+    bool Transform(const Source& source, const xalanc::XSLTResultTarget& target)
+    {
+        return compiled && transformer.transform(source, compiled, target) == 0;
+    }
+
+    xalanc::XalanTransformer& Get() { return transformer; }
+
+private:
+    LogProblemListener listener;
+    xalanc::XalanTransformer transformer;
+    const xalanc::XalanCompiledStylesheet* compiled = nullptr;
+};
 
 DOMDocument* CreateEmptyDom()
 {
@@ -87,22 +382,37 @@ DOMDocument* CreateEmptyDom()
     return implementation ? implementation->createDocument() : nullptr;
 }
 
-bool StartsWithStyleSheetDeclaration(const xalanc::XalanParsedSource& source)
+bool StartsWithProcessingInstruction(const xalanc::XalanDocument& document)
 {
-    const xalanc::XalanDocument* const document = source.getDocument();
-    const xalanc::XalanNode* const first = document ? document->getFirstChild() : nullptr;
+    const xalanc::XalanNode* const first = document.getFirstChild();
     return first && first->getNodeType() == xalanc::XalanNode::PROCESSING_INSTRUCTION_NODE;
 }
 
-// Fills dom from the parsed source: through the declared style sheet, or as a copy.
-bool BuildDom(xalanc::XalanTransformer& transformer, const xalanc::XalanParsedSource& source, DOMDocument* dom)
+// The style sheet that a document's prolog declares, or an empty text.
+std::string DeclaredStyleSheet(const xalanc::XalanDocument& document, const std::string& path)
 {
-    xalanc::FormatterToXercesDOM formatter(dom, nullptr);
-    if (StartsWithStyleSheetDeclaration(source))
-        return transformer.transform(source, xalanc::XSLTResultTarget(formatter)) == 0;
-    xalanc::FormatterTreeWalker walker(formatter);
-    walker.traverse(source.getDocument());
-    return true;
+    for (const xalanc::XalanNode* node = document.getFirstChild(); node; node = node->getNextSibling()) {
+        if (node->getNodeType() == xalanc::XalanNode::ELEMENT_NODE)
+            break;
+        if (node->getNodeType() != xalanc::XalanNode::PROCESSING_INSTRUCTION_NODE)
+            continue;
+        const StyleSheetDeclaration declaration =
+            StyleSheetDeclaration::Read(ToUtf8(node->getNodeName()), ToUtf8(node->getNodeValue()));
+        if (declaration.IsXslt())
+            return declaration.ResolveAgainst(path);
+    }
+    return std::string();
+}
+
+// A result the element interface could not save is refused like a deep file.
+XMLDocument* WrapResult(DOMDocument* dom, const std::string& path)
+{
+    if (implementation::IsDeeperThan(static_cast<const DOMNode*>(dom->getDocumentElement()), implementation::maximumDepth)) {
+        implementation::LogTooDeep("the transformation of " + path);
+        dom->release();
+        return nullptr;
+    }
+    return new XMLDocument(dom, path);
 }
 
 } // namespace
@@ -110,63 +420,79 @@ bool BuildDom(xalanc::XalanTransformer& transformer, const xalanc::XalanParsedSo
 XMLDocument* XMLDocument::ParseDocumentWithStyleSheet(const std::string& path, const ParameterMap* parameters,
                                                       ParsingOptions*)
 {
-    xalanc::XalanTransformer transformer;
-    SetParameters(transformer, parameters);
+    ErrorReporter reporter;
+    Transformer transformer(reporter, parameters);
 
-    const XercesString systemId(path);
-    const xalanc::XalanParsedSource* source = nullptr;
-    int parsed = -1;
-    try {
-        parsed = transformer.parseSource(xalanc::XSLTInputSource(systemId.Get()), source);
-    } catch (...) {
-        parsed = -1;
-    }
-    if (parsed != 0 || !source) {
+    const Origin origin = implementation::OriginOfFile(path);
+    SourceTrees trees(origin, reporter);
+    xalanc::XalanDocument* const source = trees.Parse(path);
+    if (!source) {
+        const std::string error = trees.GetError().empty() ? LastError(transformer.Get(), reporter) : trees.GetError();
         SYS_LOG_ERROR(logger, "XMLDocument", "Unable to load XML file: %s (with current path=%s); err=%s", path.c_str(),
-                      CurrentPath().c_str(), LastError(transformer));
+                      CurrentPath().c_str(), error.c_str());
         return nullptr;
     }
 
-    DOMDocument* dom = CreateEmptyDom();
+    DOMDocument* const dom = CreateEmptyDom();
     bool built = false;
+    std::string error;
     try {
-        built = dom && BuildDom(transformer, *source, dom);
+        if (!dom) {
+            error = "no DOM implementation";
+        } else if (StartsWithProcessingInstruction(*source)) {
+            const std::string styleSheet = DeclaredStyleSheet(*source, path);
+            if (styleSheet.empty())
+                error = "no XSLT style sheet declared";
+            else if (transformer.Compile(styleSheet, reporter)) {
+                xalanc::FormatterToXercesDOM formatter(dom, nullptr);
+                built = transformer.Transform(LimitedParsedSource(source, path, origin), xalanc::XSLTResultTarget(formatter));
+            }
+        } else {
+            xalanc::FormatterToXercesDOM formatter(dom, nullptr);
+            xalanc::FormatterTreeWalker walker(formatter);
+            walker.traverse(source);
+            built = true;
+        }
     } catch (...) {
         built = false;
     }
-    transformer.destroyParsedSource(source);
     if (!built) {
-        SYS_LOG_WARN(logger, "XMLDocument", "Unable to process XML file: %s; err=%s", path.c_str(), LastError(transformer));
+        if (error.empty())
+            error = LastError(transformer.Get(), reporter);
+        SYS_LOG_WARN(logger, "XMLDocument", "Unable to process XML file: %s; err=%s", path.c_str(), error.c_str());
         if (dom)
             dom->release();
         return nullptr;
     }
-    return new XMLDocument(dom, path);
+    return WrapResult(dom, path);
 }
 
 XMLDocument* XMLDocument::TransformWithExternalStyleSheet(const std::string& path, const std::string& styleSheetPath)
 {
-    xalanc::XalanTransformer transformer;
+    ErrorReporter reporter;
+    Transformer transformer(reporter, nullptr);
     DOMDocument* const dom = CreateEmptyDom();
     if (!dom)
         return nullptr;
     bool built = false;
     try {
-        xalanc::FormatterToXercesDOM formatter(dom, nullptr);
-        const XercesString source(path);
-        const XercesString styleSheet(styleSheetPath);
-        built = transformer.transform(xalanc::XSLTInputSource(source.Get()), xalanc::XSLTInputSource(styleSheet.Get()),
-                                      xalanc::XSLTResultTarget(formatter))
-                == 0;
+        const Origin origin = implementation::OriginOfFile(path);
+        SourceTrees trees(origin, reporter);
+        xalanc::XalanDocument* const source = trees.Parse(path);
+        if (source && transformer.Compile(styleSheetPath, reporter)) {
+            xalanc::FormatterToXercesDOM formatter(dom, nullptr);
+            built = transformer.Transform(LimitedParsedSource(source, path, origin), xalanc::XSLTResultTarget(formatter));
+        }
     } catch (...) {
         built = false;
     }
     if (!built) {
-        SYS_LOG_WARN(logger, "XMLDocument", "Unable to process XML file: %s; err=%s", path.c_str(), LastError(transformer));
+        SYS_LOG_WARN(logger, "XMLDocument", "Unable to process XML file: %s; err=%s", path.c_str(),
+                     LastError(transformer.Get(), reporter).c_str());
         dom->release();
         return nullptr;
     }
-    return new XMLDocument(dom, path);
+    return WrapResult(dom, path);
 }
 
 std::unique_ptr<char[]> XMLDocument::ParseStringWithExternalStyleSheet(const std::string& xmlText,
@@ -174,33 +500,28 @@ std::unique_ptr<char[]> XMLDocument::ParseStringWithExternalStyleSheet(const std
 {
     // The text is parsed like a buffer (nothing outside it is fetched), then
     // handed to the transformer as a DOM.
-    XercesDOMParser parser;
-    const implementation::BufferParserSetup setup(parser);
-    implementation::ErrorReporter reporter;
-    parser.setErrorHandler(&reporter);
-
-    xalanc::XalanTransformer transformer;
+    ErrorReporter reporter;
+    Transformer transformer(reporter, nullptr);
     std::ostringstream output;
     bool transformed = false;
+    DOMDocument* dom = nullptr;
     try {
         const MemBufInputSource source(reinterpret_cast<const XMLByte*>(xmlText.data()), xmlText.size(), "from memory",
                                        false);
-        parser.parse(source);
-        const DOMDocument* const dom = parser.getDocument();
-        if (dom) {
+        dom = implementation::ParseDom(source, Origin::Outside, reporter);
+        if (dom && transformer.Compile(styleSheetPath, reporter)) {
             xalanc::XercesParserLiaison liaison;
             xalanc::XercesDOMSupport domSupport(liaison);
             const xalanc::XercesDOMWrapperParsedSource parsed(dom, liaison, domSupport);
-            const XercesString styleSheet(styleSheetPath);
-            transformed = transformer.transform(parsed, xalanc::XSLTInputSource(styleSheet.Get()),
-                                                xalanc::XSLTResultTarget(output))
-                          == 0;
+            transformed = transformer.Transform(parsed, xalanc::XSLTResultTarget(output));
         }
     } catch (...) {
         transformed = false;
     }
+    if (dom)
+        dom->release();
     if (!transformed) {
-        SYS_LOG_DEBUG(logger, "XMLDocument", "%s\n", LastError(transformer));
+        SYS_LOG_DEBUG(logger, "XMLDocument", "%s\n", LastError(transformer.Get(), reporter).c_str());
         return nullptr;
     }
     const std::string text = output.str();

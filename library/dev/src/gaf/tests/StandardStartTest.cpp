@@ -20,6 +20,7 @@
 #include "sys/Timer.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/VfsVolumeWriter.h"
+#include "xml/Parser.h"
 
 using GAFTest::TestInitializer;
 
@@ -101,6 +102,9 @@ TEST_F(StandardStartTest, EveryStandardComponentStartsFromAPackedDataDirectory)
     EXPECT_EQ(SYS::Timer::Instance().GetMaxFrameDuration(), 250u);
     EXPECT_EQ(initializer.GetTitleBar(), "Lumen");
     EXPECT_EQ(initializer.GetUserPath(), dir.Join("install/AppData"));
+    EXPECT_TRUE(XML::IsDownloadedFile(dir.Join("install/AppData/Cache/files/page.xml")));
+    EXPECT_FALSE(XML::IsDownloadedFile(dir.Join("data/page.xml")));
+    XML::SetDownloadCacheDirectory("");
     EXPECT_TRUE(initializer.GetSoundComponent().HasNoSound());
     EXPECT_EQ(initializer.GetServerConfig().GetDomain(), "example.test");
     EXPECT_TRUE(LUA::GetGlobalState()->GetGlobal("StartScriptRan").GetBoolean());

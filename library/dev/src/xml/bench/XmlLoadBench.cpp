@@ -1,5 +1,7 @@
-// Walking a 5 MB document through the element interface: the compact form
-// against the DOM form, both read from the same file.
+// A 5 MB document: the compact load against a plain parse of the parser's own
+// DOM in the same process, and walks of the compact form against the DOM form.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+#include <xercesc/parsers/XercesDOMParser.hpp>
 
 #include "sys/Time.h"
 #include "xml/LoadXmlOrBinaryFile.h"
@@ -74,6 +77,85 @@ void LoadCompact(benchmark::State& state)
     }
 }
 BENCHMARK(LoadCompact)->Unit(benchmark::kMillisecond);
+
+// The yardstick: the parser's DOM with its default settings, freed with the parser.
+void ParsePlainDom(benchmark::State& state)
+{
+    for (auto _ : state) {
+        xercesc::XercesDOMParser parser;
+        parser.parse(DocumentPath().c_str());
+        benchmark::DoNotOptimize(parser.getDocument());
+    }
+}
+BENCHMARK(ParsePlainDom)->Unit(benchmark::kMillisecond);
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The figure that matters, side by side: each round parses the plain DOM and
+// loads the compact form, alternating which goes first, so that the machine's
+// load and the collector's state weigh on both alike. The iteration time is
+// the compact load's; the counters give both medians and the median ratio.
+void CompactLoadAgainstPlainDom(benchmark::State& state)
+{
+    std::vector<double> plainTimes;
+    std::vector<double> compactTimes;
+    std::vector<double> ratios;
+    const auto plainParse = [] {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            xercesc::XercesDOMParser parser;
+            parser.parse(DocumentPath().c_str());
+            benchmark::DoNotOptimize(parser.getDocument());
+        }
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto compactLoad = [] {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            const std::unique_ptr<XML::Document> document(XML::LoadXmlOrBinaryFile(DocumentPath()));
+            benchmark::DoNotOptimize(document.get());
+        }
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    bool plainFirst = true;
+    for (auto _ : state) {
+        double plain = 0.0;
+        double compact = 0.0;
+        if (plainFirst) {
+            plain = plainParse();
+            compact = compactLoad();
+        } else {
+            compact = compactLoad();
+            plain = plainParse();
+        }
+        plainFirst = !plainFirst;
+        plainTimes.push_back(plain);
+        compactTimes.push_back(compact);
+        ratios.push_back(compact / plain);
+        state.SetIterationTime(compact / 1000.0);
+    }
+    state.counters["plain_ms"] = Median(plainTimes);
+    state.counters["compact_ms"] = Median(compactTimes);
+    state.counters["ratio"] = Median(ratios);
+}
+BENCHMARK(CompactLoadAgainstPlainDom)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The compact form through the DOM, as loads with a style sheet go.
+void LoadCompactThroughDom(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const std::unique_ptr<XML::Document> document(XML::LoadXmlOrBinaryFile(
+            DocumentPath(), [](const std::string& path) -> XML::Document* {
+                return XML::XMLDocument::ParseDocumentWithoutStyleSheet(path);
+            }));
+        benchmark::DoNotOptimize(document.get());
+    }
+}
+BENCHMARK(LoadCompactThroughDom)->Unit(benchmark::kMillisecond);
 
 void WalkCompact(benchmark::State& state)
 {

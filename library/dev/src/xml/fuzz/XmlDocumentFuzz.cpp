@@ -62,7 +62,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // The compact form parsed straight from the events must equal the converted DOM, strings in the same order.
+    const std::unique_ptr<XML::BinDocument> parsed(XML::XMLToBinConverter().ParseBuffer(data, size));
     std::unique_ptr<XML::XMLDocument> dom(XML::XMLDocument::ParseBufferWithoutStylesheet(data, size));
+    if (!dom != !parsed)
+        __builtin_trap();
     if (!dom)
         return 0;
     XML::Element* const root = dom->GetRoot();
@@ -74,6 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::unique_ptr<XML::BinDocument> compact(XML::XMLToBinConverter().Convert(*dom));
     dom.reset();
     if (!compact->GetRoot() || Describe(compact->GetRoot()) != domLines)
+        __builtin_trap();
+    if (parsed->GetStringTable().GetStrings() != compact->GetStringTable().GetStrings()
+        || Describe(parsed->GetRoot()) != domLines)
         __builtin_trap();
 
     XML::ElementList all;

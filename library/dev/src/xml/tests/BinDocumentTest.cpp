@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "testsupport/TempDir.h"
 #include "xml/FinalizableDocument.h"
 #include "xml/LoadXmlOrBinaryFile.h"
+#include "xml/XMLDocument.h"
 #include "xml/XMLToBinConverter.h"
 
 namespace {
@@ -63,9 +65,19 @@ TEST(BinDocumentTest, LoadedFileIsNamedBinXmlAndItsPathAndLogsItsTime)
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0].substr(loaded[0].size() - 2), "ms");
     EXPECT_GE(LastTotalLoadTime(capture), 0.0);
-    // The parsed tree is gone by the time the compact one is handed out.
-    EXPECT_EQ(MessagesStartingWith(capture, "Releasing XML XML " + path + " 0x").size(), 1u);
-    EXPECT_EQ(MessagesStartingWith(capture, "Deleting XML " + path + " 0x").size(), 1u);
+    // The compact form is built from the parse itself: no parsed tree is made.
+    EXPECT_TRUE(MessagesStartingWith(capture, "Creating XML " + path + " 0x").empty());
+}
+
+TEST(BinDocumentTest, FailedLoadLeavesNoDocumentBehind)
+{
+    TST::TempDir dir;
+    const std::string path = dir.WriteFile("broken.xml", "<a><b></a>");
+    TST::LogCapture capture;
+    EXPECT_EQ(XML::LoadXmlOrBinaryFile(path), nullptr);
+    EXPECT_TRUE(MessagesStartingWith(capture, "Creating BIN XML " + path).empty()) << capture.Dump();
+    EXPECT_TRUE(MessagesStartingWith(capture, "Deleting BIN XML " + path).empty());
+    EXPECT_EQ(MessagesStartingWith(capture, "Loaded " + path + " in ").size(), 1u);
 }
 
 TEST(BinDocumentTest, TreeAttributesAndTextsSurviveConversion)
@@ -226,9 +238,10 @@ TEST(BinDocumentTest, ReleaseDeletesEveryElementAndForgetsTheRoot)
     EXPECT_EQ(MessagesStartingWith(capture, "Deleting BIN XML from memory 0x").size(), 1u);
 }
 
-TEST(BinDocumentTest, DeepNestingConvertsWithoutRecursion)
+namespace {
+
+std::string Nested(int depth)
 {
-    const int depth = 200000;
     std::string text;
     text.reserve(depth * 8);
     for (int i = 0; i < depth; ++i)
@@ -236,13 +249,51 @@ TEST(BinDocumentTest, DeepNestingConvertsWithoutRecursion)
     text += "bottom";
     for (int i = 0; i < depth; ++i)
         text += "</d>";
-    const auto document = LoadText(text);
+    return text;
+}
+
+} // namespace
+
+TEST(BinDocumentTest, DeepestAllowedNestingConvertsWithoutRecursion)
+{
+    const int depth = 10000;
+    const auto document = LoadText(Nested(depth));
     ASSERT_TRUE(document);
     XML::ElementList all;
     document->GetElementsByTagName(all, "d");
     ASSERT_EQ(all.size(), static_cast<std::size_t>(depth));
     EXPECT_EQ(all.back()->GetText(), "bottom");
     EXPECT_EQ(all.back()->GetFirstChild(), nullptr);
+
+    // Converted from a DOM the same way.
+    const std::string text = Nested(depth);
+    const std::unique_ptr<XML::Document> converted(
+        XML::XMLToBinConverter().ConvertAndRelease(XML::XMLDocument::ParseBufferWithoutStylesheet(text.data(), text.size())));
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(static_cast<XML::BinDocument*>(converted.get())->GetStringTable().GetStrings(),
+              static_cast<XML::BinDocument*>(document.get())->GetStringTable().GetStrings());
+}
+
+TEST(BinDocumentTest, DeeperDocumentsAreRefusedByEveryLoader)
+{
+    TST::TempDir dir;
+    for (const int depth : {10001, 300000}) {
+        SCOPED_TRACE(depth);
+        const std::string text = Nested(depth);
+        const std::string path = dir.WriteFile("deep.xml", text);
+        TST::LogCapture capture;
+        EXPECT_EQ(LoadText(text), nullptr);
+        EXPECT_EQ(XML::LoadXmlOrBinaryFile(path), nullptr);
+        EXPECT_EQ(XML::XMLDocument::ParseDocumentWithoutStyleSheet(path), nullptr);
+        EXPECT_EQ(XML::XMLDocument::ParseBufferWithoutStylesheet(text.data(), text.size()), nullptr);
+        EXPECT_EQ(XML::LoadXmlOrBinaryFile(path, XML::ParsingOptions::GetDefault()), nullptr);
+        EXPECT_EQ(capture.Count("In " + path + "(1,30004), elements nested deeper than 10000: document refused", "ERROR",
+                                "Quarrow.XML"),
+                  3)
+            << capture.Dump();
+        EXPECT_EQ(capture.Count("Unable to load XML file: " + path, "ERROR"), 2);
+        EXPECT_EQ(capture.Count("Unable to load XML buffer", "ERROR"), 2);
+    }
 }
 
 TEST(BinDocumentTest, EveryLoaderGivesNullOnAFailedParse)
@@ -326,3 +377,100 @@ TEST(BinDocumentTest, UnreachableHolderIsFinalisedByTheCollector)
     EXPECT_GE(MessagesStartingWith(capture, "Deleting BIN XML from memory 0x").size(), 10u) << capture.Dump();
 }
 #endif
+
+namespace {
+
+// Everything a client can see of a compact document, strings in table order.
+std::vector<std::string> Describe(XML::BinDocument& document)
+{
+    std::vector<std::string> lines = document.GetStringTable().GetStrings();
+    lines.push_back("--");
+    std::vector<const XML::BinElement*> pending;
+    if (const auto* const root = static_cast<const XML::BinElement*>(document.GetRoot()))
+        pending.push_back(root);
+    while (!pending.empty()) {
+        const XML::BinElement* const element = pending.back();
+        pending.pop_back();
+        std::string line = element->GetName() + "|" + std::to_string(element->HasText()) + element->GetText();
+        const std::unique_ptr<XML::AttributeIterator> attributes(element->CreateAttributeIterator());
+        for (; attributes->IsValid(); attributes->Next())
+            line += "|" + attributes->Get().first + "=" + attributes->Get().second;
+        line += "|" + std::to_string(element->GetChildren().size());
+        lines.push_back(line);
+        pending.insert(pending.end(), element->GetChildren().rbegin(), element->GetChildren().rend());
+    }
+    return lines;
+}
+
+std::vector<std::string> Messages(const TST::LogCapture& capture)
+{
+    std::vector<std::string> messages;
+    for (const TST::LogEntry& entry : capture.Entries())
+        if (entry.level != "DEBUG" && entry.level != "TRACE")
+            messages.push_back(entry.level + " " + entry.message);
+    return messages;
+}
+
+} // namespace
+
+TEST(BinDocumentTest, ParsingStraightIntoTheCompactFormGivesWhatConvertingTheDomGives)
+{
+    const char* const documents[] = {
+        "<r z=\"1\" b=\"2\" a=\"3\" B=\"4\" _=\"5\" aa=\"6\" a.=\"7\">x</r>",
+        "<r>a &amp; b&#65;<![CDATA[c]]>d<e/>tail</r>",
+        "<r><![CDATA[]]>after</r>",
+        "<r><![CDATA[a]]><![CDATA[b]]>c</r>",
+        "<r>x<![CDATA[a]]></r>",
+        "<r><!--c-->text<?pi d?>more</r>",
+        "<r>\n  <a/>\n  <b>t</b>\n</r>",
+        "<!DOCTYPE r [<!ENTITY e \"ent<i a='1'>in</i>text\">]><r>ab&e;cd<k/></r>",
+        "<!DOCTYPE r [<!ENTITY e \"X\">]><r a=\"&e;\">&e;after</r>",
+        "<!DOCTYPE r [<!ENTITY e \"\">]><r>&e;abc</r>",
+        "<!DOCTYPE r [<!ATTLIST r d CDATA \"def\" a CDATA \"x\"><!ELEMENT s (t)*>]><r z=\"1\" a=\"2\"><s> <t/> </s></r>",
+        "<r xmlns:p=\"urn:p\" xmlns=\"urn:d\"><p:x p:y=\"1\"/></r>",
+        "<r v=\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\">\xC3\xBC&#xD7FF;&#x10000;</r>",
+        "<shared><a n=\"a\">a</a><a n=\"n\">shared</a><shared/></shared>",
+    };
+    for (const char* const text : documents) {
+        SCOPED_TRACE(text);
+        TST::LogCapture parsedCapture;
+        const std::unique_ptr<XML::BinDocument> parsed(XML::XMLToBinConverter().ParseBuffer(text, std::strlen(text)));
+        ASSERT_TRUE(parsed);
+        TST::LogCapture convertedCapture;
+        const std::unique_ptr<XML::BinDocument> converted(XML::XMLToBinConverter().ConvertAndRelease(
+            XML::XMLDocument::ParseBufferWithoutStylesheet(text, std::strlen(text))));
+        ASSERT_TRUE(converted);
+        EXPECT_EQ(parsed->GetName(), converted->GetName());
+        EXPECT_EQ(Describe(*parsed), Describe(*converted));
+    }
+}
+
+TEST(BinDocumentTest, ParsingStraightIntoTheCompactFormReportsWhatTheDomParseReports)
+{
+    TST::TempDir dir;
+    const char* const documents[] = {
+        "<a><b></a>",
+        "<a>",
+        "",
+        "<a/><b/>",
+        "<!DOCTYPE r [<!ATTLIST r a CDATA \"x\"><!ATTLIST r a CDATA \"y\">]><r/>",
+        "<r>&undeclared;</r>",
+        "<?xml version=\"1.0\" encoding=\"bogus\"?><r/>",
+        "<?xml version=\"1.A\"?><r/>",
+    };
+    for (const char* const text : documents) {
+        SCOPED_TRACE(text);
+        const std::string path = dir.WriteFile("file.xml", text);
+        TST::LogCapture parsedCapture;
+        const std::unique_ptr<XML::BinDocument> parsed(XML::XMLToBinConverter().ParseFile(path));
+        const std::vector<std::string> parsedMessages = Messages(parsedCapture);
+        TST::LogCapture convertedCapture;
+        const std::unique_ptr<XML::XMLDocument> dom(XML::XMLDocument::ParseDocumentWithoutStyleSheet(path));
+        EXPECT_EQ(parsed != nullptr, dom != nullptr);
+        EXPECT_EQ(parsedMessages, Messages(convertedCapture));
+        EXPECT_FALSE(parsedMessages.empty());
+        const std::unique_ptr<XML::BinDocument> buffer(XML::XMLToBinConverter().ParseBuffer(text, std::strlen(text)));
+        const std::unique_ptr<XML::XMLDocument> bufferDom(XML::XMLDocument::ParseBufferWithoutStylesheet(text, std::strlen(text)));
+        EXPECT_EQ(buffer != nullptr, bufferDom != nullptr);
+    }
+}

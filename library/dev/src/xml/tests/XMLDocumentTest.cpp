@@ -330,3 +330,30 @@ TEST(XMLDocumentTest, DefaultParsingOptionsAreResetOnEveryCall)
     EXPECT_EQ(XML::ParsingOptions::GetDefault(), options);
     EXPECT_FALSE(options->flag);
 }
+
+TEST(XMLDocumentTest, TreesTooDeepToWriteAreRefusedNotCrashed)
+{
+    TST::TempDir dir;
+    TST::LogCapture capture;
+    const std::unique_ptr<XML::XMLDocument> document(XML::XMLDocument::CreateDocument("d", "deep"));
+    ASSERT_TRUE(document);
+    XML::Element* element = document->GetRoot();
+    XML::Element* atLimit = nullptr;
+    for (int level = 1; level < 300000; ++level) {
+        element = element->AddChild("d");
+        ASSERT_TRUE(element);
+        // 10000 levels from here down to the bottom: still writable.
+        if (level == 300000 - 10000)
+            atLimit = element;
+    }
+    const std::string path = dir.Join("deep.xml");
+    EXPECT_FALSE(document->Save(path));
+    EXPECT_TRUE(capture.Contains("Elements of XML deep nested deeper than 10000: refused", "ERROR", "Quarrow.XML"))
+        << capture.Dump();
+    EXPECT_TRUE(capture.Contains("Unable to save XML file: " + path, "ERROR"));
+    EXPECT_EQ(document->GetRoot()->GetXml(), "");
+    EXPECT_EQ(document->GetRoot()->GetXmlText(), "");
+    EXPECT_TRUE(capture.Contains("Elements of element d nested deeper than 10000: refused", "ERROR"));
+    ASSERT_TRUE(atLimit);
+    EXPECT_NE(atLimit->GetXml().find("<d><d>"), std::string::npos);
+}

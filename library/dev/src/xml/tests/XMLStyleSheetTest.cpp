@@ -1,5 +1,7 @@
 #include "xml/XMLDocument.h"
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "xml/LoadXmlOrBinaryFile.h"
+#include "xml/StyleSheetDeclaration.h"
 
 namespace {
 
@@ -41,7 +44,7 @@ bool StartsWith(const std::string& text, const std::string& prefix)
 
 TEST(XMLStyleSheetTest, DeclaredStyleSheetIsAppliedWithTheParameters)
 {
-    const XML::ParameterMap parameters{{"greeting", "Hi there"}, {"mood", "it's \"fine\""}};
+    const XML::ParameterMap parameters{{"greeting", "'Hi there'"}, {"mood", "concat(\"it's \", '\"fine\"')"}};
     const std::unique_ptr<XML::XMLDocument> document(XML::XMLDocument::ParseDocumentWithStyleSheet(
         Data("greetings.xml"), &parameters, XML::ParsingOptions::GetDefault()));
     ASSERT_TRUE(document);
@@ -54,14 +57,67 @@ TEST(XMLStyleSheetTest, DeclaredStyleSheetIsAppliedWithTheParameters)
     EXPECT_EQ(mood, "it's \"fine\"");
 }
 
-TEST(XMLStyleSheetTest, ParameterValuesAreTextsNotExpressions)
+TEST(XMLStyleSheetTest, ParameterValuesAreTheCallersExpressions)
 {
-    // As an expression "/people" would select the source's root element.
-    const XML::ParameterMap parameters{{"greeting", "/people"}};
-    const std::unique_ptr<XML::XMLDocument> document(XML::XMLDocument::ParseDocumentWithStyleSheet(
-        Data("greetings.xml"), &parameters, XML::ParsingOptions::GetDefault()));
+    struct Row
+    {
+        const char* value;
+        const char* greeting;
+    };
+    const Row rows[] = {
+        {"'/people'", "/people"},
+        {"concat('Hi', ' ', 'there')", "Hi there"},
+        {"3 * 4", "12"},
+        // As an expression /people selects the source's root, whose text is blank.
+        {"normalize-space(/people)", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        const XML::ParameterMap parameters{{"greeting", row.value}};
+        const std::unique_ptr<XML::XMLDocument> document(XML::XMLDocument::ParseDocumentWithStyleSheet(
+            Data("greetings.xml"), &parameters, XML::ParsingOptions::GetDefault()));
+        ASSERT_TRUE(document);
+        const std::string to = std::string(":") + row.greeting;
+        EXPECT_EQ(Greetings(*document), (std::vector<std::string>{"Ann" + to, "Bob" + to}));
+    }
+}
+
+TEST(XMLStyleSheetTest, ParameterThatIsNoExpressionFailsTheTransformation)
+{
+    TST::LogCapture capture;
+    const XML::ParameterMap parameters{{"greeting", "Hi there ("}};
+    EXPECT_EQ(XML::XMLDocument::ParseDocumentWithStyleSheet(Data("greetings.xml"), &parameters,
+                                                            XML::ParsingOptions::GetDefault()),
+              nullptr);
+    bool found = false;
+    for (const TST::LogEntry& entry : capture.Entries())
+        found = found || (entry.level == "WARN" && StartsWith(entry.message, "Unable to process XML file: "));
+    EXPECT_TRUE(found) << capture.Dump();
+}
+
+TEST(XMLStyleSheetTest, QuotedFileUrlParameterReachesTheDocumentFunction)
+{
+    TST::TempDir dir;
+    const std::string commands =
+        dir.WriteFile("Commands.xml", "<commands><command name=\"Jump\" key=\"Space\"/></commands>");
+    dir.WriteFile("bindings.xsl",
+                  "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                  "<xsl:param name=\"externalFile\" select=\"''\"/>"
+                  "<xsl:template match=\"/bindings\"><bindings>"
+                  "<xsl:copy-of select=\"document($externalFile)/commands/command\"/>"
+                  "</bindings></xsl:template></xsl:stylesheet>");
+    const std::string source =
+        dir.WriteFile("InGame.xml", "<?xml version=\"1.0\"?>\n"
+                                    "<?xml-stylesheet type=\"text/xsl\" href=\"bindings.xsl\"?>\n<bindings/>");
+    const XML::ParameterMap parameters{{"externalFile", "'file://" + commands + "'"}};
+    const std::unique_ptr<XML::Document> document(
+        XML::LoadXmlWithParameters(source, parameters, XML::ParsingOptions::GetDefault()));
     ASSERT_TRUE(document);
-    EXPECT_EQ(Greetings(*document), (std::vector<std::string>{"Ann:/people", "Bob:/people"}));
+    XML::Element* const command = document->GetRoot()->FindChild("command");
+    ASSERT_TRUE(command);
+    std::string key;
+    EXPECT_TRUE(command->GetAttribute("key", key));
+    EXPECT_EQ(key, "Space");
 }
 
 TEST(XMLStyleSheetTest, WithoutParametersTheStyleSheetDefaultsApply)
@@ -159,7 +215,7 @@ TEST(XMLStyleSheetTest, StringNeverFetchesItsExternalEntities)
 
 TEST(XMLStyleSheetTest, CompactLoadsThroughStyleSheets)
 {
-    const XML::ParameterMap parameters{{"greeting", "Hey"}};
+    const XML::ParameterMap parameters{{"greeting", "'Hey'"}};
     const std::unique_ptr<XML::Document> styled(
         XML::LoadXmlWithParameters(Data("greetings.xml"), parameters, XML::ParsingOptions::GetDefault()));
     ASSERT_TRUE(styled);
@@ -178,4 +234,121 @@ TEST(XMLStyleSheetTest, CompactLoadsThroughStyleSheets)
 
     EXPECT_EQ(XML::LoadXmlWithParameters(Data("missing.xml"), parameters, XML::ParsingOptions::GetDefault()), nullptr);
     EXPECT_EQ(XML::LoadXmlWithExternalStyleSheet(Data("people.xml"), Data("broken.xsl")), nullptr);
+}
+
+TEST(XMLStyleSheetTest, DeclarationsAreReadAsPseudoAttributes)
+{
+    struct Row
+    {
+        const char* target;
+        const char* data;
+        bool xslt;
+        const char* href;
+    };
+    const Row rows[] = {
+        {"xml-stylesheet", "type=\"text/xsl\" href=\"doc.xsl\"", true, "doc.xsl"},
+        {"xml-stylesheet", "type=\"text/xsl\"\n  href=\"doc.xsl\"", true, "doc.xsl"},
+        {"xml-stylesheet", "\thref = 'a b.xsl'\r\n type\t=\"text/xml\" ", true, "a b.xsl"},
+        {"xml-stylesheet", "type=\"application/xslt+xml\" href=\"x&amp;y&#47;z&#x41;.xsl\"", true, "x&y/zA.xsl"},
+        {"xml-stylesheet", "type=\"text/css\" href=\"doc.css\"", false, "doc.css"},
+        {"xml-stylesheet", "type=\"text/xsl\" href=\"doc.xsl\" alternate=\"yes\"", false, "doc.xsl"},
+        {"xml-stylesheet", "type=\"text/xsl\" href=\"#inline\"", false, "#inline"},
+        {"xml-stylesheet", "type=\"text/xsl\"", false, ""},
+        {"xml-stylesheet", "type=\"text/xsl\" href=\"doc.xsl", false, ""},
+        {"xml-stylesheet", "type=\"text/xsl\"href=\"doc.xsl\"", false, ""},
+        {"xml-stylesheet", "type=\"text/xsl\" href=\"a&bogus;\"", false, ""},
+        {"other", "type=\"text/xsl\" href=\"doc.xsl\"", false, "doc.xsl"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.data);
+        const XML::StyleSheetDeclaration declaration = XML::StyleSheetDeclaration::Read(row.target, row.data);
+        EXPECT_EQ(declaration.IsXslt(), row.xslt);
+        EXPECT_EQ(declaration.Get("href"), row.href);
+    }
+}
+
+TEST(XMLStyleSheetTest, HrefIsResolvedBesideTheDocument)
+{
+    struct Row
+    {
+        const char* href;
+        const char* document;
+        const char* resolved;
+    };
+    const Row rows[] = {
+        {"doc.xsl", "Data/Screens/menu.xml", "Data/Screens/doc.xsl"},
+        {"../Common/doc.xsl", "/opt/game/Screens/menu.xml", "/opt/game/Screens/../Common/doc.xsl"},
+        {"doc.xsl", "menu.xml", "doc.xsl"},
+        {"/abs/doc.xsl", "Data/menu.xml", "/abs/doc.xsl"},
+        {"http://127.0.0.1/doc.xsl", "Data/menu.xml", "http://127.0.0.1/doc.xsl"},
+        {"doc.xsl", "http://127.0.0.1/pages/menu.xml", "http://127.0.0.1/pages/doc.xsl"},
+        {"C:/Game/doc.xsl", "Data/menu.xml", "C:/Game/doc.xsl"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.href);
+        const XML::StyleSheetDeclaration declaration =
+            XML::StyleSheetDeclaration::Read("xml-stylesheet", std::string("type=\"text/xsl\" href=\"") + row.href + "\"");
+        EXPECT_EQ(declaration.ResolveAgainst(row.document), row.resolved);
+    }
+}
+
+TEST(XMLStyleSheetTest, DeclarationSplitOverLinesIsApplied)
+{
+    TST::TempDir dir;
+    std::ifstream in(Data("greetings.xsl"), std::ios::binary);
+    dir.WriteFile("sheets/greetings.xsl", std::string(std::istreambuf_iterator<char>(in), {}));
+    const std::string path = dir.WriteFile("people.xml", "<?xml version=\"1.0\"?>\n"
+                                                         "<?xml-stylesheet type=\"text/xsl\"\n"
+                                                         "   href=\"sheets/greetings.xsl\"?>\n"
+                                                         "<people><person name=\"Ann\"/></people>");
+    const std::unique_ptr<XML::XMLDocument> document(
+        XML::XMLDocument::ParseDocumentWithStyleSheet(path, nullptr, XML::ParsingOptions::GetDefault()));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(Greetings(*document), (std::vector<std::string>{"Ann:Hello"}));
+}
+
+TEST(XMLStyleSheetTest, LeadingInstructionThatDeclaresNoStyleSheetFails)
+{
+    TST::TempDir dir;
+    const std::string path = dir.WriteFile("odd.xml", "<?other data?><people/>");
+    TST::LogCapture capture;
+    EXPECT_EQ(XML::XMLDocument::ParseDocumentWithStyleSheet(path, nullptr, XML::ParsingOptions::GetDefault()), nullptr);
+    EXPECT_TRUE(capture.Contains("Unable to process XML file: " + path + "; err=no XSLT style sheet declared", "WARN"))
+        << capture.Dump();
+}
+
+TEST(XMLStyleSheetTest, TransformerAndParserMessagesAreLogLinesNotStandardError)
+{
+    TST::TempDir dir;
+    const std::string sheet =
+        dir.WriteFile("noisy.xsl", "<?xml version=\"1.0\"?>\n"
+                                   "<!DOCTYPE xsl:stylesheet [<!ATTLIST unused a CDATA \"x\"><!ATTLIST unused a CDATA \"y\">]>\n"
+                                   "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n"
+                                   "<xsl:template match=\"/\"><xsl:message>hello from the sheet</xsl:message><out/>"
+                                   "</xsl:template></xsl:stylesheet>");
+    const std::string path = dir.WriteFile("doc.xml", "<?xml-stylesheet type=\"text/xsl\" href=\"noisy.xsl\"?><doc/>");
+    TST::LogCapture capture;
+    testing::internal::CaptureStderr();
+    const std::unique_ptr<XML::XMLDocument> document(
+        XML::XMLDocument::ParseDocumentWithStyleSheet(path, nullptr, XML::ParsingOptions::GetDefault()));
+    const std::string written = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->GetRoot()->GetName(), "out");
+    // Xalan's own forms of the two; the log's console lines read differently.
+    EXPECT_EQ(written.find("XSLT message:"), std::string::npos) << written;
+    EXPECT_EQ(written.find("XML warning:"), std::string::npos) << written;
+
+    bool message = false;
+    bool warning = false;
+    for (const TST::LogEntry& entry : capture.Entries()) {
+        if (entry.logger != "Quarrow.XML")
+            continue;
+        message = message || (entry.level == "INFO" && entry.message.find("hello from the sheet") != std::string::npos);
+        warning = warning || (entry.level == "WARN" && StartsWith(entry.message, "In ")
+                              && entry.message.find("noisy.xsl(2,") != std::string::npos
+                              && entry.message.find("attribute 'a' has already been declared for element 'unused'")
+                                     != std::string::npos);
+    }
+    EXPECT_TRUE(message) << capture.Dump();
+    EXPECT_TRUE(warning) << capture.Dump();
 }

@@ -1,0 +1,133 @@
+#include "xml/ParserSetup.h"
+
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include "sys/Log.h"
+#include "xml/ErrorReporter.h"
+#include "xml/Parser.h"
+#include "xml/Transcode.h"
+
+XERCES_CPP_NAMESPACE_USE
+
+namespace XML {
+namespace implementation {
+
+static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.XML");
+
+namespace {
+
+// The DOM parser with a depth count; the scanner calls no end for an empty element.
+class DepthLimitedDOMParser : public XercesDOMParser
+{
+public:
+    void startElement(const XMLElementDecl& decl, const unsigned int urlId, const XMLCh* const prefix,
+                      const RefVectorOf<XMLAttr>& attributes, const XMLSize_t count, const bool isEmpty,
+                      const bool isRoot) override
+    {
+        if (++depth > maximumDepth) {
+            LogTooDeep(getScanner()->getLocator());
+            throw DocumentTooDeep();
+        }
+        XercesDOMParser::startElement(decl, urlId, prefix, attributes, count, isEmpty, isRoot);
+        if (isEmpty)
+            --depth;
+    }
+
+    void endElement(const XMLElementDecl& decl, const unsigned int urlId, const bool isRoot,
+                    const XMLCh* const prefix) override
+    {
+        --depth;
+        XercesDOMParser::endElement(decl, urlId, isRoot, prefix);
+    }
+
+private:
+    int depth = 0;
+};
+
+template <class Source>
+DOMDocument* ParseWith(const Source& source, Origin origin, const std::string& sourceName, ErrorReporter& reporter)
+{
+    DepthLimitedDOMParser parser;
+    const ParserSetup setup(parser, origin, sourceName);
+    parser.setErrorHandler(&reporter);
+    // Any parser exception (the fatal errors the reporter raises again,
+    // memory, I/O) or a refused depth leaves no document.
+    try {
+        parser.parse(source);
+        return parser.adoptDocument();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+Origin OriginOfFile(const std::string& path)
+{
+    return IsDownloadedFile(path) ? Origin::Outside : Origin::Installed;
+}
+
+ParserSetup::ParserSetup(XercesDOMParser& parser, Origin origin, const std::string& sourceName)
+    : refusal(sourceName)
+{
+    parser.setSecurityManager(&security);
+    if (origin == Origin::Outside) {
+        parser.setLoadExternalDTD(false);
+        parser.setDisableDefaultEntityResolution(true);
+        parser.setEntityResolver(&refusal);
+    }
+}
+
+ParserSetup::ParserSetup(SAX2XMLReader& reader, Origin origin, const std::string& sourceName)
+    : refusal(sourceName)
+{
+    reader.setProperty(XMLUni::fgXercesSecurityManager, &security);
+    if (origin == Origin::Outside) {
+        reader.setFeature(XMLUni::fgXercesLoadExternalDTD, false);
+        reader.setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        reader.setEntityResolver(&refusal);
+    }
+}
+
+InputSource* EntityRefusal::resolveEntity(const XMLCh* const, const XMLCh* const systemId)
+{
+    SYS_LOG_WARN(logger, "XMLDocument", "External entity not loaded for %s: %s", sourceName.c_str(),
+                 ToUtf8(systemId).c_str());
+    static const XMLByte nothing = 0;
+    return new MemBufInputSource(&nothing, 0, systemId ? systemId : u"", false);
+}
+
+DOMDocument* ParseDom(const char* path, Origin origin, ErrorReporter& reporter)
+{
+    return ParseWith(path, origin, std::string("downloaded file ") + path, reporter);
+}
+
+DOMDocument* ParseDom(const InputSource& source, Origin origin, ErrorReporter& reporter)
+{
+    return ParseWith(source, origin, "a document in memory", reporter);
+}
+
+void LogTooDeep(const Locator* locator)
+{
+    if (!locator) {
+        LogTooDeep(std::string("document"));
+        return;
+    }
+    SYS_LOG_ERROR(logger, "XMLDocument", "In %s(%d,%d), elements nested deeper than %d: document refused",
+                  ToUtf8(locator->getSystemId()).c_str(), static_cast<int>(locator->getLineNumber()),
+                  static_cast<int>(locator->getColumnNumber()), maximumDepth);
+}
+
+void LogTooDeep(const std::string& what)
+{
+    SYS_LOG_ERROR(logger, "XMLDocument", "Elements of %s nested deeper than %d: refused", what.c_str(), maximumDepth);
+}
+
+} // namespace implementation
+} // namespace XML

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <string>
+
+#include <xercesc/sax/EntityResolver.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XercesDefs.hpp>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMDocument;
+class DOMNode;
+class InputSource;
+class Locator;
+class SAX2XMLReader;
+class XercesDOMParser;
+XERCES_CPP_NAMESPACE_END
+
+namespace XML {
+namespace implementation {
+
+class ErrorReporter;
+
+// Deeper documents are refused at load: the parser's serializer recurses
+// once a level, and what loads must also save.
+constexpr int maximumDepth = 10000;
+
+// Thrown out of the parser's callbacks to stop a document that nests too deep
+// (logged first by LogTooDeep).
+struct DocumentTooDeep
+{
+};
+
+// Installed data files resolve their DTDs and entities; documents from
+// outside (buffers, downloads) never have them fetched.
+enum class Origin
+{
+    Installed,
+    Outside,
+};
+
+// Downloads (files under the download cache) are from outside.
+Origin OriginOfFile(const std::string& path);
+
+// Reads every external entity as empty, with a warning naming the document.
+class EntityRefusal : public XERCES_CPP_NAMESPACE::EntityResolver
+{
+public:
+    explicit EntityRefusal(const std::string& sourceName) : sourceName(sourceName) {}
+
+    XERCES_CPP_NAMESPACE::InputSource* resolveEntity(const XMLCh* const publicId, const XMLCh* const systemId) override;
+
+private:
+    std::string sourceName;
+};
+
+// Parser set-up shared by every parse: entity expansion is bounded; for an
+// outside document, external DTDs and entities are not fetched, neither from
+// the network nor from local files, and an external entity reads as empty.
+// Must outlive the parse.
+class ParserSetup
+{
+public:
+    // sourceName names the document in the refusal's log line.
+    ParserSetup(XERCES_CPP_NAMESPACE::XercesDOMParser& parser, Origin origin, const std::string& sourceName);
+    ParserSetup(XERCES_CPP_NAMESPACE::SAX2XMLReader& reader, Origin origin, const std::string& sourceName);
+    ParserSetup(const ParserSetup&) = delete;
+    ParserSetup& operator=(const ParserSetup&) = delete;
+
+private:
+    XERCES_CPP_NAMESPACE::SecurityManager security;
+    EntityRefusal refusal;
+};
+
+// A DOM parse with the set-up above and the depth limit; errors go to
+// reporter. Null when the parse failed or the document is too deep.
+XERCES_CPP_NAMESPACE::DOMDocument* ParseDom(const char* path, Origin origin, ErrorReporter& reporter);
+XERCES_CPP_NAMESPACE::DOMDocument* ParseDom(const XERCES_CPP_NAMESPACE::InputSource& source, Origin origin,
+                                            ErrorReporter& reporter);
+
+// Whether the tree below node (node itself at level 1) nests elements deeper
+// than limit; walked without recursion. Node is the parser's DOM node or the
+// transformer's.
+template <class Node>
+bool IsDeeperThan(const Node* node, int limit)
+{
+    if (!node)
+        return false;
+    const Node* const start = node;
+    const auto levelOf = [](const Node* n) { return n->getNodeType() == Node::ELEMENT_NODE ? 1 : 0; };
+    int depth = levelOf(node);
+    for (;;) {
+        if (depth > limit)
+            return true;
+        if (const Node* const child = node->getFirstChild()) {
+            node = child;
+            depth += levelOf(node);
+            continue;
+        }
+        while (node != start && !node->getNextSibling()) {
+            depth -= levelOf(node);
+            node = node->getParentNode();
+        }
+        if (node == start)
+            return false;
+        depth -= levelOf(node);
+        node = node->getNextSibling();
+        depth += levelOf(node);
+    }
+}
+
+// The ERROR line of a refused deep document, at the position the parser had reached.
+void LogTooDeep(const XERCES_CPP_NAMESPACE::Locator* locator);
+// The ERROR line of a refused deep tree that was not parsed here (saves, transformation results).
+void LogTooDeep(const std::string& what);
+
+} // namespace implementation
+} // namespace XML
