@@ -14,7 +14,8 @@ local keeper = hsm.CreateAgent("Keeper", function(agent, root)
     local onGoal = State:New("OnGoal", root, true)
     local waiting = State:New("Waiting", onGoal, true)
     local diving = State:New("Diving", onGoal, false)
-    local resting = AnimState:New("Resting", nil, false, "sit")
+    local resting = AnimState:New("Resting", nil, false)
+    resting:SetAnim("sit")
 
     for _, state in ipairs({ onGoal, waiting, diving, resting }) do
         function state:Start(event)
