@@ -361,6 +361,8 @@ void AnimHsmAgent::FinishFrame()
         if (auto* const animated = dynamic_cast<AnimState*>(state))
             if (AbstractBlendingTool* const tool = animated->GetTool())
                 tool->ComputeWantedAnimWeight();
+    // Consumed: a tool changed between frames must not fade these again.
+    transitions.Clear();
     inFrame = false;
 }
 

@@ -107,7 +107,9 @@ void AbstractBlendingTool::Stop()
 
 std::string AbstractBlendingTool::Describe(const std::string& text, const std::string& lineStart)
 {
-    return text + lineStart + GetAnimName(std::string()) + "\n";
+    // Read directly: a synchronising tool answers every short name with "".
+    const auto base = anims.find(std::string());
+    return text + lineStart + (base == anims.end() ? std::string() : base->second) + "\n";
 }
 
 std::string AbstractBlendingTool::DescribeWithLabel(const std::string& text, const std::string& prefix)
