@@ -17,17 +17,17 @@
 
 namespace GameTools {
 
-StateInitializerLua::StateInitializerLua(HSM::HsmAgent* agent, HSM::HsmAgentHolderLua* agentHolder,
-                                         LuaPlus::LuaState* state)
-    : agent(agent), agentHolder(agentHolder), state(state)
-{
-}
-
 namespace {
 
 const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.HSM");
 
 } // namespace
+
+StateInitializerLua::StateInitializerLua(HSM::HsmAgent* agent, HSM::HsmAgentHolderLua* agentHolder,
+                                         LuaPlus::LuaState* state)
+    : agentHolder(agentHolder), agent(agent), state(state)
+{
+}
 
 StateInitializerLua::~StateInitializerLua()
 {

@@ -57,12 +57,12 @@ private:
     void ClearGlobal(const char* name, LuaPlus::LuaObject& table);
     void Wrap(HSM::StateHolderLua* holder);
 
-    HSM::HsmAgent* agent;
-    HSM::HsmAgentHolderLua* agentHolder;
-    LuaPlus::LuaState* state;
+    std::deque<HSM::StateHolderLua*> holders;
     LuaPlus::LuaObject stateTable;
     LuaPlus::LuaObject animStateTable;
-    std::deque<HSM::StateHolderLua*> holders;
+    HSM::HsmAgentHolderLua* agentHolder;
+    HSM::HsmAgent* agent;
+    LuaPlus::LuaState* state;
     bool agentStarted = false;
 };
 

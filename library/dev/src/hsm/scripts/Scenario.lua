@@ -1,6 +1,7 @@
 -- A goalkeeper driven by events, run with brisk-lua:
 --   brisk-lua Scenario.lua <path of the hsm module>
--- It writes each state change and the active states to the standard output.
+-- It writes each state change, the fades of the anims and the active states
+-- to the standard output.
 local hsm = assert(package.loadlib(arg[1], "luaopen_hsm"))()
 
 local function say(format, ...)
