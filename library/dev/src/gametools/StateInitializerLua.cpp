@@ -1,5 +1,7 @@
 #include "gametools/StateInitializerLua.h"
 
+#include <exception>
+
 #include <lua.hpp>
 
 #include "gametools/AnimHsmAgent.h"
@@ -7,22 +9,53 @@
 #include "hsm/HsmAgent.h"
 #include "hsm/State.h"
 #include "hsm/Statechart.h"
+#include "lua/ErrorReport.h"
 #include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaState.h"
+#include "sys/Log.h"
 
 namespace GameTools {
 
+namespace {
+
+const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.HSM");
+
+} // namespace
+
 StateInitializerLua::StateInitializerLua(HSM::HsmAgent* agent, HSM::HsmAgentHolderLua* agentHolder,
                                          LuaPlus::LuaState* state)
-    : agent(agent), agentHolder(agentHolder), state(state)
+    : agentHolder(agentHolder), agent(agent), state(state)
 {
 }
 
 StateInitializerLua::~StateInitializerLua()
 {
+    ClearGlobal("State", stateTable);
+    ClearGlobal("AnimState", animStateTable);
     HSM::RemoveReferenceFromLuaObject(stateTable, "State");
     HSM::RemoveReferenceFromLuaObject(animStateTable, "AnimState");
+    if (!agentStarted) {
+        // Nothing may leave a destructor: a failing start script is reported.
+        try {
+            StartAgent();
+        } catch (const LuaPlus::LuaException& e) {
+            LUA::ReportException(e);
+        } catch (const std::exception& e) {
+            SYS_LOG_ERROR(logger, "StateInitializerLua", "%s", e.what());
+        }
+    }
+    // The agent's holder owns them.
+    holders.clear();
+}
+
+void StateInitializerLua::ClearGlobal(const char* name, LuaPlus::LuaObject& table)
+{
+    if (!table.IsTable() || !state)
+        return;
+    LuaPlus::LuaObject globals = state->GetGlobals();
+    if (globals.GetByName(name) == table)
+        globals.SetNil(name);
 }
 
 void StateInitializerLua::RegisterLua()
@@ -46,7 +79,10 @@ void StateInitializerLua::Wrap(HSM::StateHolderLua* holder)
 
 HSM::StateHolderLua* StateInitializerLua::WrapRoot()
 {
-    auto* const holder = new HSM::StateHolderLua(agent->GetRootState(), agentHolder);
+    HSM::State* const root = agent->GetRootState();
+    HSM::StateHolderLua* const holder = dynamic_cast<AnimState*>(root)
+                                            ? new AnimStateHolderLua(root, agentHolder)
+                                            : new HSM::StateHolderLua(root, agentHolder);
     Wrap(holder);
     return holder;
 }
@@ -59,6 +95,7 @@ void StateInitializerLua::InstallCallbacks()
 
 void StateInitializerLua::StartAgent()
 {
+    agentStarted = true;
     InstallCallbacks();
     agent->GetStatechart()->RestartInDefaultStates();
 }
@@ -73,11 +110,21 @@ HSM::State* StateInitializerLua::ParentArgument(lua_State* L)
     return holder->GetState();
 }
 
+bool StateInitializerLua::IsDefaultArgument(lua_State* L)
+{
+    if (lua_isnoneornil(L, 4))
+        return false;
+    if (!lua_isboolean(L, 4))
+        throw LuaPlus::LuaArgumentError(4, std::string("boolean expected, got ") + luaL_typename(L, 4));
+    return lua_toboolean(L, 4) != 0;
+}
+
 int StateInitializerLua::NewStateLUA(lua_State* L)
 {
     const std::string name = LuaPlus::CheckString(L, 2);
     HSM::State* const parent = ParentArgument(L);
-    auto* const created = new HSM::State(name, parent, lua_toboolean(L, 4) != 0);
+    const bool isDefault = IsDefaultArgument(L);
+    auto* const created = new HSM::State(name, parent, isDefault);
     auto* const holder = new HSM::StateHolderLua(created, agentHolder);
     Wrap(holder);
     holder->GetTable().Push(L);
@@ -88,8 +135,11 @@ int StateInitializerLua::NewAnimStateLUA(lua_State* L)
 {
     const std::string name = LuaPlus::CheckString(L, 2);
     HSM::State* const parent = ParentArgument(L);
-    const std::string animation = LuaPlus::OptString(L, 5, "");
-    auto* const created = new AnimState(name, parent, lua_toboolean(L, 4) != 0, animation);
+    const bool isDefault = IsDefaultArgument(L);
+    if (!lua_isnoneornil(L, 5) && lua_type(L, 5) != LUA_TSTRING)
+        throw LuaPlus::LuaArgumentError(5, std::string("string expected, got ") + luaL_typename(L, 5));
+    const std::string channel = LuaPlus::OptString(L, 5, "");
+    auto* const created = new AnimState(name, parent, isDefault, channel);
     auto* const holder = new AnimStateHolderLua(created, agentHolder);
     Wrap(holder);
     holder->GetTable().Push(L);

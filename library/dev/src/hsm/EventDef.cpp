@@ -1,8 +1,10 @@
 #include "hsm/EventDef.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "hsm/EventDefManager.h"
+#include "lua/ObjectWithLuaSide.h"
 #include "lua/ScriptValues.h"
 #include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaFunction.h"
@@ -50,15 +52,32 @@ NumberMap ToNumberMap(const LuaPlus::LuaObject& table)
     return map;
 }
 
+// Scripts may hand any table where a definition is due.
+std::unordered_set<const void*>& LiveDefinitions()
+{
+    static std::unordered_set<const void*> definitions;
+    return definitions;
+}
+
 } // namespace
 
 EventDef::EventDef(EventDefManager* manager, const std::string& name, const std::vector<EventParameterDef>& parameters,
                    bool exclusive, bool alone, int32_t priority)
     : manager(manager), name(name), parameters(parameters), exclusive(exclusive), alone(alone), priority(priority)
 {
+    LiveDefinitions().insert(this);
 }
 
-EventDef::~EventDef() = default;
+EventDef* EventDef::FromLua(const LuaPlus::LuaObject& value)
+{
+    void* const object = LUA::GetObjectFromTable(value);
+    return object && LiveDefinitions().count(object) != 0 ? static_cast<EventDef*>(object) : nullptr;
+}
+
+EventDef::~EventDef()
+{
+    LiveDefinitions().erase(this);
+}
 
 bool EventDef::HasParameter(const std::string& parameterName) const
 {

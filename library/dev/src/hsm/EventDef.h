@@ -88,6 +88,10 @@ public:
     // reach this object any more.
     void DetachLuaObject();
 
+    // The definition a script table stands for when its "__object" names one
+    // that exists; null for anything else.
+    static EventDef* FromLua(const LuaPlus::LuaObject& value);
+
 private:
     // Script method New.
     int CreateEventLUA(lua_State* L);

@@ -41,8 +41,10 @@ TEST(ScenarioTest, GoalkeeperRunsFromScripts)
                       "Keeper leaves Waiting\n"
                       "Keeper leaves OnGoal\n"
                       "Keeper enters Resting on Whistle\n"
+                      "sitWeight fades in over 0\n"
                       "++Keeper_root\n"
                       "+++Resting\n"
+                      "+++keyword:sitWeight\n"
                       "-- the keeper goes\n"
                       "Keeper leaves Resting\n"
                       "calls on its table return 0 values; its name stays Keeper\n");

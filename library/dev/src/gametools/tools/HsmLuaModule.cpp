@@ -3,15 +3,19 @@
 // gives the global "Event" (event types), hsm.Dispatcher (the dispatcher's
 // table), hsm.CreateAgent(name, build), hsm.DestroyAgent(agentTable) and
 // hsm.Close(). `build(agentTable, rootTable)` makes the agent's states with
-// State:New / AnimState:New; the agent then enters its default states.
+// State:New / AnimState:New; the agent then enters its default states. The
+// agents are animated ones without a model: every anim exists, and each fade
+// is written to the standard output ("<anim> fades in over <time>").
 #include "gametools/tools/HsmLuaModule.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <lua.hpp>
 
+#include "gametools/AnimHsmAgent.h"
 #include "gametools/StateInitializerLua.h"
 #include "hsm/DispatcherLua.h"
 #include "hsm/EventDefManager.h"
@@ -24,6 +28,57 @@
 #include "luaplus/LuaState.h"
 
 namespace {
+
+class ScenarioAnimationHolder : public GameTools::AbstractAnimationHolder
+{
+public:
+    void Update(float) override {}
+    void FinishUpdate() override {}
+    void SetAnimTransitionTime(const std::string&, const std::string&, float) override {}
+    bool IsValidBlendAnimName(const std::string&) override { return true; }
+    float GetAnimTransitionTime(const std::string&, const std::string&) override { return 0.0f; }
+    void SetAnimWeight(const std::string&, float) override {}
+    void SetAnimWeightOnChannel(const std::string&, const std::string&, float) override {}
+    void SetAnimBlendParameter(const std::string&, float) override {}
+    void SetAnimSpeed(const std::string&, float) override {}
+    float GetAnimSpeed(const std::string&) override { return 1.0f; }
+    float GetAnimProgression(const std::string&) override { return 0.0f; }
+    void SetAnimProgression(const std::string&, float) override {}
+    void SetAnimTime(const std::string&, float) override {}
+    float GetAnimDuration(const std::string&) override { return 0.0f; }
+    void ResetAnim(const std::string&) override {}
+    void FadeOutAnimOnChannel(const std::string& anim, float duration, const std::string& channel) override
+    {
+        Say(anim, "out", duration, channel);
+    }
+    void FadeOutAnim(const std::string& anim, float duration) override { Say(anim, "out", duration, "All"); }
+    void FadeInAnimOnChannel(const std::string& anim, float duration, const std::string& channel) override
+    {
+        Say(anim, "in", duration, channel);
+    }
+    void FadeInAnim(const std::string& anim, float duration) override { Say(anim, "in", duration, "All"); }
+    float GetAnimWeight(const std::string&) override { return 0.0f; }
+    SYS::Symbol GetAnimSymbol(const std::string& name) override { return SYS::Symbol::FromString(name); }
+    void ClearChannel(const std::string&) override {}
+    void CopyChannelAnims(const std::string&, const std::string&) override {}
+
+private:
+    // The scripts write to the same stream through io.write.
+    static void Say(const std::string& anim, const char* way, float duration, const std::string& channel)
+    {
+        std::printf("%s fades %s over %g", anim.c_str(), way, static_cast<double>(duration));
+        if (channel != "All")
+            std::printf(" on %s", channel.c_str());
+        std::printf("\n");
+    }
+};
+
+class ScenarioInitializer : public GameTools::AbstractAnimHsmAgentInitializer
+{
+public:
+    using GameTools::AbstractAnimHsmAgentInitializer::AbstractAnimHsmAgentInitializer;
+    GameTools::AbstractAnimationHolder* CreateAnimationHolder() override { return new ScenarioAnimationHolder; }
+};
 
 class ScenarioWorld
 {
@@ -93,8 +148,8 @@ private:
         if (dispatcher->ContainsAgentName(name))
             throw LuaPlus::LuaException("agent " + name + " exists already", state);
 
-        HSM::AbstractHsmAgentInitializer initializer(name, dispatcher);
-        auto* const agent = new HSM::HsmAgent(initializer);
+        ScenarioInitializer initializer(name, dispatcher);
+        auto* const agent = new GameTools::AnimHsmAgent(initializer);
         agents.push_back({agent, new HSM::HsmAgentHolderLua(agent)});
         HSM::HsmAgentHolderLua* const holder = agents.back().holder;
         try {

@@ -1,6 +1,7 @@
 -- A goalkeeper driven by events, run with brisk-lua:
 --   brisk-lua Scenario.lua
--- It writes each state change and the active states to the standard output.
+-- It writes each state change, the fades of the anims and the active states
+-- to the standard output.
 local hsm = require "hsm"
 
 local function say(format, ...)
@@ -14,7 +15,8 @@ local keeper = hsm.CreateAgent("Keeper", function(agent, root)
     local onGoal = State:New("OnGoal", root, true)
     local waiting = State:New("Waiting", onGoal, true)
     local diving = State:New("Diving", onGoal, false)
-    local resting = AnimState:New("Resting", nil, false, "sit")
+    local resting = AnimState:New("Resting", nil, false)
+    resting:SetAnim("sit")
 
     for _, state in ipairs({ onGoal, waiting, diving, resting }) do
         function state:Start(event)
