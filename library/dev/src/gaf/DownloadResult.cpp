@@ -4,8 +4,10 @@
 #include <locale>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/regex.hpp>
 
 #include "sys/Log.h"
 #include "sys/MemFile.h"
@@ -38,12 +40,19 @@ boost::posix_time::ptime ParseHttpDate(const std::string& text)
 {
     if (text.empty())
         return boost::posix_time::microsec_clock::universal_time();
+    // The date parser fills in what is missing and carries hour 25 into the
+    // next day: only texts of the whole pattern are read.
+    static const boost::regex shape("[A-Za-z]{3}, [0-9]{1,2} [A-Za-z]{3} [0-9]{4} ([0-9]{2}):([0-9]{2}):([0-9]{2}) GMT");
+    boost::smatch fields;
+    if (!boost::regex_match(text, fields, shape) || std::stoi(fields[1]) > 23 || std::stoi(fields[2]) > 59 ||
+        std::stoi(fields[3]) > 59)
+        return boost::posix_time::ptime(boost::posix_time::not_a_date_time);
     boost::posix_time::ptime time(boost::posix_time::not_a_date_time);
     try {
         std::istringstream stream(text);
         stream.imbue(HttpDateInputLocale());
         stream >> time;
-        if (stream.fail())
+        if (stream.fail() || time.is_special())
             return boost::posix_time::ptime(boost::posix_time::not_a_date_time);
     } catch (const std::exception&) {
         // Out-of-range fields (day 32, hour 25) are thrown by the date types.

@@ -28,12 +28,14 @@ namespace GAF {
 
 static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
-// Lets the body reader see bytes the server sent beyond the announced length.
+// The session of one download, with the checks of its body framing that
+// POCO's readers leave out.
 class DownloadSession : public Poco::Net::HTTPClientSession
 {
 public:
     DownloadSession(const std::string& host, Poco::UInt16 port) : HTTPClientSession(host, port) {}
 
+    // Bytes the server sent beyond the announced length.
     bool HasUnreadBytes()
     {
         try {
@@ -42,6 +44,63 @@ public:
             return false;
         }
     }
+
+    // A chunked body read straight from the session: POCO's chunked reader
+    // takes a connection cut inside a chunk, or a size that is no number, for
+    // the end of the body.
+    void ReadChunkedBody(SYS::ByteBuffer& bytes)
+    {
+        for (;;) {
+            std::string line = ReadLine();
+            line = line.substr(0, line.find(';'));
+            while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+                line.pop_back();
+            if (line.empty() || line.size() > 8 || line.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                throw Poco::Net::MessageException("Invalid chunk size", line);
+            const std::size_t size = std::stoul(line, nullptr, 16);
+            if (size == 0)
+                break;
+            const std::size_t start = bytes.size();
+            bytes.resize(start + size);
+            std::size_t received = 0;
+            while (received < size) {
+                const int n = read(reinterpret_cast<char*>(bytes.data() + start + received),
+                                   static_cast<std::streamsize>(size - received));
+                if (n <= 0)
+                    throw Poco::Net::MessageException("Truncated chunked body");
+                received += static_cast<std::size_t>(n);
+            }
+            if (!ReadLine().empty())
+                throw Poco::Net::MessageException("Chunk longer than its size");
+        }
+        // Trailer fields up to the empty line; a server that closes right
+        // after the last chunk has sent the whole body.
+        while (peek() != std::char_traits<char>::eof() && !ReadLine().empty()) {
+        }
+    }
+
+private:
+    // Up to the next line feed, without the line end; the body is cut when
+    // the connection ends first.
+    std::string ReadLine()
+    {
+        std::string line;
+        for (;;) {
+            const int c = get();
+            if (c == std::char_traits<char>::eof())
+                throw Poco::Net::MessageException("Truncated chunked body");
+            if (c == '\n')
+                break;
+            if (line.size() > kMaxChunkLine)
+                throw Poco::Net::MessageException("Chunk line too long");
+            line += static_cast<char>(c);
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return line;
+    }
+
+    static const std::size_t kMaxChunkLine = 4096;
 };
 
 // Registers the session that waits on the network for the time of a scope.
@@ -528,18 +587,20 @@ void FileDownloader::HandleDownloadOk(const std::string& url, DownloadSession& s
 {
     SYS_LOG_DEBUG(logger, "FileDownloader", "Download OK for %s with content type %s", url.c_str(),
                   response.getContentType().c_str());
-    // A failure inside the stream comes out as the exception that caused it.
-    body.exceptions(std::ios::badbit);
     SYS::ByteBuffer bytes;
-    char block[kCopyBlockSize];
-    while (body) {
-        body.read(block, sizeof block);
-        const std::streamsize count = body.gcount();
-        if (count > 0)
-            bytes.insert(bytes.end(), block, block + count);
+    if (response.getChunkedTransferEncoding()) {
+        session.ReadChunkedBody(bytes);
+    } else {
+        // A failure inside the stream comes out as the exception that caused it.
+        body.exceptions(std::ios::badbit);
+        char block[kCopyBlockSize];
+        while (body) {
+            body.read(block, sizeof block);
+            const std::streamsize count = body.gcount();
+            if (count > 0)
+                bytes.insert(bytes.end(), block, block + count);
+        }
     }
-    if (body.bad())
-        throw Poco::Net::MessageException("Body could not be read");
     if (response.hasContentLength() && !response.getChunkedTransferEncoding()) {
         const std::streamsize announced = response.getContentLength64();
         if (static_cast<std::streamsize>(bytes.size()) < announced)
