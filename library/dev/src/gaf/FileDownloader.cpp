@@ -164,6 +164,19 @@ void DropResult(const DownloadResult* result)
 
 } // namespace
 
+namespace {
+
+thread_local FileDownloader* runningDownloader = nullptr;
+
+} // namespace
+
+FileDownloader* FileDownloader::PeekInstance()
+{
+    if (runningDownloader)
+        return runningDownloader;
+    return SYS::Singleton<FileDownloader>::PeekInstance();
+}
+
 FileDownloader& FileDownloader::Get()
 {
     if (FileDownloader* const existing = PeekInstance())
@@ -458,6 +471,7 @@ UrlToDownload* FileDownloader::TakeNextRequest()
 
 void FileDownloader::MainLoop()
 {
+    runningDownloader = this;
     while (!stop) {
         UrlToDownload* const request = TakeNextRequest();
         if (!request)
