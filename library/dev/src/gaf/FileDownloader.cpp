@@ -4,8 +4,11 @@
 #include <chrono>
 #include <cmath>
 #include <istream>
+#include <map>
 #include <memory>
+#include <string>
 
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
@@ -529,7 +532,9 @@ void FileDownloader::DownloadCurrentUrl(const std::string& url, unsigned redirec
         if (!language.empty())
             request.set("Accept-Language", language);
         if (cached) {
-            request.set("If-Modified-Since", FormatHttpDate(cached->GetLastModified()));
+            // A date the server sent in another form is not echoed as text.
+            if (!cached->GetLastModified().is_not_a_date_time())
+                request.set("If-Modified-Since", FormatHttpDate(cached->GetLastModified()));
             if (!cached->GetEntityTag().empty())
                 request.set("If-None-Match", cached->GetEntityTag());
         }
