@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <Poco/Exception.h>
@@ -640,7 +641,7 @@ void FileDownloader::HandleDownloadOk(const std::string& url, DownloadSession& s
     DownloadResult* const result = new DownloadResult;
     result->SetUrl(url);
     result->SetContentType(response.getContentType());
-    result->SetContent(bytes.data(), bytes.size());
+    result->SetContent(std::move(bytes));
     if (response.has("Last-Modified"))
         result->SetLastModified(response.get("Last-Modified"));
     else
