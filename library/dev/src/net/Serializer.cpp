@@ -15,8 +15,6 @@ const ACE_CDR::Octet kMajorVersion = 1;
 const ACE_CDR::Octet kMinorVersion = 2;
 const std::size_t kMemcpyTradeoff = 256;
 
-const std::size_t kInputAlignment = 8;
-
 } // namespace
 
 Exception::Exception(std::string message_)
@@ -41,7 +39,7 @@ OArchive::OArchive()
 }
 
 Detail::BodyHolder::BodyHolder(const Data& data)
-    : body(reinterpret_cast<std::uintptr_t>(data.GetBytes()) % kInputAlignment ? data.DeepCopy() : data)
+    : body(data)
 {
 }
 

@@ -66,9 +66,8 @@ struct BodyHolder
 
 } // namespace Detail
 
-// The input stream aligns by memory address: it reads from the body's own
-// buffer, whose first byte the collector places at a multiple of 16 (a body
-// that is not 8-aligned is copied first).
+// The input stream aligns by memory address: it reads in place from the
+// body's own buffer, whose first byte lies at a multiple of 16 (NET::Data).
 class IArchive : private Detail::BodyHolder, public ACE_InputCDR
 {
 public:
@@ -84,7 +83,7 @@ public:
 template <class T>
 struct Version
 {
-    static const unsigned int value = 0;
+    static constexpr unsigned int value = 0;
 };
 
 OArchive& WriteVersion(const unsigned int& version, OArchive& ar);
@@ -550,7 +549,7 @@ inline void FromData(const Data&, Empty&)
     template <>                                  \
     struct Version<Type>                         \
     {                                            \
-        static const unsigned int value = Number; \
+        static constexpr unsigned int value = Number;\
     };                                           \
     }                                            \
     }
