@@ -92,7 +92,7 @@ void NetworkInterfaceManager::Apply(const Change& change)
             if (timeout < period)
                 period = timeout;
         }
-        interfaces.insert(change.networkInterface);
+        interfaces[change.networkInterface] = ++registrations;
         break;
     case ChangeKind::Remove:
         interfaces.erase(change.networkInterface);
@@ -120,8 +120,8 @@ void NetworkInterfaceManager::ApplyDeferredChanges()
 void NetworkInterfaceManager::RecomputePeriodLocked()
 {
     period = ACE_Time_Value::max_time;
-    for (NetworkInterface* const networkInterface : interfaces) {
-        const std::uint64_t timeout = networkInterface->GetInactivityTimeout();
+    for (const auto& registered : interfaces) {
+        const std::uint64_t timeout = registered.first->GetInactivityTimeout();
         if (FitsPeriod(timeout) && FromMilliseconds(timeout) < period)
             period = FromMilliseconds(timeout);
     }
@@ -141,10 +141,12 @@ int NetworkInterfaceManager::HandleEvents(const ACE_Time_Value& bound)
 
     const std::uint64_t now = GetTime();
     // A tick may add or remove interfaces: walk a copy, skipping those gone.
-    const std::vector<NetworkInterface*> ticked(interfaces.begin(), interfaces.end());
-    for (NetworkInterface* const networkInterface : ticked)
-        if (interfaces.count(networkInterface))
-            networkInterface->Tick(now);
+    const std::vector<std::pair<NetworkInterface*, std::uint64_t>> ticked(interfaces.begin(), interfaces.end());
+    for (const auto& registered : ticked) {
+        const auto found = interfaces.find(registered.first);
+        if (found != interfaces.end() && found->second == registered.second)
+            registered.first->Tick(now);
+    }
     return result;
 }
 

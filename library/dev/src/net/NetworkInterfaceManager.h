@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <mutex>
-#include <set>
 #include <vector>
 
 #include <ace/Recursive_Thread_Mutex.h>
@@ -57,7 +57,10 @@ private:
 
     // Recursive: a tick may create or destroy interfaces on the pumping thread.
     mutable ACE_Recursive_Thread_Mutex mutex;
-    std::set<NetworkInterface*> interfaces;
+    // Each with the number of its registration, so that a tick never reaches
+    // an interface created at the address of one destroyed in the same walk.
+    std::map<NetworkInterface*, std::uint64_t> interfaces;
+    std::uint64_t registrations = 0;
     ACE_Time_Value period;
 
     // The pass in progress and the changes its thread asked for.
