@@ -5,9 +5,11 @@
 namespace NET {
 
 // The bytes of one message body, shared by reference count between copies.
-// Bytes and count are pointer-free uncollectable blocks; a body is never
-// changed once built, so copies may share it. The count is a plain integer:
-// a body and its copies belong to one thread at a time.
+// Bytes and count are pointer-free uncollectable blocks, released with the
+// last copy (small blocks to a cache of the releasing thread, for its next
+// bodies). A body is never changed once built, so copies may share it. The
+// count is a plain integer: a body and its copies belong to one thread at a
+// time.
 class Data
 {
 public:
@@ -36,7 +38,9 @@ public:
     // A new buffer holding a copy of the bytes, count 1.
     Data DeepCopy() const;
 
-    // Byte buffers allocated and not yet freed, process-wide.
+    // Byte buffers allocated and not yet freed, process-wide, counted while
+    // tracking is on (off by default: the count costs every body).
+    static void TrackLiveBuffers(bool on);
     static int CountLiveBuffers();
 
 private:

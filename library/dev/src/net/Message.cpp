@@ -132,6 +132,9 @@ ApplicationLayer::~ApplicationLayer() = default;
 
 void ApplicationLayer::AddMessage(unsigned char type, const Data& body)
 {
+    // Packets of a few messages grow without reallocating.
+    if (messages.capacity() == 0)
+        messages.reserve(4);
     messages.emplace_back(type, body);
     ++messageCount;
 }

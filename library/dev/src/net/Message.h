@@ -115,6 +115,7 @@ public:
 
     // Shares the body.
     void AddMessage(unsigned char type, const Data& body);
+    void Reserve(std::size_t messages) { this->messages.reserve(messages); }
     std::uint32_t GetMessageCount() const { return messageCount; }
     const std::vector<Entry>& GetMessages() const { return messages; }
 

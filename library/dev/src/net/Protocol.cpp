@@ -232,6 +232,8 @@ int Brisk_ApplicationProtocolBase::Parse(const char* buffer, unsigned int size,
         return -1;
     const unsigned int count = static_cast<std::uint8_t>(buffer[0]);
     const unsigned int lengthSize = GetLengthSize();
+    // No more than the bytes can hold.
+    out->Reserve(std::min(count, (size - 1) / (lengthSize + 1)));
     unsigned int position = 1;
     for (unsigned int i = 0; i < count; ++i) {
         if (size - position < lengthSize)

@@ -15,6 +15,9 @@ const ACE_CDR::Octet kMajorVersion = 1;
 const ACE_CDR::Octet kMinorVersion = 2;
 const std::size_t kMemcpyTradeoff = 256;
 
+// Given to an empty body's stream, which must not allocate a buffer of its own.
+const char kNoBytes[8] = {};
+
 } // namespace
 
 Exception::Exception(std::string message_)
@@ -32,20 +35,29 @@ void Fail(const char* text)
     throw Exception(text);
 }
 
-OArchive::OArchive()
-    : ACE_OutputCDR(std::size_t(0), kByteOrder, nullptr, nullptr, nullptr, kMemcpyTradeoff, kMajorVersion,
-                    kMinorVersion)
+Detail::OutputBlock::OutputBlock()
+    : bytes{}
+    , block(sizeof bytes, ACE_Message_Block::MB_DATA, bytes, nullptr, nullptr, ACE_Message_Block::DONT_DELETE,
+            nullptr)
 {
 }
 
-Detail::BodyHolder::BodyHolder(const Data& data)
+Detail::InputBlock::InputBlock(const Data& data)
     : body(data)
+    , block(body.GetSize(), ACE_Message_Block::MB_DATA, body.GetBytes() ? body.GetBytes() : kNoBytes, nullptr,
+            nullptr, ACE_Message_Block::DONT_DELETE, nullptr)
+{
+}
+
+OArchive::OArchive()
+    : ACE_OutputCDR(&block, kByteOrder, nullptr, kMemcpyTradeoff, kMajorVersion, kMinorVersion)
 {
 }
 
 IArchive::IArchive(const Data& data)
-    : BodyHolder(data)
-    , ACE_InputCDR(body.GetBytes(), body.GetSize(), kByteOrder, kMajorVersion, kMinorVersion)
+    : InputBlock(data)
+    , ACE_InputCDR(&block, ACE_Message_Block::DONT_DELETE, 0, body.GetSize(), kByteOrder, kMajorVersion,
+                   kMinorVersion)
 {
 }
 

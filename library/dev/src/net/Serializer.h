@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <ace/CDR_Stream.h>
+#include <ace/Message_Block.h>
 
 #include "net/Data.h"
 
@@ -46,32 +47,47 @@ private:
 
 [[noreturn]] void Fail(const char* text);
 
-class OArchive : public ACE_OutputCDR
+namespace Detail {
+
+// The first block of an output stream, ACE's default size, on the stack:
+// ACE chains the blocks it needs beyond it. Zeroed, so that padding never
+// carries what the stack held before.
+struct OutputBlock
+{
+    OutputBlock();
+    alignas(16) char bytes[ACE_CDR::DEFAULT_BUFSIZE];
+    ACE_Data_Block block;
+};
+
+// The bytes an input stream reads in place, held for the stream's life.
+struct InputBlock
+{
+    explicit InputBlock(const Data& data);
+    Data body;
+    ACE_Data_Block block;
+};
+
+} // namespace Detail
+
+class OArchive : private Detail::OutputBlock, public ACE_OutputCDR
 {
 public:
     OArchive();
+    OArchive(const OArchive&) = delete;
+    OArchive& operator=(const OArchive&) = delete;
 
     // The version of the type being written, handed to its serialize.
     unsigned int version = 0;
 };
 
-namespace Detail {
-
-// Constructed before the input stream, which reads in place from these bytes.
-struct BodyHolder
-{
-    explicit BodyHolder(const Data& data);
-    Data body;
-};
-
-} // namespace Detail
-
 // The input stream aligns by memory address: it reads in place from the
 // body's own buffer, whose first byte lies at a multiple of 16 (NET::Data).
-class IArchive : private Detail::BodyHolder, public ACE_InputCDR
+class IArchive : private Detail::InputBlock, public ACE_InputCDR
 {
 public:
     explicit IArchive(const Data& data);
+    IArchive(const IArchive&) = delete;
+    IArchive& operator=(const IArchive&) = delete;
 
     std::size_t GetBytesLeft() const { return length(); }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -393,7 +394,14 @@ TEST(SerializerTest, TheVersionWordComesFirstAndGuardsLaterFields)
     EXPECT_EQ(old.addedInVersion3, 0u);
 }
 
-TEST(DataTest, CopiesShareOneBufferThatTheLastReleaseFrees)
+class DataTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Data::TrackLiveBuffers(true); }
+    void TearDown() override { Data::TrackLiveBuffers(false); }
+};
+
+TEST_F(DataTest, CopiesShareOneBufferThatTheLastReleaseFrees)
 {
     const int before = Data::CountLiveBuffers();
     {
@@ -425,7 +433,7 @@ TEST(DataTest, CopiesShareOneBufferThatTheLastReleaseFrees)
     EXPECT_EQ(none.GetBytes(), nullptr);
 }
 
-TEST(DataTest, CopyingDuplicatesTheBytesAndAdoptionTakesTheBuffer)
+TEST_F(DataTest, CopyingDuplicatesTheBytesAndAdoptionTakesTheBuffer)
 {
     const int before = Data::CountLiveBuffers();
     char source[] = "hello";
@@ -446,4 +454,27 @@ TEST(DataTest, CopyingDuplicatesTheBytesAndAdoptionTakesTheBuffer)
         EXPECT_EQ(Data::CountLiveBuffers(), before + 3);
     }
     EXPECT_EQ(Data::CountLiveBuffers(), before + 1);
+}
+
+TEST_F(DataTest, BodiesMadeAndDroppedOnShortLivedThreadsSurviveCollections)
+{
+    const int before = Data::CountLiveBuffers();
+    for (int round = 0; round < 30; ++round) {
+        std::vector<Data> handedOver(8);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([t, &handedOver] {
+                std::vector<Data> kept;
+                for (unsigned int size = 0; size < 300; size += 7)
+                    kept.emplace_back(size, std::string(size, char('a' + t)).data());
+                handedOver[t] = kept[t + 3];
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        SYS::GarbageCollector::FullCollect();
+        for (int t = 0; t < 8; ++t)
+            EXPECT_EQ(std::string(handedOver[t].GetBytes(), handedOver[t].GetSize()),
+                      std::string(7 * (t + 3), char('a' + t)));
+    }
+    EXPECT_EQ(Data::CountLiveBuffers(), before);
 }
