@@ -130,6 +130,21 @@ TEST_F(ProtocolTest, SessionFieldsFollowTheirFlags)
     ASSERT_EQ(Read(framed, read), int(framed.size()));
     EXPECT_TRUE(read.GetSessionLayer() == session);
     EXPECT_STREQ(read.GetSessionLayer().GetServiceCode(), "CLK");
+    // The empty body is an empty message, and no typed one.
+    const NET::RefCountedMessage handle(read, 0);
+    NET::Empty empty;
+    EXPECT_TRUE(handle.Read(empty));
+    FiveBody five;
+    EXPECT_THROW(
+        {
+            try {
+                handle.Read(five);
+            } catch (const NET::Serializer::Exception& e) {
+                EXPECT_STREQ(e.what(), "Read Failed: Version not found");
+                throw;
+            }
+        },
+        NET::Serializer::Exception);
     EXPECT_EQ(read.GetSessionLayer().GetExtraWord(), 0x11223344u);
 }
 
