@@ -113,8 +113,18 @@ void NetworkInterfaceManager::ApplyDeferredChanges()
         passInProgress = false;
         changes.swap(deferredChanges);
     }
-    for (const Change& change : changes)
-        Apply(change);
+    if (changes.empty())
+        return;
+    // An interface may have been created and destroyed in the pass: only the
+    // registrations are replayed, then the period is computed over the
+    // interfaces still alive.
+    for (const Change& change : changes) {
+        if (change.kind == ChangeKind::Add)
+            interfaces[change.networkInterface] = ++registrations;
+        else if (change.kind == ChangeKind::Remove)
+            interfaces.erase(change.networkInterface);
+    }
+    RecomputePeriodLocked();
 }
 
 void NetworkInterfaceManager::RecomputePeriodLocked()
