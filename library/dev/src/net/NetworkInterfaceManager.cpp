@@ -170,7 +170,7 @@ ACE_Time_Value NetworkInterfaceManager::GetWaitFor(const ACE_Time_Value& bound) 
 {
     Guard guard(mutex);
     ACE_Time_Value wait(kUnboundedWaitSeconds);
-    if (!IsUnbounded(period))
+    if (!interfaces.empty() && !IsUnbounded(period))
         wait = FromMilliseconds((std::uint64_t(period.sec()) * 1000 + std::uint64_t(period.usec()) / 1000) / 2);
     if (bound < wait)
         wait = bound;

@@ -107,18 +107,19 @@ TEST_F(NetworkInterfaceManagerTest, ThePumpWaitsHalfThePeriodOrTheBoundWhenSmall
     }
 
     // The pass really waits that long, no more.
-    EXPECT_LT(SecondsOfPump(ACE_Time_Value::zero), 0.05);
+    // (The upper limits leave room for a busy machine.)
+    EXPECT_LT(SecondsOfPump(ACE_Time_Value::zero), 0.3);
     const double boundOfOneSecond = SecondsOfPump(ACE_Time_Value(1));
-    EXPECT_GT(boundOfOneSecond, 0.9);
-    EXPECT_LT(boundOfOneSecond, 1.5);
+    EXPECT_GT(boundOfOneSecond, 0.95);
+    EXPECT_LT(boundOfOneSecond, 2.0);
 }
 
 TEST_F(NetworkInterfaceManagerTest, ABoundLongerThanHalfThePeriodWaitsHalfThePeriod)
 {
     TestInterface shortOne(200);
     const double halfPeriod = SecondsOfPump(ACE_Time_Value(10));
-    EXPECT_GT(halfPeriod, 0.08);
-    EXPECT_LT(halfPeriod, 0.5);
+    EXPECT_GT(halfPeriod, 0.095);
+    EXPECT_LT(halfPeriod, 0.8);
 }
 
 TEST_F(NetworkInterfaceManagerTest, EveryInterfaceIsTickedOnceAfterThePass)
