@@ -87,22 +87,23 @@ std::vector<ACE_INET_Addr> ResolveHostAddresses(const std::string& hostName, uns
 
 std::string GetTXTRecordFromDNS(const std::string& domain)
 {
+    const auto logFailure = [&domain](int code) {
+        SYS_LOG_ERROR(GetLogger(), "AddressUtils",
+                      "GetTXTRecordFromDNS: DNS query for domain%s failed with errorCode :%d", domain.c_str(), code);
+    };
     struct __res_state state;
     std::memset(&state, 0, sizeof state);
     std::string text;
     if (res_ninit(&state) != 0) {
-        SYS_LOG_ERROR(GetLogger(), "AddressUtils", "GetTXTRecordFromDNS: DNS query for domain%s failed with errorCode :%d",
-                      domain.c_str(), errno);
+        logFailure(errno);
         return text;
     }
     SYS::ByteBuffer answer(kMaxAnswerSize);
     const int size = res_nquery(&state, domain.c_str(), ns_c_in, ns_t_txt, answer.data(), int(answer.size()));
     if (size < 0) {
-        SYS_LOG_ERROR(GetLogger(), "AddressUtils", "GetTXTRecordFromDNS: DNS query for domain%s failed with errorCode :%d",
-                      domain.c_str(), state.res_h_errno);
-    } else if (!ParseTXTRecords(answer.data(), size, text)) {
-        SYS_LOG_ERROR(GetLogger(), "AddressUtils", "GetTXTRecordFromDNS: DNS query for domain%s failed with errorCode :%d",
-                      domain.c_str(), errno);
+        logFailure(state.res_h_errno);
+    } else if (!ParseTXTRecords(answer.data(), std::min(size, int(answer.size())), text)) {
+        logFailure(errno);
         text.clear();
     }
     res_nclose(&state);

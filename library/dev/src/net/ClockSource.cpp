@@ -38,7 +38,8 @@ std::atomic<ClockSource*> currentSource{nullptr};
 std::mutex switchMutex;
 
 // Built at program start, on the system's counters.
-[[maybe_unused]] const bool sourcesBuilt = (QPCClockSource::GetInstance(), CorrectedTickCountClockSource::GetInstance(), true);
+[[maybe_unused]] const bool sourcesBuilt =
+    (QPCClockSource::GetInstance(), CorrectedTickCountClockSource::GetInstance(), true);
 
 } // namespace
 

@@ -299,8 +299,8 @@ std::unique_ptr<Protocol> Protocol::CreateDefault()
 
 unsigned int Protocol::GetPacketSize(const Message& message) const
 {
-    const std::uint64_t payload =
-        std::uint64_t(session->GetSize(message.GetSessionLayer())) + application->GetSize(message.GetApplicationLayer());
+    const std::uint64_t payload = std::uint64_t(session->GetSize(message.GetSessionLayer()))
+                                  + application->GetSize(message.GetApplicationLayer());
     return ToUnsigned(payload + transport->GetHeaderSize(message.GetTransportLayer(), ToUnsigned(payload)));
 }
 
@@ -319,8 +319,9 @@ bool Protocol::WritePacket(const Message& message, char* out, unsigned int room)
         return false;
     }
     if (sessionLayer.HasFlag(SessionLayer::kListFlag)) {
-        const std::uint32_t limit =
-            sessionLayer.HasFlag(SessionLayer::kWideCountFlag) ? kMaxWideEntryCount : SessionLayer::GetNarrowCountLimit();
+        const std::uint32_t limit = sessionLayer.HasFlag(SessionLayer::kWideCountFlag)
+                                        ? kMaxWideEntryCount
+                                        : SessionLayer::GetNarrowCountLimit();
         if (sessionLayer.GetEntryCount() > limit) {
             SYS_LOG_ERROR(GetLogger(), "Protocol",
                           "[Send]: Too many session entries in one packet (%u > %u), discarding msg",

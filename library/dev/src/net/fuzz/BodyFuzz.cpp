@@ -24,7 +24,8 @@ bool SameBits(const T& a, const T& b)
 
 bool SameBytes(const NET::Data& a, const NET::Data& b)
 {
-    return a.GetSize() == b.GetSize() && (a.GetSize() == 0 || std::memcmp(a.GetBytes(), b.GetBytes(), a.GetSize()) == 0);
+    return a.GetSize() == b.GetSize()
+           && (a.GetSize() == 0 || std::memcmp(a.GetBytes(), b.GetBytes(), a.GetSize()) == 0);
 }
 
 struct Inner

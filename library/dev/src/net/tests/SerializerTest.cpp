@@ -214,7 +214,8 @@ TEST(SerializerTest, AStringLengthIsCheckedAgainstTheBytesLeft)
     EXPECT_EQ(text, "abc");
     EXPECT_EQ(ar.GetBytesLeft(), 0u);
 
-    EXPECT_EQ(ReadFailure<One<std::string>>(Body({4, 0, 0, 0, 'a', 'b', 'c'})), "Read Failed: std::string (wrong size)");
+    EXPECT_EQ(ReadFailure<One<std::string>>(Body({4, 0, 0, 0, 'a', 'b', 'c'})),
+              "Read Failed: std::string (wrong size)");
     // A length near 2^32 is refused before anything is allocated.
     EXPECT_EQ(ReadFailure<One<std::string>>(Body({0xFF, 0xFF, 0xFF, 0xFF})), "Read Failed: std::string (wrong size)");
     EXPECT_EQ(ReadFailure<One<std::string>>(Body({3, 0})), "Read Failed: std::string");
