@@ -1,0 +1,216 @@
+#include "net/ClockSource.h"
+
+#include <atomic>
+#include <ctime>
+
+#include "net/NetLog.h"
+
+namespace NET {
+
+namespace {
+
+std::uint64_t ReadMonotonicNanoseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::uint64_t(now.tv_sec) * 1000000000u + std::uint64_t(now.tv_nsec);
+}
+
+// The counters, the cached frequency and the tick count's extension, read
+// by every source and by the diagnostics from any thread.
+struct CounterState
+{
+    std::mutex mutex;
+    RawCounters counters = GetSystemRawCounters();
+    std::uint64_t countsPerMillisecond = 0;
+    bool tickCountRead = false;
+    std::uint32_t lastTickCount = 0;
+    std::uint64_t tickCountOffset = 0;
+};
+
+CounterState& Counters()
+{
+    static CounterState state;
+    return state;
+}
+
+std::atomic<ClockSource*> currentSource{nullptr};
+std::mutex switchMutex;
+
+// Built at program start, on the system's counters.
+[[maybe_unused]] const bool sourcesBuilt =
+    (QPCClockSource::GetInstance(), CorrectedTickCountClockSource::GetInstance(), true);
+
+} // namespace
+
+ClockSource::~ClockSource() = default;
+
+std::uint64_t WindowsClockSource::GetTime()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const std::uint64_t raw = ReadRawTime();
+    if (!started) {
+        started = true;
+        origin = raw;
+    }
+    const std::uint64_t elapsed = (raw > origin ? raw - origin : 0) + shift;
+    if (elapsed > lastResult)
+        lastResult = elapsed;
+    return lastResult;
+}
+
+void WindowsClockSource::ContinueFrom(std::uint64_t time)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const std::uint64_t raw = ReadRawTime();
+    if (!started) {
+        started = true;
+        origin = raw;
+    }
+    const std::uint64_t elapsed = (raw > origin ? raw - origin : 0) + shift;
+    if (elapsed < time)
+        shift += time - elapsed;
+    if (time > lastResult)
+        lastResult = time;
+}
+
+QPCClockSource& QPCClockSource::GetInstance()
+{
+    static QPCClockSource instance;
+    return instance;
+}
+
+std::string QPCClockSource::GetName() const
+{
+    return "QPCClockSource";
+}
+
+std::uint64_t QPCClockSource::ReadRawTime()
+{
+    return GetQPCTime();
+}
+
+CorrectedTickCountClockSource::CorrectedTickCountClockSource()
+{
+    const std::uint64_t q = GetQPCTime();
+    const std::uint64_t t = GetExtendedTickCount();
+    offset = std::int64_t(t) - std::int64_t(q);
+    anchorCounterTime = anchorTick = anchorResult = t;
+}
+
+CorrectedTickCountClockSource& CorrectedTickCountClockSource::GetInstance()
+{
+    static CorrectedTickCountClockSource instance;
+    return instance;
+}
+
+std::string CorrectedTickCountClockSource::GetName() const
+{
+    return "CorrectedTickCountClockSource";
+}
+
+std::uint64_t CorrectedTickCountClockSource::ReadRawTime()
+{
+    const std::uint64_t q = GetQPCTime();
+    const std::uint64_t t = GetExtendedTickCount();
+    const std::uint64_t qc = std::uint64_t(std::int64_t(q) + offset);
+    const double exact =
+        double(anchorResult) + double(std::int64_t(qc - anchorCounterTime)) * rate;
+    std::uint64_t estimate = exact > 0 ? std::uint64_t(exact) : 0;
+    if (t < anchorTick + interval)
+        return estimate;
+    rate = (double(interval) + double(t) - double(estimate)) / double(interval);
+    if (rate <= 0) {
+        rate = 1.0;
+        estimate = t;
+    }
+    anchorResult = estimate;
+    anchorCounterTime = qc;
+    anchorTick = t;
+    return estimate;
+}
+
+RawCounters GetSystemRawCounters()
+{
+    RawCounters counters;
+    counters.readCounter = &ReadMonotonicNanoseconds;
+    counters.readFrequency = [] { return std::uint64_t(1000000000u); };
+    counters.readTickCount = [] { return std::uint32_t(ReadMonotonicNanoseconds() / 1000000u); };
+    return counters;
+}
+
+void SetRawCounters(const RawCounters& counters)
+{
+    CounterState& state = Counters();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.counters = counters;
+    state.countsPerMillisecond = 0;
+    state.tickCountRead = false;
+    state.lastTickCount = 0;
+    state.tickCountOffset = 0;
+}
+
+void SetClockSource(ClockSource& source)
+{
+    SYS_LOG_INFO(GetLogger(), "ClockSource", "Setting clock source: %s", source.GetName().c_str());
+    std::lock_guard<std::mutex> lock(switchMutex);
+    ClockSource& previous = GetClockSource();
+    // Each source counts from its own first reading: without this, every
+    // date stored before the switch would lie in the future.
+    if (&previous != &source)
+        source.ContinueFrom(previous.GetTime());
+    currentSource.store(&source);
+}
+
+ClockSource& GetClockSource()
+{
+    ClockSource* const source = currentSource.load();
+    return source ? *source : CorrectedTickCountClockSource::GetInstance();
+}
+
+std::uint64_t GetTime()
+{
+    return GetClockSource().GetTime();
+}
+
+std::uint64_t GetQPCTime()
+{
+    CounterState& state = Counters();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.countsPerMillisecond == 0)
+        state.countsPerMillisecond = state.counters.readFrequency() / 1000;
+    if (state.countsPerMillisecond == 0)
+        return 0;
+    return state.counters.readCounter() / state.countsPerMillisecond;
+}
+
+std::uint64_t GetExtendedTickCount()
+{
+    CounterState& state = Counters();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const std::uint32_t value = state.counters.readTickCount();
+    if (state.tickCountRead && value < state.lastTickCount)
+        state.tickCountOffset += std::uint64_t(1) << 32;
+    state.tickCountRead = true;
+    state.lastTickCount = value;
+    return value + state.tickCountOffset;
+}
+
+void LogTimeDerivationSpeed()
+{
+    const std::uint64_t q = GetQPCTime();
+    const std::uint64_t t = GetExtendedTickCount();
+    const double speed = (double(q) - double(t)) / (double(t) / 3600000.0);
+    SYS_LOG_INFO(GetLogger(), "ClockSource", "QPC derivation speed is %g ms/hour (uptime %llu/%llu)", speed,
+                 static_cast<unsigned long long>(q), static_cast<unsigned long long>(t));
+}
+
+void LogAllCurrentTimes()
+{
+    const std::uint64_t q = GetQPCTime();
+    const std::uint64_t t = GetExtendedTickCount();
+    SYS_LOG_INFO(GetLogger(), "ClockSource", "Current time: %llu (QPC), %llu (tick count)",
+                 static_cast<unsigned long long>(q), static_cast<unsigned long long>(t));
+}
+
+} // namespace NET

@@ -1,0 +1,224 @@
+#include "net/Data.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "sys/GarbageCollector.h"
+
+namespace NET {
+
+namespace {
+
+// The bytes keep the collector's 16-byte alignment, which CDR input needs
+// (it aligns by address): the count sits in a header of that size.
+const std::size_t kHeaderSize = 16;
+
+std::atomic<bool> trackingBuffers{false};
+std::atomic<int> liveBuffers{0};
+
+void CountBuffer(int change)
+{
+    if (trackingBuffers.load(std::memory_order_relaxed))
+        liveBuffers.fetch_add(change, std::memory_order_relaxed);
+}
+
+void* AllocateOrThrow(std::size_t size)
+{
+    void* const block = SYS::GarbageCollector::AllocatePointerFree(size);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+// Bodies are built and dropped by the thousand a second, each a block of its
+// own; the collector's allocation and release each take its global lock. The
+// blocks of small bodies go back to a cache of the releasing thread instead
+// (some 140 KB at most), from which that thread's next bodies come.
+const std::size_t kGranule = 16;
+const std::size_t kCachedClasses = 16; // blocks of 16 to 256 bytes
+// Room for the bodies of a few packets coming and going.
+const std::size_t kBlocksPerClass = 64;
+
+// Block sizes in granules, less one: the class of a block.
+std::size_t ClassOf(std::size_t blockSize)
+{
+    return (blockSize + kGranule - 1) / kGranule - 1;
+}
+
+class BlockCache
+{
+public:
+    ~BlockCache()
+    {
+        for (std::size_t c = 0; c < kCachedClasses; ++c)
+            for (std::size_t i = 0; i < counts[c]; ++i)
+                SYS::GarbageCollector::Free(blocks[c][i]);
+    }
+
+    void* Take(std::size_t blockClass)
+    {
+        return counts[blockClass] ? blocks[blockClass][--counts[blockClass]] : nullptr;
+    }
+
+    bool Keep(std::size_t blockClass, void* block)
+    {
+        if (counts[blockClass] == kBlocksPerClass)
+            return false;
+        blocks[blockClass][counts[blockClass]++] = block;
+        return true;
+    }
+
+private:
+    void* blocks[kCachedClasses][kBlocksPerClass];
+    std::size_t counts[kCachedClasses] = {};
+};
+
+thread_local BlockCache blockCache;
+
+// The header of a body's block: the count, then the block's class.
+struct BlockHeader
+{
+    int count;
+    std::uint32_t blockClass;
+};
+static_assert(sizeof(BlockHeader) <= kHeaderSize, "the header fits before the bytes");
+
+BlockHeader* AllocateBlock(std::size_t size)
+{
+    const std::size_t blockClass = ClassOf(kHeaderSize + size);
+    void* block = blockClass < kCachedClasses ? blockCache.Take(blockClass) : nullptr;
+    if (!block)
+        block = AllocateOrThrow(blockClass < kCachedClasses ? (blockClass + 1) * kGranule : kHeaderSize + size);
+    BlockHeader* const header = static_cast<BlockHeader*>(block);
+    header->count = 1;
+    header->blockClass = static_cast<std::uint32_t>(blockClass);
+    return header;
+}
+
+void ReleaseBlock(BlockHeader* header)
+{
+    const std::size_t blockClass = header->blockClass;
+    if (blockClass >= kCachedClasses || !blockCache.Keep(blockClass, header))
+        SYS::GarbageCollector::Free(header);
+}
+
+} // namespace
+
+Data::Data(unsigned int size_, const char* source)
+    : Data(Allocate(size_))
+{
+    if (size_)
+        std::memcpy(bytes, source, size_);
+}
+
+Data::Data(char* bytes_, unsigned int size_)
+    : bytes(bytes_)
+    , size(size_)
+    , count(static_cast<int*>(AllocateOrThrow(sizeof(int))))
+{
+    *count = 1;
+    if (bytes)
+        CountBuffer(1);
+}
+
+Data Data::Allocate(unsigned int size)
+{
+    BlockHeader* const header = AllocateBlock(size);
+    char* const block = reinterpret_cast<char*>(header);
+    Data data;
+    data.count = &header->count;
+    data.oneBlock = true;
+    data.size = size;
+    if (size) {
+        data.bytes = block + kHeaderSize;
+        CountBuffer(1);
+    }
+    return data;
+}
+
+Data::Data(const Data& other) noexcept
+    : bytes(other.bytes)
+    , size(other.size)
+    , count(other.count)
+    , oneBlock(other.oneBlock)
+{
+    if (count)
+        ++*count;
+}
+
+Data::Data(Data&& other) noexcept
+    : bytes(std::exchange(other.bytes, nullptr))
+    , size(std::exchange(other.size, 0u))
+    , count(std::exchange(other.count, nullptr))
+    , oneBlock(std::exchange(other.oneBlock, false))
+{
+}
+
+Data& Data::operator=(const Data& other) noexcept
+{
+    if (this == &other || count == other.count)
+        return *this;
+    if (other.count)
+        ++*other.count;
+    Release();
+    bytes = other.bytes;
+    size = other.size;
+    count = other.count;
+    oneBlock = other.oneBlock;
+    return *this;
+}
+
+Data& Data::operator=(Data&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        bytes = std::exchange(other.bytes, nullptr);
+        size = std::exchange(other.size, 0u);
+        count = std::exchange(other.count, nullptr);
+        oneBlock = std::exchange(other.oneBlock, false);
+    }
+    return *this;
+}
+
+Data::~Data()
+{
+    Release();
+}
+
+Data Data::DeepCopy() const
+{
+    return Data(size, bytes);
+}
+
+void Data::TrackLiveBuffers(bool on)
+{
+    trackingBuffers.store(on);
+}
+
+int Data::CountLiveBuffers()
+{
+    return liveBuffers.load(std::memory_order_relaxed);
+}
+
+void Data::Release() noexcept
+{
+    if (!count || --*count != 0)
+        return;
+    if (bytes)
+        CountBuffer(-1);
+    if (oneBlock) {
+        ReleaseBlock(reinterpret_cast<BlockHeader*>(count));
+    } else {
+        if (bytes)
+            SYS::GarbageCollector::Free(bytes);
+        SYS::GarbageCollector::Free(count);
+    }
+    bytes = nullptr;
+    size = 0;
+    count = nullptr;
+    oneBlock = false;
+}
+
+} // namespace NET

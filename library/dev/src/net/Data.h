@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+
+namespace NET {
+
+// The bytes of one message body, shared by reference count between copies.
+// Bytes and count are pointer-free uncollectable blocks, released with the
+// last copy (small blocks to a cache of the releasing thread, for its next
+// bodies). A body is never changed once built, so copies may share it. The
+// count is a plain integer: a body and its copies belong to one thread at a
+// time.
+class Data
+{
+public:
+    // No bytes, size 0, no count.
+    Data() noexcept = default;
+    // A copy of `size` bytes of `source`, count 1.
+    Data(unsigned int size, const char* source);
+    // Takes over `bytes`, which the caller got from
+    // SYS::GarbageCollector::AllocatePointerFree; count 1.
+    Data(char* bytes, unsigned int size);
+    Data(const Data& other) noexcept;
+    Data(Data&& other) noexcept;
+    Data& operator=(const Data& other) noexcept;
+    Data& operator=(Data&& other) noexcept;
+    ~Data();
+
+    // `size` uninitialised bytes with count 1, for the one who fills them.
+    static Data Allocate(unsigned int size);
+
+    const char* GetBytes() const { return bytes; }
+    // Only for the builder of a fresh body.
+    char* GetWritableBytes() { return bytes; }
+    unsigned int GetSize() const { return size; }
+    // 0 for a default-constructed body.
+    int GetRefCount() const { return count ? *count : 0; }
+    // A new buffer holding a copy of the bytes, count 1.
+    Data DeepCopy() const;
+
+    // Byte buffers allocated and not yet freed, process-wide, counted while
+    // tracking is on (off by default: the count costs every body).
+    static void TrackLiveBuffers(bool on);
+    static int CountLiveBuffers();
+
+private:
+    void Release() noexcept;
+
+    char* bytes = nullptr;
+    unsigned int size = 0;
+    int* count = nullptr;
+    // Bytes and count in one block (the count first), freed together.
+    bool oneBlock = false;
+};
+
+} // namespace NET

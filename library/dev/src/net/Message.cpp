@@ -1,0 +1,276 @@
+#include "net/Message.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace NET {
+
+void SessionLayer::SetServiceCode(const char* code)
+{
+    std::memcpy(serviceCode, code, 3);
+    serviceCode[3] = 0;
+    flags |= kServiceCodeFlag;
+}
+
+void SessionLayer::SetFlag(std::uint16_t flag, bool on)
+{
+    if (on)
+        flags |= flag;
+    else
+        flags &= static_cast<std::uint16_t>(~flag);
+}
+
+void SessionLayer::SetCorrelator(std::uint32_t value)
+{
+    correlator = value;
+    flags |= kCorrelatorFlag;
+}
+
+void SessionLayer::SetExtraWord(std::uint32_t value)
+{
+    extraWord = value;
+    flags |= kExtraWordFlag;
+}
+
+void SessionLayer::ClearExtraWord()
+{
+    SetFlag(kExtraWordFlag, false);
+}
+
+void SessionLayer::SetListPresent(bool present)
+{
+    SetFlag(kListFlag, present);
+}
+
+void SessionLayer::SetWideCount(bool wide)
+{
+    SetFlag(kWideCountFlag, wide);
+    countWidth = wide ? 2 : 1;
+}
+
+void SessionLayer::AddEntry(std::uint32_t value)
+{
+    flags |= kListFlag;
+    if (entryCount == GetNarrowCountLimit())
+        SetWideCount(true);
+    if (entryCount == 0)
+        firstEntry = value;
+    else
+        otherEntries.push_back(value);
+    ++entryCount;
+}
+
+bool SessionLayer::GetFirstEntry(std::uint32_t& value) const
+{
+    if (entryCount == 0)
+        return false;
+    value = firstEntry;
+    return true;
+}
+
+bool SessionLayer::PopLastEntry(std::uint32_t& value)
+{
+    if (entryCount == 0)
+        return false;
+    if (otherEntries.empty()) {
+        value = firstEntry;
+    } else {
+        value = otherEntries.back();
+        otherEntries.pop_back();
+    }
+    if (--entryCount == 0)
+        SetListPresent(false);
+    return true;
+}
+
+bool SessionLayer::PopFirstEntry(std::uint32_t& value)
+{
+    if (entryCount == 0)
+        return false;
+    value = firstEntry;
+    if (!otherEntries.empty()) {
+        firstEntry = otherEntries.front();
+        otherEntries.pop_front();
+    }
+    if (--entryCount == 0)
+        SetListPresent(false);
+    return true;
+}
+
+void SessionLayer::TakeEntries(std::list<std::uint32_t>& out)
+{
+    out.clear();
+    if (entryCount != 0) {
+        out.push_back(firstEntry);
+        out.splice(out.end(), otherEntries);
+    }
+    otherEntries.clear();
+    entryCount = 0;
+    SetListPresent(false);
+}
+
+std::vector<std::uint32_t> SessionLayer::GetEntries() const
+{
+    std::vector<std::uint32_t> entries;
+    if (entryCount == 0)
+        return entries;
+    entries.reserve(entryCount);
+    entries.push_back(firstEntry);
+    entries.insert(entries.end(), otherEntries.begin(), otherEntries.end());
+    return entries;
+}
+
+bool SessionLayer::operator==(const SessionLayer& other) const
+{
+    return std::memcmp(serviceCode, other.serviceCode, sizeof serviceCode) == 0 && flags == other.flags
+           && sequenceNumber == other.sequenceNumber && correlator == other.correlator
+           && entryCount == other.entryCount && (entryCount == 0 || firstEntry == other.firstEntry)
+           && otherEntries == other.otherEntries && extraWord == other.extraWord && countWidth == other.countWidth;
+}
+
+ApplicationLayer::~ApplicationLayer() = default;
+
+void ApplicationLayer::AddMessage(unsigned char type, const Data& body)
+{
+    // Packets of a few messages grow without reallocating.
+    if (messages.capacity() == 0)
+        messages.reserve(4);
+    messages.emplace_back(type, body);
+    ++messageCount;
+}
+
+bool ApplicationLayer::operator==(const ApplicationLayer& other) const
+{
+    if (messageCount != other.messageCount || messages.size() != other.messages.size())
+        return false;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const Data& a = messages[i].second;
+        const Data& b = other.messages[i].second;
+        if (messages[i].first != other.messages[i].first || a.GetSize() != b.GetSize()
+            || (a.GetSize() && std::memcmp(a.GetBytes(), b.GetBytes(), a.GetSize()) != 0))
+            return false;
+    }
+    return true;
+}
+
+Message::Message(std::unique_ptr<TransportLayer> transport, std::unique_ptr<SessionLayer> session,
+                 std::unique_ptr<ApplicationLayer> application)
+    : shared(new Shared{std::move(transport), std::move(session), std::move(application)})
+{
+}
+
+Message::Message(const Message& other) noexcept
+    : shared(other.shared)
+{
+    if (shared)
+        ++shared->count;
+}
+
+Message& Message::operator=(const Message& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    if (other.shared)
+        ++other.shared->count;
+    Release();
+    shared = other.shared;
+    discard = other.discard;
+    return *this;
+}
+
+Message::~Message()
+{
+    Release();
+}
+
+void Message::Release() noexcept
+{
+    if (shared && --shared->count == 0)
+        delete shared;
+    shared = nullptr;
+}
+
+void Message::Create() const
+{
+    if (!shared)
+        shared = new Shared{std::make_unique<TransportLayer>(), std::make_unique<SessionLayer>(),
+                            std::make_unique<ApplicationLayer>()};
+}
+
+TransportLayer& Message::GetTransportLayer() const
+{
+    Create();
+    return *shared->transport;
+}
+
+SessionLayer& Message::GetSessionLayer() const
+{
+    Create();
+    return *shared->session;
+}
+
+ApplicationLayer& Message::GetApplicationLayer() const
+{
+    Create();
+    return *shared->application;
+}
+
+Message Message::Clone(bool deepBodies) const
+{
+    Create();
+    std::unique_ptr<ApplicationLayer> application;
+    if (deepBodies) {
+        application = std::make_unique<ApplicationLayer>();
+        for (const ApplicationLayer::Entry& entry : shared->application->GetMessages())
+            application->AddMessage(entry.first, entry.second.DeepCopy());
+    } else {
+        application = std::make_unique<ApplicationLayer>(*shared->application);
+    }
+    return Message(std::make_unique<TransportLayer>(*shared->transport),
+                   std::make_unique<SessionLayer>(*shared->session), std::move(application));
+}
+
+RefCountedMessage::RefCountedMessage(const Message& message, std::uint32_t index_) noexcept
+    : Message(message)
+    , index(index_)
+{
+}
+
+const ApplicationLayer::Entry* RefCountedMessage::GetEntry() const
+{
+    if (!IsCreated())
+        return nullptr;
+    const std::vector<ApplicationLayer::Entry>& messages = GetApplicationLayer().GetMessages();
+    return index < messages.size() ? &messages[index] : nullptr;
+}
+
+std::string DescribeMessageType(std::uint8_t type)
+{
+    char text[16];
+    if (type >= 32 && type <= 126)
+        std::snprintf(text, sizeof text, "0x%02x(\"%c\")", type, type);
+    else
+        std::snprintf(text, sizeof text, "0x%02x", type);
+    return text;
+}
+
+std::string DescribeServiceCode(const char* code)
+{
+    if (!code[0] && !code[1] && !code[2])
+        return std::string();
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(code[i]);
+        text += byte >= 32 && byte <= 126 ? static_cast<char>(byte) : '.';
+    }
+    text += " (0x";
+    char hex[3];
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(code[i]));
+        text += hex;
+    }
+    text += ")";
+    return text;
+}
+
+} // namespace NET

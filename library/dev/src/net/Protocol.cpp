@@ -1,0 +1,381 @@
+#include "net/Protocol.h"
+
+#include <algorithm>
+
+#include "net/Message.h"
+#include "net/NetLog.h"
+
+namespace NET {
+
+namespace {
+
+// One byte after the length, counted by it, never looked at.
+const unsigned int kCountedHeaderSize = 1;
+const std::uint32_t kMaxWideEntryCount = 0xFFFF;
+const std::size_t kMaxMessageCount = 255;
+
+template <class T>
+T Get(const char* buffer)
+{
+    T value;
+    std::memcpy(&value, buffer, sizeof value);
+    return value;
+}
+
+template <class T>
+void Put(char* out, T value)
+{
+    std::memcpy(out, &value, sizeof value);
+}
+
+unsigned int ToUnsigned(std::uint64_t value)
+{
+    return static_cast<unsigned int>(std::min<std::uint64_t>(value, std::numeric_limits<unsigned int>::max()));
+}
+
+} // namespace
+
+TransportProtocol::~TransportProtocol() = default;
+SessionProtocol::~SessionProtocol() = default;
+ApplicationProtocol::~ApplicationProtocol() = default;
+
+unsigned int Brisk_TransportProtocolBase::GetHeaderSize(const TransportLayer&, unsigned int) const
+{
+    return GetFixedHeaderSize() + kCountedHeaderSize;
+}
+
+unsigned int Brisk_TransportProtocolBase::GetCountedHeaderSize(const TransportLayer&) const
+{
+    return kCountedHeaderSize;
+}
+
+bool Brisk_TransportProtocolBase::IsValid(const char* buffer, unsigned int size) const
+{
+    if (size < GetFixedHeaderSize())
+        return true;
+    return Get<std::uint16_t>(buffer) == kMagic;
+}
+
+unsigned int Brisk_TransportProtocolBase::GetPacketSize(const char* buffer, unsigned int size) const
+{
+    if (size < 2)
+        return 0;
+    unsigned int consumed = 0;
+    const std::uint64_t length = ReadLength(buffer + 2, size - 2, consumed);
+    const std::uint64_t packetSize = length + GetFixedHeaderSize();
+    if (consumed == 0 || size < packetSize)
+        return 0;
+    return static_cast<unsigned int>(packetSize);
+}
+
+int Brisk_TransportProtocolBase::Read(const char* buffer, unsigned int size, std::unique_ptr<TransportLayer>& out) const
+{
+    out = std::make_unique<TransportLayer>();
+    if (size < 2)
+        return -1;
+    unsigned int consumed = 0;
+    const std::uint32_t length = ReadLength(buffer + 2, size - 2, consumed);
+    if (length == 0)
+        return -1;
+    out->SetLength(length);
+    const unsigned int fixed = GetFixedHeaderSize();
+    return static_cast<int>(size > fixed ? fixed + kCountedHeaderSize : fixed);
+}
+
+int Brisk_TransportProtocolBase::GeneratePacketInBuffer(const TransportLayer&, unsigned int payloadSize, char* out,
+                                                        unsigned int room) const
+{
+    if (room < 2)
+        return -1;
+    Put(out, kMagic);
+    if (!IsLengthValid(payloadSize)) {
+        SYS_LOG_ERROR(GetLogger(), "Brisk_TransportProtocol", "[Send]: Msg too large, discarding msg");
+        return -1;
+    }
+    const unsigned int written = WriteLength(out + 2, payloadSize, room - 2);
+    const unsigned int fixed = GetFixedHeaderSize();
+    if (written == 0 || room < fixed + kCountedHeaderSize)
+        return -1;
+    out[fixed] = 0;
+    return static_cast<int>(fixed + kCountedHeaderSize);
+}
+
+unsigned int Brisk_SessionProtocol::GetSize(const SessionLayer& layer) const
+{
+    std::uint64_t size = 4;
+    if (layer.HasFlag(SessionLayer::kServiceCodeFlag))
+        size += 3;
+    if (layer.HasFlag(SessionLayer::kListFlag))
+        size += (layer.HasFlag(SessionLayer::kWideCountFlag) ? 2 : 1) + 4 * std::uint64_t(layer.GetEntryCount());
+    if (layer.HasFlag(SessionLayer::kCorrelatorFlag))
+        size += 4;
+    if (layer.HasFlag(SessionLayer::kExtraWordFlag))
+        size += 4;
+    return ToUnsigned(size);
+}
+
+int Brisk_SessionProtocol::Parse(const char* buffer, unsigned int size, std::unique_ptr<SessionLayer>& out) const
+{
+    out = std::make_unique<SessionLayer>();
+    SessionLayer& layer = *out;
+    if (size < 2)
+        return -1;
+    const std::uint16_t flags = Get<std::uint16_t>(buffer);
+    const std::uint8_t width = (flags & SessionLayer::kWideCountFlag) ? 2 : 1;
+    unsigned int position = 2;
+    if (flags & SessionLayer::kServiceCodeFlag) {
+        if (size < 5)
+            return -1;
+        std::memcpy(layer.serviceCode, buffer + position, 3);
+        position += 3;
+    }
+    if (size - position < 2)
+        return -1;
+    layer.sequenceNumber = Get<std::uint16_t>(buffer + position);
+    position += 2;
+    if (flags & SessionLayer::kListFlag) {
+        if (size - position < width)
+            return -1;
+        const std::uint32_t count = width == 2 ? Get<std::uint16_t>(buffer + position)
+                                               : static_cast<std::uint8_t>(buffer[position]);
+        position += width;
+        if (size - position < 4 * std::uint64_t(count))
+            return -1;
+        for (std::uint32_t i = 0; i < count; ++i, position += 4)
+            layer.AddEntry(Get<std::uint32_t>(buffer + position));
+    }
+    if (flags & SessionLayer::kCorrelatorFlag) {
+        if (size - position < 4)
+            return -1;
+        layer.correlator = Get<std::uint32_t>(buffer + position);
+        position += 4;
+    }
+    if (flags & SessionLayer::kExtraWordFlag) {
+        if (size - position < 4)
+            return -1;
+        layer.extraWord = Get<std::uint32_t>(buffer + position);
+        position += 4;
+    }
+    // The flag word stays as received, whatever adding the entries set.
+    layer.flags = flags;
+    layer.countWidth = width;
+    return static_cast<int>(position);
+}
+
+int Brisk_SessionProtocol::Write(const SessionLayer& layer, char* out, unsigned int room) const
+{
+    if (room < 2)
+        return -1;
+    Put(out, layer.GetFlags());
+    unsigned int position = 2;
+    if (layer.HasFlag(SessionLayer::kServiceCodeFlag)) {
+        if (room - position < 3)
+            return -1;
+        std::memcpy(out + position, layer.GetServiceCode(), 3);
+        position += 3;
+    }
+    if (room - position < 2)
+        return -1;
+    Put(out + position, layer.GetSequenceNumber());
+    position += 2;
+    if (layer.HasFlag(SessionLayer::kListFlag)) {
+        const bool wide = layer.HasFlag(SessionLayer::kWideCountFlag);
+        const unsigned int width = wide ? 2 : 1;
+        if (room - position < width)
+            return -1;
+        if (wide)
+            Put(out + position, static_cast<std::uint16_t>(layer.GetEntryCount()));
+        else
+            out[position] = static_cast<char>(layer.GetEntryCount());
+        position += width;
+        for (const std::uint32_t entry : layer.GetEntries()) {
+            if (room - position < 4)
+                return -1;
+            Put(out + position, entry);
+            position += 4;
+        }
+    }
+    if (layer.HasFlag(SessionLayer::kCorrelatorFlag)) {
+        if (room - position < 4)
+            return -1;
+        Put(out + position, layer.GetCorrelator());
+        position += 4;
+    }
+    if (layer.HasFlag(SessionLayer::kExtraWordFlag)) {
+        if (room - position < 4)
+            return -1;
+        Put(out + position, layer.GetExtraWord());
+        position += 4;
+    }
+    return static_cast<int>(position);
+}
+
+int ApplicationProtocol::ParseFromHandler(const char* buffer, unsigned int size, std::unique_ptr<ApplicationLayer>& out,
+                                          const TransportLayer&, unsigned int) const
+{
+    return Parse(buffer, size, out);
+}
+
+unsigned int Brisk_ApplicationProtocolBase::GetSize(const ApplicationLayer& layer) const
+{
+    std::uint64_t size = 1;
+    for (const ApplicationLayer::Entry& entry : layer.GetMessages())
+        size += GetLengthSize() + 1 + std::uint64_t(entry.second.GetSize());
+    return ToUnsigned(size);
+}
+
+int Brisk_ApplicationProtocolBase::Parse(const char* buffer, unsigned int size,
+                                         std::unique_ptr<ApplicationLayer>& out) const
+{
+    out = std::make_unique<ApplicationLayer>();
+    if (size == 0)
+        return -1;
+    const unsigned int count = static_cast<std::uint8_t>(buffer[0]);
+    const unsigned int lengthSize = GetLengthSize();
+    // No more than the bytes can hold.
+    out->Reserve(std::min(count, (size - 1) / (lengthSize + 1)));
+    unsigned int position = 1;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (size - position < lengthSize)
+            break;
+        const std::uint32_t length = ReadLength(buffer + position);
+        position += lengthSize;
+        if (std::uint64_t(size - position) < std::uint64_t(length) + 1)
+            break;
+        const unsigned char type = static_cast<unsigned char>(buffer[position]);
+        position += 1;
+        out->AddMessage(type, Data(length, buffer + position));
+        position += length;
+    }
+    if (out->GetMessageCount() != count)
+        return -1;
+    return static_cast<int>(position);
+}
+
+int Brisk_ApplicationProtocolBase::Write(const ApplicationLayer& layer, char* out, unsigned int room) const
+{
+    if (room == 0)
+        return -1;
+    const std::vector<ApplicationLayer::Entry>& messages = layer.GetMessages();
+    out[0] = static_cast<char>(messages.size());
+    unsigned int position = 1;
+    const unsigned int lengthSize = GetLengthSize();
+    for (const ApplicationLayer::Entry& entry : messages) {
+        const unsigned int bodySize = entry.second.GetSize();
+        // A length cut to its type would make the receiver read the body's
+        // tail as further messages.
+        if (room - position < lengthSize || bodySize > GetMaxLength())
+            return -1;
+        WriteLength(out + position, bodySize);
+        position += lengthSize;
+        if (room - position < 1)
+            return -1;
+        out[position++] = static_cast<char>(entry.first);
+        if (room - position < bodySize)
+            return -1;
+        if (bodySize)
+            std::memcpy(out + position, entry.second.GetBytes(), bodySize);
+        position += bodySize;
+    }
+    return static_cast<int>(position);
+}
+
+Protocol::Protocol(std::unique_ptr<TransportProtocol> transport_, std::unique_ptr<SessionProtocol> session_,
+                   std::unique_ptr<ApplicationProtocol> application_)
+    : transport(std::move(transport_))
+    , session(std::move(session_))
+    , application(std::move(application_))
+{
+}
+
+Protocol::~Protocol() = default;
+
+std::unique_ptr<Protocol> Protocol::CreateDefault()
+{
+    return std::make_unique<Protocol>(std::make_unique<Brisk_TransportProtocolT<unsigned short>>(),
+                                      std::make_unique<Brisk_SessionProtocol>(),
+                                      std::make_unique<Brisk_ApplicationProtocolT<unsigned short>>());
+}
+
+unsigned int Protocol::GetPacketSize(const Message& message) const
+{
+    const std::uint64_t payload = std::uint64_t(session->GetSize(message.GetSessionLayer()))
+                                  + application->GetSize(message.GetApplicationLayer());
+    return ToUnsigned(payload + transport->GetHeaderSize(message.GetTransportLayer(), ToUnsigned(payload)));
+}
+
+bool Protocol::WritePacket(const Message& message, char* out, unsigned int room) const
+{
+    const SessionLayer& sessionLayer = message.GetSessionLayer();
+    const ApplicationLayer& applicationLayer = message.GetApplicationLayer();
+
+    // The receiver would read a wrapped count as fewer messages or entries
+    // and parse the rest of the packet as something else.
+    const std::size_t messageCount = applicationLayer.GetMessages().size();
+    if (messageCount > kMaxMessageCount) {
+        SYS_LOG_ERROR(GetLogger(), "Protocol", "[Send]: Too many messages in one packet (%zu > %zu), discarding msg",
+                      messageCount, kMaxMessageCount);
+        message.SetDiscardFlag(true);
+        return false;
+    }
+    if (sessionLayer.HasFlag(SessionLayer::kListFlag)) {
+        const std::uint32_t limit = sessionLayer.HasFlag(SessionLayer::kWideCountFlag)
+                                        ? kMaxWideEntryCount
+                                        : SessionLayer::GetNarrowCountLimit();
+        if (sessionLayer.GetEntryCount() > limit) {
+            SYS_LOG_ERROR(GetLogger(), "Protocol",
+                          "[Send]: Too many session entries in one packet (%u > %u), discarding msg",
+                          sessionLayer.GetEntryCount(), limit);
+            message.SetDiscardFlag(true);
+            return false;
+        }
+    }
+
+    const TransportLayer& transportLayer = message.GetTransportLayer();
+    const std::uint64_t payload = std::uint64_t(application->GetSize(applicationLayer))
+                                  + session->GetSize(sessionLayer) + transport->GetCountedHeaderSize(transportLayer);
+    const int header = transport->GeneratePacketInBuffer(transportLayer, ToUnsigned(payload), out, room);
+    if (header < 0) {
+        message.SetDiscardFlag(true);
+        return false;
+    }
+    unsigned int position = static_cast<unsigned int>(header);
+    const int sessionSize = session->Write(sessionLayer, out + position, room - position);
+    if (sessionSize < 0)
+        return false;
+    position += static_cast<unsigned int>(sessionSize);
+    return application->Write(applicationLayer, out + position, room - position) >= 0;
+}
+
+int Protocol::ReadPacket(const char* buffer, unsigned int size, Message& out) const
+{
+    if (!transport->IsValid(buffer, size))
+        return -1;
+    const unsigned int packetSize = transport->GetPacketSize(buffer, size);
+    if (packetSize == 0)
+        return 0;
+
+    std::unique_ptr<TransportLayer> transportLayer;
+    const int header = transport->Read(buffer, packetSize, transportLayer);
+    if (header < 0)
+        return -1;
+    unsigned int position = static_cast<unsigned int>(header);
+
+    std::unique_ptr<SessionLayer> sessionLayer;
+    const int sessionSize = session->Parse(buffer + position, packetSize - position, sessionLayer);
+    if (sessionSize < 0)
+        return -1;
+    position += static_cast<unsigned int>(sessionSize);
+
+    std::unique_ptr<ApplicationLayer> applicationLayer;
+    const int applicationSize = application->ParseFromHandler(buffer + position, packetSize - position,
+                                                              applicationLayer, *transportLayer,
+                                                              static_cast<unsigned int>(sessionSize));
+    if (applicationSize < 0 || position + static_cast<unsigned int>(applicationSize) != packetSize)
+        return -1;
+
+    out = Message(std::move(transportLayer), std::move(sessionLayer), std::move(applicationLayer));
+    return static_cast<int>(packetSize);
+}
+
+} // namespace NET
