@@ -377,7 +377,9 @@ int SelfFunction(lua_State* L)
     if (const int bad = FirstMismatch<A...>(L, 2))
         return luaL_argerror(L, bad, "bad argument");
     const auto function = UpvalueBlock<R (*)(Callee&, A...)>(L, 1);
-    auto call = [self, function](auto&&... args) -> R { return function(*self, std::forward<decltype(args)>(args)...); };
+    auto call = [self, function](auto&&... args) -> R {
+        return function(*self, std::forward<decltype(args)>(args)...);
+    };
     return Finish(L, GuardedInvoke<R, A...>(L, 2, call));
 }
 

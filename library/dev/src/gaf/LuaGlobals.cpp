@@ -41,7 +41,8 @@ void StartGame(const char* name)
 void FinalizeAll()
 {
     if (!IsFinalizeAllEnabled()) {
-        SYS_LOG_WARN(logger, "LuaGlobals", "GC_finalize_all ignored: release builds do not finalise objects still in use");
+        SYS_LOG_WARN(logger, "LuaGlobals",
+                     "GC_finalize_all ignored: release builds do not finalise objects still in use");
         return;
     }
     SYS::GarbageCollector::FinalizeAll();

@@ -35,7 +35,8 @@ using Lock = boost::lock_guard<boost::recursive_mutex>;
 using UniqueLock = boost::unique_lock<boost::recursive_mutex>;
 
 static_assert(sizeof(Win32::WindowHandle) == sizeof(WND::WindowHandle), "one handle type on both sides");
-static_assert(Win32::kHostThreadMessage == WND::kHostThreadMessage, "the host channel learns the message target from it");
+static_assert(Win32::kHostThreadMessage == WND::kHostThreadMessage,
+              "the host channel learns the message target from it");
 
 const LoggerPtr& SysLogger()
 {

@@ -145,11 +145,12 @@ TEST_F(GameEngineLuaTest, ScreenshotsAreSavedThroughTheRenderer)
     EXPECT_TRUE(capture.Contains("Saved screenshot " + dir + "/shot.jpg", "INFO"));
 
     // Without arguments: the configured directory and the automatic name.
-    const std::string config = temp.WriteFile("brisk.cfg", "[General]\nScreenShotDir = " + temp.MakeDir("pictures") + "\n");
+    const std::string pictures = temp.MakeDir("pictures");
+    const std::string config = temp.WriteFile("brisk.cfg", "[General]\nScreenShotDir = " + pictures + "\n");
     ASSERT_TRUE(initializer.GetOptions().Load(config));
     initializer.InitializeScreenshotPath();
     Run("default = GameEngine:TakeScreenshot()");
-    EXPECT_TRUE(std::regex_match(Text("default"), std::regex(temp.Join("pictures") + "/screen\\d{6}_\\d{4}_\\d{2}\\.jpg")))
+    EXPECT_TRUE(std::regex_match(Text("default"), std::regex(pictures + "/screen\\d{6}_\\d{4}_\\d{2}\\.jpg")))
         << Text("default");
 
     renderer->saves = false;

@@ -69,7 +69,8 @@ TEST_F(LuaSettingsTest, TranslationFunctionsFallBackToTheTextsGiven)
 TEST_F(LuaSettingsTest, FlagsKeepTheValuesScriptsExpect)
 {
     const std::pair<const char*, bool> rows[] = {
-        {"__linux", false}, {"__release", true}, {"__optimized_debug", false}, {"__debug", false}, {"__headless", false},
+        {"__linux", false}, {"__release", true},   {"__optimized_debug", false},
+        {"__debug", false}, {"__headless", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.first);
