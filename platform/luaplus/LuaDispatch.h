@@ -368,6 +368,35 @@ int SelfRawMethod(lua_State* L)
     return Finish(L, status);
 }
 
+// A free function taking the method call's object first: glue that needs
+// no member of the object's class.
+template <class Callee, class R, class... A>
+int SelfFunction(lua_State* L)
+{
+    Callee* self = static_cast<Callee*>(GetSelf(L, lua_upvalueindex(2)));
+    if (const int bad = FirstMismatch<A...>(L, 2))
+        return luaL_argerror(L, bad, "bad argument");
+    const auto function = UpvalueBlock<R (*)(Callee&, A...)>(L, 1);
+    auto call = [self, function](auto&&... args) -> R {
+        return function(*self, std::forward<decltype(args)>(args)...);
+    };
+    return Finish(L, GuardedInvoke<R, A...>(L, 2, call));
+}
+
+template <class Callee>
+int SelfRawFunction(lua_State* L)
+{
+    Callee* self = static_cast<Callee*>(GetSelf(L, lua_upvalueindex(2)));
+    const auto function = UpvalueBlock<int (*)(Callee&, lua_State*)>(L, 1);
+    int status;
+    try {
+        status = function(*self, L);
+    } catch (...) {
+        status = CatchCurrentException(L);
+    }
+    return Finish(L, status);
+}
+
 } // namespace Detail
 
 // A raw Lua function written in C++: it may throw (LuaException, a

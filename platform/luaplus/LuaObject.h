@@ -132,6 +132,9 @@ public:
     LuaObject& Register(const char* name, Callee& callee, int (Callee::*method)(lua_State*));
     template <class Callee>
     LuaObject& RegisterObjectFunctor(const char* name, int (Callee::*method)(lua_State*));
+    // The same for a free function given the object first.
+    template <class Callee>
+    LuaObject& RegisterObjectFunctor(const char* name, Callee*, int (*function)(Callee&, lua_State*));
 
     template <class R, class... A>
     LuaObject& RegisterDirect(const char* name, R (*function)(A...));
@@ -143,6 +146,8 @@ public:
     LuaObject& RegisterObjectDirect(const char* name, Callee*, R (Callee::*method)(A...));
     template <class Callee, class R, class... A>
     LuaObject& RegisterObjectDirect(const char* name, Callee*, R (Callee::*method)(A...) const);
+    template <class Callee, class R, class... A>
+    LuaObject& RegisterObjectDirect(const char* name, Callee*, R (*function)(Callee&, A...));
 
 private:
     friend class LuaState;
@@ -193,6 +198,16 @@ LuaObject& LuaObject::RegisterObjectFunctor(const char* name, int (Callee::*meth
     return SetPushedFunction(name);
 }
 
+template <class Callee>
+LuaObject& LuaObject::RegisterObjectFunctor(const char* name, Callee*, int (*function)(Callee&, lua_State*))
+{
+    lua_State* L = RequireTable("RegisterObjectFunctor");
+    PushBlock(function);
+    lua_pushliteral(L, "__object");
+    lua_pushcclosure(L, &Detail::SelfRawFunction<Callee>, 2);
+    return SetPushedFunction(name);
+}
+
 template <class R, class... A>
 LuaObject& LuaObject::RegisterDirect(const char* name, R (*function)(A...))
 {
@@ -239,6 +254,16 @@ LuaObject& LuaObject::RegisterObjectDirect(const char* name, Callee*, R (Callee:
     PushBlock(method);
     lua_pushliteral(L, "__object");
     lua_pushcclosure(L, &Detail::SelfMethod<const Callee, R (Callee::*)(A...) const, R, A...>, 2);
+    return SetPushedFunction(name);
+}
+
+template <class Callee, class R, class... A>
+LuaObject& LuaObject::RegisterObjectDirect(const char* name, Callee*, R (*function)(Callee&, A...))
+{
+    lua_State* L = RequireTable("RegisterDirect");
+    PushBlock(function);
+    lua_pushliteral(L, "__object");
+    lua_pushcclosure(L, &Detail::SelfFunction<Callee, R, A...>, 2);
     return SetPushedFunction(name);
 }
 

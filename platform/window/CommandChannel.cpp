@@ -159,6 +159,11 @@ bool IsServed(const sockaddr_un& address)
 
 } // namespace
 
+std::string GetCommandFolder()
+{
+    return CommandFolder();
+}
+
 std::string GetCommandSocketPath(const std::string& applicationName)
 {
     if (applicationName.empty())

@@ -20,6 +20,8 @@ namespace WND {
 // folder "/tmp/Brisk-dde-<uid>" when that is not set. Empty when the name cannot
 // name a socket (empty, too long) or the folder is not private to the user.
 std::string GetCommandSocketPath(const std::string& applicationName);
+// That folder; empty when there is no private one.
+std::string GetCommandFolder();
 
 // Accepts connections on its own thread; only peers of the same user are
 // served. Each command is posted to the target window as WM_DDE_EXECUTE

@@ -246,6 +246,23 @@ TEST(LumenfieldParkTest, StartGameExitEndsWithCodeZero)
     EXPECT_TRUE(client.WaitForLine("Exiting with code 0", 5)) << client.Log();
 }
 
+// The script given on the command line runs once everything is up; the
+// switch it asks for happens after the frame.
+TEST(LumenfieldParkTest, StartGameExitFromTheStartScriptEndsWithCodeZero)
+{
+    char pattern[] = "/tmp/lumen-script-XXXXXX.lua";
+    const int fd = mkstemps(pattern, 4);
+    ASSERT_GE(fd, 0);
+    const std::string script = "StartGame(\"Exit\")\n";
+    ASSERT_EQ(write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    close(fd);
+    RunningClient client({"--passphrase", LUMEN_LAUNCH_PASSPHRASE, "--run-script-at-start", pattern});
+    ASSERT_TRUE(client.Started());
+    EXPECT_EQ(client.WaitForExit(), 0) << client.Log();
+    EXPECT_TRUE(client.WaitForLine("Switching initializer (Exit)", 5)) << client.Log();
+    unlink(pattern);
+}
+
 // Every component is dropped, so no engine exists after the first switch.
 TEST(LumenfieldParkTest, FirstTimeInitEndsWithCodeOne)
 {

@@ -263,6 +263,47 @@ TEST_F(DispatchTest, BoundCalleeAndRawMethods)
     EXPECT_EQ(Number("obj:Raw()"), 6);
 }
 
+namespace {
+
+int AddTwice(Counter& counter, int amount)
+{
+    return counter.Add(2 * amount);
+}
+
+int RawSelf(Counter& counter, lua_State* L)
+{
+    const char* text = LuaPlus::CheckString(L, 2);
+    lua_pushstring(L, (counter.name + text).c_str());
+    return 1;
+}
+
+} // namespace
+
+// Glue written as free functions takes the object by the method-self rule and
+// checks its arguments from 2 on, as member methods do.
+TEST_F(DispatchTest, FreeFunctionsGivenTheObject)
+{
+    Counter counter;
+    LuaObject table = MakeObjectTable("obj", counter);
+    table.RegisterObjectDirect("AddTwice", static_cast<Counter*>(nullptr), &AddTwice);
+    table.RegisterObjectFunctor("RawSelf", static_cast<Counter*>(nullptr), &RawSelf);
+    EXPECT_EQ(Number("obj:AddTwice(3)"), 6);
+    EXPECT_EQ(Text("obj:RawSelf('!')"), "counter!");
+
+    const std::pair<const char*, const char*> rows[] = {
+        {"obj.AddTwice(obj, 'x')", "test:1: bad argument #2 to 'AddTwice' (bad argument)"},
+        {"obj.AddTwice({}, 1)", "test:1: The table does not have a userdata member called __object."},
+        {"obj.RawSelf(obj, {})", "test:1: bad argument #2 to 'RawSelf' (string expected, got table)"},
+        {"obj.RawSelf(1, 'x')",
+         "test:1: bad argument #1 to 'RawSelf' (must be userdata or a table with a userdata member called __object)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.first);
+        EXPECT_EQ(Error(row.first), row.second);
+    }
+    EXPECT_EQ(counter.total, 6);
+}
+
 TEST_F(DispatchTest, ObjectPointerArguments)
 {
     Counter counter;

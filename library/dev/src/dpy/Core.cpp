@@ -42,6 +42,14 @@ Core::~Core()
     delete renderer;
 }
 
+void Core::SetRenderer(AbstractRenderer* value)
+{
+    if (value == renderer)
+        return;
+    delete renderer;
+    renderer = value;
+}
+
 void Core::SetAPI(int kind, bool)
 {
     if (kind != eAPI_Null)

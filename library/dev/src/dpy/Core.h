@@ -81,6 +81,8 @@ public:
     ~Core() override;
 
     AbstractRenderer* GetRenderer() const { return renderer; }
+    // Takes ownership and deletes the previous renderer.
+    void SetRenderer(AbstractRenderer* value);
     // Only the null renderer exists on this platform so far.
     void SetAPI(int kind, bool gdiCompatible);
 

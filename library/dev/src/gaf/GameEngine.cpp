@@ -15,10 +15,12 @@
 #include "gaf/RealTimeComponent.h"
 #include "gaf/InitializableComponent.h"
 #include "gaf/LogWatcherComponent.h"
+#include "gaf/LuaGlobals.h"
 #include "gaf/Menus.h"
 #include "gui/WindowHandler.h"
 #include "ipt/Input.h"
 #include "lua/GlobalState.h"
+#include "snd/SoundManager.h"
 #include "luaplus/LuaState.h"
 #include "sys/Color.h"
 #include "sys/DiskFileSystem.h"
@@ -94,6 +96,7 @@ GameEngine::GameEngine(GameInitializer& initializer)
     DPY::Core::GetInstance();
     debugCategory.reset(new IPT::CommandCategory("Debug"));
     screenshotCommand = debugCategory->CreateBinaryCommand("ScreenShot");
+    LoadSoundConfiguration();
     LuaPlus::LuaState* const state = LUA::GetGlobalState();
     GUI::WindowHandler* const gui = GUI::WindowHandler::GetInstance();
     gui->RegisterLuaMethods(state);
@@ -214,6 +217,8 @@ void GameEngine::RegisterLuaTable()
     if (!luaTable.IsTable())
         luaTable = globals.CreateTable("GameEngine");
     luaTable.SetLightUserData("__object", this);
+    RegisterEngineLuaFunctions(luaTable);
+    RegisterWindowLuaTable("window", luaTable);
     RegisterLuaMethods(luaTable);
     RegisterLuaGlobals(globals);
 }
@@ -398,6 +403,71 @@ void GameEngine::SetMenuState(const std::string& firstMenu)
             menu->SetFirstMenu(firstMenu);
     }
     nextState = &menuState;
+}
+
+void GameEngine::SetMusic(const std::string& name, bool play)
+{
+    SYS_LOG_DEBUG(logger, "GameEngine", "Playing Music %s", name.c_str());
+    if (name.empty()) {
+        if (musicEmitter) {
+            musicEmitter->Stop();
+            if (play)
+                musicEmitter->Play();
+        }
+        return;
+    }
+    if (musicEmitter && musicEmitter->GetSoundName() == name && musicEmitter->IsPlaying() &&
+        !musicEmitter->IsPlayingWithCallback())
+        return;
+    StopMusic();
+    SND::SoundManager* const sound = SND::SoundManager::PeekInstance();
+    if (!sound)
+        return;
+    SND::AbstractSound* const buffer = sound->GetSoundOrNull(name);
+    if (buffer == sound->GetNullSound())
+        return;
+    musicEmitter = sound->GetEmitter(musicSourceName, true);
+    if (!musicEmitter)
+        return;
+    musicEmitter->SetBuffer(buffer);
+    if (play)
+        musicEmitter->Play();
+}
+
+void GameEngine::StopMusic()
+{
+    if (musicEmitter)
+        musicEmitter->Stop();
+    musicEmitter = nullptr;
+}
+
+void GameEngine::ReloadSounds()
+{
+    const std::string playing = musicEmitter ? musicEmitter->GetSoundName() : std::string();
+    StopMusic();
+    LoadSoundConfiguration();
+    if (!playing.empty())
+        SetMusic(playing, true);
+}
+
+void GameEngine::LoadSoundConfiguration()
+{
+    SND::SoundManager* const sound = SND::SoundManager::PeekInstance();
+    if (!sound)
+        return;
+    // The reset deletes every emitter: the music one among them.
+    musicEmitter = nullptr;
+    sound->DestroyEmitters();
+    sound->DeleteAllSoundProperties();
+    const std::string sounds = SYS::JoinPath(initializer.GetDirectory("Sounds"), "Sounds.xml");
+    const std::string musics = SYS::JoinPath(initializer.GetDirectory("Music"), "Musics.xml");
+    const std::string externalRoot = initializer.GetDirectory("ExternalRoot");
+    if (!externalRoot.empty()) {
+        sound->LoadSoundDefinitions(SYS::JoinPath(externalRoot, sounds));
+        sound->LoadSoundDefinitions(SYS::JoinPath(externalRoot, musics));
+    }
+    sound->LoadSoundDefinitions(sounds);
+    sound->LoadSoundDefinitions(musics);
 }
 
 std::string GameEngine::GetScreenshotDirectory()

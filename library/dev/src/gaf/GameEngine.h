@@ -11,6 +11,7 @@
 #include "luaplus/LuaObject.h"
 
 namespace GUI { class Root; }
+namespace SND { class Emitter; }
 namespace IPT {
 class BinaryCommand;
 class CommandCategory;
@@ -22,6 +23,7 @@ namespace GAF {
 
 class GameEngineComponent;
 class GameInitializer;
+class LoadingScreen;
 
 // The "COMMON" input commands every engine offers; derived engines poll them.
 class CommonCommands
@@ -71,6 +73,8 @@ public:
     virtual uint32_t GetDeltaTime() { return currentState->GetDeltaTime(); }
     virtual uint64_t GetCurrentTime() const { return currentTime; }
     virtual void AdvanceTime() { currentTime += GetDeltaTime(); }
+    // The music keeps playing across the reload when its sound still exists.
+    virtual void ReloadSounds();
     virtual void Compute() { currentState->Compute(); }
     virtual void ComputeFrame();
     virtual void Render();
@@ -138,6 +142,21 @@ public:
     const std::string& GetExitTarget() const { return exitTarget; }
     void SetExitTarget(const std::string& target) { exitTarget = target; }
 
+    // An empty name restarts the current music (play) or stops it; a name
+    // already playing without a fade changes nothing; an unknown one stops
+    // the music and plays nothing.
+    void SetMusic(const std::string& name, bool play);
+    SND::Emitter* GetMusicEmitter() const { return musicEmitter; }
+    void StopMusic();
+    // The sound definitions of the initializer's "Sounds" and "Music"
+    // folders, after those of its external root.
+    void LoadSoundConfiguration();
+    const std::string& GetMusicSourceName() const { return musicSourceName; }
+    const std::string& GetSoundSourceName() const { return soundSourceName; }
+
+    LoadingScreen* GetLoadingScreen() const { return loadingScreen; }
+    void SetLoadingScreen(LoadingScreen* screen) { loadingScreen = screen; }
+
     std::string GetScreenshotDirectory();
     std::string TakeScreenshot(const std::string& directory);
     std::string TakeScreenshot(const std::string& directory, const std::string& name);
@@ -149,17 +168,21 @@ protected:
     void PreUpdate();
     void GuiStep();
     void RegisterLuaTable();
+    // The functions of the "GameEngine" table.
+    void RegisterEngineLuaFunctions(LuaPlus::LuaObject& table);
 
     GameInitializer& initializer;
     GUI::Root* mainRoot = nullptr;
     int64_t lastRenderTime = 0;
     uint64_t currentTime = 0;
     LuaPlus::LuaObject luaTable;
+    LoadingScreen* loadingScreen = nullptr;
     std::unique_ptr<IPT::CommandCategory> debugCategory;
     std::unique_ptr<IPT::CommandManager> commandManager;
     IPT::BinaryCommand* screenshotCommand = nullptr;
     std::string musicSourceName = "BackMusicSource";
     std::string soundSourceName = "Generic2DSource";
+    SND::Emitter* musicEmitter = nullptr;
     NullGameState nullState;
     QALGameState qalState;
     State* currentState;

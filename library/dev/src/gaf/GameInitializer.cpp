@@ -169,8 +169,6 @@ void GameInitializer::ReadCommandLineOptions()
         dataDirectory = variables["datadir"].as<std::string>();
 }
 
-void GameInitializer::RegisterLuaSettings() {}
-
 bool GameInitializer::Start()
 {
     // The previous module's state goes: nothing of that module is left to use it.

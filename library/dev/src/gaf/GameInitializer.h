@@ -12,6 +12,7 @@
 #include "gaf/ServerConfigComponent.h"
 #include "gaf/SndInitializer.h"
 #include "gaf/StandardComponents.h"
+#include "luaplus/LuaObject.h"
 #include "sys/CommandLine.h"
 #include "sys/Option.h"
 
@@ -42,7 +43,10 @@ public:
     virtual std::string GetGamePath() const { return "."; }
     virtual void RegisterDirectories();
     virtual void InitializeUserPath();
+    // The global table "Settings": scripts set the components' values before
+    // those components start.
     virtual void RegisterLuaSettings();
+    const LuaPlus::LuaObject& GetSettingsTable() const { return settingsTable; }
     virtual void DeclareCommandLineOptions();
 
     // Creates the global Lua state, registers, declares, parses, then reads
@@ -139,6 +143,7 @@ protected:
     std::vector<InitializableComponent*> droppedComponents;
     std::unique_ptr<std::vector<std::string>> commandLineArguments;
     std::string executablePath;
+    LuaPlus::LuaObject settingsTable;
 };
 
 } // namespace GAF

@@ -23,6 +23,8 @@ public:
     void ReadCommandLineOptions(const boost::program_options::variables_map& variables) override;
 
     const std::string& GetLanguage() const { return language; }
+    // Read at Initialize; `lang` on the command line still wins.
+    void SetLanguage(const std::string& value) { language = value; }
 
     // The locale the C library knows for a language code of the table (its
     // UTF-8 locale), or empty.

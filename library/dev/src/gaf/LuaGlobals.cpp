@@ -1,14 +1,89 @@
 #include "gaf/LuaGlobals.h"
 
+#include <libintl.h>
+
+#include <cstdint>
+
+#include "gaf/Starter.h"
 #include "lua/Functions.h"
 #include "lua/GlobalState.h"
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
+#include "sys/GarbageCollector.h"
+#include "sys/Log.h"
 
 namespace GAF {
 
+static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
+
+namespace {
+
+const char* GetText(const char* text)
+{
+    return gettext(text);
+}
+
+const char* GetPluralText(const char* singular, const char* plural, int64_t n)
+{
+    return ngettext(singular, plural, static_cast<unsigned long>(n));
+}
+
+const char* SelectTextDomain(const char* name)
+{
+    return textdomain(name);
+}
+
+void StartGame(const char* name)
+{
+    Starter::Instance().SetNextInitializer(name);
+}
+
+void FinalizeAll()
+{
+    if (!IsFinalizeAllEnabled()) {
+        SYS_LOG_WARN(logger, "LuaGlobals",
+                     "GC_finalize_all ignored: release builds do not finalise objects still in use");
+        return;
+    }
+    SYS::GarbageCollector::FinalizeAll();
+}
+
+} // namespace
+
+bool IsFinalizeAllEnabled()
+{
+#if LUMEN_FINALIZE_ALL_ENABLED
+    return true;
+#else
+    return false;
+#endif
+}
+
 void RegisterLuaGlobals()
 {
-    if (LuaPlus::LuaState* const state = LUA::GetGlobalState())
-        LUA::Functions::Register(state);
+    LuaPlus::LuaState* const state = LUA::GetGlobalState();
+    if (!state)
+        return;
+    LUA::Functions::Register(state);
+    LuaPlus::LuaObject globals = state->GetGlobals();
+    globals.RegisterDirect("gettext", &GetText);
+    globals.RegisterDirect("ngettext", &GetPluralText);
+    globals.RegisterDirect("textdomain", &SelectTextDomain);
+    globals.RegisterDirect("StartGame", &StartGame);
+    globals.RegisterDirect("GC_finalize_all", &FinalizeAll);
+    // The values scripts were written against, whatever this build is.
+    globals.SetBoolean("__linux", false);
+    globals.SetBoolean("__release", true);
+    globals.SetBoolean("__optimized_debug", false);
+    globals.SetBoolean("__debug", false);
+    globals.SetBoolean("__headless", false);
+}
+
+void RegisterWindowLuaTable(const std::string& name, LuaPlus::LuaObject& parent)
+{
+    LuaPlus::LuaObject table = parent.GetByName(name.c_str());
+    if (!table.IsTable())
+        table = parent.CreateTable(name.c_str());
 }
 
 } // namespace GAF

@@ -60,6 +60,12 @@ void Starter::SetNextInitializer(const std::string& name)
     nextInitializer = name;
 }
 
+bool Starter::HasInitializerFactory(const std::string& name) const
+{
+    const auto found = factories.find(name);
+    return found != factories.end() && found->second;
+}
+
 void Starter::SwitchInitializerIfNeeded()
 {
     if (nextInitializer.empty())

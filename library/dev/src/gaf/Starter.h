@@ -24,6 +24,7 @@ public:
     // The first factory registered becomes the pending one.
     void RegisterInitializerFactory(const std::string& name, InitializerFactory* factory);
     void SetNextInitializer(const std::string& name);
+    bool HasInitializerFactory(const std::string& name) const;
     const std::string& GetNextInitializer() const { return nextInitializer; }
     void SwitchInitializerIfNeeded();
     // Installs the loop callbacks and runs the loop handler.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "luaplus/LuaFunction.h"
 #include "luaplus/LuaState.h"
 #include "lua/ErrorReport.h"
 #include "sys/Log.h"
@@ -18,6 +19,12 @@ void BinaryCommand::Update(uint32_t frame)
         return;
     lastFrame = frame;
     used = false;
+}
+
+void BinaryCommand::Connect(CommandManager* manager, const LuaPlus::LuaObject& value)
+{
+    commandManager = manager;
+    function = value;
 }
 
 CommandCategory::CommandCategory(const std::string& name) : name(name)
@@ -54,6 +61,52 @@ void CommandCategory::Update()
     DeviceManager::ReleaseInstance();
     for (auto& entry : commands)
         entry.second->Update(frame);
+}
+
+void CommandCategory::RemoveCommand(const std::string& commandName)
+{
+    commands.erase(commandName);
+}
+
+void CommandCategory::ForceUpdate()
+{
+    for (auto& entry : commands)
+        entry.second->Invalidate();
+    Update();
+}
+
+int CommandCategory::CreateCommandLua(lua_State* L)
+{
+    const std::string commandName = LuaPlus::CheckString(L, 2);
+    if (lua_type(L, 3) != LUA_TFUNCTION)
+        return 0;
+    BinaryCommand* const command = CreateBinaryCommand(commandName);
+    DeviceManager* const devices = DeviceManager::GetInstance();
+    command->Connect(&devices->GetCommandManager(), LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), L, 3));
+    DeviceManager::ReleaseInstance();
+    if (lua_type(L, 4) == LUA_TSTRING) {
+        command->AddControlName(lua_tostring(L, 4));
+    } else if (lua_type(L, 4) == LUA_TTABLE) {
+        LuaPlus::LuaTableIterator it(LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), L, 4));
+        for (; it; it.Next())
+            if (it.GetValue().IsString())
+                command->AddControlName(it.GetValue().GetString());
+    }
+    return 0;
+}
+
+void CommandCategory::RegisterLuaMethods(LuaPlus::LuaObject& table)
+{
+    CommandCategory* const self = nullptr;
+    table.SetLightUserData("__object", this);
+    table.RegisterObjectDirect("GetName", self, &CommandCategory::GetName);
+    table.RegisterObjectDirect("RemoveCommand", self, &CommandCategory::RemoveCommand);
+    // The edge or level each form binds is the devices' affair; the command,
+    // its function and its bindings are the same for all six.
+    for (const char* method : {"CreateKeyCmdPressed", "CreateKeyCmdReleased", "CreateKeyCmdOn",
+                               "CreateMouseButtonCmdPressed", "CreateMouseButtonCmdReleased", "CreateMouseButtonCmdOn"})
+        table.RegisterObjectFunctor(method, &CommandCategory::CreateCommandLua);
+    table.RegisterObjectDirect("ForceUpdate", self, &CommandCategory::ForceUpdate);
 }
 
 void CommandManager::ExecuteScript()

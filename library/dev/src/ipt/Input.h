@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "luaplus/LuaObject.h"
 #include "sys/Singleton.h"
 
+struct lua_State;
 namespace LuaPlus { class LuaState; }
 
 namespace IPT {
 
 class CommandCategory;
+class CommandManager;
 
 // A named command of a category; active when one of its controls fired in
 // this input frame. Until devices are bound it never fires by itself.
@@ -24,13 +27,30 @@ public:
     const std::string& GetName() const { return name; }
     bool IsActivated() const { return activated && !used; }
     void Update(uint32_t frame);
+    // The next Update runs even within the same frame.
+    void Invalidate() { lastFrame = UINT32_MAX; }
     // Stands for a control firing (devices and tests).
     void SetActivated(bool value) { activated = value; }
     void MarkUsed() { used = true; }
-    void ClearControls() { activated = false; }
+    void ClearControls()
+    {
+        activated = false;
+        controlNames.clear();
+    }
+
+    // The script function run when the command fires, in the manager's state.
+    void Connect(CommandManager* manager, const LuaPlus::LuaObject& function);
+    const LuaPlus::LuaObject& GetFunction() const { return function; }
+    // Bindings as scripts gave them ("SHFT+W"): kept until the devices can
+    // turn them into controls.
+    void AddControlName(const std::string& binding) { controlNames.push_back(binding); }
+    const std::vector<std::string>& GetControlNames() const { return controlNames; }
 
 private:
     std::string name;
+    CommandManager* commandManager = nullptr;
+    LuaPlus::LuaObject function;
+    std::vector<std::string> controlNames;
     bool activated = false;
     bool used = false;
     uint32_t lastFrame = UINT32_MAX;
@@ -49,10 +69,18 @@ public:
     // Created when missing; its controls emptied.
     BinaryCommand* CreateBinaryCommand(const std::string& commandName);
     BinaryCommand* GetBinaryCommand(const std::string& commandName) const;
+    void RemoveCommand(const std::string& commandName);
     // Each command once per input frame.
     void Update();
+    // Reads the input again within the current frame.
+    void ForceUpdate();
+    // Fills the table as the category's Lua object: "__object" and its methods.
+    void RegisterLuaMethods(LuaPlus::LuaObject& table);
 
 private:
+    // The Create...Cmd... methods: name, function, one binding or a table of them.
+    int CreateCommandLua(lua_State* L);
+
     std::string name;
     std::map<std::string, std::unique_ptr<BinaryCommand>> commands;
 };

@@ -8,6 +8,7 @@
 #if LUMEN_USE_GC
 #include <gc/gc.h>
 #include <gc/gc_mark.h>
+#include <gc/javaxfc.h>
 #endif
 
 namespace SYS {
@@ -169,6 +170,13 @@ void GarbageCollector::EnableIncremental()
     GC_enable_incremental();
 }
 
+void GarbageCollector::FinalizeAll()
+{
+    Initialize();
+    EnsureThreadKnown();
+    GC_finalize_all();
+}
+
 void GarbageCollector::Disable()
 {
     Initialize();
@@ -279,6 +287,7 @@ void GarbageCollector::RegisterCurrentThread() {}
 void GarbageCollector::UnregisterCurrentThread() {}
 void GarbageCollector::FullCollect() {}
 void GarbageCollector::EnableIncremental() {}
+void GarbageCollector::FinalizeAll() {}
 void GarbageCollector::Disable() {}
 std::size_t GarbageCollector::GetHeapSize() { return 0; }
 bool GarbageCollector::RegisterDisappearingLink(void**, const void*) { return true; }

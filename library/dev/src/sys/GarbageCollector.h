@@ -34,6 +34,9 @@ public:
 
     static void FullCollect();
     static void EnableIncremental();
+    // Runs the finaliser of every object that still has one, reachable or
+    // not: the objects stay in use afterwards, so only debugging calls it.
+    static void FinalizeAll();
     // Stops collections for good (the "nogc" option); allocation keeps working.
     static void Disable();
     static std::size_t GetHeapSize();

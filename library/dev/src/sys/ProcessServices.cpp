@@ -87,6 +87,8 @@ std::string ReadExecutablePath()
 // Computed when the program starts.
 const std::string executablePath = ReadExecutablePath();
 
+} // namespace
+
 bool IsWebAddress(const std::string& text)
 {
     std::string scheme;
@@ -100,6 +102,8 @@ bool IsWebAddress(const std::string& text)
             return false;
     return true;
 }
+
+namespace {
 
 // Console events reach the handler through a pipe: the signal handler only
 // writes the signal number, a watcher thread calls the stored function.

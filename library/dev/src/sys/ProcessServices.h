@@ -23,6 +23,9 @@ std::vector<std::string> GetCommandLineArguments();
 std::string GetEnvironmentVariable(const std::string& name, const std::string& defaultValue = std::string());
 bool SetEnvironmentVariable(const std::string& name, const std::string& value);
 
+// An http:// or https:// address without blanks or control characters.
+bool IsWebAddress(const std::string& text);
+
 // Opens an http(s) address, or an existing file or folder, with the desktop's
 // handler (xdg-open, started without a shell). Anything else is refused.
 bool OpenWithShell(const std::string& path);

@@ -21,6 +21,7 @@
 #include "sys/Thread.h"
 #include "sys/Unicode.h"
 #include "window/CommandChannel.h"
+#include "window/HostChannel.h"
 #include "window/NativeWindow.h"
 #include "winconst/MessageNames.h"
 #include "winconst/WinConstants.h"
@@ -34,6 +35,8 @@ using Lock = boost::lock_guard<boost::recursive_mutex>;
 using UniqueLock = boost::unique_lock<boost::recursive_mutex>;
 
 static_assert(sizeof(Win32::WindowHandle) == sizeof(WND::WindowHandle), "one handle type on both sides");
+static_assert(Win32::kHostThreadMessage == WND::kHostThreadMessage,
+              "the host channel learns the message target from it");
 
 const LoggerPtr& SysLogger()
 {
@@ -113,6 +116,8 @@ struct Window::Private
 
     std::mutex serverMutex;
     std::unique_ptr<WND::CommandServer> commandServer;
+    // A host in another process: its channel, whose window stands for it here.
+    std::unique_ptr<WND::HostChannel> hostChannel;
 
     boost::signals2::scoped_connection frameConnection;
     bool pumpEnded = false; // under the window lock
@@ -619,6 +624,11 @@ DroppedFileList* GetDroppedFiles(uint32_t drop)
     return list;
 }
 
+bool GetCopyData(uint32_t block, uint32_t& tag, std::vector<uint8_t>& data)
+{
+    return WND::QueryCopyData(block, tag, data);
+}
+
 int32_t WndProc(WindowHandle window, uint32_t message, uint32_t wParam, uint32_t lParam)
 {
     SYS_LOG_DEBUG(WindowLogger(), "SYS_osWindow", "Processing message (message=%s, wParam=0x%x, lParam=0x%x",
@@ -645,6 +655,17 @@ Window::Window(const std::string& titleUtf8, int clientWidth, int clientHeight) 
 
 Window::Window(Win32::WindowHandle hostWindow) : Win32::Window(true, hostWindow)
 {
+    if (!WND::IsWindow(hostWindow)) {
+        WND::SetLogSink(&ForwardWindowLayerReport);
+        p->hostChannel.reset(new WND::HostChannel);
+        // Only the program that started the game may drive it.
+        if (!p->hostChannel->Open(hostWindow, ::getppid())) {
+            p->hostChannel.reset();
+            SYS_LOG_ERROR(WindowLogger(), "SYS_osWindow", "Cannot reach the host window %u", hostWindow);
+            throw std::runtime_error("The host window could not be reached.");
+        }
+        windowHandle = p->hostChannel->GetHostWindow();
+    }
     Start([this] { return CreateHiddenWindow(); });
 }
 

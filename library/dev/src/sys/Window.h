@@ -180,6 +180,9 @@ protected:
 std::string GetMessageName(uint32_t message);
 // Reads and releases a drop of the platform layer; null for an unknown drop.
 DroppedFileList* GetDroppedFiles(uint32_t drop);
+// The block of a WM_COPYDATA message (its lParam), valid while the message is
+// handled; false for an unknown block.
+bool GetCopyData(uint32_t block, uint32_t& tag, std::vector<uint8_t>& data);
 // The procedure of the game's windows.
 int32_t WndProc(WindowHandle window, uint32_t message, uint32_t wParam, uint32_t lParam);
 

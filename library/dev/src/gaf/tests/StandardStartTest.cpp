@@ -12,6 +12,7 @@
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "snd/SoundManager.h"
 #include "support/TestInitializer.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/Log.h"
@@ -108,6 +109,27 @@ TEST_F(StandardStartTest, EveryStandardComponentStartsFromAPackedDataDirectory)
     EXPECT_TRUE(initializer.GetSoundComponent().HasNoSound());
     EXPECT_EQ(initializer.GetServerConfig().GetDomain(), "example.test");
     EXPECT_TRUE(LUA::GetGlobalState()->GetGlobal("StartScriptRan").GetBoolean());
+    initializer.ReleaseComponents();
+}
+
+// The start-up script runs before the localization and sound components,
+// which then start with what it set.
+TEST_F(StandardStartTest, StartScriptSettingsReachTheComponentsThatStartLater)
+{
+    dir.WriteFile("data/brisk.cfg", "[General]\nTitle=Lumen\n");
+    dir.WriteFile("data/brisk.lua", "Settings:SetLanguage('de')\nSettings:SetMusicVolume(0.5)\n");
+    TST::ScopedCurrentDir inside(dir.Join("data"));
+
+    TestInitializer initializer({"brisk", "--passphrase=" LUMEN_LAUNCH_PASSPHRASE});
+    initializer.SetExecutablePath(executable);
+    initializer.registerHook = [](TestInitializer& self) { self.GameInitializer::RegisterComponents(); };
+    ASSERT_TRUE(initializer.Start()) << Log();
+
+    const std::string log = Log();
+    EXPECT_NE(log.find("INFO Quarrow.GAF Locale is set to de"), std::string::npos) << log;
+    EXPECT_EQ(initializer.GetLocalizationComponent().GetLanguage(), "de");
+    ASSERT_NE(SND::SoundManager::PeekInstance(), nullptr);
+    EXPECT_FLOAT_EQ(SND::SoundManager::PeekInstance()->GetMusicVolume(), 0.5f);
     initializer.ReleaseComponents();
 }
 

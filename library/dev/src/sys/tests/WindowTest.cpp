@@ -527,6 +527,21 @@ TEST(ExternalWindowTest, DrivesTheHostThroughAHiddenWindow)
     WND::DestroyWindow(host);
 }
 
+// A host id that names no window here is a host program: without its
+// channel there is nothing to drive.
+TEST(ExternalWindowTest, UnreachableHostEndsTheConstructorWithAnError)
+{
+    SYS::Window::SetMainThreadPoster(&PumpHost::Post);
+    TST::LogCapture capture;
+    try {
+        SYS::Window window(0x7FFF1234u);
+        ADD_FAILURE() << "no host to reach";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "The host window could not be reached.");
+    }
+    EXPECT_TRUE(capture.Contains("Cannot reach the host window 2147422772", "ERROR"));
+}
+
 TEST(WindowDeathTest, FailedCreationEndsTheConstructorWithAnError)
 {
     EXPECT_EXIT(

@@ -1,0 +1,398 @@
+// The "GameEngine" table: what scripts reach of the engine.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "dpy/Core.h"
+#include "gaf/GameEngine.h"
+#include "gaf/GameModules.h"
+#include "gaf/InitializerFactory.h"
+#include "gaf/LoadingScreen.h"
+#include "gaf/Starter.h"
+#include "gaf/State.h"
+#include "gui/WindowHandler.h"
+#include "ipt/Input.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
+#include "snd/SoundManager.h"
+#include "sys/Date.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+#include "xml/Parser.h"
+
+namespace {
+
+// Records where the engine asks for the back buffer to be saved.
+class RecordingRenderer : public DPY::NullRenderer
+{
+public:
+    bool SaveScreenshot(const std::string& path) override
+    {
+        paths.push_back(path);
+        return saves;
+    }
+
+    std::vector<std::string> paths;
+    bool saves = true;
+};
+
+class CountingState : public GAF::GameState
+{
+public:
+    void PostCompute() override { ++postComputes; }
+    int postComputes = 0;
+};
+
+class PausableEngine : public Arbor::Client::GameEngine
+{
+public:
+    using Arbor::Client::GameEngine::GameEngine;
+    GAF::State* GetPauseState() override { return hasPause ? &pause : nullptr; }
+
+    bool hasPause = false;
+    GAF::PauseState pause;
+};
+
+class NoInitializerFactory : public GAF::InitializerFactory
+{
+public:
+    GAF::GameInitializer* Create() override { return nullptr; }
+};
+
+class GameEngineLuaTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { XML::Initialize(); }
+
+    void SetUp() override
+    {
+        state = LUA::CreateGlobalState();
+        core = DPY::Core::GetInstance();
+        engine = new PausableEngine(initializer);
+        GAF::GameEngine::SetCurrent(engine);
+        engine->Initialize();
+    }
+
+    void TearDown() override
+    {
+        GAF::GameEngine::SetCurrent(nullptr);
+        delete engine;
+        if (holdsSound)
+            SND::SoundManager::Release();
+        DPY::Core::ReleaseInstance();
+        LUA::DestroyGlobalState();
+    }
+
+    std::string Error(const std::string& code)
+    {
+        const std::string guarded = "ok, message = pcall(function() " + code + " end)";
+        EXPECT_EQ(state->DoString(guarded.c_str()), 0);
+        return Global("ok").GetBoolean() ? std::string() : Global("message").ToString();
+    }
+    void Run(const std::string& code) { ASSERT_EQ(Error(code), "") << code; }
+    LuaPlus::LuaObject Global(const char* name) { return state->GetGlobals()[name]; }
+    std::string Text(const char* name) { return Global(name).ToString(); }
+
+    void SwitchTo(GAF::State& next)
+    {
+        engine->SetNextState(next);
+        SwitchPending();
+    }
+    void SwitchPending()
+    {
+        while (&engine->GetNextState() != &engine->GetCurrentState())
+            engine->SwitchState();
+    }
+
+    SND::SoundManager& Sound()
+    {
+        holdsSound = true;
+        return *SND::SoundManager::GetInstance();
+    }
+
+    Quillon::Initializer initializer;
+    LuaPlus::LuaState* state = nullptr;
+    DPY::Core* core = nullptr;
+    PausableEngine* engine = nullptr;
+    bool holdsSound = false;
+    TST::TempDir temp;
+};
+
+TEST_F(GameEngineLuaTest, ScreenshotsAreSavedThroughTheRenderer)
+{
+    RecordingRenderer* const renderer = new RecordingRenderer;
+    core->SetRenderer(renderer);
+    const std::string dir = temp.Join("shots");
+    TST::LogCapture capture;
+    Run("named = GameEngine:TakeScreenshot('" + dir + "', 'shot')\n"
+        "kept = GameEngine:TakeScreenshot('" + dir + "', 'shot.png')\n"
+        "automatic = GameEngine:TakeScreenshot('" + dir + "')");
+    EXPECT_EQ(Text("named"), dir + "/shot.jpg");
+    EXPECT_EQ(Text("kept"), dir + "/shot.png");
+    EXPECT_TRUE(std::regex_match(Text("automatic"), std::regex(dir + "/screen\\d{6}_\\d{4}_\\d{2}\\.jpg")))
+        << Text("automatic");
+    EXPECT_EQ(renderer->paths, (std::vector<std::string>{dir + "/shot.jpg", dir + "/shot.png", Text("automatic")}));
+    EXPECT_TRUE(capture.Contains("Saved screenshot " + dir + "/shot.jpg", "INFO"));
+
+    // Without arguments: the configured directory and the automatic name.
+    const std::string pictures = temp.MakeDir("pictures");
+    const std::string config = temp.WriteFile("brisk.cfg", "[General]\nScreenShotDir = " + pictures + "\n");
+    ASSERT_TRUE(initializer.GetOptions().Load(config));
+    initializer.InitializeScreenshotPath();
+    Run("default = GameEngine:TakeScreenshot()");
+    EXPECT_TRUE(std::regex_match(Text("default"), std::regex(pictures + "/screen\\d{6}_\\d{4}_\\d{2}\\.jpg")))
+        << Text("default");
+
+    renderer->saves = false;
+    Run("failed = GameEngine:TakeScreenshot('" + dir + "', 'lost')");
+    EXPECT_EQ(Text("failed"), "");
+    EXPECT_NE(Error("GameEngine.TakeScreenshot(GameEngine, {})").find("bad argument #2"), std::string::npos);
+}
+
+TEST_F(GameEngineLuaTest, MusicFollowsTheSetMusicRules)
+{
+    SND::SoundManager& sound = Sound();
+    sound.AddSoundProperties("Theme");
+    sound.AddSoundProperties("Calm");
+    Run("GameEngine:PlayMusic('Theme')");
+    SND::Emitter* const music = engine->GetMusicEmitter();
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->GetGroup()->GetName(), "BackMusicSource");
+    EXPECT_EQ(music->GetSoundName(), "Theme");
+    EXPECT_TRUE(music->IsPlaying());
+
+    // The music already playing is left alone, unless a fade is running.
+    Run("GameEngine:PlayMusic('Theme')");
+    EXPECT_EQ(music->GetPlayCount(), 1u);
+    music->SetPlayingCallbackActive(true);
+    Run("GameEngine:PlayMusic('Theme')");
+    EXPECT_EQ(engine->GetMusicEmitter()->GetPlayCount(), 2u);
+
+    // An empty name restarts the music that is there.
+    Run("GameEngine:PlayMusic('')");
+    EXPECT_EQ(engine->GetMusicEmitter()->GetPlayCount(), 3u);
+    EXPECT_TRUE(engine->GetMusicEmitter()->IsPlaying());
+
+    Run("GameEngine:PresetMusic('Calm') presetPlaying = GameEngine:GetMusicSource():IsPlaying()");
+    EXPECT_FALSE(Global("presetPlaying").GetBoolean());
+    EXPECT_EQ(engine->GetMusicEmitter()->GetSoundName(), "Calm");
+    Run("GameEngine:UnpauseMusic() GameEngine:PauseMusic()");
+    EXPECT_TRUE(engine->GetMusicEmitter()->IsPaused());
+
+    // An unknown name stops the music and plays nothing.
+    SND::Emitter* const calm = engine->GetMusicEmitter();
+    Run("GameEngine:PlayMusic('Unknown') source = GameEngine:GetMusicSource()");
+    EXPECT_EQ(engine->GetMusicEmitter(), nullptr);
+    EXPECT_TRUE(calm->IsStopped());
+    EXPECT_TRUE(Global("source").IsNil());
+
+    Run("GameEngine:PlayMusic('Theme') GameEngine:StopMusic()");
+    EXPECT_EQ(engine->GetMusicEmitter(), nullptr);
+    EXPECT_THAT(Error("GameEngine.PlayMusic(GameEngine, {})"),
+                testing::EndsWith("bad argument #2 to 'PlayMusic' (bad argument)"));
+}
+
+TEST_F(GameEngineLuaTest, ReloadingSoundsReadsTheFilesAgainAndKeepsTheMusic)
+{
+    SND::SoundManager& sound = Sound();
+    const char* const definitions = "<RCC><qresource><sound name=\"Theme\" file=\"theme.ogg\"/></qresource></RCC>";
+    temp.WriteFile("Sounds/Sounds.xml", "<RCC><qresource><sound name=\"Click\" file=\"c.wav\"/></qresource></RCC>");
+    temp.WriteFile("Music/Musics.xml", definitions);
+    temp.WriteFile("External/Music/Musics.xml", definitions);
+    TST::ScopedCurrentDir inside(temp.Path());
+    initializer.SetDirectory("Sounds", "Sounds");
+    initializer.SetDirectory("Music", "Music");
+    initializer.SetDirectory("ExternalRoot", "External");
+    Run("GameEngine:ReloadSounds() GameEngine:PlayMusic('Theme') GameEngine:ReloadSounds()");
+
+    ASSERT_NE(engine->GetMusicEmitter(), nullptr);
+    EXPECT_EQ(engine->GetMusicEmitter()->GetSoundName(), "Theme");
+    EXPECT_TRUE(engine->GetMusicEmitter()->IsPlaying());
+    // The external root's files first; its missing sounds file is skipped.
+    EXPECT_EQ(sound.GetLoadedDefinitionFiles(),
+              (std::vector<std::string>{"External/Music/Musics.xml", "Sounds/Sounds.xml", "Music/Musics.xml"}));
+    EXPECT_EQ(sound.GetSoundNameList(), (std::vector<std::string>{"Click", "Theme"}));
+}
+
+TEST_F(GameEngineLuaTest, SoundsPlayOnTheScriptGroup)
+{
+    SND::SoundManager& sound = Sound();
+    sound.AddSoundProperties("Click");
+    Run("GameEngine:PlaySound('Click') GameEngine:PlaySound('')");
+    SND::EmitterGroup* const group = sound.FindGroup("Generic2DSource");
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetEmitterCount(), 1u);
+    SND::Emitter& emitter = *group->GetEmitters()[0];
+    EXPECT_TRUE(emitter.IsPlaying());
+    EXPECT_EQ(emitter.GetPlayCount(), 1u);
+    Run("GameEngine:StopNamedSounds('Other')");
+    EXPECT_TRUE(emitter.IsPlaying());
+    Run("GameEngine:StopNamedSounds('Click')");
+    EXPECT_TRUE(emitter.IsStopped());
+    Run("GameEngine:StopSounds()");
+    EXPECT_EQ(group->GetStopCount(), 1u);
+}
+
+TEST_F(GameEngineLuaTest, StatesAndPauses)
+{
+    CountingState play;
+    play.CreateLuaTable(state);
+    state->GetGlobals().SetObject("play", play.GetLuaObject());
+    Run("GameEngine:SetNextState(play)");
+    EXPECT_EQ(&engine->GetNextState(), &play);
+    SwitchPending();
+    Run("current = GameEngine:GetCurrentState()");
+    EXPECT_EQ(Global("current"), play.GetLuaObject());
+
+    // Nothing to switch to: ignored.
+    Run("GameEngine:SetNextState({}) GameEngine:SetNextState(nil)");
+    EXPECT_EQ(&engine->GetNextState(), &play);
+
+    Run("GameEngine:Pause() paused = GameEngine:IsInPause()");
+    SwitchPending();
+    EXPECT_FALSE(Global("paused").GetBoolean());
+    EXPECT_EQ(&engine->GetCurrentState(), &play);
+
+    engine->hasPause = true;
+    Run("GameEngine:SwitchPause()");
+    SwitchPending();
+    Run("paused = GameEngine:IsInPause()");
+    EXPECT_TRUE(Global("paused").GetBoolean());
+    Run("GameEngine:SwitchPause()");
+    SwitchPending();
+    EXPECT_EQ(&engine->GetCurrentState(), &play);
+    Run("GameEngine:Pause()");
+    SwitchPending();
+    Run("GameEngine:Unpause()");
+    SwitchPending();
+    EXPECT_EQ(&engine->GetCurrentState(), &play);
+
+    const int before = play.postComputes;
+    Run("GameEngine:ForceRender()");
+    EXPECT_EQ(play.postComputes, before);
+}
+
+TEST_F(GameEngineLuaTest, ExitTargetsAreTheStartersFactories)
+{
+    static NoInitializerFactory factory;
+    GAF::Starter& starter = GAF::Starter::Instance();
+    starter.RegisterInitializerFactory("EngineLuaTestGame", &factory);
+    Run("known = GameEngine:CanExitTo('EngineLuaTestGame') unknown = GameEngine:CanExitTo('Nowhere')\n"
+        "GameEngine:SetExitTarget('EngineLuaTestGame') GameEngine:SetMustExit()");
+    EXPECT_TRUE(Global("known").GetBoolean());
+    EXPECT_FALSE(Global("unknown").GetBoolean());
+    EXPECT_EQ(engine->GetExitTarget(), "EngineLuaTestGame");
+    EXPECT_EQ(starter.GetNextInitializer(), "EngineLuaTestGame");
+}
+
+TEST_F(GameEngineLuaTest, PathsAddressesAndTheBuild)
+{
+    initializer.SetDirectory("Commands", "Data/Commands");
+    Run("commands = GameEngine:GetPath('Commands') unknown = GameEngine:GetPath('Nope')\n"
+        "base, advert, update, cas = GameEngine:GetBaseUrl(), GameEngine:GetAdvertBaseUrl(), "
+        "GameEngine:GetUpdateUrl(), GameEngine:GetCasUrl()\n"
+        "download = GameEngine:GetDownloadBaseUrl('Quillon')\n"
+        "versionCount = select('#', GameEngine:GetGameVersion())\n"
+        "major, minor = GameEngine:GetGameVersion()\n"
+        "year = GameEngine:GetBuildDate('%Y')\n"
+        "resolution = GameEngine:GetCurrentResolution()\n"
+        "accurate, delta, now = GameEngine:GetAccurateTime(), GameEngine:GetDeltaTime(), GameEngine:GetCurrentTime()\n"
+        "GameEngine:AddMessage('note', true) GameEngine:UpdateMemoryInfos() GameEngine:ResetMemoryInfos()");
+    EXPECT_EQ(Text("commands"), "Data/Commands");
+    EXPECT_EQ(Text("unknown"), "");
+    for (const char* name : {"base", "advert", "update", "cas", "download"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(Global(name).IsNil());
+    }
+    EXPECT_EQ(Global("versionCount").GetNumber(), 2);
+    EXPECT_EQ(Global("major").GetNumber(), 0);
+    EXPECT_EQ(Global("minor").GetNumber(), 1);
+    EXPECT_EQ(Text("year"), std::to_string(SYS::Date().GetYear()));
+    ASSERT_TRUE(Global("resolution").IsTable());
+    // The script layer's 2D vector: x and y at 1 and 2.
+    EXPECT_TRUE(Global("resolution")[1].IsNumber());
+    EXPECT_TRUE(Global("resolution")[2].IsNumber());
+    EXPECT_TRUE(Global("resolution").GetMetaTable().IsNil());
+    EXPECT_TRUE(Global("accurate").IsNumber());
+    EXPECT_TRUE(Global("now").IsNumber());
+    EXPECT_TRUE(Global("GameEngine")["window"].IsTable());
+    EXPECT_NE(Error("GameEngine.AddMessage(GameEngine, {})").find("bad argument #2"), std::string::npos);
+    EXPECT_NE(Error("GameEngine.GetPath(GameEngine, nil)").find("bad argument #2"), std::string::npos);
+}
+
+TEST_F(GameEngineLuaTest, CommonCommandsOnceLoaded)
+{
+    Run("before = GameEngine:GetCommands()");
+    EXPECT_TRUE(Global("before").IsNil());
+    engine->ReloadCommands();
+    Run("name = GameEngine:GetCommands():GetName()");
+    EXPECT_EQ(Text("name"), "COMMON");
+}
+
+TEST_F(GameEngineLuaTest, StyleSheetResultIsTheRootText)
+{
+    const std::string xml = temp.WriteFile("data.xml", "<items><item>lumen</item></items>");
+    const std::string xsl = temp.WriteFile(
+        "show.xsl", "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                    "<xsl:template match=\"/\"><result>Hello <xsl:value-of select=\"items/item\"/></result>"
+                    "</xsl:template></xsl:stylesheet>");
+    Run("text = GameEngine:InterpretXMLWithExternalStyleSheet('" + xml + "', '" + xsl + "')\n"
+        "missing = GameEngine:InterpretXMLWithExternalStyleSheet('" + temp.Join("none.xml") + "', '" + xsl + "')");
+    EXPECT_EQ(Text("text"), "Hello lumen");
+    EXPECT_TRUE(Global("missing").IsNil());
+}
+
+// The browser must only ever get web addresses: a file or a program named by a
+// script is not opened.
+TEST_F(GameEngineLuaTest, OnlyWebAddressesAreOpened)
+{
+    const std::string opened = temp.Join("opened.txt");
+    const std::string opener = temp.WriteFile("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n");
+    chmod(opener.c_str(), 0755);
+    const char* const path = std::getenv("PATH");
+    TST::ScopedEnv withOpener("PATH", (temp.Join("bin") + ":" + (path ? path : "/usr/bin:/bin")).c_str());
+    TST::LogCapture capture;
+    Run("GameEngine:LaunchWebBrowser('file:///etc/passwd')\n"
+        "GameEngine:LaunchWebBrowser('" + opener + "')\n"
+        "GameEngine:LaunchWebBrowser('https://example.test/news?id=3')");
+    EXPECT_EQ(capture.Count("LaunchWebBrowser opens http and https addresses only", "WARN"), 2);
+    std::string text;
+    for (int i = 0; i < 200 && text.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        text = temp.ReadFile("opened.txt");
+    }
+    EXPECT_EQ(text, "https://example.test/news?id=3\n");
+}
+
+TEST_F(GameEngineLuaTest, CameraReadyClosesTheLoadingScreenShownOnTop)
+{
+    IPT::MouseCursorManager::GetInstance();
+    CountingState play;
+    SwitchTo(play);
+    GAF::LoadingScreen screen;
+    Run("GameEngine:CameraReadyToDisplay()");
+    EXPECT_EQ(play.postComputes, 0);
+
+    engine->SetLoadingScreen(&screen);
+    GUI::RootHandler& roots = GUI::WindowHandler::PeekInstance()->GetRootHandler();
+    roots.Push(&screen.GetDialog());
+    Run("GameEngine:CameraReadyToDisplay()");
+    EXPECT_EQ(play.postComputes, 1);
+    EXPECT_NE(roots.GetTop(), &screen.GetDialog());
+    Run("GameEngine:CameraReadyToDisplay()");
+    EXPECT_EQ(play.postComputes, 1);
+    engine->SetLoadingScreen(nullptr);
+    IPT::MouseCursorManager::ReleaseInstance();
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// Emitter groups hand out voices; definitions come from the sound files;
+// emitters are reachable from Lua.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "lua/GlobalState.h"
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
+#include "snd/SoundManager.h"
+#include "testsupport/LogCapture.h"
+#include "xml/Parser.h"
+
+namespace {
+
+const std::string kData = LUMEN_TEST_DATA_DIR;
+
+class SoundManagerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { XML::Initialize(); }
+    void SetUp() override { manager = SND::SoundManager::GetInstance(); }
+    void TearDown() override { SND::SoundManager::Release(); }
+
+    SND::SoundManager* manager = nullptr;
+};
+
+TEST_F(SoundManagerTest, GroupOfOneVoiceStealsOnlyWhenAskedTo)
+{
+    SND::EmitterGroup group("Voices");
+    SND::Emitter* const first = group.GetFreeEmitter(false);
+    ASSERT_NE(first, nullptr);
+    SND::AbstractSound sound("Click");
+    first->SetBuffer(&sound);
+    first->Play();
+    EXPECT_EQ(group.GetFreeEmitter(false), nullptr);
+    EXPECT_EQ(group.GetFreeEmitter(true), first);
+    first->Stop();
+    EXPECT_EQ(group.GetFreeEmitter(false), first);
+    EXPECT_EQ(group.GetEmitterCount(), 1u);
+
+    // Reserved voices are not handed out while idle, but a full group still steals them.
+    first->Reserve();
+    EXPECT_EQ(group.GetFreeEmitter(false), nullptr);
+    EXPECT_EQ(group.GetFreeEmitter(true), first);
+}
+
+TEST_F(SoundManagerTest, UnlimitedGroupGrowsAndTheOldestVoiceIsStolen)
+{
+    SND::AbstractSound sound("Step");
+    SND::EmitterGroup unlimited("Steps");
+    unlimited.SetMaxSounds(0);
+    for (int i = 0; i < 3; ++i) {
+        SND::Emitter* const emitter = unlimited.GetFreeEmitter(false);
+        ASSERT_NE(emitter, nullptr);
+        emitter->SetBuffer(&sound);
+        emitter->Play();
+    }
+    EXPECT_EQ(unlimited.GetEmitterCount(), 3u);
+
+    SND::EmitterGroup limited("Steps");
+    limited.SetMaxSounds(3);
+    SND::Emitter* played[3];
+    for (SND::Emitter*& emitter : played) {
+        emitter = limited.GetFreeEmitter(false);
+        emitter->SetBuffer(&sound);
+        emitter->Play();
+    }
+    played[0]->Play();
+    EXPECT_EQ(limited.GetFreeEmitter(false), nullptr);
+    EXPECT_EQ(limited.GetFreeEmitter(true), played[1]);
+    limited.SetMaxSounds(2);
+    EXPECT_EQ(limited.GetEmitterCount(), 2u);
+}
+
+TEST_F(SoundManagerTest, NamedStopsOnlyTheEmittersOfThatSound)
+{
+    ASSERT_TRUE(manager->LoadSoundDefinitions(kData + "/Sounds.xml"));
+    manager->GetGroup("Generic2DSource").SetMaxSounds(0);
+    manager->PlayOnGroup("Generic2DSource", "Click");
+    manager->PlayOnGroup("Generic2DSource", "Theme");
+    SND::EmitterGroup& group = manager->GetGroup("Generic2DSource");
+    ASSERT_EQ(group.GetEmitterCount(), 2u);
+    group.StopSound("click");
+    EXPECT_TRUE(group.GetEmitters()[0]->IsPlaying()) << "names compare exactly";
+    group.StopSound("Click");
+    EXPECT_TRUE(group.GetEmitters()[0]->IsStopped());
+    EXPECT_TRUE(group.GetEmitters()[1]->IsPlaying());
+    group.StopAll();
+    EXPECT_TRUE(group.GetEmitters()[1]->IsStopped());
+    EXPECT_EQ(group.GetStopCount(), 1u);
+}
+
+TEST_F(SoundManagerTest, DefinitionsAndGroupsComeFromEveryResourceOfTheFile)
+{
+    TST::LogCapture capture;
+    ASSERT_TRUE(manager->LoadSoundDefinitions(kData + "/Sounds.xml"));
+    EXPECT_EQ(manager->GetSoundNameList(), (std::vector<std::string>{"Click", "Theme"}));
+    EXPECT_TRUE(capture.Contains("Registering an already existing sound property Click", "WARN"));
+    EXPECT_NE(manager->FindGroup("Generic2DSource"), nullptr);
+
+    SND::AbstractSound* const click = manager->Get("Click");
+    ASSERT_NE(click, nullptr);
+    EXPECT_EQ(manager->Get("Click"), click);
+    EXPECT_EQ(manager->Get("Missing"), nullptr);
+    EXPECT_EQ(manager->GetSoundOrNull("Missing"), manager->GetNullSound());
+
+    // An unknown sound plays silence: the voice stays idle.
+    SND::Emitter* const emitter = manager->GetEmitter("Generic2DSource", true);
+    emitter->PlaySound("Missing");
+    EXPECT_TRUE(emitter->IsIdle());
+    EXPECT_EQ(emitter->GetPlayCount(), 1u);
+
+    manager->DestroyEmitters();
+    manager->DeleteAllSoundProperties();
+    EXPECT_TRUE(manager->GetGroups().empty());
+    EXPECT_EQ(manager->Get("Click"), nullptr);
+}
+
+TEST_F(SoundManagerTest, MissingOrBrokenFileIsLoggedAndSkipped)
+{
+    for (const std::string file : {"/Absent.xml", "/Truncated.xml"}) {
+        SCOPED_TRACE(file);
+        TST::LogCapture capture;
+        EXPECT_FALSE(manager->LoadSoundDefinitions(kData + file));
+        EXPECT_TRUE(capture.Contains("The file does not exist or is corrupt : " + kData + file, "WARN"));
+    }
+    EXPECT_TRUE(manager->GetSoundNameList().empty());
+    EXPECT_TRUE(manager->GetLoadedDefinitionFiles().empty());
+}
+
+class EmitterLuaTest : public SoundManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        SoundManagerTest::SetUp();
+        state = LUA::CreateGlobalState();
+        ASSERT_TRUE(manager->LoadSoundDefinitions(kData + "/Sounds.xml"));
+        manager->GetGroup("Ambience").SetVolume(0.8f);
+        emitter = manager->GetEmitter("Ambience", false);
+        LuaPlus::LuaObject table = state->GetGlobals().CreateTable("voice");
+        emitter->RegisterLuaMethods(table);
+    }
+    void TearDown() override
+    {
+        LUA::DestroyGlobalState();
+        SoundManagerTest::TearDown();
+    }
+
+    void Run(const std::string& code) { ASSERT_EQ(Error(code), "") << code; }
+    std::string Error(const std::string& code)
+    {
+        const std::string guarded = "ok, message = pcall(function() " + code + " end)";
+        EXPECT_EQ(state->DoString(guarded.c_str()), 0);
+        return state->GetGlobals()["ok"].GetBoolean() ? std::string() : state->GetGlobals()["message"].ToString();
+    }
+    LuaPlus::LuaObject Global(const char* name) { return state->GetGlobals()[name]; }
+
+    LuaPlus::LuaState* state = nullptr;
+    SND::Emitter* emitter = nullptr;
+};
+
+TEST_F(EmitterLuaTest, MethodsDriveTheEmitter)
+{
+    Run("noSound = voice:GetSound()\n"
+        "voice:SetSound('Click') voice:Play()\n"
+        "playing = voice:IsPlaying()\n"
+        "voice:SetVolume(0.5)\n"
+        "volume, raw = voice:GetVolume(), voice:GetRawVolume()\n"
+        "name = voice:GetSound():GetName()\n"
+        "voice:Pause() paused = voice:IsPaused()\n"
+        "voice:Stop() stopped = voice:IsStopped()\n"
+        "voice:SetPos({1, 2, 3})");
+    EXPECT_TRUE(Global("noSound").IsNil());
+    EXPECT_TRUE(Global("playing").GetBoolean());
+    EXPECT_FLOAT_EQ(Global("volume").GetFloat(), 0.4f);
+    EXPECT_FLOAT_EQ(Global("raw").GetFloat(), 0.5f);
+    EXPECT_EQ(Global("name").ToString(), "Click");
+    EXPECT_TRUE(Global("paused").GetBoolean());
+    EXPECT_TRUE(Global("stopped").GetBoolean());
+    EXPECT_FLOAT_EQ(emitter->GetPosition().y, 2.0f);
+    EXPECT_EQ(emitter->GetPlayCount(), 1u);
+
+    EXPECT_NE(Error("voice.SetVolume(voice, 'loud')").find("bad argument #2 to 'SetVolume'"), std::string::npos);
+    EXPECT_NE(Error("voice.SetSound(voice, 3)").find("bad argument #2"), std::string::npos);
+}
+
+} // namespace
