@@ -6,6 +6,7 @@
 #include <locale.h>
 #include <string>
 
+#include "gaf/GeolocationInitializer.h"
 #include "gaf/GameInitializer.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
@@ -109,7 +110,10 @@ LuaPlus::LuaObject GetHostLocale(GameInitializer&)
 // The geolocation services are not built yet: the country is unknown.
 std::string GetGeolocation(GameInitializer&)
 {
-    return std::string();
+    // Without a started geolocation component no answer will ever come:
+    // answer at once as a failed look-up does instead of waiting.
+    GeolocationSingleton* const geolocation = GeolocationSingleton::PeekInstance();
+    return geolocation ? geolocation->GetCountry() : std::string("Country not found");
 }
 
 std::string GetUuid(GameInitializer&)
