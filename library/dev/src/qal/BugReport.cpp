@@ -16,6 +16,7 @@
 #include "qal/ApplicationParameters.h"
 #include "qal/BugzillaHTTPSender.h"
 #include "qal/MinidumpWriter.h"
+#include "qal/ScreenshotAnnotater.h"
 #include "sys/Date.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/Log.h"
@@ -289,6 +290,18 @@ int BugReport::LuaAddInfo(lua_State* L)
     return 0;
 }
 
+int BugReport::LuaOpenScreenshotAnnotationDialog(lua_State* L)
+{
+    luaL_checkstring(L, 2);
+    {
+        LuaPlus::LuaState* const state = LuaPlus::LuaState::CastState(L);
+        const std::string path = lua_tostring(L, 2);
+        const LuaPlus::LuaObject callback(state, L, 3);
+        ScreenshotAnnotater::Create(path, callback)->Show(state);
+    }
+    return 0;
+}
+
 bool BugReport::LuaAppendInBugzilla(double entry)
 {
     return AppendInBugzilla(entry < 0 ? 0u : static_cast<uint32_t>(entry));
@@ -316,6 +329,7 @@ void BugReport::RegisterLuaMethods(LuaPlus::LuaObject& table)
     table.RegisterObjectDirect("SendToBugzilla", self, &BugReport::LuaSendToBugzilla);
     table.RegisterObjectDirect("AppendInBugzilla", self, &BugReport::LuaAppendInBugzilla);
     table.RegisterObjectDirect("AttachCrashDump", self, &BugReport::AttachCrashDump);
+    table.RegisterObjectFunctor("OpenScreenshotAnnotationDialog", &BugReport::LuaOpenScreenshotAnnotationDialog);
     if (MinidumpWriter* const writer = MinidumpWriter::PeekInstance()) {
         LuaPlus::LuaObject crashHandler = table.CreateTable("CrashHandler");
         writer->RegisterLuaMethods(crashHandler);
