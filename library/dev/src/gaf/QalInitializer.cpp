@@ -24,7 +24,7 @@ const SYS::LoggerPtr& Logger()
 
 int HandleCrashOfCurrentWriter(const QAL::ExceptionInformation& information)
 {
-    QAL::MinidumpWriter* const writer = QAL::MinidumpWriter::PeekInstance();
+    QAL::MinidumpWriter* const writer = QAL::MinidumpWriter::GetCurrent();
     return writer ? writer->HandleCrash(information) : QAL::kContinueSearch;
 }
 

@@ -269,6 +269,11 @@ void MinidumpWriter::PrepareThread()
     prepared = true;
 }
 
+MinidumpWriter* MinidumpWriter::GetCurrent()
+{
+    return currentWriter.load();
+}
+
 void MinidumpWriter::ResetFirstCrash()
 {
     firstCrash = true;

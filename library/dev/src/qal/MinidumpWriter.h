@@ -66,6 +66,8 @@ public:
     // The dump path of a marker text; false when it is no well-formed XML.
     // A root other than "crash" or no "minidump" child gives an empty path.
     static bool ReadMarker(const void* data, std::size_t size, std::string& dumpPath);
+    // The live writer without taking the singleton's lock (crash paths).
+    static MinidumpWriter* GetCurrent();
     // Gives an alternate signal stack to the calling thread, once.
     static void PrepareThread();
     // Tests only: the next crash is handled again.
