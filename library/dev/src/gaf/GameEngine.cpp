@@ -6,6 +6,7 @@
 #include <boost/format.hpp>
 
 #include "dpy/Core.h"
+#include "gaf/BugReport.h"
 #include "gaf/CommandServerComponent.h"
 #include "gaf/DownloadComponent.h"
 #include "gaf/FileDownloaderWatcherComponent.h"
@@ -20,6 +21,7 @@
 #include "gui/WindowHandler.h"
 #include "ipt/Input.h"
 #include "lua/GlobalState.h"
+#include "qal/ApplicationParameters.h"
 #include "snd/SoundManager.h"
 #include "luaplus/LuaState.h"
 #include "sys/Color.h"
@@ -106,6 +108,9 @@ GameEngine::GameEngine(GameInitializer& initializer)
 
 GameEngine::~GameEngine()
 {
+    // The QA screenshot hook points at this engine.
+    if (QAL::ApplicationParameters* const parameters = QAL::ApplicationParameters::PeekInstance())
+        parameters->SetScreenshotHook(nullptr);
     delete mainRoot;
     mainRoot = nullptr;
     delete commonCategory;
@@ -219,6 +224,7 @@ void GameEngine::RegisterLuaTable()
     luaTable.SetLightUserData("__object", this);
     RegisterEngineLuaFunctions(luaTable);
     RegisterWindowLuaTable("window", luaTable);
+    RegisterBugReportFunctions(luaTable);
     RegisterLuaMethods(luaTable);
     RegisterLuaGlobals(globals);
 }
@@ -231,6 +237,7 @@ void GameEngine::Initialize()
         luaRegistered = true;
     }
     ForEachComponent([this](GameEngineComponent& component) { component.Initialize(*this); });
+    InstallScreenshotHook(*this);
     initialized = true;
     ApplyBackgroundColor();
 }

@@ -188,7 +188,7 @@ TEST_F(LuaSettingsTest, HostLocaleDescribesTheUserAtStart)
     }
     EXPECT_TRUE(locale["timezone"].IsNumber());
     Run("country = Settings:GetGeolocation() domain = Settings:GetDomain() name = Settings:GetGameName()");
-    EXPECT_EQ(Global("country").ToString(), "");
+    EXPECT_EQ(Global("country").ToString(), "Country not found");
     EXPECT_EQ(Global("domain").ToString(), "");
 }
 

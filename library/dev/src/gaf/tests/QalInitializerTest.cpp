@@ -1,0 +1,142 @@
+#include "gaf/QalInitializer.h"
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+#include <log4cxx/consoleappender.h>
+#include <log4cxx/logger.h>
+#include <log4cxx/simplelayout.h>
+
+#include "lua/GlobalState.h"
+#include "qal/ApplicationParameters.h"
+#include "qal/BugzillaHTTPSender.h"
+#include "qal/MinidumpWriter.h"
+#include "support/TestInitializer.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+
+using GAFTest::TestInitializer;
+
+namespace {
+
+class QalInitializerTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (initializer)
+            initializer->ReleaseComponents();
+    }
+
+    void Start(const std::vector<std::string>& arguments)
+    {
+        initializer = std::make_unique<TestInitializer>(arguments);
+        initializer->registerHook = [](TestInitializer& self) {
+            self.RegisterComponent(new GAF::QalInitializer("Quillon"));
+        };
+        ASSERT_TRUE(initializer->Start());
+    }
+
+    std::vector<std::string> Files(const std::string& directory) const
+    {
+        std::vector<std::string> names;
+        boost::system::error_code error;
+        for (boost::filesystem::directory_iterator it(directory, error), end; !error && it != end; ++it)
+            names.push_back(it->path().filename().string());
+        return names;
+    }
+
+    std::string DefaultDirectory() const { return temp.Path() + "/Brisk/Quillon/CrashDumps"; }
+
+    TST::TempDir temp;
+    TST::ScopedEnv tmpdir{"TMPDIR", temp.Path().c_str()};
+    TST::ScopedEnv dataHome{"XDG_DATA_HOME", temp.Join("data").c_str()};
+    std::unique_ptr<TestInitializer> initializer;
+};
+
+// The crash handler logs through the normal loggers; the death test reads
+// them on standard error.
+void LogToStandardError()
+{
+    log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Quarrow.QAL");
+    logger->addAppender(std::make_shared<log4cxx::ConsoleAppender>(std::make_shared<log4cxx::SimpleLayout>(),
+                                                                   log4cxx::ConsoleAppender::getSystemErr()));
+}
+
+TEST_F(QalInitializerTest, StartConfiguresTheCrashHandlerAndReleaseUndoesIt)
+{
+    Start({"brisk", "--exit-on-crash", "--crash-dump-dir", temp.Join("D")});
+    QAL::MinidumpWriter* const writer = QAL::MinidumpWriter::PeekInstance();
+    ASSERT_NE(writer, nullptr);
+    EXPECT_TRUE(writer->IsExitOnCrash());
+    EXPECT_EQ(writer->GetDumpDirectory(), temp.Join("D"));
+    EXPECT_EQ(writer->GetMarkerFilePath(), DefaultDirectory() + "/lastCrash.xml");
+    EXPECT_EQ(QAL::ApplicationParameters::PeekInstance()->GetApplicationName(), "Quillon");
+    EXPECT_NE(QAL::BugzillaHTTPSender::PeekInstance(), nullptr);
+    EXPECT_NE(QAL::GetProcessCrashHook(), nullptr);
+
+    initializer->ReleaseComponents();
+    initializer.reset();
+    EXPECT_EQ(QAL::MinidumpWriter::PeekInstance(), nullptr);
+    EXPECT_EQ(QAL::ApplicationParameters::PeekInstance(), nullptr);
+    EXPECT_EQ(QAL::BugzillaHTTPSender::PeekInstance(), nullptr);
+    EXPECT_EQ(QAL::GetProcessCrashHook(), nullptr);
+}
+
+TEST_F(QalInitializerTest, LuaStackBeforeTheCrash)
+{
+    TST::LogCapture log;
+    Start({"brisk"});
+    const bool hadState = LUA::GetGlobalState() != nullptr;
+    if (!hadState) {
+        GAF::LogLuaStackTraceBeforeCrash(*initializer);
+        EXPECT_TRUE(log.Contains("Lua state not initialized", "ERROR", "Quarrow.QAL"));
+        LUA::CreateGlobalState();
+    }
+    log.Clear();
+    GAF::LogLuaStackTraceBeforeCrash(*initializer);
+    EXPECT_TRUE(log.Contains("Lua call stack before the crash:", "ERROR", "Quarrow.QAL"));
+    if (!hadState)
+        LUA::DestroyGlobalState();
+}
+
+TEST_F(QalInitializerTest, ExitOnCrashEndsWith126AndLeavesTheDumpInTheChosenDirectory)
+{
+    testing::FLAGS_gtest_death_test_style = "fast";
+    const std::string chosen = temp.Join("D");
+    EXPECT_EXIT(
+        {
+            LogToStandardError();
+            Start({"brisk", "--exit-on-crash", "--crash-dump-dir", chosen});
+            std::raise(SIGSEGV);
+        },
+        testing::ExitedWithCode(126), "-- Crash call stack:");
+    const std::vector<std::string> dumps = Files(chosen);
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0].substr(0, 6), "crash_");
+    // The marker lies in the default directory and names the dump.
+    ASSERT_TRUE(boost::filesystem::exists(DefaultDirectory() + "/lastCrash.xml"));
+    Start({"brisk"});
+    QAL::MinidumpWriter* const writer = QAL::MinidumpWriter::PeekInstance();
+    EXPECT_TRUE(writer->HasCrashed());
+    EXPECT_EQ(writer->GetCrashFilename(), chosen + "/" + dumps[0]);
+}
+
+TEST_F(QalInitializerTest, WithoutExitOnCrashTheQuestionIsLoggedAndTheProcessEnds)
+{
+    testing::FLAGS_gtest_death_test_style = "fast";
+    EXPECT_EXIT(
+        {
+            LogToStandardError();
+            Start({"brisk"});
+            QAL::MinidumpWriter::ResetFirstCrash();
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        },
+        testing::ExitedWithCode(128 + SIGSEGV), "Open a debugger\\?");
+}
+
+} // namespace

@@ -1,0 +1,11 @@
+#include "qal/ApplicationParameters.h"
+
+namespace QAL {
+
+std::string ApplicationParameters::CurrentApplicationName()
+{
+    const ApplicationParameters* const parameters = PeekInstance();
+    return parameters ? parameters->GetApplicationName() : std::string();
+}
+
+} // namespace QAL

@@ -1,0 +1,144 @@
+#include "qal/ScreenshotAnnotater.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include "gui/Dialog.h"
+#include "gui/Frame.h"
+#include "gui/GraphLayer.h"
+#include "gui/TextureHandler.h"
+#include "gui/WindowHandler.h"
+#include "lua/ErrorReport.h"
+#include "qal/ApplicationParameters.h"
+#include "sys/Log.h"
+
+namespace QAL {
+
+namespace {
+
+ScreenshotAnnotater::MousePosition mousePosition = nullptr;
+
+// Closed dialogs go here and are deleted at the next opening: a dialog is
+// never deleted from inside its own signal.
+std::vector<std::shared_ptr<ScreenshotAnnotater>>& Closed()
+{
+    static std::vector<std::shared_ptr<ScreenshotAnnotater>> closed;
+    return closed;
+}
+
+void PopTopDialog()
+{
+    if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance())
+        gui->GetRootHandler().Pop();
+}
+
+} // namespace
+
+void ScreenshotAnnotater::SetMousePositionSource(MousePosition source)
+{
+    mousePosition = source;
+}
+
+ScreenshotAnnotater::ScreenshotAnnotater(const std::string& screenshotPath, const LuaPlus::LuaObject& callback)
+    : screenshotPath(screenshotPath), callback(callback)
+{
+}
+
+ScreenshotAnnotater::~ScreenshotAnnotater()
+{
+    connections.clear();
+}
+
+std::shared_ptr<ScreenshotAnnotater> ScreenshotAnnotater::Create(const std::string& screenshotPath,
+                                                                 const LuaPlus::LuaObject& callback)
+{
+    Closed().clear();
+    auto annotater = std::make_shared<ScreenshotAnnotater>(screenshotPath, callback);
+    annotater->self = annotater;
+    return annotater;
+}
+
+void ScreenshotAnnotater::Show(LuaPlus::LuaState* state)
+{
+    dialog = std::make_unique<GUI::Dialog>();
+    connections.emplace_back(dialog->ConnectEscape([this] { Close(); }));
+    dialog->GetLuaObject(state);
+
+    background = new GUI::Frame;
+    background->SetName("SnapShotBackground");
+    dialog->GetContent().Insert(background);
+    shadowLayer = new GUI::GraphLayer;
+    shadowLayer->SetColor(0xFF000000);
+    arrowLayer = new GUI::GraphLayer;
+    arrowLayer->SetColor(0xFFFF0000);
+    for (GUI::GraphLayer* const layer : {shadowLayer, arrowLayer}) {
+        layer->SetPainter([](const GUI::GraphLayer&) {});
+        dialog->GetContent().Insert(layer);
+    }
+    connections.emplace_back(arrowLayer->Connect("clicked()", [this] { SaveAndClose(); }));
+    connections.emplace_back(arrowLayer->Connect("mouse_move()", [this] { DrawArrow(); }));
+
+    texture = GUI::TextureHandler::LoadTexture(screenshotPath);
+    if (texture) {
+        const auto showTexture = [this] {
+            GUI::TextureProperties properties;
+            properties.name = "SnapShot";
+            properties.right = static_cast<float>(texture->GetWidth());
+            properties.bottom = static_cast<float>(texture->GetHeight());
+            arrowLayer->ComputeLayoutIfNeeded();
+            background->ShowTexture(properties, arrowLayer->GetWidth(), arrowLayer->GetHeight());
+        };
+        showTexture();
+        connections.emplace_back(texture->ConnectReloaded(showTexture));
+    }
+    DrawArrow();
+    if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance())
+        gui->GetRootHandler().Push(dialog.get());
+}
+
+void ScreenshotAnnotater::DrawArrow()
+{
+    arrowLayer->RemoveAllPointStores();
+    shadowLayer->RemoveAllPointStores();
+    arrowLayer->ComputeLayoutIfNeeded();
+    const float width = arrowLayer->GetWidth();
+    const float height = arrowLayer->GetHeight();
+    int mouseX = 0;
+    int mouseY = 0;
+    if (mousePosition)
+        mousePosition(mouseX, mouseY);
+    const float x = static_cast<float>(mouseX);
+    const float y = height - static_cast<float>(mouseY);
+    const float s = static_cast<float>(kArrowSize);
+    GUI::GraphLayer::PointStore store;
+    store.extentX = width;
+    store.extentY = height;
+    store.points = {{x, y + s / 4}, {x - s / 2, y + s / 2}, {x + s / 2, y - s / 2}, {x - s / 2, y + s / 2},
+                    {x - s / 4, y}};
+    arrowLayer->AddPointStore(store);
+    store.offsetX = 1.0f;
+    store.offsetY = 1.0f;
+    shadowLayer->AddPointStore(store);
+}
+
+void ScreenshotAnnotater::SaveAndClose()
+{
+    std::string result;
+    ApplicationParameters* const parameters = ApplicationParameters::PeekInstance();
+    if (parameters && parameters->HasScreenshotHook())
+        result = parameters->TakeScreenshot(boost::filesystem::path(screenshotPath).parent_path().generic_string());
+    const LuaPlus::LuaObject function = callback;
+    Close();
+    if (function.IsFunction())
+        LUA::GuardedCall(function, result);
+}
+
+void ScreenshotAnnotater::Close()
+{
+    PopTopDialog();
+    if (self) {
+        Closed().push_back(self);
+        self.reset();
+    }
+}
+
+} // namespace QAL

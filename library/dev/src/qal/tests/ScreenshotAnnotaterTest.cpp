@@ -1,0 +1,126 @@
+#include "qal/ScreenshotAnnotater.h"
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "gui/Dialog.h"
+#include "gui/Frame.h"
+#include "gui/GraphLayer.h"
+#include "gui/TextureHandler.h"
+#include "gui/WindowHandler.h"
+#include "luaplus/LuaState.h"
+#include "qal/ApplicationParameters.h"
+
+namespace {
+
+int mouseX = 0;
+int mouseY = 0;
+bool ReadMouse(int& x, int& y)
+{
+    x = mouseX;
+    y = mouseY;
+    return true;
+}
+
+class ScreenshotAnnotaterTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        state = LuaPlus::LuaState::Create(true);
+        gui = GUI::WindowHandler::GetInstance();
+        parameters = QAL::ApplicationParameters::GetInstance();
+        parameters->SetScreenshotHook([this](const std::string& directory) {
+            asked = directory;
+            return std::string("/shots/new.png");
+        });
+        QAL::ScreenshotAnnotater::SetMousePositionSource(&ReadMouse);
+        GUI::TextureHandler::SetLoader([](const std::string& path) {
+            return path == "/shots/old.png" ? std::make_shared<GUI::Texture>(800, 600) : nullptr;
+        });
+    }
+    void TearDown() override
+    {
+        GUI::TextureHandler::SetLoader(nullptr);
+        QAL::ScreenshotAnnotater::SetMousePositionSource(nullptr);
+        QAL::ApplicationParameters::ReleaseInstance();
+        while (!gui->GetRootHandler().IsEmpty())
+            gui->GetRootHandler().Pop();
+        GUI::WindowHandler::ReleaseInstance();
+        LuaPlus::LuaState::Destroy(state);
+    }
+
+    std::shared_ptr<QAL::ScreenshotAnnotater> Open(const std::string& path, const char* callbackCode)
+    {
+        EXPECT_EQ(state->DoString(callbackCode), 0);
+        auto annotater = QAL::ScreenshotAnnotater::Create(path, state->GetGlobals()["callback"]);
+        annotater->Show(state);
+        return annotater;
+    }
+
+    LuaPlus::LuaState* state = nullptr;
+    GUI::WindowHandler* gui = nullptr;
+    QAL::ApplicationParameters* parameters = nullptr;
+    std::string asked;
+};
+
+TEST_F(ScreenshotAnnotaterTest, TheArrowFollowsTheMouseOverTheScreenshot)
+{
+    mouseX = 100;
+    mouseY = 50;
+    auto annotater = Open("/shots/old.png", "callback = nil");
+    annotater->GetArrowLayer()->SetSize(800, 600);
+    EXPECT_EQ(gui->GetRootHandler().GetTop(), annotater->GetDialog());
+    EXPECT_EQ(annotater->GetArrowLayer()->GetColor(), 0xFFFF0000u);
+    EXPECT_EQ(annotater->GetShadowLayer()->GetColor(), 0xFF000000u);
+    ASSERT_TRUE(annotater->GetBackground()->ShowsTexture());
+    EXPECT_EQ(annotater->GetBackground()->GetShownTexture().name, "SnapShot");
+    EXPECT_EQ(annotater->GetBackground()->GetShownTexture().right, 800.0f);
+    EXPECT_EQ(annotater->GetBackground()->GetShownTexture().bottom, 600.0f);
+
+    mouseX = 200;
+    mouseY = 100;
+    annotater->GetArrowLayer()->Call("mouse_move()");
+    ASSERT_EQ(annotater->GetArrowLayer()->GetPointStores().size(), 1u);
+    ASSERT_EQ(annotater->GetShadowLayer()->GetPointStores().size(), 1u);
+    const GUI::GraphLayer::PointStore& arrow = annotater->GetArrowLayer()->GetPointStores()[0];
+    const GUI::GraphLayer::PointStore& shadow = annotater->GetShadowLayer()->GetPointStores()[0];
+    const std::vector<std::pair<float, float>> expected = {{200, 510}, {180, 520}, {220, 480}, {180, 520}, {190, 500}};
+    EXPECT_EQ(arrow.points, expected);
+    EXPECT_EQ(shadow.points, expected);
+    EXPECT_EQ(arrow.offsetX, 0.0f);
+    EXPECT_EQ(shadow.offsetX, 1.0f);
+    EXPECT_EQ(shadow.offsetY, 1.0f);
+    EXPECT_EQ(arrow.extentX, 800.0f);
+    EXPECT_EQ(arrow.extentY, 600.0f);
+}
+
+TEST_F(ScreenshotAnnotaterTest, AClickTakesTheScreenshotAndCallsBack)
+{
+    auto annotater = Open("/shots/old.png", "function callback(path) received = path end");
+    annotater->GetArrowLayer()->Call("clicked()");
+    EXPECT_EQ(asked, "/shots");
+    EXPECT_TRUE(gui->GetRootHandler().IsEmpty());
+    EXPECT_EQ(std::string(state->GetGlobals()["received"].GetString()), "/shots/new.png");
+}
+
+TEST_F(ScreenshotAnnotaterTest, NoFunctionNoTextureAndEscape)
+{
+    auto annotater = Open("/shots/missing.png", "callback = 12");
+    EXPECT_FALSE(annotater->GetBackground()->ShowsTexture());
+    EXPECT_EQ(annotater->GetArrowLayer()->GetPointStores().size(), 1u);
+    annotater->GetArrowLayer()->Call("clicked()");
+    EXPECT_EQ(asked, "/shots");
+    EXPECT_TRUE(gui->GetRootHandler().IsEmpty());
+
+    asked.clear();
+    auto escaped = Open("/shots/old.png", "function callback(path) received = path end");
+    escaped->GetDialog()->OnQuit();
+    EXPECT_TRUE(gui->GetRootHandler().IsEmpty());
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(state->GetGlobals()["received"].IsNil());
+}
+
+} // namespace
