@@ -12,6 +12,7 @@ PACKAGES=(
   libboost-all-dev libgc-dev liblog4cxx-dev libsdl2-dev zlib1g-dev libicu-dev libfribidi-dev libzip-dev
   libxerces-c-dev libxalan-c-dev liblua5.1-0-dev libode-dev libloki-dev
   libglm-dev
+  libpoco-dev libsqlite3-dev
 )
 
 missing=()

@@ -7,6 +7,8 @@
 
 #include "dpy/Core.h"
 #include "gaf/CommandServerComponent.h"
+#include "gaf/DownloadComponent.h"
+#include "gaf/FileDownloaderWatcherComponent.h"
 #include "gaf/GameEngineComponent.h"
 #include "gaf/GameInitializer.h"
 #include "gaf/BaseInitializer.h"
@@ -194,7 +196,9 @@ void GameEngine::CreateComponents()
 {
     AddComponent(new CommandServerComponent);
     AddComponent(new LogWatcherComponent);
+    AddComponent(new DownloadComponent);
     AddComponent(new RealTimeComponent);
+    AddComponent(new FileDownloaderWatcherComponent);
     AddComponent(new LuaComponentManagerComponent);
     for (InitializableComponent* component : initializer.GetComponents())
         component->AttachToGameEngine(*this);

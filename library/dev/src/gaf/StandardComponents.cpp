@@ -8,6 +8,7 @@
 #include "gaf/GameInitializer.h"
 #include "gaf/LibraryFileRedirection.h"
 #include "gaf/LuaGlobals.h"
+#include "gaf/XMLNetAccessor.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
@@ -57,6 +58,9 @@ bool XmlInitializer::Initialize(GameInitializer&)
 {
     if (!XML::Initialize())
         return false;
+    // One for the process: the parser keeps pointing at it across initializers.
+    static XMLNetAccessor* const accessor = new XMLNetAccessor;
+    XML::SetNetAccessor(accessor);
     RedirectXmlParserFiles();
     return true;
 }

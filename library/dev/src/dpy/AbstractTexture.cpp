@@ -1,0 +1,67 @@
+#include "dpy/AbstractTexture.h"
+
+#include <memory>
+
+#include "sys/Log.h"
+#include "sys/MemFile.h"
+#include "sys/MultiFileSystem.h"
+
+namespace DPY {
+
+static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
+
+AsynchronouslyLoadableTexture::~AsynchronouslyLoadableTexture() = default;
+
+bool AsynchronouslyLoadableTexture::NeedsLoading() const
+{
+    if (IsLoaded())
+        return false;
+    return !GetFilePath().empty();
+}
+
+bool AsynchronouslyLoadableTexture::RequestLoad()
+{
+    if (!NeedsLoading())
+        return true;
+    return LoadNow();
+}
+
+AbstractTexture::AbstractTexture(const std::string& name) : name(name) {}
+
+AbstractTexture::~AbstractTexture() = default;
+
+bool AbstractTexture::NeedsLoading() const
+{
+    return filePathChanged || AsynchronouslyLoadableTexture::NeedsLoading();
+}
+
+bool AbstractTexture::LoadNow()
+{
+    filePathChanged = false;
+    const bool loaded = LoadFromFile(GetFilePath());
+    if (loaded)
+        NotifyChange();
+    return loaded;
+}
+
+bool AbstractTexture::LoadFromFile(const std::string& path)
+{
+    SYS::MultiFileSystem& files = SYS::MultiFileSystem::Instance();
+    if (!files.Exists(path)) {
+        SYS_LOG_ERROR(logger, "AbstractTexture", "Unable to load texture from path %s, it doesn't exist", path.c_str());
+        return false;
+    }
+    const std::unique_ptr<SYS_MemFile> file(files.OpenReadOnlyMem(path));
+    if (!file || file->GetSize() == 0 || !file->GetData())
+        return false;
+    return LoadFromFileInMemory(file->GetData(), file->GetSize(), true);
+}
+
+void AbstractTexture::SetFilePath(const std::string& path)
+{
+    if (path != filePath)
+        filePathChanged = true;
+    filePath = path;
+}
+
+} // namespace DPY

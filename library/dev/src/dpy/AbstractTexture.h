@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "dpy/GraphicallyChangeable.h"
+
+namespace DPY {
+
+class Image;
+
+// What lets a texture's pixels come later, at once or in the background;
+// while they are missing, the loading colour is drawn.
+class AsynchronouslyLoadableTexture
+{
+public:
+    static const uint32_t kDefaultLoadingColour = 0xFF7F7F7Fu;
+    static const uint32_t kDefaultLoadingPriority = 0xFFFFFFFFu;
+
+    AsynchronouslyLoadableTexture() = default;
+    virtual ~AsynchronouslyLoadableTexture();
+
+    virtual bool Unload() { return false; }
+    // The device texture exists.
+    virtual bool IsLoaded() const = 0;
+    virtual bool NeedsLoading() const;
+    virtual bool IsAsynchronous() const { return asynchronous; }
+    virtual bool LoadNow() = 0;
+    virtual const std::string& GetFilePath() const = 0;
+
+    // Loads the pixels when they are needed. Until the background loading
+    // thread takes textures, they load at once here.
+    bool RequestLoad();
+
+    void SetAsynchronous(bool value) { asynchronous = value; }
+    void SetLoadingColour(uint32_t argb) { loadingColour = argb; }
+    uint32_t GetLoadingColour() const { return loadingColour; }
+    // Breaks ties between textures waiting for a download: smaller first.
+    void SetLoadingPriority(uint32_t value) { loadingPriority = value; }
+    uint32_t GetLoadingPriority() const { return loadingPriority; }
+    void MarkUnloaded() { unloaded = true; }
+    bool IsUnloaded() const { return unloaded; }
+    int32_t GetUnusedCount() const { return unusedCount; }
+    void SetUnusedCount(int32_t value) { unusedCount = value; }
+
+private:
+    uint32_t loadingColour = kDefaultLoadingColour;
+    int32_t unusedCount = -1;
+    bool unloaded = false;
+    bool asynchronous = false;
+    uint32_t loadingPriority = kDefaultLoadingPriority;
+};
+
+// Every picture the game draws. The object exists before its pixels: the
+// back end loads them from a file, from memory or from an image.
+class AbstractTexture : public GraphicallyChangeable, public AsynchronouslyLoadableTexture
+{
+public:
+    explicit AbstractTexture(const std::string& name);
+    ~AbstractTexture() override;
+
+    // Back end.
+    virtual bool LoadFromImage(const Image& image) = 0;
+    virtual bool LoadFromFileInMemory(const void* data, std::size_t size, bool dynamic) = 0;
+
+    // Also when the file path changed since the last load.
+    bool NeedsLoading() const override;
+    // Loads the file path's file; on success the users are told.
+    bool LoadNow() override;
+    // Through the multi file system; false (logged) when the file is missing.
+    bool LoadFromFile(const std::string& path);
+
+    const std::string& GetName() const { return name; }
+    // The path the texture was asked for by (what the handler or a loader found).
+    const std::string& GetSourceUri() const { return sourceUri; }
+    void SetSourceUri(const std::string& uri) { sourceUri = uri; }
+    const std::string& GetFilePath() const override { return filePath; }
+    // A different path marks the file path as changed, so the texture loads again.
+    void SetFilePath(const std::string& path);
+    bool HasFilePath() const { return !filePath.empty(); }
+    bool IsFilePathChanged() const { return filePathChanged; }
+
+private:
+    std::string name;
+    std::string sourceUri;
+    bool filePathChanged = false;
+    std::string filePath;
+};
+
+} // namespace DPY

@@ -1,0 +1,165 @@
+#include "gaf/DownloadComponent.h"
+
+#include <stdexcept>
+
+#include "gaf/DownloadResult.h"
+#include "gaf/FileDownloader.h"
+#include "lua/ErrorReport.h"
+#include "luaplus/LuaFunction.h"
+#include "sys/Log.h"
+
+namespace GAF {
+
+static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
+
+namespace {
+
+std::string UrlOf(const LuaPlus::LuaObject& description)
+{
+    const LuaPlus::LuaObject url = description.IsTable() ? description.GetByName("url") : description;
+    if (!url.IsConvertibleToString())
+        throw std::invalid_argument("AddDownload needs a table with a url or a URL string");
+    return url.ToString();
+}
+
+// A Lua error of one function is reported; the delivery goes on with the next
+// function and the next download.
+template <class... A>
+void Call(const LuaPlus::LuaObject& function, const A&... args)
+{
+    if (!function.IsFunction())
+        return;
+    try {
+        const LuaPlus::LuaFunction<void> call(function);
+        call(args...);
+    } catch (const LuaPlus::LuaException& e) {
+        LUA::ReportException(e);
+    }
+}
+
+} // namespace
+
+UrlToDownloadLua::UrlToDownloadLua(const LuaPlus::LuaObject& description) : UrlToDownload(UrlOf(description))
+{
+    successFunction = description.GetByName("success");
+    failureFunction = description.GetByName("failure");
+    doneFunction = description.GetByName("done");
+    const LuaPlus::LuaObject priority = description.GetByName("priority");
+    if (priority.IsNumber())
+        SetPriority(LuaPlus::NumberTo<uint32_t>(priority.GetNumber()));
+    const LuaPlus::LuaObject cookies = description.GetByName("cookies");
+    if (cookies.IsTable()) {
+        for (LuaPlus::LuaTableIterator it(cookies); it; it.Next()) {
+            // Keys and values that have no text form (tables, functions) are skipped.
+            if (it.GetKey().IsConvertibleToString() && it.GetValue().IsConvertibleToString())
+                AddCookie(it.GetKey().ToString(), it.GetValue().ToString());
+        }
+    }
+}
+
+UrlToDownloadLua::UrlToDownloadLua(const std::string& url, const LuaPlus::LuaObject& function) : UrlToDownload(url)
+{
+    if (function.IsFunction())
+        successFunction = function;
+}
+
+void UrlToDownloadLua::BindLuaHandlers()
+{
+    success.connect([this](const DownloadResult* result, UrlToDownload*) { OnSuccess(result); });
+    failure.connect([this](UrlToDownload*) { OnFailure(); });
+    handlersBound = true;
+}
+
+void UrlToDownloadLua::OnSuccess(const DownloadResult* result)
+{
+    if (successFunction.IsFunction()) {
+        result->FillContentFromFileIfNeeded();
+        LuaPlus::LuaObject table;
+        table.AssignNewTable(successFunction.GetState());
+        table.SetString("contentType", result->GetContentType().c_str());
+        table.SetString("content", reinterpret_cast<const char*>(result->GetContent()), result->GetContentLength());
+        table.SetString("url", result->GetUrl().c_str());
+        Call(successFunction, table);
+    }
+    if (handlersBound && result->IsDeleteAfterUse())
+        delete result;
+    CallDone();
+}
+
+void UrlToDownloadLua::OnFailure()
+{
+    Call(failureFunction);
+    CallDone();
+}
+
+void UrlToDownloadLua::CallDone()
+{
+    Call(doneFunction);
+    // Delivered once: the functions need not stay referenced by the request,
+    // which the Lua table keeps for WaitEnd.
+    successFunction.Reset();
+    failureFunction.Reset();
+    doneFunction.Reset();
+}
+
+void UrlToDownloadLua::WaitEnd()
+{
+    FileDownloader::Get().WaitEnd(this);
+}
+
+LuaPlus::LuaObject UrlToDownloadLua::CreateLuaTable(LuaPlus::LuaState* state)
+{
+    LuaPlus::LuaObject table;
+    table.AssignNewTable(state);
+    table.SetLightUserData("__object", this);
+    table.RegisterObjectDirect("WaitEnd", static_cast<UrlToDownloadLua*>(nullptr), &UrlToDownloadLua::WaitEnd);
+    return table;
+}
+
+DownloadComponent::~DownloadComponent()
+{
+    CancelDownloads();
+}
+
+void DownloadComponent::Compute()
+{
+    ProcessFinishedDownloads();
+}
+
+void DownloadComponent::Release()
+{
+    CancelDownloads();
+}
+
+void DownloadComponent::RegisterLuaFunctions(LuaPlus::LuaObject& table)
+{
+    table.RegisterObjectFunctor("AddDownload", &DownloadComponent::AddDownloadLUA);
+}
+
+int DownloadComponent::AddDownloadLUA(lua_State* L)
+{
+    LuaPlus::LuaState* const state = LuaPlus::LuaState::CastState(L);
+    const LuaPlus::LuaObject description(state, L, 2);
+    UrlToDownloadLua* request = nullptr;
+    if (description.IsTable()) {
+        request = new UrlToDownloadLua(description);
+    } else {
+        const std::string url = UrlOf(description);
+        SYS_LOG_WARN(logger, "DownloadComponent",
+                     "Creating a download with an URL and a callback is deprecated, please pass a table with url and "
+                     "success members");
+        LUA::LogCallStack(L, logger, log4cxx::Level::getWarn());
+        request = new UrlToDownloadLua(url, LuaPlus::LuaObject(state, L, 3));
+    }
+    // The Lua table keeps the request usable by WaitEnd after its delivery.
+    request->AddReference();
+    request->BindLuaHandlers();
+    request->SetDeliverOnDownloaderThread(false);
+    request->SetOwner(this);
+    const uint32_t priority = request->GetPriority();
+    FileDownloader::Get().AddDownload(request, priority);
+    request->CreateLuaTable(state).Push(L);
+    return 1;
+}
+
+} // namespace GAF

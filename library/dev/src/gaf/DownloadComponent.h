@@ -1,0 +1,58 @@
+#pragma once
+
+#include <lua.hpp>
+
+#include "gaf/DownloadOwner.h"
+#include "gaf/GameEngineComponent.h"
+#include "gaf/UrlToDownload.h"
+#include "luaplus/LuaObject.h"
+
+namespace GAF {
+
+// A download described by a Lua table: its success, failure and done
+// functions run on the loop thread when the download component delivers it.
+class UrlToDownloadLua : public UrlToDownload
+{
+public:
+    // From a request table {url, success, failure, done, priority, cookies}.
+    explicit UrlToDownloadLua(const LuaPlus::LuaObject& description);
+    // The deprecated form: a URL and a success function.
+    UrlToDownloadLua(const std::string& url, const LuaPlus::LuaObject& successFunction);
+
+    void BindLuaHandlers();
+    bool AreHandlersBound() const { return handlersBound; }
+
+    // Lua: blocks until the download has ended and runs its functions at once.
+    void WaitEnd();
+
+    // The table AddDownload answers: "__object" and WaitEnd.
+    LuaPlus::LuaObject CreateLuaTable(LuaPlus::LuaState* state);
+
+private:
+    void OnSuccess(const DownloadResult* result);
+    void OnFailure();
+    void CallDone();
+
+    LuaPlus::LuaObject successFunction;
+    LuaPlus::LuaObject failureFunction;
+    LuaPlus::LuaObject doneFunction;
+    bool handlersBound = false;
+};
+
+// GameEngine.Downloader: queues downloads for Lua and delivers them during
+// the engine's compute step.
+class DownloadComponent : public GameEngineComponentWithLuaBindings, public DownloadOwner
+{
+public:
+    DownloadComponent() : GameEngineComponentWithLuaBindings("Downloader") {}
+    ~DownloadComponent() override;
+
+    void Compute() override;
+    void Release() override;
+    void RegisterLuaFunctions(LuaPlus::LuaObject& table) override;
+
+private:
+    int AddDownloadLUA(lua_State* L);
+};
+
+} // namespace GAF

@@ -1,0 +1,726 @@
+#include "gaf/FileDownloader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <istream>
+#include <memory>
+
+#include <Poco/Exception.h>
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/NameValueCollection.h>
+#include <Poco/Net/NetException.h>
+#include <Poco/Timespan.h>
+#include <Poco/URI.h>
+
+#include "gaf/DownloadCache.h"
+#include "gaf/DownloadOwner.h"
+#include "gaf/DownloadResult.h"
+#include "gaf/FileDownloaderWatcherComponent.h"
+#include "gaf/UrlToDownload.h"
+#include "sys/HttpProxy.h"
+#include "sys/Log.h"
+#include "sys/Time.h"
+
+namespace GAF {
+
+static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
+
+// The session of one download, with the checks of its body framing that
+// POCO's readers leave out.
+class DownloadSession : public Poco::Net::HTTPClientSession
+{
+public:
+    DownloadSession(const std::string& host, Poco::UInt16 port) : HTTPClientSession(host, port) {}
+
+    // Bytes the server sent beyond the announced length.
+    bool HasUnreadBytes()
+    {
+        try {
+            return buffered() > 0 || socket().available() > 0;
+        } catch (const Poco::Exception&) {
+            return false;
+        }
+    }
+
+    // A chunked body read straight from the session: POCO's chunked reader
+    // takes a connection cut inside a chunk, or a size that is no number, for
+    // the end of the body.
+    void ReadChunkedBody(SYS::ByteBuffer& bytes)
+    {
+        for (;;) {
+            std::string line = ReadLine();
+            line = line.substr(0, line.find(';'));
+            while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+                line.pop_back();
+            if (line.empty() || line.size() > 8 || line.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                throw Poco::Net::MessageException("Invalid chunk size", line);
+            const std::size_t size = std::stoul(line, nullptr, 16);
+            if (size == 0)
+                break;
+            const std::size_t start = bytes.size();
+            bytes.resize(start + size);
+            std::size_t received = 0;
+            while (received < size) {
+                const int n = read(reinterpret_cast<char*>(bytes.data() + start + received),
+                                   static_cast<std::streamsize>(size - received));
+                if (n <= 0)
+                    throw Poco::Net::MessageException("Truncated chunked body");
+                received += static_cast<std::size_t>(n);
+            }
+            if (!ReadLine().empty())
+                throw Poco::Net::MessageException("Chunk longer than its size");
+        }
+        // Trailer fields up to the empty line; a server that closes right
+        // after the last chunk has sent the whole body.
+        while (peek() != std::char_traits<char>::eof() && !ReadLine().empty()) {
+        }
+    }
+
+private:
+    // Up to the next line feed, without the line end; the body is cut when
+    // the connection ends first.
+    std::string ReadLine()
+    {
+        std::string line;
+        for (;;) {
+            const int c = get();
+            if (c == std::char_traits<char>::eof())
+                throw Poco::Net::MessageException("Truncated chunked body");
+            if (c == '\n')
+                break;
+            if (line.size() > kMaxChunkLine)
+                throw Poco::Net::MessageException("Chunk line too long");
+            line += static_cast<char>(c);
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return line;
+    }
+
+    static const std::size_t kMaxChunkLine = 4096;
+};
+
+// Registers the session that waits on the network for the time of a scope.
+class FileDownloader::ActiveSession
+{
+public:
+    ActiveSession(FileDownloader& downloader, Poco::Net::HTTPClientSession& session) : downloader(downloader)
+    {
+        std::lock_guard<std::mutex> lock(downloader.sessionMutex);
+        previous = downloader.activeSession;
+        downloader.activeSession = &session;
+    }
+    ~ActiveSession()
+    {
+        std::lock_guard<std::mutex> lock(downloader.sessionMutex);
+        downloader.activeSession = previous;
+    }
+    ActiveSession(const ActiveSession&) = delete;
+    ActiveSession& operator=(const ActiveSession&) = delete;
+
+private:
+    FileDownloader& downloader;
+    Poco::Net::HTTPClientSession* previous;
+};
+
+namespace {
+
+const std::size_t kCopyBlockSize = 8192;
+
+std::string ExceptionText(const std::exception& e)
+{
+    // POCO's what() is only the exception's class name.
+    if (const Poco::Exception* const poco = dynamic_cast<const Poco::Exception*>(&e))
+        return poco->displayText();
+    return e.what();
+}
+
+// Only plain HTTP URLs are fetched; anything else would be sent to the wrong
+// port or to no host at all.
+Poco::URI ParseHttpUri(const std::string& url)
+{
+    Poco::URI uri(url);
+    if (uri.getScheme() != "http")
+        throw Poco::InvalidArgumentException("Unsupported URL scheme", uri.getScheme());
+    if (uri.getHost().empty())
+        throw Poco::InvalidArgumentException("URL without host", url);
+    return uri;
+}
+
+std::string PathAndQuery(const Poco::URI& uri)
+{
+    const std::string path = uri.getPathAndQuery();
+    return path.empty() ? "/" : path;
+}
+
+void DropResult(const DownloadResult* result)
+{
+    if (result && result->IsDeleteAfterUse())
+        delete result;
+}
+
+} // namespace
+
+FileDownloader& FileDownloader::Get()
+{
+    if (FileDownloader* const existing = PeekInstance())
+        return *existing;
+    return *GetInstance();
+}
+
+FileDownloader::FileDownloader() : SYS::Thread("GAF::FileDownloader")
+{
+    SYS::HttpProxyDetector detector;
+    detector.Detect();
+    if (detector.HasProxy()) {
+        proxyHost = detector.GetHost();
+        proxyPort = detector.GetPort();
+    }
+    Start();
+}
+
+FileDownloader::~FileDownloader()
+{
+    std::vector<UrlToDownload*> dropped;
+    {
+        std::lock_guard<std::recursive_mutex> currentLock(currentMutex);
+        std::lock_guard<std::recursive_mutex> queueLock(queueMutex);
+        stop = true;
+        cancelCurrent = true;
+        dropped.assign(queue.begin(), queue.end());
+        queue.clear();
+        queueCondition.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> lock(sessionMutex);
+        if (activeSession) {
+            try {
+                activeSession->socket().shutdown();
+            } catch (const Poco::Exception&) {
+                // Not connected yet: the connect fails or times out by itself.
+            }
+        }
+    }
+    Join();
+    for (UrlToDownload* request : dropped)
+        request->RemoveReference();
+    for (FinishedDownload* record : finished) {
+        record->Discard();
+        delete record;
+    }
+    finished.clear();
+}
+
+void FileDownloader::AddDownload(UrlToDownload* request, uint32_t priority)
+{
+    std::lock_guard<std::recursive_mutex> lock(queueMutex);
+    if (stop) {
+        // Nobody will download it: the reference handed over is dropped.
+        request->RemoveReference();
+        return;
+    }
+    if (priority < queue.size())
+        queue.insert(queue.begin() + priority, request);
+    else
+        queue.push_back(request);
+    queueCondition.notify_all();
+}
+
+void FileDownloader::CancelDownload(UrlToDownload* request)
+{
+    bool removed = false;
+    {
+        std::lock_guard<std::recursive_mutex> currentLock(currentMutex);
+        {
+            std::lock_guard<std::recursive_mutex> queueLock(queueMutex);
+            const auto found = std::find(queue.begin(), queue.end(), request);
+            if (found != queue.end()) {
+                queue.erase(found);
+                removed = true;
+            }
+        }
+        if (current == request)
+            cancelCurrent = true;
+    }
+    if (removed)
+        request->RemoveReference();
+}
+
+void FileDownloader::CancelOwnerDownloads(const DownloadOwner* owner)
+{
+    std::vector<UrlToDownload*> dropped;
+    std::vector<FinishedDownload*> droppedFinished;
+    {
+        std::lock_guard<std::recursive_mutex> currentLock(currentMutex);
+        {
+            std::lock_guard<std::recursive_mutex> queueLock(queueMutex);
+            const auto mine = std::stable_partition(queue.begin(), queue.end(),
+                                                    [owner](UrlToDownload* r) { return r->GetOwner() != owner; });
+            dropped.assign(mine, queue.end());
+            queue.erase(mine, queue.end());
+        }
+        if (current && current->GetOwner() == owner)
+            cancelCurrent = true;
+        std::lock_guard<std::mutex> finishedLock(finishedMutex);
+        const auto mine = std::stable_partition(finished.begin(), finished.end(), [owner](FinishedDownload* f) {
+            return f->GetRequest()->GetOwner() != owner;
+        });
+        droppedFinished.assign(mine, finished.end());
+        finished.erase(mine, finished.end());
+    }
+    for (UrlToDownload* request : dropped)
+        request->RemoveReference();
+    for (FinishedDownload* record : droppedFinished) {
+        record->Discard();
+        delete record;
+    }
+}
+
+void FileDownloader::DeliverFinishedDownloads(const DownloadOwner* owner)
+{
+    std::vector<FinishedDownload*> mine;
+    {
+        std::lock_guard<std::mutex> lock(finishedMutex);
+        const auto first = std::stable_partition(finished.begin(), finished.end(), [owner](FinishedDownload* f) {
+            return f->GetRequest()->GetOwner() != owner;
+        });
+        mine.assign(first, finished.end());
+        finished.erase(first, finished.end());
+    }
+    for (FinishedDownload* record : mine) {
+        const std::unique_ptr<FinishedDownload> owned(record);
+        try {
+            owned->Deliver();
+        } catch (const std::exception& e) {
+            // One failing handler does not drop the deliveries after it.
+            SYS_LOG_ERROR(logger, "FileDownloader", "Exception delivering %s: %s", owned->GetRequest()->GetUrl().c_str(),
+                          ExceptionText(e).c_str());
+        }
+    }
+}
+
+bool FileDownloader::IsPendingOrCurrent(const UrlToDownload* request)
+{
+    for (const FinishedDownload* record : finished)
+        if (record->GetRequest() == request)
+            return false;
+    {
+        std::lock_guard<std::recursive_mutex> queueLock(queueMutex);
+        const auto found = std::find(queue.begin(), queue.end(), request);
+        if (found != queue.end()) {
+            UrlToDownload* const moved = *found;
+            queue.erase(found);
+            queue.push_front(moved);
+            return true;
+        }
+    }
+    return current == request;
+}
+
+void FileDownloader::WaitEnd(UrlToDownload* request)
+{
+    // The downloader cannot wait for itself.
+    if (IsCurrentThread())
+        return;
+    FinishedDownload* record = nullptr;
+    {
+        std::unique_lock<std::recursive_mutex> currentLock(currentMutex);
+        std::unique_lock<std::mutex> finishedLock(finishedMutex);
+        while (IsPendingOrCurrent(request)) {
+            // Every change of the state tested above is made under the current
+            // lock and then signalled under the finished lock, which this wait
+            // holds until it sleeps: no signal is missed.
+            currentLock.unlock();
+            finishedCondition.wait(finishedLock);
+            finishedLock.unlock();
+            currentLock.lock();
+            finishedLock.lock();
+        }
+        const auto found = std::find_if(finished.begin(), finished.end(),
+                                        [request](FinishedDownload* f) { return f->GetRequest() == request; });
+        if (found != finished.end()) {
+            record = *found;
+            finished.erase(found);
+        }
+    }
+    if (record) {
+        const std::unique_ptr<FinishedDownload> owned(record);
+        owned->Deliver();
+    }
+}
+
+void FileDownloader::SetCache(DownloadCache* value)
+{
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    cache = value;
+}
+
+DownloadCache* FileDownloader::GetCache()
+{
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return cache;
+}
+
+void FileDownloader::SetDownloadDelay(uint32_t percent)
+{
+    downloadDelay = percent;
+}
+
+uint32_t FileDownloader::GetDownloadDelay()
+{
+    return downloadDelay;
+}
+
+void FileDownloader::SetIgnoreHttpProxy(bool value)
+{
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    ignoreProxy = value;
+}
+
+bool FileDownloader::GetIgnoreHttpProxy()
+{
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return ignoreProxy;
+}
+
+void FileDownloader::SetAcceptLanguage(const std::string& value)
+{
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    acceptLanguage = value;
+}
+
+std::string FileDownloader::GetAcceptLanguage()
+{
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return acceptLanguage;
+}
+
+void FileDownloader::SetWatcher(FileDownloaderWatcherComponent* value)
+{
+    std::lock_guard<std::mutex> lock(watcherMutex);
+    watcher = value;
+}
+
+void FileDownloader::ClearWatcher()
+{
+    std::lock_guard<std::mutex> lock(watcherMutex);
+    watcher = nullptr;
+}
+
+void FileDownloader::NotifyStarted(const std::string& url)
+{
+    std::lock_guard<std::mutex> lock(watcherMutex);
+    if (watcher)
+        watcher->OnDownloadStarted(url);
+}
+
+void FileDownloader::NotifyAnswered(const std::string& url)
+{
+    std::lock_guard<std::mutex> lock(watcherMutex);
+    if (watcher)
+        watcher->OnDownloadAnswered(url);
+}
+
+void FileDownloader::ApplyProxy(Poco::Net::HTTPClientSession& session)
+{
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    if (!proxyHost.empty() && !ignoreProxy)
+        session.setProxy(proxyHost, proxyPort);
+}
+
+UrlToDownload* FileDownloader::TakeNextRequest()
+{
+    for (;;) {
+        {
+            std::unique_lock<std::recursive_mutex> queueLock(queueMutex);
+            queueCondition.wait(queueLock, [this] { return stop || !queue.empty(); });
+            if (stop)
+                return nullptr;
+        }
+        // Taken out and made current in one step, so that a cancel never
+        // misses a request on its way from the queue to the download.
+        std::lock_guard<std::recursive_mutex> currentLock(currentMutex);
+        std::lock_guard<std::recursive_mutex> queueLock(queueMutex);
+        if (stop)
+            return nullptr;
+        if (queue.empty())
+            continue;
+        current = queue.front();
+        queue.pop_front();
+        cancelCurrent = false;
+        currentReported = false;
+        return current;
+    }
+}
+
+void FileDownloader::MainLoop()
+{
+    while (!stop) {
+        UrlToDownload* const request = TakeNextRequest();
+        if (!request)
+            return;
+        DownloadCurrentUrl(request->GetUrl(), 0);
+        std::lock_guard<std::recursive_mutex> currentLock(currentMutex);
+        current = nullptr;
+        request->RemoveReference();
+        NotifyFinished();
+    }
+}
+
+void FileDownloader::NotifyFinished()
+{
+    std::lock_guard<std::mutex> lock(finishedMutex);
+    finishedCondition.notify_all();
+}
+
+bool FileDownloader::IsCurrentCancelled()
+{
+    std::lock_guard<std::recursive_mutex> lock(currentMutex);
+    return stop || cancelCurrent;
+}
+
+void FileDownloader::DownloadCurrentUrl(const std::string& url, unsigned redirects)
+{
+    SYS::RealTimeStopWatch watch;
+    DownloadResult* cached = nullptr;
+    try {
+        const Poco::URI uri = ParseHttpUri(url);
+        DownloadCache* const cache = GetCache();
+        if (cache)
+            cached = cache->Find(url);
+        if (cached && !cached->IsExpired()) {
+            DownloadResult* const fresh = cached;
+            cached = nullptr;
+            OnDownloadSucceeded(fresh);
+            return;
+        }
+
+        uint32_t timeOut = 0;
+        std::map<std::string, std::string> cookies;
+        {
+            std::lock_guard<std::recursive_mutex> lock(currentMutex);
+            timeOut = current->GetTimeOut();
+            cookies = current->GetCookies();
+        }
+        DownloadSession session(uri.getHost(), uri.getPort());
+        ApplyProxy(session);
+        session.setTimeout(Poco::Timespan(static_cast<long>(timeOut), 0));
+
+        Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, PathAndQuery(uri),
+                                       Poco::Net::HTTPMessage::HTTP_1_1);
+        const std::string language = GetAcceptLanguage();
+        if (!language.empty())
+            request.set("Accept-Language", language);
+        if (cached) {
+            request.set("If-Modified-Since", FormatHttpDate(cached->GetLastModified()));
+            if (!cached->GetEntityTag().empty())
+                request.set("If-None-Match", cached->GetEntityTag());
+        }
+        if (!cookies.empty()) {
+            Poco::Net::NameValueCollection values;
+            for (const auto& cookie : cookies)
+                values.add(cookie.first, cookie.second);
+            request.setCookies(values);
+        }
+
+        NotifyStarted(url);
+        SYS_LOG_DEBUG(logger, "FileDownloader", "Starting %s download", url.c_str());
+        watch.Start();
+        const ActiveSession active(*this, session);
+        session.sendRequest(request);
+        Poco::Net::HTTPResponse response;
+        std::istream& body = session.receiveResponse(response);
+        const int status = static_cast<int>(response.getStatus());
+        SYS_LOG_DEBUG(logger, "FileDownloader", "HTTP status %d for url %s", status, url.c_str());
+        NotifyAnswered(url);
+
+        if (IsCurrentCancelled()) {
+            DropResult(cached);
+            return;
+        }
+        if (status == Poco::Net::HTTPResponse::HTTP_NOT_MODIFIED) {
+            if (!cached) {
+                // Nothing was cached, so nothing was asked conditionally.
+                SYS_LOG_WARN(logger, "FileDownloader", "Error %d trying to download %s", status, url.c_str());
+                OnDownloadFailed();
+                return;
+            }
+            if (cache)
+                cache->Set(*cached);
+            DownloadResult* const confirmed = cached;
+            cached = nullptr;
+            OnDownloadSucceeded(confirmed);
+            return;
+        }
+        DropResult(cached);
+        cached = nullptr;
+        if (status == Poco::Net::HTTPResponse::HTTP_OK)
+            HandleDownloadOk(url, session, response, body, watch);
+        else if (status == 301 || status == 302 || status == 303)
+            HandleRedirect(url, response, redirects);
+        else {
+            SYS_LOG_WARN(logger, "FileDownloader", "Error %d trying to download %s", status, url.c_str());
+            OnDownloadFailed();
+        }
+    } catch (const std::exception& e) {
+        DropResult(cached);
+        SYS_LOG_ERROR(logger, "FileDownloader", "Exception trying to download %s: %s in %fms", url.c_str(),
+                      ExceptionText(e).c_str(), watch.IsStarted() ? watch.GetElapsed() : 0.0);
+        NotifyAnswered(url);
+        // A handler that threw after its report must not get a failure too.
+        bool reported = false;
+        {
+            std::lock_guard<std::recursive_mutex> lock(currentMutex);
+            reported = currentReported;
+        }
+        if (!reported)
+            OnDownloadFailed();
+    }
+}
+
+void FileDownloader::HandleDownloadOk(const std::string& url, DownloadSession& session,
+                                      const Poco::Net::HTTPResponse& response, std::istream& body,
+                                      const SYS::RealTimeStopWatch& watch)
+{
+    SYS_LOG_DEBUG(logger, "FileDownloader", "Download OK for %s with content type %s", url.c_str(),
+                  response.getContentType().c_str());
+    SYS::ByteBuffer bytes;
+    if (response.getChunkedTransferEncoding()) {
+        session.ReadChunkedBody(bytes);
+    } else {
+        // A failure inside the stream comes out as the exception that caused it.
+        body.exceptions(std::ios::badbit);
+        char block[kCopyBlockSize];
+        while (body) {
+            body.read(block, sizeof block);
+            const std::streamsize count = body.gcount();
+            if (count > 0)
+                bytes.insert(bytes.end(), block, block + count);
+        }
+    }
+    if (response.hasContentLength() && !response.getChunkedTransferEncoding()) {
+        const std::streamsize announced = response.getContentLength64();
+        if (static_cast<std::streamsize>(bytes.size()) < announced)
+            throw Poco::Net::MessageException("Truncated body", url);
+        // The fixed-length reader stops at the announced length; more bytes
+        // mean a broken or hostile answer.
+        if (session.HasUnreadBytes())
+            throw Poco::Net::MessageException("Body longer than its announced length", url);
+    }
+
+    const double t = watch.GetElapsed();
+    SYS_LOG_DEBUG(logger, "FileDownloader", "Downloaded %s in %fms, at %f bps", url.c_str(), t,
+                  t > 0.0 ? static_cast<double>(bytes.size()) / t / 1000.0 : 0.0);
+    const double m = static_cast<double>(bytes.size()) / static_cast<double>(maximumRate) * 1000.0;
+    if (m > t)
+        SYS::Thread::Sleep(static_cast<uint32_t>(m - t));
+
+    DownloadResult* const result = new DownloadResult;
+    result->SetUrl(url);
+    result->SetContentType(response.getContentType());
+    result->SetContent(bytes.data(), bytes.size());
+    if (response.has("Last-Modified"))
+        result->SetLastModified(response.get("Last-Modified"));
+    else
+        result->SetLastModifiedToNow();
+    if (response.has("Expires"))
+        result->SetExpires(response.get("Expires"));
+    if (response.has("ETag"))
+        result->SetEntityTag(response.get("ETag"));
+
+    if (DownloadCache* const cache = GetCache()) {
+        if (response.has("Pragma") && response.get("Pragma") == "no-cache")
+            cache->Remove(url);
+        else if (result->GetContentLength() != 0)
+            cache->Set(*result);
+        else
+            cache->Remove(url);
+    }
+    OnDownloadSucceeded(result);
+
+    const uint32_t pause = static_cast<uint32_t>(std::floor(downloadDelay * t / 100.0 + 0.5));
+    if (pause > 0) {
+        std::unique_lock<std::recursive_mutex> lock(queueMutex);
+        queueCondition.wait_for(lock, std::chrono::milliseconds(pause), [this] { return stop.load(); });
+    }
+}
+
+void FileDownloader::HandleRedirect(const std::string& url, const Poco::Net::HTTPResponse& response,
+                                    unsigned redirects)
+{
+    const int status = static_cast<int>(response.getStatus());
+    if (!response.has("Location")) {
+        SYS_LOG_ERROR(logger, "FileDownloader", "Received code %d for %s, but no Location header", status, url.c_str());
+        // Reported as a failure, so that callers waiting for an end (the
+        // one-at-a-time texture loader, the geolocation) go on.
+        OnDownloadFailed();
+        return;
+    }
+    if (redirects >= kMaxRedirects) {
+        SYS_LOG_ERROR(logger, "FileDownloader", "Too many redirects (%u) for %s", redirects, url.c_str());
+        OnDownloadFailed();
+        return;
+    }
+    const Poco::URI target(Poco::URI(url), response.get("Location"));
+    DownloadCurrentUrl(target.toString(), redirects + 1);
+}
+
+void FileDownloader::OnDownloadSucceeded(const DownloadResult* result)
+{
+    Report(result);
+}
+
+void FileDownloader::OnDownloadFailed()
+{
+    Report(nullptr);
+}
+
+void FileDownloader::Report(const DownloadResult* result)
+{
+    std::lock_guard<std::recursive_mutex> currentLock(currentMutex);
+    currentReported = true;
+    if (stop || cancelCurrent || !current) {
+        DropResult(result);
+        return;
+    }
+    if (current->GetDeliverOnDownloaderThread()) {
+        current->FireSignals(result);
+    } else {
+        FinishedDownload* const record = new FinishedDownload(current, result);
+        std::lock_guard<std::mutex> finishedLock(finishedMutex);
+        finished.push_back(record);
+    }
+    NotifyFinished();
+}
+
+bool FileDownloader::CanKeepInCache(const std::string& url)
+{
+    try {
+        const Poco::URI uri = ParseHttpUri(url);
+        Poco::Net::HTTPClientSession session(uri.getHost(), uri.getPort());
+        ApplyProxy(session);
+        Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_HEAD, PathAndQuery(uri),
+                                       Poco::Net::HTTPMessage::HTTP_1_1);
+        const std::string language = GetAcceptLanguage();
+        if (!language.empty())
+            request.set("Accept-Language", language);
+        SYS_LOG_DEBUG(logger, "FileDownloader", "Checking url %s", url.c_str());
+        session.sendRequest(request);
+        Poco::Net::HTTPResponse response;
+        session.receiveResponse(response);
+        const int status = static_cast<int>(response.getStatus());
+        SYS_LOG_DEBUG(logger, "FileDownloader", "HTTP status %d for url %s", status, url.c_str());
+        if (status == Poco::Net::HTTPResponse::HTTP_NOT_FOUND)
+            return false;
+        return !(response.has("Pragma") && response.get("Pragma") == "no-cache");
+    } catch (const std::exception& e) {
+        SYS_LOG_ERROR(logger, "FileDownloader", "Exception trying to download %s: %s", url.c_str(),
+                      ExceptionText(e).c_str());
+        return false;
+    }
+}
+
+} // namespace GAF

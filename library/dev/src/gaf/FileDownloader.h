@@ -1,0 +1,141 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sys/Singleton.h"
+#include "sys/Thread.h"
+
+namespace Poco { namespace Net {
+class HTTPClientSession;
+class HTTPResponse;
+} } // namespace Poco::Net
+
+namespace SYS { class RealTimeStopWatch; }
+
+namespace GAF {
+
+class DownloadCache;
+class DownloadSession;
+class DownloadOwner;
+class DownloadResult;
+class FileDownloaderWatcherComponent;
+class FinishedDownload;
+class UrlToDownload;
+
+// The one thread that makes every plain HTTP download of the client, one at
+// a time: cache lookup, conditional GET, redirects, time-outs, cookies, the
+// user's proxy, and a pause after each transfer.
+//
+// Locks are taken in this order: current, finished, queue. Callbacks
+// delivered on this thread run under the current lock, so once a cancel
+// returns no callback of the cancelled requests is running or will run.
+class FileDownloader : public SYS::Thread, public SYS::Singleton<FileDownloader>
+{
+public:
+    static const uint32_t kDefaultDownloadDelay = 100;
+    static const unsigned kMaxRedirects = 10;
+
+    ~FileDownloader() override;
+
+    // The instance, created when there is none; takes no reference once it exists.
+    static FileDownloader& Get();
+
+    // Takes over the caller's reference. A priority below the queue length is
+    // the index the request is inserted at (0: the front); others append.
+    void AddDownload(UrlToDownload* request, uint32_t priority);
+    void CancelDownload(UrlToDownload* request);
+    // Queued and current requests of the owner, and its results not yet
+    // delivered, which are dropped so that no later object at the same address
+    // receives them.
+    void CancelOwnerDownloads(const DownloadOwner* owner);
+    // The owner's finished downloads, in completion order, on the calling thread.
+    void DeliverFinishedDownloads(const DownloadOwner* owner);
+    // Moves a queued request to the front and blocks until it has ended; its
+    // finished download, if it waits for delivery, is delivered here.
+    void WaitEnd(UrlToDownload* request);
+
+    void SetCache(DownloadCache* value);
+    DownloadCache* GetCache();
+    void SetDownloadDelay(uint32_t percent);
+    uint32_t GetDownloadDelay();
+    void SetIgnoreHttpProxy(bool value);
+    bool GetIgnoreHttpProxy();
+    void SetAcceptLanguage(const std::string& value);
+    std::string GetAcceptLanguage();
+    const std::string& GetProxyHost() const { return proxyHost; }
+    uint16_t GetProxyPort() const { return proxyPort; }
+
+    void SetWatcher(FileDownloaderWatcherComponent* value);
+    void ClearWatcher();
+
+    // Asked by the disk cache's sanity pass: false when the server no longer
+    // serves the URL (404) or forbids caching it.
+    bool CanKeepInCache(const std::string& url);
+
+protected:
+    void MainLoop() override;
+
+private:
+    friend class SYS::Singleton<FileDownloader>;
+    class ActiveSession;
+
+    FileDownloader();
+
+    UrlToDownload* TakeNextRequest();
+    void DownloadCurrentUrl(const std::string& url, unsigned redirects);
+    void HandleDownloadOk(const std::string& url, DownloadSession& session,
+                          const Poco::Net::HTTPResponse& response, std::istream& body,
+                          const SYS::RealTimeStopWatch& watch);
+    void HandleRedirect(const std::string& url, const Poco::Net::HTTPResponse& response, unsigned redirects);
+    void OnDownloadSucceeded(const DownloadResult* result);
+    void OnDownloadFailed();
+    void Report(const DownloadResult* result);
+    bool IsCurrentCancelled();
+    bool IsPendingOrCurrent(const UrlToDownload* request);
+    void NotifyFinished();
+    void ApplyProxy(Poco::Net::HTTPClientSession& session);
+    void NotifyStarted(const std::string& url);
+    void NotifyAnswered(const std::string& url);
+
+    std::string proxyHost;
+    uint16_t proxyPort = 0;
+    std::atomic<uint32_t> downloadDelay{kDefaultDownloadDelay};
+    uint32_t maximumRate = 0xFFFFFFFFu;
+
+    std::deque<UrlToDownload*> queue;
+    std::recursive_mutex queueMutex;
+    std::condition_variable_any queueCondition;
+
+    std::recursive_mutex currentMutex;
+    UrlToDownload* current = nullptr;
+    bool cancelCurrent = false;
+    // The current request got its success or failure report.
+    bool currentReported = false;
+
+    std::mutex settingsMutex;
+    std::string acceptLanguage;
+    DownloadCache* cache = nullptr;
+    bool ignoreProxy = false;
+
+    std::mutex finishedMutex;
+    std::condition_variable finishedCondition;
+    std::vector<FinishedDownload*> finished;
+
+    std::atomic<bool> stop{false};
+
+    FileDownloaderWatcherComponent* watcher = nullptr;
+    std::mutex watcherMutex;
+
+    // The session waiting on the network, shut down by the destructor so that
+    // it need not wait for a time-out.
+    std::mutex sessionMutex;
+    Poco::Net::HTTPClientSession* activeSession = nullptr;
+};
+
+} // namespace GAF

@@ -1,0 +1,552 @@
+// The download thread against a real HTTP server on the loopback interface.
+#include "gaf/FileDownloader.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gaf/DownloadMemoryCache.h"
+#include "gaf/DownloadOwner.h"
+#include "gaf/FileDownloaderWatcherComponent.h"
+#include "support/DownloadTestSupport.h"
+#include "support/LoopbackHttpServer.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+using GAFTest::LoopbackHttpServer;
+using GAFTest::MakeRequest;
+using GAFTest::Outcome;
+using GAFTest::RecordedRequest;
+
+bool HasLineStartingWith(const TST::LogCapture& capture, const std::string& prefix, const std::string& level)
+{
+    for (const TST::LogEntry& entry : capture.Entries())
+        if (entry.level == level && entry.message.compare(0, prefix.size(), prefix) == 0)
+            return true;
+    return false;
+}
+
+// Holds a handler until opened, so that requests pile up in the queue.
+class Gate
+{
+public:
+    void Open() { open = true; }
+    bool WaitOpen(LoopbackHttpServer& server)
+    {
+        for (int i = 0; i < 2000 && !open; ++i)
+            if (!server.Sleep(5))
+                return false;
+        return open;
+    }
+
+private:
+    std::atomic<bool> open{false};
+};
+
+class TestOwner : public GAF::DownloadOwner
+{
+};
+
+// Tells when it is deleted, to see references given back.
+class TracedRequest : public GAF::UrlToDownload
+{
+public:
+    TracedRequest(const std::string& url, std::atomic<int>& deleted) : UrlToDownload(url), deleted(deleted) {}
+
+protected:
+    ~TracedRequest() override { ++deleted; }
+
+private:
+    std::atomic<int>& deleted;
+};
+
+class FileDownloaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { downloader = &GAFTest::FreshDownloader(); }
+    void TearDown() override
+    {
+        GAFTest::ReleaseDownloader();
+        while (GAF::DownloadMemoryCache::PeekInstance())
+            GAF::DownloadMemoryCache::ReleaseInstance();
+    }
+
+    std::shared_ptr<Outcome> Download(const std::string& url, uint32_t priority = GAF::UrlToDownload::kDefaultPriority)
+    {
+        auto outcome = std::make_shared<Outcome>();
+        GAF::UrlToDownload* const request = MakeRequest(url, outcome);
+        request->SetPriority(priority);
+        downloader->AddDownload(request, priority);
+        return outcome;
+    }
+
+    // Routes a handler that waits for the gate before it answers.
+    void RouteBlocker(Gate& gate)
+    {
+        server.Route("/blocker", [this, &gate](const RecordedRequest&, Poco::Net::HTTPServerResponse& response) {
+            gate.WaitOpen(server);
+            response.sendBuffer("b", 1);
+        });
+    }
+
+    std::vector<std::string> ServedPaths() const
+    {
+        std::vector<std::string> paths;
+        for (const RecordedRequest& request : server.Requests())
+            paths.push_back(request.path);
+        return paths;
+    }
+
+    LoopbackHttpServer server;
+    GAF::FileDownloader* downloader = nullptr;
+};
+
+} // namespace
+
+TEST_F(FileDownloaderTest, PriorityIsTheQueueIndexAndZeroIsServedFirst)
+{
+    Gate gate;
+    RouteBlocker(gate);
+    for (const char* path : {"/a", "/b", "/c", "/d", "/e"})
+        server.Route(path, LoopbackHttpServer::Body(path));
+    const auto blocker = Download(server.Url("/blocker"));
+    ASSERT_TRUE(GAFTest::WaitUntil([&] { return server.CountFor("/blocker") == 1; }));
+    Download(server.Url("/a"));
+    Download(server.Url("/b"), 4294967295u);
+    Download(server.Url("/c"), 0);
+    Download(server.Url("/d"), 1);
+    const auto last = Download(server.Url("/e"), 99);
+    gate.Open();
+    ASSERT_TRUE(last->WaitDone());
+    EXPECT_EQ(ServedPaths(), (std::vector<std::string>{"/blocker", "/c", "/d", "/a", "/b", "/e"}));
+}
+
+TEST_F(FileDownloaderTest, SuccessCarriesBodyHeadersAndDatesThenDone)
+{
+    server.Route("/page", LoopbackHttpServer::Body("<html/>", "text/html",
+                                                   {{"Last-Modified", "Tue, 15 Nov 1994 12:45:26 GMT"},
+                                                    {"ETag", "\"v1\""},
+                                                    {"Expires", "Thu, 01 Dec 2094 16:00:00 GMT"}}));
+    GAF::DownloadMemoryCache* const cache = GAF::DownloadMemoryCache::GetInstance();
+    downloader->SetCache(cache);
+    downloader->SetAcceptLanguage("pt-br");
+    const auto outcome = Download(server.Url("/page"));
+    ASSERT_TRUE(outcome->WaitDone());
+    EXPECT_EQ(outcome->successes, 1);
+    EXPECT_EQ(outcome->failures, 0);
+    EXPECT_EQ(outcome->content, "<html/>");
+    EXPECT_EQ(outcome->contentType, "text/html");
+    EXPECT_EQ(outcome->entityTag, "\"v1\"");
+    EXPECT_EQ(server.Requests().at(0).Header("Accept-Language"), "pt-br");
+
+    const GAF::DownloadResult* const stored = cache->Find(server.Url("/page"));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(GAF::FormatHttpDate(stored->GetLastModified()), "Tue, 15 Nov 1994 12:45:26 GMT");
+    EXPECT_FALSE(stored->IsExpired());
+
+    // A fresh cached result is delivered without a request and the watcher
+    // hears nothing of it.
+    GAF::FileDownloaderWatcherComponent watcher;
+    downloader->SetWatcher(&watcher);
+    std::vector<std::string> started;
+    watcher.GetStartedSignal().connect([&started](const std::string& url) { started.push_back(url); });
+    const auto again = Download(server.Url("/page"));
+    ASSERT_TRUE(again->WaitDone());
+    watcher.Compute();
+    EXPECT_EQ(again->content, "<html/>");
+    EXPECT_TRUE(again->fromCache);
+    EXPECT_EQ(server.CountFor("/page"), 1u);
+    EXPECT_TRUE(started.empty());
+    downloader->ClearWatcher();
+    downloader->SetCache(nullptr);
+}
+
+TEST_F(FileDownloaderTest, ExpiredCachedResultIsAskedForConditionallyAnd304DeliversIt)
+{
+    int served = 0;
+    server.Route("/doc", [&served](const RecordedRequest& request, Poco::Net::HTTPServerResponse& response) {
+        if (++served > 1 && request.Header("If-None-Match") == "\"e1\"") {
+            response.setStatus(Poco::Net::HTTPResponse::HTTP_NOT_MODIFIED);
+            response.setContentLength(0);
+            response.send();
+            return;
+        }
+        // No Expires: the result is expired at once.
+        response.set("Last-Modified", "Wed, 21 Oct 2015 07:28:00 GMT");
+        response.set("ETag", "\"e1\"");
+        response.sendBuffer("body", 4);
+    });
+    downloader->SetCache(GAF::DownloadMemoryCache::GetInstance());
+    ASSERT_TRUE(Download(server.Url("/doc"))->WaitDone());
+    const auto second = Download(server.Url("/doc"));
+    ASSERT_TRUE(second->WaitDone());
+    EXPECT_EQ(second->successes, 1);
+    EXPECT_EQ(second->content, "body");
+    const std::vector<RecordedRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(requests[0].HasHeader("If-Modified-Since"));
+    EXPECT_EQ(requests[1].Header("If-Modified-Since"), "Wed, 21 Oct 2015 07:28:00 GMT");
+    EXPECT_EQ(requests[1].Header("If-None-Match"), "\"e1\"");
+    downloader->SetCache(nullptr);
+}
+
+TEST_F(FileDownloaderTest, NotModifiedWithoutACachedResultIsAFailure)
+{
+    server.Route("/nm", LoopbackHttpServer::Status(304));
+    TST::LogCapture capture;
+    const auto outcome = Download(server.Url("/nm"));
+    ASSERT_TRUE(outcome->WaitDone());
+    EXPECT_EQ(outcome->failures, 1);
+    EXPECT_TRUE(capture.Contains("Error 304 trying to download " + server.Url("/nm"), "WARN", "Quarrow.GAF"));
+}
+
+TEST_F(FileDownloaderTest, NotFoundWarnsAndFailsThenDone)
+{
+    TST::LogCapture capture;
+    const auto outcome = Download(server.Url("/missing"));
+    ASSERT_TRUE(outcome->WaitDone());
+    EXPECT_EQ(outcome->successes, 0);
+    EXPECT_EQ(outcome->failures, 1);
+    EXPECT_EQ(outcome->dones, 1);
+    EXPECT_TRUE(capture.Contains("Error 404 trying to download " + server.Url("/missing"), "WARN", "Quarrow.GAF"));
+}
+
+TEST_F(FileDownloaderTest, RedirectsAreFollowedRelativeOrAbsolute)
+{
+    server.Route("/target", LoopbackHttpServer::Body("arrived"));
+    server.Route("/moved", LoopbackHttpServer::Status(301, {{"Location", "/target?x=1"}}));
+    server.Route("/found", LoopbackHttpServer::Status(302, {{"Location", server.Url("/moved")}}));
+    server.Route("/other", LoopbackHttpServer::Status(303, {{"Location", "found"}}));
+    const auto outcome = Download(server.Url("/other"));
+    ASSERT_TRUE(outcome->WaitDone());
+    EXPECT_EQ(outcome->successes, 1);
+    EXPECT_EQ(outcome->content, "arrived");
+    EXPECT_EQ(outcome->url, server.Url("/target?x=1"));
+}
+
+TEST_F(FileDownloaderTest, RedirectWithoutLocationIsLoggedAndReportedAsFailure)
+{
+    server.Route("/nowhere", LoopbackHttpServer::Status(302));
+    TST::LogCapture capture;
+    const auto outcome = Download(server.Url("/nowhere"));
+    ASSERT_TRUE(outcome->WaitDone());
+    EXPECT_TRUE(capture.Contains("Received code 302 for " + server.Url("/nowhere") + ", but no Location header",
+                                 "ERROR", "Quarrow.GAF"));
+    EXPECT_EQ(outcome->successes, 0);
+    EXPECT_EQ(outcome->failures, 1);
+}
+
+TEST_F(FileDownloaderTest, RedirectLoopIsStoppedAfterTenRedirects)
+{
+    server.Route("/loop", LoopbackHttpServer::Status(302, {{"Location", "/loop"}}));
+    TST::LogCapture capture;
+    const auto outcome = Download(server.Url("/loop"));
+    ASSERT_TRUE(outcome->WaitDone());
+    EXPECT_EQ(outcome->failures, 1);
+    EXPECT_EQ(server.CountFor("/loop"), 11u);
+    EXPECT_TRUE(capture.Contains("Too many redirects (10) for " + server.Url("/loop"), "ERROR", "Quarrow.GAF"));
+}
+
+TEST_F(FileDownloaderTest, CookiesOfTheRequestAreSent)
+{
+    server.Route("/cookies", [](const RecordedRequest& request, Poco::Net::HTTPServerResponse& response) {
+        std::string echo;
+        for (const auto& cookie : request.cookies)
+            echo += cookie.first + "=" + cookie.second + ";";
+        response.sendBuffer(echo.data(), echo.size());
+    });
+    auto outcome = std::make_shared<Outcome>();
+    GAF::UrlToDownload* const request = MakeRequest(server.Url("/cookies"), outcome);
+    request->AddCookie("session", "abc");
+    request->AddCookie("b", "2");
+    downloader->AddDownload(request, request->GetPriority());
+    ASSERT_TRUE(outcome->WaitDone());
+    EXPECT_EQ(outcome->content, "b=2;session=abc;");
+}
+
+TEST_F(FileDownloaderTest, SlowServerFailsAfterTheRequestsTimeOut)
+{
+    server.Route("/slow", [this](const RecordedRequest&, Poco::Net::HTTPServerResponse& response) {
+        server.Sleep(5000);
+        response.sendBuffer("late", 4);
+    });
+    TST::LogCapture capture;
+    auto outcome = std::make_shared<Outcome>();
+    GAF::UrlToDownload* const request = MakeRequest(server.Url("/slow"), outcome);
+    request->SetTimeOut(1);
+    const auto start = std::chrono::steady_clock::now();
+    downloader->AddDownload(request, request->GetPriority());
+    ASSERT_TRUE(outcome->WaitDone());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(outcome->failures, 1);
+    EXPECT_LT(seconds, 4.0);
+    EXPECT_TRUE(HasLineStartingWith(capture, "Exception trying to download " + server.Url("/slow") + ": ", "ERROR"));
+}
+
+TEST_F(FileDownloaderTest, BrokenAnswersAreFailuresNeverCrashes)
+{
+    struct Row
+    {
+        const char* what;
+        std::string answer;
+    };
+    const Row rows[] = {
+        {"body longer than its length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n0123456789abcdef"},
+        {"truncated body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789"},
+        {"connection dropped before any answer", ""},
+        {"headers cut", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n"},
+        {"garbage", "\x01\x02 not http at all\r\n\r\n"},
+        {"truncated chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc"},
+        {"bad chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        GAFTest::RawHttpServer raw(row.answer);
+        const auto outcome = Download(raw.Url("/x"));
+        ASSERT_TRUE(outcome->WaitDone());
+        EXPECT_EQ(outcome->successes, 0);
+        EXPECT_EQ(outcome->failures, 1);
+    }
+    // The thread goes on with the next request.
+    server.Route("/fine", LoopbackHttpServer::Body("fine"));
+    const auto fine = Download(server.Url("/fine"));
+    ASSERT_TRUE(fine->WaitDone());
+    EXPECT_EQ(fine->content, "fine");
+}
+
+TEST_F(FileDownloaderTest, UnreachableOrUnsupportedUrlsFailWithTheExceptionLine)
+{
+    std::string closedPort;
+    {
+        LoopbackHttpServer gone;
+        closedPort = gone.Url("/x");
+    }
+    for (const std::string& url : {closedPort, std::string("ftp://127.0.0.1/file"), std::string("http://")}) {
+        SCOPED_TRACE(url);
+        TST::LogCapture capture;
+        const auto outcome = Download(url);
+        ASSERT_TRUE(outcome->WaitDone());
+        EXPECT_EQ(outcome->failures, 1);
+        EXPECT_TRUE(HasLineStartingWith(capture, "Exception trying to download " + url + ": ", "ERROR"));
+    }
+}
+
+TEST_F(FileDownloaderTest, OwnersCollectTheirDownloadsOnTheirOwnThread)
+{
+    server.Route("/owned", LoopbackHttpServer::Body("mine"));
+    TestOwner owner, other;
+    auto outcome = std::make_shared<Outcome>();
+    std::thread::id firedOn;
+    GAF::UrlToDownload* const request = MakeRequest(server.Url("/owned"), outcome, false);
+    request->done.connect([&firedOn](GAF::UrlToDownload*) { firedOn = std::this_thread::get_id(); });
+    request->SetOwner(&owner);
+    downloader->AddDownload(request, request->GetPriority());
+    // A request after it, delivered on the downloader thread, tells when the first is finished.
+    ASSERT_TRUE(Download(server.Url("/owned"))->WaitDone());
+    EXPECT_EQ(outcome->Dones(), 0);
+    other.ProcessFinishedDownloads();
+    EXPECT_EQ(outcome->Dones(), 0);
+    owner.ProcessFinishedDownloads();
+    EXPECT_EQ(outcome->Dones(), 1);
+    EXPECT_EQ(outcome->content, "mine");
+    EXPECT_EQ(firedOn, std::this_thread::get_id());
+}
+
+TEST_F(FileDownloaderTest, CancellingAnOwnerDropsQueuedAndUndeliveredDownloads)
+{
+    Gate gate;
+    RouteBlocker(gate);
+    server.Route("/one", LoopbackHttpServer::Body("1"));
+    std::atomic<int> deleted{0};
+    auto finishedOutcome = std::make_shared<Outcome>();
+    auto queuedOutcome = std::make_shared<Outcome>();
+    {
+        TestOwner owner;
+        GAF::UrlToDownload* const finishedRequest = new TracedRequest(server.Url("/one"), deleted);
+        finishedRequest->SetDeliverOnDownloaderThread(false);
+        finishedRequest->SetOwner(&owner);
+        finishedRequest->done.connect([finishedOutcome](GAF::UrlToDownload*) { ++finishedOutcome->dones; });
+        downloader->AddDownload(finishedRequest, finishedRequest->GetPriority());
+        ASSERT_TRUE(Download(server.Url("/one"))->WaitDone());
+
+        const auto blocker = Download(server.Url("/blocker"));
+        ASSERT_TRUE(GAFTest::WaitUntil([&] { return server.CountFor("/blocker") == 1; }));
+        GAF::UrlToDownload* const queuedRequest = new TracedRequest(server.Url("/one"), deleted);
+        queuedRequest->SetDeliverOnDownloaderThread(false);
+        queuedRequest->SetOwner(&owner);
+        queuedRequest->done.connect([queuedOutcome](GAF::UrlToDownload*) { ++queuedOutcome->dones; });
+        downloader->AddDownload(queuedRequest, queuedRequest->GetPriority());
+        // The owner's destruction cancels both.
+    }
+    EXPECT_EQ(deleted, 2);
+    gate.Open();
+    ASSERT_TRUE(Download(server.Url("/one"))->WaitDone());
+    // A new owner, possibly at the same address, receives nothing.
+    TestOwner later;
+    later.ProcessFinishedDownloads();
+    EXPECT_EQ(finishedOutcome->dones, 0);
+    EXPECT_EQ(queuedOutcome->dones, 0);
+    EXPECT_EQ(server.CountFor("/one"), 3u);
+}
+
+TEST_F(FileDownloaderTest, CancellingTheCurrentRequestAfterItsAnswerSuppressesItsCallbacks)
+{
+    Gate gate;
+    server.Route("/stream", [this, &gate](const RecordedRequest&, Poco::Net::HTTPServerResponse& response) {
+        response.setChunkedTransferEncoding(true);
+        std::ostream& out = response.send();
+        out << "first part";
+        out.flush();
+        gate.WaitOpen(server);
+        out << " and the rest";
+    });
+    GAF::FileDownloaderWatcherComponent watcher;
+    downloader->SetWatcher(&watcher);
+    bool answered = false;
+    watcher.GetAnsweredSignal().connect([&answered](const std::string&) { answered = true; });
+    auto outcome = std::make_shared<Outcome>();
+    GAF::UrlToDownload* const request = MakeRequest(server.Url("/stream"), outcome);
+    request->AddReference();
+    downloader->AddDownload(request, request->GetPriority());
+    ASSERT_TRUE(GAFTest::WaitUntil([&] {
+        watcher.Compute();
+        return answered;
+    }));
+    downloader->CancelDownload(request);
+    gate.Open();
+    ASSERT_TRUE(Download(server.Url("/stream"))->WaitDone());
+    EXPECT_EQ(outcome->Dones(), 0);
+    EXPECT_EQ(outcome->successes, 0);
+    EXPECT_EQ(request->GetReferenceCount(), 1);
+    request->RemoveReference();
+    downloader->ClearWatcher();
+}
+
+TEST_F(FileDownloaderTest, WaitEndMovesTheRequestToTheFrontAndDeliversItOnTheWaitingThread)
+{
+    Gate gate;
+    RouteBlocker(gate);
+    for (const char* path : {"/x", "/y", "/z"})
+        server.Route(path, LoopbackHttpServer::Body(path));
+    TestOwner owner;
+    const auto blocker = Download(server.Url("/blocker"));
+    ASSERT_TRUE(GAFTest::WaitUntil([&] { return server.CountFor("/blocker") == 1; }));
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    GAF::UrlToDownload* last = nullptr;
+    for (const char* path : {"/x", "/y", "/z"}) {
+        outcomes.push_back(std::make_shared<Outcome>());
+        last = MakeRequest(server.Url(path), outcomes.back(), false);
+        last->SetOwner(&owner);
+        downloader->AddDownload(last, last->GetPriority());
+    }
+    last->AddReference();
+    std::thread opener([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        gate.Open();
+    });
+    downloader->WaitEnd(last);
+    opener.join();
+    EXPECT_EQ(outcomes[2]->Dones(), 1);
+    EXPECT_EQ(outcomes[2]->content, "/z");
+    EXPECT_EQ(outcomes[0]->Dones(), 0);
+    // Already ended: returns at once.
+    downloader->WaitEnd(last);
+    last->RemoveReference();
+    ASSERT_TRUE(Download(server.Url("/x"))->WaitDone());
+    const std::vector<std::string> paths = ServedPaths();
+    ASSERT_GE(paths.size(), 3u);
+    EXPECT_EQ(paths[1], "/z");
+    owner.ProcessFinishedDownloads();
+    EXPECT_EQ(outcomes[0]->Dones(), 1);
+    EXPECT_EQ(outcomes[1]->Dones(), 1);
+}
+
+TEST_F(FileDownloaderTest, DownloadDelayPausesForAShareOfTheTransferTime)
+{
+    std::mutex timesMutex;
+    std::vector<std::chrono::steady_clock::time_point> arrivals, departures;
+    server.Route("/timed", [&](const RecordedRequest&, Poco::Net::HTTPServerResponse& response) {
+        {
+            std::lock_guard<std::mutex> lock(timesMutex);
+            arrivals.push_back(std::chrono::steady_clock::now());
+        }
+        server.Sleep(400);
+        response.sendBuffer("t", 1);
+        std::lock_guard<std::mutex> lock(timesMutex);
+        departures.push_back(std::chrono::steady_clock::now());
+    });
+    const auto gapMs = [&](uint32_t delay) {
+        {
+            std::lock_guard<std::mutex> lock(timesMutex);
+            arrivals.clear();
+            departures.clear();
+        }
+        downloader->SetDownloadDelay(delay);
+        Download(server.Url("/timed"));
+        EXPECT_TRUE(Download(server.Url("/timed"))->WaitDone());
+        std::lock_guard<std::mutex> lock(timesMutex);
+        return std::chrono::duration<double, std::milli>(arrivals.at(1) - departures.at(0)).count();
+    };
+    EXPECT_GE(gapMs(100), 350.0);
+    EXPECT_LT(gapMs(0), 350.0);
+}
+
+TEST_F(FileDownloaderTest, DetectedProxyCarriesTheRequestsUnlessIgnored)
+{
+    LoopbackHttpServer proxy;
+    proxy.Route("/", LoopbackHttpServer::Body("via proxy"));
+    server.Route("/direct", LoopbackHttpServer::Body("direct"));
+    const TST::ScopedEnv lower("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.Port())).c_str());
+    const TST::ScopedEnv upper("HTTP_PROXY", nullptr);
+    GAFTest::ReleaseDownloader();
+    downloader = &GAF::FileDownloader::Get();
+    downloader->SetDownloadDelay(0);
+    EXPECT_EQ(downloader->GetProxyHost(), "127.0.0.1");
+    EXPECT_EQ(downloader->GetProxyPort(), proxy.Port());
+
+    const auto proxied = Download(server.Url("/direct"));
+    ASSERT_TRUE(proxied->WaitDone());
+    ASSERT_EQ(proxy.Requests().size(), 1u);
+    EXPECT_EQ(proxy.Requests()[0].uri, server.Url("/direct"));
+    EXPECT_EQ(server.CountFor("/direct"), 0u);
+
+    downloader->SetIgnoreHttpProxy(true);
+    const auto direct = Download(server.Url("/direct"));
+    ASSERT_TRUE(direct->WaitDone());
+    EXPECT_EQ(direct->content, "direct");
+    EXPECT_EQ(proxy.Requests().size(), 1u);
+}
+
+TEST_F(FileDownloaderTest, WatcherHearsTheStartBeforeTheAnswer)
+{
+    server.Route("/watched", LoopbackHttpServer::Body("w"));
+    GAF::FileDownloaderWatcherComponent watcher;
+    downloader->SetWatcher(&watcher);
+    std::vector<std::string> events;
+    watcher.GetStartedSignal().connect([&events](const std::string& url) { events.push_back("started " + url); });
+    watcher.GetAnsweredSignal().connect([&events](const std::string& url) { events.push_back("answered " + url); });
+    ASSERT_TRUE(Download(server.Url("/watched"))->WaitDone());
+    ASSERT_TRUE(Download(server.Url("/missing"))->WaitDone());
+    watcher.Compute();
+    EXPECT_EQ(events, (std::vector<std::string>{"started " + server.Url("/watched"), "started " + server.Url("/missing"),
+                                                "answered " + server.Url("/watched"),
+                                                "answered " + server.Url("/missing")}));
+    downloader->ClearWatcher();
+}
+
+TEST_F(FileDownloaderTest, CanKeepInCacheAsksWithHead)
+{
+    server.Route("/kept", LoopbackHttpServer::Status(200));
+    server.Route("/private", LoopbackHttpServer::Status(200, {{"Pragma", "no-cache"}}));
+    EXPECT_TRUE(downloader->CanKeepInCache(server.Url("/kept")));
+    EXPECT_FALSE(downloader->CanKeepInCache(server.Url("/private")));
+    EXPECT_FALSE(downloader->CanKeepInCache(server.Url("/gone")));
+    EXPECT_EQ(server.Requests().at(0).method, "HEAD");
+}
