@@ -169,7 +169,10 @@ void GameInitializer::ReadCommandLineOptions()
         dataDirectory = variables["datadir"].as<std::string>();
 }
 
-void GameInitializer::RegisterLuaSettings() {}
+void GameInitializer::RegisterLuaSettings()
+{
+    graphicOption.RegisterLua(LUA::GetGlobalState());
+}
 
 bool GameInitializer::Start()
 {
