@@ -57,7 +57,7 @@ private:
 class Immediate2dQuadRenderer : public SYS::Singleton<Immediate2dQuadRenderer>
 {
 public:
-    static const uint32_t kMaxQuadCount = 1024;
+    static constexpr uint32_t kMaxQuadCount = 1024;
 
     struct Batch
     {

@@ -23,8 +23,8 @@ class TextureLoader;
 class TextureHandler
 {
 public:
-    static const uint32_t kDefaultFilter = 0x212;
-    static const uint32_t kDefaultAddressMode = 1;
+    static constexpr uint32_t kDefaultFilter = 0x212;
+    static constexpr uint32_t kDefaultAddressMode = 1;
 
     TextureHandler();
     // Deletes every registered texture.

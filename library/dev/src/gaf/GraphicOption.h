@@ -17,9 +17,9 @@ class GameInitializer;
 class GraphicOption
 {
 public:
-    static const int32_t kCurrentVersion = 2;
+    static constexpr int32_t kCurrentVersion = 2;
     // Video memory at or below which textures stay managed.
-    static const uint32_t kManagedTexturesMemory = 128;
+    static constexpr uint32_t kManagedTexturesMemory = 128;
 
     explicit GraphicOption(GameInitializer* owner = nullptr) : owner(owner) {}
     virtual ~GraphicOption() = default;

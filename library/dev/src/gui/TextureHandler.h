@@ -11,7 +11,7 @@ namespace GUI {
 class TexturePacker
 {
 public:
-    static const uint32_t kDefaultPageSize = 2048;
+    static constexpr uint32_t kDefaultPageSize = 2048;
 
     TexturePacker();
 
