@@ -29,6 +29,10 @@ const char* const FreshPeriod = "1 day";
 const std::string::size_type kUrlPrefixLength = 128;
 // Two connections share the file: a write of one waits for the other's.
 const int kBusyTimeoutMs = 5000;
+// Every lookup writes its access date: with the write-ahead log a commit
+// costs no disk flush, and a crash loses at most the last dates, never the
+// database.
+const char* const JournalSettings = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL";
 
 const char* const CreateTable =
     "CREATE TABLE IF NOT EXISTS files (url VARCHAR NOT NULL,filename VARCHAR NOT NULL,contentType VARCHAR,"
@@ -144,6 +148,7 @@ void DownloadDiskCache::Open()
                 throw std::runtime_error("Could not create " + FilesDirectory());
             mainConnection.Open(databasePath);
             mainConnection.SetBusyTimeout(kBusyTimeoutMs);
+            mainConnection.ExecDML(JournalSettings);
             mainConnection.ExecDML(CreateTable);
             mainConnection.ExecDML(CreateIndex);
             AddNewColumn("lastAccess", "DATETIME");
@@ -164,6 +169,7 @@ void DownloadDiskCache::Open()
             sanityConnectionOpen = false;
             sanityConnection.Open(databasePath);
             sanityConnection.SetBusyTimeout(kBusyTimeoutMs);
+            sanityConnection.ExecDML(JournalSettings);
             sanityConnectionOpen = true;
             sanityCondition.notify_all();
         } catch (const std::exception& e) {

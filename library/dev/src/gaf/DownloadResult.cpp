@@ -4,6 +4,7 @@
 #include <locale>
 #include <memory>
 #include <sstream>
+#include <utility>
 #include <string>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -101,6 +102,14 @@ void DownloadResult::SetContent(const void* data, std::size_t size)
         std::memcpy(buffer->data(), data, size);
     content = std::move(buffer);
     contentLength = static_cast<int32_t>(size);
+    fileName.clear();
+    contentInFile = false;
+}
+
+void DownloadResult::SetContent(SYS::ByteBuffer&& bytes)
+{
+    contentLength = static_cast<int32_t>(bytes.size());
+    content = std::make_shared<const SYS::ByteBuffer>(std::move(bytes));
     fileName.clear();
     contentInFile = false;
 }

@@ -32,6 +32,8 @@ public:
 
     void SetContent(const void* data, std::size_t size);
     void SetContent(const std::string& bytes) { SetContent(bytes.data(), bytes.size()); }
+    // Takes the buffer over without copying it.
+    void SetContent(SYS::ByteBuffer&& bytes);
     // The body is in this file only.
     void SetContentFile(const std::string& path);
 

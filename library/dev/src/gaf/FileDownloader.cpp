@@ -4,8 +4,12 @@
 #include <chrono>
 #include <cmath>
 #include <istream>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
@@ -163,6 +167,19 @@ void DropResult(const DownloadResult* result)
 }
 
 } // namespace
+
+namespace {
+
+thread_local FileDownloader* runningDownloader = nullptr;
+
+} // namespace
+
+FileDownloader* FileDownloader::PeekInstance()
+{
+    if (runningDownloader)
+        return runningDownloader;
+    return SYS::Singleton<FileDownloader>::PeekInstance();
+}
 
 FileDownloader& FileDownloader::Get()
 {
@@ -458,6 +475,7 @@ UrlToDownload* FileDownloader::TakeNextRequest()
 
 void FileDownloader::MainLoop()
 {
+    runningDownloader = this;
     while (!stop) {
         UrlToDownload* const request = TakeNextRequest();
         if (!request)
@@ -515,7 +533,9 @@ void FileDownloader::DownloadCurrentUrl(const std::string& url, unsigned redirec
         if (!language.empty())
             request.set("Accept-Language", language);
         if (cached) {
-            request.set("If-Modified-Since", FormatHttpDate(cached->GetLastModified()));
+            // A date the server sent in another form is not echoed as text.
+            if (!cached->GetLastModified().is_not_a_date_time())
+                request.set("If-Modified-Since", FormatHttpDate(cached->GetLastModified()));
             if (!cached->GetEntityTag().empty())
                 request.set("If-None-Match", cached->GetEntityTag());
         }
@@ -621,7 +641,7 @@ void FileDownloader::HandleDownloadOk(const std::string& url, DownloadSession& s
     DownloadResult* const result = new DownloadResult;
     result->SetUrl(url);
     result->SetContentType(response.getContentType());
-    result->SetContent(bytes.data(), bytes.size());
+    result->SetContent(std::move(bytes));
     if (response.has("Last-Modified"))
         result->SetLastModified(response.get("Last-Modified"));
     else

@@ -45,6 +45,10 @@ public:
 
     // The instance, created when there is none; takes no reference once it exists.
     static FileDownloader& Get();
+    // The live instance or null. On the downloader's own thread neither takes
+    // the singleton's lock: its callbacks run under the current lock, and the
+    // destructor, run under the singleton's lock, waits for them.
+    static FileDownloader* PeekInstance();
 
     // Takes over the caller's reference. A priority below the queue length is
     // the index the request is inserted at (0: the front); others append.

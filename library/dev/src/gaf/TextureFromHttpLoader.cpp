@@ -124,17 +124,29 @@ std::size_t TextureFromHttpLoader::GetPendingCount()
 
 void TextureFromHttpLoader::Add(TextureToDownload* entry)
 {
-    std::lock_guard<std::recursive_mutex> guard(pendingLock);
-    pending.insert(entry);
-    if (!current)
-        StartNext();
+    UrlToDownload* next = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard(pendingLock);
+        pending.insert(entry);
+        if (!current)
+            next = StartNext();
+    }
+    Queue(next);
 }
 
-void TextureFromHttpLoader::StartNext()
+void TextureFromHttpLoader::Queue(UrlToDownload* request)
+{
+    // Outside the pending lock: the downloader's own lock may be taken while
+    // a handler of this loader holds it.
+    if (request)
+        FileDownloader::Get().AddDownload(request, request->GetPriority());
+}
+
+UrlToDownload* TextureFromHttpLoader::StartNext()
 {
     std::lock_guard<std::recursive_mutex> guard(pendingLock);
     if (pending.empty())
-        return;
+        return nullptr;
     const auto next = std::min_element(pending.begin(), pending.end(), [](const TextureToDownload* a, const TextureToDownload* b) {
         if (a->priority != b->priority)
             return a->priority < b->priority;
@@ -151,20 +163,24 @@ void TextureFromHttpLoader::StartNext()
     request->failure.connect([this, entry](UrlToDownload* failed) { OnFailure(entry, failed); });
     request->AddReference();
     currentRequest = request;
-    FileDownloader::Get().AddDownload(request, request->GetPriority());
+    return request;
 }
 
 void TextureFromHttpLoader::FinishCurrent()
 {
-    std::lock_guard<std::recursive_mutex> guard(pendingLock);
-    delete current;
-    current = nullptr;
-    if (currentRequest) {
-        // The downloader still holds its own reference while it delivers.
-        currentRequest->RemoveReference();
-        currentRequest = nullptr;
+    UrlToDownload* next = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard(pendingLock);
+        delete current;
+        current = nullptr;
+        if (currentRequest) {
+            // The downloader still holds its own reference while it delivers.
+            currentRequest->RemoveReference();
+            currentRequest = nullptr;
+        }
+        next = StartNext();
     }
-    StartNext();
+    Queue(next);
 }
 
 void TextureFromHttpLoader::OnSuccess(TextureToDownload* entry, const DownloadResult* result)

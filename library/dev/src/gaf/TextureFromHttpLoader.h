@@ -67,7 +67,10 @@ public:
 
 private:
     void Add(TextureToDownload* entry);
-    void StartNext();
+    // Makes the most urgent pending texture current; its request, to be
+    // queued once the pending lock is released.
+    UrlToDownload* StartNext();
+    void Queue(UrlToDownload* request);
     void FinishCurrent();
     void OnSuccess(TextureToDownload* entry, const DownloadResult* result);
     void OnFailure(TextureToDownload* entry, const UrlToDownload* request);

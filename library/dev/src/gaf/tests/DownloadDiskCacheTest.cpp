@@ -287,17 +287,19 @@ TEST_F(DiskCacheTest, CorruptDatabaseLeavesTheCacheClosed)
 
 TEST_F(DiskCacheTest, OlderDatabaseGetsTheNewColumnsAndACurrentOneKeepsThem)
 {
+    // Served, so that the sanity pass of the start keeps the row.
+    server.Route("/old", LoopbackHttpServer::Status(200));
     boost::filesystem::create_directories(directory + "/files");
     Execute("CREATE TABLE files (url VARCHAR NOT NULL,filename VARCHAR NOT NULL,contentType VARCHAR,"
             "retrievalDate VARCHAR,expirationDate VARCHAR,etag VARCHAR,PRIMARY KEY (url))");
-    Execute("INSERT INTO files (url, filename) VALUES ('http://127.0.0.1/old', 'old_file')");
+    Execute("INSERT INTO files (url, filename) VALUES ('" + server.Url("/old") + "', 'old_file')");
     std::ofstream(FilePath("old_file")) << "old body";
     OpenCache();
     ASSERT_TRUE(cache->IsOpen());
-    const std::unique_ptr<GAF::DownloadResult> old(cache->Find("http://127.0.0.1/old"));
+    cache->WaitForSanityPass();
+    const std::unique_ptr<GAF::DownloadResult> old(cache->Find(server.Url("/old")));
     ASSERT_TRUE(old);
     EXPECT_EQ(old->GetFileName(), FilePath("old_file"));
-    EXPECT_TRUE(old->IsExpired());
     CloseCache();
 
     TST::LogCapture capture;

@@ -88,14 +88,21 @@ protected:
     {
         gateOpen = true;
         loader.reset();
+        // The textures outlive every handler that may still load them.
         GAFTest::ReleaseDownloader();
+        textures.clear();
     }
 
+    RecordingTexture* NewTexture(const std::string& name)
+    {
+        textures.push_back(std::make_unique<RecordingTexture>(name));
+        return textures.back().get();
+    }
     // A texture whose low-resolution file is on disk, so a name root takes it.
-    std::unique_ptr<RecordingTexture> LocalTexture(const std::string& name)
+    RecordingTexture* LocalTexture(const std::string& name)
     {
         dir.WriteFile("Models/LowTextures/" + name + ".dds", "low");
-        return std::make_unique<RecordingTexture>(name);
+        return NewTexture(name);
     }
 
     std::vector<std::string> Paths() const
@@ -111,13 +118,14 @@ protected:
     LoopbackHttpServer server;
     std::unique_ptr<GAF::TextureFromHttpLoader> loader;
     std::atomic<bool> gateOpen{false};
+    std::vector<std::unique_ptr<RecordingTexture>> textures;
 };
 
 } // namespace
 
 TEST_F(TextureLoaderTest, TextureNoNameRootHasBecomesThePlaceholderAndNothingIsQueued)
 {
-    RecordingTexture texture("ghost");
+    RecordingTexture& texture = *NewTexture("ghost");
     loader->LoadByName(&texture);
     ASSERT_TRUE(texture.IsLoaded());
     const DPY::Image image = texture.GetImage();
@@ -146,7 +154,7 @@ TEST_F(TextureLoaderTest, NamedTextureIsDownloadedUnderItsRootAndLoadedFromMemor
     std::atomic<int> changes{0};
     user.GetChangeSignal().connect([&changes] { ++changes; });
 
-    loader->LoadByName(texture.get());
+    loader->LoadByName(texture);
     EXPECT_EQ(texture->GetFilePath(), lowTextures + "/wall.dds");
     ASSERT_TRUE(GAFTest::WaitUntil([&] { return texture->Bytes() == "DDS high"; }));
     EXPECT_FALSE(texture->LastDynamic());
@@ -160,9 +168,9 @@ TEST_F(TextureLoaderTest, PendingTextureKeepsItsLoadingColourUntilItsDownloadEnd
     const auto blocker = LocalTexture("blocker");
     const auto texture = LocalTexture("slow");
     texture->SetLoadingColour(0xFF336699u);
-    loader->LoadByName(blocker.get());
+    loader->LoadByName(blocker);
     ASSERT_TRUE(GAFTest::WaitUntil([&] { return server.CountFor("/Models/Textures/blocker.dds") == 1; }));
-    loader->LoadByName(texture.get());
+    loader->LoadByName(texture);
     EXPECT_EQ(loader->GetPendingCount(), 1u);
     EXPECT_FALSE(texture->IsLoaded());
     EXPECT_EQ(texture->GetLoadingColour(), 0xFF336699u);
@@ -177,8 +185,8 @@ TEST_F(TextureLoaderTest, FailedDownloadIsLoggedAndTheNextTextureGoesOn)
     const auto missing = LocalTexture("missing");
     const auto next = LocalTexture("next");
     TST::LogCapture capture;
-    loader->LoadByName(missing.get());
-    loader->LoadByName(next.get());
+    loader->LoadByName(missing);
+    loader->LoadByName(next);
     ASSERT_TRUE(GAFTest::WaitUntil([&] { return next->Bytes() == "next"; }));
     EXPECT_TRUE(capture.Contains("Could not load texture missing from " + server.Url("/Models/Textures/missing.dds"),
                                  "ERROR", "Quarrow.GAF"));
@@ -196,10 +204,13 @@ TEST_F(TextureLoaderTest, SmallerRootPriorityFirstThenSmallerLoadingPriority)
     dir.WriteFile("Three/p3.dds", "low");
     dir.WriteFile("Five/tieLate.dds", "low");
     dir.WriteFile("Five/tieEarly.dds", "low");
-    RecordingTexture p5("p5"), p3("p3"), tieLate("tieLate"), tieEarly("tieEarly");
+    RecordingTexture& p5 = *NewTexture("p5");
+    RecordingTexture& p3 = *NewTexture("p3");
+    RecordingTexture& tieLate = *NewTexture("tieLate");
+    RecordingTexture& tieEarly = *NewTexture("tieEarly");
     tieLate.SetLoadingPriority(20);
     tieEarly.SetLoadingPriority(10);
-    loader->LoadByName(blocker.get());
+    loader->LoadByName(blocker);
     ASSERT_TRUE(GAFTest::WaitUntil([&] { return server.CountFor("/Models/Textures/blocker.dds") == 1; }));
     for (RecordingTexture* texture : {&p5, &tieLate, &p3, &tieEarly})
         loader->LoadByName(texture);
@@ -213,12 +224,12 @@ TEST_F(TextureLoaderTest, PathRootsMatchTheDirectoryOthersFallBackToTheName)
 {
     server.Route("/resource/gif/item/sword.gif", LoopbackHttpServer::Body("sword"));
     loader->AddPathRoot(GAF::HttpRoot("Interface/HTML/Images/Items", server.Url("/resource/gif/item"), 0));
-    RecordingTexture sword("sword");
+    RecordingTexture& sword = *NewTexture("sword");
     loader->LoadFromUri(&sword, SYS::Uri("Interface/HTML/Images/Items/sword.gif"));
     EXPECT_EQ(sword.GetSourceUri(), "Interface/HTML/Images/Items/sword.gif");
     ASSERT_TRUE(GAFTest::WaitUntil([&] { return sword.Bytes() == "sword"; }));
 
-    RecordingTexture elsewhere("elsewhere");
+    RecordingTexture& elsewhere = *NewTexture("elsewhere");
     loader->Load(&elsewhere, "Interface/Other/elsewhere.gif");
     EXPECT_TRUE(elsewhere.GetSourceUri().empty());
     // No name root has it either: the placeholder.
@@ -232,11 +243,11 @@ TEST_F(TextureLoaderTest, ResultFromTheDiskCacheIsLoadedFromItsFile)
     cache->SetDirectory(dir.Join("Cache"));
     GAF::FileDownloader::Get().SetCache(cache);
     const auto first = LocalTexture("cached");
-    loader->LoadByName(first.get());
+    loader->LoadByName(first);
     ASSERT_TRUE(GAFTest::WaitUntil([&] { return first->Bytes() == "cached bytes"; }));
     EXPECT_FALSE(first->LastDynamic());
 
-    RecordingTexture second("cached");
+    RecordingTexture& second = *NewTexture("cached");
     loader->LoadByName(&second);
     ASSERT_TRUE(GAFTest::WaitUntil([&] { return second.Bytes() == "cached bytes"; }));
     // Loaded from the cache file through its path.
@@ -252,9 +263,9 @@ TEST_F(TextureLoaderTest, DestroyedLoaderDropsItsPendingTexturesAndItsDownload)
     server.Route("/Models/Textures/never.dds", LoopbackHttpServer::Body("never"));
     const auto blocker = LocalTexture("blocker");
     const auto never = LocalTexture("never");
-    loader->LoadByName(blocker.get());
+    loader->LoadByName(blocker);
     ASSERT_TRUE(GAFTest::WaitUntil([&] { return server.CountFor("/Models/Textures/blocker.dds") == 1; }));
-    loader->LoadByName(never.get());
+    loader->LoadByName(never);
     loader.reset();
     gateOpen = true;
     auto outcome = std::make_shared<GAFTest::Outcome>();

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "gaf/DownloadDiskCache.h"
+#include "gaf/StandardComponents.h"
+#include "support/TestInitializer.h"
 #include "support/DownloadTestSupport.h"
 #include "support/LoopbackHttpServer.h"
 #include "testsupport/TempDir.h"
@@ -128,6 +130,26 @@ TEST_F(NetAccessorTest, ParserFetchesHttpEntitiesThroughTheDownloader)
         ASSERT_EQ(inner.size(), 1u);
         EXPECT_EQ(inner[0]->GetText(), "served over http");
     }
+    XML::Terminate();
+}
+
+TEST_F(NetAccessorTest, XmlComponentInstallsTheAccessor)
+{
+    server.Route("/part.xml", LoopbackHttpServer::Body("<inner>from the start-up accessor</inner>", "text/xml"));
+    GAFTest::TestInitializer initializer;
+    GAF::XmlInitializer component;
+    ASSERT_TRUE(component.Initialize(initializer));
+    const std::string path = dir.WriteFile(
+        "level.xml", "<!DOCTYPE r [<!ENTITY e SYSTEM \"" + server.Url("/part.xml") + "\">]><r>&e;</r>");
+    {
+        const std::unique_ptr<XML::XMLDocument> document(XML::XMLDocument::ParseDocumentWithoutStyleSheet(path));
+        ASSERT_TRUE(document);
+        XML::ElementList inner;
+        document->GetElementsByTagName(inner, "inner");
+        ASSERT_EQ(inner.size(), 1u);
+        EXPECT_EQ(inner[0]->GetText(), "from the start-up accessor");
+    }
+    XML::SetNetAccessor(nullptr);
     XML::Terminate();
 }
 
