@@ -323,9 +323,9 @@ bool DpyInitializer::Initialize(GameInitializer& initializer)
 
 void DpyInitializer::InstallTextureDownload(GameInitializer& initializer)
 {
+    // The rules are this module's: an earlier module's loader is not kept.
     DPY::TextureHandler& textures = Renderer()->GetTextureHandler();
-    if (textureLoader && textures.GetTextureLoader() == textureLoader)
-        textures.SetTextureLoader(nullptr);
+    textures.SetTextureLoader(nullptr);
     delete textureLoader;
     textureLoader = nullptr;
 
@@ -545,9 +545,14 @@ void DpyInitializer::Release()
 {
     messageConnection.disconnect();
     focusConnection.disconnect();
-    if (textureLoader)
+    DPY::AbstractRenderer* const renderer = Renderer();
+    if (textureLoader) {
         textureLoader->Disable();
-    if (DPY::AbstractRenderer* const renderer = Renderer())
+        // The handler must not reach a loader that goes with this module.
+        if (renderer && renderer->GetTextureHandler().GetTextureLoader() == textureLoader)
+            renderer->GetTextureHandler().SetTextureLoader(nullptr);
+    }
+    if (renderer)
         renderer->ReleaseTexturesAndEffects();
     delete browserPluginComponent;
     browserPluginComponent = nullptr;
