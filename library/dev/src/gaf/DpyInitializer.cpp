@@ -101,8 +101,16 @@ DpyInitializer::~DpyInitializer()
 {
     messageConnection.disconnect();
     focusConnection.disconnect();
-    delete browserPluginComponent;
+    DropBrowserPluginComponent();
     delete textureLoader;
+}
+
+void DpyInitializer::DropBrowserPluginComponent()
+{
+    if (!browserPluginAttached)
+        delete browserPluginComponent;
+    browserPluginComponent = nullptr;
+    browserPluginAttached = false;
 }
 
 bool DpyInitializer::IsDisplayInitialized()
@@ -554,14 +562,15 @@ void DpyInitializer::Release()
     }
     if (renderer)
         renderer->ReleaseTexturesAndEffects();
-    delete browserPluginComponent;
-    browserPluginComponent = nullptr;
+    DropBrowserPluginComponent();
 }
 
 void DpyInitializer::AttachToGameEngine(GameEngine& engine)
 {
-    if (browserPluginComponent)
+    if (browserPluginComponent && !browserPluginAttached) {
         engine.AddComponent(browserPluginComponent);
+        browserPluginAttached = true;
+    }
 }
 
 void DpyInitializer::RegisterWindowLua(LuaPlus::LuaObject& table)

@@ -99,6 +99,7 @@ private:
     };
 
     void InstallTextureDownload(GameInitializer& initializer);
+    void DropBrowserPluginComponent();
 
     boost::signals2::connection messageConnection;
     boost::signals2::connection focusConnection;
@@ -112,6 +113,8 @@ private:
     uint32_t unfocusedMaxFps = kDefaultUnfocusedMaxFps;
     uint32_t externalWindow = 0;
     GameEngineComponent* browserPluginComponent = nullptr;
+    // Once attached the engine owns it and deletes it with itself.
+    bool browserPluginAttached = false;
     bool gdiCompatible = false;
     TextureFromHttpLoader* textureLoader = nullptr;
     Overrides overrides;
