@@ -122,6 +122,8 @@ TEST_F(StandardStartTest, EveryStandardComponentStartsFromAPackedDataDirectory)
     EXPECT_TRUE(initializer.GetSoundComponent().HasNoSound());
     EXPECT_EQ(initializer.GetServerConfig().GetDomain(), "example.test");
     EXPECT_TRUE(LUA::GetGlobalState()->GetGlobal("StartScriptRan").GetBoolean());
+    EXPECT_TRUE(LUA::GetGlobalState()->GetGlobal("GraphicOption").IsTable());
+    EXPECT_EQ(initializer.GetGraphicOption().GetVersion(), 2);
     initializer.ReleaseComponents();
 }
 
