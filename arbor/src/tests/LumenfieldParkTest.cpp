@@ -232,8 +232,9 @@ TEST(LumenfieldParkTest, CommandServerStartsOnRequest)
 {
     RunningClient client({"--passphrase", LUMEN_LAUNCH_PASSPHRASE, "--startcommandserver"});
     ASSERT_TRUE(client.Started());
-    ASSERT_TRUE(client.WaitForLine("Command server listening on port ")) << client.Log();
+    // The display component opens the window before the engine starts its server.
     ASSERT_TRUE(client.WaitForLine("Serving commands on ")) << client.Log();
+    ASSERT_TRUE(client.WaitForLine("Command server listening on port ")) << client.Log();
     kill(client.Pid(), SIGTERM);
     EXPECT_EQ(client.WaitForExit(), 0) << client.Log();
 }

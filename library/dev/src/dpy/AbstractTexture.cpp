@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "dpy/Core.h"
+#include "dpy/TextureHandler.h"
 #include "sys/Log.h"
 #include "sys/MemFile.h"
 #include "sys/MultiFileSystem.h"
@@ -26,7 +28,25 @@ bool AsynchronouslyLoadableTexture::RequestLoad()
     return LoadNow();
 }
 
-AbstractTexture::AbstractTexture(const std::string& name) : name(name) {}
+namespace {
+
+const TextureHandler* CurrentTextureHandler()
+{
+    const Core* const core = Core::PeekInstance();
+    const AbstractRenderer* const renderer = core ? core->GetRenderer() : nullptr;
+    return renderer ? &renderer->GetTextureHandler() : nullptr;
+}
+
+} // namespace
+
+AbstractTexture::AbstractTexture(const std::string& name)
+    : name(name), addressMode(TextureHandler::kDefaultAddressMode), filter(TextureHandler::kDefaultFilter)
+{
+    if (const TextureHandler* const handler = CurrentTextureHandler()) {
+        addressMode = handler->GetDefaultAddressMode();
+        filter = handler->GetDefaultFilter();
+    }
+}
 
 AbstractTexture::~AbstractTexture() = default;
 
@@ -55,6 +75,18 @@ bool AbstractTexture::LoadFromFile(const std::string& path)
     if (!file || file->GetSize() == 0 || !file->GetData())
         return false;
     return LoadFromFileInMemory(file->GetData(), file->GetSize(), true);
+}
+
+void AbstractTexture::SetFilter(uint32_t flags)
+{
+    filter = flags;
+    ApplyFilter(flags);
+}
+
+void AbstractTexture::SetAddressMode(uint32_t mode)
+{
+    addressMode = mode;
+    ApplyAddressMode(mode);
 }
 
 void AbstractTexture::SetFilePath(const std::string& path)

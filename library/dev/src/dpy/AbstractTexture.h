@@ -57,6 +57,8 @@ private:
 class AbstractTexture : public GraphicallyChangeable, public AsynchronouslyLoadableTexture
 {
 public:
+    // Starts with the current texture handler's default filter and address
+    // mode, not yet applied.
     explicit AbstractTexture(const std::string& name);
     ~AbstractTexture() override;
 
@@ -81,10 +83,33 @@ public:
     bool HasFilePath() const { return !filePath.empty(); }
     bool IsFilePathChanged() const { return filePathChanged; }
 
+    // Stored, then given to the back end.
+    void SetFilter(uint32_t flags);
+    uint32_t GetFilter() const { return filter; }
+    // 1 wrap, 2 mirror, 3 clamp, 4 border, other values mirror once.
+    void SetAddressMode(uint32_t mode);
+    uint32_t GetAddressMode() const { return addressMode; }
+
+    uint32_t GetFormat() const { return format; }
+    void SetFormat(uint32_t value) { format = value; }
+    uint32_t GetWidth() const { return width; }
+    void SetWidth(uint32_t value) { width = value; }
+    uint32_t GetHeight() const { return height; }
+    void SetHeight(uint32_t value) { height = value; }
+
+protected:
+    virtual void ApplyFilter(uint32_t) {}
+    virtual void ApplyAddressMode(uint32_t) {}
+
 private:
+    uint32_t format = 1;
     std::string name;
     std::string sourceUri;
+    uint32_t width = 0;
+    uint32_t height = 0;
     bool filePathChanged = false;
+    uint32_t addressMode;
+    uint32_t filter;
     std::string filePath;
 };
 

@@ -7,6 +7,8 @@
 
 namespace DPY {
 
+class AsynchronouslyLoadableTexture;
+
 // Loads textures in the background and decides when unused ones are
 // unloaded (a harvest). So far only its settings: the loading itself comes
 // with the display layer.
@@ -35,6 +37,10 @@ public:
     uint32_t GetDeathAge() const { return deathAge; }
     void SetDeathAge(uint32_t harvests) { deathAge = harvests; }
     Clock::time_point GetNextHarvestTime() const { return nextHarvestTime; }
+    // An unloading pass is due: the next one is then a period later.
+    bool IsTimeToUnload();
+    // Counts the pass; unloads the texture once unused for the death age.
+    void UnloadTextureIfPossible(AsynchronouslyLoadableTexture* texture);
     void SetNextHarvestTime(Clock::time_point time) { nextHarvestTime = time; }
 
 private:

@@ -1,15 +1,123 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include <boost/signals2/connection.hpp>
+
 #include "gaf/InitializableComponent.h"
+#include "sys/CbkReturnType.h"
+
+namespace LuaPlus { class LuaObject; }
+namespace SYS { class Window; }
 
 namespace GAF {
 
-// The display component; holds its place in the start order until the
-// display layer brings up the window and the renderer here.
+class GameEngineComponent;
+class TextureFromHttpLoader;
+
+// The display component: the renderer, the game window and its device, the
+// splash frame, the texture download rules, the shader cache and the
+// graphic options; the loop rate follows the window's focus. The window,
+// the core and the device are made once a process; a later module's
+// component only reads its options again and re-attaches.
 class DpyInitializer : public InitializableComponent
 {
 public:
+    static constexpr uint32_t kDefaultMaxFps = 100;
+    static constexpr uint32_t kDefaultUnfocusedMaxFps = 20;
+
+    DpyInitializer() = default;
+    ~DpyInitializer() override;
+
     const char* GetName() const override { return "DPY"; }
+    bool Initialize(GameInitializer& initializer) override;
+    void Release() override;
+    void DeclareCommandLineOptions(boost::program_options::options_description& description) override;
+    void ReadCommandLineOptions(const boost::program_options::variables_map& variables) override;
+    void AttachToGameEngine(GameEngine& engine) override;
+
+    // The command-line overrides, on the initializer's graphic options.
+    void ApplyGraphicOptionOverrides(GameInitializer& initializer);
+    void CreateWindow(bool windowed, const std::string& title);
+    // Window thread.
+    void SetupWindow(GameInitializer& initializer, SYS::Window& window);
+    // The fatal box of the renderer's device error; the program ends.
+    [[noreturn]] static void ShowDeviceError();
+    // Loop thread.
+    void OnFocusChanged(SYS::Window& window);
+    // Window thread: 0 consumed, 1 passed on.
+    BL::CbkReturnType WindowMsgHandler(unsigned message, unsigned wParam, unsigned lParam, int* result);
+    // One splash frame drawn before anything else loads.
+    void ShowLoadingScreen(GameInitializer& initializer);
+
+    // The functions of the game window's Lua table.
+    static void RegisterWindowLua(LuaPlus::LuaObject& table);
+    // "d3d9" 0, "opengl" 1, "null" 2; anything else is logged and gives 0.
+    static int GetRenderApi(const std::string& name);
+
+    // Set once the first device was created and presented.
+    static bool IsDisplayInitialized();
+    static void SetDisplayInitialized(bool value);
+
+    bool GetRunInBackground() const { return runInBackground; }
+    bool IsResizable() const { return resizable; }
+    bool UsesCheckerTexture() const { return checkerTexture; }
+    bool IsTextureDownloadAllowed() const { return textureDownload; }
+    bool GetShaderLogs() const { return shaderLogs; }
+    bool GetNoShaderCache() const { return noShaderCache; }
+    uint32_t GetMaxFps() const { return maxFps; }
+    uint32_t GetUnfocusedMaxFps() const { return unfocusedMaxFps; }
+    uint32_t GetExternalWindow() const { return externalWindow; }
+    bool IsGdiCompatible() const { return gdiCompatible; }
+    TextureFromHttpLoader* GetTextureLoader() const { return textureLoader; }
+    GameEngineComponent* GetBrowserPluginComponent() const { return browserPluginComponent; }
+
+protected:
+    // The engine component of external-window mode (owned here).
+    virtual GameEngineComponent* CreateBrowserPluginComponent();
+
+private:
+    struct Overrides
+    {
+        bool fullscreen = false;
+        bool window = false;
+        bool hasWidth = false;
+        uint32_t width = 0;
+        bool hasHeight = false;
+        uint32_t height = 0;
+        bool noShaders = false;
+        bool hasMsaa = false;
+        uint32_t msaa = 0;
+        bool managedTextures = false;
+        bool noManagedTextures = false;
+        bool resetSafeOptions = false;
+        bool hasTexturePath = false;
+        std::string texturePath;
+        bool hasRenderApi = false;
+        std::string renderApi;
+    };
+
+    void InstallTextureDownload(GameInitializer& initializer);
+    void DropBrowserPluginComponent();
+
+    boost::signals2::connection messageConnection;
+    boost::signals2::connection focusConnection;
+    bool runInBackground = true;
+    bool resizable = false;
+    bool checkerTexture = true;
+    bool textureDownload = true;
+    bool shaderLogs = false;
+    bool noShaderCache = false;
+    uint32_t maxFps = kDefaultMaxFps;
+    uint32_t unfocusedMaxFps = kDefaultUnfocusedMaxFps;
+    uint32_t externalWindow = 0;
+    GameEngineComponent* browserPluginComponent = nullptr;
+    // Once attached the engine owns it and deletes it with itself.
+    bool browserPluginAttached = false;
+    bool gdiCompatible = false;
+    TextureFromHttpLoader* textureLoader = nullptr;
+    Overrides overrides;
 };
 
 } // namespace GAF

@@ -93,15 +93,13 @@ GameEngine::GameEngine(GameInitializer& initializer)
     : initializer(initializer), commandManager(new IPT::CommandManager), currentState(&nullState),
       nextState(&nullState), menus(new NullMenus)
 {
-    // Until the display and GUI components hold them, the engine keeps the
-    // layers it draws through alive for its own life.
-    DPY::Core::GetInstance();
+    // The display and GUI components hold the layers the engine draws through.
     debugCategory.reset(new IPT::CommandCategory("Debug"));
     screenshotCommand = debugCategory->CreateBinaryCommand("ScreenShot");
     LoadSoundConfiguration();
     LuaPlus::LuaState* const state = LUA::GetGlobalState();
-    GUI::WindowHandler* const gui = GUI::WindowHandler::GetInstance();
-    gui->RegisterLuaMethods(state);
+    if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance())
+        gui->RegisterLuaMethods(state);
     mainRoot = new GUI::Root;
     mainRoot->Register("Main", state);
 }
@@ -124,8 +122,6 @@ GameEngine::~GameEngine()
     for (GameEngineComponent* component : components)
         delete component;
     components.clear();
-    GUI::WindowHandler::ReleaseInstance();
-    DPY::Core::ReleaseInstance();
 }
 
 void GameEngine::Update()

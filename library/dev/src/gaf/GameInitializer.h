@@ -8,6 +8,7 @@
 
 #include "gaf/DpyInitializer.h"
 #include "gaf/GeolocationInitializer.h"
+#include "gaf/GraphicOption.h"
 #include "gaf/LocalizationInitializer.h"
 #include "gaf/ServerConfigComponent.h"
 #include "gaf/SndInitializer.h"
@@ -104,6 +105,7 @@ public:
     LocalizationInitializer& GetLocalizationComponent() { return localizationComponent; }
     WindowIconInitializer& GetWindowIconComponent() { return windowIconComponent; }
     GeolocationInitializer& GetGeolocationComponent() { return geolocationComponent; }
+    GraphicOption& GetGraphicOption() { return graphicOption; }
 
     // The arguments parsed as the process command line (the first one names
     // the program); the process's own when never set.
@@ -132,6 +134,7 @@ protected:
     LocalizationInitializer localizationComponent;
     WindowIconInitializer windowIconComponent;
     GeolocationInitializer geolocationComponent;
+    GraphicOption graphicOption{this};
     std::map<std::string, std::string> directories;
     std::string dataDirectory = ".";
     std::string screenshotDirectory;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "gaf/DpyInitializer.h"
 #include "gaf/Starter.h"
 #include "lua/Functions.h"
 #include "lua/GlobalState.h"
@@ -84,6 +85,7 @@ void RegisterWindowLuaTable(const std::string& name, LuaPlus::LuaObject& parent)
     LuaPlus::LuaObject table = parent.GetByName(name.c_str());
     if (!table.IsTable())
         table = parent.CreateTable(name.c_str());
+    DpyInitializer::RegisterWindowLua(table);
 }
 
 } // namespace GAF

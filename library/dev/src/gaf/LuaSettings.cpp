@@ -224,6 +224,7 @@ void GameInitializer::RegisterLuaSettings()
     settingsTable.RegisterObjectDirect("GetGameName", self, &GAF::GetGameName);
     settingsTable.RegisterObjectDirect("AddFlavor", self, &AddFlavor);
     settingsTable.RegisterObjectDirect("GetDomain", self, &GetDomain);
+    graphicOption.RegisterLua(state);
 }
 
 } // namespace GAF

@@ -1,17 +1,32 @@
 #include "gaf/StandardComponents.h"
 
+#include <algorithm>
+
+#include <boost/algorithm/string/case_conv.hpp>
+#include <boost/algorithm/string/replace.hpp>
+#include <boost/algorithm/string/split.hpp>
 #include <boost/filesystem/path.hpp>
 #include <boost/program_options/options_description.hpp>
 #include <boost/program_options/value_semantic.hpp>
 #include <boost/program_options/variables_map.hpp>
 
+#include "dpy/Screen.h"
+#include "gaf/DownloadDiskCache.h"
+#include "gaf/FileDownloader.h"
 #include "gaf/GameInitializer.h"
 #include "gaf/LibraryFileRedirection.h"
 #include "gaf/LuaGlobals.h"
 #include "gaf/XMLNetAccessor.h"
+#include "gui/AbstractFont.h"
+#include "gui/TextureHandler.h"
+#include "gui/WidgetRegister.h"
+#include "gui/WindowHandler.h"
+#include "ipt/Input.h"
+#include "ipt/Win32DeviceManager.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "mdl/ModelManager.h"
 #include "sys/MultiFileSystem.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/Log.h"
@@ -19,6 +34,7 @@
 #include "sys/SystemInit.h"
 #include "sys/Timer.h"
 #include "sys/Window.h"
+#include "vfx/EffectDefinitionHandler.h"
 #include "xml/Parser.h"
 
 namespace po = boost::program_options;
@@ -98,6 +114,182 @@ bool LuaInitializer::Initialize(GameInitializer& initializer)
     if (SYS::MultiFileSystem::Instance().Exists(startScript))
         LUA::DoFile(LUA::GetGlobalState(), startScript);
     return true;
+}
+
+void FileDownloaderInitializer::DeclareCommandLineOptions(po::options_description& description)
+{
+    const uint32_t defaultDelay = FileDownloader::kDefaultDownloadDelay;
+    description.add_options()
+        ("disable-download-cache", "disable the download cache")
+        ("download-delay", po::value<uint32_t>()->default_value(defaultDelay),
+         "download delay (% of download duration)")
+        ("ignore-http-proxy", "ignore the HTTP proxy (only for the downloadable content)");
+}
+
+void FileDownloaderInitializer::ReadCommandLineOptions(const po::variables_map& variables)
+{
+    if (variables.count("disable-download-cache"))
+        cacheDisabled = true;
+    if (variables.count("download-delay"))
+        FileDownloader::Get().SetDownloadDelay(variables["download-delay"].as<uint32_t>());
+    if (variables.count("ignore-http-proxy"))
+        FileDownloader::Get().SetIgnoreHttpProxy(true);
+}
+
+bool FileDownloaderInitializer::Initialize(GameInitializer& initializer)
+{
+    if (cacheDisabled)
+        return true;
+    FileDownloader& downloader = FileDownloader::Get();
+    std::string language = boost::algorithm::to_lower_copy(initializer.GetLocalizationComponent().GetLanguage());
+    boost::algorithm::replace_all(language, "_", "-");
+    downloader.SetAcceptLanguage(language);
+    DownloadDiskCache* cache = DownloadDiskCache::PeekInstance();
+    if (!cache)
+        cache = DownloadDiskCache::GetInstance();
+    cache->SetDirectory(SYS::JoinPath(initializer.GetUserPath(), "Cache"));
+    downloader.SetCache(cache);
+    return true;
+}
+
+bool VfxInitializer::Initialize(GameInitializer& initializer)
+{
+    VFX::EffectDefinitionHandler* const effects = VFX::EffectDefinitionHandler::GetInstance();
+    holding = true;
+    const std::string externalRoot = initializer.GetDirectory("ExternalRoot");
+    const std::string effectsDirectory = initializer.GetDirectory("Effects");
+    const std::string mapsDirectory = initializer.GetDirectory("EffectsMaps");
+    if (!externalRoot.empty()) {
+        effects->AddEffectSearchPath(SYS::JoinPath(externalRoot, effectsDirectory));
+        effects->AddEffectMapSearchPath(SYS::JoinPath(externalRoot, mapsDirectory));
+    }
+    effects->AddEffectSearchPath(effectsDirectory);
+    effects->AddEffectMapSearchPath(mapsDirectory);
+    return true;
+}
+
+void VfxInitializer::Release()
+{
+    if (holding)
+        VFX::EffectDefinitionHandler::ReleaseInstance();
+    holding = false;
+}
+
+void MdlInitializer::DeclareCommandLineOptions(po::options_description& description)
+{
+    description.add_options()
+        ("delay-between-model-loadings", po::value<uint32_t>()->default_value(0),
+         "delay between each model loading to simulate a slow disk (in ms)")
+        ("nomodelmultithreading", "disable MDL multithreading")
+        ("nomodelunloading", "disable unused MDL ModelDef unloading");
+}
+
+void MdlInitializer::ReadCommandLineOptions(const po::variables_map& variables)
+{
+    loadingDelay = 0;
+    if (variables.count("delay-between-model-loadings"))
+        loadingDelay = variables["delay-between-model-loadings"].as<uint32_t>();
+    noMultithreading = variables.count("nomodelmultithreading") != 0;
+    noUnloading = variables.count("nomodelunloading") != 0;
+}
+
+bool MdlInitializer::Initialize(GameInitializer& initializer)
+{
+    MDL::ModelManager* const models = MDL::ModelManager::GetInstance();
+    holding = true;
+    models->SetSynchronousLoading(noMultithreading);
+    models->SetNoUnloading(noUnloading);
+    const std::string modelsDirectory = initializer.GetDirectory("Models");
+    models->SetSearchPath(modelsDirectory);
+    const std::string externalRoot = initializer.GetDirectory("ExternalRoot");
+    if (!externalRoot.empty())
+        models->AddSearchPath(SYS::JoinPath(externalRoot, modelsDirectory));
+    models->SetLoadingDelay(loadingDelay);
+    return true;
+}
+
+void MdlInitializer::Release()
+{
+    if (holding)
+        MDL::ModelManager::ReleaseInstance();
+    holding = false;
+}
+
+bool IptInitializer::Initialize(GameInitializer& initializer)
+{
+    IPT::Win32DeviceManager* devices = IPT::Win32DeviceManager::GetCurrent();
+    if (!devices)
+        devices = new IPT::Win32DeviceManager;
+    devices->SetWindow(SYS::Window::GetGameWindow());
+    devices->Initialize();
+    devices->GetKeyboard().ExitAsciiInputMode();
+    if (IPT::MouseCursorManager* const cursors = devices->GetMouse().GetCursorManager()) {
+        cursors->AddDirectory(initializer.GetDirectory("Cursors"));
+        cursors->SetCurrentCursor("Wait");
+    }
+    return true;
+}
+
+void IptInitializer::Release()
+{
+    delete IPT::Win32DeviceManager::GetCurrent();
+}
+
+void GuiInitializer::DeclareCommandLineOptions(po::options_description& description)
+{
+    description.add_options()
+        ("guiatlassize", po::value<uint32_t>()->default_value(kDefaultAtlasSize), "set the GUI atlas size")
+        ("rtl", "draws the GUI right to left")
+        ("ltr", "draws the GUI left to right");
+}
+
+void GuiInitializer::ReadCommandLineOptions(const po::variables_map& variables)
+{
+    if (variables.count("guiatlassize"))
+        atlasSize = variables["guiatlassize"].as<uint32_t>();
+    if (variables.count("rtl"))
+        rightToLeft = true;
+    if (variables.count("ltr"))
+        leftToRight = true;
+}
+
+bool GuiInitializer::Initialize(GameInitializer& initializer)
+{
+    GUI::WindowHandler* const gui = GUI::WindowHandler::GetInstance();
+    holding = true;
+    if (GUI::TextureHandler* const textures = GUI::TextureHandler::PeekInstance()) {
+        textures->GetTexturePacker().SetMaxPageSize(std::max(atlasSize, initializer.GetGraphicOption().GetGUIAtlasSize()));
+        textures->SetBaseDirectory(initializer.GetDirectory("ExternalRoot"));
+    }
+    GUI::RegisterWidgetClasses();
+
+    SYS_Option& options = initializer.GetOptions();
+    if (options.SetSection("Localization")) {
+        const std::string text = options.GetString("RTLLanguages", std::string());
+        std::vector<std::string> codes;
+        boost::algorithm::split(codes, text, [](char c) { return c == ','; });
+        for (const std::string& code : codes)
+            if (!code.empty())
+                rightToLeftLanguages.push_back(code);
+    }
+    const std::string& language = initializer.GetLocalizationComponent().GetLanguage();
+    const bool listed =
+        std::find(rightToLeftLanguages.begin(), rightToLeftLanguages.end(), language) != rightToLeftLanguages.end();
+    rightToLeft = !leftToRight && (rightToLeft || listed);
+
+    gui->SetRightToLeft(rightToLeft);
+    gui->SetGameWindow(SYS::Window::GetGameWindow());
+    gui->SetScreen(&DPY::GetDefaultScreen());
+    gui->SetLanguage(language);
+    return true;
+}
+
+void GuiInitializer::Release()
+{
+    GUI::AbstractFont::SetDefaultFont(nullptr);
+    if (holding)
+        GUI::WindowHandler::ReleaseInstance();
+    holding = false;
 }
 
 bool WindowIconInitializer::Initialize(GameInitializer&)

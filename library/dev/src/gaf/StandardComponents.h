@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gaf/InitializableComponent.h"
 
@@ -90,38 +91,89 @@ private:
     std::string scriptPath;
 };
 
-// The components below hold their place in the start order; the layers they
-// bring up (downloads, effects, models, input, GUI, the game engine) fill
-// them in.
-
+// The downloader's language and disk cache.
 class FileDownloaderInitializer : public InitializableComponent
 {
 public:
     const char* GetName() const override { return "FileDownloader"; }
+    bool Initialize(GameInitializer& initializer) override;
+    void DeclareCommandLineOptions(boost::program_options::options_description& description) override;
+    void ReadCommandLineOptions(const boost::program_options::variables_map& variables) override;
+
+    bool IsCacheDisabled() const { return cacheDisabled; }
+    bool UsesDiskCache() const { return useDiskCache; }
+
+private:
+    bool cacheDisabled = false;
+    bool useDiskCache = true;
 };
 
+// The effect definitions and their directories.
 class VfxInitializer : public InitializableComponent
 {
 public:
     const char* GetName() const override { return "VFX"; }
+    bool Initialize(GameInitializer& initializer) override;
+    void Release() override;
+
+private:
+    bool holding = false;
 };
 
+// The model manager, its search paths and loading switches.
 class MdlInitializer : public InitializableComponent
 {
 public:
     const char* GetName() const override { return "MDL"; }
+    bool Initialize(GameInitializer& initializer) override;
+    void Release() override;
+    void DeclareCommandLineOptions(boost::program_options::options_description& description) override;
+    void ReadCommandLineOptions(const boost::program_options::variables_map& variables) override;
+
+    uint32_t GetLoadingDelay() const { return loadingDelay; }
+    bool GetNoMultithreading() const { return noMultithreading; }
+    bool GetNoUnloading() const { return noUnloading; }
+
+private:
+    uint32_t loadingDelay = 0;
+    bool noMultithreading = false;
+    bool noUnloading = false;
+    bool holding = false;
 };
 
+// The input devices of the game window and the first cursor.
 class IptInitializer : public InitializableComponent
 {
 public:
     const char* GetName() const override { return "IPT"; }
+    bool Initialize(GameInitializer& initializer) override;
+    void Release() override;
 };
 
+// The GUI's window handler: atlas size, external root, widget classes,
+// writing direction, window, screen and language.
 class GuiInitializer : public InitializableComponent
 {
 public:
+    static constexpr uint32_t kDefaultAtlasSize = 1024;
+
     const char* GetName() const override { return "GUI"; }
+    bool Initialize(GameInitializer& initializer) override;
+    void Release() override;
+    void DeclareCommandLineOptions(boost::program_options::options_description& description) override;
+    void ReadCommandLineOptions(const boost::program_options::variables_map& variables) override;
+
+    uint32_t GetAtlasSize() const { return atlasSize; }
+    bool IsRightToLeft() const { return rightToLeft; }
+    bool IsLeftToRight() const { return leftToRight; }
+    const std::vector<std::string>& GetRightToLeftLanguages() const { return rightToLeftLanguages; }
+
+private:
+    uint32_t atlasSize = kDefaultAtlasSize;
+    bool rightToLeft = false;
+    bool leftToRight = false;
+    std::vector<std::string> rightToLeftLanguages;
+    bool holding = false;
 };
 
 class GameEngineInitializer : public InitializableComponent

@@ -2,8 +2,8 @@
 
 #include "gui/Frame.h"
 #include "gui/Label.h"
-#include "gui/ProgressBar.h"
 #include "gui/Widget.h"
+#include "gui/WidgetRegister.h"
 #include "sys/Log.h"
 #include "sys/Symbol.h"
 #include "xml/Document.h"
@@ -14,18 +14,10 @@ static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GUI");
 
 namespace {
 
-// The classes the GUI can build so far; the widget register replaces this.
 Widget* CreateByClass(const std::string& className)
 {
-    if (className == "QWidget" || className == "QDialog")
-        return new Container;
-    if (className == "GUI::Frame" || className == "ReloadableFrame")
-        return new Frame;
-    if (className == "QLabel")
-        return new Label;
-    if (className == "QProgressBar")
-        return new ProgressBar;
-    return nullptr;
+    const WidgetRegister* const classes = WidgetRegister::PeekInstance();
+    return classes ? classes->Create(className) : nullptr;
 }
 
 std::string Attribute(const XML::Element& element, const char* name)

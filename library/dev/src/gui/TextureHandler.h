@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include <boost/signals2/signal.hpp>
+
+#include "sys/Singleton.h"
 
 namespace GUI {
 
@@ -31,12 +34,35 @@ private:
     boost::signals2::signal<void()> reloaded;
 };
 
-// Loads image files as GUI textures. The display layer gives the loader;
-// without one nothing loads.
-class TextureHandler
+// Packs small GUI textures into atlas pages.
+class TexturePacker
+{
+public:
+    static constexpr uint32_t kDefaultPageSize = 2048;
+
+    TexturePacker();
+
+    // Each side the smaller of size and the device's maximum texture side.
+    void SetMaxPageSize(uint32_t size);
+    uint32_t GetMaxPageWidth() const { return maxPageWidth; }
+    uint32_t GetMaxPageHeight() const { return maxPageHeight; }
+
+private:
+    uint32_t maxPageWidth = kDefaultPageSize;
+    uint32_t maxPageHeight = kDefaultPageSize;
+};
+
+// The GUI's textures by name and where their files are found. The window
+// handler holds it. So far its base directory, packer and the loader of
+// image files, which the display layer gives (without one nothing loads).
+class TextureHandler : public SYS::Singleton<TextureHandler>
 {
 public:
     using Loader = std::function<std::shared_ptr<Texture>(const std::string& path)>;
+
+    const std::string& GetBaseDirectory() const { return baseDirectory; }
+    void SetBaseDirectory(const std::string& directory) { baseDirectory = directory; }
+    TexturePacker& GetTexturePacker() { return packer; }
 
     static void SetLoader(const Loader& loader) { GetLoader() = loader; }
     // Null when the file cannot be loaded.
@@ -46,11 +72,17 @@ public:
     }
 
 private:
+    friend class SYS::Singleton<TextureHandler>;
+    TextureHandler() = default;
+
     static Loader& GetLoader()
     {
         static Loader loader;
         return loader;
     }
+
+    std::string baseDirectory;
+    TexturePacker packer;
 };
 
 } // namespace GUI

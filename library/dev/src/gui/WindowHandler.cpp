@@ -5,7 +5,9 @@
 #include <boost/signals2/signal.hpp>
 
 #include "gui/ParsedXML.h"
+#include "gui/TextureHandler.h"
 #include "gui/Widget.h"
+#include "gui/WidgetRegister.h"
 #include "gui/XMLManager.h"
 #include "ipt/Input.h"
 #include "luaplus/LuaObject.h"
@@ -131,8 +133,20 @@ void RootHandler::Draw()
         root->Draw();
 }
 
-WindowHandler::WindowHandler() = default;
-WindowHandler::~WindowHandler() = default;
+WindowHandler::WindowHandler()
+{
+    WidgetRegister::GetInstance();
+    TextureHandler::GetInstance();
+    // The built-in classes are there for every screen file; the GUI
+    // component registers them again, which changes nothing.
+    RegisterWidgetClasses();
+}
+
+WindowHandler::~WindowHandler()
+{
+    TextureHandler::ReleaseInstance();
+    WidgetRegister::ReleaseInstance();
+}
 
 XMLManager& WindowHandler::GetXMLManager()
 {

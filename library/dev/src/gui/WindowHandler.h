@@ -10,8 +10,10 @@
 #include "luaplus/LuaObject.h"
 #include "sys/Singleton.h"
 
+namespace DPY { class Screen; }
 namespace LuaPlus { class LuaState; }
 namespace IPT { class CommandCategory; }
+namespace SYS { class Window; }
 
 namespace GUI {
 
@@ -84,11 +86,23 @@ private:
     std::vector<Root*> roots;
 };
 
+// The GUI's entry: the root stack, the screen files, its own commands, and
+// what the GUI component tells it of the window, the screen and the language.
+// It holds the widget register and the GUI texture handler.
 class WindowHandler : public SYS::Singleton<WindowHandler>
 {
 public:
     WindowHandler();
     ~WindowHandler() override;
+
+    bool IsRightToLeft() const { return rightToLeft; }
+    void SetRightToLeft(bool value) { rightToLeft = value; }
+    SYS::Window* GetGameWindow() const { return gameWindow; }
+    void SetGameWindow(SYS::Window* window) { gameWindow = window; }
+    DPY::Screen* GetScreen() const { return screen; }
+    void SetScreen(DPY::Screen* value) { screen = value; }
+    const std::string& GetLanguage() const { return language; }
+    void SetLanguage(const std::string& value) { language = value; }
 
     RootHandler& GetRootHandler() { return rootHandler; }
     IPT::CommandCategory& GetCommandCategory();
@@ -103,6 +117,10 @@ private:
     std::unique_ptr<IPT::CommandCategory> category;
     std::unique_ptr<XMLManager> xmlManager;
     LuaPlus::LuaState* luaState = nullptr;
+    bool rightToLeft = false;
+    SYS::Window* gameWindow = nullptr;
+    DPY::Screen* screen = nullptr;
+    std::string language;
 };
 
 } // namespace GUI

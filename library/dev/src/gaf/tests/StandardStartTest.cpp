@@ -8,6 +8,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include "gaf/DpyInitializer.h"
 #include "gaf/StandardComponents.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
@@ -19,8 +20,10 @@
 #include "sys/MessageBox.h"
 #include "sys/MultiFileSystem.h"
 #include "sys/Timer.h"
+#include "sys/Window.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/VfsVolumeWriter.h"
+#include "testsupport/WindowPumpHost.h"
 #include "xml/Parser.h"
 
 using GAFTest::TestInitializer;
@@ -34,6 +37,7 @@ class StandardStartTest : public testing::Test
 protected:
     void SetUp() override
     {
+        TST::WindowPumpHost::Install();
         logFile = dir.Join("client.log");
         loggerConfig = std::make_unique<TST::ScopedEnv>(
             "BriskLOGGERCFG", dir.WriteFile("logger.cfg", "log4j.rootLogger=DEBUG, F\n"
@@ -47,6 +51,8 @@ protected:
 
     void TearDown() override
     {
+        delete SYS::Window::GetGameWindow();
+        GAF::DpyInitializer::SetDisplayInitialized(false);
         LUA::DestroyGlobalState();
         loggerConfig.reset();
         SYS::Log::InitializeLogger();
@@ -97,8 +103,20 @@ TEST_F(StandardStartTest, EveryStandardComponentStartsFromAPackedDataDirectory)
     EXPECT_NE(log.find("INFO Quarrow.GAF Build ("), std::string::npos);
     EXPECT_NE(log.find("INFO Quarrow.GAF Using VFS 'data.vfs'"), std::string::npos);
     EXPECT_NE(log.find("INFO Quarrow.GAF Locale is set to fr"), std::string::npos);
-    EXPECT_NE(log.find("DEBUG Quarrow.GAF Component Post init Lua initialized"), std::string::npos);
+    for (const char* name : {"SYS", "Config file", "Base", "User path", "XML", "Geolocation", "LUA", "Localization",
+                             "FileDownloader", "QAL", "ServerConfig", "DPY", "VFX", "MDL", "IPT", "SND", "DTL", "GUI",
+                             "Window icon", "GameEngine", "Post init Lua"})
+        EXPECT_NE(log.find(std::string("DEBUG Quarrow.GAF Component ") + name + " initialized"), std::string::npos)
+            << name;
     EXPECT_EQ(log.find("Could not initialize"), std::string::npos);
+    // The display component opened the game window.
+    const std::string::size_type display = log.find("Initializing DPY component");
+    const std::string::size_type window = log.find("Created window with 1024x768 client rect");
+    ASSERT_NE(window, std::string::npos) << log;
+    EXPECT_LT(display, window);
+    EXPECT_LT(window, log.find("Component DPY initialized"));
+    ASSERT_NE(SYS::Window::GetGameWindow(), nullptr);
+    EXPECT_TRUE(GAF::DpyInitializer::IsDisplayInitialized());
 
     EXPECT_EQ(SYS::Timer::Instance().GetMaxFrameDuration(), 250u);
     EXPECT_EQ(initializer.GetTitleBar(), "Lumen");
@@ -109,6 +127,8 @@ TEST_F(StandardStartTest, EveryStandardComponentStartsFromAPackedDataDirectory)
     EXPECT_TRUE(initializer.GetSoundComponent().HasNoSound());
     EXPECT_EQ(initializer.GetServerConfig().GetDomain(), "example.test");
     EXPECT_TRUE(LUA::GetGlobalState()->GetGlobal("StartScriptRan").GetBoolean());
+    EXPECT_TRUE(LUA::GetGlobalState()->GetGlobal("GraphicOption").IsTable());
+    EXPECT_EQ(initializer.GetGraphicOption().GetVersion(), 2);
     initializer.ReleaseComponents();
 }
 

@@ -1,0 +1,210 @@
+#include "dpy/TextureHandler.h"
+
+#include <algorithm>
+#include <exception>
+
+#include <boost/filesystem/path.hpp>
+
+#include "dpy/AbstractTexture.h"
+#include "dpy/Core.h"
+#include "dpy/Image.h"
+#include "dpy/TextureLoadingThread.h"
+#include "sys/Log.h"
+
+namespace DPY {
+
+static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
+
+namespace {
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+const uint32_t kCheckerSize = 8;
+const uint32_t kCheckerCell = 4;
+const uint32_t kCheckerRed = 0xFFFF0000u;
+const uint32_t kCheckerBlack = 0xFF000000u;
+
+} // namespace
+
+TextureHandler::TextureHandler() = default;
+
+TextureHandler::~TextureHandler()
+{
+    DeleteAllTextures();
+}
+
+AbstractTexture* TextureHandler::Register(const std::string& name, AbstractTexture* texture)
+{
+    if (!texture)
+        return nullptr;
+    AddTexture(name, texture);
+    uint32_t colour = 0;
+    if (GetLoadingColour(name, colour))
+        texture->SetLoadingColour(colour);
+    return texture;
+}
+
+AbstractTexture* TextureHandler::GetTexture(const std::vector<SYS::Uri>& candidates, const std::string& name)
+{
+    Guard guard(lock);
+    if (AbstractTexture* const found = FindTexture(name))
+        return found;
+    Core* const core = Core::PeekInstance();
+    return core ? Register(name, core->CreateTexture(candidates, name, 0)) : nullptr;
+}
+
+AbstractTexture* TextureHandler::GetTextureFromPath(const std::string& path)
+{
+    const std::string name = boost::filesystem::path(path).stem().string();
+    Guard guard(lock);
+    if (AbstractTexture* const found = FindTexture(name))
+        return found;
+    Core* const core = Core::PeekInstance();
+    return core ? Register(name, core->CreateTexture(path, name)) : nullptr;
+}
+
+AbstractTexture* TextureHandler::RequestTexture(const std::vector<SYS::Uri>& candidates, const std::string& name,
+                                                bool immediate)
+{
+    AbstractTexture* const texture = GetTexture(candidates, name);
+    if (texture && !texture->IsLoaded()) {
+        if (immediate)
+            texture->LoadNow();
+        else
+            texture->RequestLoad();
+    }
+    return texture;
+}
+
+AbstractTexture* TextureHandler::FindTexture(const std::string& name) const
+{
+    Guard guard(lock);
+    const auto found = textures.find(name);
+    return found == textures.end() ? nullptr : found->second;
+}
+
+void TextureHandler::AddTexture(const std::string& name, AbstractTexture* texture)
+{
+    Guard guard(lock);
+    textures[name] = texture;
+}
+
+bool TextureHandler::IsTextureLoaded(const std::string& name) const
+{
+    return FindTexture(name) != nullptr;
+}
+
+std::size_t TextureHandler::GetTextureCount() const
+{
+    Guard guard(lock);
+    return textures.size();
+}
+
+void TextureHandler::AddSearchPath(const SYS::Uri& directory)
+{
+    RemoveSearchPath(directory);
+    searchPaths.insert(searchPaths.begin(), directory);
+}
+
+void TextureHandler::RemoveSearchPath(const SYS::Uri& directory)
+{
+    searchPaths.erase(std::remove(searchPaths.begin(), searchPaths.end(), directory), searchPaths.end());
+}
+
+void TextureHandler::ClearSearchPaths()
+{
+    searchPaths.clear();
+}
+
+void TextureHandler::SetLoadingColour(const std::string& name, uint32_t argb)
+{
+    Guard guard(lock);
+    loadingColours[name] = argb;
+}
+
+bool TextureHandler::GetLoadingColour(const std::string& name, uint32_t& argb) const
+{
+    Guard guard(lock);
+    const auto found = loadingColours.find(name);
+    if (found == loadingColours.end())
+        return false;
+    argb = found->second;
+    return true;
+}
+
+void TextureHandler::SetDefaultFilter(uint32_t flags)
+{
+    Guard guard(lock);
+    for (auto& entry : textures)
+        if (entry.second && entry.second->GetFilter() == defaultFilter)
+            entry.second->SetFilter(flags);
+    defaultFilter = flags;
+}
+
+AbstractTexture* TextureHandler::GetCheckerTexture()
+{
+    if (checker)
+        return checker.get();
+    Core* const core = Core::PeekInstance();
+    AbstractTexture* const texture = core ? core->CreateEmptyTexture("(dpy::checker)", 0) : nullptr;
+    if (!texture)
+        return nullptr;
+    texture->LoadFromImage(Image::CreateChecker(kCheckerSize, kCheckerSize, kCheckerCell, kCheckerRed, kCheckerBlack));
+    texture->SetAddressMode(1);
+    texture->SetFilter(0);
+    checker.reset(texture);
+    return texture;
+}
+
+void TextureHandler::DeleteAllTextures()
+{
+    Guard guard(lock);
+    for (auto& entry : textures)
+        if (entry.second != checker.get())
+            delete entry.second;
+    Clear();
+}
+
+void TextureHandler::Clear()
+{
+    Guard guard(lock);
+    textures.clear();
+    loadingColours.clear();
+    checker.reset();
+}
+
+void TextureHandler::Reset()
+{
+    ClearSearchPaths();
+    Clear();
+}
+
+void TextureHandler::UnloadOldTexturesIfPossible()
+{
+    TextureLoadingThread* const thread = TextureLoadingThread::PeekInstance();
+    if (!thread || !thread->IsTimeToUnload())
+        return;
+    SYS_LOG_DEBUG(logger, "TextureHandler", "Unloading old textures (whole list size : %d)",
+                  static_cast<int>(textures.size()));
+    for (auto& entry : textures)
+        if (entry.second)
+            thread->UnloadTextureIfPossible(entry.second);
+}
+
+bool TextureHandler::HasTextureExtension(const std::string& name)
+{
+    static const char* const extensions[] = {".dds", ".png", ".jpg", ".jpeg", ".tga", ".tif", ".bmp"};
+    std::string extension;
+    try {
+        extension = boost::filesystem::path(name).extension().string();
+    } catch (const std::exception&) {
+        SYS_LOG_WARN(logger, "TextureHandler", "invalid texture filename %s", name.c_str());
+        return false;
+    }
+    for (const char* known : extensions)
+        if (extension == known)
+            return true;
+    return false;
+}
+
+} // namespace DPY

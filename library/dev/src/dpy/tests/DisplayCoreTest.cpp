@@ -1,0 +1,121 @@
+// The core's renderer choice, the graphic configuration, the capabilities
+// and the 2D quads.
+#include "dpy/Core.h"
+
+#include <gtest/gtest.h>
+
+#include "dpy/GraphicConfiguration.h"
+#include "dpy/HardwareCapabilities.h"
+#include "dpy/Immediate2dQuad.h"
+#include "dpy/Screen.h"
+#include "dpy/TextureLoadingThread.h"
+#include "testsupport/LogCapture.h"
+
+namespace {
+
+class Listener : public DPY::GraphicConfigurationListener
+{
+public:
+    Listener(uint32_t priority, std::vector<int>& journal, int id)
+        : GraphicConfigurationListener(priority), journal(journal), id(id)
+    {
+    }
+    void OnGraphicConfigurationChanged(DPY::GraphicConfiguration&) override { journal.push_back(id); }
+
+    std::vector<int>& journal;
+    int id;
+};
+
+} // namespace
+
+TEST(DisplayCoreTest, OpenGlFallsBackOnTheNullRendererWithoutScreenOffset)
+{
+    DPY::Core* const core = DPY::Core::GetInstance();
+    TST::LogCapture log;
+    core->SetAPI(DPY::Core::eAPI_OpenGL, false);
+    EXPECT_EQ(log.Count("OPENGL API not implemented, falling back on NULL API", "WARN", "Quarrow.DPY"), 1);
+    EXPECT_EQ(core->GetAPIType(), DPY::Core::eAPI_Null);
+    EXPECT_NE(dynamic_cast<DPY::NullRenderer*>(core->GetRenderer()), nullptr);
+    EXPECT_EQ(core->GetScreenOffset().x, 0.0f);
+    EXPECT_NE(DPY::TextureLoadingThread::PeekInstance(), nullptr);
+    DPY::TextureLoadingThread::ReleaseInstance();
+    DPY::Core::ReleaseInstance();
+}
+
+TEST(DisplayCoreTest, ListenersAreToldByPriorityAndAPresentAppliesTheRequestedSize)
+{
+    DPY::GraphicConfiguration configuration;
+    DPY::Screen screen;
+    configuration.SetScreen(&screen);
+    std::vector<int> journal;
+    Listener late(20, journal, 2);
+    Listener early(0, journal, 1);
+    configuration.AddListener(&late);
+    configuration.AddListener(&early);
+    configuration.SetChanged(false);
+
+    configuration.OnPresent();
+    EXPECT_TRUE(journal.empty());
+    screen.SetRequestedWidth(800);
+    screen.SetRequestedHeight(600);
+    TST::LogCapture log;
+    configuration.OnPresent();
+    EXPECT_EQ(log.Count("Screen needs a size change !"), 1);
+    EXPECT_EQ(journal, (std::vector<int>{1, 2}));
+    EXPECT_EQ(screen.GetWidth(), 800u);
+    EXPECT_EQ(screen.GetHeight(), 600u);
+
+    configuration.SetDepthShadows(true);
+    EXPECT_FALSE(configuration.IsChanged());
+    configuration.SetDepthShadows(false);
+    EXPECT_TRUE(configuration.IsChanged());
+}
+
+TEST(DisplayCoreTest, MultisampleTypesAndTheShaderTest)
+{
+    DPY::HardwareCapabilities capabilities;
+    capabilities.SetMultisampleTypes({true, false, true, false, true});
+    EXPECT_EQ(capabilities.GetBestMultisampleType(8), 4u);
+    EXPECT_EQ(capabilities.GetBestMultisampleType(3), 2u);
+    capabilities.SetMultisampleTypes({true});
+    EXPECT_EQ(capabilities.GetBestMultisampleType(8), 0u);
+    capabilities.SetShaderLevels(1, 0);
+    EXPECT_FALSE(capabilities.CanUseShaders());
+    capabilities.SetShaderLevels(1, 1);
+    EXPECT_TRUE(capabilities.CanUseShaders());
+    capabilities.SetShadersAllowed(false);
+    EXPECT_FALSE(capabilities.CanUseShaders());
+}
+
+TEST(DisplayCoreTest, QuadsBatchByTextureAndSkipDegenerateOnes)
+{
+    DPY::Core::GetInstance();
+    DPY::Immediate2dQuadRenderer* const renderer = DPY::Immediate2dQuadRenderer::GetInstance();
+    DPY::Immediate2dQuad quad;
+    quad.SetPosition(10, 20, 110, 70);
+    EXPECT_EQ(quad.GetVertex(1).position.x, 10.0f);
+    EXPECT_EQ(quad.GetVertex(1).position.y, 70.0f);
+    EXPECT_EQ(quad.GetVertex(2).position.x, 110.0f);
+    EXPECT_EQ(quad.GetVertex(2).position.y, 20.0f);
+
+    DPY::Immediate2dQuad point;
+    point.Render();
+    EXPECT_EQ(renderer->GetQueuedQuadCount(), 0u);
+
+    auto* const other = reinterpret_cast<DPY::AbstractTexture*>(&point);
+    quad.Render();
+    quad.Render();
+    quad.SetTexture(other);
+    quad.Render();
+    EXPECT_EQ(renderer->GetFlushCount(), 1u);
+    EXPECT_EQ(renderer->GetLastBatch().vertices.size(), 8u);
+    EXPECT_EQ(renderer->GetQueuedQuadCount(), 1u);
+
+    TST::LogCapture log;
+    for (uint32_t i = 1; i < DPY::Immediate2dQuadRenderer::kMaxQuadCount; ++i)
+        quad.Render();
+    EXPECT_EQ(log.Count("FlushRender due to quad count overflow (max quad count = 1024) ", "DEBUG"), 1);
+    EXPECT_EQ(renderer->GetLastBatch().vertices.size(), 4u * 1023u);
+    DPY::Immediate2dQuadRenderer::ReleaseInstance();
+    DPY::Core::ReleaseInstance();
+}

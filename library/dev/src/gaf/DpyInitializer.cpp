@@ -1,0 +1,597 @@
+#include "gaf/DpyInitializer.h"
+
+#include <libintl.h>
+
+#include <atomic>
+#include <stdexcept>
+
+#include <boost/program_options/options_description.hpp>
+#include <boost/program_options/value_semantic.hpp>
+#include <boost/program_options/variables_map.hpp>
+
+#include "dpy/AbstractTexture.h"
+#include "dpy/Core.h"
+#include "dpy/Driver.h"
+#include "dpy/Immediate2dQuad.h"
+#include "dpy/Screen.h"
+#include "dpy/ShadingEffectHandler.h"
+#include "dpy/TextureLoadingThread.h"
+#include "gaf/BrowserPluginComponent.h"
+#include "gaf/GameEngine.h"
+#include "gaf/GameEngineComponent.h"
+#include "gaf/GameInitializer.h"
+#include "gaf/GraphicOption.h"
+#include "gaf/LoadingTextureColorsHelper.h"
+#include "gaf/TextureFromHttpLoader.h"
+#include "luaplus/LuaObject.h"
+#include "sys/DiskFileSystem.h"
+#include "sys/Log.h"
+#include "sys/LoopHandler.h"
+#include "sys/MessageBox.h"
+#include "sys/Option.h"
+#include "sys/Window.h"
+
+namespace po = boost::program_options;
+
+namespace GAF {
+
+static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
+
+namespace {
+
+// Window messages.
+const unsigned kSize = 5;
+const unsigned kEraseBackground = 20;
+const unsigned kContextMenu = 123;
+const unsigned kEnterSizeMove = 561;
+const unsigned kExitSizeMove = 562;
+const unsigned kSizeMinimized = 1;
+
+// Splash texture filter and address mode (linear, clamped).
+const uint32_t kSplashFilter = 17;
+const uint32_t kSplashAddressMode = 3;
+
+std::atomic<bool> displayInitialized{false};
+
+DPY::AbstractRenderer* Renderer()
+{
+    DPY::Core* const core = DPY::Core::PeekInstance();
+    return core ? core->GetRenderer() : nullptr;
+}
+
+bool Has(const po::variables_map& variables, const char* name)
+{
+    return variables.count(name) != 0;
+}
+
+template <class T>
+bool Read(const po::variables_map& variables, const char* name, T& value)
+{
+    if (!Has(variables, name))
+        return false;
+    value = variables[name].as<T>();
+    return true;
+}
+
+// The quad of a splash picture of aspect a:b on a W x H screen: letter-boxed
+// to keep its aspect, the whole screen when the aspect is not given.
+void SplashRectangle(uint32_t screenWidth, uint32_t screenHeight, uint16_t a, uint16_t b, float& x0, float& y0,
+                     float& w, float& h)
+{
+    x0 = y0 = 0.0f;
+    w = static_cast<float>(screenWidth);
+    h = static_cast<float>(screenHeight);
+    if (a == 0 || b == 0)
+        return;
+    const uint64_t aH = static_cast<uint64_t>(a) * screenHeight;
+    const uint64_t bW = static_cast<uint64_t>(b) * screenWidth;
+    if (aH < bW) {
+        const uint64_t width = aH / b;
+        w = static_cast<float>(width);
+        x0 = static_cast<float>(static_cast<int64_t>((static_cast<double>(screenWidth) - width) * 0.5));
+    } else if (aH > bW) {
+        const uint64_t height = bW / a;
+        h = static_cast<float>(height);
+        y0 = static_cast<float>(static_cast<int64_t>((static_cast<double>(screenHeight) - height) * 0.5));
+    }
+}
+
+} // namespace
+
+DpyInitializer::~DpyInitializer()
+{
+    messageConnection.disconnect();
+    focusConnection.disconnect();
+    DropBrowserPluginComponent();
+    delete textureLoader;
+}
+
+void DpyInitializer::DropBrowserPluginComponent()
+{
+    if (!browserPluginAttached)
+        delete browserPluginComponent;
+    browserPluginComponent = nullptr;
+    browserPluginAttached = false;
+}
+
+bool DpyInitializer::IsDisplayInitialized()
+{
+    return displayInitialized.load();
+}
+
+void DpyInitializer::SetDisplayInitialized(bool value)
+{
+    displayInitialized.store(value);
+}
+
+int DpyInitializer::GetRenderApi(const std::string& name)
+{
+    if (name == "d3d9")
+        return DPY::Core::eAPI_Direct3D9;
+    if (name == "opengl")
+        return DPY::Core::eAPI_OpenGL;
+    if (name == "null")
+        return DPY::Core::eAPI_Null;
+    SYS_LOG_ERROR(logger, "DpyInitializer", "Unknown value for render-api : %s ", name.c_str());
+    return DPY::Core::eAPI_Direct3D9;
+}
+
+void DpyInitializer::DeclareCommandLineOptions(po::options_description& description)
+{
+    description.add_options()
+        ("fullscreen", "switch to fullscreen mode")
+        ("window", "switch to windowed mode")
+        ("width", po::value<uint32_t>(), "screen width")
+        ("height", po::value<uint32_t>(), "screen height")
+        ("noshaders", "force low graphics")
+        ("noshadercache", "disable compiled shader disk cache")
+        ("msaa", po::value<uint32_t>(), "multisample antialiasing")
+        ("managedtextures", "use managed textures (default)")
+        ("nomanagedtextures", "do not use managed textures")
+        ("runinbackground", "run the application even when not focused")
+        ("stop-when-unfocused", "stop the application when not focused")
+        ("maxfps", po::value<uint32_t>()->default_value(kDefaultMaxFps), "set max FPS")
+        ("unfocused-maxfps", po::value<uint32_t>()->default_value(kDefaultUnfocusedMaxFps),
+         "set max FPS when window is unfocused")
+        ("gdicompatible", "enable GDI compatibility")
+        ("no-checker-texture", "do not display a checker texture on texture error")
+        ("no-texture-download", "do not allow any texture download")
+        ("model-texture-path", po::value<std::string>(), "set the model relative texture path")
+        ("enable-shader-logs", "log shaders output")
+        ("reset-safe-options", "reset graphic options to something safe")
+        ("external-window", po::value<uint32_t>(), "set external window ID")
+        ("resizable", "set window as resizable");
+
+    // The defaults shown are the loading thread's own.
+    const DPY::TextureLoadingThread* const thread = DPY::TextureLoadingThread::GetInstance();
+    description.add_options()
+        ("deferred-texture-loading", "use deferred texture loading")
+        ("no-deferred-texture-loading", "do not use deferred texture loading")
+        ("enable-texture-unloading",
+         "allow to unload textures not accessed for a long time (requires deferred texture loading)")
+        ("disable-texture-unloading", "disallow to unload textures not accessed for a long time")
+        ("load-textures-only-on-first-access", "only start loading textures when first accessed")
+        ("load-textures-as-soon-as-possible", "start loading textures as soon as possible")
+        ("delay-between-texture-loadings", po::value<uint32_t>()->default_value(thread->GetDelayBetweenLoads()),
+         "delay between each texture loading to simulate a slow disk (in ms)")
+        ("texture-harvest-period", po::value<uint32_t>()->default_value(thread->GetHarvestPeriod()),
+         "delay between each texture harvest (in s)")
+        ("texture-death-age", po::value<uint32_t>()->default_value(thread->GetDeathAge()),
+         "number of harvest after which an unused texture is unloaded")
+        ("render-api", po::value<std::string>(), "rendering driver type : \"d3d9\", \"opengl\", \"null\" ");
+}
+
+void DpyInitializer::ReadCommandLineOptions(const po::variables_map& variables)
+{
+    overrides = Overrides();
+    overrides.fullscreen = Has(variables, "fullscreen");
+    overrides.window = Has(variables, "window");
+    overrides.hasWidth = Read(variables, "width", overrides.width);
+    overrides.hasHeight = Read(variables, "height", overrides.height);
+    overrides.noShaders = Has(variables, "noshaders");
+    overrides.hasMsaa = Read(variables, "msaa", overrides.msaa);
+    overrides.managedTextures = Has(variables, "managedtextures");
+    overrides.noManagedTextures = Has(variables, "nomanagedtextures");
+    overrides.resetSafeOptions = Has(variables, "reset-safe-options");
+    overrides.hasTexturePath = Read(variables, "model-texture-path", overrides.texturePath);
+    overrides.hasRenderApi = Read(variables, "render-api", overrides.renderApi);
+
+    noShaderCache = Has(variables, "noshadercache");
+    if (Has(variables, "runinbackground"))
+        runInBackground = true;
+    if (Has(variables, "stop-when-unfocused"))
+        runInBackground = false;
+    Read(variables, "maxfps", maxFps);
+    Read(variables, "unfocused-maxfps", unfocusedMaxFps);
+    if (Has(variables, "no-checker-texture"))
+        checkerTexture = false;
+    if (Has(variables, "no-texture-download"))
+        textureDownload = false;
+    if (Has(variables, "enable-shader-logs"))
+        shaderLogs = true;
+    Read(variables, "external-window", externalWindow);
+    resizable = Has(variables, "resizable");
+
+    DPY::TextureLoadingThread* const thread = DPY::TextureLoadingThread::GetInstance();
+    if (Has(variables, "deferred-texture-loading"))
+        thread->SetBackgroundLoading(true);
+    if (Has(variables, "no-deferred-texture-loading"))
+        thread->SetBackgroundLoading(false);
+    if (Has(variables, "enable-texture-unloading"))
+        thread->EnableHarvesting();
+    if (Has(variables, "disable-texture-unloading"))
+        thread->DisableHarvesting();
+    if (Has(variables, "load-textures-only-on-first-access"))
+        thread->SetLoadOnFirstAccess(true);
+    if (Has(variables, "load-textures-as-soon-as-possible"))
+        thread->SetLoadOnFirstAccess(false);
+    uint32_t value = 0;
+    if (Read(variables, "delay-between-texture-loadings", value))
+        thread->SetDelayBetweenLoads(value);
+    if (Read(variables, "texture-harvest-period", value))
+        thread->SetHarvestPeriod(value);
+    if (Read(variables, "texture-death-age", value))
+        thread->SetDeathAge(value);
+    DPY::TextureLoadingThread::ReleaseInstance();
+}
+
+void DpyInitializer::ApplyGraphicOptionOverrides(GameInitializer& initializer)
+{
+    GraphicOption& options = initializer.GetGraphicOption();
+    if (overrides.hasTexturePath)
+        options.SetTexturePath(overrides.texturePath);
+    if (overrides.noShaders)
+        options.SetForceNoShader(true);
+    if (overrides.window)
+        options.SetFullscreen(false);
+    if (overrides.fullscreen)
+        options.SetFullscreen(true);
+    if (overrides.hasMsaa)
+        options.SetAntialiasing(overrides.msaa);
+    if (overrides.hasWidth)
+        options.SetWidth(overrides.width);
+    if (overrides.hasHeight)
+        options.SetHeight(overrides.height);
+    if (overrides.managedTextures)
+        options.SetUseManagedTextures(true);
+    if (overrides.noManagedTextures)
+        options.SetUseManagedTextures(false);
+    if (overrides.resetSafeOptions)
+        options.ResetToDefault();
+}
+
+bool DpyInitializer::Initialize(GameInitializer& initializer)
+{
+    SYS::LoopHandler::Instance().SetMaxLoopRate(maxFps);
+    // Read with the other options; kept from the first module on.
+    if (initializer.GetCommandLineParser().GetVariablesMap().count("gdicompatible"))
+        gdiCompatible = true;
+
+    const bool firstDisplay = !IsDisplayInitialized();
+    if (firstDisplay) {
+        DPY::Core* const core = DPY::Core::GetInstance();
+        const int api = overrides.hasRenderApi ? GetRenderApi(overrides.renderApi) : DPY::Core::eAPI_Direct3D9;
+        core->SetAPI(api, gdiCompatible);
+    }
+    DPY::Core* const core = DPY::Core::PeekInstance();
+    DPY::AbstractRenderer* const renderer = core ? core->GetRenderer() : nullptr;
+    if (!renderer)
+        return false;
+
+    GraphicOption& options = initializer.GetGraphicOption();
+    options.LoadFromXML(initializer.GetProductHomePath() + "/DisplayOptions.xml");
+    ApplyGraphicOptionOverrides(initializer);
+
+    DPY::Screen& screen = DPY::GetDefaultScreen();
+    if (firstDisplay) {
+        screen.SetWindowed(!options.IsFullscreen());
+        screen.SetMultisampleType(gdiCompatible ? 0 : options.GetAntialiasing());
+        screen.SetRequestedWidth(options.GetWidth());
+        screen.SetRequestedHeight(options.GetHeight());
+        screen.SetWidth(screen.GetRequestedWidth());
+        screen.SetHeight(screen.GetRequestedHeight());
+    }
+    if (options.DoesForceNoShader())
+        renderer->GetHardwareCapabilities().SetShadersAllowed(false);
+    core->SetUseCheckerForMissingTextures(checkerTexture);
+
+    DPY::TextureHandler& textures = renderer->GetTextureHandler();
+    textures.Reset();
+    LoadingTextureColorsHelper::LoadAll(initializer.GetDirectory("ExternalRoot"));
+    InstallTextureDownload(initializer);
+
+    try {
+        CreateWindow(!options.IsFullscreen(), initializer.GetTitleBar());
+    } catch (const std::runtime_error& error) {
+        SYS_LOG_ERROR(logger, "DpyInitializer", "%s", error.what());
+        return false;
+    }
+    SYS::Window* const window = SYS::Window::GetGameWindow();
+    if (!window)
+        return false;
+    window->RunInWindowThread([this, &initializer, window] { SetupWindow(initializer, *window); });
+    renderer->ResetDeviceStateCache();
+    ShowLoadingScreen(initializer);
+    if (!renderer->IsDeviceCreated())
+        return false;
+
+    if (DPY::ShadingEffectHandler* const effects = renderer->GetShadingEffectHandler()) {
+        effects->SetShaderDisassemblyEnabled(shaderLogs);
+        effects->SetShaderDebuggingEnabled(shaderLogs);
+        effects->SetCacheEnabled(!noShaderCache);
+        effects->SetCacheDirectory(initializer.GetUserPath() + "/ShaderCache/");
+    }
+
+    if (options.GetVersion() != GraphicOption::kCurrentVersion) {
+        options.AutoDetect();
+        ApplyGraphicOptionOverrides(initializer);
+    }
+    options.ApplyOptions();
+    return true;
+}
+
+void DpyInitializer::InstallTextureDownload(GameInitializer& initializer)
+{
+    // The rules are this module's: an earlier module's loader is not kept.
+    DPY::TextureHandler& textures = Renderer()->GetTextureHandler();
+    textures.SetTextureLoader(nullptr);
+    delete textureLoader;
+    textureLoader = nullptr;
+
+    const ServerConfigComponent& server = initializer.GetServerConfig();
+    const std::string url = server.GetDownloadUrl(initializer.GetGameName());
+    if (url.empty()) {
+        SYS_LOG_WARN(logger, "DpyInitializer", "No URL found for texture download");
+        return;
+    }
+    if (!textureDownload)
+        return;
+    const std::string externalRoot = initializer.GetDirectory("ExternalRoot");
+    textureLoader = new TextureFromHttpLoader;
+    textureLoader->AddNameRoot(HttpRoot(SYS::MakePath("Models/LowTextures"), url + "Models/Textures", -1));
+    if (!externalRoot.empty())
+        textureLoader->AddNameRoot(HttpRoot(SYS::JoinPath(externalRoot, "Models/LowTextures"),
+                                            server.GetExternalRootUrl() + "Models/Textures", -1));
+    textureLoader->AddPathRoot(HttpRoot(SYS::JoinPath(externalRoot, "Interface/HTML/Images/Items"),
+                                        server.GetBaseUrl() + "resource/gif/item", 0));
+    textures.SetTextureLoader(textureLoader);
+}
+
+void DpyInitializer::CreateWindow(bool windowed, const std::string& title)
+{
+    if (!SYS::Window::GetGameWindow()) {
+        SYS::Window* window = nullptr;
+        if (externalWindow != 0) {
+            window = new SYS::Window(externalWindow);
+            if (!window->IsExternal())
+                window->SetDecorated(false);
+        } else {
+            const DPY::Screen& screen = DPY::GetDefaultScreen();
+            window = new SYS::Window(title, static_cast<int>(screen.GetWidth()), static_cast<int>(screen.GetHeight()));
+        }
+        SYS::Window::SetGameWindow(window);
+        window->SetResizable(resizable);
+        if (!SYS::Win32::Window::GetDdeApplicationName().empty())
+            window->RegisterDdeNames();
+        window->SetDecorated(windowed);
+        if (!window->IsExternal())
+            window->Show();
+    }
+    if (externalWindow != 0 && !browserPluginComponent)
+        browserPluginComponent = CreateBrowserPluginComponent();
+}
+
+GameEngineComponent* DpyInitializer::CreateBrowserPluginComponent()
+{
+    return new BrowserPluginComponent(SYS::Window::GetGameWindow());
+}
+
+void DpyInitializer::SetupWindow(GameInitializer& initializer, SYS::Window& window)
+{
+    window.SetRunInBackground(runInBackground);
+    window.SetTitle(initializer.GetTitleBar());
+    SYS::Window::SetGameWindow(&window);
+    if (!IsDisplayInitialized() && !DPY::DPY_Init(&window))
+        ShowDeviceError();
+    messageConnection.disconnect();
+    focusConnection.disconnect();
+    messageConnection = window.ConnectMessageHandler(
+        [this](unsigned message, unsigned wParam, unsigned lParam, int* result) {
+            return WindowMsgHandler(message, wParam, lParam, result);
+        });
+    focusConnection = window.ConnectFocusChanged([this, &window] { OnFocusChanged(window); });
+    if (!IsDisplayInitialized()) {
+        if (DPY::AbstractRenderer* const renderer = Renderer()) {
+            renderer->ClearAll();
+            renderer->Present(false);
+        }
+        SetDisplayInitialized(true);
+    }
+}
+
+void DpyInitializer::ShowDeviceError()
+{
+    const DPY::AbstractRenderer* const renderer = Renderer();
+    const char* text = "Unknown device error";
+    switch (renderer ? renderer->GetDeviceError() : 0) {
+    case DPY::eDeviceError_OutOfVideoMemory:
+        text = "Failed to initialize DirectX, not enough available memory";
+        break;
+    case DPY::eDeviceError_DisplayOptionsNotSupported:
+        text = "DisplayOptions are not supported on current Hardware";
+        break;
+    case DPY::eDeviceError_HardwareOrRuntime:
+        text = "Failed to initialize DirectX, either your hardware is below the minimal configuration or your DirectX "
+               "installation is corrupted";
+        break;
+    case DPY::eDeviceError_DesktopNotAvailable:
+        text = "Desktop is not available, either your session is locked or you have no display driver";
+        break;
+    case DPY::eDeviceError_RuntimeVersion:
+        text = "Runtime DirectX version does not match. Please check your DirectX installation";
+        break;
+    default:
+        break;
+    }
+    SYS::MessageBoxFatal(gettext("Fatal error"), gettext(text));
+}
+
+void DpyInitializer::OnFocusChanged(SYS::Window& window)
+{
+    bool active = false;
+    {
+        boost::recursive_mutex::scoped_lock lock(window.GetLock());
+        active = window.IsActive();
+    }
+    SYS::LoopHandler::Instance().SetMaxLoopRate(active ? maxFps : unfocusedMaxFps);
+}
+
+BL::CbkReturnType DpyInitializer::WindowMsgHandler(unsigned message, unsigned wParam, unsigned lParam, int* result)
+{
+    DPY::Screen& screen = DPY::GetDefaultScreen();
+    DPY::AbstractRenderer* const renderer = Renderer();
+    switch (message) {
+    case kSize: {
+        if (wParam != kSizeMinimized && renderer && renderer->CheckDevice()) {
+            uint32_t width = lParam & 0xFFFFu;
+            uint32_t height = (lParam >> 16) & 0xFFFFu;
+            if (width == 0)
+                width = 1;
+            if (height == 0)
+                height = 1;
+            SYS_LOG_INFO(logger, "DpyInitializer", "Received Window size event : %dx%d -> %dx%d ",
+                         static_cast<int>(screen.GetWidth()), static_cast<int>(screen.GetHeight()),
+                         static_cast<int>(width), static_cast<int>(height));
+            if (screen.IsWindowed() && (width != screen.GetWidth() || height != screen.GetHeight())) {
+                screen.SetRequestedWidth(width);
+                screen.SetRequestedHeight(height);
+            }
+        }
+        *result = 0;
+        return BL::eCbkStop;
+    }
+    case kEraseBackground:
+        if (renderer)
+            renderer->Present(false);
+        *result = 1;
+        return BL::eCbkStop;
+    case kContextMenu:
+        if (!screen.IsWindowed())
+            return BL::eCbkContinue;
+        *result = 0;
+        return BL::eCbkStop;
+    case kEnterSizeMove:
+        SYS_LOG_INFO(logger, "DpyInitializer", "Received Window enter size move");
+        screen.SetSizeChangeAllowed(false);
+        *result = 0;
+        return BL::eCbkStop;
+    case kExitSizeMove:
+        SYS_LOG_INFO(logger, "DpyInitializer", "Received Window exit size move");
+        screen.SetSizeChangeAllowed(true);
+        *result = 0;
+        return BL::eCbkStop;
+    default:
+        return BL::eCbkContinue;
+    }
+}
+
+void DpyInitializer::ShowLoadingScreen(GameInitializer& initializer)
+{
+    std::string name;
+    uint16_t aspectWidth = 0;
+    uint16_t aspectHeight = 0;
+    float uv0[2] = {0.0f, 0.0f};
+    float uv1[2] = {1.0f, 0.75f};
+    SYS_Option& configuration = initializer.GetOptions();
+    if (configuration.SetSection("Loading")) {
+        name = configuration.GetString("Texture", std::string());
+        aspectWidth = configuration.Get("TextureAspectRatioWidth", uint16_t(0));
+        aspectHeight = configuration.Get("TextureAspectRatioHeight", uint16_t(0));
+        const float defaultUv0[2] = {0.0f, 0.0f};
+        const float defaultUv1[2] = {1.0f, 0.75f};
+        configuration.Get("TextureUV0", uv0, 2, defaultUv0);
+        configuration.Get("TextureUV1", uv1, 2, defaultUv1);
+    }
+
+    DPY::AbstractRenderer* const renderer = Renderer();
+    if (!renderer)
+        return;
+    DPY::TextureHandler& textures = renderer->GetTextureHandler();
+    DPY::AbstractTexture* texture = nullptr;
+    if (!name.empty()) {
+        DPY::TextureLoadingThread* const thread = DPY::TextureLoadingThread::GetInstance();
+        const bool deferred = thread->IsBackgroundLoading();
+        const bool onFirstAccess = thread->IsLoadingOnFirstAccess();
+        thread->SetBackgroundLoading(false);
+        thread->SetLoadOnFirstAccess(false);
+        texture = textures.RequestTexture({}, name, true);
+        thread->SetBackgroundLoading(deferred);
+        thread->SetLoadOnFirstAccess(onFirstAccess);
+        DPY::TextureLoadingThread::ReleaseInstance();
+    }
+
+    if (DPY::AbstractDriver* const driver = renderer->GetDriver())
+        driver->BindDefaultRenderTargets();
+    const bool drawing = renderer->BeginRender();
+    renderer->ClearAll();
+    if (texture && texture != textures.GetCheckerTexture()) {
+        texture->SetFilter(kSplashFilter);
+        texture->SetAddressMode(kSplashAddressMode);
+        const DPY::Screen& screen = DPY::GetDefaultScreen();
+        float x0 = 0.0f;
+        float y0 = 0.0f;
+        float w = 0.0f;
+        float h = 0.0f;
+        SplashRectangle(screen.GetWidth(), screen.GetHeight(), aspectWidth, aspectHeight, x0, y0, w, h);
+        DPY::Immediate2dQuad quad(texture);
+        quad.SetUV(SPM::V2d(uv0[0], uv0[1]), SPM::V2d(uv1[0], uv1[1]));
+        quad.SetPosition(x0, y0, x0 + w, y0 + h);
+        quad.Render();
+        if (DPY::Immediate2dQuadRenderer* const quads = DPY::Immediate2dQuadRenderer::PeekInstance())
+            quads->FlushRender();
+    }
+    if (drawing)
+        renderer->EndRender();
+    renderer->Present(false);
+}
+
+void DpyInitializer::Release()
+{
+    messageConnection.disconnect();
+    focusConnection.disconnect();
+    DPY::AbstractRenderer* const renderer = Renderer();
+    if (textureLoader) {
+        textureLoader->Disable();
+        // The handler must not reach a loader that goes with this module.
+        if (renderer && renderer->GetTextureHandler().GetTextureLoader() == textureLoader)
+            renderer->GetTextureHandler().SetTextureLoader(nullptr);
+    }
+    if (renderer)
+        renderer->ReleaseTexturesAndEffects();
+    DropBrowserPluginComponent();
+}
+
+void DpyInitializer::AttachToGameEngine(GameEngine& engine)
+{
+    if (browserPluginComponent && !browserPluginAttached) {
+        engine.AddComponent(browserPluginComponent);
+        browserPluginAttached = true;
+    }
+}
+
+void DpyInitializer::RegisterWindowLua(LuaPlus::LuaObject& table)
+{
+    using W = SYS::Win32::Window;
+    W* const window = SYS::Window::GetGameWindow();
+    table.SetLightUserData("__object", window);
+    table.RegisterObjectDirect("IsFocused", window, &W::IsActive);
+    table.RegisterObjectDirect("DisplayNotification", window, &W::ShowBalloon);
+    table.RegisterObjectDirect("SetPosition", window, &W::SetPosition);
+    table.RegisterObjectDirect("Minimize", window, &W::Minimize);
+    table.RegisterObjectDirect("SetResizable", window, &W::SetResizable);
+    table.RegisterObjectDirect("SetTopMost", window, &W::SetTopMost);
+    table.RegisterObjectDirect("SetClientDimension", window, &W::SetClientSize);
+    table.RegisterObjectDirect("ShowBorders", window, &W::SetDecorated);
+}
+
+} // namespace GAF

@@ -1,0 +1,23 @@
+// "DisplayOptions.xml" lies in the user's folder, where anything may have
+// written it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "gaf/GraphicOption.h"
+#include "testsupport/FuzzInputFile.h"
+#include "xml/Parser.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const TST::FuzzInputFile input("DisplayOptions.xml");
+    static const bool xml = XML::Initialize();
+    if (!xml)
+        std::abort();
+    GAF::GraphicOption options;
+    options.LoadFromXML(input.Write(data, size));
+    // Whatever was read, the version is the current one or none.
+    if (options.GetVersion() != -1 && options.GetVersion() != GAF::GraphicOption::kCurrentVersion)
+        std::abort();
+    return 0;
+}
