@@ -4,21 +4,425 @@
 #include <ace/Guard_T.h>
 #include <ace/Reactor.h>
 
+#include <algorithm>
+
+#include <ace/Guard_T.h>
+
+#include "net/ClockSource.h"
+#include "net/ConnectionHandler.h"
+#include "net/EventHandler.h"
 #include "net/Message.h"
+#include "net/MessageHandler.h"
+#include "net/NetLog.h"
+#include "net/PacketQueue.h"
+#include "net/Retransmitter.h"
 #include "net/NetworkInterfaceManager.h"
 #include "net/Timer.h"
 
 namespace NET {
 
+namespace {
+
+using Guard = ACE_Guard<ACE_Recursive_Thread_Mutex>;
+
+std::string HostPort(const ACE_INET_Addr& address)
+{
+    const char* const host = address.get_host_addr();
+    return std::string(host ? host : "") + ":" + std::to_string(address.get_port_number());
+}
+
+} // namespace
+
+bool NetworkInterface::IdentityLess::operator()(const ClientIdentificationData& a,
+                                                const ClientIdentificationData& b) const
+{
+    if (a.peerKey != b.peerKey)
+        return a.peerKey < b.peerKey;
+    if (a.handler != b.handler)
+        return std::less<EventHandler*>()(a.handler, b.handler);
+    if (a.address.get_ip_address() != b.address.get_ip_address())
+        return a.address.get_ip_address() < b.address.get_ip_address();
+    return a.address.get_port_number() < b.address.get_port_number();
+}
+
 NetworkInterface::NetworkInterface()
     : reactor(ACE_Reactor::instance())
+    , retransmitter(std::make_unique<Retransmitter>(this, nullptr, 1000, 5))
+    , requests(std::make_unique<RetransmittableMsgQueue>(this))
+    , lastTickDate(GetTime())
 {
+    retransmitter->period = 500;
+    retransmitter->repeatCount = -1;
     NetworkInterfaceManager::GetInstance()->AddInterface(this);
+    RegisterDefaultMessageHandlers();
+    SetPacketQueue(new QuickSortedPacketQueue());
 }
 
 NetworkInterface::~NetworkInterface()
 {
     NetworkInterfaceManager::GetInstance()->RemoveInterface(this);
+    for (MessageHandler*& handler : handlers) {
+        delete handler;
+        handler = nullptr;
+    }
+}
+
+void NetworkInterface::SetPacketQueue(PacketQueue* queue)
+{
+    Guard guard(queueMutex);
+    incoming.reset(queue);
+    batch = incoming->CreateEmpty();
+}
+
+void NetworkInterface::AddMessageHandler(MessageHandler* handler)
+{
+    Guard guard(tableMutex);
+    Guard lockGuard(lock);
+    MessageHandler*& entry = handlers[handler->GetType()];
+    if (entry && entry != handler) {
+        SYS_LOG_WARN(GetLogger(), "NetworkInterface", "Warning : Replacing MessageHandler for filter [%s]",
+                     DescribeMessageType(handler->GetType()).c_str());
+        delete entry;
+    }
+    entry = handler;
+}
+
+void NetworkInterface::RemoveMessageHandler(std::uint8_t type)
+{
+    Guard guard(tableMutex);
+    Guard lockGuard(lock);
+    delete handlers[type];
+    handlers[type] = nullptr;
+}
+
+void NetworkInterface::RegisterDefaultMessageHandlers()
+{
+    AddMessageHandler(new AckMessageHandler(this));
+    AddMessageHandler(new AddressForwardingHandler(this));
+    AddMessageHandler(new LagEstimationMessageHandler(this));
+    AddMessageHandler(new LagResponseMessageHandler(this));
+    AddMessageHandler(new ServerDiscNotifMessageHandler(this));
+}
+
+MessageHandler* NetworkInterface::GetMessageHandler(std::uint8_t type)
+{
+    Guard guard(lock);
+    return handlers[type];
+}
+
+void NetworkInterface::SetStreamIdRange(std::uint32_t lower, std::uint32_t upper)
+{
+    Guard guard(lock);
+    lowerStreamId = lower;
+    upperStreamId = upper;
+}
+
+std::uint32_t NetworkInterface::CreateStreamId(const ClientIdentificationData& identity)
+{
+    Guard guard(lock);
+    if (nextStreamId >= upperStreamId || nextStreamId < lowerStreamId)
+        nextStreamId = lowerStreamId;
+    // Each id of the range at most once: a full range must not loop for ever.
+    const std::uint64_t rangeSize = std::uint64_t(upperStreamId) - lowerStreamId;
+    for (std::uint64_t tried = 0; tried < rangeSize; ++tried) {
+        const std::uint32_t id = nextStreamId;
+        nextStreamId = nextStreamId + 1 >= upperStreamId ? lowerStreamId : nextStreamId + 1;
+        if (id == 0 || streams.count(id))
+            continue;
+        streams[id] = StreamRecord{identity, GetTime()};
+        streamIndex[identity] = id;
+        handlerStreams.emplace(identity.handler, id);
+        nextStreamId = id + 1;
+        return id;
+    }
+    SYS_LOG_ERROR(GetLogger(), "NetworkInterface", "[CreateStreamId]: no free stream id in [%u, %u), stream refused",
+                  lowerStreamId, upperStreamId);
+    return 0;
+}
+
+bool NetworkInterface::IsKnownStream(std::uint32_t streamId) const
+{
+    Guard guard(lock);
+    return streams.count(streamId) != 0;
+}
+
+std::size_t NetworkInterface::CountStreams() const
+{
+    Guard guard(lock);
+    return streams.size();
+}
+
+std::uint32_t NetworkInterface::FindOrCreateStreamId(const SessionLayer& session, const ACE_INET_Addr& sender,
+                                                     EventHandler* handler)
+{
+    std::uint32_t peerKey = 0;
+    session.GetFirstEntry(peerKey);
+    const ClientIdentificationData identity(peerKey, handler, sender);
+    Guard guard(lock);
+    const auto found = streamIndex.find(identity);
+    if (found != streamIndex.end())
+        return found->second;
+    return CreateStreamId(identity);
+}
+
+bool NetworkInterface::GetClientIdentificationData(std::uint32_t streamId, ClientIdentificationData& out)
+{
+    Guard guard(lock);
+    const auto found = streams.find(streamId);
+    if (found == streams.end()) {
+        out = ClientIdentificationData();
+        return false;
+    }
+    out = found->second.identity;
+    return true;
+}
+
+bool NetworkInterface::FindStreamOfHandlerByAddress(EventHandler* handler, const ACE_INET_Addr& address,
+                                                    std::uint32_t& streamId)
+{
+    Guard guard(lock);
+    int matches = 0;
+    const auto range = handlerStreams.equal_range(handler);
+    for (auto entry = range.first; entry != range.second; ++entry) {
+        const auto found = streams.find(entry->second);
+        if (found != streams.end() && found->second.identity.address == address) {
+            streamId = entry->second;
+            ++matches;
+        }
+    }
+    return matches == 1;
+}
+
+CloseHandler* NetworkInterface::GetCloseHandler()
+{
+    return closeHandler;
+}
+
+void NetworkInterface::SetReceiveDateOfLastPacketNoLock(std::uint32_t streamId)
+{
+    const auto found = streams.find(streamId);
+    if (found == streams.end()) {
+        SYS_LOG_WARN(GetLogger(), "NetworkInterface", "[StreamId %u][SetReceiveDateOfLastPacketNoLock] StreamId not found",
+                     streamId);
+        return;
+    }
+    found->second.receiveDate = lastTickDate;
+}
+
+void NetworkInterface::StoreRemoteAddressForStreamId(std::uint32_t streamId, const ACE_INET_Addr& address)
+{
+    Guard guard(lock);
+    const auto found = remoteAddresses.find(streamId);
+    if (found != remoteAddresses.end()) {
+        if (found->second == address)
+            return;
+        // Any datagram could otherwise redirect the stream: the first address holds.
+        SYS_LOG_ERROR(GetLogger(), "NetworkInterface",
+                      "[StoreRemoteAddressForStreamId] Changing again remote address (%s) for streamId (%u)",
+                      HostPort(address).c_str(), streamId);
+        return;
+    }
+    remoteAddresses[streamId] = address;
+}
+
+void NetworkInterface::CloseConnection(std::uint32_t streamId, bool notify)
+{
+    Guard guard(lock);
+    const auto found = streams.find(streamId);
+    if (found == streams.end())
+        return;
+    EventHandler* const handler = found->second.identity.handler;
+    if (handler) {
+        handler->GetSequenceCounters().erase(streamId);
+        if (found->second.identity.peerKey == 0) {
+            handler->CloseStream(streamId, notify);
+            return;
+        }
+    }
+    ForgetStreamNoLock(streamId);
+}
+
+void NetworkInterface::ForgetStream(std::uint32_t streamId)
+{
+    Guard guard(lock);
+    ForgetStreamNoLock(streamId);
+}
+
+void NetworkInterface::ForgetStreamNoLock(std::uint32_t streamId)
+{
+    const auto found = streams.find(streamId);
+    if (found == streams.end())
+        return;
+    incoming->RemoveStream(streamId);
+    batch->RemoveStream(streamId);
+    receivedSequenceNumbers.erase(streamId);
+    reliableStreams.erase(streamId);
+    remoteAddresses.erase(streamId);
+    streamsToDrop.erase(streamId);
+    requests->ForgetStream(streamId);
+    streamIndex.erase(found->second.identity);
+    const auto range = handlerStreams.equal_range(found->second.identity.handler);
+    for (auto entry = range.first; entry != range.second; ++entry)
+        if (entry->second == streamId) {
+            handlerStreams.erase(entry);
+            break;
+        }
+    streams.erase(found);
+}
+
+bool NetworkInterface::ReadPacket(std::uint32_t streamId, Message& packet)
+{
+    const SessionLayer& session = packet.GetSessionLayer();
+    // Once a packet and before any type is looked up: a resend of a packet
+    // holding an unhandled type is still acknowledged and still a duplicate.
+    if (session.HasFlag(SessionLayer::kReliableFlag) && !AcknowledgeReliableMessage(streamId, packet))
+        return true;
+    const bool request = session.HasFlag(SessionLayer::kRequestFlag) && session.HasFlag(SessionLayer::kCorrelatorFlag);
+    if (request && !requests->FilterRequest(streamId, packet))
+        return true;
+    std::vector<std::pair<MessageHandler*, RefCountedMessage>> collected;
+    const auto& messages = packet.GetApplicationLayer().GetMessages();
+    for (std::uint32_t i = 0; i < messages.size(); ++i) {
+        const std::uint8_t type = messages[i].first;
+        MessageHandler* const handler = GetMessageHandler(type);
+        if (!handler) {
+            SYS_LOG_INFO(GetLogger(), "NetworkInterface",
+                         "[ReadMessage]: Unknown command (%s) from streamId %u, discarding data",
+                         DescribeMessageType(type).c_str(), streamId);
+            continue;
+        }
+        handler->OnMessageRead(streamId, packet);
+        {
+            Guard guard(lock);
+            const auto found = streams.find(streamId);
+            if (found != streams.end())
+                found->second.receiveDate = GetTime();
+            if (request)
+                retransmitter->AcknowledgeMsgReception(session.GetCorrelator());
+        }
+        collected.emplace_back(handler, RefCountedMessage(packet, i));
+    }
+    // What was collected is handled even when another type had no handler.
+    DispatchReadMessages(streamId, collected);
+    if (session.HasFlag(SessionLayer::kCloseFlag))
+        ScheduleStreamDrop(streamId, closeHandler);
+    if (session.HasFlag(SessionLayer::kAnswerFlag) && session.HasFlag(SessionLayer::kCorrelatorFlag))
+        retransmitter->AcknowledgeMsgReception(session.GetCorrelator());
+    return true;
+}
+
+void NetworkInterface::DispatchReadMessages(std::uint32_t streamId,
+                                            std::vector<std::pair<MessageHandler*, RefCountedMessage>>& collected)
+{
+    Guard guard(queueMutex);
+    for (auto& entry : collected) {
+        if (entry.first->IsImmediate())
+            entry.first->HandleMessage(streamId, entry.second);
+        else
+            incoming->Push(streamId, entry.second, entry.first->GetQueueTag());
+    }
+}
+
+bool NetworkInterface::HandleQueuedMessages()
+{
+    {
+        Guard guard(queueMutex);
+        batch->Swap(*incoming);
+    }
+    Guard guard(tableMutex);
+    bool ran = false;
+    RefCountedMessage message;
+    std::uint32_t streamId = 0;
+    while (batch->Pop(message, streamId))
+        ran = DispatchQueuedMessage(streamId, message) || ran;
+    return ran;
+}
+
+bool NetworkInterface::DispatchQueuedMessage(std::uint32_t streamId, RefCountedMessage& message)
+{
+    const ApplicationLayer::Entry* const entry = message.GetEntry();
+    MessageHandler* const handler = entry ? GetMessageHandler(entry->first) : nullptr;
+    if (!handler)
+        return false;
+    handler->HandleMessage(streamId, message);
+    return true;
+}
+
+void NetworkInterface::AcknowledgeReceptionOfMessage(std::uint32_t streamId, std::uint32_t sequenceNumber)
+{
+    SYS_LOG_DEBUG(GetLogger(), "NetworkInterface", "[AcknowledgeReceptionOfMessage]: streamId=%u sequenceNumber=%u",
+                  streamId, sequenceNumber);
+    Message ack;
+    char body[4] = {char(sequenceNumber), char(sequenceNumber >> 8), char(sequenceNumber >> 16),
+                    char(sequenceNumber >> 24)};
+    ack.GetApplicationLayer().AddMessage(64, Data(4, body));
+    ack.GetSessionLayer().SetFlag(SessionLayer::kAcknowledgementFlag, true);
+    PushMessageToStream(streamId, ack);
+}
+
+bool NetworkInterface::AcknowledgeReliableMessage(std::uint32_t streamId, const Message& message)
+{
+    Guard guard(lock);
+    const std::uint16_t q = message.GetSessionLayer().GetSequenceNumber();
+    AcknowledgeReceptionOfMessage(streamId, q);
+    const auto found = receivedSequenceNumbers.find(streamId);
+    if (found != receivedSequenceNumbers.end()
+        && std::find(found->second.begin(), found->second.end(), q) != found->second.end()) {
+        SYS_LOG_INFO(GetLogger(), "NetworkInterface",
+                     "[ReadMessage]: (streamId %u ) Reliable packet already read, discarding whole packet", streamId);
+        return false;
+    }
+    reliableStreams.insert(streamId);
+    RecordReceivedSequenceNumbers(streamId, message);
+    return true;
+}
+
+void NetworkInterface::RecordReceivedSequenceNumbers(std::uint32_t streamId, const Message& message)
+{
+    Guard guard(lock);
+    const std::uint16_t q = message.GetSessionLayer().GetSequenceNumber();
+    const std::uint32_t n = std::max<std::uint32_t>(1, message.GetApplicationLayer().GetMessageCount());
+    std::vector<std::uint16_t>& numbers = receivedSequenceNumbers[streamId];
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const auto number = static_cast<std::uint16_t>(q + i);
+        if (std::find(numbers.begin(), numbers.end(), number) == numbers.end())
+            numbers.push_back(number);
+    }
+    // The most recent max(10, n) by distance below the newest, across the u16 wrap.
+    const auto newest = static_cast<std::uint16_t>(q + n - 1);
+    std::sort(numbers.begin(), numbers.end(), [newest](std::uint16_t a, std::uint16_t b) {
+        return std::uint16_t(newest - a) < std::uint16_t(newest - b);
+    });
+    const std::size_t keep = std::max<std::size_t>(10, n);
+    if (numbers.size() > keep)
+        numbers.resize(keep);
+}
+
+void NetworkInterface::ScheduleStreamDrop(std::uint32_t streamId, CloseHandler* listener)
+{
+    Guard guard(lock);
+    streamsToDrop[streamId] = listener;
+}
+
+void NetworkInterface::Tick(std::uint64_t now)
+{
+    Guard guard(lock);
+    for (auto entry = streamsToDrop.begin(); entry != streamsToDrop.end();) {
+        const std::uint32_t streamId = entry->first;
+        if (incoming->CountMessages(streamId) != 0) {
+            ++entry;
+            continue;
+        }
+        CloseHandler* const listener = entry->second;
+        streamsToDrop.erase(entry);
+        ClientIdentificationData identity;
+        GetClientIdentificationData(streamId, identity);
+        if (listener)
+            listener->StreamClosed(streamId, identity);
+        CloseConnection(streamId, true);
+        entry = streamsToDrop.begin();
+    }
+    lastTickDate = now;
 }
 
 void NetworkInterface::SetInactivityTimeout(std::uint64_t milliseconds)
@@ -27,9 +431,6 @@ void NetworkInterface::SetInactivityTimeout(std::uint64_t milliseconds)
     NetworkInterfaceManager::GetInstance()->RecomputePeriod();
 }
 
-void NetworkInterface::Tick(std::uint64_t)
-{
-}
 
 void NetworkInterface::PushMessageToStream(std::uint32_t, Message&)
 {
@@ -39,13 +440,7 @@ void NetworkInterface::RemoveMsgFromAcknowledgeQueue(std::uint32_t, std::uint32_
 {
 }
 
-void NetworkInterface::RecordReceivedSequenceNumbers(std::uint32_t, const Message&)
-{
-}
 
-void NetworkInterface::StoreRemoteAddressForStreamId(std::uint32_t, const ACE_INET_Addr&)
-{
-}
 
 void NetworkInterface::LagResponseReceived(std::uint32_t)
 {
@@ -62,15 +457,7 @@ void NetworkInterface::RunScheduledEvent(Timer* timer, std::uint32_t timerId)
     timer->HandleScheduledEvent(timerId);
 }
 
-std::uint32_t NetworkInterface::FindOrCreateStreamId(const SessionLayer&, const ACE_INET_Addr&, EventHandler*)
-{
-    return 0;
-}
 
-bool NetworkInterface::ReadPacket(std::uint32_t, Message&)
-{
-    return true;
-}
 
 void NetworkInterface::NumberOutgoingPacket(EventHandler*, std::uint32_t, Message&)
 {
@@ -84,32 +471,11 @@ void NetworkInterface::ApplyPreSendHook(std::uint32_t, Message&)
 {
 }
 
-void NetworkInterface::SetReceiveDateOfLastPacketNoLock(std::uint32_t)
-{
-}
 
-bool NetworkInterface::GetClientIdentificationData(std::uint32_t, ClientIdentificationData&)
-{
-    return false;
-}
 
-bool NetworkInterface::FindStreamOfHandlerByAddress(EventHandler*, const ACE_INET_Addr&, std::uint32_t&)
-{
-    return false;
-}
 
-CloseHandler* NetworkInterface::GetCloseHandler()
-{
-    return nullptr;
-}
 
-void NetworkInterface::CloseConnection(std::uint32_t, bool)
-{
-}
 
-void NetworkInterface::ForgetStream(std::uint32_t)
-{
-}
 
 void NetworkInterface::ForgetEventHandler(EventHandler*)
 {
@@ -123,10 +489,6 @@ void NetworkInterface::CountSentBytes(std::uint32_t)
 {
 }
 
-MessageHandler* NetworkInterface::GetMessageHandler(std::uint8_t)
-{
-    return nullptr;
-}
 
 void NetworkInterface::AddLiveHandler(EventHandler* handler)
 {

@@ -1,9 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
+#include <unordered_map>
+#include <vector>
+
+#include <ace/INET_Addr.h>
 
 #include <ace/Recursive_Thread_Mutex.h>
+
+#include "net/ClientIdentification.h"
 
 class ACE_INET_Addr;
 class ACE_Reactor;
@@ -16,6 +24,9 @@ class EventHandler;
 class Message;
 class MessageHandler;
 class RefCountedMessage;
+class PacketQueue;
+class Retransmitter;
+class RetransmittableMsgQueue;
 class SessionLayer;
 class Timer;
 
@@ -40,6 +51,35 @@ public:
     virtual void Tick(std::uint64_t now);
 
     ACE_Reactor* GetReactor() const { return reactor; }
+
+    // The incoming queue (owned); the batch is made by it. Replaces both.
+    void SetPacketQueue(PacketQueue* queue);
+    PacketQueue* GetPacketQueue() const { return incoming.get(); }
+
+    // Message handlers, owned. Replacing one logs a warning and deletes it.
+    void AddMessageHandler(MessageHandler* handler);
+    void RemoveMessageHandler(std::uint8_t type);
+    void RegisterDefaultMessageHandlers();
+
+    // Stream ids handed out lie in [lower, upper); 0 is never used.
+    void SetStreamIdRange(std::uint32_t lower, std::uint32_t upper);
+    // A new stream for the identity; 0 and an ERROR when the range is full.
+    std::uint32_t CreateStreamId(const ClientIdentificationData& identity);
+    bool IsKnownStream(std::uint32_t streamId) const;
+    std::size_t CountStreams() const;
+
+    void SetCloseHandler(CloseHandler* handler) { closeHandler = handler; }
+
+    // Main-thread dispatch of the queued messages; true when a handler ran.
+    virtual bool HandleQueuedMessages();
+    virtual bool DispatchQueuedMessage(std::uint32_t streamId, RefCountedMessage& message);
+    // False for a duplicate; acknowledged in both cases.
+    virtual bool AcknowledgeReliableMessage(std::uint32_t streamId, const Message& message);
+    void AcknowledgeReceptionOfMessage(std::uint32_t streamId, std::uint32_t sequenceNumber);
+    // The stream is closed by Tick once nothing of it is queued.
+    void ScheduleStreamDrop(std::uint32_t streamId, CloseHandler* listener);
+    std::uint64_t GetDateOfLastTick() const { return lastTickDate; }
+    Retransmitter* GetRetransmitter() const { return retransmitter.get(); }
 
     // Sends a packet on a stream; the interfaces with streams do it.
     virtual void PushMessageToStream(std::uint32_t streamId, Message& message);
@@ -92,7 +132,41 @@ public:
     bool IsLiveHandler(EventHandler* handler) const;
 
 private:
+    struct StreamRecord
+    {
+        ClientIdentificationData identity;
+        std::uint64_t receiveDate;
+    };
+    struct IdentityLess
+    {
+        bool operator()(const ClientIdentificationData& a, const ClientIdentificationData& b) const;
+    };
+
+    void ForgetStreamNoLock(std::uint32_t streamId);
+    void DispatchReadMessages(std::uint32_t streamId,
+                              std::vector<std::pair<MessageHandler*, RefCountedMessage>>& collected);
+
     std::uint64_t inactivityTimeout = 1800000;
+    std::unique_ptr<PacketQueue> incoming;
+    std::unique_ptr<PacketQueue> batch;
+    mutable ACE_Recursive_Thread_Mutex queueMutex;
+    mutable ACE_Recursive_Thread_Mutex tableMutex;
+    std::unordered_map<std::uint32_t, StreamRecord> streams;
+    std::map<ClientIdentificationData, std::uint32_t, IdentityLess> streamIndex;
+    std::multimap<EventHandler*, std::uint32_t> handlerStreams;
+    std::uint32_t nextStreamId = 1;
+    std::uint32_t upperStreamId = 0xFFFFFFFF;
+    std::uint32_t lowerStreamId = 0;
+    std::set<std::uint32_t> reliableStreams;
+    // Per stream, the recent sequence numbers read.
+    std::map<std::uint32_t, std::vector<std::uint16_t>> receivedSequenceNumbers;
+    MessageHandler* handlers[256] = {};
+    CloseHandler* closeHandler = nullptr;
+    std::map<std::uint32_t, CloseHandler*> streamsToDrop;
+    std::map<std::uint32_t, ACE_INET_Addr> remoteAddresses;
+    std::unique_ptr<Retransmitter> retransmitter;
+    std::unique_ptr<RetransmittableMsgQueue> requests;
+    std::uint64_t lastTickDate = 0;
     ACE_Reactor* reactor;
     std::uint32_t largeMessageThreshold = 81920;
     mutable ACE_Recursive_Thread_Mutex lock;
