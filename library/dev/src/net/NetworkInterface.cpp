@@ -50,7 +50,23 @@ NetworkInterface::NetworkInterface()
     , retransmitter(std::make_unique<Retransmitter>(this, nullptr, 1000, 5))
     , requests(std::make_unique<RetransmittableMsgQueue>(this))
     , lastTickDate(GetTime())
+    , timerHandler(std::make_unique<TimerHandler>(this, ACE_Reactor::instance()))
 {
+    class ResendTimer : public Timer
+    {
+    public:
+        explicit ResendTimer(NetworkInterface* owner_)
+            : owner(owner_)
+        {
+            period = 250;
+            repeatCount = -1;
+        }
+        void HandleScheduledEvent(std::uint32_t timerId) override { owner->HandleScheduledEvent(timerId); }
+
+    private:
+        NetworkInterface* owner;
+    };
+    resendTimer = std::make_unique<ResendTimer>(this);
     retransmitter->period = 500;
     retransmitter->repeatCount = -1;
     NetworkInterfaceManager::GetInstance()->AddInterface(this);
@@ -60,6 +76,7 @@ NetworkInterface::NetworkInterface()
 
 NetworkInterface::~NetworkInterface()
 {
+    timerHandler.reset();
     NetworkInterfaceManager::GetInstance()->RemoveInterface(this);
     for (MessageHandler*& handler : handlers) {
         delete handler;
@@ -257,6 +274,7 @@ void NetworkInterface::ForgetStreamNoLock(std::uint32_t streamId)
     batch->RemoveStream(streamId);
     receivedSequenceNumbers.erase(streamId);
     reliableStreams.erase(streamId);
+    CleanAcknowledgeMessageQueue(streamId);
     remoteAddresses.erase(streamId);
     streamsToDrop.erase(streamId);
     requests->ForgetStream(streamId);
@@ -436,9 +454,6 @@ void NetworkInterface::PushMessageToStream(std::uint32_t, Message&)
 {
 }
 
-void NetworkInterface::RemoveMsgFromAcknowledgeQueue(std::uint32_t, std::uint32_t)
-{
-}
 
 
 
@@ -459,12 +474,179 @@ void NetworkInterface::RunScheduledEvent(Timer* timer, std::uint32_t timerId)
 
 
 
-void NetworkInterface::NumberOutgoingPacket(EventHandler*, std::uint32_t, Message&)
+void NetworkInterface::NumberOutgoingPacket(EventHandler* handler, std::uint32_t streamId, Message& message)
 {
+    std::uint32_t& counter = handler->GetSequenceCounters()[streamId];
+    const std::uint32_t c = counter;
+    counter = c + 1;
+    message.GetSessionLayer().SetSequenceNumber(static_cast<std::uint16_t>(c + 1));
+    const std::uint32_t k = message.GetApplicationLayer().GetMessageCount();
+    if (k >= 2)
+        counter = c + k;
 }
 
-void NetworkInterface::MarkReliableIfNeeded(std::uint32_t, Message&)
+void NetworkInterface::MarkReliableIfNeeded(std::uint32_t streamId, Message& message)
 {
+    Guard guard(lock);
+    SessionLayer& session = message.GetSessionLayer();
+    if (!reliableStreams.count(streamId) || session.HasFlag(SessionLayer::kAcknowledgementFlag))
+        return;
+    session.SetFlag(SessionLayer::kReliableFlag, true);
+    StoreMessageUntilAcknowledge(streamId, message);
+}
+
+void NetworkInterface::StoreMessageUntilAcknowledge(std::uint32_t streamId, Message& message)
+{
+    const std::uint64_t now = GetTime();
+    SYS_LOG_DEBUG(GetLogger(), "NetworkInterface", "[StreamId %u][StoreMessageUntilAcknowledge]: %llu: schedule timeout to %llu",
+                  streamId, static_cast<unsigned long long>(now), static_cast<unsigned long long>(now + 500));
+    const std::uint16_t q = message.GetSessionLayer().GetSequenceNumber();
+    auto entry = std::make_shared<Unacknowledged>(Unacknowledged{streamId, message, 0, lastTickDate, q});
+    unacknowledgedByDate.emplace(entry->sendDate, entry);
+    unacknowledgedBySequence.emplace(std::make_pair(streamId, q), entry);
+    if (resendTimerId == 0) {
+        Guard timerGuard(timerMutex);
+        resendTimerId = timerHandler->ScheduleTimer(resendTimer.get(), 500);
+    }
+}
+
+void NetworkInterface::RemoveUnacknowledged(const UnacknowledgedPtr& entry)
+{
+    for (auto at = unacknowledgedByDate.lower_bound(entry->sendDate);
+         at != unacknowledgedByDate.end() && at->first == entry->sendDate; ++at)
+        if (at->second == entry) {
+            unacknowledgedByDate.erase(at);
+            break;
+        }
+    const auto key = std::make_pair(entry->streamId, entry->sequenceNumber);
+    for (auto at = unacknowledgedBySequence.lower_bound(key);
+         at != unacknowledgedBySequence.end() && at->first == key; ++at)
+        if (at->second == entry) {
+            unacknowledgedBySequence.erase(at);
+            break;
+        }
+}
+
+void NetworkInterface::ResentReliableMsg()
+{
+    std::uint32_t cancel = 0;
+    {
+        Guard guard(lock);
+        const std::uint64_t now = GetTime();
+        const std::uint64_t cutoff = now >= 500 ? now - 500 : 0;
+        std::vector<UnacknowledgedPtr> due;
+        for (const auto& entry : unacknowledgedByDate) {
+            if (entry.first >= cutoff)
+                break;
+            due.push_back(entry.second);
+        }
+        for (const UnacknowledgedPtr& entry : due) {
+            if (entry->tries < reliableResendLimit) {
+                // The send date stays: the tries, not the date, bound the resends.
+                ResentMessage(entry->streamId, entry->message);
+                ++entry->tries;
+            } else {
+                RemoveUnacknowledged(entry);
+                SYS_LOG_INFO(GetLogger(), "NetworkInterface", "Too many retries, bailing out for streamId %u sequenceNumber %u",
+                             entry->streamId, entry->sequenceNumber);
+                if (unacknowledgedByDate.empty()) {
+                    cancel = resendTimerId;
+                    resendTimerId = 0;
+                }
+            }
+        }
+    }
+    if (cancel) {
+        Guard timerGuard(timerMutex);
+        timerHandler->CancelTimer(cancel);
+    }
+}
+
+void NetworkInterface::ResentMessage(std::uint32_t streamId, Message& message)
+{
+    ClientIdentificationData identity;
+    if (GetClientIdentificationData(streamId, identity) && identity.handler)
+        identity.handler->ResendMessage(streamId, message);
+}
+
+void NetworkInterface::RemoveMsgFromAcknowledgeQueue(std::uint32_t streamId, std::uint32_t sequenceNumber)
+{
+    Guard guard(lock);
+    const auto found = unacknowledgedBySequence.find(std::make_pair(streamId, std::uint16_t(sequenceNumber)));
+    if (found == unacknowledgedBySequence.end()) {
+        SYS_LOG_WARN(GetLogger(), "NetworkInterface", "RemoveMsgFromAcknowledgeQueue invalid seqNbr");
+        return;
+    }
+    const UnacknowledgedPtr entry = found->second;
+    RemoveUnacknowledged(entry);
+}
+
+void NetworkInterface::CleanAcknowledgeMessageQueue(std::uint32_t streamId)
+{
+    Guard guard(lock);
+    std::vector<UnacknowledgedPtr> ofStream;
+    for (const auto& entry : unacknowledgedByDate)
+        if (entry.second->streamId == streamId)
+            ofStream.push_back(entry.second);
+    for (const UnacknowledgedPtr& entry : ofStream)
+        RemoveUnacknowledged(entry);
+}
+
+std::size_t NetworkInterface::CountUnacknowledged() const
+{
+    Guard guard(lock);
+    return unacknowledgedByDate.size();
+}
+
+void NetworkInterface::HandleScheduledEvent(std::uint32_t timerId)
+{
+    SYS_LOG_DEBUG(GetLogger(), "NetworkInterface", "[HandleScheduledEvent]: t=%llu timerId=%u",
+                  static_cast<unsigned long long>(GetTime()), timerId);
+    bool resend = false;
+    {
+        Guard guard(lock);
+        resend = timerId != 0 && timerId == resendTimerId;
+    }
+    if (resend)
+        ResentReliableMsg();
+}
+
+std::uint32_t NetworkInterface::PushReliableMessage(Message& message, std::uint32_t streamId)
+{
+    Guard guard(lock);
+    if (retransmitterTimerId == 0) {
+        Guard timerGuard(timerMutex);
+        retransmitterTimerId = timerHandler->ScheduleTimer(retransmitter.get(), 0);
+    }
+    SessionLayer& session = message.GetSessionLayer();
+    if (!session.HasFlag(SessionLayer::kCorrelatorFlag))
+        session.SetCorrelator(++correlatorCounter);
+    session.SetFlag(SessionLayer::kRequestFlag, true);
+    retransmitter->StoreMsg(streamId, message.Clone(true));
+    PushMessageToStream(streamId, message);
+    return session.GetCorrelator();
+}
+
+void NetworkInterface::StartRetransmitter()
+{
+    Guard guard(lock);
+    retransmitter->resendDelay = 5000;
+    retransmitter->period = 2500;
+    Guard timerGuard(timerMutex);
+    timerHandler->CancelTimer(retransmitterTimerId);
+    retransmitterTimerId = timerHandler->ScheduleTimer(retransmitter.get(), 0);
+}
+
+bool NetworkInterface::SetReconnectionAttemptLimit(std::uint32_t limit)
+{
+    if (limit < 2) {
+        SYS_LOG_ERROR(GetLogger(), "NetworkInterface",
+                      "[SetReconnectionAttemptLimit]: a limit of %u is refused, it must be at least 2", limit);
+        return false;
+    }
+    Guard guard(lock);
+    reconnectionAttemptLimit = limit;
+    return true;
 }
 
 void NetworkInterface::ApplyPreSendHook(std::uint32_t, Message&)

@@ -12,6 +12,8 @@
 #include <ace/Recursive_Thread_Mutex.h>
 
 #include "net/ClientIdentification.h"
+#include "net/Message.h"
+#include "net/Timer.h"
 
 class ACE_INET_Addr;
 class ACE_Reactor;
@@ -33,7 +35,7 @@ class Timer;
 // An endpoint of the network layer, as the interface manager sees it: it
 // registers for its whole life, its inactivity time-out bounds the pump's
 // wait, and it is ticked after every pass.
-class NetworkInterface
+class NetworkInterface : public Timer
 {
 public:
     // Serves the process-wide reactor.
@@ -79,6 +81,24 @@ public:
     // The stream is closed by Tick once nothing of it is queued.
     void ScheduleStreamDrop(std::uint32_t streamId, CloseHandler* listener);
     std::uint64_t GetDateOfLastTick() const { return lastTickDate; }
+
+    // Reconnections and reliable resends.
+    void HandleScheduledEvent(std::uint32_t timerId) override;
+    TimerHandler* GetTimerHandler() const { return timerHandler.get(); }
+    // Sends a stored packet again as it is; the base gives it to the stream's handler.
+    virtual void ResentMessage(std::uint32_t streamId, Message& message);
+    // Keeps a reliable packet until the peer acknowledges it (lock held).
+    void StoreMessageUntilAcknowledge(std::uint32_t streamId, Message& message);
+    void ResentReliableMsg();
+    void CleanAcknowledgeMessageQueue(std::uint32_t streamId);
+    std::size_t CountUnacknowledged() const;
+    std::uint32_t GetResendTimerId() const { return resendTimerId; }
+    // Sends a request kept by the retransmitter until answered; its correlator.
+    std::uint32_t PushReliableMessage(Message& message, std::uint32_t streamId);
+    void StartRetransmitter();
+    std::uint32_t GetReconnectionAttemptLimit() const { return reconnectionAttemptLimit; }
+    // Below 2 is refused: the delay divides by half the limit.
+    bool SetReconnectionAttemptLimit(std::uint32_t limit);
     Retransmitter* GetRetransmitter() const { return retransmitter.get(); }
 
     // Sends a packet on a stream; the interfaces with streams do it.
@@ -167,6 +187,29 @@ private:
     std::unique_ptr<Retransmitter> retransmitter;
     std::unique_ptr<RetransmittableMsgQueue> requests;
     std::uint64_t lastTickDate = 0;
+
+    struct Unacknowledged
+    {
+        std::uint32_t streamId;
+        Message message;
+        std::uint8_t tries;
+        std::uint64_t sendDate;
+        std::uint16_t sequenceNumber;
+    };
+    using UnacknowledgedPtr = std::shared_ptr<Unacknowledged>;
+    void RemoveUnacknowledged(const UnacknowledgedPtr& entry);
+
+    std::unique_ptr<TimerHandler> timerHandler;
+    mutable ACE_Recursive_Thread_Mutex timerMutex;
+    // Resends repeat on a timer of their own, apart from reconnection one-shots.
+    std::unique_ptr<Timer> resendTimer;
+    std::uint32_t resendTimerId = 0;
+    std::uint32_t reliableResendLimit = 5;
+    std::multimap<std::uint64_t, UnacknowledgedPtr> unacknowledgedByDate;
+    std::multimap<std::pair<std::uint32_t, std::uint16_t>, UnacknowledgedPtr> unacknowledgedBySequence;
+    std::uint32_t retransmitterTimerId = 0;
+    std::uint32_t correlatorCounter = 0;
+    std::uint32_t reconnectionAttemptLimit = 30;
     ACE_Reactor* reactor;
     std::uint32_t largeMessageThreshold = 81920;
     mutable ACE_Recursive_Thread_Mutex lock;
