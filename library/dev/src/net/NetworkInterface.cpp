@@ -5,6 +5,8 @@
 #include <ace/Reactor.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <ace/Guard_T.h>
 
@@ -414,6 +416,31 @@ void NetworkInterface::RecordReceivedSequenceNumbers(std::uint32_t streamId, con
     const std::size_t keep = std::max<std::size_t>(10, n);
     if (numbers.size() > keep)
         numbers.resize(keep);
+}
+
+int NetworkInterface::HandleEvents(const ACE_Time_Value& maxWait)
+{
+    const std::uint64_t half = inactivityTimeout / 2;
+    ACE_Time_Value wait(static_cast<time_t>(half / 1000), static_cast<suseconds_t>((half % 1000) * 1000));
+    if (maxWait < wait)
+        wait = maxWait;
+    const int result = reactor->handle_events(&wait);
+    if (result == -1) {
+        const int error = errno;
+        SYS_LOG_ERROR(GetLogger(), "NetworkInterface", "handle_events return -1 : %s (code %d)", strerror(error), error);
+    }
+    Tick(GetTime());
+    return result;
+}
+
+bool NetworkInterface::GetStoredRemoteAddress(std::uint32_t streamId, ACE_INET_Addr& out) const
+{
+    Guard guard(lock);
+    const auto found = remoteAddresses.find(streamId);
+    if (found == remoteAddresses.end())
+        return false;
+    out = found->second;
+    return true;
 }
 
 void NetworkInterface::ScheduleStreamDrop(std::uint32_t streamId, CloseHandler* listener)

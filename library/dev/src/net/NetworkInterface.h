@@ -17,6 +17,7 @@
 
 class ACE_INET_Addr;
 class ACE_Reactor;
+class ACE_Time_Value;
 
 namespace NET {
 
@@ -71,6 +72,12 @@ public:
     std::size_t CountStreams() const;
 
     void SetCloseHandler(CloseHandler* handler) { closeHandler = handler; }
+
+    // One pass of the reactor, waiting at most min(maxWait, half the
+    // inactivity time-out), then Tick; the reactor's result.
+    virtual int HandleEvents(const ACE_Time_Value& maxWait);
+    // The address a server forwarded for the stream; false when none.
+    bool GetStoredRemoteAddress(std::uint32_t streamId, ACE_INET_Addr& out) const;
 
     // Main-thread dispatch of the queued messages; true when a handler ran.
     virtual bool HandleQueuedMessages();

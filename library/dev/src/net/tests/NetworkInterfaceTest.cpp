@@ -1,5 +1,6 @@
 #include "net/NetworkInterface.h"
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "net/MessageHandler.h"
 #include "net/Network.h"
 #include "net/PacketQueue.h"
+#include "net/tests/support/InjectedClock.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -212,6 +214,18 @@ TEST_F(NetworkInterfaceTest, ForwardedAddressCannotBeRedirected)
     owner.StoreRemoteAddressForStreamId(stream, ACE_INET_Addr(4001, "127.0.0.1"));
     EXPECT_TRUE(capture.Contains(
         "[StoreRemoteAddressForStreamId] Changing again remote address (127.0.0.1:4001) for streamId (1)", "ERROR"));
+    ACE_INET_Addr stored;
+    ASSERT_TRUE(owner.GetStoredRemoteAddress(stream, stored));
+    EXPECT_EQ(stored.get_port_number(), 4000);
+}
+
+TEST_F(NetworkInterfaceTest, HandleEventsWithoutWaitDoesOnePassAndTicks)
+{
+    NETTEST::InjectedClock clock(5000000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_GE(owner.HandleEvents(ACE_Time_Value::zero), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(owner.GetDateOfLastTick(), 5000000u);
 }
 
 } // namespace
