@@ -279,6 +279,8 @@ void NetworkInterface::ForgetStreamNoLock(std::uint32_t streamId)
     CleanAcknowledgeMessageQueue(streamId);
     remoteAddresses.erase(streamId);
     streamsToDrop.erase(streamId);
+    lags.erase(streamId);
+    lagProbeDates.erase(streamId);
     requests->ForgetStream(streamId);
     streamIndex.erase(found->second.identity);
     const auto range = handlerStreams.equal_range(found->second.identity.handler);
@@ -484,8 +486,36 @@ void NetworkInterface::PushMessageToStream(std::uint32_t, Message&)
 
 
 
-void NetworkInterface::LagResponseReceived(std::uint32_t)
+void NetworkInterface::LagResponseReceived(std::uint32_t streamId)
 {
+    Guard guard(lock);
+    const auto found = lagProbeDates.find(streamId);
+    if (found != lagProbeDates.end())
+        lags[streamId] = static_cast<double>(GetTime() - found->second);
+}
+
+double NetworkInterface::GetLag(std::uint32_t streamId) const
+{
+    Guard guard(lock);
+    const auto found = lags.find(streamId);
+    return found == lags.end() ? -1.0 : found->second;
+}
+
+bool NetworkInterface::SendLagProbe(std::uint32_t streamId, const std::string& service)
+{
+    Guard guard(lock);
+    Message probe;
+    probe.GetApplicationLayer().AddMessage(206, Data());
+    if (!service.empty()) {
+        char code[3] = {0, 0, 0};
+        service.copy(code, 3);
+        probe.GetSessionLayer().SetServiceCode(code);
+    }
+    PushMessageToStream(streamId, probe);
+    if (probe.GetDiscardFlag())
+        return false;
+    lagProbeDates[streamId] = GetTime();
+    return true;
 }
 
 void NetworkInterface::BuildInactivityResponse(RefCountedMessage& out)

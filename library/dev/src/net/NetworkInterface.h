@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -76,6 +77,11 @@ public:
     // One pass of the reactor, waiting at most min(maxWait, half the
     // inactivity time-out), then Tick; the reactor's result.
     virtual int HandleEvents(const ACE_Time_Value& maxWait);
+    // Milliseconds; -1 until an answer to a probe arrived.
+    double GetLag(std::uint32_t streamId) const;
+    // A type-206 probe, with the service code when one is given; false when
+    // it could not be framed.
+    bool SendLagProbe(std::uint32_t streamId, const std::string& service = std::string());
     // The address a server forwarded for the stream; false when none.
     bool GetStoredRemoteAddress(std::uint32_t streamId, ACE_INET_Addr& out) const;
 
@@ -194,6 +200,8 @@ private:
     std::unique_ptr<Retransmitter> retransmitter;
     std::unique_ptr<RetransmittableMsgQueue> requests;
     std::uint64_t lastTickDate = 0;
+    std::map<std::uint32_t, double> lags;
+    std::map<std::uint32_t, std::uint64_t> lagProbeDates;
 
     struct Unacknowledged
     {

@@ -219,6 +219,24 @@ TEST_F(NetworkInterfaceTest, ForwardedAddressCannotBeRedirected)
     EXPECT_EQ(stored.get_port_number(), 4000);
 }
 
+TEST_F(NetworkInterfaceTest, LagIsTheTimeFromTheLastProbeToItsAnswer)
+{
+    NETTEST::InjectedClock clock(1000);
+    const std::uint32_t stream = NewStream(1);
+    EXPECT_EQ(owner.GetLag(stream), -1.0);
+    ASSERT_TRUE(owner.SendLagProbe(stream, "CLKX"));
+    const NET::Message& probe = owner.sent.back().second;
+    EXPECT_EQ(probe.GetApplicationLayer().GetMessages()[0].first, 206);
+    EXPECT_STREQ(probe.GetSessionLayer().GetServiceCode(), "CLK");
+    clock.Advance(40);
+    ASSERT_TRUE(owner.SendLagProbe(stream));
+    clock.Advance(25);
+    NET::Message answer = Packet({{207, ""}});
+    owner.ReadPacket(stream, answer);
+    owner.HandleQueuedMessages();
+    EXPECT_EQ(owner.GetLag(stream), 25.0);
+}
+
 TEST_F(NetworkInterfaceTest, HandleEventsWithoutWaitDoesOnePassAndTicks)
 {
     NETTEST::InjectedClock clock(5000000);
