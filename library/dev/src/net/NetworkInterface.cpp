@@ -445,6 +445,37 @@ bool NetworkInterface::GetStoredRemoteAddress(std::uint32_t streamId, ACE_INET_A
     return true;
 }
 
+void NetworkInterface::DetectTimeout(std::uint64_t)
+{
+}
+
+std::uint64_t NetworkInterface::GetReceiveDateOfLastPacket(std::uint32_t streamId) const
+{
+    Guard guard(lock);
+    const auto found = streams.find(streamId);
+    if (found == streams.end()) {
+        SYS_LOG_WARN(GetLogger(), "NetworkInterface", "[StreamId %u][GetReceiveDateOfLastPacket] StreamId not found",
+                     streamId);
+        return 0;
+    }
+    return found->second.receiveDate;
+}
+
+std::vector<std::uint32_t> NetworkInterface::GetStreamIds() const
+{
+    Guard guard(lock);
+    std::vector<std::uint32_t> ids;
+    for (const auto& stream : streams)
+        ids.push_back(stream.first);
+    return ids;
+}
+
+std::uint32_t NetworkInterface::NextCorrelator()
+{
+    Guard guard(lock);
+    return ++correlatorCounter;
+}
+
 void NetworkInterface::ScheduleStreamDrop(std::uint32_t streamId, CloseHandler* listener)
 {
     Guard guard(lock);
@@ -469,6 +500,7 @@ void NetworkInterface::Tick(std::uint64_t now)
         CloseConnection(streamId, true);
         entry = streamsToDrop.begin();
     }
+    DetectTimeout(now);
     lastTickDate = now;
 }
 
@@ -677,7 +709,7 @@ std::uint32_t NetworkInterface::PushReliableMessage(Message& message, std::uint3
     }
     SessionLayer& session = message.GetSessionLayer();
     if (!session.HasFlag(SessionLayer::kCorrelatorFlag))
-        session.SetCorrelator(++correlatorCounter);
+        session.SetCorrelator(NextCorrelator());
     session.SetFlag(SessionLayer::kRequestFlag, true);
     retransmitter->StoreMsg(streamId, message.Clone(true));
     PushMessageToStream(streamId, message);

@@ -77,6 +77,13 @@ public:
     // One pass of the reactor, waiting at most min(maxWait, half the
     // inactivity time-out), then Tick; the reactor's result.
     virtual int HandleEvents(const ACE_Time_Value& maxWait);
+    // Closes silent streams; nothing here, the client interface does it.
+    virtual void DetectTimeout(std::uint64_t now);
+    // 0 and a warning for an unknown stream.
+    std::uint64_t GetReceiveDateOfLastPacket(std::uint32_t streamId) const;
+    std::vector<std::uint32_t> GetStreamIds() const;
+    std::uint32_t NextCorrelator();
+
     // Milliseconds; -1 until an answer to a probe arrived.
     double GetLag(std::uint32_t streamId) const;
     // A type-206 probe, with the service code when one is given; false when
