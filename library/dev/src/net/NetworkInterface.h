@@ -1,15 +1,46 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <ace/INET_Addr.h>
+
+#include <ace/Recursive_Thread_Mutex.h>
+
+#include "net/ClientIdentification.h"
+#include "net/Message.h"
+#include "net/Timer.h"
+
+class ACE_INET_Addr;
+class ACE_Reactor;
+class ACE_Time_Value;
 
 namespace NET {
+
+class ClientIdentificationData;
+class CloseHandler;
+class EventHandler;
+class Message;
+class MessageHandler;
+class RefCountedMessage;
+class PacketQueue;
+class Retransmitter;
+class RetransmittableMsgQueue;
+class SessionLayer;
+class Timer;
 
 // An endpoint of the network layer, as the interface manager sees it: it
 // registers for its whole life, its inactivity time-out bounds the pump's
 // wait, and it is ticked after every pass.
-class NetworkInterface
+class NetworkInterface : public Timer
 {
 public:
+    // Serves the process-wide reactor.
     NetworkInterface();
     virtual ~NetworkInterface();
     NetworkInterface(const NetworkInterface&) = delete;
@@ -23,8 +54,188 @@ public:
     // Once a frame, after the reactor's pass; `now` from NET::GetTime.
     virtual void Tick(std::uint64_t now);
 
+    ACE_Reactor* GetReactor() const { return reactor; }
+
+    // The incoming queue (owned); the batch is made by it. Replaces both.
+    void SetPacketQueue(PacketQueue* queue);
+    PacketQueue* GetPacketQueue() const { return incoming.get(); }
+
+    // Message handlers, owned. Replacing one logs a warning and deletes it.
+    void AddMessageHandler(MessageHandler* handler);
+    void RemoveMessageHandler(std::uint8_t type);
+    void RegisterDefaultMessageHandlers();
+
+    // Stream ids handed out lie in [lower, upper); 0 is never used.
+    void SetStreamIdRange(std::uint32_t lower, std::uint32_t upper);
+    // A new stream for the identity; 0 and an ERROR when the range is full.
+    std::uint32_t CreateStreamId(const ClientIdentificationData& identity);
+    bool IsKnownStream(std::uint32_t streamId) const;
+    std::size_t CountStreams() const;
+
+    void SetCloseHandler(CloseHandler* handler) { closeHandler = handler; }
+
+    // One pass of the reactor, waiting at most min(maxWait, half the
+    // inactivity time-out), then Tick; the reactor's result.
+    virtual int HandleEvents(const ACE_Time_Value& maxWait);
+    // Closes silent streams; nothing here, the client interface does it.
+    virtual void DetectTimeout(std::uint64_t now);
+    // 0 and a warning for an unknown stream.
+    std::uint64_t GetReceiveDateOfLastPacket(std::uint32_t streamId) const;
+    std::vector<std::uint32_t> GetStreamIds() const;
+    std::uint32_t NextCorrelator();
+
+    // Milliseconds; -1 until an answer to a probe arrived.
+    double GetLag(std::uint32_t streamId) const;
+    // A type-206 probe, with the service code when one is given; false when
+    // it could not be framed.
+    bool SendLagProbe(std::uint32_t streamId, const std::string& service = std::string());
+    // The address a server forwarded for the stream; false when none.
+    bool GetStoredRemoteAddress(std::uint32_t streamId, ACE_INET_Addr& out) const;
+
+    // Main-thread dispatch of the queued messages; true when a handler ran.
+    virtual bool HandleQueuedMessages();
+    virtual bool DispatchQueuedMessage(std::uint32_t streamId, RefCountedMessage& message);
+    // False for a duplicate; acknowledged in both cases.
+    virtual bool AcknowledgeReliableMessage(std::uint32_t streamId, const Message& message);
+    void AcknowledgeReceptionOfMessage(std::uint32_t streamId, std::uint32_t sequenceNumber);
+    // The stream is closed by Tick once nothing of it is queued.
+    void ScheduleStreamDrop(std::uint32_t streamId, CloseHandler* listener);
+    std::uint64_t GetDateOfLastTick() const { return lastTickDate; }
+
+    // Reconnections and reliable resends.
+    void HandleScheduledEvent(std::uint32_t timerId) override;
+    TimerHandler* GetTimerHandler() const { return timerHandler.get(); }
+    // Sends a stored packet again as it is; the base gives it to the stream's handler.
+    virtual void ResentMessage(std::uint32_t streamId, Message& message);
+    // Keeps a reliable packet until the peer acknowledges it (lock held).
+    void StoreMessageUntilAcknowledge(std::uint32_t streamId, Message& message);
+    void ResentReliableMsg();
+    void CleanAcknowledgeMessageQueue(std::uint32_t streamId);
+    std::size_t CountUnacknowledged() const;
+    std::uint32_t GetResendTimerId() const { return resendTimerId; }
+    // Sends a request kept by the retransmitter until answered; its correlator.
+    std::uint32_t PushReliableMessage(Message& message, std::uint32_t streamId);
+    void StartRetransmitter();
+    std::uint32_t GetReconnectionAttemptLimit() const { return reconnectionAttemptLimit; }
+    // Below 2 is refused: the delay divides by half the limit.
+    bool SetReconnectionAttemptLimit(std::uint32_t limit);
+    Retransmitter* GetRetransmitter() const { return retransmitter.get(); }
+
+    // Sends a packet on a stream; the interfaces with streams do it.
+    virtual void PushMessageToStream(std::uint32_t streamId, Message& message);
+    // The peer acknowledged sequence number q.
+    virtual void RemoveMsgFromAcknowledgeQueue(std::uint32_t streamId, std::uint32_t sequenceNumber);
+    // The sequence numbers of a received reliable packet join the stream's set.
+    virtual void RecordReceivedSequenceNumbers(std::uint32_t streamId, const Message& message);
+    // The address of an unconnected peer, sent by its server.
+    virtual void StoreRemoteAddressForStreamId(std::uint32_t streamId, const ACE_INET_Addr& address);
+    // An answer to a lag probe arrived on the stream.
+    virtual void LagResponseReceived(std::uint32_t streamId);
+    // A packet holding one empty message of type 205.
+    virtual void BuildInactivityResponse(RefCountedMessage& out);
+    // Runs a timer's callback; the threaded interfaces move it elsewhere.
+    virtual void RunScheduledEvent(Timer* timer, std::uint32_t timerId);
+
+    // What the socket handlers ask of their interface.
+    // The stream of a received packet's session header and sender; 0 refuses it.
+    virtual std::uint32_t FindOrCreateStreamId(const SessionLayer& session, const ACE_INET_Addr& sender,
+                                               EventHandler* handler);
+    // A received packet for the stream; false leaves the packets after it
+    // in the handler's buffer.
+    virtual bool ReadPacket(std::uint32_t streamId, Message& message);
+    virtual void NumberOutgoingPacket(EventHandler* handler, std::uint32_t streamId, Message& message);
+    virtual void MarkReliableIfNeeded(std::uint32_t streamId, Message& message);
+    virtual void ApplyPreSendHook(std::uint32_t streamId, Message& message);
+    virtual void SetReceiveDateOfLastPacketNoLock(std::uint32_t streamId);
+    virtual bool GetClientIdentificationData(std::uint32_t streamId, ClientIdentificationData& out);
+    // The one stream of the handler with that remote address.
+    virtual bool FindStreamOfHandlerByAddress(EventHandler* handler, const ACE_INET_Addr& address,
+                                              std::uint32_t& streamId);
+    virtual CloseHandler* GetCloseHandler();
+    virtual void CloseConnection(std::uint32_t streamId, bool notify);
+    // Everything kept for one stream.
+    virtual void ForgetStream(std::uint32_t streamId);
+    // A closing handler and its streams.
+    virtual void ForgetEventHandler(EventHandler* handler);
+    virtual void CountReceivedBytes(std::uint32_t bytes);
+    virtual void CountSentBytes(std::uint32_t bytes);
+    // The handler registered for the type, or null.
+    virtual MessageHandler* GetMessageHandler(std::uint8_t type);
+    std::uint32_t GetLargeMessageThreshold() const { return largeMessageThreshold; }
+    void SetLargeMessageThreshold(std::uint32_t bytes) { largeMessageThreshold = bytes; }
+
+    // The interface lock; recursive, as handlers run under it add and remove
+    // handlers.
+    ACE_Recursive_Thread_Mutex& GetLock() const { return lock; }
+    void AddLiveHandler(EventHandler* handler);
+    void RemoveLiveHandler(EventHandler* handler);
+    bool IsLiveHandler(EventHandler* handler) const;
+
 private:
+    struct StreamRecord
+    {
+        ClientIdentificationData identity;
+        std::uint64_t receiveDate;
+    };
+    struct IdentityLess
+    {
+        bool operator()(const ClientIdentificationData& a, const ClientIdentificationData& b) const;
+    };
+
+    void ForgetStreamNoLock(std::uint32_t streamId);
+    void DispatchReadMessages(std::uint32_t streamId,
+                              std::vector<std::pair<MessageHandler*, RefCountedMessage>>& collected);
+
     std::uint64_t inactivityTimeout = 1800000;
+    std::unique_ptr<PacketQueue> incoming;
+    std::unique_ptr<PacketQueue> batch;
+    mutable ACE_Recursive_Thread_Mutex queueMutex;
+    mutable ACE_Recursive_Thread_Mutex tableMutex;
+    std::unordered_map<std::uint32_t, StreamRecord> streams;
+    std::map<ClientIdentificationData, std::uint32_t, IdentityLess> streamIndex;
+    std::multimap<EventHandler*, std::uint32_t> handlerStreams;
+    std::uint32_t nextStreamId = 1;
+    std::uint32_t upperStreamId = 0xFFFFFFFF;
+    std::uint32_t lowerStreamId = 0;
+    std::set<std::uint32_t> reliableStreams;
+    // Per stream, the recent sequence numbers read.
+    std::map<std::uint32_t, std::vector<std::uint16_t>> receivedSequenceNumbers;
+    MessageHandler* handlers[256] = {};
+    CloseHandler* closeHandler = nullptr;
+    std::map<std::uint32_t, CloseHandler*> streamsToDrop;
+    std::map<std::uint32_t, ACE_INET_Addr> remoteAddresses;
+    std::unique_ptr<Retransmitter> retransmitter;
+    std::unique_ptr<RetransmittableMsgQueue> requests;
+    std::uint64_t lastTickDate = 0;
+    std::map<std::uint32_t, double> lags;
+    std::map<std::uint32_t, std::uint64_t> lagProbeDates;
+
+    struct Unacknowledged
+    {
+        std::uint32_t streamId;
+        Message message;
+        std::uint8_t tries;
+        std::uint64_t sendDate;
+        std::uint16_t sequenceNumber;
+    };
+    using UnacknowledgedPtr = std::shared_ptr<Unacknowledged>;
+    void RemoveUnacknowledged(const UnacknowledgedPtr& entry);
+
+    std::unique_ptr<TimerHandler> timerHandler;
+    mutable ACE_Recursive_Thread_Mutex timerMutex;
+    // Resends repeat on a timer of their own, apart from reconnection one-shots.
+    std::unique_ptr<Timer> resendTimer;
+    std::uint32_t resendTimerId = 0;
+    std::uint32_t reliableResendLimit = 5;
+    std::multimap<std::uint64_t, UnacknowledgedPtr> unacknowledgedByDate;
+    std::multimap<std::pair<std::uint32_t, std::uint16_t>, UnacknowledgedPtr> unacknowledgedBySequence;
+    std::uint32_t retransmitterTimerId = 0;
+    std::uint32_t correlatorCounter = 0;
+    std::uint32_t reconnectionAttemptLimit = 30;
+    ACE_Reactor* reactor;
+    std::uint32_t largeMessageThreshold = 81920;
+    mutable ACE_Recursive_Thread_Mutex lock;
+    std::set<EventHandler*> liveHandlers;
 };
 
 } // namespace NET

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "net/Message.h"
+
+namespace NET {
+
+class NetworkInterface;
+
+// Base of every message handler, registered in its interface's table under
+// the one message type it serves.
+class MessageHandler
+{
+public:
+    // immediate 0: queued and handled when the interface dispatches its queue;
+    // otherwise handled at once on the reading thread.
+    MessageHandler(NetworkInterface* owner, std::uint8_t type, std::uint8_t immediate = 0, std::uint8_t queueTag = 0);
+    virtual ~MessageHandler();
+    MessageHandler(const MessageHandler&) = delete;
+    MessageHandler& operator=(const MessageHandler&) = delete;
+
+    // The message is the one at the handle's index.
+    virtual void HandleMessage(unsigned int streamId, const RefCountedMessage& message) = 0;
+    // As soon as a message of this type has been read, before it is queued
+    // or handled; may change the bodies in place.
+    virtual void OnMessageRead(unsigned int streamId, Message& message);
+    // Last step before an outgoing packet holding this type is encoded, and
+    // again for every resend.
+    virtual void OnMessageSend(std::uint32_t streamId, Message& message);
+    // The type's name, else "Unknown description".
+    virtual std::string GetDescription() const;
+
+    NetworkInterface* GetOwner() const { return owner; }
+    std::uint8_t GetType() const { return type; }
+    std::uint8_t GetQueueTag() const { return queueTag; }
+    std::uint8_t GetImmediate() const { return immediate; }
+    bool IsImmediate() const { return immediate != 0; }
+
+protected:
+    NetworkInterface* owner;
+    std::uint8_t type;
+    std::uint8_t queueTag;
+    std::uint8_t immediate;
+};
+
+// 64: the peer acknowledged one of our reliable packets.
+class AckMessageHandler : public MessageHandler
+{
+public:
+    explicit AckMessageHandler(NetworkInterface* owner);
+    void HandleMessage(unsigned int streamId, const RefCountedMessage& message) override;
+};
+
+// 62: a server tells the address of the peer behind a stream.
+class AddressForwardingHandler : public MessageHandler
+{
+public:
+    explicit AddressForwardingHandler(NetworkInterface* owner);
+    void HandleMessage(unsigned int streamId, const RefCountedMessage& message) override;
+};
+
+// 206: a lag probe, answered with a 207 carrying the same body.
+class LagEstimationMessageHandler : public MessageHandler
+{
+public:
+    explicit LagEstimationMessageHandler(NetworkInterface* owner);
+    void HandleMessage(unsigned int streamId, const RefCountedMessage& message) override;
+};
+
+// 207: the answer to our lag probe.
+class LagResponseMessageHandler : public MessageHandler
+{
+public:
+    explicit LagResponseMessageHandler(NetworkInterface* owner);
+    void HandleMessage(unsigned int streamId, const RefCountedMessage& message) override;
+};
+
+// 90: a server reports a peer disconnected; what was sent to it is lost.
+class ServerDiscNotifMessageHandler : public MessageHandler
+{
+public:
+    explicit ServerDiscNotifMessageHandler(NetworkInterface* owner);
+    void HandleMessage(unsigned int streamId, const RefCountedMessage& message) override;
+};
+
+// 204: a server's keep-alive probe, answered with a 205 carrying the probe's
+// last session entry.
+class InactivityProbeMessageHandler : public MessageHandler
+{
+public:
+    explicit InactivityProbeMessageHandler(NetworkInterface* owner);
+    void HandleMessage(unsigned int streamId, const RefCountedMessage& message) override;
+};
+
+} // namespace NET

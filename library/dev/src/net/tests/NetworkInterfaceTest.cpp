@@ -1,0 +1,249 @@
+#include "net/NetworkInterface.h"
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <ace/INET_Addr.h>
+#include <gtest/gtest.h>
+
+#include "net/ClientIdentification.h"
+#include "net/ConnectionHandler.h"
+#include "net/Message.h"
+#include "net/MessageHandler.h"
+#include "net/Network.h"
+#include "net/PacketQueue.h"
+#include "net/tests/support/InjectedClock.h"
+#include "testsupport/LogCapture.h"
+
+namespace {
+
+struct NetworkStarted
+{
+    NetworkStarted() { NET::Initialize(); }
+};
+
+class SendingInterface : public NET::NetworkInterface
+{
+public:
+    void PushMessageToStream(std::uint32_t streamId, NET::Message& message) override
+    {
+        sent.emplace_back(streamId, message);
+    }
+    int CountAcks() const
+    {
+        int acks = 0;
+        for (const auto& packet : sent)
+            acks += packet.second.GetSessionLayer().HasFlag(NET::SessionLayer::kAcknowledgementFlag);
+        return acks;
+    }
+    std::vector<std::pair<std::uint32_t, NET::Message>> sent;
+};
+
+class Recorder : public NET::MessageHandler
+{
+public:
+    Recorder(NET::NetworkInterface* owner, std::uint8_t type, std::uint8_t immediate, std::vector<std::string>& log_)
+        : NET::MessageHandler(owner, type, immediate)
+        , log(log_)
+    {
+    }
+    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override
+    {
+        const auto* const entry = message.GetEntry();
+        log.push_back(std::to_string(streamId) + ":" + std::string(entry->second.GetBytes(), entry->second.GetSize()));
+    }
+
+private:
+    std::vector<std::string>& log;
+};
+
+class RecordingCloseHandler : public NET::CloseHandler
+{
+public:
+    using NET::CloseHandler::StreamClosed;
+    void StreamClosed(std::uint32_t streamId) override { closed.push_back(streamId); }
+    void StreamTimedOut(std::uint32_t) override {}
+    std::vector<std::uint32_t> closed;
+};
+
+NET::Message Packet(const std::vector<std::pair<std::uint8_t, std::string>>& messages, std::uint16_t flags = 0,
+                    std::uint16_t sequence = 0)
+{
+    NET::Message packet;
+    for (const auto& message : messages)
+        packet.GetApplicationLayer().AddMessage(
+            message.first, NET::Data(static_cast<unsigned int>(message.second.size()), message.second.data()));
+    packet.GetSessionLayer().SetFlags(flags);
+    packet.GetSessionLayer().SetSequenceNumber(sequence);
+    return packet;
+}
+
+class NetworkInterfaceTest : public ::testing::Test, private NetworkStarted
+{
+protected:
+    std::uint32_t NewStream(unsigned short port)
+    {
+        return owner.CreateStreamId(NET::ClientIdentificationData(7, nullptr, ACE_INET_Addr(port, "127.0.0.1")));
+    }
+
+    SendingInterface owner;
+    std::vector<std::string> log;
+};
+
+TEST_F(NetworkInterfaceTest, StreamIdsRiseFromOneAndAWrappedRangeSkipsZeroAndIdsInUse)
+{
+    EXPECT_EQ(NewStream(1), 1u);
+    owner.ForgetStream(1);
+    EXPECT_EQ(NewStream(2), 2u);
+
+    SendingInterface wrapped;
+    wrapped.SetStreamIdRange(0, 4);
+    const auto create = [&](unsigned short port) {
+        return wrapped.CreateStreamId(NET::ClientIdentificationData(1, nullptr, ACE_INET_Addr(port, "127.0.0.1")));
+    };
+    EXPECT_EQ(create(1), 1u);
+    EXPECT_EQ(create(2), 2u);
+    EXPECT_EQ(create(3), 3u);
+    wrapped.ForgetStream(2);
+    EXPECT_EQ(create(4), 2u);
+
+    TST::LogCapture capture;
+    EXPECT_EQ(create(5), 0u);
+    EXPECT_TRUE(capture.Contains("[CreateStreamId]: no free stream id in [0, 4), stream refused", "ERROR"));
+}
+
+TEST_F(NetworkInterfaceTest, QueuedTypesWaitForTheDispatchAndImmediateOnesRunAtOnce)
+{
+    owner.AddMessageHandler(new Recorder(&owner, 0x41, 0, log));
+    owner.AddMessageHandler(new Recorder(&owner, 0x42, 1, log));
+    owner.AddMessageHandler(new Recorder(&owner, 0x43, 0, log));
+    const std::uint32_t stream = NewStream(1);
+    NET::Message packet = Packet({{0x41, "a"}, {0x42, "b"}, {0x43, "c"}});
+    owner.ReadPacket(stream, packet);
+    EXPECT_EQ(log, std::vector<std::string>{"1:b"});
+    EXPECT_TRUE(owner.HandleQueuedMessages());
+    EXPECT_EQ(log, (std::vector<std::string>{"1:b", "1:a", "1:c"}));
+    EXPECT_FALSE(owner.HandleQueuedMessages());
+}
+
+TEST_F(NetworkInterfaceTest, UnknownTypesAreLoggedAndTheRestOfThePacketIsStillHandled)
+{
+    TST::LogCapture capture;
+    owner.AddMessageHandler(new Recorder(&owner, 0x41, 1, log));
+    const std::uint32_t stream = NewStream(1);
+    NET::Message packet = Packet({{0x05, "x"}, {0x41, "a"}});
+    owner.ReadPacket(stream, packet);
+    EXPECT_TRUE(capture.Contains("[ReadMessage]: Unknown command (0x05) from streamId 1, discarding data", "INFO"));
+    EXPECT_EQ(log, std::vector<std::string>{"1:a"});
+
+    owner.AddMessageHandler(new Recorder(&owner, 0x41, 1, log));
+    EXPECT_TRUE(capture.Contains("Warning : Replacing MessageHandler for filter [0x41(\"A\")]", "WARN"));
+}
+
+TEST_F(NetworkInterfaceTest, CloseFlagDropsTheStreamAtTheFirstTickWithNothingOfItQueued)
+{
+    RecordingCloseHandler closeHandler;
+    owner.SetCloseHandler(&closeHandler);
+    owner.AddMessageHandler(new Recorder(&owner, 0x41, 0, log));
+    const std::uint32_t stream = NewStream(1);
+    NET::Message packet = Packet({{0x41, "last"}}, NET::SessionLayer::kCloseFlag);
+    owner.ReadPacket(stream, packet);
+    owner.Tick(1);
+    EXPECT_TRUE(owner.IsKnownStream(stream));
+    EXPECT_TRUE(closeHandler.closed.empty());
+    owner.HandleQueuedMessages();
+    owner.Tick(2);
+    EXPECT_EQ(log, std::vector<std::string>{"1:last"});
+    EXPECT_FALSE(owner.IsKnownStream(stream));
+    EXPECT_EQ(closeHandler.closed, std::vector<std::uint32_t>{stream});
+}
+
+TEST_F(NetworkInterfaceTest, ReliablePacketTwiceIsAcknowledgedTwiceAndHandledOnceEvenWithAnUnhandledType)
+{
+    TST::LogCapture capture;
+    owner.AddMessageHandler(new Recorder(&owner, 0x41, 1, log));
+    const std::uint32_t stream = NewStream(1);
+    for (int copy = 0; copy < 2; ++copy) {
+        NET::Message packet = Packet({{0x41, "once"}}, NET::SessionLayer::kReliableFlag, 3);
+        owner.ReadPacket(stream, packet);
+    }
+    EXPECT_EQ(log, std::vector<std::string>{"1:once"});
+    EXPECT_EQ(owner.CountAcks(), 2);
+    EXPECT_EQ(capture.Count("[ReadMessage]: (streamId 1 ) Reliable packet already read, discarding whole packet",
+                            "INFO"),
+              1);
+    const auto& ack = owner.sent[0].second.GetApplicationLayer().GetMessages()[0];
+    EXPECT_EQ(ack.first, 64);
+    EXPECT_EQ(std::string(ack.second.GetBytes(), 4), std::string("\x03\x00\x00\x00", 4));
+
+    // A type without handler first: still acknowledged and still recognised.
+    for (int copy = 0; copy < 2; ++copy) {
+        NET::Message packet = Packet({{0x05, "?"}, {0x41, "after"}}, NET::SessionLayer::kReliableFlag, 4);
+        owner.ReadPacket(stream, packet);
+    }
+    EXPECT_EQ(owner.CountAcks(), 4);
+    EXPECT_EQ(log, (std::vector<std::string>{"1:once", "1:after"}));
+}
+
+TEST_F(NetworkInterfaceTest, FreshReliablePacketsAreHandledPastTheSequenceWrap)
+{
+    owner.AddMessageHandler(new Recorder(&owner, 0x41, 1, log));
+    const std::uint32_t stream = NewStream(1);
+    std::uint16_t sequence = 65500;
+    for (int i = 0; i < 200; ++i) {
+        NET::Message packet = Packet({{0x41, "p"}, {0x41, "q"}}, NET::SessionLayer::kReliableFlag, sequence);
+        owner.ReadPacket(stream, packet);
+        sequence = static_cast<std::uint16_t>(sequence + 2);
+    }
+    EXPECT_EQ(log.size(), 400u);
+    // The recent ones are still known.
+    NET::Message repeat = Packet({{0x41, "p"}}, NET::SessionLayer::kReliableFlag, static_cast<std::uint16_t>(sequence - 2));
+    owner.ReadPacket(stream, repeat);
+    EXPECT_EQ(log.size(), 400u);
+}
+
+TEST_F(NetworkInterfaceTest, ForwardedAddressCannotBeRedirected)
+{
+    TST::LogCapture capture;
+    const std::uint32_t stream = NewStream(1);
+    owner.StoreRemoteAddressForStreamId(stream, ACE_INET_Addr(4000, "127.0.0.1"));
+    owner.StoreRemoteAddressForStreamId(stream, ACE_INET_Addr(4000, "127.0.0.1"));
+    EXPECT_FALSE(capture.Contains("[StoreRemoteAddressForStreamId] Changing again remote address (127.0.0.1:4000) for streamId (1)"));
+    owner.StoreRemoteAddressForStreamId(stream, ACE_INET_Addr(4001, "127.0.0.1"));
+    EXPECT_TRUE(capture.Contains(
+        "[StoreRemoteAddressForStreamId] Changing again remote address (127.0.0.1:4001) for streamId (1)", "ERROR"));
+    ACE_INET_Addr stored;
+    ASSERT_TRUE(owner.GetStoredRemoteAddress(stream, stored));
+    EXPECT_EQ(stored.get_port_number(), 4000);
+}
+
+TEST_F(NetworkInterfaceTest, LagIsTheTimeFromTheLastProbeToItsAnswer)
+{
+    NETTEST::InjectedClock clock(1000);
+    const std::uint32_t stream = NewStream(1);
+    EXPECT_EQ(owner.GetLag(stream), -1.0);
+    ASSERT_TRUE(owner.SendLagProbe(stream, "CLKX"));
+    const NET::Message& probe = owner.sent.back().second;
+    EXPECT_EQ(probe.GetApplicationLayer().GetMessages()[0].first, 206);
+    EXPECT_STREQ(probe.GetSessionLayer().GetServiceCode(), "CLK");
+    clock.Advance(40);
+    ASSERT_TRUE(owner.SendLagProbe(stream));
+    clock.Advance(25);
+    NET::Message answer = Packet({{207, ""}});
+    owner.ReadPacket(stream, answer);
+    owner.HandleQueuedMessages();
+    EXPECT_EQ(owner.GetLag(stream), 25.0);
+}
+
+TEST_F(NetworkInterfaceTest, HandleEventsWithoutWaitDoesOnePassAndTicks)
+{
+    NETTEST::InjectedClock clock(5000000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_GE(owner.HandleEvents(ACE_Time_Value::zero), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(owner.GetDateOfLastTick(), 5000000u);
+}
+
+} // namespace

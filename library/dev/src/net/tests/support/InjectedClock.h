@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "net/ClockSource.h"
+
+namespace NETTEST {
+
+// The network layer's "now" set by the test; current while alive.
+class InjectedClock : public NET::ClockSource
+{
+public:
+    explicit InjectedClock(std::uint64_t start = 1000000)
+        : now(start)
+        , previous(&NET::GetClockSource())
+    {
+        NET::SetClockSource(*this);
+    }
+    ~InjectedClock() override { NET::SetClockSource(*previous); }
+
+    std::uint64_t GetTime() override { return now; }
+    std::string GetName() const override { return "Injected"; }
+    void ContinueFrom(std::uint64_t time) override
+    {
+        if (now < time)
+            now = time;
+    }
+
+    void Advance(std::uint64_t milliseconds) { now += milliseconds; }
+    void Set(std::uint64_t value) { now = value; }
+
+private:
+    std::atomic<std::uint64_t> now;
+    NET::ClockSource* previous;
+};
+
+} // namespace NETTEST
