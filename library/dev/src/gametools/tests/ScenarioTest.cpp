@@ -9,6 +9,36 @@
 
 namespace {
 
+struct ScriptRun
+{
+    std::string output;
+    std::string errors;
+    int status = -1;
+};
+
+// brisk-lua on `script` with the module's path as its argument.
+ScriptRun RunScript(const std::string& script)
+{
+    const TST::TempDir dir;
+    const std::string errors = dir.Path() + "/errors.txt";
+    // The module carries copies of the runner's libraries, which the runner's
+    // exported symbols override at load time: a sanitizer build must not
+    // report them as one-definition violations.
+    const std::string command = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_odr_violation=0\" '" BRISK_LUA_PATH "' '" +
+                                script + "' '" HSM_LUA_MODULE "' 2>'" + errors + "'";
+    ScriptRun run;
+    FILE* const pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.errors = dir.ReadFile("errors.txt");
+    return run;
+}
+
 TEST(ScenarioTest, GoalkeeperRunsFromScripts)
 {
     const TST::TempDir dir;
@@ -53,6 +83,46 @@ TEST(ScenarioTest, GoalkeeperRunsFromScripts)
     const std::string log = dir.ReadFile("errors.txt");
     EXPECT_NE(log.find("Trying to call a method from a deleted element"), std::string::npos) << log;
     EXPECT_NE(log.find("Deleted element was named Keeper"), std::string::npos) << log;
+}
+
+// Closing frees the dispatcher, the agents and their states: a state's own
+// script must not do it while the state machines run it.
+TEST(ScenarioTest, CloseFromAStateCallbackIsRefused)
+{
+    const TST::TempDir dir;
+    const std::string script = dir.WriteFile("Close.lua", R"(
+local hsm = assert(package.loadlib(arg[1], "luaopen_hsm"))()
+local function try(where, f, ...)
+    local ok, message = pcall(f, ...)
+    io.write(where, ": ", ok and "closed" or message:match("hsm.Close%(%) called while the state machines run") or message, "\n")
+end
+Event:RegisterEventDef("Go", nil, 1)
+hsm.CreateAgent("Closer", function(agent, root)
+    local idle = State:New("Idle", root, true)
+    local busy = State:New("Busy", root, false)
+    function idle:Start() try("Start", hsm.Close) end
+    function idle:Tick() try("Tick", hsm.Close) end
+    function idle:Go() self:TransitionDirect("Busy") hsm.Close() end
+    idle:EventCallbackRegister("Go")
+    function idle:End() try("End", hsm.Close) end
+    try("build", hsm.Close)
+end)
+local dispatcher = hsm.Dispatcher
+dispatcher:Tick()
+dispatcher:SendEvent(Event.Go:New("Test", "Closer"))
+try("event callback, raised out of the tick", dispatcher.Tick, dispatcher)
+dispatcher:Tick()
+try("after the ticks", hsm.Close)
+)");
+    const ScriptRun run = RunScript(script);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "build: hsm.Close() called while the state machines run\n"
+                          "Start: hsm.Close() called while the state machines run\n"
+                          "Tick: hsm.Close() called while the state machines run\n"
+                          "event callback, raised out of the tick: hsm.Close() called while the state machines run\n"
+                          "End: hsm.Close() called while the state machines run\n"
+                          "after the ticks: closed\n")
+        << run.errors;
 }
 
 } // namespace

@@ -68,6 +68,15 @@ private:
         HSM::HsmAgentHolderLua* holder;
     };
 
+    struct BuildScope
+    {
+        explicit BuildScope(int& depth) : depth(depth) { ++depth; }
+        ~BuildScope() { --depth; }
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+        int& depth;
+    };
+
     void DestroyAgent(std::size_t index)
     {
         const Entry entry = agents[index];
@@ -77,6 +86,9 @@ private:
         delete entry.agent;
         delete entry.holder;
     }
+
+    // A tick of the dispatcher, or an agent being built and started, is on the stack.
+    bool IsRunning() const { return building != 0 || (dispatcher && dispatcher->IsTicking()); }
 
     void RequireOpen() const
     {
@@ -98,6 +110,7 @@ private:
         auto* const agent = new HSM::HsmAgent(initializer);
         agents.push_back({agent, new HSM::HsmAgentHolderLua(agent)});
         HSM::HsmAgentHolderLua* const holder = agents.back().holder;
+        const BuildScope scope(building);
         try {
             GameTools::StateInitializerLua states(agent, holder, state);
             states.RegisterLua();
@@ -125,6 +138,10 @@ private:
 
     int CloseLUA(lua_State*)
     {
+        // A state's script that closes would free the dispatcher, the agents
+        // and the states still running it.
+        if (IsRunning())
+            throw LuaPlus::LuaException("hsm.Close() called while the state machines run", state);
         // Event tables the script dropped give their events back while the
         // manager is still there.
         if (events)
@@ -137,6 +154,7 @@ private:
     HSM::EventDefManager* events;
     HSM::DispatcherLua* dispatcher;
     std::vector<Entry> agents;
+    int building = 0;
 };
 
 // The world goes with the module's table when scripts forget hsm.Close().
