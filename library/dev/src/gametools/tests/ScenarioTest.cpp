@@ -85,26 +85,32 @@ TEST(ScenarioTest, GoalkeeperRunsFromScripts)
     EXPECT_NE(log.find("Deleted element was named Keeper"), std::string::npos) << log;
 }
 
-// Closing frees the dispatcher, the agents and their states: a state's own
-// script must not do it while the state machines run it.
-TEST(ScenarioTest, CloseFromAStateCallbackIsRefused)
+// Closing frees the dispatcher, the agents and their states, destroying an
+// agent its states and the transitions they asked for: the state machines'
+// own scripts must not do either while the state machines run them.
+TEST(ScenarioTest, CloseAndDestroyFromStateScriptsAreRefused)
 {
     const TST::TempDir dir;
     const std::string script = dir.WriteFile("Close.lua", R"(
 local hsm = assert(package.loadlib(arg[1], "luaopen_hsm"))()
 local function try(where, f, ...)
     local ok, message = pcall(f, ...)
-    io.write(where, ": ", ok and "closed" or message:match("hsm.Close%(%) called while the state machines run") or message, "\n")
+    io.write(where, ": ", ok and "done" or message:match("hsm%.%a+%(%) called while the state machines run") or message, "\n")
 end
 Event:RegisterEventDef("Go", nil, 1)
-hsm.CreateAgent("Closer", function(agent, root)
+local other = hsm.CreateAgent("Other", function(agent, root)
+    local idle = State:New("Idle", root, true)
+    function idle:Tick() self:TransitionDirect("Idle") end
+end)
+local closer
+closer = hsm.CreateAgent("Closer", function(agent, root)
     local idle = State:New("Idle", root, true)
     local busy = State:New("Busy", root, false)
     function idle:Start() try("Start", hsm.Close) end
-    function idle:Tick() try("Tick", hsm.Close) end
+    function idle:Tick() try("Tick", hsm.Close) try("Tick", hsm.DestroyAgent, other) end
     function idle:Go() self:TransitionDirect("Busy") hsm.Close() end
     idle:EventCallbackRegister("Go")
-    function idle:End() try("End", hsm.Close) end
+    function idle:End() try("End", hsm.DestroyAgent, closer) end
     try("build", hsm.Close)
 end)
 local dispatcher = hsm.Dispatcher
@@ -112,6 +118,7 @@ dispatcher:Tick()
 dispatcher:SendEvent(Event.Go:New("Test", "Closer"))
 try("event callback, raised out of the tick", dispatcher.Tick, dispatcher)
 dispatcher:Tick()
+try("after the ticks", hsm.DestroyAgent, other)
 try("after the ticks", hsm.Close)
 )");
     const ScriptRun run = RunScript(script);
@@ -119,9 +126,11 @@ try("after the ticks", hsm.Close)
     EXPECT_EQ(run.output, "build: hsm.Close() called while the state machines run\n"
                           "Start: hsm.Close() called while the state machines run\n"
                           "Tick: hsm.Close() called while the state machines run\n"
+                          "Tick: hsm.DestroyAgent() called while the state machines run\n"
                           "event callback, raised out of the tick: hsm.Close() called while the state machines run\n"
-                          "End: hsm.Close() called while the state machines run\n"
-                          "after the ticks: closed\n")
+                          "End: hsm.DestroyAgent() called while the state machines run\n"
+                          "after the ticks: done\n"
+                          "after the ticks: done\n")
         << run.errors;
 }
 

@@ -4,6 +4,8 @@
 // table), hsm.CreateAgent(name, build), hsm.DestroyAgent(agentTable) and
 // hsm.Close(). `build(agentTable, rootTable)` makes the agent's states with
 // State:New / AnimState:New; the agent then enters its default states.
+// From a state's own script (a tick, an event, a state's start or end, the
+// build) hsm.Close() and hsm.DestroyAgent() raise a Lua error instead.
 //
 // The module leaves the script core's own symbols to the runner that loads
 // it, so both share one script kit and one logging set-up.
@@ -127,6 +129,9 @@ private:
 
     int DestroyAgentLUA(lua_State* L)
     {
+        // Its states, or the transitions it asked for, may be what runs.
+        if (IsRunning())
+            throw LuaPlus::LuaException("hsm.DestroyAgent() called while the state machines run", state);
         const HSM::HsmAgentHolderLua* const holder = HSM::HsmAgentHolderLua::FromLua(LuaPlus::LuaObject(state, L, 1));
         const auto found =
             std::find_if(agents.begin(), agents.end(), [holder](const Entry& entry) { return entry.holder == holder; });
