@@ -31,9 +31,9 @@ public:
             dJointAttach(joint, first, second);
     }
 
-    // Thousands are made and dropped every step: their blocks are kept for
-    // reuse (main loop thread only, as all of the physics). A class derived
-    // from Contact is allocated as usual.
+    // Contacts made one by one keep their blocks for reuse (main loop thread
+    // only, as all of the physics); the pair tests' contacts use the group's
+    // room instead (Create). A class derived from Contact is allocated as usual.
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size);
 };
