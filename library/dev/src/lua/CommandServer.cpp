@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
