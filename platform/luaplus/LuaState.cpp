@@ -61,7 +61,7 @@ LuaStateOutFile::~LuaStateOutFile()
 bool LuaStateOutFile::Open(const char* fileName)
 {
     Close();
-    file = fileName ? std::fopen(fileName, "wb") : nullptr;
+    file = fileName ? std::fopen(fileName, "wbe") : nullptr; // "e": close-on-exec
     return file != nullptr;
 }
 

@@ -26,6 +26,7 @@
 #include "luaplus/LuaState.h"
 #include "sys/Color.h"
 #include "sys/DiskFileSystem.h"
+#include "sys/FrameRateTracker.h"
 #include "sys/GarbageCollector.h"
 #include "sys/Log.h"
 #include "sys/LoopHandler.h"
@@ -187,6 +188,7 @@ bool GameEngine::TimedRenderAt(int64_t now, uint32_t period)
     c = std::min(c, p);
     c = std::max(c, -p);
     lastRenderTime = now - static_cast<int64_t>(c);
+    SYS::FrameRateTracker::NextFrame();
     RenderFrame();
     return true;
 }

@@ -124,7 +124,8 @@ public:
     // state's start asks for yet another.
     void SwitchState();
     // Renders at most once per loop period; a late frame catches up by one
-    // period only. The clock reading is taken by the caller for tests.
+    // period only. Each render is one more frame of SYS::FrameRateTracker.
+    // The clock reading is taken by the caller for tests.
     bool TimedRenderAt(int64_t now, uint32_t period);
     void TimedRender();
     int64_t GetLastRenderTime() const { return lastRenderTime; }

@@ -150,7 +150,7 @@ bool GameInitializer::IsUsableUserDirectory(const std::string& directory)
     const std::string test = SYS::JoinPath(directory, "~test.tmp");
     if (std::remove(test.c_str()) == 0)
         return true;
-    std::FILE* const file = std::fopen(test.c_str(), "wb");
+    std::FILE* const file = std::fopen(test.c_str(), "wbe"); // "e": close-on-exec
     if (!file)
         return false;
     std::fclose(file);

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <climits>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -18,6 +17,7 @@
 #include <xercesc/util/XMLFileMgr.hpp>
 
 #include "sys/DiskFileSystem.h"
+#include "sys/FileStream.h"
 #include "sys/Log.h"
 #include "sys/MemFile.h"
 #include "sys/MultiFileSystem.h"
@@ -183,7 +183,7 @@ bool WriteFileAtomically(const std::string& path, const char* data, std::size_t 
     boost::system::error_code error;
     fs::create_directories(fs::path(path).parent_path(), error);
     const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    SYS::OutputFileStream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(data, static_cast<std::streamsize>(size));
     out.close();
     if (!out) {

@@ -36,6 +36,16 @@ struct TransitionBatchRelease
     }
 };
 
+// Counts a running pass over the agents, however it ends.
+struct TickScope
+{
+    explicit TickScope(uint32_t& depth) : depth(depth) { ++depth; }
+    ~TickScope() { --depth; }
+    TickScope(const TickScope&) = delete;
+    TickScope& operator=(const TickScope&) = delete;
+    uint32_t& depth;
+};
+
 } // namespace
 
 Dispatcher::Dispatcher() = default;
@@ -155,6 +165,7 @@ void Dispatcher::ProcessTransitions()
 {
     if (processingTransitions)
         return;
+    const TickScope tick(tickDepth);
     processingTransitions = true;
     const TransitionBatchRelease release{runningTransitions, processingTransitions};
     while (!transitions.empty()) {
@@ -210,6 +221,7 @@ void Dispatcher::ReceiveNetworkEventList()
 
 void Dispatcher::Tick()
 {
+    const TickScope tick(tickDepth);
     ForEachAgent([](HsmAgent& agent) { agent.BeforeDispatchTick(); });
     ProcessTransitions();
     Dispatch();
@@ -299,6 +311,7 @@ void Dispatcher::DeliverCurrentEvents()
 
 void Dispatcher::Dispatch()
 {
+    const TickScope tick(tickDepth);
     uint32_t passes = 0;
     do {
         if (passes == kMaxPassesPerDispatch) {

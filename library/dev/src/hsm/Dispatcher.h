@@ -66,6 +66,9 @@ public:
 
     void Tick();
     void Dispatch();
+    // True while Tick, Dispatch or ProcessTransitions runs the agents' states:
+    // what owns the dispatcher or its agents must not delete them meanwhile.
+    bool IsTicking() const { return tickDepth != 0; }
 
     void Log(const std::string& agentName, const std::string& text) const;
     void LogError(const std::string& text) const;
@@ -95,6 +98,7 @@ private:
     // requests to the running loop.
     std::vector<std::unique_ptr<HsmTransition>> runningTransitions;
     bool processingTransitions = false;
+    uint32_t tickDepth = 0;
     // Bumped by every change of the agent table.
     uint64_t agentTableVersion = 0;
     // Per-pass tables of the filters, kept for their buckets.

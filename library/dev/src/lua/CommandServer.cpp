@@ -1,6 +1,10 @@
 #include "lua/CommandServer.h"
 
+#include <cerrno>
 #include <exception>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -18,9 +22,46 @@ constexpr int kPortCount = 64;
 
 } // namespace
 
+// Boost.Asio makes inheritable sockets: a child process (a script's command,
+// the program that replaces this one) would keep the port and the
+// connections. The listener and every connection are made close-on-exec at
+// creation instead, so that no child started meanwhile on another thread gets one.
 struct CommandServer::Acceptor
 {
     explicit Acceptor(boost::asio::io_context& ioService) : socket(ioService) {}
+
+    void Open(boost::system::error_code& error)
+    {
+        const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+        if (descriptor < 0) {
+            error.assign(errno, boost::system::system_category());
+            return;
+        }
+        socket.assign(boost::asio::ip::tcp::v4(), descriptor, error);
+        if (error) {
+            ::close(descriptor);
+            return;
+        }
+        // A connection that goes before it is taken must not block the taking.
+        socket.non_blocking(true, error);
+    }
+
+    // Takes a waiting connection into `connection`.
+    void Accept(boost::asio::ip::tcp::socket& connection, boost::system::error_code& error)
+    {
+        int descriptor;
+        do
+            descriptor = ::accept4(socket.native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
+        while (descriptor < 0 && errno == EINTR);
+        if (descriptor < 0) {
+            error.assign(errno, boost::system::system_category());
+            return;
+        }
+        connection.assign(boost::asio::ip::tcp::v4(), descriptor, error);
+        if (error)
+            ::close(descriptor);
+    }
+
     boost::asio::ip::tcp::acceptor socket;
 };
 
@@ -45,7 +86,7 @@ void CommandServer::Start()
     for (int i = 0; i < kPortCount; ++i) {
         const uint16_t port = static_cast<uint16_t>(basePort + i);
         boost::system::error_code error;
-        acceptor->socket.open(boost::asio::ip::tcp::v4(), error);
+        acceptor->Open(error);
         // The client runs any Lua it receives, which can run commands: only
         // this machine may connect.
         const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::address_v4::loopback(), port);
@@ -117,17 +158,36 @@ void CommandServer::RemoveHandler(CommandHandler* handler)
 void CommandServer::StartAccept()
 {
     pendingHandler = std::make_shared<CommandHandler>(*this, *ioService);
-    const std::shared_ptr<CommandHandler> handler = pendingHandler;
-    acceptor->socket.async_accept(handler->GetSocket(), [this, handler](const boost::system::error_code& error) {
-        HandleAccept(handler, error.failed(), error == boost::asio::error::operation_aborted);
-    });
+    WaitForConnection(pendingHandler);
 }
 
-void CommandServer::HandleAccept(const std::shared_ptr<CommandHandler>& handler, bool failed, bool aborted)
+void CommandServer::WaitForConnection(const std::shared_ptr<CommandHandler>& handler)
 {
-    // An accept cancelled by Stop belongs to a handler that is gone already.
-    if (aborted || handler != pendingHandler)
+    acceptor->socket.async_wait(boost::asio::ip::tcp::acceptor::wait_read,
+                                [this, handler](const boost::system::error_code& error) {
+                                    // A wait cancelled by Stop belongs to a handler that is gone already.
+                                    if (error != boost::asio::error::operation_aborted && handler == pendingHandler)
+                                        TakeConnection(handler, error);
+                                });
+}
+
+void CommandServer::TakeConnection(const std::shared_ptr<CommandHandler>& handler,
+                                   const boost::system::error_code& waitError)
+{
+    boost::system::error_code error = waitError;
+    if (!error)
+        acceptor->Accept(handler->GetSocket(), error);
+    // The peer left before its connection was taken: wait for the next one.
+    if (error == boost::asio::error::would_block || error == boost::asio::error::try_again ||
+        error == boost::asio::error::connection_aborted) {
+        WaitForConnection(handler);
         return;
+    }
+    HandleAccept(handler, error.failed());
+}
+
+void CommandServer::HandleAccept(const std::shared_ptr<CommandHandler>& handler, bool failed)
+{
     pendingHandler.reset();
     if (failed) {
         SYS_LOG_WARN(logger, "CommandServer", "Accepting a connection failed");

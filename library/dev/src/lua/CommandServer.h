@@ -12,6 +12,9 @@ namespace boost {
 namespace asio {
 class io_context;
 }
+namespace system {
+class error_code;
+}
 } // namespace boost
 
 namespace LuaPlus {
@@ -64,7 +67,9 @@ private:
     struct Acceptor;
 
     void StartAccept();
-    void HandleAccept(const std::shared_ptr<CommandHandler>& handler, bool failed, bool aborted);
+    void WaitForConnection(const std::shared_ptr<CommandHandler>& handler);
+    void TakeConnection(const std::shared_ptr<CommandHandler>& handler, const boost::system::error_code& waitError);
+    void HandleAccept(const std::shared_ptr<CommandHandler>& handler, bool failed);
     void UpdateConnectionCount() { numConnections.store(handlers.size()); }
 
     uint16_t basePort;

@@ -98,20 +98,21 @@ protected:
     // The debug drawing of the base: contacts and the label.
     void DrawContactsAndLabel() const;
 
+    // What every pair test reads comes first, close together.
     std::vector<ContactRecord> contacts;
     dGeomID geom = nullptr;
-    SPM::V3d scale{1.0f, 1.0f, 1.0f};
-    Actor* actor = nullptr;
+    Element* element = nullptr;
     const GeomDef* definition = nullptr;
-    std::string name;
-    Transform* parentTransform = nullptr;
+    bool contactsNoted = false;
     // The manager the geom registered with (null without one).
     PhysicManager* manager = nullptr;
-    Element* element = nullptr;
+    SPM::V3d scale{1.0f, 1.0f, 1.0f};
+    Actor* actor = nullptr;
+    std::string name;
+    Transform* parentTransform = nullptr;
 
 private:
     friend class Transform;
-    bool contactsNoted = false;
 };
 
 class Box : public Geom

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "phy/Body.h"
+#include "phy/ContactJoint.h"
 #include "phy/JointDef.h"
 #include "phy/OdeMath.h"
 #include "phy/PhysicManager.h"
@@ -120,12 +121,19 @@ bool Joint::CheckIndependent(const SPM::V3d& a, const SPM::V3d& b)
     return false;
 }
 
+namespace {
+const std::size_t kContactsPerRoomBlock = 512;
+const std::size_t kRoomBlockBytes = kContactsPerRoomBlock * sizeof(Contact);
+} // namespace
+
 JointGroup::JointGroup() : group(dJointGroupCreate(0)) {}
 
 JointGroup::~JointGroup()
 {
     Empty();
     dJointGroupDestroy(group);
+    for (char* block : contactRoom)
+        ::operator delete(block);
 }
 
 void JointGroup::DebugDraw()
@@ -137,11 +145,37 @@ void JointGroup::DebugDraw()
 void JointGroup::Empty()
 {
     dJointGroupEmpty(group);
-    for (Joint* joint : joints) {
-        joint->ForgetOdeJoint();
-        delete joint;
+    // The contacts in the group's room go with it, unvisited: their
+    // destructor would only destroy the ODE joint, gone with the group's.
+    if (roomTaken != joints.size()) {
+        for (Joint* joint : joints) {
+            if (IsInContactRoom(joint))
+                continue;
+            joint->ForgetOdeJoint();
+            delete joint;
+        }
     }
     joints.clear();
+    roomTaken = 0;
+}
+
+void* JointGroup::TakeContactRoom()
+{
+    const std::size_t block = roomTaken / kContactsPerRoomBlock;
+    if (block == contactRoom.size())
+        contactRoom.push_back(static_cast<char*>(::operator new(kRoomBlockBytes)));
+    char* const room = contactRoom[block] + (roomTaken % kContactsPerRoomBlock) * sizeof(Contact);
+    ++roomTaken;
+    return room;
+}
+
+bool JointGroup::IsInContactRoom(const Joint* joint) const
+{
+    const char* const at = reinterpret_cast<const char*>(joint);
+    for (const char* block : contactRoom)
+        if (at >= block && at < block + kRoomBlockBytes)
+            return true;
+    return false;
 }
 
 } // namespace Joints

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include <ode/ode.h>
@@ -76,10 +77,20 @@ public:
     void Empty();
     const std::vector<Joint*>& GetJoints() const { return joints; }
 
+    // Room for one Contact (Contact::Create) that the group keeps from one
+    // emptying to the next: the pair tests make thousands every step.
+    void* TakeContactRoom();
+
 private:
+    bool IsInContactRoom(const Joint* joint) const;
+
     dJointGroupID group;
     // In creation order; contact steps add thousands a second.
     std::vector<Joint*> joints;
+    // Blocks of contact room, handed out in order from the start after every
+    // emptying, so that the contacts of a step lie side by side.
+    std::vector<char*> contactRoom;
+    std::size_t roomTaken = 0;
 };
 
 } // namespace Joints

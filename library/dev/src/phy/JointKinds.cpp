@@ -1,3 +1,5 @@
+#include <new>
+
 #include "phy/BallJoint.h"
 #include "phy/ContactJoint.h"
 #include "phy/ContactRecord.h"
@@ -79,6 +81,11 @@ void Contact::operator delete(void* block, std::size_t size)
 Contact::Contact(World& world, const ContactRecord& record)
     : Joint(dJointCreateContact(world.GetOdeWorld(), nullptr, record.view))
 {
+}
+
+Contact* Contact::Create(World& world, JointGroup& group, const ContactRecord& record)
+{
+    return ::new (group.TakeContactRoom()) Contact(world, group, record);
 }
 
 Contact::Contact(World& world, JointGroup& group, const ContactRecord& record)

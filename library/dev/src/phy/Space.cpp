@@ -127,6 +127,12 @@ void Space::NearCallback(void* data, dGeomID o1, dGeomID o2)
     const dBodyID b2 = dGeomGetBody(o2);
     if ((!b1 && !b2) || b1 == b2)
         return;
+    // Which pair tests would pass their bit test is known from the ODE geoms:
+    // without one, the wrappers need not be read at all.
+    const bool oneAgainstTwo = (dGeomGetCollideBits(o1) & dGeomGetCategoryBits(o2)) != 0;
+    const bool twoAgainstOne = (dGeomGetCollideBits(o2) & dGeomGetCategoryBits(o1)) != 0;
+    if (!oneAgainstTwo && !twoAgainstOne)
+        return;
     Geoms::Geom* const a = static_cast<Geoms::Geom*>(dGeomGetData(o1));
     Geoms::Geom* const b = static_cast<Geoms::Geom*>(dGeomGetData(o2));
     if (!a || !b)
@@ -137,17 +143,25 @@ void Space::NearCallback(void* data, dGeomID o1, dGeomID o2)
     if (b1 && b2 && dAreConnectedExcluding(b1, b2, dJointTypeContact))
         return;
     ContactGroup* const group = static_cast<ContactGroup*>(data);
-    CollidePair(a, b, group);
-    CollidePair(b, a, group);
+    if (oneAgainstTwo)
+        CollideMatchingPair(a, b, b1, b2, group);
+    if (twoAgainstOne)
+        CollideMatchingPair(b, a, b2, b1, group);
 }
 
 void Space::CollidePair(Geoms::Geom* a, Geoms::Geom* b, ContactGroup* group)
 {
-    if (!(dGeomGetCollideBits(a->GetOdeGeom()) & dGeomGetCategoryBits(b->GetOdeGeom())))
-        return;
+    const dGeomID geomA = a->GetOdeGeom();
+    const dGeomID geomB = b->GetOdeGeom();
+    if (dGeomGetCollideBits(geomA) & dGeomGetCategoryBits(geomB))
+        CollideMatchingPair(a, b, dGeomGetBody(geomA), dGeomGetBody(geomB), group);
+}
+
+void Space::CollideMatchingPair(Geoms::Geom* a, Geoms::Geom* b, dBodyID bodyA, dBodyID bodyB, ContactGroup* group)
+{
     ContactRecord* const buffer = ContactBuffer();
-    const int n = dCollide(a->GetOdeGeom(), b->GetOdeGeom(), kMaxContacts, &buffer[0].contact.geom,
-                           int(sizeof(ContactRecord)));
+    const int n =
+        dCollide(a->GetOdeGeom(), b->GetOdeGeom(), kMaxContacts, &buffer[0].contact.geom, int(sizeof(ContactRecord)));
     if (n <= 0)
         return;
     if (dumpActive)
@@ -160,22 +174,26 @@ void Space::CollidePair(Geoms::Geom* a, Geoms::Geom* b, ContactGroup* group)
         return;
     for (int i = 0; i < n; ++i)
         a->ApplyMaterialToContact(b, buffer[i]);
-    if (!group || !group->GetWorld())
+    World* const world = group ? group->GetWorld() : nullptr;
+    if (!world)
         return;
-    Body* const bodyA = a->GetBody();
-    Body* const bodyB = b->GetBody();
+    // The joints take the ODE bodies themselves: going through their wrappers
+    // costs a cache miss a contact, and the near callback has already kept a
+    // body from meeting itself.
+    Joints::JointGroup& joints = group->GetJointGroup();
+    if (bodyA) {
+        for (int i = 0; i < n; ++i)
+            Joints::Contact::Create(*world, joints, buffer[i])->AttachBodies(bodyA, bodyB);
+        return;
+    }
     for (int i = 0; i < n; ++i) {
-        if (bodyA) {
-            (new Joints::Contact(*group->GetWorld(), group->GetJointGroup(), buffer[i]))->Attach(bodyA, bodyB);
-            continue;
-        }
         // B's body becomes the joint's first body, so the normal, which
         // points from B towards A, must point into B instead: as it is the
         // joint would hold B inside the static geom.
         ContactRecord reversed(buffer[i]);
         for (int axis = 0; axis < 3; ++axis)
             reversed.contact.geom.normal[axis] = -reversed.contact.geom.normal[axis];
-        (new Joints::Contact(*group->GetWorld(), group->GetJointGroup(), reversed))->Attach(bodyB, nullptr);
+        Joints::Contact::Create(*world, joints, reversed)->AttachBodies(bodyB, nullptr);
     }
 }
 

@@ -46,6 +46,11 @@ public:
     static void DumpGeom(const Geoms::Geom* geom);
 
 protected:
+    // CollidePair once A's collide bits are known to meet B's category bits;
+    // the bodies are those of the two ODE geoms.
+    static void CollideMatchingPair(Geoms::Geom* a, Geoms::Geom* b, dBodyID bodyA, dBodyID bodyB,
+                                    ContactGroup* group);
+
     // Takes over a space made by a derived class.
     struct Adopt
     {

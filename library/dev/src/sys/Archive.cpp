@@ -1,11 +1,14 @@
 #include "sys/Archive.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <istream>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 
+#include <boost/archive/archive_exception.hpp>
 // The readers are Boost archives of our own type: their templates are
 // instantiated here, as the library does for its own archives.
 #include <boost/archive/detail/archive_serializer_map.hpp>
@@ -21,6 +24,7 @@
 
 #include "sys/ArchiveSerialization.h"
 #include "sys/DiskFileSystem.h"
+#include "sys/FileStream.h"
 #include "sys/Log.h"
 #include "sys/MemFile.h"
 #include "sys/MultiFileSystem.h"
@@ -104,7 +108,16 @@ bool IArchive::HasPrefix(const char* magic) const
 
 void IArchive::HandleException(const std::exception& exception) const
 {
-    SYS_LOG_ERROR(logger, "IArchive", "Loading archive: %s", exception.what());
+    const int systemError = errno;
+    std::string text = exception.what();
+    // Without a failed system call the suffix is strerror(0) and says nothing.
+    const auto* const archiveError = dynamic_cast<const boost::archive::archive_exception*>(&exception);
+    const std::string noError = std::string("-") + std::strerror(0);
+    if (systemError == 0 && archiveError &&
+        archiveError->code == boost::archive::archive_exception::input_stream_error && text.size() > noError.size() &&
+        text.compare(text.size() - noError.size(), noError.size(), noError) == 0)
+        text.resize(text.size() - noError.size());
+    SYS_LOG_ERROR(logger, "IArchive", "Loading archive: %s", text.c_str());
 }
 
 std::unique_ptr<ArchivePayload> IArchive::OpenPayload() const
@@ -140,9 +153,7 @@ std::unique_ptr<ArchivePayload> IArchive::OpenPayload() const
 
 ArchiveWriter::ArchiveWriter(const std::string& path)
 {
-    auto buffer = std::make_shared<std::filebuf>();
-    if (buffer->open(path, std::ios::out | std::ios::binary | std::ios::trunc))
-        file = buffer;
+    file = OpenFileBuffer(path, std::ios::out | std::ios::binary | std::ios::trunc);
     // The disk file system caches directory listings for its case-insensitive look-ups.
     SYS_DiskFileSystem::InvalidateListing(path);
 }

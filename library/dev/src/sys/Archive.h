@@ -65,6 +65,7 @@ public:
     template <class T>
     bool Load(T& object, const char* rootName);
 
+    // Run right where the load failed: errno is still the load's.
     void HandleException(const std::exception& exception) const;
 
     bool IsXml() const { return xml; }

@@ -6,6 +6,7 @@
 // includes this header before the export macros, so that the readers below
 // are registered for them.
 
+#include <cerrno>
 #include <cstddef>
 #include <exception>
 #include <istream>
@@ -271,6 +272,9 @@ namespace SYS {
 template <class T>
 bool IArchive::Load(T& object, const char* rootName)
 {
+    // Boost's XML reader appends strerror(errno) to its input-stream error:
+    // errno must tell whether a system call failed during this load.
+    errno = 0;
     try {
         const std::unique_ptr<ArchivePayload> payload = OpenPayload();
         if (xml) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <pwd.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/regex.hpp>
 
+#include "sys/FileStream.h"
 #include "sys/SystemInit.h"
 
 namespace SYS {
@@ -66,7 +66,7 @@ bool FindFile(const fs::path& folder, const std::string& name, fs::path& found)
 
 bool ReadWholeFile(const fs::path& path, std::string& text)
 {
-    std::ifstream in(path.string(), std::ios::binary);
+    InputFileStream in(path.string(), std::ios::binary);
     if (!in)
         return false;
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -1,11 +1,11 @@
 #include "sys/ProcessInfo.h"
 
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 
+#include "sys/FileStream.h"
 #include "sys/GarbageCollector.h"
 
 #if LUMEN_USE_GC
@@ -26,7 +26,7 @@ uint32_t Saturated(uint64_t value)
 // "VmRSS:     1234 kB" lines of /proc/self/status, in bytes.
 void ReadStatus(uint64_t& privateBytes, uint64_t& workingSet)
 {
-    std::ifstream status("/proc/self/status");
+    InputFileStream status("/proc/self/status");
     std::string line;
     uint64_t data = 0, stack = 0, resident = 0;
     bool haveData = false, haveResident = false;
@@ -56,7 +56,7 @@ void ReadStatus(uint64_t& privateBytes, uint64_t& workingSet)
 // command name before them may hold blanks and parentheses.
 uint64_t ReadPageFaults()
 {
-    std::ifstream in("/proc/self/stat");
+    InputFileStream in("/proc/self/stat");
     std::string stat;
     std::getline(in, stat);
     const std::string::size_type nameEnd = stat.rfind(')');

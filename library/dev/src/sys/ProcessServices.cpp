@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <mutex>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include <unicode/ustring.h>
 
 #include "sys/DiskFileSystem.h"
+#include "sys/FileStream.h"
 #include "sys/Log.h"
 
 extern char** environ;
@@ -218,7 +218,7 @@ void SetProductName(const std::string& name)
 
 std::vector<std::string> GetCommandLineArguments()
 {
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    InputFileStream in("/proc/self/cmdline", std::ios::binary);
     std::vector<std::string> arguments;
     std::string argument;
     bool first = true;

@@ -3,8 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <sstream>
+
+#include "sys/FileStream.h"
 
 namespace SYS {
 
@@ -107,7 +108,7 @@ unsigned ParseCpuFrequency(const std::string& cpuinfo)
 
 unsigned GetCpuFrequency()
 {
-    std::ifstream in("/proc/cpuinfo");
+    InputFileStream in("/proc/cpuinfo");
     if (!in)
         return 0;
     std::ostringstream text;

@@ -1,7 +1,6 @@
 #include "sys/UserFolders.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -10,6 +9,7 @@
 #include <boost/filesystem.hpp>
 
 #include "sys/DiskFileSystem.h"
+#include "sys/FileStream.h"
 
 namespace SYS {
 
@@ -58,7 +58,7 @@ bool MakePrivateDirectory(const std::string& dir)
 
 std::string ReadWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    InputFileStream in(path, std::ios::binary);
     if (!in)
         return std::string();
     std::ostringstream content;

@@ -1,10 +1,11 @@
 #include "sys/ZipArchive.h"
 
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 
 #include <zip.h>
 
+#include "sys/FileStream.h"
 #include "sys/Log.h"
 
 namespace SYS {
@@ -27,7 +28,7 @@ std::string LastPathComponent(const std::string& path)
 // changes or disappears before Close must not make the whole archive fail.
 bool ReadWholeFile(const std::string& path, ByteBuffer& data)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    InputFileStream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
     const std::streamoff length = in.tellg();
@@ -43,7 +44,7 @@ bool ReadWholeFile(const std::string& path, ByteBuffer& data)
 bool WriteEmptyArchive(const std::string& path)
 {
     static const unsigned char endOfCentralDirectory[22] = {0x50, 0x4b, 0x05, 0x06};
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = std::fopen(path.c_str(), "wbe"); // "e": close-on-exec
     if (!file)
         return false;
     const bool written = std::fwrite(endOfCentralDirectory, 1, sizeof endOfCentralDirectory, file) ==
@@ -61,7 +62,7 @@ void Zip::Open(const std::string& path)
 {
     Close();
     // Creating the file at once makes an unwritable path fail here, not at Close.
-    FILE* probe = std::fopen(path.c_str(), "wb");
+    FILE* probe = std::fopen(path.c_str(), "wbe"); // "e": close-on-exec
     if (!probe) {
         SYS_LOG_WARN(Logger(), "Zip", "Cannot create archive '%s'", path.c_str());
         return;

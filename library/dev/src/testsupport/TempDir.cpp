@@ -1,11 +1,12 @@
 #include "testsupport/TempDir.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include <boost/filesystem.hpp>
+
+#include "sys/FileStream.h"
 
 namespace fs = boost::filesystem;
 
@@ -33,7 +34,7 @@ std::string TempDir::WriteFile(const std::string& relative, const std::string& c
 {
     const fs::path full = fs::path(path) / relative;
     fs::create_directories(full.parent_path());
-    std::ofstream out(full.string(), std::ios::binary | std::ios::trunc);
+    SYS::OutputFileStream out(full.string(), std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!out)
         throw std::runtime_error("cannot write test file " + full.string());
@@ -42,7 +43,7 @@ std::string TempDir::WriteFile(const std::string& relative, const std::string& c
 
 std::string TempDir::ReadFile(const std::string& relative) const
 {
-    std::ifstream in(Join(relative), std::ios::binary);
+    SYS::InputFileStream in(Join(relative), std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <stdexcept>
 
+#include "sys/FileStream.h"
 #include "sys/Md5.h"
 #include "sys/VirtualFileSystem.h"
 
@@ -115,7 +115,7 @@ std::string VfsVolumeWriter::Build() const
 
 std::string VfsVolumeWriter::WriteTo(const std::string& path) const
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    SYS::OutputFileStream out(path, std::ios::binary | std::ios::trunc);
     const std::string volume = Build();
     out.write(volume.data(), std::streamsize(volume.size()));
     if (!out)

@@ -9,7 +9,7 @@
 #include "dpy/BatchRenderer.h"
 #include "spm/CameraNode.h"
 #include "sys/FastMath.h"
-#include "wld/FrameCounter.h"
+#include "sys/FrameRateTracker.h"
 #include "wld/VisibilityQuery.h"
 
 namespace WLD {
@@ -89,12 +89,12 @@ void AbstractTreeElement::DetachFromCell()
 
 void AbstractTreeElement::MarkSeen(int32_t slot)
 {
-    lastSeenFrame[GetSlotIndex(slot)] = int32_t(FrameCounter::GetFrameNumber());
+    lastSeenFrame[GetSlotIndex(slot)] = int32_t(SYS::FrameRateTracker::GetFrameNumber());
 }
 
 bool AbstractTreeElement::WasSeenWithin(int32_t slot, uint32_t frames) const
 {
-    return FrameCounter::GetFrameNumber() - uint32_t(lastSeenFrame[GetSlotIndex(slot)]) < frames;
+    return SYS::FrameRateTracker::GetFrameNumber() - uint32_t(lastSeenFrame[GetSlotIndex(slot)]) < frames;
 }
 
 uint32_t AbstractTreeElement::GetVisibilityHoldTime() const

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cln/Sphere.h"
 #include "dpy/Core.h"
 #include "gaf/GameEngine.h"
 #include "gaf/GameEngineComponent.h"
@@ -12,8 +13,12 @@
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "spm/CameraNode.h"
+#include "sys/FrameRateTracker.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/ManualClock.h"
+#include "wld/AbstractTreeElement.h"
+#include "wld/SpatialBinaryTree.h"
 
 namespace {
 
@@ -102,6 +107,80 @@ TEST_F(EngineTest, LateFrameCatchesUpByOnePeriodOnly)
     EXPECT_EQ(Renderer().GetPresentCount(), 3u);
     EXPECT_EQ(Renderer().GetClearCount(), 3u);
     EXPECT_EQ(Renderer().GetLastClearMode(), 3u);
+}
+
+// A sphere in front of the camera, counting its visibility tests.
+class SeenElement : public WLD::AbstractTreeElement
+{
+public:
+    SeenElement() : sphere(SPM::V3d(0, 0, 10), 1.0f) {}
+    const CLN::Volume_ABC& GetVolume() const override { return sphere; }
+    bool IsVisible(const CLN::GeometricObject_ABC& query) const override
+    {
+        ++tests;
+        return AbstractTreeElement::IsVisible(query);
+    }
+    bool AddToRenderLayer(int32_t, int32_t) override { return true; }
+
+    CLN::Sphere sphere;
+    mutable int tests = 0;
+};
+
+// A state that collects the visible elements of its world every frame, as
+// the render engine's scene does.
+class WorldState : public GAF::State
+{
+public:
+    WorldState() : world(SPM::V3d(-1000, -1000, -1000), SPM::V3d(1000, 1000, 1000), 1, 1)
+    {
+        camera.SetNearFar(1.0f, 100.0f);
+        camera.SetFieldOfView(90.0f);
+        camera.SetAspect(1.0f);
+        world.AddLeaf(element);
+    }
+    ~WorldState() override { world.RemoveLeaf(element); }
+    void RenderScene(int, int) override
+    {
+        seen.clear();
+        world.CollectVisible(camera, 0, seen);
+    }
+
+    SeenElement element;
+    WLD::SpatialBinaryTree world;
+    SPM::CameraNode camera;
+    WLD::ElementList seen;
+};
+
+// An element found visible is held for a few frames, then tested again: the
+// rendered frames move the frame count that the hold is measured in.
+TEST_F(EngineTest, RenderedFramesAgeTheVisibilityMemory)
+{
+    // Away from the first frames, where every element counts as just seen.
+    const uint32_t start = 100000;
+    SYS::FrameRateTracker::SetFrameNumber(start);
+    WorldState world;
+    engine->SetNextState(world);
+    engine->Update();
+    engine->SetLastRenderTime(0);
+    EXPECT_TRUE(engine->TimedRenderAt(10, 10));
+    EXPECT_EQ(SYS::FrameRateTracker::GetFrameNumber(), start + 1);
+    EXPECT_EQ(world.element.tests, 1);
+    EXPECT_EQ(world.seen.size(), 1u);
+    // No render, no frame.
+    EXPECT_FALSE(engine->TimedRenderAt(15, 10));
+    EXPECT_EQ(SYS::FrameRateTracker::GetFrameNumber(), start + 1);
+
+    const uint32_t hold = world.element.GetVisibilityHoldTime();
+    for (uint32_t frame = 1; frame < hold; ++frame)
+        engine->TimedRenderAt(10 + 10 * int64_t(frame), 10);
+    EXPECT_EQ(world.element.tests, 1);
+    EXPECT_EQ(world.seen.size(), 1u);
+    engine->TimedRenderAt(10 + 10 * int64_t(hold), 10);
+    EXPECT_EQ(SYS::FrameRateTracker::GetFrameNumber(), start + 1 + hold);
+    EXPECT_EQ(world.element.tests, 2);
+    EXPECT_EQ(world.seen.size(), 1u);
+    engine->SetNextState(engine->GetNullState());
+    engine->Update();
 }
 
 TEST_F(EngineTest, UnlimitedRateRendersEveryFrame)

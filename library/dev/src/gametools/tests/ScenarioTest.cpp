@@ -9,6 +9,32 @@
 
 namespace {
 
+struct ScriptRun
+{
+    std::string output;
+    std::string errors;
+    int status = -1;
+};
+
+// brisk-lua on `script`; the runner links the state machines itself.
+ScriptRun RunScript(const std::string& script)
+{
+    const TST::TempDir dir;
+    const std::string errors = dir.Path() + "/errors.txt";
+    const std::string command = "'" BRISK_LUA_PATH "' '" + script + "' 2>'" + errors + "'";
+    ScriptRun run;
+    FILE* const pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.errors = dir.ReadFile("errors.txt");
+    return run;
+}
+
 TEST(ScenarioTest, GoalkeeperRunsFromScripts)
 {
     const TST::TempDir dir;
@@ -52,6 +78,55 @@ TEST(ScenarioTest, GoalkeeperRunsFromScripts)
     const std::string log = dir.ReadFile("errors.txt");
     EXPECT_NE(log.find("Trying to call a method from a deleted element"), std::string::npos) << log;
     EXPECT_NE(log.find("Deleted element was named Keeper"), std::string::npos) << log;
+}
+
+// Closing frees the dispatcher, the agents and their states, destroying an
+// agent its states and the transitions they asked for: the state machines'
+// own scripts must not do either while the state machines run them.
+TEST(ScenarioTest, CloseAndDestroyFromStateScriptsAreRefused)
+{
+    const TST::TempDir dir;
+    const std::string script = dir.WriteFile("Close.lua", R"(
+local hsm = require "hsm"
+local function try(where, f, ...)
+    local ok, message = pcall(f, ...)
+    io.write(where, ": ", ok and "done" or message:match("hsm%.%a+%(%) called while the state machines run") or message, "\n")
+end
+Event:RegisterEventDef("Go", nil, 1)
+local other = hsm.CreateAgent("Other", function(agent, root)
+    local idle = State:New("Idle", root, true)
+    function idle:Tick() self:TransitionDirect("Idle") end
+end)
+local closer
+closer = hsm.CreateAgent("Closer", function(agent, root)
+    local idle = State:New("Idle", root, true)
+    local busy = State:New("Busy", root, false)
+    function idle:Start() try("Start", hsm.Close) end
+    function idle:Tick() try("Tick", hsm.Close) try("Tick", hsm.DestroyAgent, other) end
+    function idle:Go() self:TransitionDirect("Busy") hsm.Close() end
+    idle:EventCallbackRegister("Go")
+    function idle:End() try("End", hsm.DestroyAgent, closer) end
+    try("build", hsm.Close)
+end)
+local dispatcher = hsm.Dispatcher
+dispatcher:Tick()
+dispatcher:SendEvent(Event.Go:New("Test", "Closer"))
+try("event callback, raised out of the tick", dispatcher.Tick, dispatcher)
+dispatcher:Tick()
+try("after the ticks", hsm.DestroyAgent, other)
+try("after the ticks", hsm.Close)
+)");
+    const ScriptRun run = RunScript(script);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "build: hsm.Close() called while the state machines run\n"
+                          "Start: hsm.Close() called while the state machines run\n"
+                          "Tick: hsm.Close() called while the state machines run\n"
+                          "Tick: hsm.DestroyAgent() called while the state machines run\n"
+                          "event callback, raised out of the tick: hsm.Close() called while the state machines run\n"
+                          "End: hsm.DestroyAgent() called while the state machines run\n"
+                          "after the ticks: done\n"
+                          "after the ticks: done\n")
+        << run.errors;
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 // State:New / AnimState:New; the agent then enters its default states. The
 // agents are animated ones without a model: every anim exists, and each fade
 // is written to the standard output ("<anim> fades in over <time>").
+// From a state's own script (a tick, an event, a state's start or end, the
+// build) hsm.Close() and hsm.DestroyAgent() raise a Lua error instead.
 #include "gametools/tools/HsmLuaModule.h"
 
 #include <algorithm>
@@ -122,6 +124,15 @@ private:
         HSM::HsmAgentHolderLua* holder;
     };
 
+    struct BuildScope
+    {
+        explicit BuildScope(int& depth) : depth(depth) { ++depth; }
+        ~BuildScope() { --depth; }
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+        int& depth;
+    };
+
     void DestroyAgent(std::size_t index)
     {
         const Entry entry = agents[index];
@@ -131,6 +142,9 @@ private:
         delete entry.agent;
         delete entry.holder;
     }
+
+    // A tick of the dispatcher, or an agent being built and started, is on the stack.
+    bool IsRunning() const { return building != 0 || (dispatcher && dispatcher->IsTicking()); }
 
     void RequireOpen() const
     {
@@ -152,6 +166,7 @@ private:
         auto* const agent = new GameTools::AnimHsmAgent(initializer);
         agents.push_back({agent, new HSM::HsmAgentHolderLua(agent)});
         HSM::HsmAgentHolderLua* const holder = agents.back().holder;
+        const BuildScope scope(building);
         try {
             GameTools::StateInitializerLua states(agent, holder, state);
             states.RegisterLua();
@@ -168,6 +183,9 @@ private:
 
     int DestroyAgentLUA(lua_State* L)
     {
+        // Its states, or the transitions it asked for, may be what runs.
+        if (IsRunning())
+            throw LuaPlus::LuaException("hsm.DestroyAgent() called while the state machines run", state);
         const HSM::HsmAgentHolderLua* const holder = HSM::HsmAgentHolderLua::FromLua(LuaPlus::LuaObject(state, L, 1));
         const auto found =
             std::find_if(agents.begin(), agents.end(), [holder](const Entry& entry) { return entry.holder == holder; });
@@ -179,6 +197,10 @@ private:
 
     int CloseLUA(lua_State*)
     {
+        // A state's script that closes would free the dispatcher, the agents
+        // and the states still running it.
+        if (IsRunning())
+            throw LuaPlus::LuaException("hsm.Close() called while the state machines run", state);
         // Event tables the script dropped give their events back while the
         // manager is still there.
         if (events)
@@ -191,6 +213,7 @@ private:
     HSM::EventDefManager* events;
     HSM::DispatcherLua* dispatcher;
     std::vector<Entry> agents;
+    int building = 0;
 };
 
 // The world goes with the module's table when scripts forget hsm.Close().

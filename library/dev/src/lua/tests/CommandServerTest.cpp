@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
 #include "support/ConsoleClient.h"
+#include "testsupport/Descriptors.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
@@ -282,6 +285,25 @@ TEST(CommandServerPortTest, AllPortsTakenLeavesNoListener)
     for (int fd : taken)
         close(fd);
     LuaPlus::LuaState::Destroy(state);
+}
+
+// A command a script starts must not hold the console's port or its clients:
+// a restarted client would find its port taken.
+TEST_F(CommandServerTest, ChildProcessesInheritNoSocket)
+{
+    const std::unique_ptr<LUATEST::ConsoleClient> client = Connect();
+    const std::set<std::string> ours = TST::Sockets(TST::OwnDescriptorTargets());
+    ASSERT_GE(ours.size(), 3u); // the listener, the connection and the client's end
+    const TST::TempDir dir;
+    const std::string listing = dir.Join("inherited");
+    EXPECT_EQ(Run("os.execute([[" + TST::ListInheritedDescriptorsCommand(listing) + "]])"), "");
+    const std::set<std::string> inherited = TST::ReadDescriptorListing(listing);
+    ASSERT_FALSE(inherited.empty());
+    for (const std::string& socket : TST::Sockets(inherited))
+        EXPECT_EQ(ours.count(socket), 0u) << socket << " inherited";
+    // The connection still works.
+    client->Send("return 1+1\n");
+    EXPECT_EQ(client->ReadUntilEnd("2\n> "), "2\n> ");
 }
 
 TEST(CommandServerPortTest, TakenBasePortMovesToTheNext)

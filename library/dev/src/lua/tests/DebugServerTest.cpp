@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "luaplus/LuaState.h"
 #include "support/ConsoleClient.h"
 #include "support/ScriptTest.h"
+#include "testsupport/Descriptors.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
@@ -403,6 +405,21 @@ TEST_F(AutoResumeTest, CallbackErrorsAreReportedAndTheScriptGoesOn)
     for (const TST::LogEntry& entry : capture.Entries())
         reported = reported || (entry.level == "ERROR" && entry.message.find("callback failed") != std::string::npos);
     EXPECT_TRUE(reported) << capture.Dump();
+}
+
+// The debugger's listener and connection, made on its own thread, stay out of
+// the commands the debugged scripts start.
+TEST_F(DebugServerTest, ChildProcessesInheritNoSocket)
+{
+    StartDebugger();
+    const std::set<std::string> ours = TST::Sockets(TST::OwnDescriptorTargets());
+    ASSERT_GE(ours.size(), 3u); // the listener, the connection and the client's end
+    const std::string listing = dir + "/inherited";
+    EXPECT_EQ(Run("os.execute([[" + TST::ListInheritedDescriptorsCommand(listing) + "]])"), "");
+    const std::set<std::string> inherited = TST::ReadDescriptorListing(listing);
+    ASSERT_FALSE(inherited.empty());
+    for (const std::string& socket : TST::Sockets(inherited))
+        EXPECT_EQ(ours.count(socket), 0u) << socket << " inherited";
 }
 
 TEST_F(DebugServerTest, ArgumentErrorsReachTheFrontEnd)

@@ -258,6 +258,50 @@ TEST_F(JointTest, GroupEmptiesItsJoints)
     EXPECT_EQ(dBodyGetNumJoints(actor.GetBody()->GetOdeBody()), 0);
 }
 
+// The pair tests' contacts live in the group's own room, beside joints of
+// the group made as usual: one emptying ends both kinds, the room is used
+// again from its start, and a body destroyed first takes its contacts' ODE
+// joints with it.
+TEST_F(JointTest, GroupRoomContactsGoWithTheEmptying)
+{
+    PHY::ActiveActor actor;
+    PHY::ActiveActor other;
+    PHY::Joints::JointGroup group;
+    PHY::ContactRecord record;
+    PHY::Joints::Contact* const first = PHY::Joints::Contact::Create(*manager->GetWorld(), group, record);
+    first->AttachBodies(actor.GetBody()->GetOdeBody(), nullptr);
+    (new PHY::Joints::Ball(*manager->GetWorld(), group))->Attach(actor.GetBody(), other.GetBody());
+    PHY::Joints::Contact::Create(*manager->GetWorld(), group, record)
+        ->AttachBodies(other.GetBody()->GetOdeBody(), actor.GetBody()->GetOdeBody());
+    ASSERT_EQ(group.GetJoints().size(), 3u);
+    EXPECT_EQ(group.GetJoints()[0], first);
+    EXPECT_EQ(group.GetJoints()[1]->GetType(), 1);
+    EXPECT_EQ(group.GetJoints()[2]->GetBody(0), other.GetBody());
+    EXPECT_EQ(group.GetJoints()[2]->GetBody(1), actor.GetBody());
+    EXPECT_EQ(PHY::Joints::Joint::FromOde(first->GetOdeJoint()), first);
+    EXPECT_EQ(dBodyGetNumJoints(actor.GetBody()->GetOdeBody()), 3);
+    group.Empty();
+    EXPECT_TRUE(group.GetJoints().empty());
+    EXPECT_EQ(dBodyGetNumJoints(actor.GetBody()->GetOdeBody()), 0);
+
+    // Room taken again from its start.
+    EXPECT_EQ(PHY::Joints::Contact::Create(*manager->GetWorld(), group, record), first);
+    first->AttachBodies(actor.GetBody()->GetOdeBody(), nullptr);
+    for (int i = 0; i < 1500; ++i)
+        PHY::Joints::Contact::Create(*manager->GetWorld(), group, record)
+            ->AttachBodies(other.GetBody()->GetOdeBody(), nullptr);
+    EXPECT_EQ(group.GetJoints().size(), 1501u);
+    {
+        PHY::ActiveActor doomed;
+        PHY::Joints::Contact* const contact = PHY::Joints::Contact::Create(*manager->GetWorld(), group, record);
+        contact->AttachBodies(doomed.GetBody()->GetOdeBody(), nullptr);
+        EXPECT_EQ(dBodyGetNumJoints(doomed.GetBody()->GetOdeBody()), 1);
+    }
+    group.Empty();
+    EXPECT_EQ(dBodyGetNumJoints(other.GetBody()->GetOdeBody()), 0);
+    EXPECT_EQ(dBodyGetNumJoints(actor.GetBody()->GetOdeBody()), 0);
+}
+
 TEST_F(JointTest, DoubleHingeAxesNeverPassParallel)
 {
     PHY::ActiveActor a;

@@ -1,6 +1,7 @@
 #include "sys/Archive.h"
 #include "sys/ArchiveSerialization.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -290,6 +291,24 @@ TEST_F(ArchiveTest, BadContentIsLoggedAndRefused)
         SYS::IArchive reader(dir.WriteFile("bad", row.content));
         Sample loaded;
         EXPECT_FALSE(reader.Load(loaded, "doc"));
+        EXPECT_EQ(CountLoadErrors(capture), 1) << capture.Dump();
+    }
+}
+
+// The XML reader appends the text of errno to its stream errors; a look-up
+// that failed before the load must not show up as the reason.
+TEST_F(ArchiveTest, StreamErrorsNameNoStaleSystemError)
+{
+    Write("plain.xml", true, false);
+    const std::string xml = dir.ReadFile("plain.xml");
+    const std::string rows[] = {xml.substr(0, xml.size() / 2), xml.substr(0, xml.find("</boost_serialization>"))};
+    for (const std::string& content : rows) {
+        TST::LogCapture capture;
+        SYS::IArchive reader(dir.WriteFile("cut.xml", content));
+        Sample loaded;
+        errno = ENOENT;
+        EXPECT_FALSE(reader.Load(loaded, "doc"));
+        EXPECT_TRUE(capture.Contains("Loading archive: input stream error", "ERROR", "Quarrow.SYS")) << capture.Dump();
         EXPECT_EQ(CountLoadErrors(capture), 1) << capture.Dump();
     }
 }

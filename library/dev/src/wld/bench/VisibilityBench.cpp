@@ -13,8 +13,8 @@
 #include "cln/Frustum.h"
 #include "cln/Sphere.h"
 #include "spm/CameraNode.h"
+#include "sys/FrameRateTracker.h"
 #include "wld/AbstractTreeElement.h"
-#include "wld/FrameCounter.h"
 #include "wld/SpatialBinaryTree.h"
 
 namespace {
@@ -86,7 +86,7 @@ void BM_KdTreeQuery(benchmark::State& state)
     std::size_t pose = 0;
     std::size_t collected = 0;
     for (auto _ : state) {
-        WLD::FrameCounter::NextFrame();
+        SYS::FrameRateTracker::NextFrame();
         list.clear();
         city.tree->CollectVisibleInVolume(city.frusta[pose], 0, list);
         collected += list.size();

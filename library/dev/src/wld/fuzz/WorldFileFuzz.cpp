@@ -13,9 +13,9 @@
 #include "cln/Segment.h"
 #include "cln/Sphere.h"
 #include "spm/CameraNode.h"
+#include "sys/FrameRateTracker.h"
 #include "wld/AbstractSpatialPartitioning.h"
 #include "wld/AbstractTreeElement.h"
-#include "wld/FrameCounter.h"
 #include "wld/PVSSystem.h"
 #include "xml/Document.h"
 #include "xml/LoadXmlOrBinaryFile.h"
@@ -61,7 +61,7 @@ void Exercise(WLD::AbstractSpatialPartitioning& partition)
     SPM::CameraNode camera;
     camera.SetLocalMatrix(SPM::Mtx4x3(SPM::V3d(0.0f, 0.0f, -20.0f)));
     for (int frame = 0; frame < 3; ++frame) {
-        WLD::FrameCounter::NextFrame();
+        SYS::FrameRateTracker::NextFrame();
         WLD::ElementList list;
         partition.CollectVisible(camera, frame & 1, list);
         partition.CollectVisibleAlongDirection(camera, SPM::V3d(0.0f, -1.0f, 0.0f), 0, list);

@@ -11,7 +11,7 @@
 #include "cln/Segment.h"
 #include "dpy/BatchRenderer.h"
 #include "support/TestElement.h"
-#include "wld/FrameCounter.h"
+#include "sys/FrameRateTracker.h"
 #include "wld/VisibilityQuery.h"
 
 namespace {
@@ -64,21 +64,21 @@ TEST(AbstractTreeElementTest, ExtendAABBOnlyWidensTheBox)
 TEST(AbstractTreeElementTest, MemoryOfVisibilityIsPerSlotAndUnsigned)
 {
     TestElement element(V3d(), 1.0f);
-    WLD::FrameCounter::SetFrameNumber(500);
+    SYS::FrameRateTracker::SetFrameNumber(500);
     element.MarkSeen(1);
     EXPECT_EQ(element.GetLastSeenFrame(1), 500);
     EXPECT_EQ(element.GetLastSeenFrame(0), -1);
-    WLD::FrameCounter::SetFrameNumber(509);
+    SYS::FrameRateTracker::SetFrameNumber(509);
     EXPECT_TRUE(element.WasSeenWithin(1, 10));
     EXPECT_FALSE(element.WasSeenWithin(1, 9));
     EXPECT_FALSE(element.WasSeenWithin(0, 10));
     // Before the frame it was seen at: a huge unsigned difference.
-    WLD::FrameCounter::SetFrameNumber(499);
+    SYS::FrameRateTracker::SetFrameNumber(499);
     EXPECT_FALSE(element.WasSeenWithin(1, 10));
     // Never seen: -1, so the first frames count as just after it.
-    WLD::FrameCounter::SetFrameNumber(8);
+    SYS::FrameRateTracker::SetFrameNumber(8);
     EXPECT_TRUE(element.WasSeenWithin(0, 10));
-    WLD::FrameCounter::SetFrameNumber(9);
+    SYS::FrameRateTracker::SetFrameNumber(9);
     EXPECT_FALSE(element.WasSeenWithin(0, 10));
     // Only slots 0 and 1 exist; anything else reads as slot 0.
     element.MarkSeen(7);

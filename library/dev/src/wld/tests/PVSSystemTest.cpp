@@ -12,8 +12,8 @@
 #include "cln/Segment.h"
 #include "dpy/BatchRenderer.h"
 #include "support/TestElement.h"
+#include "sys/FrameRateTracker.h"
 #include "testsupport/LogCapture.h"
-#include "wld/FrameCounter.h"
 #include "wld/SpatialBinaryTree.h"
 #include "xml/Document.h"
 #include "xml/LoadXmlOrBinaryFile.h"
@@ -78,7 +78,7 @@ std::map<const WLD::AbstractTreeElement*, int> Counts(const WLD::ElementList& li
 class PVSSystemTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { WLD::FrameCounter::SetFrameNumber(100000); }
+    void SetUp() override { SYS::FrameRateTracker::SetFrameNumber(100000); }
 
     // In front of a camera looking along +z from near the origin.
     TestElement& Add(WLD::AbstractSpatialPartitioning& partition, const std::string& name, const V3d& center)
@@ -90,7 +90,7 @@ protected:
 
     WLD::ElementList Collect(WLD::AbstractSpatialPartitioning& partition, const V3d& cameraPosition)
     {
-        WLD::FrameCounter::NextFrame();
+        SYS::FrameRateTracker::NextFrame();
         SPM::CameraNode camera = MakeCamera(cameraPosition, 1.0f, 1000.0f);
         WLD::ElementList list;
         partition.CollectVisible(camera, 0, list);

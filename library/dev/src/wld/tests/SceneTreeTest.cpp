@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TestElement.h"
-#include "wld/FrameCounter.h"
+#include "sys/FrameRateTracker.h"
 #include "wld/PVSSystem.h"
 #include "wld/SpatialBinaryTree.h"
 
@@ -38,7 +38,7 @@ TEST(SceneTreeTest, LevelWithoutWorldFileGetsTheDefaultTree)
 
 TEST(SceneTreeTest, CollectHandsVisibleElementsToTheirLayers)
 {
-    WLD::FrameCounter::SetFrameNumber(100000);
+    SYS::FrameRateTracker::SetFrameNumber(100000);
     WLD::SceneTree scene;
     ASSERT_TRUE(scene.LoadWorld(Data("stadium.wld")));
     ASSERT_TRUE(dynamic_cast<WLD::PVSSystem*>(scene.GetPartition()));

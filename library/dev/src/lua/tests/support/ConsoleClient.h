@@ -27,7 +27,7 @@ inline uint16_t TestBasePort()
 // A socket listening on the port of `address`; -1 when the port is taken.
 inline int TakePort(uint16_t port, const char* address = "127.0.0.1")
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
     sockaddr_in where{};
@@ -76,7 +76,8 @@ public:
     bool Connect(uint16_t port)
     {
         Close();
-        fd = socket(AF_INET, SOCK_STREAM, 0);
+        // Close-on-exec: tests look for the server's sockets in child processes.
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in where{};
         where.sin_family = AF_INET;
         where.sin_port = htons(port);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+namespace TST {
+
+// What this process's open descriptors point at, as /proc shows it
+// ("socket:[1234]", "/tmp/dir/file", "pipe:[99]").
+std::set<std::string> OwnDescriptorTargets();
+
+// A shell command that writes, one line each, what the descriptors of the
+// shell running it point at, for a child to learn what it inherited.
+std::string ListInheritedDescriptorsCommand(const std::string& listingPath);
+// The lines written by that command.
+std::set<std::string> ReadDescriptorListing(const std::string& listingPath);
+
+// The sockets among `targets`.
+std::set<std::string> Sockets(const std::set<std::string>& targets);
+
+} // namespace TST
