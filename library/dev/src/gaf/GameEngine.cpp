@@ -134,6 +134,7 @@ void GameEngine::Update()
     if (nextState != currentState) {
         while (nextState != currentState)
             SwitchState();
+        ReleaseClosedModalStates();
         return;
     }
     TimedRender();
@@ -388,9 +389,24 @@ void GameEngine::ForEachComponent(const std::function<void(GameEngineComponent&)
 
 void GameEngine::PushModalState(State& inner)
 {
-    // Left to the collector once closed, as the states that point to it may
-    // still be on the stack of the switch.
-    nextState = new ModalGameState(&inner, currentState);
+    modalStates.push_back(std::make_unique<ModalGameState>(&inner, currentState));
+    nextState = modalStates.back().get();
+}
+
+void GameEngine::ReleaseClosedModalStates()
+{
+    std::vector<State*> reached;
+    for (State* state : {currentState, nextState}) {
+        while (state && std::find(reached.begin(), reached.end(), state) == reached.end()) {
+            reached.push_back(state);
+            const ModalGameState* const modal = dynamic_cast<const ModalGameState*>(state);
+            state = modal ? modal->GetUnderlyingState() : nullptr;
+        }
+    }
+    const auto closed = [&reached](const std::unique_ptr<ModalGameState>& modal) {
+        return std::find(reached.begin(), reached.end(), modal.get()) == reached.end();
+    };
+    modalStates.erase(std::remove_if(modalStates.begin(), modalStates.end(), closed), modalStates.end());
 }
 
 void GameEngine::SetMenus(Menus* value)

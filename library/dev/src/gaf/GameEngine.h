@@ -123,6 +123,9 @@ public:
     // Stops the current state before the next one starts; repeated while a
     // state's start asks for yet another.
     void SwitchState();
+    // Frees the modal states pushed so far that neither the current nor the
+    // next state reaches (through the states they show over).
+    void ReleaseClosedModalStates();
     // Renders at most once per loop period; a late frame catches up by one
     // period only. Each render is one more frame of SYS::FrameRateTracker.
     // The clock reading is taken by the caller for tests.
@@ -189,6 +192,9 @@ protected:
     State* currentState;
     State* nextState;
     std::unique_ptr<Menus> menus;
+    // Modal states are the engine's: one is freed once no state switch can
+    // reach it any more, never during the switch that closes it.
+    std::vector<std::unique_ptr<ModalGameState>> modalStates;
     std::vector<GameEngineComponent*> components;
     bool initialized = false;
     std::string exitTarget = "Exit";

@@ -278,6 +278,34 @@ TEST_F(EngineTest, BugReportSwitchedTwiceReturnsToThePreviousState)
     EXPECT_EQ(&engine->GetCurrentState(), &menu);
 }
 
+// A bug report over a pause: closing it returns to the pause, which is still
+// the one pushed, and closing that returns to the game.
+TEST_F(EngineTest, ModalOverModalClosesBackInOrder)
+{
+    GAF::GameState game;
+    GAF::PauseState pause;
+    MakeTracedState(game, "G");
+    MakeTracedState(pause, "P");
+    engine->SetNextState(game);
+    engine->Update();
+    engine->PushModalState(pause);
+    engine->Update();
+    GAF::State* const paused = &engine->GetCurrentState();
+
+    paused->SwitchBugReport();
+    engine->Update();
+    EXPECT_NE(&engine->GetCurrentState(), paused);
+    engine->GetCurrentState().SwitchBugReport();
+    engine->Update();
+    ASSERT_EQ(&engine->GetCurrentState(), paused);
+    EXPECT_TRUE(paused->IsInPause());
+
+    paused->CloseModal();
+    engine->Update();
+    EXPECT_EQ(&engine->GetCurrentState(), &game);
+    EXPECT_EQ(Text("trace"), "+G+P-P");
+}
+
 TEST_F(EngineTest, StateHandlersTolerateMissingTablesAndNonFunctions)
 {
     GAF::State bare;
