@@ -414,11 +414,23 @@ void Event::DetachLuaHolders()
     luaHolders.clear();
 }
 
+void Event::LeaveManager()
+{
+    referenceCount -= static_cast<int32_t>(luaHolders.size());
+    DetachLuaHolders();
+    if (referenceCount > 0)
+        definition = nullptr;
+}
+
 void Event::RemoveReference()
 {
     if (--referenceCount != 0)
         return;
     DetachLuaHolders();
+    if (!definition) {
+        delete this;
+        return;
+    }
     EventDefManager* const manager = GetManager();
     manager->RemoveLiveEvent(this);
     manager->ReleaseEvent(this);

@@ -83,6 +83,10 @@ public:
     std::size_t GetLuaHolderCount() const { return luaHolders.size(); }
     // The tables scripts still hold stop owning the event.
     void DetachLuaHolders();
+    // The manager is going away: the script tables stop owning the event and
+    // the references they owned go with them. An event still counted then
+    // (held natively) no longer belongs to a manager: its last release frees it.
+    void LeaveManager();
 
     void AddReference() { ++referenceCount; }
     // At zero: holders detached, out of the live set, back to the manager.

@@ -140,9 +140,15 @@ EventDefManager::~EventDefManager()
         ReleaseEvent(event);
     }
     // Events still held point to this manager; a script table collected
-    // later must not release one into it.
-    for (Event* event : liveEvents)
-        event->DetachLuaHolders();
+    // later must not release one into it. What only scripts held is freed
+    // here, what native code holds is freed by its last release.
+    const std::vector<Event*> held(liveEvents.begin(), liveEvents.end());
+    for (Event* event : held) {
+        event->LeaveManager();
+        liveEvents.erase(event);
+        if (event->GetReferenceCount() <= 0)
+            ReleaseEvent(event);
+    }
     pool->Clear();
 
     for (const auto& definition : ownedDefinitions)

@@ -373,11 +373,17 @@ TEST_F(EventLuaTest, UseEventPoolSwitchesPooling)
 
 TEST_F(EventLuaTest, ScriptTablesOutliveTheManagerSafely)
 {
-    Run("Event:RegisterEventDef('Goal') e = Event.Goal:New('a', 'b') f = Event.Goal:New('a', 'b') d = Event.Goal");
+    Run("Event:RegisterEventDef('Goal') e = Event.Goal:New('a', 'b') f = Event.Goal:New('a', 'b') "
+        "g = Event.Goal:New('a', 'b') d = Event.Goal");
     HSM::Event* const held = HSM::Event::GetFromLua(lua.Global("f"));
     held->AddReference(); // still counted after the manager's own release
+    // Held natively beyond that: it outlives the manager until released.
+    HSM::EventPtr native(HSM::Event::GetFromLua(lua.Global("g")));
+    native->AddReference();
     delete manager;
     manager = nullptr;
+    EXPECT_EQ(native->GetReferenceCount(), 1);
+    native.Reset();
     EXPECT_NE(Error("e:GetName()"), "");
     EXPECT_NE(Error("f:GetName()"), "");
     EXPECT_NE(Error("d:New('a', 'b')"), "");
