@@ -23,6 +23,7 @@
 #include <boost/serialization/version.hpp>
 
 #include "phy/ActorDef.h"
+#include "sys/ArchiveSerialization.h"
 #include "phy/ElementDef.h"
 #include "phy/GeomDef.h"
 #include "phy/JointDef.h"
@@ -41,13 +42,13 @@ namespace Detail {
 
 // Every definition object a load constructs, so that a failed load frees
 // what it had built instead of leaving it behind. Active on this thread
-// while it exists.
-class LoadedObjects
+// while it exists; the archive readers leave these objects to it.
+class LoadedObjects : public SYS::ArchiveObjectKeeper
 {
 public:
     LoadedObjects();
     // Frees the objects unless Keep() was called.
-    ~LoadedObjects();
+    ~LoadedObjects() override;
     LoadedObjects(const LoadedObjects&) = delete;
     LoadedObjects& operator=(const LoadedObjects&) = delete;
 
@@ -55,6 +56,7 @@ public:
     // The load succeeded: the objects belong to its definition.
     void Keep() { entries.clear(); }
     bool Contains(const void* object) const;
+    bool Keeps(const void* object) const override { return Contains(object); }
 
     template <class T>
     void Add(T* object)

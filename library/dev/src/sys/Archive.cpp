@@ -212,6 +212,25 @@ ArchivePayload::ArchivePayload(PointerFreeString inflated) : std::istream(nullpt
     rdbuf(&buffer);
 }
 
+namespace {
+thread_local const ArchiveObjectKeeper* currentKeeper = nullptr;
+}
+
+ArchiveObjectKeeper::ArchiveObjectKeeper() : previous(currentKeeper)
+{
+    currentKeeper = this;
+}
+
+ArchiveObjectKeeper::~ArchiveObjectKeeper()
+{
+    currentKeeper = previous;
+}
+
+const ArchiveObjectKeeper* ArchiveObjectKeeper::Current()
+{
+    return currentKeeper;
+}
+
 void CheckArchiveLength(const ArchivePayload& payload, std::size_t length)
 {
     if (length > payload.Remaining())
@@ -264,8 +283,12 @@ void ArchiveGraphCheck::RegisterClass(const boost::archive::detail::basic_iseria
     Register(serializer, added);
 }
 
-void ArchiveGraphCheck::BeginObject(const boost::archive::detail::basic_iserializer& serializer)
+void ArchiveGraphCheck::BeginObject(const void* address, const boost::archive::detail::basic_iserializer& serializer)
 {
+    // The first object read at the address a pointer was just given is the
+    // one created for it.
+    if (pointerRead && !pointerRead->constructed && address && address == *pointerRead->object)
+        pointerRead->constructed = true;
     bool added = false;
     currentClass = Register(serializer, added);
     expect = Expect::ObjectId;
@@ -287,6 +310,16 @@ void* ArchiveGraphCheck::AsDeclared(void* object, const boost::archive::detail::
     if (!object || !resolved)
         return nullptr;
     return const_cast<void*>(boost::serialization::void_upcast(resolved->get_eti(), declaredType, object));
+}
+
+void ArchiveGraphCheck::Discard(void* object, const boost::archive::detail::basic_pointer_iserializer* created)
+{
+    if (!object || !created)
+        return;
+    const ArchiveObjectKeeper* const keeper = ArchiveObjectKeeper::Current();
+    if (keeper && keeper->Keeps(object))
+        return;
+    created->get_eti().destroy(object);
 }
 
 void ArchiveGraphCheck::CheckClassId(const boost::archive::class_id_type& id)

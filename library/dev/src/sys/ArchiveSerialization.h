@@ -37,6 +37,24 @@ namespace SYS {
 // Throws when a stored length or count exceeds the bytes left in the payload.
 void CheckArchiveLength(const ArchivePayload& payload, std::size_t length);
 
+// A loader that records the objects a load constructs, and frees them itself
+// when the load fails, declares itself for the load (on this thread): the
+// readers then leave those objects to it instead of freeing them.
+class ArchiveObjectKeeper
+{
+public:
+    ArchiveObjectKeeper();
+    virtual ~ArchiveObjectKeeper();
+    ArchiveObjectKeeper(const ArchiveObjectKeeper&) = delete;
+    ArchiveObjectKeeper& operator=(const ArchiveObjectKeeper&) = delete;
+
+    virtual bool Keeps(const void* object) const = 0;
+    static const ArchiveObjectKeeper* Current();
+
+private:
+    const ArchiveObjectKeeper* previous;
+};
+
 // Boost indexes its class and object tables with the ids read from the
 // archive without checking them, and resolves stored class names to classes
 // it cannot create (abstract ones): a crafted id or name is undefined
@@ -48,10 +66,18 @@ public:
     using Finder = const boost::archive::detail::basic_pointer_iserializer* (*)(
         const boost::serialization::extended_type_info&);
 
+    // A pointer being read; `constructed` is set once the object the reader
+    // creates for it is constructed (its data is read next).
+    struct PointerRead
+    {
+        void* const* object;
+        bool constructed = false;
+    };
+
     // Each time Boost registers a class: explicit registrations, objects read
     // by value, pointers about to be read.
     void RegisterClass(const boost::archive::detail::basic_iserializer& serializer);
-    void BeginObject(const boost::archive::detail::basic_iserializer& serializer);
+    void BeginObject(const void* address, const boost::archive::detail::basic_iserializer& serializer);
     // `resolved` receives the class the pointer is read as, once known.
     void BeginPointer(const boost::archive::detail::basic_pointer_iserializer* declared, Finder finder,
                       const boost::archive::detail::basic_pointer_iserializer** resolved = nullptr);
@@ -65,6 +91,18 @@ public:
     // it is not one (an unrelated class named in the archive).
     static void* AsDeclared(void* object, const boost::archive::detail::basic_pointer_iserializer* resolved,
                             const boost::serialization::extended_type_info& declaredType);
+    // Frees an object created for a pointer that will not hold it, as the
+    // class it was created as, unless the load's keeper has it.
+    static void Discard(void* object, const boost::archive::detail::basic_pointer_iserializer* created);
+
+    // The innermost pointer being read; the previous one is given back.
+    PointerRead* EnterPointer(PointerRead* read)
+    {
+        PointerRead* const outer = pointerRead;
+        pointerRead = read;
+        return outer;
+    }
+    void LeavePointer(PointerRead* outer) { pointerRead = outer; }
 
 private:
     struct TypeLess
@@ -93,6 +131,24 @@ private:
     const boost::archive::detail::basic_pointer_iserializer* declared = nullptr;
     Finder finder = nullptr;
     const boost::archive::detail::basic_pointer_iserializer** resolvedOut = nullptr;
+    PointerRead* pointerRead = nullptr;
+};
+
+// Restores the outer pointer being read, also when reading throws.
+class PointerReadScope
+{
+public:
+    PointerReadScope(ArchiveGraphCheck& graph, ArchiveGraphCheck::PointerRead* read)
+        : graph(graph), outer(graph.EnterPointer(read))
+    {
+    }
+    ~PointerReadScope() { graph.LeavePointer(outer); }
+    PointerReadScope(const PointerReadScope&) = delete;
+    PointerReadScope& operator=(const PointerReadScope&) = delete;
+
+private:
+    ArchiveGraphCheck& graph;
+    ArchiveGraphCheck::PointerRead* outer;
 };
 
 // Boost's binary input archive, with every string length and collection count
@@ -118,14 +174,16 @@ public:
     }
     void load_object(void* address, const boost::archive::detail::basic_iserializer& serializer)
     {
-        graph.BeginObject(serializer);
+        graph.BeginObject(address, serializer);
         Impl::load_object(address, serializer);
     }
     const boost::archive::detail::basic_pointer_iserializer* load_pointer(
         void*& address, const boost::archive::detail::basic_pointer_iserializer* declared,
-        ArchiveGraphCheck::Finder finder, const boost::archive::detail::basic_pointer_iserializer** resolved = nullptr)
+        ArchiveGraphCheck::Finder finder, const boost::archive::detail::basic_pointer_iserializer** resolved = nullptr,
+        ArchiveGraphCheck::PointerRead* read = nullptr)
     {
         graph.BeginPointer(declared, finder, resolved);
+        const PointerReadScope scope(graph, read);
         return Impl::load_pointer(address, declared, finder);
     }
 
@@ -176,14 +234,16 @@ public:
     }
     void load_object(void* address, const boost::archive::detail::basic_iserializer& serializer)
     {
-        graph.BeginObject(serializer);
+        graph.BeginObject(address, serializer);
         Impl::load_object(address, serializer);
     }
     const boost::archive::detail::basic_pointer_iserializer* load_pointer(
         void*& address, const boost::archive::detail::basic_pointer_iserializer* declared,
-        ArchiveGraphCheck::Finder finder, const boost::archive::detail::basic_pointer_iserializer** resolved = nullptr)
+        ArchiveGraphCheck::Finder finder, const boost::archive::detail::basic_pointer_iserializer** resolved = nullptr,
+        ArchiveGraphCheck::PointerRead* read = nullptr)
     {
         graph.BeginPointer(declared, finder, resolved);
+        const PointerReadScope scope(graph, read);
         return Impl::load_pointer(address, declared, finder);
     }
 
@@ -212,9 +272,12 @@ private:
 };
 
 // Boost leaves a pointer on the object it read even when the class named in
-// the archive is not the pointer's type, or when reading its data failed
-// before the pointer was cast to its type; the owner would then delete it as
-// the wrong type. Here the pointer is only ever null or of its own type.
+// the archive is not the pointer's type, or when reading its data failed; the
+// owner would then delete it as the wrong type, or a half-read object would
+// be lost with a temporary of a container. Here a pointer only ever gets null
+// or a wholly read object of its own type. An object created for it that it
+// does not get is freed at once (its class's destructor frees what it owns),
+// unless the load's keeper has it.
 template <class Archive, class T>
 void LoadCheckedPointer(Archive& archive, T*& pointer,
                         const boost::archive::detail::basic_pointer_iserializer* declared,
@@ -223,22 +286,26 @@ void LoadCheckedPointer(Archive& archive, T*& pointer,
     using Type = typename std::remove_const<T>::type;
     const boost::serialization::extended_type_info& declaredType = boost::serialization::singleton<
         typename boost::serialization::type_info_implementation<Type>::type>::get_const_instance();
-    void*& address = (void*&)pointer;
-    address = nullptr;
+    pointer = nullptr;
+    void* object = nullptr;
+    ArchiveGraphCheck::PointerRead read{&object};
     const boost::archive::detail::basic_pointer_iserializer* resolved = nullptr;
     const boost::archive::detail::basic_pointer_iserializer* loaded = nullptr;
     try {
-        loaded = archive.load_pointer(address, declared, finder, &resolved);
+        loaded = archive.load_pointer(object, declared, finder, &resolved, &read);
     } catch (...) {
-        address = ArchiveGraphCheck::AsDeclared(address, resolved, declaredType);
+        if (read.constructed)
+            ArchiveGraphCheck::Discard(object, resolved);
         throw;
     }
-    if (loaded != declared) {
-        address = ArchiveGraphCheck::AsDeclared(address, loaded, declaredType);
-        if (!address)
-            boost::serialization::throw_exception(
-                boost::archive::archive_exception(boost::archive::archive_exception::unregistered_class));
+    void* const own = loaded == declared ? object : ArchiveGraphCheck::AsDeclared(object, loaded, declaredType);
+    if (object && !own) {
+        if (read.constructed)
+            ArchiveGraphCheck::Discard(object, loaded);
+        boost::serialization::throw_exception(
+            boost::archive::archive_exception(boost::archive::archive_exception::unregistered_class));
     }
+    pointer = static_cast<T*>(own);
 }
 
 } // namespace SYS

@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CLN::Intersects(*bounds.volume, bounds.box);
         CLN::ContainsVolume(*bounds.volume, bounds.box);
     }
-    // A failed load may leave the pointer on the partly read object, which
-    // the serialization library does not free: its owner does, as here.
+    // A failed load leaves the pointer null or on a volume read whole: its
+    // owner frees it, as here.
     delete bounds.volume;
     return 0;
 }

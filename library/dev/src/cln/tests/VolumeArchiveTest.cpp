@@ -216,18 +216,16 @@ TEST_F(VolumeArchiveTest, NonFiniteValuesFailTheWholeLoad)
         CLN::Volume_ABC* const volume = row.volume;
         TST::LogCapture capture;
         SYS::IArchive binary(Write("bad.bin", volume, false, true));
-        // The serialization library leaves the pointer on its partly read
-        // object when a load fails; the owner frees it.
+        // The reader frees the volume it was reading when the load fails.
         CLN::Volume_ABC* loaded = nullptr;
         EXPECT_FALSE(binary.Load(loaded, "bounds"));
-        delete loaded;
-        loaded = nullptr;
+        EXPECT_EQ(loaded, nullptr);
         EXPECT_EQ(CountLines(capture, std::string("Non-finite value in ") + row.className), 1) << capture.Dump();
 
         // The XML reader does not even take the text of a NaN or an infinity.
         SYS::IArchive xml(Write("bad.xml", volume, true, false));
         EXPECT_FALSE(xml.Load(loaded, "bounds"));
-        delete loaded;
+        EXPECT_EQ(loaded, nullptr);
     }
 }
 

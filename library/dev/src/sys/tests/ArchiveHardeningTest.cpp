@@ -4,11 +4,14 @@
 #include "sys/ArchiveSerialization.h"
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 
 #include <boost/serialization/assume_abstract.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/export.hpp>
+#include <boost/serialization/map.hpp>
 #include <boost/serialization/string.hpp>
 #include <gtest/gtest.h>
 
@@ -111,6 +114,33 @@ struct Kit
         archive& BOOST_SERIALIZATION_NVP(second);
         archive& BOOST_SERIALIZATION_NVP(third);
     }
+
+    // What the owner frees: each part once.
+    void Free()
+    {
+        const std::set<Part_ABC*> parts{first, second, third};
+        for (Part_ABC* part : parts)
+            delete part;
+        first = second = third = nullptr;
+    }
+};
+
+// Parts in a container, each read into a temporary before it is stored.
+struct Bin
+{
+    std::map<int32_t, Part_ABC*> parts;
+
+    ~Bin()
+    {
+        for (const auto& entry : parts)
+            delete entry.second;
+    }
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned /*version*/)
+    {
+        archive& BOOST_SERIALIZATION_NVP(parts);
+    }
 };
 
 } // namespace
@@ -169,8 +199,8 @@ protected:
         return dir.ReadFile(xml ? "kit.xml" : "kit.bin");
     }
 
-    // A refused graph may leave pointers on partly read objects; they are
-    // left to the collector here rather than guessed at.
+    // A refused graph holds only parts read whole, of their own type; the
+    // reader freed everything else it had made. The owner frees the rest.
     Kit ExpectRefused(const std::string& content)
     {
         TST::LogCapture capture;
@@ -230,7 +260,7 @@ TEST_F(ArchiveHardeningTest, CraftedXmlGraphsAreRefused)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        ExpectRefused(row.content);
+        ExpectRefused(row.content).Free();
     }
 }
 
@@ -265,12 +295,12 @@ TEST_F(ArchiveHardeningTest, CraftedBinaryGraphsAreRefused)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        ExpectRefused(row.content);
+        ExpectRefused(row.content).Free();
     }
 }
 
 // The owner of a refused graph deletes what its pointers hold: never an
-// object of another class.
+// object of another class, never one read in part (the reader freed those).
 TEST_F(ArchiveHardeningTest, RefusedPointersHoldTheirOwnType)
 {
     const std::string xml = Save(true);
@@ -279,15 +309,37 @@ TEST_F(ArchiveHardeningTest, RefusedPointersHoldTheirOwnType)
         std::string content = Replaced(xml, "class_name=\"Bolt\"", "class_name=\"Crate\"");
         if (damagedData)
             content = Replaced(content, "<length>2.5", "<length>x2.5");
-        const Kit loaded = ExpectRefused(content);
+        Kit loaded = ExpectRefused(content);
         EXPECT_EQ(loaded.first, nullptr);
+        loaded.Free();
     }
 
-    // A part whose data is damaged stays the part it was read as.
-    const Kit loaded = ExpectRefused(Replaced(xml, "<length>2.5", "<length>x2.5"));
-    ASSERT_NE(loaded.first, nullptr);
-    EXPECT_EQ(loaded.first->Describe(), "bolt 4 0.000000");
-    delete loaded.first;
+    Kit loaded = ExpectRefused(Replaced(xml, "<length>2.5", "<length>x2.5"));
+    EXPECT_EQ(loaded.first, nullptr);
+    loaded.Free();
+}
+
+// A part read in part into a container's temporary never reaches the
+// container; the parts read before it do.
+TEST_F(ArchiveHardeningTest, PartReadInPartIsNotLostWithATemporary)
+{
+    Bin bin;
+    bin.parts[1] = new Bolt(bolt);
+    bin.parts[2] = new Nut(nut);
+    const std::string path = dir.Join("bin.xml");
+    {
+        SYS::ArchiveWriter writer(path);
+        writer.SetXml(true);
+        ASSERT_TRUE(writer.Save(bin, "bin"));
+    }
+    TST::LogCapture capture;
+    SYS::IArchive reader(dir.WriteFile("bad", Replaced(dir.ReadFile("bin.xml"), "M4</thread>", "M4</threax>")));
+    Bin loaded;
+    EXPECT_FALSE(reader.Load(loaded, "bin"));
+    EXPECT_EQ(CountLoadErrors(capture), 1) << capture.Dump();
+    ASSERT_EQ(loaded.parts.size(), 1u);
+    ASSERT_NE(loaded.parts[1], nullptr);
+    EXPECT_EQ(loaded.parts[1]->Describe(), "bolt 4 2.500000");
 }
 
 TEST_F(ArchiveHardeningTest, BinaryBoolIsZeroOrOne)
