@@ -27,14 +27,7 @@ void AbstractCollisionCallback::RegisterLuaMethods(LuaPlus::LuaObject& table)
 
 LuaPlus::LuaObject AbstractCollisionCallback::GetLuaObject(LuaPlus::LuaState* state)
 {
-    if (!state)
-        return LuaPlus::LuaObject();
-    if (!luaObject.IsTable() || luaObject.GetState() != state) {
-        const LuaPlus::LuaStackTopRestore restore(state->GetCState());
-        luaObject.AssignNewTable(state);
-        RegisterLuaMethods(luaObject);
-    }
-    return luaObject;
+    return GetOrMakeTable(luaObject, state, [this](LuaPlus::LuaObject& table) { RegisterLuaMethods(table); });
 }
 
 AbstractCollisionCallbackFactory::~AbstractCollisionCallbackFactory() = default;

@@ -11,6 +11,7 @@
 #include "gametools/StopFunction.h"
 #include "gametools/TrajectoryFunction.h"
 #include "gametools/TrajectoryManager.h"
+#include "gametools/TrajectoryLua.h"
 #include "gametools/TrajectoryReconciliator.h"
 #include "lua/ErrorReport.h"
 #include "sys/Log.h"
@@ -614,14 +615,7 @@ void Trajectory::CallLuaSetupOrCleanupCollisionData(const std::string& luaFuncti
 
 LuaPlus::LuaObject Trajectory::GetLuaObject(LuaPlus::LuaState* state)
 {
-    if (!state)
-        return LuaPlus::LuaObject();
-    if (!luaObject.IsTable() || luaObject.GetState() != state) {
-        const LuaPlus::LuaStackTopRestore restore(state->GetCState());
-        luaObject.AssignNewTable(state);
-        RegisterLuaMethods(luaObject);
-    }
-    return luaObject;
+    return GetOrMakeTable(luaObject, state, [this](LuaPlus::LuaObject& table) { RegisterLuaMethods(table); });
 }
 
 } // namespace GameTools::Trajectories

@@ -33,6 +33,21 @@ void RegisterLiveObject(const void* object, ScriptObjectKind kind);
 void UnregisterLiveObject(const void* object);
 bool IsLiveObject(const void* object, ScriptObjectKind kind);
 
+// An object's table in `state`: the cached one, or a new table given its
+// methods by `registerMethods` when there is none or it belongs to another state.
+template <typename RegisterMethods>
+LuaPlus::LuaObject GetOrMakeTable(LuaPlus::LuaObject& cached, LuaPlus::LuaState* state, RegisterMethods registerMethods)
+{
+    if (!state)
+        return LuaPlus::LuaObject();
+    if (!cached.IsTable() || cached.GetState() != state) {
+        const LuaPlus::LuaStackTopRestore restore(state->GetCState());
+        cached.AssignNewTable(state);
+        registerMethods(cached);
+    }
+    return cached;
+}
+
 // The live function a table stands for; null for anything else.
 TrajectoryFunction* GetFunctionFromTable(const LuaPlus::LuaObject& value);
 

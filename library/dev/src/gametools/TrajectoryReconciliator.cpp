@@ -131,14 +131,7 @@ int TrajectoryReconciliator::ReconciliateLua(lua_State* L)
 
 LuaPlus::LuaObject TrajectoryReconciliator::GetLuaObject(LuaPlus::LuaState* state)
 {
-    if (!state)
-        return LuaPlus::LuaObject();
-    if (!luaObject.IsTable() || luaObject.GetState() != state) {
-        const LuaPlus::LuaStackTopRestore restore(state->GetCState());
-        luaObject.AssignNewTable(state);
-        RegisterLuaMethods(luaObject);
-    }
-    return luaObject;
+    return GetOrMakeTable(luaObject, state, [this](LuaPlus::LuaObject& table) { RegisterLuaMethods(table); });
 }
 
 } // namespace GameTools::Trajectories

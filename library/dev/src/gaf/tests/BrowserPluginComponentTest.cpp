@@ -1,11 +1,8 @@
 // Scripts between the host page and the game, through a game window in
 // external mode whose host window the test owns.
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -15,44 +12,11 @@
 #include "support/EngineFixture.h"
 #include "sys/Window.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/WindowPumpHost.h"
 #include "window/NativeWindow.h"
 #include "winconst/WinConstants.h"
 
 namespace {
-
-// The window's pump runs on a thread of its own here.
-class PumpHost
-{
-public:
-    static void Post(const std::function<void()>& f)
-    {
-        static PumpHost* const host = new PumpHost;
-        std::lock_guard<std::mutex> lock(host->mutex);
-        host->queue.push_back(f);
-        host->condition.notify_one();
-    }
-
-private:
-    PumpHost()
-    {
-        std::thread([this] {
-            for (;;) {
-                std::function<void()> f;
-                {
-                    std::unique_lock<std::mutex> lock(mutex);
-                    condition.wait(lock, [this] { return !queue.empty(); });
-                    f = queue.front();
-                    queue.pop_front();
-                }
-                f();
-            }
-        }).detach();
-    }
-
-    std::mutex mutex;
-    std::condition_variable condition;
-    std::deque<std::function<void()>> queue;
-};
 
 std::mutex hostMutex;
 std::vector<std::pair<uint32_t, std::vector<uint8_t>>> hostReceived;
@@ -85,7 +49,7 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
-        SYS::Window::SetMainThreadPoster(&PumpHost::Post);
+        TST::WindowPumpHost::Install();
         hostReceived.clear();
         host = WND::CreateMessageWindow("Host page");
         WND::SetWindowProcedure(host, HostProcedure);
