@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -517,7 +518,8 @@ int ConvexHullBuilder::CreateConvexHull(const ConvexHullDesc& desc, ConvexHullRe
     result.indexCount = std::uint32_t(indices.size());
     result.faceCount = result.indexCount / 3;
     result.indices = new std::uint32_t[indices.size()];
-    std::memcpy(result.indices, indices.data(), indices.size() * sizeof(std::uint32_t));
+    // An empty vector's data may be null, which memcpy must never be given.
+    std::copy(indices.begin(), indices.end(), result.indices);
     return 0;
 }
 
