@@ -151,32 +151,32 @@ public:
     WLD::ElementList seen;
 };
 
-// An element found visible is held for a few frames, then tested again: the
-// rendered frames move the frame count that the hold is measured in.
-TEST_F(EngineTest, RenderedFramesAgeTheVisibilityMemory)
+// An element found visible is held for a few loop frames, then tested again:
+// the loop counts the frames the hold is measured in, rendering does not.
+TEST_F(EngineTest, LoopFramesAgeTheVisibilityMemory)
 {
     // Away from the first frames, where every element counts as just seen.
     const uint32_t start = 100000;
-    SYS::FrameRateTracker::SetFrameNumber(start);
+    SYS::SetFrameNumber(start);
     WorldState world;
     engine->SetNextState(world);
     engine->Update();
     engine->SetLastRenderTime(0);
     EXPECT_TRUE(engine->TimedRenderAt(10, 10));
-    EXPECT_EQ(SYS::FrameRateTracker::GetFrameNumber(), start + 1);
+    EXPECT_EQ(SYS::FrameRateTracker::GetFrameNumber(), start);
     EXPECT_EQ(world.element.tests, 1);
     EXPECT_EQ(world.seen.size(), 1u);
-    // No render, no frame.
-    EXPECT_FALSE(engine->TimedRenderAt(15, 10));
-    EXPECT_EQ(SYS::FrameRateTracker::GetFrameNumber(), start + 1);
 
     const uint32_t hold = world.element.GetVisibilityHoldTime();
-    for (uint32_t frame = 1; frame < hold; ++frame)
+    for (uint32_t frame = 1; frame < hold; ++frame) {
+        SYS::AdvanceFrameNumber();
         engine->TimedRenderAt(10 + 10 * int64_t(frame), 10);
+    }
     EXPECT_EQ(world.element.tests, 1);
     EXPECT_EQ(world.seen.size(), 1u);
+    SYS::AdvanceFrameNumber();
     engine->TimedRenderAt(10 + 10 * int64_t(hold), 10);
-    EXPECT_EQ(SYS::FrameRateTracker::GetFrameNumber(), start + 1 + hold);
+    EXPECT_EQ(SYS::FrameRateTracker::GetFrameNumber(), start + hold);
     EXPECT_EQ(world.element.tests, 2);
     EXPECT_EQ(world.seen.size(), 1u);
     engine->SetNextState(engine->GetNullState());
