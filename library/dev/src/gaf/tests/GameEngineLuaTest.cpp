@@ -20,7 +20,7 @@
 #include "gaf/Starter.h"
 #include "gaf/State.h"
 #include "gui/WindowHandler.h"
-#include "ipt/Input.h"
+#include "ipt/MouseCursorManager.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"

@@ -15,7 +15,9 @@
 #include "gui/TextureHandler.h"
 #include "gui/WidgetRegister.h"
 #include "gui/WindowHandler.h"
-#include "ipt/Input.h"
+#include "ipt/KeyboardDevice.h"
+#include "ipt/MouseCursorManager.h"
+#include "ipt/MouseDevice.h"
 #include "ipt/Win32DeviceManager.h"
 #include "mdl/ModelManager.h"
 #include "support/DownloadTestSupport.h"
@@ -186,7 +188,7 @@ TEST_F(StandardComponentsTest, EffectAndModelDirectoriesWithTheExternalRoot)
 TEST_F(StandardComponentsTest, InputLeavesTextModeAndWaitsWithItsCursor)
 {
     Start("", {"brisk"}, [](TestInitializer& self) { self.RegisterComponent(new GAF::IptInitializer); });
-    IPT::Win32DeviceManager* const devices = IPT::Win32DeviceManager::GetCurrent();
+    auto* const devices = dynamic_cast<IPT::Win32DeviceManager*>(IPT::DeviceManager::PeekInstance());
     ASSERT_NE(devices, nullptr);
     EXPECT_TRUE(devices->IsInitialized());
     EXPECT_FALSE(devices->GetKeyboard().IsInAsciiInputMode());
@@ -195,7 +197,7 @@ TEST_F(StandardComponentsTest, InputLeavesTextModeAndWaitsWithItsCursor)
     EXPECT_EQ(cursors->GetDirectories().back(), "Interface/Cursors");
     EXPECT_EQ(cursors->GetCurrentCursor(), "Wait");
     initializer->ReleaseComponents();
-    EXPECT_EQ(IPT::Win32DeviceManager::GetCurrent(), nullptr);
+    EXPECT_EQ(IPT::DeviceManager::PeekInstance(), nullptr);
 }
 
 TEST_F(StandardComponentsTest, TheGuiAtlasIsTheLargerSizeWithinTheDevice)
