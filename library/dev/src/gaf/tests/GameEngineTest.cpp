@@ -1,4 +1,5 @@
 // The engine's frame, its state switches, its render pacing and its components.
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -9,7 +10,10 @@
 #include "gaf/GameEngineComponent.h"
 #include "gaf/GameModules.h"
 #include "gaf/RealTimeComponent.h"
+#include "gaf/Starter.h"
 #include "gaf/State.h"
+#include "ipt/ControlAdapters.h"
+#include "ipt/DeviceManager.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
@@ -181,6 +185,35 @@ TEST_F(EngineTest, LoopFramesAgeTheVisibilityMemory)
     EXPECT_EQ(world.seen.size(), 1u);
     engine->SetNextState(engine->GetNullState());
     engine->Update();
+}
+
+class ThrowingState : public GAF::State
+{
+public:
+    void Compute() override
+    {
+        if (armed)
+            throw std::runtime_error("state failed");
+    }
+    bool armed = false;
+};
+
+// The input frame ends also when the update leaves by an exception, which
+// then goes on to the loop's caller.
+TEST_F(EngineTest, LoopEndsTheInputFrameWhenTheUpdateThrows)
+{
+    IPT::AllBinaryControl* const chord = IPT::DeviceManager::GetInstance()->CreateAllBinary();
+    ThrowingState throwing;
+    engine->SetNextState(throwing);
+    GAF::Loop();
+    chord->SetUsed();
+    throwing.armed = true;
+    EXPECT_THROW(GAF::Loop(), std::runtime_error);
+    EXPECT_FALSE(chord->IsUsed());
+    throwing.armed = false;
+    engine->SetNextState(engine->GetNullState());
+    engine->Update();
+    IPT::DeviceManager::DestroyInstance();
 }
 
 TEST_F(EngineTest, UnlimitedRateRendersEveryFrame)
