@@ -335,8 +335,13 @@ TEST_F(GameEngineLuaTest, CommonCommandsOnceLoaded)
     Run("before = GameEngine:GetCommands()");
     EXPECT_TRUE(Global("before").IsNil());
     engine->ReloadCommands();
-    Run("name = GameEngine:GetCommands():GetName()");
+    Run("name = GameEngine:GetCommands():GetName()\n"
+        "idle = IPT:GetIdleTime()\n"
+        "joypads = #IPT.Joypads");
     EXPECT_EQ(Text("name"), "COMMON");
+    // The input table is published with the commands.
+    EXPECT_TRUE(Global("idle").IsNumber());
+    EXPECT_EQ(Global("joypads").ToNumber(), 0);
 }
 
 TEST_F(GameEngineLuaTest, StyleSheetResultIsTheRootText)

@@ -1,5 +1,3 @@
-#include "ipt/Win32Joypad.h"
-#include "ipt/Win32Keyboard.h"
 #include "ipt/Win32Mouse.h"
 
 #include "sys/Window.h"
@@ -11,16 +9,6 @@ namespace {
 const unsigned kMouseMove = 0x0200;
 
 } // namespace
-
-Win32Keyboard::Win32Keyboard()
-{
-    FillEmptyControls();
-}
-
-Win32Joypad::Win32Joypad()
-{
-    FillEmptyControls();
-}
 
 Win32Mouse::Win32Mouse(SYS::Window* window, bool doubleClick) : doubleClick(doubleClick)
 {
