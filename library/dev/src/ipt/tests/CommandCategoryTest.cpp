@@ -193,6 +193,20 @@ TEST_F(CommandCategoryTest, ForceUpdateSeesInputChangedWithinTheFrame)
     EXPECT_EQ(Global("went").ToNumber(), 1);
 }
 
+// A callback may end its own command; the command is destroyed only once it
+// has returned.
+TEST_F(CommandCategoryTest, ACallbackRemovingItsOwnCommandFinishesFirst)
+{
+    ASSERT_EQ(Run("category:CreateKeyCmdOn('Once', function()\n"
+                  "  category:RemoveCommand('Once') category:ForceUpdate() after = command end, 'A')"),
+              "");
+    input->Hold(TestInput::kA);
+    Frame(10);
+    EXPECT_EQ(Global("after").ToString(), "Once");
+    EXPECT_FALSE(category->HasBinaryCommand("Once"));
+    EXPECT_EQ(category->GetCommandManager().GetBinaryCommands().count("Once"), 0u);
+}
+
 TEST_F(CommandCategoryTest, NamesMustBeStrings)
 {
     EXPECT_NE(Run("category.CreateKeyCmdPressed(category, {}, function() end, 'F1')").find("bad argument #2"),
