@@ -1,6 +1,7 @@
 // The core's renderer choice, the graphic configuration, the capabilities
 // and the 2D quads.
 #include "dpy/Core.h"
+#include "dpy/CountingRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ TEST(DisplayCoreTest, OpenGlFallsBackOnTheNullRendererWithoutScreenOffset)
     core->SetAPI(DPY::Core::eAPI_OpenGL, false);
     EXPECT_EQ(log.Count("OPENGL API not implemented, falling back on NULL API", "WARN", "Quarrow.DPY"), 1);
     EXPECT_EQ(core->GetAPIType(), DPY::Core::eAPI_Null);
-    EXPECT_NE(dynamic_cast<DPY::NullRenderer*>(core->GetRenderer()), nullptr);
+    EXPECT_NE(dynamic_cast<DPY::CountingRenderer*>(core->GetRenderer()), nullptr);
     EXPECT_EQ(core->GetScreenOffset().x, 0.0f);
     EXPECT_NE(DPY::TextureLoadingThread::PeekInstance(), nullptr);
     DPY::TextureLoadingThread::ReleaseInstance();
@@ -90,6 +91,7 @@ TEST(DisplayCoreTest, MultisampleTypesAndTheShaderTest)
 TEST(DisplayCoreTest, QuadsBatchByTextureAndSkipDegenerateOnes)
 {
     DPY::Core::GetInstance();
+    DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
     DPY::Immediate2dQuadRenderer* const renderer = DPY::Immediate2dQuadRenderer::GetInstance();
     DPY::Immediate2dQuad quad;
     quad.SetPosition(10, 20, 110, 70);

@@ -9,6 +9,7 @@
 
 #include "dpy/AbstractTexture.h"
 #include "dpy/Core.h"
+#include "dpy/CountingRenderer.h"
 #include "dpy/TextureFilter.h"
 #include "dpy/TextureLoader.h"
 #include "testsupport/LogCapture.h"
@@ -35,6 +36,7 @@ protected:
     void SetUp() override
     {
         core = DPY::Core::GetInstance();
+        DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
         handler = &core->GetRenderer()->GetTextureHandler();
     }
     void TearDown() override { DPY::Core::ReleaseInstance(); }
