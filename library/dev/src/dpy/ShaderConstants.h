@@ -23,7 +23,7 @@ using ShaderValue = std::array<float, 4>;
 class ShaderConstants : public GraphicallyChangeable
 {
 public:
-    static const uint32_t kMaxSampler = 16;
+    static constexpr uint32_t kMaxSampler = 16;
 
     ShaderConstants() = default;
     ShaderConstants(const ShaderConstants& other);
@@ -109,8 +109,8 @@ public:
         eNumBones,
         eCount,
     };
-    static const uint32_t kRegisters = 235;
-    static const uint32_t kPaletteEntries = 64;
+    static constexpr uint32_t kRegisters = 235;
+    static constexpr uint32_t kPaletteEntries = 64;
 
     static const char* GetConstantName(uint32_t id);
 
