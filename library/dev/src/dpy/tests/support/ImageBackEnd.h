@@ -38,6 +38,20 @@ public:
         loaded = false;
         return true;
     }
+    // The stored image's pixels, when the sizes agree.
+    bool ReadRegion(DPY::Image& out, uint32_t, uint32_t, uint32_t width, uint32_t height) override
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (image.GetWidth() != width || image.GetHeight() != height || out.GetFormat() != image.GetFormat())
+            return false;
+        image.CopyTo(out.GetPixels().data(), out.GetPitch());
+        return true;
+    }
+    DPY::Image CopyImage()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        return image;
+    }
     bool SaveRegionToFile(const std::string& path, uint32_t, uint32_t, uint32_t, uint32_t) override
     {
         std::ofstream out(path);
