@@ -37,11 +37,10 @@ std::string ReplaceExtension(const std::string& path, const char* extension)
 
 } // namespace
 
+// The listener base has joined the core's configuration with priority 0.
 AbstractRenderer::AbstractRenderer()
 {
     TextureLoadingMutex::GetInstance();
-    if (Core* const core = Core::PeekInstance())
-        core->GetGraphicConfiguration().AddListener(this);
 }
 
 AbstractRenderer::~AbstractRenderer()
