@@ -296,3 +296,18 @@ TEST_F(ShaderConstantsTest, ConstantsGoToThePixelShaderFirstThenToEveryVariant)
     set.ClearSamplers();
     delete texture;
 }
+
+TEST(GraphicallyChangeableTest, ARepeatedRegistrationIsOneConnectionAndUnregisteringStopsTheNotices)
+{
+    DPY::GraphicallyChangeable texture;
+    CountingUser user;
+    const auto first = texture.RegisterUser(user);
+    const auto second = texture.RegisterUser(user);
+    EXPECT_EQ(first, second);
+    texture.NotifyChange();
+    EXPECT_EQ(user.changes, 1);
+    texture.UnregisterUser(user);
+    texture.UnregisterUser(user);
+    texture.NotifyChange();
+    EXPECT_EQ(user.changes, 1);
+}
