@@ -137,8 +137,20 @@ namespace Usage {
 const uint32_t RENDERTARGET = 0x001;
 const uint32_t DEPTHSTENCIL = 0x002;
 const uint32_t WRITEONLY = 0x008;
+const uint32_t SOFTWAREPROCESSING = 0x010;
 const uint32_t DYNAMIC = 0x200;
+const uint32_t AUTOGENMIPMAP = 0x400;
 } // namespace Usage
+
+// Device creation behaviour flags.
+namespace Create {
+const uint32_t FPU_PRESERVE = 0x02;
+const uint32_t MULTITHREADED = 0x04;
+const uint32_t PUREDEVICE = 0x10;
+const uint32_t SOFTWARE_VERTEXPROCESSING = 0x20;
+const uint32_t HARDWARE_VERTEXPROCESSING = 0x40;
+const uint32_t MIXED_VERTEXPROCESSING = 0x80;
+} // namespace Create
 
 namespace Pool {
 const uint32_t DEFAULT = 0;
@@ -156,6 +168,7 @@ const uint32_t STENCIL = 4;
 // Result codes: facility 0x876 for the device, 0x877 for the helper library.
 namespace Result {
 const int32_t OK = 0;
+const int32_t FALSE_ = 1;
 const int32_t FAIL = static_cast<int32_t>(0x80004005u);
 const int32_t OUTOFMEMORY = static_cast<int32_t>(0x8007000Eu);
 const int32_t INVALIDARG = static_cast<int32_t>(0x80070057u);

@@ -17,6 +17,7 @@ struct ErrorText
 
 const ErrorText kErrors[] = {
     {Result::OK, "S_OK", "The operation completed successfully."},
+    {Result::FALSE_, "S_FALSE", "The operation completed with a negative answer."},
     {Result::FAIL, "E_FAIL", "An undetermined error occurred."},
     {Result::OUTOFMEMORY, "E_OUTOFMEMORY", "Not enough memory to complete the call."},
     {Result::INVALIDARG, "E_INVALIDARG", "An invalid parameter was passed to the returning function."},
