@@ -2,12 +2,19 @@
 
 #include <vector>
 
+#include "dpy/Core.h"
 #include "dpy/Screen.h"
 #include "sys/Log.h"
 
 namespace DPY {
 
 static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
+
+GraphicConfigurationListener::GraphicConfigurationListener(uint32_t priority) : priority(priority)
+{
+    if (Core* const core = Core::PeekInstance())
+        core->GetGraphicConfiguration().AddListener(this);
+}
 
 GraphicConfigurationListener::~GraphicConfigurationListener()
 {

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
 #include "gaf/GameEngine.h"
 #include "gaf/GameModules.h"
@@ -33,7 +34,7 @@
 namespace {
 
 // Records where the engine asks for the back buffer to be saved.
-class RecordingRenderer : public DPY::NullRenderer
+class RecordingRenderer : public DPY::CountingRenderer
 {
 public:
     bool SaveScreenshot(const std::string& path) override
@@ -78,6 +79,7 @@ protected:
     {
         state = LUA::CreateGlobalState();
         core = DPY::Core::GetInstance();
+        DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
         engine = new PausableEngine(initializer);
         GAF::GameEngine::SetCurrent(engine);
         engine->Initialize();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cln/Sphere.h"
+#include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
 #include "gaf/GameEngine.h"
 #include "gaf/GameEngineComponent.h"
@@ -55,6 +56,7 @@ protected:
     {
         state = LUA::CreateGlobalState();
         core = DPY::Core::GetInstance();
+        DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
         engine = new Arbor::Client::GameEngine(initializer);
         GAF::GameEngine::SetCurrent(engine);
         engine->Initialize();
@@ -69,7 +71,7 @@ protected:
         LUA::DestroyGlobalState();
     }
 
-    DPY::NullRenderer& Renderer() { return static_cast<DPY::NullRenderer&>(*core->GetRenderer()); }
+    DPY::CountingRenderer& Renderer() { return static_cast<DPY::CountingRenderer&>(*core->GetRenderer()); }
 
     void Run(const std::string& code) { ASSERT_EQ(state->DoString(code.c_str()), 0) << code; }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
 #include "dpy/Screen.h"
 #include "gaf/DownloadDiskCache.h"
@@ -203,6 +204,7 @@ TEST_F(StandardComponentsTest, InputLeavesTextModeAndWaitsWithItsCursor)
 TEST_F(StandardComponentsTest, TheGuiAtlasIsTheLargerSizeWithinTheDevice)
 {
     DPY::Core* const core = DPY::Core::GetInstance();
+    DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
     core->GetRenderer()->GetHardwareCapabilities().SetMaxTextureSize(8192, 4096);
     struct Row
     {
