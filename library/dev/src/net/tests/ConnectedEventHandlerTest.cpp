@@ -1,0 +1,361 @@
+#include "net/ConnectedEventHandler.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <ace/INET_Addr.h>
+#include <ace/Reactor.h>
+#include <ace/Select_Reactor.h>
+#include <ace/SOCK_Acceptor.h>
+#include <ace/SOCK_Dgram.h>
+#include <ace/SOCK_Stream.h>
+#include <gtest/gtest.h>
+
+#include "net/ClientNetworkInterface.h"
+#include "net/ClockSource.h"
+#include "net/ConnectionHandler.h"
+#include "net/Message.h"
+#include "net/MessageHandler.h"
+#include "net/Network.h"
+#include "net/Protocol.h"
+#include "net/ProtocolRepository.h"
+#include "testsupport/LogCapture.h"
+
+namespace {
+
+struct NetworkStarted
+{
+    NetworkStarted() { NET::Initialize(); }
+};
+
+class ConnectionRecorder : public NET::ConnectionHandler
+{
+public:
+    void ConnectionError(std::uint32_t streamId) override { events.push_back("error " + std::to_string(streamId)); }
+    void ConnectionAttemptFailed(std::uint32_t) override { ++attemptsFailed; }
+    void ConnectionDrop(std::uint32_t streamId) override { events.push_back("drop " + std::to_string(streamId)); }
+    void ConnectionComplete(std::uint32_t streamId) override
+    {
+        events.push_back("complete " + std::to_string(streamId));
+    }
+    int Count(const std::string& event) const
+    {
+        int n = 0;
+        for (const std::string& e : events)
+            n += e == event;
+        return n;
+    }
+    std::vector<std::string> events;
+    int attemptsFailed = 0;
+};
+
+class CloseRecorder : public NET::CloseHandler
+{
+public:
+    using NET::CloseHandler::StreamClosed;
+    void StreamClosed(std::uint32_t streamId) override { closed.push_back(streamId); }
+    void StreamTimedOut(std::uint32_t) override {}
+    std::vector<std::uint32_t> closed;
+};
+
+class BodyRecorder : public NET::MessageHandler
+{
+public:
+    BodyRecorder(NET::NetworkInterface* owner, std::vector<std::string>& bodies_)
+        : NET::MessageHandler(owner, 0x41, 1)
+        , bodies(bodies_)
+    {
+    }
+    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override
+    {
+        const auto* const entry = message.GetEntry();
+        bodies.push_back(std::to_string(streamId) + ":" + std::string(entry->second.GetBytes(), entry->second.GetSize()));
+    }
+
+private:
+    std::vector<std::string>& bodies;
+};
+
+NET::Message OneMessage(const std::string& body)
+{
+    NET::Message message;
+    message.GetApplicationLayer().AddMessage(0x41, NET::Data(static_cast<unsigned int>(body.size()), body.data()));
+    return message;
+}
+
+std::string Frame(NET::Protocol& protocol, const NET::Message& message)
+{
+    std::string bytes(protocol.GetPacketSize(message), '\0');
+    EXPECT_TRUE(protocol.WritePacket(message, &bytes[0], static_cast<unsigned int>(bytes.size())));
+    return bytes;
+}
+
+class ConnectedEventHandlerTest : public ::testing::Test, private NetworkStarted
+{
+protected:
+    ConnectedEventHandlerTest()
+    {
+        client.AddMessageHandler(new BodyRecorder(&client, bodies));
+        client.SetCloseHandler(&closeHandler);
+    }
+    ~ConnectedEventHandlerTest() override { client.CloseAll(); }
+
+    void Listen()
+    {
+        ASSERT_EQ(acceptor.open(ACE_INET_Addr(static_cast<u_short>(0), "127.0.0.1"), 1), 0);
+        ACE_INET_Addr bound;
+        acceptor.get_local_addr(bound);
+        address = ACE_INET_Addr(bound.get_port_number(), "127.0.0.1");
+    }
+    bool Accept(ACE_SOCK_Stream& peer)
+    {
+        ACE_Time_Value wait(2);
+        return acceptor.accept(peer, nullptr, &wait) == 0;
+    }
+    // Reactor passes until the condition holds; false after two seconds.
+    bool PumpUntil(const std::function<bool()>& condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            ACE_Time_Value wait(0, 5000);
+            reactor.handle_events(&wait);
+        }
+        return true;
+    }
+    int CountLines(TST::LogCapture& capture, const std::string& text) { return capture.Count(text, "INFO"); }
+
+    ACE_Reactor reactor{new ACE_Select_Reactor, true};
+    NET::ClientNetworkInterface client{&reactor};
+    NET::Protocol& protocol = *NET::ProtocolRepository::GetInstance()->GetDefaultProtocol();
+    ACE_SOCK_Acceptor acceptor;
+    ACE_INET_Addr address;
+    ConnectionRecorder recorder;
+    CloseRecorder closeHandler;
+    std::vector<std::string> bodies;
+};
+
+TEST_F(ConnectedEventHandlerTest, ConnectTCPRefusesAMissingOrAnUnwantedConnectionHandler)
+{
+    Listen();
+    TST::LogCapture capture;
+    EXPECT_EQ(client.ConnectTCP(address, true, nullptr, 5000), 0u);
+    EXPECT_TRUE(capture.Contains("You must define a ConnectionHandler if you use automatic reconnection !", "ERROR"));
+    EXPECT_EQ(client.ConnectTCP(address, false, &recorder, 5000), 0u);
+    EXPECT_TRUE(
+        capture.Contains("You can't provide a ConnectionHandler if you don't use Non-Blocking connection !", "ERROR"));
+    EXPECT_EQ(client.CountEventHandlers(), 0u);
+    ACE_SOCK_Stream peer;
+    ACE_Time_Value none(0, 20000);
+    EXPECT_NE(acceptor.accept(peer, nullptr, &none), 0) << "no socket was connected";
+}
+
+TEST_F(ConnectedEventHandlerTest, ConnectTCPExchangesPacketsAndAPeerCloseForgetsTheStreamAtTheNextTick)
+{
+    Listen();
+    const std::uint32_t stream = client.ConnectTCP(address, false, nullptr, 5000);
+    ASSERT_EQ(stream, 1u);
+    ACE_SOCK_Stream peer;
+    ASSERT_TRUE(Accept(peer));
+
+    // Two packets in one write and one split across two: the stream is cut
+    // into packets whatever the reads.
+    const std::string first = Frame(protocol, OneMessage("one")) + Frame(protocol, OneMessage("two"));
+    const std::string third = Frame(protocol, OneMessage("three"));
+    ASSERT_EQ(peer.send_n(first.data(), first.size()), ssize_t(first.size()));
+    ASSERT_EQ(peer.send_n(third.data(), 3), 3);
+    ASSERT_TRUE(PumpUntil([&] { return bodies.size() == 2; }));
+    ASSERT_EQ(peer.send_n(third.data() + 3, third.size() - 3), ssize_t(third.size() - 3));
+    ASSERT_TRUE(PumpUntil([&] { return bodies.size() == 3; }));
+    EXPECT_EQ(bodies, (std::vector<std::string>{"1:one", "1:two", "1:three"}));
+    EXPECT_EQ(client.GetBytesReceived(), first.size() + third.size());
+
+    NET::Message out = OneMessage("back");
+    client.PushMessage(stream, out);
+    const std::string expected = Frame(protocol, out);
+    std::string received(expected.size(), '\0');
+    ASSERT_TRUE(PumpUntil([&] { return client.GetBytesSent() == expected.size(); }));
+    ACE_Time_Value wait(2);
+    ASSERT_EQ(peer.recv_n(&received[0], received.size(), &wait), ssize_t(received.size()));
+    NET::Message parsed;
+    ASSERT_EQ(protocol.ReadPacket(received.data(), static_cast<unsigned int>(received.size()), parsed),
+              int(received.size()));
+    EXPECT_EQ(parsed.GetSessionLayer().GetCorrelator(), 1u);
+
+    peer.close();
+    ASSERT_TRUE(PumpUntil([&] { client.Tick(NET::GetTime()); return !client.IsKnownStream(stream); }));
+    EXPECT_EQ(closeHandler.closed, std::vector<std::uint32_t>{stream});
+    EXPECT_EQ(client.CountEventHandlers(), 0u);
+    EXPECT_TRUE(client.GetStreamIds().empty());
+}
+
+TEST_F(ConnectedEventHandlerTest, NonBlockingConnectEndsInConnectionCompleteAndQueuedOutputFollows)
+{
+    Listen();
+    TST::LogCapture capture;
+    const std::uint32_t stream = client.ConnectNonBlocking(address, 0x20000, 0x20000, &recorder, false);
+    ASSERT_NE(stream, 0u);
+    // Known from the start, usable once connected; a message sent meanwhile waits.
+    EXPECT_TRUE(client.IsKnownStream(stream));
+    EXPECT_FALSE(client.IsStreamUsable(stream));
+    NET::Message early = OneMessage("early");
+    client.PushMessageToStream(stream, early);
+    ASSERT_TRUE(PumpUntil([&] { return !recorder.events.empty(); }));
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"complete " + std::to_string(stream)});
+    EXPECT_TRUE(client.IsStreamUsable(stream));
+
+    ACE_SOCK_Stream peer;
+    ASSERT_TRUE(Accept(peer));
+    const std::string expected = Frame(protocol, early);
+    ASSERT_TRUE(PumpUntil([&] { return client.GetBytesSent() == expected.size(); }));
+    std::string received(expected.size(), '\0');
+    ACE_Time_Value wait(2);
+    EXPECT_EQ(peer.recv_n(&received[0], received.size(), &wait), ssize_t(received.size()));
+    EXPECT_TRUE(capture.Contains("[PushMessage]: Sending command 0x41(\"A\") ( Unknown description ) to streamId "
+                                     + std::to_string(stream) + "( 127.0.0.1:" + std::to_string(address.get_port_number())
+                                     + ")",
+                                 "INFO"));
+
+    // Told at once of the state when added to a stream.
+    ConnectionRecorder late;
+    client.AddConnectionHandler(stream, &late);
+    EXPECT_EQ(late.events, std::vector<std::string>{"complete " + std::to_string(stream)});
+    EXPECT_TRUE(client.RemoveConnectionHandler(stream, &late));
+    EXPECT_FALSE(client.RemoveConnectionHandler(stream, &late));
+}
+
+TEST_F(ConnectedEventHandlerTest, RefusedNonBlockingConnectWithoutReconnectionTellsConnectionError)
+{
+    Listen();
+    acceptor.close();
+    const std::uint32_t stream = client.ConnectNonBlocking(address, 0x20000, 0x20000, &recorder, false);
+    if (stream == 0)
+        return; // refused before the connect could start: nothing was made
+    ASSERT_TRUE(PumpUntil([&] { return !recorder.events.empty(); }));
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"error " + std::to_string(stream)});
+    client.Tick(NET::GetTime());
+    EXPECT_FALSE(client.IsKnownStream(stream));
+    EXPECT_EQ(client.CountEventHandlers(), 0u);
+}
+
+TEST_F(ConnectedEventHandlerTest, DroppedStreamReconnectsFifteenTimesAtFiveSecondsFifteenAtTenThenGivesUp)
+{
+    Listen();
+    TST::LogCapture capture;
+    const std::uint32_t stream = client.ConnectNonBlocking(address, 0x20000, 0x20000, &recorder, true);
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Count("complete " + std::to_string(stream)) == 1; }));
+    ACE_SOCK_Stream peer;
+    ASSERT_TRUE(Accept(peer));
+    acceptor.close();
+    peer.close();
+
+    const std::string prefix = "[AutoReConnection]: Scheduling reconnection to 127.0.0.1:"
+                               + std::to_string(address.get_port_number()) + " in ";
+    ASSERT_TRUE(PumpUntil([&] { return client.CountPendingReconnections() == 1; }));
+    EXPECT_EQ(recorder.Count("drop " + std::to_string(stream)), 1);
+    // Kept under its id, without handler, while the reconnection waits.
+    EXPECT_TRUE(client.IsKnownStream(stream));
+    EXPECT_EQ(client.CountEventHandlers(), 0u);
+    EXPECT_EQ(CountLines(capture, prefix + "5000ms"), 1);
+
+    for (std::uint32_t attempt = 2; attempt <= 31; ++attempt) {
+        const std::uint32_t timer = client.currentTimerId;
+        client.HandleScheduledEvent(timer);
+        ASSERT_TRUE(PumpUntil([&] {
+            return client.GetReconnectionAttempts(stream) == attempt || recorder.Count("error " + std::to_string(stream));
+        })) << attempt;
+    }
+    EXPECT_EQ(CountLines(capture, prefix + "5000ms"), 15);
+    EXPECT_EQ(CountLines(capture, prefix + "10000ms"), 15);
+    EXPECT_EQ(recorder.attemptsFailed, 30);
+    EXPECT_EQ(recorder.Count("error " + std::to_string(stream)), 1);
+    EXPECT_TRUE(capture.Contains("[AutoReConnection]: (streamId=" + std::to_string(stream)
+                                     + ") Too many reconnections to 127.0.0.1:"
+                                     + std::to_string(address.get_port_number()) + ", giving up",
+                                 "ERROR"));
+    EXPECT_FALSE(client.IsKnownStream(stream));
+    EXPECT_EQ(client.CountPendingReconnections(), 0u);
+    EXPECT_EQ(client.CountEventHandlers(), 0u);
+}
+
+TEST_F(ConnectedEventHandlerTest, CompletedReconnectionRestartsTheCountAndKeepsTheStreamId)
+{
+    Listen();
+    TST::LogCapture capture;
+    const std::uint32_t stream = client.ConnectNonBlocking(address, 0x20000, 0x20000, &recorder, true);
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Count("complete " + std::to_string(stream)) == 1; }));
+    ACE_SOCK_Stream peer;
+    ASSERT_TRUE(Accept(peer));
+    peer.close();
+    ASSERT_TRUE(PumpUntil([&] { return client.CountPendingReconnections() == 1; }));
+    EXPECT_EQ(client.GetReconnectionAttempts(stream), 1u);
+
+    client.HandleScheduledEvent(client.currentTimerId);
+    EXPECT_TRUE(client.IsReconnecting(stream));
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Count("complete " + std::to_string(stream)) == 2; }));
+    EXPECT_EQ(client.GetReconnectionAttempts(stream), 0u);
+    EXPECT_TRUE(client.IsStreamUsable(stream));
+    ACE_SOCK_Stream second;
+    ASSERT_TRUE(Accept(second));
+
+    // The new socket carries the same stream, numbering from the start again.
+    NET::Message out = OneMessage("again");
+    client.PushMessageToStream(stream, out);
+    EXPECT_EQ(out.GetSessionLayer().GetSequenceNumber(), 1u);
+    const std::string packet = Frame(protocol, OneMessage("hello"));
+    ASSERT_EQ(second.send_n(packet.data(), packet.size()), ssize_t(packet.size()));
+    ASSERT_TRUE(PumpUntil([&] { return !bodies.empty(); }));
+    EXPECT_EQ(bodies, std::vector<std::string>{std::to_string(stream) + ":hello"});
+
+    second.close();
+    ASSERT_TRUE(PumpUntil([&] { return client.CountPendingReconnections() == 1; }));
+    EXPECT_EQ(client.GetReconnectionAttempts(stream), 1u);
+    EXPECT_EQ(capture.Count("[AutoReConnection]: Scheduling reconnection to 127.0.0.1:"
+                                + std::to_string(address.get_port_number()) + " in 5000ms",
+                            "INFO"),
+              2);
+}
+
+TEST_F(ConnectedEventHandlerTest, ConnectedUDPExchangesDatagramsAndRefusesTooLargeOnes)
+{
+    ACE_SOCK_Dgram peer;
+    ASSERT_EQ(peer.open(ACE_INET_Addr(static_cast<u_short>(0), "127.0.0.1")), 0);
+    ACE_INET_Addr bound;
+    peer.get_local_addr(bound);
+    const ACE_INET_Addr peerAddress(bound.get_port_number(), "127.0.0.1");
+    TST::LogCapture capture;
+    const std::uint32_t stream = client.ConnectUDP(peerAddress, nullptr, &recorder);
+    ASSERT_NE(stream, 0u);
+    EXPECT_FALSE(capture.Contains(
+        "Connecting UDP with a connection handler! This feature is available on multi-threaded interface"));
+
+    NET::Message out = OneMessage("ping");
+    client.PushMessageToStream(stream, out);
+    ASSERT_TRUE(PumpUntil([&] { return client.GetBytesSent() > 0; }));
+    char datagram[512];
+    ACE_INET_Addr from;
+    ACE_Time_Value wait(2);
+    const ssize_t size = peer.recv(datagram, sizeof datagram, from, 0, &wait);
+    ASSERT_GT(size, 0);
+    EXPECT_EQ(std::string(datagram, size), Frame(protocol, out));
+
+    const std::string answer = Frame(protocol, OneMessage("pong"));
+    ASSERT_EQ(peer.send(answer.data(), answer.size(), from), ssize_t(answer.size()));
+    ASSERT_TRUE(PumpUntil([&] { return !bodies.empty(); }));
+    EXPECT_EQ(bodies, std::vector<std::string>{std::to_string(stream) + ":pong"});
+
+    NET::Message large = OneMessage(std::string(65500, 'x'));
+    client.PushMessageToStream(stream, large);
+    bool refused = false;
+    for (const auto& entry : capture.Entries())
+        refused |= entry.level == "ERROR" && entry.message.rfind("[Send]: Msg too large (>65535 bytes),", 0) == 0;
+    EXPECT_TRUE(refused);
+    peer.close();
+}
+
+} // namespace
