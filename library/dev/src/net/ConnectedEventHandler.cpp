@@ -233,13 +233,7 @@ int ConnectedEventHandler::handle_input(ACE_HANDLE)
     if (connecting)
         return CompleteConnect();
     MakeRoom();
-    if (GetFree() == 0) {
-        // Nothing of a full buffer could be parsed: it never will be.
-        SYS_LOG_WARN(GetLogger(), "ConnectedEventHandler",
-                     "Msg too large for input buffer(%u bytes) ! Discarding input buffer(%s)", GetCapacity(),
-                     HostPort(remoteAddress).c_str());
-        EmptyInputBuffer();
-    }
+    MakeRoomFor(0);
     const ssize_t received = Receive(GetFreePart(), GetFree());
     if (received == 0) {
         SYS_LOG_DEBUG(GetLogger(), "ConnectedEventHandler", "[in]: (fd=%d) connection closed by %s",
@@ -254,11 +248,41 @@ int ConnectedEventHandler::handle_input(ACE_HANDLE)
                       SystemError(error).c_str(), static_cast<int>(get_handle()), HostPort(remoteAddress).c_str());
         return -1;
     }
-    Consume(static_cast<std::uint32_t>(received));
-    owner->CountReceivedBytes(static_cast<std::uint32_t>(received));
     // A handler run by the parse may close this stream: nothing follows it.
-    ParseInputData(remoteAddress);
+    ProcessReceived(static_cast<std::uint32_t>(received));
     return 0;
+}
+
+void ConnectedEventHandler::MakeRoomFor(std::uint32_t waiting)
+{
+    if (GetFree() < waiting && GetCapacity() < GetMaxInputSize())
+        ResizeBufferFor(std::min(waiting, GetMaxInputSize() - GetHeld()));
+    if (GetFree() == 0) {
+        // Nothing of a full buffer could be cut: it never will be.
+        SYS_LOG_WARN(GetLogger(), "ConnectedEventHandler",
+                     "Msg too large for input buffer(%u bytes) ! Discarding input buffer(%s)", GetCapacity(),
+                     HostPort(remoteAddress).c_str());
+        EmptyInputBuffer();
+    }
+}
+
+void ConnectedEventHandler::ProcessReceived(std::uint32_t received)
+{
+    Consume(received);
+    owner->CountReceivedBytes(received);
+    ParseInputData(remoteAddress);
+}
+
+void ConnectedEventHandler::ReceiveBytes(const char* bytes, std::uint32_t size)
+{
+    while (size > 0) {
+        MakeRoomFor(size);
+        const std::uint32_t part = std::min(size, GetFree());
+        std::memcpy(GetFreePart(), bytes, part);
+        ProcessReceived(part);
+        bytes += part;
+        size -= part;
+    }
 }
 
 int ConnectedEventHandler::handle_output(ACE_HANDLE)

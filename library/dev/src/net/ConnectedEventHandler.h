@@ -41,6 +41,10 @@ public:
     void ClearConnectionHandlers() override;
     const std::vector<ConnectionHandler*>& GetConnectionHandlers() const { return connectionHandlers; }
 
+    // Bytes as if they had just been read from the socket, in as many
+    // reads as the buffer needs.
+    void ReceiveBytes(const char* bytes, std::uint32_t size);
+
     bool IsConnected() const { return connected; }
     bool IsConnecting() const { return connecting; }
     bool GetConnectedByConnectTCP() const { return connectedByConnectTCP; }
@@ -73,6 +77,11 @@ protected:
     // Room in the input buffer for what waits on the socket.
     virtual void MakeRoom();
 
+    // Room for `waiting` more bytes, growing while below the maximum; a
+    // full buffer nothing could be cut from is emptied.
+    void MakeRoomFor(std::uint32_t waiting);
+    // Received bytes are in the free part of the buffer.
+    void ProcessReceived(std::uint32_t received);
     // The connect finished: the socket's pending error says how.
     int CompleteConnect();
     void RequestWriteNotification();

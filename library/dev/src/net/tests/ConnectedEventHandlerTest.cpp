@@ -358,4 +358,38 @@ TEST_F(ConnectedEventHandlerTest, ConnectedUDPExchangesDatagramsAndRefusesTooLar
     peer.close();
 }
 
+TEST_F(ConnectedEventHandlerTest, CraftedStreamBytesAreDiscardedWithTheirWarningsAndTheHandlerStaysInService)
+{
+    NET::ConnectedEventHandlerTCP* const handler = client.CreateTCPHandler(false, &protocol, 8192, 0x20000);
+    const std::uint32_t stream = client.CreateStreamId(NET::ClientIdentificationData(0, handler, ACE_INET_Addr()));
+    const auto warned = [](TST::LogCapture& capture, const std::string& prefix) {
+        for (const auto& entry : capture.Entries())
+            if (entry.level == "WARN" && entry.message.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    };
+    const std::string good = Frame(protocol, OneMessage("fine"));
+    {
+        TST::LogCapture capture;
+        handler->ReceiveBytes("\x01\x02garbage", 9);
+        EXPECT_TRUE(warned(capture, "Buffer corrupted (reported by upper layer)! Discarding input buffer ("));
+        EXPECT_EQ(handler->GetHeld(), 0u);
+    }
+    // One packet in three reads.
+    handler->ReceiveBytes(good.data(), 2);
+    handler->ReceiveBytes(good.data() + 2, 5);
+    handler->ReceiveBytes(good.data() + 7, static_cast<std::uint32_t>(good.size() - 7));
+    EXPECT_EQ(bodies, std::vector<std::string>{std::to_string(stream) + ":fine"});
+    {
+        // Larger than the buffer may ever grow: it fills up and is dropped.
+        TST::LogCapture capture;
+        const std::string huge = Frame(protocol, OneMessage(std::string(10000, 'h')));
+        handler->ReceiveBytes(huge.data(), static_cast<std::uint32_t>(huge.size()));
+        EXPECT_TRUE(warned(capture, "Msg too large for input buffer(8192 bytes) ! Discarding input buffer("));
+        EXPECT_EQ(handler->GetCapacity(), 8192u);
+    }
+    handler->ReceiveBytes(good.data(), static_cast<std::uint32_t>(good.size()));
+    EXPECT_EQ(bodies.size(), 2u);
+}
+
 } // namespace
