@@ -309,7 +309,12 @@ int ConnectedEventHandler::handle_close(ACE_HANDLE, ACE_Reactor_Mask)
 
 void ConnectedEventHandler::Closed()
 {
-    const std::uint32_t streamId = GetStream();
+    std::uint32_t streamId = 0;
+    if (!owner->GetFirstStreamOfHandler(this, streamId)) {
+        // No stream to drop or reconnect: nothing else would ever free it.
+        owner->DestroyEventHandler(this);
+        return;
+    }
     const std::vector<ConnectionHandler*> handlers = connectionHandlers;
     if (!automaticReconnection) {
         if (!connected && !told)

@@ -66,13 +66,13 @@ bool NetworkInterface::IdentityLess::operator()(const ClientIdentificationData& 
 
 NetworkInterface::NetworkInterface(ACE_Reactor* reactor_, std::uint32_t inputSize, std::uint32_t outputSize)
     : reactor(reactor_ ? reactor_ : ACE_Reactor::instance())
+    , inputBufferSize(inputSize)
+    , outputBufferSize(outputSize)
+    , messageLevel(log4cxx::Level::getInfo())
     , retransmitter(std::make_unique<Retransmitter>(this, nullptr, 1000, 5))
     , requests(std::make_unique<RetransmittableMsgQueue>(this))
     , lastTickDate(GetTime())
     , timerHandler(std::make_unique<TimerHandler>(this, reactor))
-    , inputBufferSize(inputSize)
-    , outputBufferSize(outputSize)
-    , messageLevel(log4cxx::Level::getInfo())
 {
     lastBandwidthLog = lastTickDate;
     accountingStart = lastTickDate;
@@ -1435,7 +1435,6 @@ void NetworkInterface::PushMessageToStreams(const std::vector<std::uint32_t>& st
 void NetworkInterface::ClearPacketQueue()
 {
     Guard guard(lock);
-    Guard queueGuard(queueMutex);
     incoming->Clear();
 }
 
@@ -1570,13 +1569,23 @@ void NetworkInterface::NotifyConnectionHandler(ConnectionHandler* handler, int e
 void NetworkInterface::AddLiveHandler(EventHandler* handler)
 {
     ACE_Guard<ACE_Recursive_Thread_Mutex> guard(lock);
-    liveHandlers.insert(handler);
+    liveHandlers.emplace(handler, false);
 }
 
 void NetworkInterface::RemoveLiveHandler(EventHandler* handler)
 {
     ACE_Guard<ACE_Recursive_Thread_Mutex> guard(lock);
     liveHandlers.erase(handler);
+}
+
+bool NetworkInterface::MarkHandlerClosing(EventHandler* handler)
+{
+    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(lock);
+    const auto found = liveHandlers.find(handler);
+    if (found == liveHandlers.end() || found->second)
+        return false;
+    found->second = true;
+    return true;
 }
 
 bool NetworkInterface::IsLiveHandler(EventHandler* handler) const

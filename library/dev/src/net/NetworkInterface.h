@@ -292,6 +292,9 @@ public:
     void AddLiveHandler(EventHandler* handler);
     void RemoveLiveHandler(EventHandler* handler);
     bool IsLiveHandler(EventHandler* handler) const;
+    // Sets the handler's closing flag once: false when it is set already or
+    // the handler is not live.
+    bool MarkHandlerClosing(EventHandler* handler);
 
 protected:
     // A new handler for a pending reconnection; none here, the client interface connects.
@@ -394,7 +397,8 @@ private:
     std::uint32_t reconnectionAttemptLimit = 30;
     std::uint32_t largeMessageThreshold = 81920;
     mutable ACE_Recursive_Thread_Mutex lock;
-    std::set<EventHandler*> liveHandlers;
+    // Each live handler with its closing flag.
+    std::map<EventHandler*, bool> liveHandlers;
 };
 
 } // namespace NET
