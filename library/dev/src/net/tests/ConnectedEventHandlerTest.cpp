@@ -10,6 +10,7 @@
 #include <ace/Reactor.h>
 #include <ace/Select_Reactor.h>
 #include <ace/SOCK_Acceptor.h>
+#include <ace/SOCK_Connector.h>
 #include <ace/SOCK_Dgram.h>
 #include <ace/SOCK_Stream.h>
 #include <gtest/gtest.h>
@@ -390,6 +391,59 @@ TEST_F(ConnectedEventHandlerTest, CraftedStreamBytesAreDiscardedWithTheirWarning
     }
     handler->ReceiveBytes(good.data(), static_cast<std::uint32_t>(good.size()));
     EXPECT_EQ(bodies.size(), 2u);
+}
+
+TEST_F(ConnectedEventHandlerTest, AcceptedSocketBecomesAStreamOfItsOwn)
+{
+    Listen();
+    ACE_SOCK_Stream remote;
+    ACE_SOCK_Connector connector;
+    ASSERT_EQ(connector.connect(remote, address), 0);
+    ACE_SOCK_Stream accepted;
+    ASSERT_TRUE(Accept(accepted));
+    NET::ConnectedEventHandlerTCP* const handler = client.CreateTCPHandler(false, &protocol, 0x20000, 0x20000);
+    ASSERT_EQ(handler->Open(accepted.get_handle()), 0);
+    ACE_INET_Addr remoteLocal;
+    remote.get_local_addr(remoteLocal);
+    const std::uint32_t stream = client.AddConnectedEventHandler(handler, handler->GetRemoteAddress(0));
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(client.GetRemoteAddress(stream).get_port_number(), remoteLocal.get_port_number());
+    EXPECT_EQ(client.GetLocalAddress(stream).get_port_number(), address.get_port_number());
+
+    const std::string packet = Frame(protocol, OneMessage("in"));
+    ASSERT_EQ(remote.send_n(packet.data(), packet.size()), ssize_t(packet.size()));
+    ASSERT_TRUE(PumpUntil([&] { return !bodies.empty(); }));
+    EXPECT_EQ(bodies, std::vector<std::string>{std::to_string(stream) + ":in"});
+
+    // Closed from this side: the socket and the handler go at once.
+    client.CloseConnection(stream, true);
+    EXPECT_FALSE(client.IsKnownStream(stream));
+    EXPECT_EQ(client.CountEventHandlers(), 0u);
+    char byte;
+    ACE_Time_Value wait(2);
+    EXPECT_EQ(remote.recv(&byte, 1, &wait), 0) << "the peer sees the end of the stream";
+}
+
+TEST_F(ConnectedEventHandlerTest, ClosingAStreamWaitingForItsReconnectionCancelsIt)
+{
+    Listen();
+    const std::uint32_t stream = client.ConnectNonBlocking(address, 0x20000, 0x20000, &recorder, true);
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Count("complete " + std::to_string(stream)) == 1; }));
+    ACE_SOCK_Stream peer;
+    ASSERT_TRUE(Accept(peer));
+    peer.close();
+    ASSERT_TRUE(PumpUntil([&] { return client.CountPendingReconnections() == 1; }));
+    const std::uint32_t timer = client.currentTimerId;
+    EXPECT_TRUE(client.GetTimerHandler()->IsScheduled(timer));
+
+    client.CloseConnection(stream, true);
+    EXPECT_FALSE(client.IsKnownStream(stream));
+    EXPECT_EQ(client.CountPendingReconnections(), 0u);
+    EXPECT_EQ(client.GetReconnectionAttempts(stream), 0u);
+    EXPECT_FALSE(client.GetTimerHandler()->IsScheduled(timer));
+    // A late firing finds nothing to do.
+    client.HandleScheduledEvent(timer);
+    EXPECT_EQ(client.CountEventHandlers(), 0u);
 }
 
 } // namespace
