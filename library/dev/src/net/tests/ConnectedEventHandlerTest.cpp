@@ -21,8 +21,10 @@
 #include "net/Message.h"
 #include "net/MessageHandler.h"
 #include "net/Network.h"
+#include "net/NetworkInterfaceManager.h"
 #include "net/Protocol.h"
 #include "net/ProtocolRepository.h"
+#include "net/tests/support/ReactorCall.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -444,6 +446,57 @@ TEST_F(ConnectedEventHandlerTest, ClosingAStreamWaitingForItsReconnectionCancels
     // A late firing finds nothing to do.
     client.HandleScheduledEvent(timer);
     EXPECT_EQ(client.CountEventHandlers(), 0u);
+}
+
+class ThreadRecorder : public NET::MessageHandler
+{
+public:
+    ThreadRecorder(NET::NetworkInterface* owner, std::uint8_t type, std::uint8_t immediate,
+                   std::vector<std::string>& log_)
+        : NET::MessageHandler(owner, type, immediate)
+        , log(log_)
+    {
+    }
+    void HandleMessage(unsigned int, const NET::RefCountedMessage& message) override
+    {
+        const auto* const entry = message.GetEntry();
+        log.push_back(std::string(entry->second.GetBytes(), entry->second.GetSize()) + "@"
+                      + NETTEST::CurrentThreadName());
+    }
+
+private:
+    std::vector<std::string>& log;
+};
+
+TEST(ConnectedEventHandlerSharedReactorTest, ImmediateTypeRunsOnTheReactorThreadAndQueuedOnesInTheDispatch)
+{
+    NET::Initialize();
+    ACE_SOCK_Dgram peer;
+    ASSERT_EQ(peer.open(ACE_INET_Addr(static_cast<u_short>(0), "127.0.0.1")), 0);
+    ACE_INET_Addr bound;
+    peer.get_local_addr(bound);
+    NET::ClientNetworkInterface client;
+    std::vector<std::string> log;
+    client.AddMessageHandler(new ThreadRecorder(&client, 0x41, 0, log));
+    client.AddMessageHandler(new ThreadRecorder(&client, 0x42, 1, log));
+    client.AddMessageHandler(new ThreadRecorder(&client, 0x43, 0, log));
+    const std::uint32_t stream = client.ConnectUDP(ACE_INET_Addr(bound.get_port_number(), "127.0.0.1"));
+    ASSERT_NE(stream, 0u);
+    const ACE_INET_Addr local(client.GetLocalAddress(stream).get_port_number(), "127.0.0.1");
+
+    NET::Message packet;
+    for (const char* body : {"a", "b", "c"})
+        packet.GetApplicationLayer().AddMessage(static_cast<std::uint8_t>(0x40 + body[0] - 'a' + 1), NET::Data(1, body));
+    const std::string bytes = Frame(*NET::ProtocolRepository::GetInstance()->GetDefaultProtocol(), packet);
+    ASSERT_EQ(peer.send(bytes.data(), bytes.size(), local), ssize_t(bytes.size()));
+    for (int i = 0; i < 40 && log.empty(); ++i)
+        NET::NetworkInterfaceManager::GetInstance()->HandleEvents(ACE_Time_Value(0, 50000));
+    EXPECT_EQ(log, std::vector<std::string>{"b@NET Coroutine"});
+    const std::string here = NETTEST::CurrentThreadName();
+    EXPECT_TRUE(client.HandleQueuedMessages());
+    EXPECT_EQ(log, (std::vector<std::string>{"b@NET Coroutine", "a@" + here, "c@" + here}));
+    client.CloseAll();
+    peer.close();
 }
 
 } // namespace
