@@ -1,7 +1,7 @@
 #include "net/NetworkInterface.h"
 
-#include <ace/INET_Addr.h>
 #include <ace/Guard_T.h>
+#include <ace/INET_Addr.h>
 #include <ace/Reactor.h>
 
 #include <algorithm>
@@ -9,8 +9,6 @@
 #include <cfloat>
 #include <cstring>
 #include <new>
-
-#include <ace/Guard_T.h>
 
 #include "net/ClockSource.h"
 #include "net/ConnectedEventHandler.h"
@@ -668,13 +666,9 @@ void NetworkInterface::SetInactivityTimeout(std::uint64_t milliseconds)
     NetworkInterfaceManager::GetInstance()->RecomputePeriod();
 }
 
-
 void NetworkInterface::PushMessageToStream(std::uint32_t, Message&)
 {
 }
-
-
-
 
 void NetworkInterface::LagResponseReceived(std::uint32_t streamId)
 {
@@ -718,8 +712,6 @@ void NetworkInterface::RunScheduledEvent(Timer* timer, std::uint32_t timerId)
 {
     timer->HandleScheduledEvent(timerId);
 }
-
-
 
 void NetworkInterface::NumberOutgoingPacket(EventHandler* handler, std::uint32_t streamId, Message& message)
 {
@@ -1150,12 +1142,6 @@ std::string NetworkInterface::HandlerHostPort(std::uint32_t streamId)
     return HostPort(identity.handler ? identity.handler->GetRemoteAddress(streamId) : identity.address);
 }
 
-
-
-
-
-
-
 bool NetworkInterface::ForgetEventHandler(EventHandler* handler)
 {
     Guard guard(lock);
@@ -1564,7 +1550,6 @@ void NetworkInterface::NotifyConnectionHandler(ConnectionHandler* handler, int e
         break;
     }
 }
-
 
 void NetworkInterface::AddLiveHandler(EventHandler* handler)
 {

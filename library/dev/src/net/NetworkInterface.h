@@ -43,9 +43,10 @@ class RetransmittableMsgQueue;
 class SessionLayer;
 class Timer;
 
-// An endpoint of the network layer, as the interface manager sees it: it
-// registers for its whole life, its inactivity time-out bounds the pump's
-// wait, and it is ticked after every pass.
+// An endpoint of the network layer: owns its socket handlers, gives every
+// peer connection a stream id, reads packets into its handler table, stamps
+// and resends outgoing ones and reconnects dropped TCP streams. The interface
+// manager ticks it after every pass; its inactivity time-out bounds the wait.
 class NetworkInterface : public Timer
 {
 public:
