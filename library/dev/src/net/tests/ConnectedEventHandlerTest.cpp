@@ -157,6 +157,31 @@ TEST_F(ConnectedEventHandlerTest, ConnectTCPRefusesAMissingOrAnUnwantedConnectio
     EXPECT_NE(acceptor.accept(peer, nullptr, &none), 0) << "no socket was connected";
 }
 
+TEST_F(ConnectedEventHandlerTest, ConnectTCPWaitsHalfItsTimeOut)
+{
+    // A listener whose accept queue is full leaves new connects unanswered.
+    ASSERT_EQ(acceptor.open(ACE_INET_Addr(static_cast<u_short>(0), "127.0.0.1"), 1, PF_INET, 1), 0);
+    ACE_INET_Addr bound;
+    acceptor.get_local_addr(bound);
+    address = ACE_INET_Addr(bound.get_port_number(), "127.0.0.1");
+    std::vector<std::unique_ptr<ACE_SOCK_Stream>> fillers;
+    ACE_SOCK_Connector connector;
+    for (int i = 0; i < 8; ++i) {
+        fillers.push_back(std::make_unique<ACE_SOCK_Stream>());
+        ACE_Time_Value brief(0, 100000);
+        if (connector.connect(*fillers.back(), address, &brief) != 0)
+            break;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.ConnectTCP(address, false, nullptr, 1000), 0u);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(480));
+    EXPECT_LT(waited, std::chrono::milliseconds(950));
+    EXPECT_EQ(client.CountEventHandlers(), 0u);
+    for (auto& filler : fillers)
+        filler->close();
+}
+
 TEST_F(ConnectedEventHandlerTest, ConnectTCPExchangesPacketsAndAPeerCloseForgetsTheStreamAtTheNextTick)
 {
     Listen();
