@@ -166,7 +166,7 @@ void Space::CollideMatchingPair(Geoms::Geom* a, Geoms::Geom* b, dBodyID bodyA, d
         return;
     if (dumpActive)
         DumpContactDetection(a, b);
-    a->AddContacts(buffer, buffer + n);
+    a->RecordContacts(buffer, n);
 
     const PhysicManager* const manager =
         group && group->GetManager() ? group->GetManager() : PhysicManager::PeekInstance();
