@@ -16,12 +16,6 @@ namespace {
 const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.PHY");
 }
 
-Joint::Joint(dJointID joint) : joint(joint)
-{
-    if (joint)
-        dJointSetData(joint, this);
-}
-
 Joint::~Joint()
 {
     if (joint)
@@ -126,7 +120,7 @@ const std::size_t kContactsPerRoomBlock = 512;
 const std::size_t kRoomBlockBytes = kContactsPerRoomBlock * sizeof(Contact);
 } // namespace
 
-JointGroup::JointGroup() : group(dJointGroupCreate(0)) {}
+JointGroup::JointGroup() : group(dJointGroupCreate(0)), roomStride(sizeof(Contact)) {}
 
 JointGroup::~JointGroup()
 {
@@ -157,14 +151,18 @@ void JointGroup::Empty()
     }
     joints.clear();
     roomTaken = 0;
+    roomNext = roomEnd = nullptr;
 }
 
-void* JointGroup::TakeContactRoom()
+void* JointGroup::TakeContactRoomInNextBlock()
 {
+    // Every block before the one taken from is full.
     const std::size_t block = roomTaken / kContactsPerRoomBlock;
     if (block == contactRoom.size())
         contactRoom.push_back(static_cast<char*>(::operator new(kRoomBlockBytes)));
-    char* const room = contactRoom[block] + (roomTaken % kContactsPerRoomBlock) * sizeof(Contact);
+    char* const room = contactRoom[block];
+    roomNext = room + sizeof(Contact);
+    roomEnd = room + kRoomBlockBytes;
     ++roomTaken;
     return room;
 }

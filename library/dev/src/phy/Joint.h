@@ -45,7 +45,12 @@ public:
     void SetDefinition(const JointDef* value) { definition = value; }
 
 protected:
-    explicit Joint(dJointID joint);
+    // Inline: the pair tests make a contact joint for every contact.
+    explicit Joint(dJointID joint) : joint(joint)
+    {
+        if (joint)
+            dJointSetData(joint, this);
+    }
 
     // ODE ends the process on anchor and axis calls it cannot serve: these
     // report through the error hook and answer false instead.
@@ -79,10 +84,19 @@ public:
 
     // Room for one Contact (Contact::Create) that the group keeps from one
     // emptying to the next: the pair tests make thousands every step.
-    void* TakeContactRoom();
+    void* TakeContactRoom()
+    {
+        if (roomNext == roomEnd)
+            return TakeContactRoomInNextBlock();
+        void* const room = roomNext;
+        roomNext += roomStride;
+        ++roomTaken;
+        return room;
+    }
 
 private:
     bool IsInContactRoom(const Joint* joint) const;
+    void* TakeContactRoomInNextBlock();
 
     dJointGroupID group;
     // In creation order; contact steps add thousands a second.
@@ -91,6 +105,11 @@ private:
     // emptying, so that the contacts of a step lie side by side.
     std::vector<char*> contactRoom;
     std::size_t roomTaken = 0;
+    // The free part of the block in use (both null before the first).
+    char* roomNext = nullptr;
+    char* roomEnd = nullptr;
+    // sizeof(Contact), which this header cannot see.
+    const std::size_t roomStride;
 };
 
 } // namespace Joints
