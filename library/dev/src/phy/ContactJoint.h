@@ -16,6 +16,8 @@ class Contact : public Joint
 {
 public:
     Contact(World& world, const ContactRecord& record);
+    // The wrapper of a contact joint made without one (JointGroup::CreateContact).
+    explicit Contact(dJointID made) : Joint(made) {}
     // Inline, as Create: the pair tests make one for every contact.
     Contact(World& world, JointGroup& group, const ContactRecord& record)
         : Joint(dJointCreateContact(world.GetOdeWorld(), group.GetOdeGroup(), record.view))
