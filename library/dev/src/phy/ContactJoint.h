@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstddef>
-#include <new>
 
-#include "phy/ContactRecord.h"
 #include "phy/Joint.h"
-#include "phy/PhysicManager.h"
 
 namespace PHY {
+
+struct ContactRecord;
+
 namespace Joints {
 
 // A contact has no anchor: ODE's ball-anchor calls reject it, so it keeps the
@@ -18,18 +18,10 @@ public:
     Contact(World& world, const ContactRecord& record);
     // The wrapper of a contact joint made without one (JointGroup::CreateContact).
     explicit Contact(dJointID made) : Joint(made) {}
-    // Inline, as Create: the pair tests make one for every contact.
-    Contact(World& world, JointGroup& group, const ContactRecord& record)
-        : Joint(dJointCreateContact(world.GetOdeWorld(), group.GetOdeGroup(), record.view))
-    {
-        group.Add(this);
-    }
+    Contact(World& world, JointGroup& group, const ContactRecord& record);
     // A contact of the group in the group's own room: it goes when the group
     // is emptied, and is never deleted by itself.
-    static Contact* Create(World& world, JointGroup& group, const ContactRecord& record)
-    {
-        return ::new (group.TakeContactRoom()) Contact(world, group, record);
-    }
+    static Contact* Create(World& world, JointGroup& group, const ContactRecord& record);
 
     int GetType() const override { return 4; }
 

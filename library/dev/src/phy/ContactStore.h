@@ -52,7 +52,6 @@ public:
     // Empties the store and ends every chain (capacity is kept).
     void Clear();
     std::size_t GetContactCount() const { return geometry.size(); }
-    uint64_t GetGeneration() const { return generation; }
 
 private:
     // Left unset when made: growing the store writes each contact once.

@@ -17,6 +17,12 @@ namespace {
 const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.PHY");
 }
 
+Joint::Joint(dJointID joint) : joint(joint)
+{
+    if (joint)
+        dJointSetData(joint, this);
+}
+
 Joint::~Joint()
 {
     if (joint)
@@ -137,7 +143,7 @@ std::vector<JointGroup*>& GroupsWithPendingContacts()
 }
 } // namespace
 
-JointGroup::JointGroup() : group(dJointGroupCreate(0)), roomStride(sizeof(Contact)) {}
+JointGroup::JointGroup() : group(dJointGroupCreate(0)) {}
 
 JointGroup::~JointGroup()
 {
@@ -170,18 +176,14 @@ void JointGroup::Empty()
     }
     joints.clear();
     roomTaken = 0;
-    roomNext = roomEnd = nullptr;
 }
 
-void* JointGroup::TakeContactRoomInNextBlock()
+void* JointGroup::TakeContactRoom()
 {
-    // Every block before the one taken from is full.
     const std::size_t block = roomTaken / kContactsPerRoomBlock;
     if (block == contactRoom.size())
         contactRoom.push_back(static_cast<char*>(::operator new(kRoomBlockBytes)));
-    char* const room = contactRoom[block];
-    roomNext = room + sizeof(Contact);
-    roomEnd = room + kRoomBlockBytes;
+    char* const room = contactRoom[block] + (roomTaken % kContactsPerRoomBlock) * sizeof(Contact);
     ++roomTaken;
     return room;
 }

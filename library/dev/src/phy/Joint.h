@@ -46,12 +46,7 @@ public:
     void SetDefinition(const JointDef* value) { definition = value; }
 
 protected:
-    // Inline: the pair tests make a contact joint for every contact.
-    explicit Joint(dJointID joint) : joint(joint)
-    {
-        if (joint)
-            dJointSetData(joint, this);
-    }
+    explicit Joint(dJointID joint);
 
     // ODE ends the process on anchor and axis calls it cannot serve: these
     // report through the error hook and answer false instead.
@@ -113,19 +108,10 @@ public:
 
     // Room for one Contact (Contact::Create) that the group keeps from one
     // emptying to the next: the pair tests make thousands every step.
-    void* TakeContactRoom()
-    {
-        if (roomNext == roomEnd)
-            return TakeContactRoomInNextBlock();
-        void* const room = roomNext;
-        roomNext += roomStride;
-        ++roomTaken;
-        return room;
-    }
+    void* TakeContactRoom();
 
 private:
     bool IsInContactRoom(const Joint* joint) const;
-    void* TakeContactRoomInNextBlock();
     void MakePendingWrappers();
     // Lists the group as one with contacts without wrappers, or no longer.
     void NotePendingContacts();
@@ -138,11 +124,6 @@ private:
     // emptying, so that the contacts of a step lie side by side.
     std::vector<char*> contactRoom;
     std::size_t roomTaken = 0;
-    // The free part of the block in use (both null before the first).
-    char* roomNext = nullptr;
-    char* roomEnd = nullptr;
-    // sizeof(Contact), which this header cannot see.
-    const std::size_t roomStride;
     // Contacts of CreateContact without their wrappers yet, in creation
     // order, all after the joints listed. The handles point into ODE's own
     // heap, never the collector's.

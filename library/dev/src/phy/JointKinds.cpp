@@ -83,5 +83,16 @@ Contact::Contact(World& world, const ContactRecord& record)
 {
 }
 
+Contact* Contact::Create(World& world, JointGroup& group, const ContactRecord& record)
+{
+    return ::new (group.TakeContactRoom()) Contact(world, group, record);
+}
+
+Contact::Contact(World& world, JointGroup& group, const ContactRecord& record)
+    : Joint(dJointCreateContact(world.GetOdeWorld(), group.GetOdeGroup(), record.view))
+{
+    group.Add(this);
+}
+
 } // namespace Joints
 } // namespace PHY
