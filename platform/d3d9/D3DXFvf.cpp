@@ -33,7 +33,7 @@ uint32_t D3DXGetFVFBlendValueCount(uint32_t fvf)
     const uint32_t position = fvf & kPositionMask;
     if (position < Fvf::XYZB1 || position > Fvf::XYZB5 || (position & 1u))
         return 0;
-    return (position - Fvf::XYZ) / 2;
+    return (position - Fvf::XYZRHW) / 2;
 }
 
 uint32_t D3DXGetFVFTexCoordSize(uint32_t fvf, uint32_t index)
