@@ -72,9 +72,20 @@ void CountingRenderer::RecordDraw(const Draw& draw)
     lastDraw = draw;
 }
 
+namespace {
+
+CountingRenderer* CurrentCountingRenderer()
+{
+    const Core* const core = Core::PeekInstance();
+    return core ? dynamic_cast<CountingRenderer*>(core->GetRenderer()) : nullptr;
+}
+
+} // namespace
+
 void CountingVertexBuffer::SetStreamSource(StreamIndex)
 {
-    renderer.RecordStreamSource();
+    if (CountingRenderer* const renderer = CurrentCountingRenderer())
+        renderer->RecordStreamSource();
 }
 
 void CountingVertexBuffer::Render(PrimitiveType::Names type, uint32_t primitiveCount, uint32_t firstVertex)
@@ -84,7 +95,8 @@ void CountingVertexBuffer::Render(PrimitiveType::Names type, uint32_t primitiveC
     draw.primitiveCount = primitiveCount;
     draw.firstVertex = firstVertex;
     draw.buffer = this;
-    renderer.RecordDraw(draw);
+    if (CountingRenderer* const renderer = CurrentCountingRenderer())
+        renderer->RecordDraw(draw);
 }
 
 void CountingVertexBuffer::RenderIndexed(PrimitiveType::Names type, uint32_t primitiveCount, uint32_t baseVertex,
@@ -97,7 +109,8 @@ void CountingVertexBuffer::RenderIndexed(PrimitiveType::Names type, uint32_t pri
     draw.firstIndex = firstIndex;
     draw.indexed = true;
     draw.buffer = this;
-    renderer.RecordDraw(draw);
+    if (CountingRenderer* const renderer = CurrentCountingRenderer())
+        renderer->RecordDraw(draw);
 }
 
 AbstractRenderTarget* CountingRenderer::CreateRenderTarget()

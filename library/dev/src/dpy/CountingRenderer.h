@@ -84,19 +84,17 @@ public:
 
 class CountingRenderer;
 
-// Keeps its vertices like the null buffer and counts the draws it is asked for.
+// Keeps its vertices like the null buffer and counts the draws it is asked
+// for on the core's counting renderer, the one of the moment: a buffer may
+// outlive the renderer that made it (the quad renderer's lives on).
 class CountingVertexBuffer : public NullVertexBuffer
 {
 public:
-    explicit CountingVertexBuffer(CountingRenderer& renderer) : renderer(renderer) {}
 
     void SetStreamSource(StreamIndex stream) override;
     void Render(PrimitiveType::Names type, uint32_t primitiveCount, uint32_t firstVertex) override;
     void RenderIndexed(PrimitiveType::Names type, uint32_t primitiveCount, uint32_t baseVertex,
                        uint32_t firstIndex) override;
-
-private:
-    CountingRenderer& renderer;
 };
 
 // Counts declaration updates and applications.
@@ -130,7 +128,7 @@ public:
     bool Initialize(SYS::Win32::Window* window, Screen& screen) override;
     void ApplyDisplaySettings(const Screen& screen) override;
     AbstractIndexBuffer* CreateIndexBuffer() override { return new NullIndexBuffer; }
-    AbstractVertexBuffer* CreateVertexBuffer() override { return new CountingVertexBuffer(*this); }
+    AbstractVertexBuffer* CreateVertexBuffer() override { return new CountingVertexBuffer; }
     AbstractTexture* CreateTexture(const std::string& name, uint32_t kind) override;
     AbstractRenderTarget* CreateRenderTarget() override;
     AbstractLight* CreateLight() override { return new NullLight; }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "d3d9/D3DXFvf.h"
+#include "dpy/Core.h"
 #include "dpy/CountingRenderer.h"
 #include "dpy/NullRenderer.h"
 #include "testsupport/LogCapture.h"
@@ -136,11 +137,12 @@ TEST(VertexBufferTest, AModelSizedNullBufferGivesBackWhatWasStored)
 
 TEST(StreamSourceTest, StreamsAreBoundInOrderAndARepeatedRemovalIsAnError)
 {
-    DPY::CountingRenderer renderer;
+    auto* const renderer = new DPY::CountingRenderer;
+    DPY::Core::GetInstance()->SetRenderer(renderer);
     DPY::CountingStreamSourceHandler handler;
-    DPY::CountingVertexBuffer first(renderer);
-    DPY::CountingVertexBuffer second(renderer);
-    DPY::CountingVertexBuffer light(renderer);
+    DPY::CountingVertexBuffer first;
+    DPY::CountingVertexBuffer second;
+    DPY::CountingVertexBuffer light;
     handler.SetStreamSource(2, &light);
     handler.SetStreamSource(0, &first);
     handler.ReplaceSecondStream(&second);
@@ -149,7 +151,7 @@ TEST(StreamSourceTest, StreamsAreBoundInOrderAndARepeatedRemovalIsAnError)
 
     handler.Apply();
     EXPECT_EQ(handler.GetApplyCount(), 1u);
-    EXPECT_EQ(renderer.GetStreamSourceCount(), 3u);
+    EXPECT_EQ(renderer->GetStreamSourceCount(), 3u);
 
     TST::LogCapture log;
     handler.RemoveStreamSource(2);
@@ -165,6 +167,7 @@ TEST(StreamSourceTest, StreamsAreBoundInOrderAndARepeatedRemovalIsAnError)
     EXPECT_EQ(other.GetStreamSource(0), &first);
     EXPECT_EQ(other.GetStreamSource(1), &second);
     EXPECT_EQ(other.GetUpdateCount(), 2u);
+    DPY::Core::ReleaseInstance();
 }
 
 } // namespace
