@@ -11,6 +11,19 @@
 
 namespace {
 
+// A dynamic buffer that cannot be locked, as a lost device's.
+class UnlockableVertexBuffer : public DPY::CountingVertexBuffer
+{
+public:
+    void* Lock(uint32_t, uint32_t, uint32_t) override { return nullptr; }
+};
+
+class UnlockableRenderer : public DPY::CountingRenderer
+{
+public:
+    DPY::AbstractVertexBuffer* CreateVertexBuffer() override { return new UnlockableVertexBuffer; }
+};
+
 class Immediate2dQuadTest : public ::testing::Test
 {
 protected:
@@ -143,6 +156,28 @@ TEST_F(Immediate2dQuadTest, ACameraChangeFlushesAndTheOverrideIsUsed)
     EXPECT_EQ(renderer->GetDrawCount(), 2u);
     // The driver's own camera is back after each flush.
     EXPECT_EQ(renderer->GetDriver()->GetCamera(), before);
+}
+
+TEST(Immediate2dQuadLockTest, AFailedLockKeepsTheQueuedQuadsAndReopensTheScene)
+{
+    auto* const renderer = new UnlockableRenderer;
+    DPY::Core::GetInstance()->SetRenderer(renderer);
+    DPY::Screen screen;
+    renderer->Initialize(nullptr, screen);
+    DPY::Immediate2dQuadRenderer* const quads = DPY::Immediate2dQuadRenderer::GetInstance();
+    DPY::Immediate2dQuad quad;
+    quad.SetPosition(0, 0, 8, 8);
+    for (int i = 0; i < 1023; ++i)
+        quad.Render();
+    quad.Render();
+    EXPECT_EQ(renderer->GetDrawCount(), 0u);
+    EXPECT_TRUE(renderer->IsSceneOpen());
+    EXPECT_EQ(quads->GetQueuedQuadCount(), 1024u);
+    // Full and still unlockable: the array is not written past.
+    quad.Render();
+    EXPECT_EQ(quads->GetQueuedQuadCount(), 1024u);
+    DPY::Immediate2dQuadRenderer::ReleaseInstance();
+    DPY::Core::ReleaseInstance();
 }
 
 } // namespace
