@@ -60,13 +60,15 @@ TEST(CoreApiTest, NoRendererUntilSetApiAndEveryFallbackIsTheNullType)
         EXPECT_EQ(core->GetRenderer(), nullptr);
         TST::LogCapture log;
         core->SetAPI(row.type, false);
-        if (row.warning)
+        if (row.warning) {
             EXPECT_EQ(log.Count(row.warning, "WARN", "Quarrow.DPY"), 1);
+        }
         EXPECT_EQ(log.Entries().size(), row.warning ? 1u : 0u) << log.Dump();
         EXPECT_EQ(core->GetAPIType(), row.apiType);
         EXPECT_EQ(core->GetRenderer() != nullptr, row.hasRenderer);
-        if (row.hasRenderer)
+        if (row.hasRenderer) {
             EXPECT_NE(dynamic_cast<DPY::NullRenderer*>(core->GetRenderer()), nullptr);
+        }
         const SPM::V3d offset = core->GetScreenOffset();
         EXPECT_EQ(offset.x, 0.0f);
         EXPECT_EQ(offset.y, 0.0f);

@@ -169,8 +169,9 @@ TEST(BrowserPluginBlockTest, LengthFieldMustFitTheBlock)
         SCOPED_TRACE(testing::PrintToString(row.first));
         std::string text;
         EXPECT_EQ(GAF::BrowserPluginComponent::ReadBlockText(row.first, text), row.second != nullptr);
-        if (row.second)
+        if (row.second) {
             EXPECT_EQ(text, row.second);
+        }
     }
 }
 
