@@ -292,7 +292,7 @@ TEST_F(ConnectedEventHandlerTest, DroppedStreamReconnectsFifteenTimesAtFiveSecon
     EXPECT_EQ(CountLines(capture, prefix + "5000ms"), 1);
 
     for (std::uint32_t attempt = 2; attempt <= 31; ++attempt) {
-        const std::uint32_t timer = client.currentTimerId;
+        const std::uint32_t timer = client.GetTimerId();
         client.HandleScheduledEvent(timer);
         ASSERT_TRUE(PumpUntil([&] {
             return client.GetReconnectionAttempts(stream) == attempt || recorder.Count("error " + std::to_string(stream));
@@ -323,7 +323,7 @@ TEST_F(ConnectedEventHandlerTest, CompletedReconnectionRestartsTheCountAndKeepsT
     ASSERT_TRUE(PumpUntil([&] { return client.CountPendingReconnections() == 1; }));
     EXPECT_EQ(client.GetReconnectionAttempts(stream), 1u);
 
-    client.HandleScheduledEvent(client.currentTimerId);
+    client.HandleScheduledEvent(client.GetTimerId());
     EXPECT_TRUE(client.IsReconnecting(stream));
     ASSERT_TRUE(PumpUntil([&] { return recorder.Count("complete " + std::to_string(stream)) == 2; }));
     EXPECT_EQ(client.GetReconnectionAttempts(stream), 0u);
@@ -460,7 +460,7 @@ TEST_F(ConnectedEventHandlerTest, ClosingAStreamWaitingForItsReconnectionCancels
     ASSERT_TRUE(Accept(peer));
     peer.close();
     ASSERT_TRUE(PumpUntil([&] { return client.CountPendingReconnections() == 1; }));
-    const std::uint32_t timer = client.currentTimerId;
+    const std::uint32_t timer = client.GetTimerId();
     EXPECT_TRUE(client.GetTimerHandler()->IsScheduled(timer));
 
     client.CloseConnection(stream, true);

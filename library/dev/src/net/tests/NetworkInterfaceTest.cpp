@@ -20,7 +20,7 @@
 #include "net/MessageHandler.h"
 #include "net/Network.h"
 #include "net/PacketQueue.h"
-#include "net/tests/support/InjectedClock.h"
+#include "net/testing/ManualClockSource.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -227,7 +227,7 @@ TEST_F(NetworkInterfaceTest, ForwardedAddressCannotBeRedirected)
 
 TEST_F(NetworkInterfaceTest, LagIsTheTimeFromTheLastProbeToItsAnswer)
 {
-    NETTEST::InjectedClock clock(1000);
+    NETTEST::ManualClockSource clock(1000);
     const std::uint32_t stream = NewStream(1);
     EXPECT_EQ(owner.GetLag(stream), -1.0);
     ASSERT_TRUE(owner.SendLagProbe(stream, "CLKX"));
@@ -245,7 +245,7 @@ TEST_F(NetworkInterfaceTest, LagIsTheTimeFromTheLastProbeToItsAnswer)
 
 TEST_F(NetworkInterfaceTest, HandleEventsWithoutWaitDoesOnePassAndTicks)
 {
-    NETTEST::InjectedClock clock(5000000);
+    NETTEST::ManualClockSource clock(5000000);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_GE(owner.HandleEvents(ACE_Time_Value::zero), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
@@ -254,7 +254,7 @@ TEST_F(NetworkInterfaceTest, HandleEventsWithoutWaitDoesOnePassAndTicks)
 
 TEST_F(NetworkInterfaceTest, IdleInterfaceWithAverageLoggingLogsOneZeroLineThenNoneUntilTrafficResumes)
 {
-    NETTEST::InjectedClock clock(1000000);
+    NETTEST::ManualClockSource clock(1000000);
     SendingInterface idle;
     idle.SetAverageLogging(true);
     TST::LogCapture capture;

@@ -14,7 +14,7 @@
 #include "net/NetworkInterface.h"
 #include "net/NetworkInterfaceManager.h"
 #include "net/Retransmitter.h"
-#include "net/tests/support/InjectedClock.h"
+#include "net/testing/ManualClockSource.h"
 #include "net/tests/support/ReactorCall.h"
 #include "testsupport/LogCapture.h"
 
@@ -85,7 +85,7 @@ TEST_F(NetTimerTest, OneShotRunsOnceThroughTheOwnerOnTheReactorThreadAndIsForgot
     timer.period = 0;
     const std::uint32_t id = handler.ScheduleTimer(&timer, 10);
     ASSERT_NE(id, 0u);
-    EXPECT_EQ(timer.currentTimerId, id);
+    EXPECT_EQ(timer.GetTimerId(), id);
     EXPECT_TRUE(handler.IsScheduled(id));
     ASSERT_TRUE(PumpUntil([&] { return !timer.ids.empty(); }));
     PumpFor(40);
@@ -159,7 +159,7 @@ NET::Message Request(std::uint32_t correlator)
 
 TEST_F(NetTimerTest, RetransmitterResendsOldRequestsUpToItsLimitThenGivesUp)
 {
-    NETTEST::InjectedClock clock;
+    NETTEST::ManualClockSource clock;
     TST::LogCapture capture;
     RecordingInterface owner;
     std::vector<std::string> events;
