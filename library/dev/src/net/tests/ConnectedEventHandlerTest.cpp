@@ -19,6 +19,7 @@
 #include "net/ClockSource.h"
 #include "net/ConnectionHandler.h"
 #include "net/Message.h"
+#include "net/MessageDescriptions.h"
 #include "net/MessageHandler.h"
 #include "net/Network.h"
 #include "net/NetworkInterfaceManager.h"
@@ -243,7 +244,8 @@ TEST_F(ConnectedEventHandlerTest, NonBlockingConnectEndsInConnectionCompleteAndQ
     std::string received(expected.size(), '\0');
     ACE_Time_Value wait(2);
     EXPECT_EQ(peer.recv_n(&received[0], received.size(), &wait), ssize_t(received.size()));
-    EXPECT_TRUE(capture.Contains("[PushMessage]: Sending command 0x41(\"A\") ( Unknown description ) to streamId "
+    EXPECT_TRUE(capture.Contains("[PushMessage]: Sending command 0x41(\"A\") ( " + NET::MessageDescriptions::GetInstance().Describe(0x41)
+                                     + " ) to streamId "
                                      + std::to_string(stream) + "( 127.0.0.1:" + std::to_string(address.get_port_number())
                                      + ")",
                                  "INFO"));

@@ -17,6 +17,7 @@
 #include "net/Protocol.h"
 #include "net/ConnectionHandler.h"
 #include "net/Message.h"
+#include "net/MessageDescriptions.h"
 #include "net/MessageHandler.h"
 #include "net/Network.h"
 #include "net/PacketQueue.h"
@@ -318,13 +319,15 @@ TEST_F(NetworkInterfaceTest, MessageLinesGoToTheChosenLoggerAtTheChosenLevel)
         NET::Message packet = Packet({{0x41, "a"}});
         owner.ReadPacket(stream, packet);
         EXPECT_TRUE(capture.Contains(
-            "[ReadMessage]: Read a command: 0x41(\"A\") ( Unknown description ) from streamId 1(127.0.0.1:1)", "INFO",
+            "[ReadMessage]: Read a command: 0x41(\"A\") ( " + NET::MessageDescriptions::GetInstance().Describe(0x41)
+                + " ) from streamId 1(127.0.0.1:1)", "INFO",
             "Quarrow.NET"));
         NET::Message out = Packet({{0x41, "b"}});
         out.GetSessionLayer().SetServiceCode("ABC");
         out.GetSessionLayer().SetCorrelator(9);
         owner.ApplyPreSendHook(stream, out);
-        EXPECT_TRUE(capture.Contains("[PushMessage]: Sending command 0x41(\"A\") ( Unknown description ) to streamId "
+        EXPECT_TRUE(capture.Contains("[PushMessage]: Sending command 0x41(\"A\") ( " + NET::MessageDescriptions::GetInstance().Describe(0x41)
+                                     + " ) to streamId "
                                      "1(ABC (0x414243) 127.0.0.1:1)( correlator: 9 )",
                                      "INFO", "Quarrow.NET"));
     }
@@ -334,7 +337,8 @@ TEST_F(NetworkInterfaceTest, MessageLinesGoToTheChosenLoggerAtTheChosenLevel)
     NET::Message out = Packet({{0x42, "c"}});
     owner.ApplyPreSendHook(stream, out);
     EXPECT_TRUE(capture.Contains(
-        "[PushMessage]: Sending command 0x42(\"B\") ( Unknown description ) to streamId 1( 127.0.0.1:1)", "DEBUG",
+        "[PushMessage]: Sending command 0x42(\"B\") ( " + NET::MessageDescriptions::GetInstance().Describe(0x42)
+            + " ) to streamId 1( 127.0.0.1:1)", "DEBUG",
         "Quarrow.NET.Sync"));
 }
 
