@@ -10,8 +10,9 @@ namespace NETTEST {
 
 // A reactor whose timer queue reads a manual time of day: tests advance it
 // and run passes, and no test sleeps for a time-out. Optionally stands in for
-// the process-wide reactor while alive. One at a time per process: the time
-// of day is a plain function.
+// the process-wide reactor while alive (start the network layer first: its
+// start-up replaces the process-wide reactor). One at a time per process: the
+// time of day is a plain function.
 class ManualTimerClock
 {
 public:
