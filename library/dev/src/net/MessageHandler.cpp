@@ -1,5 +1,6 @@
 #include "net/MessageHandler.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <ace/INET_Addr.h>
@@ -131,7 +132,8 @@ void ServerDiscNotifMessageHandler::HandleMessage(unsigned int, const RefCounted
     const ApplicationLayer::Entry* const entry = message.GetEntry();
     if (!entry || entry->second.GetSize() == 0)
         return;
-    const std::string server(entry->second.GetBytes(), entry->second.GetSize());
+    // One byte past what a dump shows, so that it still ends in "...".
+    const std::string server(entry->second.GetBytes(), std::min<std::size_t>(entry->second.GetSize(), 257));
     SYS_LOG_ERROR(GetLogger(), "ServerDiscNotifMessageHandler", "Server [%s] disconnected, message is discarded",
                   DumpBytes(server).c_str());
 }

@@ -337,7 +337,10 @@ TEST_F(ReceivePathTest, HandlersSeeEverySendAndResendThroughTheirHooks)
         {
         }
         void HandleMessage(unsigned int, const NET::RefCountedMessage&) override {}
-        void OnMessageSend(std::uint32_t streamId, NET::Message&) override { log.push_back("send " + std::to_string(streamId)); }
+        void OnMessageSend(std::uint32_t streamId, NET::Message&) override
+        {
+            log.push_back("send " + std::to_string(streamId));
+        }
 
     private:
         std::vector<std::string>& log;
