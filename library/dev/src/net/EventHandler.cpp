@@ -209,8 +209,10 @@ void EventHandler::ResendMessage(std::uint32_t streamId, Message& message)
             ACE_Guard<ACE_Recursive_Thread_Mutex> guard(owner->GetLock());
             handler = owner->GetMessageHandler(entry.first);
         }
-        if (handler)
+        if (handler) {
             handler->OnMessageSend(streamId, message);
+            handler->OnMessageResent(streamId, message);
+        }
     }
     ClientIdentificationData identity;
     if (owner->GetClientIdentificationData(streamId, identity) && identity.peerKey != 0)

@@ -1,5 +1,6 @@
 #include "net/Message.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -251,6 +252,28 @@ std::string DescribeMessageType(std::uint8_t type)
         std::snprintf(text, sizeof text, "0x%02x(\"%c\")", type, type);
     else
         std::snprintf(text, sizeof text, "0x%02x", type);
+    return text;
+}
+
+std::string DumpBytes(const std::string& bytes, std::size_t limit)
+{
+    const std::size_t shown = std::min(bytes.size(), limit);
+    std::string text;
+    text.reserve(shown * 3 + 8);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        text += byte >= 32 && byte <= 126 ? static_cast<char>(byte) : '.';
+    }
+    text += " (0x";
+    static const char kDigits[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < shown; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    text += ")";
+    if (shown < bytes.size())
+        text += "...";
     return text;
 }
 

@@ -207,6 +207,10 @@ private:
 
 // "0x41("A")": the type in hexadecimal, and the character when printable.
 std::string DescribeMessageType(std::uint8_t type);
+// "AB. (0x41420A)": each byte as its character when printable, else ".",
+// then every byte in hexadecimal. Log lines show at most `limit` bytes of a
+// body; a longer one ends in "...".
+std::string DumpBytes(const std::string& bytes, std::size_t limit = 256);
 // "CLK (0x434C4B)": the three bytes (non-printable ones as ".") and their
 // values; empty for an empty code. `code` holds three bytes.
 std::string DescribeServiceCode(const char* code);

@@ -1,10 +1,11 @@
 #include "net/MessageHandler.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <ace/INET_Addr.h>
 
-#include "net/MessageNameTable.h"
+#include "net/MessageDescriptions.h"
 #include "net/NetLog.h"
 #include "net/NetworkInterface.h"
 
@@ -26,12 +27,17 @@ std::uint16_t ReadU16(const char* bytes)
 
 } // namespace
 
-MessageHandler::MessageHandler(NetworkInterface* owner_, std::uint8_t type_, std::uint8_t immediate_,
-                               std::uint8_t queueTag_)
+MessageHandler::MessageHandler(NetworkInterface* owner_, std::uint8_t filter_, std::uint8_t queueFlag_,
+                               bool handleAtOnce_)
     : owner(owner_)
-    , type(type_)
-    , queueTag(queueTag_)
-    , immediate(immediate_)
+    , filter(filter_)
+    , queueFlag(queueFlag_)
+    , handleAtOnce(handleAtOnce_)
+{
+}
+
+MessageHandler::MessageHandler(NetworkInterface* owner_, std::uint8_t filter_, bool handleAtOnce_)
+    : MessageHandler(owner_, filter_, 0, handleAtOnce_)
 {
 }
 
@@ -45,13 +51,17 @@ void MessageHandler::OnMessageSend(std::uint32_t, Message&)
 {
 }
 
+void MessageHandler::OnMessageResent(unsigned int, Message&)
+{
+}
+
 std::string MessageHandler::GetDescription() const
 {
-    return MessageNameTable::GetInstance()->Describe(type);
+    return MessageDescriptions::GetInstance().Describe(filter);
 }
 
 AckMessageHandler::AckMessageHandler(NetworkInterface* owner_)
-    : MessageHandler(owner_, 64, 1)
+    : MessageHandler(owner_, 64, true)
 {
 }
 
@@ -59,8 +69,8 @@ void AckMessageHandler::HandleMessage(unsigned int streamId, const RefCountedMes
 {
     const ApplicationLayer::Entry* const entry = message.GetEntry();
     if (!entry || entry->second.GetSize() < 4) {
-        SYS_LOG_WARN(GetLogger(), "AckMessageHandler", "[AckMessageHandler]: acknowledgement without sequence number from streamId %u, ignored",
-                     streamId);
+        SYS_LOG_WARN(GetLogger(), "AckMessageHandler",
+                     "[AckMessageHandler]: acknowledgement without sequence number from streamId %u, ignored", streamId);
         return;
     }
     owner->RemoveMsgFromAcknowledgeQueue(streamId, ReadU32(entry->second.GetBytes()));
@@ -68,16 +78,16 @@ void AckMessageHandler::HandleMessage(unsigned int streamId, const RefCountedMes
 }
 
 AddressForwardingHandler::AddressForwardingHandler(NetworkInterface* owner_)
-    : MessageHandler(owner_, 62, 1)
+    : MessageHandler(owner_, 62, true)
 {
 }
 
 void AddressForwardingHandler::HandleMessage(unsigned int streamId, const RefCountedMessage& message)
 {
     const ApplicationLayer::Entry* const entry = message.GetEntry();
-    if (!entry || entry->second.GetSize() <= 5) {
-        SYS_LOG_WARN(GetLogger(), "AddressForwardingHandler", "[AddressForwardingHandler]: address too short from streamId %u, ignored",
-                     streamId);
+    if (!entry || entry->second.GetSize() < 6) {
+        SYS_LOG_WARN(GetLogger(), "AddressForwardingHandler",
+                     "[AddressForwardingHandler]: address too short from streamId %u, ignored", streamId);
         return;
     }
     const char* const bytes = entry->second.GetBytes();
@@ -86,48 +96,57 @@ void AddressForwardingHandler::HandleMessage(unsigned int streamId, const RefCou
 }
 
 LagEstimationMessageHandler::LagEstimationMessageHandler(NetworkInterface* owner_)
-    : MessageHandler(owner_, 206, 0)
+    : MessageHandler(owner_, 206, false)
 {
 }
 
 void LagEstimationMessageHandler::HandleMessage(unsigned int streamId, const RefCountedMessage& message)
 {
     const ApplicationLayer::Entry* const entry = message.GetEntry();
+    if (!entry)
+        return;
     Message answer;
-    answer.GetApplicationLayer().AddMessage(207, entry ? entry->second : Data());
+    answer.GetApplicationLayer().AddMessage(207, entry->second);
     owner->PushMessageToStream(streamId, answer);
 }
 
 LagResponseMessageHandler::LagResponseMessageHandler(NetworkInterface* owner_)
-    : MessageHandler(owner_, 207, 0)
+    : MessageHandler(owner_, 207, false)
 {
 }
 
-void LagResponseMessageHandler::HandleMessage(unsigned int streamId, const RefCountedMessage&)
+void LagResponseMessageHandler::HandleMessage(unsigned int streamId, const RefCountedMessage& message)
 {
+    if (!message.GetEntry())
+        return;
     owner->LagResponseReceived(streamId);
 }
 
 ServerDiscNotifMessageHandler::ServerDiscNotifMessageHandler(NetworkInterface* owner_)
-    : MessageHandler(owner_, 90, 1)
+    : MessageHandler(owner_, 90, true)
 {
 }
 
-void ServerDiscNotifMessageHandler::HandleMessage(unsigned int streamId, const RefCountedMessage& message)
+void ServerDiscNotifMessageHandler::HandleMessage(unsigned int, const RefCountedMessage& message)
 {
-    std::uint32_t peer = 0;
-    message.GetSessionLayer().GetFirstEntry(peer);
-    SYS_LOG_WARN(GetLogger(), "ServerDiscNotifMessageHandler", "[ServerDiscNotif]: (streamId %u) peer [%u] disconnected, message is discarded",
-                 streamId, peer);
+    const ApplicationLayer::Entry* const entry = message.GetEntry();
+    if (!entry || entry->second.GetSize() == 0)
+        return;
+    // One byte past what a dump shows, so that it still ends in "...".
+    const std::string server(entry->second.GetBytes(), std::min<std::size_t>(entry->second.GetSize(), 257));
+    SYS_LOG_ERROR(GetLogger(), "ServerDiscNotifMessageHandler", "Server [%s] disconnected, message is discarded",
+                  DumpBytes(server).c_str());
 }
 
 InactivityProbeMessageHandler::InactivityProbeMessageHandler(NetworkInterface* owner_)
-    : MessageHandler(owner_, 204, 1)
+    : MessageHandler(owner_, 204, true)
 {
 }
 
 void InactivityProbeMessageHandler::HandleMessage(unsigned int streamId, const RefCountedMessage& message)
 {
+    if (!message.GetEntry())
+        return;
     RefCountedMessage answer;
     owner->BuildInactivityResponse(answer);
     std::uint32_t entry = 0;

@@ -10,13 +10,17 @@ namespace NET {
 class NetworkInterface;
 
 // Base of every message handler, registered in its interface's table under
-// the one message type it serves.
+// the one message type (its filter) it serves. Plain objects owned by that
+// table, never collected.
 class MessageHandler
 {
 public:
-    // immediate 0: queued and handled when the interface dispatches its queue;
-    // otherwise handled at once on the reading thread.
-    MessageHandler(NetworkInterface* owner, std::uint8_t type, std::uint8_t immediate = 0, std::uint8_t queueTag = 0);
+    // handleAtOnce: handled on the reading thread while the packet is read;
+    // otherwise queued (with queueFlag) and handled when the interface drains
+    // its queue on the loop thread.
+    MessageHandler(NetworkInterface* owner, std::uint8_t filter, std::uint8_t queueFlag, bool handleAtOnce);
+    // queueFlag 0.
+    MessageHandler(NetworkInterface* owner, std::uint8_t filter, bool handleAtOnce = false);
     virtual ~MessageHandler();
     MessageHandler(const MessageHandler&) = delete;
     MessageHandler& operator=(const MessageHandler&) = delete;
@@ -29,20 +33,22 @@ public:
     // Last step before an outgoing packet holding this type is encoded, and
     // again for every resend.
     virtual void OnMessageSend(std::uint32_t streamId, Message& message);
-    // The type's name, else "Unknown description".
+    // An unacknowledged packet holding this type is sent again (after
+    // OnMessageSend).
+    virtual void OnMessageResent(unsigned int streamId, Message& message);
+    // The type's catalogue entry, else "Unknown description".
     virtual std::string GetDescription() const;
 
     NetworkInterface* GetOwner() const { return owner; }
-    std::uint8_t GetType() const { return type; }
-    std::uint8_t GetQueueTag() const { return queueTag; }
-    std::uint8_t GetImmediate() const { return immediate; }
-    bool IsImmediate() const { return immediate != 0; }
+    std::uint8_t GetType() const { return filter; }
+    std::uint8_t GetQueueFlag() const { return queueFlag; }
+    bool GetHandleAtOnce() const { return handleAtOnce; }
 
 protected:
     NetworkInterface* owner;
-    std::uint8_t type;
-    std::uint8_t queueTag;
-    std::uint8_t immediate;
+    std::uint8_t filter;
+    std::uint8_t queueFlag;
+    bool handleAtOnce;
 };
 
 // 64: the peer acknowledged one of our reliable packets.
@@ -85,8 +91,8 @@ public:
     void HandleMessage(unsigned int streamId, const RefCountedMessage& message) override;
 };
 
-// 204: a server's keep-alive probe, answered with a 205 carrying the probe's
-// last session entry.
+// 204: a server's keep-alive probe, answered with a 205 that retraces the
+// probe's last forwarding hop.
 class InactivityProbeMessageHandler : public MessageHandler
 {
 public:

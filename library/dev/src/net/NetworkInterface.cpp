@@ -14,7 +14,7 @@
 #include "net/ConnectedEventHandler.h"
 #include "net/ConnectionHandler.h"
 #include "net/EventHandler.h"
-#include "net/MessageNameTable.h"
+#include "net/MessageDescriptions.h"
 #include "net/Message.h"
 #include "net/MessageHandler.h"
 #include "net/NetLog.h"
@@ -70,7 +70,7 @@ NetworkInterface::NetworkInterface(ACE_Reactor* reactor_, std::uint32_t inputSiz
     , retransmitter(std::make_unique<Retransmitter>(this, nullptr, 1000, 5))
     , requests(std::make_unique<RetransmittableMsgQueue>(this))
     , lastTickDate(GetTime())
-    , timerHandler(std::make_unique<TimerHandler>(this, reactor))
+    , timerHandler(std::make_unique<TimerHandler>(this))
 {
     lastBandwidthLog = lastTickDate;
     accountingStart = lastTickDate;
@@ -89,8 +89,8 @@ NetworkInterface::NetworkInterface(ACE_Reactor* reactor_, std::uint32_t inputSiz
         NetworkInterface* owner;
     };
     resendTimer = std::make_unique<ResendTimer>(this);
-    retransmitter->period = 500;
-    retransmitter->repeatCount = -1;
+    retransmitter->SetPeriod(500);
+    retransmitter->SetRepeatCount(-1);
     NetworkInterfaceManager::GetInstance()->AddInterface(this);
     RegisterDefaultMessageHandlers();
     SetPacketQueue(new QuickSortedPacketQueue());
@@ -116,10 +116,10 @@ ACE_Reactor* NetworkInterface::SetReactor(ACE_Reactor* newReactor)
     ACE_Reactor* const old = reactor;
     reactor = newReactor;
     Guard timerGuard(timerMutex);
-    timerHandler = std::make_unique<TimerHandler>(this, reactor);
+    timerHandler = std::make_unique<TimerHandler>(this);
     // The running timers go on, on the new reactor.
     if (resendTimerId)
-        resendTimerId = timerHandler->ScheduleTimer(resendTimer.get(), resendTimer->period);
+        resendTimerId = timerHandler->ScheduleTimer(resendTimer.get(), resendTimer->GetPeriod());
     if (retransmitterTimerId)
         retransmitterTimerId = timerHandler->ScheduleTimer(retransmitter.get(), 0);
     std::map<std::uint32_t, ReconnectionRecord> pending;
@@ -405,8 +405,8 @@ void NetworkInterface::ForgetStreamNoLock(std::uint32_t streamId)
     const auto found = streams.find(streamId);
     if (found == streams.end())
         return;
-    incoming->RemoveStream(streamId);
-    batch->RemoveStream(streamId);
+    incoming->EraseStream(streamId);
+    batch->EraseStream(streamId);
     receivedSequenceNumbers.erase(streamId);
     reliableStreams.erase(streamId);
     CleanAcknowledgeMessageQueue(streamId);
@@ -476,10 +476,10 @@ void NetworkInterface::DispatchReadMessages(std::uint32_t streamId,
 {
     Guard guard(queueMutex);
     for (auto& entry : collected) {
-        if (entry.first->IsImmediate())
+        if (entry.first->GetHandleAtOnce())
             entry.first->HandleMessage(streamId, entry.second);
         else
-            incoming->Push(streamId, entry.second, entry.first->GetQueueTag());
+            incoming->Push(streamId, entry.second, entry.first->GetQueueFlag());
     }
 }
 
@@ -492,7 +492,7 @@ bool NetworkInterface::HandleQueuedMessagesOfType(std::uint8_t type)
     bool ran = false;
     for (const std::uint32_t streamId : GetStreamIds()) {
         RefCountedMessage message;
-        while (incoming->PopMessageOfType(message, streamId, type)) {
+        while (incoming->TakeMessage(message, streamId, type)) {
             handler->HandleMessage(streamId, message);
             ran = true;
         }
@@ -510,7 +510,7 @@ bool NetworkInterface::HandleQueuedMessages()
     bool ran = false;
     RefCountedMessage message;
     std::uint32_t streamId = 0;
-    while (batch->Pop(message, streamId))
+    while (batch->PopFront(message, streamId))
         ran = DispatchQueuedMessage(streamId, message) || ran;
     return ran;
 }
@@ -642,7 +642,7 @@ void NetworkInterface::Tick(std::uint64_t now)
     Guard guard(lock);
     for (auto entry = streamsToDrop.begin(); entry != streamsToDrop.end();) {
         const std::uint32_t streamId = entry->first;
-        if (incoming->CountMessages(streamId) != 0) {
+        if (incoming->Count(streamId) != 0) {
             ++entry;
             continue;
         }
@@ -1043,7 +1043,7 @@ void NetworkInterface::StartRetransmitter()
 {
     Guard guard(lock);
     retransmitter->resendDelay = 5000;
-    retransmitter->period = 2500;
+    retransmitter->SetPeriod(2500);
     Guard timerGuard(timerMutex);
     timerHandler->CancelTimer(retransmitterTimerId);
     retransmitterTimerId = timerHandler->ScheduleTimer(retransmitter.get(), 0);
@@ -1114,7 +1114,7 @@ void NetworkInterface::ApplyPreSendHook(std::uint32_t streamId, Message& packet)
         const std::uint8_t type = messages[i].first;
         MessageHandler* const handler = GetMessageHandler(type);
         NET_MESSAGE_LOG("[PushMessage]: Sending command %s ( %s ) to streamId %u(%s %s)%s",
-                        DescribeMessageType(type).c_str(), MessageNameTable::GetInstance()->Describe(type).c_str(),
+                        DescribeMessageType(type).c_str(), MessageDescriptions::GetInstance().Describe(type).c_str(),
                         streamId,
                         session.HasFlag(SessionLayer::kServiceCodeFlag)
                             ? DescribeServiceCode(session.GetServiceCode()).c_str()
@@ -1152,8 +1152,8 @@ bool NetworkInterface::ForgetEventHandler(EventHandler* handler)
         remoteAddresses.erase(streamId);
         if (keep)
             continue;
-        incoming->RemoveStream(streamId);
-        batch->RemoveStream(streamId);
+        incoming->EraseStream(streamId);
+        batch->EraseStream(streamId);
         CleanAcknowledgeMessageQueue(streamId);
         receivedSequenceNumbers.erase(streamId);
         reliableStreams.erase(streamId);

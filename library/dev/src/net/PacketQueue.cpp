@@ -1,21 +1,60 @@
 #include "net/PacketQueue.h"
 
-#include <stdexcept>
+#include <ace/Guard_T.h>
+
+#include "net/ClockSource.h"
+#include "net/NetLog.h"
 
 namespace NET {
 
+namespace {
+
+using Guard = ACE_Guard<ACE_Thread_Mutex>;
+
+const std::uint64_t kLimitWarningInterval = 1000;
+
+} // namespace
+
 PacketQueue::~PacketQueue() = default;
 
-void QuickSortedPacketQueue::Push(std::uint32_t streamId, const RefCountedMessage& message, std::uint8_t)
+void PacketQueue::SetStreamLimit(std::uint32_t entries)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    // Equal keys go after the ones held: arrival order.
-    entries.emplace(streamId, message);
+    Guard guard(mutex);
+    streamLimit = entries;
 }
 
-bool QuickSortedPacketQueue::PopMessageOfType(RefCountedMessage& out, std::uint32_t streamId, std::uint8_t type)
+std::uint32_t PacketQueue::GetStreamLimit() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    Guard guard(mutex);
+    return streamLimit;
+}
+
+QuickSortedPacketQueue::~QuickSortedPacketQueue() = default;
+
+bool QuickSortedPacketQueue::Push(unsigned int streamId, const RefCountedMessage& message, std::uint8_t)
+{
+    Guard guard(mutex);
+    const auto range = entries.equal_range(streamId);
+    if (static_cast<std::uint64_t>(std::distance(range.first, range.second)) >= streamLimit) {
+        const std::uint64_t now = GetTime();
+        const auto warned = limitWarnings.find(streamId);
+        if (warned == limitWarnings.end() || now - warned->second >= kLimitWarningInterval) {
+            limitWarnings[streamId] = now;
+            SYS_LOG_WARN(GetLogger(), "PacketQueue",
+                         "[PacketQueue]: streamId %u holds %u queued messages, dropping what it sends until they are "
+                         "handled",
+                         streamId, streamLimit);
+        }
+        return false;
+    }
+    // Before the first entry of the next stream: after this stream's others.
+    entries.emplace_hint(range.second, streamId, message);
+    return true;
+}
+
+bool QuickSortedPacketQueue::TakeMessage(RefCountedMessage& out, unsigned int streamId, std::uint8_t type)
+{
+    Guard guard(mutex);
     const auto range = entries.equal_range(streamId);
     for (auto entry = range.first; entry != range.second; ++entry) {
         const ApplicationLayer::Entry* const message = entry->second.GetEntry();
@@ -28,9 +67,9 @@ bool QuickSortedPacketQueue::PopMessageOfType(RefCountedMessage& out, std::uint3
     return false;
 }
 
-bool QuickSortedPacketQueue::Pop(RefCountedMessage& out, std::uint32_t& streamId)
+bool QuickSortedPacketQueue::PopFront(RefCountedMessage& out, unsigned int& streamId)
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    Guard guard(mutex);
     if (entries.empty())
         return false;
     const auto first = entries.begin();
@@ -40,38 +79,49 @@ bool QuickSortedPacketQueue::Pop(RefCountedMessage& out, std::uint32_t& streamId
     return true;
 }
 
-std::uint32_t QuickSortedPacketQueue::CountMessages(std::uint32_t streamId)
+int QuickSortedPacketQueue::Count(unsigned int streamId)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return static_cast<std::uint32_t>(entries.count(streamId));
+    Guard guard(mutex);
+    return static_cast<int>(entries.count(streamId));
 }
 
-void QuickSortedPacketQueue::RemoveStream(std::uint32_t streamId)
+void QuickSortedPacketQueue::EraseStream(unsigned int streamId)
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    Guard guard(mutex);
     entries.erase(streamId);
+    limitWarnings.erase(streamId);
 }
 
 void QuickSortedPacketQueue::Clear()
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    Guard guard(mutex);
     entries.clear();
+    limitWarnings.clear();
 }
 
 void QuickSortedPacketQueue::Swap(PacketQueue& other)
 {
     auto* const same = dynamic_cast<QuickSortedPacketQueue*>(&other);
-    if (!same)
-        throw std::invalid_argument("QuickSortedPacketQueue::Swap: a queue of another kind");
+    if (!same) {
+        SYS_LOG_ERROR(GetLogger(), "PacketQueue", "[PacketQueue]: cannot swap with a queue of another kind");
+        return;
+    }
     if (same == this)
         return;
-    std::scoped_lock lock(mutex, same->mutex);
+    // Both locks, in address order: the other queue may be pushed meanwhile.
+    QuickSortedPacketQueue* const first = this < same ? this : same;
+    QuickSortedPacketQueue* const second = this < same ? same : this;
+    Guard firstGuard(first->mutex);
+    Guard secondGuard(second->mutex);
     entries.swap(same->entries);
+    limitWarnings.swap(same->limitWarnings);
 }
 
 std::unique_ptr<PacketQueue> QuickSortedPacketQueue::CreateEmpty() const
 {
-    return std::make_unique<QuickSortedPacketQueue>();
+    auto queue = std::make_unique<QuickSortedPacketQueue>();
+    queue->SetStreamLimit(GetStreamLimit());
+    return queue;
 }
 
 } // namespace NET

@@ -525,13 +525,14 @@ inline IArchive& operator&(IArchive& ar, T& value)
 // The stream's bytes, copied once into a new body (count 1).
 Data GetData(OArchive& ar);
 
-// The version word of T, then T's fields.
+// The version word of T, then T in its form: a record's fields, or one
+// value (ToData<std::string>, ToData<unsigned int>: version 0 first).
 template <class T>
 void ToData(const T& value, Data& out)
 {
     OArchive ar;
     WriteVersion(Version<T>::value, ar);
-    const_cast<T&>(value).serialize(ar, ar.version);
+    Form<T>::Write(value, ar);
     out = GetData(ar);
 }
 
@@ -548,7 +549,7 @@ void FromData(const Data& body, T& value)
 {
     IArchive ar(body);
     ReadVersion(ar);
-    value.serialize(ar, ar.version);
+    Form<T>::Read(value, ar);
 }
 
 inline void FromData(const Data&, Empty&)

@@ -1,24 +1,35 @@
 #include "net/Timer.h"
 
+#include <cstdint>
+#include <vector>
+
 #include <ace/Guard_T.h>
+#include <ace/OS_NS_sys_socket.h>
 #include <ace/Reactor.h>
 
+#include "net/NetLog.h"
 #include "net/NetworkInterface.h"
 
 namespace NET {
 
 namespace {
 
+using Guard = ACE_Guard<ACE_Thread_Mutex>;
+
 ACE_Time_Value ToTimeValue(std::uint64_t milliseconds)
 {
-    ACE_Time_Value value;
-    value.set_msec(static_cast<ACE_UINT64>(milliseconds));
-    return value;
+    return ACE_Time_Value(static_cast<time_t>(milliseconds / 1000),
+                          static_cast<suseconds_t>((milliseconds % 1000) * 1000));
 }
 
 const void* ToAct(std::uint32_t id)
 {
     return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(id));
+}
+
+std::uint32_t FromAct(const void* act)
+{
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(act));
 }
 
 } // namespace
@@ -29,89 +40,153 @@ void Timer::HandleScheduledEvent(std::uint32_t)
 {
 }
 
-TimerHandler::TimerHandler(NetworkInterface* owner_, ACE_Reactor* reactor_)
-    : owner(owner_)
-    , reactorOfTimers(reactor_ ? reactor_ : (owner_ ? owner_->GetReactor() : ACE_Reactor::instance()))
+TimerHandler::TimerHandler()
+    : owner(nullptr)
+    , reactorOfTimers(ACE_Reactor::instance())
+    , socket(ACE_OS::socket(AF_INET, SOCK_STREAM, 0))
 {
+    reactor(reactorOfTimers);
+}
+
+TimerHandler::TimerHandler(NetworkInterface* owner_)
+    : owner(owner_)
+    , reactorOfTimers(owner_->GetReactor())
+    , socket(ACE_OS::socket(AF_INET, SOCK_STREAM, 0))
+{
+    reactor(reactorOfTimers);
 }
 
 TimerHandler::~TimerHandler()
 {
-    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(mutex);
-    for (const auto& timer : timers)
-        reactorOfTimers->cancel_timer(timer.second.reactorId, nullptr, 1);
-    timers.clear();
+    {
+        Guard guard(mutex);
+        entries.clear();
+    }
+    // Every timer of this handler, armed ones whose id is not stored yet too.
+    reactorOfTimers->cancel_timer(this, 1);
+    if (socket != ACE_INVALID_HANDLE) {
+        ACE_OS::shutdown(socket, ACE_SHUTDOWN_WRITE);
+        ACE_OS::closesocket(socket);
+    }
+}
+
+ACE_HANDLE TimerHandler::get_handle() const
+{
+    return socket;
+}
+
+long TimerHandler::Arm(std::uint32_t id, std::uint64_t delay)
+{
+    const long reactorId = reactorOfTimers->schedule_timer(this, ToAct(id), ToTimeValue(delay));
+    if (reactorId == -1)
+        SYS_LOG_ERROR(GetLogger(), "TimerHandler", "[TimerHandler]: the reactor refused timer %u (delay %llu ms)", id,
+                      static_cast<unsigned long long>(delay));
+    return reactorId;
+}
+
+bool TimerHandler::StoreArming(std::uint32_t id, long reactorId)
+{
+    bool cancelled = false;
+    {
+        Guard guard(mutex);
+        const auto found = entries.find(id);
+        if (found != entries.end() && reactorId != -1) {
+            found->second.reactorId = reactorId;
+            return true;
+        }
+        if (found != entries.end()) {
+            if (found->second.timer->GetTimerId() == id)
+                found->second.timer->SetTimerId(0);
+            entries.erase(found);
+        } else {
+            cancelled = reactorId != -1;
+        }
+    }
+    // Cancelled while the reactor armed it.
+    if (cancelled)
+        reactorOfTimers->cancel_timer(reactorId, nullptr, 1);
+    return false;
 }
 
 std::uint32_t TimerHandler::ScheduleTimer(Timer* timer, std::uint64_t delay)
 {
-    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(mutex);
-    std::uint32_t id = ++lastId;
-    while (id == 0 || timers.count(id))
-        id = ++lastId;
-    const long reactorId = reactorOfTimers->schedule_timer(this, ToAct(id), ToTimeValue(delay));
-    if (reactorId == -1)
-        return 0;
-    timers[id] = Entry{timer, reactorId};
-    timer->currentTimerId = id;
-    return id;
+    std::uint32_t id = 0;
+    {
+        Guard guard(mutex);
+        do
+            id = ++lastId;
+        while (id == 0 || entries.count(id));
+        entries[id] = Entry{timer, -1};
+        timer->SetTimerId(id);
+    }
+    return StoreArming(id, Arm(id, delay)) ? id : 0;
 }
 
-void TimerHandler::CancelTimer(std::uint32_t timerId)
+bool TimerHandler::CancelTimer(std::uint32_t timerId)
 {
-    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(mutex);
-    const auto found = timers.find(timerId);
-    if (found == timers.end())
-        return;
-    reactorOfTimers->cancel_timer(found->second.reactorId, nullptr, 1);
-    timers.erase(found);
+    long reactorId = -1;
+    {
+        Guard guard(mutex);
+        const auto found = entries.find(timerId);
+        if (found == entries.end())
+            return false;
+        reactorId = found->second.reactorId;
+        if (found->second.timer->GetTimerId() == timerId)
+            found->second.timer->SetTimerId(0);
+        entries.erase(found);
+    }
+    if (reactorId != -1)
+        reactorOfTimers->cancel_timer(reactorId, nullptr, 1);
+    return true;
 }
 
 bool TimerHandler::IsScheduled(std::uint32_t timerId) const
 {
-    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(mutex);
-    return timers.count(timerId) != 0;
+    Guard guard(mutex);
+    return entries.count(timerId) != 0;
 }
 
 std::size_t TimerHandler::CountTimers() const
 {
-    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(mutex);
-    return timers.size();
+    Guard guard(mutex);
+    return entries.size();
 }
 
 int TimerHandler::handle_timeout(const ACE_Time_Value&, const void* act)
 {
-    const auto id = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(act));
+    const std::uint32_t id = FromAct(act);
     Timer* timer = nullptr;
     {
-        ACE_Guard<ACE_Recursive_Thread_Mutex> guard(mutex);
-        const auto found = timers.find(id);
-        if (found == timers.end())
+        Guard guard(mutex);
+        const auto found = entries.find(id);
+        if (found == entries.end())
             return 0;
         timer = found->second.timer;
     }
-    if (timer->repeatCount != 0) {
+    const std::int32_t repeats = timer->GetRepeatCount();
+    const std::uint64_t period = timer->GetPeriod();
+    if (repeats != 0) {
         if (owner)
             owner->RunScheduledEvent(timer, id);
         else
             timer->HandleScheduledEvent(id);
     }
-    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(mutex);
-    const auto found = timers.find(id);
-    // Cancelled, or scheduled anew, while it ran.
-    if (found == timers.end() || found->second.timer != timer)
-        return 0;
-    if (timer->period == 0 || timer->repeatCount == 0) {
-        timers.erase(found);
-        return 0;
+    {
+        Guard guard(mutex);
+        const auto found = entries.find(id);
+        // Cancelled while it ran.
+        if (found == entries.end())
+            return 0;
+        // Finished, or scheduled anew by its callback: this scheduling ends.
+        if (period == 0 || repeats == 0 || timer->GetTimerId() != id) {
+            entries.erase(found);
+            return 0;
+        }
+        found->second.reactorId = -1;
+        if (repeats != -1)
+            timer->SetRepeatCount(repeats - 1);
     }
-    if (timer->repeatCount > 0)
-        --timer->repeatCount;
-    const long reactorId = reactorOfTimers->schedule_timer(this, act, ToTimeValue(timer->period));
-    if (reactorId == -1)
-        timers.erase(found);
-    else
-        found->second.reactorId = reactorId;
+    StoreArming(id, Arm(id, period));
     return 0;
 }
 

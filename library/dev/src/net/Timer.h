@@ -4,7 +4,7 @@
 #include <map>
 
 #include <ace/Event_Handler.h>
-#include <ace/Recursive_Thread_Mutex.h>
+#include <ace/Thread_Mutex.h>
 
 class ACE_Reactor;
 
@@ -12,59 +12,81 @@ namespace NET {
 
 class NetworkInterface;
 
-// Base of every timed object of the network layer.
+// Anything that wants a delayed or periodic callback. Plain objects, never
+// collected: the reactor holds only their timer ids.
 class Timer
 {
 public:
     Timer() = default;
     virtual ~Timer();
 
-    // Called on the reactor's thread when a timer scheduled for it fires.
+    // On the thread that runs the handler's reactor (or wherever the
+    // handler's interface moves it) when a scheduling of this timer fires.
     virtual void HandleScheduledEvent(std::uint32_t timerId);
 
-    // Milliseconds between firings; 0 fires once.
+    std::uint64_t GetPeriod() const { return period; }
+    void SetPeriod(std::uint64_t milliseconds) { period = milliseconds; }
+    std::int32_t GetRepeatCount() const { return repeatCount; }
+    void SetRepeatCount(std::int32_t count) { repeatCount = count; }
+    std::uint32_t GetTimerId() const { return timerId; }
+    void SetTimerId(std::uint32_t id) { timerId = id; }
+
+protected:
+    // Milliseconds between firings after the first; 0 fires once.
     std::uint64_t period = 0;
-    // -1 without limit, 0 no more firings.
+    // Firings still allowed: -1 without limit.
     std::int32_t repeatCount = -1;
-    std::uint32_t currentTimerId = 0;
+    // The latest scheduling, 0 when none.
+    std::uint32_t timerId = 0;
 };
 
-// The reactor-side owner of timers. Ids are its own (never 0), kept for the
-// whole life of a repeating timer.
+// Turns Timers into reactor timers: a timer id per scheduling (1, 2, 3, ...,
+// never reused), a one-shot reactor timer re-armed here for periodic timers.
+// The reactor is handed the id itself, never a pointer the handler might free.
+// The mutex is never held while the reactor is called or a callback runs, so
+// a callback may schedule and cancel on its own handler.
 class TimerHandler : public ACE_Event_Handler
 {
 public:
-    // Owner and reactor of the interface; without an owner, the process-wide
-    // reactor and the timers are run directly.
-    explicit TimerHandler(NetworkInterface* owner, ACE_Reactor* reactor = nullptr);
+    // On the process-wide reactor; callbacks are made directly.
+    TimerHandler();
+    // On the interface's reactor; callbacks go through its RunScheduledEvent.
+    explicit TimerHandler(NetworkInterface* owner);
     ~TimerHandler() override;
     TimerHandler(const TimerHandler&) = delete;
     TimerHandler& operator=(const TimerHandler&) = delete;
 
-    // A one-shot reactor timer after `delay`; the id is stored in the timer.
-    // 0 when the reactor refuses it.
+    // The first firing after delay ms (0: at the reactor's next pass). The
+    // id is stored in the timer; 0 and an ERROR when the reactor refuses it.
     std::uint32_t ScheduleTimer(Timer* timer, std::uint64_t delay);
-    // An unknown id, 0 included, does nothing.
-    void CancelTimer(std::uint32_t timerId);
+    // True when the id belonged to a scheduled timer.
+    bool CancelTimer(std::uint32_t timerId);
     bool IsScheduled(std::uint32_t timerId) const;
     std::size_t CountTimers() const;
 
+    ACE_HANDLE get_handle() const override;
     int handle_timeout(const ACE_Time_Value& now, const void* act) override;
 
 private:
     struct Entry
     {
         Timer* timer;
+        // -1 until the reactor has armed it.
         long reactorId;
     };
 
+    // Outside the mutex; -1 with an ERROR on failure.
+    long Arm(std::uint32_t id, std::uint64_t delay);
+    // Stores what the reactor returned for an arming of id; false when the
+    // id is gone (or the arming failed), the reactor timer then cancelled.
+    bool StoreArming(std::uint32_t id, long reactorId);
+
     NetworkInterface* owner;
     ACE_Reactor* reactorOfTimers;
-    // The timer mutex; never held while a timer runs (callers hold their
-    // interface lock before this one).
-    mutable ACE_Recursive_Thread_Mutex mutex;
-    std::map<std::uint32_t, Entry> timers;
+    ACE_HANDLE socket;
+    mutable ACE_Thread_Mutex mutex;
     std::uint32_t lastId = 0;
+    std::map<std::uint32_t, Entry> entries;
 };
 
 } // namespace NET

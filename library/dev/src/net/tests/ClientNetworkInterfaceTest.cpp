@@ -12,7 +12,7 @@
 #include "net/Message.h"
 #include "net/Network.h"
 #include "net/Protocol.h"
-#include "net/tests/support/InjectedClock.h"
+#include "net/testing/ManualClockSource.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -39,7 +39,7 @@ protected:
         return client.CreateStreamId(NET::ClientIdentificationData(peerKey, &handler, ACE_INET_Addr(4000, "127.0.0.1")));
     }
 
-    NETTEST::InjectedClock clock;
+    NETTEST::ManualClockSource clock;
     std::unique_ptr<NET::Protocol> protocol = NET::Protocol::CreateDefault();
     NET::ClientNetworkInterface client;
     NET::UnconnectedEventHandler handler{65536, &client, protocol.get()};

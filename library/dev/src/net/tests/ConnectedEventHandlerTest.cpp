@@ -19,6 +19,7 @@
 #include "net/ClockSource.h"
 #include "net/ConnectionHandler.h"
 #include "net/Message.h"
+#include "net/MessageDescriptions.h"
 #include "net/MessageHandler.h"
 #include "net/Network.h"
 #include "net/NetworkInterfaceManager.h"
@@ -243,7 +244,8 @@ TEST_F(ConnectedEventHandlerTest, NonBlockingConnectEndsInConnectionCompleteAndQ
     std::string received(expected.size(), '\0');
     ACE_Time_Value wait(2);
     EXPECT_EQ(peer.recv_n(&received[0], received.size(), &wait), ssize_t(received.size()));
-    EXPECT_TRUE(capture.Contains("[PushMessage]: Sending command 0x41(\"A\") ( Unknown description ) to streamId "
+    EXPECT_TRUE(capture.Contains("[PushMessage]: Sending command 0x41(\"A\") ( " + NET::MessageDescriptions::GetInstance().Describe(0x41)
+                                     + " ) to streamId "
                                      + std::to_string(stream) + "( 127.0.0.1:" + std::to_string(address.get_port_number())
                                      + ")",
                                  "INFO"));
@@ -292,7 +294,7 @@ TEST_F(ConnectedEventHandlerTest, DroppedStreamReconnectsFifteenTimesAtFiveSecon
     EXPECT_EQ(CountLines(capture, prefix + "5000ms"), 1);
 
     for (std::uint32_t attempt = 2; attempt <= 31; ++attempt) {
-        const std::uint32_t timer = client.currentTimerId;
+        const std::uint32_t timer = client.GetTimerId();
         client.HandleScheduledEvent(timer);
         ASSERT_TRUE(PumpUntil([&] {
             return client.GetReconnectionAttempts(stream) == attempt || recorder.Count("error " + std::to_string(stream));
@@ -323,7 +325,7 @@ TEST_F(ConnectedEventHandlerTest, CompletedReconnectionRestartsTheCountAndKeepsT
     ASSERT_TRUE(PumpUntil([&] { return client.CountPendingReconnections() == 1; }));
     EXPECT_EQ(client.GetReconnectionAttempts(stream), 1u);
 
-    client.HandleScheduledEvent(client.currentTimerId);
+    client.HandleScheduledEvent(client.GetTimerId());
     EXPECT_TRUE(client.IsReconnecting(stream));
     ASSERT_TRUE(PumpUntil([&] { return recorder.Count("complete " + std::to_string(stream)) == 2; }));
     EXPECT_EQ(client.GetReconnectionAttempts(stream), 0u);
@@ -460,7 +462,7 @@ TEST_F(ConnectedEventHandlerTest, ClosingAStreamWaitingForItsReconnectionCancels
     ASSERT_TRUE(Accept(peer));
     peer.close();
     ASSERT_TRUE(PumpUntil([&] { return client.CountPendingReconnections() == 1; }));
-    const std::uint32_t timer = client.currentTimerId;
+    const std::uint32_t timer = client.GetTimerId();
     EXPECT_TRUE(client.GetTimerHandler()->IsScheduled(timer));
 
     client.CloseConnection(stream, true);

@@ -16,6 +16,7 @@
 #include "net/ClientIdentification.h"
 #include "net/ConnectionHandler.h"
 #include "net/Message.h"
+#include "net/MessageHandler.h"
 #include "net/Network.h"
 #include "net/NetworkInterface.h"
 #include "net/NetworkInterfaceManager.h"
@@ -293,6 +294,40 @@ TEST_F(EventHandlerTest, RawSendIsCopiedBeforeItIsQueued)
     bytes = "XXX";
     ASSERT_EQ(handler.CountQueued(), 1u);
     EXPECT_EQ(std::string(handler.GetQueuedPacket(0).GetBytes(), 3), "raw");
+}
+
+TEST_F(EventHandlerTest, AResendRunsBothSendHooksOfEachMessagesHandlerThenQueuesThePacket)
+{
+    class Hooks : public NET::MessageHandler
+    {
+    public:
+        Hooks(NET::NetworkInterface* owner_, std::uint8_t type, std::vector<std::string>& log_)
+            : NET::MessageHandler(owner_, type, true)
+            , log(log_)
+        {
+        }
+        void HandleMessage(unsigned int, const NET::RefCountedMessage&) override {}
+        void OnMessageSend(std::uint32_t streamId, NET::Message&) override { Note("send", streamId); }
+        void OnMessageResent(unsigned int streamId, NET::Message&) override { Note("resent", streamId); }
+
+    private:
+        void Note(const char* what, std::uint32_t streamId)
+        {
+            log.push_back(std::string(what) + " " + std::to_string(GetType()) + " " + std::to_string(streamId));
+        }
+        std::vector<std::string>& log;
+    };
+    std::vector<std::string> log;
+    owner.AddMessageHandler(new Hooks(&owner, 0x41, log));
+    owner.AddMessageHandler(new Hooks(&owner, 0x42, log));
+    owner.streams[3] = NET::ClientIdentificationData(0, &handler, peerA);
+    NET::Message packet;
+    packet.GetApplicationLayer().AddMessage(0x42, NET::Data());
+    packet.GetApplicationLayer().AddMessage(0x41, NET::Data());
+    packet.GetApplicationLayer().AddMessage(0x43, NET::Data());
+    handler.ResendMessage(3, packet);
+    EXPECT_EQ(log, (std::vector<std::string>{"send 66 3", "resent 66 3", "send 65 3", "resent 65 3"}));
+    EXPECT_EQ(handler.CountQueued(), 1u);
 }
 
 // Sends through a seam: the listed calls fail with the given error.

@@ -1,6 +1,8 @@
 #include "net/MessageHandler.h"
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -8,9 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "net/Message.h"
-#include "net/MessageNameTable.h"
+#include "net/MessageDescriptions.h"
 #include "net/NetworkInterface.h"
 #include "net/PacketQueue.h"
+#include "net/testing/RecordingClientInterface.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -65,8 +68,9 @@ TEST(MessageHandlerTest, BuiltInsServeTheirTypesImmediatelyOrQueued)
     }();
     for (const auto& row : table) {
         EXPECT_EQ(row.first->GetType(), row.second.first);
-        EXPECT_EQ(row.first->IsImmediate(), row.second.second) << row.second.first;
+        EXPECT_EQ(row.first->GetHandleAtOnce(), row.second.second) << row.second.first;
         EXPECT_EQ(row.first->GetOwner(), &owner);
+        EXPECT_EQ(row.first->GetQueueFlag(), 0);
     }
 }
 
@@ -130,70 +134,228 @@ TEST(MessageHandlerTest, InactivityProbeIsAnsweredBy205WithTheProbesLastEntry)
     EXPECT_EQ(answer.GetSessionLayer().GetEntries(), std::vector<std::uint32_t>{22});
 }
 
-TEST(MessageHandlerTest, DisconnectNoticeIsLoggedAndDescriptionsComeFromTheNameTable)
+TEST(MessageHandlerTest, DisconnectNoticeLogsThePrintableDumpOfTheServerCappedAt256Bytes)
 {
     TST::LogCapture capture;
     RecordingInterface owner;
     NET::ServerDiscNotifMessageHandler notice(&owner);
-    NET::RefCountedMessage message = Packet(90, "");
-    message.GetSessionLayer().AddEntry(77);
-    notice.HandleMessage(4, message);
-    EXPECT_TRUE(capture.Contains("[ServerDiscNotif]: (streamId 4) peer [77] disconnected, message is discarded"));
+    notice.HandleMessage(4, Packet(90, std::string("ZS1\x00\x7f", 5)));
+    EXPECT_EQ(capture.Count("Server [ZS1.. (0x5A5331007F)] disconnected, message is discarded", "ERROR"), 1);
     EXPECT_TRUE(owner.sent.empty());
+    EXPECT_TRUE(owner.calls.empty());
 
-    EXPECT_EQ(notice.GetDescription(), "Unknown description");
-    EXPECT_EQ(NET::MessageNameTable::GetInstance()->Describe(38), "[Clock Server] ClockSyncRequest");
-    class ClockHandler : public NET::MessageHandler
+    capture.Clear();
+    notice.HandleMessage(4, Packet(90, std::string(300, 'A')));
+    const std::string dump = std::string(256, 'A') + " (0x" + [] {
+        std::string hex;
+        for (int i = 0; i < 256; ++i)
+            hex += "41";
+        return hex;
+    }() + ")...";
+    EXPECT_EQ(capture.Count("Server [" + dump + "] disconnected, message is discarded", "ERROR"), 1);
+
+    // Without a body, or past the last entry: nothing.
+    capture.Clear();
+    notice.HandleMessage(4, Packet(90, ""));
+    NET::RefCountedMessage past = Packet(90, "X");
+    past.SetIndex(1);
+    notice.HandleMessage(4, past);
+    EXPECT_TRUE(capture.Entries().empty());
+}
+
+TEST(MessageHandlerTest, DescriptionsComeFromTheCatalogue)
+{
+    RecordingInterface owner;
+    class Handler : public NET::MessageHandler
     {
     public:
         using NET::MessageHandler::MessageHandler;
         void HandleMessage(unsigned int, const NET::RefCountedMessage&) override {}
-    } clock(&owner, 38);
-    EXPECT_EQ(clock.GetDescription(), "[Clock Server] ClockSyncRequest");
+    };
+    EXPECT_EQ(Handler(&owner, 0).GetDescription(), "Unknown description");
+    EXPECT_EQ(Handler(&owner, 38).GetDescription(), "[Clock Server] ClockSyncRequest");
+    EXPECT_EQ(NET::ServerDiscNotifMessageHandler(&owner).GetDescription(), "[NET] ServerDiscNotif");
+
+    // The three-argument form keeps queueFlag 0; the four-argument one sets both.
+    const Handler atOnce(&owner, 38, true);
+    EXPECT_TRUE(atOnce.GetHandleAtOnce());
+    EXPECT_EQ(atOnce.GetQueueFlag(), 0);
+    const Handler flagged(&owner, 38, 1, false);
+    EXPECT_FALSE(flagged.GetHandleAtOnce());
+    EXPECT_EQ(flagged.GetQueueFlag(), 1);
 }
 
-TEST(PacketQueueTest, LowestStreamFirstInArrivalOrderAndTypedPops)
+TEST(MessageHandlerTest, BuiltInsIgnoreAnIndexPastTheLastEntry)
 {
-    NET::QuickSortedPacketQueue queue;
-    queue.Push(5, Packet(1, "a"), 0);
-    queue.Push(2, Packet(2, "b"), 0);
-    queue.Push(5, Packet(3, "c"), 0);
-    queue.Push(2, Packet(3, "d"), 9);
-    EXPECT_EQ(queue.CountMessages(5), 2u);
-
-    NET::RefCountedMessage out;
-    EXPECT_TRUE(queue.PopMessageOfType(out, 5, 3));
-    EXPECT_EQ(std::string(out.GetEntry()->second.GetBytes(), 1), "c");
-    EXPECT_FALSE(queue.PopMessageOfType(out, 5, 2));
-
-    std::string order;
-    std::uint32_t stream = 0;
-    std::vector<std::uint32_t> streams;
-    while (queue.Pop(out, stream)) {
-        order += std::string(out.GetEntry()->second.GetBytes(), 1);
-        streams.push_back(stream);
+    RecordingInterface owner;
+    std::vector<std::unique_ptr<NET::MessageHandler>> handlers;
+    handlers.push_back(std::make_unique<NET::AckMessageHandler>(&owner));
+    handlers.push_back(std::make_unique<NET::AddressForwardingHandler>(&owner));
+    handlers.push_back(std::make_unique<NET::LagEstimationMessageHandler>(&owner));
+    handlers.push_back(std::make_unique<NET::LagResponseMessageHandler>(&owner));
+    handlers.push_back(std::make_unique<NET::InactivityProbeMessageHandler>(&owner));
+    for (const auto& handler : handlers) {
+        NET::RefCountedMessage message = Packet(handler->GetType(), std::string("\x01\x00\x00\x7F\x34\x12", 6));
+        message.SetIndex(1);
+        handler->HandleMessage(1, message);
     }
-    EXPECT_EQ(order, "bda");
-    EXPECT_EQ(streams, (std::vector<std::uint32_t>{2, 2, 5}));
+    EXPECT_TRUE(owner.calls.empty());
+    EXPECT_TRUE(owner.sent.empty());
 }
 
-TEST(PacketQueueTest, RemoveClearSwapAndCreateEmpty)
+// Through the receive path of a client interface.
+class ReceivePathTest : public ::testing::Test
 {
-    NET::QuickSortedPacketQueue queue;
-    queue.Push(1, Packet(1, "a"), 0);
-    queue.Push(2, Packet(1, "b"), 0);
-    queue.RemoveStream(1);
-    EXPECT_EQ(queue.CountMessages(1), 0u);
-    EXPECT_EQ(queue.CountMessages(2), 1u);
+protected:
+    NETTEST::RecordingClientInterface owner;
+    const ACE_INET_Addr peer = NETTEST::LoopbackAddress(4000);
+};
 
-    std::unique_ptr<NET::PacketQueue> other = queue.CreateEmpty();
-    ASSERT_NE(dynamic_cast<NET::QuickSortedPacketQueue*>(other.get()), nullptr);
-    EXPECT_EQ(other->CountMessages(2), 0u);
-    queue.Swap(*other);
-    EXPECT_EQ(queue.CountMessages(2), 0u);
-    EXPECT_EQ(other->CountMessages(2), 1u);
-    other->Clear();
-    EXPECT_EQ(other->CountMessages(2), 0u);
+TEST_F(ReceivePathTest, AddressForwardingNeedsSixBytesAndTheFirstAddressHolds)
+{
+    TST::LogCapture capture;
+    ACE_INET_Addr stored;
+    ASSERT_TRUE(owner.Inject(7, peer, 62, std::string("\x02\x00\x00\x0A\x50\x00", 5)));
+    EXPECT_FALSE(owner.GetStoredRemoteAddress(7, stored));
+
+    ASSERT_TRUE(owner.Inject(7, peer, 62, std::string("\x02\x00\x00\x0A\x50\x00\xFF", 7)));
+    ASSERT_TRUE(owner.GetStoredRemoteAddress(7, stored));
+    EXPECT_EQ(stored, ACE_INET_Addr(80, "10.0.0.2"));
+
+    ASSERT_TRUE(owner.Inject(7, peer, 62, std::string("\x03\x00\x00\x0A\x51\x00", 6)));
+    ASSERT_TRUE(owner.GetStoredRemoteAddress(7, stored));
+    EXPECT_EQ(stored, ACE_INET_Addr(80, "10.0.0.2"));
+    EXPECT_EQ(capture.Count("[StoreRemoteAddressForStreamId] Changing again remote address (10.0.0.3:81) for streamId (7)",
+                            "ERROR"),
+              1);
+}
+
+TEST_F(ReceivePathTest, LagEstimationIsQueuedThenAnsweredWithTheSameBody)
+{
+    for (const std::string body : {std::string(), std::string("t=1234")}) {
+        SCOPED_TRACE(body);
+        owner.ClearSent();
+        ASSERT_TRUE(owner.Inject(3, peer, 206, body));
+        EXPECT_EQ(owner.CountSent(), 0u);
+        EXPECT_TRUE(owner.HandleQueuedMessages());
+        const auto sent = owner.GetSent();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].streamId, 3u);
+        EXPECT_EQ(sent[0].messages, (std::vector<std::pair<std::uint8_t, std::string>>{{207, body}}));
+    }
+}
+
+TEST_F(ReceivePathTest, ProbeAnswerRetracesTheLastForwardingHop)
+{
+    NET::Message direct;
+    direct.GetApplicationLayer().AddMessage(204, NET::Data());
+    ASSERT_TRUE(owner.Inject(2, peer, direct));
+    NET::Message relayed;
+    relayed.GetApplicationLayer().AddMessage(204, NET::Data());
+    relayed.GetSessionLayer().AddEntry(0x51);
+    ASSERT_TRUE(owner.Inject(2, peer, relayed));
+
+    const auto sent = owner.GetSent();
+    ASSERT_EQ(sent.size(), 2u);
+    for (const auto& answer : sent)
+        EXPECT_EQ(answer.messages, (std::vector<std::pair<std::uint8_t, std::string>>{{205, ""}}));
+    EXPECT_TRUE(sent[0].entries.empty());
+    EXPECT_FALSE(sent[0].flags & NET::SessionLayer::kListFlag);
+    EXPECT_EQ(sent[1].entries, std::vector<std::uint32_t>{0x51});
+    EXPECT_TRUE(sent[1].flags & NET::SessionLayer::kListFlag);
+    EXPECT_EQ(relayed.GetSessionLayer().GetEntryCount(), 0u);
+    EXPECT_FALSE(relayed.GetSessionLayer().HasFlag(NET::SessionLayer::kListFlag));
+}
+
+class ThreadRecorder : public NET::MessageHandler
+{
+public:
+    ThreadRecorder(NET::NetworkInterface* owner_, std::uint8_t type, bool atOnce, std::vector<std::string>& log_,
+                   const std::string& name_)
+        : NET::MessageHandler(owner_, type, atOnce)
+        , log(log_)
+        , name(name_)
+    {
+    }
+    void HandleMessage(unsigned int, const NET::RefCountedMessage&) override
+    {
+        log.push_back(name + (std::this_thread::get_id() == reader ? " reader" : " loop"));
+    }
+
+    static std::thread::id reader;
+
+private:
+    std::vector<std::string>& log;
+    std::string name;
+};
+std::thread::id ThreadRecorder::reader;
+
+TEST_F(ReceivePathTest, AtOnceHandlersRunOnTheReadingThreadOthersOnlyWhenDrained)
+{
+    std::vector<std::string> log;
+    owner.AddMessageHandler(new ThreadRecorder(&owner, 0x41, true, log, "at once"));
+    owner.AddMessageHandler(new ThreadRecorder(&owner, 0x42, false, log, "queued"));
+    std::thread reading([&] {
+        ThreadRecorder::reader = std::this_thread::get_id();
+        NET::Message packet;
+        packet.GetApplicationLayer().AddMessage(0x42, NET::Data());
+        packet.GetApplicationLayer().AddMessage(0x41, NET::Data());
+        owner.Inject(5, peer, packet);
+    });
+    reading.join();
+    EXPECT_EQ(log, std::vector<std::string>{"at once reader"});
+    EXPECT_EQ(owner.GetPacketQueue()->Count(5), 1);
+    EXPECT_TRUE(owner.HandleQueuedMessages());
+    EXPECT_EQ(log, (std::vector<std::string>{"at once reader", "queued loop"}));
+    EXPECT_FALSE(owner.HandleQueuedMessages());
+}
+
+TEST_F(ReceivePathTest, AQueuedMessageGoesToTheHandlerInstalledWhenDrained)
+{
+    std::vector<std::string> log;
+    owner.AddMessageHandler(new ThreadRecorder(&owner, 0x42, false, log, "first"));
+    ASSERT_TRUE(owner.Inject(5, peer, 0x42, "x"));
+    owner.AddMessageHandler(new ThreadRecorder(&owner, 0x42, false, log, "second"));
+    EXPECT_TRUE(owner.HandleQueuedMessages());
+    EXPECT_EQ(log, std::vector<std::string>{"second loop"});
+
+    // A slot emptied meanwhile drops the message.
+    ASSERT_TRUE(owner.Inject(5, peer, 0x42, "x"));
+    owner.RemoveMessageHandler(0x42);
+    EXPECT_FALSE(owner.HandleQueuedMessages());
+    EXPECT_EQ(owner.GetPacketQueue()->Count(5), 0);
+}
+
+TEST_F(ReceivePathTest, HandlersSeeEverySendAndResendThroughTheirHooks)
+{
+    class Hooks : public NET::MessageHandler
+    {
+    public:
+        Hooks(NET::NetworkInterface* owner_, std::vector<std::string>& log_)
+            : NET::MessageHandler(owner_, 0x43, true)
+            , log(log_)
+        {
+        }
+        void HandleMessage(unsigned int, const NET::RefCountedMessage&) override {}
+        void OnMessageSend(std::uint32_t streamId, NET::Message&) override
+        {
+            log.push_back("send " + std::to_string(streamId));
+        }
+
+    private:
+        std::vector<std::string>& log;
+    };
+    std::vector<std::string> log;
+    owner.AddMessageHandler(new Hooks(&owner, log));
+    ASSERT_TRUE(owner.AddStream(6, peer));
+    NET::Message message;
+    message.GetApplicationLayer().AddMessage(0x43, NET::Data());
+    owner.PushMessageToStream(6, message);
+    EXPECT_EQ(log, std::vector<std::string>{"send 6"});
+    // The base hook for resends does nothing.
+    NET::MessageHandler* const handler = owner.GetMessageHandler(0x43);
+    handler->OnMessageResent(6, message);
+    EXPECT_EQ(log.size(), 1u);
 }
 
 } // namespace

@@ -17,10 +17,11 @@
 #include "net/Protocol.h"
 #include "net/ConnectionHandler.h"
 #include "net/Message.h"
+#include "net/MessageDescriptions.h"
 #include "net/MessageHandler.h"
 #include "net/Network.h"
 #include "net/PacketQueue.h"
-#include "net/tests/support/InjectedClock.h"
+#include "net/testing/ManualClockSource.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -227,7 +228,7 @@ TEST_F(NetworkInterfaceTest, ForwardedAddressCannotBeRedirected)
 
 TEST_F(NetworkInterfaceTest, LagIsTheTimeFromTheLastProbeToItsAnswer)
 {
-    NETTEST::InjectedClock clock(1000);
+    NETTEST::ManualClockSource clock(1000);
     const std::uint32_t stream = NewStream(1);
     EXPECT_EQ(owner.GetLag(stream), -1.0);
     ASSERT_TRUE(owner.SendLagProbe(stream, "CLKX"));
@@ -245,7 +246,7 @@ TEST_F(NetworkInterfaceTest, LagIsTheTimeFromTheLastProbeToItsAnswer)
 
 TEST_F(NetworkInterfaceTest, HandleEventsWithoutWaitDoesOnePassAndTicks)
 {
-    NETTEST::InjectedClock clock(5000000);
+    NETTEST::ManualClockSource clock(5000000);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_GE(owner.HandleEvents(ACE_Time_Value::zero), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
@@ -254,7 +255,7 @@ TEST_F(NetworkInterfaceTest, HandleEventsWithoutWaitDoesOnePassAndTicks)
 
 TEST_F(NetworkInterfaceTest, IdleInterfaceWithAverageLoggingLogsOneZeroLineThenNoneUntilTrafficResumes)
 {
-    NETTEST::InjectedClock clock(1000000);
+    NETTEST::ManualClockSource clock(1000000);
     SendingInterface idle;
     idle.SetAverageLogging(true);
     TST::LogCapture capture;
@@ -318,13 +319,15 @@ TEST_F(NetworkInterfaceTest, MessageLinesGoToTheChosenLoggerAtTheChosenLevel)
         NET::Message packet = Packet({{0x41, "a"}});
         owner.ReadPacket(stream, packet);
         EXPECT_TRUE(capture.Contains(
-            "[ReadMessage]: Read a command: 0x41(\"A\") ( Unknown description ) from streamId 1(127.0.0.1:1)", "INFO",
+            "[ReadMessage]: Read a command: 0x41(\"A\") ( " + NET::MessageDescriptions::GetInstance().Describe(0x41)
+                + " ) from streamId 1(127.0.0.1:1)", "INFO",
             "Quarrow.NET"));
         NET::Message out = Packet({{0x41, "b"}});
         out.GetSessionLayer().SetServiceCode("ABC");
         out.GetSessionLayer().SetCorrelator(9);
         owner.ApplyPreSendHook(stream, out);
-        EXPECT_TRUE(capture.Contains("[PushMessage]: Sending command 0x41(\"A\") ( Unknown description ) to streamId "
+        EXPECT_TRUE(capture.Contains("[PushMessage]: Sending command 0x41(\"A\") ( " + NET::MessageDescriptions::GetInstance().Describe(0x41)
+                                     + " ) to streamId "
                                      "1(ABC (0x414243) 127.0.0.1:1)( correlator: 9 )",
                                      "INFO", "Quarrow.NET"));
     }
@@ -334,7 +337,8 @@ TEST_F(NetworkInterfaceTest, MessageLinesGoToTheChosenLoggerAtTheChosenLevel)
     NET::Message out = Packet({{0x42, "c"}});
     owner.ApplyPreSendHook(stream, out);
     EXPECT_TRUE(capture.Contains(
-        "[PushMessage]: Sending command 0x42(\"B\") ( Unknown description ) to streamId 1( 127.0.0.1:1)", "DEBUG",
+        "[PushMessage]: Sending command 0x42(\"B\") ( " + NET::MessageDescriptions::GetInstance().Describe(0x42)
+            + " ) to streamId 1( 127.0.0.1:1)", "DEBUG",
         "Quarrow.NET.Sync"));
 }
 

@@ -14,7 +14,7 @@
 #include "net/NetworkInterface.h"
 #include "net/Protocol.h"
 #include "net/Retransmitter.h"
-#include "net/tests/support/InjectedClock.h"
+#include "net/testing/ManualClockSource.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -67,7 +67,7 @@ protected:
         owner.pushed.clear();
     }
 
-    NETTEST::InjectedClock clock;
+    NETTEST::ManualClockSource clock;
     std::unique_ptr<NET::Protocol> protocol = NET::Protocol::CreateDefault();
     RecordingInterface owner;
     NET::UnconnectedEventHandler handler{65536, &owner, protocol.get()};
@@ -102,7 +102,7 @@ TEST_F(ReliableDeliveryTest, OnAReliableStreamPacketsAreStoredButAcknowledgement
     EXPECT_TRUE(packet.GetSessionLayer().HasFlag(NET::SessionLayer::kReliableFlag));
     EXPECT_EQ(owner.CountUnacknowledged(), 1u);
     EXPECT_NE(owner.GetResendTimerId(), 0u);
-    EXPECT_NE(owner.GetResendTimerId(), owner.currentTimerId);
+    EXPECT_NE(owner.GetResendTimerId(), owner.GetTimerId());
 
     TST::LogCapture capture;
     owner.RemoveMsgFromAcknowledgeQueue(stream, 8);
@@ -156,7 +156,7 @@ TEST_F(ReliableDeliveryTest, CorrelatorsCountFromOneAPacketKeepsItsOwnAndTheRetr
     owner.StartRetransmitter();
     NET::Retransmitter& retransmitter = *owner.GetRetransmitter();
     EXPECT_EQ(retransmitter.resendDelay, 5000u);
-    EXPECT_EQ(retransmitter.period, 2500u);
+    EXPECT_EQ(retransmitter.GetPeriod(), 2500u);
     clock.Advance(4999);
     retransmitter.HandleScheduledEvent(1);
     EXPECT_EQ(owner.pushed.size(), 3u);

@@ -1,7 +1,5 @@
 #include "net/Timer.h"
 
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,8 +12,8 @@
 #include "net/NetworkInterface.h"
 #include "net/NetworkInterfaceManager.h"
 #include "net/Retransmitter.h"
-#include "net/tests/support/InjectedClock.h"
-#include "net/tests/support/ReactorCall.h"
+#include "net/testing/ManualClockSource.h"
+#include "net/testing/ManualTimerClock.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -23,22 +21,29 @@ namespace {
 class RecordingTimer : public NET::Timer
 {
 public:
+    explicit RecordingTimer(std::uint64_t period_ = 0, std::int32_t repeats = -1)
+    {
+        period = period_;
+        repeatCount = repeats;
+    }
     void HandleScheduledEvent(std::uint32_t timerId) override
     {
         ids.push_back(timerId);
-        thread = NETTEST::CurrentThreadName();
         if (onFire)
             onFire();
     }
 
     std::vector<std::uint32_t> ids;
-    std::string thread;
     std::function<void()> onFire;
 };
 
 class RecordingInterface : public NET::NetworkInterface
 {
 public:
+    explicit RecordingInterface(ACE_Reactor* reactor = nullptr)
+        : NET::NetworkInterface(reactor)
+    {
+    }
     void RunScheduledEvent(NET::Timer* timer, std::uint32_t timerId) override
     {
         ++runs;
@@ -53,86 +58,156 @@ public:
     std::vector<std::pair<std::uint32_t, NET::Message>> sent;
 };
 
-// Pumps the reactor until the condition holds or two seconds pass.
-bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 2000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        ACE_Time_Value wait(0, 5000);
-        NET::NetworkInterfaceManager::GetInstance()->HandleEvents(wait);
-    }
-    return true;
-}
-
-void PumpFor(int milliseconds)
-{
-    PumpUntil([] { return false; }, milliseconds);
-}
-
 class NetTimerTest : public ::testing::Test
 {
 protected:
     void SetUp() override { NET::Initialize(); }
 };
 
-TEST_F(NetTimerTest, OneShotRunsOnceThroughTheOwnerOnTheReactorThreadAndIsForgotten)
+// Timers on a reactor whose time of day the test moves; the plain handler
+// works on it as the process-wide reactor.
+class TimerHandlerTest : public ::testing::Test
 {
-    RecordingInterface owner;
-    NET::TimerHandler handler(&owner);
-    RecordingTimer timer;
-    timer.period = 0;
-    const std::uint32_t id = handler.ScheduleTimer(&timer, 10);
-    ASSERT_NE(id, 0u);
-    EXPECT_EQ(timer.currentTimerId, id);
-    EXPECT_TRUE(handler.IsScheduled(id));
-    ASSERT_TRUE(PumpUntil([&] { return !timer.ids.empty(); }));
-    PumpFor(40);
-    EXPECT_EQ(timer.ids, std::vector<std::uint32_t>{id});
-    EXPECT_EQ(owner.runs, 1);
-    EXPECT_EQ(timer.thread, "NET Coroutine");
-    EXPECT_FALSE(handler.IsScheduled(id));
-}
+protected:
+    NETTEST::ManualTimerClock clock{true};
+};
 
-TEST_F(NetTimerTest, RepeatCountLimitsTheFiringsUnderOneIdAndNoOwnerRunsTheTimerItself)
+TEST_F(TimerHandlerTest, IdsCountUpNeverReusedAndAOneShotFiresOnceThenIsForgotten)
 {
-    NET::TimerHandler handler(nullptr);
-    RecordingTimer timer;
-    timer.period = 5;
-    timer.repeatCount = 2;
-    const std::uint32_t id = handler.ScheduleTimer(&timer, 1);
-    ASSERT_TRUE(PumpUntil([&] { return !handler.IsScheduled(id); }));
-    EXPECT_EQ(timer.ids, (std::vector<std::uint32_t>{id, id}));
-    EXPECT_EQ(timer.repeatCount, 0);
-}
+    NET::TimerHandler handler;
+    EXPECT_EQ(handler.reactor(), clock.GetReactor());
+    RecordingTimer first, second, third;
+    EXPECT_EQ(handler.ScheduleTimer(&first, 10), 1u);
+    EXPECT_EQ(handler.ScheduleTimer(&second, 30), 2u);
+    EXPECT_EQ(handler.ScheduleTimer(&third, 30), 3u);
+    EXPECT_EQ(first.GetTimerId(), 1u);
+    EXPECT_TRUE(handler.CancelTimer(2));
 
-TEST_F(NetTimerTest, CancelStopsARepeatingTimerAndUnknownIdsDoNothing)
-{
-    RecordingInterface owner;
-    NET::TimerHandler handler(&owner);
-    RecordingTimer timer;
-    timer.period = 5;
-    std::uint32_t id = 0;
-    // Cancelled from its own callback at the third firing.
-    timer.onFire = [&] {
-        if (timer.ids.size() == 3)
-            handler.CancelTimer(id);
-    };
-    id = handler.ScheduleTimer(&timer, 1);
-    handler.CancelTimer(0);
-    handler.CancelTimer(id + 100);
-    ASSERT_TRUE(PumpUntil([&] { return timer.ids.size() >= 3; }));
-    PumpFor(50);
-    EXPECT_EQ(timer.ids.size(), 3u);
+    clock.Advance(9);
+    clock.RunPass();
+    EXPECT_TRUE(first.ids.empty());
+    clock.Advance(1);
+    clock.RunPass();
+    EXPECT_EQ(first.ids, std::vector<std::uint32_t>{1});
+    EXPECT_FALSE(handler.IsScheduled(1));
+    clock.RunFor(100, 10);
+    EXPECT_EQ(first.ids, std::vector<std::uint32_t>{1});
+    EXPECT_TRUE(second.ids.empty());
+    EXPECT_EQ(third.ids, std::vector<std::uint32_t>{3});
     EXPECT_EQ(handler.CountTimers(), 0u);
 
-    RecordingTimer never;
-    const std::uint32_t other = handler.ScheduleTimer(&never, 20);
-    EXPECT_NE(other, id);
-    handler.CancelTimer(other);
-    PumpFor(60);
-    EXPECT_TRUE(never.ids.empty());
+    // A finished timer may be scheduled again, under a new id.
+    EXPECT_EQ(handler.ScheduleTimer(&first, 0), 4u);
+    clock.RunPass();
+    EXPECT_EQ(first.ids, (std::vector<std::uint32_t>{1, 4}));
+}
+
+TEST_F(TimerHandlerTest, RepeatCountTwoFiresTwiceAndTheThirdExpiryRemovesItSilently)
+{
+    NET::TimerHandler handler;
+    RecordingTimer timer(5, 2);
+    const std::uint32_t id = handler.ScheduleTimer(&timer, 0);
+    clock.RunPass();
+    EXPECT_EQ(timer.ids, std::vector<std::uint32_t>{id});
+    clock.Advance(5);
+    clock.RunPass();
+    EXPECT_EQ(timer.ids, (std::vector<std::uint32_t>{id, id}));
+    EXPECT_EQ(timer.GetRepeatCount(), 0);
+    EXPECT_TRUE(handler.IsScheduled(id));
+    clock.Advance(5);
+    clock.RunPass();
+    EXPECT_EQ(timer.ids.size(), 2u);
+    EXPECT_FALSE(handler.IsScheduled(id));
+
+    // Without a limit it goes on under the same id.
+    RecordingTimer endless(5);
+    const std::uint32_t other = handler.ScheduleTimer(&endless, 5);
+    clock.RunFor(50);
+    EXPECT_EQ(endless.ids, std::vector<std::uint32_t>(10, other));
+    EXPECT_EQ(endless.GetRepeatCount(), -1);
+}
+
+TEST_F(TimerHandlerTest, CancelTellsWhetherTheIdWasScheduledAndClearsTheTimersId)
+{
+    NET::TimerHandler handler;
+    RecordingTimer timer(5);
+    EXPECT_FALSE(handler.CancelTimer(0));
+    EXPECT_FALSE(handler.CancelTimer(42));
+    const std::uint32_t id = handler.ScheduleTimer(&timer, 5);
+    EXPECT_TRUE(handler.CancelTimer(id));
+    EXPECT_EQ(timer.GetTimerId(), 0u);
+    EXPECT_FALSE(handler.CancelTimer(id));
+    clock.RunFor(50);
+    EXPECT_TRUE(timer.ids.empty());
+}
+
+TEST_F(TimerHandlerTest, ACallbackMayScheduleAndCancelOnItsOwnHandler)
+{
+    NET::TimerHandler handler;
+    RecordingTimer periodic(10), victim, follower;
+    std::uint32_t victimId = 0;
+    periodic.onFire = [&] {
+        if (periodic.ids.size() == 1) {
+            EXPECT_TRUE(handler.CancelTimer(victimId));
+            handler.ScheduleTimer(&follower, 0);
+        }
+        if (periodic.ids.size() == 3)
+            EXPECT_TRUE(handler.CancelTimer(periodic.GetTimerId()));
+    };
+    const std::uint32_t id = handler.ScheduleTimer(&periodic, 10);
+    victimId = handler.ScheduleTimer(&victim, 15);
+    clock.RunFor(100);
+    EXPECT_EQ(periodic.ids, std::vector<std::uint32_t>(3, id));
+    EXPECT_TRUE(victim.ids.empty());
+    EXPECT_EQ(follower.ids, std::vector<std::uint32_t>{3});
+    EXPECT_EQ(handler.CountTimers(), 0u);
+}
+
+TEST_F(TimerHandlerTest, DestroyingAHandlerWithArmedTimersGivesNoCallback)
+{
+    RecordingTimer oneShot, periodic(5);
+    {
+        NET::TimerHandler handler;
+        handler.ScheduleTimer(&oneShot, 0);
+        handler.ScheduleTimer(&periodic, 5);
+    }
+    clock.RunFor(50);
+    EXPECT_TRUE(oneShot.ids.empty());
+    EXPECT_TRUE(periodic.ids.empty());
+}
+
+TEST_F(TimerHandlerTest, TheInterfaceBoundFormCallsRunScheduledEventOnTheInterfacesReactor)
+{
+    RecordingInterface owner(clock.GetReactor());
+    NET::TimerHandler handler(&owner);
+    EXPECT_EQ(handler.reactor(), clock.GetReactor());
+    RecordingTimer timer;
+    const std::uint32_t id = handler.ScheduleTimer(&timer, 1);
+    clock.Advance(1);
+    clock.RunPass();
+    EXPECT_EQ(timer.ids, std::vector<std::uint32_t>{id});
+    EXPECT_EQ(owner.runs, 1);
+}
+
+TEST_F(TimerHandlerTest, ARefusedSchedulingForgetsTheIdAndReturnsZero)
+{
+    class RefusingReactor : public ACE_Reactor
+    {
+    public:
+        long schedule_timer(ACE_Event_Handler*, const void*, const ACE_Time_Value&, const ACE_Time_Value&) override
+        {
+            return -1;
+        }
+    } refusing;
+    TST::LogCapture capture;
+    RecordingInterface owner(&refusing);
+    NET::TimerHandler handler(&owner);
+    RecordingTimer timer;
+    EXPECT_EQ(handler.ScheduleTimer(&timer, 1), 0u);
+    EXPECT_EQ(timer.GetTimerId(), 0u);
+    EXPECT_EQ(handler.CountTimers(), 0u);
+    EXPECT_FALSE(handler.CancelTimer(1));
+    EXPECT_EQ(capture.Count("[TimerHandler]: the reactor refused timer 1 (delay 1 ms)", "ERROR"), 1);
 }
 
 class RecordingListener : public NET::RetransmissionListener
@@ -159,7 +234,7 @@ NET::Message Request(std::uint32_t correlator)
 
 TEST_F(NetTimerTest, RetransmitterResendsOldRequestsUpToItsLimitThenGivesUp)
 {
-    NETTEST::InjectedClock clock;
+    NETTEST::ManualClockSource clock;
     TST::LogCapture capture;
     RecordingInterface owner;
     std::vector<std::string> events;

@@ -9,19 +9,19 @@
 namespace NETTEST {
 
 // The network layer's "now" set by the test; current while alive.
-class InjectedClock : public NET::ClockSource
+class ManualClockSource : public NET::ClockSource
 {
 public:
-    explicit InjectedClock(std::uint64_t start = 1000000)
+    explicit ManualClockSource(std::uint64_t start = 1000000)
         : now(start)
         , previous(&NET::GetClockSource())
     {
         NET::SetClockSource(*this);
     }
-    ~InjectedClock() override { NET::SetClockSource(*previous); }
+    ~ManualClockSource() override { NET::SetClockSource(*previous); }
 
     std::uint64_t GetTime() override { return now; }
-    std::string GetName() const override { return "Injected"; }
+    std::string GetName() const override { return "Manual"; }
     void ContinueFrom(std::uint64_t time) override
     {
         if (now < time)

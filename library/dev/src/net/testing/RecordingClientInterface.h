@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <ace/INET_Addr.h>
+
+#include "net/ClientNetworkInterface.h"
+#include "net/Message.h"
+
+namespace NETTEST {
+
+// One packet handed to the interface for sending.
+struct SentPacket
+{
+    std::uint32_t streamId = 0;
+    std::uint16_t flags = 0;
+    // Empty without flag 0x10.
+    std::string serviceCode;
+    // 0 without flag 0x40.
+    std::uint32_t correlator = 0;
+    // The forwarding list, first entry first.
+    std::vector<std::uint32_t> entries;
+    // Type and body bytes of each application entry.
+    std::vector<std::pair<std::uint8_t, std::string>> messages;
+    // The packet itself, layers shared.
+    NET::Message packet;
+};
+
+// A client interface without sockets: sends are recorded (after the send
+// hooks ran), and Inject hands a packet to the normal receive path as if a
+// socket handler had read it on that stream from that address.
+class RecordingClientInterface : public NET::ClientNetworkInterface
+{
+public:
+    explicit RecordingClientInterface(ACE_Reactor* reactor = nullptr);
+    ~RecordingClientInterface() override;
+
+    void PushMessageToStream(std::uint32_t streamId, NET::Message& message) override;
+    void PushMessageToPeer(std::uint32_t streamId, NET::Message& message, const NET::ClientIdBase& id,
+                           bool countAsActivity) override;
+
+    // Creates the stream with that id and address when it does not exist
+    // (the stream id range is left at its default afterwards); false when
+    // the packet was refused.
+    bool Inject(std::uint32_t streamId, const ACE_INET_Addr& from, NET::Message& packet);
+    // A packet of one entry with those body bytes.
+    bool Inject(std::uint32_t streamId, const ACE_INET_Addr& from, std::uint8_t type, const std::string& body);
+    // Makes the stream known without a packet.
+    bool AddStream(std::uint32_t streamId, const ACE_INET_Addr& address);
+
+    std::vector<SentPacket> GetSent() const;
+    std::size_t CountSent() const;
+    void ClearSent();
+
+private:
+    void Record(std::uint32_t streamId, NET::Message& message);
+
+    mutable std::mutex sentMutex;
+    std::vector<SentPacket> sent;
+};
+
+// "127.0.0.1:port".
+ACE_INET_Addr LoopbackAddress(std::uint16_t port);
+
+} // namespace NETTEST
