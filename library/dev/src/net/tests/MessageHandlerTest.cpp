@@ -232,7 +232,7 @@ TEST_F(ReceivePathTest, AddressForwardingNeedsSixBytesAndTheFirstAddressHolds)
 
 TEST_F(ReceivePathTest, LagEstimationIsQueuedThenAnsweredWithTheSameBody)
 {
-    for (const std::string body : {std::string(), std::string("t=1234")}) {
+    for (const std::string& body : {std::string(), std::string("t=1234")}) {
         SCOPED_TRACE(body);
         owner.ClearSent();
         ASSERT_TRUE(owner.Inject(3, peer, 206, body));

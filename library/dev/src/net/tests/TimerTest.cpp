@@ -151,8 +151,9 @@ TEST_F(TimerHandlerTest, ACallbackMayScheduleAndCancelOnItsOwnHandler)
             EXPECT_TRUE(handler.CancelTimer(victimId));
             handler.ScheduleTimer(&follower, 0);
         }
-        if (periodic.ids.size() == 3)
+        if (periodic.ids.size() == 3) {
             EXPECT_TRUE(handler.CancelTimer(periodic.GetTimerId()));
+        }
     };
     const std::uint32_t id = handler.ScheduleTimer(&periodic, 10);
     victimId = handler.ScheduleTimer(&victim, 15);
