@@ -141,7 +141,88 @@ bool DecodePng(const uint8_t* data, std::size_t size, IconImage& image)
     return true;
 }
 
+void Put16(std::vector<uint8_t>& out, uint32_t value)
+{
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t value)
+{
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+std::vector<uint8_t> EncodeDib(const IconImage& image)
+{
+    const uint32_t w = static_cast<uint32_t>(image.width);
+    const uint32_t h = static_cast<uint32_t>(image.height);
+    const std::size_t maskStride = RowStride(w, 1);
+    std::vector<uint8_t> out;
+    Put32(out, kInfoHeaderSize);
+    Put32(out, w);
+    Put32(out, h * 2);
+    Put16(out, 1);
+    Put16(out, 32);
+    for (int i = 0; i < 6; ++i)
+        Put32(out, 0);
+    for (uint32_t y = h; y-- > 0;)
+        for (uint32_t x = 0; x < w; ++x)
+            Put32(out, image.pixels[static_cast<std::size_t>(y) * w + x]);
+    for (uint32_t y = h; y-- > 0;) {
+        std::vector<uint8_t> row(maskStride, 0);
+        for (uint32_t x = 0; x < w; ++x)
+            if ((image.pixels[static_cast<std::size_t>(y) * w + x] >> 24) == 0)
+                row[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+std::vector<uint8_t> EncodePng(const IconImage& image)
+{
+    png_image png;
+    std::memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_BGRA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr))
+        return {};
+    std::vector<uint8_t> out(size);
+    if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.pixels.data(), 0, nullptr))
+        return {};
+    out.resize(size);
+    return out;
+}
+
 } // namespace
+
+std::vector<uint8_t> EncodeCursorFile(const IconImage& image, uint16_t hotX, uint16_t hotY, bool asPng)
+{
+    if (image.width <= 0 || image.height <= 0 || image.width > kMaxIconSide || image.height > kMaxIconSide ||
+        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height))
+        return {};
+    const std::vector<uint8_t> bytes = asPng ? EncodePng(image) : EncodeDib(image);
+    if (bytes.empty())
+        return {};
+    constexpr uint32_t kImageOffset = 22;
+    std::vector<uint8_t> out;
+    Put16(out, 0); // reserved
+    Put16(out, 2); // cursor
+    Put16(out, 1); // one image
+    out.push_back(static_cast<uint8_t>(image.width == kMaxIconSide ? 0 : image.width));
+    out.push_back(static_cast<uint8_t>(image.height == kMaxIconSide ? 0 : image.height));
+    out.push_back(0); // colour count
+    out.push_back(0);
+    Put16(out, hotX);
+    Put16(out, hotY);
+    Put32(out, static_cast<uint32_t>(bytes.size()));
+    Put32(out, kImageOffset);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return out;
+}
 
 bool DecodeIconImage(const uint8_t* data, std::size_t size, IconImage& image)
 {

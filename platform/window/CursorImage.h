@@ -23,4 +23,10 @@ constexpr int32_t kMaxIconSide = 256;
 // checked against the bytes; false for anything else.
 bool DecodeIconImage(const uint8_t* data, std::size_t size, IconImage& image);
 
+// A ".cur" file of one image: the directory, its entry with the hot spot and
+// the image as a 32-bit bitmap with its AND mask (transparent where alpha is
+// 0) or as a PNG. Empty when the image is empty, too large or cannot be
+// encoded.
+std::vector<uint8_t> EncodeCursorFile(const IconImage& image, uint16_t hotX, uint16_t hotY, bool asPng);
+
 } // namespace WND

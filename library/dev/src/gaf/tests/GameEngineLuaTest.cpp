@@ -381,7 +381,6 @@ TEST_F(GameEngineLuaTest, OnlyWebAddressesAreOpened)
 
 TEST_F(GameEngineLuaTest, CameraReadyClosesTheLoadingScreenShownOnTop)
 {
-    IPT::MouseCursorManager::GetInstance();
     CountingState play;
     SwitchTo(play);
     GAF::LoadingScreen screen;
@@ -397,7 +396,6 @@ TEST_F(GameEngineLuaTest, CameraReadyClosesTheLoadingScreenShownOnTop)
     Run("GameEngine:CameraReadyToDisplay()");
     EXPECT_EQ(play.postComputes, 1);
     engine->SetLoadingScreen(nullptr);
-    IPT::MouseCursorManager::ReleaseInstance();
 }
 
 } // namespace
