@@ -144,6 +144,9 @@ Win32Mouse::Win32Mouse(SYS::Window* window, bool doubleClicks)
     if (handle)
         WND::TrackMouseLeave(handle);
     buffer.Initialize(window);
+    // The frame state has the buttons and axes from the start, not only after
+    // the first take.
+    buffer.TakeInto(state);
     CreateControls();
     mounted = true;
     SYS_LOG_DEBUG(logger, "Win32Mouse", "Mouse mounted.");

@@ -213,7 +213,7 @@ TEST(DeviceManagerTest, TheMouseFollowsTheWindow)
         devices.EndFrameReset();
         EXPECT_EQ(mouse.GetX(), -1);
         EXPECT_EQ(mouse.GetY(), -1);
-        EXPECT_EQ(mouse.GetDeltaX(), -124);
+        EXPECT_EQ(mouse.GetDeltaX(), -1);
     }
     EXPECT_EQ(IPT::DeviceManager::PeekInstance(), nullptr);
 }

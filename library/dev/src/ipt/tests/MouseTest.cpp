@@ -106,7 +106,7 @@ protected:
     bool Binary(const char* name) { return mouse->GetBinaryControl(name)->IsOn(); }
     float Analogic(const char* name) { return mouse->GetAnalogicControl(name)->GetValue(); }
 
-    TST::ManualClock clock{1000.0};
+    TST::ManualClock clock{0.0};
     std::unique_ptr<SYS::Window> window;
     std::unique_ptr<IPT::Win32Mouse> mouse;
 };
@@ -336,8 +336,9 @@ TEST_F(MouseTest, LuaPositionOutsideTheWindowIsMinusOneButDeltasStay)
         LuaPlus::LuaObject globals = state->GetGlobals();
         EXPECT_EQ(globals["x"].ToNumber(), -1);
         EXPECT_EQ(globals["y"].ToNumber(), -1);
-        EXPECT_EQ(globals["dx"].ToNumber(), -120);
-        EXPECT_EQ(globals["dy"].ToNumber(), -10);
+        // Against the coordinate current one message earlier (0, 0).
+        EXPECT_EQ(globals["dx"].ToNumber(), -20);
+        EXPECT_EQ(globals["dy"].ToNumber(), 90);
         EXPECT_FALSE(globals["relative"].GetBoolean());
         EXPECT_FALSE(mouse->HasPosition());
     }
@@ -353,6 +354,7 @@ TEST_F(MouseTest, IdleHidingHidesAfterTheThresholdAndAMoveShowsAgain)
         mouse->RegisterInLua(table);
         ASSERT_EQ(state->DoString("Mouse:SetIdleTimeInMsBeforeHide(3000.7)"), 0);
         EXPECT_EQ(mouse->GetIdleHideThreshold(), 3000u);
+        SetTime(1000);
         Send(WM_MOUSEMOVE, 0, Point(10, 10));
         EndFrame();
         BeginFrame(4000);
