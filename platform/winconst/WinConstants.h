@@ -143,7 +143,21 @@ constexpr uint32_t KF_REPEAT_BIT = 1u << 30;
 constexpr uint32_t KF_UP_BIT = 1u << 31;
 
 // WM_WININICHANGE / system parameters.
+constexpr uint32_t SPI_GETWHEELSCROLLLINES = 104;
 constexpr uint32_t SPI_SETWHEELSCROLLLINES = 105;
+
+// System metrics.
+constexpr int SM_CMOUSEBUTTONS = 43;
+
+// Standard cursors.
+constexpr uint32_t IDC_ARROW = 32512;
+constexpr uint32_t IDC_IBEAM = 32513;
+constexpr uint32_t IDC_WAIT = 32514;
+constexpr uint32_t IDC_APPSTARTING = 32650;
+
+// Platforms of the version record.
+constexpr uint32_t VER_PLATFORM_WIN32_WINDOWS = 1;
+constexpr uint32_t VER_PLATFORM_WIN32_NT = 2;
 
 // Window styles.
 constexpr uint32_t WS_OVERLAPPED = 0x00000000;

@@ -14,6 +14,7 @@
 
 #include "window/CommandChannel.h"
 #include "window/KeyTranslation.h"
+#include "window/MouseServices.h"
 #include "winconst/WinConstants.h"
 
 namespace WND {
@@ -57,7 +58,7 @@ std::string lastError;
 // Window thread only.
 std::deque<Message> pendingMessages;
 uint32_t mouseButtons = 0; // MK_ button bits as the events reported them
-CursorHandle classCursor = nullptr;
+std::atomic<CursorHandle> classCursor{nullptr}; // read by SYS::Window::SetCursor on other threads
 struct
 {
     WindowHandle window = 0;
@@ -205,10 +206,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
     case SDL_WINDOWEVENT_EXPOSED: Queue(window, WM_ERASEBKGND, 0, 0); break;
     case SDL_WINDOWEVENT_SHOWN: Queue(window, WM_SHOWWINDOW, 1, 0); break;
     case SDL_WINDOWEVENT_HIDDEN: Queue(window, WM_SHOWWINDOW, 0, 0); break;
-    case SDL_WINDOWEVENT_ENTER:
-        if (classCursor)
-            SDL_SetCursor(static_cast<SDL_Cursor*>(classCursor));
-        break;
+    case SDL_WINDOWEVENT_ENTER: SetCurrentCursor(classCursor.load()); break;
     case SDL_WINDOWEVENT_LEAVE: Queue(window, WM_MOUSELEAVE, 0, 0); break;
     default: break;
     }
@@ -286,15 +284,23 @@ void TranslateMouseButton(const SDL_MouseButtonEvent& event)
         mouseButtons |= bit;
     else
         mouseButtons &= ~bit;
-    // The window class has no double-click style: a second click is a plain press.
+    // With the double-click class style every second press of a series is a
+    // double click; without it, a plain press.
+    const bool doubled = down && event.clicks >= 2 && event.clicks % 2 == 0 && (GetClassStyle(window) & CS_DBLCLKS);
     uint32_t message = 0;
     uint32_t high = 0;
     switch (event.button) {
-    case SDL_BUTTON_LEFT: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-    case SDL_BUTTON_RIGHT: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
-    case SDL_BUTTON_MIDDLE: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
-    case SDL_BUTTON_X1: message = down ? WM_XBUTTONDOWN : WM_XBUTTONUP; high = XBUTTON1; break;
-    case SDL_BUTTON_X2: message = down ? WM_XBUTTONDOWN : WM_XBUTTONUP; high = XBUTTON2; break;
+    case SDL_BUTTON_LEFT: message = doubled ? WM_LBUTTONDBLCLK : down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+    case SDL_BUTTON_RIGHT: message = doubled ? WM_RBUTTONDBLCLK : down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+    case SDL_BUTTON_MIDDLE: message = doubled ? WM_MBUTTONDBLCLK : down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+    case SDL_BUTTON_X1:
+        message = doubled ? WM_XBUTTONDBLCLK : down ? WM_XBUTTONDOWN : WM_XBUTTONUP;
+        high = XBUTTON1;
+        break;
+    case SDL_BUTTON_X2:
+        message = doubled ? WM_XBUTTONDBLCLK : down ? WM_XBUTTONDOWN : WM_XBUTTONUP;
+        high = XBUTTON2;
+        break;
     default: return;
     }
     Queue(window, message, MakeLong(mouseButtons | ModifierKeyBits(), high), PointLParam(event.x, event.y));
@@ -478,6 +484,11 @@ bool IsWindow(WindowHandle window)
 {
     std::lock_guard<std::mutex> lock(registryMutex);
     return FindLocked(window) != nullptr;
+}
+
+void* GetSdlWindow(WindowHandle window)
+{
+    return SdlWindow(window);
 }
 
 void SetUserData(WindowHandle window, void* data)
@@ -747,12 +758,19 @@ bool IsMouseInClient(WindowHandle window)
 
 void SetCurrentCursor(CursorHandle cursor)
 {
-    if (cursor)
+    if (!cursor)
+        return;
+    // This layer's own cursors are not SDL's.
+    if (IsProcessCursor(cursor))
+        GetScriptedMouse().current = cursor;
+    else
         SDL_SetCursor(static_cast<SDL_Cursor*>(cursor));
 }
 
 void SetClassCursor(CursorHandle cursor)
 {
+    if (IsMouseScripted())
+        ++GetScriptedMouse().classCursorSets;
     classCursor = cursor;
 }
 

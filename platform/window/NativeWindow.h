@@ -57,6 +57,8 @@ WindowHandle CreateMessageWindow(const std::string& titleUtf8);
 void DestroyWindow(WindowHandle window);
 // Any thread.
 bool IsWindow(WindowHandle window);
+// The SDL_Window behind a window (null for a message-only one).
+void* GetSdlWindow(WindowHandle window);
 
 void SetUserData(WindowHandle window, void* data);
 void* GetUserData(WindowHandle window);

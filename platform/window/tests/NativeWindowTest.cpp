@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "window/KeyTranslation.h"
+#include "window/MouseServices.h"
 #include "winconst/WinConstants.h"
 
 namespace {
@@ -230,6 +231,43 @@ TEST_F(NativeWindowTest, MouseButtonsCarryKeyStateAndPosition)
     EXPECT_EQ(taken[2].wParam, MK_XBUTTON2);
     EXPECT_EQ(taken[3].message, WM_XBUTTONUP);
     EXPECT_EQ(taken[3].wParam, MakeLong(0, XBUTTON2));
+}
+
+TEST_F(NativeWindowTest, WithTheClassStyleSecondPressesAreDoubleClicks)
+{
+    WND::SetClassStyle(window, CS_DBLCLKS);
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = sdlId;
+    e.button.state = SDL_PRESSED;
+    const struct
+    {
+        Uint8 button;
+        Uint8 clicks;
+        uint32_t message;
+    } presses[] = {
+        {SDL_BUTTON_LEFT, 1, WM_LBUTTONDOWN},   {SDL_BUTTON_LEFT, 2, WM_LBUTTONDBLCLK},
+        {SDL_BUTTON_LEFT, 3, WM_LBUTTONDOWN},   {SDL_BUTTON_RIGHT, 2, WM_RBUTTONDBLCLK},
+        {SDL_BUTTON_MIDDLE, 2, WM_MBUTTONDBLCLK}, {SDL_BUTTON_X1, 2, WM_XBUTTONDBLCLK},
+    };
+    for (const auto& press : presses) {
+        e.button.button = press.button;
+        e.button.clicks = press.clicks;
+        Push(e);
+    }
+    // Releases stay releases.
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    e.button.button = SDL_BUTTON_LEFT;
+    Push(e);
+    const auto taken = TakeAll();
+    ASSERT_EQ(taken.size(), 7u);
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(taken[i].message, presses[i].message) << i;
+    EXPECT_EQ(HighWord(taken[5].wParam), XBUTTON1);
+    EXPECT_EQ(taken[6].message, WM_LBUTTONUP);
+    WND::SetClassStyle(window, 0);
 }
 
 TEST_F(NativeWindowTest, DroppedFilesArriveAsOneDrop)

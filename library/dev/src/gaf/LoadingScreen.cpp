@@ -20,7 +20,9 @@
 #include "gui/Widget.h"
 #include "gui/WindowHandler.h"
 #include "gui/XMLManager.h"
+#include "ipt/DeviceManager.h"
 #include "ipt/MouseCursorManager.h"
+#include "ipt/MouseDevice.h"
 #include "lua/ErrorReport.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaState.h"
@@ -53,6 +55,13 @@ const char* LoadingText()
 
 void IgnoreCall() {}
 
+// The cursor of the input layer's mouse, when input runs.
+void SetMouseCursor(const std::string& name)
+{
+    if (IPT::DeviceManager* const devices = IPT::DeviceManager::PeekInstance())
+        devices->GetMouse().GetCursorManager()->SetCurrentCursor(name);
+}
+
 std::string ReferenceDirectory()
 {
     return SYS::JoinPath(SYS::GetTempPath(), "Loading");
@@ -60,14 +69,10 @@ std::string ReferenceDirectory()
 
 } // namespace
 
-LoadingScreen::LayerReferences::LayerReferences() : gui(GUI::WindowHandler::GetInstance())
-{
-    IPT::MouseCursorManager::GetInstance();
-}
+LoadingScreen::LayerReferences::LayerReferences() : gui(GUI::WindowHandler::GetInstance()) {}
 
 LoadingScreen::LayerReferences::~LayerReferences()
 {
-    IPT::MouseCursorManager::ReleaseInstance();
     GUI::WindowHandler::ReleaseInstance();
 }
 
@@ -114,7 +119,7 @@ void LoadingScreen::Start(const std::string& name)
     loadingName = name;
     lastRenderTime = 0.0;
     currentStep = 0;
-    IPT::MouseCursorManager::PeekInstance()->SetCurrentCursor("Wait");
+    SetMouseCursor("Wait");
     SetBackgroundAccordingToName(name);
     layers.gui->GetRootHandler().Push(&dialog);
     EmitSignal("LoadingStart");
@@ -134,7 +139,7 @@ void LoadingScreen::Stop()
     EmitSignal("LoadingEnd");
     dialog.Close();
     SYS::ClearLoadingTracker();
-    IPT::MouseCursorManager::PeekInstance()->SetCurrentCursor("Default");
+    SetMouseCursor("Default");
 }
 
 void LoadingScreen::Clean()

@@ -147,9 +147,8 @@ bool ReplaceOtherInitializer(GameInitializer& newInitializer, std::unique_ptr<Ga
             renderer->Present(true);
         }
         DPY::Core::ReleaseInstance();
-        IPT::MouseCursorManager::GetInstance()->SetCurrentCursor("Wait");
-        IPT::MouseCursorManager::ReleaseInstance();
         IPT::MouseDevice& mouse = IPT::DeviceManager::GetInstance()->GetMouse();
+        mouse.GetCursorManager()->SetCurrentCursor("Wait");
         mouse.ExitRelativeMode();
         mouse.ShowMouse();
 
@@ -166,8 +165,7 @@ bool ReplaceOtherInitializer(GameInitializer& newInitializer, std::unique_ptr<Ga
     SYS_DiskFileSystem::ChangeCurrentDirectory(dataDirectory);
     const bool result = newInitializer.Start();
     if (result && !newInitializer.GetComponents().empty()) {
-        IPT::MouseCursorManager::GetInstance()->SetCurrentCursor("Default");
-        IPT::MouseCursorManager::ReleaseInstance();
+        IPT::DeviceManager::GetInstance()->GetMouse().GetCursorManager()->SetCurrentCursor("Default");
     }
     return result;
 }

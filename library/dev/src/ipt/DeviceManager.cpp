@@ -190,6 +190,13 @@ BinaryControl_ABC* DeviceManager::CreateDoubleClicked(BinaryControl_ABC& control
     return Keep<BinaryControlDoubleClicked>(doubleClickAdapters, control);
 }
 
+BinaryControl_ABC* DeviceManager::KeepDoubleClicked(std::unique_ptr<BinaryControl_ABC> control)
+{
+    BinaryControl_ABC* const kept = control.get();
+    doubleClickAdapters.emplace_back(std::move(control));
+    return kept;
+}
+
 BinaryControl_ABC* DeviceManager::CreateOnDoubleClick(BinaryControl_ABC& control)
 {
     return Keep<BinaryControlOnDoubleClickAdapter>(onDoubleClickAdapters, control);

@@ -77,6 +77,8 @@ public:
     AllBinaryControl* CreateAllBinary();
     BinaryControl_ABC* CreateDoubleClicked(BinaryControl_ABC& control);
     BinaryControl_ABC* CreateOnDoubleClick(BinaryControl_ABC& control);
+    // A device's own double-click control, kept with the double-click adapters.
+    BinaryControl_ABC* KeepDoubleClicked(std::unique_ptr<BinaryControl_ABC> control);
 
     // The smallest of the devices in use.
     uint32_t GetIdleTime();

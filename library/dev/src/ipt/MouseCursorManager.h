@@ -3,22 +3,49 @@
 #include <string>
 #include <vector>
 
-#include "sys/Singleton.h"
+#include "ipt/MouseCursor.h"
+#include "sys/ResourceManager.h"
+#include "sys/Unicode.h"
 
 namespace IPT {
 
-class MouseCursorManager : public SYS::Singleton<MouseCursorManager>
+class MouseDevice;
+
+// The named cursors of one mouse, found without case: files from the
+// directories in order, then the four standard names compared exactly.
+class MouseCursorManager : public SYS::ResourceManager<MouseCursor, std::string, SYS::CaseInsensitiveLess>
 {
 public:
+    explicit MouseCursorManager(MouseDevice& mouse);
+    ~MouseCursorManager() override;
+
+    // An unknown name logs and keeps the previous choice.
     void SetCurrentCursor(const std::string& name);
-    const std::string& GetCurrentCursor() const { return current; }
-    // Where cursor files are looked for, in the order added.
+    // Applied instead of the current cursor in the next frame only.
+    void SetFrameCursor(const std::string& name);
     void AddDirectory(const std::string& path) { directories.push_back(path); }
     const std::vector<std::string>& GetDirectories() const { return directories; }
 
+    // The mouse applies the pending frame cursor, else the current one.
+    void ApplyCursor();
+    MouseCursor* GetCurrentCursor() const { return current; }
+    MouseCursor* GetAppliedCursor() const { return applied; }
+    MouseCursor* GetFrameCursor() const { return pending; }
+
+protected:
+    MouseCursor* Load(const std::string& name) override;
+
 private:
-    std::string current = "Default";
+    MouseCursor* Find(const std::string& name);
+
+    // The heap scans these: cursors from files live as long as the manager,
+    // the standard ones while chosen.
+    std::vector<MouseCursor*> createdCursors;
+    MouseDevice& mouse;
     std::vector<std::string> directories;
+    MouseCursor* applied = nullptr;
+    MouseCursor* current = nullptr;
+    MouseCursor* pending = nullptr;
 };
 
 } // namespace IPT

@@ -195,7 +195,8 @@ void Window::SetActive(bool nowActive)
 void Window::SetCursor(CursorHandle cursor)
 {
     Lock lock(windowLock);
-    if (cursor == pendingCursor)
+    // Unchanged when it is waiting already, or shown already with none waiting.
+    if (cursor == pendingCursor || (!pendingCursor && cursor == WND::GetClassCursor()))
         return;
     pendingCursor = cursor;
     WND::PostMessage(messageTarget, kApplyPendingCursorMessage, 0, 0);

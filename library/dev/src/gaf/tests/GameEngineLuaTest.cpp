@@ -383,7 +383,6 @@ TEST_F(GameEngineLuaTest, OnlyWebAddressesAreOpened)
 
 TEST_F(GameEngineLuaTest, CameraReadyClosesTheLoadingScreenShownOnTop)
 {
-    IPT::MouseCursorManager::GetInstance();
     CountingState play;
     SwitchTo(play);
     GAF::LoadingScreen screen;
@@ -399,7 +398,6 @@ TEST_F(GameEngineLuaTest, CameraReadyClosesTheLoadingScreenShownOnTop)
     Run("GameEngine:CameraReadyToDisplay()");
     EXPECT_EQ(play.postComputes, 1);
     engine->SetLoadingScreen(nullptr);
-    IPT::MouseCursorManager::ReleaseInstance();
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 #include "gui/Label.h"
 #include "gui/ProgressBar.h"
 #include "gui/Widget.h"
+#include "ipt/DeviceManager.h"
 #include "ipt/MouseCursorManager.h"
+#include "ipt/MouseDevice.h"
 #include "support/EngineFixture.h"
 #include "sys/Coroutine.h"
 #include "sys/DiskFileSystem.h"
@@ -111,6 +113,7 @@ protected:
 TEST_F(LoadingScreenTest, FirstLoadingMovesLinearlyAndLeavesOneTimeAStep)
 {
     TST::LogCapture capture;
+    IPT::MouseCursorManager* const cursors = IPT::DeviceManager::GetInstance()->GetMouse().GetCursorManager();
     screen->Start("CityHall");
     EXPECT_TRUE(capture.Contains("No reference time for loading screen \"CityHall\" (No such file or directory)",
                                  "WARN", "Quarrow.GAF"))
@@ -118,7 +121,8 @@ TEST_F(LoadingScreenTest, FirstLoadingMovesLinearlyAndLeavesOneTimeAStep)
     EXPECT_EQ(screen->GetStepCount(), 100u);
     EXPECT_EQ(Roots().GetTop(), &screen->GetDialog());
     EXPECT_EQ(SYS::GetLoadingTracker(), screen.get());
-    EXPECT_EQ(IPT::MouseCursorManager::PeekInstance()->GetCurrentCursor(), "Wait");
+    ASSERT_NE(cursors->GetCurrentCursor(), nullptr);
+    EXPECT_EQ(cursors->GetCurrentCursor(), cursors->Get("Wait"));
     EXPECT_EQ(screen->GetLabel()->GetText(), "Loading...");
 
     clock.Advance(5);
@@ -132,7 +136,8 @@ TEST_F(LoadingScreenTest, FirstLoadingMovesLinearlyAndLeavesOneTimeAStep)
     screen->Stop();
     EXPECT_TRUE(Roots().IsEmpty());
     EXPECT_NE(SYS::GetLoadingTracker(), screen.get());
-    EXPECT_EQ(IPT::MouseCursorManager::PeekInstance()->GetCurrentCursor(), "Default");
+    EXPECT_EQ(cursors->GetCurrentCursor(), cursors->Get("Default"));
+    IPT::DeviceManager::DestroyInstance();
     EXPECT_EQ(signals, "LoadingStart;LoadingStep;LoadingStep;LoadingStep;LoadingEnd;");
 
     // Steps 0 to 10 and the final step 11.

@@ -196,7 +196,8 @@ TEST_F(StandardComponentsTest, InputLeavesTextModeAndWaitsWithItsCursor)
     IPT::MouseCursorManager* const cursors = devices->GetMouse().GetCursorManager();
     ASSERT_NE(cursors, nullptr);
     EXPECT_EQ(cursors->GetDirectories().back(), "Interface/Cursors");
-    EXPECT_EQ(cursors->GetCurrentCursor(), "Wait");
+    ASSERT_NE(cursors->GetCurrentCursor(), nullptr);
+    EXPECT_EQ(cursors->GetCurrentCursor(), cursors->Get("Wait"));
     initializer->ReleaseComponents();
     EXPECT_EQ(IPT::DeviceManager::PeekInstance(), nullptr);
 }

@@ -195,21 +195,27 @@ TEST(DeviceManagerTest, TheMouseFollowsTheWindow)
         EXPECT_FALSE(keyboard.IsInAsciiInputMode());
 
         IPT::MouseDevice& mouse = devices.GetMouse();
-        EXPECT_EQ(mouse.GetCursorManager(), IPT::MouseCursorManager::PeekInstance());
+        EXPECT_NE(dynamic_cast<IPT::Win32Mouse*>(&mouse), nullptr);
+        EXPECT_NE(mouse.GetCursorManager(), devices.GetDefaultMouse().GetCursorManager());
         window.RunInWindowThread([&window] {
             window.HandleMessage(window.GetHandle(), 0x0200, 0, (57u << 16) | 123u);
         });
+        // The frame's readers see what the end of the previous frame took.
+        EXPECT_EQ(mouse.GetX(), -1);
+        devices.EndFrameReset();
         EXPECT_EQ(mouse.GetX(), 123);
         EXPECT_EQ(mouse.GetY(), 57);
-        // Outside the client area the position goes negative.
+        EXPECT_EQ(mouse.GetPosition(), std::make_pair(123.0f, 57.0f));
+        // Outside the client area there is no position.
         window.RunInWindowThread([&window] {
             window.HandleMessage(window.GetHandle(), 0x0200, 0, (0xFFFEu << 16) | 0xFFFFu);
         });
+        devices.EndFrameReset();
         EXPECT_EQ(mouse.GetX(), -1);
-        EXPECT_EQ(mouse.GetY(), -2);
+        EXPECT_EQ(mouse.GetY(), -1);
+        EXPECT_EQ(mouse.GetDeltaX(), -1);
     }
     EXPECT_EQ(IPT::DeviceManager::PeekInstance(), nullptr);
-    EXPECT_EQ(IPT::MouseCursorManager::PeekInstance(), nullptr);
 }
 
 } // namespace
