@@ -15,6 +15,11 @@ class ActionHandler
 public:
     virtual ~ActionHandler();
 
+    // An Action message: its first byte is the action type, the rest goes to
+    // HandlePlayerAction in a buffer of its own, as the body decoder aligns
+    // by address. An empty body is dropped with a warning.
+    void HandleActionMessage(const NET::Data& body, std::uint32_t avatarId);
+
     virtual void HandlePlayerEntry(std::uint32_t avatarId);
     virtual void HandleGameResult(const NET::Data& body, std::uint32_t avatarId);
     virtual void HandleStartLoadGame(const NET::Data& body);
