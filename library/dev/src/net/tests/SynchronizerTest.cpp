@@ -204,12 +204,15 @@ TEST_F(ClientSyncMessageHandlerTest, HooksStampTheirOwnBytesAndLeaveSharedBodies
     EXPECT_NE(body.GetBytes(), shared.GetBytes());
     EXPECT_EQ(std::string(shared.GetBytes(), 40), std::string(40, '\0'));
 
-    // A body of its own is written in place.
-    NET::Message own = Packet(Zeros(40));
+    // A body of its own is written in place (the clock may still read 0).
+    NET::Data ones = NET::Data::Allocate(40);
+    std::memset(ones.GetWritableBytes(), 0xFF, 40);
+    NET::Message own = Packet(ones);
+    ones = NET::Data();
     const char* const before = own.GetApplicationLayer().GetMessages()[0].second.GetBytes();
     handler.OnMessageSend(1, own);
     EXPECT_EQ(own.GetApplicationLayer().GetMessages()[0].second.GetBytes(), before);
-    EXPECT_NE(std::string(before, 8), std::string(8, '\0'));
+    EXPECT_NE(std::string(before, 8), std::string(8, '\xFF'));
 }
 
 TEST_F(ClientSyncMessageHandlerTest, ShortOrMissingBodiesGiveNoStampAndNoSample)
