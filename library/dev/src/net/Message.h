@@ -118,6 +118,10 @@ public:
     void Reserve(std::size_t messages) { this->messages.reserve(messages); }
     std::uint32_t GetMessageCount() const { return messageCount; }
     const std::vector<Entry>& GetMessages() const { return messages; }
+    // The body of the message at `index` for a hook that changes it; null past
+    // the last message. Shared bodies stay read-only: a caller replaces one
+    // with its own copy before writing.
+    Data* GetMutableBody(std::size_t index) { return index < messages.size() ? &messages[index].second : nullptr; }
 
     bool operator==(const ApplicationLayer& other) const;
 

@@ -1,0 +1,279 @@
+// The tennis network object and its action handler: what the match server
+// sends reaches the scripts, what they report reaches the server.
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "client/ActionHandler.h"
+#include "client/Match.h"
+#include "client/Network.h"
+#include "common/MatchResult.h"
+#include "common/StartLoading.h"
+#include "gametools/EventMessage.h"
+#include "hsm/Dictionary.h"
+#include "hsm/EventDefManager.h"
+#include "luaplus/LuaState.h"
+#include "net/Serializer.h"
+#include "testsupport/LogCapture.h"
+
+namespace {
+
+std::string Hex(const NET::Data& data)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < data.GetSize(); ++i) {
+        const auto byte = static_cast<unsigned char>(data.GetBytes()[i]);
+        if (i)
+            text += ' ';
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
+template <class T>
+NET::Data Encode(const T& value)
+{
+    NET::Data body;
+    NET::Serializer::ToData(value, body);
+    return body;
+}
+
+class NetworkTest : public testing::Test
+{
+protected:
+    NetworkTest()
+    {
+        HSM::Dictionary::GetInstance()->Clear();
+        HSM::Dictionary::GetInstance()->AddName("Referee");
+        HSM::Dictionary::GetInstance()->SetVersion(1);
+        manager.RegisterEventDef("Serve", {{"power", HSM::kNumberType, {}}}, 0, false, false);
+        network.BindLua(lua);
+        network.SetSender([this](std::uint8_t code, const NET::Data& body) { sent.emplace_back(code, Hex(body)); });
+        network.SetMatchSource([this] { return &match; });
+        LuaPlus::LuaObject matchTable;
+        matchTable.AssignNewTable(lua);
+        match.SetLuaTable(matchTable);
+        lua->GetGlobals().SetObject("Match", matchTable);
+    }
+    ~NetworkTest() override
+    {
+        network.UnbindLua();
+        LuaPlus::LuaState::Destroy(lua);
+    }
+
+    void Run(const std::string& code) { ASSERT_EQ(lua->DoString(code.c_str()), 0) << code; }
+    // The error message, empty when the code ran.
+    std::string Error(const std::string& code)
+    {
+        lua_State* const L = lua->GetCState();
+        const int top = lua_gettop(L);
+        std::string error;
+        if (luaL_loadbuffer(L, code.data(), code.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0)
+            error = lua_tostring(L, -1);
+        lua_settop(L, top);
+        return error;
+    }
+    LuaPlus::LuaObject Global(const char* name) { return lua->GetGlobal(name); }
+    int Top() const { return lua_gettop(lua->GetCState()); }
+
+    NET::Data ServeAction(const std::string& eventName)
+    {
+        GameTools::EventMessage message;
+        message.SetName(eventName);
+        message.SetSource("Referee");
+        const double power = 3.0;
+        message.GetParams().resize(8);
+        std::memcpy(message.GetParams().data(), &power, 8);
+        return Encode(message);
+    }
+
+    LuaPlus::LuaState* lua = LuaPlus::LuaState::Create(true, false);
+    HSM::EventDefManager manager{nullptr};
+    Racqel::Network network{&manager};
+    Racqel::ActionHandler handler{network};
+    Racqel::Match match;
+    std::vector<std::pair<int, std::string>> sent;
+    TST::LogCapture log;
+};
+
+TEST_F(NetworkTest, PlayerEntryKeepsTheUnsignedAvatarId)
+{
+    Run("function GameEngine.Network:OnPlayerEntry(id) entered = id end");
+    handler.HandlePlayerEntry(4294967295u);
+    EXPECT_EQ(Global("entered").GetNumber(), 4294967295.0);
+    EXPECT_TRUE(log.Contains("[Network] Entry from avatar: 4294967295", "INFO", "Quarrow.Racqel"));
+}
+
+TEST_F(NetworkTest, MissionEndSendsTheResultOfTheClientsAvatar)
+{
+    Run("GameEngine.Network:ForceAvatarId(7) GameEngine.Network:SendMissionEnd()");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, 21);
+    EXPECT_EQ(sent[0].second, "00 00 00 00 07 00 00 00 00 00 00 00 03 00 00 00 00 00 00 00");
+    Run("id = GameEngine.Network:GetAvatarId()");
+    EXPECT_EQ(Global("id").GetNumber(), 7.0);
+}
+
+TEST_F(NetworkTest, MatchResultInLua)
+{
+    Run("function GameEngine.Network:OnMatchResult(r) result = r end");
+    struct Row
+    {
+        std::int32_t endReason;
+        std::int32_t timeLimitReason;
+        const char* endText;
+        const char* limitText; // null: absent
+    };
+    const Row rows[] = {
+        {4, 7, "timeUp", "unknown"}, {4, 0, "timeUp", "score"}, {4, 1, "timeUp", "xp"}, {4, 2, "timeUp", "service"},
+        {1, 2, "win", nullptr},      {2, 0, "playerExit", nullptr}, {3, 0, "missionEnd", nullptr},
+        {0, 3, "unknown", nullptr},  {9, 3, "unknown", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.endText);
+        Racqel::MatchResult result(3);
+        result.SetEndReason(row.endReason);
+        result.SetTimeLimitReason(row.timeLimitReason);
+        result.SetWinningTeamId(2);
+        handler.HandleGameResult(Encode(result), 3);
+        const LuaPlus::LuaObject table = Global("result");
+        ASSERT_TRUE(table.IsTable());
+        EXPECT_EQ(table["winningTeamId"].GetNumber(), 2.0);
+        EXPECT_EQ(table["isTimeUp"].GetBoolean(), row.endReason == 4);
+        EXPECT_EQ(table["endReason"].ToString(), row.endText);
+        if (row.limitText)
+            EXPECT_EQ(table["timeLimitReason"].ToString(), row.limitText);
+        else
+            EXPECT_TRUE(table["timeLimitReason"].IsNil());
+    }
+    EXPECT_TRUE(log.Contains("[Network] Match results", "INFO"));
+}
+
+TEST_F(NetworkTest, MissingCallbacksAreSkippedButTheRulesStillReachTheMatch)
+{
+    log.Clear();
+    handler.HandleGameResult(Encode(Racqel::MatchResult(3)), 3);
+    for (const TST::LogEntry& entry : log.Entries())
+        EXPECT_EQ(entry.message, "[Network] Match results");
+
+    Racqel::StartLoading startLoading;
+    startLoading.SetDictionaryVersion(1);
+    startLoading.GetRules().winningSets = 3;
+    startLoading.GetRules().teams = {{7, 8}, {9}};
+    handler.HandleStartLoadGame(Encode(startLoading));
+    EXPECT_EQ(match.GetRules().winningSets, 3u);
+    EXPECT_EQ(&match.GetRules(), &match.GetOwnRules());
+    EXPECT_EQ(match.GetRules().teams, startLoading.GetRules().teams);
+    Run("sets = Match.GameRules.WinningSets");
+    EXPECT_EQ(Global("sets").GetNumber(), 3.0);
+
+    Run("function GameEngine.Network:OnStartLoading(s) loaded = s end");
+    handler.HandleStartLoadGame(Encode(startLoading));
+    EXPECT_EQ(Global("loaded")["dictionaryVersion"].GetNumber(), 1.0);
+    EXPECT_EQ(Global("loaded")["GameRules"]["WinningSets"].GetNumber(), 3.0);
+}
+
+TEST_F(NetworkTest, DictionaryMismatchReachesNoScriptAndLeavesTheRules)
+{
+    Run("function GameEngine.Network:OnStartLoading(s) loaded = s end");
+    Racqel::StartLoading startLoading;
+    startLoading.SetDictionaryVersion(2);
+    startLoading.GetRules().winningSets = 5;
+    handler.HandleStartLoadGame(Encode(startLoading));
+    EXPECT_TRUE(log.Contains("Event dictionary mismatch: server version is 2", "ERROR"));
+    EXPECT_TRUE(Global("loaded").IsNil());
+    EXPECT_EQ(match.GetRules().winningSets, 1u);
+}
+
+TEST_F(NetworkTest, StackHeightIsKeptAfterEveryCallbackAlsoOnErrors)
+{
+    Run("function GameEngine.Network:OnMatchResult(r) error('result broke') end\n"
+        "function GameEngine.Network:OnPlayerEntry(id) error('entry broke') end\n"
+        "function GameEngine.Network:OnIngameStatus(s) status = s.isInAftermatch end\n"
+        "function GameEngine.Network:OnStartLoading(s) return 1, 2, 3 end");
+    const int top = Top();
+    handler.HandleGameResult(Encode(Racqel::MatchResult(1)), 1);
+    EXPECT_EQ(Top(), top);
+    handler.HandlePlayerEntry(1);
+    EXPECT_EQ(Top(), top);
+    handler.HandleIngameStatus(NET::Data(5, "\0\0\0\0\1"));
+    EXPECT_EQ(Top(), top);
+    EXPECT_TRUE(Global("status").GetBoolean());
+    Racqel::StartLoading startLoading;
+    startLoading.SetDictionaryVersion(1);
+    handler.HandleStartLoadGame(Encode(startLoading));
+    EXPECT_EQ(Top(), top);
+    EXPECT_EQ(log.Count("Exception stack trace:", "ERROR"), 2);
+}
+
+TEST_F(NetworkTest, DamagedBodiesAreLoggedAndReachNoScript)
+{
+    Run("function GameEngine.Network:OnMatchResult(r) called = true end\n"
+        "function GameEngine.Network:OnStartLoading(s) called = true end\n"
+        "function GameEngine.Network:OnIngameStatus(s) called = true end\n"
+        "function GameEngine.Network:HandleRefereeEvent(e) called = true end");
+    const NET::Data result = Encode(Racqel::MatchResult(1));
+    handler.HandleGameResult(NET::Data(10, result.GetBytes()), 1);
+    EXPECT_TRUE(log.Contains("Exception [Read Failed: S32]", "ERROR"));
+    handler.HandleStartLoadGame(NET::Data(3, result.GetBytes()));
+    EXPECT_TRUE(log.Contains("Exception [Read Failed: Version not found]", "ERROR"));
+    handler.HandleIngameStatus(NET::Data(4, result.GetBytes()));
+    EXPECT_TRUE(log.Contains("Exception [Read Failed: boolean]", "ERROR"));
+    handler.HandlePlayerAction(6, NET::Data(7, result.GetBytes()), 1);
+    EXPECT_TRUE(log.Contains("Exception [Read Failed: U16]", "ERROR"));
+    EXPECT_TRUE(Global("called").IsNil());
+}
+
+TEST_F(NetworkTest, EventActionsReachTheirLuaFunctions)
+{
+    Run("function GameEngine.Network:HandleRefereeEvent(e) referee = e:GetName() end\n"
+        "function GameEngine.Network:HandleAvatarEvent(e) avatar = e:GetName() end");
+    handler.HandleActionMessage(NET::Data(1, "\6"), 1);
+    const NET::Data serve = ServeAction("Serve");
+    std::string action(1, '\6');
+    action.append(serve.GetBytes(), serve.GetSize());
+    handler.HandleActionMessage(NET::Data(static_cast<unsigned int>(action.size()), action.data()), 1);
+    EXPECT_EQ(Global("referee").ToString(), "Serve");
+    handler.HandlePlayerAction(7, serve, 1);
+    EXPECT_EQ(Global("avatar").ToString(), "Serve");
+
+    log.Clear();
+    handler.HandlePlayerAction(9, serve, 4);
+    EXPECT_TRUE(log.Contains("[Network] Unknown action type 9 from avatar 4", "INFO"));
+}
+
+TEST_F(NetworkTest, UnknownEventNameIsLoggedAndCallsNoScript)
+{
+    Run("function GameEngine.Network:HandleRefereeEvent(e) called = true end");
+    HSM::Dictionary::GetInstance()->AddName("Volley");
+    handler.HandlePlayerAction(6, ServeAction("Volley"), 1);
+    bool found = false;
+    for (const TST::LogEntry& entry : log.Entries())
+        found = found || (entry.message.rfind("Exception [", 0) == 0 &&
+                          entry.message.find("eventDefName = Volley") != std::string::npos);
+    EXPECT_TRUE(found) << log.Dump();
+    EXPECT_TRUE(Global("called").IsNil());
+}
+
+TEST_F(NetworkTest, ScriptsSendEventsAsActions)
+{
+    HSM::EventPtr event = manager.GetEventDef("Serve")->CreateEventPtr({{"power", 3.0}}, "Referee", "");
+    lua->GetGlobals().SetObject("serve", event->ToLua(lua));
+    Run("GameEngine.Network:SendServerEvent(serve) GameEngine.Network:SendAvatarEvent(serve)");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].first, 65);
+    EXPECT_EQ(sent[0].second.substr(0, 2), "06");
+    EXPECT_EQ(sent[1].second.substr(0, 2), "07");
+    EXPECT_EQ(sent[0].second.substr(2), sent[1].second.substr(2));
+
+    const std::string error = Error("GameEngine.Network:SendServerEvent({})");
+    EXPECT_NE(error.find("bad argument #1 to 'SendServerEvent' (bad argument)"), std::string::npos) << error;
+    EXPECT_EQ(sent.size(), 2u);
+}
+
+} // namespace
