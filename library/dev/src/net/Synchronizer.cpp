@@ -125,7 +125,7 @@ void ClockSyncSample::ComputeLagAndDelta(const ClockSyncMessage& message)
 }
 
 ClientSyncMessageHandler::ClientSyncMessageHandler(NetworkInterface* owner_, SynchronizerEngine* engine_)
-    : MessageHandler(owner_, ClockSyncConstants::kMessageType, 0, ClockSyncConstants::kQueueTag)
+    : MessageHandler(owner_, ClockSyncConstants::kMessageType, ClockSyncConstants::kQueueTag, false)
     , engine(engine_)
 {
 }

@@ -187,8 +187,8 @@ protected:
 TEST_F(ClientSyncMessageHandlerTest, HooksStampTheirOwnBytesAndLeaveSharedBodiesAlone)
 {
     EXPECT_EQ(handler.GetType(), 38);
-    EXPECT_EQ(handler.GetQueueTag(), 1);
-    EXPECT_FALSE(handler.IsImmediate());
+    EXPECT_EQ(handler.GetQueueFlag(), 1);
+    EXPECT_FALSE(handler.GetHandleAtOnce());
 
     const NET::Data shared = Zeros(40);
     NET::Message packet = Packet(shared);
