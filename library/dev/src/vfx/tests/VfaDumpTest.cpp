@@ -1,0 +1,6 @@
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+TEST(VfaDumpTest, Placeholder) {}
