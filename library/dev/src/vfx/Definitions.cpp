@@ -434,7 +434,16 @@ DPY::TextureHandler* GetTextureHandler()
 DPY::AbstractTexture* AskTexture(const std::vector<SYS::Uri>& directories, const std::string& name)
 {
     DPY::TextureHandler* const handler = GetTextureHandler();
-    DPY::AbstractTexture* const found = handler ? handler->GetTexture(directories, name) : nullptr;
+    if (!handler)
+        return nullptr;
+    // The display layer registers an empty texture for a name it finds no
+    // file for; unless a loader or the placeholder stands in, that is none.
+    const DPY::Core* const core = DPY::Core::PeekInstance();
+    if (!handler->FindTexture(name) && !handler->GetTextureLoader() && !core->IsUsingCheckerForMissingTextures()
+        && DPY::Core::FindTextureFile(name, directories).ToString().empty()
+        && DPY::Core::FindTextureFile(name, handler->GetSearchPaths()).ToString().empty())
+        return nullptr;
+    DPY::AbstractTexture* const found = handler->GetTexture(directories, name);
     if (found && !found->IsLoaded())
         found->RequestLoad();
     return found;
