@@ -69,7 +69,9 @@ TEST(VfaDumpTest, AMissingEffectOrNoDirectoryFails)
     TST::TempDir empty;
     const ToolRun missing = RunTool("Nothing " + empty.Path(), true);
     EXPECT_NE(missing.status, 0);
-    EXPECT_NE(missing.output.find("ERROR Could not find effect file Nothing.vfa"), std::string::npos)
-        << missing.output;
+    // The loader's own line, on standard error.
+    const std::size_t line = missing.output.find("Could not find effect file Nothing.vfa");
+    ASSERT_NE(line, std::string::npos) << missing.output;
+    EXPECT_NE(missing.output.rfind("ERROR", line), std::string::npos) << missing.output;
     EXPECT_EQ(RunTool("Fixture").status, 2);
 }

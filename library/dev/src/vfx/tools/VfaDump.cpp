@@ -2,10 +2,6 @@
 #include <cstdio>
 #include <string>
 
-#include <log4cxx/consoleappender.h>
-#include <log4cxx/logger.h>
-#include <log4cxx/patternlayout.h>
-
 #include "sys/DiskFileSystem.h"
 #include "sys/MultiFileSystem.h"
 #include "vfx/EffectDefinition.h"
@@ -79,12 +75,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: vfa-dump NAME DIR...\n");
         return 2;
     }
-    // Warnings and errors of the loaders go to standard error.
-    auto layout = std::make_shared<log4cxx::PatternLayout>(LOG4CXX_STR("%p %m%n"));
-    auto console = std::make_shared<log4cxx::ConsoleAppender>(layout, log4cxx::ConsoleAppender::getSystemErr());
-    log4cxx::Logger::getRootLogger()->addAppender(console);
-    log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getWarn());
-
     SYS::MultiFileSystem::Instance().SetDefaultFileSystem(&SYS::GetStaticDiskFileSystem());
     VFX::EffectDefinitionHandler* const handler = VFX::EffectDefinitionHandler::GetInstance();
     for (int i = 2; i < argc; ++i)
