@@ -98,7 +98,7 @@ void TrailDefinition::ComputeCapacity(const std::string& section)
     else if (quotient > double(kMaxParticleBuffer))
         particleCapacity = LimitBuffer(kMaxParticleBuffer + 1, section, "particle capacity");
     else
-        particleCapacity = std::max<uint32_t>(1, uint32_t(std::lround(std::max(quotient, 0.0))));
+        particleCapacity = std::max<uint32_t>(1, uint32_t(std::lrint(std::max(quotient, 0.0))));
 }
 
 bool TrailDefinition::ReadAsciiSection(SYS_Option& option)
@@ -151,7 +151,7 @@ float FlowDefinition::GetParticleLife() const
 uint32_t FlowDefinition::GetEmitCount() const
 {
     const float count = RandomValue(float(particleEmit), float(particleEmitBias));
-    return count > 0.0f ? uint32_t(std::lround(count)) : 0;
+    return count > 0.0f ? uint32_t(std::lrint(count)) : 0;
 }
 
 void FlowDefinition::GetInitialVelocity(SPM::V3d& velocity, SPM::V3d& position) const

@@ -24,7 +24,8 @@ uint32_t PackColorToARGB(float red, float green, float blue, float alpha)
         const float scaled = value * 255.0f;
         // NaN compares false and ends up 0.
         const float limited = scaled > 255.0f ? 255.0f : (scaled >= 0.0f ? scaled : 0.0f);
-        return static_cast<uint32_t>(std::lround(limited));
+        // Ties to even, as the FPU rounds.
+        return static_cast<uint32_t>(std::lrint(limited));
     };
     return channel(alpha) << 24 | channel(red) << 16 | channel(green) << 8 | channel(blue);
 }
