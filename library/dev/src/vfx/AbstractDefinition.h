@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -63,10 +64,13 @@ public:
     virtual T Interpolate(const T& a, const T& b, float factor) const = 0;
     virtual T DefaultValue() const = 0;
 
-    // A time already used keeps its key.
+    // A time already used keeps its key. A time that is not a number would
+    // break the order of the keys.
     void AddValueToTimeSlide(float time, const T& value, eInterp interpolation)
     {
-        if (!slide.emplace(time, Key<T>{value, interpolation}).second)
+        if (std::isnan(time))
+            SYS_LOG_WARN(Logger(), "AbstractDefinition", "Key time is not a number, key ignored");
+        else if (!slide.emplace(time, Key<T>{value, interpolation}).second)
             SYS_LOG_WARN(Logger(), "AbstractDefinition", "Key already defined on this position");
     }
 
@@ -101,12 +105,6 @@ public:
     void RemoveKey(float time) { slide.erase(time); }
 
 protected:
-    // First key not at 0, or last beyond 1.
-    bool IsInvalid() const
-    {
-        return !slide.empty() && (slide.begin()->first != 0.0f || std::prev(slide.end())->first > 1.0f);
-    }
-
     Slide slide;
 };
 

@@ -43,8 +43,6 @@ uint32_t LimitBuffer(uint32_t value, const std::string& section, const char* key
 
 } // namespace
 
-// ---- common -------------------------------------------------------------------
-
 void ComponentDef_ABC::ReadCommon(SYS_Option& option)
 {
     depthBias = option.Get("DepthBias", 0.0f);
@@ -70,8 +68,6 @@ void ComponentDef_ABC::WriteCommon(SYS_Option& option) const
     option.SetString("blendSrc", DPY::BlendingToString(blendSrc));
     option.SetString("blendDst", DPY::BlendingToString(blendDst));
 }
-
-// ---- trail ----------------------------------------------------------------------
 
 ComponentElt* TrailDefinition::CreateElement() const
 {
@@ -127,8 +123,6 @@ bool TrailDefinition::WriteAsciiSection(SYS_Option& option) const
     color.WriteAsciiSubsection(option, true);
     return texture.WriteAsciiSubsection(option, false);
 }
-
-// ---- flow -------------------------------------------------------------------------
 
 ComponentElt* FlowDefinition::CreateElement() const
 {
@@ -224,8 +218,6 @@ bool FlowDefinition::WriteAsciiSection(SYS_Option& option) const
     return rotation.Write(option);
 }
 
-// ---- flow-trail -------------------------------------------------------------------
-
 ComponentElt* FlowTrailDefinition::CreateElement() const
 {
     return new (std::nothrow) ComponentElt_FlowTrail(*this);
@@ -254,8 +246,6 @@ bool FlowTrailDefinition::WriteAsciiSection(SYS_Option& option) const
     rotation.Write(option);
     return true;
 }
-
-// ---- billboard --------------------------------------------------------------------
 
 ComponentElt* BillboardDefinition::CreateElement() const
 {

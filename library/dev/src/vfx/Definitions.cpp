@@ -50,8 +50,9 @@ bool IsTolerantlyEqual(const UVs& a, const UVs& b)
     return IsTolerantlyEqual(a.start, b.start) && IsTolerantlyEqual(a.end, b.end);
 }
 
-// ---- the schemes ----------------------------------------------------------------
+namespace {
 
+// The keys and texts of one slide's subsection.
 struct Message
 {
     bool error;
@@ -78,8 +79,6 @@ struct SlideScheme
     std::function<void(SYS_Option&, const char*, const T&)> writeValue;
     std::function<bool(const T&, const T&)> equal;
 };
-
-namespace {
 
 void Report(const Message& message)
 {
@@ -315,8 +314,6 @@ SPM::V2d Lerp(const SPM::V2d& a, const SPM::V2d& b, float f)
 
 } // namespace
 
-// ---- colour -----------------------------------------------------------------------
-
 void ColorDefinition::SetDefault()
 {
     AddValueToTimeSlide(0.0f, 0xFFFFFFFFu, Linear);
@@ -339,8 +336,6 @@ uint32_t ColorDefinition::Interpolate(const uint32_t& a, const uint32_t& b, floa
     return PackColorToARGB(Lerp(channel(a, 16), channel(b, 16), factor), Lerp(channel(a, 8), channel(b, 8), factor),
                            Lerp(channel(a, 0), channel(b, 0), factor), Lerp(channel(a, 24), channel(b, 24), factor));
 }
-
-// ---- size -------------------------------------------------------------------------
 
 void SizeDefinition2D::SetDefault()
 {
@@ -369,8 +364,6 @@ SPM::V2d SizeDefinition2D::Interpolate(const SPM::V2d& a, const SPM::V2d& b, flo
 {
     return Lerp(a, b, factor);
 }
-
-// ---- texture ----------------------------------------------------------------------
 
 void TextureDefinition::SetDefault()
 {
@@ -476,8 +469,6 @@ void TextureDefinition::ReloadTexture(const std::string& name)
         found = AskTexture({SYS::Uri("")}, name);
     UseTexture(found, name);
 }
-
-// ---- rotation ---------------------------------------------------------------------
 
 bool RotationSettings::Read(SYS_Option& option)
 {

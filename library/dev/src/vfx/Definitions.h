@@ -12,11 +12,6 @@ namespace DPY { class AbstractTexture; }
 
 namespace VFX {
 
-// The reading and writing schemes shared by the three slides; defined in the
-// source beside them.
-template <class T>
-struct SlideScheme;
-
 // Colours as ARGB words over the lifetime; a fade-out by default.
 class ColorDefinition : public AbstractDefinition<uint32_t>
 {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,12 @@ TEST(TimeSlideTest, ASecondKeyAtOneTimeIsRefused)
     ExpectV2d(slide.GetKeys().begin()->second.value, a);
     EXPECT_EQ(slide.GetKeys().begin()->second.interpolation, VFX::Linear);
     EXPECT_TRUE(log.Contains("Key already defined on this position", "WARN", "Quarrow.VFX"));
+
+    // A time that is not a number has no place among the others.
+    slide.AddValueToTimeSlide(std::nanf(""), c, VFX::Hold);
+    slide.AddValueToTimeSlide(0.7f, c, VFX::Hold);
+    EXPECT_EQ(slide.GetKeyCount(), 2u);
+    EXPECT_TRUE(log.Contains("Key time is not a number, key ignored", "WARN"));
 }
 
 TEST(TimeSlideTest, ColoursInterpolatePerChannelAndPackClamped)
