@@ -110,6 +110,31 @@ TEST_F(DefinitionsTest, SizeAndCoordinateValuesWithTooFewNumbers)
     EXPECT_FALSE(texture.IsSimple());
 }
 
+TEST_F(DefinitionsTest, ReloadingTakesTheRegisteredTextureOrSearchesTheRoots)
+{
+    files.dir.WriteFile("Maps/spark.dds", "dds");
+    VFX::TextureDefinition texture;
+    ASSERT_TRUE(texture.SetTexture(maps, "spark"));
+    DPY::AbstractTexture* const spark = texture.GetTexture();
+    spark->SetFilter(0);
+    texture.ReloadTexture("spark");
+    EXPECT_EQ(texture.GetTexture(), spark);
+    EXPECT_EQ(spark->GetFilter(), 17u);
+
+    // Not registered: looked for from the roots, here the absolute path.
+    const std::string glow = files.dir.WriteFile("Other/glow.dds", "dds");
+    texture.ReloadTexture(glow);
+    ASSERT_NE(texture.GetTexture(), nullptr);
+    EXPECT_EQ(texture.GetTextureName(), glow);
+
+    texture.ReloadTexture("absent");
+    EXPECT_EQ(texture.GetTexture(), nullptr);
+    EXPECT_TRUE(log.Contains("Effect: texture \"absent\" not found\n", "ERROR"));
+    texture.ReloadTexture("");
+    EXPECT_EQ(texture.GetTexture(), nullptr);
+    EXPECT_EQ(texture.GetTextureName(), "");
+}
+
 TEST_F(DefinitionsTest, AnUnknownTextureStopsBeforeTheMidRectangles)
 {
     VFX::TextureDefinition texture;
