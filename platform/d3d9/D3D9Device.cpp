@@ -827,7 +827,13 @@ int32_t Direct3D::CreateDevice(uint32_t adapter, uint32_t, void* focusWindow, ui
                                                            Create::HARDWARE_VERTEXPROCESSING |
                                                            Create::MIXED_VERTEXPROCESSING)))
         return Result::INVALIDCALL;
-    *device = new Device(behaviourFlags, focusWindow, *parameters, nullptr);
+    std::unique_ptr<RenderBackEnd_ABC> backEnd;
+    {
+        std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+        if (Script().backEndFactory)
+            backEnd = Script().backEndFactory();
+    }
+    *device = new Device(behaviourFlags, focusWindow, *parameters, std::move(backEnd));
     return Result::OK;
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -336,6 +337,8 @@ struct AdapterScript
         int remaining;
     };
     std::map<std::string, Failure> failures;
+    // Where the devices made from now on draw; the memory back end when empty.
+    std::function<std::unique_ptr<RenderBackEnd_ABC>()> backEndFactory;
 
     static AdapterScript Default();
 };
