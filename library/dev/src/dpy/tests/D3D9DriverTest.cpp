@@ -49,44 +49,36 @@ TEST_F(D3D9DriverTest, AStateSetTwiceMakesOneCallAndAFailedOneIsTriedAgain)
     struct Row
     {
         const char* call;
-        std::function<void(DPY::D3D9Driver&)> set;
-        const char* error;
+        std::function<void(DPY::D3D9Driver&, uint32_t)> set;
+        const char* error; // for the value 3
     };
     const Row rows[] = {
-        {"SetRenderState", [](DPY::D3D9Driver& d) { d.SetRenderState(27, 1); }, "Error while setting render state 27, 1"},
-        {"SetSamplerState", [](DPY::D3D9Driver& d) { d.SetSamplerState(2, 5, 2); },
-         "Error while setting sampler state 2, 5, 2"},
-        {"SetTextureStageState", [](DPY::D3D9Driver& d) { d.SetTextureStageState(7, 4, 2); },
-         "Error while setting texture state 7, 4, 2"},
+        {"SetRenderState", [](DPY::D3D9Driver& d, uint32_t v) { d.SetRenderState(27, v); },
+         "Error while setting render state 27, 3"},
+        {"SetSamplerState", [](DPY::D3D9Driver& d, uint32_t v) { d.SetSamplerState(2, 5, v); },
+         "Error while setting sampler state 2, 5, 3"},
+        {"SetTextureStageState", [](DPY::D3D9Driver& d, uint32_t v) { d.SetTextureStageState(7, 4, v); },
+         "Error while setting texture state 7, 4, 3"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.call);
         D3D9::ClearCallLog();
-        row.set(*driver);
-        row.set(*driver);
+        row.set(*driver, 2);
+        row.set(*driver, 2);
         EXPECT_EQ(D3D9::CountCalls(row.call), 1);
 
+        // A new value refused: the cache keeps the old one, so the next
+        // request for it goes to the device again, once.
         D3D9::FailCall(row.call, D3D9::Result::INVALIDCALL);
         TST::LogCapture log;
-        // A new value, refused: the cache keeps the old one.
-        const auto again = [&] {
-            if (std::string(row.call) == "SetRenderState")
-                driver->SetRenderState(27, 0);
-            else if (std::string(row.call) == "SetSamplerState")
-                driver->SetSamplerState(2, 5, 3);
-            else
-                driver->SetTextureStageState(7, 4, 3);
-        };
         D3D9::ClearCallLog();
-        again();
-        EXPECT_EQ(log.Count(std::string(row.error).substr(0, std::string(row.error).rfind(' ')) + " " +
-                                (std::string(row.call) == "SetRenderState" ? "0" : "3"),
-                            "ERROR"),
-                  1)
-            << log.Dump();
-        again();
-        again();
+        row.set(*driver, 3);
+        EXPECT_EQ(log.Count(row.error, "ERROR"), 1) << log.Dump();
+        row.set(*driver, 3);
+        row.set(*driver, 3);
         EXPECT_EQ(D3D9::CountCalls(row.call), 2);
+        row.set(*driver, 2);
+        EXPECT_EQ(D3D9::CountCalls(row.call), 3);
     }
 }
 
@@ -294,4 +286,33 @@ TEST(DeviceResetHandlerTest, CallsItsOwnerUntilDeletedAndNeverAfter)
     EXPECT_EQ(owner.lost, 1);
     DPY::TextureLoadingThread::ReleaseInstance();
     DPY::Core::ReleaseInstance();
+}
+
+#include "dpy/D3D9CleanableResource.h"
+
+TEST_F(D3D9DriverTest, ACleanableResourceReleasesItsInterfaceAndKeepsTheStatistics)
+{
+    using Stats = DPY::D3D9ResourceStatistics;
+    const int64_t count = Stats::GetCount(DPY::kD3D9TextureCountKey);
+    const int64_t size = Stats::GetSize(DPY::kD3D9TextureSizeKey);
+    D3D9::BaseTexture* first = nullptr;
+    D3D9::BaseTexture* second = nullptr;
+    Device()->CreateTexture(4, 4, 1, 0, D3D9::Format::A8R8G8B8, D3D9::Pool::DEFAULT, &first, nullptr);
+    Device()->CreateTexture(8, 8, 1, 0, D3D9::Format::A8R8G8B8, D3D9::Pool::DEFAULT, &second, nullptr);
+    EXPECT_EQ(Device()->LiveDefaultPoolResources(), 2);
+    auto* resource = new DPY::D3D9TextureResource;
+    resource->Set(first);
+    resource->SetSize(64);
+    EXPECT_EQ(Stats::GetCount(DPY::kD3D9TextureCountKey), count + 1);
+    EXPECT_EQ(Stats::GetSize(DPY::kD3D9TextureSizeKey), size + 64);
+    // Replacing releases the previous interface and forgets its size.
+    resource->Set(second);
+    EXPECT_EQ(resource->GetSize(), 0u);
+    EXPECT_EQ(Device()->LiveDefaultPoolResources(), 1);
+    resource->SetSize(256);
+    EXPECT_EQ(Stats::GetSize(DPY::kD3D9TextureSizeKey), size + 256);
+    delete resource;
+    EXPECT_EQ(Device()->LiveDefaultPoolResources(), 0);
+    EXPECT_EQ(Stats::GetCount(DPY::kD3D9TextureCountKey), count);
+    EXPECT_EQ(Stats::GetSize(DPY::kD3D9TextureSizeKey), size);
 }

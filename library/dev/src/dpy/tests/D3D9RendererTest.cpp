@@ -359,3 +359,37 @@ TEST_F(D3D9RendererTest, SynchronizationHelperMeasuresOnce)
         EXPECT_EQ(CountingQuery::Waits(), row.waitsAfterTwoAsks);
     }
 }
+
+#include <thread>
+
+#include "sys/Window.h"
+#include "testsupport/WindowPumpHost.h"
+#include "window/NativeWindow.h"
+
+TEST_F(D3D9RendererTest, WithAWindowResetsRunOnTheWindowThread)
+{
+    TST::WindowPumpHost::Install();
+    const WND::WindowHandle host = WND::CreateMessageWindow("Host page");
+    auto* window = new SYS::Window(host);
+    renderer = new DPY::D3D9Renderer(false);
+    core->SetRenderer(renderer);
+    ASSERT_TRUE(renderer->Initialize(window, screen));
+    std::vector<std::thread::id> resetThreads;
+    boost::signals2::scoped_connection reset =
+        renderer->ConnectOnDeviceReset([&] { resetThreads.push_back(std::this_thread::get_id()); });
+
+    screen.SetMultisampleType(2);
+    renderer->ApplyDisplaySettings(screen);
+    // A loss found by a present is reset there too, the loop thread waiting.
+    Script().presentResults = {D3D9::Result::DEVICELOST};
+    EXPECT_FALSE(renderer->Present(false));
+    ASSERT_EQ(resetThreads.size(), 2u);
+    for (const std::thread::id id : resetThreads)
+        EXPECT_NE(id, std::this_thread::get_id());
+    EXPECT_FALSE(renderer->GetDeviceHandler().IsDeviceLost());
+    EXPECT_EQ(Device()->GetRecords().presentParameters.MultiSampleType, 2u);
+
+    core->SetRenderer(nullptr);
+    delete window;
+    WND::DestroyWindow(host);
+}
