@@ -6,7 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
 #include "dpy/HardwareCapabilities.h"
+#include "dpy/TextureLoadingMutex.h"
 #include "support/D3D9Fixture.h"
 #include "sys/MessageBox.h"
 #include "testsupport/LogCapture.h"
@@ -217,18 +223,33 @@ TEST_F(D3D9DeviceHandlerTest, ResetFiresLostBeforeAndResetAfterUnderTheTextureLo
 {
     MakeRenderer();
     std::vector<std::string> order;
+    std::mutex orderLock;
     boost::signals2::scoped_connection lost = renderer->ConnectOnDeviceLost([&] {
+        std::lock_guard<std::mutex> guard(orderLock);
         order.push_back("lost after " + std::to_string(D3D9::CountCalls("Reset")) + " resets");
     });
     boost::signals2::scoped_connection reset = renderer->ConnectOnDeviceReset([&] {
+        std::lock_guard<std::mutex> guard(orderLock);
         order.push_back("reset after " + std::to_string(D3D9::CountCalls("Reset")) + " resets");
+    });
+    // A texture load started during the reset waits until it is over.
+    std::thread loader;
+    boost::signals2::scoped_connection waits = renderer->ConnectOnDeviceLost([&] {
+        loader = std::thread([&] {
+            DPY::TextureLoadingLock textureLock;
+            std::lock_guard<std::mutex> guard(orderLock);
+            order.push_back("texture loaded");
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     });
     // The material is set again after the resources rebuilt themselves.
     D3D9::Material black;
     Device()->SetMaterial(&black);
     TST::LogCapture log;
     EXPECT_TRUE(renderer->GetDeviceHandler().ResetDevice());
-    EXPECT_EQ(order, (std::vector<std::string>{"lost after 0 resets", "reset after 1 resets"}));
+    loader.join();
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"lost after 0 resets", "reset after 1 resets", "texture loaded"}));
     EXPECT_TRUE(log.Contains("Trying to ResetDevice", "INFO"));
     EXPECT_EQ(Device()->GetRecords().material.Diffuse.g, 1.0f);
 }
@@ -286,4 +307,32 @@ TEST_F(D3D9DeviceHandlerTest, DesktopSizeAndTextureMemory)
     EXPECT_EQ(renderer->GetAvailableTextureMemory(), 256u);
     Script().availableTextureMemory = (300ull << 20) + (600ull << 10);
     EXPECT_EQ(renderer->GetAvailableTextureMemory(), 301u);
+}
+
+TEST_F(D3D9DeviceHandlerTest, TexturesMadeOnAnotherThreadWhilePresentingShareTheDeviceSafely)
+{
+    MakeRenderer();
+    ASSERT_TRUE(Device()->IsMultithreaded());
+    std::atomic<bool> stop{false};
+    std::thread loader([&] {
+        while (!stop) {
+            D3D9::BaseTexture* texture = nullptr;
+            if (Device()->CreateTexture(8, 8, 1, 0, D3D9::Format::A8R8G8B8, D3D9::Pool::MANAGED, &texture,
+                                        nullptr) == 0) {
+                Device()->SetTexture(1, texture);
+                Device()->SetTexture(1, nullptr);
+                texture->Release();
+            }
+        }
+    });
+    for (int frame = 0; frame < 200; ++frame) {
+        ASSERT_TRUE(renderer->BeginRender());
+        renderer->ClearAll();
+        renderer->EndRender();
+        renderer->Present(false);
+    }
+    stop = true;
+    loader.join();
+    EXPECT_EQ(Device()->GetRecords().presents, 200u);
+    EXPECT_EQ(Device()->GetRecords().textures[1], nullptr);
 }
