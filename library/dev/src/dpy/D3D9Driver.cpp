@@ -124,6 +124,10 @@ D3D9Driver::~D3D9Driver()
 {
     resetHandler.reset();
     renderStates.clear();
+    // The frame buffer's targets were made for this driver.
+    delete GetFrameBufferColourTarget();
+    delete GetFrameBufferDepthTarget();
+    SetFrameBufferTargets(nullptr, nullptr);
 }
 
 bool D3D9Driver::ApplyRenderState(uint32_t state, uint32_t value)
