@@ -96,6 +96,9 @@ public:
     virtual bool SaveRegionToMemory(const std::string&, uint32_t, uint32_t, uint32_t, uint32_t) { return false; }
     virtual eTextureType GetKind() const { return eTextureType_2D; }
     virtual void ReleaseDeviceTexture() {}
+    // The back end's own texture object bound by the driver; null when the
+    // back end has none.
+    virtual void* GetDeviceTexture() const { return nullptr; }
 
     // Also when the file path changed since the last load.
     bool NeedsLoading() const override;

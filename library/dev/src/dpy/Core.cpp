@@ -7,6 +7,7 @@
 #include "d3d9/D3D9Constants.h"
 #include "d3d9/ErrorText.h"
 #include "dpy/AbstractTexture.h"
+#include "dpy/D3D9Renderer.h"
 #include "dpy/Driver.h"
 #include "dpy/Immediate2dQuad.h"
 #include "dpy/NullRenderer.h"
@@ -175,14 +176,12 @@ void Core::SetRenderer(AbstractRenderer* value)
         graphicConfiguration.AddListener(renderer);
 }
 
-void Core::SetAPI(int type, bool)
+void Core::SetAPI(int type, bool gdiCompatible)
 {
     switch (type) {
     case eAPI_Direct3D9:
-        // No device back end on this platform yet: run headless.
-        SYS_LOG_WARN(logger, "Core", "Direct3D 9 API not available, falling back on NULL API");
-        apiType = eAPI_Null;
-        SetRenderer(new NullRenderer);
+        apiType = eAPI_Direct3D9;
+        SetRenderer(new D3D9Renderer(gdiCompatible));
         break;
     case eAPI_OpenGL:
         SYS_LOG_WARN(logger, "Core", "OPENGL API not implemented, falling back on NULL API");

@@ -145,12 +145,16 @@ public:
     AbstractDriver* GetDriver() const { return driver; }
     AbstractSpriteRenderer* GetSpriteRenderer() const { return spriteRenderer; }
 
+    // Made under the signal mutex, which the back end also holds while it
+    // fires either signal.
     boost::signals2::connection ConnectOnDeviceLost(const DeviceSignal::slot_type& slot)
     {
+        std::lock_guard<std::recursive_mutex> guard(signalMutex);
         return deviceLost.connect(slot);
     }
     boost::signals2::connection ConnectOnDeviceReset(const DeviceSignal::slot_type& slot)
     {
+        std::lock_guard<std::recursive_mutex> guard(signalMutex);
         return deviceReset.connect(slot);
     }
 
@@ -161,6 +165,7 @@ protected:
     void SetSpriteRenderer(AbstractSpriteRenderer* value);
     DeviceSignal& GetDeviceLostSignal() { return deviceLost; }
     DeviceSignal& GetDeviceResetSignal() { return deviceReset; }
+    std::recursive_mutex& GetDeviceSignalMutex() { return signalMutex; }
 
 private:
     AbstractDriver* driver = nullptr;
@@ -172,6 +177,7 @@ private:
     bool frameEnded = true;
     bool sceneOpen = false;
     mutable std::recursive_mutex frameMutex;
+    std::recursive_mutex signalMutex;
     DeviceSignal deviceLost;
     DeviceSignal deviceReset;
 };

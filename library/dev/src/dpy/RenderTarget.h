@@ -17,6 +17,10 @@ public:
     virtual bool CopyFrom(const AbstractRenderTarget& source) = 0;
     // Packed 0xAARRGGBB.
     virtual uint32_t ReadPixel(uint32_t x, uint32_t y) = 0;
+    // The back end's surface and the texture over it, bound by the driver;
+    // null when the back end has none.
+    virtual void* GetDeviceSurface() const { return nullptr; }
+    virtual void* GetDeviceTexture() const { return nullptr; }
 
     uint32_t GetWidth() const { return width; }
     uint32_t GetHeight() const { return height; }

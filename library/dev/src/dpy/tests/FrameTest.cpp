@@ -39,7 +39,7 @@ protected:
 
 } // namespace
 
-TEST(CoreApiTest, NoRendererUntilSetApiAndEveryFallbackIsTheNullType)
+TEST(CoreApiTest, NoRendererUntilSetApiAndEveryOtherTypeIsTheNullType)
 {
     struct Row
     {
@@ -50,7 +50,6 @@ TEST(CoreApiTest, NoRendererUntilSetApiAndEveryFallbackIsTheNullType)
     };
     const Row rows[] = {
         {1, "OPENGL API not implemented, falling back on NULL API", true, 2},
-        {0, "Direct3D 9 API not available, falling back on NULL API", true, 2},
         {2, nullptr, true, 2},
         {7, nullptr, false, 7},
     };

@@ -2,6 +2,8 @@
 // texture download rules, window messages and the loop rate's focus rule.
 #include "gaf/DpyInitializer.h"
 
+#include "d3d9/D3D9Device.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +137,11 @@ std::pair<int, int> Send(GAF::DpyInitializer& display, unsigned message, unsigne
 
 TEST_F(DpyInitializerTest, FirstStartOpensTheWindowAndTheLoopRateFollowsTheFocus)
 {
+    // An adapter without shader model 2: the detected options differ from
+    // the defaults, so applying them reloads the effects into the cache.
+    D3D9::ResetAdapterScript();
+    D3D9::GetAdapterScript().caps.VertexShaderVersion = 0xFFFE0101u;
+    D3D9::GetAdapterScript().caps.PixelShaderVersion = 0xFFFF0101u;
     TST::LogCapture log;
     DisplayInitializer& initializer = Start({"--render-api=vulkan", "--maxfps=30", "--unfocused-maxfps=5"});
     EXPECT_EQ(log.Count("Unknown value for render-api : vulkan ", "ERROR", "Quarrow.GAF"), 1);

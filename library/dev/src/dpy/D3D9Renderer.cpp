@@ -1,0 +1,351 @@
+#include "dpy/D3D9Renderer.h"
+
+#include <cstring>
+
+#include <boost/algorithm/string/predicate.hpp>
+
+#include "dpy/D3D9Driver.h"
+#include "dpy/NullRenderer.h"
+#include "dpy/Screen.h"
+#include "sys/Log.h"
+#include "sys/Window.h"
+
+namespace DPY {
+
+static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
+
+namespace {
+
+const uint32_t kQuadFvf = D3D9::Fvf::XYZ | D3D9::Fvf::TEX1;
+
+struct QuadVertex
+{
+    float x, y, z, u, v;
+};
+static_assert(sizeof(QuadVertex) == 20, "the quad's stride is 20 bytes");
+
+} // namespace
+
+D3D9Renderer::D3D9Renderer(bool gdiCompatible)
+    : gdiCompatible(gdiCompatible),
+      deviceHandler(gdiCompatible, GetHardwareCapabilities(), GetDeviceLostSignal(), GetDeviceResetSignal(),
+                    GetDeviceSignalMutex())
+{
+}
+
+D3D9Renderer::~D3D9Renderer()
+{
+    // The driver's reset handler disconnects from this renderer's signals:
+    // it goes before the device does.
+    SetDriver(nullptr);
+}
+
+bool D3D9Renderer::Initialize(SYS::Win32::Window* window, Screen& screen)
+{
+    deviceHandler.SetWindow(window);
+    return InitializeWithHandle(window ? reinterpret_cast<void*>(static_cast<uintptr_t>(window->GetHandle())) : nullptr, screen);
+}
+
+bool D3D9Renderer::InitializeWithHandle(void* handle, Screen& screen)
+{
+    deviceHandler.CreateDevice(handle, screen);
+    if (!IsDeviceCreated())
+        return false;
+    SetDriver(new D3D9Driver(*this));
+    SetShadingEffectHandler(new NullShadingEffectHandler);
+    SetSpriteRenderer(new NullSpriteRenderer);
+    GetDriver()->InitDefaultRenderTarget(screen);
+    Clear(GetClearColor(), eClear_Color | eClear_Depth);
+    return IsDeviceCreated();
+}
+
+void D3D9Renderer::ApplyDisplaySettings(const Screen& screen)
+{
+    deviceHandler.ChangeScreen(screen);
+    if (AbstractDriver* const driver = GetDriver()) {
+        driver->InitDefaultRenderTarget(screen);
+        driver->SetViewport(SPM::Rectangle<int, int>(0, 0, static_cast<int>(screen.GetWidth()),
+                                                     static_cast<int>(screen.GetHeight())));
+    }
+    Clear(GetClearColor(), eClear_Color | eClear_Depth);
+}
+
+AbstractIndexBuffer* D3D9Renderer::CreateIndexBuffer()
+{
+    return new NullIndexBuffer;
+}
+
+AbstractVertexBuffer* D3D9Renderer::CreateVertexBuffer()
+{
+    return new NullVertexBuffer;
+}
+
+AbstractTexture* D3D9Renderer::CreateTexture(const std::string& name, uint32_t)
+{
+    return new NullTexture(name);
+}
+
+AbstractRenderTarget* D3D9Renderer::CreateRenderTarget()
+{
+    return new NullRenderTarget;
+}
+
+AbstractLight* D3D9Renderer::CreateLight()
+{
+    return new NullLight;
+}
+
+AbstractShadingEffect* D3D9Renderer::CreateShadingEffect(uint32_t kind)
+{
+    if (kind == AbstractShadingEffect::eKind_Programmable || kind == AbstractShadingEffect::eKind_Fixed)
+        return new NullShadingEffect(kind);
+    return nullptr;
+}
+
+AbstractStreamSourceHandler* D3D9Renderer::CreateStreamSourceHandler()
+{
+    return new NullStreamSourceHandler;
+}
+
+AbstractQuery* D3D9Renderer::CreateQuery()
+{
+    return new NullQuery;
+}
+
+HardwareFont* D3D9Renderer::CreateHardwareFont(const std::string& name)
+{
+    return new NullHardwareFont(name);
+}
+
+uint32_t D3D9Renderer::GetDeviceError() const
+{
+    return static_cast<uint32_t>(deviceHandler.GetCreationError());
+}
+
+bool D3D9Renderer::IsDeviceCreated() const
+{
+    return D3D9DeviceHandler::GetDevice() != nullptr;
+}
+
+SPM::V2d D3D9Renderer::GetDesktopSize() const
+{
+    return deviceHandler.GetDesktopSize();
+}
+
+bool D3D9Renderer::CheckDevice()
+{
+    D3D9::Device* const device = D3D9DeviceHandler::GetDevice();
+    if (!device)
+        return false;
+    const int32_t result = device->TestCooperativeLevel();
+    if (result == D3D9::Result::DEVICELOST || result == D3D9::Result::DEVICENOTRESET || deviceHandler.IsDeviceLost()) {
+        deviceHandler.SetDeviceLost(true);
+        // Inside a frame the loop thread holds the texture-loading mutex that
+        // a reset on the window thread waits for: only record the loss, the
+        // reset runs from TryRestoreDevice or Present.
+        if (IsFrameEnded())
+            deviceHandler.CheckCooperativeLevel();
+    }
+    return D3D9DeviceHandler::GetDevice() != nullptr && !deviceHandler.IsDeviceLost();
+}
+
+uint32_t D3D9Renderer::GetAvailableTextureMemory() const
+{
+    return deviceHandler.GetAvailableTextureMemory();
+}
+
+bool D3D9Renderer::Begin()
+{
+    AbstractRenderer::Begin();
+    if (IsSceneOpen()) {
+        SYS_LOG_ERROR(logger, "D3D9Renderer", "D3D BeginScene already called, check your code path !");
+        return false;
+    }
+    if (!CheckDevice())
+        return false;
+    const int32_t result = D3D9DeviceHandler::GetDevice()->BeginScene();
+    if (D3D9::Failed(result)) {
+        DPY_DisplayErrorMsg(result);
+        SYS_LOG_INFO(logger, "D3D9Renderer", "D3D BeginScene failed.");
+        return false;
+    }
+    SetSceneOpen(true);
+    return true;
+}
+
+void D3D9Renderer::End()
+{
+    if (!IsSceneOpen())
+        return;
+    D3D9::Device* const device = D3D9DeviceHandler::GetDevice();
+    const int32_t result = device ? device->EndScene() : D3D9::Result::INVALIDCALL;
+    if (D3D9::Failed(result)) {
+        DPY_DisplayErrorMsg(result);
+        SYS_LOG_INFO(logger, "D3D9Renderer", "D3D EndScene failed.");
+        return;
+    }
+    SetSceneOpen(false);
+}
+
+bool D3D9Renderer::TryRestoreDevice()
+{
+    if (deviceHandler.IsDeviceLost())
+        deviceHandler.RecoverIfLost();
+    return !deviceHandler.IsDeviceLost();
+}
+
+void D3D9Renderer::PrepareScreenAlignedQuad()
+{
+    AbstractDriver* const driver = GetDriver();
+    if (!driver)
+        return;
+    driver->SetCurrentVertexFormat(kQuadFvf);
+    for (uint32_t sampler = 0; sampler < 2; ++sampler) {
+        driver->SetSamplerState(sampler, D3D9::SamplerState::ADDRESSU, D3D9::TextureAddress::CLAMP);
+        driver->SetSamplerState(sampler, D3D9::SamplerState::ADDRESSV, D3D9::TextureAddress::CLAMP);
+        driver->SetSamplerState(sampler, D3D9::SamplerState::MINFILTER, D3D9::Filter::LINEAR);
+        driver->SetSamplerState(sampler, D3D9::SamplerState::MAGFILTER, D3D9::Filter::LINEAR);
+        driver->SetSamplerState(sampler, D3D9::SamplerState::MIPFILTER, D3D9::Filter::LINEAR);
+    }
+}
+
+void D3D9Renderer::RenderScreenAlignedQuad(float marginX, float marginY)
+{
+    if (!CheckDevice() || !IsSceneOpen())
+        return;
+    const QuadVertex quad[4] = {
+        {-1.0f - marginX, -1.0f - marginY, 0.0f, 0.0f, 1.0f},
+        {-1.0f - marginX, 1.0f + marginY, 0.0f, 0.0f, 0.0f},
+        {1.0f + marginX, -1.0f - marginY, 0.0f, 1.0f, 1.0f},
+        {1.0f + marginX, 1.0f + marginY, 0.0f, 1.0f, 0.0f},
+    };
+    D3D9::Device* const device = D3D9DeviceHandler::GetDevice();
+    device->SetFVF(kQuadFvf);
+    PrepareScreenAlignedQuad();
+    const int32_t result = device->DrawPrimitiveUP(D3D9::Primitive::TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
+    if (D3D9::Failed(result)) {
+        DPY_DisplayErrorMsg(result);
+        SYS_LOG_ERROR(logger, "D3D9Renderer", "Unable to call DrawPrimitiveUP ");
+    }
+}
+
+bool D3D9Renderer::PresentImpl()
+{
+    if (IsSceneOpen()) {
+        SYS_LOG_ERROR(logger, "D3D9Renderer", "D3D Present called before EndScene, check your code path !");
+        return false;
+    }
+    D3D9::Device* const device = D3D9DeviceHandler::GetDevice();
+    if (!device)
+        return false;
+    const int32_t result = device->Present(nullptr, nullptr, nullptr, nullptr);
+    if (result == D3D9::Result::DEVICELOST || deviceHandler.IsDeviceLost()) {
+        deviceHandler.SetDeviceLost(true);
+        deviceHandler.CheckCooperativeLevel();
+    }
+    return deviceHandler.IsDeviceLost();
+}
+
+void D3D9Renderer::Clear(uint32_t color, uint32_t mode)
+{
+    D3D9::Device* const device = D3D9DeviceHandler::GetDevice();
+    if (!device || deviceHandler.IsDeviceLost())
+        return;
+    D3D9::Surface* target = nullptr;
+    D3D9::Surface* depth = nullptr;
+    int32_t result = device->GetRenderTarget(0, &target);
+    if (D3D9::Failed(result)) {
+        DPY_DisplayErrorMsg(result);
+        SYS_LOG_INFO(logger, "D3D9Renderer", "No back buffer surface to clear");
+    }
+    result = device->GetDepthStencilSurface(&depth);
+    if (D3D9::Failed(result)) {
+        DPY_DisplayErrorMsg(result);
+        SYS_LOG_INFO(logger, "D3D9Renderer", "No depth stencil surface to clear");
+    }
+    uint32_t flags = 0;
+    bool ok = true;
+    if (target && (mode & eClear_Color)) {
+        result = device->SetRenderTarget(0, target);
+        if (D3D9::Failed(result)) {
+            DPY_DisplayErrorMsg(result);
+            ok = false;
+        }
+        flags |= D3D9::Clear::TARGET;
+    }
+    if (ok && depth) {
+        if (mode & eClear_Depth)
+            flags |= D3D9::Clear::ZBUFFER;
+        if (mode & eClear_Stencil)
+            flags |= D3D9::Clear::STENCIL;
+        result = device->SetDepthStencilSurface(depth);
+        if (D3D9::Failed(result)) {
+            DPY_DisplayErrorMsg(result);
+            ok = false;
+        }
+    }
+    if (ok && flags != 0) {
+        result = device->Clear(0, nullptr, flags, color, 1.0f, 0);
+        if (D3D9::Failed(result))
+            DPY_DisplayErrorMsg(result);
+    }
+    if (target)
+        target->Release();
+    if (depth)
+        depth->Release();
+}
+
+bool D3D9Renderer::SaveScreenshot(const std::string& path)
+{
+    if (!boost::algorithm::iends_with(path, ".png")) {
+        SYS_LOG_ERROR(logger, "D3D9Renderer", "Unable to save screenshot '%s': only PNG is written", path.c_str());
+        return false;
+    }
+    D3D9::Device* const device = D3D9DeviceHandler::GetDevice();
+    if (!device)
+        return false;
+    D3D9::Surface* backBuffer = nullptr;
+    int32_t result = device->GetBackBuffer(0, 0, 0, &backBuffer);
+    if (D3D9::Failed(result)) {
+        DPY_DisplayErrorMsg(result);
+        return false;
+    }
+    result = D3D9::D3DXSaveSurfaceToFile(path, D3D9::ImageFileFormat::PNG, backBuffer, nullptr, nullptr);
+    backBuffer->Release();
+    if (D3D9::Failed(result)) {
+        DPY_DisplayErrorMsg(result);
+        SYS_LOG_ERROR(logger, "D3D9Renderer", "Unable to save screenshot '%s'", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+SynchronizationHelper::SynchronizationHelper()
+{
+    timer.SetStartTime(0.0);
+    timer.SetEndTime(0.0);
+    if (Core* const core = Core::PeekInstance())
+        if (AbstractRenderer* const renderer = core->GetRenderer())
+            query = renderer->CreateQuery();
+    if (query && query->IssueAndWait()) {
+        const double now = SYS::GetPreciseTime();
+        timer.SetStartTime(now);
+        timer.SetEndTime(now + 4294967295.0);
+        started = true;
+    }
+}
+
+SynchronizationHelper::~SynchronizationHelper()
+{
+    delete query;
+}
+
+double SynchronizationHelper::GetElapsedTime()
+{
+    // No start was taken when the first wait failed: nothing is measured.
+    if (elapsed == -1.0 && started && query && query->IssueAndWait())
+        elapsed = SYS::GetPreciseTime() - timer.GetStartTime();
+    return elapsed;
+}
+
+} // namespace DPY

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "d3d9/D3D9Device.h"
+#include "dpy/Core.h"
+#include "dpy/D3D9DeviceHandler.h"
+#include "dpy/D3D9Renderer.h"
+#include "dpy/Screen.h"
+#include "dpy/TextureLoadingThread.h"
+
+namespace TST {
+
+// A core whose renderer is the Direct3D 9 one over a freshly scripted
+// memory adapter; each test edits the script before MakeRenderer.
+class D3D9Fixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        D3D9::ResetAdapterScript();
+        DPY::D3D9DeviceHandler::ForgetBackBufferFormat();
+        D3D9::ClearCallLog();
+        core = DPY::Core::GetInstance();
+        screen.SetWidth(1024);
+        screen.SetHeight(768);
+        screen.SetWindowed(true);
+    }
+    void TearDown() override
+    {
+        core->GetGraphicConfiguration().SetScreen(nullptr);
+        DPY::TextureLoadingThread::ReleaseInstance();
+        DPY::Core::ReleaseInstance();
+        D3D9::ResetAdapterScript();
+    }
+
+    D3D9::AdapterScript& Script() { return D3D9::GetAdapterScript(); }
+
+    DPY::D3D9Renderer* MakeRenderer(bool gdiCompatible = false, bool initialize = true)
+    {
+        renderer = new DPY::D3D9Renderer(gdiCompatible);
+        core->SetRenderer(renderer);
+        if (initialize)
+            renderer->InitializeWithHandle(nullptr, screen);
+        D3D9::ClearCallLog();
+        return renderer;
+    }
+    D3D9::Device* Device() const { return DPY::D3D9DeviceHandler::GetDevice(); }
+
+    DPY::Core* core = nullptr;
+    DPY::D3D9Renderer* renderer = nullptr;
+    DPY::Screen screen;
+};
+
+} // namespace TST

@@ -1,0 +1,852 @@
+#include "d3d9/D3D9Device.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <gc.h>
+
+namespace D3D9 {
+
+namespace {
+
+std::vector<std::string>& CallLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+AdapterScript& Script()
+{
+    static AdapterScript script = AdapterScript::Default();
+    return script;
+}
+
+// A pending scripted failure of the call, consumed.
+int32_t TakeFailure(const std::string& call)
+{
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    auto& failures = Script().failures;
+    const auto found = failures.find(call);
+    if (found == failures.end())
+        return Result::OK;
+    const int32_t result = found->second.result;
+    if (found->second.remaining > 0 && --found->second.remaining == 0)
+        failures.erase(found);
+    return result;
+}
+
+int32_t TakeQueued(std::deque<int32_t> AdapterScript::*queue, int32_t otherwise)
+{
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    auto& results = Script().*queue;
+    if (results.empty())
+        return otherwise;
+    const int32_t result = results.front();
+    results.pop_front();
+    return result;
+}
+
+void Log(const char* call)
+{
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    CallLog().emplace_back(call);
+}
+
+} // namespace
+
+AdapterScript AdapterScript::Default()
+{
+    AdapterScript script;
+    script.modes[Format::X8R8G8B8] = {{800, 600, 60, Format::X8R8G8B8},
+                                      {1024, 768, 60, Format::X8R8G8B8},
+                                      {1024, 768, 75, Format::X8R8G8B8},
+                                      {1920, 1080, 60, Format::X8R8G8B8}};
+    script.modes[Format::A8R8G8B8] = {};
+    script.blendableFormats = {Format::R32F};
+    script.identifier.Driver = "memory.drv";
+    script.identifier.Description = "Memory adapter";
+    script.identifier.DriverVersion = (int64_t(6) << 48) | (int64_t(14) << 32) | (int64_t(10) << 16) | 1;
+    for (uint8_t i = 0; i < 16; ++i)
+        script.identifier.DeviceIdentifier[i] = i;
+    return script;
+}
+
+AdapterScript& GetAdapterScript()
+{
+    return Script();
+}
+
+std::recursive_mutex& GetAdapterScriptLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+void ResetAdapterScript()
+{
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    Script() = AdapterScript::Default();
+}
+
+void FailCall(const std::string& call, int32_t result, int times)
+{
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    Script().failures[call] = AdapterScript::Failure{result, times};
+}
+
+std::vector<std::string> GetCallLog()
+{
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    return CallLog();
+}
+
+int CountCalls(const std::string& call)
+{
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    return static_cast<int>(std::count(CallLog().begin(), CallLog().end(), call));
+}
+
+void ClearCallLog()
+{
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    CallLog().clear();
+}
+
+Matrix Matrix::Identity()
+{
+    Matrix m;
+    for (int i = 0; i < 4; ++i)
+        m.m[i][i] = 1.0f;
+    return m;
+}
+
+uint32_t Unknown::Release()
+{
+    const uint32_t left = --references;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+Resource::Resource(Device* device, uint32_t type, uint32_t pool) : device(device), type(type), pool(pool)
+{
+    if (device && pool == Pool::DEFAULT)
+        ++device->liveDefaultPool;
+}
+
+Resource::~Resource()
+{
+    if (device && pool == Pool::DEFAULT)
+        --device->liveDefaultPool;
+}
+
+Surface::Surface(Device* device, uint32_t width, uint32_t height, uint32_t format, uint32_t pool)
+    : Resource(device, ResourceType::SURFACE, pool), width(width), height(height), format(format)
+{
+    const std::size_t bytes = std::max<std::size_t>(1, std::size_t(width) * height) * 4;
+    // Pixels hold no pointers: the collector never scans them.
+    pixels.reset(static_cast<uint32_t*>(GC_MALLOC_ATOMIC_UNCOLLECTABLE(bytes)));
+    if (pixels)
+        std::memset(pixels.get(), 0, bytes);
+}
+
+void Surface::FreePixels::operator()(uint32_t* block) const
+{
+    GC_FREE(block);
+}
+
+void Surface::Fill(uint32_t argb)
+{
+    if (pixels)
+        std::fill(pixels.get(), pixels.get() + std::size_t(width) * height, argb);
+}
+
+void MemoryRenderBackEnd::Clear(DeviceRecords&, Surface* target, Surface* depth, uint32_t flags, uint32_t colour,
+                                float z, uint32_t stencil)
+{
+    if (target && (flags & Clear::TARGET))
+        target->Fill(colour);
+    // The depth surface keeps z as its float bits in the low 24 bits' place
+    // and the stencil in the top byte, enough to tell what was cleared.
+    if (depth && (flags & (Clear::ZBUFFER | Clear::STENCIL))) {
+        uint32_t* pixels = depth->GetPixels();
+        if (!pixels)
+            return;
+        uint32_t zbits = 0;
+        std::memcpy(&zbits, &z, 4);
+        zbits >>= 8;
+        for (std::size_t i = 0; i < std::size_t(depth->GetWidth()) * depth->GetHeight(); ++i) {
+            if (flags & Clear::ZBUFFER)
+                pixels[i] = (pixels[i] & 0xFF000000u) | zbits;
+            if (flags & Clear::STENCIL)
+                pixels[i] = (pixels[i] & 0x00FFFFFFu) | (stencil << 24);
+        }
+    }
+}
+
+// The one lock over the records when the device was made multithreaded.
+class Device::Guard
+{
+public:
+    explicit Guard(const Device& device) : device(device)
+    {
+        if (device.multithreaded)
+            device.lock.lock();
+    }
+    ~Guard()
+    {
+        if (device.multithreaded)
+            device.lock.unlock();
+    }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+private:
+    const Device& device;
+};
+
+Device::Device(uint32_t behaviourFlags, void*, const PresentParameters& parameters,
+               std::unique_ptr<RenderBackEnd_ABC> backEnd)
+    : behaviourFlags(behaviourFlags), multithreaded((behaviourFlags & Create::MULTITHREADED) != 0),
+      backEnd(backEnd ? std::move(backEnd) : std::make_unique<MemoryRenderBackEnd>())
+{
+    records.presentParameters = parameters;
+    CreateBuffers();
+}
+
+Device::~Device()
+{
+    for (BaseTexture*& texture : records.textures) {
+        if (texture)
+            texture->Release();
+        texture = nullptr;
+    }
+    ReleaseBuffers();
+}
+
+void Device::CreateBuffers()
+{
+    const PresentParameters& p = records.presentParameters;
+    // The swap chain's own surfaces are not counted as live default-pool
+    // resources: the reset rebuilds them.
+    backBuffer = new Surface(nullptr, std::max(1u, p.BackBufferWidth), std::max(1u, p.BackBufferHeight),
+                             p.BackBufferFormat, Pool::DEFAULT);
+    depthStencil = new Surface(nullptr, std::max(1u, p.BackBufferWidth), std::max(1u, p.BackBufferHeight),
+                               p.AutoDepthStencilFormat ? p.AutoDepthStencilFormat : Format::D24X8, Pool::DEFAULT);
+    renderTargets[0] = backBuffer;
+    backBuffer->AddRef();
+    currentDepth = depthStencil;
+    depthStencil->AddRef();
+    records.viewport = Viewport{0, 0, backBuffer->GetWidth(), backBuffer->GetHeight(), 0.0f, 1.0f};
+}
+
+void Device::ReleaseBuffers()
+{
+    for (Surface*& target : renderTargets) {
+        if (target)
+            target->Release();
+        target = nullptr;
+    }
+    if (currentDepth)
+        currentDepth->Release();
+    currentDepth = nullptr;
+    if (backBuffer)
+        backBuffer->Release();
+    backBuffer = nullptr;
+    if (depthStencil)
+        depthStencil->Release();
+    depthStencil = nullptr;
+}
+
+int32_t Device::Enter(const char* call)
+{
+    Log(call);
+    return TakeFailure(call);
+}
+
+int32_t Device::TestCooperativeLevel()
+{
+    Guard guard(*this);
+    int32_t result = Enter("TestCooperativeLevel");
+    if (result == Result::OK)
+        result = TakeQueued(&AdapterScript::cooperativeLevelResults, lost ? Result::DEVICENOTRESET : Result::OK);
+    if (result == Result::DEVICELOST || result == Result::DEVICENOTRESET)
+        lost = true;
+    return result;
+}
+
+int32_t Device::Reset(PresentParameters& parameters)
+{
+    Guard guard(*this);
+    int32_t result = Enter("Reset");
+    if (result == Result::OK)
+        result = TakeQueued(&AdapterScript::resetResults, Result::OK);
+    if (result == Result::OK && liveDefaultPool.load() > 0)
+        result = Result::INVALIDCALL;
+    if (Failed(result))
+        return result;
+    ReleaseBuffers();
+    // A reset puts every state back to the device's defaults.
+    for (BaseTexture*& texture : records.textures) {
+        if (texture)
+            texture->Release();
+        texture = nullptr;
+    }
+    const bool dialogBoxMode = records.dialogBoxMode;
+    const uint64_t presents = records.presents;
+    records = DeviceRecords();
+    records.presents = presents;
+    records.dialogBoxMode = dialogBoxMode && !parameters.Windowed;
+    records.presentParameters = parameters;
+    CreateBuffers();
+    lost = false;
+    return Result::OK;
+}
+
+int32_t Device::Present(const Rect*, const Rect*, void*, const void*)
+{
+    Guard guard(*this);
+    int32_t result = Enter("Present");
+    if (result == Result::OK)
+        result = TakeQueued(&AdapterScript::presentResults, lost ? Result::DEVICELOST : Result::OK);
+    if (result == Result::DEVICELOST)
+        lost = true;
+    if (result == Result::OK) {
+        ++records.presents;
+        backEnd->Present(records, backBuffer);
+    }
+    return result;
+}
+
+int32_t Device::BeginScene()
+{
+    Guard guard(*this);
+    const int32_t result = Enter("BeginScene");
+    if (Failed(result))
+        return result;
+    if (records.sceneOpen)
+        return Result::INVALIDCALL;
+    records.sceneOpen = true;
+    return Result::OK;
+}
+
+int32_t Device::EndScene()
+{
+    Guard guard(*this);
+    const int32_t result = Enter("EndScene");
+    if (Failed(result))
+        return result;
+    if (!records.sceneOpen)
+        return Result::INVALIDCALL;
+    records.sceneOpen = false;
+    return Result::OK;
+}
+
+int32_t Device::Clear(uint32_t, const Rect*, uint32_t flags, uint32_t colour, float z, uint32_t stencil)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("Clear");
+    if (Failed(result))
+        return result;
+    backEnd->Clear(records, renderTargets[0], currentDepth, flags, colour, z, stencil);
+    return Result::OK;
+}
+
+uint32_t Device::GetAvailableTextureMem()
+{
+    Guard guard(*this);
+    Log("GetAvailableTextureMem");
+    std::lock_guard<std::recursive_mutex> scriptGuard(GetAdapterScriptLock());
+    return static_cast<uint32_t>(std::min<uint64_t>(Script().availableTextureMemory, 0xFFFFFFFFu));
+}
+
+int32_t Device::SetDialogBoxMode(bool enable)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("SetDialogBoxMode");
+    if (Failed(result))
+        return result;
+    const PresentParameters& p = records.presentParameters;
+    // Allowed only on a lockable, single-sampled back buffer.
+    if (enable && (!(p.Flags & Present::LOCKABLE_BACKBUFFER) || p.MultiSampleType != 0))
+        return Result::INVALIDCALL;
+    records.dialogBoxMode = enable;
+    return Result::OK;
+}
+
+int32_t Device::GetRenderTarget(uint32_t index, Surface** surface)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("GetRenderTarget");
+    if (!surface)
+        return Result::INVALIDCALL;
+    *surface = nullptr;
+    if (Failed(result))
+        return result;
+    if (index >= 4 || !renderTargets[index])
+        return Result::NOTFOUND;
+    *surface = renderTargets[index];
+    (*surface)->AddRef();
+    return Result::OK;
+}
+
+int32_t Device::SetRenderTarget(uint32_t index, Surface* surface)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("SetRenderTarget");
+    if (Failed(result))
+        return result;
+    if (index >= 4 || (index == 0 && !surface))
+        return Result::INVALIDCALL;
+    if (surface)
+        surface->AddRef();
+    if (renderTargets[index])
+        renderTargets[index]->Release();
+    renderTargets[index] = surface;
+    return Result::OK;
+}
+
+int32_t Device::GetDepthStencilSurface(Surface** surface)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("GetDepthStencilSurface");
+    if (!surface)
+        return Result::INVALIDCALL;
+    *surface = nullptr;
+    if (Failed(result))
+        return result;
+    if (!currentDepth)
+        return Result::NOTFOUND;
+    *surface = currentDepth;
+    currentDepth->AddRef();
+    return Result::OK;
+}
+
+int32_t Device::SetDepthStencilSurface(Surface* surface)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("SetDepthStencilSurface");
+    if (Failed(result))
+        return result;
+    if (surface)
+        surface->AddRef();
+    if (currentDepth)
+        currentDepth->Release();
+    currentDepth = surface;
+    return Result::OK;
+}
+
+int32_t Device::GetBackBuffer(uint32_t, uint32_t index, uint32_t, Surface** surface)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("GetBackBuffer");
+    if (!surface)
+        return Result::INVALIDCALL;
+    *surface = nullptr;
+    if (Failed(result))
+        return result;
+    if (index != 0 || !backBuffer)
+        return Result::INVALIDCALL;
+    *surface = backBuffer;
+    backBuffer->AddRef();
+    return Result::OK;
+}
+
+int32_t Device::SetRenderState(uint32_t state, uint32_t value)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("SetRenderState");
+    if (Failed(result))
+        return result;
+    records.renderStates[state] = value;
+    return Result::OK;
+}
+
+int32_t Device::GetRenderState(uint32_t state, uint32_t* value)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("GetRenderState");
+    if (Failed(result) || !value)
+        return Failed(result) ? result : Result::INVALIDCALL;
+    const auto found = records.renderStates.find(state);
+    *value = found == records.renderStates.end() ? 0 : found->second;
+    return Result::OK;
+}
+
+int32_t Device::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("SetSamplerState");
+    if (Failed(result))
+        return result;
+    if (sampler >= DeviceRecords::kSamplers)
+        return Result::INVALIDCALL;
+    records.samplerStates[sampler][type] = value;
+    return Result::OK;
+}
+
+int32_t Device::GetSamplerState(uint32_t sampler, uint32_t type, uint32_t* value)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("GetSamplerState");
+    if (Failed(result))
+        return result;
+    if (sampler >= DeviceRecords::kSamplers || !value)
+        return Result::INVALIDCALL;
+    const auto found = records.samplerStates[sampler].find(type);
+    *value = found == records.samplerStates[sampler].end() ? 0 : found->second;
+    return Result::OK;
+}
+
+int32_t Device::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("SetTextureStageState");
+    if (Failed(result))
+        return result;
+    if (stage >= DeviceRecords::kStages)
+        return Result::INVALIDCALL;
+    records.stageStates[stage][type] = value;
+    return Result::OK;
+}
+
+int32_t Device::GetTextureStageState(uint32_t stage, uint32_t type, uint32_t* value)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("GetTextureStageState");
+    if (Failed(result))
+        return result;
+    if (stage >= DeviceRecords::kStages || !value)
+        return Result::INVALIDCALL;
+    const auto found = records.stageStates[stage].find(type);
+    *value = found == records.stageStates[stage].end() ? 0 : found->second;
+    return Result::OK;
+}
+
+int32_t Device::SetTexture(uint32_t stage, BaseTexture* texture)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("SetTexture");
+    if (Failed(result))
+        return result;
+    if (stage >= DeviceRecords::kSamplers)
+        return Result::INVALIDCALL;
+    if (texture)
+        texture->AddRef();
+    if (records.textures[stage])
+        records.textures[stage]->Release();
+    records.textures[stage] = texture;
+    return Result::OK;
+}
+
+int32_t Device::GetTexture(uint32_t stage, BaseTexture** texture)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("GetTexture");
+    if (Failed(result))
+        return result;
+    if (stage >= DeviceRecords::kSamplers || !texture)
+        return Result::INVALIDCALL;
+    *texture = records.textures[stage];
+    if (*texture)
+        (*texture)->AddRef();
+    return Result::OK;
+}
+
+int32_t Device::SetVertexShader(const void* shader)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("SetVertexShader");
+    if (!Failed(result))
+        records.vertexShader = shader;
+    return result;
+}
+
+int32_t Device::SetPixelShader(const void* shader)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("SetPixelShader");
+    if (!Failed(result))
+        records.pixelShader = shader;
+    return result;
+}
+
+int32_t Device::SetFVF(uint32_t fvf)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("SetFVF");
+    if (!Failed(result))
+        records.fvf = fvf;
+    return result;
+}
+
+int32_t Device::GetFVF(uint32_t* fvf)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("GetFVF");
+    if (Failed(result) || !fvf)
+        return Failed(result) ? result : Result::INVALIDCALL;
+    *fvf = records.fvf;
+    return Result::OK;
+}
+
+int32_t Device::DrawPrimitiveUP(uint32_t type, uint32_t count, const void* data, uint32_t stride)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("DrawPrimitiveUP");
+    if (Failed(result))
+        return result;
+    if (!data || stride == 0 || !records.sceneOpen)
+        return Result::INVALIDCALL;
+    backEnd->DrawPrimitiveUP(records, type, count, data, stride);
+    return Result::OK;
+}
+
+int32_t Device::SetViewport(const Viewport* viewport)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("SetViewport");
+    if (Failed(result))
+        return result;
+    if (!viewport)
+        return Result::INVALIDCALL;
+    records.viewport = *viewport;
+    return Result::OK;
+}
+
+int32_t Device::GetViewport(Viewport* viewport)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("GetViewport");
+    if (Failed(result))
+        return result;
+    if (!viewport)
+        return Result::INVALIDCALL;
+    *viewport = records.viewport;
+    return Result::OK;
+}
+
+int32_t Device::SetScissorRect(const Rect* rect)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("SetScissorRect");
+    if (Failed(result))
+        return result;
+    if (!rect)
+        return Result::INVALIDCALL;
+    records.scissor = *rect;
+    return Result::OK;
+}
+
+int32_t Device::SetTransform(uint32_t transform, const Matrix* matrix)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("SetTransform");
+    if (Failed(result))
+        return result;
+    if (!matrix)
+        return Result::INVALIDCALL;
+    records.transforms[transform] = *matrix;
+    return Result::OK;
+}
+
+int32_t Device::GetTransform(uint32_t transform, Matrix* matrix)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("GetTransform");
+    if (Failed(result))
+        return result;
+    if (!matrix)
+        return Result::INVALIDCALL;
+    const auto found = records.transforms.find(transform);
+    *matrix = found == records.transforms.end() ? Matrix::Identity() : found->second;
+    return Result::OK;
+}
+
+int32_t Device::SetLight(uint32_t index, const Light* light)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("SetLight");
+    if (Failed(result))
+        return result;
+    if (!light)
+        return Result::INVALIDCALL;
+    records.lights[index] = *light;
+    return Result::OK;
+}
+
+int32_t Device::LightEnable(uint32_t index, bool enable)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("LightEnable");
+    if (Failed(result))
+        return result;
+    records.lightsEnabled[index] = enable;
+    return Result::OK;
+}
+
+int32_t Device::SetMaterial(const Material* material)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("SetMaterial");
+    if (Failed(result))
+        return result;
+    if (!material)
+        return Result::INVALIDCALL;
+    records.material = *material;
+    return Result::OK;
+}
+
+int32_t Device::GetMaterial(Material* material)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("GetMaterial");
+    if (Failed(result))
+        return result;
+    if (!material)
+        return Result::INVALIDCALL;
+    *material = records.material;
+    return Result::OK;
+}
+
+int32_t Device::CreateTexture(uint32_t width, uint32_t height, uint32_t, uint32_t, uint32_t format, uint32_t pool,
+                              BaseTexture** texture, void*)
+{
+    Guard guard(*this);
+    const int32_t result = Enter("CreateTexture");
+    if (!texture)
+        return Result::INVALIDCALL;
+    *texture = nullptr;
+    if (Failed(result))
+        return result;
+    if (width == 0 || height == 0 || pool > Pool::SCRATCH)
+        return Result::INVALIDCALL;
+    *texture = new BaseTexture(this, width, height, format, pool);
+    return Result::OK;
+}
+
+DeviceRecords Device::GetRecords() const
+{
+    Guard guard(*this);
+    return records;
+}
+
+uint32_t Direct3D::GetAdapterModeCount(uint32_t adapter, uint32_t format)
+{
+    Log("GetAdapterModeCount");
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    const auto found = Script().modes.find(format);
+    if (adapter != 0 || found == Script().modes.end())
+        return 0;
+    return static_cast<uint32_t>(found->second.size());
+}
+
+int32_t Direct3D::EnumAdapterModes(uint32_t adapter, uint32_t format, uint32_t mode, DisplayMode* result)
+{
+    Log("EnumAdapterModes");
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    const auto found = Script().modes.find(format);
+    if (adapter != 0 || !result || found == Script().modes.end() || mode >= found->second.size())
+        return Result::INVALIDCALL;
+    *result = found->second[mode];
+    return Result::OK;
+}
+
+int32_t Direct3D::GetAdapterDisplayMode(uint32_t adapter, DisplayMode* result)
+{
+    Log("GetAdapterDisplayMode");
+    if (adapter != 0 || !result)
+        return Result::INVALIDCALL;
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    *result = Script().desktop;
+    return Result::OK;
+}
+
+int32_t Direct3D::CheckDeviceMultiSampleType(uint32_t adapter, uint32_t, uint32_t, bool, uint32_t multisample,
+                                             uint32_t* qualityLevels)
+{
+    Log("CheckDeviceMultiSampleType");
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    if (adapter != 0 || multisample > Multisample::MAXTYPE)
+        return Result::INVALIDCALL;
+    if (!Script().multisampleTypes.count(multisample))
+        return Result::NOTAVAILABLE;
+    if (qualityLevels)
+        *qualityLevels = 1;
+    return Result::OK;
+}
+
+int32_t Direct3D::CheckDeviceFormat(uint32_t adapter, uint32_t, uint32_t, uint32_t usage, uint32_t, uint32_t format)
+{
+    Log("CheckDeviceFormat");
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    if (adapter != 0)
+        return Result::INVALIDCALL;
+    if ((usage & UsageQuery::POSTPIXELSHADER_BLENDING) && !Script().blendableFormats.count(format))
+        return Result::NOTAVAILABLE;
+    return Result::OK;
+}
+
+int32_t Direct3D::GetDeviceCaps(uint32_t adapter, uint32_t, Caps* caps)
+{
+    Log("GetDeviceCaps");
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    if (adapter != 0 || !caps)
+        return Result::INVALIDCALL;
+    if (Failed(Script().getDeviceCapsResult))
+        return Script().getDeviceCapsResult;
+    *caps = Script().caps;
+    return Result::OK;
+}
+
+int32_t Direct3D::GetAdapterIdentifier(uint32_t adapter, uint32_t, AdapterIdentifier* identifier)
+{
+    Log("GetAdapterIdentifier");
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    if (adapter != 0 || !identifier)
+        return Result::INVALIDCALL;
+    *identifier = Script().identifier;
+    return Result::OK;
+}
+
+int32_t Direct3D::CreateDevice(uint32_t adapter, uint32_t, void* focusWindow, uint32_t behaviourFlags,
+                               PresentParameters* parameters, Device** device)
+{
+    Log("CreateDevice");
+    if (!device)
+        return Result::INVALIDCALL;
+    *device = nullptr;
+    int32_t result = TakeFailure("CreateDevice");
+    if (result == Result::OK) {
+        std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+        result = Script().createDeviceResult;
+    }
+    if (Failed(result))
+        return result;
+    if (adapter != 0 || !parameters || !(behaviourFlags & (Create::SOFTWARE_VERTEXPROCESSING |
+                                                           Create::HARDWARE_VERTEXPROCESSING |
+                                                           Create::MIXED_VERTEXPROCESSING)))
+        return Result::INVALIDCALL;
+    std::unique_ptr<RenderBackEnd_ABC> backEnd;
+    {
+        std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+        if (Script().backEndFactory)
+            backEnd = Script().backEndFactory();
+    }
+    *device = new Device(behaviourFlags, focusWindow, *parameters, std::move(backEnd));
+    return Result::OK;
+}
+
+Direct3D* Direct3DCreate9(uint32_t sdkVersion)
+{
+    Log("Direct3DCreate9");
+    return sdkVersion == SDK_VERSION ? new Direct3D : nullptr;
+}
+
+bool D3DXCheckVersion(uint32_t d3dSdkVersion, uint32_t d3dxSdkVersion)
+{
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    return Script().d3dxVersionMatches && d3dSdkVersion == SDK_VERSION && d3dxSdkVersion == D3DX_SDK_VERSION;
+}
+
+} // namespace D3D9

@@ -1,0 +1,470 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "d3d9/D3D9Constants.h"
+
+// The Direct3D 9 interfaces the display layer calls, over records of their
+// own: the device keeps its states and resources in plain structures that
+// any drawing back end reads. The memory back end (the default, and the one
+// tests script) clears into a software back buffer and draws nothing.
+namespace D3D9 {
+
+namespace DevType {
+const uint32_t HAL = 1;
+} // namespace DevType
+
+namespace Multisample {
+const uint32_t NONE = 0;
+const uint32_t NONMASKABLE = 1;
+const uint32_t MAXTYPE = 16;
+} // namespace Multisample
+
+namespace TextureCaps {
+const uint32_t POW2 = 0x00000002;
+const uint32_t CUBEMAP = 0x00000800;
+const uint32_t VOLUMEMAP = 0x00002000;
+} // namespace TextureCaps
+
+namespace FvfCaps {
+const uint32_t PSIZE = 0x00100000;
+} // namespace FvfCaps
+
+namespace Present {
+const uint32_t LOCKABLE_BACKBUFFER = 0x1;
+const uint32_t INTERVAL_IMMEDIATE = 0x80000000u;
+} // namespace Present
+
+namespace SwapEffect {
+const uint32_t DISCARD = 1;
+} // namespace SwapEffect
+
+namespace SamplerState {
+const uint32_t ADDRESSU = 1;
+const uint32_t ADDRESSV = 2;
+const uint32_t MAGFILTER = 5;
+const uint32_t MINFILTER = 6;
+const uint32_t MIPFILTER = 7;
+} // namespace SamplerState
+
+namespace Filter {
+const uint32_t NONE = 0;
+const uint32_t POINT = 1;
+const uint32_t LINEAR = 2;
+} // namespace Filter
+
+namespace Primitive {
+const uint32_t TRIANGLESTRIP = 5;
+} // namespace Primitive
+
+namespace Transform {
+const uint32_t VIEW = 2;
+const uint32_t PROJECTION = 3;
+const uint32_t WORLD = 256;
+} // namespace Transform
+
+namespace ResourceType {
+const uint32_t SURFACE = 1;
+const uint32_t TEXTURE = 3;
+} // namespace ResourceType
+
+namespace UsageQuery {
+const uint32_t POSTPIXELSHADER_BLENDING = 0x00080000;
+} // namespace UsageQuery
+
+const uint32_t SDK_VERSION = 32;
+const uint32_t D3DX_SDK_VERSION = 42;
+const uint32_t ADAPTER_DEFAULT = 0;
+const uint32_t VS_2_0 = 0xFFFE0200u;
+const uint32_t PS_2_0 = 0xFFFF0200u;
+
+struct Caps
+{
+    uint32_t MaxTextureWidth = 4096;
+    uint32_t MaxTextureHeight = 4096;
+    uint32_t TextureCaps = TextureCaps::CUBEMAP | TextureCaps::VOLUMEMAP;
+    uint32_t MaxTextureBlendStages = 8;
+    uint32_t MaxAnisotropy = 16;
+    uint32_t TextureFilterCaps = 0x03030300;
+    uint32_t MaxPrimitiveCount = 0xFFFFF;
+    float MaxPointSize = 64.0f;
+    uint32_t FVFCaps = FvfCaps::PSIZE | 8;
+    uint32_t VertexShaderVersion = 0xFFFE0300u;
+    uint32_t PixelShaderVersion = 0xFFFF0300u;
+};
+
+struct DisplayMode
+{
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+    uint32_t RefreshRate = 0;
+    uint32_t Format = 0;
+};
+
+struct AdapterIdentifier
+{
+    std::string Driver;
+    std::string Description;
+    // High part: product and version; low part: sub-version and build.
+    int64_t DriverVersion = 0;
+    std::array<uint8_t, 16> DeviceIdentifier{};
+};
+
+struct PresentParameters
+{
+    uint32_t BackBufferWidth = 0;
+    uint32_t BackBufferHeight = 0;
+    uint32_t BackBufferFormat = 0;
+    uint32_t BackBufferCount = 0;
+    uint32_t MultiSampleType = 0;
+    uint32_t MultiSampleQuality = 0;
+    uint32_t SwapEffect = 0;
+    void* hDeviceWindow = nullptr;
+    bool Windowed = false;
+    bool EnableAutoDepthStencil = false;
+    uint32_t AutoDepthStencilFormat = 0;
+    uint32_t Flags = 0;
+    uint32_t FullScreen_RefreshRateInHz = 0;
+    uint32_t PresentationInterval = 0;
+};
+
+struct Viewport
+{
+    uint32_t X = 0;
+    uint32_t Y = 0;
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+    float MinZ = 0.0f;
+    float MaxZ = 1.0f;
+};
+
+struct Rect
+{
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+struct Matrix
+{
+    float m[4][4] = {};
+    static Matrix Identity();
+};
+
+struct Vector3
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+struct ColorValue
+{
+    float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
+};
+
+struct Material
+{
+    ColorValue Diffuse, Ambient, Specular, Emissive;
+    float Power = 0.0f;
+};
+
+struct Light
+{
+    uint32_t Type = 3;
+    ColorValue Diffuse, Specular, Ambient;
+    Vector3 Position, Direction;
+    float Range = 0.0f, Falloff = 0.0f, Attenuation0 = 0.0f, Attenuation1 = 0.0f, Attenuation2 = 0.0f;
+    float Theta = 0.0f, Phi = 0.0f;
+};
+
+// Reference counted; the last Release deletes.
+class Unknown
+{
+public:
+    virtual ~Unknown() = default;
+    uint32_t AddRef() { return ++references; }
+    uint32_t Release();
+
+protected:
+    Unknown() = default;
+
+private:
+    std::atomic<uint32_t> references{1};
+};
+
+class Device;
+
+// A resource in its pool; the device counts the default-pool ones alive,
+// because a reset is refused while any is.
+class Resource : public Unknown
+{
+public:
+    ~Resource() override;
+    uint32_t GetPool() const { return pool; }
+    uint32_t GetType() const { return type; }
+
+protected:
+    Resource(Device* device, uint32_t type, uint32_t pool);
+
+private:
+    Device* device;
+    uint32_t type;
+    uint32_t pool;
+};
+
+// 32-bit pixels, 0xAARRGGBB, row after row.
+class Surface : public Resource
+{
+public:
+    Surface(Device* device, uint32_t width, uint32_t height, uint32_t format, uint32_t pool);
+    uint32_t GetWidth() const { return width; }
+    uint32_t GetHeight() const { return height; }
+    uint32_t GetFormat() const { return format; }
+    uint32_t* GetPixels() { return pixels.get(); }
+    const uint32_t* GetPixels() const { return pixels.get(); }
+    void Fill(uint32_t argb);
+
+private:
+    struct FreePixels
+    {
+        void operator()(uint32_t* block) const;
+    };
+    uint32_t width;
+    uint32_t height;
+    uint32_t format;
+    std::unique_ptr<uint32_t, FreePixels> pixels;
+};
+
+class BaseTexture : public Resource
+{
+public:
+    BaseTexture(Device* device, uint32_t width, uint32_t height, uint32_t format, uint32_t pool)
+        : Resource(device, ResourceType::TEXTURE, pool), width(width), height(height), format(format)
+    {
+    }
+    uint32_t GetWidth() const { return width; }
+    uint32_t GetHeight() const { return height; }
+    uint32_t GetFormat() const { return format; }
+
+private:
+    uint32_t width;
+    uint32_t height;
+    uint32_t format;
+};
+
+// What the device holds, independent of how it is drawn.
+struct DeviceRecords
+{
+    static constexpr uint32_t kSamplers = 16;
+    static constexpr uint32_t kStages = 8;
+
+    PresentParameters presentParameters;
+    std::map<uint32_t, uint32_t> renderStates;
+    std::map<uint32_t, uint32_t> samplerStates[kSamplers];
+    std::map<uint32_t, uint32_t> stageStates[kStages];
+    BaseTexture* textures[kSamplers] = {};
+    std::map<uint32_t, Matrix> transforms;
+    std::map<uint32_t, Light> lights;
+    std::map<uint32_t, bool> lightsEnabled;
+    Material material;
+    Viewport viewport;
+    Rect scissor;
+    uint32_t fvf = 0;
+    const void* vertexShader = nullptr;
+    const void* pixelShader = nullptr;
+    bool sceneOpen = false;
+    bool dialogBoxMode = false;
+    uint64_t presents = 0;
+};
+
+// Where a device's drawing goes. The memory back end clears the software
+// back buffer and ignores primitives; an OpenGL one draws from the records.
+class RenderBackEnd_ABC
+{
+public:
+    virtual ~RenderBackEnd_ABC() = default;
+    virtual void Clear(DeviceRecords& records, Surface* target, Surface* depth, uint32_t flags, uint32_t colour, float z,
+                       uint32_t stencil) = 0;
+    virtual void DrawPrimitiveUP(DeviceRecords& records, uint32_t type, uint32_t count, const void* data,
+                                 uint32_t stride) = 0;
+    virtual void Present(DeviceRecords& records, Surface* backBuffer) = 0;
+};
+
+class MemoryRenderBackEnd : public RenderBackEnd_ABC
+{
+public:
+    void Clear(DeviceRecords& records, Surface* target, Surface* depth, uint32_t flags, uint32_t colour, float z,
+               uint32_t stencil) override;
+    void DrawPrimitiveUP(DeviceRecords&, uint32_t, uint32_t, const void*, uint32_t) override {}
+    void Present(DeviceRecords&, Surface*) override {}
+};
+
+// The scripted behaviour of the one adapter and of the devices made on it:
+// its caps, modes and checks, and the faults tests inject. Process-wide,
+// read under its own lock.
+struct AdapterScript
+{
+    Caps caps;
+    // Modes enumerated per back-buffer format.
+    std::map<uint32_t, std::vector<DisplayMode>> modes;
+    DisplayMode desktop{1920, 1080, 60, Format::X8R8G8B8};
+    std::set<uint32_t> multisampleTypes{0, 1, 2, 4};
+    // Render-target formats that blend after the pixel shader.
+    std::set<uint32_t> blendableFormats;
+    AdapterIdentifier identifier;
+    bool d3dxVersionMatches = true;
+    int32_t getDeviceCapsResult = Result::OK;
+    int32_t createDeviceResult = Result::OK;
+    uint64_t availableTextureMemory = 256ull << 20;
+    // Results handed out in order before the usual ones.
+    std::deque<int32_t> cooperativeLevelResults;
+    std::deque<int32_t> presentResults;
+    std::deque<int32_t> resetResults;
+    // A named device call failing with a result, this many times (-1 always).
+    struct Failure
+    {
+        int32_t result;
+        int remaining;
+    };
+    std::map<std::string, Failure> failures;
+    // Where the devices made from now on draw; the memory back end when empty.
+    std::function<std::unique_ptr<RenderBackEnd_ABC>()> backEndFactory;
+
+    static AdapterScript Default();
+};
+
+// The script every Direct3D object reads; ResetAdapterScript puts the
+// default back.
+AdapterScript& GetAdapterScript();
+void ResetAdapterScript();
+std::recursive_mutex& GetAdapterScriptLock();
+// Makes every device call `call` fail with `result` `times` times.
+void FailCall(const std::string& call, int32_t result, int times = 1);
+// The calls every device made since the last clear, by name.
+std::vector<std::string> GetCallLog();
+int CountCalls(const std::string& call);
+void ClearCallLog();
+
+class Device : public Unknown
+{
+public:
+    Device(uint32_t behaviourFlags, void* focusWindow, const PresentParameters& parameters,
+           std::unique_ptr<RenderBackEnd_ABC> backEnd);
+    ~Device() override;
+
+    int32_t TestCooperativeLevel();
+    int32_t Reset(PresentParameters& parameters);
+    int32_t Present(const Rect* source, const Rect* destination, void* window, const void* dirty);
+    int32_t BeginScene();
+    int32_t EndScene();
+    int32_t Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour, float z, uint32_t stencil);
+    uint32_t GetAvailableTextureMem();
+    int32_t SetDialogBoxMode(bool enable);
+
+    // Add a reference to the surface given out.
+    int32_t GetRenderTarget(uint32_t index, Surface** surface);
+    int32_t SetRenderTarget(uint32_t index, Surface* surface);
+    int32_t GetDepthStencilSurface(Surface** surface);
+    int32_t SetDepthStencilSurface(Surface* surface);
+    int32_t GetBackBuffer(uint32_t swapChain, uint32_t index, uint32_t type, Surface** surface);
+
+    int32_t SetRenderState(uint32_t state, uint32_t value);
+    int32_t GetRenderState(uint32_t state, uint32_t* value);
+    int32_t SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
+    int32_t GetSamplerState(uint32_t sampler, uint32_t type, uint32_t* value);
+    int32_t SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
+    int32_t GetTextureStageState(uint32_t stage, uint32_t type, uint32_t* value);
+    int32_t SetTexture(uint32_t stage, BaseTexture* texture);
+    int32_t GetTexture(uint32_t stage, BaseTexture** texture);
+    int32_t SetVertexShader(const void* shader);
+    int32_t SetPixelShader(const void* shader);
+    int32_t SetFVF(uint32_t fvf);
+    int32_t GetFVF(uint32_t* fvf);
+    int32_t DrawPrimitiveUP(uint32_t type, uint32_t count, const void* data, uint32_t stride);
+    int32_t SetViewport(const Viewport* viewport);
+    int32_t GetViewport(Viewport* viewport);
+    int32_t SetScissorRect(const Rect* rect);
+    int32_t SetTransform(uint32_t transform, const Matrix* matrix);
+    int32_t GetTransform(uint32_t transform, Matrix* matrix);
+    int32_t SetLight(uint32_t index, const Light* light);
+    int32_t LightEnable(uint32_t index, bool enable);
+    int32_t SetMaterial(const Material* material);
+    int32_t GetMaterial(Material* material);
+    int32_t CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                          uint32_t pool, BaseTexture** texture, void* shared);
+
+    // A copy of the records, taken under the device lock.
+    DeviceRecords GetRecords() const;
+    bool IsMultithreaded() const { return multithreaded; }
+    uint32_t GetBehaviourFlags() const { return behaviourFlags; }
+    int LiveDefaultPoolResources() const { return liveDefaultPool.load(); }
+
+private:
+    friend class Resource;
+    class Guard;
+
+    // Logs the call; the scripted failure of the call when one is pending.
+    int32_t Enter(const char* call);
+    void CreateBuffers();
+    void ReleaseBuffers();
+
+    uint32_t behaviourFlags;
+    bool multithreaded;
+    mutable std::recursive_mutex lock;
+    std::unique_ptr<RenderBackEnd_ABC> backEnd;
+    DeviceRecords records;
+    Surface* backBuffer = nullptr;
+    Surface* depthStencil = nullptr;
+    Surface* renderTargets[4] = {};
+    Surface* currentDepth = nullptr;
+    std::atomic<int> liveDefaultPool{0};
+    bool lost = false;
+};
+
+class Direct3D : public Unknown
+{
+public:
+    uint32_t GetAdapterCount() { return 1; }
+    uint32_t GetAdapterModeCount(uint32_t adapter, uint32_t format);
+    int32_t EnumAdapterModes(uint32_t adapter, uint32_t format, uint32_t mode, DisplayMode* result);
+    int32_t GetAdapterDisplayMode(uint32_t adapter, DisplayMode* result);
+    int32_t CheckDeviceMultiSampleType(uint32_t adapter, uint32_t type, uint32_t format, bool windowed,
+                                       uint32_t multisample, uint32_t* qualityLevels);
+    int32_t CheckDeviceFormat(uint32_t adapter, uint32_t type, uint32_t adapterFormat, uint32_t usage,
+                              uint32_t resourceType, uint32_t format);
+    int32_t GetDeviceCaps(uint32_t adapter, uint32_t type, Caps* caps);
+    int32_t GetAdapterIdentifier(uint32_t adapter, uint32_t flags, AdapterIdentifier* identifier);
+    int32_t CreateDevice(uint32_t adapter, uint32_t type, void* focusWindow, uint32_t behaviourFlags,
+                         PresentParameters* parameters, Device** device);
+};
+
+// Null when the SDK version is not the one this layer speaks.
+Direct3D* Direct3DCreate9(uint32_t sdkVersion);
+
+// Helper library.
+bool D3DXCheckVersion(uint32_t d3dSdkVersion, uint32_t d3dxSdkVersion);
+Matrix* D3DXMatrixMultiply(Matrix* out, const Matrix* a, const Matrix* b);
+// Null (out untouched) when the matrix is singular.
+Matrix* D3DXMatrixInverse(Matrix* out, float* determinant, const Matrix* m);
+Vector3* D3DXVec3TransformNormal(Vector3* out, const Vector3* v, const Matrix* m);
+
+namespace ImageFileFormat {
+const uint32_t PNG = 3;
+} // namespace ImageFileFormat
+
+// PNG only; the surface's 32-bit pixels written as 8-bit RGBA (X formats
+// opaque). INVALIDCALL for another format, FAIL when the file fails.
+int32_t D3DXSaveSurfaceToFile(const std::string& path, uint32_t fileFormat, Surface* surface, const void* palette,
+                              const Rect* rect);
+
+} // namespace D3D9
