@@ -129,8 +129,9 @@ TEST_F(D3D9DeviceHandlerTest, RefreshRateOfTheFirstMatchingFullScreenMode)
         s.SetWindowed(row.windowed);
         TST::LogCapture log;
         EXPECT_EQ(handler.GetRefreshRate(s), row.rate);
-        if (row.info)
+        if (row.info) {
             EXPECT_TRUE(log.Contains(row.info, "INFO"));
+        }
         EXPECT_EQ(log.Count("No FullScreen RefreshRate found !", "ERROR"), row.error ? 1 : 0);
         if (!row.windowed) {
             handler.UpdatePresentParamsFromScreen(s);
@@ -168,8 +169,9 @@ TEST_F(D3D9DeviceHandlerTest, CreationErrorsLeaveNoDevice)
         EXPECT_EQ(renderer->GetDeviceError(), row.error);
         EXPECT_FALSE(renderer->IsDeviceCreated());
         EXPECT_EQ(renderer->GetDriver(), nullptr);
-        if (row.message)
+        if (row.message) {
             EXPECT_TRUE(log.Contains(row.message, "ERROR")) << log.Dump();
+        }
         // Nothing to draw with, and nothing crashes.
         EXPECT_FALSE(renderer->Begin());
         renderer->Clear(0, 7);

@@ -350,8 +350,9 @@ TEST_F(D3D9RendererTest, SynchronizationHelperMeasuresOnce)
         DPY::SynchronizationHelper helper;
         const double first = helper.GetElapsedTime();
         const double second = helper.GetElapsedTime();
-        if (row.results.size() == 3)
+        if (row.results.size() == 3) {
             EXPECT_EQ(first, -1.0);
+        }
         EXPECT_EQ(second >= 0.0, row.measured);
         EXPECT_EQ(CountingQuery::Waits(), row.waitsAfterTwoAsks);
         // Once measured, the value is kept without waiting again.
