@@ -46,8 +46,14 @@ TEST(MdlDumpTest, CommittedFixtureIsTheWritersOutput)
     const TST::TempDir dir;
     const std::string written = dir.Join("crate.mdx");
     ASSERT_TRUE(TST::WriteCrate(written, true, false));
-    if (const char* const rewrite = std::getenv("LUMEN_WRITE_FIXTURES"); rewrite && std::string(rewrite) == "1")
+    if (const char* const rewrite = std::getenv("LUMEN_WRITE_FIXTURES"); rewrite && std::string(rewrite) == "1") {
         std::ofstream(kFixture, std::ios::binary) << ReadAll(written);
+        // The fuzz seeds: the same model in each kind the writer has.
+        const std::string corpus = kFixtureRoot + "/../../fuzz/corpus/ModelArchiveFuzz/";
+        std::ofstream(corpus + "crate-xml.mdx", std::ios::binary) << ReadAll(written);
+        ASSERT_TRUE(TST::WriteCrate(corpus + "crate-binz.mdx", false, true));
+        ASSERT_TRUE(TST::WriteCrate(corpus + "crate-plain.mdx", false, false));
+    }
     EXPECT_EQ(ReadAll(kFixture), ReadAll(written));
 }
 
