@@ -385,3 +385,43 @@ TEST_F(ModelArchiveTest, ReplaceExtensionWorksOnTheFileName)
     EXPECT_EQ(MDL::ReplaceExtension("dir.v2/bin/walk", "ane"), "dir.v2/bin/walk.ane");
     EXPECT_EQ(MDL::ReplaceExtension("a/b.c.ani", ".ane"), "a/b.c.ane");
 }
+
+// Version 0 sub-geometries end after their buffers; version 2 ones have no
+// vertex count.
+TEST_F(ModelArchiveTest, SubGeometryVersions)
+{
+    const std::string xml = CrateXml();
+    const std::string v1 = "class_name=\"SGGeometry\" tracking_level=\"0\" version=\"1\"";
+    auto removeAll = [](std::string text, const std::string& open, const std::string& close) {
+        for (std::size_t at; (at = text.find(open)) != std::string::npos;)
+            text.erase(at, text.find(close, at) + close.size() - at);
+        return text;
+    };
+    struct Row
+    {
+        const char* version;
+        std::string content;
+        int boxStart;
+    };
+    const Row rows[] = {
+        {"0", removeAll(ReplaceOnce(xml, v1, ReplaceOnce(v1, "version=\"1\"", "version=\"0\"")), "<VertexCount>",
+                        "</PrimitiveCount>"),
+         0},
+        {"2", removeAll(ReplaceOnce(xml, v1, ReplaceOnce(v1, "version=\"1\"", "version=\"2\"")), "<VertexCount>",
+                        "</VertexCount>"),
+         3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.version);
+        root.WriteFile("bin/crate.mdx", row.content);
+        MDL::DataArchiveLoader rowLoader;
+        rowLoader.AddSearchDirectory(SYS::Uri(root.Path()));
+        MDL::ModelDef* const model = rowLoader.LoadModel(SYS::Symbol::FromCString("crate"));
+        ASSERT_NE(model, nullptr) << log.Dump();
+        const MDL::SGGeometry* const box = model->GetGeometry(SYS::Symbol())->GetSubGeometries()[1].second;
+        EXPECT_EQ(box->startIndex, row.boxStart);
+        EXPECT_EQ(box->primitiveCount, row.boxStart ? 1 : 0);
+        EXPECT_NE(box->buffers, nullptr);
+        delete model;
+    }
+}
