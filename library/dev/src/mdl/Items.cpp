@@ -211,9 +211,13 @@ Geometry::~Geometry()
     LogDeletion();
     delete skeleton;
     delete boundingVolume;
+    // A file may list one sub-geometry twice.
+    std::set<SGGeometry*> distinct;
     for (const auto& entry : subGeometries)
-        delete entry.second;
+        distinct.insert(entry.second);
     subGeometries.clear();
+    for (SGGeometry* const sub : distinct)
+        delete sub;
 }
 
 void Geometry::ReleaseResources()
@@ -343,13 +347,27 @@ ModelDef::~ModelDef()
         delete skin;
     for (RawMeshPtrData* const item : buffers)
         delete item;
-    // A file may name one item under two entries: each is deleted once.
+    // A file may name one item from several places: each is deleted once.
     std::set<Geometry*> distinctGeometries;
     for (const auto& entry : geometries)
         distinctGeometries.insert(entry.second);
     geometries.clear();
+    std::set<Skeleton*> skeletons;
+    std::set<SGGeometry*> subs;
+    for (Geometry* const geometry : distinctGeometries) {
+        if (!geometry)
+            continue;
+        skeletons.insert(geometry->GetSkeleton());
+        geometry->SetSkeleton(nullptr);
+        for (const auto& entry : geometry->TakeSubGeometries())
+            subs.insert(entry.second);
+    }
     for (Geometry* const geometry : distinctGeometries)
         delete geometry;
+    for (SGGeometry* const sub : subs)
+        delete sub;
+    for (Skeleton* const skeleton : skeletons)
+        delete skeleton;
     std::set<Shading*> distinctShadings;
     for (const auto& entry : shadings)
         distinctShadings.insert(entry.second);

@@ -98,6 +98,13 @@ public:
     void SetBoundingVolume(CLN::Volume_ABC* value) { boundingVolume = value; }
     const SubGeometries& GetSubGeometries() const { return subGeometries; }
     void AddSubGeometry(const SYS::Symbol& name, SGGeometry* sub) { subGeometries.emplace_back(name, sub); }
+    // The caller owns the sub-geometries from then on.
+    SubGeometries TakeSubGeometries()
+    {
+        SubGeometries taken;
+        taken.swap(subGeometries);
+        return taken;
+    }
 
     template <class Archive>
     void save(Archive& archive, unsigned version) const;

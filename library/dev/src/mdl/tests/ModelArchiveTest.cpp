@@ -353,12 +353,19 @@ TEST_F(ModelArchiveTest, SharedSkinAndBuffersAreDeletedOnce)
     sub->skin = source->skin;
     sub->buffers = source->buffers;
     spare->AddSubGeometry(SYS::Symbol::FromCString("spare"), sub);
+    // Hostile files may also share what a geometry owns.
+    const MDL::Geometry* const crate = model->GetGeometry(SYS::Symbol());
+    spare->AddSubGeometry(SYS::Symbol::FromCString("again"), crate->GetSubGeometries()[0].second);
+    spare->SetSkeleton(crate->GetSkeleton());
     model->GetGeometries()[SYS::Symbol::FromCString("spare")] = spare;
+    model->GetGeometries()[SYS::Symbol::FromCString("twice")] = spare;
     log.Clear();
     delete model;
     EXPECT_EQ(log.Count("Deleting archive crateSkin (type = skin)", "DEBUG", "Quarrow.MDL"), 1);
     EXPECT_EQ(log.Count("Deleting archive crateBuffers (type = buffer)", "DEBUG", "Quarrow.MDL"), 1);
     EXPECT_EQ(log.Count("Deleting archive crateSkeleton (type = skeleton)"), 1);
+    EXPECT_EQ(log.Count("Deleting archive crateLid (type = shadinggroup)"), 1);
+    EXPECT_EQ(log.Count("Deleting archive  (type = geometry)"), 1);
     EXPECT_EQ(log.Count("Deleting ModelDef crate", "INFO", "Quarrow.MDL"), 1);
 }
 
