@@ -432,3 +432,24 @@ TEST_F(ModelArchiveTest, SubGeometryVersions)
         delete model;
     }
 }
+
+// A shorter stored array fills the first weights and leaves the others as a
+// new influence has them.
+TEST_F(ModelArchiveTest, ShortBoneWeightArrayKeepsTheRest)
+{
+    const std::string full = "<count>4</count>\n\t\t\t\t\t<item>7.500000000e-01</item>\n\t\t\t\t\t"
+                             "<item>2.500000000e-01</item>\n\t\t\t\t\t<item>0.000000000e+00</item>\n\t\t\t\t\t"
+                             "<item>0.000000000e+00</item>";
+    root.WriteFile("bin/crate.mdx",
+                   ReplaceOnce(CrateXml(), full, "<count>2</count><item>5.0e-01</item><item>1.0e+00</item>"));
+    MDL::ModelDef* const model = loader.LoadModel(SYS::Symbol::FromCString("crate"));
+    ASSERT_NE(model, nullptr) << log.Dump();
+    const MDL::Skin* const skin = model->GetGeometry(SYS::Symbol())->GetSubGeometries()[0].second->skin;
+    const MDL::VertexBoneInfluence& first = skin->GetInfluences()[0];
+    EXPECT_EQ(first.boneWeight[0], 0.5f);
+    EXPECT_EQ(first.boneWeight[1], 1.0f);
+    EXPECT_EQ(first.boneWeight[2], 0.0f);
+    EXPECT_EQ(first.boneWeight[3], 0.0f);
+    EXPECT_EQ(skin->GetInfluences()[1].boneWeight[0], 0.75f);
+    delete model;
+}
