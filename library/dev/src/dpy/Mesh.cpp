@@ -119,6 +119,18 @@ void Mesh::RecreateStreamSourceHandler()
         streams = renderer->CreateStreamSourceHandler();
 }
 
+void Mesh::BindStreamsAfterRead()
+{
+    RecreateStreamSourceHandler();
+    if (!streams)
+        return;
+    streams->SetStreamSource(0, vertexBuffer);
+    if (secondStream)
+        streams->SetStreamSource(1, secondStream);
+    if (lightMap)
+        streams->SetStreamSource(2, lightMap);
+}
+
 void Mesh::RecreateSecondStreamBuffer()
 {
     Delete(secondStream);

@@ -60,7 +60,16 @@ public:
                        uint32_t primitiveCount, uint32_t firstVertex, uint32_t firstIndex,
                        AbstractVertexBuffer* secondStream = nullptr);
 
+    // The model archives' form; defined in "dpy/MeshSerialization.h".
+    template <class Archive>
+    void serialize(Archive& archive, unsigned version);
+
 private:
+    template <class Archive>
+    void LoadFromArchive(Archive& archive, int32_t type, unsigned version);
+    // Rebinds the streams to the buffers held after a read.
+    void BindStreamsAfterRead();
+
     static void Draw(Mesh& mesh, uint32_t primitiveCount, uint32_t firstVertex, uint32_t firstIndex);
 
     PrimitiveType::Names primitiveType = PrimitiveType::eTriangleStrip;

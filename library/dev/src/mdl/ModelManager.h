@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "sys/Singleton.h"
+#include "sys/Symbol.h"
 #include "sys/Uri.h"
 
 namespace MDL {
+
+class ArchiveItem;
+class DataArchiveLoader;
 
 // The process-wide entry of the model layer: how definitions load and where
 // they are looked for.
@@ -29,11 +33,21 @@ public:
     void SetSearchPath(const SYS::Uri& directory);
     std::vector<SYS::Uri> GetSearchPaths() const;
 
+    // Item readers reach the loader of the file being read through these,
+    // under the loader lock; without a current loader nothing resolves.
+    void SetCurrentLoader(DataArchiveLoader* loader);
+    DataArchiveLoader* GetCurrentLoader() const;
+    void RegisterLoadedArchiveItem(ArchiveItem* item);
+    ArchiveItem* GetLoadedArchiveItem(const SYS::Symbol& name);
+
 private:
     friend class SYS::Singleton<ModelManager>;
     ModelManager() = default;
 
     mutable std::mutex searchPathLock;
+    // Recursive: resolving a name may read an animation file that registers items.
+    mutable std::recursive_mutex loaderLock;
+    DataArchiveLoader* currentLoader = nullptr;
     std::vector<SYS::Uri> searchPaths;
     bool synchronousLoading = false;
     bool noUnloading = false;

@@ -39,13 +39,13 @@ struct version<SPM::Track_ABC<K, T>>
 
 namespace SPM {
 
-// The stored inverse deltas are recomputed around every load.
+// The inverse deltas are recomputed around every load and every save, so
+// that those written and those kept always follow from the key times.
 template <class K, class T>
 template <class Archive>
 void Track_ABC<K, T>::serialize(Archive& archive, unsigned version)
 {
-    if (Archive::is_loading::value)
-        ComputeInvDeltaTimes();
+    ComputeInvDeltaTimes();
     archive& boost::serialization::make_nvp("Keys", keys);
     if (Archive::is_loading::value && version == 0) {
         std::int32_t interpolationType = 0;
@@ -53,8 +53,7 @@ void Track_ABC<K, T>::serialize(Archive& archive, unsigned version)
     }
     archive& boost::serialization::make_nvp("Loop", loop);
     archive& boost::serialization::make_nvp("Duration", duration);
-    if (Archive::is_loading::value)
-        ComputeInvDeltaTimes();
+    ComputeInvDeltaTimes();
 }
 
 template <class T>

@@ -187,6 +187,9 @@ public:
         return Impl::load_pointer(address, declared, finder);
     }
 
+    // For readers that check a size they read themselves.
+    const ArchivePayload& GetPayload() const { return payload; }
+
 protected:
     template <class T>
     void load_override(T& t)
@@ -246,6 +249,8 @@ public:
         const PointerReadScope scope(graph, read);
         return Impl::load_pointer(address, declared, finder);
     }
+
+    const ArchivePayload& GetPayload() const { return payload; }
 
 protected:
     using Impl::load;

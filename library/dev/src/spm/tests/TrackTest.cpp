@@ -15,10 +15,12 @@
 #include <boost/serialization/utility.hpp>
 #include <gtest/gtest.h>
 
+#include "mdl/AnimKey.h"
 #include "spm/Curve.h"
 #include "spm/DataArchiveSerialization.h"
+#include "spm/QuatSerialization.h"
 #include "spm/TrackSerialization.h"
-#include "support/AnimKey.h"
+#include "spm/V3dSerialization.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/MultiFileSystem.h"
 #include "sys/SymbolSerialization.h"

@@ -1,17 +1,15 @@
 #pragma once
 
-// The least form of the model animation key, for the track tests: a position
-// and a rotation, blended by Lerp and Slerp.
-
 #include <boost/serialization/nvp.hpp>
 
 #include "spm/Quat.h"
-#include "spm/QuatSerialization.h"
 #include "spm/V3d.h"
-#include "spm/V3dSerialization.h"
 
 namespace MDL {
 
+// One bone's value at a key: a position and a rotation, blended by Lerp and
+// Slerp. The archive form needs "spm/QuatSerialization.h" and
+// "spm/V3dSerialization.h" where it is instantiated.
 struct AnimKey
 {
     SPM::V3d position;

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sys/Symbol.h"
+#include "sys/Uri.h"
+
+namespace MDL {
+
+class AbstractClip;
+
+// Base of everything a model or animation archive stores by name.
+class ArchiveItem
+{
+public:
+    ArchiveItem() = default;
+    explicit ArchiveItem(uint32_t typeCode) : typeCode(typeCode) {}
+    virtual ~ArchiveItem() = default;
+    virtual const char* GetTypeName() const { return "error_no_type"; }
+
+    const SYS::Symbol& GetKey() const { return key; }
+    void SetKey(const SYS::Symbol& value) { key = value; }
+    // Decides the writing order: items come before the items naming them.
+    uint32_t GetTypeCode() const { return typeCode; }
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned version);
+
+protected:
+    // The line every item destructor writes.
+    void LogDeletion() const;
+
+private:
+    SYS::Symbol key;
+    uint32_t typeCode = 0;
+};
+
+struct ArchiveItemKeyLess
+{
+    bool operator()(const ArchiveItem* left, const ArchiveItem* right) const { return left->GetKey() < right->GetKey(); }
+};
+
+// The items of one or more files, one a name; the items are not owned.
+class DataArchive
+{
+public:
+    using Items = std::set<ArchiveItem*, ArchiveItemKeyLess>;
+
+    bool LoadArchive(const SYS::Uri& path);
+    // XML, or binary compressed behind "BINZ", or binary without magic.
+    bool SaveArchive(const std::string& path, bool xml, bool compressed) const;
+
+    ArchiveItem* Find(const SYS::Symbol& name) const;
+    // False (nothing changed) when an item of that name is already held.
+    bool Insert(ArchiveItem* item) { return item && items.insert(item).second; }
+    // Replaces an item of the same name.
+    void Replace(ArchiveItem* item);
+    void Remove(const SYS::Symbol& name);
+    void Clear() { items.clear(); }
+    const Items& GetItems() const { return items; }
+
+    template <class Archive>
+    void save(Archive& archive, unsigned version) const;
+    template <class Archive>
+    void load(Archive& archive, unsigned version);
+    template <class Archive>
+    void serialize(Archive& archive, unsigned version);
+
+private:
+    Items items;
+};
+
+// Reads a model file and the animation files its items name, resolving
+// names through its registry.
+class DataArchiveLoader
+{
+public:
+    // Reads an events file for a clip; false when it is broken.
+    using EventFileReader = bool (*)(const SYS::Uri& path, AbstractClip& clip);
+
+    DataArchiveLoader() = default;
+    virtual ~DataArchiveLoader();
+    DataArchiveLoader(const DataArchiveLoader&) = delete;
+    DataArchiveLoader& operator=(const DataArchiveLoader&) = delete;
+
+    void SetSearchDirectories(const std::vector<SYS::Uri>& directories) { searchDirectories = directories; }
+    void AddSearchDirectory(const SYS::Uri& directory) { searchDirectories.push_back(directory); }
+
+    class ModelDef* LoadModel(const SYS::Symbol& name);
+    ArchiveItem* LoadAnimation(const SYS::Symbol& name);
+    void RegisterLoadedArchiveItem(ArchiveItem* item);
+    ArchiveItem* GetLoadedArchiveItem(const SYS::Symbol& name);
+
+    const DataArchive& GetArchive() const { return archive; }
+
+    // The events files are read by the animation-event loader once it is
+    // installed here; until then a found events file is left unread.
+    static void SetEventFileReader(EventFileReader reader);
+
+private:
+    DataArchive archive;
+    std::vector<SYS::Uri> searchDirectories;
+    std::map<SYS::Symbol, ArchiveItem*> registry;
+    // Animation names being read: a file naming itself must not recurse.
+    std::set<SYS::Symbol> animationsInProgress;
+};
+
+// The path with everything from the file name's last dot replaced by the
+// extension (a dot added when it has none).
+std::string ReplaceExtension(const std::string& path, const std::string& extension);
+
+} // namespace MDL

@@ -1,0 +1,388 @@
+// Behaviour of the archive items outside reading and writing.
+#include "mdl/ArchiveItem.h"
+
+#include <set>
+
+#include "cln/GeometricObject.h"
+#include "dpy/Mesh.h"
+#include "dpy/ShaderConstants.h"
+#include "dpy/ShadingEffectHandler.h"
+#include "dpy/Core.h"
+#include "mdl/AbstractClip.h"
+#include "mdl/ModelDef.h"
+#include "mdl/Shading.h"
+#include "mdl/Skeleton.h"
+#include "mdl/Skin.h"
+#include "sys/Log.h"
+
+namespace MDL {
+
+const char* const modelDefDebugKey = "MDL::ModelDef";
+
+namespace {
+
+const SYS::LoggerPtr& Logger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.MDL");
+    return logger;
+}
+
+} // namespace
+
+void ArchiveItem::LogDeletion() const
+{
+    SYS_LOG_DEBUG(Logger(), "ArchiveItem", "Deleting archive %s (type = %s)", key.ToCString(), GetTypeName());
+}
+
+// Bones
+
+BoneDef::BoneDef()
+{
+    SetLocalMatrix(SPM::Mtx4x3::Identity());
+}
+
+BoneDef::BoneDef(const SPM::Mtx4x3& local)
+{
+    SetLocalMatrix(local);
+}
+
+BoneDef::BoneDef(const SPM::Mtx4x3& local, const std::string& text) : name(SYS::Symbol::FromString(text))
+{
+    SetLocalMatrix(local);
+}
+
+BoneSkel::BoneSkel(const BoneSkel& other)
+    : BoneDef(other), positionScale(other.positionScale), objectToBone(other.objectToBone),
+      parentIndex(other.parentIndex), children(other.children)
+{
+}
+
+BoneSkel& BoneSkel::operator=(const BoneSkel& other)
+{
+    if (this != &other) {
+        BoneDef::operator=(other);
+        positionScale = other.positionScale;
+        objectToBone = other.objectToBone;
+        parentIndex = other.parentIndex;
+        children = other.children;
+    }
+    return *this;
+}
+
+Skeleton::~Skeleton()
+{
+    LogDeletion();
+    indexMap.clear();
+    bones.clear();
+}
+
+void Skeleton::AddBone(const BoneSkel& bone)
+{
+    indexMap[bone.GetName()] = int32_t(bones.size());
+    bones.push_back(bone);
+}
+
+Skeleton* Skeleton::Clone() const
+{
+    if (bones.size() > 0xFFFF)
+        return nullptr;
+    Skeleton* const copy = new Skeleton;
+    for (uint16_t i = 0; i < uint16_t(bones.size()); ++i)
+        copy->AddBone(bones[i]);
+    copy->indexMap = indexMap;
+    return copy;
+}
+
+int32_t Skeleton::GetBoneIndex(const SYS::Symbol& name) const
+{
+    const auto found = indexMap.find(name);
+    return found == indexMap.end() ? -1 : found->second;
+}
+
+SYS::Symbol Skeleton::GetBoneName(int32_t index) const
+{
+    for (const auto& entry : indexMap)
+        if (entry.second == index)
+            return entry.first;
+    return SYS::Symbol();
+}
+
+void Skeleton::GetBoneNames(std::vector<SYS::Symbol>& names) const
+{
+    for (const auto& entry : indexMap)
+        names.push_back(entry.first);
+}
+
+void Skeleton::ResetIgnoreParent()
+{
+    for (BoneSkel& bone : bones) {
+        const bool wasDirty = bone.IsDirty();
+        bone.SetIgnoreParentTransform(false);
+        if (!wasDirty)
+            bone.Invalidate();
+    }
+}
+
+bool FreezeWorldTransform(SPM::TNode& node)
+{
+    const SPM::Mtx4x3 world = node.GetWorldMatrix();
+    node.SetIgnoreParentTransform(true);
+    node.SetLocalMatrix(world);
+    node.Invalidate();
+    return true;
+}
+
+HotPoints::~HotPoints()
+{
+    LogDeletion();
+}
+
+Skin::~Skin()
+{
+    LogDeletion();
+}
+
+// Shadings
+
+Material::Material(const Material& other) : shaderName(other.shaderName), effect(other.effect)
+{
+    if (other.constants)
+        constants = new DPY::ShaderConstants(*other.constants);
+}
+
+Material& Material::operator=(const Material& other)
+{
+    if (this != &other) {
+        shaderName = other.shaderName;
+        effect = other.effect;
+        SetShaderConstants(other.constants ? new DPY::ShaderConstants(*other.constants) : nullptr);
+    }
+    return *this;
+}
+
+Material::~Material()
+{
+    delete constants;
+}
+
+void Material::SetShaderName(const std::string& name)
+{
+    shaderName = name;
+    effect = nullptr;
+    const DPY::Core* const core = DPY::Core::PeekInstance();
+    if (DPY::AbstractRenderer* const renderer = core ? core->GetRenderer() : nullptr)
+        if (DPY::ShadingEffectHandler* const handler = renderer->GetShadingEffectHandler())
+            effect = handler->GetShadingEffect(name);
+}
+
+void Material::SetShaderConstants(DPY::ShaderConstants* value)
+{
+    if (value != constants)
+        delete constants;
+    constants = value;
+}
+
+Shading::~Shading()
+{
+    LogDeletion();
+}
+
+const Material* Shading::GetMaterial(const SYS::Symbol& name) const
+{
+    const auto found = materials.find(name);
+    return found == materials.end() ? nullptr : &found->second;
+}
+
+// Geometry
+
+RawMeshPtrData::~RawMeshPtrData()
+{
+    LogDeletion();
+    delete mesh;
+}
+
+SGGeometry::~SGGeometry()
+{
+    LogDeletion();
+}
+
+Geometry::~Geometry()
+{
+    LogDeletion();
+    delete skeleton;
+    delete boundingVolume;
+    // A file may list one sub-geometry twice.
+    std::set<SGGeometry*> distinct;
+    for (const auto& entry : subGeometries)
+        distinct.insert(entry.second);
+    subGeometries.clear();
+    for (SGGeometry* const sub : distinct)
+        delete sub;
+}
+
+void Geometry::ReleaseResources()
+{
+    std::set<Skin*> skins;
+    std::set<RawMeshPtrData*> buffers;
+    for (const auto& entry : subGeometries)
+        if (SGGeometry* const sub = entry.second) {
+            if (sub->skin)
+                skins.insert(sub->skin);
+            if (sub->buffers)
+                buffers.insert(sub->buffers);
+            sub->skin = nullptr;
+            sub->buffers = nullptr;
+        }
+    for (Skin* const skin : skins)
+        delete skin;
+    for (RawMeshPtrData* const item : buffers)
+        delete item;
+}
+
+Geometry* Geometry::Clone() const
+{
+    Geometry* const copy = new Geometry;
+    if (skeleton)
+        copy->skeleton = skeleton->Clone();
+    if (boundingVolume)
+        copy->boundingVolume = boundingVolume->Clone();
+    std::map<const RawMeshPtrData*, RawMeshPtrData*> copiedBuffers;
+    for (const auto& entry : subGeometries) {
+        const SGGeometry* const source = entry.second;
+        SGGeometry* sub = nullptr;
+        if (source) {
+            sub = new SGGeometry;
+            sub->SetKey(source->GetKey());
+            sub->baseVertexIndex = source->baseVertexIndex;
+            sub->primitiveCount = source->primitiveCount;
+            sub->startIndex = source->startIndex;
+            sub->skin = source->skin;
+            if (source->buffers) {
+                RawMeshPtrData*& buffers = copiedBuffers[source->buffers];
+                if (!buffers) {
+                    DPY::Mesh* mesh = nullptr;
+                    if (const DPY::Mesh* const sourceMesh = source->buffers->GetMesh()) {
+                        mesh = new DPY::Mesh;
+                        mesh->CopyLayoutFrom(*sourceMesh);
+                    }
+                    buffers = new RawMeshPtrData(mesh);
+                }
+                sub->buffers = buffers;
+            }
+        }
+        copy->subGeometries.emplace_back(entry.first, sub);
+    }
+    return copy;
+}
+
+// Model definitions
+
+namespace {
+
+template <class Map>
+typename Map::mapped_type LookUp(const Map& map, const SYS::Symbol& name, const SYS::Symbol& fallback,
+                                 const char* missing)
+{
+    const auto found = map.find(name);
+    if (found != map.end() && found->second)
+        return found->second;
+    SYS_LOG_DEBUG(Logger(), "ModelDef", missing, name.ToCString());
+    const auto byDefault = map.find(fallback);
+    if (byDefault != map.end() && byDefault->second)
+        return byDefault->second;
+    return map.empty() ? nullptr : map.begin()->second;
+}
+
+} // namespace
+
+const Geometry* ModelDef::GetGeometry(const SYS::Symbol& name, float) const
+{
+    return LookUp(geometries, name, defaultGeometry, "Geometry not found : '%s'");
+}
+
+const Shading* ModelDef::GetShading(const SYS::Symbol& name) const
+{
+    return LookUp(shadings, name, defaultShading, "Shading not found : '%s'");
+}
+
+const AbstractClip* ModelDef::GetClip(const SYS::Symbol& name) const
+{
+    if (clips.empty())
+        return nullptr;
+    return LookUp(clips, name, defaultClip, "Anim not found : '%s'");
+}
+
+void ModelDef::OnUnreferenced()
+{
+    SYS_LOG_DEBUG(Logger(), "ModelDef", "ModelDef %s is not referenced anymore", GetKey().ToCString());
+    unreferenced();
+}
+
+void ModelDef::OnReferencedAgain()
+{
+    SYS_LOG_DEBUG(Logger(), "ModelDef", "ModelDef %s is referenced again", GetKey().ToCString());
+    referencedAgain();
+}
+
+ModelDef::~ModelDef()
+{
+    SYS_LOG_INFO(Logger(), "ModelDef", "Deleting ModelDef %s", GetKey().ToCString());
+    delete hotPoints;
+    hotPoints = nullptr;
+    // Geometries of one definition may share skins and buffers too.
+    std::set<Skin*> skins;
+    std::set<RawMeshPtrData*> buffers;
+    for (const auto& entry : geometries)
+        if (entry.second)
+            for (const auto& sub : entry.second->GetSubGeometries())
+                if (sub.second) {
+                    if (sub.second->skin)
+                        skins.insert(sub.second->skin);
+                    if (sub.second->buffers)
+                        buffers.insert(sub.second->buffers);
+                    sub.second->skin = nullptr;
+                    sub.second->buffers = nullptr;
+                }
+    for (Skin* const skin : skins)
+        delete skin;
+    for (RawMeshPtrData* const item : buffers)
+        delete item;
+    // A file may name one item from several places: each is deleted once.
+    std::set<Geometry*> distinctGeometries;
+    for (const auto& entry : geometries)
+        distinctGeometries.insert(entry.second);
+    geometries.clear();
+    std::set<Skeleton*> skeletons;
+    std::set<SGGeometry*> subs;
+    for (Geometry* const geometry : distinctGeometries) {
+        if (!geometry)
+            continue;
+        skeletons.insert(geometry->GetSkeleton());
+        geometry->SetSkeleton(nullptr);
+        for (const auto& entry : geometry->TakeSubGeometries())
+            subs.insert(entry.second);
+    }
+    for (Geometry* const geometry : distinctGeometries)
+        delete geometry;
+    for (SGGeometry* const sub : subs)
+        delete sub;
+    for (Skeleton* const skeleton : skeletons)
+        delete skeleton;
+    std::set<Shading*> distinctShadings;
+    for (const auto& entry : shadings)
+        distinctShadings.insert(entry.second);
+    shadings.clear();
+    for (Shading* const shading : distinctShadings)
+        delete shading;
+    std::set<AbstractClip*> distinctClips;
+    for (const auto& entry : clips)
+        if (entry.second)
+            distinctClips.insert(entry.second);
+    clips.clear();
+    for (AbstractClip* const clip : distinctClips) {
+        clip->Unload();
+        delete clip;
+    }
+}
+
+} // namespace MDL

@@ -1,0 +1,673 @@
+// Archive forms of the model items, the class table, and the reading and
+// writing of model and animation files.
+// The archive readers and writers must be known before the exports below.
+#include "sys/ArchiveSerialization.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <boost/array.hpp>
+#include <boost/scoped_ptr.hpp>
+#include <boost/serialization/boost_array.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/export.hpp>
+#include <boost/serialization/map.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/scoped_ptr.hpp>
+#include <boost/serialization/split_member.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/tracking.hpp>
+#include <boost/serialization/utility.hpp>
+#include <boost/serialization/vector.hpp>
+#include <boost/serialization/version.hpp>
+
+#include "cln/VolumeSerialization.h"
+#include "dpy/AbstractTexture.h"
+#include "dpy/MeshSerialization.h"
+#include "dpy/ShaderConstants.h"
+#include "mdl/AbstractClip.h"
+#include "mdl/ArchiveItem.h"
+#include "mdl/ModelDef.h"
+#include "mdl/ModelManager.h"
+#include "mdl/Shading.h"
+#include "mdl/Skeleton.h"
+#include "mdl/Skin.h"
+#include "spm/DataArchiveSerialization.h"
+#include "spm/Mtx4x3Serialization.h"
+#include "sys/Log.h"
+#include "sys/MultiFileSystem.h"
+#include "sys/SymbolSerialization.h"
+
+// Item classes are stored by name references, never by object identity.
+BOOST_CLASS_TRACKING(MDL::ArchiveItem, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::ModelDef, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::Geometry, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::SGGeometry, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::RawMeshPtrData, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::Shading, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::Material, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(DPY::ShaderConstants, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::HotPoints, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::Skeleton, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::BoneDef, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::BoneSkel, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::Skin, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::VertexBoneInfluence, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::DataArchive, boost::serialization::track_never)
+BOOST_CLASS_VERSION(MDL::SGGeometry, 1)
+BOOST_CLASS_VERSION(MDL::Material, 1)
+BOOST_CLASS_VERSION(DPY::ShaderConstants, 1)
+
+namespace {
+
+const SYS::LoggerPtr& MdlLogger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.MDL");
+    return logger;
+}
+
+const SYS::LoggerPtr& LoadingLogger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.MDL.Loading");
+    return logger;
+}
+
+template <class Archive>
+void SaveReference(Archive& archive, const char* name, const MDL::ArchiveItem* item)
+{
+    const SYS::Symbol key = item ? item->GetKey() : SYS::Symbol();
+    archive << boost::serialization::make_nvp(name, key);
+}
+
+// The named item as the class expected; null when the name is empty,
+// unknown, or of another class.
+template <class T, class Archive>
+T* LoadReference(Archive& archive, const char* name)
+{
+    SYS::Symbol key;
+    archive >> boost::serialization::make_nvp(name, key);
+    if (key == SYS::Symbol())
+        return nullptr;
+    MDL::ModelManager* const manager = MDL::ModelManager::PeekInstance();
+    return manager ? dynamic_cast<T*>(manager->GetLoadedArchiveItem(key)) : nullptr;
+}
+
+// Reading keeps every object it constructs: a half-read item may already
+// point at registered items, so freeing it could free them too. What a
+// failed load built is left to the collector.
+class KeepEverything : public SYS::ArchiveObjectKeeper
+{
+public:
+    bool Keeps(const void* /*object*/) const override { return true; }
+};
+
+// Installs a loader as the one item readers resolve names through.
+class CurrentLoaderScope
+{
+public:
+    explicit CurrentLoaderScope(MDL::DataArchiveLoader* loader) : manager(MDL::ModelManager::GetInstance())
+    {
+        previous = manager->GetCurrentLoader();
+        manager->SetCurrentLoader(loader);
+    }
+    ~CurrentLoaderScope()
+    {
+        manager->SetCurrentLoader(previous);
+        MDL::ModelManager::ReleaseInstance();
+    }
+    CurrentLoaderScope(const CurrentLoaderScope&) = delete;
+    CurrentLoaderScope& operator=(const CurrentLoaderScope&) = delete;
+
+private:
+    MDL::ModelManager* manager;
+    MDL::DataArchiveLoader* previous = nullptr;
+};
+
+MDL::DataArchiveLoader::EventFileReader eventFileReader = nullptr;
+
+} // namespace
+
+namespace boost {
+namespace serialization {
+
+template <class Archive>
+void save(Archive& archive, const DPY::ShaderConstants& constants, const unsigned int /*version*/)
+{
+    const DPY::DPY_ShaderConstantDictionary* const dictionary = DPY::DPY_ShaderConstantDictionary::GetInstance();
+    const uint32_t f4Count = uint32_t(constants.GetConstants().size());
+    archive << make_nvp("F4Count", f4Count);
+    for (const auto& constant : constants.GetConstants()) {
+        const std::string name = dictionary->GetName(constant.first);
+        const boost::array<float, 4> value = {constant.second[0], constant.second[1], constant.second[2],
+                                              constant.second[3]};
+        archive << make_nvp("Name", name);
+        archive << make_nvp("Value", value);
+    }
+    DPY::DPY_ShaderConstantDictionary::ReleaseInstance();
+    const uint32_t samplerCount = uint32_t(constants.GetSamplers().size());
+    archive << make_nvp("SamplerCount", samplerCount);
+    for (const auto& sampler : constants.GetSamplers()) {
+        const std::string name = sampler.second ? sampler.second->GetName() : std::string();
+        archive << make_nvp("Stage", sampler.first);
+        archive << make_nvp("Value", name);
+    }
+}
+
+template <class Archive>
+void load(Archive& archive, DPY::ShaderConstants& constants, const unsigned int /*version*/)
+{
+    uint32_t f4Count = 0;
+    archive >> make_nvp("F4Count", f4Count);
+    for (uint32_t i = 0; i < f4Count; ++i) {
+        std::string name;
+        boost::array<float, 4> value = {};
+        archive >> make_nvp("Name", name);
+        archive >> make_nvp("Value", value);
+        const int32_t id = DPY::DPY_ShaderConstantDictionary::GetInstance()->GetId(name);
+        DPY::DPY_ShaderConstantDictionary::ReleaseInstance();
+        constants.SetConstant(uint32_t(id), DPY::ShaderValue{value[0], value[1], value[2], value[3]});
+    }
+    uint32_t samplerCount = 0;
+    archive >> make_nvp("SamplerCount", samplerCount);
+    for (uint32_t i = 0; i < samplerCount; ++i) {
+        uint32_t stage = 0;
+        std::string name;
+        archive >> make_nvp("Stage", stage);
+        archive >> make_nvp("Value", name);
+        constants.SetSamplerByName(name, stage);
+    }
+}
+
+template <class Archive>
+void serialize(Archive& archive, DPY::ShaderConstants& constants, const unsigned int version)
+{
+    split_free(archive, constants, version);
+}
+
+} // namespace serialization
+} // namespace boost
+
+namespace MDL {
+
+template <class Archive>
+void ArchiveItem::serialize(Archive& archive, unsigned /*version*/)
+{
+    archive& boost::serialization::make_nvp("Key", key);
+}
+
+// Bones and skeletons
+
+template <class Archive>
+void BoneDef::serialize(Archive& archive, unsigned /*version*/)
+{
+    archive& boost::serialization::make_nvp("Name", name);
+    archive& boost::serialization::make_nvp("AttachTo", attachTo);
+    SPM::Mtx4x3 local = GetLocalMatrix();
+    archive& boost::serialization::make_nvp("Matrix", local);
+    SetLocalMatrix(local);
+    Invalidate();
+}
+
+template <class Archive>
+void BoneSkel::serialize(Archive& archive, unsigned /*version*/)
+{
+    archive& boost::serialization::make_nvp("BaseClass", boost::serialization::base_object<BoneDef>(*this));
+    archive& boost::serialization::make_nvp("ObjectToBoneMatrix", objectToBone);
+    archive& boost::serialization::make_nvp("ParentIndex", parentIndex);
+    archive& boost::serialization::make_nvp("ChildrenIndexes", children);
+}
+
+template <class Archive>
+void Skeleton::serialize(Archive& archive, unsigned /*version*/)
+{
+    archive& boost::serialization::make_nvp("ArchiveItem", boost::serialization::base_object<ArchiveItem>(*this));
+    archive& boost::serialization::make_nvp("Bones", bones);
+    archive& boost::serialization::make_nvp("IndexMap", indexMap);
+}
+
+template <class Archive>
+void HotPoints::serialize(Archive& archive, unsigned /*version*/)
+{
+    archive& boost::serialization::make_nvp("ArchiveItem", boost::serialization::base_object<ArchiveItem>(*this));
+    archive& boost::serialization::make_nvp("hotPoints", hotPoints);
+}
+
+// Skins
+
+template <class Archive>
+void VertexBoneInfluence::serialize(Archive& archive, unsigned /*version*/)
+{
+    archive& boost::serialization::make_nvp("BoneWeight", boneWeight);
+    archive& boost::serialization::make_nvp("BoneIndex", boneIndex);
+}
+
+template <class Archive>
+void Skin::serialize(Archive& archive, unsigned /*version*/)
+{
+    archive& boost::serialization::make_nvp("ArchiveItem", boost::serialization::base_object<ArchiveItem>(*this));
+    archive& boost::serialization::make_nvp("VertexBoneInfluence", influences);
+}
+
+// Shadings
+
+template <class Archive>
+void Material::save(Archive& archive, unsigned /*version*/) const
+{
+    archive << boost::serialization::make_nvp("ShaderName", shaderName);
+    const DPY::ShaderConstants* const stored = constants;
+    archive << boost::serialization::make_nvp("Constants", stored);
+}
+
+template <class Archive>
+void Material::load(Archive& archive, unsigned version)
+{
+    std::string name;
+    archive >> boost::serialization::make_nvp("ShaderName", name);
+    SetShaderName(name);
+    if (version >= 1) {
+        DPY::ShaderConstants* read = nullptr;
+        archive >> boost::serialization::make_nvp("Constants", read);
+        SetShaderConstants(read);
+        return;
+    }
+    boost::scoped_ptr<DPY::ShaderConstants> read;
+    archive >> boost::serialization::make_nvp("Constants", read);
+    SetShaderConstants(read ? new DPY::ShaderConstants(*read) : nullptr);
+}
+
+template <class Archive>
+void Material::serialize(Archive& archive, unsigned version)
+{
+    boost::serialization::split_member(archive, *this, version);
+}
+
+template <class Archive>
+void Shading::serialize(Archive& archive, unsigned /*version*/)
+{
+    archive& boost::serialization::make_nvp("ArchiveItem", boost::serialization::base_object<ArchiveItem>(*this));
+    archive& boost::serialization::make_nvp("Materials", materials);
+}
+
+// Geometry
+
+template <class Archive>
+void RawMeshPtrData::serialize(Archive& archive, unsigned /*version*/)
+{
+    archive& boost::serialization::make_nvp("BaseClass", boost::serialization::base_object<ArchiveItem>(*this));
+    if (Archive::is_loading::value) {
+        DPY::Mesh* read = nullptr;
+        archive& boost::serialization::make_nvp("Data", read);
+        delete mesh;
+        mesh = read;
+    } else {
+        archive& boost::serialization::make_nvp("Data", mesh);
+    }
+}
+
+template <class Archive>
+void SGGeometry::save(Archive& archive, unsigned /*version*/) const
+{
+    archive << boost::serialization::make_nvp("ArchiveItem", boost::serialization::base_object<const ArchiveItem>(*this));
+    const bool hasSkin = skin != nullptr;
+    archive << boost::serialization::make_nvp("HasSkin", hasSkin);
+    if (hasSkin)
+        SaveReference(archive, "Skin", skin);
+    SaveReference(archive, "Buffers", buffers);
+    const DPY::Mesh* const mesh = buffers ? buffers->GetMesh() : nullptr;
+    const int32_t vertexCount =
+        mesh && mesh->GetVertexBuffer() ? int32_t(mesh->GetVertexBuffer()->GetVertexCount()) : 0;
+    archive << boost::serialization::make_nvp("VertexCount", vertexCount);
+    archive << boost::serialization::make_nvp("BaseVertexIndex", baseVertexIndex);
+    archive << boost::serialization::make_nvp("StartIndex", startIndex);
+    archive << boost::serialization::make_nvp("PrimitiveCount", primitiveCount);
+}
+
+template <class Archive>
+void SGGeometry::load(Archive& archive, unsigned version)
+{
+    archive >> boost::serialization::make_nvp("ArchiveItem", boost::serialization::base_object<ArchiveItem>(*this));
+    bool hasSkin = false;
+    archive >> boost::serialization::make_nvp("HasSkin", hasSkin);
+    if (hasSkin)
+        skin = LoadReference<Skin>(archive, "Skin");
+    buffers = LoadReference<RawMeshPtrData>(archive, "Buffers");
+    if (version == 0)
+        return;
+    if (version == 1) {
+        int32_t vertexCount = 0;
+        archive >> boost::serialization::make_nvp("VertexCount", vertexCount);
+    }
+    archive >> boost::serialization::make_nvp("BaseVertexIndex", baseVertexIndex);
+    archive >> boost::serialization::make_nvp("StartIndex", startIndex);
+    archive >> boost::serialization::make_nvp("PrimitiveCount", primitiveCount);
+}
+
+template <class Archive>
+void SGGeometry::serialize(Archive& archive, unsigned version)
+{
+    boost::serialization::split_member(archive, *this, version);
+}
+
+template <class Archive>
+void Geometry::save(Archive& archive, unsigned /*version*/) const
+{
+    archive << boost::serialization::make_nvp("ArchiveItem", boost::serialization::base_object<const ArchiveItem>(*this));
+    const bool hasSkeleton = skeleton != nullptr;
+    archive << boost::serialization::make_nvp("HasSkeleton", hasSkeleton);
+    if (hasSkeleton)
+        SaveReference(archive, "Skeleton", skeleton);
+    const uint32_t count = uint32_t(subGeometries.size());
+    archive << boost::serialization::make_nvp("SGCount", count);
+    for (const auto& entry : subGeometries) {
+        archive << boost::serialization::make_nvp("SubGeometryName", entry.first);
+        SaveReference(archive, "SubGeometry", entry.second);
+    }
+    const CLN::Volume_ABC* const volume = boundingVolume;
+    archive << boost::serialization::make_nvp("BV", volume);
+}
+
+template <class Archive>
+void Geometry::load(Archive& archive, unsigned /*version*/)
+{
+    archive >> boost::serialization::make_nvp("ArchiveItem", boost::serialization::base_object<ArchiveItem>(*this));
+    bool hasSkeleton = false;
+    archive >> boost::serialization::make_nvp("HasSkeleton", hasSkeleton);
+    if (hasSkeleton)
+        skeleton = LoadReference<Skeleton>(archive, "Skeleton");
+    uint32_t count = 0;
+    archive >> boost::serialization::make_nvp("SGCount", count);
+    // The count is the file's word: reserve no more than a sane few ahead.
+    subGeometries.reserve(std::min<uint32_t>(count, 256));
+    for (uint32_t i = 0; i < count; ++i) {
+        SYS::Symbol name;
+        archive >> boost::serialization::make_nvp("SubGeometryName", name);
+        subGeometries.emplace_back(name, LoadReference<SGGeometry>(archive, "SubGeometry"));
+    }
+    CLN::Volume_ABC* volume = nullptr;
+    archive >> boost::serialization::make_nvp("BV", volume);
+    delete boundingVolume;
+    boundingVolume = volume;
+}
+
+template <class Archive>
+void Geometry::serialize(Archive& archive, unsigned version)
+{
+    boost::serialization::split_member(archive, *this, version);
+}
+
+namespace {
+
+template <class Archive, class Map>
+void SaveGroup(Archive& archive, const std::string& prefix, const Map& map)
+{
+    const uint32_t count = uint32_t(map.size());
+    archive << boost::serialization::make_nvp((prefix + "Count").c_str(), count);
+    const std::string resource = prefix + "Resource";
+    for (const auto& entry : map) {
+        archive << boost::serialization::make_nvp(prefix.c_str(), entry.first);
+        SaveReference(archive, resource.c_str(), entry.second);
+    }
+}
+
+template <class Archive, class Map>
+void LoadGroup(Archive& archive, const std::string& prefix, Map& map)
+{
+    using Item = typename std::remove_pointer<typename Map::mapped_type>::type;
+    uint32_t count = 0;
+    archive >> boost::serialization::make_nvp((prefix + "Count").c_str(), count);
+    const std::string resource = prefix + "Resource";
+    for (uint32_t i = 0; i < count; ++i) {
+        SYS::Symbol name;
+        archive >> boost::serialization::make_nvp(prefix.c_str(), name);
+        if (Item* const item = LoadReference<Item>(archive, resource.c_str()))
+            map[name] = item;
+    }
+}
+
+} // namespace
+
+template <class Archive>
+void ModelDef::save(Archive& archive, unsigned /*version*/) const
+{
+    archive << boost::serialization::make_nvp("ArchiveItem", boost::serialization::base_object<const ArchiveItem>(*this));
+    SaveGroup(archive, "Geometry", geometries);
+    SaveGroup(archive, "Shading", shadings);
+    SaveGroup(archive, "Animation", clips);
+    const bool hasHotPoints = hotPoints != nullptr;
+    archive << boost::serialization::make_nvp("HasHotPoints", hasHotPoints);
+    if (hasHotPoints)
+        SaveReference(archive, "HotPoints", hotPoints);
+    archive << boost::serialization::make_nvp("DefaultGeometry", defaultGeometry);
+    archive << boost::serialization::make_nvp("DefaultShading", defaultShading);
+    archive << boost::serialization::make_nvp("DefaultClip", defaultClip);
+}
+
+template <class Archive>
+void ModelDef::load(Archive& archive, unsigned /*version*/)
+{
+    archive >> boost::serialization::make_nvp("ArchiveItem", boost::serialization::base_object<ArchiveItem>(*this));
+    LoadGroup(archive, "Geometry", geometries);
+    LoadGroup(archive, "Shading", shadings);
+    LoadGroup(archive, "Animation", clips);
+    bool hasHotPoints = false;
+    archive >> boost::serialization::make_nvp("HasHotPoints", hasHotPoints);
+    if (hasHotPoints)
+        hotPoints = LoadReference<HotPoints>(archive, "HotPoints");
+    archive >> boost::serialization::make_nvp("DefaultGeometry", defaultGeometry);
+    archive >> boost::serialization::make_nvp("DefaultShading", defaultShading);
+    archive >> boost::serialization::make_nvp("DefaultClip", defaultClip);
+}
+
+template <class Archive>
+void ModelDef::serialize(Archive& archive, unsigned version)
+{
+    boost::serialization::split_member(archive, *this, version);
+}
+
+// The top level
+
+template <class Archive>
+void DataArchive::save(Archive& archive, unsigned /*version*/) const
+{
+    // Items before the items naming them: readers resolve names at once.
+    std::vector<ArchiveItem*> ordered(items.begin(), items.end());
+    std::stable_sort(ordered.begin(), ordered.end(), [](const ArchiveItem* left, const ArchiveItem* right) {
+        return left->GetTypeCode() < right->GetTypeCode();
+    });
+    const uint32_t count = uint32_t(ordered.size());
+    archive << boost::serialization::make_nvp("count", count);
+    for (const ArchiveItem* item : ordered)
+        archive << boost::serialization::make_nvp("item", item);
+}
+
+template <class Archive>
+void DataArchive::load(Archive& archive, unsigned /*version*/)
+{
+    uint32_t count = 0;
+    archive >> boost::serialization::make_nvp("count", count);
+    for (uint32_t i = 0; i < count; ++i) {
+        ArchiveItem* item = nullptr;
+        archive >> boost::serialization::make_nvp("item", item);
+        if (!item)
+            continue;
+        Insert(item);
+        if (ModelManager* const manager = ModelManager::PeekInstance())
+            manager->RegisterLoadedArchiveItem(item);
+    }
+}
+
+template <class Archive>
+void DataArchive::serialize(Archive& archive, unsigned version)
+{
+    boost::serialization::split_member(archive, *this, version);
+}
+
+bool DataArchive::LoadArchive(const SYS::Uri& path)
+{
+    SYS_LOG_DEBUG(MdlLogger(), "DataArchive", "Loading archive %s", path.CStr());
+    bool loaded = false;
+    {
+        const KeepEverything keeper;
+        SYS::IArchive reader(path.ToString());
+        loaded = SPM::DataArchiveFrontEnd::Load(reader, *this);
+    }
+    SYS_LOG_DEBUG(MdlLogger(), "DataArchive", "Loading archive %s: %s", path.CStr(), loaded ? "success" : "failed");
+    return loaded;
+}
+
+bool DataArchive::SaveArchive(const std::string& path, bool xml, bool compressed) const
+{
+    SYS::ArchiveWriter writer(path);
+    writer.SetXml(xml);
+    if (!xml)
+        writer.SetCompressed(compressed);
+    return writer.Save(*this, "Datas");
+}
+
+ArchiveItem* DataArchive::Find(const SYS::Symbol& name) const
+{
+    ArchiveItem probe;
+    probe.SetKey(name);
+    const auto found = items.find(&probe);
+    return found == items.end() ? nullptr : *found;
+}
+
+void DataArchive::Replace(ArchiveItem* item)
+{
+    Remove(item->GetKey());
+    items.insert(item);
+}
+
+void DataArchive::Remove(const SYS::Symbol& name)
+{
+    ArchiveItem probe;
+    probe.SetKey(name);
+    items.erase(&probe);
+}
+
+// The loader
+
+std::string ReplaceExtension(const std::string& path, const std::string& extension)
+{
+    const std::string::size_type slash = path.find_last_of("/\\");
+    const std::string::size_type dot = path.find_last_of('.');
+    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                 ? path.substr(0, dot)
+                                 : path;
+    return stem + (extension.empty() || extension[0] != '.' ? "." : "") + extension;
+}
+
+DataArchiveLoader::~DataArchiveLoader()
+{
+    registry.clear();
+    searchDirectories.clear();
+    archive.Clear();
+}
+
+void DataArchiveLoader::SetEventFileReader(EventFileReader reader)
+{
+    eventFileReader = reader;
+}
+
+ModelDef* DataArchiveLoader::LoadModel(const SYS::Symbol& name)
+{
+    const CurrentLoaderScope scope(this);
+    const std::string relative = "bin/" + name.ToString() + ".mdx";
+    bool found = false;
+    for (const SYS::Uri& directory : searchDirectories) {
+        const SYS::Uri path = SYS::Uri::Combine(directory, relative);
+        if (!SYS::MultiFileSystem::Instance().Exists(path.ToString()))
+            continue;
+        found = true;
+        SYS_LOG_DEBUG(LoadingLogger(), "DataArchiveLoader", "Start loading ModelDef %s", path.CStr());
+        if (!archive.LoadArchive(path))
+            continue;
+        if (ModelDef* const model = dynamic_cast<ModelDef*>(archive.Find(name)))
+            return model;
+    }
+    if (!found) {
+        SYS_LOG_ERROR(LoadingLogger(), "DataArchiveLoader", "No valid path found for ModelDef %s", name.ToCString());
+        char buffer[4096];
+        const char* const current = getcwd(buffer, sizeof buffer);
+        SYS_LOG_ERROR(MdlLogger(), "DataArchiveLoader", "Current path is %s", current ? current : "");
+    }
+    return nullptr;
+}
+
+ArchiveItem* DataArchiveLoader::LoadAnimation(const SYS::Symbol& name)
+{
+    // A file naming itself (directly or through others) would read itself
+    // until the stack runs out: the read in progress fails instead.
+    if (animationsInProgress.count(name))
+        throw std::runtime_error("Animation " + name.ToString() + " refers to itself");
+    const CurrentLoaderScope scope(this);
+    const std::string relative = "bin/" + name.ToString() + ".ani";
+    for (const SYS::Uri& directory : searchDirectories) {
+        const SYS::Uri path = SYS::Uri::Combine(directory, relative);
+        if (!SYS::MultiFileSystem::Instance().Exists(path.ToString()))
+            continue;
+        SYS_LOG_DEBUG(LoadingLogger(), "DataArchiveLoader", "Start loading Animation %s", path.CStr());
+        DataArchive loaded;
+        animationsInProgress.insert(name);
+        const bool success = loaded.LoadArchive(path);
+        animationsInProgress.erase(name);
+        if (!success)
+            continue;
+        for (ArchiveItem* const item : loaded.GetItems())
+            archive.Replace(item);
+        ArchiveItem* const item = loaded.Find(name);
+        if (!item)
+            continue;
+        const SYS::Uri events(ReplaceExtension(path.ToString(), "ane"));
+        if (SYS::MultiFileSystem::Instance().Exists(events.ToString())) {
+            SYS_LOG_DEBUG(LoadingLogger(), "DataArchiveLoader", "Start loading AnimEvents %s", events.CStr());
+            AbstractClip* const clip = dynamic_cast<AbstractClip*>(item);
+            if (eventFileReader && clip && !eventFileReader(events, *clip))
+                SYS_LOG_ERROR(MdlLogger(), "DataArchiveLoader", "Unable to load AnimEvent from path %s (broken archive)",
+                              events.CStr());
+        }
+        return item;
+    }
+    SYS_LOG_ERROR(LoadingLogger(), "DataArchiveLoader", "No valid path found for Animation %s", name.ToCString());
+    return nullptr;
+}
+
+void DataArchiveLoader::RegisterLoadedArchiveItem(ArchiveItem* item)
+{
+    SYS_LOG_DEBUG(LoadingLogger(), "DataArchiveLoader", "Registering loaded ArchiveItem %s (type = %s)",
+                  item->GetKey().ToCString(), item->GetTypeName());
+    registry[item->GetKey()] = item;
+}
+
+ArchiveItem* DataArchiveLoader::GetLoadedArchiveItem(const SYS::Symbol& name)
+{
+    SYS_LOG_DEBUG(LoadingLogger(), "DataArchiveLoader", "Requesting loaded ArchiveItem %s", name.ToCString());
+    const auto found = registry.find(name);
+    if (found != registry.end())
+        return found->second;
+    SYS_LOG_DEBUG(LoadingLogger(), "DataArchiveLoader", "ArchiveItem %s not found, trying to load it as animation",
+                  name.ToCString());
+    return LoadAnimation(name);
+}
+
+} // namespace MDL
+
+BOOST_CLASS_EXPORT_GUID(MDL::ArchiveItem, "ArchiveItem")
+BOOST_CLASS_EXPORT_GUID(MDL::ModelDef, "Model")
+BOOST_CLASS_EXPORT_GUID(MDL::Geometry, "Geometry")
+BOOST_CLASS_EXPORT_GUID(MDL::SGGeometry, "SGGeometry")
+BOOST_CLASS_EXPORT_GUID(MDL::RawMeshPtrData, "Buffers")
+BOOST_CLASS_EXPORT_GUID(DPY::StoredVertexBuffer, "VertexBuffer")
+BOOST_CLASS_EXPORT_GUID(DPY::StoredIndexBuffer, "IndexBuffer")
+BOOST_CLASS_EXPORT_GUID(DPY::Mesh, "DPY::Mesh")
+BOOST_CLASS_EXPORT_GUID(MDL::Shading, "Shading")
+BOOST_CLASS_EXPORT_GUID(DPY::ShaderConstants, "Constants")
+BOOST_CLASS_EXPORT_GUID(MDL::HotPoints, "HotPoints")
+BOOST_CLASS_EXPORT_GUID(MDL::Skeleton, "Skeleton")
+BOOST_CLASS_EXPORT_GUID(MDL::Skin, "Skin")

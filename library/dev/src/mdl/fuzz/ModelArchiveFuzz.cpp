@@ -1,0 +1,79 @@
+// Model archives are downloaded content: whatever their bytes, reading one
+// through the loader answers null or a model whose items can be walked and
+// deleted.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <log4cxx/logger.h>
+
+#include "dpy/Core.h"
+#include "dpy/Mesh.h"
+#include "dpy/NullRenderer.h"
+#include "dpy/Screen.h"
+#include "mdl/ArchiveItem.h"
+#include "mdl/ModelDef.h"
+#include "mdl/Skeleton.h"
+#include "mdl/Skin.h"
+#include "sys/DiskFileSystem.h"
+#include "sys/MultiFileSystem.h"
+#include "testsupport/FuzzInputFile.h"
+
+namespace {
+
+void Walk(const MDL::ModelDef& model)
+{
+    for (const auto& entry : const_cast<MDL::ModelDef&>(model).GetGeometries()) {
+        const MDL::Geometry* const geometry = entry.second;
+        if (const MDL::Skeleton* const skeleton = geometry->GetSkeleton())
+            for (uint32_t i = 0; i < skeleton->GetBoneCount(); ++i)
+                skeleton->GetBoneName(int32_t(i));
+        for (const auto& sub : geometry->GetSubGeometries())
+            if (sub.second && sub.second->buffers && sub.second->buffers->GetMesh())
+                sub.second->buffers->GetMesh()->GetPrimitiveCount();
+    }
+}
+
+} // namespace
+
+// What a failed load built, and items no model owns, are left to the
+// collector, which fuzz builds go without: those are no leaks here.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool ready = [] {
+        SYS::MultiFileSystem::Instance().SetDefaultFileSystem(&SYS::GetStaticDiskFileSystem());
+        DPY::NullRenderer* const renderer = new DPY::NullRenderer;
+        DPY::Core::GetInstance()->SetRenderer(renderer);
+        DPY::Screen screen;
+        renderer->Initialize(nullptr, screen);
+        return true;
+    }();
+    (void)ready;
+    // The loader wants "bin/NAME.mdx" under a search directory.
+    static const std::string root = [] {
+        const std::string dir = TST::MakeFuzzScratchDir("lumen-mdl-fuzz");
+        if (mkdir((dir + "/bin").c_str(), 0700) != 0)
+            std::abort();
+        log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
+        return dir;
+    }();
+    FILE* const file = std::fopen((root + "/bin/crate.mdx").c_str(), "wb");
+    if (!file || (size && std::fwrite(data, 1, size, file) != size))
+        std::abort();
+    std::fclose(file);
+    MDL::DataArchiveLoader loader;
+    loader.AddSearchDirectory(SYS::Uri(root));
+    if (MDL::ModelDef* const model = loader.LoadModel(SYS::Symbol::FromCString("crate"))) {
+        Walk(*model);
+        delete model;
+    }
+    return 0;
+}

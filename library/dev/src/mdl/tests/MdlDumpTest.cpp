@@ -1,0 +1,78 @@
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/ModelFixture.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Output and exit code of the tool.
+int RunTool(const std::string& arguments, std::string& output)
+{
+    const std::string command = std::string(MDL_DUMP_PATH) + " " + arguments + " 2>&1";
+    FILE* const pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const std::string kFixtureRoot = LUMEN_TEST_DATA_DIR;
+const std::string kFixture = kFixtureRoot + "/bin/crate.mdx";
+
+} // namespace
+
+// The committed fixture is what the writer produces; LUMEN_WRITE_FIXTURES=1
+// rewrites it.
+TEST(MdlDumpTest, CommittedFixtureIsTheWritersOutput)
+{
+    const TST::NullDisplay display;
+    const TST::TempDir dir;
+    const std::string written = dir.Join("crate.mdx");
+    ASSERT_TRUE(TST::WriteCrate(written, true, false));
+    if (const char* const rewrite = std::getenv("LUMEN_WRITE_FIXTURES"); rewrite && std::string(rewrite) == "1") {
+        std::ofstream(kFixture, std::ios::binary) << ReadAll(written);
+        // The fuzz seeds: the same model in each kind the writer has.
+        const std::string corpus = kFixtureRoot + "/../../fuzz/corpus/ModelArchiveFuzz/";
+        std::ofstream(corpus + "crate-xml.mdx", std::ios::binary) << ReadAll(written);
+        ASSERT_TRUE(TST::WriteCrate(corpus + "crate-binz.mdx", false, true));
+        ASSERT_TRUE(TST::WriteCrate(corpus + "crate-plain.mdx", false, false));
+    }
+    EXPECT_EQ(ReadAll(kFixture), ReadAll(written));
+}
+
+TEST(MdlDumpTest, ListsTheItemsOfAModel)
+{
+    std::string output;
+    ASSERT_EQ(RunTool(kFixtureRoot + " crate", output), 0) << output;
+    EXPECT_NE(output.find("model 'crate'"), std::string::npos) << output;
+    for (const char* line : {"model crate\n", "geometry crateGeometry\n", "shadinggroup crateLid\n",
+                             "shadinggroup crateBox\n", "buffer crateBuffers\n", "skin crateSkin\n",
+                             "skeleton crateSkeleton\n", "material crateShading\n", "hotpoints crateHotPoints\n"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+}
+
+TEST(MdlDumpTest, MissingModelExitsOneAfterTheErrorLine)
+{
+    std::string output;
+    EXPECT_EQ(RunTool(kFixtureRoot + " nothing", output), 1);
+    EXPECT_NE(output.find("No valid path found for ModelDef nothing"), std::string::npos) << output;
+    std::string usage;
+    EXPECT_EQ(RunTool("", usage), 2);
+}
