@@ -165,8 +165,9 @@ TEST_F(ModelArchiveTest, LoadsEveryContainerKind)
         ASSERT_TRUE(TST::WriteCrate(scratch.Join("crate"), row.xml, row.compressed));
         const std::string content = row.prefix + ReadAll(scratch.Join("crate"));
         EXPECT_TRUE(StartsWith(content, row.magic));
-        if (!*row.magic)
+        if (!*row.magic) {
             EXPECT_FALSE(StartsWith(content, "<?xml") || StartsWith(content, "BIN"));
+        }
         root.WriteFile("bin/crate.mdx", content);
 
         MDL::DataArchiveLoader kindLoader;

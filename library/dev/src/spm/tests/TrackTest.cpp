@@ -298,8 +298,9 @@ TEST(TrackTest, FloatsPackToHalvesByTruncation)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.value);
         EXPECT_EQ(SPM::FloatToHalf(row.value), row.half);
-        if (std::isfinite(row.value) && std::fabs(row.value) <= 65504.0f && row.half != 0 && row.half != 0x8000)
+        if (std::isfinite(row.value) && std::fabs(row.value) <= 65504.0f && row.half != 0 && row.half != 0x8000) {
             EXPECT_EQ(SPM::FloatToHalf(SPM::HalfToFloat(row.half)), row.half);
+        }
     }
     EXPECT_EQ(SPM::HalfToFloat(SPM::FloatToHalf(1.0f)), 1.0f);
     // A NaN whose payload sits only in the dropped bits is still a NaN.
