@@ -95,7 +95,7 @@ function(lumen_add_tests prefix)
     set(exe ${prefix}_${stem})
     add_executable(${exe} ${t})
     target_link_libraries(${exe} PRIVATE ${helpers})
-    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENVIRONMENT}")
+    lumen_discover_tests(${exe})
     list(APPEND test_targets ${exe})
   endforeach()
   foreach(target ${test_targets})
@@ -106,6 +106,20 @@ function(lumen_add_tests prefix)
   lumen_precompile_shared(${prefix}_testpch SOURCES ${tests} ${test_helpers} TARGETS ${test_targets}
     LIBS ${T_LIBS} OPTIONS ${LUMEN_WARNINGS} ${LUMEN_TEST_OPTIMIZATION}
     DEFINITIONS LUMEN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+endfunction()
+
+# lumen_discover_tests(<exe>): registers the test program's tests with CTest,
+# each run with LUMEN_TEST_ENVIRONMENT. The environment is set once the tests
+# are known: a list does not survive the discovery's own properties.
+function(lumen_discover_tests exe)
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_environment.cmake)
+  file(CONFIGURE OUTPUT ${script} CONTENT [==[
+if(@exe@_TESTS)
+  set_tests_properties(${@exe@_TESTS} PROPERTIES ENVIRONMENT "@LUMEN_TEST_ENVIRONMENT@")
+endif()
+]==] @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # lumen_add_fuzzers(<prefix> LIBS <libs...>)
