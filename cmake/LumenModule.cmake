@@ -144,8 +144,8 @@ function(lumen_add_fuzzers prefix)
     file(MAKE_DIRECTORY ${scratch})
     add_test(NAME ${exe} COMMAND ${exe} -max_total_time=8 -timeout=10 -rss_limit_mb=2048 -artifact_prefix=${scratch}/
       ${scratch} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${stem})
-    # A run stops at its first report; leaks are the unit tests' to find.
-    set_tests_properties(${exe} PROPERTIES LABELS fuzz ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    # A run stops at its first report, a leak included.
+    set_tests_properties(${exe} PROPERTIES LABELS fuzz ENVIRONMENT "${LUMEN_SANITIZER_ENVIRONMENT}")
     list(APPEND fuzz_targets ${exe})
   endforeach()
   lumen_precompile_shared(${prefix}_pch SOURCES ${fuzzers} TARGETS ${fuzz_targets} LIBS ${F_LIBS})
