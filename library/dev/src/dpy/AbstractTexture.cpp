@@ -3,14 +3,13 @@
 #include <memory>
 
 #include "dpy/Core.h"
+#include "dpy/DpyLog.h"
 #include "dpy/TextureHandler.h"
 #include "sys/Log.h"
 #include "sys/MemFile.h"
 #include "sys/MultiFileSystem.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 AsynchronouslyLoadableTexture::~AsynchronouslyLoadableTexture() = default;
 

@@ -3,6 +3,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include "dpy/AbstractTexture.h"
+#include "dpy/DpyLog.h"
 #include "dpy/Driver.h"
 #include "dpy/Immediate2dQuad.h"
 #include "dpy/NullTexture.h"
@@ -16,8 +17,6 @@
 #include "sys/Time.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 namespace {
 

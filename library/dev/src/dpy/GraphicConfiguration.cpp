@@ -2,12 +2,11 @@
 
 #include <vector>
 
+#include "dpy/DpyLog.h"
 #include "dpy/Screen.h"
 #include "sys/Log.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 GraphicConfigurationListener::~GraphicConfigurationListener()
 {

@@ -1,11 +1,10 @@
 #include "dpy/Immediate2dQuad.h"
 
 #include "dpy/Core.h"
+#include "dpy/DpyLog.h"
 #include "sys/Log.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 namespace {
 

@@ -3,11 +3,10 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/system/error_code.hpp>
 
+#include "dpy/DpyLog.h"
 #include "sys/Log.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 void ShadingEffectHandler::SetCacheDirectory(const std::string& directory)
 {

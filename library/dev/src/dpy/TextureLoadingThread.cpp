@@ -1,11 +1,10 @@
 #include "dpy/TextureLoadingThread.h"
 
 #include "dpy/AbstractTexture.h"
+#include "dpy/DpyLog.h"
 #include "sys/Log.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 void TextureLoadingThread::EnableHarvesting()
 {

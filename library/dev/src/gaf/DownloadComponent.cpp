@@ -4,13 +4,12 @@
 
 #include "gaf/DownloadResult.h"
 #include "gaf/FileDownloader.h"
+#include "gaf/GafLog.h"
 #include "lua/ErrorReport.h"
 #include "luaplus/LuaFunction.h"
 #include "sys/Log.h"
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 namespace {
 

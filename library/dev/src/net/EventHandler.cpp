@@ -14,6 +14,7 @@
 #include <ace/OS_NS_sys_socket.h>
 #include <ace/Reactor.h>
 
+#include "net/AddressUtils.h"
 #include "net/ClientIdentification.h"
 #include "net/ConnectionHandler.h"
 #include "net/Message.h"
@@ -26,12 +27,6 @@
 namespace NET {
 
 namespace {
-
-std::string HostPort(const ACE_INET_Addr& address)
-{
-    const char* const host = address.get_host_addr();
-    return std::string(host ? host : "") + ":" + std::to_string(address.get_port_number());
-}
 
 std::string SystemError(int code)
 {

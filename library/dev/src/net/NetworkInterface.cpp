@@ -10,6 +10,7 @@
 
 #include <ace/Guard_T.h>
 
+#include "net/AddressUtils.h"
 #include "net/ClockSource.h"
 #include "net/ConnectionHandler.h"
 #include "net/EventHandler.h"
@@ -26,12 +27,6 @@ namespace NET {
 namespace {
 
 using Guard = ACE_Guard<ACE_Recursive_Thread_Mutex>;
-
-std::string HostPort(const ACE_INET_Addr& address)
-{
-    const char* const host = address.get_host_addr();
-    return std::string(host ? host : "") + ":" + std::to_string(address.get_port_number());
-}
 
 } // namespace
 
