@@ -25,7 +25,7 @@ const char* const ProxyTextPattern = "(http=)*([^:]+):(\\d+)([^:]+:\\d+)*";
 const char* const FirefoxFolder = ".mozilla/firefox";
 const char* const PreferencesFileName = "prefs.js";
 
-std::string HomeDirectory()
+std::string ProfileHomeDirectory()
 {
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/')
@@ -130,7 +130,7 @@ void HttpProxyDetector::Detect()
 
 bool HttpProxyDetector::TryFirefox()
 {
-    const std::string home = HomeDirectory();
+    const std::string home = ProfileHomeDirectory();
     if (home.empty())
         return false;
     const fs::path folder = fs::path(home) / FirefoxFolder;
