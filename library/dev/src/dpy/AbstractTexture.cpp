@@ -5,13 +5,22 @@
 #include "dpy/Core.h"
 #include "dpy/DpyLog.h"
 #include "dpy/TextureHandler.h"
+#include "dpy/TextureLoadingMutex.h"
+#include "dpy/TextureLoadingThread.h"
 #include "sys/Log.h"
 #include "sys/MemFile.h"
 #include "sys/MultiFileSystem.h"
 
 namespace DPY {
 
-AsynchronouslyLoadableTexture::~AsynchronouslyLoadableTexture() = default;
+AsynchronouslyLoadableTexture::~AsynchronouslyLoadableTexture()
+{
+    // Under the texture-loading mutex: the loading thread picks and loads
+    // its front entry while holding it, so it never reaches a dead texture.
+    TextureLoadingLock lock;
+    if (TextureLoadingThread* const thread = TextureLoadingThread::PeekInstance())
+        thread->RemoveTexture(this);
+}
 
 bool AsynchronouslyLoadableTexture::NeedsLoading() const
 {
@@ -22,9 +31,29 @@ bool AsynchronouslyLoadableTexture::NeedsLoading() const
 
 bool AsynchronouslyLoadableTexture::RequestLoad()
 {
+    TextureLoadingLock lock;
     if (!NeedsLoading())
         return true;
-    return LoadNow();
+    TextureLoadingThread* const thread = TextureLoadingThread::PeekInstance();
+    if (!thread)
+        return LoadNow();
+    if (thread->IsLoadingOnFirstAccess() && IsAsynchronous()) {
+        unloaded = true;
+        return true;
+    }
+    return thread->AddTextureToLoad(this);
+}
+
+void AsynchronouslyLoadableTexture::MarkUsed()
+{
+    unusedCount = 0;
+    if (!unloaded)
+        return;
+    unloaded = false;
+    if (TextureLoadingThread* const thread = TextureLoadingThread::PeekInstance())
+        thread->AddTextureToLoad(this);
+    else
+        LoadNow();
 }
 
 namespace {
@@ -74,6 +103,21 @@ bool AbstractTexture::LoadFromFile(const std::string& path)
     if (!file || file->GetSize() == 0 || !file->GetData())
         return false;
     return LoadFromFileInMemory(file->GetData(), file->GetSize(), true);
+}
+
+void AbstractTexture::Reload()
+{
+    if (filePath.empty()) {
+        SYS_LOG_INFO(logger, "AbstractTexture", "Cannot reload texture: %s (dynamic)", name.c_str());
+        return;
+    }
+    Unload();
+    RequestLoad();
+}
+
+bool AbstractTexture::SaveToFile(const std::string& path)
+{
+    return SaveRegionToFile(path, 0, 0, width, height);
 }
 
 void AbstractTexture::SetFilter(uint32_t flags)

@@ -8,7 +8,17 @@
 
 namespace DPY {
 
+class AbstractRenderTarget;
 class Image;
+
+// eTextureType: the kind passed to texture creation; other values make a
+// two-dimensional texture.
+enum eTextureType : uint32_t
+{
+    eTextureType_2D = 0,
+    eTextureType_Cube = 1,
+    eTextureType_Volume = 2,
+};
 
 // What lets a texture's pixels come later, at once or in the background;
 // while they are missing, the loading colour is drawn.
@@ -19,8 +29,12 @@ public:
     static const uint32_t kDefaultLoadingPriority = 0xFFFFFFFFu;
 
     AsynchronouslyLoadableTexture() = default;
+    // Leaves the loading thread's queue.
     virtual ~AsynchronouslyLoadableTexture();
+    AsynchronouslyLoadableTexture(const AsynchronouslyLoadableTexture&) = delete;
+    AsynchronouslyLoadableTexture& operator=(const AsynchronouslyLoadableTexture&) = delete;
 
+    // The back end frees the pixels of a file texture; true when it did.
     virtual bool Unload() { return false; }
     // The device texture exists.
     virtual bool IsLoaded() const = 0;
@@ -29,9 +43,13 @@ public:
     virtual bool LoadNow() = 0;
     virtual const std::string& GetFilePath() const = 0;
 
-    // Loads the pixels when they are needed. Until the background loading
-    // thread takes textures, they load at once here.
+    // Under the texture-loading mutex: nothing when no load is needed; with
+    // loading on first access an asynchronous texture is only marked;
+    // otherwise it goes to the loading thread (which may load it at once).
     bool RequestLoad();
+    // Called whenever the texture is drawn: resets the unused count and
+    // queues an unloaded texture again.
+    void MarkUsed();
 
     void SetAsynchronous(bool value) { asynchronous = value; }
     void SetLoadingColour(uint32_t argb) { loadingColour = argb; }
@@ -62,9 +80,22 @@ public:
     explicit AbstractTexture(const std::string& name);
     ~AbstractTexture() override;
 
-    // Back end.
+    // Back end. The operations a back end may lack answer false.
+    virtual void ApplySamplerStates(uint32_t) {}
+    virtual bool IsValid() const { return IsLoaded(); }
     virtual bool LoadFromImage(const Image& image) = 0;
+    virtual bool CreateEmpty(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return false; }
     virtual bool LoadFromFileInMemory(const void* data, std::size_t size, bool dynamic) = 0;
+    virtual bool CopyFromRenderTarget(AbstractRenderTarget*, Image*) { return false; }
+    virtual bool LinkToRenderTarget(AbstractRenderTarget*) { return false; }
+    virtual bool UpdateFromBuffer(const void*, std::size_t) { return false; }
+    virtual bool ReadRegion(Image&, uint32_t, uint32_t, uint32_t, uint32_t) { return false; }
+    // The whole texture through SaveRegionToFile.
+    virtual bool SaveToFile(const std::string& path);
+    virtual bool SaveRegionToFile(const std::string&, uint32_t, uint32_t, uint32_t, uint32_t) { return false; }
+    virtual bool SaveRegionToMemory(const std::string&, uint32_t, uint32_t, uint32_t, uint32_t) { return false; }
+    virtual eTextureType GetKind() const { return eTextureType_2D; }
+    virtual void ReleaseDeviceTexture() {}
 
     // Also when the file path changed since the last load.
     bool NeedsLoading() const override;
@@ -72,6 +103,8 @@ public:
     bool LoadNow() override;
     // Through the multi file system; false (logged) when the file is missing.
     bool LoadFromFile(const std::string& path);
+    // A file texture unloads and asks for its load again; a dynamic one cannot.
+    void Reload();
 
     const std::string& GetName() const { return name; }
     // The path the texture was asked for by (what the handler or a loader found).
@@ -92,21 +125,30 @@ public:
 
     uint32_t GetFormat() const { return format; }
     void SetFormat(uint32_t value) { format = value; }
+    // Formats 11, 12 and 13 are block-compressed.
+    bool IsCompressedFormat() const { return format >= 11 && format <= 13; }
+    uint32_t GetMaxAnisotropy() const { return maxAnisotropy; }
+    void SetMaxAnisotropy(uint32_t value) { maxAnisotropy = value; }
     uint32_t GetWidth() const { return width; }
     void SetWidth(uint32_t value) { width = value; }
     uint32_t GetHeight() const { return height; }
     void SetHeight(uint32_t value) { height = value; }
+    uint32_t GetDepth() const { return depth; }
+    void SetDepth(uint32_t value) { depth = value; }
 
 protected:
+    // The back end's sampler settings for the stored values.
     virtual void ApplyFilter(uint32_t) {}
     virtual void ApplyAddressMode(uint32_t) {}
 
 private:
     uint32_t format = 1;
+    uint32_t maxAnisotropy = 1;
     std::string name;
     std::string sourceUri;
     uint32_t width = 0;
     uint32_t height = 0;
+    uint32_t depth = 0;
     bool filePathChanged = false;
     uint32_t addressMode;
     uint32_t filter;

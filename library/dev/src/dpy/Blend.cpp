@@ -1,5 +1,8 @@
 #include "dpy/Blend.h"
 
+#include "dpy/DpyLog.h"
+#include "sys/Log.h"
+
 namespace DPY {
 
 namespace {
@@ -17,7 +20,29 @@ const FactorOfMode kFactors[] = {
     {10, Blend::BLEND_INV_DEST_COLOR},
 };
 
+const char* const kNames[] = {
+    "BLEND_ZERO",      "BLEND_ONE",           "BLEND_SRC_ALPHA", "BLEND_INV_SRC_ALPHA", "BLEND_DEST_ALPHA",
+    "BLEND_INV_DEST_ALPHA", "BLEND_SRC_COLOR", "BLEND_INV_SRC_COLOR", "BLEND_DEST_COLOR", "BLEND_INV_DEST_COLOR",
+};
+
 } // namespace
+
+Blend::Mode BlendingFromString(const std::string& name)
+{
+    for (uint32_t mode = 0; mode < sizeof kNames / sizeof kNames[0]; ++mode)
+        if (name == kNames[mode])
+            return static_cast<Blend::Mode>(mode);
+    SYS_LOG_ERROR(logger, "Blend", "Unknown blending %s ", name.c_str());
+    return Blend::BLEND_ZERO;
+}
+
+std::string BlendingToString(uint32_t mode)
+{
+    if (mode < sizeof kNames / sizeof kNames[0])
+        return kNames[mode];
+    SYS_LOG_ERROR(logger, "Blend", "Unknown blending %d ", static_cast<int>(mode));
+    return kNames[0];
+}
 
 Blend::Mode GetBlendModeFromD3D(uint32_t factor)
 {

@@ -26,3 +26,14 @@ Blend::Mode GetBlendModeFromD3D(uint32_t factor);
 uint32_t GetD3DFromBlendMode(Blend::Mode mode);
 
 } // namespace DPY
+
+#include <string>
+
+namespace DPY {
+
+// "BLEND_ZERO" .. "BLEND_INV_DEST_COLOR", exactly; an unknown name logs and
+// gives BLEND_ZERO, an unknown mode logs and gives "BLEND_ZERO".
+Blend::Mode BlendingFromString(const std::string& name);
+std::string BlendingToString(uint32_t mode);
+
+} // namespace DPY

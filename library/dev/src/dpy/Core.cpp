@@ -2,19 +2,26 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstdio>
+
+#include "d3d9/D3D9Constants.h"
+#include "d3d9/ErrorText.h"
 #include "dpy/AbstractTexture.h"
+#include "dpy/CountingRenderer.h"
 #include "dpy/DpyLog.h"
 #include "dpy/Driver.h"
 #include "dpy/Immediate2dQuad.h"
-#include "dpy/NullTexture.h"
 #include "dpy/RenderTarget.h"
 #include "dpy/Screen.h"
 #include "dpy/ShadingEffectHandler.h"
+#include "dpy/ShaderConstants.h"
 #include "dpy/TextureLoader.h"
+#include "dpy/TextureLoadingMutex.h"
 #include "dpy/TextureLoadingThread.h"
 #include "sys/Log.h"
 #include "sys/MultiFileSystem.h"
 #include "sys/Time.h"
+#include "sys/Timer.h"
 
 namespace DPY {
 
@@ -29,18 +36,95 @@ std::string ReplaceExtension(const std::string& path, const char* extension)
 
 } // namespace
 
-AbstractRenderer::AbstractRenderer() = default;
+// The listener base has joined the core's configuration with priority 0.
+AbstractRenderer::AbstractRenderer()
+{
+    TextureLoadingMutex::GetInstance();
+}
 
 AbstractRenderer::~AbstractRenderer()
 {
     delete shadingEffectHandler;
+    shadingEffectHandler = nullptr;
     delete driver;
+    driver = nullptr;
+    textureHandler.DeleteAllTextures();
+    TextureLoadingMutex::ReleaseInstance();
 }
 
 void AbstractRenderer::OnGraphicConfigurationChanged(GraphicConfiguration& configuration)
 {
     if (const Screen* const screen = configuration.GetScreen())
         ApplyDisplaySettings(*screen);
+}
+
+bool AbstractRenderer::Begin()
+{
+    SetFrameEnded(false);
+    return true;
+}
+
+void AbstractRenderer::SetFrameEnded(bool value)
+{
+    std::lock_guard<std::recursive_mutex> guard(frameMutex);
+    frameEnded = value;
+}
+
+bool AbstractRenderer::IsFrameEnded() const
+{
+    std::lock_guard<std::recursive_mutex> guard(frameMutex);
+    return frameEnded;
+}
+
+bool AbstractRenderer::BeginRender()
+{
+    SetGlobalTime(static_cast<float>(SYS::Timer::Instance().GetCurrentTime()) * 0.001f);
+    if (!Begin()) {
+        TryRestoreDevice();
+        return false;
+    }
+    // The renderer holds a reference for its lifetime.
+    if (TextureLoadingMutex* const mutex = TextureLoadingMutex::PeekInstance())
+        mutex->Lock();
+    return true;
+}
+
+void AbstractRenderer::EndRender()
+{
+    End();
+    SetFrameEnded(true);
+    if (TextureLoadingMutex* const mutex = TextureLoadingMutex::PeekInstance())
+        mutex->Unlock();
+}
+
+bool AbstractRenderer::Present(bool housekeeping)
+{
+    std::unique_lock<std::recursive_mutex> guard(frameMutex, std::try_to_lock);
+    if (!guard.owns_lock())
+        return false;
+    if (!frameEnded)
+        return false;
+    const bool lost = PresentImpl();
+    if (lost)
+        return true;
+    if (Core* const core = Core::PeekInstance())
+        core->GetGraphicConfiguration().OnPresent();
+    if (housekeeping) {
+        textureHandler.RunPendingCompositions();
+        if (driver)
+            driver->UpdateLastFrameTexture();
+        textureHandler.UnloadOldTexturesIfPossible();
+    }
+    return false;
+}
+
+void AbstractRenderer::SetGlobalTime(float seconds)
+{
+    if (DPY_ShaderGlobalConstantStorage* const storage = DPY_ShaderGlobalConstantStorage::PeekInstance()) {
+        float* const time = storage->GetData(DPY_ShaderGlobalConstantStorage::eGlobalTime);
+        time[0] = seconds;
+        time[1] = time[2] = time[3] = 0.0f;
+    }
 }
 
 void AbstractRenderer::ReleaseTexturesAndEffects()
@@ -64,66 +148,6 @@ void AbstractRenderer::SetShadingEffectHandler(ShadingEffectHandler* value)
     shadingEffectHandler = value;
 }
 
-bool NullRenderer::Initialize(SYS::Win32::Window*, Screen&)
-{
-    if (deviceError != eDeviceError_None)
-        return false;
-    if (!GetDriver())
-        SetDriver(new NullDriver);
-    if (!GetShadingEffectHandler())
-        SetShadingEffectHandler(new ShadingEffectHandler);
-    return true;
-}
-
-void NullRenderer::ApplyDisplaySettings(const Screen&)
-{
-    ++applyCount;
-}
-
-AbstractTexture* NullRenderer::CreateTexture(const std::string& name, uint32_t)
-{
-    return new NullTexture(name);
-}
-
-AbstractRenderTarget* NullRenderer::CreateRenderTarget()
-{
-    return new NullRenderTarget;
-}
-
-void NullRenderer::Clear(uint32_t color, uint32_t mode)
-{
-    ++clearCount;
-    lastClearColor = color;
-    lastClearMode = mode;
-}
-
-bool NullRenderer::BeginRender()
-{
-    ++beginCount;
-    return canRender;
-}
-
-void NullRenderer::EndRender()
-{
-    ++endCount;
-}
-
-bool NullRenderer::Present(bool)
-{
-    ++presentCount;
-    return true;
-}
-
-void NullRenderer::ResetCounts()
-{
-    clearCount = beginCount = endCount = presentCount = applyCount = 0;
-}
-
-Core::Core()
-{
-    SetRenderer(new NullRenderer);
-}
-
 Core::~Core()
 {
     delete renderer;
@@ -140,24 +164,26 @@ void Core::SetRenderer(AbstractRenderer* value)
         graphicConfiguration.AddListener(renderer);
 }
 
-void Core::SetAPI(int kind, bool)
+void Core::SetAPI(int type, bool)
 {
-    switch (kind) {
+    switch (type) {
     case eAPI_Direct3D9:
-        SYS_LOG_WARN(logger, "Core", "Renderer %d not available, using the null renderer", kind);
+        // No device back end on this platform yet: run headless.
+        SYS_LOG_WARN(logger, "Core", "Direct3D 9 API not available, falling back on NULL API");
         apiType = eAPI_Null;
-        SetRenderer(new NullRenderer);
+        SetRenderer(new CountingRenderer);
         break;
     case eAPI_OpenGL:
         SYS_LOG_WARN(logger, "Core", "OPENGL API not implemented, falling back on NULL API");
         apiType = eAPI_Null;
-        SetRenderer(new NullRenderer);
+        SetRenderer(new CountingRenderer);
         break;
     case eAPI_Null:
         apiType = eAPI_Null;
-        SetRenderer(new NullRenderer);
+        SetRenderer(new CountingRenderer);
         break;
     default:
+        apiType = static_cast<eCoreType>(type);
         break;
     }
     // Held for the process: the display's textures load through it.
@@ -251,6 +277,7 @@ AbstractTexture* Core::CreateTexture(const std::vector<SYS::Uri>& candidates, co
     }
     SYS_LOG_DEBUG(logger, "Core", "loading texture '%s'", name.c_str());
     const double start = SYS::GetPreciseTime();
+    SYS_LOG_DEBUG(logger, "Core", "will find paths (texture %s) at %fms", name.c_str(), SYS::GetPreciseTime() - start);
     TextureHandler& handler = renderer->GetTextureHandler();
     std::string found = FindTextureFile(name, candidates).ToString();
     if (found.empty())
@@ -286,6 +313,26 @@ bool Core::CanUseShaders() const
     return renderer && renderer->GetHardwareCapabilities().CanUseShaders();
 }
 
+AbstractRenderTarget* Core::CreateRenderTarget()
+{
+    return renderer ? renderer->CreateRenderTarget() : nullptr;
+}
+
+uint32_t Core::GetDeviceError() const
+{
+    return renderer ? renderer->GetDeviceError() : eDeviceError_None;
+}
+
+bool Core::IsDeviceCreated() const
+{
+    return renderer && renderer->IsDeviceCreated();
+}
+
+bool Core::CheckDevice()
+{
+    return renderer && renderer->CheckDevice();
+}
+
 bool DPY_Init(SYS::Win32::Window* window)
 {
     Core* const core = Core::PeekInstance();
@@ -297,8 +344,20 @@ bool DPY_Init(SYS::Win32::Window* window)
     if (!renderer->IsDeviceCreated())
         return false;
     // Held for the process, like the device.
+    DPY_ShaderConstantDictionary::GetInstance();
+    DPY_ShaderGlobalConstantStorage::GetInstance();
     Immediate2dQuadRenderer::GetInstance();
     return true;
+}
+
+void DPY_DisplayErrorMsg(int32_t result)
+{
+    const std::string name = D3D9::GetErrorName(result);
+    const std::string description = D3D9::GetErrorDescription(result);
+    if (result == D3D9::Result::DEVICELOST)
+        SYS_LOG_INFO(logger, "DPY", "%s (%s, 0x%04x)", description.c_str(), name.c_str(), static_cast<unsigned>(result));
+    else
+        SYS_LOG_ERROR(logger, "DPY", "%s (%s, 0x%04x)", description.c_str(), name.c_str(), static_cast<unsigned>(result));
 }
 
 } // namespace DPY

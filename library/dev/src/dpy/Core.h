@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include <boost/signals2/signal.hpp>
 
 #include "dpy/GraphicConfiguration.h"
 #include "dpy/HardwareCapabilities.h"
@@ -18,6 +21,7 @@ namespace DPY {
 
 class AbstractDriver;
 class AbstractRenderTarget;
+class AbstractShadingEffect;
 class AbstractTexture;
 class Screen;
 class ShadingEffectHandler;
@@ -40,12 +44,17 @@ enum eDeviceError : uint32_t
     eDeviceError_RuntimeVersion = 5,
 };
 
-// What a back end does for the framework and the drawing modules. The
-// renderer listens to the graphic configuration: a change re-applies the
-// display settings of its screen.
+// What every back end implements. The frame calls BeginRender, EndRender
+// and Present are fixed here; the back end fills the slots Begin, End,
+// PresentImpl and Clear. The renderer listens to the graphic configuration:
+// a change re-applies the display settings of its screen.
 class AbstractRenderer : public GraphicConfigurationListener
 {
 public:
+    using DeviceSignal = boost::signals2::signal<void()>;
+
+    // Registers with the core's configuration; the first renderer makes the
+    // texture-loading mutex.
     AbstractRenderer();
     // Deletes the driver and the shading-effect handler; the texture handler
     // deletes its textures.
@@ -55,10 +64,12 @@ public:
 
     // Creates the device for the window with the screen settings.
     virtual bool Initialize(SYS::Win32::Window* window, Screen& screen) = 0;
+    virtual bool InitializeWithHandle(void*, Screen&) { return false; }
     // Presentation parameters, default target, viewport; resets when needed.
     virtual void ApplyDisplaySettings(const Screen& screen) = 0;
     virtual AbstractTexture* CreateTexture(const std::string& name, uint32_t kind) = 0;
     virtual AbstractRenderTarget* CreateRenderTarget() = 0;
+    virtual AbstractShadingEffect* CreateShadingEffect(uint32_t) { return nullptr; }
     virtual uint32_t GetDeviceError() const = 0;
     virtual bool IsDeviceCreated() const = 0;
     // The current display mode's width and height.
@@ -66,25 +77,47 @@ public:
     virtual bool IsGdiCompatible() const { return false; }
     // Tests the device, tries to recover a lost one; true when usable.
     virtual bool CheckDevice() = 0;
+    virtual void Unused(uint32_t) {}
     // MiB, rounded.
     virtual uint32_t GetAvailableTextureMemory() const { return 0; }
+    // Base part: clears the frame-ended flag; back ends call it first.
+    virtual bool Begin();
+    virtual void End() = 0;
+    virtual bool TryRestoreDevice() = 0;
+    virtual void PrepareScreenAlignedQuad() {}
+    virtual void RenderScreenAlignedQuad(float, float) {}
+    // True when the device is lost after presenting.
+    virtual bool PresentImpl() = 0;
+    virtual void Clear(uint32_t color, uint32_t mode) = 0;
+
     // The device's states are no longer taken as known.
     virtual void ResetDeviceStateCache() {}
     // The multisample setting cannot change without a restart.
     virtual bool IsMultisampleLocked() const { return false; }
-
-    virtual void Clear(uint32_t color, uint32_t mode) = 0;
-    // False when drawing is not possible this frame.
-    virtual bool BeginRender() = 0;
-    virtual void EndRender() = 0;
-    virtual bool Present(bool unloadOldTextures) = 0;
     // Saves the back buffer; the format follows the extension.
     virtual bool SaveScreenshot(const std::string& path) = 0;
 
+    // Shader time, Begin, then the texture-loading mutex is held until
+    // EndRender. False (mutex not taken) when Begin fails.
+    bool BeginRender();
+    void EndRender();
+    // Presents a finished frame; never waits for the frame mutex. True when
+    // the device was lost by presenting.
+    bool Present(bool housekeeping);
+
+    void SetFrameEnded(bool value);
+    bool IsFrameEnded() const;
+    bool IsSceneOpen() const { return sceneOpen; }
+    void SetSceneOpen(bool value) { sceneOpen = value; }
     void SetClearColor(uint32_t color) { clearColor = color; }
     uint32_t GetClearColor() const { return clearColor; }
+    void ClearColourTarget() { Clear(clearColor, eClear_Color); }
+    void ClearDepth() { Clear(0, eClear_Depth); }
     // Colour and depth with the clear colour.
     void ClearAll() { Clear(clearColor, eClear_Color | eClear_Depth); }
+    void ClearAll(uint32_t color) { Clear(color, eClear_Color | eClear_Depth); }
+    // "g_vGlobalTime" = (seconds, 0, 0, 0).
+    void SetGlobalTime(float seconds);
 
     // Effects free their device objects, then every texture is deleted.
     void ReleaseTexturesAndEffects();
@@ -96,10 +129,21 @@ public:
     ShadingEffectHandler* GetShadingEffectHandler() const { return shadingEffectHandler; }
     AbstractDriver* GetDriver() const { return driver; }
 
+    boost::signals2::connection ConnectOnDeviceLost(const DeviceSignal::slot_type& slot)
+    {
+        return deviceLost.connect(slot);
+    }
+    boost::signals2::connection ConnectOnDeviceReset(const DeviceSignal::slot_type& slot)
+    {
+        return deviceReset.connect(slot);
+    }
+
 protected:
     // Owned from then on.
     void SetDriver(AbstractDriver* value);
     void SetShadingEffectHandler(ShadingEffectHandler* value);
+    DeviceSignal& GetDeviceLostSignal() { return deviceLost; }
+    DeviceSignal& GetDeviceResetSignal() { return deviceReset; }
 
 private:
     AbstractDriver* driver = nullptr;
@@ -107,59 +151,15 @@ private:
     TextureHandler textureHandler;
     HardwareCapabilities capabilities;
     uint32_t clearColor = 0xFF000000u;
+    bool frameEnded = true;
+    bool sceneOpen = false;
+    mutable std::recursive_mutex frameMutex;
+    DeviceSignal deviceLost;
+    DeviceSignal deviceReset;
 };
 
-// Draws nothing; counts the calls so headless runs and tests can see the
-// frames. Its device always exists unless told it could not be made.
-class NullRenderer : public AbstractRenderer
-{
-public:
-    bool Initialize(SYS::Win32::Window* window, Screen& screen) override;
-    void ApplyDisplaySettings(const Screen& screen) override;
-    AbstractTexture* CreateTexture(const std::string& name, uint32_t kind) override;
-    AbstractRenderTarget* CreateRenderTarget() override;
-    uint32_t GetDeviceError() const override { return deviceError; }
-    bool IsDeviceCreated() const override { return deviceError == eDeviceError_None; }
-    SPM::V2d GetDesktopSize() const override { return desktopSize; }
-    bool CheckDevice() override { return canRender; }
-
-    void Clear(uint32_t color, uint32_t mode) override;
-    bool BeginRender() override;
-    void EndRender() override;
-    bool Present(bool unloadOldTextures) override;
-    // No back buffer to save.
-    bool SaveScreenshot(const std::string&) override { return false; }
-
-    void SetCanRender(bool value) { canRender = value; }
-    // Stands for a device that could not be made: Initialize fails with it.
-    void SetDeviceError(uint32_t code) { deviceError = code; }
-    // (0, 0) unless told: there is no display mode to read.
-    void SetDesktopSize(const SPM::V2d& size) { desktopSize = size; }
-    void ResetCounts();
-
-    uint32_t GetClearCount() const { return clearCount; }
-    uint32_t GetBeginCount() const { return beginCount; }
-    uint32_t GetEndCount() const { return endCount; }
-    uint32_t GetPresentCount() const { return presentCount; }
-    uint32_t GetLastClearColor() const { return lastClearColor; }
-    uint32_t GetLastClearMode() const { return lastClearMode; }
-    uint32_t GetApplyDisplaySettingsCount() const { return applyCount; }
-
-private:
-    bool canRender = true;
-    uint32_t deviceError = eDeviceError_None;
-    SPM::V2d desktopSize;
-    uint32_t clearCount = 0;
-    uint32_t beginCount = 0;
-    uint32_t endCount = 0;
-    uint32_t presentCount = 0;
-    uint32_t lastClearColor = 0;
-    uint32_t lastClearMode = 0;
-    uint32_t applyCount = 0;
-};
-
-// The display layer's singleton. Until the display component creates a
-// device, the null renderer stands in, so the engine's frame runs headless.
+// The display layer's singleton: the back end, the graphic configuration
+// and the making of texture objects from names and paths.
 class Core : public SYS::Singleton<Core>
 {
 public:
@@ -172,11 +172,13 @@ public:
 
     ~Core() override;
 
+    // Null until SetAPI.
     AbstractRenderer* GetRenderer() const { return renderer; }
-    // Takes ownership and deletes the previous renderer.
+    // Takes ownership and deletes the previous renderer (tests install their
+    // own back end this way).
     void SetRenderer(AbstractRenderer* value);
-    // Only the null renderer exists on this platform so far.
-    void SetAPI(int kind, bool gdiCompatible);
+    // Creates the back end of the type; also takes the texture loading thread.
+    void SetAPI(int type, bool gdiCompatible);
     eCoreType GetAPIType() const { return apiType; }
 
     GraphicConfiguration& GetGraphicConfiguration() { return graphicConfiguration; }
@@ -199,9 +201,14 @@ public:
     SPM::V3d GetScreenOffset() const;
     bool CanUseShaders() const;
 
+    AbstractRenderTarget* CreateRenderTarget();
+    uint32_t GetDeviceError() const;
+    bool IsDeviceCreated() const;
+    bool CheckDevice();
+
 private:
     friend class SYS::Singleton<Core>;
-    Core();
+    Core() = default;
 
     eCoreType apiType = eAPI_Null;
     AbstractRenderer* renderer = nullptr;
@@ -212,5 +219,8 @@ private:
 // Once the window exists: the renderer makes its device on the default
 // screen and the display singletons are taken. False without a device.
 bool DPY_Init(SYS::Win32::Window* window);
+// Logs a failed device result with its name and description: INFO for a
+// lost device, ERROR otherwise.
+void DPY_DisplayErrorMsg(int32_t result);
 
 } // namespace DPY

@@ -2,11 +2,18 @@
 
 #include <vector>
 
+#include "dpy/Core.h"
 #include "dpy/DpyLog.h"
 #include "dpy/Screen.h"
 #include "sys/Log.h"
 
 namespace DPY {
+
+GraphicConfigurationListener::GraphicConfigurationListener(uint32_t priority) : priority(priority)
+{
+    if (Core* const core = Core::PeekInstance())
+        core->GetGraphicConfiguration().AddListener(this);
+}
 
 GraphicConfigurationListener::~GraphicConfigurationListener()
 {

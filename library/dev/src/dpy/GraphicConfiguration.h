@@ -12,7 +12,8 @@ class Screen;
 class GraphicConfigurationListener
 {
 public:
-    explicit GraphicConfigurationListener(uint32_t priority = 0) : priority(priority) {}
+    // Joins the core's configuration when the core exists.
+    explicit GraphicConfigurationListener(uint32_t priority = 0);
     // Leaves the configuration it listens to.
     virtual ~GraphicConfigurationListener();
     GraphicConfigurationListener(const GraphicConfigurationListener&) = delete;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "dpy/Core.h"
+#include "sys/Log.h"
+
 namespace DPY {
 
 bool HardwareCapabilities::IsMultisampleTypeSupported(uint32_t type) const
@@ -17,6 +20,32 @@ uint32_t HardwareCapabilities::GetBestMultisampleType(uint32_t requested) const
         if (multisampleTypes[type])
             return type;
     return 0;
+}
+
+bool HardwareCapabilities::CanAlphaBlendRenderTarget(uint32_t format) const
+{
+    const auto found = alphaBlendSupport.find(format);
+    if (found != alphaBlendSupport.end())
+        return found->second;
+    SYS_LOG_ERROR(SYS::Log::GetLogger("Quarrow.DPY"), "HardwareCapabilities",
+                  "Asking for alpha blending support on non tested texture format %d ", static_cast<int>(format));
+    return false;
+}
+
+void HardwareCapabilities::SetCanAlphaBlendRenderTarget(uint32_t format, bool supported)
+{
+    SYS_LOG_INFO(SYS::Log::GetLogger("Quarrow.DPY"), "HardwareCapabilities",
+                 "Registering alpha blending support on format %d : %d ", static_cast<int>(format),
+                 supported ? 1 : 0);
+    alphaBlendSupport[format] = supported;
+}
+
+uint32_t HardwareCapabilities::GetUsedTextureMemory() const
+{
+    const Core* const core = Core::PeekInstance();
+    const AbstractRenderer* const renderer = core ? core->GetRenderer() : nullptr;
+    const uint32_t available = renderer ? renderer->GetAvailableTextureMemory() : 0;
+    return textureMemoryAtStart - available;
 }
 
 } // namespace DPY

@@ -42,18 +42,4 @@ private:
     uint32_t type = 0;
 };
 
-// No device: every target exists and reads opaque black.
-class NullRenderTarget : public AbstractRenderTarget
-{
-public:
-    bool Construct(uint32_t type, uint32_t width, uint32_t height, uint32_t format, uint32_t multisampleType,
-                   bool) override
-    {
-        Store(type, width, height, format, multisampleType);
-        return true;
-    }
-    bool CopyFrom(const AbstractRenderTarget&) override { return true; }
-    uint32_t ReadPixel(uint32_t, uint32_t) override { return 0xFF000000u; }
-};
-
 } // namespace DPY

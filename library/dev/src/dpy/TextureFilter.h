@@ -10,6 +10,8 @@ namespace DPY {
 namespace TextureFilter {
 const uint32_t kPoint = 0x000;
 const uint32_t kAnisotropic = 0x212;
+// What configuration files get when they name no filter.
+const char* const kDefaultText = "minLinear|magLinear";
 } // namespace TextureFilter
 
 // The value of a filter name; 0 for an unknown one.

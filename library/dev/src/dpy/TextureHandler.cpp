@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <exception>
 
+#include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
 #include "dpy/AbstractTexture.h"
 #include "dpy/Core.h"
 #include "dpy/DpyLog.h"
 #include "dpy/Image.h"
+#include "dpy/Driver.h"
+#include "dpy/TextureComposer.h"
+#include "dpy/TextureLoadingMutex.h"
 #include "dpy/TextureLoadingThread.h"
 #include "sys/Log.h"
 
@@ -30,6 +34,9 @@ TextureHandler::TextureHandler() = default;
 TextureHandler::~TextureHandler()
 {
     DeleteAllTextures();
+    for (TextureComposer* composer : compositions)
+        delete composer;
+    compositions.clear();
 }
 
 AbstractTexture* TextureHandler::Register(const std::string& name, AbstractTexture* texture)
@@ -157,6 +164,9 @@ AbstractTexture* TextureHandler::GetCheckerTexture()
 
 void TextureHandler::DeleteAllTextures()
 {
+    // Textures die under the texture-loading mutex, so the loading thread
+    // is never inside one of them.
+    TextureLoadingLock loading;
     Guard guard(lock);
     for (auto& entry : textures)
         if (entry.second != checker.get())
@@ -183,11 +193,103 @@ void TextureHandler::UnloadOldTexturesIfPossible()
     TextureLoadingThread* const thread = TextureLoadingThread::PeekInstance();
     if (!thread || !thread->IsTimeToUnload())
         return;
+    const Core* const core = Core::PeekInstance();
+    const AbstractRenderer* const renderer = core ? core->GetRenderer() : nullptr;
+    if (AbstractDriver* const driver = renderer ? renderer->GetDriver() : nullptr)
+        driver->UnbindAllTextures();
     SYS_LOG_DEBUG(logger, "TextureHandler", "Unloading old textures (whole list size : %d)",
                   static_cast<int>(textures.size()));
     for (auto& entry : textures)
         if (entry.second)
             thread->UnloadTextureIfPossible(entry.second);
+}
+
+void TextureHandler::ReloadIt(const std::string& name, AbstractTexture* texture)
+{
+    if (!texture) {
+        SYS_LOG_WARN(logger, "TextureHandler", "Cannot reload texture: %s (not loaded)", name.c_str());
+        return;
+    }
+    SYS_LOG_DEBUG(logger, "TextureHandler", "Reloading texture: %s", name.c_str());
+    texture->Reload();
+}
+
+void TextureHandler::ReloadAll()
+{
+    Guard guard(lock);
+    for (auto& entry : textures)
+        ReloadIt(entry.first, entry.second);
+}
+
+void TextureHandler::UnloadAll()
+{
+    Guard guard(lock);
+    for (auto& entry : textures)
+        if (entry.second && entry.second->IsLoaded())
+            entry.second->Unload();
+}
+
+void TextureHandler::DumpTextures(const std::string& directory) const
+{
+    namespace fs = boost::filesystem;
+    boost::system::error_code error;
+    if (!fs::exists(directory, error))
+        fs::create_directories(directory, error);
+    if (!fs::is_directory(directory, error))
+        return;
+    SYS_LOG_WARN(logger, "TextureHandler", "Dumping textures in %s", directory.c_str());
+    Guard guard(lock);
+    for (const auto& entry : textures) {
+        if (!entry.second)
+            continue;
+        // One file component only: a name holding "../" must not leave the directory.
+        std::string file = fs::path(entry.first).filename().string();
+        if (file.empty() || file == "." || file == "..")
+            file = "unnamed";
+        const std::string path = (fs::path(directory) / (file + ".png")).string();
+        if (entry.second->SaveToFile(path))
+            SYS_LOG_DEBUG(logger, "TextureHandler", "Wrote texture '%s'", entry.first.c_str());
+        else
+            SYS_LOG_WARN(logger, "TextureHandler", "Could not write texture '%s'", entry.first.c_str());
+    }
+}
+
+void TextureHandler::ListTextureNames(std::vector<std::string>& names) const
+{
+    Guard guard(lock);
+    for (const auto& entry : textures)
+        names.push_back(entry.second ? entry.second->GetName() : entry.first + " [key only (Not Loaded)]");
+}
+
+void TextureHandler::AddCompositionLayer(const std::string& name, uint32_t layerValue)
+{
+    AbstractTexture* const texture = GetTexture(searchPaths, name);
+    if (texture && !texture->IsLoaded())
+        texture->LoadNow();
+    if (compositions.empty() || compositions.front()->IsFinished())
+        compositions.push_front(new TextureComposer);
+    compositions.front()->AddLayer(texture, layerValue);
+}
+
+void TextureHandler::FinishComposition(const std::string& resultName, uint32_t value)
+{
+    if (compositions.empty() || compositions.front()->IsFinished())
+        return;
+    TextureComposer* const composer = compositions.front();
+    if (composer->Compose(resultName, value)) {
+        compositions.pop_front();
+        delete composer;
+    }
+}
+
+void TextureHandler::RunPendingCompositions()
+{
+    while (!compositions.empty()) {
+        TextureComposer* const composer = compositions.front();
+        composer->Compose();
+        compositions.pop_front();
+        delete composer;
+    }
 }
 
 bool TextureHandler::HasTextureExtension(const std::string& name)

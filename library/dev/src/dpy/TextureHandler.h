@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -8,12 +9,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dpy/TextureCompressor.h"
 #include "sys/Unicode.h"
 #include "sys/Uri.h"
 
 namespace DPY {
 
 class AbstractTexture;
+class AtlasGenerator;
+class TextureComposer;
 class TextureLoader;
 
 // The renderer's registry of textures by name (letter case ignored), with
@@ -27,7 +31,7 @@ public:
     static constexpr uint32_t kDefaultAddressMode = 1;
 
     TextureHandler();
-    // Deletes every registered texture.
+    // Deletes every registered texture and every queued composition.
     ~TextureHandler();
     TextureHandler(const TextureHandler&) = delete;
     TextureHandler& operator=(const TextureHandler&) = delete;
@@ -76,6 +80,31 @@ public:
     void Reset();
     // After a present: textures unused for long lose their pixels.
     void UnloadOldTexturesIfPossible();
+    // Every entry in map order: file textures unload and ask for a load again.
+    void ReloadAll();
+    void ReloadIt(const std::string& name, AbstractTexture* texture);
+    // Every loaded texture gives its pixels up.
+    void UnloadAll();
+
+    // Each texture saved as <directory>/<entry name>.png; the directory is
+    // made when missing.
+    void DumpTextures(const std::string& directory) const;
+    // Each entry's texture name, or the entry name marked as not loaded.
+    void ListTextureNames(std::vector<std::string>& names) const;
+
+    // A layer for the composition being built (a new one when the front
+    // composition is finished or there is none).
+    void AddCompositionLayer(const std::string& name, uint32_t layerValue);
+    // Names the front composition and composes it; it stays queued when
+    // that fails.
+    void FinishComposition(const std::string& resultName, uint32_t value);
+    // Composes and drops every queued composition, whatever the result.
+    void RunPendingCompositions();
+    std::size_t GetPendingCompositionCount() const { return compositions.size(); }
+
+    TextureCompressor& GetTextureCompressor() { return compressor; }
+    AtlasGenerator* GetAtlasGenerator() const { return atlasGenerator; }
+    void SetAtlasGenerator(AtlasGenerator* value) { atlasGenerator = value; }
 
     TextureLoader* GetTextureLoader() const { return loader; }
     void SetTextureLoader(TextureLoader* value) { loader = value; }
@@ -86,6 +115,9 @@ public:
 private:
     AbstractTexture* Register(const std::string& name, AbstractTexture* texture);
 
+    TextureCompressor compressor;
+    AtlasGenerator* atlasGenerator = nullptr;
+    std::list<TextureComposer*> compositions;
     std::unordered_map<std::string, uint32_t> loadingColours;
     mutable std::recursive_mutex lock;
     std::map<std::string, AbstractTexture*, SYS::CaseInsensitiveLess> textures;

@@ -1,10 +1,75 @@
 #include "dpy/TextureLoadingThread.h"
 
+#include <algorithm>
+
 #include "dpy/AbstractTexture.h"
 #include "dpy/DpyLog.h"
+#include "dpy/TextureLoadingMutex.h"
 #include "sys/Log.h"
 
 namespace DPY {
+
+namespace {
+const int kThreadPriorityNormal = 0;
+}
+
+TextureLoadingThread::TextureLoadingThread()
+    : SYS::Thread("DPY::TextureLoadingThread"), loadingMutex(TextureLoadingMutex::GetInstance())
+{
+}
+
+TextureLoadingThread::~TextureLoadingThread()
+{
+    {
+        std::lock_guard<std::mutex> guard(queueMutex);
+        stopRequested = true;
+    }
+    // The idle thread waits without a time-out.
+    queueCondition.notify_all();
+    if (started)
+        Join();
+    TextureLoadingMutex::ReleaseInstance();
+}
+
+bool TextureLoadingThread::AddTextureToLoad(AsynchronouslyLoadableTexture* texture)
+{
+    if (!texture)
+        return false;
+    if (!backgroundLoading || !texture->IsAsynchronous())
+        return LoadTexture(texture);
+    if (!started.exchange(true))
+        Start();
+    {
+        std::lock_guard<std::mutex> guard(queueMutex);
+        SYS_LOG_DEBUG(logger, "TextureLoadingThread", "Adding texture \"%s\" to load in background",
+                      texture->GetFilePath().c_str());
+        queue.push_back(texture);
+    }
+    queueCondition.notify_one();
+    return true;
+}
+
+bool TextureLoadingThread::LoadTexture(AsynchronouslyLoadableTexture* texture)
+{
+    {
+        std::lock_guard<std::mutex> guard(queueMutex);
+        queue.erase(std::remove(queue.begin(), queue.end(), texture), queue.end());
+    }
+    TextureLoadingLock lock;
+    return texture->LoadNow();
+}
+
+void TextureLoadingThread::RemoveTexture(AsynchronouslyLoadableTexture* texture)
+{
+    std::lock_guard<std::mutex> guard(queueMutex);
+    queue.erase(std::remove(queue.begin(), queue.end(), texture), queue.end());
+}
+
+std::size_t TextureLoadingThread::GetQueueSize() const
+{
+    std::lock_guard<std::mutex> guard(queueMutex);
+    return queue.size();
+}
 
 void TextureLoadingThread::EnableHarvesting()
 {
@@ -30,6 +95,42 @@ void TextureLoadingThread::UnloadTextureIfPossible(AsynchronouslyLoadableTexture
     if (count >= static_cast<int32_t>(deathAge) && texture->Unload()) {
         SYS_LOG_DEBUG(logger, "TextureLoadingThread", "Unloaded old texture \"%s\"", texture->GetFilePath().c_str());
         texture->MarkUnloaded();
+    }
+}
+
+AsynchronouslyLoadableTexture* TextureLoadingThread::PickFront()
+{
+    std::lock_guard<std::mutex> guard(queueMutex);
+    return queue.empty() ? nullptr : queue.front();
+}
+
+void TextureLoadingThread::MainLoop()
+{
+    SYS::Thread::SetCurrentThreadPriority(kThreadPriorityNormal);
+    nextHarvestTime = Clock::now() + std::chrono::seconds(harvestPeriod);
+    while (!stopRequested) {
+        {
+            std::unique_lock<std::mutex> guard(queueMutex);
+            if (queue.empty() && !stopRequested)
+                queueCondition.wait(guard);
+        }
+        if (stopRequested)
+            break;
+        bool loaded = false;
+        {
+            // Taken before the front is read: a texture is deleted only under
+            // this mutex, and its destructor leaves the queue first.
+            loadingMutex->Lock();
+            if (AsynchronouslyLoadableTexture* const texture = PickFront()) {
+                SYS_LOG_DEBUG(logger, "TextureLoadingThread", "Loading \"%s\" texture in background",
+                              texture->GetFilePath().c_str());
+                LoadTexture(texture);
+                loaded = true;
+            }
+            loadingMutex->Unlock();
+        }
+        if (loaded && delayBetweenLoads != 0)
+            SYS::Thread::Sleep(delayBetweenLoads);
     }
 }
 

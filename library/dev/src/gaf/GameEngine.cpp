@@ -20,14 +20,17 @@
 #include "gaf/LuaGlobals.h"
 #include "gaf/Menus.h"
 #include "gui/WindowHandler.h"
-#include "ipt/Input.h"
+#include "ipt/Command.h"
+#include "ipt/CommandCategory.h"
+#include "ipt/CommandManager.h"
+#include "ipt/CommandParser.h"
+#include "ipt/DeviceManager.h"
 #include "lua/GlobalState.h"
 #include "qal/ApplicationParameters.h"
 #include "snd/SoundManager.h"
 #include "luaplus/LuaState.h"
 #include "sys/Color.h"
 #include "sys/DiskFileSystem.h"
-#include "sys/FrameRateTracker.h"
 #include "sys/GarbageCollector.h"
 #include "sys/Log.h"
 #include "sys/LoopHandler.h"
@@ -41,13 +44,6 @@ namespace {
 
 GameEngine* currentEngine = nullptr;
 
-// Stands in for a common command the file does not define; never fires.
-IPT::BinaryCommand& InertCommand()
-{
-    static IPT::BinaryCommand* const command = new IPT::BinaryCommand("");
-    return *command;
-}
-
 DPY::AbstractRenderer* Renderer()
 {
     DPY::Core* const core = DPY::Core::PeekInstance();
@@ -57,8 +53,8 @@ DPY::AbstractRenderer* Renderer()
 } // namespace
 
 CommonCommands::CommonCommands()
-    : checkMemory(&InertCommand()), displayVersion(&InertCommand()), reloadCommands(&InertCommand()),
-      reloadAllTextures(&InertCommand())
+    : checkMemory(&IPT::BinaryCommand::GetDefault()), displayVersion(&IPT::BinaryCommand::GetDefault()),
+      reloadCommands(&IPT::BinaryCommand::GetDefault()), reloadAllTextures(&IPT::BinaryCommand::GetDefault())
 {
 }
 
@@ -70,8 +66,7 @@ CommonCommands::~CommonCommands()
 void CommonCommands::LookUpCommonCommands()
 {
     const auto lookUp = [this](const char* name) {
-        IPT::BinaryCommand* const command = commonCategory ? commonCategory->GetBinaryCommand(name) : nullptr;
-        return command ? command : &InertCommand();
+        return commonCategory ? &commonCategory->GetBinaryCommand(name) : &IPT::BinaryCommand::GetDefault();
     };
     checkMemory = lookUp("CheckMemory");
     displayVersion = lookUp("DisplayVersion");
@@ -95,7 +90,7 @@ GameEngine::GameEngine(GameInitializer& initializer)
 {
     // The display and GUI components hold the layers the engine draws through.
     debugCategory.reset(new IPT::CommandCategory("Debug"));
-    screenshotCommand = debugCategory->CreateBinaryCommand("ScreenShot");
+    screenshotCommand = &debugCategory->CreateBinaryCommand("ScreenShot");
     LoadSoundConfiguration();
     LuaPlus::LuaState* const state = LUA::GetGlobalState();
     if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance())
@@ -188,7 +183,6 @@ bool GameEngine::TimedRenderAt(int64_t now, uint32_t period)
     c = std::min(c, p);
     c = std::max(c, -p);
     lastRenderTime = now - static_cast<int64_t>(c);
-    SYS::FrameRateTracker::NextFrame();
     RenderFrame();
     return true;
 }
@@ -344,20 +338,17 @@ void GameEngine::DeleteCommonCommands()
 void GameEngine::PrepareCommandParser(IPT::CommandParser& parser)
 {
     parser.SetCommandManager(commandManager.get());
-    if (!parser.GetScript().empty()) {
+    if (!parser.GetScript().empty())
         commandManager->SetScript(parser.GetScript());
-        commandManager->ExecuteScript();
-    }
 }
 
 void GameEngine::ReloadCommands()
 {
     LuaPlus::LuaState* const state = LUA::GetGlobalState();
     IPT::DeviceManager* const input = IPT::DeviceManager::GetInstance();
-    input->SetLuaState(state);
-    IPT::DeviceManager::ReleaseInstance();
+    input->RegisterInLua(state);
+    input->GetCommandManager().SetLuaState(state);
     commandManager->SetLuaState(state);
-    commandManager->ExecuteScript();
     const std::string path = SYS::JoinPath(initializer.GetDirectory("Commands"), "GameCommands.xml");
     IPT::CommandParser parser;
     PrepareCommandParser(parser);

@@ -127,7 +127,7 @@ public:
     // next state reaches (through the states they show over).
     void ReleaseClosedModalStates();
     // Renders at most once per loop period; a late frame catches up by one
-    // period only. Each render is one more frame of SYS::FrameRateTracker.
+    // period only. Frames are counted by the loop, not here.
     // The clock reading is taken by the caller for tests.
     bool TimedRenderAt(int64_t now, uint32_t period);
     void TimedRender();

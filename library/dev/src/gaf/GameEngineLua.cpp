@@ -12,7 +12,7 @@
 #include "gaf/LoadingScreen.h"
 #include "gaf/Starter.h"
 #include "gui/WindowHandler.h"
-#include "ipt/Input.h"
+#include "ipt/CommandCategory.h"
 #include "lua/GlobalState.h"
 #include "lua/ObjectWithLuaSide.h"
 #include "lua/ScriptValues.h"

@@ -21,7 +21,7 @@
 #include "gui/Widget.h"
 #include "gui/WindowHandler.h"
 #include "gui/XMLManager.h"
-#include "ipt/Input.h"
+#include "ipt/MouseCursorManager.h"
 #include "lua/ErrorReport.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaState.h"

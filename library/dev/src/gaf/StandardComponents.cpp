@@ -22,12 +22,15 @@
 #include "gui/TextureHandler.h"
 #include "gui/WidgetRegister.h"
 #include "gui/WindowHandler.h"
-#include "ipt/Input.h"
-#include "ipt/Win32DeviceManager.h"
+#include "ipt/DeviceManager.h"
+#include "ipt/KeyboardDevice.h"
+#include "ipt/MouseCursorManager.h"
+#include "ipt/MouseDevice.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
 #include "mdl/ModelManager.h"
+#include "qal/ScreenshotAnnotater.h"
 #include "sys/MultiFileSystem.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/Log.h"
@@ -214,11 +217,24 @@ void MdlInitializer::Release()
     holding = false;
 }
 
+namespace {
+
+bool ReadMousePosition(int& x, int& y)
+{
+    IPT::DeviceManager* const devices = IPT::DeviceManager::PeekInstance();
+    if (!devices)
+        return false;
+    const IPT::MouseDevice& mouse = devices->GetMouse();
+    x = mouse.GetX();
+    y = mouse.GetY();
+    return true;
+}
+
+} // namespace
+
 bool IptInitializer::Initialize(GameInitializer& initializer)
 {
-    IPT::Win32DeviceManager* devices = IPT::Win32DeviceManager::GetCurrent();
-    if (!devices)
-        devices = new IPT::Win32DeviceManager;
+    IPT::DeviceManager* const devices = IPT::DeviceManager::GetInstance();
     devices->SetWindow(SYS::Window::GetGameWindow());
     devices->Initialize();
     devices->GetKeyboard().ExitAsciiInputMode();
@@ -226,12 +242,14 @@ bool IptInitializer::Initialize(GameInitializer& initializer)
         cursors->AddDirectory(initializer.GetDirectory("Cursors"));
         cursors->SetCurrentCursor("Wait");
     }
+    QAL::ScreenshotAnnotater::SetMousePositionSource(&ReadMousePosition);
     return true;
 }
 
 void IptInitializer::Release()
 {
-    delete IPT::Win32DeviceManager::GetCurrent();
+    QAL::ScreenshotAnnotater::SetMousePositionSource(nullptr);
+    IPT::DeviceManager::DestroyInstance();
 }
 
 void GuiInitializer::DeclareCommandLineOptions(po::options_description& description)

@@ -9,7 +9,9 @@
 #include "gaf/GameEngineComponent.h"
 #include "gaf/GameInitializer.h"
 #include "gaf/InitializerFactory.h"
-#include "ipt/Input.h"
+#include "ipt/DeviceManager.h"
+#include "ipt/MouseCursorManager.h"
+#include "ipt/MouseDevice.h"
 #include "lua/ErrorReport.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaException.h"
@@ -147,10 +149,9 @@ bool ReplaceOtherInitializer(GameInitializer& newInitializer, std::unique_ptr<Ga
         DPY::Core::ReleaseInstance();
         IPT::MouseCursorManager::GetInstance()->SetCurrentCursor("Wait");
         IPT::MouseCursorManager::ReleaseInstance();
-        IPT::DeviceManager* const input = IPT::DeviceManager::GetInstance();
-        input->LeaveRelativeMode();
-        input->ShowCursor();
-        IPT::DeviceManager::ReleaseInstance();
+        IPT::MouseDevice& mouse = IPT::DeviceManager::GetInstance()->GetMouse();
+        mouse.ExitRelativeMode();
+        mouse.ShowMouse();
 
         old->ReleaseComponents();
         try {
@@ -196,10 +197,28 @@ bool Init()
     return true;
 }
 
+namespace {
+
+// The used marks and edges of a frame never reach the next one, also when the
+// update leaves by an exception. The manager may have changed in the frame
+// (an initializer switch).
+struct EndOfInputFrame
+{
+    ~EndOfInputFrame()
+    {
+        if (IPT::DeviceManager* const input = IPT::DeviceManager::PeekInstance()) {
+            input->EndFrameUpdate();
+            input->EndFrameReset();
+        }
+    }
+};
+
+} // namespace
+
 void Loop()
 {
-    IPT::DeviceManager* const input = IPT::DeviceManager::GetInstance();
-    input->BeginFrame();
+    IPT::DeviceManager::GetInstance()->BeginFrame();
+    const EndOfInputFrame endOfFrame;
     try {
         if (GameEngine* const engine = GameEngine::GetCurrent())
             engine->Update();
@@ -211,9 +230,6 @@ void Loop()
     // instead of running frames without one.
     if (!GameEngine::GetCurrent())
         FastExit(1);
-    input->UpdateFrame();
-    input->EndFrame();
-    IPT::DeviceManager::ReleaseInstance();
 }
 
 void Exit()

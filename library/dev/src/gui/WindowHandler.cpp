@@ -10,7 +10,7 @@
 #include "gui/Widget.h"
 #include "gui/WidgetRegister.h"
 #include "gui/XMLManager.h"
-#include "ipt/Input.h"
+#include "ipt/CommandCategory.h"
 #include "luaplus/LuaObject.h"
 #include "sys/Log.h"
 

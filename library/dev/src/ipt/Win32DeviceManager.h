@@ -1,80 +1,51 @@
 #pragma once
 
-#include <atomic>
-#include <cstdint>
 #include <memory>
 
-#include <boost/signals2/connection.hpp>
-
-namespace SYS { class Window; }
+#include "ipt/DeviceManager.h"
+#include "winuser/Accessibility.h"
 
 namespace IPT {
 
-class MouseCursorManager;
+class Win32Joypad;
+class Win32Keyboard;
+class Win32Mouse;
 
-// The keyboard of the game window. Text input mode sends typed characters
-// to a consumer instead of to key commands.
-class Win32Keyboard
+// The device manager of the game window. Default devices without hardware
+// stand in for the devices not found, so callers always get one. While it
+// exists the accessibility hot keys of features that are off are disabled.
+class Win32DeviceManager : public DeviceManager
 {
 public:
-    bool IsInAsciiInputMode() const { return asciiInputMode; }
-    void EnterAsciiInputMode() { asciiInputMode = true; }
-    void ExitAsciiInputMode() { asciiInputMode = false; }
-
-private:
-    bool asciiInputMode = false;
-};
-
-// The mouse, built from the game window's messages: its position in window
-// pixels (vertical axis down) and its cursor manager.
-class Win32Mouse
-{
-public:
-    // Without a window the position stays at the origin.
-    explicit Win32Mouse(SYS::Window* window);
-    ~Win32Mouse();
-    Win32Mouse(const Win32Mouse&) = delete;
-    Win32Mouse& operator=(const Win32Mouse&) = delete;
-
-    int32_t GetX() const { return x.load(); }
-    int32_t GetY() const { return y.load(); }
-    MouseCursorManager* GetCursorManager() const { return cursorManager; }
-
-private:
-    boost::signals2::scoped_connection messages;
-    std::atomic<int32_t> x{0};
-    std::atomic<int32_t> y{0};
-    MouseCursorManager* cursorManager;
-};
-
-// The input devices of the game window. One at a time: the input component
-// creates it at start and deletes it when released. The frame cycle and the
-// command categories stay with DeviceManager.
-class Win32DeviceManager
-{
-public:
-    // Becomes the current manager.
     Win32DeviceManager();
-    ~Win32DeviceManager();
-    Win32DeviceManager(const Win32DeviceManager&) = delete;
-    Win32DeviceManager& operator=(const Win32DeviceManager&) = delete;
+    ~Win32DeviceManager() override;
 
-    static Win32DeviceManager* GetCurrent();
+    void Initialize() override;
+    MouseDevice& GetDefaultMouse() override;
+    KeyboardDevice_ABC& GetDefaultKeyboard() override;
+    JoypadDevice_ABC& GetDefaultJoypad() override;
 
-    void SetWindow(SYS::Window* value) { window = value; }
-    SYS::Window* GetWindow() const { return window; }
-    // Scans and prepares the devices again; the mouse follows the window.
-    void Initialize();
     bool IsInitialized() const { return initialized; }
-    // Created when missing.
-    Win32Keyboard& GetKeyboard();
-    Win32Mouse& GetMouse();
+    void SetDoubleClick(bool value) { doubleClick = value; }
+    bool GetDoubleClick() const { return doubleClick; }
+
+protected:
+    // Makes the mouse; true when the other devices could be enumerated.
+    virtual bool ScanDevices();
 
 private:
-    SYS::Window* window = nullptr;
-    std::unique_ptr<Win32Keyboard> keyboard;
-    std::unique_ptr<Win32Mouse> mouse;
+    void SaveAndAdjustAccessibility();
+    void RestoreAccessibility();
+
+    bool doubleClick = true;
     bool initialized = false;
+    bool accessibilitySaved = false;
+    std::unique_ptr<Win32Mouse> defaultMouse;
+    std::unique_ptr<Win32Joypad> defaultJoypad;
+    std::unique_ptr<Win32Keyboard> defaultKeyboard;
+    WinUser::StickyKeys stickyKeys;
+    WinUser::ToggleKeys toggleKeys;
+    WinUser::FilterKeys filterKeys;
 };
 
 } // namespace IPT

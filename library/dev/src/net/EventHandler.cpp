@@ -22,18 +22,12 @@
 #include "net/NetLog.h"
 #include "net/NetworkInterface.h"
 #include "net/Protocol.h"
+#include "net/SocketError.h"
 #include "sys/GarbageCollector.h"
 
 namespace NET {
 
 namespace {
-
-std::string SystemError(int code)
-{
-    char text[256];
-    const char* const message = strerror_r(code, text, sizeof text);
-    return std::string(message) + " (code " + std::to_string(code) + ")";
-}
 
 char* AllocateBuffer(std::uint32_t size)
 {
@@ -449,12 +443,17 @@ int UnconnectedEventHandler::handle_input(ACE_HANDLE)
     return 0;
 }
 
+ssize_t UnconnectedEventHandler::SendDatagram(const char* bytes, std::size_t size, const ACE_INET_Addr& to)
+{
+    return socket.send(bytes, size, to);
+}
+
 int UnconnectedEventHandler::handle_output(ACE_HANDLE)
 {
     std::size_t done = 0;
     for (; done < outputQueue.size(); ++done) {
         const auto& entry = outputQueue[done];
-        const ssize_t sent = socket.send(entry.second.GetBytes(), entry.second.GetSize(), entry.first);
+        const ssize_t sent = SendDatagram(entry.second.GetBytes(), entry.second.GetSize(), entry.first);
         if (sent < 0) {
             const int error = errno;
             if (error != EWOULDBLOCK && error != EAGAIN)

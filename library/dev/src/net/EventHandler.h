@@ -58,6 +58,11 @@ public:
     virtual bool CanSend(const Message& message);
     // Whether sending refreshes the stream's receive date.
     virtual bool SendCountsAsActivity();
+    virtual bool RegisterInReactor() = 0;
+
+    // Read by the interface when the handler closes, the destructor included.
+    bool GetAutomaticReconnection() const { return automaticReconnection; }
+    void SetAutomaticReconnection(bool on) { automaticReconnection = on; }
 
     // Room for the bytes waiting on the socket; false when the buffer may not grow.
     bool ResizeBufferIfNeeded(const ACE_IPC_SAP& socket);
@@ -91,6 +96,7 @@ protected:
 
     NetworkInterface* owner;
     Protocol* protocol;
+    bool automaticReconnection = false;
 
 private:
     char* buffer;
@@ -113,7 +119,7 @@ public:
 
     // Binds the socket; port 0 asks the system, the bound port is written back.
     bool Listen(ACE_INET_Addr& address);
-    bool RegisterInReactor();
+    bool RegisterInReactor() override;
 
     using EventHandler::SendData;
     void SendData(std::uint32_t streamId, ClientIdentificationData& identity, Data& packet, bool flag) override;
@@ -134,6 +140,10 @@ public:
 
     std::size_t CountQueued() const { return outputQueue.size(); }
     const Data& GetQueuedPacket(std::size_t index) const { return outputQueue.at(index).second; }
+
+protected:
+    // One datagram out; -1 with errno on failure.
+    virtual ssize_t SendDatagram(const char* bytes, std::size_t size, const ACE_INET_Addr& to);
 
 private:
     // Received bytes are in the free part of the buffer.

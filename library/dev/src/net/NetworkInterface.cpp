@@ -1,19 +1,21 @@
 #include "net/NetworkInterface.h"
 
-#include <ace/INET_Addr.h>
 #include <ace/Guard_T.h>
+#include <ace/INET_Addr.h>
 #include <ace/Reactor.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cstring>
-
-#include <ace/Guard_T.h>
+#include <new>
 
 #include "net/AddressUtils.h"
 #include "net/ClockSource.h"
+#include "net/ConnectedEventHandler.h"
 #include "net/ConnectionHandler.h"
 #include "net/EventHandler.h"
+#include "net/MessageNameTable.h"
 #include "net/Message.h"
 #include "net/MessageHandler.h"
 #include "net/NetLog.h"
@@ -27,6 +29,17 @@ namespace NET {
 namespace {
 
 using Guard = ACE_Guard<ACE_Recursive_Thread_Mutex>;
+
+// The per-message lines go to the message logger at its level, and only
+// when "Quarrow.NET" takes INFO.
+#define NET_MESSAGE_LOG(...)                                                                              \
+    do {                                                                                                  \
+        if (GetLogger()->isInfoEnabled() && GetMessageLogger()->isEnabledFor(messageLevel))               \
+            ::SYS::Log::LogFormatted(messageLevel,                                                        \
+                                     ::log4cxx::spi::LocationInfo("NetworkInterface", "NetworkInterface", \
+                                                                  __PRETTY_FUNCTION__, __LINE__),         \
+                                     GetMessageLogger(), __VA_ARGS__);                                    \
+    } while (0)
 
 } // namespace
 
@@ -42,13 +55,18 @@ bool NetworkInterface::IdentityLess::operator()(const ClientIdentificationData& 
     return a.address.get_port_number() < b.address.get_port_number();
 }
 
-NetworkInterface::NetworkInterface()
-    : reactor(ACE_Reactor::instance())
+NetworkInterface::NetworkInterface(ACE_Reactor* reactor_, std::uint32_t inputSize, std::uint32_t outputSize)
+    : reactor(reactor_ ? reactor_ : ACE_Reactor::instance())
+    , inputBufferSize(inputSize)
+    , outputBufferSize(outputSize)
+    , messageLevel(log4cxx::Level::getInfo())
     , retransmitter(std::make_unique<Retransmitter>(this, nullptr, 1000, 5))
     , requests(std::make_unique<RetransmittableMsgQueue>(this))
     , lastTickDate(GetTime())
-    , timerHandler(std::make_unique<TimerHandler>(this, ACE_Reactor::instance()))
+    , timerHandler(std::make_unique<TimerHandler>(this, reactor))
 {
+    lastBandwidthLog = lastTickDate;
+    accountingStart = lastTickDate;
     class ResendTimer : public Timer
     {
     public:
@@ -73,12 +91,70 @@ NetworkInterface::NetworkInterface()
 
 NetworkInterface::~NetworkInterface()
 {
-    timerHandler.reset();
     NetworkInterfaceManager::GetInstance()->RemoveInterface(this);
-    for (MessageHandler*& handler : handlers) {
-        delete handler;
-        handler = nullptr;
+    {
+        Guard guard(lock);
+        CloseAll();
+        Guard timerGuard(timerMutex);
+        timerHandler->CancelTimer(retransmitterTimerId);
+        retransmitterTimerId = 0;
     }
+    timerHandler.reset();
+    retransmitter.reset();
+}
+
+ACE_Reactor* NetworkInterface::SetReactor(ACE_Reactor* newReactor)
+{
+    Guard guard(lock);
+    ACE_Reactor* const old = reactor;
+    reactor = newReactor;
+    Guard timerGuard(timerMutex);
+    timerHandler = std::make_unique<TimerHandler>(this, reactor);
+    // The running timers go on, on the new reactor.
+    if (resendTimerId)
+        resendTimerId = timerHandler->ScheduleTimer(resendTimer.get(), resendTimer->period);
+    if (retransmitterTimerId)
+        retransmitterTimerId = timerHandler->ScheduleTimer(retransmitter.get(), 0);
+    std::map<std::uint32_t, ReconnectionRecord> pending;
+    pending.swap(pendingReconnections);
+    for (auto& entry : pending)
+        pendingReconnections[timerHandler->ScheduleTimer(this, reconnectionBaseDelay)] = std::move(entry.second);
+    return old;
+}
+
+void NetworkInterface::SetBufferSizes(std::uint32_t input, std::uint32_t output)
+{
+    Guard guard(lock);
+    inputBufferSize = input;
+    outputBufferSize = output;
+}
+
+void NetworkInterface::SetReliableResendLimit(std::uint32_t limit)
+{
+    Guard guard(lock);
+    reliableResendLimit = limit;
+}
+
+void NetworkInterface::DeleteCloseHandler()
+{
+    Guard guard(lock);
+    delete closeHandler;
+    closeHandler = nullptr;
+}
+
+const SYS::LoggerPtr& NetworkInterface::GetMessageLogger() const
+{
+    return messageLogger ? messageLogger : GetLogger();
+}
+
+void NetworkInterface::UseSyncMessageLogger()
+{
+    messageLogger = GetSyncLogger();
+}
+
+void NetworkInterface::SetMessageLogLevel(const log4cxx::LevelPtr& level)
+{
+    messageLevel = level;
 }
 
 void NetworkInterface::SetPacketQueue(PacketQueue* queue)
@@ -93,7 +169,7 @@ void NetworkInterface::AddMessageHandler(MessageHandler* handler)
     Guard guard(tableMutex);
     Guard lockGuard(lock);
     MessageHandler*& entry = handlers[handler->GetType()];
-    if (entry && entry != handler) {
+    if (entry && entry != handler && entry != defaultHandler) {
         SYS_LOG_WARN(GetLogger(), "NetworkInterface", "Warning : Replacing MessageHandler for filter [%s]",
                      DescribeMessageType(handler->GetType()).c_str());
         delete entry;
@@ -101,11 +177,47 @@ void NetworkInterface::AddMessageHandler(MessageHandler* handler)
     entry = handler;
 }
 
+void NetworkInterface::SetDefaultMessageHandler(MessageHandler* handler)
+{
+    Guard guard(tableMutex);
+    Guard lockGuard(lock);
+    ClearDefaultMessageHandler();
+    defaultHandler = handler;
+    for (MessageHandler*& entry : handlers)
+        if (!entry)
+            entry = handler;
+}
+
+void NetworkInterface::ClearDefaultMessageHandler()
+{
+    Guard guard(tableMutex);
+    Guard lockGuard(lock);
+    if (!defaultHandler)
+        return;
+    for (MessageHandler*& entry : handlers)
+        if (entry == defaultHandler)
+            entry = nullptr;
+    delete defaultHandler;
+    defaultHandler = nullptr;
+}
+
+void NetworkInterface::RemoveAllMessageHandlers()
+{
+    Guard guard(tableMutex);
+    Guard lockGuard(lock);
+    ClearDefaultMessageHandler();
+    for (MessageHandler*& entry : handlers) {
+        delete entry;
+        entry = nullptr;
+    }
+}
+
 void NetworkInterface::RemoveMessageHandler(std::uint8_t type)
 {
     Guard guard(tableMutex);
     Guard lockGuard(lock);
-    delete handlers[type];
+    if (handlers[type] != defaultHandler)
+        delete handlers[type];
     handlers[type] = nullptr;
 }
 
@@ -243,17 +355,36 @@ void NetworkInterface::CloseConnection(std::uint32_t streamId, bool notify)
 {
     Guard guard(lock);
     const auto found = streams.find(streamId);
-    if (found == streams.end())
+    if (found == streams.end()) {
+        SYS_LOG_ERROR(GetLogger(), "NetworkInterface", "[CloseConnection]: Trying to close unknown connection %u",
+                      streamId);
         return;
-    EventHandler* const handler = found->second.identity.handler;
-    if (handler) {
-        handler->GetSequenceCounters().erase(streamId);
-        if (found->second.identity.peerKey == 0) {
-            handler->CloseStream(streamId, notify);
-            return;
-        }
     }
-    ForgetStreamNoLock(streamId);
+    const ClientIdentificationData identity = found->second.identity;
+    CloseConnection(streamId, identity, notify);
+}
+
+void NetworkInterface::CloseConnection(std::uint32_t streamId, const ClientIdentificationData& identity, bool notify)
+{
+    Guard guard(lock);
+    EventHandler* const handler = identity.handler;
+    if (identity.peerKey != 0) {
+        // A relayed or shared-socket peer: the socket serves others still.
+        if (handler)
+            handler->GetSequenceCounters().erase(streamId);
+        ForgetStreamNoLock(streamId);
+        return;
+    }
+    if (!handler) {
+        SYS_LOG_ERROR(GetLogger(), "NetworkInterface", "[CloseConnection]: Trying to close unknown connection %u",
+                      streamId);
+        ForgetStreamNoLock(streamId);
+        return;
+    }
+    handler->SetAutomaticReconnection(false);
+    handler->GetSequenceCounters().erase(streamId);
+    // The rest follows when the handler reports its closing.
+    handler->CloseStream(streamId, notify);
 }
 
 void NetworkInterface::ForgetStream(std::uint32_t streamId)
@@ -276,6 +407,8 @@ void NetworkInterface::ForgetStreamNoLock(std::uint32_t streamId)
     streamsToDrop.erase(streamId);
     lags.erase(streamId);
     lagProbeDates.erase(streamId);
+    reconnectingStreams.erase(streamId);
+    DropPendingReconnection(streamId);
     requests->ForgetStream(streamId);
     streamIndex.erase(found->second.identity);
     const auto range = handlerStreams.equal_range(found->second.identity.handler);
@@ -309,6 +442,9 @@ bool NetworkInterface::ReadPacket(std::uint32_t streamId, Message& packet)
             continue;
         }
         handler->OnMessageRead(streamId, packet);
+        NET_MESSAGE_LOG("[ReadMessage]: Read a command: %s ( %s ) from streamId %u(%s)",
+                        DescribeMessageType(type).c_str(), handler->GetDescription().c_str(), streamId,
+                        HandlerHostPort(streamId).c_str());
         {
             Guard guard(lock);
             const auto found = streams.find(streamId);
@@ -338,6 +474,23 @@ void NetworkInterface::DispatchReadMessages(std::uint32_t streamId,
         else
             incoming->Push(streamId, entry.second, entry.first->GetQueueTag());
     }
+}
+
+bool NetworkInterface::HandleQueuedMessagesOfType(std::uint8_t type)
+{
+    Guard guard(lock);
+    MessageHandler* const handler = handlers[type];
+    if (!handler)
+        return false;
+    bool ran = false;
+    for (const std::uint32_t streamId : GetStreamIds()) {
+        RefCountedMessage message;
+        while (incoming->PopMessageOfType(message, streamId, type)) {
+            handler->HandleMessage(streamId, message);
+            ran = true;
+        }
+    }
+    return ran;
 }
 
 bool NetworkInterface::HandleQueuedMessages()
@@ -497,6 +650,7 @@ void NetworkInterface::Tick(std::uint64_t now)
     }
     DetectTimeout(now);
     lastTickDate = now;
+    LogAverageBandwithUsage();
 }
 
 void NetworkInterface::SetInactivityTimeout(std::uint64_t milliseconds)
@@ -505,13 +659,9 @@ void NetworkInterface::SetInactivityTimeout(std::uint64_t milliseconds)
     NetworkInterfaceManager::GetInstance()->RecomputePeriod();
 }
 
-
 void NetworkInterface::PushMessageToStream(std::uint32_t, Message&)
 {
 }
-
-
-
 
 void NetworkInterface::LagResponseReceived(std::uint32_t streamId)
 {
@@ -555,8 +705,6 @@ void NetworkInterface::RunScheduledEvent(Timer* timer, std::uint32_t timerId)
 {
     timer->HandleScheduledEvent(timerId);
 }
-
-
 
 void NetworkInterface::NumberOutgoingPacket(EventHandler* handler, std::uint32_t streamId, Message& message)
 {
@@ -689,10 +837,183 @@ void NetworkInterface::HandleScheduledEvent(std::uint32_t timerId)
     bool resend = false;
     {
         Guard guard(lock);
+        const auto found = pendingReconnections.find(timerId);
+        if (found != pendingReconnections.end()) {
+            const ReconnectionRecord record = found->second;
+            pendingReconnections.erase(found);
+            {
+                Guard timerGuard(timerMutex);
+                timerHandler->CancelTimer(timerId);
+            }
+            if (EventHandler* const handler = ReconnectStream(record)) {
+                RebindStream(record.streamId, handler);
+                reconnectingStreams.insert(record.streamId);
+            } else if (streams.count(record.streamId)) {
+                // A connect refused at once is one more failed attempt.
+                for (ConnectionHandler* const connectionHandler : record.connectionHandlers)
+                    NotifyConnectionHandler(connectionHandler, kAttemptFailed, record.streamId);
+                ScheduleAutomaticReConnection(record.streamId, record.address, record.connectionHandlers,
+                                              record.connectedByConnectTCP, record.protocol);
+            }
+        }
         resend = timerId != 0 && timerId == resendTimerId;
     }
     if (resend)
         ResentReliableMsg();
+}
+
+EventHandler* NetworkInterface::ReconnectStream(const ReconnectionRecord&)
+{
+    return nullptr;
+}
+
+bool NetworkInterface::ScheduleAutomaticReConnection(std::uint32_t streamId, const ACE_INET_Addr& address,
+                                                     const std::vector<ConnectionHandler*>& connectionHandlers,
+                                                     bool connectedByConnectTCP, Protocol* protocol)
+{
+    Guard guard(lock);
+    const std::uint32_t attempts = reconnectionAttempts[streamId]++;
+    if (attempts < reconnectionAttemptLimit) {
+        const std::uint64_t delay = reconnectionBaseDelay * (attempts / (reconnectionAttemptLimit / 2) + 1);
+        std::uint32_t timerId = 0;
+        {
+            Guard timerGuard(timerMutex);
+            timerId = timerHandler->ScheduleTimer(this, delay);
+        }
+        SYS_LOG_INFO(GetLogger(), "NetworkInterface", "[AutoReConnection]: Scheduling reconnection to %s in %llums",
+                     HostPort(address).c_str(), static_cast<unsigned long long>(delay));
+        ReconnectionRecord& record = pendingReconnections[timerId];
+        record.streamId = streamId;
+        record.address = address;
+        record.connectionHandlers = connectionHandlers;
+        record.connectedByConnectTCP = connectedByConnectTCP;
+        record.protocol = protocol;
+        return true;
+    }
+    for (ConnectionHandler* const handler : connectionHandlers)
+        NotifyConnectionHandler(handler, kError, streamId);
+    SYS_LOG_ERROR(GetLogger(), "NetworkInterface",
+                  "[AutoReConnection]: (streamId=%u) Too many reconnections to %s, giving up", streamId,
+                  HostPort(address).c_str());
+    ClientIdentificationData identity;
+    GetClientIdentificationData(streamId, identity);
+    if (connectedByConnectTCP && closeHandler)
+        closeHandler->StreamClosed(streamId, identity);
+    // Given up either way: a stream left on a dead handler would never go.
+    if (identity.handler) {
+        identity.handler->SetAutomaticReconnection(false);
+        DestroyEventHandler(identity.handler);
+    }
+    ForgetStreamNoLock(streamId);
+    return false;
+}
+
+void NetworkInterface::ConnectionCompleted(std::uint32_t streamId, EventHandler* handler)
+{
+    Guard guard(lock);
+    reconnectingStreams.erase(streamId);
+    reconnectionAttempts.erase(streamId);
+    const auto found = streams.find(streamId);
+    if (found != streams.end() && found->second.identity.handler != handler)
+        RebindStream(streamId, handler);
+}
+
+void NetworkInterface::RebindStream(std::uint32_t streamId, EventHandler* handler)
+{
+    Guard guard(lock);
+    auto found = streams.find(streamId);
+    if (found == streams.end())
+        return;
+    EventHandler* const old = found->second.identity.handler;
+    if (old == handler)
+        return;
+    if (old) {
+        // Its streams stay, without handler, for the new one.
+        old->SetAutomaticReconnection(true);
+        DestroyEventHandler(old);
+        found = streams.find(streamId);
+        if (found == streams.end())
+            return;
+    }
+    streamIndex.erase(found->second.identity);
+    found->second.identity.handler = handler;
+    streamIndex[found->second.identity] = streamId;
+    handlerStreams.emplace(handler, streamId);
+}
+
+void NetworkInterface::DropPendingReconnection(std::uint32_t streamId)
+{
+    reconnectionAttempts.erase(streamId);
+    for (auto entry = pendingReconnections.begin(); entry != pendingReconnections.end();) {
+        if (entry->second.streamId != streamId) {
+            ++entry;
+            continue;
+        }
+        {
+            Guard timerGuard(timerMutex);
+            timerHandler->CancelTimer(entry->first);
+        }
+        entry = pendingReconnections.erase(entry);
+    }
+}
+
+void NetworkInterface::RaiseReconnectionBaseDelay()
+{
+    Guard guard(lock);
+    reconnectionBaseDelay = 10000;
+}
+
+std::uint32_t NetworkInterface::GetReconnectionAttempts(std::uint32_t streamId) const
+{
+    Guard guard(lock);
+    const auto found = reconnectionAttempts.find(streamId);
+    return found == reconnectionAttempts.end() ? 0 : found->second;
+}
+
+std::size_t NetworkInterface::CountPendingReconnections() const
+{
+    Guard guard(lock);
+    return pendingReconnections.size();
+}
+
+void NetworkInterface::AddConnectionHandler(std::uint32_t streamId, ConnectionHandler* handler)
+{
+    Guard guard(lock);
+    for (auto& entry : pendingReconnections)
+        if (entry.second.streamId == streamId)
+            entry.second.connectionHandlers.push_back(handler);
+    const auto found = streams.find(streamId);
+    if (found != streams.end() && found->second.identity.handler)
+        found->second.identity.handler->AddConnectionHandlerAndNotify(handler);
+}
+
+bool NetworkInterface::RemoveConnectionHandler(std::uint32_t streamId, ConnectionHandler* handler)
+{
+    Guard guard(lock);
+    bool removed = false;
+    for (auto& entry : pendingReconnections) {
+        auto& list = entry.second.connectionHandlers;
+        const auto at = std::find(list.begin(), list.end(), handler);
+        if (entry.second.streamId == streamId && at != list.end()) {
+            list.erase(at);
+            removed = true;
+        }
+    }
+    const auto found = streams.find(streamId);
+    if (found != streams.end() && found->second.identity.handler)
+        removed = found->second.identity.handler->RemoveConnectionHandler(handler) || removed;
+    return removed;
+}
+
+void NetworkInterface::ClearConnectionHandlers(std::uint32_t streamId)
+{
+    Guard guard(lock);
+    for (auto& entry : pendingReconnections)
+        if (entry.second.streamId == streamId)
+            entry.second.connectionHandlers.clear();
+    const auto found = streams.find(streamId);
+    if (found != streams.end() && found->second.identity.handler)
+        found->second.identity.handler->ClearConnectionHandlers();
 }
 
 std::uint32_t NetworkInterface::PushReliableMessage(Message& message, std::uint32_t streamId)
@@ -721,6 +1042,51 @@ void NetworkInterface::StartRetransmitter()
     retransmitterTimerId = timerHandler->ScheduleTimer(retransmitter.get(), 0);
 }
 
+void NetworkInterface::RaiseRetransmitterRetryLimit()
+{
+    Guard guard(lock);
+    retransmitter->retryLimit = 10;
+}
+
+std::uint32_t NetworkInterface::GetRetransmitterResendDelay() const
+{
+    Guard guard(lock);
+    return retransmitter->resendDelay;
+}
+
+std::uint32_t NetworkInterface::GetRetransmitterRetryLimit() const
+{
+    Guard guard(lock);
+    return retransmitter->retryLimit;
+}
+
+void NetworkInterface::SetRetransmissionListener(RetransmissionListener* listener)
+{
+    Guard guard(lock);
+    retransmitter->SetListener(listener);
+}
+
+void NetworkInterface::PushResponseMessage(Message& message, std::uint32_t streamId)
+{
+    Guard guard(lock);
+    message.GetSessionLayer().SetFlag(SessionLayer::kAnswerFlag, true);
+    requests->StoreResponseMsg(streamId, message);
+    PushMessageToStream(streamId, message);
+}
+
+void NetworkInterface::PushResponseMessage(std::uint32_t streamId, std::uint32_t correlator)
+{
+    Message answer;
+    answer.GetSessionLayer().SetCorrelator(correlator);
+    PushResponseMessage(answer, streamId);
+}
+
+void NetworkInterface::MarkStreamReliable(std::uint32_t streamId)
+{
+    Guard guard(lock);
+    reliableStreams.insert(streamId);
+}
+
 bool NetworkInterface::SetReconnectionAttemptLimit(std::uint32_t limit)
 {
     if (limit < 2) {
@@ -733,39 +1099,471 @@ bool NetworkInterface::SetReconnectionAttemptLimit(std::uint32_t limit)
     return true;
 }
 
-void NetworkInterface::ApplyPreSendHook(std::uint32_t, Message&)
+void NetworkInterface::ApplyPreSendHook(std::uint32_t streamId, Message& packet)
+{
+    const SessionLayer& session = packet.GetSessionLayer();
+    const auto& messages = packet.GetApplicationLayer().GetMessages();
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const std::uint8_t type = messages[i].first;
+        MessageHandler* const handler = GetMessageHandler(type);
+        NET_MESSAGE_LOG("[PushMessage]: Sending command %s ( %s ) to streamId %u(%s %s)%s",
+                        DescribeMessageType(type).c_str(), MessageNameTable::GetInstance()->Describe(type).c_str(),
+                        streamId,
+                        session.HasFlag(SessionLayer::kServiceCodeFlag)
+                            ? DescribeServiceCode(session.GetServiceCode()).c_str()
+                            : "",
+                        StreamTableHostPort(streamId).c_str(),
+                        session.HasFlag(SessionLayer::kCorrelatorFlag)
+                            ? ("( correlator: " + std::to_string(session.GetCorrelator()) + " )").c_str()
+                            : "");
+        if (handler)
+            handler->OnMessageSend(streamId, packet);
+    }
+}
+
+std::string NetworkInterface::StreamTableHostPort(std::uint32_t streamId)
+{
+    ClientIdentificationData identity;
+    GetClientIdentificationData(streamId, identity);
+    return HostPort(identity.address);
+}
+
+std::string NetworkInterface::HandlerHostPort(std::uint32_t streamId)
+{
+    ClientIdentificationData identity;
+    GetClientIdentificationData(streamId, identity);
+    return HostPort(identity.handler ? identity.handler->GetRemoteAddress(streamId) : identity.address);
+}
+
+bool NetworkInterface::ForgetEventHandler(EventHandler* handler)
+{
+    Guard guard(lock);
+    const bool known = eventHandlers.erase(handler) != 0;
+    const bool keep = handler->GetAutomaticReconnection();
+    const std::vector<std::uint32_t> ids = GetStreamsOfHandler(handler);
+    for (const std::uint32_t streamId : ids) {
+        remoteAddresses.erase(streamId);
+        if (keep)
+            continue;
+        incoming->RemoveStream(streamId);
+        batch->RemoveStream(streamId);
+        CleanAcknowledgeMessageQueue(streamId);
+        receivedSequenceNumbers.erase(streamId);
+        reliableStreams.erase(streamId);
+        reconnectingStreams.erase(streamId);
+        DropPendingReconnection(streamId);
+        lags.erase(streamId);
+        lagProbeDates.erase(streamId);
+    }
+    for (const std::uint32_t streamId : ids) {
+        const auto found = streams.find(streamId);
+        if (found == streams.end())
+            continue;
+        streamIndex.erase(found->second.identity);
+        if (keep) {
+            // The id and its record wait for the reconnection's handler.
+            found->second.identity.handler = nullptr;
+            streamIndex[found->second.identity] = streamId;
+        } else {
+            streamsToDrop.erase(streamId);
+            requests->ForgetStream(streamId);
+            streams.erase(found);
+        }
+    }
+    handlerStreams.erase(handler);
+    return known;
+}
+
+void NetworkInterface::CountReceivedBytes(std::uint32_t bytes)
+{
+    Guard guard(bandwidthMutex);
+    bytesReceived += bytes;
+    if (averageLogging || bandwidthTest)
+        receivedSamples.emplace(lastTickDate, bytes);
+}
+
+void NetworkInterface::CountSentBytes(std::uint32_t bytes)
+{
+    Guard guard(bandwidthMutex);
+    bytesSent += bytes;
+    if (averageLogging || bandwidthTest)
+        sentSamples.emplace(lastTickDate, bytes);
+}
+
+void NetworkInterface::SetAverageLogging(bool on)
+{
+    Guard guard(bandwidthMutex);
+    averageLogging = on;
+}
+
+void NetworkInterface::StartBandwidthTest()
+{
+    Guard guard(bandwidthMutex);
+    bandwidthTest = true;
+}
+
+void NetworkInterface::SetBandwidthLogPeriod(std::uint32_t milliseconds)
+{
+    Guard guard(bandwidthMutex);
+    bandwidthLogPeriod = milliseconds;
+}
+
+void NetworkInterface::SetBandwidthWindow(std::uint64_t milliseconds)
+{
+    Guard guard(bandwidthMutex);
+    bandwidthWindow = milliseconds ? milliseconds : 1;
+}
+
+std::uint64_t NetworkInterface::GetBytesReceived() const
+{
+    Guard guard(bandwidthMutex);
+    return bytesReceived;
+}
+
+std::uint64_t NetworkInterface::GetBytesSent() const
+{
+    Guard guard(bandwidthMutex);
+    return bytesSent;
+}
+
+std::uint64_t NetworkInterface::GetAverageUploadRate() const
+{
+    Guard guard(bandwidthMutex);
+    const std::uint64_t elapsed = lastTickDate > accountingStart ? lastTickDate - accountingStart : 0;
+    return elapsed ? bytesSent / elapsed : 0;
+}
+
+std::uint64_t NetworkInterface::GetAverageDownloadRate() const
+{
+    Guard guard(bandwidthMutex);
+    const std::uint64_t elapsed = lastTickDate > accountingStart ? lastTickDate - accountingStart : 0;
+    return elapsed ? bytesReceived / elapsed : 0;
+}
+
+float NetworkInterface::WindowedRate(std::multimap<std::uint64_t, std::uint32_t>& samples)
+{
+    Guard guard(bandwidthMutex);
+    const std::uint64_t now = lastTickDate;
+    std::uint64_t sum = 0;
+    for (auto sample = samples.begin(); sample != samples.end();) {
+        if (sample->first + bandwidthWindow <= now) {
+            sample = samples.erase(sample);
+            continue;
+        }
+        sum += sample->second;
+        ++sample;
+    }
+    return static_cast<float>(sum) * 1000.0f / static_cast<float>(bandwidthWindow);
+}
+
+float NetworkInterface::GetUploadRate()
+{
+    return WindowedRate(sentSamples);
+}
+
+float NetworkInterface::GetDownloadRate()
+{
+    return WindowedRate(receivedSamples);
+}
+
+void NetworkInterface::LogBandwidthTestStatistics()
+{
+    static const SYS::LoggerPtr testLogger = SYS::Log::GetLogger("Quarrow.Test.Out");
+    Guard guard(bandwidthMutex);
+    SYS_LOG_INFO(testLogger, "NetworkInterface",
+                 "Bandwidth peaks : up = %f kb/s (total %llu kb) down = %f kb/s (total %llukb)",
+                 static_cast<double>(peakUpload) * 8 / 1024, static_cast<unsigned long long>((bytesSent * 8) >> 10),
+                 static_cast<double>(peakDownload) * 8 / 1024,
+                 static_cast<unsigned long long>((bytesReceived * 8) >> 10));
+}
+
+void NetworkInterface::LogAverageBandwithUsage()
+{
+    Guard guard(bandwidthMutex);
+    if (!averageLogging && !bandwidthTest)
+        return;
+    if (lastTickDate - lastBandwidthLog < bandwidthLogPeriod)
+        return;
+    lastBandwidthLog = lastTickDate;
+    const float up = GetUploadRate();
+    const float down = GetDownloadRate();
+    peakUpload = std::max(peakUpload, static_cast<std::uint64_t>(up));
+    peakDownload = std::max(peakDownload, static_cast<std::uint64_t>(down));
+    if (!averageLogging)
+        return;
+    if (up > FLT_EPSILON || down > FLT_EPSILON)
+        bandwidthActivity = true;
+    if (bandwidthActivity)
+        SYS_LOG_INFO(GetBandwidthLogger(), "NetworkInterface",
+                     "Bandwidth up = %f kb/s total %llu kb) down = %f kb/s (total %llukb)",
+                     static_cast<double>(up) * 8 / 1024, static_cast<unsigned long long>((bytesSent * 8) >> 10),
+                     static_cast<double>(down) * 8 / 1024, static_cast<unsigned long long>((bytesReceived * 8) >> 10));
+    // An idle interface says so once, then keeps quiet.
+    if (up < FLT_EPSILON && down < FLT_EPSILON)
+        bandwidthActivity = false;
+}
+
+void NetworkInterface::PushMessageToPeer(std::uint32_t, Message&, const ClientIdBase&, bool)
 {
 }
 
-
-
-
-
-
-
-void NetworkInterface::ForgetEventHandler(EventHandler*)
+void NetworkInterface::PushRawMessage(std::uint32_t, const char*, std::uint32_t)
 {
 }
 
-void NetworkInterface::CountReceivedBytes(std::uint32_t)
+ACE_INET_Addr NetworkInterface::GetRemoteAddress(std::uint32_t streamId)
 {
+    Guard guard(lock);
+    const auto found = streams.find(streamId);
+    if (found == streams.end()) {
+        SYS_LOG_ERROR(GetLogger(), "NetworkInterface", "[GetRemoteAddress] StreamId[%u] invalid", streamId);
+        return ACE_INET_Addr();
+    }
+    const ClientIdentificationData& identity = found->second.identity;
+    if (identity.peerKey != 0) {
+        const auto stored = remoteAddresses.find(streamId);
+        return stored != remoteAddresses.end() ? stored->second : identity.address;
+    }
+    if (identity.handler)
+        return identity.handler->GetRemoteAddress(streamId);
+    SYS_LOG_ERROR(GetLogger(), "NetworkInterface", "[GetRemoteAddress] StreamId[%u] invalid", streamId);
+    return ACE_INET_Addr();
 }
 
-void NetworkInterface::CountSentBytes(std::uint32_t)
+ACE_INET_Addr NetworkInterface::GetLocalAddress(std::uint32_t streamId)
 {
+    Guard guard(lock);
+    const auto found = streams.find(streamId);
+    if (found == streams.end() || !found->second.identity.handler)
+        return ACE_INET_Addr();
+    return found->second.identity.handler->GetLocalAddress();
 }
 
+bool NetworkInterface::IsStreamUsable(std::uint32_t streamId) const
+{
+    Guard guard(lock);
+    return streams.count(streamId) != 0 && reconnectingStreams.count(streamId) == 0;
+}
+
+bool NetworkInterface::IsReconnecting(std::uint32_t streamId) const
+{
+    Guard guard(lock);
+    return reconnectingStreams.count(streamId) != 0;
+}
+
+std::vector<std::uint32_t> NetworkInterface::GetStreamsOfHandler(EventHandler* handler) const
+{
+    Guard guard(lock);
+    std::vector<std::uint32_t> ids;
+    const auto range = handlerStreams.equal_range(handler);
+    for (auto entry = range.first; entry != range.second; ++entry)
+        ids.push_back(entry->second);
+    return ids;
+}
+
+bool NetworkInterface::GetFirstStreamOfHandler(EventHandler* handler, std::uint32_t& streamId) const
+{
+    Guard guard(lock);
+    const auto found = handlerStreams.find(handler);
+    if (found == handlerStreams.end())
+        return false;
+    streamId = found->second;
+    return true;
+}
+
+bool NetworkInterface::GetClientIdentificationDataAndStamp(std::uint32_t streamId, ClientIdentificationData& out)
+{
+    Guard guard(lock);
+    if (!GetClientIdentificationData(streamId, out))
+        return false;
+    streams[streamId].receiveDate = GetTime();
+    return true;
+}
+
+bool NetworkInterface::GetClientIdentificationDataAndStampTick(std::uint32_t streamId, ClientIdentificationData& out)
+{
+    Guard guard(lock);
+    if (!GetClientIdentificationData(streamId, out))
+        return false;
+    streams[streamId].receiveDate = lastTickDate;
+    return true;
+}
+
+ClientIdBase NetworkInterface::GetClientIdBase(std::uint32_t streamId)
+{
+    ClientIdentificationData identity;
+    GetClientIdentificationData(streamId, identity);
+    return identity;
+}
+
+void NetworkInterface::SetReceiveDateOfLastPacket(std::uint32_t streamId)
+{
+    Guard guard(lock);
+    SetReceiveDateOfLastPacketNoLock(streamId);
+}
+
+void NetworkInterface::PushMessageToStreams(const std::vector<std::uint32_t>& streamIds, const Message& message)
+{
+    Guard guard(lock);
+    for (const std::uint32_t streamId : streamIds) {
+        Message copy = message.Clone(false);
+        PushMessageToStream(streamId, copy);
+    }
+}
+
+void NetworkInterface::ClearPacketQueue()
+{
+    Guard guard(lock);
+    incoming->Clear();
+}
+
+void NetworkInterface::ScheduleStreamDropOfHandler(EventHandler* handler, CloseHandler* listener)
+{
+    Guard guard(lock);
+    for (const std::uint32_t streamId : GetStreamsOfHandler(handler))
+        streamsToDrop[streamId] = listener;
+}
+
+void NetworkInterface::MarkReconnecting(std::uint32_t streamId)
+{
+    Guard guard(lock);
+    reconnectingStreams.insert(streamId);
+}
+
+void NetworkInterface::EnterEventHandler(EventHandler* handler)
+{
+    Guard guard(lock);
+    eventHandlers.insert(handler);
+}
+
+bool NetworkInterface::OwnsEventHandler(EventHandler* handler) const
+{
+    Guard guard(lock);
+    return eventHandlers.count(handler) != 0;
+}
+
+std::size_t NetworkInterface::CountEventHandlers() const
+{
+    Guard guard(lock);
+    return eventHandlers.size();
+}
+
+ConnectedEventHandlerTCP* NetworkInterface::CreateTCPHandler(bool automaticReconnection, Protocol* protocol,
+                                                             std::uint32_t inputSize, std::uint32_t outputSize)
+{
+    auto* const handler =
+        new (std::nothrow) ConnectedEventHandlerTCP(this, inputSize, outputSize, protocol, automaticReconnection);
+    if (handler)
+        EnterEventHandler(handler);
+    return handler;
+}
+
+ConnectedEventHandlerUDP* NetworkInterface::CreateUDPHandler(Protocol* protocol)
+{
+    auto* const handler = new (std::nothrow) ConnectedEventHandlerUDP(this, inputBufferSize, outputBufferSize, protocol);
+    if (handler)
+        EnterEventHandler(handler);
+    return handler;
+}
+
+UnconnectedEventHandler* NetworkInterface::CreateUnconnectedHandler(Protocol* protocol, AcceptHandler* acceptHandler)
+{
+    auto* const handler = new (std::nothrow) UnconnectedEventHandler(inputBufferSize, this, protocol, acceptHandler);
+    if (handler)
+        EnterEventHandler(handler);
+    return handler;
+}
+
+std::uint32_t NetworkInterface::AddConnectedEventHandler(ConnectedEventHandler* handler, const ACE_INET_Addr& address)
+{
+    Guard guard(lock);
+    EnterEventHandler(handler);
+    const std::uint32_t streamId = CreateStreamId(ClientIdentificationData(0, handler, address));
+    if (streamId == 0) {
+        DestroyEventHandler(handler);
+        return 0;
+    }
+    if (!handler->RegisterInReactor()) {
+        DestroyEventHandler(handler);
+        return 0;
+    }
+    return streamId;
+}
+
+void NetworkInterface::RemoveHandlerFromReactor(EventHandler* handler)
+{
+    if (handler->get_handle() == ACE_INVALID_HANDLE || !handler->reactor())
+        return;
+    handler->reactor()->cancel_wakeup(handler, ACE_Event_Handler::ALL_EVENTS_MASK);
+    handler->reactor()->remove_handler(handler, ACE_Event_Handler::ALL_EVENTS_MASK | ACE_Event_Handler::DONT_CALL);
+}
+
+void NetworkInterface::DestroyEventHandler(EventHandler* handler)
+{
+    if (!handler)
+        return;
+    RemoveHandlerFromReactor(handler);
+    Guard guard(lock);
+    eventHandlers.erase(handler);
+    delete handler;
+}
+
+void NetworkInterface::CloseAll()
+{
+    Guard guard(lock);
+    while (!eventHandlers.empty()) {
+        EventHandler* const handler = *eventHandlers.begin();
+        RemoveHandlerFromReactor(handler);
+        eventHandlers.erase(eventHandlers.begin());
+        // Nothing reconnects once everything is closed.
+        handler->SetAutomaticReconnection(false);
+        delete handler;
+    }
+    RemoveAllMessageHandlers();
+}
+
+void NetworkInterface::NotifyConnectionHandler(ConnectionHandler* handler, int event, std::uint32_t streamId)
+{
+    if (!handler)
+        return;
+    switch (event) {
+    case kError:
+        handler->ConnectionError(streamId);
+        break;
+    case kAttemptFailed:
+        handler->ConnectionAttemptFailed(streamId);
+        break;
+    case kDrop:
+        handler->ConnectionDrop(streamId);
+        break;
+    case kComplete:
+        handler->ConnectionComplete(streamId);
+        break;
+    default:
+        break;
+    }
+}
 
 void NetworkInterface::AddLiveHandler(EventHandler* handler)
 {
     ACE_Guard<ACE_Recursive_Thread_Mutex> guard(lock);
-    liveHandlers.insert(handler);
+    liveHandlers.emplace(handler, false);
 }
 
 void NetworkInterface::RemoveLiveHandler(EventHandler* handler)
 {
     ACE_Guard<ACE_Recursive_Thread_Mutex> guard(lock);
     liveHandlers.erase(handler);
+}
+
+bool NetworkInterface::MarkHandlerClosing(EventHandler* handler)
+{
+    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(lock);
+    const auto found = liveHandlers.find(handler);
+    if (found == liveHandlers.end() || found->second)
+        return false;
+    found->second = true;
+    return true;
 }
 
 bool NetworkInterface::IsLiveHandler(EventHandler* handler) const

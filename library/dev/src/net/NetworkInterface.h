@@ -15,6 +15,7 @@
 #include "net/ClientIdentification.h"
 #include "net/Message.h"
 #include "net/Timer.h"
+#include "sys/Log.h"
 
 class ACE_INET_Addr;
 class ACE_Reactor;
@@ -22,9 +23,17 @@ class ACE_Time_Value;
 
 namespace NET {
 
+class AcceptHandler;
 class ClientIdentificationData;
 class CloseHandler;
+class ConnectedEventHandler;
+class ConnectedEventHandlerTCP;
+class ConnectedEventHandlerUDP;
+class ConnectionHandler;
 class EventHandler;
+class Protocol;
+class RetransmissionListener;
+class UnconnectedEventHandler;
 class Message;
 class MessageHandler;
 class RefCountedMessage;
@@ -34,14 +43,20 @@ class RetransmittableMsgQueue;
 class SessionLayer;
 class Timer;
 
-// An endpoint of the network layer, as the interface manager sees it: it
-// registers for its whole life, its inactivity time-out bounds the pump's
-// wait, and it is ticked after every pass.
+// The event NotifyConnectionHandler passes on.
+enum ConnectionEvent { kError = 0, kAttemptFailed = 1, kDrop = 2, kComplete = 3 };
+
+// An endpoint of the network layer: owns its socket handlers, gives every
+// peer connection a stream id, reads packets into its handler table, stamps
+// and resends outgoing ones and reconnects dropped TCP streams. The interface
+// manager ticks it after every pass; its inactivity time-out bounds the wait.
 class NetworkInterface : public Timer
 {
 public:
-    // Serves the process-wide reactor.
-    NetworkInterface();
+    // Without a reactor, the process-wide one; the buffer sizes are those of
+    // the socket handlers it creates.
+    explicit NetworkInterface(ACE_Reactor* reactor = nullptr, std::uint32_t inputSize = 0x20000,
+                              std::uint32_t outputSize = 0x20000);
     virtual ~NetworkInterface();
     NetworkInterface(const NetworkInterface&) = delete;
     NetworkInterface& operator=(const NetworkInterface&) = delete;
@@ -55,6 +70,12 @@ public:
     virtual void Tick(std::uint64_t now);
 
     ACE_Reactor* GetReactor() const { return reactor; }
+    // The old reactor; the timers move to a new timer handler on the new one.
+    ACE_Reactor* SetReactor(ACE_Reactor* newReactor);
+    void SetBufferSizes(std::uint32_t input, std::uint32_t output);
+    std::uint32_t GetInputBufferSize() const { return inputBufferSize; }
+    std::uint32_t GetOutputBufferSize() const { return outputBufferSize; }
+    void SetReliableResendLimit(std::uint32_t limit);
 
     // The incoming queue (owned); the batch is made by it. Replaces both.
     void SetPacketQueue(PacketQueue* queue);
@@ -64,6 +85,17 @@ public:
     void AddMessageHandler(MessageHandler* handler);
     void RemoveMessageHandler(std::uint8_t type);
     void RegisterDefaultMessageHandlers();
+    // Fills every empty entry; owned.
+    void SetDefaultMessageHandler(MessageHandler* handler);
+    MessageHandler* GetDefaultMessageHandler() const { return defaultHandler; }
+    void ClearDefaultMessageHandler();
+    void RemoveAllMessageHandlers();
+
+    // Where the per-message lines go ("Quarrow.NET" unless switched) and at
+    // which level (INFO by default).
+    const SYS::LoggerPtr& GetMessageLogger() const;
+    void UseSyncMessageLogger();
+    void SetMessageLogLevel(const log4cxx::LevelPtr& level);
 
     // Stream ids handed out lie in [lower, upper); 0 is never used.
     void SetStreamIdRange(std::uint32_t lower, std::uint32_t upper);
@@ -73,6 +105,61 @@ public:
     std::size_t CountStreams() const;
 
     void SetCloseHandler(CloseHandler* handler) { closeHandler = handler; }
+    void DeleteCloseHandler();
+
+    // The peer's address: the forwarded one for an unconnected peer, else
+    // the one its handler reports; empty and an ERROR for an unknown stream.
+    ACE_INET_Addr GetRemoteAddress(std::uint32_t streamId);
+    ACE_INET_Addr GetLocalAddress(std::uint32_t streamId);
+    // Known and not waiting for its connection.
+    bool IsStreamUsable(std::uint32_t streamId) const;
+    bool IsReconnecting(std::uint32_t streamId) const;
+    std::vector<std::uint32_t> GetStreamsOfHandler(EventHandler* handler) const;
+    bool GetFirstStreamOfHandler(EventHandler* handler, std::uint32_t& streamId) const;
+    // Identity variants stamping the receive date with now or the last tick.
+    bool GetClientIdentificationDataAndStamp(std::uint32_t streamId, ClientIdentificationData& out);
+    bool GetClientIdentificationDataAndStampTick(std::uint32_t streamId, ClientIdentificationData& out);
+    ClientIdBase GetClientIdBase(std::uint32_t streamId);
+    void SetReceiveDateOfLastPacket(std::uint32_t streamId);
+    // A copy of the message (bodies shared) to each stream.
+    void PushMessageToStreams(const std::vector<std::uint32_t>& streamIds, const Message& message);
+    void ClearPacketQueue();
+    void ScheduleStreamDropOfHandler(EventHandler* handler, CloseHandler* listener);
+    void CloseConnection(std::uint32_t streamId, const ClientIdentificationData& identity, bool notify);
+
+    // Socket handlers with the interface's buffer sizes, entered in its
+    // handler set; null when they cannot be made.
+    virtual ConnectedEventHandlerTCP* CreateTCPHandler(bool automaticReconnection, Protocol* protocol,
+                                                       std::uint32_t inputSize, std::uint32_t outputSize);
+    ConnectedEventHandlerUDP* CreateUDPHandler(Protocol* protocol);
+    UnconnectedEventHandler* CreateUnconnectedHandler(Protocol* protocol, AcceptHandler* acceptHandler = nullptr);
+    // An accepted or connected socket: a stream for it, then the reactor;
+    // 0 and the handler deleted when it cannot be registered.
+    virtual std::uint32_t AddConnectedEventHandler(ConnectedEventHandler* handler, const ACE_INET_Addr& address);
+    bool OwnsEventHandler(EventHandler* handler) const;
+    std::size_t CountEventHandlers() const;
+    virtual void RemoveHandlerFromReactor(EventHandler* handler);
+    virtual void DestroyEventHandler(EventHandler* handler);
+    // Destroys every handler and removes every message handler.
+    virtual void CloseAll();
+    // Event 0 ConnectionError, 1 ConnectionAttemptFailed, 2 ConnectionDrop, 3 ConnectionComplete.
+    virtual void NotifyConnectionHandler(ConnectionHandler* handler, int event, std::uint32_t streamId);
+
+    // Bandwidth accounting.
+    void SetAverageLogging(bool on);
+    void StartBandwidthTest();
+    void SetBandwidthLogPeriod(std::uint32_t milliseconds);
+    void SetBandwidthWindow(std::uint64_t milliseconds);
+    std::uint64_t GetBytesReceived() const;
+    std::uint64_t GetBytesSent() const;
+    // Bytes a millisecond since the accounting started.
+    std::uint64_t GetAverageUploadRate() const;
+    std::uint64_t GetAverageDownloadRate() const;
+    // Bytes a second over the averaging window.
+    float GetUploadRate();
+    float GetDownloadRate();
+    void LogBandwidthTestStatistics();
+    void LogAverageBandwithUsage();
 
     // One pass of the reactor, waiting at most min(maxWait, half the
     // inactivity time-out), then Tick; the reactor's result.
@@ -94,6 +181,8 @@ public:
 
     // Main-thread dispatch of the queued messages; true when a handler ran.
     virtual bool HandleQueuedMessages();
+    // The queued messages of one type, now; true when a handler ran.
+    virtual bool HandleQueuedMessagesOfType(std::uint8_t type);
     virtual bool DispatchQueuedMessage(std::uint32_t streamId, RefCountedMessage& message);
     // False for a duplicate; acknowledged in both cases.
     virtual bool AcknowledgeReliableMessage(std::uint32_t streamId, const Message& message);
@@ -116,6 +205,39 @@ public:
     // Sends a request kept by the retransmitter until answered; its correlator.
     std::uint32_t PushReliableMessage(Message& message, std::uint32_t streamId);
     void StartRetransmitter();
+    void RaiseRetransmitterRetryLimit();
+    std::uint32_t GetRetransmitterResendDelay() const;
+    std::uint32_t GetRetransmitterRetryLimit() const;
+    // Owned.
+    void SetRetransmissionListener(RetransmissionListener* listener);
+    // The answer to a correlated request, kept for its repetitions.
+    void PushResponseMessage(Message& message, std::uint32_t streamId);
+    // An empty answer carrying the correlator.
+    void PushResponseMessage(std::uint32_t streamId, std::uint32_t correlator);
+    void MarkStreamReliable(std::uint32_t streamId);
+
+    // Automatic reconnection of dropped TCP streams.
+    struct ReconnectionRecord
+    {
+        std::uint32_t streamId = 0;
+        ACE_INET_Addr address;
+        std::vector<ConnectionHandler*> connectionHandlers;
+        bool connectedByConnectTCP = false;
+        Protocol* protocol = nullptr;
+    };
+    virtual bool ScheduleAutomaticReConnection(std::uint32_t streamId, const ACE_INET_Addr& address,
+                                               const std::vector<ConnectionHandler*>& connectionHandlers,
+                                               bool connectedByConnectTCP, Protocol* protocol);
+    virtual void ConnectionCompleted(std::uint32_t streamId, EventHandler* handler);
+    // Moves the stream onto a new handler under the same id; the old one is destroyed.
+    void RebindStream(std::uint32_t streamId, EventHandler* handler);
+    std::uint64_t GetReconnectionBaseDelay() const { return reconnectionBaseDelay; }
+    void RaiseReconnectionBaseDelay();
+    std::uint32_t GetReconnectionAttempts(std::uint32_t streamId) const;
+    std::size_t CountPendingReconnections() const;
+    void AddConnectionHandler(std::uint32_t streamId, ConnectionHandler* handler);
+    bool RemoveConnectionHandler(std::uint32_t streamId, ConnectionHandler* handler);
+    void ClearConnectionHandlers(std::uint32_t streamId);
     std::uint32_t GetReconnectionAttemptLimit() const { return reconnectionAttemptLimit; }
     // Below 2 is refused: the delay divides by half the limit.
     bool SetReconnectionAttemptLimit(std::uint32_t limit);
@@ -123,6 +245,9 @@ public:
 
     // Sends a packet on a stream; the interfaces with streams do it.
     virtual void PushMessageToStream(std::uint32_t streamId, Message& message);
+    virtual void PushMessageToPeer(std::uint32_t streamId, Message& message, const ClientIdBase& id,
+                                   bool countAsActivity);
+    virtual void PushRawMessage(std::uint32_t streamId, const char* bytes, std::uint32_t size);
     // The peer acknowledged sequence number q.
     virtual void RemoveMsgFromAcknowledgeQueue(std::uint32_t streamId, std::uint32_t sequenceNumber);
     // The sequence numbers of a received reliable packet join the stream's set.
@@ -155,8 +280,9 @@ public:
     virtual void CloseConnection(std::uint32_t streamId, bool notify);
     // Everything kept for one stream.
     virtual void ForgetStream(std::uint32_t streamId);
-    // A closing handler and its streams.
-    virtual void ForgetEventHandler(EventHandler* handler);
+    // A closing handler and its streams; false when it was not in the set.
+    // With automatic reconnection its streams stay, without handler.
+    virtual bool ForgetEventHandler(EventHandler* handler);
     virtual void CountReceivedBytes(std::uint32_t bytes);
     virtual void CountSentBytes(std::uint32_t bytes);
     // The handler registered for the type, or null.
@@ -170,6 +296,16 @@ public:
     void AddLiveHandler(EventHandler* handler);
     void RemoveLiveHandler(EventHandler* handler);
     bool IsLiveHandler(EventHandler* handler) const;
+    // Sets the handler's closing flag once: false when it is set already or
+    // the handler is not live.
+    bool MarkHandlerClosing(EventHandler* handler);
+
+protected:
+    // A new handler for a pending reconnection; none here, the client interface connects.
+    virtual EventHandler* ReconnectStream(const ReconnectionRecord& record);
+    void EnterEventHandler(EventHandler* handler);
+    // Until its connection completes.
+    void MarkReconnecting(std::uint32_t streamId);
 
 private:
     struct StreamRecord
@@ -183,9 +319,15 @@ private:
     };
 
     void ForgetStreamNoLock(std::uint32_t streamId);
+    void DropPendingReconnection(std::uint32_t streamId);
+    // Host and port for the message lines, only built when they are logged.
+    std::string StreamTableHostPort(std::uint32_t streamId);
+    std::string HandlerHostPort(std::uint32_t streamId);
+    float WindowedRate(std::multimap<std::uint64_t, std::uint32_t>& samples);
     void DispatchReadMessages(std::uint32_t streamId,
                               std::vector<std::pair<MessageHandler*, RefCountedMessage>>& collected);
 
+    ACE_Reactor* reactor;
     std::uint64_t inactivityTimeout = 1800000;
     std::unique_ptr<PacketQueue> incoming;
     std::unique_ptr<PacketQueue> batch;
@@ -201,6 +343,31 @@ private:
     // Per stream, the recent sequence numbers read.
     std::map<std::uint32_t, std::vector<std::uint16_t>> receivedSequenceNumbers;
     MessageHandler* handlers[256] = {};
+    MessageHandler* defaultHandler = nullptr;
+    std::set<EventHandler*> eventHandlers;
+    std::set<std::uint32_t> reconnectingStreams;
+    std::uint64_t reconnectionBaseDelay = 5000;
+    std::map<std::uint32_t, ReconnectionRecord> pendingReconnections;
+    std::map<std::uint32_t, std::uint32_t> reconnectionAttempts;
+    std::uint32_t inputBufferSize;
+    std::uint32_t outputBufferSize;
+    SYS::LoggerPtr messageLogger;
+    log4cxx::LevelPtr messageLevel;
+
+    mutable ACE_Recursive_Thread_Mutex bandwidthMutex;
+    std::uint64_t bytesReceived = 0;
+    std::uint64_t bytesSent = 0;
+    bool averageLogging = false;
+    bool bandwidthTest = false;
+    std::uint64_t peakUpload = 0;
+    std::uint64_t peakDownload = 0;
+    std::uint64_t lastBandwidthLog = 0;
+    std::multimap<std::uint64_t, std::uint32_t> receivedSamples;
+    std::multimap<std::uint64_t, std::uint32_t> sentSamples;
+    std::uint64_t bandwidthWindow = 10000;
+    std::uint32_t bandwidthLogPeriod = 10000;
+    std::uint64_t accountingStart = 0;
+    bool bandwidthActivity = true;
     CloseHandler* closeHandler = nullptr;
     std::map<std::uint32_t, CloseHandler*> streamsToDrop;
     std::map<std::uint32_t, ACE_INET_Addr> remoteAddresses;
@@ -232,10 +399,10 @@ private:
     std::uint32_t retransmitterTimerId = 0;
     std::uint32_t correlatorCounter = 0;
     std::uint32_t reconnectionAttemptLimit = 30;
-    ACE_Reactor* reactor;
     std::uint32_t largeMessageThreshold = 81920;
     mutable ACE_Recursive_Thread_Mutex lock;
-    std::set<EventHandler*> liveHandlers;
+    // Each live handler with its closing flag.
+    std::map<EventHandler*, bool> liveHandlers;
 };
 
 } // namespace NET

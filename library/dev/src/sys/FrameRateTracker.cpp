@@ -10,17 +10,17 @@ std::atomic<uint32_t> frameNumber{0};
 
 } // namespace
 
-uint32_t FrameRateTracker::GetFrameNumber()
+uint32_t GetFrameNumber()
 {
     return frameNumber.load(std::memory_order_relaxed);
 }
 
-void FrameRateTracker::NextFrame()
+void AdvanceFrameNumber()
 {
     frameNumber.fetch_add(1, std::memory_order_relaxed);
 }
 
-void FrameRateTracker::SetFrameNumber(uint32_t value)
+void SetFrameNumber(uint32_t value)
 {
     frameNumber.store(value, std::memory_order_relaxed);
 }

@@ -15,6 +15,7 @@
 #include <boost/thread/thread.hpp>
 #include <log4cxx/logmanager.h>
 
+#include "sys/FrameRateTracker.h"
 #include "sys/GarbageCollector.h"
 #include "sys/Log.h"
 #include "sys/MessageBox.h"
@@ -200,6 +201,7 @@ void LoopHandler::Step()
         Thread::Sleep(1);
         return;
     }
+    AdvanceFrameNumber();
     FireBeforeFrame();
     AfterFrameOnExit afterFrame;
     if (loopCallback)

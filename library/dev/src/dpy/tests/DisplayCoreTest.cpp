@@ -1,6 +1,7 @@
 // The core's renderer choice, the graphic configuration, the capabilities
 // and the 2D quads.
 #include "dpy/Core.h"
+#include "dpy/CountingRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ TEST(DisplayCoreTest, OpenGlFallsBackOnTheNullRendererWithoutScreenOffset)
     core->SetAPI(DPY::Core::eAPI_OpenGL, false);
     EXPECT_EQ(log.Count("OPENGL API not implemented, falling back on NULL API", "WARN", "Quarrow.DPY"), 1);
     EXPECT_EQ(core->GetAPIType(), DPY::Core::eAPI_Null);
-    EXPECT_NE(dynamic_cast<DPY::NullRenderer*>(core->GetRenderer()), nullptr);
+    EXPECT_NE(dynamic_cast<DPY::CountingRenderer*>(core->GetRenderer()), nullptr);
     EXPECT_EQ(core->GetScreenOffset().x, 0.0f);
     EXPECT_NE(DPY::TextureLoadingThread::PeekInstance(), nullptr);
     DPY::TextureLoadingThread::ReleaseInstance();
@@ -85,11 +86,51 @@ TEST(DisplayCoreTest, MultisampleTypesAndTheShaderTest)
     EXPECT_TRUE(capabilities.CanUseShaders());
     capabilities.SetShadersAllowed(false);
     EXPECT_FALSE(capabilities.CanUseShaders());
+
+    TST::LogCapture log;
+    EXPECT_FALSE(capabilities.CanAlphaBlendRenderTarget(7));
+    EXPECT_EQ(log.Count("Asking for alpha blending support on non tested texture format 7 ", "ERROR"), 1);
+    capabilities.SetCanAlphaBlendRenderTarget(7, true);
+    EXPECT_EQ(log.Count("Registering alpha blending support on format 7 : 1 ", "INFO"), 1);
+    EXPECT_TRUE(capabilities.CanAlphaBlendRenderTarget(7));
+}
+
+TEST(DisplayCoreTest, EqualPrioritiesAreToldInAddressOrderEachOnce)
+{
+    DPY::GraphicConfiguration configuration;
+    DPY::Screen screen;
+    configuration.SetScreen(&screen);
+    std::vector<int> journal;
+    // Neighbours in one array: their addresses order them.
+    Listener listeners[3] = {{0, journal, 0}, {0, journal, 1}, {0, journal, 2}};
+    Listener engine(20, journal, 20);
+    configuration.AddListener(&engine);
+    configuration.AddListener(&listeners[2]);
+    configuration.AddListener(&listeners[0]);
+    configuration.AddListener(&listeners[1]);
+    configuration.AddListener(&listeners[1]);
+
+    // With size change disallowed a request alone does nothing; the next
+    // change applies it anyway.
+    configuration.SetChanged(false);
+    screen.SetSizeChangeAllowed(false);
+    screen.SetRequestedWidth(800);
+    screen.SetRequestedHeight(600);
+    configuration.OnPresent();
+    EXPECT_TRUE(journal.empty());
+    configuration.SetLightMaps(false);
+    TST::LogCapture log;
+    configuration.OnPresent();
+    EXPECT_EQ(log.Count("Screen needs a size change !", "INFO"), 1);
+    EXPECT_EQ(journal, (std::vector<int>{0, 1, 2, 20}));
+    EXPECT_EQ(screen.GetWidth(), 800u);
+    EXPECT_FALSE(configuration.IsChanged());
 }
 
 TEST(DisplayCoreTest, QuadsBatchByTextureAndSkipDegenerateOnes)
 {
     DPY::Core::GetInstance();
+    DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
     DPY::Immediate2dQuadRenderer* const renderer = DPY::Immediate2dQuadRenderer::GetInstance();
     DPY::Immediate2dQuad quad;
     quad.SetPosition(10, 20, 110, 70);

@@ -3,14 +3,19 @@
 #include "dpy/TextureHandler.h"
 
 #include <string>
+
+#include <boost/filesystem/operations.hpp>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "dpy/AbstractTexture.h"
 #include "dpy/Core.h"
+#include "dpy/CountingRenderer.h"
+#include "dpy/TextureComposer.h"
 #include "dpy/TextureFilter.h"
 #include "dpy/TextureLoader.h"
+#include "support/ImageBackEnd.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
@@ -35,9 +40,17 @@ protected:
     void SetUp() override
     {
         core = DPY::Core::GetInstance();
+        DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
         handler = &core->GetRenderer()->GetTextureHandler();
     }
     void TearDown() override { DPY::Core::ReleaseInstance(); }
+
+    // Textures that keep their pixels and can be written out.
+    void UseImageBackEnd()
+    {
+        core->SetRenderer(new DPYTest::ImageRenderer);
+        handler = &core->GetRenderer()->GetTextureHandler();
+    }
 
     TST::TempDir dir;
     DPY::Core* core = nullptr;
@@ -92,6 +105,8 @@ TEST_F(TextureHandlerTest, ANewDefaultFilterLeavesTexturesGivenAnotherOne)
     handler->SetDefaultFilter(0x211);
     EXPECT_EQ(a->GetFilter(), 0x211u);
     EXPECT_EQ(b->GetFilter(), 0u);
+    dir.WriteFile("T/c.dds", "c");
+    EXPECT_EQ(handler->GetTexture("c")->GetFilter(), 0x211u);
 }
 
 TEST_F(TextureHandlerTest, MissingTexturesGoToTheLoaderElseTheChecker)
@@ -129,4 +144,95 @@ TEST_F(TextureHandlerTest, ExtensionsAreExactAndFilterNamesIncludePoint)
     EXPECT_EQ(DPY::TextureFilterToString(0x212), "anisotropic");
     EXPECT_EQ(DPY::TextureFilterToString(0x3), "unknown filter");
     EXPECT_EQ(DPY::ParseTextureFilter("minLinear|magLinear|nonsense"), 0x011u);
+}
+
+TEST_F(TextureHandlerTest, TheCheckerIsRedAndBlackFourByFourCellsAndNotRegistered)
+{
+    UseImageBackEnd();
+    auto* const checker = static_cast<DPYTest::ImageTexture*>(handler->GetCheckerTexture());
+    ASSERT_NE(checker, nullptr);
+    EXPECT_EQ(checker->GetName(), "(dpy::checker)");
+    EXPECT_EQ(checker->ImageWidth(), 8u);
+    EXPECT_EQ(checker->Pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(checker->Pixel(7, 7), 0xFFFF0000u);
+    EXPECT_EQ(checker->Pixel(0, 4), 0xFF000000u);
+    EXPECT_EQ(checker->Pixel(4, 0), 0xFF000000u);
+    EXPECT_EQ(checker->GetFilter(), 0u);
+    EXPECT_EQ(checker->GetAddressMode(), 1u);
+    EXPECT_EQ(handler->GetTextureCount(), 0u);
+    EXPECT_EQ(handler->GetCheckerTexture(), checker);
+}
+
+TEST_F(TextureHandlerTest, AnEntryReplacedByAnotherCaseAndAKeyWithoutTextureAreListed)
+{
+    handler->AddSearchPath(dir.MakeDir("T"));
+    dir.WriteFile("T/wall.dds", "w");
+    DPY::AbstractTexture* const wall = handler->GetTexture("wall");
+    EXPECT_EQ(handler->FindTexture("Wall"), wall);
+    DPY::AbstractTexture* const other = core->CreateEmptyTexture("Other", 0);
+    handler->AddTexture("WALL", other);
+    EXPECT_EQ(handler->FindTexture("wall"), other);
+    EXPECT_EQ(handler->GetTextureCount(), 1u);
+    delete wall;
+    handler->AddTexture("ghost", nullptr);
+    EXPECT_FALSE(handler->IsTextureLoaded("ghost"));
+
+    std::vector<std::string> names;
+    handler->ListTextureNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"ghost [key only (Not Loaded)]", "Other"}));
+
+    TST::LogCapture log;
+    handler->ReloadAll();
+    EXPECT_EQ(log.Count("Cannot reload texture: ghost (not loaded)", "WARN"), 1);
+    EXPECT_EQ(log.Count("Reloading texture: WALL", "DEBUG") + log.Count("Reloading texture: wall", "DEBUG"), 1);
+    EXPECT_EQ(log.Count("Cannot reload texture: Other (dynamic)", "INFO"), 1);
+}
+
+TEST_F(TextureHandlerTest, DumpedTexturesStayInsideTheDumpDirectory)
+{
+    UseImageBackEnd();
+    handler->AddTexture("stone", core->CreateEmptyTexture("stone", 0));
+    handler->AddTexture("../../escape", core->CreateEmptyTexture("escape", 0));
+    handler->AddTexture("missing", nullptr);
+    const std::string target = dir.Join("dump/inner");
+    TST::LogCapture log;
+    handler->DumpTextures(target);
+    EXPECT_EQ(log.Count("Dumping textures in " + target, "WARN"), 1);
+    EXPECT_EQ(dir.ReadFile("dump/inner/stone.png"), "stone");
+    EXPECT_EQ(dir.ReadFile("dump/inner/escape.png"), "escape");
+    EXPECT_FALSE(boost::filesystem::exists(dir.Join("escape.png")));
+    EXPECT_EQ(log.Count("Wrote texture '../../escape'", "DEBUG"), 1);
+
+    // The counting back end cannot save: each texture is reported and skipped.
+    handler->DeleteAllTextures();
+    core->SetRenderer(new DPY::CountingRenderer);
+    handler = &core->GetRenderer()->GetTextureHandler();
+    handler->AddTexture("stone", core->CreateEmptyTexture("stone", 0));
+    TST::LogCapture second;
+    handler->DumpTextures(target);
+    EXPECT_EQ(second.Count("Could not write texture 'stone'", "WARN"), 1);
+}
+
+TEST_F(TextureHandlerTest, CompositionsWaitForTheDeviceButThePresentDropsThemAll)
+{
+    handler->AddSearchPath(dir.MakeDir("T"));
+    dir.WriteFile("T/skin.png", "s");
+    handler->AddCompositionLayer("skin", 0xFFFFFFFFu);
+    handler->AddCompositionLayer("skin", 0x80FFFFFFu);
+    EXPECT_EQ(handler->GetPendingCompositionCount(), 1u);
+    TST::LogCapture log;
+    handler->FinishComposition("face", 128);
+    EXPECT_EQ(log.Count("Composing texture 'face' from 2 textures", "INFO"), 1);
+    EXPECT_EQ(log.Count("TextureComposer is waiting Device", "INFO"), 1);
+    EXPECT_EQ(handler->GetPendingCompositionCount(), 1u);
+    // A finished composition takes no further layer: a new one starts.
+    handler->AddCompositionLayer("skin", 0xFFFFFFFFu);
+    EXPECT_EQ(handler->GetPendingCompositionCount(), 2u);
+    handler->RunPendingCompositions();
+    EXPECT_EQ(handler->GetPendingCompositionCount(), 0u);
+
+    DPY::TextureComposer empty;
+    TST::LogCapture second;
+    EXPECT_TRUE(empty.Compose("nothing", 0));
+    EXPECT_EQ(second.Count("Composing texture 'nothing' from 0 textures", "INFO"), 1);
 }

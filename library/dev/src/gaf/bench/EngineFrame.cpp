@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
 #include "gaf/GameModules.h"
 #include "lua/GlobalState.h"
@@ -19,6 +20,7 @@ void EngineFrame(benchmark::State& benchState)
     const int luaComponents = static_cast<int>(benchState.range(0));
     LuaPlus::LuaState* const state = LUA::CreateGlobalState();
     DPY::Core::GetInstance();
+    DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
     SYS::LoopHandler::Instance().SetLoopPeriod(0);
     {
         Quillon::Initializer initializer;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
 #include "gaf/CommandServerComponent.h"
 #include "gaf/FileDownloaderWatcherComponent.h"
@@ -34,6 +35,7 @@ protected:
         GAFTest::FreshDownloader();
         state = LUA::CreateGlobalState();
         DPY::Core::GetInstance();
+        DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
         engine = new Arbor::Client::GameEngine(initializer);
         GAF::GameEngine::SetCurrent(engine);
         engine->Initialize();

@@ -12,6 +12,7 @@
 #include <boost/program_options/variables_map.hpp>
 #include <gtest/gtest.h>
 
+#include "dpy/CountingRenderer.h"
 #include "dpy/AbstractTexture.h"
 #include "dpy/Core.h"
 #include "dpy/Immediate2dQuad.h"
@@ -111,9 +112,9 @@ protected:
         return initializer;
     }
 
-    static DPY::NullRenderer& Renderer()
+    static DPY::CountingRenderer& Renderer()
     {
-        return *static_cast<DPY::NullRenderer*>(DPY::Core::PeekInstance()->GetRenderer());
+        return *static_cast<DPY::CountingRenderer*>(DPY::Core::PeekInstance()->GetRenderer());
     }
 
     TST::TempDir dir;
@@ -265,6 +266,7 @@ TEST_F(DpyInitializerTest, RenderApiNames)
 TEST_F(DpyInitializerTest, WindowMessages)
 {
     DPY::Core::GetInstance();
+    DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
     GAF::DpyInitializer display;
     DPY::Screen& screen = DPY::GetDefaultScreen();
     TST::LogCapture log;
@@ -306,6 +308,7 @@ TEST_F(DpyInitializerTest, WindowMessages)
 TEST_F(DpyInitializerTest, TheSplashPictureIsLetterBoxed)
 {
     DPY::Core::GetInstance();
+    DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
     DPY::Immediate2dQuadRenderer* const quads = DPY::Immediate2dQuadRenderer::GetInstance();
     Renderer().GetTextureHandler().AddSearchPath(dir.MakeDir("Splash"));
     dir.WriteFile("Splash/splash.png", "png");
@@ -387,7 +390,8 @@ TEST(DpyInitializerDeathTest, ADeviceThatCannotBeMadeEndsWithTheFatalBox)
         {
             SYS::DisableMessageBoxes();
             DPY::Core* const core = DPY::Core::GetInstance();
-            static_cast<DPY::NullRenderer*>(core->GetRenderer())->SetDeviceError(2);
+            DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
+            static_cast<DPY::CountingRenderer*>(core->GetRenderer())->SetDeviceError(2);
             GAF::DpyInitializer::ShowDeviceError();
         },
         testing::ExitedWithCode(69), "DisplayOptions are not supported on current Hardware");

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
 #include "gaf/GameEngine.h"
 #include "gaf/GameModules.h"
@@ -20,7 +21,7 @@
 #include "gaf/Starter.h"
 #include "gaf/State.h"
 #include "gui/WindowHandler.h"
-#include "ipt/Input.h"
+#include "ipt/MouseCursorManager.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
@@ -33,7 +34,7 @@
 namespace {
 
 // Records where the engine asks for the back buffer to be saved.
-class RecordingRenderer : public DPY::NullRenderer
+class RecordingRenderer : public DPY::CountingRenderer
 {
 public:
     bool SaveScreenshot(const std::string& path) override
@@ -78,6 +79,7 @@ protected:
     {
         state = LUA::CreateGlobalState();
         core = DPY::Core::GetInstance();
+        DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
         engine = new PausableEngine(initializer);
         GAF::GameEngine::SetCurrent(engine);
         engine->Initialize();
@@ -335,8 +337,13 @@ TEST_F(GameEngineLuaTest, CommonCommandsOnceLoaded)
     Run("before = GameEngine:GetCommands()");
     EXPECT_TRUE(Global("before").IsNil());
     engine->ReloadCommands();
-    Run("name = GameEngine:GetCommands():GetName()");
+    Run("name = GameEngine:GetCommands():GetName()\n"
+        "idle = IPT:GetIdleTime()\n"
+        "joypads = #IPT.Joypads");
     EXPECT_EQ(Text("name"), "COMMON");
+    // The input table is published with the commands.
+    EXPECT_TRUE(Global("idle").IsNumber());
+    EXPECT_EQ(Global("joypads").ToNumber(), 0);
 }
 
 TEST_F(GameEngineLuaTest, StyleSheetResultIsTheRootText)

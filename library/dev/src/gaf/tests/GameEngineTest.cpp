@@ -1,15 +1,20 @@
 // The engine's frame, its state switches, its render pacing and its components.
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "cln/Sphere.h"
+#include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
 #include "gaf/GameEngine.h"
 #include "gaf/GameEngineComponent.h"
 #include "gaf/GameModules.h"
 #include "gaf/RealTimeComponent.h"
+#include "gaf/Starter.h"
 #include "gaf/State.h"
+#include "ipt/ControlAdapters.h"
+#include "ipt/DeviceManager.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
@@ -51,6 +56,7 @@ protected:
     {
         state = LUA::CreateGlobalState();
         core = DPY::Core::GetInstance();
+        DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
         engine = new Arbor::Client::GameEngine(initializer);
         GAF::GameEngine::SetCurrent(engine);
         engine->Initialize();
@@ -65,7 +71,7 @@ protected:
         LUA::DestroyGlobalState();
     }
 
-    DPY::NullRenderer& Renderer() { return static_cast<DPY::NullRenderer&>(*core->GetRenderer()); }
+    DPY::CountingRenderer& Renderer() { return static_cast<DPY::CountingRenderer&>(*core->GetRenderer()); }
 
     void Run(const std::string& code) { ASSERT_EQ(state->DoString(code.c_str()), 0) << code; }
 
@@ -151,36 +157,65 @@ public:
     WLD::ElementList seen;
 };
 
-// An element found visible is held for a few frames, then tested again: the
-// rendered frames move the frame count that the hold is measured in.
-TEST_F(EngineTest, RenderedFramesAgeTheVisibilityMemory)
+// An element found visible is held for a few loop frames, then tested again:
+// the loop counts the frames the hold is measured in, rendering does not.
+TEST_F(EngineTest, LoopFramesAgeTheVisibilityMemory)
 {
     // Away from the first frames, where every element counts as just seen.
     const uint32_t start = 100000;
-    SYS::FrameRateTracker::SetFrameNumber(start);
+    SYS::SetFrameNumber(start);
     WorldState world;
     engine->SetNextState(world);
     engine->Update();
     engine->SetLastRenderTime(0);
     EXPECT_TRUE(engine->TimedRenderAt(10, 10));
-    EXPECT_EQ(SYS::FrameRateTracker::GetFrameNumber(), start + 1);
+    EXPECT_EQ(SYS::FrameRateTracker::GetFrameNumber(), start);
     EXPECT_EQ(world.element.tests, 1);
     EXPECT_EQ(world.seen.size(), 1u);
-    // No render, no frame.
-    EXPECT_FALSE(engine->TimedRenderAt(15, 10));
-    EXPECT_EQ(SYS::FrameRateTracker::GetFrameNumber(), start + 1);
 
     const uint32_t hold = world.element.GetVisibilityHoldTime();
-    for (uint32_t frame = 1; frame < hold; ++frame)
+    for (uint32_t frame = 1; frame < hold; ++frame) {
+        SYS::AdvanceFrameNumber();
         engine->TimedRenderAt(10 + 10 * int64_t(frame), 10);
+    }
     EXPECT_EQ(world.element.tests, 1);
     EXPECT_EQ(world.seen.size(), 1u);
+    SYS::AdvanceFrameNumber();
     engine->TimedRenderAt(10 + 10 * int64_t(hold), 10);
-    EXPECT_EQ(SYS::FrameRateTracker::GetFrameNumber(), start + 1 + hold);
+    EXPECT_EQ(SYS::FrameRateTracker::GetFrameNumber(), start + hold);
     EXPECT_EQ(world.element.tests, 2);
     EXPECT_EQ(world.seen.size(), 1u);
     engine->SetNextState(engine->GetNullState());
     engine->Update();
+}
+
+class ThrowingState : public GAF::State
+{
+public:
+    void Compute() override
+    {
+        if (armed)
+            throw std::runtime_error("state failed");
+    }
+    bool armed = false;
+};
+
+// The input frame ends also when the update leaves by an exception, which
+// then goes on to the loop's caller.
+TEST_F(EngineTest, LoopEndsTheInputFrameWhenTheUpdateThrows)
+{
+    IPT::AllBinaryControl* const chord = IPT::DeviceManager::GetInstance()->CreateAllBinary();
+    ThrowingState throwing;
+    engine->SetNextState(throwing);
+    GAF::Loop();
+    chord->SetUsed();
+    throwing.armed = true;
+    EXPECT_THROW(GAF::Loop(), std::runtime_error);
+    EXPECT_FALSE(chord->IsUsed());
+    throwing.armed = false;
+    engine->SetNextState(engine->GetNullState());
+    engine->Update();
+    IPT::DeviceManager::DestroyInstance();
 }
 
 TEST_F(EngineTest, UnlimitedRateRendersEveryFrame)

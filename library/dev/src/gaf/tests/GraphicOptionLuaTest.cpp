@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
@@ -23,6 +24,7 @@ protected:
         ASSERT_TRUE(XML::Initialize());
         state = LUA::CreateGlobalState();
         core = DPY::Core::GetInstance();
+        DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
         capabilities = &core->GetRenderer()->GetHardwareCapabilities();
         options.RegisterLua(state);
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
 #include "dpy/Screen.h"
 #include "mdl/MeshBlending.h"
@@ -44,7 +45,8 @@ protected:
     {
         ASSERT_TRUE(XML::Initialize());
         core = DPY::Core::GetInstance();
-        renderer = static_cast<DPY::NullRenderer*>(core->GetRenderer());
+        DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
+        renderer = static_cast<DPY::CountingRenderer*>(core->GetRenderer());
         path = dir.Join("DisplayOptions.xml");
     }
 
@@ -66,7 +68,7 @@ protected:
     TST::TempDir dir;
     std::string path;
     DPY::Core* core = nullptr;
-    DPY::NullRenderer* renderer = nullptr;
+    DPY::CountingRenderer* renderer = nullptr;
     GAF::GraphicOption options;
 };
 

@@ -15,7 +15,7 @@
 #include "gui/Label.h"
 #include "gui/ProgressBar.h"
 #include "gui/Widget.h"
-#include "ipt/Input.h"
+#include "ipt/MouseCursorManager.h"
 #include "support/EngineFixture.h"
 #include "sys/Coroutine.h"
 #include "sys/DiskFileSystem.h"

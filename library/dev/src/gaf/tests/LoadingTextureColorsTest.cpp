@@ -8,6 +8,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
 #include "sys/DiskFileSystem.h"
 #include "testsupport/LogCapture.h"
@@ -23,6 +24,7 @@ protected:
     {
         ASSERT_TRUE(XML::Initialize());
         core = DPY::Core::GetInstance();
+        DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
     }
     void TearDown() override { DPY::Core::ReleaseInstance(); }
 

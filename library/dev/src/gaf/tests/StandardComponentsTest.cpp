@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
 #include "dpy/Screen.h"
 #include "gaf/DownloadDiskCache.h"
@@ -15,7 +16,9 @@
 #include "gui/TextureHandler.h"
 #include "gui/WidgetRegister.h"
 #include "gui/WindowHandler.h"
-#include "ipt/Input.h"
+#include "ipt/KeyboardDevice.h"
+#include "ipt/MouseCursorManager.h"
+#include "ipt/MouseDevice.h"
 #include "ipt/Win32DeviceManager.h"
 #include "mdl/ModelManager.h"
 #include "support/DownloadTestSupport.h"
@@ -186,7 +189,7 @@ TEST_F(StandardComponentsTest, EffectAndModelDirectoriesWithTheExternalRoot)
 TEST_F(StandardComponentsTest, InputLeavesTextModeAndWaitsWithItsCursor)
 {
     Start("", {"brisk"}, [](TestInitializer& self) { self.RegisterComponent(new GAF::IptInitializer); });
-    IPT::Win32DeviceManager* const devices = IPT::Win32DeviceManager::GetCurrent();
+    auto* const devices = dynamic_cast<IPT::Win32DeviceManager*>(IPT::DeviceManager::PeekInstance());
     ASSERT_NE(devices, nullptr);
     EXPECT_TRUE(devices->IsInitialized());
     EXPECT_FALSE(devices->GetKeyboard().IsInAsciiInputMode());
@@ -195,12 +198,13 @@ TEST_F(StandardComponentsTest, InputLeavesTextModeAndWaitsWithItsCursor)
     EXPECT_EQ(cursors->GetDirectories().back(), "Interface/Cursors");
     EXPECT_EQ(cursors->GetCurrentCursor(), "Wait");
     initializer->ReleaseComponents();
-    EXPECT_EQ(IPT::Win32DeviceManager::GetCurrent(), nullptr);
+    EXPECT_EQ(IPT::DeviceManager::PeekInstance(), nullptr);
 }
 
 TEST_F(StandardComponentsTest, TheGuiAtlasIsTheLargerSizeWithinTheDevice)
 {
     DPY::Core* const core = DPY::Core::GetInstance();
+    DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
     core->GetRenderer()->GetHardwareCapabilities().SetMaxTextureSize(8192, 4096);
     struct Row
     {

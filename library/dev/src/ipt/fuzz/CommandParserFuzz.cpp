@@ -10,7 +10,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "ipt/Input.h"
+#include "ipt/CommandCategory.h"
+#include "ipt/CommandParser.h"
 #include "sys/Log.h"
 #include "sys/SystemInit.h"
 #include "xml/Parser.h"

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ipt/Input.h"
+#include "ipt/Command.h"
+#include "ipt/CommandCategory.h"
+#include "ipt/CommandManager.h"
+#include "ipt/CommandParser.h"
+#include "ipt/DeviceManager.h"
 #include "testsupport/LogCapture.h"
 #include "xml/Parser.h"
 
@@ -25,11 +29,12 @@ TEST_F(CommandParserTest, CategoryGathersEveryGroupOfItsName)
     std::unique_ptr<IPT::CommandCategory> common(parser.CreateCategory("COMMON"));
     EXPECT_EQ(common->GetName(), "COMMON");
     for (const char* name : {"CheckMemory", "DisplayVersion", "ReloadCommands"})
-        EXPECT_NE(common->GetBinaryCommand(name), nullptr) << name;
-    EXPECT_EQ(common->GetBinaryCommand("ScreenShot"), nullptr);
+        EXPECT_TRUE(common->HasBinaryCommand(name)) << name;
+    EXPECT_FALSE(common->HasBinaryCommand("ScreenShot"));
+    EXPECT_EQ(&common->GetBinaryCommand("ScreenShot"), &IPT::BinaryCommand::GetDefault());
 
     std::unique_ptr<IPT::CommandCategory> missing(parser.CreateCategory("Nowhere"));
-    EXPECT_EQ(missing->GetBinaryCommand("CheckMemory"), nullptr);
+    EXPECT_FALSE(missing->HasBinaryCommand("CheckMemory"));
 }
 
 TEST_F(CommandParserTest, MissingOrTruncatedFileIsRefusedWithALogLine)
@@ -41,32 +46,22 @@ TEST_F(CommandParserTest, MissingOrTruncatedFileIsRefusedWithALogLine)
         EXPECT_FALSE(parser.LoadFile(kData + file));
         EXPECT_TRUE(capture.Contains("The file does not exist or is corrupt : " + kData + file, "ERROR"));
         std::unique_ptr<IPT::CommandCategory> category(parser.CreateCategory("COMMON"));
-        EXPECT_EQ(category->GetBinaryCommand("CheckMemory"), nullptr);
+        EXPECT_FALSE(category->HasBinaryCommand("CheckMemory"));
     }
 }
 
-TEST_F(CommandParserTest, CategoriesRegisterWithTheDeviceManagerAndCommandsFireOncePerFrame)
+TEST_F(CommandParserTest, CategoriesDrawTheirCommandsFromTheParsersManager)
 {
-    IPT::DeviceManager* const devices = IPT::DeviceManager::GetInstance();
-    const std::size_t before = devices->GetCategories().size();
-    {
-        IPT::CommandCategory category("Test");
-        EXPECT_EQ(devices->GetCategories().size(), before + 1);
-        IPT::BinaryCommand* const command = category.CreateBinaryCommand("Jump");
-        command->SetActivated(true);
-        devices->BeginFrame();
-        category.Update();
-        EXPECT_TRUE(command->IsActivated());
-        command->MarkUsed();
-        EXPECT_FALSE(command->IsActivated());
-        category.Update();
-        EXPECT_FALSE(command->IsActivated());
-        devices->BeginFrame();
-        category.Update();
-        EXPECT_TRUE(command->IsActivated());
-    }
-    EXPECT_EQ(devices->GetCategories().size(), before);
-    IPT::DeviceManager::ReleaseInstance();
+    IPT::CommandManager custom;
+    IPT::CommandParser parser;
+    parser.SetCommandManager(&custom);
+    ASSERT_TRUE(parser.LoadFile(kData + "/Commands.xml"));
+    std::unique_ptr<IPT::CommandCategory> common(parser.CreateCategory("COMMON"));
+    EXPECT_EQ(&common->GetCommandManager(), &custom);
+    EXPECT_EQ(custom.GetBinaryCommands().size(), 3u);
+    common.reset();
+    EXPECT_TRUE(custom.GetBinaryCommands().empty());
+    IPT::DeviceManager::DestroyInstance();
 }
 
 } // namespace

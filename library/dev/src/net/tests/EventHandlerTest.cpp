@@ -1,6 +1,8 @@
 #include "net/EventHandler.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -291,6 +293,57 @@ TEST_F(EventHandlerTest, RawSendIsCopiedBeforeItIsQueued)
     bytes = "XXX";
     ASSERT_EQ(handler.CountQueued(), 1u);
     EXPECT_EQ(std::string(handler.GetQueuedPacket(0).GetBytes(), 3), "raw");
+}
+
+// Sends through a seam: the listed calls fail with the given error.
+class FailingSendHandler : public NET::UnconnectedEventHandler
+{
+public:
+    using NET::UnconnectedEventHandler::UnconnectedEventHandler;
+    std::map<int, int> failures;
+    std::vector<std::string> sent;
+
+protected:
+    ssize_t SendDatagram(const char* bytes, std::size_t size, const ACE_INET_Addr&) override
+    {
+        const auto failure = failures.find(calls++);
+        if (failure != failures.end()) {
+            errno = failure->second;
+            return -1;
+        }
+        sent.emplace_back(bytes, size);
+        return static_cast<ssize_t>(size);
+    }
+
+private:
+    int calls = 0;
+};
+
+TEST_F(EventHandlerTest, FailedSendDropsThatDatagramAndKeepsTheLaterOnesQueued)
+{
+    const std::vector<std::pair<int, bool>> cases = {{EWOULDBLOCK, false}, {ENETUNREACH, true}};
+    for (const auto& row : cases) {
+        TST::LogCapture capture;
+        FailingSendHandler sender(65536, &owner, protocol.get());
+        sender.failures[1] = row.first;
+        NET::ClientIdentificationData identity(0, &sender, peerA);
+        for (const char* body : {"one", "two", "three"}) {
+            NET::Data packet(static_cast<unsigned int>(std::strlen(body)), body);
+            sender.SendData(1, identity, packet, false);
+        }
+        sender.handle_output(ACE_INVALID_HANDLE);
+        EXPECT_EQ(sender.sent, std::vector<std::string>{"one"}) << row.first;
+        ASSERT_EQ(sender.CountQueued(), 1u);
+        EXPECT_EQ(std::string(sender.GetQueuedPacket(0).GetBytes(), 5), "three");
+        bool logged = false;
+        for (const auto& entry : capture.Entries())
+            logged |= entry.level == "ERROR" && entry.message.rfind("[out]: Network error (", 0) == 0;
+        EXPECT_EQ(logged, row.second) << row.first;
+
+        sender.handle_output(ACE_INVALID_HANDLE);
+        EXPECT_EQ(sender.sent, (std::vector<std::string>{"one", "three"}));
+        EXPECT_EQ(sender.CountQueued(), 0u);
+    }
 }
 
 } // namespace

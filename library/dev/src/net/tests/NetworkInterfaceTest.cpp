@@ -1,14 +1,20 @@
 #include "net/NetworkInterface.h"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <ace/INET_Addr.h>
+#include <ace/Reactor.h>
+#include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
 #include "net/ClientIdentification.h"
+#include "net/EventHandler.h"
+#include "net/Protocol.h"
 #include "net/ConnectionHandler.h"
 #include "net/Message.h"
 #include "net/MessageHandler.h"
@@ -244,6 +250,203 @@ TEST_F(NetworkInterfaceTest, HandleEventsWithoutWaitDoesOnePassAndTicks)
     EXPECT_GE(owner.HandleEvents(ACE_Time_Value::zero), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_EQ(owner.GetDateOfLastTick(), 5000000u);
+}
+
+TEST_F(NetworkInterfaceTest, IdleInterfaceWithAverageLoggingLogsOneZeroLineThenNoneUntilTrafficResumes)
+{
+    NETTEST::InjectedClock clock(1000000);
+    SendingInterface idle;
+    idle.SetAverageLogging(true);
+    TST::LogCapture capture;
+    const auto bandwidthLines = [&] {
+        std::vector<std::string> lines;
+        for (const auto& entry : capture.Entries())
+            if (entry.logger == "Quarrow.NET.Bandwidth" && entry.message.rfind("Bandwidth up = ", 0) == 0)
+                lines.push_back(entry.message);
+        return lines;
+    };
+    for (int period = 1; period <= 3; ++period) {
+        clock.Advance(10000);
+        idle.Tick(clock.GetTime());
+    }
+    EXPECT_EQ(bandwidthLines(),
+              std::vector<std::string>{"Bandwidth up = 0.000000 kb/s total 0 kb) down = 0.000000 kb/s (total 0kb)"});
+
+    // Samples carry the date of the last tick.
+    clock.Advance(5000);
+    idle.Tick(clock.GetTime());
+    idle.CountSentBytes(1024);
+    clock.Advance(5000);
+    idle.Tick(clock.GetTime());
+    for (int period = 1; period <= 3; ++period) {
+        clock.Advance(10000);
+        idle.Tick(clock.GetTime());
+    }
+    // 1024 bytes in a 10 s window: 102.4 bytes a second.
+    EXPECT_EQ(bandwidthLines(),
+              (std::vector<std::string>{"Bandwidth up = 0.000000 kb/s total 0 kb) down = 0.000000 kb/s (total 0kb)",
+                                        "Bandwidth up = 0.800000 kb/s total 8 kb) down = 0.000000 kb/s (total 0kb)",
+                                        "Bandwidth up = 0.000000 kb/s total 8 kb) down = 0.000000 kb/s (total 0kb)"}));
+    EXPECT_EQ(idle.GetBytesSent(), 1024u);
+}
+
+TEST_F(NetworkInterfaceTest, QueuedMessagesOfOneTypeAreHandledAtOnceOnEveryStream)
+{
+    owner.AddMessageHandler(new Recorder(&owner, 0x41, 0, log));
+    owner.AddMessageHandler(new Recorder(&owner, 0x43, 0, log));
+    const std::uint32_t first = NewStream(1);
+    const std::uint32_t second = NewStream(2);
+    NET::Message a = Packet({{0x41, "a"}, {0x43, "c1"}});
+    NET::Message b = Packet({{0x43, "c2"}, {0x41, "b"}});
+    owner.ReadPacket(second, b);
+    owner.ReadPacket(first, a);
+    EXPECT_FALSE(owner.HandleQueuedMessagesOfType(0x42));
+    EXPECT_TRUE(owner.HandleQueuedMessagesOfType(0x43));
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log, (std::vector<std::string>{"1:c1", "2:c2"}));
+    log.clear();
+    EXPECT_TRUE(owner.HandleQueuedMessages());
+    EXPECT_EQ(log, (std::vector<std::string>{"1:a", "2:b"}));
+}
+
+TEST_F(NetworkInterfaceTest, MessageLinesGoToTheChosenLoggerAtTheChosenLevel)
+{
+    owner.AddMessageHandler(new Recorder(&owner, 0x41, 1, log));
+    const std::uint32_t stream = NewStream(1);
+    {
+        TST::LogCapture capture;
+        NET::Message packet = Packet({{0x41, "a"}});
+        owner.ReadPacket(stream, packet);
+        EXPECT_TRUE(capture.Contains(
+            "[ReadMessage]: Read a command: 0x41(\"A\") ( Unknown description ) from streamId 1(127.0.0.1:1)", "INFO",
+            "Quarrow.NET"));
+        NET::Message out = Packet({{0x41, "b"}});
+        out.GetSessionLayer().SetServiceCode("ABC");
+        out.GetSessionLayer().SetCorrelator(9);
+        owner.ApplyPreSendHook(stream, out);
+        EXPECT_TRUE(capture.Contains("[PushMessage]: Sending command 0x41(\"A\") ( Unknown description ) to streamId "
+                                     "1(ABC (0x414243) 127.0.0.1:1)( correlator: 9 )",
+                                     "INFO", "Quarrow.NET"));
+    }
+    owner.UseSyncMessageLogger();
+    owner.SetMessageLogLevel(log4cxx::Level::getDebug());
+    TST::LogCapture capture;
+    NET::Message out = Packet({{0x42, "c"}});
+    owner.ApplyPreSendHook(stream, out);
+    EXPECT_TRUE(capture.Contains(
+        "[PushMessage]: Sending command 0x42(\"B\") ( Unknown description ) to streamId 1( 127.0.0.1:1)", "DEBUG",
+        "Quarrow.NET.Sync"));
+}
+
+TEST_F(NetworkInterfaceTest, DestroyedHandlerTakesItsStreamsUnlessItReconnects)
+{
+    const std::unique_ptr<NET::Protocol> protocol = NET::Protocol::CreateDefault();
+    owner.AddMessageHandler(new Recorder(&owner, 0x41, 0, log));
+    for (const bool reconnects : {false, true}) {
+        NET::UnconnectedEventHandler* const handler = owner.CreateUnconnectedHandler(protocol.get());
+        ASSERT_TRUE(owner.OwnsEventHandler(handler));
+        handler->SetAutomaticReconnection(reconnects);
+        const std::uint32_t first =
+            owner.CreateStreamId(NET::ClientIdentificationData(0, handler, ACE_INET_Addr(1, "127.0.0.1")));
+        const std::uint32_t second =
+            owner.CreateStreamId(NET::ClientIdentificationData(0, handler, ACE_INET_Addr(2, "127.0.0.1")));
+        NET::Message packet = Packet({{0x41, "queued"}}, NET::SessionLayer::kReliableFlag, 1);
+        owner.ReadPacket(first, packet);
+        owner.DestroyEventHandler(handler);
+        EXPECT_EQ(owner.CountEventHandlers(), 0u);
+        EXPECT_EQ(owner.IsKnownStream(first), reconnects);
+        EXPECT_EQ(owner.IsKnownStream(second), reconnects);
+        EXPECT_EQ(owner.HandleQueuedMessages(), reconnects);
+        if (reconnects) {
+            NET::ClientIdentificationData identity;
+            ASSERT_TRUE(owner.GetClientIdentificationData(first, identity));
+            EXPECT_EQ(identity.handler, nullptr);
+            EXPECT_TRUE(owner.GetStreamsOfHandler(handler).empty());
+        }
+        for (const std::uint32_t stream : owner.GetStreamIds())
+            owner.ForgetStream(stream);
+    }
+}
+
+TEST_F(NetworkInterfaceTest, CloseAllDestroysEveryHandlerAndRemovesTheMessageHandlers)
+{
+    const std::unique_ptr<NET::Protocol> protocol = NET::Protocol::CreateDefault();
+    NET::UnconnectedEventHandler* const handler = owner.CreateUnconnectedHandler(protocol.get());
+    owner.CreateStreamId(NET::ClientIdentificationData(0, handler, ACE_INET_Addr(1, "127.0.0.1")));
+    owner.CreateUDPHandler(protocol.get());
+    EXPECT_EQ(owner.CountEventHandlers(), 2u);
+    owner.CloseAll();
+    EXPECT_EQ(owner.CountEventHandlers(), 0u);
+    EXPECT_EQ(owner.CountStreams(), 0u);
+    EXPECT_EQ(owner.GetMessageHandler(64), nullptr);
+    owner.RegisterDefaultMessageHandlers();
+    EXPECT_NE(owner.GetMessageHandler(64), nullptr);
+}
+
+TEST_F(NetworkInterfaceTest, AnswerToARequestIsFlaggedAndSentAgainForARepetition)
+{
+    owner.AddMessageHandler(new Recorder(&owner, 0x41, 1, log));
+    const std::uint32_t stream = NewStream(1);
+    const auto request = [&] {
+        NET::Message packet = Packet({{0x41, "ask"}}, NET::SessionLayer::kRequestFlag);
+        packet.GetSessionLayer().SetCorrelator(5);
+        owner.ReadPacket(stream, packet);
+    };
+    request();
+    ASSERT_EQ(log.size(), 1u);
+    NET::Message answer = Packet({{0x41, "answer"}});
+    answer.GetSessionLayer().SetCorrelator(5);
+    owner.PushResponseMessage(answer, stream);
+    ASSERT_EQ(owner.sent.size(), 1u);
+    EXPECT_TRUE(owner.sent[0].second.GetSessionLayer().HasFlag(NET::SessionLayer::kAnswerFlag));
+
+    request();
+    EXPECT_EQ(log.size(), 1u);
+    ASSERT_EQ(owner.sent.size(), 2u);
+    EXPECT_EQ(owner.sent[1].second.GetSessionLayer().GetCorrelator(), 5u);
+    EXPECT_TRUE(owner.sent[1].second.GetSessionLayer().HasFlag(NET::SessionLayer::kAnswerFlag));
+
+    owner.PushResponseMessage(stream, 6);
+    ASSERT_EQ(owner.sent.size(), 3u);
+    const NET::SessionLayer& empty = owner.sent[2].second.GetSessionLayer();
+    EXPECT_TRUE(empty.HasFlag(NET::SessionLayer::kAnswerFlag) && empty.HasFlag(NET::SessionLayer::kCorrelatorFlag));
+    EXPECT_EQ(empty.GetCorrelator(), 6u);
+    EXPECT_EQ(owner.sent[2].second.GetApplicationLayer().GetMessageCount(), 0u);
+}
+
+TEST_F(NetworkInterfaceTest, DefaultHandlerFillsTheEmptyEntriesAndGivesThemBackWhenCleared)
+{
+    TST::LogCapture capture;
+    owner.SetDefaultMessageHandler(new Recorder(&owner, 0, 1, log));
+    const std::uint32_t stream = NewStream(1);
+    NET::Message packet = Packet({{0x05, "any"}});
+    owner.ReadPacket(stream, packet);
+    EXPECT_EQ(log, std::vector<std::string>{"1:any"});
+    owner.AddMessageHandler(new Recorder(&owner, 0x05, 1, log));
+    EXPECT_FALSE(capture.Contains("Warning : Replacing MessageHandler for filter [0x05]"));
+    owner.ClearDefaultMessageHandler();
+    EXPECT_EQ(owner.GetMessageHandler(0x06), nullptr);
+    EXPECT_NE(owner.GetMessageHandler(0x05), nullptr);
+}
+
+TEST_F(NetworkInterfaceTest, NewReactorTakesTheRunningTimers)
+{
+    const std::unique_ptr<NET::Protocol> protocol = NET::Protocol::CreateDefault();
+    NET::UnconnectedEventHandler handler(65536, &owner, protocol.get());
+    const std::uint32_t stream =
+        owner.CreateStreamId(NET::ClientIdentificationData(0, &handler, ACE_INET_Addr(1, "127.0.0.1")));
+    owner.MarkStreamReliable(stream);
+    NET::Message packet = Packet({{0x41, "kept"}});
+    owner.MarkReliableIfNeeded(stream, packet);
+    ASSERT_NE(owner.GetResendTimerId(), 0u);
+
+    ACE_Reactor other(new ACE_Select_Reactor, true);
+    ACE_Reactor* const old = owner.SetReactor(&other);
+    EXPECT_EQ(old, ACE_Reactor::instance());
+    EXPECT_EQ(owner.GetReactor(), &other);
+    EXPECT_TRUE(owner.GetTimerHandler()->IsScheduled(owner.GetResendTimerId()));
+    owner.CleanAcknowledgeMessageQueue(stream);
+    owner.SetReactor(old);
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 
 #include "sys/GarbageCollector.h"
 #include "sys/MessageBox.h"
+#include "sys/FrameRateTracker.h"
 #include "sys/Time.h"
 #include "testsupport/LogCapture.h"
 
@@ -240,7 +241,12 @@ TEST(LoopHandlerTest, FrameSubscriberMayConnectAnotherWhileTheSignalFires)
 TEST_F(LoopHandlerRunTest, FramesRunBetweenTheFrameSignalsUntilStopped)
 {
     state.framesBeforeStop = 4;
-    boost::signals2::scoped_connection b = SYS::ConnectBeforeFrame([] { script->Add("before"); });
+    // Each frame is already counted when its before-frame signal fires.
+    const uint32_t firstFrame = SYS::GetFrameNumber() + 1;
+    boost::signals2::scoped_connection b = SYS::ConnectBeforeFrame([firstFrame] {
+        script->Add("before");
+        script->Add("frame number +" + std::to_string(SYS::GetFrameNumber() - firstFrame));
+    });
     boost::signals2::scoped_connection a = SYS::ConnectAfterFrame([] { script->Add("after"); });
     handler.SetMaxLoopRate(50); // 20 ms
     const auto start = std::chrono::steady_clock::now();
@@ -249,7 +255,7 @@ TEST_F(LoopHandlerRunTest, FramesRunBetweenTheFrameSignalsUntilStopped)
 
     std::vector<std::string> expected = {"init"};
     for (int i = 0; i < 4; ++i)
-        expected.insert(expected.end(), {"before", "frame", "after"});
+        expected.insert(expected.end(), {"before", "frame number +" + std::to_string(i), "frame", "after"});
     expected.push_back("exit");
     EXPECT_EQ(state.Events(), expected);
     // The first frame runs at once and may be followed by one more at once

@@ -86,7 +86,7 @@ void BM_KdTreeQuery(benchmark::State& state)
     std::size_t pose = 0;
     std::size_t collected = 0;
     for (auto _ : state) {
-        SYS::FrameRateTracker::NextFrame();
+        SYS::AdvanceFrameNumber();
         list.clear();
         city.tree->CollectVisibleInVolume(city.frusta[pose], 0, list);
         collected += list.size();

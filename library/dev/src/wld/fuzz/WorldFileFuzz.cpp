@@ -61,7 +61,7 @@ void Exercise(WLD::AbstractSpatialPartitioning& partition)
     SPM::CameraNode camera;
     camera.SetLocalMatrix(SPM::Mtx4x3(SPM::V3d(0.0f, 0.0f, -20.0f)));
     for (int frame = 0; frame < 3; ++frame) {
-        SYS::FrameRateTracker::NextFrame();
+        SYS::AdvanceFrameNumber();
         WLD::ElementList list;
         partition.CollectVisible(camera, frame & 1, list);
         partition.CollectVisibleAlongDirection(camera, SPM::V3d(0.0f, -1.0f, 0.0f), 0, list);

@@ -64,21 +64,21 @@ TEST(AbstractTreeElementTest, ExtendAABBOnlyWidensTheBox)
 TEST(AbstractTreeElementTest, MemoryOfVisibilityIsPerSlotAndUnsigned)
 {
     TestElement element(V3d(), 1.0f);
-    SYS::FrameRateTracker::SetFrameNumber(500);
+    SYS::SetFrameNumber(500);
     element.MarkSeen(1);
     EXPECT_EQ(element.GetLastSeenFrame(1), 500);
     EXPECT_EQ(element.GetLastSeenFrame(0), -1);
-    SYS::FrameRateTracker::SetFrameNumber(509);
+    SYS::SetFrameNumber(509);
     EXPECT_TRUE(element.WasSeenWithin(1, 10));
     EXPECT_FALSE(element.WasSeenWithin(1, 9));
     EXPECT_FALSE(element.WasSeenWithin(0, 10));
     // Before the frame it was seen at: a huge unsigned difference.
-    SYS::FrameRateTracker::SetFrameNumber(499);
+    SYS::SetFrameNumber(499);
     EXPECT_FALSE(element.WasSeenWithin(1, 10));
     // Never seen: -1, so the first frames count as just after it.
-    SYS::FrameRateTracker::SetFrameNumber(8);
+    SYS::SetFrameNumber(8);
     EXPECT_TRUE(element.WasSeenWithin(0, 10));
-    SYS::FrameRateTracker::SetFrameNumber(9);
+    SYS::SetFrameNumber(9);
     EXPECT_FALSE(element.WasSeenWithin(0, 10));
     // Only slots 0 and 1 exist; anything else reads as slot 0.
     element.MarkSeen(7);

@@ -78,7 +78,7 @@ std::map<const WLD::AbstractTreeElement*, int> Counts(const WLD::ElementList& li
 class PVSSystemTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SYS::FrameRateTracker::SetFrameNumber(100000); }
+    void SetUp() override { SYS::SetFrameNumber(100000); }
 
     // In front of a camera looking along +z from near the origin.
     TestElement& Add(WLD::AbstractSpatialPartitioning& partition, const std::string& name, const V3d& center)
@@ -90,7 +90,7 @@ protected:
 
     WLD::ElementList Collect(WLD::AbstractSpatialPartitioning& partition, const V3d& cameraPosition)
     {
-        SYS::FrameRateTracker::NextFrame();
+        SYS::AdvanceFrameNumber();
         SPM::CameraNode camera = MakeCamera(cameraPosition, 1.0f, 1000.0f);
         WLD::ElementList list;
         partition.CollectVisible(camera, 0, list);

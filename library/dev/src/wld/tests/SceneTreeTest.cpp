@@ -38,7 +38,7 @@ TEST(SceneTreeTest, LevelWithoutWorldFileGetsTheDefaultTree)
 
 TEST(SceneTreeTest, CollectHandsVisibleElementsToTheirLayers)
 {
-    SYS::FrameRateTracker::SetFrameNumber(100000);
+    SYS::SetFrameNumber(100000);
     WLD::SceneTree scene;
     ASSERT_TRUE(scene.LoadWorld(Data("stadium.wld")));
     ASSERT_TRUE(dynamic_cast<WLD::PVSSystem*>(scene.GetPartition()));

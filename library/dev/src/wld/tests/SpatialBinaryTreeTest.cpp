@@ -37,7 +37,7 @@ const uint32_t SteadyFrame = 100000;
 class SpatialBinaryTreeTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SYS::FrameRateTracker::SetFrameNumber(SteadyFrame); }
+    void SetUp() override { SYS::SetFrameNumber(SteadyFrame); }
 
     TestElement& Add(SpatialBinaryTree& tree, const V3d& center, float radius, const std::string& name = "Global")
     {
@@ -352,7 +352,7 @@ TEST_F(SpatialBinaryTreeTest, CollectionMatchesTheTestOfEveryElement)
         ExpectConsistent(*tree);
         const V3d positions[] = {V3d(0, 0, -600), V3d(-300, 5, 0), V3d(200, 0, 100), V3d(0, 0, 300)};
         for (const V3d& position : positions) {
-            SYS::FrameRateTracker::SetFrameNumber(SYS::FrameRateTracker::GetFrameNumber() + 100);
+            SYS::SetFrameNumber(SYS::FrameRateTracker::GetFrameNumber() + 100);
             SPM::CameraNode camera = MakeCamera(position, 1.0f, 500.0f);
             CLN::Frustum frustum;
             frustum.BuildFromCamera(camera);
@@ -425,7 +425,7 @@ TEST_F(SpatialBinaryTreeTest, SeenElementsStayForTheirHoldTimeWithoutTests)
     EXPECT_EQ(element.visibilityTests, 1);
 
     for (uint32_t frame = 1; frame < hold; ++frame) {
-        SYS::FrameRateTracker::SetFrameNumber(SteadyFrame + frame);
+        SYS::SetFrameNumber(SteadyFrame + frame);
         list.clear();
         tree->CollectVisible(away, 0, list);
         EXPECT_EQ(list.size(), 1u) << "frame " << frame;
@@ -438,7 +438,7 @@ TEST_F(SpatialBinaryTreeTest, SeenElementsStayForTheirHoldTimeWithoutTests)
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(element.visibilityTests, 2);
 
-    SYS::FrameRateTracker::SetFrameNumber(SteadyFrame + hold);
+    SYS::SetFrameNumber(SteadyFrame + hold);
     list.clear();
     tree->CollectVisible(away, 0, list);
     EXPECT_TRUE(list.empty());
@@ -453,7 +453,7 @@ TEST_F(SpatialBinaryTreeTest, NeverSeenElementCountsAsSeenInTheFirstFrames)
     const uint32_t hold = element.GetVisibilityHoldTime();
     SPM::CameraNode camera = MakeCamera(V3d(0, 0, 0));
     for (uint32_t frame = 0; frame <= hold; ++frame) {
-        SYS::FrameRateTracker::SetFrameNumber(frame);
+        SYS::SetFrameNumber(frame);
         WLD::ElementList list;
         tree->CollectVisible(camera, 0, list);
         EXPECT_EQ(list.size(), frame < hold - 1 ? 1u : 0u) << "frame " << frame;

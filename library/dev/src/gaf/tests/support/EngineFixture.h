@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
 #include "gaf/GameEngine.h"
 #include "gaf/GameModules.h"
@@ -23,6 +24,7 @@ protected:
     {
         state = LUA::CreateGlobalState();
         core = DPY::Core::GetInstance();
+        DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
         engine = new Arbor::Client::GameEngine(initializer);
         GAF::GameEngine::SetCurrent(engine);
         engine->Initialize();

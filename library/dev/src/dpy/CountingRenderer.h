@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dpy/AbstractTexture.h"
+#include "dpy/Core.h"
+#include "dpy/Driver.h"
+#include "dpy/RenderTarget.h"
+
+namespace DPY {
+
+// The headless back end of tests and runs without a device: draws nothing,
+// counts the calls so the frames can be seen, and keeps render states in a
+// table so that scoped state changes can be checked.
+class CountingDriver : public AbstractDriver
+{
+public:
+    ~CountingDriver() override;
+
+    void SetRenderState(uint32_t state, uint32_t value) override;
+    uint32_t GetRenderState(uint32_t state) override;
+    void SetTexture(uint32_t stage, AbstractTexture* texture) override;
+    void SetTextureFromRenderTarget(uint32_t, AbstractRenderTarget*) override {}
+    void SetTextureStageState(uint32_t, uint32_t, uint32_t) override {}
+    void SetSamplerState(uint32_t, uint32_t, uint32_t) override {}
+    void ResetShaders() override {}
+    void SetDepthStencilSurface(AbstractRenderTarget* target) override { depthSurface = target; }
+    void SetRenderTarget(uint32_t index, AbstractRenderTarget* target) override;
+    void SetViewport(const SPM::Rectangle<int, int>& rectangle) override { viewport = rectangle; }
+    void SetScissorRect(const SPM::Rectangle<int, int>&) override {}
+    SPM::Rectangle<int, int> GetViewport() override { return viewport; }
+    void ApplyCamera() override {}
+    void SetWorldTransform(const SPM::Mtx4x3&) override {}
+    void SetLight(uint32_t, AbstractLight*) override {}
+    void EnableLight(uint32_t, bool) override {}
+    void SetLightingEnabled(bool) override {}
+    void SetShadowDirection(const SPM::V3d&) override {}
+    void SetLightProjection(const SPM::Mtx4x4&) override {}
+    void ApplyAmbientColour() override {}
+    void SetColorVertexEnabled(bool) override {}
+
+    AbstractRenderTarget* GetRenderTarget() const { return renderTarget; }
+    AbstractRenderTarget* GetDepthStencilSurface() const { return depthSurface; }
+    AbstractTexture* GetStageTexture(uint32_t stage) const { return stage < kStages ? stages[stage] : nullptr; }
+
+private:
+    static const uint32_t kStates = 256;
+    static const uint32_t kStages = 17;
+    uint32_t states[kStates] = {};
+    AbstractTexture* stages[kStages] = {};
+    AbstractRenderTarget* renderTarget = nullptr;
+    AbstractRenderTarget* depthSurface = nullptr;
+    SPM::Rectangle<int, int> viewport;
+};
+
+// No device: every target exists and reads opaque black.
+class CountingRenderTarget : public AbstractRenderTarget
+{
+public:
+    bool Construct(uint32_t type, uint32_t width, uint32_t height, uint32_t format, uint32_t multisampleType,
+                   bool) override
+    {
+        Store(type, width, height, format, multisampleType);
+        return true;
+    }
+    bool CopyFrom(const AbstractRenderTarget&) override { return true; }
+    uint32_t ReadPixel(uint32_t, uint32_t) override { return 0xFF000000u; }
+};
+
+// Every load succeeds without pixels, so it always counts as loaded and is
+// never queued.
+class CountingTexture : public AbstractTexture
+{
+public:
+    explicit CountingTexture(const std::string& name) : AbstractTexture(name) {}
+
+    bool IsLoaded() const override { return true; }
+    bool NeedsLoading() const override { return false; }
+    bool LoadFromImage(const Image&) override { return true; }
+    bool LoadFromFileInMemory(const void*, std::size_t, bool) override { return true; }
+};
+
+class CountingRenderer : public AbstractRenderer
+{
+public:
+    bool Initialize(SYS::Win32::Window* window, Screen& screen) override;
+    void ApplyDisplaySettings(const Screen& screen) override;
+    AbstractTexture* CreateTexture(const std::string& name, uint32_t kind) override;
+    AbstractRenderTarget* CreateRenderTarget() override;
+    uint32_t GetDeviceError() const override { return deviceError; }
+    bool IsDeviceCreated() const override { return deviceError == eDeviceError_None; }
+    SPM::V2d GetDesktopSize() const override { return desktopSize; }
+    bool CheckDevice() override { return canRender; }
+
+    bool Begin() override;
+    void End() override;
+    bool TryRestoreDevice() override;
+    bool PresentImpl() override;
+    void Clear(uint32_t color, uint32_t mode) override;
+    // No back buffer to save.
+    bool SaveScreenshot(const std::string&) override { return false; }
+
+    void SetCanRender(bool value) { canRender = value; }
+    // Stands for a device that could not be made: Initialize fails with it.
+    void SetDeviceError(uint32_t code) { deviceError = code; }
+    // (0, 0) unless told: there is no display mode to read.
+    void SetDesktopSize(const SPM::V2d& size) { desktopSize = size; }
+    // Called inside PresentImpl: lets a test act in the middle of a present.
+    void SetPresentHook(void (*hook)(void*), void* context)
+    {
+        presentHook = hook;
+        presentContext = context;
+    }
+    void ResetCounts();
+
+    uint32_t GetClearCount() const { return clearCount; }
+    uint32_t GetBeginCount() const { return beginCount; }
+    uint32_t GetEndCount() const { return endCount; }
+    uint32_t GetPresentCount() const { return presentCount; }
+    uint32_t GetRestoreCount() const { return restoreCount; }
+    uint32_t GetLastClearColor() const { return lastClearColor; }
+    uint32_t GetLastClearMode() const { return lastClearMode; }
+    uint32_t GetApplyDisplaySettingsCount() const { return applyCount; }
+
+private:
+    bool canRender = true;
+    uint32_t deviceError = eDeviceError_None;
+    SPM::V2d desktopSize;
+    void (*presentHook)(void*) = nullptr;
+    void* presentContext = nullptr;
+    uint32_t clearCount = 0;
+    uint32_t beginCount = 0;
+    uint32_t endCount = 0;
+    uint32_t presentCount = 0;
+    uint32_t restoreCount = 0;
+    uint32_t lastClearColor = 0;
+    uint32_t lastClearMode = 0;
+    uint32_t applyCount = 0;
+};
+
+} // namespace DPY

@@ -1,0 +1,45 @@
+#include "dpy/TextureCompressor.h"
+
+#include <squish.h>
+
+#include "dpy/AbstractTexture.h"
+#include "dpy/DpyLog.h"
+#include "dpy/Image.h"
+#include "sys/Log.h"
+
+namespace DPY {
+
+void TextureCompressor::CompressIfPossible(AbstractTexture* texture) const
+{
+    if (!texture)
+        return;
+    if (!Is32BitColourFormat(texture->GetFormat())) {
+        SYS_LOG_INFO(logger, "TextureCompressor",
+                     "Texture %s uses a format that can't be compressed (or is already compressed)",
+                     texture->GetName().c_str());
+        return;
+    }
+    const uint32_t width = texture->GetWidth();
+    const uint32_t height = texture->GetHeight();
+    if (width % 4 != 0 || height % 4 != 0) {
+        SYS_LOG_INFO(logger, "TextureCompressor", "Texture %s uses non pow 2 size it can't be compressed",
+                     texture->GetName().c_str());
+        return;
+    }
+    Image source;
+    source.Construct(width, height, texture->GetFormat());
+    if (!texture->ReadRegion(source, 0, 0, width, height))
+        return;
+    // squish reads bytes R, G, B, A; our pixels are B, G, R, A in memory.
+    source.SwapRedBlue();
+    source.SetOpaque();
+    Image compressed;
+    compressed.Construct(width / 2, width, height, TextureFormat::DXT1);
+    squish::CompressImage(source.GetPixels().data(), static_cast<int>(width), static_cast<int>(height),
+                          compressed.GetPixels().data(), squish::kDxt1 | squish::kColourRangeFit);
+    texture->LoadFromImage(compressed);
+    source.Release();
+    compressed.Release();
+}
+
+} // namespace DPY

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ipt/DeviceHelper.h"
+
+namespace IPT {
+
+// The abstract joypad: 32 buttons and 4 hats of 4 directions, 16 half axes.
+class JoypadDevice_ABC : public DeviceHelper<JoypadTraits>
+{
+public:
+    std::string GetKind() const override { return "joypad"; }
+};
+
+} // namespace IPT

@@ -1,0 +1,10 @@
+#include "ipt/Win32Keyboard.h"
+
+namespace IPT {
+
+Win32Keyboard::Win32Keyboard()
+{
+    FillEmptyControls();
+}
+
+} // namespace IPT

@@ -1,0 +1,486 @@
+#include "net/ConnectedEventHandler.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include <ace/OS_NS_sys_socket.h>
+#include <ace/Reactor.h>
+#include <ace/SOCK_Connector.h>
+
+#include "net/AddressUtils.h"
+#include "net/ConnectionHandler.h"
+#include "net/Message.h"
+#include "net/NetLog.h"
+#include "net/NetworkInterface.h"
+#include "net/Protocol.h"
+#include "net/SocketError.h"
+
+namespace NET {
+
+ConnectedEventHandler::ConnectedEventHandler(NetworkInterface* owner_, std::uint32_t maxInputSize,
+                                             std::uint32_t outputSize_, Protocol* protocol_,
+                                             bool automaticReconnection_)
+    : EventHandler(owner_, maxInputSize, protocol_)
+    , outputSize(outputSize_)
+{
+    automaticReconnection = automaticReconnection_;
+}
+
+ConnectedEventHandler::~ConnectedEventHandler() = default;
+
+void ConnectedEventHandler::RemoveFromReactorAndClose()
+{
+    ACE_SOCK& socket = GetSocket();
+    if (socket.get_handle() == ACE_INVALID_HANDLE)
+        return;
+    if (reactor())
+        reactor()->remove_handler(this, ACE_Event_Handler::ALL_EVENTS_MASK | ACE_Event_Handler::DONT_CALL);
+    socket.close();
+}
+
+bool ConnectedEventHandler::RegisterInReactor()
+{
+    SetUpSocket(GetSocket(), GetMaxInputSize(), static_cast<int>(outputSize));
+    ACE_Reactor_Mask mask = ACE_Event_Handler::READ_MASK;
+    if (HasOutput()) {
+        mask |= ACE_Event_Handler::WRITE_MASK;
+        writeNotification = true;
+    }
+    if (!reactor() || reactor()->register_handler(this, mask) == -1) {
+        SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandler", "[Start]: Error while registering in ACE_Reactor (%s)",
+                      SystemError(errno).c_str());
+        writeNotification = false;
+        return false;
+    }
+    return true;
+}
+
+void ConnectedEventHandler::AddConnectionHandler(ConnectionHandler* handler)
+{
+    if (handler && std::find(connectionHandlers.begin(), connectionHandlers.end(), handler) == connectionHandlers.end())
+        connectionHandlers.push_back(handler);
+}
+
+void ConnectedEventHandler::AddConnectionHandlerAndNotify(ConnectionHandler* handler)
+{
+    if (!handler)
+        return;
+    AddConnectionHandler(handler);
+    owner->NotifyConnectionHandler(handler, connected ? kComplete : kDrop, GetStream());
+}
+
+bool ConnectedEventHandler::RemoveConnectionHandler(ConnectionHandler* handler)
+{
+    const auto found = std::find(connectionHandlers.begin(), connectionHandlers.end(), handler);
+    if (found == connectionHandlers.end())
+        return false;
+    connectionHandlers.erase(found);
+    return true;
+}
+
+void ConnectedEventHandler::ClearConnectionHandlers()
+{
+    connectionHandlers.clear();
+}
+
+std::uint32_t ConnectedEventHandler::GetStream() const
+{
+    std::uint32_t streamId = 0;
+    owner->GetFirstStreamOfHandler(const_cast<ConnectedEventHandler*>(this), streamId);
+    return streamId;
+}
+
+void ConnectedEventHandler::SendData(std::uint32_t, const char* bytes, unsigned int size, bool)
+{
+    // The caller's bytes may not outlive the call.
+    if (QueuePacket(Data(size, bytes)))
+        RequestWriteNotification();
+}
+
+ACE_INET_Addr ConnectedEventHandler::GetRemoteAddress(std::uint32_t)
+{
+    return remoteAddress;
+}
+
+ACE_INET_Addr ConnectedEventHandler::GetLocalAddress()
+{
+    ACE_INET_Addr address;
+    if (GetSocket().get_local_addr(address) == -1)
+        return ACE_INET_Addr();
+    return address;
+}
+
+void ConnectedEventHandler::CloseSocket()
+{
+    GetSocket().close();
+}
+
+void ConnectedEventHandler::CloseStream(std::uint32_t streamId, bool notify)
+{
+    if (!closing) {
+        closing = true;
+        RemoveFromReactorAndClose();
+        if (notify && !connected && !told)
+            for (ConnectionHandler* const handler : connectionHandlers)
+                owner->NotifyConnectionHandler(handler, kError, streamId);
+        told = true;
+    }
+    owner->DestroyEventHandler(this);
+}
+
+void ConnectedEventHandler::DirectCopyToOutputBuffer(std::uint32_t, const Message& message)
+{
+    const unsigned int size = protocol->GetPacketSize(message);
+    if (size > owner->GetLargeMessageThreshold()) {
+        const auto& messages = message.GetApplicationLayer().GetMessages();
+        SYS_LOG_WARN(GetBandwidthLogger(), "ConnectedEventHandler",
+                     "Message %s is a bit large: %llubits! Beware of bandwidth issue",
+                     messages.empty() ? "" : DescribeMessageType(messages[0].first).c_str(),
+                     static_cast<unsigned long long>(size) * 8);
+    }
+    Data packet = Data::Allocate(size);
+    if (!protocol->WritePacket(message, packet.GetWritableBytes(), size)) {
+        message.SetDiscardFlag(true);
+        return;
+    }
+    SYS_LOG_DEBUG(GetLogger(), "ConnectedEventHandler", "[Send]: (fd=%d) Flagging %u bytes to be sent to %s",
+                  static_cast<int>(get_handle()), size, HostPort(remoteAddress).c_str());
+    if (QueuePacket(packet))
+        RequestWriteNotification();
+}
+
+void ConnectedEventHandler::RequestWriteNotification()
+{
+    // A connect in progress is watched for writing already.
+    if (writeNotification || connecting || closing || !reactor() || get_handle() == ACE_INVALID_HANDLE)
+        return;
+    if (reactor()->register_handler(this, ACE_Event_Handler::WRITE_MASK) != -1)
+        writeNotification = true;
+}
+
+void ConnectedEventHandler::CancelWriteNotification()
+{
+    if (!writeNotification)
+        return;
+    writeNotification = false;
+    reactor()->remove_handler(this, ACE_Event_Handler::WRITE_MASK | ACE_Event_Handler::DONT_CALL);
+}
+
+ACE_HANDLE ConnectedEventHandler::get_handle() const
+{
+    return GetSocket().get_handle();
+}
+
+void ConnectedEventHandler::MakeRoom()
+{
+    ResizeBufferIfNeeded(GetSocket());
+}
+
+int ConnectedEventHandler::CompleteConnect()
+{
+    int error = 0;
+    int length = sizeof error;
+    if (ACE_OS::getsockopt(get_handle(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) == -1)
+        error = errno;
+    connecting = false;
+    if (error != 0) {
+        SYS_LOG_INFO(GetLogger(), "ConnectedEventHandler", "[NonBlocking Connection]: connection to %s failed (%s)",
+                     HostPort(remoteAddress).c_str(), SystemError(error).c_str());
+        return -1;
+    }
+    connected = true;
+    ACE_Reactor_Mask mask = ACE_Event_Handler::READ_MASK;
+    writeNotification = HasOutput();
+    if (writeNotification)
+        mask |= ACE_Event_Handler::WRITE_MASK;
+    reactor()->mask_ops(this, mask, ACE_Reactor::SET_MASK);
+    const std::uint32_t streamId = GetStream();
+    owner->ConnectionCompleted(streamId, this);
+    for (ConnectionHandler* const handler : std::vector<ConnectionHandler*>(connectionHandlers))
+        owner->NotifyConnectionHandler(handler, kComplete, streamId);
+    return 0;
+}
+
+int ConnectedEventHandler::handle_input(ACE_HANDLE)
+{
+    if (connecting)
+        return CompleteConnect();
+    MakeRoom();
+    MakeRoomFor(0);
+    const ssize_t received = Receive(GetFreePart(), GetFree());
+    if (received == 0) {
+        SYS_LOG_DEBUG(GetLogger(), "ConnectedEventHandler", "[in]: (fd=%d) connection closed by %s",
+                      static_cast<int>(get_handle()), HostPort(remoteAddress).c_str());
+        return -1;
+    }
+    if (received < 0) {
+        const int error = errno;
+        if (WouldBlock(error))
+            return 0;
+        SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandler", "[in]: Network error (%s) fd %d %s",
+                      SystemError(error).c_str(), static_cast<int>(get_handle()), HostPort(remoteAddress).c_str());
+        return -1;
+    }
+    // A handler run by the parse may close this stream: nothing follows it.
+    ProcessReceived(static_cast<std::uint32_t>(received));
+    return 0;
+}
+
+void ConnectedEventHandler::MakeRoomFor(std::uint32_t waiting)
+{
+    if (GetFree() < waiting && GetCapacity() < GetMaxInputSize())
+        ResizeBufferFor(std::min(waiting, GetMaxInputSize() - GetHeld()));
+    if (GetFree() == 0) {
+        // Nothing of a full buffer could be cut: it never will be.
+        SYS_LOG_WARN(GetLogger(), "ConnectedEventHandler",
+                     "Msg too large for input buffer(%u bytes) ! Discarding input buffer(%s)", GetCapacity(),
+                     HostPort(remoteAddress).c_str());
+        EmptyInputBuffer();
+    }
+}
+
+void ConnectedEventHandler::ProcessReceived(std::uint32_t received)
+{
+    Consume(received);
+    owner->CountReceivedBytes(received);
+    ParseInputData(remoteAddress);
+}
+
+void ConnectedEventHandler::ReceiveBytes(const char* bytes, std::uint32_t size)
+{
+    while (size > 0) {
+        MakeRoomFor(size);
+        const std::uint32_t part = std::min(size, GetFree());
+        std::memcpy(GetFreePart(), bytes, part);
+        ProcessReceived(part);
+        bytes += part;
+        size -= part;
+    }
+}
+
+int ConnectedEventHandler::handle_output(ACE_HANDLE)
+{
+    if (connecting)
+        return CompleteConnect();
+    if (SendQueued() == -1)
+        return -1;
+    if (!HasOutput())
+        CancelWriteNotification();
+    return 0;
+}
+
+int ConnectedEventHandler::handle_close(ACE_HANDLE, ACE_Reactor_Mask)
+{
+    if (closing)
+        return 0;
+    closing = true;
+    SYS_LOG_DEBUG(GetLogger(), "ConnectedEventHandler", "[close]: Closing me (fd=%d)", static_cast<int>(get_handle()));
+    RemoveFromReactorAndClose();
+    Closed();
+    return 0;
+}
+
+void ConnectedEventHandler::Closed()
+{
+    std::uint32_t streamId = 0;
+    if (!owner->GetFirstStreamOfHandler(this, streamId)) {
+        // No stream to drop or reconnect: nothing else would ever free it.
+        owner->DestroyEventHandler(this);
+        return;
+    }
+    const std::vector<ConnectionHandler*> handlers = connectionHandlers;
+    if (!automaticReconnection) {
+        if (!connected && !told)
+            for (ConnectionHandler* const handler : handlers)
+                owner->NotifyConnectionHandler(handler, kError, streamId);
+        told = true;
+        owner->ScheduleStreamDropOfHandler(this, owner->GetCloseHandler());
+        return;
+    }
+    for (ConnectionHandler* const handler : handlers)
+        owner->NotifyConnectionHandler(handler, connected ? kDrop : kAttemptFailed, streamId);
+    told = true;
+    // On refusal the interface has destroyed this handler already.
+    if (owner->ScheduleAutomaticReConnection(streamId, remoteAddress, handlers, connectedByConnectTCP, protocol))
+        owner->DestroyEventHandler(this);
+}
+
+ConnectedEventHandlerTCP::ConnectedEventHandlerTCP(NetworkInterface* owner_, std::uint32_t maxInputSize,
+                                                   std::uint32_t outputSize_, Protocol* protocol_,
+                                                   bool automaticReconnection_)
+    : ConnectedEventHandler(owner_, maxInputSize, outputSize_, protocol_, automaticReconnection_)
+{
+}
+
+ConnectedEventHandlerTCP::~ConnectedEventHandlerTCP()
+{
+    RemoveFromReactorAndClose();
+}
+
+int ConnectedEventHandlerTCP::Connect(const ACE_INET_Addr& address, const ACE_Time_Value& timeout,
+                                      const ACE_INET_Addr& local)
+{
+    remoteAddress = address;
+    ACE_SOCK_Connector connector;
+    const ACE_Addr& localAddress = local.get_port_number() == 0 && local.is_any() ? ACE_Addr::sap_any : local;
+    if (connector.connect(socket, address, &timeout, localAddress) == 0) {
+        SetUpSocket(socket, GetMaxInputSize(), static_cast<int>(outputSize));
+        // Without waiting, completion is always reported through the reactor.
+        if (timeout == ACE_Time_Value::zero)
+            connecting = true;
+        else
+            connected = true;
+        return 0;
+    }
+    const int error = errno;
+    if (timeout == ACE_Time_Value::zero && WouldBlock(error) && socket.get_handle() != ACE_INVALID_HANDLE) {
+        connecting = true;
+        SetUpSocket(socket, GetMaxInputSize(), static_cast<int>(outputSize));
+    } else {
+        socket.close();
+    }
+    errno = error;
+    return -1;
+}
+
+int ConnectedEventHandlerTCP::Open(ACE_HANDLE handle)
+{
+    if (handle == ACE_INVALID_HANDLE)
+        return -1;
+    socket.set_handle(handle);
+    if (socket.get_remote_addr(remoteAddress) == -1)
+        return -1;
+    connected = true;
+    return 0;
+}
+
+ssize_t ConnectedEventHandlerTCP::Receive(char* into, std::size_t room)
+{
+    return socket.recv(into, room);
+}
+
+void ConnectedEventHandlerTCP::MakeRoom()
+{
+    int waiting = 0;
+    if (ACE_OS::ioctl(socket.get_handle(), FIONREAD, &waiting) == -1 || waiting <= 0
+        || GetFree() >= static_cast<std::uint32_t>(waiting))
+        return;
+    // A stream is read in parts: the buffer grows while below the maximum.
+    if (GetCapacity() >= GetMaxInputSize()) {
+        SYS_LOG_WARN(GetLogger(), "ConnectedEventHandlerTCP",
+                     "The Queue is too small ! maxInputQueueSize = %u was reached : inputQueueSize_ = %u",
+                     GetMaxInputSize(), GetCapacity());
+        return;
+    }
+    const std::uint32_t room = GetMaxInputSize() - GetHeld();
+    ResizeBufferFor(std::min<std::uint32_t>(static_cast<std::uint32_t>(waiting), room));
+}
+
+bool ConnectedEventHandlerTCP::QueuePacket(const Data& packet)
+{
+    output.insert(output.end(), packet.GetBytes(), packet.GetBytes() + packet.GetSize());
+    return true;
+}
+
+int ConnectedEventHandlerTCP::SendQueued()
+{
+    while (!output.empty()) {
+        const ssize_t sent = socket.send(output.data(), output.size());
+        if (sent < 0) {
+            const int error = errno;
+            if (WouldBlock(error))
+                return 0;
+            SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandlerTCP", "[out]: Network error (%s) fd %d %s size %zu",
+                          SystemError(error).c_str(), static_cast<int>(socket.get_handle()),
+                          HostPort(remoteAddress).c_str(), output.size());
+            return -1;
+        }
+        owner->CountSentBytes(static_cast<std::uint32_t>(sent));
+        SYS_LOG_DEBUG(GetLogger(), "ConnectedEventHandlerTCP", "[out]: (fd=%d) Effectively sending (%zd bytes / %zu) to %s",
+                      static_cast<int>(socket.get_handle()), sent, output.size(), HostPort(remoteAddress).c_str());
+        output.erase(output.begin(), output.begin() + sent);
+    }
+    return 0;
+}
+
+ConnectedEventHandlerUDP::ConnectedEventHandlerUDP(NetworkInterface* owner_, std::uint32_t maxInputSize,
+                                                   std::uint32_t outputSize_, Protocol* protocol_)
+    : ConnectedEventHandler(owner_, maxInputSize, outputSize_, protocol_, false)
+{
+}
+
+ConnectedEventHandlerUDP::~ConnectedEventHandlerUDP()
+{
+    RemoveFromReactorAndClose();
+}
+
+int ConnectedEventHandlerUDP::Connect(const ACE_INET_Addr& address, const ACE_Time_Value&, const ACE_INET_Addr& local)
+{
+    remoteAddress = address;
+    const ACE_Addr& localAddress = local.get_port_number() == 0 && local.is_any() ? ACE_Addr::sap_any : local;
+    if (socket.open(address, localAddress, AF_INET) == -1)
+        return -1;
+    connected = true;
+    return 0;
+}
+
+int ConnectedEventHandlerUDP::Open(ACE_HANDLE handle)
+{
+    if (handle == ACE_INVALID_HANDLE)
+        return -1;
+    socket.set_handle(handle);
+    if (socket.get_remote_addr(remoteAddress) == -1)
+        return -1;
+    connected = true;
+    return 0;
+}
+
+ssize_t ConnectedEventHandlerUDP::Receive(char* into, std::size_t room)
+{
+    const ssize_t received = socket.recv(into, room);
+    // An empty datagram is not the end of anything.
+    if (received == 0) {
+        errno = EWOULDBLOCK;
+        return -1;
+    }
+    return received;
+}
+
+bool ConnectedEventHandlerUDP::QueuePacket(const Data& packet)
+{
+    if (packet.GetSize() >= kMaxDatagram) {
+        SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandlerUDP", "[Send]: Msg too large (>65535 bytes), %u bytes dropped",
+                      packet.GetSize());
+        return false;
+    }
+    output.push_back(packet);
+    return true;
+}
+
+int ConnectedEventHandlerUDP::SendQueued()
+{
+    std::size_t done = 0;
+    for (; done < output.size(); ++done) {
+        const ssize_t sent = socket.send(output[done].GetBytes(), output[done].GetSize());
+        if (sent < 0) {
+            const int error = errno;
+            if (!WouldBlock(error))
+                SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandlerUDP", "[out]: Network error (%s) fd %d %s size %u",
+                              SystemError(error).c_str(), static_cast<int>(socket.get_handle()),
+                              HostPort(remoteAddress).c_str(), output[done].GetSize());
+            // The failed datagram is dropped; the later ones wait.
+            ++done;
+            break;
+        }
+        owner->CountSentBytes(static_cast<std::uint32_t>(sent));
+    }
+    output.erase(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(done));
+    return 0;
+}
+
+} // namespace NET
