@@ -25,6 +25,8 @@ const uint32_t FOGTABLEMODE = 35;
 const uint32_t FOGSTART = 36;
 const uint32_t FOGEND = 37;
 const uint32_t FOGDENSITY = 38;
+const uint32_t SHADEMODE = 9;
+const uint32_t TEXTUREFACTOR = 60;
 const uint32_t LIGHTING = 137;
 const uint32_t AMBIENT = 139;
 const uint32_t FOGVERTEXMODE = 140;
@@ -36,6 +38,35 @@ const uint32_t SRCBLENDALPHA = 207;
 const uint32_t DESTBLENDALPHA = 208;
 const uint32_t BLENDOPALPHA = 209;
 } // namespace RenderState
+
+namespace TextureStage {
+const uint32_t COLOROP = 1;
+const uint32_t COLORARG1 = 2;
+const uint32_t COLORARG2 = 3;
+const uint32_t ALPHAOP = 4;
+const uint32_t ALPHAARG1 = 5;
+const uint32_t ALPHAARG2 = 6;
+const uint32_t TEXCOORDINDEX = 11;
+const uint32_t TEXTURETRANSFORMFLAGS = 24;
+} // namespace TextureStage
+
+namespace TextureOp {
+const uint32_t DISABLE = 1;
+const uint32_t SELECTARG1 = 2;
+const uint32_t MODULATE = 4;
+} // namespace TextureOp
+
+namespace TextureArg {
+const uint32_t DIFFUSE = 0;
+const uint32_t CURRENT = 1;
+const uint32_t TEXTURE = 2;
+const uint32_t TFACTOR = 3;
+} // namespace TextureArg
+
+namespace TextureTransform {
+const uint32_t DISABLE = 0;
+const uint32_t COUNT2 = 2;
+} // namespace TextureTransform
 
 namespace FillMode {
 const uint32_t POINT = 1;
@@ -104,6 +135,7 @@ const uint32_t XYZB1 = 0x006;
 const uint32_t XYZB2 = 0x008;
 const uint32_t XYZB3 = 0x00A;
 const uint32_t XYZB4 = 0x00C;
+const uint32_t XYZB5 = 0x00E;
 const uint32_t NORMAL = 0x010;
 const uint32_t PSIZE = 0x020;
 const uint32_t DIFFUSE = 0x040;

@@ -7,14 +7,15 @@
 #include "d3d9/D3D9Constants.h"
 #include "d3d9/ErrorText.h"
 #include "dpy/AbstractTexture.h"
-#include "dpy/CountingRenderer.h"
 #include "dpy/DpyLog.h"
 #include "dpy/Driver.h"
 #include "dpy/Immediate2dQuad.h"
+#include "dpy/NullRenderer.h"
 #include "dpy/RenderTarget.h"
 #include "dpy/Screen.h"
-#include "dpy/ShadingEffectHandler.h"
 #include "dpy/ShaderConstants.h"
+#include "dpy/ShadingEffectHandler.h"
+#include "dpy/SpriteRenderer.h"
 #include "dpy/TextureLoader.h"
 #include "dpy/TextureLoadingMutex.h"
 #include "dpy/TextureLoadingThread.h"
@@ -44,6 +45,8 @@ AbstractRenderer::AbstractRenderer()
 
 AbstractRenderer::~AbstractRenderer()
 {
+    delete spriteRenderer;
+    spriteRenderer = nullptr;
     delete shadingEffectHandler;
     shadingEffectHandler = nullptr;
     delete driver;
@@ -148,6 +151,13 @@ void AbstractRenderer::SetShadingEffectHandler(ShadingEffectHandler* value)
     shadingEffectHandler = value;
 }
 
+void AbstractRenderer::SetSpriteRenderer(AbstractSpriteRenderer* value)
+{
+    if (value != spriteRenderer)
+        delete spriteRenderer;
+    spriteRenderer = value;
+}
+
 Core::~Core()
 {
     delete renderer;
@@ -171,16 +181,16 @@ void Core::SetAPI(int type, bool)
         // No device back end on this platform yet: run headless.
         SYS_LOG_WARN(logger, "Core", "Direct3D 9 API not available, falling back on NULL API");
         apiType = eAPI_Null;
-        SetRenderer(new CountingRenderer);
+        SetRenderer(new NullRenderer);
         break;
     case eAPI_OpenGL:
         SYS_LOG_WARN(logger, "Core", "OPENGL API not implemented, falling back on NULL API");
         apiType = eAPI_Null;
-        SetRenderer(new CountingRenderer);
+        SetRenderer(new NullRenderer);
         break;
     case eAPI_Null:
         apiType = eAPI_Null;
-        SetRenderer(new CountingRenderer);
+        SetRenderer(new NullRenderer);
         break;
     default:
         apiType = static_cast<eCoreType>(type);

@@ -20,9 +20,16 @@ namespace SYS { namespace Win32 { class Window; } }
 namespace DPY {
 
 class AbstractDriver;
+class AbstractIndexBuffer;
+class AbstractLight;
+class AbstractQuery;
 class AbstractRenderTarget;
 class AbstractShadingEffect;
+class AbstractSpriteRenderer;
+class AbstractStreamSourceHandler;
 class AbstractTexture;
+class AbstractVertexBuffer;
+class HardwareFont;
 class Screen;
 class ShadingEffectHandler;
 
@@ -56,8 +63,8 @@ public:
     // Registers with the core's configuration; the first renderer makes the
     // texture-loading mutex.
     AbstractRenderer();
-    // Deletes the driver and the shading-effect handler; the texture handler
-    // deletes its textures.
+    // Deletes the sprite renderer, the driver and the shading-effect handler;
+    // the texture handler deletes its textures.
     ~AbstractRenderer() override;
 
     void OnGraphicConfigurationChanged(GraphicConfiguration& configuration) override;
@@ -67,9 +74,17 @@ public:
     virtual bool InitializeWithHandle(void*, Screen&) { return false; }
     // Presentation parameters, default target, viewport; resets when needed.
     virtual void ApplyDisplaySettings(const Screen& screen) = 0;
+    // New empty objects of the back end, owned by the caller.
+    virtual AbstractIndexBuffer* CreateIndexBuffer() = 0;
+    virtual AbstractVertexBuffer* CreateVertexBuffer() = 0;
     virtual AbstractTexture* CreateTexture(const std::string& name, uint32_t kind) = 0;
     virtual AbstractRenderTarget* CreateRenderTarget() = 0;
-    virtual AbstractShadingEffect* CreateShadingEffect(uint32_t) { return nullptr; }
+    virtual AbstractLight* CreateLight() = 0;
+    // Kind 1 programmable, 2 fixed function.
+    virtual AbstractShadingEffect* CreateShadingEffect(uint32_t kind) = 0;
+    virtual AbstractStreamSourceHandler* CreateStreamSourceHandler() = 0;
+    virtual AbstractQuery* CreateQuery() = 0;
+    virtual HardwareFont* CreateHardwareFont(const std::string& name) = 0;
     virtual uint32_t GetDeviceError() const = 0;
     virtual bool IsDeviceCreated() const = 0;
     // The current display mode's width and height.
@@ -128,6 +143,7 @@ public:
     const HardwareCapabilities& GetHardwareCapabilities() const { return capabilities; }
     ShadingEffectHandler* GetShadingEffectHandler() const { return shadingEffectHandler; }
     AbstractDriver* GetDriver() const { return driver; }
+    AbstractSpriteRenderer* GetSpriteRenderer() const { return spriteRenderer; }
 
     boost::signals2::connection ConnectOnDeviceLost(const DeviceSignal::slot_type& slot)
     {
@@ -142,12 +158,14 @@ protected:
     // Owned from then on.
     void SetDriver(AbstractDriver* value);
     void SetShadingEffectHandler(ShadingEffectHandler* value);
+    void SetSpriteRenderer(AbstractSpriteRenderer* value);
     DeviceSignal& GetDeviceLostSignal() { return deviceLost; }
     DeviceSignal& GetDeviceResetSignal() { return deviceReset; }
 
 private:
     AbstractDriver* driver = nullptr;
     ShadingEffectHandler* shadingEffectHandler = nullptr;
+    AbstractSpriteRenderer* spriteRenderer = nullptr;
     TextureHandler textureHandler;
     HardwareCapabilities capabilities;
     uint32_t clearColor = 0xFF000000u;

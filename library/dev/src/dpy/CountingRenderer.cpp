@@ -44,7 +44,9 @@ bool CountingRenderer::Initialize(SYS::Win32::Window*, Screen& screen)
         GetDriver()->InitDefaultRenderTarget(screen);
     }
     if (!GetShadingEffectHandler())
-        SetShadingEffectHandler(new ShadingEffectHandler);
+        SetShadingEffectHandler(new NullShadingEffectHandler);
+    if (!GetSpriteRenderer())
+        SetSpriteRenderer(new NullSpriteRenderer);
     return true;
 }
 
@@ -56,6 +58,59 @@ void CountingRenderer::ApplyDisplaySettings(const Screen&)
 AbstractTexture* CountingRenderer::CreateTexture(const std::string& name, uint32_t)
 {
     return new CountingTexture(name);
+}
+
+AbstractShadingEffect* CountingRenderer::CreateShadingEffect(uint32_t kind)
+{
+    lastEffectKind = kind;
+    return new NullShadingEffect(kind);
+}
+
+void CountingRenderer::RecordDraw(const Draw& draw)
+{
+    ++drawCount;
+    lastDraw = draw;
+}
+
+namespace {
+
+CountingRenderer* CurrentCountingRenderer()
+{
+    const Core* const core = Core::PeekInstance();
+    return core ? dynamic_cast<CountingRenderer*>(core->GetRenderer()) : nullptr;
+}
+
+} // namespace
+
+void CountingVertexBuffer::SetStreamSource(StreamIndex)
+{
+    if (CountingRenderer* const renderer = CurrentCountingRenderer())
+        renderer->RecordStreamSource();
+}
+
+void CountingVertexBuffer::Render(PrimitiveType::Names type, uint32_t primitiveCount, uint32_t firstVertex)
+{
+    CountingRenderer::Draw draw;
+    draw.type = type;
+    draw.primitiveCount = primitiveCount;
+    draw.firstVertex = firstVertex;
+    draw.buffer = this;
+    if (CountingRenderer* const renderer = CurrentCountingRenderer())
+        renderer->RecordDraw(draw);
+}
+
+void CountingVertexBuffer::RenderIndexed(PrimitiveType::Names type, uint32_t primitiveCount, uint32_t baseVertex,
+                                         uint32_t firstIndex)
+{
+    CountingRenderer::Draw draw;
+    draw.type = type;
+    draw.primitiveCount = primitiveCount;
+    draw.firstVertex = baseVertex;
+    draw.firstIndex = firstIndex;
+    draw.indexed = true;
+    draw.buffer = this;
+    if (CountingRenderer* const renderer = CurrentCountingRenderer())
+        renderer->RecordDraw(draw);
 }
 
 AbstractRenderTarget* CountingRenderer::CreateRenderTarget()
@@ -102,7 +157,8 @@ void CountingRenderer::Clear(uint32_t color, uint32_t mode)
 
 void CountingRenderer::ResetCounts()
 {
-    clearCount = beginCount = endCount = presentCount = applyCount = restoreCount = 0;
+    clearCount = beginCount = endCount = presentCount = applyCount = restoreCount = drawCount = 0;
+    streamSourceCount = 0;
 }
 
 } // namespace DPY

@@ -6,6 +6,7 @@
 #include "dpy/AbstractTexture.h"
 #include "dpy/Core.h"
 #include "dpy/Driver.h"
+#include "dpy/NullRenderer.h"
 #include "dpy/RenderTarget.h"
 
 namespace DPY {
@@ -81,13 +82,61 @@ public:
     bool LoadFromFileInMemory(const void*, std::size_t, bool) override { return true; }
 };
 
+class CountingRenderer;
+
+// Keeps its vertices like the null buffer and counts the draws it is asked
+// for on the core's counting renderer, the one of the moment: a buffer may
+// outlive the renderer that made it (the quad renderer's lives on).
+class CountingVertexBuffer : public NullVertexBuffer
+{
+public:
+
+    void SetStreamSource(StreamIndex stream) override;
+    void Render(PrimitiveType::Names type, uint32_t primitiveCount, uint32_t firstVertex) override;
+    void RenderIndexed(PrimitiveType::Names type, uint32_t primitiveCount, uint32_t baseVertex,
+                       uint32_t firstIndex) override;
+};
+
+// Counts declaration updates and applications.
+class CountingStreamSourceHandler : public AbstractStreamSourceHandler
+{
+public:
+    void ApplyStreamDeclaration() const override { ++applyCount; }
+    void UpdateStreamDeclaration() override { ++updateCount; }
+
+    uint32_t GetApplyCount() const { return applyCount; }
+    uint32_t GetUpdateCount() const { return updateCount; }
+
+private:
+    mutable uint32_t applyCount = 0;
+    uint32_t updateCount = 0;
+};
+
 class CountingRenderer : public AbstractRenderer
 {
 public:
+    struct Draw
+    {
+        PrimitiveType::Names type = PrimitiveType::ePointList;
+        uint32_t primitiveCount = 0;
+        uint32_t firstVertex = 0;
+        uint32_t firstIndex = 0;
+        bool indexed = false;
+        const AbstractVertexBuffer* buffer = nullptr;
+    };
+
     bool Initialize(SYS::Win32::Window* window, Screen& screen) override;
     void ApplyDisplaySettings(const Screen& screen) override;
+    AbstractIndexBuffer* CreateIndexBuffer() override { return new NullIndexBuffer; }
+    AbstractVertexBuffer* CreateVertexBuffer() override { return new CountingVertexBuffer; }
     AbstractTexture* CreateTexture(const std::string& name, uint32_t kind) override;
     AbstractRenderTarget* CreateRenderTarget() override;
+    AbstractLight* CreateLight() override { return new NullLight; }
+    // Records the kind asked for; the effect draws nothing.
+    AbstractShadingEffect* CreateShadingEffect(uint32_t kind) override;
+    AbstractStreamSourceHandler* CreateStreamSourceHandler() override { return new CountingStreamSourceHandler; }
+    AbstractQuery* CreateQuery() override { return new NullQuery; }
+    HardwareFont* CreateHardwareFont(const std::string& name) override { return new NullHardwareFont(name); }
     uint32_t GetDeviceError() const override { return deviceError; }
     bool IsDeviceCreated() const override { return deviceError == eDeviceError_None; }
     SPM::V2d GetDesktopSize() const override { return desktopSize; }
@@ -122,6 +171,12 @@ public:
     uint32_t GetLastClearColor() const { return lastClearColor; }
     uint32_t GetLastClearMode() const { return lastClearMode; }
     uint32_t GetApplyDisplaySettingsCount() const { return applyCount; }
+    uint32_t GetDrawCount() const { return drawCount; }
+    const Draw& GetLastDraw() const { return lastDraw; }
+    uint32_t GetStreamSourceCount() const { return streamSourceCount; }
+    uint32_t GetLastEffectKind() const { return lastEffectKind; }
+    void RecordDraw(const Draw& draw);
+    void RecordStreamSource() { ++streamSourceCount; }
 
 private:
     bool canRender = true;
@@ -137,6 +192,10 @@ private:
     uint32_t lastClearColor = 0;
     uint32_t lastClearMode = 0;
     uint32_t applyCount = 0;
+    uint32_t drawCount = 0;
+    Draw lastDraw;
+    uint32_t streamSourceCount = 0;
+    uint32_t lastEffectKind = 0;
 };
 
 } // namespace DPY

@@ -40,6 +40,9 @@ public:
     virtual void End() = 0;
     virtual AbstractShader* GetPixelShader() const { return nullptr; }
     virtual AbstractShader* GetVertexShader(uint32_t) const { return nullptr; }
+    // Frees the back end's device objects; the effect stays usable once
+    // compiled again.
+    virtual void ReleaseDeviceObjects() {}
 
     // The [Shader] section's keys (the file is open on it or on its root).
     void ReadShaderParameters(SYS_Option& file);

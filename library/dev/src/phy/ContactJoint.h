@@ -16,6 +16,8 @@ class Contact : public Joint
 {
 public:
     Contact(World& world, const ContactRecord& record);
+    // The wrapper of a contact joint made without one (JointGroup::CreateContact).
+    explicit Contact(dJointID made) : Joint(made) {}
     Contact(World& world, JointGroup& group, const ContactRecord& record);
     // A contact of the group in the group's own room: it goes when the group
     // is emptied, and is never deleted by itself.

@@ -33,8 +33,11 @@ Geom::Geom() : manager(PhysicManager::PeekInstance())
 
 Geom::~Geom()
 {
-    if (PhysicManager* const live = PhysicManager::PeekInstance())
+    if (PhysicManager* const live = PhysicManager::PeekInstance()) {
+        if (live == manager)
+            live->GetContactStore().Release(pending);
         live->RemoveGeom(this);
+    }
     // The transform's ODE geom owns and destroys a child's.
     if (!parentTransform && geom)
         Geom::DestroyOdeGeom();
@@ -55,10 +58,14 @@ bool Geom::IsPlaceable() const
 void Geom::ClearContacts()
 {
     contacts.clear();
+    if (pending.first != ContactStore::kNone)
+        manager->GetContactStore().Release(pending);
 }
 
 const std::vector<ContactRecord>& Geom::GetContacts() const
 {
+    if (pending.first != ContactStore::kNone)
+        TakePendingContacts();
     return contacts;
 }
 
@@ -66,11 +73,39 @@ void Geom::AddContacts(const ContactRecord* first, const ContactRecord* last)
 {
     if (first == last)
         return;
+    // Pending contacts were recorded earlier and come first.
+    if (pending.first != ContactStore::kNone)
+        TakePendingContacts();
     contacts.reserve(contacts.size() + std::size_t(last - first));
     contacts.insert(contacts.end(), first, last);
+    NoteContacts();
+}
+
+void Geom::RecordContacts(const ContactRecord* first, int count)
+{
+    if (count <= 0)
+        return;
+    if (!manager) {
+        AddContacts(first, first + count);
+        return;
+    }
+    manager->GetContactStore().Append(pending, first, count);
+}
+
+void Geom::TakePendingContacts() const
+{
+    const std::size_t before = contacts.size();
+    manager->GetContactStore().Take(pending, contacts);
+    if (contacts.size() != before)
+        NoteContacts();
+}
+
+void Geom::NoteContacts() const
+{
     if (!contactsNoted && manager) {
         contactsNoted = true;
-        manager->NoteContacts(this);
+        // Only the clearing of the list is left to the manager.
+        manager->NoteContacts(const_cast<Geom*>(this));
     }
 }
 

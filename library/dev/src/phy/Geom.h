@@ -7,6 +7,7 @@
 #include <ode/ode.h>
 
 #include "phy/ContactRecord.h"
+#include "phy/ContactStore.h"
 #include "spm/Mtx4x3.h"
 #include "spm/V3d.h"
 #include "sys/GarbageCollector.h"
@@ -54,6 +55,10 @@ public:
     virtual void DestroyOdeGeom();
     // Takes the element of the actor again (the actor changed element).
     virtual void RefreshElement();
+    // The pair test's contacts: as AddContacts, except that the records are
+    // made only when read (GetContacts), from their geometry alone, so their
+    // surface and friction direction read zero.
+    virtual void RecordContacts(const ContactRecord* first, int count);
 
     Geom(const Geom&) = delete;
     Geom& operator=(const Geom&) = delete;
@@ -98,14 +103,23 @@ protected:
     // The debug drawing of the base: contacts and the label.
     void DrawContactsAndLabel() const;
 
-    // What every pair test reads comes first, close together.
-    std::vector<ContactRecord> contacts;
+    // The pending contacts become records on the first read after them.
+    void TakePendingContacts() const;
+    // Lists the geom with the manager for its clearing, once.
+    void NoteContacts() const;
+
+    // What every pair test reads comes first, close together: one cache
+    // line after the virtual table's pointer.
     dGeomID geom = nullptr;
     Element* element = nullptr;
     const GeomDef* definition = nullptr;
-    bool contactsNoted = false;
     // The manager the geom registered with (null without one).
     PhysicManager* manager = nullptr;
+    // Recorded in the manager's contact store and not yet read.
+    mutable ContactStore::Chain pending;
+    mutable bool contactsNoted = false;
+    // Made from the pending contacts when read.
+    mutable std::vector<ContactRecord> contacts;
     SPM::V3d scale{1.0f, 1.0f, 1.0f};
     Actor* actor = nullptr;
     std::string name;
@@ -197,6 +211,7 @@ public:
     void ClearContacts() override;
     const std::vector<ContactRecord>& GetContacts() const override;
     void AddContacts(const ContactRecord* first, const ContactRecord* last) override;
+    void RecordContacts(const ContactRecord* first, int count) override;
     void SetGeomDef(const GeomDef* definition) override;
     MaterialDef* GetMaterial() const override;
     float GetPointDepth(float x, float y, float z) const override;

@@ -310,6 +310,14 @@ void Transform::AddContacts(const ContactRecord* first, const ContactRecord* las
         Geom::AddContacts(first, last);
 }
 
+void Transform::RecordContacts(const ContactRecord* first, int count)
+{
+    if (child)
+        child->RecordContacts(first, count);
+    else
+        Geom::RecordContacts(first, count);
+}
+
 void Transform::SetGeomDef(const GeomDef* value)
 {
     if (child && value)

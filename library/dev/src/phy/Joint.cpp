@@ -1,6 +1,7 @@
 #include "phy/Joint.h"
 
 #include <algorithm>
+#include <new>
 
 #include "phy/Body.h"
 #include "phy/ContactJoint.h"
@@ -81,7 +82,15 @@ Body* Joint::GetBody(int index) const
 
 Joint* Joint::FromOde(dJointID joint)
 {
-    return joint ? static_cast<Joint*>(dJointGetData(joint)) : nullptr;
+    if (!joint)
+        return nullptr;
+    void* data = dJointGetData(joint);
+    // A contact of JointGroup::CreateContact gets its wrapper when first asked for.
+    if (!data && dJointGetType(joint) == dJointTypeContact) {
+        JointGroup::MakeAllPendingWrappers();
+        data = dJointGetData(joint);
+    }
+    return static_cast<Joint*>(data);
 }
 
 bool Joint::CheckAttached(const char* file, int line) const
@@ -124,6 +133,14 @@ bool Joint::CheckIndependent(const SPM::V3d& a, const SPM::V3d& b)
 namespace {
 const std::size_t kContactsPerRoomBlock = 512;
 const std::size_t kRoomBlockBytes = kContactsPerRoomBlock * sizeof(Contact);
+
+// The groups with contacts still without wrappers (main loop thread only, as
+// all of the physics); mostly the manager's contact group alone.
+std::vector<JointGroup*>& GroupsWithPendingContacts()
+{
+    static std::vector<JointGroup*>* const groups = new std::vector<JointGroup*>;
+    return *groups;
+}
 } // namespace
 
 JointGroup::JointGroup() : group(dJointGroupCreate(0)) {}
@@ -138,13 +155,15 @@ JointGroup::~JointGroup()
 
 void JointGroup::DebugDraw()
 {
-    for (Joint* joint : joints)
+    for (Joint* joint : GetJoints())
         joint->DebugDraw();
 }
 
 void JointGroup::Empty()
 {
     dJointGroupEmpty(group);
+    if (!pendingContacts.empty())
+        ForgetPendingContacts();
     // The contacts in the group's room go with it, unvisited: their
     // destructor would only destroy the ODE joint, gone with the group's.
     if (roomTaken != joints.size()) {
@@ -167,6 +186,34 @@ void* JointGroup::TakeContactRoom()
     char* const room = contactRoom[block] + (roomTaken % kContactsPerRoomBlock) * sizeof(Contact);
     ++roomTaken;
     return room;
+}
+
+void JointGroup::MakePendingWrappers()
+{
+    for (const dJointID contact : pendingContacts) {
+        Contact* const wrapper = ::new (TakeContactRoom()) Contact(contact);
+        joints.push_back(wrapper);
+    }
+    ForgetPendingContacts();
+}
+
+void JointGroup::MakeAllPendingWrappers()
+{
+    // Making a group's wrappers takes it off the list.
+    while (!GroupsWithPendingContacts().empty())
+        GroupsWithPendingContacts().back()->MakePendingWrappers();
+}
+
+void JointGroup::NotePendingContacts()
+{
+    GroupsWithPendingContacts().push_back(this);
+}
+
+void JointGroup::ForgetPendingContacts()
+{
+    pendingContacts.clear();
+    std::vector<JointGroup*>& groups = GroupsWithPendingContacts();
+    groups.erase(std::remove(groups.begin(), groups.end(), this), groups.end());
 }
 
 bool JointGroup::IsInContactRoom(const Joint* joint) const

@@ -6,6 +6,7 @@
 #include <ode/ode.h>
 
 #include "spm/V3d.h"
+#include "sys/GarbageCollector.h"
 
 namespace PHY {
 
@@ -72,10 +73,38 @@ public:
     virtual void DebugDraw();
 
     dJointGroupID GetOdeGroup() const { return group; }
-    void Add(Joint* joint) { joints.push_back(joint); }
+    void Add(Joint* joint)
+    {
+        // Contacts made before it without their wrappers come first.
+        if (!pendingContacts.empty())
+            MakePendingWrappers();
+        joints.push_back(joint);
+    }
     // Destroys the ODE joints and the wrappers made in the group.
     void Empty();
-    const std::vector<Joint*>& GetJoints() const { return joints; }
+    const std::vector<Joint*>& GetJoints() const
+    {
+        // The group is never a constant object: only reading is constant.
+        if (!pendingContacts.empty())
+            const_cast<JointGroup*>(this)->MakePendingWrappers();
+        return joints;
+    }
+
+    // A contact joint of the group from the record's contact, attached to the
+    // two bodies (a first one, the second maybe null), whose wrapper is made
+    // only when the group's joints are read (GetJoints, DebugDraw, Add, and
+    // Joint::FromOde of the ODE joint): the pair tests make thousands a step,
+    // which mostly nothing reads.
+    void CreateContact(dWorldID world, const dContact& contact, dBodyID first, dBodyID second)
+    {
+        const dJointID made = dJointCreateContact(world, group, &contact);
+        dJointAttach(made, first, second);
+        if (pendingContacts.empty())
+            NotePendingContacts();
+        pendingContacts.push_back(made);
+    }
+    // The wrappers of the contacts of every group made without one.
+    static void MakeAllPendingWrappers();
 
     // Room for one Contact (Contact::Create) that the group keeps from one
     // emptying to the next: the pair tests make thousands every step.
@@ -83,6 +112,10 @@ public:
 
 private:
     bool IsInContactRoom(const Joint* joint) const;
+    void MakePendingWrappers();
+    // Lists the group as one with contacts without wrappers, or no longer.
+    void NotePendingContacts();
+    void ForgetPendingContacts();
 
     dJointGroupID group;
     // In creation order; contact steps add thousands a second.
@@ -91,6 +124,10 @@ private:
     // emptying, so that the contacts of a step lie side by side.
     std::vector<char*> contactRoom;
     std::size_t roomTaken = 0;
+    // Contacts of CreateContact without their wrappers yet, in creation
+    // order, all after the joints listed. The handles point into ODE's own
+    // heap, never the collector's.
+    SYS::PointerFreeVector<dJointID> pendingContacts;
 };
 
 } // namespace Joints

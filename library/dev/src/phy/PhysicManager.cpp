@@ -119,6 +119,7 @@ void PhysicManager::ReleaseWorld()
     for (Geoms::Geom* geom : geomsWithContacts)
         geom->ClearNotedContacts();
     geomsWithContacts.clear();
+    contactStore.Clear();
     delete world;
     world = nullptr;
     delete space;
@@ -179,6 +180,8 @@ void PhysicManager::ClearAllCollisions()
     for (Geoms::Geom* geom : geomsWithContacts)
         geom->ClearNotedContacts();
     geomsWithContacts.clear();
+    // Ends the pending contacts of every geom at once.
+    contactStore.Clear();
 }
 
 void PhysicManager::CollideWorld()

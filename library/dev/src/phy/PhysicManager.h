@@ -6,6 +6,7 @@
 
 #include <ode/ode.h>
 
+#include "phy/ContactStore.h"
 #include "phy/Joint.h"
 #include "spm/V3d.h"
 #include "sys/Singleton.h"
@@ -104,6 +105,9 @@ public:
     void AddPreStepGeom(Geoms::Geom* geom);
     void RemovePreStepGeom(Geoms::Geom* geom);
     void NoteContacts(Geoms::Geom* geom) { geomsWithContacts.push_back(geom); }
+    // Where the pair tests record the contacts of the geoms until they are
+    // read or cleared.
+    ContactStore& GetContactStore() { return contactStore; }
 
     // Publishes the global table "PHY" unless it exists.
     void RegisterLua(LuaPlus::LuaState* state);
@@ -134,6 +138,7 @@ private:
     std::vector<Geoms::Geom*> geoms;
     std::vector<Geoms::Geom*> preStepGeoms;
     std::vector<Geoms::Geom*> geomsWithContacts;
+    ContactStore contactStore;
     float stepLength = 0.0025f;
     int32_t iterations = 10;
     bool solverActive = false;

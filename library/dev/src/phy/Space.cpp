@@ -1,7 +1,6 @@
 #include "phy/Space.h"
 
 #include "phy/Body.h"
-#include "phy/ContactJoint.h"
 #include "phy/ContactRecord.h"
 #include "phy/Geom.h"
 #include "phy/PhyLog.h"
@@ -165,7 +164,7 @@ void Space::CollideMatchingPair(Geoms::Geom* a, Geoms::Geom* b, dBodyID bodyA, d
         return;
     if (dumpActive)
         DumpContactDetection(a, b);
-    a->AddContacts(buffer, buffer + n);
+    a->RecordContacts(buffer, n);
 
     const PhysicManager* const manager =
         group && group->GetManager() ? group->GetManager() : PhysicManager::PeekInstance();
@@ -180,9 +179,10 @@ void Space::CollideMatchingPair(Geoms::Geom* a, Geoms::Geom* b, dBodyID bodyA, d
     // costs a cache miss a contact, and the near callback has already kept a
     // body from meeting itself.
     Joints::JointGroup& joints = group->GetJointGroup();
+    const dWorldID odeWorld = world->GetOdeWorld();
     if (bodyA) {
         for (int i = 0; i < n; ++i)
-            Joints::Contact::Create(*world, joints, buffer[i])->AttachBodies(bodyA, bodyB);
+            joints.CreateContact(odeWorld, buffer[i].contact, bodyA, bodyB);
         return;
     }
     for (int i = 0; i < n; ++i) {
@@ -192,7 +192,7 @@ void Space::CollideMatchingPair(Geoms::Geom* a, Geoms::Geom* b, dBodyID bodyA, d
         ContactRecord reversed(buffer[i]);
         for (int axis = 0; axis < 3; ++axis)
             reversed.contact.geom.normal[axis] = -reversed.contact.geom.normal[axis];
-        Joints::Contact::Create(*world, joints, reversed)->AttachBodies(bodyB, nullptr);
+        joints.CreateContact(odeWorld, reversed.contact, bodyB, nullptr);
     }
 }
 

@@ -13,6 +13,9 @@ namespace SPM {
 // IEEE 754 binary16 bit pattern to float, exactly (subnormals, infinities and
 // NaNs included).
 float HalfToFloat(std::uint16_t bits);
+// Float to binary16: the mantissa is truncated, values below the smallest
+// subnormal become signed zero, overflow becomes infinity, NaN stays NaN.
+std::uint16_t FloatToHalf(float value);
 
 } // namespace SPM
 

@@ -7,7 +7,7 @@
 
 #include "dpy/GraphicConfiguration.h"
 #include "dpy/HardwareCapabilities.h"
-#include "dpy/Immediate2dQuad.h"
+#include "dpy/NullRenderer.h"
 #include "dpy/Screen.h"
 #include "dpy/TextureLoadingThread.h"
 #include "testsupport/LogCapture.h"
@@ -36,7 +36,7 @@ TEST(DisplayCoreTest, OpenGlFallsBackOnTheNullRendererWithoutScreenOffset)
     core->SetAPI(DPY::Core::eAPI_OpenGL, false);
     EXPECT_EQ(log.Count("OPENGL API not implemented, falling back on NULL API", "WARN", "Quarrow.DPY"), 1);
     EXPECT_EQ(core->GetAPIType(), DPY::Core::eAPI_Null);
-    EXPECT_NE(dynamic_cast<DPY::CountingRenderer*>(core->GetRenderer()), nullptr);
+    EXPECT_NE(dynamic_cast<DPY::NullRenderer*>(core->GetRenderer()), nullptr);
     EXPECT_EQ(core->GetScreenOffset().x, 0.0f);
     EXPECT_NE(DPY::TextureLoadingThread::PeekInstance(), nullptr);
     DPY::TextureLoadingThread::ReleaseInstance();
@@ -127,36 +127,3 @@ TEST(DisplayCoreTest, EqualPrioritiesAreToldInAddressOrderEachOnce)
     EXPECT_FALSE(configuration.IsChanged());
 }
 
-TEST(DisplayCoreTest, QuadsBatchByTextureAndSkipDegenerateOnes)
-{
-    DPY::Core::GetInstance();
-    DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
-    DPY::Immediate2dQuadRenderer* const renderer = DPY::Immediate2dQuadRenderer::GetInstance();
-    DPY::Immediate2dQuad quad;
-    quad.SetPosition(10, 20, 110, 70);
-    EXPECT_EQ(quad.GetVertex(1).position.x, 10.0f);
-    EXPECT_EQ(quad.GetVertex(1).position.y, 70.0f);
-    EXPECT_EQ(quad.GetVertex(2).position.x, 110.0f);
-    EXPECT_EQ(quad.GetVertex(2).position.y, 20.0f);
-
-    DPY::Immediate2dQuad point;
-    point.Render();
-    EXPECT_EQ(renderer->GetQueuedQuadCount(), 0u);
-
-    auto* const other = reinterpret_cast<DPY::AbstractTexture*>(&point);
-    quad.Render();
-    quad.Render();
-    quad.SetTexture(other);
-    quad.Render();
-    EXPECT_EQ(renderer->GetFlushCount(), 1u);
-    EXPECT_EQ(renderer->GetLastBatch().vertices.size(), 8u);
-    EXPECT_EQ(renderer->GetQueuedQuadCount(), 1u);
-
-    TST::LogCapture log;
-    for (uint32_t i = 1; i < DPY::Immediate2dQuadRenderer::kMaxQuadCount; ++i)
-        quad.Render();
-    EXPECT_EQ(log.Count("FlushRender due to quad count overflow (max quad count = 1024) ", "DEBUG"), 1);
-    EXPECT_EQ(renderer->GetLastBatch().vertices.size(), 4u * 1023u);
-    DPY::Immediate2dQuadRenderer::ReleaseInstance();
-    DPY::Core::ReleaseInstance();
-}

@@ -10,6 +10,7 @@
 #include "d3d9/ErrorText.h"
 #include "dpy/AbstractTexture.h"
 #include "dpy/CountingRenderer.h"
+#include "dpy/NullRenderer.h"
 #include "dpy/Screen.h"
 #include "dpy/ShaderConstants.h"
 #include "dpy/TextureLoadingMutex.h"
@@ -65,7 +66,7 @@ TEST(CoreApiTest, NoRendererUntilSetApiAndEveryFallbackIsTheNullType)
         EXPECT_EQ(core->GetAPIType(), row.apiType);
         EXPECT_EQ(core->GetRenderer() != nullptr, row.hasRenderer);
         if (row.hasRenderer)
-            EXPECT_NE(dynamic_cast<DPY::CountingRenderer*>(core->GetRenderer()), nullptr);
+            EXPECT_NE(dynamic_cast<DPY::NullRenderer*>(core->GetRenderer()), nullptr);
         const SPM::V3d offset = core->GetScreenOffset();
         EXPECT_EQ(offset.x, 0.0f);
         EXPECT_EQ(offset.y, 0.0f);

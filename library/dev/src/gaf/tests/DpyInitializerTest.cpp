@@ -338,16 +338,19 @@ TEST_F(DpyInitializerTest, TheSplashPictureIsLetterBoxed)
         Renderer().ResetCounts();
         display.ShowLoadingScreen(initializer);
         ASSERT_EQ(quads->GetFlushCount(), flushes + 1);
-        const std::vector<DPY::QuadVertex>& quad = quads->GetLastBatch().vertices;
-        ASSERT_EQ(quad.size(), 4u);
+        ASSERT_EQ(Renderer().GetLastDraw().primitiveCount, 2u);
+        DPY::AbstractVertexBuffer* const vertices = quads->GetMesh().GetVertexBuffer();
+        const auto* const quad = static_cast<const DPY::QuadVertex*>(vertices->LockAll(DPY::LockFlags::kReadOnly));
+        ASSERT_NE(quad, nullptr);
         EXPECT_EQ(quad[0].position.x, row.x0);
         EXPECT_EQ(quad[0].position.y, row.y0);
         EXPECT_EQ(quad[3].position.x, row.x1);
         EXPECT_EQ(quad[3].position.y, row.y1);
         EXPECT_EQ(quad[3].u, 1.0f);
         EXPECT_EQ(quad[3].v, 0.5f);
-        EXPECT_EQ(quads->GetLastBatch().texture->GetFilter(), 17u);
-        EXPECT_EQ(quads->GetLastBatch().texture->GetAddressMode(), 3u);
+        vertices->Unlock();
+        EXPECT_EQ(quads->GetCurrentTexture()->GetFilter(), 17u);
+        EXPECT_EQ(quads->GetCurrentTexture()->GetAddressMode(), 3u);
         EXPECT_EQ(Renderer().GetClearCount(), 1u);
         EXPECT_EQ(Renderer().GetPresentCount(), 1u);
     }

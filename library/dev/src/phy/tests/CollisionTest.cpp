@@ -2,11 +2,13 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "phy/Actor.h"
 #include "phy/BallJoint.h"
+#include "phy/ContactStore.h"
 #include "phy/Body.h"
 #include "phy/Element.h"
 #include "phy/Geom.h"
@@ -372,4 +374,98 @@ TEST_F(CollisionTest, RecordCopiesPointAtThemselves)
     assigned = first;
     EXPECT_EQ(assigned.geometry, &assigned.contact.geom);
     EXPECT_EQ(assigned.GetGeom1(), nullptr);
+}
+
+// The pair tests keep each contact's geometry once, in the manager's store;
+// a geom's records are made when it is read.
+TEST_F(CollisionTest, RecordedContactsAreMadeWhenReadInTheOrderFound)
+{
+    SetBits(*box, 1, 1);
+    manager->CollideWorld();
+    PHY::ContactRecord added;
+    added.contact.geom.depth = 7.0;
+    added.contact.surface.mu = 3.0;
+    box->AddContacts(&added, &added + 1);
+    manager->CollideWorld();
+    const std::vector<PHY::ContactRecord>& contacts = box->GetContacts();
+    ASSERT_EQ(contacts.size() % 2, 1u);
+    const std::size_t n = contacts.size() / 2;
+    ASSERT_GT(n, 0u);
+    // Found, added by hand, found again: the hand-made record keeps its surface.
+    EXPECT_EQ(contacts[n].GetDepth(), 7.0f);
+    EXPECT_EQ(contacts[n].contact.surface.mu, 3.0);
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+        const PHY::ContactRecord& contact = contacts[i];
+        EXPECT_EQ(contact.geometry, &contact.contact.geom);
+        EXPECT_EQ(contact.view, &contact.contact);
+        if (i == n)
+            continue;
+        EXPECT_EQ(contact.GetGeom1(), box);
+        EXPECT_EQ(contact.GetGeom2(), floor.get());
+        EXPECT_NEAR(contact.GetDepth(), 0.5f, 1e-4f);
+        PHYTEST::ExpectNear(V3d(0.0f, 1.0f, 0.0f), contact.GetNormal());
+        EXPECT_EQ(contact.contact.surface.mode, 0);
+    }
+    // Reading again makes nothing twice.
+    EXPECT_EQ(box->GetContacts().size(), 2 * n + 1);
+}
+
+TEST_F(CollisionTest, TheStoreEmptiesOnceEveryGeomLetGoOfItsContacts)
+{
+    PHY::ContactStore& store = manager->GetContactStore();
+    SetBits(*box, 1, 1);
+    SetBits(*floor, 1, 1);
+    // Geoms cleared one by one, as elements clear theirs, never by the manager.
+    for (int step = 0; step < 3; ++step) {
+        manager->CollideWorld();
+        EXPECT_GT(store.GetContactCount(), 0u);
+        box->ClearContacts();
+        EXPECT_GT(store.GetContactCount(), 0u) << "the floor's are still pending";
+        floor->ClearContacts();
+        EXPECT_EQ(store.GetContactCount(), 0u);
+    }
+    // Reading lets go as well; the records stay on the geoms until cleared.
+    manager->CollideWorld();
+    const std::size_t n = box->GetContacts().size();
+    EXPECT_EQ(floor->GetContacts().size(), n);
+    EXPECT_EQ(store.GetContactCount(), 0u);
+    EXPECT_EQ(box->GetContacts().size(), n);
+    // A geom that goes with contacts pending lets go of them.
+    manager->CollideWorld();
+    floor.reset();
+    box->ClearContacts();
+    EXPECT_EQ(store.GetContactCount(), 0u);
+}
+
+TEST_F(CollisionTest, ClearingAllCollisionsEndsPendingContactsUnread)
+{
+    SetBits(*box, 1, 1);
+    manager->CollideWorld();
+    manager->ClearAllCollisions();
+    EXPECT_EQ(manager->GetContactStore().GetContactCount(), 0u);
+    EXPECT_TRUE(box->GetContacts().empty());
+    manager->CollideWorld();
+    const std::size_t n = box->GetContacts().size();
+    EXPECT_GT(n, 0u);
+    manager->ClearAllCollisions();
+    manager->CollideWorld();
+    EXPECT_EQ(box->GetContacts().size(), n) << "nothing of the cleared step comes back";
+}
+
+TEST_F(CollisionTest, ATransformRecordsItsContactsOnItsChild)
+{
+    auto* transform = new PHY::Geoms::Transform;
+    auto* inner = new PHY::Geoms::Box(2.0f, 2.0f, 2.0f);
+    transform->SetChild(inner);
+    actor->AddGeom(transform);
+    transform->SetMatrix(At(V3d(10.0f, 0.5f, 0.0f)));
+    transform->AddToSpace(manager->GetSpace());
+    SetBits(*transform, 1, 1);
+    manager->CollideWorld();
+    EXPECT_FALSE(inner->GetContacts().empty());
+    EXPECT_EQ(&transform->GetContacts(), &inner->GetContacts());
+    for (const PHY::ContactRecord& contact : inner->GetContacts())
+        EXPECT_NEAR(contact.GetPosition().x, 10.0f, 1.0f + 1e-4f);
+    transform->ClearContacts();
+    EXPECT_TRUE(inner->GetContacts().empty());
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,69 @@ TEST_F(JointTest, GroupRoomContactsGoWithTheEmptying)
     group.Empty();
     EXPECT_EQ(dBodyGetNumJoints(other.GetBody()->GetOdeBody()), 0);
     EXPECT_EQ(dBodyGetNumJoints(actor.GetBody()->GetOdeBody()), 0);
+}
+
+// The pair tests' contacts get their wrappers only when the group's joints
+// are read: the group still lists every joint in creation order, and a
+// contact's ODE joint still leads to its wrapper.
+TEST_F(JointTest, ContactsWithoutWrappersGetThemWhenRead)
+{
+    PHY::ActiveActor actor;
+    PHY::ActiveActor other;
+    const dBodyID body = actor.GetBody()->GetOdeBody();
+    const dBodyID otherBody = other.GetBody()->GetOdeBody();
+    const dWorldID world = manager->GetWorld()->GetOdeWorld();
+    PHY::Joints::JointGroup group;
+    PHY::ContactRecord record;
+    group.CreateContact(world, record.contact, body, otherBody);
+    group.CreateContact(world, record.contact, otherBody, nullptr);
+    // An ordinary joint made after them comes after them.
+    (new PHY::Joints::Ball(*manager->GetWorld(), group))->Attach(actor.GetBody(), other.GetBody());
+    group.CreateContact(world, record.contact, body, nullptr);
+
+    // Asked for through the body first: the wrapper of the last contact.
+    PHY::Joints::Joint* const last = PHY::Joints::Joint::FromOde(dBodyGetJoint(body, 0));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetType(), 4);
+    EXPECT_EQ(last->GetBody(0), actor.GetBody());
+    EXPECT_EQ(last->GetBody(1), nullptr);
+
+    const std::vector<PHY::Joints::Joint*>& joints = group.GetJoints();
+    ASSERT_EQ(joints.size(), 4u);
+    const int types[] = {4, 4, 1, 4};
+    for (std::size_t i = 0; i < joints.size(); ++i) {
+        EXPECT_EQ(joints[i]->GetType(), types[i]) << i;
+        EXPECT_EQ(PHY::Joints::Joint::FromOde(joints[i]->GetOdeJoint()), joints[i]) << i;
+    }
+    EXPECT_EQ(joints[0]->GetBody(0), actor.GetBody());
+    EXPECT_EQ(joints[0]->GetBody(1), other.GetBody());
+    EXPECT_EQ(joints[1]->GetBody(0), other.GetBody());
+    EXPECT_EQ(joints[3], last);
+    group.Empty();
+    EXPECT_TRUE(group.GetJoints().empty());
+    EXPECT_EQ(dBodyGetNumJoints(body), 0);
+
+    // Emptied before any read: nothing is wrapped, nothing is left.
+    group.CreateContact(world, record.contact, body, nullptr);
+    group.Empty();
+    EXPECT_TRUE(group.GetJoints().empty());
+    EXPECT_EQ(dBodyGetNumJoints(body), 0);
+}
+
+TEST_F(JointTest, ABodyDestroyedFirstTakesItsUnwrappedContactsAlong)
+{
+    PHY::ActiveActor actor;
+    PHY::Joints::JointGroup group;
+    PHY::ContactRecord record;
+    const dWorldID world = manager->GetWorld()->GetOdeWorld();
+    {
+        PHY::ActiveActor doomed;
+        group.CreateContact(world, record.contact, doomed.GetBody()->GetOdeBody(), actor.GetBody()->GetOdeBody());
+    }
+    EXPECT_EQ(dBodyGetNumJoints(actor.GetBody()->GetOdeBody()), 0);
+    ASSERT_EQ(group.GetJoints().size(), 1u);
+    EXPECT_EQ(group.GetJoints().front()->GetOdeJoint(), nullptr);
+    group.Empty();
 }
 
 TEST_F(JointTest, DoubleHingeAxesNeverPassParallel)

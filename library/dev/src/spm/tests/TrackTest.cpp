@@ -1,7 +1,9 @@
 #include "spm/Track.h"
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -267,6 +269,43 @@ TEST(TrackTest, QuaternionHalfFloatForm)
     EXPECT_TRUE(std::isinf(SPM::HalfToFloat(0xFC00)));
     EXPECT_TRUE(std::isnan(SPM::HalfToFloat(0x7E00)));
     EXPECT_TRUE(std::signbit(SPM::HalfToFloat(0x8000)));
+}
+
+TEST(TrackTest, FloatsPackToHalvesByTruncation)
+{
+    struct Row
+    {
+        float value;
+        std::uint16_t half;
+    };
+    const Row rows[] = {
+        {1.0f, 0x3C00},
+        {-2.0f, 0xC000},
+        {65504.0f, 0x7BFF},
+        {65519.0f, 0x7BFF},                      // truncated, not rounded up
+        {1.0f + std::ldexp(1.0f, -11), 0x3C00},  // the dropped bit is lost
+        {65536.0f, 0x7C00},
+        {-1e10f, 0xFC00},
+        {std::ldexp(1.0f, -14), 0x0400},         // smallest normal
+        {std::ldexp(1.0f, -24), 0x0001},         // smallest subnormal
+        {std::ldexp(3.0f, -16), 0x0300},
+        {std::ldexp(1.0f, -25), 0x0000},
+        {-std::ldexp(1.0f, -30), 0x8000},
+        {std::numeric_limits<float>::infinity(), 0x7C00},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        EXPECT_EQ(SPM::FloatToHalf(row.value), row.half);
+        if (std::isfinite(row.value) && std::fabs(row.value) <= 65504.0f && row.half != 0 && row.half != 0x8000)
+            EXPECT_EQ(SPM::FloatToHalf(SPM::HalfToFloat(row.half)), row.half);
+    }
+    EXPECT_EQ(SPM::HalfToFloat(SPM::FloatToHalf(1.0f)), 1.0f);
+    // A NaN whose payload sits only in the dropped bits is still a NaN.
+    float quiet;
+    const std::uint32_t bits = 0x7F800001u;
+    std::memcpy(&quiet, &bits, sizeof quiet);
+    EXPECT_TRUE(std::isnan(SPM::HalfToFloat(SPM::FloatToHalf(quiet))));
+    EXPECT_TRUE(std::isnan(SPM::HalfToFloat(SPM::FloatToHalf(std::numeric_limits<float>::quiet_NaN()))));
 
     const std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<!DOCTYPE boost_serialization>\n"
