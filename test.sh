@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test with CTest, then each fuzz target
-# briefly on its seed corpus (a clang build of its own).
+# Builds everything and runs every test with CTest, then, in a clang build of
+# its own, each fuzz target briefly on its seed corpus and every test under
+# the sanitizers.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/tools/install-deps.sh"
@@ -8,9 +9,13 @@ top=$(cd "$(dirname "$0")" && pwd)
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 (cd "$top/build" && ctest --output-on-failure -j"$(nproc)" --timeout 300)
 
+# The clang tree: the libFuzzer targets, each run briefly on its seed corpus,
+# then every test again under AddressSanitizer and UndefinedBehaviorSanitizer
+# with leak detection, over the same libraries.
 fuzzdir="$top/build-fuzz"
 if [ ! -f "$fuzzdir/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$top" -B "$fuzzdir" -G Ninja -DLUMEN_FUZZ=ON >/dev/null
 fi
-cmake --build "$fuzzdir" --target fuzzers -j"$(nproc)"
-(cd "$fuzzdir" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$(nproc)" --timeout 120)
+cmake --build "$fuzzdir" -j"$(nproc)"
+(cd "$fuzzdir" && ctest --output-on-failure -j"$(nproc)" --timeout 120 -L fuzz)
+(cd "$fuzzdir" && ctest --output-on-failure -j"$(nproc)" --timeout 300 -LE fuzz)

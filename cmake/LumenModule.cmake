@@ -1,15 +1,31 @@
-# lumen_module(<target> DEPS <public deps...> PRIVATE_DEPS <...> TEST_DEPS <...> BENCH_DEPS <...>)
+include(${CMAKE_CURRENT_LIST_DIR}/LumenPch.cmake)
+
+# lumen_unity(<target>): the target's sources are compiled LUMEN_UNITY_BATCH
+# at a time as one unit when LUMEN_UNITY is on; file-local names (anonymous
+# namespaces, statics) must then not repeat within the target.
+function(lumen_unity target)
+  if(LUMEN_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LUMEN_UNITY_BATCH})
+  endif()
+endfunction()
+
+# lumen_module(<target> DEPS <public deps...> PRIVATE_DEPS <...> TEST_DEPS <...> BENCH_DEPS <...> [NO_UNITY])
 # Declares the static library of the module directory it is called from:
 # every *.cpp beside the CMakeLists, public headers included as "<dir>/<Header>.h"
 # from the parent directory. tests/, bench/ and fuzz/ are picked up when present.
+# The library is a unity build (lumen_unity) unless NO_UNITY is given.
 function(lumen_module target)
-  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS" ${ARGN})
+  cmake_parse_arguments(M "NO_UNITY" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(srcs)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
     target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
     target_compile_options(${target} PRIVATE ${LUMEN_WARNINGS})
+    lumen_precompile(${target} ${srcs})
+    if(NOT M_NO_UNITY)
+      lumen_unity(${target})
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/..)
@@ -20,13 +36,17 @@ function(lumen_module target)
 
   if(LUMEN_BENCH AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench)
     file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
+    set(bench_targets "")
     foreach(b ${benches})
       get_filename_component(stem ${b} NAME_WE)
       set(exe bench_${target}_${stem})
       add_executable(${exe} ${b})
       target_link_libraries(${exe} PRIVATE ${target} ${M_TEST_DEPS} ${M_BENCH_DEPS} benchmark::benchmark)
       set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+      list(APPEND bench_targets ${exe})
     endforeach()
+    lumen_precompile_shared(bench_${target}_pch SOURCES ${benches} TARGETS ${bench_targets}
+      LIBS ${target} ${M_TEST_DEPS} ${M_BENCH_DEPS} benchmark::benchmark)
   endif()
 
   lumen_add_fuzzers(fuzz_${target} LIBS ${target})
@@ -51,7 +71,9 @@ endfunction()
 
 # lumen_add_tests(<prefix> LIBS <libs...>)
 # One test program a tests/<Name>Test.cpp of the calling directory, named
-# <prefix>_<Name>Test, with the helpers of tests/support/ and registered with CTest.
+# <prefix>_<Name>Test, with the helpers of tests/support/ (built once for all
+# of them) and registered with CTest. Test code is built with
+# LUMEN_TEST_OPTIMIZATION; the libraries it tests keep the build's own.
 function(lumen_add_tests prefix)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   if(NOT LUMEN_TESTS OR NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
@@ -59,16 +81,45 @@ function(lumen_add_tests prefix)
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp)
   file(GLOB test_helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
+  set(test_targets "")
+  set(helpers "")
+  if(test_helpers)
+    # Objects, not an archive: a helper may only register itself (a global
+    # test environment).
+    set(helpers ${prefix}_testhelpers)
+    add_library(${helpers} OBJECT ${test_helpers})
+    list(APPEND test_targets ${helpers})
+  endif()
   foreach(t ${tests})
     get_filename_component(stem ${t} NAME_WE)
     set(exe ${prefix}_${stem})
-    add_executable(${exe} ${t} ${test_helpers})
-    target_link_libraries(${exe} PRIVATE ${T_LIBS})
-    target_compile_options(${exe} PRIVATE ${LUMEN_WARNINGS})
-    target_compile_definitions(${exe} PRIVATE LUMEN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+    add_executable(${exe} ${t})
+    target_link_libraries(${exe} PRIVATE ${helpers})
+    lumen_discover_tests(${exe})
+    list(APPEND test_targets ${exe})
   endforeach()
+  foreach(target ${test_targets})
+    target_link_libraries(${target} PRIVATE ${T_LIBS})
+    target_compile_options(${target} PRIVATE ${LUMEN_WARNINGS} ${LUMEN_TEST_OPTIMIZATION})
+    target_compile_definitions(${target} PRIVATE LUMEN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  endforeach()
+  lumen_precompile_shared(${prefix}_testpch SOURCES ${tests} ${test_helpers} TARGETS ${test_targets}
+    LIBS ${T_LIBS} OPTIONS ${LUMEN_WARNINGS} ${LUMEN_TEST_OPTIMIZATION}
+    DEFINITIONS LUMEN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+endfunction()
+
+# lumen_discover_tests(<exe>): registers the test program's tests with CTest,
+# each run with LUMEN_TEST_ENVIRONMENT. The environment is set once the tests
+# are known: a list does not survive the discovery's own properties.
+function(lumen_discover_tests exe)
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_environment.cmake)
+  file(CONFIGURE OUTPUT ${script} CONTENT [==[
+if(@exe@_TESTS)
+  set_tests_properties(${@exe@_TESTS} PROPERTIES ENVIRONMENT "@LUMEN_TEST_ENVIRONMENT@")
+endif()
+]==] @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # lumen_add_fuzzers(<prefix> LIBS <libs...>)
@@ -80,6 +131,7 @@ function(lumen_add_fuzzers prefix)
     return()
   endif()
   file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+  set(fuzz_targets "")
   foreach(f ${fuzzers})
     get_filename_component(stem ${f} NAME_WE)
     set(exe ${prefix}_${stem})
@@ -92,5 +144,9 @@ function(lumen_add_fuzzers prefix)
     file(MAKE_DIRECTORY ${scratch})
     add_test(NAME ${exe} COMMAND ${exe} -max_total_time=8 -timeout=10 -rss_limit_mb=2048 -artifact_prefix=${scratch}/
       ${scratch} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${stem})
+    # A run stops at its first report, a leak included.
+    set_tests_properties(${exe} PROPERTIES LABELS fuzz ENVIRONMENT "${LUMEN_SANITIZER_ENVIRONMENT}")
+    list(APPEND fuzz_targets ${exe})
   endforeach()
+  lumen_precompile_shared(${prefix}_pch SOURCES ${fuzzers} TARGETS ${fuzz_targets} LIBS ${F_LIBS})
 endfunction()

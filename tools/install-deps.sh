@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  g++ clang libclang-rt-14-dev cmake ninja-build ccache pkg-config
+  g++ clang libclang-rt-14-dev lld cmake ninja-build ccache pkg-config
   # test and benchmark frameworks, headless display
   libgtest-dev libgmock-dev libbenchmark-dev xvfb
   # libraries

@@ -37,7 +37,7 @@ void AppendLittleEndian32(std::vector<uint8_t>& bytes, uint32_t value)
         bytes.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-std::string Errno()
+std::string ChannelError()
 {
     return std::strerror(errno);
 }
@@ -170,7 +170,7 @@ void HostChannel::State::SendToHost(uint32_t tag, const std::vector<uint8_t>& bl
     } while (sent < 0 && errno == EINTR);
     if (sent != static_cast<ssize_t>(frame.size()))
         Report(2, "Frame of " + std::to_string(frame.size()) + " bytes not sent to the host: " +
-                      (sent < 0 ? Errno() : std::string("cut")));
+                      (sent < 0 ? ChannelError() : std::string("cut")));
 }
 
 // False once the channel is over (host gone, error).
@@ -189,7 +189,7 @@ bool HostChannel::State::Receive(uint8_t* buffer)
     if (received < 0) {
         if (errno == EINTR || errno == EAGAIN)
             return true;
-        Report(3, "Host channel " + path + ": " + Errno());
+        Report(3, "Host channel " + path + ": " + ChannelError());
         return false;
     }
     if (received == 0 && (fds[0].revents & (POLLHUP | POLLERR))) {
@@ -275,7 +275,7 @@ bool HostChannel::Open(uint32_t hostId, pid_t hostPid)
     std::memcpy(address.sun_path, s.path.c_str(), s.path.size());
     s.fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (s.fd < 0 || ::connect(s.fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        Report(3, "Cannot reach the host on " + s.path + ": " + Errno());
+        Report(3, "Cannot reach the host on " + s.path + ": " + ChannelError());
         s.CloseFds();
         return false;
     }
@@ -303,7 +303,7 @@ bool HostChannel::Open(uint32_t hostId, pid_t hostPid)
     // Capped by the system; larger frames are refused when sent.
     ::setsockopt(s.fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof(sendBuffer));
     if (::pipe2(s.wakeFds, O_CLOEXEC) != 0) {
-        Report(3, "Host channel " + s.path + ": " + Errno());
+        Report(3, "Host channel " + s.path + ": " + ChannelError());
         s.CloseFds();
         return false;
     }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "dpy/Core.h"
+#include "dpy/DpyLog.h"
 #include "dpy/TextureHandler.h"
 #include "dpy/TextureLoadingMutex.h"
 #include "dpy/TextureLoadingThread.h"
@@ -11,8 +12,6 @@
 #include "sys/MultiFileSystem.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 AsynchronouslyLoadableTexture::~AsynchronouslyLoadableTexture()
 {

@@ -1,5 +1,6 @@
 #include "dpy/Blend.h"
 
+#include "dpy/DpyLog.h"
 #include "sys/Log.h"
 
 namespace DPY {
@@ -23,8 +24,6 @@ const char* const kNames[] = {
     "BLEND_ZERO",      "BLEND_ONE",           "BLEND_SRC_ALPHA", "BLEND_INV_SRC_ALPHA", "BLEND_DEST_ALPHA",
     "BLEND_INV_DEST_ALPHA", "BLEND_SRC_COLOR", "BLEND_INV_SRC_COLOR", "BLEND_DEST_COLOR", "BLEND_INV_DEST_COLOR",
 };
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 } // namespace
 

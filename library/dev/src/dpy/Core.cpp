@@ -8,6 +8,7 @@
 #include "d3d9/ErrorText.h"
 #include "dpy/AbstractTexture.h"
 #include "dpy/D3D9Renderer.h"
+#include "dpy/DpyLog.h"
 #include "dpy/Driver.h"
 #include "dpy/Immediate2dQuad.h"
 #include "dpy/NullRenderer.h"
@@ -25,8 +26,6 @@
 #include "sys/Timer.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 namespace {
 

@@ -187,7 +187,8 @@ private:
 class Core : public SYS::Singleton<Core>
 {
 public:
-    enum eCoreType
+    // Of int: SetAPI keeps a type it does not know as given.
+    enum eCoreType : int
     {
         eAPI_Direct3D9 = 0,
         eAPI_OpenGL = 1,

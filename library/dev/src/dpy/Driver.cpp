@@ -2,14 +2,13 @@
 
 #include "dpy/AbstractTexture.h"
 #include "dpy/Core.h"
+#include "dpy/DpyLog.h"
 #include "dpy/Image.h"
 #include "dpy/RenderTarget.h"
 #include "dpy/Screen.h"
 #include "sys/Log.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 namespace {
 

@@ -3,12 +3,11 @@
 #include <vector>
 
 #include "dpy/Core.h"
+#include "dpy/DpyLog.h"
 #include "dpy/Screen.h"
 #include "sys/Log.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 GraphicConfigurationListener::GraphicConfigurationListener(uint32_t priority) : priority(priority)
 {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "dpy/DpyLog.h"
 #include "sys/Log.h"
 
 namespace DPY {
@@ -26,10 +27,6 @@ uint32_t GetBitsPerPixel(uint32_t format)
     default:
         return 0;
     }
-}
-
-namespace {
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 }
 
 bool IsCompressedFormat(uint32_t format)

@@ -5,14 +5,13 @@
 
 #include "d3d9/D3D9Constants.h"
 #include "dpy/Core.h"
+#include "dpy/DpyLog.h"
 #include "dpy/Driver.h"
 #include "dpy/FixedFunctionStages.h"
 #include "dpy/RenderStateStackChange.h"
 #include "sys/Log.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 static_assert(sizeof(QuadVertex) == 36, "the quad vertex is the 0x152 layout");
 

@@ -2,14 +2,13 @@
 
 #include "d3d9/D3D9Constants.h"
 #include "dpy/Core.h"
+#include "dpy/DpyLog.h"
 #include "dpy/RenderStateStackChange.h"
 #include "dpy/ShadingEffect.h"
 #include "dpy/ShadingEffectHandler.h"
 #include "sys/Log.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 namespace {
 

@@ -4,12 +4,11 @@
 
 #include "dpy/AbstractTexture.h"
 #include "dpy/Core.h"
+#include "dpy/DpyLog.h"
 #include "dpy/TextureHandler.h"
 #include "sys/Log.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 namespace {
 

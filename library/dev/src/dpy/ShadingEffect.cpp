@@ -2,6 +2,7 @@
 
 #include "dpy/AbstractTexture.h"
 #include "dpy/Core.h"
+#include "dpy/DpyLog.h"
 #include "dpy/Driver.h"
 #include "dpy/Shader.h"
 #include "dpy/ShaderConstants.h"
@@ -10,8 +11,6 @@
 #include "sys/Option.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 namespace {
 
@@ -27,7 +26,7 @@ int IndexOf(const char* const (&names)[N], const std::string& value)
     return -1;
 }
 
-AbstractRenderer* CurrentRenderer()
+AbstractRenderer* EffectRenderer()
 {
     const Core* const core = Core::PeekInstance();
     return core ? core->GetRenderer() : nullptr;
@@ -50,7 +49,7 @@ void AbstractShadingEffect::ReadShaderParameters(SYS_Option& file)
 
 void AbstractShadingEffect::ReadTexturesParameters(SYS_Option& file, uint32_t count)
 {
-    AbstractRenderer* const renderer = CurrentRenderer();
+    AbstractRenderer* const renderer = EffectRenderer();
     for (uint32_t i = 0; i < count; ++i) {
         if (!file.SetSection("Texture", static_cast<int>(i)))
             continue;
@@ -182,7 +181,7 @@ void AbstractShadingEffect::ApplyConstants()
     if (dictionary)
         for (const auto& entry : currentConstants->GetConstants())
             SetConstant(dictionary->GetName(entry.first), entry.second.data());
-    AbstractRenderer* const renderer = CurrentRenderer();
+    AbstractRenderer* const renderer = EffectRenderer();
     AbstractDriver* const driver = renderer ? renderer->GetDriver() : nullptr;
     if (driver)
         for (const auto& entry : currentConstants->GetSamplers())

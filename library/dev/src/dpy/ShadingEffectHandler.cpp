@@ -9,6 +9,7 @@
 
 #include "dpy/AbstractTexture.h"
 #include "dpy/Core.h"
+#include "dpy/DpyLog.h"
 #include "dpy/Driver.h"
 #include "dpy/Image.h"
 #include "dpy/ShadingEffect.h"
@@ -17,8 +18,6 @@
 #include "sys/Option.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 namespace {
 

@@ -1,10 +1,9 @@
 #include "dpy/TextureComposer.h"
 
+#include "dpy/DpyLog.h"
 #include "sys/Log.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 void TextureComposer::AddLayer(AbstractTexture* texture, uint32_t argb)
 {

@@ -3,12 +3,11 @@
 #include <squish.h>
 
 #include "dpy/AbstractTexture.h"
+#include "dpy/DpyLog.h"
 #include "dpy/Image.h"
 #include "sys/Log.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 void TextureCompressor::CompressIfPossible(AbstractTexture* texture) const
 {

@@ -8,6 +8,7 @@
 
 #include "dpy/AbstractTexture.h"
 #include "dpy/Core.h"
+#include "dpy/DpyLog.h"
 #include "dpy/Image.h"
 #include "dpy/Driver.h"
 #include "dpy/TextureComposer.h"
@@ -16,8 +17,6 @@
 #include "sys/Log.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 namespace {
 

@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "dpy/AbstractTexture.h"
+#include "dpy/DpyLog.h"
 #include "dpy/TextureLoadingMutex.h"
 #include "sys/Log.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 namespace {
 const int kThreadPriorityNormal = 0;

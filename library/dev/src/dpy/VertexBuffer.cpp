@@ -5,11 +5,10 @@
 
 #include "d3d9/D3D9Constants.h"
 #include "d3d9/D3DXFvf.h"
+#include "dpy/DpyLog.h"
 #include "sys/Log.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 namespace VertexFormat {
 

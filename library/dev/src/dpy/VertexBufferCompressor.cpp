@@ -3,14 +3,13 @@
 #include <cstring>
 
 #include "d3d9/D3DXFvf.h"
+#include "dpy/DpyLog.h"
 #include "dpy/VertexBuffer.h"
 #include "spm/QuatSerialization.h"
 #include "sys/GarbageCollector.h"
 #include "sys/Log.h"
 
 namespace DPY {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <boost/thread/lock_guard.hpp>
 
+#include "gaf/GafLog.h"
 #include "lua/ErrorReport.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaFunction.h"
@@ -12,8 +13,6 @@
 #include "winconst/WinConstants.h"
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 BrowserPluginComponent::BrowserPluginComponent(SYS::Win32::Window* window)
     : GameEngineComponentWithLuaBindings("BrowserPlugin"), window(window)

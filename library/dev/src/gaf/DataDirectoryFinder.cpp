@@ -5,6 +5,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include "gaf/GafLog.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/Log.h"
 #include "sys/ProcessServices.h"
@@ -12,16 +13,6 @@
 namespace fs = boost::filesystem;
 
 namespace GAF {
-
-namespace {
-
-const SYS::LoggerPtr& Logger()
-{
-    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
-    return logger;
-}
-
-} // namespace
 
 DataDirFinder::DataDirFinder(const std::string& name_) : name(name_)
 {
@@ -32,7 +23,7 @@ void DataDirFinder::Push(std::vector<std::string>& list, const std::string& dire
     try {
         list.push_back(SYS::MakePath(directory));
     } catch (const std::exception& e) {
-        SYS_LOG_ERROR(Logger(), "DataDirFinder", "%s: %s", e.what(), directory.c_str());
+        SYS_LOG_ERROR(logger, "DataDirFinder", "%s: %s", e.what(), directory.c_str());
     }
 }
 

@@ -4,13 +4,12 @@
 
 #include "gaf/DownloadResult.h"
 #include "gaf/FileDownloader.h"
+#include "gaf/GafLog.h"
 #include "lua/ErrorReport.h"
 #include "luaplus/LuaFunction.h"
 #include "sys/Log.h"
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 namespace {
 
@@ -35,6 +34,21 @@ void Call(const LuaPlus::LuaObject& function, const A&... args)
     } catch (const LuaPlus::LuaException& e) {
         LUA::ReportException(e);
     }
+}
+
+const char* const kReferenceMetatable = "GAF.DownloadRequestReference";
+
+// The table's reference on its request goes with the table: WaitEnd works for
+// as long as a script can call it, and the request is freed once none can.
+int ReleaseRequestReference(lua_State* L)
+{
+    auto* const slot = static_cast<UrlToDownload**>(luaL_checkudata(L, 1, kReferenceMetatable));
+    if (*slot) {
+        UrlToDownload* const request = *slot;
+        *slot = nullptr;
+        request->RemoveReference();
+    }
+    return 0;
 }
 
 } // namespace
@@ -113,6 +127,19 @@ LuaPlus::LuaObject UrlToDownloadLua::CreateLuaTable(LuaPlus::LuaState* state)
     table.AssignNewTable(state);
     table.SetLightUserData("__object", this);
     table.RegisterObjectDirect("WaitEnd", static_cast<UrlToDownloadLua*>(nullptr), &UrlToDownloadLua::WaitEnd);
+    lua_State* const L = state->GetCState();
+    table.Push(L);
+    auto* const slot = static_cast<UrlToDownload**>(lua_newuserdata(L, sizeof(UrlToDownload*)));
+    *slot = nullptr;
+    if (luaL_newmetatable(L, kReferenceMetatable)) {
+        lua_pushcfunction(L, &ReleaseRequestReference);
+        lua_setfield(L, -2, "__gc");
+    }
+    lua_setmetatable(L, -2);
+    AddReference();
+    *slot = this;
+    lua_setfield(L, -2, "__reference");
+    lua_pop(L, 1);
     return table;
 }
 
@@ -151,14 +178,14 @@ int DownloadComponent::AddDownloadLUA(lua_State* L)
         LUA::LogCallStack(L, logger, log4cxx::Level::getWarn());
         request = new UrlToDownloadLua(url, LuaPlus::LuaObject(state, L, 3));
     }
-    // The Lua table keeps the request usable by WaitEnd after its delivery.
-    request->AddReference();
     request->BindLuaHandlers();
     request->SetDeliverOnDownloaderThread(false);
     request->SetOwner(this);
     const uint32_t priority = request->GetPriority();
+    // The table takes its own reference before the downloader may drop its own.
+    const LuaPlus::LuaObject table = request->CreateLuaTable(state);
     FileDownloader::Get().AddDownload(request, priority);
-    request->CreateLuaTable(state).Push(L);
+    table.Push(L);
     return 1;
 }
 

@@ -25,7 +25,8 @@ public:
     // Lua: blocks until the download has ended and runs its functions at once.
     void WaitEnd();
 
-    // The table AddDownload answers: "__object" and WaitEnd.
+    // The table AddDownload answers: "__object" and WaitEnd, and a reference
+    // on the request that the table holds until it is collected.
     LuaPlus::LuaObject CreateLuaTable(LuaPlus::LuaState* state);
 
 private:

@@ -11,6 +11,7 @@
 
 #include "gaf/DownloadResult.h"
 #include "gaf/FileDownloader.h"
+#include "gaf/GafLog.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/File.h"
 #include "sys/Log.h"
@@ -18,8 +19,6 @@
 #include "sys/MultiFileSystem.h"
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 namespace {
 

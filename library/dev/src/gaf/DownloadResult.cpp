@@ -10,13 +10,12 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/regex.hpp>
 
+#include "gaf/GafLog.h"
 #include "sys/Log.h"
 #include "sys/MemFile.h"
 #include "sys/MultiFileSystem.h"
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 namespace {
 

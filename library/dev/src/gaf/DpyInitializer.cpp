@@ -17,6 +17,7 @@
 #include "dpy/ShadingEffectHandler.h"
 #include "dpy/TextureLoadingThread.h"
 #include "gaf/BrowserPluginComponent.h"
+#include "gaf/GafLog.h"
 #include "gaf/GameEngine.h"
 #include "gaf/GameEngineComponent.h"
 #include "gaf/GameInitializer.h"
@@ -35,8 +36,6 @@ namespace po = boost::program_options;
 
 namespace GAF {
 
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
-
 namespace {
 
 // Window messages.
@@ -53,7 +52,7 @@ const uint32_t kSplashAddressMode = 3;
 
 std::atomic<bool> displayInitialized{false};
 
-DPY::AbstractRenderer* Renderer()
+DPY::AbstractRenderer* CoreRenderer()
 {
     DPY::Core* const core = DPY::Core::PeekInstance();
     return core ? core->GetRenderer() : nullptr;
@@ -333,7 +332,7 @@ bool DpyInitializer::Initialize(GameInitializer& initializer)
 void DpyInitializer::InstallTextureDownload(GameInitializer& initializer)
 {
     // The rules are this module's: an earlier module's loader is not kept.
-    DPY::TextureHandler& textures = Renderer()->GetTextureHandler();
+    DPY::TextureHandler& textures = CoreRenderer()->GetTextureHandler();
     textures.SetTextureLoader(nullptr);
     delete textureLoader;
     textureLoader = nullptr;
@@ -401,7 +400,7 @@ void DpyInitializer::SetupWindow(GameInitializer& initializer, SYS::Window& wind
         });
     focusConnection = window.ConnectFocusChanged([this, &window] { OnFocusChanged(window); });
     if (!IsDisplayInitialized()) {
-        if (DPY::AbstractRenderer* const renderer = Renderer()) {
+        if (DPY::AbstractRenderer* const renderer = CoreRenderer()) {
             renderer->ClearAll();
             renderer->Present(false);
         }
@@ -411,7 +410,7 @@ void DpyInitializer::SetupWindow(GameInitializer& initializer, SYS::Window& wind
 
 void DpyInitializer::ShowDeviceError()
 {
-    const DPY::AbstractRenderer* const renderer = Renderer();
+    const DPY::AbstractRenderer* const renderer = CoreRenderer();
     const char* text = "Unknown device error";
     switch (renderer ? renderer->GetDeviceError() : 0) {
     case DPY::eDeviceError_OutOfVideoMemory:
@@ -449,7 +448,7 @@ void DpyInitializer::OnFocusChanged(SYS::Window& window)
 BL::CbkReturnType DpyInitializer::WindowMsgHandler(unsigned message, unsigned wParam, unsigned lParam, int* result)
 {
     DPY::Screen& screen = DPY::GetDefaultScreen();
-    DPY::AbstractRenderer* const renderer = Renderer();
+    DPY::AbstractRenderer* const renderer = CoreRenderer();
     switch (message) {
     case kSize: {
         if (wParam != kSizeMinimized && renderer && renderer->CheckDevice()) {
@@ -513,7 +512,7 @@ void DpyInitializer::ShowLoadingScreen(GameInitializer& initializer)
         configuration.Get("TextureUV1", uv1, 2, defaultUv1);
     }
 
-    DPY::AbstractRenderer* const renderer = Renderer();
+    DPY::AbstractRenderer* const renderer = CoreRenderer();
     if (!renderer)
         return;
     DPY::TextureHandler& textures = renderer->GetTextureHandler();
@@ -559,7 +558,7 @@ void DpyInitializer::Release()
 {
     messageConnection.disconnect();
     focusConnection.disconnect();
-    DPY::AbstractRenderer* const renderer = Renderer();
+    DPY::AbstractRenderer* const renderer = CoreRenderer();
     if (textureLoader) {
         textureLoader->Disable();
         // The handler must not reach a loader that goes with this module.

@@ -23,14 +23,13 @@
 #include "gaf/DownloadOwner.h"
 #include "gaf/DownloadResult.h"
 #include "gaf/FileDownloaderWatcherComponent.h"
+#include "gaf/GafLog.h"
 #include "gaf/UrlToDownload.h"
 #include "sys/HttpProxy.h"
 #include "sys/Log.h"
 #include "sys/Time.h"
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 // The session of one download, with the checks of its body framing that
 // POCO's readers leave out.

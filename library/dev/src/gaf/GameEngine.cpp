@@ -10,6 +10,7 @@
 #include "gaf/CommandServerComponent.h"
 #include "gaf/DownloadComponent.h"
 #include "gaf/FileDownloaderWatcherComponent.h"
+#include "gaf/GafLog.h"
 #include "gaf/GameEngineComponent.h"
 #include "gaf/GameInitializer.h"
 #include "gaf/BaseInitializer.h"
@@ -38,8 +39,6 @@
 #include "sys/Window.h"
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 namespace {
 

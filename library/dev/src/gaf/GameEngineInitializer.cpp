@@ -1,12 +1,11 @@
 #include "gaf/GameEngine.h"
+#include "gaf/GafLog.h"
 #include "gaf/GameInitializer.h"
 #include "gaf/StandardComponents.h"
 #include "gaf/Starter.h"
 #include "sys/Log.h"
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 bool GameEngineInitializer::Initialize(GameInitializer& initializer)
 {

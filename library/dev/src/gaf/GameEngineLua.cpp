@@ -6,6 +6,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "gaf/GafLog.h"
 #include "gaf/GameEngine.h"
 #include "gaf/GameInitializer.h"
 #include "gaf/LoadingScreen.h"
@@ -28,8 +29,6 @@
 #include "xml/LoadXmlOrBinaryFile.h"
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 namespace {
 

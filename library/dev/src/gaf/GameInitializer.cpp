@@ -7,6 +7,7 @@
 #include <boost/program_options/variables_map.hpp>
 
 #include "gaf/BaseInitializer.h"
+#include "gaf/GafLog.h"
 #include "gaf/InitializableComponent.h"
 #include "gaf/QalInitializer.h"
 #include "lua/GlobalState.h"
@@ -19,8 +20,6 @@
 namespace po = boost::program_options;
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 GameInitializer::GameInitializer() : executablePath(SYS::GetExecutablePath()) {}
 

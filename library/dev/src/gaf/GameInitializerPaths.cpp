@@ -11,6 +11,7 @@
 #include <boost/program_options/variables_map.hpp>
 
 #include "gaf/DataDirectoryFinder.h"
+#include "gaf/GafLog.h"
 #include "gaf/LibraryFileRedirection.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/Log.h"
@@ -23,8 +24,6 @@
 namespace fs = boost::filesystem;
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 namespace {
 

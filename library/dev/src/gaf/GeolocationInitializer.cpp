@@ -10,6 +10,7 @@
 
 #include "gaf/DownloadResult.h"
 #include "gaf/FileDownloader.h"
+#include "gaf/GafLog.h"
 #include "gaf/GameInitializer.h"
 #include "gaf/UrlToDownload.h"
 #include "sys/Log.h"
@@ -17,8 +18,6 @@
 #include "xml/LoadXmlOrBinaryFile.h"
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "dpy/Core.h"
 #include "dpy/Screen.h"
 #include "dpy/TextureFilter.h"
+#include "gaf/GafLog.h"
 #include "gaf/GameInitializer.h"
 #include "mdl/MeshBlending.h"
 #include "sys/DiskFileSystem.h"
@@ -27,11 +28,9 @@
 
 namespace GAF {
 
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
-
 namespace {
 
-DPY::AbstractRenderer* Renderer()
+DPY::AbstractRenderer* ConfiguredRenderer()
 {
     DPY::Core* const core = DPY::Core::PeekInstance();
     return core ? core->GetRenderer() : nullptr;
@@ -40,14 +39,14 @@ DPY::AbstractRenderer* Renderer()
 const DPY::HardwareCapabilities& Capabilities()
 {
     static const DPY::HardwareCapabilities none;
-    const DPY::AbstractRenderer* const renderer = Renderer();
+    const DPY::AbstractRenderer* const renderer = ConfiguredRenderer();
     return renderer ? renderer->GetHardwareCapabilities() : none;
 }
 
 // Truncated; (0, 0) when there is no renderer or it cannot tell.
 void DesktopSize(uint32_t& width, uint32_t& height)
 {
-    const DPY::AbstractRenderer* const renderer = Renderer();
+    const DPY::AbstractRenderer* const renderer = ConfiguredRenderer();
     const SPM::V2d size = renderer ? renderer->GetDesktopSize() : SPM::V2d();
     width = size.x > 0.0f ? static_cast<uint32_t>(size.x) : 0;
     height = size.y > 0.0f ? static_cast<uint32_t>(size.y) : 0;
@@ -356,7 +355,7 @@ void GraphicOption::ApplyOptions()
     screen.SetWindowed(!fullscreen);
     screen.SetWidth(screen.GetRequestedWidth());
     screen.SetHeight(screen.GetRequestedHeight());
-    DPY::AbstractRenderer* const renderer = Renderer();
+    DPY::AbstractRenderer* const renderer = ConfiguredRenderer();
     if (renderer)
         renderer->ApplyDisplaySettings(screen);
 

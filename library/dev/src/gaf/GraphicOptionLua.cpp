@@ -7,17 +7,16 @@
 #include <lua.hpp>
 
 #include "dpy/Core.h"
+#include "gaf/GafLog.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
 #include "sys/Log.h"
 
 namespace GAF {
 
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
-
 namespace {
 
-const DPY::AbstractRenderer* Renderer()
+const DPY::AbstractRenderer* OptionRenderer()
 {
     const DPY::Core* const core = DPY::Core::PeekInstance();
     return core ? core->GetRenderer() : nullptr;
@@ -27,13 +26,13 @@ const DPY::AbstractRenderer* Renderer()
 
 bool GraphicOption::LuaShouldLockMsAA() const
 {
-    const DPY::AbstractRenderer* const renderer = Renderer();
+    const DPY::AbstractRenderer* const renderer = OptionRenderer();
     return fullscreen && renderer && renderer->IsMultisampleLocked();
 }
 
 bool GraphicOption::LuaDoesSupportShadingEffect() const
 {
-    const DPY::AbstractRenderer* const renderer = Renderer();
+    const DPY::AbstractRenderer* const renderer = OptionRenderer();
     if (!renderer)
         return false;
     const DPY::HardwareCapabilities& capabilities = renderer->GetHardwareCapabilities();
@@ -49,7 +48,7 @@ bool GraphicOption::LuaCanUseManagedTextures() const
 int GraphicOption::GetVideoModeListLua(lua_State* L)
 {
     lua_newtable(L);
-    const DPY::AbstractRenderer* const renderer = Renderer();
+    const DPY::AbstractRenderer* const renderer = OptionRenderer();
     if (!renderer)
         return 1;
     std::set<std::pair<uint32_t, uint32_t>> listed;
@@ -77,7 +76,7 @@ int GraphicOption::GetVideoModeListLua(lua_State* L)
 int GraphicOption::GetAntialiasingListLua(lua_State* L)
 {
     lua_newtable(L);
-    const DPY::AbstractRenderer* const renderer = Renderer();
+    const DPY::AbstractRenderer* const renderer = OptionRenderer();
     if (!renderer)
         return 1;
     const std::vector<bool>& levels = renderer->GetHardwareCapabilities().GetMultisampleTypes();

@@ -16,6 +16,7 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLFileMgr.hpp>
 
+#include "gaf/GafLog.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/FileStream.h"
 #include "sys/Log.h"
@@ -27,8 +28,6 @@ namespace fs = boost::filesystem;
 XERCES_CPP_NAMESPACE_USE
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 namespace {
 

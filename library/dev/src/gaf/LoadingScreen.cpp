@@ -14,6 +14,7 @@
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
 
+#include "gaf/GafLog.h"
 #include "gui/Frame.h"
 #include "gui/Label.h"
 #include "gui/ProgressBar.h"
@@ -34,8 +35,6 @@
 #include "sys/UserFolders.h"
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 namespace {
 

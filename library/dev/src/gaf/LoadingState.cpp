@@ -4,6 +4,7 @@
 
 #include "dpy/Core.h"
 #include "dpy/TextureLoadingThread.h"
+#include "gaf/GafLog.h"
 #include "gaf/LoadingScreen.h"
 #include "lua/ErrorReport.h"
 #include "luaplus/LuaFunction.h"
@@ -16,8 +17,6 @@
 #include "sys/Window.h"
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 namespace {
 

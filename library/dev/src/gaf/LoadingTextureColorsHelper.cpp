@@ -14,6 +14,7 @@
 #include "dpy/RenderTarget.h"
 #include "dpy/TextureHandler.h"
 #include "dpy/TextureLoadingThread.h"
+#include "gaf/GafLog.h"
 #include "sys/Color.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/Log.h"
@@ -24,8 +25,6 @@
 
 namespace GAF {
 
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
-
 namespace {
 
 const char* const kColorFiles[] = {"Models/LoadingTextureColors.xml", "Effects/LoadingTextureColors.xml",
@@ -34,7 +33,7 @@ const uint32_t kTargetSize = 4;
 // Texture format of 32-bit colour targets.
 const uint32_t kColourFormat = 1;
 
-DPY::AbstractRenderer* Renderer()
+DPY::AbstractRenderer* LoadingRenderer()
 {
     DPY::Core* const core = DPY::Core::PeekInstance();
     return core ? core->GetRenderer() : nullptr;
@@ -114,7 +113,7 @@ void LoadingTextureColorsHelper::LoadLoadingTextureColorsFromFile(const std::str
 {
     if (!SYS::MultiFileSystem::Instance().Exists(path))
         return;
-    DPY::AbstractRenderer* const renderer = Renderer();
+    DPY::AbstractRenderer* const renderer = LoadingRenderer();
     try {
         const std::unique_ptr<XML::Document> document(XML::LoadXmlOrBinaryFile(path));
         const XML::Element* const root = document ? document->GetRoot() : nullptr;
@@ -146,7 +145,7 @@ void LoadingTextureColorsHelper::GenerateLoadingTextureColors(const std::map<std
                 SYS::JoinPath(dataDirectory, "Models/LoadingTextureColors.xml"));
     GenerateFor(SYS::JoinPath(dataDirectory, ConfigurationValue(values, "EffectsMaps")),
                 SYS::JoinPath(dataDirectory, "Effects/LoadingTextureColors.xml"));
-    if (DPY::AbstractRenderer* const renderer = Renderer())
+    if (DPY::AbstractRenderer* const renderer = LoadingRenderer())
         renderer->GetTextureHandler().UnloadOldTexturesIfPossible();
     thread->SetBackgroundLoading(background);
     DPY::TextureLoadingThread::ReleaseInstance();
@@ -158,7 +157,7 @@ void LoadingTextureColorsHelper::FillTextureColorListFromPath(const std::string&
     SYS_LOG_INFO(logger, "LoadingTextureColorsHelper", "Start GenerateModelLoadingTextureColors for path : %s",
                  directory.c_str());
     boost::system::error_code error;
-    DPY::AbstractRenderer* const renderer = Renderer();
+    DPY::AbstractRenderer* const renderer = LoadingRenderer();
     if (renderer && boost::filesystem::is_directory(directory, error)) {
         DownSampler sampler(*renderer);
         const DPY::Helper::BlendingStackChange blending(DPY::Blend::BLEND_ONE, DPY::Blend::BLEND_ZERO);

@@ -12,6 +12,7 @@
 #include <boost/program_options/variables_map.hpp>
 #include <boost/tokenizer.hpp>
 
+#include "gaf/GafLog.h"
 #include "gaf/GameInitializer.h"
 #include "gaf/LibraryFileRedirection.h"
 #include "sys/DiskFileSystem.h"
@@ -23,8 +24,6 @@
 namespace po = boost::program_options;
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 const char* const LocalizationInitializer::kGameDomain = "Game";
 const char* const LocalizationInitializer::kCatalogueDirectory = "Localization";

@@ -5,13 +5,12 @@
 
 #include <lua.hpp>
 
+#include "gaf/GafLog.h"
 #include "luaplus/LuaState.h"
 #include "sys/Log.h"
 #include "sys/LogWatcher.h"
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 LogWatcherComponent::~LogWatcherComponent()
 {

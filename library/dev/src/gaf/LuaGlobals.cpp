@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gaf/DpyInitializer.h"
+#include "gaf/GafLog.h"
 #include "gaf/Starter.h"
 #include "lua/Functions.h"
 #include "lua/GlobalState.h"
@@ -14,8 +15,6 @@
 #include "sys/Log.h"
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 namespace {
 

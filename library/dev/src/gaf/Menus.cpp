@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include "gaf/GafLog.h"
 #include "gaf/GameEngine.h"
 #include "gaf/GameInitializer.h"
 #include "gui/Dialog.h"
@@ -15,8 +16,6 @@
 #include "sys/MultiFileSystem.h"
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 Menus::Menus() : gui(GUI::WindowHandler::GetInstance()) {}
 

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "gaf/GafLog.h"
 #include "lua/ErrorReport.h"
 #include "luaplus/LuaFunction.h"
 #include "sys/Log.h"
 #include "sys/Time.h"
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 namespace {
 

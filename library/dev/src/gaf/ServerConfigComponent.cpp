@@ -5,13 +5,12 @@
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/format.hpp>
 
+#include "gaf/GafLog.h"
 #include "gaf/GameInitializer.h"
 #include "sys/Log.h"
 #include "sys/Option.h"
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "dpy/Screen.h"
 #include "gaf/DownloadDiskCache.h"
 #include "gaf/FileDownloader.h"
+#include "gaf/GafLog.h"
 #include "gaf/GameInitializer.h"
 #include "gaf/LibraryFileRedirection.h"
 #include "gaf/LuaGlobals.h"
@@ -43,8 +44,6 @@
 namespace po = boost::program_options;
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 bool SysInitializer::Initialize(GameInitializer& initializer)
 {

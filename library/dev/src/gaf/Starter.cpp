@@ -4,6 +4,7 @@
 
 #include "dpy/Core.h"
 #include "gaf/DataDirectoryFinder.h"
+#include "gaf/GafLog.h"
 #include "gaf/GameEngine.h"
 #include "gaf/GameEngineComponent.h"
 #include "gaf/GameInitializer.h"
@@ -26,7 +27,6 @@
 
 namespace GAF {
 
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 static const SYS::LoggerPtr loadingTimeLogger = SYS::Log::GetLogger("Quarrow.SYS.LoadingTime");
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gaf/GafLog.h"
 #include "gaf/GameEngine.h"
 #include "gaf/Menus.h"
 #include "lua/ErrorReport.h"
@@ -10,8 +11,6 @@
 #include "sys/Timer.h"
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 State::State() = default;
 State::~State() = default;

@@ -6,14 +6,13 @@
 #include "dpy/Image.h"
 #include "gaf/DownloadResult.h"
 #include "gaf/FileDownloader.h"
+#include "gaf/GafLog.h"
 #include "gaf/UrlToDownload.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/Log.h"
 #include "sys/MultiFileSystem.h"
 
 namespace GAF {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GAF");
 
 namespace {
 

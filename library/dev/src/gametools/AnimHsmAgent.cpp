@@ -1,13 +1,12 @@
 #include "gametools/AnimHsmAgent.h"
 
 #include "gametools/BlendingTool.h"
+#include "gametools/GameToolsLog.h"
 #include "sys/Log.h"
 
 namespace GameTools {
 
 namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.HSM");
 
 const char* const kAllChannel = "All";
 

@@ -5,13 +5,12 @@
 #include <utility>
 
 #include "gametools/AnimHsmAgent.h"
+#include "gametools/GameToolsLog.h"
 #include "sys/Log.h"
 
 namespace GameTools {
 
 namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.HSM");
 
 const std::string& EmptyName()
 {

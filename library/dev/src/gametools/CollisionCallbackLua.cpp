@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "gametools/CollisionData.h"
+#include "gametools/GameToolsLog.h"
 #include "gametools/TrajectoryFunction.h"
 #include "lua/ErrorReport.h"
 #include "luaplus/LuaFunction.h"
@@ -11,8 +12,6 @@
 namespace GameTools::Trajectories {
 
 namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.HSM");
 
 void Insert(double key, const LuaPlus::LuaObject& value, CollisionDataMap& data)
 {

@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include "gametools/AnimHsmAgent.h"
+#include "gametools/GameToolsLog.h"
 #include "hsm/HolderLua.h"
 #include "hsm/HsmAgent.h"
 #include "hsm/State.h"
@@ -16,12 +17,6 @@
 #include "sys/Log.h"
 
 namespace GameTools {
-
-namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.HSM");
-
-} // namespace
 
 StateInitializerLua::StateInitializerLua(HSM::HsmAgent* agent, HSM::HsmAgentHolderLua* agentHolder,
                                          LuaPlus::LuaState* state)

@@ -8,6 +8,7 @@
 #include "gametools/CollisionCallbackLua.h"
 #include "gametools/CollisionData.h"
 #include "gametools/CollisionResult.h"
+#include "gametools/GameToolsLog.h"
 #include "gametools/StopFunction.h"
 #include "gametools/TrajectoryFunction.h"
 #include "gametools/TrajectoryManager.h"
@@ -19,8 +20,6 @@
 namespace GameTools::Trajectories {
 
 namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.HSM");
 
 // A value of another state cannot be pushed: it goes as nil.
 void PushInState(lua_State* L, LuaPlus::LuaState* state, const LuaPlus::LuaObject& value)

@@ -2,16 +2,11 @@
 
 #include <cmath>
 
+#include "gametools/GameToolsLog.h"
 #include "lua/ScriptValues.h"
 #include "sys/Log.h"
 
 namespace GameTools::Trajectories {
-
-namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.HSM");
-
-} // namespace
 
 double QuantizeTime(double t)
 {

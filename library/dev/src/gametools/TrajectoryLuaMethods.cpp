@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gametools/CollisionData.h"
+#include "gametools/GameToolsLog.h"
 #include "gametools/StopFunction.h"
 #include "gametools/Trajectory.h"
 #include "gametools/TrajectoryFunction.h"
@@ -14,8 +15,6 @@
 namespace GameTools::Trajectories {
 
 namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.HSM");
 
 // A time argument that may be anything: a non-number counts as 0.
 double TimeOrZero(const LuaPlus::LuaObject& value)

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "gametools/GameToolsLog.h"
 #include "gametools/LuaTrajectoryFunction.h"
 #include "gametools/StopFunction.h"
 #include "gametools/Trajectory.h"
@@ -11,12 +12,6 @@
 #include "sys/Log.h"
 
 namespace GameTools::Trajectories {
-
-namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.HSM");
-
-} // namespace
 
 TrajectoryFunction* TrajectoryFunctionContainer::GetFirstAvailable() const
 {

@@ -1,6 +1,7 @@
 #include "gui/ParsedXML.h"
 
 #include "gui/Frame.h"
+#include "gui/GuiLog.h"
 #include "gui/Label.h"
 #include "gui/Widget.h"
 #include "gui/WidgetRegister.h"
@@ -9,8 +10,6 @@
 #include "xml/Document.h"
 
 namespace GUI {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GUI");
 
 namespace {
 

@@ -6,12 +6,11 @@
 #include <boost/regex.hpp>
 #include <boost/signals2/signal.hpp>
 
+#include "gui/GuiLog.h"
 #include "luaplus/LuaState.h"
 #include "sys/Log.h"
 
 namespace GUI {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GUI");
 
 struct Widget::Signals
 {

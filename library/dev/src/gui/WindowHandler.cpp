@@ -4,6 +4,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include "gui/GuiLog.h"
 #include "gui/ParsedXML.h"
 #include "gui/TextureHandler.h"
 #include "gui/Widget.h"
@@ -14,8 +15,6 @@
 #include "sys/Log.h"
 
 namespace GUI {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GUI");
 
 struct Root::EscapeSignal
 {

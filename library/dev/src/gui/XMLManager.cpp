@@ -1,5 +1,6 @@
 #include "gui/XMLManager.h"
 
+#include "gui/GuiLog.h"
 #include "gui/ParsedXML.h"
 #include "sys/Log.h"
 #include "sys/MemFile.h"
@@ -11,8 +12,6 @@
 #include "xml/Parser.h"
 
 namespace GUI {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GUI");
 
 XMLManager::XMLManager() : parserStarted(XML::Initialize()) {}
 

@@ -5,6 +5,7 @@
 
 #include "hsm/EventDef.h"
 #include "hsm/HsmAgent.h"
+#include "hsm/HsmLog.h"
 #include "hsm/HsmTransition.h"
 #include "hsm/LogSwitches.h"
 #include "hsm/State.h"
@@ -14,8 +15,6 @@
 namespace HSM {
 
 namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.HSM");
 
 // Releases the events of a pass however the pass ends: a script error in a
 // callback leaves the dispatcher through here.

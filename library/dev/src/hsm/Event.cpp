@@ -5,6 +5,7 @@
 
 #include "hsm/EventDef.h"
 #include "hsm/EventDefManager.h"
+#include "hsm/HsmLog.h"
 #include "lua/ScriptValues.h"
 #include "luaplus/LuaDispatch.h"
 #include "sys/Log.h"
@@ -13,8 +14,6 @@
 namespace HSM {
 
 namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.HSM");
 
 // Registry key of the metatable shared by the holders of one state.
 const char kHolderMetatableKey = 0;

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "hsm/EventDefManager.h"
+#include "hsm/HsmLog.h"
 #include "lua/ObjectWithLuaSide.h"
 #include "lua/ScriptValues.h"
 #include "luaplus/LuaDispatch.h"
@@ -13,8 +14,6 @@
 namespace HSM {
 
 namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.HSM");
 
 bool NameLess(const EventParameterDef& parameter, const std::string& name)
 {

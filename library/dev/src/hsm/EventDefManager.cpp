@@ -5,6 +5,7 @@
 
 #include "hsm/Dictionary.h"
 #include "hsm/Event.h"
+#include "hsm/HsmLog.h"
 #include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaFunction.h"
 #include "sys/Log.h"
@@ -13,8 +14,6 @@
 namespace HSM {
 
 namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.HSM");
 
 const char kNamePrefix[] = "name_";
 const std::size_t kNamePrefixLength = sizeof kNamePrefix - 1;

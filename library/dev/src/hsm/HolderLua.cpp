@@ -6,6 +6,7 @@
 
 #include "hsm/Event.h"
 #include "hsm/HsmAgent.h"
+#include "hsm/HsmLog.h"
 #include "hsm/LogSwitches.h"
 #include "hsm/State.h"
 #include "hsm/StateCallbacksLua.h"
@@ -19,8 +20,6 @@
 namespace HSM {
 
 namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.HSM");
 
 // A table's "__object" is only trusted when it names a live holder of the
 // expected kind: scripts may pass any table where an agent or a state is due.

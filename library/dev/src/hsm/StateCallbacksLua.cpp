@@ -1,14 +1,13 @@
 #include "hsm/StateCallbacksLua.h"
 
 #include "hsm/HolderLua.h"
+#include "hsm/HsmLog.h"
 #include "luaplus/LuaFunction.h"
 #include "sys/Log.h"
 
 namespace HSM {
 
 namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.HSM");
 
 LuaPlus::LuaObject EventTable(LuaPlus::LuaState* luaState, const EventPtr& event)
 {

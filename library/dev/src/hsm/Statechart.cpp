@@ -5,6 +5,7 @@
 
 #include "hsm/Dispatcher.h"
 #include "hsm/HsmAgent.h"
+#include "hsm/HsmLog.h"
 #include "hsm/HsmTransition.h"
 #include "hsm/LogSwitches.h"
 #include "hsm/State.h"
@@ -13,12 +14,6 @@
 #include "sys/Log.h"
 
 namespace HSM {
-
-namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.HSM");
-
-} // namespace
 
 void LevelLists::Add(State* state)
 {

@@ -8,13 +8,12 @@
 #include "ipt/Control.h"
 #include "ipt/ControlModifiers.h"
 #include "ipt/DeviceManager.h"
+#include "ipt/IptLog.h"
 #include "luaplus/LuaObject.h"
 #include "sys/FrameRateTracker.h"
 #include "sys/Log.h"
 
 namespace IPT {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.IPT");
 
 namespace {
 

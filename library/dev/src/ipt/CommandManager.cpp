@@ -6,14 +6,13 @@
 
 #include "ipt/Command.h"
 #include "ipt/CommandCategory.h"
+#include "ipt/IptLog.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
 #include "sys/Log.h"
 
 namespace IPT {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.IPT");
 
 namespace {
 

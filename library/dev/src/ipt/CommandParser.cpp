@@ -2,13 +2,12 @@
 
 #include "ipt/Command.h"
 #include "ipt/CommandCategory.h"
+#include "ipt/IptLog.h"
 #include "sys/Log.h"
 #include "xml/Document.h"
 #include "xml/LoadXmlOrBinaryFile.h"
 
 namespace IPT {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.IPT");
 
 bool CommandParser::LoadFile(const std::string& path)
 {

@@ -8,7 +8,7 @@ namespace IPT {
 
 namespace {
 
-uint32_t Now()
+uint32_t DeviceTime()
 {
     return SYS::Timer::Instance().GetCurrentTime();
 }
@@ -20,7 +20,7 @@ double DeviceIdleTime(Device& device)
 
 } // namespace
 
-Device::Device() : lastActivity(Now()) {}
+Device::Device() : lastActivity(DeviceTime()) {}
 
 Device::~Device()
 {
@@ -48,12 +48,12 @@ void Device::RegisterInLua(LuaPlus::LuaObject& table)
 
 uint32_t Device::GetIdleTime() const
 {
-    return Now() - lastActivity;
+    return DeviceTime() - lastActivity;
 }
 
 void Device::ResetIdleTime()
 {
-    lastActivity = Now();
+    lastActivity = DeviceTime();
 }
 
 EmptyDevice& EmptyDevice::GetShared()

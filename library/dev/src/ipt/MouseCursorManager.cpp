@@ -1,16 +1,11 @@
 #include "ipt/MouseCursorManager.h"
 
+#include "ipt/IptLog.h"
 #include "ipt/MouseDevice.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/Log.h"
 
 namespace IPT {
-
-namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.IPT");
-
-} // namespace
 
 MouseCursorManager::MouseCursorManager(MouseDevice& mouse) : mouse(mouse) {}
 

@@ -13,7 +13,7 @@ namespace LUA {
 
 namespace {
 
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.LUA.Server.CommandHandler");
+const SYS::LoggerPtr commandHandlerLogger = SYS::Log::GetLogger("Quarrow.LUA.Server.CommandHandler");
 
 const char* const kPrompt = "\n> ";
 
@@ -103,7 +103,7 @@ void CommandHandler::ProcessInput()
         return;
     // The pending input would otherwise grow without bound.
     if (input.GetPendingSize() > kMaxPendingInput) {
-        SYS_LOG_WARN(logger, "CommandHandler", "Dropping client with %u bytes of pending input",
+        SYS_LOG_WARN(commandHandlerLogger, "CommandHandler", "Dropping client with %u bytes of pending input",
                      static_cast<unsigned>(input.GetPendingSize()));
         Remove();
         return;
@@ -113,7 +113,7 @@ void CommandHandler::ProcessInput()
 
 void CommandHandler::RunLuaCode(const std::string& code)
 {
-    SYS_LOG_DEBUG(logger, "CommandHandler", "Executing code: '%s'", code.c_str());
+    SYS_LOG_DEBUG(commandHandlerLogger, "CommandHandler", "Executing code: '%s'", code.c_str());
     if (!scriptState) {
         SendPrompt();
         return;
@@ -143,7 +143,7 @@ void CommandHandler::RunLuaCode(const std::string& code)
     }
     lua_settop(L, top);
     if (answered) {
-        SYS_LOG_DEBUG(logger, "CommandHandler", "Returning '%s'", answer.c_str());
+        SYS_LOG_DEBUG(commandHandlerLogger, "CommandHandler", "Returning '%s'", answer.c_str());
         SendMessage(answer);
     }
     SendPrompt();
@@ -153,7 +153,7 @@ void CommandHandler::Send(const std::string& text)
 {
     // Writing may remove this handler; it stays alive until the call ends.
     const std::shared_ptr<CommandHandler> self = shared_from_this();
-    SYS_LOG_DEBUG(logger, "CommandHandler", "Replying with '%s'", text.c_str());
+    SYS_LOG_DEBUG(commandHandlerLogger, "CommandHandler", "Replying with '%s'", text.c_str());
     SendMessage(text);
     SendPrompt();
 }
@@ -165,7 +165,7 @@ void CommandHandler::SendMessage(const std::string& text)
     boost::system::error_code error;
     boost::asio::write(socket, boost::asio::buffer(text), error);
     if (error) {
-        SYS_LOG_WARN(logger, "CommandHandler", "Exception writting: %s", error.message().c_str());
+        SYS_LOG_WARN(commandHandlerLogger, "CommandHandler", "Exception writting: %s", error.message().c_str());
         Remove();
     }
 }

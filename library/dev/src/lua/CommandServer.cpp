@@ -16,7 +16,7 @@ namespace LUA {
 
 namespace {
 
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.LUA.Server.CommandServer");
+const SYS::LoggerPtr commandServerLogger = SYS::Log::GetLogger("Quarrow.LUA.Server.CommandServer");
 
 constexpr int kPortCount = 64;
 
@@ -98,12 +98,12 @@ void CommandServer::Start()
         if (!error)
             acceptor->socket.listen(boost::asio::socket_base::max_listen_connections, error);
         if (!error) {
-            SYS_LOG_INFO(logger, "CommandServer", "Command server listening on port %d", static_cast<int>(port));
+            SYS_LOG_INFO(commandServerLogger, "CommandServer", "Command server listening on port %d", static_cast<int>(port));
             listeningPort.store(port);
             StartAccept();
             return;
         }
-        SYS_LOG_WARN(logger, "CommandServer", "Could not open command server on port %d", static_cast<int>(port));
+        SYS_LOG_WARN(commandServerLogger, "CommandServer", "Could not open command server on port %d", static_cast<int>(port));
         // A socket left bound by a failed listen cannot bind again.
         boost::system::error_code ignored;
         acceptor->socket.close(ignored);
@@ -139,7 +139,7 @@ std::size_t CommandServer::Poll()
     try {
         return ioService->poll();
     } catch (const std::exception& e) {
-        SYS_LOG_ERROR(logger, "CommandServer", "Command server failed: %s", e.what());
+        SYS_LOG_ERROR(commandServerLogger, "CommandServer", "Command server failed: %s", e.what());
         return 0;
     }
 }
@@ -190,7 +190,7 @@ void CommandServer::HandleAccept(const std::shared_ptr<CommandHandler>& handler,
 {
     pendingHandler.reset();
     if (failed) {
-        SYS_LOG_WARN(logger, "CommandServer", "Accepting a connection failed");
+        SYS_LOG_WARN(commandServerLogger, "CommandServer", "Accepting a connection failed");
         handler->Close();
         StartAccept();
         return;

@@ -18,7 +18,7 @@ namespace LUA {
 
 namespace {
 
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.LUA.DebugServer");
+const SYS::LoggerPtr debugServerLogger = SYS::Log::GetLogger("Quarrow.LUA.DebugServer");
 
 const char* const kRegistryKey = "DebugServer";
 
@@ -161,7 +161,7 @@ bool DebugServer::Destroy(DebugServer* server)
     if (!server)
         return false;
     if (server->IsCurrentThread()) {
-        SYS_LOG_WARN(logger, "DebugServer", "The debugger cannot be stopped from its own thread");
+        SYS_LOG_WARN(debugServerLogger, "DebugServer", "The debugger cannot be stopped from its own thread");
         return false;
     }
     delete server;
@@ -219,7 +219,7 @@ void DebugServer::MainLoop()
     try {
         console->Start();
     } catch (const std::exception& e) {
-        SYS_LOG_ERROR(logger, "DebugServer", "Debugger console failed: %s", e.what());
+        SYS_LOG_ERROR(debugServerLogger, "DebugServer", "Debugger console failed: %s", e.what());
     }
     Lock lock(mutex);
     consoleStarted = true;
@@ -235,14 +235,14 @@ void DebugServer::MainLoop()
         try {
             ioService.run();
         } catch (const std::exception& e) {
-            SYS_LOG_ERROR(logger, "DebugServer", "Debugger console failed: %s", e.what());
+            SYS_LOG_ERROR(debugServerLogger, "DebugServer", "Debugger console failed: %s", e.what());
         }
         lock.lock();
     }
     try {
         console->Stop();
     } catch (const std::exception& e) {
-        SYS_LOG_ERROR(logger, "DebugServer", "Debugger console failed: %s", e.what());
+        SYS_LOG_ERROR(debugServerLogger, "DebugServer", "Debugger console failed: %s", e.what());
     }
     work.reset();
     threadEnded = true;
@@ -275,12 +275,12 @@ void DebugServer::WaitConnection()
         return;
     // No front end can ever connect: start-up must not wait for ever.
     if (!console->IsListening()) {
-        SYS_LOG_WARN(logger, "DebugServer", "The debugger has no listening port: not waiting for a connection");
+        SYS_LOG_WARN(debugServerLogger, "DebugServer", "The debugger has no listening port: not waiting for a connection");
         return;
     }
-    SYS_LOG_INFO(logger, "DebugServer", "Waiting debugger connection...");
+    SYS_LOG_INFO(debugServerLogger, "DebugServer", "Waiting debugger connection...");
     connectedCondition.wait(lock, [this] { return console->GetNumConnections() > 0 || threadEnded; });
-    SYS_LOG_INFO(logger, "DebugServer", "Debugger connected, resuming");
+    SYS_LOG_INFO(debugServerLogger, "DebugServer", "Debugger connected, resuming");
 }
 
 bool DebugServer::IsConnected()
@@ -294,7 +294,7 @@ void DebugServer::BreakNow()
     // On the debugger's thread (code run in the debuggee) this would suspend
     // the thread that has to resume it.
     if (!IsScriptThread()) {
-        SYS_LOG_WARN(logger, "DebugServer", "Break ignored outside the debugged script's thread");
+        SYS_LOG_WARN(debugServerLogger, "DebugServer", "Break ignored outside the debugged script's thread");
         return;
     }
     Lock lock(mutex);
@@ -339,7 +339,7 @@ void DebugServer::OnHookEvent(lua_State* L, lua_Debug* ar)
             break;
         }
     } catch (const std::exception& e) {
-        SYS_LOG_ERROR(logger, "DebugServer", "Debugger hook failed: %s", e.what());
+        SYS_LOG_ERROR(debugServerLogger, "DebugServer", "Debugger hook failed: %s", e.what());
     }
 }
 
@@ -351,11 +351,11 @@ bool DebugServer::ShouldBreak(FrameInfo& frame) const
         return false;
     const lua_Debug& info = frame.Get();
     if (frame.IsFile())
-        SYS_LOG_INFO(logger, "DebugServer", "Breaking at %s(%d): %s %s %s", frame.CompleteFileName().c_str(),
+        SYS_LOG_INFO(debugServerLogger, "DebugServer", "Breaking at %s(%d): %s %s %s", frame.CompleteFileName().c_str(),
                      info.currentline, info.what ? info.what : "", info.namewhat ? info.namewhat : "",
                      info.name ? info.name : "?");
     else
-        SYS_LOG_INFO(logger, "DebugServer", "Breaking at line %d of string: %s", info.currentline,
+        SYS_LOG_INFO(debugServerLogger, "DebugServer", "Breaking at line %d of string: %s", info.currentline,
                      info.source ? info.source : "");
     return true;
 }
@@ -383,16 +383,16 @@ void DebugServer::BreakNowWithLock(Lock& lock, lua_State* L)
     suspended = false;
     resumeRequested = false;
     suspendedThread = nullptr;
-    SYS_LOG_INFO(logger, "DebugServer", "Resuming");
+    SYS_LOG_INFO(debugServerLogger, "DebugServer", "Resuming");
 }
 
 void DebugServer::CallSuspendCallback()
 {
     if (breakPointCallbackGiven && stepMode == 0) {
-        SYS_LOG_DEBUG(logger, "DebugServer", "Calling breakpoint callback");
+        SYS_LOG_DEBUG(debugServerLogger, "DebugServer", "Calling breakpoint callback");
         GuardedCall(breakPointCallback);
     } else if (breakCallbackGiven && stepMode != 0) {
-        SYS_LOG_DEBUG(logger, "DebugServer", "Calling break callback");
+        SYS_LOG_DEBUG(debugServerLogger, "DebugServer", "Calling break callback");
         GuardedCall(breakCallback);
     }
     callbackDone = true;
@@ -400,7 +400,7 @@ void DebugServer::CallSuspendCallback()
 
 void DebugServer::SetStep(const char* message, int32_t mode, uint32_t newDepth)
 {
-    SYS_LOG_INFO(logger, "DebugServer", "%s", message);
+    SYS_LOG_INFO(debugServerLogger, "DebugServer", "%s", message);
     stepMode = mode;
     depth = newDepth;
     watching = true;
@@ -410,10 +410,10 @@ int DebugServer::Resume(const char* message, int32_t mode, uint32_t newDepth, bo
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
     if (!IsSuspendedNow()) {
-        SYS_LOG_INFO(logger, "DebugServer", "Nothing to continue");
+        SYS_LOG_INFO(debugServerLogger, "DebugServer", "Nothing to continue");
         return 0;
     }
-    SYS_LOG_INFO(logger, "DebugServer", "%s", message);
+    SYS_LOG_INFO(debugServerLogger, "DebugServer", "%s", message);
     resumeRequested = true;
     resumeCondition.notify_one();
     stepMode = mode;
@@ -564,7 +564,7 @@ int DebugServer::DebugRunInDebuggee(lua_State* L)
     std::lock_guard<std::recursive_mutex> lock(mutex);
     if (!IsSuspendedNow())
         throw LuaPlus::LuaException("Not suspended");
-    SYS_LOG_DEBUG(logger, "DebugServer", "Executing code in debuggee: '%s'", code.c_str());
+    SYS_LOG_DEBUG(debugServerLogger, "DebugServer", "Executing code in debuggee: '%s'", code.c_str());
     lua_State* S = suspendedThread;
     LuaPlus::LuaStackTopRestore restore(S);
     if (!lua_checkstack(S, 3))

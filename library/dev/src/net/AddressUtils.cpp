@@ -149,6 +149,12 @@ std::uint64_t GetMacAddressForIp(const ACE_INET_Addr& address)
     return 0;
 }
 
+std::string HostPort(const ACE_INET_Addr& address)
+{
+    const char* const host = address.get_host_addr();
+    return std::string(host ? host : "") + ":" + std::to_string(address.get_port_number());
+}
+
 bool ContainIp(const ACE_INET_Addr& address, const std::vector<std::string>& adapterAddresses)
 {
     char text[256];

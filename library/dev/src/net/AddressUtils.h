@@ -20,6 +20,8 @@ bool ParseTXTRecords(const unsigned char* answer, int size, std::string& text);
 // The hardware address of the first adapter holding the address, first byte
 // most significant; 0 when no adapter holds it.
 std::uint64_t GetMacAddressForIp(const ACE_INET_Addr& address);
+// "host:port" of an address, for the log.
+std::string HostPort(const ACE_INET_Addr& address);
 // Whether the address, without its port, is one of the texts.
 bool ContainIp(const ACE_INET_Addr& address, const std::vector<std::string>& adapterAddresses);
 

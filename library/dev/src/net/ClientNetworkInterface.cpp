@@ -17,17 +17,13 @@
 #include "net/NetLog.h"
 #include "net/PacketQueue.h"
 #include "net/ProtocolRepository.h"
+#include "net/SocketError.h"
 
 namespace NET {
 
 namespace {
 
 using Guard = ACE_Guard<ACE_Recursive_Thread_Mutex>;
-
-bool WouldBlock(int error)
-{
-    return error == EWOULDBLOCK || error == EAGAIN;
-}
 
 Protocol* OrDefault(Protocol* protocol)
 {

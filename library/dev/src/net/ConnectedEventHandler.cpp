@@ -12,37 +12,15 @@
 #include <ace/Reactor.h>
 #include <ace/SOCK_Connector.h>
 
+#include "net/AddressUtils.h"
 #include "net/ConnectionHandler.h"
 #include "net/Message.h"
 #include "net/NetLog.h"
 #include "net/NetworkInterface.h"
 #include "net/Protocol.h"
+#include "net/SocketError.h"
 
 namespace NET {
-
-namespace {
-
-std::string HostPort(const ACE_INET_Addr& address)
-{
-    const char* const host = address.get_host_addr();
-    return std::string(host ? host : "") + ":" + std::to_string(address.get_port_number());
-}
-
-std::string SystemError(int code)
-{
-    char text[256];
-    const char* const message = strerror_r(code, text, sizeof text);
-    return std::string(message) + " (code " + std::to_string(code) + ")";
-}
-
-bool WouldBlock(int error)
-{
-    return error == EWOULDBLOCK || error == EAGAIN;
-}
-
-enum ConnectionEvent { kError = 0, kAttemptFailed = 1, kDrop = 2, kComplete = 3 };
-
-} // namespace
 
 ConnectedEventHandler::ConnectedEventHandler(NetworkInterface* owner_, std::uint32_t maxInputSize,
                                              std::uint32_t outputSize_, Protocol* protocol_,

@@ -14,6 +14,7 @@
 #include <ace/OS_NS_sys_socket.h>
 #include <ace/Reactor.h>
 
+#include "net/AddressUtils.h"
 #include "net/ClientIdentification.h"
 #include "net/ConnectionHandler.h"
 #include "net/Message.h"
@@ -21,24 +22,12 @@
 #include "net/NetLog.h"
 #include "net/NetworkInterface.h"
 #include "net/Protocol.h"
+#include "net/SocketError.h"
 #include "sys/GarbageCollector.h"
 
 namespace NET {
 
 namespace {
-
-std::string HostPort(const ACE_INET_Addr& address)
-{
-    const char* const host = address.get_host_addr();
-    return std::string(host ? host : "") + ":" + std::to_string(address.get_port_number());
-}
-
-std::string SystemError(int code)
-{
-    char text[256];
-    const char* const message = strerror_r(code, text, sizeof text);
-    return std::string(message) + " (code " + std::to_string(code) + ")";
-}
 
 char* AllocateBuffer(std::uint32_t size)
 {

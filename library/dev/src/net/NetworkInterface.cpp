@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "net/AddressUtils.h"
 #include "net/ClockSource.h"
 #include "net/ConnectedEventHandler.h"
 #include "net/ConnectionHandler.h"
@@ -28,14 +29,6 @@ namespace NET {
 namespace {
 
 using Guard = ACE_Guard<ACE_Recursive_Thread_Mutex>;
-
-std::string HostPort(const ACE_INET_Addr& address)
-{
-    const char* const host = address.get_host_addr();
-    return std::string(host ? host : "") + ":" + std::to_string(address.get_port_number());
-}
-
-enum ConnectionEvent { kError = 0, kAttemptFailed = 1, kDrop = 2, kComplete = 3 };
 
 // The per-message lines go to the message logger at its level, and only
 // when "Quarrow.NET" takes INFO.

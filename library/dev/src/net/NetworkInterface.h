@@ -43,6 +43,9 @@ class RetransmittableMsgQueue;
 class SessionLayer;
 class Timer;
 
+// The event NotifyConnectionHandler passes on.
+enum ConnectionEvent { kError = 0, kAttemptFailed = 1, kDrop = 2, kComplete = 3 };
+
 // An endpoint of the network layer: owns its socket handlers, gives every
 // peer connection a stream id, reads packets into its handler table, stamps
 // and resends outgoing ones and reconnects dropped TCP streams. The interface

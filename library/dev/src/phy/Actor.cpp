@@ -5,13 +5,13 @@
 #include "phy/Body.h"
 #include "phy/Geom.h"
 #include "phy/OdeMath.h"
+#include "phy/PhyLog.h"
 #include "phy/PhysicManager.h"
 #include "sys/Log.h"
 
 namespace PHY {
 
 namespace {
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.PHY");
 }
 
 Actor::Actor() = default;

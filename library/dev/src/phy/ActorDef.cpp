@@ -4,12 +4,12 @@
 #include "phy/Body.h"
 #include "phy/Geom.h"
 #include "phy/GeomDef.h"
+#include "phy/PhyLog.h"
 #include "sys/Log.h"
 
 namespace PHY {
 
 namespace {
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.PHY");
 }
 
 ActorDef::ActorDef() = default;

@@ -3,6 +3,7 @@
 #include "phy/ElementDefSerializer.h"
 
 #include "phy/DefinitionSerialization.h"
+#include "phy/PhyLog.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/Log.h"
 #include "sys/MultiFileSystem.h"
@@ -10,7 +11,6 @@
 namespace PHY {
 
 namespace {
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.PHY");
 }
 
 void ElementDefSerializer::AddSearchDirectory(const std::string& directory)

@@ -7,6 +7,7 @@
 #include "phy/GeomDef.h"
 #include "phy/MaterialDef.h"
 #include "phy/OdeMath.h"
+#include "phy/PhyLog.h"
 #include "phy/PhysicManager.h"
 #include "phy/Space.h"
 #include "spm/Quat.h"
@@ -16,8 +17,6 @@ namespace PHY {
 namespace Geoms {
 
 namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.PHY");
 
 bool IsUsableScale(const SPM::V3d& s)
 {

@@ -3,6 +3,7 @@
 #include "phy/Geom.h"
 #include "phy/GeomDef.h"
 #include "phy/OdeMath.h"
+#include "phy/PhyLog.h"
 #include "phy/PhysicManager.h"
 #include "spm/Quat.h"
 #include "sys/Log.h"
@@ -11,8 +12,6 @@ namespace PHY {
 namespace Geoms {
 
 namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.PHY");
 
 // ODE ends the process on a negative or undefined size.
 dReal CheckedLength(double value, const char* what)

@@ -7,6 +7,7 @@
 #include "phy/ContactJoint.h"
 #include "phy/JointDef.h"
 #include "phy/OdeMath.h"
+#include "phy/PhyLog.h"
 #include "phy/PhysicManager.h"
 #include "sys/Log.h"
 
@@ -14,7 +15,6 @@ namespace PHY {
 namespace Joints {
 
 namespace {
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.PHY");
 }
 
 Joint::Joint(dJointID joint) : joint(joint)

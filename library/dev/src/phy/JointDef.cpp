@@ -5,6 +5,7 @@
 #include "phy/FixedJoint.h"
 #include "phy/Hinge2Joint.h"
 #include "phy/HingeJoint.h"
+#include "phy/PhyLog.h"
 #include "phy/PhysicManager.h"
 #include "phy/SliderJoint.h"
 #include "phy/UniversalJoint.h"
@@ -14,8 +15,6 @@ namespace PHY {
 namespace Joints {
 
 namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.PHY");
 
 enum class Kind
 {

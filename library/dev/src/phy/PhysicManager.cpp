@@ -8,14 +8,13 @@
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
 #include "phy/Geom.h"
+#include "phy/PhyLog.h"
 #include "phy/Space.h"
 #include "sys/Log.h"
 
 namespace PHY {
 
 namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.PHY");
 
 // The script table, so that it can lose "__object" when the manager goes.
 std::unique_ptr<LuaPlus::LuaObject>& ScriptTable()

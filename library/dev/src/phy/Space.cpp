@@ -3,14 +3,13 @@
 #include "phy/Body.h"
 #include "phy/ContactRecord.h"
 #include "phy/Geom.h"
+#include "phy/PhyLog.h"
 #include "phy/PhysicManager.h"
 #include "sys/Log.h"
 
 namespace PHY {
 
 namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.PHY");
 
 const int kMaxContacts = 64;
 bool dumpActive = false;

@@ -16,6 +16,7 @@
 #include "qal/ApplicationParameters.h"
 #include "qal/BugzillaHTTPSender.h"
 #include "qal/MinidumpWriter.h"
+#include "qal/QalLog.h"
 #include "qal/ScreenshotAnnotater.h"
 #include "sys/Date.h"
 #include "sys/DiskFileSystem.h"
@@ -29,12 +30,6 @@ namespace QAL {
 const char* const BugReport::kDefaultSupportAddress = "support@lumenfieldpark.example";
 
 namespace {
-
-const SYS::LoggerPtr& Logger()
-{
-    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.QAL");
-    return logger;
-}
 
 // The value of "Key:" in a /proc text, trimmed; empty when absent.
 std::string ProcField(const std::string& path, const std::string& key)
@@ -216,7 +211,7 @@ uint32_t BugReport::SendToBugzilla()
     try {
         return sender->SendReport(*this);
     } catch (const std::exception& e) {
-        SYS_LOG_ERROR(Logger(), "BugReport", "Could not submit bug to Bugzilla: %s", e.what());
+        SYS_LOG_ERROR(logger, "BugReport", "Could not submit bug to Bugzilla: %s", e.what());
     }
     return 0;
 }
@@ -230,7 +225,7 @@ bool BugReport::AppendInBugzilla(uint32_t entry)
         sender->AppendReport(*this, entry);
         return true;
     } catch (const std::exception& e) {
-        SYS_LOG_ERROR(Logger(), "BugReport", "Could not append report to Bugzilla bug: %s", e.what());
+        SYS_LOG_ERROR(logger, "BugReport", "Could not append report to Bugzilla bug: %s", e.what());
     }
     return false;
 }
@@ -359,7 +354,7 @@ std::string BugReportArchiver::SaveArchive(const BugReport& report)
                 info.close();
                 zip.AddFileAs(infoPath, "report.txt");
             } catch (const std::exception& e) {
-                SYS_LOG_ERROR(Logger(), "BugReport", "Cannot write %s (%s)", infoPath.c_str(), e.what());
+                SYS_LOG_ERROR(logger, "BugReport", "Cannot write %s (%s)", infoPath.c_str(), e.what());
             }
         }
     }

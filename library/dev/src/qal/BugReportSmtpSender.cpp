@@ -11,20 +11,11 @@
 #include <Poco/NumberParser.h>
 
 #include "qal/BugReport.h"
+#include "qal/QalLog.h"
 #include "sys/Log.h"
 #include "sys/Unicode.h"
 
 namespace QAL {
-
-namespace {
-
-const SYS::LoggerPtr& Logger()
-{
-    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.QAL");
-    return logger;
-}
-
-} // namespace
 
 void BugReportSmtpSender::Send()
 {
@@ -47,9 +38,9 @@ void BugReportSmtpSender::Send()
                                   new Poco::Net::FilePartSource(path, contentType),
                                   Poco::Net::MailMessage::ENCODING_BASE64);
         } catch (const Poco::Exception& e) {
-            SYS_LOG_ERROR(Logger(), "BugReportSmtpSender", "Exception: %s", e.displayText().c_str());
+            SYS_LOG_ERROR(logger, "BugReportSmtpSender", "Exception: %s", e.displayText().c_str());
         } catch (const std::exception& e) {
-            SYS_LOG_ERROR(Logger(), "BugReportSmtpSender", "Exception: %s", e.what());
+            SYS_LOG_ERROR(logger, "BugReportSmtpSender", "Exception: %s", e.what());
         }
     }
     try {
@@ -70,9 +61,9 @@ void BugReportSmtpSender::Send()
         session.close();
         sent = true;
     } catch (const Poco::Exception& e) {
-        SYS_LOG_ERROR(Logger(), "BugReportSmtpSender", "Could not send bug report (%s)", e.displayText().c_str());
+        SYS_LOG_ERROR(logger, "BugReportSmtpSender", "Could not send bug report (%s)", e.displayText().c_str());
     } catch (const std::exception& e) {
-        SYS_LOG_ERROR(Logger(), "BugReportSmtpSender", "Could not send bug report (%s)", e.what());
+        SYS_LOG_ERROR(logger, "BugReportSmtpSender", "Could not send bug report (%s)", e.what());
     }
 }
 

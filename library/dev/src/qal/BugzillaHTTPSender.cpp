@@ -23,6 +23,7 @@
 
 #include "luaplus/LuaObject.h"
 #include "qal/BugReport.h"
+#include "qal/QalLog.h"
 #include "sys/Log.h"
 #include "sys/ProcessServices.h"
 #include "sys/Unicode.h"
@@ -42,12 +43,6 @@ namespace {
 
 const char* const kLogin = "Bugzilla_login";
 const char* const kPassword = "Bugzilla_password";
-
-const SYS::LoggerPtr& Logger()
-{
-    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.QAL");
-    return logger;
-}
 
 void OpenWithShell(const std::string& address)
 {
@@ -187,7 +182,7 @@ void BugzillaHTTPSender::WriteUserFile() const
         << EscapeXml(GetParameter(kLogin)) << "</Bugzilla_login>\r\n\t<Bugzilla_password>"
         << "</Bugzilla_password>\r\n</config>";
     if (!out)
-        SYS_LOG_ERROR(Logger(), "BugzillaHTTPSender", "Cannot write %s", GetUserFilePath().c_str());
+        SYS_LOG_ERROR(logger, "BugzillaHTTPSender", "Cannot write %s", GetUserFilePath().c_str());
 }
 
 bool BugzillaHTTPSender::IsConfigured() const
@@ -259,10 +254,10 @@ bool BugzillaHTTPSender::AreLoginAndPasswordValid()
         std::string title;
         return FindPageTitle(page, title) && title.find("Main Page") != std::string::npos;
     } catch (const Poco::Exception& e) {
-        SYS_LOG_ERROR(Logger(), "BugzillaHTTPSender", "Exception: %s",
+        SYS_LOG_ERROR(logger, "BugzillaHTTPSender", "Exception: %s",
                       Scrub(e.displayText(), GetParameter(kPassword)).c_str());
     } catch (const std::exception& e) {
-        SYS_LOG_ERROR(Logger(), "BugzillaHTTPSender", "Exception: %s",
+        SYS_LOG_ERROR(logger, "BugzillaHTTPSender", "Exception: %s",
                       Scrub(e.what(), GetParameter(kPassword)).c_str());
     }
     return false;
@@ -330,7 +325,7 @@ uint32_t BugzillaHTTPSender::SubmitNewBugWithoutAttachments(const BugReport& rep
         if (!boost::algorithm::ends_with(title, "Submitted"))
             throw std::runtime_error("Bug submission failed with bugzilla message : " + title);
         const uint32_t entry = ParseEntryNumber(page);
-        SYS_LOG_INFO(Logger(), "BugzillaHTTPSender", "Created bug %d", static_cast<int>(entry));
+        SYS_LOG_INFO(logger, "BugzillaHTTPSender", "Created bug %d", static_cast<int>(entry));
         return entry;
     } catch (const Poco::Exception& e) {
         Rethrow(e.displayText(), GetParameter(kPassword));
@@ -364,7 +359,7 @@ void BugzillaHTTPSender::AttachFile(uint32_t entry, BugAttachment& attachment, c
         FindPageTitle(page, title);
         if (!boost::algorithm::ends_with(title, "Submitted"))
             throw std::runtime_error("Attachment failed with bugzilla message : " + title);
-        SYS_LOG_INFO(Logger(), "BugzillaHTTPSender", "Attached %s to bug %d", attachment.GetDescription().c_str(),
+        SYS_LOG_INFO(logger, "BugzillaHTTPSender", "Attached %s to bug %d", attachment.GetDescription().c_str(),
                      static_cast<int>(entry));
     } catch (const Poco::Exception& e) {
         Rethrow(e.displayText(), GetParameter(kPassword));

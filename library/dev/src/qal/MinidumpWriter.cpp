@@ -19,6 +19,7 @@
 
 #include "luaplus/LuaObject.h"
 #include "qal/ApplicationParameters.h"
+#include "qal/QalLog.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/Log.h"
 #include "sys/LoopHandler.h"
@@ -47,12 +48,6 @@ std::atomic<MinidumpWriter*> currentWriter{nullptr};
 // paths without allocating.
 char dumpDirectoryText[kPathCapacity];
 char markerPathText[kPathCapacity];
-
-const SYS::LoggerPtr& Logger()
-{
-    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.QAL");
-    return logger;
-}
 
 void CopyPath(char* destination, const std::string& source)
 {
@@ -183,11 +178,11 @@ void WriteMarker(const char* dumpPath)
 
 void DumpStackTrace(const void* const* frames, unsigned count)
 {
-    SYS_LOG_FATAL(Logger(), "MinidumpWriter", "-- Crash call stack:");
+    SYS_LOG_FATAL(logger, "MinidumpWriter", "-- Crash call stack:");
     SYS::StackTrace trace;
     trace.SetFrames(frames, count);
-    trace.LogMultiString(Logger(), log4cxx::Level::getFatal(), std::string());
-    SYS_LOG_FATAL(Logger(), "MinidumpWriter", "-- End of crash call stack");
+    trace.LogMultiString(logger, log4cxx::Level::getFatal(), std::string());
+    SYS_LOG_FATAL(logger, "MinidumpWriter", "-- End of crash call stack");
 }
 
 void CrashSignalHandler(int signalNumber, siginfo_t* info, void* context)
@@ -370,7 +365,7 @@ std::string MinidumpWriter::GetCrashFilename() const
         content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::string dumpPath;
     if (!in || !ReadMarker(content.data(), content.size(), dumpPath)) {
-        SYS_LOG_ERROR(Logger(), "MinidumpWriter", "GetCrashFilename failed on file %s", markerPath.c_str());
+        SYS_LOG_ERROR(logger, "MinidumpWriter", "GetCrashFilename failed on file %s", markerPath.c_str());
         return std::string();
     }
     return dumpPath;
@@ -447,13 +442,13 @@ int MinidumpWriter::HandleCrash(const ExceptionInformation& information)
             WriteMarker(path);
     }
 
-    SYS_LOG_FATAL(Logger(), "MinidumpWriter", "%s", message);
+    SYS_LOG_FATAL(logger, "MinidumpWriter", "%s", message);
     beforeCrash();
     const bool debugged = IsDebuggerAttached();
     if (!debugged)
         DumpStackTrace(const_cast<const void* const*>(frames + first), static_cast<unsigned>(frameCount));
     if (debugged) {
-        SYS_LOG_FATAL(Logger(), "MinidumpWriter", "Continuing in a debugger if available");
+        SYS_LOG_FATAL(logger, "MinidumpWriter", "Continuing in a debugger if available");
         ::alarm(0);
         return kContinueSearch;
     }
@@ -461,8 +456,8 @@ int MinidumpWriter::HandleCrash(const ExceptionInformation& information)
         SYS::FastExit(126);
     // No box can be shown from a crashing process here: the question is
     // logged and answered No.
-    SYS_LOG_FATAL(Logger(), "MinidumpWriter", "%s\n\nOpen a debugger?", message);
-    SYS_LOG_FATAL(Logger(), "MinidumpWriter", "Exiting");
+    SYS_LOG_FATAL(logger, "MinidumpWriter", "%s\n\nOpen a debugger?", message);
+    SYS_LOG_FATAL(logger, "MinidumpWriter", "Exiting");
     ::alarm(0);
     return result;
 }

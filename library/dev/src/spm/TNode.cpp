@@ -2,15 +2,10 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include "spm/SpmLog.h"
 #include "sys/Log.h"
 
 namespace SPM {
-
-namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.SPM");
-
-} // namespace
 
 struct TNode::ChangeSignal
 {

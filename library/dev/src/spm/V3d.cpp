@@ -6,14 +6,13 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/tokenizer.hpp>
 
+#include "spm/SpmLog.h"
 #include "sys/Log.h"
 #include "sys/Random.h"
 
 namespace SPM {
 
 namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.SPM");
 
 // u in [0, 1) from the next 32-bit output of the shared generator.
 double NextUnit()

@@ -33,8 +33,6 @@ namespace SYS {
 
 namespace {
 
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.SYS");
-
 // Tested in this order: XML text may contain anything after its declaration.
 const char* const kMagicXml = "<?xml";
 const char* const kMagicCompressed = "BINZ";
@@ -117,7 +115,7 @@ void IArchive::HandleException(const std::exception& exception) const
         archiveError->code == boost::archive::archive_exception::input_stream_error && text.size() > noError.size() &&
         text.compare(text.size() - noError.size(), noError.size(), noError) == 0)
         text.resize(text.size() - noError.size());
-    SYS_LOG_ERROR(logger, "IArchive", "Loading archive: %s", text.c_str());
+    SYS_LOG_ERROR(SysLogger(), "IArchive", "Loading archive: %s", text.c_str());
 }
 
 std::unique_ptr<ArchivePayload> IArchive::OpenPayload() const

@@ -23,12 +23,6 @@ namespace SYS {
 
 namespace {
 
-const LoggerPtr& Logger()
-{
-    static const LoggerPtr logger = Log::GetLogger("Quarrow.SYS");
-    return logger;
-}
-
 // Children whose object went away before they ended. Reaping them keeps them
 // from staying zombies; no lock and no allocation, as the collector may run
 // this from a finaliser inside any allocation.
@@ -198,20 +192,20 @@ void Win32Process::ForgetChild() { child = -1; }
 
 void Win32Process::ReplaceCurrentProcess(const std::string& executablePath)
 {
-    SYS_LOG_INFO(Logger(), "Win32Process", "Trying to start process '%s'", executablePath.c_str());
+    SYS_LOG_INFO(SysLogger(), "Win32Process", "Trying to start process '%s'", executablePath.c_str());
     Execute(executablePath, std::vector<std::string>());
 }
 
 void Win32Process::ReplaceCurrentProcess(const std::string& executablePath, const std::string& arguments)
 {
-    SYS_LOG_INFO(Logger(), "Win32Process", "Trying to start process '%s' '%s'", executablePath.c_str(),
+    SYS_LOG_INFO(SysLogger(), "Win32Process", "Trying to start process '%s' '%s'", executablePath.c_str(),
                  arguments.c_str());
     std::vector<std::string> words;
     try {
         words = boost::program_options::split_unix(arguments);
     } catch (const std::exception& error) {
         // An unbalanced quote: started with nothing rather than with half the text.
-        SYS_LOG_ERROR(Logger(), "Win32Process", "Cannot split arguments '%s': %s", arguments.c_str(), error.what());
+        SYS_LOG_ERROR(SysLogger(), "Win32Process", "Cannot split arguments '%s': %s", arguments.c_str(), error.what());
         exitCode = EINVAL;
         return;
     }
@@ -221,14 +215,14 @@ void Win32Process::ReplaceCurrentProcess(const std::string& executablePath, cons
 void Win32Process::RestartCurrentProcess()
 {
     const std::string initialPath = GetInitialPath();
-    SYS_LOG_INFO(Logger(), "Win32Process", "Setting current directory to '%s'", initialPath.c_str());
+    SYS_LOG_INFO(SysLogger(), "Win32Process", "Setting current directory to '%s'", initialPath.c_str());
     if (::chdir(initialPath.c_str()) != 0)
-        SYS_LOG_WARN(Logger(), "Win32Process", "Cannot change current directory to '%s': %s", initialPath.c_str(),
+        SYS_LOG_WARN(SysLogger(), "Win32Process", "Cannot change current directory to '%s': %s", initialPath.c_str(),
                      std::strerror(errno));
     // The program's own argument vector is passed on as it came, not re-split.
     const std::vector<std::string> arguments = GetCommandLineArguments();
     const std::string executablePath = GetExecutablePath();
-    SYS_LOG_INFO(Logger(), "Win32Process", "Trying to start process '%s' '%s'", executablePath.c_str(),
+    SYS_LOG_INFO(SysLogger(), "Win32Process", "Trying to start process '%s' '%s'", executablePath.c_str(),
                  boost::algorithm::join(arguments, " ").c_str());
     Execute(executablePath, arguments);
 }

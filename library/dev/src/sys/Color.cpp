@@ -9,20 +9,14 @@
 #include <utility>
 
 #include <boost/lexical_cast.hpp>
-#include <boost/regex.hpp>
 
 #include "sys/Log.h"
 #include "sys/Random.h"
+#include "sys/Regex.h"
 
 namespace {
 
 const std::uint32_t white = 0xFFFFFFFFu;
-
-const SYS::LoggerPtr& Logger()
-{
-    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.SYS");
-    return logger;
-}
 
 struct NamedColor
 {
@@ -72,8 +66,8 @@ std::uint32_t FromDecimal(const std::string& text)
 
 std::uint32_t RandomColor(const std::string& name)
 {
-    static const boost::regex prefix("^random[^0-9]*");
-    const std::string seedText = boost::regex_replace(name, prefix, "", boost::format_first_only);
+    static const SYS::Regex prefix("^random[^0-9]*");
+    const std::string seedText = prefix.ReplaceFirst(name, "");
     SYS::RndGenerator seeded;
     SYS::RndGenerator* generator = &SYS::GetRndGenerator();
     if (!seedText.empty()) {
@@ -151,20 +145,20 @@ bool ReadHexadecimal(const char* text, std::size_t length, std::uint32_t& color)
 
 std::uint32_t FromFractions(const std::string& trimmed)
 {
-    static const boost::regex fourWithPoint(
+    static const SYS::Regex fourWithPoint(
         "^[01]\\.[0-9]*f?\\s+[01]\\.[0-9]*f?\\s+[01]\\.[0-9]*f?\\s+[01]\\.[0-9]*f?$");
-    static const boost::regex four("^[01](\\.[0-9]*)?\\s+[01](\\.[0-9]*)?\\s+[01](\\.[0-9]*)?\\s+[01](\\.[0-9]*)?$");
-    static const boost::regex threeWithPoint("^[01]\\.[0-9]*f?\\s+[01]\\.[0-9]*f?\\s+[01]\\.[0-9]*f?$");
-    static const boost::regex three("^[01](\\.[0-9]*)?\\s+[01](\\.[0-9]*)?\\s+[01](\\.[0-9]*)?$");
+    static const SYS::Regex four("^[01](\\.[0-9]*)?\\s+[01](\\.[0-9]*)?\\s+[01](\\.[0-9]*)?\\s+[01](\\.[0-9]*)?$");
+    static const SYS::Regex threeWithPoint("^[01]\\.[0-9]*f?\\s+[01]\\.[0-9]*f?\\s+[01]\\.[0-9]*f?$");
+    static const SYS::Regex three("^[01](\\.[0-9]*)?\\s+[01](\\.[0-9]*)?\\s+[01](\\.[0-9]*)?$");
 
-    const bool hasAlpha = boost::regex_match(trimmed, fourWithPoint) || boost::regex_match(trimmed, four);
-    if (hasAlpha || boost::regex_match(trimmed, threeWithPoint) || boost::regex_match(trimmed, three)) {
+    const bool hasAlpha = fourWithPoint.Matches(trimmed) || four.Matches(trimmed);
+    if (hasAlpha || threeWithPoint.Matches(trimmed) || three.Matches(trimmed)) {
         float fields[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         ReadFields(trimmed, fields, [](const std::string& token) { return std::strtof(token.c_str(), nullptr); });
         return hasAlpha ? SYS::PackColor(fields[0], fields[1], fields[2], fields[3])
                         : SYS::PackColor(fields[0], fields[1], fields[2]);
     }
-    SYS_LOG_ERROR(Logger(), "Rgba", "GetColorByString receive unknown value '%s', returning white", trimmed.c_str());
+    SYS_LOG_ERROR(SYS::SysLogger(), "Rgba", "GetColorByString receive unknown value '%s', returning white", trimmed.c_str());
     return white;
 }
 
@@ -172,18 +166,18 @@ std::uint32_t FromFractions(const std::string& trimmed)
 
 std::uint32_t GetColorByString(const std::string& text)
 {
-    static const boost::regex fourDecimals("^[0-9]{1,3}\\s+[0-9]{1,3}\\s+[0-9]{1,3}\\s+[0-9]{1,3}$");
-    static const boost::regex threeDecimals("^[0-9]{1,3}\\s+[0-9]{1,3}\\s+[0-9]{1,3}$");
-    static const boost::regex name("^[0-9a-zA-Z]*$");
+    static const SYS::Regex fourDecimals("^[0-9]{1,3}\\s+[0-9]{1,3}\\s+[0-9]{1,3}\\s+[0-9]{1,3}$");
+    static const SYS::Regex threeDecimals("^[0-9]{1,3}\\s+[0-9]{1,3}\\s+[0-9]{1,3}$");
+    static const SYS::Regex name("^[0-9a-zA-Z]*$");
 
     const auto bounds = TrimmedBounds(text);
     std::uint32_t color;
     if (ReadHexadecimal(text.data() + bounds.first, bounds.second - bounds.first, color))
         return color;
     const std::string trimmed = text.substr(bounds.first, bounds.second - bounds.first);
-    if (boost::regex_match(trimmed, fourDecimals) || boost::regex_match(trimmed, threeDecimals))
+    if (fourDecimals.Matches(trimmed) || threeDecimals.Matches(trimmed))
         return FromDecimal(trimmed);
-    if (boost::regex_match(trimmed, name))
+    if (name.Matches(trimmed))
         return FromName(trimmed);
     return FromFractions(trimmed);
 }

@@ -9,12 +9,6 @@ namespace SYS {
 
 namespace {
 
-const LoggerPtr& SysLogger()
-{
-    static const LoggerPtr logger = Log::GetLogger("Quarrow.SYS");
-    return logger;
-}
-
 using StateLock = boost::lock_guard<boost::recursive_mutex>;
 
 } // namespace

@@ -22,12 +22,6 @@
 
 namespace {
 
-const SYS::LoggerPtr& SysLogger()
-{
-    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.SYS");
-    return logger;
-}
-
 const SYS::LoggerPtr& FileSystemLogger()
 {
     static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.SYS.FileSystem");
@@ -411,12 +405,12 @@ void SYS_DiskFileSystem::InvalidateAllListings()
 
 void SYS_DiskFileSystem::ChangeCurrentDirectory(const std::string& path)
 {
-    SYS_LOG_INFO(SysLogger(), "DiskFileSystem", "Changing current directory to %s (was in %s)", path.c_str(),
+    SYS_LOG_INFO(SYS::SysLogger(), "DiskFileSystem", "Changing current directory to %s (was in %s)", path.c_str(),
                  SYS::GetCurrentPath().c_str());
     if (::chdir(path.c_str()) != 0) {
         // Not reported: callers go on from wherever the process stands.
     }
-    SYS_LOG_INFO(SysLogger(), "DiskFileSystem", "Current path is now %s", SYS::GetCurrentPath().c_str());
+    SYS_LOG_INFO(SYS::SysLogger(), "DiskFileSystem", "Current path is now %s", SYS::GetCurrentPath().c_str());
 }
 
 std::string SYS_DiskFileSystem::GetSystemSpecialDirectory(int folder, const std::string& name)

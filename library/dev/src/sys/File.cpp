@@ -10,16 +10,6 @@
 
 namespace SYS {
 
-namespace {
-
-const LoggerPtr& Logger()
-{
-    static const LoggerPtr logger = Log::GetLogger("Quarrow.SYS");
-    return logger;
-}
-
-} // namespace
-
 Win32File* Win32File::New(const std::string& path, SYS_File::eAccess access)
 {
     int flags = 0;
@@ -34,7 +24,7 @@ Win32File* Win32File::New(const std::string& path, SYS_File::eAccess access)
         flags = O_RDWR | O_CREAT;
         break;
     default:
-        SYS_LOG_DEBUG(Logger(), "Win32File",
+        SYS_LOG_DEBUG(SysLogger(), "Win32File",
                       ">>> Brisk_ERROR: SYS_Win32DiskFileSystem::FileConstruct() - Bad access type.\n");
         return nullptr;
     }

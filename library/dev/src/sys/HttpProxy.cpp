@@ -10,9 +10,9 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/lexical_cast.hpp>
-#include <boost/regex.hpp>
 
 #include "sys/FileStream.h"
+#include "sys/Regex.h"
 #include "sys/SystemInit.h"
 
 namespace SYS {
@@ -25,7 +25,7 @@ const char* const ProxyTextPattern = "(http=)*([^:]+):(\\d+)([^:]+:\\d+)*";
 const char* const FirefoxFolder = ".mozilla/firefox";
 const char* const PreferencesFileName = "prefs.js";
 
-std::string HomeDirectory()
+std::string ProfileHomeDirectory()
 {
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/')
@@ -78,14 +78,14 @@ bool ReadWholeFile(const fs::path& path, std::string& text)
 bool ExtractPreference(const std::string& preferences, const std::string& nameExpression, std::string& value)
 {
     try {
-        const boost::regex line(".*user_pref\\(\"" + nameExpression + "\", ([^\\)]+)\\);.*");
-        boost::smatch match;
-        if (!boost::regex_match(preferences, match, line))
+        const SYS::Regex line(".*user_pref\\(\"" + nameExpression + "\", ([^\\)]+)\\);.*");
+        std::vector<std::string> match;
+        if (!line.Matches(preferences, match))
             return false;
         value = match[1];
-        static const boost::regex quoted("[^\"]*\"\\s*(.*?)\\s*\"[^\"]*");
-        boost::smatch unquoted;
-        if (boost::regex_match(value, unquoted, quoted))
+        static const SYS::Regex quoted("[^\"]*\"\\s*(.*?)\\s*\"[^\"]*");
+        std::vector<std::string> unquoted;
+        if (quoted.Matches(value, unquoted))
             value = unquoted[1];
         return true;
     } catch (const std::exception&) {
@@ -130,7 +130,7 @@ void HttpProxyDetector::Detect()
 
 bool HttpProxyDetector::TryFirefox()
 {
-    const std::string home = HomeDirectory();
+    const std::string home = ProfileHomeDirectory();
     if (home.empty())
         return false;
     const fs::path folder = fs::path(home) / FirefoxFolder;
@@ -156,10 +156,10 @@ bool HttpProxyDetector::TryProxyConfiguration()
 
 bool HttpProxyDetector::ParseProxyText(const std::string& text, std::string& host, uint16_t& port)
 {
-    static const boost::regex pattern(ProxyTextPattern, boost::regex::perl | boost::regex::icase);
-    boost::smatch match;
+    static const SYS::Regex pattern(ProxyTextPattern, SYS::Regex::kIgnoreCase);
+    std::vector<std::string> match;
     try {
-        if (!boost::regex_match(text, match, pattern))
+        if (!pattern.Matches(text, match))
             return false;
     } catch (const std::exception&) {
         return false;

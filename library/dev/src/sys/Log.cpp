@@ -55,7 +55,8 @@ FormatBuffer& SharedBuffer()
 
 const char* const kDefaultPattern = "%F(%L): [%p %c{1}] - %m%n";
 
-LoggerPtr SysLogger()
+// While the set-up runs: GetLogger would start it again.
+LoggerPtr SetUpLogger()
 {
     return log4cxx::Logger::getLogger("Quarrow.SYS");
 }
@@ -85,6 +86,12 @@ bool AnyLoggerHasAnAppender()
 
 } // namespace
 
+const LoggerPtr& SysLogger()
+{
+    static const LoggerPtr logger = Log::GetLogger("Quarrow.SYS");
+    return logger;
+}
+
 LoggerPtr Log::GetLogger(const std::string& name)
 {
     if (!loggingInitialized.load(std::memory_order_acquire)) {
@@ -109,7 +116,7 @@ void Log::LoadConfigurationFile(const std::string& path)
         throw log4cxx::helpers::RuntimeException("the file could not be read as a logger configuration");
     if (!AnyLoggerHasAnAppender())
         throw log4cxx::helpers::RuntimeException("the configuration gives no logger an appender");
-    const LoggerPtr logger = SysLogger();
+    const LoggerPtr logger = SetUpLogger();
     SYS_LOG_INFO(logger, "Log", "Using logger configured in %s", path.c_str());
 }
 
@@ -143,7 +150,7 @@ void Log::InitializeLogger()
             LoadConfigurationFile(found);
     } catch (const std::exception& e) {
         ConfigureDefaultLogger();
-        const LoggerPtr logger = SysLogger();
+        const LoggerPtr logger = SetUpLogger();
         SYS_LOG_ERROR(logger, "Log", "Error loading logger configuration: %s", e.what());
     }
     loggingInitialized.store(true, std::memory_order_release);
@@ -159,7 +166,7 @@ void Log::InitializeLogger(const std::string& path)
         LoadConfigurationFile(path);
     } catch (const std::exception& e) {
         ConfigureDefaultLogger();
-        const LoggerPtr logger = SysLogger();
+        const LoggerPtr logger = SetUpLogger();
         SYS_LOG_ERROR(logger, "Log", "Error loading logger configuration (%s): %s", path.c_str(), e.what());
     }
     loggingInitialized.store(true, std::memory_order_release);
@@ -177,7 +184,7 @@ void Log::ConfigureDefaultLogger()
         if (HasConsole())
             root->addAppender(std::make_shared<log4cxx::ConsoleAppender>(layout));
         root->setLevel(log4cxx::Level::getInfo());
-        const LoggerPtr logger = SysLogger();
+        const LoggerPtr logger = SetUpLogger();
         SYS_LOG_INFO(logger, "Log", "Using default logger");
     } catch (const std::exception&) {
     }

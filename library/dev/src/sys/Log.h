@@ -12,6 +12,9 @@ using LoggerPtr = log4cxx::LoggerPtr;
 
 class LoadingTimeProfiler;
 
+// The system layer's logger, "Quarrow.SYS".
+const LoggerPtr& SysLogger();
+
 // Process-wide log set-up and the printf-style entry of every log line.
 class Log
 {

@@ -1,6 +1,5 @@
 #include "sys/LogWatcher.h"
 
-#include <boost/regex.hpp>
 #include <log4cxx/helpers/transcoder.h>
 #include <log4cxx/logger.h>
 
@@ -12,12 +11,6 @@ IMPLEMENT_LOG4CXX_OBJECT(RegexWatcherAppender)
 namespace SYS {
 
 namespace {
-
-const LoggerPtr& Logger()
-{
-    static const LoggerPtr logger = Log::GetLogger("Quarrow.SYS");
-    return logger;
-}
 
 std::wstring ToWide(const log4cxx::LogString& text)
 {
@@ -42,9 +35,9 @@ bool LogPredicate::Compile(const std::string& text, Pattern& pattern, std::atomi
         log4cxx::LogString logText;
         log4cxx::helpers::Transcoder::decodeUTF8(text, logText);
         try {
-            compiled = std::make_shared<const boost::wregex>(ToWide(logText));
+            compiled = std::make_shared<const WideRegex>(ToWide(logText));
         } catch (const std::exception& error) {
-            SYS_LOG_WARN(Logger(), "LogWatcher", "Invalid log watcher pattern '%s': %s", text.c_str(), error.what());
+            SYS_LOG_WARN(SysLogger(), "LogWatcher", "Invalid log watcher pattern '%s': %s", text.c_str(), error.what());
             ok = false;
         }
     }
@@ -56,7 +49,7 @@ bool LogPredicate::Compile(const std::string& text, Pattern& pattern, std::atomi
 bool LogPredicate::Finds(const Pattern& pattern, const log4cxx::LogString& text)
 {
     try {
-        return boost::regex_search(ToWide(text), *pattern);
+        return pattern->Finds(ToWide(text));
     } catch (const std::exception&) {
         // Too complex to match within the library's bounds: not a match.
         return false;
@@ -110,9 +103,9 @@ void RegexWatcherAppender::append(const log4cxx::spi::LoggingEventPtr& event, lo
     try {
         matchCallback(utf8);
     } catch (const std::exception& error) {
-        SYS_LOG_WARN(Logger(), "LogWatcher", "Log watcher callback failed: %s", error.what());
+        SYS_LOG_WARN(SysLogger(), "LogWatcher", "Log watcher callback failed: %s", error.what());
     } catch (...) {
-        SYS_LOG_WARN(Logger(), "LogWatcher", "Log watcher callback failed");
+        SYS_LOG_WARN(SysLogger(), "LogWatcher", "Log watcher callback failed");
     }
 }
 

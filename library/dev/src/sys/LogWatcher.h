@@ -6,10 +6,10 @@
 #include <mutex>
 #include <string>
 
-#include <boost/regex_fwd.hpp>
 #include <log4cxx/appenderskeleton.h>
 
 #include "sys/GarbageCollector.h"
+#include "sys/Regex.h"
 
 namespace SYS {
 
@@ -28,7 +28,7 @@ public:
     bool Matches(const log4cxx::spi::LoggingEventPtr& event) const;
 
 private:
-    using Pattern = std::shared_ptr<const boost::wregex>;
+    using Pattern = std::shared_ptr<const WideRegex>;
     static bool Compile(const std::string& text, Pattern& pattern, std::atomic<bool>& valid);
     static bool Finds(const Pattern& pattern, const log4cxx::LogString& text);
 

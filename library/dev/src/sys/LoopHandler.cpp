@@ -29,12 +29,6 @@ namespace {
 using Signal = boost::signals2::signal<void()>;
 using RecursiveLock = boost::lock_guard<boost::recursive_mutex>;
 
-const LoggerPtr& SysLogger()
-{
-    static const LoggerPtr logger = Log::GetLogger("Quarrow.SYS");
-    return logger;
-}
-
 // The signals are never destroyed: the loop thread may still fire frames, and
 // objects in other modules drop their connections, while the process exits.
 struct FrameSignals

@@ -13,12 +13,6 @@ namespace SYS {
 
 namespace {
 
-const LoggerPtr& Logger()
-{
-    static const LoggerPtr logger = Log::GetLogger("Quarrow.SYS");
-    return logger;
-}
-
 std::string ErrorText(int error)
 {
     return std::error_code(error, std::system_category()).message();
@@ -113,7 +107,7 @@ bool ReadOnlyMemFile::Open(const std::string& path, unsigned size, unsigned offs
         position = 0;
         return true;
     }
-    SYS_LOG_DEBUG(Logger(), "ReadOnlyMemFile", "Trying to open %s: %s", path.c_str(), error.c_str());
+    SYS_LOG_DEBUG(SysLogger(), "ReadOnlyMemFile", "Trying to open %s: %s", path.c_str(), error.c_str());
     return false;
 }
 

@@ -17,8 +17,6 @@ namespace SYS {
 
 namespace {
 
-const LoggerPtr logger = Log::GetLogger("Quarrow.SYS");
-
 std::atomic<bool> boxesEnabled{true};
 
 // Length of the UTF-8 sequence starting at s[i], or 0 when it is not one.
@@ -93,7 +91,7 @@ void ShowBox(const std::string& caption, const std::string& text, MsgBox::Icon i
     if (MsgBox::Show(ToBoxText(caption).c_str(), ToBoxText(text).c_str(), icon))
         return;
     // No display to show it on: the user still sees it on the terminal, once.
-    if (Log::ReachesStandardError(logger, level))
+    if (Log::ReachesStandardError(SysLogger(), level))
         return;
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
@@ -132,13 +130,13 @@ std::vector<std::string> LinesOf(const std::string& text)
 #define SYS_LOG_BOX(LOG, title, text)                                        \
     do {                                                                     \
         if (FitsOneLogLine(title, text)) {                                   \
-            LOG(logger, "Log", "%s: %s", (title).c_str(), (text).c_str());   \
+            LOG(SysLogger(), "Log", "%s: %s", (title).c_str(), (text).c_str());   \
             break;                                                           \
         }                                                                    \
         const std::vector<std::string> lines = LinesOf(text);                \
-        LOG(logger, "Log", "%s: %s", (title).c_str(), lines[0].c_str());     \
+        LOG(SysLogger(), "Log", "%s: %s", (title).c_str(), lines[0].c_str());     \
         for (std::size_t i = 1; i < lines.size(); ++i)                       \
-            LOG(logger, "Log", "%s", lines[i].c_str());                      \
+            LOG(SysLogger(), "Log", "%s", lines[i].c_str());                      \
     } while (0)
 
 void MessageBox(const std::string& title, const std::string& text)

@@ -16,12 +16,6 @@
 
 namespace {
 
-const SYS::LoggerPtr& Logger()
-{
-    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.SYS");
-    return logger;
-}
-
 // Includes deeper than this are refused: a chain of files that include each
 // other would otherwise never end.
 constexpr std::size_t kMaxIncludeDepth = 16;
@@ -171,7 +165,7 @@ SYS_FileOptionHandle::SYS_FileOptionHandle(const std::string& path_) : path(path
 SYS_FileOptionHandle::~SYS_FileOptionHandle()
 {
     if (!Save())
-        SYS_LOG_DEBUG(Logger(), "OptionHandle", "%s",
+        SYS_LOG_DEBUG(SYS::SysLogger(), "OptionHandle", "%s",
                       ">>> Brisk_ERROR: SYS_FileOptionHandle_Destruct() - Can't save file, so don't destruct SYS_Option.\n");
 }
 
@@ -212,7 +206,7 @@ bool SYS_FileOptionHandle::Read(const std::string& key, SYS_Option_DataType type
                 *static_cast<uint32_t*>(out) = boost::lexical_cast<uint32_t>(text.data(), text.size());
             return true;
         } catch (const boost::bad_lexical_cast&) {
-            SYS_LOG_ERROR(Logger(), "OptionHandle", "In config file %s, section '%s', key '%s' should be an integer, found '%s'",
+            SYS_LOG_ERROR(SYS::SysLogger(), "OptionHandle", "In config file %s, section '%s', key '%s' should be an integer, found '%s'",
                           path.c_str(), currentName.c_str(), key.c_str(), text.c_str());
             return false;
         }
@@ -416,15 +410,15 @@ SYS_FileOptionHandle* SYS_FileOptionHandler::ConstructFile(const char* path, SYS
     bool readable = state != ContentState::Unreadable;
     if (state == ContentState::Read) {
         if (!parsed.ok) {
-            SYS_LOG_WARN(Logger(), "OptionHandle", "SYS_Option: %s, line %u: %s", path, parsed.line, parsed.error.c_str());
+            SYS_LOG_WARN(SYS::SysLogger(), "OptionHandle", "SYS_Option: %s, line %u: %s", path, parsed.line, parsed.error.c_str());
             readable = false;
         } else if (parsed.cutValues > 0) {
-            SYS_LOG_WARN(Logger(), "OptionHandle", "SYS_Option: %s: %u value(s) longer than %u bytes were cut", path,
+            SYS_LOG_WARN(SYS::SysLogger(), "OptionHandle", "SYS_Option: %s: %u value(s) longer than %u bytes were cut", path,
                          parsed.cutValues, static_cast<unsigned>(SYS::kOptionValueLimit));
         }
     }
     if (!readable) {
-        SYS_LOG_ERROR(Logger(), "OptionHandle", "SYS_Option: File %s could not be read", path);
+        SYS_LOG_ERROR(SYS::SysLogger(), "OptionHandle", "SYS_Option: File %s could not be read", path);
         return nullptr;
     }
     handle->SelectSection(std::string(), mode != SYS_OPTION_READ_ONLY);
@@ -474,7 +468,7 @@ SYS_OptionHandle* MergedOptionHandler::ConstructIncluding(const std::string& pat
         const std::string includedNormal = boost::filesystem::path(included).lexically_normal().generic_string();
         if (chain.size() >= kMaxIncludeDepth
             || std::find(chain.begin(), chain.end(), includedNormal) != chain.end()) {
-            SYS_LOG_ERROR(Logger(), "OptionHandle", "SYS_Option: File %s includes %s again, include ignored",
+            SYS_LOG_ERROR(SYS::SysLogger(), "OptionHandle", "SYS_Option: File %s includes %s again, include ignored",
                           path.c_str(), included.c_str());
             continue;
         }

@@ -33,12 +33,6 @@ namespace SYS {
 
 namespace {
 
-const LoggerPtr& Logger()
-{
-    static const LoggerPtr logger = Log::GetLogger("Quarrow.SYS");
-    return logger;
-}
-
 std::u16string Widen(const std::string& text)
 {
     std::u16string wide(text.size(), u'\0');
@@ -172,7 +166,7 @@ void InstallConsoleHandling()
 {
     ConsoleControl& console = Console();
     if (::pipe2(console.pipe, O_CLOEXEC) != 0) {
-        SYS_LOG_ERROR(Logger(), "ProcessServices", "Cannot watch console events: %s", std::strerror(errno));
+        SYS_LOG_ERROR(SysLogger(), "ProcessServices", "Cannot watch console events: %s", std::strerror(errno));
         return;
     }
     std::thread(WatchConsole).detach();
@@ -251,7 +245,7 @@ bool OpenWithShell(const std::string& path)
     } else {
         struct stat info;
         if (path.empty() || ::stat(path.c_str(), &info) != 0) {
-            SYS_LOG_WARN(Logger(), "ProcessServices", "Not opening '%s': no such file or web address", path.c_str());
+            SYS_LOG_WARN(SysLogger(), "ProcessServices", "Not opening '%s': no such file or web address", path.c_str());
             return false;
         }
         // Absolute, so that no name is ever read as an option of the opener.
@@ -264,7 +258,7 @@ bool OpenWithShell(const std::string& path)
     pid_t child = 0;
     const int error = ::posix_spawnp(&child, opener, nullptr, nullptr, argv, environ);
     if (error != 0) {
-        SYS_LOG_WARN(Logger(), "ProcessServices", "Cannot start xdg-open: %s", std::strerror(error));
+        SYS_LOG_WARN(SysLogger(), "ProcessServices", "Cannot start xdg-open: %s", std::strerror(error));
         return false;
     }
     // The opener returns soon; reap it without holding up the caller.

@@ -7,7 +7,7 @@ namespace SYS {
 
 namespace {
 
-const LoggerPtr& Logger()
+const LoggerPtr& LoadingTimeLogger()
 {
     static const LoggerPtr logger = Log::GetLogger("Quarrow.SYS.LoadingTime");
     return logger;
@@ -19,14 +19,14 @@ LoadingTimeProfiler::LoadingTimeProfiler(const std::string& name_, TimeSource* c
     : clock(clock_), startTime(0.0), name(name_)
 {
     startTime = Now();
-    SYS_LOG_DEBUG(Logger(), "Profiler", "Starting '%s'", name.c_str());
+    SYS_LOG_DEBUG(LoadingTimeLogger(), "Profiler", "Starting '%s'", name.c_str());
 }
 
 LoadingTimeProfiler::~LoadingTimeProfiler()
 {
     const double elapsed = Now() - startTime;
     const unsigned duration = elapsed > 0.0 ? static_cast<unsigned>(elapsed) : 0u;
-    SYS_LOG_DEBUG(Logger(), "Profiler", "Ending '%s', duration: %u ms", name.c_str(), duration);
+    SYS_LOG_DEBUG(LoadingTimeLogger(), "Profiler", "Ending '%s', duration: %u ms", name.c_str(), duration);
 }
 
 double LoadingTimeProfiler::Now() const

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include <boost/regex.hpp>
+#include "sys/Regex.h"
 
 namespace SYS {
 
@@ -41,23 +41,23 @@ std::string FormatLine(const char* format, ...)
 
 // An expression that does not compile filters nothing: a broken filter must
 // not cost the crash log.
-std::unique_ptr<boost::regex> CompileFilter(const std::string& filter)
+std::unique_ptr<SYS::Regex> CompileFilter(const std::string& filter)
 {
     if (filter.empty())
         return nullptr;
     try {
-        return std::make_unique<boost::regex>(filter);
+        return std::make_unique<SYS::Regex>(filter);
     } catch (const std::exception&) {
         return nullptr;
     }
 }
 
-bool FilterFinds(const boost::regex* filter, const std::string& text)
+bool FilterFinds(const SYS::Regex* filter, const std::string& text)
 {
     if (!filter)
         return false;
     try {
-        return boost::regex_search(text, *filter);
+        return filter->Finds(text);
     } catch (const std::exception&) {
         return false;
     }
@@ -153,7 +153,7 @@ StackFrame StackTrace::ResolveAddress(const void* address)
 void StackTrace::LogMultiString(const LoggerPtr& logger, const log4cxx::LevelPtr& level, const std::string& prefix,
                                 const std::string& filter) const
 {
-    const std::unique_ptr<boost::regex> compiled = CompileFilter(filter);
+    const std::unique_ptr<SYS::Regex> compiled = CompileFilter(filter);
     std::vector<std::string> lines;
     if (count == 0)
         lines.push_back(InvalidEntry);
@@ -183,7 +183,7 @@ void StackTrace::LogMultiString(const LoggerPtr& logger, const log4cxx::LevelPtr
 
 std::string StackTrace::ToString(const std::string& prefix, const std::string& filter) const
 {
-    const std::unique_ptr<boost::regex> compiled = CompileFilter(filter);
+    const std::unique_ptr<SYS::Regex> compiled = CompileFilter(filter);
     std::string text;
     if (count == 0)
         text += "Invalid Entry\n";

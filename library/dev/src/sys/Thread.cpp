@@ -19,12 +19,6 @@ namespace SYS {
 
 namespace {
 
-const LoggerPtr& SysLogger()
-{
-    static const LoggerPtr logger = Log::GetLogger("Quarrow.SYS");
-    return logger;
-}
-
 // Logs when the body leaves by any exception, before a handler (if any) runs.
 struct ExceptionCatcher
 {

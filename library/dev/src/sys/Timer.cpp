@@ -11,19 +11,19 @@ namespace SYS {
 
 namespace {
 
-const LoggerPtr logger = Log::GetLogger("Quarrow.SYS.Timer");
+const LoggerPtr timerLogger = Log::GetLogger("Quarrow.SYS.Timer");
 
 void LogFrame(uint32_t raw)
 {
     const int ms = static_cast<int>(raw);
     if (raw > 15000)
-        SYS_LOG_WARN(logger, "SYS_Timer", "%dms frame", ms);
+        SYS_LOG_WARN(timerLogger, "SYS_Timer", "%dms frame", ms);
     else if (raw > 5000)
-        SYS_LOG_INFO(logger, "SYS_Timer", "%dms frame", ms);
+        SYS_LOG_INFO(timerLogger, "SYS_Timer", "%dms frame", ms);
     else if (raw > 500)
-        SYS_LOG_DEBUG(logger, "SYS_Timer", "%dms frame", ms);
+        SYS_LOG_DEBUG(timerLogger, "SYS_Timer", "%dms frame", ms);
     else
-        SYS_LOG_TRACE(logger, "SYS_Timer", "%dms frame", ms);
+        SYS_LOG_TRACE(timerLogger, "SYS_Timer", "%dms frame", ms);
 }
 
 } // namespace

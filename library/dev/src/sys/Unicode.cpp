@@ -13,7 +13,7 @@ namespace SYS {
 
 namespace {
 
-const SYS::LoggerPtr& Logger()
+const SYS::LoggerPtr& UnicodeLogger()
 {
     static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.SYS.Unicode");
     return logger;
@@ -134,7 +134,7 @@ void ToUtf8(const std::u16string& source, std::string& destination)
     }
     if (U_FAILURE(status) || destination.empty()) {
         destination.clear();
-        SYS_LOG_WARN(Logger(), "UnicodeStrings", "ToUtf8 failed");
+        SYS_LOG_WARN(UnicodeLogger(), "UnicodeStrings", "ToUtf8 failed");
     }
 }
 

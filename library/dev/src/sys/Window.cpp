@@ -12,12 +12,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include <boost/regex.hpp>
 #include <boost/signals2/signal.hpp>
 #include <boost/thread/lock_guard.hpp>
 
 #include "sys/Log.h"
 #include "sys/LoopHandler.h"
+#include "sys/Regex.h"
 #include "sys/Thread.h"
 #include "sys/Unicode.h"
 #include "window/CommandChannel.h"
@@ -37,12 +37,6 @@ using UniqueLock = boost::unique_lock<boost::recursive_mutex>;
 static_assert(sizeof(Win32::WindowHandle) == sizeof(WND::WindowHandle), "one handle type on both sides");
 static_assert(Win32::kHostThreadMessage == WND::kHostThreadMessage,
               "the host channel learns the message target from it");
-
-const LoggerPtr& SysLogger()
-{
-    static const LoggerPtr logger = Log::GetLogger("Quarrow.SYS");
-    return logger;
-}
 
 const LoggerPtr& WindowLogger()
 {
@@ -365,14 +359,14 @@ void Window::SendCopyData(const std::vector<uint8_t>& bytes)
 
 std::string Window::BuildFileDialogFilter(const std::string& filterText)
 {
-    static const boost::regex entryPattern("(.*)=(.*)");
+    static const SYS::Regex entryPattern("(.*)=(.*)");
     std::vector<std::pair<std::string, std::vector<std::string>>> groups;
     std::size_t start = 0;
     for (;;) {
         const std::size_t bar = filterText.find('|', start);
         const std::string entry = filterText.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-        boost::smatch match;
-        if (boost::regex_match(entry, match, entryPattern)) {
+        std::vector<std::string> match;
+        if (entryPattern.Matches(entry, match)) {
             const std::string description = match[1];
             auto group = std::find_if(groups.begin(), groups.end(),
                                       [&](const auto& g) { return g.first == description; });

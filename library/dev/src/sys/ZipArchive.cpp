@@ -12,12 +12,6 @@ namespace SYS {
 
 namespace {
 
-const LoggerPtr& Logger()
-{
-    static const LoggerPtr logger = Log::GetLogger("Quarrow.SYS");
-    return logger;
-}
-
 std::string LastPathComponent(const std::string& path)
 {
     const std::string::size_type slash = path.find_last_of("/\\");
@@ -64,7 +58,7 @@ void Zip::Open(const std::string& path)
     // Creating the file at once makes an unwritable path fail here, not at Close.
     FILE* probe = std::fopen(path.c_str(), "wbe"); // "e": close-on-exec
     if (!probe) {
-        SYS_LOG_WARN(Logger(), "Zip", "Cannot create archive '%s'", path.c_str());
+        SYS_LOG_WARN(SysLogger(), "Zip", "Cannot create archive '%s'", path.c_str());
         return;
     }
     std::fclose(probe);
@@ -74,7 +68,7 @@ void Zip::Open(const std::string& path)
     if (!archive) {
         zip_error_t zipError;
         zip_error_init_with_code(&zipError, error);
-        SYS_LOG_WARN(Logger(), "Zip", "Cannot create archive '%s': %s", path.c_str(),
+        SYS_LOG_WARN(SysLogger(), "Zip", "Cannot create archive '%s': %s", path.c_str(),
                      zip_error_strerror(&zipError));
         zip_error_fini(&zipError);
         std::remove(path.c_str());
@@ -93,20 +87,20 @@ bool Zip::AddFileAs(const std::string& sourcePath, const std::string& nameInArch
         return false;
     ByteBuffer data;
     if (!ReadWholeFile(sourcePath, data)) {
-        SYS_LOG_WARN(Logger(), "Zip", "Cannot read '%s' for archive '%s'", sourcePath.c_str(), archivePath.c_str());
+        SYS_LOG_WARN(SysLogger(), "Zip", "Cannot read '%s' for archive '%s'", sourcePath.c_str(), archivePath.c_str());
         return false;
     }
     // The archive reads the buffer when it is written and never frees it:
     // the buffer stays with this object until then.
     zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
     if (!source) {
-        SYS_LOG_WARN(Logger(), "Zip", "Cannot add '%s' to archive '%s': %s", sourcePath.c_str(),
+        SYS_LOG_WARN(SysLogger(), "Zip", "Cannot add '%s' to archive '%s': %s", sourcePath.c_str(),
                      archivePath.c_str(), zip_strerror(archive));
         return false;
     }
     if (zip_file_add(archive, nameInArchive.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
         zip_source_free(source);
-        SYS_LOG_WARN(Logger(), "Zip", "Cannot add '%s' to archive '%s': %s", sourcePath.c_str(),
+        SYS_LOG_WARN(SysLogger(), "Zip", "Cannot add '%s' to archive '%s': %s", sourcePath.c_str(),
                      archivePath.c_str(), zip_strerror(archive));
         return false;
     }
@@ -120,10 +114,10 @@ void Zip::Close()
         return;
     const bool empty = zip_get_num_entries(archive, 0) == 0;
     if (zip_close(archive) != 0) {
-        SYS_LOG_WARN(Logger(), "Zip", "Cannot write archive '%s': %s", archivePath.c_str(), zip_strerror(archive));
+        SYS_LOG_WARN(SysLogger(), "Zip", "Cannot write archive '%s': %s", archivePath.c_str(), zip_strerror(archive));
         zip_discard(archive);
     } else if (empty && !WriteEmptyArchive(archivePath)) {
-        SYS_LOG_WARN(Logger(), "Zip", "Cannot write archive '%s'", archivePath.c_str());
+        SYS_LOG_WARN(SysLogger(), "Zip", "Cannot write archive '%s'", archivePath.c_str());
     }
     archive = nullptr;
     archivePath.clear();

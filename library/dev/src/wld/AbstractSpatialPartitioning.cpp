@@ -6,12 +6,11 @@
 #include "sys/Log.h"
 #include "wld/PVSSystem.h"
 #include "wld/SpatialBinaryTree.h"
+#include "wld/WldLog.h"
 #include "xml/Document.h"
 #include "xml/LoadXmlOrBinaryFile.h"
 
 namespace WLD {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.WLD");
 
 namespace {
 

@@ -10,11 +10,10 @@
 #include "spm/MathsXml.h"
 #include "sys/Log.h"
 #include "wld/AbstractTreeElement.h"
+#include "wld/WldLog.h"
 #include "xml/Document.h"
 
 namespace WLD {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.WLD");
 
 namespace {
 

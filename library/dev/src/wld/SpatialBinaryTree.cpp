@@ -18,11 +18,10 @@
 #include "sys/Log.h"
 #include "wld/AbstractTreeElement.h"
 #include "wld/VisibilityQuery.h"
+#include "wld/WldLog.h"
 #include "xml/Document.h"
 
 namespace WLD {
-
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.WLD");
 
 namespace {
 

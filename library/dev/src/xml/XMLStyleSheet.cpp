@@ -312,9 +312,16 @@ public:
     }
 
     xalanc::XalanDocument* getDocument() const override { return document; }
-    xalanc::XalanParsedSourceHelper* createHelper(xalanc::MemoryManager&) const override
+    // The transformer destroys the helper through the manager it passes.
+    xalanc::XalanParsedSourceHelper* createHelper(xalanc::MemoryManager& manager) const override
     {
-        return new LimitedHelper(origin);
+        void* const block = manager.allocate(sizeof(LimitedHelper));
+        try {
+            return new (block) LimitedHelper(origin);
+        } catch (...) {
+            manager.deallocate(block);
+            throw;
+        }
     }
     const xalanc::XalanDOMString& getURI() const override { return uri; }
 

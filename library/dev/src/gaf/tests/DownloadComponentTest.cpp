@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -189,6 +190,29 @@ TEST_F(DownloadComponentTest, WaitEndRunsTheFunctionsAtOnceAndLaterReturnsAtOnce
         "during = got\n"
         "d:WaitEnd()");
     EXPECT_EQ(Text("during"), "now");
+}
+
+// The request stays for WaitEnd while the script holds its table, and is freed
+// once the table is collected.
+TEST_F(DownloadComponentTest, DeliveredRequestLivesAsLongAsItsTable)
+{
+    server.Route("/kept", LoopbackHttpServer::Body("kept"));
+    Run("d = GameEngine.Downloader:AddDownload{url = base .. '/kept', success = function(r) got = r.content end}\n"
+        "d:WaitEnd()");
+    ASSERT_EQ(Text("got"), "kept");
+    auto* const request = static_cast<GAF::UrlToDownload*>(state->GetGlobals()["d"]["__object"].GetLightUserData());
+    ASSERT_NE(request, nullptr);
+    // A slot dies with the request's signals.
+    auto token = std::make_shared<int>(0);
+    const std::weak_ptr<int> watched = token;
+    request->done.connect([token](GAF::UrlToDownload*) {});
+    token.reset();
+    Run("collectgarbage('collect')\n"
+        "d:WaitEnd()");
+    EXPECT_FALSE(watched.expired());
+    Run("d = nil\n"
+        "collectgarbage('collect')");
+    EXPECT_TRUE(watched.expired());
 }
 
 TEST_F(DownloadComponentTest, OneFailingDeliveryDoesNotDropTheOthersOfThePass)

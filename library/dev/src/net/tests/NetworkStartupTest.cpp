@@ -15,6 +15,7 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
+#include "net/NetLog.h"
 #include "net/NetworkInterfaceManager.h"
 #include "net/Protocol.h"
 #include "net/ProtocolRepository.h"
@@ -180,6 +181,15 @@ TEST(NetworkStartupDeathTest, AReactorThatCannotStartIsReported)
     EXPECT_EXIT(
         {
             TST::LogCapture capture;
+            // A sanitizer checks an object's type through a pipe of its own,
+            // which it could not open below: the types meet it once before.
+            delete NET::CreateReactor();
+            SYS_LOG_ERROR(NET::GetLogger(), "NetworkStartupTest", "A line before the limit");
+            try {
+                throw std::runtime_error("an error before the limit");
+            } catch (const std::runtime_error& e) {
+                capture.Contains(e.what());
+            }
             // No descriptor left for the reactor's notification pipe, and no
             // raising the limit again (the reactor tries).
             const int lowest = ::dup(0);

@@ -95,6 +95,9 @@ TEST_F(ScreenshotAnnotaterTest, TheArrowFollowsTheMouseOverTheScreenshot)
     EXPECT_EQ(shadow.offsetY, 1.0f);
     EXPECT_EQ(arrow.extentX, 800.0f);
     EXPECT_EQ(arrow.extentY, 600.0f);
+    // The open dialog keeps its annotater until it closes.
+    annotater->Close();
+    EXPECT_TRUE(gui->GetRootHandler().IsEmpty());
 }
 
 TEST_F(ScreenshotAnnotaterTest, AClickTakesTheScreenshotAndCallsBack)

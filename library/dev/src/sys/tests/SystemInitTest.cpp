@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include <boost/regex.hpp>
 #include <gtest/gtest.h>
 
 #include "sys/DiskFileSystem.h"
 #include "sys/LoopHandler.h"
 #include "sys/MultiFileSystem.h"
 #include "sys/OptionHandle.h"
+#include "sys/Regex.h"
 #include "sys/Stream.h"
 #include "sys/Timer.h"
 
@@ -58,8 +58,9 @@ TEST(SystemInitTest, BuildLineFormat)
     EXPECT_EQ(SYS::FormatBuildString({3, 123}, "x"), "Build (release): v3.123 x UTC\n");
 
     const std::string line = SYS::GetBuildString();
-    EXPECT_TRUE(boost::regex_match(
-        line, boost::regex("Build \\(release\\): (v[0-9]+\\.[0-9]{2,} )?[0-9]{4}-[A-Z][a-z]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} UTC\n")))
+    EXPECT_TRUE(
+        SYS::Regex("Build \\(release\\): (v[0-9]+\\.[0-9]{2,} )?[0-9]{4}-[A-Z][a-z]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} UTC\n")
+            .Matches(line))
         << line;
     EXPECT_EQ(SYS::GetBuildString(), line);
 }

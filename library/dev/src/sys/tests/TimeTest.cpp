@@ -1,13 +1,13 @@
 #include "sys/Time.h"
 
 #include <chrono>
-#include <regex>
 #include <thread>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
 
 #include "sys/Date.h"
+#include "sys/Regex.h"
 #include "testsupport/ManualClock.h"
 
 TEST(TimeTest, PreciseClockCountsMillisecondsFromItsStart)
@@ -188,6 +188,6 @@ TEST(TimeTest, DefaultDateIsTheBuildTime)
     EXPECT_GE(build.GetYear(), 2024);
     // Give a day's slack for the build machine's time zone.
     EXPECT_LE(build.GetValue(), now.GetValue() + boost::posix_time::hours(24));
-    EXPECT_TRUE(std::regex_match(build.ToString(), std::regex(R"(\d{4}-[A-Z][a-z]{2}-\d{2} \d{2}:\d{2}:\d{2})")))
+    EXPECT_TRUE(SYS::Regex(R"(\d{4}-[A-Z][a-z]{2}-\d{2} \d{2}:\d{2}:\d{2})").Matches(build.ToString()))
         << build.ToString();
 }

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace IPT {
+
+// The module's logger, "Quarrow.IPT", one for all its files: a module is compiled
+// a few files at a time as one unit, where file-local names must not repeat.
+inline const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.IPT");
+
+} // namespace IPT
