@@ -14,9 +14,26 @@ namespace GAF {
 
 namespace {
 
+// Boost reads a directive's numbers (argument, width, precision) into an int
+// without a bound: a configuration file's longer number is refused first.
+void RefuseOversizedDirectiveNumbers(const std::string& text)
+{
+    const std::string directiveChars = "0123456789-+ #'.$*|";
+    for (std::string::size_type i = text.find('%'); i != std::string::npos; i = text.find('%', i + 1)) {
+        std::string::size_type digits = 0;
+        for (std::string::size_type j = i + 1; j < text.size() && directiveChars.find(text[j]) != std::string::npos;
+             ++j) {
+            digits = (text[j] >= '0' && text[j] <= '9') ? digits + 1 : 0;
+            if (digits > 9)
+                throw std::invalid_argument("format directive number too large");
+        }
+    }
+}
+
 // A format may use fewer placeholders than it is given arguments.
 boost::format MakeFormat(const std::string& text)
 {
+    RefuseOversizedDirectiveNumbers(text);
     boost::format format(text);
     format.exceptions(boost::io::all_error_bits ^ boost::io::too_many_args_bit);
     return format;

@@ -87,6 +87,19 @@ TEST_F(ServerConfigTest, InvalidFormatIsLoggedAndLeavesTheValueEmpty)
               1);
 }
 
+TEST_F(ServerConfigTest, FormatNumberTooLargeForAnIntIsLoggedAndLeavesTheValueEmpty)
+{
+    TST::LogCapture capture;
+    const GAF::ServerConfigComponent& config =
+        Read("[Server]\nDomain=example.test\nBaseUrlFormat=\"http://services.%2222222222222222%/app\"\n");
+    EXPECT_EQ(config.GetBaseUrl(), "");
+    EXPECT_EQ(capture.Count("Exception trying to format http://services.%2222222222222222%/app with domain "
+                            "example.test: format directive number too large",
+                            "ERROR"),
+              1)
+        << capture.Dump();
+}
+
 TEST_F(ServerConfigTest, DynamicDownloadEnablesTheEventsAddress)
 {
     EXPECT_EQ(Read("[Server]\nEventsUrl=\"http://events.host/\"\n").GetEventsUrl(), "");
