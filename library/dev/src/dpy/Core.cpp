@@ -369,4 +369,10 @@ void DPY_DisplayErrorMsg(int32_t result)
         SYS_LOG_ERROR(logger, "DPY", "%s (%s, 0x%04x)", description.c_str(), name.c_str(), static_cast<unsigned>(result));
 }
 
+AbstractRenderer* CurrentRenderer()
+{
+    const Core* const core = Core::PeekInstance();
+    return core ? core->GetRenderer() : nullptr;
+}
+
 } // namespace DPY

@@ -248,4 +248,7 @@ bool DPY_Init(SYS::Win32::Window* window);
 // lost device, ERROR otherwise.
 void DPY_DisplayErrorMsg(int32_t result);
 
+// The renderer of the core, if there is a core and it has chosen one.
+AbstractRenderer* CurrentRenderer();
+
 } // namespace DPY

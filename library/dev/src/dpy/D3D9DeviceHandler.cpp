@@ -1,3 +1,4 @@
+#include "dpy/DpyLog.h"
 #include "dpy/D3D9DeviceHandler.h"
 
 #include <cmath>
@@ -14,7 +15,6 @@
 
 namespace DPY {
 
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 const char kD3D9VertexBufferCountKey[] = "D3D9_VertexBufferCount";
 const char kD3D9VertexBufferSizeKey[] = "D3D9_VertexBufferSize";

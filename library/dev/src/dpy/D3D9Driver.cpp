@@ -1,3 +1,4 @@
+#include "dpy/DpyLog.h"
 #include "dpy/D3D9Driver.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 
 namespace DPY {
 
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "dpy/DpyLog.h"
 #include "dpy/D3D9Renderer.h"
 
 #include <cstring>
@@ -12,17 +13,16 @@
 
 namespace DPY {
 
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.DPY");
 
 namespace {
 
 const uint32_t kQuadFvf = D3D9::Fvf::XYZ | D3D9::Fvf::TEX1;
 
-struct QuadVertex
+struct ScreenQuadVertex
 {
     float x, y, z, u, v;
 };
-static_assert(sizeof(QuadVertex) == 20, "the quad's stride is 20 bytes");
+static_assert(sizeof(ScreenQuadVertex) == 20, "the quad's stride is 20 bytes");
 
 } // namespace
 
@@ -213,7 +213,7 @@ void D3D9Renderer::RenderScreenAlignedQuad(float marginX, float marginY)
 {
     if (!CheckDevice() || !IsSceneOpen())
         return;
-    const QuadVertex quad[4] = {
+    const ScreenQuadVertex quad[4] = {
         {-1.0f - marginX, -1.0f - marginY, 0.0f, 0.0f, 1.0f},
         {-1.0f - marginX, 1.0f + marginY, 0.0f, 0.0f, 0.0f},
         {1.0f + marginX, -1.0f - marginY, 0.0f, 1.0f, 1.0f},
@@ -222,7 +222,7 @@ void D3D9Renderer::RenderScreenAlignedQuad(float marginX, float marginY)
     D3D9::Device* const device = D3D9DeviceHandler::GetDevice();
     device->SetFVF(kQuadFvf);
     PrepareScreenAlignedQuad();
-    const int32_t result = device->DrawPrimitiveUP(D3D9::Primitive::TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
+    const int32_t result = device->DrawPrimitiveUP(D3D9::Primitive::TRIANGLESTRIP, 2, quad, sizeof(ScreenQuadVertex));
     if (D3D9::Failed(result)) {
         DPY_DisplayErrorMsg(result);
         SYS_LOG_ERROR(logger, "D3D9Renderer", "Unable to call DrawPrimitiveUP ");

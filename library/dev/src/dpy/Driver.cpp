@@ -17,12 +17,6 @@ const uint32_t kBackBufferDepthTarget = 5;
 const uint32_t kColourFormat = 1;
 const uint32_t kDepthFormat = 10;
 
-AbstractRenderer* CurrentRenderer()
-{
-    const Core* const core = Core::PeekInstance();
-    return core ? core->GetRenderer() : nullptr;
-}
-
 } // namespace
 
 AbstractDriver::AbstractDriver()

@@ -23,12 +23,6 @@ SPM::V3d ScreenOffset()
     return core ? core->GetScreenOffset() : SPM::V3d();
 }
 
-AbstractRenderer* CurrentRenderer()
-{
-    const Core* const core = Core::PeekInstance();
-    return core ? core->GetRenderer() : nullptr;
-}
-
 bool SamePosition(const QuadVertex& a, const QuadVertex& b)
 {
     return a.position.x == b.position.x && a.position.y == b.position.y && a.position.z == b.position.z;

@@ -12,12 +12,6 @@ namespace DPY {
 
 namespace {
 
-AbstractRenderer* CurrentRenderer()
-{
-    const Core* const core = Core::PeekInstance();
-    return core ? core->GetRenderer() : nullptr;
-}
-
 template <typename T>
 void Delete(T*& object)
 {

@@ -33,15 +33,9 @@ namespace Helper {
 
 namespace {
 
-AbstractRenderer* Renderer()
-{
-    const Core* const core = Core::PeekInstance();
-    return core ? core->GetRenderer() : nullptr;
-}
-
 AbstractDriver* Driver()
 {
-    const AbstractRenderer* const renderer = Renderer();
+    const AbstractRenderer* const renderer = CurrentRenderer();
     return renderer ? renderer->GetDriver() : nullptr;
 }
 
@@ -170,7 +164,7 @@ void ApplySeparateAlphaBlending(bool enable, Blend::Mode source, Blend::Mode des
 
 void ApplyFog(uint32_t mode, uint32_t colour, float density, float start, float end)
 {
-    const AbstractRenderer* const renderer = Renderer();
+    const AbstractRenderer* const renderer = CurrentRenderer();
     const bool shaders = renderer && renderer->GetHardwareCapabilities().CanUseShaders();
     const uint32_t effective = shaders ? mode : 0;
     SetState(RS::FOGENABLE, effective != 0 ? 1 : 0);

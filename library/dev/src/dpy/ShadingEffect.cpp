@@ -26,12 +26,6 @@ int IndexOf(const char* const (&names)[N], const std::string& value)
     return -1;
 }
 
-AbstractRenderer* EffectRenderer()
-{
-    const Core* const core = Core::PeekInstance();
-    return core ? core->GetRenderer() : nullptr;
-}
-
 } // namespace
 
 void AbstractShadingEffect::ReadShaderParameters(SYS_Option& file)
@@ -49,7 +43,7 @@ void AbstractShadingEffect::ReadShaderParameters(SYS_Option& file)
 
 void AbstractShadingEffect::ReadTexturesParameters(SYS_Option& file, uint32_t count)
 {
-    AbstractRenderer* const renderer = EffectRenderer();
+    AbstractRenderer* const renderer = CurrentRenderer();
     for (uint32_t i = 0; i < count; ++i) {
         if (!file.SetSection("Texture", static_cast<int>(i)))
             continue;
@@ -181,7 +175,7 @@ void AbstractShadingEffect::ApplyConstants()
     if (dictionary)
         for (const auto& entry : currentConstants->GetConstants())
             SetConstant(dictionary->GetName(entry.first), entry.second.data());
-    AbstractRenderer* const renderer = EffectRenderer();
+    AbstractRenderer* const renderer = CurrentRenderer();
     AbstractDriver* const driver = renderer ? renderer->GetDriver() : nullptr;
     if (driver)
         for (const auto& entry : currentConstants->GetSamplers())

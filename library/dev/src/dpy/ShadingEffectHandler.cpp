@@ -28,12 +28,6 @@ const uint32_t kShadowStage = 5;
 // Samplers 0 .. 16: a description cannot name more texture sections.
 const uint32_t kMaxTextureSections = ShaderConstants::kMaxSampler + 1;
 
-AbstractRenderer* CurrentRenderer()
-{
-    const Core* const core = Core::PeekInstance();
-    return core ? core->GetRenderer() : nullptr;
-}
-
 std::string CurrentDirectory()
 {
     char buffer[PATH_MAX];

@@ -1,3 +1,5 @@
+#include "ipt/InputClock.h"
+#include "ipt/IptLog.h"
 #include "ipt/ControlAdapters.h"
 
 #include <algorithm>
@@ -6,15 +8,6 @@
 #include "sys/Timer.h"
 
 namespace IPT {
-
-namespace {
-
-uint32_t Now()
-{
-    return SYS::Timer::Instance().GetCurrentTime();
-}
-
-} // namespace
 
 void BinaryControlPressed::Update()
 {

@@ -1,3 +1,5 @@
+#include "ipt/InputClock.h"
+#include "ipt/IptLog.h"
 #include "ipt/Win32Mouse.h"
 
 #include <cmath>
@@ -21,8 +23,6 @@ using namespace WIN;
 
 namespace {
 
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.IPT");
-
 enum : int32_t
 {
     kButtonLeft = 0,
@@ -33,11 +33,6 @@ enum : int32_t
     kWheelUp = 5,
     kWheelDown = 6
 };
-
-uint32_t Now()
-{
-    return SYS::Timer::Instance().GetCurrentTime();
-}
 
 bool HasCursorExtension(const std::string& name)
 {

@@ -1,3 +1,5 @@
+#include "ipt/InputClock.h"
+#include "ipt/IptLog.h"
 #include "ipt/Win32MouseState.h"
 
 #include <cstdlib>
@@ -14,8 +16,6 @@ using namespace WIN;
 
 namespace {
 
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.IPT");
-
 constexpr std::size_t kMinimumButtons = 5;
 
 enum ButtonKind
@@ -24,11 +24,6 @@ enum ButtonKind
     kUp,
     kDouble
 };
-
-uint32_t Now()
-{
-    return SYS::Timer::Instance().GetCurrentTime();
-}
 
 void ShowCursorUntilVisible()
 {

@@ -9,7 +9,7 @@ namespace NET {
 
 namespace {
 
-using Guard = ACE_Guard<ACE_Thread_Mutex>;
+using PlainGuard = ACE_Guard<ACE_Thread_Mutex>;
 
 const std::uint64_t kLimitWarningInterval = 1000;
 
@@ -19,13 +19,13 @@ PacketQueue::~PacketQueue() = default;
 
 void PacketQueue::SetStreamLimit(std::uint32_t entries)
 {
-    Guard guard(mutex);
+    PlainGuard guard(mutex);
     streamLimit = entries;
 }
 
 std::uint32_t PacketQueue::GetStreamLimit() const
 {
-    Guard guard(mutex);
+    PlainGuard guard(mutex);
     return streamLimit;
 }
 
@@ -33,7 +33,7 @@ QuickSortedPacketQueue::~QuickSortedPacketQueue() = default;
 
 bool QuickSortedPacketQueue::Push(unsigned int streamId, const RefCountedMessage& message, std::uint8_t)
 {
-    Guard guard(mutex);
+    PlainGuard guard(mutex);
     const auto range = entries.equal_range(streamId);
     if (static_cast<std::uint64_t>(std::distance(range.first, range.second)) >= streamLimit) {
         const std::uint64_t now = GetTime();
@@ -54,7 +54,7 @@ bool QuickSortedPacketQueue::Push(unsigned int streamId, const RefCountedMessage
 
 bool QuickSortedPacketQueue::TakeMessage(RefCountedMessage& out, unsigned int streamId, std::uint8_t type)
 {
-    Guard guard(mutex);
+    PlainGuard guard(mutex);
     const auto range = entries.equal_range(streamId);
     for (auto entry = range.first; entry != range.second; ++entry) {
         const ApplicationLayer::Entry* const message = entry->second.GetEntry();
@@ -69,7 +69,7 @@ bool QuickSortedPacketQueue::TakeMessage(RefCountedMessage& out, unsigned int st
 
 bool QuickSortedPacketQueue::PopFront(RefCountedMessage& out, unsigned int& streamId)
 {
-    Guard guard(mutex);
+    PlainGuard guard(mutex);
     if (entries.empty())
         return false;
     const auto first = entries.begin();
@@ -81,20 +81,20 @@ bool QuickSortedPacketQueue::PopFront(RefCountedMessage& out, unsigned int& stre
 
 int QuickSortedPacketQueue::Count(unsigned int streamId)
 {
-    Guard guard(mutex);
+    PlainGuard guard(mutex);
     return static_cast<int>(entries.count(streamId));
 }
 
 void QuickSortedPacketQueue::EraseStream(unsigned int streamId)
 {
-    Guard guard(mutex);
+    PlainGuard guard(mutex);
     entries.erase(streamId);
     limitWarnings.erase(streamId);
 }
 
 void QuickSortedPacketQueue::Clear()
 {
-    Guard guard(mutex);
+    PlainGuard guard(mutex);
     entries.clear();
     limitWarnings.clear();
 }
@@ -111,8 +111,8 @@ void QuickSortedPacketQueue::Swap(PacketQueue& other)
     // Both locks, in address order: the other queue may be pushed meanwhile.
     QuickSortedPacketQueue* const first = this < same ? this : same;
     QuickSortedPacketQueue* const second = this < same ? same : this;
-    Guard firstGuard(first->mutex);
-    Guard secondGuard(second->mutex);
+    PlainGuard firstGuard(first->mutex);
+    PlainGuard secondGuard(second->mutex);
     entries.swap(same->entries);
     limitWarnings.swap(same->limitWarnings);
 }

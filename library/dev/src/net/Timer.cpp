@@ -14,7 +14,7 @@ namespace NET {
 
 namespace {
 
-using Guard = ACE_Guard<ACE_Thread_Mutex>;
+using PlainGuard = ACE_Guard<ACE_Thread_Mutex>;
 
 ACE_Time_Value ToTimeValue(std::uint64_t milliseconds)
 {
@@ -59,7 +59,7 @@ TimerHandler::TimerHandler(NetworkInterface* owner_)
 TimerHandler::~TimerHandler()
 {
     {
-        Guard guard(mutex);
+        PlainGuard guard(mutex);
         entries.clear();
     }
     // Every timer of this handler, armed ones whose id is not stored yet too.
@@ -88,7 +88,7 @@ bool TimerHandler::StoreArming(std::uint32_t id, long reactorId)
 {
     bool cancelled = false;
     {
-        Guard guard(mutex);
+        PlainGuard guard(mutex);
         const auto found = entries.find(id);
         if (found != entries.end() && reactorId != -1) {
             found->second.reactorId = reactorId;
@@ -112,7 +112,7 @@ std::uint32_t TimerHandler::ScheduleTimer(Timer* timer, std::uint64_t delay)
 {
     std::uint32_t id = 0;
     {
-        Guard guard(mutex);
+        PlainGuard guard(mutex);
         do
             id = ++lastId;
         while (id == 0 || entries.count(id));
@@ -126,7 +126,7 @@ bool TimerHandler::CancelTimer(std::uint32_t timerId)
 {
     long reactorId = -1;
     {
-        Guard guard(mutex);
+        PlainGuard guard(mutex);
         const auto found = entries.find(timerId);
         if (found == entries.end())
             return false;
@@ -142,13 +142,13 @@ bool TimerHandler::CancelTimer(std::uint32_t timerId)
 
 bool TimerHandler::IsScheduled(std::uint32_t timerId) const
 {
-    Guard guard(mutex);
+    PlainGuard guard(mutex);
     return entries.count(timerId) != 0;
 }
 
 std::size_t TimerHandler::CountTimers() const
 {
-    Guard guard(mutex);
+    PlainGuard guard(mutex);
     return entries.size();
 }
 
@@ -157,7 +157,7 @@ int TimerHandler::handle_timeout(const ACE_Time_Value&, const void* act)
     const std::uint32_t id = FromAct(act);
     Timer* timer = nullptr;
     {
-        Guard guard(mutex);
+        PlainGuard guard(mutex);
         const auto found = entries.find(id);
         if (found == entries.end())
             return 0;
@@ -172,7 +172,7 @@ int TimerHandler::handle_timeout(const ACE_Time_Value&, const void* act)
             timer->HandleScheduledEvent(id);
     }
     {
-        Guard guard(mutex);
+        PlainGuard guard(mutex);
         const auto found = entries.find(id);
         // Cancelled while it ran.
         if (found == entries.end())

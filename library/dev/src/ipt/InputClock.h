@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+#include "sys/Timer.h"
+
+namespace IPT {
+
+// The input layer's time in milliseconds: the system timer's current time.
+inline uint32_t Now()
+{
+    return SYS::Timer::Instance().GetCurrentTime();
+}
+
+} // namespace IPT
