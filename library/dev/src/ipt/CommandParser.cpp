@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <set>
@@ -108,12 +109,31 @@ float CommandParser::ReadNumber(const std::string& text)
     return result.ec == std::errc() ? value : 0.0f;
 }
 
+bool CommandParser::DeclaresStyleSheet(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    char head[4096];
+    file.read(head, sizeof head);
+    const std::string text(head, static_cast<std::size_t>(file.gcount()));
+    // Only the prolog counts: stop at the first element.
+    for (std::size_t at = text.find('<'); at != std::string::npos && at + 1 < text.size(); at = text.find('<', at + 1)) {
+        if (text.compare(at, 16, "<?xml-stylesheet") == 0)
+            return true;
+        if (text[at + 1] != '?' && text[at + 1] != '!')
+            return false;
+    }
+    return false;
+}
+
 bool CommandParser::LoadFile(const std::string& path)
 {
     if (path.empty())
         return false;
     Clear();
-    XML::Document* const loaded = XML::LoadXmlOrBinaryFile(path);
+    XML::Document* const loaded =
+        DeclaresStyleSheet(path)
+            ? XML::LoadXmlWithParameters(path, styleSheetParameters, XML::ParsingOptions::GetDefault())
+            : XML::LoadXmlOrBinaryFile(path);
     XML::Element* const root = loaded ? loaded->GetRoot() : nullptr;
     if (!root) {
         SYS_LOG_ERROR(logger, "CommandParser", "The file does not exist or is corrupt : %s\nError message : %s",

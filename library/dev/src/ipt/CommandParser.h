@@ -38,6 +38,19 @@ public:
     CommandCategory* CreateCategory(const std::string& name) const;
     std::vector<std::string> GetCategoryNames() const;
 
+    // Carried for the binding transformation: a file that declares a style
+    // sheet is transformed with these parameters (expressions of the
+    // transformation: quote a text to pass it as a string); any other
+    // file is read as it stands.
+    void SetBindingContext(const std::string& value) { bindingContext = value; }
+    const std::string& GetBindingContext() const { return bindingContext; }
+    void SetLayoutName(const std::string& value) { layoutName = value; }
+    const std::string& GetLayoutName() const { return layoutName; }
+    void SetStyleSheetParameter(const std::string& name, const std::string& value) { styleSheetParameters[name] = value; }
+    const std::map<std::string, std::string>& GetStyleSheetParameters() const { return styleSheetParameters; }
+    // True when the file's prolog holds an xml-stylesheet instruction.
+    static bool DeclaresStyleSheet(const std::string& path);
+
     BinaryControl_ABC* CreateBinaryControl(const XML::Element& element, const std::string& context,
                                            const std::string& owner) const;
     AnalogicControl_ABC* CreateAnalogicControl(const XML::Element& element, const std::string& context,
@@ -65,6 +78,9 @@ private:
     // Group defaults from "use_modifiers".
     std::map<const XML::Element*, std::string> defaultModifiers;
     std::map<std::string, Kind> kinds;
+    std::string bindingContext;
+    std::string layoutName;
+    std::map<std::string, std::string> styleSheetParameters;
 };
 
 } // namespace IPT

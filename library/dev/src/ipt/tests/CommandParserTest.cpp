@@ -215,6 +215,24 @@ TEST_F(CommandParserTest, EverySeedOfTheFuzzCorpusLoadsWithoutHarm)
     EXPECT_GT(seeds, 3);
 }
 
+TEST_F(CommandParserTest, AFileDeclaringAStyleSheetIsTransformedWithTheParameters)
+{
+    TestInput input;
+    EXPECT_TRUE(IPT::CommandParser::DeclaresStyleSheet(kData + "/Styled.xml"));
+    EXPECT_FALSE(IPT::CommandParser::DeclaresStyleSheet(kData + "/Commands.xml"));
+    // Values are expressions of the transformation: quotes make a string.
+    for (const auto& c : {std::make_pair("", "Plain"), std::make_pair("'Game'", "Game")}) {
+        SCOPED_TRACE(c.second);
+        IPT::CommandParser parser;
+        if (*c.first)
+            parser.SetStyleSheetParameter("category", c.first);
+        ASSERT_TRUE(parser.LoadFile(kData + "/Styled.xml"));
+        EXPECT_EQ(parser.GetCategoryNames(), std::vector<std::string>{c.second});
+        std::unique_ptr<IPT::CommandCategory> category(parser.CreateCategory(c.second));
+        EXPECT_TRUE(category->HasBinaryCommand("Fire"));
+    }
+}
+
 TEST_F(CommandParserTest, CategoriesDrawTheirCommandsFromTheParsersManager)
 {
     TestInput input;
