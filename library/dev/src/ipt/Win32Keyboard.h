@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -99,7 +100,7 @@ private:
     uint8_t blocked[256] = {};
     Win32LedStateRestorer restorer;
     bool restoreLockKeys = true;
-    bool windowActive = true;
+    std::atomic<bool> windowActive{true}; // written on the thread raising the activation signal
     WinUser::SharedMemoryBlock sharedMemory;
 };
 
