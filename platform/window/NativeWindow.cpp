@@ -23,6 +23,10 @@ using namespace WIN;
 
 namespace {
 
+std::atomic<KeyObserver> keyObserver{nullptr};
+std::atomic<FocusObserver> focusObserver{nullptr};
+
+
 struct WindowRecord
 {
     SDL_Window* sdl = nullptr; // null for a message-only window
@@ -191,8 +195,16 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
     const uint32_t sizeParam = MakeLong(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE: Queue(window, WM_CLOSE, 0, 0); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: Queue(window, WM_ACTIVATE, WA_ACTIVE, 0); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: Queue(window, WM_ACTIVATE, WA_INACTIVE, 0); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (FocusObserver observer = focusObserver.load())
+            observer(true);
+        Queue(window, WM_ACTIVATE, WA_ACTIVE, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (FocusObserver observer = focusObserver.load())
+            observer(false);
+        Queue(window, WM_ACTIVATE, WA_INACTIVE, 0);
+        break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
         const bool maximized = sdl && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MAXIMIZED);
         Queue(window, WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, sizeParam);
@@ -220,6 +232,9 @@ void TranslateKeyEvent(const SDL_KeyboardEvent& event)
     const bool down = event.state == SDL_PRESSED;
     const int scancode = event.keysym.scancode;
     const uint32_t vk = KeyToVirtualKey(scancode, event.keysym.sym);
+    if (KeyObserver observer = keyObserver.load())
+        if (uint8_t dik = ScancodeToDik(scancode))
+            observer(dik, down);
     const bool altDown = (event.keysym.mod & KMOD_ALT) != 0;
     // With Alt held (and for F10) the original platform sends the system key messages.
     const bool system = altDown || vk == VK_MENU || vk == VK_F10;
@@ -362,6 +377,16 @@ void TranslateEvent(const SDL_Event& event)
 }
 
 } // namespace
+
+void SetKeyObserver(KeyObserver observer)
+{
+    keyObserver.store(observer);
+}
+
+void SetFocusObserver(FocusObserver observer)
+{
+    focusObserver.store(observer);
+}
 
 void SetLogSink(LogSink sink)
 {

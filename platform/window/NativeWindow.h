@@ -33,6 +33,13 @@ using LogSink = void (*)(int level, const std::string& text);
 void SetLogSink(LogSink sink);
 void Report(int level, const std::string& text);
 
+// Told of every key event and focus change on the window thread, before the
+// messages are queued (the input layer keeps its own key state from them).
+using KeyObserver = void (*)(uint8_t dik, bool down);
+using FocusObserver = void (*)(bool focused);
+void SetKeyObserver(KeyObserver observer);
+void SetFocusObserver(FocusObserver observer);
+
 // Starts the video and event services on the calling thread, which becomes
 // the window thread. Without a display (no DISPLAY, no WAYLAND_DISPLAY and
 // no SDL_VIDEODRIVER) SDL's dummy driver is used. Idempotent; false when the

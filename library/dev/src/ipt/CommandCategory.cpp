@@ -80,6 +80,17 @@ CommandManager& CommandCategory::GetCommandManager()
     return *manager;
 }
 
+void CommandCategory::AddModifiers(const std::string& list)
+{
+    if (list.empty())
+        return;
+    GetCommandManager();
+    modifiers.AddFromList(list, DeviceManager::GetInstance()->GetModifiers());
+    // Kept so the modifiers are found again after the device manager changed.
+    modifierList = modifierList.empty() ? list : modifierList + "," + list;
+    ownModifierList = true;
+}
+
 void CommandCategory::SetCommandManager(CommandManager* value)
 {
     CommandManager* const wanted = value ? value : &DeviceManager::GetInstance()->GetCommandManager();

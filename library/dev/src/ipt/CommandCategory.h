@@ -33,6 +33,8 @@ public:
     void SetCommandManager(CommandManager* manager);
     CommandManager& GetCommandManager();
     const ModifierManager& GetModifiers() const { return modifiers; }
+    // Adds the global modifiers of a comma-separated list.
+    void AddModifiers(const std::string& list);
 
     // Made or shared through the manager, its controls cleared.
     BinaryCommand& CreateBinaryCommand(const std::string& commandName);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "ipt/DeviceHelper.h"
 
 namespace IPT {
@@ -9,6 +11,7 @@ class JoypadDevice_ABC : public DeviceHelper<JoypadTraits>
 {
 public:
     std::string GetKind() const override { return "joypad"; }
+    virtual std::string GetInstanceName() const = 0;
 };
 
 } // namespace IPT

@@ -4,10 +4,14 @@
 #include "ipt/Win32Joypad.h"
 #include "ipt/Win32Keyboard.h"
 #include "ipt/Win32Mouse.h"
+#include "sys/Log.h"
+#include "sys/Window.h"
 
 namespace IPT {
 
 namespace {
+
+const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.IPT");
 
 struct ModifierKeys
 {
@@ -42,6 +46,8 @@ Win32DeviceManager::~Win32DeviceManager()
     defaultKeyboard.reset();
     defaultJoypad.reset();
     defaultMouse.reset();
+    ReleaseDevices();
+    directInput.reset();
 }
 
 void Win32DeviceManager::Initialize()
@@ -65,10 +71,56 @@ void Win32DeviceManager::Initialize()
 
 bool Win32DeviceManager::ScanDevices()
 {
-    // No DirectInput here: only the mouse exists, the default keyboard and
-    // joypad stand in.
+    directInput.reset();
+    const DInput::Result created = DInput::DirectInput8Create(DInput::kVersion, directInput);
     SetMouse(std::unique_ptr<MouseDevice>(new Win32Mouse(GetWindow(), doubleClick)));
-    return false;
+    if (!DInput::Succeeded(created)) {
+        // Only the mouse exists; the default keyboard and joypad stand in.
+        directInput.reset();
+        return false;
+    }
+    const DInput::Result enumerated =
+        directInput->EnumDevices([this](const DInput::DeviceInstance& instance) {
+            AddDevice(instance);
+            return true;
+        });
+    if (!DInput::Succeeded(enumerated)) {
+        SYS_LOG_ERROR(logger, "Win32DeviceManager", "EnumDevice failed %x", static_cast<unsigned>(enumerated));
+        directInput.reset();
+        return false;
+    }
+    return true;
+}
+
+void Win32DeviceManager::AddDevice(const DInput::DeviceInstance& instance)
+{
+    std::unique_ptr<DInput::Device_ABC> device;
+    if (!DInput::Succeeded(directInput->CreateDevice(instance, device)) || !device)
+        return;
+    SYS::Window* const window = GetWindow();
+    // Windows of this platform have no parents, so the game window owns the
+    // input even when it carries the child style.
+    const WND::WindowHandle handle = window ? window->GetHandle() : 0;
+    device->SetCooperativeLevel(handle, DInput::kSclNonExclusive | DInput::kSclForeground);
+    enum class Kind { Keyboard, Mouse, Joypad };
+    Kind kind;
+    DInput::DataFormat format;
+    switch (instance.devType & 0xFF) {
+    case DInput::kDevTypeKeyboard: kind = Kind::Keyboard; format = DInput::DataFormat::Keyboard; break;
+    case DInput::kDevTypeMouse: kind = Kind::Mouse; format = DInput::DataFormat::Mouse2; break;
+    case DInput::kDevTypeJoystick:
+    case DInput::kDevTypeGamepad:
+    case DInput::kDevTypeFlight:
+    case DInput::kDevTypeFirstPerson: kind = Kind::Joypad; format = DInput::DataFormat::Joystick; break;
+    default: return;
+    }
+    if (!DInput::Succeeded(device->SetDataFormat(format)))
+        return;
+    if (kind == Kind::Keyboard)
+        SetKeyboard(std::unique_ptr<KeyboardDevice_ABC>(new Win32Keyboard(std::move(device), instance, window)));
+    else if (kind == Kind::Joypad)
+        AddJoypad(std::unique_ptr<JoypadDevice_ABC>(new Win32Joypad(std::move(device), instance)));
+    // A mouse-type device is not used: the mouse comes from window messages.
 }
 
 MouseDevice& Win32DeviceManager::GetDefaultMouse()

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "dinput/DirectInput.h"
 #include "ipt/DeviceManager.h"
 #include "winuser/Accessibility.h"
 
@@ -34,9 +35,11 @@ protected:
     virtual bool ScanDevices();
 
 private:
+    void AddDevice(const DInput::DeviceInstance& instance);
     void SaveAndAdjustAccessibility();
     void RestoreAccessibility();
 
+    std::unique_ptr<DInput::DirectInput_ABC> directInput;
     bool doubleClick = true;
     bool initialized = false;
     bool accessibilitySaved = false;

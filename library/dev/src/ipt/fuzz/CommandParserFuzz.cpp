@@ -44,5 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parser.LoadFile(filePath);
     std::unique_ptr<IPT::CommandCategory> category(parser.CreateCategory("COMMON"));
     category->Update();
+    for (const std::string& name : parser.GetCategoryNames()) {
+        std::unique_ptr<IPT::CommandCategory> named(parser.CreateCategory(name));
+        named->Update();
+    }
     return 0;
 }

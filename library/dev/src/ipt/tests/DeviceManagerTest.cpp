@@ -17,6 +17,7 @@
 #include "sys/Window.h"
 #include "testsupport/WindowPumpHost.h"
 #include "winuser/Accessibility.h"
+#include "dinput/ScriptedDirectInput.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ TEST(DeviceManagerTest, DevicesByKindAndIndexFallBackToTheDefaults)
 TEST(DeviceManagerTest, WithoutEnumerationOnlyTheMouseExists)
 {
     IPT::DeviceManager::DestroyInstance();
+    DInput::ScriptedDirectInput::Install().Fail("DirectInput8Create");
     IPT::Win32DeviceManager manager;
     EXPECT_EQ(IPT::DeviceManager::PeekInstance(), &manager);
     manager.Initialize();
@@ -190,8 +192,8 @@ TEST(DeviceManagerTest, TheMouseFollowsTheWindow)
         devices.SetWindow(&window);
         devices.Initialize();
         IPT::KeyboardDevice_ABC& keyboard = devices.GetKeyboard();
-        keyboard.EnterAsciiInputMode();
-        keyboard.ExitAsciiInputMode();
+        keyboard.LuaEnterAsciiInputMode();
+        keyboard.LuaExitAsciiInputMode();
         EXPECT_FALSE(keyboard.IsInAsciiInputMode());
 
         IPT::MouseDevice& mouse = devices.GetMouse();

@@ -1,5 +1,6 @@
 #include "TestInput.h"
 
+#include "dinput/ScriptedDirectInput.h"
 #include "ipt/DeviceManager.h"
 #include "sys/FrameRateTracker.h"
 #include "sys/Timer.h"
@@ -26,6 +27,8 @@ TestJoypad::TestJoypad()
 
 bool TestDeviceManager::ScanDevices()
 {
+    // An empty enumeration: no device of this machine takes part.
+    DInput::ScriptedDirectInput::Install();
     Win32DeviceManager::ScanDevices();
     SetKeyboard(std::unique_ptr<IPT::KeyboardDevice_ABC>(new TestKeyboard));
     for (std::size_t i = 0; i < joypadCount; ++i)

@@ -52,6 +52,17 @@ class TestKeyboard : public IPT::KeyboardDevice_ABC
 public:
     TestKeyboard();
     void ReadHardwareState() override {}
+    bool IsToggled(uint32_t) const override { return false; }
+    bool GetKeyDisplayName(int32_t, std::string& text) const override
+    {
+        text = "Unknown Key";
+        return false;
+    }
+    void SimulateKeyPress(int32_t, int32_t) override {}
+    void EnterAsciiInputMode(AsciiInputConsumer, void*) override {}
+    void ExitAsciiInputMode() override {}
+    void BlockHeldKeys() override {}
+    bool IsKeyDown(int32_t slot) const override { return slot >= 0 && slot < 255 && Key(slot).IsOn(); }
     TestKey& Key(int32_t slot) const { return static_cast<TestKey&>(*GetBinaryControlAt(slot)); }
 };
 
@@ -60,6 +71,7 @@ class TestJoypad : public IPT::JoypadDevice_ABC
 public:
     TestJoypad();
     void ReadHardwareState() override {}
+    std::string GetInstanceName() const override { return "Test joypad"; }
     TestAxis& Axis(int32_t slot) const { return static_cast<TestAxis&>(*GetAnalogicControlAt(slot)); }
 };
 

@@ -1,0 +1,377 @@
+// The keyboard over the scripted DirectInput, and device enumeration.
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "dinput/ScriptedDirectInput.h"
+#include "ipt/Control.h"
+#include "ipt/Win32DeviceManager.h"
+#include "ipt/Win32Joypad.h"
+#include "ipt/Win32Keyboard.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
+#include "sys/Window.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/WindowPumpHost.h"
+#include "winconst/WinConstants.h"
+#include "winuser/Keyboard.h"
+
+namespace {
+
+using namespace DInput;
+
+constexpr uint8_t kSpace = 57;
+constexpr uint8_t kA = 30;
+constexpr uint8_t kQ = 16;
+constexpr uint8_t kCapsLock = 58;
+
+std::shared_ptr<ScriptedDevice> AddKeyboard(ScriptedDirectInput& script, const std::string& name)
+{
+    auto keyboard = script.AddDevice(kDevTypeKeyboard | 0x0400, name);
+    for (uint32_t code = 1; code < 256; ++code)
+        keyboard->AddObject(ObjectType::Key, code, kObjPushButton, "Key " + std::to_string(code));
+    keyboard->AddObject(ObjectType::Unknown, 0, 0x80, "Collection");
+    keyboard->SetKeyName(kA, "A");
+    return keyboard;
+}
+
+// A Win32 manager over a scripted enumeration, with a window when asked.
+class ScriptedInput
+{
+public:
+    explicit ScriptedInput(bool withWindow = false) : script(ScriptedDirectInput::Install())
+    {
+        IPT::DeviceManager::DestroyInstance();
+        if (withWindow) {
+            TST::WindowPumpHost::Install();
+            window.reset(new SYS::Window("Keyboard test", 320, 200));
+        }
+    }
+    ~ScriptedInput()
+    {
+        manager.reset();
+        window.reset();
+        ScriptedDirectInput::Uninstall();
+    }
+    IPT::Win32DeviceManager& Start()
+    {
+        manager.reset(new IPT::Win32DeviceManager);
+        manager->SetWindow(window.get());
+        manager->Initialize();
+        return *manager;
+    }
+    IPT::Win32Keyboard& Keyboard() { return dynamic_cast<IPT::Win32Keyboard&>(manager->GetKeyboard()); }
+    void Frame()
+    {
+        manager->BeginFrame();
+        manager->EndFrameUpdate();
+        manager->EndFrameReset();
+    }
+    void Send(uint32_t message, uint32_t wParam, uint32_t lParam = 0)
+    {
+        window->RunInWindowThread([&] { window->HandleMessage(window->GetHandle(), message, wParam, lParam); });
+    }
+
+    ScriptedDirectInput& script;
+    std::unique_ptr<SYS::Window> window;
+    std::unique_ptr<IPT::Win32DeviceManager> manager;
+};
+
+// The keyboard's Lua table in a fresh global state.
+class LuaKeyboard
+{
+public:
+    explicit LuaKeyboard(IPT::KeyboardDevice_ABC& keyboard) : state(LUA::CreateGlobalState())
+    {
+        LuaPlus::LuaObject table = state->GetGlobals().CreateTable("Keyboard");
+        keyboard.RegisterInLua(table);
+    }
+    ~LuaKeyboard() { LUA::DestroyGlobalState(); }
+    void Run(const std::string& code) { ASSERT_EQ(state->DoString(code.c_str()), 0) << code; }
+    LuaPlus::LuaObject Global(const char* name) { return state->GetGlobals()[name]; }
+
+    LuaPlus::LuaState* state;
+};
+
+TEST(DeviceEnumerationTest, DevicesAreClassifiedAndTheLastKeyboardWins)
+{
+    ScriptedInput input;
+    auto first = AddKeyboard(input.script, "First keyboard");
+    auto mouse = input.script.AddDevice(kDevTypeMouse, "Mouse");
+    auto wheel = input.script.AddDevice(kDevTypeDriving, "Wheel");
+    auto pad = input.script.AddDevice(kDevTypeFirstPerson, "Pad");
+    auto broken = input.script.AddDevice(kDevTypeGamepad, "Broken");
+    broken->Fail("SetDataFormat");
+    auto second = AddKeyboard(input.script, "Second keyboard");
+    IPT::DeviceManager& manager = input.Start();
+
+    EXPECT_EQ(input.Keyboard().GetInstanceName(), "Second keyboard");
+    EXPECT_TRUE(first->released) << "the replaced keyboard is deleted";
+    EXPECT_FALSE(second->released);
+    EXPECT_EQ(second->format, DataFormat::Keyboard);
+    EXPECT_EQ(second->cooperativeFlags, kSclNonExclusive | kSclForeground);
+    EXPECT_EQ(mouse->format, DataFormat::Mouse2);
+    EXPECT_TRUE(mouse->released) << "the mouse comes from window messages";
+    EXPECT_EQ(wheel->format, DataFormat::None);
+    EXPECT_TRUE(wheel->released);
+    EXPECT_TRUE(broken->released);
+    ASSERT_EQ(manager.GetJoypadCount(), 1u);
+    EXPECT_EQ(manager.GetJoypad(0).GetInstanceName(), "Pad");
+}
+
+TEST(DeviceEnumerationTest, FailuresLeaveTheMouseAndTheDefaults)
+{
+    {
+        ScriptedInput input;
+        AddKeyboard(input.script, "Keyboard");
+        input.script.Fail("EnumDevices", kErrGeneric);
+        TST::LogCapture capture;
+        IPT::DeviceManager& manager = input.Start();
+        EXPECT_EQ(capture.Count("EnumDevice failed 80004005", "ERROR", "Quarrow.IPT"), 1) << capture.Dump();
+        EXPECT_EQ(&manager.GetKeyboard(), &manager.GetDefaultKeyboard());
+        EXPECT_NE(&manager.GetMouse(), &manager.GetDefaultMouse());
+    }
+    ScriptedInput input;
+    AddKeyboard(input.script, "Keyboard");
+    input.script.AddDevice(kDevTypeJoystick, "Stick");
+    input.script.Fail("DirectInput8Create");
+    TST::LogCapture capture;
+    IPT::DeviceManager& manager = input.Start();
+    EXPECT_EQ(&manager.GetKeyboard(), &manager.GetDefaultKeyboard());
+    EXPECT_EQ(manager.GetJoypadCount(), 0u);
+    EXPECT_NE(&manager.GetMouse(), &manager.GetDefaultMouse());
+    EXPECT_FALSE(capture.Contains("EnumDevice failed 80004005"));
+    EXPECT_TRUE(manager.GetDefaultKeyboard().IsSuspended());
+}
+
+TEST(KeyboardTest, KeysReadFromTheDeviceStateAndUnknownObjectsAreRefused)
+{
+    ScriptedInput input;
+    TST::LogCapture capture;
+    auto device = AddKeyboard(input.script, "Keys");
+    input.Start();
+    IPT::Win32Keyboard& keyboard = input.Keyboard();
+    EXPECT_EQ(capture.Count("Keyboard Init.", "DEBUG"), 1);
+    EXPECT_EQ(capture.Count("Keyboard \"Keys\" mounted.", "INFO"), 1);
+    EXPECT_EQ(capture.Count("Keyboard(Keys) control(Key 255) init failed.", "WARN"), 1);
+    EXPECT_EQ(capture.Count("Keyboard(Keys) control(Collection) init failed.", "WARN"), 1);
+
+    IPT::BinaryControl_ABC* space = keyboard.GetBinaryControl("KEY_SPACE");
+    EXPECT_EQ(space->GetName(), "KEY_SPACE");
+    device->SetKey(kSpace, true);
+    input.Frame();
+    EXPECT_TRUE(space->IsOn());
+    EXPECT_EQ(capture.Count("Key 57 [ 39 ] is down", "DEBUG"), 1);
+
+    device->Fail("GetDeviceState", kErrInputLost);
+    input.Frame();
+    EXPECT_EQ(capture.Count("Keyboard get device state failed 8007001e", "ERROR"), 1) << capture.Dump();
+    device->Succeed("GetDeviceState");
+    // Neither poll nor acquire: every key reads up.
+    device->Fail("Poll");
+    device->Fail("Acquire");
+    input.Frame();
+    EXPECT_FALSE(space->IsOn());
+
+    std::string name;
+    EXPECT_TRUE(keyboard.GetKeyDisplayName(kA, name));
+    EXPECT_EQ(name, "A");
+    EXPECT_FALSE(keyboard.GetKeyDisplayName(kQ, name));
+    EXPECT_EQ(name, "Unknown Key");
+}
+
+TEST(KeyboardTest, SimulatedPressesLastTheirFramesModulo256)
+{
+    ScriptedInput input;
+    AddKeyboard(input.script, "Keys");
+    input.Start();
+    LuaKeyboard lua(input.Keyboard());
+    IPT::BinaryControl_ABC* space = input.Keyboard().GetBinaryControl("KEY_SPACE");
+    for (const auto& c : {std::make_pair(3, 3), std::make_pair(300, 44), std::make_pair(-1, 1)}) {
+        SCOPED_TRACE(c.first);
+        if (c.first < 0)
+            lua.Run("Keyboard:SimulateKeyPress('KEY_SPACE')");
+        else
+            lua.Run("Keyboard:SimulateKeyPress('KEY_SPACE', " + std::to_string(c.first) + ")");
+        int frames = 0;
+        for (int i = 0; i < 400; ++i) {
+            input.Frame();
+            if (space->IsOn())
+                ++frames;
+        }
+        EXPECT_EQ(frames, c.second);
+    }
+    // Only exact names of the map.
+    lua.Run("Keyboard:SimulateKeyPress('space', 5) Keyboard:SimulateKeyPress('NOPE', 5)");
+    input.Frame();
+    EXPECT_FALSE(space->IsOn());
+}
+
+TEST(KeyboardTest, RawModeCapturesAKeyThatThenStaysBlockedUntilReleased)
+{
+    ScriptedInput input;
+    auto device = AddKeyboard(input.script, "Keys");
+    input.Start();
+    LuaKeyboard lua(input.Keyboard());
+    IPT::BinaryControl_ABC* q = input.Keyboard().GetBinaryControlAt(kQ);
+
+    // Scripts poll in the frame that enables raw mode and in every one after.
+    lua.Run("Keyboard:EnableRawMode() name = Keyboard:GetCurrentInputControlName()");
+    EXPECT_TRUE(lua.Global("name").IsNil());
+    input.Frame();
+    device->SetKey(kA, true);
+    device->SetKey(kQ, true);
+    lua.Run("Keyboard:GetCurrentInputControlName()");
+    input.Frame();
+    EXPECT_FALSE(q->IsOn()) << "keys read off in raw mode";
+    lua.Run("name = Keyboard:GetCurrentInputControlName() shown = Keyboard:GetCurrentInputName()"
+            " pressed = Keyboard:IsKeyPressed('KEY_Q')");
+    EXPECT_EQ(std::string(lua.Global("name").GetString()), "KEY_AZERTY_A");
+    EXPECT_TRUE(lua.Global("shown").IsNil()) << "no display name for scan code 16";
+    EXPECT_FALSE(lua.Global("pressed").GetBoolean());
+    input.Frame();
+    EXPECT_TRUE(input.Keyboard().IsRawModeRequested());
+    // A frame without a query ends raw mode with the held keys blocked.
+    input.Frame();
+    EXPECT_FALSE(input.Keyboard().IsRawModeRequested());
+    EXPECT_FALSE(q->IsOn());
+    input.Frame();
+    EXPECT_FALSE(q->IsOn());
+    device->SetKey(kQ, false);
+    input.Frame();
+    device->SetKey(kQ, true);
+    input.Frame();
+    EXPECT_TRUE(q->IsOn());
+    lua.Run("pressed = Keyboard:IsKeyPressed('KEY_Q') lower = Keyboard:IsKeyPressed('key_q')"
+            " none = Keyboard:IsKeyPressed(3)");
+    EXPECT_TRUE(lua.Global("pressed").GetBoolean());
+    EXPECT_FALSE(lua.Global("lower").GetBoolean());
+    EXPECT_TRUE(lua.Global("none").IsNil());
+
+    lua.Run("a = Keyboard:GetKeyName('KEY_A') lower = Keyboard:GetKeyName('a') caps = Keyboard.togglableKeys.CAPS_LOCK");
+    EXPECT_EQ(std::string(lua.Global("a").GetString()), "A");
+    EXPECT_EQ(std::string(lua.Global("lower").GetString()), "");
+    EXPECT_EQ(lua.Global("caps").GetInteger(), 20);
+}
+
+TEST(KeyboardTest, TextInputCollectsCharactersAndKeepsTypedKeysOutOfTheLog)
+{
+    ScriptedInput input(true);
+    auto device = AddKeyboard(input.script, "Keys");
+    input.Start();
+    IPT::Win32Keyboard& keyboard = input.Keyboard();
+    LuaKeyboard lua(keyboard);
+    TST::LogCapture capture;
+
+    lua.Run("Keyboard:EnterAsciiInputMode() on = Keyboard:IsInAsciiInputMode()");
+    EXPECT_TRUE(lua.Global("on").GetBoolean());
+    EXPECT_TRUE(keyboard.IsSuspended());
+    input.Send(WIN::WM_CHAR, 233);
+    input.Send(WIN::WM_CHAR, 'x');
+    input.Send(WIN::WM_CHAR, 8); // not collected
+    // A key press lifts the suspension, but typed keys stay out of commands and the log.
+    input.Send(WIN::WM_KEYDOWN, 'A');
+    EXPECT_FALSE(keyboard.IsSuspended());
+    device->SetKey(kA, true);
+    input.Frame();
+    EXPECT_FALSE(keyboard.GetBinaryControlAt(kA)->IsOn());
+    EXPECT_EQ(capture.Count("Key 30 [ 1e ] is down"), 0) << capture.Dump();
+
+    lua.Run("first = Keyboard:GetCurrentAsciiInputCode() second = Keyboard:GetCurrentAsciiInputCode()"
+            " third = Keyboard:GetCurrentAsciiInputCode()");
+    EXPECT_EQ(lua.Global("first").GetInteger(), -23);
+    EXPECT_EQ(lua.Global("second").GetInteger(), 'x');
+    EXPECT_TRUE(lua.Global("third").IsNil());
+
+    // Escape under the Lua collection ends the mode.
+    input.Send(WIN::WM_KEYDOWN, WIN::VK_ESCAPE);
+    lua.Run("on = Keyboard:IsInAsciiInputMode()");
+    EXPECT_FALSE(lua.Global("on").GetBoolean());
+    EXPECT_FALSE(keyboard.HasTextConsumer());
+    input.Frame();
+    EXPECT_TRUE(keyboard.GetBinaryControlAt(kA)->IsOn());
+    EXPECT_GE(capture.Count("Key 30 [ 1e ] is down", "DEBUG"), 1);
+    EXPECT_EQ(capture.Count("Keyboard exit ascii input mode", "DEBUG"), 1);
+}
+
+TEST(KeyboardTest, LockKeysChangedInPlayAreToggledBack)
+{
+    ScriptedInput input(true);
+    auto device = AddKeyboard(input.script, "Keys");
+    const bool capsAtStart = WinUser::GetKeyState(WIN::VK_CAPITAL) & 1;
+    input.Start();
+    IPT::Win32Keyboard& keyboard = input.Keyboard();
+    auto pressCaps = [] {
+        WinUser::keybd_event(20, kCapsLock, 0, 0);
+        WinUser::keybd_event(20, kCapsLock, WinUser::kKeyEventKeyUp, 0);
+    };
+
+    pressCaps();
+    WinUser::ClearRecordedKeyEvents();
+    input.Frame();
+    EXPECT_EQ(keyboard.IsToggled(WIN::VK_CAPITAL), capsAtStart);
+    ASSERT_EQ(WinUser::RecordedKeyEvents().size(), 2u);
+    EXPECT_EQ(WinUser::RecordedKeyEvents()[1].flags, WinUser::kKeyEventExtendedKey | WinUser::kKeyEventKeyUp);
+
+    // During text input the toggle stays, and becomes the saved one after it.
+    keyboard.LuaEnterAsciiInputMode();
+    pressCaps();
+    input.Frame();
+    EXPECT_EQ(keyboard.IsToggled(WIN::VK_CAPITAL), !capsAtStart);
+    keyboard.LuaExitAsciiInputMode();
+    input.Frame();
+    EXPECT_EQ(keyboard.IsToggled(WIN::VK_CAPITAL), !capsAtStart);
+
+    keyboard.StopRestoringLockKeys();
+    pressCaps();
+    input.Frame();
+    EXPECT_EQ(keyboard.IsToggled(WIN::VK_CAPITAL), capsAtStart);
+    if (keyboard.IsToggled(WIN::VK_CAPITAL) != capsAtStart)
+        pressCaps();
+}
+
+TEST(KeyboardTest, TheSharedBlockIsPrivateAndGoesWithTheKeyboard)
+{
+    const std::string path = WinUser::SharedMemoryBlock::PlatformName(IPT::Win32Keyboard::kSharedMemoryName);
+    {
+        ScriptedInput input;
+        auto device = AddKeyboard(input.script, "Keys");
+        input.Start();
+        ASSERT_TRUE(input.Keyboard().IsSharedMemoryMapped());
+        const int fd = shm_open(path.c_str(), O_RDONLY, 0);
+        ASSERT_GE(fd, 0);
+        struct stat info;
+        ASSERT_EQ(fstat(fd, &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(info.st_size, 4);
+        close(fd);
+    }
+    EXPECT_LT(shm_open(path.c_str(), O_RDONLY, 0), 0) << "removed with the keyboard";
+
+    // A block open to others is not used.
+    const int fd = shm_open(path.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    fchmod(fd, 0666);
+    close(fd);
+    {
+        ScriptedInput input;
+        AddKeyboard(input.script, "Keys");
+        TST::LogCapture capture;
+        input.Start();
+        EXPECT_FALSE(input.Keyboard().IsSharedMemoryMapped());
+        EXPECT_EQ(capture.Count("Shared memory \"AutoBrisk Memory Name\" not usable: owned by another user or open "
+                                "to others",
+                                "ERROR"),
+                  1)
+            << capture.Dump();
+    }
+    shm_unlink(path.c_str());
+}
+
+} // namespace

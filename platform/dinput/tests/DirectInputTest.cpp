@@ -1,0 +1,99 @@
+// The DirectInput stand-in: the scripted back end and SDL's keyboard.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <SDL.h>
+
+#include "dinput/DirectInput.h"
+#include "dinput/ScriptedDirectInput.h"
+
+namespace {
+
+using namespace DInput;
+
+TEST(ScriptedDirectInputTest, DevicesEnumerateAndReadTheirScriptedState)
+{
+    ScriptedDirectInput& script = ScriptedDirectInput::Install();
+    auto pad = script.AddDevice(kDevTypeGamepad, "Pad");
+    pad->AddObject(ObjectType::XAxis, 0, kObjAbsAxis, "X", 0, 65535);
+    std::unique_ptr<DirectInput_ABC> input;
+    ASSERT_EQ(DirectInput8Create(kVersion, input), kOk);
+    EXPECT_EQ(DirectInput8Create(0x0700, input), kErrOldVersion);
+    ASSERT_EQ(DirectInput8Create(kVersion, input), kOk);
+
+    std::vector<DeviceInstance> found;
+    ASSERT_EQ(input->EnumDevices([&](const DeviceInstance& instance) {
+        found.push_back(instance);
+        return true;
+    }), kOk);
+    ASSERT_EQ(found.size(), 1u);
+    std::unique_ptr<Device_ABC> device;
+    ASSERT_EQ(input->CreateDevice(found[0], device), kOk);
+
+    JoyState state;
+    EXPECT_EQ(device->GetDeviceState(sizeof state, &state), kErrInvalidParam) << "no data format yet";
+    ASSERT_EQ(device->SetDataFormat(DataFormat::Joystick), kOk);
+    EXPECT_EQ(device->GetDeviceState(sizeof state, &state), kErrNotAcquired);
+    ASSERT_EQ(device->Acquire(), kOk);
+    pad->Joy().lX = 1234;
+    pad->Joy().rgbButtons[2] = 0x80;
+    ASSERT_EQ(device->GetDeviceState(sizeof state, &state), kOk);
+    EXPECT_EQ(state.lX, 1234);
+    EXPECT_EQ(state.rgbButtons[2], 0x80);
+    EXPECT_EQ(state.rgdwPOV[0], 0xFFFFFFFFu);
+
+    int32_t minimum = 1, maximum = 1;
+    ASSERT_EQ(device->GetRange(pad->objects[0].typeId, minimum, maximum), kOk);
+    EXPECT_EQ(minimum, 0);
+    EXPECT_EQ(maximum, 65535);
+    DeviceCaps caps;
+    caps.size = 20;
+    EXPECT_EQ(device->GetCapabilities(caps), kErrInvalidParam);
+
+    pad->Fail("GetDeviceState", kErrInputLost);
+    EXPECT_EQ(device->GetDeviceState(sizeof state, &state), kErrInputLost);
+    script.Fail("EnumDevices", kErrGeneric);
+    EXPECT_EQ(input->EnumDevices([](const DeviceInstance&) { return true; }), kErrGeneric);
+    device.reset();
+    EXPECT_TRUE(pad->released);
+    ScriptedDirectInput::Uninstall();
+}
+
+TEST(SdlDirectInputTest, TheKeyboardFollowsTheWindowThreadsKeysAndNeedsTheFocus)
+{
+    setenv("SDL_JOYSTICK_DISABLE_UDEV", "1", 0);
+    std::unique_ptr<DirectInput_ABC> input;
+    ASSERT_EQ(DirectInput8Create(kVersion, input), kOk) << SDL_GetError();
+    std::unique_ptr<Device_ABC> keyboard;
+    ASSERT_EQ(input->EnumDevices([&](const DeviceInstance& instance) {
+        if ((instance.devType & 0xFF) == kDevTypeKeyboard) {
+            EXPECT_EQ(input->CreateDevice(instance, keyboard), kOk);
+        }
+        return true;
+    }), kOk);
+    ASSERT_TRUE(keyboard);
+    EXPECT_NE(keyboard->SetDataFormat(DataFormat::Joystick), kOk);
+    ASSERT_EQ(keyboard->SetDataFormat(DataFormat::Keyboard), kOk);
+    EXPECT_EQ(keyboard->SetCooperativeLevel(0, kSclExclusive | kSclForeground), kErrInvalidParam);
+    EXPECT_EQ(keyboard->SetCooperativeLevel(0, kSclNonExclusive | kSclForeground), kOk);
+
+    SdlFocusChanged(false);
+    EXPECT_FALSE(Succeeded(keyboard->Acquire()));
+    SdlFocusChanged(true);
+    ASSERT_EQ(keyboard->Acquire(), kOk);
+    SdlKeyEvent(0x1E, true);
+    uint8_t keys[256] = {};
+    ASSERT_EQ(keyboard->GetDeviceState(256, keys), kOk);
+    EXPECT_EQ(keys[0x1E], 0x80);
+    EXPECT_EQ(keys[0x1F], 0);
+    // Losing the focus drops the held keys and the acquisition.
+    SdlFocusChanged(false);
+    EXPECT_FALSE(Succeeded(keyboard->GetDeviceState(256, keys)));
+    SdlFocusChanged(true);
+    ASSERT_EQ(keyboard->Acquire(), kOk);
+    ASSERT_EQ(keyboard->GetDeviceState(256, keys), kOk);
+    EXPECT_EQ(keys[0x1E], 0);
+}
+
+} // namespace
