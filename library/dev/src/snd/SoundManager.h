@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <AL/alc.h>
+#include <boost/signals2/connection.hpp>
+
+#include "spm/Mtx4x3.h"
 #include "spm/V3d.h"
 #include "sys/Singleton.h"
 
@@ -17,6 +21,7 @@ namespace SYS { class Window; }
 namespace SND {
 
 class EmitterGroup;
+class SoundDevice;
 
 // Something an emitter can play. Until the decoders exist a sound is its
 // name: playing it is recorded by the emitter, nothing is heard.
@@ -76,6 +81,11 @@ public:
     void Stop();
     void Pause();
     void Rewind();
+    // Pauses a playing emitter and marks it, so that the focus coming back
+    // plays it again.
+    void PauseForFocus();
+    void ResumeAfterFocus();
+    bool IsPausedForFocus() const { return pausedForFocus; }
 
     bool IsPlaying() const { return state == ePlaying; }
     bool IsPaused() const { return state == ePaused; }
@@ -121,6 +131,7 @@ private:
     SourceState state = eInitial;
     bool reusable = true;
     bool playingCallbackActive = false;
+    bool pausedForFocus = false;
     uint32_t playStamp = 0;
     float gain = 1.0f;
     float pitch = 1.0f;
@@ -146,6 +157,9 @@ public:
     // 0: no limit.
     void SetMaxSounds(unsigned value);
     unsigned GetMaxSounds() const { return maxSounds; }
+    // Two-dimensional groups follow the listener.
+    void Set2D(bool value) { is2D = value; }
+    bool Is2D() const { return is2D; }
 
     // An available emitter, a new one while under the limit, else (steal) the
     // least recently played one; null when full and not stealing.
@@ -163,61 +177,87 @@ private:
     std::string name;
     float volume = 1.0f;
     unsigned maxSounds = 1;
+    bool is2D = false;
     unsigned stopCount = 0;
     std::vector<std::unique_ptr<Emitter>> emitters;
 };
 
 // The sound manager: device, volumes, switches, emitter groups, the sound
 // definitions and the roots of the sound files. Reference-counted: every
-// GetInstance adds a reference, Release drops one.
+// GetInstance adds a reference, ReleaseInstance drops one.
 class SoundManager : public SYS::Singleton<SoundManager>
 {
 public:
     static const char* const kMusicGroupName;
 
-    // Opens the output device of that name on the window ("" the default
-    // device, "MMSYSTEM" the wave-output device).
-    bool CreateDevice(const std::string& deviceName, SYS::Window* window);
-    const std::string& GetDeviceName() const { return deviceName; }
-    bool HasDevice() const { return deviceOpen; }
+    ~SoundManager() override;
+
+    // Opens the output device for that name on the window (may be null):
+    // "Default" the system's default device, "MMSYSTEM", "Wave File Writer"
+    // and "loopback" themselves, anything else "Generic Software". A second
+    // call only renews the null sound.
+    void CreateDevice(const std::string& name, SYS::Window* window);
+    // The OpenAL device name a configured name opens ("" the default device).
+    static std::string ChooseDeviceName(const std::string& name);
+    void ListAvailableDevices();
+    void PrintAvailableDevices() const;
+    const std::map<std::string, SoundDevice*>& GetAvailableDevices() const { return availableDevices; }
+    // "" without a device.
+    std::string GetDeviceName() const;
     // "%s (version %d.%d - sources: %d mono, %d stereo - vendor: %s)", or "none".
-    std::string GetDeviceDescription() const;
+    std::string GetDeviceInfos() const;
+    bool HasContext() const;
+    SoundDevice* GetDevice() const { return device; }
+    void StartRecording();
+    void StopRecording();
+    void CaptureSamples(void* buffer, int sampleCount);
+    void SetDoppler(float factor, float velocity);
 
-    // Every emitter of the music group (and of the other groups).
-    void StopMusic();
-    // Every emitter outside the music group.
-    void StopSounds();
+    // Ignored unless the position (the velocity) is finite.
+    void SetListenerTransform(const SPM::Mtx4x3& transform);
+    void SetListenerVelocity(const SPM::V3d& velocity);
+    const SPM::Mtx4x3& GetListenerTransform() const { return listenerTransform; }
+    const SPM::V3d& GetListenerVelocity() const { return listenerVelocity; }
 
-    void SetSoundDisabled(bool value) { soundDisabled = value; }
-    bool IsSoundDisabled() const { return soundDisabled; }
-    void SetMusicDisabled(bool value) { musicDisabled = value; }
-    bool IsMusicDisabled() const { return musicDisabled; }
-    void SetMusicEnabled(bool value) { musicEnabled = value; }
-    bool IsMusicEnabled() const { return musicEnabled; }
-    void SetSoundEnabled(bool value) { soundEnabled = value; }
-    bool IsSoundEnabled() const { return soundEnabled; }
-
-    // When true, the play state is applied again to every group.
-    void SetPlayInBackground(bool value);
-    bool GetPlayInBackground() const { return playInBackground; }
-
-    void SetGeneralVolume(float value) { generalVolume = value; }
-    float GetGeneralVolume() const { return generalVolume; }
-    // Stored in the music group.
+    // Master volume; the listener gain is it times the focus gain.
+    void SetVolume(float value);
+    float GetVolume() const { return masterVolume; }
+    // Stored in the music groups.
     void SetMusicVolume(float value);
     float GetMusicVolume() const { return musicVolume; }
-    // Stored in every group but the music group.
+    // Stored in every other group.
     void SetSoundVolume(float value);
     float GetSoundVolume() const { return soundVolume; }
-    float GetGainFactor() const { return gainFactor; }
-    void SetListenerGain(float value) { listenerGain = value; }
-    float GetListenerGain() const { return listenerGain; }
+    float GetFocusGain() const { return focusGain; }
 
-    void AddRootDirectory(const std::string& directory) { rootDirectories.push_back(directory); }
-    const std::vector<std::string>& GetRootDirectories() const { return rootDirectories; }
+    void EnableMusic(bool value);
+    void EnableSound(bool value);
+    // Only ResetSettings clears the forced state.
+    void ForceMusicOff();
+    void ForceSoundOff();
+    bool IsMusicEnable() const { return musicEnabled && !musicForcedOff; }
+    bool IsSoundEnable() const { return soundEnabled && !soundForcedOff; }
+    bool IsMusicForcedOff() const { return musicForcedOff; }
+    bool IsSoundForcedOff() const { return soundForcedOff; }
+    void EnableSoundLoading(bool value) { soundLoadingEnabled = value; }
+    bool IsSoundLoadingEnabled() const { return soundLoadingEnabled; }
+    void SetBackgroundPlayEnabled(bool value);
+    bool IsBackgroundPlayEnabled() const { return backgroundPlayEnabled; }
+    void ResetSettings();
+
+    // Searched front to back; "" is ignored.
+    void AddSearchRoot(const std::string& path);
+    void RemoveSearchRoot(const std::string& path);
+    const std::vector<std::string>& GetSearchRoots() const { return searchRoots; }
+
+    // Connected to the window's focus signal by CreateDevice.
+    void OnWindowFocusChanged(SYS::Window& window);
+    // The focus rule on the two values read from the window: whether it keeps
+    // running, and whether it has the focus.
+    void ApplyWindowFocus(bool active, bool focused);
 
     // Found, or created with the volume its kind has now.
-    EmitterGroup& GetGroup(const std::string& name);
+    EmitterGroup* GetOrCreateGroup(const std::string& name);
     EmitterGroup* FindGroup(const std::string& name) const;
     const std::map<std::string, std::unique_ptr<EmitterGroup>>& GetGroups() const { return groups; }
 
@@ -226,13 +266,21 @@ public:
     // The named sound (the null sound when unknown) on a free emitter of the
     // group, stealing the oldest voice when all are busy.
     void PlayOnGroup(const std::string& group, const std::string& soundName);
+    void StopGroup(const std::string& group);
+    void StopSoundOnGroup(const std::string& group, const std::string& soundName);
+    void StopAll();
+    // Every group but the music groups.
+    void StopAllSounds();
+    // The music groups, then every group.
+    void StopAllMusics();
+    void StopAllNow();
     // Every emitter released and every group deleted.
     void DestroyEmitters();
 
     // The sound of a registered definition; null for an unknown name.
     AbstractSound* Get(const std::string& name);
     AbstractSound* GetSoundOrNull(const std::string& name);
-    AbstractSound* GetNullSound() { return &nullSound; }
+    AbstractSound* GetNullSound() { return nullSound.get(); }
     bool HasSoundProperties(const std::string& name) const { return soundNames.count(name) != 0; }
     // Registers a definition by name; false when the name is taken.
     bool AddSoundProperties(const std::string& name);
@@ -246,33 +294,42 @@ public:
     // The files read by LoadSoundDefinitions since the last reset, in order.
     const std::vector<std::string>& GetLoadedDefinitionFiles() const { return loadedDefinitionFiles; }
 
-    // Stops the players, frees the groups and drops one reference.
-    static void Release();
+    void LogState() const;
+
+    // Stops and drops every emitter, sound and setting; the device stays.
+    void Shutdown();
 
 private:
     friend class SYS::Singleton<SoundManager>;
     SoundManager();
 
-    void Shutdown();
+    bool IsMusicGroup(const std::string& name) const { return name == kMusicGroupName; }
+    void ApplyListenerGain();
 
-    std::string deviceName;
-    bool deviceOpen = false;
-    bool soundDisabled = false;
-    bool musicDisabled = false;
-    bool musicEnabled = true;
-    bool soundEnabled = true;
-    bool playInBackground = true;
-    float generalVolume = 1.0f;
+    SoundDevice* device = nullptr;
+    // The name chosen for the device; kept when it could not be opened.
+    std::string deviceChoice;
+    ALCcontext* context = nullptr;
+    SPM::Mtx4x3 listenerTransform;
+    SPM::V3d listenerVelocity;
+    float masterVolume = 1.0f;
     float musicVolume = 1.0f;
     float soundVolume = 1.0f;
-    float gainFactor = 1.0f;
-    float listenerGain = 1.0f;
-    std::vector<std::string> rootDirectories;
+    float focusGain = 1.0f;
+    bool musicEnabled = true;
+    bool soundEnabled = true;
+    bool soundForcedOff = false;
+    bool musicForcedOff = false;
+    bool soundLoadingEnabled = true;
+    bool backgroundPlayEnabled = true;
+    std::vector<std::string> searchRoots;
     std::map<std::string, std::unique_ptr<EmitterGroup>> groups;
     std::set<std::string> soundNames;
     // Made on first use; kept until shutdown so emitters never point to a freed sound.
     std::map<std::string, std::unique_ptr<AbstractSound>> sounds;
-    NullBuffer nullSound;
+    std::unique_ptr<NullBuffer> nullSound;
+    std::map<std::string, SoundDevice*> availableDevices;
+    boost::signals2::scoped_connection focusConnection;
     std::vector<std::string> loadedDefinitionFiles;
 };
 

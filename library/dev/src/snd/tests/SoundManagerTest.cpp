@@ -20,7 +20,11 @@ class SoundManagerTest : public ::testing::Test
 protected:
     static void SetUpTestSuite() { XML::Initialize(); }
     void SetUp() override { manager = SND::SoundManager::GetInstance(); }
-    void TearDown() override { SND::SoundManager::Release(); }
+    void TearDown() override
+    {
+        manager->Shutdown();
+        SND::SoundManager::ReleaseInstance();
+    }
 
     SND::SoundManager* manager = nullptr;
 };
@@ -76,10 +80,10 @@ TEST_F(SoundManagerTest, UnlimitedGroupGrowsAndTheOldestVoiceIsStolen)
 TEST_F(SoundManagerTest, NamedStopsOnlyTheEmittersOfThatSound)
 {
     ASSERT_TRUE(manager->LoadSoundDefinitions(kData + "/Sounds.xml"));
-    manager->GetGroup("Generic2DSource").SetMaxSounds(0);
+    manager->GetOrCreateGroup("Generic2DSource")->SetMaxSounds(0);
     manager->PlayOnGroup("Generic2DSource", "Click");
     manager->PlayOnGroup("Generic2DSource", "Theme");
-    SND::EmitterGroup& group = manager->GetGroup("Generic2DSource");
+    SND::EmitterGroup& group = *manager->GetOrCreateGroup("Generic2DSource");
     ASSERT_EQ(group.GetEmitterCount(), 2u);
     group.StopSound("click");
     EXPECT_TRUE(group.GetEmitters()[0]->IsPlaying()) << "names compare exactly";
@@ -137,7 +141,7 @@ protected:
         SoundManagerTest::SetUp();
         state = LUA::CreateGlobalState();
         ASSERT_TRUE(manager->LoadSoundDefinitions(kData + "/Sounds.xml"));
-        manager->GetGroup("Ambience").SetVolume(0.8f);
+        manager->GetOrCreateGroup("Ambience")->SetVolume(0.8f);
         emitter = manager->GetEmitter("Ambience", false);
         LuaPlus::LuaObject table = state->GetGlobals().CreateTable("voice");
         emitter->RegisterLuaMethods(table);
