@@ -1,21 +1,21 @@
 #include "snd/SoundManager.h"
 
 #include <algorithm>
-#include <limits>
-
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
 #include <cstdio>
+#include <limits>
 
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <boost/filesystem/path.hpp>
 #include <boost/thread/recursive_mutex.hpp>
 
+#include "lua/ScriptValues.h"
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
 #include "snd/SoundDevice.h"
 #include "sys/Log.h"
-#include "sys/Window.h"
 #include "sys/MultiFileSystem.h"
+#include "sys/Window.h"
 #include "xml/Document.h"
 #include "xml/LoadXmlOrBinaryFile.h"
 
@@ -629,7 +629,7 @@ AbstractSound* SoundManager::GetSoundOrNull(const std::string& name)
 bool SoundManager::AddSoundProperties(const std::string& name)
 {
     if (!soundNames.insert(name).second) {
-        SYS_LOG_WARN(logger, "SoundManager", "Registering an already existing sound property %s", name.c_str());
+        SYS_LOG_ERROR(logger, "SoundManager", "Registering an already existing sound property %s", name.c_str());
         return false;
     }
     return true;
@@ -691,8 +691,89 @@ void SoundManager::LogState() const
         SYS_LOG_INFO(logger, "SoundManager", "  - Sound %s", entry.first.c_str());
 }
 
+void SoundManager::RegisterLuaMethods(LuaPlus::LuaState* state)
+{
+    if (!state)
+        return;
+    LuaPlus::LuaObject globals = state->GetGlobals();
+    luaTable.reset(new LuaPlus::LuaObject(globals.CreateTable("SND")));
+    LuaPlus::LuaObject& table = *luaTable;
+    table.SetLightUserData("__object", this);
+    SoundManager* const self = nullptr;
+    table.RegisterObjectDirect("GetDeviceName", self, &SoundManager::GetDeviceName);
+    table.RegisterObjectDirect("GetDeviceInfos", self, &SoundManager::GetDeviceInfos);
+    table.RegisterObjectDirect("EnableMusic", self, &SoundManager::EnableMusic);
+    table.RegisterObjectDirect("EnableSound", self, &SoundManager::EnableSound);
+    table.RegisterObjectDirect("EnableSoundLoading", self, &SoundManager::EnableSoundLoading);
+    table.RegisterObjectDirect("SetVolume", self, &SoundManager::SetVolume);
+    table.RegisterObjectDirect("SetMusicVolume", self, &SoundManager::SetMusicVolume);
+    table.RegisterObjectDirect("SetSoundVolume", self, &SoundManager::SetSoundVolume);
+    table.RegisterObjectDirect("GetVolume", self, &SoundManager::GetVolume);
+    table.RegisterObjectDirect("GetMusicVolume", self, &SoundManager::GetMusicVolume);
+    table.RegisterObjectDirect("GetSoundVolume", self, &SoundManager::GetSoundVolume);
+    table.RegisterObjectFunctor("GetEmitter", &SoundManager::LuaGetEmitter);
+    table.RegisterObjectDirect("StopAll", self, &SoundManager::StopAll);
+    table.RegisterObjectDirect("StopAllMusics", self, &SoundManager::StopAllMusics);
+    table.RegisterObjectDirect("StopAllSounds", self, &SoundManager::StopAllSounds);
+    table.RegisterObjectDirect("StartRecording", self, &SoundManager::StartRecording);
+    table.RegisterObjectDirect("StopRecording", self, &SoundManager::StopRecording);
+    table.RegisterObjectFunctor("CreateSoundBuffer", &SoundManager::LuaCreateSoundBuffer);
+    table.RegisterObjectFunctor("CreateSound", &SoundManager::LuaCreateSoundBuffer);
+    table.RegisterObjectDirect("IsMusicEnable", self, &SoundManager::IsMusicEnable);
+    table.RegisterObjectDirect("IsSoundEnable", self, &SoundManager::IsSoundEnable);
+    table.RegisterObjectDirect("IsBackgroundPlayEnabled", self, &SoundManager::IsBackgroundPlayEnabled);
+    table.RegisterObjectDirect("SetBackgroundPlayEnabled", self, &SoundManager::SetBackgroundPlayEnabled);
+    table.RegisterObjectDirect("LogState", self, &SoundManager::LogState);
+    table.RegisterObjectFunctor("GetSoundNameList", &SoundManager::LuaGetSoundNameList);
+}
+
+int SoundManager::LuaGetEmitter(lua_State* L)
+{
+    // A number is taken as its text; another type is the usual argument error.
+    const std::string group = luaL_checkstring(L, 2);
+    const bool steal = lua_isboolean(L, 3) && lua_toboolean(L, 3);
+    Emitter* const emitter = GetEmitter(group, steal);
+    if (!emitter) {
+        lua_pushnil(L);
+        return 1;
+    }
+    LuaPlus::LuaObject table;
+    table.AssignNewTable(LuaPlus::LuaState::CastState(L));
+    emitter->RegisterLuaMethods(table);
+    table.Push(L);
+    return 1;
+}
+
+int SoundManager::LuaCreateSoundBuffer(lua_State* L)
+{
+    luaL_checktype(L, 2, LUA_TTABLE);
+    lua_getfield(L, 2, "name");
+    const std::string name = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    if (name.empty() || HasSoundProperties(name))
+        return 0;
+    AddSoundProperties(name);
+    return 0;
+}
+
+int SoundManager::LuaGetSoundNameList(lua_State* L)
+{
+    const std::vector<std::string> names = GetSoundNameList();
+    lua_createtable(L, static_cast<int>(names.size()), 0);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        lua_pushstring(L, names[i].c_str());
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    return 1;
+}
+
 void SoundManager::Shutdown()
 {
+    // Scripts keeping the table must not reach a manager that is going away.
+    // The Lua state may already be gone, and its table with it.
+    if (luaTable && luaTable->IsTable())
+        luaTable->SetNil("__object");
+    luaTable.reset();
     StopAllNow();
     DestroyEmitters();
     sounds.clear();

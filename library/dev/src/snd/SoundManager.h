@@ -15,7 +15,7 @@
 #include "sys/Singleton.h"
 
 struct lua_State;
-namespace LuaPlus { class LuaObject; }
+namespace LuaPlus { class LuaObject; class LuaState; }
 namespace SYS { class Window; }
 
 namespace SND {
@@ -296,6 +296,10 @@ public:
 
     void LogState() const;
 
+    // The global table "SND": "__object" and the manager's script functions.
+    void RegisterLuaMethods(LuaPlus::LuaState* state);
+    const LuaPlus::LuaObject* GetLuaTable() const { return luaTable.get(); }
+
     // Stops and drops every emitter, sound and setting; the device stays.
     void Shutdown();
 
@@ -304,6 +308,10 @@ private:
     SoundManager();
 
     bool IsMusicGroup(const std::string& name) const { return name == kMusicGroupName; }
+    // Lua functions reading their own arguments.
+    int LuaGetEmitter(lua_State* L);
+    int LuaCreateSoundBuffer(lua_State* L);
+    int LuaGetSoundNameList(lua_State* L);
     void ApplyListenerGain();
 
     SoundDevice* device = nullptr;
@@ -331,6 +339,7 @@ private:
     std::map<std::string, SoundDevice*> availableDevices;
     boost::signals2::scoped_connection focusConnection;
     std::vector<std::string> loadedDefinitionFiles;
+    std::unique_ptr<LuaPlus::LuaObject> luaTable;
 };
 
 } // namespace SND

@@ -1,6 +1,8 @@
 // Emitter groups hand out voices; definitions come from the sound files;
 // emitters are reachable from Lua.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -100,7 +102,7 @@ TEST_F(SoundManagerTest, DefinitionsAndGroupsComeFromEveryResourceOfTheFile)
     TST::LogCapture capture;
     ASSERT_TRUE(manager->LoadSoundDefinitions(kData + "/Sounds.xml"));
     EXPECT_EQ(manager->GetSoundNameList(), (std::vector<std::string>{"Click", "Theme"}));
-    EXPECT_TRUE(capture.Contains("Registering an already existing sound property Click", "WARN"));
+    EXPECT_TRUE(capture.Contains("Registering an already existing sound property Click", "ERROR"));
     EXPECT_NE(manager->FindGroup("Generic2DSource"), nullptr);
 
     SND::AbstractSound* const click = manager->Get("Click");
@@ -188,6 +190,76 @@ TEST_F(EmitterLuaTest, MethodsDriveTheEmitter)
 
     EXPECT_NE(Error("voice.SetVolume(voice, 'loud')").find("bad argument #2 to 'SetVolume'"), std::string::npos);
     EXPECT_NE(Error("voice.SetSound(voice, 3)").find("bad argument #2"), std::string::npos);
+}
+
+class ManagerLuaTest : public EmitterLuaTest
+{
+protected:
+    void SetUp() override
+    {
+        EmitterLuaTest::SetUp();
+        manager->RegisterLuaMethods(state);
+    }
+};
+
+TEST_F(ManagerLuaTest, SwitchesAndVolumes)
+{
+    Run("SND:SetVolume(0.5) SND:SetSoundVolume(0.25) SND:EnableMusic(false)\n"
+        "volume, sounds, music = SND:GetVolume(), SND:GetSoundVolume(), SND:IsMusicEnable()\n"
+        "SND:SetBackgroundPlayEnabled(false) background = SND:IsBackgroundPlayEnabled()\n"
+        "infos = SND:GetDeviceInfos()");
+    EXPECT_FLOAT_EQ(Global("volume").GetFloat(), 0.5f);
+    EXPECT_FLOAT_EQ(Global("sounds").GetFloat(), 0.25f);
+    EXPECT_FLOAT_EQ(manager->FindGroup("Ambience")->GetVolume(), 0.25f);
+    EXPECT_FALSE(Global("music").GetBoolean());
+    EXPECT_FALSE(Global("background").GetBoolean());
+    EXPECT_EQ(Global("infos").ToString(), "none"); // no device opened here
+    EXPECT_NE(Error("SND:SetVolume('loud')").find("bad argument"), std::string::npos);
+    EXPECT_NE(Error("SND:EnableMusic(1)").find("bad argument"), std::string::npos);
+}
+
+TEST_F(ManagerLuaTest, GetEmitterCreatesTheGroupAndStealsOnlyForTrue)
+{
+    manager->GetOrCreateGroup("GUI::Source");
+    manager->DestroyEmitters();
+    Run("first = SND:GetEmitter('GUI::Source')");
+    ASSERT_NE(manager->FindGroup("GUI::Source"), nullptr);
+    SND::Emitter* const voice = manager->FindGroup("GUI::Source")->GetEmitters().front().get();
+    voice->SetSoundByName("Click");
+    voice->Play();
+    // One voice, busy: only a true steal takes it.
+    Run("busy = SND:GetEmitter('GUI::Source', 1) stolen = SND:GetEmitter('GUI::Source', true)\n"
+        "again = SND:GetEmitter(42)");
+    EXPECT_TRUE(Global("first").IsTable());
+    EXPECT_TRUE(Global("busy").IsNil());
+    EXPECT_TRUE(Global("stolen").IsTable());
+    EXPECT_NE(manager->FindGroup("42"), nullptr);
+    EXPECT_NE(Error("SND:GetEmitter({})").find("bad argument"), std::string::npos);
+}
+
+TEST_F(ManagerLuaTest, CreateSoundRegistersNewNamesOnly)
+{
+    const std::vector<std::string> before = manager->GetSoundNameList();
+    Run("SND:CreateSound({name = 'Zap', path = 'zap.wav', fade = 2, fadeout = 1})\n"
+        "SND:CreateSound({path = 'nameless.wav'}) SND:CreateSound({name = ''})\n"
+        "SND:CreateSoundBuffer({name = 'Click'}) SND:CreateSound({name = 'alpha'})\n"
+        "names = SND:GetSoundNameList()");
+    std::vector<std::string> expected = before;
+    expected.push_back("Zap");
+    expected.push_back("alpha");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(manager->GetSoundNameList(), expected);
+    LuaPlus::LuaObject names = Global("names");
+    ASSERT_TRUE(names.IsTable());
+    EXPECT_EQ(names[1].ToString(), expected.front());
+    EXPECT_NE(Error("SND:CreateSound('Zap')").find("bad argument"), std::string::npos);
+}
+
+TEST_F(ManagerLuaTest, TableOutlivingTheManagerRaises)
+{
+    Run("held = SND");
+    manager->Shutdown();
+    EXPECT_NE(Error("held:SetVolume(0.5)"), "");
 }
 
 } // namespace
