@@ -209,7 +209,7 @@ void EmitterGroup::StopSound(const std::string& soundName)
             emitter->Stop();
 }
 
-const char* const SoundManager::kMusicGroupName = "music";
+const char* const EmitterGroup::kMusicCategory = "music";
 
 SoundManager::SoundManager()
 {
@@ -432,7 +432,7 @@ void SoundManager::SetMusicVolume(float value)
 {
     musicVolume = value;
     for (auto& entry : groups)
-        if (IsMusicGroup(entry.first))
+        if (entry.second->IsMusic())
             entry.second->SetVolume(value);
 }
 
@@ -440,7 +440,7 @@ void SoundManager::SetSoundVolume(float value)
 {
     soundVolume = value;
     for (auto& entry : groups)
-        if (!IsMusicGroup(entry.first))
+        if (!entry.second->IsMusic())
             entry.second->SetVolume(value);
 }
 
@@ -539,7 +539,7 @@ EmitterGroup* SoundManager::GetOrCreateGroup(const std::string& name)
     std::unique_ptr<EmitterGroup>& group = groups[name];
     if (!group) {
         group.reset(new EmitterGroup(name));
-        group->SetVolume(IsMusicGroup(name) ? musicVolume : soundVolume);
+        group->SetVolume(soundVolume);
     }
     return group.get();
 }
@@ -585,14 +585,14 @@ void SoundManager::StopAll()
 void SoundManager::StopAllSounds()
 {
     for (auto& entry : groups)
-        if (!IsMusicGroup(entry.first))
+        if (!entry.second->IsMusic())
             entry.second->StopAll();
 }
 
 void SoundManager::StopAllMusics()
 {
     for (auto& entry : groups)
-        if (IsMusicGroup(entry.first))
+        if (entry.second->IsMusic())
             for (const std::unique_ptr<Emitter>& emitter : entry.second->GetEmitters())
                 emitter->Stop();
     for (auto& entry : groups)
@@ -668,8 +668,14 @@ bool SoundManager::LoadSoundDefinitions(const std::string& path)
         for (const XML::Element* source = resource->FindChild("source"); source;
              source = source->FindNextSibling("source")) {
             std::string name;
-            if (source->GetAttribute("name", name))
-                GetOrCreateGroup(name);
+            if (!source->GetAttribute("name", name))
+                continue;
+            EmitterGroup* const group = GetOrCreateGroup(name);
+            std::string category;
+            if (source->GetAttribute("category", category)) {
+                group->SetCategory(category);
+                group->SetVolume(group->IsMusic() ? musicVolume : soundVolume);
+            }
         }
     }
     loadedDefinitionFiles.push_back(path);
@@ -684,8 +690,9 @@ void SoundManager::LogState() const
         SYS_LOG_INFO(logger, "SoundManager", "Sound Engine - No device");
     SYS_LOG_INFO(logger, "SoundManager", "* Emitters");
     for (const auto& entry : groups)
-        SYS_LOG_INFO(logger, "SoundManager", "  - Emitter group: %s (%u/%u emitters)", entry.first.c_str(),
-                     static_cast<unsigned>(entry.second->GetEmitterCount()), entry.second->GetMaxSounds());
+        SYS_LOG_INFO(logger, "SoundManager", "  - Emitter group: %s (%u/%u emitters - category: %s)",
+                     entry.first.c_str(), static_cast<unsigned>(entry.second->GetEmitterCount()),
+                     entry.second->GetMaxSounds(), entry.second->GetCategory().c_str());
     SYS_LOG_INFO(logger, "SoundManager", "* Sounds");
     for (const auto& entry : sounds)
         SYS_LOG_INFO(logger, "SoundManager", "  - Sound %s", entry.first.c_str());

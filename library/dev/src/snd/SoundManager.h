@@ -143,10 +143,13 @@ private:
     unsigned pauseCount = 0;
 };
 
-// A named set of emitters sharing a volume; "music" holds the music player's.
+// A named set of emitters sharing a volume; the category "music" ties it
+// to the music volume and switch, any other to the sound ones.
 class EmitterGroup
 {
 public:
+    static const char* const kMusicCategory;
+
     explicit EmitterGroup(const std::string& name) : name(name) {}
     EmitterGroup(const EmitterGroup&) = delete;
     EmitterGroup& operator=(const EmitterGroup&) = delete;
@@ -157,6 +160,9 @@ public:
     // 0: no limit.
     void SetMaxSounds(unsigned value);
     unsigned GetMaxSounds() const { return maxSounds; }
+    void SetCategory(const std::string& value) { category = value; }
+    const std::string& GetCategory() const { return category; }
+    bool IsMusic() const { return category == kMusicCategory; }
     // Two-dimensional groups follow the listener.
     void Set2D(bool value) { is2D = value; }
     bool Is2D() const { return is2D; }
@@ -177,6 +183,7 @@ private:
     std::string name;
     float volume = 1.0f;
     unsigned maxSounds = 1;
+    std::string category = "undefined";
     bool is2D = false;
     unsigned stopCount = 0;
     std::vector<std::unique_ptr<Emitter>> emitters;
@@ -188,8 +195,6 @@ private:
 class SoundManager : public SYS::Singleton<SoundManager>
 {
 public:
-    static const char* const kMusicGroupName;
-
     ~SoundManager() override;
 
     // Opens the output device for that name on the window (may be null):
@@ -307,7 +312,6 @@ private:
     friend class SYS::Singleton<SoundManager>;
     SoundManager();
 
-    bool IsMusicGroup(const std::string& name) const { return name == kMusicGroupName; }
     // Lua functions reading their own arguments.
     int LuaGetEmitter(lua_State* L);
     int LuaCreateSoundBuffer(lua_State* L);

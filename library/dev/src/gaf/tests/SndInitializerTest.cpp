@@ -86,7 +86,7 @@ TEST_F(SndInitializerTest, NoSoundLeavesTheMusicPlaying)
 {
     // A music group and a sound group exist before the component starts.
     SND::SoundManager* const early = SND::SoundManager::GetInstance();
-    early->GetOrCreateGroup("music");
+    early->GetOrCreateGroup("music")->SetCategory("music");
     early->GetOrCreateGroup("ambience");
     SND::SoundManager& manager = Start("[General]\n", {"brisk", "--nosound"});
     EXPECT_TRUE(manager.IsSoundForcedOff());
@@ -116,7 +116,7 @@ TEST_F(SndInitializerTest, SettingsOfStartupScriptsReachTheManager)
     ALfloat gain = 0.0f;
     alGetListenerf(AL_GAIN, &gain);
     EXPECT_FLOAT_EQ(gain, 0.5f);
-    EXPECT_FLOAT_EQ(manager.GetOrCreateGroup("music")->GetVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(manager.GetMusicVolume(), 0.25f);
     EXPECT_FLOAT_EQ(manager.GetOrCreateGroup("ambience")->GetVolume(), 0.75f);
 }
 

@@ -139,7 +139,8 @@ TEST_F(SoundDeviceTest, InactiveWindowPausesPlayingEmittersUntilItRuns)
 TEST_F(SoundDeviceTest, SwitchesAndStops)
 {
     SND::AbstractSound sound("Song");
-    SND::Emitter* const music = manager->GetEmitter("music", false);
+    manager->GetOrCreateGroup("Music")->SetCategory("music");
+    SND::Emitter* const music = manager->GetEmitter("Music", false);
     SND::Emitter* const effect = manager->GetEmitter("Effects", false);
     for (SND::Emitter* emitter : {music, effect}) {
         emitter->SetBuffer(&sound);

@@ -104,6 +104,18 @@ TEST_F(SoundManagerTest, DefinitionsAndGroupsComeFromEveryResourceOfTheFile)
     EXPECT_EQ(manager->GetSoundNameList(), (std::vector<std::string>{"Click", "Theme"}));
     EXPECT_TRUE(capture.Contains("Registering an already existing sound property Click", "ERROR"));
     EXPECT_NE(manager->FindGroup("Generic2DSource"), nullptr);
+    ASSERT_NE(manager->FindGroup("BackMusicSource"), nullptr);
+    EXPECT_EQ(manager->FindGroup("Generic2DSource")->GetCategory(), "undefined");
+    EXPECT_TRUE(manager->FindGroup("BackMusicSource")->IsMusic());
+    manager->SetMusicVolume(0.25f);
+    manager->SetSoundVolume(0.5f);
+    EXPECT_FLOAT_EQ(manager->FindGroup("BackMusicSource")->GetVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(manager->FindGroup("Generic2DSource")->GetVolume(), 0.5f);
+
+    capture.Clear();
+    manager->LogState();
+    EXPECT_TRUE(capture.Contains("  - Emitter group: BackMusicSource (0/1 emitters - category: music)")) << capture.Dump();
+    EXPECT_TRUE(capture.Contains("Sound Engine - No device"));
 
     SND::AbstractSound* const click = manager->Get("Click");
     ASSERT_NE(click, nullptr);
