@@ -69,6 +69,8 @@ std::string Emitter::GetSoundName() const
 
 void Emitter::Play()
 {
+    if (group && !group->IsEnabled())
+        return;
     ++playCount;
     playStamp = nextPlayStamp++;
     if (!sound)
@@ -79,6 +81,8 @@ void Emitter::Play()
 
 void Emitter::Stop()
 {
+    if (group && !group->IsEnabled())
+        return;
     ++stopCount;
     playingCallbackActive = false;
     if (sound && state != eInitial)
@@ -87,9 +91,31 @@ void Emitter::Stop()
 
 void Emitter::Pause()
 {
+    if (group && !group->IsEnabled())
+        return;
     ++pauseCount;
     if (sound && state == ePlaying)
         state = ePaused;
+}
+
+void Emitter::Reset()
+{
+    state = eInitial;
+    sound = nullptr;
+    group = nullptr;
+    reusable = false;
+    playingCallbackActive = false;
+    pausedForFocus = false;
+    playTime = 0.0f;
+}
+
+void Emitter::Retire(std::unique_ptr<Emitter> emitter)
+{
+    static std::vector<std::unique_ptr<Emitter>> retired;
+    if (!emitter)
+        return;
+    emitter->Reset();
+    retired.push_back(std::move(emitter));
 }
 
 void Emitter::PauseForFocus()
@@ -110,6 +136,8 @@ void Emitter::ResumeAfterFocus()
 
 void Emitter::Rewind()
 {
+    if (group && !group->IsEnabled())
+        return;
     playingCallbackActive = false;
     playTime = 0.0f;
     if (sound)
@@ -173,8 +201,10 @@ void Emitter::RegisterLuaMethods(LuaPlus::LuaObject& table)
 void EmitterGroup::SetMaxSounds(unsigned value)
 {
     maxSounds = value;
-    if (maxSounds != 0 && emitters.size() > maxSounds)
-        emitters.resize(maxSounds);
+    while (maxSounds != 0 && emitters.size() > maxSounds) {
+        Emitter::Retire(std::move(emitters.back()));
+        emitters.pop_back();
+    }
 }
 
 Emitter* EmitterGroup::GetFreeEmitter(bool steal)
@@ -210,6 +240,26 @@ void EmitterGroup::StopSound(const std::string& soundName)
 }
 
 const char* const EmitterGroup::kMusicCategory = "music";
+
+EmitterGroup::~EmitterGroup()
+{
+    RetireEmitters();
+}
+
+void EmitterGroup::RetireEmitters()
+{
+    for (std::unique_ptr<Emitter>& emitter : emitters)
+        Emitter::Retire(std::move(emitter));
+    emitters.clear();
+}
+
+bool EmitterGroup::IsEnabled() const
+{
+    const SoundManager* const manager = SoundManager::PeekInstance();
+    if (!manager)
+        return true;
+    return IsMusic() ? manager->IsMusicEnable() : manager->IsSoundEnable();
+}
 
 SoundManager::SoundManager()
 {
@@ -607,16 +657,20 @@ void SoundManager::StopAllNow()
 
 void SoundManager::DestroyEmitters()
 {
+    for (auto& entry : groups)
+        entry.second->RetireEmitters();
     groups.clear();
 }
 
 AbstractSound* SoundManager::Get(const std::string& name)
 {
-    if (!HasSoundProperties(name))
+    const auto cached = sounds.find(name);
+    if (cached != sounds.end())
+        return cached->second.get();
+    if (!soundLoadingEnabled || !HasSoundProperties(name))
         return nullptr;
     std::unique_ptr<AbstractSound>& sound = sounds[name];
-    if (!sound)
-        sound.reset(new AbstractSound(name));
+    sound.reset(new AbstractSound(name));
     return sound.get();
 }
 

@@ -13,6 +13,7 @@
 #include "spm/Mtx4x3.h"
 #include "spm/V3d.h"
 #include "sys/Singleton.h"
+#include "sys/Unicode.h"
 
 struct lua_State;
 namespace LuaPlus { class LuaObject; class LuaState; }
@@ -84,6 +85,12 @@ public:
     // Pauses a playing emitter and marks it, so that the focus coming back
     // plays it again.
     void PauseForFocus();
+    // Stops and detaches the emitter from its sound and group for good: what
+    // still holds it (the engine, a script) finds it inactive.
+    void Reset();
+    // Takes an emitter its group gives up: reset and kept, never freed while
+    // the process runs, since holders are not told.
+    static void Retire(std::unique_ptr<Emitter> emitter);
     void ResumeAfterFocus();
     bool IsPausedForFocus() const { return pausedForFocus; }
 
@@ -151,6 +158,7 @@ public:
     static const char* const kMusicCategory;
 
     explicit EmitterGroup(const std::string& name) : name(name) {}
+    ~EmitterGroup();
     EmitterGroup(const EmitterGroup&) = delete;
     EmitterGroup& operator=(const EmitterGroup&) = delete;
 
@@ -163,6 +171,9 @@ public:
     void SetCategory(const std::string& value) { category = value; }
     const std::string& GetCategory() const { return category; }
     bool IsMusic() const { return category == kMusicCategory; }
+    // The manager's music or sound switch, as the category says; an emitter
+    // of a disabled group ignores play, stop, pause and rewind.
+    bool IsEnabled() const;
     // Two-dimensional groups follow the listener.
     void Set2D(bool value) { is2D = value; }
     bool Is2D() const { return is2D; }
@@ -173,6 +184,8 @@ public:
     std::size_t GetEmitterCount() const { return emitters.size(); }
     const std::vector<std::unique_ptr<Emitter>>& GetEmitters() const { return emitters; }
 
+    // Hands every emitter to Emitter::Retire and empties the group.
+    void RetireEmitters();
     // Stops every emitter of the group.
     void StopAll();
     // Stops the emitters whose sound has exactly that name.
@@ -282,7 +295,9 @@ public:
     // Every emitter released and every group deleted.
     void DestroyEmitters();
 
-    // The sound of a registered definition; null for an unknown name.
+    // The sound of a registered definition; null for an unknown name or with
+    // loading disabled. A loaded sound is found whatever the case of the
+    // name; a new one loads only under its exact name.
     AbstractSound* Get(const std::string& name);
     AbstractSound* GetSoundOrNull(const std::string& name);
     AbstractSound* GetNullSound() { return nullSound.get(); }
@@ -338,7 +353,7 @@ private:
     std::map<std::string, std::unique_ptr<EmitterGroup>> groups;
     std::set<std::string> soundNames;
     // Made on first use; kept until shutdown so emitters never point to a freed sound.
-    std::map<std::string, std::unique_ptr<AbstractSound>> sounds;
+    std::map<std::string, std::unique_ptr<AbstractSound>, SYS::CaseInsensitiveLess> sounds;
     std::unique_ptr<NullBuffer> nullSound;
     std::map<std::string, SoundDevice*> availableDevices;
     boost::signals2::scoped_connection focusConnection;

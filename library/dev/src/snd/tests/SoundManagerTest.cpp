@@ -129,10 +129,75 @@ TEST_F(SoundManagerTest, DefinitionsAndGroupsComeFromEveryResourceOfTheFile)
     EXPECT_TRUE(emitter->IsIdle());
     EXPECT_EQ(emitter->GetPlayCount(), 1u);
 
+    // Loaded sounds answer whatever the case; new ones only under their name.
+    EXPECT_EQ(manager->Get("CLICK"), click);
+    EXPECT_EQ(manager->Get("theme"), nullptr);
+    manager->EnableSoundLoading(false);
+    EXPECT_EQ(manager->Get("Theme"), nullptr);
+    EXPECT_EQ(manager->GetSoundOrNull("Theme"), manager->GetNullSound());
+    EXPECT_EQ(manager->Get("Click"), click);
+    manager->EnableSoundLoading(true);
+    EXPECT_NE(manager->Get("Theme"), nullptr);
+
     manager->DestroyEmitters();
     manager->DeleteAllSoundProperties();
     EXPECT_TRUE(manager->GetGroups().empty());
-    EXPECT_EQ(manager->Get("Click"), nullptr);
+    EXPECT_FALSE(manager->HasSoundProperties("Click"));
+}
+
+TEST_F(SoundManagerTest, DestroyedEmittersStayInactiveForTheirHolders)
+{
+    SND::AbstractSound sound("Wind");
+    SND::EmitterGroup* const group = manager->GetOrCreateGroup("Ambience");
+    group->SetMaxSounds(0);
+    SND::Emitter* const held = manager->GetEmitter("Ambience", false);
+    SND::Emitter* const trimmed = manager->GetEmitter("Ambience", false);
+    for (SND::Emitter* emitter : {held, trimmed}) {
+        emitter->SetBuffer(&sound);
+        emitter->Play();
+    }
+    group->SetMaxSounds(1);
+    EXPECT_EQ(group->GetEmitterCount(), 1u);
+    manager->DestroyEmitters();
+    // Both are still valid objects: detached, idle and never handed out.
+    for (SND::Emitter* emitter : {held, trimmed}) {
+        EXPECT_EQ(emitter->GetGroup(), nullptr);
+        EXPECT_EQ(emitter->GetSound(), nullptr);
+        EXPECT_TRUE(emitter->IsIdle());
+        EXPECT_FALSE(emitter->IsAvailable());
+        emitter->Play();
+        EXPECT_FALSE(emitter->IsPlaying());
+    }
+}
+
+TEST_F(SoundManagerTest, SwitchedOffCategoryIgnoresPlayAndStop)
+{
+    SND::AbstractSound sound("Song");
+    manager->GetOrCreateGroup("Music")->SetCategory("music");
+    SND::Emitter* const music = manager->GetEmitter("Music", false);
+    SND::Emitter* const effect = manager->GetEmitter("Effects", false);
+    for (SND::Emitter* emitter : {music, effect})
+        emitter->SetBuffer(&sound);
+    effect->Play();
+    manager->ForceMusicOff();
+    music->Play();
+    EXPECT_FALSE(music->IsPlaying());
+    EXPECT_TRUE(effect->IsStopped()); // the music stop reaches every group
+    manager->ResetSettings();
+    music->Play();
+    manager->EnableSound(false);
+    effect->Play();
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_FALSE(effect->IsPlaying());
+    // A voice whose group turns into a switched-off category keeps playing
+    // through a stop.
+    manager->EnableSound(true);
+    manager->FindGroup("Effects")->SetCategory("music");
+    effect->Play();
+    manager->EnableSound(false);
+    manager->FindGroup("Effects")->SetCategory("undefined");
+    effect->Stop();
+    EXPECT_TRUE(effect->IsPlaying());
 }
 
 TEST_F(SoundManagerTest, MissingOrBrokenFileIsLoggedAndSkipped)
