@@ -536,6 +536,7 @@ void SoundManager::ResetSettings()
     soundForcedOff = musicForcedOff = false;
     soundLoadingEnabled = true;
     backgroundPlayEnabled = true;
+    referenceSounds = false;
     searchRoots.clear();
     ApplyListenerGain();
 }
@@ -671,6 +672,8 @@ AbstractSound* SoundManager::Get(const std::string& name)
         return nullptr;
     std::unique_ptr<AbstractSound>& sound = sounds[name];
     sound.reset(new AbstractSound(name));
+    if (referenceSounds)
+        references.insert(name);
     return sound.get();
 }
 
@@ -686,7 +689,45 @@ bool SoundManager::AddSoundProperties(const std::string& name)
         SYS_LOG_ERROR(logger, "SoundManager", "Registering an already existing sound property %s", name.c_str());
         return false;
     }
+    // Referencing preloads at registration.
+    if (referenceSounds)
+        Get(name);
     return true;
+}
+
+void SoundManager::ForceSoundReferences(bool value)
+{
+    referenceSounds = value;
+    if (!value)
+        references.clear();
+}
+
+void SoundManager::LoadSound(const std::string& name)
+{
+    GetSoundOrNull(name);
+}
+
+Emitter* SoundManager::FindFreeEmitter(const std::string& group)
+{
+    EmitterGroup* const found = FindGroup(group);
+    return found ? found->GetFreeEmitter(true) : nullptr;
+}
+
+bool SoundManager::AreAllEmittersIdle() const
+{
+    for (const auto& entry : groups)
+        for (const std::unique_ptr<Emitter>& emitter : entry.second->GetEmitters())
+            if (!emitter->IsIdle())
+                return false;
+    return true;
+}
+
+unsigned SoundManager::CountEmitters() const
+{
+    unsigned count = 0;
+    for (const auto& entry : groups)
+        count += static_cast<unsigned>(entry.second->GetEmitterCount());
+    return count;
 }
 
 void SoundManager::DeleteAllSoundProperties()
@@ -766,6 +807,10 @@ void SoundManager::RegisterLuaMethods(LuaPlus::LuaState* state)
     table.RegisterObjectDirect("EnableMusic", self, &SoundManager::EnableMusic);
     table.RegisterObjectDirect("EnableSound", self, &SoundManager::EnableSound);
     table.RegisterObjectDirect("EnableSoundLoading", self, &SoundManager::EnableSoundLoading);
+    table.RegisterObjectDirect("ForceSoundReferences", self, &SoundManager::ForceSoundReferences);
+    table.RegisterObjectDirect("ShouldReferenceSounds", self, &SoundManager::ShouldReferenceSounds);
+    table.RegisterObjectDirect("EnableSoundPreload", self, &SoundManager::ForceSoundReferences);
+    table.RegisterObjectDirect("LoadSound", self, &SoundManager::LoadSound);
     table.RegisterObjectDirect("SetVolume", self, &SoundManager::SetVolume);
     table.RegisterObjectDirect("SetMusicVolume", self, &SoundManager::SetMusicVolume);
     table.RegisterObjectDirect("SetSoundVolume", self, &SoundManager::SetSoundVolume);
@@ -838,6 +883,7 @@ void SoundManager::Shutdown()
     StopAllNow();
     DestroyEmitters();
     sounds.clear();
+    references.clear();
     ResetSettings();
     DeleteAllSoundProperties();
 }

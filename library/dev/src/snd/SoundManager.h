@@ -262,6 +262,13 @@ public:
     void SetBackgroundPlayEnabled(bool value);
     bool IsBackgroundPlayEnabled() const { return backgroundPlayEnabled; }
     void ResetSettings();
+    // On: every sound registered is loaded at once and loaded sounds are
+    // referenced; off empties the references.
+    void ForceSoundReferences(bool value);
+    bool ShouldReferenceSounds() const { return referenceSounds; }
+    bool IsReferenced(const std::string& name) const { return references.count(name) != 0; }
+    // Loads the sound ahead of its use.
+    void LoadSound(const std::string& name);
 
     // Searched front to back; "" is ignored.
     void AddSearchRoot(const std::string& path);
@@ -279,6 +286,10 @@ public:
     EmitterGroup* FindGroup(const std::string& name) const;
     const std::map<std::string, std::unique_ptr<EmitterGroup>>& GetGroups() const { return groups; }
 
+    // Like GetEmitter with stealing, but null when no group has that name.
+    Emitter* FindFreeEmitter(const std::string& group);
+    bool AreAllEmittersIdle() const;
+    unsigned CountEmitters() const;
     // A free emitter of the group (created when missing), or null.
     Emitter* GetEmitter(const std::string& group, bool steal);
     // The named sound (the null sound when unknown) on a free emitter of the
@@ -349,6 +360,8 @@ private:
     bool musicForcedOff = false;
     bool soundLoadingEnabled = true;
     bool backgroundPlayEnabled = true;
+    bool referenceSounds = false;
+    std::set<std::string> references;
     std::vector<std::string> searchRoots;
     std::map<std::string, std::unique_ptr<EmitterGroup>> groups;
     std::set<std::string> soundNames;

@@ -145,6 +145,20 @@ TEST_F(SoundManagerTest, DefinitionsAndGroupsComeFromEveryResourceOfTheFile)
     EXPECT_FALSE(manager->HasSoundProperties("Click"));
 }
 
+TEST_F(SoundManagerTest, ReferencesPreloadAtRegistration)
+{
+    manager->ForceSoundReferences(true);
+    manager->AddSoundProperties("Boom");
+    EXPECT_TRUE(manager->IsReferenced("Boom"));
+    SND::AbstractSound* const boom = manager->Get("Boom");
+    ASSERT_NE(boom, nullptr);
+    manager->ForceSoundReferences(false);
+    EXPECT_FALSE(manager->IsReferenced("Boom"));
+    EXPECT_EQ(manager->Get("boom"), boom) << "the cache keeps it";
+    manager->AddSoundProperties("Quiet");
+    EXPECT_FALSE(manager->IsReferenced("Quiet"));
+}
+
 TEST_F(SoundManagerTest, DestroyedEmittersStayInactiveForTheirHolders)
 {
     SND::AbstractSound sound("Wind");
@@ -158,7 +172,13 @@ TEST_F(SoundManagerTest, DestroyedEmittersStayInactiveForTheirHolders)
     }
     group->SetMaxSounds(1);
     EXPECT_EQ(group->GetEmitterCount(), 1u);
+    EXPECT_EQ(manager->CountEmitters(), 1u);
+    EXPECT_FALSE(manager->AreAllEmittersIdle());
+    EXPECT_EQ(manager->FindFreeEmitter("Ambience"), held);
+    EXPECT_EQ(manager->FindFreeEmitter("Nowhere"), nullptr);
+    EXPECT_EQ(manager->FindGroup("Nowhere"), nullptr);
     manager->DestroyEmitters();
+    EXPECT_TRUE(manager->AreAllEmittersIdle());
     // Both are still valid objects: detached, idle and never handed out.
     for (SND::Emitter* emitter : {held, trimmed}) {
         EXPECT_EQ(emitter->GetGroup(), nullptr);
