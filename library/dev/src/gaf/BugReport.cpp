@@ -26,7 +26,7 @@ void BugReport::AddFrameworkInformation()
 {
     SetInfo("ProductName", initializer.GetTitleBar());
     const SND::SoundManager* const sound = SND::SoundManager::PeekInstance();
-    SetInfo("SoundDevice", sound ? sound->GetDeviceDescription() : std::string("none"));
+    SetInfo("SoundDevice", sound ? sound->GetDeviceInfos() : std::string("none"));
 }
 
 bool BugReport::SendAsEmail()

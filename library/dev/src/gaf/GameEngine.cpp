@@ -95,6 +95,8 @@ GameEngine::GameEngine(GameInitializer& initializer)
     LuaPlus::LuaState* const state = LUA::GetGlobalState();
     if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance())
         gui->RegisterLuaMethods(state);
+    if (SND::SoundManager* const sound = SND::SoundManager::PeekInstance())
+        sound->RegisterLuaMethods(state);
     mainRoot = new GUI::Root;
     mainRoot->Register("Main", state);
 }

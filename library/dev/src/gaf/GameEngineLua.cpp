@@ -152,13 +152,13 @@ void PlaySound(GameEngine& engine, std::string name)
 void StopSounds(GameEngine& engine)
 {
     if (SND::SoundManager* const sound = SND::SoundManager::PeekInstance())
-        sound->GetGroup(engine.GetSoundSourceName()).StopAll();
+        sound->StopGroup(engine.GetSoundSourceName());
 }
 
 void StopNamedSounds(GameEngine& engine, std::string name)
 {
     if (SND::SoundManager* const sound = SND::SoundManager::PeekInstance())
-        sound->GetGroup(engine.GetSoundSourceName()).StopSound(name);
+        sound->StopSoundOnGroup(engine.GetSoundSourceName(), name);
 }
 
 void PlayMusic(GameEngine& engine, std::string name)

@@ -38,33 +38,23 @@ bool SndInitializer::Initialize(GameInitializer& initializer)
         holdsManager = true;
     }
     SND::SoundManager& manager = *SND::SoundManager::PeekInstance();
-    if (noSound) {
-        manager.StopSounds();
-        manager.SetSoundDisabled(true);
-    }
-    if (noMusic) {
-        manager.StopMusic();
-        manager.SetMusicDisabled(true);
-    }
-    manager.SetPlayInBackground(playInBackground);
-    if (!musicEnabled)
-        manager.StopMusic();
-    manager.SetMusicEnabled(musicEnabled);
-    if (!soundEnabled)
-        manager.StopSounds();
-    manager.SetSoundEnabled(soundEnabled);
+    if (noSound)
+        manager.ForceSoundOff();
+    if (noMusic)
+        manager.ForceMusicOff();
+    manager.SetBackgroundPlayEnabled(playInBackground);
+    manager.EnableMusic(musicEnabled);
+    manager.EnableSound(soundEnabled);
 
     manager.CreateDevice(waveOut ? kWaveOutDeviceName : deviceName, SYS::Window::GetGameWindow());
 
-    manager.SetGeneralVolume(generalVolume);
-    manager.SetListenerGain(generalVolume * manager.GetGainFactor());
+    manager.SetVolume(generalVolume);
     manager.SetMusicVolume(musicVolume);
     manager.SetSoundVolume(soundVolume);
 
-    const std::string externalRoot = initializer.GetDirectory("ExternalRoot");
-    if (!externalRoot.empty())
-        manager.AddRootDirectory(externalRoot);
-    manager.AddRootDirectory(".");
+    // Front insertion: "." ends up searched before the external root.
+    manager.AddSearchRoot(initializer.GetDirectory("ExternalRoot"));
+    manager.AddSearchRoot(".");
     return true;
 }
 
@@ -74,7 +64,9 @@ void SndInitializer::Release()
     if (!holdsManager)
         return;
     holdsManager = false;
-    SND::SoundManager::Release();
+    if (SND::SoundManager* const manager = SND::SoundManager::PeekInstance())
+        manager->Shutdown();
+    SND::SoundManager::ReleaseInstance();
 }
 
 } // namespace GAF

@@ -7,16 +7,22 @@
 #include <string>
 #include <vector>
 
+#include <AL/alc.h>
+#include <boost/signals2/connection.hpp>
+
+#include "spm/Mtx4x3.h"
 #include "spm/V3d.h"
 #include "sys/Singleton.h"
+#include "sys/Unicode.h"
 
 struct lua_State;
-namespace LuaPlus { class LuaObject; }
+namespace LuaPlus { class LuaObject; class LuaState; }
 namespace SYS { class Window; }
 
 namespace SND {
 
 class EmitterGroup;
+class SoundDevice;
 
 // Something an emitter can play. Until the decoders exist a sound is its
 // name: playing it is recorded by the emitter, nothing is heard.
@@ -76,6 +82,17 @@ public:
     void Stop();
     void Pause();
     void Rewind();
+    // Pauses a playing emitter and marks it, so that the focus coming back
+    // plays it again.
+    void PauseForFocus();
+    // Stops and detaches the emitter from its sound and group for good: what
+    // still holds it (the engine, a script) finds it inactive.
+    void Reset();
+    // Takes an emitter its group gives up: reset and kept, never freed while
+    // the process runs, since holders are not told.
+    static void Retire(std::unique_ptr<Emitter> emitter);
+    void ResumeAfterFocus();
+    bool IsPausedForFocus() const { return pausedForFocus; }
 
     bool IsPlaying() const { return state == ePlaying; }
     bool IsPaused() const { return state == ePaused; }
@@ -121,6 +138,7 @@ private:
     SourceState state = eInitial;
     bool reusable = true;
     bool playingCallbackActive = false;
+    bool pausedForFocus = false;
     uint32_t playStamp = 0;
     float gain = 1.0f;
     float pitch = 1.0f;
@@ -132,11 +150,15 @@ private:
     unsigned pauseCount = 0;
 };
 
-// A named set of emitters sharing a volume; "music" holds the music player's.
+// A named set of emitters sharing a volume; the category "music" ties it
+// to the music volume and switch, any other to the sound ones.
 class EmitterGroup
 {
 public:
+    static const char* const kMusicCategory;
+
     explicit EmitterGroup(const std::string& name) : name(name) {}
+    ~EmitterGroup();
     EmitterGroup(const EmitterGroup&) = delete;
     EmitterGroup& operator=(const EmitterGroup&) = delete;
 
@@ -146,6 +168,15 @@ public:
     // 0: no limit.
     void SetMaxSounds(unsigned value);
     unsigned GetMaxSounds() const { return maxSounds; }
+    void SetCategory(const std::string& value) { category = value; }
+    const std::string& GetCategory() const { return category; }
+    bool IsMusic() const { return category == kMusicCategory; }
+    // The manager's music or sound switch, as the category says; an emitter
+    // of a disabled group ignores play, stop, pause and rewind.
+    bool IsEnabled() const;
+    // Two-dimensional groups follow the listener.
+    void Set2D(bool value) { is2D = value; }
+    bool Is2D() const { return is2D; }
 
     // An available emitter, a new one while under the limit, else (steal) the
     // least recently played one; null when full and not stealing.
@@ -153,6 +184,8 @@ public:
     std::size_t GetEmitterCount() const { return emitters.size(); }
     const std::vector<std::unique_ptr<Emitter>>& GetEmitters() const { return emitters; }
 
+    // Hands every emitter to Emitter::Retire and empties the group.
+    void RetireEmitters();
     // Stops every emitter of the group.
     void StopAll();
     // Stops the emitters whose sound has exactly that name.
@@ -163,76 +196,122 @@ private:
     std::string name;
     float volume = 1.0f;
     unsigned maxSounds = 1;
+    std::string category = "undefined";
+    bool is2D = false;
     unsigned stopCount = 0;
     std::vector<std::unique_ptr<Emitter>> emitters;
 };
 
 // The sound manager: device, volumes, switches, emitter groups, the sound
 // definitions and the roots of the sound files. Reference-counted: every
-// GetInstance adds a reference, Release drops one.
+// GetInstance adds a reference, ReleaseInstance drops one.
 class SoundManager : public SYS::Singleton<SoundManager>
 {
 public:
-    static const char* const kMusicGroupName;
+    ~SoundManager() override;
 
-    // Opens the output device of that name on the window ("" the default
-    // device, "MMSYSTEM" the wave-output device).
-    bool CreateDevice(const std::string& deviceName, SYS::Window* window);
-    const std::string& GetDeviceName() const { return deviceName; }
-    bool HasDevice() const { return deviceOpen; }
+    // Opens the output device for that name on the window (may be null):
+    // "Default" the system's default device, "MMSYSTEM", "Wave File Writer"
+    // and "loopback" themselves, anything else "Generic Software". A second
+    // call only renews the null sound.
+    void CreateDevice(const std::string& name, SYS::Window* window);
+    // The OpenAL device name a configured name opens ("" the default device).
+    static std::string ChooseDeviceName(const std::string& name);
+    void ListAvailableDevices();
+    void PrintAvailableDevices() const;
+    const std::map<std::string, SoundDevice*>& GetAvailableDevices() const { return availableDevices; }
+    // "" without a device.
+    std::string GetDeviceName() const;
     // "%s (version %d.%d - sources: %d mono, %d stereo - vendor: %s)", or "none".
-    std::string GetDeviceDescription() const;
+    std::string GetDeviceInfos() const;
+    bool HasContext() const;
+    SoundDevice* GetDevice() const { return device; }
+    void StartRecording();
+    void StopRecording();
+    void CaptureSamples(void* buffer, int sampleCount);
+    void SetDoppler(float factor, float velocity);
 
-    // Every emitter of the music group (and of the other groups).
-    void StopMusic();
-    // Every emitter outside the music group.
-    void StopSounds();
+    // Ignored unless the position (the velocity) is finite.
+    void SetListenerTransform(const SPM::Mtx4x3& transform);
+    void SetListenerVelocity(const SPM::V3d& velocity);
+    const SPM::Mtx4x3& GetListenerTransform() const { return listenerTransform; }
+    const SPM::V3d& GetListenerVelocity() const { return listenerVelocity; }
 
-    void SetSoundDisabled(bool value) { soundDisabled = value; }
-    bool IsSoundDisabled() const { return soundDisabled; }
-    void SetMusicDisabled(bool value) { musicDisabled = value; }
-    bool IsMusicDisabled() const { return musicDisabled; }
-    void SetMusicEnabled(bool value) { musicEnabled = value; }
-    bool IsMusicEnabled() const { return musicEnabled; }
-    void SetSoundEnabled(bool value) { soundEnabled = value; }
-    bool IsSoundEnabled() const { return soundEnabled; }
-
-    // When true, the play state is applied again to every group.
-    void SetPlayInBackground(bool value);
-    bool GetPlayInBackground() const { return playInBackground; }
-
-    void SetGeneralVolume(float value) { generalVolume = value; }
-    float GetGeneralVolume() const { return generalVolume; }
-    // Stored in the music group.
+    // Master volume; the listener gain is it times the focus gain.
+    void SetVolume(float value);
+    float GetVolume() const { return masterVolume; }
+    // Stored in the music groups.
     void SetMusicVolume(float value);
     float GetMusicVolume() const { return musicVolume; }
-    // Stored in every group but the music group.
+    // Stored in every other group.
     void SetSoundVolume(float value);
     float GetSoundVolume() const { return soundVolume; }
-    float GetGainFactor() const { return gainFactor; }
-    void SetListenerGain(float value) { listenerGain = value; }
-    float GetListenerGain() const { return listenerGain; }
+    float GetFocusGain() const { return focusGain; }
 
-    void AddRootDirectory(const std::string& directory) { rootDirectories.push_back(directory); }
-    const std::vector<std::string>& GetRootDirectories() const { return rootDirectories; }
+    void EnableMusic(bool value);
+    void EnableSound(bool value);
+    // Only ResetSettings clears the forced state.
+    void ForceMusicOff();
+    void ForceSoundOff();
+    bool IsMusicEnable() const { return musicEnabled && !musicForcedOff; }
+    bool IsSoundEnable() const { return soundEnabled && !soundForcedOff; }
+    bool IsMusicForcedOff() const { return musicForcedOff; }
+    bool IsSoundForcedOff() const { return soundForcedOff; }
+    void EnableSoundLoading(bool value) { soundLoadingEnabled = value; }
+    bool IsSoundLoadingEnabled() const { return soundLoadingEnabled; }
+    void SetBackgroundPlayEnabled(bool value);
+    bool IsBackgroundPlayEnabled() const { return backgroundPlayEnabled; }
+    void ResetSettings();
+    // On: every sound registered is loaded at once and loaded sounds are
+    // referenced; off empties the references.
+    void ForceSoundReferences(bool value);
+    bool ShouldReferenceSounds() const { return referenceSounds; }
+    bool IsReferenced(const std::string& name) const { return references.count(name) != 0; }
+    // Loads the sound ahead of its use.
+    void LoadSound(const std::string& name);
+
+    // Searched front to back; "" is ignored.
+    void AddSearchRoot(const std::string& path);
+    void RemoveSearchRoot(const std::string& path);
+    const std::vector<std::string>& GetSearchRoots() const { return searchRoots; }
+
+    // Connected to the window's focus signal by CreateDevice.
+    void OnWindowFocusChanged(SYS::Window& window);
+    // The focus rule on the two values read from the window: whether it keeps
+    // running, and whether it has the focus.
+    void ApplyWindowFocus(bool active, bool focused);
 
     // Found, or created with the volume its kind has now.
-    EmitterGroup& GetGroup(const std::string& name);
+    EmitterGroup* GetOrCreateGroup(const std::string& name);
     EmitterGroup* FindGroup(const std::string& name) const;
     const std::map<std::string, std::unique_ptr<EmitterGroup>>& GetGroups() const { return groups; }
 
+    // Like GetEmitter with stealing, but null when no group has that name.
+    Emitter* FindFreeEmitter(const std::string& group);
+    bool AreAllEmittersIdle() const;
+    unsigned CountEmitters() const;
     // A free emitter of the group (created when missing), or null.
     Emitter* GetEmitter(const std::string& group, bool steal);
     // The named sound (the null sound when unknown) on a free emitter of the
     // group, stealing the oldest voice when all are busy.
     void PlayOnGroup(const std::string& group, const std::string& soundName);
+    void StopGroup(const std::string& group);
+    void StopSoundOnGroup(const std::string& group, const std::string& soundName);
+    void StopAll();
+    // Every group but the music groups.
+    void StopAllSounds();
+    // The music groups, then every group.
+    void StopAllMusics();
+    void StopAllNow();
     // Every emitter released and every group deleted.
     void DestroyEmitters();
 
-    // The sound of a registered definition; null for an unknown name.
+    // The sound of a registered definition; null for an unknown name or with
+    // loading disabled. A loaded sound is found whatever the case of the
+    // name; a new one loads only under its exact name.
     AbstractSound* Get(const std::string& name);
     AbstractSound* GetSoundOrNull(const std::string& name);
-    AbstractSound* GetNullSound() { return &nullSound; }
+    AbstractSound* GetNullSound() { return nullSound.get(); }
     bool HasSoundProperties(const std::string& name) const { return soundNames.count(name) != 0; }
     // Registers a definition by name; false when the name is taken.
     bool AddSoundProperties(const std::string& name);
@@ -246,34 +325,53 @@ public:
     // The files read by LoadSoundDefinitions since the last reset, in order.
     const std::vector<std::string>& GetLoadedDefinitionFiles() const { return loadedDefinitionFiles; }
 
-    // Stops the players, frees the groups and drops one reference.
-    static void Release();
+    void LogState() const;
+
+    // The global table "SND": "__object" and the manager's script functions.
+    void RegisterLuaMethods(LuaPlus::LuaState* state);
+    const LuaPlus::LuaObject* GetLuaTable() const { return luaTable.get(); }
+
+    // Stops and drops every emitter, sound and setting; the device stays.
+    void Shutdown();
 
 private:
     friend class SYS::Singleton<SoundManager>;
     SoundManager();
 
-    void Shutdown();
+    // Lua functions reading their own arguments.
+    int LuaGetEmitter(lua_State* L);
+    int LuaCreateSoundBuffer(lua_State* L);
+    int LuaGetSoundNameList(lua_State* L);
+    void ApplyListenerGain();
 
-    std::string deviceName;
-    bool deviceOpen = false;
-    bool soundDisabled = false;
-    bool musicDisabled = false;
-    bool musicEnabled = true;
-    bool soundEnabled = true;
-    bool playInBackground = true;
-    float generalVolume = 1.0f;
+    SoundDevice* device = nullptr;
+    // The name chosen for the device; kept when it could not be opened.
+    std::string deviceChoice;
+    ALCcontext* context = nullptr;
+    SPM::Mtx4x3 listenerTransform;
+    SPM::V3d listenerVelocity;
+    float masterVolume = 1.0f;
     float musicVolume = 1.0f;
     float soundVolume = 1.0f;
-    float gainFactor = 1.0f;
-    float listenerGain = 1.0f;
-    std::vector<std::string> rootDirectories;
+    float focusGain = 1.0f;
+    bool musicEnabled = true;
+    bool soundEnabled = true;
+    bool soundForcedOff = false;
+    bool musicForcedOff = false;
+    bool soundLoadingEnabled = true;
+    bool backgroundPlayEnabled = true;
+    bool referenceSounds = false;
+    std::set<std::string> references;
+    std::vector<std::string> searchRoots;
     std::map<std::string, std::unique_ptr<EmitterGroup>> groups;
     std::set<std::string> soundNames;
     // Made on first use; kept until shutdown so emitters never point to a freed sound.
-    std::map<std::string, std::unique_ptr<AbstractSound>> sounds;
-    NullBuffer nullSound;
+    std::map<std::string, std::unique_ptr<AbstractSound>, SYS::CaseInsensitiveLess> sounds;
+    std::unique_ptr<NullBuffer> nullSound;
+    std::map<std::string, SoundDevice*> availableDevices;
+    boost::signals2::scoped_connection focusConnection;
     std::vector<std::string> loadedDefinitionFiles;
+    std::unique_ptr<LuaPlus::LuaObject> luaTable;
 };
 
 } // namespace SND

@@ -90,7 +90,10 @@ protected:
         GAF::GameEngine::SetCurrent(nullptr);
         delete engine;
         if (holdsSound)
-            SND::SoundManager::Release();
+        {
+            SND::SoundManager::PeekInstance()->Shutdown();
+            SND::SoundManager::ReleaseInstance();
+        }
         DPY::Core::ReleaseInstance();
         LUA::DestroyGlobalState();
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include "gaf/StandardComponents.h"
@@ -11,6 +12,7 @@
 #include "support/TestInitializer.h"
 #include "sys/MultiFileSystem.h"
 #include "sys/SystemInit.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
 using GAFTest::TestInitializer;
@@ -20,7 +22,12 @@ namespace {
 class SndInitializerTest : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(SYS::Initialize()); }
+    void SetUp() override
+    {
+        // No sound card here: OpenAL's null output stands for the device.
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        ASSERT_TRUE(SYS::Initialize());
+    }
 
     void TearDown() override
     {
@@ -54,25 +61,38 @@ protected:
 
 TEST_F(SndInitializerTest, ConfiguredDeviceOrWaveOutput)
 {
-    EXPECT_EQ(Start("[General]\nSoundDevice=\"USB Headset\"\n", {"brisk"}).GetDeviceName(), "USB Headset");
-    initializer->ReleaseComponents();
-    EXPECT_EQ(SND::SoundManager::PeekInstance(), nullptr);
-    EXPECT_EQ(Start("[General]\nSoundDevice=\"USB Headset\"\n", {"brisk", "--waveout"}).GetDeviceName(), "MMSYSTEM");
-    initializer->ReleaseComponents();
-    EXPECT_EQ(Start("[General]\n", {"brisk"}).GetDeviceName(), "");
+    // A configured name that is not in the device table opens the software
+    // device; "waveout" wins over the configuration.
+    const struct
+    {
+        const char* config;
+        std::vector<std::string> arguments;
+        const char* opening;
+    } cases[] = {
+        {"[General]\nSoundDevice=\"USB Headset\"\n", {"brisk"}, "Opening sound device Generic Software"},
+        {"[General]\nSoundDevice=\"USB Headset\"\n", {"brisk", "--waveout"}, "Opening sound device MMSYSTEM"},
+        {"[General]\nSoundDevice=\"Default\"\n", {"brisk"}, "Opening default sound device"},
+    };
+    for (const auto& c : cases) {
+        TST::LogCapture log;
+        SND::SoundManager& manager = Start(c.config, c.arguments);
+        EXPECT_TRUE(log.Contains(c.opening)) << c.opening << "\n" << log.Dump();
+        EXPECT_TRUE(manager.HasContext());
+        initializer->ReleaseComponents();
+    }
 }
 
 TEST_F(SndInitializerTest, NoSoundLeavesTheMusicPlaying)
 {
     // A music group and a sound group exist before the component starts.
     SND::SoundManager* const early = SND::SoundManager::GetInstance();
-    early->GetGroup("music");
-    early->GetGroup("ambience");
+    early->GetOrCreateGroup("music")->SetCategory("music");
+    early->GetOrCreateGroup("ambience");
     SND::SoundManager& manager = Start("[General]\n", {"brisk", "--nosound"});
-    EXPECT_TRUE(manager.IsSoundDisabled());
-    EXPECT_FALSE(manager.IsMusicDisabled());
-    EXPECT_EQ(manager.GetGroup("ambience").GetStopCount(), 1u);
-    EXPECT_EQ(manager.GetGroup("music").GetStopCount(), 0u);
+    EXPECT_TRUE(manager.IsSoundForcedOff());
+    EXPECT_FALSE(manager.IsMusicForcedOff());
+    EXPECT_EQ(manager.FindGroup("ambience")->GetStopCount(), 1u);
+    EXPECT_EQ(manager.FindGroup("music")->GetStopCount(), 0u);
     EXPECT_EQ(manager.GetReferenceCount(), 2);
     initializer->ReleaseComponents();
     SND::SoundManager::ReleaseInstance();
@@ -88,22 +108,24 @@ TEST_F(SndInitializerTest, SettingsOfStartupScriptsReachTheManager)
         sound.EnableSound(false);
         sound.SetBackgroundPlayEnabled(false);
     });
-    EXPECT_TRUE(manager.IsMusicDisabled());
-    EXPECT_FALSE(manager.IsSoundEnabled());
-    EXPECT_TRUE(manager.IsMusicEnabled());
-    EXPECT_FALSE(manager.GetPlayInBackground());
-    EXPECT_FLOAT_EQ(manager.GetGeneralVolume(), 0.5f);
-    EXPECT_FLOAT_EQ(manager.GetListenerGain(), 0.5f * manager.GetGainFactor());
-    EXPECT_FLOAT_EQ(manager.GetGroup("music").GetVolume(), 0.25f);
-    EXPECT_FLOAT_EQ(manager.GetGroup("ambience").GetVolume(), 0.75f);
+    EXPECT_TRUE(manager.IsMusicForcedOff());
+    EXPECT_FALSE(manager.IsMusicEnable());
+    EXPECT_FALSE(manager.IsSoundEnable());
+    EXPECT_FALSE(manager.IsBackgroundPlayEnabled());
+    EXPECT_FLOAT_EQ(manager.GetVolume(), 0.5f);
+    ALfloat gain = 0.0f;
+    alGetListenerf(AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 0.5f);
+    EXPECT_FLOAT_EQ(manager.GetMusicVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(manager.GetOrCreateGroup("ambience")->GetVolume(), 0.75f);
 }
 
 TEST_F(SndInitializerTest, SoundRoots)
 {
-    EXPECT_EQ(Start("[General]\n", {"brisk"}).GetRootDirectories(), (std::vector<std::string>{"."}));
+    EXPECT_EQ(Start("[General]\n", {"brisk"}).GetSearchRoots(), (std::vector<std::string>{"."}));
     initializer->ReleaseComponents();
-    EXPECT_EQ(Start("[GamePaths]\nExternalRoot=\"../Shared\"\n", {"brisk"}).GetRootDirectories(),
-              (std::vector<std::string>{"../Shared", "."}));
+    EXPECT_EQ(Start("[GamePaths]\nExternalRoot=\"../Shared\"\n", {"brisk"}).GetSearchRoots(),
+              (std::vector<std::string>{".", "../Shared"}));
 }
 
 TEST_F(SndInitializerTest, ReleaseWithoutStartDropsNoReference)

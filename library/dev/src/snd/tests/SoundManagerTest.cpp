@@ -1,6 +1,8 @@
 // Emitter groups hand out voices; definitions come from the sound files;
 // emitters are reachable from Lua.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,11 @@ class SoundManagerTest : public ::testing::Test
 protected:
     static void SetUpTestSuite() { XML::Initialize(); }
     void SetUp() override { manager = SND::SoundManager::GetInstance(); }
-    void TearDown() override { SND::SoundManager::Release(); }
+    void TearDown() override
+    {
+        manager->Shutdown();
+        SND::SoundManager::ReleaseInstance();
+    }
 
     SND::SoundManager* manager = nullptr;
 };
@@ -76,10 +82,10 @@ TEST_F(SoundManagerTest, UnlimitedGroupGrowsAndTheOldestVoiceIsStolen)
 TEST_F(SoundManagerTest, NamedStopsOnlyTheEmittersOfThatSound)
 {
     ASSERT_TRUE(manager->LoadSoundDefinitions(kData + "/Sounds.xml"));
-    manager->GetGroup("Generic2DSource").SetMaxSounds(0);
+    manager->GetOrCreateGroup("Generic2DSource")->SetMaxSounds(0);
     manager->PlayOnGroup("Generic2DSource", "Click");
     manager->PlayOnGroup("Generic2DSource", "Theme");
-    SND::EmitterGroup& group = manager->GetGroup("Generic2DSource");
+    SND::EmitterGroup& group = *manager->GetOrCreateGroup("Generic2DSource");
     ASSERT_EQ(group.GetEmitterCount(), 2u);
     group.StopSound("click");
     EXPECT_TRUE(group.GetEmitters()[0]->IsPlaying()) << "names compare exactly";
@@ -96,8 +102,20 @@ TEST_F(SoundManagerTest, DefinitionsAndGroupsComeFromEveryResourceOfTheFile)
     TST::LogCapture capture;
     ASSERT_TRUE(manager->LoadSoundDefinitions(kData + "/Sounds.xml"));
     EXPECT_EQ(manager->GetSoundNameList(), (std::vector<std::string>{"Click", "Theme"}));
-    EXPECT_TRUE(capture.Contains("Registering an already existing sound property Click", "WARN"));
+    EXPECT_TRUE(capture.Contains("Registering an already existing sound property Click", "ERROR"));
     EXPECT_NE(manager->FindGroup("Generic2DSource"), nullptr);
+    ASSERT_NE(manager->FindGroup("BackMusicSource"), nullptr);
+    EXPECT_EQ(manager->FindGroup("Generic2DSource")->GetCategory(), "undefined");
+    EXPECT_TRUE(manager->FindGroup("BackMusicSource")->IsMusic());
+    manager->SetMusicVolume(0.25f);
+    manager->SetSoundVolume(0.5f);
+    EXPECT_FLOAT_EQ(manager->FindGroup("BackMusicSource")->GetVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(manager->FindGroup("Generic2DSource")->GetVolume(), 0.5f);
+
+    capture.Clear();
+    manager->LogState();
+    EXPECT_TRUE(capture.Contains("  - Emitter group: BackMusicSource (0/1 emitters - category: music)")) << capture.Dump();
+    EXPECT_TRUE(capture.Contains("Sound Engine - No device"));
 
     SND::AbstractSound* const click = manager->Get("Click");
     ASSERT_NE(click, nullptr);
@@ -111,10 +129,95 @@ TEST_F(SoundManagerTest, DefinitionsAndGroupsComeFromEveryResourceOfTheFile)
     EXPECT_TRUE(emitter->IsIdle());
     EXPECT_EQ(emitter->GetPlayCount(), 1u);
 
+    // Loaded sounds answer whatever the case; new ones only under their name.
+    EXPECT_EQ(manager->Get("CLICK"), click);
+    EXPECT_EQ(manager->Get("theme"), nullptr);
+    manager->EnableSoundLoading(false);
+    EXPECT_EQ(manager->Get("Theme"), nullptr);
+    EXPECT_EQ(manager->GetSoundOrNull("Theme"), manager->GetNullSound());
+    EXPECT_EQ(manager->Get("Click"), click);
+    manager->EnableSoundLoading(true);
+    EXPECT_NE(manager->Get("Theme"), nullptr);
+
     manager->DestroyEmitters();
     manager->DeleteAllSoundProperties();
     EXPECT_TRUE(manager->GetGroups().empty());
-    EXPECT_EQ(manager->Get("Click"), nullptr);
+    EXPECT_FALSE(manager->HasSoundProperties("Click"));
+}
+
+TEST_F(SoundManagerTest, ReferencesPreloadAtRegistration)
+{
+    manager->ForceSoundReferences(true);
+    manager->AddSoundProperties("Boom");
+    EXPECT_TRUE(manager->IsReferenced("Boom"));
+    SND::AbstractSound* const boom = manager->Get("Boom");
+    ASSERT_NE(boom, nullptr);
+    manager->ForceSoundReferences(false);
+    EXPECT_FALSE(manager->IsReferenced("Boom"));
+    EXPECT_EQ(manager->Get("boom"), boom) << "the cache keeps it";
+    manager->AddSoundProperties("Quiet");
+    EXPECT_FALSE(manager->IsReferenced("Quiet"));
+}
+
+TEST_F(SoundManagerTest, DestroyedEmittersStayInactiveForTheirHolders)
+{
+    SND::AbstractSound sound("Wind");
+    SND::EmitterGroup* const group = manager->GetOrCreateGroup("Ambience");
+    group->SetMaxSounds(0);
+    SND::Emitter* const held = manager->GetEmitter("Ambience", false);
+    SND::Emitter* const trimmed = manager->GetEmitter("Ambience", false);
+    for (SND::Emitter* emitter : {held, trimmed}) {
+        emitter->SetBuffer(&sound);
+        emitter->Play();
+    }
+    group->SetMaxSounds(1);
+    EXPECT_EQ(group->GetEmitterCount(), 1u);
+    EXPECT_EQ(manager->CountEmitters(), 1u);
+    EXPECT_FALSE(manager->AreAllEmittersIdle());
+    EXPECT_EQ(manager->FindFreeEmitter("Ambience"), held);
+    EXPECT_EQ(manager->FindFreeEmitter("Nowhere"), nullptr);
+    EXPECT_EQ(manager->FindGroup("Nowhere"), nullptr);
+    manager->DestroyEmitters();
+    EXPECT_TRUE(manager->AreAllEmittersIdle());
+    // Both are still valid objects: detached, idle and never handed out.
+    for (SND::Emitter* emitter : {held, trimmed}) {
+        EXPECT_EQ(emitter->GetGroup(), nullptr);
+        EXPECT_EQ(emitter->GetSound(), nullptr);
+        EXPECT_TRUE(emitter->IsIdle());
+        EXPECT_FALSE(emitter->IsAvailable());
+        emitter->Play();
+        EXPECT_FALSE(emitter->IsPlaying());
+    }
+}
+
+TEST_F(SoundManagerTest, SwitchedOffCategoryIgnoresPlayAndStop)
+{
+    SND::AbstractSound sound("Song");
+    manager->GetOrCreateGroup("Music")->SetCategory("music");
+    SND::Emitter* const music = manager->GetEmitter("Music", false);
+    SND::Emitter* const effect = manager->GetEmitter("Effects", false);
+    for (SND::Emitter* emitter : {music, effect})
+        emitter->SetBuffer(&sound);
+    effect->Play();
+    manager->ForceMusicOff();
+    music->Play();
+    EXPECT_FALSE(music->IsPlaying());
+    EXPECT_TRUE(effect->IsStopped()); // the music stop reaches every group
+    manager->ResetSettings();
+    music->Play();
+    manager->EnableSound(false);
+    effect->Play();
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_FALSE(effect->IsPlaying());
+    // A voice whose group turns into a switched-off category keeps playing
+    // through a stop.
+    manager->EnableSound(true);
+    manager->FindGroup("Effects")->SetCategory("music");
+    effect->Play();
+    manager->EnableSound(false);
+    manager->FindGroup("Effects")->SetCategory("undefined");
+    effect->Stop();
+    EXPECT_TRUE(effect->IsPlaying());
 }
 
 TEST_F(SoundManagerTest, MissingOrBrokenFileIsLoggedAndSkipped)
@@ -137,7 +240,7 @@ protected:
         SoundManagerTest::SetUp();
         state = LUA::CreateGlobalState();
         ASSERT_TRUE(manager->LoadSoundDefinitions(kData + "/Sounds.xml"));
-        manager->GetGroup("Ambience").SetVolume(0.8f);
+        manager->GetOrCreateGroup("Ambience")->SetVolume(0.8f);
         emitter = manager->GetEmitter("Ambience", false);
         LuaPlus::LuaObject table = state->GetGlobals().CreateTable("voice");
         emitter->RegisterLuaMethods(table);
@@ -184,6 +287,76 @@ TEST_F(EmitterLuaTest, MethodsDriveTheEmitter)
 
     EXPECT_NE(Error("voice.SetVolume(voice, 'loud')").find("bad argument #2 to 'SetVolume'"), std::string::npos);
     EXPECT_NE(Error("voice.SetSound(voice, 3)").find("bad argument #2"), std::string::npos);
+}
+
+class ManagerLuaTest : public EmitterLuaTest
+{
+protected:
+    void SetUp() override
+    {
+        EmitterLuaTest::SetUp();
+        manager->RegisterLuaMethods(state);
+    }
+};
+
+TEST_F(ManagerLuaTest, SwitchesAndVolumes)
+{
+    Run("SND:SetVolume(0.5) SND:SetSoundVolume(0.25) SND:EnableMusic(false)\n"
+        "volume, sounds, music = SND:GetVolume(), SND:GetSoundVolume(), SND:IsMusicEnable()\n"
+        "SND:SetBackgroundPlayEnabled(false) background = SND:IsBackgroundPlayEnabled()\n"
+        "infos = SND:GetDeviceInfos()");
+    EXPECT_FLOAT_EQ(Global("volume").GetFloat(), 0.5f);
+    EXPECT_FLOAT_EQ(Global("sounds").GetFloat(), 0.25f);
+    EXPECT_FLOAT_EQ(manager->FindGroup("Ambience")->GetVolume(), 0.25f);
+    EXPECT_FALSE(Global("music").GetBoolean());
+    EXPECT_FALSE(Global("background").GetBoolean());
+    EXPECT_EQ(Global("infos").ToString(), "none"); // no device opened here
+    EXPECT_NE(Error("SND:SetVolume('loud')").find("bad argument"), std::string::npos);
+    EXPECT_NE(Error("SND:EnableMusic(1)").find("bad argument"), std::string::npos);
+}
+
+TEST_F(ManagerLuaTest, GetEmitterCreatesTheGroupAndStealsOnlyForTrue)
+{
+    manager->GetOrCreateGroup("GUI::Source");
+    manager->DestroyEmitters();
+    Run("first = SND:GetEmitter('GUI::Source')");
+    ASSERT_NE(manager->FindGroup("GUI::Source"), nullptr);
+    SND::Emitter* const voice = manager->FindGroup("GUI::Source")->GetEmitters().front().get();
+    voice->SetSoundByName("Click");
+    voice->Play();
+    // One voice, busy: only a true steal takes it.
+    Run("busy = SND:GetEmitter('GUI::Source', 1) stolen = SND:GetEmitter('GUI::Source', true)\n"
+        "again = SND:GetEmitter(42)");
+    EXPECT_TRUE(Global("first").IsTable());
+    EXPECT_TRUE(Global("busy").IsNil());
+    EXPECT_TRUE(Global("stolen").IsTable());
+    EXPECT_NE(manager->FindGroup("42"), nullptr);
+    EXPECT_NE(Error("SND:GetEmitter({})").find("bad argument"), std::string::npos);
+}
+
+TEST_F(ManagerLuaTest, CreateSoundRegistersNewNamesOnly)
+{
+    const std::vector<std::string> before = manager->GetSoundNameList();
+    Run("SND:CreateSound({name = 'Zap', path = 'zap.wav', fade = 2, fadeout = 1})\n"
+        "SND:CreateSound({path = 'nameless.wav'}) SND:CreateSound({name = ''})\n"
+        "SND:CreateSoundBuffer({name = 'Click'}) SND:CreateSound({name = 'alpha'})\n"
+        "names = SND:GetSoundNameList()");
+    std::vector<std::string> expected = before;
+    expected.push_back("Zap");
+    expected.push_back("alpha");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(manager->GetSoundNameList(), expected);
+    LuaPlus::LuaObject names = Global("names");
+    ASSERT_TRUE(names.IsTable());
+    EXPECT_EQ(names[1].ToString(), expected.front());
+    EXPECT_NE(Error("SND:CreateSound('Zap')").find("bad argument"), std::string::npos);
+}
+
+TEST_F(ManagerLuaTest, TableOutlivingTheManagerRaises)
+{
+    Run("held = SND");
+    manager->Shutdown();
+    EXPECT_NE(Error("held:SetVolume(0.5)"), "");
 }
 
 } // namespace

@@ -1,0 +1,174 @@
+// The manager over a real OpenAL device: OpenAL Soft's null output, so no
+// sound card is needed.
+#include <cstdlib>
+#include <string>
+
+#include <AL/al.h>
+#include <gtest/gtest.h>
+
+#include "snd/SoundDevice.h"
+#include "snd/SoundManager.h"
+#include "testsupport/LogCapture.h"
+
+namespace {
+
+class SoundDeviceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        manager = SND::SoundManager::GetInstance();
+    }
+    void TearDown() override
+    {
+        manager->Shutdown();
+        SND::SoundManager::ReleaseInstance();
+    }
+
+    static float ListenerGain()
+    {
+        ALfloat gain = -1.0f;
+        alGetListenerf(AL_GAIN, &gain);
+        return gain;
+    }
+
+    SND::SoundManager* manager = nullptr;
+};
+
+} // namespace
+
+TEST_F(SoundDeviceTest, DeviceNameTable)
+{
+    const struct
+    {
+        const char* given;
+        const char* opened;
+    } cases[] = {
+        {"Default", ""},          {"", "Generic Software"},     {"default", "Generic Software"},
+        {"x", "Generic Software"}, {"MMSYSTEM", "MMSYSTEM"},     {"loopback", "loopback"},
+        {"Wave File Writer", "Wave File Writer"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SND::SoundManager::ChooseDeviceName(c.given), c.opened) << c.given;
+}
+
+TEST_F(SoundDeviceTest, OpensOnceAndReportsTheDevice)
+{
+    TST::LogCapture log;
+    manager->CreateDevice("x", nullptr);
+    EXPECT_TRUE(log.Contains("Opening sound device Generic Software")) << log.Dump();
+    ASSERT_TRUE(manager->HasContext());
+    SND::SoundDevice* const device = manager->GetDevice();
+    EXPECT_TRUE(log.Contains("Current sound device: " + device->GetName())) << log.Dump();
+    EXPECT_GT(device->monoSources, 0);
+    EXPECT_NE(manager->GetDeviceInfos(), "none");
+    EXPECT_NE(manager->GetDeviceInfos().find(" - sources: "), std::string::npos);
+
+    log.Clear();
+    manager->CreateDevice("Default", nullptr);
+    EXPECT_EQ(manager->GetDevice(), device);
+    EXPECT_EQ(log.Count("Opening default sound device"), 0);
+}
+
+TEST_F(SoundDeviceTest, DefaultDeviceAndLoopback)
+{
+    {
+        TST::LogCapture log;
+        manager->CreateDevice("Default", nullptr);
+        EXPECT_TRUE(log.Contains("Opening default sound device")) << log.Dump();
+        EXPECT_TRUE(manager->HasContext());
+    }
+    TearDown();
+    SetUp();
+    manager->CreateDevice("loopback", nullptr);
+    ASSERT_TRUE(manager->HasContext());
+    EXPECT_EQ(manager->GetDevice()->frequency, 44100);
+}
+
+TEST(SoundDeviceChildTest, NoBackendKeepsTheChosenName)
+{
+    // OpenAL reads its driver list once per process: a child run of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_EXIT(
+        {
+            setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
+            SND::SoundManager* const alone = SND::SoundManager::GetInstance();
+            TST::LogCapture log;
+            alone->CreateDevice("", nullptr);
+            const bool ok = log.Contains("Can't create OpenAL device Generic Software")
+                         && alone->GetDeviceName() == "Generic Software" && alone->GetDeviceInfos() == "none"
+                         && !alone->HasContext();
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(SoundDeviceTest, ListenerGainFollowsVolumeAndFocus)
+{
+    manager->CreateDevice("", nullptr);
+    ASSERT_TRUE(manager->HasContext());
+    manager->SetBackgroundPlayEnabled(false);
+    manager->SetVolume(0.5f);
+    EXPECT_FLOAT_EQ(ListenerGain(), 0.5f);
+    manager->ApplyWindowFocus(true, false); // keeps running, focus lost
+    EXPECT_FLOAT_EQ(ListenerGain(), 0.0f);
+    manager->ApplyWindowFocus(true, true);
+    EXPECT_FLOAT_EQ(ListenerGain(), 0.5f);
+
+    manager->SetBackgroundPlayEnabled(true);
+    manager->ApplyWindowFocus(true, false);
+    EXPECT_FLOAT_EQ(ListenerGain(), 0.5f);
+    EXPECT_FLOAT_EQ(manager->GetVolume(), 0.5f);
+}
+
+TEST_F(SoundDeviceTest, InactiveWindowPausesPlayingEmittersUntilItRuns)
+{
+    SND::AbstractSound sound("Wind");
+    SND::Emitter* const emitter = manager->GetEmitter("Ambience", false);
+    emitter->SetBuffer(&sound);
+    emitter->Play();
+    manager->ApplyWindowFocus(false, false);
+    EXPECT_TRUE(emitter->IsPaused());
+    EXPECT_TRUE(emitter->IsPausedForFocus());
+    manager->ApplyWindowFocus(true, true);
+    EXPECT_TRUE(emitter->IsPlaying());
+    EXPECT_FALSE(emitter->IsPausedForFocus());
+}
+
+TEST_F(SoundDeviceTest, SwitchesAndStops)
+{
+    SND::AbstractSound sound("Song");
+    manager->GetOrCreateGroup("Music")->SetCategory("music");
+    SND::Emitter* const music = manager->GetEmitter("Music", false);
+    SND::Emitter* const effect = manager->GetEmitter("Effects", false);
+    for (SND::Emitter* emitter : {music, effect}) {
+        emitter->SetBuffer(&sound);
+        emitter->Play();
+    }
+    manager->StopAllSounds();
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_TRUE(effect->IsStopped());
+
+    effect->Play();
+    manager->EnableMusic(false);
+    EXPECT_TRUE(music->IsStopped());
+    EXPECT_TRUE(effect->IsStopped()); // the music stop reaches every group
+
+    manager->ForceMusicOff();
+    manager->EnableMusic(true);
+    EXPECT_FALSE(manager->IsMusicEnable());
+    manager->ResetSettings();
+    EXPECT_TRUE(manager->IsMusicEnable());
+}
+
+TEST_F(SoundDeviceTest, SearchRootsInsertAtTheFront)
+{
+    manager->AddSearchRoot("../Shared");
+    manager->AddSearchRoot("");
+    manager->AddSearchRoot(".");
+    manager->AddSearchRoot("../Shared/");
+    EXPECT_EQ(manager->GetSearchRoots(), (std::vector<std::string>{"../Shared/", ".", "../Shared"}));
+    manager->RemoveSearchRoot("../Shared");
+    EXPECT_EQ(manager->GetSearchRoots(), (std::vector<std::string>{"../Shared/", "."}));
+}
