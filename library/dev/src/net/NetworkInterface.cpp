@@ -12,6 +12,7 @@
 
 #include "net/ClockSource.h"
 #include "net/ConnectedEventHandler.h"
+#include "net/MCastEventHandler.h"
 #include "net/ConnectionHandler.h"
 #include "net/EventHandler.h"
 #include "net/MessageDescriptions.h"
@@ -1478,6 +1479,19 @@ UnconnectedEventHandler* NetworkInterface::CreateUnconnectedHandler(Protocol* pr
     auto* const handler = new (std::nothrow) UnconnectedEventHandler(inputBufferSize, this, protocol, acceptHandler);
     if (handler)
         EnterEventHandler(handler);
+    return handler;
+}
+
+MCastEventHandler* NetworkInterface::CreateMulticastHandler(Protocol* protocol, AcceptHandler* acceptHandler,
+                                                           std::uint32_t inputSize, std::uint32_t outputSize)
+{
+    auto* const handler = new (std::nothrow) MCastEventHandler(this, inputSize ? inputSize : inputBufferSize, protocol,
+                                                               outputSize ? outputSize : outputBufferSize,
+                                                               acceptHandler);
+    if (handler)
+        EnterEventHandler(handler);
+    else
+        delete acceptHandler;
     return handler;
 }
 

@@ -24,6 +24,7 @@ class ACE_Time_Value;
 namespace NET {
 
 class AcceptHandler;
+class MCastEventHandler;
 class ClientIdentificationData;
 class CloseHandler;
 class ConnectedEventHandler;
@@ -130,6 +131,9 @@ public:
                                                        std::uint32_t inputSize, std::uint32_t outputSize);
     ConnectedEventHandlerUDP* CreateUDPHandler(Protocol* protocol);
     UnconnectedEventHandler* CreateUnconnectedHandler(Protocol* protocol, AcceptHandler* acceptHandler = nullptr);
+    // Sizes of 0 take the interface's.
+    MCastEventHandler* CreateMulticastHandler(Protocol* protocol, AcceptHandler* acceptHandler,
+                                              std::uint32_t inputSize = 0, std::uint32_t outputSize = 0);
     // An accepted or connected socket: a stream for it, then the reactor;
     // 0 and the handler deleted when it cannot be registered.
     virtual std::uint32_t AddConnectedEventHandler(ConnectedEventHandler* handler, const ACE_INET_Addr& address);
