@@ -138,7 +138,14 @@ public:
                 const ACE_INET_Addr& local = ACE_INET_Addr()) override;
     int Open(ACE_HANDLE handle) override;
     std::size_t CountQueuedBytes() const { return GetOutputHeld(); }
+    // An acceptor accepts into it; the socket stays the handler's to close.
     ACE_SOCK_Stream& GetSocketStream() { return socket; }
+    // The acceptor filled the socket: the stream is usable.
+    void AcceptedFrom(const ACE_INET_Addr& remote)
+    {
+        remoteAddress = remote;
+        connected = true;
+    }
 
 protected:
     ACE_SOCK& GetSocket() override { return socket; }

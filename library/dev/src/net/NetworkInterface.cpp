@@ -1410,6 +1410,16 @@ void NetworkInterface::SetReceiveDateOfLastPacket(std::uint32_t streamId)
     SetReceiveDateOfLastPacketNoLock(streamId);
 }
 
+bool NetworkInterface::SetReceiveDateOfLastPacket(std::uint32_t streamId, std::uint64_t date)
+{
+    Guard guard(lock);
+    const auto found = streams.find(streamId);
+    if (found == streams.end())
+        return false;
+    found->second.receiveDate = date;
+    return true;
+}
+
 void NetworkInterface::PushMessageToStreams(const std::vector<std::uint32_t>& streamIds, const Message& message)
 {
     Guard guard(lock);

@@ -119,6 +119,8 @@ public:
     bool GetClientIdentificationDataAndStampTick(std::uint32_t streamId, ClientIdentificationData& out);
     ClientIdBase GetClientIdBase(std::uint32_t streamId);
     void SetReceiveDateOfLastPacket(std::uint32_t streamId);
+    // False for an unknown stream.
+    bool SetReceiveDateOfLastPacket(std::uint32_t streamId, std::uint64_t date);
     // A copy of the message (bodies shared) to each stream.
     void PushMessageToStreams(const std::vector<std::uint32_t>& streamIds, const Message& message);
     void ClearPacketQueue();
