@@ -152,10 +152,24 @@ int MCastEventHandler::handle_input(ACE_HANDLE)
         return 0;
     }
     const ssize_t received = receiveSocket.recv(GetFreePart(), GetFree(), sender);
+    ProcessReceived(received, sender);
+    return 0;
+}
+
+void MCastEventHandler::ReceiveDatagram(const char* bytes, std::uint32_t size, const ACE_INET_Addr& sender)
+{
+    if (!ResizeBufferFor(size))
+        return;
+    std::memcpy(GetFreePart(), bytes, size);
+    ProcessReceived(static_cast<ssize_t>(size), sender);
+}
+
+void MCastEventHandler::ProcessReceived(ssize_t received, const ACE_INET_Addr& sender)
+{
     if (acceptHandler && !acceptHandler->Accept(sender)) {
         SYS_LOG_WARN(GetLogger(), "MCastEventHandler", "AcceptHandler refusing incomming connection from %s",
                      HostPort(sender).c_str());
-        return 0;
+        return;
     }
     if (received > 0 && sender != localSendAddress) {
         Consume(static_cast<std::uint32_t>(received));
@@ -164,7 +178,6 @@ int MCastEventHandler::handle_input(ACE_HANDLE)
                      HostPort(sender).c_str());
         ParseInputData(sender);
     }
-    return 0;
 }
 
 } // namespace NET

@@ -40,12 +40,17 @@ public:
     bool CanSend(const Message& message) override;
     bool SendCountsAsActivity() override { return false; }
 
+    // A datagram as if it had just been read from the group.
+    void ReceiveDatagram(const char* bytes, std::uint32_t size, const ACE_INET_Addr& sender);
+
     ACE_HANDLE get_handle() const override;
     int handle_input(ACE_HANDLE) override;
     int handle_output(ACE_HANDLE) override { return 0; }
     int handle_close(ACE_HANDLE, ACE_Reactor_Mask) override { return 0; }
 
 private:
+    // Received bytes are in the free part of the buffer.
+    void ProcessReceived(ssize_t received, const ACE_INET_Addr& sender);
     ssize_t SendToGroup(const char* bytes, std::size_t size);
 
     ACE_SOCK_Dgram_Mcast receiveSocket;
