@@ -428,6 +428,7 @@ void ConnectedEventHandler::Closed()
         owner->DestroyEventHandler(this);
         return;
     }
+    owner->MarkStreamClosed(streamId);
     const std::vector<ConnectionHandler*> handlers = connectionHandlers;
     if (!automaticReconnection) {
         if (!connected && !told)

@@ -112,6 +112,8 @@ public:
     // Known and not waiting for its connection.
     bool IsStreamUsable(std::uint32_t streamId) const;
     bool IsReconnecting(std::uint32_t streamId) const;
+    // Its socket is gone: unusable until reconnected or dropped.
+    void MarkStreamClosed(std::uint32_t streamId) { MarkReconnecting(streamId); }
     std::vector<std::uint32_t> GetStreamsOfHandler(EventHandler* handler) const;
     bool GetFirstStreamOfHandler(EventHandler* handler, std::uint32_t& streamId) const;
     // Identity variants stamping the receive date with now or the last tick.

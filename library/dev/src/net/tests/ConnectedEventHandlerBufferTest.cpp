@@ -273,6 +273,7 @@ TEST_F(ConnectedEventHandlerBufferTest, APeerThatNeverStopsSendingFillsTheInputA
     const std::string huge = Frame(protocol, OneMessage(std::string(30000, 'h')));
     TST::LogCapture capture;
     ASSERT_EQ(::send(fds[1], huge.data(), 20000, MSG_NOSIGNAL), 20000);
+    ASSERT_TRUE(PumpUntil([&] { return !client.IsStreamUsable(stream); })) << "unusable once its socket is closed";
     ASSERT_TRUE(PumpUntil([&] {
         client.Tick(NET::GetTime());
         return !client.IsKnownStream(stream);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,14 @@
 
 #include "net/ClientIdentification.h"
 #include "net/ClientNetworkInterface.h"
+#include "net/ClockSource.h"
 #include "net/ConnectionHandler.h"
 #include "net/Message.h"
 #include "net/MessageHandler.h"
 #include "net/Network.h"
 #include "net/Protocol.h"
 #include "net/ProtocolRepository.h"
+#include "net/ServerNetworkInterface.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -206,6 +209,38 @@ TEST_F(MCastEventHandlerTest, ADatagramNoBufferHoldsIsDroppedOnceAndTheReactorGo
     ASSERT_EQ(sender.send(packet.data(), packet.size(), group), ssize_t(packet.size()));
     Settle();
     EXPECT_EQ(bodies, std::vector<std::string>{"after"});
+}
+
+TEST_F(MCastEventHandlerTest, AGroupJoinedByAServerIsAStreamThatInactivityNeverCloses)
+{
+    NET::ServerNetworkInterface server{&reactor};
+    server.AddMessageHandler(new BodyRecorder(&server, bodies));
+    server.SetInactivityTimeout(10000);
+    const std::uint32_t groupStream = server.JoinMultiCastGroup(group, "lo", nullptr, nullptr);
+    ASSERT_NE(groupStream, 0u);
+    EXPECT_EQ(server.GetUDPListeningPorts(), std::vector<std::uint16_t>{group.get_port_number()});
+    EXPECT_EQ(server.GetReceiveDateOfLastPacket(groupStream), std::numeric_limits<std::uint64_t>::max());
+
+    // Sent through the interface, a packet goes to the group; a probe does not.
+    NET::Message message = OneMessage(0x41, "to all");
+    server.PushMessage(groupStream, message, true);
+    EXPECT_NE(WatcherReceives().find("to all"), std::string::npos);
+    NET::Message probe = OneMessage(204, "");
+    server.PushMessage(groupStream, probe, false);
+    server.DetectTimeout(NET::GetTime() + 100000000);
+    EXPECT_TRUE(WatcherReceives().empty()) << "no probe reaches the group";
+    EXPECT_TRUE(server.IsKnownStream(groupStream));
+
+    const std::string packet = Frame(protocol, OneMessage(0x41, "to the server"));
+    ASSERT_EQ(sender.send(packet.data(), packet.size(), group), ssize_t(packet.size()));
+    for (int i = 0; i < 5 && bodies.empty(); ++i) {
+        ACE_Time_Value wait(0, 20000);
+        reactor.handle_events(&wait);
+        server.HandleQueuedMessages();
+    }
+    EXPECT_EQ(bodies, std::vector<std::string>{"to the server"});
+    server.StopListeningUDP(group.get_port_number());
+    EXPECT_TRUE(server.GetUDPListeningPorts().empty());
 }
 
 } // namespace
