@@ -19,6 +19,7 @@
 #include "net/ClientIdentification.h"
 #include "net/ClientNetworkInterface.h"
 #include "net/ClockSource.h"
+#include "net/ConnectionHandler.h"
 #include "net/Message.h"
 #include "net/Network.h"
 #include "net/Protocol.h"
@@ -302,6 +303,50 @@ TEST_F(ConnectedEventHandlerBufferTest, ALargePacketIsSentWithTheBandwidthWarnin
     NET::Message atThreshold = MessageOfSize(81920);
     handler->DirectCopyToOutputBuffer(stream, atThreshold);
     EXPECT_FALSE(StartsWithLine(quiet, "WARN", "Message "));
+}
+
+class CountingConnectionHandler : public NET::ConnectionHandler
+{
+public:
+    void ConnectionError(std::uint32_t) override { events.push_back("error"); }
+    void ConnectionAttemptFailed(std::uint32_t) override { events.push_back("attempt failed"); }
+    void ConnectionDrop(std::uint32_t) override { events.push_back("drop"); }
+    void ConnectionComplete(std::uint32_t) override { events.push_back("complete"); }
+    std::vector<std::string> events;
+};
+
+TEST_F(ConnectedEventHandlerBufferTest, ClosingANeverConnectedStreamTellsEveryHandlerOnceWithOrWithoutReconnection)
+{
+    for (const bool reconnect : {false, true}) {
+        SCOPED_TRACE(reconnect ? "with automatic reconnection" : "without");
+        NET::ConnectedEventHandlerTCP* const never = client.CreateTCPHandler(reconnect, &protocol, 0x20000, 0x20000);
+        const std::uint32_t id = client.CreateStreamId(
+            NET::ClientIdentificationData(0, never, ACE_INET_Addr(static_cast<u_short>(9), "127.0.0.1")));
+        CountingConnectionHandler first, second;
+        never->AddConnectionHandler(&first);
+        never->AddConnectionHandler(&second);
+        EXPECT_EQ(never->handle_close(ACE_INVALID_HANDLE, ACE_Event_Handler::ALL_EVENTS_MASK), 0);
+        // With reconnection the handler is gone already: a new one takes the stream over.
+        if (!reconnect) {
+            EXPECT_EQ(never->handle_close(ACE_INVALID_HANDLE, ACE_Event_Handler::ALL_EVENTS_MASK), 0)
+                << "the second close does nothing";
+        }
+        const std::vector<std::string> expected{reconnect ? "attempt failed" : "error"};
+        EXPECT_EQ(first.events, expected);
+        EXPECT_EQ(second.events, expected);
+        EXPECT_FALSE(client.IsStreamUsable(id));
+        EXPECT_EQ(client.CountPendingReconnections(), reconnect ? 1u : 0u);
+        client.CloseConnection(id, false);
+        client.Tick(NET::GetTime());
+    }
+}
+
+TEST_F(ConnectedEventHandlerBufferTest, AHandlerAddedToAnOpenStreamHearsAtOnceThatItIsComplete)
+{
+    Attach(0x20000, 0x20000);
+    CountingConnectionHandler late;
+    handler->AddConnectionHandlerAndNotify(&late);
+    EXPECT_EQ(late.events, std::vector<std::string>{"complete"});
 }
 
 TEST(ConnectedEventHandlerUDPBufferTest, DatagramsUpTo65507BytesAreSentAndLargerOnesRefused)
