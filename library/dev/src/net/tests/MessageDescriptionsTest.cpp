@@ -86,19 +86,24 @@ TEST(MessageDescriptionsTest, AdditionsRacingFourReadersRunClean)
     NET::MessageDescriptions& table = NET::MessageDescriptions::GetInstance();
     std::atomic<bool> done{false};
     std::atomic<long> lookups{0};
+    std::atomic<int> started{0};
     std::vector<std::thread> readers;
     for (int r = 0; r < 4; ++r)
         readers.emplace_back([&, r] {
             std::string text;
             long own = 0;
-            while (!done) {
+            ++started;
+            do {
                 for (int type = 0; type < 256; ++type) {
                     text = table.Describe(static_cast<std::uint8_t>((type + r * 64) & 255));
                     ++own;
                 }
-            }
+            } while (!done);
             lookups += own;
         });
+    // The additions only race readers that are running.
+    while (started < 4)
+        std::this_thread::yield();
     // The types without a built-in entry are new keys while it is read.
     for (int round = 0; round < 200; ++round)
         for (const std::uint8_t type : {std::uint8_t(0), std::uint8_t(10), std::uint8_t(15), std::uint8_t(53)})
