@@ -5,9 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
+#include <ace/ACE.h>
 #include <ace/OS_NS_sys_socket.h>
 #include <ace/Reactor.h>
 #include <ace/SOCK_Connector.h>
@@ -23,10 +26,11 @@
 namespace NET {
 
 ConnectedEventHandler::ConnectedEventHandler(NetworkInterface* owner_, std::uint32_t maxInputSize,
-                                             std::uint32_t outputSize_, Protocol* protocol_,
+                                             std::uint32_t maxOutputSize_, Protocol* protocol_,
                                              bool automaticReconnection_)
     : EventHandler(owner_, maxInputSize, protocol_)
-    , outputSize(outputSize_)
+    , maxOutputSize(maxOutputSize_)
+    , outputBuffer(kInitialOutputCapacity)
 {
     automaticReconnection = automaticReconnection_;
 }
@@ -40,12 +44,17 @@ void ConnectedEventHandler::RemoveFromReactorAndClose()
         return;
     if (reactor())
         reactor()->remove_handler(this, ACE_Event_Handler::ALL_EVENTS_MASK | ACE_Event_Handler::DONT_CALL);
-    socket.close();
+    writeNotification = false;
+    // A handed-in socket belongs to whoever handed it in.
+    if (attachedHandle)
+        socket.set_handle(ACE_INVALID_HANDLE);
+    else
+        socket.close();
 }
 
 bool ConnectedEventHandler::RegisterInReactor()
 {
-    SetUpSocket(GetSocket(), GetMaxInputSize(), static_cast<int>(outputSize));
+    SetUpSocket(GetSocket(), GetMaxInputSize(), static_cast<int>(maxOutputSize));
     ACE_Reactor_Mask mask = ACE_Event_Handler::READ_MASK;
     if (HasOutput()) {
         mask |= ACE_Event_Handler::WRITE_MASK;
@@ -95,11 +104,63 @@ std::uint32_t ConnectedEventHandler::GetStream() const
     return streamId;
 }
 
-void ConnectedEventHandler::SendData(std::uint32_t, const char* bytes, unsigned int size, bool)
+void ConnectedEventHandler::GrowOutputFor(std::uint32_t size)
 {
-    // The caller's bytes may not outlive the call.
-    if (QueuePacket(Data(size, bytes)))
+    if (size <= outputFree)
+        return;
+    const std::uint64_t used = GetOutputHeld();
+    std::uint64_t grown = outputCapacity;
+    while (grown - used < size)
+        grown *= 2;
+    if (grown > maxOutputSize)
+        return;
+    outputBuffer.resize(static_cast<std::size_t>(grown));
+    outputFree += static_cast<std::uint32_t>(grown) - outputCapacity;
+    outputCapacity = static_cast<std::uint32_t>(grown);
+}
+
+void ConnectedEventHandler::SendData(std::uint32_t streamId, const char* bytes, unsigned int size, bool flushWhenFull)
+{
+    if (!connected) {
+        SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandler", "[Send]: Non-blocking stream %u not yet complete", streamId);
+        return;
+    }
+    SYS_LOG_DEBUG(GetLogger(), "ConnectedEventHandler", "[Send]: (fd=%d) Flagging %u bytes to be sent to streamId %u (%s)",
+                  static_cast<int>(get_handle()), size, streamId, HostPort(remoteAddress).c_str());
+    GrowOutputFor(size);
+    if (size <= outputFree) {
+        std::memcpy(outputBuffer.data() + GetOutputHeld(), bytes, size);
+        outputFree -= size;
+    } else if (flushWhenFull) {
+        while (size > 0) {
+            const std::uint32_t part = std::min(size, outputFree);
+            std::memcpy(outputBuffer.data() + GetOutputHeld(), bytes, part);
+            outputFree -= part;
+            bytes += part;
+            size -= part;
+            if (size == 0)
+                break;
+            // A full socket is given a second to drain before the rest goes.
+            int written = WriteOutput();
+            if (written == 0) {
+                ACE_Time_Value wait(1);
+                if (ACE::handle_write_ready(get_handle(), &wait) == 1)
+                    written = WriteOutput();
+            }
+            if (written != 1 || outputFree == 0) {
+                SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandler",
+                              "[Send]: StreamId %u, discarding data to send (buffer full)", streamId);
+                break;
+            }
+        }
+    } else {
+        SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandler", "[Send]: StreamId %u, discarding data to send (buffer full)",
+                      streamId);
+    }
+    if (HasOutput())
         RequestWriteNotification();
+    else
+        CancelWriteNotification();
 }
 
 ACE_INET_Addr ConnectedEventHandler::GetRemoteAddress(std::uint32_t)
@@ -117,7 +178,10 @@ ACE_INET_Addr ConnectedEventHandler::GetLocalAddress()
 
 void ConnectedEventHandler::CloseSocket()
 {
-    GetSocket().close();
+    if (attachedHandle)
+        GetSocket().set_handle(ACE_INVALID_HANDLE);
+    else
+        GetSocket().close();
 }
 
 void ConnectedEventHandler::CloseStream(std::uint32_t streamId, bool notify)
@@ -133,8 +197,12 @@ void ConnectedEventHandler::CloseStream(std::uint32_t streamId, bool notify)
     owner->DestroyEventHandler(this);
 }
 
-void ConnectedEventHandler::DirectCopyToOutputBuffer(std::uint32_t, const Message& message)
+void ConnectedEventHandler::DirectCopyToOutputBuffer(std::uint32_t streamId, const Message& message)
 {
+    if (!connected) {
+        SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandler", "[Send]: Non-blocking stream %u not yet complete", streamId);
+        return;
+    }
     const unsigned int size = protocol->GetPacketSize(message);
     if (size > owner->GetLargeMessageThreshold()) {
         const auto& messages = message.GetApplicationLayer().GetMessages();
@@ -143,15 +211,22 @@ void ConnectedEventHandler::DirectCopyToOutputBuffer(std::uint32_t, const Messag
                      messages.empty() ? "" : DescribeMessageType(messages[0].first).c_str(),
                      static_cast<unsigned long long>(size) * 8);
     }
-    Data packet = Data::Allocate(size);
-    if (!protocol->WritePacket(message, packet.GetWritableBytes(), size)) {
+    GrowOutputFor(size);
+    if (outputFree < size) {
+        SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandler", "[Send]: StreamId %u, Buffer full (%u bytes discarded)",
+                      streamId, size);
         message.SetDiscardFlag(true);
         return;
     }
-    SYS_LOG_DEBUG(GetLogger(), "ConnectedEventHandler", "[Send]: (fd=%d) Flagging %u bytes to be sent to %s",
-                  static_cast<int>(get_handle()), size, HostPort(remoteAddress).c_str());
-    if (QueuePacket(packet))
-        RequestWriteNotification();
+    // Encoded in place: no copy between the message and the socket.
+    if (!protocol->WritePacket(message, outputBuffer.data() + GetOutputHeld(), size)) {
+        message.SetDiscardFlag(true);
+        return;
+    }
+    SYS_LOG_DEBUG(GetLogger(), "ConnectedEventHandler", "[Send]: (fd=%d) Flagging %u bytes to be sent to streamId %u (%s)",
+                  static_cast<int>(get_handle()), size, streamId, HostPort(remoteAddress).c_str());
+    outputFree -= size;
+    RequestWriteNotification();
 }
 
 void ConnectedEventHandler::RequestWriteNotification()
@@ -176,9 +251,11 @@ ACE_HANDLE ConnectedEventHandler::get_handle() const
     return GetSocket().get_handle();
 }
 
-void ConnectedEventHandler::MakeRoom()
+bool ConnectedEventHandler::MakeRoom()
 {
     ResizeBufferIfNeeded(GetSocket());
+    MakeRoomFor(0);
+    return true;
 }
 
 int ConnectedEventHandler::CompleteConnect()
@@ -189,10 +266,15 @@ int ConnectedEventHandler::CompleteConnect()
         error = errno;
     connecting = false;
     if (error != 0) {
-        SYS_LOG_INFO(GetLogger(), "ConnectedEventHandler", "[NonBlocking Connection]: connection to %s failed (%s)",
-                     HostPort(remoteAddress).c_str(), SystemError(error).c_str());
+        // The connection events follow from the close the reactor calls next.
+        char text[256];
+        SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandler", "[in]: CompleteConnection fd [%d %p] errno [%d] msg [%s]",
+                      static_cast<int>(get_handle()), static_cast<void*>(this), error,
+                      strerror_r(error, text, sizeof text));
         return -1;
     }
+    int noDelay = 1;
+    GetSocket().set_option(IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     connected = true;
     ACE_Reactor_Mask mask = ACE_Event_Handler::READ_MASK;
     writeNotification = HasOutput();
@@ -210,8 +292,8 @@ int ConnectedEventHandler::handle_input(ACE_HANDLE)
 {
     if (connecting)
         return CompleteConnect();
-    MakeRoom();
-    MakeRoomFor(0);
+    if (!MakeRoom())
+        return -1;
     const ssize_t received = Receive(GetFreePart(), GetFree());
     if (received == 0) {
         SYS_LOG_DEBUG(GetLogger(), "ConnectedEventHandler", "[in]: (fd=%d) connection closed by %s",
@@ -222,10 +304,14 @@ int ConnectedEventHandler::handle_input(ACE_HANDLE)
         const int error = errno;
         if (WouldBlock(error))
             return 0;
-        SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandler", "[in]: Network error (%s) fd %d %s",
-                      SystemError(error).c_str(), static_cast<int>(get_handle()), HostPort(remoteAddress).c_str());
+        char text[256];
+        SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandler", "handle_input() fd [%d] host [%s] (%s)",
+                      static_cast<int>(get_handle()), HostPort(remoteAddress).c_str(),
+                      strerror_r(error, text, sizeof text));
         return -1;
     }
+    SYS_LOG_DEBUG(GetLogger(), "ConnectedEventHandler", "[in]: Data (%zd bytes) received from host %s", received,
+                  HostPort(remoteAddress).c_str());
     // A handler run by the parse may close this stream: nothing follows it.
     ProcessReceived(static_cast<std::uint32_t>(received));
     return 0;
@@ -263,11 +349,38 @@ void ConnectedEventHandler::ReceiveBytes(const char* bytes, std::uint32_t size)
     }
 }
 
+int ConnectedEventHandler::WriteOutput()
+{
+    const std::uint32_t used = GetOutputHeld();
+    if (used == 0)
+        return 1;
+    const ssize_t sent = Send(outputBuffer.data(), used);
+    if (sent < 0) {
+        const int error = errno;
+        // A full socket takes nothing now: every byte waits for the next WRITE event.
+        if (WouldBlock(error))
+            return 0;
+        SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandler", "[out]: Network error (%s), (%u B discarded)",
+                      SystemError(error).c_str(), used);
+        outputFree = outputCapacity;
+        CancelWriteNotification();
+        return -1;
+    }
+    const std::uint32_t done = static_cast<std::uint32_t>(sent);
+    if (done < used)
+        std::memmove(outputBuffer.data(), outputBuffer.data() + done, used - done);
+    outputFree += done;
+    SYS_LOG_DEBUG(GetLogger(), "ConnectedEventHandler", "[out]: (fd=%d) Effectively sending (%u bytes / %u) to %s",
+                  static_cast<int>(get_handle()), done, used, HostPort(remoteAddress).c_str());
+    owner->CountSentBytes(done);
+    return done > 0 ? 1 : 0;
+}
+
 int ConnectedEventHandler::handle_output(ACE_HANDLE)
 {
     if (connecting)
         return CompleteConnect();
-    if (SendQueued() == -1)
+    if (WriteOutput() == -1 && ClosesOnWriteError())
         return -1;
     if (!HasOutput())
         CancelWriteNotification();
@@ -293,6 +406,7 @@ void ConnectedEventHandler::Closed()
         owner->DestroyEventHandler(this);
         return;
     }
+    owner->MarkStreamClosed(streamId);
     const std::vector<ConnectionHandler*> handlers = connectionHandlers;
     if (!automaticReconnection) {
         if (!connected && !told)
@@ -315,6 +429,7 @@ ConnectedEventHandlerTCP::ConnectedEventHandlerTCP(NetworkInterface* owner_, std
                                                    bool automaticReconnection_)
     : ConnectedEventHandler(owner_, maxInputSize, outputSize_, protocol_, automaticReconnection_)
 {
+    keepsFullInput = true;
 }
 
 ConnectedEventHandlerTCP::~ConnectedEventHandlerTCP()
@@ -329,7 +444,7 @@ int ConnectedEventHandlerTCP::Connect(const ACE_INET_Addr& address, const ACE_Ti
     ACE_SOCK_Connector connector;
     const ACE_Addr& localAddress = local.get_port_number() == 0 && local.is_any() ? ACE_Addr::sap_any : local;
     if (connector.connect(socket, address, &timeout, localAddress) == 0) {
-        SetUpSocket(socket, GetMaxInputSize(), static_cast<int>(outputSize));
+        SetUpSocket(socket, GetMaxInputSize(), static_cast<int>(maxOutputSize));
         // Without waiting, completion is always reported through the reactor.
         if (timeout == ACE_Time_Value::zero)
             connecting = true;
@@ -340,7 +455,7 @@ int ConnectedEventHandlerTCP::Connect(const ACE_INET_Addr& address, const ACE_Ti
     const int error = errno;
     if (timeout == ACE_Time_Value::zero && WouldBlock(error) && socket.get_handle() != ACE_INVALID_HANDLE) {
         connecting = true;
-        SetUpSocket(socket, GetMaxInputSize(), static_cast<int>(outputSize));
+        SetUpSocket(socket, GetMaxInputSize(), static_cast<int>(maxOutputSize));
     } else {
         socket.close();
     }
@@ -353,6 +468,7 @@ int ConnectedEventHandlerTCP::Open(ACE_HANDLE handle)
     if (handle == ACE_INVALID_HANDLE)
         return -1;
     socket.set_handle(handle);
+    attachedHandle = true;
     if (socket.get_remote_addr(remoteAddress) == -1)
         return -1;
     connected = true;
@@ -364,48 +480,24 @@ ssize_t ConnectedEventHandlerTCP::Receive(char* into, std::size_t room)
     return socket.recv(into, room);
 }
 
-void ConnectedEventHandlerTCP::MakeRoom()
+ssize_t ConnectedEventHandlerTCP::Send(const char* bytes, std::size_t size)
 {
-    int waiting = 0;
-    if (ACE_OS::ioctl(socket.get_handle(), FIONREAD, &waiting) == -1 || waiting <= 0
-        || GetFree() >= static_cast<std::uint32_t>(waiting))
-        return;
-    // A stream is read in parts: the buffer grows while below the maximum.
+    // A peer gone away is an error to report, not a signal that ends the process.
+    return socket.send(bytes, size, MSG_NOSIGNAL);
+}
+
+bool ConnectedEventHandlerTCP::MakeRoom()
+{
+    if (GetFree() > 0)
+        return true;
+    // A stream is read in parts: a full buffer doubles while below the maximum.
     if (GetCapacity() >= GetMaxInputSize()) {
-        SYS_LOG_WARN(GetLogger(), "ConnectedEventHandlerTCP",
-                     "The Queue is too small ! maxInputQueueSize = %u was reached : inputQueueSize_ = %u",
-                     GetMaxInputSize(), GetCapacity());
-        return;
+        SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandlerTCP",
+                      "The Queue is too small ! maxInputQueueSize = %u was reached : inputQueueSize_ = %u",
+                      GetMaxInputSize(), GetCapacity());
+        return false;
     }
-    const std::uint32_t room = GetMaxInputSize() - GetHeld();
-    ResizeBufferFor(std::min<std::uint32_t>(static_cast<std::uint32_t>(waiting), room));
-}
-
-bool ConnectedEventHandlerTCP::QueuePacket(const Data& packet)
-{
-    output.insert(output.end(), packet.GetBytes(), packet.GetBytes() + packet.GetSize());
-    return true;
-}
-
-int ConnectedEventHandlerTCP::SendQueued()
-{
-    while (!output.empty()) {
-        const ssize_t sent = socket.send(output.data(), output.size());
-        if (sent < 0) {
-            const int error = errno;
-            if (WouldBlock(error))
-                return 0;
-            SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandlerTCP", "[out]: Network error (%s) fd %d %s size %zu",
-                          SystemError(error).c_str(), static_cast<int>(socket.get_handle()),
-                          HostPort(remoteAddress).c_str(), output.size());
-            return -1;
-        }
-        owner->CountSentBytes(static_cast<std::uint32_t>(sent));
-        SYS_LOG_DEBUG(GetLogger(), "ConnectedEventHandlerTCP", "[out]: (fd=%d) Effectively sending (%zd bytes / %zu) to %s",
-                      static_cast<int>(socket.get_handle()), sent, output.size(), HostPort(remoteAddress).c_str());
-        output.erase(output.begin(), output.begin() + sent);
-    }
-    return 0;
+    return ResizeBufferFor(std::min(GetCapacity(), GetMaxInputSize() - GetHeld()));
 }
 
 ConnectedEventHandlerUDP::ConnectedEventHandlerUDP(NetworkInterface* owner_, std::uint32_t maxInputSize,
@@ -434,6 +526,7 @@ int ConnectedEventHandlerUDP::Open(ACE_HANDLE handle)
     if (handle == ACE_INVALID_HANDLE)
         return -1;
     socket.set_handle(handle);
+    attachedHandle = true;
     if (socket.get_remote_addr(remoteAddress) == -1)
         return -1;
     connected = true;
@@ -451,36 +544,29 @@ ssize_t ConnectedEventHandlerUDP::Receive(char* into, std::size_t room)
     return received;
 }
 
-bool ConnectedEventHandlerUDP::QueuePacket(const Data& packet)
+ssize_t ConnectedEventHandlerUDP::Send(const char* bytes, std::size_t size)
 {
-    if (packet.GetSize() >= kMaxDatagram) {
-        SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandlerUDP", "[Send]: Msg too large (>65535 bytes), %u bytes dropped",
-                      packet.GetSize());
-        return false;
-    }
-    output.push_back(packet);
-    return true;
+    return socket.send(bytes, size);
 }
 
-int ConnectedEventHandlerUDP::SendQueued()
+void ConnectedEventHandlerUDP::DirectCopyToOutputBuffer(std::uint32_t streamId, const Message& message)
 {
-    std::size_t done = 0;
-    for (; done < output.size(); ++done) {
-        const ssize_t sent = socket.send(output[done].GetBytes(), output[done].GetSize());
-        if (sent < 0) {
-            const int error = errno;
-            if (!WouldBlock(error))
-                SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandlerUDP", "[out]: Network error (%s) fd %d %s size %u",
-                              SystemError(error).c_str(), static_cast<int>(socket.get_handle()),
-                              HostPort(remoteAddress).c_str(), output[done].GetSize());
-            // The failed datagram is dropped; the later ones wait.
-            ++done;
-            break;
-        }
-        owner->CountSentBytes(static_cast<std::uint32_t>(sent));
+    const unsigned int size = protocol->GetPacketSize(message);
+    if (size >= kMaxDatagram) {
+        SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandlerUDP", "[Send]: Msg too large (>65535 bytes), discarding msg");
+        message.SetDiscardFlag(true);
+        return;
     }
-    output.erase(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(done));
-    return 0;
+    // Queued packets leave in one datagram: it must stay within a datagram's size.
+    if (GetOutputHeld() + size >= kMaxDatagram)
+        WriteOutput();
+    if (GetOutputHeld() + size >= kMaxDatagram) {
+        SYS_LOG_ERROR(GetLogger(), "ConnectedEventHandlerUDP", "[Send]: StreamId %u, Buffer full (%u bytes discarded)",
+                      streamId, size);
+        message.SetDiscardFlag(true);
+        return;
+    }
+    ConnectedEventHandler::DirectCopyToOutputBuffer(streamId, message);
 }
 
 } // namespace NET

@@ -21,17 +21,21 @@ class ConnectionHandler;
 class ConnectedEventHandler : public EventHandler
 {
 public:
-    ConnectedEventHandler(NetworkInterface* owner, std::uint32_t maxInputSize, std::uint32_t outputSize,
+    static const std::uint32_t kInitialOutputCapacity = 1024;
+
+    ConnectedEventHandler(NetworkInterface* owner, std::uint32_t maxInputSize, std::uint32_t maxOutputSize,
                           Protocol* protocol, bool automaticReconnection);
-    // The concrete handlers close their sockets.
+    // The concrete handlers close their sockets (unless attached).
     ~ConnectedEventHandler() override;
 
     // 0 or -1. A zero time-out starts the connect without waiting: -1 with
     // errno EWOULDBLOCK then means it is in progress.
     virtual int Connect(const ACE_INET_Addr& address, const ACE_Time_Value& timeout,
                         const ACE_INET_Addr& local = ACE_INET_Addr()) = 0;
-    // On a socket made elsewhere; 0 or -1.
+    // On a socket made elsewhere, which stays its maker's to close; 0 or -1.
     virtual int Open(ACE_HANDLE handle) = 0;
+    int AttachHandle(ACE_HANDLE handle) { return Open(handle); }
+    bool IsAttachedHandle() const { return attachedHandle; }
     // For input (and output when some is waiting).
     bool RegisterInReactor() override;
 
@@ -46,6 +50,13 @@ public:
     void ReceiveBytes(const char* bytes, std::uint32_t size);
 
     bool IsConnected() const { return connected; }
+    std::uint32_t GetOutputCapacity() const { return outputCapacity; }
+    std::uint32_t GetOutputFree() const { return outputFree; }
+    std::uint32_t GetOutputHeld() const { return outputCapacity - outputFree; }
+    std::uint32_t GetMaxOutputSize() const { return maxOutputSize; }
+    const char* GetOutputBuffer() const { return outputBuffer.data(); }
+    // Whether the reactor is asked for WRITE events.
+    bool IsWaitingToWrite() const { return writeNotification; }
     bool IsConnecting() const { return connecting; }
     bool GetConnectedByConnectTCP() const { return connectedByConnectTCP; }
     void SetConnectedByConnectTCP(bool on) { connectedByConnectTCP = on; }
@@ -69,13 +80,19 @@ protected:
     const ACE_SOCK& GetSocket() const { return const_cast<ConnectedEventHandler*>(this)->GetSocket(); }
     // One read into the input buffer: >0 bytes, 0 the peer closed, -1 errno.
     virtual ssize_t Receive(char* into, std::size_t room) = 0;
-    // An encoded packet for the socket; false when refused.
-    virtual bool QueuePacket(const Data& packet) = 0;
-    virtual bool HasOutput() const = 0;
-    // Writes what it can; -1 on a socket error.
-    virtual int SendQueued() = 0;
-    // Room in the input buffer for what waits on the socket.
-    virtual void MakeRoom();
+    // One write of the front of the output buffer: bytes sent or -1 with errno.
+    virtual ssize_t Send(const char* bytes, std::size_t size) = 0;
+    // Room in the input buffer for the next read; false stops reading.
+    virtual bool MakeRoom();
+    // After a write error other than would-block: whether the stream ends.
+    virtual bool ClosesOnWriteError() const = 0;
+    bool HasOutput() const { return outputFree != outputCapacity; }
+    // Grows the output buffer, doubling, until `size` bytes fit or it
+    // would pass the maximum.
+    void GrowOutputFor(std::uint32_t size);
+    // Writes what the socket takes: 1 progress or nothing held, 0 would
+    // block, -1 a hard error (the output is then gone).
+    int WriteOutput();
 
     // Room for `waiting` more bytes, growing while below the maximum; a
     // full buffer nothing could be cut from is emptied.
@@ -89,15 +106,19 @@ protected:
     std::uint32_t GetStream() const;
     void RemoveFromReactorAndClose();
 
-    std::uint32_t outputSize;
+    std::uint32_t maxOutputSize;
     ACE_INET_Addr remoteAddress;
     bool connected = false;
     bool connecting = false;
+    bool attachedHandle = false;
 
 private:
     // The socket is gone: reconnection, or the streams dropped at the next tick.
     void Closed();
 
+    SYS::PointerFreeVector<char> outputBuffer;
+    std::uint32_t outputCapacity = kInitialOutputCapacity;
+    std::uint32_t outputFree = kInitialOutputCapacity;
     std::vector<ConnectionHandler*> connectionHandlers;
     bool connectedByConnectTCP = false;
     bool closing = false;
@@ -116,19 +137,26 @@ public:
     int Connect(const ACE_INET_Addr& address, const ACE_Time_Value& timeout,
                 const ACE_INET_Addr& local = ACE_INET_Addr()) override;
     int Open(ACE_HANDLE handle) override;
-    std::size_t CountQueuedBytes() const { return output.size(); }
+    std::size_t CountQueuedBytes() const { return GetOutputHeld(); }
+    // An acceptor accepts into it; the socket stays the handler's to close.
+    ACE_SOCK_Stream& GetSocketStream() { return socket; }
+    // The acceptor filled the socket: the stream is usable.
+    void AcceptedFrom(const ACE_INET_Addr& remote)
+    {
+        remoteAddress = remote;
+        connected = true;
+    }
 
 protected:
     ACE_SOCK& GetSocket() override { return socket; }
     ssize_t Receive(char* into, std::size_t room) override;
-    bool QueuePacket(const Data& packet) override;
-    bool HasOutput() const override { return !output.empty(); }
-    int SendQueued() override;
-    void MakeRoom() override;
+    ssize_t Send(const char* bytes, std::size_t size) override;
+    bool MakeRoom() override;
+    // The peer's framing is lost with the discarded bytes.
+    bool ClosesOnWriteError() const override { return true; }
 
 private:
     ACE_SOCK_Stream socket;
-    SYS::PointerFreeVector<char> output;
 };
 
 // A UDP socket connected to one peer.
@@ -145,18 +173,17 @@ public:
     int Connect(const ACE_INET_Addr& address, const ACE_Time_Value& timeout = ACE_Time_Value::zero,
                 const ACE_INET_Addr& local = ACE_INET_Addr()) override;
     int Open(ACE_HANDLE handle) override;
-    std::size_t CountQueued() const { return output.size(); }
+    using ConnectedEventHandler::DirectCopyToOutputBuffer;
+    void DirectCopyToOutputBuffer(std::uint32_t streamId, const Message& message) override;
 
 protected:
     ACE_SOCK& GetSocket() override { return socket; }
     ssize_t Receive(char* into, std::size_t room) override;
-    bool QueuePacket(const Data& packet) override;
-    bool HasOutput() const override { return !output.empty(); }
-    int SendQueued() override;
+    ssize_t Send(const char* bytes, std::size_t size) override;
+    bool ClosesOnWriteError() const override { return false; }
 
 private:
     ACE_SOCK_CODgram socket;
-    std::vector<Data> output;
 };
 
 } // namespace NET

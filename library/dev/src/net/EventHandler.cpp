@@ -164,7 +164,7 @@ void EventHandler::ParseInputData(const ACE_INET_Addr& sender)
         EmptyInputBuffer();
         return;
     }
-    if (free == 0 && capacity >= maxInputSize && read == 0) {
+    if (free == 0 && capacity >= maxInputSize && read == 0 && !keepsFullInput) {
         SYS_LOG_WARN(GetLogger(), "EventHandler",
                      "Msg too large for input buffer(%u bytes) ! Discarding input buffer(%s)", capacity,
                      HostPort(sender).c_str());

@@ -97,6 +97,8 @@ protected:
     NetworkInterface* owner;
     Protocol* protocol;
     bool automaticReconnection = false;
+    // A stream's full buffer is not emptied by the parse: the next read ends the stream.
+    bool keepsFullInput = false;
 
 private:
     char* buffer;

@@ -13,6 +13,7 @@
 #include "net/AddressUtils.h"
 #include "net/ClockSource.h"
 #include "net/ConnectedEventHandler.h"
+#include "net/MCastEventHandler.h"
 #include "net/ConnectionHandler.h"
 #include "net/EventHandler.h"
 #include "net/MessageDescriptions.h"
@@ -1402,6 +1403,16 @@ void NetworkInterface::SetReceiveDateOfLastPacket(std::uint32_t streamId)
     SetReceiveDateOfLastPacketNoLock(streamId);
 }
 
+bool NetworkInterface::SetReceiveDateOfLastPacket(std::uint32_t streamId, std::uint64_t date)
+{
+    Guard guard(lock);
+    const auto found = streams.find(streamId);
+    if (found == streams.end())
+        return false;
+    found->second.receiveDate = date;
+    return true;
+}
+
 void NetworkInterface::PushMessageToStreams(const std::vector<std::uint32_t>& streamIds, const Message& message)
 {
     Guard guard(lock);
@@ -1471,6 +1482,19 @@ UnconnectedEventHandler* NetworkInterface::CreateUnconnectedHandler(Protocol* pr
     auto* const handler = new (std::nothrow) UnconnectedEventHandler(inputBufferSize, this, protocol, acceptHandler);
     if (handler)
         EnterEventHandler(handler);
+    return handler;
+}
+
+MCastEventHandler* NetworkInterface::CreateMulticastHandler(Protocol* protocol, AcceptHandler* acceptHandler,
+                                                           std::uint32_t inputSize, std::uint32_t outputSize)
+{
+    auto* const handler = new (std::nothrow) MCastEventHandler(this, inputSize ? inputSize : inputBufferSize, protocol,
+                                                               outputSize ? outputSize : outputBufferSize,
+                                                               acceptHandler);
+    if (handler)
+        EnterEventHandler(handler);
+    else
+        delete acceptHandler;
     return handler;
 }
 

@@ -24,6 +24,7 @@ class ACE_Time_Value;
 namespace NET {
 
 class AcceptHandler;
+class MCastEventHandler;
 class ClientIdentificationData;
 class CloseHandler;
 class ConnectedEventHandler;
@@ -114,6 +115,8 @@ public:
     // Known and not waiting for its connection.
     bool IsStreamUsable(std::uint32_t streamId) const;
     bool IsReconnecting(std::uint32_t streamId) const;
+    // Its socket is gone: unusable until reconnected or dropped.
+    void MarkStreamClosed(std::uint32_t streamId) { MarkReconnecting(streamId); }
     std::vector<std::uint32_t> GetStreamsOfHandler(EventHandler* handler) const;
     bool GetFirstStreamOfHandler(EventHandler* handler, std::uint32_t& streamId) const;
     // Identity variants stamping the receive date with now or the last tick.
@@ -121,6 +124,8 @@ public:
     bool GetClientIdentificationDataAndStampTick(std::uint32_t streamId, ClientIdentificationData& out);
     ClientIdBase GetClientIdBase(std::uint32_t streamId);
     void SetReceiveDateOfLastPacket(std::uint32_t streamId);
+    // False for an unknown stream.
+    bool SetReceiveDateOfLastPacket(std::uint32_t streamId, std::uint64_t date);
     // A copy of the message (bodies shared) to each stream.
     void PushMessageToStreams(const std::vector<std::uint32_t>& streamIds, const Message& message);
     void ClearPacketQueue();
@@ -133,6 +138,9 @@ public:
                                                        std::uint32_t inputSize, std::uint32_t outputSize);
     ConnectedEventHandlerUDP* CreateUDPHandler(Protocol* protocol);
     UnconnectedEventHandler* CreateUnconnectedHandler(Protocol* protocol, AcceptHandler* acceptHandler = nullptr);
+    // Sizes of 0 take the interface's.
+    MCastEventHandler* CreateMulticastHandler(Protocol* protocol, AcceptHandler* acceptHandler,
+                                              std::uint32_t inputSize = 0, std::uint32_t outputSize = 0);
     // An accepted or connected socket: a stream for it, then the reactor;
     // 0 and the handler deleted when it cannot be registered.
     virtual std::uint32_t AddConnectedEventHandler(ConnectedEventHandler* handler, const ACE_INET_Addr& address);

@@ -1,5 +1,6 @@
 #include "net/ConnectedEventHandler.h"
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -222,28 +223,32 @@ TEST_F(ConnectedEventHandlerTest, ConnectTCPExchangesPacketsAndAPeerCloseForgets
     EXPECT_TRUE(client.GetStreamIds().empty());
 }
 
-TEST_F(ConnectedEventHandlerTest, NonBlockingConnectEndsInConnectionCompleteAndQueuedOutputFollows)
+TEST_F(ConnectedEventHandlerTest, NonBlockingConnectEndsInConnectionCompleteAndEarlyOutputIsDropped)
 {
     Listen();
     TST::LogCapture capture;
     const std::uint32_t stream = client.ConnectNonBlocking(address, 0x20000, 0x20000, &recorder, false);
     ASSERT_NE(stream, 0u);
-    // Known from the start, usable once connected; a message sent meanwhile waits.
+    // Known from the start, usable once connected; a message sent meanwhile is dropped.
     EXPECT_TRUE(client.IsKnownStream(stream));
     EXPECT_FALSE(client.IsStreamUsable(stream));
     NET::Message early = OneMessage("early");
     client.PushMessageToStream(stream, early);
+    EXPECT_TRUE(capture.Contains("[Send]: Non-blocking stream " + std::to_string(stream) + " not yet complete", "ERROR"));
     ASSERT_TRUE(PumpUntil([&] { return !recorder.events.empty(); }));
     EXPECT_EQ(recorder.events, std::vector<std::string>{"complete " + std::to_string(stream)});
     EXPECT_TRUE(client.IsStreamUsable(stream));
 
     ACE_SOCK_Stream peer;
     ASSERT_TRUE(Accept(peer));
-    const std::string expected = Frame(protocol, early);
+    NET::Message onTime = OneMessage("late");
+    client.PushMessageToStream(stream, onTime);
+    const std::string expected = Frame(protocol, onTime);
     ASSERT_TRUE(PumpUntil([&] { return client.GetBytesSent() == expected.size(); }));
     std::string received(expected.size(), '\0');
     ACE_Time_Value wait(2);
     EXPECT_EQ(peer.recv_n(&received[0], received.size(), &wait), ssize_t(received.size()));
+    EXPECT_EQ(received, expected);
     EXPECT_TRUE(capture.Contains("[PushMessage]: Sending command 0x41(\"A\") ( " + NET::MessageDescriptions::GetInstance().Describe(0x41)
                                      + " ) to streamId "
                                      + std::to_string(stream) + "( 127.0.0.1:" + std::to_string(address.get_port_number())
@@ -262,11 +267,17 @@ TEST_F(ConnectedEventHandlerTest, RefusedNonBlockingConnectWithoutReconnectionTe
 {
     Listen();
     acceptor.close();
+    TST::LogCapture capture;
     const std::uint32_t stream = client.ConnectNonBlocking(address, 0x20000, 0x20000, &recorder, false);
     if (stream == 0)
         return; // refused before the connect could start: nothing was made
     ASSERT_TRUE(PumpUntil([&] { return !recorder.events.empty(); }));
     EXPECT_EQ(recorder.events, std::vector<std::string>{"error " + std::to_string(stream)});
+    bool logged = false;
+    for (const auto& entry : capture.Entries())
+        logged |= entry.level == "ERROR" && entry.message.rfind("[in]: CompleteConnection fd [", 0) == 0
+                  && entry.message.find("] errno [" + std::to_string(ECONNREFUSED) + "] msg [") != std::string::npos;
+    EXPECT_TRUE(logged);
     client.Tick(NET::GetTime());
     EXPECT_FALSE(client.IsKnownStream(stream));
     EXPECT_EQ(client.CountEventHandlers(), 0u);
@@ -444,13 +455,18 @@ TEST_F(ConnectedEventHandlerTest, AcceptedSocketBecomesAStreamOfItsOwn)
     ASSERT_TRUE(PumpUntil([&] { return !bodies.empty(); }));
     EXPECT_EQ(bodies, std::vector<std::string>{std::to_string(stream) + ":in"});
 
-    // Closed from this side: the socket and the handler go at once.
+    // Closed from this side: the handler goes at once, the handed-in socket stays its owner's.
     client.CloseConnection(stream, true);
     EXPECT_FALSE(client.IsKnownStream(stream));
     EXPECT_EQ(client.CountEventHandlers(), 0u);
     char byte;
+    ACE_Time_Value now(ACE_Time_Value::zero);
+    EXPECT_EQ(remote.recv(&byte, 1, &now), -1) << "still open";
+    ASSERT_EQ(accepted.send_n("x", 1), 1) << "the handle was not closed";
+    accepted.close();
     ACE_Time_Value wait(2);
-    EXPECT_EQ(remote.recv(&byte, 1, &wait), 0) << "the peer sees the end of the stream";
+    EXPECT_EQ(remote.recv(&byte, 1, &wait), 1);
+    EXPECT_EQ(remote.recv(&byte, 1, &wait), 0) << "the peer sees the end once the owner closes it";
 }
 
 TEST_F(ConnectedEventHandlerTest, ClosingAStreamWaitingForItsReconnectionCancelsIt)

@@ -1,0 +1,166 @@
+// 1 KB packets over loopback TCP: from a connected TCP handler to a server
+// interface that accepted the connection (framing, output buffer, reactor,
+// input parsing and dispatch), side by side with raw ACE socket sends and
+// receives of the same bytes. The ratio is our throughput over raw: it must
+// stay at 0.7 or more.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
+#include <ace/INET_Addr.h>
+#include <ace/Reactor.h>
+#include <ace/Select_Reactor.h>
+#include <ace/SOCK_Acceptor.h>
+#include <ace/SOCK_Connector.h>
+#include <ace/SOCK_Stream.h>
+#include <benchmark/benchmark.h>
+#include <log4cxx/logger.h>
+
+#include "net/ClientNetworkInterface.h"
+#include "net/Message.h"
+#include "net/MessageHandler.h"
+#include "net/NetLog.h"
+#include "net/Network.h"
+#include "net/Protocol.h"
+#include "net/ProtocolRepository.h"
+#include "net/ServerNetworkInterface.h"
+
+namespace {
+
+const int kPacketsPerRound = 16;
+const int kRoundsPerSample = 200;
+const std::size_t kBodySize = 1024;
+
+class Counter : public NET::MessageHandler
+{
+public:
+    Counter(NET::NetworkInterface* owner, long& count_)
+        : NET::MessageHandler(owner, 0x41, true)
+        , count(count_)
+    {
+    }
+    void HandleMessage(unsigned int, const NET::RefCountedMessage&) override { ++count; }
+
+private:
+    long& count;
+};
+
+NET::Message Packet()
+{
+    const std::string body(kBodySize, 'p');
+    NET::Message message;
+    message.GetApplicationLayer().AddMessage(0x41, NET::Data(static_cast<unsigned int>(body.size()), body.data()));
+    return message;
+}
+
+double SecondsPerRound(const std::function<void()>& round)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRoundsPerSample; ++i)
+        round();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRoundsPerSample;
+}
+
+void HandlerToServerVersusRawSockets(benchmark::State& state)
+{
+    NET::Initialize();
+    // Per-message log lines would be what is measured.
+    NET::GetLogger()->setLevel(log4cxx::Level::getWarn());
+    NET::Protocol& protocol = *NET::ProtocolRepository::GetInstance()->GetDefaultProtocol();
+    const NET::Message packet = Packet();
+    const std::size_t packetSize = protocol.GetPacketSize(packet);
+
+    ACE_Reactor reactor{new ACE_Select_Reactor, true};
+    NET::ServerNetworkInterface server{&reactor};
+    NET::ClientNetworkInterface client{&reactor};
+    long received = 0;
+    server.AddMessageHandler(new Counter(&server, received));
+    ACE_INET_Addr address(static_cast<u_short>(0), "127.0.0.1");
+    if (!server.ListenTCP(address, 16, nullptr, nullptr)) {
+        state.SkipWithError("cannot listen on loopback");
+        return;
+    }
+    const std::uint32_t stream = client.ConnectTCP(address, false, nullptr, 2000, nullptr);
+    if (stream == 0) {
+        state.SkipWithError("cannot connect on loopback");
+        return;
+    }
+    const auto pump = [&](long until) {
+        while (received < until) {
+            ACE_Time_Value wait(0, 1000);
+            reactor.handle_events(&wait);
+        }
+    };
+    // The accept happens in the reactor.
+    pump(0);
+    while (server.CountStreams() == 0) {
+        ACE_Time_Value wait(0, 1000);
+        reactor.handle_events(&wait);
+    }
+
+    ACE_SOCK_Acceptor acceptor;
+    ACE_INET_Addr rawAddress(static_cast<u_short>(0), "127.0.0.1");
+    acceptor.open(rawAddress, 1);
+    acceptor.get_local_addr(rawAddress);
+    ACE_SOCK_Stream rawSender, rawReceiver;
+    ACE_SOCK_Connector connector;
+    connector.connect(rawSender, ACE_INET_Addr(rawAddress.get_port_number(), "127.0.0.1"));
+    acceptor.accept(rawReceiver);
+    int noDelay = 1;
+    rawSender.set_option(IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    // Raw sends each 1 KB packet by itself, and (a second figure) the whole
+    // batch in one buffer, as the handler's output buffer has it.
+    std::string framed(packetSize, '\0');
+    protocol.WritePacket(packet, &framed[0], static_cast<unsigned int>(framed.size()));
+    std::string batch;
+    for (int i = 0; i < kPacketsPerRound; ++i)
+        batch += framed;
+    std::string incoming(batch.size(), '\0');
+    const auto rawPerPacket = [&] {
+        for (int i = 0; i < kPacketsPerRound; ++i)
+            rawSender.send_n(framed.data(), framed.size());
+        for (int i = 0; i < kPacketsPerRound; ++i)
+            rawReceiver.recv_n(&incoming[0], framed.size());
+    };
+    const auto rawBatched = [&] {
+        rawSender.send_n(batch.data(), batch.size());
+        rawReceiver.recv_n(&incoming[0], incoming.size());
+    };
+
+    double ours = 1e30, raw = 1e30, batched = 1e30;
+    for (auto _ : state) {
+        ours = std::min(ours, SecondsPerRound([&] {
+            for (int i = 0; i < kPacketsPerRound; ++i) {
+                NET::Message copy = packet.Clone(false);
+                client.PushMessageToStream(stream, copy);
+            }
+            pump(received + kPacketsPerRound);
+        }));
+        raw = std::min(raw, SecondsPerRound(rawPerPacket));
+        batched = std::min(batched, SecondsPerRound(rawBatched));
+    }
+    const double bytes = double(packetSize) * kPacketsPerRound;
+    state.counters["ratio"] = raw / ours;
+    state.counters["ours_MBps"] = bytes / ours / 1e6;
+    state.counters["raw_MBps"] = bytes / raw / 1e6;
+    state.counters["ratio_batched"] = batched / ours;
+    std::printf("1 KB packets: ours %.1f MB/s, raw %.1f MB/s, ratio %.2f (needs 0.70); raw in one buffer %.1f MB/s, "
+                "ratio %.2f\n",
+                bytes / ours / 1e6, bytes / raw / 1e6, raw / ours, bytes / batched / 1e6, batched / ours);
+    rawSender.close();
+    rawReceiver.close();
+    acceptor.close();
+    client.CloseAll();
+    server.CloseAll();
+}
+
+BENCHMARK(HandlerToServerVersusRawSockets)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
