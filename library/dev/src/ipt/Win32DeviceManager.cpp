@@ -1,4 +1,5 @@
 #include "ipt/Win32DeviceManager.h"
+#include "ipt/IptLog.h"
 
 #include "ipt/Control.h"
 #include "ipt/Win32Joypad.h"
@@ -10,8 +11,6 @@
 namespace IPT {
 
 namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.IPT");
 
 struct ModifierKeys
 {

@@ -1,4 +1,5 @@
 #include "ipt/Win32Joypad.h"
+#include "ipt/IptLog.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,8 +10,6 @@
 namespace IPT {
 
 namespace {
-
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.IPT");
 
 struct AxisEntry
 {

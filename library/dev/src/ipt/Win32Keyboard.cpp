@@ -1,4 +1,6 @@
 #include "ipt/Win32Keyboard.h"
+#include "ipt/InputClock.h"
+#include "ipt/IptLog.h"
 
 #include <cstring>
 
@@ -12,8 +14,6 @@ namespace IPT {
 
 namespace {
 
-const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.IPT");
-
 struct LockKey
 {
     uint8_t virtualKey;
@@ -21,11 +21,6 @@ struct LockKey
 };
 
 const LockKey kLockKeys[3] = {{20, 58}, {144, 69}, {145, 70}};
-
-uint32_t Now()
-{
-    return SYS::Timer::Instance().GetCurrentTime();
-}
 
 } // namespace
 

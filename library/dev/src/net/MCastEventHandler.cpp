@@ -1,4 +1,5 @@
 #include "net/MCastEventHandler.h"
+#include "net/AddressUtils.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,12 +21,6 @@
 namespace NET {
 
 namespace {
-
-std::string HostPort(const ACE_INET_Addr& address)
-{
-    const char* const host = address.get_host_addr();
-    return std::string(host ? host : "") + ":" + std::to_string(address.get_port_number());
-}
 
 const std::uint8_t kInactivityProbeType = 204;
 

@@ -1,4 +1,5 @@
 #include "snd/SoundDevice.h"
+#include "snd/SndLog.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -8,7 +9,6 @@
 
 namespace SND {
 
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.SND");
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "snd/SoundManager.h"
+#include "snd/SndLog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +22,6 @@
 
 namespace SND {
 
-static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.SND");
 
 namespace {
 

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace SND {
+
+// The module's logger, "Quarrow.SND", one for all its files: a module is compiled
+// a few files at a time as one unit, where file-local names must not repeat.
+inline const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.SND");
+
+} // namespace SND
