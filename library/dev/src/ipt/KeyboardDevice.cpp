@@ -11,7 +11,7 @@ namespace IPT {
 
 namespace {
 
-double IdleTime(KeyboardDevice_ABC& keyboard)
+double KeyboardIdleTime(KeyboardDevice_ABC& keyboard)
 {
     return keyboard.GetIdleTime();
 }
@@ -213,7 +213,7 @@ void KeyboardDevice_ABC::RegisterInLua(LuaPlus::LuaObject& table)
 {
     DeviceHelper<KeyboardTraits>::RegisterInLua(table);
     KeyboardDevice_ABC* const self = nullptr;
-    table.RegisterObjectDirect("GetIdleTime", self, &IdleTime);
+    table.RegisterObjectDirect("GetIdleTime", self, &KeyboardIdleTime);
     LuaPlus::LuaObject keys = table.CreateTable("togglableKeys");
     FillTogglableKeys(keys);
     table.RegisterObjectDirect("EnableRawMode", self, &EnableRaw);

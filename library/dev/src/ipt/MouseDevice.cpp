@@ -23,7 +23,7 @@ int PushDeltaPos(MouseDevice& mouse, lua_State* L)
     return 2;
 }
 
-double IdleTime(MouseDevice& mouse)
+double MouseIdleTime(MouseDevice& mouse)
 {
     return mouse.GetIdleTime();
 }
@@ -106,7 +106,7 @@ void MouseDevice::RegisterInLua(LuaPlus::LuaObject& table)
 {
     DeviceHelper<MouseTraits>::RegisterInLua(table);
     MouseDevice* const self = nullptr;
-    table.RegisterObjectDirect("GetIdleTime", self, &IdleTime);
+    table.RegisterObjectDirect("GetIdleTime", self, &MouseIdleTime);
     table.RegisterObjectFunctor("GetPos", self, &PushPos);
     table.RegisterObjectFunctor("GetDeltaPos", self, &PushDeltaPos);
     table.RegisterObjectDirect("SetRelativeMode", self, &SetRelativeMode);

@@ -267,16 +267,16 @@ TEST(DeviceResetHandlerTest, CallsItsOwnerUntilDeletedAndNeverAfter)
         void OnReset() { ++reset; }
     };
     DPY::Core* const core = DPY::Core::GetInstance();
-    core->SetRenderer(new DPY::NullRenderer);
-    Owner owner;
-    auto handler = std::make_unique<DPY::DeviceResetHandler<Owner>>(&owner, &Owner::OnLost, &Owner::OnReset);
-    EXPECT_TRUE(handler->IsConnected());
     struct Firing : DPY::NullRenderer
     {
         using DPY::NullRenderer::GetDeviceLostSignal;
         using DPY::NullRenderer::GetDeviceResetSignal;
     };
-    auto* firing = static_cast<Firing*>(core->GetRenderer());
+    auto* firing = new Firing;
+    core->SetRenderer(firing);
+    Owner owner;
+    auto handler = std::make_unique<DPY::DeviceResetHandler<Owner>>(&owner, &Owner::OnLost, &Owner::OnReset);
+    EXPECT_TRUE(handler->IsConnected());
     firing->GetDeviceLostSignal()();
     firing->GetDeviceResetSignal()();
     EXPECT_EQ(owner.lost, 1);

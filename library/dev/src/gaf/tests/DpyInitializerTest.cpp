@@ -118,6 +118,8 @@ protected:
     {
         return *static_cast<DPY::CountingRenderer*>(DPY::Core::PeekInstance()->GetRenderer());
     }
+    // Whichever back end the display component chose.
+    static DPY::AbstractRenderer& AnyRenderer() { return *DPY::Core::PeekInstance()->GetRenderer(); }
 
     TST::TempDir dir;
     TST::ScopedCurrentDir inside{dir.Path()};
@@ -163,12 +165,12 @@ TEST_F(DpyInitializerTest, FirstStartOpensTheWindowAndTheLoopRateFollowsTheFocus
     EXPECT_EQ(log.Count("Setting MaxLoopRate to 30"), 3);
 
     const std::string cache = initializer.GetUserPath() + "/ShaderCache/";
-    EXPECT_EQ(Renderer().GetShadingEffectHandler()->GetCacheDirectory(), cache);
+    EXPECT_EQ(AnyRenderer().GetShadingEffectHandler()->GetCacheDirectory(), cache);
     EXPECT_TRUE(boost::filesystem::is_directory(cache));
 
     const GAF::TextureFromHttpLoader* const loader = initializer.GetDisplayComponent().GetTextureLoader();
     ASSERT_NE(loader, nullptr);
-    EXPECT_EQ(Renderer().GetTextureHandler().GetTextureLoader(), loader);
+    EXPECT_EQ(AnyRenderer().GetTextureHandler().GetTextureLoader(), loader);
     ASSERT_EQ(loader->GetNameRoots().size(), 2u);
     EXPECT_EQ(loader->GetNameRoots()[0].localDirectory, "Models/LowTextures");
     EXPECT_EQ(loader->GetNameRoots()[0].baseUrl, "http://example.test/dl/Quillon/Models/Textures/");
@@ -196,7 +198,7 @@ TEST_F(DpyInitializerTest, ASecondModuleFindsTheWindowAndOnlyAttachesAgain)
     EXPECT_EQ(SYS::Window::GetGameWindow(), window);
     EXPECT_FALSE(log.Contains("Created window with 1024x768 client rect"));
     EXPECT_EQ(log.Count("Setting MaxLoopRate to 60"), 1);
-    EXPECT_EQ(Renderer().GetTextureHandler().GetTextureLoader(), nullptr);
+    EXPECT_EQ(AnyRenderer().GetTextureHandler().GetTextureLoader(), nullptr);
     window->SetActive(true);
     window->OnFrame();
     EXPECT_EQ(log.Count("Setting MaxLoopRate to 60"), 2);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <log4cxx/logger.h>
+#include <sanitizer/lsan_interface.h>
 
 #include "dpy/Core.h"
 #include "dpy/Mesh.h"
@@ -39,13 +40,6 @@ void Walk(const MDL::ModelDef& model)
 
 } // namespace
 
-// What a failed load built, and items no model owns, are left to the
-// collector, which fuzz builds go without: those are no leaks here.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
@@ -69,11 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!file || (size && std::fwrite(data, 1, size, file) != size))
         std::abort();
     std::fclose(file);
-    MDL::DataArchiveLoader loader;
-    loader.AddSearchDirectory(SYS::Uri(root));
-    if (MDL::ModelDef* const model = loader.LoadModel(SYS::Symbol::FromCString("crate"))) {
-        Walk(*model);
-        delete model;
+    // What a failed load built, and items no model owns, are not freed by the
+    // loader yet (a known gap): the load is kept out of the leak report, so
+    // that the target looks for memory errors.
+    __lsan_disable();
+    {
+        MDL::DataArchiveLoader loader;
+        loader.AddSearchDirectory(SYS::Uri(root));
+        if (MDL::ModelDef* const model = loader.LoadModel(SYS::Symbol::FromCString("crate"))) {
+            Walk(*model);
+            delete model;
+        }
     }
+    __lsan_enable();
     return 0;
 }

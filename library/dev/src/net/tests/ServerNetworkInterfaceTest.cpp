@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -294,8 +295,10 @@ protected:
     ServerInactivityTest()
     {
         server.SetInactivityTimeout(10000);
-        server.SetCloseHandler(new JournalCloseHandler(journal));
-        handler = new RecordingHandler(&server, journal);
+        closeHandler = std::make_unique<JournalCloseHandler>(journal);
+        server.SetCloseHandler(closeHandler.get());
+        ownedHandler = std::make_unique<RecordingHandler>(&server, journal);
+        handler = ownedHandler.get();
     }
     std::uint32_t Stream(std::uint32_t forwardId, std::uint16_t port, std::uint64_t silentFor)
     {
@@ -327,8 +330,12 @@ protected:
     const std::uint64_t start = 1000000;
     NETTEST::ManualClockSource clock{start};
     ACE_Reactor reactor{new ACE_Select_Reactor, true};
-    NET::ServerNetworkInterface server{&reactor};
     Journal journal;
+    // The interface does not own its close handler, which outlives it; the
+    // event handler tells the interface when it goes, so it goes first.
+    std::unique_ptr<JournalCloseHandler> closeHandler;
+    NET::ServerNetworkInterface server{&reactor};
+    std::unique_ptr<RecordingHandler> ownedHandler;
     RecordingHandler* handler;
 };
 
