@@ -1,0 +1,305 @@
+#include "vfx/ComponentElt.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dpy/Core.h"
+#include "dpy/Driver.h"
+#include "dpy/Immediate2dQuad.h"
+#include "dpy/VertexBuffer.h"
+#include "spm/CameraNode.h"
+#include "sys/Time.h"
+#include "vfx/ComponentDefinitions.h"
+#include "vfx/EffectDefinitionHandler.h"
+
+namespace VFX {
+
+namespace {
+
+// Vertex format 0x152; the normal is never written.
+struct TrailVertex
+{
+    float position[3];
+    float normal[3];
+    uint32_t colour;
+    float u;
+    float v;
+};
+static_assert(sizeof(TrailVertex) == 36, "trail vertices are 36 bytes");
+
+DPY::AbstractRenderer* CurrentRenderer()
+{
+    const DPY::Core* const core = DPY::Core::PeekInstance();
+    return core ? core->GetRenderer() : nullptr;
+}
+
+template <class T>
+T FirstKeyValue(const AbstractDefinition<T>& definition)
+{
+    const auto& keys = definition.GetKeys();
+    return keys.empty() ? definition.DefaultValue() : keys.begin()->second.value;
+}
+
+} // namespace
+
+ComponentElt::ComponentElt(const ComponentDef_ABC& definition)
+    : age(-static_cast<int32_t>(definition.GetStartDelay())), baseDefinition(&definition)
+{
+}
+
+ComponentElt::~ComponentElt()
+{
+    node.Clear();
+}
+
+bool ComponentElt::HasLiveParticles() const
+{
+    return static_cast<uint32_t>(age) < baseDefinition->GetLifeSpan();
+}
+
+void ComponentElt::Advance(uint32_t dt)
+{
+    age += static_cast<int32_t>(dt);
+    switch (state) {
+    case Waiting:
+        if (age >= 0)
+            state = Start() ? Active : Dead;
+        Update(dt);
+        break;
+    case Active: {
+        const uint32_t lifeSpan = baseDefinition->GetLifeSpan();
+        if (lifeSpan != 0 && static_cast<int64_t>(lifeSpan) < age) {
+            StopEmitting(false);
+            state = Stopping;
+        }
+        Update(dt);
+        break;
+    }
+    case Stopping:
+        if (!HasLiveParticles())
+            state = Dead;
+        else
+            Update(dt);
+        break;
+    case Dead:
+        break;
+    }
+}
+
+void ComponentElt::ComputeUVs(float particleAge, float life, bool flip, SPM::V2d& first, SPM::V2d& second) const
+{
+    const TextureDefinition& texture = baseDefinition->GetTextureDefinition();
+    if (!texture.GetTexture())
+        return;
+    const UVs rectangle = texture.Compute(particleAge, life);
+    first = SPM::V2d(rectangle.start.x, flip ? rectangle.end.y : rectangle.start.y);
+    second = SPM::V2d(rectangle.end.x, flip ? rectangle.start.y : rectangle.end.y);
+}
+
+float ComponentElt::ApplyDepthBias(SPM::CameraNode& camera, SPM::V3d& point) const
+{
+    const SPM::V3d eye = camera.GetWorldMatrix().pos;
+    const SPM::V3d d = point - eye;
+    const float length = d.GetLength();
+    // A point at the eye has no direction to move along.
+    if (length <= 0.0f)
+        return 1.0f;
+    const float scale = 1.0f + baseDefinition->GetDepthBias() / length;
+    point = eye + d * scale;
+    return scale;
+}
+
+void ComponentElt::DrawScreenQuad(const SPM::V2d& centre, float depth, uint32_t colour, const UVs& rectangle,
+                                  const SPM::V2d& halfSize, float degrees) const
+{
+    DPY::Immediate2dQuad quad(baseDefinition->GetTextureDefinition().GetTexture());
+    if (std::fabs(degrees) < 0.00001f)
+        quad.SetPosition(SPM::V2d(centre.x - halfSize.x, centre.y - halfSize.y),
+                         SPM::V2d(centre.x + halfSize.x, centre.y + halfSize.y));
+    else
+        quad.SetRotatedPosition(centre, halfSize, degrees);
+    quad.SetDepth(depth);
+    quad.SetUV(rectangle.start, rectangle.end);
+    quad.SetColour(colour);
+    quad.Render();
+}
+
+SPM::V3d ComponentElt::ToViewSpace(SPM::CameraNode& camera, const SPM::V3d& point) const
+{
+    return point * camera.GetViewMatrix();
+}
+
+SPM::V3d ComponentElt::GetViewPosition(SPM::CameraNode& camera)
+{
+    return ToViewSpace(camera, node.GetWorldMatrix().pos);
+}
+
+void ComponentElt::ResetAge()
+{
+    age = -static_cast<int32_t>(baseDefinition->GetStartDelay());
+}
+
+void ComponentElt::ScaleLocalMatrix(float factor)
+{
+    SPM::Mtx4x3 local = node.GetLocalMatrix();
+    for (int row = 0; row < 3; ++row)
+        local.Row(row) = local.Row(row) * factor;
+    node.SetLocalMatrix(local);
+}
+
+ComponentElt_Trail::ComponentElt_Trail(const TrailDefinition& definition)
+    : ComponentElt(definition), definition(definition), time(SYS::CurrentTimeMs())
+{
+    mesh.Construct(DPY::PrimitiveType::eTriangleStrip, std::max<uint32_t>(2, definition.GetParticleCapacity()),
+                   kVertexCaps, kVertexFormat);
+    constants.SetSampler(0, definition.GetTextureDefinition().GetTexture());
+}
+
+bool ComponentElt_Trail::Start()
+{
+    time = SYS::CurrentTimeMs();
+    lastEmissionTime = 0;
+    return true;
+}
+
+void ComponentElt_Trail::Update(uint32_t dt)
+{
+    time += dt;
+    while (!particles.empty() && particles.front().death < time)
+        particles.pop_front();
+    Emit();
+    Refresh();
+}
+
+void ComponentElt_Trail::Emit()
+{
+    if (state == Stopping)
+        return;
+    if (!(static_cast<float>(time - lastEmissionTime) > definition.GetEmitGap()))
+        return;
+    const int64_t room = int64_t(definition.GetParticleCapacity()) - int64_t(particles.size());
+    if (room < 2) {
+        if (particles.size() < 2) {
+            SYS_LOG_WARN(Logger(), "ComponentElt_Trail",
+                         "Particle buffer for trail effect is *REALLY* too small. You should consider increasing "
+                         "the max number of particles.\n");
+            return;
+        }
+        particles.pop_front();
+        particles.pop_front();
+    }
+    const SPM::Mtx4x3& world = node.GetWorldMatrix();
+    if (SPM::V3d::SquaredDistance(world.pos, lastEmission.pos) <= 100.0f)
+        return;
+    lastEmission = world;
+
+    const uint32_t life = static_cast<uint32_t>(std::lround(definition.GetParticleLife()));
+    const uint32_t colour = FirstKeyValue(definition.GetColorDefinition());
+    for (const float side : {-1.0f, 1.0f}) {
+        TrailParticle particle;
+        particle.birth = time;
+        particle.death = time + life;
+        particle.position = world.pos + world.right * (side * definition.GetTrailSize() * 0.5f);
+        particle.u = 0.0f;
+        particle.v = side < 0.0f ? 0.0f : 1.0f;
+        particle.colour = colour;
+        particles.push_back(particle);
+    }
+    lastEmissionTime = time;
+
+    // A new quad that crosses itself keeps its side -1 edge where it was.
+    const std::size_t count = particles.size();
+    if (count >= 4) {
+        const SPM::V3d& p0 = particles[count - 4].position;
+        const SPM::V3d d1 = particles[count - 3].position - p0;
+        const SPM::V3d d2 = particles[count - 2].position - p0;
+        const SPM::V3d d3 = particles[count - 1].position - p0;
+        if (SPM::V3d::Dot(SPM::V3d::Cross(d1, d2), SPM::V3d::Cross(d2, d3)) < 0.0f)
+            particles[count - 2].position = p0;
+    }
+}
+
+void ComponentElt_Trail::Refresh()
+{
+    const UVs rectangle = FirstKeyValue(definition.GetTextureDefinition());
+    const float life = definition.GetParticleLife();
+    const ColorDefinition& colours = definition.GetColorDefinition();
+    bool first = true;
+    for (TrailParticle& particle : particles) {
+        const float particleAge = static_cast<float>(time - particle.birth);
+        particle.u = particleAge / life * (rectangle.end.x - rectangle.start.x);
+        particle.v = first ? rectangle.start.y : rectangle.end.y;
+        first = !first;
+        particle.colour = colours.Compute(particleAge, static_cast<float>(particle.death - particle.birth));
+    }
+}
+
+void ComponentElt_Trail::Render(SPM::CameraNode&)
+{
+    DPY::AbstractVertexBuffer* const buffer = mesh.GetVertexBuffer();
+    if (particles.size() <= 3 || !buffer)
+        return;
+    const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(particles.size()), buffer->GetVertexCount());
+    auto* const vertices = static_cast<TrailVertex*>(buffer->Lock(DPY::LockFlags::kDiscard, count, 0));
+    if (!vertices)
+        return;
+    for (uint32_t i = 0; i < count; ++i) {
+        const TrailParticle& particle = particles[i];
+        TrailVertex& vertex = vertices[i];
+        vertex.position[0] = particle.position.x;
+        vertex.position[1] = particle.position.y;
+        vertex.position[2] = particle.position.z;
+        vertex.colour = particle.colour;
+        vertex.u = particle.u;
+        vertex.v = particle.v;
+    }
+    buffer->Unlock();
+    if (DPY::AbstractRenderer* const renderer = CurrentRenderer())
+        if (DPY::AbstractDriver* const driver = renderer->GetDriver())
+            driver->SetWorldTransform(SPM::Mtx4x3::Identity());
+    DPY::Mesh::Render(mesh, EffectDefinitionHandler::GetSharedShadingEffect(), &constants, count - 2, 0, 0);
+}
+
+void ComponentElt_Trail::ExtendBounds(CLN::Sphere& sphere)
+{
+    SPM::V3d low;
+    SPM::V3d high;
+    sphere.GetAABB(low, high);
+    if (!particles.empty()) {
+        for (const SPM::V3d* p : {&particles.back().position, &particles.front().position}) {
+            low = SPM::V3d(std::min(low.x, p->x), std::min(low.y, p->y), std::min(low.z, p->z));
+            high = SPM::V3d(std::max(high.x, p->x), std::max(high.y, p->y), std::max(high.z, p->z));
+        }
+    }
+    const SPM::V3d side = high - low;
+    sphere.Set((low + high) * 0.5f, std::max({side.x, side.y, side.z}) * 0.5f);
+}
+
+void ComponentElt_Trail::StopEmitting(bool immediately)
+{
+    if (immediately)
+        particles.clear();
+}
+
+void ComponentElt_Trail::Reset()
+{
+    particles.clear();
+    Start();
+}
+
+ComponentElt_Flow::ComponentElt_Flow(const FlowDefinition& definition)
+    : ComponentElt_Inert(definition), definition(definition)
+{
+}
+
+ComponentElt_FlowTrail::ComponentElt_FlowTrail(const FlowTrailDefinition& definition)
+    : ComponentElt_Inert(definition), definition(definition)
+{
+}
+
+ComponentElt_Billboard::ComponentElt_Billboard(const BillboardDefinition& definition)
+    : ComponentElt_Inert(definition), definition(definition)
+{
+}
+
+} // namespace VFX
