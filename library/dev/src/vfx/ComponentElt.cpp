@@ -6,8 +6,10 @@
 #include "dpy/Core.h"
 #include "dpy/Driver.h"
 #include "dpy/Immediate2dQuad.h"
+#include "dpy/SpriteRenderer.h"
 #include "dpy/VertexBuffer.h"
 #include "spm/CameraNode.h"
+#include "sys/Random.h"
 #include "sys/Time.h"
 #include "vfx/ComponentDefinitions.h"
 #include "vfx/EffectDefinitionHandler.h"
@@ -38,6 +40,73 @@ T FirstKeyValue(const AbstractDefinition<T>& definition)
 {
     const auto& keys = definition.GetKeys();
     return keys.empty() ? definition.DefaultValue() : keys.begin()->second.value;
+}
+
+// The maths layer's fast normalisation: tiny vectors become zero.
+SPM::V3d Normalised(const SPM::V3d& v)
+{
+    const float squared = v.GetSquaredLength();
+    return squared < 0.0001f ? SPM::V3d(0, 0, 0) : v * (1.0f / std::sqrt(squared));
+}
+
+float BiasDraw(float value, float bias)
+{
+    const float r = float(double(SYS::GetRndGenerator().NextUInt32()) / 4294967296.0);
+    return value + bias * r - bias * 0.5f;
+}
+
+void DrawRotationRange(const RotationSettings& rotation, float& start, float& end)
+{
+    if (rotation.rotateType == RotationSettings::None)
+        return;
+    start = rotation.rotateStartBias != 0.0f ? BiasDraw(rotation.rotateStart, rotation.rotateStartBias)
+                                             : rotation.rotateStart;
+    if (rotation.rotateType == RotationSettings::Rotate2dFix)
+        end = start;
+    else
+        end = rotation.rotateEndBias != 0.0f ? BiasDraw(rotation.rotateEnd, rotation.rotateEndBias)
+                                             : rotation.rotateEnd;
+}
+
+float RotationAt(float start, float end, float elapsed, float life)
+{
+    if (start == end)
+        return start;
+    const float t = std::clamp(elapsed / life, 0.0f, 1.0f);
+    return start + (end - start) * t;
+}
+
+template <class Definition>
+bool IsSimpleDefinition(const Definition& definition)
+{
+    return definition.GetColorDefinition().IsSimple() && definition.GetSizeDefinition().IsSimple() &&
+           definition.GetTextureDefinition().IsSimple() &&
+           definition.GetRotation().rotateType == RotationSettings::None;
+}
+
+// The largest width or height of the size track's first and last keys.
+float LargestSize(const SizeDefinition2D& size)
+{
+    const auto& keys = size.GetKeys();
+    if (keys.empty()) {
+        const SPM::V2d value = size.DefaultValue();
+        return std::max(value.x, value.y);
+    }
+    const SPM::V2d& first = keys.begin()->second.value;
+    const SPM::V2d& last = std::prev(keys.end())->second.value;
+    return std::max({first.x, first.y, last.x, last.y});
+}
+
+void Include(SPM::V3d& low, SPM::V3d& high, const SPM::V3d& boxLow, const SPM::V3d& boxHigh)
+{
+    low = SPM::V3d(std::min(low.x, boxLow.x), std::min(low.y, boxLow.y), std::min(low.z, boxLow.z));
+    high = SPM::V3d(std::max(high.x, boxHigh.x), std::max(high.y, boxHigh.y), std::max(high.z, boxHigh.z));
+}
+
+void WriteBack(CLN::Sphere& sphere, const SPM::V3d& low, const SPM::V3d& high)
+{
+    const SPM::V3d side = high - low;
+    sphere.Set((low + high) * 0.5f, std::max({side.x, side.y, side.z}) * 0.5f);
 }
 
 } // namespace
@@ -132,6 +201,36 @@ SPM::V3d ComponentElt::ToViewSpace(SPM::CameraNode& camera, const SPM::V3d& poin
 SPM::V3d ComponentElt::GetViewPosition(SPM::CameraNode& camera)
 {
     return ToViewSpace(camera, node.GetWorldMatrix().pos);
+}
+
+void ComponentElt::OutputQuad(const SPM::V3d& view, uint32_t colour, const SPM::V2d& halfSize, float particleAge,
+                              float life, float degrees) const
+{
+    DPY::AbstractRenderer* const renderer = CurrentRenderer();
+    DPY::AbstractSpriteRenderer* const sprites = renderer ? renderer->GetSpriteRenderer() : nullptr;
+    UVs rectangle;
+    ComputeUVs(particleAge, life, sprites == nullptr, rectangle.start, rectangle.end);
+    if (!sprites) {
+        DrawScreenQuad(SPM::V2d(view.x, view.y), view.z, colour, rectangle, halfSize, degrees);
+        return;
+    }
+    DPY::Sprite sprite;
+    sprite.x = view.x;
+    sprite.y = view.y;
+    sprite.z = view.z;
+    sprite.colour = colour;
+    sprite.u0 = rectangle.start.x;
+    sprite.v0 = rectangle.start.y;
+    sprite.u1 = rectangle.end.x;
+    sprite.v1 = rectangle.end.y;
+    sprite.halfWidth = halfSize.x;
+    sprite.halfHeight = halfSize.y;
+    sprite.angle = degrees;
+    DPY::AbstractTexture* const texture = baseDefinition->GetTextureDefinition().GetTexture();
+    if (simple)
+        sprites->AddSprites(texture, sprite);
+    else
+        sprites->AddSprite(texture, sprite);
 }
 
 void ComponentElt::ResetAge()
@@ -271,8 +370,7 @@ void ComponentElt_Trail::ExtendBounds(CLN::Sphere& sphere)
             high = SPM::V3d(std::max(high.x, p->x), std::max(high.y, p->y), std::max(high.z, p->z));
         }
     }
-    const SPM::V3d side = high - low;
-    sphere.Set((low + high) * 0.5f, std::max({side.x, side.y, side.z}) * 0.5f);
+    WriteBack(sphere, low, high);
 }
 
 void ComponentElt_Trail::StopEmitting(bool immediately)
@@ -288,8 +386,130 @@ void ComponentElt_Trail::Reset()
 }
 
 ComponentElt_Flow::ComponentElt_Flow(const FlowDefinition& definition)
-    : ComponentElt_Inert(definition), definition(definition)
+    : ComponentElt(definition), definition(definition), particles(definition.GetMaxParticles())
 {
+    simple = IsSimpleDefinition(definition);
+}
+
+bool ComponentElt_Flow::Start()
+{
+    // The first update emits at once.
+    emitTimer = -1.0f;
+    return true;
+}
+
+bool ComponentElt_Flow::EmitOne()
+{
+    if (liveCount >= definition.GetMaxParticles())
+        return false;
+    FlowParticle* record = nullptr;
+    for (FlowParticle& candidate : particles)
+        if (!(candidate.remaining > 0.0f)) {
+            record = &candidate;
+            break;
+        }
+    if (!record)
+        return false;
+    const float r = float(double(SYS::GetRndGenerator().NextUInt32()) / 4294967296.0);
+    emitTimer = definition.GetEmitGap() * (0.5f + r);
+    const SPM::Mtx4x3& emitter = node.GetWorldMatrix();
+    SPM::V3d velocity;
+    SPM::V3d offset;
+    definition.GetInitialVelocity(velocity, offset);
+    if (!definition.IsGlobalForce())
+        velocity = velocity * emitter.GetRotation();
+    record->velocity = velocity;
+    record->position = definition.IsConnectedToEmitter() ? offset : emitter.pos + offset;
+    record->life = record->remaining = definition.GetParticleLife();
+    record->size = FirstKeyValue(definition.GetSizeDefinition());
+    record->colour = FirstKeyValue(definition.GetColorDefinition());
+    DrawRotationRange(definition.GetRotation(), record->rotationStart, record->rotationEnd);
+    ++liveCount;
+    return true;
+}
+
+void ComponentElt_Flow::Update(uint32_t dt)
+{
+    if (particles.size() < definition.GetMaxParticles())
+        particles.resize(definition.GetMaxParticles());
+    liveCount = 0;
+    SPM::V3d force = definition.GetForce();
+    if (!definition.IsGlobalForce())
+        force = force * node.GetWorldMatrix().GetRotation();
+    const float step = static_cast<float>(dt);
+    force = force * step;
+    const bool rotating = definition.GetRotation().rotateType != RotationSettings::None;
+    for (FlowParticle& particle : particles) {
+        particle.remaining -= step;
+        if (!(particle.remaining > 0.0f))
+            continue;
+        ++liveCount;
+        particle.velocity = particle.velocity + force;
+        particle.position = particle.position + particle.velocity * step;
+        const float elapsed = particle.life - particle.remaining;
+        particle.size = definition.GetSizeDefinition().Compute(elapsed, particle.life);
+        particle.colour = definition.GetColorDefinition().Compute(elapsed, particle.life);
+        if (rotating)
+            particle.rotation = RotationAt(particle.rotationStart, particle.rotationEnd, elapsed, particle.life);
+    }
+    if (state != Active)
+        return;
+    emitTimer -= step;
+    if (emitTimer < 0.0f) {
+        const uint32_t count = definition.GetEmitCount();
+        // A full array ends the emission: the drawn count may be huge.
+        for (uint32_t i = 0; i < count && EmitOne(); ++i) {
+        }
+    }
+}
+
+void ComponentElt_Flow::Render(SPM::CameraNode& camera)
+{
+    if (!HasLiveParticles())
+        return;
+    const SPM::V3d emitter = node.GetWorldMatrix().pos;
+    const SPM::Mtx4x3 view = camera.GetViewMatrix();
+    const bool connected = definition.IsConnectedToEmitter();
+    const bool rotating = definition.GetRotation().rotateType != RotationSettings::None;
+    for (const FlowParticle& particle : particles) {
+        if (!(particle.remaining > 0.0f))
+            continue;
+        SPM::V3d world = connected ? particle.position + emitter : particle.position;
+        const float k = ApplyDepthBias(camera, world);
+        const SPM::V3d inView = world * view;
+        if (!(inView.z > camera.GetNear() && inView.z < camera.GetFar()))
+            continue;
+        OutputQuad(inView, particle.colour, SPM::V2d(particle.size.x * k, particle.size.y * k),
+                   particle.life - particle.remaining, particle.life, rotating ? particle.rotation : 0.0f);
+    }
+}
+
+void ComponentElt_Flow::ExtendBounds(CLN::Sphere& sphere)
+{
+    SPM::V3d low;
+    SPM::V3d high;
+    sphere.GetAABB(low, high);
+    const SPM::V3d emitter = node.GetWorldMatrix().pos;
+    const SPM::V3d reach = definition.GetEmitterSize() + LargestSize(definition.GetSizeDefinition()) * 0.5f;
+    Include(low, high, emitter - reach, emitter + reach);
+    const SPM::V3d travel = (Normalised(definition.GetInitialDirection()) + definition.GetForce()) *
+                            definition.GetNominalParticleLife() *
+                            (definition.GetInitialSpeed() + definition.GetInitialSpeedBias());
+    Include(low, high, emitter - reach + travel, emitter + reach + travel);
+    WriteBack(sphere, low, high);
+}
+
+void ComponentElt_Flow::StopEmitting(bool immediately)
+{
+    if (!immediately)
+        return;
+    for (FlowParticle& particle : particles)
+        particle.remaining = 0.0f;
+}
+
+void ComponentElt_Flow::Reset()
+{
+    particles.resize(definition.GetMaxParticles());
 }
 
 ComponentElt_FlowTrail::ComponentElt_FlowTrail(const FlowTrailDefinition& definition)

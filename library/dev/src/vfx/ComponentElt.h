@@ -79,6 +79,12 @@ public:
 protected:
     explicit ComponentElt(const ComponentDef_ABC& definition);
 
+    // Through the renderer's sprite renderer when it has one (the simple flag
+    // picks its first add), else at once as an immediate quad; the texture
+    // rectangle is flipped for the immediate quad.
+    void OutputQuad(const SPM::V3d& view, uint32_t colour, const SPM::V2d& halfSize, float particleAge,
+                    float life, float degrees) const;
+
     SPM::TNode node;
     int32_t age;
     bool simple = false;
@@ -150,14 +156,47 @@ protected:
     using ComponentElt::ComponentElt;
 };
 
-class ComponentElt_Flow : public ComponentElt_Inert
+struct FlowParticle
+{
+    SPM::V3d position;
+    SPM::V3d velocity;
+    uint32_t colour = 0xFFFFFFFFu;
+    SPM::V2d size{0.0f, 0.0f};
+    float rotation = 0.0f;
+    float life = 0.0f;
+    float remaining = 0.0f;
+    float rotationStart = 0.0f;
+    float rotationEnd = 0.0f;
+};
+
+// Particles emitted from the emitter, moved under a force and drawn as
+// camera-facing quads.
+class ComponentElt_Flow : public ComponentElt
 {
 public:
+    using Particles = SYS::PointerFreeVector<FlowParticle>;
+
     explicit ComponentElt_Flow(const FlowDefinition& definition);
+
+    bool Start() override;
+    void Update(uint32_t dt) override;
+    void Render(SPM::CameraNode& camera) override;
+    void ExtendBounds(CLN::Sphere& sphere) override;
+    bool HasLiveParticles() const override { return liveCount != 0; }
+    void StopEmitting(bool immediately) override;
+    void Reset() override;
+
     const FlowDefinition& GetDefinition() const { return definition; }
+    const Particles& GetParticles() const { return particles; }
+    uint32_t GetLiveCount() const { return liveCount; }
 
 private:
+    bool EmitOne();
+
     const FlowDefinition& definition;
+    Particles particles;
+    uint32_t liveCount = 0;
+    float emitTimer = 0.0f;
 };
 
 class ComponentElt_FlowTrail : public ComponentElt_Inert
