@@ -513,13 +513,158 @@ void ComponentElt_Flow::Reset()
 }
 
 ComponentElt_FlowTrail::ComponentElt_FlowTrail(const FlowTrailDefinition& definition)
-    : ComponentElt_Inert(definition), definition(definition)
+    : ComponentElt(definition), definition(definition), points(definition.GetQuadCount())
 {
+    simple = IsSimpleDefinition(definition);
+    DrawRotationRange(definition.GetRotation(), rotationStart, rotationEnd);
+}
+
+bool ComponentElt_FlowTrail::Start()
+{
+    const SPM::V3d emitter = node.GetWorldMatrix().pos;
+    std::fill(points.begin(), points.end(), emitter);
+    return true;
+}
+
+void ComponentElt_FlowTrail::Update(uint32_t)
+{
+    if (points.size() != definition.GetQuadCount())
+        points.resize(definition.GetQuadCount(), SPM::V3d(0, 0, 0));
+    if (points.empty())
+        return;
+    const float segment = definition.GetLength() / static_cast<float>(points.size());
+    SPM::V3d reference = node.GetWorldMatrix().pos;
+    for (SPM::V3d& point : points) {
+        const SPM::V3d towards = reference - point;
+        const float squared = towards.GetSquaredLength();
+        if (!(squared > segment * segment))
+            continue;
+        const float distance = std::sqrt(squared);
+        point = point + towards * ((distance - segment) / distance);
+        reference = point;
+    }
+}
+
+void ComponentElt_FlowTrail::Render(SPM::CameraNode& camera)
+{
+    const SPM::Mtx4x3 view = camera.GetViewMatrix();
+    const bool rotating = definition.GetRotation().rotateType != RotationSettings::None;
+    const float count = static_cast<float>(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const float index = static_cast<float>(i);
+        SPM::V3d world = points[i];
+        const float k = ApplyDepthBias(camera, world);
+        const SPM::V3d inView = world * view;
+        if (!(inView.z > camera.GetNear() && inView.z < camera.GetFar()))
+            continue;
+        const SPM::V2d size = definition.GetSizeDefinition().Compute(index, count);
+        OutputQuad(inView, definition.GetColorDefinition().Compute(index, count), SPM::V2d(size.x * k, size.y * k),
+                   index, count, rotating ? RotationAt(rotationStart, rotationEnd, index, count) : 0.0f);
+    }
+}
+
+void ComponentElt_FlowTrail::ExtendBounds(CLN::Sphere& sphere)
+{
+    SPM::V3d low;
+    SPM::V3d high;
+    sphere.GetAABB(low, high);
+    const SPM::V3d emitter = node.GetWorldMatrix().pos;
+    const float reach = definition.GetLength() + LargestSize(definition.GetSizeDefinition());
+    Include(low, high, emitter - reach, emitter + reach);
+    WriteBack(sphere, low, high);
+}
+
+void ComponentElt_FlowTrail::Reset()
+{
+    DrawRotationRange(definition.GetRotation(), rotationStart, rotationEnd);
 }
 
 ComponentElt_Billboard::ComponentElt_Billboard(const BillboardDefinition& definition)
-    : ComponentElt_Inert(definition), definition(definition)
+    : ComponentElt(definition), definition(definition)
 {
+    simple = IsSimpleDefinition(definition);
+    DrawRotationRange(definition.GetRotation(), rotationStart, rotationEnd);
+}
+
+void ComponentElt_Billboard::Reset()
+{
+    DrawRotationRange(definition.GetRotation(), rotationStart, rotationEnd);
+    shown = true;
+}
+
+void ComponentElt_Billboard::Render(SPM::CameraNode& camera)
+{
+    if (!shown)
+        return;
+    const float elapsed = age < 0 ? 0.0f : static_cast<float>(age);
+    const float life = static_cast<float>(definition.GetLifeSpan());
+    const SPM::V2d size = definition.GetSizeDefinition().Compute(elapsed, life);
+    const uint32_t colour = definition.GetColorDefinition().Compute(elapsed, life);
+    switch (definition.GetBillboardType()) {
+    case 0: {
+        SPM::V3d world = node.GetWorldMatrix().pos;
+        const float k = ApplyDepthBias(camera, world);
+        const SPM::V3d inView = world * camera.GetViewMatrix();
+        if (!(inView.z > camera.GetNear() && inView.z < camera.GetFar()))
+            return;
+        OutputQuad(inView, colour, SPM::V2d(size.x * k, size.y * k), elapsed, life,
+                   RotationAt(rotationStart, rotationEnd, elapsed, life));
+        break;
+    }
+    case 1:
+        RenderOriented(camera, elapsed, colour, size);
+        break;
+    default:
+        break;
+    }
+}
+
+void ComponentElt_Billboard::RenderOriented(SPM::CameraNode& camera, float elapsed, uint32_t colour,
+                                            const SPM::V2d& size)
+{
+    const SPM::Mtx4x3& emitter = node.GetWorldMatrix();
+    const SPM::Mtx3& turn = emitter.GetRotation();
+    const SPM::V3d normal = SPM::V3d::Cross(definition.GetXAxis(), definition.GetYAxis()) * turn;
+    const SPM::V3d direction = definition.GetDirection() * turn;
+    const SPM::V3d toCamera = Normalised(camera.GetWorldMatrix().pos - emitter.pos);
+    const SPM::V3d projectedNormal = Normalised(normal - direction * SPM::V3d::Dot(normal, direction));
+    const SPM::V3d projectedCamera = Normalised(toCamera - direction * SPM::V3d::Dot(toCamera, direction));
+    SPM::Mtx3 facing = SPM::Mtx4x3::Identity().GetRotation();
+    // A normal along the axis cannot be turned towards the camera.
+    if (projectedNormal.GetSquaredLength() != 0.0f) {
+        const float cosine = std::clamp(SPM::V3d::Dot(projectedNormal, projectedCamera), -1.0f, 1.0f);
+        float degrees = std::acos(cosine) * 57.29577951308232f;
+        if (SPM::V3d::Dot(SPM::V3d::Cross(projectedNormal, projectedCamera), direction) < 0.0f)
+            degrees = -degrees;
+        facing = SPM::Mtx4x3(definition.GetDirection(), degrees).GetRotation();
+    }
+    const SPM::Mtx4x3 view = camera.GetViewMatrix();
+    SPM::V3d world = emitter.pos;
+    const float k = ApplyDepthBias(camera, world);
+    const SPM::V3d centre = world * view;
+    const SPM::V3d x = definition.GetXAxis() * facing * turn * view.GetRotation() * (size.x * k);
+    const SPM::V3d y = definition.GetYAxis() * facing * turn * view.GetRotation() * (size.y * k);
+    const SPM::V3d corners[4] = {centre - x - y, centre - x + y, centre + x - y, centre + x + y};
+    UVs rectangle;
+    ComputeUVs(elapsed, static_cast<float>(definition.GetLifeSpan()), true, rectangle.start, rectangle.end);
+    DPY::Immediate2dQuad quad(definition.GetTextureDefinition().GetTexture());
+    for (unsigned i = 0; i < 4; ++i)
+        quad.SetCorner(i, SPM::V2d(corners[i].x, corners[i].y));
+    quad.SetDepth(centre.z);
+    quad.SetUV(rectangle.start, rectangle.end);
+    quad.SetColour(colour);
+    quad.Render();
+}
+
+void ComponentElt_Billboard::ExtendBounds(CLN::Sphere& sphere)
+{
+    SPM::V3d low;
+    SPM::V3d high;
+    sphere.GetAABB(low, high);
+    const SPM::V3d emitter = node.GetWorldMatrix().pos;
+    const float reach = LargestSize(definition.GetSizeDefinition()) * 0.5f;
+    Include(low, high, emitter - reach, emitter + reach);
+    WriteBack(sphere, low, high);
 }
 
 } // namespace VFX

@@ -141,21 +141,6 @@ private:
     uint32_t time;
 };
 
-// Not drawn yet: these start dead, so an instance holding one ends cleanly.
-class ComponentElt_Inert : public ComponentElt
-{
-public:
-    bool Start() override { return false; }
-    void Update(uint32_t) override {}
-    void Render(SPM::CameraNode&) override {}
-    void ExtendBounds(CLN::Sphere&) override {}
-    void StopEmitting(bool) override {}
-    void Reset() override {}
-
-protected:
-    using ComponentElt::ComponentElt;
-};
-
 struct FlowParticle
 {
     SPM::V3d position;
@@ -199,24 +184,56 @@ private:
     float emitTimer = 0.0f;
 };
 
-class ComponentElt_FlowTrail : public ComponentElt_Inert
+// A chain of points following the emitter like a rope, a quad at each.
+class ComponentElt_FlowTrail : public ComponentElt
 {
 public:
+    using Points = SYS::PointerFreeVector<SPM::V3d>;
+
     explicit ComponentElt_FlowTrail(const FlowTrailDefinition& definition);
+
+    bool Start() override;
+    void Update(uint32_t dt) override;
+    void Render(SPM::CameraNode& camera) override;
+    void ExtendBounds(CLN::Sphere& sphere) override;
+    void StopEmitting(bool) override {}
+    void Reset() override;
+
     const FlowTrailDefinition& GetDefinition() const { return definition; }
+    const Points& GetPoints() const { return points; }
 
 private:
     const FlowTrailDefinition& definition;
+    Points points;
+    float rotationStart = 0.0f;
+    float rotationEnd = 0.0f;
 };
 
-class ComponentElt_Billboard : public ComponentElt_Inert
+// One quad at the emitter, facing the camera (type 0) or turned about an
+// axis towards it (type 1).
+class ComponentElt_Billboard : public ComponentElt
 {
 public:
     explicit ComponentElt_Billboard(const BillboardDefinition& definition);
+
+    bool Start() override { return true; }
+    void Update(uint32_t) override {}
+    void Render(SPM::CameraNode& camera) override;
+    void ExtendBounds(CLN::Sphere& sphere) override;
+    // Hidden whatever the argument.
+    void StopEmitting(bool) override { shown = false; }
+    void Reset() override;
+
     const BillboardDefinition& GetDefinition() const { return definition; }
+    bool IsShown() const { return shown; }
 
 private:
+    void RenderOriented(SPM::CameraNode& camera, float elapsed, uint32_t colour, const SPM::V2d& size);
+
     const BillboardDefinition& definition;
+    bool shown = true;
+    float rotationStart = 0.0f;
+    float rotationEnd = 0.0f;
 };
 
 } // namespace VFX

@@ -5,6 +5,7 @@
 
 #include "dpy/Core.h"
 #include "dpy/CountingRenderer.h"
+#include "dpy/Immediate2dQuad.h"
 #include "dpy/Screen.h"
 #include "dpy/SpriteRenderer.h"
 #include "spm/CameraNode.h"
@@ -221,6 +222,141 @@ TEST_F(FlowComponentTest, KillDropsEveryParticleAndDrawsWithoutSpriteRenderer)
     flow->StopEmitting(true);
     flow->Advance(10);
     EXPECT_FALSE(flow->HasLiveParticles());
+}
+
+TEST_F(FlowComponentTest, FlowTrailPointsKeepOneSegmentFromTheirReference)
+{
+    VFX::FlowTrailDefinition rope;
+    rope.SetLength(100.0f);
+    rope.SetQuadCount(10);
+    std::unique_ptr<VFX::ComponentElt_FlowTrail> trail(
+        static_cast<VFX::ComponentElt_FlowTrail*>(rope.CreateElement()));
+    trail->Advance(0);
+    trail->GetNode().SetLocalPosition(SPM::V3d(5, 0, 0));
+    trail->Advance(10);
+    for (const SPM::V3d& point : trail->GetPoints())
+        EXPECT_EQ(point, SPM::V3d(0, 0, 0)) << "within one segment nothing moves";
+
+    trail->GetNode().SetLocalPosition(SPM::V3d(25, 0, 0));
+    trail->Advance(10);
+    const auto& points = trail->GetPoints();
+    EXPECT_NEAR(points[0].x, 15.0f, 1e-4f);
+    EXPECT_NEAR(points[1].x, 5.0f, 1e-4f);
+    // Within a segment of the last moved point: the reference stays there.
+    EXPECT_EQ(points[2], SPM::V3d(0, 0, 0));
+}
+
+TEST_F(FlowComponentTest, SinglePointFlowTrailIsEvaluatedAtTimeZero)
+{
+    VFX::FlowTrailDefinition rope;
+    rope.SetQuadCount(1);
+    rope.SetDepthBias(0.0f);
+    rope.GetColorDefinition().ClearKeys();
+    rope.GetColorDefinition().AddValueToTimeSlide(0.0f, 0xFF112233u, VFX::Linear);
+    rope.GetColorDefinition().AddValueToTimeSlide(1.0f, 0xFFFFFFFFu, VFX::Linear);
+    std::unique_ptr<VFX::ComponentElt_FlowTrail> trail(
+        static_cast<VFX::ComponentElt_FlowTrail*>(rope.CreateElement()));
+    trail->GetNode().SetLocalPosition(SPM::V3d(0, 0, 500));
+    trail->Advance(0);
+    trail->Render(camera);
+    ASSERT_EQ(sprites->full.size() + sprites->simple.size(), 1u);
+    EXPECT_EQ(sprites->full.empty() ? sprites->simple[0].colour : sprites->full[0].colour, 0xFF112233u);
+}
+
+class BillboardTest : public FlowComponentTest
+{
+protected:
+    void SetUp() override
+    {
+        FlowComponentTest::SetUp();
+        board.SetDepthBias(0.0f);
+        board.GetSizeDefinition().ClearKeys();
+        board.GetSizeDefinition().AddValueToTimeSlide(0.0f, SPM::V2d(4, 2), VFX::Hold);
+        board.SetXAxis(SPM::V3d(1, 0, 0));
+        board.SetYAxis(SPM::V3d(0, 1, 0));
+    }
+    std::unique_ptr<VFX::ComponentElt_Billboard> Make()
+    {
+        std::unique_ptr<VFX::ComponentElt_Billboard> element(
+            static_cast<VFX::ComponentElt_Billboard*>(board.CreateElement()));
+        element->GetNode().SetLocalPosition(SPM::V3d(0, 0, 500));
+        element->Advance(0);
+        return element;
+    }
+    // The corners of the one immediate quad the billboard draws.
+    std::vector<DPY::QuadVertex> DrawImmediate(VFX::ComponentElt_Billboard& element)
+    {
+        DPY::Immediate2dQuadRenderer* const quads = DPY::Immediate2dQuadRenderer::GetInstance();
+        EXPECT_TRUE(renderer->BeginRender());
+        quads->FlushRender();
+        element.Render(camera);
+        EXPECT_EQ(quads->GetQueuedQuadCount(), 1u);
+        quads->FlushRender();
+        renderer->EndRender();
+        const auto* const vertices =
+            static_cast<const DPY::QuadVertex*>(quads->GetMesh().GetVertexBuffer()->Lock(0, 4, 0));
+        std::vector<DPY::QuadVertex> corners(vertices, vertices + 4);
+        quads->GetMesh().GetVertexBuffer()->Unlock();
+        DPY::Immediate2dQuadRenderer::ReleaseInstance();
+        return corners;
+    }
+    SPM::V3d ViewOffset(const SPM::V3d& offset)
+    {
+        const SPM::V3d centre(0, 0, 500);
+        SPM::CameraNode probe;
+        return VFX::ComponentElt_Billboard(board).ToViewSpace(probe, centre + offset) -
+               VFX::ComponentElt_Billboard(board).ToViewSpace(probe, centre);
+    }
+
+    VFX::BillboardDefinition board;
+};
+
+TEST_F(BillboardTest, AxisBillboardTurnsTowardsTheCameraUnlessItsNormalIsTheAxis)
+{
+    board.SetBillboardType(1);
+    board.SetDirection(SPM::V3d(0, 0, 1));
+    auto parallel = Make();
+    auto corners = DrawImmediate(*parallel);
+    EXPECT_TRUE(sprites->simple.empty() && sprites->full.empty()) << "never through the sprite renderer";
+    SPM::V3d x = ViewOffset(SPM::V3d(8, 0, 0));
+    SPM::V3d y = ViewOffset(SPM::V3d(0, 4, 0));
+    EXPECT_NEAR(corners[2].position.x - corners[0].position.x, x.x, 1e-3f);
+    EXPECT_NEAR(corners[2].position.y - corners[0].position.y, x.y, 1e-3f);
+    EXPECT_NEAR(corners[1].position.y - corners[0].position.y, y.y, 1e-3f);
+
+    // About y the normal (0, 0, 1) turns half a turn to face the camera behind it.
+    board.SetDirection(SPM::V3d(0, 1, 0));
+    auto turned = Make();
+    corners = DrawImmediate(*turned);
+    EXPECT_NEAR(corners[2].position.x - corners[0].position.x, -x.x, 1e-3f);
+    EXPECT_NEAR(corners[1].position.y - corners[0].position.y, y.y, 1e-3f);
+}
+
+TEST_F(BillboardTest, OtherTypesDrawNothingButWidenTheBounds)
+{
+    board.SetBillboardType(7);
+    auto element = Make();
+    element->Render(camera);
+    EXPECT_TRUE(sprites->simple.empty() && sprites->full.empty());
+    CLN::Sphere sphere(SPM::V3d(0, 0, 500), 1.0f);
+    element->ExtendBounds(sphere);
+    EXPECT_FLOAT_EQ(sphere.GetRadius(), 2.0f);
+}
+
+TEST_F(BillboardTest, CameraFacingBillboardIsHiddenByAStopAndShownByAReset)
+{
+    auto element = Make();
+    element->Render(camera);
+    const std::vector<DPY::Sprite>& chosen = element->IsSimple() ? sprites->simple : sprites->full;
+    ASSERT_EQ(chosen.size(), 1u) << "the simple flag picks the add";
+    EXPECT_EQ(sprites->simple.size() + sprites->full.size(), 1u);
+    EXPECT_EQ(chosen[0].halfWidth, 4.0f);
+    element->StopEmitting(false);
+    element->Render(camera);
+    EXPECT_EQ(chosen.size(), 1u);
+    element->Reset();
+    element->Render(camera);
+    EXPECT_EQ(chosen.size(), 2u);
 }
 
 } // namespace
