@@ -306,14 +306,16 @@ void ComponentElt_Trail::Emit()
     }
     lastEmissionTime = time;
 
-    // A new quad that crosses itself keeps its side -1 edge where it was.
+    // A new quad that crosses itself keeps its side -1 edge where it was. In
+    // an untwisted quad (p0, p1, p2) and (p0, p2, p3) turn opposite ways, so
+    // the same turn means the new pair is crossed.
     const std::size_t count = particles.size();
     if (count >= 4) {
         const SPM::V3d& p0 = particles[count - 4].position;
         const SPM::V3d d1 = particles[count - 3].position - p0;
         const SPM::V3d d2 = particles[count - 2].position - p0;
         const SPM::V3d d3 = particles[count - 1].position - p0;
-        if (SPM::V3d::Dot(SPM::V3d::Cross(d1, d2), SPM::V3d::Cross(d2, d3)) < 0.0f)
+        if (SPM::V3d::Dot(SPM::V3d::Cross(d1, d2), SPM::V3d::Cross(d2, d3)) > 0.0f)
             particles[count - 2].position = p0;
     }
 }

@@ -204,6 +204,44 @@ TEST_F(EffectEltTest, TrailDrawsAStripOnlyFromFourParticles)
     EXPECT_EQ(buffer->GetVertexCount(), 67u);
 }
 
+TEST_F(EffectEltTest, OnlyACrossedNewPairIsUntwisted)
+{
+    VFX::TrailDefinition definition;
+    auto straight = MakeTrail(definition);
+    Run(*straight, 2, 31, 20.0f);
+    ASSERT_EQ(straight->GetParticles().size(), 4u);
+    EXPECT_EQ(straight->GetParticles()[2].position, SPM::V3d(-10, 40, 0)) << "a straight ribbon keeps its edges";
+
+    // Half a turn about z swaps the node's sides: the new quad would cross.
+    auto crossed = MakeTrail(definition);
+    Run(*crossed, 1, 31, 20.0f);
+    crossed->GetNode().SetLocalMatrix(SPM::Mtx4x3(SPM::Mtx4x3(SPM::V3d(0, 0, 1), 180.0f).GetRotation(),
+                                                  SPM::V3d(0, 40, 0)));
+    crossed->Update(31);
+    ASSERT_EQ(crossed->GetParticles().size(), 4u);
+    EXPECT_EQ(crossed->GetParticles()[2].position, crossed->GetParticles()[0].position);
+    EXPECT_NEAR(crossed->GetParticles()[3].position.x, -10.0f, 1e-4f);
+}
+
+// Stands for a component that could not be allocated.
+class UnmadeDefinition : public VFX::TrailDefinition
+{
+public:
+    VFX::ComponentElt* CreateElement() const override { return nullptr; }
+};
+
+TEST_F(EffectEltTest, ComponentThatCannotBeMadeIsLeftOut)
+{
+    VFX::EffectDefinition definition;
+    definition.AddComponent(new UnmadeDefinition);
+    definition.AddTrail();
+    VFX::EffectElt effect;
+    effect.Init(&definition, nullptr);
+    ASSERT_EQ(effect.GetComponents().size(), 1u);
+    EXPECT_NE(effect.GetComponents()[0], nullptr);
+    EXPECT_EQ(effect.GetState(), VFX::EffectElt::Created);
+}
+
 TEST_F(EffectEltTest, TrailBoundsHoldItsEndParticles)
 {
     VFX::TrailDefinition definition;
