@@ -1,5 +1,6 @@
 #include "renderer/EffectPlayer.h"
 
+#include "renderer/EffectManager.h"
 #include "vfx/EffectDefinition.h"
 #include "vfx/EffectDefinitionHandler.h"
 #include "vfx/EffectElt.h"
@@ -14,10 +15,18 @@ const SYS::LoggerPtr& Logger()
 
 namespace {
 
+// Deleted by its player: nothing to tell the player back.
+void Delete(VFX::EffectElt* effect)
+{
+    if (auto* const element = dynamic_cast<EffectElement*>(effect))
+        element->SetRecorder(nullptr);
+    delete effect;
+}
+
 void KillAndDelete(VFX::EffectElt* effect)
 {
     effect->Kill();
-    delete effect;
+    Delete(effect);
 }
 
 template <class Container, class Predicate>
@@ -57,8 +66,10 @@ void EffectPlayer::Play(const std::string& name, SPM::TNode* node)
         found->second->Play(nullptr);
         return;
     }
-    if (VFX::EffectElt* const effect = VFX::StartEffect(definition, &SPM::Mtx4x3::Identity(), node))
+    if (VFX::EffectElt* const effect = VFX::StartEffect(definition, &SPM::Mtx4x3::Identity(), node)) {
         nodeEffects.emplace(NodeKey(definition, node), effect);
+        Record(effect);
+    }
 }
 
 void EffectPlayer::Play(const std::string& name, SPM::TNode* node, const SPM::Mtx4x3& matrix)
@@ -86,6 +97,7 @@ void EffectPlayer::Play(const std::string& name, SPM::TNode* node, const SPM::Mt
     effect->Play(&matrix);
     effect->GetNode().SetParent(node);
     nodeEffects.emplace(key, effect);
+    Record(effect);
 }
 
 VFX::EffectElt* EffectPlayer::PlayInWorld(const std::string& name, const SPM::Mtx4x3& matrix)
@@ -94,8 +106,10 @@ VFX::EffectElt* EffectPlayer::PlayInWorld(const std::string& name, const SPM::Mt
     if (!definition)
         return nullptr;
     VFX::EffectElt* const effect = VFX::StartEffect(definition, &matrix);
-    if (effect)
+    if (effect) {
         worldEffects.emplace(definition, effect);
+        Record(effect);
+    }
     return effect;
 }
 
@@ -197,11 +211,23 @@ void EffectPlayer::RemoveFinishedEffects()
     const auto finished = [](const auto&, VFX::EffectElt* effect) {
         if (effect->IsRunning())
             return false;
-        delete effect;
+        Delete(effect);
         return true;
     };
     EraseIf(nodeEffects, finished);
     EraseIf(worldEffects, finished);
+}
+
+void EffectPlayer::Record(VFX::EffectElt* effect)
+{
+    if (auto* const element = dynamic_cast<EffectElement*>(effect))
+        element->SetRecorder(this);
+}
+
+void EffectPlayer::Forget(VFX::EffectElt* effect)
+{
+    EraseIf(nodeEffects, [effect](const auto&, VFX::EffectElt* recorded) { return recorded == effect; });
+    EraseIf(worldEffects, [effect](const auto&, VFX::EffectElt* recorded) { return recorded == effect; });
 }
 
 void EffectPlayer::ShowEffects()

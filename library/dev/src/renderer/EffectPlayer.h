@@ -48,11 +48,15 @@ public:
     void ShowEffects();
     void HideEffects();
 
+    // Drops the record of an instance being deleted elsewhere.
+    void Forget(VFX::EffectElt* effect);
+
     const NodeEffects& GetNodeEffects() const { return nodeEffects; }
     const WorldEffects& GetWorldEffects() const { return worldEffects; }
 
 private:
     static VFX::EffectDefinition* FindDefinition(const std::string& name);
+    void Record(VFX::EffectElt* effect);
 
     NodeEffects nodeEffects;
     WorldEffects worldEffects;
