@@ -14,6 +14,7 @@ constexpr double kMillisecondsPerNanosecond = 1e-6;
 std::atomic<bool> preciseTimeAvailable{false};
 int64_t preciseStart = 0;
 double preciseFactor = 0.0;
+std::atomic<uint32_t> currentTimeMs{0};
 
 bool ReadClock(clockid_t clock, int64_t& nanoseconds)
 {
@@ -34,6 +35,16 @@ double MillisecondTick()
 }
 
 } // namespace
+
+uint32_t CurrentTimeMs()
+{
+    return currentTimeMs.load(std::memory_order_relaxed);
+}
+
+void SetCurrentTimeMs(uint32_t milliseconds)
+{
+    currentTimeMs.store(milliseconds, std::memory_order_relaxed);
+}
 
 bool InitPreciseTime()
 {

@@ -10,6 +10,11 @@ bool InitPreciseTime();
 // of the system (not relative to any start).
 double GetPreciseTime();
 
+// The process-wide current time in milliseconds, advanced by the frame start
+// (0 until it first runs); effect trails keep their clocks from it.
+uint32_t CurrentTimeMs();
+void SetCurrentTimeMs(uint32_t milliseconds);
+
 class TimeSource
 {
 public:
