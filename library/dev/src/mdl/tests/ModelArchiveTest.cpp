@@ -234,7 +234,7 @@ TEST_F(ModelArchiveTest, FirstSearchDirectoryHoldingTheFileWins)
 // loader returns null and nothing crashes.
 TEST_F(ModelArchiveTest, RefusesDamagedFiles)
 {
-    const RefusedLoadLeaksIgnored knownGap;
+    [[maybe_unused]] const RefusedLoadLeaksIgnored knownGap;
     const std::string xml = CrateXml();
     const TST::TempDir scratch;
     ASSERT_TRUE(TST::WriteCrate(scratch.Join("plain"), false, false));
@@ -274,7 +274,7 @@ TEST_F(ModelArchiveTest, RefusesDamagedFiles)
 
 TEST_F(ModelArchiveTest, EveryPrefixOfABinaryFileIsRefused)
 {
-    const RefusedLoadLeaksIgnored knownGap;
+    [[maybe_unused]] const RefusedLoadLeaksIgnored knownGap;
     const TST::TempDir scratch;
     ASSERT_TRUE(TST::WriteCrate(scratch.Join("plain"), false, false));
     const std::string binary = ReadAll(scratch.Join("plain"));
@@ -306,7 +306,7 @@ TEST_F(ModelArchiveTest, CapsCarryFlagsAndStride)
 // and again: the read fails instead.
 TEST_F(ModelArchiveTest, AnimationFileNamingItselfIsRefused)
 {
-    const RefusedLoadLeaksIgnored knownGap;
+    [[maybe_unused]] const RefusedLoadLeaksIgnored knownGap;
     MDL::DataArchive archive;
     MDL::Geometry* const geometry = new MDL::Geometry;
     geometry->SetKey(SYS::Symbol::FromCString("loopGeometry"));
