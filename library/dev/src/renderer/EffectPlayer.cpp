@@ -113,12 +113,15 @@ VFX::EffectElt* EffectPlayer::PlayInWorld(const std::string& name, const SPM::Mt
     return effect;
 }
 
-bool EffectPlayer::Stop(const std::string& name, SPM::TNode* node)
+EffectPlayer::NodeEffects::iterator EffectPlayer::FindNodeEffect(const std::string& name, SPM::TNode* node)
 {
     VFX::EffectDefinition* const definition = FindDefinition(name);
-    if (!definition)
-        return false;
-    const auto found = nodeEffects.find(NodeKey(definition, node));
+    return definition ? nodeEffects.find(NodeKey(definition, node)) : nodeEffects.end();
+}
+
+bool EffectPlayer::Stop(const std::string& name, SPM::TNode* node)
+{
+    const auto found = FindNodeEffect(name, node);
     if (found == nodeEffects.end())
         return false;
     found->second->Stop();
@@ -127,10 +130,7 @@ bool EffectPlayer::Stop(const std::string& name, SPM::TNode* node)
 
 bool EffectPlayer::Kill(const std::string& name, SPM::TNode* node)
 {
-    VFX::EffectDefinition* const definition = FindDefinition(name);
-    if (!definition)
-        return false;
-    const auto found = nodeEffects.find(NodeKey(definition, node));
+    const auto found = FindNodeEffect(name, node);
     if (found == nodeEffects.end())
         return false;
     VFX::EffectElt* const effect = found->second;

@@ -56,6 +56,8 @@ public:
 
 private:
     static VFX::EffectDefinition* FindDefinition(const std::string& name);
+    // The node effect of that name on that node, or the end.
+    NodeEffects::iterator FindNodeEffect(const std::string& name, SPM::TNode* node);
     void Record(VFX::EffectElt* effect);
 
     NodeEffects nodeEffects;
