@@ -42,8 +42,7 @@ void HardwareCapabilities::SetCanAlphaBlendRenderTarget(uint32_t format, bool su
 
 uint32_t HardwareCapabilities::GetUsedTextureMemory() const
 {
-    const Core* const core = Core::PeekInstance();
-    const AbstractRenderer* const renderer = core ? core->GetRenderer() : nullptr;
+    const AbstractRenderer* const renderer = CurrentRenderer();
     const uint32_t available = renderer ? renderer->GetAvailableTextureMemory() : 0;
     return textureMemoryAtStart - available;
 }

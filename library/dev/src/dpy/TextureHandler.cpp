@@ -193,8 +193,7 @@ void TextureHandler::UnloadOldTexturesIfPossible()
     TextureLoadingThread* const thread = TextureLoadingThread::PeekInstance();
     if (!thread || !thread->IsTimeToUnload())
         return;
-    const Core* const core = Core::PeekInstance();
-    const AbstractRenderer* const renderer = core ? core->GetRenderer() : nullptr;
+    const AbstractRenderer* const renderer = CurrentRenderer();
     if (AbstractDriver* const driver = renderer ? renderer->GetDriver() : nullptr)
         driver->UnbindAllTextures();
     SYS_LOG_DEBUG(logger, "TextureHandler", "Unloading old textures (whole list size : %d)",

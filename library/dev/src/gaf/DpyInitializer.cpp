@@ -52,12 +52,6 @@ const uint32_t kSplashAddressMode = 3;
 
 std::atomic<bool> displayInitialized{false};
 
-DPY::AbstractRenderer* CoreRenderer()
-{
-    DPY::Core* const core = DPY::Core::PeekInstance();
-    return core ? core->GetRenderer() : nullptr;
-}
-
 bool Has(const po::variables_map& variables, const char* name)
 {
     return variables.count(name) != 0;
@@ -332,7 +326,7 @@ bool DpyInitializer::Initialize(GameInitializer& initializer)
 void DpyInitializer::InstallTextureDownload(GameInitializer& initializer)
 {
     // The rules are this module's: an earlier module's loader is not kept.
-    DPY::TextureHandler& textures = CoreRenderer()->GetTextureHandler();
+    DPY::TextureHandler& textures = DPY::CurrentRenderer()->GetTextureHandler();
     textures.SetTextureLoader(nullptr);
     delete textureLoader;
     textureLoader = nullptr;
@@ -400,7 +394,7 @@ void DpyInitializer::SetupWindow(GameInitializer& initializer, SYS::Window& wind
         });
     focusConnection = window.ConnectFocusChanged([this, &window] { OnFocusChanged(window); });
     if (!IsDisplayInitialized()) {
-        if (DPY::AbstractRenderer* const renderer = CoreRenderer()) {
+        if (DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer()) {
             renderer->ClearAll();
             renderer->Present(false);
         }
@@ -410,7 +404,7 @@ void DpyInitializer::SetupWindow(GameInitializer& initializer, SYS::Window& wind
 
 void DpyInitializer::ShowDeviceError()
 {
-    const DPY::AbstractRenderer* const renderer = CoreRenderer();
+    const DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     const char* text = "Unknown device error";
     switch (renderer ? renderer->GetDeviceError() : 0) {
     case DPY::eDeviceError_OutOfVideoMemory:
@@ -448,7 +442,7 @@ void DpyInitializer::OnFocusChanged(SYS::Window& window)
 BL::CbkReturnType DpyInitializer::WindowMsgHandler(unsigned message, unsigned wParam, unsigned lParam, int* result)
 {
     DPY::Screen& screen = DPY::GetDefaultScreen();
-    DPY::AbstractRenderer* const renderer = CoreRenderer();
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     switch (message) {
     case kSize: {
         if (wParam != kSizeMinimized && renderer && renderer->CheckDevice()) {
@@ -512,7 +506,7 @@ void DpyInitializer::ShowLoadingScreen(GameInitializer& initializer)
         configuration.Get("TextureUV1", uv1, 2, defaultUv1);
     }
 
-    DPY::AbstractRenderer* const renderer = CoreRenderer();
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     if (!renderer)
         return;
     DPY::TextureHandler& textures = renderer->GetTextureHandler();
@@ -558,7 +552,7 @@ void DpyInitializer::Release()
 {
     messageConnection.disconnect();
     focusConnection.disconnect();
-    DPY::AbstractRenderer* const renderer = CoreRenderer();
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     if (textureLoader) {
         textureLoader->Disable();
         // The handler must not reach a loader that goes with this module.

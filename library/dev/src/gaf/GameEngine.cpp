@@ -44,12 +44,6 @@ namespace {
 
 GameEngine* currentEngine = nullptr;
 
-DPY::AbstractRenderer* Renderer()
-{
-    DPY::Core* const core = DPY::Core::PeekInstance();
-    return core ? core->GetRenderer() : nullptr;
-}
-
 } // namespace
 
 CommonCommands::CommonCommands()
@@ -248,7 +242,7 @@ void GameEngine::ApplyBackgroundColor()
     if (!options.SetSection("General"))
         return;
     const std::string text = options.GetString("BackgroundColor", std::string("0 0 0"));
-    if (DPY::AbstractRenderer* const renderer = Renderer())
+    if (DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer())
         renderer->SetClearColor(GetColorByString(text));
 }
 
@@ -262,7 +256,7 @@ bool GameEngine::BeginRender()
 {
     if (renderInProgress)
         return true;
-    DPY::AbstractRenderer* const renderer = Renderer();
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     if (!renderer)
         return false;
     renderInProgress = renderer->BeginRender();
@@ -275,7 +269,7 @@ void GameEngine::EndRender()
 {
     if (!renderInProgress)
         return;
-    if (DPY::AbstractRenderer* const renderer = Renderer())
+    if (DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer())
         renderer->EndRender();
     renderInProgress = false;
 }
@@ -319,7 +313,7 @@ void GameEngine::Present()
 {
     if (renderInProgress)
         return;
-    if (DPY::AbstractRenderer* const renderer = Renderer())
+    if (DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer())
         renderer->Present(true);
 }
 
@@ -524,7 +518,7 @@ std::string GameEngine::TakeScreenshot(const std::string& directory, const std::
     const std::string::size_type slash = path.find_last_of('/');
     if (path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
         path += initializer.GetScreenshotExtension().empty() ? ".jpg" : initializer.GetScreenshotExtension();
-    DPY::AbstractRenderer* const renderer = Renderer();
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     if (!renderer || !renderer->SaveScreenshot(path))
         return std::string();
     SYS_LOG_INFO(logger, "GameEngine", "Saved screenshot %s", path.c_str());

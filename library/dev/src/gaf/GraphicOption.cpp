@@ -30,23 +30,17 @@ namespace GAF {
 
 namespace {
 
-DPY::AbstractRenderer* ConfiguredRenderer()
-{
-    DPY::Core* const core = DPY::Core::PeekInstance();
-    return core ? core->GetRenderer() : nullptr;
-}
-
 const DPY::HardwareCapabilities& Capabilities()
 {
     static const DPY::HardwareCapabilities none;
-    const DPY::AbstractRenderer* const renderer = ConfiguredRenderer();
+    const DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     return renderer ? renderer->GetHardwareCapabilities() : none;
 }
 
 // Truncated; (0, 0) when there is no renderer or it cannot tell.
 void DesktopSize(uint32_t& width, uint32_t& height)
 {
-    const DPY::AbstractRenderer* const renderer = ConfiguredRenderer();
+    const DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     const SPM::V2d size = renderer ? renderer->GetDesktopSize() : SPM::V2d();
     width = size.x > 0.0f ? static_cast<uint32_t>(size.x) : 0;
     height = size.y > 0.0f ? static_cast<uint32_t>(size.y) : 0;
@@ -355,7 +349,7 @@ void GraphicOption::ApplyOptions()
     screen.SetWindowed(!fullscreen);
     screen.SetWidth(screen.GetRequestedWidth());
     screen.SetHeight(screen.GetRequestedHeight());
-    DPY::AbstractRenderer* const renderer = ConfiguredRenderer();
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     if (renderer)
         renderer->ApplyDisplaySettings(screen);
 

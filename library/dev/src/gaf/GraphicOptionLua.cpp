@@ -14,25 +14,15 @@
 
 namespace GAF {
 
-namespace {
-
-const DPY::AbstractRenderer* OptionRenderer()
-{
-    const DPY::Core* const core = DPY::Core::PeekInstance();
-    return core ? core->GetRenderer() : nullptr;
-}
-
-} // namespace
-
 bool GraphicOption::LuaShouldLockMsAA() const
 {
-    const DPY::AbstractRenderer* const renderer = OptionRenderer();
+    const DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     return fullscreen && renderer && renderer->IsMultisampleLocked();
 }
 
 bool GraphicOption::LuaDoesSupportShadingEffect() const
 {
-    const DPY::AbstractRenderer* const renderer = OptionRenderer();
+    const DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     if (!renderer)
         return false;
     const DPY::HardwareCapabilities& capabilities = renderer->GetHardwareCapabilities();
@@ -48,7 +38,7 @@ bool GraphicOption::LuaCanUseManagedTextures() const
 int GraphicOption::GetVideoModeListLua(lua_State* L)
 {
     lua_newtable(L);
-    const DPY::AbstractRenderer* const renderer = OptionRenderer();
+    const DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     if (!renderer)
         return 1;
     std::set<std::pair<uint32_t, uint32_t>> listed;
@@ -76,7 +66,7 @@ int GraphicOption::GetVideoModeListLua(lua_State* L)
 int GraphicOption::GetAntialiasingListLua(lua_State* L)
 {
     lua_newtable(L);
-    const DPY::AbstractRenderer* const renderer = OptionRenderer();
+    const DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     if (!renderer)
         return 1;
     const std::vector<bool>& levels = renderer->GetHardwareCapabilities().GetMultisampleTypes();

@@ -33,12 +33,6 @@ const uint32_t kTargetSize = 4;
 // Texture format of 32-bit colour targets.
 const uint32_t kColourFormat = 1;
 
-DPY::AbstractRenderer* LoadingRenderer()
-{
-    DPY::Core* const core = DPY::Core::PeekInstance();
-    return core ? core->GetRenderer() : nullptr;
-}
-
 std::string ConfigurationValue(const std::map<std::string, std::string>& values, const std::string& key)
 {
     const auto found = values.find(key);
@@ -113,7 +107,7 @@ void LoadingTextureColorsHelper::LoadLoadingTextureColorsFromFile(const std::str
 {
     if (!SYS::MultiFileSystem::Instance().Exists(path))
         return;
-    DPY::AbstractRenderer* const renderer = LoadingRenderer();
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     try {
         const std::unique_ptr<XML::Document> document(XML::LoadXmlOrBinaryFile(path));
         const XML::Element* const root = document ? document->GetRoot() : nullptr;
@@ -145,7 +139,7 @@ void LoadingTextureColorsHelper::GenerateLoadingTextureColors(const std::map<std
                 SYS::JoinPath(dataDirectory, "Models/LoadingTextureColors.xml"));
     GenerateFor(SYS::JoinPath(dataDirectory, ConfigurationValue(values, "EffectsMaps")),
                 SYS::JoinPath(dataDirectory, "Effects/LoadingTextureColors.xml"));
-    if (DPY::AbstractRenderer* const renderer = LoadingRenderer())
+    if (DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer())
         renderer->GetTextureHandler().UnloadOldTexturesIfPossible();
     thread->SetBackgroundLoading(background);
     DPY::TextureLoadingThread::ReleaseInstance();
@@ -157,7 +151,7 @@ void LoadingTextureColorsHelper::FillTextureColorListFromPath(const std::string&
     SYS_LOG_INFO(logger, "LoadingTextureColorsHelper", "Start GenerateModelLoadingTextureColors for path : %s",
                  directory.c_str());
     boost::system::error_code error;
-    DPY::AbstractRenderer* const renderer = LoadingRenderer();
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     if (renderer && boost::filesystem::is_directory(directory, error)) {
         DownSampler sampler(*renderer);
         const DPY::Helper::BlendingStackChange blending(DPY::Blend::BLEND_ONE, DPY::Blend::BLEND_ZERO);

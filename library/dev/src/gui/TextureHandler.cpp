@@ -13,8 +13,7 @@ TexturePacker::TexturePacker()
 
 void TexturePacker::SetMaxPageSize(uint32_t size)
 {
-    const DPY::Core* const core = DPY::Core::PeekInstance();
-    const DPY::AbstractRenderer* const renderer = core ? core->GetRenderer() : nullptr;
+    const DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     if (!renderer) {
         maxPageWidth = maxPageHeight = size;
         return;

@@ -169,8 +169,7 @@ void Material::SetShaderName(const std::string& name)
 {
     shaderName = name;
     effect = nullptr;
-    const DPY::Core* const core = DPY::Core::PeekInstance();
-    if (DPY::AbstractRenderer* const renderer = core ? core->GetRenderer() : nullptr)
+    if (DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer())
         if (DPY::ShadingEffectHandler* const handler = renderer->GetShadingEffectHandler())
             effect = handler->GetShadingEffect(name);
 }

@@ -29,12 +29,6 @@ struct TrailVertex
 };
 static_assert(sizeof(TrailVertex) == 36, "trail vertices are 36 bytes");
 
-DPY::AbstractRenderer* CurrentRenderer()
-{
-    const DPY::Core* const core = DPY::Core::PeekInstance();
-    return core ? core->GetRenderer() : nullptr;
-}
-
 template <class T>
 T FirstKeyValue(const AbstractDefinition<T>& definition)
 {
@@ -206,7 +200,7 @@ SPM::V3d ComponentElt::GetViewPosition(SPM::CameraNode& camera)
 void ComponentElt::OutputQuad(const SPM::V3d& view, uint32_t colour, const SPM::V2d& halfSize, float particleAge,
                               float life, float degrees) const
 {
-    DPY::AbstractRenderer* const renderer = CurrentRenderer();
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     DPY::AbstractSpriteRenderer* const sprites = renderer ? renderer->GetSpriteRenderer() : nullptr;
     UVs rectangle;
     ComputeUVs(particleAge, life, sprites == nullptr, rectangle.start, rectangle.end);
@@ -355,7 +349,7 @@ void ComponentElt_Trail::Render(SPM::CameraNode&)
         vertex.v = particle.v;
     }
     buffer->Unlock();
-    if (DPY::AbstractRenderer* const renderer = CurrentRenderer())
+    if (DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer())
         if (DPY::AbstractDriver* const driver = renderer->GetDriver())
             driver->SetWorldTransform(SPM::Mtx4x3::Identity());
     DPY::Mesh::Render(mesh, EffectDefinitionHandler::GetSharedShadingEffect(), &constants, count - 2, 0, 0);

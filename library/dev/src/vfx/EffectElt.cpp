@@ -164,8 +164,7 @@ void EffectElt::Render()
 {
     if (!visible || !IsRunning())
         return;
-    const DPY::Core* const core = DPY::Core::PeekInstance();
-    DPY::AbstractRenderer* const renderer = core ? core->GetRenderer() : nullptr;
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     DPY::AbstractDriver* const driver = renderer ? renderer->GetDriver() : nullptr;
     SPM::CameraNode* const camera = driver ? driver->GetCamera() : nullptr;
     if (!camera)
