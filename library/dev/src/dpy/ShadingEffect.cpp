@@ -62,9 +62,15 @@ void AbstractShadingEffect::ReadTexturesParameters(SYS_Option& file, uint32_t co
             Core* const core = Core::PeekInstance();
             const uint32_t kind = type == "3D" ? eTextureType_Volume : eTextureType_Cube;
             if (core && renderer) {
-                texture = core->CreateTexture(renderer->GetTextureHandler().GetSearchPaths(), textureName, kind);
-                if (texture)
-                    renderer->GetTextureHandler().AddTexture(textureName, texture);
+                // A name read twice keeps its first texture: adding a second
+                // under the same name would drop the first without freeing it.
+                TextureHandler& handler = renderer->GetTextureHandler();
+                texture = handler.FindTexture(textureName);
+                if (!texture) {
+                    texture = core->CreateTexture(handler.GetSearchPaths(), textureName, kind);
+                    if (texture)
+                        handler.AddTexture(textureName, texture);
+                }
             }
         } else if (type == "BackBuffer") {
             if (renderer && renderer->GetDriver())
