@@ -5,6 +5,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/tools/install-deps.sh"
+# Both trees together take several gigabytes: say what the disk has, for a
+# failure that runs out of it.
+echo "test.sh: $(df -h --output=avail "$top" | tail -1 | tr -d ' ') free on the build disk"
 "$top/tools/build.sh" "$top/build"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 (cd "$top/build" && ctest --output-on-failure -j"$(nproc)" --timeout 300)
