@@ -56,11 +56,24 @@ TEST(ParserSetupTest, NestedEntitiesInAFileAreRefusedAtOnceByEveryParse)
                                             "</xsl:stylesheet>");
     TST::LogCapture capture;
     // Without the cap a load grows to gigabytes for minutes; with it each stops
-    // after the parser's expansion limit, well within a second on an idle machine.
-    const auto refusedQuickly = [](const auto& parse) {
+    // after the parser's expansion limit, well within a second on an idle machine
+    // (several under AddressSanitizer, whose allocator the expansions keep busy).
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    constexpr bool sanitized = true;
+#else
+    constexpr bool sanitized = false;
+#endif
+#else
+    constexpr bool sanitized = false;
+#endif
+    const auto bound = std::chrono::seconds(sanitized ? 60 : 10);
+    const auto refusedQuickly = [bound](const auto& parse) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(parse());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
     };
     refusedQuickly([&] { return std::unique_ptr<XML::Document>(XML::LoadXmlOrBinaryFile(path)); });
     refusedQuickly([&] { return std::unique_ptr<XML::Document>(XML::XMLDocument::ParseDocumentWithoutStyleSheet(path)); });
