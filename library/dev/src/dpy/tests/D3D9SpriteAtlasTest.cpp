@@ -235,7 +235,20 @@ TEST_F(D3D9AtlasGeneratorTest, TheRendererLendsItsGeneratorToTheTextureHandler)
 {
     MakeRenderer();
     EXPECT_NE(dynamic_cast<DPY::D3D9AtlasGenerator*>(renderer->GetTextureHandler().GetAtlasGenerator()), nullptr);
-    EXPECT_NE(dynamic_cast<DPY::D3D9SpriteRenderer*>(renderer->GetSpriteRenderer()), nullptr);
+    auto* const sprites = dynamic_cast<DPY::D3D9SpriteRenderer*>(renderer->GetSpriteRenderer());
+    ASSERT_NE(sprites, nullptr);
+
+    // Its flush sets the world and texture-stage transforms on the device.
+    ASSERT_TRUE(renderer->Begin());
+    sprites->AddSprite(nullptr, MakeSprite(10, 10, 5, 5, 0));
+    sprites->Flush();
+    renderer->End();
+    const D3D9::DeviceRecords records = Device()->GetRecords();
+    ASSERT_EQ(records.transforms.count(D3D9::Transform::TEXTURE0), 1u);
+    EXPECT_EQ(records.transforms.at(D3D9::Transform::TEXTURE0).m[3][3], 1.0f);
+    EXPECT_EQ(records.transforms.at(D3D9::Transform::WORLD).m[0][0], 1.0f);
+    EXPECT_EQ(records.renderStates.at(D3D9::RenderState::LIGHTING), 0u);
+    EXPECT_FALSE(sprites->IsLocked());
 }
 
 TEST_F(D3D9AtlasGeneratorTest, PacksClearsBuffersAndTextureRectangles)
