@@ -375,3 +375,20 @@ TEST_F(D3D9AtlasGeneratorTest, RefusalsSayWhy)
     EXPECT_TRUE(source.texture->IsLocked(0));
     generator.FinishPacking();
 }
+
+TEST_F(D3D9AtlasGeneratorTest, ADestinationLargerThanTheSourceCopiesOnlyTheSource)
+{
+    MakeRenderer();
+    LockableTexture atlas("atlas", 8, 8);
+    LockableTexture source("source", 2, 2);
+    source.Fill(1);
+    DPY::D3D9AtlasGenerator generator;
+    ASSERT_TRUE(generator.StartPackingToTexture(&atlas));
+    generator.Clear(0xFFFFFFFFu);
+    // Copying 4 x 4 from a 2 x 2 level would read past its last row.
+    EXPECT_TRUE(generator.AddTexture(&source, DPY::AtlasGenerator::Rect(0, 0, 4, 4), nullptr));
+    generator.FinishPacking();
+    EXPECT_EQ(atlas.Texel(1, 1), 4u);
+    EXPECT_EQ(atlas.Texel(2, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(atlas.Texel(0, 2), 0xFFFFFFFFu);
+}
