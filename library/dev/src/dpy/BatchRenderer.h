@@ -8,6 +8,7 @@
 #include "spm/Mtx4x3.h"
 #include "spm/V2d.h"
 #include "spm/V3d.h"
+#include "sys/GarbageCollector.h"
 #include "sys/Singleton.h"
 
 namespace CLN {
@@ -97,7 +98,7 @@ public:
 
     // What has been asked for since the last flush (texts and volumes since
     // the last ClearRecorded).
-    const std::vector<Vertex>& GetQueuedVertices() const { return vertices; }
+    const SYS::PointerFreeVector<Vertex>& GetQueuedVertices() const { return vertices; }
     const std::vector<Text>& GetTexts() const { return texts; }
     const std::vector<const CLN::Volume_ABC*>& GetVolumes() const { return volumes; }
     unsigned GetNumFlushes() const { return flushes; }
@@ -126,7 +127,7 @@ private:
     unsigned circleSegments = 10;
     bool screenMode = false;
     unsigned flushes = 0;
-    std::vector<Vertex> vertices;
+    SYS::PointerFreeVector<Vertex> vertices;
     std::vector<Text> texts;
     std::vector<const CLN::Volume_ABC*> volumes;
     const AbstractRenderer* deviceOwner = nullptr;
