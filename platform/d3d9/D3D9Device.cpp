@@ -5,6 +5,8 @@
 
 #include <gc.h>
 
+#include "d3d9/D3D9Texture.h"
+
 namespace D3D9 {
 
 namespace {
@@ -104,6 +106,12 @@ int CountCalls(const std::string& call)
 {
     std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
     return static_cast<int>(std::count(CallLog().begin(), CallLog().end(), call));
+}
+
+int32_t LogCall(const char* call)
+{
+    Log(call);
+    return TakeFailure(call);
 }
 
 void ClearCallLog()
@@ -709,8 +717,8 @@ int32_t Device::GetMaterial(Material* material)
     return Result::OK;
 }
 
-int32_t Device::CreateTexture(uint32_t width, uint32_t height, uint32_t, uint32_t, uint32_t format, uint32_t pool,
-                              BaseTexture** texture, void*)
+int32_t Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                              uint32_t pool, BaseTexture** texture, void*)
 {
     Guard guard(*this);
     const int32_t result = Enter("CreateTexture");
@@ -721,7 +729,7 @@ int32_t Device::CreateTexture(uint32_t width, uint32_t height, uint32_t, uint32_
         return result;
     if (width == 0 || height == 0 || pool > Pool::SCRATCH)
         return Result::INVALIDCALL;
-    *texture = new BaseTexture(this, width, height, format, pool);
+    *texture = new Texture(this, width, height, levels, usage, format, pool);
     return Result::OK;
 }
 

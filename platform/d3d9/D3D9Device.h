@@ -70,6 +70,7 @@ const uint32_t TRIANGLESTRIP = 5;
 namespace Transform {
 const uint32_t VIEW = 2;
 const uint32_t PROJECTION = 3;
+const uint32_t TEXTURE0 = 16;
 const uint32_t WORLD = 256;
 } // namespace Transform
 
@@ -203,6 +204,7 @@ private:
 };
 
 class Device;
+class Query;
 
 // A resource in its pool; the device counts the default-pool ones alive,
 // because a reset is refused while any is.
@@ -337,6 +339,8 @@ struct AdapterScript
         int remaining;
     };
     std::map<std::string, Failure> failures;
+    // Times an issued event query still answers busy before it completes.
+    int queryBusyPolls = 0;
     // Where the devices made from now on draw; the memory back end when empty.
     std::function<std::unique_ptr<RenderBackEnd_ABC>()> backEndFactory;
 
@@ -354,6 +358,9 @@ void FailCall(const std::string& call, int32_t result, int times = 1);
 std::vector<std::string> GetCallLog();
 int CountCalls(const std::string& call);
 void ClearCallLog();
+// For the objects made by a device: logs the call and returns its pending
+// scripted failure (OK when none).
+int32_t LogCall(const char* call);
 
 class Device : public Unknown
 {
@@ -402,6 +409,8 @@ public:
     int32_t GetMaterial(Material* material);
     int32_t CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                           uint32_t pool, BaseTexture** texture, void* shared);
+    // An output of null only tests whether the type is supported.
+    int32_t CreateQuery(uint32_t type, Query** query);
 
     // A copy of the records, taken under the device lock.
     DeviceRecords GetRecords() const;

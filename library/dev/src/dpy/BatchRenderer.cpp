@@ -1,11 +1,85 @@
 #include "dpy/BatchRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "cln/AABox.h"
+#include "cln/OBox.h"
+#include "cln/Sphere.h"
+#include "dpy/Core.h"
+#include "dpy/Driver.h"
+#include "dpy/HardwareFont.h"
+#include "dpy/Mesh.h"
+#include "dpy/RenderStateStackChange.h"
+#include "dpy/ShadingEffect.h"
+#include "dpy/VertexBuffer.h"
+#include "spm/CameraNode.h"
 #include "spm/MathUtils.h"
 #include "spm/Quat.h"
 
 namespace DPY {
+
+namespace {
+
+// Position and diffuse colour: the line mesh's vertex format.
+const uint32_t kLineVertexFormat = 0x42;
+const uint32_t kLineVertexCount = 65535;
+const uint32_t kLineCaps = 0x208; // dynamic, write-only
+const float kLineDepthBias = 0.2f;
+
+struct LineVertex
+{
+    float x, y, z;
+    uint32_t colour;
+};
+static_assert(sizeof(LineVertex) == 16, "line vertices are 16 bytes");
+
+AbstractRenderer* BatchRendererTarget()
+{
+    const Core* const core = Core::PeekInstance();
+    return core ? core->GetRenderer() : nullptr;
+}
+
+} // namespace
+
+BatchRenderer::BatchRenderer()
+{
+    EnsureDeviceObjects();
+}
+
+BatchRenderer::~BatchRenderer()
+{
+    ReleaseDeviceObjects(deviceOwner);
+}
+
+bool BatchRenderer::EnsureDeviceObjects()
+{
+    AbstractRenderer* const renderer = BatchRendererTarget();
+    if (!renderer)
+        return false;
+    if (deviceOwner == renderer)
+        return true;
+    ReleaseDeviceObjects(deviceOwner);
+    deviceOwner = renderer;
+    mesh = new Mesh;
+    mesh->Construct(PrimitiveType::eLineList, kLineVertexCount, kLineCaps, kLineVertexFormat);
+    effect = renderer->CreateShadingEffect(AbstractShadingEffect::eKind_Fixed);
+    font = renderer->CreateHardwareFont("Arial");
+    return true;
+}
+
+void BatchRenderer::ReleaseDeviceObjects(const AbstractRenderer* renderer)
+{
+    if (!renderer || renderer != deviceOwner)
+        return;
+    delete effect;
+    effect = nullptr;
+    delete font;
+    font = nullptr;
+    delete mesh;
+    mesh = nullptr;
+    deviceOwner = nullptr;
+}
 
 void BatchRenderer::AddLine(const SPM::V3d& a, const SPM::V3d& b)
 {
@@ -114,6 +188,12 @@ void BatchRenderer::AddCapsule(const SPM::Mtx4x3& world, float radius, float len
 void BatchRenderer::AddVolume(const CLN::Volume_ABC& volume)
 {
     volumes.push_back(&volume);
+    if (const auto* const box = dynamic_cast<const CLN::AABox*>(&volume))
+        AddBox(box->GetHalfSize(), SPM::Mtx4x3(box->GetCenter()));
+    else if (const auto* const oriented = dynamic_cast<const CLN::OBox*>(&volume))
+        AddBox(oriented->GetHalfSize(), SPM::Mtx4x3(oriented->GetOrientation(), oriented->GetCenter()));
+    else if (const auto* const sphere = dynamic_cast<const CLN::Sphere*>(&volume))
+        AddSphere(sphere->GetCenter(), sphere->GetRadius());
 }
 
 void BatchRenderer::AddAxes(const SPM::Mtx4x3& frame, float length)
@@ -144,12 +224,26 @@ void BatchRenderer::AddClosedPolylines(const std::vector<std::vector<SPM::V3d>>&
 void BatchRenderer::AddText(const SPM::V2d& screenPosition, const std::string& text, const SPM::V2d& offset)
 {
     texts.push_back(Text{SPM::V3d(screenPosition.x, screenPosition.y, 0.0f), offset, text, colour, false});
+    DrawText(screenPosition.x + offset.x, screenPosition.y + offset.y, text);
 }
 
 void BatchRenderer::AddTextAtWorldPosition(const SPM::V3d& worldPosition, const std::string& text,
                                            const SPM::V2d& offset)
 {
     texts.push_back(Text{worldPosition, offset, text, colour, true});
+    AbstractRenderer* const renderer = BatchRendererTarget();
+    AbstractDriver* const driver = renderer ? renderer->GetDriver() : nullptr;
+    SPM::CameraNode* const camera = driver ? driver->GetCamera() : nullptr;
+    SPM::ProjectedPoint projected;
+    if (!camera || !camera->ProjectWorldPoint(worldPosition, projected))
+        return;
+    DrawText(projected.x + offset.x, projected.y + offset.y, text);
+}
+
+void BatchRenderer::DrawText(float x, float y, const std::string& text)
+{
+    if (EnsureDeviceObjects() && font)
+        font->DrawText(x, y, text);
 }
 
 bool BatchRenderer::IsDebugFlagSet(int index) const
@@ -174,7 +268,36 @@ void BatchRenderer::Flush()
     if (vertices.empty())
         return;
     ++flushes;
+    if (EnsureDeviceObjects())
+        DrawQueue();
+    // Emptied even when nothing could be drawn: a queue kept over a failed
+    // lock would outgrow the buffer it is copied into.
     vertices.clear();
+}
+
+void BatchRenderer::DrawQueue()
+{
+    AbstractVertexBuffer* const buffer = mesh ? mesh->GetVertexBuffer() : nullptr;
+    void* const bits = buffer ? buffer->LockAll(LockFlags::kDiscard) : nullptr;
+    if (!bits)
+        return;
+    const std::size_t count = std::min<std::size_t>(vertices.size(), buffer->GetVertexCount()) & ~std::size_t(1);
+    LineVertex* const out = static_cast<LineVertex*>(bits);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Vertex& vertex = vertices[i];
+        out[i] = LineVertex{vertex.position.x, vertex.position.y, vertex.position.z, vertex.colour};
+    }
+    buffer->Unlock();
+
+    AbstractDriver* const driver = deviceOwner ? BatchRendererTarget()->GetDriver() : nullptr;
+    if (!driver)
+        return;
+    Helper::DepthBiasStackChange bias(kLineDepthBias);
+    driver->SetTexture(0, nullptr);
+    driver->SetWorldTransform(SPM::Mtx4x3::Identity());
+    driver->SetLightingEnabled(false);
+    Mesh::Render(*mesh, effect, nullptr, static_cast<uint32_t>(count / 2), 0, 0);
+    driver->SetLightingEnabled(true);
 }
 
 void BatchRenderer::ClearRecorded()

@@ -8,6 +8,7 @@
 #include "spm/Mtx4x3.h"
 #include "spm/V2d.h"
 #include "spm/V3d.h"
+#include "sys/GarbageCollector.h"
 #include "sys/Singleton.h"
 
 namespace CLN {
@@ -16,10 +17,16 @@ class Volume_ABC;
 
 namespace DPY {
 
+class AbstractRenderer;
+class AbstractShadingEffect;
+class HardwareFont;
+class Mesh;
+
 // Debug drawing: coloured 3D segments queued between two flushes, debug texts,
 // and the numbered debug flags that the drawing code of the other modules
-// tests. Until the display device exists the queue is only recorded: Flush
-// empties it.
+// tests. Segments are drawn with one call a flush from a dynamic line-list
+// mesh, texts at once with an "Arial" hardware font. Without a renderer the
+// queue is only recorded: Flush empties it.
 class BatchRenderer : public SYS::Singleton<BatchRenderer>
 {
 public:
@@ -60,15 +67,18 @@ public:
     // A cylinder of the capsule's length along the matrix's Z axis, with a
     // cross of circles at each end.
     void AddCapsule(const SPM::Mtx4x3& world, float radius, float length);
-    // Recorded only: its outline needs the collision layer's shapes.
+    // The outline of a box or sphere (recorded too); any other volume draws
+    // nothing.
     void AddVolume(const CLN::Volume_ABC& volume);
     // Red right, green up, blue at; the colour stays blue.
     void AddAxes(const SPM::Mtx4x3& frame, float length);
     void AddClosedPolyline(const std::vector<SPM::V3d>& points);
     void AddClosedPolylines(const std::vector<std::vector<SPM::V3d>>& lists);
 
+    // Drawn at once at the position moved by the offset.
     void AddText(const SPM::V2d& screenPosition, const std::string& text, const SPM::V2d& offset = SPM::V2d());
-    // Projected through the current camera once the display core exists.
+    // Projected through the driver's current camera; a point the camera
+    // cannot project (behind it, beyond its far distance) draws nothing.
     void AddTextAtWorldPosition(const SPM::V3d& worldPosition, const std::string& text,
                                 const SPM::V2d& offset = SPM::V2d());
 
@@ -88,24 +98,42 @@ public:
 
     // What has been asked for since the last flush (texts and volumes since
     // the last ClearRecorded).
-    const std::vector<Vertex>& GetQueuedVertices() const { return vertices; }
+    const SYS::PointerFreeVector<Vertex>& GetQueuedVertices() const { return vertices; }
     const std::vector<Text>& GetTexts() const { return texts; }
     const std::vector<const CLN::Volume_ABC*>& GetVolumes() const { return volumes; }
     unsigned GetNumFlushes() const { return flushes; }
     void ClearRecorded();
 
+    // The mesh, effect and font made with the renderer, dropped when that
+    // renderer goes (the renderer's destructor calls it); made again with the
+    // next one on demand.
+    void ReleaseDeviceObjects(const AbstractRenderer* renderer);
+    Mesh* GetMesh() const { return mesh; }
+    AbstractShadingEffect* GetEffect() const { return effect; }
+    HardwareFont* GetFont() const { return font; }
+
 private:
     friend class SYS::Singleton<BatchRenderer>;
-    BatchRenderer() = default;
+    BatchRenderer();
+    ~BatchRenderer() override;
+
+    // True when the device objects exist for the current renderer.
+    bool EnsureDeviceObjects();
+    void DrawText(float x, float y, const std::string& text);
+    void DrawQueue();
 
     uint32_t debugFlags = 0;
     uint32_t colour = 0xFFFFFFFFu;
     unsigned circleSegments = 10;
     bool screenMode = false;
     unsigned flushes = 0;
-    std::vector<Vertex> vertices;
+    SYS::PointerFreeVector<Vertex> vertices;
     std::vector<Text> texts;
     std::vector<const CLN::Volume_ABC*> volumes;
+    const AbstractRenderer* deviceOwner = nullptr;
+    Mesh* mesh = nullptr;
+    AbstractShadingEffect* effect = nullptr;
+    HardwareFont* font = nullptr;
 };
 
 } // namespace DPY

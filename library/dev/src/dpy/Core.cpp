@@ -7,6 +7,7 @@
 #include "d3d9/D3D9Constants.h"
 #include "d3d9/ErrorText.h"
 #include "dpy/AbstractTexture.h"
+#include "dpy/BatchRenderer.h"
 #include "dpy/D3D9Renderer.h"
 #include "dpy/DpyLog.h"
 #include "dpy/Driver.h"
@@ -46,6 +47,9 @@ AbstractRenderer::AbstractRenderer()
 
 AbstractRenderer::~AbstractRenderer()
 {
+    // The debug drawing's mesh, effect and font are this renderer's objects.
+    if (BatchRenderer* const batch = BatchRenderer::PeekInstance())
+        batch->ReleaseDeviceObjects(this);
     delete spriteRenderer;
     spriteRenderer = nullptr;
     delete shadingEffectHandler;

@@ -6,6 +6,7 @@
 #include "dpy/AbstractTexture.h"
 #include "dpy/Core.h"
 #include "dpy/D3D9DeviceHandler.h"
+#include "dpy/D3D9Light.h"
 #include "dpy/Immediate2dQuad.h"
 #include "dpy/Light.h"
 #include "dpy/RenderTarget.h"
@@ -422,12 +423,17 @@ void D3D9Driver::SetLight(uint32_t index, AbstractLight* light)
     if (light->IsChanged())
         light->UpdateDeviceLight();
     D3D9::Light deviceLight;
-    deviceLight.Type = light->GetType();
-    deviceLight.Diffuse = ToColour(light->GetColour());
+    // A Direct3D 9 light keeps its own record, placed by its node's world matrix.
     const SPM::V3d& direction = light->GetDirection();
-    const SPM::V3d& position = light->GetPosition();
-    deviceLight.Direction = D3D9::Vector3{direction.x, direction.y, direction.z};
-    deviceLight.Position = D3D9::Vector3{position.x, position.y, position.z};
+    if (const auto* const d3d9 = dynamic_cast<const D3D9Light*>(light)) {
+        deviceLight = d3d9->GetDeviceLight();
+    } else {
+        deviceLight.Type = light->GetType();
+        deviceLight.Diffuse = ToColour(light->GetColour());
+        const SPM::V3d& position = light->GetPosition();
+        deviceLight.Direction = D3D9::Vector3{direction.x, direction.y, direction.z};
+        deviceLight.Position = D3D9::Vector3{position.x, position.y, position.z};
+    }
     D3D9::Device* const device = Device();
     const int32_t result = device ? device->SetLight(index, &deviceLight) : NoDevice();
     if (D3D9::Failed(result))

@@ -5,7 +5,12 @@
 
 #include <boost/algorithm/string/predicate.hpp>
 
+#include "dpy/D3D9AtlasGenerator.h"
 #include "dpy/D3D9Driver.h"
+#include "dpy/D3D9HardwareFont.h"
+#include "dpy/D3D9Light.h"
+#include "dpy/D3D9Query.h"
+#include "dpy/D3D9SpriteRenderer.h"
 #include "dpy/NullRenderer.h"
 #include "dpy/Screen.h"
 #include "sys/Log.h"
@@ -29,8 +34,10 @@ static_assert(sizeof(ScreenQuadVertex) == 20, "the quad's stride is 20 bytes");
 D3D9Renderer::D3D9Renderer(bool gdiCompatible)
     : gdiCompatible(gdiCompatible),
       deviceHandler(gdiCompatible, GetHardwareCapabilities(), GetDeviceLostSignal(), GetDeviceResetSignal(),
-                    GetDeviceSignalMutex())
+                    GetDeviceSignalMutex()),
+      atlasGenerator(new D3D9AtlasGenerator)
 {
+    GetTextureHandler().SetAtlasGenerator(atlasGenerator.get());
 }
 
 D3D9Renderer::~D3D9Renderer()
@@ -38,6 +45,7 @@ D3D9Renderer::~D3D9Renderer()
     // The driver's reset handler disconnects from this renderer's signals:
     // it goes before the device does.
     SetDriver(nullptr);
+    GetTextureHandler().SetAtlasGenerator(nullptr);
 }
 
 bool D3D9Renderer::Initialize(SYS::Win32::Window* window, Screen& screen)
@@ -53,7 +61,8 @@ bool D3D9Renderer::InitializeWithHandle(void* handle, Screen& screen)
         return false;
     SetDriver(new D3D9Driver(*this));
     SetShadingEffectHandler(new NullShadingEffectHandler);
-    SetSpriteRenderer(new NullSpriteRenderer);
+    SetSpriteRenderer(new D3D9SpriteRenderer(GetHardwareCapabilities().HasPointSprites(),
+                                             GetHardwareCapabilities().HasPointSizeInVertices()));
     GetDriver()->InitDefaultRenderTarget(screen);
     Clear(GetClearColor(), eClear_Color | eClear_Depth);
     return IsDeviceCreated();
@@ -92,7 +101,7 @@ AbstractRenderTarget* D3D9Renderer::CreateRenderTarget()
 
 AbstractLight* D3D9Renderer::CreateLight()
 {
-    return new NullLight;
+    return new D3D9Light;
 }
 
 AbstractShadingEffect* D3D9Renderer::CreateShadingEffect(uint32_t kind)
@@ -109,12 +118,12 @@ AbstractStreamSourceHandler* D3D9Renderer::CreateStreamSourceHandler()
 
 AbstractQuery* D3D9Renderer::CreateQuery()
 {
-    return new NullQuery;
+    return new D3D9Query;
 }
 
 HardwareFont* D3D9Renderer::CreateHardwareFont(const std::string& name)
 {
-    return new NullHardwareFont(name);
+    return new D3D9HardwareFont(name);
 }
 
 uint32_t D3D9Renderer::GetDeviceError() const

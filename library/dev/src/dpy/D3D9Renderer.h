@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "dpy/Core.h"
@@ -8,6 +9,8 @@
 #include "sys/Time.h"
 
 namespace DPY {
+
+class D3D9AtlasGenerator;
 
 // The Direct3D 9 back end: the device handler, the frame's device calls,
 // clearing and the screen-aligned quad of post-processing passes. Objects
@@ -53,6 +56,8 @@ public:
 private:
     bool gdiCompatible;
     D3D9DeviceHandler deviceHandler;
+    // Lent to the texture handler for the renderer's life.
+    std::unique_ptr<D3D9AtlasGenerator> atlasGenerator;
 };
 
 // How long the graphics processor takes for a stretch of work: made on the

@@ -1,8 +1,21 @@
 #include "dpy/BatchRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
+
+#include "cln/AABox.h"
+#include "cln/Frustum.h"
+#include "cln/OBox.h"
+#include "cln/Sphere.h"
+#include "d3d9/D3D9Constants.h"
+#include "dpy/CountingRenderer.h"
+#include "dpy/Core.h"
+#include "dpy/HardwareFont.h"
+#include "dpy/Mesh.h"
+#include "dpy/Screen.h"
+#include "dpy/VertexBuffer.h"
 
 namespace {
 
@@ -152,4 +165,166 @@ TEST_F(BatchRendererTest, TextsKeepPositionOffsetAndColour)
     EXPECT_EQ(world.colour, 0xFF123456u);
     EXPECT_FALSE(renderer->GetTexts()[1].atWorldPosition);
     EXPECT_EQ(renderer->GetTexts()[1].position, V3d(10, 20, 0));
+}
+
+namespace {
+
+// The batch renderer over the counting back end, in an open scene.
+class BatchRendererDeviceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        core = DPY::Core::GetInstance();
+        renderer = new DPY::CountingRenderer;
+        core->SetRenderer(renderer);
+        DPY::Screen screen;
+        renderer->Initialize(nullptr, screen);
+        renderer->Begin();
+        batch = DPY::BatchRenderer::GetInstance();
+    }
+    void TearDown() override
+    {
+        DPY::BatchRenderer::ReleaseInstance();
+        DPY::Core::ReleaseInstance();
+    }
+
+    DPY::Core* core = nullptr;
+    DPY::CountingRenderer* renderer = nullptr;
+    DPY::BatchRenderer* batch = nullptr;
+};
+
+struct DrawnLineVertex
+{
+    float x, y, z;
+    uint32_t colour;
+};
+
+// A buffer that cannot be locked, as a lost device's.
+class UnlockableLineBuffer : public DPY::CountingVertexBuffer
+{
+public:
+    void* Lock(uint32_t, uint32_t, uint32_t) override { return nullptr; }
+};
+
+class UnlockableLineRenderer : public DPY::CountingRenderer
+{
+public:
+    DPY::AbstractVertexBuffer* CreateVertexBuffer() override { return new UnlockableLineBuffer; }
+};
+
+} // namespace
+
+TEST_F(BatchRendererDeviceTest, MakesALineMeshTheFixedEffectAndAnArialFont)
+{
+    DPY::Mesh* const mesh = batch->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetPrimitiveType(), DPY::PrimitiveType::eLineList);
+    ASSERT_NE(mesh->GetVertexBuffer(), nullptr);
+    EXPECT_EQ(mesh->GetVertexBuffer()->GetVertexCount(), 65535u);
+    EXPECT_EQ(mesh->GetVertexBuffer()->GetVertexFormat(), 0x42u);
+    EXPECT_EQ(mesh->GetVertexBuffer()->GetStride(), 16u);
+    EXPECT_EQ(mesh->GetVertexBuffer()->GetCaps(), 0x208u);
+    ASSERT_NE(batch->GetEffect(), nullptr);
+    EXPECT_EQ(renderer->GetLastEffectKind(), 2u);
+    ASSERT_NE(batch->GetFont(), nullptr);
+    EXPECT_EQ(batch->GetFont()->GetName(), "Arial");
+
+    // They are the renderer's objects: they go with it, and the next
+    // renderer gets its own on demand.
+    auto* const next = new DPY::CountingRenderer;
+    core->SetRenderer(next);
+    EXPECT_EQ(batch->GetMesh(), nullptr);
+    EXPECT_EQ(batch->GetFont(), nullptr);
+    batch->AddText(SPM::V2d(1, 1), "again");
+    EXPECT_NE(batch->GetFont(), nullptr);
+    EXPECT_NE(batch->GetMesh(), nullptr);
+}
+
+TEST_F(BatchRendererDeviceTest, The32766thLineDrawsTheQueueInOneCall)
+{
+    auto& driver = static_cast<DPY::CountingDriver&>(*renderer->GetDriver());
+    driver.SetRenderState(D3D9::RenderState::DEPTHBIAS, 7);
+    batch->SetColour(0xFF00FF00u);
+    for (int i = 0; i < 32765; ++i)
+        batch->AddLine(V3d(float(i), 0, 0), V3d(float(i), 1, 0));
+    EXPECT_EQ(renderer->GetDrawCount(), 0u);
+    batch->AddLine(V3d(-1, -2, -3), V3d(4, 5, 6));
+    ASSERT_EQ(renderer->GetDrawCount(), 1u);
+    EXPECT_EQ(renderer->GetLastDraw().type, DPY::PrimitiveType::eLineList);
+    EXPECT_EQ(renderer->GetLastDraw().primitiveCount, 32766u);
+    EXPECT_EQ(renderer->GetLastDraw().firstVertex, 0u);
+    EXPECT_TRUE(batch->GetQueuedVertices().empty());
+    EXPECT_EQ(driver.GetRenderState(D3D9::RenderState::DEPTHBIAS), 7u); // restored
+    EXPECT_EQ(driver.GetStageTexture(0), nullptr);
+
+    const auto* const drawn = static_cast<const DrawnLineVertex*>(
+        batch->GetMesh()->GetVertexBuffer()->LockAll(DPY::LockFlags::kReadOnly));
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn[3].x, 1.0f);
+    EXPECT_EQ(drawn[3].y, 1.0f);
+    EXPECT_EQ(drawn[65530].x, -1.0f);
+    EXPECT_EQ(drawn[65531].z, 6.0f);
+    EXPECT_EQ(drawn[65531].colour, 0xFF00FF00u);
+    batch->GetMesh()->GetVertexBuffer()->Unlock();
+
+    // Nothing queued: no draw and no state touched.
+    driver.SetRenderState(D3D9::RenderState::DEPTHBIAS, 9);
+    batch->Flush();
+    EXPECT_EQ(renderer->GetDrawCount(), 1u);
+    EXPECT_EQ(driver.GetRenderState(D3D9::RenderState::DEPTHBIAS), 9u);
+}
+
+TEST_F(BatchRendererDeviceTest, AFailedLockDrawsNothingAndStillEmptiesTheQueue)
+{
+    auto* const unlockable = new UnlockableLineRenderer;
+    core->SetRenderer(unlockable);
+    DPY::Screen screen;
+    unlockable->Initialize(nullptr, screen);
+    unlockable->Begin();
+    for (int i = 0; i < 40000; ++i)
+        batch->AddLine(V3d(), V3d(1, 0, 0));
+    EXPECT_EQ(unlockable->GetDrawCount(), 0u);
+    EXPECT_EQ(batch->GetNumFlushes(), 1u);
+    EXPECT_EQ(batch->GetQueuedVertices().size(), 2u * (40000 - 32766));
+}
+
+TEST_F(BatchRendererDeviceTest, VolumesDrawTheirOutlines)
+{
+    CLN::AABox box;
+    box.SetFromHalfSizeAndCenter(V3d(1, 2, 3), V3d(10, 0, 0));
+    CLN::OBox oriented;
+    oriented.SetFromSizeOrientationAndCenter(V3d(2, 4, 6), SPM::Mtx3::RotZ(90.0f), V3d(0, 10, 0));
+    const CLN::Sphere sphere(V3d(0, 0, 5), 2.0f);
+    CLN::Frustum frustum;
+    batch->SetCircleSegments(4); // circle points on the axes
+    const struct
+    {
+        const char* name;
+        const CLN::Volume_ABC* volume;
+        std::size_t vertices;
+        V3d centre;
+        V3d extent; // largest distance from the centre along each axis
+    } rows[] = {
+        {"aabox", &box, 24, V3d(10, 0, 0), V3d(1, 2, 3)},
+        {"obox", &oriented, 24, V3d(0, 10, 0), V3d(2, 1, 3)},
+        {"sphere", &sphere, 24, V3d(0, 0, 5), V3d(2, 2, 2)},
+        {"frustum", &frustum, 0, V3d(), V3d()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        batch->ClearRecorded();
+        batch->AddVolume(*row.volume);
+        ASSERT_EQ(batch->GetQueuedVertices().size(), row.vertices);
+        ASSERT_EQ(batch->GetVolumes().size(), 1u);
+        V3d extent;
+        for (const auto& vertex : batch->GetQueuedVertices()) {
+            const V3d d = vertex.position - row.centre;
+            extent = V3d(std::max(extent.x, std::fabs(d.x)), std::max(extent.y, std::fabs(d.y)),
+                         std::max(extent.z, std::fabs(d.z)));
+        }
+        EXPECT_NEAR(extent.x, row.extent.x, 1e-4f);
+        EXPECT_NEAR(extent.y, row.extent.y, 1e-4f);
+        EXPECT_NEAR(extent.z, row.extent.z, 1e-4f);
+    }
 }

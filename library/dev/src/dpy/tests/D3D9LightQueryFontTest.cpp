@@ -1,0 +1,178 @@
+// The Direct3D 9 renderer's lights, event queries and hardware fonts over
+// the memory device, and the batch renderer's texts drawn with its font.
+#include "dpy/D3D9HardwareFont.h"
+#include "dpy/D3D9Light.h"
+#include "dpy/D3D9Query.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "d3d9/D3DXFont.h"
+#include "dpy/BatchRenderer.h"
+#include "dpy/Driver.h"
+#include "spm/CameraNode.h"
+#include "support/D3D9Fixture.h"
+#include "testsupport/LogCapture.h"
+
+namespace {
+
+using D3D9SmallObjectsTest = TST::D3D9Fixture;
+
+} // namespace
+
+TEST_F(D3D9SmallObjectsTest, ALightHandsTheDeviceItsWorldPlacement)
+{
+    MakeRenderer();
+    std::unique_ptr<DPY::AbstractLight> made(renderer->CreateLight());
+    auto* const light = dynamic_cast<DPY::D3D9Light*>(made.get());
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->GetType(), 3u);
+    EXPECT_TRUE(light->IsChanged());
+
+    // Placed under a parent: the device gets the world position and axis.
+    SPM::TNode parent;
+    parent.SetLocalMatrix(SPM::Mtx4x3(SPM::Mtx3::RotY(90.0f), SPM::V3d(0, 5, 0)));
+    light->GetNode().SetParent(&parent);
+    light->SetPosition(SPM::V3d(1, 0, 0));
+    light->SetColour(0.5f, 0.25f, 1.0f, 1.0f);
+    renderer->GetDriver()->SetLight(0, light);
+    EXPECT_FALSE(light->IsChanged());
+    const SPM::Mtx4x3& world = light->GetNode().GetWorldMatrix();
+    const D3D9::Light deviceLight = Device()->GetRecords().lights.at(0);
+    EXPECT_EQ(deviceLight.Type, 3u);
+    EXPECT_EQ(deviceLight.Diffuse.g, 0.25f);
+    EXPECT_FLOAT_EQ(deviceLight.Position.x, world.pos.x);
+    EXPECT_FLOAT_EQ(deviceLight.Position.y, 5.0f);
+    EXPECT_FLOAT_EQ(deviceLight.Position.z, world.pos.z);
+    EXPECT_FLOAT_EQ(deviceLight.Direction.x, world.at.x);
+    EXPECT_FLOAT_EQ(deviceLight.Direction.z, world.at.z);
+    EXPECT_NE(world.at.x, light->GetDirection().x); // local and world differ here
+    EXPECT_EQ(deviceLight.Specular.r, 0.0f);
+    EXPECT_EQ(deviceLight.Range, 0.0f);
+    light->GetNode().SetParent(nullptr);
+
+    // A light of type 0 carries no placement.
+    light->SetType(0);
+    light->UpdateDeviceLight();
+    EXPECT_EQ(light->GetDeviceLight().Position.y, 0.0f);
+    EXPECT_EQ(light->GetDeviceLight().Direction.z, 0.0f);
+}
+
+TEST_F(D3D9SmallObjectsTest, AQueryWaitsUntilTheEventIsPassed)
+{
+    MakeRenderer();
+    struct Row
+    {
+        const char* name;
+        int busyPolls;
+        const char* failingCall;
+        int failures;
+        bool hasQuery;
+        bool waited;
+        int getDataCalls;
+    } rows[] = {
+        {"at once", 0, "", 0, true, true, 1},
+        {"busy three times", 3, "", 0, true, true, 4},
+        {"support test fails", 0, "CreateQuery", 1, false, false, 0},
+        {"creation fails", 0, "CreateQuery", 2, false, false, 0},
+        {"issue fails", 0, "Issue", 1, true, false, 0},
+        {"device lost while polling", 2, "GetData", 1, true, false, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Script().queryBusyPolls = row.busyPolls;
+        if (row.failures)
+            D3D9::FailCall(row.failingCall, D3D9::Result::DEVICELOST, row.failures);
+        std::unique_ptr<DPY::AbstractQuery> made(renderer->CreateQuery());
+        auto* const query = dynamic_cast<DPY::D3D9Query*>(made.get());
+        ASSERT_NE(query, nullptr);
+        EXPECT_EQ(query->HasQuery(), row.hasQuery);
+        D3D9::ClearCallLog();
+        TST::LogCapture log;
+        EXPECT_EQ(query->IssueAndWait(), row.waited);
+        EXPECT_EQ(D3D9::CountCalls("GetData"), row.getDataCalls);
+        if (row.hasQuery && !row.waited) {
+            EXPECT_TRUE(log.Contains("The device has been lost but cannot be reset at this time. (D3DERR_DEVICELOST, 0x88760868)", "INFO"));
+        }
+        Script().failures.clear();
+    }
+}
+
+TEST_F(D3D9SmallObjectsTest, AFontDrawsOneOpaqueBlackLineAndFollowsDeviceLoss)
+{
+    MakeRenderer();
+    std::unique_ptr<DPY::HardwareFont> made(renderer->CreateHardwareFont("Arial"));
+    auto* const font = dynamic_cast<DPY::D3D9HardwareFont*>(made.get());
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->GetDeviceFont(), nullptr);
+    const D3D9::FontDesc& desc = font->GetDeviceFont()->GetDesc();
+    EXPECT_EQ(desc.Height, 15);
+    EXPECT_EQ(desc.Weight, 700u);
+    EXPECT_EQ(desc.FaceName, "Arial");
+
+    font->DrawText(10.75f, 20.0f, "four");
+    ASSERT_EQ(font->GetDeviceFont()->GetDraws().size(), 1u);
+    const D3D9::Font::Draw& draw = font->GetDeviceFont()->GetDraws()[0];
+    EXPECT_EQ(draw.text, "four");
+    EXPECT_EQ(draw.colour, 0xFF000000u);
+    EXPECT_EQ(draw.format, D3D9::DrawTextFormat::NOCLIP);
+    EXPECT_EQ(draw.rect.left, 10);
+    EXPECT_EQ(draw.rect.top, 20);
+    EXPECT_EQ(draw.rect.right, int32_t(10.75f + 4 * font->GetAverageCharacterWidth()));
+    EXPECT_EQ(draw.rect.bottom - draw.rect.top, 15);
+
+    renderer->GetDeviceHandler().ResetDevice();
+    EXPECT_EQ(D3D9::CountCalls("OnLostDevice"), 1);
+    EXPECT_EQ(D3D9::CountCalls("OnResetDevice"), 1);
+    EXPECT_FALSE(font->GetDeviceFont()->IsLost());
+    made.reset();
+    renderer->GetDeviceHandler().ResetDevice(); // a deleted font hears nothing
+    EXPECT_EQ(D3D9::CountCalls("OnLostDevice"), 1);
+}
+
+TEST_F(D3D9SmallObjectsTest, AFontThatCouldNotBeMadeDrawsNothing)
+{
+    MakeRenderer();
+    D3D9::FailCall("D3DXCreateFont", D3D9::Result::INVALIDCALL);
+    TST::LogCapture log;
+    std::unique_ptr<DPY::HardwareFont> made(renderer->CreateHardwareFont("Arial"));
+    auto* const font = dynamic_cast<DPY::D3D9HardwareFont*>(made.get());
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetDeviceFont(), nullptr);
+    EXPECT_EQ(log.Count("The method call is invalid. (D3DERR_INVALIDCALL, 0x8876086c)", "ERROR"), 1);
+    font->DrawText(0, 0, "nothing");
+    EXPECT_EQ(D3D9::CountCalls("DrawText"), 0);
+}
+
+TEST_F(D3D9SmallObjectsTest, BatchTextsAreDrawnWithTheFontAtOnce)
+{
+    MakeRenderer();
+    DPY::BatchRenderer* const batch = DPY::BatchRenderer::GetInstance();
+    auto* const font = dynamic_cast<DPY::D3D9HardwareFont*>(batch->GetFont());
+    ASSERT_NE(font, nullptr);
+    const auto& draws = font->GetDeviceFont()->GetDraws();
+
+    batch->AddText(SPM::V2d(100, 50), "screen", SPM::V2d(4, 8));
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].text, "screen");
+    EXPECT_EQ(draws[0].rect.left, 104);
+    EXPECT_EQ(draws[0].rect.top, 58);
+
+    SPM::CameraNode camera;
+    camera.SetViewportSize(1024, 768);
+    renderer->GetDriver()->SetCamera(&camera);
+    const SPM::V3d ahead(10, 20, 500);
+    SPM::ProjectedPoint expected;
+    ASSERT_TRUE(camera.ProjectWorldPoint(ahead, expected));
+    batch->AddTextAtWorldPosition(ahead, "ahead", SPM::V2d(0, 16));
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[1].rect.left, int32_t(expected.x));
+    EXPECT_EQ(draws[1].rect.top, int32_t(expected.y + 16));
+    // Behind the camera: recorded, not drawn.
+    batch->AddTextAtWorldPosition(SPM::V3d(0, 0, -500), "behind");
+    EXPECT_EQ(draws.size(), 2u);
+    EXPECT_EQ(batch->GetTexts().size(), 3u);
+    renderer->GetDriver()->SetCamera(nullptr);
+    DPY::BatchRenderer::ReleaseInstance();
+}
