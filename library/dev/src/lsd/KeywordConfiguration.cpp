@@ -59,7 +59,8 @@ void KeywordConfiguration::LoadFile(const std::string& path)
 {
     SYS_LOG_INFO(Logger(), "KeywordConfiguration", "Loading keywords definitions: %s", path.c_str());
     try {
-        const std::unique_ptr<XML::Document> document(XML::LoadXmlOrBinaryFile(path));
+        const std::unique_ptr<XML::Document> document(
+            XML::LoadXmlOrBinaryFile(SYS::MultiFileSystem::Instance().FindFile(path)));
         const XML::Element* const root = document ? document->GetRoot() : nullptr;
         if (!root)
             return;
