@@ -3,21 +3,16 @@
 #include <cctype>
 #include <fstream>
 
-#include "ipt/CommandManager.h"
 #include "ipt/CommandParser.h"
-#include "ipt/DeviceManager.h"
 #include "lsd/CustomCommands.h"
 
 namespace LSD {
 
 void GameCommandCustomization::CustomizeCommands(IPT::CommandParser& parser)
 {
+    // The parser hands a script it carries to that manager (the input
+    // devices' own without one), which runs it.
     parser.SetCommandManager(manager);
-    if (!parser.GetScript().empty()) {
-        IPT::CommandManager& runner = manager ? *manager : IPT::DeviceManager::GetInstance()->GetCommandManager();
-        runner.SetScript(parser.GetScript());
-        runner.ExecuteScript();
-    }
     const std::string path = commands.GetUserFilePath();
     if (std::ifstream(path, std::ios::binary))
         parser.SetStyleSheetParameter("externalFile", MakeExternalFileParameter(path));
