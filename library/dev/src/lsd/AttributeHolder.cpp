@@ -30,17 +30,6 @@ AttributeHolder& AttributeHolder::operator=(const AttributeHolder& other)
 
 AttributeHolder::~AttributeHolder() = default;
 
-const double* AttributeHolder::FindAttribute(SYS::Symbol key) const
-{
-    const AttributeHolder* holder = this;
-    while (holder && !holder->ownMap)
-        holder = holder->parent;
-    if (!holder)
-        return nullptr;
-    const auto found = holder->ownMap->find(key);
-    return found == holder->ownMap->end() ? nullptr : &found->second;
-}
-
 SYS::Symbol AttributeHolder::GetSymbolAttribute(SYS::Symbol key) const
 {
     const double value = GetAttribute(key);

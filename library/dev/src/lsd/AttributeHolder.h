@@ -33,7 +33,17 @@ public:
     // After a write that changed a stored value.
     virtual void OnAttributeChanged() {}
 
-    const double* FindAttribute(SYS::Symbol key) const;
+    // Read every frame: inline, so that a read costs one map lookup.
+    const double* FindAttribute(SYS::Symbol key) const
+    {
+        const AttributeMap* map = ownMap.get();
+        for (const AttributeHolder* holder = parent; !map && holder; holder = holder->parent)
+            map = holder->ownMap.get();
+        if (!map)
+            return nullptr;
+        const auto found = map->find(key);
+        return found == map->end() ? nullptr : &found->second;
+    }
     double GetAttribute(SYS::Symbol key) const
     {
         const double* const value = FindAttribute(key);
