@@ -171,6 +171,15 @@ TEST_F(CustomCommandsTest, ParsersGetTheManagerAndThePlayerFile)
     const std::string expected = "'file:///" + root.Path().substr(1) + "/Ren%C3%A9 %28x%29/Commands.xml'";
     EXPECT_EQ(second.GetStyleSheetParameters().at("externalFile"), expected);
 
+    // A binding file loaded afterwards runs its script once, in the
+    // engine's manager.
+    manager.SetLuaState(state);
+    const std::string bindings =
+        root.WriteFile("Bindings.xml", "<commands><lua>loads = (loads or 0) + 1</lua></commands>");
+    ASSERT_TRUE(second.LoadFile(bindings));
+    EXPECT_EQ(manager.GetScript(), "loads = (loads or 0) + 1");
+    EXPECT_EQ(state->GetGlobals()["loads"].GetNumber(), 1);
+
     const struct
     {
         const char* path;
