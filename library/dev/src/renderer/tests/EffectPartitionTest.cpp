@@ -184,4 +184,35 @@ TEST_F(EffectPartitionTest, SeenByTheViewQueryButNeverPickedNorHitByAVolume)
     ball.Detach();
 }
 
+TEST_F(EffectPartitionTest, NodeEffectFollowsItsNodeInsideItsPartition)
+{
+    Renderer::EffectPlayer player;
+    SPM::TNode node;
+    node.SetLocalMatrix(SPM::Mtx4x3(SPM::Mtx3::Identity(), SPM::V3d(5, 1, 5)));
+    player.Play("Smoke", &node);
+    ASSERT_EQ(manager->GetEffects().size(), 1u);
+    Renderer::EffectElement& element = *manager->GetEffects().front();
+    manager->Update(16.0f);
+    ASSERT_TRUE(element.IsInPartition(*pvs.GetOutsidePartition()));
+
+    // Far across the outside tree, then back: always filed once, where the
+    // view query of a camera beside it finds it.
+    for (const SPM::V3d& place : {SPM::V3d(300, 1, 300), SPM::V3d(-400, 1, 100), SPM::V3d(5, 1, 5)}) {
+        SCOPED_TRACE(place.ToString());
+        node.SetLocalMatrix(SPM::Mtx4x3(SPM::Mtx3::Identity(), place));
+        node.GetWorldMatrix();
+        manager->Update(16.0f);
+        EXPECT_TRUE(element.IsInPartition(*pvs.GetOutsidePartition()));
+        SPM::CameraNode camera;
+        camera.SetNearFar(0.1f, 1000.0f);
+        camera.SetFieldOfView(90.0f);
+        camera.SetAspect(1.0f);
+        camera.SetLocalMatrix(SPM::Mtx4x3(SPM::Mtx3::Identity(), place - SPM::V3d(0, 0, 20)));
+        WLD::ElementList visible;
+        pvs.CollectVisible(camera, 0, visible);
+        EXPECT_EQ(std::count(visible.begin(), visible.end(), &element), 1);
+    }
+    player.KillAll();
+}
+
 } // namespace
