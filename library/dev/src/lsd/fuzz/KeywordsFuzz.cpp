@@ -3,6 +3,7 @@
 // state with no libraries and a bounded instruction count.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,24 @@ void StopRunaway(lua_State* L, lua_Debug*)
     luaL_error(L, "instruction budget spent");
 }
 
+// A chunk doubling a string thirty times would outgrow the fuzzer's memory
+// limit within its instruction budget: Lua gets 64 MiB.
+void* CappedAllocator(void* userData, void* block, size_t oldSize, size_t newSize)
+{
+    size_t& used = *static_cast<size_t*>(userData);
+    if (newSize == 0) {
+        std::free(block);
+        used -= oldSize;
+        return nullptr;
+    }
+    if (newSize > oldSize && used + (newSize - oldSize) > (size_t(64) << 20))
+        return nullptr;
+    void* const resized = std::realloc(block, newSize);
+    if (resized)
+        used = used - oldSize + newSize;
+    return resized;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -47,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool started = XML::Initialize();
     if (!started)
         return 0;
+    static size_t luaBytes = 0;
+    static const bool capped = (LuaPlus::LuaState::SetDefaultAllocator(&CappedAllocator, &luaBytes), true);
+    (void)capped;
     FuzzInformation information;
     information.state = LuaPlus::LuaState::Create(false);
     lua_sethook(information.state->GetCState(), &StopRunaway, LUA_MASKCOUNT, 100000);
