@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <set>
+#include <string>
+
+#include "dpy/GraphicallyChangeable.h"
+#include "spm/V2d.h"
+#include "sys/Symbol.h"
+
+namespace CLN { class Volume_ABC; }
+namespace CosPlay { class Doll; }
+namespace MDL {
+class AnimationMixer_ABC;
+class Model;
+} // namespace MDL
+namespace Renderer { class EffectPlayer; }
+namespace SPM { class TNode; }
+
+namespace LSD {
+
+class AbstractModelDef;
+class AttributeHolder;
+class Element;
+class ElementKeywordSetHolder;
+
+// What an element hands its model each frame: its keyword and attribute
+// holders, its animation-event listener, the names collected so far and the
+// elapsed milliseconds (already scaled by "AnimSpeed").
+struct AnimationModifier
+{
+    AnimationModifier(ElementKeywordSetHolder* keywords, const AttributeHolder* attributes, void* listener,
+                      int32_t elapsed)
+        : keywords(keywords), attributes(attributes), listener(listener), elapsed(elapsed)
+    {
+    }
+    virtual ~AnimationModifier() = default;
+
+    ElementKeywordSetHolder* keywords;
+    const AttributeHolder* attributes;
+    // The model side's animation-event listener, opaque here.
+    void* listener;
+    std::set<SYS::Symbol> collected;
+    int32_t elapsed;
+};
+
+// How an element draws and animates itself, whatever its model. The base
+// answers for a model without instance; the model classes that wrap an
+// instance override what reaches it.
+class AbstractModel : public DPY::GraphicallyChangeable
+{
+public:
+    AbstractModel() = default;
+    ~AbstractModel() override;
+
+    virtual void DebugDraw() {}
+    virtual void ResetAnimation(bool toDefault);
+    virtual bool HasInstance() const = 0;
+    virtual bool IsReady() const = 0;
+    virtual MDL::Model* GetInstance() const = 0;
+    virtual void SetParentUniqueId(const std::string& elementName, uint32_t id);
+    virtual void SetLightMapTexture(const std::string& name);
+    virtual void SetLightMapPlacement(const SPM::V2d& offset, const SPM::V2d& size);
+    virtual bool IsStillLoading() const = 0;
+    virtual void SetMeshBlending(float value) = 0;
+    virtual CosPlay::Doll* GetDoll() const { return nullptr; }
+    virtual bool NotifiesLoadedItself() const { return false; }
+    virtual void ChangeTextures(SYS::Symbol textures) = 0;
+    virtual void ChangeShader(const std::string& shader) = 0;
+    virtual void SetEffectPlayer(Renderer::EffectPlayer* player) = 0;
+    virtual void SetElement(Element* element) = 0;
+    virtual void AttachToNode(SPM::TNode& node);
+    virtual const SPM::TNode* FindNode(SYS::Symbol name) const;
+    virtual SPM::TNode* FindNode(SYS::Symbol name) = 0;
+    virtual bool HasMesh() const;
+    virtual bool UsesKeywordAnimations() const;
+    virtual bool AddToRenderPass(int32_t pass, uint32_t color) = 0;
+    virtual void AddToRenderPassAsSky(int32_t pass, uint32_t color) = 0;
+    virtual void RenderNow(uint32_t) {}
+    virtual void SetAnimProgression(float value);
+    virtual MDL::AnimationMixer_ABC* GetMixer() const;
+    virtual void AnimateBy(float amount);
+    virtual void SetAnimTime(float time);
+    virtual void Animate(AnimationModifier& modifier) = 0;
+    virtual float GetAnimDuration() const;
+    virtual float GetAnimTime() const;
+    virtual std::string GetCurrentAnimName() const = 0;
+    virtual void GetAnimNameList(std::list<std::string>& names) const = 0;
+    virtual std::string GetAnimDescription() const;
+    virtual bool IsAnimated() const;
+    virtual void RecordAnimTime(float) {}
+    virtual void* GetModelExtra() const { return nullptr; }
+    virtual void UpdatePlacement() {}
+    virtual const CLN::Volume_ABC* GetBoundingVolume() const = 0;
+    virtual const CLN::Volume_ABC* GetCollisionVolume() const = 0;
+    virtual const AbstractModelDef* GetModelDef() const { return nullptr; }
+};
+
+// A model that never loads: it answers every question with "not loaded".
+class NullModel : public AbstractModel
+{
+public:
+    bool HasInstance() const override { return false; }
+    bool IsReady() const override { return false; }
+    MDL::Model* GetInstance() const override { return nullptr; }
+    bool IsStillLoading() const override { return false; }
+    void SetMeshBlending(float) override {}
+    void ChangeTextures(SYS::Symbol) override {}
+    void ChangeShader(const std::string&) override {}
+    void SetEffectPlayer(Renderer::EffectPlayer*) override {}
+    void SetElement(Element*) override {}
+    using AbstractModel::FindNode;
+    SPM::TNode* FindNode(SYS::Symbol) override { return nullptr; }
+    bool UsesKeywordAnimations() const override { return false; }
+    bool AddToRenderPass(int32_t, uint32_t) override { return false; }
+    void AddToRenderPassAsSky(int32_t, uint32_t) override {}
+    void Animate(AnimationModifier&) override {}
+    std::string GetCurrentAnimName() const override { return std::string(); }
+    void GetAnimNameList(std::list<std::string>&) const override {}
+    const CLN::Volume_ABC* GetBoundingVolume() const override { return nullptr; }
+    const CLN::Volume_ABC* GetCollisionVolume() const override { return nullptr; }
+};
+
+} // namespace LSD

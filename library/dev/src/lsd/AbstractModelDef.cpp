@@ -1,0 +1,30 @@
+#include "lsd/AbstractModelDef.h"
+
+#include "lsd/AbstractModel.h"
+
+namespace LSD {
+
+AbstractModelDef::~AbstractModelDef() = default;
+
+SYS::Symbol AbstractModelDef::GetUnknownBlendAnim()
+{
+    static const SYS::Symbol unknown = SYS::Symbol::FromCString("UnknownBlendAnim");
+    return unknown;
+}
+
+SYS::Symbol AbstractModelDef::GetDefaultBlendAnim() const
+{
+    return GetUnknownBlendAnim();
+}
+
+SYS::Symbol AbstractModelDef::GetBlendAnimForAttribute(SYS::Symbol) const
+{
+    return GetUnknownBlendAnim();
+}
+
+AbstractModel* NullModelDef::CreateModel() const
+{
+    return new NullModel;
+}
+
+} // namespace LSD

@@ -1,0 +1,54 @@
+// Motion-path curves (".curve") are data files: whatever their bytes, a
+// curve loads or is refused, and a refused curve is not cached.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "lsd/LoaderInformationInterface.h"
+#include "lsd/MotionPathManager.h"
+#include "lsd/Parameters.h"
+#include "testsupport/FuzzInputFile.h"
+
+namespace {
+
+class CurveInformation : public LSD::LoaderInformationInterface
+{
+public:
+    LSD::Factory* GetFactory() override { return nullptr; }
+    const DataRoots& GetDataRoots() const override { return roots; }
+    const std::string& GetUserDirectory() const override { return user; }
+    LuaPlus::LuaState* GetLuaState() override { return nullptr; }
+    LSD::Parameters& GetParameters() override { return parameters; }
+    const LSD::Parameters& GetParameters() const override { return parameters; }
+
+    DataRoots roots;
+    std::string user;
+    LSD::Parameters parameters;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const TST::FuzzInputFile input("input.curve");
+    const std::string& path = input.Write(data, size);
+    CurveInformation information;
+    information.roots["Levels"] = path.substr(0, path.rfind('/'));
+    LSD::MotionPathManager manager(information);
+    SPM::Track* const track = manager.GetMotionPath("input.path");
+    if (!track) {
+        if (manager.GetCachedCount() != 0)
+            std::abort();
+        return 0;
+    }
+    manager.ReloadAll();
+    SPM::PointWithTangent<SPM::V3d> point;
+    int hint = 0;
+    for (float t = -1.0f; t < track->GetDuration() + 1.0f && t < 1000.0f; t += 0.5f)
+        hint = track->Evaluate(point, t, hint);
+    manager.ReleaseMotionPath(track);
+    if (manager.GetCachedCount() != 0)
+        std::abort();
+    return 0;
+}
