@@ -8,6 +8,7 @@
 
 #include "snd/SoundDevice.h"
 #include "snd/SoundManager.h"
+#include "snd/tests/TestSounds.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -124,9 +125,9 @@ TEST_F(SoundDeviceTest, ListenerGainFollowsVolumeAndFocus)
 
 TEST_F(SoundDeviceTest, InactiveWindowPausesPlayingEmittersUntilItRuns)
 {
-    SND::AbstractSound sound("Wind");
+    SND::Testing::OpenNullDevice(*manager);
     SND::Emitter* const emitter = manager->GetEmitter("Ambience", false);
-    emitter->SetBuffer(&sound);
+    emitter->SetBuffer(new SND::Testing::SilentBuffer);
     emitter->Play();
     manager->ApplyWindowFocus(false, false);
     EXPECT_TRUE(emitter->IsPaused());
@@ -138,12 +139,13 @@ TEST_F(SoundDeviceTest, InactiveWindowPausesPlayingEmittersUntilItRuns)
 
 TEST_F(SoundDeviceTest, SwitchesAndStops)
 {
-    SND::AbstractSound sound("Song");
+    SND::Testing::OpenNullDevice(*manager);
+    SND::Testing::SilentBuffer* const sound = new SND::Testing::SilentBuffer;
     manager->GetOrCreateGroup("Music")->SetCategory("music");
     SND::Emitter* const music = manager->GetEmitter("Music", false);
     SND::Emitter* const effect = manager->GetEmitter("Effects", false);
     for (SND::Emitter* emitter : {music, effect}) {
-        emitter->SetBuffer(&sound);
+        emitter->SetBuffer(sound);
         emitter->Play();
     }
     manager->StopAllSounds();
