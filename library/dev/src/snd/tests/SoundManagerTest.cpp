@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include "lua/GlobalState.h"
@@ -328,6 +329,47 @@ TEST_F(SoundManagerTest, ResolvePathTriesTheSearchRootsInOrder)
     // A complete directory is not searched for.
     EXPECT_EQ(manager->ResolvePath(dir.Join("local/Sounds"), "both.wav"), dir.Join("local/Sounds/both.wav"));
     EXPECT_EQ(manager->ResolvePath("/nowhere", "far.wav"), "/nowhere/far.wav");
+}
+
+TEST_F(SoundManagerTest, FuzzSeedsLoadPlayAndReloadCleanly)
+{
+    const std::string corpus = kData + "/../../fuzz/corpus/DefinitionsFuzz/";
+    for (const char* seed : {"children.xml", "sounds.xml", "source.xml"}) {
+        SCOPED_TRACE(seed);
+        manager->LoadSoundDefinitions(corpus + seed);
+        ASSERT_FALSE(manager->GetLoadedDefinitionFiles().empty());
+        for (const std::string& name : manager->GetSoundNameList()) {
+            manager->PlayOnGroup("Fuzz", name);
+            manager->LoadSound(name);
+        }
+        manager->LogState();
+        manager->StopAllNow();
+        manager->DestroyEmitters();
+        manager->Clear();
+        manager->DeleteAllSoundProperties();
+    }
+    // The seed with property children: the group read its fallbacks.
+    manager->LoadSoundDefinitions(corpus + "children.xml");
+    SND::EmitterGroup* const group = manager->FindGroup("Ambience");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetMaxSounds(), 2u);
+    EXPECT_TRUE(group->IsMusic());
+    EXPECT_FLOAT_EQ(group->GetAttenuation().GetReferenceDistance(), 3.0f);
+    EXPECT_TRUE(manager->HasSoundProperties("rain"));
+    EXPECT_EQ(manager->FindSoundProperties("Wind")->GetInput()->GetFileName(), "Sounds/wind.wav");
+}
+
+TEST_F(SoundManagerTest, FinalisedEmittersLeaveTheirSourceToTheFrameStep)
+{
+    SND::EmitterGroup* const group = manager->GetOrCreateGroup("Loose");
+    SND::Emitter* const loose = new SND::Emitter(group);
+    const unsigned source = loose->GetSource();
+    ASSERT_TRUE(alIsSource(source));
+    // As the collector would, from whichever thread it runs on.
+    delete loose;
+    EXPECT_TRUE(alIsSource(source));
+    manager->Update();
+    EXPECT_FALSE(alIsSource(source));
 }
 
 class ManagerLuaTest : public SoundManagerTest
