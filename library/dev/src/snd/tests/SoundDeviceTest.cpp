@@ -67,9 +67,13 @@ TEST_F(SoundDeviceTest, OpensOnceAndReportsTheDevice)
     EXPECT_NE(manager->GetDeviceInfos().find(" - sources: "), std::string::npos);
 
     log.Clear();
+    SND::AbstractSound* const firstNull = manager->GetNullSound();
     manager->CreateDevice("Default", nullptr);
     EXPECT_EQ(manager->GetDevice(), device);
     EXPECT_EQ(log.Count("Opening default sound device"), 0);
+    // Only the null sound is renewed; holders of the old one keep it.
+    EXPECT_NE(manager->GetNullSound(), firstNull);
+    EXPECT_TRUE(firstNull->IsEmpty());
 }
 
 TEST_F(SoundDeviceTest, DefaultDeviceAndLoopback)
