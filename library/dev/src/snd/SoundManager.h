@@ -186,6 +186,11 @@ public:
     // Stops and drops every emitter, sound and setting; the device stays.
     void Shutdown();
 
+protected:
+    // Shuts down while the instance is still reachable: emitters and sounds
+    // reach the stream manager through it to stop their callbacks.
+    void PreReleaseInstance() override { Shutdown(); }
+
 private:
     friend class SYS::Singleton<SoundManager>;
     SoundManager();

@@ -385,6 +385,18 @@ TEST_F(EmitterTest, FirstActionDuringAFadeOutWins)
     EXPECT_FALSE(emitter->GetFadeOut().IsActive());
 }
 
+TEST_F(EmitterTest, ReleasingTheManagerEndsRunningFades)
+{
+    SND::Emitter* const emitter = FadedEmitter(0.0f, 2.0f);
+    emitter->Play();
+    emitter->Stop();
+    ASSERT_TRUE(emitter->GetFadeOut().IsActive());
+    SND::SoundManager::ReleaseInstance();
+    EXPECT_FALSE(emitter->GetFadeOut().IsActive());
+    EXPECT_EQ(emitter->GetGroup(), nullptr);
+    manager = SND::SoundManager::GetInstance();
+}
+
 TEST_F(EmitterTest, EndActionRunsOnceTheSourceStops)
 {
     SND::Testing::AddSilentSound(*manager, "Click");
