@@ -419,6 +419,26 @@ TEST_F(EmitterTest, EndActionRunsOnceTheSourceStops)
     EXPECT_EQ(ended, 1);
 }
 
+TEST_F(EmitterTest, ClearQueueLeavesTheSourceEmptyAndStopped)
+{
+    SND::Testing::AddSilentSound(*manager, "Queued");
+    SND::Emitter* const emitter = manager->GetEmitter("Streams", false);
+    emitter->SetSoundByName("Queued");
+    // A source never played is played first, so that its buffers count as processed.
+    emitter->ClearQueue();
+    ALint buffer = -1;
+    alGetSourcei(emitter->GetSource(), AL_BUFFER, &buffer);
+    EXPECT_EQ(buffer, 0);
+    EXPECT_TRUE(emitter->IsStopped());
+    emitter->SetSoundByName("Queued");
+    emitter->Play();
+    emitter->ClearQueue();
+    ALint queued = -1;
+    alGetSourcei(emitter->GetSource(), AL_BUFFERS_QUEUED, &queued);
+    EXPECT_EQ(queued, 0);
+    EXPECT_TRUE(emitter->IsStopped());
+}
+
 TEST_F(EmitterTest, SourceGroupsReadTheirAttributes)
 {
     struct Row
@@ -626,6 +646,36 @@ TEST_F(EmitterLuaTest, MethodsDriveTheEmitter)
     EXPECT_NE(Error("voice.SetVolume(voice, 'loud')").find("bad argument #2 to 'SetVolume'"), std::string::npos);
     EXPECT_NE(Error("voice.SetSound(voice, {})").find("bad argument #2"), std::string::npos);
     EXPECT_NE(Error("voice.Play({})"), "");
+}
+
+TEST_F(EmitterTest, FadesTickOnTheStreamThreadWhileTheLoopPlaysAndStops)
+{
+    SND::Testing::SilentProperties* const properties = SND::Testing::AddSilentSound(*manager, "Busy");
+    properties->SetFadeInTime(0.3f);
+    properties->SetFadeOutTime(0.2f);
+    SND::EmitterGroup* const group = manager->GetOrCreateGroup("Busy");
+    group->SetMaxSounds(8);
+    for (int i = 0; i < 8; ++i)
+        group->GetFreeEmitter(false)->PlaySound("Busy");
+    const std::vector<SND::Emitter*> voices(group->GetEmitters().begin(), group->GetEmitters().end());
+    manager->GetStreamManager().SetRunning(true);
+    for (int round = 0; round < 60; ++round) {
+        SND::Emitter& voice = *voices[round % voices.size()];
+        switch ((round + round / 8) % 4) {
+        case 0: voice.Stop(); break;
+        case 1: voice.Play(); break;
+        case 2: voice.Pause(); break;
+        default: voice.PlaySound("Busy"); break;
+        }
+        SYS::Thread::Sleep(7);
+    }
+    manager->StopAllNow();
+    manager->GetStreamManager().SetRunning(false);
+    for (SND::Emitter* voice : voices) {
+        EXPECT_FALSE(voice->IsPlaying());
+        const float gain = voice->GetGain();
+        EXPECT_TRUE(gain >= 0.0f && gain <= 1.0f) << gain;
+    }
 }
 
 // A sound the stream thread services while it plays.
