@@ -121,6 +121,8 @@ void GameEngine::Update()
     if (window && !window->GetRunInBackground() && !window->IsActiveOrBackground())
         return;
     PreUpdate();
+    if (SND::SoundManager* const sound = SND::SoundManager::PeekInstance())
+        sound->Update();
     if (nextState != currentState) {
         while (nextState != currentState)
             SwitchState();
@@ -462,10 +464,12 @@ void GameEngine::LoadSoundConfiguration()
     SND::SoundManager* const sound = SND::SoundManager::PeekInstance();
     if (!sound)
         return;
-    // The reset deletes every emitter: the music one among them.
+    // The reset retires every emitter: the music one among them. The
+    // definitions stay; those read again replace theirs.
     musicEmitter = nullptr;
+    sound->StopAllNow();
     sound->DestroyEmitters();
-    sound->DeleteAllSoundProperties();
+    sound->Clear();
     const std::string sounds = SYS::JoinPath(initializer.GetDirectory("Sounds"), "Sounds.xml");
     const std::string musics = SYS::JoinPath(initializer.GetDirectory("Music"), "Musics.xml");
     const std::string externalRoot = initializer.GetDirectory("ExternalRoot");

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -13,7 +14,10 @@
 #include "lua/ScriptValues.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "snd/SoundBufferProperties.h"
 #include "snd/SoundDevice.h"
+#include "snd/SoundFormatHandler.h"
+#include "sys/DiskFileSystem.h"
 #include "sys/Log.h"
 #include "sys/MultiFileSystem.h"
 #include "sys/Window.h"
@@ -22,261 +26,64 @@
 
 namespace SND {
 
-
 namespace {
 
-// Orders the plays, as the game time of the last play would.
-uint32_t nextPlayStamp = 1;
+// Sources of emitters the collector finalised, deleted on the loop thread.
+struct ReleasedSources
+{
+    std::mutex mutex;
+    std::vector<unsigned> sources;
+};
+
+ReleasedSources& Released()
+{
+    static ReleasedSources* released = new ReleasedSources;
+    return *released;
+}
+
+std::string ExtensionOf(const std::string& path)
+{
+    const std::string::size_type slash = path.find_last_of("/\\");
+    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string::size_type dot = leaf.rfind('.');
+    return dot == std::string::npos ? std::string() : leaf.substr(dot);
+}
+
+std::string NormalizedDirectory(const std::string& text)
+{
+    std::string slashed = text;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    std::string normal = boost::filesystem::path(slashed).lexically_normal().generic_string();
+    // A trailing separator leaves a "." behind.
+    if (normal.size() > 1 && normal.compare(normal.size() - 2, 2, "/.") == 0)
+        normal.erase(normal.size() - 2);
+    return normal.empty() ? std::string(".") : normal;
+}
 
 } // namespace
-
-void AbstractSound::RegisterLuaMethods(LuaPlus::LuaObject& table)
-{
-    table.SetLightUserData("__object", this);
-    table.RegisterObjectDirect("GetName", static_cast<AbstractSound*>(nullptr), &AbstractSound::GetName);
-}
-
-void Emitter::SetBuffer(AbstractSound* newSound)
-{
-    if (state == ePlaying || state == ePaused)
-        state = eStopped;
-    playingCallbackActive = false;
-    sound = newSound;
-    playTime = 0.0f;
-}
-
-void Emitter::SetSoundByName(const std::string& name)
-{
-    if (SoundManager* const manager = SoundManager::PeekInstance())
-        SetBuffer(manager->GetSoundOrNull(name));
-}
-
-void Emitter::PlaySound(const std::string& name)
-{
-    SoundManager* const manager = SoundManager::PeekInstance();
-    if (!manager)
-        return;
-    AbstractSound* const named = manager->GetSoundOrNull(name);
-    Rewind();
-    SetBuffer(named);
-    Play();
-}
-
-std::string Emitter::GetSoundName() const
-{
-    return sound ? sound->GetName() : std::string();
-}
-
-void Emitter::Play()
-{
-    if (group && !group->IsEnabled())
-        return;
-    ++playCount;
-    playStamp = nextPlayStamp++;
-    if (!sound)
-        return;
-    SYS_LOG_DEBUG(logger, "Emitter", "Playing %s", sound->GetName().c_str());
-    state = ePlaying;
-}
-
-void Emitter::Stop()
-{
-    if (group && !group->IsEnabled())
-        return;
-    ++stopCount;
-    playingCallbackActive = false;
-    if (sound && state != eInitial)
-        state = eStopped;
-}
-
-void Emitter::Pause()
-{
-    if (group && !group->IsEnabled())
-        return;
-    ++pauseCount;
-    if (sound && state == ePlaying)
-        state = ePaused;
-}
-
-void Emitter::Reset()
-{
-    state = eInitial;
-    sound = nullptr;
-    group = nullptr;
-    reusable = false;
-    playingCallbackActive = false;
-    pausedForFocus = false;
-    playTime = 0.0f;
-}
-
-void Emitter::Retire(std::unique_ptr<Emitter> emitter)
-{
-    static std::vector<std::unique_ptr<Emitter>> retired;
-    if (!emitter)
-        return;
-    emitter->Reset();
-    retired.push_back(std::move(emitter));
-}
-
-void Emitter::PauseForFocus()
-{
-    if (!IsPlaying())
-        return;
-    Pause();
-    pausedForFocus = true;
-}
-
-void Emitter::ResumeAfterFocus()
-{
-    if (!pausedForFocus)
-        return;
-    pausedForFocus = false;
-    Play();
-}
-
-void Emitter::Rewind()
-{
-    if (group && !group->IsEnabled())
-        return;
-    playingCallbackActive = false;
-    playTime = 0.0f;
-    if (sound)
-        state = eInitial;
-}
-
-bool Emitter::IsIdle() const
-{
-    return !sound || sound->IsEmpty() || state == eStopped || state == eInitial;
-}
-
-float Emitter::GetEffectiveGain() const
-{
-    return (group ? group->GetVolume() : 1.0f) * gain;
-}
-
-void Emitter::SetPlayTime(float seconds)
-{
-    if (sound)
-        playTime = seconds;
-}
-
-int Emitter::PushSoundTable(lua_State* L)
-{
-    if (!sound) {
-        lua_pushnil(L);
-        return 1;
-    }
-    LuaPlus::LuaObject table;
-    table.AssignNewTable(LuaPlus::LuaState::CastState(L));
-    sound->RegisterLuaMethods(table);
-    table.Push(L);
-    return 1;
-}
-
-void Emitter::RegisterLuaMethods(LuaPlus::LuaObject& table)
-{
-    Emitter* const self = nullptr;
-    table.SetLightUserData("__object", this);
-    table.RegisterObjectDirect("Play", self, &Emitter::Play);
-    table.RegisterObjectDirect("Pause", self, &Emitter::Pause);
-    table.RegisterObjectDirect("Rewind", self, &Emitter::Rewind);
-    table.RegisterObjectDirect("Stop", self, &Emitter::Stop);
-    table.RegisterObjectDirect("SetSound", self, &Emitter::SetSoundByName);
-    table.RegisterObjectDirect("PlaySound", self, &Emitter::PlaySound);
-    table.RegisterObjectDirect("GetVolume", self, &Emitter::GetEffectiveGain);
-    table.RegisterObjectDirect("GetRawVolume", self, &Emitter::GetGain);
-    table.RegisterObjectDirect("SetVolume", self, &Emitter::SetGain);
-    table.RegisterObjectDirect("SetPitch", self, &Emitter::SetPitch);
-    table.RegisterObjectDirect("SetPos", self, &Emitter::SetPosition);
-    table.RegisterObjectDirect("SetVelocity", self, &Emitter::SetVelocity);
-    table.RegisterObjectDirect("IsPlaying", self, &Emitter::IsPlaying);
-    table.RegisterObjectDirect("IsStopped", self, &Emitter::IsStopped);
-    table.RegisterObjectDirect("IsPaused", self, &Emitter::IsPaused);
-    table.RegisterObjectDirect("Reserve", self, &Emitter::Reserve);
-    table.RegisterObjectDirect("GetPlayTime", self, &Emitter::GetPlayTime);
-    table.RegisterObjectDirect("SetPlayTime", self, &Emitter::SetPlayTime);
-    table.RegisterObjectFunctor("GetSound", &Emitter::PushSoundTable);
-}
-
-void EmitterGroup::SetMaxSounds(unsigned value)
-{
-    maxSounds = value;
-    while (maxSounds != 0 && emitters.size() > maxSounds) {
-        Emitter::Retire(std::move(emitters.back()));
-        emitters.pop_back();
-    }
-}
-
-Emitter* EmitterGroup::GetFreeEmitter(bool steal)
-{
-    Emitter* best = nullptr;
-    uint32_t bestStamp = std::numeric_limits<uint32_t>::max();
-    for (const std::unique_ptr<Emitter>& emitter : emitters) {
-        if (emitter->IsAvailable())
-            return emitter.get();
-        if (emitter->GetPlayStamp() < bestStamp) {
-            best = emitter.get();
-            bestStamp = emitter->GetPlayStamp();
-        }
-    }
-    if (maxSounds != 0 && emitters.size() >= maxSounds && best)
-        return steal ? best : nullptr;
-    emitters.emplace_back(new Emitter(this));
-    return emitters.back().get();
-}
-
-void EmitterGroup::StopAll()
-{
-    ++stopCount;
-    for (const std::unique_ptr<Emitter>& emitter : emitters)
-        emitter->Stop();
-}
-
-void EmitterGroup::StopSound(const std::string& soundName)
-{
-    for (const std::unique_ptr<Emitter>& emitter : emitters)
-        if (emitter->GetSoundName() == soundName)
-            emitter->Stop();
-}
-
-const char* const EmitterGroup::kMusicCategory = "music";
-
-EmitterGroup::~EmitterGroup()
-{
-    RetireEmitters();
-}
-
-void EmitterGroup::RetireEmitters()
-{
-    for (std::unique_ptr<Emitter>& emitter : emitters)
-        Emitter::Retire(std::move(emitter));
-    emitters.clear();
-}
-
-bool EmitterGroup::IsEnabled() const
-{
-    const SoundManager* const manager = SoundManager::PeekInstance();
-    if (!manager)
-        return true;
-    return IsMusic() ? manager->IsMusicEnable() : manager->IsSoundEnable();
-}
 
 SoundManager::SoundManager()
 {
     SYS_LOG_INFO(logger, "SoundManager", "Initializing Sound Manager");
-    nullSound.reset(new NullBuffer());
+    nullSound = new NullBuffer;
     ResetSettings();
     ListAvailableDevices();
     PrintAvailableDevices();
+    // The decoders come with their formats; none is registered here yet.
 }
 
 SoundManager::~SoundManager()
 {
     focusConnection.disconnect();
     Shutdown();
+    streamManager.SetRunning(false);
+    for (auto& entry : formatHandlers)
+        delete entry.second;
+    formatHandlers.clear();
     for (auto& entry : availableDevices)
         delete entry.second;
     availableDevices.clear();
+    DeleteReleasedSources();
     if (device) {
         // The device's Close destroys the context it made.
         if (context && context != device->GetContext()) {
@@ -350,15 +157,17 @@ void SoundManager::CreateDevice(const std::string& name, SYS::Window* window)
                          text(AL_VERSION));
             SYS_LOG_INFO(logger, "SoundManager", "Sound Context Vendor: %s", text(AL_VENDOR));
             SYS_LOG_INFO(logger, "SoundManager", "Sound Context Extensions: %s", text(AL_EXTENSIONS));
+            if (!streamManager.IsRunning())
+                streamManager.SetRunning(true);
             if (window) {
                 SYS::Window* const focusWindow = window;
                 focusConnection = window->ConnectFocusChanged([this, focusWindow] { OnWindowFocusChanged(*focusWindow); });
             }
         }
     }
-    // The null sound is made once, with the manager: emitters may hold it,
-    // and nothing would free a replaced one safely.
     alGetError();
+    // Collected: emitters still holding the previous one keep it alive.
+    nullSound = new NullBuffer;
 }
 
 void SoundManager::ListAvailableDevices()
@@ -440,30 +249,16 @@ void SoundManager::SetListenerTransform(const SPM::Mtx4x3& transform)
 {
     if (!transform.pos.IsFinite())
         return;
-    listenerTransform = transform;
-    if (!HasContext())
-        return;
-    alListener3f(AL_POSITION, transform.pos.x, transform.pos.y, transform.pos.z);
-    const ALfloat orientation[] = {transform.at.x, transform.at.y, transform.at.z,
-                                   transform.up.x, transform.up.y, transform.up.z};
-    alListenerfv(AL_ORIENTATION, orientation);
-    for (auto& entry : groups)
-        if (entry.second->Is2D())
-            for (const std::unique_ptr<Emitter>& emitter : entry.second->GetEmitters())
-                emitter->SetPosition(transform.pos);
+    listener.SetTransform(transform);
+    emitterManager.SetPositionOf2DEmitters(transform.pos);
 }
 
 void SoundManager::SetListenerVelocity(const SPM::V3d& velocity)
 {
     if (!velocity.IsFinite())
         return;
-    listenerVelocity = velocity;
-    if (HasContext())
-        alListener3f(AL_VELOCITY, velocity.x, velocity.y, velocity.z);
-    for (auto& entry : groups)
-        if (entry.second->Is2D())
-            for (const std::unique_ptr<Emitter>& emitter : entry.second->GetEmitters())
-                emitter->SetVelocity(velocity);
+    listener.SetVelocity(velocity);
+    emitterManager.SetVelocityOf2DEmitters(velocity);
 }
 
 void SoundManager::ApplyListenerGain()
@@ -481,17 +276,13 @@ void SoundManager::SetVolume(float value)
 void SoundManager::SetMusicVolume(float value)
 {
     musicVolume = value;
-    for (auto& entry : groups)
-        if (entry.second->IsMusic())
-            entry.second->SetVolume(value);
+    emitterManager.SetMusicVolume(value);
 }
 
 void SoundManager::SetSoundVolume(float value)
 {
     soundVolume = value;
-    for (auto& entry : groups)
-        if (!entry.second->IsMusic())
-            entry.second->SetVolume(value);
+    emitterManager.SetSoundVolume(value);
 }
 
 void SoundManager::EnableMusic(bool value)
@@ -504,7 +295,7 @@ void SoundManager::EnableMusic(bool value)
 void SoundManager::EnableSound(bool value)
 {
     if (!value)
-        StopAllSounds();
+        emitterManager.ForEachSoundGroup([](EmitterGroup& group) { group.StopAll(); });
     soundEnabled = value;
 }
 
@@ -516,7 +307,7 @@ void SoundManager::ForceMusicOff()
 
 void SoundManager::ForceSoundOff()
 {
-    StopAllSounds();
+    emitterManager.ForEachSoundGroup([](EmitterGroup& group) { group.StopAll(); });
     soundForcedOff = true;
 }
 
@@ -524,9 +315,7 @@ void SoundManager::SetBackgroundPlayEnabled(bool value)
 {
     backgroundPlayEnabled = value;
     if (value)
-        for (auto& entry : groups)
-            for (const std::unique_ptr<Emitter>& emitter : entry.second->GetEmitters())
-                emitter->ResumeAfterFocus();
+        emitterManager.ForEachEmitter([](Emitter& emitter) { emitter.ResumeAfterFocus(); });
 }
 
 void SoundManager::ResetSettings()
@@ -535,10 +324,25 @@ void SoundManager::ResetSettings()
     musicEnabled = soundEnabled = true;
     soundForcedOff = musicForcedOff = false;
     soundLoadingEnabled = true;
-    backgroundPlayEnabled = true;
     referenceSounds = false;
+    backgroundPlayEnabled = true;
     searchRoots.clear();
     ApplyListenerGain();
+}
+
+void SoundManager::ForceSoundReferences(bool value)
+{
+    referenceSounds = value;
+    if (!value) {
+        std::lock_guard<std::recursive_mutex> guard(GetLock());
+        references.clear();
+    }
+}
+
+bool SoundManager::IsReferenced(const std::string& name)
+{
+    std::lock_guard<std::recursive_mutex> guard(GetLock());
+    return references.count(name) != 0;
 }
 
 void SoundManager::AddSearchRoot(const std::string& path)
@@ -557,6 +361,20 @@ void SoundManager::RemoveSearchRoot(const std::string& path)
                       searchRoots.end());
 }
 
+std::string SoundManager::ResolvePath(const std::string& directory, const std::string& fileName) const
+{
+    const boost::filesystem::path asPath(directory);
+    // Absolute paths (a root directory, with or without a drive) are taken as they are.
+    if (!asPath.has_root_directory()) {
+        for (const std::string& root : searchRoots) {
+            const std::string candidate = SYS::JoinPath(SYS::JoinPath(root, directory), fileName);
+            if (SYS::MultiFileSystem::Instance().Exists(candidate))
+                return candidate;
+        }
+    }
+    return SYS::JoinPath(directory, fileName);
+}
+
 void SoundManager::OnWindowFocusChanged(SYS::Window& window)
 {
     const bool active = window.ShouldRun();
@@ -571,45 +389,20 @@ void SoundManager::OnWindowFocusChanged(SYS::Window& window)
 void SoundManager::ApplyWindowFocus(bool active, bool focused)
 {
     if (!active) {
-        for (auto& entry : groups)
-            for (const std::unique_ptr<Emitter>& emitter : entry.second->GetEmitters())
-                emitter->PauseForFocus();
+        emitterManager.ForEachEmitter([](Emitter& emitter) { emitter.PauseForFocus(); });
         return;
     }
-    for (auto& entry : groups)
-        for (const std::unique_ptr<Emitter>& emitter : entry.second->GetEmitters())
-            emitter->ResumeAfterFocus();
+    emitterManager.ForEachEmitter([](Emitter& emitter) { emitter.ResumeAfterFocus(); });
     if (backgroundPlayEnabled)
         return;
     focusGain = focused ? 1.0f : 0.0f;
     ApplyListenerGain();
 }
 
-EmitterGroup* SoundManager::GetOrCreateGroup(const std::string& name)
-{
-    std::unique_ptr<EmitterGroup>& group = groups[name];
-    if (!group) {
-        group.reset(new EmitterGroup(name));
-        group->SetVolume(soundVolume);
-    }
-    return group.get();
-}
-
-EmitterGroup* SoundManager::FindGroup(const std::string& name) const
-{
-    const auto found = groups.find(name);
-    return found == groups.end() ? nullptr : found->second.get();
-}
-
-Emitter* SoundManager::GetEmitter(const std::string& group, bool steal)
-{
-    return GetOrCreateGroup(group)->GetFreeEmitter(steal);
-}
-
 void SoundManager::PlayOnGroup(const std::string& group, const std::string& soundName)
 {
     Emitter* const emitter = GetOrCreateGroup(group)->GetFreeEmitter(true);
-    if (!emitter)
+    if (!emitter || !emitter->HasValidSource())
         return;
     emitter->Rewind();
     emitter->SetBuffer(GetSoundOrNull(soundName));
@@ -626,155 +419,229 @@ void SoundManager::StopSoundOnGroup(const std::string& group, const std::string&
     GetOrCreateGroup(group)->StopSound(soundName);
 }
 
-void SoundManager::StopAll()
-{
-    for (auto& entry : groups)
-        for (const std::unique_ptr<Emitter>& emitter : entry.second->GetEmitters())
-            emitter->Stop();
-}
-
-void SoundManager::StopAllSounds()
-{
-    for (auto& entry : groups)
-        if (!entry.second->IsMusic())
-            entry.second->StopAll();
-}
-
-void SoundManager::StopAllMusics()
-{
-    for (auto& entry : groups)
-        if (entry.second->IsMusic())
-            for (const std::unique_ptr<Emitter>& emitter : entry.second->GetEmitters())
-                emitter->Stop();
-    for (auto& entry : groups)
-        entry.second->StopAll();
-}
-
-void SoundManager::StopAllNow()
-{
-    // No fades yet: a stop is already immediate.
-    StopAll();
-}
-
 void SoundManager::DestroyEmitters()
 {
-    for (auto& entry : groups)
-        entry.second->RetireEmitters();
-    groups.clear();
-}
-
-AbstractSound* SoundManager::Get(const std::string& name)
-{
-    const auto cached = sounds.find(name);
-    if (cached != sounds.end())
-        return cached->second.get();
-    if (!soundLoadingEnabled || !HasSoundProperties(name))
-        return nullptr;
-    std::unique_ptr<AbstractSound>& sound = sounds[name];
-    sound.reset(new AbstractSound(name));
-    if (referenceSounds)
-        references.insert(name);
-    return sound.get();
+    emitterManager.ForEachEmitter([](Emitter& emitter) { emitter.Reset(); });
+    emitterManager.DeleteAllGroups();
+    DeleteReleasedSources();
 }
 
 AbstractSound* SoundManager::GetSoundOrNull(const std::string& name)
 {
     AbstractSound* const sound = Get(name);
-    return sound ? sound : nullSound.get();
+    return sound ? sound : nullSound;
 }
 
-bool SoundManager::AddSoundProperties(const std::string& name)
+AbstractSound* SoundManager::Load(const std::string& name)
 {
-    if (!soundNames.insert(name).second) {
-        SYS_LOG_ERROR(logger, "SoundManager", "Registering an already existing sound property %s", name.c_str());
-        return false;
+    if (!soundLoadingEnabled)
+        return nullptr;
+    SoundBufferProperties* const properties = FindSoundProperties(name);
+    if (!properties) {
+        SYS_LOG_DEBUG(logger, "SoundManager", "No sound property '%s' found", name.c_str());
+        return nullptr;
     }
-    // Referencing preloads at registration.
-    if (referenceSounds)
-        Get(name);
-    return true;
+    if (!properties->FileExists()) {
+        if (!properties->GetInput() || properties->GetInput()->GetFileName().empty())
+            return nullSound;
+        return nullptr;
+    }
+    SYS_LOG_DEBUG(logger, "SoundManager", "Loading sound '%s'", name.c_str());
+    AbstractSound* const sound = properties->CreateSound();
+    if (!sound) {
+        SYS_LOG_ERROR(logger, "SoundManager", "Unable to load sound '%s'", name.c_str());
+        return nullptr;
+    }
+    if (referenceSounds) {
+        std::lock_guard<std::recursive_mutex> guard(GetLock());
+        references[name] = sound;
+    }
+    return sound;
 }
 
-void SoundManager::ForceSoundReferences(bool value)
+void SoundManager::Remove(const std::string& name)
 {
-    referenceSounds = value;
-    if (!value)
-        references.clear();
+    SYS::ResourceManager<AbstractSound, std::string, SYS::CaseInsensitiveLess>::Remove(name);
+    std::lock_guard<std::recursive_mutex> guard(GetLock());
+    references.erase(name);
+}
+
+void SoundManager::Clear()
+{
+    SYS::ResourceManager<AbstractSound, std::string, SYS::CaseInsensitiveLess>::Clear();
+    std::lock_guard<std::recursive_mutex> guard(GetLock());
+    references.clear();
 }
 
 void SoundManager::LoadSound(const std::string& name)
 {
-    GetSoundOrNull(name);
+    std::vector<std::string> visited;
+    LoadSoundOnce(name, visited);
 }
 
-Emitter* SoundManager::FindFreeEmitter(const std::string& group)
+void SoundManager::LoadSoundOnce(const std::string& name, std::vector<std::string>& visited)
 {
-    EmitterGroup* const found = FindGroup(group);
-    return found ? found->GetFreeEmitter(true) : nullptr;
+    // A compound sound naming itself, or a cycle of them, is walked once.
+    if (std::find(visited.begin(), visited.end(), name) != visited.end())
+        return;
+    visited.push_back(name);
+    AbstractSound* const sound = GetSoundOrNull(name);
+    for (const std::string& part : sound->GetSubSoundNames())
+        LoadSoundOnce(part, visited);
 }
 
-bool SoundManager::AreAllEmittersIdle() const
+void SoundManager::AddSoundProperties(SoundBufferProperties* properties)
 {
-    for (const auto& entry : groups)
-        for (const std::unique_ptr<Emitter>& emitter : entry.second->GetEmitters())
-            if (!emitter->IsIdle())
-                return false;
-    return true;
+    if (!properties)
+        return;
+    const std::string name = properties->GetName();
+    SoundBufferProperties*& slot = soundProperties[name];
+    // The old definition is only dropped: sounds made from it keep it alive.
+    if (slot)
+        SYS_LOG_ERROR(logger, "SoundManager", "Registering an already existing sound property %s", name.c_str());
+    slot = properties;
+    if (referenceSounds)
+        Get(name);
 }
 
-unsigned SoundManager::CountEmitters() const
+bool SoundManager::HasSoundProperties(const std::string& name) const
 {
-    unsigned count = 0;
-    for (const auto& entry : groups)
-        count += static_cast<unsigned>(entry.second->GetEmitterCount());
-    return count;
+    return FindSoundProperties(name) != nullptr;
+}
+
+SoundBufferProperties* SoundManager::FindSoundProperties(const std::string& name) const
+{
+    const auto found = soundProperties.find(name);
+    return found == soundProperties.end() ? nullptr : found->second;
+}
+
+void SoundManager::RemoveSoundProperties(const std::string& name)
+{
+    soundProperties.erase(name);
 }
 
 void SoundManager::DeleteAllSoundProperties()
 {
-    soundNames.clear();
+    soundProperties.clear();
     loadedDefinitionFiles.clear();
+}
+
+BasicSoundProperties* SoundManager::CreateBasicSoundProperties(const std::string& name, const std::string& root,
+                                                               const std::string& path)
+{
+    BasicSoundProperties* const properties = new BasicSoundProperties;
+    if (!name.empty())
+        properties->SetName(name);
+    properties->SetFile(path);
+    properties->SetDirectory(root);
+    return properties;
 }
 
 std::vector<std::string> SoundManager::GetSoundNameList() const
 {
-    return std::vector<std::string>(soundNames.begin(), soundNames.end());
+    std::vector<std::string> names;
+    for (const auto& entry : soundProperties)
+        if (entry.second)
+            names.push_back(entry.first);
+    return names;
 }
 
-bool SoundManager::LoadSoundDefinitions(const std::string& path)
+void SoundManager::LoadSoundDefinitions(const std::string& path)
 {
-    if (!SYS::MultiFileSystem::Instance().Exists(path)) {
-        SYS_LOG_WARN(logger, "SoundManager", "The file does not exist or is corrupt : %s", path.c_str());
-        return false;
+    if (!SYS::MultiFileSystem::Instance().Exists(path))
+        return;
+    std::unique_ptr<XML::Document> document;
+    try {
+        document.reset(XML::LoadXmlOrBinaryFile(path));
+    } catch (const std::exception&) {
+        return;
     }
-    std::unique_ptr<XML::Document> document(XML::LoadXmlOrBinaryFile(path));
     const XML::Element* const root = document ? document->GetRoot() : nullptr;
-    if (!root) {
-        SYS_LOG_WARN(logger, "SoundManager", "The file does not exist or is corrupt : %s", path.c_str());
-        return false;
-    }
+    if (!root)
+        return;
+    const std::string::size_type slash = path.find_last_of("/\\");
+    const std::string directory = NormalizedDirectory(slash == std::string::npos ? std::string() : path.substr(0, slash));
     for (const XML::Element* resource = root->FindChild("qresource"); resource;
-         resource = resource->FindNextSibling("qresource")) {
-        for (const XML::Element* sound = resource->FindChild("sound"); sound; sound = sound->FindNextSibling("sound")) {
-            std::string name;
-            if (sound->GetAttribute("name", name) && !name.empty())
-                AddSoundProperties(name);
-        }
-        for (const XML::Element* source = resource->FindChild("source"); source;
-             source = source->FindNextSibling("source")) {
-            std::string name;
-            if (!source->GetAttribute("name", name))
-                continue;
-            EmitterGroup* const group = GetOrCreateGroup(name);
-            std::string category;
-            if (source->GetAttribute("category", category)) {
-                group->SetCategory(category);
-                group->SetVolume(group->IsMusic() ? musicVolume : soundVolume);
-            }
-        }
-    }
+         resource = resource->FindNextSibling("qresource"))
+        ReadSoundResource(*resource, directory);
     loadedDefinitionFiles.push_back(path);
-    return true;
+}
+
+void SoundManager::ReadSoundResource(const XML::Element& element, const std::string& directory)
+{
+    const std::string folder = NormalizedDirectory(directory);
+    for (const XML::Element* sound = element.FindChild("sound"); sound; sound = sound->FindNextSibling("sound")) {
+        std::string name;
+        std::string type;
+        sound->GetAttribute("name", name);
+        sound->GetAttribute("type", type);
+        SoundBufferProperties* const properties = SoundBufferProperties::CreateProperties(type);
+        if (!name.empty())
+            properties->SetName(name);
+        properties->SetDirectory(folder);
+        properties->ReadProperties(*sound);
+        AddSoundProperties(properties);
+    }
+    for (const XML::Element* source = element.FindChild("source"); source; source = source->FindNextSibling("source")) {
+        std::string name;
+        source->GetAttribute("name", name);
+        GetOrCreateGroup(name)->ReadXml(*source);
+    }
+}
+
+void SoundManager::RegisterSoundFormatHandler(const std::string& name, AbstractSoundFormatHandler* handler)
+{
+    if (!handler)
+        return;
+    if (!handler->IsAvailable()) {
+        SYS_LOG_INFO(logger, "SoundManager", "Sound format %s is not handled", name.c_str());
+        delete handler;
+        return;
+    }
+    AbstractSoundFormatHandler*& slot = formatHandlers[name];
+    delete slot;
+    SYS_LOG_INFO(logger, "SoundManager", "Registering %s sound format", name.c_str());
+    slot = handler;
+}
+
+AbstractSoundFormatHandler* SoundManager::FindFormatHandler(const std::string& path) const
+{
+    const std::string extension = ExtensionOf(path);
+    for (const auto& entry : formatHandlers)
+        if (entry.second->Handles(extension))
+            return entry.second;
+    return nullptr;
+}
+
+AbstractSoundFormatHandler* SoundManager::GetFormatHandler(const std::string& name) const
+{
+    const auto found = formatHandlers.find(name);
+    return found == formatHandlers.end() ? nullptr : found->second;
+}
+
+void SoundManager::Update()
+{
+    DeleteReleasedSources();
+}
+
+void SoundManager::ReleaseSourceLater(unsigned source)
+{
+    ReleasedSources& released = Released();
+    std::lock_guard<std::mutex> guard(released.mutex);
+    released.sources.push_back(source);
+}
+
+void SoundManager::DeleteReleasedSources()
+{
+    std::vector<unsigned> sources;
+    {
+        ReleasedSources& released = Released();
+        std::lock_guard<std::mutex> guard(released.mutex);
+        sources.swap(released.sources);
+    }
+    for (unsigned source : sources)
+        if (alIsSource(source))
+            alDeleteSources(1, &source);
 }
 
 void SoundManager::LogState() const
@@ -784,13 +651,14 @@ void SoundManager::LogState() const
     else
         SYS_LOG_INFO(logger, "SoundManager", "Sound Engine - No device");
     SYS_LOG_INFO(logger, "SoundManager", "* Emitters");
-    for (const auto& entry : groups)
-        SYS_LOG_INFO(logger, "SoundManager", "  - Emitter group: %s (%u/%u emitters - category: %s)",
-                     entry.first.c_str(), static_cast<unsigned>(entry.second->GetEmitterCount()),
-                     entry.second->GetMaxSounds(), entry.second->GetCategory().c_str());
+    emitterManager.LogState();
     SYS_LOG_INFO(logger, "SoundManager", "* Sounds");
-    for (const auto& entry : sounds)
-        SYS_LOG_INFO(logger, "SoundManager", "  - Sound %s", entry.first.c_str());
+    ForEachEntry([](const std::string& name, AbstractSound* sound) {
+        if (sound)
+            sound->LogState();
+        else
+            SYS_LOG_INFO(logger, "SoundManager", "  - Sound %s (unloaded)", name.c_str());
+    });
 }
 
 void SoundManager::RegisterLuaMethods(LuaPlus::LuaState* state)
@@ -853,12 +721,42 @@ int SoundManager::LuaGetEmitter(lua_State* L)
 int SoundManager::LuaCreateSoundBuffer(lua_State* L)
 {
     luaL_checktype(L, 2, LUA_TTABLE);
-    lua_getfield(L, 2, "name");
-    const std::string name = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
+    auto text = [L](const char* field) {
+        lua_getfield(L, 2, field);
+        const std::string value = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return value;
+    };
+    auto flag = [L](const char* field) {
+        lua_getfield(L, 2, field);
+        const bool value = lua_type(L, -1) == LUA_TBOOLEAN && lua_toboolean(L, -1);
+        lua_pop(L, 1);
+        return value;
+    };
+    auto number = [L](const char* field, float& value) {
+        lua_getfield(L, 2, field);
+        if (lua_type(L, -1) == LUA_TNUMBER)
+            value = static_cast<float>(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+    };
+    const std::string name = text("name");
+    const std::string path = text("path");
+    const std::string root = text("root");
+    const bool loop = flag("loop");
+    const bool stream = flag("stream");
+    float fadeIn = 0.0f;
+    number("fade", fadeIn);
+    float fadeOut = fadeIn;
+    number("fadein", fadeIn);
+    number("fadeout", fadeOut);
     if (name.empty() || HasSoundProperties(name))
         return 0;
-    AddSoundProperties(name);
+    BasicSoundProperties* const properties = CreateBasicSoundProperties(name, root, path);
+    properties->SetLoop(loop);
+    properties->SetStream(stream);
+    properties->SetFadeInTime(fadeIn);
+    properties->SetFadeOutTime(fadeOut);
+    AddSoundProperties(properties);
     return 0;
 }
 
@@ -875,17 +773,16 @@ int SoundManager::LuaGetSoundNameList(lua_State* L)
 
 void SoundManager::Shutdown()
 {
+    StopAllNow();
+    DestroyEmitters();
+    Clear();
+    ResetSettings();
+    DeleteAllSoundProperties();
     // Scripts keeping the table must not reach a manager that is going away.
     // The Lua state may already be gone, and its table with it.
     if (luaTable && luaTable->IsTable())
         luaTable->SetNil("__object");
     luaTable.reset();
-    StopAllNow();
-    DestroyEmitters();
-    sounds.clear();
-    references.clear();
-    ResetSettings();
-    DeleteAllSoundProperties();
 }
 
 } // namespace SND

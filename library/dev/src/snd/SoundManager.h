@@ -3,209 +3,40 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <AL/alc.h>
 #include <boost/signals2/connection.hpp>
 
+#include "snd/AbstractSound.h"
+#include "snd/Emitter.h"
+#include "snd/EmitterGroup.h"
+#include "snd/StreamManager.h"
 #include "spm/Mtx4x3.h"
 #include "spm/V3d.h"
+#include "sys/ResourceManager.h"
 #include "sys/Singleton.h"
 #include "sys/Unicode.h"
 
 struct lua_State;
 namespace LuaPlus { class LuaObject; class LuaState; }
 namespace SYS { class Window; }
+namespace XML { class Element; }
 
 namespace SND {
 
-class EmitterGroup;
+class AbstractSoundFormatHandler;
+class BasicSoundProperties;
+class SoundBufferProperties;
 class SoundDevice;
 
-// Something an emitter can play. Until the decoders exist a sound is its
-// name: playing it is recorded by the emitter, nothing is heard.
-class AbstractSound
-{
-public:
-    explicit AbstractSound(const std::string& name) : name(name) {}
-    virtual ~AbstractSound() = default;
-
-    const std::string& GetName() const { return name; }
-    // An empty sound (the null sound) leaves its emitter idle.
-    virtual bool IsEmpty() const { return false; }
-    // A new table: "__object" and GetName.
-    void RegisterLuaMethods(LuaPlus::LuaObject& table);
-
-private:
-    std::string name;
-};
-
-// The silent sound handed out in place of a missing one.
-class NullBuffer : public AbstractSound
-{
-public:
-    NullBuffer() : AbstractSound(std::string()) {}
-    bool IsEmpty() const override { return true; }
-};
-
-// One voice of a group. Without an audio back end its source state is kept
-// here and every request is counted, so callers can be checked.
-class Emitter
-{
-public:
-    enum SourceState
-    {
-        eInitial,
-        ePlaying,
-        ePaused,
-        eStopped,
-    };
-
-    explicit Emitter(EmitterGroup* group) : group(group) {}
-    Emitter(const Emitter&) = delete;
-    Emitter& operator=(const Emitter&) = delete;
-
-    EmitterGroup* GetGroup() const { return group; }
-
-    // Stops the emitter, then attaches the sound (null detaches).
-    void SetBuffer(AbstractSound* sound);
-    // The manager's sound of that name, or its null sound.
-    void SetSoundByName(const std::string& name);
-    void PlaySound(const std::string& name);
-    AbstractSound* GetSound() const { return sound; }
-    // Empty without a sound.
-    std::string GetSoundName() const;
-
-    void Play();
-    void Stop();
-    void Pause();
-    void Rewind();
-    // Pauses a playing emitter and marks it, so that the focus coming back
-    // plays it again.
-    void PauseForFocus();
-    // Stops and detaches the emitter from its sound and group for good: what
-    // still holds it (the engine, a script) finds it inactive.
-    void Reset();
-    // Takes an emitter its group gives up: reset and kept, never freed while
-    // the process runs, since holders are not told.
-    static void Retire(std::unique_ptr<Emitter> emitter);
-    void ResumeAfterFocus();
-    bool IsPausedForFocus() const { return pausedForFocus; }
-
-    bool IsPlaying() const { return state == ePlaying; }
-    bool IsPaused() const { return state == ePaused; }
-    bool IsStopped() const { return state == eStopped; }
-    bool IsIdle() const;
-    bool IsAvailable() const { return reusable && IsIdle(); }
-    // Playing while a playing callback (a fade) is attached and active.
-    bool IsPlayingWithCallback() const { return IsPlaying() && playingCallbackActive; }
-    // Stands for the stream thread attaching or ending a fade.
-    void SetPlayingCallbackActive(bool value) { playingCallbackActive = value; }
-
-    void SetGain(float value) { gain = value; }
-    float GetGain() const { return gain; }
-    // Group volume times own gain.
-    float GetEffectiveGain() const;
-    void SetPitch(float value) { pitch = value; }
-    float GetPitch() const { return pitch; }
-    void SetPosition(const SPM::V3d& value) { position = value; }
-    const SPM::V3d& GetPosition() const { return position; }
-    void SetVelocity(const SPM::V3d& value) { velocity = value; }
-    const SPM::V3d& GetVelocity() const { return velocity; }
-    float GetPlayTime() const { return sound ? playTime : 0.0f; }
-    void SetPlayTime(float seconds);
-
-    void Reserve() { reusable = false; }
-    void SetReusable(bool value) { reusable = value; }
-    bool IsReusable() const { return reusable; }
-    uint32_t GetPlayStamp() const { return playStamp; }
-
-    // Fills the table with "__object" (this emitter) and its Lua methods.
-    void RegisterLuaMethods(LuaPlus::LuaObject& table);
-
-    unsigned GetPlayCount() const { return playCount; }
-    unsigned GetStopCount() const { return stopCount; }
-    unsigned GetPauseCount() const { return pauseCount; }
-
-private:
-    // The attached sound as a new table, or nil.
-    int PushSoundTable(lua_State* L);
-
-    EmitterGroup* group;
-    AbstractSound* sound = nullptr;
-    SourceState state = eInitial;
-    bool reusable = true;
-    bool playingCallbackActive = false;
-    bool pausedForFocus = false;
-    uint32_t playStamp = 0;
-    float gain = 1.0f;
-    float pitch = 1.0f;
-    float playTime = 0.0f;
-    SPM::V3d position;
-    SPM::V3d velocity;
-    unsigned playCount = 0;
-    unsigned stopCount = 0;
-    unsigned pauseCount = 0;
-};
-
-// A named set of emitters sharing a volume; the category "music" ties it
-// to the music volume and switch, any other to the sound ones.
-class EmitterGroup
-{
-public:
-    static const char* const kMusicCategory;
-
-    explicit EmitterGroup(const std::string& name) : name(name) {}
-    ~EmitterGroup();
-    EmitterGroup(const EmitterGroup&) = delete;
-    EmitterGroup& operator=(const EmitterGroup&) = delete;
-
-    const std::string& GetName() const { return name; }
-    void SetVolume(float value) { volume = value; }
-    float GetVolume() const { return volume; }
-    // 0: no limit.
-    void SetMaxSounds(unsigned value);
-    unsigned GetMaxSounds() const { return maxSounds; }
-    void SetCategory(const std::string& value) { category = value; }
-    const std::string& GetCategory() const { return category; }
-    bool IsMusic() const { return category == kMusicCategory; }
-    // The manager's music or sound switch, as the category says; an emitter
-    // of a disabled group ignores play, stop, pause and rewind.
-    bool IsEnabled() const;
-    // Two-dimensional groups follow the listener.
-    void Set2D(bool value) { is2D = value; }
-    bool Is2D() const { return is2D; }
-
-    // An available emitter, a new one while under the limit, else (steal) the
-    // least recently played one; null when full and not stealing.
-    Emitter* GetFreeEmitter(bool steal);
-    std::size_t GetEmitterCount() const { return emitters.size(); }
-    const std::vector<std::unique_ptr<Emitter>>& GetEmitters() const { return emitters; }
-
-    // Hands every emitter to Emitter::Retire and empties the group.
-    void RetireEmitters();
-    // Stops every emitter of the group.
-    void StopAll();
-    // Stops the emitters whose sound has exactly that name.
-    void StopSound(const std::string& soundName);
-    unsigned GetStopCount() const { return stopCount; }
-
-private:
-    std::string name;
-    float volume = 1.0f;
-    unsigned maxSounds = 1;
-    std::string category = "undefined";
-    bool is2D = false;
-    unsigned stopCount = 0;
-    std::vector<std::unique_ptr<Emitter>> emitters;
-};
-
-// The sound manager: device, volumes, switches, emitter groups, the sound
-// definitions and the roots of the sound files. Reference-counted: every
-// GetInstance adds a reference, ReleaseInstance drops one.
-class SoundManager : public SYS::Singleton<SoundManager>
+// The sound manager: device, listener, emitter groups, the stream thread,
+// the sound definitions, the format handlers and the cache of loaded sounds
+// (held weakly: a sound lives while an emitter or a compound sound uses it).
+// Reference-counted: every GetInstance adds a reference, ReleaseInstance drops one.
+class SoundManager : public SYS::ResourceManager<AbstractSound, std::string, SYS::CaseInsensitiveLess>,
+                     public SYS::Singleton<SoundManager>
 {
 public:
     ~SoundManager() override;
@@ -231,19 +62,18 @@ public:
     void CaptureSamples(void* buffer, int sampleCount);
     void SetDoppler(float factor, float velocity);
 
-    // Ignored unless the position (the velocity) is finite.
+    // Ignored unless the position (the velocity) is finite; the 2D groups' emitters follow.
     void SetListenerTransform(const SPM::Mtx4x3& transform);
     void SetListenerVelocity(const SPM::V3d& velocity);
-    const SPM::Mtx4x3& GetListenerTransform() const { return listenerTransform; }
-    const SPM::V3d& GetListenerVelocity() const { return listenerVelocity; }
+    const SPM::Mtx4x3& GetListenerTransform() const { return listener.GetTransform(); }
+    const SPM::V3d& GetListenerVelocity() const { return listener.GetVelocity(); }
+    Listener& GetListener() { return listener; }
 
     // Master volume; the listener gain is it times the focus gain.
     void SetVolume(float value);
     float GetVolume() const { return masterVolume; }
-    // Stored in the music groups.
     void SetMusicVolume(float value);
     float GetMusicVolume() const { return musicVolume; }
-    // Stored in every other group.
     void SetSoundVolume(float value);
     float GetSoundVolume() const { return soundVolume; }
     float GetFocusGain() const { return focusGain; }
@@ -266,14 +96,16 @@ public:
     // referenced; off empties the references.
     void ForceSoundReferences(bool value);
     bool ShouldReferenceSounds() const { return referenceSounds; }
-    bool IsReferenced(const std::string& name) const { return references.count(name) != 0; }
-    // Loads the sound ahead of its use.
+    bool IsReferenced(const std::string& name);
+    // Loads the sound and every sound it is made of ahead of their use.
     void LoadSound(const std::string& name);
 
     // Searched front to back; "" is ignored.
     void AddSearchRoot(const std::string& path);
     void RemoveSearchRoot(const std::string& path);
     const std::vector<std::string>& GetSearchRoots() const { return searchRoots; }
+    // The first search root under which directory/file exists, else directory/file.
+    std::string ResolvePath(const std::string& directory, const std::string& fileName) const;
 
     // Connected to the window's focus signal by CreateDevice.
     void OnWindowFocusChanged(SYS::Window& window);
@@ -281,49 +113,69 @@ public:
     // running, and whether it has the focus.
     void ApplyWindowFocus(bool active, bool focused);
 
-    // Found, or created with the volume its kind has now.
-    EmitterGroup* GetOrCreateGroup(const std::string& name);
-    EmitterGroup* FindGroup(const std::string& name) const;
-    const std::map<std::string, std::unique_ptr<EmitterGroup>>& GetGroups() const { return groups; }
+    EmitterManager& GetEmitterManager() { return emitterManager; }
+    StreamManager& GetStreamManager() { return streamManager; }
+    EmitterGroup* GetOrCreateGroup(const std::string& name) { return emitterManager.GetOrCreateGroup(name); }
+    EmitterGroup* FindGroup(const std::string& name) const { return emitterManager.FindGroup(name); }
+    const std::map<std::string, EmitterGroup*>& GetGroups() const { return emitterManager.GetGroups(); }
 
     // Like GetEmitter with stealing, but null when no group has that name.
-    Emitter* FindFreeEmitter(const std::string& group);
-    bool AreAllEmittersIdle() const;
-    unsigned CountEmitters() const;
+    Emitter* FindFreeEmitter(const std::string& group) { return emitterManager.FindFreeEmitter(group); }
+    bool AreAllEmittersIdle() const { return emitterManager.AreAllIdle(); }
+    unsigned CountEmitters() const { return emitterManager.CountEmitters(); }
     // A free emitter of the group (created when missing), or null.
-    Emitter* GetEmitter(const std::string& group, bool steal);
+    Emitter* GetEmitter(const std::string& group, bool steal) { return emitterManager.GetEmitter(group, steal); }
     // The named sound (the null sound when unknown) on a free emitter of the
     // group, stealing the oldest voice when all are busy.
     void PlayOnGroup(const std::string& group, const std::string& soundName);
     void StopGroup(const std::string& group);
     void StopSoundOnGroup(const std::string& group, const std::string& soundName);
-    void StopAll();
+    void StopAll() { emitterManager.StopAll(); }
     // Every group but the music groups.
-    void StopAllSounds();
+    void StopAllSounds() { emitterManager.StopAllSounds(); }
     // The music groups, then every group.
-    void StopAllMusics();
-    void StopAllNow();
-    // Every emitter released and every group deleted.
+    void StopAllMusics() { emitterManager.StopAllMusics(); }
+    void StopAllNow() { emitterManager.StopAllNow(); }
+    // Every emitter reset and every group deleted.
     void DestroyEmitters();
 
-    // The sound of a registered definition; null for an unknown name or with
-    // loading disabled. A loaded sound is found whatever the case of the
-    // name; a new one loads only under its exact name.
-    AbstractSound* Get(const std::string& name);
+    // The cached sound, else the null sound.
     AbstractSound* GetSoundOrNull(const std::string& name);
-    AbstractSound* GetNullSound() { return nullSound.get(); }
-    bool HasSoundProperties(const std::string& name) const { return soundNames.count(name) != 0; }
-    // Registers a definition by name; false when the name is taken.
-    bool AddSoundProperties(const std::string& name);
+    AbstractSound* GetNullSound() { return nullSound; }
+    // Makes the sound of a definition, uncached (the cache's Get calls it);
+    // null for an unknown name or with loading disabled.
+    AbstractSound* Load(const std::string& name) override;
+    void Remove(const std::string& name) override;
+    void Clear() override;
+
+    // Replaces a definition of the same name (logged); preloads when referencing.
+    void AddSoundProperties(SoundBufferProperties* properties);
+    bool HasSoundProperties(const std::string& name) const;
+    SoundBufferProperties* FindSoundProperties(const std::string& name) const;
+    void RemoveSoundProperties(const std::string& name);
     void DeleteAllSoundProperties();
-    // The names of the registered definitions, in order.
+    BasicSoundProperties* CreateBasicSoundProperties(const std::string& name, const std::string& root,
+                                                     const std::string& path);
+    // The names of the registered definitions, byte-wise ascending.
     std::vector<std::string> GetSoundNameList() const;
 
     // Adds the "sound" definitions and "source" groups of each "qresource"
-    // of the file; a missing or broken file is logged and skipped.
-    bool LoadSoundDefinitions(const std::string& path);
-    // The files read by LoadSoundDefinitions since the last reset, in order.
+    // of the file; a missing or broken file is skipped without a message.
+    void LoadSoundDefinitions(const std::string& path);
+    void ReadSoundResource(const XML::Element& element, const std::string& directory);
+    // The files read by LoadSoundDefinitions since the definitions were last deleted.
     const std::vector<std::string>& GetLoadedDefinitionFiles() const { return loadedDefinitionFiles; }
+
+    // Takes the handler when it is available (else deletes it).
+    void RegisterSoundFormatHandler(const std::string& name, AbstractSoundFormatHandler* handler);
+    AbstractSoundFormatHandler* FindFormatHandler(const std::string& path) const;
+    bool HasFormatHandler(const std::string& path) const { return FindFormatHandler(path) != nullptr; }
+    AbstractSoundFormatHandler* GetFormatHandler(const std::string& name) const;
+
+    // The loop thread's frame step: deletes the sources of finalised emitters.
+    void Update();
+    // Finalisers call it from any thread; the loop thread deletes the source.
+    static void ReleaseSourceLater(unsigned source);
 
     void LogState() const;
 
@@ -334,6 +186,11 @@ public:
     // Stops and drops every emitter, sound and setting; the device stays.
     void Shutdown();
 
+protected:
+    // Shuts down while the instance is still reachable: emitters and sounds
+    // reach the stream manager through it to stop their callbacks.
+    void PreReleaseInstance() override { Shutdown(); }
+
 private:
     friend class SYS::Singleton<SoundManager>;
     SoundManager();
@@ -343,13 +200,19 @@ private:
     int LuaCreateSoundBuffer(lua_State* L);
     int LuaGetSoundNameList(lua_State* L);
     void ApplyListenerGain();
+    void LoadSoundOnce(const std::string& name, std::vector<std::string>& visited);
+    static void DeleteReleasedSources();
 
     SoundDevice* device = nullptr;
     // The name chosen for the device; kept when it could not be opened.
     std::string deviceChoice;
     ALCcontext* context = nullptr;
-    SPM::Mtx4x3 listenerTransform;
-    SPM::V3d listenerVelocity;
+    StreamManager streamManager;
+    EmitterManager emitterManager;
+    Listener listener;
+    // Byte-wise order; the entries are collected objects, dropped, not deleted.
+    std::map<std::string, SoundBufferProperties*> soundProperties;
+    NullBuffer* nullSound = nullptr;
     float masterVolume = 1.0f;
     float musicVolume = 1.0f;
     float soundVolume = 1.0f;
@@ -359,19 +222,16 @@ private:
     bool soundForcedOff = false;
     bool musicForcedOff = false;
     bool soundLoadingEnabled = true;
-    bool backgroundPlayEnabled = true;
     bool referenceSounds = false;
-    std::set<std::string> references;
+    bool backgroundPlayEnabled = true;
     std::vector<std::string> searchRoots;
-    std::map<std::string, std::unique_ptr<EmitterGroup>> groups;
-    std::set<std::string> soundNames;
-    // Made on first use; kept until shutdown so emitters never point to a freed sound.
-    std::map<std::string, std::unique_ptr<AbstractSound>, SYS::CaseInsensitiveLess> sounds;
-    std::unique_ptr<NullBuffer> nullSound;
+    std::unique_ptr<LuaPlus::LuaObject> luaTable;
+    // Written by Load (the stream thread too): touched under the cache lock only.
+    std::map<std::string, AbstractSound*> references;
     std::map<std::string, SoundDevice*> availableDevices;
     boost::signals2::scoped_connection focusConnection;
+    std::map<std::string, AbstractSoundFormatHandler*> formatHandlers;
     std::vector<std::string> loadedDefinitionFiles;
-    std::unique_ptr<LuaPlus::LuaObject> luaTable;
 };
 
 } // namespace SND

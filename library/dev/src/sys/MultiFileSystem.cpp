@@ -235,6 +235,14 @@ bool MultiFileSystem::Exists(const std::string& path)
     return resolved.fs->Exists(found.substr(resolved.strip));
 }
 
+bool MultiFileSystem::IsDiskFile(const std::string& path)
+{
+    const std::string found = FindFile(path);
+    const Resolved resolved = Resolve(found);
+    const bool disk = resolved.fs == DiskFileSystem() || dynamic_cast<SYS_DiskFileSystem*>(resolved.fs);
+    return disk && resolved.fs->Exists(found.substr(resolved.strip));
+}
+
 bool MultiFileSystem::IsDirectory(const std::string& path)
 {
     const std::string found = FindFile(path);

@@ -47,6 +47,9 @@ public:
     // The path under which the file is found; when it is nowhere, the
     // normalised path itself.
     std::string FindFile(const std::string& path);
+    // Whether the file is found and served by the disk (not a virtual file
+    // system), so that its real path can be handed to a library.
+    bool IsDiskFile(const std::string& path);
 
     const std::vector<std::string>& GetSearchRoots() const { return searchRoots; }
     const std::vector<std::string>& GetLanguages() const { return languages; }

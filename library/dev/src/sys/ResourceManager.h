@@ -56,8 +56,18 @@ protected:
     // Null when the resource cannot be made.
     virtual Resource* Load(const Key& key) = 0;
 
+    // The cache's lock, for state a derived manager keeps beside the entries.
+    std::recursive_mutex& GetLock() const { return lock; }
+    // Every entry in key order with its resource, null once collected.
+    void ForEachEntry(const std::function<void(const Key&, Resource*)>& visit) const
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        for (const auto& entry : entries)
+            visit(entry.first, static_cast<Resource*>(entry.second.Get()));
+    }
+
 private:
-    std::recursive_mutex lock;
+    mutable std::recursive_mutex lock;
     std::map<Key, DisappearingLink, Less> entries;
 };
 

@@ -26,6 +26,9 @@
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
 #include "snd/SoundManager.h"
+#include "snd/tests/TestSounds.h"
+#include "sys/Time.h"
+#include "sys/Timer.h"
 #include "sys/Date.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
@@ -164,28 +167,56 @@ TEST_F(GameEngineLuaTest, ScreenshotsAreSavedThroughTheRenderer)
     EXPECT_NE(Error("GameEngine.TakeScreenshot(GameEngine, {})").find("bad argument #2"), std::string::npos);
 }
 
+// The game time that plays stamp, advanced by hand.
+class GameClock : public SYS::TimeSource
+{
+public:
+    GameClock()
+    {
+        SYS::Timer::Instance().SetTimeSource(this);
+        SYS::Timer::Instance().Reset();
+    }
+    ~GameClock() override { SYS::Timer::Instance().SetTimeSource(nullptr); }
+    void Reset() override {}
+    double GetTime() override { return now; }
+    void Advance(double ms)
+    {
+        now += ms;
+        SYS::Timer::Instance().Update();
+    }
+
+private:
+    double now = 0.0;
+};
+
 TEST_F(GameEngineLuaTest, MusicFollowsTheSetMusicRules)
 {
     SND::SoundManager& sound = Sound();
-    sound.AddSoundProperties("Theme");
-    sound.AddSoundProperties("Calm");
+    SND::Testing::OpenNullDevice(sound);
+    SND::Testing::AddSilentSound(sound, "Theme");
+    SND::Testing::AddSilentSound(sound, "Calm");
+    GameClock clock;
     Run("GameEngine:PlayMusic('Theme')");
     SND::Emitter* const music = engine->GetMusicEmitter();
     ASSERT_NE(music, nullptr);
     EXPECT_EQ(music->GetGroup()->GetName(), "BackMusicSource");
     EXPECT_EQ(music->GetSoundName(), "Theme");
     EXPECT_TRUE(music->IsPlaying());
+    const uint32_t first = music->GetPlayStamp();
 
     // The music already playing is left alone, unless a fade is running.
+    clock.Advance(100);
     Run("GameEngine:PlayMusic('Theme')");
-    EXPECT_EQ(music->GetPlayCount(), 1u);
-    music->SetPlayingCallbackActive(true);
+    EXPECT_EQ(engine->GetMusicEmitter()->GetPlayStamp(), first);
+    sound.GetStreamManager().SetRunning(false);
+    SND::PlayingCallback::Start(music->GetSound(), music->GetFadeIn(), *music);
     Run("GameEngine:PlayMusic('Theme')");
-    EXPECT_EQ(engine->GetMusicEmitter()->GetPlayCount(), 2u);
+    EXPECT_EQ(engine->GetMusicEmitter()->GetPlayStamp(), first + 100);
 
     // An empty name restarts the music that is there.
+    clock.Advance(100);
     Run("GameEngine:PlayMusic('')");
-    EXPECT_EQ(engine->GetMusicEmitter()->GetPlayCount(), 3u);
+    EXPECT_EQ(engine->GetMusicEmitter()->GetPlayStamp(), first + 200);
     EXPECT_TRUE(engine->GetMusicEmitter()->IsPlaying());
 
     Run("GameEngine:PresetMusic('Calm') presetPlaying = GameEngine:GetMusicSource():IsPlaying()");
@@ -210,42 +241,55 @@ TEST_F(GameEngineLuaTest, MusicFollowsTheSetMusicRules)
 TEST_F(GameEngineLuaTest, ReloadingSoundsReadsTheFilesAgainAndKeepsTheMusic)
 {
     SND::SoundManager& sound = Sound();
-    const char* const definitions = "<RCC><qresource><sound name=\"Theme\" file=\"theme.ogg\"/></qresource></RCC>";
-    temp.WriteFile("Sounds/Sounds.xml", "<RCC><qresource><sound name=\"Click\" file=\"c.wav\"/></qresource></RCC>");
+    SND::Testing::OpenNullDevice(sound);
+    sound.RegisterSoundFormatHandler("Wav", new SND::Testing::SilentFormatHandler);
+    const char* const definitions = "<RCC><qresource><sound name=\"Theme\"><file>theme.wav</file></sound>"
+                                    "</qresource></RCC>";
+    temp.WriteFile("Sounds/Sounds.xml",
+                   "<RCC><qresource><sound name=\"Click\"><file>c.wav</file></sound></qresource></RCC>");
     temp.WriteFile("Music/Musics.xml", definitions);
+    temp.WriteFile("Music/theme.wav", "RIFF");
     temp.WriteFile("External/Music/Musics.xml", definitions);
     TST::ScopedCurrentDir inside(temp.Path());
     initializer.SetDirectory("Sounds", "Sounds");
     initializer.SetDirectory("Music", "Music");
     initializer.SetDirectory("ExternalRoot", "External");
+    // A script's definition is not in the files: reloading keeps it.
+    sound.AddSoundProperties(sound.CreateBasicSoundProperties("Scripted", "Sounds", "scripted.wav"));
+    TST::LogCapture capture;
     Run("GameEngine:ReloadSounds() GameEngine:PlayMusic('Theme') GameEngine:ReloadSounds()");
 
     ASSERT_NE(engine->GetMusicEmitter(), nullptr);
     EXPECT_EQ(engine->GetMusicEmitter()->GetSoundName(), "Theme");
     EXPECT_TRUE(engine->GetMusicEmitter()->IsPlaying());
     // The external root's files first; its missing sounds file is skipped.
-    EXPECT_EQ(sound.GetLoadedDefinitionFiles(),
-              (std::vector<std::string>{"External/Music/Musics.xml", "Sounds/Sounds.xml", "Music/Musics.xml"}));
-    EXPECT_EQ(sound.GetSoundNameList(), (std::vector<std::string>{"Click", "Theme"}));
+    const std::vector<std::string> once{"External/Music/Musics.xml", "Sounds/Sounds.xml", "Music/Musics.xml"};
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(sound.GetLoadedDefinitionFiles(), twice);
+    EXPECT_EQ(sound.GetSoundNameList(), (std::vector<std::string>{"Click", "Scripted", "Theme"}));
+    EXPECT_TRUE(capture.Contains("Registering an already existing sound property Theme", "ERROR"));
 }
 
 TEST_F(GameEngineLuaTest, SoundsPlayOnTheScriptGroup)
 {
     SND::SoundManager& sound = Sound();
-    sound.AddSoundProperties("Click");
+    SND::Testing::OpenNullDevice(sound);
+    SND::Testing::AddSilentSound(sound, "Click");
     Run("GameEngine:PlaySound('Click') GameEngine:PlaySound('')");
     SND::EmitterGroup* const group = sound.FindGroup("Generic2DSource");
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->GetEmitterCount(), 1u);
-    SND::Emitter& emitter = *group->GetEmitters()[0];
+    SND::Emitter& emitter = **group->GetEmitters().begin();
     EXPECT_TRUE(emitter.IsPlaying());
-    EXPECT_EQ(emitter.GetPlayCount(), 1u);
     Run("GameEngine:StopNamedSounds('Other')");
     EXPECT_TRUE(emitter.IsPlaying());
     Run("GameEngine:StopNamedSounds('Click')");
     EXPECT_TRUE(emitter.IsStopped());
+    Run("GameEngine:PlaySound('Click')");
+    EXPECT_TRUE(emitter.IsPlaying());
     Run("GameEngine:StopSounds()");
-    EXPECT_EQ(group->GetStopCount(), 1u);
+    EXPECT_TRUE(emitter.IsStopped());
 }
 
 TEST_F(GameEngineLuaTest, StatesAndPauses)

@@ -9,6 +9,7 @@
 
 #include "gaf/StandardComponents.h"
 #include "snd/SoundManager.h"
+#include "snd/tests/TestSounds.h"
 #include "support/TestInitializer.h"
 #include "sys/MultiFileSystem.h"
 #include "sys/SystemInit.h"
@@ -86,13 +87,20 @@ TEST_F(SndInitializerTest, NoSoundLeavesTheMusicPlaying)
 {
     // A music group and a sound group exist before the component starts.
     SND::SoundManager* const early = SND::SoundManager::GetInstance();
+    SND::Testing::OpenNullDevice(*early);
+    SND::Testing::AddSilentSound(*early, "Wind");
     early->GetOrCreateGroup("music")->SetCategory("music");
-    early->GetOrCreateGroup("ambience");
+    SND::Emitter* const music = early->GetEmitter("music", false);
+    SND::Emitter* const ambience = early->GetEmitter("ambience", false);
+    for (SND::Emitter* emitter : {music, ambience}) {
+        emitter->SetSoundByName("Wind");
+        emitter->Play();
+    }
     SND::SoundManager& manager = Start("[General]\n", {"brisk", "--nosound"});
     EXPECT_TRUE(manager.IsSoundForcedOff());
     EXPECT_FALSE(manager.IsMusicForcedOff());
-    EXPECT_EQ(manager.FindGroup("ambience")->GetStopCount(), 1u);
-    EXPECT_EQ(manager.FindGroup("music")->GetStopCount(), 0u);
+    EXPECT_TRUE(ambience->IsStopped());
+    EXPECT_TRUE(music->IsPlaying());
     EXPECT_EQ(manager.GetReferenceCount(), 2);
     initializer->ReleaseComponents();
     SND::SoundManager::ReleaseInstance();

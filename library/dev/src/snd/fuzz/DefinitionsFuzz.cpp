@@ -2,6 +2,7 @@
 // holds, the manager registers what it can and never crashes or throws.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include <log4cxx/logger.h>
@@ -51,6 +52,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!XML::Initialize())
         __builtin_trap();
     SYS::MultiFileSystem::Instance().Mount("mem/", new MemoryVolume, true);
+    // One manager on the null output for every input, so that voices get sources.
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    SND::SoundManager::GetInstance()->CreateDevice("", nullptr);
     return 0;
 }
 
@@ -58,12 +62,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     currentData = data;
     currentSize = size;
-    SND::SoundManager* const manager = SND::SoundManager::GetInstance();
+    SND::SoundManager* const manager = SND::SoundManager::PeekInstance();
     manager->LoadSoundDefinitions("mem/Sounds.xml");
     manager->LogState();
-    for (const std::string& name : manager->GetSoundNameList())
+    for (const std::string& name : manager->GetSoundNameList()) {
         manager->PlayOnGroup("Fuzz", name);
-    manager->Shutdown();
-    SND::SoundManager::ReleaseInstance();
+        manager->LoadSound(name);
+    }
+    for (const auto& group : manager->GetGroups())
+        manager->PlayOnGroup(group.first, "Fuzz");
+    manager->GetStreamManager().RunPass();
+    // The engine's reload, then the definitions dropped for the next input.
+    manager->StopAllNow();
+    manager->DestroyEmitters();
+    manager->Clear();
+    manager->DeleteAllSoundProperties();
+    manager->Update();
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "snd/SoundDevice.h"
 #include "snd/SoundManager.h"
+#include "snd/tests/TestSounds.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -66,9 +67,13 @@ TEST_F(SoundDeviceTest, OpensOnceAndReportsTheDevice)
     EXPECT_NE(manager->GetDeviceInfos().find(" - sources: "), std::string::npos);
 
     log.Clear();
+    SND::AbstractSound* const firstNull = manager->GetNullSound();
     manager->CreateDevice("Default", nullptr);
     EXPECT_EQ(manager->GetDevice(), device);
     EXPECT_EQ(log.Count("Opening default sound device"), 0);
+    // Only the null sound is renewed; holders of the old one keep it.
+    EXPECT_NE(manager->GetNullSound(), firstNull);
+    EXPECT_TRUE(firstNull->IsEmpty());
 }
 
 TEST_F(SoundDeviceTest, DefaultDeviceAndLoopback)
@@ -124,9 +129,9 @@ TEST_F(SoundDeviceTest, ListenerGainFollowsVolumeAndFocus)
 
 TEST_F(SoundDeviceTest, InactiveWindowPausesPlayingEmittersUntilItRuns)
 {
-    SND::AbstractSound sound("Wind");
+    SND::Testing::OpenNullDevice(*manager);
     SND::Emitter* const emitter = manager->GetEmitter("Ambience", false);
-    emitter->SetBuffer(&sound);
+    emitter->SetBuffer(new SND::Testing::SilentBuffer);
     emitter->Play();
     manager->ApplyWindowFocus(false, false);
     EXPECT_TRUE(emitter->IsPaused());
@@ -138,12 +143,13 @@ TEST_F(SoundDeviceTest, InactiveWindowPausesPlayingEmittersUntilItRuns)
 
 TEST_F(SoundDeviceTest, SwitchesAndStops)
 {
-    SND::AbstractSound sound("Song");
+    SND::Testing::OpenNullDevice(*manager);
+    SND::Testing::SilentBuffer* const sound = new SND::Testing::SilentBuffer;
     manager->GetOrCreateGroup("Music")->SetCategory("music");
     SND::Emitter* const music = manager->GetEmitter("Music", false);
     SND::Emitter* const effect = manager->GetEmitter("Effects", false);
     for (SND::Emitter* emitter : {music, effect}) {
-        emitter->SetBuffer(&sound);
+        emitter->SetBuffer(sound);
         emitter->Play();
     }
     manager->StopAllSounds();

@@ -1,16 +1,21 @@
-// Emitter groups hand out voices; definitions come from the sound files;
-// emitters are reachable from Lua.
+// The sound cache, the definitions and their files, format handlers, path
+// resolution, and the manager's Lua table.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "snd/SoundBufferProperties.h"
 #include "snd/SoundManager.h"
+#include "snd/tests/TestSounds.h"
+#include "sys/GarbageCollector.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
 #include "xml/Parser.h"
 
 namespace {
@@ -21,7 +26,11 @@ class SoundManagerTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { XML::Initialize(); }
-    void SetUp() override { manager = SND::SoundManager::GetInstance(); }
+    void SetUp() override
+    {
+        manager = SND::SoundManager::GetInstance();
+        SND::Testing::OpenNullDevice(*manager);
+    }
     void TearDown() override
     {
         manager->Shutdown();
@@ -31,80 +40,175 @@ protected:
     SND::SoundManager* manager = nullptr;
 };
 
-TEST_F(SoundManagerTest, GroupOfOneVoiceStealsOnlyWhenAskedTo)
+// Counts the sounds it makes; unavailable on request.
+class CountingHandler : public SND::Testing::SilentFormatHandler
 {
-    SND::EmitterGroup group("Voices");
-    SND::Emitter* const first = group.GetFreeEmitter(false);
-    ASSERT_NE(first, nullptr);
-    SND::AbstractSound sound("Click");
-    first->SetBuffer(&sound);
-    first->Play();
-    EXPECT_EQ(group.GetFreeEmitter(false), nullptr);
-    EXPECT_EQ(group.GetFreeEmitter(true), first);
-    first->Stop();
-    EXPECT_EQ(group.GetFreeEmitter(false), first);
-    EXPECT_EQ(group.GetEmitterCount(), 1u);
-
-    // Reserved voices are not handed out while idle, but a full group still steals them.
-    first->Reserve();
-    EXPECT_EQ(group.GetFreeEmitter(false), nullptr);
-    EXPECT_EQ(group.GetFreeEmitter(true), first);
-}
-
-TEST_F(SoundManagerTest, UnlimitedGroupGrowsAndTheOldestVoiceIsStolen)
-{
-    SND::AbstractSound sound("Step");
-    SND::EmitterGroup unlimited("Steps");
-    unlimited.SetMaxSounds(0);
-    for (int i = 0; i < 3; ++i) {
-        SND::Emitter* const emitter = unlimited.GetFreeEmitter(false);
-        ASSERT_NE(emitter, nullptr);
-        emitter->SetBuffer(&sound);
-        emitter->Play();
+public:
+    explicit CountingHandler(bool available = true, unsigned* made = nullptr) : available(available), made(made) {}
+    bool IsAvailable() const override { return available; }
+    SND::AbstractSound* CreateBuffer(SND::SoundBufferProperties* properties) override
+    {
+        if (made)
+            ++*made;
+        return SilentFormatHandler::CreateBuffer(properties);
     }
-    EXPECT_EQ(unlimited.GetEmitterCount(), 3u);
 
-    SND::EmitterGroup limited("Steps");
-    limited.SetMaxSounds(3);
-    SND::Emitter* played[3];
-    for (SND::Emitter*& emitter : played) {
-        emitter = limited.GetFreeEmitter(false);
-        emitter->SetBuffer(&sound);
-        emitter->Play();
-    }
-    played[0]->Play();
-    EXPECT_EQ(limited.GetFreeEmitter(false), nullptr);
-    EXPECT_EQ(limited.GetFreeEmitter(true), played[1]);
-    limited.SetMaxSounds(2);
-    EXPECT_EQ(limited.GetEmitterCount(), 2u);
-}
+private:
+    bool available;
+    unsigned* made;
+};
 
-TEST_F(SoundManagerTest, NamedStopsOnlyTheEmittersOfThatSound)
+TEST_F(SoundManagerTest, CacheLoadsFromDefinitionsAndFindsLoadedSoundsInAnyCase)
 {
-    ASSERT_TRUE(manager->LoadSoundDefinitions(kData + "/Sounds.xml"));
-    manager->GetOrCreateGroup("Generic2DSource")->SetMaxSounds(0);
-    manager->PlayOnGroup("Generic2DSource", "Click");
-    manager->PlayOnGroup("Generic2DSource", "Theme");
-    SND::EmitterGroup& group = *manager->GetOrCreateGroup("Generic2DSource");
-    ASSERT_EQ(group.GetEmitterCount(), 2u);
-    group.StopSound("click");
-    EXPECT_TRUE(group.GetEmitters()[0]->IsPlaying()) << "names compare exactly";
-    group.StopSound("Click");
-    EXPECT_TRUE(group.GetEmitters()[0]->IsStopped());
-    EXPECT_TRUE(group.GetEmitters()[1]->IsPlaying());
-    group.StopAll();
-    EXPECT_TRUE(group.GetEmitters()[1]->IsStopped());
-    EXPECT_EQ(group.GetStopCount(), 1u);
+    SND::Testing::SilentProperties* const click = SND::Testing::AddSilentSound(*manager, "Click");
+    SND::Testing::AddSilentSound(*manager, "Theme");
+    SND::AbstractSound* const sound = manager->Get("Click");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->GetName(), "Click");
+    EXPECT_EQ(manager->Get("CLICK"), sound);
+    EXPECT_EQ(click->created, 1u);
+
+    // Not cached yet: only the registered spelling loads.
+    EXPECT_EQ(manager->Get("theme"), nullptr);
+    EXPECT_NE(manager->Get("Theme"), nullptr);
+
+    TST::LogCapture capture;
+    EXPECT_EQ(manager->Get("Missing"), nullptr);
+    EXPECT_TRUE(capture.Contains("No sound property 'Missing' found", "DEBUG"));
+    EXPECT_EQ(manager->GetSoundOrNull("Missing"), manager->GetNullSound());
+
+    manager->Clear();
+    manager->EnableSoundLoading(false);
+    EXPECT_EQ(manager->Get("Click"), nullptr);
+    EXPECT_EQ(manager->GetSoundOrNull("Click"), manager->GetNullSound());
+    manager->EnableSoundLoading(true);
+    EXPECT_NE(manager->Get("Click"), nullptr);
+    EXPECT_EQ(click->created, 2u);
 }
 
-TEST_F(SoundManagerTest, DefinitionsAndGroupsComeFromEveryResourceOfTheFile)
+TEST_F(SoundManagerTest, ReferencesPreloadAtRegistrationAndKeepSoundsAlive)
+{
+    manager->ForceSoundReferences(true);
+    SND::Testing::SilentProperties* const boom = SND::Testing::AddSilentSound(*manager, "Boom");
+    EXPECT_EQ(boom->created, 1u);
+    EXPECT_TRUE(manager->IsReferenced("Boom"));
+    SND::AbstractSound* const loaded = manager->Get("boom");
+    EXPECT_NE(loaded, nullptr);
+    EXPECT_EQ(boom->created, 1u);
+
+    manager->ForceSoundReferences(false);
+    EXPECT_FALSE(manager->IsReferenced("Boom"));
+    EXPECT_EQ(manager->Get("Boom"), loaded) << "the cache keeps it while it lives";
+    SND::Testing::AddSilentSound(*manager, "Quiet");
+    EXPECT_FALSE(manager->IsReferenced("Quiet"));
+    manager->ForceSoundReferences(true);
+    manager->Get("Quiet");
+    EXPECT_TRUE(manager->IsReferenced("Quiet"));
+    manager->Remove("Quiet");
+    EXPECT_FALSE(manager->IsReferenced("Quiet"));
+}
+
+// Loads in a frame of its own, so that no slot of the caller keeps a sound.
+__attribute__((noinline)) void LoadAll(SND::SoundManager& manager, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        manager.Get(name);
+}
+
+TEST_F(SoundManagerTest, UnusedSoundsAreCollectedAndShownUnloaded)
+{
+    if (!SYS::GarbageCollector::IsBuiltIn())
+        GTEST_SKIP() << "no collector in this build";
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        names.push_back("Wind" + std::to_string(i));
+        SND::Testing::AddSilentSound(*manager, names.back());
+    }
+    LoadAll(*manager, names);
+    SYS::GarbageCollector::FullCollect();
+    TST::LogCapture capture;
+    manager->LogState();
+    int unloaded = 0;
+    for (const std::string& name : names)
+        unloaded += capture.Count("  - Sound " + name + " (unloaded)");
+    // The collector is conservative: a stray word may keep one or two alive.
+    EXPECT_GT(unloaded, 10) << capture.Dump();
+    // A collected sound is loaded again on the next request.
+    const unsigned before = static_cast<SND::Testing::SilentProperties*>(manager->FindSoundProperties("Wind0"))->created;
+    EXPECT_NE(manager->Get("Wind0"), nullptr);
+    EXPECT_GE(static_cast<SND::Testing::SilentProperties*>(manager->FindSoundProperties("Wind0"))->created, before);
+}
+
+TEST_F(SoundManagerTest, RedefinitionReplacesAndLogs)
+{
+    SND::Testing::AddSilentSound(*manager, "Click");
+    SND::Testing::SilentProperties* const second = new SND::Testing::SilentProperties("Click");
+    TST::LogCapture capture;
+    manager->AddSoundProperties(second);
+    EXPECT_TRUE(capture.Contains("Registering an already existing sound property Click", "ERROR"));
+    EXPECT_EQ(manager->FindSoundProperties("Click"), second);
+    EXPECT_EQ(manager->GetSoundNameList(), (std::vector<std::string>{"Click"}));
+    manager->RemoveSoundProperties("Click");
+    EXPECT_FALSE(manager->HasSoundProperties("Click"));
+}
+
+TEST_F(SoundManagerTest, SoundNameListIsByteWiseAscending)
+{
+    for (const char* name : {"beta", "Alpha", "alpha", "Zed"})
+        SND::Testing::AddSilentSound(*manager, name);
+    EXPECT_EQ(manager->GetSoundNameList(), (std::vector<std::string>{"Alpha", "Zed", "alpha", "beta"}));
+}
+
+// A compound sound made of itself and another one.
+class LoopingCompound : public SND::Testing::SilentBuffer
+{
+public:
+    const std::vector<std::string>& GetSubSoundNames() const override { return parts; }
+    std::vector<std::string> parts{"Loop", "Part"};
+};
+
+class CompoundProperties : public SND::Testing::SilentProperties
+{
+public:
+    CompoundProperties() : SilentProperties("Loop") {}
+    SND::AbstractSound* CreateSound() override
+    {
+        ++created;
+        LoopingCompound* const sound = new LoopingCompound;
+        sound->SetProperties(this);
+        return sound;
+    }
+};
+
+TEST_F(SoundManagerTest, LoadSoundWalksCompoundsOnceEvenWhenTheyNameThemselves)
+{
+    CompoundProperties* const loop = new CompoundProperties;
+    manager->AddSoundProperties(loop);
+    SND::Testing::SilentProperties* const part = SND::Testing::AddSilentSound(*manager, "Part");
+    manager->LoadSound("Loop");
+    EXPECT_EQ(loop->created, 1u);
+    EXPECT_EQ(part->created, 1u);
+}
+
+TEST_F(SoundManagerTest, DefinitionFilesRegisterSoundsAndConfigureGroups)
 {
     TST::LogCapture capture;
-    ASSERT_TRUE(manager->LoadSoundDefinitions(kData + "/Sounds.xml"));
-    EXPECT_EQ(manager->GetSoundNameList(), (std::vector<std::string>{"Click", "Theme"}));
+    manager->LoadSoundDefinitions(kData + "/Sounds.xml");
+    EXPECT_EQ(manager->GetSoundNameList(), (std::vector<std::string>{"Click", "Theme", "wind"}));
     EXPECT_TRUE(capture.Contains("Registering an already existing sound property Click", "ERROR"));
-    EXPECT_NE(manager->FindGroup("Generic2DSource"), nullptr);
+    SND::SoundBufferProperties* const click = manager->FindSoundProperties("Click");
+    ASSERT_NE(click, nullptr);
+    EXPECT_EQ(click->GetInput()->GetFileName(), "again.wav");
+    EXPECT_FLOAT_EQ(click->GetVolumeMax(), 0.5f);
+    EXPECT_EQ(click->GetDirectory(), kData);
+    SND::SoundBufferProperties* const theme = manager->FindSoundProperties("Theme");
+    ASSERT_NE(theme, nullptr);
+    EXPECT_TRUE(theme->IsStream());
+    EXPECT_TRUE(theme->IsLoop());
+
+    ASSERT_NE(manager->FindGroup("Generic2DSource"), nullptr);
     ASSERT_NE(manager->FindGroup("BackMusicSource"), nullptr);
+    EXPECT_EQ(manager->FindGroup("Generic2DSource")->GetMaxSounds(), 4u);
     EXPECT_EQ(manager->FindGroup("Generic2DSource")->GetCategory(), "undefined");
     EXPECT_TRUE(manager->FindGroup("BackMusicSource")->IsMusic());
     manager->SetMusicVolume(0.25f);
@@ -112,138 +216,170 @@ TEST_F(SoundManagerTest, DefinitionsAndGroupsComeFromEveryResourceOfTheFile)
     EXPECT_FLOAT_EQ(manager->FindGroup("BackMusicSource")->GetVolume(), 0.25f);
     EXPECT_FLOAT_EQ(manager->FindGroup("Generic2DSource")->GetVolume(), 0.5f);
 
+    // Missing and broken files are skipped without a word.
     capture.Clear();
-    manager->LogState();
-    EXPECT_TRUE(capture.Contains("  - Emitter group: BackMusicSource (0/1 emitters - category: music)")) << capture.Dump();
-    EXPECT_TRUE(capture.Contains("Sound Engine - No device"));
-
-    SND::AbstractSound* const click = manager->Get("Click");
-    ASSERT_NE(click, nullptr);
-    EXPECT_EQ(manager->Get("Click"), click);
-    EXPECT_EQ(manager->Get("Missing"), nullptr);
-    EXPECT_EQ(manager->GetSoundOrNull("Missing"), manager->GetNullSound());
-
-    // An unknown sound plays silence: the voice stays idle.
-    SND::Emitter* const emitter = manager->GetEmitter("Generic2DSource", true);
-    emitter->PlaySound("Missing");
-    EXPECT_TRUE(emitter->IsIdle());
-    EXPECT_EQ(emitter->GetPlayCount(), 1u);
-
-    // Loaded sounds answer whatever the case; new ones only under their name.
-    EXPECT_EQ(manager->Get("CLICK"), click);
-    EXPECT_EQ(manager->Get("theme"), nullptr);
-    manager->EnableSoundLoading(false);
-    EXPECT_EQ(manager->Get("Theme"), nullptr);
-    EXPECT_EQ(manager->GetSoundOrNull("Theme"), manager->GetNullSound());
-    EXPECT_EQ(manager->Get("Click"), click);
-    manager->EnableSoundLoading(true);
-    EXPECT_NE(manager->Get("Theme"), nullptr);
-
-    manager->DestroyEmitters();
-    manager->DeleteAllSoundProperties();
-    EXPECT_TRUE(manager->GetGroups().empty());
-    EXPECT_FALSE(manager->HasSoundProperties("Click"));
+    manager->LoadSoundDefinitions(kData + "/Absent.xml");
+    manager->LoadSoundDefinitions(kData + "/Truncated.xml");
+    EXPECT_EQ(manager->GetSoundNameList().size(), 3u);
+    EXPECT_EQ(manager->GetLoadedDefinitionFiles(), (std::vector<std::string>{kData + "/Sounds.xml"}));
 }
 
-TEST_F(SoundManagerTest, ReferencesPreloadAtRegistration)
+TEST_F(SoundManagerTest, DefinitionPropertiesInReadingOrder)
 {
-    manager->ForceSoundReferences(true);
-    manager->AddSoundProperties("Boom");
-    EXPECT_TRUE(manager->IsReferenced("Boom"));
-    SND::AbstractSound* const boom = manager->Get("Boom");
-    ASSERT_NE(boom, nullptr);
-    manager->ForceSoundReferences(false);
-    EXPECT_FALSE(manager->IsReferenced("Boom"));
-    EXPECT_EQ(manager->Get("boom"), boom) << "the cache keeps it";
-    manager->AddSoundProperties("Quiet");
-    EXPECT_FALSE(manager->IsReferenced("Quiet"));
+    TST::TempDir dir;
+    dir.WriteFile("Sounds.xml",
+                  "<RCC><qresource>"
+                  "<sound name=\"Faded\" fadein=\"1\" fade=\"3\" volume_min=\"0.2\" gain=\"0.5\"><file>a.wav</file></sound>"
+                  "<sound name=\"Child\"><property name=\"stream\">true</property><file>b.wav</file></sound>"
+                  "<sound name=\"Ranged\" volume_min=\"0.8\" volume_max=\"0.4\" loop=\"yes\"><file>c.wav</file></sound>"
+                  "<sound name=\"Far\" min_distance=\"2\" half_distance=\"12\"><file>d.wav</file></sound>"
+                  "<sound><file>Sounds\\Ambient\\.\\wind.ogg</file></sound>"
+                  "<sound name=\"Both\"><file>e.wav</file><alias>Far</alias></sound>"
+                  "<sound name=\"Nothing\"/>"
+                  "</qresource></RCC>");
+    TST::LogCapture capture;
+    manager->LoadSoundDefinitions(dir.Join("Sounds.xml"));
+
+    SND::SoundBufferProperties* const faded = manager->FindSoundProperties("Faded");
+    ASSERT_NE(faded, nullptr);
+    EXPECT_FLOAT_EQ(faded->GetFadeInTime(), 3.0f);
+    EXPECT_FLOAT_EQ(faded->GetFadeOutTime(), 3.0f);
+    EXPECT_FLOAT_EQ(faded->GetVolumeMin(), 0.5f);
+    EXPECT_FLOAT_EQ(faded->GetVolumeMax(), 0.5f);
+    EXPECT_EQ(faded->GetAttenuation(), nullptr);
+
+    ASSERT_NE(manager->FindSoundProperties("Child"), nullptr);
+    EXPECT_TRUE(manager->FindSoundProperties("Child")->IsStream());
+    EXPECT_FALSE(capture.Contains("Source property stream should be set as XML attribute"));
+
+    SND::SoundBufferProperties* const ranged = manager->FindSoundProperties("Ranged");
+    ASSERT_NE(ranged, nullptr);
+    EXPECT_FALSE(ranged->IsLoop()) << "only true and false are booleans";
+
+    SND::SoundBufferProperties* const far = manager->FindSoundProperties("Far");
+    ASSERT_NE(far, nullptr);
+    ASSERT_NE(far->GetAttenuation(), nullptr);
+    EXPECT_FLOAT_EQ(far->GetAttenuation()->GetReferenceDistance(), 2.0f);
+    EXPECT_FLOAT_EQ(far->GetAttenuation()->GetRolloff(), 0.2f);
+
+    SND::SoundBufferProperties* const wind = manager->FindSoundProperties("wind");
+    ASSERT_NE(wind, nullptr);
+    EXPECT_EQ(wind->GetInput()->GetFileName(), "Sounds/Ambient/wind.ogg");
+
+    EXPECT_TRUE(capture.Contains("Sound Both defined both as a file and alias. Using file def.", "WARN"));
+    ASSERT_NE(manager->FindSoundProperties("Nothing"), nullptr);
+    EXPECT_EQ(manager->FindSoundProperties("Nothing")->GetInput(), nullptr);
+
+    // Sounds made from them carry the sorted range and the loop flag.
+    dir.WriteFile("c.wav", "RIFF");
+    manager->RegisterSoundFormatHandler("Wav", new SND::Testing::SilentFormatHandler);
+    SND::AbstractSound* const sound = manager->Get("Ranged");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_FLOAT_EQ(sound->GetVolumeMin(), 0.4f);
+    EXPECT_FLOAT_EQ(sound->GetVolumeMax(), 0.8f);
+    EXPECT_EQ(sound->GetProperties(), ranged);
+    EXPECT_EQ(sound->GetName(), "Ranged");
 }
 
-TEST_F(SoundManagerTest, DestroyedEmittersStayInactiveForTheirHolders)
+TEST_F(SoundManagerTest, LoadNeedsAnExistingFileAndAHandler)
 {
-    SND::AbstractSound sound("Wind");
-    SND::EmitterGroup* const group = manager->GetOrCreateGroup("Ambience");
-    group->SetMaxSounds(0);
-    SND::Emitter* const held = manager->GetEmitter("Ambience", false);
-    SND::Emitter* const trimmed = manager->GetEmitter("Ambience", false);
-    for (SND::Emitter* emitter : {held, trimmed}) {
-        emitter->SetBuffer(&sound);
-        emitter->Play();
-    }
-    group->SetMaxSounds(1);
-    EXPECT_EQ(group->GetEmitterCount(), 1u);
-    EXPECT_EQ(manager->CountEmitters(), 1u);
-    EXPECT_FALSE(manager->AreAllEmittersIdle());
-    EXPECT_EQ(manager->FindFreeEmitter("Ambience"), held);
-    EXPECT_EQ(manager->FindFreeEmitter("Nowhere"), nullptr);
-    EXPECT_EQ(manager->FindGroup("Nowhere"), nullptr);
-    manager->DestroyEmitters();
-    EXPECT_TRUE(manager->AreAllEmittersIdle());
-    // Both are still valid objects: detached, idle and never handed out.
-    for (SND::Emitter* emitter : {held, trimmed}) {
-        EXPECT_EQ(emitter->GetGroup(), nullptr);
-        EXPECT_EQ(emitter->GetSound(), nullptr);
-        EXPECT_TRUE(emitter->IsIdle());
-        EXPECT_FALSE(emitter->IsAvailable());
-        emitter->Play();
-        EXPECT_FALSE(emitter->IsPlaying());
-    }
-}
-
-TEST_F(SoundManagerTest, SwitchedOffCategoryIgnoresPlayAndStop)
-{
-    SND::AbstractSound sound("Song");
-    manager->GetOrCreateGroup("Music")->SetCategory("music");
-    SND::Emitter* const music = manager->GetEmitter("Music", false);
-    SND::Emitter* const effect = manager->GetEmitter("Effects", false);
-    for (SND::Emitter* emitter : {music, effect})
-        emitter->SetBuffer(&sound);
-    effect->Play();
-    manager->ForceMusicOff();
-    music->Play();
-    EXPECT_FALSE(music->IsPlaying());
-    EXPECT_TRUE(effect->IsStopped()); // the music stop reaches every group
-    manager->ResetSettings();
-    music->Play();
-    manager->EnableSound(false);
-    effect->Play();
-    EXPECT_TRUE(music->IsPlaying());
-    EXPECT_FALSE(effect->IsPlaying());
-    // A voice whose group turns into a switched-off category keeps playing
-    // through a stop.
-    manager->EnableSound(true);
-    manager->FindGroup("Effects")->SetCategory("music");
-    effect->Play();
-    manager->EnableSound(false);
-    manager->FindGroup("Effects")->SetCategory("undefined");
-    effect->Stop();
-    EXPECT_TRUE(effect->IsPlaying());
-}
-
-TEST_F(SoundManagerTest, MissingOrBrokenFileIsLoggedAndSkipped)
-{
-    for (const std::string file : {"/Absent.xml", "/Truncated.xml"}) {
-        SCOPED_TRACE(file);
+    TST::TempDir dir;
+    dir.WriteFile("Sounds/click.wav", "RIFF");
+    dir.WriteFile("Sounds/song.ogg", "OggS");
+    unsigned made = 0;
+    manager->RegisterSoundFormatHandler("Wav", new CountingHandler(true, &made));
+    {
         TST::LogCapture capture;
-        EXPECT_FALSE(manager->LoadSoundDefinitions(kData + file));
-        EXPECT_TRUE(capture.Contains("The file does not exist or is corrupt : " + kData + file, "WARN"));
+        manager->RegisterSoundFormatHandler("Mp3", new CountingHandler(false));
+        EXPECT_TRUE(capture.Contains("Sound format Mp3 is not handled", "INFO"));
+        EXPECT_EQ(manager->GetFormatHandler("Mp3"), nullptr);
     }
-    EXPECT_TRUE(manager->GetSoundNameList().empty());
-    EXPECT_TRUE(manager->GetLoadedDefinitionFiles().empty());
+    EXPECT_NE(manager->FindFormatHandler("Sounds/click.wav"), nullptr);
+    EXPECT_FALSE(manager->HasFormatHandler("Sounds/song.ogg"));
+    EXPECT_FALSE(manager->HasFormatHandler("Sounds.d/noextension"));
+
+    const std::string sounds = dir.Join("Sounds");
+    manager->AddSoundProperties(manager->CreateBasicSoundProperties("Click", sounds, "click.wav"));
+    manager->AddSoundProperties(manager->CreateBasicSoundProperties("Song", sounds, "song.ogg"));
+    manager->AddSoundProperties(manager->CreateBasicSoundProperties("Gone", sounds, "gone.wav"));
+    manager->AddSoundProperties(manager->CreateBasicSoundProperties("Empty", dir.Join("none"), ""));
+    EXPECT_NE(manager->Get("Click"), nullptr);
+    EXPECT_EQ(made, 1u);
+    TST::LogCapture capture;
+    EXPECT_EQ(manager->Get("Song"), nullptr);
+    EXPECT_TRUE(capture.Contains("Unable to load sound 'Song'", "ERROR"));
+    EXPECT_EQ(manager->Get("Gone"), nullptr);
+    EXPECT_FALSE(capture.Contains("Unable to load sound 'Gone'"));
+    // No file name at all: silence rather than nothing.
+    EXPECT_EQ(manager->Get("Empty"), manager->GetNullSound());
 }
 
-class EmitterLuaTest : public SoundManagerTest
+TEST_F(SoundManagerTest, ResolvePathTriesTheSearchRootsInOrder)
+{
+    TST::TempDir dir;
+    dir.WriteFile("external/Sounds/both.wav", "x");
+    dir.WriteFile("local/Sounds/both.wav", "x");
+    dir.WriteFile("external/Sounds/far.wav", "x");
+    TST::ScopedCurrentDir inside(dir.Path());
+    manager->AddSearchRoot("external");
+    manager->AddSearchRoot("local");
+    EXPECT_EQ(manager->ResolvePath("Sounds", "both.wav"), "local/Sounds/both.wav");
+    EXPECT_EQ(manager->ResolvePath("Sounds", "far.wav"), "external/Sounds/far.wav");
+    EXPECT_EQ(manager->ResolvePath("Sounds", "none.wav"), "Sounds/none.wav");
+    // A complete directory is not searched for.
+    EXPECT_EQ(manager->ResolvePath(dir.Join("local/Sounds"), "both.wav"), dir.Join("local/Sounds/both.wav"));
+    EXPECT_EQ(manager->ResolvePath("/nowhere", "far.wav"), "/nowhere/far.wav");
+}
+
+TEST_F(SoundManagerTest, FuzzSeedsLoadPlayAndReloadCleanly)
+{
+    const std::string corpus = kData + "/../../fuzz/corpus/DefinitionsFuzz/";
+    for (const char* seed : {"children.xml", "sounds.xml", "source.xml"}) {
+        SCOPED_TRACE(seed);
+        manager->LoadSoundDefinitions(corpus + seed);
+        ASSERT_FALSE(manager->GetLoadedDefinitionFiles().empty());
+        for (const std::string& name : manager->GetSoundNameList()) {
+            manager->PlayOnGroup("Fuzz", name);
+            manager->LoadSound(name);
+        }
+        manager->LogState();
+        manager->StopAllNow();
+        manager->DestroyEmitters();
+        manager->Clear();
+        manager->DeleteAllSoundProperties();
+    }
+    // The seed with property children: the group read its fallbacks.
+    manager->LoadSoundDefinitions(corpus + "children.xml");
+    SND::EmitterGroup* const group = manager->FindGroup("Ambience");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetMaxSounds(), 2u);
+    EXPECT_TRUE(group->IsMusic());
+    EXPECT_FLOAT_EQ(group->GetAttenuation().GetReferenceDistance(), 3.0f);
+    EXPECT_TRUE(manager->HasSoundProperties("rain"));
+    EXPECT_EQ(manager->FindSoundProperties("Wind")->GetInput()->GetFileName(), "Sounds/wind.wav");
+}
+
+TEST_F(SoundManagerTest, FinalisedEmittersLeaveTheirSourceToTheFrameStep)
+{
+    SND::EmitterGroup* const group = manager->GetOrCreateGroup("Loose");
+    SND::Emitter* const loose = new SND::Emitter(group);
+    const unsigned source = loose->GetSource();
+    ASSERT_TRUE(alIsSource(source));
+    // As the collector would, from whichever thread it runs on.
+    delete loose;
+    EXPECT_TRUE(alIsSource(source));
+    manager->Update();
+    EXPECT_FALSE(alIsSource(source));
+}
+
+class ManagerLuaTest : public SoundManagerTest
 {
 protected:
     void SetUp() override
     {
         SoundManagerTest::SetUp();
         state = LUA::CreateGlobalState();
-        ASSERT_TRUE(manager->LoadSoundDefinitions(kData + "/Sounds.xml"));
-        manager->GetOrCreateGroup("Ambience")->SetVolume(0.8f);
-        emitter = manager->GetEmitter("Ambience", false);
-        LuaPlus::LuaObject table = state->GetGlobals().CreateTable("voice");
-        emitter->RegisterLuaMethods(table);
+        manager->RegisterLuaMethods(state);
     }
     void TearDown() override
     {
@@ -261,69 +397,39 @@ protected:
     LuaPlus::LuaObject Global(const char* name) { return state->GetGlobals()[name]; }
 
     LuaPlus::LuaState* state = nullptr;
-    SND::Emitter* emitter = nullptr;
-};
-
-TEST_F(EmitterLuaTest, MethodsDriveTheEmitter)
-{
-    Run("noSound = voice:GetSound()\n"
-        "voice:SetSound('Click') voice:Play()\n"
-        "playing = voice:IsPlaying()\n"
-        "voice:SetVolume(0.5)\n"
-        "volume, raw = voice:GetVolume(), voice:GetRawVolume()\n"
-        "name = voice:GetSound():GetName()\n"
-        "voice:Pause() paused = voice:IsPaused()\n"
-        "voice:Stop() stopped = voice:IsStopped()\n"
-        "voice:SetPos({1, 2, 3})");
-    EXPECT_TRUE(Global("noSound").IsNil());
-    EXPECT_TRUE(Global("playing").GetBoolean());
-    EXPECT_FLOAT_EQ(Global("volume").GetFloat(), 0.4f);
-    EXPECT_FLOAT_EQ(Global("raw").GetFloat(), 0.5f);
-    EXPECT_EQ(Global("name").ToString(), "Click");
-    EXPECT_TRUE(Global("paused").GetBoolean());
-    EXPECT_TRUE(Global("stopped").GetBoolean());
-    EXPECT_FLOAT_EQ(emitter->GetPosition().y, 2.0f);
-    EXPECT_EQ(emitter->GetPlayCount(), 1u);
-
-    EXPECT_NE(Error("voice.SetVolume(voice, 'loud')").find("bad argument #2 to 'SetVolume'"), std::string::npos);
-    EXPECT_NE(Error("voice.SetSound(voice, 3)").find("bad argument #2"), std::string::npos);
-}
-
-class ManagerLuaTest : public EmitterLuaTest
-{
-protected:
-    void SetUp() override
-    {
-        EmitterLuaTest::SetUp();
-        manager->RegisterLuaMethods(state);
-    }
 };
 
 TEST_F(ManagerLuaTest, SwitchesAndVolumes)
 {
+    manager->GetOrCreateGroup("Ambience");
     Run("SND:SetVolume(0.5) SND:SetSoundVolume(0.25) SND:EnableMusic(false)\n"
         "volume, sounds, music = SND:GetVolume(), SND:GetSoundVolume(), SND:IsMusicEnable()\n"
         "SND:SetBackgroundPlayEnabled(false) background = SND:IsBackgroundPlayEnabled()\n"
-        "infos = SND:GetDeviceInfos()");
+        "SND:EnableSoundPreload(true) preload = SND:ShouldReferenceSounds()\n"
+        "name, infos = SND:GetDeviceName(), SND:GetDeviceInfos()");
     EXPECT_FLOAT_EQ(Global("volume").GetFloat(), 0.5f);
     EXPECT_FLOAT_EQ(Global("sounds").GetFloat(), 0.25f);
     EXPECT_FLOAT_EQ(manager->FindGroup("Ambience")->GetVolume(), 0.25f);
     EXPECT_FALSE(Global("music").GetBoolean());
     EXPECT_FALSE(Global("background").GetBoolean());
-    EXPECT_EQ(Global("infos").ToString(), "none"); // no device opened here
+    EXPECT_TRUE(Global("preload").GetBoolean());
+    EXPECT_EQ(Global("name").ToString(), manager->GetDeviceName());
+    EXPECT_EQ(Global("infos").ToString(), manager->GetDeviceInfos());
     EXPECT_NE(Error("SND:SetVolume('loud')").find("bad argument"), std::string::npos);
     EXPECT_NE(Error("SND:EnableMusic(1)").find("bad argument"), std::string::npos);
 }
 
 TEST_F(ManagerLuaTest, GetEmitterCreatesTheGroupAndStealsOnlyForTrue)
 {
-    manager->GetOrCreateGroup("GUI::Source");
-    manager->DestroyEmitters();
+    SND::Testing::AddSilentSound(*manager, "Click");
     Run("first = SND:GetEmitter('GUI::Source')");
     ASSERT_NE(manager->FindGroup("GUI::Source"), nullptr);
-    SND::Emitter* const voice = manager->FindGroup("GUI::Source")->GetEmitters().front().get();
+    EXPECT_EQ(manager->FindGroup("gui::source"), nullptr);
+    ASSERT_EQ(manager->FindGroup("GUI::Source")->GetEmitterCount(), 1u);
+    SND::Emitter* const voice = *manager->FindGroup("GUI::Source")->GetEmitters().begin();
     voice->SetSoundByName("Click");
     voice->Play();
+    ASSERT_TRUE(voice->IsPlaying());
     // One voice, busy: only a true steal takes it.
     Run("busy = SND:GetEmitter('GUI::Source', 1) stolen = SND:GetEmitter('GUI::Source', true)\n"
         "again = SND:GetEmitter(42)");
@@ -336,19 +442,31 @@ TEST_F(ManagerLuaTest, GetEmitterCreatesTheGroupAndStealsOnlyForTrue)
 
 TEST_F(ManagerLuaTest, CreateSoundRegistersNewNamesOnly)
 {
-    const std::vector<std::string> before = manager->GetSoundNameList();
-    Run("SND:CreateSound({name = 'Zap', path = 'zap.wav', fade = 2, fadeout = 1})\n"
+    SND::Testing::AddSilentSound(*manager, "Click");
+    Run("SND:CreateSound({name = 'Zap', path = 'zap.wav', root = 'Sounds', fade = 2, fadeout = 1, loop = true})\n"
+        "SND:CreateSound({name = 'Plain', fade = 'slow', stream = 1})\n"
         "SND:CreateSound({path = 'nameless.wav'}) SND:CreateSound({name = ''})\n"
-        "SND:CreateSoundBuffer({name = 'Click'}) SND:CreateSound({name = 'alpha'})\n"
+        "SND:CreateSoundBuffer({name = 'Click', path = 'other.wav'})\n"
         "names = SND:GetSoundNameList()");
-    std::vector<std::string> expected = before;
-    expected.push_back("Zap");
-    expected.push_back("alpha");
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(manager->GetSoundNameList(), expected);
+    EXPECT_EQ(manager->GetSoundNameList(), (std::vector<std::string>{"Click", "Plain", "Zap"}));
+    SND::SoundBufferProperties* const zap = manager->FindSoundProperties("Zap");
+    ASSERT_NE(zap, nullptr);
+    EXPECT_FLOAT_EQ(zap->GetFadeInTime(), 2.0f);
+    EXPECT_FLOAT_EQ(zap->GetFadeOutTime(), 1.0f);
+    EXPECT_TRUE(zap->IsLoop());
+    EXPECT_FALSE(zap->IsStream());
+    EXPECT_EQ(zap->GetDirectory(), "Sounds");
+    EXPECT_EQ(zap->GetInput()->GetFileName(), "zap.wav");
+    SND::SoundBufferProperties* const plain = manager->FindSoundProperties("Plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FLOAT_EQ(plain->GetFadeInTime(), 0.0f);
+    EXPECT_FALSE(plain->IsStream());
+    EXPECT_NE(dynamic_cast<SND::Testing::SilentProperties*>(manager->FindSoundProperties("Click")), nullptr);
+
     LuaPlus::LuaObject names = Global("names");
     ASSERT_TRUE(names.IsTable());
-    EXPECT_EQ(names[1].ToString(), expected.front());
+    EXPECT_EQ(names[1].ToString(), "Click");
+    EXPECT_EQ(names[3].ToString(), "Zap");
     EXPECT_NE(Error("SND:CreateSound('Zap')").find("bad argument"), std::string::npos);
 }
 

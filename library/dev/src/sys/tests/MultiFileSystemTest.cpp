@@ -272,3 +272,21 @@ TEST(MultiFileSystemTest, CaseInsensitiveFallbackOnTheDisk)
     ASSERT_NE(nullptr, written);
     EXPECT_EQ("data/textures/floor.png", multi.FindFile("Textures/Floor.png"));
 }
+
+TEST(MultiFileSystemTest, IsDiskFileOnlyForFilesTheDiskServes)
+{
+    TST::TempDir dir;
+    dir.WriteFile("work/data/Sounds/click.wav", "RIFF");
+    TST::ScopedCurrentDir inside(dir.Join("work"));
+    SYS::MultiFileSystem multi;
+    multi.SetDefaultFileSystem(&SYS::GetStaticDiskFileSystem());
+    multi.AddSearchRoot("data");
+    EXPECT_TRUE(multi.IsDiskFile("Sounds/click.wav"));
+    EXPECT_FALSE(multi.IsDiskFile("Sounds/missing.wav"));
+
+    // The same name served by another file system has no disk path.
+    RecordingFileSystem volume({"data/Sounds/click.wav"});
+    multi.SetDefaultFileSystem(&volume);
+    EXPECT_TRUE(multi.Exists("Sounds/click.wav"));
+    EXPECT_FALSE(multi.IsDiskFile("Sounds/click.wav"));
+}

@@ -20,6 +20,14 @@ class Manager : public SYS::ResourceManager<Resource, std::string, SYS::CaseInse
 {
 public:
     int loads = 0;
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        ForEachEntry([&names](const std::string& name, Resource* resource) {
+            names.push_back(name + (resource ? "=" + resource->name : ""));
+        });
+        return names;
+    }
 
 protected:
     Resource* Load(const std::string& name) override
@@ -48,6 +56,17 @@ TEST(ResourceManagerTest, LiveEntriesAreCachedWithoutCaseAndFailuresAreNot)
     EXPECT_EQ(manager.loads, 5);
     EXPECT_EQ(held->name, "Hand");
     EXPECT_EQ(again->name, "Hand");
+}
+
+TEST(ResourceManagerTest, DerivedManagersSeeTheEntriesInKeyOrder)
+{
+    Manager manager;
+    // Held here, so that the collector keeps them.
+    Resource* volatile beta = manager.Get("beta");
+    Resource* volatile alpha = manager.Get("Alpha");
+    manager.Get("missing");
+    EXPECT_EQ(manager.Names(), (std::vector<std::string>{"Alpha=Alpha", "beta=beta"}));
+    EXPECT_NE(alpha, beta);
 }
 
 TEST(ResourceManagerTest, EntriesNobodyHoldsAreLoadedAgainAfterACollection)

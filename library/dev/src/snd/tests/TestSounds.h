@@ -1,0 +1,112 @@
+#pragma once
+
+// Sounds for tests, over OpenAL Soft's null output: a buffer of silence that
+// really plays on the emitter's source, and a definition that makes one
+// without a file.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <AL/al.h>
+
+#include "snd/AbstractSound.h"
+#include "snd/Emitter.h"
+#include "snd/SoundBufferProperties.h"
+#include "snd/SoundFormatHandler.h"
+#include "snd/SoundManager.h"
+
+namespace SND::Testing {
+
+// Half a second of 16-bit silence; the source loops it unless told otherwise,
+// so that a played emitter keeps playing while the test looks at it.
+class SilentBuffer : public AbstractSound
+{
+public:
+    explicit SilentBuffer(unsigned channels = 1, bool loopSource = true) : channels(channels), loopSource(loopSource)
+    {
+        const std::vector<int16_t> samples(22050 * channels, 0);
+        alGenBuffers(1, &buffer);
+        alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
+                     static_cast<ALsizei>(samples.size() * sizeof(int16_t)), 44100);
+    }
+    ~SilentBuffer() override
+    {
+        if (alIsBuffer(buffer))
+            alDeleteBuffers(1, &buffer);
+    }
+
+    bool IsValid() const override { return true; }
+    bool IsEmpty() const override { return false; }
+    float GetLength() const override { return 0.5f; }
+    unsigned GetNumChannels() const override { return channels; }
+
+protected:
+    void DoAttach(Emitter& emitter) override
+    {
+        alSourcei(emitter.GetSource(), AL_BUFFER, static_cast<ALint>(buffer));
+        alSourcei(emitter.GetSource(), AL_LOOPING, loopSource ? AL_TRUE : AL_FALSE);
+    }
+
+private:
+    unsigned channels;
+    bool loopSource;
+    ALuint buffer = 0;
+};
+
+// A definition whose file always exists and whose sound is silence.
+class SilentProperties : public SoundBufferProperties
+{
+public:
+    explicit SilentProperties(const std::string& soundName, unsigned channels = 1) : channels(channels)
+    {
+        SetName(soundName);
+        SetFile(soundName + ".wav");
+    }
+    AbstractSound* CreateSound() override
+    {
+        ++created;
+        SilentBuffer* const sound = new SilentBuffer(channels);
+        sound->SetProperties(this);
+        ApplyTo(*sound);
+        return sound;
+    }
+    bool FileExists() const override { return true; }
+    // Stands for the definition file's attributes.
+    void SetRanges(float volumeLow, float volumeHigh)
+    {
+        volumeMin = volumeLow;
+        volumeMax = volumeHigh;
+    }
+
+    unsigned created = 0;
+
+private:
+    unsigned channels;
+};
+
+// Handles ".wav" by making silence of it.
+class SilentFormatHandler : public AbstractSoundFormatHandler
+{
+public:
+    bool IsAvailable() const override { return true; }
+    bool Handles(const std::string& extension) const override { return extension == ".wav"; }
+    AbstractSound* CreateBuffer(SoundBufferProperties*) override { return new SilentBuffer; }
+    AbstractSound* CreateStream(SoundBufferProperties*) override { return new SilentBuffer; }
+};
+
+inline SilentProperties* AddSilentSound(SoundManager& manager, const std::string& name, unsigned channels = 1)
+{
+    SilentProperties* const properties = new SilentProperties(name, channels);
+    manager.AddSoundProperties(properties);
+    return properties;
+}
+
+// The null output of OpenAL Soft: no sound card needed.
+inline void OpenNullDevice(SoundManager& manager)
+{
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    manager.CreateDevice("", nullptr);
+}
+
+} // namespace SND::Testing
