@@ -268,11 +268,13 @@ void Widget::SetVisibleIfNotSetByUser(bool value)
 
 void Widget::SetVisible(bool value)
 {
+    // Taken before the exclusive mark is cleared, so that a child shown this
+    // way reports it as its siblings report being hidden.
+    const bool before = IsVisible();
     if (value && hiddenByExclusiveContent)
         hiddenByExclusiveContent = false;
     else if (visible == value)
         return;
-    const bool before = IsVisible();
     visible = value;
     if (before != IsVisible()) {
         if (!IsVisible())
@@ -426,7 +428,12 @@ void Widget::UpdateGlobalGeometry()
 
 const WidgetRect& Widget::GetGlobalRect()
 {
-    if (globalGeometryDirty)
+    // An ancestor that moved is dirty while its descendants are not yet, and
+    // a pending layout may move the widget.
+    bool stale = globalGeometryDirty || HasDirtyLayout();
+    for (const Widget* ancestor = parent; ancestor && !stale; ancestor = ancestor->parent)
+        stale = ancestor->globalGeometryDirty;
+    if (stale)
         UpdateGlobalGeometry();
     return globalRect;
 }
