@@ -268,6 +268,7 @@ void Widget::SetVisibleIfNotSetByUser(bool value)
 
 void Widget::SetVisible(bool value)
 {
+    const DeferredFreeScope deferral;
     // Taken before the exclusive mark is cleared, so that a child shown this
     // way reports it as its siblings report being hidden.
     const bool before = IsVisible();
@@ -314,6 +315,7 @@ void Widget::StoreCollapsed(bool value)
 {
     if (collapsed == value)
         return;
+    const DeferredFreeScope deferral;
     collapsed = value;
     NotifyCollapsedChanged();
     MarkAsDirtyLayoutEvenIfCollapsed();
@@ -560,6 +562,7 @@ void Widget::EndChanges()
 
 void Widget::FlushPendingSignals()
 {
+    const DeferredFreeScope deferral;
     changeCounter = 0;
     if (pendingVisibilitySignal) {
         pendingVisibilitySignal = false;

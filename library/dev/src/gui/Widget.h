@@ -415,6 +415,17 @@ protected:
     class EmissionGuard;
     friend class EmissionGuard;
 
+    // Holds back the freeing of widgets deleted meanwhile, so that code that
+    // goes on after a signal never touches freed memory.
+    class DeferredFreeScope
+    {
+    public:
+        DeferredFreeScope() { Widget::EnterEmission(); }
+        ~DeferredFreeScope() { Widget::LeaveEmission(); }
+        DeferredFreeScope(const DeferredFreeScope&) = delete;
+        DeferredFreeScope& operator=(const DeferredFreeScope&) = delete;
+    };
+
     Widget* FindMatching(const std::string& pattern, const std::function<bool(Widget*)>& accept, bool reportMissing);
     // For classes that size themselves.
     void SetGeometrySize(uint32_t width, uint32_t height)

@@ -48,6 +48,7 @@ void Widget::MoveFocus(Widget* newWidget, Widget* oldWidget)
 {
     if (newWidget == oldWidget)
         return;
+    const DeferredFreeScope deferral;
     if (newWidget && newWidget->CanBeFocused() && oldWidget && oldWidget->focused) {
         oldWidget->focused = false;
         newWidget->focused = true;
@@ -64,6 +65,7 @@ void Widget::SetHovered(bool value)
 {
     if (value == hovered)
         return;
+    const DeferredFreeScope deferral;
     hovered = value;
     RefreshColors();
     if (value) {
@@ -88,6 +90,7 @@ void Widget::UpdateHover(int32_t x, int32_t y)
 
 void Widget::Press(int32_t x, int32_t y, int32_t button)
 {
+    const DeferredFreeScope deferral;
     if (!IsPressable()) {
         pressed = false;
         return;
@@ -105,6 +108,7 @@ void Widget::Press(int32_t x, int32_t y, int32_t button)
 
 void Widget::Release(int32_t button, int32_t x, int32_t y)
 {
+    const DeferredFreeScope deferral;
     const bool wasPressed = pressed;
     pressed = false;
     if (!IsPressable())
@@ -120,14 +124,10 @@ void Widget::Release(int32_t button, int32_t x, int32_t y)
 
 void Widget::EmitClick(int32_t button)
 {
-    SND::AbstractSound* sound;
-    if (EnabledWithParent(*this)) {
-        CallMouseButton("clicked()", button);
-        sound = clickedSound;
-    } else {
-        CallMouseButton("disabled_clicked()", button);
-        sound = clickedDisabledSound;
-    }
+    // The sound is taken first: a slot may delete the widget.
+    const bool accepted = EnabledWithParent(*this);
+    SND::AbstractSound* const sound = accepted ? clickedSound : clickedDisabledSound;
+    CallMouseButton(accepted ? "clicked()" : "disabled_clicked()", button);
     PlayIfSet(sound);
 }
 
@@ -164,6 +164,7 @@ bool Widget::CanReceiveDroppedFiles() const
 
 void Widget::DropFiles(const std::vector<std::string>& paths)
 {
+    const DeferredFreeScope deferral;
     for (const std::string& path : paths)
         CallString("dropped_file()", path);
 }

@@ -172,7 +172,7 @@ LuaPlus::LuaObject NilIn(LuaPlus::LuaState* state)
 
 void Widget::Call(const std::string& signal)
 {
-    const auto found = signals->plain.Find(signal);
+    const auto found = signals ? signals->plain.Find(signal) : nullptr;
     if (!found)
         return;
     const EmissionGuard guard(*this);
@@ -185,7 +185,7 @@ void Widget::Call(const std::string& signal)
 
 void Widget::CallAs(const std::string& signal, Widget* other)
 {
-    const auto found = signals->plain.Find(signal);
+    const auto found = signals ? signals->plain.Find(signal) : nullptr;
     if (!found)
         return;
     const EmissionGuard guard(*this);
@@ -194,7 +194,7 @@ void Widget::CallAs(const std::string& signal, Widget* other)
 
 void Widget::CallWithOriginalWidget(const std::string& signal, Widget* other)
 {
-    const auto found = signals->twoWidgets.Find(signal);
+    const auto found = signals ? signals->twoWidgets.Find(signal) : nullptr;
     if (!found)
         return;
     const EmissionGuard guard(*this);
@@ -207,7 +207,7 @@ void Widget::CallWithOriginalWidget(const std::string& signal, Widget* other)
 
 void Widget::CallXY(const std::string& signal, int32_t x, int32_t y)
 {
-    const auto found = signals->position.Find(signal);
+    const auto found = signals ? signals->position.Find(signal) : nullptr;
     if (!found)
         return;
     const EmissionGuard guard(*this);
@@ -218,7 +218,7 @@ void Widget::CallMouseButton(const std::string& signal, int32_t button)
 {
     SYS_LOG_DEBUG(logger, "Widget_ABC", "Calling signal \"%s\" with button %d on widget named \"%s\"", signal.c_str(),
                   button, name.c_str());
-    const auto found = signals->mouseButton.Find(signal);
+    const auto found = signals ? signals->mouseButton.Find(signal) : nullptr;
     if (!found)
         return;
     const EmissionGuard guard(*this);
@@ -227,7 +227,7 @@ void Widget::CallMouseButton(const std::string& signal, int32_t button)
 
 void Widget::CallXYMouseButton(const std::string& signal, int32_t x, int32_t y, int32_t button)
 {
-    const auto found = signals->positionAndButton.Find(signal);
+    const auto found = signals ? signals->positionAndButton.Find(signal) : nullptr;
     if (!found)
         return;
     const EmissionGuard guard(*this);
@@ -236,7 +236,7 @@ void Widget::CallXYMouseButton(const std::string& signal, int32_t x, int32_t y, 
 
 void Widget::CallString(const std::string& signal, const std::string& text)
 {
-    const auto found = signals->text.Find(signal);
+    const auto found = signals ? signals->text.Find(signal) : nullptr;
     if (!found)
         return;
     const EmissionGuard guard(*this);

@@ -292,6 +292,39 @@ TEST(WidgetTest, DeletingAWidgetInItsOwnSignalWarnsAndCompletes)
     EXPECT_EQ(capture.Count("Deleting Doomed widget while still in a signal. Memory corruption ahead!"), 1);
 }
 
+TEST(WidgetTest, OperationsGoingOnAfterASlotDeletedTheWidgetStaySafe)
+{
+    TST::LogCapture capture;
+    GUI::Container parent;
+    for (const char* signal : {"visibility_changed()", "switch_collapsed()", "mouse_enter()"}) {
+        SCOPED_TRACE(signal);
+        GUI::Frame* const frame = new GUI::Frame;
+        frame->SetName("Doomed");
+        parent.Insert(frame);
+        frame->Connect(signal, [](GUI::Widget* w) { delete w; });
+        frame->Hide();
+        if (!parent.GetChildren()->empty())
+            frame->SetCollapsed(true);
+        if (!parent.GetChildren()->empty())
+            frame->SetHovered(true);
+        EXPECT_TRUE(parent.GetChildren()->empty());
+    }
+
+    GUI::Frame* const button = new GUI::Frame;
+    parent.Insert(button);
+    button->SetPressable(true);
+    button->SetMinimumSize(10, 10);
+    button->SetHovered(true);
+    bool clicked = false;
+    button->ConnectXYMouseButton("released()", [](GUI::Widget* w, int32_t, int32_t, int32_t) { delete w; });
+    button->ConnectMouseButton("clicked()", [&clicked](GUI::Widget*, int32_t) { clicked = true; });
+    button->Press(1, 1, 0);
+    button->Release(0, 1, 1);
+    EXPECT_FALSE(clicked);
+    EXPECT_TRUE(parent.GetChildren()->empty());
+    EXPECT_EQ(capture.Count("Deleting Doomed widget while still in a signal. Memory corruption ahead!", "WARN"), 3);
+}
+
 TEST(WidgetTest, DeletionLogsTheAddressAsAnUnsignedNumber)
 {
     GUI::Frame* const frame = new GUI::Frame;
