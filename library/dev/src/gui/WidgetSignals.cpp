@@ -110,6 +110,8 @@ void PushConnectionMethods(lua_State* L)
 
 LuaPlus::LuaObject MakeConnectionObject(LuaPlus::LuaState* state, const boost::signals2::connection& connection)
 {
+    if (!state)
+        return LuaPlus::LuaObject();
     lua_State* const L = state->GetCState();
     lua_newtable(L);
     void* const block = lua_newuserdata(L, sizeof(ConnectionHandle));
@@ -300,6 +302,8 @@ LuaPlus::LuaObject Widget::Connect(const std::string& signal, const LuaPlus::Lua
 {
     if (!f.IsFunction())
         return NilIn(state);
+    if (!state)
+        state = f.GetState();
     const boost::signals2::connection connection =
         Connect(signal, PlainSlot([f](Widget* widget) { CallLuaFunction(widget, f); }));
     return MakeConnectionObject(state, connection);
@@ -309,6 +313,8 @@ LuaPlus::LuaObject Widget::ConnectXY(const std::string& signal, const LuaPlus::L
 {
     if (!f.IsFunction())
         return NilIn(state);
+    if (!state)
+        state = f.GetState();
     return MakeConnectionObject(state, ConnectXY(signal, XYSlot([f](Widget* widget, int32_t x, int32_t y) {
                                                      CallLuaSlot("CallXY", widget, f, x, y);
                                                  })));
@@ -319,6 +325,8 @@ LuaPlus::LuaObject Widget::ConnectMouseButton(const std::string& signal, const L
 {
     if (!f.IsFunction())
         return NilIn(state);
+    if (!state)
+        state = f.GetState();
     return MakeConnectionObject(state, ConnectMouseButton(signal, MouseButtonSlot([f](Widget* widget, int32_t button) {
                                                               CallLuaSlot("CallMouseButton", widget, f, button);
                                                           })));
@@ -329,6 +337,8 @@ LuaPlus::LuaObject Widget::ConnectXYMouseButton(const std::string& signal, const
 {
     if (!f.IsFunction())
         return NilIn(state);
+    if (!state)
+        state = f.GetState();
     const XYMouseButtonSlot slot = [f](Widget* widget, int32_t x, int32_t y, int32_t button) {
         CallLuaSlot("CallXYMouseButton", widget, f, x, y, button);
     };
@@ -340,6 +350,8 @@ LuaPlus::LuaObject Widget::ConnectTwoWidgets(const std::string& signal, const Lu
 {
     if (!f.IsFunction())
         return NilIn(state);
+    if (!state)
+        state = f.GetState();
     const TwoWidgetsSlot slot = [f](Widget* widget, Widget* other) {
         try {
             const LuaPlus::LuaObject otherTable = WidgetOrNil(other, f.GetState());
@@ -356,6 +368,8 @@ LuaPlus::LuaObject Widget::ConnectString(const std::string& signal, const LuaPlu
 {
     if (!f.IsFunction())
         return NilIn(state);
+    if (!state)
+        state = f.GetState();
     const StringSlot slot = [f](Widget* widget, const std::string& text) {
         CallLuaSlot("CallString", widget, f, text);
     };
@@ -366,6 +380,8 @@ LuaPlus::LuaObject Widget::ConnectOnAnimate(const LuaPlus::LuaObject& f, LuaPlus
 {
     if (!f.IsFunction())
         return NilIn(state);
+    if (!state)
+        state = f.GetState();
     const AnimationHandler::Slot slot = [f](Widget* widget, float seconds) {
         CallLuaSlot("CallTime", widget, f, seconds);
     };

@@ -8,9 +8,13 @@
 #include "gui/AbstractButton.h"
 #include "gui/Frame.h"
 #include "gui/Label.h"
+#include "gui/ParsedXML.h"
 #include "gui/Widget.h"
+#include "gui/WindowHandler.h"
+#include "gui/XMLManager.h"
 #include "support/LuaWidgetFixture.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
@@ -192,6 +196,33 @@ TEST_F(WidgetLuaTest, TheTableOfADeletedWidgetLogsAndDoesNothing)
         stackLines += entry.logger == "Quarrow.GUI" && entry.level == "ERROR" && entry.source == "ErrorReport";
     EXPECT_GT(stackLines, 0);
     Run("assert(rawget(dead, '__object') == nil) assert(rawget(dead, 'extra') == nil)");
+}
+
+TEST_F(WidgetLuaTest, LoadFromXMLBuildsFromTheWidgetsOwnDocument)
+{
+    GUI::WindowHandler* const gui = GUI::WindowHandler::GetInstance();
+    {
+        TST::TempDir temp;
+        const std::string path = temp.WriteFile("Interface/Pieces.ui", R"(<?xml version="1.0"?>
+<ui version="5.0">
+ <widget class="QWidget" name="Host"/>
+ <widget class="QLabel" name="Piece"/>
+</ui>
+)");
+        GUI::ParsedXML* const document = gui->GetXMLManager().Get(path);
+        ASSERT_NE(document, nullptr);
+        GUI::Widget* const host = document->PrivateLoadWidget("Host");
+        ASSERT_NE(host, nullptr);
+        Expose("host", *host);
+        Run("piece = host:LoadFromXML('Piece') missing = host:LoadFromXML('Nothing') pieceName = piece:GetName()\n"
+            "orphan = piece:GetParent()");
+        EXPECT_STREQ(Global("pieceName").GetString(), "Piece");
+        EXPECT_TRUE(Global("missing").IsNil());
+        EXPECT_TRUE(Global("orphan").IsNil());
+        delete GUI::GetWidgetFromLua(Global("piece"));
+        delete host;
+    }
+    GUI::WindowHandler::ReleaseInstance();
 }
 
 } // namespace
