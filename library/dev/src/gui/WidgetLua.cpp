@@ -1,5 +1,6 @@
 #include "gui/Widget.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "gui/AbstractButton.h"
@@ -195,8 +196,12 @@ void CollectButtons(Widget& widget, const LuaPlus::LuaObject& f)
     }
     if (const std::vector<Widget*>* const children = widget.GetChildren()) {
         const std::vector<Widget*> copy = *children;
-        for (Widget* const child : copy)
-            CollectButtons(*child, f);
+        for (Widget* const child : copy) {
+            // f may have deleted or moved a later sibling.
+            const std::vector<Widget*>* const current = widget.GetChildren();
+            if (std::find(current->begin(), current->end(), child) != current->end())
+                CollectButtons(*child, f);
+        }
     }
 }
 
@@ -218,7 +223,12 @@ int LoadFromXMLLua(Widget& widget, lua_State* L)
 int NextChild(lua_State* L)
 {
     const int index = static_cast<int>(lua_tonumber(L, lua_upvalueindex(1)));
-    Widget* const widget = static_cast<Widget*>(lua_touserdata(L, lua_upvalueindex(2)));
+    // The table, not the pointer, is kept: a widget deleted during the loop
+    // has lost its "__object" and ends it.
+    lua_pushliteral(L, "__object");
+    lua_rawget(L, lua_upvalueindex(2));
+    Widget* const widget = lua_islightuserdata(L, -1) ? static_cast<Widget*>(lua_touserdata(L, -1)) : nullptr;
+    lua_pop(L, 1);
     const std::vector<Widget*>* const children = widget ? widget->GetChildren() : nullptr;
     if (!children || index < 0 || static_cast<std::size_t>(index) >= children->size()) {
         lua_pushnil(L);
@@ -243,7 +253,7 @@ int GetChildrenLua(Widget& widget, lua_State* L)
         return 1;
     }
     lua_pushnumber(L, 0);
-    lua_getfield(L, 1, "__object");
+    lua_pushvalue(L, 1);
     lua_pushcclosure(L, &NextChild, 2);
     return 1;
 }

@@ -169,4 +169,28 @@ TEST(WidgetLayoutTest, QueriesBringADirtyLayoutUpToDate)
     EXPECT_FALSE(child->IsLayoutDirty());
 }
 
+TEST(WidgetLayoutTest, LayoutItemsLeaveWithTheirWidget)
+{
+    GUI::Container parent;
+    GUI::Layout* const layout = new GUI::Layout;
+    parent.SetLayout(layout);
+    GUI::Frame* const leaving = new GUI::Frame;
+    GUI::Frame* const staying = new GUI::Frame;
+    for (GUI::Frame* const frame : {leaving, staying}) {
+        parent.Insert(frame);
+        GUI::LayoutWidgetItem* const item = new GUI::LayoutWidgetItem(frame);
+        layout->AddItem(item);
+        frame->SetLayoutItem(item);
+    }
+    ASSERT_EQ(layout->GetItems().size(), 2u);
+    leaving->RemoveFromParent();
+    EXPECT_EQ(leaving->GetLayoutItem(), nullptr);
+    EXPECT_EQ(layout->GetItems().size(), 1u);
+    delete leaving;
+
+    // A layout that goes first leaves its widgets without items.
+    parent.SetLayout(nullptr);
+    EXPECT_EQ(staying->GetLayoutItem(), nullptr);
+}
+
 } // namespace

@@ -117,6 +117,12 @@ TEST_F(WidgetLuaTest, ChildrenByIndexAndByIterator)
     EXPECT_STREQ(Global("names").GetString(), "PanelLabel;OkButton;");
     EXPECT_STREQ(Global("parent").GetString(), "Panel");
     EXPECT_STREQ(Global("parentName").GetString(), "");
+
+    // A loop over a widget deleted meanwhile ends.
+    Run("iterate = panel:GetChildren() iterate()");
+    delete panel;
+    Run("rest = iterate()");
+    EXPECT_TRUE(Global("rest").IsNil());
 }
 
 TEST_F(WidgetLuaTest, ClassMethodTablesAreSharedAndAClassMayReplaceABaseMethod)
@@ -145,6 +151,12 @@ TEST_F(WidgetLuaTest, ButtonIteratorVisitsButtonsAndSurvivesErrors)
         "window:ButtonIterator(42)\n");
     EXPECT_STREQ(Global("visited").GetString(), "OkButton;CancelButton;");
     EXPECT_EQ(capture.Count("Exception stack trace:", "ERROR"), 2);
+
+    // The first button removes the second from the tree before its turn.
+    Run("visited = '' window:ButtonIterator(function(b) visited = visited .. b:GetName() .. ';'"
+        " if b:GetName() == 'OkButton' then window:Find('CancelButton'):RemoveFromParent() end end)");
+    EXPECT_STREQ(Global("visited").GetString(), "OkButton;");
+    delete second;
 }
 
 TEST_F(WidgetLuaTest, GettersOfColoursSizesAndStates)
