@@ -2,6 +2,7 @@
 
 #include "gui/Container.h"
 #include "gui/WindowHandler.h"
+#include "gui/XMLVocabulary.h"
 
 namespace GUI {
 
@@ -159,7 +160,7 @@ void Widget::EmitMouseMove(int32_t x, int32_t y)
 
 bool Widget::CanReceiveDroppedFiles() const
 {
-    return EnabledWithParent(*this) && HasConnections(6, "dropped_file()");
+    return EnabledWithParent(*this) && HasConnections(XMLVocabulary::eText, "dropped_file()");
 }
 
 void Widget::DropFiles(const std::vector<std::string>& paths)

@@ -8,6 +8,7 @@
 #include "gui/GuiLog.h"
 #include "gui/ParsedXML.h"
 #include "gui/WindowHandler.h"
+#include "gui/XMLVocabulary.h"
 #include "lua/ErrorReport.h"
 #include "lua/ObjectWithLuaSide.h"
 #include "lua/ScriptValues.h"
@@ -159,22 +160,22 @@ int ConnectOfKind(Widget& widget, lua_State* L, int kind)
 
 int ConnectLua(Widget& widget, lua_State* L)
 {
-    return ConnectOfKind(widget, L, 0);
+    return ConnectOfKind(widget, L, XMLVocabulary::ePlain);
 }
 
 int ConnectXYLua(Widget& widget, lua_State* L)
 {
-    return ConnectOfKind(widget, L, 1);
+    return ConnectOfKind(widget, L, XMLVocabulary::ePosition);
 }
 
 int ConnectMouseButtonLua(Widget& widget, lua_State* L)
 {
-    return ConnectOfKind(widget, L, 2);
+    return ConnectOfKind(widget, L, XMLVocabulary::eMouseButton);
 }
 
 int ConnectXYMouseButtonLua(Widget& widget, lua_State* L)
 {
-    return ConnectOfKind(widget, L, 3);
+    return ConnectOfKind(widget, L, XMLVocabulary::ePositionAndButton);
 }
 
 int ConnectOnAnimateLua(Widget& widget, lua_State* L)

@@ -11,6 +11,7 @@
 #include "gui/Label.h"
 #include "gui/ProgressBar.h"
 #include "gui/Widget.h"
+#include "gui/WindowHandler.h"
 #include "luaplus/LuaState.h"
 #include "testsupport/LogCapture.h"
 
@@ -229,6 +230,38 @@ TEST(WidgetTest, GeometryCollapseAndInsideTests)
     EXPECT_EQ(tree.label->GetEffectiveGeometry().width, 0u);
     EXPECT_EQ(tree.panel->GetGlobalRect().width, 0u);
     EXPECT_EQ(tree.panel->GetGlobalRect().x, 0);
+}
+
+TEST(WidgetTest, RightToLeftMirrorsWidgetsThatAskForIt)
+{
+    GUI::WindowHandler* const gui = GUI::WindowHandler::GetInstance();
+    {
+        GUI::Container parent;
+        parent.SetMinimumSize(100, 50);
+        parent.SetPosition(20, 0);
+        GUI::Frame* const child = new GUI::Frame;
+        parent.Insert(child);
+        child->SetMinimumSize(10, 10);
+        child->SetPosition(5, 0);
+        child->SetReverseLocalX(true);
+        EXPECT_EQ(child->GlobalPositionX(), 25);
+        EXPECT_FALSE(child->IsReversingLocalX());
+
+        gui->SetRightToLeft(true);
+        gui->SetScreenSize(800, 600);
+        child->MarkGlobalGeometryDirty();
+        EXPECT_TRUE(child->IsReversingLocalX());
+        EXPECT_EQ(child->GlobalPositionX(), 20 + 100 - 10 - 5);
+        int32_t x = 108;
+        int32_t y = 3;
+        child->GlobalToLocal(x, y);
+        EXPECT_EQ(x, 3);
+        const GUI::WidgetRect onScreen = gui->MapRectToScreen(child->GetGlobalRect());
+        EXPECT_EQ(onScreen.x, 800 - 10 - 105);
+        EXPECT_TRUE(gui->IsRectVisible(child->GetGlobalRect()));
+        EXPECT_FALSE(gui->IsRectVisible(GUI::WidgetRect{900, 0, 10, 10}));
+    }
+    GUI::WindowHandler::ReleaseInstance();
 }
 
 TEST(WidgetTest, WidgetsOfTheGuiSoFar)
