@@ -26,6 +26,11 @@ public:
     Frame();
 
     const char* GetLuaClassName() const override { return "Frame"; }
+    // Until texture sizes reach the layout, a frame takes its minimum size.
+    void ComputeWidth(uint32_t) override { SetClampedWidth(GetMinimumWidth()); }
+    void ComputeHeight(uint32_t) override { SetClampedHeight(GetMinimumHeight()); }
+    // Textures are drawn by the texture layer, not yet here.
+    void Draw() override {}
 
     void AddTextureSet(SYS::Symbol set) { textureSets.insert(set); }
     bool HasTextureSet(SYS::Symbol set) const { return textureSets.count(set) != 0; }

@@ -29,7 +29,9 @@ public:
     uint32_t GetColor() const { return color; }
     void SetColor(uint32_t argb) { color = argb; }
     void SetPainter(const Painter& value) { painter = value; }
-    void Draw() const
+    void ComputeWidth(uint32_t) override { SetClampedWidth(GetMinimumWidth()); }
+    void ComputeHeight(uint32_t) override { SetClampedHeight(GetMinimumHeight()); }
+    void Draw() override
     {
         if (painter)
             painter(*this);
@@ -39,22 +41,10 @@ public:
     void RemoveAllPointStores() { stores.clear(); }
     const std::vector<PointStore>& GetPointStores() const { return stores; }
 
-    // The layout gives the size; until the layout engine exists it is set.
-    void SetSize(float newWidth, float newHeight)
-    {
-        width = newWidth;
-        height = newHeight;
-    }
-    void ComputeLayoutIfNeeded() {}
-    float GetWidth() const { return width; }
-    float GetHeight() const { return height; }
-
 private:
     uint32_t color = 0xFFFFFFFF;
     Painter painter;
     std::vector<PointStore> stores;
-    float width = 0.0f;
-    float height = 0.0f;
 };
 
 } // namespace GUI

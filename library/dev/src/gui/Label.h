@@ -11,6 +11,11 @@ class Label : public Widget
 {
 public:
     const char* GetLuaClassName() const override { return "Label"; }
+    // Until fonts measure the text, a label takes its minimum size.
+    void ComputeWidth(uint32_t) override { SetClampedWidth(GetMinimumWidth()); }
+    void ComputeHeight(uint32_t) override { SetClampedHeight(GetMinimumHeight()); }
+    // Text is drawn by the font layer, not yet here.
+    void Draw() override {}
 
     const std::string& GetText() const { return text; }
     // As set by the user: screen files and styles no longer change it.

@@ -94,6 +94,7 @@ Widget* ParsedXML::PrivateCreateWidget(const XML::Element& element)
         return nullptr;
     }
     widget->SetName(Attribute(element, "name"));
+    widget->SetDocument(this);
     ReadProperties(element, *widget);
     if (Container* const container = dynamic_cast<Container*>(widget))
         CreateChildren(element, *container);

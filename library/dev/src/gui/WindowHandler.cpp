@@ -11,7 +11,10 @@
 #include "gui/WidgetRegister.h"
 #include "gui/XMLManager.h"
 #include "ipt/CommandCategory.h"
+#include "lua/ErrorReport.h"
+#include "luaplus/LuaException.h"
 #include "luaplus/LuaObject.h"
+#include "snd/SoundManager.h"
 #include "sys/Log.h"
 
 namespace GUI {
@@ -21,7 +24,7 @@ struct Root::EscapeSignal
     boost::signals2::signal<void()> signal;
 };
 
-Root::Root() : content(new Container), escape(new EscapeSignal)
+Root::Root() : content(new implementation::RootContainer(this)), escape(new EscapeSignal)
 {
     content->SetName("Root");
 }
@@ -145,6 +148,44 @@ WindowHandler::~WindowHandler()
 {
     TextureHandler::ReleaseInstance();
     WidgetRegister::ReleaseInstance();
+}
+
+WidgetRect WindowHandler::MapRectToScreen(const WidgetRect& rectangle) const
+{
+    WidgetRect screen = rectangle;
+    if (rightToLeft)
+        screen.x = static_cast<int32_t>(screenWidth) - static_cast<int32_t>(rectangle.width) - rectangle.x;
+    return screen;
+}
+
+bool WindowHandler::IsRectVisible(const WidgetRect& rectangle) const
+{
+    if (screenWidth == 0 || screenHeight == 0)
+        return true;
+    return int64_t(rectangle.x) + rectangle.width > 0 && rectangle.x < int64_t(screenWidth) &&
+           int64_t(rectangle.y) + rectangle.height > 0 && rectangle.y < int64_t(screenHeight);
+}
+
+void WindowHandler::PlaySound(SND::AbstractSound* sound)
+{
+    if (sound)
+        SYS_LOG_DEBUG(logger, "WindowHandler", "Playing sound %s", sound->GetName().c_str());
+}
+
+void WindowHandler::LogLuaError(Widget* widget, const std::string& callName, const LuaPlus::LuaException& error)
+{
+    LogLuaErrorWithoutHandler(widget, callName, error);
+}
+
+void WindowHandler::LogLuaErrorWithoutHandler(Widget* widget, const std::string& callName,
+                                              const LuaPlus::LuaException& error)
+{
+    const ParsedXML* const document = widget ? widget->GetDocument() : nullptr;
+    const std::string widgetName = widget ? widget->GetName() : std::string();
+    const std::string fileName = document ? document->GetFileName() : std::string("<unknown>");
+    SYS_LOG_ERROR(logger, "WindowHandler", "Error running LUA script on %s for widget %s from file %s\nError: %s",
+                  callName.c_str(), widgetName.c_str(), fileName.c_str(), error.GetErrorMessage());
+    LUA::ReportException(error);
 }
 
 XMLManager& WindowHandler::GetXMLManager()

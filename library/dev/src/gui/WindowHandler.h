@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,17 +8,21 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include "gui/Container.h"
 #include "luaplus/LuaObject.h"
 #include "sys/Singleton.h"
 
 namespace DPY { class Screen; }
-namespace LuaPlus { class LuaState; }
+namespace LuaPlus {
+class LuaException;
+class LuaState;
+} // namespace LuaPlus
 namespace IPT { class CommandCategory; }
+namespace SND { class AbstractSound; }
 namespace SYS { class Window; }
 
 namespace GUI {
 
-class Container;
 class ParsedXML;
 class Widget;
 class XMLManager;
@@ -46,7 +51,16 @@ public:
     // document has no such widget.
     virtual Widget* LoadWidget(ParsedXML* document, const std::string& widgetName);
     float GetElapsed() const { return elapsed; }
-    Container& GetContent() { return *content; }
+    implementation::RootContainer& GetContent() { return *content; }
+    // The Lua state of Register; widgets of the root make their tables there.
+    LuaPlus::LuaState* GetLuaState() const { return luaState; }
+
+    // What widgets tell their root. Until the root's input handling exists
+    // there is no widget under the mouse to recompute, nothing to forget and
+    // no pressable widget a simulated click could find.
+    virtual void UpdateWidgetUnderMouse() {}
+    virtual void OnWidgetRemoved(Widget*) {}
+    virtual bool SimulateClick(int32_t, int32_t, int32_t) { return false; }
 
     // Pops the root when it is the top of the GUI's root stack; otherwise
     // only logs.
@@ -65,7 +79,7 @@ private:
     std::string name;
     LuaPlus::LuaState* luaState = nullptr;
     float elapsed = 0.0f;
-    std::unique_ptr<Container> content;
+    std::unique_ptr<implementation::RootContainer> content;
     std::unique_ptr<EscapeSignal> escape;
     LuaPlus::LuaObject luaTable;
 };
@@ -97,6 +111,28 @@ public:
 
     bool IsRightToLeft() const { return rightToLeft; }
     void SetRightToLeft(bool value) { rightToLeft = value; }
+    uint32_t GetScreenWidth() const { return screenWidth; }
+    uint32_t GetScreenHeight() const { return screenHeight; }
+    void SetScreenSize(uint32_t width, uint32_t height)
+    {
+        screenWidth = width;
+        screenHeight = height;
+    }
+    // A widget rectangle in screen coordinates (mirrored right to left).
+    WidgetRect MapRectToScreen(const WidgetRect& rectangle) const;
+    // Whether a global rectangle meets the screen; always without a size.
+    bool IsRectVisible(const WidgetRect& rectangle) const;
+    uint32_t GetTooltipDisplayDelayInMs() const { return tooltipDelayMs; }
+    void SetTooltipDisplayDelayInMs(uint32_t ms) { tooltipDelayMs = ms; }
+
+    // The widgets' interface sounds; only logged until the sound layer is
+    // reached from here.
+    void PlaySound(SND::AbstractSound* sound);
+    // A Lua function connected to a widget's signal failed.
+    void LogLuaError(Widget* widget, const std::string& callName, const LuaPlus::LuaException& error);
+    // The same text when there is no window handler.
+    static void LogLuaErrorWithoutHandler(Widget* widget, const std::string& callName,
+                                          const LuaPlus::LuaException& error);
     SYS::Window* GetGameWindow() const { return gameWindow; }
     void SetGameWindow(SYS::Window* window) { gameWindow = window; }
     DPY::Screen* GetScreen() const { return screen; }
@@ -118,6 +154,9 @@ private:
     std::unique_ptr<XMLManager> xmlManager;
     LuaPlus::LuaState* luaState = nullptr;
     bool rightToLeft = false;
+    uint32_t screenWidth = 0;
+    uint32_t screenHeight = 0;
+    uint32_t tooltipDelayMs = 400;
     SYS::Window* gameWindow = nullptr;
     DPY::Screen* screen = nullptr;
     std::string language;

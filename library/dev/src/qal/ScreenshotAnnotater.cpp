@@ -74,8 +74,9 @@ void ScreenshotAnnotater::Show(LuaPlus::LuaState* state)
         layer->SetPainter([](const GUI::GraphLayer&) {});
         dialog->GetContent().Insert(layer);
     }
-    connections.emplace_back(arrowLayer->Connect("clicked()", [this] { SaveAndClose(); }));
-    connections.emplace_back(arrowLayer->Connect("mouse_move()", [this] { DrawArrow(); }));
+    connections.emplace_back(arrowLayer->ConnectMouseButton("clicked()", [this](GUI::Widget*, int32_t) { SaveAndClose(); }));
+    connections.emplace_back(
+        arrowLayer->ConnectXY("mouse_move()", [this](GUI::Widget*, int32_t, int32_t) { DrawArrow(); }));
 
     texture = GUI::TextureHandler::LoadTexture(screenshotPath);
     if (texture) {
@@ -84,8 +85,8 @@ void ScreenshotAnnotater::Show(LuaPlus::LuaState* state)
             properties.name = "SnapShot";
             properties.right = static_cast<float>(texture->GetWidth());
             properties.bottom = static_cast<float>(texture->GetHeight());
-            arrowLayer->ComputeLayoutIfNeeded();
-            background->ShowTexture(properties, arrowLayer->GetWidth(), arrowLayer->GetHeight());
+            background->ShowTexture(properties, static_cast<float>(arrowLayer->GetWidth()),
+                                    static_cast<float>(arrowLayer->GetHeight()));
         };
         showTexture();
         connections.emplace_back(texture->ConnectReloaded(showTexture));
@@ -99,9 +100,8 @@ void ScreenshotAnnotater::DrawArrow()
 {
     arrowLayer->RemoveAllPointStores();
     shadowLayer->RemoveAllPointStores();
-    arrowLayer->ComputeLayoutIfNeeded();
-    const float width = arrowLayer->GetWidth();
-    const float height = arrowLayer->GetHeight();
+    const float width = static_cast<float>(arrowLayer->GetWidth());
+    const float height = static_cast<float>(arrowLayer->GetHeight());
     int mouseX = 0;
     int mouseY = 0;
     if (mousePosition)

@@ -1,7 +1,9 @@
-// The widget base: searches by name, named signals, the visibility and
-// collapsed flags with their set-by-user marks, ownership and Lua tables.
+// The widget base: searches by name, the visibility, enabled and collapsed
+// rules with their set-by-user marks, change batches, geometry and lifetime.
+#include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include "gui/Label.h"
 #include "gui/ProgressBar.h"
 #include "gui/Widget.h"
+#include "gui/WindowHandler.h"
 #include "luaplus/LuaState.h"
 #include "testsupport/LogCapture.h"
 
@@ -22,6 +25,16 @@ T* Add(GUI::Container& parent, const std::string& name)
     parent.Insert(widget);
     return widget;
 }
+
+// Records the plain signals of widgets in the order they come.
+struct SignalLog
+{
+    void Watch(GUI::Widget& widget, const std::string& signal)
+    {
+        widget.Connect(signal, [this, signal](GUI::Widget* w) { events.push_back(w->GetName() + ":" + signal); });
+    }
+    std::vector<std::string> events;
+};
 
 // Dialog
 //   Panel
@@ -70,54 +83,185 @@ TEST(WidgetTest, FindMatchesWholeNamesDepthFirstAndByType)
     EXPECT_TRUE(capture.Contains("Widget::Find failed on pattern (unclosed; WidgetName='Dialog'", "ERROR"));
 }
 
-TEST(WidgetTest, NamedSignalsReportFailingSlots)
+TEST(WidgetTest, HidingAFocusedWidgetLosesTheFocusFirst)
 {
-    GUI::Label label;
-    label.SetName("Caption");
-    int calls = 0;
-    label.Connect("LoadingStep", [&calls] { ++calls; });
-    label.Connect("LoadingStep", [] { throw std::runtime_error("slot failed"); });
-    TST::LogCapture capture;
-    label.Call("LoadingStep");
-    label.Call("Unconnected");
-    EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(capture.Contains("Widget Call: Unknown error on signal  LoadingStep; WidgetName='Caption'", "ERROR"));
+    Tree tree;
+    tree.label->SetFocusable(true);
+    tree.label->SetFocused(true);
+    ASSERT_TRUE(tree.label->IsFocused());
+    SignalLog log;
+    log.Watch(*tree.label, "focus_lose()");
+    log.Watch(*tree.label, "visibility_changed()");
+    tree.label->Hide();
+    EXPECT_FALSE(tree.label->IsFocused());
+    EXPECT_EQ(log.events, (std::vector<std::string>{"Label:focus_lose()", "Label:visibility_changed()"}));
 }
 
-TEST(WidgetTest, SetByUserMarksSurviveAResetToDefaults)
+TEST(WidgetTest, VisibilityFollowsTheAncestorsAndNotifiesOnlyRealChanges)
+{
+    Tree tree;
+    SignalLog log;
+    log.Watch(*tree.label, "visibility_changed()");
+    log.Watch(*tree.panel, "visibility_changed()");
+
+    tree.label->Hide();
+    tree.panel->Hide();
+    log.events.clear();
+    // Shown under a hidden parent: the own flag changes, the effective state not.
+    tree.label->Show();
+    EXPECT_TRUE(tree.label->IsSelfVisible());
+    EXPECT_FALSE(tree.label->IsVisible());
+    EXPECT_TRUE(log.events.empty());
+
+    // The parent's change reaches the children whose own flag is set.
+    tree.panel->Show();
+    EXPECT_EQ(log.events, (std::vector<std::string>{"Panel:visibility_changed()", "Label:visibility_changed()"}));
+}
+
+TEST(WidgetTest, ExclusiveContentShowsOneChildAndHidesItsSiblings)
+{
+    Tree tree;
+    tree.panel->SetExclusiveContent(true);
+    SignalLog log;
+    log.Watch(*tree.label, "visibility_changed()");
+    log.Watch(*tree.title, "visibility_changed()");
+
+    tree.label->Hide();
+    log.events.clear();
+    tree.label->Show();
+    EXPECT_TRUE(tree.title->IsHiddenByExclusiveContent());
+    EXPECT_FALSE(tree.title->IsVisible());
+    EXPECT_TRUE(tree.title->IsSelfVisible());
+    EXPECT_EQ(log.events, (std::vector<std::string>{"Label:visibility_changed()", "PanelTitle:visibility_changed()"}));
+
+    // Its own flag is already set: showing it clears the exclusive mark and
+    // hides the other child.
+    log.events.clear();
+    tree.title->SetVisible(true);
+    EXPECT_FALSE(tree.title->IsHiddenByExclusiveContent());
+    EXPECT_TRUE(tree.title->IsVisible());
+    EXPECT_TRUE(tree.label->IsHiddenByExclusiveContent());
+    EXPECT_EQ(log.events, (std::vector<std::string>{"PanelTitle:visibility_changed()", "Label:visibility_changed()"}));
+}
+
+TEST(WidgetTest, ChangeBatchesHoldSignalsUntilTheLastEnd)
+{
+    GUI::Frame frame;
+    frame.SetName("Frame");
+    SignalLog log;
+    log.Watch(frame, "visibility_changed()");
+    log.Watch(frame, "changed()");
+
+    frame.BeginChanges();
+    frame.Hide();
+    frame.Show();
+    frame.EndChanges();
+    EXPECT_TRUE(log.events.empty());
+
+    frame.BeginChanges();
+    frame.BeginChanges();
+    frame.Hide();
+    frame.NotifyChanged();
+    frame.NotifyChanged();
+    frame.EndChanges();
+    EXPECT_TRUE(log.events.empty());
+    frame.EndChanges();
+    EXPECT_EQ(log.events, (std::vector<std::string>{"Frame:visibility_changed()", "Frame:changed()"}));
+    EXPECT_EQ(frame.GetChangeCounter(), 0);
+}
+
+TEST(WidgetTest, SetByUserMarksWinOverDocumentsAndDefaults)
 {
     Tree tree;
     GUI::Widget& panel = *tree.panel;
-    int visibility = 0;
-    int collapse = 0;
-    tree.label->Connect("visibility_changed()", [&visibility] { ++visibility; });
-    panel.Connect("switch_collapsed()", [&collapse] { ++collapse; });
+    panel.SetEnabled(true);
+    panel.SetEnabledIfNotSetByUser(false);
+    EXPECT_TRUE(panel.IsSelfEnabled());
 
-    // A hidden ancestor hides the label without its own flag changing.
-    panel.SetVisible(false);
-    EXPECT_FALSE(tree.label->IsVisible());
-    EXPECT_TRUE(tree.label->IsSelfVisible());
-    tree.label->SetVisible(false);
-    EXPECT_EQ(visibility, 0);
-    tree.label->SetVisible(true);
-    panel.SetVisible(true);
-    tree.label->SetVisible(false);
-    EXPECT_EQ(visibility, 1);
+    tree.label->SetEnabledIfNotSetByUser(false);
+    EXPECT_FALSE(tree.label->IsSelfEnabled());
+    tree.label->ResetToDefaults();
+    EXPECT_TRUE(tree.label->IsSelfEnabled());
 
-    panel.ResetToDefaults();
-    EXPECT_TRUE(panel.IsVisible());
     panel.SetVisibility(false);
     panel.SetCollapsed(true);
-    EXPECT_EQ(collapse, 1);
     EXPECT_TRUE(tree.label->IsCollapsed());
-    EXPECT_TRUE(panel.IsLayoutDirty());
-    EXPECT_TRUE(tree.root.HasDirtyChild());
+    EXPECT_FALSE(tree.label->IsEnabled() && tree.label->IsVisible());
     panel.ResetToDefaults();
     panel.SetVisibleIfNotSetByUser(true);
     panel.SetCollapsedIfNotSetByUser(false);
     EXPECT_FALSE(panel.IsSelfVisible());
     EXPECT_TRUE(panel.IsSelfCollapsed());
-    EXPECT_EQ(collapse, 1);
+
+    // Disabling an ancestor disables the whole branch.
+    tree.root.Disable();
+    EXPECT_FALSE(tree.label->IsEnabled());
+    EXPECT_TRUE(tree.label->IsSelfEnabled());
+}
+
+TEST(WidgetTest, GeometryCollapseAndInsideTests)
+{
+    Tree tree;
+    tree.panel->SetPosition(10, 20);
+    tree.panel->SetChildOrigin(5, 0);
+    tree.label->SetMinimumSize(30, 10);
+    tree.label->SetPosition(1, 2);
+    EXPECT_EQ(tree.label->GlobalPositionX(), 16);
+    EXPECT_EQ(tree.label->GlobalPositionY(), 22);
+    int32_t x = 20;
+    int32_t y = 25;
+    tree.label->GlobalToLocal(x, y);
+    EXPECT_EQ(x, 4);
+    EXPECT_EQ(y, 3);
+    EXPECT_TRUE(tree.label->IsInsideGlobal(20, 25));
+
+    EXPECT_FALSE(tree.label->IsInsideLocal(-1, 0));
+    EXPECT_TRUE(tree.label->IsInsideLocal(29, 9));
+    EXPECT_FALSE(tree.label->IsInsideLocal(30, 0));
+    tree.label->SetHitTest([](const GUI::Widget*, int32_t px, int32_t) { return px < 10; });
+    EXPECT_FALSE(tree.label->IsInsideLocal(15, 0));
+
+    // Moving the parent moves the child on screen.
+    tree.panel->Translate(100, 0);
+    EXPECT_EQ(tree.label->GlobalPositionX(), 116);
+
+    tree.panel->SetCollapsed(true);
+    EXPECT_FALSE(tree.label->IsInsideLocal(0, 0));
+    EXPECT_EQ(tree.label->GetEffectiveGeometry().width, 0u);
+    EXPECT_EQ(tree.panel->GetGlobalRect().width, 0u);
+    EXPECT_EQ(tree.panel->GetGlobalRect().x, 0);
+}
+
+TEST(WidgetTest, RightToLeftMirrorsWidgetsThatAskForIt)
+{
+    GUI::WindowHandler* const gui = GUI::WindowHandler::GetInstance();
+    {
+        GUI::Container parent;
+        parent.SetMinimumSize(100, 50);
+        parent.SetPosition(20, 0);
+        GUI::Frame* const child = new GUI::Frame;
+        parent.Insert(child);
+        child->SetMinimumSize(10, 10);
+        child->SetPosition(5, 0);
+        child->SetReverseLocalX(true);
+        EXPECT_EQ(child->GlobalPositionX(), 25);
+        EXPECT_FALSE(child->IsReversingLocalX());
+
+        gui->SetRightToLeft(true);
+        gui->SetScreenSize(800, 600);
+        child->MarkGlobalGeometryDirty();
+        EXPECT_TRUE(child->IsReversingLocalX());
+        EXPECT_EQ(child->GlobalPositionX(), 20 + 100 - 10 - 5);
+        int32_t x = 108;
+        int32_t y = 3;
+        child->GlobalToLocal(x, y);
+        EXPECT_EQ(x, 3);
+        const GUI::WidgetRect onScreen = gui->MapRectToScreen(child->GetGlobalRect());
+        EXPECT_EQ(onScreen.x, 800 - 10 - 105);
+        EXPECT_TRUE(gui->IsRectVisible(child->GetGlobalRect()));
+        EXPECT_FALSE(gui->IsRectVisible(GUI::WidgetRect{900, 0, 10, 10}));
+    }
+    GUI::WindowHandler::ReleaseInstance();
 }
 
 TEST(WidgetTest, WidgetsOfTheGuiSoFar)
@@ -147,27 +291,83 @@ TEST(WidgetTest, WidgetsOfTheGuiSoFar)
     EXPECT_FLOAT_EQ(bar.GetFraction(), 0.0f);
 }
 
-TEST(WidgetTest, ChildrenDieWithTheirContainerAndTablesLoseTheirObject)
+TEST(WidgetTest, ChildrenDieWithTheirContainerLastFirst)
 {
-    LuaPlus::LuaState* const state = LuaPlus::LuaState::Create(true);
-    LuaPlus::LuaObject table;
+    std::vector<std::string> destroyed;
     {
         Tree tree;
-        table = tree.label->GetLuaObject(state);
-        EXPECT_EQ(table["__object"].GetLightUserData(), tree.label);
-        EXPECT_TRUE(table == tree.label->GetLuaObject(state));
+        for (GUI::Widget* const w : {static_cast<GUI::Widget*>(tree.panel), static_cast<GUI::Widget*>(tree.label),
+                                     static_cast<GUI::Widget*>(tree.title), static_cast<GUI::Widget*>(tree.bar)})
+            w->Connect("destroyed()", [&destroyed](GUI::Widget* gone) { destroyed.push_back(gone->GetName()); });
         delete tree.title;
         ASSERT_EQ(tree.panel->GetChildren()->size(), 1u);
         EXPECT_EQ(tree.root.Find(".*Title$"), nullptr);
     }
-    EXPECT_TRUE(table["__object"].IsNil());
-    EXPECT_TRUE(table["__widget"].IsNil());
-    lua_State* const L = state->GetCState();
-    GUI::PushWidgetToLua(L, nullptr);
-    EXPECT_TRUE(lua_isnil(L, -1));
-    lua_pop(L, 1);
-    table.Reset();
-    LuaPlus::LuaState::Destroy(state);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"PanelTitle", "ProgressBar", "Label", "Panel"}));
+}
+
+TEST(WidgetTest, DeletingAWidgetInItsOwnSignalWarnsAndCompletes)
+{
+    GUI::Container parent;
+    GUI::Frame* const frame = new GUI::Frame;
+    frame->SetName("Doomed");
+    parent.Insert(frame);
+    bool laterSlotRan = false;
+    frame->Connect("changed()", [](GUI::Widget* w) { delete w; });
+    frame->Connect("changed()", [&laterSlotRan](GUI::Widget*) { laterSlotRan = true; });
+    TST::LogCapture capture;
+    frame->NotifyChanged();
+    EXPECT_TRUE(capture.Contains("Deleting Doomed widget while still in a signal. Memory corruption ahead!", "WARN",
+                                 "Quarrow.GUI"));
+    // The slots went with the widget; the parent forgot it at once.
+    EXPECT_FALSE(laterSlotRan);
+    EXPECT_TRUE(parent.GetChildren()->empty());
+    EXPECT_EQ(capture.Count("Deleting Doomed widget while still in a signal. Memory corruption ahead!"), 1);
+}
+
+TEST(WidgetTest, OperationsGoingOnAfterASlotDeletedTheWidgetStaySafe)
+{
+    TST::LogCapture capture;
+    GUI::Container parent;
+    for (const char* signal : {"visibility_changed()", "switch_collapsed()", "mouse_enter()"}) {
+        SCOPED_TRACE(signal);
+        GUI::Frame* const frame = new GUI::Frame;
+        frame->SetName("Doomed");
+        parent.Insert(frame);
+        frame->Connect(signal, [](GUI::Widget* w) { delete w; });
+        frame->Hide();
+        if (!parent.GetChildren()->empty())
+            frame->SetCollapsed(true);
+        if (!parent.GetChildren()->empty())
+            frame->SetHovered(true);
+        EXPECT_TRUE(parent.GetChildren()->empty());
+    }
+
+    GUI::Frame* const button = new GUI::Frame;
+    parent.Insert(button);
+    button->SetPressable(true);
+    button->SetMinimumSize(10, 10);
+    button->SetHovered(true);
+    bool clicked = false;
+    button->ConnectXYMouseButton("released()", [](GUI::Widget* w, int32_t, int32_t, int32_t) { delete w; });
+    button->ConnectMouseButton("clicked()", [&clicked](GUI::Widget*, int32_t) { clicked = true; });
+    button->Press(1, 1, 0);
+    button->Release(0, 1, 1);
+    EXPECT_FALSE(clicked);
+    EXPECT_TRUE(parent.GetChildren()->empty());
+    EXPECT_EQ(capture.Count("Deleting Doomed widget while still in a signal. Memory corruption ahead!", "WARN"), 3);
+}
+
+TEST(WidgetTest, DeletionLogsTheAddressAsAnUnsignedNumber)
+{
+    GUI::Frame* const frame = new GUI::Frame;
+    frame->SetName("Gone");
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "Deleted widget named 'Gone' with pointer=0x%x",
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(frame)));
+    TST::LogCapture capture;
+    delete frame;
+    EXPECT_TRUE(capture.Contains(expected, "DEBUG", "Quarrow.GUI"));
 }
 
 } // namespace

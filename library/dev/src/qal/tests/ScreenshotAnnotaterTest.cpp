@@ -71,7 +71,7 @@ TEST_F(ScreenshotAnnotaterTest, TheArrowFollowsTheMouseOverTheScreenshot)
     mouseX = 100;
     mouseY = 50;
     auto annotater = Open("/shots/old.png", "callback = nil");
-    annotater->GetArrowLayer()->SetSize(800, 600);
+    annotater->GetArrowLayer()->SetMinimumSize(800, 600);
     EXPECT_EQ(gui->GetRootHandler().GetTop(), annotater->GetDialog());
     EXPECT_EQ(annotater->GetArrowLayer()->GetColor(), 0xFFFF0000u);
     EXPECT_EQ(annotater->GetShadowLayer()->GetColor(), 0xFF000000u);
@@ -82,7 +82,7 @@ TEST_F(ScreenshotAnnotaterTest, TheArrowFollowsTheMouseOverTheScreenshot)
 
     mouseX = 200;
     mouseY = 100;
-    annotater->GetArrowLayer()->Call("mouse_move()");
+    annotater->GetArrowLayer()->CallXY("mouse_move()", 0, 0);
     ASSERT_EQ(annotater->GetArrowLayer()->GetPointStores().size(), 1u);
     ASSERT_EQ(annotater->GetShadowLayer()->GetPointStores().size(), 1u);
     const GUI::GraphLayer::PointStore& arrow = annotater->GetArrowLayer()->GetPointStores()[0];
@@ -103,7 +103,7 @@ TEST_F(ScreenshotAnnotaterTest, TheArrowFollowsTheMouseOverTheScreenshot)
 TEST_F(ScreenshotAnnotaterTest, AClickTakesTheScreenshotAndCallsBack)
 {
     auto annotater = Open("/shots/old.png", "function callback(path) received = path end");
-    annotater->GetArrowLayer()->Call("clicked()");
+    annotater->GetArrowLayer()->CallMouseButton("clicked()", 0);
     EXPECT_EQ(asked, "/shots");
     EXPECT_TRUE(gui->GetRootHandler().IsEmpty());
     EXPECT_EQ(std::string(state->GetGlobals()["received"].GetString()), "/shots/new.png");
@@ -114,7 +114,7 @@ TEST_F(ScreenshotAnnotaterTest, NoFunctionNoTextureAndEscape)
     auto annotater = Open("/shots/missing.png", "callback = 12");
     EXPECT_FALSE(annotater->GetBackground()->ShowsTexture());
     EXPECT_EQ(annotater->GetArrowLayer()->GetPointStores().size(), 1u);
-    annotater->GetArrowLayer()->Call("clicked()");
+    annotater->GetArrowLayer()->CallMouseButton("clicked()", 0);
     EXPECT_EQ(asked, "/shots");
     EXPECT_TRUE(gui->GetRootHandler().IsEmpty());
 

@@ -1,0 +1,39 @@
+#include "gui/Layout.h"
+
+#include <algorithm>
+
+namespace GUI {
+
+LayoutWidgetItem::LayoutWidgetItem(Widget* widget) : widget(widget), document(widget ? widget->GetDocument() : nullptr)
+{
+}
+
+Layout::~Layout()
+{
+    for (LayoutItem* item : items) {
+        item->SetLayout(nullptr);
+        if (LayoutWidgetItem* const widgetItem = dynamic_cast<LayoutWidgetItem*>(item))
+            if (widgetItem->GetWidget())
+                widgetItem->GetWidget()->ForgetLayoutItem(item);
+        delete item;
+    }
+}
+
+void Layout::AddItem(LayoutItem* item)
+{
+    if (!item)
+        return;
+    item->SetLayout(this);
+    items.push_back(item);
+}
+
+void Layout::RemoveItem(LayoutItem* item)
+{
+    const auto found = std::find(items.begin(), items.end(), item);
+    if (found == items.end())
+        return;
+    items.erase(found);
+    item->SetLayout(nullptr);
+}
+
+} // namespace GUI
