@@ -7,10 +7,12 @@
 #include "gui/Frame.h"
 #include "gui/Widget.h"
 #include "gui/WindowHandler.h"
-#include "snd/SoundManager.h"
+#include "support/NamedSound.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
+
+using GUI::Testing::NamedSound;
 
 // Every signal of interest of the watched widgets, in order, with the
 // arguments that matter.
@@ -163,8 +165,8 @@ TEST(WidgetClickTest, ADisabledParentGivesTheDisabledPathsAndSound)
     GUI::WindowHandler::GetInstance();
     {
         Scene scene;
-        SND::AbstractSound clicked("click.wav");
-        SND::AbstractSound refused("refused.wav");
+        SND::AbstractSound& clicked = *new NamedSound("click.wav");
+        SND::AbstractSound& refused = *new NamedSound("refused.wav");
         GUI::Frame& button = *scene.newWidget;
         button.SetClickedSound(&clicked);
         button.SetClickedDisabledSound(&refused);
@@ -195,7 +197,7 @@ TEST(WidgetHoverTest, TheHoverSoundNeedsAnEnabledWidget)
     GUI::WindowHandler::GetInstance();
     {
         Scene scene;
-        SND::AbstractSound hover("hover.wav");
+        SND::AbstractSound& hover = *new NamedSound("hover.wav");
         scene.newWidget->SetHoverSound(&hover);
         scene.newWidget->Disable();
         TST::LogCapture capture;

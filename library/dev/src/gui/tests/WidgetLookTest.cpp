@@ -7,7 +7,7 @@
 #include "gui/Frame.h"
 #include "gui/StateColorSet.h"
 #include "gui/Widget.h"
-#include "snd/SoundManager.h"
+#include "support/NamedSound.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ TEST(WidgetLookTest, TheAnimateSignalFiresOnceTheDelayIsReached)
 
 TEST(WidgetLookTest, AResetClearsTheClickedAndHoverSoundsOnly)
 {
-    SND::AbstractSound sound("any.wav");
+    SND::AbstractSound& sound = *new GUI::Testing::NamedSound("any.wav");
     GUI::Frame frame;
     frame.SetClickedSound(&sound);
     frame.SetClickedDisabledSound(&sound);
