@@ -6,6 +6,8 @@
 #include <boost/algorithm/string/predicate.hpp>
 
 #include "dpy/D3D9Driver.h"
+#include "dpy/D3D9ShadingEffect.h"
+#include "dpy/D3D9ShadingEffectHandler.h"
 #include "dpy/NullRenderer.h"
 #include "dpy/Screen.h"
 #include "sys/Log.h"
@@ -52,7 +54,7 @@ bool D3D9Renderer::InitializeWithHandle(void* handle, Screen& screen)
     if (!IsDeviceCreated())
         return false;
     SetDriver(new D3D9Driver(*this));
-    SetShadingEffectHandler(new NullShadingEffectHandler);
+    SetShadingEffectHandler(new D3D9ShadingEffectHandler);
     SetSpriteRenderer(new NullSpriteRenderer);
     GetDriver()->InitDefaultRenderTarget(screen);
     Clear(GetClearColor(), eClear_Color | eClear_Depth);
@@ -97,8 +99,10 @@ AbstractLight* D3D9Renderer::CreateLight()
 
 AbstractShadingEffect* D3D9Renderer::CreateShadingEffect(uint32_t kind)
 {
-    if (kind == AbstractShadingEffect::eKind_Programmable || kind == AbstractShadingEffect::eKind_Fixed)
-        return new NullShadingEffect(kind);
+    if (kind == AbstractShadingEffect::eKind_Programmable)
+        return new D3D9ShadingEffectProgrammable;
+    if (kind == AbstractShadingEffect::eKind_Fixed)
+        return new D3D9ShadingEffectFixed;
     return nullptr;
 }
 
