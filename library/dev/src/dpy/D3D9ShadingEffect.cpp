@@ -117,6 +117,13 @@ bool D3D9ShadingEffectProgrammable::Begin(uint32_t)
         bones[0] = static_cast<float>(matrices);
         bones[1] = bones[2] = bones[3] = 0.0f;
     }
+    // The object's values are stored before the shaders send their stored
+    // values: stored after, they would reach the device one draw late.
+    if (const ShaderConstants* const constants = GetCurrentConstants()) {
+        const DPY_ShaderConstantDictionary& dictionary = *DPY_ShaderConstantDictionary::GetInstance();
+        for (const auto& entry : constants->GetConstants())
+            SetConstant(dictionary.GetName(entry.first), entry.second.data());
+    }
     pixelShader.Apply();
     vertexShaders[variant].Apply();
     ApplyConstants();
