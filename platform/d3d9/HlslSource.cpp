@@ -13,7 +13,10 @@ namespace {
 
 // Bounds that keep hostile sources finite.
 const uint32_t kMaxIncludeDepth = 16;
-const std::size_t kMaxExpandedTokens = 1u << 20;
+// Includes opened in one compilation: headers without guards that include
+// each other would otherwise multiply at every level.
+const uint32_t kMaxIncludes = 256;
+const std::size_t kMaxExpandedTokens = 1u << 18;
 const uint32_t kMaxExpansionDepth = 200;
 const uint32_t kMaxExpressionDepth = 200;
 const uint32_t kMaxArraySize = 65536;
@@ -785,6 +788,10 @@ private:
             diagnostics.Error(name, "#include nested too deeply");
             return false;
         }
+        if (++includes > kMaxIncludes) {
+            diagnostics.Error(name, "too many #include files");
+            return false;
+        }
         const void* data = nullptr;
         uint32_t bytes = 0;
         if (!include || Failed(include->Open(type, file.c_str(), parentData, &data, &bytes)) || (!data && bytes)) {
@@ -802,6 +809,7 @@ private:
     Diagnostics& diagnostics;
     std::map<std::string, MacroDefinition> macros;
     std::vector<Conditional> conditionals;
+    uint32_t includes = 0;
 };
 
 } // namespace

@@ -181,6 +181,18 @@ TEST(ShaderCompilerTest, BadSourcesFailWithTheirPlace)
     EXPECT_NE(recursive.messages.find("Self.fxh(1,2): error: #include nested too deeply"), std::string::npos)
         << recursive.messages;
     EXPECT_EQ(include.open, 0);
+    // Headers without guards multiply at every level: their count is bounded.
+    std::string fan;
+    std::string top;
+    for (int i = 0; i < 20; ++i) {
+        fan += "#include \"Leaf.fxh\"\n";
+        top += "#include \"Fan.fxh\"\n";
+    }
+    include.files["Fan.fxh"] = fan;
+    include.files["Leaf.fxh"] = "// nothing\n";
+    EXPECT_EQ(Compile(top, "Main_ps_2_0", "ps_2_0", nullptr, &include).messages,
+              "Fan.fxh(4,2): error: too many #include files\n");
+    EXPECT_EQ(include.open, 0);
 
     const Compiled profile = Compile("float4 Main_ps_9_9() { return 0; }", "Main_ps_9_9", "ps_9_9");
     EXPECT_EQ(profile.messages, "\\memory(1,1): error: invalid profile 'ps_9_9'\n");
