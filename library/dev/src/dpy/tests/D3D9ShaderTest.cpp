@@ -3,6 +3,7 @@
 #include "dpy/D3D9Shader.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -311,4 +312,47 @@ TEST_F(D3D9ShaderTest, TheObjectsConstantsReachTheDeviceInTheSameBegin)
     EXPECT_EQ(Device()->GetRecords().textures[3], texture.texture);
     effect.End();
     EXPECT_EQ(effect.GetCurrentConstants(), nullptr);
+}
+
+TEST_F(D3D9ShaderTest, TheDisassemblyOptionLogsEachShaderInPieces)
+{
+    // Enough constants for a listing longer than one piece.
+    std::string source;
+    std::string sum = "0";
+    for (int i = 0; i < 30; ++i) {
+        source += "float4 aConstantWithAVeryLongNameNumber" + std::to_string(i) + ";\n";
+        sum += " + aConstantWithAVeryLongNameNumber" + std::to_string(i);
+    }
+    source += "float4 Main_vs_2_0() : POSITION { return " + sum + "; }\n";
+    const std::vector<uint8_t> code = CompileCode(source, "Main_vs_2_0", "vs_2_0");
+    DPY::D3D9VertexShader shader;
+    {
+        TST::LogCapture log;
+        ASSERT_TRUE(shader.Construct(code.data(), code.size()));
+        for (const TST::LogEntry& entry : log.Entries())
+            EXPECT_NE(entry.level, "INFO") << entry.message;
+    }
+    renderer->GetShadingEffectHandler()->SetShaderDisassemblyEnabled(true);
+    TST::LogCapture log;
+    ASSERT_TRUE(shader.Construct(code.data(), code.size()));
+    std::string listing;
+    int pieces = 0;
+    for (const TST::LogEntry& entry : log.Entries())
+        if (entry.level == "INFO") {
+            EXPECT_LE(entry.message.size(), 1024u);
+            listing += entry.message;
+            ++pieces;
+        }
+    EXPECT_GE(pieces, 2);
+    EXPECT_NE(listing.find("aConstantWithAVeryLongNameNumber29"), std::string::npos);
+    EXPECT_NE(listing.find("vs_2_0"), std::string::npos);
+}
+
+TEST_F(D3D9ShaderTest, TheRendererMakesTheDirect3DEffectsOfEachKind)
+{
+    std::unique_ptr<DPY::AbstractShadingEffect> programmable(renderer->CreateShadingEffect(1));
+    std::unique_ptr<DPY::AbstractShadingEffect> fixed(renderer->CreateShadingEffect(2));
+    EXPECT_NE(dynamic_cast<DPY::D3D9ShadingEffectProgrammable*>(programmable.get()), nullptr);
+    EXPECT_NE(dynamic_cast<DPY::D3D9ShadingEffectFixed*>(fixed.get()), nullptr);
+    EXPECT_EQ(fixed->GetKind(), DPY::AbstractShadingEffect::eKind_Fixed);
 }
