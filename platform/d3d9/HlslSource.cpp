@@ -18,7 +18,7 @@ const uint32_t kMaxIncludeDepth = 16;
 const uint32_t kMaxIncludes = 256;
 const std::size_t kMaxExpandedTokens = 1u << 18;
 const uint32_t kMaxExpansionDepth = 200;
-const uint32_t kMaxExpressionDepth = 200;
+const uint32_t kMaxExpressionDepth = 1000;
 const uint32_t kMaxArraySize = 65536;
 
 bool IsIdentifierStart(char c)

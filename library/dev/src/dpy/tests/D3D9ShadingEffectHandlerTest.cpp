@@ -267,3 +267,29 @@ TEST_F(D3D9ShadingEffectHandlerTest, TheGeneratedHeaderTouchesNoFileAndOtherIncl
     EXPECT_EQ(include.Close(outer), D3D9::Result::FAIL);
     EXPECT_EQ(include.Open(D3D9::IncludeType::SYSTEM, "Nowhere.fxh", nullptr, &data, &bytes), D3D9::Result::FAIL);
 }
+
+TEST_F(D3D9ShadingEffectHandlerTest, AConfigurationChangeRecompilesWithItsMacros)
+{
+    dir.WriteFile("Shaders/Shadow.fx", "float4 lit;\n#ifdef DEPTH_SHADOW_ENABLED\nfloat4 shadowed;\n#endif\n"
+                                       "float4 Shadow_ps_2_0() : COLOR {\n#ifdef DEPTH_SHADOW_ENABLED\n"
+                                       "return shadowed;\n#else\nreturn lit;\n#endif\n}\n"
+                                       "float4 Shadow_vs_2_0() : POSITION { return 0; }\n");
+    dir.WriteFile("Shaders/Shadow.sha", "[Shader]\nname = Shadow\neffect = Shadow\nnoSkinning = true\n");
+    DPY::AbstractShadingEffect* const effect = handler->GetShadingEffect("Shadow");
+    ASSERT_NE(effect, nullptr);
+    EXPECT_NE(effect->GetPixelShader()->FindConstant("lit"), nullptr);
+    EXPECT_EQ(CacheFiles().count("Shadow0_VS.fxo"), 1u);
+    EXPECT_EQ(CacheFiles().count("Shadow1_VS.fxo"), 0u) << "no skinning: one variant";
+
+    DPY::GraphicConfiguration configuration;
+    configuration.SetDepthShadows(true);
+    configuration.SetLightMaps(false);
+    configuration.SetChanged(true);
+    handler->OnGraphicConfigurationChanged(configuration);
+    ASSERT_EQ(handler->GetMacroArray().size(), 2u);
+    EXPECT_STREQ(handler->GetMacroArray()[0].Name, "DEPTH_SHADOW_ENABLED");
+    EXPECT_STREQ(handler->GetMacroArray()[0].Definition, "1");
+    EXPECT_EQ(handler->GetMacroArray()[1].Name, nullptr);
+    EXPECT_EQ(effect->GetPixelShader()->FindConstant("lit"), nullptr);
+    EXPECT_NE(effect->GetPixelShader()->FindConstant("shadowed"), nullptr);
+}
