@@ -395,6 +395,18 @@ public:
     int32_t GetTexture(uint32_t stage, BaseTexture** texture);
     int32_t SetVertexShader(const void* shader);
     int32_t SetPixelShader(const void* shader);
+    // Shaders and their constants (D3DXShader.cpp): the code is checked, so
+    // a damaged blob is refused with INVALIDCALL.
+    int32_t CreatePixelShader(const void* code, std::size_t size, PixelShader** shader);
+    int32_t CreateVertexShader(const void* code, std::size_t size, VertexShader** shader);
+    int32_t SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count);
+    int32_t SetVertexShaderConstantI(uint32_t start, const int32_t* data, uint32_t count);
+    int32_t SetVertexShaderConstantB(uint32_t start, const int32_t* data, uint32_t count);
+    int32_t SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count);
+    int32_t SetPixelShaderConstantI(uint32_t start, const int32_t* data, uint32_t count);
+    int32_t SetPixelShaderConstantB(uint32_t start, const int32_t* data, uint32_t count);
+    int32_t SetSoftwareVertexProcessing(bool software);
+    bool GetSoftwareVertexProcessing() const;
     int32_t SetFVF(uint32_t fvf);
     int32_t GetFVF(uint32_t* fvf);
     int32_t DrawPrimitiveUP(uint32_t type, uint32_t count, const void* data, uint32_t stride);
@@ -409,18 +421,6 @@ public:
     int32_t GetMaterial(Material* material);
     int32_t CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                           uint32_t pool, BaseTexture** texture, void* shared);
-    // Shaders and their constants (D3DXShader.cpp): the code is checked, so
-    // a damaged blob is refused with INVALIDCALL.
-    int32_t CreatePixelShader(const void* code, std::size_t size, PixelShader** shader);
-    int32_t CreateVertexShader(const void* code, std::size_t size, VertexShader** shader);
-    int32_t SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count);
-    int32_t SetVertexShaderConstantI(uint32_t start, const int32_t* data, uint32_t count);
-    int32_t SetVertexShaderConstantB(uint32_t start, const int32_t* data, uint32_t count);
-    int32_t SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count);
-    int32_t SetPixelShaderConstantI(uint32_t start, const int32_t* data, uint32_t count);
-    int32_t SetPixelShaderConstantB(uint32_t start, const int32_t* data, uint32_t count);
-    int32_t SetSoftwareVertexProcessing(bool software);
-    bool GetSoftwareVertexProcessing() const;
 
     // A copy of the records, taken under the device lock.
     DeviceRecords GetRecords() const;
