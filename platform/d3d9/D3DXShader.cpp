@@ -295,8 +295,10 @@ ConstantTable::Constant DescribeUniform(const Hlsl::Uniform& uniform)
                 std::memcpy(at, &f, 4);
             } else {
                 // Clamped first: a cast of an out-of-range double is undefined.
-                const double clamped = std::isnan(value) ? 0.0 : std::max(-2147483648.0, std::min(2147483647.0, value));
-                const int32_t n = desc.Type == ParameterType::BOOL ? (value != 0.0 ? 1 : 0) : static_cast<int32_t>(clamped);
+                const double clamped =
+                    std::isnan(value) ? 0.0 : std::max(-2147483648.0, std::min(2147483647.0, value));
+                const int32_t n =
+                    desc.Type == ParameterType::BOOL ? (value != 0.0 ? 1 : 0) : static_cast<int32_t>(clamped);
                 std::memcpy(at, &n, 4);
             }
         }
@@ -349,7 +351,8 @@ bool AssignRegisters(uint32_t version, const std::vector<const Hlsl::Uniform*>& 
                 desc.RegisterIndex = uniform.registerIndex;
             } else {
                 uint32_t first = 0;
-                while (uint64_t(first) + desc.RegisterCount <= taken[set].size() && !fits(set, first, desc.RegisterCount))
+                const uint64_t end = taken[set].size();
+                while (uint64_t(first) + desc.RegisterCount <= end && !fits(set, first, desc.RegisterCount))
                     ++first;
                 if (uint64_t(first) + desc.RegisterCount > taken[set].size()) {
                     diagnostics.Error(uniform.where, std::string("too many ") + kSetNames[set] + " constants for "
@@ -493,7 +496,8 @@ int32_t ConstantTable::Write(Device* device, const Constant& constant, const dou
                                 : desc.Class == ParameterClass::MATRIX_ROWS  ? rows
                                                                              : 1;
     const uint32_t used = std::min<uint64_t>(count, uint64_t(rows) * columns * desc.Elements);
-    const uint32_t registers = std::min(desc.RegisterCount, (used + rows * columns - 1) / (rows * columns) * perElement);
+    const uint32_t elementsTouched = (used + rows * columns - 1) / (rows * columns);
+    const uint32_t registers = std::min(desc.RegisterCount, elementsTouched * perElement);
     if (registers == 0)
         return Result::OK;
     std::vector<std::array<double, 4>> block(registers, std::array<double, 4>{});

@@ -173,9 +173,11 @@ bool D3D9ShadingEffectFixed::Begin(uint32_t)
     SPM::Mtx4x3 transform = SPM::Mtx4x3::Identity();
     if (constants) {
         const DPY_ShaderConstantDictionary& dictionary = *DPY_ShaderConstantDictionary::GetInstance();
-        if (const ShaderValue* const offset = constants->GetConstant(static_cast<uint32_t>(dictionary.GetId("vTextureOffset"))))
+        const uint32_t offsetId = static_cast<uint32_t>(dictionary.GetId("vTextureOffset"));
+        const uint32_t repeatId = static_cast<uint32_t>(dictionary.GetId("vRepeatUV"));
+        if (const ShaderValue* const offset = constants->GetConstant(offsetId))
             transform.at = SPM::V3d((*offset)[0], (*offset)[1], 0.0f);
-        if (const ShaderValue* const repeat = constants->GetConstant(static_cast<uint32_t>(dictionary.GetId("vRepeatUV")))) {
+        if (const ShaderValue* const repeat = constants->GetConstant(repeatId)) {
             transform.right = SPM::V3d((*repeat)[0], 0.0f, 0.0f);
             transform.up = SPM::V3d(0.0f, (*repeat)[1], 0.0f);
         }
