@@ -293,3 +293,17 @@ TEST_F(D3D9ShadingEffectHandlerTest, AConfigurationChangeRecompilesWithItsMacros
     EXPECT_EQ(effect->GetPixelShader()->FindConstant("lit"), nullptr);
     EXPECT_NE(effect->GetPixelShader()->FindConstant("shadowed"), nullptr);
 }
+
+TEST_F(D3D9ShadingEffectHandlerTest, ReleasedEffectsAreUsableOnceCompiledAgain)
+{
+    auto* const effect = static_cast<DPY::D3D9ShadingEffectProgrammable*>(handler->GetShadingEffect("Foo"));
+    ASSERT_NE(effect, nullptr);
+    handler->ReleaseAll();
+    EXPECT_FALSE(effect->IsCompiled());
+    EXPECT_FALSE(static_cast<DPY::D3D9PixelShader*>(effect->GetPixelShader())->HasDeviceShader());
+    EXPECT_TRUE(effect->GetPixelShader()->GetGlobalConstants().empty());
+    handler->ReloadAll();
+    EXPECT_TRUE(effect->IsCompiled());
+    EXPECT_TRUE(static_cast<DPY::D3D9VertexShader*>(effect->GetVertexShader(2))->HasDeviceShader());
+    EXPECT_EQ(handler->GetShadingEffect("Foo"), effect);
+}
