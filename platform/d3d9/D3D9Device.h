@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "d3d9/D3D9Constants.h"
+#include "d3d9/D3D9ShaderRecords.h"
 
 // The Direct3D 9 interfaces the display layer calls, over records of their
 // own: the device keeps its states and resources in plain structures that
@@ -205,6 +207,8 @@ private:
 
 class Device;
 class Query;
+class PixelShader;
+class VertexShader;
 
 // A resource in its pool; the device counts the default-pool ones alive,
 // because a reset is refused while any is.
@@ -284,6 +288,9 @@ struct DeviceRecords
     uint32_t fvf = 0;
     const void* vertexShader = nullptr;
     const void* pixelShader = nullptr;
+    ShaderConstantRecords vertexShaderConstants;
+    ShaderConstantRecords pixelShaderConstants;
+    bool softwareVertexProcessing = false;
     bool sceneOpen = false;
     bool dialogBoxMode = false;
     uint64_t presents = 0;
@@ -395,6 +402,18 @@ public:
     int32_t GetTexture(uint32_t stage, BaseTexture** texture);
     int32_t SetVertexShader(const void* shader);
     int32_t SetPixelShader(const void* shader);
+    // Shaders and their constants (D3DXShader.cpp): the code is checked, so
+    // a damaged blob is refused with INVALIDCALL.
+    int32_t CreatePixelShader(const void* code, std::size_t size, PixelShader** shader);
+    int32_t CreateVertexShader(const void* code, std::size_t size, VertexShader** shader);
+    int32_t SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count);
+    int32_t SetVertexShaderConstantI(uint32_t start, const int32_t* data, uint32_t count);
+    int32_t SetVertexShaderConstantB(uint32_t start, const int32_t* data, uint32_t count);
+    int32_t SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count);
+    int32_t SetPixelShaderConstantI(uint32_t start, const int32_t* data, uint32_t count);
+    int32_t SetPixelShaderConstantB(uint32_t start, const int32_t* data, uint32_t count);
+    int32_t SetSoftwareVertexProcessing(bool software);
+    bool GetSoftwareVertexProcessing() const;
     int32_t SetFVF(uint32_t fvf);
     int32_t GetFVF(uint32_t* fvf);
     int32_t DrawPrimitiveUP(uint32_t type, uint32_t count, const void* data, uint32_t stride);
@@ -426,6 +445,8 @@ private:
     int32_t Enter(const char* call);
     void CreateBuffers();
     void ReleaseBuffers();
+    int32_t SetShaderConstants(const char* call, ShaderConstantRecords DeviceRecords::*kind, char set, uint32_t start,
+                               const void* data, uint32_t count);
 
     uint32_t behaviourFlags;
     bool multithreaded;

@@ -10,6 +10,8 @@
 #include "dpy/D3D9HardwareFont.h"
 #include "dpy/D3D9Light.h"
 #include "dpy/D3D9Query.h"
+#include "dpy/D3D9ShadingEffect.h"
+#include "dpy/D3D9ShadingEffectHandler.h"
 #include "dpy/D3D9SpriteRenderer.h"
 #include "dpy/NullRenderer.h"
 #include "dpy/Screen.h"
@@ -60,7 +62,7 @@ bool D3D9Renderer::InitializeWithHandle(void* handle, Screen& screen)
     if (!IsDeviceCreated())
         return false;
     SetDriver(new D3D9Driver(*this));
-    SetShadingEffectHandler(new NullShadingEffectHandler);
+    SetShadingEffectHandler(new D3D9ShadingEffectHandler);
     SetSpriteRenderer(new D3D9SpriteRenderer(GetHardwareCapabilities().HasPointSprites(),
                                              GetHardwareCapabilities().HasPointSizeInVertices()));
     GetDriver()->InitDefaultRenderTarget(screen);
@@ -106,8 +108,10 @@ AbstractLight* D3D9Renderer::CreateLight()
 
 AbstractShadingEffect* D3D9Renderer::CreateShadingEffect(uint32_t kind)
 {
-    if (kind == AbstractShadingEffect::eKind_Programmable || kind == AbstractShadingEffect::eKind_Fixed)
-        return new NullShadingEffect(kind);
+    if (kind == AbstractShadingEffect::eKind_Programmable)
+        return new D3D9ShadingEffectProgrammable;
+    if (kind == AbstractShadingEffect::eKind_Fixed)
+        return new D3D9ShadingEffectFixed;
     return nullptr;
 }
 

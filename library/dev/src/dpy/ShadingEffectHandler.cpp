@@ -41,7 +41,8 @@ bool EndsWith(const std::string& text, const std::string& tail)
 
 bool IsCacheFile(const std::string& name)
 {
-    return name == kMarkerName || EndsWith(name, "_PS.fxo") || EndsWith(name, "_VS.fxo");
+    // ".fxo.tmp": a cache file being written when a run stopped.
+    return name == kMarkerName || EndsWith(name, "_PS.fxo") || EndsWith(name, "_VS.fxo") || EndsWith(name, ".fxo.tmp");
 }
 
 uint32_t TextureSectionCount(SYS_Option& file)

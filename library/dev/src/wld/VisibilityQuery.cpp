@@ -1,27 +1,19 @@
 #include "wld/VisibilityQuery.h"
 
+#include "dpy/RenderLayer.h"
+
 namespace WLD {
 
-namespace {
-
-const char* const layerNames[VisibilityQuery::NumLayers] = {"Opaque",    "Mask",    "Gradual", "FX",   "Highlight",
-                                                            "Outline",   "Picking", "Shadow",  "Ghost"};
-
-} // namespace
+static_assert(VisibilityQuery::NumLayers == DPY::RenderLayer::kCount, "one table of render layers");
 
 int32_t VisibilityQuery::GetLayerIndex(const std::string& name)
 {
-    for (int32_t i = 0; i < NumLayers; ++i)
-        if (name == layerNames[i])
-            return i;
-    return 0;
+    return DPY::RenderLayer::GetIndex(name);
 }
 
 std::string VisibilityQuery::GetLayerName(int32_t index)
 {
-    if (index < 0 || index >= NumLayers)
-        return std::string();
-    return layerNames[index];
+    return DPY::RenderLayer::GetName(index);
 }
 
 } // namespace WLD

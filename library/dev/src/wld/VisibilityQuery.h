@@ -13,6 +13,7 @@ namespace WLD {
 class VisibilityQuery
 {
 public:
+    // The display layer's table (DPY::RenderLayer).
     static const int32_t NumLayers = 9;
 
     VisibilityQuery() = default;

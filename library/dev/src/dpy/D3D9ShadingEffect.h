@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+
+#include "dpy/D3D9Shader.h"
+#include "dpy/NullRenderer.h"
+#include "dpy/ShadingEffect.h"
+
+namespace DPY {
+
+// Kind 1: one pixel shader and three vertex-shader variants (no skinning,
+// one bone, several bones), the variant chosen by the vertex format drawn.
+class D3D9ShadingEffectProgrammable : public AbstractShadingEffect
+{
+public:
+    static const uint32_t kVariants = 3;
+
+    D3D9ShadingEffectProgrammable();
+
+    // The shaders and constants bound, fixed-function fog off.
+    bool Begin(uint32_t pass) override;
+    void End() override;
+    AbstractShader* GetPixelShader() const override;
+    AbstractShader* GetVertexShader(uint32_t variant) const override;
+    void ReleaseDeviceObjects() override;
+
+    bool IsCompiled() const { return compiled; }
+    void SetCompiled(bool value) { compiled = value; }
+    // 0 without blend matrices, 1 for one, 2 for more.
+    static uint32_t GetVariantForVertexFormat(uint32_t fvf);
+    static uint32_t GetBlendMatrixCount(uint32_t fvf);
+
+private:
+    mutable D3D9PixelShader pixelShader;
+    mutable D3D9VertexShader vertexShaders[kVariants];
+    bool compiled = false;
+};
+
+// Kind 2: the preset as texture-stage and render states, the current set's
+// first texture and its offset and repeat as the texture transform, the
+// constant colour as texture factor, and the device's indexed vertex
+// blending for skinned formats.
+class D3D9ShadingEffectFixed : public AbstractShadingEffect
+{
+public:
+    D3D9ShadingEffectFixed();
+
+    bool Begin(uint32_t pass) override;
+    void End() override;
+    // An empty constant table: name-based constant calls find nothing.
+    AbstractShader* GetPixelShader() const override { return &placeholder; }
+    AbstractShader* GetVertexShader(uint32_t) const override { return &placeholder; }
+
+    // 0xAARRGGBB of "g_cConstColor", each channel rounded.
+    static uint32_t GetConstColor();
+
+private:
+    mutable NullShader placeholder;
+    bool savedFog = false;
+};
+
+// The small lighting set-ups beside the fixed-function effect.
+namespace FixedFunctionLighting {
+void Off(AbstractDriver& driver);
+void Flat(AbstractDriver& driver);
+void Gouraud(AbstractDriver& driver);
+} // namespace FixedFunctionLighting
+
+} // namespace DPY

@@ -1,0 +1,2 @@
+#include "self.fxh"
+float4 forever;
