@@ -118,6 +118,7 @@ bool D3D9RenderTarget::Construct(uint32_t type, uint32_t width, uint32_t height,
 {
     Release();
     Store(type, width, height, format, multisampleType);
+    generatesMips = mipGeneration;
     const uint32_t d3dFormat = type >= eRenderTarget_ColorTexture && type <= eRenderTarget_SystemMemoryTexture
                                    ? GetD3DTextureFormat(format)
                                    : D3D9::Format::A8R8G8B8;
@@ -184,7 +185,7 @@ void D3D9RenderTarget::OnDeviceLost()
 
 void D3D9RenderTarget::OnDeviceReset()
 {
-    Construct(GetType(), GetWidth(), GetHeight(), GetFormat(), description.MultiSampleType, levelCount != 0);
+    Construct(GetType(), GetWidth(), GetHeight(), GetFormat(), description.MultiSampleType, generatesMips);
 }
 
 void D3D9RenderTarget::GenerateMipMaps()

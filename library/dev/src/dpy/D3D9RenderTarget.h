@@ -57,6 +57,8 @@ private:
     D3D9::Surface* surface = nullptr;
     D3D9::SurfaceDesc description;
     uint32_t levelCount = 0;
+    // As asked: the level count a texture target reports says nothing of it.
+    bool generatesMips = false;
     AbstractRenderer* renderer;
     std::unique_ptr<DeviceResetHandler<D3D9RenderTarget>> resetHandler;
 };
