@@ -4,6 +4,7 @@
 #include "dpy/D3D9Texture.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -325,6 +326,35 @@ TEST_F(D3D9TextureTest, A64By32TextureBecomesOpaqueDxt1)
     // Its pixels still come from its file: it stays a file texture.
     EXPECT_TRUE(marked.HasFilePath());
     EXPECT_FALSE(marked.IsFilledFromMemory());
+}
+
+TEST_F(D3D9TextureTest, EverySeedFileLoadsAsTheFormItIs)
+{
+    MakeRenderer();
+    const std::filesystem::path seeds =
+        std::filesystem::path(LUMEN_TEST_DATA_DIR).parent_path().parent_path() / "fuzz" / "corpus" /
+        "TextureMemoryLoadFuzz";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes = ReadFile(entry.path().string());
+        const bool cube = name.rfind("cube", 0) == 0, volume = name.rfind("volume", 0) == 0;
+        DPY::D3D9Texture flat(name);
+        DPY::D3D9TextureCube faces(name);
+        DPY::D3D9Texture3d box(name);
+        EXPECT_EQ(flat.LoadFromFileInMemory(bytes.data(), bytes.size(), false), !cube && !volume);
+        EXPECT_EQ(faces.LoadFromFileInMemory(bytes.data(), bytes.size(), false), cube);
+        EXPECT_EQ(box.LoadFromFileInMemory(bytes.data(), bytes.size(), false), volume);
+        ++files;
+    }
+    EXPECT_GE(files, 6);
+    // The JPEG seed is 6 x 4 and opaque.
+    const std::vector<uint8_t> jpeg = ReadFile((seeds / "grey-6x4.jpg").string());
+    DPY::D3D9Texture photo("photo");
+    ASSERT_TRUE(photo.LoadFromFileInMemory(jpeg.data(), jpeg.size(), false));
+    EXPECT_EQ(photo.GetWidth(), 6u);
+    EXPECT_EQ(photo.GetFormat(), 2u);
 }
 
 TEST(DdsFileTest, HeadersThatLieAreRefused)
