@@ -315,14 +315,25 @@ bool D3D9Texture::LoadFromImage(const Image& image)
     // A texture rounded up to powers of two has more rows than the image.
     D3D9::SurfaceDesc desc;
     texture->GetLevelDesc(0, &desc);
+    const std::size_t levelBytes = std::size_t(locked.Pitch) * D3D9::GetFormatRows(desc.Format, desc.Height);
     if (desc.Width == image.GetWidth() && desc.Height == image.GetHeight()) {
+        // A compressed image is copied whole: it may not be larger than the level.
+        if (DPY::IsCompressedFormat(image.GetFormat()) && image.GetPixels().size() > levelBytes) {
+            texture->UnlockRect(0);
+            SYS_LOG_ERROR(logger, "D3D9Texture", "Image larger than texture %s", GetName().c_str());
+            return false;
+        }
         image.CopyTo(locked.pBits, static_cast<uint32_t>(locked.Pitch));
     } else {
+        // Compressed images keep a pitch per pixel row; their rows of blocks
+        // are four of those.
+        const bool blocks = D3D9::IsBlockCompressedFormat(desc.Format);
         const uint32_t rows = D3D9::GetFormatRows(desc.Format, image.GetHeight());
-        const uint32_t bytes = std::min<uint32_t>(image.GetPitch(), static_cast<uint32_t>(locked.Pitch));
-        for (uint32_t row = 0; row < rows; ++row)
+        const uint32_t sourcePitch = blocks ? image.GetPitch() * 4 : image.GetPitch();
+        const uint32_t bytes = std::min<uint32_t>(sourcePitch, static_cast<uint32_t>(locked.Pitch));
+        for (uint32_t row = 0; row < rows && std::size_t(row + 1) * sourcePitch <= image.GetPixels().size(); ++row)
             std::memcpy(static_cast<uint8_t*>(locked.pBits) + std::size_t(row) * locked.Pitch,
-                        image.GetPixels().data() + std::size_t(row) * image.GetPitch(), bytes);
+                        image.GetPixels().data() + std::size_t(row) * sourcePitch, bytes);
     }
     result = texture->UnlockRect(0);
     if (D3D9::Failed(result)) {
@@ -331,11 +342,6 @@ bool D3D9Texture::LoadFromImage(const Image& image)
     }
     MarkFilledFromMemory();
     return true;
-}
-
-bool D3D9Texture::CopyFromRenderTarget(AbstractRenderTarget* target, Image* image)
-{
-    return D3D9AbstractTexture::CopyFromRenderTarget(target, image);
 }
 
 bool D3D9Texture::LoadFromFileInMemory(const void* data, std::size_t size, bool dynamic)

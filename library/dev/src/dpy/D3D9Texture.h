@@ -74,7 +74,6 @@ public:
     bool LoadFromImage(const Image& image) override;
     bool CreateEmpty(uint32_t width, uint32_t height, uint32_t format, uint32_t levels, uint32_t depth) override;
     bool LoadFromFileInMemory(const void* data, std::size_t size, bool dynamic) override;
-    bool CopyFromRenderTarget(AbstractRenderTarget* target, Image* image) override;
     // The whole of level 0 in the texture's own format, rows of size / height bytes.
     bool UpdateFromBuffer(const void* data, std::size_t size) override;
     // Source format 0 is 3-byte colour, expanded into an A8R8G8B8 texture.
