@@ -535,27 +535,35 @@ bool D3D9Texture::Unload()
 
 D3D9Texture* D3D9Texture::GetPlaceholder(uint32_t argb)
 {
+    struct Placeholder
+    {
+        D3D9Texture* texture = nullptr;
+        D3D9::Device* device = nullptr;
+    };
     static std::mutex lock;
     // Made once a colour and kept until the process ends.
-    static std::map<uint32_t, D3D9Texture*>* placeholders = new std::map<uint32_t, D3D9Texture*>;
+    static std::map<uint32_t, Placeholder>* placeholders = new std::map<uint32_t, Placeholder>;
     std::lock_guard<std::mutex> guard(lock);
-    D3D9Texture*& placeholder = (*placeholders)[argb];
-    if (!placeholder) {
+    Placeholder& placeholder = (*placeholders)[argb];
+    if (!placeholder.texture) {
         char name[64];
         std::snprintf(name, sizeof name, "LoadingColor[%u %u %u %u]", argb >> 16 & 0xFF, argb >> 8 & 0xFF,
                       argb & 0xFF, argb >> 24);
-        placeholder = new D3D9Texture(name);
-        placeholder->SetFilter(0);
-        placeholder->SetAddressMode(D3D9::TextureAddress::WRAP);
+        placeholder.texture = new D3D9Texture(name);
+        placeholder.texture->SetFilter(0);
+        placeholder.texture->SetAddressMode(D3D9::TextureAddress::WRAP);
     }
-    // Made again on a device that did not exist when it was first asked for.
-    if (!placeholder->GetOwnDeviceTexture() && TextureDevice()) {
+    // Pixels again for a device made since (or first there now): a texture
+    // of another device cannot be bound to this one.
+    D3D9::Device* const device = TextureDevice();
+    if (device && (placeholder.device != device || !placeholder.texture->GetOwnDeviceTexture())) {
         Image image;
         image.Construct(2, 2, TextureFormat::A8R8G8B8);
         image.Fill(argb);
-        placeholder->LoadFromImage(image);
+        if (placeholder.texture->LoadFromImage(image))
+            placeholder.device = device;
     }
-    return placeholder;
+    return placeholder.texture;
 }
 
 D3D9TextureCube::D3D9TextureCube(const std::string& name)
