@@ -227,7 +227,7 @@ D3D9Texture::~D3D9Texture()
 
 D3D9::Texture* D3D9Texture::GetD3DTexture() const
 {
-    return static_cast<D3D9::Texture*>(resource->Get());
+    return dynamic_cast<D3D9::Texture*>(resource->Get());
 }
 
 void D3D9Texture::SetDeviceTexture(D3D9::BaseTexture* texture)
@@ -238,6 +238,8 @@ void D3D9Texture::SetDeviceTexture(D3D9::BaseTexture* texture)
     UpdateFormat();
     UpdateSize();
     const D3D9::Texture* const d3d = GetD3DTexture();
+    if (!d3d)
+        return;
     resource->SetSize(LevelByteSize(d3d->GetFormat(), d3d->GetWidth(), d3d->GetHeight(), 1, d3d->GetLevelCount()));
 }
 
@@ -630,7 +632,9 @@ void D3D9TextureCube::SetDeviceTexture(D3D9::BaseTexture* texture)
         return;
     UpdateFormat();
     UpdateSize();
-    const auto* const cube = static_cast<D3D9::CubeTexture*>(texture);
+    const auto* const cube = dynamic_cast<D3D9::CubeTexture*>(texture);
+    if (!cube)
+        return;
     resource->SetSize(6 * LevelByteSize(cube->GetFormat(), cube->GetWidth(), cube->GetWidth(), 1,
                                         cube->GetLevelCount()));
 }
@@ -638,7 +642,7 @@ void D3D9TextureCube::SetDeviceTexture(D3D9::BaseTexture* texture)
 void D3D9TextureCube::UpdateFormat()
 {
     D3D9::SurfaceDesc desc;
-    if (auto* const cube = static_cast<D3D9::CubeTexture*>(resource->Get()))
+    if (auto* const cube = dynamic_cast<D3D9::CubeTexture*>(resource->Get()))
         if (!D3D9::Failed(cube->GetLevelDesc(0, &desc)))
             SetFormat(GetTextureFormatFromD3D(desc.Format));
 }
@@ -646,7 +650,7 @@ void D3D9TextureCube::UpdateFormat()
 void D3D9TextureCube::UpdateSize()
 {
     D3D9::SurfaceDesc desc;
-    if (auto* const cube = static_cast<D3D9::CubeTexture*>(resource->Get()))
+    if (auto* const cube = dynamic_cast<D3D9::CubeTexture*>(resource->Get()))
         if (!D3D9::Failed(cube->GetLevelDesc(0, &desc))) {
             SetWidth(desc.Width);
             SetHeight(desc.Height);
@@ -722,7 +726,9 @@ void D3D9Texture3d::SetDeviceTexture(D3D9::BaseTexture* texture)
         return;
     UpdateFormat();
     UpdateSize();
-    const auto* const volume = static_cast<D3D9::VolumeTexture*>(texture);
+    const auto* const volume = dynamic_cast<D3D9::VolumeTexture*>(texture);
+    if (!volume)
+        return;
     resource->SetSize(LevelByteSize(volume->GetFormat(), volume->GetWidth(), volume->GetHeight(), volume->GetDepth(),
                                     volume->GetLevelCount()));
 }
@@ -730,7 +736,7 @@ void D3D9Texture3d::SetDeviceTexture(D3D9::BaseTexture* texture)
 void D3D9Texture3d::UpdateFormat()
 {
     D3D9::VolumeDesc desc;
-    if (auto* const volume = static_cast<D3D9::VolumeTexture*>(resource->Get()))
+    if (auto* const volume = dynamic_cast<D3D9::VolumeTexture*>(resource->Get()))
         if (!D3D9::Failed(volume->GetLevelDesc(0, &desc)))
             SetFormat(GetTextureFormatFromD3D(desc.Format));
 }
@@ -738,7 +744,7 @@ void D3D9Texture3d::UpdateFormat()
 void D3D9Texture3d::UpdateSize()
 {
     D3D9::VolumeDesc desc;
-    if (auto* const volume = static_cast<D3D9::VolumeTexture*>(resource->Get()))
+    if (auto* const volume = dynamic_cast<D3D9::VolumeTexture*>(resource->Get()))
         if (!D3D9::Failed(volume->GetLevelDesc(0, &desc))) {
             SetWidth(desc.Width);
             SetHeight(desc.Height);
