@@ -1,11 +1,11 @@
 #include "d3d9/D3D9Device.h"
 
-#include "d3d9/D3D9Textures.h"
-
 #include <algorithm>
 #include <cstring>
 
 #include <gc.h>
+
+#include "d3d9/D3D9Textures.h"
 
 namespace D3D9 {
 

@@ -140,6 +140,16 @@ uint32_t GetFullMipCount(uint32_t width, uint32_t height, uint32_t depth)
     return count;
 }
 
+void* AllocatePointerFreeBytes(std::size_t bytes)
+{
+    return GC_MALLOC_ATOMIC_UNCOLLECTABLE(std::max<std::size_t>(1, bytes));
+}
+
+void FreePointerFreeBytes(void* block)
+{
+    GC_FREE(block);
+}
+
 PixelBlock::PixelBlock(std::size_t bytes) : size(bytes)
 {
     // Pixels hold no pointers: the collector never scans them.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "d3d9/D3D9Device.h"
@@ -111,6 +112,42 @@ uint32_t GetFormatPitch(uint32_t format, uint32_t width);
 uint32_t GetFormatRows(uint32_t format, uint32_t height);
 // Levels of a full chain down to 1 x 1.
 uint32_t GetFullMipCount(uint32_t width, uint32_t height, uint32_t depth = 1);
+
+// Storage outside the collector's scan, for containers of bytes.
+void* AllocatePointerFreeBytes(std::size_t bytes);
+void FreePointerFreeBytes(void* block);
+
+template <typename T>
+struct PointerFreeBytesAllocator
+{
+    using value_type = T;
+    PointerFreeBytesAllocator() noexcept = default;
+    template <typename U>
+    PointerFreeBytesAllocator(const PointerFreeBytesAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t count)
+    {
+        void* const block = AllocatePointerFreeBytes(count * sizeof(T));
+        if (!block)
+            throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, std::size_t) noexcept { FreePointerFreeBytes(block); }
+    template <typename U>
+    bool operator==(const PointerFreeBytesAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const PointerFreeBytesAllocator<U>&) const noexcept
+    {
+        return false;
+    }
+};
+
+// File contents and level bytes.
+using ByteVector = std::vector<uint8_t, PointerFreeBytesAllocator<uint8_t>>;
 
 // Zeroed memory outside the collector's scan.
 class PixelBlock

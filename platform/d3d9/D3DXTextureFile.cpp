@@ -589,7 +589,7 @@ int32_t D3DXSaveSurfaceToFileInMemory(PixelBlock* out, uint32_t fileFormat, Surf
         // The surface's own format, rows of the rectangle.
         const uint32_t bits = GetFormatBitsPerPixel(format);
         const uint32_t pitch = GetFormatPitch(format, surface->GetWidth());
-        std::vector<uint8_t> level;
+        ByteVector level;
         if (whole) {
             level.assign(surface->GetBytes(),
                          surface->GetBytes() + std::size_t(pitch) * GetFormatRows(format, surface->GetHeight()));
@@ -600,7 +600,7 @@ int32_t D3DXSaveSurfaceToFileInMemory(PixelBlock* out, uint32_t fileFormat, Surf
                 level.insert(level.end(), row, row + std::size_t(width) * bits / 8);
             }
         }
-        std::vector<uint8_t> file;
+        ByteVector file;
         if (!WriteDds(format, width, height, {level.data()}, file))
             return Result::INVALIDCALL;
         CopyToBlock(file.data(), file.size(), out);
@@ -638,7 +638,7 @@ int32_t D3DXSaveTextureToFile(const std::string& path, uint32_t fileFormat, Base
         std::vector<const uint8_t*> levels;
         for (uint32_t level = 0; level < texture->GetLevelCount(); ++level)
             levels.push_back(LevelBytes(texture, level));
-        std::vector<uint8_t> file;
+        ByteVector file;
         if (!WriteDds(texture->GetFormat(), texture->GetWidth(), texture->GetHeight(), levels, file))
             return Result::INVALIDCALL;
         return WriteBytesToFile(path, file.data(), file.size());

@@ -32,7 +32,7 @@ uint32_t ReadU32(const uint8_t* bytes, std::size_t offset)
            uint32_t(bytes[offset + 3]) << 24;
 }
 
-void WriteU32(std::vector<uint8_t>& out, std::size_t offset, uint32_t value)
+void WriteU32(ByteVector& out, std::size_t offset, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         out[offset + i] = static_cast<uint8_t>(value >> (8 * i));
@@ -134,7 +134,7 @@ bool ParseDds(const void* data, std::size_t size, uint32_t maxDimension, DdsImag
 }
 
 bool WriteDds(uint32_t format, uint32_t width, uint32_t height, const std::vector<const uint8_t*>& levels,
-              std::vector<uint8_t>& out)
+              ByteVector& out)
 {
     if (width == 0 || height == 0 || levels.empty() || levels.size() > GetFullMipCount(width, height) ||
         GetFormatBitsPerPixel(format) == 0)

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "d3d9/D3D9Textures.h"
+
 // The DDS container, read and written by the helper library: a checked
 // parser that trusts no size in the header, and a writer of 2D images.
 namespace D3D9 {
@@ -34,6 +36,6 @@ bool IsDdsData(const void* data, std::size_t size);
 bool ParseDds(const void* data, std::size_t size, uint32_t maxDimension, DdsImage& image, std::string& error);
 // A 2D file of the format with the given levels (tightly packed rows).
 bool WriteDds(uint32_t format, uint32_t width, uint32_t height, const std::vector<const uint8_t*>& levels,
-              std::vector<uint8_t>& out);
+              ByteVector& out);
 
 } // namespace D3D9

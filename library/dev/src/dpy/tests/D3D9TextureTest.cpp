@@ -39,10 +39,10 @@ protected:
     static std::vector<uint8_t> MakeDds()
     {
         const std::vector<uint8_t> level0(32, 0x11), level1(8, 0x22), level2(8, 0x33), level3(8, 0x44);
-        std::vector<uint8_t> file;
+        D3D9::ByteVector file;
         EXPECT_TRUE(D3D9::WriteDds(D3D9::Format::DXT1, 8, 8,
                                    {level0.data(), level1.data(), level2.data(), level3.data()}, file));
-        return file;
+        return std::vector<uint8_t>(file.begin(), file.end());
     }
     static std::vector<uint8_t> ReadFile(const std::string& path)
     {
@@ -359,7 +359,7 @@ TEST_F(D3D9TextureTest, EverySeedFileLoadsAsTheFormItIs)
 
 TEST(DdsFileTest, HeadersThatLieAreRefused)
 {
-    std::vector<uint8_t> good;
+    D3D9::ByteVector good;
     const std::vector<uint8_t> level(64 * 4, 0);
     ASSERT_TRUE(D3D9::WriteDds(D3D9::Format::A8R8G8B8, 8, 8, {level.data()}, good));
     D3D9::DdsImage image;
@@ -389,7 +389,7 @@ TEST(DdsFileTest, HeadersThatLieAreRefused)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        std::vector<uint8_t> bad = good;
+        std::vector<uint8_t> bad(good.begin(), good.end());
         bad[row.offset] = row.value;
         if (std::string(row.what) == "too many levels" || std::string(row.what) == "many levels, no room")
             bad[4 + 6] |= 0x02; // the mip-count flag
