@@ -14,6 +14,7 @@
 
 #include "d3d9/D3DXTextureFile.h"
 #include "d3d9/DdsFile.h"
+#include "dpy/Driver.h"
 #include "dpy/Image.h"
 #include "dpy/TextureCompressor.h"
 #include "support/D3D9Fixture.h"
@@ -186,6 +187,21 @@ TEST_F(D3D9TextureTest, FilterFlagsAndAddressModesBecomeSamplerSettings)
         texture.SetAddressMode(mode[0]);
         EXPECT_EQ(texture.GetD3DAddressMode(), mode[1]);
     }
+
+    // Binding applies them to the stage's sampler.
+    DPY::Image image;
+    image.Construct(4, 4, 1);
+    ASSERT_TRUE(texture.LoadFromImage(image));
+    texture.SetAddressMode(3);
+    texture.SetFilter(529);
+    renderer->GetDriver()->SetTexture(1, &texture);
+    const D3D9::DeviceRecords records = Device()->GetRecords();
+    EXPECT_EQ(records.textures[1], texture.GetOwnDeviceTexture());
+    const auto& sampler = records.samplerStates[1];
+    EXPECT_EQ(sampler.at(D3D9::SamplerState::ADDRESSU), 3u);
+    EXPECT_EQ(sampler.at(D3D9::SamplerState::ADDRESSW), 3u);
+    EXPECT_EQ(sampler.at(D3D9::SamplerState::MINFILTER), D3D9::Filter::LINEAR);
+    EXPECT_EQ(sampler.at(D3D9::SamplerState::MIPFILTER), D3D9::Filter::LINEAR);
 }
 
 TEST_F(D3D9TextureTest, SavingPicksTheFileFormatFromTheExtension)
