@@ -226,6 +226,12 @@ D3D9::Surface* D3D9RenderTarget::CopyToSystemMemory(uint32_t x, uint32_t y, uint
     D3D9::Device* const device = D3D9DeviceHandler::GetDevice();
     if (!device || !surface || width == 0 || height == 0)
         return nullptr;
+    const bool whole = x == 0 && y == 0 && width == description.Width && height == description.Height;
+    // A system-memory target is its own copy.
+    if (description.Pool == D3D9::Pool::SYSTEMMEM && whole) {
+        surface->AddRef();
+        return surface;
+    }
     D3D9::Surface* copy = nullptr;
     int32_t result =
         device->CreateOffscreenPlainSurface(width, height, description.Format, D3D9::Pool::SYSTEMMEM, &copy, nullptr);
@@ -233,7 +239,6 @@ D3D9::Surface* D3D9RenderTarget::CopyToSystemMemory(uint32_t x, uint32_t y, uint
         ReportTargetFailure(result);
         return nullptr;
     }
-    const bool whole = x == 0 && y == 0 && width == description.Width && height == description.Height;
     if (IsMultisampled() || !whole) {
         // Read back goes through a single-sampled target of the rectangle's size.
         D3D9::Surface* temporary = nullptr;

@@ -57,6 +57,12 @@ TEST_F(D3D9RenderTargetTest, PixelsAreReadBackAndOutsideTheTargetIsOpaqueBlack)
     }
     DPY::D3D9RenderTarget unbuilt(renderer);
     EXPECT_EQ(unbuilt.ReadPixel(0, 0), 0xFF000000u);
+
+    // A system-memory target is read where it is.
+    DPY::D3D9RenderTarget copy(renderer);
+    ASSERT_TRUE(copy.Construct(DPY::eRenderTarget_SystemMemoryTexture, 4, 4, 1, 0, false));
+    copy.GetSurface()->Fill(0xFF0A0B0Cu);
+    EXPECT_EQ(copy.ReadPixel(3, 3), 0xFF0A0B0Cu);
 }
 
 TEST_F(D3D9RenderTargetTest, EachTypeMakesItsSurfaceAndAnUnknownTypeNothing)
