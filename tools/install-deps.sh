@@ -11,7 +11,7 @@ PACKAGES=(
   # libraries
   libboost-all-dev libgc-dev liblog4cxx-dev libsdl2-dev zlib1g-dev libicu-dev libfribidi-dev libzip-dev
   libxerces-c-dev libxalan-c-dev liblua5.1-0-dev libode-dev libloki-dev libace-dev libpng-dev
-  libglm-dev libsquish-dev
+  libglm-dev libsquish-dev libjpeg-dev libgd-dev
   libpoco-dev libsqlite3-dev libssl-dev
   libopenal-dev
 )

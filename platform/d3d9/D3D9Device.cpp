@@ -5,7 +5,7 @@
 
 #include <gc.h>
 
-#include "d3d9/D3D9Texture.h"
+#include "d3d9/D3D9Textures.h"
 
 namespace D3D9 {
 
@@ -151,7 +151,12 @@ Resource::~Resource()
 Surface::Surface(Device* device, uint32_t width, uint32_t height, uint32_t format, uint32_t pool)
     : Resource(device, ResourceType::SURFACE, pool), width(width), height(height), format(format)
 {
-    const std::size_t bytes = std::max<std::size_t>(1, std::size_t(width) * height) * 4;
+    // At least 4 bytes a pixel, what the back ends write; the format's own
+    // layout when it needs more (small compressed levels).
+    const std::size_t bytes = std::max<std::size_t>(std::max<std::size_t>(1, std::size_t(width) * height) * 4,
+                                                    std::size_t(GetFormatPitch(format, width)) *
+                                                        GetFormatRows(format, height));
+    byteSize = bytes;
     // Pixels hold no pointers: the collector never scans them.
     pixels.reset(static_cast<uint32_t*>(GC_MALLOC_ATOMIC_UNCOLLECTABLE(bytes)));
     if (pixels)
@@ -718,19 +723,14 @@ int32_t Device::GetMaterial(Material* material)
 }
 
 int32_t Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
-                              uint32_t pool, BaseTexture** texture, void*)
+                              uint32_t pool, BaseTexture** texture, void* shared)
 {
-    Guard guard(*this);
-    const int32_t result = Enter("CreateTexture");
     if (!texture)
         return Result::INVALIDCALL;
-    *texture = nullptr;
-    if (Failed(result))
-        return result;
-    if (width == 0 || height == 0 || pool > Pool::SCRATCH)
-        return Result::INVALIDCALL;
-    *texture = new Texture(this, width, height, levels, usage, format, pool);
-    return Result::OK;
+    Texture* made = nullptr;
+    const int32_t result = CreateTexture(width, height, levels, usage, format, pool, &made, shared);
+    *texture = made;
+    return result;
 }
 
 DeviceRecords Device::GetRecords() const

@@ -209,6 +209,16 @@ class Device;
 class Query;
 class PixelShader;
 class VertexShader;
+class BaseTexture;
+class Texture;
+class CubeTexture;
+class VolumeTexture;
+class VertexBuffer;
+class IndexBuffer;
+class VertexDeclaration;
+struct LockedRect;
+struct SurfaceDesc;
+struct VertexElement;
 
 // A resource in its pool; the device counts the default-pool ones alive,
 // because a reset is refused while any is.
@@ -240,7 +250,31 @@ public:
     const uint32_t* GetPixels() const { return pixels.get(); }
     void Fill(uint32_t argb);
 
+    // The texture whose level this is, if any (no reference held).
+    BaseTexture* GetContainer() const { return container; }
+    void SetContainer(BaseTexture* texture) { container = texture; }
+    void SetCreation(uint32_t newUsage, uint32_t multisample, bool canLock)
+    {
+        usage = newUsage;
+        multisampleType = multisample;
+        lockable = canLock;
+    }
+    bool IsLockable() const { return lockable; }
+    bool IsLocked() const { return locked; }
+    // Bytes in the format's pitch and rows; INVALIDCALL when not lockable.
+    int32_t LockRect(LockedRect* locked, const Rect* rect, uint32_t flags);
+    int32_t UnlockRect();
+    int32_t GetDesc(SurfaceDesc* desc) const;
+    uint8_t* GetBytes() { return reinterpret_cast<uint8_t*>(pixels.get()); }
+    std::size_t GetByteSize() const { return byteSize; }
+
 private:
+    BaseTexture* container = nullptr;
+    uint32_t usage = 0;
+    uint32_t multisampleType = 0;
+    bool lockable = true;
+    bool locked = false;
+    std::size_t byteSize = 0;
     struct FreePixels
     {
         void operator()(uint32_t* block) const;
@@ -286,6 +320,17 @@ struct DeviceRecords
     Viewport viewport;
     Rect scissor;
     uint32_t fvf = 0;
+    // Bound buffers and declaration, for the record only (never followed).
+    struct StreamBinding
+    {
+        const void* buffer = nullptr;
+        uint32_t offset = 0;
+        uint32_t stride = 0;
+    };
+    std::map<uint32_t, StreamBinding> streams;
+    const void* indices = nullptr;
+    const void* declaration = nullptr;
+    uint32_t primitivesDrawn = 0;
     const void* vertexShader = nullptr;
     const void* pixelShader = nullptr;
     ShaderConstantRecords vertexShaderConstants;
@@ -431,6 +476,34 @@ public:
     // An output of null only tests whether the type is supported.
     int32_t CreateQuery(uint32_t type, Query** query);
 
+    // Resources (D3D9Textures.cpp, D3D9Buffers.cpp).
+    int32_t CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                          uint32_t pool, Texture** texture, void* shared);
+    int32_t CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool,
+                              CubeTexture** texture, void* shared);
+    int32_t CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
+                                uint32_t format, uint32_t pool, VolumeTexture** texture, void* shared);
+    int32_t CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t multisample,
+                               uint32_t quality, bool lockable, Surface** surface, void* shared);
+    int32_t CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t multisample,
+                                      uint32_t quality, bool discard, Surface** surface, void* shared);
+    int32_t CreateOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
+                                        Surface** surface, void* shared);
+    int32_t GetRenderTargetData(Surface* renderTarget, Surface* destination);
+    int32_t StretchRect(Surface* source, const Rect* sourceRect, Surface* destination, const Rect* destinationRect,
+                        uint32_t filter);
+    int32_t CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool, VertexBuffer** buffer,
+                               void* shared);
+    int32_t CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool, IndexBuffer** buffer,
+                              void* shared);
+    int32_t SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride);
+    int32_t SetIndices(IndexBuffer* buffer);
+    int32_t DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount);
+    int32_t DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                                 uint32_t startIndex, uint32_t primitiveCount);
+    int32_t CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration);
+    int32_t SetVertexDeclaration(VertexDeclaration* declaration);
+
     // A copy of the records, taken under the device lock.
     DeviceRecords GetRecords() const;
     bool IsMultithreaded() const { return multithreaded; }
@@ -492,8 +565,9 @@ namespace ImageFileFormat {
 const uint32_t PNG = 3;
 } // namespace ImageFileFormat
 
-// PNG only; the surface's 32-bit pixels written as 8-bit RGBA (X formats
-// opaque). INVALIDCALL for another format, FAIL when the file fails.
+// 32-bit pixels to PNG here; every other format and file format through
+// D3DXSaveSurfaceToFileInMemory (D3DXTextureFile.h). INVALIDCALL for a
+// format it cannot read, FAIL when the file fails.
 int32_t D3DXSaveSurfaceToFile(const std::string& path, uint32_t fileFormat, Surface* surface, const void* palette,
                               const Rect* rect);
 

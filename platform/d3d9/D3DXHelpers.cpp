@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include "d3d9/D3D9Device.h"
+#include "d3d9/D3DXTextureFile.h"
 
 namespace D3D9 {
 
@@ -91,8 +92,12 @@ struct PngFile
 int32_t D3DXSaveSurfaceToFile(const std::string& path, uint32_t fileFormat, Surface* surface, const void*,
                               const Rect* rect)
 {
-    if (fileFormat != ImageFileFormat::PNG || !surface || !surface->GetPixels())
+    if (!surface || !surface->GetPixels())
         return Result::INVALIDCALL;
+    const uint32_t format = surface->GetFormat();
+    if (fileFormat != ImageFileFormat::PNG || (format != Format::A8R8G8B8 && format != Format::X8R8G8B8 &&
+                                               format != Format::UNKNOWN))
+        return SaveSurfaceThroughMemory(path, fileFormat, surface, nullptr, rect);
     Rect area{0, 0, static_cast<int32_t>(surface->GetWidth()), static_cast<int32_t>(surface->GetHeight())};
     if (rect)
         area = *rect;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "d3d9/D3D9Texture.h"
+#include "d3d9/D3D9Textures.h"
 #include "dpy/AbstractTexture.h"
 #include "dpy/Core.h"
 

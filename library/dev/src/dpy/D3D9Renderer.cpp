@@ -10,9 +10,12 @@
 #include "dpy/D3D9HardwareFont.h"
 #include "dpy/D3D9Light.h"
 #include "dpy/D3D9Query.h"
+#include "dpy/D3D9RenderTarget.h"
 #include "dpy/D3D9ShadingEffect.h"
 #include "dpy/D3D9ShadingEffectHandler.h"
 #include "dpy/D3D9SpriteRenderer.h"
+#include "dpy/D3D9Texture.h"
+#include "dpy/D3D9VertexBuffer.h"
 #include "dpy/NullRenderer.h"
 #include "dpy/Screen.h"
 #include "sys/Log.h"
@@ -83,22 +86,26 @@ void D3D9Renderer::ApplyDisplaySettings(const Screen& screen)
 
 AbstractIndexBuffer* D3D9Renderer::CreateIndexBuffer()
 {
-    return new NullIndexBuffer;
+    return new D3D9IndexBuffer;
 }
 
 AbstractVertexBuffer* D3D9Renderer::CreateVertexBuffer()
 {
-    return new NullVertexBuffer;
+    return new D3D9VertexBuffer;
 }
 
-AbstractTexture* D3D9Renderer::CreateTexture(const std::string& name, uint32_t)
+AbstractTexture* D3D9Renderer::CreateTexture(const std::string& name, uint32_t kind)
 {
-    return new NullTexture(name);
+    if (kind == eTextureType_Cube)
+        return new D3D9TextureCube(name);
+    if (kind == eTextureType_Volume)
+        return new D3D9Texture3d(name);
+    return new D3D9Texture(name);
 }
 
 AbstractRenderTarget* D3D9Renderer::CreateRenderTarget()
 {
-    return new NullRenderTarget;
+    return new D3D9RenderTarget(this);
 }
 
 AbstractLight* D3D9Renderer::CreateLight()
@@ -117,7 +124,7 @@ AbstractShadingEffect* D3D9Renderer::CreateShadingEffect(uint32_t kind)
 
 AbstractStreamSourceHandler* D3D9Renderer::CreateStreamSourceHandler()
 {
-    return new NullStreamSourceHandler;
+    return new D3D9StreamSourceHandler;
 }
 
 AbstractQuery* D3D9Renderer::CreateQuery()

@@ -1,8 +1,31 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace DPY {
+
+class Image;
+
+// What a render target's Construct makes.
+enum eRenderTarget_Type : uint32_t
+{
+    eRenderTarget_ColorTexture = 1,
+    eRenderTarget_ColorSurface = 2,
+    eRenderTarget_DepthSurface = 3,
+    eRenderTarget_BackBuffer = 4,
+    eRenderTarget_BackBufferDepth = 5,
+    eRenderTarget_SystemMemoryTexture = 6,
+};
+
+// A rectangle of a target in pixels.
+struct RenderTargetRect
+{
+    uint32_t x = 0;
+    uint32_t y = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
 
 // A surface drawn into: the back buffer, its depth surface, or an off-screen
 // target.
@@ -11,12 +34,25 @@ class AbstractRenderTarget
 public:
     virtual ~AbstractRenderTarget() = default;
 
-    // type: 2 colour texture, 3 depth texture, 4 back buffer, 5 its depth surface.
+    // type: eRenderTarget_Type. The last flag asks a colour texture for
+    // generated mip levels.
     virtual bool Construct(uint32_t type, uint32_t width, uint32_t height, uint32_t format, uint32_t multisampleType,
                            bool lockable) = 0;
     virtual bool CopyFrom(const AbstractRenderTarget& source) = 0;
+    // Null rectangles mean the whole surfaces.
+    virtual bool StretchFrom(const RenderTargetRect*, const AbstractRenderTarget&, const RenderTargetRect*)
+    {
+        return false;
+    }
+    virtual void GenerateMipMaps() {}
+    // Gives the device objects up; Construct makes them again.
+    virtual void Release() {}
+    // The rectangle into the image, in the target's format.
+    virtual bool ReadPixels(Image&, uint32_t, uint32_t, uint32_t, uint32_t) { return false; }
+    virtual bool SaveToFile(const std::string&, uint32_t, uint32_t, uint32_t, uint32_t) { return false; }
     // Packed 0xAARRGGBB.
     virtual uint32_t ReadPixel(uint32_t x, uint32_t y) = 0;
+    bool IsMultisampled() const { return multisampled; }
     // The back end's surface and the texture over it, bound by the driver;
     // null when the back end has none.
     virtual void* GetDeviceSurface() const { return nullptr; }
@@ -37,6 +73,7 @@ protected:
         format = newFormat;
         multisampleType = newMultisample;
     }
+    void SetMultisampled(bool value) { multisampled = value; }
 
 private:
     uint32_t width = 0;
@@ -44,6 +81,7 @@ private:
     uint32_t multisampleType = 0;
     uint32_t format = 14;
     uint32_t type = 0;
+    bool multisampled = false;
 };
 
 } // namespace DPY

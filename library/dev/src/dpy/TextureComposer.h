@@ -9,7 +9,7 @@ namespace DPY {
 class AbstractTexture;
 
 // Draws layers of textures, each tinted by its colour, into one named
-// texture. Composing needs render-to-texture: until the back end has it,
+// texture, at the first layer's size. While the device cannot render,
 // Compose keeps the layers and waits.
 class TextureComposer
 {
@@ -35,6 +35,9 @@ public:
     std::size_t GetLayerCount() const { return textures.size(); }
 
 private:
+    // False while the device cannot render.
+    bool DrawLayers();
+
     std::string name;
     std::vector<AbstractTexture*> textures;
     std::vector<uint32_t> colours;

@@ -293,8 +293,10 @@ TEST_F(D3D9DeviceHandlerTest, ResetWithManagedResourcesAloneGoesThrough)
     MakeRenderer();
     D3D9::BaseTexture* texture = nullptr;
     ASSERT_EQ(Device()->CreateTexture(4, 4, 1, 0, D3D9::Format::A8R8G8B8, D3D9::Pool::MANAGED, &texture, nullptr), 0);
+    // The frame buffer's depth surface is given up and made again.
+    const int live = Device()->LiveDefaultPoolResources();
     EXPECT_TRUE(renderer->GetDeviceHandler().ResetDevice());
-    EXPECT_EQ(Device()->LiveDefaultPoolResources(), 0);
+    EXPECT_EQ(Device()->LiveDefaultPoolResources(), live);
     texture->Release();
 }
 

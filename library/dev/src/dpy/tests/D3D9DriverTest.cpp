@@ -297,9 +297,11 @@ TEST_F(D3D9DriverTest, ACleanableResourceReleasesItsInterfaceAndKeepsTheStatisti
     const int64_t size = Stats::GetSize(DPY::kD3D9TextureSizeKey);
     D3D9::BaseTexture* first = nullptr;
     D3D9::BaseTexture* second = nullptr;
+    // The frame buffer's depth surface is one of the device's default-pool resources too.
+    const int live = Device()->LiveDefaultPoolResources();
     Device()->CreateTexture(4, 4, 1, 0, D3D9::Format::A8R8G8B8, D3D9::Pool::DEFAULT, &first, nullptr);
     Device()->CreateTexture(8, 8, 1, 0, D3D9::Format::A8R8G8B8, D3D9::Pool::DEFAULT, &second, nullptr);
-    EXPECT_EQ(Device()->LiveDefaultPoolResources(), 2);
+    EXPECT_EQ(Device()->LiveDefaultPoolResources(), live + 2);
     auto* resource = new DPY::D3D9TextureResource;
     resource->Set(first);
     resource->SetSize(64);
@@ -308,11 +310,11 @@ TEST_F(D3D9DriverTest, ACleanableResourceReleasesItsInterfaceAndKeepsTheStatisti
     // Replacing releases the previous interface and forgets its size.
     resource->Set(second);
     EXPECT_EQ(resource->GetSize(), 0u);
-    EXPECT_EQ(Device()->LiveDefaultPoolResources(), 1);
+    EXPECT_EQ(Device()->LiveDefaultPoolResources(), live + 1);
     resource->SetSize(256);
     EXPECT_EQ(Stats::GetSize(DPY::kD3D9TextureSizeKey), size + 256);
     delete resource;
-    EXPECT_EQ(Device()->LiveDefaultPoolResources(), 0);
+    EXPECT_EQ(Device()->LiveDefaultPoolResources(), live);
     EXPECT_EQ(Stats::GetCount(DPY::kD3D9TextureCountKey), count);
     EXPECT_EQ(Stats::GetSize(DPY::kD3D9TextureSizeKey), size);
 }

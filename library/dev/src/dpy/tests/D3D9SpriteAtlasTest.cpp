@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "d3d9/D3D9Texture.h"
+#include "d3d9/D3D9Textures.h"
 #include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
 #include "dpy/NullRenderer.h"

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+
+#include "d3d9/D3D9Buffers.h"
+#include "dpy/D3D9CleanableResource.h"
+#include "dpy/VertexBuffer.h"
+
+namespace DPY {
+
+using D3D9VertexBufferResource =
+    D3D9CleanableResource<D3D9::VertexBuffer, kD3D9VertexBufferCountKey, kD3D9VertexBufferSizeKey>;
+
+// Vertices in a managed buffer, or in system memory when dynamic: neither
+// pool loses its contents with the device, so no reset handling is needed.
+class D3D9VertexBuffer : public AbstractVertexBuffer
+{
+public:
+    D3D9VertexBuffer();
+    ~D3D9VertexBuffer() override;
+
+    void SetStreamSource(StreamIndex stream) override;
+    void Render(PrimitiveType::Names type, uint32_t primitiveCount, uint32_t firstVertex) override;
+    void RenderIndexed(PrimitiveType::Names type, uint32_t primitiveCount, uint32_t baseVertex,
+                       uint32_t firstIndex) override;
+    void* Lock(uint32_t flags, uint32_t vertexCount, uint32_t firstVertex) override;
+    void Unlock() override;
+    bool ConstructBuffer() override;
+
+    D3D9::VertexBuffer* GetDeviceBuffer() const { return resource->Get(); }
+
+private:
+    D3D9VertexBufferResource* resource;
+};
+
+// 16-bit indices in a managed buffer.
+class D3D9IndexBuffer : public AbstractIndexBuffer
+{
+public:
+    D3D9IndexBuffer() = default;
+    ~D3D9IndexBuffer() override;
+
+    void ReleaseBuffer() override;
+    void SetIndices() override;
+    uint16_t* Lock(uint32_t flags, uint32_t indexCount, uint32_t firstIndex) override;
+    void Unlock() override;
+    bool ConstructBuffer() override;
+
+    D3D9::IndexBuffer* GetDeviceBuffer() const { return buffer; }
+
+private:
+    D3D9::IndexBuffer* buffer = nullptr;
+};
+
+// One vertex declaration for all mapped streams; stream 2 carries the
+// light-map coordinates as the second texture-coordinate set.
+class D3D9StreamSourceHandler : public AbstractStreamSourceHandler
+{
+public:
+    D3D9StreamSourceHandler() = default;
+    ~D3D9StreamSourceHandler() override;
+
+    void ApplyStreamDeclaration() const override;
+    void UpdateStreamDeclaration() override;
+
+    D3D9::VertexDeclaration* GetDeclaration() const { return declaration; }
+    uint32_t GetCombinedVertexFormat() const { return combinedFormat; }
+
+private:
+    D3D9::VertexDeclaration* declaration = nullptr;
+    uint32_t combinedFormat = 0;
+};
+
+} // namespace DPY

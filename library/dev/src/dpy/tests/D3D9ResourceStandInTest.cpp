@@ -1,0 +1,107 @@
+// The memory device's resource rules that the display layer's choices rest
+// on: which pools and usages combine, what can be locked, and how pixels
+// move between targets and system memory.
+#include <gtest/gtest.h>
+
+#include "d3d9/D3D9Buffers.h"
+#include "d3d9/D3D9Textures.h"
+#include "support/D3D9Fixture.h"
+
+namespace {
+
+class D3D9ResourceStandInTest : public TST::D3D9Fixture
+{
+protected:
+    void SetUp() override
+    {
+        TST::D3D9Fixture::SetUp();
+        MakeRenderer();
+    }
+};
+
+TEST_F(D3D9ResourceStandInTest, PoolsAndUsagesCombineAsTheDeviceAllows)
+{
+    struct Row
+    {
+        const char* what;
+        uint32_t width, usage, pool;
+        bool created, lockable;
+    };
+    const Row rows[] = {
+        {"managed", 16, 0, D3D9::Pool::MANAGED, true, true},
+        {"default", 16, 0, D3D9::Pool::DEFAULT, true, false},
+        {"default dynamic", 16, D3D9::Usage::DYNAMIC, D3D9::Pool::DEFAULT, true, true},
+        {"system memory", 16, 0, D3D9::Pool::SYSTEMMEM, true, true},
+        {"render target", 16, D3D9::Usage::RENDERTARGET, D3D9::Pool::DEFAULT, true, false},
+        {"system-memory render target", 16, D3D9::Usage::RENDERTARGET, D3D9::Pool::SYSTEMMEM, false, false},
+        {"managed dynamic", 16, D3D9::Usage::DYNAMIC, D3D9::Pool::MANAGED, false, false},
+        {"beyond the caps", 8192, 0, D3D9::Pool::MANAGED, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        D3D9::Texture* texture = nullptr;
+        const int32_t result =
+            Device()->CreateTexture(row.width, 8, 0, row.usage, D3D9::Format::A8R8G8B8, row.pool, &texture, nullptr);
+        EXPECT_EQ(!D3D9::Failed(result), row.created);
+        if (!texture)
+            continue;
+        EXPECT_EQ(texture->GetLevelCount(), 5u);
+        D3D9::LockedRect locked;
+        EXPECT_EQ(!D3D9::Failed(texture->LockRect(0, &locked, nullptr, 0)), row.lockable);
+        if (row.lockable) {
+            EXPECT_EQ(locked.Pitch, 64);
+            EXPECT_TRUE(D3D9::Failed(texture->LockRect(0, &locked, nullptr, 0)));
+            texture->UnlockRect(0);
+        }
+        texture->Release();
+    }
+    Script().caps.TextureCaps |= D3D9::TextureCaps::POW2;
+    D3D9::Texture* odd = nullptr;
+    EXPECT_TRUE(D3D9::Failed(
+        Device()->CreateTexture(3, 4, 1, 0, D3D9::Format::A8R8G8B8, D3D9::Pool::MANAGED, &odd, nullptr)));
+
+    // Discarding a buffer is only for dynamic ones.
+    D3D9::VertexBuffer* buffer = nullptr;
+    ASSERT_EQ(Device()->CreateVertexBuffer(60, 0, D3D9::Fvf::XYZ, D3D9::Pool::MANAGED, &buffer, nullptr), 0);
+    void* data = nullptr;
+    EXPECT_TRUE(D3D9::Failed(buffer->Lock(0, 0, &data, D3D9::Lock::DISCARD)));
+    EXPECT_TRUE(D3D9::Failed(buffer->Lock(48, 24, &data, 0)));
+    EXPECT_EQ(buffer->Lock(48, 12, &data, 0), 0);
+    buffer->Release();
+}
+
+TEST_F(D3D9ResourceStandInTest, PixelsGoFromTargetsToSystemMemoryOnlyThroughTheCopies)
+{
+    D3D9::Surface* target = nullptr;
+    D3D9::Surface* sampled = nullptr;
+    D3D9::Surface* copy = nullptr;
+    D3D9::Surface* half = nullptr;
+    ASSERT_EQ(Device()->CreateRenderTarget(8, 8, D3D9::Format::A8R8G8B8, 0, 0, false, &target, nullptr), 0);
+    ASSERT_EQ(Device()->CreateRenderTarget(8, 8, D3D9::Format::A8R8G8B8, 4, 0, true, &sampled, nullptr), 0);
+    ASSERT_EQ(Device()->CreateOffscreenPlainSurface(8, 8, D3D9::Format::A8R8G8B8, D3D9::Pool::SYSTEMMEM, &copy,
+                                                    nullptr),
+              0);
+    ASSERT_EQ(Device()->CreateRenderTarget(4, 4, D3D9::Format::A8R8G8B8, 0, 0, false, &half, nullptr), 0);
+    D3D9::LockedRect locked;
+    EXPECT_TRUE(D3D9::Failed(target->LockRect(&locked, nullptr, 0)));
+    EXPECT_TRUE(D3D9::Failed(sampled->LockRect(&locked, nullptr, 0)));
+    target->Fill(0xFF102030u);
+    target->GetPixels()[7 * 8 + 7] = 0xFFFFFFFFu;
+    sampled->Fill(0xFF405060u);
+
+    EXPECT_TRUE(D3D9::Failed(Device()->GetRenderTargetData(sampled, copy)));
+    EXPECT_TRUE(D3D9::Failed(Device()->GetRenderTargetData(half, copy)));
+    EXPECT_TRUE(D3D9::Failed(Device()->StretchRect(target, nullptr, copy, nullptr, D3D9::Filter::LINEAR)));
+    ASSERT_EQ(Device()->GetRenderTargetData(target, copy), 0);
+    EXPECT_EQ(copy->GetPixels()[63], 0xFFFFFFFFu);
+    const D3D9::Rect corner{4, 4, 8, 8};
+    ASSERT_EQ(Device()->StretchRect(target, &corner, half, nullptr, D3D9::Filter::LINEAR), 0);
+    EXPECT_EQ(half->GetPixels()[15], 0xFFFFFFFFu);
+    EXPECT_EQ(half->GetPixels()[0], 0xFF102030u);
+    const D3D9::Rect outside{4, 4, 9, 8};
+    EXPECT_TRUE(D3D9::Failed(Device()->StretchRect(target, &outside, half, nullptr, D3D9::Filter::LINEAR)));
+    for (D3D9::Surface* surface : {target, sampled, copy, half})
+        surface->Release();
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "d3d9/D3D9Textures.h"
+#include "d3d9/D3DXFvf.h"
+
+// Vertex and index buffers with their pool, usage and lock flags, and the
+// vertex declarations that combine streams.
+namespace D3D9 {
+
+namespace Format {
+const uint32_t INDEX16 = 101;
+const uint32_t INDEX32 = 102;
+} // namespace Format
+
+// The most elements a declaration holds, its end marker included.
+const uint32_t kMaxDeclarationLength = 64;
+
+struct VertexBufferDesc
+{
+    uint32_t Format = 0;
+    uint32_t Type = 0;
+    uint32_t Usage = 0;
+    uint32_t Pool = 0;
+    uint32_t Size = 0;
+    uint32_t FVF = 0;
+};
+
+struct IndexBufferDesc
+{
+    uint32_t Format = 0;
+    uint32_t Type = 0;
+    uint32_t Usage = 0;
+    uint32_t Pool = 0;
+    uint32_t Size = 0;
+};
+
+// Bytes in memory; a lock hands out a range of them and records its flags.
+class BufferStorage
+{
+public:
+    explicit BufferStorage(uint32_t length);
+    int32_t Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags, uint32_t usage);
+    int32_t Unlock();
+    uint32_t GetLength() const { return length; }
+    uint32_t GetLastLockFlags() const { return lastLockFlags; }
+    bool IsLocked() const { return locked; }
+    const uint8_t* Data() const { return bytes.Data(); }
+
+private:
+    uint32_t length;
+    PixelBlock bytes;
+    uint32_t lastLockFlags = 0;
+    bool locked = false;
+};
+
+class VertexBuffer : public Resource
+{
+public:
+    VertexBuffer(Device* device, uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool);
+    // Size 0 from offset 0 locks the whole buffer.
+    int32_t Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags);
+    int32_t Unlock() { return storage.Unlock(); }
+    int32_t GetDesc(VertexBufferDesc* desc) const;
+    uint32_t GetUsage() const { return usage; }
+    uint32_t GetFVF() const { return fvf; }
+    uint32_t GetLength() const { return storage.GetLength(); }
+    uint32_t GetLastLockFlags() const { return storage.GetLastLockFlags(); }
+    const uint8_t* Data() const { return storage.Data(); }
+
+private:
+    uint32_t usage;
+    uint32_t fvf;
+    BufferStorage storage;
+};
+
+class IndexBuffer : public Resource
+{
+public:
+    IndexBuffer(Device* device, uint32_t length, uint32_t usage, uint32_t format, uint32_t pool);
+    int32_t Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags);
+    int32_t Unlock() { return storage.Unlock(); }
+    int32_t GetDesc(IndexBufferDesc* desc) const;
+    uint32_t GetUsage() const { return usage; }
+    uint32_t GetLength() const { return storage.GetLength(); }
+    uint32_t GetLastLockFlags() const { return storage.GetLastLockFlags(); }
+    const uint8_t* Data() const { return storage.Data(); }
+
+private:
+    uint32_t usage;
+    uint32_t format;
+    BufferStorage storage;
+};
+
+class VertexDeclaration : public Unknown
+{
+public:
+    explicit VertexDeclaration(std::vector<VertexElement> elements) : elements(std::move(elements)) {}
+    // The elements with the end marker; with a null array only the count.
+    int32_t GetDeclaration(VertexElement* out, uint32_t* count) const;
+    const std::vector<VertexElement>& GetElements() const { return elements; }
+
+private:
+    std::vector<VertexElement> elements;
+};
+
+} // namespace D3D9

@@ -1,0 +1,666 @@
+#include "d3d9/D3DXTextureFile.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include <gd.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <squish.h>
+
+#include "d3d9/DdsFile.h"
+
+namespace D3D9 {
+
+namespace {
+
+struct JpegErrorManager
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void OnJpegError(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
+}
+
+void OnJpegMessage(j_common_ptr) {}
+
+bool IsPngData(const uint8_t* bytes, std::size_t size)
+{
+    return size >= 8 && png_sig_cmp(bytes, 0, 8) == 0;
+}
+
+bool IsJpegData(const uint8_t* bytes, std::size_t size)
+{
+    return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+bool DecodePng(const uint8_t* bytes, std::size_t size, uint32_t maxDimension, DecodedImage& out)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes, size))
+        return false;
+    if (image.width == 0 || image.height == 0 || image.width > maxDimension || image.height > maxDimension) {
+        png_image_free(&image);
+        return false;
+    }
+    out.width = image.width;
+    out.height = image.height;
+    out.hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    out.fileFormat = 3;
+    // Bytes B, G, R, A: 0xAARRGGBB words on this machine.
+    image.format = PNG_FORMAT_BGRA;
+    out.pixels = PixelBlock(std::size_t(out.width) * out.height * 4);
+    if (!out.pixels.Data()) {
+        png_image_free(&image);
+        return false;
+    }
+    if (!png_image_finish_read(&image, nullptr, out.pixels.Data(), static_cast<png_int_32>(out.width * 4), nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+// No object with a destructor lives in this frame: the error handler jumps.
+bool DecodeJpeg(const uint8_t* bytes, std::size_t size, uint32_t maxDimension, DecodedImage& out)
+{
+    jpeg_decompress_struct info;
+    JpegErrorManager error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = OnJpegError;
+    error.manager.output_message = OnJpegMessage;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, const_cast<unsigned char*>(bytes), static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0 ||
+        info.image_width > maxDimension || info.image_height > maxDimension) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    out.width = info.output_width;
+    out.height = info.output_height;
+    out.hasAlpha = false;
+    out.fileFormat = 1;
+    out.pixels = PixelBlock(std::size_t(out.width) * out.height * 4);
+    if (!out.pixels.Data()) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = out.pixels.Data() + std::size_t(info.output_scanline) * out.width * 4;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+void SwapRedBlue(uint8_t* bytes, std::size_t pixels)
+{
+    for (std::size_t i = 0; i < pixels; ++i)
+        std::swap(bytes[i * 4], bytes[i * 4 + 2]);
+}
+
+int SquishFlags(uint32_t format)
+{
+    return format == Format::DXT1 ? squish::kDxt1 : format == Format::DXT3 ? squish::kDxt3 : squish::kDxt5;
+}
+
+// 0xAARRGGBB pixels of a level in one of the formats the loaders read.
+bool LevelToArgb(uint32_t format, const uint8_t* source, uint32_t width, uint32_t height, PixelBlock& out)
+{
+    const std::size_t count = std::size_t(width) * height;
+    out = PixelBlock(count * 4);
+    uint8_t* const target = out.Data();
+    if (!target)
+        return false;
+    if (IsBlockCompressedFormat(format)) {
+        squish::DecompressImage(target, static_cast<int>(width), static_cast<int>(height), source,
+                                SquishFlags(format));
+        SwapRedBlue(target, count);
+        return true;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        uint32_t argb = 0;
+        if (format == Format::A8R8G8B8 || format == Format::X8R8G8B8) {
+            std::memcpy(&argb, source + i * 4, 4);
+            if (format == Format::X8R8G8B8)
+                argb |= 0xFF000000u;
+        } else if (format == Format::L8) {
+            const uint32_t l = source[i];
+            argb = 0xFF000000u | l << 16 | l << 8 | l;
+        } else if (format == Format::A8L8) {
+            const uint32_t l = source[i * 2], a = source[i * 2 + 1];
+            argb = a << 24 | l << 16 | l << 8 | l;
+        } else {
+            return false;
+        }
+        std::memcpy(target + i * 4, &argb, 4);
+    }
+    return true;
+}
+
+// Writes 0xAARRGGBB pixels into a level of the format (rows in its pitch).
+bool ArgbToLevel(const uint32_t* argb, uint32_t width, uint32_t height, uint32_t format, uint8_t* target)
+{
+    const std::size_t count = std::size_t(width) * height;
+    if (IsBlockCompressedFormat(format)) {
+        PixelBlock rgba(count * 4);
+        if (!rgba.Data())
+            return false;
+        std::memcpy(rgba.Data(), argb, count * 4);
+        SwapRedBlue(rgba.Data(), count);
+        squish::CompressImage(rgba.Data(), static_cast<int>(width), static_cast<int>(height), target,
+                              SquishFlags(format) | squish::kColourRangeFit);
+        return true;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint32_t p = argb[i];
+        const uint32_t luminance = ((p >> 16 & 0xFF) * 77 + (p >> 8 & 0xFF) * 150 + (p & 0xFF) * 29) >> 8;
+        if (format == Format::A8R8G8B8) {
+            std::memcpy(target + i * 4, &p, 4);
+        } else if (format == Format::X8R8G8B8) {
+            const uint32_t opaque = p | 0xFF000000u;
+            std::memcpy(target + i * 4, &opaque, 4);
+        } else if (format == Format::L8) {
+            target[i] = static_cast<uint8_t>(luminance);
+        } else if (format == Format::A8L8) {
+            target[i * 2] = static_cast<uint8_t>(luminance);
+            target[i * 2 + 1] = static_cast<uint8_t>(p >> 24);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Nearest texel, the default filter's result for the sizes the game uses.
+PixelBlock Resample(const uint32_t* source, uint32_t sw, uint32_t sh, uint32_t dw, uint32_t dh)
+{
+    PixelBlock out(std::size_t(dw) * dh * 4);
+    uint32_t* const target = reinterpret_cast<uint32_t*>(out.Data());
+    if (!target)
+        return out;
+    for (uint32_t y = 0; y < dh; ++y)
+        for (uint32_t x = 0; x < dw; ++x)
+            target[std::size_t(y) * dw + x] =
+                source[std::size_t(uint64_t(y) * sh / dh) * sw + std::size_t(uint64_t(x) * sw / dw)];
+    return out;
+}
+
+// The next level: the average of each 2 x 2 block.
+PixelBlock HalveLevel(const uint32_t* source, uint32_t sw, uint32_t sh)
+{
+    const uint32_t dw = std::max(1u, sw / 2), dh = std::max(1u, sh / 2);
+    PixelBlock out(std::size_t(dw) * dh * 4);
+    uint32_t* const target = reinterpret_cast<uint32_t*>(out.Data());
+    if (!target)
+        return out;
+    for (uint32_t y = 0; y < dh; ++y)
+        for (uint32_t x = 0; x < dw; ++x) {
+            uint32_t sums[4] = {0, 0, 0, 0};
+            for (uint32_t k = 0; k < 4; ++k) {
+                const uint32_t sx = std::min(x * 2 + (k & 1), sw - 1), sy = std::min(y * 2 + (k >> 1), sh - 1);
+                const uint32_t p = source[std::size_t(sy) * sw + sx];
+                for (uint32_t c = 0; c < 4; ++c)
+                    sums[c] += p >> (8 * c) & 0xFF;
+            }
+            uint32_t value = 0;
+            for (uint32_t c = 0; c < 4; ++c)
+                value |= ((sums[c] + 2) / 4) << (8 * c);
+            target[std::size_t(y) * dw + x] = value;
+        }
+    return out;
+}
+
+uint32_t NextPowerOfTwo(uint32_t value)
+{
+    uint32_t result = 1;
+    while (result < value && result < 0x80000000u)
+        result <<= 1;
+    return result;
+}
+
+struct TextureLimits
+{
+    uint32_t maxWidth;
+    uint32_t maxHeight;
+    bool powerOfTwoOnly;
+};
+
+TextureLimits GetTextureLimits()
+{
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    const Caps& caps = GetAdapterScript().caps;
+    return TextureLimits{caps.MaxTextureWidth, caps.MaxTextureHeight,
+                         (caps.TextureCaps & TextureCaps::POW2) && !(caps.TextureCaps & TextureCaps::NONPOW2CONDITIONAL)};
+}
+
+uint32_t ChooseSide(uint32_t asked, uint32_t fromFile, uint32_t maximum, bool powerOfTwoOnly)
+{
+    uint32_t side = asked;
+    if (asked == 0 || asked == D3DX_DEFAULT_NONPOW2 || asked == D3DX_FROM_FILE)
+        side = powerOfTwoOnly ? NextPowerOfTwo(fromFile) : fromFile;
+    else if (asked == D3DX_DEFAULT)
+        side = NextPowerOfTwo(fromFile);
+    while (side > maximum && side > 1)
+        side = powerOfTwoOnly || asked == D3DX_DEFAULT ? side / 2 : maximum;
+    return side;
+}
+
+uint8_t* LevelBytes(Texture* texture, uint32_t level)
+{
+    Surface* surface = nullptr;
+    if (Failed(texture->GetSurfaceLevel(level, &surface)))
+        return nullptr;
+    uint8_t* const bytes = surface->GetBytes();
+    surface->Release();
+    return bytes;
+}
+
+// Each level from the pixels of the one above it.
+bool FillFromArgb(Texture* texture, PixelBlock level0, uint32_t width, uint32_t height)
+{
+    PixelBlock current = std::move(level0);
+    uint32_t w = width, h = height;
+    for (uint32_t level = 0; level < texture->GetLevelCount(); ++level) {
+        uint8_t* const bytes = LevelBytes(texture, level);
+        const uint32_t* const pixels = reinterpret_cast<const uint32_t*>(current.Data());
+        if (!bytes || !pixels || !ArgbToLevel(pixels, w, h, texture->GetFormat(), bytes))
+            return false;
+        if (level + 1 < texture->GetLevelCount()) {
+            current = HalveLevel(pixels, w, h);
+            w = std::max(1u, w / 2);
+            h = std::max(1u, h / 2);
+        }
+    }
+    return true;
+}
+
+int32_t WriteBytesToFile(const std::string& path, const uint8_t* bytes, std::size_t size)
+{
+    std::FILE* const file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return Result::FAIL;
+    const bool written = std::fwrite(bytes, 1, size, file) == size;
+    const bool closed = std::fclose(file) == 0;
+    return written && closed ? Result::OK : Result::FAIL;
+}
+
+void CopyToBlock(const void* bytes, std::size_t size, PixelBlock* out)
+{
+    *out = PixelBlock(size);
+    if (out->Data())
+        std::memcpy(out->Data(), bytes, size);
+}
+
+int32_t EncodeWithGd(uint32_t fileFormat, const uint32_t* argb, uint32_t width, uint32_t height, PixelBlock* out)
+{
+    const gdImagePtr image = gdImageCreateTrueColor(static_cast<int>(width), static_cast<int>(height));
+    if (!image)
+        return Result::OUTOFMEMORY;
+    gdImageAlphaBlending(image, 0);
+    gdImageSaveAlpha(image, 1);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t p = argb[std::size_t(y) * width + x];
+            const int alpha = gdAlphaMax - static_cast<int>(p >> 25);
+            gdImageSetPixel(image, static_cast<int>(x), static_cast<int>(y),
+                            gdTrueColorAlpha(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF), alpha));
+        }
+    int size = 0;
+    void* encoded = nullptr;
+    if (fileFormat == ImageFileFormat::JPG)
+        encoded = gdImageJpegPtr(image, &size, 90);
+    else if (fileFormat == ImageFileFormat::BMP || fileFormat == ImageFileFormat::DIB)
+        encoded = gdImageBmpPtr(image, &size, 0);
+    else
+        encoded = gdImagePngPtr(image, &size);
+    gdImageDestroy(image);
+    if (!encoded || size <= 0)
+        return Result::FAIL;
+    CopyToBlock(encoded, std::size_t(size), out);
+    gdFree(encoded);
+    return Result::OK;
+}
+
+// Uncompressed 32-bit, top row first.
+void EncodeTga(const uint32_t* argb, uint32_t width, uint32_t height, PixelBlock* out)
+{
+    const std::size_t bytes = std::size_t(width) * height * 4;
+    *out = PixelBlock(18 + bytes);
+    uint8_t* const target = out->Data();
+    if (!target)
+        return;
+    target[2] = 2;
+    target[12] = static_cast<uint8_t>(width);
+    target[13] = static_cast<uint8_t>(width >> 8);
+    target[14] = static_cast<uint8_t>(height);
+    target[15] = static_cast<uint8_t>(height >> 8);
+    target[16] = 32;
+    target[17] = 0x28;
+    std::memcpy(target + 18, argb, bytes);
+}
+
+} // namespace
+
+bool DecodeImageFile(const void* data, std::size_t size, uint32_t maxDimension, DecodedImage& image)
+{
+    image = DecodedImage();
+    const uint8_t* const bytes = static_cast<const uint8_t*>(data);
+    if (!bytes || size == 0)
+        return false;
+    if (IsPngData(bytes, size))
+        return DecodePng(bytes, size, maxDimension, image);
+    if (IsJpegData(bytes, size))
+        return DecodeJpeg(bytes, size, maxDimension, image);
+    DdsImage dds;
+    std::string error;
+    if (!ParseDds(data, size, maxDimension, dds, error) || dds.cube || dds.volume)
+        return false;
+    image.width = dds.width;
+    image.height = dds.height;
+    image.hasAlpha = dds.format != Format::X8R8G8B8 && dds.format != Format::L8;
+    image.fileFormat = ImageFileFormat::DDS;
+    return LevelToArgb(dds.format, bytes + dds.data[0].offset, dds.width, dds.height, image.pixels);
+}
+
+int32_t D3DXGetImageInfoFromFileInMemory(const void* data, uint32_t size, ImageInfo* info)
+{
+    if (!data || !info)
+        return Result::INVALIDCALL;
+    DdsImage dds;
+    std::string error;
+    if (IsDdsData(data, size)) {
+        if (!ParseDds(data, size, 0xFFFFFFFFu, dds, error))
+            return Result::X_INVALIDDATA;
+        *info = ImageInfo{dds.width, dds.height, dds.depth, dds.levels, dds.format,
+                          dds.cube ? ResourceTypeMore::CUBETEXTURE
+                                   : dds.volume ? ResourceTypeMore::VOLUMETEXTURE : ResourceType::TEXTURE,
+                          ImageFileFormat::DDS};
+        return Result::OK;
+    }
+    DecodedImage image;
+    if (!DecodeImageFile(data, size, 0x4000, image))
+        return Result::X_INVALIDDATA;
+    *info = ImageInfo{image.width, image.height, 1, 1, image.hasAlpha ? Format::A8R8G8B8 : Format::X8R8G8B8,
+                      ResourceType::TEXTURE, image.fileFormat};
+    return Result::OK;
+}
+
+int32_t D3DXCreateTextureFromFileInMemoryEx(Device* device, const void* data, uint32_t size, uint32_t width,
+                                            uint32_t height, uint32_t mipLevels, uint32_t usage, uint32_t format,
+                                            uint32_t pool, uint32_t, uint32_t, uint32_t, ImageInfo* info, void*,
+                                            Texture** texture)
+{
+    if (!texture)
+        return Result::INVALIDCALL;
+    *texture = nullptr;
+    if (!device || !data || size == 0)
+        return Result::INVALIDCALL;
+    const TextureLimits limits = GetTextureLimits();
+    const uint32_t maxDimension = std::max(limits.maxWidth, limits.maxHeight);
+    const uint8_t* const bytes = static_cast<const uint8_t*>(data);
+
+    DdsImage dds;
+    DecodedImage decoded;
+    const bool isDds = IsDdsData(data, size);
+    if (isDds) {
+        std::string error;
+        if (!ParseDds(data, size, maxDimension, dds, error) || dds.cube || dds.volume)
+            return Result::X_INVALIDDATA;
+    } else if (!DecodeImageFile(data, size, maxDimension, decoded)) {
+        return Result::X_INVALIDDATA;
+    }
+    const uint32_t fileWidth = isDds ? dds.width : decoded.width;
+    const uint32_t fileHeight = isDds ? dds.height : decoded.height;
+    const uint32_t fileFormat =
+        isDds ? dds.format : (decoded.hasAlpha ? Format::A8R8G8B8 : Format::X8R8G8B8);
+    const uint32_t fileLevels = isDds ? dds.levels : 1;
+
+    const uint32_t w = ChooseSide(width, fileWidth, limits.maxWidth, limits.powerOfTwoOnly);
+    const uint32_t h = ChooseSide(height, fileHeight, limits.maxHeight, limits.powerOfTwoOnly);
+    const uint32_t chosenFormat = (format == Format::UNKNOWN || format == D3DFMT_FROM_FILE) ? fileFormat : format;
+    uint32_t levels = mipLevels;
+    if (mipLevels == D3DX_FROM_FILE)
+        levels = fileLevels;
+    else if (mipLevels == D3DX_DEFAULT)
+        levels = 0;
+
+    Texture* made = nullptr;
+    const int32_t result = device->CreateTexture(w, h, levels, usage, chosenFormat, pool, &made, nullptr);
+    if (Failed(result))
+        return result;
+
+    bool filled = false;
+    if (isDds && chosenFormat == dds.format && w == dds.width && h == dds.height &&
+        made->GetLevelCount() <= dds.levels) {
+        // The file's own levels, byte for byte.
+        filled = true;
+        for (uint32_t level = 0; level < made->GetLevelCount(); ++level) {
+            uint8_t* const target = LevelBytes(made, level);
+            if (!target) {
+                filled = false;
+                break;
+            }
+            std::memcpy(target, bytes + dds.data[level].offset, dds.data[level].size);
+        }
+    } else {
+        PixelBlock base;
+        if (isDds) {
+            filled = LevelToArgb(dds.format, bytes + dds.data[0].offset, dds.width, dds.height, base);
+        } else {
+            base = std::move(decoded.pixels);
+            filled = base.Data() != nullptr;
+        }
+        if (filled) {
+            const uint32_t* const pixels = reinterpret_cast<const uint32_t*>(base.Data());
+            PixelBlock level0 = (w == fileWidth && h == fileHeight) ? std::move(base)
+                                                                     : Resample(pixels, fileWidth, fileHeight, w, h);
+            filled = FillFromArgb(made, std::move(level0), w, h);
+        }
+    }
+    if (!filled) {
+        made->Release();
+        return Result::X_INVALIDDATA;
+    }
+    if (info)
+        *info = ImageInfo{fileWidth, fileHeight, 1, fileLevels, fileFormat, ResourceType::TEXTURE,
+                          isDds ? ImageFileFormat::DDS : decoded.fileFormat};
+    *texture = made;
+    return Result::OK;
+}
+
+int32_t D3DXCreateCubeTextureFromFileInMemoryEx(Device* device, const void* data, uint32_t size, uint32_t,
+                                                uint32_t mipLevels, uint32_t usage, uint32_t format, uint32_t pool,
+                                                uint32_t, uint32_t, uint32_t, ImageInfo* info, void*,
+                                                CubeTexture** texture)
+{
+    if (!texture)
+        return Result::INVALIDCALL;
+    *texture = nullptr;
+    if (!device || !data || size == 0)
+        return Result::INVALIDCALL;
+    const TextureLimits limits = GetTextureLimits();
+    DdsImage dds;
+    std::string error;
+    if (!ParseDds(data, size, std::min(limits.maxWidth, limits.maxHeight), dds, error) || !dds.cube)
+        return Result::X_INVALIDDATA;
+    if (format != Format::UNKNOWN && format != D3DFMT_FROM_FILE && format != dds.format)
+        return Result::NOTAVAILABLE;
+    const uint32_t levels =
+        (mipLevels == 0 || mipLevels == D3DX_DEFAULT || mipLevels == D3DX_FROM_FILE) ? dds.levels
+                                                                                     : std::min(mipLevels, dds.levels);
+    CubeTexture* made = nullptr;
+    const int32_t result = device->CreateCubeTexture(dds.width, levels, usage, dds.format, pool, &made, nullptr);
+    if (Failed(result))
+        return result;
+    const uint8_t* const bytes = static_cast<const uint8_t*>(data);
+    for (uint32_t face = 0; face < CubeFace::COUNT; ++face)
+        for (uint32_t level = 0; level < made->GetLevelCount(); ++level) {
+            Surface* surface = nullptr;
+            if (Failed(made->GetCubeMapSurface(face, level, &surface)))
+                continue;
+            const DdsLevel& span = dds.data[face * dds.levels + level];
+            std::memcpy(surface->GetBytes(), bytes + span.offset, std::min(span.size, surface->GetByteSize()));
+            surface->Release();
+        }
+    if (info)
+        *info = ImageInfo{dds.width, dds.height, 1, dds.levels, dds.format, ResourceTypeMore::CUBETEXTURE,
+                          ImageFileFormat::DDS};
+    *texture = made;
+    return Result::OK;
+}
+
+int32_t D3DXCreateVolumeTextureFromFileInMemoryEx(Device* device, const void* data, uint32_t size, uint32_t,
+                                                  uint32_t, uint32_t, uint32_t mipLevels, uint32_t usage,
+                                                  uint32_t format, uint32_t pool, uint32_t, uint32_t, uint32_t,
+                                                  ImageInfo* info, void*, VolumeTexture** texture)
+{
+    if (!texture)
+        return Result::INVALIDCALL;
+    *texture = nullptr;
+    if (!device || !data || size == 0)
+        return Result::INVALIDCALL;
+    const TextureLimits limits = GetTextureLimits();
+    DdsImage dds;
+    std::string error;
+    if (!ParseDds(data, size, std::min(limits.maxWidth, limits.maxHeight), dds, error) || !dds.volume)
+        return Result::X_INVALIDDATA;
+    if (format != Format::UNKNOWN && format != D3DFMT_FROM_FILE && format != dds.format)
+        return Result::NOTAVAILABLE;
+    const uint32_t levels =
+        (mipLevels == 0 || mipLevels == D3DX_DEFAULT || mipLevels == D3DX_FROM_FILE) ? dds.levels
+                                                                                     : std::min(mipLevels, dds.levels);
+    VolumeTexture* made = nullptr;
+    const int32_t result = device->CreateVolumeTexture(dds.width, dds.height, dds.depth, levels, usage, dds.format,
+                                                       pool, &made, nullptr);
+    if (Failed(result))
+        return result;
+    const uint8_t* const bytes = static_cast<const uint8_t*>(data);
+    for (uint32_t level = 0; level < made->GetLevelCount(); ++level) {
+        LockedBox box;
+        // A default-pool volume cannot be mapped: its contents stay zero.
+        if (Failed(made->LockBox(level, &box, nullptr, 0)))
+            break;
+        std::memcpy(box.pBits, bytes + dds.data[level].offset, dds.data[level].size);
+        made->UnlockBox(level);
+    }
+    if (info)
+        *info = ImageInfo{dds.width, dds.height, dds.depth, dds.levels, dds.format, ResourceTypeMore::VOLUMETEXTURE,
+                          ImageFileFormat::DDS};
+    *texture = made;
+    return Result::OK;
+}
+
+int32_t D3DXSaveSurfaceToFileInMemory(PixelBlock* out, uint32_t fileFormat, Surface* surface, const void*,
+                                      const Rect* rect)
+{
+    if (!out || !surface || !surface->GetBytes())
+        return Result::INVALIDCALL;
+    Rect area{0, 0, static_cast<int32_t>(surface->GetWidth()), static_cast<int32_t>(surface->GetHeight())};
+    if (rect)
+        area = *rect;
+    if (area.left < 0 || area.top < 0 || area.right > static_cast<int32_t>(surface->GetWidth()) ||
+        area.bottom > static_cast<int32_t>(surface->GetHeight()) || area.right <= area.left || area.bottom <= area.top)
+        return Result::INVALIDCALL;
+    if (fileFormat == ImageFileFormat::HDR || fileFormat == ImageFileFormat::PFM || fileFormat == ImageFileFormat::PPM)
+        return Result::NOTAVAILABLE;
+    const uint32_t format = surface->GetFormat();
+    const uint32_t width = static_cast<uint32_t>(area.right - area.left);
+    const uint32_t height = static_cast<uint32_t>(area.bottom - area.top);
+    const bool whole = width == surface->GetWidth() && height == surface->GetHeight();
+
+    if (fileFormat == ImageFileFormat::DDS && (whole || !IsBlockCompressedFormat(format))) {
+        // The surface's own format, rows of the rectangle.
+        const uint32_t bits = GetFormatBitsPerPixel(format);
+        const uint32_t pitch = GetFormatPitch(format, surface->GetWidth());
+        ByteVector level;
+        if (whole) {
+            level.assign(surface->GetBytes(),
+                         surface->GetBytes() + std::size_t(pitch) * GetFormatRows(format, surface->GetHeight()));
+        } else {
+            for (uint32_t y = 0; y < height; ++y) {
+                const uint8_t* const row =
+                    surface->GetBytes() + std::size_t(area.top + y) * pitch + std::size_t(area.left) * bits / 8;
+                level.insert(level.end(), row, row + std::size_t(width) * bits / 8);
+            }
+        }
+        ByteVector file;
+        if (!WriteDds(format, width, height, {level.data()}, file))
+            return Result::INVALIDCALL;
+        CopyToBlock(file.data(), file.size(), out);
+        return Result::OK;
+    }
+
+    PixelBlock all;
+    if (!LevelToArgb(format, surface->GetBytes(), surface->GetWidth(), surface->GetHeight(), all))
+        return Result::INVALIDCALL;
+    const uint32_t* const source = reinterpret_cast<const uint32_t*>(all.Data());
+    PixelBlock cropped(std::size_t(width) * height * 4);
+    uint32_t* const target = reinterpret_cast<uint32_t*>(cropped.Data());
+    if (!target)
+        return Result::OUTOFMEMORY;
+    const bool opaque = format != Format::A8R8G8B8 && format != Format::A8L8 && format != Format::DXT3 &&
+                        format != Format::DXT5 && format != Format::DXT1;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t p = source[std::size_t(area.top + y) * surface->GetWidth() + area.left + x];
+            target[std::size_t(y) * width + x] = opaque ? p | 0xFF000000u : p;
+        }
+    if (fileFormat == ImageFileFormat::TGA) {
+        EncodeTga(target, width, height, out);
+        return out->Data() ? Result::OK : Result::OUTOFMEMORY;
+    }
+    return EncodeWithGd(fileFormat, target, width, height, out);
+}
+
+int32_t D3DXSaveTextureToFile(const std::string& path, uint32_t fileFormat, BaseTexture* base, const void* palette)
+{
+    Texture* const texture = dynamic_cast<Texture*>(base);
+    if (!texture || texture->GetLevelCount() == 0)
+        return Result::INVALIDCALL;
+    if (fileFormat == ImageFileFormat::DDS) {
+        std::vector<const uint8_t*> levels;
+        for (uint32_t level = 0; level < texture->GetLevelCount(); ++level)
+            levels.push_back(LevelBytes(texture, level));
+        ByteVector file;
+        if (!WriteDds(texture->GetFormat(), texture->GetWidth(), texture->GetHeight(), levels, file))
+            return Result::INVALIDCALL;
+        return WriteBytesToFile(path, file.data(), file.size());
+    }
+    Surface* surface = nullptr;
+    const int32_t result = texture->GetSurfaceLevel(0, &surface);
+    if (Failed(result))
+        return result;
+    const int32_t saved = D3DXSaveSurfaceToFile(path, fileFormat, surface, palette, nullptr);
+    surface->Release();
+    return saved;
+}
+
+// Every format but PNG of 32-bit pixels, which D3DXHelpers writes itself.
+int32_t SaveSurfaceThroughMemory(const std::string& path, uint32_t fileFormat, Surface* surface, const void* palette,
+                                 const Rect* rect)
+{
+    PixelBlock bytes;
+    const int32_t result = D3DXSaveSurfaceToFileInMemory(&bytes, fileFormat, surface, palette, rect);
+    if (Failed(result))
+        return result;
+    return WriteBytesToFile(path, bytes.Data(), bytes.Size());
+}
+
+} // namespace D3D9
