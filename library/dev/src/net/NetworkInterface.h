@@ -379,6 +379,7 @@ private:
     CloseHandler* closeHandler = nullptr;
     std::map<std::uint32_t, CloseHandler*> streamsToDrop;
     std::map<std::uint32_t, ACE_INET_Addr> remoteAddresses;
+    std::unique_ptr<RetransmissionListener> retransmissionListener;
     std::unique_ptr<Retransmitter> retransmitter;
     std::unique_ptr<RetransmittableMsgQueue> requests;
     std::uint64_t lastTickDate = 0;

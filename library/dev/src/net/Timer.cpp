@@ -7,6 +7,7 @@
 #include <ace/OS_NS_sys_socket.h>
 #include <ace/Reactor.h>
 
+#include "net/MultiThreadEngine.h"
 #include "net/NetLog.h"
 #include "net/NetworkInterface.h"
 
@@ -34,7 +35,11 @@ std::uint32_t FromAct(const void* act)
 
 } // namespace
 
-Timer::~Timer() = default;
+Timer::~Timer()
+{
+    // An expiry queued for another thread must not reach a dead timer.
+    MultiThreadEngine::ForgetTimerEvents(this, 0);
+}
 
 void Timer::HandleScheduledEvent(std::uint32_t)
 {
@@ -125,18 +130,21 @@ std::uint32_t TimerHandler::ScheduleTimer(Timer* timer, std::uint64_t delay)
 bool TimerHandler::CancelTimer(std::uint32_t timerId)
 {
     long reactorId = -1;
+    Timer* timer = nullptr;
     {
         PlainGuard guard(mutex);
         const auto found = entries.find(timerId);
         if (found == entries.end())
             return false;
         reactorId = found->second.reactorId;
+        timer = found->second.timer;
         if (found->second.timer->GetTimerId() == timerId)
             found->second.timer->SetTimerId(0);
         entries.erase(found);
     }
     if (reactorId != -1)
         reactorOfTimers->cancel_timer(reactorId, nullptr, 1);
+    MultiThreadEngine::ForgetTimerEvents(timer, timerId);
     return true;
 }
 
