@@ -30,7 +30,7 @@ public:
     virtual bool IsValid(const char* buffer, unsigned int size) const = 0;
     // Said by GetPacketSize of a packet whose length cannot be known: the
     // input is bad.
-    static const unsigned int kUnusableLength = 0xFFFFFFFF;
+    static constexpr unsigned int kUnusableLength = 0xFFFFFFFF;
 
     // The whole packet's size, 0 while incomplete, or kUnusableLength.
     virtual unsigned int GetPacketSize(const char* buffer, unsigned int size) const = 0;
