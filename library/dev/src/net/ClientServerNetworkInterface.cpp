@@ -133,6 +133,11 @@ void MtClientServerNetworkInterface::RunScheduledEvent(Timer* timer, std::uint32
     QueueTimerEvent(timer, timerId);
 }
 
+void MtClientServerNetworkInterface::ForgetScheduledEvent(std::uint32_t timerId)
+{
+    DropTimerEvents(nullptr, timerId);
+}
+
 ConnectedEventHandler* MtClientServerNetworkInterface::RegisterNonBlockingHandlerInReactor(
     ConnectedEventHandler* handler)
 {

@@ -65,6 +65,7 @@ public:
     void CloseAll() override;
     void NotifyConnectionHandler(ConnectionHandler* handler, int event, std::uint32_t streamId) override;
     void RunScheduledEvent(Timer* timer, std::uint32_t timerId) override;
+    void ForgetScheduledEvent(std::uint32_t timerId) override;
     ConnectedEventHandler* RegisterNonBlockingHandlerInReactor(ConnectedEventHandler* handler) override;
     bool RegisterUDPHandlerInReactor(ConnectedEventHandlerUDP* handler, ConnectionHandler* connectionHandler,
                                      std::uint32_t streamId) override;

@@ -615,6 +615,8 @@ void MultiThreadEngine::PushRawMessage(std::uint32_t streamId, const char* bytes
 
 void MultiThreadEngine::RemoveHandler(ACE_Event_Handler* handler)
 {
+    if (!handler)
+        return;
     if (!closed && eventHandlerQueue && eventHandlerQueue->Push(handler, false))
         return;
     std::lock_guard<std::mutex> guard(reactorMutex);
@@ -747,7 +749,7 @@ std::size_t MultiThreadEngine::CountPendingTimerEvents() const
 void MultiThreadEngine::DropTimerEvents(Timer* timer, std::uint32_t timerId)
 {
     const auto matches = [timer, timerId](const PendingTimerEvent& event) {
-        return event.timer == timer && (timerId == 0 || event.timerId == timerId);
+        return (timer == nullptr || event.timer == timer) && (timerId == 0 || event.timerId == timerId);
     };
     QueueGuard guard(eventsMutex);
     timerEvents.remove_if(matches);

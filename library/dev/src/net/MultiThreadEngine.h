@@ -274,6 +274,10 @@ public:
     static void ForgetTimerEvents(Timer* timer, std::uint32_t timerId);
     static void ForgetConnectionEvents(ConnectionHandler* handler, std::uint32_t streamId);
 
+    // This engine's queued expiries of the timer (any timer when null) with
+    // that id (every id when 0).
+    void DropTimerEvents(Timer* timer, std::uint32_t timerId);
+
     bool IsClosed() const { return closed.load(); }
     bool HasQueues() const { return msgQueue != nullptr; }
     ACE_Reactor* GetNetworkReactor() const;
@@ -299,7 +303,6 @@ private:
 
     // The network thread's body.
     void Run(StartRecord* record);
-    void DropTimerEvents(Timer* timer, std::uint32_t timerId);
     void DropConnectionEvents(ConnectionHandler* handler, std::uint32_t streamId);
     bool TakeConnectionEvent(PendingConnectionEvent& out);
     bool TakeTimerEvent(PendingTimerEvent& out);

@@ -716,6 +716,10 @@ void NetworkInterface::RunScheduledEvent(Timer* timer, std::uint32_t timerId)
     timer->HandleScheduledEvent(timerId);
 }
 
+void NetworkInterface::ForgetScheduledEvent(std::uint32_t)
+{
+}
+
 void NetworkInterface::NumberOutgoingPacket(EventHandler* handler, std::uint32_t streamId, Message& message)
 {
     std::uint32_t& counter = handler->GetSequenceCounters()[streamId];

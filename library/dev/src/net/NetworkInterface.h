@@ -268,6 +268,8 @@ public:
     virtual void BuildInactivityResponse(RefCountedMessage& out);
     // Runs a timer's callback; the threaded interfaces move it elsewhere.
     virtual void RunScheduledEvent(Timer* timer, std::uint32_t timerId);
+    // A cancelled timer id: what RunScheduledEvent moved elsewhere is dropped.
+    virtual void ForgetScheduledEvent(std::uint32_t timerId);
 
     // What the socket handlers ask of their interface.
     // The stream of a received packet's session header and sender; 0 refuses it.

@@ -130,21 +130,22 @@ std::uint32_t TimerHandler::ScheduleTimer(Timer* timer, std::uint64_t delay)
 bool TimerHandler::CancelTimer(std::uint32_t timerId)
 {
     long reactorId = -1;
-    Timer* timer = nullptr;
+    // An expiry already handed to another thread is cancelled there too,
+    // fired one-shots included.
+    if (owner)
+        owner->ForgetScheduledEvent(timerId);
     {
         PlainGuard guard(mutex);
         const auto found = entries.find(timerId);
         if (found == entries.end())
             return false;
         reactorId = found->second.reactorId;
-        timer = found->second.timer;
         if (found->second.timer->GetTimerId() == timerId)
             found->second.timer->SetTimerId(0);
         entries.erase(found);
     }
     if (reactorId != -1)
         reactorOfTimers->cancel_timer(reactorId, nullptr, 1);
-    MultiThreadEngine::ForgetTimerEvents(timer, timerId);
     return true;
 }
 
