@@ -267,6 +267,23 @@ TEST_F(MtClientServerNetworkInterfaceTest, AConnectedUdpStreamHearsItsRegistrati
     peer.close();
 }
 
+TEST_F(MtClientServerNetworkInterfaceTest, AConnectAfterTheCloseIsRefusedWithConnectionError)
+{
+    NETTEST::LoopbackEchoPeer peer;
+    connection.Stop();
+    const std::uint32_t stream =
+        connection.ConnectNonBlocking(peer.GetAddress(), 0x20000, 0x20000, &log, false, nullptr);
+    EXPECT_EQ(stream, 0u);
+    EXPECT_EQ(connection.CountEventHandlers(), 0u);
+    connection.HandleEvents(ACE_Time_Value::zero);
+    ASSERT_EQ(log.Events().size(), 1u);
+    EXPECT_EQ(log.Events()[0].rfind("error ", 0), 0u);
+    TST::LogCapture capture;
+    NET::Message late = Text("late");
+    connection.PushMessage(1, late);
+    EXPECT_TRUE(capture.Contains("PushMessage: MultiThreadEngine already closed, discarding msg!", "WARN"));
+}
+
 TEST(MtClientServerNetworkInterfaceLifeTest, AFailingReactorMakesTheConstructionThrow)
 {
     NET::Initialize();

@@ -15,9 +15,11 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
+#include "net/ConnectedEventHandler.h"
 #include "net/ConnectionHandler.h"
 #include "net/Message.h"
 #include "net/Network.h"
+#include "net/Protocol.h"
 #include "net/NetworkInterface.h"
 #include "net/Timer.h"
 #include "net/tests/support/ReactorCall.h"
@@ -373,10 +375,23 @@ TEST_F(MultiThreadEngineTest, RacingPushesRegistrationsAndEventsAcrossTheCloseRu
                     ++afterClose;
             }
         });
+    // Connecting handlers without socket: refused by the reactor before the
+    // close, deleted where they are pushed after it.
+    const std::unique_ptr<NET::Protocol> protocol = NET::Protocol::CreateDefault();
+    pushers.emplace_back([&] {
+        int afterClose = 0;
+        while (afterClose < 20) {
+            engine.RegisterConnectingHandler(driven.CreateTCPHandler(false, protocol.get(), 4096, 4096));
+            if (engine.IsClosed())
+                ++afterClose;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
     ASSERT_TRUE(WaitUntil([this] { return engine.CountSent() > 100; }));
     engine.Stop();
     for (std::thread& pusher : pushers)
         pusher.join();
+    EXPECT_EQ(driven.CountEventHandlers(), 0u);
     EXPECT_TRUE(engine.IsClosed());
     engine.DispatchPendingEvents();
     EXPECT_FALSE(log.empty());
