@@ -555,8 +555,10 @@ void MultiThreadEngine::Run(StartRecord* record)
         driven->Tick(GetTime());
     }
     notifier.reset();
-    driven->CloseAll();
+    // Closed first: the queued handlers go with their queues, before the
+    // interface deletes the handlers it still holds.
     Close();
+    driven->CloseAll();
     // The interface's timers leave the reactor before it goes.
     driven->SetReactor(previous);
     {
