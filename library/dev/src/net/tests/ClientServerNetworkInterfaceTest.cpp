@@ -14,6 +14,7 @@
 #include <dirent.h>
 
 #include <ace/INET_Addr.h>
+#include <ace/Reactor.h>
 #include <ace/SOCK_Dgram.h>
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
@@ -282,6 +283,31 @@ TEST_F(MtClientServerNetworkInterfaceTest, AConnectAfterTheCloseIsRefusedWithCon
     NET::Message late = Text("late");
     connection.PushMessage(1, late);
     EXPECT_TRUE(capture.Contains("PushMessage: MultiThreadEngine already closed, discarding msg!", "WARN"));
+}
+
+TEST(ClientServerNetworkInterfaceTest, BothSidesShareOneInterfaceOnTheReactorThatPumpsIt)
+{
+    NET::Initialize();
+    ACE_Reactor reactor(new ACE_Select_Reactor, true);
+    NET::ClientServerNetworkInterface both(&reactor);
+    std::vector<std::string> bodies;
+    both.AddMessageHandler(new BodyLog(&both, bodies));
+    ACE_INET_Addr address(static_cast<u_short>(0), "127.0.0.1");
+    ASSERT_TRUE(both.ListenTCP(address, 4, nullptr, nullptr));
+    const std::uint32_t outgoing = both.ConnectTCP(address, false, nullptr, 2000, nullptr);
+    ASSERT_NE(outgoing, 0u);
+    NET::Message message = Text("self");
+    both.PushMessage(outgoing, message);
+    ASSERT_TRUE(WaitFor([&] {
+        ACE_Time_Value wait(0, 1000);
+        both.HandleEvents(wait);
+        both.HandleQueuedMessages();
+        return bodies.size() == 1;
+    }));
+    EXPECT_EQ(bodies[0], "self");
+    // The accepted stream and the connected one.
+    EXPECT_EQ(both.CountStreams(), 2u);
+    both.CloseAll();
 }
 
 TEST(MtClientServerNetworkInterfaceLifeTest, AFailingReactorMakesTheConstructionThrow)
