@@ -52,6 +52,14 @@ void WriteWakeByte(ACE_Pipe& pipe)
         pipe.send(&zero, 1);
 }
 
+// A packet's layers belong to one thread at a time (the network thread
+// numbers the session of what it sends): one still shared with other handles
+// here crosses as a copy of its own, its bodies shared.
+bool SharesLayers(const Message& message)
+{
+    return message.GetRefCount() > 1;
+}
+
 // Never registered: a handler refused after close is deleted where it was
 // pushed, away from the network reactor.
 void DeleteUnregistered(EventHandler* handler)
@@ -135,6 +143,8 @@ MsgQueue::~MsgQueue() = default;
 
 bool MsgQueue::Push(std::uint32_t streamId, Message& message, bool touch)
 {
+    if (SharesLayers(message))
+        message = message.Clone(false);
     QueueGuard guard(queueMutex);
     // The handle is given up under the mutex: the network thread may take
     // the entry as soon as it is released, and the count is no atomic.

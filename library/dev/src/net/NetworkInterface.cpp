@@ -1043,9 +1043,11 @@ std::uint32_t NetworkInterface::PushReliableMessage(Message& message, std::uint3
     if (!session.HasFlag(SessionLayer::kCorrelatorFlag))
         session.SetCorrelator(NextCorrelator());
     session.SetFlag(SessionLayer::kRequestFlag, true);
+    const std::uint32_t correlator = session.GetCorrelator();
     retransmitter->StoreMsg(streamId, message.Clone(true));
+    // The multi-threaded interface takes the message (and its layers) away.
     PushMessageToStream(streamId, message);
-    return session.GetCorrelator();
+    return correlator;
 }
 
 void NetworkInterface::StartRetransmitter()
