@@ -80,6 +80,8 @@ public:
     {
         if (onSend)
             onSend(streamId);
+        // As the sending handler numbers it.
+        message.GetSessionLayer().SetSequenceNumber(77);
         std::lock_guard<std::mutex> guard(mutex);
         sent.push_back(streamId);
         batchOfSend.push_back(GetMsgQueue()->CountBatches());
@@ -252,6 +254,17 @@ TEST_F(MultiThreadEngineTest, APushDuringABatchGoesInTheNext)
     std::lock_guard<std::mutex> guard(engine.mutex);
     EXPECT_EQ(engine.batchOfSend, (std::vector<std::uint64_t>{1, 2}));
     EXPECT_EQ(engine.GetMsgQueue()->CountWakeBytes(), 2u);
+}
+
+TEST_F(MultiThreadEngineTest, AMessageStillSharedHereCrossesAsACopy)
+{
+    NET::Message message = Numbered(1);
+    const NET::Message kept = message;
+    engine.PushMessage(1, message, true);
+    EXPECT_FALSE(message.IsCreated());
+    ASSERT_TRUE(WaitUntil([this] { return engine.CountSent() == 1; }));
+    EXPECT_EQ(kept.GetSessionLayer().GetSequenceNumber(), 0);
+    EXPECT_EQ(kept.GetRefCount(), 1);
 }
 
 TEST_F(MultiThreadEngineTest, RawBuffersAndClosesReachTheNetworkThread)
