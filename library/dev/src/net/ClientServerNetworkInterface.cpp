@@ -130,6 +130,14 @@ void MtClientServerNetworkInterface::NotifyConnectionHandler(ConnectionHandler* 
 
 void MtClientServerNetworkInterface::RunScheduledEvent(Timer* timer, std::uint32_t timerId)
 {
+    // The interface's own timer reconnects streams and resends unacknowledged
+    // packets into their handlers' buffers: socket work, kept on the network
+    // thread that owns those buffers. Its connection events still go to the
+    // loop thread.
+    if (IsInternalTimer(timer)) {
+        timer->HandleScheduledEvent(timerId);
+        return;
+    }
     QueueTimerEvent(timer, timerId);
 }
 

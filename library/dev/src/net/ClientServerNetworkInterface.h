@@ -64,6 +64,7 @@ public:
     void DestroyEventHandler(EventHandler* handler) override;
     void CloseAll() override;
     void NotifyConnectionHandler(ConnectionHandler* handler, int event, std::uint32_t streamId) override;
+    // Other timers' callbacks go to the loop thread.
     void RunScheduledEvent(Timer* timer, std::uint32_t timerId) override;
     void ForgetScheduledEvent(std::uint32_t timerId) override;
     ConnectedEventHandler* RegisterNonBlockingHandlerInReactor(ConnectedEventHandler* handler) override;

@@ -720,6 +720,11 @@ void NetworkInterface::ForgetScheduledEvent(std::uint32_t)
 {
 }
 
+bool NetworkInterface::IsInternalTimer(const Timer* timer) const
+{
+    return timer == static_cast<const Timer*>(this) || timer == resendTimer.get();
+}
+
 void NetworkInterface::NumberOutgoingPacket(EventHandler* handler, std::uint32_t streamId, Message& message)
 {
     std::uint32_t& counter = handler->GetSequenceCounters()[streamId];

@@ -270,6 +270,8 @@ public:
     virtual void RunScheduledEvent(Timer* timer, std::uint32_t timerId);
     // A cancelled timer id: what RunScheduledEvent moved elsewhere is dropped.
     virtual void ForgetScheduledEvent(std::uint32_t timerId);
+    // The interface's own timers: reconnections and reliable resends.
+    bool IsInternalTimer(const Timer* timer) const;
 
     // What the socket handlers ask of their interface.
     // The stream of a received packet's session header and sender; 0 refuses it.
