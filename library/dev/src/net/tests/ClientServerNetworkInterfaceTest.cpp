@@ -226,6 +226,24 @@ TEST_F(MtClientServerNetworkInterfaceTest, ARetransmitterExpiryRunsOnTheLoopThre
     EXPECT_TRUE(WaitFor([&] { return peer.CountReceivedBytes() == 2 * once; }));
 }
 
+TEST_F(MtClientServerNetworkInterfaceTest, TheInterfacesOwnTimerStaysOnTheNetworkThread)
+{
+    // Reconnections and reliable resends write socket buffers: no loop-thread hop.
+    TST::LogCapture capture;
+    const std::uint32_t id = connection.GetTimerHandler()->ScheduleTimer(&connection, 0);
+    ASSERT_NE(id, 0u);
+    const std::string line = "timerId=" + std::to_string(id);
+    ASSERT_TRUE(WaitFor([&] {
+        for (const TST::LogEntry& entry : capture.Entries())
+            if (entry.message.rfind("[HandleScheduledEvent]: t=", 0) == 0
+                && entry.message.size() >= line.size()
+                && entry.message.compare(entry.message.size() - line.size(), line.size(), line) == 0)
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(connection.CountPendingTimerEvents(), 0u);
+}
+
 TEST_F(MtClientServerNetworkInterfaceTest, AHandlerAskedTwiceForDeletionIsDeletedOnce)
 {
     const std::unique_ptr<NET::Protocol> protocol = NET::Protocol::CreateDefault();
