@@ -180,7 +180,7 @@ EventHandler* ClientNetworkInterface::ReconnectStream(const ReconnectionRecord& 
 }
 
 std::uint32_t ClientNetworkInterface::ConnectUDP(const ACE_INET_Addr& address, Protocol* protocol,
-                                                 ConnectionHandler*)
+                                                 ConnectionHandler* connectionHandler)
 {
     ConnectedEventHandlerUDP* const handler = CreateUDPHandler(OrDefault(protocol));
     if (!handler)
@@ -196,7 +196,7 @@ std::uint32_t ClientNetworkInterface::ConnectUDP(const ACE_INET_Addr& address, P
         DestroyEventHandler(handler);
         return 0;
     }
-    if (!RegisterUDPHandlerInReactor(handler, nullptr, streamId)) {
+    if (!RegisterUDPHandlerInReactor(handler, connectionHandler, streamId)) {
         SYS_LOG_ERROR(GetLogger(), "ClientNetworkInterface", "ConnectUDP register in reactor failed %u:%u",
                       address.get_ip_address(), unsigned(address.get_port_number()));
         ForgetStream(streamId);
@@ -298,35 +298,6 @@ bool ClientNetworkInterface::RegisterUDPHandlerInReactor(ConnectedEventHandlerUD
         SYS_LOG_WARN(GetLogger(), "ClientNetworkInterface",
                      "Connecting UDP with a connection handler! This feature is available on multi-threaded interface");
     return true;
-}
-
-void ClientNetworkInterface::DequeueConnects()
-{
-    Guard guard(pendingConnectsMutex);
-    for (ConnectedEventHandler* const handler : pendingConnects) {
-        if (GetReactor()->register_handler(handler, ACE_Event_Handler::CONNECT_MASK) == -1)
-            SYS_LOG_ERROR(GetLogger(), "ClientNetworkInterface",
-                          "[NonBlocking Connection]: Error while registering ConnectedEventHandler %p in Reactor",
-                          static_cast<void*>(handler));
-        SYS_LOG_DEBUG(GetLogger(), "ClientNetworkInterface",
-                      "[NonBlocking Connection]: Registering ConnectedEventHandler %p in Reactor",
-                      static_cast<void*>(handler));
-    }
-    pendingConnects.clear();
-}
-
-void ClientNetworkInterface::DequeueUDPRegistrations()
-{
-    Guard guard(pendingUDPMutex);
-    for (const PendingUDP& entry : pendingUDP) {
-        if (entry.handler->RegisterInReactor()) {
-            NotifyConnectionHandler(entry.connectionHandler, 3, entry.streamId);
-        } else {
-            DestroyEventHandler(entry.handler);
-            NotifyConnectionHandler(entry.connectionHandler, 0, entry.streamId);
-        }
-    }
-    pendingUDP.clear();
 }
 
 void ClientNetworkInterface::ForwardPushMessageToPeer(std::uint32_t streamId, Message& message,

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <ace/Pipe.h>
-#include <ace/Recursive_Thread_Mutex.h>
 
 #include "net/NetworkInterface.h"
 
@@ -47,7 +45,8 @@ public:
     std::uint32_t ConnectNonBlocking(const std::string& host, std::uint16_t port,
                                      ConnectionHandler* connectionHandler, bool automaticReconnection,
                                      Protocol* protocol = nullptr);
-    // The connection handler is not used here.
+    // The connection handler hears of the registration on the multi-threaded
+    // interface only.
     std::uint32_t ConnectUDP(const ACE_INET_Addr& address, Protocol* protocol = nullptr,
                              ConnectionHandler* connectionHandler = nullptr);
     std::uint32_t ConnectUDP(const std::string& host, std::uint16_t port, Protocol* protocol = nullptr,
@@ -71,8 +70,6 @@ public:
     // Deletes the handler when it cannot be registered.
     virtual bool RegisterUDPHandlerInReactor(ConnectedEventHandlerUDP* handler, ConnectionHandler* connectionHandler,
                                              std::uint32_t streamId);
-    void DequeueConnects();
-    void DequeueUDPRegistrations();
 
     void PushMessageToStream(std::uint32_t streamId, Message& message) override;
     void PushMessageToPeer(std::uint32_t streamId, Message& message, const ClientIdBase& id,
@@ -90,20 +87,7 @@ private:
     void Construct(PacketQueue* queue);
     void PushMessageNoLock(std::uint32_t streamId, Message& message, const ClientIdBase& id, bool countAsActivity);
 
-    struct PendingUDP
-    {
-        ConnectedEventHandlerUDP* handler;
-        ConnectionHandler* connectionHandler;
-        std::uint32_t streamId;
-    };
-
     std::uint64_t lastTimeoutCheck;
-    std::vector<ConnectedEventHandler*> pendingConnects;
-    ACE_Pipe pendingConnectsPipe;
-    ACE_Recursive_Thread_Mutex pendingConnectsMutex;
-    std::vector<PendingUDP> pendingUDP;
-    ACE_Pipe pendingUDPPipe;
-    ACE_Recursive_Thread_Mutex pendingUDPMutex;
 };
 
 } // namespace NET

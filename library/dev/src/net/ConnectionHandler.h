@@ -12,7 +12,8 @@ class ClientIdentificationData;
 class ConnectionHandler
 {
 public:
-    virtual ~ConnectionHandler() = default;
+    // Its events still queued for the loop thread are dropped.
+    virtual ~ConnectionHandler();
     // No connection will be made (any more).
     virtual void ConnectionError(std::uint32_t streamId) = 0;
     // One attempt failed; another follows.

@@ -145,7 +145,7 @@ Data::Data(const Data& other) noexcept
     , oneBlock(other.oneBlock)
 {
     if (count)
-        ++*count;
+        __atomic_add_fetch(count, 1, __ATOMIC_RELAXED);
 }
 
 Data::Data(Data&& other) noexcept
@@ -161,7 +161,7 @@ Data& Data::operator=(const Data& other) noexcept
     if (this == &other || count == other.count)
         return *this;
     if (other.count)
-        ++*other.count;
+        __atomic_add_fetch(other.count, 1, __ATOMIC_RELAXED);
     Release();
     bytes = other.bytes;
     size = other.size;
@@ -204,7 +204,7 @@ int Data::CountLiveBuffers()
 
 void Data::Release() noexcept
 {
-    if (!count || --*count != 0)
+    if (!count || __atomic_sub_fetch(count, 1, __ATOMIC_ACQ_REL) != 0)
         return;
     if (bytes)
         CountBuffer(-1);

@@ -8,8 +8,7 @@ namespace NET {
 // Bytes and count are pointer-free uncollectable blocks, released with the
 // last copy (small blocks to a cache of the releasing thread, for its next
 // bodies). A body is never changed once built, so copies may share it. The
-// count is a plain integer: a body and its copies belong to one thread at a
-// time.
+// count is atomic: copies travel between the loop and network threads.
 class Data
 {
 public:
@@ -34,7 +33,7 @@ public:
     char* GetWritableBytes() { return bytes; }
     unsigned int GetSize() const { return size; }
     // 0 for a default-constructed body.
-    int GetRefCount() const { return count ? *count : 0; }
+    int GetRefCount() const { return count ? __atomic_load_n(count, __ATOMIC_RELAXED) : 0; }
     // A new buffer holding a copy of the bytes, count 1.
     Data DeepCopy() const;
 

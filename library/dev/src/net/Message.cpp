@@ -164,7 +164,7 @@ Message::Message(const Message& other) noexcept
     : shared(other.shared)
 {
     if (shared)
-        ++shared->count;
+        shared->count.fetch_add(1, std::memory_order_relaxed);
 }
 
 Message& Message::operator=(const Message& other) noexcept
@@ -172,7 +172,7 @@ Message& Message::operator=(const Message& other) noexcept
     if (this == &other)
         return *this;
     if (other.shared)
-        ++other.shared->count;
+        other.shared->count.fetch_add(1, std::memory_order_relaxed);
     Release();
     shared = other.shared;
     discard = other.discard;
@@ -186,7 +186,7 @@ Message::~Message()
 
 void Message::Release() noexcept
 {
-    if (shared && --shared->count == 0)
+    if (shared && shared->count.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete shared;
     shared = nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -131,8 +132,9 @@ private:
 };
 
 // One packet of three layers, shared by its handles: copies share the layers,
-// the last release deletes them. The count is a plain integer: a packet and
-// its handles belong to one thread at a time.
+// the last release deletes them. The count is atomic, as handles of a
+// received packet are released on the reading and the loop threads; the
+// layers themselves belong to one thread at a time.
 class Message
 {
 public:
@@ -161,7 +163,7 @@ public:
     // deepBodies, else shared.
     Message Clone(bool deepBodies) const;
 
-    int GetRefCount() const { return shared ? shared->count : 0; }
+    int GetRefCount() const { return shared ? shared->count.load(std::memory_order_relaxed) : 0; }
 
 private:
     struct Shared
@@ -169,7 +171,7 @@ private:
         std::unique_ptr<TransportLayer> transport;
         std::unique_ptr<SessionLayer> session;
         std::unique_ptr<ApplicationLayer> application;
-        int count = 1;
+        std::atomic<int> count{1};
     };
 
     void Release() noexcept;

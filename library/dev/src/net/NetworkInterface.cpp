@@ -19,6 +19,7 @@
 #include "net/MessageDescriptions.h"
 #include "net/Message.h"
 #include "net/MessageHandler.h"
+#include "net/MultiThreadEngine.h"
 #include "net/NetLog.h"
 #include "net/PacketQueue.h"
 #include "net/Retransmitter.h"
@@ -102,6 +103,7 @@ NetworkInterface::~NetworkInterface()
     }
     timerHandler.reset();
     retransmitter.reset();
+    retransmissionListener.reset();
 }
 
 ACE_Reactor* NetworkInterface::SetReactor(ACE_Reactor* newReactor)
@@ -410,7 +412,7 @@ void NetworkInterface::ForgetStreamNoLock(std::uint32_t streamId)
     lagProbeDates.erase(streamId);
     reconnectingStreams.erase(streamId);
     DropPendingReconnection(streamId);
-    requests->ForgetStream(streamId);
+    requests->RemoveStream(streamId);
     streamIndex.erase(found->second.identity);
     const auto range = handlerStreams.equal_range(found->second.identity.handler);
     for (auto entry = range.first; entry != range.second; ++entry)
@@ -429,8 +431,13 @@ bool NetworkInterface::ReadPacket(std::uint32_t streamId, Message& packet)
     if (session.HasFlag(SessionLayer::kReliableFlag) && !AcknowledgeReliableMessage(streamId, packet))
         return true;
     const bool request = session.HasFlag(SessionLayer::kRequestFlag) && session.HasFlag(SessionLayer::kCorrelatorFlag);
-    if (request && !requests->FilterRequest(streamId, packet))
-        return true;
+    // Once a packet: filtered message by message, a first-time packet of two
+    // messages under one correlator would be refused at its second.
+    if (request) {
+        Guard guard(lock);
+        if (!requests->FilterRequest(streamId, packet))
+            return true;
+    }
     std::vector<std::pair<MessageHandler*, RefCountedMessage>> collected;
     const auto& messages = packet.GetApplicationLayer().GetMessages();
     for (std::uint32_t i = 0; i < messages.size(); ++i) {
@@ -452,7 +459,7 @@ bool NetworkInterface::ReadPacket(std::uint32_t streamId, Message& packet)
             if (found != streams.end())
                 found->second.receiveDate = GetTime();
             if (request)
-                retransmitter->AcknowledgeMsgReception(session.GetCorrelator());
+                retransmitter->AcknowledgeMsgReception(streamId, session.GetCorrelator());
         }
         collected.emplace_back(handler, RefCountedMessage(packet, i));
     }
@@ -460,8 +467,10 @@ bool NetworkInterface::ReadPacket(std::uint32_t streamId, Message& packet)
     DispatchReadMessages(streamId, collected);
     if (session.HasFlag(SessionLayer::kCloseFlag))
         ScheduleStreamDrop(streamId, closeHandler);
-    if (session.HasFlag(SessionLayer::kAnswerFlag) && session.HasFlag(SessionLayer::kCorrelatorFlag))
-        retransmitter->AcknowledgeMsgReception(session.GetCorrelator());
+    if (session.HasFlag(SessionLayer::kAnswerFlag) && session.HasFlag(SessionLayer::kCorrelatorFlag)) {
+        Guard guard(lock);
+        retransmitter->AcknowledgeMsgReception(streamId, session.GetCorrelator());
+    }
     return true;
 }
 
@@ -705,6 +714,15 @@ void NetworkInterface::BuildInactivityResponse(RefCountedMessage& out)
 void NetworkInterface::RunScheduledEvent(Timer* timer, std::uint32_t timerId)
 {
     timer->HandleScheduledEvent(timerId);
+}
+
+void NetworkInterface::ForgetScheduledEvent(std::uint32_t)
+{
+}
+
+bool NetworkInterface::IsInternalTimer(const Timer* timer) const
+{
+    return timer == static_cast<const Timer*>(this) || timer == resendTimer.get();
 }
 
 void NetworkInterface::NumberOutgoingPacket(EventHandler* handler, std::uint32_t streamId, Message& message)
@@ -1003,6 +1021,8 @@ bool NetworkInterface::RemoveConnectionHandler(std::uint32_t streamId, Connectio
     const auto found = streams.find(streamId);
     if (found != streams.end() && found->second.identity.handler)
         removed = found->second.identity.handler->RemoveConnectionHandler(handler) || removed;
+    // Its events for the stream still queued for the loop thread go too.
+    MultiThreadEngine::ForgetConnectionEvents(handler, streamId);
     return removed;
 }
 
@@ -1028,9 +1048,11 @@ std::uint32_t NetworkInterface::PushReliableMessage(Message& message, std::uint3
     if (!session.HasFlag(SessionLayer::kCorrelatorFlag))
         session.SetCorrelator(NextCorrelator());
     session.SetFlag(SessionLayer::kRequestFlag, true);
+    const std::uint32_t correlator = session.GetCorrelator();
     retransmitter->StoreMsg(streamId, message.Clone(true));
+    // The multi-threaded interface takes the message (and its layers) away.
     PushMessageToStream(streamId, message);
-    return session.GetCorrelator();
+    return correlator;
 }
 
 void NetworkInterface::StartRetransmitter()
@@ -1046,7 +1068,7 @@ void NetworkInterface::StartRetransmitter()
 void NetworkInterface::RaiseRetransmitterRetryLimit()
 {
     Guard guard(lock);
-    retransmitter->retryLimit = 10;
+    retransmitter->maxTries = 10;
 }
 
 std::uint32_t NetworkInterface::GetRetransmitterResendDelay() const
@@ -1058,13 +1080,14 @@ std::uint32_t NetworkInterface::GetRetransmitterResendDelay() const
 std::uint32_t NetworkInterface::GetRetransmitterRetryLimit() const
 {
     Guard guard(lock);
-    return retransmitter->retryLimit;
+    return retransmitter->maxTries;
 }
 
 void NetworkInterface::SetRetransmissionListener(RetransmissionListener* listener)
 {
     Guard guard(lock);
     retransmitter->SetListener(listener);
+    retransmissionListener.reset(listener);
 }
 
 void NetworkInterface::PushResponseMessage(Message& message, std::uint32_t streamId)
@@ -1167,7 +1190,7 @@ bool NetworkInterface::ForgetEventHandler(EventHandler* handler)
             streamIndex[found->second.identity] = streamId;
         } else {
             streamsToDrop.erase(streamId);
-            requests->ForgetStream(streamId);
+            requests->RemoveStream(streamId);
             streams.erase(found);
         }
     }

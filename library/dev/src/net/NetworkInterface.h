@@ -268,6 +268,10 @@ public:
     virtual void BuildInactivityResponse(RefCountedMessage& out);
     // Runs a timer's callback; the threaded interfaces move it elsewhere.
     virtual void RunScheduledEvent(Timer* timer, std::uint32_t timerId);
+    // A cancelled timer id: what RunScheduledEvent moved elsewhere is dropped.
+    virtual void ForgetScheduledEvent(std::uint32_t timerId);
+    // The interface's own timers: reconnections and reliable resends.
+    bool IsInternalTimer(const Timer* timer) const;
 
     // What the socket handlers ask of their interface.
     // The stream of a received packet's session header and sender; 0 refuses it.
@@ -379,6 +383,7 @@ private:
     CloseHandler* closeHandler = nullptr;
     std::map<std::uint32_t, CloseHandler*> streamsToDrop;
     std::map<std::uint32_t, ACE_INET_Addr> remoteAddresses;
+    std::unique_ptr<RetransmissionListener> retransmissionListener;
     std::unique_ptr<Retransmitter> retransmitter;
     std::unique_ptr<RetransmittableMsgQueue> requests;
     std::uint64_t lastTickDate = 0;

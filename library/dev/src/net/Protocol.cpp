@@ -354,6 +354,9 @@ int Protocol::ReadPacket(const char* buffer, unsigned int size, Message& out) co
     const unsigned int packetSize = transport->GetPacketSize(buffer, size);
     if (packetSize == 0)
         return 0;
+    // Never past the bytes given, whatever the framing says.
+    if (packetSize > size)
+        return -1;
 
     std::unique_ptr<TransportLayer> transportLayer;
     const int header = transport->Read(buffer, packetSize, transportLayer);

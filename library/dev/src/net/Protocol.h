@@ -28,7 +28,11 @@ public:
     virtual unsigned int GetCountedHeaderSize(const TransportLayer& layer) const = 0;
     // False once the bytes cannot begin a packet.
     virtual bool IsValid(const char* buffer, unsigned int size) const = 0;
-    // The whole packet's size, or 0 while incomplete.
+    // Said by GetPacketSize of a packet whose length cannot be known: the
+    // input is bad.
+    static constexpr unsigned int kUnusableLength = 0xFFFFFFFF;
+
+    // The whole packet's size, 0 while incomplete, or kUnusableLength.
     virtual unsigned int GetPacketSize(const char* buffer, unsigned int size) const = 0;
     // The header bytes read, or -1.
     virtual int Read(const char* buffer, unsigned int size, std::unique_ptr<TransportLayer>& out) const = 0;

@@ -1,9 +1,7 @@
 #include "net/Retransmitter.h"
 
-#include <algorithm>
+#include <utility>
 #include <vector>
-
-#include <ace/Guard_T.h>
 
 #include "net/ClockSource.h"
 #include "net/NetLog.h"
@@ -12,9 +10,9 @@
 namespace NET {
 
 Retransmitter::Retransmitter(NetworkInterface* owner_, RetransmissionListener* listener_, std::uint32_t resendDelay_,
-                             std::uint32_t retryLimit_)
+                             std::uint32_t maxTries_)
     : resendDelay(resendDelay_)
-    , retryLimit(retryLimit_)
+    , maxTries(maxTries_)
     , owner(owner_)
     , listener(listener_)
 {
@@ -24,73 +22,118 @@ Retransmitter::~Retransmitter() = default;
 
 void Retransmitter::SetListener(RetransmissionListener* listener_)
 {
-    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(mutex);
-    listener.reset(listener_);
+    std::lock_guard<std::mutex> guard(mutex);
+    listener = listener_;
 }
 
-void Retransmitter::StoreMsg(std::uint32_t streamId, const Message& message)
+void Retransmitter::StoreMsg(unsigned int streamId, const Message& message)
 {
-    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(mutex);
-    messages[message.GetSessionLayer().GetCorrelator()] = Entry{streamId, message, 0, GetTime()};
+    const std::uint32_t correlator = message.GetSessionLayer().GetCorrelator();
+    std::lock_guard<std::mutex> guard(mutex);
+    const std::uint64_t now = GetTime();
+    SYS_LOG_DEBUG(GetLogger(), "Retransmitter", "Store Msg (correlator:%u) for retransmission to streamId %u",
+                  correlator, streamId);
+    // A second request under one correlator replaces the first in both maps:
+    // an orphan left in byTime would be resent until it gave up.
+    const auto stored = byCorrelator.find(correlator);
+    if (stored != byCorrelator.end()) {
+        byTime.erase(stored->second);
+        byCorrelator.erase(stored);
+    }
+    const auto at = byTime.emplace(now, Entry{streamId, now, 1, message});
+    byCorrelator.emplace(correlator, at);
 }
 
-void Retransmitter::AcknowledgeMsgReception(std::uint32_t correlator)
+void Retransmitter::AcknowledgeMsgReception(unsigned int streamId, unsigned int correlator)
 {
-    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(mutex);
-    messages.erase(correlator);
+    Message released;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        const auto found = byCorrelator.find(correlator);
+        if (found == byCorrelator.end() || found->second->second.streamId != streamId)
+            return;
+        released = found->second->second.message;
+        byTime.erase(found->second);
+        byCorrelator.erase(found);
+        SYS_LOG_DEBUG(GetLogger(), "Retransmitter", "Acknowledge reception of msg (correlator:%u)", correlator);
+    }
 }
 
 std::size_t Retransmitter::CountMessages() const
 {
-    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(mutex);
-    return messages.size();
+    std::lock_guard<std::mutex> guard(mutex);
+    return byCorrelator.size();
 }
 
 void Retransmitter::HandleScheduledEvent(std::uint32_t)
 {
     struct Due
     {
-        std::uint64_t sendDate;
         std::uint32_t correlator;
+        std::uint32_t streamId;
+        // Empty for a give-up.
+        Message copy;
     };
-    std::vector<std::pair<std::uint32_t, Message>> resends;
-    std::vector<std::uint32_t> resent, givenUp;
+    std::vector<Due> due;
     {
-        ACE_Guard<ACE_Recursive_Thread_Mutex> guard(mutex);
+        std::lock_guard<std::mutex> guard(mutex);
         const std::uint64_t now = GetTime();
-        std::vector<Due> order;
-        for (const auto& entry : messages)
-            order.push_back(Due{entry.second.sendDate, entry.first});
-        std::stable_sort(order.begin(), order.end(),
-                         [](const Due& a, const Due& b) { return a.sendDate < b.sendDate; });
-        for (const Due& due : order) {
-            Entry& entry = messages.at(due.correlator);
-            if (now < entry.sendDate + resendDelay)
-                continue;
-            if (entry.tries < retryLimit) {
-                ++entry.tries;
-                entry.sendDate = now;
-                SYS_LOG_DEBUG(GetLogger(), "Retransmitter", "Resent Msg (correlator:%u) to streamId %u", due.correlator,
-                              entry.streamId);
-                resends.emplace_back(entry.streamId, entry.message.Clone(false));
-                resent.push_back(due.correlator);
+        std::vector<ByTime::iterator> visited;
+        for (auto entry = byTime.begin(); entry != byTime.end(); ++entry)
+            if (now > entry->second.sendTime + resendDelay)
+                visited.push_back(entry);
+        for (const ByTime::iterator entry : visited) {
+            const std::uint32_t correlator = entry->second.message.GetSessionLayer().GetCorrelator();
+            if (entry->second.tries < maxTries) {
+                // A copy of its own: the stored one stays on this side while
+                // the copy may be sent from another thread.
+                due.push_back(Due{correlator, entry->second.streamId, entry->second.message.Clone(true)});
+                auto node = byTime.extract(entry);
+                node.key() = now;
+                node.mapped().sendTime = now;
+                ++node.mapped().tries;
+                byCorrelator[correlator] = byTime.insert(std::move(node));
             } else {
-                SYS_LOG_DEBUG(GetLogger(), "Retransmitter", "Max retransmit reached for msg %u, giving up", due.correlator);
-                messages.erase(due.correlator);
-                givenUp.push_back(due.correlator);
+                due.push_back(Due{correlator, entry->second.streamId, Message()});
+                byCorrelator.erase(correlator);
+                byTime.erase(entry);
             }
         }
     }
-    // Sent without the retransmitter's mutex: the interface takes its lock.
-    for (auto& resend : resends)
-        owner->PushMessageToStream(resend.first, resend.second);
-    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(mutex);
-    if (!listener)
-        return;
-    for (const std::uint32_t correlator : resent)
-        listener->MessageResent(correlator);
-    for (const std::uint32_t correlator : givenUp)
-        listener->MessageGivenUp(correlator);
+    // Sent after the mutex is released: sending takes the interface lock,
+    // which StoreMsg's callers hold while they take this mutex.
+    for (Due& entry : due) {
+        if (entry.copy.IsCreated()) {
+            NotifyRetry(entry.correlator, entry.streamId);
+            owner->PushMessageToStream(entry.streamId, entry.copy);
+        } else {
+            NotifyError(entry.correlator);
+        }
+    }
+}
+
+void Retransmitter::NotifyRetry(unsigned int correlator, unsigned int streamId)
+{
+    SYS_LOG_DEBUG(GetLogger(), "Retransmitter", "Resent Msg (correlator:%u) to streamId %u", correlator, streamId);
+    RetransmissionListener* told = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        told = listener;
+    }
+    if (told)
+        told->OnRetry(correlator);
+}
+
+void Retransmitter::NotifyError(unsigned int correlator)
+{
+    SYS_LOG_DEBUG(GetLogger(), "Retransmitter", "Max retransmit reached for msg %u, giving up", correlator);
+    RetransmissionListener* told = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        told = listener;
+    }
+    if (told)
+        told->OnError(correlator);
 }
 
 RetransmittableMsgQueue::RetransmittableMsgQueue(NetworkInterface* owner_)
@@ -98,42 +141,82 @@ RetransmittableMsgQueue::RetransmittableMsgQueue(NetworkInterface* owner_)
 {
 }
 
-bool RetransmittableMsgQueue::FilterRequest(std::uint32_t streamId, const Message& message)
+RetransmittableMsgQueue::~RetransmittableMsgQueue() = default;
+
+bool RetransmittableMsgQueue::FilterRequest(unsigned int streamId, const Message& packet)
 {
-    Message answer;
-    {
-        ACE_Guard<ACE_Recursive_Thread_Mutex> guard(mutex);
-        const auto key = std::make_pair(streamId, message.GetSessionLayer().GetCorrelator());
-        const auto found = requests.find(key);
-        if (found == requests.end()) {
-            requests.emplace(key, Message());
-            return true;
-        }
-        if (!found->second.IsCreated())
+    const SessionLayer& session = packet.GetSessionLayer();
+    if (!session.HasFlag(SessionLayer::kCorrelatorFlag))
+        return true;
+    const std::uint32_t correlator = session.GetCorrelator();
+    const auto treated = inTreatment.equal_range(streamId);
+    for (auto entry = treated.first; entry != treated.second; ++entry)
+        if (entry->second == correlator) {
+            HandleMsgInTreatment(streamId, packet);
             return false;
-        answer = found->second.Clone(false);
+        }
+    const auto answered = answers.equal_range(streamId);
+    for (auto entry = answered.first; entry != answered.second; ++entry)
+        if (entry->second.GetSessionLayer().GetCorrelator() == correlator) {
+            // A handle of its own: sending the answer again stores it again.
+            const Message storedAnswer = entry->second;
+            HandleMsgAlreadySent(streamId, storedAnswer);
+            return false;
+        }
+    AddCorrelatorInfo(streamId, correlator);
+    return true;
+}
+
+void RetransmittableMsgQueue::HandleMsgInTreatment(unsigned int streamId, const Message& packet)
+{
+    SYS_LOG_DEBUG(GetLogger(), "RetransmittableMsgQueue",
+                  "RetransmittableMsgQueue: Receiving msg (correlator=%u) from %u during server treatment, "
+                  "discarding msg",
+                  packet.GetSessionLayer().GetCorrelator(), streamId);
+}
+
+void RetransmittableMsgQueue::HandleMsgAlreadySent(unsigned int streamId, const Message& storedAnswer)
+{
+    SYS_LOG_DEBUG(GetLogger(), "RetransmittableMsgQueue",
+                  "RetransmittableMsgQueue: Resending msg (correlator=%u) for stream %u",
+                  storedAnswer.GetSessionLayer().GetCorrelator(), streamId);
+    Message copy = storedAnswer.Clone(true);
+    owner->PushResponseMessage(copy, streamId);
+}
+
+void RetransmittableMsgQueue::AddCorrelatorInfo(unsigned int streamId, unsigned int correlator)
+{
+    SYS_LOG_DEBUG(GetLogger(), "RetransmittableMsgQueue", "Store msg (correlator=%u) for stream %u", correlator,
+                  streamId);
+    if (inTreatment.count(streamId) >= limit)
+        inTreatment.erase(inTreatment.find(streamId));
+    inTreatment.emplace(streamId, correlator);
+}
+
+void RetransmittableMsgQueue::StoreResponseMsg(unsigned int streamId, const Message& answer)
+{
+    const SessionLayer& session = answer.GetSessionLayer();
+    if (!session.HasFlag(SessionLayer::kCorrelatorFlag)) {
+        SYS_LOG_ERROR(GetLogger(), "RetransmittableMsgQueue",
+                      "RetransmittableMsgQueue: Reponse msg doesn't contains correlator");
+        return;
     }
-    owner->PushMessageToStream(streamId, answer);
-    return false;
+    const std::uint32_t correlator = session.GetCorrelator();
+    SYS_LOG_DEBUG(GetLogger(), "RetransmittableMsgQueue", "StoreResponseMsg for stream %u (correlator=%u)", streamId,
+                  correlator);
+    const auto treated = inTreatment.equal_range(streamId);
+    for (auto entry = treated.first; entry != treated.second;)
+        entry = entry->second == correlator ? inTreatment.erase(entry) : std::next(entry);
+    if (answers.count(streamId) >= limit)
+        answers.erase(answers.find(streamId));
+    // A copy of its own: the sent answer leaves for the sending thread.
+    answers.emplace(streamId, RefCountedMessage(answer.Clone(true)));
 }
 
-void RetransmittableMsgQueue::StoreResponseMsg(std::uint32_t streamId, Message& message)
+void RetransmittableMsgQueue::RemoveStream(unsigned int streamId)
 {
-    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(mutex);
-    requests[std::make_pair(streamId, message.GetSessionLayer().GetCorrelator())] = message.Clone(true);
-}
-
-void RetransmittableMsgQueue::ForgetStream(std::uint32_t streamId)
-{
-    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(mutex);
-    requests.erase(requests.lower_bound(std::make_pair(streamId, 0u)),
-                   requests.upper_bound(std::make_pair(streamId, 0xFFFFFFFFu)));
-}
-
-std::size_t RetransmittableMsgQueue::CountRequests() const
-{
-    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(mutex);
-    return requests.size();
+    inTreatment.erase(streamId);
+    answers.erase(streamId);
 }
 
 } // namespace NET

@@ -67,20 +67,36 @@ int SelectReactorInThread::handle_events(ACE_Time_Value* maxWaitTime)
     return lastResult;
 }
 
+namespace {
+
+[[noreturn]] void RefuseReactor(int error)
+{
+    SYS_LOG_ERROR(GetLogger(), "Network",
+                  "Reactor initialization error ! Please check your firewall or Network interface configuration "
+                  "(%s (code %d))",
+                  std::strerror(error), error);
+    throw std::runtime_error(
+        gettext("Unable to initialize Network, please check your firewall or interface configuration"));
+}
+
+} // namespace
+
 ACE_Reactor* CreateReactor(unsigned int, ACE_Reactor_Impl* implementation)
 {
-    if (implementation)
+    if (implementation) {
+        // A given implementation is judged like the default one.
+        if (!implementation->initialized()) {
+            const int error = errno;
+            delete implementation;
+            RefuseReactor(error);
+        }
         return new ACE_Reactor(implementation, true);
+    }
     SelectReactorInThread* const reactor = SelectReactorInThread::Create();
     if (!reactor->initialized()) {
         const int error = reactor->GetInitializationError();
-        SYS_LOG_ERROR(GetLogger(), "Network",
-                      "Reactor initialization error ! Please check your firewall or Network interface configuration "
-                      "(%s (code %d))",
-                      std::strerror(error), error);
         delete reactor;
-        throw std::runtime_error(
-            gettext("Unable to initialize Network, please check your firewall or interface configuration"));
+        RefuseReactor(error);
     }
     return new ACE_Reactor(reactor, true);
 }

@@ -46,8 +46,8 @@ private:
 };
 
 // With an implementation: a reactor over it (owned). Without one: a reactor
-// over a new SelectReactorInThread; throws std::runtime_error when that
-// cannot be initialised. The first argument is not used.
+// over a new SelectReactorInThread. Throws std::runtime_error when the
+// implementation cannot be initialised. The first argument is not used.
 ACE_Reactor* CreateReactor(unsigned int unused = 0, ACE_Reactor_Impl* implementation = nullptr);
 
 } // namespace NET

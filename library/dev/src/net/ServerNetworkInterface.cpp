@@ -8,6 +8,7 @@
 #include <ace/Guard_T.h>
 #include <ace/Reactor.h>
 
+#include "net/AddressUtils.h"
 #include "net/ClientIdentification.h"
 #include "net/ClockSource.h"
 #include "net/ConnectedEventHandler.h"
@@ -28,12 +29,6 @@ namespace {
 using Guard = ACE_Guard<ACE_Recursive_Thread_Mutex>;
 
 const std::uint32_t kServerBufferSize = 131072;
-
-std::string HostPort(const ACE_INET_Addr& address)
-{
-    const char* const host = address.get_host_addr();
-    return std::string(host ? host : "") + ":" + std::to_string(address.get_port_number());
-}
 
 Protocol* OrDefault(Protocol* protocol)
 {

@@ -7,6 +7,7 @@
 #include <ace/OS_NS_sys_socket.h>
 #include <ace/Reactor.h>
 
+#include "net/MultiThreadEngine.h"
 #include "net/NetLog.h"
 #include "net/NetworkInterface.h"
 
@@ -34,7 +35,11 @@ std::uint32_t FromAct(const void* act)
 
 } // namespace
 
-Timer::~Timer() = default;
+Timer::~Timer()
+{
+    // An expiry queued for another thread must not reach a dead timer.
+    MultiThreadEngine::ForgetTimerEvents(this, 0);
+}
 
 void Timer::HandleScheduledEvent(std::uint32_t)
 {
@@ -125,6 +130,10 @@ std::uint32_t TimerHandler::ScheduleTimer(Timer* timer, std::uint64_t delay)
 bool TimerHandler::CancelTimer(std::uint32_t timerId)
 {
     long reactorId = -1;
+    // An expiry already handed to another thread is cancelled there too,
+    // fired one-shots included.
+    if (owner)
+        owner->ForgetScheduledEvent(timerId);
     {
         PlainGuard guard(mutex);
         const auto found = entries.find(timerId);

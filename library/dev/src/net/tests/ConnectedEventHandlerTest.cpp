@@ -372,7 +372,8 @@ TEST_F(ConnectedEventHandlerTest, ConnectedUDPExchangesDatagramsAndRefusesTooLar
     TST::LogCapture capture;
     const std::uint32_t stream = client.ConnectUDP(peerAddress, nullptr, &recorder);
     ASSERT_NE(stream, 0u);
-    EXPECT_FALSE(capture.Contains(
+    // Only the multi-threaded interface tells a connection handler of a UDP stream.
+    EXPECT_TRUE(capture.Contains(
         "Connecting UDP with a connection handler! This feature is available on multi-threaded interface"));
 
     NET::Message out = OneMessage("ping");

@@ -218,8 +218,8 @@ public:
         : events(events_)
     {
     }
-    void MessageResent(std::uint32_t correlator) override { events.push_back("resent " + std::to_string(correlator)); }
-    void MessageGivenUp(std::uint32_t correlator) override { events.push_back("gave up " + std::to_string(correlator)); }
+    void OnRetry(std::uint32_t correlator) override { events.push_back("resent " + std::to_string(correlator)); }
+    void OnError(std::uint32_t correlator) override { events.push_back("gave up " + std::to_string(correlator)); }
 
 private:
     std::vector<std::string>& events;
@@ -239,12 +239,13 @@ TEST_F(NetTimerTest, RetransmitterResendsOldRequestsUpToItsLimitThenGivesUp)
     TST::LogCapture capture;
     RecordingInterface owner;
     std::vector<std::string> events;
-    NET::Retransmitter retransmitter(&owner, new RecordingListener(events), 5000, 2);
+    RecordingListener listener(events);
+    NET::Retransmitter retransmitter(&owner, &listener, 5000, 2);
     retransmitter.StoreMsg(3, Request(7));
     clock.Advance(1000);
     retransmitter.StoreMsg(3, Request(8));
     retransmitter.StoreMsg(4, Request(9));
-    retransmitter.AcknowledgeMsgReception(9);
+    retransmitter.AcknowledgeMsgReception(4, 9);
 
     clock.Advance(4500);  // 7 is 5500 ms old, 8 is 4500
     retransmitter.HandleScheduledEvent(1);
@@ -262,11 +263,11 @@ TEST_F(NetTimerTest, RetransmitterResendsOldRequestsUpToItsLimitThenGivesUp)
     retransmitter.HandleScheduledEvent(1);
     clock.Advance(20000);
     retransmitter.HandleScheduledEvent(1);
-    EXPECT_EQ(owner.sent.size(), 4u);
+    // Two sendings in all, the first one included.
+    EXPECT_EQ(owner.sent.size(), 2u);
     EXPECT_EQ(retransmitter.CountMessages(), 0u);
     EXPECT_TRUE(capture.Contains("Max retransmit reached for msg 7, giving up", "DEBUG"));
-    EXPECT_EQ(events, (std::vector<std::string>{"resent 7", "resent 8", "resent 7", "resent 8", "gave up 7",
-                                                "gave up 8"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"resent 7", "resent 8", "gave up 7", "gave up 8"}));
 }
 
 TEST_F(NetTimerTest, RequestQueueTellsRepetitionsAndAnswersThemOnceAnAnswerIsStored)
@@ -286,8 +287,9 @@ TEST_F(NetTimerTest, RequestQueueTellsRepetitionsAndAnswersThemOnceAnAnswerIsSto
     EXPECT_EQ(owner.sent[0].first, 1u);
     EXPECT_TRUE(owner.sent[0].second.GetSessionLayer().HasFlag(NET::SessionLayer::kAnswerFlag));
 
-    queue.ForgetStream(1);
-    EXPECT_EQ(queue.CountRequests(), 1u);
+    queue.RemoveStream(1);
+    EXPECT_EQ(queue.CountInTreatment(1) + queue.CountAnswers(1), 0u);
+    EXPECT_EQ(queue.CountInTreatment(2), 1u);
     EXPECT_TRUE(queue.FilterRequest(1, Request(5)));
 }
 

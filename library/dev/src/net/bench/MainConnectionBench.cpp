@@ -1,0 +1,198 @@
+// Round trips over loopback TCP through the whole main connection (push on
+// this thread, the network thread sends, an echo peer answers, the network
+// thread reads and queues, the frame pump reaches the handler), side by side
+// with a bare ACE socket's round trip of the same bytes through the same
+// echo peer. Also the cost of a batch: 1024 pushes made while the network
+// thread is busy must wake it with one byte and be sent by one EmptyQueue.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <string>
+#include <thread>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
+#include <ace/Event_Handler.h>
+#include <ace/Reactor.h>
+#include <ace/SOCK_Connector.h>
+#include <ace/SOCK_Stream.h>
+#include <benchmark/benchmark.h>
+#include <log4cxx/logger.h>
+
+#include "net/ClientServerNetworkInterface.h"
+#include "net/ConnectionHandler.h"
+#include "net/Message.h"
+#include "net/MessageHandler.h"
+#include "net/NetLog.h"
+#include "net/Network.h"
+#include "net/Protocol.h"
+#include "net/ProtocolRepository.h"
+#include "net/testing/LoopbackEchoPeer.h"
+#include "net/testing/MainConnectionPump.h"
+
+namespace {
+
+const int kRoundTripsPerSample = 200;
+const std::size_t kBodySize = 64;
+
+class Arrivals : public NET::MessageHandler
+{
+public:
+    Arrivals(NET::NetworkInterface* owner, long& count_)
+        : NET::MessageHandler(owner, 0x41, false)
+        , count(count_)
+    {
+    }
+    void HandleMessage(unsigned int, const NET::RefCountedMessage&) override { ++count; }
+
+private:
+    long& count;
+};
+
+class Completion : public NET::ConnectionHandler
+{
+public:
+    void ConnectionError(std::uint32_t) override { failed = true; }
+    void ConnectionAttemptFailed(std::uint32_t) override { failed = true; }
+    void ConnectionDrop(std::uint32_t) override { failed = true; }
+    void ConnectionComplete(std::uint32_t) override { complete = true; }
+    bool complete = false;
+    bool failed = false;
+};
+
+// Keeps the network thread in one reactor callback until released.
+class Holder : public ACE_Event_Handler
+{
+public:
+    int handle_timeout(const ACE_Time_Value&, const void*) override
+    {
+        holding = true;
+        release.get_future().wait();
+        return 0;
+    }
+    std::atomic<bool> holding{false};
+    std::promise<void> release;
+};
+
+NET::Message Packet()
+{
+    const std::string body(kBodySize, 'r');
+    NET::Message message;
+    message.GetApplicationLayer().AddMessage(0x41, NET::Data(static_cast<unsigned int>(body.size()), body.data()));
+    return message;
+}
+
+template <class Round>
+double SecondsPerRoundTrip(Round round)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRoundTripsPerSample; ++i)
+        round();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRoundTripsPerSample;
+}
+
+void MainConnectionVersusBareSocketRoundTrip(benchmark::State& state)
+{
+    NET::Initialize();
+    NET::GetLogger()->setLevel(log4cxx::Level::getWarn());
+    NET::MtClientServerNetworkInterface connection;
+    long arrived = 0;
+    connection.AddMessageHandler(new Arrivals(&connection, arrived));
+    NETTEST::LoopbackEchoPeer peer;
+    Completion completion;
+    const std::uint32_t stream =
+        connection.ConnectNonBlocking(peer.GetAddress(), 0x20000, 0x20000, &completion, false, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (stream != 0 && !completion.complete && !completion.failed && std::chrono::steady_clock::now() < deadline)
+        NETTEST::PumpMainConnection(connection);
+    if (!completion.complete) {
+        state.SkipWithError("cannot connect on loopback");
+        return;
+    }
+
+    NETTEST::LoopbackEchoPeer barePeer;
+    ACE_SOCK_Stream bare;
+    ACE_SOCK_Connector connector;
+    if (connector.connect(bare, barePeer.GetAddress()) == -1) {
+        state.SkipWithError("cannot connect the bare socket");
+        return;
+    }
+    int noDelay = 1;
+    bare.set_option(IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    const NET::Message packet = Packet();
+    NET::Protocol& protocol = *NET::ProtocolRepository::GetInstance()->GetDefaultProtocol();
+    std::string framed(protocol.GetPacketSize(packet), '\0');
+    protocol.WritePacket(packet, &framed[0], static_cast<unsigned int>(framed.size()));
+    std::string echoed(framed.size(), '\0');
+
+    const auto ours = [&] {
+        NET::Message copy = packet.Clone(true);
+        const long until = arrived + 1;
+        connection.PushMessageToStream(stream, copy);
+        while (arrived < until)
+            NETTEST::PumpMainConnection(connection);
+    };
+    const auto raw = [&] {
+        bare.send_n(framed.data(), framed.size());
+        bare.recv_n(&echoed[0], echoed.size());
+    };
+
+    double oursTime = 1e30, rawTime = 1e30;
+    for (auto _ : state) {
+        oursTime = std::min(oursTime, SecondsPerRoundTrip(ours));
+        rawTime = std::min(rawTime, SecondsPerRoundTrip(raw));
+    }
+    state.counters["ours_us"] = oursTime * 1e6;
+    state.counters["bare_us"] = rawTime * 1e6;
+    state.counters["ratio"] = oursTime / rawTime;
+    std::printf("round trip of a %zu-byte packet: main connection %.1f us, bare socket %.1f us, ratio %.2f\n",
+                framed.size(), oursTime * 1e6, rawTime * 1e6, oursTime / rawTime);
+    bare.close();
+}
+
+void PushesBeforeADrain(benchmark::State& state)
+{
+    NET::Initialize();
+    // Each dropped message logs an error.
+    NET::GetLogger()->setLevel(log4cxx::Level::getOff());
+    NET::MtClientServerNetworkInterface connection;
+    NET::MsgQueue& queue = *connection.GetMsgQueue();
+    const NET::Message packet = Packet();
+    double wakeBytes = 0, batches = 0, rounds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Holder holder;
+        connection.GetNetworkReactor()->schedule_timer(&holder, nullptr, ACE_Time_Value::zero);
+        while (!holder.holding)
+            std::this_thread::yield();
+        const std::uint64_t bytesBefore = queue.CountWakeBytes(), batchesBefore = queue.CountBatches();
+        state.ResumeTiming();
+        // To no stream: each is looked up and dropped on the network thread.
+        for (int i = 0; i < 1024; ++i) {
+            NET::Message copy = packet.Clone(false);
+            connection.PushMessageToStream(1000000, copy);
+        }
+        state.PauseTiming();
+        holder.release.set_value();
+        while (queue.CountBatches() == batchesBefore)
+            std::this_thread::yield();
+        wakeBytes += double(queue.CountWakeBytes() - bytesBefore);
+        batches += double(queue.CountBatches() - batchesBefore);
+        ++rounds;
+        state.ResumeTiming();
+    }
+    state.counters["wake_bytes_per_1024"] = wakeBytes / rounds;
+    state.counters["batches_per_1024"] = batches / rounds;
+    std::printf("1024 pushes before a drain: %.2f wake bytes, %.2f EmptyQueue calls\n", wakeBytes / rounds,
+                batches / rounds);
+}
+
+BENCHMARK(MainConnectionVersusBareSocketRoundTrip)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(PushesBeforeADrain)->Iterations(50)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
