@@ -1,6 +1,7 @@
 // Behaviour of the archive items outside reading and writing.
 #include "mdl/ArchiveItem.h"
 
+#include <atomic>
 #include <set>
 
 #include "cln/GeometricObject.h"
@@ -9,6 +10,7 @@
 #include "dpy/ShadingEffectHandler.h"
 #include "dpy/Core.h"
 #include "mdl/AbstractClip.h"
+#include "mdl/ItemLoadRecord.h"
 #include "mdl/ModelDef.h"
 #include "mdl/Shading.h"
 #include "mdl/Skeleton.h"
@@ -28,6 +30,59 @@ const SYS::LoggerPtr& Logger()
 }
 
 } // namespace
+
+namespace {
+std::atomic<std::size_t> liveItems{0};
+}
+
+ArchiveItem::ArchiveItem()
+{
+    ++liveItems;
+    ItemLoadRecord::Note(this);
+}
+
+ArchiveItem::ArchiveItem(uint32_t typeCode) : typeCode(typeCode)
+{
+    ++liveItems;
+    ItemLoadRecord::Note(this);
+}
+
+ArchiveItem::ArchiveItem(const ArchiveItem& other) : key(other.key), typeCode(other.typeCode)
+{
+    ++liveItems;
+    ItemLoadRecord::Note(this);
+}
+
+ArchiveItem::~ArchiveItem()
+{
+    ItemLoadRecord::Forget(this);
+    --liveItems;
+}
+
+std::size_t ArchiveItem::GetLiveCount()
+{
+    return liveItems;
+}
+
+void ModelDef::DropReferences()
+{
+    geometries.clear();
+    shadings.clear();
+    clips.clear();
+    hotPoints = nullptr;
+}
+
+void Geometry::DropReferences()
+{
+    skeleton = nullptr;
+    subGeometries.clear();
+}
+
+void SGGeometry::DropReferences()
+{
+    skin = nullptr;
+    buffers = nullptr;
+}
 
 void ArchiveItem::LogDeletion() const
 {

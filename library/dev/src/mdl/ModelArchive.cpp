@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,7 @@
 #include "dpy/ShaderConstants.h"
 #include "mdl/AbstractClip.h"
 #include "mdl/ArchiveItem.h"
+#include "mdl/ItemLoadRecord.h"
 #include "mdl/ModelDef.h"
 #include "mdl/ModelManager.h"
 #include "mdl/Shading.h"
@@ -97,15 +99,6 @@ T* LoadReference(Archive& archive, const char* name)
     MDL::ModelManager* const manager = MDL::ModelManager::PeekInstance();
     return manager ? dynamic_cast<T*>(manager->GetLoadedArchiveItem(key)) : nullptr;
 }
-
-// Reading keeps every object it constructs: a half-read item may already
-// point at registered items, so freeing it could free them too. What a
-// failed load built is left to the collector.
-class KeepEverything : public SYS::ArchiveObjectKeeper
-{
-public:
-    bool Keeps(const void* /*object*/) const override { return true; }
-};
 
 // Installs a loader as the one item readers resolve names through.
 class CurrentLoaderScope
@@ -513,9 +506,15 @@ bool DataArchive::LoadArchive(const SYS::Uri& path)
     SYS_LOG_DEBUG(MdlLogger(), "DataArchive", "Loading archive %s", path.CStr());
     bool loaded = false;
     {
-        const KeepEverything keeper;
-        SYS::IArchive reader(path.ToString());
-        loaded = SPM::DataArchiveFrontEnd::Load(reader, *this);
+        ItemLoadRecord record;
+        {
+            SYS::IArchive reader(path.ToString());
+            loaded = SPM::DataArchiveFrontEnd::Load(reader, *this);
+        }
+        if (loaded)
+            record.Accept();
+        else
+            record.Refuse(*this);
     }
     SYS_LOG_DEBUG(MdlLogger(), "DataArchive", "Loading archive %s: %s", path.CStr(), loaded ? "success" : "failed");
     return loaded;
@@ -551,6 +550,73 @@ void DataArchive::Remove(const SYS::Symbol& name)
     items.erase(&probe);
 }
 
+// What one read built
+
+namespace {
+thread_local ItemLoadRecord* currentRecord = nullptr;
+}
+
+ItemLoadRecord::ItemLoadRecord() : parent(currentRecord)
+{
+    currentRecord = this;
+}
+
+ItemLoadRecord::~ItemLoadRecord()
+{
+    currentRecord = parent;
+}
+
+void ItemLoadRecord::Note(ArchiveItem* item)
+{
+    if (currentRecord)
+        currentRecord->items.push_back(item);
+}
+
+bool ItemLoadRecord::Keeps(const void* object) const
+{
+    // The reader hands over the object as its most derived type.
+    for (const ItemLoadRecord* record = this; record; record = record->parent)
+        for (const ArchiveItem* const item : record->items)
+            if (dynamic_cast<const void*>(item) == object)
+                return true;
+    return false;
+}
+
+void ItemLoadRecord::Forget(const ArchiveItem* item)
+{
+    for (ItemLoadRecord* record = currentRecord; record; record = record->parent)
+        record->items.erase(std::remove(record->items.begin(), record->items.end(), item), record->items.end());
+}
+
+void ItemLoadRecord::Accept()
+{
+    if (parent)
+        parent->items.insert(parent->items.end(), items.begin(), items.end());
+    else if (ModelManager* const manager = ModelManager::PeekInstance())
+        if (DataArchiveLoader* const loader = manager->GetCurrentLoader())
+            loader->KeepBuiltItems(items);
+    items.clear();
+}
+
+void ItemLoadRecord::Refuse(DataArchive& archive)
+{
+    std::vector<ArchiveItem*> built;
+    built.swap(items);
+    DataArchiveLoader* loader = nullptr;
+    if (ModelManager* const manager = ModelManager::PeekInstance())
+        loader = manager->GetCurrentLoader();
+    for (ArchiveItem* const item : built) {
+        if (archive.Find(item->GetKey()) == item)
+            archive.Remove(item->GetKey());
+        if (loader)
+            loader->ForgetItem(item);
+    }
+    for (ArchiveItem* const item : built)
+        item->DropReferences();
+    for (ArchiveItem* const item : built)
+        delete item;
+}
+
 // The loader
 
 std::string ReplaceExtension(const std::string& path, const std::string& extension)
@@ -568,6 +634,14 @@ DataArchiveLoader::~DataArchiveLoader()
     registry.clear();
     searchDirectories.clear();
     archive.Clear();
+}
+
+void DataArchiveLoader::ForgetItem(const ArchiveItem* item)
+{
+    for (auto entry = registry.begin(); entry != registry.end();)
+        entry = entry->second == item ? registry.erase(entry) : std::next(entry);
+    if (archive.Find(item->GetKey()) == item)
+        archive.Remove(item->GetKey());
 }
 
 void DataArchiveLoader::SetEventFileReader(EventFileReader reader)
