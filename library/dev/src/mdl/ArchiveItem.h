@@ -105,6 +105,10 @@ public:
     void RegisterLoadedArchiveItem(ArchiveItem* item);
     ArchiveItem* GetLoadedArchiveItem(const SYS::Symbol& name);
 
+    // The loader reading a file on this thread, whose registry the item
+    // readers resolve names through; null outside a read.
+    static DataArchiveLoader* Current();
+
     const DataArchive& GetArchive() const { return archive; }
     // Every item this loader's successful reads built, whoever owns it now.
     const std::vector<ArchiveItem*>& GetBuiltItems() const { return built; }

@@ -148,6 +148,9 @@ public:
     Clips& GetClips() { return clips; }
     HotPoints* GetHotPoints() const { return hotPoints; }
     void SetHotPoints(HotPoints* value) { hotPoints = value; }
+    const SYS::Symbol& GetDefaultGeometry() const { return defaultGeometry; }
+    const SYS::Symbol& GetDefaultShading() const { return defaultShading; }
+    const SYS::Symbol& GetDefaultClip() const { return defaultClip; }
     void SetDefaultGeometry(const SYS::Symbol& name) { defaultGeometry = name; }
     void SetDefaultShading(const SYS::Symbol& name) { defaultShading = name; }
     void SetDefaultClip(const SYS::Symbol& name) { defaultClip = name; }
