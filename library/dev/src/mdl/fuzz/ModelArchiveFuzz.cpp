@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <log4cxx/logger.h>
 
@@ -18,6 +19,7 @@
 #include "mdl/ArchiveItem.h"
 #include "mdl/AbstractClip.h"
 #include "mdl/ModelDef.h"
+#include "mdl/PostureClip.h"
 #include "mdl/Shading.h"
 #include "mdl/Skeleton.h"
 #include "mdl/Skin.h"
@@ -55,8 +57,22 @@ std::set<const MDL::ArchiveItem*> OwnedBy(MDL::ModelDef& model)
     }
     for (const auto& entry : model.GetShadings())
         owned.insert(entry.second);
+    // Clips free their clip definitions and composites their children.
+    std::vector<const MDL::AbstractClip*> clips;
     for (const auto& entry : model.GetClips())
-        owned.insert(entry.second);
+        clips.push_back(entry.second);
+    while (!clips.empty()) {
+        const MDL::AbstractClip* const clip = clips.back();
+        clips.pop_back();
+        if (!owned.insert(clip).second)
+            continue;
+        if (const auto* const posture = dynamic_cast<const MDL::PostureClip*>(clip))
+            owned.insert(posture->GetDefinition());
+        if (const auto* const composite = dynamic_cast<const MDL::CompositeClip*>(clip))
+            for (const MDL::AbstractClip* const child : composite->GetChildren())
+                if (child)
+                    clips.push_back(child);
+    }
     return owned;
 }
 
