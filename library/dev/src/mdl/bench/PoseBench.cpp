@@ -36,6 +36,7 @@ MDL::PostureClip* WalkingClip(const std::string& name, float phase)
                 MDL::AnimKey{SPM::V3d(0.0f, 0.1f, 0.0f), SPM::Quat(std::sin(angle), 0.0f, 0.0f, std::cos(angle))},
                 t));
         }
+        track.ComputeInvDeltaTimes();
         definition->AddTrack(SYS::Symbol::FromString("bone" + std::to_string(bone)), track);
     }
     definition->SetDuration(1.0f);

@@ -1,17 +1,23 @@
 #include "mdl/Model.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "dpy/AbstractTexture.h"
+#include "dpy/BatchRenderer.h"
 #include "dpy/Core.h"
 #include "dpy/Mesh.h"
 #include "dpy/NullRenderer.h"
 #include "dpy/ShaderConstants.h"
 #include "dpy/TextureHandler.h"
+#include "ipt/DeviceManager.h"
+#include "ipt/MouseDevice.h"
+#include "mdl/AnimationMixer.h"
 #include "mdl/ArchiveItem.h"
+#include "mdl/PostureClip.h"
 #include "mdl/ModelDef.h"
 #include "mdl/Shading.h"
 #include "mdl/Skeleton.h"
@@ -264,4 +270,80 @@ TEST_F(ModelTest, SoundsAndCustomEventsGoOutAsSignals)
     EXPECT_EQ(heard, (std::vector<std::string>{"bang/MDL::AnimEventEmitter", "goal"}));
     EXPECT_TRUE(log.Contains("EventLauncher play sound bang ", "DEBUG", "Quarrow.MDL.AnimEvent"));
     EXPECT_TRUE(log.Contains("EventLauncher play custom goal ", "DEBUG", "Quarrow.MDL.AnimEvent"));
+}
+
+// Animation on a model
+
+TEST_F(ModelTest, DefaultClipPosesTheBonesAsTimeMoves)
+{
+    definition = TST::BuildCrate(archive);
+    MDL::PostureClipDef* const opening = new MDL::PostureClipDef;
+    MDL::PostureClipDef::Track track;
+    track.AddKey(SPM::Key<MDL::AnimKey>(MDL::AnimKey{SPM::V3d(0, 2, 0), SPM::Quat::Identity()}, 0.0f));
+    track.AddKey(SPM::Key<MDL::AnimKey>(MDL::AnimKey{SPM::V3d(0, 4, 0), SPM::Quat::Identity()}, 1.0f));
+    track.ComputeInvDeltaTimes();
+    opening->AddTrack(Sym("lid"), track);
+    opening->SetDuration(1.0f);
+    MDL::PostureClip* const open = new MDL::PostureClip;
+    open->SetKey(Sym("open"));
+    open->SetDefinition(opening);
+    definition->GetClips()[Sym("open")] = open;
+    definition->SetDefaultClip(Sym("open"));
+
+    MDL::Model* const model = new MDL::Model(Sym("crate"));
+    ASSERT_TRUE(model->SetModelDef(definition));
+    EXPECT_EQ(model->GetCurrentAnimationName(), "open");
+    EXPECT_EQ(model->GetCurrentClipDuration(), 1.0f);
+    model->AddTime(0.5f);
+    EXPECT_EQ(model->GetBone(Sym("lid"))->GetLocalMatrix().pos, SPM::V3d(0, 3, 0));
+    model->SetBoneScale(Sym("lid"), 2.0f);
+    EXPECT_EQ(model->GetBoneScale(Sym("lid")), 2.0f);
+    model->AddTime(0.0f);
+    EXPECT_EQ(model->GetBone(Sym("lid"))->GetLocalMatrix().pos, SPM::V3d(0, 6, 0));
+    EXPECT_EQ(model->GetBoneScale(Sym("none")), 0.0f);
+    EXPECT_FALSE(model->HasAnimationEnded(0.5f));
+    EXPECT_TRUE(model->HasAnimationEnded(1.0f));
+
+    // A mixer gets the clips it is given; an unknown one is reported.
+    std::map<SYS::Symbol, SYS::Symbol> none;
+    model->AddClipsInMixer(none);
+    model->CreateMixer(false);
+    model->AddClipsInMixer({{Sym("track"), Sym("open")}, {Sym("other"), Sym("missing")}});
+    EXPECT_TRUE(model->GetMixer()->HasAnimation(Sym("track")));
+    EXPECT_FALSE(model->GetMixer()->HasAnimation(Sym("other")));
+    EXPECT_TRUE(log.Contains("Unable to find clip missing in definition", "ERROR", "Quarrow.MDL"));
+    model->ResetAnimation(false);
+    EXPECT_EQ(model->GetCurrentClipDuration(), 0.0f);
+    delete model;
+}
+
+TEST_F(ModelTest, DebugDrawingWritesNamesAndCounts)
+{
+    MDL::Model* const model = CrateModel();
+    DPY::BatchRenderer* const batch = DPY::BatchRenderer::GetInstance();
+    batch->ClearRecorded();
+    batch->SetDebugFlag(16, true);
+    batch->SetDebugFlag(15, true);
+    model->DrawDebug();
+    ASSERT_EQ(batch->GetTexts().size(), 1u);
+    EXPECT_EQ(batch->GetTexts()[0].text, "Model name: crate\nVertex count: 8\nPrimitives count: 4");
+    EXPECT_FALSE(batch->GetQueuedVertices().empty());
+
+    batch->ClearRecorded();
+    batch->ResetDebugFlags();
+    batch->SetDebugFlag(17, true);
+    batch->SetScreenMode(true);
+    IPT::MouseDevice& mouse = IPT::DeviceManager::GetInstance()->GetDefaultMouse();
+    mouse.SetPos(120, 80);
+    model->DrawDebug();
+    ASSERT_EQ(batch->GetTexts().size(), 1u);
+    EXPECT_EQ(batch->GetTexts()[0].text, "crate");
+    EXPECT_EQ(batch->GetTexts()[0].position.x, float(mouse.GetX()));
+    EXPECT_EQ(batch->GetTexts()[0].position.y, float(mouse.GetY()));
+    batch->SetScreenMode(false);
+    batch->ResetDebugFlags();
+    batch->ClearRecorded();
+    DPY::BatchRenderer::ReleaseInstance();
+    IPT::DeviceManager::DestroyInstance();
+    delete model;
 }
