@@ -18,8 +18,15 @@ ModelDefDispatcher::ModelDefDispatcher(const SYS::Symbol& name) : name(name) {}
 
 ModelDefDispatcher::~ModelDefDispatcher()
 {
+    ReleaseModels();
     delete definition;
+}
+
+void ModelDefDispatcher::ReleaseModels()
+{
     const std::lock_guard<std::recursive_mutex> lock(modelsLock);
+    for (auto& entry : waitingModels)
+        entry.second.disconnect();
     waitingModels.clear();
 }
 
@@ -38,9 +45,8 @@ void ModelDefDispatcher::AddModel(Model* model)
     }
     if (!isDone) {
         const std::lock_guard<std::recursive_mutex> lock(modelsLock);
-        if (waitingModels.insert(model).second)
-            // Tracked: the connection goes with this request.
-            model->OnDestroyed.connect(boost::bind(&ModelDefDispatcher::ForgetModel, this, model));
+        if (!waitingModels.count(model))
+            waitingModels[model] = model->OnDestroyed.connect(boost::bind(&ModelDefDispatcher::ForgetModel, this, model));
         return;
     }
     if (!hasFailed)
@@ -50,7 +56,11 @@ void ModelDefDispatcher::AddModel(Model* model)
 void ModelDefDispatcher::ForgetModel(Model* model)
 {
     const std::lock_guard<std::recursive_mutex> lock(modelsLock);
-    waitingModels.erase(model);
+    const auto found = waitingModels.find(model);
+    if (found == waitingModels.end())
+        return;
+    found->second.disconnect();
+    waitingModels.erase(found);
 }
 
 void ModelDefDispatcher::Dispatch(ModelDef* result)
@@ -63,7 +73,8 @@ void ModelDefDispatcher::Dispatch(ModelDef* result)
     }
     const std::lock_guard<std::recursive_mutex> lock(modelsLock);
     while (!waitingModels.empty()) {
-        Model* const model = *waitingModels.begin();
+        Model* const model = waitingModels.begin()->first;
+        waitingModels.begin()->second.disconnect();
         waitingModels.erase(waitingModels.begin());
         if (!model->SetModelDef(result))
             delete model;
@@ -436,8 +447,12 @@ void ModelDefCache::Flush()
         ProcessLoadedModelDefs(unlimited);
         UnloadUnreferenced();
         for (const auto& entry : requests) {
-            if (entry.second == inFlight)
+            if (entry.second == inFlight) {
+                // Freed by the thread when it comes back; its models are let
+                // go here, where they live.
                 inFlightOrphaned = true;
+                entry.second->ReleaseModels();
+            }
             else
                 doomed.push_back(entry.second);
         }

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include <boost/signals2/connection.hpp>
 #include <boost/signals2/trackable.hpp>
 
 #include "sys/Symbol.h"
@@ -44,12 +45,16 @@ public:
     ModelDef* GetModelDef() const;
     void SetModelDef(ModelDef* definition);
     std::size_t GetWaitingModelCount() const;
+    // Lets go of the waiting models without telling them (the request will
+    // be freed elsewhere).
+    void ReleaseModels();
 
 private:
     SYS::Symbol name;
     ModelDef* definition = nullptr;
     mutable std::recursive_mutex resultLock;
-    std::set<Model*> waitingModels;
+    // Each with its connection to the model's destruction.
+    std::map<Model*, boost::signals2::connection> waitingModels;
     mutable std::recursive_mutex modelsLock;
     bool done = false;
     bool failed = false;

@@ -492,6 +492,12 @@ TEST_F(MixerTest, StatesRestoreWeightsTimesAndSpeeds)
     EXPECT_EQ(mixer.GetAnimation(Sym("low"))->GetTime(), 0.5f);
     EXPECT_EQ(mixer.GetAnimation(Sym("low"))->GetSpeed(), 2.0f);
     EXPECT_TRUE(mixer.GetAnimation(Sym("low"))->IsPlaying());
+
+    // A state of another kind of mixer changes nothing.
+    mixer.SetWeight(Sym("low"), 0.25f);
+    const MDL::AbstractMixerState foreign;
+    mixer.RestoreState(foreign);
+    EXPECT_EQ(mixer.GetWeight(Sym("low")), 0.25f);
 }
 
 TEST(PostureTest, ObjectSpaceComposesOnce)

@@ -304,3 +304,19 @@ TEST_F(ModelDefCacheTest, AFlushDuringALoadLeavesTheReadToTheThread)
     EXPECT_FALSE(held->HasModelDef());
     delete held;
 }
+
+TEST_F(ModelDefCacheTest, AnimationFilesAreLookedForUnderBin)
+{
+    root.WriteFile("bin/wave.ani", "anything");
+    EXPECT_TRUE(manager->HasAnimationFile("wave"));
+    EXPECT_FALSE(manager->HasAnimationFile("a"));
+    // A search path that does not exist is refused.
+    manager->AddSearchPath(SYS::Uri(root.Join("missing")));
+    EXPECT_EQ(manager->GetSearchPaths().size(), 1u);
+    EXPECT_TRUE(log.Contains("Model SearchPath does not exist : " + root.Join("missing"), "ERROR", "Quarrow.MDL"));
+    // A definition asked for by name loads through a model of its own.
+    MDL::ModelDef* const definition = manager->GetModelDef(Sym("c"));
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(definition->GetKey(), Sym("c"));
+    EXPECT_EQ(manager->GetModelDef(Sym("nowhere")), nullptr);
+}
