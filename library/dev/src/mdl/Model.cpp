@@ -131,14 +131,24 @@ bool Model::SetModelDef(ModelDef* newDefinition)
         delete loadedNotifier;
         loadedNotifier = nullptr;
     }
+    ModelDef* previous = nullptr;
     {
         const std::lock_guard<std::mutex> lock(definitionLock);
-        definition = newDefinition;
+        previous = definition;
+        if (newDefinition)
+            definition = newDefinition;
     }
     if (!newDefinition)
         return result;
     SYS_LOG_DEBUG(logger, "Model", "SetModelDef with def %s", name.ToCString());
-    newDefinition->AddReference();
+    // A model holds one reference, on its current definition only.
+    if (previous != newDefinition) {
+        if (previous) {
+            body.ReleaseGeometry(previous);
+            previous->RemoveReference();
+        }
+        newDefinition->AddReference();
+    }
 
     for (auto& entry : hotPoints)
         delete entry.second;

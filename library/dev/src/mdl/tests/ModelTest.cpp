@@ -120,8 +120,19 @@ TEST_F(ModelTest, DefinitionSetsUpGeometryShadingAndHotPoints)
     const MDL::Geometry* const before = model->GetGeometry();
     model->SetGeometry(Sym("main"));
     EXPECT_EQ(model->GetGeometry(), before);
-    delete model;
+    // The same definition again takes no second reference; another one
+    // takes over the reference and the geometry.
+    EXPECT_TRUE(model->SetModelDef(definition));
+    EXPECT_EQ(definition->GetReferenceCount(), 1);
+    MDL::DataArchive otherArchive;
+    MDL::ModelDef* const other = TST::BuildCrate(otherArchive);
+    EXPECT_TRUE(model->SetModelDef(other));
     EXPECT_EQ(definition->GetReferenceCount(), 0);
+    EXPECT_EQ(other->GetReferenceCount(), 1);
+    EXPECT_EQ(model->GetGeometry(), other->GetGeometry(Sym("main")));
+    delete model;
+    EXPECT_EQ(other->GetReferenceCount(), 0);
+    delete other;
 }
 
 TEST_F(ModelTest, NullDefinitionTellsTheNotifier)
