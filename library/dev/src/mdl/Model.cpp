@@ -11,6 +11,7 @@
 #include "dpy/BatchRenderer.h"
 #include "dpy/Blend.h"
 #include "dpy/Core.h"
+#include "dpy/Driver.h"
 #include "dpy/Mesh.h"
 #include "dpy/RenderStateStackChange.h"
 #include "dpy/ShaderConstants.h"
@@ -697,13 +698,25 @@ void Model::DrawDebug()
              << "\nPrimitives count: " << primitives;
         placeText(text.str());
     }
-    if (batch->IsDebugFlagSet(19))
+    if (batch->IsDebugFlagSet(19)) {
+        DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+        SPM::CameraNode* const camera =
+            renderer && renderer->GetDriver() ? renderer->GetDriver()->GetCamera() : nullptr;
         for (auto& entry : hotPoints) {
             const SPM::Mtx4x3& world = entry.second->GetWorldMatrix();
-            batch->AddAxes(world, 0.03f);
+            // A constant size on screen: the farther, the larger.
+            float size = 0.03f;
+            if (camera) {
+                const SPM::V3d eye = camera->GetNode().GetWorldMatrix().pos;
+                const SPM::V3d d = world.pos - eye;
+                size = 0.03f * std::tan(camera->GetFieldOfView() * 3.14159265f / 180.0f) *
+                       std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            }
+            batch->AddAxes(world, size);
             if (batch->IsDebugFlagSet(20))
                 batch->AddTextAtWorldPosition(world.pos, entry.first.ToString());
         }
+    }
     if (batch->IsDebugFlagSet(17))
         placeText(name.ToString());
     DPY::BatchRenderer::ReleaseInstance();

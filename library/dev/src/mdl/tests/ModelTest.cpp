@@ -340,6 +340,16 @@ TEST_F(ModelTest, DebugDrawingWritesNamesAndCounts)
     EXPECT_EQ(batch->GetTexts()[0].text, "Model name: crate\nVertex count: 8\nPrimitives count: 4");
     EXPECT_FALSE(batch->GetQueuedVertices().empty());
 
+    // Hot points get axes and, with flag 20, their names.
+    batch->ClearRecorded();
+    batch->ResetDebugFlags();
+    batch->SetDebugFlag(19, true);
+    batch->SetDebugFlag(20, true);
+    model->DrawDebug();
+    ASSERT_EQ(batch->GetTexts().size(), 1u);
+    EXPECT_EQ(batch->GetTexts()[0].text, "top");
+    EXPECT_FALSE(batch->GetQueuedVertices().empty());
+
     batch->ClearRecorded();
     batch->ResetDebugFlags();
     batch->SetDebugFlag(17, true);
