@@ -515,3 +515,27 @@ TEST(PostureTest, ObjectSpaceComposesOnce)
     EXPECT_EQ(posture[1].rotation, SPM::Quat::Identity());
     EXPECT_FALSE(posture.IsObjectSpace());
 }
+
+TEST(AnimationPlayerTest, DeltaTimeWrapsWithTheClipOrIsLoggedAsNone)
+{
+    TST::LogCapture log;
+    std::unique_ptr<MDL::PostureClipDef> definition(Definition(1, 0.0f, 1.0f, 500));
+    MDL::TransitionCoupleBlender first(nullptr, Sym("a"), ClipOf(definition.get()), 0.0f);
+    MDL::TransitionCoupleBlender blender(&first, Sym("b"), ClipOf(definition.get()), 0.0f);
+    blender.Update(0.5f);
+    EXPECT_NEAR(blender.ComputeDeltaTime(0.7f), 0.2f, 1e-6f);
+    EXPECT_NEAR(blender.ComputeDeltaTime(0.2f), 0.7f, 1e-6f);
+    std::unique_ptr<MDL::PostureClipDef> shorter(Definition(1, 0.0f, 0.3f, 500));
+    MDL::TransitionCoupleBlender brief(&first, Sym("c"), ClipOf(shorter.get()), 0.0f);
+    brief.Update(0.5f);
+    EXPECT_EQ(brief.ComputeDeltaTime(0.2f), 0.0f);
+    EXPECT_TRUE(log.Contains("weird previous time 0.50", "INFO", "Quarrow.MDL"));
+
+    // A clip that is no posture clip only has its time set.
+    MDL::CompositeClip* const plain = new MDL::CompositeClip;
+    MDL::TransitionCoupleBlender timing(&first, Sym("d"), plain, 0.25f);
+    timing.Update(1.0f);
+    timing.Update(2.0f);
+    EXPECT_EQ(plain->GetTime(), 1.75f);
+    EXPECT_EQ(timing.GetBlendFactor(), 0.0f);
+}

@@ -368,3 +368,30 @@ TEST_F(ModelTest, DebugDrawingWritesNamesAndCounts)
     IPT::DeviceManager::DestroyInstance();
     delete model;
 }
+
+TEST_F(ModelTest, LightMapsAndConstantsReachEveryMaterial)
+{
+    MDL::Model* const model = CrateModel();
+    model->GetShading().GetMaterials().clear();
+    BindTextures(*model, {{"one", "diffuse_a_b_c"}, {"two", "diffuse_d_e_f"}});
+    DPY::AbstractTexture* const lightMap = Texture("lightmap");
+    model->SetLightMap(lightMap);
+    model->SetTextureOnAllMaterials(Sym("diffuse_d_e_f"));
+    for (const auto& entry : model->GetShading().GetMaterials()) {
+        EXPECT_EQ(entry.second.GetShaderConstants()->GetSampler(6), lightMap);
+        EXPECT_EQ(entry.second.GetShaderConstants()->GetSampler(0)->GetName(), "diffuse_d_e_f");
+    }
+    const int32_t id = DPY::DPY_ShaderConstantDictionary::GetInstance()->GetId("vLightMapOffset");
+    DPY::DPY_ShaderConstantDictionary::ReleaseInstance();
+    model->SetLightMapOffset(SPM::V2d(1, 2), SPM::V2d(3, 4));
+    if (id >= 0) {
+        const DPY::ShaderValue* const value =
+            model->GetShading().GetMaterials().begin()->second.GetShaderConstants()->GetConstant(uint32_t(id));
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ((*value)[3], 4.0f);
+    }
+    std::vector<std::string> files;
+    model->GetShading().GetTextureFiles(files);
+    EXPECT_EQ(files.size(), 2u);
+    delete model;
+}
