@@ -13,7 +13,7 @@ namespace MDL {
 struct AnimKey
 {
     SPM::V3d position;
-    SPM::Quat rotation;
+    SPM::Quat rotation{0.0f, 0.0f, 0.0f, 1.0f};
 
     static AnimKey Lerp(const AnimKey& a, const AnimKey& b, float s)
     {

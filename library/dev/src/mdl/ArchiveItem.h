@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -17,10 +18,19 @@ class AbstractClip;
 class ArchiveItem
 {
 public:
-    ArchiveItem() = default;
-    explicit ArchiveItem(uint32_t typeCode) : typeCode(typeCode) {}
-    virtual ~ArchiveItem() = default;
+    ArchiveItem();
+    explicit ArchiveItem(uint32_t typeCode);
+    ArchiveItem(const ArchiveItem& other);
+    ArchiveItem& operator=(const ArchiveItem& other) = default;
+    virtual ~ArchiveItem();
     virtual const char* GetTypeName() const { return "error_no_type"; }
+    // Forgets the items this one names or owns, without deleting them: a
+    // refused load frees each item it built on its own.
+    virtual void DropReferences() {}
+
+    // Items alive in the process (they are counted to check loads free
+    // what they refuse).
+    static std::size_t GetLiveCount();
 
     const SYS::Symbol& GetKey() const { return key; }
     void SetKey(const SYS::Symbol& value) { key = value; }
@@ -95,7 +105,16 @@ public:
     void RegisterLoadedArchiveItem(ArchiveItem* item);
     ArchiveItem* GetLoadedArchiveItem(const SYS::Symbol& name);
 
+    // The loader reading a file on this thread, whose registry the item
+    // readers resolve names through; null outside a read.
+    static DataArchiveLoader* Current();
+
     const DataArchive& GetArchive() const { return archive; }
+    // Every item this loader's successful reads built, whoever owns it now.
+    const std::vector<ArchiveItem*>& GetBuiltItems() const { return built; }
+    // A refused read freed the item: no name resolves to it any more.
+    void ForgetItem(const ArchiveItem* item);
+    void KeepBuiltItems(const std::vector<ArchiveItem*>& items) { built.insert(built.end(), items.begin(), items.end()); }
 
     // The events files are read by the animation-event loader once it is
     // installed here; until then a found events file is left unread.
@@ -107,6 +126,7 @@ private:
     std::map<SYS::Symbol, ArchiveItem*> registry;
     // Animation names being read: a file naming itself must not recurse.
     std::set<SYS::Symbol> animationsInProgress;
+    std::vector<ArchiveItem*> built;
 };
 
 // The path with everything from the file name's last dot replaced by the

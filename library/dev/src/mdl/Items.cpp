@@ -1,15 +1,22 @@
 // Behaviour of the archive items outside reading and writing.
 #include "mdl/ArchiveItem.h"
 
+#include <atomic>
 #include <set>
+#include <vector>
 
 #include "cln/GeometricObject.h"
 #include "dpy/Mesh.h"
 #include "dpy/ShaderConstants.h"
 #include "dpy/ShadingEffectHandler.h"
 #include "dpy/Core.h"
+#include "dpy/ShadingEffect.h"
+#include "dpy/AbstractTexture.h"
 #include "mdl/AbstractClip.h"
+#include "mdl/ItemLoadRecord.h"
+#include "mdl/MdlLog.h"
 #include "mdl/ModelDef.h"
+#include "mdl/PostureClip.h"
 #include "mdl/Shading.h"
 #include "mdl/Skeleton.h"
 #include "mdl/Skin.h"
@@ -20,18 +27,61 @@ namespace MDL {
 const char* const modelDefDebugKey = "MDL::ModelDef";
 
 namespace {
-
-const SYS::LoggerPtr& Logger()
-{
-    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.MDL");
-    return logger;
+std::atomic<std::size_t> liveItems{0};
 }
 
-} // namespace
+ArchiveItem::ArchiveItem()
+{
+    ++liveItems;
+    ItemLoadRecord::Note(this);
+}
+
+ArchiveItem::ArchiveItem(uint32_t typeCode) : typeCode(typeCode)
+{
+    ++liveItems;
+    ItemLoadRecord::Note(this);
+}
+
+ArchiveItem::ArchiveItem(const ArchiveItem& other) : key(other.key), typeCode(other.typeCode)
+{
+    ++liveItems;
+    ItemLoadRecord::Note(this);
+}
+
+ArchiveItem::~ArchiveItem()
+{
+    ItemLoadRecord::Forget(this);
+    --liveItems;
+}
+
+std::size_t ArchiveItem::GetLiveCount()
+{
+    return liveItems;
+}
+
+void ModelDef::DropReferences()
+{
+    geometries.clear();
+    shadings.clear();
+    clips.clear();
+    hotPoints = nullptr;
+}
+
+void Geometry::DropReferences()
+{
+    skeleton = nullptr;
+    subGeometries.clear();
+}
+
+void SGGeometry::DropReferences()
+{
+    skin = nullptr;
+    buffers = nullptr;
+}
 
 void ArchiveItem::LogDeletion() const
 {
-    SYS_LOG_DEBUG(Logger(), "ArchiveItem", "Deleting archive %s (type = %s)", key.ToCString(), GetTypeName());
+    SYS_LOG_DEBUG(logger, "ArchiveItem", "Deleting archive %s (type = %s)", key.ToCString(), GetTypeName());
 }
 
 // Bones
@@ -137,6 +187,33 @@ HotPoints::~HotPoints()
     LogDeletion();
 }
 
+void HotPoints::AddHotPoint(const BoneDef& hotPoint)
+{
+    const int32_t found = FindHotPoint(hotPoint.GetName());
+    if (found < 0) {
+        hotPoints.push_back(hotPoint);
+        return;
+    }
+    BoneDef& existing = hotPoints[std::size_t(found)];
+    existing = hotPoint;
+    existing.SetName(hotPoint.GetName().ToString());
+    existing.SetAttachTo(hotPoint.GetAttachTo());
+}
+
+int32_t HotPoints::FindHotPoint(const SYS::Symbol& name) const
+{
+    for (std::size_t i = 0; i < hotPoints.size(); ++i)
+        if (hotPoints[i].GetName() == name)
+            return int32_t(i);
+    return -1;
+}
+
+void HotPoints::GetHotPointNames(std::vector<SYS::Symbol>& names) const
+{
+    for (const BoneDef& hotPoint : hotPoints)
+        names.push_back(hotPoint.GetName());
+}
+
 Skin::~Skin()
 {
     LogDeletion();
@@ -144,10 +221,11 @@ Skin::~Skin()
 
 // Shadings
 
-Material::Material(const Material& other) : shaderName(other.shaderName), effect(other.effect)
+Material::Material(const Material& other)
+    : DPY::GraphicallyChangeable(), boost::signals2::trackable(), shaderName(other.shaderName), effect(other.effect)
 {
     if (other.constants)
-        constants = new DPY::ShaderConstants(*other.constants);
+        SetShaderConstants(new DPY::ShaderConstants(*other.constants));
 }
 
 Material& Material::operator=(const Material& other)
@@ -162,7 +240,14 @@ Material& Material::operator=(const Material& other)
 
 Material::~Material()
 {
+    if (constants)
+        constants->UnregisterUser(*this);
     delete constants;
+}
+
+std::string Material::GetShadingEffectName() const
+{
+    return effect ? effect->GetName() : shaderName;
 }
 
 void Material::SetShaderName(const std::string& name)
@@ -176,20 +261,98 @@ void Material::SetShaderName(const std::string& name)
 
 void Material::SetShaderConstants(DPY::ShaderConstants* value)
 {
-    if (value != constants)
+    if (value == constants)
+        return;
+    if (constants) {
+        constants->UnregisterUser(*this);
         delete constants;
+    }
     constants = value;
+    if (constants)
+        constants->RegisterUser(*this);
 }
 
 Shading::~Shading()
 {
     LogDeletion();
+    for (auto& entry : materials)
+        entry.second.UnregisterUser(*this);
+    materials.clear();
+}
+
+void Shading::Assign(const Shading& source)
+{
+    if (&source == this)
+        return;
+    for (const auto& entry : source.materials) {
+        Material& own = GetOrAddMaterial(entry.first);
+        own = entry.second;
+        own.RegisterUser(*this);
+    }
+}
+
+Material& Shading::GetOrAddMaterial(const SYS::Symbol& name)
+{
+    const auto found = materials.find(name);
+    if (found != materials.end())
+        return found->second;
+    Material& added = materials[name];
+    added.RegisterUser(*this);
+    return added;
 }
 
 const Material* Shading::GetMaterial(const SYS::Symbol& name) const
 {
     const auto found = materials.find(name);
-    return found == materials.end() ? nullptr : &found->second;
+    if (found != materials.end())
+        return &found->second;
+    return materials.empty() ? nullptr : &materials.begin()->second;
+}
+
+Material* Shading::GetMaterial(const SYS::Symbol& name)
+{
+    return const_cast<Material*>(static_cast<const Shading&>(*this).GetMaterial(name));
+}
+
+bool Shading::SetLightMap(DPY::AbstractTexture* texture)
+{
+    for (auto& entry : materials)
+        if (DPY::ShaderConstants* const constants = entry.second.GetShaderConstants())
+            constants->SetSampler(6, texture);
+    return !materials.empty();
+}
+
+void Shading::SetShaderConstant(uint32_t identifier, const ShaderValue& value)
+{
+    for (auto& entry : materials)
+        if (DPY::ShaderConstants* const constants = entry.second.GetShaderConstants())
+            constants->SetConstant(identifier, DPY::ShaderValue{value[0], value[1], value[2], value[3]});
+}
+
+void Shading::SetMaterialShaderConstant(const SYS::Symbol& name, uint32_t identifier, const ShaderValue& value)
+{
+    if (Material* const material = GetMaterial(name))
+        if (DPY::ShaderConstants* const constants = material->GetShaderConstants())
+            constants->SetConstant(identifier, DPY::ShaderValue{value[0], value[1], value[2], value[3]});
+}
+
+std::string Shading::GetShadingEffectName() const
+{
+    return materials.empty() ? std::string() : materials.rbegin()->second.GetShadingEffectName();
+}
+
+void Shading::GetTextureFiles(std::vector<std::string>& files) const
+{
+    for (const auto& entry : materials)
+        if (const DPY::ShaderConstants* const constants = entry.second.GetShaderConstants())
+            if (const DPY::AbstractTexture* const texture = constants->GetSampler(0))
+                files.push_back(texture->GetFilePath());
+}
+
+void Shading::ConnectMaterials()
+{
+    for (auto& entry : materials)
+        entry.second.RegisterUser(*this);
 }
 
 // Geometry
@@ -285,7 +448,7 @@ typename Map::mapped_type LookUp(const Map& map, const SYS::Symbol& name, const 
     const auto found = map.find(name);
     if (found != map.end() && found->second)
         return found->second;
-    SYS_LOG_DEBUG(Logger(), "ModelDef", missing, name.ToCString());
+    SYS_LOG_DEBUG(logger, "ModelDef", missing, name.ToCString());
     const auto byDefault = map.find(fallback);
     if (byDefault != map.end() && byDefault->second)
         return byDefault->second;
@@ -313,19 +476,19 @@ const AbstractClip* ModelDef::GetClip(const SYS::Symbol& name) const
 
 void ModelDef::OnUnreferenced()
 {
-    SYS_LOG_DEBUG(Logger(), "ModelDef", "ModelDef %s is not referenced anymore", GetKey().ToCString());
+    SYS_LOG_DEBUG(logger, "ModelDef", "ModelDef %s is not referenced anymore", GetKey().ToCString());
     unreferenced();
 }
 
 void ModelDef::OnReferencedAgain()
 {
-    SYS_LOG_DEBUG(Logger(), "ModelDef", "ModelDef %s is referenced again", GetKey().ToCString());
+    SYS_LOG_DEBUG(logger, "ModelDef", "ModelDef %s is referenced again", GetKey().ToCString());
     referencedAgain();
 }
 
 ModelDef::~ModelDef()
 {
-    SYS_LOG_INFO(Logger(), "ModelDef", "Deleting ModelDef %s", GetKey().ToCString());
+    SYS_LOG_INFO(logger, "ModelDef", "Deleting ModelDef %s", GetKey().ToCString());
     delete hotPoints;
     hotPoints = nullptr;
     // Geometries of one definition may share skins and buffers too.
@@ -378,6 +541,27 @@ ModelDef::~ModelDef()
         if (entry.second)
             distinctClips.insert(entry.second);
     clips.clear();
+    // A composite's child may be a clip of the definition too, or another
+    // composite's: each clip is freed once, by the definition or the first
+    // composite naming it; clips sharing a clip definition free it once.
+    std::set<AbstractClip*> claimed(distinctClips);
+    std::set<PostureClipDef*> clipDefinitions;
+    std::vector<AbstractClip*> walk(distinctClips.begin(), distinctClips.end());
+    while (!walk.empty()) {
+        AbstractClip* const clip = walk.back();
+        walk.pop_back();
+        if (auto* const composite = dynamic_cast<CompositeClip*>(clip)) {
+            for (AbstractClip* const child : composite->GetChildren())
+                if (child && !claimed.insert(child).second)
+                    composite->ForgetChild(child);
+            for (AbstractClip* const child : composite->GetChildren())
+                if (child)
+                    walk.push_back(child);
+        } else if (auto* const posture = dynamic_cast<PostureClip*>(clip)) {
+            if (posture->GetDefinition() && !clipDefinitions.insert(posture->GetDefinition()).second)
+                posture->SetDefinition(nullptr);
+        }
+    }
     for (AbstractClip* const clip : distinctClips) {
         clip->Unload();
         delete clip;

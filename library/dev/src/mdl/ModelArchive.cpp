@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -32,7 +33,11 @@
 #include "dpy/MeshSerialization.h"
 #include "dpy/ShaderConstants.h"
 #include "mdl/AbstractClip.h"
+#include "mdl/AnimEvent.h"
+#include "mdl/PostureClip.h"
 #include "mdl/ArchiveItem.h"
+#include "mdl/ItemLoadRecord.h"
+#include "mdl/MdlLog.h"
 #include "mdl/ModelDef.h"
 #include "mdl/ModelManager.h"
 #include "mdl/Shading.h"
@@ -40,6 +45,8 @@
 #include "mdl/Skin.h"
 #include "spm/DataArchiveSerialization.h"
 #include "spm/Mtx4x3Serialization.h"
+#include "spm/QuatSerialization.h"
+#include "spm/TrackSerialization.h"
 #include "sys/Log.h"
 #include "sys/MultiFileSystem.h"
 #include "sys/SymbolSerialization.h"
@@ -60,23 +67,20 @@ BOOST_CLASS_TRACKING(MDL::BoneSkel, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(MDL::Skin, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(MDL::VertexBoneInfluence, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(MDL::DataArchive, boost::serialization::track_never)
+BOOST_SERIALIZATION_ASSUME_ABSTRACT(MDL::AbstractClip)
+BOOST_SERIALIZATION_ASSUME_ABSTRACT(MDL::AbstractPostureClip)
+BOOST_CLASS_TRACKING(MDL::AbstractClip, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::AbstractPostureClip, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::PostureClipDef, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::PostureClip, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::CompositeClip, boost::serialization::track_never)
+BOOST_CLASS_VERSION(MDL::AbstractClip, 1)
+BOOST_CLASS_VERSION(MDL::CompositeClip, 1)
 BOOST_CLASS_VERSION(MDL::SGGeometry, 1)
 BOOST_CLASS_VERSION(MDL::Material, 1)
 BOOST_CLASS_VERSION(DPY::ShaderConstants, 1)
 
 namespace {
-
-const SYS::LoggerPtr& MdlLogger()
-{
-    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.MDL");
-    return logger;
-}
-
-const SYS::LoggerPtr& LoadingLogger()
-{
-    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.MDL.Loading");
-    return logger;
-}
 
 template <class Archive>
 void SaveReference(Archive& archive, const char* name, const MDL::ArchiveItem* item)
@@ -94,39 +98,24 @@ T* LoadReference(Archive& archive, const char* name)
     archive >> boost::serialization::make_nvp(name, key);
     if (key == SYS::Symbol())
         return nullptr;
-    MDL::ModelManager* const manager = MDL::ModelManager::PeekInstance();
-    return manager ? dynamic_cast<T*>(manager->GetLoadedArchiveItem(key)) : nullptr;
+    MDL::DataArchiveLoader* const loader = MDL::DataArchiveLoader::Current();
+    return loader ? dynamic_cast<T*>(loader->GetLoadedArchiveItem(key)) : nullptr;
 }
 
-// Reading keeps every object it constructs: a half-read item may already
-// point at registered items, so freeing it could free them too. What a
-// failed load built is left to the collector.
-class KeepEverything : public SYS::ArchiveObjectKeeper
-{
-public:
-    bool Keeps(const void* /*object*/) const override { return true; }
-};
+thread_local MDL::DataArchiveLoader* readingLoader = nullptr;
 
-// Installs a loader as the one item readers resolve names through.
+// Installs a loader as the one item readers on this thread resolve names
+// through.
 class CurrentLoaderScope
 {
 public:
-    explicit CurrentLoaderScope(MDL::DataArchiveLoader* loader) : manager(MDL::ModelManager::GetInstance())
-    {
-        previous = manager->GetCurrentLoader();
-        manager->SetCurrentLoader(loader);
-    }
-    ~CurrentLoaderScope()
-    {
-        manager->SetCurrentLoader(previous);
-        MDL::ModelManager::ReleaseInstance();
-    }
+    explicit CurrentLoaderScope(MDL::DataArchiveLoader* loader) : previous(readingLoader) { readingLoader = loader; }
+    ~CurrentLoaderScope() { readingLoader = previous; }
     CurrentLoaderScope(const CurrentLoaderScope&) = delete;
     CurrentLoaderScope& operator=(const CurrentLoaderScope&) = delete;
 
 private:
-    MDL::ModelManager* manager;
-    MDL::DataArchiveLoader* previous = nullptr;
+    MDL::DataArchiveLoader* const previous;
 };
 
 MDL::DataArchiveLoader::EventFileReader eventFileReader = nullptr;
@@ -292,6 +281,8 @@ void Shading::serialize(Archive& archive, unsigned /*version*/)
 {
     archive& boost::serialization::make_nvp("ArchiveItem", boost::serialization::base_object<ArchiveItem>(*this));
     archive& boost::serialization::make_nvp("Materials", materials);
+    if (Archive::is_loading::value)
+        ConnectMaterials();
 }
 
 // Geometry
@@ -470,6 +461,194 @@ void ModelDef::serialize(Archive& archive, unsigned version)
     boost::serialization::split_member(archive, *this, version);
 }
 
+// Clips
+
+} // namespace MDL
+
+namespace boost {
+namespace serialization {
+
+template <class Archive>
+void save(Archive& archive, const MDL::AnimEventPlayer& player, const unsigned int /*version*/)
+{
+    const uint32_t count = uint32_t(player.GetEvents().size());
+    archive << make_nvp("EventCount", count);
+    for (const MDL::AnimEvent* const event : player.GetEvents()) {
+        const int32_t type = event->GetEventType();
+        const float time = event->GetTime();
+        archive << make_nvp("EventType", type);
+        archive << make_nvp("TimeInS", time);
+        if (const auto* const effect = dynamic_cast<const MDL::PlayEffectEvent*>(event)) {
+            archive << make_nvp("EffectName", effect->effectName);
+            archive << make_nvp("HotPointName", effect->hotPointName);
+            archive << make_nvp("AttachToHotPoint", effect->attachToHotPoint);
+            archive << make_nvp("IsInWorldSpace", effect->inWorldSpace);
+        } else if (const auto* const sound = dynamic_cast<const MDL::PlaySoundEvent*>(event)) {
+            archive << make_nvp("SoundName", sound->soundName);
+        } else if (const auto* const custom = dynamic_cast<const MDL::CustomEvent*>(event)) {
+            const SYS::Symbol key = custom->GetCustomKey();
+            archive << make_nvp("CustomKey", key);
+        }
+    }
+}
+
+template <class Archive>
+void load(Archive& archive, MDL::AnimEventPlayer& player, const unsigned int /*version*/)
+{
+    uint32_t count = 0;
+    archive >> make_nvp("EventCount", count);
+    for (uint32_t i = 0; i < count; ++i) {
+        int32_t type = 0;
+        archive >> make_nvp("EventType", type);
+        MDL::AnimEvent* event = nullptr;
+        float time = -1.0f;
+        // Nothing follows a kind the player cannot play.
+        if (type == MDL::AnimEvent::eEffect) {
+            auto* const effect = new MDL::PlayEffectEvent;
+            event = effect;
+            archive >> make_nvp("TimeInS", time);
+            archive >> make_nvp("EffectName", effect->effectName);
+            archive >> make_nvp("HotPointName", effect->hotPointName);
+            archive >> make_nvp("AttachToHotPoint", effect->attachToHotPoint);
+            archive >> make_nvp("IsInWorldSpace", effect->inWorldSpace);
+        } else if (type == MDL::AnimEvent::eSound) {
+            auto* const sound = new MDL::PlaySoundEvent;
+            event = sound;
+            archive >> make_nvp("TimeInS", time);
+            archive >> make_nvp("SoundName", sound->soundName);
+        } else if (type == MDL::AnimEvent::eCustom) {
+            auto* const custom = new MDL::CustomEvent;
+            event = custom;
+            SYS::Symbol key;
+            archive >> make_nvp("TimeInS", time);
+            archive >> make_nvp("CustomKey", key);
+            custom->SetCustomKey(key.ToString());
+        }
+        if (event) {
+            event->SetTime(time);
+            player.AddEvent(event);
+        }
+    }
+}
+
+template <class Archive>
+void serialize(Archive& archive, MDL::AnimEventPlayer& player, const unsigned int version)
+{
+    split_free(archive, player, version);
+}
+
+} // namespace serialization
+} // namespace boost
+
+namespace MDL {
+
+template <class Archive>
+void AbstractClip::save(Archive& archive, unsigned /*version*/) const
+{
+    archive << boost::serialization::make_nvp("ArchiveItem", boost::serialization::base_object<const ArchiveItem>(*this));
+    const bool hasEventPlayer = eventPlayer && !eventPlayer->GetEvents().empty();
+    archive << boost::serialization::make_nvp("HasEventPlayer", hasEventPlayer);
+    if (hasEventPlayer) {
+        const AnimEventPlayer* const stored = eventPlayer;
+        archive << boost::serialization::make_nvp("EventPlayer", stored);
+    }
+}
+
+template <class Archive>
+void AbstractClip::load(Archive& archive, unsigned version)
+{
+    archive >> boost::serialization::make_nvp("ArchiveItem", boost::serialization::base_object<ArchiveItem>(*this));
+    if (version < 1)
+        return;
+    bool hasEventPlayer = false;
+    archive >> boost::serialization::make_nvp("HasEventPlayer", hasEventPlayer);
+    if (!hasEventPlayer)
+        return;
+    AnimEventPlayer* read = nullptr;
+    archive >> boost::serialization::make_nvp("EventPlayer", read);
+    SetOwnedEventPlayer(read);
+}
+
+template <class Archive>
+void AbstractClip::serialize(Archive& archive, unsigned version)
+{
+    boost::serialization::split_member(archive, *this, version);
+}
+
+template <class Archive>
+void AbstractPostureClip::serialize(Archive& archive, unsigned /*version*/)
+{
+    archive& boost::serialization::make_nvp("AbstractClip", boost::serialization::base_object<AbstractClip>(*this));
+}
+
+template <class Archive>
+void PostureClipDef::serialize(Archive& archive, unsigned /*version*/)
+{
+    archive& boost::serialization::make_nvp("ArchiveItem", boost::serialization::base_object<ArchiveItem>(*this));
+    archive& boost::serialization::make_nvp("Tracks", tracks);
+    archive& boost::serialization::make_nvp("TimeToSwitch", timeToSwitch);
+    archive& boost::serialization::make_nvp("Duration", duration);
+    archive& boost::serialization::make_nvp("IsLoop", isLoop);
+    archive& boost::serialization::make_nvp("CanSync", canSync);
+    stopsAtEnd = !isLoop;
+}
+
+template <class Archive>
+void PostureClip::save(Archive& archive, unsigned /*version*/) const
+{
+    archive << boost::serialization::make_nvp("AbstractPostureClip",
+                                              boost::serialization::base_object<const AbstractPostureClip>(*this));
+    SaveReference(archive, "Definition", definition);
+}
+
+template <class Archive>
+void PostureClip::load(Archive& archive, unsigned /*version*/)
+{
+    archive >> boost::serialization::make_nvp("AbstractPostureClip",
+                                              boost::serialization::base_object<AbstractPostureClip>(*this));
+    definition = LoadReference<PostureClipDef>(archive, "Definition");
+}
+
+template <class Archive>
+void PostureClip::serialize(Archive& archive, unsigned version)
+{
+    boost::serialization::split_member(archive, *this, version);
+}
+
+template <class Archive>
+void CompositeClip::save(Archive& archive, unsigned /*version*/) const
+{
+    archive << boost::serialization::make_nvp("AbstractClip", boost::serialization::base_object<const AbstractClip>(*this));
+    const uint32_t count = uint32_t(children.size());
+    archive << boost::serialization::make_nvp("NbrChildren", count);
+    for (const AbstractClip* const child : children)
+        SaveReference(archive, "SubTrack", child);
+    archive << boost::serialization::make_nvp("PostureClipIndex", postureChildIndex);
+}
+
+template <class Archive>
+void CompositeClip::load(Archive& archive, unsigned version)
+{
+    archive >> boost::serialization::make_nvp("AbstractClip", boost::serialization::base_object<AbstractClip>(*this));
+    uint32_t count = 0;
+    archive >> boost::serialization::make_nvp("NbrChildren", count);
+    // The count is the file's word: reserve no more than a sane few ahead.
+    children.reserve(std::min<uint32_t>(count, 256));
+    for (uint32_t i = 0; i < count; ++i)
+        children.push_back(LoadReference<AbstractClip>(archive, "SubTrack"));
+    archive >> boost::serialization::make_nvp("PostureClipIndex", postureChildIndex);
+    if (version == 0) {
+        int32_t pivotDisplacement = 0;
+        archive >> boost::serialization::make_nvp("PivotDisplacementClipIndex", pivotDisplacement);
+    }
+}
+
+template <class Archive>
+void CompositeClip::serialize(Archive& archive, unsigned version)
+{
+    boost::serialization::split_member(archive, *this, version);
+}
+
 // The top level
 
 template <class Archive>
@@ -497,8 +676,8 @@ void DataArchive::load(Archive& archive, unsigned /*version*/)
         if (!item)
             continue;
         Insert(item);
-        if (ModelManager* const manager = ModelManager::PeekInstance())
-            manager->RegisterLoadedArchiveItem(item);
+        if (DataArchiveLoader* const loader = DataArchiveLoader::Current())
+            loader->RegisterLoadedArchiveItem(item);
     }
 }
 
@@ -510,14 +689,20 @@ void DataArchive::serialize(Archive& archive, unsigned version)
 
 bool DataArchive::LoadArchive(const SYS::Uri& path)
 {
-    SYS_LOG_DEBUG(MdlLogger(), "DataArchive", "Loading archive %s", path.CStr());
+    SYS_LOG_DEBUG(MDL::logger, "DataArchive", "Loading archive %s", path.CStr());
     bool loaded = false;
     {
-        const KeepEverything keeper;
-        SYS::IArchive reader(path.ToString());
-        loaded = SPM::DataArchiveFrontEnd::Load(reader, *this);
+        ItemLoadRecord record;
+        {
+            SYS::IArchive reader(path.ToString());
+            loaded = SPM::DataArchiveFrontEnd::Load(reader, *this);
+        }
+        if (loaded)
+            record.Accept();
+        else
+            record.Refuse(*this);
     }
-    SYS_LOG_DEBUG(MdlLogger(), "DataArchive", "Loading archive %s: %s", path.CStr(), loaded ? "success" : "failed");
+    SYS_LOG_DEBUG(MDL::logger, "DataArchive", "Loading archive %s: %s", path.CStr(), loaded ? "success" : "failed");
     return loaded;
 }
 
@@ -551,6 +736,70 @@ void DataArchive::Remove(const SYS::Symbol& name)
     items.erase(&probe);
 }
 
+// What one read built
+
+namespace {
+thread_local ItemLoadRecord* currentRecord = nullptr;
+}
+
+ItemLoadRecord::ItemLoadRecord() : parent(currentRecord)
+{
+    currentRecord = this;
+}
+
+ItemLoadRecord::~ItemLoadRecord()
+{
+    currentRecord = parent;
+}
+
+void ItemLoadRecord::Note(ArchiveItem* item)
+{
+    if (currentRecord)
+        currentRecord->items.push_back(item);
+}
+
+bool ItemLoadRecord::Keeps(const void* object) const
+{
+    // The reader hands over the object as its most derived type.
+    for (const ItemLoadRecord* record = this; record; record = record->parent)
+        for (const ArchiveItem* const item : record->items)
+            if (dynamic_cast<const void*>(item) == object)
+                return true;
+    return false;
+}
+
+void ItemLoadRecord::Forget(const ArchiveItem* item)
+{
+    for (ItemLoadRecord* record = currentRecord; record; record = record->parent)
+        record->items.erase(std::remove(record->items.begin(), record->items.end(), item), record->items.end());
+}
+
+void ItemLoadRecord::Accept()
+{
+    if (parent)
+        parent->items.insert(parent->items.end(), items.begin(), items.end());
+    else if (DataArchiveLoader* const loader = DataArchiveLoader::Current())
+        loader->KeepBuiltItems(items);
+    items.clear();
+}
+
+void ItemLoadRecord::Refuse(DataArchive& archive)
+{
+    std::vector<ArchiveItem*> built;
+    built.swap(items);
+    DataArchiveLoader* const loader = DataArchiveLoader::Current();
+    for (ArchiveItem* const item : built) {
+        if (archive.Find(item->GetKey()) == item)
+            archive.Remove(item->GetKey());
+        if (loader)
+            loader->ForgetItem(item);
+    }
+    for (ArchiveItem* const item : built)
+        item->DropReferences();
+    for (ArchiveItem* const item : built)
+        delete item;
+}
+
 // The loader
 
 std::string ReplaceExtension(const std::string& path, const std::string& extension)
@@ -570,6 +819,19 @@ DataArchiveLoader::~DataArchiveLoader()
     archive.Clear();
 }
 
+void DataArchiveLoader::ForgetItem(const ArchiveItem* item)
+{
+    for (auto entry = registry.begin(); entry != registry.end();)
+        entry = entry->second == item ? registry.erase(entry) : std::next(entry);
+    if (archive.Find(item->GetKey()) == item)
+        archive.Remove(item->GetKey());
+}
+
+DataArchiveLoader* DataArchiveLoader::Current()
+{
+    return readingLoader;
+}
+
 void DataArchiveLoader::SetEventFileReader(EventFileReader reader)
 {
     eventFileReader = reader;
@@ -585,17 +847,17 @@ ModelDef* DataArchiveLoader::LoadModel(const SYS::Symbol& name)
         if (!SYS::MultiFileSystem::Instance().Exists(path.ToString()))
             continue;
         found = true;
-        SYS_LOG_DEBUG(LoadingLogger(), "DataArchiveLoader", "Start loading ModelDef %s", path.CStr());
+        SYS_LOG_DEBUG(MDL::loadingLogger, "DataArchiveLoader", "Start loading ModelDef %s", path.CStr());
         if (!archive.LoadArchive(path))
             continue;
         if (ModelDef* const model = dynamic_cast<ModelDef*>(archive.Find(name)))
             return model;
     }
     if (!found) {
-        SYS_LOG_ERROR(LoadingLogger(), "DataArchiveLoader", "No valid path found for ModelDef %s", name.ToCString());
+        SYS_LOG_ERROR(MDL::loadingLogger, "DataArchiveLoader", "No valid path found for ModelDef %s", name.ToCString());
         char buffer[4096];
         const char* const current = getcwd(buffer, sizeof buffer);
-        SYS_LOG_ERROR(MdlLogger(), "DataArchiveLoader", "Current path is %s", current ? current : "");
+        SYS_LOG_ERROR(MDL::logger, "DataArchiveLoader", "Current path is %s", current ? current : "");
     }
     return nullptr;
 }
@@ -612,7 +874,7 @@ ArchiveItem* DataArchiveLoader::LoadAnimation(const SYS::Symbol& name)
         const SYS::Uri path = SYS::Uri::Combine(directory, relative);
         if (!SYS::MultiFileSystem::Instance().Exists(path.ToString()))
             continue;
-        SYS_LOG_DEBUG(LoadingLogger(), "DataArchiveLoader", "Start loading Animation %s", path.CStr());
+        SYS_LOG_DEBUG(MDL::loadingLogger, "DataArchiveLoader", "Start loading Animation %s", path.CStr());
         DataArchive loaded;
         animationsInProgress.insert(name);
         const bool success = loaded.LoadArchive(path);
@@ -626,32 +888,32 @@ ArchiveItem* DataArchiveLoader::LoadAnimation(const SYS::Symbol& name)
             continue;
         const SYS::Uri events(ReplaceExtension(path.ToString(), "ane"));
         if (SYS::MultiFileSystem::Instance().Exists(events.ToString())) {
-            SYS_LOG_DEBUG(LoadingLogger(), "DataArchiveLoader", "Start loading AnimEvents %s", events.CStr());
+            SYS_LOG_DEBUG(MDL::loadingLogger, "DataArchiveLoader", "Start loading AnimEvents %s", events.CStr());
             AbstractClip* const clip = dynamic_cast<AbstractClip*>(item);
             if (eventFileReader && clip && !eventFileReader(events, *clip))
-                SYS_LOG_ERROR(MdlLogger(), "DataArchiveLoader", "Unable to load AnimEvent from path %s (broken archive)",
+                SYS_LOG_ERROR(MDL::logger, "DataArchiveLoader", "Unable to load AnimEvent from path %s (broken archive)",
                               events.CStr());
         }
         return item;
     }
-    SYS_LOG_ERROR(LoadingLogger(), "DataArchiveLoader", "No valid path found for Animation %s", name.ToCString());
+    SYS_LOG_ERROR(MDL::loadingLogger, "DataArchiveLoader", "No valid path found for Animation %s", name.ToCString());
     return nullptr;
 }
 
 void DataArchiveLoader::RegisterLoadedArchiveItem(ArchiveItem* item)
 {
-    SYS_LOG_DEBUG(LoadingLogger(), "DataArchiveLoader", "Registering loaded ArchiveItem %s (type = %s)",
+    SYS_LOG_DEBUG(MDL::loadingLogger, "DataArchiveLoader", "Registering loaded ArchiveItem %s (type = %s)",
                   item->GetKey().ToCString(), item->GetTypeName());
     registry[item->GetKey()] = item;
 }
 
 ArchiveItem* DataArchiveLoader::GetLoadedArchiveItem(const SYS::Symbol& name)
 {
-    SYS_LOG_DEBUG(LoadingLogger(), "DataArchiveLoader", "Requesting loaded ArchiveItem %s", name.ToCString());
+    SYS_LOG_DEBUG(MDL::loadingLogger, "DataArchiveLoader", "Requesting loaded ArchiveItem %s", name.ToCString());
     const auto found = registry.find(name);
     if (found != registry.end())
         return found->second;
-    SYS_LOG_DEBUG(LoadingLogger(), "DataArchiveLoader", "ArchiveItem %s not found, trying to load it as animation",
+    SYS_LOG_DEBUG(MDL::loadingLogger, "DataArchiveLoader", "ArchiveItem %s not found, trying to load it as animation",
                   name.ToCString());
     return LoadAnimation(name);
 }
@@ -671,3 +933,8 @@ BOOST_CLASS_EXPORT_GUID(DPY::ShaderConstants, "Constants")
 BOOST_CLASS_EXPORT_GUID(MDL::HotPoints, "HotPoints")
 BOOST_CLASS_EXPORT_GUID(MDL::Skeleton, "Skeleton")
 BOOST_CLASS_EXPORT_GUID(MDL::Skin, "Skin")
+BOOST_CLASS_EXPORT_GUID(MDL::AbstractClip, "AbstractClip")
+BOOST_CLASS_EXPORT_GUID(MDL::AbstractPostureClip, "AbstractPostureClip")
+BOOST_CLASS_EXPORT_GUID(MDL::PostureClipDef, "PostureClipDef")
+BOOST_CLASS_EXPORT_GUID(MDL::PostureClip, "PostureClip")
+BOOST_CLASS_EXPORT_GUID(MDL::CompositeClip, "CompositeClip")

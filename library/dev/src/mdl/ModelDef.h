@@ -59,6 +59,7 @@ public:
     SGGeometry() : ArchiveItem(kTypeCode) {}
     ~SGGeometry() override;
     const char* GetTypeName() const override { return "shadinggroup"; }
+    void DropReferences() override;
 
     int32_t baseVertexIndex = 0;
     int32_t primitiveCount = 0;
@@ -85,6 +86,7 @@ public:
     Geometry(const Geometry&) = delete;
     Geometry& operator=(const Geometry&) = delete;
     const char* GetTypeName() const override { return "geometry"; }
+    void DropReferences() override;
 
     // Deep copy: own skeleton, volume and meshes; skins shared.
     Geometry* Clone() const;
@@ -131,6 +133,7 @@ public:
     ModelDef() : ArchiveItem(kTypeCode) {}
     ~ModelDef() override;
     const char* GetTypeName() const override { return "model"; }
+    void DropReferences() override;
     virtual void ReleaseGeometry(const Geometry* /*geometry*/) {}
     virtual const Geometry* GetGeometry(const SYS::Symbol& name, float = 0.0f) const;
 
@@ -145,6 +148,9 @@ public:
     Clips& GetClips() { return clips; }
     HotPoints* GetHotPoints() const { return hotPoints; }
     void SetHotPoints(HotPoints* value) { hotPoints = value; }
+    const SYS::Symbol& GetDefaultGeometry() const { return defaultGeometry; }
+    const SYS::Symbol& GetDefaultShading() const { return defaultShading; }
+    const SYS::Symbol& GetDefaultClip() const { return defaultClip; }
     void SetDefaultGeometry(const SYS::Symbol& name) { defaultGeometry = name; }
     void SetDefaultShading(const SYS::Symbol& name) { defaultShading = name; }
     void SetDefaultClip(const SYS::Symbol& name) { defaultClip = name; }

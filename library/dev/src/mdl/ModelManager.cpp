@@ -1,55 +1,109 @@
 #include "mdl/ModelManager.h"
 
 #include "mdl/ArchiveItem.h"
+#include "mdl/MdlLog.h"
+#include "mdl/Model.h"
+#include "sys/MultiFileSystem.h"
 
 namespace MDL {
 
+ModelManager::ModelManager()
+{
+    loadingThread.SetCache(&cache);
+    loadingThread.Start();
+    const double now = Now();
+    unloadingTimer.SetStartTime(now);
+    unloadingTimer.SetEndTime(now + unloadingPeriod);
+}
+
+ModelManager::~ModelManager()
+{
+    Shutdown();
+}
+
+ModelManager* ModelManager::Initialize(bool synchronous)
+{
+    ModelManager* const manager = GetInstance();
+    manager->SetSynchronousLoading(synchronous);
+    return manager;
+}
+
+double ModelManager::Now() const
+{
+    return clock ? clock->GetTime() : SYS::GetPreciseTime();
+}
+
+void ModelManager::SetClock(SYS::TimeSource* value)
+{
+    clock = value;
+    const double now = Now();
+    unloadingTimer.SetStartTime(now);
+    unloadingTimer.SetEndTime(now + unloadingPeriod);
+}
+
+Model* ModelManager::CreateModel(const std::string& name)
+{
+    const SYS::Symbol key = SYS::Symbol::FromString(name);
+    Model* const model = new Model(key);
+    const bool known = synchronousLoading ? cache.LoadModelNow(model, key) : cache.LoadModel(model, key);
+    if (!known) {
+        delete model;
+        return nullptr;
+    }
+    return model;
+}
+
 void ModelManager::AddSearchPath(const SYS::Uri& directory)
 {
-    std::lock_guard<std::mutex> guard(searchPathLock);
-    searchPaths.push_back(directory);
+    const std::lock_guard<std::recursive_mutex> lock(searchPathLock);
+    loadingThread.AddSearchPath(directory);
 }
 
 void ModelManager::SetSearchPath(const SYS::Uri& directory)
 {
-    std::lock_guard<std::mutex> guard(searchPathLock);
-    searchPaths.clear();
-    searchPaths.push_back(directory);
+    const std::lock_guard<std::recursive_mutex> lock(searchPathLock);
+    StopAndFlush();
+    loadingThread.ClearSearchPaths();
+    loadingThread.AddSearchPath(directory);
 }
 
-std::vector<SYS::Uri> ModelManager::GetSearchPaths() const
+bool ModelManager::HasAnimationFile(const std::string& name) const
 {
-    std::lock_guard<std::mutex> guard(searchPathLock);
-    return searchPaths;
+    for (const SYS::Uri& directory : loadingThread.GetSearchPaths()) {
+        const SYS::Uri path = SYS::Uri::Combine(SYS::Uri::Combine(directory, "bin"), name + ".ani");
+        if (SYS::MultiFileSystem::Instance().Exists(path.ToString()))
+            return true;
+    }
+    return false;
 }
 
-} // namespace MDL
-
-namespace MDL {
-
-void ModelManager::SetCurrentLoader(DataArchiveLoader* loader)
+void ModelManager::UpdateUnloading()
 {
-    const std::lock_guard<std::recursive_mutex> lock(loaderLock);
-    currentLoader = loader;
+    if (noUnloading)
+        return;
+    const double now = Now();
+    if (now < unloadingTimer.GetEndTime())
+        return;
+    unloadingTimer.SetStartTime(now);
+    unloadingTimer.SetEndTime(now + unloadingPeriod);
+    cache.UnloadUnreferenced();
 }
 
-DataArchiveLoader* ModelManager::GetCurrentLoader() const
+void ModelManager::StopAndFlush()
 {
-    const std::lock_guard<std::recursive_mutex> lock(loaderLock);
-    return currentLoader;
+    const std::lock_guard<std::recursive_mutex> lock(searchPathLock);
+    while (loadingThread.IsLoaderInUse())
+        SYS::Thread::Sleep(5);
+    cache.Flush();
 }
 
-void ModelManager::RegisterLoadedArchiveItem(ArchiveItem* item)
+void ModelManager::Shutdown()
 {
-    const std::lock_guard<std::recursive_mutex> lock(loaderLock);
-    if (currentLoader)
-        currentLoader->RegisterLoadedArchiveItem(item);
-}
-
-ArchiveItem* ModelManager::GetLoadedArchiveItem(const SYS::Symbol& name)
-{
-    const std::lock_guard<std::recursive_mutex> lock(loaderLock);
-    return currentLoader ? currentLoader->GetLoadedArchiveItem(name) : nullptr;
+    if (shutDown)
+        return;
+    shutDown = true;
+    loadingThread.WantStopModelLoading();
+    StopAndFlush();
 }
 
 } // namespace MDL

@@ -2,22 +2,38 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "mdl/ModelDefCache.h"
 #include "sys/Singleton.h"
 #include "sys/Symbol.h"
+#include "sys/Time.h"
 #include "sys/Uri.h"
 
 namespace MDL {
 
 class ArchiveItem;
-class DataArchiveLoader;
+class Model;
+class ModelDef;
 
-// The process-wide entry of the model layer: how definitions load and where
-// they are looked for.
+// The process-wide entry of the model layer: creates models by definition
+// name, owns the definition cache and the loading thread, the search paths,
+// and unloads definitions no model uses any more.
 class ModelManager : public SYS::Singleton<ModelManager>
 {
 public:
+    static const uint32_t kUnloadingPeriodMs = 30000;
+
+    // Acquires the manager (the matching Release gives it back).
+    static ModelManager* Initialize(bool synchronous);
+    static void Release() { ReleaseInstance(); }
+
+    ~ModelManager() override;
+
+    // Null when the request of that name is known to have failed.
+    Model* CreateModel(const std::string& name);
+
     // Definitions load on the caller's thread instead of the loading thread.
     bool IsSynchronousLoading() const { return synchronousLoading; }
     void SetSynchronousLoading(bool value) { synchronousLoading = value; }
@@ -25,33 +41,46 @@ public:
     bool IsNoUnloading() const { return noUnloading; }
     void SetNoUnloading(bool value) { noUnloading = value; }
     // The loading thread's pause after each load (simulates a slow disk).
-    uint32_t GetLoadingDelay() const { return loadingDelay; }
-    void SetLoadingDelay(uint32_t ms) { loadingDelay = ms; }
+    uint32_t GetLoadingDelay() const { return loadingThread.GetLoadingDelay(); }
+    void SetLoadingDelay(uint32_t ms) { loadingThread.SetLoadingDelay(ms); }
 
     // Both under the search-path lock; SetSearchPath replaces every path.
     void AddSearchPath(const SYS::Uri& directory);
     void SetSearchPath(const SYS::Uri& directory);
-    std::vector<SYS::Uri> GetSearchPaths() const;
+    std::vector<SYS::Uri> GetSearchPaths() const { return loadingThread.GetSearchPaths(); }
+    bool HasAnimationFile(const std::string& name) const;
 
-    // Item readers reach the loader of the file being read through these,
-    // under the loader lock; without a current loader nothing resolves.
-    void SetCurrentLoader(DataArchiveLoader* loader);
-    DataArchiveLoader* GetCurrentLoader() const;
-    void RegisterLoadedArchiveItem(ArchiveItem* item);
-    ArchiveItem* GetLoadedArchiveItem(const SYS::Symbol& name);
+    void ProcessLoadedModelDefs(const SYS::RealTimeTimer& budget) { cache.ProcessLoadedModelDefs(budget); }
+    void ProcessAllModelsToLoad() { cache.ProcessAllModelsToLoad(); }
+    void UpdateUnloading();
+    void StopAndFlush();
+    virtual void Shutdown();
+    ModelDef* GetModelDef(const SYS::Symbol& name) { return cache.GetModelDef(name); }
+
+    // Items read on the loading thread reach its current loader here.
+    void RegisterLoadedArchiveItem(ArchiveItem* item) { loadingThread.RegisterLoadedArchiveItem(item); }
+    ArchiveItem* GetLoadedArchiveItem(const SYS::Symbol& name) { return loadingThread.GetLoadedArchiveItem(name); }
+
+    ModelDefCache& GetCache() { return cache; }
+    ModelLoadingThread& GetLoadingThread() { return loadingThread; }
+    // The unloading timer's clock (the system's when null); restarts it.
+    void SetClock(SYS::TimeSource* clock);
 
 private:
     friend class SYS::Singleton<ModelManager>;
-    ModelManager() = default;
+    ModelManager();
+    void PreReleaseInstance() override { Shutdown(); }
+    double Now() const;
 
-    mutable std::mutex searchPathLock;
-    // Recursive: resolving a name may read an animation file that registers items.
-    mutable std::recursive_mutex loaderLock;
-    DataArchiveLoader* currentLoader = nullptr;
-    std::vector<SYS::Uri> searchPaths;
+    ModelLoadingThread loadingThread;
+    SYS::RealTimeTimer unloadingTimer;
+    uint32_t unloadingPeriod = kUnloadingPeriodMs;
+    ModelDefCache cache;
+    mutable std::recursive_mutex searchPathLock;
+    SYS::TimeSource* clock = nullptr;
     bool synchronousLoading = false;
     bool noUnloading = false;
-    uint32_t loadingDelay = 0;
+    bool shutDown = false;
 };
 
 } // namespace MDL

@@ -116,6 +116,13 @@ public:
     const char* GetTypeName() const override { return "hotpoints"; }
 
     void Add(const BoneDef& hotPoint) { hotPoints.push_back(hotPoint); }
+    // One of the same name takes the given one's node state, name and
+    // attach-to in place.
+    void AddHotPoint(const BoneDef& hotPoint);
+    // -1 when none has that name.
+    int32_t FindHotPoint(const SYS::Symbol& name) const;
+    void GetHotPointNames(std::vector<SYS::Symbol>& names) const;
+    uint32_t GetHotPointCount() const { return uint32_t(hotPoints.size()); }
     const std::vector<BoneDef>& GetHotPoints() const { return hotPoints; }
 
     template <class Archive>

@@ -153,6 +153,9 @@ TEST_F(StandardComponentsTest, EffectAndModelDirectoriesWithTheExternalRoot)
     dir.MakeDir("data/Effects");
     dir.MakeDir("data/Effects/Src/Texture");
     dir.MakeDir("outer/Effects");
+    // Model search paths that do not exist are refused.
+    dir.MakeDir("data/Models");
+    dir.MakeDir("outer/Models");
     const std::string outer = dir.Join("outer");
     Start("", {"brisk", "--nomodelmultithreading", "--delay-between-model-loadings=25"},
           [](TestInitializer& self) {

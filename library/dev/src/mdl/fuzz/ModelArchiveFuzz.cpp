@@ -6,17 +6,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <log4cxx/logger.h>
-#include <sanitizer/lsan_interface.h>
 
 #include "dpy/Core.h"
 #include "dpy/Mesh.h"
 #include "dpy/NullRenderer.h"
 #include "dpy/Screen.h"
 #include "mdl/ArchiveItem.h"
+#include "mdl/AbstractClip.h"
 #include "mdl/ModelDef.h"
+#include "mdl/PostureClip.h"
+#include "mdl/Shading.h"
 #include "mdl/Skeleton.h"
 #include "mdl/Skin.h"
 #include "sys/DiskFileSystem.h"
@@ -36,6 +40,54 @@ void Walk(const MDL::ModelDef& model)
             if (sub.second && sub.second->buffers && sub.second->buffers->GetMesh())
                 sub.second->buffers->GetMesh()->GetPrimitiveCount();
     }
+}
+
+// What deleting the model frees.
+std::set<const MDL::ArchiveItem*> OwnedBy(MDL::ModelDef& model)
+{
+    std::set<const MDL::ArchiveItem*> owned{&model, model.GetHotPoints()};
+    for (const auto& entry : model.GetGeometries()) {
+        owned.insert(entry.second);
+        if (entry.second) {
+            owned.insert(entry.second->GetSkeleton());
+            for (const auto& sub : entry.second->GetSubGeometries())
+                if (sub.second)
+                    owned.insert({sub.second, sub.second->skin, sub.second->buffers});
+        }
+    }
+    for (const auto& entry : model.GetShadings())
+        owned.insert(entry.second);
+    // Clips free their clip definitions and composites their children.
+    std::vector<const MDL::AbstractClip*> clips;
+    for (const auto& entry : model.GetClips())
+        clips.push_back(entry.second);
+    while (!clips.empty()) {
+        const MDL::AbstractClip* const clip = clips.back();
+        clips.pop_back();
+        if (!owned.insert(clip).second)
+            continue;
+        if (const auto* const posture = dynamic_cast<const MDL::PostureClip*>(clip))
+            owned.insert(posture->GetDefinition());
+        if (const auto* const composite = dynamic_cast<const MDL::CompositeClip*>(clip))
+            for (const MDL::AbstractClip* const child : composite->GetChildren())
+                if (child)
+                    clips.push_back(child);
+    }
+    return owned;
+}
+
+// Items no model owns are left to the collector, which this target runs
+// without: they are freed here, each on its own.
+void FreeUnowned(const MDL::DataArchiveLoader& loader, const std::set<const MDL::ArchiveItem*>& owned)
+{
+    std::set<MDL::ArchiveItem*> unowned;
+    for (MDL::ArchiveItem* const item : loader.GetBuiltItems())
+        if (!owned.count(item))
+            unowned.insert(item);
+    for (MDL::ArchiveItem* const item : unowned)
+        item->DropReferences();
+    for (MDL::ArchiveItem* const item : unowned)
+        delete item;
 }
 
 } // namespace
@@ -63,18 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!file || (size && std::fwrite(data, 1, size, file) != size))
         std::abort();
     std::fclose(file);
-    // What a failed load built, and items no model owns, are not freed by the
-    // loader yet (a known gap): the load is kept out of the leak report, so
-    // that the target looks for memory errors.
-    __lsan_disable();
-    {
-        MDL::DataArchiveLoader loader;
-        loader.AddSearchDirectory(SYS::Uri(root));
-        if (MDL::ModelDef* const model = loader.LoadModel(SYS::Symbol::FromCString("crate"))) {
-            Walk(*model);
-            delete model;
-        }
+    MDL::DataArchiveLoader loader;
+    loader.AddSearchDirectory(SYS::Uri(root));
+    std::set<const MDL::ArchiveItem*> owned;
+    if (MDL::ModelDef* const model = loader.LoadModel(SYS::Symbol::FromCString("crate"))) {
+        Walk(*model);
+        owned = OwnedBy(*model);
+        delete model;
     }
-    __lsan_enable();
+    FreeUnowned(loader, owned);
     return 0;
 }

@@ -9,13 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define LUMEN_LSAN 1
-#endif
-#endif
-
 #include "cln/Sphere.h"
 #include "dpy/Mesh.h"
 #include "mdl/ModelDef.h"
@@ -29,17 +22,6 @@
 #include "testsupport/TempDir.h"
 
 namespace {
-
-// A refused load does not free the items it had built yet (a known gap of the
-// loader): the refusal tests keep those out of the leak report, and look for
-// memory errors only.
-struct RefusedLoadLeaksIgnored
-{
-#ifdef LUMEN_LSAN
-    RefusedLoadLeaksIgnored() { __lsan_disable(); }
-    ~RefusedLoadLeaksIgnored() { __lsan_enable(); }
-#endif
-};
 
 std::string ReadAll(const std::string& path)
 {
@@ -234,7 +216,6 @@ TEST_F(ModelArchiveTest, FirstSearchDirectoryHoldingTheFileWins)
 // loader returns null and nothing crashes.
 TEST_F(ModelArchiveTest, RefusesDamagedFiles)
 {
-    [[maybe_unused]] const RefusedLoadLeaksIgnored knownGap;
     const std::string xml = CrateXml();
     const TST::TempDir scratch;
     ASSERT_TRUE(TST::WriteCrate(scratch.Join("plain"), false, false));
@@ -264,9 +245,14 @@ TEST_F(ModelArchiveTest, RefusesDamagedFiles)
         SCOPED_TRACE(row.what);
         log.Clear();
         root.WriteFile("bin/crate.mdx", row.content);
+        const std::size_t itemsBefore = MDL::ArchiveItem::GetLiveCount();
         MDL::DataArchiveLoader rowLoader;
         rowLoader.AddSearchDirectory(SYS::Uri(root.Path()));
         EXPECT_EQ(rowLoader.LoadModel(SYS::Symbol::FromCString("crate")), nullptr);
+        // What the refused read built is freed, and nothing of it resolves.
+        EXPECT_EQ(MDL::ArchiveItem::GetLiveCount(), itemsBefore);
+        EXPECT_TRUE(rowLoader.GetArchive().GetItems().empty());
+        EXPECT_EQ(rowLoader.GetLoadedArchiveItem(SYS::Symbol::FromCString("crateSkin")), nullptr);
         EXPECT_EQ(ArchiveErrors(), 1) << log.Dump();
         EXPECT_TRUE(log.Contains("Loading archive " + ModelPath("crate") + ": failed", "DEBUG", "Quarrow.MDL"));
     }
@@ -274,17 +260,66 @@ TEST_F(ModelArchiveTest, RefusesDamagedFiles)
 
 TEST_F(ModelArchiveTest, EveryPrefixOfABinaryFileIsRefused)
 {
-    [[maybe_unused]] const RefusedLoadLeaksIgnored knownGap;
     const TST::TempDir scratch;
     ASSERT_TRUE(TST::WriteCrate(scratch.Join("plain"), false, false));
     const std::string binary = ReadAll(scratch.Join("plain"));
     for (std::size_t size = 0; size < binary.size(); size += 7) {
         SCOPED_TRACE(size);
         root.WriteFile("bin/crate.mdx", binary.substr(0, size));
+        const std::size_t itemsBefore = MDL::ArchiveItem::GetLiveCount();
         MDL::DataArchiveLoader rowLoader;
         rowLoader.AddSearchDirectory(SYS::Uri(root.Path()));
         EXPECT_EQ(rowLoader.LoadModel(SYS::Symbol::FromCString("crate")), nullptr);
+        EXPECT_EQ(MDL::ArchiveItem::GetLiveCount(), itemsBefore);
     }
+}
+
+// A refused read frees only what it built: items an earlier read of the same
+// loader registered stay alive and keep resolving.
+TEST_F(ModelArchiveTest, RefusedLoadKeepsEarlierItems)
+{
+    MDL::DataArchive animation;
+    MDL::Skeleton* const rig = new MDL::Skeleton;
+    rig->SetKey(SYS::Symbol::FromCString("rig"));
+    animation.Insert(rig);
+    ASSERT_TRUE(animation.SaveArchive(root.Join("bin/rig.ani"), true, false));
+    delete rig;
+
+    MDL::DataArchive model;
+    MDL::Geometry* const geometry = new MDL::Geometry;
+    geometry->SetKey(SYS::Symbol::FromCString("body"));
+    MDL::Skeleton* const named = new MDL::Skeleton;
+    named->SetKey(SYS::Symbol::FromCString("rig"));
+    geometry->SetSkeleton(named);
+    MDL::ModelDef* const definition = new MDL::ModelDef;
+    definition->SetKey(SYS::Symbol::FromCString("crate"));
+    definition->GetGeometries()[SYS::Symbol::FromCString("body")] = geometry;
+    model.Insert(geometry);
+    model.Insert(definition);
+    ASSERT_TRUE(model.SaveArchive(root.Join("whole.mdx"), true, false));
+    delete definition;
+    const std::string whole = ReadAll(root.Join("whole.mdx"));
+    // Cut inside the definition: the geometry (and the skeleton it named) are read first.
+    root.WriteFile("bin/crate.mdx", whole.substr(0, whole.rfind("DefaultGeometry")));
+
+    MDL::ArchiveItem* const earlier = loader.LoadAnimation(SYS::Symbol::FromCString("rig"));
+    ASSERT_NE(earlier, nullptr);
+    const std::size_t itemsBefore = MDL::ArchiveItem::GetLiveCount();
+    EXPECT_EQ(loader.LoadModel(SYS::Symbol::FromCString("crate")), nullptr);
+    EXPECT_EQ(ArchiveErrors(), 1) << log.Dump();
+    EXPECT_EQ(MDL::ArchiveItem::GetLiveCount(), itemsBefore);
+    EXPECT_EQ(loader.GetLoadedArchiveItem(SYS::Symbol::FromCString("rig")), earlier);
+    EXPECT_EQ(loader.GetArchive().Find(SYS::Symbol::FromCString("body")), nullptr);
+    EXPECT_EQ(dynamic_cast<MDL::Skeleton*>(earlier)->GetBoneCount(), 0u);
+
+    // A model file naming an animation file that then fails frees that file's items too.
+    MDL::DataArchiveLoader fresh;
+    fresh.AddSearchDirectory(SYS::Uri(root.Path()));
+    const std::size_t freshBefore = MDL::ArchiveItem::GetLiveCount();
+    EXPECT_EQ(fresh.LoadModel(SYS::Symbol::FromCString("crate")), nullptr);
+    EXPECT_EQ(MDL::ArchiveItem::GetLiveCount(), freshBefore);
+    EXPECT_EQ(fresh.GetArchive().Find(SYS::Symbol::FromCString("rig")), nullptr);
+    delete earlier;
 }
 
 TEST_F(ModelArchiveTest, CapsCarryFlagsAndStride)
@@ -306,7 +341,6 @@ TEST_F(ModelArchiveTest, CapsCarryFlagsAndStride)
 // and again: the read fails instead.
 TEST_F(ModelArchiveTest, AnimationFileNamingItselfIsRefused)
 {
-    [[maybe_unused]] const RefusedLoadLeaksIgnored knownGap;
     MDL::DataArchive archive;
     MDL::Geometry* const geometry = new MDL::Geometry;
     geometry->SetKey(SYS::Symbol::FromCString("loopGeometry"));
@@ -317,7 +351,9 @@ TEST_F(ModelArchiveTest, AnimationFileNamingItselfIsRefused)
     ASSERT_TRUE(archive.SaveArchive(root.Join("bin/loop.ani"), true, false));
     delete geometry;
 
+    const std::size_t itemsBefore = MDL::ArchiveItem::GetLiveCount();
     EXPECT_EQ(loader.LoadAnimation(SYS::Symbol::FromCString("loop")), nullptr);
+    EXPECT_EQ(MDL::ArchiveItem::GetLiveCount(), itemsBefore);
     EXPECT_EQ(ArchiveErrors(), 1) << log.Dump();
     EXPECT_TRUE(log.Contains("No valid path found for Animation loop", "ERROR", "Quarrow.MDL.Loading"));
     EXPECT_EQ(loader.GetLoadedArchiveItem(SYS::Symbol::FromCString("loopGeometry")), nullptr);

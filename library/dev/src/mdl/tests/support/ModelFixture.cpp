@@ -142,4 +142,14 @@ bool WriteCrate(const std::string& path, bool xml, bool compressed)
     return written;
 }
 
+bool WriteNamedModel(const std::string& path, const std::string& name)
+{
+    MDL::DataArchive archive;
+    MDL::ModelDef* const model = Named(new MDL::ModelDef, name.c_str());
+    archive.Insert(model);
+    const bool written = archive.SaveArchive(path, true, false);
+    delete model;
+    return written;
+}
+
 } // namespace TST

@@ -31,4 +31,7 @@ unsigned char CrateVertexByte(unsigned i);
 // Writes the crate to `path` (XML, BINZ or binary without magic).
 bool WriteCrate(const std::string& path, bool xml, bool compressed);
 
+// Writes, as XML, a model file holding only an empty definition of that name.
+bool WriteNamedModel(const std::string& path, const std::string& name);
+
 } // namespace TST
