@@ -75,7 +75,7 @@ private:
 class D3D9ShadingEffectHandler : public ShadingEffectHandler
 {
 public:
-    static const uint32_t kVertexVariants = 3;
+    static constexpr uint32_t kVertexVariants = 3;
 
     D3D9ShadingEffectHandler();
     ~D3D9ShadingEffectHandler() override;
