@@ -500,12 +500,13 @@ void load(Archive& archive, MDL::AnimEventPlayer& player, const unsigned int /*v
     for (uint32_t i = 0; i < count; ++i) {
         int32_t type = 0;
         archive >> make_nvp("EventType", type);
-        MDL::AnimEvent* event = nullptr;
+        // Held until the player takes it: a read that throws half-way frees it.
+        std::unique_ptr<MDL::AnimEvent> event;
         float time = -1.0f;
         // Nothing follows a kind the player cannot play.
         if (type == MDL::AnimEvent::eEffect) {
             auto* const effect = new MDL::PlayEffectEvent;
-            event = effect;
+            event.reset(effect);
             archive >> make_nvp("TimeInS", time);
             archive >> make_nvp("EffectName", effect->effectName);
             archive >> make_nvp("HotPointName", effect->hotPointName);
@@ -513,12 +514,12 @@ void load(Archive& archive, MDL::AnimEventPlayer& player, const unsigned int /*v
             archive >> make_nvp("IsInWorldSpace", effect->inWorldSpace);
         } else if (type == MDL::AnimEvent::eSound) {
             auto* const sound = new MDL::PlaySoundEvent;
-            event = sound;
+            event.reset(sound);
             archive >> make_nvp("TimeInS", time);
             archive >> make_nvp("SoundName", sound->soundName);
         } else if (type == MDL::AnimEvent::eCustom) {
             auto* const custom = new MDL::CustomEvent;
-            event = custom;
+            event.reset(custom);
             SYS::Symbol key;
             archive >> make_nvp("TimeInS", time);
             archive >> make_nvp("CustomKey", key);
@@ -526,7 +527,7 @@ void load(Archive& archive, MDL::AnimEventPlayer& player, const unsigned int /*v
         }
         if (event) {
             event->SetTime(time);
-            player.AddEvent(event);
+            player.AddEvent(event.release());
         }
     }
 }

@@ -97,7 +97,6 @@ private:
 
     mutable std::recursive_mutex stopLock;
     bool stopWanted = false;
-    bool running = false;
     mutable std::recursive_mutex loaderLock;
     DataArchiveLoader* currentLoader = nullptr;
     // Guards the cache pointer across taking and giving back a request.
