@@ -17,7 +17,7 @@ public:
 
     // Broadcasts arrive several a frame for up to 30 s: past this many the
     // oldest goes.
-    static const std::size_t kMaxMessages = 4096;
+    static constexpr std::size_t kMaxMessages = 4096;
 
     MessagesBuffer() = default;
     virtual ~MessagesBuffer() = default;

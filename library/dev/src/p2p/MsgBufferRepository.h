@@ -15,8 +15,8 @@ namespace P2P {
 class MsgBufferRepository : public NET::Timer
 {
 public:
-    static const std::uint64_t kDefaultMaxAge = 15000;
-    static const std::uint64_t kCheckPeriod = 15000;
+    static constexpr std::uint64_t kDefaultMaxAge = 15000;
+    static constexpr std::uint64_t kCheckPeriod = 15000;
 
     // Schedules the age check on a timer handler of the process-wide reactor.
     MsgBufferRepository();

@@ -23,7 +23,7 @@ class NewClientBuffer
 public:
     // Introductions come unsolicited from any sender: past this many peers
     // the oldest goes.
-    static const std::size_t kMaxClients = 256;
+    static constexpr std::size_t kMaxClients = 256;
 
     NewClientBuffer() = default;
     virtual ~NewClientBuffer() = default;
