@@ -1,0 +1,10 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace P2P {
+
+// "Quarrow.P2P".
+const SYS::LoggerPtr& GetLogger();
+
+} // namespace P2P

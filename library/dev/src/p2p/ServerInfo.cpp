@@ -1,0 +1,202 @@
+#include "p2p/ServerInfo.h"
+
+#include "net/Message.h"
+#include "net/Serializer.h"
+#include "p2p/Destination.h"
+#include "p2p/LogUtils.h"
+#include "p2p/MsgBufferRepository.h"
+#include "p2p/NewClientBuffer.h"
+#include "p2p/P2pClient.h"
+#include "p2p/P2pLog.h"
+#include "p2p/P2pMessages.h"
+
+namespace P2P {
+
+ServerInfo::ServerInfo(NET::ClientServerNetworkInterface* networkInterface, const std::string& destination,
+                       P2pClient* p2pClient)
+    : networkInterface(networkInterface)
+    , destination(destination)
+    , newClientBuffer(new NewClientBuffer)
+    , msgBufferRepository(new MsgBufferRepository)
+    , p2pClient(p2pClient)
+{
+}
+
+ServerInfo::~ServerInfo() = default;
+
+bool ServerInfo::AddClient(std::uint32_t streamId, const ClientInfo& info)
+{
+    SYS_LOG_DEBUG(GetLogger(), "ServerInfo", "AddClient ClientId[%u]", info.serverStreamId);
+    return clientRepository.AddClient(streamId, info);
+}
+
+std::uint32_t ServerInfo::GetStreamId(std::uint32_t listId, std::uint32_t clientId) const
+{
+    const ClientRepository::Clients members = clientRepository.GetAll();
+    for (const auto& entry : members) {
+        if (entry.second.serverStreamId == clientId && (listId == 0 || entry.second.HasDiffusionList(listId))) {
+            SYS_LOG_INFO(GetLogger(), "ServerInfo", "GetStreamId contains [%u]", clientId);
+            return entry.first;
+        }
+    }
+    return 0;
+}
+
+bool ServerInfo::RemoveClientWithServerInfo(std::uint32_t clientId, std::uint32_t listId)
+{
+    const std::uint32_t stream = GetStreamId(listId, clientId);
+    if (stream != 0 && bsAwaitingAck.count(stream) != 0) {
+        SYS_LOG_INFO(GetLogger(), "ServerInfo", "Remove Not connected BS, Messages discarded");
+        bsAwaitingAck.erase(stream);
+        bsPendingMessages.erase(stream);
+    }
+    return clientRepository.RemoveClient(listId, clientId);
+}
+
+void ServerInfo::RemoveDiffusionListToClient(std::uint32_t clientId, std::uint32_t listId)
+{
+    SYS_LOG_DEBUG(GetLogger(), "ServerInfo", "RemoveDiffusionListToClient clientId[%u] diffusionListId[%u]",
+                  clientId, listId);
+    ClientInfo* member = nullptr;
+    if (!clientRepository.GetClient(clientId, member)) {
+        SYS_LOG_WARN(GetLogger(), "ServerInfo", "Client not found");
+        return;
+    }
+    if (!member->RemoveDiffusionList(listId)) {
+        SYS_LOG_WARN(GetLogger(), "ServerInfo", "Client[%u] not in diffusionList[%u]", clientId, listId);
+        return;
+    }
+    LogClientDiffList(*member);
+    if (member->GetFirstDiffusionList() == 0) {
+        SYS_LOG_INFO(GetLogger(), "ServerInfo", "No diffusion List, Remove client[%u]", clientId);
+        RemoveClientWithServerInfo(clientId, 0);
+    }
+}
+
+void ServerInfo::AddNewConnectToBuffer(const std::uint32_t streamId, const ClientInfo& info)
+{
+    SYS_LOG_INFO(GetLogger(), "ServerInfo", "AddNewConnectToBuffer [%u]", streamId);
+    newClientBuffer->AddClient(streamId, info);
+}
+
+void ServerInfo::ConnectToP2PClient(const ClientInfo& info, std::uint32_t listId)
+{
+    ClientInfo reduced = info;
+    reduced.SetDiffusionList(listId);
+    if (myClientId == 0) {
+        pendingClients.push_back(reduced);
+        return;
+    }
+    SYS_LOG_WARN(GetLogger(), "ServerInfo", "Your client has no P2P capability");
+}
+
+void ServerInfo::ConnectPendingClients()
+{
+    // Taken out first: with myClientId still 0 each record queues itself
+    // again, and walking the live list would never end.
+    std::list<ClientInfo> waiting;
+    waiting.swap(pendingClients);
+    for (const ClientInfo& record : waiting)
+        ConnectToP2PClient(record, record.GetFirstDiffusionList());
+}
+
+void ServerInfo::UpdateClient(const ClientInfo& info, std::uint32_t listId)
+{
+    ClientInfo* member = nullptr;
+    if (!clientRepository.GetClient(info.serverStreamId, member)) {
+        SYS_LOG_ERROR(GetLogger(), "ServerInfo", "UpdateClient: Client Not found[ClientId %u]", info.serverStreamId);
+        return;
+    }
+    SYS_LOG_DEBUG(GetLogger(), "ServerInfo", "Update Client[%u][%u]", info.serverStreamId, listId);
+    member->AddDiffusionLists(info.diffusionLists);
+    member->AddDiffusionList(listId);
+    LogClientDiffList(*member);
+    AssignClientToDiffusionList(info.serverStreamId, listId);
+}
+
+void ServerInfo::AssignClientToDiffusionList(std::uint32_t clientId, std::uint32_t listId)
+{
+    if (!ownClientInfo.HasDiffusionList(listId))
+        return;
+    ClientInfo* member = nullptr;
+    if (clientRepository.GetClient(clientId, member))
+        member->AddDiffusionList(listId);
+    msgBufferRepository->AssignClientToDiffList(clientId, listId);
+    SYS_LOG_DEBUG(GetLogger(), "ServerInfo", "Assigning Client (ssid:%u) to diff list (id:%u)", clientId, listId);
+}
+
+void ServerInfo::SendRemoveDiffusionList(std::uint32_t listId)
+{
+    RemoveDiffusionListMessage body;
+    body.destination = destination;
+    body.clientId = myClientId;
+    body.diffusionListId = listId;
+    NET::Data data;
+    NET::Serializer::ToData(body, data);
+    NET::Message message;
+    message.Create();
+    SetDestinationServiceCode(message, destination);
+    message.GetApplicationLayer().AddMessage(kRemoveDiffusionListOnZoneLeave, data);
+    if (!p2pClient) {
+        SYS_LOG_ERROR(GetLogger(), "ServerInfo", "SendRemoveDiffusionList without P2P client");
+        return;
+    }
+    p2pClient->SendMessageToServer(message);
+}
+
+ClientRepository::Clients ServerInfo::GetClients() const
+{
+    return clientRepository.GetAll();
+}
+
+ClientInfo ServerInfo::GetClientInfo(std::uint32_t streamId) const
+{
+    return clientRepository.GetClientInfo(streamId);
+}
+
+std::uint32_t ServerInfo::GetClientIdOfStream(std::uint32_t streamId) const
+{
+    return clientRepository.GetClientInfo(streamId).serverStreamId;
+}
+
+bool ServerInfo::ContainsClientNewConnectResponse(std::uint32_t clientId) const
+{
+    return newClientBuffer->ContainsClientNewConnectResponse(clientId);
+}
+
+const NewClientInfo& ServerInfo::GetNewClientInfo(std::uint32_t clientId) const
+{
+    return newClientBuffer->GetNewClientInfo(clientId);
+}
+
+void ServerInfo::ClearNewClientBuffer()
+{
+    newClientBuffer->Clear();
+}
+
+void ServerInfo::CreateMessageBuffer(std::uint32_t listId)
+{
+    msgBufferRepository->CreateMessageBuffer(listId);
+}
+
+bool ServerInfo::HasClient(std::uint32_t clientId) const
+{
+    return msgBufferRepository->HasClient(clientId);
+}
+
+const MessagesBuffer::Messages& ServerInfo::GetBufferizedMessagesFor(std::uint32_t clientId) const
+{
+    return msgBufferRepository->GetBufferizedMessagesFor(clientId);
+}
+
+void ServerInfo::ClientServed(std::uint32_t clientId)
+{
+    msgBufferRepository->RemoveClient(clientId);
+}
+
+void ServerInfo::DeleteMsgBuffer(std::uint32_t listId)
+{
+    msgBufferRepository->DeleteMsgBuffer(listId);
+}
+
+} // namespace P2P
