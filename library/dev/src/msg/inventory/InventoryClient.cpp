@@ -162,6 +162,11 @@ InventoryReplyHandler::InventoryReplyHandler(NET::NetworkInterface* owner, std::
 {
 }
 
+InventoryClient* InventoryReplyHandler::GetClient() const
+{
+    return static_cast<InventoryClient*>(client.lock().get());
+}
+
 InventoryClient* InventoryReplyHandler::Admit(unsigned int streamId) const
 {
     return static_cast<InventoryClient*>(MESSAGE::AdmitReply(client, streamId, catalogueName));

@@ -71,6 +71,9 @@ public:
     InventoryReplyHandler(NET::NetworkInterface* owner, std::uint8_t filter, InventoryClient* client,
                           const char* catalogueName);
 
+    // Null once the client is gone.
+    InventoryClient* GetClient() const;
+
 protected:
     // Null when the message is to be dropped (client gone, foreign stream).
     InventoryClient* Admit(unsigned int streamId) const;
