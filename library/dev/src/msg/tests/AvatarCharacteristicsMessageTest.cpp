@@ -1,5 +1,7 @@
 #include "msg/AvatarCharacteristicsMessage.h"
 
+#include "msg/AvatarCreateMessage.h"
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -210,6 +212,22 @@ TEST_F(WithBimap, NamesMapToIdsAndUnknownNamesChangeNothing)
     EXPECT_EQ(record.hair, "Hair-AB-01");
     EXPECT_EQ(record.head, "Head-AA-02");
     EXPECT_TRUE(record.stringAttributes.empty());
+}
+
+TEST_F(WithBimap, TheCreationKindIsSetAndReadByItsAvatarTypeName)
+{
+    MESSAGE::AvatarCreateMessage message;
+    message.SetKindName("Human");
+    EXPECT_EQ(message.kindId, 2);
+    EXPECT_EQ(message.GetKindName(), "Human");
+    message.SetKindName("Robot");
+    EXPECT_EQ(message.kindId, 0);
+
+    message.kindId = 2;
+    AvatarCharacteristicsMessage::ClearBimap();
+    message.SetKindName("Robot");
+    EXPECT_EQ(message.kindId, 2);
+    EXPECT_EQ(message.GetKindName(), "");
 }
 
 TEST_F(WithBimap, ScriptTablesConvertBothWaysAndOnlyAnFIsFemale)
