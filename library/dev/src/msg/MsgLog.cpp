@@ -1,0 +1,11 @@
+#include "msg/MsgLog.h"
+
+namespace MESSAGE {
+
+const SYS::LoggerPtr& GetLogger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.NET");
+    return logger;
+}
+
+} // namespace MESSAGE

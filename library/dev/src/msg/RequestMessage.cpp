@@ -1,0 +1,7 @@
+#include "msg/RequestMessage.h"
+
+namespace MESSAGE {
+
+RequestMessage::~RequestMessage() = default;
+
+} // namespace MESSAGE

@@ -1,0 +1,11 @@
+#include "msg/inventory/InvLog.h"
+
+namespace Inventory {
+
+const SYS::LoggerPtr& GetLogger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.INV");
+    return logger;
+}
+
+} // namespace Inventory

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace Inventory {
+
+// "Quarrow.INV".
+const SYS::LoggerPtr& GetLogger();
+
+} // namespace Inventory

@@ -1,0 +1,7 @@
+#include "msg/inventory/InventoryMessages.h"
+
+namespace Inventory {
+
+Vehicle::~Vehicle() = default;
+
+} // namespace Inventory
