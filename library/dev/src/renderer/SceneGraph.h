@@ -24,8 +24,8 @@ class ShadowEngine;
 class SceneGraph
 {
 public:
-    static const int32_t kShadowQuerySlot = 1;
-    static const int32_t kShadowLayer = 7;
+    static constexpr int32_t kShadowQuerySlot = 1;
+    static constexpr int32_t kShadowLayer = 7;
 
     SceneGraph();
     virtual ~SceneGraph();
