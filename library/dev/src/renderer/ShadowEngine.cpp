@@ -6,8 +6,8 @@ namespace Renderer {
 
 ShadowEngine::ShadowEngine()
 {
-    if (const DPY::Core* const core = DPY::Core::PeekInstance())
-        enabled = const_cast<DPY::Core*>(core)->GetGraphicConfiguration().UsesDepthShadows();
+    if (DPY::Core* const core = DPY::Core::PeekInstance())
+        enabled = core->GetGraphicConfiguration().UsesDepthShadows();
 }
 
 } // namespace Renderer
