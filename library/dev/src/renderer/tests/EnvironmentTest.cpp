@@ -260,6 +260,31 @@ TEST_F(EnvironmentTest, ASavedFileReadsBackTheSameValues)
     }
 }
 
+TEST_F(EnvironmentTest, ACopyTakesEverythingButTheNameIntoItsOwnLight)
+{
+    display.AddEffect("Water");
+    const std::string name = display.WriteEnvironment("Full", FullEnvironment);
+    Renderer::Environment loaded;
+    ASSERT_TRUE(loaded.LoadFromXML(name));
+    Renderer::Environment copy;
+    copy.CopyFrom(loaded);
+    EXPECT_EQ(copy.GetName(), "");
+    EXPECT_NE(&copy.GetLight(), &loaded.GetLight());
+    EXPECT_EQ(copy.GetLightDirection(), loaded.GetLightDirection());
+    EXPECT_EQ(copy.GetLight().GetDirection(), loaded.GetLight().GetDirection());
+    EXPECT_EQ(copy.GetLight().GetColour().green, 1.0f);
+    EXPECT_EQ(copy.GetLight().GetBackColour().blue, 1.0f);
+    EXPECT_FALSE(copy.GetLight().CastsShadow());
+    EXPECT_EQ(copy.GetWeatherTexture(), "Rain");
+    EXPECT_EQ(copy.GetFogColor(), loaded.GetFogColor());
+    EXPECT_EQ(copy.GetShaderParameters().size(), 1u);
+    // A reload starts again from the defaults.
+    ASSERT_TRUE(loaded.LoadFromXML(display.WriteEnvironment("Empty", "<e/>")));
+    EXPECT_TRUE(loaded.GetShaderParameters().empty());
+    EXPECT_EQ(loaded.GetWeatherTexture(), "Blob");
+    EXPECT_TRUE(loaded.GetLight().CastsShadow());
+}
+
 // The engine's environments, applying counted.
 class CountingHolder : public Renderer::EnvironmentHolder
 {
