@@ -1,6 +1,7 @@
 #include "renderer/EffectPlayer.h"
 
 #include "renderer/EffectManager.h"
+#include "renderer/RendererLog.h"
 #include "vfx/EffectDefinition.h"
 #include "vfx/EffectDefinitionHandler.h"
 #include "vfx/EffectElt.h"
@@ -9,7 +10,6 @@ namespace Renderer {
 
 const SYS::LoggerPtr& Logger()
 {
-    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.Renderer");
     return logger;
 }
 

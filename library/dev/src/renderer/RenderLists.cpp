@@ -1,0 +1,128 @@
+#include "renderer/RenderLists.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "cln/Sphere.h"
+#include "mdl/Model.h"
+#include "renderer/EnvironmentHolder.h"
+#include "renderer/ShadowEngine.h"
+#include "vfx/EffectElt.h"
+
+namespace Renderer {
+
+namespace {
+
+// A model without a volume yet is placed by its root node.
+SPM::V3d ModelCenter(MDL::Model& model)
+{
+    if (const CLN::Volume_ABC* const volume = model.GetWorldBoundingVolume())
+        return volume->GetCenter();
+    return model.GetRootNode().GetWorldMatrix().pos;
+}
+
+} // namespace
+
+int64_t BackToFrontKey(const SPM::V3d& eye, const SPM::V3d& center)
+{
+    const double dx = double(center.x) - double(eye.x);
+    const double dy = double(center.y) - double(eye.y);
+    const double dz = double(center.z) - double(eye.z);
+    const double squared = std::nearbyint(dx * dx + dy * dy + dz * dz);
+    // 2^63 itself is not representable in int64_t; NaN sorts as the farthest.
+    if (!(squared < 9223372036854775807.0))
+        return std::numeric_limits<int64_t>::max();
+    return int64_t(squared);
+}
+
+void SortByModelName(RenderList& list)
+{
+    std::sort(list.begin(), list.end(), [](const RenderEntry& a, const RenderEntry& b) {
+        return a.model->GetName().GetIndex() > b.model->GetName().GetIndex();
+    });
+}
+
+RenderLists::RenderLists(const EnvironmentHolder& environments, ShadowEngine& shadows)
+    : environments(environments), shadows(shadows)
+{
+}
+
+void RenderLists::AddToRenderList(int32_t layer, MDL::Model* model, uint32_t color)
+{
+    switch (layer) {
+    case 1:
+        mask.push_back({model, color});
+        break;
+    case 2:
+    case 8:
+        gradual.push_back({model, color});
+        break;
+    case 4:
+        highlight.push_back({model, environments.GetCurrentEnvironment().GetHighlightColor()});
+        break;
+    case 5:
+        outline.push_back({model, color});
+        break;
+    case 6:
+        picking.push_back({model, color});
+        break;
+    case 7:
+        shadow.push_back({model, color});
+        break;
+    default:
+        opaque.push_back({model, color});
+        break;
+    }
+}
+
+void RenderLists::AddToSkyList(MDL::Model* model, uint32_t color, int32_t layer)
+{
+    sky.push_back({model, color, layer});
+    if (!model)
+        return;
+    model->UpdateWorldBoundingVolume();
+    if (const CLN::Volume_ABC* const volume = model->GetWorldBoundingVolume())
+        skyRadius = std::max(skyRadius, volume->GetBoundingSphere().GetRadius());
+}
+
+void RenderLists::ResetRenderLists()
+{
+    opaque.clear();
+    mask.clear();
+    gradual.clear();
+    fxList.clear();
+    sky.clear();
+    skyRadius = 0.0f;
+    highlight.clear();
+    outline.clear();
+    picking.clear();
+    shadow.clear();
+    shadows.GetShadowCasters().clear();
+}
+
+void RenderLists::SortRenderLists(const SPM::V3d& eye)
+{
+    SortByModelName(opaque);
+    SortByModelName(mask);
+
+    keyedModels.clear();
+    for (const RenderEntry& entry : gradual)
+        keyedModels.emplace_back(BackToFrontKey(eye, ModelCenter(*entry.model)), entry);
+    std::sort(keyedModels.begin(), keyedModels.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < keyedModels.size(); ++i)
+        gradual[i] = keyedModels[i].second;
+
+    keyedEffects.clear();
+    for (VFX::EffectElt* const effect : fxList)
+        keyedEffects.emplace_back(BackToFrontKey(eye, effect->GetBounds().GetCenter()), effect);
+    std::sort(keyedEffects.begin(), keyedEffects.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < keyedEffects.size(); ++i)
+        fxList[i] = keyedEffects[i].second;
+
+    std::sort(sky.begin(), sky.end(), [](const SkyEntry& a, const SkyEntry& b) { return a.layer < b.layer; });
+}
+
+} // namespace Renderer

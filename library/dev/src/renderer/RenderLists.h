@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "spm/V3d.h"
+
+namespace MDL {
+class Model;
+}
+namespace VFX {
+class EffectElt;
+}
+
+namespace Renderer {
+
+class EnvironmentHolder;
+class ShadowEngine;
+
+struct RenderEntry
+{
+    MDL::Model* model = nullptr;
+    uint32_t color = 0xFFFFFFFFu;
+};
+
+struct SkyEntry
+{
+    MDL::Model* model = nullptr;
+    uint32_t color = 0xFFFFFFFFu;
+    int32_t layer = 0;
+};
+
+using RenderList = std::vector<RenderEntry>;
+
+// Back-to-front key: the squared distance rounded to a 64-bit integer,
+// saturated so that far-off or broken positions never overflow.
+int64_t BackToFrontKey(const SPM::V3d& eye, const SPM::V3d& center);
+
+// Where each frame's models wait to be drawn, one list a render layer. The
+// lists keep their storage from frame to frame.
+class RenderLists
+{
+public:
+    static constexpr float kInitialSkyRadius = 100000.0f;
+
+    // The highlight colour comes from the holder's current environment; the
+    // reset also empties the shadow engine's casters.
+    RenderLists(const EnvironmentHolder& environments, ShadowEngine& shadows);
+    RenderLists(const RenderLists&) = delete;
+    RenderLists& operator=(const RenderLists&) = delete;
+
+    void AddToRenderList(int32_t layer, MDL::Model* model, uint32_t color);
+    // Widens the largest radius by the model's world bounding sphere.
+    void AddToSkyList(MDL::Model* model, uint32_t color, int32_t layer);
+    void AddEffectToRender(VFX::EffectElt* effect) { fxList.push_back(effect); }
+    void ResetRenderLists();
+    // Each list in its drawing order, seen from `eye`.
+    void SortRenderLists(const SPM::V3d& eye);
+
+    const RenderList& GetOpaqueList() const { return opaque; }
+    const RenderList& GetMaskList() const { return mask; }
+    const RenderList& GetGradualList() const { return gradual; }
+    const RenderList& GetHighlightList() const { return highlight; }
+    const RenderList& GetOutlineList() const { return outline; }
+    const RenderList& GetPickingList() const { return picking; }
+    RenderList& GetShadowList() { return shadow; }
+    const std::vector<SkyEntry>& GetSkyList() const { return sky; }
+    float GetSkyRadius() const { return skyRadius; }
+    const std::vector<VFX::EffectElt*>& GetFxList() const { return fxList; }
+
+private:
+    const EnvironmentHolder& environments;
+    ShadowEngine& shadows;
+    RenderList opaque;
+    RenderList mask;
+    RenderList gradual;
+    RenderList highlight;
+    RenderList outline;
+    RenderList picking;
+    RenderList shadow;
+    std::vector<SkyEntry> sky;
+    float skyRadius = kInitialSkyRadius;
+    std::vector<VFX::EffectElt*> fxList;
+    // Sort scratch, kept with the lists' storage.
+    std::vector<std::pair<int64_t, RenderEntry>> keyedModels;
+    std::vector<std::pair<int64_t, VFX::EffectElt*>> keyedEffects;
+};
+
+// Models of one name side by side, larger name symbol first.
+void SortByModelName(RenderList& list);
+
+} // namespace Renderer

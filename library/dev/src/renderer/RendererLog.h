@@ -1,0 +1,12 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace Renderer {
+
+// The module's logger, "Quarrow.Renderer", one for all its files: a module is
+// compiled a few files at a time as one unit, where file-local names must not
+// repeat.
+inline const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.Renderer");
+
+} // namespace Renderer
