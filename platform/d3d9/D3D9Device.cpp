@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include <gc.h>
 
 #include "d3d9/D3D9Textures.h"
+#include "d3d9/D3D9Memory.h"
 
 namespace D3D9 {
 
@@ -158,14 +158,14 @@ Surface::Surface(Device* device, uint32_t width, uint32_t height, uint32_t forma
                                                         GetFormatRows(format, height));
     byteSize = bytes;
     // Pixels hold no pointers: the collector never scans them.
-    pixels.reset(static_cast<uint32_t*>(GC_MALLOC_ATOMIC_UNCOLLECTABLE(bytes)));
+    pixels.reset(static_cast<uint32_t*>(AllocateBytes(bytes)));
     if (pixels)
         std::memset(pixels.get(), 0, bytes);
 }
 
 void Surface::FreePixels::operator()(uint32_t* block) const
 {
-    GC_FREE(block);
+    FreeBytes(block);
 }
 
 void Surface::Fill(uint32_t argb)

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <mutex>
 
-#include <gc.h>
 
 namespace D3D9 {
 
@@ -140,20 +139,10 @@ uint32_t GetFullMipCount(uint32_t width, uint32_t height, uint32_t depth)
     return count;
 }
 
-void* AllocatePointerFreeBytes(std::size_t bytes)
-{
-    return GC_MALLOC_ATOMIC_UNCOLLECTABLE(std::max<std::size_t>(1, bytes));
-}
-
-void FreePointerFreeBytes(void* block)
-{
-    GC_FREE(block);
-}
-
 PixelBlock::PixelBlock(std::size_t bytes) : size(bytes)
 {
     // Pixels hold no pointers: the collector never scans them.
-    block.reset(static_cast<uint8_t*>(GC_MALLOC_ATOMIC_UNCOLLECTABLE(std::max<std::size_t>(1, bytes))));
+    block.reset(static_cast<uint8_t*>(AllocateBytes(std::max<std::size_t>(1, bytes))));
     if (block)
         std::memset(block.get(), 0, std::max<std::size_t>(1, bytes));
     else
@@ -162,7 +151,7 @@ PixelBlock::PixelBlock(std::size_t bytes) : size(bytes)
 
 void PixelBlock::Free::operator()(uint8_t* pointer) const
 {
-    GC_FREE(pointer);
+    FreeBytes(pointer);
 }
 
 int32_t Surface::LockRect(LockedRect* lockedRect, const Rect* rect, uint32_t)

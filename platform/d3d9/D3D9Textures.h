@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "d3d9/D3D9Device.h"
+#include "d3d9/D3D9Memory.h"
 
 // Textures with their mip levels (2D, cube, volume) and the layout of each
 // surface format: the device keeps every level's bytes in memory, in the
@@ -114,8 +115,6 @@ uint32_t GetFormatRows(uint32_t format, uint32_t height);
 uint32_t GetFullMipCount(uint32_t width, uint32_t height, uint32_t depth = 1);
 
 // Storage outside the collector's scan, for containers of bytes.
-void* AllocatePointerFreeBytes(std::size_t bytes);
-void FreePointerFreeBytes(void* block);
 
 template <typename T>
 struct PointerFreeBytesAllocator
@@ -128,12 +127,12 @@ struct PointerFreeBytesAllocator
     }
     T* allocate(std::size_t count)
     {
-        void* const block = AllocatePointerFreeBytes(count * sizeof(T));
+        void* const block = AllocateBytes(count * sizeof(T));
         if (!block)
             throw std::bad_alloc();
         return static_cast<T*>(block);
     }
-    void deallocate(T* block, std::size_t) noexcept { FreePointerFreeBytes(block); }
+    void deallocate(T* block, std::size_t) noexcept { FreeBytes(block); }
     template <typename U>
     bool operator==(const PointerFreeBytesAllocator<U>&) const noexcept
     {
@@ -205,6 +204,7 @@ public:
     ~CubeTexture() override;
 
     uint32_t GetLevelCount() const { return levelCount; }
+    uint32_t GetUsage() const { return usage; }
     int32_t GetLevelDesc(uint32_t level, SurfaceDesc* desc);
     int32_t GetCubeMapSurface(uint32_t face, uint32_t level, Surface** surface);
     int32_t LockRect(uint32_t face, uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags);

@@ -7,9 +7,9 @@
 #include <limits>
 #include <mutex>
 
-#include <gc.h>
 
 #include "d3d9/HlslSource.h"
+#include "d3d9/D3D9Memory.h"
 
 namespace D3D9 {
 
@@ -200,10 +200,10 @@ std::vector<uint8_t> EncodeBlob(uint32_t version, const std::string& entry,
     return out;
 }
 
-void* AllocateBytes(std::size_t size)
+void* AllocateZeroedBytes(std::size_t size)
 {
     // Code and texts hold no pointers: the collector never scans them.
-    void* block = GC_MALLOC_ATOMIC_UNCOLLECTABLE(size ? size : 1);
+    void* block = AllocateBytes(size ? size : 1);
     if (block)
         std::memset(block, 0, size ? size : 1);
     return block;
@@ -370,11 +370,11 @@ bool AssignRegisters(uint32_t version, const std::vector<const Hlsl::Uniform*>& 
 
 } // namespace
 
-Buffer::Buffer(std::size_t size) : data(AllocateBytes(size)), size(data ? size : 0) {}
+Buffer::Buffer(std::size_t size) : data(AllocateZeroedBytes(size)), size(data ? size : 0) {}
 
 Buffer::~Buffer()
 {
-    GC_FREE(data);
+    FreeBytes(data);
 }
 
 int32_t D3DXCreateBuffer(std::size_t size, Buffer** buffer)
@@ -555,7 +555,7 @@ ShaderObject::ShaderObject(const void* source, std::size_t bytes) : code(Allocat
 
 ShaderObject::~ShaderObject()
 {
-    GC_FREE(code);
+    FreeBytes(code);
 }
 
 uint32_t ShaderObject::GetVersion() const

@@ -300,10 +300,11 @@ TEST_F(D3D9ShaderTest, TheObjectsConstantsReachTheDeviceInTheSameBegin)
     const std::vector<uint8_t> pixelCode = CompileCode(kPixelSource, "Main_ps_2_0", "ps_2_0");
     DPY::D3D9ShadingEffectProgrammable effect;
     effect.GetPixelShader()->Construct(pixelCode.data(), pixelCode.size());
+    // The texture outlives the constants that sample it.
+    DeviceTexture texture("object");
     DPY::ShaderConstants constants;
     const uint32_t repeatId = static_cast<uint32_t>(DPY::DPY_ShaderConstantDictionary::GetInstance()->GetId("vRepeatUV"));
     constants.SetConstant(repeatId, {5.0f, 6.0f, 0.0f, 0.0f});
-    DeviceTexture texture("object");
     constants.SetSampler(3, &texture);
     effect.SetCurrentConstants(&constants);
     ASSERT_TRUE(effect.Begin(0));

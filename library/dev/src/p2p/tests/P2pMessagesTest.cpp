@@ -294,8 +294,8 @@ TEST(P2pMessagesTest, LogLinesOfTheRecords)
     P2P::LogClientDiffList(info);
     P2P::LogAddClient(info);
     const char* const lines[] = {
-        "Sending my ClientInfo to the server\n  Server streamId (could be null): 5\n  Local Address: 127.0.0.1\n"
-        "  Listening port: 4000\n  Ip Address (could be null): 1.2.3.4\n  Diffusion list: 7 8 ",
+        ("Sending my ClientInfo to the server\n  Server streamId (could be null): 5\n  Local Address: 127.0.0.1\n"
+         "  Listening port: 4000\n  Ip Address (could be null): 1.2.3.4\n  Diffusion list: 7 8 "),
         "Connecting to P2P diffusionList ( 7 8  ) ",
         "Adding diffusion list ( 7)",
         "Adding diffusion list ( 7 8 )",
