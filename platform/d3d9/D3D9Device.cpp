@@ -898,7 +898,13 @@ int32_t Direct3D::CreateDevice(uint32_t adapter, uint32_t, void* focusWindow, ui
 Direct3D* Direct3DCreate9(uint32_t sdkVersion)
 {
     Log("Direct3DCreate9");
-    return sdkVersion == SDK_VERSION ? new Direct3D : nullptr;
+    if (sdkVersion != SDK_VERSION)
+        return nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+        DescribeOpenGLAdapter(Script());
+    }
+    return new Direct3D;
 }
 
 bool D3DXCheckVersion(uint32_t d3dSdkVersion, uint32_t d3dxSdkVersion)

@@ -12,6 +12,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <openssl/evp.h>
 #include <squish.h>
 
 #include "d3d9/D3D9Buffers.h"
@@ -1134,13 +1135,115 @@ void OpenGLRenderBackEnd::Finish()
         glFinish();
 }
 
-std::unique_ptr<RenderBackEnd_ABC> ChooseRenderBackEnd(void* window)
+namespace {
+
+// Whether new devices are meant to draw through OpenGL.
+bool OpenGLWanted()
 {
     const char* forced = std::getenv("Brisk_D3D9_BACKEND");
     const std::string choice = forced ? forced : "";
     if (choice == "memory")
-        return nullptr;
-    if (choice != "opengl" && !WND::HasRealVideoDriver())
+        return false;
+    return choice == "opengl" || WND::HasRealVideoDriver();
+}
+
+} // namespace
+
+namespace {
+
+// The driver asked once: a probe makes a window and a context.
+bool ProbeOpenGLAdapter(AdapterScript& script)
+{
+    // A hidden window of its own: the adapter is asked before any device is made.
+    const WND::WindowHandle probe = WND::CreateWindow("OpenGL probe", 16, 16, 0);
+    WND::GlContextHandle context = probe ? WND::CreateGlContext(probe) : nullptr;
+    if (!context || !WND::MakeGlCurrent(probe, context)) {
+        WND::DeleteGlContext(context);
+        if (probe)
+            WND::DestroyWindow(probe);
+        return false;
+    }
+    const auto text = [](GLenum name) {
+        const char* value = reinterpret_cast<const char*>(glGetString(name));
+        return std::string(value ? value : "");
+    };
+    const std::string vendor = text(GL_VENDOR), renderer = text(GL_RENDERER), version = text(GL_VERSION);
+    const std::string extensions = text(GL_EXTENSIONS);
+    GLint size = 0, units = 0, volume = 0, samples = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &volume);
+    if (HasExtension(extensions, "GL_ARB_framebuffer_object") ||
+        HasExtension(extensions, "GL_EXT_framebuffer_multisample"))
+        glGetIntegerv(GL_MAX_SAMPLES, &samples);
+    else
+        WND::Report(2, "OpenGL has no multisampled framebuffers: no multisampling offered");
+    GLfloat anisotropy = 1.0f;
+    if (HasExtension(extensions, "GL_EXT_texture_filter_anisotropic"))
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+    else
+        WND::Report(2, "OpenGL has no anisotropic filtering: maximum anisotropy 1");
+    WND::MakeGlCurrent(probe, nullptr);
+    WND::DeleteGlContext(context);
+    WND::DestroyWindow(probe);
+
+    Caps& caps = script.caps;
+    caps.MaxTextureWidth = caps.MaxTextureHeight = uint32_t(std::max(64, size));
+    // OpenGL 2.0 and later sample any size: no POW2 flag.
+    caps.TextureCaps = TextureCaps::CUBEMAP | (volume > 0 ? TextureCaps::VOLUMEMAP : 0);
+    caps.MaxTextureBlendStages = uint32_t(std::min(8, std::max(1, units)));
+    caps.MaxAnisotropy = uint32_t(std::max(1.0f, anisotropy));
+    script.multisampleTypes = {Multisample::NONE, Multisample::NONMASKABLE};
+    for (GLint type = 2; type <= std::min<GLint>(samples, GLint(Multisample::MAXTYPE)); ++type)
+        script.multisampleTypes.insert(uint32_t(type));
+    script.identifier.Driver = "opengl";
+    script.identifier.Description = renderer;
+    // The shader-cache marker follows the driver.
+    const std::string named = vendor + renderer + version;
+    unsigned int length = 0;
+    EVP_Digest(named.data(), named.size(), script.identifier.DeviceIdentifier.data(), &length, EVP_md5(), nullptr);
+    std::vector<DisplayMode> modes;
+    for (const WND::DisplayModeInfo& mode : WND::GetDisplayModes())
+        modes.push_back(DisplayMode{uint32_t(mode.width), uint32_t(mode.height), uint32_t(mode.refreshRate),
+                                    Format::X8R8G8B8});
+    if (!modes.empty()) {
+        std::reverse(modes.begin(), modes.end());
+        script.modes[Format::X8R8G8B8] = modes;
+    }
+    WND::DisplayModeInfo desktop;
+    if (WND::GetDesktopMode(desktop))
+        script.desktop = DisplayMode{uint32_t(desktop.width), uint32_t(desktop.height),
+                                     uint32_t(desktop.refreshRate), Format::X8R8G8B8};
+    return true;
+}
+
+} // namespace
+
+void DescribeOpenGLAdapter(AdapterScript& script)
+{
+    if (script.backEndFactory || !OpenGLWanted() || !WND::IsWindowThread())
+        return;
+    static std::mutex probeLock;
+    static bool probed = false, described = false;
+    static AdapterScript driver;
+    std::lock_guard<std::mutex> guard(probeLock);
+    if (!probed) {
+        probed = true;
+        driver = script;
+        described = ProbeOpenGLAdapter(driver);
+    }
+    if (!described)
+        return;
+    script.caps = driver.caps;
+    script.multisampleTypes = driver.multisampleTypes;
+    script.identifier = driver.identifier;
+    script.modes = driver.modes;
+    script.desktop = driver.desktop;
+}
+
+std::unique_ptr<RenderBackEnd_ABC> ChooseRenderBackEnd(void* window)
+{
+    if (!OpenGLWanted())
         return nullptr;
     std::string reason;
     auto made = OpenGLRenderBackEnd::Create(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)), reason);

@@ -47,4 +47,9 @@ private:
 // context can be made, else the memory back end (with a WARN).
 std::unique_ptr<RenderBackEnd_ABC> ChooseRenderBackEnd(void* window);
 
+// Window thread: when devices will draw through OpenGL, the adapter's caps,
+// multisample types, description, identifier and modes become the driver's
+// (shader levels stay below 2.0: fixed function only).
+void DescribeOpenGLAdapter(AdapterScript& script);
+
 } // namespace D3D9

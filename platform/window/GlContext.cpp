@@ -72,3 +72,28 @@ void* GetGlProcAddress(const char* name)
 }
 
 } // namespace WND
+
+namespace WND {
+
+std::vector<DisplayModeInfo> GetDisplayModes()
+{
+    std::vector<DisplayModeInfo> modes;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) == 0)
+            modes.push_back(DisplayModeInfo{mode.w, mode.h, mode.refresh_rate});
+    }
+    return modes;
+}
+
+bool GetDesktopMode(DisplayModeInfo& mode)
+{
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+        return false;
+    mode = DisplayModeInfo{desktop.w, desktop.h, desktop.refresh_rate};
+    return true;
+}
+
+} // namespace WND

@@ -5,6 +5,7 @@
 // to make one under "dummy" or "offscreen".
 
 #include <string>
+#include <vector>
 
 #include "window/NativeWindow.h"
 
@@ -30,5 +31,21 @@ void SwapGlWindow(WindowHandle window);
 bool SetGlSwapInterval(int interval);
 bool GetGlDrawableSize(WindowHandle window, int& width, int& height);
 void* GetGlProcAddress(const char* name);
+
+} // namespace WND
+
+namespace WND {
+
+struct DisplayModeInfo
+{
+    int width = 0;
+    int height = 0;
+    int refreshRate = 0;
+};
+
+// The modes of the first display, largest first, and the one in use;
+// empty (false) when the driver knows none.
+std::vector<DisplayModeInfo> GetDisplayModes();
+bool GetDesktopMode(DisplayModeInfo& mode);
 
 } // namespace WND

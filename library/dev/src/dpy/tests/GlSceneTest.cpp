@@ -18,6 +18,7 @@
 #include "d3d9/D3D9Device.h"
 #include "d3d9/D3D9Textures.h"
 #include "dpy/Core.h"
+#include "dpy/HardwareCapabilities.h"
 #include "dpy/D3D9DeviceHandler.h"
 #include "dpy/D3D9Renderer.h"
 #include "dpy/Screen.h"
@@ -139,8 +140,13 @@ protected:
         core->SetRenderer(renderer);
         ASSERT_TRUE(renderer->InitializeWithHandle(reinterpret_cast<void*>(uintptr_t(window)), screen));
         bool named = false;
-        for (const std::string& line : WindowReports())
-            named = named || line.find("through OpenGL: GL_RENDERER = ") != std::string::npos;
+        for (const std::string& line : WindowReports()) {
+            const std::string::size_type at = line.find("through OpenGL: GL_RENDERER = ");
+            if (at == std::string::npos)
+                continue;
+            named = true;
+            glRenderer = line.substr(at + 30, line.find(", GL_VERSION") - at - 30);
+        }
         if (!named) {
             if (require)
                 FAIL() << "the device did not get an OpenGL context";
@@ -200,6 +206,7 @@ protected:
     }
 
     WND::WindowHandle window = 0;
+    std::string glRenderer;
     DPY::Core* core = nullptr;
     DPY::D3D9Renderer* renderer = nullptr;
     DPY::Screen screen;
@@ -217,6 +224,19 @@ protected:
 }
 
 } // namespace
+
+TEST_F(GlSceneTest, TheAdapterIsTheDriversWithFixedFunctionOnly)
+{
+    const DPY::HardwareCapabilities& caps = renderer->GetHardwareCapabilities();
+    EXPECT_EQ(caps.GetAdapterDescription(), glRenderer);
+    EXPECT_FALSE(glRenderer.empty());
+    EXPECT_EQ(caps.GetVertexShaderLevel(), 0u);
+    EXPECT_EQ(caps.GetPixelShaderLevel(), 0u);
+    EXPECT_GE(caps.GetMaxTextureWidth(), 2048u);
+    EXPECT_TRUE(caps.HasNonPowerOfTwoTextures());
+    // The identifier is a digest of the driver's names, not the memory adapter's counting bytes.
+    EXPECT_NE(caps.GetDeviceIdentifier()[15], 15);
+}
 
 TEST_F(GlSceneTest, ClearColourFillsTheFrameAndTheScreenshotShowsIt)
 {
