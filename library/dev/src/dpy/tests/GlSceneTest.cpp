@@ -404,3 +404,65 @@ TEST_F(GlSceneTest, ALitFaceTakesTheLightsColourThroughTheTransforms)
     EXPECT_TRUE(Near(At(pixels, kWidth / 2, kHeight / 2), 0xFFFF8000u, 3));
     EXPECT_TRUE(Near(At(pixels, 2, 2), 0xFF000000u));
 }
+
+TEST_F(GlSceneTest, IndexedBuffersAndRenderToTextureDrawWhereTheyShould)
+{
+    const auto pixels = Frame(0xFF000000u, [&](D3D9::Device& device) {
+        // Two quads in one vertex buffer; the indices name the first one and
+        // the base vertex moves them to the second.
+        D3D9::VertexBuffer* vertices = nullptr;
+        ASSERT_FALSE(D3D9::Failed(device.CreateVertexBuffer(8 * sizeof(ScreenVertex), 0, kScreenFvf,
+                                                            D3D9::Pool::MANAGED, &vertices, nullptr)));
+        void* data = nullptr;
+        ASSERT_FALSE(D3D9::Failed(vertices->Lock(0, 0, &data, 0)));
+        const ScreenVertex quads[8] = {{9.5f, 9.5f, 0.5f, 1, 0xFFFF0000u},   {49.5f, 9.5f, 0.5f, 1, 0xFFFF0000u},
+                                       {9.5f, 49.5f, 0.5f, 1, 0xFFFF0000u},  {49.5f, 49.5f, 0.5f, 1, 0xFFFF0000u},
+                                       {59.5f, 9.5f, 0.5f, 1, 0xFF00FF00u},  {99.5f, 9.5f, 0.5f, 1, 0xFF00FF00u},
+                                       {59.5f, 49.5f, 0.5f, 1, 0xFF00FF00u}, {99.5f, 49.5f, 0.5f, 1, 0xFF00FF00u}};
+        std::memcpy(data, quads, sizeof quads);
+        vertices->Unlock();
+        D3D9::IndexBuffer* indices = nullptr;
+        ASSERT_FALSE(D3D9::Failed(device.CreateIndexBuffer(6 * 2, 0, D3D9::Format::INDEX16, D3D9::Pool::MANAGED,
+                                                           &indices, nullptr)));
+        ASSERT_FALSE(D3D9::Failed(indices->Lock(0, 0, &data, 0)));
+        const uint16_t list[6] = {0, 1, 2, 2, 1, 3};
+        std::memcpy(data, list, sizeof list);
+        indices->Unlock();
+        device.SetFVF(kScreenFvf);
+        device.SetStreamSource(0, vertices, 0, sizeof(ScreenVertex));
+        device.SetIndices(indices);
+        device.DrawIndexedPrimitive(4, 4, 0, 4, 0, 2);
+
+        // A blue render-to-texture result drawn as a quad on the frame.
+        D3D9::Texture* target = nullptr;
+        ASSERT_FALSE(D3D9::Failed(device.CreateTexture(64, 64, 1, D3D9::Usage::RENDERTARGET, D3D9::Format::A8R8G8B8,
+                                                       D3D9::Pool::DEFAULT, &target, nullptr)));
+        D3D9::Surface* level = nullptr;
+        D3D9::Surface* frame = nullptr;
+        target->GetSurfaceLevel(0, &level);
+        device.GetRenderTarget(0, &frame);
+        device.SetRenderTarget(0, level);
+        device.Clear(0, nullptr, D3D9::Clear::TARGET, 0xFF0000FFu, 1.0f, 0);
+        device.SetRenderTarget(0, frame);
+        const D3D9::Viewport whole{0, 0, uint32_t(kWidth), uint32_t(kHeight), 0.0f, 1.0f};
+        device.SetViewport(&whole);
+        device.SetFVF(kTexturedFvf);
+        device.SetTexture(0, target);
+        const TexturedVertex quad[4] = {{119.5f, 9.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                                        {159.5f, 9.5f, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
+                                        {119.5f, 49.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 1},
+                                        {159.5f, 49.5f, 0.5f, 1, 0xFFFFFFFFu, 1, 1}};
+        device.DrawPrimitiveUP(D3D9::Primitive::TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex));
+        device.SetTexture(0, nullptr);
+        device.SetStreamSource(0, nullptr, 0, 0);
+        device.SetIndices(nullptr);
+        frame->Release();
+        level->Release();
+        target->Release();
+        vertices->Release();
+        indices->Release();
+    });
+    EXPECT_TRUE(Near(At(pixels, 30, 30), 0xFF000000u));
+    EXPECT_TRUE(Near(At(pixels, 80, 30), 0xFF00FF00u));
+    EXPECT_TRUE(Near(At(pixels, 140, 30), 0xFF0000FFu));
+}
