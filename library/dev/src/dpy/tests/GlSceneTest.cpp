@@ -466,3 +466,23 @@ TEST_F(GlSceneTest, IndexedBuffersAndRenderToTextureDrawWhereTheyShould)
     EXPECT_TRUE(Near(At(pixels, 80, 30), 0xFF00FF00u));
     EXPECT_TRUE(Near(At(pixels, 140, 30), 0xFF0000FFu));
 }
+
+TEST_F(GlSceneTest, CallsFromTheWindowThreadOnlyChangeTheRecords)
+{
+    const auto drawn = Frame(0xFF00FF00u, [](D3D9::Device&) {});
+    ASSERT_TRUE(Near(At(drawn, 5, 5), 0xFF00FF00u));
+    // The test's own thread is the window thread: it holds no context.
+    D3D9::Device& device = *Device();
+    EXPECT_EQ(device.Clear(0, nullptr, D3D9::Clear::TARGET, 0xFFFF0000u, 1.0f, 0), D3D9::Result::OK);
+    EXPECT_EQ(device.Present(nullptr, nullptr, nullptr, nullptr), D3D9::Result::OK);
+    EXPECT_FALSE(renderer->PresentImpl());
+    // The frame itself still holds what the loop thread drew.
+    std::vector<uint32_t> kept;
+    loop->Run([&] {
+        D3D9::Surface* back = nullptr;
+        ASSERT_FALSE(D3D9::Failed(Device()->GetBackBuffer(0, 0, 0, &back)));
+        kept.assign(back->GetPixels(), back->GetPixels() + back->GetWidth() * back->GetHeight());
+        back->Release();
+    });
+    EXPECT_TRUE(Near(At(kept, 5, 5), 0xFF00FF00u));
+}
