@@ -10,7 +10,11 @@ top=$(cd "$(dirname "$0")" && pwd)
 echo "test.sh: $(df -h --output=avail "$top" | tail -1 | tr -d ' ') free on the build disk"
 "$top/tools/build.sh" "$top/build"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-(cd "$top/build" && ctest --output-on-failure -j"$(nproc)" --timeout 300)
+(cd "$top/build" && ctest --output-on-failure -j"$(nproc)" --timeout 300 -LE '^gl$')
+# The OpenGL checks draw in real windows: a virtual X server with Mesa's
+# software renderer, where a test without a context fails instead of skipping.
+(cd "$top/build" && SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 Brisk_REQUIRE_GL=1 \
+  xvfb-run -a -s '-screen 0 1920x1080x24' ctest --output-on-failure --timeout 300 -L '^gl$')
 
 # The clang tree: the libFuzzer targets, each run briefly on its seed corpus,
 # then every test again under AddressSanitizer and UndefinedBehaviorSanitizer

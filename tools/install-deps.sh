@@ -14,6 +14,8 @@ PACKAGES=(
   libglm-dev libsquish-dev libjpeg-dev libgd-dev
   libpoco-dev libsqlite3-dev libssl-dev
   libopenal-dev
+  # OpenGL back end: headers, Mesa's software renderer, glyphs, window capture in the checks
+  libgl-dev libgl1-mesa-dri libglx-mesa0 xauth x11-apps imagemagick libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

@@ -167,7 +167,7 @@ int32_t Device::SetIndices(IndexBuffer* buffer)
     return result;
 }
 
-int32_t Device::DrawPrimitive(uint32_t type, uint32_t, uint32_t primitiveCount)
+int32_t Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount)
 {
     std::unique_lock<std::recursive_mutex> held(lock, std::defer_lock);
     if (multithreaded)
@@ -178,10 +178,12 @@ int32_t Device::DrawPrimitive(uint32_t type, uint32_t, uint32_t primitiveCount)
     if (!records.sceneOpen || type == 0 || type > 6 || !records.streams.count(0))
         return Result::INVALIDCALL;
     records.primitivesDrawn += primitiveCount;
+    backEnd->DrawPrimitive(records, type, startVertex, primitiveCount);
     return Result::OK;
 }
 
-int32_t Device::DrawIndexedPrimitive(uint32_t type, int32_t, uint32_t, uint32_t, uint32_t, uint32_t primitiveCount)
+int32_t Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t, uint32_t, uint32_t startIndex,
+                                     uint32_t primitiveCount)
 {
     std::unique_lock<std::recursive_mutex> held(lock, std::defer_lock);
     if (multithreaded)
@@ -192,6 +194,7 @@ int32_t Device::DrawIndexedPrimitive(uint32_t type, int32_t, uint32_t, uint32_t,
     if (!records.sceneOpen || type == 0 || type > 6 || !records.streams.count(0) || !records.indices)
         return Result::INVALIDCALL;
     records.primitivesDrawn += primitiveCount;
+    backEnd->DrawIndexedPrimitive(records, type, baseVertex, startIndex, primitiveCount);
     return Result::OK;
 }
 
@@ -228,8 +231,10 @@ int32_t Device::SetVertexDeclaration(VertexDeclaration* declaration)
     if (multithreaded)
         held.lock();
     const int32_t result = Enter("SetVertexDeclaration");
-    if (!Failed(result))
+    if (!Failed(result)) {
         records.declaration = declaration;
+        records.declarationLatest = true;
+    }
     return result;
 }
 

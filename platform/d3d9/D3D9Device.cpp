@@ -6,6 +6,7 @@
 
 #include "d3d9/D3D9Textures.h"
 #include "d3d9/D3D9Memory.h"
+#include "d3d9/OpenGLRenderBackEnd.h"
 
 namespace D3D9 {
 
@@ -148,6 +149,46 @@ Resource::~Resource()
         --device->liveDefaultPool;
 }
 
+namespace {
+
+std::mutex& DeletedTexturesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<uint64_t>& DeletedTextures()
+{
+    static std::vector<uint64_t> serials;
+    return serials;
+}
+
+std::atomic<uint64_t> nextTextureSerial{1};
+
+} // namespace
+
+BaseTexture::BaseTexture(Device* device, uint32_t width, uint32_t height, uint32_t format, uint32_t pool)
+    : Resource(device, ResourceType::TEXTURE, pool), width(width), height(height), format(format),
+      serial(nextTextureSerial++)
+{
+}
+
+BaseTexture::~BaseTexture()
+{
+    std::lock_guard<std::mutex> guard(DeletedTexturesLock());
+    // Only a back end that made copies drains the list; keep it bounded otherwise.
+    if (DeletedTextures().size() < 65536)
+        DeletedTextures().push_back(serial);
+}
+
+std::vector<uint64_t> TakeDeletedTextureSerials()
+{
+    std::lock_guard<std::mutex> guard(DeletedTexturesLock());
+    std::vector<uint64_t> taken;
+    taken.swap(DeletedTextures());
+    return taken;
+}
+
 Surface::Surface(Device* device, uint32_t width, uint32_t height, uint32_t format, uint32_t pool)
     : Resource(device, ResourceType::SURFACE, pool), width(width), height(height), format(format)
 {
@@ -251,10 +292,12 @@ void Device::CreateBuffers()
     currentDepth = depthStencil;
     depthStencil->AddRef();
     records.viewport = Viewport{0, 0, backBuffer->GetWidth(), backBuffer->GetHeight(), 0.0f, 1.0f};
+    backEnd->SetTargets(renderTargets[0], currentDepth, backBuffer);
 }
 
 void Device::ReleaseBuffers()
 {
+    backEnd->SetTargets(nullptr, nullptr, nullptr);
     for (Surface*& target : renderTargets) {
         if (target)
             target->Release();
@@ -416,6 +459,7 @@ int32_t Device::SetRenderTarget(uint32_t index, Surface* surface)
     if (renderTargets[index])
         renderTargets[index]->Release();
     renderTargets[index] = surface;
+    backEnd->SetTargets(renderTargets[0], currentDepth, backBuffer);
     return Result::OK;
 }
 
@@ -446,6 +490,7 @@ int32_t Device::SetDepthStencilSurface(Surface* surface)
     if (currentDepth)
         currentDepth->Release();
     currentDepth = surface;
+    backEnd->SetTargets(renderTargets[0], currentDepth, backBuffer);
     return Result::OK;
 }
 
@@ -460,6 +505,7 @@ int32_t Device::GetBackBuffer(uint32_t, uint32_t index, uint32_t, Surface** surf
         return result;
     if (index != 0 || !backBuffer)
         return Result::INVALIDCALL;
+    backEnd->ReadBack(records, backBuffer);
     *surface = backBuffer;
     backBuffer->AddRef();
     return Result::OK;
@@ -588,8 +634,10 @@ int32_t Device::SetFVF(uint32_t fvf)
 {
     Guard guard(*this);
     const int32_t result = Enter("SetFVF");
-    if (!Failed(result))
+    if (!Failed(result)) {
         records.fvf = fvf;
+        records.declarationLatest = false;
+    }
     return result;
 }
 
@@ -841,6 +889,8 @@ int32_t Direct3D::CreateDevice(uint32_t adapter, uint32_t, void* focusWindow, ui
         if (Script().backEndFactory)
             backEnd = Script().backEndFactory();
     }
+    if (!backEnd)
+        backEnd = ChooseRenderBackEnd(parameters->hDeviceWindow ? parameters->hDeviceWindow : focusWindow);
     *device = new Device(behaviourFlags, focusWindow, *parameters, std::move(backEnd));
     return Result::OK;
 }
@@ -848,7 +898,13 @@ int32_t Direct3D::CreateDevice(uint32_t adapter, uint32_t, void* focusWindow, ui
 Direct3D* Direct3DCreate9(uint32_t sdkVersion)
 {
     Log("Direct3DCreate9");
-    return sdkVersion == SDK_VERSION ? new Direct3D : nullptr;
+    if (sdkVersion != SDK_VERSION)
+        return nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+        DescribeOpenGLAdapter(Script());
+    }
+    return new Direct3D;
 }
 
 bool D3DXCheckVersion(uint32_t d3dSdkVersion, uint32_t d3dxSdkVersion)

@@ -102,8 +102,9 @@ struct Caps
     uint32_t MaxPrimitiveCount = 0xFFFFF;
     float MaxPointSize = 64.0f;
     uint32_t FVFCaps = FvfCaps::PSIZE | 8;
-    uint32_t VertexShaderVersion = 0xFFFE0300u;
-    uint32_t PixelShaderVersion = 0xFFFF0300u;
+    // Below 2.0: the stand-in has fixed-function drawing only.
+    uint32_t VertexShaderVersion = 0xFFFE0101u;
+    uint32_t PixelShaderVersion = 0xFFFF0104u;
 };
 
 struct DisplayMode
@@ -288,19 +289,29 @@ private:
 class BaseTexture : public Resource
 {
 public:
-    BaseTexture(Device* device, uint32_t width, uint32_t height, uint32_t format, uint32_t pool)
-        : Resource(device, ResourceType::TEXTURE, pool), width(width), height(height), format(format)
-    {
-    }
+    BaseTexture(Device* device, uint32_t width, uint32_t height, uint32_t format, uint32_t pool);
+    ~BaseTexture() override;
     uint32_t GetWidth() const { return width; }
     uint32_t GetHeight() const { return height; }
     uint32_t GetFormat() const { return format; }
+    // Names the texture for a drawing back end's own copy, never reused.
+    uint64_t GetSerial() const { return serial; }
+    // Counts the unlocks of its levels: a back end's copy older than this
+    // is uploaded again.
+    uint32_t GetVersion() const { return version.load(); }
+    void MarkChanged() { ++version; }
 
 private:
     uint32_t width;
     uint32_t height;
     uint32_t format;
+    uint64_t serial;
+    std::atomic<uint32_t> version{0};
 };
+
+// Serials of the textures deleted since the last call, for the back end
+// that owns copies of them (any thread deletes; the drawing thread frees).
+std::vector<uint64_t> TakeDeletedTextureSerials();
 
 // What the device holds, independent of how it is drawn.
 struct DeviceRecords
@@ -330,6 +341,8 @@ struct DeviceRecords
     std::map<uint32_t, StreamBinding> streams;
     const void* indices = nullptr;
     const void* declaration = nullptr;
+    // Whether the declaration was set after the FVF (the later one draws).
+    bool declarationLatest = false;
     uint32_t primitivesDrawn = 0;
     const void* vertexShader = nullptr;
     const void* pixelShader = nullptr;
@@ -352,6 +365,18 @@ public:
     virtual void DrawPrimitiveUP(DeviceRecords& records, uint32_t type, uint32_t count, const void* data,
                                  uint32_t stride) = 0;
     virtual void Present(DeviceRecords& records, Surface* backBuffer) = 0;
+    // Primitives from the bound streams (and indices).
+    virtual void DrawPrimitive(DeviceRecords&, uint32_t /*type*/, uint32_t /*startVertex*/, uint32_t /*count*/) {}
+    virtual void DrawIndexedPrimitive(DeviceRecords&, uint32_t /*type*/, int32_t /*baseVertex*/,
+                                      uint32_t /*startIndex*/, uint32_t /*count*/)
+    {
+    }
+    // The render target, depth surface and back buffer now in use.
+    virtual void SetTargets(Surface* /*target*/, Surface* /*depth*/, Surface* /*backBuffer*/) {}
+    // Brings the surface's memory pixels up to what was drawn into it.
+    virtual void ReadBack(DeviceRecords&, Surface*) {}
+    // Waits until everything asked so far is drawn.
+    virtual void Finish() {}
 };
 
 class MemoryRenderBackEnd : public RenderBackEnd_ABC

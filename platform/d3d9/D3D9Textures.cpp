@@ -181,6 +181,8 @@ int32_t Surface::UnlockRect()
     if (!locked)
         return Result::INVALIDCALL;
     locked = false;
+    if (container)
+        container->MarkChanged();
     return Result::OK;
 }
 
@@ -535,6 +537,7 @@ int32_t Device::GetRenderTargetData(Surface* renderTarget, Surface* destination)
     renderTarget->GetDesc(&desc);
     if (desc.MultiSampleType != 0)
         return Result::INVALIDCALL;
+    backEnd->ReadBack(records, renderTarget);
     std::memcpy(destination->GetBytes(), renderTarget->GetBytes(),
                 std::min(destination->GetByteSize(), renderTarget->GetByteSize()));
     return Result::OK;
@@ -566,6 +569,9 @@ int32_t Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* de
     if (!(sameFormat || (Is32BitFormat(source->GetFormat()) && Is32BitFormat(destination->GetFormat()))) ||
         GetFormatBitsPerPixel(destination->GetFormat()) != 32)
         return Result::INVALIDCALL;
+    backEnd->ReadBack(records, source);
+    if (BaseTexture* const container = destination->GetContainer())
+        container->MarkChanged();
     // Nearest texel: enough to carry the pixels the display layer reads back.
     const uint32_t* in = source->GetPixels();
     uint32_t* out = destination->GetPixels();

@@ -1,4 +1,5 @@
 #include "window/NativeWindow.h"
+#include "window/GlContext.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -438,6 +439,11 @@ std::string GetLastError()
     return lastError;
 }
 
+void SetLastError(const std::string& text)
+{
+    lastError = text;
+}
+
 std::string GetVideoDriverName()
 {
     const char* name = initialized.load() ? SDL_GetCurrentVideoDriver() : nullptr;
@@ -460,6 +466,9 @@ WindowHandle CreateWindow(const std::string& titleUtf8, int clientWidth, int cli
     if (!IsWindowThread())
         return 0;
     Uint32 flags = SDL_WINDOW_HIDDEN;
+    // Only a real driver can give a window a GL surface.
+    if (HasRealVideoDriver())
+        flags |= SDL_WINDOW_OPENGL;
     if (style & WS_THICKFRAME)
         flags |= SDL_WINDOW_RESIZABLE;
     if (!(style & WS_CAPTION))

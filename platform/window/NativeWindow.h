@@ -47,6 +47,8 @@ void SetFocusObserver(FocusObserver observer);
 bool Initialize();
 bool IsInitialized();
 std::string GetLastError();
+// For the layer's own operations that fail.
+void SetLastError(const std::string& text);
 // The name of the video driver in use ("x11", "wayland", "dummy", ...).
 std::string GetVideoDriverName();
 

@@ -17,6 +17,7 @@ protected:
     void SetUp() override
     {
         TST::D3D9Fixture::SetUp();
+        ScriptShaderModel3();
         MakeRenderer();
     }
     static D3D9::VertexBufferDesc Describe(const DPY::D3D9VertexBuffer& buffer)

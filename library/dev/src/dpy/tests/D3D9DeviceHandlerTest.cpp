@@ -66,6 +66,7 @@ TEST_F(D3D9DeviceHandlerTest, CapabilitiesComeFromTheAdapter)
     Script().caps.MaxPointSize = 1.0f;
     Script().caps.MaxTextureWidth = 2048;
     Script().multisampleTypes = {0, 1, 2, 8};
+    ScriptShaderModel3();
     MakeRenderer();
     const DPY::HardwareCapabilities& caps = renderer->GetHardwareCapabilities();
     EXPECT_EQ(caps.GetMaxTextureWidth(), 2048u);
@@ -92,8 +93,20 @@ TEST_F(D3D9DeviceHandlerTest, CapabilitiesComeFromTheAdapter)
     EXPECT_EQ(DPY::D3D9DeviceHandler::GetVertexProcessingUsage(), 0u);
 }
 
+TEST_F(D3D9DeviceHandlerTest, TheDefaultAdapterOffersNoShadersAndSoftwareProcessing)
+{
+    TST::LogCapture log;
+    MakeRenderer();
+    const DPY::HardwareCapabilities& caps = renderer->GetHardwareCapabilities();
+    EXPECT_EQ(caps.GetVertexShaderLevel(), 0u);
+    EXPECT_EQ(caps.GetPixelShaderLevel(), 0u);
+    EXPECT_TRUE(log.Contains("No Pixel Shader support", "INFO"));
+    EXPECT_EQ(renderer->GetDeviceHandler().GetBehaviourFlags() & 0x60u, D3D9::Create::SOFTWARE_VERTEXPROCESSING);
+}
+
 TEST_F(D3D9DeviceHandlerTest, WithoutShaderModelTwoVerticesAreProcessedInSoftware)
 {
+    ScriptShaderModel3();
     Script().caps.VertexShaderVersion = 0xFFFE0101u;
     TST::LogCapture log;
     MakeRenderer();

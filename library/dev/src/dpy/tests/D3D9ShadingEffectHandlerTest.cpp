@@ -49,6 +49,7 @@ protected:
     void SetUp() override
     {
         TST::D3D9Fixture::SetUp();
+        ScriptShaderModel3();
         MakeRenderer();
         handler = dynamic_cast<DPY::D3D9ShadingEffectHandler*>(renderer->GetShadingEffectHandler());
         ASSERT_NE(handler, nullptr);

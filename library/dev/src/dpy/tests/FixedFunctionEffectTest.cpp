@@ -19,6 +19,7 @@ protected:
     void SetUp() override
     {
         TST::D3D9Fixture::SetUp();
+        ScriptShaderModel3();
         MakeRenderer();
         driver = renderer->GetDriver();
         SetConstColor(1.0f, 1.0f, 1.0f, 1.0f);

@@ -35,6 +35,13 @@ protected:
     }
 
     D3D9::AdapterScript& Script() { return D3D9::GetAdapterScript(); }
+    // The default adapter has fixed-function drawing only; tests of shaders
+    // and of hardware vertex processing script shader model 3.
+    void ScriptShaderModel3()
+    {
+        Script().caps.VertexShaderVersion = 0xFFFE0300u;
+        Script().caps.PixelShaderVersion = 0xFFFF0300u;
+    }
 
     DPY::D3D9Renderer* MakeRenderer(bool gdiCompatible = false, bool initialize = true)
     {

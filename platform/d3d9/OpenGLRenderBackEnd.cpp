@@ -1,0 +1,1259 @@
+#include "d3d9/OpenGLRenderBackEnd.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#define GL_GLEXT_PROTOTYPES 0
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <openssl/evp.h>
+#include <squish.h>
+
+#include "d3d9/D3D9Buffers.h"
+#include "d3d9/D3D9Textures.h"
+#include "d3d9/D3DXFvf.h"
+#include "window/GlContext.h"
+
+namespace D3D9 {
+
+namespace {
+
+// States the display layer relies on beyond the named ones.
+const uint32_t kRsSpecularEnable = 29;
+const uint32_t kRsScissorTestEnable = 174;
+const uint32_t kRsNormalizeNormals = 143;
+const uint32_t kRsLocalViewer = 142;
+const uint32_t kRsColorWriteEnable = 168;
+const uint32_t kRsBlendOp = 171;
+const uint32_t kTssTexCoordIndex = TextureStage::TEXCOORDINDEX;
+const uint32_t kUsageRenderTarget = Usage::RENDERTARGET;
+
+struct GlEntryPoints
+{
+    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
+    PFNGLGENRENDERBUFFERSPROC GenRenderbuffers = nullptr;
+    PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers = nullptr;
+    PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
+    PFNGLBLENDFUNCSEPARATEPROC BlendFuncSeparate = nullptr;
+    PFNGLBLENDEQUATIONSEPARATEPROC BlendEquationSeparate = nullptr;
+    PFNGLACTIVETEXTUREPROC ActiveTexture = nullptr;
+    void(APIENTRYP ClientActiveTexture)(GLenum) = nullptr;
+    PFNGLCOMPRESSEDTEXIMAGE2DPROC CompressedTexImage2D = nullptr;
+};
+
+template <typename T>
+bool LoadEntry(T& entry, const char* name)
+{
+    entry = reinterpret_cast<T>(WND::GetGlProcAddress(name));
+    return entry != nullptr;
+}
+
+bool LoadEntryPoints(GlEntryPoints& gl)
+{
+    return LoadEntry(gl.GenFramebuffers, "glGenFramebuffers") &&
+           LoadEntry(gl.DeleteFramebuffers, "glDeleteFramebuffers") &&
+           LoadEntry(gl.BindFramebuffer, "glBindFramebuffer") &&
+           LoadEntry(gl.FramebufferRenderbuffer, "glFramebufferRenderbuffer") &&
+           LoadEntry(gl.FramebufferTexture2D, "glFramebufferTexture2D") &&
+           LoadEntry(gl.CheckFramebufferStatus, "glCheckFramebufferStatus") &&
+           LoadEntry(gl.GenRenderbuffers, "glGenRenderbuffers") &&
+           LoadEntry(gl.DeleteRenderbuffers, "glDeleteRenderbuffers") &&
+           LoadEntry(gl.BindRenderbuffer, "glBindRenderbuffer") &&
+           LoadEntry(gl.RenderbufferStorage, "glRenderbufferStorage") &&
+           LoadEntry(gl.BlitFramebuffer, "glBlitFramebuffer") &&
+           LoadEntry(gl.BlendFuncSeparate, "glBlendFuncSeparate") &&
+           LoadEntry(gl.BlendEquationSeparate, "glBlendEquationSeparate") &&
+           LoadEntry(gl.ActiveTexture, "glActiveTexture") &&
+           LoadEntry(gl.ClientActiveTexture, "glClientActiveTexture") &&
+           LoadEntry(gl.CompressedTexImage2D, "glCompressedTexImage2D");
+}
+
+uint32_t StateOr(const std::map<uint32_t, uint32_t>& states, uint32_t key, uint32_t otherwise)
+{
+    const auto found = states.find(key);
+    return found == states.end() ? otherwise : found->second;
+}
+
+float FloatOf(uint32_t bits)
+{
+    float value = 0.0f;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+// D3DCOLOR: bytes B, G, R, A in memory, 0xAARRGGBB as a number.
+void ColourOf(uint32_t argb, GLfloat out[4])
+{
+    out[0] = float((argb >> 16) & 0xFF) / 255.0f;
+    out[1] = float((argb >> 8) & 0xFF) / 255.0f;
+    out[2] = float(argb & 0xFF) / 255.0f;
+    out[3] = float(argb >> 24) / 255.0f;
+}
+
+void ColourOf(const ColorValue& value, GLfloat out[4])
+{
+    out[0] = value.r;
+    out[1] = value.g;
+    out[2] = value.b;
+    out[3] = value.a;
+}
+
+GLenum CompareOf(uint32_t compare)
+{
+    switch (compare) {
+    case Compare::NEVER: return GL_NEVER;
+    case Compare::LESS: return GL_LESS;
+    case Compare::EQUAL: return GL_EQUAL;
+    case Compare::LESSEQUAL: return GL_LEQUAL;
+    case Compare::GREATER: return GL_GREATER;
+    case Compare::NOTEQUAL: return GL_NOTEQUAL;
+    case Compare::GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+    }
+}
+
+GLenum BlendFactorOf(uint32_t factor)
+{
+    switch (factor) {
+    case BlendFactor::ZERO: return GL_ZERO;
+    case BlendFactor::SRCCOLOR: return GL_SRC_COLOR;
+    case BlendFactor::INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case BlendFactor::SRCALPHA: return GL_SRC_ALPHA;
+    case BlendFactor::INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::DESTALPHA: return GL_DST_ALPHA;
+    case BlendFactor::INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case BlendFactor::DESTCOLOR: return GL_DST_COLOR;
+    case BlendFactor::INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case 11: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+    }
+}
+
+GLenum BlendOpOf(uint32_t op)
+{
+    switch (op) {
+    case BlendOp::SUBTRACT: return GL_FUNC_SUBTRACT;
+    case BlendOp::REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case BlendOp::MIN: return GL_MIN;
+    case BlendOp::MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+// The GL mode and the vertices of `count` primitives of a type.
+bool PrimitiveOf(uint32_t type, uint32_t count, GLenum& mode, GLsizei& vertices)
+{
+    switch (type) {
+    case 1: mode = GL_POINTS; vertices = GLsizei(count); return true;
+    case 2: mode = GL_LINES; vertices = GLsizei(count * 2); return true;
+    case 3: mode = GL_LINE_STRIP; vertices = GLsizei(count + 1); return true;
+    case 4: mode = GL_TRIANGLES; vertices = GLsizei(count * 3); return true;
+    case 5: mode = GL_TRIANGLE_STRIP; vertices = GLsizei(count + 2); return true;
+    case 6: mode = GL_TRIANGLE_FAN; vertices = GLsizei(count + 2); return true;
+    default: return false;
+    }
+}
+
+struct UploadFormat
+{
+    GLint internal = 0;
+    GLenum format = 0;
+    GLenum type = 0;
+    bool compressed = false;
+};
+
+bool UploadFormatOf(uint32_t format, UploadFormat& out)
+{
+    switch (format) {
+    case Format::A8R8G8B8: out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV}; return true;
+    case Format::X8R8G8B8: out = {GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV}; return true;
+    case Format::R8G8B8: out = {GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE}; return true;
+    case Format::R5G6B5: out = {GL_RGB5, GL_RGB, GL_UNSIGNED_SHORT_5_6_5}; return true;
+    case 24: out = {GL_RGB5, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV}; return true;
+    case 25: out = {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV}; return true;
+    case Format::A4R4G4B4: out = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV}; return true;
+    case Format::A8: out = {GL_ALPHA8, GL_ALPHA, GL_UNSIGNED_BYTE}; return true;
+    case Format::L8: out = {GL_LUMINANCE8, GL_LUMINANCE, GL_UNSIGNED_BYTE}; return true;
+    case Format::A8L8: out = {GL_LUMINANCE8_ALPHA8, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE}; return true;
+    case Format::DXT1: out = {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, true}; return true;
+    case Format::DXT3: out = {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, true}; return true;
+    case Format::DXT5: out = {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, true}; return true;
+    default: return false;
+    }
+}
+
+GLint AddressOf(uint32_t address)
+{
+    switch (address) {
+    case TextureAddress::MIRROR: return GL_MIRRORED_REPEAT;
+    case TextureAddress::CLAMP: return GL_CLAMP_TO_EDGE;
+    case TextureAddress::BORDER: return GL_CLAMP_TO_BORDER;
+    case TextureAddress::MIRRORONCE: return GL_MIRRORED_REPEAT;
+    default: return GL_REPEAT;
+    }
+}
+
+bool HasExtension(const std::string& extensions, const char* name)
+{
+    const std::string wanted = std::string(" ") + name + " ";
+    return (" " + extensions + " ").find(wanted) != std::string::npos;
+}
+
+// A texture-stage argument to a combiner source and operand.
+void CombinerArgument(uint32_t argument, bool alpha, GLint& source, GLint& operand)
+{
+    switch (argument & 0x0F) {
+    case TextureArg::DIFFUSE: source = GL_PRIMARY_COLOR; break;
+    case TextureArg::TEXTURE: source = GL_TEXTURE; break;
+    case TextureArg::TFACTOR: source = GL_CONSTANT; break;
+    default: source = GL_PREVIOUS; break;
+    }
+    const bool complement = (argument & 0x10) != 0;
+    const bool replicate = alpha || (argument & 0x20) != 0;
+    operand = replicate ? (complement ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA)
+                        : (complement ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR);
+}
+
+} // namespace
+
+class OpenGLRenderBackEnd::Impl
+{
+public:
+    WND::WindowHandle window = 0;
+    WND::GlContextHandle context = nullptr;
+    GlEntryPoints gl;
+    std::recursive_mutex mutex;
+    std::thread::id owner;
+    bool ownerTaken = false;
+    bool ready = false;
+    bool s3tc = false;
+    bool anisotropy = false;
+    std::string renderer;
+    std::string version;
+    MemoryRenderBackEnd memory;
+
+    Surface* target = nullptr;
+    Surface* depth = nullptr;
+    Surface* backBuffer = nullptr;
+
+    // The frame: a framebuffer object of the back-buffer size.
+    GLuint frame = 0, frameColour = 0, frameDepth = 0;
+    uint32_t frameWidth = 0, frameHeight = 0;
+    // Render-target textures drawn through one more framebuffer object.
+    GLuint offscreen = 0, offscreenDepth = 0;
+    uint32_t offscreenDepthWidth = 0, offscreenDepthHeight = 0;
+    // What a stage without a texture samples.
+    GLuint whiteName = 0;
+
+    struct TextureCopy
+    {
+        GLuint name = 0;
+        GLenum target = GL_TEXTURE_2D;
+        uint32_t version = ~0u;
+        bool drawnInto = false;
+    };
+    std::map<uint64_t, TextureCopy> textures;
+
+    // True when the calling thread holds (or has just taken) the context.
+    bool Acquire();
+    void DropDeletedTextures();
+    bool BindTarget(uint32_t& width, uint32_t& height);
+    bool EnsureFrame(uint32_t width, uint32_t height);
+    TextureCopy* TextureFor(BaseTexture* texture);
+    void Upload(BaseTexture* texture, TextureCopy& copy);
+    void ApplyStates(DeviceRecords& records, bool pretransformed, uint32_t width, uint32_t height);
+    void ApplyLighting(DeviceRecords& records);
+    void ApplyStages(DeviceRecords& records);
+    void Draw(DeviceRecords& records, uint32_t type, uint32_t count, const VertexElement* elements,
+              const uint8_t* const streams[16], const uint32_t strides[16], const void* indices, bool wide,
+              uint32_t startIndex);
+};
+
+bool OpenGLRenderBackEnd::Impl::Acquire()
+{
+    if (ownerTaken)
+        return owner == std::this_thread::get_id() && ready;
+    // The window thread creates and resets; the loop thread draws.
+    if (WND::IsWindowThread())
+        return false;
+    ownerTaken = true;
+    owner = std::this_thread::get_id();
+    if (!WND::MakeGlCurrent(window, context)) {
+        WND::Report(2, "OpenGL context could not be made current: " + WND::GetLastError());
+        return false;
+    }
+    if (!LoadEntryPoints(gl)) {
+        WND::Report(2, "OpenGL 2.1 framebuffer calls are missing: nothing is drawn");
+        return false;
+    }
+    WND::SetGlSwapInterval(0);
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const std::string list = extensions ? extensions : "";
+    s3tc = HasExtension(list, "GL_EXT_texture_compression_s3tc");
+    anisotropy = HasExtension(list, "GL_EXT_texture_filter_anisotropic");
+    if (!s3tc)
+        WND::Report(2, "OpenGL has no S3TC: compressed textures are decompressed in memory");
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    ready = true;
+    return true;
+}
+
+void OpenGLRenderBackEnd::Impl::DropDeletedTextures()
+{
+    for (const uint64_t serial : TakeDeletedTextureSerials()) {
+        const auto found = textures.find(serial);
+        if (found == textures.end())
+            continue;
+        glDeleteTextures(1, &found->second.name);
+        textures.erase(found);
+    }
+}
+
+bool OpenGLRenderBackEnd::Impl::EnsureFrame(uint32_t width, uint32_t height)
+{
+    if (frame && frameWidth == width && frameHeight == height)
+        return true;
+    if (!frame) {
+        gl.GenFramebuffers(1, &frame);
+        gl.GenRenderbuffers(1, &frameColour);
+        gl.GenRenderbuffers(1, &frameDepth);
+    }
+    gl.BindRenderbuffer(GL_RENDERBUFFER, frameColour);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, GLsizei(width), GLsizei(height));
+    gl.BindRenderbuffer(GL_RENDERBUFFER, frameDepth);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(width), GLsizei(height));
+    gl.BindFramebuffer(GL_FRAMEBUFFER, frame);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColour);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, frameDepth);
+    frameWidth = width;
+    frameHeight = height;
+    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        WND::Report(2, "OpenGL frame buffer is incomplete");
+        return false;
+    }
+    return true;
+}
+
+// Binds the framebuffer of the current render target; false for a target
+// only the memory records hold (a plain render-target surface).
+bool OpenGLRenderBackEnd::Impl::BindTarget(uint32_t& width, uint32_t& height)
+{
+    if (!target)
+        return false;
+    width = target->GetWidth();
+    height = target->GetHeight();
+    if (target == backBuffer) {
+        if (!EnsureFrame(width, height))
+            return false;
+        gl.BindFramebuffer(GL_FRAMEBUFFER, frame);
+        return true;
+    }
+    Texture* const texture = dynamic_cast<Texture*>(target->GetContainer());
+    if (!texture || !(texture->GetUsage() & kUsageRenderTarget))
+        return false;
+    TextureCopy* const copy = TextureFor(texture);
+    if (!copy)
+        return false;
+    copy->drawnInto = true;
+    if (!offscreen)
+        gl.GenFramebuffers(1, &offscreen);
+    if (!offscreenDepth)
+        gl.GenRenderbuffers(1, &offscreenDepth);
+    if (offscreenDepthWidth != width || offscreenDepthHeight != height) {
+        gl.BindRenderbuffer(GL_RENDERBUFFER, offscreenDepth);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(width), GLsizei(height));
+        offscreenDepthWidth = width;
+        offscreenDepthHeight = height;
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, offscreen);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copy->name, 0);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth ? offscreenDepth : 0);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth ? offscreenDepth : 0);
+    return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+OpenGLRenderBackEnd::Impl::TextureCopy* OpenGLRenderBackEnd::Impl::TextureFor(BaseTexture* texture)
+{
+    if (!texture)
+        return nullptr;
+    TextureCopy& copy = textures[texture->GetSerial()];
+    if (!copy.name) {
+        glGenTextures(1, &copy.name);
+        copy.target = dynamic_cast<CubeTexture*>(texture) ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    }
+    // What the device drew into stays on this side: the memory copy is older.
+    if (!copy.drawnInto && copy.version != texture->GetVersion())
+        Upload(texture, copy);
+    return &copy;
+}
+
+void OpenGLRenderBackEnd::Impl::Upload(BaseTexture* texture, TextureCopy& copy)
+{
+    copy.version = texture->GetVersion();
+    glBindTexture(copy.target, copy.name);
+    UploadFormat upload;
+    const uint32_t format = texture->GetFormat();
+    if (!UploadFormatOf(format, upload)) {
+        // Float formats and the like: drawn white rather than not at all.
+        static bool warned = false;
+        if (!warned)
+            WND::Report(2, "OpenGL back end cannot draw texture format " + std::to_string(format));
+        warned = true;
+        const uint32_t white = 0xFFFFFFFFu;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        return;
+    }
+    const Texture* const asPlain = dynamic_cast<const Texture*>(texture);
+    const bool renderTarget = asPlain && (asPlain->GetUsage() & kUsageRenderTarget);
+    const auto uploadLevel = [&](GLenum face, uint32_t level, Surface* surface) {
+        const GLsizei width = GLsizei(surface->GetWidth()), height = GLsizei(surface->GetHeight());
+        if (renderTarget) {
+            glTexImage2D(face, GLint(level), GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                         surface->GetBytes());
+            return;
+        }
+        if (!upload.compressed) {
+            glTexImage2D(face, GLint(level), upload.internal, width, height, 0, upload.format, upload.type,
+                         surface->GetBytes());
+            return;
+        }
+        const GLsizei bytes = GLsizei(GetFormatPitch(format, surface->GetWidth()) *
+                                      GetFormatRows(format, surface->GetHeight()));
+        if (s3tc) {
+            gl.CompressedTexImage2D(face, GLint(level), GLenum(upload.internal), width, height, 0, bytes,
+                                    surface->GetBytes());
+            return;
+        }
+        std::vector<uint8_t, PointerFreeBytesAllocator<uint8_t>> rgba(std::size_t(width) * height * 4);
+        const int flags = format == Format::DXT1 ? squish::kDxt1 : format == Format::DXT3 ? squish::kDxt3
+                                                                                          : squish::kDxt5;
+        squish::DecompressImage(rgba.data(), width, height, surface->GetBytes(), flags);
+        glTexImage2D(face, GLint(level), GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    };
+    uint32_t levels = 1;
+    if (Texture* const plain = dynamic_cast<Texture*>(texture)) {
+        levels = plain->GetLevelCount();
+        for (uint32_t level = 0; level < levels; ++level) {
+            Surface* surface = nullptr;
+            if (Failed(plain->GetSurfaceLevel(level, &surface)) || !surface)
+                break;
+            uploadLevel(GL_TEXTURE_2D, level, surface);
+            surface->Release();
+        }
+    } else if (CubeTexture* const cube = dynamic_cast<CubeTexture*>(texture)) {
+        levels = cube->GetLevelCount();
+        for (uint32_t face = 0; face < CubeFace::COUNT; ++face)
+            for (uint32_t level = 0; level < levels; ++level) {
+                Surface* surface = nullptr;
+                if (Failed(cube->GetCubeMapSurface(face, level, &surface)) || !surface)
+                    break;
+                uploadLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, surface);
+                surface->Release();
+            }
+    } else {
+        static bool warnedVolume = false;
+        if (!warnedVolume)
+            WND::Report(2, "OpenGL back end draws volume textures white");
+        warnedVolume = true;
+        const uint32_t white = 0xFFFFFFFFu;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+    }
+    glTexParameteri(copy.target, GL_TEXTURE_MAX_LEVEL, GLint(levels ? levels - 1 : 0));
+}
+
+void OpenGLRenderBackEnd::Impl::ApplyLighting(DeviceRecords& records)
+{
+    const auto& rs = records.renderStates;
+    GLfloat colour[4];
+    ColourOf(StateOr(rs, RenderState::AMBIENT, 0), colour);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, colour);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, StateOr(rs, kRsLocalViewer, 1) ? GL_TRUE : GL_FALSE);
+    const Material& material = records.material;
+    ColourOf(material.Ambient, colour);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, colour);
+    ColourOf(material.Diffuse, colour);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, colour);
+    const bool specular = StateOr(rs, kRsSpecularEnable, 0) != 0;
+    ColourOf(specular ? material.Specular : ColorValue{}, colour);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, colour);
+    ColourOf(material.Emissive, colour);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, colour);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::min(128.0f, std::max(0.0f, material.Power)));
+    // Light positions are given in eye space: the view alone is loaded.
+    const auto view = records.transforms.find(Transform::VIEW);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    const Matrix viewMatrix = view == records.transforms.end() ? Matrix::Identity() : view->second;
+    glLoadMatrixf(&viewMatrix.m[0][0]);
+    GLenum next = GL_LIGHT0;
+    for (const auto& entry : records.lightsEnabled) {
+        if (!entry.second || next > GL_LIGHT7)
+            continue;
+        const auto light = records.lights.find(entry.first);
+        if (light == records.lights.end())
+            continue;
+        const Light& l = light->second;
+        glEnable(next);
+        ColourOf(l.Diffuse, colour);
+        glLightfv(next, GL_DIFFUSE, colour);
+        ColourOf(specular ? l.Specular : ColorValue{}, colour);
+        glLightfv(next, GL_SPECULAR, colour);
+        ColourOf(l.Ambient, colour);
+        glLightfv(next, GL_AMBIENT, colour);
+        if (l.Type == 3) {
+            const GLfloat towards[4] = {-l.Direction.x, -l.Direction.y, -l.Direction.z, 0.0f};
+            glLightfv(next, GL_POSITION, towards);
+            glLightf(next, GL_SPOT_CUTOFF, 180.0f);
+            glLightf(next, GL_CONSTANT_ATTENUATION, 1.0f);
+            glLightf(next, GL_LINEAR_ATTENUATION, 0.0f);
+            glLightf(next, GL_QUADRATIC_ATTENUATION, 0.0f);
+        } else {
+            const GLfloat at[4] = {l.Position.x, l.Position.y, l.Position.z, 1.0f};
+            glLightfv(next, GL_POSITION, at);
+            glLightf(next, GL_CONSTANT_ATTENUATION, l.Attenuation0);
+            glLightf(next, GL_LINEAR_ATTENUATION, l.Attenuation1);
+            glLightf(next, GL_QUADRATIC_ATTENUATION, l.Attenuation2);
+            if (l.Type == 2) {
+                const GLfloat direction[3] = {l.Direction.x, l.Direction.y, l.Direction.z};
+                glLightfv(next, GL_SPOT_DIRECTION, direction);
+                glLightf(next, GL_SPOT_CUTOFF, std::min(90.0f, l.Phi * 0.5f * 57.2957795f));
+                glLightf(next, GL_SPOT_EXPONENT, std::min(128.0f, std::max(0.0f, l.Falloff)));
+            } else {
+                glLightf(next, GL_SPOT_CUTOFF, 180.0f);
+            }
+        }
+        ++next;
+    }
+    for (; next <= GL_LIGHT7; ++next)
+        glDisable(next);
+    glPopMatrix();
+}
+
+void OpenGLRenderBackEnd::Impl::ApplyStages(DeviceRecords& records)
+{
+    for (uint32_t stage = 0; stage < DeviceRecords::kStages; ++stage) {
+        gl.ActiveTexture(GL_TEXTURE0 + stage);
+        const auto& ts = records.stageStates[stage];
+        const uint32_t colourOp = StateOr(ts, TextureStage::COLOROP, stage == 0 ? TextureOp::MODULATE : 1);
+        BaseTexture* const texture = records.textures[stage];
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_CUBE_MAP);
+        if (colourOp == TextureOp::DISABLE) {
+            // A disabled stage ends the cascade.
+            for (uint32_t rest = stage + 1; rest < DeviceRecords::kStages; ++rest) {
+                gl.ActiveTexture(GL_TEXTURE0 + rest);
+                glDisable(GL_TEXTURE_2D);
+                glDisable(GL_TEXTURE_CUBE_MAP);
+            }
+            break;
+        }
+        TextureCopy* const copy = TextureFor(texture);
+        GLfloat factor[4];
+        ColourOf(StateOr(records.renderStates, RenderState::TEXTUREFACTOR, 0xFFFFFFFFu), factor);
+        if (!copy) {
+            // No texture: the stage passes what it is given, as a white texel would.
+            glEnable(GL_TEXTURE_2D);
+            const uint32_t white = 0xFFFFFFFFu;
+            if (!whiteName) {
+                glGenTextures(1, &whiteName);
+                glBindTexture(GL_TEXTURE_2D, whiteName);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            }
+            glBindTexture(GL_TEXTURE_2D, whiteName);
+        } else {
+            glEnable(copy->target);
+            glBindTexture(copy->target, copy->name);
+            // Sampler states at bind time.
+            const auto& ss = records.samplerStates[stage];
+            const uint32_t mag = StateOr(ss, SamplerState::MAGFILTER, Filter::POINT);
+            const uint32_t min = StateOr(ss, SamplerState::MINFILTER, Filter::POINT);
+            const uint32_t mip = StateOr(ss, SamplerState::MIPFILTER, Filter::NONE);
+            const bool linearMin = min != Filter::POINT;
+            GLint minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
+            if (mip == Filter::POINT)
+                minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+            else if (mip == Filter::LINEAR)
+                minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+            glTexParameteri(copy->target, GL_TEXTURE_MIN_FILTER, minFilter);
+            glTexParameteri(copy->target, GL_TEXTURE_MAG_FILTER, mag == Filter::POINT ? GL_NEAREST : GL_LINEAR);
+            glTexParameteri(copy->target, GL_TEXTURE_WRAP_S,
+                            AddressOf(StateOr(ss, SamplerState::ADDRESSU, TextureAddress::WRAP)));
+            glTexParameteri(copy->target, GL_TEXTURE_WRAP_T,
+                            AddressOf(StateOr(ss, SamplerState::ADDRESSV, TextureAddress::WRAP)));
+            if (anisotropy)
+                glTexParameterf(copy->target, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                                min == Filter::ANISOTROPIC
+                                    ? float(std::max(1u, StateOr(ss, SamplerState::MAXANISOTROPY, 1)))
+                                    : 1.0f);
+        }
+        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        const auto combine = [&](bool alpha, uint32_t op, uint32_t arg1, uint32_t arg2) {
+            const GLenum mode = alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB;
+            const GLenum source0 = alpha ? GL_SOURCE0_ALPHA : GL_SOURCE0_RGB;
+            const GLenum source1 = alpha ? GL_SOURCE1_ALPHA : GL_SOURCE1_RGB;
+            const GLenum source2 = alpha ? GL_SOURCE2_ALPHA : GL_SOURCE2_RGB;
+            const GLenum operand0 = alpha ? GL_OPERAND0_ALPHA : GL_OPERAND0_RGB;
+            const GLenum operand1 = alpha ? GL_OPERAND1_ALPHA : GL_OPERAND1_RGB;
+            const GLenum operand2 = alpha ? GL_OPERAND2_ALPHA : GL_OPERAND2_RGB;
+            const GLenum scale = alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE;
+            GLint s1, o1, s2, o2;
+            CombinerArgument(arg1, alpha, s1, o1);
+            CombinerArgument(arg2, alpha, s2, o2);
+            GLint function = GL_MODULATE;
+            GLfloat factorScale = 1.0f;
+            switch (op) {
+            case TextureOp::SELECTARG1: function = GL_REPLACE; break;
+            case 3: function = GL_REPLACE; s1 = s2; o1 = o2; break;
+            case 5: factorScale = 2.0f; break;
+            case 6: factorScale = 4.0f; break;
+            case 7: function = GL_ADD; break;
+            case 8: function = GL_ADD_SIGNED; break;
+            case 10: function = GL_SUBTRACT; break;
+            case 12: case 13: case 14: case 16:
+                function = GL_INTERPOLATE;
+                break;
+            default: break;
+            }
+            glTexEnvi(GL_TEXTURE_ENV, mode, function);
+            glTexEnvi(GL_TEXTURE_ENV, source0, s1);
+            glTexEnvi(GL_TEXTURE_ENV, operand0, o1);
+            glTexEnvi(GL_TEXTURE_ENV, source1, s2);
+            glTexEnvi(GL_TEXTURE_ENV, operand1, o2);
+            if (function == GL_INTERPOLATE) {
+                // BLENDDIFFUSEALPHA, BLENDTEXTUREALPHA, BLENDFACTORALPHA, BLENDCURRENTALPHA.
+                const GLint by = op == 12 ? GL_PRIMARY_COLOR : op == 13 ? GL_TEXTURE : op == 14 ? GL_CONSTANT
+                                                                                                 : GL_PREVIOUS;
+                glTexEnvi(GL_TEXTURE_ENV, source2, by);
+                glTexEnvi(GL_TEXTURE_ENV, operand2, GL_SRC_ALPHA);
+            }
+            glTexEnvf(GL_TEXTURE_ENV, scale, factorScale);
+        };
+        combine(false, colourOp, StateOr(ts, TextureStage::COLORARG1, TextureArg::TEXTURE),
+                StateOr(ts, TextureStage::COLORARG2, TextureArg::CURRENT));
+        const uint32_t alphaOp = StateOr(ts, TextureStage::ALPHAOP, stage == 0 ? TextureOp::SELECTARG1 : 1);
+        combine(true, alphaOp == TextureOp::DISABLE ? 3 : alphaOp,
+                StateOr(ts, TextureStage::ALPHAARG1, TextureArg::TEXTURE),
+                StateOr(ts, TextureStage::ALPHAARG2, TextureArg::CURRENT));
+        // Texture matrices: the two-component count of the display layer.
+        glMatrixMode(GL_TEXTURE);
+        const auto flags = StateOr(ts, TextureStage::TEXTURETRANSFORMFLAGS, TextureTransform::DISABLE);
+        const auto matrix = records.transforms.find(Transform::TEXTURE0 + stage);
+        if (flags != TextureTransform::DISABLE && matrix != records.transforms.end()) {
+            // A 2-count matrix keeps its translation in the third row.
+            Matrix m = matrix->second;
+            if ((flags & 0xFF) == TextureTransform::COUNT2) {
+                m.m[3][0] = m.m[2][0];
+                m.m[3][1] = m.m[2][1];
+                m.m[2][0] = m.m[2][1] = 0.0f;
+            }
+            glLoadMatrixf(&m.m[0][0]);
+        } else {
+            glLoadIdentity();
+        }
+        glMatrixMode(GL_MODELVIEW);
+    }
+    gl.ActiveTexture(GL_TEXTURE0);
+}
+
+void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretransformed, uint32_t width,
+                                            uint32_t height)
+{
+    const auto& rs = records.renderStates;
+    const bool hasDepth = depth != nullptr;
+    const bool zEnable = hasDepth && StateOr(rs, RenderState::ZENABLE, 1) != 0;
+    if (zEnable)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthFunc(CompareOf(StateOr(rs, RenderState::ZFUNC, Compare::LESSEQUAL)));
+    glDepthMask(StateOr(rs, RenderState::ZWRITEENABLE, 1) ? GL_TRUE : GL_FALSE);
+    const uint32_t mask = StateOr(rs, kRsColorWriteEnable, 0xF);
+    glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
+                mask & 8 ? GL_TRUE : GL_FALSE);
+
+    if (StateOr(rs, RenderState::ALPHABLENDENABLE, 0)) {
+        glEnable(GL_BLEND);
+        const GLenum source = BlendFactorOf(StateOr(rs, RenderState::SRCBLEND, BlendFactor::ONE));
+        const GLenum destination = BlendFactorOf(StateOr(rs, RenderState::DESTBLEND, BlendFactor::ZERO));
+        const GLenum op = BlendOpOf(StateOr(rs, kRsBlendOp, BlendOp::ADD));
+        if (StateOr(rs, RenderState::SEPARATEALPHABLENDENABLE, 0)) {
+            const GLenum alphaOp = BlendOpOf(StateOr(rs, RenderState::BLENDOPALPHA, BlendOp::ADD));
+            gl.BlendFuncSeparate(source, destination,
+                                 BlendFactorOf(StateOr(rs, RenderState::SRCBLENDALPHA, BlendFactor::ONE)),
+                                 BlendFactorOf(StateOr(rs, RenderState::DESTBLENDALPHA, BlendFactor::ZERO)));
+            gl.BlendEquationSeparate(op, alphaOp);
+        } else {
+            gl.BlendFuncSeparate(source, destination, source, destination);
+            gl.BlendEquationSeparate(op, op);
+        }
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (StateOr(rs, RenderState::ALPHATESTENABLE, 0)) {
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(CompareOf(StateOr(rs, RenderState::ALPHAFUNC, Compare::ALWAYS)),
+                    float(StateOr(rs, RenderState::ALPHAREF, 0) & 0xFF) / 255.0f);
+    } else {
+        glDisable(GL_ALPHA_TEST);
+    }
+    // The frame is stored top row first, which mirrors the winding: a face
+    // the device calls counter-clockwise is clockwise to GL here.
+    const uint32_t cull = StateOr(rs, RenderState::CULLMODE, Cull::CCW);
+    if (cull == Cull::NONE) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glCullFace(cull == Cull::CCW ? GL_BACK : GL_FRONT);
+    }
+    const uint32_t fill = StateOr(rs, RenderState::FILLMODE, FillMode::SOLID);
+    glPolygonMode(GL_FRONT_AND_BACK, fill == FillMode::POINT ? GL_POINT : fill == FillMode::WIREFRAME ? GL_LINE
+                                                                                                       : GL_FILL);
+    const float bias = FloatOf(StateOr(rs, RenderState::DEPTHBIAS, 0));
+    const float slope = FloatOf(StateOr(rs, RenderState::SLOPESCALEDEPTHBIAS, 0));
+    if (bias != 0.0f || slope != 0.0f) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_POLYGON_OFFSET_LINE);
+        // The device's bias is a fraction of the depth range; GL's unit is one step of 24 bits.
+        glPolygonOffset(slope, bias * 16777215.0f);
+    } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_POLYGON_OFFSET_LINE);
+    }
+    if (StateOr(rs, kRsScissorTestEnable, 0)) {
+        glEnable(GL_SCISSOR_TEST);
+        const Rect& r = records.scissor;
+        glScissor(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glShadeModel(StateOr(rs, RenderState::SHADEMODE, 2) == 1 ? GL_FLAT : GL_SMOOTH);
+
+    const Viewport& v = records.viewport;
+    glDepthRange(v.MinZ, v.MaxZ);
+    glMatrixMode(GL_PROJECTION);
+    if (pretransformed) {
+        // Screen coordinates with pixel centres on integers, row 0 on top
+        // (the frame's first row), depth 0..1.
+        glViewport(0, 0, GLsizei(width), GLsizei(height));
+        glLoadIdentity();
+        glOrtho(-0.5, double(width) - 0.5, -0.5, double(height) - 0.5, 0.0, -1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+        glDisable(GL_FOG);
+    } else {
+        glViewport(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
+        // Row-vector matrices load as GL's column ones; then y mirrored for
+        // the top-first frame, half a pixel for the device's pixel centres
+        // and depth 0..1 to GL's -1..1.
+        const GLfloat fix[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f,
+                                 1.0f / float(std::max(1u, v.Width)), 1.0f / float(std::max(1u, v.Height)),
+                                 -1.0f, 1.0f};
+        glLoadMatrixf(fix);
+        const auto find = [&](uint32_t which) {
+            const auto found = records.transforms.find(which);
+            return found == records.transforms.end() ? Matrix::Identity() : found->second;
+        };
+        const Matrix projection = find(Transform::PROJECTION);
+        glMultMatrixf(&projection.m[0][0]);
+        glMatrixMode(GL_MODELVIEW);
+        const Matrix view = find(Transform::VIEW);
+        const Matrix world = find(Transform::WORLD);
+        glLoadMatrixf(&view.m[0][0]);
+        glMultMatrixf(&world.m[0][0]);
+        if (StateOr(rs, RenderState::LIGHTING, 1)) {
+            glEnable(GL_LIGHTING);
+            ApplyLighting(records);
+        } else {
+            glDisable(GL_LIGHTING);
+        }
+        if (StateOr(rs, kRsNormalizeNormals, 0))
+            glEnable(GL_NORMALIZE);
+        else
+            glDisable(GL_NORMALIZE);
+        const uint32_t fogMode = StateOr(rs, RenderState::FOGVERTEXMODE, Fog::NONE);
+        const uint32_t tableMode = StateOr(rs, RenderState::FOGTABLEMODE, Fog::NONE);
+        const uint32_t mode = tableMode != Fog::NONE ? tableMode : fogMode;
+        if (StateOr(rs, RenderState::FOGENABLE, 0) && mode != Fog::NONE) {
+            glEnable(GL_FOG);
+            glFogi(GL_FOG_MODE, mode == Fog::EXP ? GL_EXP : mode == Fog::EXP2 ? GL_EXP2 : GL_LINEAR);
+            glFogf(GL_FOG_START, FloatOf(StateOr(rs, RenderState::FOGSTART, 0)));
+            glFogf(GL_FOG_END, FloatOf(StateOr(rs, RenderState::FOGEND, 0x3F800000u)));
+            glFogf(GL_FOG_DENSITY, FloatOf(StateOr(rs, RenderState::FOGDENSITY, 0x3F800000u)));
+            GLfloat colour[4];
+            ColourOf(StateOr(rs, RenderState::FOGCOLOR, 0), colour);
+            glFogfv(GL_FOG_COLOR, colour);
+        } else {
+            glDisable(GL_FOG);
+        }
+    }
+    ApplyStages(records);
+}
+
+void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint32_t count,
+                                     const VertexElement* elements, const uint8_t* const streams[16],
+                                     const uint32_t strides[16], const void* indices, bool wide, uint32_t startIndex)
+{
+    GLenum mode = 0;
+    GLsizei vertices = 0;
+    if (!PrimitiveOf(type, count, mode, vertices) || vertices == 0)
+        return;
+    uint32_t width = 0, height = 0;
+    if (!BindTarget(width, height))
+        return;
+    bool pretransformed = false, colour = false, normal = false;
+    for (const VertexElement* e = elements; e->stream != 0xFF; ++e)
+        if (e->usage == DeclUsage::POSITIONT)
+            pretransformed = true;
+    ApplyStates(records, pretransformed, width, height);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    for (const VertexElement* e = elements; e->stream != 0xFF; ++e) {
+        if (e->stream >= 16 || !streams[e->stream])
+            continue;
+        const uint8_t* const at = streams[e->stream] + e->offset;
+        const GLsizei stride = GLsizei(strides[e->stream]);
+        const GLint components = e->type <= DeclType::FLOAT4 ? GLint(e->type) + 1 : 4;
+        switch (e->usage) {
+        case DeclUsage::POSITION:
+        case DeclUsage::POSITIONT:
+            if (e->usageIndex == 0 && e->type <= DeclType::FLOAT4) {
+                glEnableClientState(GL_VERTEX_ARRAY);
+                glVertexPointer(std::min<GLint>(3, std::max<GLint>(2, components)), GL_FLOAT, stride, at);
+            }
+            break;
+        case DeclUsage::NORMAL:
+            if (e->type == DeclType::FLOAT3) {
+                glEnableClientState(GL_NORMAL_ARRAY);
+                glNormalPointer(GL_FLOAT, stride, at);
+                normal = true;
+            }
+            break;
+        case DeclUsage::COLOR:
+            if (e->usageIndex == 0 && e->type == DeclType::D3DCOLOR) {
+                glEnableClientState(GL_COLOR_ARRAY);
+                glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, at);
+                colour = true;
+            }
+            break;
+        case DeclUsage::TEXCOORD:
+            // Each stage reads the set its TEXCOORDINDEX names.
+            for (uint32_t stage = 0; stage < DeviceRecords::kStages; ++stage) {
+                const uint32_t set = StateOr(records.stageStates[stage], kTssTexCoordIndex, stage) & 0xFFFF;
+                if (set != e->usageIndex || e->type > DeclType::FLOAT4)
+                    continue;
+                gl.ClientActiveTexture(GL_TEXTURE0 + stage);
+                glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+                glTexCoordPointer(components, GL_FLOAT, stride, at);
+            }
+            break;
+        default:
+            break; // blend values: skinning is done before the device
+        }
+    }
+    if (!colour)
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    if (!normal)
+        glNormal3f(0.0f, 0.0f, 0.0f);
+    if (colour && StateOr(records.renderStates, RenderState::COLORVERTEX, 1)) {
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        glEnable(GL_COLOR_MATERIAL);
+    } else {
+        glDisable(GL_COLOR_MATERIAL);
+    }
+    if (indices) {
+        const uint8_t* const base = static_cast<const uint8_t*>(indices) + std::size_t(startIndex) * (wide ? 4 : 2);
+        glDrawElements(mode, vertices, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, base);
+    } else {
+        glDrawArrays(mode, 0, vertices);
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    for (uint32_t stage = 0; stage < DeviceRecords::kStages; ++stage) {
+        gl.ClientActiveTexture(GL_TEXTURE0 + stage);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    gl.ClientActiveTexture(GL_TEXTURE0);
+}
+
+namespace {
+
+// The elements the draw reads: the declaration when it was set last, else the FVF's.
+bool ElementsOf(const DeviceRecords& records, VertexElement (&elements)[kMaxVertexElements])
+{
+    if (records.declarationLatest && records.declaration) {
+        const auto& list = static_cast<const VertexDeclaration*>(records.declaration)->GetElements();
+        const std::size_t n = std::min<std::size_t>(list.size(), kMaxVertexElements - 1);
+        std::copy(list.begin(), list.begin() + long(n), elements);
+        elements[n] = EndVertexElement();
+        for (std::size_t i = 0; i < n; ++i)
+            if (elements[i].stream == 0xFF)
+                return true;
+        return true;
+    }
+    return !Failed(D3DXDeclaratorFromFVF(records.fvf, elements));
+}
+
+} // namespace
+
+OpenGLRenderBackEnd::OpenGLRenderBackEnd(std::unique_ptr<Impl> made) : impl(std::move(made)) {}
+
+OpenGLRenderBackEnd::~OpenGLRenderBackEnd()
+{
+    std::lock_guard<std::recursive_mutex> guard(impl->mutex);
+    if (impl->ready && impl->owner == std::this_thread::get_id()) {
+        for (auto& entry : impl->textures)
+            glDeleteTextures(1, &entry.second.name);
+        if (impl->frame) {
+            impl->gl.DeleteFramebuffers(1, &impl->frame);
+            impl->gl.DeleteRenderbuffers(1, &impl->frameColour);
+            impl->gl.DeleteRenderbuffers(1, &impl->frameDepth);
+        }
+        if (impl->offscreen)
+            impl->gl.DeleteFramebuffers(1, &impl->offscreen);
+        if (impl->offscreenDepth)
+            impl->gl.DeleteRenderbuffers(1, &impl->offscreenDepth);
+        WND::MakeGlCurrent(impl->window, nullptr);
+    }
+    // Objects of a context current elsewhere go with the context.
+    WND::DeleteGlContext(impl->context);
+}
+
+std::unique_ptr<OpenGLRenderBackEnd> OpenGLRenderBackEnd::Create(uint32_t window, std::string& reason)
+{
+    if (!WND::HasRealVideoDriver()) {
+        reason = "the video driver '" + WND::GetVideoDriverName() + "' shows no windows";
+        return nullptr;
+    }
+    WND::GlContextHandle context = WND::CreateGlContext(window);
+    if (!context) {
+        reason = WND::GetLastError();
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->window = window;
+    impl->context = context;
+    // Names read once while the context is briefly current here.
+    if (WND::MakeGlCurrent(window, context)) {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        impl->renderer = renderer ? renderer : "";
+        impl->version = version ? version : "";
+        WND::MakeGlCurrent(window, nullptr);
+    }
+    return std::unique_ptr<OpenGLRenderBackEnd>(new OpenGLRenderBackEnd(std::move(impl)));
+}
+
+const std::string& OpenGLRenderBackEnd::GetRendererName() const
+{
+    return impl->renderer;
+}
+
+const std::string& OpenGLRenderBackEnd::GetVersionName() const
+{
+    return impl->version;
+}
+
+void OpenGLRenderBackEnd::SetTargets(Surface* target, Surface* depth, Surface* backBuffer)
+{
+    std::lock_guard<std::recursive_mutex> guard(impl->mutex);
+    impl->target = target;
+    impl->depth = depth;
+    impl->backBuffer = backBuffer;
+}
+
+void OpenGLRenderBackEnd::Clear(DeviceRecords& records, Surface* target, Surface* depth, uint32_t flags,
+                                uint32_t colour, float z, uint32_t stencil)
+{
+    std::lock_guard<std::recursive_mutex> guard(impl->mutex);
+    uint32_t width = 0, height = 0;
+    if (!impl->Acquire() || !impl->BindTarget(width, height)) {
+        impl->memory.Clear(records, target, depth, flags, colour, z, stencil);
+        return;
+    }
+    impl->DropDeletedTextures();
+    GLbitfield mask = 0;
+    if (flags & Clear::TARGET) {
+        GLfloat c[4];
+        ColourOf(colour, c);
+        glClearColor(c[0], c[1], c[2], c[3]);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & Clear::ZBUFFER) {
+        glClearDepth(z);
+        glDepthMask(GL_TRUE);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & Clear::STENCIL) {
+        glClearStencil(GLint(stencil));
+        glStencilMask(0xFF);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    // The viewport is what a clear without rectangles covers.
+    const Viewport& v = records.viewport;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
+    glClear(mask);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void OpenGLRenderBackEnd::DrawPrimitiveUP(DeviceRecords& records, uint32_t type, uint32_t count, const void* data,
+                                          uint32_t stride)
+{
+    std::lock_guard<std::recursive_mutex> guard(impl->mutex);
+    if (!impl->Acquire())
+        return;
+    VertexElement elements[kMaxVertexElements];
+    if (!ElementsOf(records, elements))
+        return;
+    const uint8_t* streams[16] = {static_cast<const uint8_t*>(data)};
+    uint32_t strides[16] = {stride};
+    impl->Draw(records, type, count, elements, streams, strides, nullptr, false, 0);
+}
+
+void OpenGLRenderBackEnd::DrawPrimitive(DeviceRecords& records, uint32_t type, uint32_t startVertex, uint32_t count)
+{
+    std::lock_guard<std::recursive_mutex> guard(impl->mutex);
+    if (!impl->Acquire())
+        return;
+    VertexElement elements[kMaxVertexElements];
+    if (!ElementsOf(records, elements))
+        return;
+    const uint8_t* streams[16] = {};
+    uint32_t strides[16] = {};
+    for (const auto& entry : records.streams) {
+        if (entry.first >= 16 || !entry.second.buffer)
+            continue;
+        const auto* buffer = static_cast<const VertexBuffer*>(entry.second.buffer);
+        strides[entry.first] = entry.second.stride;
+        streams[entry.first] = buffer->Data() + entry.second.offset + std::size_t(startVertex) * entry.second.stride;
+    }
+    impl->Draw(records, type, count, elements, streams, strides, nullptr, false, 0);
+}
+
+void OpenGLRenderBackEnd::DrawIndexedPrimitive(DeviceRecords& records, uint32_t type, int32_t baseVertex,
+                                               uint32_t startIndex, uint32_t count)
+{
+    std::lock_guard<std::recursive_mutex> guard(impl->mutex);
+    if (!impl->Acquire() || !records.indices)
+        return;
+    VertexElement elements[kMaxVertexElements];
+    if (!ElementsOf(records, elements))
+        return;
+    const uint8_t* streams[16] = {};
+    uint32_t strides[16] = {};
+    for (const auto& entry : records.streams) {
+        if (entry.first >= 16 || !entry.second.buffer)
+            continue;
+        const auto* buffer = static_cast<const VertexBuffer*>(entry.second.buffer);
+        strides[entry.first] = entry.second.stride;
+        // The base vertex moves the pointers, so indices stay as they are.
+        streams[entry.first] = buffer->Data() + entry.second.offset +
+                               std::ptrdiff_t(baseVertex) * std::ptrdiff_t(entry.second.stride);
+    }
+    const auto* indexBuffer = static_cast<const IndexBuffer*>(records.indices);
+    IndexBufferDesc desc;
+    indexBuffer->GetDesc(&desc);
+    impl->Draw(records, type, count, elements, streams, strides, indexBuffer->Data(), desc.Format == Format::INDEX32,
+               startIndex);
+}
+
+void OpenGLRenderBackEnd::Present(DeviceRecords&, Surface* backBuffer)
+{
+    std::lock_guard<std::recursive_mutex> guard(impl->mutex);
+    // From a thread without the context nothing is presented.
+    if (!impl->Acquire() || !backBuffer || !impl->EnsureFrame(backBuffer->GetWidth(), backBuffer->GetHeight()))
+        return;
+    int width = 0, height = 0;
+    WND::GetGlDrawableSize(impl->window, width, height);
+    impl->gl.BindFramebuffer(GL_READ_FRAMEBUFFER, impl->frame);
+    impl->gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    // The frame's first row is the picture's top: flipped on the way, and
+    // stretched to the window as the device does.
+    impl->gl.BlitFramebuffer(0, 0, GLint(impl->frameWidth), GLint(impl->frameHeight), 0, height, width, 0,
+                             GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    WND::SwapGlWindow(impl->window);
+    impl->gl.BindFramebuffer(GL_FRAMEBUFFER, impl->frame);
+}
+
+void OpenGLRenderBackEnd::ReadBack(DeviceRecords&, Surface* surface)
+{
+    std::lock_guard<std::recursive_mutex> guard(impl->mutex);
+    if (!surface || !surface->GetPixels() || !impl->Acquire())
+        return;
+    const uint32_t format = surface->GetFormat();
+    if (format != Format::A8R8G8B8 && format != Format::X8R8G8B8)
+        return;
+    if (surface == impl->backBuffer) {
+        if (!impl->frame || impl->frameWidth != surface->GetWidth() || impl->frameHeight != surface->GetHeight())
+            return;
+        impl->gl.BindFramebuffer(GL_FRAMEBUFFER, impl->frame);
+    } else {
+        Surface* const saved = impl->target;
+        impl->target = surface;
+        uint32_t width = 0, height = 0;
+        const bool bound = impl->BindTarget(width, height);
+        impl->target = saved;
+        if (!bound)
+            return;
+    }
+    glReadPixels(0, 0, GLsizei(surface->GetWidth()), GLsizei(surface->GetHeight()), GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, surface->GetPixels());
+    if (format == Format::X8R8G8B8) {
+        uint32_t* pixels = surface->GetPixels();
+        for (std::size_t i = 0; i < std::size_t(surface->GetWidth()) * surface->GetHeight(); ++i)
+            pixels[i] |= 0xFF000000u;
+    }
+}
+
+void OpenGLRenderBackEnd::Finish()
+{
+    std::lock_guard<std::recursive_mutex> guard(impl->mutex);
+    if (impl->Acquire())
+        glFinish();
+}
+
+namespace {
+
+// Whether new devices are meant to draw through OpenGL.
+bool OpenGLWanted()
+{
+    const char* forced = std::getenv("Brisk_D3D9_BACKEND");
+    const std::string choice = forced ? forced : "";
+    if (choice == "memory")
+        return false;
+    return choice == "opengl" || WND::HasRealVideoDriver();
+}
+
+} // namespace
+
+namespace {
+
+// The driver asked once: a probe makes a window and a context.
+bool ProbeOpenGLAdapter(AdapterScript& script)
+{
+    // A hidden window of its own: the adapter is asked before any device is made.
+    const WND::WindowHandle probe = WND::CreateWindow("OpenGL probe", 16, 16, 0);
+    WND::GlContextHandle context = probe ? WND::CreateGlContext(probe) : nullptr;
+    if (!context || !WND::MakeGlCurrent(probe, context)) {
+        WND::DeleteGlContext(context);
+        if (probe)
+            WND::DestroyWindow(probe);
+        return false;
+    }
+    const auto text = [](GLenum name) {
+        const char* value = reinterpret_cast<const char*>(glGetString(name));
+        return std::string(value ? value : "");
+    };
+    const std::string vendor = text(GL_VENDOR), renderer = text(GL_RENDERER), version = text(GL_VERSION);
+    const std::string extensions = text(GL_EXTENSIONS);
+    GLint size = 0, units = 0, volume = 0, samples = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &volume);
+    if (HasExtension(extensions, "GL_ARB_framebuffer_object") ||
+        HasExtension(extensions, "GL_EXT_framebuffer_multisample"))
+        glGetIntegerv(GL_MAX_SAMPLES, &samples);
+    else
+        WND::Report(2, "OpenGL has no multisampled framebuffers: no multisampling offered");
+    GLfloat anisotropy = 1.0f;
+    if (HasExtension(extensions, "GL_EXT_texture_filter_anisotropic"))
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+    else
+        WND::Report(2, "OpenGL has no anisotropic filtering: maximum anisotropy 1");
+    WND::MakeGlCurrent(probe, nullptr);
+    WND::DeleteGlContext(context);
+    WND::DestroyWindow(probe);
+
+    Caps& caps = script.caps;
+    caps.MaxTextureWidth = caps.MaxTextureHeight = uint32_t(std::max(64, size));
+    // OpenGL 2.0 and later sample any size: no POW2 flag.
+    caps.TextureCaps = TextureCaps::CUBEMAP | (volume > 0 ? TextureCaps::VOLUMEMAP : 0);
+    caps.MaxTextureBlendStages = uint32_t(std::min(8, std::max(1, units)));
+    caps.MaxAnisotropy = uint32_t(std::max(1.0f, anisotropy));
+    script.multisampleTypes = {Multisample::NONE, Multisample::NONMASKABLE};
+    for (GLint type = 2; type <= std::min<GLint>(samples, GLint(Multisample::MAXTYPE)); ++type)
+        script.multisampleTypes.insert(uint32_t(type));
+    script.identifier.Driver = "opengl";
+    script.identifier.Description = renderer;
+    // The shader-cache marker follows the driver.
+    const std::string named = vendor + renderer + version;
+    unsigned int length = 0;
+    EVP_Digest(named.data(), named.size(), script.identifier.DeviceIdentifier.data(), &length, EVP_md5(), nullptr);
+    std::vector<DisplayMode> modes;
+    for (const WND::DisplayModeInfo& mode : WND::GetDisplayModes())
+        modes.push_back(DisplayMode{uint32_t(mode.width), uint32_t(mode.height), uint32_t(mode.refreshRate),
+                                    Format::X8R8G8B8});
+    if (!modes.empty()) {
+        std::reverse(modes.begin(), modes.end());
+        script.modes[Format::X8R8G8B8] = modes;
+    }
+    WND::DisplayModeInfo desktop;
+    if (WND::GetDesktopMode(desktop))
+        script.desktop = DisplayMode{uint32_t(desktop.width), uint32_t(desktop.height),
+                                     uint32_t(desktop.refreshRate), Format::X8R8G8B8};
+    return true;
+}
+
+} // namespace
+
+void DescribeOpenGLAdapter(AdapterScript& script)
+{
+    if (script.backEndFactory || !OpenGLWanted() || !WND::IsWindowThread())
+        return;
+    static std::mutex probeLock;
+    static bool probed = false, described = false;
+    static AdapterScript driver;
+    std::lock_guard<std::mutex> guard(probeLock);
+    if (!probed) {
+        probed = true;
+        driver = script;
+        described = ProbeOpenGLAdapter(driver);
+    }
+    if (!described)
+        return;
+    script.caps = driver.caps;
+    script.multisampleTypes = driver.multisampleTypes;
+    script.identifier = driver.identifier;
+    script.modes = driver.modes;
+    script.desktop = driver.desktop;
+}
+
+std::unique_ptr<RenderBackEnd_ABC> ChooseRenderBackEnd(void* window)
+{
+    if (!OpenGLWanted())
+        return nullptr;
+    std::string reason;
+    auto made = OpenGLRenderBackEnd::Create(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)), reason);
+    if (!made) {
+        WND::Report(2, "Direct3D 9 draws in memory: no OpenGL context (" + reason + ")");
+        return nullptr;
+    }
+    WND::Report(1, "Direct3D 9 draws through OpenGL: GL_RENDERER = " + made->GetRendererName() +
+                       ", GL_VERSION = " + made->GetVersionName());
+    return made;
+}
+
+} // namespace D3D9
