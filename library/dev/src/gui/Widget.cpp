@@ -348,6 +348,16 @@ void Widget::SetPosition(int32_t x, int32_t y)
     MarkAsDirtyUpToRoot();
 }
 
+void Widget::SetPositionIfNotSetByUser(int32_t x, int32_t y)
+{
+    if (positionSetByUser)
+        return;
+    geometry.x = x;
+    geometry.y = y;
+    globalGeometryDirty = true;
+    MarkAsDirtyUpToRoot();
+}
+
 void Widget::SetX(int32_t x)
 {
     SetPosition(x, geometry.y);
