@@ -174,11 +174,11 @@ ParsedXML::~ParsedXML()
 
 void ParsedXML::ReadIncludes(const XML::Element* root)
 {
-    const XML::Element* const resourceElement = XML::FindChild(XML::GetFirstChild(root), "resources");
+    const XML::Element* const resourceElement = XML::FindChild(root, "resources");
     implementation::ResourceFileHandler* const handler = implementation::ResourceFileHandler::PeekInstance();
     if (!resourceElement || !handler)
         return;
-    for (const XML::Element* include = XML::FindChild(resourceElement->GetFirstChild(), "include"); include;
+    for (const XML::Element* include = resourceElement->FindChild("include"); include;
          include = include->FindNextSibling("include")) {
         std::string location;
         if (!include->GetAttribute("location", location))
@@ -195,10 +195,10 @@ void ParsedXML::ReadIncludes(const XML::Element* root)
 
 void ParsedXML::ReadTabStops(const XML::Element* root)
 {
-    const XML::Element* const tabStopsElement = XML::FindChild(XML::GetFirstChild(root), "tabStops");
+    const XML::Element* const tabStopsElement = XML::FindChild(root, "tabStops");
     if (!tabStopsElement)
         return;
-    for (const XML::Element* tabStop = XML::FindChild(tabStopsElement->GetFirstChild(), "tabStop"); tabStop;
+    for (const XML::Element* tabStop = tabStopsElement->FindChild("tabStop"); tabStop;
          tabStop = tabStop->FindNextSibling("tabStop"))
         tabStops.push_back(ElementText(tabStop));
 }
@@ -338,8 +338,8 @@ void ParsedXML::LoadConnections(LuaPlus::LuaState* state, Widget* widget)
     CollectPreOrder(widget, subtree);
     XML::Document* const parsed = document->GetDocument();
     const XML::Element* const connections =
-        XML::FindChild(XML::GetFirstChild(parsed ? parsed->GetRoot() : nullptr), "connections");
-    for (const XML::Element* connection = XML::FindChild(XML::GetFirstChild(connections), "connection"); connection;
+        XML::FindChild(parsed ? parsed->GetRoot() : nullptr, "connections");
+    for (const XML::Element* connection = XML::FindChild(connections, "connection"); connection;
          connection = connection->FindNextSibling("connection")) {
         const XML::Element* const receiver = connection->FindChild("receiver");
         if (!receiver || !state || ElementText(receiver) != "LUA")
