@@ -208,6 +208,11 @@ const XML::Element* ParsedXML::FindWidgetElement(const std::string& widgetName) 
     return index->GetFirst(widgetName);
 }
 
+std::vector<std::string> ParsedXML::GetWidgetNames() const
+{
+    return index->GetNames();
+}
+
 Widget* ParsedXML::LoadWidget(const std::string& widgetName, Container* container)
 {
     Widget* const widget = PrivateLoadWidget(widgetName, container);

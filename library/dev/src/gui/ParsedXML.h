@@ -65,6 +65,7 @@ public:
     bool CreateLayoutItem(const XML::Element* itemElement, Layout* layout, Container* container);
     const XML::Element* FindWidgetElement(const std::string& widgetName) const;
     const XML::Element* GetFirstWidgetElement() const { return firstWidget; }
+    std::vector<std::string> GetWidgetNames() const;
 
     // Connects the document's Lua slots onto the widget's subtree, then
     // "loaded()" on the widget and its descendants, parents first.
