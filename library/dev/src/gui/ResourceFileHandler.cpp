@@ -76,6 +76,7 @@ void XMLResourceContainer::ReadStyles(const XML::Element& stylesElement)
             }
             entry.element = style;
             classStyles.emplace(name, entry);
+            definesStyles = true;
         }
     }
 }

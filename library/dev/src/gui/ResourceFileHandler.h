@@ -40,7 +40,7 @@ public:
 
     const std::string& GetPath() const { return path; }
     bool ListsResources() const { return listsResources; }
-    bool DefinesStyles() const { return !classStyles.empty(); }
+    bool DefinesStyles() const { return definesStyles; }
     // Own styles first, then the referenced collections' in order; null
     // when absent or when the style's class is not registered.
     AbstractStyle* FindStyle(const std::string& name);
@@ -48,7 +48,12 @@ public:
     const ClassStyle* FindClassStyle(const std::string& name) const;
     const std::map<std::string, ClassStyle>& GetClassStyles() const { return classStyles; }
     const std::vector<std::string>& GetReferenceLocations() const { return referenceLocations; }
-    void AddReference(XMLResourceContainer* container) { references.push_back(container); }
+    // A collection defines styles also through the ones it references.
+    void AddReference(XMLResourceContainer* container)
+    {
+        references.push_back(container);
+        definesStyles = definesStyles || container->DefinesStyles();
+    }
     // Styles of this collection may name styles of the others in the list.
     void ResolveStyleReferences(const std::vector<XMLResourceContainer*>& styleList, std::size_t position);
 
@@ -59,6 +64,7 @@ private:
     std::string path;
     std::unique_ptr<XML::Document> document;
     bool listsResources = false;
+    bool definesStyles = false;
     std::map<std::string, ClassStyle> classStyles;
     std::map<std::string, AbstractStyle*> styles;
     std::vector<std::string> referenceLocations;

@@ -185,7 +185,7 @@ TEST_F(ParsedXMLTest, TabStopsNameTheNeighbours)
 TEST_F(ParsedXMLTest, FoldersLoseTheLastComponent)
 {
     gui->GetXMLManager();
-    const std::string text = "<ui version=\"4.0\"/>";
+    const std::string text = "<ui version=\"5.0\"/>";
     struct Row
     {
         const char* fileName;
@@ -230,6 +230,36 @@ TEST_F(ParsedXMLTest, LuaFaceLoadsIntoARoot)
     lua_pop(L, 1);
     ASSERT_EQ(root->GetContent().GetChildren()->size(), 1u);
     EXPECT_EQ(root->GetContent().GetChildren()->front()->GetName(), "btnOk");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ParsedXMLTest, OnlyFilesOfTheCodesMajorVersionLoad)
+{
+    struct Row
+    {
+        const char* version;
+        bool loads;
+        bool warned;
+    } const rows[] = {{"5.0", true, false}, {"4.5", true, true}, {"4.0", false, false}, {"6", false, false},
+                      {"", false, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.version);
+        TST::LogCapture capture;
+        const std::string path = temp.WriteFile(std::string("V") + row.version + ".ui",
+                                                std::string("<ui version=\"") + row.version + "\"/>");
+        EXPECT_EQ(gui->GetXMLManager().Get(path) != nullptr, row.loads);
+        EXPECT_EQ(capture.Contains("The file version you are currently using is not up to date.\nFile : " + path +
+                                       "\nFile version used : " + row.version + "\nCode version used : 5.0",
+                                   "ERROR"),
+                  row.warned);
+        EXPECT_EQ(capture.Contains("XMLManager::Load( " + path + "); version.IsCorrectVersion failed => "
+                                                                 "GUI::ParsedXML = NULL!!!",
+                                   "ERROR"),
+                  !row.loads);
+    }
 }
 
 } // namespace

@@ -93,7 +93,7 @@ protected:
 
     ParsedXML* Load(const std::string& name, const std::string& body)
     {
-        return gui->GetXMLManager().Get(temp.WriteFile(name, "<?xml version=\"1.0\"?>\n<ui version=\"4.0\">" + body +
+        return gui->GetXMLManager().Get(temp.WriteFile(name, "<?xml version=\"1.0\"?>\n<ui version=\"5.0\">" + body +
                                                                  "</ui>\n"));
     }
     // A resource collection with the given simple styles.
