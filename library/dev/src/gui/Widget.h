@@ -120,7 +120,8 @@ public:
     const XML::Element* GetElement() const { return element; }
     void SetElement(const XML::Element* value) { element = value; }
     StyleApplier* GetStyleApplier() const { return styleApplier; }
-    void SetStyleApplier(StyleApplier* value) { styleApplier = value; }
+    // Owned by the widget.
+    void SetStyleApplier(StyleApplier* value);
     const std::string& GetStyleName() const { return styleName; }
     const std::string& GetStyleCategoryName() const { return styleCategoryName; }
     // As the document resolved them; null when none was found.
