@@ -263,3 +263,36 @@ TEST_F(ParsedXMLTest, OnlyFilesOfTheCodesMajorVersionLoad)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ParsedXMLTest, LayoutItemsComeFromTheRegisteredClasses)
+{
+    TST::LogCapture capture;
+    GUI::ParsedXML* const document = Load("Layout.ui", std::string(kTree) + R"(
+      <widget class="QWidget" name="unlaid"><layout class="QNoSuchLayout"/></widget>)");
+    ASSERT_NE(document, nullptr);
+    GUI::Widget* const panel = document->PrivateLoadWidget("btnPanel");
+    ASSERT_NE(panel, nullptr);
+    GUI::Container* const container = dynamic_cast<GUI::Container*>(panel);
+    ASSERT_NE(container, nullptr);
+    GUI::Layout* const layout = container->GetLayout();
+    ASSERT_NE(dynamic_cast<GUI::Testing::TestLayout*>(layout), nullptr);
+    ASSERT_EQ(layout->GetItems().size(), 2u);
+    GUI::Widget* const cancel = panel->Find("btnCancel");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->GetParent(), panel);
+    EXPECT_EQ(cancel->GetLayoutItem(), layout->GetItems()[0]);
+    EXPECT_EQ(cancel->GetLayoutItem()->GetDocument(), document);
+    EXPECT_NE(dynamic_cast<GUI::Testing::TestSpacer*>(layout->GetItems()[1]), nullptr);
+    EXPECT_EQ(container->GetChildren()->size(), 3u);
+    delete panel;
+
+    GUI::Widget* const unlaid = document->PrivateLoadWidget("unlaid");
+    ASSERT_NE(unlaid, nullptr);
+    EXPECT_EQ(dynamic_cast<GUI::Container*>(unlaid)->GetLayout(), nullptr);
+    EXPECT_TRUE(capture.Contains("Could not create layout", "WARN")) << capture.Dump();
+    delete unlaid;
+}
+
+} // namespace
