@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include "gui/Dialog.h"
 #include "gui/TabStopLocator.h"
 #include "luaplus/LuaState.h"
 #include "support/ScreenFixture.h"
@@ -230,6 +231,21 @@ TEST_F(ParsedXMLTest, LuaFaceLoadsIntoARoot)
     lua_pop(L, 1);
     ASSERT_EQ(root->GetContent().GetChildren()->size(), 1u);
     EXPECT_EQ(root->GetContent().GetChildren()->front()->GetName(), "btnOk");
+
+    // A dialog comes back also when the document lacks the widget.
+    for (const char* name : {"xbtn", "absent"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(luaL_dostring(L, (std::string("d = ui:LoadDialog('") + name + "')").c_str()), 0)
+            << lua_tostring(L, -1);
+        lua_getglobal(L, "d");
+        ASSERT_TRUE(lua_istable(L, -1));
+        lua_getfield(L, -1, "__object");
+        GUI::Dialog* const dialog = dynamic_cast<GUI::Dialog*>(static_cast<GUI::Root*>(lua_touserdata(L, -1)));
+        lua_pop(L, 2);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->GetMainWidget() != nullptr, std::string(name) == "xbtn");
+        delete dialog;
+    }
 }
 
 } // namespace

@@ -228,3 +228,21 @@ TEST_F(StyleTest, ResetToDefaultsKeepsOnlyTheDisabledClickAndDropSounds)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(XMLRegisterTest, EveryWidgetPropertyNameIsKnown)
+{
+    const GUI::WidgetXMLRegister* const widget = GUI::WidgetXMLRegister::Instance();
+    for (const char* name :
+         {"geometry", "position", "sizeHint", "sizeMax", "sizePolicy", "visible", "enabled", "focusable", "collapsed",
+          "animated", "animationDelay", "pressable", "blockingHoverToSiblings", "reverseLocalX", "color",
+          "disabledColor", "hoveredEnabledColor", "hoveredDisabledColor", "focusedColor", "focusedHoveredColor",
+          "pressedColor", "textColor", "disabledTextColor", "hoveredEnabledTextColor", "hoveredDisabledTextColor",
+          "focusedTextColor", "focusedHoveredTextColor", "pressedTextColor", "clickedSound", "clickedDisabledSound",
+          "hoverSound", "dropSound", "toolTip", "toolTipDelay", "useTooltipConnections"})
+        EXPECT_TRUE(widget->HasProperty(name)) << name;
+    EXPECT_EQ(widget->GetClassNames(), std::vector<std::string>{"GUI::Widget"});
+}
+
+} // namespace
