@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gui/Container.h"
+
 namespace GUI {
 
 LayoutWidgetItem::LayoutWidgetItem(Widget* widget) : widget(widget), document(widget ? widget->GetDocument() : nullptr)
@@ -25,6 +27,21 @@ void Layout::AddItem(LayoutItem* item)
         return;
     item->SetLayout(this);
     items.push_back(item);
+}
+
+void Layout::AddItem(LayoutItem* item, const XML::Element*)
+{
+    LayoutWidgetItem* const widgetItem = dynamic_cast<LayoutWidgetItem*>(item);
+    Widget* const widget = widgetItem ? widgetItem->GetWidget() : nullptr;
+    // Inserting first: a widget changing parent drops its layout item.
+    if (widget && container) {
+        const std::vector<Widget*>* const children = container->GetChildren();
+        if (!children || std::find(children->begin(), children->end(), widget) == children->end())
+            container->Insert(widget);
+    }
+    if (widget)
+        widget->SetLayoutItem(widgetItem);
+    AddItem(item);
 }
 
 void Layout::RemoveItem(LayoutItem* item)

@@ -6,6 +6,7 @@
 
 namespace GUI {
 
+class Container;
 class Layout;
 class ParsedXML;
 
@@ -34,20 +35,31 @@ private:
     ParsedXML* document;
 };
 
-// Places the items of a container. The items belong to the layout until it
-// gives one up.
-class Layout : public AbstractResource
+// Stands for empty room in a layout; screen files name it "GUI::Spacer".
+class LayoutSpacerItem : public LayoutItem, public AbstractResource
+{
+};
+
+// Places the items of a container; a layout can itself be an item of
+// another. The items belong to the layout until it gives one up.
+class Layout : public AbstractResource, public LayoutItem
 {
 public:
     ~Layout() override;
 
     void AddItem(LayoutItem* item);
+    // From a screen file: a widget's item also puts the widget into the
+    // layout's container.
+    virtual void AddItem(LayoutItem* item, const XML::Element* itemElement);
+    Container* GetContainer() const { return container; }
+    void SetContainer(Container* value) { container = value; }
     // Forgets the item; the caller deletes it.
     void RemoveItem(LayoutItem* item);
     const std::vector<LayoutItem*>& GetItems() const { return items; }
 
 private:
     std::vector<LayoutItem*> items;
+    Container* container = nullptr;
 };
 
 } // namespace GUI

@@ -1,21 +1,37 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "luaplus/LuaObject.h"
+
+namespace LuaPlus { class LuaState; }
 
 namespace XML {
 class Document;
 class Element;
+class FinalizableDocument;
+class NamedElementIndex;
 } // namespace XML
 
 namespace GUI {
 
 class Container;
+class Layout;
+class Root;
+class TabStopLocator;
 class Widget;
 
-// One screen file after reading: its document and its "widget" elements by
-// name, from which widgets are created on demand.
+namespace implementation {
+class AbstractStyle;
+class StyleCategory;
+class XMLResourceContainer;
+} // namespace implementation
+
+// One screen file after reading: its "widget" elements by name, the style
+// collections it includes, its tab order and its Lua connections. Widgets,
+// layouts and layout items are created from it on demand.
 class ParsedXML
 {
 public:
@@ -27,24 +43,58 @@ public:
 
     const std::string& GetFileName() const { return fileName; }
     const std::string& GetFolder() const { return folder; }
+    const std::vector<implementation::XMLResourceContainer*>& GetResourceList() const { return resources; }
+    const std::vector<implementation::XMLResourceContainer*>& GetStyleList() const { return styles; }
+    const std::vector<std::string>& GetTabStops() const { return tabStops; }
 
-    // Creates the named widget and appends it to the container (when given).
+    // Creates the named widget, appends it to the container and wires the
+    // connections with the Lua state of the container's root (when it has one).
     Widget* LoadWidget(const std::string& widgetName, Container* container);
-    // Creates the named widget without parent; null when the file has none.
-    Widget* PrivateLoadWidget(const std::string& widgetName);
+    // Without container, wired with the given state.
+    Widget* LoadWidget(const std::string& widgetName, LuaPlus::LuaState* state);
+    // Creates the named widget: no insertion, no connections.
+    Widget* PrivateLoadWidget(const std::string& widgetName, Container* container = nullptr);
     // Creates a widget and its subtree from a "widget" element.
-    Widget* PrivateCreateWidget(const XML::Element& element);
+    Widget* PrivateCreateWidget(const XML::Element* element, Container* container);
+    // PrivateCreateWidget, then the end of its loading.
+    Widget* CreateWidget(const XML::Element* element, Container* container);
+    // A root holding the widget of the element, wired with the root's Lua
+    // state; null (and no root) when no widget results. The caller owns it.
+    Root* CreateRoot(const XML::Element* element);
+    void CreateLayout(const XML::Element* element, Container* container);
+    bool CreateLayoutItem(const XML::Element* itemElement, Layout* layout, Container* container);
     const XML::Element* FindWidgetElement(const std::string& widgetName) const;
+    const XML::Element* GetFirstWidgetElement() const { return firstWidget; }
+    std::vector<std::string> GetWidgetNames() const;
+
+    // Connects the document's Lua slots onto the widget's subtree, then
+    // "loaded()" on the widget and its descendants, parents first.
+    void LoadConnections(LuaPlus::LuaState* state, Widget* widget);
+    void LoadConnections(Root* root, Widget* widget);
+    // The function the slot script returns, else nil.
+    LuaPlus::LuaObject LoadLuaSlot(LuaPlus::LuaState* state, const std::string& sender, const std::string& signal,
+                                   const std::string& script);
+
+    implementation::AbstractStyle* FindStyle(const std::string& name) const;
+    implementation::StyleCategory* FindStyleCategory(const std::string& name) const;
+    void AssignTabStop(Widget* widget);
+
+    // The document's Lua table ("LoadWidgetInRoot", "LoadDialog").
+    LuaPlus::LuaObject GetLuaObject(LuaPlus::LuaState* state);
 
 private:
-    void IndexWidgets(const XML::Element& element);
-    void CreateChildren(const XML::Element& element, Container& container);
-    void ReadProperties(const XML::Element& element, Widget& widget);
+    void ReadIncludes(const XML::Element* root);
+    void ReadTabStops(const XML::Element* root);
 
-    std::unique_ptr<XML::Document> document;
+    XML::FinalizableDocument* document;
     std::string fileName;
+    std::unique_ptr<XML::NamedElementIndex> index;
+    const XML::Element* firstWidget = nullptr;
     std::string folder;
-    std::map<std::string, const XML::Element*> widgets;
+    std::vector<implementation::XMLResourceContainer*> resources;
+    std::vector<implementation::XMLResourceContainer*> styles;
+    std::vector<std::string> tabStops;
+    std::vector<std::unique_ptr<TabStopLocator>> locators;
 };
 
 } // namespace GUI

@@ -9,6 +9,7 @@
 #include "gui/Container.h"
 #include "gui/GuiLog.h"
 #include "gui/Layout.h"
+#include "gui/StyleApplier.h"
 #include "gui/WidgetSignalTables.h"
 #include "gui/WindowHandler.h"
 #include "ipt/DeviceManager.h"
@@ -94,6 +95,7 @@ Widget::~Widget()
                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)));
     animation.DeleteSignal();
     delete hitTest;
+    delete styleApplier;
     hitTest = nullptr;
     RetireSignalTables(signals);
     signals = nullptr;
@@ -344,6 +346,24 @@ void Widget::SetPosition(int32_t x, int32_t y)
     geometry.x = x;
     geometry.y = y;
     positionSetByUser = true;
+    globalGeometryDirty = true;
+    MarkAsDirtyUpToRoot();
+}
+
+void Widget::SetStyleApplier(StyleApplier* value)
+{
+    if (value == styleApplier)
+        return;
+    delete styleApplier;
+    styleApplier = value;
+}
+
+void Widget::SetPositionIfNotSetByUser(int32_t x, int32_t y)
+{
+    if (positionSetByUser)
+        return;
+    geometry.x = x;
+    geometry.y = y;
     globalGeometryDirty = true;
     MarkAsDirtyUpToRoot();
 }

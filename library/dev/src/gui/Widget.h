@@ -91,7 +91,7 @@ public:
     virtual void ComputeWidth(uint32_t maximumWidth) = 0;
     virtual void ComputeHeight(uint32_t maximumHeight) = 0;
     virtual void SetParent(Widget* value);
-    virtual void ApplyStyleLayers() {}
+    virtual void ApplyStyleLayers();
     virtual void BeginChanges();
     virtual void EndChanges();
     virtual void FlushPendingSignals();
@@ -120,9 +120,13 @@ public:
     const XML::Element* GetElement() const { return element; }
     void SetElement(const XML::Element* value) { element = value; }
     StyleApplier* GetStyleApplier() const { return styleApplier; }
-    void SetStyleApplier(StyleApplier* value) { styleApplier = value; }
+    // Owned by the widget.
+    void SetStyleApplier(StyleApplier* value);
     const std::string& GetStyleName() const { return styleName; }
     const std::string& GetStyleCategoryName() const { return styleCategoryName; }
+    // As the document resolved them; null when none was found.
+    implementation::AbstractStyle* GetStyle() const { return style; }
+    implementation::StyleCategory* GetStyleCategory() const { return styleCategory; }
     // Not owned; the document gives it.
     void SetTabStop(TabStopLocator* value) { tabStop = value; }
     TabStopLocator* GetTabStop() const { return tabStop; }
@@ -204,6 +208,8 @@ public:
     void SetX(int32_t x);
     void SetY(int32_t y);
     void Translate(int32_t dx, int32_t dy);
+    // Documents and styles place a widget only until the program does.
+    void SetPositionIfNotSetByUser(int32_t x, int32_t y);
     bool IsPositionSetByUser() const { return positionSetByUser; }
     const WidgetRect& GetGeometry() const { return geometry; }
     WidgetRect GetEffectiveGeometry() const;

@@ -1,6 +1,9 @@
 #include "gui/Widget.h"
 
 #include "gui/Container.h"
+#include "gui/GuiLog.h"
+#include "gui/ParsedXML.h"
+#include "gui/Style.h"
 #include "gui/StyleApplier.h"
 #include "gui/WidgetSignalTables.h"
 #include "gui/WindowHandler.h"
@@ -245,25 +248,53 @@ bool Widget::HasAnimationSlots() const
 void Widget::PreReadProperties(ParsedXML* newDocument, const XML::Element* newElement)
 {
     document = newDocument;
-    element = newElement;
     if (!newElement)
         return;
+    const std::string path = newDocument ? newDocument->GetFolder() : std::string();
     std::string value;
-    if (newElement->GetAttribute("name", value))
+    if (newElement->GetAttribute("name", value)) {
         name = value;
-    styleName.clear();
-    if (newElement->GetAttribute("styleName", value))
+        if (newDocument)
+            newDocument->AssignTabStop(this);
+    }
+    style = nullptr;
+    if (newElement->GetAttribute("styleName", value)) {
         styleName = value;
-    styleCategoryName.clear();
-    if (newElement->GetAttribute("styleCategory", value))
+        if (!styleName.empty() && newDocument)
+            style = newDocument->FindStyle(styleName);
+        if (!style) {
+            SYS_LOG_ERROR(logger, "Widget", "Widget; path=%s: Cannot find style \"%s\"; check the styleName",
+                          path.c_str(), styleName.c_str());
+            SYS_LOG_ERROR(logger, "Widget", "corresponding XML element: %s", newElement->GetXml().c_str());
+        }
+    } else {
+        styleName.clear();
+        if (!name.empty() && newDocument && newDocument->FindStyle(name)) {
+            SYS_LOG_ERROR(logger, "Widget", "Widget; path=%s: Style \"%s\" using widget name; set styleName explicitly!",
+                          path.c_str(), name.c_str());
+            SYS_LOG_ERROR(logger, "Widget", "corresponding XML element: %s", newElement->GetXml().c_str());
+        }
+    }
+    styleCategory = nullptr;
+    if (newElement->GetAttribute("styleCategory", value)) {
         styleCategoryName = value;
+        if (!styleCategoryName.empty() && newDocument)
+            styleCategory = newDocument->FindStyleCategory(styleCategoryName);
+        if (!styleCategory) {
+            SYS_LOG_ERROR(logger, "Widget", "Widget; path=%s: Cannot find style category \"%s\"", path.c_str(),
+                          styleCategoryName.c_str());
+            SYS_LOG_ERROR(logger, "Widget", "corresponding XML element: %s", newElement->GetXml().c_str());
+        }
+    } else {
+        styleCategoryName.clear();
+    }
 }
 
 void Widget::ApplyStyle(const std::string& newStyleName)
 {
     if (!styleApplier)
         return;
-    styleApplier->ApplyStyle(*this, newStyleName);
+    styleApplier->ApplyStyle(newStyleName);
     StyleApplied();
     if (!IsCollapsed())
         MarkAsDirtyLayoutEvenIfCollapsed();
@@ -273,7 +304,20 @@ void Widget::SetNameAndStyle(const std::string& value)
 {
     name = value;
     if (styleApplier)
-        styleApplier->ApplyStyle(*this, value);
+        styleApplier->ApplyStyle(value);
+}
+
+void Widget::ApplyStyleLayers()
+{
+    if (!document)
+        return;
+    if (styleCategory)
+        styleCategory->Apply(document, this);
+    if (style)
+        style->Apply(document, this);
+    // Through the register the widget was created by, its own class's.
+    if (element && styleApplier)
+        styleApplier->ReadProperties(element);
 }
 
 void Widget::Restyle()

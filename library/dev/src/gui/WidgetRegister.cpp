@@ -1,34 +1,157 @@
 #include "gui/WidgetRegister.h"
 
-#include "gui/Frame.h"
-#include "gui/Label.h"
-#include "gui/ProgressBar.h"
-#include "gui/Widget.h"
+#include "gui/WidgetClasses.h"
+#include "gui/XMLRegister.h"
+#include "sys/Symbol.h"
 
 namespace GUI {
 
-void WidgetRegister::Register(const std::string& className, const Factory& factory)
+void WidgetRegister::Register(AbstractResourceClassRegister* classRegister)
 {
-    factories.emplace(className, factory);
+    if (classRegister)
+        registers.emplace(classRegister->GetName(), classRegister);
 }
 
-Widget* WidgetRegister::Create(const std::string& className) const
+AbstractResourceClassRegister* WidgetRegister::FindRegister(const std::string& className) const
 {
-    const auto found = factories.find(className);
-    return found == factories.end() ? nullptr : found->second();
+    const auto found = registers.find(className);
+    return found == registers.end() ? nullptr : found->second;
+}
+
+void WidgetRegister::RegisterFactory(const std::string& className, XMLAbstractFactory<Widget>* factory)
+{
+    widgetFactories[className] = factory;
+}
+
+void WidgetRegister::RegisterFactory(const std::string& className, XMLAbstractFactory<Layout>* factory)
+{
+    layoutFactories[className] = factory;
+}
+
+void WidgetRegister::RegisterFactory(const std::string& className, XMLAbstractFactory<LayoutItem>* factory)
+{
+    itemFactories[className] = factory;
+}
+
+namespace {
+
+template <class Map>
+typename Map::mapped_type FindIn(const Map& map, const std::string& className)
+{
+    const auto found = map.find(className);
+    return found == map.end() ? nullptr : found->second;
+}
+
+// Builds a register once; Enter runs on every call so that a new widget
+// register (one per window handler) gets it too.
+template <class Factory, class Parent, class Setup>
+Factory* BuildOnce(Factory*& built, Parent* parentOrNull, const char* name, Setup setup)
+{
+    if (!built) {
+        built = new Factory(parentOrNull);
+        built->SetName(name);
+        setup(*built);
+    }
+    built->Enter();
+    return built;
+}
+
+bool ReadLabelText(ParsedXML*, Label* label, const XML::Element* value)
+{
+    if (label && value && value->IsNamed("string"))
+        label->SetTextPropertyIfNotSetByUser(value->GetText());
+    return false;
+}
+
+bool ReadTextureSet(ParsedXML*, Frame* frame, const XML::Element* value)
+{
+    std::string set;
+    if (frame && value && value->IsNamed("textures") && value->GetAttribute("name", set) && !set.empty())
+        frame->AddTextureSet(SYS::Symbol::FromString(set));
+    return false;
+}
+
+} // namespace
+
+XMLAbstractFactory<Widget>* WidgetRegister::FindWidgetFactory(const std::string& className) const
+{
+    return FindIn(widgetFactories, className);
+}
+
+XMLAbstractFactory<Layout>* WidgetRegister::FindLayoutFactory(const std::string& className) const
+{
+    return FindIn(layoutFactories, className);
+}
+
+XMLAbstractFactory<LayoutItem>* WidgetRegister::FindItemFactory(const std::string& className) const
+{
+    return FindIn(itemFactories, className);
+}
+
+bool WidgetRegister::IsA(const std::string& className, const std::string& baseName) const
+{
+    const AbstractResourceClassRegister* const classRegister = FindRegister(className);
+    return classRegister && classRegister->IsA(baseName);
+}
+
+template <>
+ContainerFactory* ContainerFactory::Instance()
+{
+    static ContainerFactory* built = nullptr;
+    return BuildOnce(built, WidgetXMLRegister::Instance(), "GUI::Container", [](ContainerFactory&) {});
+}
+
+template <>
+FrameFactory* FrameFactory::Instance()
+{
+    static FrameFactory* built = nullptr;
+    return BuildOnce(built, WidgetXMLRegister::Instance(), XMLVocabulary::kFrameClassName, [](FrameFactory& r) {
+        r.AddProperty<Frame>("textureSet", &ReadTextureSet, nullptr);
+    });
+}
+
+template <>
+LabelFactory* LabelFactory::Instance()
+{
+    static LabelFactory* built = nullptr;
+    return BuildOnce(built, WidgetXMLRegister::Instance(), "QLabel",
+                     [](LabelFactory& r) { r.AddProperty<Label>("text", &ReadLabelText, nullptr); });
+}
+
+template <>
+ProgressBarFactory* ProgressBarFactory::Instance()
+{
+    static ProgressBarFactory* built = nullptr;
+    return BuildOnce(built, FrameFactory::Instance(), "QProgressBar", [](ProgressBarFactory&) {});
+}
+
+template <>
+BoxLayoutRegister* BoxLayoutRegister::Instance()
+{
+    static BoxLayoutRegister* built = nullptr;
+    return BuildOnce(built, static_cast<EmptyRegister<Layout>*>(nullptr), "GUI::Layout", [](BoxLayoutRegister&) {});
+}
+
+template <>
+SpacerFactory* SpacerFactory::Instance()
+{
+    static SpacerFactory* built = nullptr;
+    return BuildOnce(built, static_cast<EmptyRegister<LayoutSpacerItem>*>(nullptr), "GUI::Spacer", [](SpacerFactory&) {});
 }
 
 void RegisterWidgetClasses()
 {
-    WidgetRegister* const classes = WidgetRegister::PeekInstance();
-    if (!classes)
+    if (!WidgetRegister::PeekInstance())
         return;
-    classes->Register("QWidget", [] { return new Container; });
-    classes->Register("QDialog", [] { return new Container; });
-    classes->Register("GUI::Frame", [] { return new Frame; });
-    classes->Register("ReloadableFrame", [] { return new Frame; });
-    classes->Register("QLabel", [] { return new Label; });
-    classes->Register("QProgressBar", [] { return new ProgressBar; });
+    WidgetXMLRegister::Instance();
+    ContainerFactory::Instance()->Enter("QWidget");
+    ContainerFactory::Instance()->Enter("QDialog");
+    FrameFactory::Instance()->Enter("ReloadableFrame");
+    LabelFactory::Instance();
+    ProgressBarFactory::Instance();
+    for (const char* layoutName : {"QVBoxLayout", "QHBoxLayout", "QGridLayout", "QFormLayout"})
+        BoxLayoutRegister::Instance()->Enter(layoutName);
+    SpacerFactory::Instance();
 }
 
 } // namespace GUI

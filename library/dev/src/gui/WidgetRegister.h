@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <map>
 #include <string>
 
@@ -8,30 +7,45 @@
 
 namespace GUI {
 
+class AbstractResourceClassRegister;
+class Layout;
+class LayoutItem;
 class Widget;
+template <class B>
+class XMLAbstractFactory;
 
-// The widget classes screen files can name, each with the factory that
-// builds it. The window handler holds it.
+// The GUI's XML classes by name: the class registers, and the factories
+// screen files create widgets, layouts and spacers with. The window handler
+// holds it.
 class WidgetRegister : public SYS::Singleton<WidgetRegister>
 {
 public:
-    using Factory = std::function<Widget*()>;
-
-    // The first factory of a name stays.
-    void Register(const std::string& className, const Factory& factory);
-    bool IsRegistered(const std::string& className) const { return factories.count(className) != 0; }
-    // Null for a class never registered.
-    Widget* Create(const std::string& className) const;
+    // The first register of a name stays.
+    void Register(AbstractResourceClassRegister* classRegister);
+    AbstractResourceClassRegister* FindRegister(const std::string& className) const;
+    // The later factory of a name replaces the earlier.
+    void RegisterFactory(const std::string& className, XMLAbstractFactory<Widget>* factory);
+    void RegisterFactory(const std::string& className, XMLAbstractFactory<Layout>* factory);
+    void RegisterFactory(const std::string& className, XMLAbstractFactory<LayoutItem>* factory);
+    XMLAbstractFactory<Widget>* FindWidgetFactory(const std::string& className) const;
+    XMLAbstractFactory<Layout>* FindLayoutFactory(const std::string& className) const;
+    XMLAbstractFactory<LayoutItem>* FindItemFactory(const std::string& className) const;
+    bool IsRegistered(const std::string& className) const { return widgetFactories.count(className) != 0; }
+    // Whether the first class is the second or derives from it.
+    bool IsA(const std::string& className, const std::string& baseName) const;
 
 private:
     friend class SYS::Singleton<WidgetRegister>;
     WidgetRegister() = default;
 
-    std::map<std::string, Factory> factories;
+    std::map<std::string, AbstractResourceClassRegister*> registers;
+    std::map<std::string, XMLAbstractFactory<Widget>*> widgetFactories;
+    std::map<std::string, XMLAbstractFactory<Layout>*> layoutFactories;
+    std::map<std::string, XMLAbstractFactory<LayoutItem>*> itemFactories;
 };
 
-// Every built-in widget class, into the register of the window handler;
-// nothing without one. Registering again changes nothing.
+// Every built-in class, into the register of the window handler; nothing
+// without one. Registering again changes nothing.
 void RegisterWidgetClasses();
 
 } // namespace GUI

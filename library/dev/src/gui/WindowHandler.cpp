@@ -8,6 +8,7 @@
 #include "gui/ParsedXML.h"
 #include "gui/TextureHandler.h"
 #include "gui/Widget.h"
+#include "gui/ResourceFileHandler.h"
 #include "gui/WidgetRegister.h"
 #include "gui/XMLManager.h"
 #include "ipt/CommandCategory.h"
@@ -138,6 +139,7 @@ void RootHandler::Draw()
 WindowHandler::WindowHandler()
 {
     WidgetRegister::GetInstance();
+    implementation::ResourceFileHandler::GetInstance();
     TextureHandler::GetInstance();
     // The built-in classes are there for every screen file; the GUI
     // component registers them again, which changes nothing.
@@ -147,6 +149,7 @@ WindowHandler::WindowHandler()
 WindowHandler::~WindowHandler()
 {
     TextureHandler::ReleaseInstance();
+    implementation::ResourceFileHandler::ReleaseInstance();
     WidgetRegister::ReleaseInstance();
 }
 

@@ -1,5 +1,6 @@
 #include "gui/XMLManager.h"
 
+#include "gui/GUI_Version.h"
 #include "gui/GuiLog.h"
 #include "gui/ParsedXML.h"
 #include "sys/Log.h"
@@ -59,6 +60,13 @@ ParsedXML* XMLManager::Load(const std::string& fileName)
     if (!document || !document->GetRoot()) {
         SYS_LOG_ERROR(logger, "XMLManager", "The file does not exist or is corrupt : %s; Error message : %s",
                       fileName.c_str(), "not a well-formed XML document");
+        return nullptr;
+    }
+    std::string fileVersion;
+    document->GetRoot()->GetAttribute("version", fileVersion);
+    if (!GUI_Version(GUI_Version::kCodeVersion, fileVersion).IsCorrectVersion(fileName)) {
+        SYS_LOG_ERROR(logger, "XMLManager", "XMLManager::Load( %s); version.IsCorrectVersion failed => GUI::ParsedXML = NULL!!!",
+                      fileName.c_str());
         return nullptr;
     }
     SYS::GetLoadingTracker()->Step();

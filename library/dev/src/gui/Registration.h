@@ -1,0 +1,161 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/GuiLog.h"
+#include "gui/XMLVocabulary.h"
+#include "sys/Log.h"
+#include "xml/Document.h"
+
+namespace SND { class AbstractSound; }
+
+namespace GUI {
+
+class ParsedXML;
+struct WidgetRect;
+
+// The overlap of two rectangles; an empty one keeps the corner (left, top)
+// with a zero width or height.
+WidgetRect IntersectRectangles(const WidgetRect& a, const WidgetRect& b);
+
+namespace Registration {
+
+// Value types of property readers that share a native type.
+struct DurationInMsTag {};
+struct ColorTag {};
+struct TranslatableStringTag {};
+
+// Value-element kinds, the index into the vocabulary's tags.
+enum ValueKind
+{
+    eStringKind = 0,
+    eFontKind = 1,
+    ePixmapKind = 2,
+    eSoundKind = 3,
+    eSetKind = 4,
+    eEnumKind = 5,
+    eBoolKind = 6,
+    eNumberKind = 7,
+    eDoubleKind = 8,
+};
+
+// Numbers followed by a unit ("1.5s", " 2 min "), tried unit by unit in
+// order; without a unit the text is an unsigned count. Anything else throws.
+class NumberWithUnitParser
+{
+public:
+    explicit NumberWithUnitParser(const std::vector<std::pair<std::string, uint32_t>>& units);
+    ~NumberWithUnitParser();
+    NumberWithUnitParser(const NumberWithUnitParser&) = delete;
+    NumberWithUnitParser& operator=(const NumberWithUnitParser&) = delete;
+    uint32_t Parse(const std::string& text) const;
+
+private:
+    struct Unit;
+    std::vector<Unit*> units;
+};
+
+// Milliseconds from "h", "min", "ms", "s" or a plain count.
+uint32_t ParseDurationInMs(const std::string& text);
+bool ParseBool(const std::string& text);
+SND::AbstractSound* FindSoundByName(const std::string& name);
+std::string TranslateText(const std::string& text);
+
+template <class V>
+struct DefaultConvertStringPolicy;
+
+template <>
+struct DefaultConvertStringPolicy<bool>
+{
+    static bool FromString(const std::string& text) { return ParseBool(text); }
+    static std::string ToString(bool value) { return value ? "true" : "false"; }
+};
+
+template <>
+struct DefaultConvertStringPolicy<DurationInMsTag>
+{
+    static uint32_t FromString(const std::string& text) { return ParseDurationInMs(text); }
+    static std::string ToString(uint32_t value) { return std::to_string(value) + "ms"; }
+};
+
+template <>
+struct DefaultConvertStringPolicy<ColorTag>
+{
+    static uint32_t FromString(const std::string& text);
+    static std::string ToString(uint32_t value);
+};
+
+template <>
+struct DefaultConvertStringPolicy<TranslatableStringTag>
+{
+    static std::string FromString(const std::string& text) { return TranslateText(text); }
+    static std::string ToString(const std::string& value) { return value; }
+};
+
+template <>
+struct DefaultConvertStringPolicy<SND::AbstractSound>
+{
+    static SND::AbstractSound* FromString(const std::string& text) { return FindSoundByName(text); }
+    // Sounds are not written back by name.
+    static std::string ToString(const SND::AbstractSound*) { return std::string(); }
+};
+
+template <class T, class V, auto Setter, auto Getter, class ConvertPolicy = DefaultConvertStringPolicy<V>>
+struct GuiBasePropertyStringPolicy
+{
+    static bool SetByString(const std::string& text, T& object)
+    {
+        if (text.empty())
+            return false;
+        (object.*Setter)(ConvertPolicy::FromString(text));
+        return false;
+    }
+    static std::string GetAsString(T& object) { return ConvertPolicy::ToString((object.*Getter)()); }
+};
+
+void ReportBadPropertyValue(const std::string& text, const std::exception& error);
+
+template <class T, class V, auto Setter, auto Getter, int Kind,
+          class StringPolicy = GuiBasePropertyStringPolicy<T, V, Setter, Getter>>
+struct GuiBasePropertyPolicy
+{
+    static bool SetByXml(ParsedXML*, T* object, const XML::Element* value)
+    {
+        if (!object || !value || !value->IsNamed(XMLVocabulary::GetValueTags()[Kind]))
+            return false;
+        std::string text;
+        if (!value->GetText(text) || text.empty())
+            return false;
+        try {
+            return StringPolicy::SetByString(text, *object);
+        } catch (const std::exception& error) {
+            ReportBadPropertyValue(text, error);
+            return false;
+        }
+    }
+    static void WriteToXml(T* object, XML::Element* element)
+    {
+        if (!object || !element)
+            return;
+        const std::string text = StringPolicy::GetAsString(*object);
+        if (XML::Element* const child = element->AddChild(XMLVocabulary::GetValueTags()[Kind]))
+            child->SetText(text);
+    }
+};
+
+// The stretch of each direction of a "sizepolicy" element: -1 when both of
+// its children are missing (or the tag differs), else the stretch, raised to
+// 1 for an expanding or ignored size type with no stretch.
+void ReadSizePolicy(const XML::Element* element, int32_t& horizontal, int32_t& vertical);
+void WriteSizePolicy(uint32_t horizontal, uint32_t vertical, XML::Element* element);
+// An unsigned or signed number from a child's text; a missing child or a bad
+// number (logged) leaves the value.
+void ReadUnsignedChild(const XML::Element* element, const char* childName, uint32_t& value);
+void ReadSignedChild(const XML::Element* element, const char* childName, int32_t& value);
+
+} // namespace Registration
+} // namespace GUI

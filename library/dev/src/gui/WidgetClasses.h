@@ -1,0 +1,32 @@
+#pragma once
+
+// The registers of the built-in classes that screen files create.
+#include "gui/Frame.h"
+#include "gui/Label.h"
+#include "gui/Layout.h"
+#include "gui/ProgressBar.h"
+#include "gui/XMLFactory.h"
+
+namespace GUI {
+
+using ContainerFactory = XMLFactory<Container, WidgetXMLRegister>;
+using FrameFactory = XMLFactory<Frame, WidgetXMLRegister>;
+using LabelFactory = XMLFactory<Label, WidgetXMLRegister>;
+using ProgressBarFactory = XMLFactory<ProgressBar, FrameFactory>;
+using BoxLayoutRegister = LayoutRegister<Layout, EmptyRegister<Layout>>;
+using SpacerFactory = XMLFactory<LayoutSpacerItem, EmptyRegister<LayoutSpacerItem>, LayoutItem>;
+
+template <>
+ContainerFactory* ContainerFactory::Instance();
+template <>
+FrameFactory* FrameFactory::Instance();
+template <>
+LabelFactory* LabelFactory::Instance();
+template <>
+ProgressBarFactory* ProgressBarFactory::Instance();
+template <>
+BoxLayoutRegister* BoxLayoutRegister::Instance();
+template <>
+SpacerFactory* SpacerFactory::Instance();
+
+} // namespace GUI

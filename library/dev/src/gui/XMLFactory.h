@@ -1,0 +1,93 @@
+#pragma once
+
+#include <string>
+#include <type_traits>
+
+#include "gui/Container.h"
+#include "gui/Layout.h"
+#include "gui/ParsedXML.h"
+#include "gui/Widget.h"
+#include "gui/WidgetRegister.h"
+#include "gui/XMLRegister.h"
+
+namespace GUI {
+
+// A register that also creates its class: widgets (B = Widget), layouts
+// (B = Layout) or layout items such as spacers (B = LayoutItem).
+template <class T, class ParentRegister, class B = Widget>
+class XMLFactory : public XMLRegister<T, ParentRegister>, public XMLAbstractFactory<B>
+{
+public:
+    using Register = XMLRegister<T, ParentRegister>;
+
+    explicit XMLFactory(ParentRegister* parentRegister) : Register(parentRegister) {}
+
+    static XMLFactory* Instance();
+
+    bool HasProperty(const std::string& propertyName) const override { return Register::HasProperty(propertyName); }
+
+    B* Create(ParsedXML* context, Container* parent, const XML::Element* element) override
+    {
+        T* const object = new T;
+        if constexpr (std::is_base_of<Widget, T>::value) {
+            if (parent)
+                object->SetParent(parent);
+            object->SetDocument(context);
+            object->SetStyleApplier(new ObjectStyleApplier<T, XMLFactory>(object, this));
+            object->PreReadProperties(context, element);
+            object->SetElement(element);
+            if (implementation::AbstractStyle* const category = object->GetStyleCategory())
+                category->Apply(context, object);
+            if (implementation::AbstractStyle* const style = object->GetStyle())
+                style->Apply(context, object);
+            if (object->GetElement())
+                this->ReadProperties(context, object, object->GetElement());
+            if constexpr (std::is_base_of<Container, T>::value)
+                CreateChildren(context, object, element);
+        } else if constexpr (std::is_base_of<Layout, T>::value) {
+            object->SetContainer(parent);
+            this->ReadProperties(context, object, element);
+            for (const XML::Element* item = element ? element->GetFirstChild() : nullptr; item;
+                 item = item->GetNextSibling())
+                if (item->IsNamed("item"))
+                    context->CreateLayoutItem(item, object, parent);
+        } else {
+            this->ReadProperties(context, object, element);
+        }
+        return object;
+    }
+
+    // The register into the widget register, the factory face under the
+    // class name or another name of the same class.
+    void Enter() { Enter(this->GetName()); }
+    void Enter(const std::string& xmlName)
+    {
+        this->EnterIntoWidgetRegister();
+        if (WidgetRegister* const classes = WidgetRegister::PeekInstance())
+            classes->RegisterFactory(xmlName, static_cast<XMLAbstractFactory<B>*>(this));
+    }
+
+private:
+    static void CreateChildren(ParsedXML* context, Container* container, const XML::Element* element)
+    {
+        if (!context || !element)
+            return;
+        for (const XML::Element* child = element->GetFirstChild(); child; child = child->GetNextSibling())
+            if (child->IsNamed("widget"))
+                if (Widget* const widget = context->PrivateCreateWidget(child, container))
+                    container->Insert(widget);
+        if (const XML::Element* const layout = element->FindChild("layout"))
+            context->CreateLayout(layout, container);
+    }
+};
+
+// Every widget class's register chain ends here.
+using WidgetXMLRegister = XMLRegister<Widget, EmptyRegister<Widget>>;
+template <>
+WidgetXMLRegister* WidgetXMLRegister::Instance();
+
+template <class T, class ParentRegister>
+using LayoutRegister = XMLFactory<T, ParentRegister, Layout>;
+using XMLLayoutFactory = XMLAbstractFactory<Layout>;
+
+} // namespace GUI
