@@ -34,6 +34,7 @@
 #include "dpy/ShaderConstants.h"
 #include "mdl/AbstractClip.h"
 #include "mdl/AnimEvent.h"
+#include "mdl/AnimEventLoader.h"
 #include "mdl/PostureClip.h"
 #include "mdl/ArchiveItem.h"
 #include "mdl/ItemLoadRecord.h"
@@ -118,7 +119,17 @@ private:
     MDL::DataArchiveLoader* const previous;
 };
 
-MDL::DataArchiveLoader::EventFileReader eventFileReader = nullptr;
+// The clip takes the player of the animation's event file.
+bool ReadAnimationEventFile(const SYS::Uri& path, MDL::AbstractClip& clip)
+{
+    MDL::AnimEventPlayer* const player = MDL::AnimEventLoader(path.ToString()).Load();
+    if (!player)
+        return false;
+    clip.SetOwnedEventPlayer(player);
+    return true;
+}
+
+MDL::DataArchiveLoader::EventFileReader eventFileReader = &ReadAnimationEventFile;
 
 } // namespace
 
@@ -830,6 +841,26 @@ void DataArchiveLoader::ForgetItem(const ArchiveItem* item)
 DataArchiveLoader* DataArchiveLoader::Current()
 {
     return readingLoader;
+}
+
+AnimEventPlayer* AnimEventLoader::Load() const
+{
+    if (!SYS::MultiFileSystem::Instance().Exists(path))
+        return nullptr;
+    std::unique_ptr<AnimEventPlayer> player(new AnimEventPlayer);
+    SYS::IArchive reader(path);
+    if (!reader.Load(*player, "EventPlayer"))
+        return nullptr;
+    return player.release();
+}
+
+bool AnimEventLoader::Save(const AnimEventPlayer& player, bool xml, bool compressed) const
+{
+    SYS::ArchiveWriter writer(path);
+    writer.SetXml(xml);
+    if (!xml)
+        writer.SetCompressed(compressed);
+    return writer.Save(player, "EventPlayer");
 }
 
 void DataArchiveLoader::SetEventFileReader(EventFileReader reader)
