@@ -44,6 +44,7 @@
 #include "mdl/Shading.h"
 #include "mdl/Skeleton.h"
 #include "mdl/Skin.h"
+#include "mdl/SpecialClips.h"
 #include "spm/DataArchiveSerialization.h"
 #include "spm/Mtx4x3Serialization.h"
 #include "spm/QuatSerialization.h"
@@ -75,6 +76,12 @@ BOOST_CLASS_TRACKING(MDL::AbstractPostureClip, boost::serialization::track_never
 BOOST_CLASS_TRACKING(MDL::PostureClipDef, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(MDL::PostureClip, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(MDL::CompositeClip, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::ShaderConstantsModifier, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::UVShiftClip, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::TriggerClip, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::TriggerElt, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::TriggerVisualEffectElt, boost::serialization::track_never)
+BOOST_CLASS_VERSION(MDL::TriggerVisualEffectElt, 1)
 BOOST_CLASS_VERSION(MDL::AbstractClip, 1)
 BOOST_CLASS_VERSION(MDL::CompositeClip, 1)
 BOOST_CLASS_VERSION(MDL::SGGeometry, 1)
@@ -660,6 +667,69 @@ void CompositeClip::serialize(Archive& archive, unsigned version)
     boost::serialization::split_member(archive, *this, version);
 }
 
+template <class Archive>
+void ShaderConstantsModifier::serialize(Archive& archive, unsigned /*version*/)
+{
+    archive& boost::serialization::make_nvp("Parent", boost::serialization::base_object<AbstractClip>(*this));
+    archive& boost::serialization::make_nvp("AssociatedMaterial", associatedMaterial);
+}
+
+template <class Archive>
+void UVShiftClip::save(Archive& archive, unsigned /*version*/) const
+{
+    archive.template register_type<SPM::TrackLinear<SPM::V2d>>();
+    archive.template register_type<SPM::TrackStep<SPM::V2d>>();
+    archive << boost::serialization::make_nvp("Parent",
+                                              boost::serialization::base_object<const ShaderConstantsModifier>(*this));
+    const Track* const stored = track;
+    archive << boost::serialization::make_nvp("Track", stored);
+    archive << boost::serialization::make_nvp("IsLoop", isLoop);
+}
+
+template <class Archive>
+void UVShiftClip::load(Archive& archive, unsigned /*version*/)
+{
+    archive.template register_type<SPM::TrackLinear<SPM::V2d>>();
+    archive.template register_type<SPM::TrackStep<SPM::V2d>>();
+    archive >> boost::serialization::make_nvp("Parent", boost::serialization::base_object<ShaderConstantsModifier>(*this));
+    Track* read = nullptr;
+    archive >> boost::serialization::make_nvp("Track", read);
+    SetOwnedTrack(read);
+    archive >> boost::serialization::make_nvp("IsLoop", isLoop);
+}
+
+template <class Archive>
+void UVShiftClip::serialize(Archive& archive, unsigned version)
+{
+    boost::serialization::split_member(archive, *this, version);
+}
+
+template <class Archive>
+void TriggerElt::serialize(Archive& archive, unsigned /*version*/)
+{
+    archive& boost::serialization::make_nvp("Delay", delay);
+}
+
+template <class Archive>
+void TriggerVisualEffectElt::serialize(Archive& archive, unsigned version)
+{
+    archive& boost::serialization::make_nvp("Parent", boost::serialization::base_object<TriggerElt>(*this));
+    archive& boost::serialization::make_nvp("FX", effect);
+    archive& boost::serialization::make_nvp("HookName", hookName);
+    if (version >= 1)
+        archive& boost::serialization::make_nvp("Matrix", matrix);
+}
+
+template <class Archive>
+void TriggerClip::serialize(Archive& archive, unsigned /*version*/)
+{
+    archive& boost::serialization::make_nvp("Parent", boost::serialization::base_object<AbstractClip>(*this));
+    archive& boost::serialization::make_nvp("Triggers", triggers);
+    archive& boost::serialization::make_nvp("Duration", duration);
+    archive& boost::serialization::make_nvp("IsLoop", isLoop);
+    stopsAtEnd = !isLoop;
+}
+
 // The top level
 
 template <class Archive>
@@ -969,3 +1039,8 @@ BOOST_CLASS_EXPORT_GUID(MDL::AbstractPostureClip, "AbstractPostureClip")
 BOOST_CLASS_EXPORT_GUID(MDL::PostureClipDef, "PostureClipDef")
 BOOST_CLASS_EXPORT_GUID(MDL::PostureClip, "PostureClip")
 BOOST_CLASS_EXPORT_GUID(MDL::CompositeClip, "CompositeClip")
+BOOST_CLASS_EXPORT_GUID(MDL::ShaderConstantsModifier, "ShaderConstantsModifier")
+BOOST_CLASS_EXPORT_GUID(MDL::UVShiftClip, "UVShiftClip")
+BOOST_CLASS_EXPORT_GUID(MDL::TriggerClip, "TriggerClip")
+BOOST_CLASS_EXPORT_GUID(MDL::TriggerElt, "TriggerElt")
+BOOST_CLASS_EXPORT_GUID(MDL::TriggerVisualEffectElt, "TriggerVFX")
