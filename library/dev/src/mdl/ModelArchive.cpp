@@ -35,6 +35,7 @@
 #include "mdl/AbstractClip.h"
 #include "mdl/AnimEvent.h"
 #include "mdl/AnimEventLoader.h"
+#include "mdl/BlendedModelDef.h"
 #include "mdl/PostureClip.h"
 #include "mdl/ArchiveItem.h"
 #include "mdl/ItemLoadRecord.h"
@@ -76,6 +77,7 @@ BOOST_CLASS_TRACKING(MDL::AbstractPostureClip, boost::serialization::track_never
 BOOST_CLASS_TRACKING(MDL::PostureClipDef, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(MDL::PostureClip, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(MDL::CompositeClip, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::BlendedModelDef, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(MDL::ShaderConstantsModifier, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(MDL::UVShiftClip, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(MDL::TriggerClip, boost::serialization::track_never)
@@ -668,6 +670,14 @@ void CompositeClip::serialize(Archive& archive, unsigned version)
 }
 
 template <class Archive>
+void BlendedModelDef::serialize(Archive& archive, unsigned /*version*/)
+{
+    archive& boost::serialization::make_nvp("Parent", boost::serialization::base_object<ModelDef>(*this));
+    archive& boost::serialization::make_nvp("Source", sourceName);
+    archive& boost::serialization::make_nvp("Destination", destinationName);
+}
+
+template <class Archive>
 void ShaderConstantsModifier::serialize(Archive& archive, unsigned /*version*/)
 {
     archive& boost::serialization::make_nvp("Parent", boost::serialization::base_object<AbstractClip>(*this));
@@ -1039,6 +1049,7 @@ BOOST_CLASS_EXPORT_GUID(MDL::AbstractPostureClip, "AbstractPostureClip")
 BOOST_CLASS_EXPORT_GUID(MDL::PostureClipDef, "PostureClipDef")
 BOOST_CLASS_EXPORT_GUID(MDL::PostureClip, "PostureClip")
 BOOST_CLASS_EXPORT_GUID(MDL::CompositeClip, "CompositeClip")
+BOOST_CLASS_EXPORT_GUID(MDL::BlendedModelDef, "BlendedModel")
 BOOST_CLASS_EXPORT_GUID(MDL::ShaderConstantsModifier, "ShaderConstantsModifier")
 BOOST_CLASS_EXPORT_GUID(MDL::UVShiftClip, "UVShiftClip")
 BOOST_CLASS_EXPORT_GUID(MDL::TriggerClip, "TriggerClip")
