@@ -9,6 +9,8 @@
 
 namespace CosPlay {
 
+class Doll;
+
 // The shape of a doll as its ".doll" file declares it.
 class DollDef
 {
@@ -39,6 +41,10 @@ public:
     const AddonSlots& GetAddonSlots() const { return addonSlots; }
     UnionSlots& GetUnionSlots() { return unionSlots; }
     const UnionSlots& GetUnionSlots() const { return unionSlots; }
+
+    // A new doll built from the definition; with loadSlotModels each slot
+    // requests the model the definition names.
+    static Doll* CreateDoll(const DollDef& definition, bool loadSlotModels);
 
     // The render-layer number of a group name; 0 for an unknown one.
     static int32_t GetRenderLayer(const SYS::Symbol& renderGroup);

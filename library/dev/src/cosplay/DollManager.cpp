@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "cosplay/Doll.h"
+
 namespace CosPlay {
 
 DollManager::~DollManager()
@@ -16,6 +18,12 @@ DollDef* DollManager::GetDollDef(const std::string& name)
     } catch (const std::exception&) {
         return nullptr;
     }
+}
+
+Doll* DollManager::CreateDoll(const std::string& name)
+{
+    const DollDef* const definition = GetDollDef(name);
+    return definition ? DollDef::CreateDoll(*definition, loadSlotModels) : nullptr;
 }
 
 } // namespace CosPlay

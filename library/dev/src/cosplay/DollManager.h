@@ -18,6 +18,8 @@ public:
 
     // The cached definition, else the file read; null when it cannot be had.
     DollDef* GetDollDef(const std::string& name);
+    // Null when the definition cannot be had.
+    Doll* CreateDoll(const std::string& name);
     void SetLoadSlotModels() { loadSlotModels = true; }
     bool GetLoadSlotModels() const { return loadSlotModels; }
     void AddSearchPath(const std::string& directory) { cache.AddSearchPath(directory); }
