@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "mdl/AnimEvent.h"
 #include "mdl/AnimationMixer.h"
 #include "mdl/ChannelMixer.h"
+#include "mdl/Model.h"
 #include "mdl/PostureClip.h"
 #include "mdl/Skeleton.h"
 #include "testsupport/LogCapture.h"
@@ -236,4 +238,33 @@ TEST_F(ChannelMixerTest, ChannelFadesTransferAndStatesRestore)
     EXPECT_EQ(mixer.GetWeightOnChannel(Sym("b"), Sym("arm")), 0.5f);
     EXPECT_EQ(Clip("a").GetTime(), time);
     EXPECT_TRUE(Clip("b").IsPlaying());
+}
+
+TEST(ChannelMixerEventTest, OnlyClipsWeightedOnAllFireTheirEvents)
+{
+    const std::unique_ptr<MDL::Skeleton> skeleton(Chain(1));
+    const std::unique_ptr<MDL::PostureClipDef> definition(Definition(1, 1.0f));
+    MDL::Model model(Sym("dancer"));
+    std::vector<std::string> fired;
+    model.GetCustomSignal().connect([&fired](const std::string& event) { fired.push_back(event); });
+    MDL::ChannelMixer mixer;
+    mixer.SetModel(&model);
+    mixer.SetSkeleton(skeleton.get());
+    mixer.AddChannel(Sym("arm"), new std::map<SYS::Symbol, float>{{Sym("b0"), 1.0f}});
+    MDL::AnimEventPlayer events;
+    events.AddCustomEvent(0.05f, "step");
+    events.AddCustomEvent(0.15f, "stomp");
+    MDL::PostureClip source;
+    source.SetDefinition(definition.get());
+    source.SetEventPlayer(&events);
+    mixer.AddTrack(Sym("walk"), &source);
+    mixer.SetWeightOnChannel(Sym("walk"), Sym("arm"), 1.0f);
+    mixer.PlayAll();
+    mixer.Update(0.1f);
+    mixer.Compute();
+    EXPECT_TRUE(fired.empty());
+    EXPECT_NEAR(mixer.GetPosture()[0].position.x, 1.0f, 1e-5f); // it still moves the arm
+    mixer.SetWeight(Sym("walk"), 0.5f);
+    mixer.Update(0.1f);
+    EXPECT_EQ(fired, std::vector<std::string>{"stomp"});
 }
