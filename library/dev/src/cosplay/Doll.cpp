@@ -5,6 +5,7 @@
 
 #include "cosplay/CosPlayLog.h"
 #include "cosplay/DollDef.h"
+#include "dpy/BatchRenderer.h"
 #include "mdl/ModelManager.h"
 
 namespace CosPlay {
@@ -351,6 +352,31 @@ void Doll::SetBoneScale(const SYS::Symbol& bone, float scale)
         return;
     rootModel->SetBoneScale(bone, scale);
     UpdateCollisionVolume();
+}
+
+void Doll::DrawDebug()
+{
+    if (!rootModel)
+        return;
+    DPY::BatchRenderer* const batch = DPY::BatchRenderer::GetInstance();
+    if (batch->IsDebugFlagSet(23))
+        rootModel->Render();
+    if (batch->IsDebugFlagSet(14)) {
+        batch->SetColour(0xFFFF5FFFu);
+        batch->AddVolume(*GetSlotsVolume());
+        batch->SetColour(0xFF0000FFu);
+        for (auto& entry : slots)
+            if (MDL::Model* const model = entry.second->GetModel()) {
+                model->UpdateWorldBoundingVolume();
+                if (const CLN::Volume_ABC* const volume = model->GetWorldBoundingVolume())
+                    batch->AddVolume(*volume);
+            }
+    }
+    DPY::BatchRenderer::ReleaseInstance();
+    rootModel->DrawDebug();
+    for (auto& entry : slots)
+        if (MDL::Model* const model = entry.second->GetModel())
+            model->DrawDebug();
 }
 
 // The factory

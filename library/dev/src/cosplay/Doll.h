@@ -79,6 +79,8 @@ public:
     void PlayDefaultClip(const SYS::Symbol& clip);
     void SetMatrix(const SPM::Mtx4x3& matrix);
     void SetBoneScale(const SYS::Symbol& bone, float scale);
+    // The root model (flag 23), the slot boxes (flag 14), then every model's own.
+    void DrawDebug();
 
     void AddPendingNotifier(DollSlotModelChangeNotifier* notifier) { pendingNotifiers.insert(notifier); }
     void RemovePendingNotifier(DollSlotModelChangeNotifier* notifier) { pendingNotifiers.erase(notifier); }

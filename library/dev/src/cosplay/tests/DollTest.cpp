@@ -138,4 +138,5 @@ TEST_F(DollTest, LoadedModelsCompleteAtOnce)
     doll->CollectModels(models);
     EXPECT_EQ(models.size(), 1u);
     EXPECT_NE(doll->GetBoundingVolume(), nullptr);
+    doll->DrawDebug(); // no flag set: only the models' own drawing
 }
