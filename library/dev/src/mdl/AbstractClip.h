@@ -62,6 +62,8 @@ public:
     void Stop();
     bool IsApplied() const { return appliedTime == time; }
     void MarkApplied() { appliedTime = time; }
+    // The lowest float until the first Apply and after Stop.
+    float GetAppliedTime() const { return appliedTime; }
     float GetPlayingTime() const { return playing ? time : 0.0f; }
     void SetTimeIfPlaying(float value);
     void SetNormalizedTime(float fraction);

@@ -30,6 +30,22 @@ void AnimationMixer_ABC::SetWeightOnChannel(const SYS::Symbol& /*name*/, const S
 void AnimationMixer_ABC::Update(float step)
 {
     AdvanceAnimations(step);
+    if (!transitions.IsEmpty())
+        UpdateTransitions(transitions, step);
+}
+
+void AnimationMixer_ABC::SetTrackWeight(const SYS::Symbol& name, float weight)
+{
+    if (!transitions.IsEmpty() && SetFadeScale(transitions, name, AllChannel(), weight))
+        return;
+    SetWeight(name, weight);
+}
+
+void AnimationMixer_ABC::SetTrackWeightOnChannel(const SYS::Symbol& name, const SYS::Symbol& channel, float weight)
+{
+    if (!transitions.IsEmpty() && SetFadeScale(transitions, name, channel, weight))
+        return;
+    SetWeightOnChannel(name, channel, weight);
 }
 
 float AnimationMixer_ABC::GetAnimationDuration(const SYS::Symbol& name) const

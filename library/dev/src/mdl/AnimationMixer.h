@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mdl/PlainPosture.h"
+#include "mdl/Transitions.h"
 #include "sys/Symbol.h"
 
 namespace MDL {
@@ -37,7 +38,7 @@ public:
 class AnimationMixer_ABC
 {
 public:
-    AnimationMixer_ABC() = default;
+    AnimationMixer_ABC() : transitions(*this) {}
     virtual ~AnimationMixer_ABC() = default;
     AnimationMixer_ABC(const AnimationMixer_ABC&) = delete;
     AnimationMixer_ABC& operator=(const AnimationMixer_ABC&) = delete;
@@ -72,6 +73,11 @@ public:
     Model* GetModel() const { return model; }
     const PlainPosture& GetPosture() const { return posture; }
     bool HasAnimation(const SYS::Symbol& name) const { return GetAnimation(name) != nullptr; }
+    MixerTransitions& GetTransitions() { return transitions; }
+    const MixerTransitions& GetTransitions() const { return transitions; }
+    // Changes the scale of a running fade of the animation, else the weight.
+    void SetTrackWeight(const SYS::Symbol& name, float weight);
+    void SetTrackWeightOnChannel(const SYS::Symbol& name, const SYS::Symbol& channel, float weight);
     float GetAnimationDuration(const SYS::Symbol& name) const;
     bool IsAnimationLooping(const SYS::Symbol& name) const;
     uint32_t GetAnimationTimeToSwitch(const SYS::Symbol& name) const;
@@ -81,6 +87,7 @@ public:
 protected:
     Model* model = nullptr;
     PlainPosture posture;
+    MixerTransitions transitions;
 };
 
 // One weight an animation.

@@ -116,8 +116,8 @@ public:
     void ForgetItem(const ArchiveItem* item);
     void KeepBuiltItems(const std::vector<ArchiveItem*>& items) { built.insert(built.end(), items.begin(), items.end()); }
 
-    // The events files are read by the animation-event loader once it is
-    // installed here; until then a found events file is left unread.
+    // Reads a found events file into the loaded clip; the animation-event
+    // loader unless replaced (tests).
     static void SetEventFileReader(EventFileReader reader);
 
 private:

@@ -22,6 +22,7 @@
 #include "ipt/MouseDevice.h"
 #include "mdl/AbstractClip.h"
 #include "mdl/AnimationMixer.h"
+#include "mdl/ChannelMixer.h"
 #include "mdl/MdlLog.h"
 #include "mdl/ModelDef.h"
 #include "mdl/PlainPosture.h"
@@ -453,12 +454,14 @@ void Model::DetachModel(Model* model, const SYS::Symbol& node)
 
 // Animation
 
-void Model::CreateMixer(bool /*withChannels*/)
+void Model::CreateMixer(bool withChannels)
 {
     if (mixer)
         return;
-    // Per-bone channels are not built yet: both kinds mix whole postures.
-    mixer = new AnimationMixer;
+    if (withChannels)
+        mixer = new ChannelMixer;
+    else
+        mixer = new AnimationMixer;
     mixer->SetModel(this);
     mixer->SetSkeleton(body.GetSkeleton());
 }

@@ -132,6 +132,7 @@ public:
     float GetTime() const { return player.GetTime(); }
     std::string GetCurrentAnimationName() const;
     float GetCurrentClipDuration() const { return player.GetCurrentDuration(); }
+    const SYS::Symbol& GetDefaultClipName() const { return defaultClipName; }
     float GetCustomEventTime(const std::string& clip, const std::string& event) const;
     bool HasAnimationEnded(float at) const { return player.HasCurrentClipEnded(at); }
     AnimationPlayer& GetPlayer() { return player; }
@@ -141,6 +142,8 @@ public:
     // Rendering and bounds
     void Render();
     CLN::Volume_ABC* UpdateWorldBoundingVolume();
+    // The next update recomputes the world volume.
+    void SetVolumeDirty() { volumeDirty = true; }
     CLN::Volume_ABC* GetWorldBoundingVolume();
     void ExtendBoundsByHotPoints(SPM::V3d& min, SPM::V3d& max);
     void DrawDebug();

@@ -34,6 +34,8 @@
 #include "dpy/ShaderConstants.h"
 #include "mdl/AbstractClip.h"
 #include "mdl/AnimEvent.h"
+#include "mdl/AnimEventLoader.h"
+#include "mdl/BlendedModelDef.h"
 #include "mdl/PostureClip.h"
 #include "mdl/ArchiveItem.h"
 #include "mdl/ItemLoadRecord.h"
@@ -43,6 +45,7 @@
 #include "mdl/Shading.h"
 #include "mdl/Skeleton.h"
 #include "mdl/Skin.h"
+#include "mdl/SpecialClips.h"
 #include "spm/DataArchiveSerialization.h"
 #include "spm/Mtx4x3Serialization.h"
 #include "spm/QuatSerialization.h"
@@ -74,6 +77,13 @@ BOOST_CLASS_TRACKING(MDL::AbstractPostureClip, boost::serialization::track_never
 BOOST_CLASS_TRACKING(MDL::PostureClipDef, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(MDL::PostureClip, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(MDL::CompositeClip, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::BlendedModelDef, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::ShaderConstantsModifier, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::UVShiftClip, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::TriggerClip, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::TriggerElt, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(MDL::TriggerVisualEffectElt, boost::serialization::track_never)
+BOOST_CLASS_VERSION(MDL::TriggerVisualEffectElt, 1)
 BOOST_CLASS_VERSION(MDL::AbstractClip, 1)
 BOOST_CLASS_VERSION(MDL::CompositeClip, 1)
 BOOST_CLASS_VERSION(MDL::SGGeometry, 1)
@@ -118,7 +128,17 @@ private:
     MDL::DataArchiveLoader* const previous;
 };
 
-MDL::DataArchiveLoader::EventFileReader eventFileReader = nullptr;
+// The clip takes the player of the animation's event file.
+bool ReadAnimationEventFile(const SYS::Uri& path, MDL::AbstractClip& clip)
+{
+    MDL::AnimEventPlayer* const player = MDL::AnimEventLoader(path.ToString()).Load();
+    if (!player)
+        return false;
+    clip.SetOwnedEventPlayer(player);
+    return true;
+}
+
+MDL::DataArchiveLoader::EventFileReader eventFileReader = &ReadAnimationEventFile;
 
 } // namespace
 
@@ -650,6 +670,77 @@ void CompositeClip::serialize(Archive& archive, unsigned version)
     boost::serialization::split_member(archive, *this, version);
 }
 
+template <class Archive>
+void BlendedModelDef::serialize(Archive& archive, unsigned /*version*/)
+{
+    archive& boost::serialization::make_nvp("Parent", boost::serialization::base_object<ModelDef>(*this));
+    archive& boost::serialization::make_nvp("Source", sourceName);
+    archive& boost::serialization::make_nvp("Destination", destinationName);
+}
+
+template <class Archive>
+void ShaderConstantsModifier::serialize(Archive& archive, unsigned /*version*/)
+{
+    archive& boost::serialization::make_nvp("Parent", boost::serialization::base_object<AbstractClip>(*this));
+    archive& boost::serialization::make_nvp("AssociatedMaterial", associatedMaterial);
+}
+
+template <class Archive>
+void UVShiftClip::save(Archive& archive, unsigned /*version*/) const
+{
+    archive.template register_type<SPM::TrackLinear<SPM::V2d>>();
+    archive.template register_type<SPM::TrackStep<SPM::V2d>>();
+    archive << boost::serialization::make_nvp("Parent",
+                                              boost::serialization::base_object<const ShaderConstantsModifier>(*this));
+    const Track* const stored = track;
+    archive << boost::serialization::make_nvp("Track", stored);
+    archive << boost::serialization::make_nvp("IsLoop", isLoop);
+}
+
+template <class Archive>
+void UVShiftClip::load(Archive& archive, unsigned /*version*/)
+{
+    archive.template register_type<SPM::TrackLinear<SPM::V2d>>();
+    archive.template register_type<SPM::TrackStep<SPM::V2d>>();
+    archive >> boost::serialization::make_nvp("Parent", boost::serialization::base_object<ShaderConstantsModifier>(*this));
+    Track* read = nullptr;
+    archive >> boost::serialization::make_nvp("Track", read);
+    SetOwnedTrack(read);
+    archive >> boost::serialization::make_nvp("IsLoop", isLoop);
+}
+
+template <class Archive>
+void UVShiftClip::serialize(Archive& archive, unsigned version)
+{
+    boost::serialization::split_member(archive, *this, version);
+}
+
+template <class Archive>
+void TriggerElt::serialize(Archive& archive, unsigned /*version*/)
+{
+    archive& boost::serialization::make_nvp("Delay", delay);
+}
+
+template <class Archive>
+void TriggerVisualEffectElt::serialize(Archive& archive, unsigned version)
+{
+    archive& boost::serialization::make_nvp("Parent", boost::serialization::base_object<TriggerElt>(*this));
+    archive& boost::serialization::make_nvp("FX", effect);
+    archive& boost::serialization::make_nvp("HookName", hookName);
+    if (version >= 1)
+        archive& boost::serialization::make_nvp("Matrix", matrix);
+}
+
+template <class Archive>
+void TriggerClip::serialize(Archive& archive, unsigned /*version*/)
+{
+    archive& boost::serialization::make_nvp("Parent", boost::serialization::base_object<AbstractClip>(*this));
+    archive& boost::serialization::make_nvp("Triggers", triggers);
+    archive& boost::serialization::make_nvp("Duration", duration);
+    archive& boost::serialization::make_nvp("IsLoop", isLoop);
+    stopsAtEnd = !isLoop;
+}
+
 // The top level
 
 template <class Archive>
@@ -833,6 +924,26 @@ DataArchiveLoader* DataArchiveLoader::Current()
     return readingLoader;
 }
 
+AnimEventPlayer* AnimEventLoader::Load() const
+{
+    if (!SYS::MultiFileSystem::Instance().Exists(path))
+        return nullptr;
+    std::unique_ptr<AnimEventPlayer> player(new AnimEventPlayer);
+    SYS::IArchive reader(path);
+    if (!reader.Load(*player, "EventPlayer"))
+        return nullptr;
+    return player.release();
+}
+
+bool AnimEventLoader::Save(const AnimEventPlayer& player, bool xml, bool compressed) const
+{
+    SYS::ArchiveWriter writer(path);
+    writer.SetXml(xml);
+    if (!xml)
+        writer.SetCompressed(compressed);
+    return writer.Save(player, "EventPlayer");
+}
+
 void DataArchiveLoader::SetEventFileReader(EventFileReader reader)
 {
     eventFileReader = reader;
@@ -939,3 +1050,9 @@ BOOST_CLASS_EXPORT_GUID(MDL::AbstractPostureClip, "AbstractPostureClip")
 BOOST_CLASS_EXPORT_GUID(MDL::PostureClipDef, "PostureClipDef")
 BOOST_CLASS_EXPORT_GUID(MDL::PostureClip, "PostureClip")
 BOOST_CLASS_EXPORT_GUID(MDL::CompositeClip, "CompositeClip")
+BOOST_CLASS_EXPORT_GUID(MDL::BlendedModelDef, "BlendedModel")
+BOOST_CLASS_EXPORT_GUID(MDL::ShaderConstantsModifier, "ShaderConstantsModifier")
+BOOST_CLASS_EXPORT_GUID(MDL::UVShiftClip, "UVShiftClip")
+BOOST_CLASS_EXPORT_GUID(MDL::TriggerClip, "TriggerClip")
+BOOST_CLASS_EXPORT_GUID(MDL::TriggerElt, "TriggerElt")
+BOOST_CLASS_EXPORT_GUID(MDL::TriggerVisualEffectElt, "TriggerVFX")

@@ -104,6 +104,7 @@ void ModelManager::Shutdown()
     shutDown = true;
     loadingThread.WantStopModelLoading();
     StopAndFlush();
+    vertexColorMapper.Clear();
 }
 
 } // namespace MDL

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mdl/ModelDefCache.h"
+#include "mdl/VertexColorMapper.h"
 #include "sys/Singleton.h"
 #include "sys/Symbol.h"
 #include "sys/Time.h"
@@ -62,6 +63,8 @@ public:
     ArchiveItem* GetLoadedArchiveItem(const SYS::Symbol& name) { return loadingThread.GetLoadedArchiveItem(name); }
 
     ModelDefCache& GetCache() { return cache; }
+    // The baked vertex colours of the current level.
+    VertexColorMapper& GetVertexColorMapper() { return vertexColorMapper; }
     ModelLoadingThread& GetLoadingThread() { return loadingThread; }
     // The unloading timer's clock (the system's when null); restarts it.
     void SetClock(SYS::TimeSource* clock);
@@ -76,6 +79,7 @@ private:
     SYS::RealTimeTimer unloadingTimer;
     uint32_t unloadingPeriod = kUnloadingPeriodMs;
     ModelDefCache cache;
+    VertexColorMapper vertexColorMapper;
     mutable std::recursive_mutex searchPathLock;
     SYS::TimeSource* clock = nullptr;
     bool synchronousLoading = false;

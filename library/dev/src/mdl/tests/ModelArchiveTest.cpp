@@ -362,7 +362,7 @@ TEST_F(ModelArchiveTest, AnimationFileNamingItselfIsRefused)
 TEST_F(ModelArchiveTest, MissingNamesAreLookedForAsAnimations)
 {
     // The model names a geometry kept in an animation file of its own; the
-    // events file beside it is found and, without an event loader, left unread.
+    // events file beside it is found and, the item being no clip, left unread.
     MDL::DataArchive animation;
     MDL::Geometry* const geometry = new MDL::Geometry;
     geometry->SetKey(SYS::Symbol::FromCString("spareGeometry"));

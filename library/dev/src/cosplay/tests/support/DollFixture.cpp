@@ -1,0 +1,35 @@
+#include "DollFixture.h"
+
+#include "dpy/Core.h"
+#include "dpy/NullRenderer.h"
+#include "dpy/Screen.h"
+#include "mdl/ArchiveItem.h"
+#include "mdl/ModelDef.h"
+
+namespace TST {
+
+DollDisplay::DollDisplay()
+{
+    DPY::NullRenderer* const renderer = new DPY::NullRenderer;
+    DPY::Core::GetInstance()->SetRenderer(renderer);
+    DPY::Screen screen;
+    renderer->Initialize(nullptr, screen);
+}
+
+DollDisplay::~DollDisplay()
+{
+    DPY::Core::ReleaseInstance();
+}
+
+bool WriteEmptyModel(const std::string& path, const std::string& name)
+{
+    MDL::DataArchive archive;
+    MDL::ModelDef* const model = new MDL::ModelDef;
+    model->SetKey(SYS::Symbol::FromString(name));
+    archive.Insert(model);
+    const bool written = archive.SaveArchive(path, true, false);
+    delete model;
+    return written;
+}
+
+} // namespace TST

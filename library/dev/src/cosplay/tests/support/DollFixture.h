@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace TST {
+
+// The null display back end for a test.
+class DollDisplay
+{
+public:
+    DollDisplay();
+    ~DollDisplay();
+    DollDisplay(const DollDisplay&) = delete;
+    DollDisplay& operator=(const DollDisplay&) = delete;
+};
+
+// Writes, as XML, a model file holding only an empty definition of that name.
+bool WriteEmptyModel(const std::string& path, const std::string& name);
+
+} // namespace TST
