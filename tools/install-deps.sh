@@ -13,7 +13,7 @@ PACKAGES=(
   libxerces-c-dev libxalan-c-dev liblua5.1-0-dev libode-dev libloki-dev libace-dev libpng-dev
   libglm-dev libsquish-dev libjpeg-dev libgd-dev
   libpoco-dev libsqlite3-dev libssl-dev
-  libopenal-dev
+  libopenal-dev libalut-dev libvorbis-dev libmpg123-dev libmp3lame-dev
 )
 
 missing=()
