@@ -140,8 +140,8 @@ MP3S_EXPORT int IIS_Mp3sDec_DecodeFrame(MP3S_DEC decoder, const unsigned char* i
         *produced = 0;
     if (!decoder || !output || outputCapacity <= 0)
         return kErrorBase + 2;
-    // A frame's worth of input at a time keeps the buffered input small.
-    const int feed = input ? std::min(inputBytes, 4096) : 0;
+    // A few frames of input at a time keep the buffered input small.
+    const int feed = input ? std::min(inputBytes, 16384) : 0;
     unsigned char* const bytes = reinterpret_cast<unsigned char*>(output);
     const size_t room = static_cast<size_t>(outputCapacity) * sizeof(float);
     size_t done = 0;

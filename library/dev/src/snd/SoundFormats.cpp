@@ -162,14 +162,6 @@ bool ReadID3v1(const unsigned char* data, std::size_t size, ID3Tag& tag)
     return true;
 }
 
-int16_t Mp3SampleToPcm(float sample)
-{
-    float v = sample * 32768.0f;
-    v = std::min(32767.0f, std::max(-32768.0f, v));
-    v = v >= 0.0f ? v + 0.5f : v - 0.5f;
-    return static_cast<int16_t>(std::max(-32768.0f, std::min(32767.0f, std::trunc(v))));
-}
-
 bool Mp3Decoder::InitDecoder(const unsigned char* audio, std::size_t length)
 {
     Free();
@@ -248,8 +240,11 @@ int Mp3Decoder::DecodeChunk(const unsigned char* input, std::size_t bytes, SYS::
         return consumed;
     if (status != 0)
         return -1;
+    const std::size_t used = samples.size();
+    samples.resize(used + static_cast<std::size_t>(produced));
+    int16_t* const pcm = samples.data() + used;
     for (int i = 0; i < produced; ++i)
-        samples.push_back(Mp3SampleToPcm(output[i]));
+        pcm[i] = Mp3SampleToPcm(output[i]);
     return consumed;
 }
 
