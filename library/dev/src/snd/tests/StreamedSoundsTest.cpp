@@ -15,7 +15,10 @@
 #include "snd/tests/SoundFiles.h"
 #include "snd/tests/TestSounds.h"
 #include "testsupport/LogCapture.h"
+#include "sys/MultiFileSystem.h"
+#include "sys/VirtualFileSystem.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/VfsVolumeWriter.h"
 
 namespace {
 
@@ -270,4 +273,37 @@ TEST_F(StreamedSoundsTest, DestroyingAPlayingStreamDetachesIt)
     EXPECT_FALSE(manager->GetStreamManager().IsStreamed(sound, first));
     // The stream thread drops the pairs on its next pass.
     Wait(250);
+}
+
+TEST_F(StreamedSoundsTest, StreamsReadArchivesThroughMemoryAndCallbacks)
+{
+    TST::VfsVolumeWriter volume;
+    volume.AddFile("music/tone.wav", SND::Testing::WavFile({}));
+    volume.AddFile("music/tone.ogg", SND::Testing::OggFile(2, 22050, 1.0, {"TITLE=Packed"}));
+    volume.AddFile("music/tone.mp3", SND::Testing::Mp3File(1, 22050, 1.0));
+    SYS::VirtualFileSystem vfs;
+    ASSERT_TRUE(vfs.Open(volume.WriteTo(dir.Join("data.vfs")).c_str(), nullptr));
+    SYS::MultiFileSystem& files = SYS::MultiFileSystem::Instance();
+    SYS_FileSystem* const previous = files.GetDefaultFileSystem();
+    files.SetDefaultFileSystem(&vfs);
+    for (const char* name : {"tone.wav", "tone.ogg", "tone.mp3"}) {
+        SCOPED_TRACE(name);
+        SND::BasicSoundProperties* const properties = manager->CreateBasicSoundProperties(name, "music", name);
+        properties->SetStream(true);
+        SND::AbstractSound* const sound = manager->FindFormatHandler(name)->CreateStream(properties);
+        SND::Emitter* const emitter = Emitter();
+        emitter->SetBuffer(sound);
+        EXPECT_FALSE(sound->IsEmpty());
+        EXPECT_NEAR(sound->GetLength(), 1.0f, 0.12f);
+        emitter->Play();
+        EXPECT_TRUE(emitter->IsPlaying());
+        sound->SetPlayTime(*emitter, 0.5f);
+        EXPECT_NEAR(sound->GetPlayTime(*emitter), 0.5f, 0.1f);
+        if (std::string(name) == "tone.ogg") {
+            EXPECT_EQ(sound->GetInfos().title, "packed");
+        }
+        emitter->SetBuffer(nullptr);
+        delete sound;
+    }
+    files.SetDefaultFileSystem(previous);
 }
