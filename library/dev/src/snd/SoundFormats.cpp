@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <locale>
+#include <system_error>
 
 #include "snd/AbstractSound.h"
 #include "snd/DecodedSounds.h"
@@ -376,7 +378,18 @@ AbstractSound* OggFormatHandler::CreateBuffer(SoundBufferProperties* properties)
 
 std::string& Mp3FormatHandler::LibraryPath()
 {
-    static std::string path = LUMEN_MP3_LIBRARY;
+    // The program's own library directory ("lib" beside its "bin"), else
+    // where the build put the library.
+    static std::string path = [] {
+        std::error_code error;
+        const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", error);
+        if (!error) {
+            const std::filesystem::path beside = program.parent_path().parent_path() / "lib" / "libmp3dec.so";
+            if (std::filesystem::is_regular_file(beside, error))
+                return beside.string();
+        }
+        return std::string(LUMEN_MP3_LIBRARY);
+    }();
     return path;
 }
 
