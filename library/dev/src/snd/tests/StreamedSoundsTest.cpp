@@ -6,9 +6,11 @@
 #include <thread>
 
 #include <AL/al.h>
+#include <AL/alext.h>
 #include <gtest/gtest.h>
 
 #include "snd/SoundBufferProperties.h"
+#include "snd/SoundDevice.h"
 #include "snd/SoundFormats.h"
 #include "snd/SoundManager.h"
 #include "snd/StreamedSounds.h"
@@ -306,4 +308,42 @@ TEST_F(StreamedSoundsTest, StreamsReadArchivesThroughMemoryAndCallbacks)
         delete sound;
     }
     files.SetDefaultFileSystem(previous);
+}
+
+TEST_F(StreamedSoundsTest, ALoopingOggHasNoGapOnTheLoopbackDevice)
+{
+    // A manager of its own: the device is opened once.
+    TearDown();
+    manager = SND::SoundManager::GetInstance();
+    manager->CreateDevice("loopback", nullptr);
+    ASSERT_TRUE(manager->HasContext());
+    const auto render =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    ASSERT_NE(render, nullptr);
+    SND::StreamManager& streams = manager->GetStreamManager();
+    // The passes are driven here, each followed by its 100 ms of output.
+    streams.SetRunning(false);
+    SND::AbstractSound* const sound = Stream("loop.ogg", SND::Testing::OggFile(1, 22050, 0.25), true);
+    SND::Emitter* const emitter = Emitter();
+    emitter->SetBuffer(sound);
+    emitter->Play();
+    const int framesPerPass = 4410;
+    std::vector<int16_t> output(std::size_t(framesPerPass) * 2);
+    int silentRun = 0;
+    int longestSilence = 0;
+    for (int pass = 0; pass < 40; ++pass) {
+        streams.RunPass();
+        render(manager->GetDevice()->GetHandle(), output.data(), framesPerPass);
+        for (int f = 0; f < framesPerPass; ++f) {
+            silentRun = std::abs(output[std::size_t(f) * 2]) < 30 ? silentRun + 1 : 0;
+            longestSilence = std::max(longestSilence, silentRun);
+        }
+    }
+    EXPECT_TRUE(emitter->IsPlaying());
+    // Four seconds of a quarter-second file: it went round many times.
+    EXPECT_GT(sound->GetPlayTime(*emitter), 0.0f);
+    EXPECT_LT(longestSilence, framesPerPass) << "a gap of " << longestSilence << " frames";
+    emitter->SetBuffer(nullptr);
+    delete sound;
+    streams.SetRunning(true);
 }
