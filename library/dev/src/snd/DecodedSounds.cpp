@@ -196,8 +196,11 @@ void WavBuffer::LoadFile(const std::string& path)
     ALsizei size = 0;
     ALfloat frequency = 0;
     void* data = nullptr;
-    if (file && file->GetData() && file->GetSize() > 0 && EnsureAlut())
-        data = alutLoadMemoryFromFileImage(file->GetData(), static_cast<ALsizei>(file->GetSize()), &format, &size,
+    // The loader trusts the chunk sizes: a truncated file would be read
+    // past its end, so they are bounded first, and only WAV is handed over.
+    SYS::ByteBuffer image;
+    if (file && file->GetData() && BoundWavImage(file->GetData(), file->GetSize(), image) && EnsureAlut())
+        data = alutLoadMemoryFromFileImage(image.data(), static_cast<ALsizei>(image.size()), &format, &size,
                                            &frequency);
     if (alGetError() != AL_NO_ERROR) {
         free(data);

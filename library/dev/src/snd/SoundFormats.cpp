@@ -273,6 +273,44 @@ int Mp3Decoder::DecodeNextChunk(const unsigned char* input, std::size_t bytes, c
     return produced * 2;
 }
 
+bool BoundWavImage(const char* data, std::size_t size, SYS::ByteBuffer& image)
+{
+    image.clear();
+    if (!data || size < 12 || size > 0xFFFFFFFFu || std::memcmp(data, "RIFF", 4) != 0 ||
+        std::memcmp(data + 8, "WAVE", 4) != 0)
+        return false;
+    image.assign(data, data + size);
+    const auto putSize = [&image](std::size_t at, std::size_t value) {
+        for (int i = 0; i < 4; ++i)
+            image[at + std::size_t(i)] = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
+    };
+    putSize(4, size - 8);
+    std::size_t at = 12;
+    std::size_t blockAlign = 0;
+    while (at + 8 <= size) {
+        const std::size_t claimed = std::size_t(image[at + 4]) | std::size_t(image[at + 5]) << 8 |
+                                    std::size_t(image[at + 6]) << 16 | std::size_t(image[at + 7]) << 24;
+        std::size_t room = size - at - 8;
+        const bool isFormat = std::memcmp(&image[at], "fmt ", 4) == 0;
+        if (isFormat && claimed >= 14 && room >= 14)
+            blockAlign = std::size_t(image[at + 20]) | std::size_t(image[at + 21]) << 8;
+        if (claimed > room) {
+            // Samples cut inside a frame keep their whole frames.
+            if (std::memcmp(&image[at], "data", 4) == 0 && blockAlign > 1)
+                room -= room % blockAlign;
+            putSize(at + 4, room);
+            at = size;
+            break;
+        }
+        at += 8 + claimed + (claimed & 1);
+    }
+    // A chunk header cut short at the end is dropped.
+    if (at < size && at + 8 > size)
+        image.resize(at);
+    putSize(4, image.size() - 8);
+    return true;
+}
+
 void ReadOggComments(const vorbis_comment* comments, SoundInfos& infos)
 {
     if (!comments || !comments->user_comments)

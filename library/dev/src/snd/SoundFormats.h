@@ -137,6 +137,11 @@ private:
     SYS::ByteBuffer workArea;
 };
 
+// A RIFF/WAVE file image whose chunk sizes all lie within it, for a loader
+// that trusts them: sizes reaching past the end are cut to what is there.
+// False (and no image) when the bytes are no RIFF/WAVE file.
+bool BoundWavImage(const char* data, std::size_t size, SYS::ByteBuffer& image);
+
 // Vorbis comments: "title=" and "artist=" (compared and stored lower-cased).
 void ReadOggComments(const vorbis_comment* comments, SoundInfos& infos);
 

@@ -100,6 +100,23 @@ TEST_F(DecodedSoundsTest, WavShapes)
     }
 }
 
+TEST_F(DecodedSoundsTest, AWavDataChunkClaimingTooMuchGivesWhatIsThere)
+{
+    SND::Testing::WavShape shape;
+    shape.seconds = 0.5;
+    shape.claimedDataSize = 0x7FFFFFF0;
+    SND::AbstractSound* const sound = Decode("oversized.wav", SND::Testing::WavFile(shape));
+    EXPECT_NEAR(sound->GetLength(), 0.5f, 0.001f);
+    delete sound;
+    // Cut inside the samples, in the middle of a frame: the whole frames play.
+    shape.claimedDataSize = 0;
+    const std::string whole = SND::Testing::WavFile(shape);
+    SND::AbstractSound* const cut = Decode("cut.wav", whole.substr(0, 44 + 11025));
+    EXPECT_FALSE(cut->IsEmpty());
+    EXPECT_NEAR(cut->GetLength(), 0.25f, 0.001f);
+    delete cut;
+}
+
 TEST_F(DecodedSoundsTest, UnreadableWavFilesStayValidButEmpty)
 {
     SND::Testing::WavShape shape;

@@ -232,3 +232,39 @@ TEST(MixDownTest, SixChannelsToStereoAndMono)
     SND::MixDown(frame, 1, 6, 1, &mono);
     EXPECT_EQ(mono, 3000);
 }
+
+TEST(WavImageTest, ChunkSizesAreBoundedByTheFile)
+{
+    SND::Testing::WavShape shape;
+    shape.seconds = 0.01;
+    const std::string good = SND::Testing::WavFile(shape);
+    shape.claimedDataSize = 0x7FFFFFF0;
+    const std::string oversized = SND::Testing::WavFile(shape);
+    const auto sizeAt = [](const SYS::ByteBuffer& image, std::size_t at) {
+        return uint32_t(image[at]) | uint32_t(image[at + 1]) << 8 | uint32_t(image[at + 2]) << 16 |
+               uint32_t(image[at + 3]) << 24;
+    };
+    SYS::ByteBuffer image;
+    ASSERT_TRUE(SND::BoundWavImage(good.data(), good.size(), image));
+    EXPECT_EQ(std::string(image.begin(), image.end()), good);
+
+    ASSERT_TRUE(SND::BoundWavImage(oversized.data(), oversized.size(), image));
+    EXPECT_EQ(image.size(), oversized.size());
+    EXPECT_EQ(sizeAt(image, 40), uint32_t(good.size() - 44)); // the data chunk's size
+
+    const std::string cut = good.substr(0, 30); // inside the format chunk
+    ASSERT_TRUE(SND::BoundWavImage(cut.data(), cut.size(), image));
+    EXPECT_EQ(sizeAt(image, 16), 10u);
+    EXPECT_EQ(sizeAt(image, 4), 22u);
+
+    const std::string header = good.substr(0, 40); // a data header cut short
+    ASSERT_TRUE(SND::BoundWavImage(header.data(), header.size(), image));
+    EXPECT_EQ(image.size(), 36u);
+    EXPECT_EQ(sizeAt(image, 4), 28u);
+
+    for (const std::string& other : {std::string(), std::string("RIFF"), std::string("RIFF\0\0\0\0AVI "),
+                                     std::string(".snd\0\0\0\x18\0\0\0\0")}) {
+        EXPECT_FALSE(SND::BoundWavImage(other.data(), other.size(), image));
+        EXPECT_TRUE(image.empty());
+    }
+}
