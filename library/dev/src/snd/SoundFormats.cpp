@@ -299,13 +299,15 @@ bool BoundWavImage(const char* data, std::size_t size, SYS::ByteBuffer& image)
             if (std::memcmp(&image[at], "data", 4) == 0 && blockAlign > 1)
                 room -= room % blockAlign;
             putSize(at + 4, room);
-            at = size;
+            // Bytes of a cut frame after it would read as one more chunk.
+            image.resize(at + 8 + room);
+            at = image.size();
             break;
         }
         at += 8 + claimed + (claimed & 1);
     }
     // A chunk header cut short at the end is dropped.
-    if (at < size && at + 8 > size)
+    if (at < image.size() && at + 8 > image.size())
         image.resize(at);
     putSize(4, image.size() - 8);
     return true;

@@ -252,6 +252,16 @@ TEST(WavImageTest, ChunkSizesAreBoundedByTheFile)
     EXPECT_EQ(image.size(), oversized.size());
     EXPECT_EQ(sizeAt(image, 40), uint32_t(good.size() - 44)); // the data chunk's size
 
+    // Cut inside a frame of four bytes: the data keeps whole frames, nothing follows it.
+    SND::Testing::WavShape stereo;
+    stereo.channels = 2;
+    stereo.seconds = 0.01;
+    const std::string frames = SND::Testing::WavFile(stereo).substr(0, 44 + 4 * 10 + 3);
+    ASSERT_TRUE(SND::BoundWavImage(frames.data(), frames.size(), image));
+    EXPECT_EQ(sizeAt(image, 40), 40u);
+    EXPECT_EQ(image.size(), 84u);
+    EXPECT_EQ(sizeAt(image, 4), 76u);
+
     const std::string cut = good.substr(0, 30); // inside the format chunk
     ASSERT_TRUE(SND::BoundWavImage(cut.data(), cut.size(), image));
     EXPECT_EQ(sizeAt(image, 16), 10u);
