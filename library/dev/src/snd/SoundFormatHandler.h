@@ -14,7 +14,7 @@ public:
     virtual ~AbstractSoundFormatHandler() = default;
 
     // False when the format's decoder is missing: the handler is not registered.
-    virtual bool IsAvailable() const = 0;
+    virtual bool IsAvailable() const { return true; }
     // The extension comes with its dot (".ogg").
     virtual bool Handles(const std::string& extension) const = 0;
     // Null when the file cannot be read.

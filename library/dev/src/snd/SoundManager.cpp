@@ -17,6 +17,7 @@
 #include "snd/SoundBufferProperties.h"
 #include "snd/SoundDevice.h"
 #include "snd/SoundFormatHandler.h"
+#include "snd/SoundFormats.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/Log.h"
 #include "sys/MultiFileSystem.h"
@@ -69,7 +70,9 @@ SoundManager::SoundManager()
     ResetSettings();
     ListAvailableDevices();
     PrintAvailableDevices();
-    // The decoders come with their formats; none is registered here yet.
+    RegisterSoundFormatHandler("Wav", new WavFormatHandler);
+    RegisterSoundFormatHandler("Ogg", new OggFormatHandler);
+    RegisterSoundFormatHandler("Mp3", new Mp3FormatHandler);
 }
 
 SoundManager::~SoundManager()

@@ -3,7 +3,14 @@
 #include <string>
 #include <sys/wait.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 #include <gtest/gtest.h>
+
+#include "snd/tests/SoundFiles.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
@@ -13,10 +20,10 @@ struct PlayRun
     std::string output;
 };
 
-PlayRun RunPlay(const std::string& arguments)
+PlayRun RunPlay(const std::string& arguments, const std::string& environment = "ALSOFT_DRIVERS=null")
 {
     PlayRun run;
-    const std::string command = "ALSOFT_DRIVERS=null '" SND_PLAY_PATH "' " + arguments + " 2>/dev/null";
+    const std::string command = environment + " '" SND_PLAY_PATH "' " + arguments + " 2>/dev/null";
     FILE* const pipe = popen(command.c_str(), "r");
     if (!pipe)
         return run;
@@ -26,6 +33,22 @@ PlayRun RunPlay(const std::string& arguments)
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// The RMS of the 16-bit samples of a WAV file's data chunk, on a 0-1 scale.
+double DataRms(const std::string& wav)
+{
+    const std::string::size_type data = wav.find("data");
+    if (data == std::string::npos || wav.size() < data + 8)
+        return 0.0;
+    double sum = 0.0;
+    std::size_t count = 0;
+    for (std::size_t at = data + 8; at + 1 < wav.size(); at += 2, ++count) {
+        int16_t sample = 0;
+        std::memcpy(&sample, wav.data() + at, 2);
+        sum += double(sample) * sample;
+    }
+    return count ? std::sqrt(sum / double(count)) / 32768.0 : 0.0;
 }
 
 } // namespace
@@ -43,4 +66,36 @@ TEST(SndPlayTest, UsageErrors)
 {
     EXPECT_EQ(RunPlay("--device").status, 2);
     EXPECT_EQ(RunPlay("--loud").status, 2);
+}
+
+TEST(SndPlayTest, PlaysEachFormatIntoTheWaveFileWriter)
+{
+    const TST::TempDir dir;
+    const std::string wav = dir.WriteFile("tone.wav", SND::Testing::WavFile({}));
+    const std::string ogg = dir.WriteFile("tone.ogg", SND::Testing::OggFile(2, 22050, 1.0));
+    const std::string mp3 = dir.WriteFile("tone.mp3", SND::Testing::Mp3File(1, 22050, 1.0));
+    for (const char* mode : {"", "--stream"}) {
+        for (const std::string& file : {wav, ogg, mp3}) {
+            SCOPED_TRACE(file + " " + mode);
+            const std::string out = dir.Join("out.wav");
+            std::remove(out.c_str());
+            const std::string conf = dir.WriteFile("alsoft.conf", "[general]\ndrivers=wave\n[wave]\nfile=" + out + "\n");
+            const PlayRun run = RunPlay(std::string("--device 'Wave File Writer' --seconds 0.5 ") + mode + " '" +
+                                            file + "'",
+                                        "ALSOFT_DRIVERS=wave ALSOFT_CONF='" + conf + "'");
+            EXPECT_EQ(run.status, 0) << run.output;
+            EXPECT_EQ(run.output.find("empty"), std::string::npos) << run.output;
+            // Silence would be 0; the tone is at half scale before mixing.
+            EXPECT_GT(DataRms(dir.ReadFile("out.wav")), 0.01);
+        }
+    }
+}
+
+TEST(SndPlayTest, AFileWithoutSoundFails)
+{
+    const TST::TempDir dir;
+    const std::string text = dir.WriteFile("text.wav", "not a sound");
+    EXPECT_EQ(RunPlay("--seconds 0 '" + text + "'").status, 1);
+    EXPECT_EQ(RunPlay("--seconds 0 '" + dir.Join("missing.ogg") + "'").status, 1);
+    EXPECT_EQ(RunPlay("--seconds -1 x.wav").status, 2);
 }

@@ -285,22 +285,22 @@ TEST_F(SoundManagerTest, LoadNeedsAnExistingFileAndAHandler)
 {
     TST::TempDir dir;
     dir.WriteFile("Sounds/click.wav", "RIFF");
-    dir.WriteFile("Sounds/song.ogg", "OggS");
+    dir.WriteFile("Sounds/song.flac", "fLaC");
     unsigned made = 0;
     manager->RegisterSoundFormatHandler("Wav", new CountingHandler(true, &made));
     {
         TST::LogCapture capture;
-        manager->RegisterSoundFormatHandler("Mp3", new CountingHandler(false));
-        EXPECT_TRUE(capture.Contains("Sound format Mp3 is not handled", "INFO"));
-        EXPECT_EQ(manager->GetFormatHandler("Mp3"), nullptr);
+        manager->RegisterSoundFormatHandler("Flac", new CountingHandler(false));
+        EXPECT_TRUE(capture.Contains("Sound format Flac is not handled", "INFO"));
+        EXPECT_EQ(manager->GetFormatHandler("Flac"), nullptr);
     }
     EXPECT_NE(manager->FindFormatHandler("Sounds/click.wav"), nullptr);
-    EXPECT_FALSE(manager->HasFormatHandler("Sounds/song.ogg"));
+    EXPECT_FALSE(manager->HasFormatHandler("Sounds/song.flac"));
     EXPECT_FALSE(manager->HasFormatHandler("Sounds.d/noextension"));
 
     const std::string sounds = dir.Join("Sounds");
     manager->AddSoundProperties(manager->CreateBasicSoundProperties("Click", sounds, "click.wav"));
-    manager->AddSoundProperties(manager->CreateBasicSoundProperties("Song", sounds, "song.ogg"));
+    manager->AddSoundProperties(manager->CreateBasicSoundProperties("Song", sounds, "song.flac"));
     manager->AddSoundProperties(manager->CreateBasicSoundProperties("Gone", sounds, "gone.wav"));
     manager->AddSoundProperties(manager->CreateBasicSoundProperties("Empty", dir.Join("none"), ""));
     EXPECT_NE(manager->Get("Click"), nullptr);

@@ -1,10 +1,21 @@
-// snd-play [--device NAME] [--list]: opens the sound device as the game does
-// and, with --list, prints the devices OpenAL offers and the engine's state.
-// Exit status 0, 2 on a usage error.
+// snd-play [--device NAME] [--list] [--stream] [--loop] [--seconds S] FILE...:
+// opens the sound device as the game does; with --list prints the devices
+// OpenAL offers and the engine's state; plays each file in turn through a
+// sound definition of its own on a 2D group, for S seconds or its length.
+// Exit status 0, 1 when a file gave no sound, 2 on a usage error.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+
+#include "snd/EmitterGroup.h"
+#include "snd/SoundBufferProperties.h"
 #include "snd/SoundDevice.h"
 #include "snd/SoundManager.h"
 #include "sys/GarbageCollector.h"
@@ -14,8 +25,43 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: snd-play [--device NAME] [--list]\n");
+    std::fprintf(stderr,
+                 "usage: snd-play [--device NAME] [--list] [--stream] [--loop] [--seconds S] FILE...\n");
     return 2;
+}
+
+struct PlayOptions
+{
+    bool stream = false;
+    bool loop = false;
+    double seconds = -1.0;
+};
+
+// False when the file gave no sound.
+bool PlayFile(SND::SoundManager& manager, const std::string& file, const PlayOptions& options, unsigned index)
+{
+    const boost::filesystem::path path = boost::filesystem::absolute(file);
+    const std::string name = "snd-play-" + std::to_string(index);
+    SND::BasicSoundProperties* const properties = manager.CreateBasicSoundProperties(
+        name, path.parent_path().string(), path.filename().string());
+    properties->SetStream(options.stream);
+    properties->SetLoop(options.loop);
+    manager.AddSoundProperties(properties);
+    SND::AbstractSound* const sound = manager.Get(name);
+    SND::Emitter* const emitter = sound ? manager.GetEmitter("snd-play", false) : nullptr;
+    if (!emitter) {
+        std::fprintf(stderr, "snd-play: no sound from %s\n", file.c_str());
+        return false;
+    }
+    emitter->SetBuffer(sound);
+    const bool empty = sound->IsEmpty();
+    std::printf("%s: %s, %u channel(s), %.2f s%s\n", file.c_str(), options.stream ? "streamed" : "decoded",
+                sound->GetNumChannels(), sound->GetLength(), empty ? ", empty" : "");
+    emitter->Play();
+    const double seconds = options.seconds >= 0 ? options.seconds : sound->GetLength();
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
+    emitter->SetBuffer(nullptr);
+    return !empty;
 }
 
 } // namespace
@@ -24,13 +70,27 @@ int main(int argc, char** argv)
 {
     std::string deviceName;
     bool list = false;
+    PlayOptions options;
+    std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--list") == 0)
+        if (std::strcmp(argv[i], "--list") == 0) {
             list = true;
-        else if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc)
+        } else if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
             deviceName = argv[++i];
-        else
+        } else if (std::strcmp(argv[i], "--stream") == 0) {
+            options.stream = true;
+        } else if (std::strcmp(argv[i], "--loop") == 0) {
+            options.loop = true;
+        } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            options.seconds = std::strtod(argv[++i], &end);
+            if (!end || *end || options.seconds < 0 || options.seconds > 3600)
+                return Usage();
+        } else if (argv[i][0] == '-') {
             return Usage();
+        } else {
+            files.push_back(argv[i]);
+        }
     }
     SYS::GarbageCollector::Initialize();
     SND::SoundManager* const manager = SND::SoundManager::GetInstance();
@@ -45,7 +105,15 @@ int main(int argc, char** argv)
         std::printf("Current device: %s\n", manager->GetDeviceInfos().c_str());
         manager->LogState();
     }
+    int status = 0;
+    if (!files.empty()) {
+        manager->GetOrCreateGroup("snd-play")->Set2D(true);
+        unsigned index = 0;
+        for (const std::string& file : files)
+            if (!PlayFile(*manager, file, options, index++))
+                status = 1;
+    }
     manager->Shutdown();
     SND::SoundManager::ReleaseInstance();
-    return 0;
+    return status;
 }

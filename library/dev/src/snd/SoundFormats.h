@@ -1,0 +1,204 @@
+#pragma once
+
+// The WAV, Ogg Vorbis and MP3 format handlers, the decoder function tables
+// they load at run time and the container parsing the sounds share.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
+
+#include "mp3dec/Mp3sDec.h"
+#include "snd/DynamicLibrary.h"
+#include "snd/SoundFormatHandler.h"
+#include "sys/GarbageCollector.h"
+
+class SYS_File;
+
+namespace SND {
+
+class SoundInfos;
+
+// libvorbisfile's entry points, in the order they are looked up.
+class OggFunctions
+{
+public:
+    virtual ~OggFunctions() = default;
+
+    int (*ov_clear)(OggVorbis_File*) = nullptr;
+    int (*ov_open)(FILE*, OggVorbis_File*, const char*, long) = nullptr;
+    int (*ov_open_callbacks)(void*, OggVorbis_File*, const char*, long, ov_callbacks) = nullptr;
+    ogg_int64_t (*ov_pcm_total)(OggVorbis_File*, int) = nullptr;
+    double (*ov_time_total)(OggVorbis_File*, int) = nullptr;
+    int (*ov_pcm_seek)(OggVorbis_File*, ogg_int64_t) = nullptr;
+    int (*ov_time_seek)(OggVorbis_File*, double) = nullptr;
+    ogg_int64_t (*ov_pcm_tell)(OggVorbis_File*) = nullptr;
+    vorbis_info* (*ov_info)(OggVorbis_File*, int) = nullptr;
+    vorbis_comment* (*ov_comment)(OggVorbis_File*, int) = nullptr;
+    long (*ov_read)(OggVorbis_File*, char*, int, int, int, int, int*) = nullptr;
+    int (*ov_fopen)(const char*, OggVorbis_File*) = nullptr;
+
+    // All twelve or nothing.
+    bool Load(const DynamicLibrary& library);
+};
+
+// The MP3 decoder library's entry points, in the order they are looked up.
+class Mp3sFunctions
+{
+public:
+    virtual ~Mp3sFunctions() = default;
+
+    Mp3sDecInitFn Init = nullptr;
+    Mp3sDecFreeFn Free = nullptr;
+    Mp3sDecResetFn Reset = nullptr;
+    Mp3sDecDecodeFrameFn DecodeFrame = nullptr;
+    Mp3sDecInitInfoFn InitInfo = nullptr;
+    Mp3sDecGetSeekPointByPercentFn GetSeekPointByPercent = nullptr;
+    Mp3sDecGetInfoFn GetInfo = nullptr;
+    Mp3sDecSetEofFn SetEof = nullptr;
+    Mp3sDecIsEofFn IsEof = nullptr;
+    Mp3sDecIsSXFn IsSX = nullptr;
+    Mp3sDecGetLibraryInfoFn GetLibraryInfo = nullptr;
+    Mp3sDecOflOnFn OflOn = nullptr;
+
+    // All twelve or nothing.
+    bool Load(const DynamicLibrary& library);
+};
+
+class ID3Tag
+{
+public:
+    virtual ~ID3Tag() = default;
+
+    std::string artist;
+    std::string title;
+    std::string album;
+    std::string year;
+};
+
+// Where the MP3 audio lies in a file held whole in memory: between the
+// ID3v2 tag at the front and the ID3v1 tag at the back.
+struct Mp3Audio
+{
+    std::size_t start = 0;
+    std::size_t length = 0;
+};
+
+Mp3Audio FindMp3Audio(const unsigned char* data, std::size_t size);
+// True when the file ends with an ID3v1 tag, read into tag.
+bool ReadID3v1(const unsigned char* data, std::size_t size, ID3Tag& tag);
+
+// Float sample to signed 16 bits, rounded half away from zero; inline for
+// the decoding loops.
+inline int16_t Mp3SampleToPcm(float sample)
+{
+    float v = sample * 32768.0f;
+    v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
+    // The conversion truncates toward zero.
+    return static_cast<int16_t>(v >= 0.0f ? v + 0.5f : v - 0.5f);
+}
+
+// One decoder over the audio of one MP3 file.
+class Mp3Decoder
+{
+public:
+    explicit Mp3Decoder(const Mp3sFunctions& functions) : functions(functions), output(8192), workArea(8192) {}
+    ~Mp3Decoder() { Free(); }
+    Mp3Decoder(const Mp3Decoder&) = delete;
+    Mp3Decoder& operator=(const Mp3Decoder&) = delete;
+
+    // Init, InitInfo and GetInfo; false (logged) when the decoder refuses.
+    bool InitDecoder(const unsigned char* audio, std::size_t length);
+    void Free();
+    bool IsOpen() const { return handle != nullptr; }
+    const Mp3sInfo& GetInfo() const { return info; }
+    void Reset();
+    void SetEof();
+    bool IsEof() const;
+    int GetSeekPoint(float percent) const;
+
+    // Appends the chunk's samples; the input bytes consumed, 0 on a new
+    // format, -1 on an error.
+    int DecodeChunk(const unsigned char* input, std::size_t bytes, SYS::PointerFreeVector<int16_t>& samples);
+    // Writes at most capacity bytes of PCM; the bytes written, 0 when the
+    // decoder produced none, -1 on an error. consumed gets the input used.
+    int DecodeNextChunk(const unsigned char* input, std::size_t bytes, char* destination, unsigned capacity,
+                        std::size_t& consumed);
+
+private:
+    int Decode(const unsigned char* input, std::size_t bytes, int capacity, int& consumed, int& produced);
+
+    const Mp3sFunctions& functions;
+    MP3S_DEC handle = nullptr;
+    Mp3sInfo info{};
+    SYS::PointerFreeVector<float> output;
+    SYS::ByteBuffer workArea;
+};
+
+// A RIFF/WAVE file image whose chunk sizes all lie within it, for a loader
+// that trusts them: sizes reaching past the end are cut to what is there.
+// False (and no image) when the bytes are no RIFF/WAVE file.
+bool BoundWavImage(const char* data, std::size_t size, SYS::ByteBuffer& image);
+
+// Vorbis comments: "title=" and "artist=" (compared and stored lower-cased).
+void ReadOggComments(const vorbis_comment* comments, SoundInfos& infos);
+
+// Callbacks that read an Ogg stream from a file of the virtual file system;
+// the close callback deletes the file.
+ov_callbacks VirtualFileCallbacks();
+
+// Mixes interleaved 16-bit frames of more than two channels down to `target`
+// (1 or 2) channels, Vorbis channel order; fewer channels pass unchanged.
+void MixDown(const int16_t* source, std::size_t frames, int channels, int target, int16_t* destination);
+
+class WavFormatHandler : public AbstractSoundFormatHandler
+{
+public:
+    bool Handles(const std::string& extension) const override { return extension == ".wav"; }
+    AbstractSound* CreateStream(SoundBufferProperties* properties) override;
+    AbstractSound* CreateBuffer(SoundBufferProperties* properties) override;
+};
+
+class OggFormatHandler : public AbstractSoundFormatHandler
+{
+public:
+    OggFormatHandler();
+    bool Handles(const std::string& extension) const override { return extension == ".ogg"; }
+    AbstractSound* CreateStream(SoundBufferProperties* properties) override;
+    AbstractSound* CreateBuffer(SoundBufferProperties* properties) override;
+    bool IsAvailable() const override { return library.IsOpen(); }
+    const OggFunctions& GetFunctions() const { return functions; }
+
+    // The system library's soname; tests point it elsewhere.
+    static std::string& LibraryName();
+
+private:
+    DynamicLibrary library;
+    OggFunctions functions;
+};
+
+class Mp3FormatHandler : public AbstractSoundFormatHandler
+{
+public:
+    Mp3FormatHandler();
+    bool Handles(const std::string& extension) const override { return extension == ".mp3"; }
+    AbstractSound* CreateStream(SoundBufferProperties* properties) override;
+    AbstractSound* CreateBuffer(SoundBufferProperties* properties) override;
+    bool IsAvailable() const override { return library.IsOpen(); }
+    const Mp3sFunctions& GetFunctions() const { return functions; }
+
+    // The absolute path of the decoder library; tests point it elsewhere.
+    static std::string& LibraryPath();
+
+private:
+    DynamicLibrary library;
+    Mp3sFunctions functions;
+};
+
+// The function tables of the registered handlers, null without one.
+const OggFunctions* FindOggFunctions();
+const Mp3sFunctions* FindMp3Functions();
+
+} // namespace SND
