@@ -190,6 +190,9 @@ public:
     // For readers that check a size they read themselves.
     const ArchivePayload& GetPayload() const { return payload; }
 
+    // Nothing follows a pointer's data here that could still refuse it.
+    void GivePointer(const void*, void*, const boost::archive::detail::basic_pointer_iserializer*) {}
+
 protected:
     template <class T>
     void load_override(T& t)
@@ -252,6 +255,13 @@ public:
 
     const ArchivePayload& GetPayload() const { return payload; }
 
+    // The pointer at `slot` was just given `object`, created for it as the
+    // class of `created` (null when it got null or an object read before).
+    void GivePointer(const void* slot, void* object, const boost::archive::detail::basic_pointer_iserializer* created)
+    {
+        given = {slot, object, created};
+    }
+
 protected:
     using Impl::load;
     void load(boost::serialization::collection_size_type& t);
@@ -260,6 +270,25 @@ protected:
     void load_override(T& t)
     {
         Impl::load_override(t);
+    }
+    // The pointer's element closes after its object is read: when the closing
+    // tag is refused, the holder of the pointer never learns of the object,
+    // so it is freed here and the pointer left null.
+    template <class T>
+    void load_override(const boost::serialization::nvp<T*>& t)
+    {
+        load_start(t.name());
+        given = {};
+        boost::archive::detail::common_iarchive<BoundedXmlIArchive>::load_override(t.value());
+        try {
+            load_end(t.name());
+        } catch (...) {
+            if (given.slot == &t.value() && given.object) {
+                ArchiveGraphCheck::Discard(given.object, given.created);
+                t.value() = nullptr;
+            }
+            throw;
+        }
     }
     void load_override(boost::archive::class_id_type& t);
     void load_override(boost::archive::class_name_type& t);
@@ -271,9 +300,17 @@ protected:
     void load_end(const char* name);
 
 private:
+    struct GivenPointer
+    {
+        const void* slot = nullptr;
+        void* object = nullptr;
+        const boost::archive::detail::basic_pointer_iserializer* created = nullptr;
+    };
+
     const ArchivePayload& payload;
     unsigned depth = 0;
     ArchiveGraphCheck graph;
+    GivenPointer given;
 };
 
 // Boost leaves a pointer on the object it read even when the class named in
@@ -311,6 +348,7 @@ void LoadCheckedPointer(Archive& archive, T*& pointer,
             boost::archive::archive_exception(boost::archive::archive_exception::unregistered_class));
     }
     pointer = static_cast<T*>(own);
+    archive.GivePointer(&pointer, read.constructed ? object : nullptr, loaded);
 }
 
 } // namespace SYS

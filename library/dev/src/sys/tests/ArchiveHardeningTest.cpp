@@ -24,7 +24,12 @@ namespace {
 
 struct Part_ABC
 {
-    virtual ~Part_ABC() = default;
+    // Parts alive, to see what a refused read leaves behind.
+    static int live;
+    Part_ABC() { ++live; }
+    Part_ABC(const Part_ABC& other) : size(other.size) { ++live; }
+    Part_ABC& operator=(const Part_ABC&) = default;
+    virtual ~Part_ABC() { --live; }
     virtual std::string Describe() const = 0;
     int32_t size = 0;
 
@@ -60,6 +65,8 @@ struct Nut : Part_ABC
         archive& BOOST_SERIALIZATION_NVP(thread);
     }
 };
+
+int Part_ABC::live = 0;
 
 // Exported and polymorphic, but no part: laid out as a bolt in the archive.
 struct Crate
@@ -340,6 +347,56 @@ TEST_F(ArchiveHardeningTest, PartReadInPartIsNotLostWithATemporary)
     ASSERT_EQ(loaded.parts.size(), 1u);
     ASSERT_NE(loaded.parts[1], nullptr);
     EXPECT_EQ(loaded.parts[1]->Describe(), "bolt 4 2.500000");
+}
+
+// A pointer whose element fails to close after its object was read whole:
+// the object is freed with the refusal, also from a container's temporary,
+// while an object it only refers to stays with its first holder.
+TEST_F(ArchiveHardeningTest, PointerWithARefusedClosingTagHoldsNothing)
+{
+    const int before = Part_ABC::live;
+    const std::string xml = Save(true);
+    struct Row
+    {
+        const char* what;
+        std::string from, to;
+        bool firstKept, secondKept;
+    };
+    const Row rows[] = {
+        {"new object", "</second>", "</secont>", true, false},
+        {"damaged closing tag", "</second>", "</second", true, false},
+        {"reference to an object read before", "</third>", "</thirx>", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Kit loaded = ExpectRefused(Replaced(xml, row.from, row.to));
+        EXPECT_EQ(loaded.first != nullptr, row.firstKept);
+        EXPECT_EQ(loaded.second != nullptr, row.secondKept);
+        if (loaded.third) {
+            EXPECT_EQ(loaded.third, loaded.first);
+        }
+        loaded.Free();
+        EXPECT_EQ(Part_ABC::live, before);
+    }
+
+    Bin bin;
+    bin.parts[1] = new Bolt(bolt);
+    bin.parts[2] = new Nut(nut);
+    {
+        SYS::ArchiveWriter writer(dir.Join("bin.xml"));
+        writer.SetXml(true);
+        ASSERT_TRUE(writer.Save(bin, "bin"));
+    }
+    const int saved = Part_ABC::live;
+    {
+        TST::LogCapture capture;
+        SYS::IArchive reader(dir.WriteFile("bad", Replaced(dir.ReadFile("bin.xml"), "</second>", "</secont>")));
+        Bin loaded;
+        EXPECT_FALSE(reader.Load(loaded, "bin"));
+        EXPECT_EQ(CountLoadErrors(capture), 1) << capture.Dump();
+        EXPECT_TRUE(loaded.parts.empty());
+    }
+    EXPECT_EQ(Part_ABC::live, saved);
 }
 
 TEST_F(ArchiveHardeningTest, BinaryBoolIsZeroOrOne)
