@@ -265,9 +265,10 @@ void GeomDef::load(Archive& archive, unsigned /*version*/)
     archive >> make_nvp("localMatrix", localMatrix);
     PHY::MaterialDef* material = nullptr;
     archive >> make_nvp("MaterialDef", material);
-    archive >> make_nvp("name", name);
+    // Handed over before the next field: a refused name would lose it.
     if (material)
         SetMaterial(material);
+    archive >> make_nvp("name", name);
 }
 
 template <class Archive>
