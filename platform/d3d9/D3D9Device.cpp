@@ -651,6 +651,12 @@ int32_t Device::GetFVF(uint32_t* fvf)
     return Result::OK;
 }
 
+void Device::FinishDrawing()
+{
+    Guard guard(*this);
+    backEnd->Finish();
+}
+
 int32_t Device::DrawPrimitiveUP(uint32_t type, uint32_t count, const void* data, uint32_t stride)
 {
     Guard guard(*this);

@@ -529,6 +529,10 @@ public:
     int32_t CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration);
     int32_t SetVertexDeclaration(VertexDeclaration* declaration);
 
+    // Waits until the back end has drawn everything asked so far (event
+    // queries).
+    void FinishDrawing();
+
     // A copy of the records, taken under the device lock.
     DeviceRecords GetRecords() const;
     bool IsMultithreaded() const { return multithreaded; }

@@ -15,8 +15,18 @@ int32_t Device::CreateQuery(uint32_t type, Query** query)
         return Result::NOTAVAILABLE;
     // Without an output the call only says whether the type is supported.
     if (query)
-        *query = new Query(type);
+        *query = new Query(type, this);
     return Result::OK;
+}
+
+Query::Query(uint32_t type, Device* device) : type(type), device(device)
+{
+    device->AddRef();
+}
+
+Query::~Query()
+{
+    device->Release();
 }
 
 int32_t Query::Issue(uint32_t flags)
@@ -44,6 +54,11 @@ int32_t Query::GetData(void* data, uint32_t size, uint32_t)
     if (busyPolls > 0) {
         --busyPolls;
         return Result::FALSE_;
+    }
+    // The event is passed when the drawing before it is done.
+    if (busyPolls == 0) {
+        device->FinishDrawing();
+        busyPolls = -1;
     }
     if (data) {
         const uint32_t done = 1;

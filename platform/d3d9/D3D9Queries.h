@@ -20,11 +20,16 @@ const uint32_t FLUSH = 1;
 } // namespace GetDataFlags
 
 // An event query: after Issue(END), GetData answers FALSE_ (still busy) as
-// many times as the adapter script's queryBusyPolls, then OK with TRUE.
+// many times as the adapter script's queryBusyPolls, then OK with TRUE once
+// the device has finished everything drawn so far. The query holds a
+// reference on its device, so it never outlives it.
 class Query : public Unknown
 {
 public:
-    explicit Query(uint32_t type) : type(type) {}
+    Query(uint32_t type, Device* device);
+    ~Query() override;
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
 
     uint32_t GetType() const { return type; }
     uint32_t GetDataSize() const { return 4; }
@@ -33,6 +38,7 @@ public:
 
 private:
     uint32_t type;
+    Device* device;
     bool issued = false;
     int busyPolls = 0;
 };

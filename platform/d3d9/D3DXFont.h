@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,15 @@ struct FontDesc
     std::string FaceName;
 };
 
-// A helper-library font. No glyphs are rasterised here: every draw is kept
-// (text, rectangle, format, colour) until a back end that draws glyphs
-// reads them. Cells are fixed: half the height wide.
+class Texture;
+
+// A helper-library font: FreeType glyphs of DejaVu Sans Bold for every face
+// name, at the height asked, drawn through the device as one pre-transformed
+// quad a text (drawn for real by the OpenGL back end, ignored by the memory
+// one). The font holds a reference on its device, so the device outlives
+// it. The last draws are kept (text, rectangle, format, colour) for checks.
+// Without the face file the metrics fall back to fixed cells half the
+// height wide and nothing is drawn.
 class Font : public Unknown
 {
 public:
@@ -52,7 +60,13 @@ public:
         uint32_t colour;
     };
 
-    explicit Font(const FontDesc& desc);
+    // Draws kept at most; older ones are dropped.
+    static constexpr std::size_t kKeptDraws = 256;
+
+    Font(const FontDesc& desc, Device* device);
+    ~Font() override;
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
 
     const FontDesc& GetDesc() const { return desc; }
     bool GetTextMetricsA(TextMetrics* metrics) const;
@@ -64,11 +78,29 @@ public:
     int32_t DrawTextA(void* sprite, const char* text, int32_t count, Rect* rect, uint32_t format, uint32_t colour);
     const std::vector<Draw>& GetDraws() const { return draws; }
     void ClearDraws() { draws.clear(); }
+    // Whether the glyph face was loaded.
+    bool HasGlyphs() const;
+
+    class Face;
 
 private:
+    struct CachedText
+    {
+        Texture* texture;
+        int32_t width;
+        int32_t height;
+    };
+
+    CachedText* TextureFor(const std::string& text, uint32_t colour, int32_t width, int32_t height);
+    void ReleaseTextures();
+    void DrawQuad(const CachedText& cached, int32_t left, int32_t top);
+
     FontDesc desc;
+    Device* device;
+    std::unique_ptr<Face> face;
     bool lost = false;
     std::vector<Draw> draws;
+    std::map<std::string, CachedText> textures;
 };
 
 int32_t D3DXCreateFontA(Device* device, int32_t height, uint32_t width, uint32_t weight, uint32_t mipLevels,

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "d3d9/D3D9Queries.h"
 #include "d3d9/D3DXFont.h"
 #include "dpy/BatchRenderer.h"
 #include "dpy/Driver.h"
@@ -19,7 +20,54 @@ namespace {
 
 using D3D9SmallObjectsTest = TST::D3D9Fixture;
 
+// Counts the waits for the drawing to finish.
+struct FinishCountingBackEnd : D3D9::MemoryRenderBackEnd
+{
+    static int& Finishes()
+    {
+        static int finishes = 0;
+        return finishes;
+    }
+    void Finish() override { ++Finishes(); }
+};
+
 } // namespace
+
+TEST_F(D3D9SmallObjectsTest, AnEventPassesOnceTheDrawingIsFinishedAndTheQueryKeepsItsDevice)
+{
+    FinishCountingBackEnd::Finishes() = 0;
+    Script().backEndFactory = [] { return std::make_unique<FinishCountingBackEnd>(); };
+    MakeRenderer();
+    D3D9::Device* const device = Device();
+    ASSERT_NE(device, nullptr);
+    const uint32_t references = device->AddRef();
+    device->Release();
+    Script().queryBusyPolls = 2;
+    D3D9::Query* query = nullptr;
+    ASSERT_EQ(device->CreateQuery(D3D9::QueryType::EVENT, &query), D3D9::Result::OK);
+    EXPECT_EQ(device->AddRef(), references + 1);
+    device->Release();
+
+    ASSERT_EQ(query->Issue(D3D9::Issue::END), D3D9::Result::OK);
+    uint32_t done = 0;
+    for (int poll = 0; poll < 2; ++poll) {
+        EXPECT_EQ(query->GetData(&done, 4, D3D9::GetDataFlags::FLUSH), D3D9::Result::FALSE_);
+    }
+    EXPECT_EQ(FinishCountingBackEnd::Finishes(), 0);
+    EXPECT_EQ(query->GetData(&done, 4, D3D9::GetDataFlags::FLUSH), D3D9::Result::OK);
+    EXPECT_EQ(done, 1u);
+    EXPECT_EQ(FinishCountingBackEnd::Finishes(), 1);
+    // Asked again, the passed event does not wait again; issued again, it does.
+    EXPECT_EQ(query->GetData(&done, 4, 0), D3D9::Result::OK);
+    EXPECT_EQ(FinishCountingBackEnd::Finishes(), 1);
+    Script().queryBusyPolls = 0;
+    ASSERT_EQ(query->Issue(D3D9::Issue::END), D3D9::Result::OK);
+    EXPECT_EQ(query->GetData(&done, 4, 0), D3D9::Result::OK);
+    EXPECT_EQ(FinishCountingBackEnd::Finishes(), 2);
+    query->Release();
+    EXPECT_EQ(device->AddRef(), references);
+    device->Release();
+}
 
 TEST_F(D3D9SmallObjectsTest, ALightHandsTheDeviceItsWorldPlacement)
 {
@@ -175,4 +223,93 @@ TEST_F(D3D9SmallObjectsTest, BatchTextsAreDrawnWithTheFontAtOnce)
     EXPECT_EQ(batch->GetTexts().size(), 3u);
     renderer->GetDriver()->SetCamera(nullptr);
     DPY::BatchRenderer::ReleaseInstance();
+}
+
+namespace {
+
+// Keeps the screen quads the device was asked to draw, with the FVF and the
+// texture bound for them.
+struct FontQuadBackEnd : D3D9::MemoryRenderBackEnd
+{
+    struct Quad
+    {
+        uint32_t fvf;
+        const void* texture;
+        float firstX, firstY, lastX, lastY;
+    };
+    static std::vector<Quad>& Quads()
+    {
+        static std::vector<Quad> quads;
+        return quads;
+    }
+    void DrawPrimitiveUP(D3D9::DeviceRecords& records, uint32_t, uint32_t, const void* data, uint32_t stride) override
+    {
+        const float* first = static_cast<const float*>(data);
+        const float* last = reinterpret_cast<const float*>(static_cast<const uint8_t*>(data) + 3 * stride);
+        Quads().push_back(Quad{records.fvf, records.textures[0], first[0], first[1], last[0], last[1]});
+    }
+};
+
+} // namespace
+
+TEST_F(D3D9SmallObjectsTest, AFontDrawsItsGlyphsAsOneQuadAndPutsTheDeviceStatesBack)
+{
+    FontQuadBackEnd::Quads().clear();
+    Script().backEndFactory = [] { return std::make_unique<FontQuadBackEnd>(); };
+    MakeRenderer();
+    D3D9::Device* const device = Device();
+    const uint32_t references = device->AddRef();
+    device->Release();
+    D3D9::Font* font = nullptr;
+    ASSERT_EQ(D3D9::D3DXCreateFontA(device, 15, 0, 700, 1, false, 0, 0, 0, 0, "Arial", &font), D3D9::Result::OK);
+    ASSERT_TRUE(font->HasGlyphs());
+    EXPECT_EQ(device->AddRef(), references + 1);
+    device->Release();
+
+    // The cell asked is the line: ascent and descent of the face fill it.
+    D3D9::TextMetrics metrics;
+    ASSERT_TRUE(font->GetTextMetricsA(&metrics));
+    EXPECT_EQ(metrics.tmHeight, 15);
+    EXPECT_EQ(metrics.tmAscent + metrics.tmDescent, 15);
+    EXPECT_GT(metrics.tmAscent, metrics.tmDescent);
+    EXPECT_GE(metrics.tmAveCharWidth, 5);
+    EXPECT_LE(metrics.tmAveCharWidth, 12);
+    EXPECT_GT(metrics.tmMaxCharWidth, metrics.tmAveCharWidth);
+
+    device->SetRenderState(D3D9::RenderState::CULLMODE, D3D9::Cull::CW);
+    device->SetFVF(0x142u);
+    ASSERT_EQ(device->BeginScene(), D3D9::Result::OK);
+    D3D9::Rect rect{40, 30, 400, 60};
+    EXPECT_EQ(font->DrawTextA(nullptr, "Hi", -1, &rect, D3D9::DrawTextFormat::NOCLIP, 0xFF000000u), 15);
+    // Clipped to nothing: kept, not drawn.
+    D3D9::Rect empty{40, 30, 40, 30};
+    font->DrawTextA(nullptr, "Hi", -1, &empty, 0, 0xFF000000u);
+    device->EndScene();
+    ASSERT_EQ(FontQuadBackEnd::Quads().size(), 1u);
+    const FontQuadBackEnd::Quad& quad = FontQuadBackEnd::Quads()[0];
+    EXPECT_EQ(quad.fvf, D3D9::Fvf::XYZRHW | D3D9::Fvf::TEX1);
+    EXPECT_NE(quad.texture, nullptr);
+    EXPECT_FLOAT_EQ(quad.firstX, 39.5f);
+    EXPECT_FLOAT_EQ(quad.firstY, 29.5f);
+    EXPECT_FLOAT_EQ(quad.lastY - quad.firstY, 15.0f);
+    EXPECT_GT(quad.lastX - quad.firstX, 10.0f);
+    uint32_t value = 0;
+    device->GetRenderState(D3D9::RenderState::CULLMODE, &value);
+    EXPECT_EQ(value, D3D9::Cull::CW);
+    device->GetRenderState(D3D9::RenderState::ALPHABLENDENABLE, &value);
+    EXPECT_EQ(value, 0u);
+    device->GetFVF(&value);
+    EXPECT_EQ(value, 0x142u);
+    D3D9::BaseTexture* bound = nullptr;
+    device->GetTexture(0, &bound);
+    EXPECT_EQ(bound, nullptr);
+
+    // The kept draws stay bounded, the newest last.
+    for (int i = 0; i < 300; ++i)
+        font->DrawTextA(nullptr, std::to_string(i).c_str(), -1, &rect, 0, 0xFF000000u);
+    EXPECT_EQ(font->GetDraws().size(), D3D9::Font::kKeptDraws);
+    EXPECT_EQ(font->GetDraws().back().text, "299");
+    font->Release();
+    EXPECT_EQ(device->AddRef(), references);
+    device->Release();
 }

@@ -17,7 +17,9 @@
 #include "d3d9/D3D9Buffers.h"
 #include "d3d9/D3D9Device.h"
 #include "d3d9/D3D9Textures.h"
+#include "d3d9/D3DXFont.h"
 #include "dpy/Core.h"
+#include "dpy/D3D9HardwareFont.h"
 #include "dpy/HardwareCapabilities.h"
 #include "dpy/D3D9DeviceHandler.h"
 #include "dpy/D3D9Renderer.h"
@@ -485,4 +487,36 @@ TEST_F(GlSceneTest, CallsFromTheWindowThreadOnlyChangeTheRecords)
         back->Release();
     });
     EXPECT_TRUE(Near(At(kept, 5, 5), 0xFF00FF00u));
+}
+
+TEST_F(GlSceneTest, TheHardwareFontsTextIsOpaqueBlackInsideItsRectangle)
+{
+    std::unique_ptr<DPY::HardwareFont> made;
+    loop->Run([&] { made.reset(renderer->CreateHardwareFont("Arial")); });
+    auto* const font = dynamic_cast<DPY::D3D9HardwareFont*>(made.get());
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->GetDeviceFont(), nullptr);
+    ASSERT_TRUE(font->GetDeviceFont()->HasGlyphs());
+    const auto pixels = Frame(0xFFFFFFFFu, [&](D3D9::Device&) { font->DrawText(20.0f, 30.0f, "Hill"); });
+    ASSERT_EQ(font->GetDeviceFont()->GetDraws().size(), 1u);
+    const D3D9::Rect rect = font->GetDeviceFont()->GetDraws()[0].rect;
+    // Inside: white, solid black stems and grey smoothed edges; outside: white.
+    int black = 0, coloured = 0, outside = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const uint32_t pixel = At(pixels, x, y);
+            const bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+            const uint32_t grey = pixel & 0xFF;
+            if (!inside)
+                outside += Near(pixel, 0xFFFFFFFFu) ? 0 : 1;
+            else if (Near(pixel, 0xFF000000u))
+                ++black;
+            else if (!Near(pixel, 0xFF000000u | grey << 16 | grey << 8 | grey))
+                ++coloured;
+        }
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(coloured, 0);
+    EXPECT_GE(black, 20);
+    loop->Run([&] { made.reset(); });
 }
