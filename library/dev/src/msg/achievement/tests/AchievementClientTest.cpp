@@ -80,7 +80,7 @@ TEST_F(AchievementClientTest, WithoutAListenerAnEventIsDropped)
 {
     client->SetListener(nullptr);
     Deliver(EncodedBody(Achievement::AchievementData{}));
-    EXPECT_EQ(capture.Count("Exception ["), 0);
+    EXPECT_TRUE(listener.events.empty());
 }
 
 } // namespace
