@@ -1,6 +1,6 @@
 // Replies of every service may arrive from any peer on the main interface:
 // arbitrary bodies and session headers go as each reply type of the
-// location, friend and achievement clients through the receive path of a
+// location, friend, achievement and exchange clients through the receive path of a
 // recording interface to bound clients.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <log4cxx/logger.h>
 
 #include "msg/achievement/AchievementClient.h"
+#include "msg/exchange/ExchangeClient.h"
 #include "msg/friend/FriendClient.h"
 #include "msg/location/LocationClient.h"
 #include "net/Message.h"
@@ -18,11 +19,12 @@
 
 namespace {
 
-const std::uint8_t kServiceReplyTypes[] = {72, 185, 186, 26, 37, 93};
+const std::uint8_t kServiceReplyTypes[] = {72, 185, 186, 26, 37, 93, 78, 76, 81, 82, 100, 108, 101, 94, 133, 55, 47};
 
 class CountingServiceListener : public LocationService::EndClient::RequestHandler,
                                 public Friend::RequestHandler,
-                                public Achievement::RequestHandler
+                                public Achievement::RequestHandler,
+                                public Exchange::RequestHandler
 {
 public:
     void RequestError(unsigned int, unsigned int) override { ++calls; }
@@ -33,6 +35,18 @@ public:
     void HandleReply(unsigned int, unsigned int) override { ++calls; }
     void HandleFriendList(unsigned int, const std::vector<std::uint32_t>&) override { ++calls; }
     void HandleAchievementEvent(const Achievement::AchievementData&) override { ++calls; }
+    void HandleTimeout(unsigned int) override { ++calls; }
+    void HandleExchange(unsigned int, const Exchange::ExchangeMsg&) override { ++calls; }
+    void HandleAck(unsigned int, const Exchange::AckMsg&) override { ++calls; }
+    void HandleFailed(unsigned int, const Exchange::FailedMsg&) override { ++calls; }
+    void HandleMoney(const Exchange::MoneyMsg&) override { ++calls; }
+    void HandleAccept() override { ++calls; }
+    void HandleSucceeded(unsigned int) override { ++calls; }
+    void HandleFinished() override { ++calls; }
+    void HandleAddItem(const Exchange::ItemMsg&) override { ++calls; }
+    void HandleRemoveItem(const Exchange::ItemMsg&) override { ++calls; }
+    void HandleCancel(const Exchange::CancelMsg&) override { ++calls; }
+    void HandleSetItem(const Exchange::ItemMsg&) override { ++calls; }
     unsigned long calls = 0;
 };
 
@@ -50,12 +64,14 @@ struct BoundServices
         achievements.SetStreamId(1);
         achievements.SetListener(&listener);
         achievements.RegisterHandlers();
+        exchange.Initialize(&owner, 1);
     }
     NETTEST::RecordingClientInterface owner;
     CountingServiceListener listener;
     LocationService::EndClient::Client location;
     Friend::Client friends;
     Achievement::Client achievements;
+    Exchange::Client exchange{&listener};
 };
 
 BoundServices& SetupServices()
