@@ -111,6 +111,8 @@ TEST_F(LocationClientTest, ThePositionRequestNeedsBothStoredIds)
                             "ERROR", "Quarrow.LOC"),
               1);
     EXPECT_EQ(connection.CountSent(), 1u) << "only the location request";
+    client->GetAvatarPositionFromServiceId("I42", 20);
+    EXPECT_EQ(connection.CountSent(), 2u) << "the one-avatar form needs no stored ids";
 }
 
 TEST(LocationRecordsTest, APositionRequestBelowVersionTwoHasNoTeleportingAvatar)
