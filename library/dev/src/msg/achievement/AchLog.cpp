@@ -1,0 +1,11 @@
+#include "msg/achievement/AchLog.h"
+
+namespace Achievement {
+
+const SYS::LoggerPtr& GetLogger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.ACH");
+    return logger;
+}
+
+} // namespace Achievement

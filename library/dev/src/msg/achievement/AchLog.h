@@ -1,0 +1,10 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace Achievement {
+
+// "Quarrow.ACH".
+const SYS::LoggerPtr& GetLogger();
+
+} // namespace Achievement

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace Exchange {
+
+// "Quarrow.EXC".
+const SYS::LoggerPtr& GetLogger();
+
+} // namespace Exchange

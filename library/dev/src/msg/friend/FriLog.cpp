@@ -1,0 +1,11 @@
+#include "msg/friend/FriLog.h"
+
+namespace Friend {
+
+const SYS::LoggerPtr& GetLogger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.FRI");
+    return logger;
+}
+
+} // namespace Friend

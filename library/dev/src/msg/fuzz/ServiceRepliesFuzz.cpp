@@ -1,0 +1,107 @@
+// Replies of every service may arrive from any peer on the main interface:
+// arbitrary bodies and session headers go as each reply type of the
+// location, friend, achievement and exchange clients through the receive path of a
+// recording interface to bound clients.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <log4cxx/logger.h>
+
+#include "msg/achievement/AchievementClient.h"
+#include "msg/exchange/ExchangeClient.h"
+#include "msg/friend/FriendClient.h"
+#include "msg/location/LocationClient.h"
+#include "net/Message.h"
+#include "net/testing/RecordingClientInterface.h"
+
+namespace {
+
+const std::uint8_t kServiceReplyTypes[] = {72, 185, 186, 26, 37, 93, 78, 76, 81, 82, 100, 108, 101, 94, 133, 55, 47};
+
+class CountingServiceListener : public LocationService::EndClient::RequestHandler,
+                                public Friend::RequestHandler,
+                                public Achievement::RequestHandler,
+                                public Exchange::RequestHandler
+{
+public:
+    void RequestError(unsigned int, unsigned int) override { ++calls; }
+    void RequestTimeout(unsigned int) override { ++calls; }
+    void HandleLocationGetResponse(unsigned int, std::uint16_t, std::uint64_t) override { ++calls; }
+    void HandleInstanceServiceIdResponse(const std::string&) override { ++calls; }
+    void HandleAvatarPositionResponse(const SPM::V3d&, const SPM::V3d&) override { ++calls; }
+    void HandleReply(unsigned int, unsigned int) override { ++calls; }
+    void HandleFriendList(unsigned int, const std::vector<std::uint32_t>&) override { ++calls; }
+    void HandleAchievementEvent(const Achievement::AchievementData&) override { ++calls; }
+    void HandleTimeout(unsigned int) override { ++calls; }
+    void HandleExchange(unsigned int, const Exchange::ExchangeMsg&) override { ++calls; }
+    void HandleAck(unsigned int, const Exchange::AckMsg&) override { ++calls; }
+    void HandleFailed(unsigned int, const Exchange::FailedMsg&) override { ++calls; }
+    void HandleMoney(const Exchange::MoneyMsg&) override { ++calls; }
+    void HandleAccept() override { ++calls; }
+    void HandleSucceeded(unsigned int) override { ++calls; }
+    void HandleFinished() override { ++calls; }
+    void HandleAddItem(const Exchange::ItemMsg&) override { ++calls; }
+    void HandleRemoveItem(const Exchange::ItemMsg&) override { ++calls; }
+    void HandleCancel(const Exchange::CancelMsg&) override { ++calls; }
+    void HandleSetItem(const Exchange::ItemMsg&) override { ++calls; }
+    unsigned long calls = 0;
+};
+
+struct BoundServices
+{
+    BoundServices()
+    {
+        log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
+        location.Initialize(1, &owner, &listener);
+        friends.SetNetworkInterface(&owner);
+        friends.SetStreamId(1);
+        friends.SetListener(&listener);
+        friends.RegisterHandlers();
+        achievements.SetNetworkInterface(&owner);
+        achievements.SetStreamId(1);
+        achievements.SetListener(&listener);
+        achievements.RegisterHandlers();
+        exchange.Initialize(&owner, 1);
+    }
+    NETTEST::RecordingClientInterface owner;
+    CountingServiceListener listener;
+    LocationService::EndClient::Client location;
+    Friend::Client friends;
+    Achievement::Client achievements;
+    Exchange::Client exchange{&listener};
+};
+
+BoundServices& SetupServices()
+{
+    static BoundServices* const bound = new BoundServices;
+    return *bound;
+}
+
+} // namespace
+
+// Byte 0: the reply type; byte 1: the stream (1 is the services') and
+// whether a session correlator follows in bytes 2 to 5; the rest is the body.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2 || size > 1 << 16)
+        return 0;
+    BoundServices& bound = SetupServices();
+    std::size_t at = 2;
+    NET::Message packet;
+    if ((data[1] & 0x80) && size >= 6) {
+        std::uint32_t correlator;
+        std::memcpy(&correlator, data + 2, 4);
+        packet.GetSessionLayer().SetCorrelator(correlator);
+        at = 6;
+    }
+    const std::uint8_t type = kServiceReplyTypes[data[0] % sizeof kServiceReplyTypes];
+    packet.GetApplicationLayer().AddMessage(
+        type, NET::Data(static_cast<unsigned int>(size - at), reinterpret_cast<const char*>(data + at)));
+    const std::uint32_t streamId = 1 + (data[1] & 0x03);
+    bound.owner.Inject(streamId, NETTEST::LoopbackAddress(static_cast<std::uint16_t>(2000 + streamId)), packet);
+    bound.owner.HandleQueuedMessages();
+    return 0;
+}

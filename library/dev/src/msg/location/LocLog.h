@@ -1,0 +1,10 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace LocationService {
+
+// "Quarrow.LOC".
+const SYS::LoggerPtr& GetLogger();
+
+} // namespace LocationService
