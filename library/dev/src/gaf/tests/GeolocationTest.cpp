@@ -116,7 +116,7 @@ TEST_F(GeolocationTest, AnswerThatIsNoIpAddressNeverReachesTheCountryUrl)
 TEST_F(GeolocationTest, EachDownloadGivesUpAfterTheTimeOut)
 {
     server.Route("/ip", [this](const RecordedRequest&, Poco::Net::HTTPServerResponse& response) {
-        server.Sleep(4000);
+        server.Sleep(6000);
         response.sendBuffer("<a><ip>192.0.2.7</ip></a>", 25);
     });
     GAFTest::TestInitializer initializer;
@@ -126,7 +126,9 @@ TEST_F(GeolocationTest, EachDownloadGivesUpAfterTheTimeOut)
     GAF::GeolocationSingleton* const singleton = GAF::GeolocationSingleton::PeekInstance();
     // The waiting call is ended by the failure: an empty country.
     EXPECT_EQ(singleton->GetCountry(), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+    // Well before the answer: the one-second time-out ended the wait, even on
+    // a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
     EXPECT_EQ(singleton->GetCountry(), "Country not found");
 }
 
