@@ -143,8 +143,12 @@ public:
     Property*& InsertProperty(const std::string& propertyName)
     {
         Property*& slot = properties[propertyName];
-        if (slot)
+        if (slot) {
+            // The later reader replaces the first, which nothing else holds.
             ReportDuplicateProperty(propertyName);
+            delete slot;
+            slot = nullptr;
+        }
         return slot;
     }
     template <class Owner>
