@@ -38,12 +38,25 @@ public:
     void SetLightingEnabled(bool) override {}
     void SetShadowDirection(const SPM::V3d&) override {}
     void SetLightProjection(const SPM::Mtx4x4&) override {}
+    void SetShadowMatrices(const SPM::Mtx4x3& view, const SPM::Mtx4x4& projection,
+                           const SPM::Mtx4x3& adjustment) override
+    {
+        shadowView = view;
+        shadowProjection = projection;
+        shadowAdjustment = adjustment;
+        ++shadowMatrixCount;
+    }
     void ApplyAmbientColour() override {}
     void SetColorVertexEnabled(bool) override {}
 
     AbstractRenderTarget* GetRenderTarget() const { return renderTarget; }
     AbstractRenderTarget* GetDepthStencilSurface() const { return depthSurface; }
     AbstractTexture* GetStageTexture(uint32_t stage) const { return stage < kStages ? stages[stage] : nullptr; }
+    // The last shadow matrices given and how many times they were.
+    const SPM::Mtx4x3& GetShadowView() const { return shadowView; }
+    const SPM::Mtx4x4& GetShadowProjection() const { return shadowProjection; }
+    const SPM::Mtx4x3& GetShadowAdjustment() const { return shadowAdjustment; }
+    uint32_t GetShadowMatrixCount() const { return shadowMatrixCount; }
 
 private:
     static const uint32_t kStates = 256;
@@ -53,6 +66,10 @@ private:
     AbstractRenderTarget* renderTarget = nullptr;
     AbstractRenderTarget* depthSurface = nullptr;
     SPM::Rectangle<int, int> viewport;
+    SPM::Mtx4x3 shadowView;
+    SPM::Mtx4x4 shadowProjection;
+    SPM::Mtx4x3 shadowAdjustment;
+    uint32_t shadowMatrixCount = 0;
 };
 
 // No device: every target exists and reads opaque black.
@@ -80,6 +97,7 @@ public:
     bool NeedsLoading() const override { return false; }
     bool LoadFromImage(const Image&) override { return true; }
     bool LoadFromFileInMemory(const void*, std::size_t, bool) override { return true; }
+    bool LinkToRenderTarget(AbstractRenderTarget* target) override { return target != nullptr; }
 };
 
 class CountingRenderer;
@@ -153,6 +171,17 @@ public:
     void SetCanRender(bool value) { canRender = value; }
     // Stands for a device that could not be made: Initialize fails with it.
     void SetDeviceError(uint32_t code) { deviceError = code; }
+    // Fire the device signals as a real loss and reset would.
+    void SignalDeviceLost()
+    {
+        std::lock_guard<std::recursive_mutex> guard(GetDeviceSignalMutex());
+        GetDeviceLostSignal()();
+    }
+    void SignalDeviceReset()
+    {
+        std::lock_guard<std::recursive_mutex> guard(GetDeviceSignalMutex());
+        GetDeviceResetSignal()();
+    }
     // (0, 0) unless told: there is no display mode to read.
     void SetDesktopSize(const SPM::V2d& size) { desktopSize = size; }
     // Called inside PresentImpl: lets a test act in the middle of a present.

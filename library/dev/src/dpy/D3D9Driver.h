@@ -55,6 +55,11 @@ public:
     // "g_mViewToLightProj" = inverse(view) x the given light projection.
     void SetLightProjection(const SPM::Mtx4x4& projection) override;
     void SetLightProjection(const SPM::Mtx4x3& lightView, const SPM::Mtx4x4& lightProjection, const SPM::Mtx4x3& bias);
+    void SetShadowMatrices(const SPM::Mtx4x3& lightView, const SPM::Mtx4x4& lightProjection,
+                           const SPM::Mtx4x3& adjustment) override
+    {
+        SetLightProjection(lightView, lightProjection, adjustment);
+    }
     void ApplyAmbientColour() override;
     void SetColorVertexEnabled(bool enable) override;
     void SetProjection(const SPM::Mtx4x4& projection) override;

@@ -49,6 +49,9 @@ public:
     virtual void SetLightingEnabled(bool enable) = 0;
     virtual void SetShadowDirection(const SPM::V3d& direction) = 0;
     virtual void SetLightProjection(const SPM::Mtx4x4& projection) = 0;
+    // The light's view and projection and the texture adjustment for the
+    // scene shaders' shadow lookups.
+    virtual void SetShadowMatrices(const SPM::Mtx4x3&, const SPM::Mtx4x4&, const SPM::Mtx4x3&) {}
     virtual void ApplyAmbientColour() = 0;
     virtual void SetColorVertexEnabled(bool enable) = 0;
     virtual void SetProjection(const SPM::Mtx4x4&) {}

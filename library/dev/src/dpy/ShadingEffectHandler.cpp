@@ -234,6 +234,12 @@ AbstractTexture* ShadingEffectHandler::GetStageTexture(uint32_t stage) const
     return stage < stageTextures.size() ? stageTextures[stage] : nullptr;
 }
 
+void ShadingEffectHandler::SetStageTexture(uint32_t stage, AbstractTexture* texture)
+{
+    if (stage < stageTextures.size())
+        stageTextures[stage] = texture;
+}
+
 void ShadingEffectHandler::SetCacheDirectory(const std::string& directory)
 {
     cacheDirectory = directory;

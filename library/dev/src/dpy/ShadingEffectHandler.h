@@ -61,6 +61,8 @@ public:
     // A white texture on every stage but 5 (kept for the shadow map).
     void SetDebugNoTexture(bool on);
     AbstractTexture* GetStageTexture(uint32_t stage) const;
+    // Null empties the stage; a stage past the table is ignored.
+    void SetStageTexture(uint32_t stage, AbstractTexture* texture);
 
     const std::string& GetShaderDirectory() const { return shaderDirectory; }
     void SetShaderDirectory(const std::string& directory) { shaderDirectory = directory; }

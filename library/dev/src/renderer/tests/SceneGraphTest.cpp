@@ -84,6 +84,8 @@ protected:
     {
         SYS::SetFrameNumber(100);
         VFX::EffectDefinitionHandler::GetInstance();
+        // Switching shadows on builds the depth map, which needs its effect.
+        display.AddEffect("DepthShadow");
         engine = std::make_unique<SmallEngine>();
     }
     void TearDown() override
