@@ -1,6 +1,7 @@
 #include "gui/WindowHandler.h"
 
 #include <algorithm>
+#include <set>
 
 #include <boost/signals2/signal.hpp>
 
@@ -14,6 +15,8 @@
 #include "ipt/Command.h"
 #include "ipt/CommandCategory.h"
 #include "ipt/DeviceManager.h"
+#include "ipt/MouseDevice.h"
+#include "luaplus/LuaState.h"
 #include "lua/ErrorReport.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaObject.h"
@@ -29,13 +32,45 @@ struct Root::Signals
     boost::signals2::signal<void()> popped;
 };
 
+namespace {
+
+// Addresses of the roots alive now, so a Lua "__object" is checked before use.
+std::set<const Root*>& LiveRoots()
+{
+    static std::set<const Root*> roots;
+    return roots;
+}
+
+} // namespace
+
 Root::Root() : content(new implementation::RootContainer(this)), signals(new Signals)
 {
     content->SetName("Root");
+    LiveRoots().insert(this);
+}
+
+Root* Root::FromLua(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TTABLE)
+        return nullptr;
+    lua_getfield(L, index, "__object");
+    void* const address = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
+    lua_pop(L, 1);
+    const auto live = LiveRoots().find(static_cast<const Root*>(address));
+    if (live == LiveRoots().end())
+        return nullptr;
+    Root* const root = const_cast<Root*>(*live);
+    if (!root->luaTable.IsTable() || root->luaTable.GetState() != LuaPlus::LuaState::CastState(L))
+        return nullptr;
+    root->luaTable.Push(L);
+    const bool same = lua_rawequal(L, -1, index < 0 ? index - 1 : index) != 0;
+    lua_pop(L, 1);
+    return same ? root : nullptr;
 }
 
 Root::~Root()
 {
+    LiveRoots().erase(this);
     // A root deleted while on the stack would leave a dangling top.
     if (WindowHandler* const gui = WindowHandler::PeekInstance()) {
         RootHandler& stack = gui->GetRootHandler();
@@ -380,8 +415,60 @@ void WindowHandler::RegisterLuaMethods(LuaPlus::LuaState* state)
     if (!state)
         return;
     LuaPlus::LuaObject globals = state->GetGlobals();
-    if (!globals["GUI"].IsTable())
-        globals.CreateTable("GUI");
+    LuaPlus::LuaObject gui = globals["GUI"];
+    if (!gui.IsTable())
+        gui = globals.CreateTable("GUI");
+    gui.Register("PushRoot", *this, &WindowHandler::PushRootLua);
+    gui.Register("PopRoot", *this, &WindowHandler::PopRootLua);
+    gui.Register("PopDialog", *this, &WindowHandler::PopRootLua);
+    gui.Register("PopAllRoots", *this, &WindowHandler::PopAllRootsLua);
+    gui.Register("PopAllDialogs", *this, &WindowHandler::PopAllRootsLua);
+    gui.Register("GetTopDialog", *this, &WindowHandler::GetTopDialogLua);
+    gui.Register("GetMousePos", *this, &WindowHandler::GetMousePosLua);
+}
+
+int WindowHandler::PushRootLua(lua_State* L)
+{
+    // Anything but a root's own table (a widget's included) is ignored.
+    if (Root* const root = Root::FromLua(L, 1))
+        rootHandler.Push(root);
+    return 0;
+}
+
+int WindowHandler::PopRootLua(lua_State*)
+{
+    rootHandler.Pop();
+    return 0;
+}
+
+int WindowHandler::PopAllRootsLua(lua_State*)
+{
+    rootHandler.PopAll();
+    return 0;
+}
+
+int WindowHandler::GetTopDialogLua(lua_State* L)
+{
+    Root* const top = rootHandler.GetTop();
+    if (!top) {
+        lua_pushnil(L);
+        return 1;
+    }
+    top->GetLuaObject(LuaPlus::LuaState::CastState(L)).Push(L);
+    return 1;
+}
+
+int WindowHandler::GetMousePosLua(lua_State* L)
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    if (IPT::DeviceManager* const devices = IPT::DeviceManager::PeekInstance()) {
+        x = devices->GetMouse().GetX();
+        y = devices->GetMouse().GetY();
+    }
+    lua_pushnumber(L, MirrorX(x));
+    lua_pushnumber(L, y);
+    return 2;
 }
 
 } // namespace GUI

@@ -13,6 +13,7 @@
 #include "luaplus/LuaObject.h"
 #include "sys/Singleton.h"
 
+struct lua_State;
 namespace DPY { class Screen; }
 namespace LuaPlus {
 class LuaException;
@@ -102,6 +103,9 @@ public:
     // The table of RegisterInLua in that state, else a new one holding the
     // root as "__object"; nil without a state.
     LuaPlus::LuaObject GetLuaObject(LuaPlus::LuaState* state);
+    // The live root whose table in L is the value at index, else null: a
+    // widget table carries "__object" too and must not pass for a root.
+    static Root* FromLua(lua_State* L, int index);
 
 private:
     struct Signals;
@@ -200,12 +204,20 @@ public:
     IPT::CommandCategory& GetCommandCategory();
     // Created on first use; its files live as long as the window handler.
     XMLManager& GetXMLManager();
+    // Publishes the "GUI" table and its functions in the state.
     void RegisterLuaMethods(LuaPlus::LuaState* state);
+    // The mouse x mirrored on a right-to-left screen.
+    int32_t MirrorX(int32_t x) const { return rightToLeft ? int32_t(screenWidth) - x : x; }
     LuaPlus::LuaState* GetLuaState() const { return luaState; }
     void RenderRoots() { rootHandler.RenderRoots(); }
 
 private:
     bool IsQuitTaken();
+    int PushRootLua(lua_State* L);
+    int PopRootLua(lua_State* L);
+    int PopAllRootsLua(lua_State* L);
+    int GetTopDialogLua(lua_State* L);
+    int GetMousePosLua(lua_State* L);
 
     RootHandler rootHandler;
     IPT::BinaryCommand* quitCommand = nullptr;
