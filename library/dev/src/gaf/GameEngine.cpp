@@ -92,7 +92,7 @@ GameEngine::GameEngine(GameInitializer& initializer)
     if (SND::SoundManager* const sound = SND::SoundManager::PeekInstance())
         sound->RegisterLuaMethods(state);
     mainRoot = new GUI::Root;
-    mainRoot->Register("Main", state);
+    mainRoot->RegisterInLua(state, "Main");
 }
 
 GameEngine::~GameEngine()
@@ -150,12 +150,11 @@ void GameEngine::GuiStep()
     const float dt = static_cast<float>(GetDeltaTime() * 0.001);
     if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance()) {
         GUI::RootHandler& roots = gui->GetRootHandler();
-        if (GUI::Root* const top = roots.GetTop())
-            top->Advance(dt);
+        roots.AnimateTop(dt);
         gui->GetCommandCategory().Update();
         roots.Update();
     }
-    mainRoot->Advance(dt);
+    mainRoot->Animate(dt);
     mainRoot->Update();
     ForEachComponent([](GameEngineComponent& component) { component.Update(); });
 }
@@ -297,13 +296,13 @@ void GameEngine::RenderInterface()
 {
     RenderMainRoot();
     if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance())
-        gui->Draw();
+        gui->RenderRoots();
 }
 
 void GameEngine::RenderMainRoot()
 {
     RenderStateInterface();
-    mainRoot->Draw();
+    mainRoot->Render(false);
 }
 
 void GameEngine::RenderStateInterface()

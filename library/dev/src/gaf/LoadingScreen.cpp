@@ -84,7 +84,7 @@ LoadingScreen::~LoadingScreen()
         if (roots.GetTop() == &dialog)
             roots.Pop();
         else
-            roots.Remove(&dialog);
+            roots.RemoveRoot(&dialog);
     }
     if (SYS::GetLoadingTracker() == this)
         SYS::ClearLoadingTracker();
@@ -98,7 +98,7 @@ double LoadingScreen::Now() const
 void LoadingScreen::Load(const std::string& path, const std::string& dialogName)
 {
     LuaPlus::LuaState* const state = layers.gui->GetLuaState() ? layers.gui->GetLuaState() : LUA::GetGlobalState();
-    dialog.Register(dialogName, state);
+    dialog.RegisterInLua(state, dialogName);
     rootWidget = dialog.LoadWidget(layers.gui->GetXMLManager().Get(path), dialogName);
     // Escape must not close the loading screen.
     dialog.ConnectEscape([] {});

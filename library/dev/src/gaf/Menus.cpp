@@ -29,7 +29,7 @@ Menus::~Menus()
             if (roots.GetTop() == root)
                 roots.Pop();
             else
-                roots.Remove(root);
+                roots.RemoveRoot(root);
         }
         delete root;
     }
@@ -75,7 +75,7 @@ GUI::Root* Menus::Register(const std::string& name, GUI::Root* root)
         delete root;
         return nullptr;
     }
-    root->Register(name, GuiLuaState());
+    root->RegisterInLua(GuiLuaState(), name);
     return root;
 }
 
@@ -135,7 +135,7 @@ void Menus::DeleteMenu(const std::string& name)
         if (roots.GetTop() == root)
             roots.Pop();
         else
-            roots.Remove(root);
+            roots.RemoveRoot(root);
     }
     delete root;
 }

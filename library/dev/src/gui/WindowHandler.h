@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,12 +13,16 @@
 #include "luaplus/LuaObject.h"
 #include "sys/Singleton.h"
 
+struct lua_State;
 namespace DPY { class Screen; }
 namespace LuaPlus {
 class LuaException;
 class LuaState;
 } // namespace LuaPlus
-namespace IPT { class CommandCategory; }
+namespace IPT {
+class BinaryCommand;
+class CommandCategory;
+} // namespace IPT
 namespace SND { class AbstractSound; }
 namespace SYS { class Window; }
 
@@ -27,8 +32,9 @@ class ParsedXML;
 class Widget;
 class XMLManager;
 
-// A screen of the interface: advanced, updated and drawn once a frame. Its
-// widgets lie in its content container.
+// A screen of the interface: animated, updated and drawn once a frame while
+// it is the top of the root stack (drawn also while covered by roots that do
+// not hide it). Its widgets lie in its content container.
 class Root
 {
 public:
@@ -36,23 +42,26 @@ public:
     static constexpr float kMaxAdvance = 0.5f;
 
     Root();
-    // The root's Lua table loses its object.
+    // Taken off the root stack first when still on it; the root's Lua table
+    // loses its object.
     virtual ~Root();
     Root(const Root&) = delete;
     Root& operator=(const Root&) = delete;
 
-    // Names the root and publishes its table as GUI.<name> in the state.
-    void Register(const std::string& rootName, LuaPlus::LuaState* state);
-    const std::string& GetName() const { return name; }
-    virtual void Advance(float dt);
+    virtual void Render(bool drawToTexture);
     virtual void Update() {}
-    virtual void Draw() {}
     // Appends the named widget of the document to the content; null when the
     // document has no such widget.
     virtual Widget* LoadWidget(ParsedXML* document, const std::string& widgetName);
+    // Binds the root to the state and publishes its table as GUI.<name>
+    // ("Root" for an empty name), replacing the table stored there before.
+    virtual void RegisterInLua(LuaPlus::LuaState* state, const std::string& rootName);
+
+    const std::string& GetName() const { return name; }
+    void Animate(float dt);
     float GetElapsed() const { return elapsed; }
     implementation::RootContainer& GetContent() { return *content; }
-    // The Lua state of Register; widgets of the root make their tables there.
+    // The Lua state of RegisterInLua; widgets of the root make their tables there.
     LuaPlus::LuaState* GetLuaState() const { return luaState; }
 
     // What widgets tell their root. Until the root's input handling exists
@@ -65,39 +74,90 @@ public:
     // Pops the root when it is the top of the GUI's root stack; otherwise
     // only logs.
     void Close();
-    // The escape signal: the GUI's quit command while this root is the top.
-    boost::signals2::connection ConnectEscape(const std::function<void()>& slot);
-    void OnQuit();
 
-    // The table of Register in that state, else a new one holding the root
-    // as "__object"; nil without a state.
+    // The stack's hooks: "pushed()" and "popped()" go through the whole tree
+    // before the native signals fire; the escape runs while the root is the
+    // top and the GUI's quit command is taken.
+    void OnPushed();
+    void OnPopped();
+    void OnQuit();
+    boost::signals2::connection ConnectPushed(const std::function<void()>& slot);
+    boost::signals2::connection ConnectPopped(const std::function<void()>& slot);
+    boost::signals2::connection ConnectEscape(const std::function<void()>& slot);
+
+    bool HidesRootsBelow() const { return hidesRootsBelow; }
+    void SetHidesRootsBelow(bool value) { hidesRootsBelow = value; }
+
+    // -1 until the first size update.
+    int32_t GetWidth() const { return width; }
+    int32_t GetHeight() const { return height; }
+    // The content keeps this ratio inside the root, centred between bars;
+    // 0 : 0 fills the root.
+    void SetAspectRatio(uint32_t ratioWidth, uint32_t ratioHeight);
+    void ClearAspectRatio() { SetAspectRatio(0, 0); }
+    // Takes the window handler's screen size (or the size given instead) and
+    // places the content; nothing when the size is unchanged and clean.
+    void UpdateSize();
+    void SetUseWindowSize(bool value, uint32_t otherWidth = 0, uint32_t otherHeight = 0);
+
+    // The table of RegisterInLua in that state, else a new one holding the
+    // root as "__object"; nil without a state.
     LuaPlus::LuaObject GetLuaObject(LuaPlus::LuaState* state);
+    // The live root whose table in L is the value at index, else null: a
+    // widget table carries "__object" too and must not pass for a root.
+    static Root* FromLua(lua_State* L, int index);
 
 private:
-    struct EscapeSignal;
+    struct Signals;
+
+    void EmitThroughTree(const std::string& signal);
 
     std::string name;
     LuaPlus::LuaState* luaState = nullptr;
     float elapsed = 0.0f;
     std::unique_ptr<implementation::RootContainer> content;
-    std::unique_ptr<EscapeSignal> escape;
+    std::unique_ptr<Signals> signals;
     LuaPlus::LuaObject luaTable;
+    int32_t width = -1;
+    int32_t height = -1;
+    uint32_t aspectWidth = 0;
+    uint32_t aspectHeight = 0;
+    bool sizeDirty = false;
+    bool hidesRootsBelow = false;
+    bool useWindowSize = true;
+    uint32_t wantedWidth = 0;
+    uint32_t wantedHeight = 0;
 };
 
+// The root stack. Only the top root is updated; the roots from the highest
+// one that hides those below up to the top are drawn, bottom first.
 class RootHandler
 {
 public:
     void Push(Root* root);
+    // Logs a warning on an empty stack.
     void Pop();
-    void Remove(Root* root);
+    void PopAll();
+    // Drops a root below the top without telling it; the top stays.
+    void RemoveRoot(Root* root);
     Root* GetTop() const { return roots.empty() ? nullptr : roots.back(); }
     bool IsEmpty() const { return roots.empty(); }
     bool Contains(const Root* root) const;
+    // The top's input step and its escape; again for a new top; then the
+    // frame's input counts as taken.
     void Update();
-    void Draw();
+    void RenderRoots();
+    void AnimateTop(float dt);
+    // Whether the GUI's quit command is taken this frame; the window handler
+    // answers from its command category.
+    void SetQuitQuery(const std::function<bool()>& query) { quitQuery = query; }
 
 private:
+    void UpdateFirstDrawn();
+
     std::vector<Root*> roots;
+    std::size_t firstDrawn = 0;
+    std::function<bool()> quitQuery;
 };
 
 // The GUI's entry: the root stack, the screen files, its own commands, and
@@ -144,12 +204,23 @@ public:
     IPT::CommandCategory& GetCommandCategory();
     // Created on first use; its files live as long as the window handler.
     XMLManager& GetXMLManager();
+    // Publishes the "GUI" table and its functions in the state.
     void RegisterLuaMethods(LuaPlus::LuaState* state);
+    // The mouse x mirrored on a right-to-left screen.
+    int32_t MirrorX(int32_t x) const { return rightToLeft ? int32_t(screenWidth) - x : x; }
     LuaPlus::LuaState* GetLuaState() const { return luaState; }
-    void Draw() { rootHandler.Draw(); }
+    void RenderRoots() { rootHandler.RenderRoots(); }
 
 private:
+    bool IsQuitTaken();
+    int PushRootLua(lua_State* L);
+    int PopRootLua(lua_State* L);
+    int PopAllRootsLua(lua_State* L);
+    int GetTopDialogLua(lua_State* L);
+    int GetMousePosLua(lua_State* L);
+
     RootHandler rootHandler;
+    IPT::BinaryCommand* quitCommand = nullptr;
     std::unique_ptr<IPT::CommandCategory> category;
     std::unique_ptr<XMLManager> xmlManager;
     LuaPlus::LuaState* luaState = nullptr;

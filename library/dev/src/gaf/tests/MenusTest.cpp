@@ -73,7 +73,7 @@ TEST_F(MenusTest, FirstMenuThenThePendingOnesAfterEmptyingTheStack)
     Create("A");
     Create("B");
     GUI::Root stray;
-    stray.Register("Stray", nullptr);
+    stray.RegisterInLua(nullptr, "Stray");
     Roots().Push(&stray);
 
     EXPECT_EQ(menus->GetFirstMenu(), "MainMenu");

@@ -23,7 +23,7 @@ protected:
         ScreenFixture::SetUp();
         state = LuaPlus::LuaState::Create(true);
         root.reset(new GUI::Root);
-        root->Register("TestRoot", state);
+        root->RegisterInLua(state, "TestRoot");
     }
     void TearDown() override
     {

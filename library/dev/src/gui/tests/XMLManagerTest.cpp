@@ -123,8 +123,8 @@ TEST_F(XMLManagerTest, RootsCloseOnlyFromTheTopAndEscapeReachesItsSlots)
 {
     GUI::Dialog below;
     GUI::Dialog top;
-    below.Register("Below", nullptr);
-    top.Register("Top", nullptr);
+    below.RegisterInLua(nullptr, "Below");
+    top.RegisterInLua(nullptr, "Top");
     GUI::RootHandler& roots = gui->GetRootHandler();
     roots.Push(&below);
     roots.Push(&top);
