@@ -59,9 +59,7 @@ class AbstractXMLProperty
 public:
     virtual bool SetByXml(ParsedXML* context, T* object, const XML::Element* value) = 0;
     virtual void WriteToXml(T* object, XML::Element* element) = 0;
-
-protected:
-    ~AbstractXMLProperty() = default;
+    virtual ~AbstractXMLProperty() = default;
 };
 
 template <class T, class Owner>
@@ -135,6 +133,8 @@ public:
     ~XMLRegister() override
     {
         parentRegister = nullptr;
+        for (auto& entry : properties)
+            delete entry.second;
         properties.clear();
     }
 
