@@ -195,7 +195,7 @@ void P2pClient::SendMessageToClient(const std::string& destination, unsigned int
     char host[64] = "";
     remote.get_host_addr(host, sizeof host);
     SYS_LOG_DEBUG(GetLogger(), "P2pClient",
-                  "Sending message %c to streamId %u %s:%u Destination[%u] DiffList[%u] ClientId[%u]", type, streamId,
+                  "Sending message %c to streamId %u %s:%uDestination[%u] DiffList[%u] ClientId[%u]", type, streamId,
                   host, remote.get_port_number(), DestinationCodeValue(destination), listId, clientId);
     SendMessageToStream(message, streamId);
 }
