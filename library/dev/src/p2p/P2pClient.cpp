@@ -11,8 +11,10 @@
 #include "net/ProtocolRepository.h"
 #include "p2p/ClientInfo.h"
 #include "p2p/Destination.h"
+#include "p2p/DiffusionListState.h"
 #include "p2p/LogUtils.h"
 #include "p2p/MsgFactory.h"
+#include "p2p/P2pMessages.h"
 #include "p2p/P2pLog.h"
 #include "p2p/ServerInfo.h"
 
@@ -33,10 +35,38 @@ void KeepAliveTimer::HandleScheduledEvent(std::uint32_t)
     client->HandleKeepAliveEvent();
 }
 
+void BSConnectTimer::HandleScheduledEvent(std::uint32_t)
+{
+    client->BSAckTimer();
+}
+
+void TCPConnectionHandler::ConnectionError(std::uint32_t streamId)
+{
+    SYS_LOG_ERROR(GetLogger(), "TCPConnectionHandler", "TCP Connection failed to streamId %u", streamId);
+}
+
+void TCPConnectionHandler::ConnectionAttemptFailed(std::uint32_t streamId)
+{
+    SYS_LOG_ERROR(GetLogger(), "TCPConnectionHandler", "TCP reonnection attempt failed to streamId %u", streamId);
+}
+
+void TCPConnectionHandler::ConnectionDrop(std::uint32_t streamId)
+{
+    SYS_LOG_DEBUG(GetLogger(), "TCPConnectionHandler", "TCP connection droped for streamId %u", streamId);
+    client->SetConnectedToBS(false);
+}
+
+void TCPConnectionHandler::ConnectionComplete(std::uint32_t streamId)
+{
+    SYS_LOG_DEBUG(GetLogger(), "TCPConnectionHandler", "TCP connection complete to  streamId %u", streamId);
+    client->TCPConnectionComplete(streamId);
+}
+
 P2pClient::P2pClient(NET::ClientServerNetworkInterface* networkInterface, unsigned int mainStreamId,
                      unsigned short firstPort, unsigned int keepAliveDelay)
     : networkInterface(networkInterface)
     , mainStreamId(mainStreamId)
+    , tcpConnectionHandler(this)
     , keepAliveDelay(keepAliveDelay)
     , timerHandler(new NET::TimerHandler(networkInterface))
 {
@@ -45,12 +75,15 @@ P2pClient::P2pClient(NET::ClientServerNetworkInterface* networkInterface, unsign
     if (networkInterface)
         localAddress = networkInterface->GetLocalAddress(mainStreamId).get_ip_address();
     keepAliveTimer.reset(new KeepAliveTimer(this));
+    bsConnectTimer.reset(new BSConnectTimer(this));
 }
 
 P2pClient::~P2pClient()
 {
     if (keepAliveTimer->GetTimerId() != 0)
         timerHandler->CancelTimer(keepAliveTimer->GetTimerId());
+    if (bsAckTimerActive)
+        timerHandler->CancelTimer(bsConnectTimer->GetTimerId());
     for (ServerInfo* server : servers)
         delete server;
     servers.clear();
@@ -190,6 +223,12 @@ void P2pClient::SendMessageToClient(const std::string& destination, unsigned int
 {
     const auto& entries = message.GetApplicationLayer().GetMessages();
     const char type = entries.empty() ? 0 : static_cast<char>(entries.front().first);
+    ServerInfo* const server = GetServerByDestination(destination);
+    if (server && server->GetBsAwaitingAck().count(streamId) != 0) {
+        SYS_LOG_DEBUG(GetLogger(), "P2pClient", "Buffer message for BS");
+        server->BufferMsgForBS(streamId, type, entries.empty() ? NET::Data() : entries.front().second);
+        return;
+    }
     const ACE_INET_Addr remote =
         networkInterface ? networkInterface->GetRemoteAddress(streamId) : ACE_INET_Addr();
     char host[64] = "";
@@ -340,6 +379,8 @@ void P2pClient::EraseDiffusionList(const std::string& destination, unsigned int 
 void P2pClient::Unsubscribe(const std::string& destination, unsigned int listId)
 {
     SYS_LOG_DEBUG(GetLogger(), "P2pClient", "Unsubscribe from diffListId[%u]", listId);
+    if (ServerInfo* const server = GetServerByDestination(destination))
+        server->DisconnectBroadcastOfDiffList(listId);
     RemoveDiffusionList(destination, listId);
     EraseDiffusionList(destination, listId);
 }
@@ -418,6 +459,153 @@ void P2pClient::RemoveDiffusionListToClient(const std::string& destination, std:
 {
     if (ServerInfo* const server = GetServerByDestination(destination))
         server->RemoveDiffusionListToClient(clientId, listId);
+}
+
+void P2pClient::BroadcastServerAck(const NewConnectMessage& message, std::uint32_t streamId)
+{
+    if (ServerInfo* const server = GetServerByDestination(message.destination))
+        server->BroadcastServerAck(streamId, message);
+}
+
+void P2pClient::AssignBroadcastServerToDiffusionList(const std::string& destination, unsigned int listId,
+                                                     const BroadcastServerId& id)
+{
+    ServerInfo* const server = GetServerByDestination(destination);
+    if (!server) {
+        SYS_LOG_ERROR(GetLogger(), "P2pClient", "Server not found[%u]", DestinationCodeValue(destination));
+        return;
+    }
+    server->AssignBroadcastServer(listId, id);
+    const ClientInfo bs = server->GetBroadcastServerInfo(listId);
+    if (bs.serverStreamId == 0) {
+        SYS_LOG_DEBUG(GetLogger(), "P2pClient", "No broadcastServer found for diffListId[%u]", listId);
+        return;
+    }
+    const ACE_INET_Addr address(bs.listeningPort, bs.ipAddress);
+    char hostNew[64] = "";
+    char hostCur[64] = "";
+    address.get_host_addr(hostNew, sizeof hostNew);
+    bsAddress.get_host_addr(hostCur, sizeof hostCur);
+    SYS_LOG_DEBUG(GetLogger(), "P2pClient",
+                  "ThisClient[%p]AssignBroadcastServerToDiffusionList diffListId[%u] ipNew[%s] ipCur[%s]",
+                  static_cast<void*>(this), listId, hostNew, hostCur);
+    // No link at the same address (a connect that failed): connect again
+    // rather than send on stream 0.
+    if (address != bsAddress || _streamIdBS == 0) {
+        if (_streamIdBS != 0 && _isConnectedToBS) {
+            SYS_LOG_DEBUG(GetLogger(), "P2pClient", "Closing TCP connection to Broadcast Server with streamId %u",
+                          _streamIdBS);
+            if (networkInterface)
+                networkInterface->CloseConnection(_streamIdBS, true);
+            _isConnectedToBS = false;
+        }
+        bsAddress = address;
+        InitTCPConnectionToBS(destination, listId);
+        return;
+    }
+    SendBufferizedTCPMessages();
+}
+
+void P2pClient::ActiveBSTimer()
+{
+    if (!bsAckTimerActive) {
+        SYS_LOG_DEBUG(GetLogger(), "P2pClient", "BSAckTimer Schedule");
+        timerHandler->ScheduleTimer(bsConnectTimer.get(), 2000);
+    }
+    bsAckTimerActive = true;
+}
+
+void P2pClient::BSAckTimer()
+{
+    bool awaiting = false;
+    const std::set<ServerInfo*> copy = servers;
+    for (ServerInfo* server : copy) {
+        server->BSAckTimer();
+        awaiting = awaiting || !server->GetBsAwaitingAck().empty();
+    }
+    if (awaiting)
+        return;
+    SYS_LOG_DEBUG(GetLogger(), "P2pClient", "BSAckTimer Cancel");
+    timerHandler->CancelTimer(bsConnectTimer->GetTimerId());
+    bsAckTimerActive = false;
+    bsConnectTimer->SetTimerId(0);
+}
+
+bool P2pClient::InitTCPConnectionToBS(const std::string& destination, unsigned int listId)
+{
+    ServerInfo* const server = GetServerByDestination(destination);
+    const ClientInfo bs = server ? server->GetBroadcastServerInfo(listId) : ClientInfo();
+    const ACE_INET_Addr address(bs.listeningPort, bs.ipAddress);
+    char host[64] = "";
+    address.get_host_addr(host, sizeof host);
+    SYS_LOG_INFO(GetLogger(), "P2pClient", "ThisClient[%p] InitTCPConnectionToBS  diffListBS[%u] adress[%s]",
+                 static_cast<void*>(this), listId, host);
+    _isConnectedToBS = false;
+    _streamIdBS = networkInterface
+                      ? networkInterface->ConnectNonBlocking(host, bs.listeningPort, &tcpConnectionHandler, true,
+                                                             NET::ProtocolRepository::GetInstance()->GetDefaultProtocol())
+                      : 0;
+    if (_streamIdBS == 0) {
+        SYS_LOG_ERROR(GetLogger(), "P2pClient", "Connection to Broadcast Server  Failed");
+        return false;
+    }
+    return true;
+}
+
+void P2pClient::TCPConnectionComplete(unsigned int streamId)
+{
+    if (streamId != _streamIdBS || streamId == 0) {
+        SYS_LOG_WARN(GetLogger(), "P2pClient", "Received Connection Complete from unknown streamId :  %u", streamId);
+        return;
+    }
+    _isConnectedToBS = true;
+    SendBufferizedTCPMessages();
+}
+
+void P2pClient::QueueForTCP(const NET::Message& message)
+{
+    // A link that never comes up would otherwise keep everything.
+    if (tcpBuffer.size() >= kMaxTCPBuffered) {
+        tcpBuffer.pop_front();
+        if (!tcpBufferOverflowWarned) {
+            tcpBufferOverflowWarned = true;
+            SYS_LOG_WARN(GetLogger(), "P2pClient", "TCP buffer to Broadcast Server exceeds %zu, dropping the oldest",
+                         kMaxTCPBuffered);
+        }
+    }
+    tcpBuffer.push_back(NET::RefCountedMessage(message));
+}
+
+void P2pClient::BufferizeTCPMessageToBroadcastServer(const NET::Message& message)
+{
+    SYS_LOG_DEBUG(GetLogger(), "P2pClient", "BufferizeTCPMessageToBroadcastServer _streamIdBS[%u], _isConnectedToBS[%d]",
+                  _streamIdBS, _isConnectedToBS ? 1 : 0);
+    QueueForTCP(message);
+}
+
+void P2pClient::SendTCPMessageToBroadcastServer(const NET::Message& message)
+{
+    SYS_LOG_DEBUG(GetLogger(), "P2pClient", "SendTCPMessageToBroadcastServer _streamIdBS[%u], _isConnectedToBS[%d]",
+                  _streamIdBS, _isConnectedToBS ? 1 : 0);
+    if (_streamIdBS != 0 && _isConnectedToBS) {
+        SendMessageToStream(message, _streamIdBS);
+        return;
+    }
+    QueueForTCP(message);
+    SYS_LOG_WARN(GetLogger(), "P2pClient", "SendTCPMessageToBroadcastServer :  Not yet connected . Buffering message ");
+}
+
+void P2pClient::SendBufferizedTCPMessages()
+{
+    // Kept for the next link that completes.
+    if (_streamIdBS == 0 || !_isConnectedToBS)
+        return;
+    while (!tcpBuffer.empty()) {
+        const NET::RefCountedMessage message = tcpBuffer.front();
+        tcpBuffer.pop_front();
+        SendMessageToStream(message, _streamIdBS);
+    }
+    tcpBufferOverflowWarned = false;
 }
 
 } // namespace P2P

@@ -1,21 +1,29 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 
+#include <ace/INET_Addr.h>
+
+#include "net/ConnectionHandler.h"
 #include "net/Timer.h"
 
 namespace NET {
 class ClientServerNetworkInterface;
 class Message;
+class RefCountedMessage;
 } // namespace NET
 
 namespace P2P {
 
+struct BroadcastServerId;
 class ClientInfo;
+struct NewConnectMessage;
 class P2pClient;
 class ServerInfo;
 
@@ -25,6 +33,31 @@ class KeepAliveTimer : public NET::Timer
 public:
     explicit KeepAliveTimer(P2pClient* client) : client(client) {}
     void HandleScheduledEvent(std::uint32_t timerId) override;
+
+private:
+    P2pClient* client;
+};
+
+// Resends NewConnect to broadcast servers until they acknowledge.
+class BSConnectTimer : public NET::Timer
+{
+public:
+    explicit BSConnectTimer(P2pClient* client) : client(client) { period = 2000; }
+    void HandleScheduledEvent(std::uint32_t timerId) override;
+
+private:
+    P2pClient* client;
+};
+
+// Events of the TCP link to the broadcast server.
+class TCPConnectionHandler : public NET::ConnectionHandler
+{
+public:
+    explicit TCPConnectionHandler(P2pClient* client) : client(client) {}
+    void ConnectionError(std::uint32_t streamId) override;
+    void ConnectionAttemptFailed(std::uint32_t streamId) override;
+    void ConnectionDrop(std::uint32_t streamId) override;
+    void ConnectionComplete(std::uint32_t streamId) override;
 
 private:
     P2pClient* client;
@@ -79,6 +112,29 @@ public:
     void AddNewConnectToBuffer(const std::string& destination, std::uint32_t streamId, const ClientInfo& info);
     std::uint32_t GetStreamId(const std::string& destination, std::uint32_t clientId) const;
     void RemoveDiffusionListToClient(const std::string& destination, std::uint32_t clientId, unsigned int listId);
+    // The destination is the message's.
+    void BroadcastServerAck(const NewConnectMessage& message, std::uint32_t streamId);
+
+    // Broadcast-server links: a UDP stream per list in its server, one TCP
+    // link per client to the broadcast server of the last changed address.
+    void AssignBroadcastServerToDiffusionList(const std::string& destination, unsigned int listId,
+                                              const BroadcastServerId& id);
+    void ActiveBSTimer();
+    void BSAckTimer();
+    bool InitTCPConnectionToBS(const std::string& destination, unsigned int listId);
+    void TCPConnectionComplete(unsigned int streamId);
+    // Waits in the TCP buffer, sent in order once the link is up.
+    void BufferizeTCPMessageToBroadcastServer(const NET::Message& message);
+    void SendTCPMessageToBroadcastServer(const NET::Message& message);
+    // Only on a connected link; otherwise the messages stay.
+    void SendBufferizedTCPMessages();
+    void SetConnectedToBS(bool connected) { _isConnectedToBS = connected; }
+    bool IsConnectedToBS() const { return _isConnectedToBS; }
+    std::uint32_t GetStreamIdBS() const { return _streamIdBS; }
+    std::size_t CountTCPBuffered() const { return tcpBuffer.size(); }
+    bool IsBSAckTimerActive() const { return bsAckTimerActive; }
+    BSConnectTimer& GetBSConnectTimer() { return *bsConnectTimer; }
+    static constexpr std::size_t kMaxTCPBuffered = 1024;
 
     // A copy with its own layers; session flag 0x4 cleared unless the stream
     // runs in acknowledged mode.
@@ -98,15 +154,26 @@ public:
     KeepAliveTimer& GetKeepAliveTimer() { return *keepAliveTimer; }
 
 private:
+    void QueueForTCP(const NET::Message& message);
+
     NET::ClientServerNetworkInterface* networkInterface;
     std::uint32_t mainStreamId;
+    TCPConnectionHandler tcpConnectionHandler;
     std::uint64_t keepAliveDelay;
     std::unique_ptr<NET::TimerHandler> timerHandler;
     std::set<ServerInfo*> servers;
     std::uint16_t listeningPort = 0;
     std::uint32_t localAddress = 0;
     std::map<std::string, std::uint32_t> clientIdByDestination;
+    std::unique_ptr<BSConnectTimer> bsConnectTimer;
     std::unique_ptr<KeepAliveTimer> keepAliveTimer;
+    bool bsAckTimerActive = false;
+    ACE_INET_Addr bsAddress;
+    std::uint32_t _streamIdBS = 0;
+    bool _isConnectedToBS = false;
+    // First in, first out.
+    std::list<NET::RefCountedMessage> tcpBuffer;
+    bool tcpBufferOverflowWarned = false;
     std::uint32_t avatarId = 0;
 };
 
