@@ -16,6 +16,7 @@
 #include "p2p/MsgFactory.h"
 #include "p2p/P2pMessages.h"
 #include "p2p/P2pLog.h"
+#include "p2p/P2pMessageHandlers.h"
 #include "p2p/ServerInfo.h"
 
 namespace P2P {
@@ -69,8 +70,19 @@ P2pClient::P2pClient(NET::ClientServerNetworkInterface* networkInterface, unsign
     , tcpConnectionHandler(this)
     , keepAliveDelay(keepAliveDelay)
     , timerHandler(new NET::TimerHandler(networkInterface))
+    , self(this, [](P2pClient*) {})
 {
     SYS_LOG_INFO(GetLogger(), "P2pClient", "Initialization P2P Message Handler");
+    if (networkInterface) {
+        // The table owns them; they outlive this client harmlessly.
+        networkInterface->AddMessageHandler(new RemoveClientMessageHandler(networkInterface, self));
+        networkInterface->AddMessageHandler(new OkConnectMessageHandler(networkInterface, self));
+        networkInterface->AddMessageHandler(new DiffusionListStateMessageHandler(networkInterface, self));
+        networkInterface->AddMessageHandler(new NewConnectMessageHandler(networkInterface, self));
+        networkInterface->AddMessageHandler(new KeepAliveMessageHandler(networkInterface, self));
+        networkInterface->AddMessageHandler(new RemoveDiffusionListHandler(networkInterface, self));
+        networkInterface->AddMessageHandler(new ConnectAckMessageHandler(networkInterface, self));
+    }
     listeningPort = StartListening(firstPort);
     if (networkInterface)
         localAddress = networkInterface->GetLocalAddress(mainStreamId).get_ip_address();
@@ -80,6 +92,7 @@ P2pClient::P2pClient(NET::ClientServerNetworkInterface* networkInterface, unsign
 
 P2pClient::~P2pClient()
 {
+    self.reset();
     if (keepAliveTimer->GetTimerId() != 0)
         timerHandler->CancelTimer(keepAliveTimer->GetTimerId());
     if (bsAckTimerActive)

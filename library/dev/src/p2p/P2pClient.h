@@ -142,6 +142,8 @@ public:
     // On the main stream as it is: a copy sharing the bodies, flags untouched.
     void SendMessageToServer(const NET::Message& message);
 
+    // What the handlers hold: it expires with this client.
+    std::weak_ptr<P2pClient> GetHandle() const { return self; }
     NET::ClientServerNetworkInterface* GetNetworkInterface() const { return networkInterface; }
     std::uint32_t GetMainStreamId() const { return mainStreamId; }
     std::uint16_t GetListeningPort() const { return listeningPort; }
@@ -175,6 +177,8 @@ private:
     std::list<NET::RefCountedMessage> tcpBuffer;
     bool tcpBufferOverflowWarned = false;
     std::uint32_t avatarId = 0;
+    // Owns nothing: the deleter does nothing.
+    std::shared_ptr<P2pClient> self;
 };
 
 } // namespace P2P
