@@ -1,5 +1,6 @@
 #include "p2p/P2pMessageHandlers.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -52,7 +53,8 @@ class P2pHandlersTest : public ::testing::Test
 {
 protected:
     NetworkUp up;
-    NETTEST::ManualTimerClock timers;
+    // Process-wide: the interface runs its timers on that reactor.
+    NETTEST::ManualTimerClock timers{true};
     P2PTEST::RecordingServerInterface connection{timers.GetReactor()};
     P2P::P2pClient client{&connection, kMain, 0, 20000};
     const P2P::MsgFactory& factory = P2P::MsgFactory::GetInstance();
@@ -288,6 +290,153 @@ TEST_F(P2pHandlersTest, HandlersOfAGoneClientDropTheirMessages)
     TST::LogCapture capture;
     orphan.HandleMessage(kMain, NET::RefCountedMessage(factory.GenerateOkConnectMsg("ABC", 12), 0));
     EXPECT_TRUE(capture.Contains("Dropping OkConnectMessage: its client is gone", "DEBUG"));
+}
+
+class P2pBroadcastServerTest : public P2pHandlersTest
+{
+protected:
+    P2P::BroadcastServerId bs = Bs(77, 4100);
+    P2P::ServerInfo* server = nullptr;
+
+    static P2P::BroadcastServerId Bs(std::uint32_t id, std::uint16_t port)
+    {
+        P2P::BroadcastServerId one;
+        one.serverStreamId = id;
+        one.ipAddress = 0x7f000001;
+        one.port = port;
+        return one;
+    }
+
+    // Subscribed to 7, OkConnect 12, the state naming the broadcast server.
+    std::uint32_t Assigned()
+    {
+        client.Subscribe("ABC", 7);
+        Deliver(kMain, factory.GenerateOkConnectMsg("ABC", 12));
+        server = client.GetServerByDestination("ABC");
+        Deliver(kMain, State("ABC", {7}, bs, false));
+        return server->GetBsStreamByDiffList()[7];
+    }
+
+    NET::Message Ack() const
+    {
+        P2P::NewConnectMessage body;
+        body.destination = "ABC";
+        return MessageOf(P2P::kConnectAck, body);
+    }
+};
+
+TEST_F(P2pBroadcastServerTest, HeldBroadcastsReachTheServerInOnePacketAfterItsAck)
+{
+    const std::uint32_t stream = Assigned();
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(connection.TypesSentOn(stream), (std::vector<std::uint8_t>{P2P::kNewConnect}));
+    EXPECT_EQ(server->GetClientInfo(stream).serverStreamId, 77u);
+
+    TST::LogCapture capture;
+    for (const char* text : {"one", "two", "three"})
+        client.Broadcast(P2PTEST::Received('A', text));
+    EXPECT_EQ(capture.Count("Buffer message for BS", "DEBUG"), 3u);
+    EXPECT_EQ(capture.Count("BSAckTimer Schedule", "DEBUG"), 1u);
+    EXPECT_EQ(connection.TypesSentOn(stream).size(), 1u);
+
+    // Resent every 2000 ms until the answer.
+    timers.RunFor(2000, 100);
+    EXPECT_TRUE(capture.Contains("Resend Connect to BS[" + std::to_string(stream) + "]", "DEBUG"));
+    EXPECT_EQ(connection.TypesSentOn(stream), (std::vector<std::uint8_t>{P2P::kNewConnect, P2P::kNewConnect}));
+
+    Deliver(stream, Ack());
+    ASSERT_EQ(connection.sent.back().first, stream);
+    const auto& entries = connection.sent.back().second.GetApplicationLayer().GetMessages();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(P2PTEST::BytesOf(entries[0].second), "one");
+    EXPECT_EQ(P2PTEST::BytesOf(entries[2].second), "three");
+
+    // Acknowledged: sent straight on, and the timer stops at its next expiry.
+    client.Broadcast(P2PTEST::Received('A', "four"));
+    EXPECT_EQ(P2PTEST::BytesOf(connection.sent.back().second.GetApplicationLayer().GetMessages()[0].second), "four");
+    timers.RunFor(2000, 100);
+    EXPECT_TRUE(capture.Contains("BSAckTimer Cancel", "DEBUG"));
+    EXPECT_FALSE(client.IsBSAckTimerActive());
+
+    // A later held message arms it again.
+    server->BufferMsgForBS(stream, 'B', NET::Data());
+    EXPECT_EQ(capture.Count("BSAckTimer Schedule", "DEBUG"), 2u);
+}
+
+TEST_F(P2pBroadcastServerTest, HeldMessagesOfOneStreamAreCapped)
+{
+    const std::uint32_t stream = Assigned();
+    TST::LogCapture capture;
+    for (std::size_t i = 0; i < P2P::ServerInfo::kMaxHeldForBS + 2; ++i)
+        server->BufferMsgForBS(stream, 'A', NET::Data(1, "x"));
+    EXPECT_EQ(server->GetBsPendingMessages().count(stream), P2P::ServerInfo::kMaxHeldForBS);
+    EXPECT_EQ(capture.Count("Messages held for BS[" + std::to_string(stream) + "] exceed 1024, dropping the oldest",
+                            "WARN"),
+              1u);
+}
+
+TEST_F(P2pBroadcastServerTest, DisconnectDropsTheAwaitingStream)
+{
+    const std::uint32_t stream = Assigned();
+    client.Broadcast(P2PTEST::Received('A', "held"));
+    client.Unsubscribe("ABC", 7);
+    EXPECT_NE(std::find(connection.closed.begin(), connection.closed.end(), stream), connection.closed.end());
+    EXPECT_EQ(client.GetServerByDestination("ABC"), nullptr);
+    TST::LogCapture capture;
+    timers.RunFor(2000, 100);
+    EXPECT_FALSE(capture.Contains("Resend Connect to BS[" + std::to_string(stream) + "]", "DEBUG"));
+    EXPECT_FALSE(client.IsBSAckTimerActive());
+}
+
+TEST_F(P2pBroadcastServerTest, UnreachableServerRecordsNothing)
+{
+    bs.ipAddress = 0xffffffff;
+    client.Subscribe("ABC", 7);
+    server = client.GetServerByDestination("ABC");
+    Deliver(kMain, State("ABC", {7}, bs, false));
+    EXPECT_TRUE(server->GetBsStreamByDiffList().empty());
+    EXPECT_TRUE(server->GetBsAwaitingAck().empty());
+    EXPECT_EQ(server->GetClientInfo(0), P2P::ClientInfo());
+}
+
+TEST_F(P2pBroadcastServerTest, TcpBufferWaitsForTheLinkAndOneLinkServesOneAddress)
+{
+    client.BufferizeTCPMessageToBroadcastServer(P2PTEST::Received('S', "spawn"));
+    Assigned();
+    const std::uint32_t link = client.GetStreamIdBS();
+    ASSERT_NE(link, 0u);
+    EXPECT_TRUE(connection.TypesSentOn(link).empty());
+    EXPECT_EQ(client.CountTCPBuffered(), 1u);
+
+    client.TCPConnectionComplete(link);
+    EXPECT_TRUE(client.IsConnectedToBS());
+    EXPECT_EQ(connection.TypesSentOn(link), (std::vector<std::uint8_t>{'S'}));
+
+    // A second list at the same address: the same link, the buffer at once.
+    client.BufferizeTCPMessageToBroadcastServer(P2PTEST::Received('T', "more"));
+    client.Subscribe("ABC", 8);
+    P2P::BroadcastServerId second = Bs(78, 4100);
+    Deliver(kMain, State("ABC", {8}, second, false));
+    EXPECT_EQ(client.GetStreamIdBS(), link);
+    EXPECT_EQ(connection.TypesSentOn(link), (std::vector<std::uint8_t>{'S', 'T'}));
+
+    // A drop of any stream clears the flag; what comes then waits.
+    connection.closed.clear();
+    client.TCPConnectionComplete(link + 1000);
+    EXPECT_TRUE(client.IsConnectedToBS());
+    P2P::TCPConnectionHandler events(&client);
+    events.ConnectionDrop(link + 1000);
+    EXPECT_FALSE(client.IsConnectedToBS());
+    client.SendTCPMessageToBroadcastServer(P2PTEST::Received('U', "late"));
+    EXPECT_EQ(client.CountTCPBuffered(), 1u);
+    events.ConnectionComplete(link);
+    EXPECT_EQ(connection.TypesSentOn(link), (std::vector<std::uint8_t>{'S', 'T', 'U'}));
+
+    // Another address replaces the connected link.
+    Deliver(kMain, State("ABC", {8}, Bs(79, 4200), false));
+    Deliver(kMain, State("ABC", {9}, Bs(80, 4200), false));
+    EXPECT_EQ(connection.closed, (std::vector<std::uint32_t>{link}));
+    EXPECT_NE(client.GetStreamIdBS(), link);
 }
 
 } // namespace
