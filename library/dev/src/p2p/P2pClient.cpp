@@ -97,6 +97,9 @@ P2pClient::~P2pClient()
         timerHandler->CancelTimer(keepAliveTimer->GetTimerId());
     if (bsAckTimerActive)
         timerHandler->CancelTimer(bsConnectTimer->GetTimerId());
+    // The interface would otherwise report the link to the handler embedded here.
+    if (_streamIdBS != 0 && networkInterface)
+        networkInterface->CloseConnection(_streamIdBS, false);
     for (ServerInfo* server : servers)
         delete server;
     servers.clear();
