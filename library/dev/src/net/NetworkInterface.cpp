@@ -1111,6 +1111,12 @@ void NetworkInterface::MarkStreamReliable(std::uint32_t streamId)
     reliableStreams.insert(streamId);
 }
 
+bool NetworkInterface::IsReliableStream(std::uint32_t streamId) const
+{
+    Guard guard(lock);
+    return reliableStreams.count(streamId) != 0;
+}
+
 bool NetworkInterface::SetReconnectionAttemptLimit(std::uint32_t limit)
 {
     if (limit < 2) {

@@ -223,6 +223,8 @@ public:
     // An empty answer carrying the correlator.
     void PushResponseMessage(std::uint32_t streamId, std::uint32_t correlator);
     void MarkStreamReliable(std::uint32_t streamId);
+    // Whether the stream runs in acknowledged mode.
+    bool IsReliableStream(std::uint32_t streamId) const;
 
     // Automatic reconnection of dropped TCP streams.
     struct ReconnectionRecord

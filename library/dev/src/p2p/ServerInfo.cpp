@@ -1,8 +1,14 @@
 #include "p2p/ServerInfo.h"
 
+#include <ace/INET_Addr.h>
+
+#include "net/ClientServerNetworkInterface.h"
 #include "net/Message.h"
+#include "net/ProtocolRepository.h"
 #include "net/Serializer.h"
 #include "p2p/Destination.h"
+#include "p2p/DiffusionListState.h"
+#include "p2p/MsgFactory.h"
 #include "p2p/LogUtils.h"
 #include "p2p/MsgBufferRepository.h"
 #include "p2p/NewClientBuffer.h"
@@ -49,6 +55,7 @@ bool ServerInfo::RemoveClientWithServerInfo(std::uint32_t clientId, std::uint32_
         SYS_LOG_INFO(GetLogger(), "ServerInfo", "Remove Not connected BS, Messages discarded");
         bsAwaitingAck.erase(stream);
         bsPendingMessages.erase(stream);
+        bsOverflowWarned.erase(stream);
     }
     return clientRepository.RemoveClient(listId, clientId);
 }
@@ -197,6 +204,127 @@ void ServerInfo::ClientServed(std::uint32_t clientId)
 void ServerInfo::DeleteMsgBuffer(std::uint32_t listId)
 {
     msgBufferRepository->DeleteMsgBuffer(listId);
+}
+
+void ServerInfo::AssignBroadcastServer(unsigned int listId, const BroadcastServerId& id)
+{
+    if (id.serverStreamId == 0 || msgBufferRepository->HasClient(id.serverStreamId))
+        return;
+    if (!networkInterface || !p2pClient)
+        return;
+    const ACE_INET_Addr address(id.port, id.ipAddress);
+    const std::uint32_t stream =
+        networkInterface->ConnectUDP(address, NET::ProtocolRepository::GetInstance()->GetDefaultProtocol());
+    // Nothing is recorded under stream 0: it would stand for no link at all.
+    if (stream == 0) {
+        char host[64] = "";
+        address.get_host_addr(host, sizeof host);
+        SYS_LOG_ERROR(GetLogger(), "ServerInfo", "Broadcast Server (ssid:%u) at %s:%u unreachable for diff list (id:%u)",
+                      id.serverStreamId, host, id.port, listId);
+        return;
+    }
+    msgBufferRepository->AssignClientToDiffList(id.serverStreamId, listId);
+    SYS_LOG_DEBUG(GetLogger(), "ServerInfo", "Assigning Broadcast Server (ssid:%u) to diff list (id:%u)",
+                  id.serverStreamId, listId);
+    const ClientInfo member(id.serverStreamId, id.ipAddress, id.port, 0, std::list<std::uint32_t>{listId}, 0);
+    bsStreamByDiffList[listId] = stream;
+    AddClient(stream, member);
+    bsAwaitingAck.insert(std::make_pair(stream, listId));
+
+    ClientInfo introduction = ownClientInfo;
+    introduction.SetDiffusionList(listId);
+    const NET::Message connect = MsgFactory::GetInstance().GenerateNewConnectMsg(destination, introduction);
+
+    const MessagesBuffer::Messages held = msgBufferRepository->GetBufferizedMessagesFor(id.serverStreamId);
+    SYS_LOG_DEBUG(GetLogger(), "ServerInfo", "Sending all bufferized msg (%zu) for client %u", held.size(),
+                  id.serverStreamId);
+    for (const NET::RefCountedMessage& message : held) {
+        for (const auto& entry : message.GetApplicationLayer().GetMessages())
+            BufferMsgForBS(stream, static_cast<char>(entry.first), entry.second);
+    }
+    msgBufferRepository->RemoveClient(id.serverStreamId);
+
+    connect.GetSessionLayer().SetFlag(NET::SessionLayer::kReliableFlag, false);
+    p2pClient->SendMessageToStream(connect, stream);
+}
+
+void ServerInfo::BufferMsgForBS(unsigned int streamId, char type, const NET::Data& body)
+{
+    SYS_LOG_DEBUG(GetLogger(), "ServerInfo", "Buffer msg[%c] for BS[%u]", type, streamId);
+    // A broadcast server that never answers would otherwise keep every broadcast.
+    if (bsPendingMessages.count(streamId) >= kMaxHeldForBS) {
+        bsPendingMessages.erase(bsPendingMessages.lower_bound(streamId));
+        bool& warned = bsOverflowWarned[streamId];
+        if (!warned) {
+            warned = true;
+            SYS_LOG_WARN(GetLogger(), "ServerInfo", "Messages held for BS[%u] exceed %zu, dropping the oldest",
+                         streamId, kMaxHeldForBS);
+        }
+    }
+    bsPendingMessages.insert(std::make_pair(streamId, HeldMessage(static_cast<std::uint8_t>(type), body)));
+    if (p2pClient)
+        p2pClient->ActiveBSTimer();
+}
+
+void ServerInfo::BroadcastServerAck(unsigned int streamId, const NewConnectMessage&)
+{
+    NET::Message combined;
+    combined.Create();
+    std::size_t collected = 0;
+    const auto range = bsPendingMessages.equal_range(streamId);
+    for (auto held = range.first; held != range.second; ++held) {
+        combined.GetApplicationLayer().AddMessage(held->second.first, held->second.second);
+        ++collected;
+    }
+    bsPendingMessages.erase(range.first, range.second);
+    bsOverflowWarned.erase(streamId);
+    bsAwaitingAck.erase(streamId);
+    if (collected != 0 && p2pClient) {
+        SYS_LOG_DEBUG(GetLogger(), "ServerInfo", "Send Buffered msgs to BS[%u]", streamId);
+        p2pClient->SendMessageToStream(combined, streamId);
+    }
+}
+
+void ServerInfo::BSAckTimer()
+{
+    if (!p2pClient)
+        return;
+    const std::map<std::uint32_t, std::uint32_t> awaiting = bsAwaitingAck;
+    for (const auto& entry : awaiting) {
+        SYS_LOG_DEBUG(GetLogger(), "ServerInfo", "Resend Connect to BS[%u]", entry.first);
+        ClientInfo introduction = ownClientInfo;
+        introduction.SetDiffusionList(entry.second);
+        p2pClient->SendMessageToStream(MsgFactory::GetInstance().GenerateNewConnectMsg(destination, introduction),
+                                       entry.first);
+    }
+}
+
+void ServerInfo::DisconnectBroadcastOfDiffList(const unsigned int listId)
+{
+    const auto found = bsStreamByDiffList.find(listId);
+    if (found == bsStreamByDiffList.end()) {
+        SYS_LOG_WARN(GetLogger(), "ServerInfo",
+                     "Trying to disconnect Broadcast of diffList[%u] which has no associated broadcast", listId);
+        return;
+    }
+    const std::uint32_t stream = found->second;
+    SYS_LOG_DEBUG(GetLogger(), "ServerInfo", "Disconnect Broadcast of diffList[%u] streamId[%u]", listId, stream);
+    if (networkInterface)
+        networkInterface->CloseConnection(stream, true);
+    bsStreamByDiffList.erase(found);
+    clientRepository.RemoveStream(stream);
+    // A closed stream no longer awaits: the resend timer may stop.
+    bsAwaitingAck.erase(stream);
+    bsPendingMessages.erase(stream);
+    bsOverflowWarned.erase(stream);
+}
+
+ClientInfo ServerInfo::GetBroadcastServerInfo(unsigned int listId) const
+{
+    const auto found = bsStreamByDiffList.find(listId);
+    if (found == bsStreamByDiffList.end())
+        return ClientInfo();
+    return GetClientInfo(found->second);
 }
 
 } // namespace P2P

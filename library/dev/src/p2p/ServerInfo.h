@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -18,7 +19,9 @@ class ClientServerNetworkInterface;
 
 namespace P2P {
 
+struct BroadcastServerId;
 class MsgBufferRepository;
+struct NewConnectMessage;
 class NewClientBuffer;
 struct NewClientInfo;
 class P2pClient;
@@ -79,7 +82,20 @@ public:
     MsgBufferRepository& GetMsgBufferRepository() { return *msgBufferRepository; }
     P2pClient* GetP2pClient() const { return p2pClient; }
 
-    // Broadcast-server links.
+    // Broadcast-server links. A UDP stream per list, recorded as a member and
+    // introduced with NewConnect until it acknowledges.
+    void AssignBroadcastServer(unsigned int listId, const BroadcastServerId& id);
+    // Held until the stream acknowledges; at most kMaxHeldForBS a stream.
+    void BufferMsgForBS(unsigned int streamId, char type, const NET::Data& body);
+    // What was held goes out in one packet.
+    void BroadcastServerAck(unsigned int streamId, const NewConnectMessage& message);
+    // Resends NewConnect to every stream still awaiting.
+    void BSAckTimer();
+    void DisconnectBroadcastOfDiffList(const unsigned int listId);
+    // Empty when the list has no broadcast server.
+    ClientInfo GetBroadcastServerInfo(unsigned int listId) const;
+    static constexpr std::size_t kMaxHeldForBS = 1024;
+
     std::map<std::uint32_t, std::uint32_t>& GetBsAwaitingAck() { return bsAwaitingAck; }
     std::multimap<std::uint32_t, HeldMessage>& GetBsPendingMessages() { return bsPendingMessages; }
     std::map<std::uint32_t, std::uint32_t>& GetBsStreamByDiffList() { return bsStreamByDiffList; }
@@ -100,6 +116,8 @@ private:
     std::multimap<std::uint32_t, HeldMessage> bsPendingMessages;
     // List id → stream of its broadcast server.
     std::map<std::uint32_t, std::uint32_t> bsStreamByDiffList;
+    // Streams whose held messages overflowed, warned once.
+    std::map<std::uint32_t, bool> bsOverflowWarned;
 };
 
 } // namespace P2P

@@ -45,7 +45,22 @@ public:
         sent.emplace_back(streamId, message);
     }
 
+    using NET::ClientServerNetworkInterface::CloseConnection;
+    void CloseConnection(std::uint32_t streamId, bool) override { closed.push_back(streamId); }
+
+    // Type of the first entry of each message sent on that stream.
+    std::vector<std::uint8_t> TypesSentOn(std::uint32_t streamId) const
+    {
+        std::vector<std::uint8_t> types;
+        for (const auto& one : sent) {
+            if (one.first == streamId && !one.second.GetApplicationLayer().GetMessages().empty())
+                types.push_back(one.second.GetApplicationLayer().GetMessages().front().first);
+        }
+        return types;
+    }
+
     std::vector<std::pair<std::uint32_t, NET::Message>> sent;
+    std::vector<std::uint32_t> closed;
 };
 
 } // namespace P2PTEST
