@@ -64,9 +64,9 @@ bool RawAudioBuffer::IsEmpty() const
     return size == 0;
 }
 
-float RawAudioBuffer::GetLength() const
+float BufferSeconds(unsigned buffer)
 {
-    if (!IsValid())
+    if (!alIsBuffer(buffer))
         return 0.0f;
     ALint size = 0, bits = 8, channels = 1, frequency = 0;
     alGetBufferi(buffer, AL_SIZE, &size);
@@ -77,6 +77,11 @@ float RawAudioBuffer::GetLength() const
     if (frequency == 0 || frameBytes == 0)
         return 0.0f;
     return float(size) / float(frameBytes) / float(frequency);
+}
+
+float RawAudioBuffer::GetLength() const
+{
+    return IsValid() ? BufferSeconds(buffer) : 0.0f;
 }
 
 float RawAudioBuffer::GetPlayTime(Emitter& emitter)

@@ -9,6 +9,9 @@
 
 namespace SND {
 
+// Seconds of sound an OpenAL buffer holds; 0 for no buffer.
+float BufferSeconds(unsigned buffer);
+
 class Mp3sFunctions;
 class OggFunctions;
 

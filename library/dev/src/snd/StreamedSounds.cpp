@@ -6,6 +6,7 @@
 
 #include <AL/al.h>
 
+#include "snd/DecodedSounds.h"
 #include "snd/Emitter.h"
 #include "snd/SndLog.h"
 #include "snd/SoundBufferProperties.h"
@@ -22,21 +23,6 @@ const FOURCC kRiff = MMIO_MAKEFOURCC('R', 'I', 'F', 'F');
 const FOURCC kWave = MMIO_MAKEFOURCC('W', 'A', 'V', 'E');
 const FOURCC kFmt = MMIO_MAKEFOURCC('f', 'm', 't', ' ');
 const FOURCC kData = MMIO_MAKEFOURCC('d', 'a', 't', 'a');
-
-float BufferSeconds(unsigned buffer)
-{
-    if (!alIsBuffer(buffer))
-        return 0.0f;
-    ALint size = 0, bits = 8, channels = 1, frequency = 0;
-    alGetBufferi(buffer, AL_SIZE, &size);
-    alGetBufferi(buffer, AL_BITS, &bits);
-    alGetBufferi(buffer, AL_CHANNELS, &channels);
-    alGetBufferi(buffer, AL_FREQUENCY, &frequency);
-    const int frameBytes = bits / 8 * channels;
-    if (frequency == 0 || frameBytes == 0)
-        return 0.0f;
-    return float(size) / float(frameBytes) / float(frequency);
-}
 
 StreamManager* Streams()
 {
