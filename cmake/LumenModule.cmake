@@ -165,6 +165,8 @@ function(lumen_add_fuzzers prefix)
     lumen_lean_program(${exe})
     target_link_libraries(${exe} PRIVATE ${F_LIBS})
     target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
+    # A target may share the tests' support headers, which name their data.
+    target_compile_definitions(${exe} PRIVATE LUMEN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
     add_dependencies(fuzzers ${exe})
     # New inputs go to a scratch corpus in the build tree, never into the sources.
     set(scratch ${CMAKE_BINARY_DIR}/fuzz-corpus/${exe})
@@ -175,5 +177,6 @@ function(lumen_add_fuzzers prefix)
     set_tests_properties(${exe} PROPERTIES LABELS fuzz ENVIRONMENT "${LUMEN_SANITIZER_ENVIRONMENT}")
     list(APPEND fuzz_targets ${exe})
   endforeach()
-  lumen_precompile_shared(${prefix}_pch SOURCES ${fuzzers} TARGETS ${fuzz_targets} LIBS ${F_LIBS})
+  lumen_precompile_shared(${prefix}_pch SOURCES ${fuzzers} TARGETS ${fuzz_targets} LIBS ${F_LIBS}
+    DEFINITIONS LUMEN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
 endfunction()

@@ -77,7 +77,6 @@ private:
     void OnDeviceReset() { CreateShadowTexture(); }
     void EmptyShadowStage();
 
-    int32_t mode = 0;
     SPM::CameraNode lightCamera;
     uint32_t size = 2048;
     float shadowColor[4] = {0.0f, 0.0f, 0.0f, 0.5f};
