@@ -37,8 +37,10 @@ namespace {
 // Addresses of the roots alive now, so a Lua "__object" is checked before use.
 std::set<const Root*>& LiveRoots()
 {
-    static std::set<const Root*> roots;
-    return roots;
+    // Never destroyed: a root may outlive static destruction (held by a
+    // singleton released at exit).
+    static auto* const roots = new std::set<const Root*>;
+    return *roots;
 }
 
 } // namespace
