@@ -45,7 +45,7 @@
 #include "mdl/Shading.h"
 #include "mdl/Skeleton.h"
 #include "mdl/Skin.h"
-#include "mdl/SpecialClips.h"
+#include "mdl/ModifierClips.h"
 #include "spm/DataArchiveSerialization.h"
 #include "spm/Mtx4x3Serialization.h"
 #include "spm/QuatSerialization.h"

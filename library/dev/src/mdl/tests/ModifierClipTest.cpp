@@ -1,6 +1,6 @@
 // Trigger clips, UV-shift clips and their archive forms; event files found
 // beside animations.
-#include "mdl/SpecialClips.h"
+#include "mdl/ModifierClips.h"
 
 #include <memory>
 #include <string>
@@ -138,7 +138,7 @@ TEST(UVShiftClipTest, WritesTheOffsetIntoItsMaterialOrTheFirst)
     EXPECT_EQ(*value, (DPY::ShaderValue{0.0f, 0.0f, 0.0f, 0.0f}));
 }
 
-class SpecialClipArchiveTest : public ::testing::Test
+class ModifierClipArchiveTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -157,7 +157,7 @@ protected:
     MDL::DataArchiveLoader loader;
 };
 
-TEST_F(SpecialClipArchiveTest, ClipsReadBackAndTheirEventFilesAreInstalled)
+TEST_F(ModifierClipArchiveTest, ClipsReadBackAndTheirEventFilesAreInstalled)
 {
     for (const bool xml : {true, false}) {
         SCOPED_TRACE(xml ? "xml" : "BINZ");
@@ -228,7 +228,7 @@ TEST_F(SpecialClipArchiveTest, ClipsReadBackAndTheirEventFilesAreInstalled)
     }
 }
 
-TEST_F(SpecialClipArchiveTest, BrokenEventFileLeavesTheClipWithoutEvents)
+TEST_F(ModifierClipArchiveTest, BrokenEventFileLeavesTheClipWithoutEvents)
 {
     {
         MDL::DataArchive archive;

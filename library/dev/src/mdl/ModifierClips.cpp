@@ -1,4 +1,4 @@
-#include "mdl/SpecialClips.h"
+#include "mdl/ModifierClips.h"
 
 #include "dpy/ShaderConstants.h"
 #include "mdl/Model.h"
