@@ -62,9 +62,28 @@ void ClearRecordedKeyEvents()
     Recorded().clear();
 }
 
+namespace {
+std::mutex prefixLock;
+std::string& NamePrefix()
+{
+    static std::string prefix;
+    return prefix;
+}
+} // namespace
+
+void SharedMemoryBlock::SetNamePrefix(const std::string& prefix)
+{
+    std::lock_guard<std::mutex> hold(prefixLock);
+    NamePrefix() = prefix;
+}
+
 std::string SharedMemoryBlock::PlatformName(const std::string& name)
 {
-    std::string result = "/" + name;
+    std::string result;
+    {
+        std::lock_guard<std::mutex> hold(prefixLock);
+        result = "/" + NamePrefix() + name;
+    }
     for (std::size_t i = 1; i < result.size(); ++i)
         if (result[i] == '/')
             result[i] = '_';

@@ -44,8 +44,11 @@ public:
     void Close();
     bool IsMapped() const { return data != nullptr; }
     void* Data() const { return data; }
-    // The platform's name of the block ("/" and the name, slashes replaced).
+    // The platform's name of the block ("/", the prefix, the name, slashes replaced).
     static std::string PlatformName(const std::string& name);
+    // Put before every block's name in this process; tests running side by
+    // side use it so that their blocks do not meet.
+    static void SetNamePrefix(const std::string& prefix);
 
 private:
     void* data = nullptr;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <string>
 
 #include "dinput/ScriptedDirectInput.h"
 #include "ipt/Control.h"
@@ -338,6 +339,8 @@ TEST(KeyboardTest, LockKeysChangedInPlayAreToggledBack)
 
 TEST(KeyboardTest, TheSharedBlockIsPrivateAndGoesWithTheKeyboard)
 {
+    // Other test programs running at the same time open the block too.
+    WinUser::SharedMemoryBlock::SetNamePrefix("lumen-test-" + std::to_string(getpid()) + "-");
     const std::string path = WinUser::SharedMemoryBlock::PlatformName(IPT::Win32Keyboard::kSharedMemoryName);
     {
         ScriptedInput input;
@@ -372,6 +375,7 @@ TEST(KeyboardTest, TheSharedBlockIsPrivateAndGoesWithTheKeyboard)
             << capture.Dump();
     }
     shm_unlink(path.c_str());
+    WinUser::SharedMemoryBlock::SetNamePrefix("");
 }
 
 } // namespace
