@@ -1,0 +1,10 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace LoginService {
+
+// "Quarrow.NET": the login client logs with the message layer.
+const SYS::LoggerPtr& GetLogger();
+
+} // namespace LoginService
