@@ -1,7 +1,8 @@
 // Replies of every service may arrive from any peer on the main interface:
 // arbitrary bodies and session headers go as each reply type of the
-// location, friend, achievement and exchange clients through the receive path of a
-// recording interface to bound clients.
+// location, friend, achievement, exchange and login clients through the receive
+// path of a recording interface to bound clients. The login client holds a key
+// made at start-up, so that challenges go through the encryption.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,17 +15,23 @@
 #include "msg/exchange/ExchangeClient.h"
 #include "msg/friend/FriendClient.h"
 #include "msg/location/LocationClient.h"
+#include "msg/login/LoginClient.h"
+#include "msg/testing/FakeLoginService.h"
 #include "net/Message.h"
 #include "net/testing/RecordingClientInterface.h"
+#include "testsupport/FuzzInputFile.h"
 
 namespace {
 
-const std::uint8_t kServiceReplyTypes[] = {72, 185, 186, 26, 37, 93, 78, 76, 81, 82, 100, 108, 101, 94, 133, 55, 47};
+// The login types come last, so that earlier seeds keep their meaning.
+const std::uint8_t kServiceReplyTypes[] = {72, 185, 186, 26,  37,  93, 78, 76, 81, 82,  100, 108,
+                                           101, 94, 133, 55, 47, 113, 111, 12, 13, 30, 173, 174};
 
 class CountingServiceListener : public LocationService::EndClient::RequestHandler,
                                 public Friend::RequestHandler,
                                 public Achievement::RequestHandler,
-                                public Exchange::RequestHandler
+                                public Exchange::RequestHandler,
+                                public LoginService::RequestHandler
 {
 public:
     void RequestError(unsigned int, unsigned int) override { ++calls; }
@@ -47,6 +54,11 @@ public:
     void HandleRemoveItem(const Exchange::ItemMsg&) override { ++calls; }
     void HandleCancel(const Exchange::CancelMsg&) override { ++calls; }
     void HandleSetItem(const Exchange::ItemMsg&) override { ++calls; }
+    void HandleLoginInfos(unsigned int, const MESSAGE::LoginService::LoginInfos&) override { ++calls; }
+    void HandleMatrixInfo(unsigned int, const std::string&, const std::string&) override { ++calls; }
+    void HandlePutIntoJail(unsigned int) override { ++calls; }
+    void HandleRemovedFromJail() override { ++calls; }
+    void HandleOnHold(unsigned int, const MESSAGE::LoginService::OnHoldInfo&) override { ++calls; }
     unsigned long calls = 0;
 };
 
@@ -65,6 +77,19 @@ struct BoundServices
         achievements.SetListener(&listener);
         achievements.RegisterHandlers();
         exchange.Initialize(&owner, 1);
+        login.Initialize(&owner, 1);
+        login.Login("fuzzer", "password", "", 1, 0);
+    }
+    static std::string WriteLoginKey()
+    {
+        const std::string path = TST::MakeFuzzScratchDir("service-replies") + "/key.pb";
+        std::FILE* const file = std::fopen(path.c_str(), "wb");
+        if (!file)
+            std::abort();
+        const std::string text = MSGTEST::LoginKeys::Generate(1024).PublicKeyText();
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+        return path;
     }
     NETTEST::RecordingClientInterface owner;
     CountingServiceListener listener;
@@ -72,6 +97,7 @@ struct BoundServices
     Friend::Client friends;
     Achievement::Client achievements;
     Exchange::Client exchange{&listener};
+    LoginService::LoginClient login{&listener, WriteLoginKey()};
 };
 
 BoundServices& SetupServices()
@@ -103,5 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t streamId = 1 + (data[1] & 0x03);
     bound.owner.Inject(streamId, NETTEST::LoopbackAddress(static_cast<std::uint16_t>(2000 + streamId)), packet);
     bound.owner.HandleQueuedMessages();
+    // Challenges arm time-outs that no input ends; sent answers pile up too.
+    bound.login.RemoveAllRequestTimers();
+    bound.owner.ClearSent();
     return 0;
 }

@@ -73,7 +73,7 @@ public:
 
     // False when no port could be opened.
     bool Listen();
-    const ACE_INET_Addr& GetAddress() const { return address; }
+    ACE_INET_Addr GetAddress() const { return address; }
     NET::ServerNetworkInterface& GetInterface() { return *server; }
     // Runs the queued handlers of what arrived.
     void HandleQueuedMessages();
