@@ -49,6 +49,14 @@ void SerializeSecret(const T& record, unsigned int version, CryptoPP::SecByteBlo
     wipeArchive();
 }
 
+// Wipes a secret record when its scope ends, however it ends.
+template <class T>
+struct WipeOnExit
+{
+    T& record;
+    ~WipeOnExit() { record.Wipe(); }
+};
+
 template <class T>
 NET::Data LoginBody(const T& record)
 {
@@ -165,20 +173,20 @@ void LoginClient::HandleChallenge(unsigned int correlator, const std::string& ch
             listener->RequestError(correlator, kAnswerNotSent);
         return;
     }
-    MESSAGE::LoginService::ChallengeAnswer answer;
-    answer.challenge = challenge;
-    answer.login = login;
-    answer.password = password;
-    answer.additional = additional;
-    answer.answerFlag = answerFlag;
-    answer.adapterAddress = adapterAddress;
-    answer.firstVersion = static_cast<std::int16_t>(firstVersion);
-    answer.secondVersion = static_cast<std::int16_t>(secondVersion);
     NET::Data cipher;
     {
+        MESSAGE::LoginService::ChallengeAnswer answer;
+        const WipeOnExit<MESSAGE::LoginService::ChallengeAnswer> wipeAnswer{answer};
+        answer.challenge = challenge;
+        answer.login = login;
+        answer.password = password;
+        answer.additional = additional;
+        answer.answerFlag = answerFlag;
+        answer.adapterAddress = adapterAddress;
+        answer.firstVersion = static_cast<std::int16_t>(firstVersion);
+        answer.secondVersion = static_cast<std::int16_t>(secondVersion);
         CryptoPP::SecByteBlock plaintext;
         SerializeSecret(answer, 4, plaintext);
-        answer.Wipe();
         cipher = Encrypt(encryptor.get(), plaintext.begin(), plaintext.size());
     }
     if (cipher.GetSize() == 0) {
@@ -197,14 +205,14 @@ unsigned int LoginClient::ReplyMatrix(const std::string& first, const std::strin
 {
     if (!IsConnected())
         return 0;
-    MESSAGE::LoginService::MatrixAnswer answer;
-    answer.first = first;
-    answer.values = values;
     NET::Data cipher;
     {
+        MESSAGE::LoginService::MatrixAnswer answer;
+        const WipeOnExit<MESSAGE::LoginService::MatrixAnswer> wipeAnswer{answer};
+        answer.first = first;
+        answer.values = values;
         CryptoPP::SecByteBlock plaintext;
         SerializeSecret(answer, 0, plaintext);
-        answer.Wipe();
         cipher = Encrypt(encryptor.get(), plaintext.begin(), plaintext.size());
     }
     if (cipher.GetSize() == 0) {
