@@ -124,7 +124,11 @@ std::uint32_t TimerHandler::ScheduleTimer(Timer* timer, std::uint64_t delay)
         entries[id] = Entry{timer, -1};
         timer->SetTimerId(id);
     }
-    return StoreArming(id, Arm(id, delay)) ? id : 0;
+    const long reactorId = Arm(id, delay);
+    StoreArming(id, reactorId);
+    // A short timer may already have fired (or been cancelled) on the reactor's
+    // thread before its arming was stored: it was still scheduled.
+    return reactorId != -1 ? id : 0;
 }
 
 bool TimerHandler::CancelTimer(std::uint32_t timerId)

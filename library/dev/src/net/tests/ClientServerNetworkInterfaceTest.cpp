@@ -1,6 +1,5 @@
 #include "net/ClientServerNetworkInterface.h"
 
-#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -242,6 +241,19 @@ TEST_F(MtClientServerNetworkInterfaceTest, TheInterfacesOwnTimerStaysOnTheNetwor
         return false;
     }));
     EXPECT_EQ(connection.CountPendingTimerEvents(), 0u);
+}
+
+TEST_F(MtClientServerNetworkInterfaceTest, ATimerFiringBeforeItsIdIsStoredStillGetsItsId)
+{
+    // The network thread may run a 0 ms timer before ScheduleTimer returns.
+    NET::Timer timer;
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < 300; ++i) {
+        ids.push_back(connection.GetTimerHandler()->ScheduleTimer(&timer, 0));
+        ASSERT_NE(ids.back(), 0u) << "scheduling " << i;
+    }
+    for (const std::uint32_t id : ids)
+        connection.GetTimerHandler()->CancelTimer(id);
 }
 
 TEST_F(MtClientServerNetworkInterfaceTest, AHandlerAskedTwiceForDeletionIsDeletedOnce)
