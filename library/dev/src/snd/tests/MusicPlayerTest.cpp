@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <numeric>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,6 +136,46 @@ TEST_F(MusicPlayerTest, FolderListsItsPlayableFilesOnly)
     }));
 }
 
+TEST_F(MusicPlayerTest, OddEntriesAreListedOrSkippedWithoutHarm)
+{
+    // A UTF-8 name, a Latin-1 one, a dangling link and a link to a song.
+    Songs({"caf\xc3\xa9.ogg", "ol\xe9.ogg", "good.mp3"});
+    boost::filesystem::create_symlink(dir.Join("nowhere.ogg"), dir.Join("ghost.ogg"));
+    boost::filesystem::create_symlink(dir.Join("good.mp3"), dir.Join("alias.mp3"));
+    player().SetDirectory(dir.Path());
+    EXPECT_EQ(player().GetCount(), 5u);
+    // Every position either loads its song or fails quietly, leaving the emitter without a song.
+    std::set<std::string> loaded;
+    for (int i = 0; i < int(player().GetCount()); ++i) {
+        if (player().SetSound(i)) {
+            loaded.insert(CurrentLeaf());
+            EXPECT_FALSE(player().GetSongInfos().title.empty());
+        } else {
+            EXPECT_EQ(player().GetCurrentSound(), nullptr);
+            EXPECT_EQ(emitter->GetSound(), nullptr);
+        }
+    }
+    EXPECT_TRUE(loaded.count("caf\xc3\xa9.ogg"));
+    EXPECT_TRUE(loaded.count("good.mp3"));
+    EXPECT_TRUE(loaded.count("alias.mp3"));
+    EXPECT_FALSE(loaded.count("ghost.ogg"));
+}
+
+TEST_F(MusicPlayerTest, DefaultDirectoryIsTheGamesFolderUnderTheUsersMusic)
+{
+    const TST::TempDir home;
+    const TST::ScopedEnv homeEnv("HOME", home.Path().c_str());
+    const TST::ScopedEnv dataEnv("XDG_DATA_HOME", home.Join("data").c_str());
+    const TST::ScopedEnv configEnv("XDG_CONFIG_HOME", home.Join("config").c_str());
+    const std::string folder = SND::MusicPlayer::GetDefaultDirectory();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(boost::filesystem::is_directory(folder));
+    EXPECT_EQ(folder.rfind(home.Path(), 0), 0u) << folder;
+    Run("plain = SND.MusicPlayer:GetDefaultDirectory() utf8 = SND.MusicPlayer:GetDefaultDirectoryUTF8()");
+    EXPECT_EQ(Global("plain").ToString(), folder);
+    EXPECT_EQ(Global("utf8").ToString(), folder);
+}
+
 TEST_F(MusicPlayerTest, NextAndPreviousWrapAroundWithoutPlaying)
 {
     Songs({"a.ogg", "b.ogg", "c.mp3"});
@@ -148,6 +189,16 @@ TEST_F(MusicPlayerTest, NextAndPreviousWrapAroundWithoutPlaying)
     EXPECT_EQ(player().GetCurrentSound()->GetFileName(), Leaf(files[0]));
     EXPECT_FALSE(emitter->IsPlaying());
     EXPECT_EQ(NewSongs(), 3);
+
+    // The emitter lets go of a playing song before the next one replaces it.
+    player().Play();
+    manager->GetStreamManager().RunPass();
+    SND::AbstractSound* const playing = player().GetCurrentSound();
+    ASSERT_TRUE(manager->GetStreamManager().IsStreamed(playing, emitter));
+    player().Next();
+    EXPECT_FALSE(manager->GetStreamManager().IsStreamed(playing, emitter));
+    EXPECT_NE(emitter->GetSound(), playing);
+    manager->GetStreamManager().RunPass();
 
     // One file: both reload it.
     TST::TempDir single;
