@@ -286,4 +286,35 @@ TEST_F(CompoundDefinitionsTest, FadesAndVolumeRangesOfADefinitionReachThePlaybac
     emitter->SetBuffer(nullptr);
 }
 
+TEST_F(CompoundDefinitionsTest, AStreamPropertyChildStreamsLikeTheAttribute)
+{
+    // Tells which of its two makers each sound came from.
+    class RecordingHandler : public SND::Testing::SilentFormatHandler
+    {
+    public:
+        explicit RecordingHandler(std::vector<std::string>& made) : made(made) {}
+        SND::AbstractSound* CreateBuffer(SND::SoundBufferProperties* properties) override
+        {
+            made.push_back(properties->GetName() + ":buffer");
+            return SilentFormatHandler::CreateBuffer(properties);
+        }
+        SND::AbstractSound* CreateStream(SND::SoundBufferProperties* properties) override
+        {
+            made.push_back(properties->GetName() + ":stream");
+            return SilentFormatHandler::CreateStream(properties);
+        }
+
+    private:
+        std::vector<std::string>& made;
+    };
+    std::vector<std::string> made;
+    manager->RegisterSoundFormatHandler("Wav", new RecordingHandler(made));
+    Load("<sound name=\"Attribute\" stream=\"true\"><file>a.wav</file></sound>"
+         "<sound name=\"Child\"><property name=\"stream\">true</property><file>a.wav</file></sound>"
+         "<sound name=\"Whole\"><property name=\"stream\">TRUE</property><file>a.wav</file></sound>");
+    for (const char* name : {"Attribute", "Child", "Whole"})
+        ASSERT_NE(manager->Get(name), nullptr);
+    EXPECT_EQ(made, (std::vector<std::string>{"Attribute:stream", "Child:stream", "Whole:buffer"}));
+}
+
 } // namespace
