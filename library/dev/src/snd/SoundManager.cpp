@@ -441,6 +441,8 @@ namespace {
 // The names this thread is loading: an alias chain back to one of them
 // would load without end.
 thread_local std::set<std::string, SYS::CaseInsensitiveLess> loadingNames;
+// A chain of aliases deeper than this is refused: each link is a nested load on the stack.
+const std::size_t kMaxNestedLoads = 256;
 
 struct LoadingScope
 {
@@ -457,7 +459,7 @@ AbstractSound* SoundManager::Load(const std::string& name)
 {
     if (!soundLoadingEnabled)
         return nullptr;
-    if (loadingNames.count(name)) {
+    if (loadingNames.count(name) || loadingNames.size() >= kMaxNestedLoads) {
         SYS_LOG_ERROR(logger, "SoundManager", "Unable to load sound '%s'", name.c_str());
         return nullptr;
     }

@@ -202,12 +202,14 @@ TEST_F(CompoundDefinitionsTest, AliasCyclesEndWithoutASound)
     std::string chain;
     for (int i = 0; i < 200; ++i)
         chain += "<sound name=\"Link" + std::to_string(i) + "\"><alias>Link" + std::to_string(i + 1) + "</alias></sound>";
+    for (int i = 0; i < 2000; ++i)
+        chain += "<sound name=\"Deep" + std::to_string(i) + "\"><alias>Deep" + std::to_string(i + 1) + "</alias></sound>";
     Load("<sound name=\"A\"><alias>B</alias></sound><sound name=\"B\"><alias>A</alias></sound>"
          "<sound name=\"Self\"><alias>self</alias></sound>"
          // A nameless alias takes the aliased name: it replaces Echo by an alias of itself.
          "<sound name=\"Echo\"><file>a.wav</file></sound><sound><alias>Echo</alias></sound>"
          "<sound name=\"Loop\" type=\"playlist\" loop=\"true\"><alias>Loop</alias><file>a.wav</file></sound>" +
-         chain + "<sound name=\"Link200\"><file>a.wav</file></sound>");
+         chain + "<sound name=\"Link200\"><file>a.wav</file></sound><sound name=\"Deep2000\"><file>a.wav</file></sound>");
     {
         TST::LogCapture capture;
         EXPECT_EQ(manager->Get("A"), nullptr);
@@ -217,8 +219,10 @@ TEST_F(CompoundDefinitionsTest, AliasCyclesEndWithoutASound)
         EXPECT_EQ(manager->Get("Echo"), nullptr);
         EXPECT_TRUE(capture.Contains("Unable to load sound 'Echo'", "ERROR"));
     }
-    // A long chain that ends in a file is no cycle.
+    // A long chain that ends in a file is no cycle; a far deeper one is refused before the stack runs out.
     EXPECT_NE(manager->Get("Link0"), nullptr);
+    EXPECT_EQ(manager->Get("Deep0"), nullptr);
+    EXPECT_NE(manager->Get("Deep1900"), nullptr);
 
     // A playlist entry that aliases its own playlist plays nothing for that entry.
     SND::Emitter* const emitter = manager->GetEmitter("Lists", false);
