@@ -420,6 +420,13 @@ TEST_F(MusicPlayerTest, FailuresAreLoggedAndPlaybackGoesOn)
     // A callback that is no function is ignored.
     Run("SND.MusicPlayer:SetNewSongCallback(42)");
     player().Next();
+    // Arguments of another type are the usual Lua argument error.
+    ASSERT_EQ(state->DoString("ok, message = pcall(function() SND.MusicPlayer:SetVolume({}) end)"), 0);
+    EXPECT_FALSE(Global("ok").GetBoolean());
+    EXPECT_NE(Global("message").ToString().find("bad argument"), std::string::npos) << Global("message").ToString();
+    // An emitter argument that is no emitter table leaves the player without one.
+    Run("SND.MusicPlayer:SetEmitter('Music')");
+    EXPECT_EQ(player().GetEmitter(), nullptr);
 }
 
 TEST_F(MusicPlayerTest, ShutdownLetsGoOfTheSongAndTheScripts)
