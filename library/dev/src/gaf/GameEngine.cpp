@@ -135,6 +135,9 @@ void GameEngine::Update()
 void GameEngine::PreUpdate()
 {
     AdvanceTime();
+    // The next song once the stream thread has seen one end.
+    if (SND::SoundManager* const sound = SND::SoundManager::PeekInstance())
+        sound->GetMusicPlayer().Update();
     if (commonCategory)
         commonCategory->Update();
     debugCategory->Update();

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include <boost/filesystem/path.hpp>
+#include <boost/format.hpp>
 
 #include "snd/AbstractSound.h"
 #include "snd/EmitterGroup.h"
+#include "snd/Playlist.h"
 #include "snd/SndLog.h"
 #include "snd/SoundFormatHandler.h"
 #include "snd/SoundManager.h"
@@ -53,9 +55,25 @@ SoundBufferProperties::~SoundBufferProperties()
     delete attenuation;
 }
 
-SoundBufferProperties* SoundBufferProperties::CreateProperties(const std::string&)
+const std::string& AliasBufferInput::GetFileName() const
 {
-    // Playlists come with the compound sounds; until then every type is a single sound.
+    static const std::string noFile;
+    return noFile;
+}
+
+AbstractSound* AliasBufferInput::CreateSound(SoundBufferProperties* properties)
+{
+    SoundManager* const manager = SoundManager::PeekInstance();
+    AbstractSound* const sound = manager ? manager->Get(alias) : nullptr;
+    if (sound)
+        sound->SetProperties(properties);
+    return sound;
+}
+
+SoundBufferProperties* SoundBufferProperties::CreateProperties(const std::string& type)
+{
+    if (type == "playlist")
+        return new PlaylistProperties;
     return new BasicSoundProperties;
 }
 
@@ -75,6 +93,12 @@ void SoundBufferProperties::SetFile(const std::string& path)
 {
     delete input;
     input = new FileBufferInput(path);
+}
+
+void SoundBufferProperties::SetAlias(const std::string& alias)
+{
+    delete input;
+    input = new AliasBufferInput(alias);
 }
 
 void SoundBufferProperties::ReadProperties(const XML::Element& element)
@@ -130,6 +154,16 @@ void SoundBufferProperties::ReadProperties(const XML::Element& element)
     ReadFilesAndAdditionalProperties(&element);
 }
 
+void SoundBufferProperties::CopyEntrySettingsTo(SoundBufferProperties& entry) const
+{
+    entry.directory = directory;
+    entry.stream = stream;
+    entry.fadeInTime = fadeInTime;
+    entry.fadeOutTime = fadeOutTime;
+    entry.volumeMin = volumeMin;
+    entry.volumeMax = volumeMax;
+}
+
 void SoundBufferProperties::ApplyTo(AbstractSound& sound)
 {
     sound.SetLooping(loop);
@@ -154,15 +188,103 @@ void BasicSoundProperties::ReadFilesAndAdditionalProperties(const XML::Element* 
     if (!element)
         return;
     const XML::Element* const file = element->FindChild("file");
-    if (!file)
-        return;
-    if (element->FindChild("alias"))
+    const XML::Element* const alias = element->FindChild("alias");
+    if (file && alias)
         SYS_LOG_WARN(logger, "SoundBufferProperties", "Sound %s defined both as a file and alias. Using file def.",
                      name.c_str());
-    const std::string path = NormalizeDefinitionPath(file->GetText());
-    if (name.empty())
-        name = StemOf(path);
-    SetFile(path);
+    if (file) {
+        const std::string path = NormalizeDefinitionPath(file->GetText());
+        if (name.empty())
+            name = StemOf(path);
+        SetFile(path);
+    } else if (alias) {
+        const std::string aliased = alias->GetText();
+        if (name.empty())
+            name = aliased;
+        SetAlias(aliased);
+    }
+}
+
+namespace {
+
+// Periods are counts of play requests: a fraction is dropped, a negative or
+// unreadable number is none.
+unsigned PeriodFromFloat(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 4294967295.0f)
+        return 4294967295u;
+    return static_cast<unsigned>(value);
+}
+
+} // namespace
+
+AbstractSound* PlaylistProperties::CreateSound()
+{
+    Playlist* sound = nullptr;
+    if (minPlayingPeriod != 0) {
+        OccasionalSound* const occasional = new OccasionalSound;
+        occasional->SetPeriods(minPlayingPeriod, maxPlayingPeriod);
+        occasional->SetShuffle(playOrder == "shuffle" || playOrder == "random");
+        sound = occasional;
+    } else if (playOrder == "random") {
+        sound = new RandomSound;
+    } else if (playOrder == "auto_shuffle") {
+        sound = new ShuffleSound;
+    } else if (playOrder == "series") {
+        sound = new SequenceSound;
+    } else {
+        sound = new Playlist;
+        sound->SetShuffle(playOrder == "shuffle");
+    }
+    sound->SetName(name);
+    sound->SetEntryCount(entryCount);
+    sound->SetProperties(this);
+    ApplyTo(*sound);
+    return sound;
+}
+
+void PlaylistProperties::ReadFilesAndAdditionalProperties(const XML::Element* element)
+{
+    if (!element)
+        return;
+    using detail::ReadXmlProperty;
+    ReadXmlProperty(*element, false, "play_order", playOrder);
+    float period = 0.0f;
+    if (ReadXmlProperty(*element, false, "min_playing_period", period))
+        minPlayingPeriod = maxPlayingPeriod = PeriodFromFloat(period);
+    period = 0.0f;
+    if (ReadXmlProperty(*element, false, "max_playing_period", period)) {
+        maxPlayingPeriod = PeriodFromFloat(period);
+        if (minPlayingPeriod == 0)
+            minPlayingPeriod = maxPlayingPeriod;
+    }
+    // Above the maximum the roll could never succeed again.
+    if (minPlayingPeriod > maxPlayingPeriod) {
+        SYS_LOG_WARN(logger, "PlaylistProperties",
+                     "Sound %s: min_playing_period %u is above max_playing_period %u, using %u", name.c_str(),
+                     minPlayingPeriod, maxPlayingPeriod, maxPlayingPeriod);
+        minPlayingPeriod = maxPlayingPeriod;
+    }
+
+    SoundManager* const manager = SoundManager::PeekInstance();
+    entryCount = 0;
+    for (const XML::Element* child = element->GetFirstChild(); child; child = child->GetNextSibling()) {
+        const bool isFile = child->IsNamed("file");
+        if (!isFile && !child->IsNamed("alias"))
+            continue;
+        BasicSoundProperties* const entry = new BasicSoundProperties;
+        entry->SetName((boost::format("%1%&&%2%") % name % entryCount).str());
+        CopyEntrySettingsTo(*entry);
+        if (isFile)
+            entry->SetFile(NormalizeDefinitionPath(child->GetText()));
+        else
+            entry->SetAlias(child->GetText());
+        if (manager)
+            manager->AddSoundProperties(entry);
+        ++entryCount;
+    }
 }
 
 } // namespace SND

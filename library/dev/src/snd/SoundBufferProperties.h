@@ -35,6 +35,20 @@ private:
     std::string path;
 };
 
+// Another sound by name: the alias shares the aliased sound object.
+class AliasBufferInput : public BufferInput
+{
+public:
+    explicit AliasBufferInput(const std::string& alias) : alias(alias) {}
+    AbstractSound* CreateSound(SoundBufferProperties* properties) override;
+    const std::string& GetFileName() const override;
+    bool Exists(const std::string&) const override { return true; }
+    const std::string& GetAlias() const { return alias; }
+
+private:
+    std::string alias;
+};
+
 // A named sound definition, from which the manager makes the sound on first
 // use. Collected: the registry dropping it leaves it to the sounds made from it.
 class SoundBufferProperties : public SYS::GcObject
@@ -57,6 +71,7 @@ public:
     // A definition without a name takes the file's stem.
     void SetDirectory(const std::string& value);
     void SetFile(const std::string& path);
+    void SetAlias(const std::string& alias);
 
     const std::string& GetName() const { return name; }
     void SetName(const std::string& value) { name = value; }
@@ -80,6 +95,8 @@ public:
 protected:
     // Looping, sorted ranges and attenuation onto a made sound.
     void ApplyTo(AbstractSound& sound);
+    // What a playlist's entries take from it: directory, stream, fades, volumes.
+    void CopyEntrySettingsTo(SoundBufferProperties& entry) const;
 
     std::string name;
     BufferInput* input = nullptr;
@@ -95,12 +112,33 @@ protected:
     DistanceAttenuation* attenuation = nullptr;
 };
 
-// A single sound from a file.
+// A single sound from a file or an alias.
 class BasicSoundProperties : public SoundBufferProperties
 {
 public:
     AbstractSound* CreateSound() override;
     void ReadFilesAndAdditionalProperties(const XML::Element* element) override;
+};
+
+// A compound sound: its "file" and "alias" children become definitions of
+// their own, named "<name>&&<index>", with this one's settings copied.
+class PlaylistProperties : public SoundBufferProperties
+{
+public:
+    AbstractSound* CreateSound() override;
+    void ReadFilesAndAdditionalProperties(const XML::Element* element) override;
+    bool FileExists() const override { return true; }
+
+    unsigned GetEntryCount() const { return entryCount; }
+    const std::string& GetPlayOrder() const { return playOrder; }
+    unsigned GetMinPlayingPeriod() const { return minPlayingPeriod; }
+    unsigned GetMaxPlayingPeriod() const { return maxPlayingPeriod; }
+
+private:
+    unsigned entryCount = 0;
+    std::string playOrder;
+    unsigned minPlayingPeriod = 0;
+    unsigned maxPlayingPeriod = 0;
 };
 
 } // namespace SND

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <mutex>
+#include <set>
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -435,10 +436,34 @@ AbstractSound* SoundManager::GetSoundOrNull(const std::string& name)
     return sound ? sound : nullSound;
 }
 
+namespace {
+
+// The names this thread is loading: an alias chain back to one of them
+// would load without end.
+thread_local std::set<std::string, SYS::CaseInsensitiveLess> loadingNames;
+// A chain of aliases deeper than this is refused: each link is a nested load on the stack.
+const std::size_t kMaxNestedLoads = 256;
+
+struct LoadingScope
+{
+    explicit LoadingScope(const std::string& name) : name(name) { loadingNames.insert(name); }
+    ~LoadingScope() { loadingNames.erase(name); }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+    const std::string name;
+};
+
+} // namespace
+
 AbstractSound* SoundManager::Load(const std::string& name)
 {
     if (!soundLoadingEnabled)
         return nullptr;
+    if (loadingNames.count(name) || loadingNames.size() >= kMaxNestedLoads) {
+        SYS_LOG_ERROR(logger, "SoundManager", "Unable to load sound '%s'", name.c_str());
+        return nullptr;
+    }
+    const LoadingScope loading(name);
     SoundBufferProperties* const properties = FindSoundProperties(name);
     if (!properties) {
         SYS_LOG_DEBUG(logger, "SoundManager", "No sound property '%s' found", name.c_str());
@@ -702,6 +727,7 @@ void SoundManager::RegisterLuaMethods(LuaPlus::LuaState* state)
     table.RegisterObjectDirect("SetBackgroundPlayEnabled", self, &SoundManager::SetBackgroundPlayEnabled);
     table.RegisterObjectDirect("LogState", self, &SoundManager::LogState);
     table.RegisterObjectFunctor("GetSoundNameList", &SoundManager::LuaGetSoundNameList);
+    musicPlayer.RegisterLuaMethods(table);
 }
 
 int SoundManager::LuaGetEmitter(lua_State* L)
@@ -776,6 +802,8 @@ int SoundManager::LuaGetSoundNameList(lua_State* L)
 
 void SoundManager::Shutdown()
 {
+    musicPlayer.ReleaseLua();
+    musicPlayer.Reset();
     StopAllNow();
     DestroyEmitters();
     Clear();

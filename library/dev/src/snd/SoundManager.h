@@ -12,6 +12,7 @@
 #include "snd/AbstractSound.h"
 #include "snd/Emitter.h"
 #include "snd/EmitterGroup.h"
+#include "snd/MusicPlayer.h"
 #include "snd/StreamManager.h"
 #include "spm/Mtx4x3.h"
 #include "spm/V3d.h"
@@ -115,6 +116,7 @@ public:
 
     EmitterManager& GetEmitterManager() { return emitterManager; }
     StreamManager& GetStreamManager() { return streamManager; }
+    MusicPlayer& GetMusicPlayer() { return musicPlayer; }
     EmitterGroup* GetOrCreateGroup(const std::string& name) { return emitterManager.GetOrCreateGroup(name); }
     EmitterGroup* FindGroup(const std::string& name) const { return emitterManager.FindGroup(name); }
     const std::map<std::string, EmitterGroup*>& GetGroups() const { return emitterManager.GetGroups(); }
@@ -232,6 +234,8 @@ private:
     boost::signals2::scoped_connection focusConnection;
     std::map<std::string, AbstractSoundFormatHandler*> formatHandlers;
     std::vector<std::string> loadedDefinitionFiles;
+    // Last: it lets go of its song before the rest goes.
+    MusicPlayer musicPlayer;
 };
 
 } // namespace SND

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "cln/Sphere.h"
 #include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
@@ -18,10 +21,14 @@
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "snd/SoundManager.h"
+#include "snd/tests/SoundFiles.h"
+#include "snd/tests/TestSounds.h"
 #include "spm/CameraNode.h"
 #include "sys/FrameRateTracker.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/TempDir.h"
 #include "wld/AbstractTreeElement.h"
 #include "wld/SpatialBinaryTree.h"
 
@@ -431,6 +438,37 @@ TEST_F(EngineTest, LuaComponentRunsItsFunctionsAndReportsErrorsEveryFrame)
     Run("c:Register()\nc:Register()");
     engine->Update();
     EXPECT_EQ(Number("computed"), 4);
+}
+
+TEST_F(EngineTest, FramesMoveTheMusicPlayerToTheNextSong)
+{
+    SND::SoundManager* const sound = SND::SoundManager::GetInstance();
+    SND::Testing::OpenNullDevice(*sound);
+    // Passes of the stream thread by hand, frames by the engine.
+    sound->GetStreamManager().SetRunning(false);
+    const TST::TempDir dir;
+    SND::Testing::WavShape shape;
+    shape.bits = 8;
+    shape.rate = 8000;
+    shape.seconds = 0.2;
+    dir.WriteFile("a.wav", SND::Testing::WavFile(shape));
+    dir.WriteFile("b.wav", SND::Testing::WavFile(shape));
+    SND::MusicPlayer& player = sound->GetMusicPlayer();
+    player.SetEmitter(sound->GetEmitter("Music", false));
+    player.SetDirectory(dir.Path());
+    ASSERT_EQ(player.GetCount(), 2u);
+    player.Play();
+    const SND::AbstractSound* const first = player.GetCurrentSound();
+    for (int i = 0; i < 100 && player.GetCurrentSound() == first; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        sound->GetStreamManager().RunPass();
+        engine->Update();
+    }
+    EXPECT_EQ(player.GetCurrentPosition(), 1);
+    EXPECT_NE(player.GetCurrentSound(), first);
+    EXPECT_TRUE(player.GetEmitter()->IsPlaying());
+    sound->Shutdown();
+    SND::SoundManager::ReleaseInstance();
 }
 
 TEST(ScreenshotNameTest, PrefixThenDateAndTime)

@@ -99,3 +99,28 @@ TEST(SndPlayTest, AFileWithoutSoundFails)
     EXPECT_EQ(RunPlay("--seconds 0 '" + dir.Join("missing.ogg") + "'").status, 1);
     EXPECT_EQ(RunPlay("--seconds -1 x.wav").status, 2);
 }
+
+TEST(SndPlayTest, PlaysAMusicFolderSongAfterSong)
+{
+    const TST::TempDir dir;
+    dir.WriteFile("music/first.ogg", SND::Testing::OggFile(1, 22050, 0.4));
+    dir.WriteFile("music/second.mp3", SND::Testing::Mp3File(1, 22050, 0.4));
+    dir.WriteFile("music/cover.txt", "text");
+    dir.MakeDir("empty");
+    for (const char* mode : {"", " --shuffle"}) {
+        SCOPED_TRACE(mode);
+        const std::string out = dir.Join("out.wav");
+        std::remove(out.c_str());
+        const std::string conf = dir.WriteFile("alsoft.conf", "[general]\ndrivers=wave\n[wave]\nfile=" + out + "\n");
+        const PlayRun run = RunPlay("--device 'Wave File Writer' --music '" + dir.Join("music") + "'" + mode,
+                                    "ALSOFT_DRIVERS=wave ALSOFT_CONF='" + conf + "'");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("song 1/2: "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("song 2/2: "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("first"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("second"), std::string::npos) << run.output;
+        EXPECT_GT(DataRms(dir.ReadFile("out.wav")), 0.01);
+    }
+    EXPECT_EQ(RunPlay("--seconds 1 --music '" + dir.Join("empty") + "'").status, 1);
+    EXPECT_EQ(RunPlay("--shuffle").status, 2);
+}

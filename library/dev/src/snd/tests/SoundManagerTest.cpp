@@ -334,7 +334,7 @@ TEST_F(SoundManagerTest, ResolvePathTriesTheSearchRootsInOrder)
 TEST_F(SoundManagerTest, FuzzSeedsLoadPlayAndReloadCleanly)
 {
     const std::string corpus = kData + "/../../fuzz/corpus/DefinitionsFuzz/";
-    for (const char* seed : {"children.xml", "sounds.xml", "source.xml"}) {
+    for (const char* seed : {"children.xml", "sounds.xml", "source.xml", "playlists.xml", "aliases.xml"}) {
         SCOPED_TRACE(seed);
         manager->LoadSoundDefinitions(corpus + seed);
         ASSERT_FALSE(manager->GetLoadedDefinitionFiles().empty());

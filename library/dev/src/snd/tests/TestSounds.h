@@ -23,9 +23,10 @@ namespace SND::Testing {
 class SilentBuffer : public AbstractSound
 {
 public:
-    explicit SilentBuffer(unsigned channels = 1, bool loopSource = true) : channels(channels), loopSource(loopSource)
+    explicit SilentBuffer(unsigned channels = 1, bool loopSource = true, float seconds = 0.5f)
+        : channels(channels), loopSource(loopSource), seconds(seconds)
     {
-        const std::vector<int16_t> samples(22050 * channels, 0);
+        const std::vector<int16_t> samples(static_cast<std::size_t>(44100 * seconds) * channels, 0);
         alGenBuffers(1, &buffer);
         alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
                      static_cast<ALsizei>(samples.size() * sizeof(int16_t)), 44100);
@@ -38,7 +39,7 @@ public:
 
     bool IsValid() const override { return true; }
     bool IsEmpty() const override { return false; }
-    float GetLength() const override { return 0.5f; }
+    float GetLength() const override { return seconds; }
     unsigned GetNumChannels() const override { return channels; }
 
 protected:
@@ -51,6 +52,7 @@ protected:
 private:
     unsigned channels;
     bool loopSource;
+    float seconds;
     ALuint buffer = 0;
 };
 
@@ -66,7 +68,7 @@ public:
     AbstractSound* CreateSound() override
     {
         ++created;
-        SilentBuffer* const sound = new SilentBuffer(channels);
+        SilentBuffer* const sound = new SilentBuffer(channels, loopSource, seconds);
         sound->SetProperties(this);
         ApplyTo(*sound);
         return sound;
@@ -80,6 +82,9 @@ public:
     }
 
     unsigned created = 0;
+    // A short sound that ends by itself, for what happens at its end.
+    bool loopSource = true;
+    float seconds = 0.5f;
 
 private:
     unsigned channels;

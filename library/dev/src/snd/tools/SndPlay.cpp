@@ -1,12 +1,16 @@
-// snd-play [--device NAME] [--list] [--stream] [--loop] [--seconds S] FILE...:
+// snd-play [--device NAME] [--list] [--stream] [--loop] [--seconds S] FILE...
+// snd-play [--device NAME] [--seconds S] --music DIR [--shuffle]:
 // opens the sound device as the game does; with --list prints the devices
 // OpenAL offers and the engine's state; plays each file in turn through a
 // sound definition of its own on a 2D group, for S seconds or its length.
-// Exit status 0, 1 when a file gave no sound, 2 on a usage error.
+// With --music plays the folder through the music player, the next song at
+// each end, until the last one ends (or for S seconds).
+// Exit status 0, 1 when a file (or the folder) gave no sound, 2 on a usage error.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +19,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include "snd/EmitterGroup.h"
+#include "snd/MusicPlayer.h"
 #include "snd/SoundBufferProperties.h"
 #include "snd/SoundDevice.h"
 #include "snd/SoundManager.h"
@@ -26,7 +31,8 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: snd-play [--device NAME] [--list] [--stream] [--loop] [--seconds S] FILE...\n");
+                 "usage: snd-play [--device NAME] [--list] [--stream] [--loop] [--seconds S] FILE...\n"
+                 "       snd-play [--device NAME] [--seconds S] --music DIR [--shuffle]\n");
     return 2;
 }
 
@@ -64,6 +70,43 @@ bool PlayFile(SND::SoundManager& manager, const std::string& file, const PlayOpt
     return !empty;
 }
 
+// False when the folder has no song.
+bool PlayFolder(SND::SoundManager& manager, const std::string& folder, bool shuffle, double seconds)
+{
+    SND::MusicPlayer& player = manager.GetMusicPlayer();
+    SND::Emitter* const emitter = manager.GetEmitter("snd-play", false);
+    player.SetEmitter(emitter);
+    player.SetRepeatingNone();
+    player.SetShuffleMode(shuffle);
+    player.SetDirectory(folder);
+    if (player.IsEmpty() || !player.GetCurrentSound()) {
+        std::fprintf(stderr, "snd-play: no song in %s\n", folder.c_str());
+        return false;
+    }
+    player.Play();
+    const auto start = std::chrono::steady_clock::now();
+    const SND::AbstractSound* announced = nullptr;
+    int idleMs = 0;
+    // The stream thread flags the end within a tick: idle a while longer means the list is over.
+    while (idleMs < 500) {
+        const SND::AbstractSound* const song = player.GetCurrentSound();
+        if (song && song != announced) {
+            announced = song;
+            const SND::SoundInfos infos = player.GetSongInfos();
+            std::printf("song %d/%zu: %s (%.2f s)\n", player.GetOrder()[std::size_t(player.GetCurrentPosition())] + 1,
+                        player.GetCount(), infos.title.c_str(), infos.length);
+            std::fflush(stdout);
+        }
+        if (seconds >= 0 && std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(seconds))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        player.Update();
+        idleMs = emitter->IsPlaying() || player.IsNextPending() ? 0 : idleMs + 20;
+    }
+    player.Stop();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,8 +115,14 @@ int main(int argc, char** argv)
     bool list = false;
     PlayOptions options;
     std::vector<std::string> files;
+    std::string musicFolder;
+    bool shuffle = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--list") == 0) {
+        if (std::strcmp(argv[i], "--music") == 0 && i + 1 < argc) {
+            musicFolder = argv[++i];
+        } else if (std::strcmp(argv[i], "--shuffle") == 0) {
+            shuffle = true;
+        } else if (std::strcmp(argv[i], "--list") == 0) {
             list = true;
         } else if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
             deviceName = argv[++i];
@@ -92,6 +141,11 @@ int main(int argc, char** argv)
             files.push_back(argv[i]);
         }
     }
+    if (shuffle && musicFolder.empty())
+        return Usage();
+    // The player leaves rand unseeded, as the game does; a listener wants another order each run.
+    if (shuffle)
+        std::srand(static_cast<unsigned>(std::time(nullptr)));
     SYS::GarbageCollector::Initialize();
     SND::SoundManager* const manager = SND::SoundManager::GetInstance();
     manager->CreateDevice(deviceName, nullptr);
@@ -112,6 +166,11 @@ int main(int argc, char** argv)
         for (const std::string& file : files)
             if (!PlayFile(*manager, file, options, index++))
                 status = 1;
+    }
+    if (!musicFolder.empty()) {
+        manager->GetOrCreateGroup("snd-play")->Set2D(true);
+        if (!PlayFolder(*manager, musicFolder, shuffle, options.seconds))
+            status = 1;
     }
     manager->Shutdown();
     SND::SoundManager::ReleaseInstance();
