@@ -32,7 +32,7 @@ case "${SDL_VIDEODRIVER:-x11}" in
   dummy | offscreen) skip "SDL_VIDEODRIVER=$SDL_VIDEODRIVER has no OpenGL" ;;
 esac
 [ -x "$client" ] || fail "no client at $client"
-for tool in xwd convert; do
+for tool in xwd convert identify; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
 done
 
