@@ -304,7 +304,6 @@ bool DpyInitializer::Initialize(GameInitializer& initializer)
         return false;
     window->RunInWindowThread([this, &initializer, window] { SetupWindow(initializer, *window); });
     renderer->ResetDeviceStateCache();
-    ShowLoadingScreen(initializer);
     if (!renderer->IsDeviceCreated())
         return false;
 
@@ -320,6 +319,9 @@ bool DpyInitializer::Initialize(GameInitializer& initializer)
         ApplyGraphicOptionOverrides(initializer);
     }
     options.ApplyOptions();
+    // Only now: applying the options may reset the device, which drops the
+    // frame drawn before, and gives the texture handler its search paths.
+    ShowLoadingScreen(initializer);
     return true;
 }
 

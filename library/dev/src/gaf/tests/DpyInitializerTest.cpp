@@ -373,6 +373,44 @@ TEST_F(DpyInitializerTest, TheSplashPictureIsLetterBoxed)
     EXPECT_EQ(Renderer().GetPresentCount(), 1u);
 }
 
+// The splash is named like any texture, and the handler's search paths come
+// with the graphic options; the memory adapter offers multisampling, so the
+// detected options reset the device, which drops any frame drawn before.
+TEST_F(DpyInitializerTest, TheSplashIsDrawnFromTheTextureDirectoriesAfterTheOptionsAreApplied)
+{
+    dir.WriteFile("brisk.cfg", std::string(kConfig) +
+                                   "[Loading]\nTexture = splash\nTextureAspectRatioWidth = 4\n"
+                                   "TextureAspectRatioHeight = 3\n");
+    dir.WriteFile("Models/Textures/splash.png", "png");
+    dir.WriteFile("Models/LowTextures/splash.png", "png");
+    D3D9::ResetAdapterScript();
+    TST::LogCapture log;
+    DisplayInitializer& initializer = Start({"--window", "--width=1024", "--height=768"});
+
+    DPY::Immediate2dQuadRenderer* const quads = DPY::Immediate2dQuadRenderer::PeekInstance();
+    ASSERT_NE(quads, nullptr);
+    EXPECT_EQ(quads->GetFlushCount(), 1u);
+    ASSERT_NE(quads->GetCurrentTexture(), nullptr);
+    EXPECT_EQ(quads->GetCurrentTexture()->GetName(), "splash");
+    const std::string texturePath = initializer.GetGraphicOption().GetTexturePath();
+    EXPECT_EQ(quads->GetCurrentTexture()->GetSourceUri(), texturePath + "/splash.png")
+        << "from the texture directory, not the download placeholder";
+
+    const std::vector<TST::LogEntry> entries = log.Entries();
+    const auto at = [&entries](const std::string& prefix) {
+        std::size_t last = entries.size();
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].message.compare(0, prefix.size(), prefix) == 0)
+                last = i;
+        return last;
+    };
+    const std::size_t reset = at("ResetDevice needed : WxH = 1024x768 MsAA = 4");
+    const std::size_t splash = at("loading texture 'splash'");
+    ASSERT_LT(reset, entries.size()) << log.Dump();
+    ASSERT_LT(splash, entries.size());
+    EXPECT_LT(reset, splash);
+}
+
 TEST_F(DpyInitializerTest, TheWindowTableDrivesTheGameWindow)
 {
     Start({});
