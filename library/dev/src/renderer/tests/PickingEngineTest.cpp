@@ -205,6 +205,20 @@ TEST_F(PickingEngineTest, TheSquareAroundThePointerStaysInsideTheTarget)
     }
 }
 
+TEST_F(PickingEngineTest, APointerPastASmallerTargetGivesAnEmptySquareNeverANegativeOne)
+{
+    AddTarget(100.0f);
+    engine->InitPickingEngine(100, 100);
+    StorePointer(400.0f, 300.0f);
+    Collect();
+    display.Driver().scissors.clear();
+    ASSERT_TRUE(engine->BeginPicking(400.0f, 300.0f, 800.0f, 600.0f, false));
+    ASSERT_EQ(display.Driver().scissors.size(), 1u);
+    EXPECT_EQ(display.Driver().scissors[0].width, 0);
+    EXPECT_EQ(display.Driver().scissors[0].height, 0);
+    engine->ReadPickingResult();
+}
+
 TEST_F(PickingEngineTest, ThePixelUnderTheCurrentPointerNamesTheElement)
 {
     AddTarget(100.0f);

@@ -266,6 +266,37 @@ TEST_F(RenderEngineTest, BloomAskedForWithoutShadersStaysOff)
     EXPECT_EQ(log.Count("Initializing PickingEngine", "INFO", "Quarrow.Renderer"), 2);
 }
 
+TEST_F(RenderEngineTest, ApplyingAnEnvironmentKeepsBloomValuesInTheirLimitsAndLightsTheScene)
+{
+    Renderer::Environment environment;
+    environment.SetBloomPower(2.5f);
+    environment.SetBloomBlurPassCount(9);
+    environment.SetShadowColor(DPY::Colour4{0.1f, 0.2f, 0.3f, 0.4f});
+    environment.SetWeatherTexture("Snow");
+    environment.SetWeatherDensity(0.5f);
+    engine->ApplyEnvironment(environment);
+    EXPECT_EQ(engine->GetBloomPower(), 2.5f);
+    EXPECT_EQ(engine->GetBloomBlurPassCount(), 9u);
+    EXPECT_EQ(engine->GetDepthShadowMap().GetShadowColor()[2], 0.3f);
+    EXPECT_EQ(engine->GetWeatherTextureName(), "Snow");
+    EXPECT_EQ(engine->GetWeatherDensity(), 0.5f);
+    EXPECT_TRUE(display.Driver().lighting);
+    EXPECT_TRUE(display.Driver().light0);
+
+    for (const float power : {0.0f, 4.5f, -1.0f}) {
+        environment.SetBloomPower(power);
+        environment.SetBloomBlurPassCount(10);
+        environment.SetWeatherTexture("");
+        engine->ApplyEnvironment(environment);
+        EXPECT_EQ(engine->GetBloomPower(), 2.5f) << power;
+        EXPECT_EQ(engine->GetBloomBlurPassCount(), 9u);
+        EXPECT_EQ(engine->GetWeatherTextureName(), "Snow");
+    }
+    environment.SetBloomPower(4.0f);
+    engine->ApplyEnvironment(environment);
+    EXPECT_EQ(engine->GetBloomPower(), 4.0f);
+}
+
 TEST_F(RenderEngineTest, EngineListensWithPriorityTwentyUntilDestroyed)
 {
     EXPECT_EQ(engine->GetPriority(), 20u);
