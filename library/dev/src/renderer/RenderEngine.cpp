@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cln/Sphere.h"
+#include "d3d9/D3D9Constants.h"
 #include "dpy/Blend.h"
 #include "dpy/Core.h"
 #include "dpy/Driver.h"
@@ -421,14 +422,16 @@ void RenderEngine::RenderPicking(const PickingRequest& request)
         DPY::Helper::AlphaTestStackChange alphaTest(kPickingAlphaReference);
         DPY::Helper::FogStackChange fog(0, kOpaqueBlack, 0.0f, 0.0f, 0.0f);
         const uint32_t ambient = driver->GetAmbientColour();
+        const bool lighting = driver->GetRenderState(D3D9::RenderState::LIGHTING) != 0;
         driver->EnableLight(0, false);
         driver->SetLightingEnabled(false);
         driver->SetAmbientColour(kOpaqueWhite);
         driver->ApplyAmbientColour();
         driver->SetTexture(0, renderer->GetTextureHandler().GetCheckerTexture());
         DrawList(lists.GetPickingList());
-        // Every scene pass leaves lighting and light 0 on (ApplyEnvironment).
-        driver->SetLightingEnabled(true);
+        // The driver cannot tell whether light 0 was on: every environment
+        // applied switches it on, so it is switched on again.
+        driver->SetLightingEnabled(lighting);
         driver->EnableLight(0, true);
         driver->SetAmbientColour(ambient);
         driver->ApplyAmbientColour();

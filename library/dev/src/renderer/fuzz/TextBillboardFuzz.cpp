@@ -2,6 +2,7 @@
 // whatever bytes arrive, the lines convert, lay out, scale and draw without
 // a crash. The first byte picks the settings, the rest is split into lines
 // at newlines.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -299,6 +299,7 @@ TEST_F(PickingEngineTest, PickingPassDrawsTheListInItsGreysUnlit)
     request.y = 300.0f;
     request.camera = &camera;
     request.renderInterface = false;
+    display.Driver().SetLightingEnabled(true);
     engine->drawn.clear();
     engine->RenderPicking(request);
     ASSERT_EQ(engine->drawn.size(), 2u);
@@ -316,6 +317,14 @@ TEST_F(PickingEngineTest, PickingPassDrawsTheListInItsGreysUnlit)
     EXPECT_EQ(display.Driver().GetRenderTarget(), engine->GetPickingColorTarget());
     engine->ReadPickingResult();
     EXPECT_NE(display.Driver().GetRenderTarget(), engine->GetPickingColorTarget());
+
+    // Lighting comes back as it was, off too.
+    StorePointer(400.0f, 300.0f);
+    engine->ResetRenderLists();
+    display.Driver().SetLightingEnabled(false);
+    engine->RenderPicking(request);
+    EXPECT_FALSE(display.Driver().lighting);
+    engine->ReadPickingResult();
 }
 
 } // namespace

@@ -38,7 +38,11 @@ public:
         scissorOn = true;
     }
     void ClearScissorRect() override { scissorOn = false; }
-    void SetLightingEnabled(bool on) override { lighting = on; }
+    void SetLightingEnabled(bool on) override
+    {
+        lighting = on;
+        SetRenderState(D3D9::RenderState::LIGHTING, on ? 1 : 0);
+    }
     void EnableLight(uint32_t index, bool on) override
     {
         if (index == 0)
