@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "renderer/TextBillboard.h"
+#include "cln/Sphere.h"
 #include "support/EngineTestDisplay.h"
 #include "sys/Symbol.h"
 #include "testsupport/LogCapture.h"
@@ -307,6 +308,42 @@ TEST_F(RenderEngineTest, EngineListensWithPriorityTwentyUntilDestroyed)
     engine.reset();
     configuration.NotifyListeners();
     EXPECT_EQ(log.Count("PostProcesses Initialized", "INFO", "Quarrow.Renderer"), 1);
+}
+
+// Takes its model into the engine's lists at its own layer.
+class Shown : public WLD::AbstractTreeElement
+{
+public:
+    Shown(Renderer::RenderEngine& engine, MDL::Model* model) : engine(engine), model(model) {}
+    const CLN::Volume_ABC& GetVolume() const override { return sphere; }
+    bool AddToRenderLayer(int32_t layer, int32_t color) override
+    {
+        engine.AddToRenderList(layer, model, uint32_t(color));
+        return true;
+    }
+    Renderer::RenderEngine& engine;
+    MDL::Model* model;
+    CLN::Sphere sphere{SPM::V3d(0.0f, 0.0f, 10.0f), 1.0f};
+};
+
+TEST_F(RenderEngineTest, SceneGraphHooksFillTheListsAndShareThePartition)
+{
+    engine->SetWorld("");
+    EXPECT_EQ(engine->Renderer::EffectManager::GetPartition(), engine->Renderer::SceneGraph::GetPartition());
+    EXPECT_NE(engine->Renderer::EffectManager::GetPartition(), nullptr);
+
+    Shown shown(*engine, Model("Statue", 10.0f));
+    shown.SetRenderLayer(2);
+    engine->GetAlwaysVisibleElements().push_back(&shown);
+    engine->CollectVisibleElements(camera);
+    ASSERT_EQ(engine->GetRenderLists().GetGradualList().size(), 1u);
+    EXPECT_TRUE(engine->GetAlwaysVisibleElements().empty());
+
+    engine->AddEffectToRender(Effect("fx", 5.0f));
+    engine->ClearEffects();
+    EXPECT_TRUE(engine->GetRenderLists().GetFxList().empty());
+    engine->ReleaseWorld();
+    EXPECT_EQ(engine->Renderer::EffectManager::GetPartition(), nullptr);
 }
 
 TEST_F(RenderEngineTest, InitializeFetchesTheOutlineEffectAndFramesItsInitialisations)
