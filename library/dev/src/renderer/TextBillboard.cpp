@@ -56,10 +56,7 @@ void QueueBillboardQuad(DPY::AbstractTexture* texture, float left, float top, fl
 std::u16string TextBillboard::ToDisplayText(const std::string& text)
 {
     std::u16string wide;
-    if (!SYS::Unicode::Utf8ToWide(text, wide)) {
-        wide.clear();
-        SYS::Unicode::Latin1ToWide(text, wide);
-    }
+    SYS::Unicode::Utf8OrLatin1ToWide(text, wide);
     return GUI::BidiLayout::Reorder(wide);
 }
 
