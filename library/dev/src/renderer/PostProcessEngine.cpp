@@ -1,0 +1,64 @@
+#include "renderer/PostProcessEngine.h"
+
+#include "dpy/Core.h"
+#include "renderer/RendererLog.h"
+
+namespace Renderer {
+
+void PostProcessEngine::InitializePostProcesses(uint32_t width, uint32_t height)
+{
+    SYS_LOG_INFO(logger, "PostProcessEngine", "Initializing PostProcesses %dx%d", static_cast<int>(width),
+                 static_cast<int>(height));
+    if (DPY::Core* const core = DPY::Core::PeekInstance()) {
+        const DPY::GraphicConfiguration& configuration = core->GetGraphicConfiguration();
+        bloomEnabled = configuration.UsesBloom();
+        motionBlurEnabled = configuration.UsesMotionBlur();
+        weatherEnabled = configuration.UsesDynamicWeather();
+    }
+    if (bloomEnabled)
+        bloom.Initialize(width, height);
+    else
+        bloom.Release();
+    if (motionBlurEnabled)
+        motionBlur.Initialize(0.0f, width, height);
+    else
+        motionBlur.Release();
+    if (weatherEnabled)
+        weather.Initialize();
+    else
+        weather.Release();
+    SYS_LOG_INFO(logger, "PostProcessEngine", "PostProcesses Initialized");
+}
+
+void PostProcessEngine::RenderPostProcesses(SPM::CameraNode& camera)
+{
+    DPY::AbstractRenderer* const renderer = GetPostProcessRenderer();
+    if (!renderer || !renderer->CheckDevice())
+        return;
+    if (weatherEnabled)
+        weather.Render(camera);
+    if (bloomEnabled)
+        bloom.Render();
+    if (motionBlurEnabled)
+        motionBlur.Render();
+}
+
+bool PostProcessEngine::EnableBloom(bool requested)
+{
+    bloomEnabled = requested && ArePostProcessShadersUsable();
+    return bloomEnabled;
+}
+
+bool PostProcessEngine::EnableMotionBlur(bool requested)
+{
+    motionBlurEnabled = requested && ArePostProcessShadersUsable();
+    return motionBlurEnabled;
+}
+
+bool PostProcessEngine::EnableWeather(bool requested)
+{
+    weatherEnabled = requested && ArePostProcessShadersUsable();
+    return weatherEnabled;
+}
+
+} // namespace Renderer
