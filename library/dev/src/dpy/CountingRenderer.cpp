@@ -180,6 +180,8 @@ void CountingRenderer::RenderScreenAlignedQuad(float, float)
             draw.stageTargets[stage] = driver->GetStageTarget(stage);
             draw.stageTextures[stage] = driver->GetStageTexture(stage);
         }
+        for (uint32_t state = 0; state < draw.renderStates.size(); ++state)
+            draw.renderStates[state] = driver->GetRenderState(state);
     }
     draw.effect = currentEffect;
     if (currentEffect)

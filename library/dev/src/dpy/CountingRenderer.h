@@ -244,6 +244,8 @@ public:
         const CountingShadingEffect* effect = nullptr;
         // The effect's float uniforms as they stood.
         std::map<std::string, std::array<float, 4>> values;
+        // The driver's render-state table, by state number.
+        std::array<uint32_t, 256> renderStates{};
     };
     const std::vector<QuadDraw>& GetQuadDraws() const { return quadDraws; }
     void ClearQuadDraws() { quadDraws.clear(); }
