@@ -2,6 +2,7 @@
 
 #include "dpy/Core.h"
 #include "dpy/Driver.h"
+#include "dpy/Image.h"
 #include "dpy/RenderTarget.h"
 #include "dpy/ShadingEffect.h"
 #include "dpy/ShadingEffectHandler.h"
@@ -11,8 +12,8 @@ namespace Renderer {
 
 namespace {
 
-const uint32_t kBloomFormatARGB = 21;
-const uint32_t kBloomFormatD16 = 80;
+const uint32_t kBloomFormatARGB = DPY::TextureFormat::A8R8G8B8;
+const uint32_t kBloomFormatD16 = DPY::TextureFormat::D16;
 
 // Made and constructed, or null with the target's failure logged.
 std::unique_ptr<DPY::AbstractRenderTarget> MakeBloomTarget(DPY::AbstractRenderer& renderer, uint32_t type,

@@ -2,6 +2,7 @@
 
 #include "dpy/Core.h"
 #include "dpy/Driver.h"
+#include "dpy/Image.h"
 #include "dpy/RenderTarget.h"
 #include "dpy/ShadingEffect.h"
 #include "dpy/ShadingEffectHandler.h"
@@ -11,7 +12,7 @@ namespace Renderer {
 
 namespace {
 
-const uint32_t kMotionBlurFormatARGB = 21;
+const uint32_t kMotionBlurFormatARGB = DPY::TextureFormat::A8R8G8B8;
 
 std::unique_ptr<DPY::AbstractRenderTarget> MakeMotionBlurTarget(DPY::AbstractRenderer& renderer, uint32_t width,
                                                                 uint32_t height)

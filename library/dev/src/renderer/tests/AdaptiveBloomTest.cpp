@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dpy/Image.h"
 #include "dpy/RenderTarget.h"
 #include "support/PostProcessFixture.h"
 #include "testsupport/LogCapture.h"
@@ -12,6 +13,8 @@ namespace {
 
 using Renderer::AdaptiveBloom;
 using Value = std::array<float, 4>;
+const uint32_t kARGB = DPY::TextureFormat::A8R8G8B8;
+const uint32_t kD16 = DPY::TextureFormat::D16;
 
 void ExpectValue(const Value& actual, const Value& expected)
 {
@@ -39,11 +42,11 @@ TEST_F(AdaptiveBloomTest, SurfacesFollowTheScreenSize)
         bool mips;
     };
     const Row rows[] = {
-        {"background", bloom.GetBackgroundSurface(), DPY::eRenderTarget_ColorTexture, 1024, 768, 21, true},
-        {"bloom", bloom.GetBloomSurface(), DPY::eRenderTarget_ColorTexture, 128, 96, 21, true},
-        {"resized", bloom.GetResizedSurface(), DPY::eRenderTarget_ColorTexture, 512, 384, 21, true},
-        {"depth", bloom.GetDepthStencilSurface(), DPY::eRenderTarget_DepthSurface, 1024, 768, 80, false},
-        {"blured", bloom.GetBluredSurface(), DPY::eRenderTarget_ColorTexture, 128, 96, 21, false},
+        {"background", bloom.GetBackgroundSurface(), DPY::eRenderTarget_ColorTexture, 1024, 768, kARGB, true},
+        {"bloom", bloom.GetBloomSurface(), DPY::eRenderTarget_ColorTexture, 128, 96, kARGB, true},
+        {"resized", bloom.GetResizedSurface(), DPY::eRenderTarget_ColorTexture, 512, 384, kARGB, true},
+        {"depth", bloom.GetDepthStencilSurface(), DPY::eRenderTarget_DepthSurface, 1024, 768, kD16, false},
+        {"blured", bloom.GetBluredSurface(), DPY::eRenderTarget_ColorTexture, 128, 96, kARGB, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dpy/Image.h"
 #include "dpy/RenderTarget.h"
 #include "support/PostProcessFixture.h"
 #include "testsupport/LogCapture.h"
@@ -56,7 +57,7 @@ TEST_F(MotionBlurTest, InitializationBuildsTwoTargetsOrDisables)
         EXPECT_EQ(target->GetType(), uint32_t(DPY::eRenderTarget_ColorTexture));
         EXPECT_EQ(target->GetWidth(), 1024u);
         EXPECT_EQ(target->GetHeight(), 768u);
-        EXPECT_EQ(target->GetFormat(), 21u);
+        EXPECT_EQ(target->GetFormat(), uint32_t(DPY::TextureFormat::A8R8G8B8));
         EXPECT_FALSE(static_cast<DPY::CountingRenderTarget*>(target)->IsGeneratingMips());
     }
 
