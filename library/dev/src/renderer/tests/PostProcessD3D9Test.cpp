@@ -15,6 +15,8 @@
 #include "dpy/TextureLoadingThread.h"
 #include "renderer/AdaptiveBloom.h"
 #include "renderer/MotionBlur.h"
+#include "renderer/WeatherEffect.h"
+#include "spm/CameraNode.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/MultiFileSystem.h"
 #include "testsupport/TempDir.h"
@@ -55,6 +57,10 @@ protected:
         AddEffect("BloomFinal", offsets, "vOffset01 + vOffset02");
         AddEffect("MotionBlur", "float4 pixelSize;\nfloat4 velocityFactor;\nfloat4 motionCenter;\n",
                   "pixelSize + velocityFactor + motionCenter");
+        AddEffect("DynamicWeather",
+                  "sampler2D tex0;\nfloat4 viewPosition;\nfloat4 viewDirection;\nfloat4 boxSize;\n"
+                  "float4 positionOffset;\nfloat4 sizeScale;\n",
+                  "viewPosition + viewDirection + boxSize + positionOffset + sizeScale");
         ASSERT_TRUE(renderer->BeginRender());
         D3D9::ClearCallLog();
     }
@@ -131,6 +137,21 @@ TEST_F(PostProcessD3D9Test, MotionBlurCopiesTheFrameTwiceAndDrawsOnce)
     const D3D9::DeviceRecords records = Records();
     ExpectClampedLinear(records);
     ExpectUnbound(records);
+}
+
+TEST_F(PostProcessD3D9Test, WeatherDrawsItsIndexedMeshOncePerLayer)
+{
+    Renderer::WeatherEffect weather;
+    weather.Initialize();
+    ASSERT_TRUE(weather.IsConstructed());
+    weather.SetDensity(0.5f);
+    weather.SetAlpha(1.0f);
+    SPM::CameraNode camera;
+    const uint32_t drawnBefore = Records().primitivesDrawn;
+    D3D9::ClearCallLog();
+    weather.Render(camera);
+    EXPECT_EQ(D3D9::CountCalls("DrawIndexedPrimitive"), 5);
+    EXPECT_EQ(Records().primitivesDrawn - drawnBefore, 50000u);
 }
 
 } // namespace
