@@ -81,6 +81,7 @@ void CountingRenderer::RecordDraw(const Draw& draw)
 {
     ++drawCount;
     lastDraw = draw;
+    lastDraw.sequence = ++drawSequence;
 }
 
 namespace {
@@ -183,6 +184,7 @@ void CountingRenderer::RenderScreenAlignedQuad(float, float)
         for (uint32_t state = 0; state < draw.renderStates.size(); ++state)
             draw.renderStates[state] = driver->GetRenderState(state);
     }
+    draw.sequence = ++drawSequence;
     draw.effect = currentEffect;
     if (currentEffect)
         draw.values = currentEffect->GetLastValues();

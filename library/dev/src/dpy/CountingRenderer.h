@@ -165,6 +165,8 @@ public:
         uint32_t firstIndex = 0;
         bool indexed = false;
         const AbstractVertexBuffer* buffer = nullptr;
+        // Its place among the buffer and quad draws since the renderer was made.
+        uint32_t sequence = 0;
     };
 
     bool Initialize(SYS::Win32::Window* window, Screen& screen) override;
@@ -244,6 +246,7 @@ public:
         const CountingShadingEffect* effect = nullptr;
         // The effect's float uniforms as they stood.
         std::map<std::string, std::array<float, 4>> values;
+        uint32_t sequence = 0;
         // The driver's render-state table, by state number.
         std::array<uint32_t, 256> renderStates{};
     };
@@ -291,6 +294,7 @@ private:
     uint32_t streamSourceCount = 0;
     uint32_t lastEffectKind = 0;
     std::vector<QuadDraw> quadDraws;
+    uint32_t drawSequence = 0;
     const CountingShadingEffect* currentEffect = nullptr;
     uint32_t targetFailureIn = 0;
     bool targetCopiesFail = false;

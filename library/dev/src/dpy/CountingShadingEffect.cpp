@@ -14,7 +14,7 @@ namespace DPY {
 
 namespace {
 
-int32_t ConstantTypeOf(const D3D9::Hlsl::Uniform& uniform)
+int32_t CountingConstantTypeOf(const D3D9::Hlsl::Uniform& uniform)
 {
     using Uniform = D3D9::Hlsl::Uniform;
     switch (uniform.base) {
@@ -118,7 +118,7 @@ bool CountingShadingEffectHandler::CompileEffect(AbstractShadingEffect* effect, 
         return false;
     }
     for (const D3D9::Hlsl::Uniform& uniform : program.uniforms)
-        counting->DeclareUniform(uniform.name, ConstantTypeOf(uniform), uniform.matrix ? 4 : uniform.columns);
+        counting->DeclareUniform(uniform.name, CountingConstantTypeOf(uniform), uniform.matrix ? 4 : uniform.columns);
     return true;
 }
 

@@ -37,7 +37,7 @@ DPY::AbstractShadingEffect* FetchBloomEffect(DPY::AbstractRenderer& renderer, DP
     return handler ? handler->GetShadingEffect(name) : nullptr;
 }
 
-bool IsUsableEffect(const DPY::AbstractShadingEffect* effect)
+bool IsUsableBloomEffect(const DPY::AbstractShadingEffect* effect)
 {
     return effect && effect->IsValid();
 }
@@ -88,7 +88,7 @@ void AdaptiveBloom::Initialize(uint32_t screenWidth, uint32_t screenHeight)
     blurEffect = FetchBloomEffect(*renderer, blurEffect, "Blur");
     bloomEffect = FetchBloomEffect(*renderer, bloomEffect, "Bloom");
     finalEffect = FetchBloomEffect(*renderer, finalEffect, "BloomFinal");
-    if (!IsUsableEffect(blurEffect) || !IsUsableEffect(bloomEffect) || !IsUsableEffect(finalEffect))
+    if (!IsUsableBloomEffect(blurEffect) || !IsUsableBloomEffect(bloomEffect) || !IsUsableBloomEffect(finalEffect))
         return;
     constructed = CreateTargets();
 }

@@ -98,6 +98,9 @@ TEST_F(PostProcessEngineTest, TheChainRunsWeatherBloomThenMotionBlur)
     engine.GetMotionBlur().SetVelocity(1.0f);
     engine.RenderPostProcesses(camera);
     EXPECT_EQ(display.renderer->GetDrawCount(), 5u);
+    ASSERT_FALSE(display.renderer->GetQuadDraws().empty());
+    EXPECT_LT(display.renderer->GetLastDraw().sequence, display.renderer->GetQuadDraws().front().sequence)
+        << "the weather is drawn into the scene before the bloom captures it";
     EXPECT_EQ(QuadEffects(), (std::vector<const DPY::CountingShadingEffect*>{
                                  Effect("Bloom"), Effect("Blur"), Effect("Blur"), Effect("Blur"),
                                  Effect("BloomFinal"), Effect("MotionBlur")}));
