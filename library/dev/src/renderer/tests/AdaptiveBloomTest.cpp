@@ -106,15 +106,18 @@ TEST_F(AdaptiveBloomTest, NotConstructedWithoutShadersSizeOrUsableEffects)
         EXPECT_FALSE(bloom.IsConstructed());
         Effect("Blur")->SetValid(true);
     }
-    {
-        SCOPED_TRACE("missing effect");
-        RendererTest::RenderTestDisplay bare(true);
-        bare.AddEffect("Blur");
-        bare.AddEffect("Bloom");
-        AdaptiveBloom other;
-        other.Initialize(1024, 768);
-        EXPECT_FALSE(other.IsConstructed());
-    }
+}
+
+// A display of its own: a second one inside a fixture would replace the
+// fixture's renderer.
+TEST(AdaptiveBloomWithoutFinalEffect, IsNotConstructed)
+{
+    RendererTest::RenderTestDisplay bare(true);
+    bare.AddEffect("Blur");
+    bare.AddEffect("Bloom");
+    AdaptiveBloom bloom;
+    bloom.Initialize(1024, 768);
+    EXPECT_FALSE(bloom.IsConstructed());
 }
 
 TEST_F(AdaptiveBloomTest, PowerAndPassCountKeepOnlyValuesInTheirBounds)

@@ -79,7 +79,16 @@ TEST_F(MotionBlurTest, InitializationBuildsTwoTargetsOrDisables)
 
     blur.Initialize(0.0f, 0, 768);
     EXPECT_TRUE(blur.IsDisabled());
+
     display.SetShaders(false);
+    blur.Initialize(0.0f, 1024, 768);
+    EXPECT_TRUE(blur.IsDisabled());
+}
+
+TEST(MotionBlurWithoutEffect, StaysDisabled)
+{
+    RendererTest::RenderTestDisplay bare(true);
+    MotionBlur blur;
     blur.Initialize(0.0f, 1024, 768);
     EXPECT_TRUE(blur.IsDisabled());
 }

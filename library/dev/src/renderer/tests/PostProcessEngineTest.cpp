@@ -17,6 +17,13 @@ using Renderer::PostProcessEngine;
 class PostProcessEngineTest : public RendererTest::PostProcessFixture
 {
 protected:
+    // The configuration may outlive the display: the switches are put back.
+    ~PostProcessEngineTest() override
+    {
+        Configuration().SetBloom(true);
+        Configuration().SetMotionBlur(true);
+        Configuration().SetDynamicWeather(true);
+    }
     DPY::GraphicConfiguration& Configuration() { return DPY::Core::GetInstance()->GetGraphicConfiguration(); }
     std::vector<const DPY::CountingShadingEffect*> QuadEffects() const
     {

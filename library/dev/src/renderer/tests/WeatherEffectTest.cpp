@@ -147,20 +147,21 @@ TEST_F(WeatherEffectTest, TheMeshHoldsTenThousandQuadsFromTheGenerator)
     EXPECT_EQ(weather.GetTexture(), display.renderer->GetTextureHandler().FindTexture("Blob"));
 }
 
-TEST_F(WeatherEffectTest, NotConstructedWithoutItsEffectOrShaders)
+// Displays of their own, one at a time: each replaces the core's renderer.
+TEST(WeatherEffectWithoutEffectOrShaders, IsNotConstructed)
 {
     {
         RendererTest::RenderTestDisplay bare(true);
-        WeatherEffect other;
-        other.Initialize();
-        EXPECT_FALSE(other.IsConstructed());
-        EXPECT_NE(other.GetTexture(), nullptr) << "the texture is taken before the effect";
+        WeatherEffect weather;
+        weather.Initialize();
+        EXPECT_FALSE(weather.IsConstructed());
+        EXPECT_NE(weather.GetTexture(), nullptr) << "the texture is taken before the effect";
     }
     RendererTest::RenderTestDisplay noShaders(false);
     noShaders.AddEffect("DynamicWeather");
-    WeatherEffect other;
-    other.Initialize();
-    EXPECT_FALSE(other.IsConstructed());
+    WeatherEffect weather;
+    weather.Initialize();
+    EXPECT_FALSE(weather.IsConstructed());
 }
 
 TEST_F(WeatherEffectTest, ReleaseForgetsAndTheNextInitializationBuildsAgain)
