@@ -1,6 +1,7 @@
 #include "renderer/PostProcessEngine.h"
 
 #include "dpy/Core.h"
+#include "renderer/Environment.h"
 #include "renderer/RendererLog.h"
 
 namespace Renderer {
@@ -41,6 +42,20 @@ void PostProcessEngine::RenderPostProcesses(SPM::CameraNode& camera)
         bloom.Render();
     if (motionBlurEnabled)
         motionBlur.Render();
+}
+
+void PostProcessEngine::ApplyPostProcessEnvironment(const Environment& environment)
+{
+    bloom.SetFilterColor(environment.GetBloomFilterColor());
+    bloom.SetPower(environment.GetBloomPower());
+    bloom.SetBlurPassCount(environment.GetBloomBlurPassCount());
+    weather.SetDensity(environment.GetWeatherDensity());
+    weather.SetSpeed(environment.GetWeatherSpeed());
+    weather.SetAlpha(environment.GetWeatherAlpha());
+    weather.SetWind(environment.GetWeatherWind());
+    weather.SetWidth(environment.GetWeatherWidth());
+    weather.SetHeight(environment.GetWeatherHeight());
+    weather.SetTextureName(environment.GetWeatherTexture());
 }
 
 bool PostProcessEngine::EnableBloom(bool requested)

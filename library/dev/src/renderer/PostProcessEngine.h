@@ -12,6 +12,8 @@ class CameraNode;
 
 namespace Renderer {
 
+class Environment;
+
 // The screen effects run after the scene: weather, bloom and motion blur,
 // with their switches.
 class PostProcessEngine
@@ -28,6 +30,10 @@ public:
     // Weather, bloom, motion blur, each when on; nothing while the device is
     // lost or without usable shaders.
     void RenderPostProcesses(SPM::CameraNode& camera);
+    // The environment's bloom and weather values (the bloom's bounds
+    // apply), its weather texture name when it has one, then the texture
+    // reloaded: the render engine's per-frame environment step for these.
+    void ApplyPostProcessEnvironment(const Environment& environment);
 
     // On only when asked and shaders are usable; the new value.
     bool EnableBloom(bool requested);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "dpy/AbstractTexture.h"
 #include "dpy/Core.h"
+#include "renderer/Environment.h"
 #include "spm/CameraNode.h"
 #include "support/PostProcessFixture.h"
 #include "testsupport/LogCapture.h"
@@ -153,6 +155,45 @@ TEST_F(PostProcessEngineTest, NothingRunsWhileTheDeviceIsLostOrShadersAreOff)
     EXPECT_TRUE(display.renderer->GetQuadDraws().empty());
     EXPECT_TRUE(display.renderer->GetTargetCopies().empty());
     EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST_F(PostProcessEngineTest, TheEnvironmentSetsBloomAndWeatherWithinTheBloomsBounds)
+{
+    engine.InitializePostProcesses(1024, 768);
+    Renderer::Environment environment;
+    environment.SetBloomFilterColor(DPY::Colour4{0.1f, 0.2f, 0.3f, 0.4f});
+    environment.SetBloomPower(3.0f);
+    environment.SetBloomBlurPassCount(5);
+    environment.SetWeatherDensity(0.7f);
+    environment.SetWeatherSpeed(0.4f);
+    environment.SetWeatherAlpha(0.6f);
+    environment.SetWeatherWind(0.05f);
+    environment.SetWeatherWidth(2.0f);
+    environment.SetWeatherHeight(3.0f);
+    environment.SetWeatherTexture("Snow");
+    engine.ApplyPostProcessEnvironment(environment);
+    const Renderer::AdaptiveBloom& bloom = engine.GetBloom();
+    EXPECT_EQ(bloom.GetFilterColor().blue, 0.3f);
+    EXPECT_EQ(bloom.GetPower(), 3.0f);
+    EXPECT_EQ(bloom.GetBlurPassCount(), 5u);
+    const Renderer::WeatherEffect& weather = engine.GetWeatherEffect();
+    EXPECT_EQ(weather.GetDensity(), 0.7f);
+    EXPECT_EQ(weather.GetSpeed(), 0.4f);
+    EXPECT_EQ(weather.GetAlpha(), 0.6f);
+    EXPECT_EQ(weather.GetWind(), 0.05f);
+    EXPECT_EQ(weather.GetWidth(), 2.0f);
+    EXPECT_EQ(weather.GetHeight(), 3.0f);
+    EXPECT_EQ(weather.GetTextureName(), "Snow");
+    EXPECT_EQ(weather.GetTexture(), display.renderer->GetTextureHandler().FindTexture("Snow"));
+
+    // Out of the bloom's bounds and an empty name: the live values stay.
+    environment.SetBloomPower(0.0f);
+    environment.SetBloomBlurPassCount(10);
+    environment.SetWeatherTexture("");
+    engine.ApplyPostProcessEnvironment(environment);
+    EXPECT_EQ(bloom.GetPower(), 3.0f);
+    EXPECT_EQ(bloom.GetBlurPassCount(), 5u);
+    EXPECT_EQ(weather.GetTextureName(), "Snow");
 }
 
 TEST(PostProcessEngineWithoutBloomEffects, AnUnbuiltBloomComplainsEachFrame)
