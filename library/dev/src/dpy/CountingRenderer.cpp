@@ -1,5 +1,6 @@
 #include "dpy/CountingRenderer.h"
 
+#include "dpy/CountingShadingEffect.h"
 #include "dpy/Screen.h"
 #include "dpy/ShadingEffectHandler.h"
 
@@ -25,8 +26,18 @@ uint32_t CountingDriver::GetRenderState(uint32_t state)
 
 void CountingDriver::SetTexture(uint32_t stage, AbstractTexture* texture)
 {
-    if (stage < kStages)
+    if (stage < kStages) {
         stages[stage] = texture;
+        stageTargets[stage] = nullptr;
+    }
+}
+
+void CountingDriver::SetTextureFromRenderTarget(uint32_t stage, AbstractRenderTarget* target)
+{
+    if (stage < kStages) {
+        stages[stage] = nullptr;
+        stageTargets[stage] = target;
+    }
 }
 
 void CountingDriver::SetRenderTarget(uint32_t index, AbstractRenderTarget* target)
@@ -44,7 +55,7 @@ bool CountingRenderer::Initialize(SYS::Win32::Window*, Screen& screen)
         GetDriver()->InitDefaultRenderTarget(screen);
     }
     if (!GetShadingEffectHandler())
-        SetShadingEffectHandler(new NullShadingEffectHandler);
+        SetShadingEffectHandler(new CountingShadingEffectHandler);
     if (!GetSpriteRenderer())
         SetSpriteRenderer(new NullSpriteRenderer);
     return true;
@@ -63,13 +74,14 @@ AbstractTexture* CountingRenderer::CreateTexture(const std::string& name, uint32
 AbstractShadingEffect* CountingRenderer::CreateShadingEffect(uint32_t kind)
 {
     lastEffectKind = kind;
-    return new NullShadingEffect(kind);
+    return new CountingShadingEffect(kind);
 }
 
 void CountingRenderer::RecordDraw(const Draw& draw)
 {
     ++drawCount;
     lastDraw = draw;
+    lastDraw.sequence = ++drawSequence;
 }
 
 namespace {
@@ -153,6 +165,60 @@ void CountingRenderer::Clear(uint32_t color, uint32_t mode)
     ++clearCount;
     lastClearColor = color;
     lastClearMode = mode;
+}
+
+void CountingRenderer::RenderScreenAlignedQuad(float, float)
+{
+    if (!canRender || !IsSceneOpen())
+        return;
+    CountingDriver* const driver = dynamic_cast<CountingDriver*>(GetDriver());
+    QuadDraw draw;
+    if (driver) {
+        draw.renderTarget = driver->GetRenderTarget();
+        draw.depthSurface = driver->GetDepthStencilSurface();
+        draw.viewport = driver->GetViewport();
+        for (uint32_t stage = 0; stage < 2; ++stage) {
+            draw.stageTargets[stage] = driver->GetStageTarget(stage);
+            draw.stageTextures[stage] = driver->GetStageTexture(stage);
+        }
+        for (uint32_t state = 0; state < draw.renderStates.size(); ++state)
+            draw.renderStates[state] = driver->GetRenderState(state);
+    }
+    draw.sequence = ++drawSequence;
+    draw.effect = currentEffect;
+    if (currentEffect)
+        draw.values = currentEffect->GetLastValues();
+    quadDraws.push_back(draw);
+}
+
+bool CountingRenderer::TakeTargetConstruction()
+{
+    if (targetFailureIn == 0)
+        return true;
+    return --targetFailureIn != 0;
+}
+
+bool CountingRenderTarget::Construct(uint32_t type, uint32_t width, uint32_t height, uint32_t format,
+                                     uint32_t multisampleType, bool mipGeneration)
+{
+    CountingRenderer* const renderer = CurrentCountingRenderer();
+    if (renderer && !renderer->TakeTargetConstruction())
+        return false;
+    Store(type, width, height, format, multisampleType);
+    generatesMips = mipGeneration;
+    return true;
+}
+
+bool CountingRenderTarget::StretchFrom(const RenderTargetRect*, const AbstractRenderTarget& source,
+                                       const RenderTargetRect*)
+{
+    CountingRenderer* const renderer = CurrentCountingRenderer();
+    if (!renderer)
+        return true;
+    if (renderer->DoTargetCopiesFail())
+        return false;
+    renderer->RecordTargetCopy(&source, this);
+    return true;
 }
 
 void CountingRenderer::ResetCounts()

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dpy/AbstractTexture.h"
 #include "dpy/Core.h"
@@ -22,17 +26,17 @@ public:
     void SetRenderState(uint32_t state, uint32_t value) override;
     uint32_t GetRenderState(uint32_t state) override;
     void SetTexture(uint32_t stage, AbstractTexture* texture) override;
-    void SetTextureFromRenderTarget(uint32_t, AbstractRenderTarget*) override {}
+    void SetTextureFromRenderTarget(uint32_t stage, AbstractRenderTarget* target) override;
     void SetTextureStageState(uint32_t, uint32_t, uint32_t) override {}
     void SetSamplerState(uint32_t, uint32_t, uint32_t) override {}
-    void ResetShaders() override {}
+    void ResetShaders() override { ++resetShadersCount; }
     void SetDepthStencilSurface(AbstractRenderTarget* target) override { depthSurface = target; }
     void SetRenderTarget(uint32_t index, AbstractRenderTarget* target) override;
     void SetViewport(const SPM::Rectangle<int, int>& rectangle) override { viewport = rectangle; }
     void SetScissorRect(const SPM::Rectangle<int, int>&) override {}
     SPM::Rectangle<int, int> GetViewport() override { return viewport; }
     void ApplyCamera() override {}
-    void SetWorldTransform(const SPM::Mtx4x3&) override {}
+    void SetWorldTransform(const SPM::Mtx4x3& world) override { worldTransform = world; }
     void SetLight(uint32_t, AbstractLight*) override {}
     void EnableLight(uint32_t, bool) override {}
     void SetLightingEnabled(bool) override {}
@@ -52,6 +56,14 @@ public:
     AbstractRenderTarget* GetRenderTarget() const { return renderTarget; }
     AbstractRenderTarget* GetDepthStencilSurface() const { return depthSurface; }
     AbstractTexture* GetStageTexture(uint32_t stage) const { return stage < kStages ? stages[stage] : nullptr; }
+    // The target whose texture a stage samples; a texture set on the stage
+    // replaces it.
+    AbstractRenderTarget* GetStageTarget(uint32_t stage) const
+    {
+        return stage < kStages ? stageTargets[stage] : nullptr;
+    }
+    uint32_t GetResetShadersCount() const { return resetShadersCount; }
+    const SPM::Mtx4x3& GetWorldTransform() const { return worldTransform; }
     // The last shadow matrices given and how many times they were.
     const SPM::Mtx4x3& GetShadowView() const { return shadowView; }
     const SPM::Mtx4x4& GetShadowProjection() const { return shadowProjection; }
@@ -63,6 +75,9 @@ private:
     static const uint32_t kStages = 17;
     uint32_t states[kStates] = {};
     AbstractTexture* stages[kStages] = {};
+    AbstractRenderTarget* stageTargets[kStages] = {};
+    uint32_t resetShadersCount = 0;
+    SPM::Mtx4x3 worldTransform;
     AbstractRenderTarget* renderTarget = nullptr;
     AbstractRenderTarget* depthSurface = nullptr;
     SPM::Rectangle<int, int> viewport;
@@ -72,19 +87,28 @@ private:
     uint32_t shadowMatrixCount = 0;
 };
 
-// No device: every target exists and reads opaque black.
+// No device: every target exists and reads opaque black, unless the
+// counting renderer of the moment was told to make constructions or copies
+// fail; it records the copies and mip generations.
 class CountingRenderTarget : public AbstractRenderTarget
 {
 public:
     bool Construct(uint32_t type, uint32_t width, uint32_t height, uint32_t format, uint32_t multisampleType,
-                   bool) override
-    {
-        Store(type, width, height, format, multisampleType);
-        return true;
-    }
-    bool CopyFrom(const AbstractRenderTarget&) override { return true; }
+                   bool mipGeneration) override;
+    bool CopyFrom(const AbstractRenderTarget& source) override { return StretchFrom(nullptr, source, nullptr); }
+    bool StretchFrom(const RenderTargetRect*, const AbstractRenderTarget& source, const RenderTargetRect*) override;
+    void GenerateMipMaps() override { ++mipGenerations; }
     uint32_t ReadPixel(uint32_t, uint32_t) override { return 0xFF000000u; }
+
+    bool IsGeneratingMips() const { return generatesMips; }
+    uint32_t GetMipGenerationCount() const { return mipGenerations; }
+
+private:
+    bool generatesMips = false;
+    uint32_t mipGenerations = 0;
 };
+
+class CountingShadingEffect;
 
 // Every load succeeds without pixels, so it always counts as loaded and is
 // never queued.
@@ -141,6 +165,8 @@ public:
         uint32_t firstIndex = 0;
         bool indexed = false;
         const AbstractVertexBuffer* buffer = nullptr;
+        // Its place among the buffer and quad draws since the renderer was made.
+        uint32_t sequence = 0;
     };
 
     bool Initialize(SYS::Win32::Window* window, Screen& screen) override;
@@ -151,6 +177,7 @@ public:
     AbstractRenderTarget* CreateRenderTarget() override;
     AbstractLight* CreateLight() override { return new NullLight; }
     // Records the kind asked for; the effect draws nothing.
+    // A CountingShadingEffect of that kind.
     AbstractShadingEffect* CreateShadingEffect(uint32_t kind) override;
     AbstractStreamSourceHandler* CreateStreamSourceHandler() override { return new CountingStreamSourceHandler; }
     AbstractQuery* CreateQuery() override { return new NullQuery; }
@@ -165,6 +192,8 @@ public:
     bool TryRestoreDevice() override;
     bool PresentImpl() override;
     void Clear(uint32_t color, uint32_t mode) override;
+    // Recorded as a QuadDraw with what is bound, inside a scene only.
+    void RenderScreenAlignedQuad(float marginX, float marginY) override;
     // No back buffer to save.
     bool SaveScreenshot(const std::string&) override { return false; }
 
@@ -205,6 +234,45 @@ public:
     uint32_t GetStreamSourceCount() const { return streamSourceCount; }
     uint32_t GetLastEffectKind() const { return lastEffectKind; }
     void RecordDraw(const Draw& draw);
+
+    // What a screen-aligned quad was drawn with.
+    struct QuadDraw
+    {
+        AbstractRenderTarget* renderTarget = nullptr;
+        AbstractRenderTarget* depthSurface = nullptr;
+        SPM::Rectangle<int, int> viewport;
+        AbstractRenderTarget* stageTargets[2] = {};
+        AbstractTexture* stageTextures[2] = {};
+        const CountingShadingEffect* effect = nullptr;
+        // The effect's float uniforms as they stood.
+        std::map<std::string, std::array<float, 4>> values;
+        uint32_t sequence = 0;
+        // The driver's render-state table, by state number.
+        std::array<uint32_t, 256> renderStates{};
+    };
+    const std::vector<QuadDraw>& GetQuadDraws() const { return quadDraws; }
+    void ClearQuadDraws() { quadDraws.clear(); }
+    // The effect between its Begin and End.
+    const CountingShadingEffect* GetCurrentEffect() const { return currentEffect; }
+    void SetCurrentEffect(const CountingShadingEffect* effect) { currentEffect = effect; }
+
+    // The target constructions from now on: the one after `successes` more
+    // succeed fails (once).
+    void FailTargetConstruction(uint32_t successes) { targetFailureIn = successes + 1; }
+    // Returns whether this construction may succeed, counting it.
+    bool TakeTargetConstruction();
+    void SetTargetCopiesFail(bool value) { targetCopiesFail = value; }
+    bool DoTargetCopiesFail() const { return targetCopiesFail; }
+    // (source, destination) of every copy between targets.
+    const std::vector<std::pair<const AbstractRenderTarget*, const AbstractRenderTarget*>>& GetTargetCopies() const
+    {
+        return targetCopies;
+    }
+    void RecordTargetCopy(const AbstractRenderTarget* source, const AbstractRenderTarget* destination)
+    {
+        targetCopies.emplace_back(source, destination);
+    }
+    void ClearTargetCopies() { targetCopies.clear(); }
     void RecordStreamSource() { ++streamSourceCount; }
 
 private:
@@ -225,6 +293,12 @@ private:
     Draw lastDraw;
     uint32_t streamSourceCount = 0;
     uint32_t lastEffectKind = 0;
+    std::vector<QuadDraw> quadDraws;
+    uint32_t drawSequence = 0;
+    const CountingShadingEffect* currentEffect = nullptr;
+    uint32_t targetFailureIn = 0;
+    bool targetCopiesFail = false;
+    std::vector<std::pair<const AbstractRenderTarget*, const AbstractRenderTarget*>> targetCopies;
 };
 
 } // namespace DPY

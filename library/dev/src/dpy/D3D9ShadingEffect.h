@@ -23,6 +23,7 @@ public:
     AbstractShader* GetPixelShader() const override;
     AbstractShader* GetVertexShader(uint32_t variant) const override;
     void ReleaseDeviceObjects() override;
+    bool IsValid() const override { return compiled; }
 
     bool IsCompiled() const { return compiled; }
     void SetCompiled(bool value) { compiled = value; }

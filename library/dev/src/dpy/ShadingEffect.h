@@ -43,6 +43,8 @@ public:
     // Frees the back end's device objects; the effect stays usable once
     // compiled again.
     virtual void ReleaseDeviceObjects() {}
+    // False when the back end could not build it (a source that did not compile).
+    virtual bool IsValid() const { return true; }
 
     // The [Shader] section's keys (the file is open on it or on its root).
     void ReadShaderParameters(SYS_Option& file);

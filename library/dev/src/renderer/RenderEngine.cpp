@@ -99,23 +99,10 @@ void RenderEngine::OnGraphicConfigurationChanged(DPY::GraphicConfiguration& conf
 
 void RenderEngine::ApplyEnvironment(Environment& environment)
 {
-    SetBloomFilterColor(environment.GetBloomFilterColor());
-    SetBloomPower(environment.GetBloomPower());
-    SetBloomBlurPassCount(environment.GetBloomBlurPassCount());
+    ApplyPostProcessEnvironment(environment);
 
     const DPY::Colour4& shadow = environment.GetShadowColor();
     SetShadowColor(shadow.red, shadow.green, shadow.blue, shadow.alpha);
-
-    SetWeatherDensity(environment.GetWeatherDensity());
-    SetWeatherSpeed(environment.GetWeatherSpeed());
-    SetWeatherAlpha(environment.GetWeatherAlpha());
-    SetWeatherWind(environment.GetWeatherWind());
-    SetWeatherWidth(environment.GetWeatherWidth());
-    SetWeatherHeight(environment.GetWeatherHeight());
-    if (!environment.GetWeatherTexture().empty())
-        SetWeatherTextureName(environment.GetWeatherTexture());
-    else
-        ReloadWeatherTexture();
 
     if (DPY::AbstractDriver* const driver = EngineDriver()) {
         driver->SetLight(0, &environment.GetLight());
@@ -135,7 +122,7 @@ void RenderEngine::Update(float dt)
     EffectManager::Update(dt);
     EnvironmentHolder::Update(dt);
     if (IsWeatherEnabled())
-        UpdateWeather(dt);
+        GetWeatherEffect().Update(dt);
 }
 
 void RenderEngine::VisitElements(WLD::ElementList& elements)

@@ -7,7 +7,7 @@
 #include "renderer/EffectManager.h"
 #include "renderer/EnvironmentHolder.h"
 #include "renderer/PickingEngine.h"
-#include "renderer/PostProcesses.h"
+#include "renderer/PostProcessEngine.h"
 #include "renderer/RenderLists.h"
 #include "renderer/SceneGraph.h"
 #include "renderer/ShadowEngine.h"

@@ -276,11 +276,11 @@ TEST_F(RenderEngineTest, ApplyingAnEnvironmentKeepsBloomValuesInTheirLimitsAndLi
     environment.SetWeatherTexture("Snow");
     environment.SetWeatherDensity(0.5f);
     engine->ApplyEnvironment(environment);
-    EXPECT_EQ(engine->GetBloomPower(), 2.5f);
-    EXPECT_EQ(engine->GetBloomBlurPassCount(), 9u);
+    EXPECT_EQ(engine->GetBloom().GetPower(), 2.5f);
+    EXPECT_EQ(engine->GetBloom().GetBlurPassCount(), 9u);
     EXPECT_EQ(engine->GetDepthShadowMap().GetShadowColor()[2], 0.3f);
-    EXPECT_EQ(engine->GetWeatherTextureName(), "Snow");
-    EXPECT_EQ(engine->GetWeatherDensity(), 0.5f);
+    EXPECT_EQ(engine->GetWeatherEffect().GetTextureName(), "Snow");
+    EXPECT_EQ(engine->GetWeatherEffect().GetDensity(), 0.5f);
     EXPECT_TRUE(display.Driver().lighting);
     EXPECT_TRUE(display.Driver().light0);
 
@@ -289,13 +289,13 @@ TEST_F(RenderEngineTest, ApplyingAnEnvironmentKeepsBloomValuesInTheirLimitsAndLi
         environment.SetBloomBlurPassCount(10);
         environment.SetWeatherTexture("");
         engine->ApplyEnvironment(environment);
-        EXPECT_EQ(engine->GetBloomPower(), 2.5f) << power;
-        EXPECT_EQ(engine->GetBloomBlurPassCount(), 9u);
-        EXPECT_EQ(engine->GetWeatherTextureName(), "Snow");
+        EXPECT_EQ(engine->GetBloom().GetPower(), 2.5f) << power;
+        EXPECT_EQ(engine->GetBloom().GetBlurPassCount(), 9u);
+        EXPECT_EQ(engine->GetWeatherEffect().GetTextureName(), "Snow");
     }
     environment.SetBloomPower(4.0f);
     engine->ApplyEnvironment(environment);
-    EXPECT_EQ(engine->GetBloomPower(), 4.0f);
+    EXPECT_EQ(engine->GetBloom().GetPower(), 4.0f);
 }
 
 TEST_F(RenderEngineTest, EngineListensWithPriorityTwentyUntilDestroyed)

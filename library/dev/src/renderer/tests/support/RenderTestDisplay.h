@@ -40,6 +40,13 @@ public:
     void SetShaders(bool on) { renderer->GetHardwareCapabilities().SetShaderLevels(on ? 2 : 0, on ? 2 : 0); }
     // A shading effect the handler finds by that name.
     void AddEffect(const std::string& name) { dir.WriteFile("Shaders/" + name + ".sha", "[Shader]\neffect=" + name + "\n"); }
+    // The same with a source declaring `uniforms` (HLSL declarations), which
+    // the counting effect then records.
+    void AddEffect(const std::string& name, const std::string& uniforms)
+    {
+        AddEffect(name);
+        dir.WriteFile("Shaders/" + name + ".fx", uniforms);
+    }
     // The path of a ".env" file written with `content`, without its extension.
     std::string WriteEnvironment(const std::string& name, const std::string& content)
     {
