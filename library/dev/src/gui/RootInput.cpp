@@ -174,6 +174,8 @@ void Root::ValidateFocusAndHover()
 
 void Root::UpdateWidgetUnderMouse()
 {
+    // Hit tests need the geometry of the layout as it is now.
+    content->RecomputeLayoutIfDirty();
     content->UpdateHover(mouseX, mouseY);
     SetPressableWidgetUnderMouse(SearchUnderPoint(*content, mouseX, mouseY, &IsPressableUnder));
     // A pressable widget without a tooltip hides the tooltips below it.
@@ -530,6 +532,7 @@ void Root::DeliverDroppedFiles(SYS::Window* window)
 
 bool Root::DeliverDrop(const SYS::DroppedFileList& drop)
 {
+    content->RecomputeLayoutIfDirty();
     Widget* const target = SearchUnderPoint(*content, drop.GetX(), drop.GetY(), &TakesDroppedFiles);
     if (!target)
         return false;
