@@ -19,6 +19,8 @@
 #include "support/GuiInput.h"
 #include "sys/Window.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/WindowPumpHost.h"
+#include "window/NativeWindow.h"
 
 namespace {
 
@@ -312,6 +314,29 @@ TEST_F(RootInputTest, ADropWaitsUntilAWidgetTakesFiles)
     pad->ConnectString("dropped_file()", [&](GUI::Widget*, const std::string& path) { received.push_back(path); });
     EXPECT_TRUE(root->DeliverDrop(drop));
     EXPECT_EQ(received, (std::vector<std::string>{"/tmp/a.png", "/tmp/b.png"}));
+}
+
+TEST_F(RootInputTest, TheWindowsDropsWaitForAWidgetThatTakesFiles)
+{
+    TST::WindowPumpHost::Install();
+    const auto host = WND::CreateMessageWindow("Drop host");
+    SYS::Window* const window = new SYS::Window(host);
+    gui->SetGameWindow(window);
+    Pad* const pad = Add("Bin", 10, 10);
+    SYS::DroppedFileList* const drop = new SYS::DroppedFileList;
+    drop->SetX(20);
+    drop->SetY(20);
+    drop->AddFile("/tmp/dropped.txt");
+    window->SetDroppedFilesToProcess({drop});
+    Step();
+    std::vector<std::string> received;
+    pad->ConnectString("dropped_file()", [&](GUI::Widget*, const std::string& path) { received.push_back(path); });
+    Step();
+    Step();
+    EXPECT_EQ(received, (std::vector<std::string>{"/tmp/dropped.txt"}));
+    gui->SetGameWindow(nullptr);
+    delete window;
+    WND::DestroyWindow(host);
 }
 
 TEST_F(RootInputTest, RemovingThePressedWidgetsContainerFromItsPressedSlot)
