@@ -454,6 +454,60 @@ TEST_F(RootInputTest, AfterAFrameWithANonEmptyStackTheMainRootSeesNoInput)
     EXPECT_EQ(journal, (std::vector<std::string>{"MainPad:pressed()0"}));
 }
 
+TEST_F(RootInputTest, ADoubleClickGoesToThePressableWidget)
+{
+    Pad* const pad = Add("Pad", 10, 10);
+    Listen(*pad, {"double_clicked()", "pressed()"});
+    MoveTo(20, 20);
+    Button(0, true);
+    Button(0, false);
+    Button(0, true);
+    EXPECT_TRUE(Journaled("Pad:double_clicked()0"));
+    EXPECT_EQ(root->GetHeld(), pad);
+    Button(0, false);
+}
+
+TEST_F(RootInputTest, AHeldWidgetThatHidesOrLeavesTheMouseFlagIsLetGoSilently)
+{
+    Pad* const pad = Add("Pad", 10, 10);
+    Listen(*pad, {"released()", "clicked()", "stop_dragging()"});
+    MoveTo(20, 20);
+    Button(0, true);
+    pad->Hide();
+    root->ValidateFocusAndHover();
+    EXPECT_EQ(root->GetHeld(), nullptr);
+    EXPECT_FALSE(pad->IsPressed());
+    EXPECT_FALSE(root->IsDragging(pad));
+    EXPECT_EQ(journal, (std::vector<std::string>{"Pad:stop_dragging()"}));
+
+    journal.clear();
+    pad->Show();
+    Button(0, false);
+    input.Advance(2000);
+    Button(0, true);
+    ASSERT_EQ(root->GetHeld(), pad);
+    root->SetHandleMouse(false);
+    EXPECT_EQ(root->GetHeld(), nullptr);
+    EXPECT_EQ(root->GetPressable(), nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Pad:released()0", "Pad:clicked()0", "Pad:stop_dragging()"}));
+}
+
+TEST_F(RootInputTest, PushingFocusesTheFirstTabEntryAndCoversTheOldFocus)
+{
+    Pad* const first = Add("First", 0, 0);
+    GUI::Root other;
+    Pad* const second = new Pad("Second", 0, 0, 10, 10);
+    other.GetContent().Insert(second);
+    gui->GetRootHandler().Push(root.get());
+    EXPECT_EQ(root->GetFocused(), first);
+    EXPECT_TRUE(first->IsFocused());
+    gui->GetRootHandler().Push(&other);
+    EXPECT_FALSE(first->IsFocused());
+    EXPECT_EQ(root->GetFocused(), first);
+    EXPECT_TRUE(second->IsFocused());
+    gui->GetRootHandler().PopAll();
+}
+
 TEST_F(RootInputTest, LineEditsTypeWhileFocusedAndStopWhenRemoved)
 {
     GUI::LineEdit* const edit = new GUI::LineEdit;
