@@ -10,10 +10,23 @@ LineEdit::LineEdit()
     SetPressable(true);
 }
 
-void LineEdit::HandleFocusedInput()
+LineEdit::~LineEdit()
 {
     if (WindowHandler* const gui = WindowHandler::PeekInstance())
+        gui->ClearTextInputTarget(this);
+}
+
+void LineEdit::HandleFocusedInput()
+{
+    WindowHandler* const gui = WindowHandler::PeekInstance();
+    if (!gui)
+        return;
+    if (gui->GetTextInputTarget() != this) {
         gui->SetTextInputTarget(this);
+        return;
+    }
+    for (const char code : gui->TakeTypedCharacters())
+        TypeCharacter(static_cast<unsigned char>(code));
 }
 
 void LineEdit::TypeCharacter(uint32_t code)

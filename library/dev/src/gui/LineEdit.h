@@ -13,12 +13,14 @@ class LineEdit : public Widget
 {
 public:
     LineEdit();
+    // Leaves text input when it has it.
+    ~LineEdit() override;
     const char* GetLuaClassName() const override { return "LineEdit"; }
     // Until fonts measure the text, a line edit takes its minimum size.
     void ComputeWidth(uint32_t) override { SetClampedWidth(GetMinimumWidth()); }
     void ComputeHeight(uint32_t) override { SetClampedHeight(GetMinimumHeight()); }
     void Draw() override {}
-    // Asks for the keyboard's characters while focused.
+    // Asks for the keyboard's characters while focused, then types them.
     void HandleFocusedInput() override;
 
     const std::string& GetText() const { return text; }

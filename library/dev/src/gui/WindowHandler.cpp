@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "dpy/Core.h"
 #include "dpy/Driver.h"
@@ -35,15 +36,27 @@ namespace {
 
 constexpr const char* kGuiSoundGroup = "GUI::Source";
 
+} // namespace
+
 // Typed characters come from the window thread; the line edit is the loop
-// thread's, so only printable bytes are kept and handed over as they come.
-bool DeliverTypedCharacter(uint32_t code, uint32_t, IPT::KeyboardDevice_ABC::eAsciiInputType type, void* userData)
+// thread's, so they wait here until it takes them.
+struct WindowHandler::TypedText
 {
-    if (type != IPT::KeyboardDevice_ABC::eCharacter)
-        return false;
-    static_cast<LineEdit*>(userData)->TypeCharacter(code);
-    return true;
-}
+    std::mutex lock;
+    std::string pending;
+
+    static bool Deliver(uint32_t code, uint32_t, IPT::KeyboardDevice_ABC::eAsciiInputType type, void* userData)
+    {
+        if (type != IPT::KeyboardDevice_ABC::eCharacter)
+            return false;
+        TypedText* const typed = static_cast<TypedText*>(userData);
+        const std::lock_guard<std::mutex> guard(typed->lock);
+        typed->pending.push_back(static_cast<char>(code & 0xFFu));
+        return true;
+    }
+};
+
+namespace {
 
 bool IntersectionIsEmpty(const WidgetRect& a, const WidgetRect& b)
 {
@@ -75,7 +88,7 @@ bool SameRect(const WidgetRect& a, const WidgetRect& b)
 
 } // namespace
 
-WindowHandler::WindowHandler()
+WindowHandler::WindowHandler() : typedText(new TypedText)
 {
     // Fields and defaults are set above; the category needs input devices,
     // which the game makes before the GUI (tests may not).
@@ -197,7 +210,15 @@ void WindowHandler::SetTextInputTarget(LineEdit* lineEdit)
         ClearTextInputTarget(textInputTarget);
     textInputTarget = lineEdit;
     if (IPT::DeviceManager* const devices = IPT::DeviceManager::PeekInstance())
-        devices->GetKeyboard().EnterAsciiInputMode(&DeliverTypedCharacter, lineEdit);
+        devices->GetKeyboard().EnterAsciiInputMode(&TypedText::Deliver, typedText.get());
+}
+
+std::string WindowHandler::TakeTypedCharacters()
+{
+    const std::lock_guard<std::mutex> guard(typedText->lock);
+    std::string taken;
+    taken.swap(typedText->pending);
+    return taken;
 }
 
 void WindowHandler::ClearTextInputTarget(Widget* widget)
@@ -208,6 +229,7 @@ void WindowHandler::ClearTextInputTarget(Widget* widget)
     textInputTarget = nullptr;
     if (IPT::DeviceManager* const devices = IPT::DeviceManager::PeekInstance())
         devices->GetKeyboard().ExitAsciiInputMode();
+    TakeTypedCharacters();
     lineEdit->LeftTextInput();
 }
 

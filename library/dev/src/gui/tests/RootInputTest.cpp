@@ -518,6 +518,9 @@ TEST_F(RootInputTest, LineEditsTypeWhileFocusedAndStopWhenRemoved)
     EXPECT_EQ(gui->GetTextInputTarget(), edit);
     EXPECT_TRUE(input.Keyboard().Type('o'));
     EXPECT_TRUE(input.Keyboard().Type('k'));
+    // Typed on the window thread, taken on the loop thread's next update.
+    EXPECT_EQ(edit->GetText(), "");
+    Step();
     EXPECT_EQ(edit->GetText(), "ok");
     root->GetContent().Remove(edit);
     EXPECT_EQ(gui->GetTextInputTarget(), nullptr);
