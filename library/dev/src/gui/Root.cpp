@@ -14,6 +14,7 @@
 #include "gui/ParsedXML.h"
 #include "gui/Widget.h"
 #include "gui/WindowHandler.h"
+#include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaState.h"
 #include "sys/Color.h"
 #include "sys/Log.h"
@@ -148,6 +149,18 @@ Root::~Root()
         LuaPlus::LuaState::Destroy(ownState);
 }
 
+int Root::LookUpWidgetField(lua_State* L)
+{
+    Root* const root = static_cast<Root*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (!IsLive(root) || lua_type(L, 2) != LUA_TSTRING) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const std::string pattern = lua_tostring(L, 2);
+    PushWidgetToLua(L, root->GetContent().Find(pattern));
+    return 1;
+}
+
 void Root::EquipTable(LuaPlus::LuaObject& table)
 {
     lua_State* const L = table.GetCState();
@@ -155,20 +168,7 @@ void Root::EquipTable(LuaPlus::LuaObject& table)
     metatable.AssignNewTable(table.GetState());
     lua_pushlightuserdata(L, this);
     // Fields the table lacks are widgets of the root, found by name.
-    lua_pushcclosure(
-        L,
-        [](lua_State* state) -> int {
-            Root* const root = static_cast<Root*>(lua_touserdata(state, lua_upvalueindex(1)));
-            if (!IsLive(root) || lua_type(state, 2) != LUA_TSTRING) {
-                lua_pushnil(state);
-                return 1;
-            }
-            const std::string pattern = lua_tostring(state, 2);
-            Widget* const found = root->GetContent().Find(pattern);
-            PushWidgetToLua(state, found);
-            return 1;
-        },
-        1);
+    lua_pushcclosure(L, &LuaPlus::Guarded<&Root::LookUpWidgetField>, 1);
     LuaPlus::LuaObject index(table.GetState(), -1);
     lua_pop(L, 1);
     metatable.SetObject("__index", index);

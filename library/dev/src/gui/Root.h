@@ -160,6 +160,8 @@ private:
 
     void EmitThroughTree(const std::string& signal);
     void EquipTable(LuaPlus::LuaObject& table);
+    // "__index" of a root's table: a field it lacks is a widget by name.
+    static int LookUpWidgetField(lua_State* L);
     void RestartTooltipCountdown();
     void DeleteTooltipBox();
     void OnChildGrabFocus(Widget* widget);
