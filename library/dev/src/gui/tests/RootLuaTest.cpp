@@ -100,7 +100,12 @@ TEST_F(RootLuaTest, MethodsCheckTheirArgumentsAndActOnTheRoot)
         "GUI.Menu:StartDragging(GUI.Menu.Panel) GUI.Menu:StartDragging(GUI.Menu)\n"
         "names = '' for child in GUI.Menu:Children(GUI.Menu:Find('Root')) do names = names .. child:GetName() end\n"
         "noIterator = GUI.Menu:Children(GUI.Menu) == nil\n"
-        "GUI.Menu:ShowRootBackground() GUI.Menu:SetRootBackgroundColor('white')");
+        "GUI.Menu:ShowRootBackground() GUI.Menu:SetRootBackgroundColor('white')\n"
+        "opened = GUI.Menu:GetOpenFileName('Images=*.png', 'Pick', 'C:\\\\x') saved = GUI.Menu:GetSaveFileName()\n"
+        "GUI:PushRoot(GUI.Menu) GUI.Menu:Close() afterClose = GUI:GetTopDialog()");
+    EXPECT_TRUE(Global("opened").IsNil());
+    EXPECT_TRUE(Global("saved").IsNil());
+    EXPECT_TRUE(Global("afterClose").IsNil());
     EXPECT_FALSE(root.IsHandlingKeyboard());
     EXPECT_EQ(root.GetFocused(), frame);
     EXPECT_EQ(gui->GetTooltipDisplayDelayInMs(), 250u);
