@@ -63,6 +63,8 @@ void Container::Insert(std::size_t position, Widget* child)
     children.insert(children.begin() + static_cast<std::ptrdiff_t>(position), child);
     child->SetParent(this);
     MarkAsDirtyLayout();
+    if (Root* const root = GetRoot())
+        root->OnWidgetInserted(child);
 }
 
 void Container::Remove(Widget* child)

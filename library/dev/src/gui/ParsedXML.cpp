@@ -71,12 +71,8 @@ int LoadWidgetInRootLua(lua_State* L)
 {
     ParsedXML* const document = DocumentOfLuaTable(L);
     const char* const widgetName = lua_tostring(L, 2);
-    Root* root = nullptr;
-    if (lua_istable(L, 3)) {
-        lua_getfield(L, 3, "__object");
-        root = static_cast<Root*>(lua_touserdata(L, -1));
-        lua_pop(L, 1);
-    }
+    // Only a root's registered table: a widget table has "__object" too.
+    Root* const root = Root::FromLua(L, 3);
     if (!root) {
         SYS_LOG_ERROR(logger, "ParsedXML", "Invalid Root when calling LoadWidgetInRootLUA");
         return 0;

@@ -63,6 +63,8 @@ public:
     const std::string& GetBaseDirectory() const { return baseDirectory; }
     void SetBaseDirectory(const std::string& directory) { baseDirectory = directory; }
     TexturePacker& GetTexturePacker() { return packer; }
+    // Loaded textures are not kept here yet: there is nothing to pack.
+    void PackAllTextures() {}
 
     static void SetLoader(const Loader& loader) { GetLoader() = loader; }
     // Null when the file cannot be loaded.

@@ -526,9 +526,12 @@ private:
 
 // The widget's table, or nil for no widget.
 void PushWidgetToLua(lua_State* L, Widget* widget);
-// The widget of a Lua argument: nil or a table whose "__object" is a light
-// userdata.
+// The widget of a Lua value, as GetWidgetArgument reads it; null for nil
+// and anything else.
 Widget* GetWidgetFromLua(const LuaPlus::LuaObject& value);
+// The widget of the table at index: "__object", taken only when "__widget"
+// holds the same pointer (a root's table has "__object" too); else null.
+Widget* GetWidgetArgument(lua_State* L, int index);
 
 } // namespace GUI
 

@@ -145,9 +145,7 @@ bool Widget::Click(int32_t button)
     Root* const root = GetRoot();
     if (!root)
         return false;
-    const WidgetRect& rect = GetGlobalRect();
-    return root->SimulateClick(rect.x + static_cast<int32_t>(rect.width / 2),
-                               rect.y + static_cast<int32_t>(rect.height / 2), button);
+    return root->SimulateClick(this, button);
 }
 
 void Widget::EmitMouseMove(int32_t x, int32_t y)

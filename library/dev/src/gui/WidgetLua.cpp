@@ -285,7 +285,28 @@ void CallLuaMethod(Widget& widget, const char* signal)
 
 Widget* GetWidgetFromLua(const LuaPlus::LuaObject& value)
 {
-    return static_cast<Widget*>(LUA::GetObjectFromTable(value));
+    if (!value.IsTable())
+        return nullptr;
+    lua_State* const L = value.GetCState();
+    value.Push(L);
+    Widget* const widget = GetWidgetArgument(L, lua_gettop(L));
+    lua_pop(L, 1);
+    return widget;
+}
+
+Widget* GetWidgetArgument(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TTABLE)
+        return nullptr;
+    const int at = index < 0 ? lua_gettop(L) + index + 1 : index;
+    lua_pushliteral(L, "__object");
+    lua_rawget(L, at);
+    lua_pushliteral(L, "__widget");
+    lua_rawget(L, at);
+    void* const object = lua_type(L, -2) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -2) : nullptr;
+    const bool same = lua_type(L, -1) == LUA_TLIGHTUSERDATA && lua_touserdata(L, -1) == object;
+    lua_pop(L, 2);
+    return same ? static_cast<Widget*>(object) : nullptr;
 }
 
 void PushWidgetToLua(lua_State* L, Widget* widget)

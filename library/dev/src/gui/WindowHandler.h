@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/signals2/connection.hpp>
-
-#include "gui/Container.h"
+#include "dpy/GraphicConfiguration.h"
+#include "gui/Root.h"
 #include "luaplus/LuaObject.h"
 #include "sys/Singleton.h"
 
@@ -20,6 +19,7 @@ class LuaException;
 class LuaState;
 } // namespace LuaPlus
 namespace IPT {
+class AxisCommand;
 class BinaryCommand;
 class CommandCategory;
 } // namespace IPT
@@ -28,106 +28,10 @@ namespace SYS { class Window; }
 
 namespace GUI {
 
+class LineEdit;
 class ParsedXML;
 class Widget;
 class XMLManager;
-
-// A screen of the interface: animated, updated and drawn once a frame while
-// it is the top of the root stack (drawn also while covered by roots that do
-// not hide it). Its widgets lie in its content container.
-class Root
-{
-public:
-    // dt is clamped so a long frame cannot throw animations far ahead.
-    static constexpr float kMaxAdvance = 0.5f;
-
-    Root();
-    // Taken off the root stack first when still on it; the root's Lua table
-    // loses its object.
-    virtual ~Root();
-    Root(const Root&) = delete;
-    Root& operator=(const Root&) = delete;
-
-    virtual void Render(bool drawToTexture);
-    virtual void Update() {}
-    // Appends the named widget of the document to the content; null when the
-    // document has no such widget.
-    virtual Widget* LoadWidget(ParsedXML* document, const std::string& widgetName);
-    // Binds the root to the state and publishes its table as GUI.<name>
-    // ("Root" for an empty name), replacing the table stored there before.
-    virtual void RegisterInLua(LuaPlus::LuaState* state, const std::string& rootName);
-
-    const std::string& GetName() const { return name; }
-    void Animate(float dt);
-    float GetElapsed() const { return elapsed; }
-    implementation::RootContainer& GetContent() { return *content; }
-    // The Lua state of RegisterInLua; widgets of the root make their tables there.
-    LuaPlus::LuaState* GetLuaState() const { return luaState; }
-
-    // What widgets tell their root. Until the root's input handling exists
-    // there is no widget under the mouse to recompute, nothing to forget and
-    // no pressable widget a simulated click could find.
-    virtual void UpdateWidgetUnderMouse() {}
-    virtual void OnWidgetRemoved(Widget*) {}
-    virtual bool SimulateClick(int32_t, int32_t, int32_t) { return false; }
-
-    // Pops the root when it is the top of the GUI's root stack; otherwise
-    // only logs.
-    void Close();
-
-    // The stack's hooks: "pushed()" and "popped()" go through the whole tree
-    // before the native signals fire; the escape runs while the root is the
-    // top and the GUI's quit command is taken.
-    void OnPushed();
-    void OnPopped();
-    void OnQuit();
-    boost::signals2::connection ConnectPushed(const std::function<void()>& slot);
-    boost::signals2::connection ConnectPopped(const std::function<void()>& slot);
-    boost::signals2::connection ConnectEscape(const std::function<void()>& slot);
-
-    bool HidesRootsBelow() const { return hidesRootsBelow; }
-    void SetHidesRootsBelow(bool value) { hidesRootsBelow = value; }
-
-    // -1 until the first size update.
-    int32_t GetWidth() const { return width; }
-    int32_t GetHeight() const { return height; }
-    // The content keeps this ratio inside the root, centred between bars;
-    // 0 : 0 fills the root.
-    void SetAspectRatio(uint32_t ratioWidth, uint32_t ratioHeight);
-    void ClearAspectRatio() { SetAspectRatio(0, 0); }
-    // Takes the window handler's screen size (or the size given instead) and
-    // places the content; nothing when the size is unchanged and clean.
-    void UpdateSize();
-    void SetUseWindowSize(bool value, uint32_t otherWidth = 0, uint32_t otherHeight = 0);
-
-    // The table of RegisterInLua in that state, else a new one holding the
-    // root as "__object"; nil without a state.
-    LuaPlus::LuaObject GetLuaObject(LuaPlus::LuaState* state);
-    // The live root whose table in L is the value at index, else null: a
-    // widget table carries "__object" too and must not pass for a root.
-    static Root* FromLua(lua_State* L, int index);
-
-private:
-    struct Signals;
-
-    void EmitThroughTree(const std::string& signal);
-
-    std::string name;
-    LuaPlus::LuaState* luaState = nullptr;
-    float elapsed = 0.0f;
-    std::unique_ptr<implementation::RootContainer> content;
-    std::unique_ptr<Signals> signals;
-    LuaPlus::LuaObject luaTable;
-    int32_t width = -1;
-    int32_t height = -1;
-    uint32_t aspectWidth = 0;
-    uint32_t aspectHeight = 0;
-    bool sizeDirty = false;
-    bool hidesRootsBelow = false;
-    bool useWindowSize = true;
-    uint32_t wantedWidth = 0;
-    uint32_t wantedHeight = 0;
-};
 
 // The root stack. Only the top root is updated; the roots from the highest
 // one that hides those below up to the top are drawn, bottom first.
@@ -160,14 +64,19 @@ private:
     std::function<bool()> quitQuery;
 };
 
-// The GUI's entry: the root stack, the screen files, its own commands, and
-// what the GUI component tells it of the window, the screen and the language.
-// It holds the widget register and the GUI texture handler.
-class WindowHandler : public SYS::Singleton<WindowHandler>
+// The GUI's central singleton: the root stack, the screen files, its own
+// input commands, the drawing context, text input, widget sounds and the
+// "GUI" Lua table.
+class WindowHandler : public SYS::Singleton<WindowHandler>, public DPY::GraphicConfigurationListener
 {
 public:
+    enum eMouseEdge { eOn = 0, ePressed = 1, eReleased = 2, eDoubleClicked = 3 };
+    enum eKeyCommand { eQuit = 0, eClick = 1, eDefault = 2, eNextFocus = 3, ePrevFocus = 4 };
+
     WindowHandler();
     ~WindowHandler() override;
+
+    void OnGraphicConfigurationChanged(DPY::GraphicConfiguration& configuration) override;
 
     bool IsRightToLeft() const { return rightToLeft; }
     void SetRightToLeft(bool value) { rightToLeft = value; }
@@ -178,21 +87,75 @@ public:
         screenWidth = width;
         screenHeight = height;
     }
-    // A widget rectangle in screen coordinates (mirrored right to left).
+
+    // Drawing context of roots and widgets.
+    // A widget rectangle in screen coordinates: moved by the root rectangle
+    // relative to the viewport, mirrored right to left.
     WidgetRect MapRectToScreen(const WidgetRect& rectangle) const;
-    // Whether a global rectangle meets the screen; always without a size.
+    // Whether a rectangle meets both the viewport and the clip rectangle;
+    // always while neither has a size.
     bool IsRectVisible(const WidgetRect& rectangle) const;
+    // Passed to the display mirrored right to left unless noMirror.
+    void SetViewport(const WidgetRect& rectangle, bool noMirror = false);
+    const WidgetRect& GetViewport() const { return viewport; }
+    void SetClipRect(const WidgetRect& rectangle) { clipRect = rectangle; }
+    const WidgetRect& GetClipRect() const { return clipRect; }
+    const WidgetRect& GetRootRect() const { return rootRect; }
+    // The stored viewport narrowed to a rectangle while it lives.
+    class ScopedViewport
+    {
+    public:
+        ScopedViewport(WindowHandler* gui, const WidgetRect& rectangle);
+        ~ScopedViewport();
+        ScopedViewport(const ScopedViewport&) = delete;
+        ScopedViewport& operator=(const ScopedViewport&) = delete;
+
+    private:
+        WindowHandler* gui;
+        WidgetRect saved;
+    };
+    class ScopedRootRect
+    {
+    public:
+        ScopedRootRect(WindowHandler* gui, const WidgetRect& rectangle);
+        ~ScopedRootRect();
+        ScopedRootRect(const ScopedRootRect&) = delete;
+        ScopedRootRect& operator=(const ScopedRootRect&) = delete;
+
+    private:
+        WindowHandler* gui;
+        WidgetRect saved;
+    };
+
+    // Settings.
     uint32_t GetTooltipDisplayDelayInMs() const { return tooltipDelayMs; }
     void SetTooltipDisplayDelayInMs(uint32_t ms) { tooltipDelayMs = ms; }
+    bool IsGloballyHandlingKeyboard() const { return globallyHandlingKeyboard; }
+    void SetGloballyHandlingKeyboard(bool value) { globallyHandlingKeyboard = value; }
+    bool IsGloballyHandlingSpace() const { return globallyHandlingSpace; }
+    void SetGloballyHandlingSpace(bool value) { globallyHandlingSpace = value; }
+    bool IsTabEnabledWhenNoWidgetIsFocused() const { return tabWithoutFocus; }
+    void SetTabEnabledWhenNoWidgetIsFocused(bool value) { tabWithoutFocus = value; }
+    static bool IsDebugOn();
 
-    // The widgets' interface sounds; only logged until the sound layer is
-    // reached from here.
+    // Text input: the line edit that receives typed characters.
+    void SetTextInputTarget(LineEdit* lineEdit);
+    // Only for the current target.
+    void ClearTextInputTarget(Widget* widget);
+    LineEdit* GetTextInputTarget() const { return textInputTarget; }
+    // The characters typed since the last call (the keyboard hands them over
+    // on the window thread).
+    std::string TakeTypedCharacters();
+
+    // A widget's sound on a free (or stolen) emitter of "GUI::Source".
     void PlaySound(SND::AbstractSound* sound);
     // A Lua function connected to a widget's signal failed.
     void LogLuaError(Widget* widget, const std::string& callName, const LuaPlus::LuaException& error);
     // The same text when there is no window handler.
     static void LogLuaErrorWithoutHandler(Widget* widget, const std::string& callName,
                                           const LuaPlus::LuaException& error);
+    void PrintLUA(const std::string& text);
+
     SYS::Window* GetGameWindow() const { return gameWindow; }
     void SetGameWindow(SYS::Window* window) { gameWindow = window; }
     DPY::Screen* GetScreen() const { return screen; }
@@ -200,8 +163,14 @@ public:
     const std::string& GetLanguage() const { return language; }
     void SetLanguage(const std::string& value) { language = value; }
 
-    RootHandler& GetRootHandler() { return rootHandler; }
+    RootHandler& GetRootHandler() { return *rootHandler; }
+    // The category "GUI::WindowHandler"; its commands are bound once input
+    // devices exist (again after the device manager was replaced).
     IPT::CommandCategory& GetCommandCategory();
+    // Null while there are no input devices.
+    IPT::BinaryCommand* GetMouseCommand(int32_t button, eMouseEdge edge);
+    IPT::BinaryCommand* GetKeyCommand(eKeyCommand command);
+    IPT::AxisCommand* GetScrollCommand();
     // Created on first use; its files live as long as the window handler.
     XMLManager& GetXMLManager();
     // Publishes the "GUI" table and its functions in the state.
@@ -209,27 +178,54 @@ public:
     // The mouse x mirrored on a right-to-left screen.
     int32_t MirrorX(int32_t x) const { return rightToLeft ? int32_t(screenWidth) - x : x; }
     LuaPlus::LuaState* GetLuaState() const { return luaState; }
-    void RenderRoots() { rootHandler.RenderRoots(); }
+    void RenderRoots() { rootHandler->RenderRoots(); }
 
 private:
+    friend class SYS::Singleton<WindowHandler>;
+    void PostInitInstance() override { Init(); }
+    void Init();
+    bool EnsureCommands();
+    void CreateCommands();
     bool IsQuitTaken();
+    int FirstArgument(lua_State* L) const;
     int PushRootLua(lua_State* L);
     int PopRootLua(lua_State* L);
     int PopAllRootsLua(lua_State* L);
     int GetTopDialogLua(lua_State* L);
+    int SwitchDebugLua(lua_State* L);
+    int PrintLua(lua_State* L);
+    int LoadUILua(lua_State* L);
+    int SetGloballyHandlingKeyboardLua(lua_State* L);
+    int SetGloballyHandlingSpaceLua(lua_State* L);
+    int PackAllTexturesLua(lua_State* L);
+    int SetTooltipDisplayDelayInMsLua(lua_State* L);
+    int SetTabEnabledWhenNoWidgetIsFocusedLua(lua_State* L);
+    int IsDrawingRightToLeftLua(lua_State* L);
+    int SetRightToLeftLua(lua_State* L);
     int GetMousePosLua(lua_State* L);
 
-    RootHandler rootHandler;
-    IPT::BinaryCommand* quitCommand = nullptr;
+    std::unique_ptr<RootHandler> rootHandler;
+    LineEdit* textInputTarget = nullptr;
+    struct TypedText;
+    std::unique_ptr<TypedText> typedText;
+    WidgetRect rootRect;
+    WidgetRect viewport;
+    WidgetRect clipRect;
     std::unique_ptr<IPT::CommandCategory> category;
-    std::unique_ptr<XMLManager> xmlManager;
+    IPT::BinaryCommand* mouseCommands[3][4] = {};
+    IPT::BinaryCommand* keyCommands[5] = {};
+    IPT::AxisCommand* scrollCommand = nullptr;
+    SYS::Window* gameWindow = nullptr;
+    DPY::Screen* screen = nullptr;
     LuaPlus::LuaState* luaState = nullptr;
+    std::unique_ptr<XMLManager> xmlManager;
+    uint32_t tooltipDelayMs = 400;
+    bool globallyHandlingKeyboard = true;
+    bool globallyHandlingSpace = false;
+    bool tabWithoutFocus = true;
     bool rightToLeft = false;
     uint32_t screenWidth = 0;
     uint32_t screenHeight = 0;
-    uint32_t tooltipDelayMs = 400;
-    SYS::Window* gameWindow = nullptr;
-    DPY::Screen* screen = nullptr;
     std::string language;
 };
 
