@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <map>
 #include <string>
 #include <utility>
@@ -14,7 +15,12 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
+#include "msg/achievement/AchievementClient.h"
 #include "msg/chat/Client.h"
+#include "msg/exchange/ExchangeClient.h"
+#include "msg/friend/FriendClient.h"
+#include "msg/inventory/InventoryClient.h"
+#include "msg/location/LocationClient.h"
 #include "msg/notify/client/Client.h"
 #include "net/ClientServerNetworkInterface.h"
 #include "net/ConnectionHandler.h"
@@ -95,7 +101,11 @@ public:
     void HandleNotification(const Notify::Common::Notification&) override { calls.push_back("notification"); }
     void HandleNotificationList(const Notify::Common::NotificationList&) override { calls.push_back("list"); }
     void HandleError(const Notify::Common::Error&) override { calls.push_back("not error"); }
-    void HandleTimeout(unsigned int c) override { calls.push_back("timeout " + std::to_string(c)); }
+    void HandleTimeout(unsigned int c) override
+    {
+        calls.push_back("timeout " + std::to_string(c));
+        timeoutThread = std::this_thread::get_id();
+    }
     void HandleAnswer(const Notify::Common::Answer& a) override
     {
         calls.push_back("answer " + std::to_string(a.questionId) + " " + std::to_string(a.answer));
@@ -115,6 +125,7 @@ public:
         calls.push_back("reply " + std::to_string(correlator) + " " + std::to_string(code));
     }
     std::vector<std::string> calls;
+    std::thread::id timeoutThread;
 };
 
 class MainStreamUp : public NET::ConnectionHandler
@@ -206,6 +217,20 @@ TEST_F(CommunityLoopbackTest, ServicesAnswerAndAPeerDeliversAZoneCopy)
     Chat::Client chat(&zone, &listeners);
     chat.SetAvatarId(42);
     chat.Initialize(&connection, main);
+    Inventory::Client::InventoryClient inventory;
+    inventory.Initialize(&connection, main);
+    LocationService::EndClient::Client location;
+    location.Initialize(main, &connection, nullptr);
+    Friend::Client friends;
+    friends.SetNetworkInterface(&connection);
+    friends.SetStreamId(main);
+    friends.RegisterHandlers();
+    Achievement::Client achievements;
+    achievements.SetNetworkInterface(&connection);
+    achievements.SetStreamId(main);
+    achievements.RegisterHandlers();
+    Exchange::Client exchange(nullptr);
+    exchange.Initialize(&connection, main);
     for (const TST::LogEntry& entry : capture.Entries())
         EXPECT_EQ(entry.message.find("Warning : Replacing MessageHandler for filter ["), std::string::npos)
             << entry.message;
@@ -219,6 +244,16 @@ TEST_F(CommunityLoopbackTest, ServicesAnswerAndAPeerDeliversAZoneCopy)
     EXPECT_TRUE(Heard("avatar " + std::to_string(lookUp) + " 77"));
     EXPECT_TRUE(Heard("reply " + std::to_string(activity) + " 0"));
     EXPECT_EQ(notify.CountPendingRequests(), 0u);
+
+    // A question's time-out fires on the network thread and is heard on this one.
+    listeners.calls.clear();
+    const unsigned int unanswered = notify.Ask(0, 0, 1);
+    services.AddMessageHandler(new CannedService(
+        &services, 51, [&](std::uint32_t, const NET::RefCountedMessage&, const std::string&) {}));
+    ASSERT_TRUE(PumpUntil([&] { return Heard("timeout " + std::to_string(unanswered)); }));
+    EXPECT_EQ(listeners.timeoutThread, std::this_thread::get_id());
+    EXPECT_EQ(notify.CountPendingRequests(), 0u);
+    listeners.calls.clear();
 
     // A peer's zone copy over UDP: taken once, without the game-master flag.
     const std::uint32_t peer = services.ConnectUDP(
@@ -241,7 +276,7 @@ TEST_F(CommunityLoopbackTest, ServicesAnswerAndAPeerDeliversAZoneCopy)
                && capture.Contains("Avatar[0] receive old sequence number 3 from avatar[50], dropping message");
     }));
     EXPECT_FALSE(Heard("line hi zone gm"));
-    EXPECT_EQ(listeners.calls.size(), 4u);
+    EXPECT_EQ(listeners.calls.size(), 1u);
     services.CloseAll();
 }
 
