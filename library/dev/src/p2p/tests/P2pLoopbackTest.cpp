@@ -172,8 +172,10 @@ TEST_F(P2pLoopbackTest, ZoneServerBroadcastServerAndPeerOverLoopback)
 {
     // The zone server answers the connect with this client's id and the list
     // state naming the broadcast server; the broadcast server acknowledges.
+    std::uint32_t zoneStream = 0;
     fakes.AddMessageHandler(new FakeHandler(&fakes, P2P::kP2pConnect, heard,
                                             [&](std::uint32_t stream, const NET::RefCountedMessage&) {
+                                                zoneStream = stream;
                                                 NET::Message ok = factory.GenerateOkConnectMsg("ABC", 12);
                                                 fakes.PushMessageToStream(stream, ok);
                                                 NET::Message state = State(bsPort);
@@ -239,6 +241,16 @@ TEST_F(P2pLoopbackTest, ZoneServerBroadcastServerAndPeerOverLoopback)
         EXPECT_EQ(one.streamId, peer);
     EXPECT_EQ(Of('A')[0].body, "one");
     EXPECT_NE(client.GetStreamId("ABC", 40), 0u);
+
+    // The zone server's script: the peer leaves, then this client is unsubscribed.
+    TST::LogCapture capture;
+    NET::Message removeClient = factory.GenerateRemoveClientMsg("ABC", P2P::ClientInfo(40, 0, 0, 0, {7}, 41));
+    fakes.PushMessageToStream(zoneStream, removeClient);
+    NET::Message unsubscribe = factory.GenerateRemoveDiffusionListMsg("ABC", 12, 7);
+    fakes.PushMessageToStream(zoneStream, unsubscribe);
+    ASSERT_TRUE(PumpUntil([&] { return capture.Contains("Receive Unsubscribe[7] By Server", "INFO"); }));
+    EXPECT_EQ(client.GetStreamId("ABC", 40), 0u);
+    EXPECT_EQ(client.GetServerByDestination("ABC"), nullptr);
 }
 
 TEST_F(P2pLoopbackTest, FailedLinksKeepTheTcpBufferForTheNextLinkThatCompletes)
