@@ -7,6 +7,7 @@
 #include "gui/Frame.h"
 #include "gui/GuiLog.h"
 #include "gui/Label.h"
+#include "gui/LineEdit.h"
 #include "gui/TabStopLocator.h"
 #include "gui/Widget.h"
 #include "gui/WindowHandler.h"

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace Chat {
+
+// "Quarrow.CHAT".
+const SYS::LoggerPtr& GetLogger();
+
+} // namespace Chat

@@ -1,0 +1,11 @@
+#include "msg/notify/client/NotLog.h"
+
+namespace Notify {
+
+const SYS::LoggerPtr& GetLogger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.NOT");
+    return logger;
+}
+
+} // namespace Notify

@@ -1,0 +1,11 @@
+#include "zonemanagement/ZoneLog.h"
+
+namespace ZoneManagement {
+
+const SYS::LoggerPtr& GetLogger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.ZMClient");
+    return logger;
+}
+
+} // namespace ZoneManagement
