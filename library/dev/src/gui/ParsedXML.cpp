@@ -381,7 +381,7 @@ void ParsedXML::LoadConnections(LuaPlus::LuaState* state, Widget* widget)
         const LuaPlus::LuaObject slot = LoadLuaSlot(state, sender, signal, ElementText(slotElement));
         if (!slot.IsFunction())
             continue;
-        const int kind = XMLVocabulary::GetSignalKind(signal);
+        const int kind = XMLVocabulary::Get().GetSignalShape(signal);
         for (Widget* target : senders)
             target->ConnectByKind(kind, signal, slot, state);
     }
