@@ -386,7 +386,7 @@ void ParsedXML::LoadConnections(LuaPlus::LuaState* state, Widget* widget)
             target->ConnectByKind(kind, signal, slot, state);
     }
     for (Widget* loaded : subtree)
-        loaded->Call("loaded()");
+        loaded->Call(XMLVocabulary::Get().loadedSignal);
 }
 
 LuaPlus::LuaObject ParsedXML::LoadLuaSlot(LuaPlus::LuaState* state, const std::string& sender,
