@@ -10,18 +10,44 @@ struct AnimationHandler::Signal
 };
 
 AnimationHandler::AnimationHandler() = default;
-AnimationHandler::~AnimationHandler() = default;
 
-void AnimationHandler::Update(Widget* widget, float seconds)
+AnimationHandler::~AnimationHandler()
 {
-    elapsed += seconds;
-    if (elapsed < delay)
+    DisconnectAll();
+}
+
+void AnimationHandler::SetAnimated(bool value)
+{
+    if (animated == value)
         return;
-    const float total = elapsed;
-    elapsed = 0.0f;
-    const std::shared_ptr<Signal> held = signal;
-    if (held && !held->animate.empty())
-        held->animate(widget, total);
+    animated = value;
+    accumulated = 0.0f;
+}
+
+void AnimationHandler::SetAnimationDelayInMs(uint32_t ms)
+{
+    period = static_cast<float>(ms) / 1000.0f;
+}
+
+uint32_t AnimationHandler::GetAnimationDelayInMs() const
+{
+    // Converting a float beyond the range of the result is undefined: clamp.
+    const float ms = period * 1000.0f;
+    if (!(ms > 0.0f))
+        return 0;
+    if (ms >= 4294967295.0f)
+        return 4294967295u;
+    return static_cast<uint32_t>(ms);
+}
+
+bool AnimationHandler::IsActive() const
+{
+    return animated && HasSlots();
+}
+
+bool AnimationHandler::HasSlots() const
+{
+    return signal && signal->animate.num_slots() != 0;
 }
 
 boost::signals2::connection AnimationHandler::Connect(const Slot& slot)
@@ -31,14 +57,26 @@ boost::signals2::connection AnimationHandler::Connect(const Slot& slot)
     return signal->animate.connect(slot);
 }
 
-bool AnimationHandler::HasSlots() const
+void AnimationHandler::DisconnectAll()
 {
-    return signal && signal->animate.num_slots() != 0;
+    if (!signal)
+        return;
+    signal->animate.disconnect_all_slots();
+    signal.reset();
 }
 
-void AnimationHandler::DeleteSignal()
+void AnimationHandler::Update(Widget* widget, float dt)
 {
-    signal.reset();
+    accumulated += dt;
+    if (accumulated < period)
+        return;
+    const float elapsed = accumulated;
+    // Reset before the call, which may delete the widget and so this handler.
+    accumulated = 0.0f;
+    // Held for the call: a slot may disconnect everything meanwhile.
+    const std::shared_ptr<Signal> held = signal;
+    if (held && held->animate.num_slots() != 0)
+        held->animate(widget, elapsed);
 }
 
 } // namespace GUI

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -9,8 +10,9 @@ namespace GUI {
 
 class Widget;
 
-// A widget's animation settings and its animate signal, made on the first
-// connection so that widgets nobody animates carry none.
+// A widget's throttled per-frame callback: while animated, the animate
+// signal gets (widget, gathered seconds) at most once a period. The signal
+// is made by the first connection, so widgets nobody animates carry none.
 class AnimationHandler
 {
 public:
@@ -21,28 +23,32 @@ public:
     AnimationHandler(const AnimationHandler&) = delete;
     AnimationHandler& operator=(const AnimationHandler&) = delete;
 
-    bool IsAnimated() const { return animated; }
-    void SetAnimated(bool value) { animated = value; }
-    float GetDelay() const { return delay; }
-    void SetDelay(float seconds) { delay = seconds; }
-    float GetElapsed() const { return elapsed; }
-    void ResetElapsed() { elapsed = 0.0f; }
-
-    // Adds the time; once the delay is reached the signal gets (widget,
-    // elapsed time) and the elapsed time starts again from 0.
-    void Update(Widget* widget, float seconds);
-    boost::signals2::connection Connect(const Slot& slot);
+    // A change resets the gathered time; the same value keeps it.
+    void SetAnimated(bool value);
+    bool IsSetAsAnimated() const { return animated; }
+    void SetAnimationDelayInMs(uint32_t ms);
+    uint32_t GetAnimationDelayInMs() const;
+    float GetAccumulatedTime() const { return accumulated; }
+    // Animated, with a signal that has a slot.
+    bool IsActive() const;
+    // A slot is connected, animated or not.
     bool HasSlots() const;
-    void DeleteSignal();
+
+    boost::signals2::connection Connect(const Slot& slot);
+    // Safe from a slot of the running emission: the slots are disconnected
+    // at once, the signal is freed when the emission returns.
+    void DisconnectAll();
+    // Adds dt (seconds); once the period is reached, calls the slots with
+    // the whole gathered time and starts again from 0.
+    void Update(Widget* widget, float dt);
 
 private:
     struct Signal;
 
-    // Shared so that an emission keeps it alive when a slot deletes it.
-    std::shared_ptr<Signal> signal;
-    float delay = 0.0f;
-    float elapsed = 0.0f;
     bool animated = false;
+    float period = 0.0f;
+    float accumulated = 0.0f;
+    std::shared_ptr<Signal> signal;
 };
 
 } // namespace GUI

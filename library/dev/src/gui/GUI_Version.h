@@ -4,12 +4,10 @@
 
 namespace GUI {
 
-// The code's and a file's version texts ("5.0"), for the screen-file check.
+// The code's and a file's version texts, for the screen-file check.
 class GUI_Version
 {
 public:
-    static constexpr const char* kCodeVersion = "5.0";
-
     GUI_Version(const std::string& codeVersion, const std::string& fileVersion)
         : codeVersion(codeVersion), fileVersion(fileVersion)
     {

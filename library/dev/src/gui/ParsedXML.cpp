@@ -377,12 +377,12 @@ void ParsedXML::LoadConnections(LuaPlus::LuaState* state, Widget* widget)
         const LuaPlus::LuaObject slot = LoadLuaSlot(state, sender, signal, ElementText(slotElement));
         if (!slot.IsFunction())
             continue;
-        const int kind = XMLVocabulary::GetSignalKind(signal);
+        const int kind = XMLVocabulary::Get().GetSignalShape(signal);
         for (Widget* target : senders)
             target->ConnectByKind(kind, signal, slot, state);
     }
     for (Widget* loaded : subtree)
-        loaded->Call("loaded()");
+        loaded->Call(XMLVocabulary::Get().loadedSignal);
 }
 
 LuaPlus::LuaObject ParsedXML::LoadLuaSlot(LuaPlus::LuaState* state, const std::string& sender,

@@ -125,7 +125,7 @@ struct GuiBasePropertyPolicy
 {
     static bool SetByXml(ParsedXML*, T* object, const XML::Element* value)
     {
-        if (!object || !value || !value->IsNamed(XMLVocabulary::GetValueTags()[Kind]))
+        if (!object || !value || !value->IsNamed(XMLVocabulary::Get().valueTags[Kind]))
             return false;
         std::string text;
         if (!value->GetText(text) || text.empty())
@@ -142,7 +142,7 @@ struct GuiBasePropertyPolicy
         if (!object || !element)
             return;
         const std::string text = StringPolicy::GetAsString(*object);
-        if (XML::Element* const child = element->AddChild(XMLVocabulary::GetValueTags()[Kind]))
+        if (XML::Element* const child = element->AddChild(XMLVocabulary::Get().valueTags[Kind]))
             child->SetText(text);
     }
 };

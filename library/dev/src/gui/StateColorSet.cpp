@@ -2,62 +2,125 @@
 
 namespace GUI {
 
-void StateColorSet::SetColor(State state, uint32_t colour)
+// The optional colours in State order.
+boost::optional<uint32_t> StateColorSet::* const StateColorSet::kGivenColors[eStateCount] = {
+    &StateColorSet::enabledColor,         &StateColorSet::disabledColor, &StateColorSet::hoveredEnabledColor,
+    &StateColorSet::hoveredDisabledColor, &StateColorSet::focusedColor,  &StateColorSet::focusedHoveredColor,
+    &StateColorSet::pressedColor};
+
+boost::optional<uint32_t>& StateColorSet::Given(State state)
 {
-    colours[state] = colour;
-    present[state] = true;
+    return this->*kGivenColors[state < eStateCount ? state : eEnabled];
 }
 
-bool StateColorSet::FindOwnOrFallback(State state, uint32_t& colour) const
+const boost::optional<uint32_t>& StateColorSet::GetGivenColor(State state) const
 {
-    for (const StateColorSet* set = this; set; set = set->fallback) {
-        if (set->present[state]) {
-            colour = set->colours[state];
-            return true;
-        }
-    }
-    return false;
+    return this->*kGivenColors[state < eStateCount ? state : eEnabled];
+}
+
+boost::optional<uint32_t> StateColorSet::OwnOrFallback(State state) const
+{
+    const boost::optional<uint32_t>& own = GetGivenColor(state);
+    if (own || !fallback)
+        return own;
+    return fallback->GetGivenColor(state);
+}
+
+const StateColorSet& StateColorSet::LastOfChain() const
+{
+    const StateColorSet* last = this;
+    while (last->fallback)
+        last = last->fallback;
+    return *last;
+}
+
+uint32_t StateColorSet::GetEnabledColor() const
+{
+    for (const StateColorSet* set = this; set; set = set->fallback)
+        if (set->enabledColor)
+            return *set->enabledColor;
+    return LastOfChain().defaultEnabledColor;
+}
+
+uint32_t StateColorSet::GetDisabledColor() const
+{
+    for (const StateColorSet* set = this; set; set = set->fallback)
+        if (set->disabledColor)
+            return *set->disabledColor;
+    return LastOfChain().defaultDisabledColor;
+}
+
+// The other look-ups consult the fallback one level down only.
+uint32_t StateColorSet::GetHoveredEnabledColor() const
+{
+    const boost::optional<uint32_t> colour = OwnOrFallback(eHoveredEnabled);
+    return colour ? *colour : GetEnabledColor();
+}
+
+uint32_t StateColorSet::GetHoveredDisabledColor() const
+{
+    const boost::optional<uint32_t> colour = OwnOrFallback(eHoveredDisabled);
+    return colour ? *colour : GetDisabledColor();
+}
+
+uint32_t StateColorSet::GetFocusedColor() const
+{
+    const boost::optional<uint32_t> colour = OwnOrFallback(eFocused);
+    return colour ? *colour : GetEnabledColor();
+}
+
+uint32_t StateColorSet::GetFocusedHoveredColor() const
+{
+    if (const boost::optional<uint32_t> colour = OwnOrFallback(eFocusedHovered))
+        return *colour;
+    if (const boost::optional<uint32_t> colour = OwnOrFallback(eFocused))
+        return *colour;
+    return GetHoveredEnabledColor();
+}
+
+uint32_t StateColorSet::GetPressedColor() const
+{
+    if (const boost::optional<uint32_t> colour = OwnOrFallback(ePressed))
+        return *colour;
+    if (const boost::optional<uint32_t> colour = OwnOrFallback(eHoveredEnabled))
+        return *colour;
+    return GetEnabledColor();
 }
 
 uint32_t StateColorSet::LookUp(State state) const
 {
-    uint32_t colour = 0;
-    if (FindOwnOrFallback(state, colour))
-        return colour;
     switch (state) {
-    case eEnabled:
-    case eDisabled: {
-        const StateColorSet* last = this;
-        while (last->fallback)
-            last = last->fallback;
-        return state == eEnabled ? last->defaultEnabled : last->defaultDisabled;
-    }
+    case eDisabled:
+        return GetDisabledColor();
     case eHoveredEnabled:
-    case eFocused:
-        return LookUp(eEnabled);
+        return GetHoveredEnabledColor();
     case eHoveredDisabled:
-        return LookUp(eDisabled);
+        return GetHoveredDisabledColor();
+    case eFocused:
+        return GetFocusedColor();
     case eFocusedHovered:
-        return FindOwnOrFallback(eFocused, colour) ? colour : LookUp(eHoveredEnabled);
+        return GetFocusedHoveredColor();
     case ePressed:
-        return FindOwnOrFallback(eHoveredEnabled, colour) ? colour : LookUp(eEnabled);
+        return GetPressedColor();
+    case eEnabled:
     default:
-        return LookUp(eEnabled);
+        return GetEnabledColor();
     }
 }
 
-void StateColorSet::Resolve()
+StateColorSet::State StateColorSet::ChooseState() const
 {
-    State state;
+    // Pressing shows only while enabled; focus wins over the enabled state.
     if (enabled && pressed)
-        state = ePressed;
-    else if (hovered)
-        state = focused ? eFocusedHovered : (enabled ? eHoveredEnabled : eHoveredDisabled);
-    else if (focused)
-        state = eFocused;
-    else
-        state = enabled ? eEnabled : eDisabled;
-    current = Modulate(LookUp(state), parentColor);
+        return ePressed;
+    if (!hovered)
+        return focused ? eFocused : (enabled ? eEnabled : eDisabled);
+    return focused ? eFocusedHovered : (enabled ? eHoveredEnabled : eHoveredDisabled);
+}
+
+void StateColorSet::Update()
+{
+    effectiveColor = Modulate(LookUp(ChooseState()), tint);
 }
 
 uint32_t StateColorSet::Modulate(uint32_t a, uint32_t b)

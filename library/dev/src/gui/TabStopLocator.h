@@ -4,18 +4,27 @@
 
 namespace GUI {
 
-// The names of a widget's neighbours in its document's tab order.
+// Where a widget stands in the tab order of its screen file: the names
+// before and after its own in the file's list, empty at either end.
 class TabStopLocator
 {
 public:
-    TabStopLocator(const std::string& previous, const std::string& next) : previous(previous), next(next) {}
+    TabStopLocator() = default;
+    TabStopLocator(const std::string& previousName, const std::string& nextName);
+    virtual ~TabStopLocator();
 
-    const std::string& GetPrevious() const { return previous; }
-    const std::string& GetNext() const { return next; }
+    const std::string& GetPrevious() const { return previousName; }
+    const std::string& GetNext() const { return nextName; }
+    void SetPrevious(const std::string& name) { previousName = name; }
+    void SetNext(const std::string& name) { nextName = name; }
+
+    // An empty neighbour matches no name, not even the empty one.
+    bool MatchesPrevious(const std::string& name) const;
+    bool MatchesNext(const std::string& name) const;
 
 private:
-    std::string previous;
-    std::string next;
+    std::string previousName;
+    std::string nextName;
 };
 
 } // namespace GUI

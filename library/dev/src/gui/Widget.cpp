@@ -12,6 +12,7 @@
 #include "gui/StyleApplier.h"
 #include "gui/WidgetSignalTables.h"
 #include "gui/WindowHandler.h"
+#include "gui/XMLVocabulary.h"
 #include "ipt/DeviceManager.h"
 #include "ipt/MouseDevice.h"
 #include "sys/Log.h"
@@ -87,13 +88,13 @@ Widget::~Widget()
     if (inSignal)
         SYS_LOG_WARN(logger, "Widget_ABC", "Deleting %s widget while still in a signal. Memory corruption ahead!",
                      name.c_str());
-    Call("destroyed()");
+    Call(XMLVocabulary::Get().destroyedSignal);
     RemoveFromParent();
     document = nullptr;
     InvalidateLuaTable();
     SYS_LOG_DEBUG(logger, "Widget_ABC", "Deleted widget named '%s' with pointer=0x%x", name.c_str(),
                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)));
-    animation.DeleteSignal();
+    animation.DisconnectAll();
     delete hitTest;
     delete styleApplier;
     hitTest = nullptr;
@@ -527,7 +528,7 @@ bool Widget::IsDrawable() const
 {
     const WidgetRect effective = GetEffectiveGeometry();
     return visible && !hiddenByExclusiveContent && uint64_t(effective.width) * effective.height != 0 &&
-           (colorSet.GetCurrent() >> 24) != 0;
+           (colorSet.GetEffectiveColor() >> 24) != 0;
 }
 
 void Widget::RenderIfVisible()
@@ -586,15 +587,15 @@ void Widget::FlushPendingSignals()
     changeCounter = 0;
     if (pendingVisibilitySignal) {
         pendingVisibilitySignal = false;
-        Call("visibility_changed()");
+        Call(XMLVocabulary::Get().visibilityChangedSignal);
     }
     if (pendingCollapseSignal) {
         pendingCollapseSignal = false;
-        Call("switch_collapsed()");
+        Call(XMLVocabulary::Get().switchCollapsedSignal);
     }
     if (pendingChangedSignal) {
         pendingChangedSignal = false;
-        Call("changed()");
+        Call(XMLVocabulary::Get().changedSignal);
     }
 }
 
@@ -615,7 +616,7 @@ void Widget::NotifyVisibilityChanged()
         pendingVisibilitySignal = !pendingVisibilitySignal;
     } else {
         pendingVisibilitySignal = false;
-        Call("visibility_changed()");
+        Call(XMLVocabulary::Get().visibilityChangedSignal);
     }
 }
 
@@ -626,7 +627,7 @@ void Widget::NotifyCollapsedChanged()
         pendingCollapseSignal = !pendingCollapseSignal;
     } else {
         pendingCollapseSignal = false;
-        Call("switch_collapsed()");
+        Call(XMLVocabulary::Get().switchCollapsedSignal);
     }
 }
 
@@ -637,7 +638,7 @@ void Widget::NotifyChanged()
         return;
     }
     pendingChangedSignal = false;
-    Call("changed()");
+    Call(XMLVocabulary::Get().changedSignal);
 }
 
 void Widget::ReportWidgetError(const std::string& message) const

@@ -280,7 +280,7 @@ public:
     // user setters of the program and the per-state getters.
     StateColorSet& GetColorSet() { return colorSet; }
     StateColorSet& GetTextColorSet() { return textColorSet; }
-    uint32_t GetCurrentColor() const { return colorSet.GetCurrent(); }
+    uint32_t GetCurrentColor() const { return colorSet.GetEffectiveColor(); }
     uint32_t GetUserColorFlags() const { return userColorFlags; }
     void SetEnabledColorIfNotSetByUser(uint32_t colour);
     void SetDisabledColorIfNotSetByUser(uint32_t colour);
@@ -308,7 +308,7 @@ public:
     uint32_t GetFocusedColor() const { return colorSet.LookUp(StateColorSet::eFocused); }
     uint32_t GetFocusedHoveredColor() const { return colorSet.LookUp(StateColorSet::eFocusedHovered); }
     uint32_t GetPressedColor() const { return colorSet.LookUp(StateColorSet::ePressed); }
-    uint32_t GetTextColor() const { return textColorSet.GetCurrent(); }
+    uint32_t GetTextColor() const { return textColorSet.GetEffectiveColor(); }
     uint32_t GetDisabledTextColor() const { return textColorSet.LookUp(StateColorSet::eDisabled); }
     uint32_t GetHoveredEnabledTextColor() const { return textColorSet.LookUp(StateColorSet::eHoveredEnabled); }
     uint32_t GetHoveredDisabledTextColor() const { return textColorSet.LookUp(StateColorSet::eHoveredDisabled); }
@@ -338,7 +338,7 @@ public:
     // Animation.
     void SetAnimated(bool value);
     void SetAnimatedIfNotSetByUser(bool value);
-    bool IsSetAsAnimated() const { return animation.IsAnimated(); }
+    bool IsSetAsAnimated() const { return animation.IsSetAsAnimated(); }
     void SetAnimationDelayInMs(uint32_t ms);
     uint32_t GetAnimationDelayInMs() const;
     void Animate(float seconds);

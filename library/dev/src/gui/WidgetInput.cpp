@@ -1,6 +1,7 @@
 #include "gui/Widget.h"
 
 #include "gui/Container.h"
+#include "gui/WidgetSignalTables.h"
 #include "gui/WindowHandler.h"
 #include "gui/XMLVocabulary.h"
 
@@ -38,10 +39,10 @@ void Widget::NotifyFocusChanged()
     const EmissionGuard guard(*this);
     if (focused) {
         for (Widget* ancestor = parent; ancestor; ancestor = ancestor->parent)
-            ancestor->CallAs("child_grab_focus()", this);
-        Call("focus_grab()");
+            ancestor->CallAs(XMLVocabulary::Get().childGrabFocusSignal, this);
+        Call(XMLVocabulary::Get().focusGrabSignal);
     } else {
-        Call("focus_lose()");
+        Call(XMLVocabulary::Get().focusLoseSignal);
     }
 }
 
@@ -70,11 +71,11 @@ void Widget::SetHovered(bool value)
     hovered = value;
     RefreshColors();
     if (value) {
-        Call("mouse_enter()");
+        Call(XMLVocabulary::Get().mouseEnterSignal);
         if (IsEnabled())
             PlayIfSet(hoverSound);
     } else {
-        Call("mouse_leave()");
+        Call(XMLVocabulary::Get().mouseLeaveSignal);
     }
 }
 
@@ -85,7 +86,7 @@ void Widget::UpdateHover(int32_t x, int32_t y)
     } else if (hovered) {
         hovered = false;
         RefreshColors();
-        Call("mouse_leave()");
+        Call(XMLVocabulary::Get().mouseLeaveSignal);
     }
 }
 
@@ -100,8 +101,8 @@ void Widget::Press(int32_t x, int32_t y, int32_t button)
         pressed = true;
         if (IsEnabled()) {
             for (Widget* ancestor = parent; ancestor; ancestor = ancestor->parent)
-                ancestor->Call("pressed_on_child()");
-            CallXYMouseButton("pressed()", x, y, button);
+                ancestor->Call(XMLVocabulary::Get().pressedOnChildSignal);
+            CallXYMouseButton(XMLVocabulary::Get().pressedSignal, x, y, button);
         }
     }
     StateChanged();
@@ -116,7 +117,7 @@ void Widget::Release(int32_t button, int32_t x, int32_t y)
         return;
     if (wasPressed && button != -1) {
         if (IsEnabled())
-            CallXYMouseButton("released()", x, y, button);
+            CallXYMouseButton(XMLVocabulary::Get().releasedSignal, x, y, button);
         if (hovered)
             EmitClick(button);
     }
@@ -128,16 +129,17 @@ void Widget::EmitClick(int32_t button)
     // The sound is taken first: a slot may delete the widget.
     const bool accepted = EnabledWithParent(*this);
     SND::AbstractSound* const sound = accepted ? clickedSound : clickedDisabledSound;
-    CallMouseButton(accepted ? "clicked()" : "disabled_clicked()", button);
+    const XMLVocabulary& words = XMLVocabulary::Get();
+    CallMouseButton(accepted ? words.clickedSignal : words.disabledClickedSignal, button);
     PlayIfSet(sound);
 }
 
 void Widget::DoubleClick(int32_t button, int32_t x, int32_t y)
 {
     if (EnabledWithParent(*this))
-        CallXYMouseButton("double_clicked()", x, y, button);
+        CallXYMouseButton(XMLVocabulary::Get().doubleClickedSignal, x, y, button);
     else
-        CallXYMouseButton("disabled_double_clicked()", x, y, button);
+        CallXYMouseButton(XMLVocabulary::Get().disabledDoubleClickedSignal, x, y, button);
 }
 
 bool Widget::Click(int32_t button)
@@ -153,19 +155,20 @@ void Widget::EmitMouseMove(int32_t x, int32_t y)
     if (!EnabledWithParent(*this) || !IsVisible())
         return;
     GlobalToLocal(x, y);
-    CallXY("mouse_move()", x, y);
+    CallXY(XMLVocabulary::Get().mouseMoveSignal, x, y);
 }
 
 bool Widget::CanReceiveDroppedFiles() const
 {
-    return EnabledWithParent(*this) && HasConnections(XMLVocabulary::eText, "dropped_file()");
+    return EnabledWithParent(*this) &&
+           HasConnections(XMLVocabulary::eText, XMLVocabulary::Get().droppedFileSignal);
 }
 
 void Widget::DropFiles(const std::vector<std::string>& paths)
 {
     const DeferredFreeScope deferral;
     for (const std::string& path : paths)
-        CallString("dropped_file()", path);
+        CallString(XMLVocabulary::Get().droppedFileSignal, path);
 }
 
 } // namespace GUI

@@ -38,14 +38,17 @@ constexpr uint32_t kDefaultTooltipDelayMs = 400;
 
 void Widget::UpdateColorSetStates(StateColorSet& set, uint32_t parentColour)
 {
-    set.SetStates(IsEnabled(), hovered, focused, pressed);
-    set.SetParentColor(parentColour);
-    set.Resolve();
+    set.SetEnabled(IsEnabled());
+    set.SetHovered(hovered);
+    set.SetFocused(focused);
+    set.SetPressed(pressed);
+    set.SetTint(parentColour);
+    set.Update();
 }
 
 void Widget::RefreshColors()
 {
-    const uint32_t parentColour = parent ? parent->colorSet.GetCurrent() : 0xFFFFFFFFu;
+    const uint32_t parentColour = parent ? parent->colorSet.GetEffectiveColor() : 0xFFFFFFFFu;
     UpdateColorSetStates(colorSet, parentColour);
     UpdateColorSetStates(textColorSet, parentColour);
 }
@@ -195,10 +198,9 @@ uint32_t Widget::GetTooltipDisplayDelayInMs() const
 
 void Widget::StoreAnimated(bool value)
 {
-    if (animation.IsAnimated() == value)
+    if (animation.IsSetAsAnimated() == value)
         return;
     animation.SetAnimated(value);
-    animation.ResetElapsed();
     MarkAnimatedDescendantsDirty();
 }
 
@@ -216,19 +218,19 @@ void Widget::SetAnimatedIfNotSetByUser(bool value)
 
 void Widget::SetAnimationDelayInMs(uint32_t ms)
 {
-    animation.SetDelay(static_cast<float>(ms) / 1000.0f);
+    animation.SetAnimationDelayInMs(ms);
 }
 
 uint32_t Widget::GetAnimationDelayInMs() const
 {
-    return static_cast<uint32_t>(animation.GetDelay() * 1000.0f);
+    return animation.GetAnimationDelayInMs();
 }
 
 void Widget::Animate(float seconds)
 {
     if (!visible || !enabled)
         return;
-    if (animation.IsAnimated())
+    if (animation.IsSetAsAnimated())
         AnimateSignals(seconds);
     if (visible && enabled)
         AnimateSelf(seconds);
@@ -242,7 +244,7 @@ void Widget::AnimateSignals(float seconds)
 
 bool Widget::HasAnimationSlots() const
 {
-    return animation.IsAnimated() && animation.HasSlots();
+    return animation.IsActive();
 }
 
 void Widget::PreReadProperties(ParsedXML* newDocument, const XML::Element* newElement)

@@ -396,7 +396,7 @@ LuaPlus::LuaObject Widget::LoadFromXML(const std::string& widgetName, LuaPlus::L
     if (!loaded)
         return result;
     result = loaded->GetLuaObject(state);
-    loaded->Call("loaded()");
+    loaded->Call(XMLVocabulary::Get().loadedSignal);
     return result;
 }
 

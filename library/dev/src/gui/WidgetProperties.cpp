@@ -168,7 +168,7 @@ WidgetXMLRegister* WidgetXMLRegister::Instance()
 {
     static WidgetXMLRegister* const built = [] {
         WidgetXMLRegister* const created = new WidgetXMLRegister(nullptr);
-        created->SetName(XMLVocabulary::kWidgetClassName);
+        created->SetName(XMLVocabulary::Get().widgetClassName);
         RegisterWidgetProperties(*created);
         return created;
     }();

@@ -105,7 +105,7 @@ template <>
 FrameFactory* FrameFactory::Instance()
 {
     static FrameFactory* built = nullptr;
-    return BuildOnce(built, WidgetXMLRegister::Instance(), XMLVocabulary::kFrameClassName, [](FrameFactory& r) {
+    return BuildOnce(built, WidgetXMLRegister::Instance(), XMLVocabulary::Get().frameClassName.c_str(), [](FrameFactory& r) {
         r.AddProperty<Frame>("textureSet", &ReadTextureSet, nullptr);
     });
 }

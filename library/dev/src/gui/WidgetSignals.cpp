@@ -477,7 +477,7 @@ void Widget::DisconnectAllSignals()
     // stay alive until the emission is over.
     RetireSignalTables(signals);
     signals = new SignalTables;
-    animation.DeleteSignal();
+    animation.DisconnectAll();
     delete hitTest;
     hitTest = nullptr;
     MarkAnimatedDescendantsDirty();

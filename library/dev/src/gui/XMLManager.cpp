@@ -3,6 +3,7 @@
 #include "gui/GUI_Version.h"
 #include "gui/GuiLog.h"
 #include "gui/ParsedXML.h"
+#include "gui/XMLVocabulary.h"
 #include "sys/Log.h"
 #include "sys/MemFile.h"
 #include "sys/MultiFileSystem.h"
@@ -64,7 +65,7 @@ ParsedXML* XMLManager::Load(const std::string& fileName)
     }
     std::string fileVersion;
     document->GetRoot()->GetAttribute("version", fileVersion);
-    if (!GUI_Version(GUI_Version::kCodeVersion, fileVersion).IsCorrectVersion(fileName)) {
+    if (!GUI_Version(XMLVocabulary::Get().screenFileVersion, fileVersion).IsCorrectVersion(fileName)) {
         SYS_LOG_ERROR(logger, "XMLManager", "XMLManager::Load( %s); version.IsCorrectVersion failed => GUI::ParsedXML = NULL!!!",
                       fileName.c_str());
         return nullptr;

@@ -1,45 +1,40 @@
 #include "gui/XMLVocabulary.h"
 
-#include <map>
-
 namespace GUI {
 
-const std::vector<std::string>& XMLVocabulary::GetValueTags()
+XMLVocabulary::XMLVocabulary()
+    : valueTags{"string", "font", "pixmap", "sound", "set", "enum", "bool", "number", "double"},
+      // "disabled_double_clicked()" has the shape of its enabled twin on
+      // both the emitting and the connecting side.
+      signalShapes{
+          {mouseMoveSignal, ePosition},
+          {clickedSignal, eMouseButton},
+          {disabledClickedSignal, eMouseButton},
+          {pressedSignal, ePositionAndButton},
+          {releasedSignal, ePositionAndButton},
+          {dragSignal, ePositionAndButton},
+          {doubleClickedSignal, ePositionAndButton},
+          {disabledDoubleClickedSignal, ePositionAndButton},
+          {mouseWheelSignal, ePositionAndButton},
+          {pressedOutsideSignal, eTwoWidgets},
+          {animateSignal, eTime},
+          {droppedFileSignal, eText},
+      }
 {
-    static const std::vector<std::string> tags{"string", "font", "pixmap", "sound", "set",
-                                               "enum",   "bool", "number", "double"};
-    return tags;
 }
 
-const std::vector<std::string>& XMLVocabulary::GetSignalNames()
+const XMLVocabulary& XMLVocabulary::Get()
 {
-    static const std::vector<std::string> names{
-        "loaded()",     "pushed()",        "popped()",    "child_grab_focus()", "return_pressed()",
-        "mouse_move()", "drag()",          "stop_dragging()", "mouse_wheel()",  "pressed()",
-        "released()",   "pressed_outside()", "show_tooltip()", "hide_tooltip()", "dropped_file()"};
-    return names;
+    // Never destroyed: widgets torn down by static destructors still emit
+    // "destroyed()" by its name.
+    static const XMLVocabulary* const vocabulary = new XMLVocabulary;
+    return *vocabulary;
 }
 
-XMLVocabulary::SignalKind XMLVocabulary::GetSignalKind(const std::string& signal)
+int XMLVocabulary::GetSignalShape(const std::string& signalName) const
 {
-    // "disabled_double_clicked()" has the shape of its enabled twin on both
-    // the emitting and the connecting side.
-    static const std::map<std::string, SignalKind> kinds{
-        {"mouse_move()", ePosition},
-        {"clicked()", eMouseButton},
-        {"disabled_clicked()", eMouseButton},
-        {"pressed()", ePositionAndButton},
-        {"released()", ePositionAndButton},
-        {"drag()", ePositionAndButton},
-        {"double_clicked()", ePositionAndButton},
-        {"disabled_double_clicked()", ePositionAndButton},
-        {"mouse_wheel()", ePositionAndButton},
-        {"pressed_outside()", eTwoWidgets},
-        {"animate()", eTime},
-        {"dropped_file()", eText},
-    };
-    const auto found = kinds.find(signal);
-    return found == kinds.end() ? ePlain : found->second;
+    const auto found = signalShapes.find(signalName);
+    return found == signalShapes.end() ? ePlain : found->second;
 }
 
 } // namespace GUI

@@ -1,5 +1,5 @@
-// Property values come from screen documents and styles: durations, colours
-// and size policies over any text.
+// Property values come from screen documents and styles: durations, colours,
+// alignments and size policies over any text.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -8,6 +8,7 @@
 
 #include <log4cxx/logger.h>
 
+#include "gui/Alignment.h"
 #include "gui/Registration.h"
 #include "sys/Color.h"
 #include "sys/Log.h"
@@ -51,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     GetColorByString(text);
     GUI::Registration::ParseBool(text);
+    GUI::IsGrowingSizeType(text);
+    // Codes stay within 0 to 3 and print back to themselves.
+    const GUI::AlignmentCodes codes = GUI::ParseAlignment(text);
+    if (codes.horizontal < 0 || codes.horizontal > 3 || codes.vertical < 0 || codes.vertical > 3 ||
+        GUI::ParseAlignment(GUI::AlignmentToString(codes.horizontal, codes.vertical)) != codes)
+        __builtin_trap();
 
     const std::string::size_type split = text.find('\n');
     const std::string type = text.substr(0, split);

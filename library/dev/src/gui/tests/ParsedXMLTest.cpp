@@ -173,13 +173,21 @@ TEST_F(ParsedXMLTest, TabStopsNameTheNeighbours)
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetTabStop(), nullptr);
     const GUI::TabStopLocator* const first = panel->Find("btnOk")->GetTabStop();
+    const GUI::TabStopLocator* const middle = panel->Find("btnCancel")->GetTabStop();
     const GUI::TabStopLocator* const last = panel->Find("xbtn")->GetTabStop();
     ASSERT_NE(first, nullptr);
+    ASSERT_NE(middle, nullptr);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(first->GetPrevious(), "");
     EXPECT_EQ(first->GetNext(), "btnCancel");
+    EXPECT_EQ(middle->GetPrevious(), "btnOk");
+    EXPECT_EQ(middle->GetNext(), "xbtn");
     EXPECT_EQ(last->GetPrevious(), "btnCancel");
     EXPECT_EQ(last->GetNext(), "");
+    EXPECT_FALSE(first->MatchesPrevious(""));
+    EXPECT_FALSE(last->MatchesNext(""));
+    EXPECT_TRUE(middle->MatchesPrevious("btnOk"));
+    EXPECT_TRUE(middle->MatchesNext("xbtn"));
     delete panel;
 }
 

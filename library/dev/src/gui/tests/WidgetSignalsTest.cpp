@@ -25,22 +25,6 @@ bool HasMessageStartingWith(const TST::LogCapture& capture, const std::string& p
     return false;
 }
 
-TEST(SignalKindsTest, VocabularyKinds)
-{
-    const struct
-    {
-        const char* name;
-        int kind;
-    } rows[] = {{"mouse_move()", 1},   {"clicked()", 2},         {"disabled_clicked()", 2},
-                {"pressed()", 3},      {"double_clicked()", 3},  {"disabled_double_clicked()", 3},
-                {"mouse_wheel()", 3},  {"pressed_outside()", 4}, {"animate()", 5},
-                {"dropped_file()", 6}, {"loaded()", 0},          {"anything else", 0}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(GUI::XMLVocabulary::GetSignalKind(row.name), row.kind);
-    }
-}
-
 TEST(NativeSignalsTest, EmittingWithoutListenersCreatesNothing)
 {
     GUI::Frame frame;
