@@ -9,6 +9,7 @@
 
 #include "dpy/GraphicConfiguration.h"
 #include "gui/Root.h"
+#include "gui/XMLVocabulary.h"
 #include "luaplus/LuaObject.h"
 #include "sys/Singleton.h"
 
@@ -77,6 +78,10 @@ public:
     ~WindowHandler() override;
 
     void OnGraphicConfigurationChanged(DPY::GraphicConfiguration& configuration) override;
+
+    // The fixed strings of screen and resource files; one for the process,
+    // kept past the handler for widgets destroyed late.
+    const XMLVocabulary& GetVocabulary() const { return XMLVocabulary::Get(); }
 
     bool IsRightToLeft() const { return rightToLeft; }
     void SetRightToLeft(bool value) { rightToLeft = value; }

@@ -69,7 +69,7 @@ protected:
     {
         for (const std::string& signal : signals) {
             const std::string entry = widget.GetName() + ":" + signal;
-            switch (GUI::XMLVocabulary::GetSignalKind(signal)) {
+            switch (GUI::XMLVocabulary::Get().GetSignalShape(signal)) {
             case GUI::XMLVocabulary::ePositionAndButton:
                 widget.ConnectXYMouseButton(signal, [this, entry](GUI::Widget*, int32_t, int32_t, int32_t button) {
                     journal.push_back(entry + std::to_string(button));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/WindowHandler.h"
 #include "gui/XMLVocabulary.h"
 
 namespace {
@@ -55,3 +56,10 @@ TEST(XMLVocabularyTest, VersionsAndValueTags)
 }
 
 } // namespace
+
+TEST(XMLVocabularyTest, TheWindowHandlerHandsOutTheProcessVocabulary)
+{
+    GUI::WindowHandler* const gui = GUI::WindowHandler::GetInstance();
+    EXPECT_EQ(&gui->GetVocabulary(), &GUI::XMLVocabulary::Get());
+    GUI::WindowHandler::ReleaseInstance();
+}
