@@ -273,6 +273,8 @@ public:
     bool BindTarget(uint32_t& width, uint32_t& height);
     bool EnsureFrame(uint32_t width, uint32_t height);
     TextureCopy* TextureFor(BaseTexture* texture);
+    // The copy a render target without a texture is drawn into.
+    TextureCopy* SurfaceTargetFor(Surface* surface);
     void Upload(BaseTexture* texture, TextureCopy& copy);
     void ApplyStates(DeviceRecords& records, bool pretransformed, uint32_t width, uint32_t height);
     void ApplyLighting(DeviceRecords& records);
@@ -364,9 +366,11 @@ bool OpenGLRenderBackEnd::Impl::BindTarget(uint32_t& width, uint32_t& height)
         return true;
     }
     Texture* const texture = dynamic_cast<Texture*>(target->GetContainer());
-    if (!texture || !(texture->GetUsage() & kUsageRenderTarget))
-        return false;
-    TextureCopy* const copy = TextureFor(texture);
+    TextureCopy* copy = nullptr;
+    if (texture && (texture->GetUsage() & kUsageRenderTarget))
+        copy = TextureFor(texture);
+    else if (!target->GetContainer() && (target->GetUsage() & kUsageRenderTarget))
+        copy = SurfaceTargetFor(target);
     if (!copy)
         return false;
     copy->drawnInto = true;
@@ -385,6 +389,22 @@ bool OpenGLRenderBackEnd::Impl::BindTarget(uint32_t& width, uint32_t& height)
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth ? offscreenDepth : 0);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth ? offscreenDepth : 0);
     return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+OpenGLRenderBackEnd::Impl::TextureCopy* OpenGLRenderBackEnd::Impl::SurfaceTargetFor(Surface* surface)
+{
+    TextureCopy& copy = textures[surface->GetSerial()];
+    if (copy.name)
+        return &copy;
+    // Drawn single-sampled whatever its multisample type: read back, it
+    // holds what the resolved picture would.
+    glGenTextures(1, &copy.name);
+    glBindTexture(GL_TEXTURE_2D, copy.name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(surface->GetWidth()), GLsizei(surface->GetHeight()), 0, GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, surface->GetBytes());
+    return &copy;
 }
 
 OpenGLRenderBackEnd::Impl::TextureCopy* OpenGLRenderBackEnd::Impl::TextureFor(BaseTexture* texture)
@@ -1111,6 +1131,9 @@ void OpenGLRenderBackEnd::ReadBack(DeviceRecords&, Surface* surface)
             return;
         impl->gl.BindFramebuffer(GL_FRAMEBUFFER, impl->frame);
     } else {
+        // A target of its own that was never drawn into: its memory is the picture.
+        if (!surface->GetContainer() && !impl->textures.count(surface->GetSerial()))
+            return;
         Surface* const saved = impl->target;
         impl->target = surface;
         uint32_t width = 0, height = 0;
