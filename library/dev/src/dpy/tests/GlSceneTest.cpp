@@ -1,6 +1,8 @@
-// The Direct3D 9 renderer drawing through OpenGL in a real window: frames
-// read back with tolerance. Needs a display (Xvfb in the checks); without
-// one the tests skip, unless Brisk_REQUIRE_GL=1 makes that a failure.
+// The Direct3D 9 renderer drawing through OpenGL in a real window: scenes
+// drawn through the display layer, and the few device calls the back end
+// maps on its own, read back with tolerance. Needs a display (Xvfb in the
+// checks); without one the tests skip, unless Brisk_REQUIRE_GL=1 makes that
+// a failure.
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -409,14 +411,11 @@ TEST_F(GlSceneTest, ATextureDrawsItsTexelsInTheirByteOrder)
             std::memcpy(static_cast<uint8_t*>(locked.pBits) + row * locked.Pitch, checker + row * 2, 8);
         plain->UnlockRect(0);
         device.SetFVF(kTexturedFvf);
-        const auto draw = [&](D3D9::Texture* texture, float left) {
-            device.SetTexture(0, texture);
-            const float l = left - 0.5f, t = 99.5f, r = left + 99.5f, b = 199.5f;
-            const TexturedVertex quad[4] = {{l, t, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {r, t, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
-                                            {l, b, 0.5f, 1, 0xFFFFFFFFu, 0, 1}, {r, b, 0.5f, 1, 0xFFFFFFFFu, 1, 1}};
-            device.DrawPrimitiveUP(D3D9::Primitive::TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex));
-        };
-        draw(plain, 0);
+        device.SetTexture(0, plain);
+        const float l = -0.5f, t = 99.5f, r = 99.5f, b = 199.5f;
+        const TexturedVertex quad[4] = {{l, t, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {r, t, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
+                                        {l, b, 0.5f, 1, 0xFFFFFFFFu, 0, 1}, {r, b, 0.5f, 1, 0xFFFFFFFFu, 1, 1}};
+        device.DrawPrimitiveUP(D3D9::Primitive::TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex));
         device.SetTexture(0, nullptr);
         plain->Release();
     });
