@@ -190,7 +190,8 @@ std::vector<uint64_t> TakeDeletedTextureSerials()
 }
 
 Surface::Surface(Device* device, uint32_t width, uint32_t height, uint32_t format, uint32_t pool)
-    : Resource(device, ResourceType::SURFACE, pool), width(width), height(height), format(format)
+    : Resource(device, ResourceType::SURFACE, pool), serial(nextTextureSerial++), width(width), height(height),
+      format(format)
 {
     // At least 4 bytes a pixel, what the back ends write; the format's own
     // layout when it needs more (small compressed levels).
@@ -202,6 +203,16 @@ Surface::Surface(Device* device, uint32_t width, uint32_t height, uint32_t forma
     pixels.reset(static_cast<uint32_t*>(AllocateBytes(bytes)));
     if (pixels)
         std::memset(pixels.get(), 0, bytes);
+}
+
+Surface::~Surface()
+{
+    // A render target of its own may have a drawing back end's copy.
+    if (container || !(usage & Usage::RENDERTARGET))
+        return;
+    std::lock_guard<std::mutex> guard(DeletedTexturesLock());
+    if (DeletedTextures().size() < 65536)
+        DeletedTextures().push_back(serial);
 }
 
 void Surface::FreePixels::operator()(uint32_t* block) const
@@ -459,6 +470,9 @@ int32_t Device::SetRenderTarget(uint32_t index, Surface* surface)
     if (renderTargets[index])
         renderTargets[index]->Release();
     renderTargets[index] = surface;
+    // As Direct3D 9 does: a new first target gets a viewport of its whole size.
+    if (index == 0)
+        records.viewport = Viewport{0, 0, surface->GetWidth(), surface->GetHeight(), 0.0f, 1.0f};
     backEnd->SetTargets(renderTargets[0], currentDepth, backBuffer);
     return Result::OK;
 }
@@ -521,6 +535,35 @@ int32_t Device::SetRenderState(uint32_t state, uint32_t value)
     return Result::OK;
 }
 
+uint32_t DefaultRenderState(uint32_t state)
+{
+    const uint32_t oneAsFloat = 0x3F800000u;
+    static const std::map<uint32_t, uint32_t> defaults = {
+        {RenderState::ZENABLE, 1},
+        {RenderState::FILLMODE, FillMode::SOLID},
+        {RenderState::SHADEMODE, 2},
+        {RenderState::ZWRITEENABLE, 1},
+        {RenderState::SRCBLEND, BlendFactor::ONE},
+        {RenderState::DESTBLEND, BlendFactor::ZERO},
+        {RenderState::CULLMODE, Cull::CCW},
+        {RenderState::ZFUNC, Compare::LESSEQUAL},
+        {RenderState::ALPHAFUNC, Compare::ALWAYS},
+        {RenderState::FOGEND, oneAsFloat},
+        {RenderState::FOGDENSITY, oneAsFloat},
+        {RenderState::TEXTUREFACTOR, 0xFFFFFFFFu},
+        {RenderState::LIGHTING, 1},
+        {RenderState::COLORVERTEX, 1},
+        {142, 1},   // local viewer
+        {168, 0xF}, // colour write enable
+        {171, BlendOp::ADD},
+        {RenderState::SRCBLENDALPHA, BlendFactor::ONE},
+        {RenderState::DESTBLENDALPHA, BlendFactor::ZERO},
+        {RenderState::BLENDOPALPHA, BlendOp::ADD},
+    };
+    const auto found = defaults.find(state);
+    return found == defaults.end() ? 0 : found->second;
+}
+
 int32_t Device::GetRenderState(uint32_t state, uint32_t* value)
 {
     Guard guard(*this);
@@ -528,7 +571,7 @@ int32_t Device::GetRenderState(uint32_t state, uint32_t* value)
     if (Failed(result) || !value)
         return Failed(result) ? result : Result::INVALIDCALL;
     const auto found = records.renderStates.find(state);
-    *value = found == records.renderStates.end() ? 0 : found->second;
+    *value = found == records.renderStates.end() ? DefaultRenderState(state) : found->second;
     return Result::OK;
 }
 

@@ -244,6 +244,7 @@ class Surface : public Resource
 {
 public:
     Surface(Device* device, uint32_t width, uint32_t height, uint32_t format, uint32_t pool);
+    ~Surface() override;
     uint32_t GetWidth() const { return width; }
     uint32_t GetHeight() const { return height; }
     uint32_t GetFormat() const { return format; }
@@ -262,6 +263,10 @@ public:
     }
     bool IsLockable() const { return lockable; }
     bool IsLocked() const { return locked; }
+    uint32_t GetUsage() const { return usage; }
+    // Names a render target of its own (no container) for a drawing back
+    // end's copy, from the textures' series; never reused.
+    uint64_t GetSerial() const { return serial; }
     // Bytes in the format's pitch and rows; INVALIDCALL when not lockable.
     int32_t LockRect(LockedRect* locked, const Rect* rect, uint32_t flags);
     int32_t UnlockRect();
@@ -271,6 +276,7 @@ public:
 
 private:
     BaseTexture* container = nullptr;
+    uint64_t serial;
     uint32_t usage = 0;
     uint32_t multisampleType = 0;
     bool lockable = true;
@@ -308,6 +314,10 @@ private:
     uint64_t serial;
     std::atomic<uint32_t> version{0};
 };
+
+// What a render state reads before anything set it, as on a new Direct3D 9
+// device with a depth buffer (0 for the states not listed).
+uint32_t DefaultRenderState(uint32_t state);
 
 // Serials of the textures deleted since the last call, for the back end
 // that owns copies of them (any thread deletes; the drawing thread frees).

@@ -87,6 +87,12 @@ uint32_t StateOr(const std::map<uint32_t, uint32_t>& states, uint32_t key, uint3
     return found == states.end() ? otherwise : found->second;
 }
 
+// A render state as set, else the device's default for it.
+uint32_t RenderStateOf(const std::map<uint32_t, uint32_t>& states, uint32_t key)
+{
+    return StateOr(states, key, DefaultRenderState(key));
+}
+
 float FloatOf(uint32_t bits)
 {
     float value = 0.0f;
@@ -273,6 +279,8 @@ public:
     bool BindTarget(uint32_t& width, uint32_t& height);
     bool EnsureFrame(uint32_t width, uint32_t height);
     TextureCopy* TextureFor(BaseTexture* texture);
+    // The copy a render target without a texture is drawn into.
+    TextureCopy* SurfaceTargetFor(Surface* surface);
     void Upload(BaseTexture* texture, TextureCopy& copy);
     void ApplyStates(DeviceRecords& records, bool pretransformed, uint32_t width, uint32_t height);
     void ApplyLighting(DeviceRecords& records);
@@ -364,9 +372,11 @@ bool OpenGLRenderBackEnd::Impl::BindTarget(uint32_t& width, uint32_t& height)
         return true;
     }
     Texture* const texture = dynamic_cast<Texture*>(target->GetContainer());
-    if (!texture || !(texture->GetUsage() & kUsageRenderTarget))
-        return false;
-    TextureCopy* const copy = TextureFor(texture);
+    TextureCopy* copy = nullptr;
+    if (texture && (texture->GetUsage() & kUsageRenderTarget))
+        copy = TextureFor(texture);
+    else if (!target->GetContainer() && (target->GetUsage() & kUsageRenderTarget))
+        copy = SurfaceTargetFor(target);
     if (!copy)
         return false;
     copy->drawnInto = true;
@@ -385,6 +395,22 @@ bool OpenGLRenderBackEnd::Impl::BindTarget(uint32_t& width, uint32_t& height)
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth ? offscreenDepth : 0);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth ? offscreenDepth : 0);
     return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+OpenGLRenderBackEnd::Impl::TextureCopy* OpenGLRenderBackEnd::Impl::SurfaceTargetFor(Surface* surface)
+{
+    TextureCopy& copy = textures[surface->GetSerial()];
+    if (copy.name)
+        return &copy;
+    // Drawn single-sampled whatever its multisample type: read back, it
+    // holds what the resolved picture would.
+    glGenTextures(1, &copy.name);
+    glBindTexture(GL_TEXTURE_2D, copy.name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(surface->GetWidth()), GLsizei(surface->GetHeight()), 0, GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, surface->GetBytes());
+    return &copy;
 }
 
 OpenGLRenderBackEnd::Impl::TextureCopy* OpenGLRenderBackEnd::Impl::TextureFor(BaseTexture* texture)
@@ -481,15 +507,15 @@ void OpenGLRenderBackEnd::Impl::ApplyLighting(DeviceRecords& records)
 {
     const auto& rs = records.renderStates;
     GLfloat colour[4];
-    ColourOf(StateOr(rs, RenderState::AMBIENT, 0), colour);
+    ColourOf(RenderStateOf(rs, RenderState::AMBIENT), colour);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, colour);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, StateOr(rs, kRsLocalViewer, 1) ? GL_TRUE : GL_FALSE);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, RenderStateOf(rs, kRsLocalViewer) ? GL_TRUE : GL_FALSE);
     const Material& material = records.material;
     ColourOf(material.Ambient, colour);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, colour);
     ColourOf(material.Diffuse, colour);
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, colour);
-    const bool specular = StateOr(rs, kRsSpecularEnable, 0) != 0;
+    const bool specular = RenderStateOf(rs, kRsSpecularEnable) != 0;
     ColourOf(specular ? material.Specular : ColorValue{}, colour);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, colour);
     ColourOf(material.Emissive, colour);
@@ -565,7 +591,7 @@ void OpenGLRenderBackEnd::Impl::ApplyStages(DeviceRecords& records)
         }
         TextureCopy* const copy = TextureFor(texture);
         GLfloat factor[4];
-        ColourOf(StateOr(records.renderStates, RenderState::TEXTUREFACTOR, 0xFFFFFFFFu), factor);
+        ColourOf(RenderStateOf(records.renderStates, RenderState::TEXTUREFACTOR), factor);
         if (!copy) {
             // No texture: the stage passes what it is given, as a white texel would.
             glEnable(GL_TEXTURE_2D);
@@ -679,27 +705,27 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
 {
     const auto& rs = records.renderStates;
     const bool hasDepth = depth != nullptr;
-    const bool zEnable = hasDepth && StateOr(rs, RenderState::ZENABLE, 1) != 0;
+    const bool zEnable = hasDepth && RenderStateOf(rs, RenderState::ZENABLE) != 0;
     if (zEnable)
         glEnable(GL_DEPTH_TEST);
     else
         glDisable(GL_DEPTH_TEST);
-    glDepthFunc(CompareOf(StateOr(rs, RenderState::ZFUNC, Compare::LESSEQUAL)));
-    glDepthMask(StateOr(rs, RenderState::ZWRITEENABLE, 1) ? GL_TRUE : GL_FALSE);
-    const uint32_t mask = StateOr(rs, kRsColorWriteEnable, 0xF);
+    glDepthFunc(CompareOf(RenderStateOf(rs, RenderState::ZFUNC)));
+    glDepthMask(RenderStateOf(rs, RenderState::ZWRITEENABLE) ? GL_TRUE : GL_FALSE);
+    const uint32_t mask = RenderStateOf(rs, kRsColorWriteEnable);
     glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
                 mask & 8 ? GL_TRUE : GL_FALSE);
 
-    if (StateOr(rs, RenderState::ALPHABLENDENABLE, 0)) {
+    if (RenderStateOf(rs, RenderState::ALPHABLENDENABLE)) {
         glEnable(GL_BLEND);
-        const GLenum source = BlendFactorOf(StateOr(rs, RenderState::SRCBLEND, BlendFactor::ONE));
-        const GLenum destination = BlendFactorOf(StateOr(rs, RenderState::DESTBLEND, BlendFactor::ZERO));
-        const GLenum op = BlendOpOf(StateOr(rs, kRsBlendOp, BlendOp::ADD));
-        if (StateOr(rs, RenderState::SEPARATEALPHABLENDENABLE, 0)) {
-            const GLenum alphaOp = BlendOpOf(StateOr(rs, RenderState::BLENDOPALPHA, BlendOp::ADD));
+        const GLenum source = BlendFactorOf(RenderStateOf(rs, RenderState::SRCBLEND));
+        const GLenum destination = BlendFactorOf(RenderStateOf(rs, RenderState::DESTBLEND));
+        const GLenum op = BlendOpOf(RenderStateOf(rs, kRsBlendOp));
+        if (RenderStateOf(rs, RenderState::SEPARATEALPHABLENDENABLE)) {
+            const GLenum alphaOp = BlendOpOf(RenderStateOf(rs, RenderState::BLENDOPALPHA));
             gl.BlendFuncSeparate(source, destination,
-                                 BlendFactorOf(StateOr(rs, RenderState::SRCBLENDALPHA, BlendFactor::ONE)),
-                                 BlendFactorOf(StateOr(rs, RenderState::DESTBLENDALPHA, BlendFactor::ZERO)));
+                                 BlendFactorOf(RenderStateOf(rs, RenderState::SRCBLENDALPHA)),
+                                 BlendFactorOf(RenderStateOf(rs, RenderState::DESTBLENDALPHA)));
             gl.BlendEquationSeparate(op, alphaOp);
         } else {
             gl.BlendFuncSeparate(source, destination, source, destination);
@@ -708,16 +734,16 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
     } else {
         glDisable(GL_BLEND);
     }
-    if (StateOr(rs, RenderState::ALPHATESTENABLE, 0)) {
+    if (RenderStateOf(rs, RenderState::ALPHATESTENABLE)) {
         glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(CompareOf(StateOr(rs, RenderState::ALPHAFUNC, Compare::ALWAYS)),
-                    float(StateOr(rs, RenderState::ALPHAREF, 0) & 0xFF) / 255.0f);
+        glAlphaFunc(CompareOf(RenderStateOf(rs, RenderState::ALPHAFUNC)),
+                    float(RenderStateOf(rs, RenderState::ALPHAREF) & 0xFF) / 255.0f);
     } else {
         glDisable(GL_ALPHA_TEST);
     }
     // The frame is stored top row first, which mirrors the winding: a face
     // the device calls counter-clockwise is clockwise to GL here.
-    const uint32_t cull = StateOr(rs, RenderState::CULLMODE, Cull::CCW);
+    const uint32_t cull = RenderStateOf(rs, RenderState::CULLMODE);
     if (cull == Cull::NONE) {
         glDisable(GL_CULL_FACE);
     } else {
@@ -725,11 +751,11 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
         glFrontFace(GL_CCW);
         glCullFace(cull == Cull::CCW ? GL_BACK : GL_FRONT);
     }
-    const uint32_t fill = StateOr(rs, RenderState::FILLMODE, FillMode::SOLID);
+    const uint32_t fill = RenderStateOf(rs, RenderState::FILLMODE);
     glPolygonMode(GL_FRONT_AND_BACK, fill == FillMode::POINT ? GL_POINT : fill == FillMode::WIREFRAME ? GL_LINE
                                                                                                        : GL_FILL);
-    const float bias = FloatOf(StateOr(rs, RenderState::DEPTHBIAS, 0));
-    const float slope = FloatOf(StateOr(rs, RenderState::SLOPESCALEDEPTHBIAS, 0));
+    const float bias = FloatOf(RenderStateOf(rs, RenderState::DEPTHBIAS));
+    const float slope = FloatOf(RenderStateOf(rs, RenderState::SLOPESCALEDEPTHBIAS));
     if (bias != 0.0f || slope != 0.0f) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_POLYGON_OFFSET_LINE);
@@ -739,14 +765,14 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_POLYGON_OFFSET_LINE);
     }
-    if (StateOr(rs, kRsScissorTestEnable, 0)) {
+    if (RenderStateOf(rs, kRsScissorTestEnable)) {
         glEnable(GL_SCISSOR_TEST);
         const Rect& r = records.scissor;
         glScissor(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
     } else {
         glDisable(GL_SCISSOR_TEST);
     }
-    glShadeModel(StateOr(rs, RenderState::SHADEMODE, 2) == 1 ? GL_FLAT : GL_SMOOTH);
+    glShadeModel(RenderStateOf(rs, RenderState::SHADEMODE) == 1 ? GL_FLAT : GL_SMOOTH);
 
     const Viewport& v = records.viewport;
     glDepthRange(v.MinZ, v.MaxZ);
@@ -781,27 +807,27 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
         const Matrix world = find(Transform::WORLD);
         glLoadMatrixf(&view.m[0][0]);
         glMultMatrixf(&world.m[0][0]);
-        if (StateOr(rs, RenderState::LIGHTING, 1)) {
+        if (RenderStateOf(rs, RenderState::LIGHTING)) {
             glEnable(GL_LIGHTING);
             ApplyLighting(records);
         } else {
             glDisable(GL_LIGHTING);
         }
-        if (StateOr(rs, kRsNormalizeNormals, 0))
+        if (RenderStateOf(rs, kRsNormalizeNormals))
             glEnable(GL_NORMALIZE);
         else
             glDisable(GL_NORMALIZE);
-        const uint32_t fogMode = StateOr(rs, RenderState::FOGVERTEXMODE, Fog::NONE);
-        const uint32_t tableMode = StateOr(rs, RenderState::FOGTABLEMODE, Fog::NONE);
+        const uint32_t fogMode = RenderStateOf(rs, RenderState::FOGVERTEXMODE);
+        const uint32_t tableMode = RenderStateOf(rs, RenderState::FOGTABLEMODE);
         const uint32_t mode = tableMode != Fog::NONE ? tableMode : fogMode;
-        if (StateOr(rs, RenderState::FOGENABLE, 0) && mode != Fog::NONE) {
+        if (RenderStateOf(rs, RenderState::FOGENABLE) && mode != Fog::NONE) {
             glEnable(GL_FOG);
             glFogi(GL_FOG_MODE, mode == Fog::EXP ? GL_EXP : mode == Fog::EXP2 ? GL_EXP2 : GL_LINEAR);
-            glFogf(GL_FOG_START, FloatOf(StateOr(rs, RenderState::FOGSTART, 0)));
-            glFogf(GL_FOG_END, FloatOf(StateOr(rs, RenderState::FOGEND, 0x3F800000u)));
-            glFogf(GL_FOG_DENSITY, FloatOf(StateOr(rs, RenderState::FOGDENSITY, 0x3F800000u)));
+            glFogf(GL_FOG_START, FloatOf(RenderStateOf(rs, RenderState::FOGSTART)));
+            glFogf(GL_FOG_END, FloatOf(RenderStateOf(rs, RenderState::FOGEND)));
+            glFogf(GL_FOG_DENSITY, FloatOf(RenderStateOf(rs, RenderState::FOGDENSITY)));
             GLfloat colour[4];
-            ColourOf(StateOr(rs, RenderState::FOGCOLOR, 0), colour);
+            ColourOf(RenderStateOf(rs, RenderState::FOGCOLOR), colour);
             glFogfv(GL_FOG_COLOR, colour);
         } else {
             glDisable(GL_FOG);
@@ -874,7 +900,7 @@ void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     if (!normal)
         glNormal3f(0.0f, 0.0f, 0.0f);
-    if (colour && StateOr(records.renderStates, RenderState::COLORVERTEX, 1)) {
+    if (colour && RenderStateOf(records.renderStates, RenderState::COLORVERTEX)) {
         glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
         glEnable(GL_COLOR_MATERIAL);
     } else {
@@ -1111,6 +1137,9 @@ void OpenGLRenderBackEnd::ReadBack(DeviceRecords&, Surface* surface)
             return;
         impl->gl.BindFramebuffer(GL_FRAMEBUFFER, impl->frame);
     } else {
+        // A target of its own that was never drawn into: its memory is the picture.
+        if (!surface->GetContainer() && !impl->textures.count(surface->GetSerial()))
+            return;
         Surface* const saved = impl->target;
         impl->target = surface;
         uint32_t width = 0, height = 0;

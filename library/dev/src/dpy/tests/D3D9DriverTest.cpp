@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "dpy/Image.h"
 #include "dpy/Light.h"
+#include "dpy/RenderTarget.h"
 #include "dpy/NullRenderer.h"
 #include "dpy/ShaderConstants.h"
 #include "support/D3D9Fixture.h"
@@ -214,6 +216,47 @@ TEST_F(D3D9DriverTest, ACameraSetsTheProjectionAndViewAndNoCameraNothing)
     driver->GetProjection(projection);
     EXPECT_EQ(projection(0, 0), driver->GetProjectionMatrix()(0, 0));
     EXPECT_EQ(Storage::GetInstance()->GetData(Storage::eProjection)[0], driver->GetProjectionMatrix()(0, 0));
+}
+
+TEST_F(D3D9DriverTest, StatesNeverSetReadAsTheDevicesDefaultsSoTurningThemOffReachesIt)
+{
+    // Read through the driver first, as a stack change does: the device's
+    // defaults, so that switching them off is a change the device sees.
+    struct Row
+    {
+        uint32_t state, defaultValue, changed;
+    };
+    const Row rows[] = {
+        {D3D9::RenderState::ZENABLE, 1, 0},
+        {D3D9::RenderState::ZWRITEENABLE, 1, 0},
+        {D3D9::RenderState::CULLMODE, D3D9::Cull::CCW, D3D9::Cull::NONE},
+        {D3D9::RenderState::LIGHTING, 1, 0},
+        {D3D9::RenderState::SRCBLEND, D3D9::BlendFactor::ONE, D3D9::BlendFactor::SRCALPHA},
+        {D3D9::RenderState::ALPHABLENDENABLE, 0, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.state);
+        EXPECT_EQ(driver->GetRenderState(row.state), row.defaultValue);
+        driver->SetRenderState(row.state, row.changed);
+        EXPECT_EQ(Device()->GetRecords().renderStates.at(row.state), row.changed);
+    }
+}
+
+TEST_F(D3D9DriverTest, ANewFirstTargetGetsTheViewportOfItsWholeSize)
+{
+    std::unique_ptr<DPY::AbstractRenderTarget> target(renderer->CreateRenderTarget());
+    ASSERT_TRUE(target->Construct(DPY::eRenderTarget_ColorSurface, 64, 32, DPY::TextureFormat::A8R8G8B8, 0, false));
+    driver->SetViewport(SPM::Rectangle<int, int>(10, 20, 300, 200));
+    driver->SetRenderTarget(0, target.get());
+    SPM::Rectangle<int, int> viewport = driver->GetViewport();
+    EXPECT_EQ(viewport.x, 0);
+    EXPECT_EQ(viewport.y, 0);
+    EXPECT_EQ(viewport.width, 64);
+    EXPECT_EQ(viewport.height, 32);
+    driver->BindDefaultRenderTargets();
+    viewport = driver->GetViewport();
+    EXPECT_EQ(viewport.width, int(screen.GetWidth()));
+    EXPECT_EQ(viewport.height, int(screen.GetHeight()));
 }
 
 TEST_F(D3D9DriverTest, ViewportAndScissorReachTheDevice)

@@ -1,7 +1,10 @@
-// The Direct3D 9 renderer drawing through OpenGL in a real window: frames
-// read back with tolerance. Needs a display (Xvfb in the checks); without
-// one the tests skip, unless Brisk_REQUIRE_GL=1 makes that a failure.
+// The Direct3D 9 renderer drawing through OpenGL in a real window: scenes
+// drawn through the display layer, and the few device calls the back end
+// maps on its own, read back with tolerance. Needs a display (Xvfb in the
+// checks); without one the tests skip, unless Brisk_REQUIRE_GL=1 makes that
+// a failure.
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -18,13 +21,25 @@
 #include "d3d9/D3D9Device.h"
 #include "d3d9/D3D9Textures.h"
 #include "d3d9/D3DXFont.h"
+#include "dpy/AbstractTexture.h"
+#include "dpy/BatchRenderer.h"
 #include "dpy/Core.h"
-#include "dpy/D3D9HardwareFont.h"
-#include "dpy/HardwareCapabilities.h"
 #include "dpy/D3D9DeviceHandler.h"
+#include "dpy/D3D9HardwareFont.h"
 #include "dpy/D3D9Renderer.h"
+#include "dpy/Driver.h"
+#include "dpy/FixedFunctionStages.h"
+#include "dpy/HardwareCapabilities.h"
+#include "dpy/Image.h"
+#include "dpy/Immediate2dQuad.h"
+#include "dpy/Light.h"
+#include "dpy/Mesh.h"
+#include "dpy/RenderStateStackChange.h"
+#include "dpy/RenderToTextureHelper.h"
 #include "dpy/Screen.h"
+#include "dpy/TextureHandler.h"
 #include "dpy/TextureLoadingThread.h"
+#include "spm/CameraNode.h"
 #include "sys/Thread.h"
 #include "testsupport/TempDir.h"
 #include "window/GlContext.h"
@@ -111,6 +126,18 @@ struct TexturedVertex
     float u, v;
 };
 
+struct ColouredVertex
+{
+    float x, y, z;
+    uint32_t colour;
+};
+
+struct LitVertex
+{
+    SPM::V3d position;
+    SPM::V3d normal;
+};
+
 const uint32_t kScreenFvf = D3D9::Fvf::XYZRHW | D3D9::Fvf::DIFFUSE;
 const uint32_t kTexturedFvf = D3D9::Fvf::XYZRHW | D3D9::Fvf::DIFFUSE | D3D9::Fvf::TEX1;
 
@@ -155,9 +182,18 @@ protected:
             GTEST_SKIP() << "the device did not get an OpenGL context";
         }
         loop = std::make_unique<LoopThread>();
+        // As the display's start-up does: quads queue only once it exists.
+        loop->Run([] { DPY::Immediate2dQuadRenderer::GetInstance(); });
     }
     void TearDown() override
     {
+        if (loop) {
+            // Their buffers were made on the loop thread: they go there too.
+            loop->Run([] {
+                DPY::Immediate2dQuadRenderer::ReleaseInstance();
+                DPY::BatchRenderer::ReleaseInstance();
+            });
+        }
         loop.reset();
         if (core) {
             core->GetGraphicConfiguration().SetScreen(nullptr);
@@ -194,6 +230,29 @@ protected:
         return pixels;
     }
 
+    // The same through the display layer: the frame calls of the game loop,
+    // unlit and without culling, the queued 2D quads drawn before the end.
+    std::vector<uint32_t> DisplayFrame(uint32_t clear, const std::function<void(DPY::AbstractDriver&)>& draw)
+    {
+        std::vector<uint32_t> pixels;
+        loop->Run([&] {
+            ASSERT_TRUE(renderer->BeginRender());
+            renderer->ClearAll(clear);
+            DPY::AbstractDriver& driver = *renderer->GetDriver();
+            driver.SetLightingEnabled(false);
+            DPY::Helper::ApplyCulling(DPY::Helper::CullingStackChange::eCull_None);
+            draw(driver);
+            DPY::Immediate2dQuadRenderer::GetInstance()->FlushRender();
+            renderer->EndRender();
+            renderer->PresentImpl();
+            D3D9::Surface* back = nullptr;
+            ASSERT_FALSE(D3D9::Failed(Device()->GetBackBuffer(0, 0, 0, &back)));
+            pixels.assign(back->GetPixels(), back->GetPixels() + back->GetWidth() * back->GetHeight());
+            back->Release();
+        });
+        return pixels;
+    }
+
     static uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) { return pixels.at(y * kWidth + x); }
 
     static void Quad(D3D9::Device& device, float left, float top, float right, float bottom, float z, uint32_t colour)
@@ -215,12 +274,71 @@ protected:
     std::unique_ptr<LoopThread> loop;
 };
 
+// Pixel coordinates and depth 0..1, like the 2D quads' own camera.
+SPM::CameraNode ScreenCamera()
+{
+    SPM::CameraNode camera;
+    camera.SetProjectionType(SPM::CameraNode::FlippedOrthographic);
+    camera.SetNearFar(0.0f, 1.0f);
+    camera.SetViewportSize(float(kWidth), float(kHeight));
+    return camera;
+}
+
+// The faces of the cube of half size 1 about the centre, front (facing the
+// camera at the origin, looking along +z) first and back last, each wound
+// clockwise as seen from outside.
+std::vector<LitVertex> CubeFaces(const SPM::V3d& centre)
+{
+    struct Face
+    {
+        SPM::V3d normal, up;
+    };
+    const Face faces[6] = {{{0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}},
+                           {{0, 1, 0}, {0, 0, 1}},  {{0, -1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, 1, 0}}};
+    std::vector<LitVertex> vertices;
+    for (const Face& face : faces) {
+        const SPM::V3d across = SPM::V3d::Cross(face.up, face.normal);
+        const SPM::V3d middle = centre + face.normal;
+        const SPM::V3d corners[4] = {middle - across + face.up, middle + across + face.up,
+                                     middle - across - face.up, middle + across - face.up};
+        for (const int corner : {0, 1, 2, 2, 1, 3})
+            vertices.push_back(LitVertex{corners[corner], face.normal});
+    }
+    return vertices;
+}
+
+template <class Vertex>
+bool FillMesh(DPY::Mesh& mesh, uint32_t format, const std::vector<Vertex>& vertices)
+{
+    // Write-only, not dynamic.
+    if (!mesh.Construct(DPY::PrimitiveType::eTriangleList, uint32_t(vertices.size()), 0x8, format))
+        return false;
+    void* const bits = mesh.GetVertexBuffer()->LockAll(0);
+    if (!bits)
+        return false;
+    std::memcpy(bits, vertices.data(), vertices.size() * sizeof(Vertex));
+    mesh.GetVertexBuffer()->Unlock();
+    return true;
+}
+
+void Flush2dQuads()
+{
+    DPY::Immediate2dQuadRenderer::GetInstance()->FlushRender();
+}
+
+std::string Hex(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
 ::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance = 2)
 {
     for (int shift = 0; shift < 32; shift += 8) {
         const int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
         if (std::abs(a - e) > tolerance)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not 0x" << expected;
+            return ::testing::AssertionFailure() << Hex(actual) << " is not " << Hex(expected);
     }
     return ::testing::AssertionSuccess();
 }
@@ -242,7 +360,7 @@ TEST_F(GlSceneTest, TheAdapterIsTheDriversWithFixedFunctionOnly)
 
 TEST_F(GlSceneTest, ClearColourFillsTheFrameAndTheScreenshotShowsIt)
 {
-    const auto pixels = Frame(0xFF336699u, [](D3D9::Device&) {});
+    const auto pixels = DisplayFrame(0xFF336699u, [](DPY::AbstractDriver&) {});
     EXPECT_TRUE(Near(At(pixels, 0, 0), 0xFF336699u));
     EXPECT_TRUE(Near(At(pixels, kWidth - 1, kHeight - 1), 0xFF336699u));
     // The screenshot between frames keeps the last frame.
@@ -262,49 +380,6 @@ TEST_F(GlSceneTest, ClearColourFillsTheFrameAndTheScreenshotShowsIt)
     EXPECT_TRUE(Near(corner, 0xFF336699u));
 }
 
-TEST_F(GlSceneTest, ScreenQuadsArePixelExactAndDepthAndBlendingFollowTheStates)
-{
-    const auto exact = Frame(0xFF000000u, [](D3D9::Device& device) {
-        Quad(device, 100, 100, 200, 200, 0.5f, 0xFFFF0000u);
-    });
-    EXPECT_TRUE(Near(At(exact, 100, 150), 0xFFFF0000u));
-    EXPECT_TRUE(Near(At(exact, 199, 150), 0xFFFF0000u));
-    EXPECT_TRUE(Near(At(exact, 99, 150), 0xFF000000u));
-    EXPECT_TRUE(Near(At(exact, 200, 150), 0xFF000000u));
-    EXPECT_TRUE(Near(At(exact, 150, 100), 0xFFFF0000u));
-    EXPECT_TRUE(Near(At(exact, 150, 99), 0xFF000000u));
-    EXPECT_TRUE(Near(At(exact, 150, 200), 0xFF000000u));
-
-    // A nearer green quad drawn first hides a farther blue one.
-    const auto depth = Frame(0xFF000000u, [](D3D9::Device& device) {
-        Quad(device, 10, 10, 60, 60, 0.2f, 0xFF00FF00u);
-        Quad(device, 10, 10, 60, 60, 0.8f, 0xFF0000FFu);
-    });
-    EXPECT_TRUE(Near(At(depth, 30, 30), 0xFF00FF00u));
-    // Without the depth test the later one wins.
-    const auto noDepth = Frame(0xFF000000u, [](D3D9::Device& device) {
-        device.SetRenderState(D3D9::RenderState::ZENABLE, 0);
-        Quad(device, 10, 10, 60, 60, 0.2f, 0xFF00FF00u);
-        Quad(device, 10, 10, 60, 60, 0.8f, 0xFF0000FFu);
-        device.SetRenderState(D3D9::RenderState::ZENABLE, 1);
-    });
-    EXPECT_TRUE(Near(At(noDepth, 30, 30), 0xFF0000FFu));
-
-    // White at half alpha over black: the alpha is the vertex's (an empty
-    // stage reads as opaque white).
-    const auto blend = Frame(0xFF000000u, [](D3D9::Device& device) {
-        device.SetTextureStageState(0, D3D9::TextureStage::ALPHAARG1, D3D9::TextureArg::DIFFUSE);
-        device.SetRenderState(D3D9::RenderState::ALPHABLENDENABLE, 1);
-        device.SetRenderState(D3D9::RenderState::SRCBLEND, D3D9::BlendFactor::SRCALPHA);
-        device.SetRenderState(D3D9::RenderState::DESTBLEND, D3D9::BlendFactor::INVSRCALPHA);
-        Quad(device, 0, 0, 50, 50, 0.5f, 0x80FFFFFFu);
-        device.SetRenderState(D3D9::RenderState::ALPHABLENDENABLE, 0);
-        device.SetTextureStageState(0, D3D9::TextureStage::ALPHAARG1, D3D9::TextureArg::TEXTURE);
-    });
-    const uint32_t half = At(blend, 20, 20);
-    EXPECT_TRUE(Near(half & 0x00FFFFFFu, 0x00808080u)) << std::hex << half;
-}
-
 TEST_F(GlSceneTest, CullingDropsTheFaceTheDeviceCallsCounterClockwise)
 {
     // Clockwise on screen (y down): kept by the default CCW culling.
@@ -322,9 +397,9 @@ TEST_F(GlSceneTest, CullingDropsTheFaceTheDeviceCallsCounterClockwise)
     EXPECT_TRUE(Near(At(pixels, 130, 30), 0xFF000000u));
 }
 
-TEST_F(GlSceneTest, TexturesDrawTheirTexelsPlainAndCompressed)
+TEST_F(GlSceneTest, ATextureDrawsItsTexelsInTheirByteOrder)
 {
-    // A 2 x 2 checker sampled at its texel centres, and a DXT1 block of one colour.
+    // A 2 x 2 checker sampled at its texel centres.
     uint32_t checker[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
     const auto pixels = Frame(0xFF000000u, [&](D3D9::Device& device) {
         D3D9::Texture* plain = nullptr;
@@ -335,79 +410,22 @@ TEST_F(GlSceneTest, TexturesDrawTheirTexelsPlainAndCompressed)
         for (int row = 0; row < 2; ++row)
             std::memcpy(static_cast<uint8_t*>(locked.pBits) + row * locked.Pitch, checker + row * 2, 8);
         plain->UnlockRect(0);
-        D3D9::Texture* packed = nullptr;
-        ASSERT_FALSE(D3D9::Failed(device.CreateTexture(4, 4, 1, 0, D3D9::Format::DXT1, D3D9::Pool::MANAGED,
-                                                       &packed, nullptr)));
-        ASSERT_FALSE(D3D9::Failed(packed->LockRect(0, &locked, nullptr, 0)));
-        // Both end colours 0x07E0 (pure green in 5:6:5), every index 0.
-        const uint8_t block[8] = {0xE0, 0x07, 0xE0, 0x07, 0, 0, 0, 0};
-        std::memcpy(locked.pBits, block, 8);
-        packed->UnlockRect(0);
-
         device.SetFVF(kTexturedFvf);
-        const auto draw = [&](D3D9::Texture* texture, float left) {
-            device.SetTexture(0, texture);
-            const float l = left - 0.5f, t = 99.5f, r = left + 99.5f, b = 199.5f;
-            const TexturedVertex quad[4] = {{l, t, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {r, t, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
-                                            {l, b, 0.5f, 1, 0xFFFFFFFFu, 0, 1}, {r, b, 0.5f, 1, 0xFFFFFFFFu, 1, 1}};
-            device.DrawPrimitiveUP(D3D9::Primitive::TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex));
-        };
-        draw(plain, 0);
-        draw(packed, 200);
+        device.SetTexture(0, plain);
+        const float l = -0.5f, t = 99.5f, r = 99.5f, b = 199.5f;
+        const TexturedVertex quad[4] = {{l, t, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {r, t, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
+                                        {l, b, 0.5f, 1, 0xFFFFFFFFu, 0, 1}, {r, b, 0.5f, 1, 0xFFFFFFFFu, 1, 1}};
+        device.DrawPrimitiveUP(D3D9::Primitive::TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex));
         device.SetTexture(0, nullptr);
         plain->Release();
-        packed->Release();
     });
     EXPECT_TRUE(Near(At(pixels, 10, 110), 0xFFFF0000u));
     EXPECT_TRUE(Near(At(pixels, 90, 110), 0xFF00FF00u));
     EXPECT_TRUE(Near(At(pixels, 10, 190), 0xFF0000FFu));
     EXPECT_TRUE(Near(At(pixels, 90, 190), 0xFFFFFFFFu));
-    EXPECT_TRUE(Near(At(pixels, 250, 150), 0xFF00FF00u, 8));
 }
 
-TEST_F(GlSceneTest, ALitFaceTakesTheLightsColourThroughTheTransforms)
-{
-    struct LitVertex
-    {
-        float x, y, z, nx, ny, nz;
-    };
-    // A face at z = 0 facing the camera at z = -5 (left-handed, row vectors).
-    const LitVertex face[4] = {{-1, 1, 0, 0, 0, -1}, {1, 1, 0, 0, 0, -1}, {-1, -1, 0, 0, 0, -1}, {1, -1, 0, 0, 0, -1}};
-    const auto pixels = Frame(0xFF000000u, [&](D3D9::Device& device) {
-        D3D9::Matrix view = D3D9::Matrix::Identity();
-        view.m[3][2] = 5.0f;
-        // Perspective, 90 degrees high, near 1, far 100, depth 0..1.
-        D3D9::Matrix projection;
-        const float aspect = float(kWidth) / kHeight;
-        projection.m[0][0] = 1.0f / aspect;
-        projection.m[1][1] = 1.0f;
-        projection.m[2][2] = 100.0f / 99.0f;
-        projection.m[2][3] = 1.0f;
-        projection.m[3][2] = -100.0f / 99.0f;
-        const D3D9::Matrix world = D3D9::Matrix::Identity();
-        device.SetTransform(D3D9::Transform::WORLD, &world);
-        device.SetTransform(D3D9::Transform::VIEW, &view);
-        device.SetTransform(D3D9::Transform::PROJECTION, &projection);
-        D3D9::Light light;
-        light.Type = 3;
-        light.Diffuse = {1.0f, 0.5f, 0.0f, 1.0f};
-        light.Direction = {0.0f, 0.0f, 1.0f};
-        device.SetLight(0, &light);
-        device.LightEnable(0, true);
-        D3D9::Material material;
-        material.Diffuse = {1, 1, 1, 1};
-        device.SetMaterial(&material);
-        device.SetRenderState(D3D9::RenderState::LIGHTING, 1);
-        device.SetRenderState(D3D9::RenderState::AMBIENT, 0);
-        device.SetFVF(D3D9::Fvf::XYZ | D3D9::Fvf::NORMAL);
-        device.DrawPrimitiveUP(D3D9::Primitive::TRIANGLESTRIP, 2, face, sizeof(LitVertex));
-        device.SetRenderState(D3D9::RenderState::LIGHTING, 0);
-    });
-    EXPECT_TRUE(Near(At(pixels, kWidth / 2, kHeight / 2), 0xFFFF8000u, 3));
-    EXPECT_TRUE(Near(At(pixels, 2, 2), 0xFF000000u));
-}
-
-TEST_F(GlSceneTest, IndexedBuffersAndRenderToTextureDrawWhereTheyShould)
+TEST_F(GlSceneTest, TheBaseVertexMovesIndexedDraws)
 {
     const auto pixels = Frame(0xFF000000u, [&](D3D9::Device& device) {
         // Two quads in one vertex buffer; the indices name the first one and
@@ -434,39 +452,13 @@ TEST_F(GlSceneTest, IndexedBuffersAndRenderToTextureDrawWhereTheyShould)
         device.SetStreamSource(0, vertices, 0, sizeof(ScreenVertex));
         device.SetIndices(indices);
         device.DrawIndexedPrimitive(4, 4, 0, 4, 0, 2);
-
-        // A blue render-to-texture result drawn as a quad on the frame.
-        D3D9::Texture* target = nullptr;
-        ASSERT_FALSE(D3D9::Failed(device.CreateTexture(64, 64, 1, D3D9::Usage::RENDERTARGET, D3D9::Format::A8R8G8B8,
-                                                       D3D9::Pool::DEFAULT, &target, nullptr)));
-        D3D9::Surface* level = nullptr;
-        D3D9::Surface* frame = nullptr;
-        target->GetSurfaceLevel(0, &level);
-        device.GetRenderTarget(0, &frame);
-        device.SetRenderTarget(0, level);
-        device.Clear(0, nullptr, D3D9::Clear::TARGET, 0xFF0000FFu, 1.0f, 0);
-        device.SetRenderTarget(0, frame);
-        const D3D9::Viewport whole{0, 0, uint32_t(kWidth), uint32_t(kHeight), 0.0f, 1.0f};
-        device.SetViewport(&whole);
-        device.SetFVF(kTexturedFvf);
-        device.SetTexture(0, target);
-        const TexturedVertex quad[4] = {{119.5f, 9.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
-                                        {159.5f, 9.5f, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
-                                        {119.5f, 49.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 1},
-                                        {159.5f, 49.5f, 0.5f, 1, 0xFFFFFFFFu, 1, 1}};
-        device.DrawPrimitiveUP(D3D9::Primitive::TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex));
-        device.SetTexture(0, nullptr);
         device.SetStreamSource(0, nullptr, 0, 0);
         device.SetIndices(nullptr);
-        frame->Release();
-        level->Release();
-        target->Release();
         vertices->Release();
         indices->Release();
     });
     EXPECT_TRUE(Near(At(pixels, 30, 30), 0xFF000000u));
     EXPECT_TRUE(Near(At(pixels, 80, 30), 0xFF00FF00u));
-    EXPECT_TRUE(Near(At(pixels, 140, 30), 0xFF0000FFu));
 }
 
 TEST_F(GlSceneTest, CallsFromTheWindowThreadOnlyChangeTheRecords)
@@ -497,7 +489,7 @@ TEST_F(GlSceneTest, TheHardwareFontsTextIsOpaqueBlackInsideItsRectangle)
     ASSERT_NE(font, nullptr);
     ASSERT_NE(font->GetDeviceFont(), nullptr);
     ASSERT_TRUE(font->GetDeviceFont()->HasGlyphs());
-    const auto pixels = Frame(0xFFFFFFFFu, [&](D3D9::Device&) { font->DrawText(20.0f, 30.0f, "Hill"); });
+    const auto pixels = DisplayFrame(0xFFFFFFFFu, [&](DPY::AbstractDriver&) { font->DrawText(20.0f, 30.0f, "Hill"); });
     ASSERT_EQ(font->GetDeviceFont()->GetDraws().size(), 1u);
     const D3D9::Rect rect = font->GetDeviceFont()->GetDraws()[0].rect;
     // Inside: white, solid black stems and grey smoothed edges; outside: white.
@@ -519,4 +511,192 @@ TEST_F(GlSceneTest, TheHardwareFontsTextIsOpaqueBlackInsideItsRectangle)
     EXPECT_EQ(coloured, 0);
     EXPECT_GE(black, 20);
     loop->Run([&] { made.reset(); });
+}
+
+TEST_F(GlSceneTest, AnUnlitMeshTriangleShowsItsVertexColour)
+{
+    SPM::CameraNode camera = ScreenCamera();
+    const auto pixels = DisplayFrame(0xFF000000u, [&](DPY::AbstractDriver& driver) {
+        DPY::Mesh mesh;
+        const std::vector<ColouredVertex> triangle = {
+            {20, 20, 0.5f, 0xFFFF0000u}, {120, 20, 0.5f, 0xFFFF0000u}, {20, 120, 0.5f, 0xFFFF0000u}};
+        ASSERT_TRUE(FillMesh(mesh, D3D9::Fvf::XYZ | D3D9::Fvf::DIFFUSE, triangle));
+        driver.SetCamera(&camera);
+        driver.SetWorldTransform(SPM::Mtx4x3::Identity());
+        DPY::FixedFunctionStages::ApplyUntextured(driver);
+        DPY::Mesh::Render(mesh, nullptr, nullptr, mesh.GetPrimitiveCount(), 0, 0);
+        driver.UseDefaultCamera();
+    });
+    EXPECT_TRUE(Near(At(pixels, 40, 40), 0xFFFF0000u));
+    EXPECT_TRUE(Near(At(pixels, 21, 110), 0xFFFF0000u));
+    // Beyond the long edge, and outside it.
+    EXPECT_TRUE(Near(At(pixels, 100, 100), 0xFF000000u));
+    EXPECT_TRUE(Near(At(pixels, 10, 40), 0xFF000000u));
+}
+
+TEST_F(GlSceneTest, QuadsTakeTheirTexturesFromTheHandlerAndTheCompressor)
+{
+    DPY::TextureHandler& handler = renderer->GetTextureHandler();
+    handler.AddSearchPath(std::string(LUMEN_TEST_DATA_DIR));
+    DPY::AbstractTexture* picture = nullptr;
+    std::unique_ptr<DPY::AbstractTexture> packed;
+    loop->Run([&] {
+        picture = handler.RequestTexture({}, "orange", true);
+        // An opaque image compressed to DXT1 by the handler's compressor.
+        packed.reset(core->CreateEmptyTexture("packed", DPY::eTextureType_2D));
+        DPY::Image image;
+        ASSERT_TRUE(image.Construct(8, 8, DPY::TextureFormat::A8R8G8B8));
+        image.Fill(0xFF20A040u);
+        ASSERT_TRUE(packed->LoadFromImage(image));
+        handler.GetTextureCompressor().CompressIfPossible(packed.get());
+    });
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(picture->IsLoaded());
+    EXPECT_EQ(packed->GetFormat(), uint32_t(DPY::TextureFormat::DXT1));
+    const auto pixels = DisplayFrame(0xFF000000u, [&](DPY::AbstractDriver&) {
+        DPY::Immediate2dQuad quad(picture);
+        quad.SetPosition(100, 100, 200, 200);
+        quad.Render();
+        DPY::Immediate2dQuad compressed(packed.get());
+        compressed.SetPosition(220, 100, 300, 200);
+        compressed.Render();
+    });
+    for (const int y : {100, 150, 199}) {
+        SCOPED_TRACE(y);
+        EXPECT_TRUE(Near(At(pixels, 99, y), 0xFF000000u));
+        EXPECT_TRUE(Near(At(pixels, 100, y), 0xFFE06020u));
+        EXPECT_TRUE(Near(At(pixels, 199, y), 0xFFE06020u));
+        EXPECT_TRUE(Near(At(pixels, 200, y), 0xFF000000u));
+    }
+    EXPECT_TRUE(Near(At(pixels, 150, 99), 0xFF000000u));
+    EXPECT_TRUE(Near(At(pixels, 150, 200), 0xFF000000u));
+    EXPECT_TRUE(Near(At(pixels, 260, 150), 0xFF20A040u, 8));
+    loop->Run([&] { packed.reset(); });
+}
+
+TEST_F(GlSceneTest, QuadDepthAndBlendingFollowTheStateChanges)
+{
+    const auto overlapping = [](bool depthTest) {
+        return [depthTest](DPY::AbstractDriver&) {
+            DPY::Helper::DepthTestStackChange depth(depthTest);
+            DPY::Immediate2dQuad nearer;
+            nearer.SetPosition(10, 10, 60, 60);
+            nearer.SetDepth(0.2f);
+            nearer.SetColour(0xFF00FF00u);
+            nearer.Render();
+            DPY::Immediate2dQuad farther;
+            farther.SetPosition(10, 10, 60, 60);
+            farther.SetDepth(0.8f);
+            farther.SetColour(0xFF0000FFu);
+            farther.Render();
+            Flush2dQuads();
+        };
+    };
+    // The nearer green quad drawn first hides the farther blue one; without
+    // the depth test the later one wins.
+    EXPECT_TRUE(Near(At(DisplayFrame(0xFF000000u, overlapping(true)), 30, 30), 0xFF00FF00u));
+    EXPECT_TRUE(Near(At(DisplayFrame(0xFF000000u, overlapping(false)), 30, 30), 0xFF0000FFu));
+
+    const auto blend = DisplayFrame(0xFF000000u, [](DPY::AbstractDriver&) {
+        DPY::Helper::BlendingStackChange blending(DPY::Blend::BLEND_SRC_ALPHA, DPY::Blend::BLEND_INV_SRC_ALPHA);
+        DPY::Immediate2dQuad veil;
+        veil.SetPosition(0, 0, 50, 50);
+        veil.SetColour(0x80FFFFFFu);
+        veil.Render();
+        Flush2dQuads();
+    });
+    const uint32_t half = At(blend, 20, 20);
+    EXPECT_TRUE(Near(half & 0x00FFFFFFu, 0x00808080u)) << Hex(half);
+}
+
+TEST_F(GlSceneTest, ALitCubeShowsItsFrontFaceInTheLightsColourAndCullsTheOthers)
+{
+    SPM::CameraNode camera;
+    camera.SetNearFar(1.0f, 100.0f);
+    camera.SetFixedAspect(false);
+    camera.SetViewportSize(float(kWidth), float(kHeight));
+    std::unique_ptr<DPY::AbstractLight> light;
+    loop->Run([&] { light.reset(renderer->CreateLight()); });
+    light->SetColour(1.0f, 0.5f, 0.0f, 1.0f);
+    light->SetDirection(SPM::V3d(0.0f, 0.0f, 1.0f));
+    // Without the depth test the back face, drawn last and unlit, would
+    // cover the front one unless it is culled.
+    const auto cube = [&](uint32_t culling) {
+        return [&, culling](DPY::AbstractDriver& driver) {
+            DPY::Mesh mesh;
+            ASSERT_TRUE(FillMesh(mesh, D3D9::Fvf::XYZ | D3D9::Fvf::NORMAL, CubeFaces(SPM::V3d(0, 0, 5))));
+            driver.SetCamera(&camera);
+            driver.SetWorldTransform(SPM::Mtx4x3::Identity());
+            driver.SetAmbientColour(0xFF000000u);
+            driver.SetLight(0, light.get());
+            driver.EnableLight(0, true);
+            driver.SetLightingEnabled(true);
+            DPY::FixedFunctionStages::ApplyUntextured(driver);
+            {
+                DPY::Helper::CullingStackChange cull(culling);
+                DPY::Helper::DepthTestStackChange noDepth(false);
+                DPY::Mesh::Render(mesh, nullptr, nullptr, mesh.GetPrimitiveCount(), 0, 0);
+            }
+            driver.EnableLight(0, false);
+            driver.SetLightingEnabled(false);
+            driver.UseDefaultCamera();
+        };
+    };
+    using Cull = DPY::Helper::CullingStackChange;
+    const auto culled = DisplayFrame(0xFF336699u, cube(Cull::eCull_CounterClockwise));
+    EXPECT_TRUE(Near(At(culled, kWidth / 2, kHeight / 2), 0xFFFF8000u));
+    EXPECT_TRUE(Near(At(culled, 2, 2), 0xFF336699u));
+    const auto cw = DisplayFrame(0xFF336699u, cube(Cull::eCull_Clockwise));
+    const auto all = DisplayFrame(0xFF336699u, cube(Cull::eCull_None));
+    EXPECT_TRUE(Near(At(all, kWidth / 2, kHeight / 2), 0xFF000000u));
+    loop->Run([&] { light.reset(); });
+}
+
+TEST_F(GlSceneTest, BatchRendererLinesLandOnTheirPixels)
+{
+    SPM::CameraNode camera = ScreenCamera();
+    const auto pixels = DisplayFrame(0xFF000000u, [&](DPY::AbstractDriver& driver) {
+        driver.SetCamera(&camera);
+        DPY::BatchRenderer& batch = *DPY::BatchRenderer::GetInstance();
+        batch.SetColour(0xFFFFFF00u);
+        batch.AddLine(SPM::V3d(20, 200, 0.5f), SPM::V3d(300, 200, 0.5f));
+        batch.SetColour(0xFF00FFFFu);
+        batch.AddLine(SPM::V3d(250, 20, 0.5f), SPM::V3d(250, 180, 0.5f));
+        batch.Flush();
+        driver.UseDefaultCamera();
+    });
+    EXPECT_TRUE(Near(At(pixels, 100, 200), 0xFFFFFF00u));
+    EXPECT_TRUE(Near(At(pixels, 100, 198), 0xFF000000u));
+    EXPECT_TRUE(Near(At(pixels, 100, 202), 0xFF000000u));
+    EXPECT_TRUE(Near(At(pixels, 250, 100), 0xFF00FFFFu));
+    EXPECT_TRUE(Near(At(pixels, 248, 100), 0xFF000000u));
+    EXPECT_TRUE(Near(At(pixels, 252, 100), 0xFF000000u));
+}
+
+TEST_F(GlSceneTest, ARenderToTextureResultDrawsAsAQuad)
+{
+    DPY::RenderToTextureHelper helper(64, 64, "picture");
+    DPY::AbstractTexture* result = nullptr;
+    loop->Run([&] {
+        // Blue, its left half red.
+        ASSERT_TRUE(helper.PrepareRender(0xFF0000FFu));
+        DPY::Immediate2dQuad half;
+        half.SetPosition(0, 0, 32, 64);
+        half.SetColour(0xFFFF0000u);
+        half.Render();
+        Flush2dQuads();
+        helper.RestoreDefaultTargets();
+        result = helper.GetResultAsTexture();
+    });
+    ASSERT_NE(result, nullptr);
+    const auto pixels = DisplayFrame(0xFF000000u, [&](DPY::AbstractDriver&) {
+        DPY::Immediate2dQuad quad(result);
+        quad.SetPosition(120, 10, 184, 74);
+        quad.Render();
+    });
+    EXPECT_TRUE(Near(At(pixels, 125, 40), 0xFFFF0000u));
+    EXPECT_TRUE(Near(At(pixels, 180, 40), 0xFF0000FFu));
+    EXPECT_TRUE(Near(At(pixels, 119, 40), 0xFF000000u));
+    EXPECT_TRUE(Near(At(pixels, 184, 40), 0xFF000000u));
+    EXPECT_TRUE(Near(At(pixels, 150, 74), 0xFF000000u));
 }
