@@ -17,12 +17,12 @@ void Level::AddGraphicChange(const std::shared_ptr<ElementHandle>& element)
 
 void Level::WithdrawGraphicChanges(const Element* element)
 {
+    if (!element)
+        return;
+    // By handle: a dying element's handle no longer names it.
+    const std::shared_ptr<ElementHandle>& handle = element->GetHandle();
     const std::lock_guard<std::recursive_mutex> lock(graphicChangesMutex);
-    graphicChanges.erase(std::remove_if(graphicChanges.begin(), graphicChanges.end(),
-                                        [element](const std::shared_ptr<ElementHandle>& entry) {
-                                            return entry->GetElement() == element;
-                                        }),
-                         graphicChanges.end());
+    graphicChanges.erase(std::remove(graphicChanges.begin(), graphicChanges.end(), handle), graphicChanges.end());
 }
 
 size_t Level::GetGraphicChangeCount() const
