@@ -238,6 +238,7 @@ public:
     void ClearKeepOnLevelClear() { keepOnLevelClear = false; }
     bool IsKeptOnLevelClear() const { return keepOnLevelClear; }
     void DisableComponentsOnRead() { createComponentsOnRead = false; }
+    bool AreComponentsCreatedOnRead() const { return createComponentsOnRead; }
     const EltDef_ABC* GetDefinition() const { return definition; }
     bool IsMadeBy(const EltDef_ABC& value) const { return definition == &value; }
     SYS::Symbol GetDefinitionName() const;
@@ -246,6 +247,7 @@ public:
     BillboardComponent* GetBillboardComponent() const { return billboard; }
     SoundEmitterComponent* GetSoundEmitterComponent() const { return soundEmitter; }
 
+    const LuaPlus::LuaObject& GetLuaObject() const { return luaObject; }
     void SetAnimationEndsFunction(const LuaPlus::LuaObject& function) { animationEndsFunction = function; }
     const LuaPlus::LuaObject& GetAnimationEndsFunction() const { return animationEndsFunction; }
 
