@@ -42,7 +42,7 @@ public:
     void SetViewport(const SPM::Rectangle<int, int>& rectangle) override;
     void SetScissorRect(const SPM::Rectangle<int, int>& rectangle) override;
     // Scissor test off.
-    void ClearScissorRect();
+    void ClearScissorRect() override;
     SPM::Rectangle<int, int> GetViewport() override;
     void ApplyCamera() override;
     // World matrix 0.

@@ -41,6 +41,8 @@ public:
     virtual void SetRenderTarget(uint32_t index, AbstractRenderTarget* target) = 0;
     virtual void SetViewport(const SPM::Rectangle<int, int>& rectangle) = 0;
     virtual void SetScissorRect(const SPM::Rectangle<int, int>& rectangle) = 0;
+    // Scissor test off.
+    virtual void ClearScissorRect() {}
     virtual SPM::Rectangle<int, int> GetViewport() = 0;
     virtual void ApplyCamera() = 0;
     virtual void SetWorldTransform(const SPM::Mtx4x3& world) = 0;

@@ -43,6 +43,7 @@ const GlobalConstant kGlobals[DPY_ShaderGlobalConstantStorage::eCount] = {
     {"g_ShadowMapSize", 232, 1},
     {"g_PositionOffset", 233, 1},
     {"g_numBones", 234, 1},
+    {"g_vOutline", 235, 1},
 };
 
 template <class Entry>

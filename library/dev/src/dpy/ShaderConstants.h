@@ -77,7 +77,7 @@ private:
     std::map<std::string, uint32_t> ids;
 };
 
-// The values shared by everything drawn in a frame, in 235 registers of four
+// The values shared by everything drawn in a frame, in 236 registers of four
 // floats laid out as the shaders expect them.
 class DPY_ShaderGlobalConstantStorage : public SYS::Singleton<DPY_ShaderGlobalConstantStorage>
 {
@@ -107,9 +107,10 @@ public:
         eShadowMapSize,
         ePositionOffset,
         eNumBones,
+        eOutline,
         eCount,
     };
-    static constexpr uint32_t kRegisters = 235;
+    static constexpr uint32_t kRegisters = 236;
     static constexpr uint32_t kPaletteEntries = 64;
 
     static const char* GetConstantName(uint32_t id);

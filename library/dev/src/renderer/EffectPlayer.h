@@ -48,6 +48,10 @@ public:
     void ShowEffects();
     void HideEffects();
 
+    // Flag 12 or 13: the bounding sphere of every instance, node effects
+    // first.
+    void DrawEffectMarkers() const;
+
     // Drops the record of an instance being deleted elsewhere.
     void Forget(VFX::EffectElt* effect);
 

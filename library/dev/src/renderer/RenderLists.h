@@ -54,6 +54,7 @@ public:
     // Widens the largest radius by the model's world bounding sphere.
     void AddToSkyList(MDL::Model* model, uint32_t color, int32_t layer);
     void AddEffectToRender(VFX::EffectElt* effect) { fxList.push_back(effect); }
+    void ClearEffectList() { fxList.clear(); }
     void ResetRenderLists();
     // Each list in its drawing order, seen from `eye`.
     void SortRenderLists(const SPM::V3d& eye);

@@ -46,6 +46,7 @@ public:
     WLD::ElementList& GetShadowCasters() { return casters; }
     const WLD::ElementList& GetShadowCasters() const { return casters; }
     const std::vector<SPM::V3d>& GetFocusPoints() const { return focusPoints; }
+    const SPM::ConvexPolyhedron& GetFocusVolume() const { return focusVolume; }
     DepthShadowMap& GetDepthShadowMap() { return depthShadowMap; }
 
 private:

@@ -135,7 +135,8 @@ TEST_F(ShaderConstantsTest, TheDictionaryAndTheGlobalLayout)
 
     EXPECT_EQ(storage->GetRegisterIndex(9), 218u * 4);
     EXPECT_EQ(storage->GetRegisterCount(8), 192u);
-    EXPECT_EQ(storage->GetRegisterIndex(22) / 4 + storage->GetRegisterCount(22),
+    EXPECT_EQ(dictionary->GetId("g_vOutline"), 23);
+    EXPECT_EQ(storage->GetRegisterIndex(23) / 4 + storage->GetRegisterCount(23),
               DPY::DPY_ShaderGlobalConstantStorage::kRegisters);
 
     SPM::Mtx4x4 m;

@@ -1,0 +1,32 @@
+#include "gui/FixedMetricFont.h"
+
+namespace GUI {
+
+namespace {
+
+const unsigned kCellsPerRow = 16;
+
+} // namespace
+
+FixedMetricFont::FixedMetricFont(float size, float advance, float height, DPY::AbstractTexture* texture)
+    : size(size), advance(advance), height(height), texture(texture)
+{
+}
+
+SPM::V2d FixedMetricFont::GetGlyphTopLeft(char16_t c) const
+{
+    if (!HasGlyph(c))
+        return AbstractFont::GetGlyphTopLeft(c);
+    const unsigned cell = unsigned(c) % (kCellsPerRow * kCellsPerRow);
+    return SPM::V2d(float(cell % kCellsPerRow) * advance, float(cell / kCellsPerRow) * height);
+}
+
+SPM::V2d FixedMetricFont::GetGlyphBottomRight(char16_t c) const
+{
+    if (!HasGlyph(c))
+        return AbstractFont::GetGlyphBottomRight(c);
+    const SPM::V2d topLeft = GetGlyphTopLeft(c);
+    return SPM::V2d(topLeft.x + advance, topLeft.y + height);
+}
+
+} // namespace GUI

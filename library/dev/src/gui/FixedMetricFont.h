@@ -1,0 +1,30 @@
+#pragma once
+
+#include "gui/AbstractFont.h"
+
+namespace GUI {
+
+// Every character but the control ones has a glyph of one width and height,
+// laid out on one texture in cells of that size, 16 to a row. Stands in for
+// the bitmap and outline fonts until they are loaded from files.
+class FixedMetricFont : public AbstractFont
+{
+public:
+    FixedMetricFont(float size, float advance, float height, DPY::AbstractTexture* texture);
+
+    DPY::AbstractTexture* GetGlyphTexture(char16_t c) const override { return HasGlyph(c) ? texture : nullptr; }
+    bool HasGlyph(char16_t c) const override { return c >= 0x20; }
+    SPM::V2d GetGlyphTopLeft(char16_t c) const override;
+    SPM::V2d GetGlyphBottomRight(char16_t c) const override;
+    float GetAdvance(char16_t c) const override { return HasGlyph(c) ? advance : 0.0f; }
+    float GetGlyphHeight(char16_t c) const override { return HasGlyph(c) ? height : 0.0f; }
+    float GetSize() const override { return size; }
+
+private:
+    float size;
+    float advance;
+    float height;
+    DPY::AbstractTexture* texture;
+};
+
+} // namespace GUI
