@@ -18,6 +18,7 @@
 #include "luaplus/LuaFunction.h"
 #include "mdl/AnimationMixer.h"
 #include "mdl/Transitions.h"
+#include "renderer/RenderEngine.h"
 #include "renderer/SceneGraph.h"
 #include "spm/CameraNode.h"
 #include "spm/MathsXml.h"
@@ -205,8 +206,10 @@ bool Element::AddToRenderLayer(int32_t pass, int32_t color)
         taken = model->AddToRenderPass(pass, uint32_t(color));
     }
     if (taken && pass >= 0 && pass <= 2) {
+        Renderer::RenderEngine* const engine = GetElementEngineServices().renderEngine;
+        Renderer::RenderLists* const lists = engine ? &engine->GetRenderLists() : nullptr;
         for (ElementComponent* component : components)
-            component->OnRendered(nullptr);
+            component->OnRendered(lists);
     }
     return taken;
 }

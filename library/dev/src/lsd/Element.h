@@ -22,7 +22,10 @@
 #include "wld/AbstractTreeElement.h"
 
 namespace MDL { class AnimationMixer_ABC; }
-namespace Renderer { class SceneGraph; }
+namespace Renderer {
+class RenderEngine;
+class SceneGraph;
+} // namespace Renderer
 namespace XML { class Element; }
 
 namespace LSD {
@@ -48,6 +51,8 @@ public:
 struct ElementEngineServices
 {
     Renderer::SceneGraph* sceneGraph = nullptr;
+    // Its render lists are handed to components as the element enters them.
+    Renderer::RenderEngine* renderEngine = nullptr;
     // Units; 0: humans are never culled.
     uint32_t humanDisplayDistance = 0;
 };

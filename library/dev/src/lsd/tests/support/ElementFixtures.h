@@ -115,7 +115,7 @@ class ElementWorld
 public:
     ElementWorld() : definition("Crate", "object")
     {
-        LSD::GetElementEngineServices() = LSD::ElementEngineServices{&scene, 0};
+        LSD::GetElementEngineServices() = LSD::ElementEngineServices{&scene, nullptr, 0};
     }
     ~ElementWorld() { LSD::GetElementEngineServices() = LSD::ElementEngineServices{}; }
     ElementWorld(const ElementWorld&) = delete;
