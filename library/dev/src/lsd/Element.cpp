@@ -6,6 +6,7 @@
 #include <cinttypes>
 
 #include "cln/AABox.h"
+#include "dpy/DeviceResetHandler.h"
 #include "lsd/AbstractModel.h"
 #include "lsd/ElementComponent.h"
 #include "lsd/EltDef.h"
@@ -96,6 +97,30 @@ std::string TranslateText(const std::string& text)
 
 } // namespace
 
+// Follows the display device for one element, through its handle: a reset
+// arriving after the element died does nothing.
+class ElementDeviceRecovery
+{
+public:
+    explicit ElementDeviceRecovery(const std::shared_ptr<ElementHandle>& element)
+        : element(element), handler(this, &ElementDeviceRecovery::OnLost, &ElementDeviceRecovery::OnReset)
+    {
+    }
+    void OnLost() {}
+    void OnReset()
+    {
+        if (const std::shared_ptr<ElementHandle> target = element.lock()) {
+            Element* const owner = target->GetElement();
+            if (owner)
+                Element::PostToHandle(target, [owner] { owner->OnDeviceRecovered(); });
+        }
+    }
+
+private:
+    std::weak_ptr<ElementHandle> element;
+    DPY::DeviceResetHandler<ElementDeviceRecovery> handler;
+};
+
 ElementEngineServices& GetElementEngineServices()
 {
     static ElementEngineServices services;
@@ -128,6 +153,8 @@ Element::~Element()
     components.clear();
     soundEmitter = nullptr;
     billboard = nullptr;
+    delete deviceRecovery;
+    deviceRecovery = nullptr;
     if (attachedTo)
         attachedTo->DetachElement(this);
     DetachAllElements();
@@ -534,20 +561,22 @@ void Element::SetModel(AbstractModel* value)
             const std::weak_ptr<ElementHandle> weak = handle;
             modelConnection = model->GetChangeSignal().connect([weak] {
                 if (const std::shared_ptr<ElementHandle> target = weak.lock()) {
-                    Level* owner = nullptr;
-                    {
-                        const std::lock_guard<std::mutex> lock(target->mutex);
-                        Element* const element = target->element;
-                        if (!element)
-                            return;
-                        target->calls.emplace_back([element] { element->HandleGraphicChanges(); });
-                        owner = element->level;
-                    }
-                    if (owner)
-                        owner->AddGraphicChange(target);
+                    if (Element* const owner = target->GetElement())
+                        PostToHandle(target, [owner] { owner->HandleGraphicChanges(); });
                 }
             });
             connectedModel = model;
+        }
+        if (!model->NotifiesLoadedItself() && model->HasInstance()) {
+            // The instance may finish loading on its own thread: the call
+            // comes back through the handle to the main thread.
+            const std::weak_ptr<ElementHandle> weak = handle;
+            model->RunWhenDataLoaded([weak] {
+                if (const std::shared_ptr<ElementHandle> target = weak.lock()) {
+                    if (Element* const owner = target->GetElement())
+                        PostToHandle(target, [owner] { owner->OnModelLoaded(); });
+                }
+            });
         }
         SetInPartition(model->HasInstance() && !HasAttribute(Keys().isInElementDisplay) && !alwaysVisible);
     }
@@ -617,14 +646,51 @@ void Element::UpdateRenderLayer()
 
 void Element::PostDeferredCall(std::function<void()> call)
 {
+    PostToHandle(handle, std::move(call));
+}
+
+void Element::PostToHandle(const std::shared_ptr<ElementHandle>& target, std::function<void()> call)
+{
     Level* owner;
     {
-        const std::lock_guard<std::mutex> lock(handle->mutex);
-        handle->calls.push_back(std::move(call));
-        owner = level;
+        // The destructor marks the handle dead under this mutex first.
+        const std::lock_guard<std::mutex> lock(target->mutex);
+        if (!target->element)
+            return;
+        target->calls.push_back(std::move(call));
+        owner = target->element->level;
     }
+    // The level's queue holds the handle: a late entry stays harmless.
     if (owner)
-        owner->AddGraphicChange(handle);
+        owner->AddGraphicChange(target);
+}
+
+bool Element::RegisterDeviceRecovery()
+{
+    if (deviceRecovery)
+        return false;
+    deviceRecovery = new ElementDeviceRecovery(handle);
+    return true;
+}
+
+void Element::DropDeviceRecoveryIfUnused()
+{
+    if (deviceRecovery && deviceRecoveredFunction.IsNil()) {
+        delete deviceRecovery;
+        deviceRecovery = nullptr;
+    }
+}
+
+void Element::OnDeviceRecovered()
+{
+    if (deviceRecoveredFunction.IsNil())
+        return;
+    try {
+        LuaPlus::LuaFunction<void> call(deviceRecoveredFunction);
+        call();
+    } catch (const LuaPlus::LuaException& exception) {
+        LUA::ReportException(exception);
+    }
 }
 
 bool Element::RunOneDeferredCall()
@@ -781,6 +847,14 @@ void Element::AddKeywordGroup(const std::string& group)
 void Element::ClearKeywordGroups()
 {
     keywordGroups.clear();
+}
+
+void Element::ResetHighlight()
+{
+    ClearKeywordGroups();
+    SetAttribute(Keys().isHighlighted, 0.0);
+    if (model && model->HasInstance())
+        model->ResetAnimation(true);
 }
 
 void Element::SetScale(float x, float y, float z)
@@ -962,7 +1036,8 @@ void Element::SetHeight(float height, bool uniform)
     for (const HeightBone& bone : GetHeightBones()) {
         const float factor = uniform ? height / 170.0f : bone.low + (bone.high - bone.low) * t;
         const std::string boneName = bone.bone;
-        model->RunWhenDataLoaded([this, boneName, factor] { SetBoneStretch(boneName, factor); });
+        Element* const self = this;
+        model->RunWhenDataLoaded([self, boneName, factor] { self->SetBoneStretch(boneName, factor); });
     }
 }
 

@@ -73,6 +73,8 @@ private:
     std::deque<std::function<void()>> calls;
 };
 
+class ElementDeviceRecovery;
+
 class Element : public WLD::AbstractTreeElement,
                 public AttributeHolder,
                 public AnimEventListener,
@@ -150,6 +152,8 @@ public:
     bool RunOneDeferredCall();
     size_t GetDeferredCallCount() const;
     const std::shared_ptr<ElementHandle>& GetHandle() const { return handle; }
+    // Posts to the element the handle names, when it still lives; any thread.
+    static void PostToHandle(const std::shared_ptr<ElementHandle>& target, std::function<void()> call);
     void SetLevel(Level* value);
     Level* GetLevel() const { return level; }
 
@@ -173,6 +177,8 @@ public:
     void ClearKeywordsAnims();
     void AddKeywordGroup(const std::string& group);
     void ClearKeywordGroups();
+    // New and preloaded elements: no groups, not highlighted, default animation.
+    void ResetHighlight();
     ElementKeywordSetHolder& GetKeywordHolder() { return keywordHolder; }
     const std::set<SYS::Symbol>& GetKeywordGroups() const { return keywordGroups; }
 
@@ -229,6 +235,13 @@ public:
     void StopTurnRight();
     void StopTurnLeft();
     void StopAllMoves();
+
+    // Device recovery: a reset of the display device posts OnDeviceRecovered.
+    bool RegisterDeviceRecovery();
+    void DropDeviceRecoveryIfUnused();
+    void OnDeviceRecovered();
+    bool HasDeviceRecovery() const { return deviceRecovery != nullptr; }
+    void SetDeviceRecoveredFunction(const LuaPlus::LuaObject& function) { deviceRecoveredFunction = function; }
 
     // Names.
     const std::string& GetName() const { return name; }
@@ -302,6 +315,7 @@ private:
     bool alwaysVisible = false;
     bool keepOnLevelClear = true;
     Element* attachedTo = nullptr;
+    ElementDeviceRecovery* deviceRecovery = nullptr;
 };
 
 } // namespace LSD

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "dpy/Core.h"
+#include "dpy/NullRenderer.h"
+#include "dpy/TextureLoadingThread.h"
 #include "lsd/ElementComponent.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
@@ -245,6 +248,41 @@ TEST_F(ElementTest, DeferredCallsAndLateSignals)
     element.reset();
     EXPECT_EQ(handle->GetElement(), nullptr);
     level.HandleGraphicChanges();
+}
+
+struct FiringRenderer : DPY::NullRenderer
+{
+    using DPY::NullRenderer::GetDeviceResetSignal;
+};
+
+TEST_F(ElementTest, DeviceResetPostsRecoveryWhileTheElementLives)
+{
+    DPY::Core* const core = DPY::Core::GetInstance();
+    auto* renderer = new FiringRenderer;
+    core->SetRenderer(renderer);
+    LuaPlus::LuaState* state = LuaPlus::LuaState::Create(true);
+    ASSERT_EQ(state->DoString("recovered = 0 function recover() recovered = recovered + 1 end"), 0);
+    {
+        std::unique_ptr<TestElement> element(world.Make());
+        EXPECT_TRUE(element->RegisterDeviceRecovery());
+        EXPECT_FALSE(element->RegisterDeviceRecovery());
+        element->DropDeviceRecoveryIfUnused(); // no function: dropped
+        EXPECT_FALSE(element->HasDeviceRecovery());
+        element->SetDeviceRecoveredFunction(state->GetGlobals().GetByName("recover"));
+        EXPECT_TRUE(element->RegisterDeviceRecovery());
+        element->DropDeviceRecoveryIfUnused();
+        EXPECT_TRUE(element->HasDeviceRecovery());
+        while (element->RunOneDeferredCall()) {
+        }
+        renderer->GetDeviceResetSignal()();
+        EXPECT_EQ(element->GetDeferredCallCount(), 1u);
+        EXPECT_TRUE(element->RunOneDeferredCall());
+    }
+    renderer->GetDeviceResetSignal()(); // the element is gone: nothing happens
+    EXPECT_EQ(state->GetGlobals().GetByName("recovered").GetInteger(), 1);
+    LuaPlus::LuaState::Destroy(state);
+    DPY::TextureLoadingThread::ReleaseInstance();
+    DPY::Core::ReleaseInstance();
 }
 
 TEST_F(ElementTest, SetHeightFactors)
