@@ -17,6 +17,7 @@
 #include "lsd/Parameters.h"
 #include "lua/ErrorReport.h"
 #include "luaplus/LuaFunction.h"
+#include "mdl/AbstractClip.h"
 #include "mdl/AnimationMixer.h"
 #include "mdl/Transitions.h"
 #include "renderer/RenderEngine.h"
@@ -819,6 +820,138 @@ bool Element::IsValidBlendAnimName(SYS::Symbol clip) const
         return false;
     }
     return mixer->HasAnimation(clip);
+}
+
+namespace {
+
+MDL::AbstractClip* FindClip(const MDL::AnimationMixer_ABC* mixer, SYS::Symbol clip)
+{
+    return mixer ? mixer->GetAnimation(clip) : nullptr;
+}
+
+} // namespace
+
+float Element::GetAnimSpeed(SYS::Symbol clip) const
+{
+    const MDL::AnimationMixer_ABC* const mixer = GetMixer();
+    if (!mixer)
+        return -1.0f;
+    const MDL::AbstractClip* const found = FindClip(mixer, clip);
+    return found ? found->GetSpeed() : 0.0f;
+}
+
+void Element::SetAnimSpeed(SYS::Symbol clip, float speed)
+{
+    if (MDL::AbstractClip* const found = FindClip(GetMixer(), clip))
+        found->SetSpeed(speed);
+}
+
+float Element::GetBlendAnimProgression(SYS::Symbol clip) const
+{
+    const MDL::AnimationMixer_ABC* const mixer = GetMixer();
+    if (!mixer)
+        return -1.0f;
+    const MDL::AbstractClip* const found = FindClip(mixer, clip);
+    if (!found || !found->IsPlaying() || found->GetDuration() == 0.0f)
+        return 0.0f;
+    return found->GetTime() / found->GetDuration();
+}
+
+void Element::SetBlendAnimProgression(SYS::Symbol clip, float progression)
+{
+    MDL::AbstractClip* const found = FindClip(GetMixer(), clip);
+    if (found && found->IsPlaying())
+        found->SetTime(progression * found->GetDuration());
+}
+
+float Element::GetBlendAnimDuration(SYS::Symbol clip) const
+{
+    const MDL::AnimationMixer_ABC* const mixer = GetMixer();
+    if (!mixer)
+        return -1.0f;
+    const MDL::AbstractClip* const found = FindClip(mixer, clip);
+    return found ? found->GetDuration() : 0.0f;
+}
+
+float Element::GetBlendAnimTime(SYS::Symbol clip) const
+{
+    const MDL::AnimationMixer_ABC* const mixer = GetMixer();
+    if (!mixer)
+        return -1.0f;
+    const MDL::AbstractClip* const found = FindClip(mixer, clip);
+    return found ? found->GetPlayingTime() : 0.0f;
+}
+
+void Element::StopBlendAnim(SYS::Symbol clip)
+{
+    if (MDL::AbstractClip* const found = FindClip(GetMixer(), clip)) {
+        found->Pause();
+        found->SetTime(0.0f);
+    }
+}
+
+void Element::SetBlendAnimTime(SYS::Symbol clip, float time)
+{
+    if (MDL::AbstractClip* const found = FindClip(GetMixer(), clip))
+        found->SetTimeIfPlaying(time);
+}
+
+void Element::AddAnimFadeIn(SYS::Symbol clip, float duration)
+{
+    if (MDL::AnimationMixer_ABC* const mixer = GetMixer())
+        MDL::FadeInAnimation(mixer->GetTransitions(), duration, clip);
+}
+
+void Element::AddAnimFadeIn(SYS::Symbol clip, SYS::Symbol channel, float duration)
+{
+    if (MDL::AnimationMixer_ABC* const mixer = GetMixer())
+        MDL::FadeInAnimationOnChannel(mixer->GetTransitions(), duration, clip, channel);
+}
+
+void Element::AddAnimFadeOut(SYS::Symbol clip, float duration)
+{
+    if (MDL::AnimationMixer_ABC* const mixer = GetMixer())
+        MDL::FadeOutAnimation(mixer->GetTransitions(), duration, clip);
+}
+
+void Element::AddAnimFadeOut(SYS::Symbol clip, SYS::Symbol channel, float duration)
+{
+    if (MDL::AnimationMixer_ABC* const mixer = GetMixer())
+        MDL::FadeOutAnimationOnChannel(mixer->GetTransitions(), duration, clip, channel);
+}
+
+void Element::SetDefaultAnimTransitionTime(float seconds)
+{
+    if (MDL::AnimationMixer_ABC* const mixer = GetMixer())
+        mixer->GetTransitions().SetDefaultTime(seconds);
+}
+
+void Element::SetBlendAnimWeight(SYS::Symbol clip, float weight)
+{
+    if (MDL::AnimationMixer_ABC* const mixer = GetMixer())
+        mixer->SetWeight(clip, weight);
+}
+
+void Element::SetBlendAnimWeightOnChannel(SYS::Symbol clip, SYS::Symbol channel, float weight)
+{
+    if (MDL::AnimationMixer_ABC* const mixer = GetMixer())
+        mixer->SetWeightOnChannel(clip, channel, weight);
+}
+
+void Element::AnimateAllBlendAnims(float dt)
+{
+    MDL::AnimationMixer_ABC* const mixer = GetMixer();
+    if (mixer && model->IsReady() && mixer->IsPlaying())
+        mixer->AdvanceAnimations(dt);
+}
+
+void Element::ComputeBlendAnim()
+{
+    MDL::AnimationMixer_ABC* const mixer = GetMixer();
+    if (!mixer || !model->IsReady() || !mixer->IsPlaying())
+        return;
+    mixer->Compute();
+    Animate(0.0f);
 }
 
 void Element::PushAnimKeywords(const std::string& keyword, int32_t count)

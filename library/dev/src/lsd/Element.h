@@ -170,6 +170,24 @@ public:
     void SetAnimTransitionTime(SYS::Symbol from, SYS::Symbol to, float seconds);
     float GetAnimTransitionTime(SYS::Symbol from, SYS::Symbol to) const;
     bool IsValidBlendAnimName(SYS::Symbol clip) const;
+    // Blend-animation clips: -1 without mixer, 0 for an unknown clip.
+    float GetAnimSpeed(SYS::Symbol clip) const;
+    void SetAnimSpeed(SYS::Symbol clip, float speed);
+    float GetBlendAnimProgression(SYS::Symbol clip) const;
+    void SetBlendAnimProgression(SYS::Symbol clip, float progression);
+    float GetBlendAnimDuration(SYS::Symbol clip) const;
+    float GetBlendAnimTime(SYS::Symbol clip) const;
+    void StopBlendAnim(SYS::Symbol clip);
+    void SetBlendAnimTime(SYS::Symbol clip, float time);
+    void AddAnimFadeIn(SYS::Symbol clip, float duration);
+    void AddAnimFadeIn(SYS::Symbol clip, SYS::Symbol channel, float duration);
+    void AddAnimFadeOut(SYS::Symbol clip, float duration);
+    void AddAnimFadeOut(SYS::Symbol clip, SYS::Symbol channel, float duration);
+    void SetDefaultAnimTransitionTime(float seconds);
+    void SetBlendAnimWeight(SYS::Symbol clip, float weight);
+    void SetBlendAnimWeightOnChannel(SYS::Symbol clip, SYS::Symbol channel, float weight);
+    void AnimateAllBlendAnims(float dt);
+    void ComputeBlendAnim();
 
     // Keywords.
     void PushAnimKeywords(const std::string& keyword, int32_t count);

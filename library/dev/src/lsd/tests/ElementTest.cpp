@@ -11,6 +11,8 @@
 #include "dpy/NullRenderer.h"
 #include "dpy/TextureLoadingThread.h"
 #include "lsd/ElementComponent.h"
+#include "mdl/AbstractClip.h"
+#include "mdl/AnimationMixer.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
 #include "support/ElementFixtures.h"
@@ -381,6 +383,65 @@ TEST_F(ElementTest, MissingModelAnswersDefaultsWithItsMessages)
     EXPECT_EQ(model->textures, std::vector<std::string>{"Rust"});
     EXPECT_EQ(element->GetAttribute(Symbol::FromCString("Texture")), 0.0);
     EXPECT_FALSE(element->IsKeptOnLevelClear());
+}
+
+// A two-second clip.
+class FakeClip : public MDL::AbstractClip
+{
+public:
+    MDL::AbstractClip* Clone() const override { return new FakeClip; }
+    void Apply() override {}
+    float GetDuration() const override { return 2.0f; }
+};
+
+TEST_F(ElementTest, BlendAnimationClips)
+{
+    const Symbol walk = Symbol::FromCString("Walk");
+    const Symbol run = Symbol::FromCString("Run");
+    const Symbol fly = Symbol::FromCString("Fly");
+    std::unique_ptr<TestElement> element(world.Make());
+    // Without mixer.
+    EXPECT_EQ(element->GetAnimSpeed(walk), -1.0f);
+    EXPECT_EQ(element->GetBlendAnimDuration(walk), -1.0f);
+    EXPECT_EQ(element->GetBlendAnimProgression(walk), -1.0f);
+    EXPECT_EQ(element->GetBlendAnimTime(walk), -1.0f);
+    element->SetAnimSpeed(walk, 2.0f);
+    element->StopBlendAnim(walk);
+
+    MDL::AnimationMixer mixer;
+    const FakeClip clip;
+    mixer.AddTrack(walk, &clip);
+    mixer.AddTrack(run, &clip);
+    auto* model = new FakeModel;
+    model->mixer = &mixer;
+    element->SetModel(model);
+    // Unknown clip.
+    EXPECT_EQ(element->GetAnimSpeed(fly), 0.0f);
+    EXPECT_EQ(element->GetBlendAnimDuration(fly), 0.0f);
+    EXPECT_FALSE(element->IsValidBlendAnimName(fly));
+    EXPECT_TRUE(element->IsValidBlendAnimName(walk));
+
+    element->SetAnimSpeed(walk, 1.5f);
+    EXPECT_EQ(element->GetAnimSpeed(walk), 1.5f);
+    EXPECT_EQ(element->GetBlendAnimDuration(walk), 2.0f);
+    element->SetBlendAnimTime(walk, 1.0f); // not playing: stays
+    EXPECT_EQ(element->GetBlendAnimTime(walk), 0.0f);
+    mixer.GetAnimation(walk)->Play();
+    element->SetBlendAnimProgression(walk, 0.25f);
+    EXPECT_FLOAT_EQ(element->GetBlendAnimTime(walk), 0.5f);
+    EXPECT_FLOAT_EQ(element->GetBlendAnimProgression(walk), 0.25f);
+    element->StopBlendAnim(walk);
+    EXPECT_FALSE(mixer.GetAnimation(walk)->IsPlaying());
+    EXPECT_EQ(mixer.GetAnimation(walk)->GetTime(), 0.0f);
+
+    TST::LogCapture log;
+    element->SetAnimTransitionTime(walk, run, 0.3f);
+    EXPECT_FLOAT_EQ(element->GetAnimTransitionTime(walk, run), 0.3f);
+    element->SetAnimTransitionTime(walk, fly, 0.3f);
+    EXPECT_TRUE(log.Contains("Invalid Anim Name in transition from Walk to Fly", "ERROR"));
+    EXPECT_EQ(element->GetAnimTransitionTime(fly, run), -1.0f);
+    EXPECT_TRUE(log.Contains("Invalid Anim Name in transition from Fly to Run", "WARN"));
+    element->SetModel(nullptr);
 }
 
 TEST_F(ElementTest, MovementFlagsCountMovesSilently)

@@ -55,6 +55,7 @@ public:
     const CLN::Volume_ABC* GetBoundingVolume() const override { return nullptr; }
     const CLN::Volume_ABC* GetCollisionVolume() const override { return nullptr; }
     void SetBoneStretch(SYS::Symbol bone, float factor) override { stretches[bone.ToString()] = factor; }
+    MDL::AnimationMixer_ABC* GetMixer() const override { return mixer; }
 
     bool instance = true;
     bool ready = true;
@@ -66,6 +67,7 @@ public:
     std::vector<std::string> textures;
     std::vector<std::string> shaders;
     std::map<std::string, float> stretches;
+    MDL::AnimationMixer_ABC* mixer = nullptr;
 };
 
 class FakeComputations : public LSD::GameComputationsInterface
