@@ -1082,6 +1082,35 @@ bool Element::GetHotPointLocalMatrix(const std::string& hotPoint, SPM::Mtx4x3& m
     return true;
 }
 
+bool Element::GetHotPointInTime(const std::string& hotPoint, float time, SYS::Symbol animation,
+                                SPM::Mtx4x3& matrix)
+{
+    MDL::AnimationMixer_ABC* const mixer = GetMixer();
+    if (!mixer)
+        return false;
+    const std::unique_ptr<MDL::AbstractMixerState> saved(mixer->CreateState());
+    if (saved)
+        mixer->SaveState(*saved);
+    const bool wasVisible = IsVisibleFlagSet();
+    mixer->ResetWeights();
+    mixer->SetWeight(animation, 1.0f);
+    if (MDL::AbstractClip* const clip = mixer->GetAnimation(animation)) {
+        clip->Play();
+        clip->SetTime(time);
+    }
+    mixer->Compute();
+    SetVisibleFlag(true);
+    Animate(0.0f);
+    const bool found = GetHotPoint(hotPoint, matrix);
+    if (saved)
+        mixer->RestoreState(*saved);
+    SetVisibleFlag(wasVisible);
+    if (mixer->IsPlaying())
+        mixer->Compute();
+    Animate(0.0f);
+    return found;
+}
+
 void Element::SetRenderAsGhost(bool ghost)
 {
     SetBoolAttribute(Keys().isGhosted, ghost);

@@ -213,6 +213,9 @@ public:
     const std::list<Element*>& GetAttachedElements() const { return attachedElements; }
     bool GetHotPoint(const std::string& name, SPM::Mtx4x3& matrix) const;
     bool GetHotPointLocalMatrix(const std::string& name, SPM::Mtx4x3& matrix) const;
+    // Where the hot point is at that time of the animation; the mixer is
+    // given back as it was.
+    bool GetHotPointInTime(const std::string& name, float time, SYS::Symbol animation, SPM::Mtx4x3& matrix);
 
     // Appearance.
     void SetRenderColor(uint32_t argb) { renderColor = argb; }

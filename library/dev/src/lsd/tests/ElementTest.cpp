@@ -434,6 +434,21 @@ TEST_F(ElementTest, BlendAnimationClips)
     EXPECT_FALSE(mixer.GetAnimation(walk)->IsPlaying());
     EXPECT_EQ(mixer.GetAnimation(walk)->GetTime(), 0.0f);
 
+    // Asking where a hot point is at a time gives the mixer back as it was.
+    model->nodes["Hand"].SetLocalMatrix(SPM::Mtx4x3(SPM::V3d(0, 1, 0)));
+    mixer.SetWeight(walk, 0.25f);
+    mixer.GetAnimation(walk)->Play();
+    mixer.GetAnimation(walk)->SetTime(1.5f);
+    SPM::Mtx4x3 hand;
+    EXPECT_TRUE(element->GetHotPointInTime("Hand", 0.5f, run, hand));
+    EXPECT_FLOAT_EQ(hand.pos.y, 1.0f);
+    EXPECT_FALSE(element->GetHotPointInTime("Foot", 0.5f, run, hand));
+    EXPECT_FLOAT_EQ(mixer.GetWeight(walk), 0.25f);
+    EXPECT_FLOAT_EQ(mixer.GetWeight(run), 0.0f);
+    EXPECT_FLOAT_EQ(mixer.GetAnimation(walk)->GetTime(), 1.5f);
+    EXPECT_FALSE(element->IsVisibleFlagSet());
+    mixer.GetAnimation(walk)->Pause();
+
     TST::LogCapture log;
     element->SetAnimTransitionTime(walk, run, 0.3f);
     EXPECT_FLOAT_EQ(element->GetAnimTransitionTime(walk, run), 0.3f);
