@@ -7,33 +7,35 @@ namespace LSD {
 PickingHandler::~PickingHandler() = default;
 
 // An observer may add or remove observers while it is told: each walk goes
-// over a copy of the list.
+// over a copy of the list and skips those removed meanwhile.
+template <class Call>
+void PickingHandler::Notify(Call call)
+{
+    const std::vector<PickingObserver*> listeners = observers;
+    for (PickingObserver* observer : listeners) {
+        if (std::find(observers.begin(), observers.end(), observer) != observers.end())
+            call(observer);
+    }
+}
+
 void PickingHandler::SetPickedElement(Element* element)
 {
     if (element == picked)
         return;
     Element* const previous = picked;
     picked = element;
-    const std::vector<PickingObserver*> listeners = observers;
-    if (previous) {
-        for (PickingObserver* observer : listeners)
-            observer->OnElementNoLongerPicked(previous);
-    }
-    if (element) {
-        for (PickingObserver* observer : listeners)
-            observer->OnElementPicked(element);
-    }
+    if (previous)
+        Notify([previous](PickingObserver* observer) { observer->OnElementNoLongerPicked(previous); });
+    if (element)
+        Notify([element](PickingObserver* observer) { observer->OnElementPicked(element); });
 }
 
 void PickingHandler::ClearPickedElement()
 {
     Element* const previous = picked;
     picked = nullptr;
-    if (!previous)
-        return;
-    const std::vector<PickingObserver*> listeners = observers;
-    for (PickingObserver* observer : listeners)
-        observer->OnElementNoLongerPicked(previous);
+    if (previous)
+        Notify([previous](PickingObserver* observer) { observer->OnElementNoLongerPicked(previous); });
 }
 
 void PickingHandler::SelectPickedElement()
@@ -41,9 +43,7 @@ void PickingHandler::SelectPickedElement()
     if (!picked)
         return;
     Element* const selected = picked;
-    const std::vector<PickingObserver*> listeners = observers;
-    for (PickingObserver* observer : listeners)
-        observer->OnElementSelected(selected);
+    Notify([selected](PickingObserver* observer) { observer->OnElementSelected(selected); });
 }
 
 void PickingHandler::AddObserver(PickingObserver* observer)

@@ -34,6 +34,9 @@ public:
     void RemoveObserver(PickingObserver* observer);
 
 private:
+    template <class Call>
+    void Notify(Call call);
+
     Element* picked = nullptr;
     std::vector<PickingObserver*> observers;
 };

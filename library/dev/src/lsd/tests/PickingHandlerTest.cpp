@@ -67,7 +67,8 @@ TEST(PickingHandlerTest, NotificationsInOrder)
     EXPECT_EQ(handler.GetPickedElement(), nullptr);
 }
 
-// An observer that leaves the list while it is told.
+// An observer that leaves the list while it is told, and takes another
+// one with it.
 class LeavingObserver : public LSD::PickingObserver
 {
 public:
@@ -76,11 +77,13 @@ public:
     {
         ++heard;
         handler.RemoveObserver(this);
+        handler.RemoveObserver(alsoRemoved);
     }
     void OnElementNoLongerPicked(LSD::Element*) override {}
     void OnElementSelected(LSD::Element*) override {}
 
     LSD::PickingHandler& handler;
+    LSD::PickingObserver* alsoRemoved = nullptr;
     int heard = 0;
 };
 
@@ -90,10 +93,14 @@ TEST(PickingHandlerTest, ObserverMayChangeTheListWhileTold)
     LSD::PickingHandler handler;
     LeavingObserver leaving(handler);
     RecordingObserver after(log, "b");
+    RecordingObserver removed(log, "c");
+    leaving.alsoRemoved = &removed;
     handler.AddObserver(&leaving);
     handler.AddObserver(&after);
+    handler.AddObserver(&removed);
     handler.SetPickedElement(Fake(3));
     EXPECT_EQ(leaving.heard, 1);
+    // The one removed during the walk is not told.
     EXPECT_EQ(log, std::vector<std::string>{"b picked 3"});
     handler.SetPickedElement(Fake(4));
     EXPECT_EQ(leaving.heard, 1);
