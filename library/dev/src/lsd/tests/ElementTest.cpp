@@ -1,6 +1,7 @@
 #include "lsd/Element.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -75,6 +76,31 @@ TEST_F(ElementTest, ReadingALevelEntry)
         EXPECT_TRUE(follow->IsLooping());
         EXPECT_EQ(follow->GetStart(), 0.0f);
     }
+}
+
+TEST_F(ElementTest, BadPlacementNumbersLeaveTheElementAtTheOrigin)
+{
+    TST::LogCapture log;
+    std::unique_ptr<TestElement> element(world.Make());
+    element->SetPos(SPM::V3d(5, 5, 5));
+    const auto document = ParseEntry("<obj name=\"x\"><pos>1 nope 3</pos></obj>");
+    ASSERT_TRUE(document && document->GetRoot());
+    element->ReadFromXml(*document->GetRoot());
+    EXPECT_TRUE(element->GetWorldPosition().IsZero());
+    EXPECT_TRUE(log.Contains("Bad placement for element crate, kept at the origin", "WARN"));
+    EXPECT_EQ(element->GetName(), "x");
+}
+
+TEST_F(ElementTest, LifecycleMessagesCarryTheWholeAddress)
+{
+    TST::LogCapture log;
+    TestElement* element = world.Make("spot");
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "(address 0x%llx)",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(element)));
+    delete element;
+    EXPECT_TRUE(log.Contains(std::string("created element spot ") + expected, "DEBUG"));
+    EXPECT_TRUE(log.Contains(std::string("deleting element spot ") + expected, "INFO"));
 }
 
 TEST_F(ElementTest, SkyBoxIsAlwaysVisibleOutsideThePartitionAndDrawnAsSky)
