@@ -7,6 +7,7 @@
 
 #include "cln/AABox.h"
 #include "dpy/DeviceResetHandler.h"
+#include "dpy/RenderStateStackChange.h"
 #include "lsd/AbstractModel.h"
 #include "lsd/ElementComponent.h"
 #include "lsd/EltDef.h"
@@ -1121,6 +1122,26 @@ void Element::SetRenderAsGhost(bool ghost)
         alpha = 0.5f;
     const int32_t byte = std::min(255, std::max(0, int32_t(alpha * 255.0f + 0.5f)));
     renderColor = (renderColor & 0x00FFFFFFu) | (uint32_t(byte) << 24);
+}
+
+void Element::RenderNow(bool includeAttached)
+{
+    if (model) {
+        if (HasAttribute(Sym("IsOutlinedOnRenderNow")))
+            model->AddToRenderPass(kOutlinePass, outlineColor);
+        // Every state is given back when these end.
+        DPY::Helper::BlendingStackChange blending(DPY::Blend::BLEND_SRC_ALPHA, DPY::Blend::BLEND_INV_SRC_ALPHA);
+        DPY::Helper::ConstColorStackChange colour(renderColor);
+        DPY::Helper::CullingStackChange culling(DPY::Helper::CullingStackChange::eCull_None);
+        DPY::Helper::DepthTestStackChange depthTest(true);
+        DPY::Helper::DepthWriteStackChange depthWrite(true);
+        DPY::Helper::FogStackChange fog(0, 0, 0.0f, 0.0f, 0.0f);
+        model->RenderNow(renderColor | 0xFF000000u);
+    }
+    if (!includeAttached)
+        return;
+    for (Element* attached : attachedElements)
+        attached->RenderNow(true);
 }
 
 void Element::StartTwinkle(float period, uint32_t first, uint32_t second)

@@ -225,6 +225,9 @@ public:
     void SetRenderAsGhost(bool ghost);
     void StartTwinkle(float period, uint32_t first, uint32_t second);
     void StopTwinkle();
+    // Draws the element at once, outside the frame's passes (element
+    // displays, snapshots); attached elements after it, depth first.
+    void RenderNow(bool includeAttached);
     void ChangeAllTextures(const std::string& name);
     void ChangeShader(const std::string& name);
 

@@ -313,6 +313,47 @@ TEST_F(ElementTest, DeviceResetPostsRecoveryWhileTheElementLives)
     DPY::Core::ReleaseInstance();
 }
 
+TEST_F(ElementTest, RenderNowDrawsOpaqueAndThenTheAttachedDepthFirst)
+{
+    DPY::Core* const core = DPY::Core::GetInstance();
+    core->SetRenderer(new DPY::NullRenderer);
+    std::vector<const FakeModel*> order;
+    std::unique_ptr<TestElement> root(world.Make("root"));
+    std::unique_ptr<TestElement> child(world.Make("child"));
+    std::unique_ptr<TestElement> grandChild(world.Make("grandChild"));
+    std::unique_ptr<TestElement> sibling(world.Make("sibling"));
+    FakeModel* models[4];
+    TestElement* elements[4] = {root.get(), child.get(), grandChild.get(), sibling.get()};
+    for (int i = 0; i < 4; ++i) {
+        models[i] = new FakeModel;
+        models[i]->drawLog = &order;
+        elements[i]->SetModel(models[i]);
+    }
+    ASSERT_TRUE(root->AttachElement(sibling.get(), ""));
+    ASSERT_TRUE(root->AttachElement(child.get(), ""));
+    ASSERT_TRUE(child->AttachElement(grandChild.get(), ""));
+    root->SetRenderColor(0x40112233u);
+    root->SetAttribute(Symbol::FromCString("IsOutlinedOnRenderNow"), 1);
+    models[0]->passes.clear();
+
+    root->RenderNow(false);
+    EXPECT_EQ(models[0]->drawnNow, std::vector<uint32_t>{0xFF112233u});
+    ASSERT_EQ(models[0]->passes.size(), 1u);
+    EXPECT_EQ(models[0]->passes[0].first, 5);
+    EXPECT_EQ(order.size(), 1u);
+
+    order.clear();
+    root->RenderNow(true);
+    // The newest attachment is first in the list.
+    EXPECT_EQ(order, (std::vector<const FakeModel*>{models[0], models[1], models[2], models[3]}));
+    sibling.reset();
+    grandChild.reset();
+    child.reset();
+    root.reset();
+    DPY::TextureLoadingThread::ReleaseInstance();
+    DPY::Core::ReleaseInstance();
+}
+
 TEST_F(ElementTest, SetHeightFactors)
 {
     struct Case

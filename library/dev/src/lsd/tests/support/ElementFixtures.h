@@ -47,6 +47,12 @@ public:
         return true;
     }
     void AddToRenderPassAsSky(int32_t pass, uint32_t) override { skyPasses.push_back(pass); }
+    void RenderNow(uint32_t color) override
+    {
+        drawnNow.push_back(color);
+        if (drawLog)
+            drawLog->push_back(this);
+    }
     void Animate(LSD::AnimationModifier& modifier) override { elapsed.push_back(modifier.elapsed); }
     bool IsAnimated() const override { return animated; }
     float GetAnimDuration() const override { return 0.0f; }
@@ -68,6 +74,8 @@ public:
     std::vector<std::string> shaders;
     std::map<std::string, float> stretches;
     MDL::AnimationMixer_ABC* mixer = nullptr;
+    std::vector<uint32_t> drawnNow;
+    std::vector<const FakeModel*>* drawLog = nullptr;
 };
 
 class FakeComputations : public LSD::GameComputationsInterface
