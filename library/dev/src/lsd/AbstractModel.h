@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <set>
 #include <string>
@@ -95,6 +96,14 @@ public:
     virtual const CLN::Volume_ABC* GetBoundingVolume() const = 0;
     virtual const CLN::Volume_ABC* GetCollisionVolume() const = 0;
     virtual const AbstractModelDef* GetModelDef() const { return nullptr; }
+    // The instance's stretch entry of the bone; nothing without one.
+    virtual void SetBoneStretch(SYS::Symbol, float) {}
+    // At once when the instance's data has loaded, else when it has.
+    virtual void RunWhenDataLoaded(const std::function<void()>& call)
+    {
+        if (HasInstance())
+            call();
+    }
 };
 
 // A model that never loads: it answers every question with "not loaded".

@@ -47,6 +47,13 @@ void AttributeHolder::CreateAttributeMap()
         ownMap = std::make_unique<AttributeMap>();
 }
 
+void AttributeHolder::SetAttributeSilently(SYS::Symbol key, double value)
+{
+    if (!ownMap)
+        CreateAttributeMap();
+    (*ownMap)[key] = value;
+}
+
 void AttributeHolder::SetAttribute(SYS::Symbol key, double value)
 {
     if (!ownMap)

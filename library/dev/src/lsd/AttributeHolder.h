@@ -57,6 +57,8 @@ public:
     void SetSymbolAttribute(SYS::Symbol key, SYS::Symbol value) { SetAttribute(key, double(value.GetIndex())); }
     void IncreaseAnimCounterDone(double amount);
     void CreateAttributeMap();
+    // Stored as is, 0 included, without notification.
+    void SetAttributeSilently(SYS::Symbol key, double value);
     // No notification; true when the own map held the key.
     bool EraseOwnAttribute(SYS::Symbol key);
 

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "spm/CameraNode.h"
+#include "wld/AbstractSpatialPartitioning.h"
+
+namespace Camera {
+
+class GameCameraMovementInterface;
+class MovementUpdateInterface;
+
+// A camera with a name, a group and a "kept" flag (it survives a removal of
+// the unkept ones). The current one lists the world elements it sees.
+class Cameraman
+{
+public:
+    Cameraman(const std::string& name, const std::string& type, const std::string& group)
+        : name(name), type(type), group(group)
+    {
+    }
+    Cameraman(const Cameraman&) = delete;
+    Cameraman& operator=(const Cameraman&) = delete;
+    virtual ~Cameraman();
+
+    // Follows the target at once when dt is 0.
+    virtual void Update(float dt);
+    // The partition's view query from this camera.
+    void CollectSeen(WLD::AbstractSpatialPartitioning& partition, int32_t slot = 0);
+
+    const std::string& GetName() const { return name; }
+    const std::string& GetType() const { return type; }
+    const std::string& GetGroup() const { return group; }
+    bool IsKept() const { return kept; }
+    void SetKept(bool value) { kept = value; }
+    SPM::CameraNode& GetCamera() { return camera; }
+    WLD::ElementList& GetSeen() { return seen; }
+
+private:
+    std::string name;
+    std::string type;
+    std::string group;
+    bool kept = false;
+    SPM::CameraNode camera;
+    WLD::ElementList seen;
+};
+
+// The free debug camera.
+class CameraMvt : public Cameraman
+{
+public:
+    CameraMvt(GameCameraMovementInterface& movement, const std::string& name, const std::string& group,
+              const std::string& category)
+        : Cameraman(name, "CameraMvt", group), movement(movement), category(category)
+    {
+    }
+    const std::string& GetCategory() const { return category; }
+    void RegisterLuaTable() { registered = true; }
+    void UnregisterLuaTable() { registered = false; }
+    bool IsLuaTableRegistered() const { return registered; }
+    void SetAspectRatio(float value) { aspectRatio = value; }
+    float GetAspectRatio() const { return aspectRatio; }
+    void SetViewportSize(uint32_t width, uint32_t height)
+    {
+        viewportWidth = width;
+        viewportHeight = height;
+    }
+
+private:
+    GameCameraMovementInterface& movement;
+    std::string category;
+    bool registered = false;
+    float aspectRatio = 4.0f / 3.0f;
+    uint32_t viewportWidth = 0;
+    uint32_t viewportHeight = 0;
+};
+
+// Owns the cameramen and knows the current one; without any it answers with
+// its default cameraman.
+class CameraDirector
+{
+public:
+    CameraDirector(GameCameraMovementInterface& movement, uint32_t width, uint32_t height);
+    CameraDirector(const CameraDirector&) = delete;
+    CameraDirector& operator=(const CameraDirector&) = delete;
+    virtual ~CameraDirector();
+
+    void SetMovementListener(MovementUpdateInterface* value) { listener = value; }
+    MovementUpdateInterface* GetMovementListener() const { return listener; }
+    // Recorded only, until the camera files are read.
+    bool LoadCAMFile(const std::string& path);
+    const std::vector<std::string>& GetLoadedFiles() const { return loadedFiles; }
+
+    Cameraman* CreateCameraman(const std::string& name, const std::string& type, const std::string& group);
+    void RemoveCameraman(const std::string& name);
+    // All of them, or all but the kept ones.
+    void RemoveCameramen(bool keepKept);
+    void SelectCameraman(Cameraman* cameraman);
+    void SelectCameraman(size_t index);
+    void SetNextCameraman();
+    void Compute(float dt);
+    void Update(float dt);
+    void DebugDraw() {}
+
+    Cameraman& GetCurrentCameraman() { return current ? *current : defaultCameraman; }
+    const std::vector<Cameraman*>& GetCameramen() const { return cameramen; }
+    GameCameraMovementInterface& GetMovement() const { return movement; }
+    uint32_t GetWidth() const { return width; }
+    uint32_t GetHeight() const { return height; }
+
+private:
+    GameCameraMovementInterface& movement;
+    MovementUpdateInterface* listener = nullptr;
+    uint32_t width;
+    uint32_t height;
+    Cameraman defaultCameraman;
+    std::vector<Cameraman*> cameramen;
+    Cameraman* current = nullptr;
+    std::vector<std::string> loadedFiles;
+};
+
+} // namespace Camera

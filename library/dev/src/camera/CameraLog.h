@@ -1,0 +1,10 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace Camera {
+
+// "Quarrow.Camera": every file of the camera module logs here.
+const SYS::LoggerPtr& Logger();
+
+} // namespace Camera

@@ -1,0 +1,1326 @@
+#include "lsd/Element.h"
+
+#include <libintl.h>
+
+#include <algorithm>
+#include <cinttypes>
+
+#include "cln/AABox.h"
+#include "dpy/DeviceResetHandler.h"
+#include "dpy/RenderStateStackChange.h"
+#include "lsd/AbstractModel.h"
+#include "lsd/ElementComponent.h"
+#include "lsd/EltDef.h"
+#include "lsd/GameComputations.h"
+#include "lsd/GameRender.h"
+#include "lsd/Level.h"
+#include "lsd/LsdLog.h"
+#include "lsd/Parameters.h"
+#include "lua/ErrorReport.h"
+#include "luaplus/LuaFunction.h"
+#include "mdl/AbstractClip.h"
+#include "mdl/AnimationMixer.h"
+#include "mdl/Transitions.h"
+#include "renderer/RenderEngine.h"
+#include "renderer/SceneGraph.h"
+#include "spm/CameraNode.h"
+#include "spm/MathsXml.h"
+#include "sys/Random.h"
+#include "xml/Document.h"
+
+namespace LSD {
+
+namespace {
+
+const char* const kRenderLayerNames[] = {"Opaque", "Mask",    "Gradual", "FX",   "Highlight",
+                                         "Outline", "Picking", "Shadow",  "Ghost"};
+constexpr int32_t kShadowPass = 7;
+constexpr int32_t kPickingPass = 6;
+constexpr int32_t kHighlightPass = 4;
+constexpr int32_t kOutlinePass = 5;
+constexpr int32_t kGhostPass = 8;
+
+SYS::Symbol Sym(const char* text)
+{
+    return SYS::Symbol::FromCString(text);
+}
+
+// Interned once: attribute tests run every frame.
+struct ElementKeys
+{
+    SYS::Symbol isInvisible = Sym("IsInvisible");
+    SYS::Symbol isHuman = Sym("IsHuman");
+    SYS::Symbol castShadow = Sym("CastShadow");
+    SYS::Symbol noPicking = Sym("NoPicking");
+    SYS::Symbol isSkyBox = Sym("IsSkyBox");
+    SYS::Symbol isAlwaysVisible = Sym("IsAlwaysVisible");
+    SYS::Symbol isGhosted = Sym("IsGhosted");
+    SYS::Symbol isHighlighted = Sym("IsHighlighted");
+    SYS::Symbol isOutlined = Sym("IsOutlined");
+    SYS::Symbol isTransparent = Sym("IsTransparent");
+    SYS::Symbol animSpeed = Sym("AnimSpeed");
+    SYS::Symbol computeEvenIfInvisible = Sym("ComputeEvenIfInvisible");
+    SYS::Symbol isInElementDisplay = Sym("IsInElementDisplay");
+    SYS::Symbol texture = Sym("Texture");
+    SYS::Symbol shader = Sym("Shader");
+    SYS::Symbol lightMapTexture = Sym("LightMapTexture");
+    SYS::Symbol uOffset = Sym("uOffset");
+    SYS::Symbol vOffset = Sym("vOffset");
+    SYS::Symbol uSize = Sym("uSize");
+    SYS::Symbol vSize = Sym("vSize");
+    SYS::Symbol animation = Sym("Animation");
+    SYS::Symbol parentUniqueId = Sym("ParentUniqueId");
+    SYS::Symbol animCounterDone = Sym("AnimCounterDone");
+    SYS::Symbol isMale = Sym("IsMale");
+    SYS::Symbol title = Sym("Title");
+    SYS::Symbol realName = Sym("RealName");
+    SYS::Symbol currentSpeed = Sym("CurrentSpeed");
+    SYS::Symbol rotationSpeed = Sym("RotationSpeed");
+    SYS::Symbol isWalking = Sym("IsWalking");
+    SYS::Symbol motionPathToFollow = Sym("MotionPathToFollow");
+};
+
+const ElementKeys& Keys()
+{
+    static const ElementKeys keys;
+    return keys;
+}
+
+const CLN::AABox& EmptyBox()
+{
+    static const CLN::AABox box;
+    return box;
+}
+
+std::string TranslateText(const std::string& text)
+{
+    return dgettext(nullptr, text.c_str());
+}
+
+} // namespace
+
+// Follows the display device for one element, through its handle: a reset
+// arriving after the element died does nothing.
+class ElementDeviceRecovery
+{
+public:
+    explicit ElementDeviceRecovery(const std::shared_ptr<ElementHandle>& element)
+        : element(element), handler(this, &ElementDeviceRecovery::OnLost, &ElementDeviceRecovery::OnReset)
+    {
+    }
+    void OnLost() {}
+    void OnReset()
+    {
+        if (const std::shared_ptr<ElementHandle> target = element.lock()) {
+            Element* const owner = target->GetElement();
+            if (owner)
+                Element::PostToHandle(target, [owner] { owner->OnDeviceRecovered(); });
+        }
+    }
+
+private:
+    std::weak_ptr<ElementHandle> element;
+    DPY::DeviceResetHandler<ElementDeviceRecovery> handler;
+};
+
+ElementEngineServices& GetElementEngineServices()
+{
+    static ElementEngineServices services;
+    return services;
+}
+
+Element::Element(Parameters* parameters, GameComputationsInterface* computations, GameRenderInterface* render)
+    : keywordHolder(computations), parameters(parameters), computations(computations), render(render),
+      handle(std::make_shared<ElementHandle>(this))
+{
+    billboard = new BillboardComponent;
+    AddComponent(billboard);
+    soundEmitter = new SoundEmitterComponent;
+    AddComponent(soundEmitter);
+    AddComponent(new TextureDownloadComponent);
+}
+
+Element::~Element()
+{
+    SYS_LOG_INFO(Logger(), "Element", "deleting element %s (address 0x%" PRIxPTR ")", name.c_str(),
+                 reinterpret_cast<uintptr_t>(this));
+    {
+        // A model signal arriving from the loading thread from now on finds
+        // the element gone.
+        const std::lock_guard<std::mutex> lock(handle->mutex);
+        handle->element = nullptr;
+    }
+    for (ElementComponent* component : components)
+        delete component;
+    components.clear();
+    soundEmitter = nullptr;
+    billboard = nullptr;
+    delete deviceRecovery;
+    deviceRecovery = nullptr;
+    if (attachedTo)
+        attachedTo->DetachElement(this);
+    DetachAllElements();
+    modelConnection.disconnect();
+    delete model;
+    model = nullptr;
+    if (level)
+        level->WithdrawGraphicChanges(this);
+    {
+        const std::lock_guard<std::mutex> lock(handle->mutex);
+        handle->calls.clear();
+    }
+    keywordGroups.clear();
+    effectPlayer.KillAll();
+    DetachFromCell();
+}
+
+void Element::DebugDraw()
+{
+    WLD::AbstractTreeElement::DebugDraw();
+    for (ElementComponent* component : components)
+        component->DebugDraw();
+    if (model)
+        model->DebugDraw();
+}
+
+const CLN::Volume_ABC& Element::GetVolume() const
+{
+    const CLN::Volume_ABC* volume = model ? model->GetBoundingVolume() : nullptr;
+    return volume ? *volume : EmptyBox();
+}
+
+void Element::ExtendAABB(SPM::V3d& min, SPM::V3d& max) const
+{
+    WLD::AbstractTreeElement::ExtendAABB(min, max);
+}
+
+float Element::GetDistanceToCamera(SPM::CameraNode& camera) const
+{
+    const SPM::V3d eye = camera.GetWorldMatrix().pos;
+    return (eye - GetCollisionVolume().GetCenter()).GetLength();
+}
+
+void Element::SetName(const std::string& zone)
+{
+    WLD::AbstractTreeElement::SetName(zone);
+    NotifyMoved();
+}
+
+bool Element::IsPickable() const
+{
+    return model && model->IsReady();
+}
+
+const CLN::Volume_ABC& Element::GetCollisionVolume() const
+{
+    const CLN::Volume_ABC* volume = model ? model->GetCollisionVolume() : nullptr;
+    return volume ? *volume : GetVolume();
+}
+
+bool Element::AddToRenderLayer(int32_t pass, int32_t color)
+{
+    const ElementKeys& keys = Keys();
+    if (!shown || !model || !model->IsReady() || HasAttribute(keys.isInvisible))
+        return false;
+    const int32_t layer = GetRenderLayer();
+    if (pass == kShadowPass && (layer >= 2 || !HasAttribute(keys.castShadow)))
+        return false;
+    if (pass == kPickingPass && (HasAttribute(keys.noPicking) || layer > 1))
+        return false;
+    bool taken;
+    if (alwaysVisible && HasAttribute(keys.isSkyBox)) {
+        model->AddToRenderPassAsSky(pass, uint32_t(color));
+        taken = true;
+    } else {
+        taken = model->AddToRenderPass(pass, uint32_t(color));
+    }
+    if (taken && pass >= 0 && pass <= 2) {
+        Renderer::RenderEngine* const engine = GetElementEngineServices().renderEngine;
+        Renderer::RenderLists* const lists = engine ? &engine->GetRenderLists() : nullptr;
+        for (ElementComponent* component : components)
+            component->OnRendered(lists);
+    }
+    return taken;
+}
+
+bool Element::AddToOwnRenderLayer()
+{
+    const ElementKeys& keys = Keys();
+    if (!shown || !model || !model->IsReady())
+        return false;
+    const int32_t pass = HasAttribute(keys.isGhosted) ? kGhostPass : GetRenderLayer();
+    if (HasAttribute(keys.isHighlighted))
+        AddToRenderLayer(kHighlightPass, int32_t(renderColor));
+    if (HasAttribute(keys.isOutlined))
+        AddToRenderLayer(kOutlinePass, int32_t(outlineColor));
+    return AddToRenderLayer(pass, int32_t(renderColor));
+}
+
+void Element::Compute()
+{
+    for (size_t i = 0; i < components.size(); ++i)
+        components[i]->Compute();
+    effectPlayer.RemoveFinishedEffects();
+    const ElementKeys& keys = Keys();
+    bool tooFar = false;
+    const uint32_t distance = GetElementEngineServices().humanDisplayDistance;
+    if (HasAttribute(keys.isHuman) && !alwaysVisible && distance != 0 && render) {
+        if (SPM::CameraNode* camera = render->GetCurrentCamera())
+            tooFar = GetDistanceToCamera(*camera) > float(distance);
+    }
+    shown = !HasAttribute(keys.isInvisible) && !tooFar;
+    if (effectsHidden != !shown) {
+        effectsHidden = !shown;
+        if (effectsHidden)
+            effectPlayer.HideEffects();
+        else
+            effectPlayer.ShowEffects();
+    }
+}
+
+void Element::Initialize(const EltDef_ABC& value)
+{
+    definition = &value;
+    SetParent(&value);
+    SYS_LOG_DEBUG(Logger(), "Element", "created element %s (address 0x%" PRIxPTR ")", name.c_str(),
+                  reinterpret_cast<uintptr_t>(this));
+}
+
+void Element::RequestGraphicChanges()
+{
+    PostDeferredCall([this] { HandleGraphicChanges(); });
+}
+
+void Element::ReadFromXml(const XML::Element& entry)
+{
+    std::string text;
+    if (const XML::Element* zone = entry.FindChild("zone")) {
+        if (zone->GetText(text))
+            SetName(text);
+    }
+    if (const XML::Element* matrixEntry = entry.FindChild("mtx")) {
+        SPM::Mtx4x3 matrix = SPM::Mtx4x3::Identity();
+        SPM::ReadMtx4x3FromXML(matrixEntry, matrix);
+        matrix.GetRotation().Orthonormalize();
+        SetMatrix(matrix);
+    } else {
+        SPM::V3d position;
+        SPM::V3d angles;
+        try {
+            SPM::ReadV3dFromXML(entry.FindChild("pos"), position);
+            SPM::ReadV3dFromXML(entry.FindChild("angle"), angles);
+        } catch (const std::exception&) {
+            SYS_LOG_WARN(Logger(), "Element", "Bad placement for element %s, kept at the origin", name.c_str());
+            position = SPM::V3d();
+            angles = SPM::V3d();
+        }
+        SetAngle(angles);
+        SetPos(position);
+    }
+    std::string entryName;
+    name = entry.GetAttribute("name", entryName) ? entryName : std::string();
+    ReadAttributesToAttributeHolder(entry, *this);
+    if (createComponentsOnRead) {
+        CreateComponentsFromAttributes();
+        for (size_t i = 0; i < components.size(); ++i)
+            components[i]->ReadFromXml(entry);
+    }
+}
+
+void Element::SetPos(const SPM::V3d& position)
+{
+    transform.SetPosition(position.x, position.y, position.z);
+    for (ElementComponent* component : components)
+        component->OnPositionChanged(position);
+    NotifyMoved();
+}
+
+void Element::SetAngle(const SPM::V3d& degrees)
+{
+    transform.SetEulerRotation(degrees.x, degrees.y, degrees.z);
+    for (ElementComponent* component : components)
+        component->OnRotationChanged(degrees);
+}
+
+void Element::SetMatrix(const SPM::Mtx4x3& matrix)
+{
+    transform.SetLocalMatrix(matrix);
+    for (ElementComponent* component : components)
+        component->OnMatrixChanged(matrix);
+    NotifyMoved();
+}
+
+void Element::RemoveFromWorld()
+{
+    Renderer::SceneGraph* scene = GetElementEngineServices().sceneGraph;
+    if (GetCell() && scene && scene->GetPartition())
+        scene->RemoveElement(*this);
+}
+
+void Element::Reset()
+{
+    effectPlayer.KillAll();
+    for (const char* component : {"FollowPath", "ScriptedFollowPath", "PhysicTrigger", "DistanceTrigger"})
+        RemoveComponent(component);
+    for (ElementComponent* component : components)
+        component->Reset();
+    initialAnimationStarted = false;
+    DetachAllElements();
+    if (!keywordHolder.IsStackEmpty())
+        keywordHolder.PopKeywords();
+    OnAnimationEnds();
+    if (model)
+        model->ResetAnimation(true);
+}
+
+void Element::ReturnToWorld()
+{
+    AddToPhysicWorld();
+    OnModelLoaded();
+    for (ElementComponent* component : components)
+        component->OnElementInitialized();
+}
+
+void Element::SuperimposeOn(Element& other)
+{
+    const SPM::Mtx4x3 world = other.transform.GetNode().GetWorldMatrix();
+    SetPos(world.pos);
+    SPM::V3d angles;
+    world.GetRotation().GetEulerAnglesDegrees(&angles.x, &angles.y, &angles.z);
+    SetAngle(angles);
+}
+
+void Element::Translate(const SPM::V3d& offset)
+{
+    SetPos(GetWorldPosition() + offset);
+}
+
+void Element::OnModelLoaded()
+{
+    const ElementKeys& keys = Keys();
+    keywordHolder.ChooseAnimation(*this);
+    if (!model)
+        return;
+    if (model->HasInstance())
+        model->AttachToNode(transform.GetNode());
+    if (!model->IsReady())
+        return;
+    if (!HasAttribute(keys.isInElementDisplay) && !GetComponent("ComputeAnim") && model->IsAnimated())
+        AddComponent(new ComputeAnimComponent);
+    const SYS::Symbol texture = GetSymbolAttribute(keys.texture);
+    if (texture != SYS::Symbol()) {
+        ChangeAllTextures(texture.ToString());
+        EraseOwnAttribute(keys.texture);
+    }
+    const SYS::Symbol shader = GetSymbolAttribute(keys.shader);
+    if (shader != SYS::Symbol()) {
+        ChangeShader(shader.ToString());
+        EraseOwnAttribute(keys.shader);
+    }
+    const SYS::Symbol lightMap = GetSymbolAttribute(keys.lightMapTexture);
+    if (lightMap != SYS::Symbol()) {
+        model->SetLightMapTexture(lightMap.ToString());
+        EraseOwnAttribute(keys.lightMapTexture);
+        SPM::V2d size(float(GetAttribute(keys.uSize)), float(GetAttribute(keys.vSize)));
+        if (size.x == 0.0f && size.y == 0.0f)
+            size = SPM::V2d(1.0f, 1.0f);
+        model->SetLightMapPlacement(SPM::V2d(float(GetAttribute(keys.uOffset)), float(GetAttribute(keys.vOffset))),
+                                    size);
+    }
+    if (!initialAnimationStarted && model->IsAnimated()) {
+        const SYS::Symbol animation = GetSymbolAttribute(keys.animation);
+        uint32_t offset = 0;
+        if (animation != SYS::Symbol() && animation.ToString() != "Stand") {
+            ClearKeywordsAnims();
+            PushAnimKeywords(animation.ToString(), 0);
+            if (!HasAttribute(keys.computeEvenIfInvisible)) {
+                const uint32_t duration = uint32_t(model->GetAnimDuration() * 1000.0f);
+                offset = SYS::GetRndGenerator().Rand(duration);
+            }
+        }
+        initialAnimationStarted = true;
+        AdvanceAnimation(float(offset));
+    }
+    const double uniqueId = GetAttribute(keys.parentUniqueId);
+    if (uniqueId != 0.0)
+        model->SetParentUniqueId(name, uint32_t(uniqueId));
+    NotifyMoved();
+}
+
+void Element::OnAttributeChanged()
+{
+    keywordHolder.SetOutOfDate();
+}
+
+void Element::OnAnimationEnds()
+{
+    if (!animationEndsFunction.IsNil()) {
+        // One-shot: it may set a new one while it runs.
+        const LuaPlus::LuaObject function = animationEndsFunction;
+        animationEndsFunction = LuaPlus::LuaObject();
+        try {
+            LuaPlus::LuaFunction<void> call(function);
+            call();
+        } catch (const LuaPlus::LuaException& exception) {
+            LUA::ReportException(exception);
+        }
+    }
+    IncreaseAnimCounterDone(1.0);
+    keywordHolder.OnAnimationEnded();
+}
+
+void Element::AddComponent(ElementComponent* component)
+{
+    if (!component)
+        return;
+    component->SetElement(this);
+    component->OnAttach();
+    components.push_back(component);
+    // Stable: components of one priority run in the order they came.
+    std::stable_sort(components.begin(), components.end(), [](const ElementComponent* a, const ElementComponent* b) {
+        return a->GetPriority() > b->GetPriority();
+    });
+}
+
+ElementComponent* Element::GetComponent(const std::string& componentName) const
+{
+    for (ElementComponent* component : components) {
+        if (component->GetName() == componentName)
+            return component;
+    }
+    return nullptr;
+}
+
+void Element::RemoveComponent(const std::string& componentName)
+{
+    for (auto it = components.begin(); it != components.end(); ++it) {
+        if ((*it)->GetName() != componentName)
+            continue;
+        ElementComponent* const component = *it;
+        components.erase(it);
+        if (component == billboard)
+            billboard = nullptr;
+        if (component == soundEmitter)
+            soundEmitter = nullptr;
+        delete component;
+        return;
+    }
+}
+
+void Element::CreateComponentsFromAttributes()
+{
+    const ElementKeys& keys = Keys();
+    if (HasAttribute(keys.isAlwaysVisible) || HasAttribute(keys.isSkyBox)) {
+        alwaysVisible = true;
+        if (!GetComponent("AlwaysVisible"))
+            AddComponent(new AlwaysVisibleComponent);
+    }
+    struct Made
+    {
+        const char* attribute;
+        const char* component;
+        ElementComponent* (*make)();
+    };
+    static const Made made[] = {
+        {"FadeOnCameraProximity", "FadeOnCameraProximity",
+         []() -> ElementComponent* { return new FadeOnCameraProximityComponent; }},
+        {"AttachToCamera", "AttachToCamera", []() -> ElementComponent* { return new AttachToCameraComponent; }},
+        {"AutoFaceCamera", "AutoFaceCamera", []() -> ElementComponent* { return new AutoFaceCameraComponent; }},
+        {"HasAmbientSound", "AmbientSound", []() -> ElementComponent* { return new AmbientSoundComponent; }},
+    };
+    for (const Made& entry : made) {
+        if (HasAttribute(Sym(entry.attribute)) && !GetComponent(entry.component))
+            AddComponent(entry.make());
+    }
+    const SYS::Symbol path = GetSymbolAttribute(keys.motionPathToFollow);
+    if (path != SYS::Symbol() && !GetComponent("FollowPath"))
+        AddComponent(new FollowPathComponent(path.ToString(), 0.0f, 0.0f, true));
+    static const Made triggers[] = {
+        {"IsPhysicTrigger", "PhysicTrigger", []() -> ElementComponent* { return new PhysicTriggerComponent; }},
+        {"IsDistanceTrigger", "DistanceTrigger", []() -> ElementComponent* { return new DistanceTriggerComponent; }},
+        {"IsCutSceneLauncher", "LuaTrigger", []() -> ElementComponent* { return new LuaTriggerComponent; }},
+    };
+    for (const Made& entry : triggers) {
+        if (HasAttribute(Sym(entry.attribute)) && !GetComponent(entry.component))
+            AddComponent(entry.make());
+    }
+}
+
+void Element::SetModel(AbstractModel* value)
+{
+    if (value != model) {
+        modelConnection.disconnect();
+        connectedModel = nullptr;
+        delete model;
+        model = value;
+    }
+    if (model) {
+        model->SetEffectPlayer(&effectPlayer);
+        model->SetElement(this);
+        if (connectedModel != model) {
+            // The model may signal from its loading thread: the handle
+            // tells whether the element still lives.
+            const std::weak_ptr<ElementHandle> weak = handle;
+            modelConnection = model->GetChangeSignal().connect([weak] {
+                if (const std::shared_ptr<ElementHandle> target = weak.lock()) {
+                    if (Element* const owner = target->GetElement())
+                        PostToHandle(target, [owner] { owner->HandleGraphicChanges(); });
+                }
+            });
+            connectedModel = model;
+        }
+        if (!model->NotifiesLoadedItself() && model->HasInstance()) {
+            // The instance may finish loading on its own thread: the call
+            // comes back through the handle to the main thread.
+            const std::weak_ptr<ElementHandle> weak = handle;
+            model->RunWhenDataLoaded([weak] {
+                if (const std::shared_ptr<ElementHandle> target = weak.lock()) {
+                    if (Element* const owner = target->GetElement())
+                        PostToHandle(target, [owner] { owner->OnModelLoaded(); });
+                }
+            });
+        }
+        SetInPartition(model->HasInstance() && !HasAttribute(Keys().isInElementDisplay) && !alwaysVisible);
+    }
+    UpdateRenderLayer();
+    OnModelLoaded();
+    RequestGraphicChanges();
+}
+
+MDL::AnimationMixer_ABC* Element::GetMixer() const
+{
+    return model ? model->GetMixer() : nullptr;
+}
+
+void Element::HandleGraphicChanges()
+{
+    SYS_LOG_DEBUG(Logger(), "Element", "Element \"%s\" graphically changed", name.c_str());
+    modelHasKeywordAnimations = model && model->UsesKeywordAnimations();
+    if (model && model->HasInstance())
+        model->AttachToNode(transform.GetNode());
+    if (model && model->IsReady())
+        OnModelLoaded();
+    if (billboard)
+        billboard->RefreshPlacement();
+}
+
+void Element::SetInPartition(bool flag)
+{
+    if (flag && model && model->HasInstance()) {
+        inPartition = true;
+    } else {
+        if (!flag && inPartition)
+            DetachFromCell();
+        inPartition = false;
+    }
+    NotifyMoved();
+}
+
+void Element::NotifyMoved()
+{
+    if (!level || !level->IsFresh())
+        return;
+    Renderer::SceneGraph* scene = GetElementEngineServices().sceneGraph;
+    if (inPartition && scene) {
+        if (!GetCell())
+            scene->AddElement(*this);
+        else
+            scene->UpdateElement(*this);
+    }
+    for (Element* attached : attachedElements)
+        attached->NotifyMoved();
+    if (model && model->HasInstance())
+        model->UpdatePlacement();
+}
+
+void Element::UpdateRenderLayer()
+{
+    const SYS::Symbol layer = GetSymbolAttribute(Keys().isTransparent);
+    int32_t index = 0;
+    if (layer != SYS::Symbol()) {
+        for (int32_t i = 0; i < int32_t(sizeof(kRenderLayerNames) / sizeof(kRenderLayerNames[0])); ++i) {
+            if (layer.ToString() == kRenderLayerNames[i])
+                index = i;
+        }
+    }
+    SetRenderLayer(index);
+}
+
+void Element::PostDeferredCall(std::function<void()> call)
+{
+    PostToHandle(handle, std::move(call));
+}
+
+void Element::PostToHandle(const std::shared_ptr<ElementHandle>& target, std::function<void()> call)
+{
+    Level* owner;
+    {
+        // The destructor marks the handle dead under this mutex first.
+        const std::lock_guard<std::mutex> lock(target->mutex);
+        if (!target->element)
+            return;
+        target->calls.push_back(std::move(call));
+        owner = target->element->level;
+    }
+    // The level's queue holds the handle: a late entry stays harmless.
+    if (owner)
+        owner->AddGraphicChange(target);
+}
+
+bool Element::RegisterDeviceRecovery()
+{
+    if (deviceRecovery)
+        return false;
+    deviceRecovery = new ElementDeviceRecovery(handle);
+    return true;
+}
+
+void Element::DropDeviceRecoveryIfUnused()
+{
+    if (deviceRecovery && deviceRecoveredFunction.IsNil()) {
+        delete deviceRecovery;
+        deviceRecovery = nullptr;
+    }
+}
+
+void Element::OnDeviceRecovered()
+{
+    if (deviceRecoveredFunction.IsNil())
+        return;
+    try {
+        LuaPlus::LuaFunction<void> call(deviceRecoveredFunction);
+        call();
+    } catch (const LuaPlus::LuaException& exception) {
+        LUA::ReportException(exception);
+    }
+}
+
+bool Element::RunOneDeferredCall()
+{
+    std::function<void()> call;
+    {
+        const std::lock_guard<std::mutex> lock(handle->mutex);
+        if (handle->calls.empty())
+            return false;
+        call = std::move(handle->calls.front());
+        handle->calls.pop_front();
+    }
+    call();
+    return true;
+}
+
+size_t Element::GetDeferredCallCount() const
+{
+    const std::lock_guard<std::mutex> lock(handle->mutex);
+    return handle->calls.size();
+}
+
+void Element::SetLevel(Level* value)
+{
+    if (level == value)
+        return;
+    if (level)
+        level->WithdrawGraphicChanges(this);
+    {
+        const std::lock_guard<std::mutex> lock(handle->mutex);
+        level = value;
+    }
+}
+
+void Element::ComputeAnimation()
+{
+    if (shown || !inPartition || HasAttribute(Keys().computeEvenIfInvisible))
+        AdvanceAnimation(computations ? float(computations->GetGameDeltaTime()) : 0.0f);
+}
+
+void Element::AdvanceAnimation(float ms)
+{
+    if (!animationEnabled)
+        return;
+    if (modelHasKeywordAnimations && parameters && parameters->IsTrue(Parameters::EnabledKeywords))
+        keywordHolder.ChooseAnimation(*this);
+    if (!model)
+        return;
+    AnimationModifier modifier(&keywordHolder, this, static_cast<AnimEventListener*>(this),
+                               int32_t(ms * GetAttribute(Keys().animSpeed)));
+    model->Animate(modifier);
+}
+
+void Element::Animate(float dt)
+{
+    if (model)
+        model->AnimateBy(dt * float(GetAttribute(Keys().animSpeed)));
+}
+
+void Element::SetAnimProgression(float progression)
+{
+    if (model)
+        model->SetAnimProgression(progression);
+}
+
+void Element::SetAnimTime(float time)
+{
+    if (model)
+        model->SetAnimTime(time);
+}
+
+float Element::GetAnimDuration() const
+{
+    return model ? model->GetAnimDuration() : 0.0f;
+}
+
+float Element::GetAnimTime() const
+{
+    return model ? model->GetAnimTime() : 0.0f;
+}
+
+void Element::SetMeshBlending(float value)
+{
+    if (model)
+        model->SetMeshBlending(value);
+}
+
+void Element::SetAnimTransitionTime(SYS::Symbol from, SYS::Symbol to, float seconds)
+{
+    MDL::AnimationMixer_ABC* const mixer = GetMixer();
+    if (!mixer)
+        return;
+    if (mixer->HasAnimation(from) && mixer->HasAnimation(to)) {
+        mixer->GetTransitions().GetTimes()[from][to] = seconds;
+        return;
+    }
+    SYS_LOG_ERROR(Logger(), "Element", "Invalid Anim Name in transition from %s to %s", from.ToCString(),
+                  to.ToCString());
+}
+
+float Element::GetAnimTransitionTime(SYS::Symbol from, SYS::Symbol to) const
+{
+    const MDL::AnimationMixer_ABC* const mixer = GetMixer();
+    if (!mixer)
+        return -1.0f;
+    if (mixer->HasAnimation(from) && mixer->HasAnimation(to)) {
+        const MDL::MixerTransitions::Times& times = mixer->GetTransitions().GetTimes();
+        const auto row = times.find(from);
+        if (row != times.end()) {
+            const auto cell = row->second.find(to);
+            if (cell != row->second.end())
+                return cell->second;
+        }
+        return -1.0f;
+    }
+    SYS_LOG_WARN(Logger(), "Element", "Invalid Anim Name in transition from %s to %s", from.ToCString(),
+                 to.ToCString());
+    return -1.0f;
+}
+
+bool Element::IsValidBlendAnimName(SYS::Symbol clip) const
+{
+    const MDL::AnimationMixer_ABC* const mixer = GetMixer();
+    if (!mixer) {
+        SYS_LOG_ERROR(Logger(), "Element", "IsValidBlendAnimName: No mixer found");
+        return false;
+    }
+    return mixer->HasAnimation(clip);
+}
+
+namespace {
+
+MDL::AbstractClip* FindClip(const MDL::AnimationMixer_ABC* mixer, SYS::Symbol clip)
+{
+    return mixer ? mixer->GetAnimation(clip) : nullptr;
+}
+
+} // namespace
+
+float Element::GetAnimSpeed(SYS::Symbol clip) const
+{
+    const MDL::AnimationMixer_ABC* const mixer = GetMixer();
+    if (!mixer)
+        return -1.0f;
+    const MDL::AbstractClip* const found = FindClip(mixer, clip);
+    return found ? found->GetSpeed() : 0.0f;
+}
+
+void Element::SetAnimSpeed(SYS::Symbol clip, float speed)
+{
+    if (MDL::AbstractClip* const found = FindClip(GetMixer(), clip))
+        found->SetSpeed(speed);
+}
+
+float Element::GetBlendAnimProgression(SYS::Symbol clip) const
+{
+    const MDL::AnimationMixer_ABC* const mixer = GetMixer();
+    if (!mixer)
+        return -1.0f;
+    const MDL::AbstractClip* const found = FindClip(mixer, clip);
+    if (!found || !found->IsPlaying() || found->GetDuration() == 0.0f)
+        return 0.0f;
+    return found->GetTime() / found->GetDuration();
+}
+
+void Element::SetBlendAnimProgression(SYS::Symbol clip, float progression)
+{
+    MDL::AbstractClip* const found = FindClip(GetMixer(), clip);
+    if (found && found->IsPlaying())
+        found->SetTime(progression * found->GetDuration());
+}
+
+float Element::GetBlendAnimDuration(SYS::Symbol clip) const
+{
+    const MDL::AnimationMixer_ABC* const mixer = GetMixer();
+    if (!mixer)
+        return -1.0f;
+    const MDL::AbstractClip* const found = FindClip(mixer, clip);
+    return found ? found->GetDuration() : 0.0f;
+}
+
+float Element::GetBlendAnimTime(SYS::Symbol clip) const
+{
+    const MDL::AnimationMixer_ABC* const mixer = GetMixer();
+    if (!mixer)
+        return -1.0f;
+    const MDL::AbstractClip* const found = FindClip(mixer, clip);
+    return found ? found->GetPlayingTime() : 0.0f;
+}
+
+void Element::StopBlendAnim(SYS::Symbol clip)
+{
+    if (MDL::AbstractClip* const found = FindClip(GetMixer(), clip)) {
+        found->Pause();
+        found->SetTime(0.0f);
+    }
+}
+
+void Element::SetBlendAnimTime(SYS::Symbol clip, float time)
+{
+    if (MDL::AbstractClip* const found = FindClip(GetMixer(), clip))
+        found->SetTimeIfPlaying(time);
+}
+
+void Element::AddAnimFadeIn(SYS::Symbol clip, float duration)
+{
+    if (MDL::AnimationMixer_ABC* const mixer = GetMixer())
+        MDL::FadeInAnimation(mixer->GetTransitions(), duration, clip);
+}
+
+void Element::AddAnimFadeIn(SYS::Symbol clip, SYS::Symbol channel, float duration)
+{
+    if (MDL::AnimationMixer_ABC* const mixer = GetMixer())
+        MDL::FadeInAnimationOnChannel(mixer->GetTransitions(), duration, clip, channel);
+}
+
+void Element::AddAnimFadeOut(SYS::Symbol clip, float duration)
+{
+    if (MDL::AnimationMixer_ABC* const mixer = GetMixer())
+        MDL::FadeOutAnimation(mixer->GetTransitions(), duration, clip);
+}
+
+void Element::AddAnimFadeOut(SYS::Symbol clip, SYS::Symbol channel, float duration)
+{
+    if (MDL::AnimationMixer_ABC* const mixer = GetMixer())
+        MDL::FadeOutAnimationOnChannel(mixer->GetTransitions(), duration, clip, channel);
+}
+
+void Element::SetDefaultAnimTransitionTime(float seconds)
+{
+    if (MDL::AnimationMixer_ABC* const mixer = GetMixer())
+        mixer->GetTransitions().SetDefaultTime(seconds);
+}
+
+void Element::SetBlendAnimWeight(SYS::Symbol clip, float weight)
+{
+    if (MDL::AnimationMixer_ABC* const mixer = GetMixer())
+        mixer->SetWeight(clip, weight);
+}
+
+void Element::SetBlendAnimWeightOnChannel(SYS::Symbol clip, SYS::Symbol channel, float weight)
+{
+    if (MDL::AnimationMixer_ABC* const mixer = GetMixer())
+        mixer->SetWeightOnChannel(clip, channel, weight);
+}
+
+void Element::AnimateAllBlendAnims(float dt)
+{
+    MDL::AnimationMixer_ABC* const mixer = GetMixer();
+    if (mixer && model->IsReady() && mixer->IsPlaying())
+        mixer->AdvanceAnimations(dt);
+}
+
+void Element::ComputeBlendAnim()
+{
+    MDL::AnimationMixer_ABC* const mixer = GetMixer();
+    if (!mixer || !model->IsReady() || !mixer->IsPlaying())
+        return;
+    mixer->Compute();
+    Animate(0.0f);
+}
+
+void Element::PushAnimKeywords(const std::string& keyword, int32_t count)
+{
+    keywordHolder.PushKeywords(SYS::Symbol::FromString(keyword), count);
+    OnAnimationEnds();
+}
+
+void Element::PopAnimKeywords()
+{
+    keywordHolder.PopKeywords();
+    OnAnimationEnds();
+}
+
+void Element::ClearKeywordsAnims()
+{
+    keywordHolder.Clear();
+}
+
+void Element::AddKeywordGroup(const std::string& group)
+{
+    if (keywordGroups.insert(SYS::Symbol::FromString(group)).second)
+        keywordHolder.AddKeywordGroup(group);
+}
+
+void Element::ClearKeywordGroups()
+{
+    keywordGroups.clear();
+}
+
+void Element::ResetHighlight()
+{
+    ClearKeywordGroups();
+    SetAttribute(Keys().isHighlighted, 0.0);
+    if (model && model->HasInstance())
+        model->ResetAnimation(true);
+}
+
+void Element::SetScale(float x, float y, float z)
+{
+    SPM::Mtx4x3 matrix = transform.GetLocalMatrix();
+    matrix.GetRotation().Orthonormalize();
+    matrix.right *= x;
+    matrix.up *= y;
+    matrix.at *= z;
+    SetMatrix(matrix);
+    UpdateModelToPhysic();
+}
+
+SPM::V3d Element::GetWorldPosition()
+{
+    return transform.GetWorldPosition();
+}
+
+bool Element::AttachElement(Element* other, const std::string& hook)
+{
+    if (!other)
+        return false;
+    // A node cycle would never end: no element under itself.
+    for (const Element* holder = this; holder; holder = holder->attachedTo) {
+        if (holder == other) {
+            SYS_LOG_WARN(Logger(), "Element", "Cannot attach element %s under itself", other->name.c_str());
+            return false;
+        }
+    }
+    SPM::TNode* parentNode = &transform.GetNode();
+    if (!hook.empty()) {
+        parentNode = model && model->IsReady() ? model->FindNode(SYS::Symbol::FromString(hook)) : nullptr;
+        if (!parentNode) {
+            SYS_LOG_INFO(Logger(), "Element", "Element not attached, neither hookpoint nor graphic model");
+            return false;
+        }
+    }
+    // No holder keeps an entry to an element that another holds.
+    if (other->attachedTo)
+        other->attachedTo->DetachElement(other);
+    other->transform.GetNode().SetParent(parentNode);
+    attachedElements.push_front(other);
+    other->attachedTo = this;
+    SPM::Mtx4x3 local = other->transform.GetLocalMatrix();
+    local.pos = SPM::V3d();
+    other->transform.SetLocalMatrix(local);
+    NotifyMoved();
+    return true;
+}
+
+void Element::DetachElement(Element* other)
+{
+    if (!other || !other->attachedTo)
+        return;
+    other->transform.GetNode().Detach();
+    attachedElements.remove(other);
+    other->attachedTo = nullptr;
+}
+
+void Element::DetachAllElements()
+{
+    while (!attachedElements.empty()) {
+        Element* const other = attachedElements.front();
+        if (other->attachedTo == this) {
+            DetachElement(other);
+        } else {
+            attachedElements.pop_front();
+        }
+    }
+}
+
+bool Element::GetHotPoint(const std::string& hotPoint, SPM::Mtx4x3& matrix) const
+{
+    if (!model || !model->IsReady()) {
+        SYS_LOG_WARN(Logger(), "Element", "Trying to GetHotPoint on %s that is not fully loaded now", name.c_str());
+        return false;
+    }
+    SPM::TNode* const node = model->FindNode(SYS::Symbol::FromString(hotPoint));
+    if (!node)
+        return false;
+    matrix = node->GetWorldMatrix();
+    return true;
+}
+
+bool Element::GetHotPointLocalMatrix(const std::string& hotPoint, SPM::Mtx4x3& matrix) const
+{
+    const SPM::TNode* const node =
+        model ? static_cast<const AbstractModel*>(model)->FindNode(SYS::Symbol::FromString(hotPoint)) : nullptr;
+    if (!node)
+        return false;
+    matrix = node->GetLocalMatrix();
+    return true;
+}
+
+bool Element::GetHotPointInTime(const std::string& hotPoint, float time, SYS::Symbol animation,
+                                SPM::Mtx4x3& matrix)
+{
+    MDL::AnimationMixer_ABC* const mixer = GetMixer();
+    if (!mixer)
+        return false;
+    const std::unique_ptr<MDL::AbstractMixerState> saved(mixer->CreateState());
+    if (saved)
+        mixer->SaveState(*saved);
+    const bool wasVisible = IsVisibleFlagSet();
+    mixer->ResetWeights();
+    mixer->SetWeight(animation, 1.0f);
+    if (MDL::AbstractClip* const clip = mixer->GetAnimation(animation)) {
+        clip->Play();
+        clip->SetTime(time);
+    }
+    mixer->Compute();
+    SetVisibleFlag(true);
+    Animate(0.0f);
+    const bool found = GetHotPoint(hotPoint, matrix);
+    if (saved)
+        mixer->RestoreState(*saved);
+    SetVisibleFlag(wasVisible);
+    if (mixer->IsPlaying())
+        mixer->Compute();
+    Animate(0.0f);
+    return found;
+}
+
+void Element::SetRenderAsGhost(bool ghost)
+{
+    SetBoolAttribute(Keys().isGhosted, ghost);
+    float alpha = float((renderColor >> 24) & 0xFFu) / 255.0f;
+    if (!ghost)
+        alpha = 1.0f;
+    else if (alpha == 1.0f)
+        alpha = 0.5f;
+    const int32_t byte = std::min(255, std::max(0, int32_t(alpha * 255.0f + 0.5f)));
+    renderColor = (renderColor & 0x00FFFFFFu) | (uint32_t(byte) << 24);
+}
+
+void Element::RenderNow(bool includeAttached)
+{
+    if (model) {
+        if (HasAttribute(Sym("IsOutlinedOnRenderNow")))
+            model->AddToRenderPass(kOutlinePass, outlineColor);
+        // Every state is given back when these end.
+        DPY::Helper::BlendingStackChange blending(DPY::Blend::BLEND_SRC_ALPHA, DPY::Blend::BLEND_INV_SRC_ALPHA);
+        DPY::Helper::ConstColorStackChange colour(renderColor);
+        DPY::Helper::CullingStackChange culling(DPY::Helper::CullingStackChange::eCull_None);
+        DPY::Helper::DepthTestStackChange depthTest(true);
+        DPY::Helper::DepthWriteStackChange depthWrite(true);
+        DPY::Helper::FogStackChange fog(0, 0, 0.0f, 0.0f, 0.0f);
+        model->RenderNow(renderColor | 0xFF000000u);
+    }
+    if (!includeAttached)
+        return;
+    for (Element* attached : attachedElements)
+        attached->RenderNow(true);
+}
+
+void Element::StartTwinkle(float period, uint32_t first, uint32_t second)
+{
+    RemoveComponent("TwinkleColor");
+    AddComponent(new TwinkleColorComponent(period, first, second));
+}
+
+void Element::StopTwinkle()
+{
+    RemoveComponent("TwinkleColor");
+}
+
+void Element::ChangeAllTextures(const std::string& texture)
+{
+    if (model && model->IsReady() && !model->IsStillLoading()) {
+        model->ChangeTextures(SYS::Symbol::FromString(texture));
+        keepOnLevelClear = false;
+    } else {
+        SetSymbolAttribute(Keys().texture, SYS::Symbol::FromString(texture));
+    }
+}
+
+void Element::ChangeShader(const std::string& shaderName)
+{
+    if (model && model->IsReady() && !model->IsStillLoading()) {
+        model->ChangeShader(shaderName);
+        keepOnLevelClear = false;
+    } else {
+        SetSymbolAttribute(Keys().shader, SYS::Symbol::FromString(shaderName));
+    }
+}
+
+void Element::SetBoneScale(const std::string& bone, const SPM::V3d& scale)
+{
+    auto* component = dynamic_cast<ScaleBoneComponent*>(GetComponent("ScaleBone"));
+    if (!component) {
+        component = new ScaleBoneComponent;
+        AddComponent(component);
+    }
+    component->SetScale(SYS::Symbol::FromString(bone), scale);
+}
+
+void Element::SetBoneStretch(const std::string& bone, float factor)
+{
+    if (model)
+        model->SetBoneStretch(SYS::Symbol::FromString(bone), factor);
+    AdvanceAnimation(0.0f);
+    if (billboard)
+        billboard->RefreshPlacement();
+}
+
+const std::vector<Element::HeightBone>& Element::GetHeightBones()
+{
+    static const std::vector<HeightBone> bones = {
+        {"_JT_DRV_R_Elbow", 0.9f, 1.05f},           {"_JT_DRV_L_Elbow", 0.9f, 1.05f},
+        {"_JT_DRV_R_Wrist", 0.9f, 1.05f},           {"_JT_DRV_L_Wrist", 0.9f, 1.05f},
+        {"_JT_DRV_R_Shoulder", 0.9f, 1.0f},         {"_JT_DRV_L_Shoulder", 0.9f, 1.0f},
+        {"_JT_DRV_spine_Thoracic_Lo", 0.9f, 1.0f},  {"_JT_DRV_R_Knee", 0.95f, 1.05f},
+        {"_JT_DRV_L_Knee", 0.95f, 1.05f},           {"_JT_DRV_Root", 0.93f, 1.07f},
+        {"_JT_DRV_neck_Base", 0.9f, 1.05f},         {"_JT_DRV_R_Ankle", 0.9f, 1.07f},
+        {"_JT_DRV_L_Ankle", 0.9f, 1.07f},           {"_JT_DRV_spine_Lumbar_Lo", 0.9f, 1.05f},
+        {"_JT_DRV_R_Ball", 0.9f, 1.0f},             {"_JT_DRV_L_Ball", 0.9f, 1.0f},
+        {"_JT_DRV_R_Hip", 0.95f, 1.02f},            {"_JT_DRV_L_Hip", 0.95f, 1.02f},
+    };
+    return bones;
+}
+
+void Element::SetHeight(float height, bool uniform)
+{
+    if (!model || !model->HasInstance())
+        return;
+    const float base = HasAttribute(Keys().isMale) ? 175.0f : 160.0f;
+    const float t = (height - base) / 20.0f;
+    for (const HeightBone& bone : GetHeightBones()) {
+        const float factor = uniform ? height / 170.0f : bone.low + (bone.high - bone.low) * t;
+        const std::string boneName = bone.bone;
+        Element* const self = this;
+        model->RunWhenDataLoaded([self, boneName, factor] { self->SetBoneStretch(boneName, factor); });
+    }
+}
+
+void Element::PlayEffectOnHotPoint(const std::string& effect, const std::string& hotPoint)
+{
+    SPM::TNode* node = model ? model->FindNode(SYS::Symbol::FromString(hotPoint)) : nullptr;
+    effectPlayer.Play(effect, node ? node : &transform.GetNode());
+    if (effectsHidden)
+        effectPlayer.HideEffects();
+    else
+        effectPlayer.ShowEffects();
+}
+
+void Element::StopEffectOnHotPoint(const std::string& effect, const std::string& hotPoint)
+{
+    SPM::TNode* node = model ? model->FindNode(SYS::Symbol::FromString(hotPoint)) : nullptr;
+    effectPlayer.Stop(effect, node ? node : &transform.GetNode());
+}
+
+void Element::KillEffectOnHotPoint(const std::string& effect, const std::string& hotPoint)
+{
+    SPM::TNode* node = model ? model->FindNode(SYS::Symbol::FromString(hotPoint)) : nullptr;
+    effectPlayer.Kill(effect, node ? node : &transform.GetNode());
+}
+
+void Element::PlayEffect(const std::string& effect)
+{
+    effectPlayer.Play(effect, &transform.GetNode());
+    if (effectsHidden)
+        effectPlayer.HideEffects();
+    else
+        effectPlayer.ShowEffects();
+}
+
+bool Element::IsPlayingEffect(const std::string& effect)
+{
+    effectPlayer.RemoveFinishedEffects();
+    return effectPlayer.IsPlaying(effect);
+}
+
+void Element::SetMoveFlag(const char* flag, int delta)
+{
+    const SYS::Symbol key = Sym(flag);
+    SetAttribute(key, delta > 0 ? 1.0 : 0.0);
+    // In place and silent, so that it may hold 0.
+    SetAttributeSilently(Keys().isWalking, GetAttribute(Keys().isWalking) + delta);
+}
+
+void Element::StartMoveForward() { SetMoveFlag("IsWalkingForward", 1); }
+void Element::StartMoveBackward() { SetMoveFlag("IsWalkingBackward", 1); }
+void Element::StartTurnRight() { SetMoveFlag("IsRotatingRight", 1); }
+void Element::StartTurnLeft() { SetMoveFlag("IsRotatingLeft", 1); }
+void Element::StopMoveForward() { SetMoveFlag("IsWalkingForward", -1); }
+void Element::StopMoveBackward() { SetMoveFlag("IsWalkingBackward", -1); }
+void Element::StopTurnRight() { SetMoveFlag("IsRotatingRight", -1); }
+void Element::StopTurnLeft() { SetMoveFlag("IsRotatingLeft", -1); }
+
+void Element::StopAllMoves()
+{
+    for (const char* flag : {"IsWalkingForward", "IsWalkingBackward", "IsRotatingRight", "IsRotatingLeft"})
+        SetAttribute(Sym(flag), 0.0);
+    SetAttributeSilently(Keys().isWalking, 0.0);
+}
+
+std::string Element::GetTitle() const
+{
+    const SYS::Symbol title = GetSymbolAttribute(Keys().title);
+    if (title == SYS::Symbol())
+        return std::string();
+    return TranslateText(title.ToString() + (HasAttribute(Keys().isMale) ? "(M)" : "(F)"));
+}
+
+std::string Element::GetRealName() const
+{
+    if (billboard && !billboard->GetText().empty())
+        return billboard->GetText();
+    const SYS::Symbol realName = GetSymbolAttribute(Keys().realName);
+    if (realName == SYS::Symbol())
+        return std::string();
+    return TranslateText(realName.ToString());
+}
+
+float Element::GetCurrentSpeed() const
+{
+    return float(GetAttribute(Keys().currentSpeed));
+}
+
+float Element::GetRotationSpeed() const
+{
+    return float(GetAttribute(Keys().rotationSpeed));
+}
+
+SYS::Symbol Element::GetDefinitionName() const
+{
+    return definition ? definition->GetNameSymbol() : SYS::Symbol();
+}
+
+std::string Element::GetDefinitionType() const
+{
+    return definition ? definition->GetType() : std::string();
+}
+
+} // namespace LSD

@@ -1,0 +1,212 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "spm/Mtx4x3.h"
+#include "spm/V3d.h"
+#include "sys/Symbol.h"
+
+namespace LuaPlus { class LuaObject; }
+namespace Renderer { class RenderLists; }
+namespace XML { class Element; }
+
+namespace LSD {
+
+class Element;
+
+// A behaviour an element runs each frame; the element owns its components and
+// keeps them by decreasing priority.
+class ElementComponent
+{
+public:
+    explicit ElementComponent(uint32_t priority = 0) : priority(priority) {}
+    ElementComponent(const ElementComponent&) = delete;
+    ElementComponent& operator=(const ElementComponent&) = delete;
+
+    virtual ~ElementComponent();
+    virtual std::string GetName() const = 0;
+    // The element is set before.
+    virtual void OnAttach() {}
+    virtual void Compute() {}
+    // The element entered render lists 0 to 2.
+    virtual void OnRendered(Renderer::RenderLists*) {}
+    virtual void OnMatrixChanged(const SPM::Mtx4x3&) {}
+    virtual void OnPositionChanged(const SPM::V3d&) {}
+    // Degrees, as the element got them.
+    virtual void OnRotationChanged(const SPM::V3d&) {}
+    virtual void ReadFromXml(const XML::Element&) {}
+    // The element came back into the world.
+    virtual void OnElementInitialized() {}
+    virtual void Reset() {}
+    virtual void RegisterLuaMethods(LuaPlus::LuaObject&) {}
+    virtual void DebugDraw() {}
+
+    uint32_t GetPriority() const { return priority; }
+    void SetElement(Element* value) { element = value; }
+    Element* GetElement() const { return element; }
+
+protected:
+    Element* element = nullptr;
+    uint32_t priority;
+};
+
+// Components that only keep their name (and settings) until their own
+// behaviour lands.
+class NamedComponent : public ElementComponent
+{
+public:
+    explicit NamedComponent(const char* name, uint32_t priority = 0) : ElementComponent(priority), name(name) {}
+    std::string GetName() const override { return name; }
+
+private:
+    const char* name;
+};
+
+// Puts its element on the always-visible list each frame; the list forgets
+// the element when the component goes.
+class AlwaysVisibleComponent : public ElementComponent
+{
+public:
+    ~AlwaysVisibleComponent() override;
+    std::string GetName() const override { return "AlwaysVisible"; }
+    void Compute() override;
+};
+
+class FadeOnCameraProximityComponent : public NamedComponent
+{
+public:
+    FadeOnCameraProximityComponent() : NamedComponent("FadeOnCameraProximity") {}
+};
+
+class AttachToCameraComponent : public NamedComponent
+{
+public:
+    AttachToCameraComponent() : NamedComponent("AttachToCamera") {}
+};
+
+class AutoFaceCameraComponent : public NamedComponent
+{
+public:
+    AutoFaceCameraComponent() : NamedComponent("AutoFaceCamera") {}
+};
+
+class AmbientSoundComponent : public NamedComponent
+{
+public:
+    AmbientSoundComponent() : NamedComponent("AmbientSound") {}
+    void Deactivate() { active = false; }
+    bool IsActive() const { return active; }
+
+private:
+    bool active = false;
+};
+
+class PhysicTriggerComponent : public NamedComponent
+{
+public:
+    PhysicTriggerComponent() : NamedComponent("PhysicTrigger") {}
+};
+
+class DistanceTriggerComponent : public NamedComponent
+{
+public:
+    DistanceTriggerComponent() : NamedComponent("DistanceTrigger") {}
+};
+
+class LuaTriggerComponent : public NamedComponent
+{
+public:
+    LuaTriggerComponent() : NamedComponent("LuaTrigger") {}
+};
+
+class FollowPathComponent : public NamedComponent
+{
+public:
+    FollowPathComponent(const std::string& path, float speed, float start, bool loop)
+        : NamedComponent("FollowPath"), path(path), speed(speed), start(start), loop(loop)
+    {
+    }
+    const std::string& GetPath() const { return path; }
+    float GetSpeed() const { return speed; }
+    float GetStart() const { return start; }
+    bool IsLooping() const { return loop; }
+
+private:
+    std::string path;
+    float speed;
+    float start;
+    bool loop;
+};
+
+// Advances its element's animation, before the lower priorities run.
+class ComputeAnimComponent : public ElementComponent
+{
+public:
+    ComputeAnimComponent() : ElementComponent(10) {}
+    std::string GetName() const override { return "ComputeAnim"; }
+    void Compute() override;
+};
+
+class ScaleBoneComponent : public ElementComponent
+{
+public:
+    ScaleBoneComponent() : ElementComponent(6) {}
+    std::string GetName() const override { return "ScaleBone"; }
+    void SetScale(SYS::Symbol bone, const SPM::V3d& scale) { scales[bone] = scale; }
+    const std::map<SYS::Symbol, SPM::V3d>& GetScales() const { return scales; }
+
+private:
+    std::map<SYS::Symbol, SPM::V3d> scales;
+};
+
+class TwinkleColorComponent : public NamedComponent
+{
+public:
+    TwinkleColorComponent(float period, uint32_t first, uint32_t second)
+        : NamedComponent("TwinkleColor"), period(period), first(first), second(second)
+    {
+    }
+    float GetPeriod() const { return period; }
+    uint32_t GetFirstColor() const { return first; }
+    uint32_t GetSecondColor() const { return second; }
+
+private:
+    float period;
+    uint32_t first;
+    uint32_t second;
+};
+
+class SoundEmitterComponent : public NamedComponent
+{
+public:
+    SoundEmitterComponent() : NamedComponent("SoundEmitter") {}
+};
+
+class BillboardComponent : public NamedComponent
+{
+public:
+    BillboardComponent() : NamedComponent("Billboard") {}
+    const std::string& GetText() const { return text; }
+    void SetText(const std::string& value) { text = value; }
+    // Placement from the model; nothing to place yet.
+    void RefreshPlacement() {}
+
+private:
+    std::string text;
+};
+
+class TextureDownloadComponent : public NamedComponent
+{
+public:
+    TextureDownloadComponent() : NamedComponent("TextureDownload") {}
+};
+
+class AgentLoaderComponent : public NamedComponent
+{
+public:
+    AgentLoaderComponent() : NamedComponent("AgentLoader") {}
+};
+
+} // namespace LSD

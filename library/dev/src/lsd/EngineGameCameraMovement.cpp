@@ -1,0 +1,100 @@
+#include "lsd/EngineGameCameraMovement.h"
+
+#include "camera/CameraDirector.h"
+#include "dpy/Core.h"
+#include "dpy/GraphicConfiguration.h"
+#include "lsd/AbstractModel.h"
+#include "lsd/Element.h"
+#include "lsd/Player.h"
+#include "lua/GlobalState.h"
+#include "snd/SoundManager.h"
+#include "spm/CameraNode.h"
+
+namespace LSD {
+
+void CameraUpdateSoundListener::OnCameraMoved(SPM::CameraNode& camera)
+{
+    if (SND::SoundManager* const sounds = SND::SoundManager::PeekInstance())
+        sounds->SetListenerTransform(camera.GetWorldMatrix());
+}
+
+std::pair<int32_t, int32_t> GetDisplayScreenSize()
+{
+    DPY::Core* const core = DPY::Core::PeekInstance();
+    if (!core)
+        return {0, 0};
+    const DPY::GraphicConfiguration& configuration = core->GetGraphicConfiguration();
+    return {int32_t(configuration.GetScreenWidth()), int32_t(configuration.GetScreenHeight())};
+}
+
+EngineGameCameraMovement::EngineGameCameraMovement()
+    : listener(new CameraUpdateSoundListener), notifier(new Camera::DoNothingMovementNotifier)
+{
+}
+
+EngineGameCameraMovement::~EngineGameCameraMovement()
+{
+    delete notifier;
+    delete listener;
+    delete director;
+}
+
+void EngineGameCameraMovement::CreateDirector()
+{
+    delete director;
+    const std::pair<int32_t, int32_t> size = GetDisplayScreenSize();
+    director = new Camera::CameraDirector(*this, uint32_t(size.first), uint32_t(size.second));
+    director->SetMovementListener(listener);
+}
+
+void EngineGameCameraMovement::GetTargetMatrix(SPM::Mtx4x3& out)
+{
+    out = SPM::Mtx4x3::Identity();
+    Element* const target = targetHolder ? targetHolder->GetFollowedElement() : nullptr;
+    if (!target)
+        return;
+    static const SYS::Symbol head = SYS::Symbol::FromCString("Head");
+    AbstractModel* const model = target->GetModel();
+    SPM::TNode* const node = model && model->IsReady() ? model->FindNode(head) : nullptr;
+    out = node ? node->GetWorldMatrix() : target->GetTransform().GetNode().GetWorldMatrix();
+}
+
+bool EngineGameCameraMovement::GetTargetPosition(SPM::V3d& out)
+{
+    Element* const target = targetHolder ? targetHolder->GetFollowedElement() : nullptr;
+    if (!target)
+        return false;
+    out = target->GetWorldPosition();
+    return true;
+}
+
+bool EngineGameCameraMovement::HasTarget()
+{
+    return targetHolder && targetHolder->GetFollowedElement();
+}
+
+SPM::CameraNode* EngineGameCameraMovement::GetCurrentCamera()
+{
+    return director ? &director->GetCurrentCameraman().GetCamera() : nullptr;
+}
+
+void EngineGameCameraMovement::SelectCameraman(int32_t index)
+{
+    if (!director || director->GetCameramen().empty())
+        return;
+    const int64_t count = int64_t(director->GetCameramen().size());
+    director->SelectCameraman(size_t(((int64_t(index) % count) + count) % count));
+}
+
+void EngineGameCameraMovement::SelectNextCameraman()
+{
+    if (director)
+        director->SetNextCameraman();
+}
+
+LuaPlus::LuaState* EngineGameCameraMovement::GetLuaState()
+{
+    return LUA::GetGlobalState();
+}
+
+} // namespace LSD

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <list>
+#include <map>
+#include <string>
+
+#include "lsd/Element.h"
+#include "phy/ContactRecord.h"
+#include "sys/DeleteObservable.h"
+
+namespace PHY {
+class Element;
+namespace Geoms {
+class CappedCylinder;
+class Geom;
+class Ray;
+class Sphere;
+} // namespace Geoms
+} // namespace PHY
+
+namespace LSD {
+
+class LoaderInformationInterface;
+class PhysicElement;
+
+// A contact found by the physics layer, seen from the element that asks.
+struct TracedContact
+{
+    PhysicElement* source = nullptr;
+    PhysicElement* destination = nullptr;
+    PHY::Geoms::Geom* sourceGeom = nullptr;
+    PHY::Geoms::Geom* destinationGeom = nullptr;
+    SPM::V3d position;
+    SPM::V3d normal;
+    float depth = 0.0f;
+};
+
+// An element with a rigid body; the body traces contacts to it only while
+// it is active (its model loaded, in the world).
+class PhysicElement : public Element, public PHY::CollisionHandler
+{
+public:
+    PhysicElement(LoaderInformationInterface& information, GameComputationsInterface* computations,
+                  GameRenderInterface* render);
+    ~PhysicElement() override;
+
+    void Initialize(const EltDef_ABC& definition) override;
+    void RemoveFromWorld() override;
+    void Reset() override;
+    void MoveForward(float) override;
+    void MoveBackward(float) override;
+    void SuperimposeOn(Element& other) override;
+    bool HasPhysic() const override;
+    void AddToPhysicWorld() override;
+    void UpdateModelToPhysic() override;
+    Element* GetPhysicElement() override { return HasPhysic() ? this : nullptr; }
+    void OnModelLoaded() override;
+    virtual void ClearCollisions();
+
+    PHY::Element* GetBody() const { return body; }
+    bool IsPhysicActive() const;
+    void UpdatePhysicToModel();
+    SPM::V3d GetPhysicPos() const;
+    SPM::V3d GetPhysicAngle() const;
+    SPM::V3d GetPhysicAxisX() const;
+    SPM::V3d GetPhysicAxisY() const;
+    SPM::V3d GetPhysicAxisZ() const;
+    const SPM::V3d& GetPhysicSpeed() const { return physicSpeed; }
+    void SetPhysicSpeed(const SPM::V3d& value) { physicSpeed = value; }
+    SPM::V3d GetLinearVelocity() const;
+    SPM::V3d GetAngularVelocity() const;
+    float GetMass() const;
+    void Collide();
+    // Collides only when the body moved since the last collision.
+    void LazyCollide();
+    void SetPhysicEnabled(bool enabled);
+    void SetAllGeomsCollideBits(uint32_t bits);
+    void SetAllGeomsCategoryBits(uint32_t bits);
+    uint32_t GetCategoryBits() const;
+    bool SetCollideBitsForGeoms(const std::string& text, uint32_t collide, uint32_t category);
+    void MoveAlongBody(float x, float y, float z);
+    void BlendPhysicAngle(const SPM::V3d& at, const SPM::V3d& up, float factor);
+    void RotatePhysic(const SPM::V3d& degrees);
+    void GetAllGeoms(std::list<PHY::Geoms::Geom*>& geoms) const;
+    PHY::Geoms::Sphere* FindSphereGeom(const std::string& actor, const std::string& geom) const;
+    PHY::Geoms::Ray* FindRayGeom(const std::string& actor, const std::string& geom) const;
+    PHY::Geoms::CappedCylinder* FindCapsuleGeom(const std::string& actor, const std::string& geom) const;
+    // False when a geom, body or collision handler of the contact is missing.
+    bool TraceContact(const PHY::ContactRecord& record, TracedContact& out) const;
+
+    void ConnectFunction(const std::string& name, const LuaPlus::LuaObject& function);
+
+private:
+    void CallMoveFunction(const char* name);
+    PHY::Geoms::Geom* FindGeom(const std::string& actor, const std::string& geom) const;
+
+    SPM::V3d physicSpeed;
+    std::map<std::string, LuaPlus::LuaObject> connectedFunctions;
+    PHY::Element* body = nullptr;
+    SPM::Mtx4x3 lastCollidedMatrix;
+};
+
+// Every physical thing of a level that is no agent.
+class Object : public PhysicElement
+{
+public:
+    using PhysicElement::PhysicElement;
+    ~Object() override;
+    void AddToLevel(Level& level) override;
+};
+
+// The characters of a level.
+class Agent : public PhysicElement, public SYS::DeleteObservable
+{
+public:
+    using PhysicElement::PhysicElement;
+    ~Agent() override;
+    void ReadFromXml(const XML::Element& entry) override;
+    void SetMoveRequested(bool value) override;
+    bool IsMoveRequested() const override { return moveRequested; }
+    void AddToLevel(Level& level) override;
+
+private:
+    bool moveRequested = false;
+};
+
+} // namespace LSD

@@ -1,0 +1,87 @@
+#include "lsd/EngineGameCameraMovement.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "camera/CameraDirector.h"
+#include "lsd/Player.h"
+#include "support/ElementFixtures.h"
+
+namespace {
+
+using LSDTest::ElementWorld;
+using LSDTest::FakeModel;
+
+TEST(EngineGameCameraMovementTest, TargetIsTheElementUntilItsHeadIsReady)
+{
+    ElementWorld world;
+    LSD::EngineGameCameraMovement movement;
+    LSD::Player player;
+    movement.SetTargetHolder(&player);
+    SPM::V3d position;
+    EXPECT_FALSE(movement.HasTarget());
+    EXPECT_FALSE(movement.GetTargetPosition(position));
+
+    std::unique_ptr<LSDTest::TestElement> element(world.Make("hero"));
+    element->SetPos(SPM::V3d(1, 2, 3));
+    auto* model = new FakeModel;
+    model->ready = false;
+    model->nodes["Head"].SetLocalMatrix(SPM::Mtx4x3(SPM::V3d(0, 9, 0)));
+    element->SetModel(model);
+    player.SetFollowedElement(element.get());
+    ASSERT_TRUE(movement.HasTarget());
+    ASSERT_TRUE(movement.GetTargetPosition(position));
+    EXPECT_FLOAT_EQ(position.z, 3.0f);
+
+    SPM::Mtx4x3 target;
+    movement.GetTargetMatrix(target);
+    EXPECT_FLOAT_EQ(target.pos.y, 2.0f);
+    model->ready = true;
+    movement.GetTargetMatrix(target);
+    EXPECT_FLOAT_EQ(target.pos.y, 9.0f);
+}
+
+TEST(EngineGameCameraMovementTest, SelectCameramanWrapsAndIgnoresAnEmptyList)
+{
+    LSD::EngineGameCameraMovement movement;
+    EXPECT_EQ(movement.GetCurrentCamera(), nullptr);
+    movement.SelectCameraman(1); // no director yet
+    movement.CreateDirector();
+    Camera::CameraDirector* director = movement.GetDirector();
+    ASSERT_NE(director, nullptr);
+    EXPECT_NE(director->GetMovementListener(), nullptr);
+    SPM::CameraNode* fallback = movement.GetCurrentCamera();
+    ASSERT_NE(fallback, nullptr);
+    movement.SelectCameraman(5); // none: ignored
+    EXPECT_EQ(movement.GetCurrentCamera(), fallback);
+
+    director->CreateCameraman("a", "Follow", "g");
+    director->CreateCameraman("b", "Follow", "g");
+    Camera::Cameraman* third = director->CreateCameraman("c", "CameraMvt", "g");
+    movement.SelectCameraman(5);
+    EXPECT_EQ(&director->GetCurrentCameraman(), third);
+    EXPECT_EQ(movement.GetCurrentCamera(), &third->GetCamera());
+    movement.SelectNextCameraman();
+    EXPECT_EQ(director->GetCurrentCameraman().GetName(), "a");
+    movement.SelectCameraman(-1);
+    EXPECT_EQ(director->GetCurrentCameraman().GetName(), "c");
+
+    // A removed current cameraman falls back to the default; kept ones stay.
+    director->GetCameramen()[0]->SetKept(true);
+    director->RemoveCameramen(true);
+    EXPECT_EQ(movement.GetCurrentCamera(), fallback);
+    ASSERT_EQ(director->GetCameramen().size(), 1u);
+    EXPECT_EQ(director->GetCameramen()[0]->GetName(), "a");
+
+    // Recreating replaces the director.
+    movement.CreateDirector();
+    EXPECT_TRUE(movement.GetDirector()->GetCameramen().empty());
+
+    LSD::EngineGameRender render(movement);
+    EXPECT_EQ(render.GetCameraDirector(), movement.GetDirector());
+    EXPECT_EQ(render.GetCurrentCamera(), movement.GetCurrentCamera());
+    EXPECT_EQ(render.GetScreenSize(), (std::pair<int32_t, int32_t>(0, 0)));
+}
+
+} // namespace
