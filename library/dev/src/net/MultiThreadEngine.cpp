@@ -569,8 +569,10 @@ void MultiThreadEngine::Run(StartRecord* record)
     // interface deletes the handlers it still holds.
     Close();
     driven->CloseAll();
-    // The interface's timers leave the reactor before it goes.
+    // The interface's timers leave the reactor before it goes; timer
+    // handlers of others bound to it forget it.
     driven->SetReactor(previous);
+    driven->ReleaseTimerHandlers(built);
     {
         std::lock_guard<std::mutex> guard(reactorMutex);
         reactor = nullptr;

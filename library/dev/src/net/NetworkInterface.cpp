@@ -104,6 +104,30 @@ NetworkInterface::~NetworkInterface()
     timerHandler.reset();
     retransmitter.reset();
     retransmissionListener.reset();
+    // Handlers of service clients may outlive the interface.
+    std::lock_guard<std::mutex> bound(boundTimerHandlersMutex);
+    for (TimerHandler* const handler : boundTimerHandlers)
+        handler->ForgetInterface();
+    boundTimerHandlers.clear();
+}
+
+void NetworkInterface::BindTimerHandler(TimerHandler* handler)
+{
+    std::lock_guard<std::mutex> bound(boundTimerHandlersMutex);
+    boundTimerHandlers.insert(handler);
+}
+
+void NetworkInterface::UnbindTimerHandler(TimerHandler* handler)
+{
+    std::lock_guard<std::mutex> bound(boundTimerHandlersMutex);
+    boundTimerHandlers.erase(handler);
+}
+
+void NetworkInterface::ReleaseTimerHandlers(ACE_Reactor* going)
+{
+    std::lock_guard<std::mutex> bound(boundTimerHandlersMutex);
+    for (TimerHandler* const handler : boundTimerHandlers)
+        handler->LeaveReactor(going);
 }
 
 ACE_Reactor* NetworkInterface::SetReactor(ACE_Reactor* newReactor)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -202,6 +203,13 @@ public:
     // Reconnections and reliable resends.
     void HandleScheduledEvent(std::uint32_t timerId) override;
     TimerHandler* GetTimerHandler() const { return timerHandler.get(); }
+    // Every timer handler bound to this interface, its own included, is known
+    // here, to be told when the reactor it arms timers in or the interface goes.
+    void BindTimerHandler(TimerHandler* handler);
+    void UnbindTimerHandler(TimerHandler* handler);
+    // Before `going` is deleted: the bound handlers arming timers there
+    // disarm them and call it no more.
+    void ReleaseTimerHandlers(ACE_Reactor* going);
     // Sends a stored packet again as it is; the base gives it to the stream's handler.
     virtual void ResentMessage(std::uint32_t streamId, Message& message);
     // Keeps a reliable packet until the peer acknowledges it (lock held).
@@ -403,6 +411,9 @@ private:
     using UnacknowledgedPtr = std::shared_ptr<Unacknowledged>;
     void RemoveUnacknowledged(const UnacknowledgedPtr& entry);
 
+    // Made before the interface's own timer handler, which binds itself.
+    std::mutex boundTimerHandlersMutex;
+    std::set<TimerHandler*> boundTimerHandlers;
     std::unique_ptr<TimerHandler> timerHandler;
     mutable ACE_Recursive_Thread_Mutex timerMutex;
     // Resends repeat on a timer of their own, apart from reconnection one-shots.

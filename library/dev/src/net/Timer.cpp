@@ -16,6 +16,7 @@ namespace NET {
 namespace {
 
 using PlainGuard = ACE_Guard<ACE_Thread_Mutex>;
+using ReactorUse = std::shared_lock<std::shared_mutex>;
 
 ACE_Time_Value ToTimeValue(std::uint64_t milliseconds)
 {
@@ -59,6 +60,7 @@ TimerHandler::TimerHandler(NetworkInterface* owner_)
     , socket(ACE_OS::socket(AF_INET, SOCK_STREAM, 0))
 {
     reactor(reactorOfTimers);
+    owner_->BindTimerHandler(this);
 }
 
 TimerHandler::~TimerHandler()
@@ -67,8 +69,16 @@ TimerHandler::~TimerHandler()
         PlainGuard guard(mutex);
         entries.clear();
     }
-    // Every timer of this handler, armed ones whose id is not stored yet too.
-    reactorOfTimers->cancel_timer(this, 1);
+    {
+        // Every timer of this handler, armed ones whose id is not stored yet too.
+        ReactorUse use(reactorLock);
+        if (reactorOfTimers)
+            reactorOfTimers->cancel_timer(this, 1);
+    }
+    // Still bound until here: the interface must not delete the reactor
+    // while the timers above are being cancelled in it.
+    if (NetworkInterface* const bound = owner.load())
+        bound->UnbindTimerHandler(this);
     if (socket != ACE_INVALID_HANDLE) {
         ACE_OS::shutdown(socket, ACE_SHUTDOWN_WRITE);
         ACE_OS::closesocket(socket);
@@ -82,6 +92,11 @@ ACE_HANDLE TimerHandler::get_handle() const
 
 long TimerHandler::Arm(std::uint32_t id, std::uint64_t delay)
 {
+    ReactorUse use(reactorLock);
+    if (!reactorOfTimers) {
+        SYS_LOG_ERROR(GetLogger(), "TimerHandler", "[TimerHandler]: timer %u not armed, its reactor is gone", id);
+        return -1;
+    }
     const long reactorId = reactorOfTimers->schedule_timer(this, ToAct(id), ToTimeValue(delay));
     if (reactorId == -1)
         SYS_LOG_ERROR(GetLogger(), "TimerHandler", "[TimerHandler]: the reactor refused timer %u (delay %llu ms)", id,
@@ -108,8 +123,11 @@ bool TimerHandler::StoreArming(std::uint32_t id, long reactorId)
         }
     }
     // Cancelled while the reactor armed it.
-    if (cancelled)
-        reactorOfTimers->cancel_timer(reactorId, nullptr, 1);
+    if (cancelled) {
+        ReactorUse use(reactorLock);
+        if (reactorOfTimers)
+            reactorOfTimers->cancel_timer(reactorId, nullptr, 1);
+    }
     return false;
 }
 
@@ -136,8 +154,8 @@ bool TimerHandler::CancelTimer(std::uint32_t timerId)
     long reactorId = -1;
     // An expiry already handed to another thread is cancelled there too,
     // fired one-shots included.
-    if (owner)
-        owner->ForgetScheduledEvent(timerId);
+    if (NetworkInterface* const bound = owner.load())
+        bound->ForgetScheduledEvent(timerId);
     {
         PlainGuard guard(mutex);
         const auto found = entries.find(timerId);
@@ -148,8 +166,11 @@ bool TimerHandler::CancelTimer(std::uint32_t timerId)
             found->second.timer->SetTimerId(0);
         entries.erase(found);
     }
-    if (reactorId != -1)
-        reactorOfTimers->cancel_timer(reactorId, nullptr, 1);
+    if (reactorId != -1) {
+        ReactorUse use(reactorLock);
+        if (reactorOfTimers)
+            reactorOfTimers->cancel_timer(reactorId, nullptr, 1);
+    }
     return true;
 }
 
@@ -163,6 +184,28 @@ std::size_t TimerHandler::CountTimers() const
 {
     PlainGuard guard(mutex);
     return entries.size();
+}
+
+void TimerHandler::LeaveReactor(ACE_Reactor* going)
+{
+    std::unique_lock<std::shared_mutex> leaving(reactorLock);
+    if (!going || reactorOfTimers != going)
+        return;
+    {
+        PlainGuard guard(mutex);
+        for (const auto& entry : entries)
+            if (entry.second.timer->GetTimerId() == entry.first)
+                entry.second.timer->SetTimerId(0);
+        entries.clear();
+    }
+    going->cancel_timer(this, 1);
+    reactorOfTimers = nullptr;
+    reactor(nullptr);
+}
+
+void TimerHandler::ForgetInterface()
+{
+    owner.store(nullptr);
 }
 
 int TimerHandler::handle_timeout(const ACE_Time_Value&, const void* act)
@@ -179,8 +222,8 @@ int TimerHandler::handle_timeout(const ACE_Time_Value&, const void* act)
     const std::int32_t repeats = timer->GetRepeatCount();
     const std::uint64_t period = timer->GetPeriod();
     if (repeats != 0) {
-        if (owner)
-            owner->RunScheduledEvent(timer, id);
+        if (NetworkInterface* const bound = owner.load())
+            bound->RunScheduledEvent(timer, id);
         else
             timer->HandleScheduledEvent(id);
     }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <shared_mutex>
 
 #include <ace/Event_Handler.h>
 #include <ace/Thread_Mutex.h>
@@ -64,6 +66,14 @@ public:
     bool IsScheduled(std::uint32_t timerId) const;
     std::size_t CountTimers() const;
 
+    // Called by the bound interface before it deletes `going`: when the
+    // timers are armed there, they are disarmed and forgotten (never to
+    // fire) and the reactor is called no more; later schedulings fail.
+    void LeaveReactor(ACE_Reactor* going);
+    // Called by the bound interface as it is destroyed: firings go straight
+    // to the timers from then on.
+    void ForgetInterface();
+
     ACE_HANDLE get_handle() const override;
     int handle_timeout(const ACE_Time_Value& now, const void* act) override;
 
@@ -81,7 +91,10 @@ private:
     // id is gone (or the arming failed), the reactor timer then cancelled.
     bool StoreArming(std::uint32_t id, long reactorId);
 
-    NetworkInterface* owner;
+    std::atomic<NetworkInterface*> owner;
+    // Held shared across every call into the reactor, exclusively while it
+    // is left, so that no call can meet a reactor being deleted.
+    mutable std::shared_mutex reactorLock;
     ACE_Reactor* reactorOfTimers;
     ACE_HANDLE socket;
     mutable ACE_Thread_Mutex mutex;

@@ -6,6 +6,7 @@
 #include "dpy/AbstractTexture.h"
 #include "dpy/Core.h"
 #include "dpy/Driver.h"
+#include "dpy/Image.h"
 #include "dpy/RenderTarget.h"
 #include "dpy/ShaderConstants.h"
 #include "dpy/ShadingEffectHandler.h"
@@ -26,13 +27,14 @@ bool MapShadersUsable()
     return core && core->GetRenderer() && core->CanUseShaders();
 }
 
+// Display-layer formats: the back end maps them to its own.
 uint32_t ChooseColorFormat(const DPY::HardwareCapabilities& caps)
 {
-    if (caps.CanAlphaBlendRenderTarget(eShadowMapFormat_R32F))
-        return eShadowMapFormat_R32F;
-    if (caps.CanAlphaBlendRenderTarget(eShadowMapFormat_R16F))
-        return eShadowMapFormat_R16F;
-    return eShadowMapFormat_ARGB;
+    if (caps.CanAlphaBlendRenderTarget(DPY::TextureFormat::R32F))
+        return DPY::TextureFormat::R32F;
+    if (caps.CanAlphaBlendRenderTarget(DPY::TextureFormat::R16F))
+        return DPY::TextureFormat::R16F;
+    return DPY::TextureFormat::A8R8G8B8;
 }
 
 } // namespace
@@ -72,7 +74,8 @@ bool DepthShadowMap::Build()
                                                                  ChooseColorFormat(renderer->GetHardwareCapabilities()),
                                                                  0, false);
     const bool depthMade =
-        depthSurface && depthSurface->Construct(DPY::eRenderTarget_DepthSurface, size, size, eShadowMapFormat_D16, 0, false);
+        depthSurface &&
+        depthSurface->Construct(DPY::eRenderTarget_DepthSurface, size, size, DPY::TextureFormat::D16, 0, false);
     if (!colorMade || !depthMade) {
         ReleaseResources();
         return false;

@@ -17,15 +17,6 @@ class AbstractTexture;
 
 namespace Renderer {
 
-// Render-target formats the map asks the hardware for.
-enum eShadowMapFormat : uint32_t
-{
-    eShadowMapFormat_ARGB = 21,
-    eShadowMapFormat_D16 = 80,
-    eShadowMapFormat_R16F = 111,
-    eShadowMapFormat_R32F = 114,
-};
-
 // The depth map seen from the directional light: its light camera, its
 // targets, the texture over the colour target and the depth effect.
 class DepthShadowMap

@@ -26,6 +26,7 @@
 #include "net/Protocol.h"
 #include "net/ProtocolRepository.h"
 #include "net/Retransmitter.h"
+#include "net/Timer.h"
 #include "net/testing/LoopbackEchoPeer.h"
 #include "net/testing/MainConnectionPump.h"
 #include "net/testing/ManualClockSource.h"
@@ -373,6 +374,43 @@ TEST(MtClientServerNetworkInterfaceLifeTest, DestructionReturnsAfterTheNetworkTh
     connection.reset();
     EXPECT_TRUE(handlersDeleted);
     EXPECT_EQ(CountThreadsNamed("Network"), 0);
+}
+
+TEST(MtClientServerNetworkInterfaceLifeTest, ABoundTimerHandlerOutlivesTheStopWithItsReactorForgotten)
+{
+    // A service client's handler on the network reactor, cancelled and
+    // destroyed after the network thread deleted that reactor; with the
+    // interface still there, then with the interface gone first.
+    NET::Initialize();
+    for (const bool interfaceGoesFirst : {false, true}) {
+        SCOPED_TRACE(interfaceGoesFirst);
+        NET::Timer kept;
+        NET::Timer dropped;
+        auto connection = std::make_unique<NET::MtClientServerNetworkInterface>();
+        auto handler = std::make_unique<NET::TimerHandler>(connection.get());
+        ASSERT_EQ(handler->reactor(), connection->GetNetworkReactor());
+        const std::uint32_t keptId = handler->ScheduleTimer(&kept, 600000);
+        const std::uint32_t droppedId = handler->ScheduleTimer(&dropped, 600000);
+        ASSERT_NE(keptId, 0u);
+        ASSERT_NE(droppedId, 0u);
+        connection->Stop();
+        EXPECT_EQ(handler->reactor(), nullptr);
+        EXPECT_EQ(handler->CountTimers(), 0u);
+        EXPECT_EQ(kept.GetTimerId(), 0u);
+        EXPECT_FALSE(handler->CancelTimer(droppedId));
+        {
+            TST::LogCapture capture;
+            EXPECT_EQ(handler->ScheduleTimer(&kept, 10), 0u);
+            EXPECT_TRUE(capture.Contains("[TimerHandler]: timer 3 not armed, its reactor is gone", "ERROR"));
+            EXPECT_EQ(kept.GetTimerId(), 0u);
+        }
+        if (interfaceGoesFirst) {
+            connection.reset();
+            EXPECT_FALSE(handler->CancelTimer(keptId));
+        }
+        handler.reset();
+        connection.reset();
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "dpy/AbstractTexture.h"
 #include "dpy/CountingRenderer.h"
+#include "dpy/Image.h"
 #include "dpy/ShadingEffectHandler.h"
 #include "renderer/Environment.h"
 #include "spm/CameraNode.h"
@@ -38,21 +39,21 @@ TEST_F(ShadowEngineTest, ColourFormatFallsBackWithTheBlendingCapability)
         uint32_t format;
     };
     const Row rows[] = {
-        {true, true, Renderer::eShadowMapFormat_R32F},
-        {false, true, Renderer::eShadowMapFormat_R16F},
-        {false, false, Renderer::eShadowMapFormat_ARGB},
+        {true, true, DPY::TextureFormat::R32F},
+        {false, true, DPY::TextureFormat::R16F},
+        {false, false, DPY::TextureFormat::A8R8G8B8},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.format);
         DPY::HardwareCapabilities& caps = display.renderer->GetHardwareCapabilities();
-        caps.SetCanAlphaBlendRenderTarget(Renderer::eShadowMapFormat_R32F, row.r32);
-        caps.SetCanAlphaBlendRenderTarget(Renderer::eShadowMapFormat_R16F, row.r16);
+        caps.SetCanAlphaBlendRenderTarget(DPY::TextureFormat::R32F, row.r32);
+        caps.SetCanAlphaBlendRenderTarget(DPY::TextureFormat::R16F, row.r16);
         DepthShadowMap map;
         ASSERT_TRUE(map.Build());
         EXPECT_EQ(map.GetColorTarget()->GetFormat(), row.format);
         EXPECT_EQ(map.GetColorTarget()->GetWidth(), 2048u);
         EXPECT_EQ(map.GetDepthSurface()->GetType(), uint32_t(DPY::eRenderTarget_DepthSurface));
-        EXPECT_EQ(map.GetDepthSurface()->GetFormat(), uint32_t(Renderer::eShadowMapFormat_D16));
+        EXPECT_EQ(map.GetDepthSurface()->GetFormat(), uint32_t(DPY::TextureFormat::D16));
         ASSERT_NE(map.GetShadowTexture(), nullptr);
         EXPECT_EQ(map.GetShadowTexture()->GetName(), "ShadowMapTexture");
         EXPECT_EQ(map.GetShadowTexture()->GetFilter(), 17u);
