@@ -1,6 +1,7 @@
 #include "lsd/PhysicElement.h"
 
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,10 +147,11 @@ TEST_F(PhysicElementTest, GeomMasksByName)
     std::list<PHY::Geoms::Geom*> geoms;
     element->GetAllGeoms(geoms);
     ASSERT_EQ(geoms.size(), 3u);
-    std::vector<uint32_t> categories;
+    // The body keeps its actors in no fixed order: compare by name.
+    std::map<std::string, uint32_t> categories;
     for (PHY::Geoms::Geom* geom : geoms)
-        categories.push_back(uint32_t(dGeomGetCategoryBits(geom->GetOdeGeom())));
-    EXPECT_EQ(categories, (std::vector<uint32_t>{8, 8, 4}));
+        categories[geom->GetName()] = uint32_t(dGeomGetCategoryBits(geom->GetOdeGeom()));
+    EXPECT_EQ(categories, (std::map<std::string, uint32_t>{{"head", 4}, {"leftFoot", 8}, {"rightFoot", 8}}));
 
     EXPECT_TRUE(element->SetCollideBitsForGeoms("", 16, 32));
     for (PHY::Geoms::Geom* geom : geoms) {
