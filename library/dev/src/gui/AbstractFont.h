@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "spm/V2d.h"
+#include "sys/GarbageCollector.h"
 
 namespace DPY {
 class AbstractTexture;
@@ -12,8 +14,9 @@ namespace GUI {
 
 // A font the GUI draws text with, and the process-wide default that labels
 // and buttons start with. The base has no glyph at all: every character gives
-// zero metrics and the rectangle (0, 0) to (1, 1).
-class AbstractFont
+// zero metrics and the rectangle (0, 0) to (1, 1). Fonts are left to the
+// collector: the font handler's cache holds them weakly.
+class AbstractFont : public SYS::GcObject
 {
 public:
     virtual ~AbstractFont() = default;
@@ -33,6 +36,10 @@ public:
     virtual float GetGlyphLeft(char16_t) const { return 0.0f; }
     // The nominal size the font was made for.
     virtual float GetSize() const { return 0.0f; }
+
+    // Glyph metrics of the line as a whole.
+    virtual int32_t GetLineSpacing() const { return 1; }
+    virtual uint8_t GetHeight() const { return 1; }
 
     // Not owned: fonts belong to the font handler.
     static void SetDefaultFont(AbstractFont* font);

@@ -10,6 +10,7 @@ class GUI_Version
 public:
     static constexpr const char* kCodeVersion = "5.0";
 
+    GUI_Version() = default;
     GUI_Version(const std::string& codeVersion, const std::string& fileVersion)
         : codeVersion(codeVersion), fileVersion(fileVersion)
     {
@@ -17,6 +18,8 @@ public:
     // Compatible when both round up to the same whole number; a compatible
     // file of another version is accepted with an error line.
     bool IsCorrectVersion(const std::string& fileName) const;
+    const std::string& GetCodeVersion() const { return codeVersion; }
+    const std::string& GetFileVersion() const { return fileVersion; }
 
 private:
     std::string codeVersion;

@@ -2,12 +2,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 #include <boost/signals2/signal.hpp>
 
 #include "sys/Singleton.h"
+#include "sys/Unicode.h"
+
+namespace DPY {
+class AbstractTexture;
+}
 
 namespace GUI {
 
@@ -66,6 +72,14 @@ public:
     // Loaded textures are not kept here yet: there is nothing to pack.
     void PackAllTextures() {}
 
+    // Display textures known by name (font images among them); null when absent.
+    void RegisterDpyTexture(const std::string& name, DPY::AbstractTexture* texture) { dpyTextures[name] = texture; }
+    DPY::AbstractTexture* FindDpyTexture(const std::string& name) const
+    {
+        const auto found = dpyTextures.find(name);
+        return found == dpyTextures.end() ? nullptr : found->second;
+    }
+
     static void SetLoader(const Loader& loader) { GetLoader() = loader; }
     // Null when the file cannot be loaded.
     static std::shared_ptr<Texture> LoadTexture(const std::string& path)
@@ -85,6 +99,7 @@ private:
 
     std::string baseDirectory;
     TexturePacker packer;
+    std::map<std::string, DPY::AbstractTexture*, SYS::CaseInsensitiveLess> dpyTextures;
 };
 
 } // namespace GUI

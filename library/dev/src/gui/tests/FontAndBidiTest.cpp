@@ -19,7 +19,7 @@ TEST(FontAndBidiTest, FontsAreFoundByTheNameTheyWereAddedUnder)
     fonts->AddFont("FontNPC", font);
     EXPECT_EQ(fonts->GetFont("FontNPC"), font);
     EXPECT_EQ(fonts->GetFont("FontPlayer"), nullptr);
-    EXPECT_EQ(log.Count("Unable to find font FontPlayer", "WARN", "Quarrow.GUI"), 1);
+    EXPECT_EQ(log.Count("Unable to load font \"FontPlayer\"", "WARN", "Quarrow.GUI"), 1);
     fonts->RemoveFont("FontNPC");
     EXPECT_EQ(fonts->GetFont("FontNPC"), nullptr);
     GUI::FontHandler::ReleaseInstance();
