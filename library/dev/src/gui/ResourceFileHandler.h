@@ -75,6 +75,7 @@ public:
     // The simple style's class and element, null when not declared here.
     const ClassStyle* FindClassStyle(const std::string& name) const;
     const std::map<std::string, ClassStyle>& GetClassStyles() const { return classStyles; }
+    const std::map<std::string, StyleCategory*>& GetStyleCategories() const { return categories; }
     const std::map<std::string, TextureDefinition>& GetTextureDefinitions() const { return textureDefinitions; }
     const TypedStyleCategories* FindContainerChildrenCategories(const std::string& containerCategoryName) const;
 
