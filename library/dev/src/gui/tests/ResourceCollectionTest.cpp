@@ -231,6 +231,48 @@ TEST_F(ResourceCollectionTest, PostponedLinksResolveAgainstEarlierCollections)
     EXPECT_EQ(category->GetPostponedStyles()[0].name, "Never");
 }
 
+TEST_F(ResourceCollectionTest, AWidgetsCategoryAppliesMembersResolvedFromEarlierIncludes)
+{
+    temp.WriteFile("Base.qrc", R"(<RCC><styles>
+      <simpleStyles><style name="Green" class="GUI::Widget"><property name="color"><string>00ff00</string></property></style></simpleStyles>
+      <styleCategories><styleCategory name="Greens" class="GUI::Frame"><style name="Green"/></styleCategory></styleCategories>
+    </styles></RCC>)");
+    temp.WriteFile("Screen.qrc", R"(<RCC><styles>
+      <simpleStyles>
+        <style name="Red" class="GUI::Widget"><property name="color"><string>ff0000</string></property></style>
+        <style name="Hover" class="GUI::Widget"><property name="hoveredEnabledColor"><string>0000ff</string></property></style>
+      </simpleStyles>
+      <styleCategories>
+        <styleCategory name="Look" class="GUI::Frame"><style name="Hover"/><category name="Greens"/></styleCategory>
+        <styleCategory name="RedLook" class="GUI::Frame"><style name="Red"/><category name="Greens"/></styleCategory>
+      </styleCategories>
+    </styles></RCC>)");
+    GUI::ParsedXML* const document = Load("Categories.ui", R"(<resources>
+        <include location="Base.qrc"/><include location="Screen.qrc"/></resources>
+      <widget class="GUI::Frame" name="look" styleCategory="Look"/>
+      <widget class="GUI::Frame" name="red" styleCategory="RedLook"/>)");
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->GetStyleList().size(), 2u);
+    struct Row
+    {
+        const char* name;
+        uint32_t colour;
+        uint32_t hovered;
+    };
+    // The postponed "Greens" is found in the collection included before;
+    // a category's styles override its sub-categories.
+    for (const Row& row : {Row{"look", 0xFF00FF00u, 0xFF0000FFu}, Row{"red", 0xFFFF0000u, 0u}}) {
+        SCOPED_TRACE(row.name);
+        GUI::Widget* const widget = document->PrivateLoadWidget(row.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->GetEnabledColor(), row.colour);
+        if (row.hovered) {
+            EXPECT_EQ(widget->GetHoveredEnabledColor(), row.hovered);
+        }
+        delete widget;
+    }
+}
+
 // Records the order in which styles are applied.
 class RecordingStyle : public AbstractStyle
 {
