@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "spm/V2d.h"
+#include "sys/GarbageCollector.h"
 
 namespace DPY {
 class AbstractTexture;
@@ -12,8 +15,9 @@ namespace GUI {
 
 // A font the GUI draws text with, and the process-wide default that labels
 // and buttons start with. The base has no glyph at all: every character gives
-// zero metrics and the rectangle (0, 0) to (1, 1).
-class AbstractFont
+// zero metrics and the rectangle (0, 0) to (1, 1). Fonts are left to the
+// collector: the font handler's cache holds them weakly.
+class AbstractFont : public SYS::GcObject
 {
 public:
     virtual ~AbstractFont() = default;
@@ -33,6 +37,30 @@ public:
     virtual float GetGlyphLeft(char16_t) const { return 0.0f; }
     // The nominal size the font was made for.
     virtual float GetSize() const { return 0.0f; }
+
+    // Glyph metrics of the line as a whole.
+    virtual int32_t GetLineSpacing() const { return 1; }
+    virtual uint8_t GetHeight() const { return 1; }
+
+    // Text measurement over any font: advances without kerning; U+202D,
+    // U+202E and U+FEFF are invisible.
+    static uint32_t GetTextWidth(const std::u16string& text, const AbstractFont& font);
+    // The characters up to and including the first break or new-line
+    // character, or to the end; returns the position after the word.
+    static std::size_t NextWord(const std::u16string& text, std::size_t position, std::u16string& word);
+    // Wraps at maxWidth (0: only at line feeds); each line gets its
+    // visual-to-logical map and embedding levels. Empty text, no line.
+    static void SplitTextInLines(const std::u16string& text, const AbstractFont& font, uint32_t maxWidth,
+                                 std::vector<std::u16string>& lines, std::vector<std::vector<int32_t>>& indexMaps,
+                                 std::vector<std::vector<uint8_t>>& levels);
+    static void SplitTextInLines(std::vector<std::u16string>& lines, const AbstractFont& font,
+                                 const std::u16string& text, uint32_t maxWidth);
+    static int32_t GetLineCount(const std::u16string& text, const AbstractFont& font, uint32_t maxWidth);
+    static int32_t GetTextHeight(const std::u16string& text, const AbstractFont& font, uint32_t maxWidth);
+    // The widest piece wrapping cannot break.
+    static uint32_t GetMinimumWrapWidth(const AbstractFont& font, const std::u16string& text);
+    // Keeps the line whose top is lineTop in a view of viewHeight.
+    static int32_t GetLineScrollOffset(int32_t viewHeight, int32_t lineTop, int32_t contentHeight);
 
     // Not owned: fonts belong to the font handler.
     static void SetDefaultFont(AbstractFont* font);

@@ -8,8 +8,10 @@ const unsigned kCellsPerRow = 16;
 
 } // namespace
 
-FixedMetricFont::FixedMetricFont(float size, float advance, float height, DPY::AbstractTexture* texture)
-    : size(size), advance(advance), height(height), texture(texture)
+FixedMetricFont::FixedMetricFont(float size, float advance, float height, DPY::AbstractTexture* texture,
+                                 int32_t lineSpacing)
+    : size(size), advance(advance), height(height), texture(texture),
+      lineSpacing(lineSpacing ? lineSpacing : int32_t(height))
 {
 }
 

@@ -10,7 +10,8 @@ namespace GUI {
 class FixedMetricFont : public AbstractFont
 {
 public:
-    FixedMetricFont(float size, float advance, float height, DPY::AbstractTexture* texture);
+    // A line spacing of 0 is the glyph height.
+    FixedMetricFont(float size, float advance, float height, DPY::AbstractTexture* texture, int32_t lineSpacing = 0);
 
     DPY::AbstractTexture* GetGlyphTexture(char16_t c) const override { return HasGlyph(c) ? texture : nullptr; }
     bool HasGlyph(char16_t c) const override { return c >= 0x20; }
@@ -19,12 +20,15 @@ public:
     float GetAdvance(char16_t c) const override { return HasGlyph(c) ? advance : 0.0f; }
     float GetGlyphHeight(char16_t c) const override { return HasGlyph(c) ? height : 0.0f; }
     float GetSize() const override { return size; }
+    int32_t GetLineSpacing() const override { return lineSpacing; }
+    uint8_t GetHeight() const override { return uint8_t(height); }
 
 private:
     float size;
     float advance;
     float height;
     DPY::AbstractTexture* texture;
+    int32_t lineSpacing;
 };
 
 } // namespace GUI

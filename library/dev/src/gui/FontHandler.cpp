@@ -1,22 +1,127 @@
 #include "gui/FontHandler.h"
 
+#include <algorithm>
+#include <memory>
+
+#include <boost/algorithm/string/case_conv.hpp>
+#include <boost/filesystem/path.hpp>
+
 #include "gui/AbstractFont.h"
+#include "gui/BitmapFont.h"
+#include "gui/FreeTypeManager.h"
 #include "gui/GuiLog.h"
+#include "gui/TextureHandler.h"
+#include "sys/MemFile.h"
+#include "sys/MultiFileSystem.h"
 
 namespace GUI {
 
-AbstractFont* FontHandler::GetFont(const std::string& name)
+FontHandler::FontHandler()
 {
-    const auto found = fonts.find(name);
-    if (found != fonts.end())
-        return found->second.get();
-    SYS_LOG_WARN(logger, "FontHandler", "Unable to find font %s", name.c_str());
-    return nullptr;
+    TextureHandler::GetInstance();
+    FreeTypeManager::GetInstance();
+}
+
+FontHandler::~FontHandler()
+{
+    DeleteAll();
+    TextureHandler::ReleaseInstance();
+    FreeTypeManager::ReleaseInstance();
+    fontFiles.clear();
 }
 
 void FontHandler::AddFont(const std::string& name, AbstractFont* font)
 {
-    fonts[name].reset(font);
+    std::lock_guard<std::recursive_mutex> guard(GetLock());
+    const auto found = addedFonts.find(name);
+    if (found != addedFonts.end() && found->second != font)
+        delete found->second;
+    addedFonts[name] = font;
+    Remove(name);
+}
+
+void FontHandler::RemoveFont(const std::string& name)
+{
+    std::lock_guard<std::recursive_mutex> guard(GetLock());
+    const auto found = addedFonts.find(name);
+    if (found != addedFonts.end()) {
+        delete found->second;
+        addedFonts.erase(found);
+    }
+    Remove(name);
+}
+
+void FontHandler::DeleteAll()
+{
+    std::lock_guard<std::recursive_mutex> guard(GetLock());
+    std::vector<AbstractFont*> live;
+    ForEachEntry([&live](const std::string&, AbstractFont* font) {
+        if (font)
+            live.push_back(font);
+    });
+    for (const auto& entry : addedFonts)
+        live.push_back(entry.second);
+    // Links go before their fonts: the collector does not clear them for us.
+    Clear();
+    addedFonts.clear();
+    std::sort(live.begin(), live.end());
+    live.erase(std::unique(live.begin(), live.end()), live.end());
+    for (AbstractFont* font : live)
+        delete font;
+}
+
+void FontHandler::RegisterFontFile(const std::string& name, const std::string& folder, const std::string& fileName)
+{
+    fontFiles.emplace(name, folder.empty() ? fileName : folder + "/" + fileName);
+}
+
+std::string FontHandler::FindFontFile(const std::string& name) const
+{
+    const auto found = fontFiles.find(name);
+    return found == fontFiles.end() ? std::string() : found->second;
+}
+
+AbstractFont* FontHandler::Load(const std::string& name)
+{
+    const auto added = addedFonts.find(name);
+    if (added != addedFonts.end())
+        return added->second;
+    AbstractFont* const font = CreateFont(name);
+    if (!font)
+        SYS_LOG_WARN(logger, "FontHandler", "Unable to load font \"%s\"", name.c_str());
+    return font;
+}
+
+AbstractFont* FontHandler::CreateFont(const std::string& name)
+{
+    const std::string path = FindFontFile(name);
+    if (path.empty())
+        return nullptr;
+    const std::string extension = boost::algorithm::to_lower_copy(boost::filesystem::path(path).extension().string());
+    if (extension == ".png" || extension == ".tga" || extension == ".fnt")
+        return CreateBitmapFont(name, path);
+    if (extension == ".ttf" || extension == ".ttc" || extension == ".otf") {
+        FreeTypeManager* const freeType = FreeTypeManager::PeekInstance();
+        if (!freeType)
+            return nullptr;
+        freeType->RegisterFont(name, path);
+        return freeType->Load(name);
+    }
+    return nullptr;
+}
+
+AbstractFont* FontHandler::CreateBitmapFont(const std::string& name, const std::string& path)
+{
+    const boost::filesystem::path file(path);
+    const std::string descriptorPath = (file.parent_path() / (file.stem().string() + ".fnt")).generic_string();
+    const std::unique_ptr<SYS_MemFile> descriptor(SYS::MultiFileSystem::Instance().OpenReadOnlyMem(descriptorPath));
+    if (!descriptor || !descriptor->GetData())
+        return nullptr;
+    TextureHandler* const textures = TextureHandler::PeekInstance();
+    std::unique_ptr<BitmapFont> font(new BitmapFont(name, textures ? textures->FindDpyTexture(name) : nullptr));
+    if (!font->Load(std::string(static_cast<const char*>(descriptor->GetData()), descriptor->GetSize())))
+        return nullptr;
+    return font.release();
 }
 
 } // namespace GUI

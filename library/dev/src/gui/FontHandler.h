@@ -1,31 +1,52 @@
 #pragma once
 
 #include <map>
-#include <memory>
 #include <string>
 
+#include <boost/noncopyable.hpp>
+
+#include "sys/ResourceManager.h"
 #include "sys/Singleton.h"
+#include "sys/Unicode.h"
 
 namespace GUI {
 
 class AbstractFont;
 
-// The fonts by name. Reading bitmap and outline fonts from files is not
-// done yet: a font is known once it has been added.
-class FontHandler : public SYS::Singleton<FontHandler>
+// The GUI's fonts by name (case-insensitive, held weakly), made on first use
+// from the font files the resource collections declare: bitmap fonts from a
+// ".fnt" descriptor beside the image, outline fonts through FreeType. The
+// lock is held through a font's creation, so a font is never made twice.
+class FontHandler : public SYS::ResourceManager<AbstractFont, std::string, SYS::CaseInsensitiveLess>,
+                    public SYS::Singleton<FontHandler>,
+                    private boost::noncopyable
 {
 public:
-    // Null, with a warning, for a name never added.
-    AbstractFont* GetFont(const std::string& name);
-    // Owned from then on; replaces a font of the same name.
+    ~FontHandler() override;
+
+    // Null, with a warning, when the font cannot be made.
+    AbstractFont* GetFont(const std::string& name) { return Get(name); }
+    // A font made elsewhere, kept alive by the handler under the name.
     void AddFont(const std::string& name, AbstractFont* font);
-    void RemoveFont(const std::string& name) { fonts.erase(name); }
+    void RemoveFont(const std::string& name);
+    // A name registered again keeps its first file (exact names).
+    void RegisterFontFile(const std::string& name, const std::string& folder, const std::string& fileName);
+    // Empty when the name was never registered.
+    std::string FindFontFile(const std::string& name) const;
+    AbstractFont* CreateFont(const std::string& name);
+    void DeleteAll();
+
+protected:
+    AbstractFont* Load(const std::string& name) override;
 
 private:
     friend class SYS::Singleton<FontHandler>;
-    FontHandler() = default;
+    FontHandler();
 
-    std::map<std::string, std::unique_ptr<AbstractFont>> fonts;
+    AbstractFont* CreateBitmapFont(const std::string& name, const std::string& path);
+
+    std::multimap<std::string, std::string> fontFiles;
+    std::map<std::string, AbstractFont*, SYS::CaseInsensitiveLess> addedFonts;
 };
 
 } // namespace GUI

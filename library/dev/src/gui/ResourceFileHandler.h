@@ -1,13 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "gui/GUI_Version.h"
 #include "sys/Singleton.h"
-#include "sys/Unicode.h"
 
 namespace XML {
 class Document;
@@ -19,10 +20,24 @@ namespace implementation {
 
 class AbstractStyle;
 class StyleCategory;
+class TypedStyleCategories;
 
-// One resource collection file: whether it lists resources ("qresource"),
-// its simple styles ("styles"/"simpleStyles"/"style" with "name" and "class")
-// and the collections it references ("referenceQrc").
+// A texture a collection declares: its image file (relative to the
+// collection's folder) and the rectangle and kind the texture layer reads.
+struct TextureDefinition
+{
+    std::string name;
+    std::string file;
+    std::string type;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    const XML::Element* element = nullptr;
+};
+
+// One resource collection file: its resource entries, its style sheet and
+// the collections it references. Made with a use count of 1 (the handler's).
 class XMLResourceContainer
 {
 public:
@@ -39,57 +54,109 @@ public:
     XMLResourceContainer& operator=(const XMLResourceContainer&) = delete;
 
     const std::string& GetPath() const { return path; }
-    bool ListsResources() const { return listsResources; }
-    bool DefinesStyles() const { return definesStyles; }
-    // Own styles first, then the referenced collections' in order; null
-    // when absent or when the style's class is not registered.
+    // The folder of the path, without a trailing "/".
+    std::string GetFolder() const;
+    const XML::Document* GetDocument() const { return document; }
+    bool ListsResources() const { return hasResources; }
+    bool DefinesStyles() const { return hasStyles; }
+    GUI_Version& GetVersion() { return version; }
+    const GUI_Version& GetVersion() const { return version; }
+
+    void ReadResourceEntries(const XML::Element* first);
+    void ReadStyles(const XML::Element& root);
+
+    // Kept only when the target has styles; the target gains a use.
+    void AddReferencedContainer(XMLResourceContainer* container);
+    const std::vector<XMLResourceContainer*>& GetReferences() const { return references; }
+
+    // Own first, then the references in order, each container once.
     AbstractStyle* FindStyle(const std::string& name);
     StyleCategory* FindStyleCategory(const std::string& name);
+    // The simple style's class and element, null when not declared here.
     const ClassStyle* FindClassStyle(const std::string& name) const;
     const std::map<std::string, ClassStyle>& GetClassStyles() const { return classStyles; }
-    const std::vector<std::string>& GetReferenceLocations() const { return referenceLocations; }
-    // A collection defines styles also through the ones it references.
-    void AddReference(XMLResourceContainer* container)
-    {
-        references.push_back(container);
-        definesStyles = definesStyles || container->DefinesStyles();
-    }
-    // Styles of this collection may name styles of the others in the list.
-    void ResolveStyleReferences(const std::vector<XMLResourceContainer*>& styleList, std::size_t position);
+    const std::map<std::string, StyleCategory*>& GetStyleCategories() const { return categories; }
+    const std::map<std::string, TextureDefinition>& GetTextureDefinitions() const { return textureDefinitions; }
+    const TypedStyleCategories* FindContainerChildrenCategories(const std::string& containerCategoryName) const;
+
+    // Resolves postponed links against the style containers listed before
+    // this one; true when nothing is left open.
+    bool ResolveStyleReferences(const std::vector<XMLResourceContainer*>& styleList, std::size_t position);
+
+    void AddUse() { __atomic_add_fetch(&useCount, 1, __ATOMIC_SEQ_CST); }
+    // True when this release brought the count to zero; a count already
+    // at zero is left alone.
+    bool Release();
+    int32_t GetUseCount() const { return __atomic_load_n(&useCount, __ATOMIC_SEQ_CST); }
+    // Drops the uses this container holds on its references, deleting none.
+    std::vector<XMLResourceContainer*> TakeReferences();
 
 private:
     AbstractStyle* FindStyle(const std::string& name, std::set<const XMLResourceContainer*>& visited);
-    void ReadStyles(const XML::Element& styles);
+    StyleCategory* FindStyleCategory(const std::string& name, std::set<const XMLResourceContainer*>& visited);
+    bool ResolveStyleReferences(const std::vector<XMLResourceContainer*>& styleList, std::size_t position,
+                                std::set<const XMLResourceContainer*>& visited);
+    void ReadFontSection(const XML::Element& section);
+    void ReadTextureGroup(const XML::Element& section);
+    void ReadSimpleStyles(const XML::Element& section);
+    void ReadStyleCategories(const XML::Element& section);
+    void ReadContainersChildrenStyleCategories(const XML::Element& section);
+    bool AddStyleToCategory(const std::string& styleName, StyleCategory* category);
+    bool AddStyleCategoryToStyleCategory(StyleCategory* category, const std::string& memberName);
+    bool ResolvePendingCategories(const std::vector<XMLResourceContainer*>& styleList, std::size_t position);
+    bool ResolveDefaultCategories(const std::vector<XMLResourceContainer*>& styleList, std::size_t position);
 
     std::string path;
-    std::unique_ptr<XML::Document> document;
-    bool listsResources = false;
-    bool definesStyles = false;
+    XML::Document* document;
+    std::map<std::string, TextureDefinition> textureDefinitions;
+    std::vector<StyleCategory*> pendingCategories;
     std::map<std::string, ClassStyle> classStyles;
     std::map<std::string, AbstractStyle*> styles;
-    std::vector<std::string> referenceLocations;
+    std::map<std::string, StyleCategory*> categories;
+    std::map<std::string, TypedStyleCategories*> containerCategories;
     std::vector<XMLResourceContainer*> references;
-    std::vector<XMLResourceContainer*> resolvedStyleList;
+    int32_t useCount = 1;
+    bool hasStyles = false;
+    bool hasResources = false;
+    GUI_Version version;
 };
 
-// The resource collections by path, loaded on first request, and the index
-// of the styles they declare. The window handler holds it.
+// The resource collections by normalised path, loaded on first request, and
+// the index of the simple styles they declare. The window handler holds it.
 class ResourceFileHandler : public SYS::Singleton<ResourceFileHandler>
 {
 public:
+    ~ResourceFileHandler() override;
+
     // Null when the file cannot be read; the handler keeps what it returns.
     XMLResourceContainer* Get(const std::string& path);
+    XMLResourceContainer* Load(const std::string& path);
+    // The first container to register a name keeps it.
+    void RegisterSimpleStyle(const std::string& styleName, XMLResourceContainer* container);
+    void UnregisterSimpleStyle(const std::string& styleName, const XMLResourceContainer* container);
     // The collection that declares the style, null when none does.
     XMLResourceContainer* FindStyleContainer(const std::string& styleName) const;
+    void ReleaseAll();
+
+    std::size_t GetLoadedCount() const { return containers.size(); }
+    std::size_t GetSimpleStyleCount() const { return styleIndex.size(); }
+
+    // "\" becomes "/", "." elements go and "x/.." cancels out.
+    static std::string NormalizePath(const std::string& path);
 
 private:
     friend class SYS::Singleton<ResourceFileHandler>;
-    ResourceFileHandler() = default;
-    XMLResourceContainer* Load(const std::string& path);
+    ResourceFileHandler();
+    void ReadReferencedContainers(XMLResourceContainer* container, const XML::Element& root);
+    void FinishLoading(XMLResourceContainer* container, bool loaded);
+    void Discard(const std::string& path, XMLResourceContainer* container);
 
-    std::map<std::string, std::unique_ptr<XMLResourceContainer>, SYS::CaseInsensitiveLess> containers;
-    std::set<std::string, SYS::CaseInsensitiveLess> failed;
+    bool parserStarted = false;
+    std::map<std::string, XMLResourceContainer*> containers;
     std::map<std::string, XMLResourceContainer*> styleIndex;
+    // A reference to a collection still being read waits until its styles are.
+    std::set<XMLResourceContainer*> loading;
+    std::vector<std::pair<XMLResourceContainer*, XMLResourceContainer*>> deferredReferences;
 };
 
 } // namespace implementation

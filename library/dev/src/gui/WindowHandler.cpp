@@ -10,6 +10,7 @@
 #include "gui/GuiLog.h"
 #include "gui/LineEdit.h"
 #include "gui/ParsedXML.h"
+#include "gui/FontHandler.h"
 #include "gui/ResourceFileHandler.h"
 #include "gui/TextureHandler.h"
 #include "gui/Widget.h"
@@ -96,6 +97,7 @@ WindowHandler::WindowHandler() : typedText(new TypedText)
         EnsureCommands();
     implementation::ResourceFileHandler::GetInstance();
     TextureHandler::GetInstance();
+    FontHandler::GetInstance();
 }
 
 void WindowHandler::Init()
@@ -117,6 +119,7 @@ WindowHandler::~WindowHandler()
     if (textInputTarget)
         ClearTextInputTarget(textInputTarget);
     category.reset();
+    FontHandler::ReleaseInstance();
     TextureHandler::ReleaseInstance();
     implementation::ResourceFileHandler::ReleaseInstance();
     WidgetRegister::ReleaseInstance();

@@ -200,4 +200,30 @@ std::string GetFontsPath()
     return std::string();
 }
 
+namespace {
+
+std::string& SystemFontFolderOverride()
+{
+    static std::string folder;
+    return folder;
+}
+
+} // namespace
+
+std::string GetSystemFontFolder()
+{
+    if (!SystemFontFolderOverride().empty())
+        return SystemFontFolderOverride();
+    const char* const dejaVuFolder = "/usr/share/fonts/truetype/dejavu";
+    boost::system::error_code ec;
+    if (boost::filesystem::is_regular_file(std::string(dejaVuFolder) + "/DejaVuSans.ttf", ec))
+        return dejaVuFolder;
+    return GetFontsPath();
+}
+
+void SetSystemFontFolderOverride(const std::string& folder)
+{
+    SystemFontFolderOverride() = folder;
+}
+
 } // namespace SYS

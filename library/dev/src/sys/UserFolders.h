@@ -19,6 +19,11 @@ std::string GetTempPath();
 // The user's fonts folder ($XDG_DATA_HOME/fonts, created), else the system
 // fonts folder; empty when neither is there.
 std::string GetFontsPath();
+// The folder the GUI's default outline font is searched in: the override
+// when set (tests), else the folder of DejaVuSans.ttf, else GetFontsPath.
+std::string GetSystemFontFolder();
+// An empty folder removes the override.
+void SetSystemFontFolderOverride(const std::string& folder);
 
 // The user directory of the given desktop folder id (39 pictures, 13 music,
 // 5 documents, 20 fonts), created when missing; empty when there is none.

@@ -19,7 +19,7 @@ TEST(FontAndBidiTest, FontsAreFoundByTheNameTheyWereAddedUnder)
     fonts->AddFont("FontNPC", font);
     EXPECT_EQ(fonts->GetFont("FontNPC"), font);
     EXPECT_EQ(fonts->GetFont("FontPlayer"), nullptr);
-    EXPECT_EQ(log.Count("Unable to find font FontPlayer", "WARN", "Quarrow.GUI"), 1);
+    EXPECT_EQ(log.Count("Unable to load font \"FontPlayer\"", "WARN", "Quarrow.GUI"), 1);
     fonts->RemoveFont("FontNPC");
     EXPECT_EQ(fonts->GetFont("FontNPC"), nullptr);
     GUI::FontHandler::ReleaseInstance();
@@ -53,6 +53,65 @@ TEST(FontAndBidiTest, TextIsOrderedInTheWindowHandlersDirection)
     EXPECT_EQ(GUI::BidiLayout::Reorder(mixed), u"\u05d1\u05d0 ab");
     EXPECT_EQ(GUI::BidiLayout::Reorder(u""), u"");
     GUI::WindowHandler::ReleaseInstance();
+}
+
+} // namespace
+
+namespace {
+
+// Every visible character advances 10; lines are 12 high, 14 apart.
+const GUI::FixedMetricFont& TenPixelFont()
+{
+    static const GUI::FixedMetricFont font(12.0f, 10.0f, 12.0f, nullptr, 14);
+    return font;
+}
+
+TEST(TextMeasureTest, WidthsSkipTheInvisibleCharacters)
+{
+    EXPECT_EQ(GUI::AbstractFont::GetTextWidth(u"\u202Eab\u202C", TenPixelFont()), 30u);
+    EXPECT_EQ(GUI::AbstractFont::GetTextWidth(u"\u202D\uFEFF", TenPixelFont()), 0u);
+}
+
+TEST(TextMeasureTest, TextsWrapAtWordsAndLongWordsAtCharacters)
+{
+    struct Row
+    {
+        std::u16string text;
+        uint32_t width;
+        std::vector<std::u16string> lines;
+    };
+    const std::vector<Row> rows = {
+        {u"aaa bbb", 70, {u"aaa bbb"}},
+        {u"aaa bbb", 60, {u"aaa ", u"bbb"}},
+        {u"abcdefghijkl", 50, {u"abcde", u"fghij", u"kl"}},
+        {u"aaa bbb ccc ddd eee", 0, {u"aaa bbb ccc ddd eee"}},
+        {u"ab\n", 0, {u"ab\n", u""}},
+        {u"a\nb", 100, {u"a\n", u"b"}},
+        {u"", 50, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.text.begin(), row.text.end()) + " at " + std::to_string(row.width));
+        std::vector<std::u16string> lines;
+        std::vector<std::vector<int32_t>> maps;
+        std::vector<std::vector<uint8_t>> levels;
+        GUI::AbstractFont::SplitTextInLines(row.text, TenPixelFont(), row.width, lines, maps, levels);
+        EXPECT_EQ(lines, row.lines);
+        EXPECT_EQ(maps.size(), lines.size());
+        EXPECT_EQ(levels.size(), lines.size());
+    }
+    EXPECT_EQ(GUI::AbstractFont::GetTextHeight(u"ab\n", TenPixelFont(), 0), 14 + 12);
+    EXPECT_EQ(GUI::AbstractFont::GetTextHeight(u"", TenPixelFont(), 0), 12);
+    EXPECT_EQ(GUI::AbstractFont::GetLineCount(u"abcdefghijkl", TenPixelFont(), 50), 3);
+}
+
+TEST(TextMeasureTest, MinimumWrapWidthAndScrollOffsets)
+{
+    EXPECT_EQ(GUI::AbstractFont::GetMinimumWrapWidth(TenPixelFont(), u"hello world"), 60u);
+    EXPECT_EQ(GUI::AbstractFont::GetMinimumWrapWidth(TenPixelFont(), u"\u4F60\u597D\u4E16\u754C"), 10u);
+    EXPECT_EQ(GUI::AbstractFont::GetMinimumWrapWidth(TenPixelFont(), u""), 0u);
+    EXPECT_EQ(GUI::AbstractFont::GetLineScrollOffset(100, 40, 300), 0);
+    EXPECT_EQ(GUI::AbstractFont::GetLineScrollOffset(100, 120, 300), -70);
+    EXPECT_EQ(GUI::AbstractFont::GetLineScrollOffset(100, 260, 300), -200);
 }
 
 } // namespace

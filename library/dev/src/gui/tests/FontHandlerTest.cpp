@@ -1,0 +1,192 @@
+// Fonts by name from declared files: exact names for files, any case for the
+// cache; bitmap descriptors; outline fonts and the default one from FreeType.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <gtest/gtest.h>
+
+#include "dpy/CountingRenderer.h"
+#include "gui/BitmapFont.h"
+#include "gui/FontHandler.h"
+#include "gui/FreeTypeManager.h"
+#include "gui/TextureHandler.h"
+#include "sys/UserFolders.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+const std::string kFonts = LUMEN_TEST_DATA_DIR "/Fonts";
+const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class FontHandlerTest : public testing::Test
+{
+protected:
+    void SetUp() override { fonts = GUI::FontHandler::GetInstance(); }
+    void TearDown() override
+    {
+        GUI::FontHandler::ReleaseInstance();
+        SYS::SetSystemFontFolderOverride("");
+    }
+    std::string CopyDejaVu(const std::string& name, std::size_t keep = 0)
+    {
+        std::ifstream in(kDejaVuSans, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (keep)
+            bytes.resize(keep);
+        return temp.WriteFile(name, bytes);
+    }
+
+    TST::TempDir temp;
+    GUI::FontHandler* fonts = nullptr;
+};
+
+TEST_F(FontHandlerTest, FileNamesAreExactWhileTheCacheIgnoresCase)
+{
+    fonts->RegisterFontFile("Title", kFonts, "Title.fnt");
+    TST::LogCapture capture;
+    EXPECT_EQ(fonts->GetFont("title"), nullptr);
+    EXPECT_EQ(capture.Count("Unable to load font \"title\"", "WARN", "Quarrow.GUI"), 1);
+    GUI::AbstractFont* const title = fonts->GetFont("Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(fonts->GetFont("title"), title);
+    EXPECT_EQ(fonts->GetFont("TITLE"), title);
+}
+
+TEST_F(FontHandlerTest, ANameRegisteredTwiceKeepsItsFirstFile)
+{
+    fonts->RegisterFontFile("Title", kFonts, "Title.fnt");
+    fonts->RegisterFontFile("Title", kFonts, "Big.fnt");
+    EXPECT_EQ(fonts->FindFontFile("Title"), kFonts + "/Title.fnt");
+    GUI::AbstractFont* const title = fonts->GetFont("Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetAdvance(u'T'), 6.0f);
+}
+
+TEST_F(FontHandlerTest, AMissingDescriptorIsReportedNotCachedAndTriedAgain)
+{
+    fonts->RegisterFontFile("Late", temp.Path(), "Late.png");
+    fonts->RegisterFontFile("Odd", kFonts, "Big.bmp");
+    TST::LogCapture capture;
+    EXPECT_EQ(fonts->GetFont("Late"), nullptr);
+    EXPECT_EQ(fonts->GetFont("Odd"), nullptr);
+    EXPECT_EQ(capture.Count("Unable to load font \"Late\"", "WARN"), 1);
+    EXPECT_EQ(capture.Count("Unable to load font \"Odd\"", "WARN"), 1);
+    temp.WriteFile("Late.fnt", "info top=8 base=6\nchar id=65 x=0 y=0 width=4 height=6 xoffset=0 yoffset=0 xadvance=5\n");
+    GUI::AbstractFont* const late = fonts->GetFont("Late");
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->GetAdvance(u'A'), 5.0f);
+}
+
+TEST_F(FontHandlerTest, ABitmapFontTakesItsTextureAndDescriptorBesideTheImage)
+{
+    DPY::CountingTexture texture("Big");
+    GUI::TextureHandler::PeekInstance()->RegisterDpyTexture("Big", &texture);
+    fonts->RegisterFontFile("Big", kFonts, "Big.png");
+    GUI::BitmapFont* const big = dynamic_cast<GUI::BitmapFont*>(fonts->GetFont("Big"));
+    ASSERT_NE(big, nullptr);
+    // x advance 9 plus the header's advance extra 1.
+    EXPECT_EQ(big->GetAdvance(u'A'), 10.0f);
+    EXPECT_EQ(big->GetGlyphTexture(u'A'), &texture);
+    EXPECT_EQ(big->GetGlyphTexture(u'C'), nullptr);
+    // The tallest glyph (20) wins over the header's top (16).
+    EXPECT_EQ(big->GetHeight(), 20);
+    EXPECT_EQ(big->GetLineSpacing(), 17);
+    EXPECT_EQ(big->GetWidestGlyph(), 9);
+    EXPECT_EQ(big->GetGlyphTop(u'A'), 3.0f);
+    EXPECT_EQ(big->GetGlyphBottomRight(u'B').x, 17.0f);
+    GUI::TextureHandler::PeekInstance()->RegisterDpyTexture("Big", nullptr);
+    fonts->DeleteAll();
+}
+
+TEST(BitmapFontTest, DescriptorValuesGoByPositionAndCodesWrapIntoTheTable)
+{
+    GUI::BitmapFont font("Glyphs", nullptr);
+    EXPECT_FALSE(font.Load("\r\n\n"));
+    ASSERT_TRUE(font.Load("info a=12 b=9 c=0 d=0 e=0 extra=2 trim=2\n\n"
+                          "char id=44 x=1 y=1 width=3 height=4 xoffset=0 yoffset=5 xadvance=3\r\n"
+                          "char id=300 x=7 y=8 width=6 height=5 xoffset=0 yoffset=1 xadvance=4\n"
+                          "char id=70 x=zz y=3\n"));
+    EXPECT_EQ(font.GetTop(), 10);
+    EXPECT_EQ(font.GetBase(), 9);
+    // Code 300 lands on the entry of code 44 and replaces it.
+    EXPECT_EQ(font.GetAdvance(u','), 6.0f);
+    EXPECT_EQ(font.GetGlyphTopLeft(u',').x, 7.0f);
+    EXPECT_EQ(font.GetGlyphTop(u','), -1.0f);
+    // A short line reads 0 for what it lacks, and text that is no number reads 0.
+    EXPECT_EQ(font.GetGlyphTopLeft(u'F').x, 0.0f);
+    EXPECT_EQ(font.GetGlyphTopLeft(u'F').y, 3.0f);
+    EXPECT_EQ(font.GetAdvance(u'F'), 2.0f);
+    for (const char16_t c : {char16_t(31), char16_t(256)}) {
+        EXPECT_FALSE(GUI::BitmapFont::IsCharSupported(c));
+        EXPECT_EQ(font.GetCharWidth(c), 0.0f);
+        EXPECT_EQ(font.GetAdvance(c), 0.0f);
+    }
+}
+
+TEST_F(FontHandlerTest, OutlineFontsTakeTheirAdvancesFromFreeType)
+{
+    const std::string folder = std::filesystem::path(CopyDejaVu("Sans.TTF")).parent_path().string();
+    CopyDejaVu("Cut.ttf", 200);
+    fonts->RegisterFontFile("Sans", folder, "Sans.TTF");
+    fonts->RegisterFontFile("Cut", folder, "Cut.ttf");
+    GUI::OutLineFont* const sans = dynamic_cast<GUI::OutLineFont*>(fonts->GetFont("Sans"));
+    ASSERT_NE(sans, nullptr);
+
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, kDejaVuSans.c_str(), 0, &face), 0);
+    FT_Set_Pixel_Sizes(face, 0, GUI::FreeTypeManager::kDefaultSize);
+    for (const char16_t c : {u'A', u'i', u'W', u' '}) {
+        ASSERT_EQ(FT_Load_Char(face, c, FT_LOAD_DEFAULT), 0);
+        EXPECT_EQ(sans->GetAdvance(c), float(face->glyph->advance.x) / 64.0f);
+    }
+    EXPECT_EQ(sans->GetLineSpacing(), int32_t(face->size->metrics.height >> 6));
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    EXPECT_LT(sans->GetAdvance(u'i'), sans->GetAdvance(u'W'));
+    EXPECT_TRUE(sans->HasGlyph(u'A'));
+
+    TST::LogCapture capture;
+    EXPECT_EQ(fonts->GetFont("Cut"), nullptr);
+    EXPECT_EQ(capture.Count("Unable to load font \"Cut\"", "WARN"), 1);
+}
+
+TEST_F(FontHandlerTest, TheDefaultOutlineFontIsChosenFromTheSystemFolder)
+{
+    GUI::FontHandler::ReleaseInstance();
+    struct Row
+    {
+        std::string folder;
+        std::vector<std::string> files;
+        std::string line;
+    };
+    const std::string preferred = temp.Path() + "/with";
+    const std::string other = temp.Path() + "/without";
+    const std::string none = temp.Path() + "/none";
+    const std::vector<Row> rows = {
+        {preferred, {"b.ttf", "arial.ttf"}, "Using default font " + preferred + "/arial.ttf"},
+        {other, {"notes.txt", "b.ttf"}, "Found default font " + other + "/b.ttf"},
+        {none, {"notes.txt"}, "Unable to find a default font"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        for (const std::string& file : row.files)
+            CopyDejaVu(std::filesystem::path(row.folder).filename().string() + "/" + file);
+        SYS::SetSystemFontFolderOverride(row.folder);
+        TST::LogCapture capture;
+        fonts = GUI::FontHandler::GetInstance();
+        EXPECT_EQ(capture.Count(row.line), 1);
+        GUI::OutLineFont* const fallback = GUI::FreeTypeManager::PeekInstance()->Load(GUI::kDefaultFontName);
+        EXPECT_EQ(fallback != nullptr, row.folder != none);
+        delete fallback;
+        GUI::FontHandler::ReleaseInstance();
+    }
+    fonts = GUI::FontHandler::GetInstance();
+}
+
+} // namespace
