@@ -389,19 +389,30 @@ TEST_F(MultiThreadEngineTest, RacingPushesRegistrationsAndEventsAcrossTheCloseRu
             }
         });
     // Connecting handlers without socket: refused by the reactor before the
-    // close, deleted where they are pushed after it.
+    // close, deleted where they are pushed after it. Handlers are made and
+    // handed over by the thread that stops the engine in a client, never
+    // during the stop (the interface's CloseAll deletes every handler it
+    // holds): the stop waits for a hand-over in progress.
     const std::unique_ptr<NET::Protocol> protocol = NET::Protocol::CreateDefault();
+    std::mutex handOver;
     pushers.emplace_back([&] {
         int afterClose = 0;
         while (afterClose < 20) {
-            engine.RegisterConnectingHandler(driven.CreateTCPHandler(false, protocol.get(), 4096, 4096));
+            {
+                std::lock_guard<std::mutex> hold(handOver);
+                engine.RegisterConnectingHandler(driven.CreateTCPHandler(false, protocol.get(), 4096, 4096));
+            }
             if (engine.IsClosed())
                 ++afterClose;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
-    ASSERT_TRUE(WaitUntil([this] { return engine.CountSent() > 100; }));
-    engine.Stop();
+    const bool sent = WaitUntil([this] { return engine.CountSent() > 100; });
+    {
+        std::lock_guard<std::mutex> hold(handOver);
+        engine.Stop();
+    }
+    EXPECT_TRUE(sent);
     for (std::thread& pusher : pushers)
         pusher.join();
     EXPECT_EQ(driven.CountEventHandlers(), 0u);
