@@ -29,7 +29,7 @@ Cameraman* CameraDirector::CreateCameraman(const std::string& name, const std::s
                                            const std::string& group)
 {
     Cameraman* const cameraman =
-        type == "CameraMvt" ? new CameraMvt(movement, name, group, "") : new Cameraman(name, type, group);
+        type == "CameraMvt" ? new CameraMvt(movement, name, group) : new Cameraman(name, type, group);
     cameramen.push_back(cameraman);
     return cameraman;
 }

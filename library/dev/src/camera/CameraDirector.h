@@ -5,42 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "camera/CameraMvt.h"
 #include "camera/Cameraman.h"
 
 namespace Camera {
 
 class GameCameraMovementInterface;
 class MovementUpdateInterface;
-
-// The free debug camera.
-class CameraMvt : public Cameraman
-{
-public:
-    CameraMvt(GameCameraMovementInterface& movement, const std::string& name, const std::string& group,
-              const std::string& category)
-        : Cameraman(name, "CameraMvt", group), movement(movement), category(category)
-    {
-    }
-    const std::string& GetCategory() const { return category; }
-    void RegisterLuaTable() { registered = true; }
-    void UnregisterLuaTable() { registered = false; }
-    bool IsLuaTableRegistered() const { return registered; }
-    void SetAspectRatio(float value) { aspectRatio = value; }
-    float GetAspectRatio() const { return aspectRatio; }
-    void SetViewportSize(uint32_t width, uint32_t height)
-    {
-        viewportWidth = width;
-        viewportHeight = height;
-    }
-
-private:
-    GameCameraMovementInterface& movement;
-    std::string category;
-    bool registered = false;
-    float aspectRatio = 4.0f / 3.0f;
-    uint32_t viewportWidth = 0;
-    uint32_t viewportHeight = 0;
-};
 
 // Owns the cameramen and knows the current one; without any it answers with
 // its default cameraman.
