@@ -7,16 +7,6 @@
 
 namespace Camera {
 
-Cameraman::~Cameraman() = default;
-
-void Cameraman::Update(float) {}
-
-void Cameraman::CollectSeen(WLD::AbstractSpatialPartitioning& partition, int32_t slot)
-{
-    seen.clear();
-    partition.CollectVisible(camera, slot, seen);
-}
-
 CameraDirector::CameraDirector(GameCameraMovementInterface& movement, uint32_t width, uint32_t height)
     : movement(movement), width(width), height(height), defaultCameraman("Default", "Default", "")
 {
@@ -39,7 +29,7 @@ Cameraman* CameraDirector::CreateCameraman(const std::string& name, const std::s
                                            const std::string& group)
 {
     Cameraman* const cameraman =
-        type == "CameraMvt" ? new CameraMvt(movement, name, group, "") : new Cameraman(name, type, group);
+        type == "CameraMvt" ? new CameraMvt(movement, name, group) : new Cameraman(name, type, group);
     cameramen.push_back(cameraman);
     return cameraman;
 }

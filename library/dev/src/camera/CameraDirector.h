@@ -5,78 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "spm/CameraNode.h"
-#include "wld/AbstractSpatialPartitioning.h"
+#include "camera/CameraMvt.h"
+#include "camera/Cameraman.h"
 
 namespace Camera {
 
 class GameCameraMovementInterface;
 class MovementUpdateInterface;
-
-// A camera with a name, a group and a "kept" flag (it survives a removal of
-// the unkept ones). The current one lists the world elements it sees.
-class Cameraman
-{
-public:
-    Cameraman(const std::string& name, const std::string& type, const std::string& group)
-        : name(name), type(type), group(group)
-    {
-    }
-    Cameraman(const Cameraman&) = delete;
-    Cameraman& operator=(const Cameraman&) = delete;
-    virtual ~Cameraman();
-
-    // Follows the target at once when dt is 0.
-    virtual void Update(float dt);
-    // The partition's view query from this camera.
-    void CollectSeen(WLD::AbstractSpatialPartitioning& partition, int32_t slot = 0);
-
-    const std::string& GetName() const { return name; }
-    const std::string& GetType() const { return type; }
-    const std::string& GetGroup() const { return group; }
-    bool IsKept() const { return kept; }
-    void SetKept(bool value) { kept = value; }
-    SPM::CameraNode& GetCamera() { return camera; }
-    WLD::ElementList& GetSeen() { return seen; }
-
-private:
-    std::string name;
-    std::string type;
-    std::string group;
-    bool kept = false;
-    SPM::CameraNode camera;
-    WLD::ElementList seen;
-};
-
-// The free debug camera.
-class CameraMvt : public Cameraman
-{
-public:
-    CameraMvt(GameCameraMovementInterface& movement, const std::string& name, const std::string& group,
-              const std::string& category)
-        : Cameraman(name, "CameraMvt", group), movement(movement), category(category)
-    {
-    }
-    const std::string& GetCategory() const { return category; }
-    void RegisterLuaTable() { registered = true; }
-    void UnregisterLuaTable() { registered = false; }
-    bool IsLuaTableRegistered() const { return registered; }
-    void SetAspectRatio(float value) { aspectRatio = value; }
-    float GetAspectRatio() const { return aspectRatio; }
-    void SetViewportSize(uint32_t width, uint32_t height)
-    {
-        viewportWidth = width;
-        viewportHeight = height;
-    }
-
-private:
-    GameCameraMovementInterface& movement;
-    std::string category;
-    bool registered = false;
-    float aspectRatio = 4.0f / 3.0f;
-    uint32_t viewportWidth = 0;
-    uint32_t viewportHeight = 0;
-};
 
 // Owns the cameramen and knows the current one; without any it answers with
 // its default cameraman.
