@@ -62,7 +62,7 @@ protected:
     // A definition whose body has one actor "body" with the given spheres.
     std::unique_ptr<LSD::EltDef_ABC> MakeDefinition(const std::vector<std::string>& geoms, bool withPhysics = true)
     {
-        std::unique_ptr<LSD::EltDef_ABC> definition(new LSD::EltDef_ABC("Ball", "object"));
+        std::unique_ptr<LSD::EltDef_ABC> definition(new LSD::ObjectDef("Ball", "object"));
         if (withPhysics) {
             std::unique_ptr<PHY::ElementDef> physics(new PHY::ElementDef);
             PHY::ActorDef* actor = physics->CreateActor<PHY::ActiveActorDef>("body");
