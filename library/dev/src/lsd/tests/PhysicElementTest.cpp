@@ -338,6 +338,11 @@ TEST_F(PhysicElementTest, AgentsLoadSlotsOnceAndTellObserversBeforeTheBodyGoes)
     agent->AddToLevel(level);
     EXPECT_EQ(level.GetObjects().size(), 2u);
     EXPECT_EQ(level.GetAgents(), std::vector<LSD::Agent*>{agent.get()});
+    // The level owns what it lists: these stay with the test.
+    EXPECT_TRUE(level.RemoveElement(object.get()));
+    EXPECT_TRUE(level.RemoveElement(object.get()));
+    EXPECT_TRUE(level.RemoveElement(agent.get()));
+    EXPECT_FALSE(level.RemoveElement(agent.get()));
 
     std::vector<std::string> log;
     agent->AddDeleteObserver(new OrderObserver(log, "a"));
