@@ -27,6 +27,8 @@ bool UnlinkFirst(std::vector<Kind*>& list, const Element* element)
 
 Level::~Level()
 {
+    // No download may reach the elements about to go.
+    CancelDownloads();
     components.clear();
     // Each element's destructor withdraws its own queued changes.
     std::vector<Agent*> dyingAgents;

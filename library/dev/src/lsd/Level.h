@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gaf/DownloadOwner.h"
 #include "lsd/AttributeHolder.h"
 
 namespace LSD {
@@ -39,7 +40,7 @@ private:
 
 // One loaded level: its elements and components (owned), its attributes and
 // the deferred work that must die with it (filled from other threads too).
-class Level : public AttributeHolder
+class Level : public GAF::DownloadOwner, public AttributeHolder
 {
 public:
     // Identity of a lazy compute callback the engine queued for this level.
@@ -48,7 +49,7 @@ public:
     Level() = default;
     Level(const Level&) = delete;
     Level& operator=(const Level&) = delete;
-    // Components, then agents, then objects.
+    // Its downloads dropped, then components, agents and objects deleted.
     ~Level() override;
     virtual void DebugDraw();
     // Components, agents, then objects.
