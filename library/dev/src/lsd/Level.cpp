@@ -2,8 +2,13 @@
 
 #include <algorithm>
 
+#include "ipt/CommandCategory.h"
+#include "ipt/CommandParser.h"
 #include "lsd/Element.h"
+#include "lsd/GameCommandCustomization.h"
+#include "lsd/LoaderInformationInterface.h"
 #include "lsd/PhysicElement.h"
+#include "sys/DiskFileSystem.h"
 #include "sys/Time.h"
 
 namespace LSD {
@@ -25,6 +30,11 @@ bool UnlinkFirst(std::vector<Kind*>& list, const Element* element)
 
 } // namespace
 
+Level::Level(LoaderInformationInterface* paths, CommandCustomizationInterface* customization)
+    : paths(paths), customization(customization)
+{
+}
+
 Level::~Level()
 {
     // No download may reach the elements about to go.
@@ -44,6 +54,48 @@ Level::~Level()
         graphicChanges.clear();
     }
     ClearLazyCallbacks();
+    commandSets.clear();
+}
+
+bool Level::LoadCommandSet(CommandSet& set)
+{
+    set.category.reset();
+    if (!paths)
+        return false;
+    IPT::CommandParser parser;
+    if (customization)
+        customization->CustomizeCommands(parser);
+    if (!parser.LoadFile(SYS::JoinPath(paths->GetDataRoot("Commands"), set.fileName)))
+        return false;
+    set.category.reset(parser.CreateCategory(set.categoryName));
+    return set.category != nullptr;
+}
+
+bool Level::AddCommandSet(const std::string& fileName, const std::string& categoryName)
+{
+    std::unique_ptr<CommandSet> set(new CommandSet{fileName, categoryName, nullptr});
+    if (!LoadCommandSet(*set))
+        return false;
+    commandSets.push_back(std::move(set));
+    return true;
+}
+
+void Level::ReloadCommandSets()
+{
+    for (const auto& set : commandSets)
+        LoadCommandSet(*set);
+}
+
+void Level::UpdateCommandSets()
+{
+    for (const auto& set : commandSets)
+        if (set->category)
+            set->category->Update();
+}
+
+IPT::CommandCategory* Level::GetCommandSetCategory(size_t index) const
+{
+    return index < commandSets.size() ? commandSets[index]->category.get() : nullptr;
 }
 
 void Level::DebugDraw()

@@ -11,9 +11,13 @@
 #include "gaf/DownloadOwner.h"
 #include "lsd/AttributeHolder.h"
 
+namespace IPT { class CommandCategory; }
+
 namespace LSD {
 
 class Agent;
+class CommandCustomizationInterface;
+class LoaderInformationInterface;
 class Element;
 class ElementHandle;
 class Level;
@@ -46,7 +50,10 @@ public:
     // Identity of a lazy compute callback the engine queued for this level.
     using LazyCallback = const void*;
 
-    Level() = default;
+    // Both links serve the level's command sets; without the data paths a
+    // level has none.
+    explicit Level(LoaderInformationInterface* paths = nullptr,
+                   CommandCustomizationInterface* customization = nullptr);
     Level(const Level&) = delete;
     Level& operator=(const Level&) = delete;
     // Its downloads dropped, then components, agents and objects deleted.
@@ -94,6 +101,14 @@ public:
     bool IsAccepting() const { return accepting; }
     void SetAccepting(bool value) { accepting = value; }
 
+    // Loads the category from the file under the "Commands" path; kept only
+    // when it loaded.
+    bool AddCommandSet(const std::string& fileName, const std::string& categoryName);
+    void ReloadCommandSets();
+    void UpdateCommandSets();
+    size_t GetCommandSetCount() const { return commandSets.size(); }
+    IPT::CommandCategory* GetCommandSetCategory(size_t index) const;
+
     const std::string& GetName() const { return name; }
     void SetName(const std::string& value) { name = value; }
     float GetVersion() const { return version; }
@@ -102,10 +117,22 @@ public:
     void SetFresh(bool value) { fresh = value; }
 
 private:
+    struct CommandSet
+    {
+        std::string fileName;
+        std::string categoryName;
+        std::unique_ptr<IPT::CommandCategory> category;
+    };
+
     // False when the queue was empty.
     bool ApplyOneGraphicChange();
+    // Replaces the category the record held; false when none loaded.
+    bool LoadCommandSet(CommandSet& set);
 
+    std::vector<std::unique_ptr<CommandSet>> commandSets;
     std::string name;
+    LoaderInformationInterface* paths;
+    CommandCustomizationInterface* customization;
     float version = 0.0f;
     bool fresh = true;
     std::vector<std::unique_ptr<LevelComponent>> components;

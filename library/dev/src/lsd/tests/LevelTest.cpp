@@ -12,7 +12,9 @@
 #include "phy/PhysicManager.h"
 #include "support/ElementFixtures.h"
 #include "support/TestLoaderInformation.h"
+#include "ipt/CommandCategory.h"
 #include "sys/Time.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
@@ -162,6 +164,38 @@ TEST_F(LevelTest, LazyCallbackRegister)
     EXPECT_FALSE(level->HasLazyCallback(&second));
     level->SetAccepting(false);
     EXPECT_FALSE(level->IsAccepting());
+}
+
+} // namespace
+
+namespace {
+
+TEST(LevelCommandSetTest, SetsLoadFromTheCommandsPathAndReload)
+{
+    TST::TempDir dir;
+    dir.WriteFile("Race.xml", "<bindings><command_group name='Race'><binary_command name='Boost'/></command_group>"
+                              "</bindings>");
+    dir.WriteFile("Broken.xml", "<bindings><command_group");
+    LSDTest::TestLoaderInformation information;
+    information.roots["Commands"] = dir.Path();
+    LSD::Level level(&information);
+    EXPECT_TRUE(level.AddCommandSet("Race.xml", "Race"));
+    EXPECT_FALSE(level.AddCommandSet("Broken.xml", "Race"));
+    EXPECT_FALSE(level.AddCommandSet("Missing.xml", "Race"));
+    ASSERT_EQ(level.GetCommandSetCount(), 1u);
+    ASSERT_NE(level.GetCommandSetCategory(0), nullptr);
+    EXPECT_TRUE(level.GetCommandSetCategory(0)->HasBinaryCommand("Boost"));
+    level.UpdateCommandSets();
+
+    dir.WriteFile("Race.xml", "<bindings><command_group name='Race'><binary_command name='Brake'/></command_group>"
+                              "</bindings>");
+    level.ReloadCommandSets();
+    ASSERT_NE(level.GetCommandSetCategory(0), nullptr);
+    EXPECT_TRUE(level.GetCommandSetCategory(0)->HasBinaryCommand("Brake"));
+    EXPECT_FALSE(level.GetCommandSetCategory(0)->HasBinaryCommand("Boost"));
+
+    LSD::Level without;
+    EXPECT_FALSE(without.AddCommandSet("Race.xml", "Race"));
 }
 
 } // namespace
