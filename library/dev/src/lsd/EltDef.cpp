@@ -1,10 +1,58 @@
 #include "lsd/EltDef.h"
 
+#include <lua.hpp>
+
 #include "lsd/AbstractModelDef.h"
+#include "lsd/EltDefManager.h"
+#include "lsd/Factory.h"
+#include "lsd/LoaderInformationInterface.h"
+#include "lsd/LsdLog.h"
+#include "lsd/ModelDef.h"
+#include "lsd/PhysicElement.h"
+#include "luaplus/LuaState.h"
 #include "phy/Element.h"
 #include "phy/ElementDef.h"
+#include "phy/ElementDefSerializer.h"
+#include "xml/Document.h"
+#include "xml/XML_Helpers.h"
 
 namespace LSD {
+
+namespace {
+
+// A 32-bit mask attribute; absent or malformed reads 0.
+int32_t ReadMask(const XML::Element& element, const char* name)
+{
+    int32_t bits = 0;
+    if (!XML::GetAttributeAs(&element, name, bits))
+        return 0;
+    return bits;
+}
+
+int LuaDefinitionAttributes(lua_State* L)
+{
+    const auto* const holder = static_cast<const AttributeHolder*>(lua_touserdata(L, lua_upvalueindex(1)));
+    lua_newtable(L);
+    const AttributeHolder* nearest = holder;
+    while (nearest && !nearest->GetOwnMap())
+        nearest = nearest->GetParent();
+    if (nearest) {
+        for (const auto& entry : *nearest->GetOwnMap()) {
+            lua_pushnumber(L, entry.second);
+            lua_setfield(L, -2, entry.first.ToString().c_str());
+        }
+    }
+    return 1;
+}
+
+} // namespace
+
+EltDef_ABC::EltDef_ABC(LoaderInformationInterface* information, GameComputationsInterface* computations,
+                       GameRenderInterface* render)
+    : name(SYS::Symbol::FromString(std::string())), information(information), computations(computations),
+      render(render)
+{
+}
 
 EltDef_ABC::EltDef_ABC(const std::string& name, const std::string& type)
     : name(SYS::Symbol::FromString(name)), type(type)
@@ -31,6 +79,244 @@ PHY::Element* EltDef_ABC::CreatePhysics() const
 void EltDef_ABC::SetPhysicsDef(std::unique_ptr<PHY::ElementDef> value)
 {
     physicsDef = std::move(value);
+    hasPhysics = physicsDef != nullptr;
+}
+
+void EltDef_ABC::ReadFromXml(const XML::Element& entry)
+{
+    std::string text;
+    if (entry.GetAttribute("name", text))
+        name = SYS::Symbol::FromString(text);
+    if (entry.GetAttribute("type", text))
+        type = text;
+    if (const XML::Element* const physicModel = entry.FindChild("physicmodel"))
+        ReadPhysics(*physicModel);
+    ReadModel(entry.FindChild("model"));
+    CreateLuaTable(information ? information->GetLuaState() : nullptr);
+    SetDefaultAttributes();
+    ReadAttributesToAttributeHolder(entry, *this);
+}
+
+void EltDef_ABC::ReadPhysics(const XML::Element& physicModel)
+{
+    hasPhysics = true;
+    std::string file;
+    const bool fromFile = physicModel.GetAttribute("model", file);
+    if (fromFile) {
+        // Balanced: the serializer outlives this load only when others hold it.
+        physicsDef.reset(PHY::ElementDefSerializer::GetInstance()->Load(file));
+        PHY::ElementDefSerializer::ReleaseInstance();
+        if (physicModel.FindChild("actor"))
+            PHY::ElementDef::ReadFromXML(&physicModel, *physicsDef);
+    } else {
+        physicsDef.reset(new PHY::ElementDef);
+        PHY::ElementDef::ReadFromXML(&physicModel, *physicsDef);
+    }
+    double space = 0.0;
+    if (physicModel.HasAttribute("isSpace") && XML::GetAttributeAs(&physicModel, "isSpace", space) && space != 0.0)
+        physicsDef->ownSpace = true;
+    physicsDef->SetCategory(ReadMask(physicModel, "category"));
+    physicsDef->SetCollide(ReadMask(physicModel, "collide"));
+}
+
+void EltDef_ABC::ReadModel(const XML::Element* model)
+{
+    const XML::Element* const choice = model ? model->GetFirstChild() : nullptr;
+    if (!choice) {
+        modelDef.reset(new NullModelDef);
+        return;
+    }
+    Parameters* const parameters = information ? &information->GetParameters() : nullptr;
+    std::string file;
+    modelDef.reset();
+    if (choice->IsNamed("single")) {
+        if (!choice->GetAttribute("model", file))
+            return;
+        std::unique_ptr<ModelDef> single(new ModelDef(file, parameters));
+        for (const XML::Element* mixer = choice->FindChild("mixerblendanims"); mixer;
+             mixer = mixer->FindNextSibling("mixerblendanims"))
+            ParseMixerBlendAnims(*mixer, *single);
+        modelDef = std::move(single);
+    } else if (choice->IsNamed("composite")) {
+        std::unique_ptr<CompositeModelDef> composite(new CompositeModelDef);
+        for (const XML::Element* part = choice->FindChild("single"); part; part = part->GetNextSibling())
+            if (part->GetAttribute("model", file))
+                composite->AddModelDef(std::unique_ptr<ModelDef>(new ModelDef(file, parameters)));
+        modelDef = std::move(composite);
+    } else if (choice->IsNamed("dolldef")) {
+        if (!choice->GetAttribute("fileName", file))
+            return;
+        std::unique_ptr<ModelDollDef> doll(new ModelDollDef(file, parameters));
+        if (const XML::Element* const mixer = choice->FindChild("mixerblendanims"))
+            ParseMixerBlendAnims(*mixer, *doll);
+        modelDef = std::move(doll);
+    } else if (choice->IsNamed("none")) {
+        modelDef.reset(new NullModelDef);
+    }
+}
+
+bool EltDef_ABC::ParseBlendAnims(const XML::Element& element, BlendAnimModelDef& model)
+{
+    model.SetHasBlendAnims(true);
+    const XML::Element* const anims = element.FindChild("anims");
+    if (!anims) {
+        SYS_LOG_ERROR(Logger(), "EltDef_ABC", " No anims to load !! ");
+        return false;
+    }
+    for (const XML::Element* anim = anims->FindChild("anim"); anim; anim = anim->FindNextSibling("anim")) {
+        std::string animation;
+        std::string attribute;
+        if (!anim->GetAttribute("name", animation) || !anim->GetAttribute("attr", attribute))
+            continue;
+        const SYS::Symbol key = SYS::Symbol::FromString(attribute);
+        SetAttribute(key, 0.0);
+        model.AddBlendAnim(key, SYS::Symbol::FromString(animation));
+    }
+    return true;
+}
+
+void EltDef_ABC::ParseMixerBlendAnims(const XML::Element& element, ModelDef& model)
+{
+    ParseBlendAnims(element, model);
+}
+
+void EltDef_ABC::ParseMixerBlendAnims(const XML::Element& element, ModelDollDef& doll)
+{
+    ParseBlendAnims(element, doll);
+    const XML::Element* const channels = element.FindChild("channels");
+    if (!channels)
+        return;
+    doll.SetHasChannels(true);
+    for (const XML::Element* channel = channels->FindChild("channel"); channel;
+         channel = channel->FindNextSibling("channel")) {
+        std::string channelName;
+        if (!channel->GetAttribute("name", channelName))
+            continue;
+        ModelDollDef::BoneWeights bones;
+        for (const XML::Element* bone = channel->FindChild("bone"); bone; bone = bone->FindNextSibling("bone")) {
+            std::string boneName;
+            float weight = 0.0f;
+            if (bone->GetAttribute("name", boneName) && XML::GetAttributeAs(bone, "weight", weight))
+                bones[SYS::Symbol::FromString(boneName)] = weight;
+        }
+        doll.AddChannelInMixer(SYS::Symbol::FromString(channelName), bones);
+    }
+}
+
+void EltDef_ABC::LoadDollAnimsMixer(const XML::Element& element, ModelDollDef* doll)
+{
+    if (!doll) {
+        SYS_LOG_ERROR(Logger(), "EltDef_ABC", "LoadDollAnimsMixer(): NULL Doll ! Can't load mixer");
+        return;
+    }
+    if (const XML::Element* const mixer = element.FindChild("mixerblendanims"))
+        ParseMixerBlendAnims(*mixer, *doll);
+}
+
+void EltDef_ABC::InitializeWithoutFile(const std::string& value)
+{
+    name = SYS::Symbol::FromString(value);
+    CreateLuaTable(information ? information->GetLuaState() : nullptr);
+    modelDef.reset(new NullModelDef);
+    SetDefaultAttributes();
+}
+
+void EltDef_ABC::CreateLuaTable(LuaPlus::LuaState* state)
+{
+    if (!state)
+        return;
+    luaTable.AssignNewTable(state);
+    luaTable.SetLightUserData("__object", this);
+    luaTable.SetString("name", GetName().c_str());
+    luaTable.SetString("type", GetTypeName().c_str());
+    CreateLuaAttributesTable(luaTable, *this);
+    lua_State* const L = luaTable.GetCState();
+    luaTable.Push(L);
+    lua_pushlightuserdata(L, static_cast<AttributeHolder*>(this));
+    lua_pushcclosure(L, &LuaDefinitionAttributes, 1);
+    lua_setfield(L, -2, "GetAttributesTable");
+    // Any other key reads and writes the attribute of that name, as
+    // "attributes" does.
+    lua_getfield(L, -1, "attributes");
+    lua_getmetatable(L, -1);
+    lua_setmetatable(L, -3);
+    lua_pop(L, 2);
+}
+
+bool ObjectDef::Register(EltDefManager& registry)
+{
+    return registry.RegisterObjectDef(this);
+}
+
+Element* ObjectDef::CreateElement(const std::string& elementName) const
+{
+    // A definition made without engine links makes no elements.
+    if (!GetLoaderInformation())
+        return nullptr;
+    Object* const object = new Object(*GetLoaderInformation(), GetComputations(), GetRender());
+    object->SetElementName(elementName);
+    object->Initialize(*this);
+    return object;
+}
+
+void ObjectDef::SetDefaultAttributes()
+{
+    static const SYS::Symbol animSpeed = SYS::Symbol::FromCString("AnimSpeed");
+    static const SYS::Symbol isAlwaysVisible = SYS::Symbol::FromCString("IsAlwaysVisible");
+    static const SYS::Symbol isSkyBox = SYS::Symbol::FromCString("IsSkyBox");
+    static const SYS::Symbol castShadow = SYS::Symbol::FromCString("CastShadow");
+    static const SYS::Symbol noPicking = SYS::Symbol::FromCString("NoPicking");
+    static const SYS::Symbol isTrigger = SYS::Symbol::FromCString("IsTrigger");
+    static const SYS::Symbol isChangeLevel = SYS::Symbol::FromCString("IsChangeLevel");
+    static const SYS::Symbol isCheckPoint = SYS::Symbol::FromCString("IsCheckPoint");
+    static const SYS::Symbol hasAmbientSound = SYS::Symbol::FromCString("HasAmbientSound");
+    SetAttribute(animSpeed, 1.0);
+    const std::string& word = GetType();
+    if (word == "Cyclo" || word == "SkyBox") {
+        SetAttribute(isAlwaysVisible, 1.0);
+        SetAttribute(isSkyBox, 1.0);
+        SetAttribute(castShadow, 0.0);
+        SetAttribute(noPicking, 1.0);
+    } else if (word == "trigger" || word == "Trigger") {
+        SetAttribute(isTrigger, 1.0);
+    } else if (word == "ChangeLevel") {
+        SetAttribute(isTrigger, 1.0);
+        SetAttribute(isChangeLevel, 1.0);
+    } else if (word == "CheckPoint") {
+        SetAttribute(isCheckPoint, 1.0);
+        SetAttribute(isTrigger, 1.0);
+    } else if (word == "Sound") {
+        SetAttribute(hasAmbientSound, 1.0);
+    }
+}
+
+bool AgentDef::Register(EltDefManager& registry)
+{
+    return registry.RegisterAgentDef(this);
+}
+
+Element* AgentDef::CreateElement(const std::string& elementName) const
+{
+    LoaderInformationInterface* const links = GetLoaderInformation();
+    if (!links)
+        return nullptr;
+    Factory* const factory = links->GetFactory();
+    Agent* const agent = factory ? factory->CreateAgent(*links, GetComputations(), GetRender())
+                                 : new Agent(*links, GetComputations(), GetRender());
+    if (!agent)
+        return nullptr;
+    agent->SetElementName(elementName);
+    agent->Initialize(*this);
+    return agent;
+}
+
+void AgentDef::SetDefaultAttributes()
+{
+    static const SYS::Symbol animSpeed = SYS::Symbol::FromCString("AnimSpeed");
+    static const SYS::Symbol isNpc = SYS::Symbol::FromCString("IsNPC");
+    SetAttribute(animSpeed, 1.0);
+    if (GetType() == "NPC")
+        SetAttribute(isNpc, 1.0);
 }
 
 } // namespace LSD

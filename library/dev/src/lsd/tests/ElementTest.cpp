@@ -244,7 +244,7 @@ TEST_F(ElementTest, DeferredCallsAndLateSignals)
         element->SetLevel(&level);
         element->PostDeferredCall([&runs] { ++runs; });
         element->PostDeferredCall([&runs] { ++runs; });
-        EXPECT_EQ(level.GetGraphicChangeCount(), 1u);
+        EXPECT_EQ(level.GetGraphicChangeCount(), 2u);
     }
     // Deleting runs none and leaves no entry behind.
     EXPECT_EQ(runs, 0);

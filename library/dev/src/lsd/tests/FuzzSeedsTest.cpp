@@ -8,6 +8,9 @@
 
 #include "lsd/AttributeHolder.h"
 #include "lsd/CustomCommands.h"
+#include "lsd/DefinitionXmlLoader.h"
+#include "lsd/EltDef.h"
+#include "lsd/EltDefManager.h"
 #include "lsd/KeywordConfiguration.h"
 #include "lsd/MotionPathManager.h"
 #include "luaplus/LuaState.h"
@@ -68,6 +71,27 @@ TEST(FuzzSeedsTest, KeywordFilesLoadAndTheirChunksRun)
             EXPECT_FALSE(keywords.GetGroups().empty());
             LSD::KeywordSet result;
             keywords.SelectKeywords(result, LSD::AttributeHolder(), {"walk", "g"}, false);
+        }
+        LuaPlus::LuaState::Destroy(information.state);
+    }
+}
+
+TEST(FuzzSeedsTest, DefinitionFilesRegisterWhatTheyCan)
+{
+    for (const std::string& seed : Seeds("DefFuzz")) {
+        SCOPED_TRACE(seed);
+        LSDTest::TestLoaderInformation information;
+        information.state = LuaPlus::LuaState::Create(false);
+        {
+            LSD::EltDefManager registry(information, nullptr, nullptr);
+            LSD::DefinitionXmlLoader loader(&information, nullptr, nullptr);
+            const LSD::EltDef_ABC* const last = LSD::LoadDefinitionFile(loader, registry, seed, false);
+            const bool truncated = seed.find("Truncated") != std::string::npos;
+            const bool duplicates = seed.find("Duplicates") != std::string::npos;
+            EXPECT_EQ(last != nullptr, !truncated && !duplicates);
+            EXPECT_EQ(registry.GetCount() == 0, truncated);
+            // A second read of the same file is refused entry by entry.
+            EXPECT_EQ(LSD::LoadDefinitionFile(loader, registry, seed, false), nullptr);
         }
         LuaPlus::LuaState::Destroy(information.state);
     }

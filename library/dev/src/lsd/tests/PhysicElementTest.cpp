@@ -62,7 +62,7 @@ protected:
     // A definition whose body has one actor "body" with the given spheres.
     std::unique_ptr<LSD::EltDef_ABC> MakeDefinition(const std::vector<std::string>& geoms, bool withPhysics = true)
     {
-        std::unique_ptr<LSD::EltDef_ABC> definition(new LSD::EltDef_ABC("Ball", "object"));
+        std::unique_ptr<LSD::EltDef_ABC> definition(new LSD::ObjectDef("Ball", "object"));
         if (withPhysics) {
             std::unique_ptr<PHY::ElementDef> physics(new PHY::ElementDef);
             PHY::ActorDef* actor = physics->CreateActor<PHY::ActiveActorDef>("body");
@@ -338,6 +338,11 @@ TEST_F(PhysicElementTest, AgentsLoadSlotsOnceAndTellObserversBeforeTheBodyGoes)
     agent->AddToLevel(level);
     EXPECT_EQ(level.GetObjects().size(), 2u);
     EXPECT_EQ(level.GetAgents(), std::vector<LSD::Agent*>{agent.get()});
+    // The level owns what it lists: these stay with the test.
+    EXPECT_TRUE(level.RemoveElement(object.get()));
+    EXPECT_TRUE(level.RemoveElement(object.get()));
+    EXPECT_TRUE(level.RemoveElement(agent.get()));
+    EXPECT_FALSE(level.RemoveElement(agent.get()));
 
     std::vector<std::string> log;
     agent->AddDeleteObserver(new OrderObserver(log, "a"));

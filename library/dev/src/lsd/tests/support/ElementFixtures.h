@@ -143,7 +143,7 @@ public:
     FakeComputations computations;
     FakeRender render;
     TestSceneGraph scene;
-    LSD::EltDef_ABC definition;
+    LSD::ObjectDef definition;
 };
 
 } // namespace LSDTest

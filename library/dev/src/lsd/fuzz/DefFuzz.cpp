@@ -1,0 +1,59 @@
+// Element definitions (".def") come with the game's data and with dynamic
+// content: any bytes load, are refused or register what they can, and never
+// crash; every registered definition answers its model and Lua table.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "lsd/AbstractModel.h"
+#include "lsd/DefinitionXmlLoader.h"
+#include "lsd/EltDef.h"
+#include "lsd/EltDefManager.h"
+#include "lsd/LoaderInformationInterface.h"
+#include "lsd/Parameters.h"
+#include "luaplus/LuaState.h"
+#include "testsupport/FuzzInputFile.h"
+#include "xml/Parser.h"
+
+namespace {
+
+class DefInformation : public LSD::LoaderInformationInterface
+{
+public:
+    LSD::Factory* GetFactory() override { return nullptr; }
+    const DataRoots& GetDataRoots() const override { return roots; }
+    const std::string& GetUserDirectory() const override { return user; }
+    LuaPlus::LuaState* GetLuaState() override { return state; }
+    LSD::Parameters& GetParameters() override { return parameters; }
+    const LSD::Parameters& GetParameters() const override { return parameters; }
+
+    DataRoots roots;
+    std::string user;
+    LuaPlus::LuaState* state = nullptr;
+    LSD::Parameters parameters;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const TST::FuzzInputFile input("input.def");
+    static const bool started = XML::Initialize();
+    if (!started)
+        return 0;
+    const std::string& path = input.Write(data, size);
+    DefInformation information;
+    information.state = LuaPlus::LuaState::Create(false);
+    {
+        LSD::EltDefManager registry(information, nullptr, nullptr);
+        LSD::DefinitionXmlLoader loader(&information, nullptr, nullptr);
+        if (LSD::EltDef_ABC* const last = LSD::LoadDefinitionFile(loader, registry, path, false)) {
+            const std::unique_ptr<LSD::AbstractModel> model(last->CreateModel());
+            (void)last->GetLuaTable().IsTable();
+        }
+        LSD::LoadDefinitionFile(loader, registry, path, false);
+    }
+    LuaPlus::LuaState::Destroy(information.state);
+    return 0;
+}
