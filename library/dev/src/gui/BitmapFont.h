@@ -22,6 +22,8 @@ public:
 
     DPY::AbstractTexture* GetGlyphTexture(char16_t c) const override { return HasGlyph(c) ? texture : nullptr; }
     bool HasGlyph(char16_t c) const override { return IsCharSupported(c) && glyphs[Entry(c)].present; }
+    // The glyph's rectangle of the font image, moved by its offsets.
+    void DrawChar(char16_t c, int32_t x, int32_t y, uint32_t colour) const override;
     SPM::V2d GetGlyphTopLeft(char16_t c) const override;
     SPM::V2d GetGlyphBottomRight(char16_t c) const override;
     float GetAdvance(char16_t c) const override { return IsCharSupported(c) ? glyphs[Entry(c)].advance : 0.0f; }
