@@ -8,7 +8,10 @@
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include "dpy/Core.h"
 #include "dpy/CountingRenderer.h"
+#include "dpy/Immediate2dQuad.h"
+#include "dpy/Screen.h"
 #include "gui/BitmapFont.h"
 #include "gui/FontHandler.h"
 #include "gui/FreeTypeManager.h"
@@ -100,6 +103,37 @@ TEST_F(FontHandlerTest, ABitmapFontTakesItsTextureAndDescriptorBesideTheImage)
     EXPECT_EQ(big->GetGlyphBottomRight(u'B').x, 17.0f);
     GUI::TextureHandler::PeekInstance()->RegisterDpyTexture("Big", nullptr);
     fonts->DeleteAll();
+}
+
+// A glyph is one quad of the font image; a character without one, or an
+// image without a size yet, draws nothing.
+TEST_F(FontHandlerTest, BitmapGlyphsDrawAsOneQuadEach)
+{
+    DPY::Core* const core = DPY::Core::GetInstance();
+    DPY::CountingRenderer* const renderer = new DPY::CountingRenderer;
+    core->SetRenderer(renderer);
+    DPY::Screen screen;
+    renderer->Initialize(nullptr, screen);
+    DPY::Immediate2dQuadRenderer* const quads = DPY::Immediate2dQuadRenderer::GetInstance();
+    {
+        DPY::CountingTexture texture("Big");
+        GUI::TextureHandler::PeekInstance()->RegisterDpyTexture("Big", &texture);
+        fonts->RegisterFontFile("Big", kFonts, "Big.png");
+        GUI::BitmapFont* const big = dynamic_cast<GUI::BitmapFont*>(fonts->GetFont("Big"));
+        ASSERT_NE(big, nullptr);
+        const uint32_t before = quads->GetQueuedQuadCount();
+        big->DrawChar(u'A', 0, 0, 0xFFFFFFFFu);
+        EXPECT_EQ(quads->GetQueuedQuadCount(), before);
+        texture.SetWidth(64);
+        texture.SetHeight(64);
+        big->DrawChar(u'A', 0, 0, 0xFFFFFFFFu);
+        big->DrawChar(u'C', 10, 0, 0xFFFFFFFFu);
+        EXPECT_EQ(quads->GetQueuedQuadCount(), before + 1);
+        GUI::TextureHandler::PeekInstance()->RegisterDpyTexture("Big", nullptr);
+        fonts->DeleteAll();
+    }
+    DPY::Immediate2dQuadRenderer::ReleaseInstance();
+    DPY::Core::ReleaseInstance();
 }
 
 TEST(BitmapFontTest, DescriptorValuesGoByPositionAndCodesWrapIntoTheTable)
