@@ -83,7 +83,7 @@ uint32_t AbstractFont::GetTextWidth(const std::u16string& text, const AbstractFo
     uint32_t width = 0;
     for (const char16_t c : text)
         if (!IsInvisible(c))
-            width += uint32_t(font.GetAdvance(c));
+            width += uint32_t(font.GetCharAdvance(c));
     return width;
 }
 
@@ -128,7 +128,7 @@ void AbstractFont::SplitTextInLines(const std::u16string& text, const AbstractFo
                 lineWidth = width;
             } else {
                 for (const char16_t c : word) {
-                    const uint32_t advance = uint32_t(font.GetAdvance(c));
+                    const uint32_t advance = uint32_t(font.GetCharAdvance(c));
                     if (uint64_t(lineWidth) + advance > limit) {
                         result.Add(line);
                         line.clear();
@@ -183,7 +183,7 @@ uint32_t AbstractFont::GetMinimumWrapWidth(const AbstractFont& font, const std::
             uint32_t candidate = 0;
             if (std::any_of(visual.begin(), visual.end(), IsCjk)) {
                 for (const char16_t c : visual)
-                    candidate = std::max(candidate, uint32_t(font.GetAdvance(c)));
+                    candidate = std::max(candidate, uint32_t(font.GetCharAdvance(c)));
             } else {
                 candidate = GetTextWidth(visual, font);
             }
@@ -216,7 +216,7 @@ void DrawPendingRun(const AbstractFont& font, std::u16string& run, int32_t penX,
 {
     int32_t x = penX;
     for (const char16_t c : run) {
-        x -= static_cast<int32_t>(font.GetAdvance(c));
+        x -= static_cast<int32_t>(font.GetCharAdvance(c));
         font.DrawChar(c, x, penY, colour);
     }
     run.clear();
@@ -249,7 +249,7 @@ void AbstractFont::DrawString(const AbstractFont& font, const char16_t* begin, c
             pending.push_back(c);
         else
             font.DrawChar(c, penX, penY, colour);
-        penX += static_cast<int32_t>(font.GetAdvance(c));
+        penX += static_cast<int32_t>(font.GetCharAdvance(c));
     }
     if (rightToLeft)
         DrawPendingRun(font, pending, penX, penY, colour);

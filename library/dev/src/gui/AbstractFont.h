@@ -37,13 +37,13 @@ public:
     // Makes the text's glyphs available at the font's size.
     virtual void PrepareText(const std::u16string&) {}
     // The glyph's rectangle in its texture, in texels.
-    virtual SPM::V2d GetGlyphTopLeft(char16_t) const { return SPM::V2d(0.0f, 0.0f); }
-    virtual SPM::V2d GetGlyphBottomRight(char16_t) const { return SPM::V2d(1.0f, 1.0f); }
-    virtual float GetAdvance(char16_t) const { return 0.0f; }
-    virtual float GetGlyphHeight(char16_t) const { return 0.0f; }
+    virtual SPM::V2d GetGlyphSourceMin(char16_t) const { return SPM::V2d(0.0f, 0.0f); }
+    virtual SPM::V2d GetGlyphSourceMax(char16_t) const { return SPM::V2d(1.0f, 1.0f); }
+    virtual float GetCharAdvance(char16_t) const { return 0.0f; }
+    virtual float GetCharHeight(char16_t) const { return 0.0f; }
     // From the line's top to the glyph's top.
-    virtual float GetGlyphTop(char16_t) const { return 0.0f; }
-    virtual float GetGlyphLeft(char16_t) const { return 0.0f; }
+    virtual float GetCharTopOffset(char16_t) const { return 0.0f; }
+    virtual float GetCharLeftOffset(char16_t) const { return 0.0f; }
     // The nominal size the font was made for.
     virtual float GetSize() const { return 0.0f; }
 

@@ -108,18 +108,18 @@ void BitmapFont::DrawChar(char16_t c, int32_t x, int32_t y, uint32_t colour) con
     quad.Render();
 }
 
-SPM::V2d BitmapFont::GetGlyphTopLeft(char16_t c) const
+SPM::V2d BitmapFont::GetGlyphSourceMin(char16_t c) const
 {
     if (!HasGlyph(c))
-        return AbstractFont::GetGlyphTopLeft(c);
+        return AbstractFont::GetGlyphSourceMin(c);
     const Glyph& glyph = glyphs[Entry(c)];
     return SPM::V2d(float(glyph.x), float(glyph.y));
 }
 
-SPM::V2d BitmapFont::GetGlyphBottomRight(char16_t c) const
+SPM::V2d BitmapFont::GetGlyphSourceMax(char16_t c) const
 {
     if (!HasGlyph(c))
-        return AbstractFont::GetGlyphBottomRight(c);
+        return AbstractFont::GetGlyphSourceMax(c);
     const Glyph& glyph = glyphs[Entry(c)];
     return SPM::V2d(float(glyph.x) + float(glyph.width), float(glyph.y) + float(glyph.height));
 }

@@ -22,7 +22,7 @@ public:
         lastColour = colour;
     }
     bool IsLoaded() const override { return loaded; }
-    float GetAdvance(char16_t) const override { return 10.0f; }
+    float GetCharAdvance(char16_t) const override { return 10.0f; }
     int32_t GetLineSpacing() const override { return 14; }
     uint8_t GetHeight() const override { return 12; }
     mutable std::vector<Drawn> drawn;
