@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "gui/BidiLayout.h"
+#include "gui/WindowHandler.h"
 #include "sys/Bidi.h"
 
 namespace GUI {
@@ -82,7 +83,7 @@ uint32_t AbstractFont::GetTextWidth(const std::u16string& text, const AbstractFo
     uint32_t width = 0;
     for (const char16_t c : text)
         if (!IsInvisible(c))
-            width += uint32_t(font.GetAdvance(c));
+            width += uint32_t(font.GetCharAdvance(c));
     return width;
 }
 
@@ -127,7 +128,7 @@ void AbstractFont::SplitTextInLines(const std::u16string& text, const AbstractFo
                 lineWidth = width;
             } else {
                 for (const char16_t c : word) {
-                    const uint32_t advance = uint32_t(font.GetAdvance(c));
+                    const uint32_t advance = uint32_t(font.GetCharAdvance(c));
                     if (uint64_t(lineWidth) + advance > limit) {
                         result.Add(line);
                         line.clear();
@@ -182,7 +183,7 @@ uint32_t AbstractFont::GetMinimumWrapWidth(const AbstractFont& font, const std::
             uint32_t candidate = 0;
             if (std::any_of(visual.begin(), visual.end(), IsCjk)) {
                 for (const char16_t c : visual)
-                    candidate = std::max(candidate, uint32_t(font.GetAdvance(c)));
+                    candidate = std::max(candidate, uint32_t(font.GetCharAdvance(c)));
             } else {
                 candidate = GetTextWidth(visual, font);
             }
@@ -200,6 +201,84 @@ int32_t AbstractFont::GetLineScrollOffset(int32_t viewHeight, int32_t lineTop, i
     if (lineTop + half < contentHeight)
         return half - lineTop;
     return viewHeight - contentHeight;
+}
+
+namespace {
+
+bool IsInvisibleForDrawing(char16_t c)
+{
+    return c == u'\u202D' || c == u'\u202E' || c == u'\uFEFF';
+}
+
+// A right-to-left run is drawn from its end: its first character lands at
+// the right end of the span it advanced over.
+void DrawPendingRun(const AbstractFont& font, std::u16string& run, int32_t penX, int32_t penY, uint32_t colour)
+{
+    int32_t x = penX;
+    for (const char16_t c : run) {
+        x -= static_cast<int32_t>(font.GetCharAdvance(c));
+        font.DrawChar(c, x, penY, colour);
+    }
+    run.clear();
+}
+
+} // namespace
+
+void AbstractFont::DrawString(const AbstractFont& font, const char16_t* begin, const char16_t* end, int32_t x,
+                              int32_t y, uint32_t colour)
+{
+    if (!font.IsLoaded() || !begin)
+        return;
+    const WindowHandler* const gui = WindowHandler::PeekInstance();
+    const bool rightToLeft = gui && gui->IsRightToLeft();
+    int32_t penX = x;
+    int32_t penY = y;
+    std::u16string pending;
+    for (const char16_t* at = begin; at != end; ++at) {
+        const char16_t c = *at;
+        if (c == u'\n') {
+            if (rightToLeft)
+                DrawPendingRun(font, pending, penX, penY, colour);
+            penX = x;
+            penY += font.GetLineSpacing();
+            continue;
+        }
+        if (IsInvisibleForDrawing(c))
+            continue;
+        if (rightToLeft)
+            pending.push_back(c);
+        else
+            font.DrawChar(c, penX, penY, colour);
+        penX += static_cast<int32_t>(font.GetCharAdvance(c));
+    }
+    if (rightToLeft)
+        DrawPendingRun(font, pending, penX, penY, colour);
+}
+
+void AbstractFont::DrawTextLines(const std::vector<TextLine>& lines, const AbstractFont& font, int32_t originX,
+                                 int32_t originY, uint32_t colour)
+{
+    if (!font.IsLoaded())
+        return;
+    const WindowHandler* const gui = WindowHandler::PeekInstance();
+    for (const TextLine& line : lines) {
+        std::u16string text;
+        for (const char16_t c : line.text)
+            if (c != u'\n')
+                text.push_back(c);
+        const int32_t x = originX + line.x;
+        const int32_t y = originY + line.y;
+        if (gui) {
+            WidgetRect visible;
+            visible.x = x;
+            visible.y = y;
+            visible.width = line.width;
+            visible.height = font.GetHeight();
+            if (!gui->IsRectVisible(visible))
+                continue;
+        }
+        DrawString(font, text.data(), text.data() + text.size(), x, y, colour);
+    }
 }
 
 } // namespace GUI

@@ -13,6 +13,15 @@ class AbstractTexture;
 
 namespace GUI {
 
+// One line of a wrapped text, placed in its widget.
+struct TextLine
+{
+    std::u16string text;
+    uint32_t width = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
 // A font the GUI draws text with, and the process-wide default that labels
 // and buttons start with. The base has no glyph at all: every character gives
 // zero metrics and the rectangle (0, 0) to (1, 1). Fonts are left to the
@@ -28,15 +37,20 @@ public:
     // Makes the text's glyphs available at the font's size.
     virtual void PrepareText(const std::u16string&) {}
     // The glyph's rectangle in its texture, in texels.
-    virtual SPM::V2d GetGlyphTopLeft(char16_t) const { return SPM::V2d(0.0f, 0.0f); }
-    virtual SPM::V2d GetGlyphBottomRight(char16_t) const { return SPM::V2d(1.0f, 1.0f); }
-    virtual float GetAdvance(char16_t) const { return 0.0f; }
-    virtual float GetGlyphHeight(char16_t) const { return 0.0f; }
+    virtual SPM::V2d GetGlyphSourceMin(char16_t) const { return SPM::V2d(0.0f, 0.0f); }
+    virtual SPM::V2d GetGlyphSourceMax(char16_t) const { return SPM::V2d(1.0f, 1.0f); }
+    virtual float GetCharAdvance(char16_t) const { return 0.0f; }
+    virtual float GetCharHeight(char16_t) const { return 0.0f; }
     // From the line's top to the glyph's top.
-    virtual float GetGlyphTop(char16_t) const { return 0.0f; }
-    virtual float GetGlyphLeft(char16_t) const { return 0.0f; }
+    virtual float GetCharTopOffset(char16_t) const { return 0.0f; }
+    virtual float GetCharLeftOffset(char16_t) const { return 0.0f; }
     // The nominal size the font was made for.
     virtual float GetSize() const { return 0.0f; }
+
+    // Draws the character with its pen at (x, y) in the ARGB colour.
+    virtual void DrawChar(char16_t, int32_t, int32_t, uint32_t) const {}
+    // True when the font can draw now.
+    virtual bool IsLoaded() const { return true; }
 
     // Glyph metrics of the line as a whole.
     virtual int32_t GetLineSpacing() const { return 1; }
@@ -61,6 +75,16 @@ public:
     static uint32_t GetMinimumWrapWidth(const AbstractFont& font, const std::u16string& text);
     // Keeps the line whose top is lineTop in a view of viewHeight.
     static int32_t GetLineScrollOffset(int32_t viewHeight, int32_t lineTop, int32_t contentHeight);
+
+    // Draws [begin, end) with the pen starting at (x, y); line feeds return
+    // to x one line lower. Right to left (the window handler's), each run
+    // between line feeds ends where a left-to-right one would start.
+    static void DrawString(const AbstractFont& font, const char16_t* begin, const char16_t* end, int32_t x, int32_t y,
+                           uint32_t colour);
+    // Lines prepared by wrapping, each at the origin plus its own place;
+    // a line the window handler shows no part of is not drawn.
+    static void DrawTextLines(const std::vector<TextLine>& lines, const AbstractFont& font, int32_t originX,
+                              int32_t originY, uint32_t colour);
 
     // Not owned: fonts belong to the font handler.
     static void SetDefaultFont(AbstractFont* font);

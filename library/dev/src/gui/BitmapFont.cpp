@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "dpy/AbstractTexture.h"
+#include "dpy/Immediate2dQuad.h"
+
 namespace GUI {
 
 namespace {
@@ -87,18 +90,36 @@ void BitmapFont::UpdateMetrics()
     height = uint8_t(std::min<uint32_t>(std::max<uint32_t>(top, tallest), 255));
 }
 
-SPM::V2d BitmapFont::GetGlyphTopLeft(char16_t c) const
+void BitmapFont::DrawChar(char16_t c, int32_t x, int32_t y, uint32_t colour) const
+{
+    if (!texture || !HasGlyph(c) || texture->GetWidth() == 0 || texture->GetHeight() == 0)
+        return;
+    const Glyph& glyph = glyphs[Entry(c)];
+    const float width = static_cast<float>(texture->GetWidth());
+    const float height = static_cast<float>(texture->GetHeight());
+    const float left = static_cast<float>(x + glyph.offsetLeft);
+    const float top = static_cast<float>(y + glyph.offsetTop);
+    DPY::Immediate2dQuad quad(texture);
+    quad.SetPosition(left, top, left + static_cast<float>(glyph.width), top + static_cast<float>(glyph.height));
+    quad.SetUV(SPM::V2d(static_cast<float>(glyph.x) / width, static_cast<float>(glyph.y) / height),
+               SPM::V2d(static_cast<float>(glyph.x + int32_t(glyph.width)) / width,
+                        static_cast<float>(glyph.y + int32_t(glyph.height)) / height));
+    quad.SetColour(colour);
+    quad.Render();
+}
+
+SPM::V2d BitmapFont::GetGlyphSourceMin(char16_t c) const
 {
     if (!HasGlyph(c))
-        return AbstractFont::GetGlyphTopLeft(c);
+        return AbstractFont::GetGlyphSourceMin(c);
     const Glyph& glyph = glyphs[Entry(c)];
     return SPM::V2d(float(glyph.x), float(glyph.y));
 }
 
-SPM::V2d BitmapFont::GetGlyphBottomRight(char16_t c) const
+SPM::V2d BitmapFont::GetGlyphSourceMax(char16_t c) const
 {
     if (!HasGlyph(c))
-        return AbstractFont::GetGlyphBottomRight(c);
+        return AbstractFont::GetGlyphSourceMax(c);
     const Glyph& glyph = glyphs[Entry(c)];
     return SPM::V2d(float(glyph.x) + float(glyph.width), float(glyph.y) + float(glyph.height));
 }

@@ -22,11 +22,13 @@ public:
 
     DPY::AbstractTexture* GetGlyphTexture(char16_t c) const override { return HasGlyph(c) ? texture : nullptr; }
     bool HasGlyph(char16_t c) const override { return IsCharSupported(c) && glyphs[Entry(c)].present; }
-    SPM::V2d GetGlyphTopLeft(char16_t c) const override;
-    SPM::V2d GetGlyphBottomRight(char16_t c) const override;
-    float GetAdvance(char16_t c) const override { return IsCharSupported(c) ? glyphs[Entry(c)].advance : 0.0f; }
-    float GetGlyphHeight(char16_t c) const override { return HasGlyph(c) ? float(glyphs[Entry(c)].height) : 0.0f; }
-    float GetGlyphTop(char16_t c) const override { return HasGlyph(c) ? float(glyphs[Entry(c)].offsetTop) : 0.0f; }
+    // The glyph's rectangle of the font image, moved by its offsets.
+    void DrawChar(char16_t c, int32_t x, int32_t y, uint32_t colour) const override;
+    SPM::V2d GetGlyphSourceMin(char16_t c) const override;
+    SPM::V2d GetGlyphSourceMax(char16_t c) const override;
+    float GetCharAdvance(char16_t c) const override { return IsCharSupported(c) ? glyphs[Entry(c)].advance : 0.0f; }
+    float GetCharHeight(char16_t c) const override { return HasGlyph(c) ? float(glyphs[Entry(c)].height) : 0.0f; }
+    float GetCharTopOffset(char16_t c) const override { return HasGlyph(c) ? float(glyphs[Entry(c)].offsetTop) : 0.0f; }
     float GetSize() const override { return float(height); }
     int32_t GetLineSpacing() const override { return lineSpacing; }
     uint8_t GetHeight() const override { return height; }

@@ -15,19 +15,19 @@ FixedMetricFont::FixedMetricFont(float size, float advance, float height, DPY::A
 {
 }
 
-SPM::V2d FixedMetricFont::GetGlyphTopLeft(char16_t c) const
+SPM::V2d FixedMetricFont::GetGlyphSourceMin(char16_t c) const
 {
     if (!HasGlyph(c))
-        return AbstractFont::GetGlyphTopLeft(c);
+        return AbstractFont::GetGlyphSourceMin(c);
     const unsigned cell = unsigned(c) % (kCellsPerRow * kCellsPerRow);
     return SPM::V2d(float(cell % kCellsPerRow) * advance, float(cell / kCellsPerRow) * height);
 }
 
-SPM::V2d FixedMetricFont::GetGlyphBottomRight(char16_t c) const
+SPM::V2d FixedMetricFont::GetGlyphSourceMax(char16_t c) const
 {
     if (!HasGlyph(c))
-        return AbstractFont::GetGlyphBottomRight(c);
-    const SPM::V2d topLeft = GetGlyphTopLeft(c);
+        return AbstractFont::GetGlyphSourceMax(c);
+    const SPM::V2d topLeft = GetGlyphSourceMin(c);
     return SPM::V2d(topLeft.x + advance, topLeft.y + height);
 }
 

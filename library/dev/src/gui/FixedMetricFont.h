@@ -15,10 +15,10 @@ public:
 
     DPY::AbstractTexture* GetGlyphTexture(char16_t c) const override { return HasGlyph(c) ? texture : nullptr; }
     bool HasGlyph(char16_t c) const override { return c >= 0x20; }
-    SPM::V2d GetGlyphTopLeft(char16_t c) const override;
-    SPM::V2d GetGlyphBottomRight(char16_t c) const override;
-    float GetAdvance(char16_t c) const override { return HasGlyph(c) ? advance : 0.0f; }
-    float GetGlyphHeight(char16_t c) const override { return HasGlyph(c) ? height : 0.0f; }
+    SPM::V2d GetGlyphSourceMin(char16_t c) const override;
+    SPM::V2d GetGlyphSourceMax(char16_t c) const override;
+    float GetCharAdvance(char16_t c) const override { return HasGlyph(c) ? advance : 0.0f; }
+    float GetCharHeight(char16_t c) const override { return HasGlyph(c) ? height : 0.0f; }
     float GetSize() const override { return size; }
     int32_t GetLineSpacing() const override { return lineSpacing; }
     uint8_t GetHeight() const override { return uint8_t(height); }

@@ -3,20 +3,11 @@
 #include <set>
 #include <string>
 
+#include "gui/TextureProperties.h"
 #include "gui/Widget.h"
 #include "sys/Symbol.h"
 
 namespace GUI {
-
-// A texture shown by a frame: its name and source rectangle in texels.
-struct TextureProperties
-{
-    std::string name;
-    float left = 0.0f;
-    float top = 0.0f;
-    float right = 0.0f;
-    float bottom = 0.0f;
-};
 
 // The textured widget; its looks come in named texture sets, of which
 // "default" always exists.
@@ -41,22 +32,24 @@ public:
     static SYS::Symbol DefaultTextureSet();
 
     // Shows the texture stretched to the size, over the texture sets.
+    // The frame keeps a copy of the properties.
     void ShowTexture(const TextureProperties& properties, float width, float height)
     {
-        shownTexture = properties;
+        shownTexture = properties.Clone();
         shownWidth = width;
         shownHeight = height;
         showsTexture = true;
     }
     bool ShowsTexture() const { return showsTexture; }
-    const TextureProperties& GetShownTexture() const { return shownTexture; }
+    // Null until a texture is shown.
+    const TextureProperties* GetShownTexture() const { return shownTexture; }
     float GetShownWidth() const { return shownWidth; }
     float GetShownHeight() const { return shownHeight; }
 
 private:
     std::set<SYS::Symbol> textureSets;
     SYS::Symbol currentSet;
-    TextureProperties shownTexture;
+    TextureProperties* shownTexture = nullptr;
     float shownWidth = 0.0f;
     float shownHeight = 0.0f;
     bool showsTexture = false;

@@ -64,7 +64,7 @@ bool OutLineFont::HasGlyph(char16_t c) const
     return FT_Get_Char_Index(static_cast<FT_Face>(face), c) != 0;
 }
 
-float OutLineFont::GetAdvance(char16_t c) const
+float OutLineFont::GetCharAdvance(char16_t c) const
 {
     const FT_Face ftFace = static_cast<FT_Face>(face);
     if (FT_Load_Char(ftFace, c, FT_LOAD_DEFAULT) != 0)

@@ -24,7 +24,7 @@ public:
     ~OutLineFont() override;
 
     bool HasGlyph(char16_t c) const override;
-    float GetAdvance(char16_t c) const override;
+    float GetCharAdvance(char16_t c) const override;
     float GetSize() const override { return float(pixelSize); }
     int32_t GetLineSpacing() const override { return lineSpacing; }
     uint8_t GetHeight() const override { return height; }

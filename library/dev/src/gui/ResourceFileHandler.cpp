@@ -9,6 +9,7 @@
 #include "gui/FontHandler.h"
 #include "gui/GuiLog.h"
 #include "gui/Style.h"
+#include "gui/TextureProperties.h"
 #include "gui/WidgetRegister.h"
 #include "gui/XMLVocabulary.h"
 #include "gui/XMLRegister.h"
@@ -156,21 +157,32 @@ void XMLResourceContainer::ReadFontSection(const XML::Element& section)
 
 void XMLResourceContainer::ReadTextureGroup(const XML::Element& section)
 {
+    const std::string folder = GetFolder();
     for (const XML::Element* entry = section.GetFirstChild(); entry; entry = entry->GetNextSibling()) {
-        TextureDefinition definition;
-        if (!entry->IsNamed("file") || !entry->GetText(definition.file))
+        std::string file;
+        if (!entry->IsNamed("file") || !entry->GetText(file))
             continue;
-        definition.name = AttributeOf(*entry, "name");
-        if (definition.name.empty())
-            definition.name = FileStem(definition.file);
-        definition.type = AttributeOf(*entry, "type");
-        definition.x = IntegerAttribute(*entry, "x");
-        definition.y = IntegerAttribute(*entry, "y");
-        definition.width = IntegerAttribute(*entry, "width");
-        definition.height = IntegerAttribute(*entry, "height");
-        definition.element = entry;
-        textureDefinitions.emplace(definition.name, definition);
+        // Textures made from a definition share its properties, so they are
+        // left to the collector rather than deleted with the collection.
+        TextureProperties* const properties = TextureProperties::Create(AttributeOf(*entry, "type"));
+        if (FileTextureProperties* const fromFile = dynamic_cast<FileTextureProperties*>(properties))
+            fromFile->SetPath(ResourceFileHandler::NormalizePath(folder + "/" + file));
+        const std::string name = AttributeOf(*entry, "name");
+        if (!name.empty())
+            properties->SetName(name);
+        const float x = static_cast<float>(IntegerAttribute(*entry, "x"));
+        const float y = static_cast<float>(IntegerAttribute(*entry, "y"));
+        properties->SetRectangle(x, y, x + static_cast<float>(IntegerAttribute(*entry, "width")),
+                                 y + static_cast<float>(IntegerAttribute(*entry, "height")));
+        properties->ReadExtraAttributes(*entry);
+        textureDefinitions.emplace(properties->GetName(), properties);
     }
+}
+
+TextureProperties* XMLResourceContainer::FindTextureProperties(const std::string& name) const
+{
+    const auto found = textureDefinitions.find(name);
+    return found == textureDefinitions.end() ? nullptr : found->second;
 }
 
 void XMLResourceContainer::ReadStyles(const XML::Element& root)
@@ -645,6 +657,14 @@ XMLResourceContainer* ResourceFileHandler::FindStyleContainer(const std::string&
 {
     const auto found = styleIndex.find(styleName);
     return found == styleIndex.end() ? nullptr : found->second;
+}
+
+TextureProperties* ResourceFileHandler::FindTextureProperties(const std::string& name) const
+{
+    for (const auto& entry : containers)
+        if (TextureProperties* const defined = entry.second->FindTextureProperties(name))
+            return defined;
+    return nullptr;
 }
 
 // Collections referencing each other in a ring hold uses on one another:

@@ -16,25 +16,12 @@ class Element;
 } // namespace XML
 
 namespace GUI {
+class TextureProperties;
 namespace implementation {
 
 class AbstractStyle;
 class StyleCategory;
 class TypedStyleCategories;
-
-// A texture a collection declares: its image file (relative to the
-// collection's folder) and the rectangle and kind the texture layer reads.
-struct TextureDefinition
-{
-    std::string name;
-    std::string file;
-    std::string type;
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    const XML::Element* element = nullptr;
-};
 
 // One resource collection file: its resource entries, its style sheet and
 // the collections it references. Made with a use count of 1 (the handler's).
@@ -76,7 +63,9 @@ public:
     const ClassStyle* FindClassStyle(const std::string& name) const;
     const std::map<std::string, ClassStyle>& GetClassStyles() const { return classStyles; }
     const std::map<std::string, StyleCategory*>& GetStyleCategories() const { return categories; }
-    const std::map<std::string, TextureDefinition>& GetTextureDefinitions() const { return textureDefinitions; }
+    // Texture definitions by name, the first of a name kept.
+    const std::map<std::string, TextureProperties*>& GetTextureDefinitions() const { return textureDefinitions; }
+    TextureProperties* FindTextureProperties(const std::string& name) const;
     const TypedStyleCategories* FindContainerChildrenCategories(const std::string& containerCategoryName) const;
 
     // Resolves postponed links against the style containers listed before
@@ -108,7 +97,7 @@ private:
 
     std::string path;
     XML::Document* document;
-    std::map<std::string, TextureDefinition> textureDefinitions;
+    std::map<std::string, TextureProperties*> textureDefinitions;
     std::vector<StyleCategory*> pendingCategories;
     std::map<std::string, ClassStyle> classStyles;
     std::map<std::string, AbstractStyle*> styles;
@@ -138,6 +127,8 @@ public:
     XMLResourceContainer* FindStyleContainer(const std::string& styleName) const;
     void ReleaseAll();
 
+    // The first definition of the name in the loaded collections, by path.
+    TextureProperties* FindTextureProperties(const std::string& name) const;
     std::size_t GetLoadedCount() const { return containers.size(); }
     std::size_t GetSimpleStyleCount() const { return styleIndex.size(); }
 

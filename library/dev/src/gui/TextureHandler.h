@@ -8,6 +8,8 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include "sys/GarbageCollector.h"
+#include "sys/ResourceManager.h"
 #include "sys/Singleton.h"
 #include "sys/Unicode.h"
 
@@ -20,21 +22,40 @@ class LuaObject;
 
 namespace GUI {
 
-// A texture of the GUI: its name, its size, and a signal when it is loaded
-// again. Live textures are known, so that an address from a script can be
-// checked before it is taken for one.
-class Texture
+class TextureProperties;
+
+// A texture of the GUI: a rectangle of a display texture (none draws
+// nothing) and the properties that say how it is drawn, with its name and
+// pixel size. Live textures are known, so that an address from a script can
+// be checked before it is taken for one. Collected, so that the manager's
+// cache can hold it weakly.
+class Texture : public SYS::GcObject
 {
 public:
+    // Properties never null: a texture without any gets a single block of
+    // the size, named so.
+    explicit Texture(TextureProperties* properties, DPY::AbstractTexture* dpyTexture = nullptr);
     Texture(unsigned width, unsigned height, const std::string& name = std::string());
-    ~Texture();
+    ~Texture() override;
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    const std::string& GetName() const { return name; }
+    const std::string& GetName() const;
     static bool IsLive(const void* address);
     unsigned GetWidth() const { return width; }
     unsigned GetHeight() const { return height; }
+    TextureProperties* GetProperties() const { return properties; }
+    DPY::AbstractTexture* GetDpyTexture() const { return dpyTexture; }
+    // Binds the display texture; the size comes from the properties'
+    // rectangle, else from the display texture.
+    void SetDpyTexture(DPY::AbstractTexture* texture);
+
+    // The whole rectangle into (x, y, width, height), tinted with the colour.
+    void Render(int32_t x, int32_t y, int32_t destinationWidth, int32_t destinationHeight, uint32_t colour) const;
+    // Only the fractions (fx0, fy0)-(fx1, fy1) of the rectangle.
+    void RenderPart(float fx0, float fy0, float fx1, float fy1, uint32_t colour, int32_t x, int32_t y,
+                    int32_t destinationWidth, int32_t destinationHeight) const;
+
     // The new size is known when the signal fires.
     void Reload(unsigned newWidth, unsigned newHeight)
     {
@@ -45,9 +66,12 @@ public:
     boost::signals2::connection ConnectReloaded(const std::function<void()>& slot) { return reloaded.connect(slot); }
 
 private:
-    unsigned width;
-    unsigned height;
-    std::string name;
+    void UpdateSize();
+
+    DPY::AbstractTexture* dpyTexture = nullptr;
+    TextureProperties* properties;
+    unsigned width = 0;
+    unsigned height = 0;
     boost::signals2::signal<void()> reloaded;
 };
 
@@ -69,13 +93,16 @@ private:
     uint32_t maxPageHeight = kDefaultPageSize;
 };
 
-// The GUI's textures by name and where their files are found. The window
-// handler holds it. So far its base directory, packer and the loader of
-// image files, which the display layer gives (without one nothing loads).
-class TextureHandler : public SYS::Singleton<TextureHandler>
+// The GUI's textures by name and where their files are found: the weak
+// cache of textures made from the collections' definitions or from images
+// the display layer finds, the textures registered by name, the packer and
+// the display textures of fonts.
+class TextureManager : public SYS::ResourceManager<Texture, std::string, SYS::CaseInsensitiveLess>
 {
 public:
     using Loader = std::function<std::shared_ptr<Texture>(const std::string& path)>;
+
+    TextureManager() = default;
 
     const std::string& GetBaseDirectory() const { return baseDirectory; }
     void SetBaseDirectory(const std::string& directory) { baseDirectory = directory; }
@@ -89,6 +116,17 @@ public:
     void RegisterInternalTexture(Texture* texture);
     void UnregisterInternalTexture(const Texture* texture);
     static Texture* GetNoTexture();
+    // The checker of the display layer tiled; without a display, one that
+    // draws nothing.
+    static Texture* GetDefaultTexture();
+
+    // The first collection's definition of the name, else the properties of
+    // an image the display layer finds by that name; null without either.
+    TextureProperties* FindProperties(const std::string& name) const;
+    TextureProperties* PropertiesFromFile(const std::string& name) const;
+    // From the virtual file system, else under the base directory; clamped
+    // and filtered for the GUI. Null without a display or a file.
+    DPY::AbstractTexture* LoadDpyTexture(const std::string& path) const;
 
     // Display textures known by name (font images among them); null when absent.
     void RegisterDpyTexture(const std::string& name, DPY::AbstractTexture* texture) { dpyTextures[name] = texture; }
@@ -105,10 +143,15 @@ public:
         return GetLoader() ? GetLoader()(path) : nullptr;
     }
 
-private:
-    friend class SYS::Singleton<TextureHandler>;
-    TextureHandler() = default;
+    static constexpr uint32_t kFilter = 17;
+    static constexpr uint32_t kAddressMode = 3;
 
+protected:
+    // A texture of the definition or image of that name, bound to its
+    // display texture when one can be made; null when neither is known.
+    Texture* Load(const std::string& name) override;
+
+private:
     static Loader& GetLoader()
     {
         static Loader loader;
@@ -121,7 +164,17 @@ private:
     std::map<std::string, Texture*, SYS::CaseInsensitiveLess> textures;
 };
 
-// The texture of a name the GUI knows, none for "nil" or an unknown name.
+// The one texture manager, held by the window handler.
+class TextureHandler : public TextureManager, public SYS::Singleton<TextureHandler>
+{
+private:
+    friend class SYS::Singleton<TextureHandler>;
+    TextureHandler() = default;
+};
+
+// The texture of a name: one registered, else one made from a definition or
+// an image (the default texture when there is none); none for "nil". Its
+// display texture is asked to load.
 Texture* GetTexture(const std::string& name);
 // A script's texture argument: a name (see GetTexture; "nil" gives the
 // no-texture texture), else a texture's table. Anything else is reported

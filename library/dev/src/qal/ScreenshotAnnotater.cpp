@@ -81,10 +81,10 @@ void ScreenshotAnnotater::Show(LuaPlus::LuaState* state)
     texture = GUI::TextureHandler::LoadTexture(screenshotPath);
     if (texture) {
         const auto showTexture = [this] {
-            GUI::TextureProperties properties;
-            properties.name = "SnapShot";
-            properties.right = static_cast<float>(texture->GetWidth());
-            properties.bottom = static_cast<float>(texture->GetHeight());
+            GUI::BasicTextureProperties properties;
+            properties.SetName("SnapShot");
+            properties.SetRectangle(0.0f, 0.0f, static_cast<float>(texture->GetWidth()),
+                                    static_cast<float>(texture->GetHeight()));
             background->ShowTexture(properties, static_cast<float>(arrowLayer->GetWidth()),
                                     static_cast<float>(arrowLayer->GetHeight()));
         };

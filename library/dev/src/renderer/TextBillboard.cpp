@@ -213,8 +213,8 @@ void TextBillboard::Layout()
             for (const char16_t c : lines[i]) {
                 if (IsInvisibleMark(c))
                     continue;
-                lineHeights[i] = std::max(lineHeights[i], font->GetGlyphTop(c) + font->GetGlyphHeight(c));
-                lineWidths[i] += font->GetAdvance(c);
+                lineHeights[i] = std::max(lineHeights[i], font->GetCharTopOffset(c) + font->GetCharHeight(c));
+                lineWidths[i] += font->GetCharAdvance(c);
             }
         }
         blockHeight += scales[i] * (lineSpacing + lineHeights[i]);
@@ -381,18 +381,18 @@ void TextBillboard::DrawLine(uint32_t index, float penY) const
         if (IsInvisibleMark(c))
             continue;
         if (DPY::AbstractTexture* const texture = font->GetGlyphTexture(c)) {
-            const SPM::V2d topLeft = font->GetGlyphTopLeft(c);
-            const SPM::V2d bottomRight = font->GetGlyphBottomRight(c);
+            const SPM::V2d topLeft = font->GetGlyphSourceMin(c);
+            const SPM::V2d bottomRight = font->GetGlyphSourceMax(c);
             const float texelsWide = std::max(1.0f, float(texture->GetWidth()));
             const float texelsHigh = std::max(1.0f, float(texture->GetHeight()));
-            const float left = penX + font->GetGlyphLeft(c) * s;
-            const float top = lineTop - font->GetGlyphTop(c) * s;
+            const float left = penX + font->GetCharLeftOffset(c) * s;
+            const float top = lineTop - font->GetCharTopOffset(c) * s;
             QueueBillboardQuad(texture, left, top, left + (bottomRight.x - topLeft.x) * s,
-                               top - font->GetGlyphHeight(c) * s, viewAnchor.z, color,
+                               top - font->GetCharHeight(c) * s, viewAnchor.z, color,
                                SPM::V2d(topLeft.x / texelsWide, topLeft.y / texelsHigh),
                                SPM::V2d(bottomRight.x / texelsWide, bottomRight.y / texelsHigh));
         }
-        penX += font->GetAdvance(c) * s;
+        penX += font->GetCharAdvance(c) * s;
     }
 }
 

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     float total = 0.0f;
     for (uint32_t code = 0; code < 300; ++code) {
         const char16_t c = char16_t(code);
-        total += font.GetAdvance(c) + font.GetCharWidth(c) + font.GetGlyphHeight(c) + font.GetGlyphTop(c);
-        total += font.GetGlyphTopLeft(c).x + font.GetGlyphBottomRight(c).y;
+        total += font.GetCharAdvance(c) + font.GetCharWidth(c) + font.GetCharHeight(c) + font.GetCharTopOffset(c);
+        total += font.GetGlyphSourceMin(c).x + font.GetGlyphSourceMax(c).y;
     }
     return total < 0.0f && font.GetHeight() == 0 ? 1 : 0;
 }

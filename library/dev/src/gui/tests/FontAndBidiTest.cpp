@@ -29,17 +29,17 @@ TEST(FontAndBidiTest, FixedMetricGlyphsSitInCellsAndControlCharactersHaveNone)
 {
     GUI::FixedMetricFont font(12.0f, 8.0f, 16.0f, nullptr);
     EXPECT_TRUE(font.HasGlyph(u'A'));
-    EXPECT_EQ(font.GetGlyphTopLeft(u'A').x, float(0x41 % 16) * 8.0f);
-    EXPECT_EQ(font.GetGlyphTopLeft(u'A').y, float(0x41 / 16) * 16.0f);
-    EXPECT_EQ(font.GetGlyphBottomRight(u'A').x, font.GetGlyphTopLeft(u'A').x + 8.0f);
-    EXPECT_EQ(font.GetAdvance(u'A'), 8.0f);
+    EXPECT_EQ(font.GetGlyphSourceMin(u'A').x, float(0x41 % 16) * 8.0f);
+    EXPECT_EQ(font.GetGlyphSourceMin(u'A').y, float(0x41 / 16) * 16.0f);
+    EXPECT_EQ(font.GetGlyphSourceMax(u'A').x, font.GetGlyphSourceMin(u'A').x + 8.0f);
+    EXPECT_EQ(font.GetCharAdvance(u'A'), 8.0f);
     EXPECT_EQ(font.GetSize(), 12.0f);
     // A character without a glyph: zero metrics and the unit rectangle.
     EXPECT_FALSE(font.HasGlyph(u'\n'));
-    EXPECT_EQ(font.GetAdvance(u'\n'), 0.0f);
-    EXPECT_EQ(font.GetGlyphHeight(u'\n'), 0.0f);
-    EXPECT_EQ(font.GetGlyphTopLeft(u'\n').x, 0.0f);
-    EXPECT_EQ(font.GetGlyphBottomRight(u'\n').y, 1.0f);
+    EXPECT_EQ(font.GetCharAdvance(u'\n'), 0.0f);
+    EXPECT_EQ(font.GetCharHeight(u'\n'), 0.0f);
+    EXPECT_EQ(font.GetGlyphSourceMin(u'\n').x, 0.0f);
+    EXPECT_EQ(font.GetGlyphSourceMax(u'\n').y, 1.0f);
 }
 
 TEST(FontAndBidiTest, TextIsOrderedInTheWindowHandlersDirection)

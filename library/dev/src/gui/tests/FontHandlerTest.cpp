@@ -8,7 +8,10 @@
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include "dpy/Core.h"
 #include "dpy/CountingRenderer.h"
+#include "dpy/Immediate2dQuad.h"
+#include "dpy/Screen.h"
 #include "gui/BitmapFont.h"
 #include "gui/FontHandler.h"
 #include "gui/FreeTypeManager.h"
@@ -63,7 +66,7 @@ TEST_F(FontHandlerTest, ANameRegisteredTwiceKeepsItsFirstFile)
     EXPECT_EQ(fonts->FindFontFile("Title"), kFonts + "/Title.fnt");
     GUI::AbstractFont* const title = fonts->GetFont("Title");
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->GetAdvance(u'T'), 6.0f);
+    EXPECT_EQ(title->GetCharAdvance(u'T'), 6.0f);
 }
 
 TEST_F(FontHandlerTest, AMissingDescriptorIsReportedNotCachedAndTriedAgain)
@@ -78,7 +81,7 @@ TEST_F(FontHandlerTest, AMissingDescriptorIsReportedNotCachedAndTriedAgain)
     temp.WriteFile("Late.fnt", "info top=8 base=6\nchar id=65 x=0 y=0 width=4 height=6 xoffset=0 yoffset=0 xadvance=5\n");
     GUI::AbstractFont* const late = fonts->GetFont("Late");
     ASSERT_NE(late, nullptr);
-    EXPECT_EQ(late->GetAdvance(u'A'), 5.0f);
+    EXPECT_EQ(late->GetCharAdvance(u'A'), 5.0f);
 }
 
 TEST_F(FontHandlerTest, ABitmapFontTakesItsTextureAndDescriptorBesideTheImage)
@@ -89,17 +92,48 @@ TEST_F(FontHandlerTest, ABitmapFontTakesItsTextureAndDescriptorBesideTheImage)
     GUI::BitmapFont* const big = dynamic_cast<GUI::BitmapFont*>(fonts->GetFont("Big"));
     ASSERT_NE(big, nullptr);
     // x advance 9 plus the header's advance extra 1.
-    EXPECT_EQ(big->GetAdvance(u'A'), 10.0f);
+    EXPECT_EQ(big->GetCharAdvance(u'A'), 10.0f);
     EXPECT_EQ(big->GetGlyphTexture(u'A'), &texture);
     EXPECT_EQ(big->GetGlyphTexture(u'C'), nullptr);
     // The tallest glyph (20) wins over the header's top (16).
     EXPECT_EQ(big->GetHeight(), 20);
     EXPECT_EQ(big->GetLineSpacing(), 17);
     EXPECT_EQ(big->GetWidestGlyph(), 9);
-    EXPECT_EQ(big->GetGlyphTop(u'A'), 3.0f);
-    EXPECT_EQ(big->GetGlyphBottomRight(u'B').x, 17.0f);
+    EXPECT_EQ(big->GetCharTopOffset(u'A'), 3.0f);
+    EXPECT_EQ(big->GetGlyphSourceMax(u'B').x, 17.0f);
     GUI::TextureHandler::PeekInstance()->RegisterDpyTexture("Big", nullptr);
     fonts->DeleteAll();
+}
+
+// A glyph is one quad of the font image; a character without one, or an
+// image without a size yet, draws nothing.
+TEST_F(FontHandlerTest, BitmapGlyphsDrawAsOneQuadEach)
+{
+    DPY::Core* const core = DPY::Core::GetInstance();
+    DPY::CountingRenderer* const renderer = new DPY::CountingRenderer;
+    core->SetRenderer(renderer);
+    DPY::Screen screen;
+    renderer->Initialize(nullptr, screen);
+    DPY::Immediate2dQuadRenderer* const quads = DPY::Immediate2dQuadRenderer::GetInstance();
+    {
+        DPY::CountingTexture texture("Big");
+        GUI::TextureHandler::PeekInstance()->RegisterDpyTexture("Big", &texture);
+        fonts->RegisterFontFile("Big", kFonts, "Big.png");
+        GUI::BitmapFont* const big = dynamic_cast<GUI::BitmapFont*>(fonts->GetFont("Big"));
+        ASSERT_NE(big, nullptr);
+        const uint32_t before = quads->GetQueuedQuadCount();
+        big->DrawChar(u'A', 0, 0, 0xFFFFFFFFu);
+        EXPECT_EQ(quads->GetQueuedQuadCount(), before);
+        texture.SetWidth(64);
+        texture.SetHeight(64);
+        big->DrawChar(u'A', 0, 0, 0xFFFFFFFFu);
+        big->DrawChar(u'C', 10, 0, 0xFFFFFFFFu);
+        EXPECT_EQ(quads->GetQueuedQuadCount(), before + 1);
+        GUI::TextureHandler::PeekInstance()->RegisterDpyTexture("Big", nullptr);
+        fonts->DeleteAll();
+    }
+    DPY::Immediate2dQuadRenderer::ReleaseInstance();
+    DPY::Core::ReleaseInstance();
 }
 
 TEST(BitmapFontTest, DescriptorValuesGoByPositionAndCodesWrapIntoTheTable)
@@ -113,17 +147,17 @@ TEST(BitmapFontTest, DescriptorValuesGoByPositionAndCodesWrapIntoTheTable)
     EXPECT_EQ(font.GetTop(), 10);
     EXPECT_EQ(font.GetBase(), 9);
     // Code 300 lands on the entry of code 44 and replaces it.
-    EXPECT_EQ(font.GetAdvance(u','), 6.0f);
-    EXPECT_EQ(font.GetGlyphTopLeft(u',').x, 7.0f);
-    EXPECT_EQ(font.GetGlyphTop(u','), -1.0f);
+    EXPECT_EQ(font.GetCharAdvance(u','), 6.0f);
+    EXPECT_EQ(font.GetGlyphSourceMin(u',').x, 7.0f);
+    EXPECT_EQ(font.GetCharTopOffset(u','), -1.0f);
     // A short line reads 0 for what it lacks, and text that is no number reads 0.
-    EXPECT_EQ(font.GetGlyphTopLeft(u'F').x, 0.0f);
-    EXPECT_EQ(font.GetGlyphTopLeft(u'F').y, 3.0f);
-    EXPECT_EQ(font.GetAdvance(u'F'), 2.0f);
+    EXPECT_EQ(font.GetGlyphSourceMin(u'F').x, 0.0f);
+    EXPECT_EQ(font.GetGlyphSourceMin(u'F').y, 3.0f);
+    EXPECT_EQ(font.GetCharAdvance(u'F'), 2.0f);
     for (const char16_t c : {char16_t(31), char16_t(256)}) {
         EXPECT_FALSE(GUI::BitmapFont::IsCharSupported(c));
         EXPECT_EQ(font.GetCharWidth(c), 0.0f);
-        EXPECT_EQ(font.GetAdvance(c), 0.0f);
+        EXPECT_EQ(font.GetCharAdvance(c), 0.0f);
     }
 }
 
@@ -143,12 +177,12 @@ TEST_F(FontHandlerTest, OutlineFontsTakeTheirAdvancesFromFreeType)
     FT_Set_Pixel_Sizes(face, 0, GUI::FreeTypeManager::kDefaultSize);
     for (const char16_t c : {u'A', u'i', u'W', u' '}) {
         ASSERT_EQ(FT_Load_Char(face, c, FT_LOAD_DEFAULT), 0);
-        EXPECT_EQ(sans->GetAdvance(c), float(face->glyph->advance.x) / 64.0f);
+        EXPECT_EQ(sans->GetCharAdvance(c), float(face->glyph->advance.x) / 64.0f);
     }
     EXPECT_EQ(sans->GetLineSpacing(), int32_t(face->size->metrics.height >> 6));
     FT_Done_Face(face);
     FT_Done_FreeType(library);
-    EXPECT_LT(sans->GetAdvance(u'i'), sans->GetAdvance(u'W'));
+    EXPECT_LT(sans->GetCharAdvance(u'i'), sans->GetCharAdvance(u'W'));
     EXPECT_TRUE(sans->HasGlyph(u'A'));
 
     TST::LogCapture capture;

@@ -8,6 +8,9 @@
 #include "gui/FontHandler.h"
 #include "gui/ResourceFileHandler.h"
 #include "gui/Style.h"
+#include "gui/TextureProperties.h"
+#include "snd/SoundBufferProperties.h"
+#include "snd/SoundManager.h"
 #include "support/ScreenFixture.h"
 #include "testsupport/LogCapture.h"
 
@@ -108,13 +111,15 @@ TEST_F(ResourceCollectionTest, ResourceEntriesAreReadOnlyWhenAQresourceComesFirs
     EXPECT_TRUE(entries->ListsResources());
     const auto& textures = entries->GetTextureDefinitions();
     ASSERT_EQ(textures.size(), 2u);
-    const GUI::implementation::TextureDefinition& button = textures.at("Button");
-    EXPECT_EQ(button.file, "img/button.png");
-    EXPECT_EQ(button.type, "SingleBlock");
-    EXPECT_EQ(std::vector<int>({button.x, button.y, button.width, button.height}),
-              std::vector<int>({1, 2, 30, 40}));
-    EXPECT_EQ(textures.at("Panel").file, "img/Panel.tga");
     const std::string folder = ResourceFileHandler::NormalizePath(kData);
+    const GUI::TextureProperties& button = *textures.at("Button");
+    EXPECT_EQ(button.GetFile(), folder + "/img/button.png");
+    EXPECT_STREQ(button.GetKindName(), "SingleBlock");
+    EXPECT_EQ(std::vector<float>({button.GetLeft(), button.GetTop(), button.GetRight(), button.GetBottom()}),
+              std::vector<float>({1, 2, 31, 42}));
+    EXPECT_EQ(textures.at("Panel")->GetFile(), folder + "/img/Panel.tga");
+    EXPECT_EQ(Handler().FindTextureProperties("panel"), nullptr);
+    EXPECT_EQ(Handler().FindTextureProperties("Panel"), textures.at("Panel"));
     EXPECT_EQ(fonts->FindFontFile("Title"), folder + "/fonts/title.ttf");
     EXPECT_EQ(fonts->FindFontFile("Small"), folder + "/fonts/Small.png");
     EXPECT_EQ(fonts->FindFontFile("Later"), "");
@@ -364,3 +369,24 @@ TEST(StyleCategoryTest, ACategoryReachingItselfStopsWithOneError)
 }
 
 } // namespace
+
+// A "/Sounds" section reaches the sound manager with the collection's folder;
+// the other sections of the same file are read as before.
+TEST_F(ResourceCollectionTest, SoundSectionGoesToTheSoundManagerWithTheCollectionFolder)
+{
+    SND::SoundManager* const sounds = SND::SoundManager::GetInstance();
+    temp.WriteFile("snd/click.wav", "RIFF");
+    const std::string path = Write("snd/s.qrc", "<RCC><qresource prefix=\"/Sounds\">"
+                                                "<sound name=\"Click\" source=\"click.wav\"/></qresource>"
+                                                "<qresource prefix=\"/Art\"><file>art.png</file></qresource></RCC>");
+    XMLResourceContainer* const container = Handler().Get(path);
+    ASSERT_NE(container, nullptr);
+    EXPECT_TRUE(container->ListsResources());
+    const SND::SoundBufferProperties* const click = sounds->FindSoundProperties("Click");
+    ASSERT_NE(click, nullptr);
+    EXPECT_EQ(GUI::implementation::ResourceFileHandler::NormalizePath(click->GetDirectory()),
+              GUI::implementation::ResourceFileHandler::NormalizePath(temp.Path() + "/snd"));
+    EXPECT_EQ(container->GetTextureDefinitions().count("art"), 1u);
+    EXPECT_EQ(container->GetTextureDefinitions().count("Click"), 0u);
+    SND::SoundManager::ReleaseInstance();
+}

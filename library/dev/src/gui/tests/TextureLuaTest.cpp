@@ -43,7 +43,7 @@ TEST_F(TextureLuaTest, NamesAndTexturesConvertAndOtherValuesAreReported)
     TST::LogCapture capture;
     EXPECT_EQ(GUI::LuaToTexture(Evaluate("'nil'")), GUI::TextureHandler::GetNoTexture());
     EXPECT_EQ(GUI::LuaToTexture(Evaluate("'button'")), &button);
-    EXPECT_EQ(GUI::LuaToTexture(Evaluate("'Unknown'")), nullptr);
+    EXPECT_EQ(GUI::LuaToTexture(Evaluate("'Unknown'")), GUI::TextureManager::GetDefaultTexture());
     EXPECT_EQ(GUI::LuaToTexture(Global("buttonTable")), &button);
     EXPECT_EQ(capture.Count("LuaToTexture: the value cannot be converted to a texture"), 0);
     // A widget's table carries "__object" too.
@@ -52,7 +52,7 @@ TEST_F(TextureLuaTest, NamesAndTexturesConvertAndOtherValuesAreReported)
     EXPECT_EQ(capture.Count("LuaToTexture: the value cannot be converted to a texture"), 2);
     EXPECT_EQ(GUI::GetTexture("nil"), nullptr);
     textures->UnregisterInternalTexture(&button);
-    EXPECT_EQ(GUI::GetTexture("Button"), nullptr);
+    EXPECT_EQ(GUI::GetTexture("Button"), GUI::TextureManager::GetDefaultTexture());
 }
 
 } // namespace

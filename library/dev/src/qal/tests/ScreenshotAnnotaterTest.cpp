@@ -76,9 +76,11 @@ TEST_F(ScreenshotAnnotaterTest, TheArrowFollowsTheMouseOverTheScreenshot)
     EXPECT_EQ(annotater->GetArrowLayer()->GetColor(), 0xFFFF0000u);
     EXPECT_EQ(annotater->GetShadowLayer()->GetColor(), 0xFF000000u);
     ASSERT_TRUE(annotater->GetBackground()->ShowsTexture());
-    EXPECT_EQ(annotater->GetBackground()->GetShownTexture().name, "SnapShot");
-    EXPECT_EQ(annotater->GetBackground()->GetShownTexture().right, 800.0f);
-    EXPECT_EQ(annotater->GetBackground()->GetShownTexture().bottom, 600.0f);
+    const GUI::TextureProperties* const shown = annotater->GetBackground()->GetShownTexture();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetName(), "SnapShot");
+    EXPECT_EQ(shown->GetRight(), 800.0f);
+    EXPECT_EQ(shown->GetBottom(), 600.0f);
 
     mouseX = 200;
     mouseY = 100;
