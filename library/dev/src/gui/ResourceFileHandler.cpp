@@ -73,6 +73,8 @@ XMLResourceContainer::~XMLResourceContainer()
     for (XMLResourceContainer* reference : TakeReferences())
         if (reference->GetUseCount() <= 0)
             delete reference;
+    for (auto& entry : textureDefinitions)
+        delete entry.second;
     for (auto& entry : containerCategories)
         delete entry.second;
     for (auto& entry : categories)
@@ -162,8 +164,7 @@ void XMLResourceContainer::ReadTextureGroup(const XML::Element& section)
         std::string file;
         if (!entry->IsNamed("file") || !entry->GetText(file))
             continue;
-        // Textures made from a definition share its properties, so they are
-        // left to the collector rather than deleted with the collection.
+        // The collection owns its definitions; textures made from one take a copy.
         TextureProperties* const properties = TextureProperties::Create(AttributeOf(*entry, "type"));
         if (FileTextureProperties* const fromFile = dynamic_cast<FileTextureProperties*>(properties))
             fromFile->SetPath(ResourceFileHandler::NormalizePath(folder + "/" + file));
@@ -175,7 +176,9 @@ void XMLResourceContainer::ReadTextureGroup(const XML::Element& section)
         properties->SetRectangle(x, y, x + static_cast<float>(IntegerAttribute(*entry, "width")),
                                  y + static_cast<float>(IntegerAttribute(*entry, "height")));
         properties->ReadExtraAttributes(*entry);
-        textureDefinitions.emplace(properties->GetName(), properties);
+        // The first definition of a name holds.
+        if (!textureDefinitions.emplace(properties->GetName(), properties).second)
+            delete properties;
     }
 }
 

@@ -66,8 +66,11 @@ Texture::Texture(unsigned width, unsigned height, const std::string& name)
 
 Texture::~Texture()
 {
-    const std::lock_guard<std::mutex> guard(LiveTexturesLock());
-    LiveTextures().erase(this);
+    {
+        const std::lock_guard<std::mutex> guard(LiveTexturesLock());
+        LiveTextures().erase(this);
+    }
+    delete properties;
 }
 
 const std::string& Texture::GetName() const
@@ -176,7 +179,7 @@ TextureProperties* TextureManager::FindProperties(const std::string& name) const
 {
     if (const implementation::ResourceFileHandler* const collections = implementation::ResourceFileHandler::PeekInstance())
         if (TextureProperties* const defined = collections->FindTextureProperties(name))
-            return defined;
+            return defined->Clone(); // the texture may outlive its collection
     return PropertiesFromFile(name);
 }
 

@@ -34,6 +34,7 @@ class Texture : public SYS::GcObject
 public:
     // Properties never null: a texture without any gets a single block of
     // the size, named so.
+    // The texture owns the properties it is given.
     explicit Texture(TextureProperties* properties, DPY::AbstractTexture* dpyTexture = nullptr);
     Texture(unsigned width, unsigned height, const std::string& name = std::string());
     ~Texture() override;
@@ -120,8 +121,9 @@ public:
     // draws nothing.
     static Texture* GetDefaultTexture();
 
-    // The first collection's definition of the name, else the properties of
-    // an image the display layer finds by that name; null without either.
+    // A copy of the first collection's definition of the name, else the
+    // properties of an image the display layer finds by that name; null
+    // without either. The caller owns the result.
     TextureProperties* FindProperties(const std::string& name) const;
     TextureProperties* PropertiesFromFile(const std::string& name) const;
     // From the virtual file system, else under the base directory; clamped

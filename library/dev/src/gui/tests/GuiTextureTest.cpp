@@ -131,8 +131,14 @@ TEST_F(GuiTextureManagerTest, DefinitionsGiveCachedTexturesBoundToClampedFileTex
 
     GUI::Texture* const button = GUI::GetTexture("Button");
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->GetProperties(),
-              GUI::implementation::ResourceFileHandler::PeekInstance()->FindTextureProperties("Button"));
+    // A copy of the definition: the texture may outlive its collection.
+    const GUI::TextureProperties* const defined =
+        GUI::implementation::ResourceFileHandler::PeekInstance()->FindTextureProperties("Button");
+    ASSERT_NE(defined, nullptr);
+    EXPECT_NE(button->GetProperties(), defined);
+    EXPECT_EQ(button->GetProperties()->GetName(), defined->GetName());
+    EXPECT_EQ(button->GetProperties()->GetLeft(), 16.0f);
+    EXPECT_EQ(button->GetProperties()->GetRight(), 48.0f);
     EXPECT_EQ(button->GetWidth(), 32u);
     EXPECT_EQ(button->GetHeight(), 16u);
     DPY::AbstractTexture* const sheet = button->GetDpyTexture();
@@ -147,6 +153,12 @@ TEST_F(GuiTextureManagerTest, DefinitionsGiveCachedTexturesBoundToClampedFileTex
     // The checker stands for the default texture once there is a display.
     EXPECT_EQ(GUI::TextureManager::GetDefaultTexture()->GetDpyTexture(),
               renderer->GetTextureHandler().GetCheckerTexture());
+
+    // The collection's definitions go with it; the texture keeps its copy.
+    GUI::implementation::ResourceFileHandler::PeekInstance()->ReleaseAll();
+    EXPECT_EQ(GUI::implementation::ResourceFileHandler::PeekInstance()->FindTextureProperties("Button"), nullptr);
+    EXPECT_EQ(button->GetProperties()->GetName(), "Button");
+    EXPECT_EQ(button->GetProperties()->GetBottom(), 24.0f);
 }
 
 // Without a display no image can stand for a name.
