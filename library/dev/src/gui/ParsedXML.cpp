@@ -185,6 +185,12 @@ ParsedXML::ParsedXML(const std::string& fileName, XML::Document* parsed)
     ReadTabStops(root);
 }
 
+const XML::Element* ParsedXML::GetRootElement() const
+{
+    const XML::Document* const parsed = document ? document->GetDocument() : nullptr;
+    return parsed ? parsed->GetRoot() : nullptr;
+}
+
 ParsedXML::~ParsedXML()
 {
     index.reset();

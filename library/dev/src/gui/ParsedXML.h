@@ -67,6 +67,8 @@ public:
     bool CreateLayoutItem(const XML::Element* itemElement, Layout* layout, Container* container);
     const XML::Element* FindWidgetElement(const std::string& widgetName) const;
     const XML::Element* GetFirstWidgetElement() const { return firstWidget; }
+    // The document's root element; null for an empty document.
+    const XML::Element* GetRootElement() const;
     std::vector<std::string> GetWidgetNames() const;
 
     // Connects the document's Lua slots onto the widget's subtree, then
