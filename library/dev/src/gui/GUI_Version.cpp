@@ -9,12 +9,15 @@ namespace GUI {
 
 namespace {
 
-// Text that is no number reads as 0, which no code version matches.
+// Text that is not wholly a number (none, "abc", "5.0x") reads as 0, which
+// no code version matches: such a file is refused, never guessed at.
 double VersionNumber(const std::string& text)
 {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    return end == text.c_str() || !std::isfinite(value) ? 0.0 : value;
+    if (end == text.c_str() || *end != '\0' || !std::isfinite(value))
+        return 0.0;
+    return value;
 }
 
 } // namespace

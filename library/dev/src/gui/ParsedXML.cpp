@@ -57,12 +57,35 @@ void CollectPreOrder(Widget* widget, std::vector<Widget*>& widgets)
             CollectPreOrder(child, widgets);
 }
 
+const char* const kDocumentHoldMeta = "GUI.ParsedXML.Hold";
+
+// Lua's memory is not scanned by the collector: the table's "__object" is a
+// userdata with a hold on the document in the C++ heap, freed when Lua
+// collects the userdata.
+int FreeDocumentHold(lua_State* L)
+{
+    if (ParsedXML*** const hold = static_cast<ParsedXML***>(lua_touserdata(L, 1))) {
+        delete *hold;
+        *hold = nullptr;
+    }
+    return 0;
+}
+
 ParsedXML* DocumentOfLuaTable(lua_State* L)
 {
     if (!lua_istable(L, 1))
         return nullptr;
     lua_getfield(L, 1, "__object");
-    ParsedXML* const document = static_cast<ParsedXML*>(lua_touserdata(L, -1));
+    ParsedXML* document = nullptr;
+    // Only our own hold: another object's userdata is not reinterpreted.
+    if (lua_type(L, -1) == LUA_TUSERDATA && lua_getmetatable(L, -1)) {
+        luaL_getmetatable(L, kDocumentHoldMeta);
+        if (lua_rawequal(L, -1, -2)) {
+            ParsedXML** const hold = *static_cast<ParsedXML***>(lua_touserdata(L, -3));
+            document = hold ? *hold : nullptr;
+        }
+        lua_pop(L, 2);
+    }
     lua_pop(L, 1);
     return document;
 }
@@ -160,6 +183,12 @@ ParsedXML::ParsedXML(const std::string& fileName, XML::Document* parsed)
     for (std::size_t position = 0; position < styles.size(); ++position)
         styles[position]->ResolveStyleReferences(styles, position);
     ReadTabStops(root);
+}
+
+const XML::Element* ParsedXML::GetRootElement() const
+{
+    const XML::Document* const parsed = document ? document->GetDocument() : nullptr;
+    return parsed ? parsed->GetRoot() : nullptr;
 }
 
 ParsedXML::~ParsedXML()
@@ -478,7 +507,13 @@ LuaPlus::LuaObject ParsedXML::GetLuaObject(LuaPlus::LuaState* state)
         return table;
     lua_State* const L = state->GetCState();
     lua_newtable(L);
-    lua_pushlightuserdata(L, this);
+    ParsedXML*** const hold = static_cast<ParsedXML***>(lua_newuserdata(L, sizeof(ParsedXML**)));
+    *hold = new ParsedXML*(this);
+    if (luaL_newmetatable(L, kDocumentHoldMeta)) {
+        lua_pushcfunction(L, &FreeDocumentHold);
+        lua_setfield(L, -2, "__gc");
+    }
+    lua_setmetatable(L, -2);
     lua_setfield(L, -2, "__object");
     lua_pushcfunction(L, &LoadWidgetInRootLua);
     lua_setfield(L, -2, "LoadWidgetInRoot");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "luaplus/LuaObject.h"
+#include "sys/GarbageCollector.h"
 
 namespace LuaPlus { class LuaState; }
 
@@ -31,13 +32,14 @@ class XMLResourceContainer;
 
 // One screen file after reading: its "widget" elements by name, the style
 // collections it includes, its tab order and its Lua connections. Widgets,
-// layouts and layout items are created from it on demand.
-class ParsedXML
+// layouts and layout items are created from it on demand. Left to the
+// collector: it lives while a widget, a root, a menu or a Lua table holds it.
+class ParsedXML : public SYS::GcObject
 {
 public:
     // Takes the document.
     ParsedXML(const std::string& fileName, XML::Document* document);
-    virtual ~ParsedXML();
+    ~ParsedXML() override;
     ParsedXML(const ParsedXML&) = delete;
     ParsedXML& operator=(const ParsedXML&) = delete;
 
@@ -65,6 +67,8 @@ public:
     bool CreateLayoutItem(const XML::Element* itemElement, Layout* layout, Container* container);
     const XML::Element* FindWidgetElement(const std::string& widgetName) const;
     const XML::Element* GetFirstWidgetElement() const { return firstWidget; }
+    // The document's root element; null for an empty document.
+    const XML::Element* GetRootElement() const;
     std::vector<std::string> GetWidgetNames() const;
 
     // Connects the document's Lua slots onto the widget's subtree, then
@@ -79,7 +83,8 @@ public:
     implementation::StyleCategory* FindStyleCategory(const std::string& name) const;
     void AssignTabStop(Widget* widget);
 
-    // The document's Lua table ("LoadWidgetInRoot", "LoadDialog").
+    // The document's Lua table ("LoadWidgetInRoot", "LoadDialog"); it holds
+    // the document alive until Lua collects it.
     LuaPlus::LuaObject GetLuaObject(LuaPlus::LuaState* state);
 
 private:

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
 
 #include <boost/lexical_cast.hpp>
 #include <boost/regex.hpp>
@@ -78,6 +81,34 @@ uint32_t ParseDurationInMs(const std::string& text)
 bool ParseBool(const std::string& text)
 {
     return text == "true";
+}
+
+std::string QtFiveNames(const std::string& text)
+{
+    static const boost::regex scope("(\\w+)::\\w+::(\\w+)");
+    return boost::regex_replace(text, scope, "$1::$2");
+}
+
+uint32_t ParseOrientation(const std::string& text)
+{
+    return QtFiveNames(text) == "Qt::Horizontal" ? eHorizontal : eVertical;
+}
+
+float ParseFloat(const std::string& text)
+{
+    std::size_t used = 0;
+    const double value = std::stod(text, &used);
+    if (used != text.size())
+        throw std::invalid_argument("not a number: " + text);
+    return static_cast<float>(value);
+}
+
+std::string FloatToString(float value)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    return out.str();
 }
 
 SND::AbstractSound* FindSoundByName(const std::string& name)

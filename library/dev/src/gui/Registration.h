@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -28,6 +30,18 @@ namespace Registration {
 struct DurationInMsTag {};
 struct ColorTag {};
 struct TranslatableStringTag {};
+// A "set" text handed on unparsed: the class's alignment setter reads it.
+struct AlignmentTag {};
+// "Qt::Horizontal" or, for any other text, vertical.
+struct OrientationTag {};
+// A float read from a "number" or a "double" element alike.
+struct FloatNumberOrDoubleTag {};
+
+enum Orientation : uint32_t
+{
+    eVertical = 0,
+    eHorizontal = 1,
+};
 
 // Value-element kinds, the index into the vocabulary's tags.
 enum ValueKind
@@ -96,6 +110,40 @@ struct DefaultConvertStringPolicy<TranslatableStringTag>
     static std::string ToString(const std::string& value) { return value; }
 };
 
+// Qt 6 scoped names ("Qt::AlignmentFlag::AlignLeft") in their Qt 5 form
+// ("Qt::AlignLeft"); other text unchanged.
+std::string QtFiveNames(const std::string& text);
+
+template <>
+struct DefaultConvertStringPolicy<AlignmentTag>
+{
+    static std::string FromString(const std::string& text) { return QtFiveNames(text); }
+    static std::string ToString(const std::string& value) { return value; }
+};
+
+uint32_t ParseOrientation(const std::string& text);
+float ParseFloat(const std::string& text);
+std::string FloatToString(float value);
+
+template <>
+struct DefaultConvertStringPolicy<OrientationTag>
+{
+    static uint32_t FromString(const std::string& text) { return ParseOrientation(text); }
+    static std::string ToString(uint32_t value) { return value == eHorizontal ? "Qt::Horizontal" : "Qt::Vertical"; }
+};
+
+template <>
+struct DefaultConvertStringPolicy<float>
+{
+    static float FromString(const std::string& text) { return ParseFloat(text); }
+    static std::string ToString(float value) { return FloatToString(value); }
+};
+
+template <>
+struct DefaultConvertStringPolicy<FloatNumberOrDoubleTag> : DefaultConvertStringPolicy<float>
+{
+};
+
 template <>
 struct DefaultConvertStringPolicy<SND::AbstractSound>
 {
@@ -125,7 +173,7 @@ struct GuiBasePropertyPolicy
 {
     static bool SetByXml(ParsedXML*, T* object, const XML::Element* value)
     {
-        if (!object || !value || !value->IsNamed(XMLVocabulary::Get().valueTags[Kind]))
+        if (!object || !value || !IsKindOf(value))
             return false;
         std::string text;
         if (!value->GetText(text) || text.empty())
@@ -144,6 +192,17 @@ struct GuiBasePropertyPolicy
         const std::string text = StringPolicy::GetAsString(*object);
         if (XML::Element* const child = element->AddChild(XMLVocabulary::Get().valueTags[Kind]))
             child->SetText(text);
+    }
+    // The joined float reader takes a "number" element where a "double" one
+    // is registered, and the other way round.
+    static bool IsKindOf(const XML::Element* value)
+    {
+        const auto& tags = XMLVocabulary::Get().valueTags;
+        if (value->IsNamed(tags[Kind]))
+            return true;
+        if constexpr (std::is_same_v<V, FloatNumberOrDoubleTag>)
+            return value->IsNamed(tags[eNumberKind]) || value->IsNamed(tags[eDoubleKind]);
+        return false;
     }
 };
 

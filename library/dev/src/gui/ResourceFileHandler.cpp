@@ -54,7 +54,7 @@ bool IsRegexOrEmpty(const std::string& text)
 bool InheritsFrom(const std::string& className, const std::string& baseClass)
 {
     const WidgetRegister* const classes = WidgetRegister::PeekInstance();
-    const AbstractResourceClassRegister* const classRegister = classes ? classes->FindRegister(className) : nullptr;
+    const AbstractResourceClassRegister* const classRegister = classes ? classes->GetRegister(className) : nullptr;
     if (!classRegister)
         return false;
     const std::vector<std::string>& chain = classRegister->GetClassNames();
@@ -236,7 +236,7 @@ void XMLResourceContainer::ReadSimpleStyles(const XML::Element& section)
             continue;
         }
         const WidgetRegister* const classes = WidgetRegister::PeekInstance();
-        if (AbstractResourceClassRegister* const classRegister = classes ? classes->FindRegister(className) : nullptr) {
+        if (AbstractResourceClassRegister* const classRegister = classes ? classes->GetRegister(className) : nullptr) {
             if (!styles.count(name)) {
                 if (AbstractStyle* const made = classRegister->CreateStyle(style))
                     styles.emplace(name, made);

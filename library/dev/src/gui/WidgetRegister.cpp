@@ -6,13 +6,23 @@
 
 namespace GUI {
 
+// Class registers go first: factories are registers too, and no look-up
+// may meet a half-emptied register map.
+WidgetRegister::~WidgetRegister()
+{
+    registers.clear();
+    layoutFactories.clear();
+    itemFactories.clear();
+    widgetFactories.clear();
+}
+
 void WidgetRegister::Register(AbstractResourceClassRegister* classRegister)
 {
     if (classRegister)
         registers.emplace(classRegister->GetName(), classRegister);
 }
 
-AbstractResourceClassRegister* WidgetRegister::FindRegister(const std::string& className) const
+AbstractResourceClassRegister* WidgetRegister::GetRegister(const std::string& className) const
 {
     const auto found = registers.find(className);
     return found == registers.end() ? nullptr : found->second;
@@ -90,7 +100,7 @@ XMLAbstractFactory<LayoutItem>* WidgetRegister::FindItemFactory(const std::strin
 
 bool WidgetRegister::IsA(const std::string& className, const std::string& baseName) const
 {
-    const AbstractResourceClassRegister* const classRegister = FindRegister(className);
+    const AbstractResourceClassRegister* const classRegister = GetRegister(className);
     return classRegister && classRegister->IsA(baseName);
 }
 

@@ -22,7 +22,7 @@ class WidgetRegister : public SYS::Singleton<WidgetRegister>
 public:
     // The first register of a name stays.
     void Register(AbstractResourceClassRegister* classRegister);
-    AbstractResourceClassRegister* FindRegister(const std::string& className) const;
+    AbstractResourceClassRegister* GetRegister(const std::string& className) const;
     // The later factory of a name replaces the earlier.
     void RegisterFactory(const std::string& className, XMLAbstractFactory<Widget>* factory);
     void RegisterFactory(const std::string& className, XMLAbstractFactory<Layout>* factory);
@@ -37,6 +37,7 @@ public:
 private:
     friend class SYS::Singleton<WidgetRegister>;
     WidgetRegister() = default;
+    ~WidgetRegister() override;
 
     std::map<std::string, AbstractResourceClassRegister*> registers;
     std::map<std::string, XMLAbstractFactory<Widget>*> widgetFactories;

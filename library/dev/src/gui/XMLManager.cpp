@@ -1,5 +1,7 @@
 #include "gui/XMLManager.h"
 
+#include <vector>
+
 #include "gui/GUI_Version.h"
 #include "gui/GuiLog.h"
 #include "gui/ParsedXML.h"
@@ -30,18 +32,18 @@ ParsedXML* XMLManager::Get(const std::string& fileName)
         std::lock_guard<std::mutex> lock(mutex);
         const auto found = cache.find(fileName);
         if (found != cache.end())
-            return found->second.get();
+            if (ParsedXML* const alive = found->second.Get<ParsedXML>())
+                return alive;
     }
     // Not under the lock: a load may take long and may load other files.
-    std::unique_ptr<ParsedXML> loaded(Load(fileName));
+    ParsedXML* const loaded = Load(fileName);
     if (!loaded)
         return nullptr;
     std::lock_guard<std::mutex> lock(mutex);
-    std::unique_ptr<ParsedXML>& entry = cache[fileName];
-    // Another thread loaded it meanwhile: theirs may already be in use.
-    if (!entry)
-        entry = std::move(loaded);
-    return entry.get();
+    // A load of the same name that ended meanwhile is replaced: its callers
+    // hold their own file.
+    cache[fileName].Reset(loaded);
+    return loaded;
 }
 
 ParsedXML* XMLManager::Load(const std::string& fileName)
@@ -76,8 +78,19 @@ ParsedXML* XMLManager::Load(const std::string& fileName)
 
 void XMLManager::DeleteAll()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    cache.clear();
+    std::vector<ParsedXML*> alive;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto& entry : cache) {
+            if (ParsedXML* const parsed = entry.second.Get<ParsedXML>())
+                alive.push_back(parsed);
+            // Links to an object deleted by hand are not cleared by the collector.
+            entry.second.Reset();
+        }
+        cache.clear();
+    }
+    for (ParsedXML* const parsed : alive)
+        delete parsed;
 }
 
 } // namespace GUI

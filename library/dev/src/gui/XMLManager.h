@@ -1,18 +1,20 @@
 #pragma once
 
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 
+#include "sys/GarbageCollector.h"
 #include "sys/Unicode.h"
 
 namespace GUI {
 
 class ParsedXML;
 
-// Reads screen files through the multi file system and keeps them, one per
-// name (letter case ignored), until DeleteAll. Owned by the window handler.
+// Reads screen files through the multi file system and remembers them, one
+// per name (letter case ignored), without keeping them alive: a file no one
+// holds is collected and read again on the next Get. Owned by the window
+// handler.
 class XMLManager
 {
 public:
@@ -21,16 +23,17 @@ public:
     XMLManager(const XMLManager&) = delete;
     XMLManager& operator=(const XMLManager&) = delete;
 
-    // The kept file, or the file loaded now; null when it cannot be read or
-    // is no XML. The manager keeps what it returns.
+    // The living file, or the file loaded now; null when it cannot be read,
+    // is no XML or has a version the code cannot read.
     ParsedXML* Get(const std::string& fileName);
-    // Parses without touching the cache; the caller owns the result.
+    // Parses without touching the cache; the result is left to the collector.
     virtual ParsedXML* Load(const std::string& fileName);
+    // Deletes the files still alive and forgets every name.
     void DeleteAll();
 
 private:
     std::mutex mutex;
-    std::map<std::string, std::unique_ptr<ParsedXML>, SYS::CaseInsensitiveLess> cache;
+    std::map<std::string, SYS::DisappearingLink, SYS::CaseInsensitiveLess> cache;
     bool parserStarted = false;
 };
 

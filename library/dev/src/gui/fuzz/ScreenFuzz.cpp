@@ -2,14 +2,18 @@
 // or is refused with a log line.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <log4cxx/logger.h>
 
+#include "gui/GUI_Version.h"
 #include "gui/ParsedXML.h"
+#include "gui/Root.h"
 #include "gui/WidgetClasses.h"
 #include "gui/WindowHandler.h"
 #include "gui/XMLManager.h"
+#include "gui/XMLVocabulary.h"
 #include "sys/Log.h"
 #include "xml/LoadXmlOrBinaryFile.h"
 
@@ -58,14 +62,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     XML::Document* const document = XML::LoadXmlBuffer(data, size);
     if (!document)
         return 0;
-    GUI::ParsedXML parsed("Fuzz/Screen.ui", document);
-    for (const std::string& name : parsed.GetWidgetNames()) {
-        GUI::Widget* const widget = parsed.PrivateLoadWidget(name);
+    // The check runs on every document; the reader then runs whatever its
+    // outcome, so refused versions still reach the widget code.
+    std::string version;
+    if (const XML::Element* const root = document->GetRoot())
+        root->GetAttribute("version", version);
+    GUI::GUI_Version(GUI::XMLVocabulary::Get().screenFileVersion, version).IsCorrectVersion("Fuzz/Screen.ui");
+    const std::unique_ptr<GUI::ParsedXML> parsed(new GUI::ParsedXML("Fuzz/Screen.ui", document));
+    for (const std::string& name : parsed->GetWidgetNames()) {
+        GUI::Widget* const widget = parsed->PrivateLoadWidget(name);
         if (!widget)
             continue;
-        parsed.LoadConnections(static_cast<LuaPlus::LuaState*>(nullptr), widget);
+        parsed->LoadConnections(static_cast<LuaPlus::LuaState*>(nullptr), widget);
         widget->Restyle();
         delete widget;
     }
+    // Into a root without Lua state: the containers' own insertion and
+    // layout, no slot runs.
+    GUI::Root root;
+    root.SetUseWindowSize(false, 640, 480);
+    root.UpdateSize();
+    for (const std::string& name : parsed->GetWidgetNames())
+        parsed->LoadWidget(name, &root.GetContent());
+    root.GetContent().DestroyChildren();
     return 0;
 }

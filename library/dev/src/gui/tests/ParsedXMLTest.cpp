@@ -1,4 +1,5 @@
 // Screen documents: widgets by name, folders, Lua connections, tab stops.
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -201,7 +202,9 @@ TEST_F(ParsedXMLTest, FoldersLoseTheLastComponent)
         const char* folder;
     } const rows[] = {{"Menus\\Login.ui", "Menus"}, {"Menus/Login.ui", "Menus"}, {"Login.ui", "Login.ui"}};
     for (const Row& row : rows) {
-        GUI::ParsedXML document(row.fileName, XML::LoadXmlBuffer(text.data(), text.size()));
+        const std::unique_ptr<GUI::ParsedXML> owned(
+            new GUI::ParsedXML(row.fileName, XML::LoadXmlBuffer(text.data(), text.size())));
+        GUI::ParsedXML& document = *owned;
         EXPECT_EQ(document.GetFolder(), row.folder) << row.fileName;
     }
 }
@@ -267,8 +270,9 @@ TEST_F(ParsedXMLTest, OnlyFilesOfTheCodesMajorVersionLoad)
         const char* version;
         bool loads;
         bool warned;
-    } const rows[] = {{"5.0", true, false}, {"4.5", true, true}, {"4.0", false, false}, {"6", false, false},
-                      {"", false, false}};
+    } const rows[] = {{"5.0", true, false}, {"4.5", true, true},   {"4.0", false, false}, {"5.5", false, false},
+                      {"6", false, false},  {"", false, false},    {"abc", false, false}, {"5.0x", false, false},
+                      {"nan", false, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.version);
         TST::LogCapture capture;

@@ -1,6 +1,9 @@
 // Screen files read through the multi file system, the widgets built from
 // them, and dialogs on the root stack.
 #include <string>
+#include <vector>
+
+#include <lua.hpp>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,8 @@
 #include "gui/WindowHandler.h"
 #include "gui/XMLManager.h"
 #include "testsupport/LogCapture.h"
+#include "luaplus/LuaState.h"
+#include "sys/GarbageCollector.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -60,6 +65,100 @@ TEST_F(XMLManagerTest, FilesAreKeptByNameWhateverTheirCase)
     EXPECT_EQ(Manager().Get(temp.Join("Interface/LOADINGBAR.UI")), parsed);
     Manager().DeleteAll();
     EXPECT_NE(Manager().Get(path), nullptr);
+}
+
+// Counts the loads so that a reload shows.
+class CountingManager : public GUI::XMLManager
+{
+public:
+    GUI::ParsedXML* Load(const std::string& fileName) override
+    {
+        ++loads;
+        return GUI::XMLManager::Load(fileName);
+    }
+    int loads = 0;
+};
+
+// Out of line so that no pointer to the file stays in this frame.
+__attribute__((noinline)) bool GetAndDrop(GUI::XMLManager& manager, const std::string& path)
+{
+    return manager.Get(path) != nullptr;
+}
+
+__attribute__((noinline)) void PublishInLua(GUI::XMLManager& manager, const std::string& path,
+                                            LuaPlus::LuaState* state)
+{
+    state->GetGlobals().SetObject("ui", manager.Get(path)->GetLuaObject(state));
+}
+
+// The dead frames of a load lie where the collector's frames go next: their
+// stale words would look like references to the file.
+__attribute__((noinline)) void ClearDeadStack()
+{
+    volatile char frames[64 * 1024];
+    for (std::size_t i = 0; i < sizeof(frames); ++i)
+        frames[i] = 0;
+}
+
+void CollectHard()
+{
+    ClearDeadStack();
+    for (int round = 0; round < 4; ++round)
+        SYS::GarbageCollector::FullCollect();
+}
+
+TEST_F(XMLManagerTest, FilesNoOneHoldsAreCollectedAndReloaded)
+{
+    if (!SYS::GarbageCollector::IsBuiltIn())
+        GTEST_SKIP() << "plain allocation: files live until DeleteAll";
+    // The collector is conservative: a stale word may keep a file alive, so
+    // some of several files must go, not every one.
+    const int kFiles = 16;
+    std::vector<std::string> paths;
+    for (int i = 0; i < kFiles; ++i)
+        paths.push_back(temp.WriteFile("Collected" + std::to_string(i) + ".ui", kScreen));
+    CountingManager manager;
+    for (const std::string& each : paths)
+        ASSERT_TRUE(GetAndDrop(manager, each));
+    CollectHard();
+    for (const std::string& each : paths)
+        ASSERT_TRUE(GetAndDrop(manager, each));
+    EXPECT_GT(manager.loads, kFiles);
+    const std::string& path = paths.front();
+
+    // A Lua table of the file holds it although Lua's memory is not scanned.
+    LuaPlus::LuaState* const state = LuaPlus::LuaState::Create(true);
+    PublishInLua(manager, path, state);
+    CollectHard();
+    const int held = manager.loads;
+    ASSERT_TRUE(GetAndDrop(manager, path));
+    EXPECT_EQ(manager.loads, held);
+    lua_State* const L = state->GetCState();
+    EXPECT_EQ(luaL_dostring(L, "d = ui:LoadDialog('Alone'); assert(d)"), 0) << lua_tostring(L, -1);
+    LuaPlus::LuaState::Destroy(state);
+}
+
+TEST_F(XMLManagerTest, LuaTablesOfOtherObjectsAreNoFiles)
+{
+    LuaPlus::LuaState* const state = LuaPlus::LuaState::Create(true);
+    GUI::ParsedXML* const parsed = Manager().Get(temp.WriteFile("Faces.ui", kScreen));
+    ASSERT_NE(parsed, nullptr);
+    state->GetGlobals().SetObject("ui", parsed->GetLuaObject(state));
+    lua_State* const L = state->GetCState();
+    // A forged table borrowing another userdata reaches no document.
+    EXPECT_EQ(luaL_dostring(L, "fake = { __object = io.stdout, LoadDialog = ui.LoadDialog }\n"
+                               "d = fake:LoadDialog('Alone')"),
+              0)
+        << lua_tostring(L, -1);
+    lua_getglobal(L, "d");
+    ASSERT_TRUE(lua_istable(L, -1));
+    lua_getfield(L, -1, "__object");
+    GUI::Dialog* const dialog = dynamic_cast<GUI::Dialog*>(static_cast<GUI::Root*>(lua_touserdata(L, -1)));
+    lua_pop(L, 2);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetMainWidget(), nullptr);
+    delete dialog;
+    LuaPlus::LuaState::Destroy(state);
 }
 
 TEST_F(XMLManagerTest, UnreadableFilesGiveNull)

@@ -30,7 +30,7 @@ TEST_F(XMLRegisterTest, FrameRegisterChainsToTheWidgetRegister)
     EXPECT_FALSE(frame->HasProperty("noSuchProperty"));
     GUI::WidgetRegister* const classes = GUI::WidgetRegister::PeekInstance();
     ASSERT_NE(classes, nullptr);
-    EXPECT_EQ(classes->FindRegister("GUI::Frame"), frame);
+    EXPECT_EQ(classes->GetRegister("GUI::Frame"), frame);
     EXPECT_TRUE(classes->IsA("QProgressBar", "GUI::Frame"));
     EXPECT_FALSE(classes->IsA("GUI::Frame", "QProgressBar"));
     EXPECT_NE(classes->FindWidgetFactory("QDialog"), nullptr);

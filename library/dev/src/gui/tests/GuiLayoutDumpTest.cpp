@@ -1,0 +1,130 @@
+// Designer files of each Qt generation: refused at their own version, read at
+// the code's, and laid out by gui-layout-dump.
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "gui/Label.h"
+#include "gui/ParsedXML.h"
+#include "gui/Root.h"
+#include "gui/WindowHandler.h"
+#include "gui/XMLManager.h"
+#include "testsupport/LogCapture.h"
+
+namespace {
+
+const std::string kQt = LUMEN_TEST_DATA_DIR "/qt/";
+
+struct DumpRun
+{
+    int status = -1;
+    std::string output;
+};
+
+DumpRun RunDump(const std::string& arguments)
+{
+    DumpRun run;
+    const std::string command = "cd '" + kQt + "' && SDL_VIDEODRIVER=dummy '" GUI_LAYOUT_DUMP_PATH "' " + arguments +
+                                " 2>/dev/null";
+    FILE* const pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    std::array<char, 512> buffer;
+    while (fgets(buffer.data(), int(buffer.size()), pipe))
+        run.output += buffer.data();
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class QtFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { gui = GUI::WindowHandler::GetInstance(); }
+    void TearDown() override { GUI::WindowHandler::ReleaseInstance(); }
+    GUI::WindowHandler* gui = nullptr;
+};
+
+TEST_F(QtFilesTest, DesignerVersionIsRefusedAndTheCodesVersionLoads)
+{
+    struct Row
+    {
+        const char* stem;
+        const char* top;
+        const char* nested;
+    } const rows[] = {{"Qt4Login", "LoginForm", "userLabel"},
+                      {"Qt5Main", "centralWidget", "title"},
+                      {"Qt6Settings", "Settings", "heading"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stem);
+        TST::LogCapture capture;
+        const std::string old = kQt + row.stem + "-4.0.ui";
+        EXPECT_EQ(gui->GetXMLManager().Get(old), nullptr);
+        EXPECT_TRUE(capture.Contains("XMLManager::Load( " + old + "); version.IsCorrectVersion failed => "
+                                                                  "GUI::ParsedXML = NULL!!!",
+                                     "ERROR"));
+        GUI::ParsedXML* const parsed = gui->GetXMLManager().Get(kQt + row.stem + "-5.0.ui");
+        ASSERT_NE(parsed, nullptr);
+        GUI::Root root;
+        GUI::Widget* const widget = root.LoadWidget(parsed, row.top);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_NE(widget->Find(row.nested), nullptr);
+        // Everything else is laid out without a crash.
+        for (const std::string& name : parsed->GetWidgetNames())
+            parsed->LoadWidget(name, &root.GetContent());
+    }
+}
+
+TEST_F(QtFilesTest, UnknownClassesAreReportedAndTheirNamedWidgetsStillLoad)
+{
+    GUI::ParsedXML* const parsed = gui->GetXMLManager().Get(kQt + "Qt5Main-5.0.ui");
+    ASSERT_NE(parsed, nullptr);
+    GUI::Root root;
+    TST::LogCapture capture;
+    EXPECT_EQ(root.LoadWidget(parsed, "MainScreen"), nullptr);
+    EXPECT_TRUE(capture.Contains("ParsedXML::PrivateCreateWidget cannot find factory for class QMainWindow; xml=",
+                                 "ERROR"))
+        << capture.Dump();
+    EXPECT_NE(root.LoadWidget(parsed, "insideMenuBar"), nullptr);
+    EXPECT_NE(root.LoadWidget(parsed, "insideCustom"), nullptr);
+    GUI::Label* const title = dynamic_cast<GUI::Label*>(root.LoadWidget(parsed, "title"));
+    ASSERT_NE(title, nullptr);
+    // The string's translator attributes are no part of the text.
+    EXPECT_EQ(title->GetText(), "Welcome");
+}
+
+TEST(GuiLayoutDumpTest, PrintsEveryWidgetOfTheCodesVersionInPreOrder)
+{
+    const DumpRun run = RunDump("Qt6Settings-5.0.ui 800 600");
+    EXPECT_EQ(run.status, 0);
+    const std::string::size_type settings = run.output.find("Settings ");
+    const std::string::size_type heading = run.output.find("\nheading ");
+    const std::string::size_type panel = run.output.find("\npanel ");
+    ASSERT_EQ(settings, 0u) << run.output;
+    ASSERT_NE(heading, std::string::npos) << run.output;
+    ASSERT_NE(panel, std::string::npos) << run.output;
+    EXPECT_LT(heading, panel);
+    for (const char* file : {"Qt4Login-5.0.ui", "Qt5Main-5.0.ui"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(RunDump(std::string(file) + " 640 480").status, 0);
+    }
+    struct Row
+    {
+        const char* arguments;
+        int status;
+    } const refused[] = {{"Qt6Settings-4.0.ui 800 600", 1}, {"Missing.ui 800 600", 1},
+                         {"Qt6Settings-5.0.ui 800", 2}, {"Qt6Settings-5.0.ui -1 600", 2},
+                         {"Qt6Settings-5.0.ui 800 tall", 2}};
+    for (const Row& row : refused) {
+        SCOPED_TRACE(row.arguments);
+        const DumpRun bad = RunDump(row.arguments);
+        EXPECT_EQ(bad.status, row.status);
+        EXPECT_EQ(bad.output, "");
+    }
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+// gui-layout-dump FILE.ui W H: loads the screen file (names are relative to
+// the current directory, the data root) as the GUI does, puts every
+// top-level widget into a root of W x H on the null renderer, lays it out
+// and prints "name x y w h" for each widget in pre-order (positions within
+// the parent). The log goes to standard error.
+// Exit status 0, 1 without a parsed file, 2 on a usage error.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/ParsedXML.h"
+#include "gui/Root.h"
+#include "gui/Widget.h"
+#include "gui/WindowHandler.h"
+#include "gui/XMLManager.h"
+#include "xml/Document.h"
+
+namespace {
+
+bool ReadSize(const char* text, uint32_t& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long parsed = std::strtoul(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || text[0] == '-' || parsed > 65535ul)
+        return false;
+    value = static_cast<uint32_t>(parsed);
+    return true;
+}
+
+void Print(GUI::Widget* widget)
+{
+    std::printf("%s %d %d %u %u\n", widget->GetName().c_str(), widget->GetX(), widget->GetY(), widget->GetWidth(),
+                widget->GetHeight());
+    if (const std::vector<GUI::Widget*>* const children = widget->GetChildren())
+        for (GUI::Widget* child : *children)
+            Print(child);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (argc != 4 || !ReadSize(argv[2], width) || !ReadSize(argv[3], height)) {
+        std::fprintf(stderr, "usage: gui-layout-dump FILE.ui W H\n");
+        return 2;
+    }
+    GUI::WindowHandler* const gui = GUI::WindowHandler::GetInstance();
+    int status = 0;
+    {
+        GUI::ParsedXML* const parsed = gui->GetXMLManager().Get(argv[1]);
+        if (!parsed) {
+            std::fprintf(stderr, "gui-layout-dump: '%s' gave no screen file\n", argv[1]);
+            status = 1;
+        }
+        const XML::Element* const top = parsed ? parsed->GetRootElement() : nullptr;
+        for (const XML::Element* element = top ? top->FindChild("widget") : nullptr; element;
+             element = element->FindNextSibling("widget")) {
+            std::string name;
+            if (!element->GetAttribute("name", name))
+                continue;
+            // The first element of a name is the one loading by name gives.
+            if (parsed->FindWidgetElement(name) != element)
+                continue;
+            GUI::Root root;
+            root.SetUseWindowSize(false, width, height);
+            root.UpdateSize();
+            if (GUI::Widget* const widget = root.LoadWidget(parsed, name))
+                Print(widget);
+        }
+    }
+    std::fflush(stdout);
+    GUI::WindowHandler::ReleaseInstance();
+    return status;
+}
