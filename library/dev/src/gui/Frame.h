@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -35,21 +36,21 @@ public:
     // The frame keeps a copy of the properties.
     void ShowTexture(const TextureProperties& properties, float width, float height)
     {
-        shownTexture = properties.Clone();
+        shownTexture.reset(properties.Clone());
         shownWidth = width;
         shownHeight = height;
         showsTexture = true;
     }
     bool ShowsTexture() const { return showsTexture; }
     // Null until a texture is shown.
-    const TextureProperties* GetShownTexture() const { return shownTexture; }
+    const TextureProperties* GetShownTexture() const { return shownTexture.get(); }
     float GetShownWidth() const { return shownWidth; }
     float GetShownHeight() const { return shownHeight; }
 
 private:
     std::set<SYS::Symbol> textureSets;
     SYS::Symbol currentSet;
-    TextureProperties* shownTexture = nullptr;
+    std::unique_ptr<TextureProperties> shownTexture;
     float shownWidth = 0.0f;
     float shownHeight = 0.0f;
     bool showsTexture = false;

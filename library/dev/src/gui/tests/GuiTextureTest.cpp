@@ -1,5 +1,6 @@
 // GUI textures: kinds of properties, binding and drawing a texture's
 // rectangle, and textures made from the collections' definitions.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ TEST(GuiTextureTest, KindsAreMadeByNameAndFilesNameTheirTextures)
 {
     for (const char* kind : {"SingleBlock", "", "Tile3x3", "unknown"}) {
         SCOPED_TRACE(kind);
-        GUI::TextureProperties* const properties = GUI::TextureProperties::Create(kind);
+        const std::unique_ptr<GUI::TextureProperties> properties(GUI::TextureProperties::Create(kind));
         ASSERT_NE(properties, nullptr);
         EXPECT_STREQ(properties->GetKindName(), "SingleBlock");
     }
