@@ -6,27 +6,13 @@
 #include "ipt/KeyboardDevice.h"
 #include "ipt/MouseDevice.h"
 #include "ipt/Win32DeviceManager.h"
+#include "ipt/tests/support/TestInput.h"
 #include "testsupport/ManualClock.h"
 
 namespace GUITEST {
 
-// A key or button whose state the test sets.
-class HeldControl : public IPT::BinaryHardwareControl_ABC
-{
-public:
-    HeldControl(IPT::Device& device, int32_t slot) : device(device), slot(slot) {}
-
-    bool IsOn() const override { return on; }
-    IPT::Device* GetDevice() const override { return &device; }
-    int GetCode() const override { return slot; }
-    std::string GetName() const override { return device.GetBinaryControlName(*this); }
-
-    bool on = false;
-
-private:
-    IPT::Device& device;
-    int32_t slot;
-};
+// A key or button whose state the test sets: the input tests' own.
+using HeldControl = TST::TestKey;
 
 // Buttons 0 to 2 and the wheel slots 5 and 6 as held controls, the position
 // as the test puts it.
