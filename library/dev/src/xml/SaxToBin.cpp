@@ -13,6 +13,7 @@
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/util/XMLChar.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/XMLString.hpp>
@@ -142,6 +143,10 @@ private:
 // reference node that the element interface does not walk); an element's
 // strings are interned after its children's, attributes in the DOM's order
 // (by name), then the text, then the name.
+struct BadDocumentTypeName
+{
+};
+
 class Builder : public DefaultHandler
 {
 public:
@@ -220,6 +225,14 @@ public:
     void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length) override { characters(chars, length); }
 
     void processingInstruction(const XMLCh* const, const XMLCh* const) override { EndTextRunOfTop(); }
+
+    // The DOM refuses a document type whose name is no qualified name (":r");
+    // refused here too, so that both loaders take the same documents.
+    void startDTD(const XMLCh* const name, const XMLCh* const, const XMLCh* const) override
+    {
+        if (!name || !XMLChar1_0::isValidQName(name, XMLString::stringLen(name)))
+            throw BadDocumentTypeName();
+    }
 
     void comment(const XMLCh* const, const XMLSize_t) override { EndTextRunOfTop(); }
 

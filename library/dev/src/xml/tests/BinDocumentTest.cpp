@@ -474,3 +474,21 @@ TEST(BinDocumentTest, ParsingStraightIntoTheCompactFormReportsWhatTheDomParseRep
         EXPECT_EQ(buffer != nullptr, bufferDom != nullptr);
     }
 }
+
+TEST(BinDocumentTest, BothLoadersRefuseADocumentTypeNamedWithoutAQualifiedName)
+{
+    for (const char* text : {"<!DOCTYPE :r []><r/>", "<!DOCTYPE r: []><r/>", "<!DOCTYPE a:b:c []><r/>"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(std::unique_ptr<XML::BinDocument>(XML::XMLToBinConverter().ParseBuffer(text, std::strlen(text))),
+                  nullptr);
+        EXPECT_EQ(std::unique_ptr<XML::XMLDocument>(XML::XMLDocument::ParseBufferWithoutStylesheet(text, std::strlen(text))),
+                  nullptr);
+    }
+    for (const char* text : {"<!DOCTYPE r []><r/>", "<!DOCTYPE a:r []><a:r/>"}) {
+        SCOPED_TRACE(text);
+        const std::unique_ptr<XML::BinDocument> parsed(XML::XMLToBinConverter().ParseBuffer(text, std::strlen(text)));
+        const std::unique_ptr<XML::XMLDocument> dom(XML::XMLDocument::ParseBufferWithoutStylesheet(text, std::strlen(text)));
+        EXPECT_NE(parsed, nullptr);
+        EXPECT_NE(dom, nullptr);
+    }
+}
