@@ -104,7 +104,7 @@ long TimerHandler::Arm(std::uint32_t id, std::uint64_t delay)
     return reactorId;
 }
 
-bool TimerHandler::StoreArming(std::uint32_t id, long reactorId)
+void TimerHandler::StoreArming(std::uint32_t id, long reactorId)
 {
     bool cancelled = false;
     {
@@ -112,7 +112,7 @@ bool TimerHandler::StoreArming(std::uint32_t id, long reactorId)
         const auto found = entries.find(id);
         if (found != entries.end() && reactorId != -1) {
             found->second.reactorId = reactorId;
-            return true;
+            return;
         }
         if (found != entries.end()) {
             if (found->second.timer->GetTimerId() == id)
@@ -128,7 +128,6 @@ bool TimerHandler::StoreArming(std::uint32_t id, long reactorId)
         if (reactorOfTimers)
             reactorOfTimers->cancel_timer(reactorId, nullptr, 1);
     }
-    return false;
 }
 
 std::uint32_t TimerHandler::ScheduleTimer(Timer* timer, std::uint64_t delay)

@@ -87,9 +87,10 @@ private:
 
     // Outside the mutex; -1 with an ERROR on failure.
     long Arm(std::uint32_t id, std::uint64_t delay);
-    // Stores what the reactor returned for an arming of id; false when the
-    // id is gone (or the arming failed), the reactor timer then cancelled.
-    bool StoreArming(std::uint32_t id, long reactorId);
+    // Stores what the reactor returned for an arming of id; when the id is
+    // gone (or the arming failed) the entry goes and the reactor timer is
+    // cancelled.
+    void StoreArming(std::uint32_t id, long reactorId);
 
     std::atomic<NetworkInterface*> owner;
     // Held shared across every call into the reactor, exclusively while it
