@@ -290,6 +290,10 @@ public:
     SoundEmitterComponent* GetSoundEmitterComponent() const { return soundEmitter; }
 
     const LuaPlus::LuaObject& GetLuaObject() const { return luaObject; }
+    // Script face: the element's table is built once, when it enters a level.
+    void InitLuaObject(LuaPlus::LuaObject& parent);
+    virtual LuaPlus::LuaObject CreateLuaObject(LuaPlus::LuaObject& parent);
+    std::string GetLuaKey(const LuaPlus::LuaObject& parent) const;
     void SetAnimationEndsFunction(const LuaPlus::LuaObject& function) { animationEndsFunction = function; }
     const LuaPlus::LuaObject& GetAnimationEndsFunction() const { return animationEndsFunction; }
 

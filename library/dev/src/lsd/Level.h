@@ -1,4 +1,5 @@
 #pragma once
+#include "luaplus/LuaObject.h"
 
 #include <cstdint>
 #include <deque>
@@ -35,6 +36,8 @@ public:
     virtual void Compute() {}
     virtual void OnPostLoad() {}
     virtual void OnClear() {}
+    // Receives the component's table in "Level".Components.
+    virtual void PublishToLua(LuaPlus::LuaObject&) {}
 
     Level& GetLevel() const { return level; }
 
