@@ -1,6 +1,7 @@
 // The director over fixture camera files, a stub game and a real Lua state.
 #include "camera/CameraDirector.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -442,6 +443,21 @@ TEST_F(CameraDirectorTest, DebugDrawShowsTheAxesAndTheViewVolume)
     for (std::size_t i = before + 6; i < vertices.size(); ++i)
         EXPECT_EQ(0xFF64FADCu, vertices[i].colour);
     DPY::BatchRenderer::ReleaseInstance();
+}
+
+TEST_F(CameraDirectorTest, EverySeedOfTheFuzzCorpusLoadsWithoutHarm)
+{
+    director->Initialize(nullptr);
+    for (const auto& entry : std::filesystem::directory_iterator(kData + "/../../fuzz/corpus/CamFileFuzz")) {
+        SCOPED_TRACE(entry.path().string());
+        director->LoadCAMFile(entry.path().string());
+        for (std::size_t i = 0; i < director->GetCameramen().size(); ++i) {
+            director->SetNextCameraman();
+            director->Update(16);
+        }
+        director->ClearCameramen(false);
+        EXPECT_EQ(1u, director->GetCameramen().size());
+    }
 }
 
 } // namespace
