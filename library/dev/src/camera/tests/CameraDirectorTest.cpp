@@ -15,6 +15,8 @@
 #include "camera/Cameraman.h"
 #include "camera/MovementInterfaces.h"
 #include "dpy/BatchRenderer.h"
+#include "dpy/GraphicConfiguration.h"
+#include "dpy/Screen.h"
 #include "ipt/CommandCategory.h"
 #include "ipt/CommandParser.h"
 #include "ipt/tests/support/TestInput.h"
@@ -443,6 +445,24 @@ TEST_F(CameraDirectorTest, DebugDrawShowsTheAxesAndTheViewVolume)
     for (std::size_t i = before + 6; i < vertices.size(); ++i)
         EXPECT_EQ(0xFF64FADCu, vertices[i].colour);
     DPY::BatchRenderer::ReleaseInstance();
+}
+
+TEST_F(CameraDirectorTest, ScreenChangesReachTheListButNotTheDebugCameraman)
+{
+    director->Initialize(nullptr);
+    ASSERT_TRUE(director->LoadCAMFile(kData + "/Level.cam"));
+    DPY::Screen screen;
+    screen.SetWidth(1000);
+    screen.SetHeight(500);
+    DPY::GraphicConfiguration configuration;
+    configuration.SetScreen(&screen);
+    director->OnGraphicConfigurationChanged(configuration);
+    EXPECT_EQ(1000, director->GetScreenWidth());
+    for (const Camera::Cameraman* cameraman : director->GetCameramen()) {
+        EXPECT_FLOAT_EQ(2.0f, cameraman->GetCamera().GetAspect()) << cameraman->GetLuaName();
+        EXPECT_FLOAT_EQ(500.0f, cameraman->GetCamera().GetViewportHeight());
+    }
+    EXPECT_FLOAT_EQ(800.0f / 600.0f, director->GetDebugCameraman()->GetCamera().GetAspect());
 }
 
 TEST_F(CameraDirectorTest, EverySeedOfTheFuzzCorpusLoadsWithoutHarm)

@@ -9,6 +9,7 @@
 #include "camera/CameraMvt.h"
 #include "camera/Cameraman.h"
 #include "camera/MovementInterfaces.h"
+#include "gui/WindowHandler.h"
 #include "luaplus/LuaObject.h"
 #include "testsupport/LogCapture.h"
 #include "xml/Parser.h"
@@ -117,6 +118,20 @@ TEST_F(CameramanScriptTest, EveryCameramanHasTheBaseMethods)
     EXPECT_EQ("", Lua("c:SetName('renamed')"));
     EXPECT_TRUE(True("c:GetName() == 'renamed' and universe.Cameramen.plain == c"));
     EXPECT_EQ("renamed", plain.GetName());
+}
+
+TEST_F(CameramanScriptTest, ProjectionMirrorsOnARightToLeftScreen)
+{
+    Make("Cameraman", "plain").GetCamera().SetViewportSize(800.0f, 600.0f);
+    ASSERT_EQ("", Lua("c = universe.Cameramen.plain"));
+    const double leftToRight = Number("c:ProjectOnScreen({100, 50, 500})");
+    GUI::WindowHandler* const gui = GUI::WindowHandler::GetInstance();
+    gui->SetScreenSize(1024, 768);
+    gui->SetRightToLeft(true);
+    EXPECT_NEAR(1024.0 - leftToRight, Number("c:ProjectOnScreen({100, 50, 500})"), 1e-3);
+    gui->SetRightToLeft(false);
+    EXPECT_NEAR(leftToRight, Number("c:ProjectOnScreen({100, 50, 500})"), 1e-3);
+    GUI::WindowHandler::ReleaseInstance();
 }
 
 TEST_F(CameramanScriptTest, ScriptableCameraModesAndFlags)
