@@ -1,7 +1,6 @@
 #include "camera/CameraDirector.h"
 
 #include <algorithm>
-#include <exception>
 #include <memory>
 
 #include "camera/AnimatedCameraman.h"
@@ -371,7 +370,7 @@ bool CameraDirector::LoadCAMFile(const std::string& path)
             }
         }
         document.reset();
-    } catch (const std::exception&) {
+    } catch (...) {
         SYS_LOG_ERROR(Logger(), "CameraDirector", "Exception when loading cam file %s", normalized.c_str());
     }
     RebuildGroups();

@@ -30,7 +30,11 @@ public:
 
     void FillLuaSide(LuaPlus::LuaObject& table) override;
     // The table stands for this cameraman; no state, no table.
-    void CreateLuaSide(LuaPlus::LuaState* state) { LUA::ObjectWithLuaSide::CreateLuaSide(this, state); }
+    void CreateLuaSide(LuaPlus::LuaState* state)
+    {
+        if (state)
+            LUA::ObjectWithLuaSide::CreateLuaSide(this, state);
+    }
     void DestroyLuaSide(LuaPlus::LuaState* state) { LUA::ObjectWithLuaSide::DestroyLuaSide(state, this); }
     LuaPlus::LuaObject GetLuaObject(LuaPlus::LuaState* state) const { return GetLuaSide(state, this); }
 
