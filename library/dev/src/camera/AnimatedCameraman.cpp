@@ -3,10 +3,46 @@
 #include <boost/lexical_cast.hpp>
 
 #include "camera/CameraLog.h"
+#include "lua/ErrorReport.h"
+#include "lua/ScriptValues.h"
+#include "luaplus/LuaFunction.h"
 #include "spm/MathsXml.h"
 #include "xml/Document.h"
 
 namespace Camera {
+
+namespace {
+
+AnimatedCameraman& AsAnimated(Cameraman& self)
+{
+    return static_cast<AnimatedCameraman&>(self);
+}
+
+void LuaAnimatedPlayAnimation(Cameraman& self, std::string animation)
+{
+    AsAnimated(self).PlayAnimation(animation);
+}
+
+void LuaAnimatedPlayAnimationWithOffset(Cameraman& self, std::string animation, SPM::V3d offset)
+{
+    AsAnimated(self).PlayAnimationWithOffset(animation, offset);
+}
+
+void LuaAnimatedSetOnAnimEndFunction(Cameraman& self, LuaPlus::LuaObject function)
+{
+    AsAnimated(self).SetOnAnimEndFunction(function);
+}
+
+} // namespace
+
+void AnimatedCameraman::FillLuaSide(LuaPlus::LuaObject& table)
+{
+    Cameraman::FillLuaSide(table);
+    Cameraman* const self = nullptr;
+    table.RegisterObjectDirect("PlayAnimation", self, &LuaAnimatedPlayAnimation);
+    table.RegisterObjectDirect("PlayAnimationWithOffset", self, &LuaAnimatedPlayAnimationWithOffset);
+    table.RegisterObjectDirect("SetOnAnimEndFunction", self, &LuaAnimatedSetOnAnimEndFunction);
+}
 
 bool AnimatedCameraman::ConstructFromXMLElement(const XML::Element& element)
 {
@@ -90,12 +126,17 @@ void AnimatedCameraman::SetMatrix(const SPM::Mtx4x3& matrix)
 
 void AnimatedCameraman::CallEndFunction()
 {
-    if (!endFunction)
+    if (endFunction.IsNil())
         return;
     // One shot: a new function set from inside the call is kept.
-    std::function<void()> taken;
-    taken.swap(endFunction);
-    taken();
+    const LuaPlus::LuaObject taken = endFunction;
+    endFunction.Reset();
+    try {
+        LuaPlus::LuaFunction<void> function(taken);
+        function();
+    } catch (const LuaPlus::LuaException& exception) {
+        LUA::ReportException(exception);
+    }
 }
 
 void AnimatedCameraman::AdvanceTime(float frameTime)

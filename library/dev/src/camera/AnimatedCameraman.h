@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 
 #include "camera/Cameraman.h"
+#include "luaplus/LuaObject.h"
 #include "spm/PathTrack.h"
 
 namespace Camera {
@@ -16,8 +16,7 @@ class AnimatedCameraman : public Cameraman
 public:
     using Track = SPM::TrackLinearWithViewMtx<SPM::Mtx4x3>;
 
-    AnimatedCameraman() { type = "Animated"; }
-
+    void FillLuaSide(LuaPlus::LuaObject& table) override;
     bool ConstructFromXMLElement(const XML::Element& element) override;
     bool ReadParameter(const std::string& name, const std::string& value) override;
     void SetMatrix(const SPM::Mtx4x3& matrix) override;
@@ -35,8 +34,10 @@ public:
     void SetAnimationSpeed(float value);
     void Restart();
     void SetLookTarget(const SPM::V3d& point);
-    // Runs once, at the end of the animation (or at once when nothing plays).
-    void SetOnAnimEndFunction(std::function<void()> function) { endFunction = std::move(function); }
+    // A Lua function run once, at the end of the animation (or at the next
+    // frame when nothing plays); nil clears it.
+    void SetOnAnimEndFunction(const LuaPlus::LuaObject& function) { endFunction = function; }
+    const LuaPlus::LuaObject& GetOnAnimEndFunction() const { return endFunction; }
 
     bool IsPlaying() const { return current && !paused; }
     bool HasAnimation() const { return current != nullptr; }
@@ -61,7 +62,7 @@ private:
     SPM::V3d lookTarget;
     float interpolationRatio = 0.0f;
     bool lookTargetSet = false;
-    std::function<void()> endFunction;
+    LuaPlus::LuaObject endFunction;
 };
 
 } // namespace Camera

@@ -2,6 +2,7 @@
 
 #include "camera/CameraLog.h"
 #include "camera/MovementInterfaces.h"
+#include "lua/ScriptValues.h"
 
 namespace Camera {
 
@@ -11,21 +12,121 @@ namespace {
 const float followYaw = 45.0f;
 const float followDistance = 650.0f;
 
+CameraMvt& AsCameraMvt(Cameraman& self)
+{
+    return static_cast<CameraMvt&>(self);
+}
+
+void LuaMvtSetPos(Cameraman& self, SPM::V3d position)
+{
+    AsCameraMvt(self).SetPos(position);
+}
+
+void LuaMvtSetRot(Cameraman& self, float rx, float ry, float rz, float ux, float uy, float uz, float ax, float ay,
+                  float az)
+{
+    AsCameraMvt(self).SetRot(SPM::Mtx3(SPM::V3d(rx, ry, rz), SPM::V3d(ux, uy, uz), SPM::V3d(ax, ay, az)));
+}
+
+void LuaMvtSetPitchYawRoll(Cameraman& self, float a, float b, float c)
+{
+    AsCameraMvt(self).SetPitchYawRoll(a, b, c);
+}
+
+int LuaMvtGetPitchYawRoll(Cameraman& self, lua_State* L)
+{
+    float a = 0.0f;
+    float b = 0.0f;
+    float c = 0.0f;
+    AsCameraMvt(self).GetPitchYawRoll(a, b, c);
+    lua_pushnumber(L, a);
+    lua_pushnumber(L, b);
+    lua_pushnumber(L, c);
+    return 3;
+}
+
+const char* LuaMvtGetMode(Cameraman& self)
+{
+    return AsCameraMvt(self).GetCameraModeLUA();
+}
+
+void LuaMvtSetMode(Cameraman& self, std::string text)
+{
+    AsCameraMvt(self).SetCameraModeLUA(text);
+}
+
+void LuaMvtSetCamera(Cameraman& self, int32_t index)
+{
+    AsCameraMvt(self).SetCamera(index);
+}
+
+void LuaMvtSetNextCamera(Cameraman& self)
+{
+    AsCameraMvt(self).SetNextCamera();
+}
+
+// The camera of a table, or null once its cameraman is gone.
+CameraMvt* TableCameraMvt(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TTABLE)
+        return nullptr;
+    lua_pushliteral(L, "__object");
+    lua_rawget(L, 1);
+    void* const object = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
+    lua_pop(L, 1);
+    return object ? &AsCameraMvt(*static_cast<Cameraman*>(object)) : nullptr;
+}
+
+int CameraMvtIndex(lua_State* L)
+{
+    CameraMvt* const self = TableCameraMvt(L);
+    const char* const key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
+    bool* const flag = self && key ? self->FindParameter(key) : nullptr;
+    if (flag)
+        lua_pushboolean(L, *flag);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+int CameraMvtNewIndex(lua_State* L)
+{
+    CameraMvt* const self = TableCameraMvt(L);
+    const char* const key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
+    bool* const flag = self && key ? self->FindParameter(key) : nullptr;
+    // Only booleans set a flag; anything else is dropped.
+    if (flag && lua_type(L, 3) == LUA_TBOOLEAN)
+        *flag = lua_toboolean(L, 3) != 0;
+    return 0;
+}
+
 } // namespace
 
 CameraMvt::CameraMvt(GameCameraMovementInterface& movement) : movement(movement)
 {
-    type = "CameraMvt";
     SPM::Mtx4x3 start;
     start.SetOrbit(SPM::V3d(), 50.0f, -45.0f, 1000.0f);
     camera.SetLocalMatrix(start);
 }
 
-CameraMvt::CameraMvt(GameCameraMovementInterface& movement, const std::string& name, const std::string& group)
-    : CameraMvt(movement)
+void CameraMvt::FillLuaSide(LuaPlus::LuaObject& table)
 {
-    this->name = name;
-    this->group = group;
+    Cameraman::FillLuaSide(table);
+    Cameraman* const self = nullptr;
+    table.RegisterObjectDirect("SetPos", self, &LuaMvtSetPos);
+    table.RegisterObjectDirect("SetRot", self, &LuaMvtSetRot);
+    table.RegisterObjectDirect("SetPitchYawRoll", self, &LuaMvtSetPitchYawRoll);
+    table.RegisterObjectFunctor("GetPitchYawRoll", self, &LuaMvtGetPitchYawRoll);
+    table.RegisterObjectDirect("GetMode", self, &LuaMvtGetMode);
+    table.RegisterObjectDirect("SetMode", self, &LuaMvtSetMode);
+    table.RegisterObjectDirect("SetCamera", self, &LuaMvtSetCamera);
+    table.RegisterObjectDirect("SetNextCamera", self, &LuaMvtSetNextCamera);
+    LuaPlus::LuaObject meta;
+    meta.AssignNewTable(table.GetState());
+    meta.Register("__index", &LuaPlus::Guarded<&CameraMvtIndex>);
+    meta.Register("__newindex", &LuaPlus::Guarded<&CameraMvtNewIndex>);
+    table.SetMetaTable(meta);
+    RegisterParameters();
 }
 
 void CameraMvt::OnSelect(Cameraman* previous)
@@ -121,12 +222,12 @@ void CameraMvt::GetPitchYawRoll(float& a, float& b, float& c) const
 
 void CameraMvt::SetCamera(int index)
 {
-    movement.SelectCameraman(index);
+    movement.SelectCameramanByIndex(index);
 }
 
 void CameraMvt::SetNextCamera()
 {
-    movement.SelectNextCameraman();
+    movement.SetNextCameraman();
 }
 
 } // namespace Camera

@@ -22,8 +22,10 @@ public:
     };
 
     explicit CameraMvt(GameCameraMovementInterface& movement);
-    CameraMvt(GameCameraMovementInterface& movement, const std::string& name, const std::string& group);
 
+    // The base methods, the mode and placement ones, and a metatable through
+    // which "IsFixed" and "IsFree" read and write the flags.
+    void FillLuaSide(LuaPlus::LuaObject& table) override;
     void OnSelect(Cameraman* previous) override;
     void Compute(float frameTime) override;
 

@@ -6,10 +6,112 @@
 
 #include "camera/CameraLog.h"
 #include "camera/MovementInterfaces.h"
+#include "cln/Frustum.h"
+#include "gui/WindowHandler.h"
+#include "ipt/CommandCategory.h"
+#include "ipt/CommandParser.h"
+#include "ipt/DeviceManager.h"
+#include "ipt/MouseDevice.h"
+#include "lua/ScriptValues.h"
 #include "spm/MathsXml.h"
 #include "xml/Document.h"
 
 namespace Camera {
+
+namespace {
+
+// The script methods every cameraman has; the table's "__object" is the
+// Cameraman* its side was created for.
+std::string LuaCameramanGetName(Cameraman& self)
+{
+    return self.GetName();
+}
+
+void LuaCameramanSetName(Cameraman& self, std::string value)
+{
+    self.SetName(value);
+}
+
+void LuaCameramanSetMatrix(Cameraman& self, SPM::Mtx4x3 matrix)
+{
+    self.SetMatrix(matrix);
+}
+
+SPM::Mtx4x3 LuaCameramanGetMatrix(Cameraman& self)
+{
+    return self.GetCamera().GetLocalMatrix();
+}
+
+SPM::V3d LuaCameramanGetPos(Cameraman& self)
+{
+    return self.GetCamera().GetLocalMatrix().pos;
+}
+
+int LuaCameramanProjectOnScreen(Cameraman& self, lua_State* L)
+{
+    if (lua_type(L, 2) != LUA_TTABLE)
+        throw LuaPlus::LuaArgumentError(2, "bad argument");
+    const SPM::V3d point = LPCD::Type<SPM::V3d>::Get(L, 2);
+    const GUI::WindowHandler* const window = GUI::WindowHandler::PeekInstance();
+    const bool rightToLeft = window && window->IsRightToLeft();
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!self.ProjectOnScreen(point, x, y, rightToLeft, window ? float(window->GetScreenWidth()) : 0.0f)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushnumber(L, x);
+    lua_pushnumber(L, y);
+    return 2;
+}
+
+void LuaStaticIncZoom(Cameraman& self, float delta)
+{
+    static_cast<StaticCameraman&>(self).IncZoom(delta);
+}
+
+void LuaThirdPersonIncZoom(Cameraman& self, float delta)
+{
+    static_cast<ThirdPersonCameraman&>(self).IncZoom(delta);
+}
+
+void LuaThirdPersonSetDistance(Cameraman& self, float distance)
+{
+    static_cast<ThirdPersonCameraman&>(self).SetDistance(distance);
+}
+
+void LuaDebugMoveLongitudinal(Cameraman& self, float amount)
+{
+    static_cast<DebugCameraman&>(self).MoveLongitudinal(amount);
+}
+
+void LuaDebugMoveLateral(Cameraman& self, float amount)
+{
+    static_cast<DebugCameraman&>(self).MoveLateral(amount);
+}
+
+void LuaDebugMoveVertical(Cameraman& self, float amount)
+{
+    static_cast<DebugCameraman&>(self).MoveVertical(amount);
+}
+
+void LuaDebugSetPos(Cameraman& self, SPM::V3d position)
+{
+    static_cast<DebugCameraman&>(self).SetPos(position);
+}
+
+void LuaDebugSetPitchYawRoll(Cameraman& self, float a, float b, float c)
+{
+    static_cast<DebugCameraman&>(self).SetPitchYawRoll(a, b, c);
+}
+
+// The debug camera is moved by hand only: choosing a camera means nothing to it.
+int LuaDebugSetCamera(Cameraman&, lua_State*)
+{
+    return 0;
+}
+
+} // namespace
 
 Cameraman::Cameraman()
 {
@@ -17,15 +119,81 @@ Cameraman::Cameraman()
     UpdateOrientation();
 }
 
-Cameraman::Cameraman(const std::string& name, const std::string& type, const std::string& group)
-    : Cameraman()
+Cameraman::~Cameraman()
 {
-    this->name = name;
-    this->type = type;
-    this->group = group;
+    ClearCommandCategories();
 }
 
-Cameraman::~Cameraman() = default;
+void Cameraman::FillLuaSide(LuaPlus::LuaObject& table)
+{
+    Cameraman* const self = nullptr;
+    table.RegisterObjectDirect("SetName", self, &LuaCameramanSetName);
+    table.RegisterObjectDirect("GetName", self, &LuaCameramanGetName);
+    table.RegisterObjectDirect("SetNearClip", self, &Cameraman::SetNearClip);
+    table.RegisterObjectDirect("SetFarClip", self, &Cameraman::SetFarClip);
+    table.RegisterObjectDirect("GetNearClip", self, &Cameraman::GetNearClip);
+    table.RegisterObjectDirect("GetFarClip", self, &Cameraman::GetFarClip);
+    table.RegisterObjectDirect("SetFOV", self, &Cameraman::SetFOV);
+    table.RegisterObjectDirect("GetFOV", self, &Cameraman::GetFOV);
+    table.RegisterObjectDirect("SetMatrix", self, &LuaCameramanSetMatrix);
+    table.RegisterObjectDirect("GetMatrix", self, &LuaCameramanGetMatrix);
+    table.RegisterObjectDirect("GetPos", self, &LuaCameramanGetPos);
+    table.RegisterObjectDirect("GetScreenRayDir3d", self, &Cameraman::GetScreenRayDir3d);
+    table.RegisterObjectDirect("GetCursorRayDir3d", self, &Cameraman::GetCursorRayDir3d);
+    table.RegisterObjectFunctor("ProjectOnScreen", self, &LuaCameramanProjectOnScreen);
+    table.RegisterObjectDirect("ModifyPitch", self, &Cameraman::ModifyPitch);
+    table.RegisterObjectDirect("ModifyYaw", self, &Cameraman::ModifyYaw);
+    table.RegisterObjectDirect("IsPointVisible", self, &Cameraman::IsPointVisible);
+}
+
+void Cameraman::SetName(const std::string& value)
+{
+    name = value;
+    if (GetLuaName().empty())
+        SetLuaName(value);
+}
+
+void Cameraman::AddCommandCategory(const std::string& category)
+{
+    IPT::CommandCategory*& slot = categories[category];
+    delete slot;
+    slot = nullptr;
+}
+
+void Cameraman::RemoveCommandCategory(const std::string& category)
+{
+    const auto found = categories.find(category);
+    if (found == categories.end())
+        return;
+    delete found->second;
+    categories.erase(found);
+}
+
+void Cameraman::ClearCommandCategories()
+{
+    for (auto& entry : categories)
+        delete entry.second;
+    categories.clear();
+}
+
+void Cameraman::BindCommandCategories(const IPT::CommandParser* commands)
+{
+    if (!commands)
+        return;
+    for (auto& entry : categories) {
+        delete entry.second;
+        entry.second = nullptr;
+        entry.second = commands->CreateCategory(entry.first);
+    }
+}
+
+void Cameraman::UpdateCommandCategories()
+{
+    for (auto& entry : categories) {
+        if (entry.second)
+            entry.second->Update();
+    }
+}
 
 bool Cameraman::ConstructFromXMLElement(const XML::Element& element)
 {
@@ -51,7 +219,7 @@ bool Cameraman::ConstructFromXMLElement(const XML::Element& element)
         param->GetAttribute("name", parameterName);
         param->GetAttribute("value", parameterValue);
         if (!ReadParameter(parameterName, parameterValue))
-            SYS_LOG_DEBUG(Logger(), "Cameraman", "In camera '%s', parameter '%s' not used", name.c_str(),
+            SYS_LOG_DEBUG(Logger(), "Cameraman", "In camera '%s', parameter '%s' not used", GetLuaName().c_str(),
                           parameterName.c_str());
     }
     return true;
@@ -115,7 +283,7 @@ void Cameraman::AdvanceTime(float) {}
 void Cameraman::Compute(float)
 {
     if (notifier)
-        notifier->OnCameraMoved(camera);
+        notifier->OnCameraMoved(camera.GetWorldMatrix());
 }
 
 void Cameraman::SetFOV(float degrees)
@@ -181,6 +349,22 @@ SPM::V3d Cameraman::GetScreenRayDir3d(float x, float y)
     SPM::V3d direction;
     camera.GetPickingRay(SPM::V2d(x, y), nearPoint, direction);
     return direction;
+}
+
+SPM::V3d Cameraman::GetCursorRayDir3d()
+{
+    IPT::DeviceManager* const devices = IPT::DeviceManager::PeekInstance();
+    if (!devices)
+        return GetScreenRayDir3d(0.0f, 0.0f);
+    const IPT::MouseDevice& mouse = devices->GetMouse();
+    return GetScreenRayDir3d(float(mouse.GetX()), float(mouse.GetY()));
+}
+
+bool Cameraman::IsPointVisible(const SPM::V3d& point)
+{
+    CLN::Frustum frustum;
+    frustum.BuildFromCamera(camera);
+    return frustum.Contains(point);
 }
 
 bool Cameraman::ProjectOnScreen(const SPM::V3d& point, float& x, float& y, bool rightToLeft, float screenWidth)
@@ -282,6 +466,12 @@ void FollowingCameraman::GetFollowedMatrix(SPM::Mtx4x3& out)
     out = target ? target->GetWorldMatrix() : SPM::Mtx4x3::Zero();
 }
 
+void StaticCameraman::FillLuaSide(LuaPlus::LuaObject& table)
+{
+    FollowingCameraman::FillLuaSide(table);
+    table.RegisterObjectDirect("IncZoom", static_cast<Cameraman*>(nullptr), &LuaStaticIncZoom);
+}
+
 bool StaticCameraman::ConstructFromXMLElement(const XML::Element& element)
 {
     // Not the following form: a static camera's maps stay constant.
@@ -340,6 +530,14 @@ void EmbeddedCameraman::Compute(float frameTime)
     SetMatrix(SPM::Mtx4x3(rotation * followedRotation, followed + relativePosition * followedRotation));
 }
 
+void ThirdPersonCameraman::FillLuaSide(LuaPlus::LuaObject& table)
+{
+    FollowingCameraman::FillLuaSide(table);
+    Cameraman* const self = nullptr;
+    table.RegisterObjectDirect("IncZoom", self, &LuaThirdPersonIncZoom);
+    table.RegisterObjectDirect("SetDistance", self, &LuaThirdPersonSetDistance);
+}
+
 bool ThirdPersonCameraman::ConstructFromXMLElement(const XML::Element& element)
 {
     if (!FollowingCameraman::ConstructFromXMLElement(element))
@@ -388,6 +586,18 @@ void ThirdPersonCameraman::Compute(float frameTime)
     const SPM::V3d offset = relativePosition - SPM::V3d(0.0f, 0.0f, distance) * view;
     cameraPosition = targetPosition + offset * followedRotation;
     SetMatrix(SPM::Mtx4x3(view * followedRotation, cameraPosition));
+}
+
+void DebugCameraman::FillLuaSide(LuaPlus::LuaObject& table)
+{
+    Cameraman::FillLuaSide(table);
+    Cameraman* const self = nullptr;
+    table.RegisterObjectDirect("MoveLongitudinal", self, &LuaDebugMoveLongitudinal);
+    table.RegisterObjectDirect("MoveLateral", self, &LuaDebugMoveLateral);
+    table.RegisterObjectDirect("MoveVertical", self, &LuaDebugMoveVertical);
+    table.RegisterObjectDirect("SetPos", self, &LuaDebugSetPos);
+    table.RegisterObjectDirect("SetPitchYawRoll", self, &LuaDebugSetPitchYawRoll);
+    table.RegisterObjectFunctor("SetCamera", self, &LuaDebugSetCamera);
 }
 
 void DebugCameraman::OnSelect(Cameraman* previous)

@@ -4,10 +4,12 @@
 #include <map>
 #include <string>
 
+#include "lua/ObjectWithLuaSide.h"
 #include "spm/CameraNode.h"
 #include "spm/ClampedLinearMap.h"
 #include "wld/AbstractSpatialPartitioning.h"
 
+namespace IPT { class CommandCategory; class CommandParser; }
 namespace XML { class Element; }
 
 namespace Camera {
@@ -15,15 +17,26 @@ namespace Camera {
 class MovementUpdateInterface;
 
 // One camera of the director: a camera node oriented by pitch and yaw (degrees,
-// optionally limited), its input command category names and a movement notifier.
-class Cameraman
+// optionally limited), its input command categories, a movement notifier and
+// a script table. The Lua name (the key in universe.Cameramen) is the base's
+// name; GetName is the cameraman name.
+class Cameraman : public LUA::ObjectWithLuaSide
 {
 public:
     Cameraman();
-    Cameraman(const std::string& name, const std::string& type, const std::string& group);
     Cameraman(const Cameraman&) = delete;
     Cameraman& operator=(const Cameraman&) = delete;
     virtual ~Cameraman();
+
+    void FillLuaSide(LuaPlus::LuaObject& table) override;
+    // The table stands for this cameraman; no state, no table.
+    void CreateLuaSide(LuaPlus::LuaState* state)
+    {
+        if (state)
+            LUA::ObjectWithLuaSide::CreateLuaSide(this, state);
+    }
+    void DestroyLuaSide(LuaPlus::LuaState* state) { LUA::ObjectWithLuaSide::DestroyLuaSide(state, this); }
+    LuaPlus::LuaObject GetLuaObject(LuaPlus::LuaState* state) const { return GetLuaSide(state, this); }
 
     virtual bool ConstructFromXMLElement(const XML::Element& element);
     virtual bool ReadParameter(const std::string& name, const std::string& value);
@@ -34,16 +47,16 @@ public:
     virtual void AdvanceTime(float frameTime);
     virtual void Compute(float frameTime);
 
-    // One frame of the current cameraman.
-    void Update(float frameTime) { Compute(frameTime); }
-
-    void SetName(const std::string& value) { name = value; }
+    // Also the Lua name while that is empty.
+    void SetName(const std::string& value);
     const std::string& GetName() const { return name; }
-    const std::string& GetType() const { return type; }
+    void SetLuaName(const std::string& value) { LUA::ObjectWithLuaSide::name = value; }
+    const std::string& GetLuaName() const { return LUA::ObjectWithLuaSide::name; }
     void SetGroup(const std::string& value) { group = value; }
     const std::string& GetGroup() const { return group; }
-    bool IsKept() const { return permanent; }
-    void SetKept(bool value) { permanent = value; }
+    // The director's own cameramen survive level changes.
+    bool IsPermanent() const { return permanent; }
+    void SetPermanent(bool value) { permanent = value; }
 
     void SetNearClip(float value) { camera.SetNear(value); }
     void SetFarClip(float value) { camera.SetFar(value); }
@@ -62,10 +75,13 @@ public:
     void SetYawLimits(bool limited, float minimum, float maximum);
 
     // Categories stay unbound (null) until the input commands are bound.
-    void AddCommandCategory(const std::string& category) { categories[category] = nullptr; }
-    void RemoveCommandCategory(const std::string& category) { categories.erase(category); }
-    void ClearCommandCategories() { categories.clear(); }
-    const std::map<std::string, void*>& GetCommandCategories() const { return categories; }
+    void AddCommandCategory(const std::string& category);
+    void RemoveCommandCategory(const std::string& category);
+    void ClearCommandCategories();
+    // Each named category made afresh from the set; nothing without one.
+    void BindCommandCategories(const IPT::CommandParser* commands);
+    void UpdateCommandCategories();
+    const std::map<std::string, IPT::CommandCategory*>& GetCommandCategories() const { return categories; }
 
     // Projection, matrix and screen size of another camera.
     void CopyCameraNode(const SPM::CameraNode& other);
@@ -76,6 +92,9 @@ public:
         CollectVisibleElements(&partition, slot);
     }
     SPM::V3d GetScreenRayDir3d(float x, float y);
+    // The ray under the input's mouse cursor.
+    SPM::V3d GetCursorRayDir3d();
+    bool IsPointVisible(const SPM::V3d& point);
     // False when the point lies at or before the near plane or at or beyond the far one.
     bool ProjectOnScreen(const SPM::V3d& point, float& x, float& y, bool rightToLeft = false,
                          float screenWidth = 0.0f);
@@ -85,6 +104,7 @@ public:
     bool ReadParameterValue(bool& out, const std::string& text) const;
 
     void SetMovementNotifier(MovementUpdateInterface* value) { notifier = value; }
+    MovementUpdateInterface* GetMovementNotifier() const { return notifier; }
     SPM::CameraNode& GetCamera() { return camera; }
     const SPM::CameraNode& GetCamera() const { return camera; }
     WLD::ElementList& GetSeen() { return seen; }
@@ -98,12 +118,12 @@ protected:
     float yawMin = 0.0f;
     float yawMax = 0.0f;
     bool yawLimited = false;
+    // The cameraman name; the Lua name is LUA::ObjectWithLuaSide::name.
     std::string name;
-    std::string type;
     std::string group;
     SPM::CameraNode camera;
     WLD::ElementList seen;
-    std::map<std::string, void*> categories;
+    std::map<std::string, IPT::CommandCategory*> categories;
     MovementUpdateInterface* notifier = nullptr;
     bool permanent = false;
 };
@@ -113,7 +133,6 @@ protected:
 class FollowingCameraman : public Cameraman
 {
 public:
-    FollowingCameraman() { type = "Following"; }
 
     bool ConstructFromXMLElement(const XML::Element& element) override;
     bool ReadParameter(const std::string& name, const std::string& value) override;
@@ -153,8 +172,8 @@ protected:
 class StaticCameraman : public FollowingCameraman
 {
 public:
-    StaticCameraman() { type = "Static"; }
 
+    void FillLuaSide(LuaPlus::LuaObject& table) override;
     bool ConstructFromXMLElement(const XML::Element& element) override;
     bool ReadParameter(const std::string& name, const std::string& value) override;
     void Compute(float frameTime) override;
@@ -171,7 +190,6 @@ private:
 class EmbeddedCameraman : public FollowingCameraman
 {
 public:
-    EmbeddedCameraman() { type = "Embedded"; }
     void Compute(float frameTime) override;
 };
 
@@ -179,8 +197,8 @@ public:
 class ThirdPersonCameraman : public FollowingCameraman
 {
 public:
-    ThirdPersonCameraman() { type = "ThirdPerson"; }
 
+    void FillLuaSide(LuaPlus::LuaObject& table) override;
     bool ConstructFromXMLElement(const XML::Element& element) override;
     bool ReadParameter(const std::string& name, const std::string& value) override;
     void Compute(float frameTime) override;
@@ -207,8 +225,8 @@ private:
 class DebugCameraman : public Cameraman
 {
 public:
-    DebugCameraman() { type = "Debug"; }
 
+    void FillLuaSide(LuaPlus::LuaObject& table) override;
     void OnSelect(Cameraman* previous) override;
     void MoveLongitudinal(float amount);
     void MoveLateral(float amount);

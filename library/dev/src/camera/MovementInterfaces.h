@@ -14,28 +14,29 @@ class GameCameraMovementInterface
 {
 public:
     virtual ~GameCameraMovementInterface() = default;
-    // Only asked when HasTarget is true.
+    // Identity when there is no target.
     virtual void GetTargetMatrix(SPM::Mtx4x3& out) = 0;
     virtual bool GetTargetPosition(SPM::V3d& out) = 0;
     virtual bool HasTarget() = 0;
-    virtual SPM::CameraNode* GetCurrentCamera() = 0;
-    virtual void SelectCameraman(int32_t index) = 0;
-    virtual void SelectNextCameraman() = 0;
+    virtual SPM::CameraNode* GetCurrentCameraNode() = 0;
+    // Modulo the number of cameramen.
+    virtual void SelectCameramanByIndex(int32_t index) = 0;
+    virtual void SetNextCameraman() = 0;
     virtual LuaPlus::LuaState* GetLuaState() = 0;
 };
 
-// Told each time the current camera moved.
+// Told the camera's world matrix each frame the camera computes.
 class MovementUpdateInterface
 {
 public:
     virtual ~MovementUpdateInterface() = default;
-    virtual void OnCameraMoved(SPM::CameraNode& camera) = 0;
+    virtual void OnCameraMoved(const SPM::Mtx4x3& world) = 0;
 };
 
 class DoNothingMovementNotifier : public MovementUpdateInterface
 {
 public:
-    void OnCameraMoved(SPM::CameraNode&) override {}
+    void OnCameraMoved(const SPM::Mtx4x3&) override {}
 };
 
 } // namespace Camera

@@ -1,6 +1,7 @@
 #include "lsd/EngineGameCameraMovement.h"
 
 #include "camera/CameraDirector.h"
+#include "camera/Cameraman.h"
 #include "dpy/Core.h"
 #include "dpy/GraphicConfiguration.h"
 #include "lsd/AbstractModel.h"
@@ -12,10 +13,10 @@
 
 namespace LSD {
 
-void CameraUpdateSoundListener::OnCameraMoved(SPM::CameraNode& camera)
+void CameraUpdateSoundListener::OnCameraMoved(const SPM::Mtx4x3& world)
 {
     if (SND::SoundManager* const sounds = SND::SoundManager::PeekInstance())
-        sounds->SetListenerTransform(camera.GetWorldMatrix());
+        sounds->SetListenerTransform(world);
 }
 
 std::pair<int32_t, int32_t> GetDisplayScreenSize()
@@ -43,8 +44,8 @@ void EngineGameCameraMovement::CreateDirector()
 {
     delete director;
     const std::pair<int32_t, int32_t> size = GetDisplayScreenSize();
-    director = new Camera::CameraDirector(*this, uint32_t(size.first), uint32_t(size.second));
-    director->SetMovementListener(listener);
+    director = new Camera::CameraDirector(*this, size.first, size.second);
+    director->SetMovementNotifier(listener);
 }
 
 void EngineGameCameraMovement::GetTargetMatrix(SPM::Mtx4x3& out)
@@ -73,20 +74,19 @@ bool EngineGameCameraMovement::HasTarget()
     return targetHolder && targetHolder->GetFollowedElement();
 }
 
-SPM::CameraNode* EngineGameCameraMovement::GetCurrentCamera()
+SPM::CameraNode* EngineGameCameraMovement::GetCurrentCameraNode()
 {
-    return director ? &director->GetCurrentCameraman().GetCamera() : nullptr;
+    Camera::Cameraman* const current = director ? director->GetCurrentCameraman() : nullptr;
+    return current ? &current->GetCamera() : nullptr;
 }
 
-void EngineGameCameraMovement::SelectCameraman(int32_t index)
+void EngineGameCameraMovement::SelectCameramanByIndex(int32_t index)
 {
-    if (!director || director->GetCameramen().empty())
-        return;
-    const int64_t count = int64_t(director->GetCameramen().size());
-    director->SelectCameraman(size_t(((int64_t(index) % count) + count) % count));
+    if (director)
+        director->SetCurrentCameraman(index);
 }
 
-void EngineGameCameraMovement::SelectNextCameraman()
+void EngineGameCameraMovement::SetNextCameraman()
 {
     if (director)
         director->SetNextCameraman();

@@ -17,7 +17,7 @@ class Player;
 class CameraUpdateSoundListener : public Camera::MovementUpdateInterface
 {
 public:
-    void OnCameraMoved(SPM::CameraNode& camera) override;
+    void OnCameraMoved(const SPM::Mtx4x3& world) override;
 };
 
 // The screen size the display layer keeps; (0, 0) before it starts.
@@ -36,10 +36,10 @@ public:
     void GetTargetMatrix(SPM::Mtx4x3& out) override;
     bool GetTargetPosition(SPM::V3d& out) override;
     bool HasTarget() override;
-    SPM::CameraNode* GetCurrentCamera() override;
+    SPM::CameraNode* GetCurrentCameraNode() override;
     // Modulo the number of cameramen; ignored without any.
-    void SelectCameraman(int32_t index) override;
-    void SelectNextCameraman() override;
+    void SelectCameramanByIndex(int32_t index) override;
+    void SetNextCameraman() override;
     LuaPlus::LuaState* GetLuaState() override;
 
     // Replaces the director, sized after the screen.
@@ -61,7 +61,7 @@ public:
     explicit EngineGameRender(EngineGameCameraMovement& movement) : movement(movement) {}
     virtual ~EngineGameRender() = default;
 
-    SPM::CameraNode* GetCurrentCamera() override { return movement.GetCurrentCamera(); }
+    SPM::CameraNode* GetCurrentCamera() override { return movement.GetCurrentCameraNode(); }
     Camera::CameraDirector* GetCameraDirector() override { return movement.GetDirector(); }
     std::pair<int32_t, int32_t> GetScreenSize() override { return GetDisplayScreenSize(); }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "camera/MovementInterfaces.h"
+#include "luaplus/LuaObject.h"
 #include "testsupport/LogCapture.h"
 #include "xml/Document.h"
 #include "xml/LoadXmlOrBinaryFile.h"
@@ -37,9 +38,9 @@ struct StubMovement : Camera::GameCameraMovementInterface
         return hasTarget;
     }
     bool HasTarget() override { return hasTarget; }
-    SPM::CameraNode* GetCurrentCamera() override { return nullptr; }
-    void SelectCameraman(int32_t index) override { selected = index; }
-    void SelectNextCameraman() override { ++nextCalls; }
+    SPM::CameraNode* GetCurrentCameraNode() override { return nullptr; }
+    void SelectCameramanByIndex(int32_t index) override { selected = index; }
+    void SetNextCameraman() override { ++nextCalls; }
     LuaPlus::LuaState* GetLuaState() override { return nullptr; }
 
     bool hasTarget = true;
@@ -85,7 +86,7 @@ TEST(CameraMovementTest, ModesByNameAndTheirFollowing)
 {
     TST::LogCapture log;
     StubMovement movement;
-    Camera::CameraMvt camera(movement, "m", "Legacy");
+    Camera::CameraMvt camera(movement);
     EXPECT_STREQ("Follow", camera.GetCameraModeLUA());
 
     // Follow: fixed yaw 45 and distance 650 around the player, keeping the pitch about X.
@@ -204,28 +205,38 @@ TEST(CameraMovementTest, PlaybackEndsOnceAndLoopsWrapTheStartTime)
                                                   Key(0) + Key(100) + Key(200) +
                                                   "</animation><animation name=\"one\" loop=\"true\">" + Key(7) +
                                                   "</animation>")));
-    int ends = 0;
+    std::unique_ptr<LuaPlus::LuaState, void (*)(LuaPlus::LuaState*)> lua(LuaPlus::LuaState::Create(true),
+                                                                        &LuaPlus::LuaState::Destroy);
+    ASSERT_EQ(0, lua->DoString("ends = 0 function onEnd() ends = ends + 1 end"));
+    const auto ends = [&lua] { return lua->GetGlobals()["ends"].GetInteger(); };
     float endedAt = 0.0f;
     cameraman.PlayAnimation("once");
-    cameraman.SetOnAnimEndFunction([&] {
-        ++ends;
-        endedAt = cameraman.GetTime();
-    });
+    cameraman.SetOnAnimEndFunction(lua->GetGlobals()["onEnd"]);
     while (cameraman.IsPlaying()) {
         cameraman.AdvanceTime(16.0f);
+        if (ends() == 1 && endedAt == 0.0f)
+            endedAt = cameraman.GetTime();
         cameraman.Compute(16.0f);
     }
-    EXPECT_EQ(1, ends);
+    EXPECT_EQ(1, ends());
+    EXPECT_TRUE(cameraman.GetOnAnimEndFunction().IsNil()); // one shot
     EXPECT_FLOAT_EQ(192.0f, endedAt); // called before the step that reaches 208
     EXPECT_FLOAT_EQ(208.0f, cameraman.GetTime());
     EXPECT_TRUE(cameraman.IsAtEnd());
     ExpectNear(V3d(200.0f, 0.0f, 0.0f), cameraman.GetCamera().GetLocalMatrix().pos);
 
-    // Set while paused: runs in the next frame.
-    cameraman.SetOnAnimEndFunction([&] { ++ends; });
+    // Set while paused: runs in the next frame, once.
+    cameraman.SetOnAnimEndFunction(lua->GetGlobals()["onEnd"]);
     cameraman.AdvanceTime(16.0f);
     cameraman.AdvanceTime(16.0f);
-    EXPECT_EQ(2, ends);
+    EXPECT_EQ(2, ends());
+
+    // A failing end function is reported and playback goes on.
+    ASSERT_EQ(0, lua->DoString("function broken() error('no end') end"));
+    cameraman.SetOnAnimEndFunction(lua->GetGlobals()["broken"]);
+    cameraman.AdvanceTime(16.0f);
+    EXPECT_TRUE(log.Contains("Exception stack trace:", "ERROR"));
+    EXPECT_TRUE(cameraman.GetOnAnimEndFunction().IsNil());
 
     cameraman.PlayAnimationFromTime("loop", 450.0f);
     EXPECT_FLOAT_EQ(50.0f, cameraman.GetTime());

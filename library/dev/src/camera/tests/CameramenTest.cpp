@@ -53,10 +53,10 @@ void ExpectNear(const V3d& expected, const V3d& actual, float tolerance = 1e-3f)
 
 struct CountingNotifier : Camera::MovementUpdateInterface
 {
-    void OnCameraMoved(SPM::CameraNode& moved) override
+    void OnCameraMoved(const Mtx4x3& moved) override
     {
         ++calls;
-        position = moved.GetWorldMatrix().pos;
+        position = moved.pos;
     }
     int calls = 0;
     V3d position;
@@ -109,7 +109,8 @@ TEST(CameramenTest, PitchLimitsClampAndAnUnchangedAngleKeepsTheMatrix)
 TEST(CameramenTest, ReadsMatrixAndParametersFromItsElement)
 {
     TST::LogCapture log;
-    Camera::Cameraman cameraman("c", "Legacy", "");
+    Camera::Cameraman cameraman;
+    cameraman.SetName("c");
     // The second param has no value: it reuses "40".
     ASSERT_TRUE(Construct(cameraman,
                           CameraText("<param name=\"Near\" value=\"40\"/><param name=\"Fov\"/>"
@@ -133,7 +134,8 @@ TEST(CameramenTest, ReadsMatrixAndParametersFromItsElement)
     ExpectNear(V3d(0.0f, 0.0f, -1.0f), matrix.at);
     ExpectNear(V3d(5.0f, 6.0f, 7.0f), matrix.pos);
 
-    Camera::Cameraman withoutMatrix("x", "Legacy", "");
+    Camera::Cameraman withoutMatrix;
+    withoutMatrix.SetName("x");
     EXPECT_FALSE(Construct(withoutMatrix, "<camera name=\"x\"><parameters/></camera>"));
     EXPECT_TRUE(log.Contains("Camera 'x' has no mtx !?!", "ERROR"));
 }

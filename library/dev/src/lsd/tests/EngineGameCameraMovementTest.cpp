@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "camera/CameraDirector.h"
+#include "camera/Cameraman.h"
 #include "lsd/Player.h"
 #include "support/ElementFixtures.h"
 
@@ -45,32 +46,30 @@ TEST(EngineGameCameraMovementTest, TargetIsTheElementUntilItsHeadIsReady)
 TEST(EngineGameCameraMovementTest, SelectCameramanWrapsAndIgnoresAnEmptyList)
 {
     LSD::EngineGameCameraMovement movement;
-    EXPECT_EQ(movement.GetCurrentCamera(), nullptr);
-    movement.SelectCameraman(1); // no director yet
+    EXPECT_EQ(movement.GetCurrentCameraNode(), nullptr);
+    movement.SelectCameramanByIndex(1); // no director yet
     movement.CreateDirector();
     Camera::CameraDirector* director = movement.GetDirector();
     ASSERT_NE(director, nullptr);
-    EXPECT_NE(director->GetMovementListener(), nullptr);
-    SPM::CameraNode* fallback = movement.GetCurrentCamera();
-    ASSERT_NE(fallback, nullptr);
-    movement.SelectCameraman(5); // none: ignored
-    EXPECT_EQ(movement.GetCurrentCamera(), fallback);
+    EXPECT_NE(director->GetMovementNotifier(), nullptr);
+    movement.SelectCameramanByIndex(5); // none: ignored
+    EXPECT_EQ(movement.GetCurrentCameraNode(), nullptr);
 
-    director->CreateCameraman("a", "Follow", "g");
-    director->CreateCameraman("b", "Follow", "g");
-    Camera::Cameraman* third = director->CreateCameraman("c", "CameraMvt", "g");
-    movement.SelectCameraman(5);
-    EXPECT_EQ(&director->GetCurrentCameraman(), third);
-    EXPECT_EQ(movement.GetCurrentCamera(), &third->GetCamera());
-    movement.SelectNextCameraman();
-    EXPECT_EQ(director->GetCurrentCameraman().GetName(), "a");
-    movement.SelectCameraman(-1);
-    EXPECT_EQ(director->GetCurrentCameraman().GetName(), "c");
+    director->CreateCameraman("Cameraman", "a", "g");
+    director->CreateCameraman("Static", "b", "g");
+    director->CreateCameraman("Animated", "c", "g");
+    Camera::Cameraman* third = director->GetCameramen().at(2);
+    movement.SelectCameramanByIndex(5);
+    EXPECT_EQ(director->GetCurrentCameraman(), third);
+    EXPECT_EQ(movement.GetCurrentCameraNode(), &third->GetCamera());
+    movement.SetNextCameraman();
+    EXPECT_EQ(director->GetCurrentCameraman()->GetName(), "a");
+    movement.SelectCameramanByIndex(-1);
+    EXPECT_EQ(director->GetCurrentCameraman()->GetName(), "c");
 
-    // A removed current cameraman falls back to the default; kept ones stay.
-    director->GetCameramen()[0]->SetKept(true);
-    director->RemoveCameramen(true);
-    EXPECT_EQ(movement.GetCurrentCamera(), fallback);
+    // Permanent ones survive a level change.
+    director->GetCameramen()[0]->SetPermanent(true);
+    director->ClearCameramen(false);
     ASSERT_EQ(director->GetCameramen().size(), 1u);
     EXPECT_EQ(director->GetCameramen()[0]->GetName(), "a");
 
@@ -80,7 +79,7 @@ TEST(EngineGameCameraMovementTest, SelectCameramanWrapsAndIgnoresAnEmptyList)
 
     LSD::EngineGameRender render(movement);
     EXPECT_EQ(render.GetCameraDirector(), movement.GetDirector());
-    EXPECT_EQ(render.GetCurrentCamera(), movement.GetCurrentCamera());
+    EXPECT_EQ(render.GetCurrentCamera(), movement.GetCurrentCameraNode());
     EXPECT_EQ(render.GetScreenSize(), (std::pair<int32_t, int32_t>(0, 0)));
 }
 
