@@ -331,14 +331,7 @@ int AccessToDeletedElementMethod(lua_State* L)
 
 void LogDeletedElementAccess(lua_State* L)
 {
-    if (lua_istable(L, 1)) {
-        lua_pushliteral(L, "name");
-        lua_rawget(L, 1);
-        if (lua_type(L, -1) == LUA_TSTRING)
-            SYS_LOG_ERROR(logger, "HolderLua", "Deleted element was named %s", lua_tostring(L, -1));
-        lua_pop(L, 1);
-    }
-    LUA::LogCallStack(L, logger, log4cxx::Level::getError());
+    LUA::LogDeletedElementAccess(L, logger);
 }
 
 } // namespace HSM

@@ -107,6 +107,20 @@ void LogCallStack(lua_State* L, const SYS::LoggerPtr& logger, const log4cxx::Lev
     });
 }
 
+void LogDeletedElementAccess(lua_State* L, const SYS::LoggerPtr& logger)
+{
+    if (!L || !logger || !logger->isEnabledFor(log4cxx::Level::getError()))
+        return;
+    if (lua_istable(L, 1)) {
+        lua_pushliteral(L, "name");
+        lua_rawget(L, 1);
+        if (lua_type(L, -1) == LUA_TSTRING)
+            SYS_LOG_ERROR(logger, "ErrorReport", "Deleted element was named %s", lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    LogCallStack(L, logger, log4cxx::Level::getError());
+}
+
 std::string CallStackToString(LuaPlus::LuaState* state)
 {
     return state ? CallStackToString(state->GetCState()) : std::string();
