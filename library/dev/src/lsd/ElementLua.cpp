@@ -127,6 +127,41 @@ int CheckedComponentMethod(lua_State* L)
     return lua_gettop(L);
 }
 
+// Upvalues: the holder's own "__index" or "__newindex", the element, whether
+// it reads. A throw-away table outlives its element: its attributes then
+// read 0 and take no writes.
+int CheckedAttributeAccess(lua_State* L)
+{
+    if (!IsLiveElement(lua_touserdata(L, lua_upvalueindex(2)))) {
+        if (lua_toboolean(L, lua_upvalueindex(3)))
+            return GettingAttributeFromDeletedElement(L);
+        return SettingAttributeToDeletedElement(L);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void GuardAttributesTable(lua_State* L, int table, Element* element)
+{
+    lua_pushliteral(L, "attributes");
+    lua_rawget(L, table);
+    if (!lua_getmetatable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    const int meta = lua_gettop(L);
+    for (const char* key : {"__index", "__newindex"}) {
+        lua_getfield(L, meta, key);
+        lua_pushlightuserdata(L, element);
+        lua_pushboolean(L, key[2] == 'i');
+        lua_pushcclosure(L, &CheckedAttributeAccess, 3);
+        lua_setfield(L, meta, key);
+    }
+    lua_pop(L, 2);
+}
+
 // Wraps each function of the table at `table` in `checker`, with `extra`
 // (when not null) as second upvalue.
 void WrapFunctions(lua_State* L, int table, lua_CFunction checker, void* extra)
@@ -332,6 +367,9 @@ void Element::FillLuaObject(LuaPlus::LuaObject& table)
     lua_State* const L = table.GetCState();
     const LuaPlus::LuaStackTopRestore restore(L);
     CreateLuaAttributesTable(table, *this);
+    table.Push(L);
+    GuardAttributesTable(L, lua_gettop(L), this);
+    lua_pop(L, 1);
 
     LuaPlus::LuaObject components = table.CreateTable("components");
     components.SetLightUserData("__object", this);

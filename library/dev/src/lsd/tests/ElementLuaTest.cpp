@@ -333,7 +333,11 @@ TEST_F(ElementLuaTest, ThrowAwayTablesOfADeletedElementCallNothing)
     EXPECT_TRUE(Run("assert(junk:GetName() == nil)\n"
                     "assert(All.live:Distance(junk) == nil)\n"
                     "assert(All.live.GetName(copy) == nil)\n"
-                    "assert(All.live:AttachElement(junk, '') == false)"));
+                    "assert(All.live:AttachElement(junk, '') == false)\n"
+                    "assert(junk.attributes.Speed == 0)\n"
+                    "junk.attributes.Speed = 2"));
+    EXPECT_TRUE(log.Contains("Trying to get an attribute from a deleted element", "ERROR"));
+    EXPECT_TRUE(log.Contains("Trying to set an attribute to a deleted element", "ERROR"));
     EXPECT_GE(log.Count("Trying to call a method from a deleted element", "ERROR"), 4);
     EXPECT_TRUE(log.Contains("Deleted element was named gone", "ERROR"));
     // The live element is untouched.
