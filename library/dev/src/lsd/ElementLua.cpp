@@ -74,7 +74,7 @@ int GettingAttributeFromDeletedElement(lua_State* L)
 }
 
 // The raw light-userdata "__object" of the table at `index`, or null.
-void* RawObjectOf(lua_State* L, int index)
+void* EltRawObjectOf(lua_State* L, int index)
 {
     if (lua_type(L, index) != LUA_TTABLE)
         return nullptr;
@@ -90,7 +90,7 @@ void* RawObjectOf(lua_State* L, int index)
 // its own errors. No C++ object lives across lua_call.
 int CheckedElementMethod(lua_State* L)
 {
-    void* const object = RawObjectOf(L, 1);
+    void* const object = EltRawObjectOf(L, 1);
     if (object && !IsLiveElement(object)) {
         LogDeadElementCall(L);
         return 0;
@@ -101,7 +101,7 @@ int CheckedElementMethod(lua_State* L)
     return lua_gettop(L);
 }
 
-bool OwnsComponent(const void* element, const void* component)
+bool EltOwnsComponent(const void* element, const void* component)
 {
     if (!element || !IsLiveElement(element))
         return false;
@@ -116,8 +116,8 @@ bool OwnsComponent(const void* element, const void* component)
 // the live element's.
 int CheckedComponentMethod(lua_State* L)
 {
-    void* const component = RawObjectOf(L, 1);
-    if (component && !OwnsComponent(lua_touserdata(L, lua_upvalueindex(2)), component)) {
+    void* const component = EltRawObjectOf(L, 1);
+    if (component && !EltOwnsComponent(lua_touserdata(L, lua_upvalueindex(2)), component)) {
         LogDeadElementCall(L);
         return 0;
     }
@@ -143,7 +143,7 @@ int CheckedAttributeAccess(lua_State* L)
     return lua_gettop(L);
 }
 
-void GuardAttributesTable(lua_State* L, int table, Element* element)
+void EltGuardAttributesTable(lua_State* L, int table, Element* element)
 {
     lua_pushliteral(L, "attributes");
     lua_rawget(L, table);
@@ -164,7 +164,7 @@ void GuardAttributesTable(lua_State* L, int table, Element* element)
 
 // Wraps each function of the table at `table` in `checker`, with `extra`
 // (when not null) as second upvalue.
-void WrapFunctions(lua_State* L, int table, lua_CFunction checker, void* extra)
+void EltWrapFunctions(lua_State* L, int table, lua_CFunction checker, void* extra)
 {
     lua_pushnil(L);
     while (lua_next(L, table) != 0) {
@@ -190,7 +190,7 @@ void WrapFunctions(lua_State* L, int table, lua_CFunction checker, void* extra)
 int LuaFindComponent(lua_State* L)
 {
     const char* const name = LuaPlus::CheckString(L, 2);
-    void* const object = RawObjectOf(L, 1);
+    void* const object = EltRawObjectOf(L, 1);
     if (!object)
         return 0;
     if (!IsLiveElement(object)) {
@@ -207,12 +207,12 @@ int LuaFindComponent(lua_State* L)
     table.SetLightUserData("__object", component);
     component->RegisterLuaMethods(table);
     table.Push(L);
-    WrapFunctions(L, lua_gettop(L), &CheckedComponentMethod, element);
+    EltWrapFunctions(L, lua_gettop(L), &CheckedComponentMethod, element);
     return 1;
 }
 
 // Nil when any step is no table.
-LuaPlus::LuaObject FindInLevelAll(LuaPlus::LuaState* state, const std::string& name)
+LuaPlus::LuaObject EltFindInLevelAll(LuaPlus::LuaState* state, const std::string& name)
 {
     LuaPlus::LuaObject value = state->GetGlobals();
     for (const char* key : {"universe", "Level", "All"}) {
@@ -224,7 +224,7 @@ LuaPlus::LuaObject FindInLevelAll(LuaPlus::LuaState* state, const std::string& n
 }
 
 // A raw read: the element's table has a metatable.
-LuaPlus::LuaObject RawField(const LuaPlus::LuaObject& table, const char* key)
+LuaPlus::LuaObject EltRawField(const LuaPlus::LuaObject& table, const char* key)
 {
     lua_State* const L = table.GetCState();
     const LuaPlus::LuaStackTopRestore restore(L);
@@ -282,7 +282,7 @@ bool IsLiveElement(const void* object)
 
 Element* LuaGetElement(lua_State* L, int index)
 {
-    void* const object = RawObjectOf(L, index);
+    void* const object = EltRawObjectOf(L, index);
     if (!object)
         return nullptr;
     if (!IsLiveElement(object)) {
@@ -297,7 +297,7 @@ bool LuaMatchElement(lua_State* L, int index)
     const int type = lua_type(L, index);
     if (type == LUA_TNIL)
         return true;
-    void* const object = RawObjectOf(L, index);
+    void* const object = EltRawObjectOf(L, index);
     if (!object)
         return false;
     // A dead element's table stands for nil.
@@ -329,7 +329,7 @@ void GuardElementMethods(LuaPlus::LuaObject& table)
     lua_State* const L = table.GetCState();
     const LuaPlus::LuaStackTopRestore restore(L);
     table.Push(L);
-    WrapFunctions(L, lua_gettop(L), &CheckedElementMethod, nullptr);
+    EltWrapFunctions(L, lua_gettop(L), &CheckedElementMethod, nullptr);
 }
 
 void Element::InitLuaObject(LuaPlus::LuaObject& parent)
@@ -368,7 +368,7 @@ void Element::FillLuaObject(LuaPlus::LuaObject& table)
     const LuaPlus::LuaStackTopRestore restore(L);
     CreateLuaAttributesTable(table, *this);
     table.Push(L);
-    GuardAttributesTable(L, lua_gettop(L), this);
+    EltGuardAttributesTable(L, lua_gettop(L), this);
     lua_pop(L, 1);
 
     LuaPlus::LuaObject components = table.CreateTable("components");
@@ -410,7 +410,7 @@ LuaPlus::LuaObject Element::GetLuaObject(LuaPlus::LuaState* state)
         return luaObject;
     const LuaPlus::LuaStackTopRestore restore(state->GetCState());
     if (!name.empty()) {
-        LuaPlus::LuaObject found = FindInLevelAll(state, name);
+        LuaPlus::LuaObject found = EltFindInLevelAll(state, name);
         if (!found.IsNil())
             return found;
     }
@@ -426,7 +426,7 @@ void Element::SetStringAttribute(const std::string& key, const std::string& valu
         LuaPlus::LuaObject table = GetLuaObject(nullptr);
         if (!table.IsTable())
             return;
-        LuaPlus::LuaObject strings = RawField(table, "stringAttributes");
+        LuaPlus::LuaObject strings = EltRawField(table, "stringAttributes");
         if (strings.IsTable())
             strings.SetString(key.c_str(), value.c_str(), int(value.size()));
     } catch (const LuaPlus::LuaException& exception) {
@@ -451,7 +451,7 @@ void Element::CallLuaHandleGraphicChanges()
     if (luaObject.IsNil() || !luaObject.IsTable())
         return;
     try {
-        const LuaPlus::LuaObject handler = RawField(luaObject, "HandleGraphicChanges");
+        const LuaPlus::LuaObject handler = EltRawField(luaObject, "HandleGraphicChanges");
         if (handler.IsFunction()) {
             LuaPlus::LuaFunction<void> call(handler);
             call(luaObject);
