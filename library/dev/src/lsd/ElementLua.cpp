@@ -515,17 +515,7 @@ void Element::ProtectDeletedLuaObject(LuaPlus::LuaObject& table)
     lua_pushliteral(L, "name");
     lua_pushlstring(L, name.data(), name.size());
     lua_rawset(L, index);
-    // Only keys already there are assigned: the walk stays valid.
-    lua_pushnil(L);
-    while (lua_next(L, index) != 0) {
-        const bool isFunction = lua_isfunction(L, -1);
-        lua_pop(L, 1);
-        if (isFunction) {
-            lua_pushvalue(L, -1);
-            lua_pushcfunction(L, &AccessToDeletedElementMethod);
-            lua_rawset(L, index);
-        }
-    }
+    LUA::ReplaceFunctionFields(L, index, &AccessToDeletedElementMethod);
     const auto pushGuardMetatable = [L] {
         lua_newtable(L);
         lua_pushcfunction(L, &GettingAttributeFromDeletedElement);

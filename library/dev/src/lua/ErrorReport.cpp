@@ -121,6 +121,22 @@ void LogDeletedElementAccess(lua_State* L, const SYS::LoggerPtr& logger)
     LogCallStack(L, logger, log4cxx::Level::getError());
 }
 
+void ReplaceFunctionFields(lua_State* L, int table, lua_CFunction guard)
+{
+    if (table < 0 && table > LUA_REGISTRYINDEX)
+        table = lua_gettop(L) + table + 1;
+    lua_pushnil(L);
+    while (lua_next(L, table) != 0) {
+        const bool isFunction = lua_isfunction(L, -1);
+        lua_pop(L, 1);
+        if (isFunction) {
+            lua_pushvalue(L, -1);
+            lua_pushcfunction(L, guard);
+            lua_rawset(L, table);
+        }
+    }
+}
+
 std::string CallStackToString(LuaPlus::LuaState* state)
 {
     return state ? CallStackToString(state->GetCState()) : std::string();

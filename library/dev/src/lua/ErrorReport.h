@@ -31,6 +31,9 @@ void LogCallStack(lua_State* L, const SYS::LoggerPtr& logger, const log4cxx::Lev
 // "Deleted element was named %s" when argument 1 is a table with a string
 // "name", then the call stack, all at ERROR on the caller's logger.
 void LogDeletedElementAccess(lua_State* L, const SYS::LoggerPtr& logger);
+// Every field of the table at `table` that holds a function takes `guard`
+// instead; only keys already there are assigned, so the walk stays valid.
+void ReplaceFunctionFields(lua_State* L, int table, lua_CFunction guard);
 // The same lines, each ended by "\n".
 std::string CallStackToString(LuaPlus::LuaState* state);
 std::string CallStackToString(lua_State* L);

@@ -342,9 +342,29 @@ TEST_F(ElementLuaTest, ThrowAwayTablesOfADeletedElementCallNothing)
     EXPECT_TRUE(log.Contains("Deleted element was named gone", "ERROR"));
     // The live element is untouched.
     EXPECT_TRUE(Run("assert(All.live:GetName() == 'live')"));
-    // Found by name in the level's table of this state.
-    ASSERT_TRUE(Run("universe = { Level = { All = All } }"));
     EXPECT_TRUE(live->GetLuaObject(nullptr) == live->GetLuaObject());
+}
+
+TEST_F(ElementLuaTest, WithoutAKeptTableTheLevelsEntryIsFound)
+{
+    auto roamer = Make("roamer");
+    ASSERT_TRUE(Run("universe = { Level = { All = { roamer = { stringAttributes = {} } } } }"));
+    const LuaPlus::LuaObject entry = state->GetGlobal("universe").GetByName("Level").GetByName("All").GetByName("roamer");
+    EXPECT_TRUE(roamer->GetLuaObject(nullptr) == entry);
+    roamer->SetStringAttribute("Hat", "red");
+    EXPECT_TRUE(Run("assert(universe.Level.All.roamer.stringAttributes.Hat == 'red')"));
+    // Another state: a table of its own, with its own method tables.
+    LuaPlus::LuaState* other = LuaPlus::LuaState::Create(true);
+    {
+        const LuaPlus::LuaObject there = roamer->GetLuaObject(other);
+        EXPECT_TRUE(there.GetState() == other);
+        EXPECT_EQ(there.GetByName("name").ToString(), "roamer");
+        EXPECT_TRUE(there.GetByName("def").IsNil());
+        EXPECT_TRUE(other->GetGlobal("LSD").GetByName("ElementMetatables").GetByName("object").IsTable());
+        EXPECT_EQ(other->GetTop(), 0);
+    }
+    LuaPlus::LuaState::Destroy(other);
+    LUA::ResetMetatableCaches();
 }
 
 } // namespace
