@@ -309,17 +309,7 @@ void RemoveReferenceFromLuaObject(LuaPlus::LuaObject& value, const std::string& 
     lua_pushliteral(L, "__object");
     lua_pushnil(L);
     lua_rawset(L, table);
-    // Assigning to fields already there is allowed while walking with next.
-    lua_pushnil(L);
-    while (lua_next(L, table) != 0) {
-        const bool isFunction = lua_isfunction(L, -1);
-        lua_pop(L, 1);
-        if (isFunction) {
-            lua_pushvalue(L, -1);
-            lua_pushcfunction(L, &LuaPlus::Guarded<&AccessToDeletedElementMethod>);
-            lua_rawset(L, table);
-        }
-    }
+    LUA::ReplaceFunctionFields(L, table, &LuaPlus::Guarded<&AccessToDeletedElementMethod>);
 }
 
 int AccessToDeletedElementMethod(lua_State* L)
@@ -331,14 +321,7 @@ int AccessToDeletedElementMethod(lua_State* L)
 
 void LogDeletedElementAccess(lua_State* L)
 {
-    if (lua_istable(L, 1)) {
-        lua_pushliteral(L, "name");
-        lua_rawget(L, 1);
-        if (lua_type(L, -1) == LUA_TSTRING)
-            SYS_LOG_ERROR(logger, "HolderLua", "Deleted element was named %s", lua_tostring(L, -1));
-        lua_pop(L, 1);
-    }
-    LUA::LogCallStack(L, logger, log4cxx::Level::getError());
+    LUA::LogDeletedElementAccess(L, logger);
 }
 
 } // namespace HSM

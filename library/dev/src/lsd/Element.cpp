@@ -10,6 +10,7 @@
 #include "dpy/RenderStateStackChange.h"
 #include "lsd/AbstractModel.h"
 #include "lsd/ElementComponent.h"
+#include "lsd/ElementLua.h"
 #include "lsd/EltDef.h"
 #include "lsd/GameComputations.h"
 #include "lsd/GameRender.h"
@@ -138,12 +139,16 @@ Element::Element(Parameters* parameters, GameComputationsInterface* computations
     soundEmitter = new SoundEmitterComponent;
     AddComponent(soundEmitter);
     AddComponent(new TextureDownloadComponent);
+    RegisterLiveElement(this);
 }
 
 Element::~Element()
 {
     SYS_LOG_INFO(Logger(), "Element", "deleting element %s (address 0x%" PRIxPTR ")", name.c_str(),
                  reinterpret_cast<uintptr_t>(this));
+    // Scripts keeping the table, or a copy of "__object", now reach guards.
+    UnregisterLiveElement(this);
+    ProtectDeletedLuaObject(luaObject);
     {
         // A model signal arriving from the loading thread from now on finds
         // the element gone.
@@ -261,6 +266,7 @@ void Element::Compute()
     for (size_t i = 0; i < components.size(); ++i)
         components[i]->Compute();
     effectPlayer.RemoveFinishedEffects();
+    CallComputeFunction();
     const ElementKeys& keys = Keys();
     bool tooFar = false;
     const uint32_t distance = GetElementEngineServices().humanDisplayDistance;
@@ -602,6 +608,7 @@ void Element::HandleGraphicChanges()
         OnModelLoaded();
     if (billboard)
         billboard->RefreshPlacement();
+    CallLuaHandleGraphicChanges();
 }
 
 void Element::SetInPartition(bool flag)
@@ -685,14 +692,15 @@ void Element::DropDeviceRecoveryIfUnused()
 
 void Element::OnDeviceRecovered()
 {
-    if (deviceRecoveredFunction.IsNil())
-        return;
-    try {
-        LuaPlus::LuaFunction<void> call(deviceRecoveredFunction);
-        call();
-    } catch (const LuaPlus::LuaException& exception) {
-        LUA::ReportException(exception);
+    if (!deviceRecoveredFunction.IsNil()) {
+        try {
+            LuaPlus::LuaFunction<void> call(deviceRecoveredFunction);
+            call();
+        } catch (const LuaPlus::LuaException& exception) {
+            LUA::ReportException(exception);
+        }
     }
+    CallLuaHandleGraphicChanges();
 }
 
 bool Element::RunOneDeferredCall()

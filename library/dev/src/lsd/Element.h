@@ -293,9 +293,26 @@ public:
     // Script face: the element's table is built once, when it enters a level.
     void InitLuaObject(LuaPlus::LuaObject& parent);
     virtual LuaPlus::LuaObject CreateLuaObject(LuaPlus::LuaObject& parent);
+    // Fills the shared method table of the element's type.
+    virtual void RegisterLuaMethods(LuaPlus::LuaObject& table);
     std::string GetLuaKey(const LuaPlus::LuaObject& parent) const;
+    void FillLuaObject(LuaPlus::LuaObject& table);
+    // The kept table in its own state, else "universe".Level.All[name], else
+    // a throw-away table; null state: the engine's.
+    LuaPlus::LuaObject GetLuaObject(LuaPlus::LuaState* state);
+    void SetStringAttribute(const std::string& key, const std::string& value);
+    void CallComputeFunction();
+    void CallLuaHandleGraphicChanges();
+    void CallCustomEvent(const std::string& event);
+    void ProtectDeletedLuaObject(LuaPlus::LuaObject& table);
+    void SetComputeFunction(const LuaPlus::LuaObject& function) { computeFunction = function; }
+    const LuaPlus::LuaObject& GetComputeFunction() const { return computeFunction; }
     void SetAnimationEndsFunction(const LuaPlus::LuaObject& function) { animationEndsFunction = function; }
     const LuaPlus::LuaObject& GetAnimationEndsFunction() const { return animationEndsFunction; }
+    const LuaPlus::LuaObject& GetDeviceRecoveredFunction() const { return deviceRecoveredFunction; }
+    // Called at once when the model's instance has loaded, else when it does.
+    void SetOnModelLoadedFunction(const LuaPlus::LuaObject& function);
+    GameComputationsInterface* GetComputations() const { return computations; }
 
     // The 18 driver bones and their (low, high) stretch factors, in order.
     struct HeightBone

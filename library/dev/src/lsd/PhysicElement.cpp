@@ -129,7 +129,7 @@ void PhysicElement::ClearCollisions()
 
 void PhysicElement::ConnectFunction(const std::string& name, const LuaPlus::LuaObject& function)
 {
-    connectedFunctions[name] = function;
+    connectedFunctions.emplace(name, function);
 }
 
 void PhysicElement::CallMoveFunction(const char* name)

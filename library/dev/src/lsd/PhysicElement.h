@@ -55,6 +55,7 @@ public:
     void UpdateModelToPhysic() override;
     Element* GetPhysicElement() override { return HasPhysic() ? this : nullptr; }
     void OnModelLoaded() override;
+    void RegisterLuaMethods(LuaPlus::LuaObject& table) override;
     virtual void ClearCollisions();
 
     PHY::Element* GetBody() const { return body; }
@@ -88,6 +89,7 @@ public:
     // False when a geom, body or collision handler of the contact is missing.
     bool TraceContact(const PHY::ContactRecord& record, TracedContact& out) const;
 
+    // A name keeps the first function connected under it.
     void ConnectFunction(const std::string& name, const LuaPlus::LuaObject& function);
 
 private:
@@ -99,6 +101,10 @@ private:
     PHY::Element* body = nullptr;
     SPM::Mtx4x3 lastCollidedMatrix;
 };
+
+// A ray description of a script: common geom settings, "origin", then
+// "direction" (its length becomes the ray's; a zero one is refused).
+void FillRayFromLUA(LuaPlus::LuaState* state, PHY::Geoms::Ray& ray, const LuaPlus::LuaObject& description);
 
 // Every physical thing of a level that is no agent.
 class Object : public PhysicElement

@@ -107,6 +107,36 @@ void LogCallStack(lua_State* L, const SYS::LoggerPtr& logger, const log4cxx::Lev
     });
 }
 
+void LogDeletedElementAccess(lua_State* L, const SYS::LoggerPtr& logger)
+{
+    if (!L || !logger || !logger->isEnabledFor(log4cxx::Level::getError()))
+        return;
+    if (lua_istable(L, 1)) {
+        lua_pushliteral(L, "name");
+        lua_rawget(L, 1);
+        if (lua_type(L, -1) == LUA_TSTRING)
+            SYS_LOG_ERROR(logger, "ErrorReport", "Deleted element was named %s", lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    LogCallStack(L, logger, log4cxx::Level::getError());
+}
+
+void ReplaceFunctionFields(lua_State* L, int table, lua_CFunction guard)
+{
+    if (table < 0 && table > LUA_REGISTRYINDEX)
+        table = lua_gettop(L) + table + 1;
+    lua_pushnil(L);
+    while (lua_next(L, table) != 0) {
+        const bool isFunction = lua_isfunction(L, -1);
+        lua_pop(L, 1);
+        if (isFunction) {
+            lua_pushvalue(L, -1);
+            lua_pushcfunction(L, guard);
+            lua_rawset(L, table);
+        }
+    }
+}
+
 std::string CallStackToString(LuaPlus::LuaState* state)
 {
     return state ? CallStackToString(state->GetCState()) : std::string();

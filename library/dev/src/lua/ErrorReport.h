@@ -27,6 +27,13 @@ void GuardedCall(const LuaPlus::LuaObject& function, const std::string& argument
 // one log message a line. Takes no lock beyond the logger's own.
 void LogCallStack(LuaPlus::LuaState* state, const SYS::LoggerPtr& logger, const log4cxx::LevelPtr& level);
 void LogCallStack(lua_State* L, const SYS::LoggerPtr& logger, const log4cxx::LevelPtr& level);
+// What the guards of a deleted object's table log after their first line:
+// "Deleted element was named %s" when argument 1 is a table with a string
+// "name", then the call stack, all at ERROR on the caller's logger.
+void LogDeletedElementAccess(lua_State* L, const SYS::LoggerPtr& logger);
+// Every field of the table at `table` that holds a function takes `guard`
+// instead; only keys already there are assigned, so the walk stays valid.
+void ReplaceFunctionFields(lua_State* L, int table, lua_CFunction guard);
 // The same lines, each ended by "\n".
 std::string CallStackToString(LuaPlus::LuaState* state);
 std::string CallStackToString(lua_State* L);

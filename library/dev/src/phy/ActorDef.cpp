@@ -102,6 +102,7 @@ PHY_GEOM_KIND(SphereDef)
 PHY_GEOM_KIND(CapsuleDef)
 PHY_GEOM_KIND(PlaneDef)
 PHY_GEOM_KIND(BoxDef)
+PHY_GEOM_KIND(RayDef)
 #undef PHY_GEOM_KIND
 
 namespace {
