@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/ContainerFactory.h"
+#include "gui/WidgetLuaMethods.h"
 #include "gui/WindowHandler.h"
 #include "support/LuaWidgetFixture.h"
 #include "support/ScreenFixture.h"
@@ -286,6 +287,20 @@ TEST_F(ExclusiveContentTest, BothScreenFileClassesMakeContainersWithTheirPropert
     delete dialog;
 }
 
+// A subclass chains to its base's methods before adding its own.
+class Panel : public GUI::Container
+{
+public:
+    const char* GetLuaClassName() const override { return "Panel"; }
+    void RegisterClassLuaMethods(LuaPlus::LuaObject& methods) override
+    {
+        GUI::Container::RegisterClassLuaMethods(methods);
+        GUI::LuaMethods::Register(methods, "Open", &Panel::Open);
+    }
+    void Open() { ++opened; }
+    int opened = 0;
+};
+
 class ContainerLuaTest : public GUITEST::LuaWidgetFixture
 {
 protected:
@@ -374,6 +389,19 @@ TEST_F(ContainerLuaTest, ArgumentsAndObjectsOfTheWrongKindRaiseBadArgument)
     EXPECT_NE(wrongClass.find("bad argument #1"), std::string::npos) << wrongClass;
     EXPECT_NE(Fail("box.GetNumberOfChildren({__object = 1})").find("bad argument #1"), std::string::npos);
     EXPECT_EQ(leaf->GetParent(), nullptr);
+}
+
+TEST_F(ContainerLuaTest, ASubclassHasItsBasesMethodsAndItsOwnForItsObjectsOnly)
+{
+    Panel panel;
+    Expose("panel", panel);
+    TestWidget* const w = Loose("w");
+    Run("panel:Open() panel:Insert(w) panel:Show()");
+    EXPECT_EQ(panel.opened, 1);
+    EXPECT_EQ(w->GetParent(), &panel);
+    EXPECT_NE(Fail("panel.Open(box)").find("bad argument #1"), std::string::npos);
+    EXPECT_EQ(panel.opened, 1);
+    loose.clear();
 }
 
 TEST_F(ContainerLuaTest, OpeningAndClosingShowAndHideWithTheirSignals)
