@@ -164,6 +164,55 @@ TEST(ContainerTest, ABlockingChildUnhoversEveryLowerSiblingAndItsSubtree)
     EXPECT_FALSE(blocker->IsHovered());
 }
 
+TEST(ContainerTest, ChildrenAnimateWhileOneOfThemIsAnimatedThroughTheLayoutToo)
+{
+    GUI::Container box;
+    GUI::Widget* const free = Add(box, "Free");
+    GUI::Widget* const placed = Add(box, "Placed");
+    GUI::Testing::TestLayout* const layout = new GUI::Testing::TestLayout;
+    box.SetLayout(layout);
+    layout->AddItem(new GUI::LayoutWidgetItem(placed), nullptr);
+    ASSERT_NE(placed->GetLayoutItem(), nullptr);
+    std::vector<std::string> animated;
+    for (GUI::Widget* const widget : {free, placed}) {
+        widget->ConnectOnAnimate([&animated](GUI::Widget* w, float) { animated.push_back(w->GetName()); });
+        widget->SetAnimated(true);
+    }
+    EXPECT_TRUE(box.HasAnimationSlots());
+    box.Animate(0.1f);
+    EXPECT_EQ(animated, (std::vector<std::string>{"Placed", "Free"}));
+
+    for (GUI::Widget* const widget : {free, placed})
+        widget->SetAnimated(false);
+    EXPECT_EQ(box.GetAnimatedChildrenState(), GUI::Container::eAnimatedChildrenUnknown);
+    animated.clear();
+    box.Animate(0.1f);
+    EXPECT_TRUE(animated.empty());
+    EXPECT_EQ(box.GetAnimatedChildrenState(), GUI::Container::eNoAnimatedChild);
+    EXPECT_FALSE(box.HasAnimationSlots());
+}
+
+TEST(ContainerTest, TheContentOffsetMovesTheChildrenAndTheirBounds)
+{
+    GUI::Container box;
+    box.SetPosition(100, 50);
+    box.SetMinimumSize(200, 200);
+    box.SetMaximumSize(200, 200);
+    GUI::Widget* const a = Add(box, "A");
+    a->SetPosition(10, 20);
+    a->SetMinimumSize(30, 10);
+    GUI::Widget* const b = Add(box, "B");
+    b->SetPosition(50, 5);
+    b->SetMinimumSize(10, 10);
+    box.RecomputeLayoutNow();
+    GUI::WidgetRect bounds = box.ComputeChildrenScreenBounds();
+    EXPECT_TRUE(SameRect(bounds, GUI::WidgetRect{110, 55, 50, 25}));
+    box.SetContentOffset(-10, -5);
+    EXPECT_EQ(a->GlobalPositionX(), 100);
+    bounds = box.ComputeChildrenScreenBounds();
+    EXPECT_TRUE(SameRect(bounds, GUI::WidgetRect{100, 50, 50, 25}));
+}
+
 class ContainerDrawTest : public testing::Test
 {
 protected:
