@@ -11,6 +11,8 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/regex.hpp>
 
+#include "gui/FontHandler.h"
+#include "gui/TextureHandler.h"
 #include "gui/Widget.h"
 #include "snd/SoundManager.h"
 #include "sys/Color.h"
@@ -115,6 +117,34 @@ SND::AbstractSound* FindSoundByName(const std::string& name)
 {
     SND::SoundManager* const sounds = SND::SoundManager::PeekInstance();
     return sounds ? sounds->GetSoundOrNull(name) : nullptr;
+}
+
+AbstractFont* FindFontByName(const std::string& name)
+{
+    FontHandler* const fonts = FontHandler::PeekInstance();
+    return fonts ? fonts->GetFont(name) : nullptr;
+}
+
+Texture* FindTextureByName(const std::string& name, bool requestLoad)
+{
+    if (requestLoad)
+        return GetTexture(name);
+    if (name == "nil")
+        return nullptr;
+    TextureHandler* const handler = TextureHandler::PeekInstance();
+    if (!handler)
+        return nullptr;
+    Texture* texture = handler->Find(name);
+    if (!texture)
+        texture = handler->Get(name);
+    if (!texture)
+        texture = TextureManager::GetDefaultTexture();
+    return texture == TextureManager::GetNoTexture() ? nullptr : texture;
+}
+
+std::string TextureName(const Texture* texture)
+{
+    return texture ? texture->GetName() : std::string("nil");
 }
 
 std::string TranslateText(const std::string& text)

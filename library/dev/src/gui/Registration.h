@@ -17,7 +17,9 @@ namespace SND { class AbstractSound; }
 
 namespace GUI {
 
+class AbstractFont;
 class ParsedXML;
+class Texture;
 struct WidgetRect;
 
 // The overlap of two rectangles; an empty one keeps the corner (left, top)
@@ -36,6 +38,9 @@ struct AlignmentTag {};
 struct OrientationTag {};
 // A float read from a "number" or a "double" element alike.
 struct FloatNumberOrDoubleTag {};
+// A texture whose display texture is not asked to load when it is read (a
+// texture set's slot: the set asks for its textures when it is used).
+struct LazyTextureTag {};
 
 enum Orientation : uint32_t
 {
@@ -77,6 +82,12 @@ private:
 uint32_t ParseDurationInMs(const std::string& text);
 bool ParseBool(const std::string& text);
 SND::AbstractSound* FindSoundByName(const std::string& name);
+// The font handler's font of that name, made on first use; null without one.
+AbstractFont* FindFontByName(const std::string& name);
+// The texture of that name as GetTexture gives it ("nil" none, the default
+// texture for an unknown name); its display texture asked to load or not.
+Texture* FindTextureByName(const std::string& name, bool requestLoad);
+std::string TextureName(const Texture* texture);
 std::string TranslateText(const std::string& text);
 
 template <class V>
@@ -152,6 +163,28 @@ struct DefaultConvertStringPolicy<SND::AbstractSound>
     static std::string ToString(const SND::AbstractSound*) { return std::string(); }
 };
 
+template <>
+struct DefaultConvertStringPolicy<AbstractFont>
+{
+    static AbstractFont* FromString(const std::string& text) { return FindFontByName(text); }
+    // Fonts are not written back by name.
+    static std::string ToString(const AbstractFont*) { return std::string(); }
+};
+
+template <>
+struct DefaultConvertStringPolicy<Texture>
+{
+    static Texture* FromString(const std::string& text) { return FindTextureByName(text, true); }
+    static std::string ToString(const Texture* texture) { return TextureName(texture); }
+};
+
+template <>
+struct DefaultConvertStringPolicy<LazyTextureTag>
+{
+    static Texture* FromString(const std::string& text) { return FindTextureByName(text, false); }
+    static std::string ToString(const Texture* texture) { return TextureName(texture); }
+};
+
 template <class T, class V, auto Setter, auto Getter, class ConvertPolicy = DefaultConvertStringPolicy<V>>
 struct GuiBasePropertyStringPolicy
 {
@@ -164,6 +197,10 @@ struct GuiBasePropertyStringPolicy
     }
     static std::string GetAsString(T& object) { return ConvertPolicy::ToString((object.*Getter)()); }
 };
+
+// Texture properties ("pixmap"): GUI::Texture, or LazyTextureTag.
+template <class T, class V, auto Setter, auto Getter>
+using TexturePropertyStringPolicy = GuiBasePropertyStringPolicy<T, V, Setter, Getter>;
 
 void ReportBadPropertyValue(const std::string& text, const std::exception& error);
 

@@ -133,7 +133,7 @@ void Widget::MarkAnimatedDescendantsDirty()
 {
     for (Widget* ancestor = parent; ancestor; ancestor = ancestor->parent)
         if (Container* const container = dynamic_cast<Container*>(ancestor))
-            container->MarkAnimatedDescendantsDirty();
+            container->MarkAnimatedChildrenStateUnknown();
 }
 
 void Widget::DetachFromParent()
@@ -288,7 +288,7 @@ void Widget::SetVisible(bool value)
         NotifyVisibilityChanged();
     }
     Container* const container = GetParentContainer();
-    if (value && container && container->HasExclusiveContent() && visible)
+    if (value && container && container->IsExclusiveContent() && visible)
         container->HideOtherChildren(this);
 }
 
@@ -434,10 +434,10 @@ void Widget::UpdateGlobalGeometry()
     int32_t y = geometry.y;
     if (Container* const container = GetParentContainer()) {
         const WidgetRect& parentRect = container->GetGlobalRect();
-        x += container->GetChildOriginX() + parentRect.x;
-        y += container->GetChildOriginY() + parentRect.y;
+        x += container->GetContentOffsetX() + parentRect.x;
+        y += container->GetContentOffsetY() + parentRect.y;
         if (IsReversingLocalX())
-            x = parentRect.x + container->GetChildOriginX() +
+            x = parentRect.x + container->GetContentOffsetX() +
                 static_cast<int32_t>(container->GetEffectiveGeometry().width) -
                 static_cast<int32_t>(geometry.width) - geometry.x;
     } else if (parent) {
@@ -476,8 +476,8 @@ void Widget::GlobalToLocal(int32_t& x, int32_t& y)
     const int32_t globalX = x;
     if (Container* const container = GetParentContainer()) {
         const WidgetRect& parentRect = container->GetGlobalRect();
-        x -= container->GetChildOriginX() + parentRect.x;
-        y -= container->GetChildOriginY() + parentRect.y;
+        x -= container->GetContentOffsetX() + parentRect.x;
+        y -= container->GetContentOffsetY() + parentRect.y;
     } else if (parent) {
         x -= parent->GetGlobalRect().x;
         y -= parent->GetGlobalRect().y;

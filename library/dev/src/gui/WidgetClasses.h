@@ -1,6 +1,7 @@
 #pragma once
 
 // The registers of the built-in classes that screen files create.
+#include "gui/ContainerFactory.h"
 #include "gui/Frame.h"
 #include "gui/Label.h"
 #include "gui/Layout.h"
@@ -9,15 +10,12 @@
 
 namespace GUI {
 
-using ContainerFactory = XMLFactory<Container, WidgetXMLRegister>;
 using FrameFactory = XMLFactory<Frame, WidgetXMLRegister>;
 using LabelFactory = XMLFactory<Label, WidgetXMLRegister>;
 using ProgressBarFactory = XMLFactory<ProgressBar, FrameFactory>;
 using BoxLayoutRegister = LayoutRegister<Layout, EmptyRegister<Layout>>;
 using SpacerFactory = XMLFactory<LayoutSpacerItem, EmptyRegister<LayoutSpacerItem>, LayoutItem>;
 
-template <>
-ContainerFactory* ContainerFactory::Instance();
 template <>
 FrameFactory* FrameFactory::Instance();
 template <>

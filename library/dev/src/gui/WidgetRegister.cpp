@@ -105,13 +105,6 @@ bool WidgetRegister::IsA(const std::string& className, const std::string& baseNa
 }
 
 template <>
-ContainerFactory* ContainerFactory::Instance()
-{
-    static ContainerFactory* built = nullptr;
-    return BuildOnce(built, WidgetXMLRegister::Instance(), "GUI::Container", [](ContainerFactory&) {});
-}
-
-template <>
 FrameFactory* FrameFactory::Instance()
 {
     static FrameFactory* built = nullptr;
@@ -154,8 +147,7 @@ void RegisterWidgetClasses()
     if (!WidgetRegister::PeekInstance())
         return;
     WidgetXMLRegister::Instance();
-    ContainerFactory::Instance()->Enter("QWidget");
-    ContainerFactory::Instance()->Enter("QDialog");
+    ContainerFactory::Instance();
     FrameFactory::Instance()->Enter("ReloadableFrame");
     LabelFactory::Instance();
     ProgressBarFactory::Instance();

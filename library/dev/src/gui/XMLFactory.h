@@ -42,8 +42,6 @@ public:
                 style->Apply(context, object);
             if (object->GetElement())
                 this->ReadProperties(context, object, object->GetElement());
-            if constexpr (std::is_base_of<Container, T>::value)
-                CreateChildren(context, object, element);
         } else if constexpr (std::is_base_of<Layout, T>::value) {
             object->SetContainer(parent);
             this->ReadProperties(context, object, element);
@@ -67,18 +65,6 @@ public:
             classes->RegisterFactory(xmlName, static_cast<XMLAbstractFactory<B>*>(this));
     }
 
-private:
-    static void CreateChildren(ParsedXML* context, Container* container, const XML::Element* element)
-    {
-        if (!context || !element)
-            return;
-        for (const XML::Element* child = element->GetFirstChild(); child; child = child->GetNextSibling())
-            if (child->IsNamed("widget"))
-                if (Widget* const widget = context->PrivateCreateWidget(child, container))
-                    container->Insert(widget);
-        if (const XML::Element* const layout = element->FindChild("layout"))
-            context->CreateLayout(layout, container);
-    }
 };
 
 // Every widget class's register chain ends here.

@@ -84,6 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     root.UpdateSize();
     for (const std::string& name : parsed->GetWidgetNames())
         parsed->LoadWidget(name, &root.GetContent());
+    // Sizes, positions and the exclusive rule come from the file too.
+    root.GetContent().RecomputeLayoutNow();
+    root.GetContent().UpdateHover(320, 240);
     root.GetContent().DestroyChildren();
     return 0;
 }

@@ -1,10 +1,19 @@
-// The "set", "enum" and float readers, Qt 6 scoped names among their texts.
+// The "set", "enum", float, "font" and "pixmap" readers, Qt 6 scoped names
+// among their texts.
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "dpy/Core.h"
+#include "dpy/CountingRenderer.h"
+#include "dpy/Screen.h"
+#include "gui/FixedMetricFont.h"
+#include "gui/FontHandler.h"
 #include "gui/Registration.h"
+#include "gui/ResourceFileHandler.h"
+#include "gui/TextureHandler.h"
+#include "support/ScreenFixture.h"
 #include "testsupport/LogCapture.h"
 #include "xml/Document.h"
 #include "xml/LoadXmlOrBinaryFile.h"
@@ -113,6 +122,112 @@ TEST_F(RegistrationKindsTest, FloatsReadTheirOwnKindOrBothWhenJoined)
     Double::SetByXml(nullptr, &target, bad->GetRoot());
     EXPECT_EQ(target.span, -1.0f);
     EXPECT_FALSE(capture.Entries().empty());
+}
+
+} // namespace
+
+namespace {
+
+struct Dressed
+{
+    GUI::AbstractFont* font = nullptr;
+    GUI::Texture* texture = nullptr;
+    GUI::Texture* slot = nullptr;
+    int fontCalls = 0;
+    void SetFont(GUI::AbstractFont* value)
+    {
+        font = value;
+        ++fontCalls;
+    }
+    GUI::AbstractFont* GetFont() const { return font; }
+    void SetTexture(GUI::Texture* value) { texture = value; }
+    GUI::Texture* GetTexture() const { return texture; }
+    void SetSlot(GUI::Texture* value) { slot = value; }
+    GUI::Texture* GetSlot() const { return slot; }
+};
+
+using FontReader = GuiBasePropertyPolicy<Dressed, GUI::AbstractFont, &Dressed::SetFont, &Dressed::GetFont, eFontKind>;
+using TextureReader =
+    GuiBasePropertyPolicy<Dressed, GUI::Texture, &Dressed::SetTexture, &Dressed::GetTexture, ePixmapKind,
+                          TexturePropertyStringPolicy<Dressed, GUI::Texture, &Dressed::SetTexture, &Dressed::GetTexture>>;
+using LazyReader =
+    GuiBasePropertyPolicy<Dressed, LazyTextureTag, &Dressed::SetSlot, &Dressed::GetSlot, ePixmapKind,
+                          TexturePropertyStringPolicy<Dressed, LazyTextureTag, &Dressed::SetSlot, &Dressed::GetSlot>>;
+
+class ResourceKindsTest : public GUI::Testing::ScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        renderer = new DPY::CountingRenderer;
+        DPY::Core::GetInstance()->SetRenderer(renderer);
+        renderer->Initialize(nullptr, screen);
+    }
+    void TearDown() override
+    {
+        ScreenFixture::TearDown();
+        DPY::Core::ReleaseInstance();
+    }
+    bool Read(const std::string& xml, Dressed& target)
+    {
+        const auto document = Value(xml);
+        if (!document)
+            return false;
+        FontReader::SetByXml(nullptr, &target, document->GetRoot());
+        TextureReader::SetByXml(nullptr, &target, document->GetRoot());
+        LazyReader::SetByXml(nullptr, &target, document->GetRoot());
+        return true;
+    }
+    DPY::CountingRenderer* renderer = nullptr;
+    DPY::Screen screen;
+};
+
+TEST_F(ResourceKindsTest, FontsComeFromTheFontHandlerByName)
+{
+    GUI::FixedMetricFont* const font = new GUI::FixedMetricFont(12.0f, 8.0f, 16.0f, nullptr);
+    GUI::FontHandler::PeekInstance()->AddFont("Caption", font);
+    Dressed target;
+    ASSERT_TRUE(Read("<font>CAPTION</font>", target));
+    EXPECT_EQ(target.font, font);
+    // A font element with children (Designer's own form) is no name.
+    ASSERT_TRUE(Read("<font><family>Sans</family><pointsize>9</pointsize></font>", target));
+    EXPECT_EQ(target.fontCalls, 1);
+    TST::LogCapture capture;
+    ASSERT_TRUE(Read("<font>Missing</font>", target));
+    EXPECT_EQ(target.font, nullptr);
+    EXPECT_EQ(target.fontCalls, 2);
+    GUI::FontHandler::PeekInstance()->RemoveFont("Caption");
+}
+
+TEST_F(ResourceKindsTest, PixmapsGiveTexturesByNameAndNilGivesNone)
+{
+    temp.WriteFile("ui/img/sheet.png", "PNG");
+    const std::string path = temp.WriteFile("ui/t.qrc", "<?xml version=\"1.0\"?>\n<RCC><qresource prefix=\"/Art\">"
+                                                        "<file name=\"Button\" width=\"32\" height=\"16\">"
+                                                        "img/sheet.png</file></qresource></RCC>");
+    ASSERT_NE(GUI::implementation::ResourceFileHandler::PeekInstance()->Get(path), nullptr);
+
+    Dressed target;
+    ASSERT_TRUE(Read("<pixmap>Button</pixmap>", target));
+    ASSERT_NE(target.texture, nullptr);
+    EXPECT_EQ(target.slot, target.texture);
+    EXPECT_EQ(target.texture->GetName(), "Button");
+
+    // The reserved name gives none; the cache ignores case.
+    Dressed other;
+    ASSERT_TRUE(Read("<pixmap>nil</pixmap>", other));
+    EXPECT_EQ(other.texture, nullptr);
+    EXPECT_EQ(other.slot, nullptr);
+    ASSERT_TRUE(Read("<pixmap>BUTTON</pixmap>", other));
+    EXPECT_EQ(other.texture, target.texture);
+    EXPECT_EQ(other.slot, target.texture);
+    // Wrong kinds and Designer's "iconset" form change nothing.
+    Dressed untouched;
+    ASSERT_TRUE(Read("<string>Button</string>", untouched));
+    ASSERT_TRUE(Read("<pixmap><normaloff>img/sheet.png</normaloff></pixmap>", untouched));
+    EXPECT_EQ(untouched.texture, nullptr);
+    EXPECT_EQ(untouched.slot, nullptr);
 }
 
 } // namespace

@@ -39,7 +39,9 @@ TEST(WidgetDrawTest, OnlyVisibleNonEmptyOpaqueWidgetsInsideTheirParentAreDrawn)
     DPY::Immediate2dQuadRenderer* const quads = DPY::Immediate2dQuadRenderer::GetInstance();
     {
         GUI::Container parent;
+        // Fixed: a container otherwise grows to hold its children.
         parent.SetMinimumSize(100, 100);
+        parent.SetMaximumSize(100, 100);
         std::vector<Patch*> patches;
         for (int i = 0; i < 5; ++i) {
             Patch* const patch = new Patch;

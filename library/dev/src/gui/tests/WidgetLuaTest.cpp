@@ -93,7 +93,8 @@ TEST_F(WidgetLuaTest, ArgumentsAreCheckedForTheirExactType)
     EXPECT_EQ(label->GetGeometry().x, 3);
     EXPECT_EQ(label->GetGeometry().y, -2);
     EXPECT_EQ(label->GetName(), "Renamed");
-    EXPECT_NE(Fail("local f = label.Show f({})").find("__object"), std::string::npos);
+    // The object is checked too: no widget, or a widget of another class.
+    EXPECT_NE(Fail("local f = label.Show f({})").find("bad argument #1"), std::string::npos);
 }
 
 TEST_F(WidgetLuaTest, ChildrenByIndexAndByIterator)
@@ -103,7 +104,6 @@ TEST_F(WidgetLuaTest, ChildrenByIndexAndByIterator)
         "negative = panel:GetChildByIndex(-1)\n"
         "past = panel:GetChildByIndex(2)\n"
         "leaf = label:GetChildByIndex(0)\n"
-        "foreign = panel.GetChildren({__object = rawget(panel, '__object')})\n"
         "names = ''\n"
         "for child in panel:GetChildren() do names = names .. child:GetName() .. ';' end\n"
         "parent = label:GetParent():GetName()\n"
@@ -113,7 +113,8 @@ TEST_F(WidgetLuaTest, ChildrenByIndexAndByIterator)
     EXPECT_TRUE(Global("negative").IsNil());
     EXPECT_TRUE(Global("past").IsNil());
     EXPECT_TRUE(Global("leaf").IsNil());
-    EXPECT_TRUE(Global("foreign").IsNil());
+    EXPECT_NE(Fail("foreign = panel.GetChildren({__object = rawget(panel, '__object')})").find("bad argument #1"),
+              std::string::npos);
     EXPECT_STREQ(Global("names").GetString(), "PanelLabel;OkButton;");
     EXPECT_STREQ(Global("parent").GetString(), "Panel");
     EXPECT_STREQ(Global("parentName").GetString(), "");

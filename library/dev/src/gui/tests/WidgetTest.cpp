@@ -203,7 +203,7 @@ TEST(WidgetTest, GeometryCollapseAndInsideTests)
 {
     Tree tree;
     tree.panel->SetPosition(10, 20);
-    tree.panel->SetChildOrigin(5, 0);
+    tree.panel->SetContentOffset(5, 0);
     tree.label->SetMinimumSize(30, 10);
     tree.label->SetPosition(1, 2);
     EXPECT_EQ(tree.label->GlobalPositionX(), 16);
