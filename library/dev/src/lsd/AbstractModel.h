@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <set>
 #include <string>
 
@@ -24,26 +25,28 @@ namespace LSD {
 class AbstractModelDef;
 class AttributeHolder;
 class Element;
-class ElementKeywordSetHolder;
+class AnimEventListener;
+class KeywordSetHolder;
 
-// What an element hands its model each frame: its keyword and attribute
-// holders, its animation-event listener, the names collected so far and the
-// elapsed milliseconds (already scaled by "AnimSpeed").
-struct AnimationModifier
+// What an element hands its model for one animation step: its keyword
+// holder, its attributes, its animation-event listener, a map the model may
+// use during the step, and the step in milliseconds (already scaled by
+// "AnimSpeed").
+class AnimationModifier
 {
-    AnimationModifier(ElementKeywordSetHolder* keywords, const AttributeHolder* attributes, void* listener,
-                      int32_t elapsed)
-        : keywords(keywords), attributes(attributes), listener(listener), elapsed(elapsed)
+public:
+    AnimationModifier(KeywordSetHolder* keywords, const AttributeHolder* attributes,
+                      AnimEventListener* eventListener, uint32_t timeStep)
+        : keywords(keywords), attributes(attributes), eventListener(eventListener), timeStep(timeStep)
     {
     }
     virtual ~AnimationModifier() = default;
 
-    ElementKeywordSetHolder* keywords;
+    KeywordSetHolder* keywords;
     const AttributeHolder* attributes;
-    // The model side's animation-event listener, opaque here.
-    void* listener;
-    std::set<SYS::Symbol> collected;
-    int32_t elapsed;
+    AnimEventListener* eventListener;
+    std::map<SYS::Symbol, float> weights;
+    uint32_t timeStep;
 };
 
 // How an element draws and animates itself, whatever its model. The base

@@ -366,8 +366,7 @@ void Element::Reset()
         component->Reset();
     initialAnimationStarted = false;
     DetachAllElements();
-    if (!keywordHolder.IsStackEmpty())
-        keywordHolder.PopKeywords();
+    keywordHolder.GetManager().Pop();
     OnAnimationEnds();
     if (model)
         model->ResetAnimation(true);
@@ -398,7 +397,7 @@ void Element::Translate(const SPM::V3d& offset)
 void Element::OnModelLoaded()
 {
     const ElementKeys& keys = Keys();
-    keywordHolder.ChooseAnimation(*this);
+    keywordHolder.Evaluate(*this);
     if (!model)
         return;
     if (model->HasInstance())
@@ -466,7 +465,7 @@ void Element::OnAnimationEnds()
         }
     }
     IncreaseAnimCounterDone(1.0);
-    keywordHolder.OnAnimationEnded();
+    keywordHolder.GetManager().Advance();
 }
 
 void Element::AddComponent(ElementComponent* component)
@@ -738,11 +737,12 @@ void Element::AdvanceAnimation(float ms)
     if (!animationEnabled)
         return;
     if (modelHasKeywordAnimations && parameters && parameters->IsTrue(Parameters::EnabledKeywords))
-        keywordHolder.ChooseAnimation(*this);
+        keywordHolder.Evaluate(*this);
     if (!model)
         return;
+    const double step = double(ms) * GetAttribute(Keys().animSpeed);
     AnimationModifier modifier(&keywordHolder, this, static_cast<AnimEventListener*>(this),
-                               int32_t(ms * GetAttribute(Keys().animSpeed)));
+                               step > 0.0 ? uint32_t(step) : 0u);
     model->Animate(modifier);
 }
 
@@ -957,19 +957,19 @@ void Element::ComputeBlendAnim()
 
 void Element::PushAnimKeywords(const std::string& keyword, int32_t count)
 {
-    keywordHolder.PushKeywords(SYS::Symbol::FromString(keyword), count);
+    keywordHolder.GetManager().Push(keyword, count);
     OnAnimationEnds();
 }
 
 void Element::PopAnimKeywords()
 {
-    keywordHolder.PopKeywords();
+    keywordHolder.GetManager().Pop();
     OnAnimationEnds();
 }
 
 void Element::ClearKeywordsAnims()
 {
-    keywordHolder.Clear();
+    keywordHolder.GetManager().Clear();
 }
 
 void Element::AddKeywordGroup(const std::string& group)
@@ -1182,7 +1182,7 @@ void Element::SetBoneScale(const std::string& bone, const SPM::V3d& scale)
         component = new ScaleBoneComponent;
         AddComponent(component);
     }
-    component->SetScale(SYS::Symbol::FromString(bone), scale);
+    component->SetBoneScale(bone, scale);
 }
 
 void Element::SetBoneStretch(const std::string& bone, float factor)

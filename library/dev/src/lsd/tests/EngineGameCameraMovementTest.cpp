@@ -1,11 +1,15 @@
 #include "lsd/EngineGameCameraMovement.h"
 
+#include <limits>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "camera/CameraDirector.h"
 #include "lsd/Player.h"
+#include "snd/SoundManager.h"
+#include "snd/tests/TestSounds.h"
+#include "spm/CameraNode.h"
 #include "support/ElementFixtures.h"
 
 namespace {
@@ -82,6 +86,28 @@ TEST(EngineGameCameraMovementTest, SelectCameramanWrapsAndIgnoresAnEmptyList)
     EXPECT_EQ(render.GetCameraDirector(), movement.GetDirector());
     EXPECT_EQ(render.GetCurrentCamera(), movement.GetCurrentCamera());
     EXPECT_EQ(render.GetScreenSize(), (std::pair<int32_t, int32_t>(0, 0)));
+}
+
+} // namespace
+
+namespace {
+
+TEST(CameraUpdateSoundListenerTest, NonFiniteCameraPositionLeavesTheListener)
+{
+    SND::SoundManager* const sounds = SND::SoundManager::GetInstance();
+    SND::Testing::OpenNullDevice(*sounds);
+    LSD::CameraUpdateSoundListener listener;
+    SPM::CameraNode camera;
+    camera.SetLocalMatrix(SPM::Mtx4x3(SPM::V3d(1, 2, 3)));
+    listener.OnCameraMoved(camera);
+    EXPECT_EQ(sounds->GetListenerTransform().pos, SPM::V3d(1, 2, 3));
+    for (const float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        camera.SetLocalMatrix(SPM::Mtx4x3(SPM::V3d(4, bad, 6)));
+        listener.OnCameraMoved(camera);
+        EXPECT_EQ(sounds->GetListenerTransform().pos, SPM::V3d(1, 2, 3));
+    }
+    sounds->Shutdown();
+    SND::SoundManager::ReleaseInstance();
 }
 
 } // namespace

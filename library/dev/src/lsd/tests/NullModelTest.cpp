@@ -60,7 +60,7 @@ TEST(NullModelTest, NullModelIsNeverReadyAndDoesNothing)
     model->SetAnimProgression(0.5f);
     LSD::AnimationModifier modifier(nullptr, nullptr, nullptr, 16);
     model->Animate(modifier);
-    EXPECT_TRUE(modifier.collected.empty());
+    EXPECT_TRUE(modifier.weights.empty());
     EXPECT_EQ(model->GetAnimTime(), 0);
     EXPECT_EQ(model->GetAnimDuration(), 0);
     std::list<std::string> names;

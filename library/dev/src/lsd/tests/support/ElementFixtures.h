@@ -53,7 +53,7 @@ public:
         if (drawLog)
             drawLog->push_back(this);
     }
-    void Animate(LSD::AnimationModifier& modifier) override { elapsed.push_back(modifier.elapsed); }
+    void Animate(LSD::AnimationModifier& modifier) override { elapsed.push_back(int32_t(modifier.timeStep)); }
     bool IsAnimated() const override { return animated; }
     float GetAnimDuration() const override { return 0.0f; }
     std::string GetCurrentAnimName() const override { return std::string(); }
