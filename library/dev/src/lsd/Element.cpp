@@ -401,7 +401,7 @@ void Element::OnModelLoaded()
     if (!model)
         return;
     if (model->HasInstance())
-        model->AttachToNode(transform.GetNode());
+        model->AttachToNode(&transform.GetNode());
     if (!model->IsReady())
         return;
     if (!HasAttribute(keys.isInElementDisplay) && !GetComponent("ComputeAnim") && model->IsAnimated())
@@ -442,7 +442,7 @@ void Element::OnModelLoaded()
     }
     const double uniqueId = GetAttribute(keys.parentUniqueId);
     if (uniqueId != 0.0)
-        model->SetParentUniqueId(name, uint32_t(uniqueId));
+        model->SetParentUniqueId(name, int32_t(uniqueId));
     NotifyMoved();
 }
 
@@ -596,7 +596,7 @@ void Element::HandleGraphicChanges()
     SYS_LOG_DEBUG(Logger(), "Element", "Element \"%s\" graphically changed", name.c_str());
     modelHasKeywordAnimations = model && model->UsesKeywordAnimations();
     if (model && model->HasInstance())
-        model->AttachToNode(transform.GetNode());
+        model->AttachToNode(&transform.GetNode());
     if (model && model->IsReady())
         OnModelLoaded();
     if (billboard)

@@ -54,7 +54,7 @@ public:
             drawLog->push_back(this);
     }
     void Animate(LSD::AnimationModifier& modifier) override { elapsed.push_back(int32_t(modifier.timeStep)); }
-    bool IsAnimated() const override { return animated; }
+    uint32_t GetAnimCount() const override { return animated ? 1 : 0; }
     float GetAnimDuration() const override { return 0.0f; }
     std::string GetCurrentAnimName() const override { return std::string(); }
     void GetAnimNameList(std::list<std::string>&) const override {}
