@@ -58,8 +58,8 @@ public:
     float GetAnimDuration() const override { return 0.0f; }
     std::string GetCurrentAnimName() const override { return std::string(); }
     void GetAnimNameList(std::list<std::string>&) const override {}
-    const CLN::Volume_ABC* GetBoundingVolume() const override { return nullptr; }
-    const CLN::Volume_ABC* GetCollisionVolume() const override { return nullptr; }
+    const CLN::Volume_ABC* GetBoundingVolume() const override { return volume; }
+    const CLN::Volume_ABC* GetCollisionVolume() const override { return volume; }
     void SetBoneStretch(SYS::Symbol bone, float factor) override { stretches[bone.ToString()] = factor; }
     MDL::AnimationMixer_ABC* GetMixer() const override { return mixer; }
 
@@ -74,6 +74,7 @@ public:
     std::vector<std::string> shaders;
     std::map<std::string, float> stretches;
     MDL::AnimationMixer_ABC* mixer = nullptr;
+    const CLN::Volume_ABC* volume = nullptr;
     std::vector<uint32_t> drawnNow;
     std::vector<const FakeModel*>* drawLog = nullptr;
 };
