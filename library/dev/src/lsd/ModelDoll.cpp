@@ -217,8 +217,8 @@ void ModelDoll::SetSlotColor(SYS::Symbol slot, const std::array<float, 4>& color
     CosPlay::AbstractSlot* const found = doll ? doll->PrivateGetSlot(slot) : nullptr;
     if (!found || found->IsUnion())
         return;
+    // The slot announces its change itself.
     found->SetRenderColor(color[0], color[1], color[2], color[3]);
-    found->NotifyChange();
 }
 
 SYS::Symbol ModelDoll::GetUnionSlotShadingName(SYS::Symbol slot) const
