@@ -6,6 +6,7 @@
 #include <cinttypes>
 
 #include "cln/AABox.h"
+#include "d3d9/D3D9Constants.h"
 #include "dpy/DeviceResetHandler.h"
 #include "dpy/RenderStateStackChange.h"
 #include "lsd/AbstractModel.h"
@@ -20,6 +21,7 @@
 #include "luaplus/LuaFunction.h"
 #include "mdl/AbstractClip.h"
 #include "mdl/AnimationMixer.h"
+#include "mdl/Model.h"
 #include "mdl/Transitions.h"
 #include "renderer/RenderEngine.h"
 #include "renderer/SceneGraph.h"
@@ -192,6 +194,13 @@ const CLN::Volume_ABC& Element::GetVolume() const
 void Element::ExtendAABB(SPM::V3d& min, SPM::V3d& max) const
 {
     WLD::AbstractTreeElement::ExtendAABB(min, max);
+    // The model's bodies may stand outside its bounding volume.
+    MDL::Model* const instance = model && model->HasMesh() ? model->GetInstance() : nullptr;
+    if (instance) {
+        const SPM::V3d body = instance->GetWorldMatrix().pos;
+        min.Minimize(body);
+        max.Maximize(body);
+    }
 }
 
 float Element::GetDistanceToCamera(SPM::CameraNode& camera) const
@@ -774,6 +783,12 @@ float Element::GetAnimTime() const
     return model ? model->GetAnimTime() : 0.0f;
 }
 
+float Element::GetAnimCustomEventTime(const std::string& animation, const std::string& event) const
+{
+    const MDL::Model* const instance = model && model->HasInstance() ? model->GetInstance() : nullptr;
+    return instance ? instance->GetCustomEventTime(animation, event) : -1.0f;
+}
+
 void Element::SetMeshBlending(float value)
 {
     if (model)
@@ -1106,8 +1121,11 @@ bool Element::GetHotPointInTime(const std::string& hotPoint, float time, SYS::Sy
     if (saved)
         mixer->RestoreState(*saved);
     SetVisibleFlag(wasVisible);
+    // An idle mixer keeps no pose of the query.
     if (mixer->IsPlaying())
         mixer->Compute();
+    else
+        mixer->ResetPosture();
     Animate(0.0f);
     return found;
 }
@@ -1127,8 +1145,18 @@ void Element::SetRenderAsGhost(bool ghost)
 void Element::RenderNow(bool includeAttached)
 {
     if (model) {
-        if (HasAttribute(Sym("IsOutlinedOnRenderNow")))
+        Renderer::RenderEngine* const engine = GetElementEngineServices().renderEngine;
+        SPM::CameraNode* const camera = render ? render->GetCurrentCamera() : nullptr;
+        if (HasAttribute(Sym("IsOutlinedOnRenderNow"))) {
             model->AddToRenderPass(kOutlinePass, outlineColor);
+            // The engine draws its outline list before the element.
+            if (engine && camera) {
+                engine->RenderScene(*camera, engine->GetSnapshotEnvironment());
+                engine->ResetRenderLists();
+            }
+        }
+        if (engine)
+            engine->ApplyEnvironment(engine->GetSnapshotEnvironment());
         // Every state is given back when these end.
         DPY::Helper::BlendingStackChange blending(DPY::Blend::BLEND_SRC_ALPHA, DPY::Blend::BLEND_INV_SRC_ALPHA);
         DPY::Helper::ConstColorStackChange colour(renderColor);
@@ -1138,6 +1166,7 @@ void Element::RenderNow(bool includeAttached)
         DPY::Helper::FogStackChange fog(0, 0, 0.0f, 0.0f, 0.0f);
         model->RenderNow(renderColor | 0xFF000000u);
     }
+    DPY::Helper::ApplyDepthFunction(D3D9::Compare::LESSEQUAL);
     if (!includeAttached)
         return;
     for (Element* attached : attachedElements)
