@@ -423,4 +423,17 @@ TEST_F(ModelDefLoadingTest, GeometryArrivingAfterItsDefinitionWentReachesNothing
     EXPECT_EQ(prepared, 0);
 }
 
+TEST_F(ModelDefLoadingTest, ModelDeletedWhileLoadingIsNeverPrepared)
+{
+    manager->SetSynchronousLoading(false);
+    int prepared = 0;
+    CountingModelDef definition("crate", &parameters, prepared);
+    LSD::AbstractModel* const model = definition.CreateModel();
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(model->IsStillLoading());
+    delete model;
+    manager->ProcessAllModelsToLoad();
+    EXPECT_EQ(prepared, 0);
+}
+
 } // namespace
