@@ -4,7 +4,6 @@
 #include <functional>
 #include <list>
 #include <map>
-#include <set>
 #include <string>
 
 #include "dpy/GraphicallyChangeable.h"
