@@ -31,6 +31,16 @@ void WhenGeometryReady(Definition& definition, MDL::Model* model)
     model->OnModelDefSet.connect(boost::bind(&Definition::PrepareModel, &definition, model));
 }
 
+// The mixer's tracks carry their clips' names: the element's blend methods
+// ask the mixer by clip name.
+std::map<SYS::Symbol, SYS::Symbol> TracksOfBlendAnims(const BaseModelDef::BlendAnims& blendAnims)
+{
+    std::map<SYS::Symbol, SYS::Symbol> tracks;
+    for (const auto& entry : blendAnims)
+        tracks[entry.second] = entry.second;
+    return tracks;
+}
+
 } // namespace
 
 SYS::Symbol BaseModelDef::GetBlendAnimForAttribute(SYS::Symbol attribute) const
@@ -65,7 +75,7 @@ void ModelDef::PrepareModel(MDL::Model* model)
         return;
     if (!model->GetMixer())
         model->CreateMixer(false);
-    model->AddClipsInMixer(GetBlendAnims());
+    model->AddClipsInMixer(TracksOfBlendAnims(GetBlendAnims()));
 }
 
 void ModelDollDef::AddChannelInMixer(SYS::Symbol channel, const BoneWeights& bones)
@@ -104,7 +114,7 @@ void ModelDollDef::PrepareModel(MDL::Model* model)
         return;
     if (!model->GetMixer())
         model->CreateMixer(hasChannels);
-    model->AddClipsInMixer(GetBlendAnims());
+    model->AddClipsInMixer(TracksOfBlendAnims(GetBlendAnims()));
     MDL::AnimationMixer_ABC* const mixer = model->GetMixer();
     if (!hasChannels || !mixer)
         return;

@@ -18,6 +18,7 @@
 #include "lsd/KeywordsSetManager.h"
 #include "lsd/ModelDef.h"
 #include "lsd/Parameters.h"
+#include "mdl/AnimationMixer.h"
 #include "mdl/Model.h"
 #include "mdl/ModelManager.h"
 #include "renderer/EffectPlayer.h"
@@ -349,6 +350,16 @@ TEST_F(ModelKindsTest, SingleDefinitionRecompilesForEachModelAndDollOnlyOnce)
     single.PrepareModel(second.get());
     EXPECT_EQ(single.GetAnimAlternatives()->GetEntries().size(), 3u);
     EXPECT_TRUE(single.HasAnimAlternatives());
+
+    // Blend animations get a mixer with a track for each clip.
+    LSD::ModelDef blended("b", &parameters);
+    blended.SetHasBlendAnims(true);
+    blended.AddBlendAnim(Symbol::FromCString("IsWalking"), Symbol::FromCString("Walk"));
+    blended.PrepareModel(first.get());
+    ASSERT_NE(first->GetMixer(), nullptr);
+    EXPECT_TRUE(first->GetMixer()->HasAnimation(Symbol::FromCString("Walk")));
+    EXPECT_FALSE(first->GetMixer()->HasAnimation(Symbol::FromCString("Stand")));
+    EXPECT_EQ(second->GetMixer(), nullptr);
 
     LSD::ModelDollDef doll("d", &parameters);
     doll.PrepareModel(first.get());
