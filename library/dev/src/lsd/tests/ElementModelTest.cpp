@@ -6,8 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include "dpy/Core.h"
+#include "dpy/NullRenderer.h"
+#include "dpy/Screen.h"
 #include "lsd/AbstractModel.h"
+#include "lsd/Model.h"
+#include "lsd/ModelDef.h"
 #include "mdl/Model.h"
+#include "renderer/RenderEngine.h"
+#include "vfx/EffectDefinitionHandler.h"
 #include "support/ElementFixtures.h"
 #include "support/ModelFixtures.h"
 
@@ -59,6 +66,58 @@ TEST(ElementModelTest, ExtentTakesInTheBodiesOfAMeshModel)
     SPM::V3d high(0, 0, 0);
     element->ExtendAABB(low, high);
     EXPECT_EQ(high, SPM::V3d(0, 0, 0));
+}
+
+class SelfDrawnModel : public LSD::Model
+{
+public:
+    SelfDrawnModel(LSD::ModelDef* definition, MDL::Model* main, int& drawn)
+        : LSD::Model(definition, nullptr, main), drawn(drawn)
+    {
+    }
+    void RenderNow(uint32_t) override { ++drawn; }
+
+private:
+    int& drawn;
+};
+
+// The outline entry goes through the engine's passes at once and leaves no
+// entry behind for the next frame.
+TEST(ElementModelTest, OutlinedImmediateDrawingLeavesNoListEntryBehind)
+{
+    DPY::NullRenderer* const renderer = new DPY::NullRenderer;
+    DPY::Core::GetInstance()->SetRenderer(renderer);
+    DPY::Screen screen;
+    renderer->Initialize(nullptr, screen);
+    VFX::EffectDefinitionHandler::GetInstance();
+    {
+        Renderer::RenderEngine engine;
+        engine.ResetRenderLists();
+        LSDTest::ElementWorld world;
+        LSD::GetElementEngineServices().renderEngine = &engine;
+        LSDTest::ClipModels models;
+        LSD::ModelDef definition("clips", &world.parameters);
+        int drawn = 0;
+        std::unique_ptr<LSDTest::TestElement> element(world.Make());
+        element->SetModel(new SelfDrawnModel(&definition, models.Make({}), drawn));
+        element->SetAttribute(SYS::Symbol::FromCString("IsOutlinedOnRenderNow"), 1.0);
+        element->RenderNow(false);
+        EXPECT_EQ(drawn, 1);
+        EXPECT_TRUE(engine.GetRenderLists().GetOutlineList().empty());
+
+        // Without a camera the entry is handed but cannot be drawn yet.
+        LSDTest::TestElement alone(&world.parameters, &world.computations, nullptr);
+        alone.SetModel(new SelfDrawnModel(&definition, models.Make({}), drawn));
+        alone.SetAttribute(SYS::Symbol::FromCString("IsOutlinedOnRenderNow"), 1.0);
+        alone.RenderNow(false);
+        EXPECT_EQ(drawn, 2);
+        EXPECT_EQ(engine.GetRenderLists().GetOutlineList().size(), 1u);
+        engine.ResetRenderLists();
+        element.reset();
+    }
+    while (VFX::EffectDefinitionHandler::PeekInstance())
+        VFX::EffectDefinitionHandler::ReleaseInstance();
+    DPY::Core::ReleaseInstance();
 }
 
 } // namespace
