@@ -146,6 +146,11 @@ void ApplyDepthWrite(bool enable)
     SetState(RS::ZFUNC, D3D9::Compare::LESSEQUAL);
 }
 
+void ApplyDepthFunction(uint32_t compare)
+{
+    SetState(RS::ZFUNC, compare);
+}
+
 void ApplyBlending(Blend::Mode source, Blend::Mode destination)
 {
     const bool opaque = source == Blend::BLEND_ONE && destination == Blend::BLEND_ZERO;

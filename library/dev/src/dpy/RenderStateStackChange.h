@@ -24,6 +24,8 @@ void ApplyCulling(uint32_t mode);
 void ApplyDepthBias(float bias);
 void ApplyDepthTest(bool enable);
 void ApplyDepthWrite(bool enable);
+// A D3D9::Compare value.
+void ApplyDepthFunction(uint32_t compare);
 void ApplyBlending(Blend::Mode source, Blend::Mode destination);
 void ApplySeparateAlphaBlending(bool enable, Blend::Mode source, Blend::Mode destination);
 // Mode 0 off, 1 linear, 2 exponential, 3 squared exponential; without

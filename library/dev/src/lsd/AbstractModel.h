@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
-#include <set>
+#include <map>
 #include <string>
 
 #include "dpy/GraphicallyChangeable.h"
@@ -11,7 +11,6 @@
 #include "sys/Symbol.h"
 
 namespace CLN { class Volume_ABC; }
-namespace CosPlay { class Doll; }
 namespace MDL {
 class AnimationMixer_ABC;
 class Model;
@@ -24,31 +23,33 @@ namespace LSD {
 class AbstractModelDef;
 class AttributeHolder;
 class Element;
-class ElementKeywordSetHolder;
+class AnimEventListener;
+class KeywordSetHolder;
+class ModelDoll;
 
-// What an element hands its model each frame: its keyword and attribute
-// holders, its animation-event listener, the names collected so far and the
-// elapsed milliseconds (already scaled by "AnimSpeed").
-struct AnimationModifier
+// What an element hands its model for one animation step: its keyword
+// holder, its attributes, its animation-event listener, a map the model may
+// use during the step, and the step in milliseconds (already scaled by
+// "AnimSpeed").
+class AnimationModifier
 {
-    AnimationModifier(ElementKeywordSetHolder* keywords, const AttributeHolder* attributes, void* listener,
-                      int32_t elapsed)
-        : keywords(keywords), attributes(attributes), listener(listener), elapsed(elapsed)
+public:
+    AnimationModifier(KeywordSetHolder* keywords, const AttributeHolder* attributes,
+                      AnimEventListener* eventListener, uint32_t timeStep)
+        : keywords(keywords), attributes(attributes), eventListener(eventListener), timeStep(timeStep)
     {
     }
     virtual ~AnimationModifier() = default;
 
-    ElementKeywordSetHolder* keywords;
+    KeywordSetHolder* keywords;
     const AttributeHolder* attributes;
-    // The model side's animation-event listener, opaque here.
-    void* listener;
-    std::set<SYS::Symbol> collected;
-    int32_t elapsed;
+    AnimEventListener* eventListener;
+    std::map<SYS::Symbol, float> weights;
+    uint32_t timeStep;
 };
 
-// How an element draws and animates itself, whatever its model. The base
-// answers for a model without instance; the model classes that wrap an
-// instance override what reaches it.
+// How an element draws, animates and places its model, whatever its kind.
+// An operation that finds no underlying model answers a neutral value.
 class AbstractModel : public DPY::GraphicallyChangeable
 {
 public:
@@ -56,22 +57,27 @@ public:
     ~AbstractModel() override;
 
     virtual void DebugDraw() {}
-    virtual void ResetAnimation(bool toDefault);
+    // The player back at 0 with no clip; restart plays the default clip.
+    virtual void ResetAnimation(bool restart);
     virtual bool HasInstance() const = 0;
+    // The instance has its geometry.
     virtual bool IsReady() const = 0;
     virtual MDL::Model* GetInstance() const = 0;
-    virtual void SetParentUniqueId(const std::string& elementName, uint32_t id);
+    // The vertex colours stored for (element, set); true when applied.
+    virtual bool SetParentUniqueId(const std::string& elementName, int32_t id);
     virtual void SetLightMapTexture(const std::string& name);
-    virtual void SetLightMapPlacement(const SPM::V2d& offset, const SPM::V2d& size);
+    virtual void SetLightMapPlacement(const SPM::V2d& offset, const SPM::V2d& scale);
     virtual bool IsStillLoading() const = 0;
     virtual void SetMeshBlending(float value) = 0;
-    virtual CosPlay::Doll* GetDoll() const { return nullptr; }
+    virtual ModelDoll* GetDoll() { return nullptr; }
+    // Composites reach the element's loaded step through their change signal.
     virtual bool NotifiesLoadedItself() const { return false; }
     virtual void ChangeTextures(SYS::Symbol textures) = 0;
     virtual void ChangeShader(const std::string& shader) = 0;
     virtual void SetEffectPlayer(Renderer::EffectPlayer* player) = 0;
     virtual void SetElement(Element* element) = 0;
-    virtual void AttachToNode(SPM::TNode& node);
+    // Null only detaches.
+    virtual void AttachToNode(SPM::TNode* node);
     virtual const SPM::TNode* FindNode(SYS::Symbol name) const;
     virtual SPM::TNode* FindNode(SYS::Symbol name) = 0;
     virtual bool HasMesh() const;
@@ -81,15 +87,16 @@ public:
     virtual void RenderNow(uint32_t) {}
     virtual void SetAnimProgression(float value);
     virtual MDL::AnimationMixer_ABC* GetMixer() const;
-    virtual void AnimateBy(float amount);
+    virtual void AnimateBy(float seconds);
     virtual void SetAnimTime(float time);
     virtual void Animate(AnimationModifier& modifier) = 0;
     virtual float GetAnimDuration() const;
     virtual float GetAnimTime() const;
-    virtual std::string GetCurrentAnimName() const = 0;
-    virtual void GetAnimNameList(std::list<std::string>& names) const = 0;
+    virtual std::string GetCurrentAnimName() const;
+    // Replaces the list with the clip names, in the definition's order.
+    virtual void GetAnimNameList(std::list<std::string>& names) const;
     virtual std::string GetAnimDescription() const;
-    virtual bool IsAnimated() const;
+    virtual uint32_t GetAnimCount() const;
     virtual void RecordAnimTime(float) {}
     virtual void* GetModelExtra() const { return nullptr; }
     virtual void UpdatePlacement() {}
@@ -97,13 +104,11 @@ public:
     virtual const CLN::Volume_ABC* GetCollisionVolume() const = 0;
     virtual const AbstractModelDef* GetModelDef() const { return nullptr; }
     // The instance's stretch entry of the bone; nothing without one.
-    virtual void SetBoneStretch(SYS::Symbol, float) {}
+    virtual void SetBoneStretch(SYS::Symbol bone, float factor);
     // At once when the instance's data has loaded, else when it has.
-    virtual void RunWhenDataLoaded(const std::function<void()>& call)
-    {
-        if (HasInstance())
-            call();
-    }
+    virtual void RunWhenDataLoaded(const std::function<void()>& call);
+
+    bool IsAnimated() const { return GetAnimCount() != 0; }
 };
 
 // A model that never loads: it answers every question with "not loaded".

@@ -22,7 +22,7 @@ SYS::Symbol AbstractModelDef::GetBlendAnimForAttribute(SYS::Symbol) const
     return GetUnknownBlendAnim();
 }
 
-AbstractModel* NullModelDef::CreateModel() const
+AbstractModel* NullModelDef::CreateModel()
 {
     return new NullModel;
 }

@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "lsd/AlternativeMap.h"
 #include "sys/Symbol.h"
+
+namespace MDL { class Model; }
 
 namespace LSD {
 
@@ -16,10 +19,15 @@ public:
     AbstractModelDef(const AbstractModelDef&) = delete;
     AbstractModelDef& operator=(const AbstractModelDef&) = delete;
     virtual ~AbstractModelDef();
-    // The caller owns the model.
-    virtual AbstractModel* CreateModel() const = 0;
+    // The caller owns the model; null when none can be made.
+    virtual AbstractModel* CreateModel() = 0;
     virtual SYS::Symbol GetDefaultBlendAnim() const;
     virtual SYS::Symbol GetBlendAnimForAttribute(SYS::Symbol attribute) const;
+    virtual bool HasAnimAlternatives() const { return false; }
+    // Once the main model's geometry is there.
+    virtual void PrepareModel(MDL::Model*) {}
+    // The clip chosen for keywords; null for kinds without one.
+    virtual const AnimAlternativeMap* GetAnimAlternatives() const { return nullptr; }
 
     const std::string& GetName() const { return name; }
 
@@ -34,7 +42,7 @@ private:
 class NullModelDef : public AbstractModelDef
 {
 public:
-    AbstractModel* CreateModel() const override;
+    AbstractModel* CreateModel() override;
 };
 
 } // namespace LSD

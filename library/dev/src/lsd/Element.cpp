@@ -6,6 +6,7 @@
 #include <cinttypes>
 
 #include "cln/AABox.h"
+#include "d3d9/D3D9Constants.h"
 #include "dpy/DeviceResetHandler.h"
 #include "dpy/RenderStateStackChange.h"
 #include "lsd/AbstractModel.h"
@@ -21,6 +22,7 @@
 #include "luaplus/LuaFunction.h"
 #include "mdl/AbstractClip.h"
 #include "mdl/AnimationMixer.h"
+#include "mdl/Model.h"
 #include "mdl/Transitions.h"
 #include "renderer/RenderEngine.h"
 #include "renderer/SceneGraph.h"
@@ -197,6 +199,13 @@ const CLN::Volume_ABC& Element::GetVolume() const
 void Element::ExtendAABB(SPM::V3d& min, SPM::V3d& max) const
 {
     WLD::AbstractTreeElement::ExtendAABB(min, max);
+    // The model's bodies may stand outside its bounding volume.
+    MDL::Model* const instance = model && model->HasMesh() ? model->GetInstance() : nullptr;
+    if (instance) {
+        const SPM::V3d body = instance->GetWorldMatrix().pos;
+        min.Minimize(body);
+        max.Maximize(body);
+    }
 }
 
 float Element::GetDistanceToCamera(SPM::CameraNode& camera) const
@@ -372,8 +381,7 @@ void Element::Reset()
         component->Reset();
     initialAnimationStarted = false;
     DetachAllElements();
-    if (!keywordHolder.IsStackEmpty())
-        keywordHolder.PopKeywords();
+    keywordHolder.GetManager().Pop();
     OnAnimationEnds();
     if (model)
         model->ResetAnimation(true);
@@ -404,11 +412,11 @@ void Element::Translate(const SPM::V3d& offset)
 void Element::OnModelLoaded()
 {
     const ElementKeys& keys = Keys();
-    keywordHolder.ChooseAnimation(*this);
+    keywordHolder.Evaluate(*this);
     if (!model)
         return;
     if (model->HasInstance())
-        model->AttachToNode(transform.GetNode());
+        model->AttachToNode(&transform.GetNode());
     if (!model->IsReady())
         return;
     if (!HasAttribute(keys.isInElementDisplay) && !GetComponent("ComputeAnim") && model->IsAnimated())
@@ -449,7 +457,7 @@ void Element::OnModelLoaded()
     }
     const double uniqueId = GetAttribute(keys.parentUniqueId);
     if (uniqueId != 0.0)
-        model->SetParentUniqueId(name, uint32_t(uniqueId));
+        model->SetParentUniqueId(name, int32_t(uniqueId));
     NotifyMoved();
 }
 
@@ -472,7 +480,7 @@ void Element::OnAnimationEnds()
         }
     }
     IncreaseAnimCounterDone(1.0);
-    keywordHolder.OnAnimationEnded();
+    keywordHolder.GetManager().Advance();
 }
 
 void Element::AddComponent(ElementComponent* component)
@@ -603,7 +611,7 @@ void Element::HandleGraphicChanges()
     SYS_LOG_DEBUG(Logger(), "Element", "Element \"%s\" graphically changed", name.c_str());
     modelHasKeywordAnimations = model && model->UsesKeywordAnimations();
     if (model && model->HasInstance())
-        model->AttachToNode(transform.GetNode());
+        model->AttachToNode(&transform.GetNode());
     if (model && model->IsReady())
         OnModelLoaded();
     if (billboard)
@@ -746,11 +754,12 @@ void Element::AdvanceAnimation(float ms)
     if (!animationEnabled)
         return;
     if (modelHasKeywordAnimations && parameters && parameters->IsTrue(Parameters::EnabledKeywords))
-        keywordHolder.ChooseAnimation(*this);
+        keywordHolder.Evaluate(*this);
     if (!model)
         return;
+    const double step = double(ms) * GetAttribute(Keys().animSpeed);
     AnimationModifier modifier(&keywordHolder, this, static_cast<AnimEventListener*>(this),
-                               int32_t(ms * GetAttribute(Keys().animSpeed)));
+                               step > 0.0 ? uint32_t(step) : 0u);
     model->Animate(modifier);
 }
 
@@ -780,6 +789,12 @@ float Element::GetAnimDuration() const
 float Element::GetAnimTime() const
 {
     return model ? model->GetAnimTime() : 0.0f;
+}
+
+float Element::GetAnimCustomEventTime(const std::string& animation, const std::string& event) const
+{
+    const MDL::Model* const instance = model && model->HasInstance() ? model->GetInstance() : nullptr;
+    return instance ? instance->GetCustomEventTime(animation, event) : -1.0f;
 }
 
 void Element::SetMeshBlending(float value)
@@ -965,19 +980,19 @@ void Element::ComputeBlendAnim()
 
 void Element::PushAnimKeywords(const std::string& keyword, int32_t count)
 {
-    keywordHolder.PushKeywords(SYS::Symbol::FromString(keyword), count);
+    keywordHolder.GetManager().Push(keyword, count);
     OnAnimationEnds();
 }
 
 void Element::PopAnimKeywords()
 {
-    keywordHolder.PopKeywords();
+    keywordHolder.GetManager().Pop();
     OnAnimationEnds();
 }
 
 void Element::ClearKeywordsAnims()
 {
-    keywordHolder.Clear();
+    keywordHolder.GetManager().Clear();
 }
 
 void Element::AddKeywordGroup(const std::string& group)
@@ -1114,8 +1129,11 @@ bool Element::GetHotPointInTime(const std::string& hotPoint, float time, SYS::Sy
     if (saved)
         mixer->RestoreState(*saved);
     SetVisibleFlag(wasVisible);
+    // An idle mixer keeps no pose of the query.
     if (mixer->IsPlaying())
         mixer->Compute();
+    else
+        mixer->ResetPosture();
     Animate(0.0f);
     return found;
 }
@@ -1135,8 +1153,18 @@ void Element::SetRenderAsGhost(bool ghost)
 void Element::RenderNow(bool includeAttached)
 {
     if (model) {
-        if (HasAttribute(Sym("IsOutlinedOnRenderNow")))
+        Renderer::RenderEngine* const engine = GetElementEngineServices().renderEngine;
+        SPM::CameraNode* const camera = render ? render->GetCurrentCamera() : nullptr;
+        if (HasAttribute(Sym("IsOutlinedOnRenderNow"))) {
             model->AddToRenderPass(kOutlinePass, outlineColor);
+            // The engine draws its outline list before the element.
+            if (engine && camera) {
+                engine->RenderScene(*camera, engine->GetSnapshotEnvironment());
+                engine->ResetRenderLists();
+            }
+        }
+        if (engine)
+            engine->ApplyEnvironment(engine->GetSnapshotEnvironment());
         // Every state is given back when these end.
         DPY::Helper::BlendingStackChange blending(DPY::Blend::BLEND_SRC_ALPHA, DPY::Blend::BLEND_INV_SRC_ALPHA);
         DPY::Helper::ConstColorStackChange colour(renderColor);
@@ -1146,6 +1174,7 @@ void Element::RenderNow(bool includeAttached)
         DPY::Helper::FogStackChange fog(0, 0, 0.0f, 0.0f, 0.0f);
         model->RenderNow(renderColor | 0xFF000000u);
     }
+    DPY::Helper::ApplyDepthFunction(D3D9::Compare::LESSEQUAL);
     if (!includeAttached)
         return;
     for (Element* attached : attachedElements)
@@ -1190,7 +1219,7 @@ void Element::SetBoneScale(const std::string& bone, const SPM::V3d& scale)
         component = new ScaleBoneComponent;
         AddComponent(component);
     }
-    component->SetScale(SYS::Symbol::FromString(bone), scale);
+    component->SetBoneScale(bone, scale);
 }
 
 void Element::SetBoneStretch(const std::string& bone, float factor)

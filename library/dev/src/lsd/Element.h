@@ -166,6 +166,8 @@ public:
     void SetAnimTime(float time);
     float GetAnimDuration() const;
     float GetAnimTime() const;
+    // -1 without a model instance or such an event.
+    float GetAnimCustomEventTime(const std::string& animation, const std::string& event) const;
     void SetMeshBlending(float value);
     void SetAnimTransitionTime(SYS::Symbol from, SYS::Symbol to, float seconds);
     float GetAnimTransitionTime(SYS::Symbol from, SYS::Symbol to) const;

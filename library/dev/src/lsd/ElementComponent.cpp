@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lsd/AbstractModel.h"
 #include "lsd/Element.h"
 #include "renderer/SceneGraph.h"
 
@@ -30,6 +31,32 @@ void ComputeAnimComponent::Compute()
 {
     if (element)
         element->ComputeAnimation();
+}
+
+void ScaleBoneComponent::SetBoneScale(const std::string& bone, const SPM::V3d& scale)
+{
+    if (scale == SPM::V3d(1.0f, 1.0f, 1.0f))
+        scales.erase(bone);
+    else
+        scales[bone] = scale;
+}
+
+void ScaleBoneComponent::Compute()
+{
+    AbstractModel* const model = element ? element->GetModel() : nullptr;
+    if (!model || !model->IsReady() || !element->IsShown())
+        return;
+    for (const auto& entry : scales) {
+        SPM::TNode* const node = model->FindNode(SYS::Symbol::FromString(entry.first));
+        if (!node)
+            continue;
+        SPM::Mtx4x3 matrix = node->GetLocalMatrix();
+        matrix.right *= entry.second.x;
+        matrix.up *= entry.second.y;
+        matrix.at *= entry.second.z;
+        node->SetLocalMatrix(matrix);
+        node->Invalidate();
+    }
 }
 
 } // namespace LSD

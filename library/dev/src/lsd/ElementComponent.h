@@ -149,16 +149,20 @@ public:
     void Compute() override;
 };
 
+// Rescales bones after the animation of the frame set them, so the scale
+// never accumulates.
 class ScaleBoneComponent : public ElementComponent
 {
 public:
     ScaleBoneComponent() : ElementComponent(6) {}
     std::string GetName() const override { return "ScaleBone"; }
-    void SetScale(SYS::Symbol bone, const SPM::V3d& scale) { scales[bone] = scale; }
-    const std::map<SYS::Symbol, SPM::V3d>& GetScales() const { return scales; }
+    void Compute() override;
+    // (1, 1, 1) forgets the bone.
+    void SetBoneScale(const std::string& bone, const SPM::V3d& scale);
+    const std::map<std::string, SPM::V3d>& GetScales() const { return scales; }
 
 private:
-    std::map<SYS::Symbol, SPM::V3d> scales;
+    std::map<std::string, SPM::V3d> scales;
 };
 
 class TwinkleColorComponent : public NamedComponent

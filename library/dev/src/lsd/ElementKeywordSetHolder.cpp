@@ -4,68 +4,64 @@
 
 #include "lsd/Element.h"
 #include "lsd/GameComputations.h"
+#include "luaplus/LuaState.h"
 
 namespace LSD {
 
 namespace {
-const KeywordEntry kNoKeywordEntry;
-}
+
+// Leaves "elt" nil on every way out, a raising condition included.
+class EltGlobal
+{
+public:
+    EltGlobal(LuaPlus::LuaState* state, const LuaPlus::LuaObject& element) : state(state)
+    {
+        if (!state)
+            return;
+        LuaPlus::LuaObject globals = state->GetGlobals();
+        if (element.IsNil() || element.GetState() == nullptr)
+            globals.SetNil("elt");
+        else
+            globals.SetObject("elt", element);
+    }
+    ~EltGlobal()
+    {
+        if (state) {
+            LuaPlus::LuaObject globals = state->GetGlobals();
+            globals.SetNil("elt");
+        }
+    }
+    EltGlobal(const EltGlobal&) = delete;
+    EltGlobal& operator=(const EltGlobal&) = delete;
+
+private:
+    LuaPlus::LuaState* state;
+};
+
+} // namespace
 
 ElementKeywordSetHolder::~ElementKeywordSetHolder()
 {
-    keywords.clear();
+    keywordSet.clear();
 }
 
-void ElementKeywordSetHolder::ChooseAnimation(Element& element)
+void ElementKeywordSetHolder::Evaluate(Element& element)
 {
-    if (!upToDate && computations) {
-        keywords.clear();
-        computations->ComputeKeywords(keywords, element, true, groups);
-    }
-    upToDate = true;
-    selected = stack.empty() ? -1 : int32_t(stack.size()) - 1;
-}
-
-const KeywordEntry& ElementKeywordSetHolder::GetCurrentKeywords() const
-{
-    return selected >= 0 && size_t(selected) < stack.size() ? stack[size_t(selected)] : kNoKeywordEntry;
+    if (evaluated || !computations)
+        return;
+    const LuaPlus::LuaObject& luaObject = element.GetLuaObject();
+    const bool hasLuaObject = !luaObject.IsNil() && luaObject.GetState() != nullptr;
+    const EltGlobal elt(computations->GetLuaState(), luaObject);
+    keywordSet.clear();
+    computations->ComputeKeywords(keywordSet, element, hasLuaObject, groups);
+    evaluated = true;
 }
 
 void ElementKeywordSetHolder::AddKeywordGroup(const std::string& group)
 {
     if (std::find(groups.begin(), groups.end(), group) == groups.end())
         groups.push_back(group);
-    upToDate = false;
-}
-
-void ElementKeywordSetHolder::PushKeywords(SYS::Symbol keyword, int32_t count)
-{
-    stack.push_back(KeywordEntry{keyword, count});
-}
-
-void ElementKeywordSetHolder::PopKeywords()
-{
-    if (stack.empty())
-        return;
-    if (selected == int32_t(stack.size()) - 1)
-        selected = -1;
-    stack.pop_back();
-}
-
-void ElementKeywordSetHolder::Clear()
-{
-    selected = -1;
-    stack.clear();
-}
-
-void ElementKeywordSetHolder::OnAnimationEnded()
-{
-    if (selected >= 0 && size_t(selected) < stack.size()) {
-        KeywordEntry& entry = stack[size_t(selected)];
-        if (!entry.IsEndless() && --entry.count <= 0 && size_t(selected) + 1 == stack.size())
-            stack.pop_back();
-    }
-    selected = stack.empty() ? -1 : int32_t(stack.size()) - 1;
+    evaluated = false;
 }
 
 } // namespace LSD

@@ -1,71 +1,52 @@
 #pragma once
 
-#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "lsd/KeywordConfiguration.h"
-#include "sys/Symbol.h"
+#include "lsd/KeywordsSetManager.h"
 
 namespace LSD {
 
 class Element;
 class GameComputationsInterface;
 
-// One pushed keyword; a count of 0 never runs out.
-struct KeywordEntry
-{
-    SYS::Symbol keyword;
-    int32_t count = 0;
-    bool IsEndless() const { return count == 0; }
-};
-
 class KeywordSetHolder
 {
 public:
     virtual ~KeywordSetHolder() = default;
-    virtual void ChooseAnimation(Element& element) = 0;
+    virtual void Evaluate(Element& element) = 0;
     virtual const KeywordSet& GetKeywordSet() const = 0;
-    // A shared empty entry when none is selected.
-    virtual const KeywordEntry& GetCurrentKeywords() const = 0;
+    // The current pushed entry's words, or an empty set.
+    virtual const KeywordSet& GetCurrentKeywords() const = 0;
 };
 
-// The keyword sets of one element.
-class KeywordsSetManager
-{
-public:
-    virtual ~KeywordsSetManager() = default;
-
-protected:
-    KeywordSet keywords;
-};
-
-class ElementKeywordSetHolder : public KeywordSetHolder, public KeywordsSetManager
+// One element's keywords: the set its situation gives (evaluated through the
+// engine's keyword configuration) and its stack of pushed sets.
+class ElementKeywordSetHolder : public KeywordSetHolder
 {
 public:
     explicit ElementKeywordSetHolder(GameComputationsInterface* computations) : computations(computations) {}
     ~ElementKeywordSetHolder() override;
 
-    void ChooseAnimation(Element& element) override;
-    const KeywordSet& GetKeywordSet() const override { return keywords; }
-    const KeywordEntry& GetCurrentKeywords() const override;
+    // Only while not evaluated; the Lua global "elt" is the element meanwhile.
+    void Evaluate(Element& element) override;
+    const KeywordSet& GetKeywordSet() const override { return keywordSet; }
+    const KeywordSet& GetCurrentKeywords() const override { return manager.GetCurrent(); }
 
+    KeywordsSetManager& GetManager() { return manager; }
+    const KeywordsSetManager& GetManager() const { return manager; }
     void AddKeywordGroup(const std::string& group);
-    void PushKeywords(SYS::Symbol keyword, int32_t count);
-    void PopKeywords();
-    void Clear();
-    void OnAnimationEnded();
-    bool IsStackEmpty() const { return stack.empty(); }
-    size_t GetStackSize() const { return stack.size(); }
-    bool IsUpToDate() const { return upToDate; }
-    void SetOutOfDate() { upToDate = false; }
+    bool IsEvaluated() const { return evaluated; }
+    // The element's attributes or groups changed.
+    void SetOutOfDate() { evaluated = false; }
 
 private:
     GameComputationsInterface* computations;
     std::vector<std::string> groups;
-    std::vector<KeywordEntry> stack;
-    // Index into the stack, or -1.
-    int32_t selected = -1;
-    bool upToDate = false;
+    KeywordSet keywordSet;
+    KeywordsSetManager manager;
+    bool evaluated = false;
 };
 
 } // namespace LSD

@@ -10,6 +10,7 @@
 #include "lsd/ElementLua.h"
 #include "lsd/GameComputations.h"
 #include "lsd/LsdLog.h"
+#include "lsd/ModelDoll.h"
 #include "lua/ScriptValues.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaObject.h"
@@ -57,7 +58,8 @@ MDL::ChannelMixer* EltChannelMixer(Element& e)
 
 CosPlay::Doll* EltDoll(Element& e)
 {
-    return e.GetModel() ? e.GetModel()->GetDoll() : nullptr;
+    ModelDoll* const model = e.GetModel() ? e.GetModel()->GetDoll() : nullptr;
+    return model ? model->GetCosPlayDoll() : nullptr;
 }
 
 bool EltModelLoaded(Element& e)

@@ -155,7 +155,7 @@ void EltDef_ABC::ReadModel(const XML::Element* model)
     }
 }
 
-bool EltDef_ABC::ParseBlendAnims(const XML::Element& element, BlendAnimModelDef& model)
+bool EltDef_ABC::ParseBlendAnims(const XML::Element& element, BaseModelDef& model)
 {
     model.SetHasBlendAnims(true);
     const XML::Element* const anims = element.FindChild("anims");

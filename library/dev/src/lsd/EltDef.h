@@ -21,7 +21,7 @@ class EltDefManager;
 class GameComputationsInterface;
 class GameRenderInterface;
 class LoaderInformationInterface;
-class BlendAnimModelDef;
+class BaseModelDef;
 class ModelDef;
 class ModelDollDef;
 
@@ -80,7 +80,7 @@ private:
     void ReadPhysics(const XML::Element& physicModel);
     void ReadModel(const XML::Element* model);
     // Steps shared by both mixer forms; false when "anims" is missing.
-    bool ParseBlendAnims(const XML::Element& element, BlendAnimModelDef& model);
+    bool ParseBlendAnims(const XML::Element& element, BaseModelDef& model);
 
     SYS::Symbol name;
     std::string type;

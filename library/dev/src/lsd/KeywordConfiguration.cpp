@@ -19,6 +19,11 @@ namespace LSD {
 
 AnimKeyword::~AnimKeyword() = default;
 
+void AnimKeyword::SetAttribute(const std::string& name)
+{
+    condition = SYS::Symbol::FromString(name);
+}
+
 bool AnimKeyword::Matches(const AttributeHolder& attributes, bool luaAllowed) const
 {
     if (condition != SYS::Symbol())
@@ -84,7 +89,7 @@ void KeywordConfiguration::ReadGroup(const XML::Element& element, KeywordGroup& 
         AnimKeyword& keyword = group[SYS::Symbol::FromString(word)];
         std::string condition;
         if (anim->GetAttribute("condition", condition)) {
-            keyword.condition = SYS::Symbol::FromString(condition);
+            keyword.SetAttribute(condition);
             continue;
         }
         const std::string text = anim->GetText();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lsd/KeywordsSetManager.h"
 #include "luaplus/LuaObject.h"
 #include "sys/Symbol.h"
 
@@ -25,6 +26,8 @@ public:
     AnimKeyword& operator=(const AnimKeyword&) = default;
     virtual ~AnimKeyword();
 
+    // Binds the keyword to the attribute of that name.
+    void SetAttribute(const std::string& name);
     // A Lua error is reported and counts as no match.
     bool Matches(const AttributeHolder& attributes, bool luaAllowed) const;
 
@@ -32,7 +35,6 @@ public:
     LuaPlus::LuaObject luaCondition;
 };
 
-using KeywordSet = std::set<SYS::Symbol>;
 using KeywordGroup = std::map<SYS::Symbol, AnimKeyword>;
 
 // The keyword groups read from "keywords.xml" and script-added files; the

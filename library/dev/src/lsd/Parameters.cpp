@@ -120,7 +120,8 @@ Parameters::Parameters()
     values[NbrFramesAvgTime] = Value::Of(int32_t(50));
 }
 
-Parameters::Parameters(const Parameters& other) : firstLevel(other.firstLevel)
+Parameters::Parameters(const Parameters& other)
+    : firstLevel(other.firstLevel), syncDollRootLoading(other.syncDollRootLoading)
 {
     for (int i = 0; i < Count; ++i)
         values[i] = other.values[i];
@@ -132,6 +133,7 @@ Parameters& Parameters::operator=(const Parameters& other)
     for (int i = 0; i < Count; ++i)
         values[i] = other.values[i];
     firstLevel = other.firstLevel;
+    syncDollRootLoading = other.syncDollRootLoading;
     RebindScriptIndex(other);
     return *this;
 }

@@ -84,6 +84,8 @@ public:
     const std::map<std::string, Value*>& GetScriptIndex() const { return scriptIndex; }
 
     std::string firstLevel;
+    // Not reachable from scripts: a doll's new root loads before SetRoot returns.
+    bool syncDollRootLoading = false;
 
 private:
     Value values[Count];

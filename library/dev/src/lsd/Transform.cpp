@@ -52,7 +52,7 @@ float Transform::GetHeading()
 void Transform::AttachModel(AbstractModel* model)
 {
     if (model)
-        model->AttachToNode(node);
+        model->AttachToNode(&node);
 }
 
 void Transform::AttachTo(Transform& parent)

@@ -72,6 +72,8 @@ public:
     void SetModel(Model* value) { model = value; }
     Model* GetModel() const { return model; }
     const PlainPosture& GetPosture() const { return posture; }
+    // Every bone of the mixed pose back to the identity transform.
+    void ResetPosture() { posture.ResetToIdentity(); }
     bool HasAnimation(const SYS::Symbol& name) const { return GetAnimation(name) != nullptr; }
     MixerTransitions& GetTransitions() { return transitions; }
     const MixerTransitions& GetTransitions() const { return transitions; }

@@ -218,14 +218,14 @@ TEST_F(ElementLuaTest, MethodsThroughTheTable)
     // Keywords by text or by symbol index; nil and unknown indexes push nothing.
     const Symbol jump = Symbol::FromCString("Jump");
     EXPECT_TRUE(Run("All.crate:PushAnimKeywords(nil)"));
-    EXPECT_EQ(crate->GetKeywordHolder().GetStackSize(), 0u);
+    EXPECT_EQ(crate->GetKeywordHolder().GetManager().GetSize(), 0u);
     EXPECT_TRUE(Run("All.crate:PushAnimKeywords(" + std::to_string(jump.GetIndex()) + ", 2)"));
-    ASSERT_EQ(crate->GetKeywordHolder().GetStackSize(), 1u);
-    EXPECT_EQ(crate->GetKeywordHolder().GetCurrentKeywords().keyword, jump);
+    ASSERT_EQ(crate->GetKeywordHolder().GetManager().GetSize(), 1u);
+    EXPECT_EQ(crate->GetKeywordHolder().GetCurrentKeywords(), LSD::KeywordSet{jump});
     EXPECT_TRUE(Run("All.crate:PushAnimKeywords(4294967000)"));
-    EXPECT_EQ(crate->GetKeywordHolder().GetStackSize(), 1u);
+    EXPECT_EQ(crate->GetKeywordHolder().GetManager().GetSize(), 1u);
     EXPECT_TRUE(Run("All.crate:PushAnimKeywords('Wave')"));
-    EXPECT_EQ(crate->GetKeywordHolder().GetCurrentKeywords().keyword, Symbol::FromCString("Wave"));
+    EXPECT_EQ(crate->GetKeywordHolder().GetCurrentKeywords(), LSD::KeywordSet{Symbol::FromCString("Wave")});
 
     // Dispatch errors reach the script.
     EXPECT_TRUE(Run("local ok, err = pcall(function() All.crate:SetScale('wide', 1, 1) end)\n"

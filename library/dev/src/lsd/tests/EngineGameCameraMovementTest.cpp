@@ -1,5 +1,6 @@
 #include "lsd/EngineGameCameraMovement.h"
 
+#include <limits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,9 @@
 #include "camera/CameraDirector.h"
 #include "camera/Cameraman.h"
 #include "lsd/Player.h"
+#include "snd/SoundManager.h"
+#include "snd/tests/TestSounds.h"
+#include "spm/CameraNode.h"
 #include "support/ElementFixtures.h"
 
 namespace {
@@ -81,6 +85,25 @@ TEST(EngineGameCameraMovementTest, SelectCameramanWrapsAndIgnoresAnEmptyList)
     EXPECT_EQ(render.GetCameraDirector(), movement.GetDirector());
     EXPECT_EQ(render.GetCurrentCamera(), movement.GetCurrentCameraNode());
     EXPECT_EQ(render.GetScreenSize(), (std::pair<int32_t, int32_t>(0, 0)));
+}
+
+} // namespace
+
+namespace {
+
+TEST(CameraUpdateSoundListenerTest, NonFiniteCameraPositionLeavesTheListener)
+{
+    SND::SoundManager* const sounds = SND::SoundManager::GetInstance();
+    SND::Testing::OpenNullDevice(*sounds);
+    LSD::CameraUpdateSoundListener listener;
+    listener.OnCameraMoved(SPM::Mtx4x3(SPM::V3d(1, 2, 3)));
+    EXPECT_EQ(sounds->GetListenerTransform().pos, SPM::V3d(1, 2, 3));
+    for (const float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        listener.OnCameraMoved(SPM::Mtx4x3(SPM::V3d(4, bad, 6)));
+        EXPECT_EQ(sounds->GetListenerTransform().pos, SPM::V3d(1, 2, 3));
+    }
+    sounds->Shutdown();
+    SND::SoundManager::ReleaseInstance();
 }
 
 } // namespace

@@ -28,7 +28,7 @@ TEST(NullModelTest, NullDefinitionKnowsNoBlendAnimation)
 
 TEST(NullModelTest, NullModelIsNeverReadyAndDoesNothing)
 {
-    const LSD::NullModelDef definition;
+    LSD::NullModelDef definition;
     const std::unique_ptr<LSD::AbstractModel> model(definition.CreateModel());
     ASSERT_TRUE(dynamic_cast<LSD::NullModel*>(model.get()));
     EXPECT_FALSE(model->HasInstance());
@@ -50,22 +50,28 @@ TEST(NullModelTest, NullModelIsNeverReadyAndDoesNothing)
     EXPECT_FALSE(model->AddToRenderPass(0, 0xFFFFFFFFu));
     EXPECT_EQ(model->GetCurrentAnimName(), "");
     EXPECT_EQ(model->GetAnimDescription(), "");
+    EXPECT_EQ(model->GetAnimCount(), 0u);
+    EXPECT_FALSE(model->SetParentUniqueId("crate", 4));
 
     // Everything an element may ask of a model that is not ready is harmless.
     SPM::TNode node;
-    model->AttachToNode(node);
+    model->AttachToNode(&node);
+    model->AttachToNode(nullptr);
+    model->SetLightMapTexture("light");
+    model->SetBoneStretch(SYS::Symbol::FromCString("Spine"), 2.0f);
     model->ResetAnimation(true);
     model->AnimateBy(10);
     model->SetAnimTime(3);
     model->SetAnimProgression(0.5f);
     LSD::AnimationModifier modifier(nullptr, nullptr, nullptr, 16);
     model->Animate(modifier);
-    EXPECT_TRUE(modifier.collected.empty());
+    EXPECT_TRUE(modifier.weights.empty());
     EXPECT_EQ(model->GetAnimTime(), 0);
     EXPECT_EQ(model->GetAnimDuration(), 0);
-    std::list<std::string> names;
+    // The list is left as it was.
+    std::list<std::string> names{"kept"};
     model->GetAnimNameList(names);
-    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(names, std::list<std::string>{"kept"});
     EXPECT_EQ(node.GetFirstChild(), nullptr);
 }
 

@@ -53,13 +53,13 @@ public:
         if (drawLog)
             drawLog->push_back(this);
     }
-    void Animate(LSD::AnimationModifier& modifier) override { elapsed.push_back(modifier.elapsed); }
-    bool IsAnimated() const override { return animated; }
+    void Animate(LSD::AnimationModifier& modifier) override { elapsed.push_back(int32_t(modifier.timeStep)); }
+    uint32_t GetAnimCount() const override { return animated ? 1 : 0; }
     float GetAnimDuration() const override { return 0.0f; }
     std::string GetCurrentAnimName() const override { return std::string(); }
     void GetAnimNameList(std::list<std::string>&) const override {}
-    const CLN::Volume_ABC* GetBoundingVolume() const override { return nullptr; }
-    const CLN::Volume_ABC* GetCollisionVolume() const override { return nullptr; }
+    const CLN::Volume_ABC* GetBoundingVolume() const override { return volume; }
+    const CLN::Volume_ABC* GetCollisionVolume() const override { return volume; }
     void SetBoneStretch(SYS::Symbol bone, float factor) override { stretches[bone.ToString()] = factor; }
     MDL::AnimationMixer_ABC* GetMixer() const override { return mixer; }
 
@@ -74,6 +74,7 @@ public:
     std::vector<std::string> shaders;
     std::map<std::string, float> stretches;
     MDL::AnimationMixer_ABC* mixer = nullptr;
+    const CLN::Volume_ABC* volume = nullptr;
     std::vector<uint32_t> drawnNow;
     std::vector<const FakeModel*>* drawLog = nullptr;
 };

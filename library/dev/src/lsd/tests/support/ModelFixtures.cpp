@@ -1,0 +1,52 @@
+#include "ModelFixtures.h"
+
+#include "mdl/Model.h"
+#include "mdl/ModelDef.h"
+#include "mdl/PostureClip.h"
+
+namespace LSDTest {
+
+MDL::ModelDef* BuildClipsDef(const std::vector<ClipSpec>& clips, const std::string& defaultClip)
+{
+    MDL::ModelDef* const definition = new MDL::ModelDef;
+    for (const ClipSpec& spec : clips) {
+        MDL::PostureClipDef* const clipDef = new MDL::PostureClipDef;
+        clipDef->SetDuration(spec.duration);
+        clipDef->SetIsLoop(spec.loop);
+        MDL::PostureClip* const clip = new MDL::PostureClip;
+        const SYS::Symbol key = SYS::Symbol::FromString(spec.name);
+        clip->SetKey(key);
+        clip->SetDefinition(clipDef);
+        definition->GetClips()[key] = clip;
+    }
+    if (!defaultClip.empty())
+        definition->SetDefaultClip(SYS::Symbol::FromString(defaultClip));
+    return definition;
+}
+
+ClipModels::~ClipModels()
+{
+    for (MDL::ModelDef* const definition : definitions)
+        delete definition;
+}
+
+MDL::Model* ClipModels::Make(const std::vector<ClipSpec>& clips, const std::string& defaultClip)
+{
+    MDL::Model* const model = MakeLoading("clips");
+    definitions.push_back(BuildClipsDef(clips, defaultClip));
+    model->SetModelDef(definitions.back());
+    return model;
+}
+
+MDL::Model* ClipModels::MakeLoading(const std::string& name)
+{
+    return new MDL::Model(SYS::Symbol::FromString(name));
+}
+
+void ClipModels::Arrive(MDL::Model& model, const std::vector<ClipSpec>& clips)
+{
+    definitions.push_back(BuildClipsDef(clips));
+    model.SetModelDef(definitions.back());
+}
+
+} // namespace LSDTest

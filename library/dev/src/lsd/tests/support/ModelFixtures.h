@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace MDL {
+class Model;
+class ModelDef;
+} // namespace MDL
+
+namespace LSDTest {
+
+struct ClipSpec
+{
+    std::string name;
+    float duration = 1.0f;
+    bool loop = false;
+};
+
+// A model definition holding only clips (no geometry): what keyword lookups
+// and animation clocks need. The definition owns its clips.
+MDL::ModelDef* BuildClipsDef(const std::vector<ClipSpec>& clips, const std::string& defaultClip = std::string());
+
+// A model over a definition that the test keeps and deletes after it.
+class ClipModels
+{
+public:
+    ClipModels() = default;
+    ~ClipModels();
+    ClipModels(const ClipModels&) = delete;
+    ClipModels& operator=(const ClipModels&) = delete;
+
+    // A loaded model; the caller owns it (and deletes it before this ends).
+    MDL::Model* Make(const std::vector<ClipSpec>& clips, const std::string& defaultClip = std::string());
+    // A model still waiting for its definition.
+    MDL::Model* MakeLoading(const std::string& name = "loading");
+    // Gives a waiting model its definition, as the loading thread does.
+    void Arrive(MDL::Model& model, const std::vector<ClipSpec>& clips);
+
+private:
+    std::vector<MDL::ModelDef*> definitions;
+};
+
+} // namespace LSDTest
