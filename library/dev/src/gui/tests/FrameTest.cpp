@@ -382,6 +382,21 @@ TEST_F(FrameFileTest, LoadFrameTextureTakesTheTruncatedWidthOption)
     GUI::Frame missing;
     missing.LoadFrameTexture("", 1.0f, 1.0f, true, true, "minLinear");
     EXPECT_EQ(missing.GetDefaultTexture(), nullptr);
+
+    // From a script: options are optional, the path is a string.
+    LuaPlus::LuaState* const state = LuaPlus::LuaState::Create(true);
+    GUI::Frame scripted;
+    state->GetGlobals().SetObject("frame", scripted.GetLuaObject(state));
+    lua_State* const L = state->GetCState();
+    const std::string chunk = "frame:LoadFrameTexture('" + path + "', {width = 100.9, height = 7}) "
+                              "ok = pcall(frame.LoadFrameTexture, frame, 12)";
+    EXPECT_EQ(luaL_dostring(L, chunk.c_str()), 0);
+    lua_getglobal(L, "ok");
+    EXPECT_FALSE(lua_toboolean(L, -1)) << "a path that is no string is an argument error";
+    ASSERT_NE(scripted.GetDefaultTexture(), nullptr);
+    EXPECT_EQ(scripted.GetTextureWidth(), 100u);
+    EXPECT_EQ(scripted.GetTextureHeight(), 7u);
+    LuaPlus::LuaState::Destroy(state);
 }
 
 } // namespace
