@@ -6,8 +6,9 @@
 
 namespace GUI {
 
-LayoutWidgetItem::LayoutWidgetItem(Widget* widget) : widget(widget), document(widget ? widget->GetDocument() : nullptr)
+LayoutWidgetItem::LayoutWidgetItem(Widget* widget) : widget(widget)
 {
+    SetDocument(widget ? widget->GetDocument() : nullptr);
 }
 
 Layout::~Layout()

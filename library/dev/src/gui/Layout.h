@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "gui/LayoutItem.h"
 #include "gui/Widget.h"
 
 namespace GUI {
@@ -10,34 +11,32 @@ class Container;
 class Layout;
 class ParsedXML;
 
-// One place in a layout.
-class LayoutItem
-{
-public:
-    virtual ~LayoutItem() = default;
-    Layout* GetLayout() const { return layout; }
-    void SetLayout(Layout* value) { layout = value; }
-
-private:
-    Layout* layout = nullptr;
-};
-
 // The item that places one widget; it records the widget's document.
 class LayoutWidgetItem : public LayoutItem
 {
 public:
     explicit LayoutWidgetItem(Widget* widget);
     Widget* GetWidget() const { return widget; }
-    ParsedXML* GetDocument() const { return document; }
+
+    void Animate(float) override {}
+    int32_t GetHorizontalStretch() const override { return 0; }
+    int32_t GetVerticalStretch() const override { return 0; }
+    int32_t ComputeWidth(int32_t) override { return GetMeasuredWidth(); }
+    int32_t ComputeHeight(int32_t) override { return GetMeasuredHeight(); }
 
 private:
     Widget* widget;
-    ParsedXML* document;
 };
 
 // Stands for empty room in a layout; screen files name it "GUI::Spacer".
 class LayoutSpacerItem : public LayoutItem, public AbstractResource
 {
+public:
+    void Animate(float) override {}
+    int32_t GetHorizontalStretch() const override { return 0; }
+    int32_t GetVerticalStretch() const override { return 0; }
+    int32_t ComputeWidth(int32_t) override { return GetMeasuredWidth(); }
+    int32_t ComputeHeight(int32_t) override { return GetMeasuredHeight(); }
 };
 
 // Places the items of a container; a layout can itself be an item of
@@ -46,6 +45,18 @@ class Layout : public AbstractResource, public LayoutItem
 {
 public:
     ~Layout() override;
+
+    void Animate(float seconds) override
+    {
+        for (LayoutItem* item : items)
+            item->Animate(seconds);
+    }
+    int32_t GetHorizontalStretch() const override { return 0; }
+    int32_t GetVerticalStretch() const override { return 0; }
+    int32_t ComputeWidth(int32_t) override { return GetMeasuredWidth(); }
+    int32_t ComputeHeight(int32_t) override { return GetMeasuredHeight(); }
+    // What an item tells its layout with NotifyParent; the layout decides.
+    virtual void ItemNotification(LayoutItem*, int32_t) {}
 
     void AddItem(LayoutItem* item);
     // From a screen file: a widget's item also puts the widget into the

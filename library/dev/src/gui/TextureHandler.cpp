@@ -10,6 +10,7 @@
 #include "dpy/Core.h"
 #include "dpy/TextureHandler.h"
 #include "gui/GuiLog.h"
+#include "gui/RenderParameters.h"
 #include "gui/ResourceFileHandler.h"
 #include "gui/TextureProperties.h"
 #include "lua/ErrorReport.h"
@@ -87,8 +88,8 @@ void Texture::SetDpyTexture(DPY::AbstractTexture* texture)
 void Texture::UpdateSize()
 {
     // Ties to even, as the packer's rectangles expect.
-    width = static_cast<unsigned>(std::fabs(std::nearbyint(properties->GetRight() - properties->GetLeft())));
-    height = static_cast<unsigned>(std::fabs(std::nearbyint(properties->GetBottom() - properties->GetTop())));
+    width = properties->GetPixelWidth();
+    height = properties->GetPixelHeight();
     if ((width == 0 || height == 0) && dpyTexture) {
         width = dpyTexture->GetWidth();
         height = dpyTexture->GetHeight();
@@ -100,34 +101,71 @@ void Texture::Render(int32_t x, int32_t y, int32_t destinationWidth, int32_t des
     RenderPart(0.0f, 0.0f, 1.0f, 1.0f, colour, x, y, destinationWidth, destinationHeight);
 }
 
+namespace {
+
+// The destination's edges moved by the properties' trim offsets.
+WidgetRect TrimmedRectangle(const TextureProperties& properties, int64_t x, int64_t y, int64_t width, int64_t height)
+{
+    WidgetRect trimmed;
+    trimmed.x = static_cast<int32_t>(x + properties.offsetLeft);
+    trimmed.y = static_cast<int32_t>(y + properties.offsetTop);
+    trimmed.width = static_cast<uint32_t>(std::max<int64_t>(0, width + properties.offsetRight - properties.offsetLeft));
+    trimmed.height =
+        static_cast<uint32_t>(std::max<int64_t>(0, height + properties.offsetBottom - properties.offsetTop));
+    return trimmed;
+}
+
+// Texels to UVs of the display texture; an image not loaded yet has no
+// size, so the fractions stand for the whole.
+SPM::V2d TexelsToUV(const DPY::AbstractTexture& image, float u, float v, float fallbackU, float fallbackV)
+{
+    const float textureWidth = static_cast<float>(image.GetWidth());
+    const float textureHeight = static_cast<float>(image.GetHeight());
+    if (textureWidth <= 0.0f || textureHeight <= 0.0f)
+        return SPM::V2d(fallbackU, fallbackV);
+    return SPM::V2d(u * (1.0f / textureWidth), v * (1.0f / textureHeight));
+}
+
+} // namespace
+
 void Texture::RenderPart(float fx0, float fy0, float fx1, float fy1, uint32_t colour, int32_t x, int32_t y,
                          int32_t destinationWidth, int32_t destinationHeight) const
 {
     if (!dpyTexture)
         return;
-    // UVs are the rectangle's texels over the display texture's size; an
-    // image not loaded yet has none, so the rectangle is taken as the whole.
-    const float textureWidth = dpyTexture->GetWidth() ? static_cast<float>(dpyTexture->GetWidth()) : 0.0f;
-    const float textureHeight = dpyTexture->GetHeight() ? static_cast<float>(dpyTexture->GetHeight()) : 0.0f;
-    float u0 = fx0;
-    float v0 = fy0;
-    float u1 = fx1;
-    float v1 = fy1;
-    if (textureWidth > 0.0f && textureHeight > 0.0f) {
-        const float left = properties->GetLeft();
-        const float top = properties->GetTop();
-        const float spanX = properties->GetRight() - left;
-        const float spanY = properties->GetBottom() - top;
-        u0 = (left + fx0 * spanX) / textureWidth;
-        u1 = (left + fx1 * spanX) / textureWidth;
-        v0 = (top + fy0 * spanY) / textureHeight;
-        v1 = (top + fy1 * spanY) / textureHeight;
-    }
-    const float left = static_cast<float>(x + properties->offsetLeft);
-    const float top = static_cast<float>(y + properties->offsetTop);
-    const float right = static_cast<float>(x + destinationWidth + properties->offsetRight);
-    const float bottom = static_cast<float>(y + destinationHeight + properties->offsetBottom);
-    properties->Draw(dpyTexture, left, top, right, bottom, u0, v0, u1, v1, colour);
+    const float left = properties->GetLeft();
+    const float top = properties->GetTop();
+    const float spanX = properties->GetRight() - left;
+    const float spanY = properties->GetBottom() - top;
+    const RenderParameters parameters(
+        dpyTexture, TexelsToUV(*dpyTexture, left + fx0 * spanX, top + fy0 * spanY, fx0, fy0),
+        TexelsToUV(*dpyTexture, left + fx1 * spanX, top + fy1 * spanY, fx1, fy1), colour);
+    properties->Draw(parameters, TrimmedRectangle(*properties, x, y, destinationWidth, destinationHeight));
+}
+
+void Texture::RenderRotated(const WidgetRect& rectangle, const RotationDescription& rotation, uint32_t colour) const
+{
+    if (!dpyTexture || uint64_t(width) * height == 0)
+        return;
+    RotationRenderParameters parameters;
+    parameters.dpyTexture = dpyTexture;
+    parameters.colour = colour;
+    parameters.angle = rotation.angle;
+    parameters.centre = rotation.centre;
+    parameters.halfSize = rotation.halfSize;
+    parameters.windowTopLeft = TexelsToUV(*dpyTexture, rotation.sourceTopLeft.x, rotation.sourceTopLeft.y, 0.0f, 0.0f);
+    parameters.windowBottomRight =
+        TexelsToUV(*dpyTexture, rotation.sourceBottomRight.x, rotation.sourceBottomRight.y, 1.0f, 1.0f);
+    properties->Draw(parameters, TrimmedRectangle(*properties, rectangle.x, rectangle.y, rectangle.width,
+                                                  rectangle.height));
+}
+
+void Texture::RenderLine(const SPM::V2d& from, const SPM::V2d& to, float thickness, uint32_t colour) const
+{
+    if (!dpyTexture)
+        return;
+    const RenderParameters parameters(dpyTexture, SPM::V2d(0.0f, 0.0f), SPM::V2d(1.0f, 1.0f), colour);
+    parameters.DrawSegment(to, from, thickness);
 }
 
 bool Texture::IsLive(const void* address)

@@ -8,6 +8,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include "spm/V2d.h"
 #include "sys/GarbageCollector.h"
 #include "sys/ResourceManager.h"
 #include "sys/Singleton.h"
@@ -23,6 +24,19 @@ class LuaObject;
 namespace GUI {
 
 class TextureProperties;
+struct WidgetRect;
+
+// What a turned texture draw needs: the angle in degrees, the screen centre
+// and half size of the turned rectangle, and the source window in texels
+// of the display texture.
+struct RotationDescription
+{
+    float angle = 0.0f;
+    SPM::V2d centre{0.0f, 0.0f};
+    SPM::V2d halfSize{0.0f, 0.0f};
+    SPM::V2d sourceTopLeft{0.0f, 0.0f};
+    SPM::V2d sourceBottomRight{0.0f, 0.0f};
+};
 
 // A texture of the GUI: a rectangle of a display texture (none draws
 // nothing) and the properties that say how it is drawn, with its name and
@@ -56,6 +70,12 @@ public:
     // Only the fractions (fx0, fy0)-(fx1, fy1) of the rectangle.
     void RenderPart(float fx0, float fy0, float fx1, float fy1, uint32_t colour, int32_t x, int32_t y,
                     int32_t destinationWidth, int32_t destinationHeight) const;
+    // The source window of the description through the kind, turned about
+    // the description's centre; nothing without a display texture or a size.
+    void RenderRotated(const WidgetRect& rectangle, const RotationDescription& rotation, uint32_t colour) const;
+    // The whole rectangle on a band of the thickness from one point to the
+    // other, in screen coordinates, without the kind.
+    void RenderLine(const SPM::V2d& from, const SPM::V2d& to, float thickness, uint32_t colour) const;
 
     // The new size is known when the signal fires.
     void Reload(unsigned newWidth, unsigned newHeight)

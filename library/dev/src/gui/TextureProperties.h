@@ -2,15 +2,22 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace DPY {
 class AbstractTexture;
-}
+class Image;
+} // namespace DPY
 namespace XML {
 class Element;
 }
 
 namespace GUI {
+
+class RenderParameters;
+class Texture;
+struct WidgetRect;
 
 // How a GUI texture's rectangle of its display texture fills a destination:
 // the rectangle in display-texture pixels, trim offsets moving the
@@ -20,8 +27,8 @@ class TextureProperties
 public:
     virtual ~TextureProperties() = default;
 
-    // Properties of the kind: "SingleBlock" and any name not known yet give
-    // a single block.
+    // Properties of the kind: "Tile3x3", "DiscGeometry", and a single block
+    // for "SingleBlock" and any name not known yet.
     static TextureProperties* Create(const std::string& kind);
 
     virtual const char* GetKindName() const = 0;
@@ -31,10 +38,11 @@ public:
     virtual const std::string& GetFile() const = 0;
     // Attributes of the kind in a texture definition.
     virtual void ReadExtraAttributes(const XML::Element&) {}
-    // Draws the UV range (u0, v0)-(u1, v1) of the display texture into the
-    // destination's edges, tinted with the ARGB colour.
-    virtual void Draw(DPY::AbstractTexture* texture, float left, float top, float right, float bottom, float u0,
-                      float v0, float u1, float v1, uint32_t colour) const = 0;
+    // Draws the parameters' window into the GUI rectangle.
+    virtual void Draw(const RenderParameters& parameters, const WidgetRect& rectangle) const = 0;
+    // Non-zero for a nine-patch: such a texture must not be cropped along that axis.
+    virtual uint32_t GetBlockWidth() const { return 0; }
+    virtual uint32_t GetBlockHeight() const { return 0; }
 
     const std::string& GetName() const { return name; }
     void SetName(const std::string& value) { name = value; }
@@ -49,6 +57,11 @@ public:
     float GetTop() const { return top; }
     float GetRight() const { return right; }
     float GetBottom() const { return bottom; }
+    // |round(right - left)| and |round(bottom - top)|, ties to even.
+    uint32_t GetPixelWidth() const;
+    uint32_t GetPixelHeight() const;
+    // Mirrors the drawing of every texture sharing the properties.
+    void SwapLeftAndRight() { std::swap(left, right); }
 
     int16_t offsetTop = 0;
     int16_t offsetBottom = 0;
@@ -85,8 +98,104 @@ public:
 
     const char* GetKindName() const override { return kKindName; }
     TextureProperties* Clone() const override { return new BasicTextureProperties(*this); }
-    void Draw(DPY::AbstractTexture* texture, float left, float top, float right, float bottom, float u0, float v0,
-              float u1, float v1, uint32_t colour) const override;
+    void Draw(const RenderParameters& parameters, const WidgetRect& rectangle) const override;
+};
+
+// A nine-patch: the corner blocks keep their pixel size while the edges and
+// the centre stretch.
+class Tile3x3TextureProperties : public FileTextureProperties
+{
+public:
+    static constexpr const char* kKindName = "Tile3x3";
+
+    const char* GetKindName() const override { return kKindName; }
+    TextureProperties* Clone() const override { return new Tile3x3TextureProperties(*this); }
+    // "blockWidth" and "blockHeight"; without either, a third of the
+    // texture rounded up.
+    void ReadExtraAttributes(const XML::Element& element) override;
+    void Draw(const RenderParameters& parameters, const WidgetRect& rectangle) const override;
+    uint32_t GetBlockWidth() const override { return blockWidth; }
+    uint32_t GetBlockHeight() const override { return blockHeight; }
+    void SetBlockSize(uint32_t width, uint32_t height)
+    {
+        blockWidth = width;
+        blockHeight = height;
+    }
+
+private:
+    uint32_t blockWidth = 0;
+    uint32_t blockHeight = 0;
+};
+
+// The texture drawn as a disc inscribed in the rectangle, a fan of
+// "discSubdivisions" sectors (made even, at most kMaxSubdivisions).
+class DiscGeometryTextureProperties : public FileTextureProperties
+{
+public:
+    static constexpr const char* kKindName = "DiscGeometry";
+    static constexpr uint32_t kMaxSubdivisions = 1024;
+
+    const char* GetKindName() const override { return kKindName; }
+    TextureProperties* Clone() const override { return new DiscGeometryTextureProperties(*this); }
+    void ReadExtraAttributes(const XML::Element& element) override;
+    void SetSubdivisions(uint32_t value);
+    void Draw(const RenderParameters& parameters, const WidgetRect& rectangle) const override;
+
+    uint32_t GetSubdivisions() const { return subdivisions; }
+    float GetStep() const { return step; }
+    const std::vector<float>& GetSines() const { return sines; }
+    const std::vector<float>& GetCosines() const { return cosines; }
+
+private:
+    uint32_t subdivisions = 1;
+    float step = 1.0f;
+    std::vector<float> sines;
+    std::vector<float> cosines;
+};
+
+// A texture made in memory (video frames, packed textures, glyph caches):
+// its display texture is created empty under its name.
+class InternalTextureProperties : public FileTextureProperties
+{
+public:
+    const char* GetKindName() const override { return BasicTextureProperties::kKindName; }
+    // A single block with the same fields.
+    TextureProperties* Clone() const override;
+    DPY::AbstractTexture* CreateDpyTexture() const override;
+    void Draw(const RenderParameters& parameters, const WidgetRect& rectangle) const override;
+};
+
+// A GUI texture with the properties (owned by it) bound to the display texture.
+Texture* MakeTexture(DPY::AbstractTexture* dpyTexture, TextureProperties* properties);
+
+// One rectangle of a packed atlas with its own pixels.
+class TexturePackerRect
+{
+public:
+    TexturePackerRect(uint32_t width, uint32_t height, DPY::AbstractTexture* atlas, uint32_t x, uint32_t y,
+                      uint32_t format = 1);
+    virtual ~TexturePackerRect();
+    TexturePackerRect(const TexturePackerRect&) = delete;
+    TexturePackerRect& operator=(const TexturePackerRect&) = delete;
+
+    // Null for an empty rectangle; else a texture of the rectangle, known
+    // to the texture handler by its name.
+    Texture* MakeTexture(const std::string& name) const;
+
+    uint32_t GetX() const { return x; }
+    uint32_t GetY() const { return y; }
+    uint32_t GetWidth() const { return width; }
+    uint32_t GetHeight() const { return height; }
+    DPY::AbstractTexture* GetAtlas() const { return atlas; }
+    DPY::Image& GetImage() { return *image; }
+
+private:
+    DPY::Image* image;
+    DPY::AbstractTexture* atlas;
+    uint32_t x;
+    uint32_t y;
+    uint32_t width;
+    uint32_t height;
 };
 
 } // namespace GUI

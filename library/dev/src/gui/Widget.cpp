@@ -9,6 +9,7 @@
 #include "gui/Container.h"
 #include "gui/GuiLog.h"
 #include "gui/Layout.h"
+#include "gui/RenderParameters.h"
 #include "gui/StyleApplier.h"
 #include "gui/WidgetSignalTables.h"
 #include "gui/WindowHandler.h"
@@ -566,7 +567,7 @@ void Widget::DrawColouredRectangle(uint32_t colour, const WidgetRect& rectangle)
                      static_cast<float>(int64_t(screen.x) + screen.width),
                      static_cast<float>(int64_t(screen.y) + screen.height));
     quad.SetColour(colour);
-    quad.Render();
+    RenderParameters::Submit(quad);
 }
 
 void Widget::BeginChanges()

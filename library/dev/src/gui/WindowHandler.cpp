@@ -8,6 +8,7 @@
 #include "dpy/Core.h"
 #include "dpy/Driver.h"
 #include "gui/GuiLog.h"
+#include "gui/Registration.h"
 #include "gui/LineEdit.h"
 #include "gui/ParsedXML.h"
 #include "gui/FontHandler.h"
@@ -145,6 +146,13 @@ WidgetRect WindowHandler::MapRectToScreen(const WidgetRect& rectangle) const
         screenRect.x = static_cast<int32_t>(width - int64_t(rectangle.width) - screenRect.x);
     }
     return screenRect;
+}
+
+WidgetRect WindowHandler::PushClipRect(const WidgetRect& rectangle)
+{
+    const WidgetRect previous = clipRect;
+    clipRect = clipRect.width == 0 || clipRect.height == 0 ? rectangle : IntersectRectangles(clipRect, rectangle);
+    return previous;
 }
 
 bool WindowHandler::IsRectVisible(const WidgetRect& rectangle) const

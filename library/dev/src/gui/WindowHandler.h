@@ -105,6 +105,16 @@ public:
     const WidgetRect& GetViewport() const { return viewport; }
     void SetClipRect(const WidgetRect& rectangle) { clipRect = rectangle; }
     const WidgetRect& GetClipRect() const { return clipRect; }
+    // Narrows the clip to its overlap with the rectangle (the rectangle
+    // itself while there is no clip) and returns the clip to restore.
+    WidgetRect PushClipRect(const WidgetRect& rectangle);
+    void PopClipRect(const WidgetRect& previous) { clipRect = previous; }
+    // What MapRectToScreen adds before mirroring.
+    int32_t GetDrawingOffsetX() const { return rootRect.x - viewport.x; }
+    int32_t GetDrawingOffsetY() const { return rootRect.y - viewport.y; }
+    // Off while the picking engine draws roots: texts then draw nothing.
+    bool IsGuiDrawingOn() const { return guiDrawing; }
+    void SetGuiDrawing(bool value) { guiDrawing = value; }
     const WidgetRect& GetRootRect() const { return rootRect; }
     // The stored viewport narrowed to a rectangle while it lives.
     class ScopedViewport
@@ -229,6 +239,7 @@ private:
     bool globallyHandlingSpace = false;
     bool tabWithoutFocus = true;
     bool rightToLeft = false;
+    bool guiDrawing = true;
     uint32_t screenWidth = 0;
     uint32_t screenHeight = 0;
     std::string language;

@@ -18,6 +18,7 @@
 namespace {
 
 const std::string kQt = LUMEN_TEST_DATA_DIR "/qt/";
+const std::string kFrames = LUMEN_TEST_DATA_DIR "/frames/";
 
 struct DumpRun
 {
@@ -25,10 +26,10 @@ struct DumpRun
     std::string output;
 };
 
-DumpRun RunDump(const std::string& arguments)
+DumpRun RunDump(const std::string& arguments, const std::string& folder = kQt)
 {
     DumpRun run;
-    const std::string command = "cd '" + kQt + "' && SDL_VIDEODRIVER=dummy '" GUI_LAYOUT_DUMP_PATH "' " + arguments +
+    const std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=dummy '" GUI_LAYOUT_DUMP_PATH "' " + arguments +
                                 " 2>/dev/null";
     FILE* const pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -125,6 +126,22 @@ TEST(GuiLayoutDumpTest, PrintsEveryWidgetOfTheCodesVersionInPreOrder)
         EXPECT_EQ(bad.status, row.status);
         EXPECT_EQ(bad.output, "");
     }
+}
+
+TEST(GuiLayoutDumpTest, QuadsOfOneDrawnFrameFollowTheWidgets)
+{
+    const DumpRun run = RunDump("--quads Frames-5.0.ui 200 100", kFrames);
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.output.find("Panel "), 0u) << run.output;
+    // Only the coloured frame draws; corners top-left, bottom-left, top-right, bottom-right.
+    // Frames stretch, so a free one fills its container from its position.
+    const std::string::size_type quad = run.output.find("\nquad ");
+    ASSERT_NE(quad, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("\nquad ", quad + 1), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("quad - 10,20 0,0 10,100 0,1 200,20 1,0 200,100 1,1 FF112233\n"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(RunDump("--quads Frames-5.0.ui 200", kFrames).status, 2);
+    EXPECT_EQ(RunDump("Frames-5.0.ui 200 100", kFrames).output.find("quad"), std::string::npos);
 }
 
 } // namespace

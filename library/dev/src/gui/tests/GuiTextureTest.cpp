@@ -9,6 +9,7 @@
 #include "dpy/Core.h"
 #include "dpy/CountingRenderer.h"
 #include "dpy/Screen.h"
+#include "gui/RenderParameters.h"
 #include "gui/ResourceFileHandler.h"
 #include "gui/TextureHandler.h"
 #include "gui/TextureProperties.h"
@@ -29,17 +30,21 @@ public:
         std::vector<float> uvs;
         uint32_t colour;
     };
-    void Draw(DPY::AbstractTexture*, float left, float top, float right, float bottom, float u0, float v0, float u1,
-              float v1, uint32_t colour) const override
+    void Draw(const GUI::RenderParameters& parameters, const GUI::WidgetRect& r) const override
     {
-        calls.push_back({{left, top, right, bottom}, {u0, v0, u1, v1}, colour});
+        const float left = static_cast<float>(r.x);
+        const float top = static_cast<float>(r.y);
+        calls.push_back({{left, top, left + static_cast<float>(r.width), top + static_cast<float>(r.height)},
+                         {parameters.windowTopLeft.x, parameters.windowTopLeft.y, parameters.windowBottomRight.x,
+                          parameters.windowBottomRight.y},
+                         parameters.colour});
     }
     mutable std::vector<Call> calls;
 };
 
 TEST(GuiTextureTest, KindsAreMadeByNameAndFilesNameTheirTextures)
 {
-    for (const char* kind : {"SingleBlock", "", "Tile3x3", "unknown"}) {
+    for (const char* kind : {"SingleBlock", "", "RepeatableBlock", "unknown"}) {
         SCOPED_TRACE(kind);
         const std::unique_ptr<GUI::TextureProperties> properties(GUI::TextureProperties::Create(kind));
         ASSERT_NE(properties, nullptr);

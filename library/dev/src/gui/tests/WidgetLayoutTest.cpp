@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/Frame.h"
+#include "support/ScreenFixture.h"
 #include "gui/Layout.h"
 #include "gui/Widget.h"
 #include "sys/Log.h"
@@ -20,7 +21,7 @@ void Fix(GUI::Widget& widget, uint32_t width, uint32_t height)
 
 TEST(WidgetLayoutTest, ConstraintSettersAndTheirMarks)
 {
-    GUI::Frame frame;
+    GUI::Testing::TestWidget frame;
     frame.SetMinimumSizeIfNotSetByUser(5, 5);
     EXPECT_FALSE(frame.IsMinimumSizeSetByUser());
     frame.SetMinimumSize(5, 5);
@@ -38,7 +39,7 @@ TEST(WidgetLayoutTest, ConstraintSettersAndTheirMarks)
     frame.SetStretchIfNotSetByUser(1, 1);
     EXPECT_EQ(frame.GetVStretch(), 0u);
 
-    GUI::Frame narrow;
+    GUI::Testing::TestWidget narrow;
     narrow.SetMinimumSize(10, 10);
     EXPECT_EQ(narrow.GetWidth(), 10u);
     narrow.ChangeSize(-10, 0);
@@ -46,7 +47,7 @@ TEST(WidgetLayoutTest, ConstraintSettersAndTheirMarks)
     EXPECT_EQ(narrow.GetMinimumHeight(), 10u);
 
     // The minimum is applied first, then the maximum.
-    GUI::Frame clamped;
+    GUI::Testing::TestWidget clamped;
     clamped.SetMaximumSize(20, 20);
     clamped.SetMinimumSize(30, 5);
     EXPECT_EQ(clamped.GetWidth(), 20u);
@@ -66,7 +67,7 @@ struct Nest
         panel = new GUI::Container;
         panel->SetName("Panel");
         frame->Insert(panel);
-        child = new GUI::Frame;
+        child = new GUI::Testing::TestWidget;
         child->SetName("Child");
         panel->Insert(child);
         child->SetMinimumSize(50, 10);
@@ -83,7 +84,7 @@ struct Nest
     GUI::Container window;
     GUI::Container* frame;
     GUI::Container* panel;
-    GUI::Frame* child;
+    GUI::Testing::TestWidget* child;
 };
 
 TEST(WidgetLayoutTest, AFixedAncestorAbsorbsChangesOnItsSideOfItsSize)

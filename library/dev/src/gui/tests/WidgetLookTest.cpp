@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/Frame.h"
+#include "support/ScreenFixture.h"
 #include "gui/StateColorSet.h"
 #include "gui/Widget.h"
 #include "support/NamedSound.h"
@@ -29,7 +30,7 @@ TEST(WidgetColoursTest, AParentAlphaModulatesTheChild)
 
 TEST(WidgetColoursTest, TheEnabledColourIsEveryMissingStatesColour)
 {
-    GUI::Frame frame;
+    GUI::Testing::TestWidget frame;
     frame.SetEnabledColorIfNotSetByUser(0xFFFF0000);
     for (const uint32_t colour : {frame.GetHoveredEnabledColor(), frame.GetFocusedColor(),
                                   frame.GetFocusedHoveredColor(), frame.GetPressedColor(), frame.GetTextColor(),
@@ -52,7 +53,7 @@ TEST(WidgetColoursTest, TheEnabledColourIsEveryMissingStatesColour)
 
 TEST(WidgetColoursTest, UserColoursSurviveStylesAndResets)
 {
-    GUI::Frame frame;
+    GUI::Testing::TestWidget frame;
     frame.SetEnabledColor(0xFF112233);
     frame.SetEnabledColorIfNotSetByUser(0xFFFF0000);
     frame.SetHoveredEnabledColorIfNotSetByUser(0xFF00FF00);
@@ -64,7 +65,7 @@ TEST(WidgetColoursTest, UserColoursSurviveStylesAndResets)
     EXPECT_EQ(frame.GetEnabledColor(), 0xFF112233u);
     EXPECT_EQ(frame.GetHoveredEnabledColor(), 0xFFFFFFFFu);
 
-    GUI::Frame styled;
+    GUI::Testing::TestWidget styled;
     styled.SetEnabledColorIfNotSetByUser(0xFFFF0000);
     styled.ResetToDefaults();
     EXPECT_EQ(styled.GetEnabledColor(), 0xFFFFFFFFu);

@@ -13,6 +13,7 @@
 #include "gui/Widget.h"
 #include "gui/WindowHandler.h"
 #include "luaplus/LuaState.h"
+#include "support/ScreenFixture.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -239,7 +240,7 @@ TEST(WidgetTest, RightToLeftMirrorsWidgetsThatAskForIt)
         GUI::Container parent;
         parent.SetMinimumSize(100, 50);
         parent.SetPosition(20, 0);
-        GUI::Frame* const child = new GUI::Frame;
+        GUI::Testing::TestWidget* const child = new GUI::Testing::TestWidget;
         parent.Insert(child);
         child->SetMinimumSize(10, 10);
         child->SetPosition(5, 0);

@@ -113,7 +113,8 @@ TEST_F(StyleTest, StylePropertiesApplyAlongTheClassNameList)
     {
         const char* name;
         uint32_t colour;
-    } const rows[] = {{"widgetStyle", 0xFFFF0000u}, {"siblingStyle", 0xFFFFFFFFu}, {"ownWins", 0xFF123456u}};
+    // A frame without a texture keeps its transparent default colour.
+    } const rows[] = {{"widgetStyle", 0xFFFF0000u}, {"siblingStyle", 0x00000000u}, {"ownWins", 0xFF123456u}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         GUI::Widget* const widget = document->PrivateLoadWidget(row.name);
@@ -157,7 +158,7 @@ TEST_F(StyleTest, UserColoursSurviveARestyle)
 TEST_F(StyleTest, AStyleNamedLikeTheWidgetIsReportedAndNotApplied)
 {
     TST::LogCapture capture;
-    GUI::ParsedXML* const document = LoadStyled(R"(<widget class="GUI::Frame" name="WidgetRed"/>
+    GUI::ParsedXML* const document = LoadStyled(R"(<widget class="Test::Widget" name="WidgetRed"/>
       <widget class="GUI::Frame" name="missing" styleName="NoSuchStyle"/>)");
     ASSERT_NE(document, nullptr);
     GUI::Widget* const widget = document->PrivateLoadWidget("WidgetRed");

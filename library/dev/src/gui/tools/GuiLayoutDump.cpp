@@ -1,8 +1,11 @@
-// gui-layout-dump FILE.ui W H: loads the screen file (names are relative to
-// the current directory, the data root) as the GUI does, puts every
-// top-level widget into a root of W x H on the null renderer, lays it out
-// and prints "name x y w h" for each widget in pre-order (positions within
-// the parent). The log goes to standard error.
+// gui-layout-dump [--quads] FILE.ui W H: loads the screen file (names are
+// relative to the current directory, the data root) as the GUI does, puts
+// every top-level widget into a root of W x H on the null renderer, lays it
+// out and prints "name x y w h" for each widget in pre-order (positions
+// within the parent). With --quads the root is then drawn once and each 2D
+// quad is printed as "quad TEXTURE x,y u,v x,y u,v x,y u,v x,y u,v AARRGGBB",
+// corners top-left, bottom-left, top-right, bottom-right ("-" for no
+// texture). The log goes to standard error.
 // Exit status 0, 1 without a parsed file, 2 on a usage error.
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "dpy/AbstractTexture.h"
+#include "dpy/Immediate2dQuad.h"
 #include "gui/ParsedXML.h"
+#include "gui/RenderParameters.h"
 #include "gui/Root.h"
 #include "gui/Widget.h"
 #include "gui/WindowHandler.h"
@@ -40,22 +46,36 @@ void Print(GUI::Widget* widget)
             Print(child);
 }
 
+void PrintQuad(const DPY::Immediate2dQuad& quad)
+{
+    const DPY::AbstractTexture* const texture = quad.GetTexture();
+    std::printf("quad %s", texture && !texture->GetName().empty() ? texture->GetName().c_str() : "-");
+    for (unsigned corner = 0; corner < 4; ++corner) {
+        const DPY::QuadVertex& vertex = quad.GetVertex(corner);
+        std::printf(" %g,%g %g,%g", vertex.position.x, vertex.position.y, vertex.u, vertex.v);
+    }
+    std::printf(" %08X\n", quad.GetVertex(0).colour);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     uint32_t width = 0;
     uint32_t height = 0;
-    if (argc != 4 || !ReadSize(argv[2], width) || !ReadSize(argv[3], height)) {
-        std::fprintf(stderr, "usage: gui-layout-dump FILE.ui W H\n");
+    const bool quads = argc > 1 && std::string(argv[1]) == "--quads";
+    const int first = quads ? 2 : 1;
+    if (argc != first + 3 || !ReadSize(argv[first + 1], width) || !ReadSize(argv[first + 2], height)) {
+        std::fprintf(stderr, "usage: gui-layout-dump [--quads] FILE.ui W H\n");
         return 2;
     }
+    const char* const file = argv[first];
     GUI::WindowHandler* const gui = GUI::WindowHandler::GetInstance();
     int status = 0;
     {
-        GUI::ParsedXML* const parsed = gui->GetXMLManager().Get(argv[1]);
+        GUI::ParsedXML* const parsed = gui->GetXMLManager().Get(file);
         if (!parsed) {
-            std::fprintf(stderr, "gui-layout-dump: '%s' gave no screen file\n", argv[1]);
+            std::fprintf(stderr, "gui-layout-dump: '%s' gave no screen file\n", file);
             status = 1;
         }
         const XML::Element* const top = parsed ? parsed->GetRootElement() : nullptr;
@@ -70,8 +90,15 @@ int main(int argc, char** argv)
             GUI::Root root;
             root.SetUseWindowSize(false, width, height);
             root.UpdateSize();
-            if (GUI::Widget* const widget = root.LoadWidget(parsed, name))
-                Print(widget);
+            GUI::Widget* const widget = root.LoadWidget(parsed, name);
+            if (!widget)
+                continue;
+            Print(widget);
+            if (quads) {
+                GUI::RenderParameters::SetQuadListener(&PrintQuad);
+                root.Render(false);
+                GUI::RenderParameters::SetQuadListener(nullptr);
+            }
         }
     }
     std::fflush(stdout);

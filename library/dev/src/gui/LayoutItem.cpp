@@ -1,0 +1,99 @@
+#include "gui/LayoutItem.h"
+
+#include "gui/Alignment.h"
+#include "gui/Layout.h"
+
+namespace GUI {
+
+namespace {
+
+constexpr int32_t kCentred = 2;
+
+int32_t OffsetForAlignment(int32_t alignment, int32_t space, int32_t size)
+{
+    if (alignment == 1)
+        return 0;
+    if (alignment == 3)
+        return space - size;
+    return (space - size) / 2;
+}
+
+} // namespace
+
+void LayoutItem::ResetProperties()
+{
+    measuredWidth = 0;
+    measuredHeight = 0;
+    maximumWidth = kDefaultSizeLimit;
+    maximumHeight = kDefaultSizeLimit;
+    horizontalAlignment = 0;
+    verticalAlignment = 0;
+}
+
+void LayoutItem::ReloadProperties()
+{
+    ResetProperties();
+    ApplyProperties();
+}
+
+Layout* LayoutItem::GetLayout() const
+{
+    return dynamic_cast<Layout*>(parent);
+}
+
+void LayoutItem::SetLayout(Layout* layout)
+{
+    parent = layout;
+}
+
+void LayoutItem::SetAlignment(const std::string& text)
+{
+    const AlignmentCodes codes = ParseAlignment(text);
+    if (codes.horizontal != 0)
+        horizontalAlignment = codes.horizontal;
+    if (codes.vertical != 0)
+        verticalAlignment = codes.vertical;
+}
+
+std::string LayoutItem::GetAlignmentAsString() const
+{
+    return AlignmentToString(GetEffectiveHorizontalAlignment(), GetEffectiveVerticalAlignment());
+}
+
+int32_t LayoutItem::GetEffectiveHorizontalAlignment() const
+{
+    for (const LayoutItem* item = this;; item = item->parent) {
+        if (item->horizontalAlignment != 0)
+            return item->horizontalAlignment;
+        if (!item->parent || item->parent == item)
+            return kCentred;
+    }
+}
+
+int32_t LayoutItem::GetEffectiveVerticalAlignment() const
+{
+    for (const LayoutItem* item = this;; item = item->parent) {
+        if (item->verticalAlignment != 0)
+            return item->verticalAlignment;
+        if (!item->parent || item->parent == item)
+            return kCentred;
+    }
+}
+
+int32_t LayoutItem::GetHorizontalOffset(int32_t space, int32_t size) const
+{
+    return OffsetForAlignment(GetEffectiveHorizontalAlignment(), space, size);
+}
+
+int32_t LayoutItem::GetVerticalOffset(int32_t space, int32_t size) const
+{
+    return OffsetForAlignment(GetEffectiveVerticalAlignment(), space, size);
+}
+
+void LayoutItem::NotifyParent(int32_t value)
+{
+    if (Layout* const layout = GetLayout())
+        layout->ItemNotification(this, value);
+}
+
+} // namespace GUI
