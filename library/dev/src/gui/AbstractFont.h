@@ -53,8 +53,19 @@ public:
     virtual bool IsLoaded() const { return true; }
 
     // Glyph metrics of the line as a whole.
-    virtual int32_t GetLineSpacing() const { return 1; }
-    virtual uint8_t GetHeight() const { return 1; }
+    virtual int32_t GetLineSpacing() const { return lineSpacing; }
+    virtual uint8_t GetHeight() const { return height; }
+
+    // The texture name of a bitmap font, the file of an outline one.
+    virtual const std::string& GetName() const;
+    virtual bool IsCharSupported(char16_t c) const { return HasGlyph(c); }
+    virtual float GetCharWidth(char16_t) const { return 0.0f; }
+    // Recomputes the widest glyph, the height and (outline fonts) the line spacing.
+    virtual void UpdateMetrics() {}
+
+    uint8_t GetBase() const { return base; }
+    uint8_t GetTop() const { return top; }
+    uint8_t GetWidestGlyph() const { return widestGlyph; }
 
     // Text measurement over any font: advances without kerning; U+202D,
     // U+202E and U+FEFF are invisible.
@@ -89,6 +100,14 @@ public:
     // Not owned: fonts belong to the font handler.
     static void SetDefaultFont(AbstractFont* font);
     static AbstractFont* GetDefaultFont();
+
+protected:
+    int32_t lineSpacing = 1;
+    uint8_t base = 1;
+    uint8_t top = 1;
+    uint8_t spare = 1;
+    uint8_t widestGlyph = 1;
+    uint8_t height = 1;
 };
 
 } // namespace GUI

@@ -33,13 +33,10 @@ public:
     int32_t GetLineSpacing() const override { return lineSpacing; }
     uint8_t GetHeight() const override { return height; }
 
-    static bool IsCharSupported(char16_t c) { return c >= 32 && c < 256; }
-    float GetCharWidth(char16_t c) const { return IsCharSupported(c) ? glyphs[Entry(c)].width : 0.0f; }
-    const std::string& GetName() const { return textureName; }
-    uint8_t GetBase() const { return base; }
-    uint8_t GetTop() const { return top; }
-    uint8_t GetWidestGlyph() const { return widestGlyph; }
-    void UpdateMetrics();
+    bool IsCharSupported(char16_t c) const override { return c >= 32 && c < 256; }
+    float GetCharWidth(char16_t c) const override { return IsCharSupported(c) ? glyphs[Entry(c)].width : 0.0f; }
+    const std::string& GetName() const override { return textureName; }
+    void UpdateMetrics() override;
 
 private:
     struct Glyph
@@ -60,11 +57,6 @@ private:
     std::string textureName;
     DPY::AbstractTexture* texture;
     std::array<Glyph, 256> glyphs{};
-    int32_t lineSpacing = 1;
-    uint8_t base = 1;
-    uint8_t top = 1;
-    uint8_t widestGlyph = 1;
-    uint8_t height = 1;
 };
 
 } // namespace GUI

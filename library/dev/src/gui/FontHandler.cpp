@@ -66,8 +66,11 @@ void FontHandler::DeleteAll()
     addedFonts.clear();
     std::sort(live.begin(), live.end());
     live.erase(std::unique(live.begin(), live.end()), live.end());
+    // Outline fonts belong to the FreeType manager.
+    const FreeTypeManager* const freeType = FreeTypeManager::PeekInstance();
     for (AbstractFont* font : live)
-        delete font;
+        if (!freeType || !freeType->Owns(font))
+            delete font;
 }
 
 void FontHandler::RegisterFontFile(const std::string& name, const std::string& folder, const std::string& fileName)
@@ -102,10 +105,7 @@ AbstractFont* FontHandler::CreateFont(const std::string& name)
         return CreateBitmapFont(name, path);
     if (extension == ".ttf" || extension == ".ttc" || extension == ".otf") {
         FreeTypeManager* const freeType = FreeTypeManager::PeekInstance();
-        if (!freeType)
-            return nullptr;
-        freeType->RegisterFont(name, path);
-        return freeType->Load(name);
+        return freeType ? freeType->GetFont(name) : nullptr;
     }
     return nullptr;
 }

@@ -5,8 +5,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/signals2/signal.hpp>
+
+#include "dpy/Image.h"
 
 #include "sys/GarbageCollector.h"
 #include "sys/ResourceManager.h"
@@ -76,11 +79,41 @@ private:
     boost::signals2::signal<void()> reloaded;
 };
 
-// Packs small GUI textures into atlas pages.
+// A rectangle reserved in a packer page, with pixels of its own (A8R8G8B8)
+// that the packer uploads into the page.
+class TexturePackerRect
+{
+public:
+    TexturePackerRect(uint32_t width, uint32_t height, DPY::AbstractTexture* page, uint32_t x, uint32_t y);
+
+    // Null for an empty rectangle; else a texture of the page's rectangle,
+    // not owned by anything: the caller keeps it.
+    static Texture* CreateTexture(const TexturePackerRect& rect);
+
+    DPY::Image& GetImage() { return image; }
+    const DPY::Image& GetImage() const { return image; }
+    DPY::AbstractTexture* GetPage() const { return page; }
+    uint32_t GetX() const { return x; }
+    uint32_t GetY() const { return y; }
+    uint32_t GetWidth() const { return width; }
+    uint32_t GetHeight() const { return height; }
+
+private:
+    DPY::Image image;
+    DPY::AbstractTexture* page;
+    uint32_t x;
+    uint32_t y;
+    uint32_t width;
+    uint32_t height;
+};
+
+// Packs small GUI textures into atlas pages ("GUIPackedTexture", 32-bit
+// ARGB), shelf by shelf, a new page when the current one is full.
 class TexturePacker
 {
 public:
     static constexpr uint32_t kDefaultPageSize = 2048;
+    static constexpr const char* kPageName = "GUIPackedTexture";
 
     TexturePacker();
 
@@ -89,9 +122,26 @@ public:
     uint32_t GetMaxPageWidth() const { return maxPageWidth; }
     uint32_t GetMaxPageHeight() const { return maxPageHeight; }
 
+    // A rectangle of a page, the caller owns it; null without a display
+    // able to make pages, or for a side larger than a page.
+    TexturePackerRect* AllocateRect(uint32_t width, uint32_t height);
+    // The rectangle's pixels into its page.
+    bool UploadRect(const TexturePackerRect& rect);
+    std::size_t GetPageCount() const { return pages.size(); }
+
 private:
+    struct Page
+    {
+        DPY::AbstractTexture* texture = nullptr;
+        uint32_t shelfTop = 0;
+        uint32_t shelfHeight = 0;
+        uint32_t cursor = 0;
+    };
+    bool AddPage();
+
     uint32_t maxPageWidth = kDefaultPageSize;
     uint32_t maxPageHeight = kDefaultPageSize;
+    std::vector<Page> pages;
 };
 
 // The GUI's textures by name and where their files are found: the weak
