@@ -10,8 +10,15 @@
 namespace DPY {
 class AbstractTexture;
 }
+namespace XML {
+class Element;
+}
 
 namespace GUI {
+
+namespace implementation {
+class XMLResourceContainer;
+}
 
 // One line of a wrapped text, placed in its widget.
 struct TextLine
@@ -96,6 +103,14 @@ public:
     // a line the window handler shows no part of is not drawn.
     static void DrawTextLines(const std::vector<TextLine>& lines, const AbstractFont& font, int32_t originX,
                               int32_t originY, uint32_t colour);
+
+    // The "/Fonts" group of a resource collection: every entry in order,
+    // from the collection's folder and the group's "path".
+    static void ReadFontFile(const XML::Element& group, implementation::XMLResourceContainer& container);
+    // One entry (a plain file, or a "font" with its "lang" alternatives):
+    // registered with the font handler, loaded and held by the container.
+    static void ReadFontFileElement(implementation::XMLResourceContainer& container, const std::string& directory,
+                                    const XML::Element& element);
 
     // Not owned: fonts belong to the font handler.
     static void SetDefaultFont(AbstractFont* font);

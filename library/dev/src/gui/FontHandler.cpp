@@ -75,7 +75,13 @@ void FontHandler::DeleteAll()
 
 void FontHandler::RegisterFontFile(const std::string& name, const std::string& folder, const std::string& fileName)
 {
-    fontFiles.emplace(name, folder.empty() ? fileName : folder + "/" + fileName);
+    RegisterFontFile(name, folder.empty() ? fileName : folder + "/" + fileName);
+}
+
+void FontHandler::RegisterFontFile(const std::string& name, const std::string& path)
+{
+    if (!fontFiles.count(name))
+        fontFiles.emplace(name, path);
 }
 
 std::string FontHandler::FindFontFile(const std::string& name) const
@@ -117,8 +123,17 @@ AbstractFont* FontHandler::CreateBitmapFont(const std::string& name, const std::
     const std::unique_ptr<SYS_MemFile> descriptor(SYS::MultiFileSystem::Instance().OpenReadOnlyMem(descriptorPath));
     if (!descriptor || !descriptor->GetData())
         return nullptr;
+    // The font's GUI texture, else (no display) a display texture known by the name.
+    const Texture* const texture = GetTexture(name);
+    DPY::AbstractTexture* image = texture ? texture->GetDpyTexture() : nullptr;
     TextureHandler* const textures = TextureHandler::PeekInstance();
-    std::unique_ptr<BitmapFont> font(new BitmapFont(name, textures ? textures->FindDpyTexture(name) : nullptr));
+    if (!image && textures)
+        image = textures->FindDpyTexture(name);
+    if (!image)
+        return nullptr;
+    const bool fromTexture = texture && texture->GetDpyTexture();
+    std::unique_ptr<BitmapFont> font(new BitmapFont(fromTexture ? texture->GetProperties()->GetName() : name, image,
+                                                    fromTexture ? texture->GetProperties() : nullptr));
     if (!font->Load(std::string(static_cast<const char*>(descriptor->GetData()), descriptor->GetSize())))
         return nullptr;
     return font.release();

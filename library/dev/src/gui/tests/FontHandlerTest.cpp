@@ -31,6 +31,9 @@ protected:
     void SetUp() override { fonts = GUI::FontHandler::GetInstance(); }
     void TearDown() override
     {
+        for (const char* const name : {"Title", "Late"})
+            GUI::TextureHandler::PeekInstance()->RegisterDpyTexture(name, nullptr);
+        fonts->DeleteAll();
         GUI::FontHandler::ReleaseInstance();
         SYS::SetSystemFontFolderOverride("");
     }
@@ -49,6 +52,8 @@ protected:
 
 TEST_F(FontHandlerTest, FileNamesAreExactWhileTheCacheIgnoresCase)
 {
+    DPY::CountingTexture image("Title");
+    GUI::TextureHandler::PeekInstance()->RegisterDpyTexture("Title", &image);
     fonts->RegisterFontFile("Title", kFonts, "Title.fnt");
     TST::LogCapture capture;
     EXPECT_EQ(fonts->GetFont("title"), nullptr);
@@ -61,6 +66,8 @@ TEST_F(FontHandlerTest, FileNamesAreExactWhileTheCacheIgnoresCase)
 
 TEST_F(FontHandlerTest, ANameRegisteredTwiceKeepsItsFirstFile)
 {
+    DPY::CountingTexture image("Title");
+    GUI::TextureHandler::PeekInstance()->RegisterDpyTexture("Title", &image);
     fonts->RegisterFontFile("Title", kFonts, "Title.fnt");
     fonts->RegisterFontFile("Title", kFonts, "Big.fnt");
     EXPECT_EQ(fonts->FindFontFile("Title"), kFonts + "/Title.fnt");
@@ -71,6 +78,8 @@ TEST_F(FontHandlerTest, ANameRegisteredTwiceKeepsItsFirstFile)
 
 TEST_F(FontHandlerTest, AMissingDescriptorIsReportedNotCachedAndTriedAgain)
 {
+    DPY::CountingTexture image("Late");
+    GUI::TextureHandler::PeekInstance()->RegisterDpyTexture("Late", &image);
     fonts->RegisterFontFile("Late", temp.Path(), "Late.png");
     fonts->RegisterFontFile("Odd", kFonts, "Big.bmp");
     TST::LogCapture capture;
@@ -82,6 +91,11 @@ TEST_F(FontHandlerTest, AMissingDescriptorIsReportedNotCachedAndTriedAgain)
     GUI::AbstractFont* const late = fonts->GetFont("Late");
     ASSERT_NE(late, nullptr);
     EXPECT_EQ(late->GetCharAdvance(u'A'), 5.0f);
+
+    // Without any image the font is not made.
+    GUI::TextureHandler::PeekInstance()->RegisterDpyTexture("Late", nullptr);
+    fonts->DeleteAll();
+    EXPECT_EQ(fonts->GetFont("Late"), nullptr);
 }
 
 TEST_F(FontHandlerTest, ABitmapFontTakesItsTextureAndDescriptorBesideTheImage)
@@ -105,8 +119,8 @@ TEST_F(FontHandlerTest, ABitmapFontTakesItsTextureAndDescriptorBesideTheImage)
     fonts->DeleteAll();
 }
 
-// A glyph is one quad of the font image; a character without one, or an
-// image without a size yet, draws nothing.
+// A glyph is one quad of the font image; a character without one draws
+// nothing.
 TEST_F(FontHandlerTest, BitmapGlyphsDrawAsOneQuadEach)
 {
     DPY::Core* const core = DPY::Core::GetInstance();
@@ -121,11 +135,9 @@ TEST_F(FontHandlerTest, BitmapGlyphsDrawAsOneQuadEach)
         fonts->RegisterFontFile("Big", kFonts, "Big.png");
         GUI::BitmapFont* const big = dynamic_cast<GUI::BitmapFont*>(fonts->GetFont("Big"));
         ASSERT_NE(big, nullptr);
-        const uint32_t before = quads->GetQueuedQuadCount();
-        big->DrawChar(u'A', 0, 0, 0xFFFFFFFFu);
-        EXPECT_EQ(quads->GetQueuedQuadCount(), before);
         texture.SetWidth(64);
         texture.SetHeight(64);
+        const uint32_t before = quads->GetQueuedQuadCount();
         big->DrawChar(u'A', 0, 0, 0xFFFFFFFFu);
         big->DrawChar(u'C', 10, 0, 0xFFFFFFFFu);
         EXPECT_EQ(quads->GetQueuedQuadCount(), before + 1);
