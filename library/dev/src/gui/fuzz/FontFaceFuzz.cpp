@@ -53,7 +53,7 @@ public:
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
-    SYS::MultiFileSystem::Instance().Mount("mem/", new FaceVolume, true);
+    SYS::MultiFileSystem::Instance().Mount("../mem", new FaceVolume, true);
     // No default typeface: a face that does not open stays without one.
     SYS::SetSystemFontFolderOverride("/nonexistent-font-folder");
     GUI::TextureHandler::GetInstance();
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The face reads the input in place: the manager goes with this input.
     GUI::FreeTypeManager* const manager = GUI::FreeTypeManager::GetInstance();
     const uint32_t flags = 2u | ((size & 1u) ? 4u : 0u) | ((size & 2u) ? 16u : 0u);
-    manager->RegisterXmlFont("Fuzz", "mem/face.ttf", 8 + uint32_t(size % 24), 0, flags, 0);
+    manager->RegisterXmlFont("Fuzz", "../mem/face.ttf", 8 + uint32_t(size % 24), 0, flags, 0);
     GUI::OutLineFont* const font = manager->GetFont("Fuzz");
     float total = 0.0f;
     if (font) {
