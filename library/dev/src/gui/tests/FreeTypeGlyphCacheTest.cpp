@@ -173,6 +173,28 @@ TEST_F(FreeTypeGlyphCacheTest, GlyphsGetRecordsOnMeasureAndPageRectanglesOnDraw)
     EXPECT_EQ(font->GetGlyphTexture(u' '), nullptr);
 }
 
+TEST_F(FreeTypeGlyphCacheTest, EachFontSetsTheSharedBaselineWithItsOwnCorrection)
+{
+    manager->RegisterXmlFont("Low", kSans, 20, 0, 2, 4);
+    manager->RegisterXmlFont("High", kSans, 20, 0, 2, -2);
+    GUI::OutLineFont* const low = manager->GetFont("Low");
+    GUI::OutLineFont* const high = manager->GetFont("High");
+    ASSERT_TRUE(low && high);
+    ASSERT_EQ(low->GetCache(), high->GetCache());
+    const GUI::FreeTypeGUIRenderer& cache = *low->GetCache();
+    EXPECT_EQ(cache.GetLineGap(), cache.GetHeight() - cache.GetAscender() + cache.GetDescender());
+    low->PrepareText(u"A");
+    EXPECT_EQ(cache.GetBaseline(), cache.GetAscender() + cache.GetLineGap() + 4);
+    const float lowTop = low->GetCharTopOffset(u'A');
+    high->PrepareText(u"A");
+    EXPECT_EQ(cache.GetBaseline(), cache.GetAscender() + cache.GetLineGap() - 2);
+    EXPECT_EQ(high->GetCharTopOffset(u'A'), lowTop - 6);
+    EXPECT_EQ(high->GetCharTopOffset(u'A'),
+              float(cache.GetSmallestTopBearing() + cache.GetBaseline() - cache.FindRecord('A')->topBearing));
+    // The colour is kept, 0 meaning opaque black.
+    EXPECT_EQ(low->GetColour(), 0xFF000000u);
+}
+
 TEST_F(FreeTypeGlyphCacheTest, AnOutlineAddsAPixelAllRound)
 {
     GUI::OutLineFont* const plain = Register("Plain", kSans, 18, 2);
