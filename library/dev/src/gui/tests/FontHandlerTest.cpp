@@ -207,6 +207,13 @@ TEST_F(FontHandlerTest, OutlineFontsTakeTheirAdvancesFromFreeType)
                             "typeface " + freeType->GetDefaultFontPath(),
                             "WARN"),
               1);
+    const std::string missing = folder + "/none.ttf";
+    freeType->RegisterXmlFont("Missing", missing, 14, 0, 2, 0);
+    EXPECT_EQ(capture.Count("Trying to load font from path " + missing + " which does not exist, replacing by "
+                            "default typeface " + freeType->GetDefaultFontPath(),
+                            "WARN"),
+              1);
+    EXPECT_NE(freeType->GetFont("Missing")->GetFace(), nullptr);
     // A name the manager does not know gives no font.
     fonts->RegisterFontFile("Unknown", folder, "Unknown.ttf");
     EXPECT_EQ(fonts->GetFont("Unknown"), nullptr);
