@@ -129,14 +129,16 @@ void AbstractFont::ReadFontFileElement(implementation::XMLResourceContainer& con
     FontHandler* const fonts = FontHandler::PeekInstance();
     if (!fonts)
         return;
-    fonts->RegisterFontFile(name, path);
+    // Another collection's record of the name stays its own.
+    if (fonts->RegisterFontFile(name, path))
+        container.OwnFontName(name);
     if (outline.present)
         if (FreeTypeManager* const freeType = FreeTypeManager::PeekInstance())
             freeType->RegisterXmlFont(name, path, uint32_t(outline.size), outline.colour, outline.styleFlags,
                                       outline.verticalCorrection);
     const bool makeDefault = FontFlag(element, "defaultFont");
     AbstractFont* const font = fonts->GetFont(name);
-    container.HoldFont(name, font);
+    container.HoldFont(font);
     if (font && makeDefault)
         SetDefaultFont(font);
 }

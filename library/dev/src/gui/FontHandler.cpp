@@ -78,10 +78,12 @@ void FontHandler::RegisterFontFile(const std::string& name, const std::string& f
     RegisterFontFile(name, folder.empty() ? fileName : folder + "/" + fileName);
 }
 
-void FontHandler::RegisterFontFile(const std::string& name, const std::string& path)
+bool FontHandler::RegisterFontFile(const std::string& name, const std::string& path)
 {
-    if (!fontFiles.count(name))
-        fontFiles.emplace(name, path);
+    if (fontFiles.count(name))
+        return false;
+    fontFiles.emplace(name, path);
+    return true;
 }
 
 std::string FontHandler::FindFontFile(const std::string& name) const

@@ -137,9 +137,8 @@ void XMLResourceContainer::ReadFontSection(const XML::Element& section)
     AbstractFont::ReadFontFile(section, *this);
 }
 
-void XMLResourceContainer::HoldFont(const std::string& name, AbstractFont* font)
+void XMLResourceContainer::HoldFont(AbstractFont* font)
 {
-    fontNames.push_back(name);
     if (font)
         heldFonts.push_back(font);
 }

@@ -54,8 +54,10 @@ public:
     // One texture definition (an element whose text is the file, relative to
     // the folder); the first definition of a name holds.
     void ReadTextureEntry(const XML::Element& entry, const std::string& folder);
-    // Kept alive while the container lives; its name is forgotten with it.
-    void HoldFont(const std::string& name, AbstractFont* font);
+    // Kept alive while the container lives.
+    void HoldFont(AbstractFont* font);
+    // A font name this container recorded, forgotten with the container.
+    void OwnFontName(const std::string& name) { fontNames.push_back(name); }
     const std::vector<AbstractFont*>& GetHeldFonts() const { return heldFonts; }
     void ReadStyles(const XML::Element& root);
 
