@@ -82,8 +82,6 @@ bool ConvertBitmap(const FT_Bitmap& bitmap, SYS::PointerFreeVector<uint32_t>& pi
 
 } // namespace
 
-// --- glyph cache ---
-
 FreeTypeGUIRenderer::~FreeTypeGUIRenderer()
 {
     for (GlyphRecord* record : table) {
@@ -243,8 +241,6 @@ void FreeTypeGUIRenderer::DrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_
     record.texture->Render(left, top, record.width, record.height, colour);
 }
 
-// --- outline fonts ---
-
 OutLineFont::OutLineFont(FreeTypeGUIRenderer* cache, const std::string& path, uint32_t size,
                          int32_t verticalCorrection, uint32_t colour, uint32_t styleFlags)
     : cache(cache), path(path), size(size), verticalCorrection(verticalCorrection), colour(colour),
@@ -374,8 +370,6 @@ void OutLineFont::UpdateMetrics()
     height = uint8_t(cache->GetHeight());
     lineSpacing = int32_t(height) + 1;
 }
-
-// --- manager ---
 
 FreeTypeManager::FreeTypeManager()
 {
