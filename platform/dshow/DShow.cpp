@@ -394,6 +394,10 @@ HRESULT FilterGraph::Render(IPin* pin)
                 return VFW_E_TYPE_NOT_ACCEPTED;
             renderer = candidate;
             rgbAccepted = offer.subtype == MEDIASUBTYPE_RGB24;
+            // Sized here, so that the streaming thread never allocates: an
+            // allocation there could run the collector's finalizers on it.
+            if (rgbAccepted)
+                frameBytes.reserve(offer.videoInfo.bmiHeader.biSizeImage);
             connected = true;
             return S_OK;
         }

@@ -54,8 +54,10 @@ DShow::HRESULT TextureRenderer::SetMediaType(const DShow::CMediaType* type)
     height = std::abs(header.biHeight);
     pitch = PitchOf(width);
     {
+        // Sized on the loop thread: the streaming thread only copies.
         std::lock_guard<std::mutex> guard(frameLock);
         framePending = false;
+        pendingFrame.reserve(std::size_t(pitch) * std::size_t(height));
     }
     FreeTextures();
     DPY::Core* const core = DPY::Core::PeekInstance();
