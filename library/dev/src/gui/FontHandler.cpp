@@ -25,8 +25,9 @@ FontHandler::FontHandler()
 FontHandler::~FontHandler()
 {
     DeleteAll();
-    TextureHandler::ReleaseInstance();
+    // The glyph textures before the packer pages they are drawn from.
     FreeTypeManager::ReleaseInstance();
+    TextureHandler::ReleaseInstance();
     fontFiles.clear();
 }
 

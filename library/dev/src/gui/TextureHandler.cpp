@@ -300,6 +300,12 @@ Texture* TexturePackerRect::CreateTexture(const TexturePackerRect& rect)
     return new Texture(properties, rect.page);
 }
 
+TexturePacker::~TexturePacker()
+{
+    for (const Page& page : pages)
+        delete page.texture;
+}
+
 bool TexturePacker::AddPage()
 {
     DPY::Core* const core = DPY::Core::PeekInstance();

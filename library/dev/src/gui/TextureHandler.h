@@ -116,6 +116,10 @@ public:
     static constexpr const char* kPageName = "GUIPackedTexture";
 
     TexturePacker();
+    // The pages go with the packer: the textures made on them must go first.
+    ~TexturePacker();
+    TexturePacker(const TexturePacker&) = delete;
+    TexturePacker& operator=(const TexturePacker&) = delete;
 
     // Each side the smaller of size and the device's maximum texture side.
     void SetMaxPageSize(uint32_t size);

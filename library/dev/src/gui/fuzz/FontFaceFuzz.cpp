@@ -1,11 +1,16 @@
 // Font files are data: whatever a face opened from memory holds, registering
-// it and measuring and drawing its glyphs 32 to 255 never crashes.
+// it and measuring and drawing its glyphs 32 to 255 into the cache's pages on
+// the memory device never crashes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include <log4cxx/logger.h>
 
+#include "d3d9/D3D9Device.h"
+#include "dpy/Core.h"
+#include "dpy/D3D9Renderer.h"
+#include "dpy/Screen.h"
 #include "gui/FreeTypeManager.h"
 #include "gui/TextureHandler.h"
 #include "sys/MemFile.h"
@@ -56,7 +61,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SYS::MultiFileSystem::Instance().Mount("../mem", new FaceVolume, true);
     // No default typeface: a face that does not open stays without one.
     SYS::SetSystemFontFolderOverride("/nonexistent-font-folder");
-    GUI::TextureHandler::GetInstance();
+    D3D9::ResetAdapterScript();
+    static DPY::Screen screen;
+    screen.SetWidth(64);
+    screen.SetHeight(64);
+    screen.SetWindowed(true);
+    DPY::D3D9Renderer* const renderer = new DPY::D3D9Renderer(false);
+    DPY::Core::GetInstance()->SetRenderer(renderer);
+    if (!renderer->InitializeWithHandle(nullptr, screen))
+        __builtin_trap();
     return 0;
 }
 
@@ -64,7 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     faceData = data;
     faceSize = size;
-    // The face reads the input in place: the manager goes with this input.
+    // The face reads the input in place: the manager goes with this input,
+    // and the packer's pages with it.
+    GUI::TextureHandler::GetInstance()->GetTexturePacker().SetMaxPageSize(128);
     GUI::FreeTypeManager* const manager = GUI::FreeTypeManager::GetInstance();
     const uint32_t flags = 2u | ((size & 1u) ? 4u : 0u) | ((size & 2u) ? 16u : 0u);
     manager->RegisterXmlFont("Fuzz", "../mem/face.ttf", 8 + uint32_t(size % 24), 0, flags, 0);
@@ -79,5 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     GUI::FreeTypeManager::ReleaseInstance();
+    GUI::TextureHandler::ReleaseInstance();
     return total < -1e30f ? 1 : 0;
 }
