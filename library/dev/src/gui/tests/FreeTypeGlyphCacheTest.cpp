@@ -15,6 +15,7 @@
 #include "dpy/Core.h"
 #include "dpy/D3D9DeviceHandler.h"
 #include "dpy/D3D9Renderer.h"
+#include "dpy/Immediate2dQuad.h"
 #include "dpy/Image.h"
 #include "dpy/Screen.h"
 #include "dpy/TextureLoadingThread.h"
@@ -22,6 +23,7 @@
 #include "gui/FreeTypeManager.h"
 #include "gui/TextureHandler.h"
 #include "gui/TextureProperties.h"
+#include "gui/WindowHandler.h"
 #include "sys/UserFolders.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
@@ -193,6 +195,45 @@ TEST_F(FreeTypeGlyphCacheTest, EachFontSetsTheSharedBaselineWithItsOwnCorrection
               float(cache.GetSmallestTopBearing() + cache.GetBaseline() - cache.FindRecord('A')->topBearing));
     // The colour is kept, 0 meaning opaque black.
     EXPECT_EQ(low->GetColour(), 0xFF000000u);
+}
+
+TEST_F(FreeTypeGlyphCacheTest, AGlyphIsDrawnAtItsBearingsAndMirroredRightToLeft)
+{
+    GUI::WindowHandler* const gui = GUI::WindowHandler::GetInstance();
+    GUI::OutLineFont* const font = Register("Sans", kSans, 20, 2);
+    ASSERT_NE(font, nullptr);
+    font->PrepareText(u"L");
+    font->DrawChar(u'L', 0, 0, 0xFFFFFFFFu); // places the glyph first
+    const GUI::FreeTypeGUIRenderer& cache = *font->GetCache();
+    const GUI::FreeTypeGUIRenderer::GlyphRecord& record = *cache.FindRecord('L');
+    DPY::Immediate2dQuadRenderer* const quads = DPY::Immediate2dQuadRenderer::GetInstance();
+    const auto drawnAt = [&](int32_t x, int32_t y) {
+        quads->FlushRender();
+        font->DrawChar(u'L', x, y, 0xFFFFFFFFu);
+        EXPECT_EQ(quads->GetQueuedQuadCount(), 1u);
+        const DPY::QuadVertex& corner = quads->GetQueuedVertex(0, 0);
+        const DPY::QuadVertex& opposite = quads->GetQueuedVertex(0, 3);
+        EXPECT_FLOAT_EQ(opposite.position.x - corner.position.x, float(record.width));
+        EXPECT_FLOAT_EQ(opposite.position.y - corner.position.y, float(record.height));
+        return SPM::V2d(corner.position.x, corner.position.y);
+    };
+    gui->SetRightToLeft(false);
+    const SPM::V2d leftToRight = drawnAt(100, 50);
+    const SPM::V3d offset = core->GetScreenOffset();
+    EXPECT_FLOAT_EQ(leftToRight.x, float(100 + record.leftBearing) + offset.x);
+    EXPECT_FLOAT_EQ(leftToRight.y, float(50 + cache.GetBaseline() - record.topBearing) + offset.y);
+    const SPM::V2d lower = drawnAt(100, 60);
+    EXPECT_FLOAT_EQ(lower.y - leftToRight.y, 10.0f);
+    gui->SetRightToLeft(true);
+    const SPM::V2d rightToLeft = drawnAt(100, 50);
+    gui->SetRightToLeft(false);
+    // Left to right: x + bearing; right to left: x + advance - bearing - width.
+    EXPECT_FLOAT_EQ(rightToLeft.x - leftToRight.x,
+                    float(record.advance - 2 * record.leftBearing - record.width));
+    EXPECT_FLOAT_EQ(rightToLeft.y, leftToRight.y);
+    quads->FlushRender();
+    DPY::Immediate2dQuadRenderer::ReleaseInstance();
+    GUI::WindowHandler::ReleaseInstance();
 }
 
 TEST_F(FreeTypeGlyphCacheTest, AnOutlineAddsAPixelAllRound)
