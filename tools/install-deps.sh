@@ -14,6 +14,7 @@ PACKAGES=(
   libglm-dev libsquish-dev libjpeg-dev libgd-dev
   libpoco-dev libsqlite3-dev libssl-dev libcrypto++-dev
   libopenal-dev libalut-dev libvorbis-dev libmpg123-dev libmp3lame-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # OpenGL back end: headers, Mesa's software renderer, glyphs, window capture in the checks
   libgl-dev libgl1-mesa-dri libglx-mesa0 xauth x11-apps imagemagick libfreetype-dev fonts-dejavu-core
 )

@@ -84,6 +84,8 @@ public:
     void RestoreCamera(SPM::CameraNode* saved);
 
     uint32_t GetQueuedQuadCount() const { return quadCount; }
+    // Corner i of the queued quad q, before the flush.
+    const QuadVertex& GetQueuedVertex(uint32_t quad, uint32_t corner) const { return quads[4 * quad + corner]; }
     uint32_t GetMaxQuadCount() const { return maxQuadCount; }
     AbstractTexture* GetCurrentTexture() const { return currentTexture; }
     // Batches drawn so far.

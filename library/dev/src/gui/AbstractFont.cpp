@@ -68,6 +68,12 @@ struct LineCollector
 
 } // namespace
 
+const std::string& AbstractFont::GetName() const
+{
+    static const std::string none;
+    return none;
+}
+
 void AbstractFont::SetDefaultFont(AbstractFont* font)
 {
     defaultFont = font;

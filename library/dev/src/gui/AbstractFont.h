@@ -10,8 +10,15 @@
 namespace DPY {
 class AbstractTexture;
 }
+namespace XML {
+class Element;
+}
 
 namespace GUI {
+
+namespace implementation {
+class XMLResourceContainer;
+}
 
 // One line of a wrapped text, placed in its widget.
 struct TextLine
@@ -53,8 +60,19 @@ public:
     virtual bool IsLoaded() const { return true; }
 
     // Glyph metrics of the line as a whole.
-    virtual int32_t GetLineSpacing() const { return 1; }
-    virtual uint8_t GetHeight() const { return 1; }
+    virtual int32_t GetLineSpacing() const { return lineSpacing; }
+    virtual uint8_t GetHeight() const { return height; }
+
+    // The texture name of a bitmap font, the file of an outline one.
+    virtual const std::string& GetName() const;
+    virtual bool IsCharSupported(char16_t c) const { return HasGlyph(c); }
+    virtual float GetCharWidth(char16_t) const { return 0.0f; }
+    // Recomputes the widest glyph, the height and (outline fonts) the line spacing.
+    virtual void UpdateMetrics() {}
+
+    uint8_t GetBase() const { return base; }
+    uint8_t GetTop() const { return top; }
+    uint8_t GetWidestGlyph() const { return widestGlyph; }
 
     // Text measurement over any font: advances without kerning; U+202D,
     // U+202E and U+FEFF are invisible.
@@ -86,9 +104,25 @@ public:
     static void DrawTextLines(const std::vector<TextLine>& lines, const AbstractFont& font, int32_t originX,
                               int32_t originY, uint32_t colour);
 
+    // The "/Fonts" group of a resource collection: every entry in order,
+    // from the collection's folder and the group's "path".
+    static void ReadFontFile(const XML::Element& group, implementation::XMLResourceContainer& container);
+    // One entry (a plain file, or a "font" with its "lang" alternatives):
+    // registered with the font handler, loaded and held by the container.
+    static void ReadFontFileElement(implementation::XMLResourceContainer& container, const std::string& directory,
+                                    const XML::Element& element);
+
     // Not owned: fonts belong to the font handler.
     static void SetDefaultFont(AbstractFont* font);
     static AbstractFont* GetDefaultFont();
+
+protected:
+    int32_t lineSpacing = 1;
+    uint8_t base = 1;
+    uint8_t top = 1;
+    uint8_t spare = 1;
+    uint8_t widestGlyph = 1;
+    uint8_t height = 1;
 };
 
 } // namespace GUI

@@ -1,11 +1,13 @@
 #include "gui/BitmapFont.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "dpy/AbstractTexture.h"
-#include "dpy/Immediate2dQuad.h"
+#include "gui/TextureHandler.h"
+#include "gui/TextureProperties.h"
 
 namespace GUI {
 
@@ -42,11 +44,33 @@ std::vector<std::string> DescriptorLines(const std::string& text)
     return lines;
 }
 
+// The glyph's own rectangle: a texture of an empty rectangle would report
+// the whole font image as its size.
+uint32_t GlyphWidth(const Texture& glyph)
+{
+    return uint32_t(std::fabs(glyph.GetProperties()->GetRight() - glyph.GetProperties()->GetLeft()));
+}
+
+uint32_t GlyphHeight(const Texture& glyph)
+{
+    return uint32_t(std::fabs(glyph.GetProperties()->GetBottom() - glyph.GetProperties()->GetTop()));
+}
+
 } // namespace
 
-BitmapFont::BitmapFont(const std::string& textureName, DPY::AbstractTexture* texture)
-    : textureName(textureName), texture(texture)
+BitmapFont::BitmapFont(const std::string& textureName, DPY::AbstractTexture* texture,
+                       const TextureProperties* properties)
+    : textureName(textureName), texture(texture),
+      prototype(properties ? properties->Clone() : new BasicTextureProperties)
 {
+    if (!properties)
+        prototype->SetName(textureName);
+}
+
+BitmapFont::~BitmapFont()
+{
+    for (Texture* glyph : glyphs)
+        delete glyph;
 }
 
 bool BitmapFont::Load(const std::string& descriptor)
@@ -62,15 +86,18 @@ bool BitmapFont::Load(const std::string& descriptor)
     const int32_t trim = header[6];
     for (std::size_t index = 1; index < lines.size(); ++index) {
         const std::vector<int32_t> values = DescriptorValues(lines[index], 8);
-        Glyph& glyph = glyphs[Entry(uint32_t(values[0]))];
-        glyph.present = true;
-        glyph.x = values[1];
-        glyph.y = values[2];
-        glyph.width = uint32_t(values[3]);
-        glyph.height = uint32_t(values[4]);
-        glyph.offsetLeft = values[5];
-        glyph.offsetTop = values[6] - trim;
-        glyph.advance = uint8_t(values[7] + advanceExtra);
+        const uint8_t entry = Entry(uint32_t(values[0]));
+        TextureProperties* const properties = prototype->Clone();
+        const float x = float(values[1]);
+        const float y = float(values[2]);
+        properties->SetRectangle(x, y, x + float(values[3]), y + float(values[4]));
+        properties->offsetTop = properties->offsetBottom = int16_t(values[6] - trim);
+        properties->offsetLeft = properties->offsetRight = int16_t(values[5]);
+        // A later line for the same entry replaces the earlier glyph.
+        delete glyphs[entry];
+        glyphs[entry] = new Texture(properties, texture);
+        widths[entry] = uint8_t(values[3]);
+        advances[entry] = uint8_t(values[7] + advanceExtra);
     }
     UpdateMetrics();
     return true;
@@ -80,48 +107,61 @@ void BitmapFont::UpdateMetrics()
 {
     uint32_t widest = 1;
     uint32_t tallest = 1;
-    for (const Glyph& glyph : glyphs) {
-        if (!glyph.present)
+    for (const Texture* glyph : glyphs) {
+        if (!glyph)
             continue;
-        widest = std::max(widest, glyph.width);
-        tallest = std::max(tallest, glyph.height);
+        widest = std::max(widest, GlyphWidth(*glyph));
+        tallest = std::max(tallest, GlyphHeight(*glyph));
     }
     widestGlyph = uint8_t(std::min<uint32_t>(widest, 255));
     height = uint8_t(std::min<uint32_t>(std::max<uint32_t>(top, tallest), 255));
 }
 
+DPY::AbstractTexture* BitmapFont::GetGlyphTexture(char16_t c) const
+{
+    const Texture* const glyph = GetGlyph(c);
+    return glyph ? glyph->GetDpyTexture() : nullptr;
+}
+
+bool BitmapFont::IsLoaded() const
+{
+    return texture && texture->IsLoaded();
+}
+
 void BitmapFont::DrawChar(char16_t c, int32_t x, int32_t y, uint32_t colour) const
 {
-    if (!texture || !HasGlyph(c) || texture->GetWidth() == 0 || texture->GetHeight() == 0)
+    const Texture* const glyph = GetGlyph(c);
+    if (!glyph || GlyphWidth(*glyph) == 0 || GlyphHeight(*glyph) == 0)
         return;
-    const Glyph& glyph = glyphs[Entry(c)];
-    const float width = static_cast<float>(texture->GetWidth());
-    const float height = static_cast<float>(texture->GetHeight());
-    const float left = static_cast<float>(x + glyph.offsetLeft);
-    const float top = static_cast<float>(y + glyph.offsetTop);
-    DPY::Immediate2dQuad quad(texture);
-    quad.SetPosition(left, top, left + static_cast<float>(glyph.width), top + static_cast<float>(glyph.height));
-    quad.SetUV(SPM::V2d(static_cast<float>(glyph.x) / width, static_cast<float>(glyph.y) / height),
-               SPM::V2d(static_cast<float>(glyph.x + int32_t(glyph.width)) / width,
-                        static_cast<float>(glyph.y + int32_t(glyph.height)) / height));
-    quad.SetColour(colour);
-    quad.Render();
+    glyph->Render(x, y, int32_t(GlyphWidth(*glyph)), int32_t(GlyphHeight(*glyph)), colour);
 }
 
 SPM::V2d BitmapFont::GetGlyphSourceMin(char16_t c) const
 {
-    if (!HasGlyph(c))
+    const Texture* const glyph = GetGlyph(c);
+    if (!glyph)
         return AbstractFont::GetGlyphSourceMin(c);
-    const Glyph& glyph = glyphs[Entry(c)];
-    return SPM::V2d(float(glyph.x), float(glyph.y));
+    return SPM::V2d(glyph->GetProperties()->GetLeft(), glyph->GetProperties()->GetTop());
 }
 
 SPM::V2d BitmapFont::GetGlyphSourceMax(char16_t c) const
 {
-    if (!HasGlyph(c))
+    const Texture* const glyph = GetGlyph(c);
+    if (!glyph)
         return AbstractFont::GetGlyphSourceMax(c);
-    const Glyph& glyph = glyphs[Entry(c)];
-    return SPM::V2d(float(glyph.x) + float(glyph.width), float(glyph.y) + float(glyph.height));
+    return SPM::V2d(glyph->GetProperties()->GetRight(), glyph->GetProperties()->GetBottom());
+}
+
+float BitmapFont::GetCharHeight(char16_t c) const
+{
+    const Texture* const glyph = GetGlyph(c);
+    return glyph ? float(GlyphHeight(*glyph)) : 0.0f;
+}
+
+float BitmapFont::GetCharTopOffset(char16_t c) const
+{
+    const Texture* const glyph = GetGlyph(c);
+    return glyph ? float(glyph->GetProperties()->offsetTop) : 0.0f;
 }
 
 } // namespace GUI

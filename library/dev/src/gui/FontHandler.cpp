@@ -25,8 +25,9 @@ FontHandler::FontHandler()
 FontHandler::~FontHandler()
 {
     DeleteAll();
-    TextureHandler::ReleaseInstance();
+    // The glyph textures before the packer pages they are drawn from.
     FreeTypeManager::ReleaseInstance();
+    TextureHandler::ReleaseInstance();
     fontFiles.clear();
 }
 
@@ -66,13 +67,24 @@ void FontHandler::DeleteAll()
     addedFonts.clear();
     std::sort(live.begin(), live.end());
     live.erase(std::unique(live.begin(), live.end()), live.end());
+    // Outline fonts belong to the FreeType manager.
+    const FreeTypeManager* const freeType = FreeTypeManager::PeekInstance();
     for (AbstractFont* font : live)
-        delete font;
+        if (!freeType || !freeType->Owns(font))
+            delete font;
 }
 
 void FontHandler::RegisterFontFile(const std::string& name, const std::string& folder, const std::string& fileName)
 {
-    fontFiles.emplace(name, folder.empty() ? fileName : folder + "/" + fileName);
+    RegisterFontFile(name, folder.empty() ? fileName : folder + "/" + fileName);
+}
+
+bool FontHandler::RegisterFontFile(const std::string& name, const std::string& path)
+{
+    if (fontFiles.count(name))
+        return false;
+    fontFiles.emplace(name, path);
+    return true;
 }
 
 std::string FontHandler::FindFontFile(const std::string& name) const
@@ -102,10 +114,7 @@ AbstractFont* FontHandler::CreateFont(const std::string& name)
         return CreateBitmapFont(name, path);
     if (extension == ".ttf" || extension == ".ttc" || extension == ".otf") {
         FreeTypeManager* const freeType = FreeTypeManager::PeekInstance();
-        if (!freeType)
-            return nullptr;
-        freeType->RegisterFont(name, path);
-        return freeType->Load(name);
+        return freeType ? freeType->GetFont(name) : nullptr;
     }
     return nullptr;
 }
@@ -117,8 +126,17 @@ AbstractFont* FontHandler::CreateBitmapFont(const std::string& name, const std::
     const std::unique_ptr<SYS_MemFile> descriptor(SYS::MultiFileSystem::Instance().OpenReadOnlyMem(descriptorPath));
     if (!descriptor || !descriptor->GetData())
         return nullptr;
+    // The font's GUI texture, else (no display) a display texture known by the name.
+    const Texture* const texture = GetTexture(name);
+    DPY::AbstractTexture* image = texture ? texture->GetDpyTexture() : nullptr;
     TextureHandler* const textures = TextureHandler::PeekInstance();
-    std::unique_ptr<BitmapFont> font(new BitmapFont(name, textures ? textures->FindDpyTexture(name) : nullptr));
+    if (!image && textures)
+        image = textures->FindDpyTexture(name);
+    if (!image)
+        return nullptr;
+    const bool fromTexture = texture && texture->GetDpyTexture();
+    std::unique_ptr<BitmapFont> font(new BitmapFont(fromTexture ? texture->GetProperties()->GetName() : name, image,
+                                                    fromTexture ? texture->GetProperties() : nullptr));
     if (!font->Load(std::string(static_cast<const char*>(descriptor->GetData()), descriptor->GetSize())))
         return nullptr;
     return font.release();

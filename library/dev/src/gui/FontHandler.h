@@ -31,6 +31,10 @@ public:
     void RemoveFont(const std::string& name);
     // A name registered again keeps its first file (exact names).
     void RegisterFontFile(const std::string& name, const std::string& folder, const std::string& fileName);
+    // True when the name was new and is now recorded.
+    bool RegisterFontFile(const std::string& name, const std::string& path);
+    // Drops the record of the name, when there is one.
+    void ForgetFontFile(const std::string& name) { fontFiles.erase(name); }
     // Empty when the name was never registered.
     std::string FindFontFile(const std::string& name) const;
     AbstractFont* CreateFont(const std::string& name);

@@ -6,6 +6,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include "gui/AbstractFont.h"
 #include "gui/FontHandler.h"
 #include "gui/GuiLog.h"
 #include "gui/Style.h"
@@ -40,11 +41,6 @@ int32_t IntegerAttribute(const XML::Element& element, const char* name)
     return end == text.c_str() ? 0 : int32_t(value);
 }
 
-std::string FileStem(const std::string& file)
-{
-    return boost::filesystem::path(file).stem().string();
-}
-
 // A style must name exactly one class: patterns are not supported.
 bool IsRegexOrEmpty(const std::string& text)
 {
@@ -70,6 +66,9 @@ XMLResourceContainer::XMLResourceContainer(const std::string& path, XML::Documen
 
 XMLResourceContainer::~XMLResourceContainer()
 {
+    if (FontHandler* const fonts = FontHandler::PeekInstance())
+        for (const std::string& name : fontNames)
+            fonts->ForgetFontFile(name);
     for (XMLResourceContainer* reference : TakeReferences())
         if (reference->GetUseCount() <= 0)
             delete reference;
@@ -135,51 +134,43 @@ void XMLResourceContainer::ReadResourceEntries(const XML::Element* first)
 
 void XMLResourceContainer::ReadFontSection(const XML::Element& section)
 {
-    std::string folder = GetFolder();
-    const std::string subFolder = AttributeOf(section, "path");
-    if (!subFolder.empty())
-        folder = ResourceFileHandler::NormalizePath(folder + "/" + subFolder);
-    FontHandler* const fonts = FontHandler::PeekInstance();
-    for (const XML::Element* entry = section.GetFirstChild(); entry; entry = entry->GetNextSibling()) {
-        if (entry->IsNamed("font") || entry->IsNamed("lang")) {
-            SYS_LOG_DEBUG(logger, "ResourceFileHandler", "Font entry %s of %s is not read yet",
-                          entry->GetName().c_str(), path.c_str());
-            continue;
-        }
-        std::string file;
-        if (!entry->GetText(file))
-            continue;
-        std::string name = AttributeOf(*entry, "name");
-        if (name.empty())
-            name = FileStem(file);
-        if (fonts)
-            fonts->RegisterFontFile(name, folder, file);
-    }
+    AbstractFont::ReadFontFile(section, *this);
+}
+
+void XMLResourceContainer::HoldFont(AbstractFont* font)
+{
+    if (font)
+        heldFonts.push_back(font);
 }
 
 void XMLResourceContainer::ReadTextureGroup(const XML::Element& section)
 {
     const std::string folder = GetFolder();
-    for (const XML::Element* entry = section.GetFirstChild(); entry; entry = entry->GetNextSibling()) {
-        std::string file;
-        if (!entry->IsNamed("file") || !entry->GetText(file))
-            continue;
-        // The collection owns its definitions; textures made from one take a copy.
-        TextureProperties* const properties = TextureProperties::Create(AttributeOf(*entry, "type"));
-        if (FileTextureProperties* const fromFile = dynamic_cast<FileTextureProperties*>(properties))
-            fromFile->SetPath(ResourceFileHandler::NormalizePath(folder + "/" + file));
-        const std::string name = AttributeOf(*entry, "name");
-        if (!name.empty())
-            properties->SetName(name);
-        const float x = static_cast<float>(IntegerAttribute(*entry, "x"));
-        const float y = static_cast<float>(IntegerAttribute(*entry, "y"));
-        properties->SetRectangle(x, y, x + static_cast<float>(IntegerAttribute(*entry, "width")),
-                                 y + static_cast<float>(IntegerAttribute(*entry, "height")));
-        properties->ReadExtraAttributes(*entry);
-        // The first definition of a name holds.
-        if (!textureDefinitions.emplace(properties->GetName(), properties).second)
-            delete properties;
-    }
+    for (const XML::Element* entry = section.GetFirstChild(); entry; entry = entry->GetNextSibling())
+        if (entry->IsNamed("file"))
+            ReadTextureEntry(*entry, folder);
+}
+
+void XMLResourceContainer::ReadTextureEntry(const XML::Element& entry, const std::string& folder)
+{
+    std::string file;
+    if (!entry.GetText(file))
+        return;
+    // The collection owns its definitions; textures made from one take a copy.
+    TextureProperties* const properties = TextureProperties::Create(AttributeOf(entry, "type"));
+    if (FileTextureProperties* const fromFile = dynamic_cast<FileTextureProperties*>(properties))
+        fromFile->SetPath(ResourceFileHandler::NormalizePath(folder + "/" + file));
+    const std::string name = AttributeOf(entry, "name");
+    if (!name.empty())
+        properties->SetName(name);
+    const float x = static_cast<float>(IntegerAttribute(entry, "x"));
+    const float y = static_cast<float>(IntegerAttribute(entry, "y"));
+    properties->SetRectangle(x, y, x + static_cast<float>(IntegerAttribute(entry, "width")),
+                             y + static_cast<float>(IntegerAttribute(entry, "height")));
+    properties->ReadExtraAttributes(entry);
+    // The first definition of a name holds.
+    if (!textureDefinitions.emplace(properties->GetName(), properties).second)
+        delete properties;
 }
 
 TextureProperties* XMLResourceContainer::FindTextureProperties(const std::string& name) const

@@ -16,6 +16,7 @@ class Element;
 } // namespace XML
 
 namespace GUI {
+class AbstractFont;
 class TextureProperties;
 namespace implementation {
 
@@ -50,6 +51,14 @@ public:
     const GUI_Version& GetVersion() const { return version; }
 
     void ReadResourceEntries(const XML::Element* first);
+    // One texture definition (an element whose text is the file, relative to
+    // the folder); the first definition of a name holds.
+    void ReadTextureEntry(const XML::Element& entry, const std::string& folder);
+    // Kept alive while the container lives.
+    void HoldFont(AbstractFont* font);
+    // A font name this container recorded, forgotten with the container.
+    void OwnFontName(const std::string& name) { fontNames.push_back(name); }
+    const std::vector<AbstractFont*>& GetHeldFonts() const { return heldFonts; }
     void ReadStyles(const XML::Element& root);
 
     // Kept only when the target has styles; the target gains a use.
@@ -104,6 +113,8 @@ private:
     std::map<std::string, StyleCategory*> categories;
     std::map<std::string, TypedStyleCategories*> containerCategories;
     std::vector<XMLResourceContainer*> references;
+    std::vector<AbstractFont*> heldFonts;
+    std::vector<std::string> fontNames;
     int32_t useCount = 1;
     bool hasStyles = false;
     bool hasResources = false;

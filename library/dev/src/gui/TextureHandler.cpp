@@ -7,6 +7,7 @@
 #include <set>
 
 #include "dpy/AbstractTexture.h"
+#include "dpy/AtlasGenerator.h"
 #include "dpy/Core.h"
 #include "dpy/TextureHandler.h"
 #include "gui/GuiLog.h"
@@ -317,6 +318,72 @@ void TexturePacker::SetMaxPageSize(uint32_t size)
     const DPY::HardwareCapabilities& capabilities = renderer->GetHardwareCapabilities();
     maxPageWidth = std::min(size, capabilities.GetMaxTextureWidth());
     maxPageHeight = std::min(size, capabilities.GetMaxTextureHeight());
+}
+
+TexturePacker::~TexturePacker()
+{
+    for (const Page& page : pages)
+        delete page.texture;
+}
+
+bool TexturePacker::AddPage()
+{
+    DPY::Core* const core = DPY::Core::PeekInstance();
+    if (!core || !core->GetRenderer() || !core->GetRenderer()->GetTextureHandler().GetAtlasGenerator())
+        return false;
+    DPY::AbstractTexture* const texture = core->CreateEmptyTexture(kPageName, 0);
+    if (!texture)
+        return false;
+    if (!texture->CreateEmpty(maxPageWidth, maxPageHeight, DPY::TextureFormat::A8R8G8B8, 1, 1)) {
+        delete texture;
+        return false;
+    }
+    DPY::AtlasGenerator* const atlas = core->GetRenderer()->GetTextureHandler().GetAtlasGenerator();
+    if (atlas->StartPackingToTexture(texture)) {
+        atlas->Clear(0);
+        atlas->FinishPacking();
+    }
+    Page page;
+    page.texture = texture;
+    pages.push_back(page);
+    return true;
+}
+
+TexturePackerRect* TexturePacker::AllocateRect(uint32_t width, uint32_t height)
+{
+    if (width == 0 || height == 0 || width > maxPageWidth || height > maxPageHeight)
+        return nullptr;
+    if (pages.empty() && !AddPage())
+        return nullptr;
+    Page* page = &pages.back();
+    if (page->cursor + width > maxPageWidth) {
+        page->shelfTop += page->shelfHeight;
+        page->shelfHeight = 0;
+        page->cursor = 0;
+    }
+    if (page->shelfTop + height > maxPageHeight) {
+        if (!AddPage())
+            return nullptr;
+        page = &pages.back();
+    }
+    TexturePackerRect* const rect = new TexturePackerRect(width, height, page->texture, page->cursor, page->shelfTop, DPY::TextureFormat::A8R8G8B8);
+    page->cursor += width;
+    page->shelfHeight = std::max(page->shelfHeight, height);
+    return rect;
+}
+
+bool TexturePacker::UploadRect(const TexturePackerRect& rect)
+{
+    DPY::Core* const core = DPY::Core::PeekInstance();
+    DPY::AtlasGenerator* const atlas = core ? core->GetRenderer()->GetTextureHandler().GetAtlasGenerator() : nullptr;
+    if (!atlas || !rect.GetAtlas() || rect.GetImage().IsEmpty() || !atlas->StartPackingToTexture(rect.GetAtlas()))
+        return false;
+    const bool added = atlas->AddBuffer(reinterpret_cast<const uint32_t*>(rect.GetImage().GetPixels().data()),
+                                        rect.GetImage().GetPitch(),
+                                        DPY::AtlasGenerator::Rect(int(rect.GetX()), int(rect.GetY()),
+                                                                  int(rect.GetWidth()), int(rect.GetHeight())));
+    atlas->FinishPacking();
+    return added;
 }
 
 } // namespace GUI

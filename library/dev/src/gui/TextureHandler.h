@@ -5,9 +5,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/signals2/signal.hpp>
 
+#include "dpy/Image.h"
 #include "spm/V2d.h"
 #include "sys/GarbageCollector.h"
 #include "sys/ResourceManager.h"
@@ -24,6 +26,7 @@ class LuaObject;
 namespace GUI {
 
 class TextureProperties;
+class TexturePackerRect;
 struct WidgetRect;
 
 // What a turned texture draw needs: the angle in degrees, the screen centre
@@ -96,22 +99,45 @@ private:
     boost::signals2::signal<void()> reloaded;
 };
 
-// Packs small GUI textures into atlas pages.
+// Packs small GUI textures into atlas pages ("GUIPackedTexture", 32-bit
+// ARGB), shelf by shelf, a new page when the current one is full.
 class TexturePacker
 {
 public:
     static constexpr uint32_t kDefaultPageSize = 2048;
+    static constexpr const char* kPageName = "GUIPackedTexture";
 
     TexturePacker();
+    // The pages go with the packer: the textures made on them must go first.
+    ~TexturePacker();
+    TexturePacker(const TexturePacker&) = delete;
+    TexturePacker& operator=(const TexturePacker&) = delete;
 
     // Each side the smaller of size and the device's maximum texture side.
     void SetMaxPageSize(uint32_t size);
     uint32_t GetMaxPageWidth() const { return maxPageWidth; }
     uint32_t GetMaxPageHeight() const { return maxPageHeight; }
 
+    // A rectangle of a page, the caller owns it; null without a display
+    // able to make pages, or for a side larger than a page.
+    TexturePackerRect* AllocateRect(uint32_t width, uint32_t height);
+    // The rectangle's pixels into its page.
+    bool UploadRect(const TexturePackerRect& rect);
+    std::size_t GetPageCount() const { return pages.size(); }
+
 private:
+    struct Page
+    {
+        DPY::AbstractTexture* texture = nullptr;
+        uint32_t shelfTop = 0;
+        uint32_t shelfHeight = 0;
+        uint32_t cursor = 0;
+    };
+    bool AddPage();
+
     uint32_t maxPageWidth = kDefaultPageSize;
     uint32_t maxPageHeight = kDefaultPageSize;
+    std::vector<Page> pages;
 };
 
 // The GUI's textures by name and where their files are found: the weak

@@ -258,7 +258,7 @@ TexturePackerRect::~TexturePackerRect()
     delete image;
 }
 
-Texture* TexturePackerRect::MakeTexture(const std::string& name) const
+Texture* TexturePackerRect::MakeTexture(const std::string& name, bool registerByName) const
 {
     if (width == 0 || height == 0)
         return nullptr;
@@ -267,7 +267,7 @@ Texture* TexturePackerRect::MakeTexture(const std::string& name) const
     properties->SetRectangle(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + width),
                              static_cast<float>(y + height));
     Texture* const texture = GUI::MakeTexture(atlas, properties);
-    if (TextureHandler* const handler = TextureHandler::PeekInstance())
+    if (TextureHandler* const handler = registerByName ? TextureHandler::PeekInstance() : nullptr)
         handler->RegisterInternalTexture(texture);
     return texture;
 }

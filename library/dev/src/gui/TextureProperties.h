@@ -179,8 +179,10 @@ public:
     TexturePackerRect& operator=(const TexturePackerRect&) = delete;
 
     // Null for an empty rectangle; else a texture of the rectangle, known
-    // to the texture handler by its name.
-    Texture* MakeTexture(const std::string& name) const;
+    // to the texture handler by its name unless told otherwise (the glyph
+    // cache's textures share one name: registered, each would replace the
+    // last).
+    Texture* MakeTexture(const std::string& name, bool registerByName = true) const;
 
     uint32_t GetX() const { return x; }
     uint32_t GetY() const { return y; }
@@ -188,6 +190,7 @@ public:
     uint32_t GetHeight() const { return height; }
     DPY::AbstractTexture* GetAtlas() const { return atlas; }
     DPY::Image& GetImage() { return *image; }
+    const DPY::Image& GetImage() const { return *image; }
 
 private:
     DPY::Image* image;

@@ -31,6 +31,9 @@ protected:
     void SetUp() override { fonts = GUI::FontHandler::GetInstance(); }
     void TearDown() override
     {
+        for (const char* const name : {"Title", "Late"})
+            GUI::TextureHandler::PeekInstance()->RegisterDpyTexture(name, nullptr);
+        fonts->DeleteAll();
         GUI::FontHandler::ReleaseInstance();
         SYS::SetSystemFontFolderOverride("");
     }
@@ -49,6 +52,8 @@ protected:
 
 TEST_F(FontHandlerTest, FileNamesAreExactWhileTheCacheIgnoresCase)
 {
+    DPY::CountingTexture image("Title");
+    GUI::TextureHandler::PeekInstance()->RegisterDpyTexture("Title", &image);
     fonts->RegisterFontFile("Title", kFonts, "Title.fnt");
     TST::LogCapture capture;
     EXPECT_EQ(fonts->GetFont("title"), nullptr);
@@ -61,6 +66,8 @@ TEST_F(FontHandlerTest, FileNamesAreExactWhileTheCacheIgnoresCase)
 
 TEST_F(FontHandlerTest, ANameRegisteredTwiceKeepsItsFirstFile)
 {
+    DPY::CountingTexture image("Title");
+    GUI::TextureHandler::PeekInstance()->RegisterDpyTexture("Title", &image);
     fonts->RegisterFontFile("Title", kFonts, "Title.fnt");
     fonts->RegisterFontFile("Title", kFonts, "Big.fnt");
     EXPECT_EQ(fonts->FindFontFile("Title"), kFonts + "/Title.fnt");
@@ -71,6 +78,8 @@ TEST_F(FontHandlerTest, ANameRegisteredTwiceKeepsItsFirstFile)
 
 TEST_F(FontHandlerTest, AMissingDescriptorIsReportedNotCachedAndTriedAgain)
 {
+    DPY::CountingTexture image("Late");
+    GUI::TextureHandler::PeekInstance()->RegisterDpyTexture("Late", &image);
     fonts->RegisterFontFile("Late", temp.Path(), "Late.png");
     fonts->RegisterFontFile("Odd", kFonts, "Big.bmp");
     TST::LogCapture capture;
@@ -82,6 +91,11 @@ TEST_F(FontHandlerTest, AMissingDescriptorIsReportedNotCachedAndTriedAgain)
     GUI::AbstractFont* const late = fonts->GetFont("Late");
     ASSERT_NE(late, nullptr);
     EXPECT_EQ(late->GetCharAdvance(u'A'), 5.0f);
+
+    // Without any image the font is not made.
+    GUI::TextureHandler::PeekInstance()->RegisterDpyTexture("Late", nullptr);
+    fonts->DeleteAll();
+    EXPECT_EQ(fonts->GetFont("Late"), nullptr);
 }
 
 TEST_F(FontHandlerTest, ABitmapFontTakesItsTextureAndDescriptorBesideTheImage)
@@ -105,8 +119,8 @@ TEST_F(FontHandlerTest, ABitmapFontTakesItsTextureAndDescriptorBesideTheImage)
     fonts->DeleteAll();
 }
 
-// A glyph is one quad of the font image; a character without one, or an
-// image without a size yet, draws nothing.
+// A glyph is one quad of the font image; a character without one draws
+// nothing.
 TEST_F(FontHandlerTest, BitmapGlyphsDrawAsOneQuadEach)
 {
     DPY::Core* const core = DPY::Core::GetInstance();
@@ -121,11 +135,9 @@ TEST_F(FontHandlerTest, BitmapGlyphsDrawAsOneQuadEach)
         fonts->RegisterFontFile("Big", kFonts, "Big.png");
         GUI::BitmapFont* const big = dynamic_cast<GUI::BitmapFont*>(fonts->GetFont("Big"));
         ASSERT_NE(big, nullptr);
-        const uint32_t before = quads->GetQueuedQuadCount();
-        big->DrawChar(u'A', 0, 0, 0xFFFFFFFFu);
-        EXPECT_EQ(quads->GetQueuedQuadCount(), before);
         texture.SetWidth(64);
         texture.SetHeight(64);
+        const uint32_t before = quads->GetQueuedQuadCount();
         big->DrawChar(u'A', 0, 0, 0xFFFFFFFFu);
         big->DrawChar(u'C', 10, 0, 0xFFFFFFFFu);
         EXPECT_EQ(quads->GetQueuedQuadCount(), before + 1);
@@ -155,7 +167,7 @@ TEST(BitmapFontTest, DescriptorValuesGoByPositionAndCodesWrapIntoTheTable)
     EXPECT_EQ(font.GetGlyphSourceMin(u'F').y, 3.0f);
     EXPECT_EQ(font.GetCharAdvance(u'F'), 2.0f);
     for (const char16_t c : {char16_t(31), char16_t(256)}) {
-        EXPECT_FALSE(GUI::BitmapFont::IsCharSupported(c));
+        EXPECT_FALSE(font.IsCharSupported(c));
         EXPECT_EQ(font.GetCharWidth(c), 0.0f);
         EXPECT_EQ(font.GetCharAdvance(c), 0.0f);
     }
@@ -164,9 +176,11 @@ TEST(BitmapFontTest, DescriptorValuesGoByPositionAndCodesWrapIntoTheTable)
 TEST_F(FontHandlerTest, OutlineFontsTakeTheirAdvancesFromFreeType)
 {
     const std::string folder = std::filesystem::path(CopyDejaVu("Sans.TTF")).parent_path().string();
-    CopyDejaVu("Cut.ttf", 200);
+    const std::string cut = CopyDejaVu("Cut.ttf", 200);
     fonts->RegisterFontFile("Sans", folder, "Sans.TTF");
     fonts->RegisterFontFile("Cut", folder, "Cut.ttf");
+    GUI::FreeTypeManager* const freeType = GUI::FreeTypeManager::PeekInstance();
+    freeType->RegisterXmlFont("Sans", folder + "/Sans.TTF", 14, 0, 2, 0);
     GUI::OutLineFont* const sans = dynamic_cast<GUI::OutLineFont*>(fonts->GetFont("Sans"));
     ASSERT_NE(sans, nullptr);
 
@@ -174,20 +188,36 @@ TEST_F(FontHandlerTest, OutlineFontsTakeTheirAdvancesFromFreeType)
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     FT_Face face = nullptr;
     ASSERT_EQ(FT_New_Face(library, kDejaVuSans.c_str(), 0, &face), 0);
-    FT_Set_Pixel_Sizes(face, 0, GUI::FreeTypeManager::kDefaultSize);
+    FT_Set_Pixel_Sizes(face, 14, 14);
     for (const char16_t c : {u'A', u'i', u'W', u' '}) {
-        ASSERT_EQ(FT_Load_Char(face, c, FT_LOAD_DEFAULT), 0);
-        EXPECT_EQ(sans->GetCharAdvance(c), float(face->glyph->advance.x) / 64.0f);
+        ASSERT_EQ(FT_Load_Char(face, c, FT_LOAD_RENDER), 0);
+        EXPECT_EQ(sans->GetCharAdvance(c), float(face->glyph->advance.x >> 6));
     }
-    EXPECT_EQ(sans->GetLineSpacing(), int32_t(face->size->metrics.height >> 6));
+    EXPECT_EQ(sans->GetLineSpacing(), int32_t(face->size->metrics.height >> 6) + 1);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     EXPECT_LT(sans->GetCharAdvance(u'i'), sans->GetCharAdvance(u'W'));
     EXPECT_TRUE(sans->HasGlyph(u'A'));
 
+    // A corrupt face falls back to the default typeface.
     TST::LogCapture capture;
-    EXPECT_EQ(fonts->GetFont("Cut"), nullptr);
-    EXPECT_EQ(capture.Count("Unable to load font \"Cut\"", "WARN"), 1);
+    freeType->RegisterXmlFont("Cut", cut, 14, 0, 2, 0);
+    EXPECT_NE(fonts->GetFont("Cut"), nullptr);
+    EXPECT_EQ(capture.Count("Trying to load font from path " + cut + " which does not exist, replacing by default "
+                            "typeface " + freeType->GetDefaultFontPath(),
+                            "WARN"),
+              1);
+    const std::string missing = folder + "/none.ttf";
+    freeType->RegisterXmlFont("Missing", missing, 14, 0, 2, 0);
+    EXPECT_EQ(capture.Count("Trying to load font from path " + missing + " which does not exist, replacing by "
+                            "default typeface " + freeType->GetDefaultFontPath(),
+                            "WARN"),
+              1);
+    EXPECT_NE(freeType->GetFont("Missing")->GetFace(), nullptr);
+    // A name the manager does not know gives no font.
+    fonts->RegisterFontFile("Unknown", folder, "Unknown.ttf");
+    EXPECT_EQ(fonts->GetFont("Unknown"), nullptr);
+    EXPECT_EQ(capture.Count("Unable to load font \"Unknown\"", "WARN"), 1);
 }
 
 TEST_F(FontHandlerTest, TheDefaultOutlineFontIsChosenFromTheSystemFolder)
@@ -198,14 +228,15 @@ TEST_F(FontHandlerTest, TheDefaultOutlineFontIsChosenFromTheSystemFolder)
         std::string folder;
         std::vector<std::string> files;
         std::string line;
+        std::string level;
     };
     const std::string preferred = temp.Path() + "/with";
     const std::string other = temp.Path() + "/without";
     const std::string none = temp.Path() + "/none";
     const std::vector<Row> rows = {
-        {preferred, {"b.ttf", "arial.ttf"}, "Using default font " + preferred + "/arial.ttf"},
-        {other, {"notes.txt", "b.ttf"}, "Found default font " + other + "/b.ttf"},
-        {none, {"notes.txt"}, "Unable to find a default font"},
+        {preferred, {"b.ttf", "arial.ttf"}, "Using default font " + preferred + "/arial.ttf", "INFO"},
+        {other, {"notes.txt", "b.TTF"}, "Found default font " + other + "/b.TTF", "WARN"},
+        {none, {"notes.txt"}, "Unable to find a default font", "ERROR"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
@@ -214,10 +245,9 @@ TEST_F(FontHandlerTest, TheDefaultOutlineFontIsChosenFromTheSystemFolder)
         SYS::SetSystemFontFolderOverride(row.folder);
         TST::LogCapture capture;
         fonts = GUI::FontHandler::GetInstance();
-        EXPECT_EQ(capture.Count(row.line), 1);
-        GUI::OutLineFont* const fallback = GUI::FreeTypeManager::PeekInstance()->Load(GUI::kDefaultFontName);
+        EXPECT_EQ(capture.Count(row.line, row.level), 1);
+        GUI::OutLineFont* const fallback = GUI::FreeTypeManager::PeekInstance()->GetFont(GUI::kDefaultFontName);
         EXPECT_EQ(fallback != nullptr, row.folder != none);
-        delete fallback;
         GUI::FontHandler::ReleaseInstance();
     }
     fonts = GUI::FontHandler::GetInstance();

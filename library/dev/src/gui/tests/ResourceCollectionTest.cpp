@@ -110,7 +110,8 @@ TEST_F(ResourceCollectionTest, ResourceEntriesAreReadOnlyWhenAQresourceComesFirs
     ASSERT_NE(entries, nullptr);
     EXPECT_TRUE(entries->ListsResources());
     const auto& textures = entries->GetTextureDefinitions();
-    ASSERT_EQ(textures.size(), 2u);
+    // The two font files are texture definitions too.
+    ASSERT_EQ(textures.size(), 4u);
     const std::string folder = ResourceFileHandler::NormalizePath(kData);
     const GUI::TextureProperties& button = *textures.at("Button");
     EXPECT_EQ(button.GetFile(), folder + "/img/button.png");
@@ -122,8 +123,10 @@ TEST_F(ResourceCollectionTest, ResourceEntriesAreReadOnlyWhenAQresourceComesFirs
     EXPECT_EQ(Handler().FindTextureProperties("Panel"), textures.at("Panel"));
     EXPECT_EQ(fonts->FindFontFile("Title"), folder + "/fonts/title.ttf");
     EXPECT_EQ(fonts->FindFontFile("Small"), folder + "/fonts/Small.png");
+    EXPECT_EQ(textures.at("Small")->GetFile(), folder + "/fonts/Small.png");
+    // A font entry without text is skipped without a word.
     EXPECT_EQ(fonts->FindFontFile("Later"), "");
-    EXPECT_EQ(capture.Count("Font entry font of " + entries->GetPath() + " is not read yet", "DEBUG"), 1);
+    EXPECT_FALSE(capture.Contains("Error while loading font element , lacks <lang> anchor, no font will be loaded"));
 }
 
 TEST_F(ResourceCollectionTest, BadCollectionsAreReportedAndNotKept)

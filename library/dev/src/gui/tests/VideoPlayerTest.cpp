@@ -1,0 +1,286 @@
+// Video files played into the texture "videoTexture" through the filter
+// graph over the memory device: formats offered and refused, failures that
+// leave the player closed, the first frame upright, the end and rewinding.
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "d3d9/D3D9Device.h"
+#include "dpy/AbstractTexture.h"
+#include "dpy/Core.h"
+#include "dpy/D3D9DeviceHandler.h"
+#include "dpy/D3D9Renderer.h"
+#include "dpy/Image.h"
+#include "dpy/Screen.h"
+#include "dpy/TextureLoadingThread.h"
+#include "dshow/DShow.h"
+#include "gui/TextureHandler.h"
+#include "gui/TextureProperties.h"
+#include "gui/TextureRenderer.h"
+#include "gui/VideoPlayer.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+// Lossless frames, the top half red and the bottom half blue, 25 a second.
+bool WriteClip(const std::string& path, int width, int height, int frames)
+{
+    AVFormatContext* out = nullptr;
+    if (avformat_alloc_output_context2(&out, nullptr, nullptr, path.c_str()) < 0)
+        return false;
+    const AVCodec* const codec = avcodec_find_encoder(AV_CODEC_ID_FFV1);
+    AVStream* const stream = avformat_new_stream(out, nullptr);
+    AVCodecContext* encoder = avcodec_alloc_context3(codec);
+    encoder->width = width;
+    encoder->height = height;
+    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+    encoder->time_base = AVRational{1, 25};
+    stream->time_base = encoder->time_base;
+    if (out->oformat->flags & AVFMT_GLOBALHEADER)
+        encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    bool ok = avcodec_open2(encoder, codec, nullptr) == 0 &&
+              avcodec_parameters_from_context(stream->codecpar, encoder) >= 0 &&
+              avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0;
+    AVFrame* const frame = av_frame_alloc();
+    AVPacket* const packet = av_packet_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = width;
+    frame->height = height;
+    ok = ok && av_frame_get_buffer(frame, 0) == 0;
+    const auto drain = [&]() {
+        while (avcodec_receive_packet(encoder, packet) == 0) {
+            av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            av_interleaved_write_frame(out, packet);
+        }
+    };
+    for (int index = 0; ok && index < frames; ++index) {
+        av_frame_make_writable(frame);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                frame->data[0][y * frame->linesize[0] + x] = y < height / 2 ? 81 : 41;
+        for (int y = 0; y < height / 2; ++y)
+            for (int x = 0; x < width / 2; ++x) {
+                const bool top = y < height / 4;
+                frame->data[1][y * frame->linesize[1] + x] = top ? 90 : 240;
+                frame->data[2][y * frame->linesize[2] + x] = top ? 240 : 110;
+            }
+        frame->pts = index;
+        ok = avcodec_send_frame(encoder, frame) == 0;
+        drain();
+    }
+    avcodec_send_frame(encoder, nullptr);
+    drain();
+    if (ok)
+        av_write_trailer(out);
+    AVPacket* ownedPacket = packet;
+    av_packet_free(&ownedPacket);
+    AVFrame* ownedFrame = frame;
+    av_frame_free(&ownedFrame);
+    avcodec_free_context(&encoder);
+    avio_closep(&out->pb);
+    avformat_free_context(out);
+    return ok;
+}
+
+template <class Condition>
+bool WaitFor(Condition condition)
+{
+    for (int round = 0; round < 400; ++round) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+class VideoPlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        D3D9::ResetAdapterScript();
+        DPY::D3D9DeviceHandler::ForgetBackBufferFormat();
+        core = DPY::Core::GetInstance();
+        screen.SetWidth(640);
+        screen.SetHeight(480);
+        screen.SetWindowed(true);
+        renderer = new DPY::D3D9Renderer(false);
+        core->SetRenderer(renderer);
+        ASSERT_TRUE(renderer->InitializeWithHandle(nullptr, screen));
+        DShow::CoInitialize();
+    }
+    void TearDown() override
+    {
+        DShow::SetOfferYuvOnly(false);
+        DShow::CoUninitialize();
+        core->GetGraphicConfiguration().SetScreen(nullptr);
+        DPY::TextureLoadingThread::ReleaseInstance();
+        DPY::Core::ReleaseInstance();
+        D3D9::ResetAdapterScript();
+    }
+    std::string Clip(const std::string& name, int width, int height, int frames = 5)
+    {
+        const std::string path = temp.Join(name);
+        EXPECT_TRUE(WriteClip(path, width, height, frames));
+        return path;
+    }
+    static void ExpectClosed(const GUI::VideoPlayer& player)
+    {
+        EXPECT_FALSE(player.IsOpened());
+        EXPECT_TRUE(player.IsStopped());
+        EXPECT_FALSE(player.IsPlaying());
+        EXPECT_FALSE(player.IsPaused());
+        EXPECT_FALSE(player.IsAtEnd());
+        EXPECT_EQ(player.GetDuration(), 0.0f);
+        EXPECT_EQ(player.GetPosition(), 0.0f);
+        EXPECT_EQ(player.GetTexture(), nullptr);
+    }
+
+    DPY::Core* core = nullptr;
+    DPY::D3D9Renderer* renderer = nullptr;
+    DPY::Screen screen;
+    TST::TempDir temp;
+};
+
+TEST_F(VideoPlayerTest, FailuresLeaveThePlayerClosed)
+{
+    GUI::VideoPlayer player;
+    ExpectClosed(player);
+
+    TST::LogCapture capture;
+    const std::string missing = temp.Join("missing.avi");
+    player.Open(missing);
+    EXPECT_EQ(capture.Count("Could not add source filter to graph!  (hr==VFW_E_NOT_FOUND)", "ERROR"), 1);
+    EXPECT_EQ(capture.Count("Could not load video from " + missing, "ERROR"), 1);
+    ExpectClosed(player);
+
+    const std::string garbage = temp.WriteFile("garbage.mkv", std::string(4000, 'x'));
+    player.Open(garbage);
+    EXPECT_EQ(capture.Count("Could not add source filter to graph!  hr=0x8004022f", "ERROR"), 1);
+    ExpectClosed(player);
+
+    // A clip cut short is refused or plays what it has; neither crashes.
+    const std::string whole = Clip("whole.mkv", 64, 48, 3);
+    std::ifstream in(whole, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    player.Open(temp.WriteFile("cut.mkv", bytes.substr(0, bytes.size() / 2)));
+    player.Play();
+    player.Close();
+    ExpectClosed(player);
+}
+
+TEST_F(VideoPlayerTest, YuvFramesWithoutAConverterAreRejected)
+{
+    const std::string clip = Clip("yuv.mkv", 64, 48);
+    DShow::SetOfferYuvOnly(true);
+    TST::LogCapture capture;
+    GUI::VideoPlayer player;
+    player.Open(clip);
+    EXPECT_EQ(capture.Count("Rejecting unsupported subtype GUID: {56555949-0000-0010-8000-00AA00389B71}", "INFO"),
+              1);
+    EXPECT_EQ(capture.Count("No supported media type found", "ERROR"), 1);
+    EXPECT_EQ(capture.Count("Could not load video from " + clip, "ERROR"), 1);
+    ExpectClosed(player);
+}
+
+TEST_F(VideoPlayerTest, SourceRowsArePaddedToFourBytes)
+{
+    struct Row
+    {
+        int width;
+        int32_t pitch;
+    };
+    for (const Row row : {Row{320, 960}, Row{322, 968}}) {
+        SCOPED_TRACE(row.width);
+        EXPECT_EQ(GUI::TextureRenderer::PitchOf(row.width), row.pitch);
+        GUI::VideoPlayer player;
+        player.Open(Clip("w" + std::to_string(row.width) + ".mkv", row.width, 240, 2));
+        ASSERT_TRUE(player.IsOpened());
+        EXPECT_EQ(player.GetRenderer()->GetPitch(), row.pitch);
+    }
+
+    // A path is passed whole, however long.
+    std::string folder;
+    while (folder.size() < 300)
+        folder += "a-rather-long-folder-name/";
+    temp.MakeDir(folder);
+    GUI::VideoPlayer player;
+    player.Open(Clip(folder + "deep.mkv", 64, 48, 1));
+    EXPECT_TRUE(player.IsOpened());
+}
+
+TEST_F(VideoPlayerTest, AClipShowsItsFirstFrameUprightPlaysToItsEndAndRewinds)
+{
+    const std::string clip = Clip("clip.mkv", 320, 240, 5);
+    TST::LogCapture capture;
+    GUI::VideoPlayer player;
+    player.Open(clip);
+    ASSERT_TRUE(player.IsOpened()) << capture.Dump();
+    EXPECT_EQ(capture.Count("Trying to load video from " + clip, "INFO"), 1);
+    EXPECT_EQ(capture.Count("Rejecting unsupported subtype GUID: {56555949-0000-0010-8000-00AA00389B71}", "INFO"),
+              1);
+    EXPECT_EQ(capture.Count("Found supported subtype GUID: {E436EB7D-524F-11CE-9F53-0020AF0BA770}", "INFO"), 1);
+    EXPECT_EQ(capture.Count("Video size: 320x240", "INFO"), 1);
+    EXPECT_EQ(capture.Count("Loaded video from " + clip, "INFO"), 1);
+    EXPECT_TRUE(player.IsStopped());
+    EXPECT_NEAR(player.GetDuration(), 0.2f, 0.05f);
+
+    GUI::TextureRenderer* const frames = player.GetRenderer();
+    ASSERT_NE(frames, nullptr);
+    const GUI::Texture* const texture = player.GetTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetDpyTexture()->GetName(), "videoTexture");
+    // Top and bottom swapped: the bottom-up rows are drawn upright.
+    EXPECT_EQ(texture->GetProperties()->GetTop(), 240.0f);
+    EXPECT_EQ(texture->GetProperties()->GetBottom(), 0.0f);
+
+    // Pausing cues the first frame; it reaches the texture at the next draw.
+    player.Pause();
+    EXPECT_TRUE(player.IsPaused());
+    ASSERT_TRUE(WaitFor([&]() { return frames->UploadPendingFrame(); }));
+    DPY::Image image;
+    image.Construct(320, 240, 1);
+    ASSERT_TRUE(texture->GetDpyTexture()->ReadRegion(image, 0, 0, 320, 240));
+    const uint32_t firstRow = image.GetPixel(10, 0);
+    const uint32_t lastRow = image.GetPixel(10, 239);
+    // Memory row 0 is the picture's bottom (blue); the last is its top (red).
+    EXPECT_GT(firstRow & 0xFF, 200u) << std::hex << firstRow;
+    EXPECT_LT((firstRow >> 16) & 0xFF, 60u) << std::hex << firstRow;
+    EXPECT_GT((lastRow >> 16) & 0xFF, 200u) << std::hex << lastRow;
+    EXPECT_LT(lastRow & 0xFF, 60u) << std::hex << lastRow;
+    EXPECT_EQ(lastRow >> 24, 0xFFu);
+
+    player.Play();
+    EXPECT_TRUE(player.IsPlaying());
+    ASSERT_TRUE(WaitFor([&]() { return player.IsAtEnd(); }));
+    EXPECT_GT(player.GetPosition(), 0.1f);
+
+    player.Stop();
+    EXPECT_TRUE(player.IsStopped());
+    EXPECT_EQ(player.GetPosition(), 0.0f);
+    EXPECT_FALSE(player.IsAtEnd());
+    player.Play();
+    ASSERT_TRUE(WaitFor([&]() { return player.IsAtEnd(); }));
+
+    // A second Open closes the first graph and builds a new renderer.
+    capture.Clear();
+    player.Open(clip);
+    EXPECT_TRUE(player.IsOpened());
+    EXPECT_FALSE(player.IsAtEnd());
+    EXPECT_TRUE(player.IsStopped());
+    EXPECT_EQ(capture.Count("Video size: 320x240", "INFO"), 1);
+    player.Close();
+    ExpectClosed(player);
+}
+
+} // namespace
