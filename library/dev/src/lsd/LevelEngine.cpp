@@ -29,6 +29,7 @@
 #include "lsd/PickingHandler.h"
 #include "lsd/RendezVousLua.h"
 #include "lua/ErrorReport.h"
+#include "mdl/ModelManager.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaFunction.h"
@@ -243,6 +244,8 @@ void LevelEngine::LoadLevel(const std::string& name)
 
 void LevelEngine::CancelPendingWork(Level& level)
 {
+    // Called under the queue lock: nothing is queued for the level between
+    // this purge and its replacement.
     level.SetAccepting(false);
     if (GAF::FileDownloader* const downloader = GAF::FileDownloader::PeekInstance())
         downloader->CancelOwnerDownloads(&level);
@@ -264,6 +267,7 @@ void LevelEngine::ClearLevel()
     // The player agent may be deleted with the level: release it first.
     ReleasePlayerAgent();
     player.SetFollowedElement(nullptr);
+    const std::lock_guard<std::recursive_mutex> lock(lazyMutex);
     if (currentLevel) {
         if (links.pickingHandler)
             links.pickingHandler->ClearPickedElement();
@@ -287,7 +291,6 @@ void LevelEngine::ClearLevel()
 
     std::unique_ptr<Level> fresh(MakeLevel());
     levelBeforePrevious = std::move(previousLevel);
-    const std::lock_guard<std::recursive_mutex> lock(lazyMutex);
     previousLevel = std::move(currentLevel);
     currentLevel = std::move(fresh);
 }
@@ -327,6 +330,10 @@ void LevelEngine::PostLoadLevel()
     RunScriptIfPresent("Scripts/Levels/Reset.lua");
     for (const auto& initializer : scriptInitializers)
         initializer->Apply(currentLevel->GetName());
+
+    MDL::ModelManager* const models = MDL::ModelManager::PeekInstance();
+    if (models && !engine.GetParameters().IsTrue(Parameters::DeferedLevelLoading))
+        models->ProcessAllModelsToLoad();
 
     const double start = SYS::GetPreciseTime();
     currentLevel->HandleGraphicChanges();
@@ -401,6 +408,12 @@ void LevelEngine::ComputeDeferredWork()
 {
     if (!currentLevel)
         return;
+    if (MDL::ModelManager* const models = MDL::ModelManager::PeekInstance()) {
+        SYS::RealTimeTimer budget;
+        budget.Start(5);
+        models->ProcessLoadedModelDefs(budget);
+        models->UpdateUnloading();
+    }
     currentLevel->ApplyGraphicChanges(DeadlineIn(5));
 
     std::unique_ptr<LazyEntry> entry;
@@ -410,30 +423,27 @@ void LevelEngine::ComputeDeferredWork()
             return;
         entry = std::move(lazyQueue.front());
         lazyQueue.pop_front();
+        if (entry->level != currentLevel.get())
+            return;
     }
-    if (entry->level)
-        entry->level->UnregisterLazyCallback(entry.get());
+    currentLevel->UnregisterLazyCallback(entry.get());
     entry->function();
 }
 
 void LevelEngine::AddLazyComputeCallback(const LazyComputeCallback& function)
 {
-    LazyEntry* queued = nullptr;
-    Level* level = nullptr;
     {
-        // The acceptance test and the append see the same current level.
+        // The acceptance test, the append and the registration see the level
+        // that is current: ClearLevel replaces it under the same lock.
         const std::lock_guard<std::recursive_mutex> lock(lazyMutex);
-        level = currentLevel.get();
+        Level* const level = currentLevel.get();
         if (level && level->IsAccepting()) {
             lazyQueue.push_back(std::make_unique<LazyEntry>(LazyEntry{function, level}));
-            queued = lazyQueue.back().get();
+            level->RegisterLazyCallback(lazyQueue.back().get());
+            return;
         }
     }
-    if (!queued) {
-        SYS_LOG_WARN(Logger(), "LevelEngine", "Could not add LazyComputeCallback (level should be cleaning)");
-        return;
-    }
-    level->RegisterLazyCallback(queued);
+    SYS_LOG_WARN(Logger(), "LevelEngine", "Could not add LazyComputeCallback (level should be cleaning)");
 }
 
 size_t LevelEngine::GetLazyComputeCallbackCount() const
@@ -565,9 +575,16 @@ Element* LevelEngine::CreateElement(const std::string& definitionName, const std
     element->SetLevel(currentLevel.get());
     if (currentLevel)
         element->AddToLevel(*currentLevel);
+    MDL::ModelManager* const models = MDL::ModelManager::PeekInstance();
+    const bool immediate = models && engine.GetParameters().IsTrue(Parameters::LoadModelsOnCreate);
+    const bool wasSynchronous = models && models->IsSynchronousLoading();
+    if (immediate)
+        models->SetSynchronousLoading(true);
     element->ResetHighlight();
     if (definition->GetModelDef())
         element->SetModel(definition->CreateModel());
+    if (immediate)
+        models->SetSynchronousLoading(wasSynchronous);
     PublishInAll(*element);
     element->CreateComponentsFromAttributes();
     element->AddToPhysicWorld();

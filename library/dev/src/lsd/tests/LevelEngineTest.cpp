@@ -2,6 +2,8 @@
 // clearing, deferred work, preloaded agents, run-time elements and the
 // "universe" script table.
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -211,6 +213,30 @@ TEST_F(LevelEngineTest, LazyCallbacksRunOnePerFrameOldestFirstAndDieWithTheirLev
     Engine().ComputeDeferredWork();
     Engine().ComputeDeferredWork();
     EXPECT_EQ(ran, (std::vector<int>{200}));
+}
+
+TEST_F(LevelEngineTest, CallbacksQueuedFromAnotherThreadNeverRunForAClearedLevel)
+{
+    Initialize("");
+    Engine().ClearLevel();
+    std::atomic<bool> adding{true};
+    std::atomic<int> ran{0};
+    std::thread producer([&] {
+        while (adding)
+            Engine().AddLazyComputeCallback([&ran] { ++ran; });
+    });
+    for (int round = 0; round < 200; ++round) {
+        Engine().ComputeDeferredWork();
+        Engine().ClearLevel();
+    }
+    adding = false;
+    producer.join();
+    Engine().ClearLevel();
+    const int before = ran;
+    for (int frame = 0; frame < 5; ++frame)
+        Engine().ComputeDeferredWork();
+    EXPECT_EQ(ran, before);
+    EXPECT_EQ(Engine().GetLazyComputeCallbackCount(), 0u);
 }
 
 TEST_F(LevelEngineTest, WorkIsRefusedWhileTheLevelIsCleaning)
