@@ -16,7 +16,11 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "dpy/AbstractTexture.h"
+#include "dpy/Core.h"
+#include "dpy/Driver.h"
 #include "dpy/Image.h"
+#include "dpy/RenderTarget.h"
 #include "lsd/LsdLog.h"
 
 namespace LSD {
@@ -41,6 +45,44 @@ void CopyPalette(const gdImage& from, gdImage& to)
 }
 
 } // namespace
+
+DisplayFrameSource::DisplayFrameSource() : image(std::make_unique<DPY::Image>()) {}
+
+DisplayFrameSource::~DisplayFrameSource() = default;
+
+void DisplayFrameSource::KeepLastFrame()
+{
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+    if (DPY::AbstractDriver* const driver = renderer ? renderer->GetDriver() : nullptr)
+        driver->GetLastFrameTexture();
+}
+
+void DisplayFrameSource::ReleaseLastFrame()
+{
+    image->Release();
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+    if (DPY::AbstractDriver* const driver = renderer ? renderer->GetDriver() : nullptr)
+        driver->ReleaseLastFrameTexture();
+}
+
+const DPY::Image* DisplayFrameSource::GetLastFrameImage()
+{
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+    DPY::AbstractDriver* const driver = renderer ? renderer->GetDriver() : nullptr;
+    DPY::AbstractTexture* const texture = driver ? driver->GetLastFrameTexture() : nullptr;
+    if (!texture || texture->GetWidth() == 0 || texture->GetHeight() == 0 ||
+        !texture->ReadRegion(*image, 0, 0, texture->GetWidth(), texture->GetHeight()))
+        return nullptr;
+    return image.get();
+}
+
+bool DisplayFrameSource::SaveDefaultTarget(const std::string& path)
+{
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+    DPY::AbstractDriver* const driver = renderer ? renderer->GetDriver() : nullptr;
+    DPY::AbstractRenderTarget* const target = driver ? driver->GetFrameBufferColourTarget() : nullptr;
+    return target && target->SaveToFile(path, 0, 0, target->GetWidth(), target->GetHeight());
+}
 
 AbstractRecorder::AbstractRecorder(uint32_t width, uint32_t height, RecorderFrameSource& source)
     : width(width), height(height), source(source)

@@ -36,6 +36,22 @@ public:
     virtual bool SaveDefaultTarget(const std::string& path) = 0;
 };
 
+// The display layer's own source: the "LastFrameBackBufferAsTexture" copy
+// read back each frame and the frame buffer's colour target saved to files.
+class DisplayFrameSource : public RecorderFrameSource
+{
+public:
+    DisplayFrameSource();
+    ~DisplayFrameSource() override;
+    void KeepLastFrame() override;
+    void ReleaseLastFrame() override;
+    const DPY::Image* GetLastFrameImage() override;
+    bool SaveDefaultTarget(const std::string& path) override;
+
+private:
+    std::unique_ptr<DPY::Image> image;
+};
+
 class AbstractRecorder
 {
 public:

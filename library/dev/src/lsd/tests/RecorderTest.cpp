@@ -251,6 +251,21 @@ TEST(RecorderTest, AFrameTheEncoderCannotTakeIsDropped)
     av_frame_free(&freed);
 }
 
+TEST(RecorderTest, WithoutADisplayFramesAreSkippedWithAWarning)
+{
+    TempDir dir;
+    LSD::DisplayFrameSource source;
+    EXPECT_EQ(source.GetLastFrameImage(), nullptr);
+    EXPECT_FALSE(source.SaveDefaultTarget(dir.Join("shot.png")));
+    LogCapture log;
+    LSD::ImageListRecorder recorder(8, 8, source);
+    recorder.BeginRecording(dir.Path(), "anim", ".gif");
+    recorder.NotifyEndOfFrame(16);
+    recorder.NotifyEndOfFrame(16);
+    recorder.EndRecording();
+    EXPECT_EQ(log.Count("No captured frame, frame skipped", "WARN"), 2);
+}
+
 TEST(RecorderTest, YuvConversionUsesTheIntegerFormulas)
 {
     // Two by two: white, red / green, blue (BGRA bytes).
