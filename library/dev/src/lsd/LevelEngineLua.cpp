@@ -37,19 +37,19 @@ namespace {
 
 // Argument checks come first: luaL_argerror must not jump over live C++
 // objects.
-bool IsStringArgument(lua_State* L, int index)
+bool UniverseIsStringArgument(lua_State* L, int index)
 {
     return lua_type(L, index) == LUA_TSTRING;
 }
 
-std::string StringArgument(lua_State* L, int index)
+std::string UniverseStringArgument(lua_State* L, int index)
 {
     size_t length = 0;
     const char* const text = lua_tolstring(L, index, &length);
     return text ? std::string(text, length) : std::string();
 }
 
-std::vector<Element*> LevelElements(const LevelEngine& engine)
+std::vector<Element*> UniverseLevelElements(const LevelEngine& engine)
 {
     std::vector<Element*> elements;
     if (const Level* const level = engine.GetCurrentLevel()) {
@@ -63,7 +63,7 @@ std::vector<Element*> LevelElements(const LevelEngine& engine)
 
 // The element a face holds, only when the engine still knows it: a stale
 // "__object" is never dereferenced.
-Element* ElementArgument(const LevelEngine& engine, lua_State* L, int index)
+Element* UniverseElementArgument(const LevelEngine& engine, lua_State* L, int index)
 {
     if (!lua_istable(L, index))
         return nullptr;
@@ -72,7 +72,7 @@ Element* ElementArgument(const LevelEngine& engine, lua_State* L, int index)
     lua_pop(L, 1);
     if (!pointer)
         return nullptr;
-    for (Element* element : LevelElements(engine)) {
+    for (Element* element : UniverseLevelElements(engine)) {
         if (element == pointer)
             return element;
     }
@@ -83,7 +83,7 @@ Element* ElementArgument(const LevelEngine& engine, lua_State* L, int index)
     return nullptr;
 }
 
-int PushElement(lua_State* L, const Element* element)
+int UniversePushElement(lua_State* L, const Element* element)
 {
     if (element && element->GetLuaObject().IsTable())
         element->GetLuaObject().Push(L);
@@ -93,18 +93,18 @@ int PushElement(lua_State* L, const Element* element)
 }
 
 template <class List>
-int PushElementArray(lua_State* L, const List& list)
+int UniversePushElementArray(lua_State* L, const List& list)
 {
     lua_newtable(L);
     int index = 1;
     for (const auto* element : list) {
-        PushElement(L, element);
+        UniversePushElement(L, element);
         lua_rawseti(L, -2, index++);
     }
     return 1;
 }
 
-int PushText(lua_State* L, const std::string& text)
+int UniversePushText(lua_State* L, const std::string& text)
 {
     lua_pushlstring(L, text.data(), text.size());
     return 1;
@@ -112,12 +112,12 @@ int PushText(lua_State* L, const std::string& text)
 
 int GetPlayerAgentLua(LevelEngine& engine, lua_State* L)
 {
-    return PushElement(L, engine.GetPlayerAgent());
+    return UniversePushElement(L, engine.GetPlayerAgent());
 }
 
 int SetPlayerAgentLua(LevelEngine& engine, lua_State* L)
 {
-    engine.SetPlayerAgent(ElementArgument(engine, L, 2));
+    engine.SetPlayerAgent(UniverseElementArgument(engine, L, 2));
     return 0;
 }
 
@@ -127,7 +127,7 @@ int GetAgentsLua(LevelEngine& engine, lua_State* L)
         lua_newtable(L);
         return 1;
     }
-    return PushElementArray(L, engine.GetCurrentLevel()->GetAgents());
+    return UniversePushElementArray(L, engine.GetCurrentLevel()->GetAgents());
 }
 
 int GetObjectsLua(LevelEngine& engine, lua_State* L)
@@ -136,24 +136,24 @@ int GetObjectsLua(LevelEngine& engine, lua_State* L)
         lua_newtable(L);
         return 1;
     }
-    return PushElementArray(L, engine.GetCurrentLevel()->GetObjects());
+    return UniversePushElementArray(L, engine.GetCurrentLevel()->GetObjects());
 }
 
 int GetPreLoadedAgentLua(LevelEngine& engine, lua_State* L)
 {
-    if (!IsStringArgument(L, 2))
+    if (!UniverseIsStringArgument(L, 2))
         return luaL_argerror(L, 2, "bad argument");
-    return PushElement(L, engine.GetPreloadedAgent(StringArgument(L, 2)));
+    return UniversePushElement(L, engine.GetPreloadedAgent(UniverseStringArgument(L, 2)));
 }
 
 int GetElementUnderMouseLua(LevelEngine& engine, lua_State* L)
 {
-    return PushElement(L, engine.GetElementUnderMouse());
+    return UniversePushElement(L, engine.GetElementUnderMouse());
 }
 
 int SelectElementLua(LevelEngine& engine, lua_State* L)
 {
-    Element* const element = ElementArgument(engine, L, 2);
+    Element* const element = UniverseElementArgument(engine, L, 2);
     PickingHandler* const picking = engine.GetLinks().pickingHandler;
     if (element && picking) {
         picking->SetPickedElement(element);
@@ -183,25 +183,25 @@ int ClearLevelLua(LevelEngine& engine, lua_State*)
 
 int SetLevelToLoadLua(LevelEngine& engine, lua_State* L)
 {
-    if (!IsStringArgument(L, 2))
+    if (!UniverseIsStringArgument(L, 2))
         return luaL_argerror(L, 2, "bad argument");
-    engine.SetLevelToLoad(StringArgument(L, 2));
+    engine.SetLevelToLoad(UniverseStringArgument(L, 2));
     return 0;
 }
 
 int LoadLevelLua(LevelEngine& engine, lua_State* L)
 {
-    if (!IsStringArgument(L, 2))
+    if (!UniverseIsStringArgument(L, 2))
         return luaL_argerror(L, 2, "bad argument");
-    engine.LoadLevel(StringArgument(L, 2));
+    engine.LoadLevel(UniverseStringArgument(L, 2));
     return 0;
 }
 
 int AppendDynamicSublevelsLua(LevelEngine& engine, lua_State* L)
 {
-    if (!IsStringArgument(L, 2))
+    if (!UniverseIsStringArgument(L, 2))
         return luaL_argerror(L, 2, "bad argument");
-    engine.AppendDynamicSublevels(StringArgument(L, 2));
+    engine.AppendDynamicSublevels(UniverseStringArgument(L, 2));
     return 0;
 }
 
@@ -213,12 +213,12 @@ int RestartLevelLua(LevelEngine& engine, lua_State*)
 
 int LevelNameLua(LevelEngine& engine, lua_State* L)
 {
-    return PushText(L, engine.GetCurrentLevel() ? engine.GetCurrentLevel()->GetName() : std::string());
+    return UniversePushText(L, engine.GetCurrentLevel() ? engine.GetCurrentLevel()->GetName() : std::string());
 }
 
 int PreviousLevelNameLua(LevelEngine& engine, lua_State* L)
 {
-    return PushText(L, engine.GetPreviousLevel() ? engine.GetPreviousLevel()->GetName() : std::string());
+    return UniversePushText(L, engine.GetPreviousLevel() ? engine.GetPreviousLevel()->GetName() : std::string());
 }
 
 int FollowWithCameraLua(LevelEngine& engine, lua_State* L)
@@ -227,7 +227,7 @@ int FollowWithCameraLua(LevelEngine& engine, lua_State* L)
         return 0;
     if (!lua_istable(L, 2))
         return luaL_argerror(L, 2, "bad argument");
-    Element* const element = ElementArgument(engine, L, 2);
+    Element* const element = UniverseElementArgument(engine, L, 2);
     if (!element)
         return 0;
     engine.SetFollowedElement(element);
@@ -263,42 +263,42 @@ int CancelAllRendezVousLua(LevelEngine& engine, lua_State*)
 
 int CreateElementLua(LevelEngine& engine, lua_State* L)
 {
-    if (!IsStringArgument(L, 2))
+    if (!UniverseIsStringArgument(L, 2))
         return luaL_argerror(L, 2, "bad argument");
-    if (!lua_isnoneornil(L, 3) && !IsStringArgument(L, 3))
+    if (!lua_isnoneornil(L, 3) && !UniverseIsStringArgument(L, 3))
         return luaL_argerror(L, 3, "bad argument");
     if (!lua_isnoneornil(L, 4) && !lua_isboolean(L, 4))
         return luaL_argerror(L, 4, "bad argument");
-    const std::string definition = StringArgument(L, 2);
-    const std::string name = lua_isnoneornil(L, 3) ? definition + "_LUA" : StringArgument(L, 3);
+    const std::string definition = UniverseStringArgument(L, 2);
+    const std::string name = lua_isnoneornil(L, 3) ? definition + "_LUA" : UniverseStringArgument(L, 3);
     const bool visible = lua_isnoneornil(L, 4) || lua_toboolean(L, 4);
-    return PushElement(L, engine.CreateElement(definition, name, visible));
+    return UniversePushElement(L, engine.CreateElement(definition, name, visible));
 }
 
 int DeleteElementLua(LevelEngine& engine, lua_State* L)
 {
-    engine.DeleteElement(ElementArgument(engine, L, 2));
+    engine.DeleteElement(UniverseElementArgument(engine, L, 2));
     return 0;
 }
 
-std::string InterfaceFile(const LevelEngine& engine, const std::string& fileName)
+std::string UniverseInterfaceFile(const LevelEngine& engine, const std::string& fileName)
 {
     return SYS::JoinPath(engine.GetEngine().GetDataRoot("Interface"), fileName + ".ui");
 }
 
 int DisplayDialogLua(LevelEngine& engine, lua_State* L)
 {
-    if (!IsStringArgument(L, 2))
+    if (!UniverseIsStringArgument(L, 2))
         return luaL_argerror(L, 2, "bad argument");
-    if (!IsStringArgument(L, 3))
+    if (!UniverseIsStringArgument(L, 3))
         return luaL_argerror(L, 3, "bad argument");
     GUI::XMLManager* const documents = engine.GetLinks().documents;
-    GUI::ParsedXML* const document = documents ? documents->Get(InterfaceFile(engine, StringArgument(L, 2))) : nullptr;
+    GUI::ParsedXML* const document = documents ? documents->Get(UniverseInterfaceFile(engine, UniverseStringArgument(L, 2))) : nullptr;
     if (!document)
         return 0;
     auto* const dialog = new GUI::Dialog;
-    dialog->RegisterInLua(LuaPlus::LuaState::CastState(L), StringArgument(L, 2));
-    dialog->LoadWidget(document, StringArgument(L, 3));
+    dialog->RegisterInLua(LuaPlus::LuaState::CastState(L), UniverseStringArgument(L, 2));
+    dialog->LoadWidget(document, UniverseStringArgument(L, 3));
     if (Renderer::RenderEngine* const renderer = engine.GetLinks().renderEngine) {
         renderer->AddInterfaceRoot(&dialog->GetContent());
         dialog->ConnectPopped([renderer, dialog] { renderer->RemoveInterfaceRoot(&dialog->GetContent()); });
@@ -310,14 +310,14 @@ int DisplayDialogLua(LevelEngine& engine, lua_State* L)
 
 int LoadWidgetLua(LevelEngine& engine, lua_State* L)
 {
-    if (!IsStringArgument(L, 2))
+    if (!UniverseIsStringArgument(L, 2))
         return luaL_argerror(L, 2, "bad argument");
-    if (!IsStringArgument(L, 3))
+    if (!UniverseIsStringArgument(L, 3))
         return luaL_argerror(L, 3, "bad argument");
     GUI::XMLManager* const documents = engine.GetLinks().documents;
-    GUI::ParsedXML* const document = documents ? documents->Get(InterfaceFile(engine, StringArgument(L, 2))) : nullptr;
+    GUI::ParsedXML* const document = documents ? documents->Get(UniverseInterfaceFile(engine, UniverseStringArgument(L, 2))) : nullptr;
     GUI::Root* const root = engine.GetInterfaceRoot();
-    GUI::Widget* const widget = document && root ? root->LoadWidget(document, StringArgument(L, 3)) : nullptr;
+    GUI::Widget* const widget = document && root ? root->LoadWidget(document, UniverseStringArgument(L, 3)) : nullptr;
     if (!widget) {
         lua_pushnil(L);
         return 1;
@@ -326,22 +326,22 @@ int LoadWidgetLua(LevelEngine& engine, lua_State* L)
     return 1;
 }
 
-int ReturnNothingLua(LevelEngine&, lua_State*)
+int UniverseReturnNothingLua(LevelEngine&, lua_State*)
 {
     return 0;
 }
 
-int ReturnNilLua(LevelEngine&, lua_State* L)
+int UniverseReturnNilLua(LevelEngine&, lua_State* L)
 {
     lua_pushnil(L);
     return 1;
 }
 
-std::vector<Element*> ElementsWithAttribute(const LevelEngine& engine, const std::string& attribute)
+std::vector<Element*> UniverseElementsWithAttribute(const LevelEngine& engine, const std::string& attribute)
 {
     const SYS::Symbol key = SYS::Symbol::FromString(attribute);
     std::vector<Element*> found;
-    for (Element* element : LevelElements(engine)) {
+    for (Element* element : UniverseLevelElements(engine)) {
         if (element->HasAttribute(key))
             found.push_back(element);
     }
@@ -350,20 +350,20 @@ std::vector<Element*> ElementsWithAttribute(const LevelEngine& engine, const std
 
 int CountElementsByAttributeLua(LevelEngine& engine, lua_State* L)
 {
-    if (!IsStringArgument(L, 2))
+    if (!UniverseIsStringArgument(L, 2))
         return luaL_argerror(L, 2, "bad argument");
-    lua_pushnumber(L, lua_Number(ElementsWithAttribute(engine, StringArgument(L, 2)).size()));
+    lua_pushnumber(L, lua_Number(UniverseElementsWithAttribute(engine, UniverseStringArgument(L, 2)).size()));
     return 1;
 }
 
 int GetElementsByAttributeLua(LevelEngine& engine, lua_State* L)
 {
-    if (!IsStringArgument(L, 2))
+    if (!UniverseIsStringArgument(L, 2))
         return luaL_argerror(L, 2, "bad argument");
-    const std::vector<Element*> found = ElementsWithAttribute(engine, StringArgument(L, 2));
+    const std::vector<Element*> found = UniverseElementsWithAttribute(engine, UniverseStringArgument(L, 2));
     lua_newtable(L);
     for (size_t i = 0; i < found.size(); ++i) {
-        PushText(L, found[i]->GetName());
+        UniversePushText(L, found[i]->GetName());
         lua_rawseti(L, -2, int(i + 1));
     }
     return 1;
@@ -389,25 +389,25 @@ int GetLevelNamesLua(LevelEngine&, lua_State* L)
 
 int LoadCommandsLua(LevelEngine& engine, lua_State* L)
 {
-    if (!IsStringArgument(L, 2))
+    if (!UniverseIsStringArgument(L, 2))
         return luaL_argerror(L, 2, "bad argument");
-    if (!IsStringArgument(L, 3))
+    if (!UniverseIsStringArgument(L, 3))
         return luaL_argerror(L, 3, "bad argument");
     if (Level* const level = engine.GetCurrentLevel())
-        level->AddCommandSet(StringArgument(L, 2), StringArgument(L, 3));
+        level->AddCommandSet(UniverseStringArgument(L, 2), UniverseStringArgument(L, 3));
     return 0;
 }
 
 int PreloadEffectLua(LevelEngine& engine, lua_State* L)
 {
-    if (!IsStringArgument(L, 2))
+    if (!UniverseIsStringArgument(L, 2))
         return luaL_argerror(L, 2, "bad argument");
     Renderer::RenderEngine* const renderer = engine.GetLinks().renderEngine;
-    lua_pushboolean(L, renderer && renderer->IsEffectDefined(StringArgument(L, 2)));
+    lua_pushboolean(L, renderer && renderer->IsEffectDefined(UniverseStringArgument(L, 2)));
     return 1;
 }
 
-void ReadRow(lua_State* L, int table, const char* key, SPM::V3d& row)
+void UniverseReadRow(lua_State* L, int table, const char* key, SPM::V3d& row)
 {
     lua_getfield(L, table, key);
     if (lua_istable(L, -1)) {
@@ -424,17 +424,17 @@ void ReadRow(lua_State* L, int table, const char* key, SPM::V3d& row)
 
 int PlayEffectAtLua(LevelEngine& engine, lua_State* L)
 {
-    if (!IsStringArgument(L, 2))
+    if (!UniverseIsStringArgument(L, 2))
         return luaL_argerror(L, 2, "bad argument");
     if (!lua_istable(L, 3))
         return luaL_argerror(L, 3, "bad argument");
     SPM::Mtx4x3 matrix = SPM::Mtx4x3::Identity();
-    ReadRow(L, 3, "right", matrix.right);
-    ReadRow(L, 3, "up", matrix.up);
-    ReadRow(L, 3, "at", matrix.at);
-    ReadRow(L, 3, "pos", matrix.pos);
+    UniverseReadRow(L, 3, "right", matrix.right);
+    UniverseReadRow(L, 3, "up", matrix.up);
+    UniverseReadRow(L, 3, "at", matrix.at);
+    UniverseReadRow(L, 3, "pos", matrix.pos);
     if (Renderer::RenderEngine* const renderer = engine.GetLinks().renderEngine)
-        renderer->PlayEffectAt(StringArgument(L, 2), matrix, std::string());
+        renderer->PlayEffectAt(UniverseStringArgument(L, 2), matrix, std::string());
     return 0;
 }
 
@@ -447,15 +447,15 @@ int StopAllEffectsLua(LevelEngine& engine, lua_State*)
 
 int StopAllEffectsByNameLua(LevelEngine& engine, lua_State* L)
 {
-    if (!IsStringArgument(L, 2))
+    if (!UniverseIsStringArgument(L, 2))
         return luaL_argerror(L, 2, "bad argument");
     if (Renderer::RenderEngine* const renderer = engine.GetLinks().renderEngine)
-        renderer->StopAllEffectsByName(StringArgument(L, 2));
+        renderer->StopAllEffectsByName(UniverseStringArgument(L, 2));
     return 0;
 }
 
 template <void (Renderer::Environment::*Setter)(float)>
-int SetFogLua(LevelEngine& engine, lua_State* L)
+int UniverseSetFogLua(LevelEngine& engine, lua_State* L)
 {
     if (!lua_isnumber(L, 2))
         return luaL_argerror(L, 2, "bad argument");
@@ -465,14 +465,14 @@ int SetFogLua(LevelEngine& engine, lua_State* L)
 }
 
 template <float (Renderer::Environment::*Getter)() const>
-int GetFogLua(LevelEngine& engine, lua_State* L)
+int UniverseGetFogLua(LevelEngine& engine, lua_State* L)
 {
     Renderer::RenderEngine* const renderer = engine.GetLinks().renderEngine;
     lua_pushnumber(L, renderer ? (renderer->GetCurrentEnvironment().*Getter)() : 0.0f);
     return 1;
 }
 
-std::shared_ptr<GAF::UrlToDownloadLua> HoldRequest(GAF::UrlToDownload* request)
+std::shared_ptr<GAF::UrlToDownloadLua> UniverseHoldRequest(GAF::UrlToDownload* request)
 {
     request->AddReference();
     return std::shared_ptr<GAF::UrlToDownloadLua>(static_cast<GAF::UrlToDownloadLua*>(request),
@@ -494,11 +494,11 @@ int AddDownloadLua(LevelEngine& engine, lua_State* L)
             if (value->IsDeleteAfterUse())
                 delete value;
         });
-        const std::shared_ptr<GAF::UrlToDownloadLua> held = HoldRequest(request);
+        const std::shared_ptr<GAF::UrlToDownloadLua> held = UniverseHoldRequest(request);
         target->AddLazyComputeCallback([held, kept] { held->DeliverSuccess(kept.get()); });
     });
     download->failure.connect([target](GAF::UrlToDownload* request) {
-        const std::shared_ptr<GAF::UrlToDownloadLua> held = HoldRequest(request);
+        const std::shared_ptr<GAF::UrlToDownloadLua> held = UniverseHoldRequest(request);
         target->AddLazyComputeCallback([held] { held->DeliverFailure(); });
     });
     engine.AddUrlToDownload(download);
@@ -506,10 +506,10 @@ int AddDownloadLua(LevelEngine& engine, lua_State* L)
     return 1;
 }
 
-void SetAmbientSounds(LevelEngine& engine, bool on)
+void UniverseSetAmbientSounds(LevelEngine& engine, bool on)
 {
     static const SYS::Symbol hasAmbientSound = SYS::Symbol::FromCString("HasAmbientSound");
-    for (Element* element : LevelElements(engine)) {
+    for (Element* element : UniverseLevelElements(engine)) {
         if (!element->HasAttribute(hasAmbientSound))
             continue;
         auto* const sound = dynamic_cast<AmbientSoundComponent*>(element->GetComponent("AmbientSound"));
@@ -522,13 +522,13 @@ void SetAmbientSounds(LevelEngine& engine, bool on)
 
 int PlayAmbientSoundsLua(LevelEngine& engine, lua_State*)
 {
-    SetAmbientSounds(engine, true);
+    UniverseSetAmbientSounds(engine, true);
     return 0;
 }
 
 int StopAmbientSoundsLua(LevelEngine& engine, lua_State*)
 {
-    SetAmbientSounds(engine, false);
+    UniverseSetAmbientSounds(engine, false);
     return 0;
 }
 
@@ -550,12 +550,12 @@ int AllowNonStopMusicLua(LevelEngine& engine, lua_State* L)
 
 int AddLevelInitializerLua(LevelEngine& engine, lua_State* L)
 {
-    if (!IsStringArgument(L, 2))
+    if (!UniverseIsStringArgument(L, 2))
         return luaL_argerror(L, 2, "bad argument");
     if (!lua_isfunction(L, 3))
         return 0;
     engine.AddLevelInitializer(
-        new LevelInitializer(StringArgument(L, 2), LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), 3)));
+        new LevelInitializer(UniverseStringArgument(L, 2), LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), 3)));
     return 0;
 }
 
@@ -597,7 +597,7 @@ void LevelEngine::RegisterLuaMethods()
         {"DeleteElement", &DeleteElementLua},
         {"DisplayDialog", &DisplayDialogLua},
         {"LoadWidget", &LoadWidgetLua},
-        {"LoadDebugWidget", &ReturnNilLua},
+        {"LoadDebugWidget", &UniverseReturnNilLua},
         {"CountElementsByAttribute", &CountElementsByAttributeLua},
         {"GetElementsByAttribute", &GetElementsByAttributeLua},
         {"EnableHighlight", &EnableHighlightLua},
@@ -608,15 +608,15 @@ void LevelEngine::RegisterLuaMethods()
         {"PlayEffectAt", &PlayEffectAtLua},
         {"StopAllEffects", &StopAllEffectsLua},
         {"StopAllEffectsByName", &StopAllEffectsByNameLua},
-        {"SetFogDensity", &SetFogLua<&Renderer::Environment::SetFogDensity>},
-        {"SetFogNearDistance", &SetFogLua<&Renderer::Environment::SetFogNearDistance>},
-        {"SetFogFarDistance", &SetFogLua<&Renderer::Environment::SetFogFarDistance>},
-        {"GetFogDensity", &GetFogLua<&Renderer::Environment::GetFogDensity>},
-        {"GetFogNearDistance", &GetFogLua<&Renderer::Environment::GetFogNearDistance>},
-        {"GetFogFarDistance", &GetFogLua<&Renderer::Environment::GetFogFarDistance>},
+        {"SetFogDensity", &UniverseSetFogLua<&Renderer::Environment::SetFogDensity>},
+        {"SetFogNearDistance", &UniverseSetFogLua<&Renderer::Environment::SetFogNearDistance>},
+        {"SetFogFarDistance", &UniverseSetFogLua<&Renderer::Environment::SetFogFarDistance>},
+        {"GetFogDensity", &UniverseGetFogLua<&Renderer::Environment::GetFogDensity>},
+        {"GetFogNearDistance", &UniverseGetFogLua<&Renderer::Environment::GetFogNearDistance>},
+        {"GetFogFarDistance", &UniverseGetFogLua<&Renderer::Environment::GetFogFarDistance>},
         {"AddDownload", &AddDownloadLua},
-        {"StartCollect", &ReturnNothingLua},
-        {"StopCollectAndFlush", &ReturnNothingLua},
+        {"StartCollect", &UniverseReturnNothingLua},
+        {"StopCollectAndFlush", &UniverseReturnNothingLua},
         {"PlayAmbientSounds", &PlayAmbientSoundsLua},
         {"StopAmbientSounds", &StopAmbientSoundsLua},
         {"SetSoundListenerOnPlayer", &SetSoundListenerOnPlayerLua},

@@ -21,7 +21,7 @@ namespace LSD {
 
 namespace {
 
-std::string Slashed(std::string path)
+std::string LevelPathSlashed(std::string path)
 {
     for (char& c : path) {
         if (c == '\\')
@@ -30,7 +30,7 @@ std::string Slashed(std::string path)
     return path;
 }
 
-std::string ChildText(const XML::Element& entry, const std::string& name)
+std::string LevelEntryChildText(const XML::Element& entry, const std::string& name)
 {
     const XML::Element* const child = entry.FindChild(name);
     return child ? child->GetText() : std::string();
@@ -45,7 +45,7 @@ LevelXmlLoader::LevelXmlLoader(Level& level, LoaderInformationInterface& engine,
 
 bool LevelXmlLoader::LoadGlobalLevel(const std::string& name)
 {
-    const std::string base = Slashed(SYS::JoinPath(engine.GetDataRoot("Levels"), name));
+    const std::string base = LevelPathSlashed(SYS::JoinPath(engine.GetDataRoot("Levels"), name));
     SYS::MultiFileSystem& files = SYS::MultiFileSystem::Instance();
     if (!files.Exists(base + ".lvl")) {
         SYS_LOG_ERROR(Logger(), "LevelXmlLoader", "Requested level does not exist : '%s'", base.c_str());
@@ -125,12 +125,12 @@ void LevelXmlLoader::LoadEffectEntry(const XML::Element& entry)
     SPM::Mtx4x3 matrix = SPM::Mtx4x3::Identity();
     SPM::ReadMtx4x3FromXML(matrixEntry, matrix);
     if (Renderer::RenderEngine* const renderer = levelEngine.GetLinks().renderEngine)
-        renderer->PlayEffectAt(effect, matrix, ChildText(entry, "zone"));
+        renderer->PlayEffectAt(effect, matrix, LevelEntryChildText(entry, "zone"));
 }
 
 void LevelXmlLoader::LoadDynamicSublevels(const std::string& path)
 {
-    const std::string file = Slashed(path);
+    const std::string file = LevelPathSlashed(path);
     if (!SYS::MultiFileSystem::Instance().Exists(file)) {
         SYS_LOG_ERROR(Logger(), "LevelXmlLoader", "Dynamic SubLevel does not exist : %s", file.c_str());
         return;
@@ -152,7 +152,7 @@ void LevelXmlLoader::LoadSublevels(const XML::Element& root, const std::string& 
          sublevel = sublevel->FindNextSibling("sublevel")) {
         std::string file;
         sublevel->GetAttribute("file", file);
-        const std::string path = Slashed(SYS::JoinPath(directory, file)) + ".lvl";
+        const std::string path = LevelPathSlashed(SYS::JoinPath(directory, file)) + ".lvl";
         if (!SYS::MultiFileSystem::Instance().Exists(path))
             continue;
         try {

@@ -38,7 +38,7 @@ const SYS::Symbol& AnimCounterDone()
 }
 
 // What the render-to-texture helper would accept.
-bool IsRenderableSize(uint32_t width, uint32_t height)
+bool IsSnapshotSize(uint32_t width, uint32_t height)
 {
     if (width == 0 || height == 0)
         return false;
@@ -49,7 +49,7 @@ bool IsRenderableSize(uint32_t width, uint32_t height)
     return width <= maxWidth && height <= maxHeight;
 }
 
-void PlayAnimation(MDL::Model& instance, const std::string& name)
+void SnapshotPlayAnimation(MDL::Model& instance, const std::string& name)
 {
     const SYS::Symbol clip = SYS::Symbol::FromString(name);
     instance.ResetAnimation(false);
@@ -67,7 +67,7 @@ Element* SnapshotElementArgument(lua_State* L, int index)
     return static_cast<Element*>(pointer);
 }
 
-float NumberArgument(lua_State* L, int index)
+float SnapshotNumber(lua_State* L, int index)
 {
     return lua_type(L, index) == LUA_TNUMBER ? float(lua_tonumber(L, index)) : 0.0f;
 }
@@ -178,7 +178,7 @@ void Screenshot::Prepare(Element& element, const std::string& animation)
     if (!animation.empty()) {
         saved.animCounterDone = int32_t(element.GetAttribute(AnimCounterDone()));
         if (instance)
-            PlayAnimation(*instance, animation);
+            SnapshotPlayAnimation(*instance, animation);
         element.Animate(model.GetAnimDuration() * 0.5f);
     }
     SPM::Mtx4x3 hotPoint = SPM::Mtx4x3::Identity();
@@ -205,7 +205,7 @@ void Screenshot::Render(Element& element, const std::string& textureName)
         element.DropDeviceRecoveryIfUnused();
         if (image && textures)
             textures->PublishImage(textureName, *image);
-    } else if (!element.HasDeviceRecovery() && IsRenderableSize(width, height)) {
+    } else if (!element.HasDeviceRecovery() && IsSnapshotSize(width, height)) {
         // The name exists from now on; the device-recovered function can
         // take the snapshot again.
         element.RegisterDeviceRecovery();
@@ -228,7 +228,7 @@ void Screenshot::Restore(Element& element, const std::string& animation)
     MDL::Model* const instance = model.GetInstance();
     if (!animation.empty()) {
         if (instance)
-            PlayAnimation(*instance, saved.animationName);
+            SnapshotPlayAnimation(*instance, saved.animationName);
         model.SetAnimTime(saved.animationTime);
         element.SetAttribute(AnimCounterDone(), saved.animCounterDone);
     }
@@ -262,8 +262,8 @@ int Screenshot::CreateTextureFromElementLua(Screenshot& self, lua_State* L)
     Element* const element = SnapshotElementArgument(L, 2);
     if (!element)
         return 0;
-    const float widthValue = NumberArgument(L, 3);
-    const float heightValue = NumberArgument(L, 4);
+    const float widthValue = SnapshotNumber(L, 3);
+    const float heightValue = SnapshotNumber(L, 4);
     const char* const name = lua_type(L, 5) == LUA_TSTRING ? lua_tostring(L, 5) : "";
     const bool force = lua_type(L, 6) == LUA_TBOOLEAN && lua_toboolean(L, 6);
     const char* const animation = lua_type(L, 7) == LUA_TSTRING ? lua_tostring(L, 7) : "";
@@ -280,7 +280,7 @@ int Screenshot::SetCameraOffsetLua(Screenshot& self, lua_State* L)
     const char* const axes[] = {"x", "y", "z"};
     for (int axis = 0; axis < 3; ++axis) {
         lua_getfield(L, 2, axes[axis]);
-        value[axis] = NumberArgument(L, -1);
+        value[axis] = SnapshotNumber(L, -1);
         lua_pop(L, 1);
     }
     self.SetCameraOffset(value);
