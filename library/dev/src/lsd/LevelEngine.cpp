@@ -83,6 +83,8 @@ LevelEngine::LevelEngine(LoaderInformationInterface& engine, GameComputationsInt
 LevelEngine::~LevelEngine()
 {
     DeleteCategories();
+    if (links.pickingHandler)
+        links.pickingHandler->RemoveObserver(&player);
     if (links.renderEngine && interfaceRoot)
         links.renderEngine->RemoveInterfaceRoot(&interfaceRoot->GetContent());
     ReleasePlayerAgent();
@@ -166,6 +168,8 @@ void LevelEngine::InitializeLevelEngine(const std::string& levelName, const std:
         LoadLevel(levelName);
     }
     PreloadAllAgents(GetLevelsPath());
+    if (links.pickingHandler)
+        links.pickingHandler->AddObserver(&player);
     SYS_LOG_INFO(Logger(), "LevelEngine", "LSD::LevelEngine::InitializeLevelEngine END");
 }
 
@@ -739,7 +743,7 @@ void LevelEngine::SetPlayerAgent(Element* agent)
 
 Element* LevelEngine::GetElementUnderMouse() const
 {
-    return links.pickingHandler ? links.pickingHandler->GetPickedElement() : nullptr;
+    return player.GetPointedElement();
 }
 
 void LevelEngine::SetSoundListenerOnPlayer(bool value)
@@ -760,10 +764,7 @@ void LevelEngine::SetSoundListenerOnPlayer(bool value)
 
 void LevelEngine::SetHighlight(bool value)
 {
-    static const SYS::Symbol isHighlighted = SYS::Symbol::FromCString("IsHighlighted");
-    highlight = value;
-    if (Element* const pointed = GetElementUnderMouse())
-        pointed->SetAttribute(isHighlighted, value ? 1.0 : 0.0);
+    player.SetHighlight(value);
 }
 
 void LevelEngine::AddRendezVous(RendezVousLua* value)

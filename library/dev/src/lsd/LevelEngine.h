@@ -144,7 +144,7 @@ public:
     void SetSoundListenerOnPlayer(bool value);
     bool IsSoundListenerOnPlayer() const { return soundListenerOnPlayer; }
     void SetHighlight(bool value);
-    bool IsHighlightEnabled() const { return highlight; }
+    bool IsHighlightEnabled() const { return player.IsHighlightEnabled(); }
 
     // "universe": built by the game engine once; "Level" after each load.
     void CreateLuaObject(LuaPlus::LuaState* state);
@@ -199,7 +199,6 @@ private:
     Player player;
     Element* playerAgent = nullptr;
     bool soundListenerOnPlayer = false;
-    bool highlight = true;
     bool allowNonStopMusic = false;
     LuaPlus::LuaObject luaObject;
     // Guards the queue and which level is current.

@@ -20,6 +20,7 @@
 #include "lsd/LevelEngine.h"
 #include "lsd/LevelInitializer.h"
 #include "lsd/PhysicElement.h"
+#include "lsd/PickingHandler.h"
 #include "luaplus/LuaState.h"
 #include "support/ElementFixtures.h"
 #include "support/TestLoaderInformation.h"
@@ -72,6 +73,7 @@ protected:
     {
         if (!engine) {
             LSD::LevelEngineLinks links;
+            links.pickingHandler = &picking;
             links.startLoading = [this](const std::string& name) { loadingRequests.push_back(name); };
             engine = std::make_unique<LSD::LevelEngine>(information, &computations, &render, nullptr, links);
             engine->CreateLuaObject(information.state);
@@ -104,6 +106,7 @@ protected:
     LSDTest::FakeRender render;
     LSDTest::TestSceneGraph scene;
     std::vector<std::string> loadingRequests;
+    LSD::PickingHandler picking;
     std::unique_ptr<LSD::LevelEngine> engine;
 };
 
@@ -397,6 +400,23 @@ TEST_F(LevelEngineTest, UniverseRefusesWrongArgumentTypes)
     EXPECT_EQ(RunLua("universe:FollowWithCamera(nil) return 'ok'"), "ok");
     EXPECT_NE(RunLua("universe:CreateElement({})").find("bad argument"), std::string::npos);
     EXPECT_EQ(RunLua("universe:DeleteElement({__object = 0}) return 'ok'"), "ok");
+}
+
+TEST_F(LevelEngineTest, ThePointedElementIsHighlightedWhileTheSwitchIsOn)
+{
+    Initialize("Forest");
+    const SYS::Symbol highlighted = SYS::Symbol::FromCString("IsHighlighted");
+    LSD::Element* const crate = Engine().FindElement("crate1");
+    picking.SetPickedElement(crate);
+    EXPECT_EQ(RunLua("return universe:GetElementUnderMouse().name"), "crate1");
+    EXPECT_EQ(crate->GetAttribute(highlighted), 1.0);
+    RunLua("universe:DisableHighlight()");
+    EXPECT_EQ(crate->GetAttribute(highlighted), 0.0);
+    RunLua("universe:EnableHighlight()");
+    EXPECT_EQ(crate->GetAttribute(highlighted), 1.0);
+    Engine().DeleteElement(crate);
+    EXPECT_EQ(picking.GetPickedElement(), nullptr);
+    EXPECT_EQ(RunLua("return tostring(universe:GetElementUnderMouse())"), "nil");
 }
 
 TEST_F(LevelEngineTest, ScriptInitializersMatchTheWholeLevelName)
