@@ -406,6 +406,9 @@ void VideoRecorder::BeginRecordingImpl()
         fileOpened = true;
     }
     SYS_LOG_DEBUG(VideoRecorderLogger(), "VideoRecorder", "Recording to %s", path.c_str());
+    // 5.1 keeps the muxer preload as the audio preload; both are read when
+    // the header is written.
+    format->audio_preload = 500000;
     format->max_delay = 700000;
     if (avformat_write_header(format, nullptr) < 0) {
         SYS_LOG_WARN(VideoRecorderLogger(), "VideoRecorder", "couldn't open recording output file %s.", path.c_str());
