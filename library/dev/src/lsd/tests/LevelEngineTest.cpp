@@ -400,6 +400,18 @@ TEST_F(LevelEngineTest, UniverseRefusesWrongArgumentTypes)
     EXPECT_EQ(RunLua("universe:FollowWithCamera(nil) return 'ok'"), "ok");
     EXPECT_NE(RunLua("universe:CreateElement({})").find("bad argument"), std::string::npos);
     EXPECT_EQ(RunLua("universe:DeleteElement({__object = 0}) return 'ok'"), "ok");
+    EXPECT_NE(RunLua("universe:DisplayDialog(1, 'Main')").find("bad argument"), std::string::npos);
+    EXPECT_NE(RunLua("universe:LoadWidget('Hud', {})").find("bad argument"), std::string::npos);
+    EXPECT_EQ(RunLua("return tostring(universe:LoadWidget('Hud', 'Main'))"), "nil");
+}
+
+TEST_F(LevelEngineTest, InterfaceElementsNeedTheirDescription)
+{
+    Initialize("");
+    LogCapture log;
+    EXPECT_EQ(Engine().LoadInterfaceElement("Compass"), nullptr);
+    EXPECT_TRUE(log.Contains(
+        "LoadInterfaceElement: Unable to load widget 'Compass', _interfaceElementsXML is NULL !!!", "ERROR"));
 }
 
 TEST_F(LevelEngineTest, ThePointedElementIsHighlightedWhileTheSwitchIsOn)
