@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include "dpy/Core.h"
+#include "dpy/NullRenderer.h"
+#include "dpy/Screen.h"
 #include "ipt/CommandCategory.h"
 #include "ipt/CommandManager.h"
 #include "lsd/Element.h"
@@ -22,6 +25,8 @@
 #include "lsd/PhysicElement.h"
 #include "lsd/PickingHandler.h"
 #include "luaplus/LuaState.h"
+#include "renderer/RenderEngine.h"
+#include "vfx/EffectDefinitionHandler.h"
 #include "support/ElementFixtures.h"
 #include "support/TestLoaderInformation.h"
 #include "testsupport/LogCapture.h"
@@ -361,6 +366,36 @@ TEST_F(LevelEngineTest, MissingDynamicSublevelFileIsReported)
     RunLua("universe:AppendDynamicSublevels('Levels/Extra.xml')");
     EXPECT_NE(Engine().FindElement("hay"), nullptr);
     EXPECT_EQ(RunLua("return universe.Level.All.hay.name"), "hay");
+}
+
+TEST_F(LevelEngineTest, OnTheNullRendererTheLevelGetsItsWorldAndItsEffectsAreCleared)
+{
+    auto* const display = new DPY::NullRenderer;
+    DPY::Core::GetInstance()->SetRenderer(display);
+    DPY::Screen screen;
+    display->Initialize(nullptr, screen);
+    VFX::EffectDefinitionHandler::GetInstance();
+    {
+        Renderer::RenderEngine renderEngine;
+        LSD::LevelEngineLinks links;
+        links.renderEngine = &renderEngine;
+        LSD::LevelEngine withRenderer(information, &computations, &render, nullptr, links);
+        withRenderer.CreateLuaObject(information.state);
+        RunLua("count = 0 function universe:OnPostLoadedElement(e) count = count + 1 end");
+        withRenderer.InitializeLevelEngine("Forest", information.roots, information.state, nullptr);
+        EXPECT_NE(renderEngine.Renderer::SceneGraph::GetPartition(), nullptr);
+        EXPECT_EQ(RunLua("return tostring(count)"), "3");
+        EXPECT_EQ(RunLua("return universe.Level.All.crate1.name"), "crate1");
+        RunLua("universe:SetFogDensity(0.25)");
+        EXPECT_EQ(RunLua("return tostring(universe:GetFogDensity())"), "0.25");
+        EXPECT_EQ(RunLua("return tostring(universe:PreloadEffect('NoSuchEffect'))"), "false");
+        withRenderer.ClearLevel();
+        EXPECT_TRUE(renderEngine.GetEffects().empty());
+    }
+    while (VFX::EffectDefinitionHandler::PeekInstance())
+        VFX::EffectDefinitionHandler::ReleaseInstance();
+    DPY::Core::ReleaseInstance();
+    Engine().CreateLuaObject(information.state);
 }
 
 // The "universe" methods.
