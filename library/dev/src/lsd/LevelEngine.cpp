@@ -462,7 +462,6 @@ void LevelEngine::AddUrlToDownload(GAF::UrlToDownload* url)
         return;
     if (!currentLevel || !currentLevel->IsAccepting()) {
         SYS_LOG_WARN(Logger(), "LevelEngine", "Could not add UrlToDownload (level should be cleaning)");
-        url->AddReference();
         url->RemoveReference();
         return;
     }

@@ -102,7 +102,8 @@ public:
     void DeleteElement(Element* element);
     GUI::Widget* LoadInterfaceElement(const std::string& name);
 
-    // The engine takes a reference on the request.
+    // Takes over the caller's reference: the downloader's when queued,
+    // dropped when refused.
     void AddUrlToDownload(GAF::UrlToDownload* url);
     // Any thread.
     void AddLazyComputeCallback(const LazyComputeCallback& function);
