@@ -503,7 +503,11 @@ void VideoRecorder::NotifyEndOfFrame(const uint32_t&)
     bool supported = true;
     {
         const std::lock_guard<std::recursive_mutex> guard(lock);
-        if (const DPY::Image* const image = GetUsableFrame()) {
+        const DPY::Image* const image = GetUsableFrame();
+        if (image && image->GetBitsPerPixel() != 32) {
+            // The conversion reads four bytes a pixel.
+            SYS_LOG_WARN(VideoRecorderLogger(), "VideoRecorder", "Captured frame is not 32-bit, frame skipped");
+        } else if (image) {
             supported = GetVideoFrameFromFrameBuffer(*image);
             if (supported)
                 thread->SetPendingFrame(picture);

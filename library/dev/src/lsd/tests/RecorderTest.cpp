@@ -230,6 +230,23 @@ TEST(RecorderTest, ThirtyFramesReadBackAsThirty)
     avformat_close_input(&input);
 }
 
+TEST(RecorderTest, VideoSkipsFramesItCannotRead)
+{
+    TempDir dir;
+    FakeFrameSource source(16, 16);
+    source.image.Construct(16, 16, DPY::TextureFormat::L8);
+    LogCapture log;
+    LSD::VideoRecorder recorder(16, 16, 25, false, source);
+    recorder.BeginRecording(dir.Path(), "grey", ".mpg");
+    ASSERT_TRUE(recorder.IsRecording());
+    recorder.NotifyEndOfFrame(40);
+    source.Fill(8, 16, 0xFF000000u);
+    recorder.NotifyEndOfFrame(40);
+    recorder.EndRecording();
+    EXPECT_TRUE(log.Contains("Captured frame is not 32-bit, frame skipped", "WARN"));
+    EXPECT_TRUE(log.Contains("Captured frame 8x16 does not match the recording 16x16, frame skipped", "WARN"));
+}
+
 TEST(RecorderTest, AFrameTheEncoderCannotTakeIsDropped)
 {
     std::recursive_mutex lock;
