@@ -12,6 +12,7 @@ PACKAGES=(
   libboost-all-dev libgc-dev liblog4cxx-dev libsdl2-dev zlib1g-dev libicu-dev libfribidi-dev libzip-dev
   libxerces-c-dev libxalan-c-dev liblua5.1-0-dev libode-dev libloki-dev libace-dev libpng-dev
   libglm-dev libsquish-dev libjpeg-dev libgd-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libpoco-dev libsqlite3-dev libssl-dev libcrypto++-dev
   libopenal-dev libalut-dev libvorbis-dev libmpg123-dev libmp3lame-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev

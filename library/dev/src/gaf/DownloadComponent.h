@@ -20,6 +20,10 @@ public:
     UrlToDownloadLua(const std::string& url, const LuaPlus::LuaObject& successFunction);
 
     void BindLuaHandlers();
+    // For owners that relay the notifications themselves (handlers not
+    // bound): the caller keeps the result.
+    void DeliverSuccess(const DownloadResult* result) { OnSuccess(result); }
+    void DeliverFailure() { OnFailure(); }
     bool AreHandlersBound() const { return handlersBound; }
 
     // Lua: blocks until the download has ended and runs its functions at once.

@@ -9,6 +9,7 @@
 #include "dpy/AbstractTexture.h"
 #include "dpy/AtlasGenerator.h"
 #include "dpy/Core.h"
+#include "dpy/Image.h"
 #include "dpy/TextureHandler.h"
 #include "gui/GuiLog.h"
 #include "gui/RenderParameters.h"
@@ -203,6 +204,21 @@ void TextureManager::RegisterInternalTexture(Texture* texture)
 {
     if (texture && !texture->GetName().empty())
         textures[texture->GetName()] = texture;
+}
+
+Texture* TextureManager::PublishImage(const std::string& name, const DPY::Image& image)
+{
+    std::unique_ptr<Texture>& slot = published[name];
+    if (slot)
+        UnregisterInternalTexture(slot.get());
+    slot = std::make_unique<Texture>(image.GetWidth(), image.GetHeight(), name);
+    RegisterInternalTexture(slot.get());
+    return slot.get();
+}
+
+std::string TextureManager::GetPublishedDescription(const std::string& name) const
+{
+    return published.count(name) ? "(GUI::screenshot) " + name : std::string();
 }
 
 void TextureManager::UnregisterInternalTexture(const Texture* texture)

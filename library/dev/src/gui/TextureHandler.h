@@ -18,6 +18,7 @@
 
 namespace DPY {
 class AbstractTexture;
+class Image;
 }
 namespace LuaPlus {
 class LuaObject;
@@ -161,6 +162,11 @@ public:
     Texture* Find(const std::string& name) const;
     // Known by its name from then on; not owned.
     void RegisterInternalTexture(Texture* texture);
+    // A picture made at run time (an element snapshot) as the texture of the
+    // name, replacing one published before; owned here.
+    Texture* PublishImage(const std::string& name, const DPY::Image& image);
+    // "(GUI::screenshot) " and the name for a published picture, else empty.
+    std::string GetPublishedDescription(const std::string& name) const;
     void UnregisterInternalTexture(const Texture* texture);
     static Texture* GetNoTexture();
     // The checker of the display layer tiled; without a display, one that
@@ -210,6 +216,7 @@ private:
     TexturePacker packer;
     std::map<std::string, DPY::AbstractTexture*, SYS::CaseInsensitiveLess> dpyTextures;
     std::map<std::string, Texture*, SYS::CaseInsensitiveLess> textures;
+    std::map<std::string, std::unique_ptr<Texture>, SYS::CaseInsensitiveLess> published;
 };
 
 // The one texture manager, held by the window handler.

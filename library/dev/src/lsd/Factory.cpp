@@ -21,9 +21,9 @@ DefinitionXmlLoader* Factory::CreateDefinitionXmlLoader(LoaderInformationInterfa
     return new DefinitionXmlLoader(information, computations, render);
 }
 
-Level* Factory::CreateLevel()
+Level* Factory::CreateLevel(LoaderInformationInterface* information, CommandCustomizationInterface* customization)
 {
-    return new Level;
+    return new Level(information, customization);
 }
 
 } // namespace LSD

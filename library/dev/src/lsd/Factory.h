@@ -3,6 +3,7 @@
 namespace LSD {
 
 class Agent;
+class CommandCustomizationInterface;
 class DefinitionXmlLoader;
 class GameComputationsInterface;
 class GameRenderInterface;
@@ -24,7 +25,8 @@ public:
     virtual DefinitionXmlLoader* CreateDefinitionXmlLoader(LoaderInformationInterface* information,
                                                            GameComputationsInterface* computations,
                                                            GameRenderInterface* render);
-    virtual Level* CreateLevel();
+    virtual Level* CreateLevel(LoaderInformationInterface* information = nullptr,
+                               CommandCustomizationInterface* customization = nullptr);
 };
 
 } // namespace LSD

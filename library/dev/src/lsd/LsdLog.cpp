@@ -8,4 +8,10 @@ const SYS::LoggerPtr& Logger()
     return logger;
 }
 
+const SYS::LoggerPtr& VideoRecorderLogger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.LSD_VideoRecorder");
+    return logger;
+}
+
 } // namespace LSD

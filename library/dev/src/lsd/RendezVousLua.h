@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "luaplus/LuaObject.h"
+
+struct lua_State;
+
+namespace LSD {
+
+// Script activities meeting: each declared participant reports ready, and
+// when the counts meet the callback runs once with the meeting parameters.
+class RendezVousLua
+{
+public:
+    using CompletionHook = std::function<void(RendezVousLua&)>;
+
+    RendezVousLua(LuaPlus::LuaState* state, uint32_t parameterCount, const LuaPlus::LuaObject& callback);
+    RendezVousLua(const RendezVousLua&) = delete;
+    RendezVousLua& operator=(const RendezVousLua&) = delete;
+
+    // False for a negative count.
+    static bool AcceptsCount(int32_t count) { return count >= 0; }
+
+    void DeclareNewParticipant() { ++participants; }
+    void NotifyParticipantReady();
+    void AllParticipantsDeclared();
+    // Skips the callback at completion.
+    void SetDone() { cancelled = true; }
+    bool IsCancelled() const { return cancelled; }
+    bool IsCompleted() const { return completed; }
+    void SetCompletionHook(CompletionHook hook) { completionHook = std::move(hook); }
+    const LuaPlus::LuaObject& GetLuaObject() const { return luaObject; }
+
+private:
+    void Complete();
+    void CallRendezVousCallback();
+    static RendezVousLua* FromLua(lua_State* L);
+    static int DeclareNewParticipantLua(lua_State* L);
+    static int NotifyParticipantReadyLua(lua_State* L);
+    static int SetMeetingParametersLua(lua_State* L);
+    static int AllParticipantsDeclaredLua(lua_State* L);
+
+    LuaPlus::LuaObject callback;
+    LuaPlus::LuaObject luaObject;
+    std::vector<LuaPlus::LuaObject> parameters;
+    int32_t participants = 1;
+    std::atomic<int32_t> ready{0};
+    bool cancelled = false;
+    bool completed = false;
+    CompletionHook completionHook;
+};
+
+} // namespace LSD
