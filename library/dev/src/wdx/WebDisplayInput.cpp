@@ -265,9 +265,10 @@ void WebDisplay::UploadImage()
     if (!displayTexture || !pageImage || pageImage->IsEmpty())
         return;
     // The storage is made once; later pages only replace the pixels.
-    const bool written = uploaded ? displayTexture->UpdateFromBuffer(pageImage->GetPixels().data(),
-                                                                     pageImage->GetPixels().size())
-                                  : displayTexture->LoadFromImage(*pageImage);
+    // A back end without buffer updates takes the whole image again.
+    const bool written = (uploaded && displayTexture->UpdateFromBuffer(pageImage->GetPixels().data(),
+                                                                       pageImage->GetPixels().size())) ||
+                         displayTexture->LoadFromImage(*pageImage);
     if (!written) {
         SYS_LOG_WARN(logger, "WebDisplay", "Cannot upload the page image of %s", GetName().c_str());
         return;
