@@ -413,7 +413,9 @@ bool WebView::ReadPage(const std::string& url, std::string& content, int32_t& st
         return true;
     }
     VfsStream* const stream = core.GetVfsStream();
-    const int64_t handle = stream ? stream->Open(Utf8ToUtf16(DecodeEscapes(url.substr(5)))) : -1;
+    const std::size_t pathEnd = url.find_first_of("?#", 5);
+    const std::string path = url.substr(5, pathEnd == std::string::npos ? std::string::npos : pathEnd - 5);
+    const int64_t handle = stream ? stream->Open(Utf8ToUtf16(DecodeEscapes(path))) : -1;
     if (handle == -1 || handle == 0) {
         status = 404;
         return true;

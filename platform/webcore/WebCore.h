@@ -55,8 +55,8 @@ JSArguments CreateJSArguments(const std::vector<JSValue>& values);
 class WebView;
 
 // Page-side text for a stream: "vfs:/" addresses are read through it, given
-// the address after "vfs:/" with its %XX escapes decoded. Handles are not 0;
-// -1 is a failed open.
+// the path after "vfs:/" (without query and fragment) with its %XX escapes
+// decoded. Handles are not 0; -1 is a failed open.
 class VfsStream
 {
 public:

@@ -165,14 +165,18 @@ TEST_F(WebCoreTest, LoadsEndWithTheStatusOfTheirSource)
 TEST_F(WebCoreTest, StreamGetsTheDecodedPathAfterTheScheme)
 {
     stream.files[u"a/b#c.html"] = "x";
+    stream.files[u"q.html"] = "x";
     stream.files[u"caf\u00e9.html"] = "x";
     view->loadURL("vfs:/a/b%23c.html", nullptr, nullptr);
     core->update();
     view->loadURL("vfs:/caf%C3%A9.html", nullptr, nullptr);
     core->update();
-    ASSERT_EQ(stream.opened.size(), 2u);
+    view->loadURL("vfs:/q.html?token=1#top", nullptr, nullptr);
+    core->update();
+    ASSERT_EQ(stream.opened.size(), 3u);
     EXPECT_EQ(stream.opened[0], u"a/b#c.html");
     EXPECT_EQ(stream.opened[1], u"caf\u00e9.html");
+    EXPECT_EQ(stream.opened[2], u"q.html");
     EXPECT_TRUE(stream.positions.empty()) << "every opened file is closed";
     EXPECT_EQ(recorder.notices.back(), "finish 4x2: 200");
 }

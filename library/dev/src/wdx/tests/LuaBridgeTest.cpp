@@ -211,6 +211,7 @@ TEST_F(LuaBridgeTest, NavigatingItsOwnWidgetDropsTheQueuedCalls)
     RunPage("//@exec Navigate\n//@exec Later\n//@execAndCall Later cb\n");
     EXPECT_EQ(Log(), std::vector<std::string>{"navigate"});
     EXPECT_EQ(Processor()->GetQueuedCallCount(), 0u);
+    Frame();
 
     RunPage("//@execAndCall Answer cb\n");
     EXPECT_EQ(Log(), std::vector<std::string>{"answer"});
