@@ -47,4 +47,7 @@ private:
     bool holdsWindowHandler = false;
 };
 
+// Makes every client initializer create the module's start-up component.
+void InstallClientComponent();
+
 } // namespace WDX
