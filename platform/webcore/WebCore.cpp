@@ -6,7 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <sstream>
+
+#if LUMEN_USE_GC
+#include <gc.h>
+#endif
 
 namespace WebEngine {
 
@@ -250,6 +255,29 @@ JSValue WordToValue(const std::string& word, bool quoted)
 }
 
 } // namespace
+
+// Without the collector (the sanitized builds) plain heap blocks, so that no
+// thread unknown to the collector allocates from it.
+void* AllocatePixels(std::size_t bytes)
+{
+#if LUMEN_USE_GC
+    void* const block = GC_MALLOC_ATOMIC_UNCOLLECTABLE(bytes ? bytes : 1);
+#else
+    void* const block = std::malloc(bytes ? bytes : 1);
+#endif
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void FreePixels(void* block)
+{
+#if LUMEN_USE_GC
+    GC_FREE(block);
+#else
+    std::free(block);
+#endif
+}
 
 JSValue JSValue::Null()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -53,6 +54,33 @@ using JSArguments = JSValue**;
 JSArguments CreateJSArguments(const std::vector<JSValue>& values);
 
 class WebView;
+
+// Page images hold no pointers: the collector never scans them.
+void* AllocatePixels(std::size_t bytes);
+void FreePixels(void* block);
+
+template <class T>
+struct PixelAllocator
+{
+    using value_type = T;
+    PixelAllocator() = default;
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t count) { return static_cast<T*>(AllocatePixels(count * sizeof(T))); }
+    void deallocate(T* block, std::size_t) { FreePixels(block); }
+    template <class U>
+    bool operator==(const PixelAllocator<U>&) const
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const PixelAllocator<U>&) const
+    {
+        return false;
+    }
+};
 
 // Page-side text for a stream: "vfs:/" addresses are read through it, given
 // the path after "vfs:/" (without query and fragment) with its %XX escapes
@@ -141,7 +169,7 @@ private:
     int32_t height;
     int32_t resizeCount = 0;
     uint32_t background = 0xFFFFFFFFu;
-    std::vector<uint32_t> pixels;
+    std::vector<uint32_t, PixelAllocator<uint32_t>> pixels;
     bool dirty = false;
 };
 

@@ -23,8 +23,6 @@ namespace WDX {
 
 namespace {
 
-const SYS::LoggerPtr testLogger = SYS::Log::GetLogger("Quarrow.Test.In");
-
 // The outside sites whose pages are laid out at a fixed width; none here.
 const char* const kFixedWidthNavigationPattern = "";
 const char* const kFixedWidthPagePattern = "";
@@ -357,7 +355,7 @@ void WebDisplay::FinishLoading(int32_t contentWidth, int32_t contentHeight, int3
         successPending = false;
         return;
     }
-    SYS_LOG_INFO(testLogger, "WebDisplay", "Done Loading page: %s", navigatedUrl.c_str());
+    SYS_LOG_INFO(testInLogger, "WebDisplay", "Done Loading page: %s", navigatedUrl.c_str());
     CallTableField("finishLoadingCallback");
 }
 
