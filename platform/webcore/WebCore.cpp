@@ -229,6 +229,14 @@ std::vector<std::pair<std::string, bool>> SplitWords(const std::string& line)
     return words;
 }
 
+// A page's number, clamped to what a 32-bit field holds.
+int32_t WordToInt(const std::string& word)
+{
+    const long long value = std::strtoll(word.c_str(), nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long long>(value, std::numeric_limits<int32_t>::min(),
+                                                      std::numeric_limits<int32_t>::max()));
+}
+
 JSValue WordToValue(const std::string& word, bool quoted)
 {
     if (quoted)
@@ -496,8 +504,8 @@ void WebView::ProcessPendingLoad()
         if (words.empty())
             continue;
         if (words[0].first == "size" && words.size() >= 3) {
-            contentWidth = std::atoi(words[1].first.c_str());
-            contentHeight = std::atoi(words[2].first.c_str());
+            contentWidth = WordToInt(words[1].first);
+            contentHeight = WordToInt(words[2].first);
         } else {
             directives.push_back(std::move(words));
         }
@@ -526,7 +534,7 @@ void WebView::ProcessPendingLoad()
             core.views.push_back(popup);
             listener->onOpenPopup(popup);
         } else if (verb == "cursor" && words.size() >= 2) {
-            listener->onChangeCursor(std::atoi(words[1].first.c_str()));
+            listener->onChangeCursor(WordToInt(words[1].first));
         } else if (verb == "focus") {
             listener->onChangeKeyboardFocus(true);
         } else if (verb == "title" && words.size() >= 2) {

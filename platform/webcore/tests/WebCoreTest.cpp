@@ -213,6 +213,23 @@ TEST_F(WebCoreTest, DirectivesNotifyAfterTheLoadInPageOrder)
     EXPECT_EQ(core->GetViews().size(), 1u);
 }
 
+TEST_F(WebCoreTest, HostilePageLinesAreReadSafely)
+{
+    stream.files[u"bad.html"] = "<title>never closed\n"
+                                "//@size 99999999999 -99999999999\n"
+                                "//@exec \"unterminated \\\n"
+                                "//@exec 1e999 0x10 -2147483649 nan\n"
+                                "//@cursor\n//@\n//@title\n" +
+                                std::string(100000, 'x');
+    view->loadURL("vfs:/bad.html", nullptr, nullptr);
+    core->update();
+    ASSERT_GE(recorder.notices.size(), 5u);
+    EXPECT_EQ(recorder.notices[3], "finish 2147483647x-2147483648: 200");
+    EXPECT_EQ(recorder.notices[4], "callback exec: s[unterminated \\] ");
+    EXPECT_EQ(recorder.notices[5], "callback exec: s[1e999] s[0x10] d-214 s[nan] ");
+    EXPECT_EQ(recorder.notices.size(), 6u);
+}
+
 TEST_F(WebCoreTest, CallbacksNeedTheirNameRegistered)
 {
     WebView* const other = core->createWebView(1, 1, false, false, 70);
