@@ -159,6 +159,7 @@ WebDisplay::WebDisplay()
 
 WebDisplay::~WebDisplay()
 {
+    *lifeToken = false;
     LeaveTextMode();
     LuaProcessor* const processor = GetWebServices().processor;
     if (processor)
@@ -274,12 +275,13 @@ void WebDisplay::DeleteCookies()
         engine->DeleteCookies();
 }
 
-void WebDisplay::CallTableField(const char* field)
+bool WebDisplay::CallTableField(const char* field)
 {
+    const std::shared_ptr<bool> alive = lifeToken;
     try {
         const LuaPlus::LuaObject table = GetLuaObject(GetLuaState());
         if (!table.IsTable())
-            return;
+            return true;
         const LuaPlus::LuaObject function = table.GetByName(field);
         if (function.IsFunction()) {
             const LuaPlus::LuaFunction<void> call(function);
@@ -288,14 +290,16 @@ void WebDisplay::CallTableField(const char* field)
     } catch (const LuaPlus::LuaException& error) {
         ReportLuaError(error);
     }
+    return *alive;
 }
 
-void WebDisplay::CallTableField(const char* field, const std::string& argument)
+bool WebDisplay::CallTableField(const char* field, const std::string& argument)
 {
+    const std::shared_ptr<bool> alive = lifeToken;
     try {
         const LuaPlus::LuaObject table = GetLuaObject(GetLuaState());
         if (!table.IsTable())
-            return;
+            return true;
         const LuaPlus::LuaObject function = table.GetByName(field);
         if (function.IsFunction()) {
             const LuaPlus::LuaFunction<void> call(function);
@@ -304,6 +308,7 @@ void WebDisplay::CallTableField(const char* field, const std::string& argument)
     } catch (const LuaPlus::LuaException& error) {
         ReportLuaError(error);
     }
+    return *alive;
 }
 
 void WebDisplay::onBeginNavigation(const std::string& url)
@@ -327,8 +332,10 @@ void WebDisplay::onFinishLoading(int32_t contentWidth, int32_t contentHeight, in
 {
     if (destroying)
         return;
+    const std::shared_ptr<bool> alive = lifeToken;
     FinishLoading(contentWidth, contentHeight, status);
-    SetEnabledColor(0xFFFFFFFFu);
+    if (*alive)
+        SetEnabledColor(0xFFFFFFFFu);
 }
 
 void WebDisplay::FinishLoading(int32_t contentWidth, int32_t contentHeight, int32_t status)
@@ -344,23 +351,24 @@ void WebDisplay::FinishLoading(int32_t contentWidth, int32_t contentHeight, int3
         if (LuaProcessor* const processor = GetWebServices().processor)
             if (loadingBegan) {
                 const LuaPlus::LuaObject table = GetLuaObject(GetLuaState());
-                if (table.IsTable() && table.GetByName("connexionfailedCallback").IsFunction())
-                    CallTableField("connexionfailedCallback");
-                else
+                if (!table.IsTable() || !table.GetByName("connexionfailedCallback").IsFunction())
                     processor->ConnectionError(navigatedUrl);
+                else if (!CallTableField("connexionfailedCallback"))
+                    return;
             }
     } else if (status >= 400) {
         errorShown = true;
-        ShowErrorPage();
-        successPending = false;
+        if (ShowErrorPage())
+            successPending = false;
         return;
     }
     SYS_LOG_INFO(testInLogger, "WebDisplay", "Done Loading page: %s", navigatedUrl.c_str());
     CallTableField("finishLoadingCallback");
 }
 
-void WebDisplay::ShowErrorPage()
+bool WebDisplay::ShowErrorPage()
 {
+    const std::shared_ptr<bool> alive = lifeToken;
     const LuaPlus::LuaObject showErrorPage = GetBrowserHelper(GetLuaState(), "ShowErrorPage");
     if (showErrorPage.IsFunction()) {
         try {
@@ -370,7 +378,7 @@ void WebDisplay::ShowErrorPage()
             ReportLuaError(error);
         }
     }
-    CallTableField("errorCallBack");
+    return *alive && CallTableField("errorCallBack");
 }
 
 void WebDisplay::onOpenPopup(WebEngine::WebView* popup)
@@ -441,14 +449,15 @@ void WebDisplay::onReceiveTitle(const std::string& title)
 void WebDisplay::Draw()
 {
     if (successPending) {
-        if (errorShown)
-            ShowErrorPage();
-        else
-            CallTableField("successCallback");
+        if (!(errorShown ? ShowErrorPage() : CallTableField("successCallback")))
+            return;
         successPending = false;
         errorShown = false;
+        const std::shared_ptr<bool> alive = lifeToken;
         if (resizeToPage)
             ResizeToPage();
+        if (!*alive)
+            return;
     }
     if (loaded && IsVisible() && !IsCollapsed())
         RenderPage();

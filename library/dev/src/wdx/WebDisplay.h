@@ -116,7 +116,8 @@ private:
     void AttachView();
     void DestroyView();
     void FinishLoading(int32_t contentWidth, int32_t contentHeight, int32_t status);
-    void ShowErrorPage();
+    // False when a script destroyed the widget.
+    bool ShowErrorPage();
     void ResizeToPage();
     void OnVisibilityChanged();
     void RenderPage();
@@ -136,9 +137,9 @@ private:
     bool OnKey(uint32_t code, uint32_t lParam, int type);
 
     // Calls the function field of the widget's table, when it is one; a Lua
-    // error is reported.
-    void CallTableField(const char* field);
-    void CallTableField(const char* field, const std::string& argument);
+    // error is reported. False when the call destroyed the widget.
+    bool CallTableField(const char* field);
+    bool CallTableField(const char* field, const std::string& argument);
 
     WebEngine::WebView* view = nullptr;
     int32_t viewWidth = 0;
@@ -171,6 +172,8 @@ private:
     bool imeEnabled = false;
     bool destroying = false;
     bool resizeToPage = true;
+    // Cleared by the destructor: scripts called by the widget may destroy it.
+    std::shared_ptr<bool> lifeToken = std::make_shared<bool>(true);
 };
 
 // The register of "DXWebBrowser", created, registered and kept on first use.

@@ -295,6 +295,59 @@ TEST_F(WebDisplayTest, HiddenPopupLosesItsViewUnlessOnARegisterPage)
     EXPECT_EQ(popup->GetWebView(), nullptr);
 }
 
+// A script that destroys the widget from one of its callbacks.
+class SelfDestroyingTest : public WebDisplayTest
+{
+protected:
+    static int DestroyWeb(lua_State*)
+    {
+        Destroy();
+        return 0;
+    }
+    static void Destroy()
+    {
+        delete current->widget;
+        current->widgets.clear();
+        current->widget = nullptr;
+    }
+    void SetUp() override
+    {
+        WebDisplayTest::SetUp();
+        current = this;
+        state->GetGlobals().Register("DestroyWeb", &DestroyWeb);
+    }
+    static SelfDestroyingTest* current;
+};
+SelfDestroyingTest* SelfDestroyingTest::current = nullptr;
+
+TEST_F(SelfDestroyingTest, CallbacksMayDestroyTheirWidget)
+{
+    const struct {
+        const char* field;
+        const char* page;
+        bool draw;
+    } rows[] = {
+        {"finishLoadingCallback", "index.html", false},
+        {"errorCallBack", "missing.html", false},
+        {"onChangeTitle", "index.html", false},
+        {"successCallback", "index.html", true},
+    };
+    Page("index.html", "<title>T</title>\n//@title Again\n//@cursor 1\n");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.field);
+        if (!widget)
+            widget = MakeWidget();
+        Run("calls = {}");
+        Run(std::string("web.") + row.field + " = function() DestroyWeb() end");
+        widget->SetUrl(row.page);
+        Frame();
+        if (row.draw && widget)
+            widget->Draw();
+        EXPECT_EQ(widget, nullptr);
+        Frame();
+    }
+}
+
 TEST_F(WebDisplayTest, CookiesAndScriptsReachTheEngine)
 {
     Run("web:DeleteCookies() web:CallJavaScript('noView()')");
