@@ -9,6 +9,7 @@
 #include "sys/GarbageCollector.h"
 #include "sys/Log.h"
 #include "sys/MessageBox.h"
+#include "wdx/GafComponent.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ int main()
             SYS::Log::InitializeLogger();
         // The collision functions join the scripts' global functions (table "CLN").
         CLN::RegisterScriptFunctions();
+        // Web views in screens: every module's initializer starts the web view component.
+        WDX::InstallClientComponent();
         GAF::Starter& starter = GAF::Starter::Instance();
         starter.RegisterGameFactories();
         return GuardedStart();

@@ -2,6 +2,7 @@
 
 #include "gaf/GameEngine.h"
 #include "gaf/GameInitializer.h"
+#include "gaf/InitializableComponent.h"
 #include "gaf/InitializerFactory.h"
 
 // The game modules' initializers in their least form: the standard start-up
@@ -25,7 +26,25 @@ private:
 class Initializer : public GAF::GameInitializer
 {
 public:
+    // Makes the start-up component of the web view module, which is built
+    // over this framework: the client program installs it.
+    using ComponentMaker = GAF::InitializableComponent* (*)();
+    static void SetWebViewComponentMaker(ComponentMaker maker) { WebViewComponentMaker() = maker; }
+
     GAF::GameEngine* CreateGameEngine() override { return new GameEngine(*this); }
+    void RegisterComponents() override
+    {
+        GAF::GameInitializer::RegisterComponents();
+        if (const ComponentMaker maker = WebViewComponentMaker())
+            RegisterComponent(maker());
+    }
+
+private:
+    static ComponentMaker& WebViewComponentMaker()
+    {
+        static ComponentMaker maker = nullptr;
+        return maker;
+    }
 };
 
 }} // namespace Arbor::Client

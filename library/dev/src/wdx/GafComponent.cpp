@@ -1,0 +1,72 @@
+#include "wdx/GafComponent.h"
+
+#include <boost/program_options/options_description.hpp>
+#include <boost/program_options/variables_map.hpp>
+
+#include "gaf/GameModules.h"
+#include "gui/WindowHandler.h"
+#include "wdx/WebDisplay.h"
+#include "wdx/WebServices.h"
+
+namespace WDX {
+
+GafComponent::~GafComponent()
+{
+    Release();
+}
+
+void GafComponent::DeclareCommandLineOptions(boost::program_options::options_description& description)
+{
+    description.add_options()("transparentbrowser", "Use transparent browser (default)")(
+        "notransparentbrowser", "Disable transparent browser")("nobrowser", "Disable browser");
+}
+
+void GafComponent::ReadCommandLineOptions(const boost::program_options::variables_map& variables)
+{
+    if (!holdsInitialization) {
+        Initialization::GetInstance();
+        holdsInitialization = true;
+    }
+    if (variables.count("transparentbrowser"))
+        transparent = true;
+    if (variables.count("notransparentbrowser"))
+        transparent = false;
+    if (variables.count("nobrowser"))
+        Initialization::PeekInstance()->SetBrowserEnabled(false);
+}
+
+bool GafComponent::Initialize(GAF::GameInitializer& initializer)
+{
+    if (!holdsWindowHandler) {
+        GUI::WindowHandler::GetInstance();
+        holdsWindowHandler = true;
+    }
+    SetGameInitializer(&initializer);
+    const Initialization* const state = Initialization::PeekInstance();
+    if (!state || state->IsBrowserEnabled())
+        return GetWebDisplayRegister() != nullptr;
+    RegisterWebDisplayWithoutProperties();
+    return true;
+}
+
+void GafComponent::Release()
+{
+    if (holdsWindowHandler) {
+        holdsWindowHandler = false;
+        GUI::WindowHandler::ReleaseInstance();
+    }
+    if (holdsInitialization) {
+        holdsInitialization = false;
+        Initialization::ReleaseInstance();
+    }
+    SetGameInitializer(nullptr);
+}
+
+void InstallClientComponent()
+{
+    Arbor::Client::Initializer::SetWebViewComponentMaker([]() -> GAF::InitializableComponent* {
+        return new GafComponent;
+    });
+}
+
+} // namespace WDX

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gaf/tests/support/EngineFixture.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+#include "wdx/LuaProcessor.h"
+#include "wdx/WebDisplay.h"
+#include "wdx/WebServices.h"
+#include "webcore/WebCore.h"
+
+namespace WDXTest {
+
+// An initialized engine in a data directory of its own, with web views that
+// scripts see as globals; Frame runs the processor's compute.
+class WebFixture : public GAFTest::EngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        inTemp = std::make_unique<TST::ScopedCurrentDir>(temp.Path());
+        EngineFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        for (WDX::WebDisplay* widget : widgets)
+            delete widget;
+        widgets.clear();
+        EngineFixture::TearDown();
+        inTemp.reset();
+    }
+
+    WDX::WebDisplay* MakeWidget(const char* global = "web")
+    {
+        WDX::WebDisplay* const widget = new WDX::WebDisplay;
+        widgets.push_back(widget);
+        state->GetGlobals().SetObject(global, widget->GetLuaObject(state));
+        return widget;
+    }
+
+    void Forget(WDX::WebDisplay* widget)
+    {
+        widgets.erase(std::remove(widgets.begin(), widgets.end(), widget), widgets.end());
+        delete widget;
+    }
+
+    WDX::LuaProcessor* Processor() { return WDX::GetWebServices().processor; }
+    WebEngine::WebCore* Engine() { return WDX::GetWebServices().engine; }
+    void Frame() { Processor()->Compute(); }
+
+    // A page under the data directory, addressed as vfs:/<name>.
+    void Page(const std::string& name, const std::string& content) { temp.WriteFile(name, content); }
+    void WhiteList(const std::string& entries)
+    {
+        temp.WriteFile("Browser/browser.cfg", "[WhiteList_LUA]\n" + entries);
+    }
+
+    TST::TempDir temp;
+    std::unique_ptr<TST::ScopedCurrentDir> inTemp;
+    std::vector<WDX::WebDisplay*> widgets;
+};
+
+} // namespace WDXTest
