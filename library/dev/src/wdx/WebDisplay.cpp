@@ -14,7 +14,7 @@
 #include "luaplus/LuaState.h"
 #include "sys/Window.h"
 #include "wdx/LuaProcessor.h"
-#include "wdx/PageTexture.h"
+#include "gui/TextureProperties.h"
 #include "wdx/WdxLog.h"
 #include "wdx/WebServices.h"
 #include "wdx/WebUrl.h"

@@ -13,9 +13,10 @@ struct lua_State;
 namespace DPY { class AbstractTexture; }
 namespace GUI { class Texture; }
 
+namespace GUI { class InternalTextureProperties; }
+
 namespace WDX {
 
-class InternalTextureProperties;
 
 // The scripting face of a web view: its Lua methods, flags and URL
 // classification; navigation does nothing here.
@@ -155,7 +156,7 @@ private:
     bool loaded = false;
     bool successPending = false;
     bool errorShown = false;
-    InternalTextureProperties* textureProperties = nullptr;
+    GUI::InternalTextureProperties* textureProperties = nullptr;
     DPY::AbstractTexture* displayTexture = nullptr;
     std::unique_ptr<DPY::Image> pageImage;
     GUI::Texture* pageTexture = nullptr;

@@ -11,7 +11,7 @@
 #include "ipt/MouseCursorManager.h"
 #include "ipt/MouseDevice.h"
 #include "wdx/LuaProcessor.h"
-#include "wdx/PageTexture.h"
+#include "gui/TextureProperties.h"
 #include "wdx/WdxLog.h"
 #include "wdx/WebDisplay.h"
 #include "wdx/WebServices.h"
@@ -240,7 +240,7 @@ void WebDisplay::RenderPage()
         std::lround(std::fabs(textureProperties->GetBottom() - textureProperties->GetTop())) != viewHeight;
     if (sizeDiffers) {
         ReleasePageTexture();
-        textureProperties = new InternalTextureProperties;
+        textureProperties = new GUI::InternalTextureProperties;
         textureProperties->SetName("(WDX::WebDisplay)");
         textureProperties->SetRectangle(0.0f, 0.0f, static_cast<float>(viewWidth), static_cast<float>(viewHeight));
         displayTexture = textureProperties->CreateDpyTexture();
