@@ -11,7 +11,7 @@ namespace Meridel {
 
 namespace {
 
-int LuaManagerGetTrajectory(TrajectoryManager& self, lua_State* L)
+int LuaTrajectoriesGet(TrajectoryManager& self, lua_State* L)
 {
     if (lua_type(L, 2) != LUA_TSTRING)
         throw LuaPlus::LuaArgumentError(2, "bad argument");
@@ -19,12 +19,12 @@ int LuaManagerGetTrajectory(TrajectoryManager& self, lua_State* L)
     return 1;
 }
 
-void LuaManagerResetAll(TrajectoryManager& self)
+void LuaTrajectoriesResetAll(TrajectoryManager& self)
 {
     self.DeleteAllTrajectories();
 }
 
-int LuaManagerCreateFromConfig(TrajectoryManager& self, LuaPlus::LuaObject tables)
+int LuaTrajectoriesCreateFromConfig(TrajectoryManager& self, LuaPlus::LuaObject tables)
 {
     return self.CreateTrajectoriesFromConfig(tables);
 }
@@ -57,9 +57,9 @@ void TrajectoryManager::BindToLua(LuaPlus::LuaObject& table)
 {
     ObjectWithLua::BindToLua(table);
     TrajectoryManager* const self = nullptr;
-    table.RegisterObjectFunctor("GetTrajectory", self, &LuaManagerGetTrajectory);
-    table.RegisterObjectDirect("ResetAllTrajectories", self, &LuaManagerResetAll);
-    table.RegisterObjectDirect("CreateTrajectoriesFromConfig", self, &LuaManagerCreateFromConfig);
+    table.RegisterObjectFunctor("GetTrajectory", self, &LuaTrajectoriesGet);
+    table.RegisterObjectDirect("ResetAllTrajectories", self, &LuaTrajectoriesResetAll);
+    table.RegisterObjectDirect("CreateTrajectoriesFromConfig", self, &LuaTrajectoriesCreateFromConfig);
 }
 
 bool TrajectoryManager::CreateTrajectoryFromElement(const XML::Element& element)

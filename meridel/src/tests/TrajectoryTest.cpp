@@ -258,3 +258,23 @@ TEST(TrajectoryTest, TargetFollowsElementAndHotPoint)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ObjectWithLuaTest, TablesPerState)
+{
+    MeridelTest::LuaFixture home;
+    MeridelTest::LuaFixture other;
+    Meridel::TrajectoryManager manager;
+    const LuaPlus::LuaObject first = manager.GetLuaObject(home.state);
+    EXPECT_TRUE(manager.GetLuaObject(home.state) == first);
+    // Another state gets a working table of its own, which is not kept.
+    const LuaPlus::LuaObject foreign = manager.GetLuaObject(other.state);
+    EXPECT_EQ(foreign.GetState(), other.state);
+    EXPECT_EQ(foreign["__object"].GetLightUserData(), static_cast<Meridel::ObjectWithLua*>(&manager));
+    EXPECT_FALSE(manager.GetLuaObject(other.state) == foreign);
+    EXPECT_TRUE(manager.GetKeptLuaObject() == first);
+    EXPECT_TRUE(manager.GetLuaObject(nullptr).IsNil());
+}
+
+} // namespace
