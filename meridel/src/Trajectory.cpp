@@ -94,7 +94,7 @@ SPM::V3d Trajectory::ReadVector(const std::string& text)
     return v;
 }
 
-SPM::V3d Trajectory::ReadVectorChild(const XML::Element&, const XML::Element& child)
+SPM::V3d Trajectory::ReadVectorChild(const XML::Element& child)
 {
     return ReadVector(child.GetText());
 }
@@ -113,7 +113,7 @@ bool TrajectoryStatic::ConstructFromElement(const XML::Element& element)
         SYS_LOG_ERROR(Logger("TrajectoryStatic"), "TrajectoryStatic", "TrajectoryStatic without pos !?!");
         return false;
     }
-    position = ReadVectorChild(element, *pos);
+    position = ReadVectorChild(*pos);
     return true;
 }
 
@@ -137,7 +137,7 @@ bool TrajectoryArc::ConstructFromElement(const XML::Element& element)
             SYS_LOG_ERROR(Logger("TrajectoryArc"), "TrajectoryArc", "TrajectoryArc without %s !?!", names[i]);
             return false;
         }
-        *targets[i] = ReadVectorChild(element, *child);
+        *targets[i] = ReadVectorChild(*child);
     }
     const XML::Element* const angleChild = element.FindChild("angle");
     if (!angleChild) {
@@ -176,13 +176,13 @@ bool TrajectoryStraight::ConstructFromElement(const XML::Element& element)
         SYS_LOG_ERROR(Logger("TrajectoryStraight"), "TrajectoryStraight", "TrajectoryStraight without start !?!");
         return false;
     }
-    startPosition = ReadVectorChild(element, *startChild);
+    startPosition = ReadVectorChild(*startChild);
     const XML::Element* const endChild = element.FindChild("endPos");
     if (!endChild) {
         SYS_LOG_ERROR(Logger("TrajectoryStraight"), "TrajectoryStraight", "TrajectoryStraight without end !?!");
         return false;
     }
-    endPosition = ReadVectorChild(element, *endChild);
+    endPosition = ReadVectorChild(*endChild);
     return true;
 }
 

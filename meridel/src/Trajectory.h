@@ -48,7 +48,7 @@ public:
     // Exactly three numbers separated by blanks; anything else is logged and
     // reads the zero vector.
     static SPM::V3d ReadVector(const std::string& text);
-    static SPM::V3d ReadVectorChild(const XML::Element& element, const XML::Element& child);
+    static SPM::V3d ReadVectorChild(const XML::Element& child);
 
 protected:
     float startDate = 0.0f;

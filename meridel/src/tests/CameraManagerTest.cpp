@@ -11,6 +11,7 @@
 #include "camera/Cameraman.h"
 #include "camera/MovementInterfaces.h"
 #include "src/Camera.h"
+#include "src/ThirdPersonCamera.h"
 #include "src/Trajectory.h"
 #include "support/CityFixtures.h"
 #include "sys/Symbol.h"
@@ -328,6 +329,47 @@ TEST_F(CameraManagerTest, CommandsFollowTheLegacyCameramen)
     // From one Legacy cameraman to the other: the new one's notice comes last.
     director->SetCurrentCameramanByName("L1");
     EXPECT_TRUE(manager->AreCommandsEnabled());
+}
+
+TEST_F(CameraManagerTest, FollowedHotPointRaisesTheFollowingCameras)
+{
+    MeridelTest::CityWorld world;
+    auto avatar = world.Make();
+    avatar->GetTransform().SetPosition(0.0f, 10.0f, 0.0f);
+    auto* model = new MeridelTest::HotPointModel;
+    model->PlaceHotPoint("Head", SPM::V3d(0.0f, 12.0f, 0.0f));
+    avatar->SetModel(model);
+    BindManager();
+    LuaPlus::LuaObject element;
+    element.AssignNewTable(lua.state);
+    element.SetLightUserData("__object", static_cast<LSD::Element*>(avatar.get()));
+    lua.state->GetGlobals().SetObject("avatar", element);
+    ASSERT_TRUE(lua.Run("mgr:FollowHotPoint('Head');"
+                        "inside = mgr:CreateCameraFromConfig({name = 'e', class = 'EmbeddedCamera'}, avatar);"
+                        "behind = mgr:CreateCameraFromConfig({name = 't', class = 'ThirdPerson', zoomLevels = {100},"
+                        "  viewpointmargin = 0}, avatar);"
+                        "nobody = mgr:CreateCameraFromConfig({name = 'n', class = 'ThirdPerson'})"))
+        << lua.lastError;
+    auto* inside = dynamic_cast<Meridel::EmbeddedCamera*>(Meridel::Camera::FromLua(lua.Global("inside")));
+    auto* behind = dynamic_cast<Meridel::ThirdPersonCamera*>(Meridel::Camera::FromLua(lua.Global("behind")));
+    auto* nobody = Meridel::Camera::FromLua(lua.Global("nobody"));
+    ASSERT_TRUE(inside && behind && nobody);
+    inside->Compute(0.1f);
+    EXPECT_NEAR(inside->GetPos().y, 12.0f, 1e-3f);
+    behind->OnSelect(nullptr);
+    behind->Compute(0.1f);
+    EXPECT_NEAR(behind->GetLookAt().y, 12.0f, 1e-3f);
+    EXPECT_NEAR(behind->GetPos().z, -100.0f, 1e-3f);
+    // A hot point the model lacks counts as height 0.
+    manager->SetHotPointName("Tail");
+    behind->Compute(0.1f);
+    EXPECT_NEAR(behind->GetLookAt().y, 0.0f, 1e-3f);
+    // Without an element the step is skipped.
+    manager->SelectCamera(nobody, false);
+    manager->Compute(0.1f);
+    for (Meridel::Camera* camera : {static_cast<Meridel::Camera*>(inside), static_cast<Meridel::Camera*>(behind),
+                                    nobody})
+        manager->DestroyCamera(camera);
 }
 
 TEST_F(CameraManagerTest, ViewerAndColliderElements)
