@@ -10,6 +10,7 @@
 #include "ipt/CommandCategory.h"
 #include "ipt/CommandParser.h"
 #include "lsd/Element.h"
+#include "lsd/Level.h"
 #include "lsd/PhysicElement.h"
 #include "lua/ErrorReport.h"
 #include "lua/ObjectWithLuaSide.h"
@@ -150,6 +151,18 @@ const char* const kViewerElementName = "CameraViewer_LUA";
 const char* const kColliderElementName = "CameraCollider_LUA";
 
 } // namespace
+
+LSD::Element* LevelCameraLink::FindLevelElement(const std::string& name)
+{
+    if (!level)
+        return nullptr;
+    // The auxiliary elements are objects, never agents.
+    for (LSD::Object* object : level->GetObjects()) {
+        if (object->GetName() == name)
+            return object;
+    }
+    return nullptr;
+}
 
 CameraManager::CameraManager(float cameraRate, ::Camera::CameraDirector* director)
     : director(director), cameraRate(cameraRate)
