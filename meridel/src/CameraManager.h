@@ -1,0 +1,134 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "camera/CameraDirectorObserver.h"
+#include "luaplus/LuaObject.h"
+#include "spm/V3d.h"
+#include "src/TrajectoryManager.h"
+
+namespace Camera {
+class CameraDirector;
+}
+
+namespace IPT {
+class CommandCategory;
+class CommandParser;
+} // namespace IPT
+
+namespace LSD {
+class Element;
+class Level;
+} // namespace LSD
+
+namespace XML {
+class Element;
+}
+
+namespace Meridel {
+
+class Camera;
+
+// What the camera manager asks of the city level engine: the current level's
+// elements and the player's view element.
+class CameraManagerLevel
+{
+public:
+    virtual LSD::Element* FindLevelElement(const std::string& name) = 0;
+    virtual void SetPlayerViewElement(LSD::Element* element) = 0;
+
+protected:
+    ~CameraManagerLevel() = default;
+};
+
+// The link over a loaded level alone, until the city level engine gives its
+// own: the level's objects by name; the view element is only kept.
+class LevelCameraLink : public CameraManagerLevel
+{
+public:
+    explicit LevelCameraLink(LSD::Level* level = nullptr) : level(level) {}
+
+    void SetLevel(LSD::Level* value) { level = value; }
+    LSD::Element* FindLevelElement(const std::string& name) override;
+    void SetPlayerViewElement(LSD::Element* element) override { viewElement = element; }
+    LSD::Element* GetPlayerViewElement() const { return viewElement; }
+
+private:
+    LSD::Level* level;
+    LSD::Element* viewElement = nullptr;
+};
+
+// Runs the city's cameras beside the camera director: reads their files,
+// keeps the current one, shakes and moves the viewer element with it and
+// passes its field of view on to the director's current cameraman.
+class CameraManager : public ::Camera::CameraDirectorObserver
+{
+public:
+    // The director may be null (no game engine); the manager then observes
+    // nothing and passes no field of view on.
+    CameraManager(float cameraRate, ::Camera::CameraDirector* director);
+    CameraManager(const CameraManager&) = delete;
+    CameraManager& operator=(const CameraManager&) = delete;
+    virtual ~CameraManager();
+
+    void OnCameramanSelected(::Camera::Cameraman* cameraman) override;
+    void OnCameramanUnselected(::Camera::Cameraman* cameraman) override;
+    virtual void BindToLua(LuaPlus::LuaObject& table);
+    virtual Camera* CreateCameraFromElement(const XML::Element& element);
+    virtual SPM::V3d GetShakeOffset(float dt);
+    virtual void ComputeCamera(float dt, Camera* camera);
+    virtual int CreateCameraFromConfigLUA(lua_State* L);
+
+    void SetLevel(CameraManagerLevel* value) { level = value; }
+    void CreateCommandCategory(IPT::CommandParser& parser);
+    void SetCurrentCamera(Camera* camera);
+    Camera* GetCurrentCamera() const { return currentCamera; }
+    void SelectCamera(Camera* camera, bool keepPrevious);
+    void DestroyCamera(Camera* camera);
+    void Activate();
+    void Compute(float dt);
+    void Reset();
+    void AddShake(float amplitude, float duration);
+    int CreateAndRegisterCamerasFromFile(const std::string& path);
+    void SetCameraBits(uint32_t category, uint32_t collide);
+
+    TrajectoryManager& GetTrajectoryManager() { return trajectories; }
+    const std::string& GetHotPointName() const { return hotPointName; }
+    void SetHotPointName(const std::string& value) { hotPointName = value; }
+    void SetCommandsWanted(bool value) { commandsWanted = value; }
+    bool AreCommandsEnabled() const { return commandsEnabled; }
+    bool IsActivated() const { return activated; }
+    float GetLastFov() const { return lastFov; }
+    float GetCameraRate() const { return cameraRate; }
+    LSD::Element* GetViewerElement() const { return viewerElement; }
+    LSD::Element* GetColliderElement() const { return colliderElement; }
+    const LuaPlus::LuaObject& GetLuaObject() const { return luaObject; }
+    float GetShakeAmplitude() const { return shakeAmplitude; }
+    float GetShakeElapsed() const { return shakeElapsed; }
+
+protected:
+    void ApplyToViewer(float dt);
+
+    CameraManagerLevel* level = nullptr;
+    ::Camera::CameraDirector* director;
+    TrajectoryManager trajectories;
+    bool commandsEnabled = true;
+    bool commandsWanted = true;
+    IPT::CommandCategory* commandCategory = nullptr;
+    bool activated = false;
+    Camera* currentCamera = nullptr;
+    LSD::Element* viewerElement = nullptr;
+    LSD::Element* colliderElement = nullptr;
+    float lastFov = 0.0f;
+    float cameraRate;
+    float shakeDuration = 0.0f;
+    float shakeAmplitude = 0.0f;
+    float shakePhase = 0.0f;
+    float shakeElapsed = 0.0f;
+    std::string hotPointName;
+    LuaPlus::LuaObject luaObject;
+    std::optional<LuaPlus::LuaObject> registerCamera;
+};
+
+} // namespace Meridel

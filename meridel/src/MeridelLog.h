@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "sys/Log.h"
+
+namespace Meridel {
+
+// "Quarrow.Meridel." followed by the class name: every file of the city
+// engine logs through here.
+const SYS::LoggerPtr& Logger(const std::string& className);
+
+} // namespace Meridel

@@ -1,0 +1,48 @@
+// The fuzz seeds run through the camera manager in every test run: each file
+// registers cameras or none, and each registered camera computes.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "src/Camera.h"
+#include "src/CameraManager.h"
+#include "support/CityFixtures.h"
+
+namespace {
+
+TEST(FuzzSeedsTest, CameraFilesRegisterOrAreRefused)
+{
+    const std::string folder = std::string(MERIDEL_FUZZ_CORPUS_DIR) + "/CameraFileFuzz";
+    std::vector<std::string> seeds;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        seeds.push_back(entry.path().string());
+    ASSERT_FALSE(seeds.empty());
+    for (const std::string& seed : seeds) {
+        SCOPED_TRACE(seed);
+        MeridelTest::LuaFixture lua;
+        ASSERT_TRUE(lua.Run("mgr = {}; registered = {};"
+                            "function mgr.RegisterCamera(self, camera) table.insert(registered, camera) end"));
+        Meridel::CameraManager manager(0.1f, nullptr);
+        LuaPlus::LuaObject table = lua.Global("mgr");
+        manager.BindToLua(table);
+        const int count = manager.CreateAndRegisterCamerasFromFile(seed);
+        const LuaPlus::LuaObject registered = lua.Global("registered");
+        EXPECT_EQ(int(registered.GetN()), count);
+        for (int i = 1; i <= count; ++i) {
+            Meridel::Camera* const camera = Meridel::Camera::FromLua(registered[i]);
+            ASSERT_NE(camera, nullptr);
+            manager.SelectCamera(camera, true);
+            manager.Compute(0.5f);
+            EXPECT_TRUE(camera->GetPos().IsFinite());
+        }
+        for (int i = 1; i <= count; ++i)
+            manager.DestroyCamera(Meridel::Camera::FromLua(registered[i]));
+        if (seed.find("City.cam") != std::string::npos) {
+            EXPECT_EQ(count, 3);
+        }
+    }
+}
+
+} // namespace
