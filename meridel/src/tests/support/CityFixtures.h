@@ -44,7 +44,7 @@ public:
     void AddToRenderPassAsSky(int32_t, uint32_t) override {}
     void RenderNow(uint32_t) override {}
     void Animate(LSD::AnimationModifier&) override {}
-    bool IsAnimated() const override { return false; }
+    uint32_t GetAnimCount() const override { return 0; }
     float GetAnimDuration() const override { return 0.0f; }
     std::string GetCurrentAnimName() const override { return std::string(); }
     void GetAnimNameList(std::list<std::string>&) const override {}
