@@ -167,6 +167,12 @@ void Playlist::DoAttach(Emitter& emitter)
     SelectEntry(emitter);
 }
 
+Playlist::~Playlist()
+{
+    if (StreamManager* const streams = PlaylistStreams())
+        streams->ForgetSound(this);
+}
+
 void Playlist::DoDetach(Emitter& emitter)
 {
     // A pair left registered would tick a playlist its emitter no longer plays.

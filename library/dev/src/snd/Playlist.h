@@ -17,6 +17,7 @@ class Playlist : public ManagedBuffer
 {
 public:
     Playlist() = default;
+    ~Playlist() override;
 
     bool IsValid() const override { return true; }
     bool IsEmpty() const override { return entries.empty(); }

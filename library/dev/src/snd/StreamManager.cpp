@@ -1,5 +1,6 @@
 #include "snd/StreamManager.h"
 
+#include <iterator>
 #include <vector>
 
 #include "snd/AbstractSound.h"
@@ -40,6 +41,15 @@ bool StreamManager::IsStreamed(AbstractSound* sound, Emitter* emitter)
     return active.count(stream) != 0 || pendingAdditions.count(stream) != 0;
 }
 
+void StreamManager::ForgetSound(AbstractSound* sound)
+{
+    std::lock_guard<std::recursive_mutex> pass(passLock);
+    std::lock_guard<std::recursive_mutex> guard(pendingLock);
+    for (std::set<Stream>* streams : {&active, &pendingAdditions, &pendingRemovals})
+        for (auto it = streams->begin(); it != streams->end();)
+            it = it->first == sound ? streams->erase(it) : std::next(it);
+}
+
 void StreamManager::Connect(PlayingCallback& callback)
 {
     std::lock_guard<std::recursive_mutex> guard(signalLock);
@@ -74,17 +84,22 @@ void StreamManager::SetRunning(bool value)
 void StreamManager::RunPass()
 {
     {
-        std::lock_guard<std::recursive_mutex> guard(pendingLock);
-        for (const Stream& stream : pendingRemovals)
-            active.erase(stream);
-        pendingRemovals.clear();
-        active.insert(pendingAdditions.begin(), pendingAdditions.end());
-        pendingAdditions.clear();
+        std::lock_guard<std::recursive_mutex> pass(passLock);
+        std::vector<Stream> updated;
+        {
+            std::lock_guard<std::recursive_mutex> guard(pendingLock);
+            for (const Stream& stream : pendingRemovals)
+                active.erase(stream);
+            pendingRemovals.clear();
+            active.insert(pendingAdditions.begin(), pendingAdditions.end());
+            pendingAdditions.clear();
+            updated.assign(active.begin(), active.end());
+        }
+        // A sound destroyed by an update (on this thread) leaves the set.
+        for (const Stream& stream : updated)
+            if (stream.first && stream.second && active.count(stream))
+                stream.first->Update(*stream.second);
     }
-    // Only this thread touches the active set.
-    for (const Stream& stream : active)
-        if (stream.first && stream.second)
-            stream.first->Update(*stream.second);
 
     std::lock_guard<std::recursive_mutex> guard(signalLock);
     // A callback may end itself or another one during the tick.

@@ -28,6 +28,9 @@ public:
     void AddStream(AbstractSound* sound, Emitter* emitter);
     void RemoveStream(AbstractSound* sound, Emitter* emitter);
     bool IsStreamed(AbstractSound* sound, Emitter* emitter);
+    // Off every set, once no pass is using it: a streaming sound calls it
+    // first thing in its destructor, or the thread could update freed memory.
+    void ForgetSound(AbstractSound* sound);
 
     // Ticked from the next pass on.
     void Connect(PlayingCallback& callback);
@@ -51,6 +54,8 @@ private:
     std::set<Stream> pendingAdditions;
     std::set<Stream> pendingRemovals;
     std::recursive_mutex pendingLock;
+    // Held while a pass applies the pending sets and updates the streams.
+    std::recursive_mutex passLock;
     std::recursive_mutex signalLock;
     std::atomic<bool> running{false};
     bool started = false;

@@ -568,6 +568,8 @@ StreamBuffer<T>::StreamBuffer(SoundBufferProperties* soundProperties)
 template <class T>
 StreamBuffer<T>::~StreamBuffer()
 {
+    if (StreamManager* const manager = Streams())
+        manager->ForgetSound(this);
     std::vector<Emitter*> playing;
     for (const auto& entry : streams)
         playing.push_back(entry.first);
