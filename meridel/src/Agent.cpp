@@ -244,7 +244,8 @@ void Agent::GroundStep(SPM::V3d& p)
             depth = traced.depth;
         }
         LSD::PhysicElement* ground = traced.destination;
-        ground->CreateAttributeMap();
+        if (!ground->GetOwnMap())
+            ground->CreateAttributeMap();
         const double zone = ground->GetAttribute(GetAgentKeys().zoneName);
         if (zone != 0.0)
             currentZone = SYS::Symbol(static_cast<uint32_t>(static_cast<int64_t>(zone)));

@@ -267,3 +267,93 @@ TEST_F(AgentTest, ClickMarkerAndZoneScripts)
 }
 
 } // namespace
+
+namespace {
+
+// An agent and one other element of one sphere each, touching.
+class AgentContactTest : public AgentTest
+{
+protected:
+    std::unique_ptr<LSD::EltDef_ABC> SphereDefinition(const char* kind, const char* geom)
+    {
+        std::unique_ptr<LSD::EltDef_ABC> result(new LSD::ObjectDef(kind, "object"));
+        std::unique_ptr<PHY::ElementDef> physics(new PHY::ElementDef);
+        physics->CreateActor<PHY::ActiveActorDef>("body")->CreateGeom<PHY::Geoms::SphereDef>(geom)->Radius = 1.0f;
+        result->SetPhysicsDef(std::move(physics));
+        return result;
+    }
+    void Place(const char* agentGeom, const SPM::V3d& otherPosition)
+    {
+        agentDefinition = SphereDefinition("Avatar", agentGeom);
+        agent = world.Make<Meridel::Agent>(*agentDefinition);
+        otherDefinition = SphereDefinition("Thing", "shape");
+        other = world.Make<LSD::Object>(*otherDefinition, "thing");
+        for (LSD::PhysicElement* element : {static_cast<LSD::PhysicElement*>(agent.get()),
+                                            static_cast<LSD::PhysicElement*>(other.get())}) {
+            element->AddToPhysicWorld();
+            element->SetModel(new MeridelTest::HotPointModel);
+            element->SetAllGeomsCategoryBits(1);
+            element->SetAllGeomsCollideBits(1);
+        }
+        other->SetPos(otherPosition);
+        other->UpdateModelToPhysic();
+        LuaPlus::LuaObject globals = lua.state->GetGlobals();
+        agent->InitLuaObject(globals);
+        other->InitLuaObject(globals);
+    }
+    void TearDown() override
+    {
+        other.reset();
+        AgentTest::TearDown();
+    }
+
+    MeridelTest::LuaFixture lua;
+    std::unique_ptr<LSD::EltDef_ABC> agentDefinition;
+    std::unique_ptr<LSD::EltDef_ABC> otherDefinition;
+    std::unique_ptr<LSD::Object> other;
+};
+
+TEST_F(AgentContactTest, ATriggerPushesOutAndReachesTheTriggerManager)
+{
+    Place("Body_Box", SPM::V3d(1.5f, 0, 0));
+    other->SetAttribute(Symbol::FromCString("IsTrigger"), 1.0);
+    ASSERT_TRUE(lua.Run("calls = 0\n"
+                        "Meridel = { TriggerManager = { ProcessSimpleTrigger = function(trigger, t)\n"
+                        "  calls = calls + 1\n"
+                        "  sameTrigger = trigger == thing and t.elementDest == thing\n"
+                        "  angle = t.triggerAngle\n"
+                        "  normalX = t.contactNormale[1]\n"
+                        "end } }\n"
+                        "function PlayerSpawnOrChangeZone() error('not on a trigger') end\n"))
+        << lua.lastError;
+    agent->ComputePhysic(lua.state, 1, 1.0f, true);
+    EXPECT_EQ(lua.Global("calls").GetInteger(), 1);
+    EXPECT_TRUE(lua.Global("sameTrigger").GetBoolean());
+    EXPECT_NEAR(lua.Global("angle").GetNumber(), 0.0, 1e-4);
+    // Pushed away from the trigger by the depth, never up or down.
+    EXPECT_LT(agent->GetPhysicPos().x, -0.1f);
+    EXPECT_NEAR(agent->GetPhysicPos().y, 0.0f, 1e-4f);
+}
+
+TEST_F(AgentContactTest, TheGroundNamesTheZoneAndLiftsTheAgent)
+{
+    Place("Body_Ray", SPM::V3d(0, -1.5f, 0));
+    other->SetAttribute(Symbol::FromCString("ZoneName"), double(Symbol::FromCString("Plaza").GetIndex()));
+    ASSERT_TRUE(lua.Run("function PlayerSpawnOrChangeZone(agent, zone) spawned = zone; who = agent end"))
+        << lua.lastError;
+    agent->ComputePhysic(lua.state, 1, 1.0f, true);
+    EXPECT_EQ(agent->GetCurrentZone(), Symbol::FromCString("Plaza"));
+    EXPECT_EQ(lua.Global("spawned").ToString(), "Plaza");
+    EXPECT_TRUE(lua.Global("who") == agent->GetLuaObject());
+    // (90 - depth) / 2 up, the depth being that of the one contact.
+    EXPECT_GT(agent->GetPhysicPos().y, 44.0f);
+    EXPECT_LT(agent->GetPhysicPos().y, 45.0f);
+
+    // Not forced: the zone script is not called again.
+    ASSERT_TRUE(lua.Run("spawned = nil")) << lua.lastError;
+    agent->SetVelocity(SPM::V3d(1, 0, 0));
+    agent->ComputePhysic(lua.state, 1, 1.0f, false);
+    EXPECT_TRUE(lua.Global("spawned").IsNil());
+}
+
+} // namespace
