@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "lsd/AbstractModel.h"
 #include "lsd/ElementComponent.h"
 #include "lua/GlobalState.h"
 #include "lua/ScriptValues.h"
@@ -44,7 +45,14 @@ struct AgentKeys
     SYS::Symbol isWalkingForward = SYS::Symbol::FromCString("IsWalkingForward");
     SYS::Symbol isTrigger = SYS::Symbol::FromCString("IsTrigger");
     SYS::Symbol zoneName = SYS::Symbol::FromCString("ZoneName");
+    SYS::Symbol no3DName = SYS::Symbol::FromCString("No3DName");
+    SYS::Symbol namePositionY = SYS::Symbol::FromCString("NamePositionY");
+    SYS::Symbol isNpc = SYS::Symbol::FromCString("IsNPC");
+    SYS::Symbol dontLookAtPlayer = SYS::Symbol::FromCString("DontLookAtPlayer");
 };
+
+// Red 1.0, green 0.988, blue 0.62, opaque.
+const uint32_t kNameColour = 0xFFFFFC9Eu;
 
 const AgentKeys& GetAgentKeys()
 {
@@ -107,6 +115,36 @@ LuaPlus::LuaObject Agent::CreateLuaObject(LuaPlus::LuaObject& parent)
     table.RegisterObjectFunctor("UpdateBillboard", this, &Agent::LuaUpdateBillboard);
     table.RegisterObjectFunctor("ForceNextPhysicFrame", this, &Agent::LuaForceNextPhysicFrame);
     return table;
+}
+
+void Agent::OnModelLoaded()
+{
+    LSD::Agent::OnModelLoaded();
+    if (!GetModel() || !GetModel()->IsReady())
+        return;
+    const AgentKeys& keys = GetAgentKeys();
+    LSD::BillboardComponent* billboard = GetBillboardComponent();
+    const std::string name = GetRealName();
+    if (billboard && !name.empty() && GetAttribute(keys.no3DName) == 0.0) {
+        billboard->SetText(name);
+        billboard->SwitchOn();
+        billboard->SetColour(kNameColour);
+        const std::string title = GetTitle();
+        if (!title.empty()) {
+            const std::string shown = "< " + title + " >";
+            if (billboard->GetLineCount() == 1)
+                billboard->AddLine(shown, kExtraLineScale);
+            else
+                billboard->SetLineText(1, shown);
+        }
+        const double offset = GetAttribute(keys.namePositionY);
+        if (offset != 0.0)
+            billboard->SetOffset(SPM::V3d(0.0f, static_cast<float>(offset), 0.0f));
+    }
+    // The component keeps its name until its own behaviour lands.
+    if (GetAttribute(keys.isNpc) != 0.0 && GetAttribute(keys.dontLookAtPlayer) == 0.0 &&
+        !GetComponent("LookAtPlayer"))
+        AddComponent(new LSD::NamedComponent("LookAtPlayer"));
 }
 
 void Agent::SetTargetPosition(const SPM::V3d& position)

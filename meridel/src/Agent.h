@@ -35,6 +35,8 @@ public:
     ~Agent() override;
 
     LuaPlus::LuaObject CreateLuaObject(LuaPlus::LuaObject& parent) override;
+    // The name billboard and the look-at-player behaviour, once the model is ready.
+    void OnModelLoaded() override;
 
     virtual void SetTargetPosition(const SPM::V3d& position);
     virtual void SetTargetAngle(const SPM::V3d& angle);

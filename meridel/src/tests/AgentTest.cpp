@@ -198,6 +198,39 @@ TEST_F(AgentTest, BillboardLines)
     EXPECT_EQ(billboard->GetText(), "Name");
 }
 
+TEST_F(AgentTest, ReadyModelShowsNameTitleAndLooksAtPlayer)
+{
+    // Without a model nothing is added.
+    agent->SetSymbolAttribute(Symbol::FromCString("RealName"), Symbol::FromCString("Bob"));
+    agent->SetSymbolAttribute(Symbol::FromCString("Title"), Symbol::FromCString("Mayor"));
+    agent->SetAttribute(Symbol::FromCString("IsMale"), 1.0);
+    agent->SetAttribute(Symbol::FromCString("IsNPC"), 1.0);
+    agent->SetAttribute(Symbol::FromCString("NamePositionY"), 12.0);
+    agent->OnModelLoaded();
+    LSD::BillboardComponent* billboard = agent->GetBillboardComponent();
+    ASSERT_NE(billboard, nullptr);
+    EXPECT_FALSE(billboard->IsOn());
+    EXPECT_EQ(agent->GetComponent("LookAtPlayer"), nullptr);
+
+    agent->SetModel(new MeridelTest::HotPointModel);
+    agent->OnModelLoaded();
+    EXPECT_TRUE(billboard->IsOn());
+    EXPECT_EQ(billboard->GetText(), "Bob");
+    EXPECT_EQ(billboard->GetColour(), 0xFFFFFC9Eu);
+    ASSERT_EQ(billboard->GetLineCount(), 2u);
+    EXPECT_EQ(billboard->GetLine(1).text, "< Mayor(M) >");
+    ExpectNear(SPM::V3d(0, 12, 0), billboard->GetOffset());
+    EXPECT_NE(agent->GetComponent("LookAtPlayer"), nullptr);
+
+    // Loaded again: the title line is rewritten, not added, and one look-at component stays.
+    agent->OnModelLoaded();
+    EXPECT_EQ(billboard->GetLineCount(), 2u);
+    int lookAt = 0;
+    for (LSD::ElementComponent* component : agent->GetComponents())
+        lookAt += component->GetName() == "LookAtPlayer" ? 1 : 0;
+    EXPECT_EQ(lookAt, 1);
+}
+
 TEST_F(AgentTest, ScriptFunctions)
 {
     MeridelTest::LuaFixture lua;
