@@ -190,6 +190,13 @@ TEST_F(CensorshipTest, MalformedLineAndReplacementDoNotFail)
     censorship.AddCensorshipStr("bad");
     censorship.SetReplacementString("\xFF*\xC3");
     EXPECT_EQ(Apply("\x80so \xFE" "bad\xC3"), "so *");
+
+    // Old 5- and 6-byte forms give values beyond Unicode; the ICU traits
+    // still match around them.
+    Censorship wide;
+    wide.AddCensorshipStr("(?i)x\\W\n\\Wz");
+    wide.SetReplacementString("!");
+    EXPECT_EQ(wide.ApplyCensorship("X\xFC\x84\x80\x80\x80\x80 \xF8\x88\x80\x80\x80z"), "! !");
 }
 
 TEST_F(CensorshipTest, MatcherLimitIsCaughtPerPattern)
