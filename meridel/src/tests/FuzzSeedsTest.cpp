@@ -1,6 +1,10 @@
-// The fuzz seeds run through the camera manager in every test run: each file
-// registers cameras or none, and each registered camera computes.
+// The fuzz seeds run in every test run: the camera files through the camera
+// manager (each registers cameras or none, and each registered camera
+// computes), the censorship seeds through the fuzz body, so a seed that breaks
+// either shows without a fuzzing build.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +13,8 @@
 #include "src/Camera.h"
 #include "src/CameraManager.h"
 #include "support/CityFixtures.h"
+
+#include "../fuzz/CensorshipFuzz.cpp"
 
 namespace {
 
@@ -42,6 +48,21 @@ TEST(FuzzSeedsTest, CameraFilesRegisterOrAreRefused)
         if (seed.find("City.cam") != std::string::npos) {
             EXPECT_EQ(count, 3);
         }
+    }
+}
+
+TEST(FuzzSeedsTest, CensorshipSeedsFilter)
+{
+    std::vector<std::string> seeds;
+    const std::filesystem::path corpus = std::filesystem::path(MERIDEL_FUZZ_CORPUS_DIR) / "CensorshipFuzz";
+    for (const auto& entry : std::filesystem::directory_iterator(corpus))
+        seeds.push_back(entry.path().string());
+    ASSERT_FALSE(seeds.empty());
+    for (const std::string& seed : seeds) {
+        SCOPED_TRACE(seed);
+        std::ifstream in(seed, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
     }
 }
 

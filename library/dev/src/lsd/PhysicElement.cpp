@@ -423,4 +423,20 @@ void Agent::AddToLevel(Level& level)
     level.AddAgent(this);
 }
 
+void Agent::StartWalkingForward()
+{
+    static const SYS::Symbol walkingForward = SYS::Symbol::FromCString("IsWalkingForward");
+    static const SYS::Symbol walking = SYS::Symbol::FromCString("IsWalking");
+    SetAttribute(walkingForward, 1.0);
+    SetAttribute(walking, GetAttribute(walking) + 1.0);
+}
+
+void Agent::StopWalkingForward()
+{
+    static const SYS::Symbol walkingForward = SYS::Symbol::FromCString("IsWalkingForward");
+    static const SYS::Symbol walking = SYS::Symbol::FromCString("IsWalking");
+    SetAttribute(walkingForward, 0.0);
+    SetAttribute(walking, GetAttribute(walking) - 1.0);
+}
+
 } // namespace LSD

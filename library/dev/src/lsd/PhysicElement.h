@@ -126,8 +126,16 @@ public:
     bool IsMoveRequested() const override { return moveRequested; }
     void AddToLevel(Level& level) override;
 
+    // Asked by the scripts, consumed by the agent's physics step.
+    const SPM::V3d& GetVelocity() const { return velocity; }
+    void SetVelocity(const SPM::V3d& value) { velocity = value; }
+    // IsWalkingForward on and one more IsWalking, and back.
+    void StartWalkingForward();
+    void StopWalkingForward();
+
 private:
     bool moveRequested = false;
+    SPM::V3d velocity;
 };
 
 } // namespace LSD

@@ -1,0 +1,18 @@
+#include "src/CensorshipComponent.h"
+
+#include "src/CensorshipCreator.h"
+
+namespace Meridel {
+
+bool CensorshipComponent::Initialize(GAF::GameInitializer&)
+{
+    CensorshipCreator::GetInstance();
+    return true;
+}
+
+void CensorshipComponent::Release()
+{
+    CensorshipCreator::ReleaseInstance();
+}
+
+} // namespace Meridel

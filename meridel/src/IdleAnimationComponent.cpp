@@ -1,0 +1,62 @@
+#include "src/IdleAnimationComponent.h"
+
+#include "lsd/AbstractModel.h"
+#include "lsd/PhysicElement.h"
+#include "sys/Random.h"
+#include "sys/Symbol.h"
+
+namespace Meridel {
+
+namespace {
+
+int32_t NewIdleThreshold()
+{
+    return static_cast<int32_t>(SYS::GetRndGenerator().Rand(10)) + 5;
+}
+
+struct IdleKeys
+{
+    SYS::Symbol animCounterDone = SYS::Symbol::FromCString("AnimCounterDone");
+    SYS::Symbol isIdle = SYS::Symbol::FromCString("IsIdle");
+    SYS::Symbol idleType = SYS::Symbol::FromCString("IdleType");
+};
+
+const IdleKeys& GetIdleKeys()
+{
+    static const IdleKeys keys;
+    return keys;
+}
+
+} // namespace
+
+IdleAnimationComponent::IdleAnimationComponent() : threshold(NewIdleThreshold()) {}
+
+void IdleAnimationComponent::Compute()
+{
+    LSD::Agent* const agent = dynamic_cast<LSD::Agent*>(element);
+    if (!agent || !agent->IsShown() || !agent->GetModel() || !agent->GetModel()->IsReady())
+        return;
+    const IdleKeys& keys = GetIdleKeys();
+    const int32_t cycles = static_cast<int32_t>(agent->GetAttribute(keys.animCounterDone));
+    if (idlePlaying) {
+        const bool cycleDone = cycles >= 1;
+        if (!agent->IsMoveRequested() && !cycleDone)
+            return;
+        if (cycleDone)
+            agent->SetAttribute(keys.animCounterDone, 0.0);
+        idlePlaying = false;
+        agent->SetAttribute(keys.isIdle, 0.0);
+        agent->SetAttribute(keys.idleType, 0.0);
+        return;
+    }
+    // No queued animation entry is kept on agents yet: nothing blocks the idle.
+    if (agent->IsMoveRequested() || cycles < threshold)
+        return;
+    idlePlaying = true;
+    agent->SetAttribute(keys.animCounterDone, 0.0);
+    agent->SetAttribute(keys.isIdle, 1.0);
+    agent->SetAttribute(keys.idleType, static_cast<double>(SYS::GetRndGenerator().Rand(3) + 1));
+    threshold = NewIdleThreshold();
+}
+
+} // namespace Meridel

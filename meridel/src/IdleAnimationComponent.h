@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lsd/ElementComponent.h"
+
+namespace Meridel {
+
+// Asks for an idle animation (IsIdle, IdleType) once a standing agent has
+// completed enough animation cycles, and ends it at the next cycle or when
+// the agent moves.
+class IdleAnimationComponent : public LSD::ElementComponent
+{
+public:
+    IdleAnimationComponent();
+
+    std::string GetName() const override { return "IdleAnimation"; }
+    void Compute() override;
+
+    bool IsIdlePlaying() const { return idlePlaying; }
+    int32_t GetThreshold() const { return threshold; }
+
+private:
+    bool idlePlaying = false;
+    int32_t threshold;
+};
+
+} // namespace Meridel

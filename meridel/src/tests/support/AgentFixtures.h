@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "lsd/EltDef.h"
+#include "lsd/LoaderInformationInterface.h"
+#include "lsd/Parameters.h"
+#include "lsd/PhysicElement.h"
+#include "CityFixtures.h"
+
+namespace MeridelTest {
+
+class AgentLoaderInformation : public LSD::LoaderInformationInterface
+{
+public:
+    LSD::Factory* GetFactory() override { return nullptr; }
+    const DataRoots& GetDataRoots() const override { return roots; }
+    const std::string& GetUserDirectory() const override { return userDirectory; }
+    LuaPlus::LuaState* GetLuaState() override { return state; }
+    LSD::Parameters& GetParameters() override { return parameters; }
+    const LSD::Parameters& GetParameters() const override { return parameters; }
+
+    DataRoots roots;
+    std::string userDirectory;
+    LuaPlus::LuaState* state = nullptr;
+    LSD::Parameters parameters;
+};
+
+// Agents of a definition without a body, with the engine seam set for the
+// world's life.
+class AgentWorld
+{
+public:
+    AgentWorld() : definition("Avatar", "agent")
+    {
+        LSD::GetElementEngineServices() = LSD::ElementEngineServices{&scene, nullptr, 0};
+    }
+    ~AgentWorld() { LSD::GetElementEngineServices() = LSD::ElementEngineServices{}; }
+    AgentWorld(const AgentWorld&) = delete;
+    AgentWorld& operator=(const AgentWorld&) = delete;
+
+    template <class Kind = LSD::Agent>
+    std::unique_ptr<Kind> Make(const LSD::EltDef_ABC& from, const std::string& name = "avatar")
+    {
+        std::unique_ptr<Kind> agent(new Kind(information, &computations, &render));
+        agent->SetElementName(name);
+        agent->Initialize(from);
+        return agent;
+    }
+    template <class Kind = LSD::Agent>
+    std::unique_ptr<Kind> Make(const std::string& name = "avatar")
+    {
+        return Make<Kind>(definition, name);
+    }
+
+    AgentLoaderInformation information;
+    CityComputations computations;
+    CityRender render;
+    CitySceneGraph scene;
+    LSD::ObjectDef definition;
+};
+
+} // namespace MeridelTest
