@@ -14,7 +14,7 @@
 namespace GUI {
 
 Stream::Stream(int32_t x, int32_t y)
-    : originX(x), originY(y), cursorX(x), cursorY(y), font(AbstractFont::GetDefaultFont())
+    : originX(x), cursorX(x), cursorY(y), font(AbstractFont::GetDefaultFont())
 {
 }
 

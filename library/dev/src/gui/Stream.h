@@ -57,7 +57,6 @@ private:
     void RaiseLineHeight(uint32_t own);
 
     int32_t originX;
-    int32_t originY;
     int32_t cursorX;
     int32_t cursorY;
     uint32_t lineHeight = 0;

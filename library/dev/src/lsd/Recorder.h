@@ -153,7 +153,6 @@ private:
     std::condition_variable slotChanged;
     AVFrame* pending = nullptr;
     bool stop = false;
-    bool started = false;
     int64_t nextPts = 0;
     uint32_t encodedFrames = 0;
 };
