@@ -53,8 +53,10 @@ void ConfigureEngine(WebEngine::WebCore& engine)
     }
     engine.setCacheRelativeDirectory(cache);
     engine.setAcceptLanguage(AcceptLanguage(language));
-    // The engine keeps the stream for the rest of the run.
-    engine.RegisterVfsStream(new VfsStream);
+    // The engine keeps the stream for the rest of the run; every
+    // configuration hands it the same one.
+    static VfsStream* const stream = new VfsStream;
+    engine.RegisterVfsStream(stream);
     LoadWhitelist();
 }
 
