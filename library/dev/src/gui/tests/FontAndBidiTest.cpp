@@ -102,6 +102,11 @@ TEST(TextMeasureTest, TextsWrapAtWordsAndLongWordsAtCharacters)
     EXPECT_EQ(GUI::AbstractFont::GetTextHeight(u"ab\n", TenPixelFont(), 0), 14 + 12);
     EXPECT_EQ(GUI::AbstractFont::GetTextHeight(u"", TenPixelFont(), 0), 12);
     EXPECT_EQ(GUI::AbstractFont::GetLineCount(u"abcdefghijkl", TenPixelFont(), 50), 3);
+    // A part of a text wraps on its own: "cdefgh" at 50 is two lines.
+    const std::u16string text = u"abcdefghijkl";
+    EXPECT_EQ(GUI::AbstractFont::GetTextHeight(text.data() + 2, text.data() + 8, TenPixelFont(), 50), 14 + 12);
+    EXPECT_EQ(GUI::AbstractFont::GetTextHeight(text.data() + 2, text.data() + 2, TenPixelFont(), 50), 12);
+    EXPECT_EQ(GUI::AbstractFont::GetTextWidth(text.data() + 2, text.data() + 5, TenPixelFont()), 30u);
 }
 
 TEST(TextMeasureTest, MinimumWrapWidthAndScrollOffsets)
