@@ -140,7 +140,9 @@ void AbstractFont::SplitTextInLines(const std::u16string& text, const AbstractFo
             } else {
                 for (const char16_t c : word) {
                     const uint32_t advance = uint32_t(font.GetCharAdvance(c));
-                    if (uint64_t(lineWidth) + advance > limit) {
+                    // A character wider than the whole line still takes
+                    // one of its own, without an empty line before it.
+                    if (!line.empty() && uint64_t(lineWidth) + advance > limit) {
                         result.Add(line);
                         line.clear();
                         lineWidth = 0;
