@@ -86,10 +86,15 @@ AbstractFont* AbstractFont::GetDefaultFont()
 
 uint32_t AbstractFont::GetTextWidth(const std::u16string& text, const AbstractFont& font)
 {
+    return GetTextWidth(text.data(), text.data() + text.size(), font);
+}
+
+uint32_t AbstractFont::GetTextWidth(const char16_t* begin, const char16_t* end, const AbstractFont& font)
+{
     uint32_t width = 0;
-    for (const char16_t c : text)
-        if (!IsInvisible(c))
-            width += uint32_t(font.GetCharAdvance(c));
+    for (const char16_t* at = begin; at && at < end; ++at)
+        if (!IsInvisible(*at))
+            width += uint32_t(font.GetCharAdvance(*at));
     return width;
 }
 
@@ -135,7 +140,9 @@ void AbstractFont::SplitTextInLines(const std::u16string& text, const AbstractFo
             } else {
                 for (const char16_t c : word) {
                     const uint32_t advance = uint32_t(font.GetCharAdvance(c));
-                    if (uint64_t(lineWidth) + advance > limit) {
+                    // A character wider than the whole line still takes
+                    // one of its own, without an empty line before it.
+                    if (!line.empty() && uint64_t(lineWidth) + advance > limit) {
                         result.Add(line);
                         line.clear();
                         lineWidth = 0;
@@ -176,6 +183,13 @@ int32_t AbstractFont::GetTextHeight(const std::u16string& text, const AbstractFo
     return count > 0 ? (count - 1) * font.GetLineSpacing() + font.GetHeight() : font.GetHeight();
 }
 
+int32_t AbstractFont::GetTextHeight(const char16_t* begin, const char16_t* end, const AbstractFont& font,
+                                    uint32_t maxWidth)
+{
+    const std::u16string part = begin && begin < end ? std::u16string(begin, end) : std::u16string();
+    return GetTextHeight(part, font, maxWidth);
+}
+
 uint32_t AbstractFont::GetMinimumWrapWidth(const AbstractFont& font, const std::u16string& text)
 {
     uint32_t widest = 0;
@@ -211,9 +225,10 @@ int32_t AbstractFont::GetLineScrollOffset(int32_t viewHeight, int32_t lineTop, i
 
 namespace {
 
-bool IsInvisibleForDrawing(char16_t c)
+// The picking engine turns GUI drawing off: texts then draw nothing.
+bool IsTextDrawingOn(const WindowHandler* gui)
 {
-    return c == u'\u202D' || c == u'\u202E' || c == u'\uFEFF';
+    return !gui || gui->IsGuiDrawingOn();
 }
 
 // A right-to-left run is drawn from its end: its first character lands at
@@ -233,9 +248,9 @@ void DrawPendingRun(const AbstractFont& font, std::u16string& run, int32_t penX,
 void AbstractFont::DrawString(const AbstractFont& font, const char16_t* begin, const char16_t* end, int32_t x,
                               int32_t y, uint32_t colour)
 {
-    if (!font.IsLoaded() || !begin)
-        return;
     const WindowHandler* const gui = WindowHandler::PeekInstance();
+    if (!font.IsLoaded() || !begin || !IsTextDrawingOn(gui))
+        return;
     const bool rightToLeft = gui && gui->IsRightToLeft();
     int32_t penX = x;
     int32_t penY = y;
@@ -249,7 +264,7 @@ void AbstractFont::DrawString(const AbstractFont& font, const char16_t* begin, c
             penY += font.GetLineSpacing();
             continue;
         }
-        if (IsInvisibleForDrawing(c))
+        if (IsInvisible(c))
             continue;
         if (rightToLeft)
             pending.push_back(c);
@@ -264,9 +279,9 @@ void AbstractFont::DrawString(const AbstractFont& font, const char16_t* begin, c
 void AbstractFont::DrawTextLines(const std::vector<TextLine>& lines, const AbstractFont& font, int32_t originX,
                                  int32_t originY, uint32_t colour)
 {
-    if (!font.IsLoaded())
-        return;
     const WindowHandler* const gui = WindowHandler::PeekInstance();
+    if (!font.IsLoaded() || !IsTextDrawingOn(gui))
+        return;
     for (const TextLine& line : lines) {
         std::u16string text;
         for (const char16_t c : line.text)
@@ -276,8 +291,8 @@ void AbstractFont::DrawTextLines(const std::vector<TextLine>& lines, const Abstr
         const int32_t y = originY + line.y;
         if (gui) {
             WidgetRect visible;
-            visible.x = x;
-            visible.y = y;
+            visible.x = gui->GetDrawingOffsetX() + x;
+            visible.y = gui->GetDrawingOffsetY() + y;
             visible.width = line.width;
             visible.height = font.GetHeight();
             if (!gui->IsRectVisible(visible))

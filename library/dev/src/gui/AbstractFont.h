@@ -77,6 +77,7 @@ public:
     // Text measurement over any font: advances without kerning; U+202D,
     // U+202E and U+FEFF are invisible.
     static uint32_t GetTextWidth(const std::u16string& text, const AbstractFont& font);
+    static uint32_t GetTextWidth(const char16_t* begin, const char16_t* end, const AbstractFont& font);
     // The characters up to and including the first break or new-line
     // character, or to the end; returns the position after the word.
     static std::size_t NextWord(const std::u16string& text, std::size_t position, std::u16string& word);
@@ -89,11 +90,16 @@ public:
                                  const std::u16string& text, uint32_t maxWidth);
     static int32_t GetLineCount(const std::u16string& text, const AbstractFont& font, uint32_t maxWidth);
     static int32_t GetTextHeight(const std::u16string& text, const AbstractFont& font, uint32_t maxWidth);
+    // The part [begin, end) wrapped on its own.
+    static int32_t GetTextHeight(const char16_t* begin, const char16_t* end, const AbstractFont& font,
+                                 uint32_t maxWidth);
     // The widest piece wrapping cannot break.
     static uint32_t GetMinimumWrapWidth(const AbstractFont& font, const std::u16string& text);
     // Keeps the line whose top is lineTop in a view of viewHeight.
     static int32_t GetLineScrollOffset(int32_t viewHeight, int32_t lineTop, int32_t contentHeight);
 
+    // Nothing is drawn while the font is not loaded or the window handler's
+    // text drawing is off.
     // Draws [begin, end) with the pen starting at (x, y); line feeds return
     // to x one line lower. Right to left (the window handler's), each run
     // between line feeds ends where a left-to-right one would start.

@@ -1,5 +1,7 @@
 // Fonts by name, the fixed-metric font's glyph cells, and the display order
 // of text in the GUI's direction.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "dpy/AbstractTexture.h"
@@ -88,6 +90,9 @@ TEST(TextMeasureTest, TextsWrapAtWordsAndLongWordsAtCharacters)
         {u"ab\n", 0, {u"ab\n", u""}},
         {u"a\nb", 100, {u"a\n", u"b"}},
         {u"", 50, {}},
+        // Characters wider than the line: one a line, no empty line first.
+        {u"ab", 5, {u"a", u"b"}},
+        {u"x abc", 5, {u"x", u" ", u"a", u"b", u"c"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.text.begin(), row.text.end()) + " at " + std::to_string(row.width));
@@ -102,6 +107,30 @@ TEST(TextMeasureTest, TextsWrapAtWordsAndLongWordsAtCharacters)
     EXPECT_EQ(GUI::AbstractFont::GetTextHeight(u"ab\n", TenPixelFont(), 0), 14 + 12);
     EXPECT_EQ(GUI::AbstractFont::GetTextHeight(u"", TenPixelFont(), 0), 12);
     EXPECT_EQ(GUI::AbstractFont::GetLineCount(u"abcdefghijkl", TenPixelFont(), 50), 3);
+    // A part of a text wraps on its own: "cdefgh" at 50 is two lines.
+    const std::u16string text = u"abcdefghijkl";
+    EXPECT_EQ(GUI::AbstractFont::GetTextHeight(text.data() + 2, text.data() + 8, TenPixelFont(), 50), 14 + 12);
+    EXPECT_EQ(GUI::AbstractFont::GetTextHeight(text.data() + 2, text.data() + 2, TenPixelFont(), 50), 12);
+    EXPECT_EQ(GUI::AbstractFont::GetTextWidth(text.data() + 2, text.data() + 5, TenPixelFont()), 30u);
+}
+
+TEST(TextMeasureTest, LineMapsFollowTheWindowHandlersDirection)
+{
+    GUI::WindowHandler* const gui = GUI::WindowHandler::GetInstance();
+    std::vector<std::u16string> lines;
+    std::vector<std::vector<int32_t>> maps;
+    std::vector<std::vector<uint8_t>> levels;
+    GUI::AbstractFont::SplitTextInLines(u"ab \u05d0\u05d1", TenPixelFont(), 0, lines, maps, levels);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(maps[0], (std::vector<int32_t>{0, 1, 2, 4, 3}));
+    EXPECT_EQ(levels[0], (std::vector<uint8_t>{0, 0, 0, 1, 1}));
+    // Right to left, the Latin word is embedded in a right-to-left paragraph.
+    gui->SetRightToLeft(true);
+    GUI::AbstractFont::SplitTextInLines(u"ab \u05d0\u05d1", TenPixelFont(), 0, lines, maps, levels);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(maps[0], (std::vector<int32_t>{4, 3, 2, 0, 1}));
+    EXPECT_EQ(std::count(levels[0].begin(), levels[0].end(), uint8_t(2)), 2);
+    GUI::WindowHandler::ReleaseInstance();
 }
 
 TEST(TextMeasureTest, MinimumWrapWidthAndScrollOffsets)

@@ -77,4 +77,52 @@ TEST_F(FontDrawTest, LinesDrawAtTheOriginPlusTheirPlaceWithoutLineFeeds)
     EXPECT_TRUE(font.drawn.empty());
 }
 
+TEST_F(FontDrawTest, TextsDrawNothingWhileGuiDrawingIsOff)
+{
+    std::vector<GUI::TextLine> lines(1);
+    lines[0].text = u"ab";
+    lines[0].width = 20;
+    gui->SetGuiDrawing(false);
+    EXPECT_TRUE(Draw(u"abc", 0, 0).empty());
+    GUI::AbstractFont::DrawTextLines(lines, font, 0, 0, 0xFFFFFFFFu);
+    EXPECT_TRUE(font.drawn.empty());
+    gui->SetGuiDrawing(true);
+    GUI::AbstractFont::DrawTextLines(lines, font, 0, 0, 0xFFFFFFFFu);
+    EXPECT_EQ(font.drawn.size(), 2u);
+}
+
+// The visibility test places the line where the root puts it on screen,
+// while the pen stays in the root's own coordinates.
+TEST_F(FontDrawTest, LinesAreClippedWhereTheRootPlacesThem)
+{
+    gui->SetScreenSize(800, 600);
+    std::vector<GUI::TextLine> lines(2);
+    lines[0].text = u"a";
+    lines[0].width = 10;
+    lines[1].text = u"b";
+    lines[1].width = 10;
+    lines[1].y = 300;
+    GUI::WidgetRect clip;
+    clip.x = 0;
+    clip.y = 250;
+    clip.width = 800;
+    clip.height = 100;
+    gui->SetClipRect(clip);
+    GUI::WidgetRect root;
+    root.y = 0;
+    {
+        GUI::WindowHandler::ScopedRootRect placed(gui, root);
+        GUI::AbstractFont::DrawTextLines(lines, font, 0, 0, 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(font.drawn, (std::vector<Drawn>{{u'b', 0, 300}}));
+    font.drawn.clear();
+    root.y = 260;
+    {
+        GUI::WindowHandler::ScopedRootRect placed(gui, root);
+        GUI::AbstractFont::DrawTextLines(lines, font, 0, 0, 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(font.drawn, (std::vector<Drawn>{{u'a', 0, 0}}));
+    gui->SetClipRect(GUI::WidgetRect());
+}
+
 } // namespace
