@@ -1,0 +1,179 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "gaf/GameEngine.h"
+#include "gaf/LoadingState.h"
+#include "lsd/CustomCommands.h"
+#include "lsd/DebugMessage.h"
+#include "lsd/EngineGameCameraMovement.h"
+#include "lsd/GameCommandCustomization.h"
+#include "lsd/GameComputations.h"
+#include "lsd/KeywordConfiguration.h"
+#include "lsd/LoaderInformationInterface.h"
+#include "lsd/MainThreadTasks.h"
+#include "lsd/PickingHandler.h"
+#include "renderer/RenderEngine.h"
+
+namespace GAF { class MenuState; }
+namespace WLD { class AbstractTreeElement; }
+
+namespace LSD {
+
+class Element;
+class Factory;
+class GameEngine;
+class LevelEngine;
+class MotionPathManager;
+class Parameters;
+
+// What loaders see of the engine.
+class EngineLoaderInformation : public LoaderInformationInterface
+{
+public:
+    explicit EngineLoaderInformation(GameEngine& engine) : engine(engine) {}
+
+    Factory* GetFactory() override;
+    const DataRoots& GetDataRoots() const override;
+    const std::string& GetUserDirectory() const override;
+    LuaPlus::LuaState* GetLuaState() override;
+    Parameters& GetParameters() override;
+    const Parameters& GetParameters() const override;
+
+private:
+    GameEngine& engine;
+};
+
+// The state a level is played in; modules derive their own.
+class GameEngineGameState : public GAF::GameState
+{
+public:
+    GameEngineGameState(LevelEngine& levelEngine, GameRenderInterface& render, Parameters& parameters)
+        : levelEngine(&levelEngine), render(render), parameters(parameters)
+    {
+    }
+
+    void Stop() override;
+    // Called once the global data and the first level are loaded.
+    virtual void OnGlobalDataLoaded() {}
+
+    void SetLevelEngine(LevelEngine& value) { levelEngine = &value; }
+    LevelEngine& GetLevelEngine() const { return *levelEngine; }
+    void SetLoadingScreen(GAF::LoadingScreen* screen) { loadingScreen = screen; }
+    GAF::LoadingScreen* GetLoadingScreen() const { return loadingScreen; }
+
+protected:
+    LevelEngine* levelEngine;
+    GameRenderInterface& render;
+    Parameters& parameters;
+    GAF::LoadingScreen* loadingScreen = nullptr;
+};
+
+// Whatever it loaded, a loading ends in the engine's game state.
+class LoadingState : public GAF::LoadingState
+{
+public:
+    explicit LoadingState(LoaderInformationInterface& information) : information(information) {}
+
+    void OnLoadingEnd() override;
+    void SetEngine(GameEngine* value) { engine = value; }
+
+private:
+    LoaderInformationInterface& information;
+    GameEngine* engine = nullptr;
+};
+
+// The game engine of every level-based module.
+class GameEngine : public GAF::GameEngine
+{
+public:
+    static constexpr uint32_t kMainThreadTaskBudgetMs = 5;
+
+    GameEngine(GAF::GameInitializer& initializer, Parameters& parameters);
+    ~GameEngine() override;
+
+    GAF::State& GetMenuState() override;
+    void CreateComponents() override;
+    void Initialize() override;
+    void ComputeFrame() override;
+    void Render() override;
+    void RenderInterface() override;
+    void RenderDebug() override;
+    void Present() override;
+    void ReloadSounds() override;
+    void RegisterLuaMethods(LuaPlus::LuaObject& table) override;
+    void RegisterLuaGlobals(LuaPlus::LuaObject& globals) override;
+    GAF::State* GetPauseState() override { return &pauseState; }
+    GAF::State* GetAlternatePauseState() override { return &pauseState; }
+
+    virtual Factory& GetFactory() = 0;
+    virtual void StartLoading();
+    virtual void AfterLoading();
+    virtual void LoadGlobalData();
+    virtual void OpenFirstMenu() { SetMenuState(std::string()); }
+    virtual void OpenMainMenu() { SetMenuState(std::string()); }
+    virtual void RegisterStates(LuaPlus::LuaObject& states);
+    // [General] FirstLevel, then a non-empty option; the director's own.
+    virtual void ReadConfiguration();
+
+    // Any thread.
+    bool PostMainThreadTask(MainThreadTaskQueue::Task task) { return tasks->Post(std::move(task)); }
+    const MainThreadTaskQueuePtr& GetMainThreadTasks() const { return tasks; }
+    void LoadCameraFile(const std::string& name);
+    void ResetCameras();
+    void SetLoadingName(const std::string& name);
+    void SetInitialLoadingName(const std::string& name);
+
+    // The first picked element when it is an element that can be pointed.
+    static Element* FindPointedElement(WLD::AbstractTreeElement* picked);
+
+    const std::string& GetFirstLevelName() const { return firstLevelName; }
+    void SetFirstLevelName(const std::string& name) { firstLevelName = name; }
+    const std::string& GetLoadingName() const { return loadingName; }
+    bool IsLoadingNamePending() const { return loadingNamePending; }
+    LevelEngine* GetLevelEngine() const { return levelEngine; }
+    LoadingState* GetLoadingState() const { return loadingState; }
+    GameEngineGameState* GetGameState() const { return gameState; }
+    Parameters& GetParameters() const { return parameters; }
+    EngineLoaderInformation& GetLoaderInformation() { return loaderInformation; }
+    EngineGameRender& GetGameRender() { return gameRender; }
+    EngineGameCameraMovement& GetCameraMovement() { return cameraMovement; }
+    Renderer::RenderEngine& GetRenderEngine() { return renderEngine; }
+    PickingHandler& GetPickingHandler() { return pickingHandler; }
+    MotionPathManager* GetMotionPathManager() const { return motionPaths; }
+    bool IsFrameRendered() const { return frameRendered; }
+    const std::string& GetGameMusic() const { return gameMusic; }
+
+protected:
+    void RunPicking();
+
+    std::string firstLevelName = "Empty";
+    std::string loadingName = "Init";
+    bool loadingNamePending = false;
+    LevelEngine* levelEngine = nullptr;
+    GAF::PauseState pauseState;
+    LoadingState* loadingState = nullptr;
+    GAF::MenuState* menuState = nullptr;
+    GameEngineGameState* gameState = nullptr;
+    std::string gameMusic = "Main";
+    Parameters& parameters;
+    EngineDebugMessage debugMessage;
+    EngineLoaderInformation loaderInformation;
+    GameCommandCustomization commandCustomization;
+    EngineGameComputations gameComputations;
+    KeywordConfiguration keywords;
+    LoaderInformationInterface& keywordInformation;
+    EngineGameCameraMovement cameraMovement;
+    EngineGameRender gameRender;
+    Renderer::RenderEngine renderEngine;
+    CustomCommands customCommands;
+    MotionPathManager* motionPaths = nullptr;
+    PickingHandler pickingHandler;
+    MainThreadTaskQueuePtr tasks;
+    bool frameRendered = false;
+};
+
+} // namespace LSD
