@@ -80,6 +80,7 @@ GameEngine::GameEngine(GAF::GameInitializer& initializer, Parameters& parameters
       customCommands(loaderInformation), tasks(std::make_shared<MainThreadTaskQueue>())
 {
     cameraMovement.CreateDirector();
+    GetElementEngineServices() = ElementEngineServices{&renderEngine, &renderEngine, humanDisplayDistance};
 }
 
 GameEngine::~GameEngine()
@@ -103,6 +104,8 @@ GameEngine::~GameEngine()
     loadingState = nullptr;
     // A thread posting later finds the queue closed.
     tasks->Detach();
+    if (GetElementEngineServices().renderEngine == &renderEngine)
+        GetElementEngineServices() = ElementEngineServices{};
 }
 
 GAF::State& GameEngine::GetMenuState()

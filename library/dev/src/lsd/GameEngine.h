@@ -174,6 +174,8 @@ protected:
     PickingHandler pickingHandler;
     MainThreadTaskQueuePtr tasks;
     bool frameRendered = false;
+    // Units; 0: humans are never culled.
+    uint32_t humanDisplayDistance = 0;
 };
 
 } // namespace LSD

@@ -1,0 +1,262 @@
+// The level game engine: its main-thread tasks, the pointed element, its
+// start-up from loading to the game or the menu, and the deferred present.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dpy/CountingRenderer.h"
+#include "dpy/Core.h"
+#include "gaf/GameModules.h"
+#include "gaf/State.h"
+#include "gui/WindowHandler.h"
+#include "lsd/Element.h"
+#include "lsd/Factory.h"
+#include "lsd/GameEngine.h"
+#include "lsd/LevelEngine.h"
+#include "lsd/Parameters.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaState.h"
+#include "support/ElementFixtures.h"
+#include "sys/Time.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+using TST::LogCapture;
+
+TEST(MainThreadTaskQueueTest, TaskPastTheBudgetLeavesTheNextForALaterRun)
+{
+    TST::ManualClock clock(100.0);
+    LSD::MainThreadTaskQueue queue;
+    std::vector<std::string> ran;
+    queue.Post([&](SYS::RealTimeTimer&) {
+        ran.push_back("slow");
+        clock.Advance(6.0);
+    });
+    queue.Post([&](SYS::RealTimeTimer&) { ran.push_back("second"); });
+
+    queue.Run(LSD::GameEngine::kMainThreadTaskBudgetMs, &clock);
+    EXPECT_EQ(ran, std::vector<std::string>({"slow"}));
+    EXPECT_EQ(queue.GetCount(), 1u);
+
+    queue.Run(LSD::GameEngine::kMainThreadTaskBudgetMs, &clock);
+    EXPECT_EQ(ran, std::vector<std::string>({"slow", "second"}));
+}
+
+TEST(MainThreadTaskQueueTest, TasksPostedByATaskRunInTheSameRunWithinBudget)
+{
+    TST::ManualClock clock(0.0);
+    LSD::MainThreadTaskQueue queue;
+    int runs = 0;
+    queue.Post([&](SYS::RealTimeTimer& timer) {
+        ++runs;
+        EXPECT_DOUBLE_EQ(timer.GetEndTime(), 5.0);
+        queue.Post([&](SYS::RealTimeTimer&) { ++runs; });
+    });
+    queue.Run(5, &clock);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(queue.GetCount(), 0u);
+}
+
+TEST(MainThreadTaskQueueTest, DetachedQueueDropsPendingAndLaterTasks)
+{
+    TST::ManualClock clock(0.0);
+    LSD::MainThreadTaskQueue queue;
+    int runs = 0;
+    queue.Post([&](SYS::RealTimeTimer&) { ++runs; });
+    queue.Detach();
+    LogCapture log;
+    EXPECT_FALSE(queue.Post([&](SYS::RealTimeTimer&) { ++runs; }));
+    EXPECT_TRUE(log.Contains("Main thread task dropped: the game engine is gone", "WARN"));
+    queue.Run(5, &clock);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(queue.GetCount(), 0u);
+}
+
+TEST(PointedElementTest, OnlyAnElementWithCanBePointedSetIsPointed)
+{
+    LSD::Parameters parameters;
+    LSDTest::FakeComputations computations;
+    LSDTest::FakeRender render;
+    const SYS::Symbol key = SYS::Symbol::FromCString("CanBePointed");
+    struct Case
+    {
+        const char* name;
+        bool hasAttribute;
+        double value;
+        bool pointed;
+    };
+    const Case cases[] = {{"without", false, 0.0, false}, {"zero", true, 0.0, false}, {"one", true, 1.0, true},
+                          {"negative", true, -2.0, true}};
+    for (const Case& c : cases) {
+        LSDTest::TestElement element(&parameters, &computations, &render);
+        if (c.hasAttribute)
+            element.SetAttribute(key, c.value);
+        EXPECT_EQ(LSD::GameEngine::FindPointedElement(&element) != nullptr, c.pointed) << c.name;
+    }
+    EXPECT_EQ(LSD::GameEngine::FindPointedElement(nullptr), nullptr);
+}
+
+// The least module: the base classes, a plain game state.
+class TestFactory : public LSD::Factory
+{
+public:
+    LSD::GameEngineGameState* CreateGameState(LSD::LevelEngine& levelEngine, LSD::GameRenderInterface& render,
+                                              LSD::Parameters& parameters) override
+    {
+        return new LSD::GameEngineGameState(levelEngine, render, parameters);
+    }
+};
+
+class TestGameEngine : public LSD::GameEngine
+{
+public:
+    using LSD::GameEngine::GameEngine;
+    LSD::Factory& GetFactory() override { return factory; }
+    void ComputeFrame() override
+    {
+        trace.push_back("compute");
+        LSD::GameEngine::ComputeFrame();
+        trace.push_back("computed");
+    }
+    void Render() override
+    {
+        trace.push_back("render");
+        LSD::GameEngine::Render();
+    }
+    void Present() override
+    {
+        trace.push_back("present");
+        LSD::GameEngine::Present();
+    }
+
+    TestFactory factory;
+    std::vector<std::string> trace;
+};
+
+class LevelGameEngineTest : public ::testing::Test
+{
+protected:
+    LevelGameEngineTest() : cwd(dir.Path()) {}
+
+    void SetUp() override
+    {
+        state = LUA::CreateGlobalState();
+        DPY::Core::GetInstance()->SetRenderer(new DPY::CountingRenderer);
+    }
+
+    void TearDown() override
+    {
+        GAF::GameEngine::SetCurrent(nullptr);
+        engine.reset();
+        DPY::Core::ReleaseInstance();
+        LUA::DestroyGlobalState();
+    }
+
+    TestGameEngine& Start()
+    {
+        engine = std::make_unique<TestGameEngine>(initializer, parameters);
+        GAF::GameEngine::SetCurrent(engine.get());
+        engine->Initialize();
+        engine->StartLoading();
+        return *engine;
+    }
+
+    // Iterations until the current state is the given one, at most a hundred.
+    bool RunUntil(GAF::State& target)
+    {
+        for (int i = 0; i < 100 && &engine->GetCurrentState() != &target; ++i)
+            engine->Update();
+        return &engine->GetCurrentState() == &target;
+    }
+
+    TST::TempDir dir;
+    TST::ScopedCurrentDir cwd;
+    Quillon::Initializer initializer;
+    LSD::Parameters parameters;
+    LuaPlus::LuaState* state = nullptr;
+    std::unique_ptr<TestGameEngine> engine;
+};
+
+TEST_F(LevelGameEngineTest, NoMenuGoesFromLoadingToTheGameStateWithAnEmptyRootStack)
+{
+    parameters[LSD::Parameters::StartInGameState] = LSD::Parameters::Value::Of(true);
+    LogCapture log;
+    Start();
+    ASSERT_NE(engine->GetGameState(), nullptr);
+    ASSERT_TRUE(RunUntil(*engine->GetLoadingState()));
+    ASSERT_TRUE(RunUntil(*engine->GetGameState()));
+    EXPECT_TRUE(log.Contains("Application initialized", "INFO"));
+    EXPECT_TRUE(log.Contains("Starting 'LoadGlobalData'"));
+    EXPECT_TRUE(GUI::WindowHandler::PeekInstance() == nullptr ||
+                GUI::WindowHandler::PeekInstance()->GetRootHandler().IsEmpty());
+}
+
+TEST_F(LevelGameEngineTest, WithoutNoMenuTheMenuStateFollowsTheLoading)
+{
+    Start();
+    ASSERT_TRUE(RunUntil(*engine->GetLoadingState()));
+    ASSERT_TRUE(RunUntil(engine->GetMenuState()));
+}
+
+TEST_F(LevelGameEngineTest, LoadStateWithoutLevelStillEndsInTheGameState)
+{
+    parameters[LSD::Parameters::StartInGameState] = LSD::Parameters::Value::Of(true);
+    Start();
+    ASSERT_TRUE(RunUntil(*engine->GetGameState()));
+    engine->SetNextState(*engine->GetLoadingState());
+    ASSERT_TRUE(RunUntil(*engine->GetLoadingState()));
+    ASSERT_TRUE(RunUntil(*engine->GetGameState()));
+}
+
+TEST_F(LevelGameEngineTest, FrameRenderedInOneIterationIsPresentedInTheNextBeforeItsRender)
+{
+    Start();
+    engine->trace.clear();
+    engine->ComputeFrame();
+    engine->Render();
+    EXPECT_TRUE(engine->IsFrameRendered());
+    engine->ComputeFrame();
+    engine->Render();
+    const std::vector<std::string> expected = {"compute", "computed", "render", "compute", "present",
+                                               "computed", "render"};
+    EXPECT_EQ(engine->trace, expected);
+}
+
+TEST_F(LevelGameEngineTest, InitialLoadingNameAndLoadingNamesQueueLevels)
+{
+    Start();
+    engine->SetInitialLoadingName("Forest");
+    EXPECT_EQ(engine->GetLoadingName(), "Forest");
+    EXPECT_TRUE(engine->IsLoadingNamePending());
+    engine->SetInitialLoadingName("");
+    EXPECT_EQ(engine->GetLoadingName(), "Init");
+    EXPECT_FALSE(engine->IsLoadingNamePending());
+    engine->SetLoadingName("Beach");
+    EXPECT_EQ(engine->GetLoadingState()->GetLoadingName(), "Beach");
+}
+
+TEST_F(LevelGameEngineTest, StatesAreNamedInTheGameEngineTable)
+{
+    Start();
+    ASSERT_EQ(state->DoString("names = {} for k, v in pairs(GameEngine.States) do names[#names + 1] = k end "
+                              "table.sort(names) joined = table.concat(names, ',')"),
+              0);
+    EXPECT_EQ(std::string(state->GetGlobals()["joined"].GetString()), "Game,Loading,Menu,Pause");
+}
+
+TEST_F(LevelGameEngineTest, TaskPostedAfterTheEngineIsGoneIsDropped)
+{
+    Start();
+    const LSD::MainThreadTaskQueuePtr tasks = engine->GetMainThreadTasks();
+    engine.reset();
+    LogCapture log;
+    EXPECT_FALSE(tasks->Post([](SYS::RealTimeTimer&) {}));
+    EXPECT_TRUE(log.Contains("Main thread task dropped: the game engine is gone", "WARN"));
+}
+
+} // namespace
