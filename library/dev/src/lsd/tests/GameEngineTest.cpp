@@ -260,3 +260,30 @@ TEST_F(LevelGameEngineTest, TaskPostedAfterTheEngineIsGoneIsDropped)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LevelGameEngineTest, FirstLevelFromTheConfigurationUnlessTheOptionNamesOne)
+{
+    struct Case
+    {
+        const char* config;
+        const char* option;
+        const char* expected;
+    };
+    const Case cases[] = {{"[General]\nFirstLevel=Forest\n", "", "Forest"},
+                          {"[General]\nFirstLevel=Forest\n", "Beach", "Beach"},
+                          {"[General]\nTitle=x\n", "", "Empty"},
+                          {"[Other]\nFirstLevel=Forest\n", "Beach", "Empty"}};
+    for (const Case& c : cases) {
+        dir.WriteFile("game.cfg", c.config);
+        ASSERT_TRUE(initializer.GetOptions().Load(dir.Path() + "/game.cfg"));
+        parameters.firstLevel = c.option;
+        engine = std::make_unique<TestGameEngine>(initializer, parameters);
+        engine->ReadConfiguration();
+        EXPECT_EQ(engine->GetFirstLevelName(), c.expected) << c.config << " / " << c.option;
+        engine.reset();
+    }
+}
+
+} // namespace
