@@ -59,20 +59,6 @@ const Parameters& EngineLoaderInformation::GetParameters() const
     return engine.GetParameters();
 }
 
-void GameEngineGameState::Stop()
-{
-    GAF::GameState::Stop();
-    // Nothing is pointed at outside the game.
-    parameters[Parameters::EnablePicking] = Parameters::Value::Of(false);
-}
-
-void LoadingState::OnLoadingEnd()
-{
-    GAF::LoadingState::OnLoadingEnd();
-    if (engine && engine->GetGameState())
-        engine->SetNextState(*engine->GetGameState());
-}
-
 GameEngine::GameEngine(GAF::GameInitializer& initializer, Parameters& parameters)
     : GAF::GameEngine(initializer), parameters(parameters), loaderInformation(*this),
       commandCustomization(customCommands, commandManager.get()), gameComputations(*this, keywords),
@@ -177,6 +163,8 @@ void GameEngine::Initialize()
     }
     if (Camera::CameraDirector* const director = cameraMovement.GetDirector())
         director->Initialize(parser.get());
+    if (gameState)
+        gameState->CreateDebugCameraman(state, cameraMovement);
 
     GAF::GameEngine::Initialize();
 
@@ -260,26 +248,43 @@ void GameEngine::RunPicking()
 {
     if (!parameters.IsTrue(Parameters::EnablePicking))
         return;
-    const std::pair<int32_t, int32_t> size = GetDisplayScreenSize();
-    IPT::DeviceManager* const input = IPT::DeviceManager::GetInstance();
-    IPT::MouseDevice* const mouse = input ? &input->GetMouse() : nullptr;
-    const bool inside = mouse && mouse->HasPosition() && mouse->GetX() >= 0 && mouse->GetY() >= 0 &&
-                        mouse->GetX() < size.first && mouse->GetY() < size.second;
-    if (!inside) {
+    if (!IsPointerInside()) {
         static_cast<Renderer::PickingEngine&>(renderEngine).ClearPickedSet();
-        pickingHandler.SetPickedElement(nullptr);
         return;
     }
+    const std::pair<int32_t, int32_t> size = GetDisplayScreenSize();
+    IPT::MouseDevice& mouse = IPT::DeviceManager::GetInstance()->GetMouse();
     Renderer::PickingRequest request;
     request.screenWidth = static_cast<float>(size.first);
     request.screenHeight = static_cast<float>(size.second);
-    request.x = static_cast<float>(mouse->GetX());
-    request.y = static_cast<float>(mouse->GetY());
+    request.x = static_cast<float>(mouse.GetX());
+    request.y = static_cast<float>(mouse.GetY());
     request.camera = gameRender.GetCurrentCamera();
     request.renderInterface = parameters.IsTrue(Parameters::RenderInterface);
     if (request.camera)
         renderEngine.RenderPicking(request);
-    pickingHandler.SetPickedElement(FindPointedElement(static_cast<Renderer::PickingEngine&>(renderEngine).GetPickedElement()));
+}
+
+void GameEngine::RunPointedElement()
+{
+    if (!parameters.IsTrue(Parameters::EnablePicking))
+        return;
+    if (!IsPointerInside()) {
+        pickingHandler.SetPickedElement(nullptr);
+        return;
+    }
+    auto& picking = static_cast<Renderer::PickingEngine&>(renderEngine);
+    picking.ReadPickingResult();
+    pickingHandler.SetPickedElement(FindPointedElement(picking.GetPickedElement()));
+}
+
+bool GameEngine::IsPointerInside() const
+{
+    const std::pair<int32_t, int32_t> size = GetDisplayScreenSize();
+    IPT::DeviceManager* const input = IPT::DeviceManager::GetInstance();
+    const IPT::MouseDevice* const mouse = input ? &input->GetMouse() : nullptr;
+    return mouse && mouse->HasPosition() && mouse->GetX() >= 0 && mouse->GetY() >= 0 && mouse->GetX() < size.first &&
+           mouse->GetY() < size.second;
 }
 
 void GameEngine::ComputeFrame()
@@ -293,9 +298,21 @@ void GameEngine::ComputeFrame()
         levelEngine->ComputeDeferredWork();
     tasks->Run(kMainThreadTaskBudgetMs);
     GAF::GameEngine::ComputeFrame();
+    if (gameState && currentState == gameState)
+        gameState->ComputeCameras();
     if (currentState->IsGameState()) {
         RunPicking();
-        renderEngine.Update(static_cast<float>(GetDeltaTime()));
+        const float dt = static_cast<float>(GetDeltaTime());
+        renderEngine.Update(dt);
+        fader.Update(dt);
+        if (cameraman) {
+            if (WLD::AbstractSpatialPartitioning* const partition = renderEngine.SceneGraph::GetPartition())
+                cameraman->CollectSeen(*partition);
+            renderEngine.VisitElements(cameraman->GetSeen());
+        }
+        if (SPM::CameraNode* const camera = gameRender.GetCurrentCamera())
+            renderEngine.CollectVisibleElements(*camera);
+        RunPointedElement();
     }
     // The frame rendered in the previous iteration.
     if (frameRendered) {
@@ -306,11 +323,25 @@ void GameEngine::ComputeFrame()
 
 void GameEngine::Render()
 {
-    const bool begun = BeginRender();
-    currentState->RenderScene(0, 0);
+    SPM::CameraNode* const camera = gameRender.GetCurrentCamera();
+    if (!BeginRender())
+        return;
+    const std::pair<int32_t, int32_t> size = GetDisplayScreenSize();
+    currentState->RenderScene(size.first, size.second);
+    const bool inGame = currentState->IsGameState();
+    if (inGame && camera) {
+        Camera::CameraDirector* const director = cameraMovement.GetDirector();
+        Camera::Cameraman* const cameraman = director ? director->GetCurrentCameraman() : nullptr;
+        if (cameraman)
+            renderEngine.RenderShadows(*camera, cameraman->GetSeen());
+        renderEngine.RenderScene(*camera, renderEngine.GetCurrentEnvironment());
+        renderEngine.RenderPostProcesses(*camera);
+        renderEngine.ResetRenderLists();
+    }
     RenderInterface();
-    if (begun)
-        EndRender();
+    if (inGame)
+        fader.Render(size.first, size.second);
+    EndRender();
     frameRendered = true;
 }
 
@@ -330,6 +361,26 @@ void GameEngine::RenderDebug()
 void GameEngine::Present()
 {
     GAF::GameEngine::Present();
+}
+
+void GameEngine::CreateCommonCommands(IPT::CommandParser& parser)
+{
+    GAF::GameEngine::CreateCommonCommands(parser);
+    if (gameState)
+        gameState->ReadCommands(parser);
+    pauseState.ReadCommands(parser);
+    if (Camera::CameraDirector* const director = cameraMovement.GetDirector())
+        director->BindCommands(&parser);
+}
+
+void GameEngine::DeleteCommonCommands()
+{
+    if (gameState)
+        gameState->ReleaseCommands();
+    pauseState.ReleaseCommands();
+    if (Camera::CameraDirector* const director = cameraMovement.GetDirector())
+        director->ReleaseCommandCategories();
+    GAF::GameEngine::DeleteCommonCommands();
 }
 
 void GameEngine::ReloadSounds()
@@ -358,6 +409,14 @@ void GameEngine::RegisterStates(LuaPlus::LuaObject& states)
     add(loadingState, "Loading");
     add(menuState, "Menu");
     add(gameState, "Game");
+}
+
+void GameEngine::DrawStateOverlay()
+{
+    if (gameState && currentState == gameState) {
+        const std::pair<int32_t, int32_t> size = GetDisplayScreenSize();
+        gameState->DrawScreenOverlay(size.first, size.second);
+    }
 }
 
 void GameEngine::LoadCameraFile(const std::string& name)

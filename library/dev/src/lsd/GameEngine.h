@@ -10,6 +10,8 @@
 #include "lsd/CustomCommands.h"
 #include "lsd/DebugMessage.h"
 #include "lsd/EngineGameCameraMovement.h"
+#include "lsd/FullScreenFader.h"
+#include "lsd/GameStates.h"
 #include "lsd/GameCommandCustomization.h"
 #include "lsd/GameComputations.h"
 #include "lsd/KeywordConfiguration.h"
@@ -47,45 +49,6 @@ private:
     GameEngine& engine;
 };
 
-// The state a level is played in; modules derive their own.
-class GameEngineGameState : public GAF::GameState
-{
-public:
-    GameEngineGameState(LevelEngine& levelEngine, GameRenderInterface& render, Parameters& parameters)
-        : levelEngine(&levelEngine), render(render), parameters(parameters)
-    {
-    }
-
-    void Stop() override;
-    // Called once the global data and the first level are loaded.
-    virtual void OnGlobalDataLoaded() {}
-
-    void SetLevelEngine(LevelEngine& value) { levelEngine = &value; }
-    LevelEngine& GetLevelEngine() const { return *levelEngine; }
-    void SetLoadingScreen(GAF::LoadingScreen* screen) { loadingScreen = screen; }
-    GAF::LoadingScreen* GetLoadingScreen() const { return loadingScreen; }
-
-protected:
-    LevelEngine* levelEngine;
-    GameRenderInterface& render;
-    Parameters& parameters;
-    GAF::LoadingScreen* loadingScreen = nullptr;
-};
-
-// Whatever it loaded, a loading ends in the engine's game state.
-class LoadingState : public GAF::LoadingState
-{
-public:
-    explicit LoadingState(LoaderInformationInterface& information) : information(information) {}
-
-    void OnLoadingEnd() override;
-    void SetEngine(GameEngine* value) { engine = value; }
-
-private:
-    LoaderInformationInterface& information;
-    GameEngine* engine = nullptr;
-};
-
 // The game engine of every level-based module.
 class GameEngine : public GAF::GameEngine
 {
@@ -103,6 +66,9 @@ public:
     void RenderInterface() override;
     void RenderDebug() override;
     void Present() override;
+    void CreateCommonCommands(IPT::CommandParser& parser) override;
+    void DeleteCommonCommands() override;
+    virtual void DrawStateOverlay();
     void ReloadSounds() override;
     void RegisterLuaMethods(LuaPlus::LuaObject& table) override;
     void RegisterLuaGlobals(LuaPlus::LuaObject& globals) override;
@@ -143,18 +109,22 @@ public:
     EngineGameCameraMovement& GetCameraMovement() { return cameraMovement; }
     Renderer::RenderEngine& GetRenderEngine() { return renderEngine; }
     PickingHandler& GetPickingHandler() { return pickingHandler; }
+    FullScreenFader& GetFader() { return fader; }
+    PauseState& GetPauseStateObject() { return pauseState; }
     MotionPathManager* GetMotionPathManager() const { return motionPaths; }
     bool IsFrameRendered() const { return frameRendered; }
     const std::string& GetGameMusic() const { return gameMusic; }
 
 protected:
     void RunPicking();
+    void RunPointedElement();
+    bool IsPointerInside() const;
 
     std::string firstLevelName = "Empty";
     std::string loadingName = "Init";
     bool loadingNamePending = false;
     LevelEngine* levelEngine = nullptr;
-    GAF::PauseState pauseState;
+    PauseState pauseState;
     LoadingState* loadingState = nullptr;
     GAF::MenuState* menuState = nullptr;
     GameEngineGameState* gameState = nullptr;
@@ -169,6 +139,7 @@ protected:
     EngineGameCameraMovement cameraMovement;
     EngineGameRender gameRender;
     Renderer::RenderEngine renderEngine;
+    FullScreenFader fader;
     CustomCommands customCommands;
     MotionPathManager* motionPaths = nullptr;
     PickingHandler pickingHandler;
