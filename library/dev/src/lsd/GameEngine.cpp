@@ -75,6 +75,9 @@ GameEngine::~GameEngine()
     levelEngine = nullptr;
     delete motionPaths;
     motionPaths = nullptr;
+    if (recorder)
+        recorder->EndRecording();
+    recorder.reset();
     if (gameState)
         gameState->SetLoadingScreen(nullptr);
     if (loadingState)
@@ -361,6 +364,8 @@ void GameEngine::RenderDebug()
 void GameEngine::Present()
 {
     GAF::GameEngine::Present();
+    if (recorder)
+        recorder->NotifyEndOfFrame(GetDeltaTime());
 }
 
 void GameEngine::CreateCommonCommands(IPT::CommandParser& parser)
@@ -392,9 +397,8 @@ void GameEngine::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
     LuaPlus::LuaObject states = table.CreateTable("States");
     RegisterStates(states);
+    RegisterLevelGameFunctions(table);
 }
-
-void GameEngine::RegisterLuaGlobals(LuaPlus::LuaObject&) {}
 
 void GameEngine::RegisterStates(LuaPlus::LuaObject& states)
 {

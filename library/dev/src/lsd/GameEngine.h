@@ -18,6 +18,7 @@
 #include "lsd/LoaderInformationInterface.h"
 #include "lsd/MainThreadTasks.h"
 #include "lsd/PickingHandler.h"
+#include "lsd/Recorder.h"
 #include "renderer/RenderEngine.h"
 
 namespace GAF { class MenuState; }
@@ -82,6 +83,8 @@ public:
     virtual void OpenFirstMenu() { SetMenuState(std::string()); }
     virtual void OpenMainMenu() { SetMenuState(std::string()); }
     virtual void RegisterStates(LuaPlus::LuaObject& states);
+    // The "GameEngine" functions of level games.
+    void RegisterLevelGameFunctions(LuaPlus::LuaObject& table);
     // [General] FirstLevel, then a non-empty option; the director's own.
     virtual void ReadConfiguration();
 
@@ -92,6 +95,19 @@ public:
     void ResetCameras();
     void SetLoadingName(const std::string& name);
     void SetInitialLoadingName(const std::string& name);
+
+    // Ends a running recording first. False, with an error, for a rate that
+    // is not a positive number.
+    bool StartRecording(const std::string& directory, const std::string& name, const std::string& extension,
+                        double framesPerSecond, bool recordSound);
+    void StopRecording();
+    AbstractRecorder* GetRecorder() const { return recorder.get(); }
+    void SetRecorderFrameSource(RecorderFrameSource* source) { frameSource = source; }
+    // True below 6 ms, with its log lines.
+    static bool IsPostProcessAverageFast(double totalMs, int frames);
+    bool ShouldUsePostProcess();
+    void SetGameMusic(const std::string& name);
+    void OpenExitMenu();
 
     // The first picked element when it is an element that can be pointed.
     static Element* FindPointedElement(WLD::AbstractTreeElement* picked);
@@ -105,6 +121,7 @@ public:
     GameEngineGameState* GetGameState() const { return gameState; }
     Parameters& GetParameters() const { return parameters; }
     EngineLoaderInformation& GetLoaderInformation() { return loaderInformation; }
+    KeywordConfiguration& GetKeywords() { return keywords; }
     EngineGameRender& GetGameRender() { return gameRender; }
     EngineGameCameraMovement& GetCameraMovement() { return cameraMovement; }
     Renderer::RenderEngine& GetRenderEngine() { return renderEngine; }
@@ -143,6 +160,9 @@ protected:
     CustomCommands customCommands;
     MotionPathManager* motionPaths = nullptr;
     PickingHandler pickingHandler;
+    std::unique_ptr<AbstractRecorder> recorder;
+    DisplayFrameSource displayFrameSource;
+    RecorderFrameSource* frameSource = &displayFrameSource;
     MainThreadTaskQueuePtr tasks;
     bool frameRendered = false;
     // Units; 0: humans are never culled.

@@ -16,6 +16,8 @@
 #include "lsd/GameEngine.h"
 #include "lsd/LevelEngine.h"
 #include "lsd/Parameters.h"
+#include "lsd/Recorder.h"
+#include "renderer/RenderEngine.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaState.h"
 #include "support/ElementFixtures.h"
@@ -284,6 +286,117 @@ TEST_F(LevelGameEngineTest, FirstLevelFromTheConfigurationUnlessTheOptionNamesOn
         EXPECT_EQ(engine->GetFirstLevelName(), c.expected) << c.config << " / " << c.option;
         engine.reset();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Frames of nothing: recordings start without a display driver.
+class NoFrames : public LSD::RecorderFrameSource
+{
+public:
+    void KeepLastFrame() override { ++kept; }
+    void ReleaseLastFrame() override { ++released; }
+    const DPY::Image* GetLastFrameImage() override { return nullptr; }
+    bool SaveDefaultTarget(const std::string&) override { return false; }
+    int kept = 0;
+    int released = 0;
+};
+
+class LevelGameScriptTest : public LevelGameEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        LevelGameEngineTest::SetUp();
+        Start();
+        engine->SetRecorderFrameSource(&frames);
+    }
+    void TearDown() override
+    {
+        engine->StopRecording();
+        LevelGameEngineTest::TearDown();
+    }
+    void Run(const std::string& code) { ASSERT_EQ(state->DoString(code.c_str()), 0) << code; }
+
+    NoFrames frames;
+};
+
+TEST_F(LevelGameScriptTest, RecordingKindFollowsTheExtensionAndThePeriodTheRate)
+{
+    struct Case
+    {
+        const char* extension;
+        bool imageList;
+    };
+    const Case cases[] = {{".png", true}, {".gif", true}, {".avi", false}, {".GIF", false}};
+    for (const Case& c : cases) {
+        Run(std::string("GameEngine:StartRecording('") + dir.Path() + "', 'run', '" + c.extension + "', 25, false)");
+        ASSERT_NE(engine->GetRecorder(), nullptr) << c.extension;
+        EXPECT_EQ(dynamic_cast<LSD::ImageListRecorder*>(engine->GetRecorder()) != nullptr, c.imageList)
+            << c.extension;
+        EXPECT_FLOAT_EQ(engine->GetCurrentState().GetFixedDeltaTime(), 40.0f) << c.extension;
+    }
+    // Each start ended the recording before it.
+    EXPECT_EQ(frames.released, 3);
+    Run("GameEngine:StopRecording()");
+    EXPECT_EQ(frames.released, 4);
+    EXPECT_EQ(engine->GetRecorder(), nullptr);
+    EXPECT_EQ(engine->GetCurrentState().GetFixedDeltaTime(), GAF::State::kUnsetDeltaTime);
+}
+
+TEST_F(LevelGameScriptTest, RecordingRateThatIsNotPositiveStartsNothing)
+{
+    for (const char* rate : {"0", "-5", "0/0"}) {
+        LogCapture log;
+        Run(std::string("GameEngine:StartRecording('") + dir.Path() + "', 'run', '.png', " + rate + ", false)");
+        EXPECT_EQ(engine->GetRecorder(), nullptr) << rate;
+        EXPECT_TRUE(log.Contains("Recording refused: the frame rate must be a positive number", "ERROR")) << rate;
+        EXPECT_EQ(engine->GetCurrentState().GetFixedDeltaTime(), GAF::State::kUnsetDeltaTime) << rate;
+    }
+}
+
+TEST_F(LevelGameScriptTest, BloomValuesOutOfRangeOnlyReachTheEnvironment)
+{
+    Renderer::RenderEngine& render = engine->GetRenderEngine();
+    const float power = render.GetBloom().GetPower();
+    const uint32_t passes = render.GetBloom().GetBlurPassCount();
+    Run("GameEngine:SetBloomPower(5) GameEngine:SetBloomBlurPassCount(10)");
+    EXPECT_FLOAT_EQ(render.GetBloom().GetPower(), power);
+    EXPECT_EQ(render.GetBloom().GetBlurPassCount(), passes);
+    EXPECT_FLOAT_EQ(render.GetCurrentEnvironment().GetBloomPower(), 5.0f);
+    EXPECT_EQ(render.GetCurrentEnvironment().GetBloomBlurPassCount(), 10u);
+    Run("GameEngine:SetBloomPower(2) GameEngine:SetBloomBlurPassCount(3)");
+    EXPECT_FLOAT_EQ(render.GetBloom().GetPower(), 2.0f);
+    EXPECT_EQ(render.GetBloom().GetBlurPassCount(), 3u);
+}
+
+TEST_F(LevelGameScriptTest, PostProcessAverageOfSixMsIsTooSlow)
+{
+    LogCapture log;
+    EXPECT_FALSE(LSD::GameEngine::IsPostProcessAverageFast(30.0, 5));
+    EXPECT_TRUE(log.Contains("PostProcesses average timing = 6.000 Ms", "INFO"));
+    EXPECT_TRUE(LSD::GameEngine::IsPostProcessAverageFast(29.9, 5));
+    Run("fast = GameEngine:ShouldUsePostProcess()");
+    EXPECT_TRUE(log.Contains("Checking PostProcesses timing on 5 frames", "INFO"));
+}
+
+TEST_F(LevelGameScriptTest, UploadTextureRefusesEmptyNamesAndKeepsTheCookieOutOfTheLog)
+{
+    LogCapture log;
+    Run("GameEngine:UploadTexture('', '', 'secret-session')");
+    EXPECT_TRUE(log.Contains("AsyncTextureUploader() : Empty texture name", "ERROR"));
+    EXPECT_EQ(log.Dump().find("secret-session"), std::string::npos);
+}
+
+TEST_F(LevelGameScriptTest, SetLoadStateWithoutANameQueuesNoLevel)
+{
+    Run("GameEngine:SetLoadState(5)");
+    EXPECT_EQ(&engine->GetNextState(), engine->GetLoadingState());
+    EXPECT_EQ(engine->GetLoadingState()->GetLoadingName(), "Init");
+    Run("GameEngine:SetGameState() message('ignored') GameEngine:ReloadShaders(1, 2)");
+    EXPECT_EQ(&engine->GetNextState(), engine->GetGameState());
 }
 
 } // namespace
