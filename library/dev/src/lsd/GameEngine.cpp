@@ -60,7 +60,7 @@ const Parameters& EngineLoaderInformation::GetParameters() const
 }
 
 GameEngine::GameEngine(GAF::GameInitializer& initializer, Parameters& parameters)
-    : GAF::GameEngine(initializer), parameters(parameters), loaderInformation(*this),
+    : GAF::GameEngine(initializer), parameters(parameters), debug(parameters), loaderInformation(*this),
       commandCustomization(customCommands, commandManager.get()), gameComputations(*this, keywords),
       keywords(loaderInformation), keywordInformation(loaderInformation), gameRender(cameraMovement),
       customCommands(loaderInformation), tasks(std::make_shared<MainThreadTaskQueue>())
@@ -116,7 +116,7 @@ void GameEngine::Initialize()
     loadingState = factory.CreateLoadingState(loaderInformation);
 
     LuaPlus::LuaState* const state = LUA::GetGlobalState();
-    levelEngine = factory.CreateLevelEngine(loaderInformation, &gameComputations, &gameRender, state, &debugMessage,
+    levelEngine = factory.CreateLevelEngine(loaderInformation, &gameComputations, &gameRender, state, &debug.GetDebugMessage(),
                                             &commandCustomization, &renderEngine);
     gameState = factory.CreateGameState(*levelEngine, gameRender, parameters);
     if (!gameState)

@@ -11,6 +11,7 @@
 #include "lsd/DebugMessage.h"
 #include "lsd/EngineGameCameraMovement.h"
 #include "lsd/FullScreenFader.h"
+#include "lsd/GameEngineDebug.h"
 #include "lsd/GameStates.h"
 #include "lsd/GameCommandCustomization.h"
 #include "lsd/GameComputations.h"
@@ -127,6 +128,7 @@ public:
     Renderer::RenderEngine& GetRenderEngine() { return renderEngine; }
     PickingHandler& GetPickingHandler() { return pickingHandler; }
     FullScreenFader& GetFader() { return fader; }
+    GameEngineDebug& GetDebug() { return debug; }
     PauseState& GetPauseStateObject() { return pauseState; }
     MotionPathManager* GetMotionPathManager() const { return motionPaths; }
     bool IsFrameRendered() const { return frameRendered; }
@@ -147,7 +149,7 @@ protected:
     GameEngineGameState* gameState = nullptr;
     std::string gameMusic = "Main";
     Parameters& parameters;
-    EngineDebugMessage debugMessage;
+    GameEngineDebug debug;
     EngineLoaderInformation loaderInformation;
     GameCommandCustomization commandCustomization;
     EngineGameComputations gameComputations;

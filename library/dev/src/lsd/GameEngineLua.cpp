@@ -4,6 +4,7 @@
 #include <string>
 
 #include "camera/CameraDirector.h"
+#include "dpy/BatchRenderer.h"
 #include "dpy/Core.h"
 #include "gaf/Menus.h"
 #include "lsd/GameEngine.h"
@@ -161,6 +162,30 @@ float GetBloomBlurPassCountLua(GAF::GameEngine& engine)
     return static_cast<float>(LevelGame(engine).GetRenderEngine().GetBloom().GetBlurPassCount());
 }
 
+void ShowTextureForDebugLua(GAF::GameEngine& engine, std::string name)
+{
+    LevelGame(engine).GetDebug().ShowTextureForDebug(name);
+}
+
+void ClearTextureShownForDebugLua(GAF::GameEngine& engine)
+{
+    LevelGame(engine).GetDebug().ClearTexturesShownForDebug();
+}
+
+void DumpTexturesNamesLua(GAF::GameEngine&)
+{
+    GameEngineDebug::DumpTexturesNames();
+}
+
+// The overlays' switches: nothing else sets them.
+void SetDebugDrawFlagLua(GAF::GameEngine&, float index, bool on)
+{
+    if (DPY::BatchRenderer* const batch = DPY::BatchRenderer::PeekInstance())
+        batch->SetDebugFlag(static_cast<int>(index), on);
+    else
+        SYS_LOG_WARN(Logger(), "SetDebugDrawFlag", "No debug drawing to switch");
+}
+
 // One string, ignored.
 void MessageLua(std::string) {}
 
@@ -192,6 +217,10 @@ void GameEngine::RegisterLevelGameFunctions(LuaPlus::LuaObject& table)
     table.RegisterObjectDirect("GetBloomPower", self, &GetBloomPowerLua);
     table.RegisterObjectDirect("SetBloomBlurPassCount", self, &SetBloomBlurPassCountLua);
     table.RegisterObjectDirect("GetBloomBlurPassCount", self, &GetBloomBlurPassCountLua);
+    table.RegisterObjectDirect("ShowTextureForDebug", self, &ShowTextureForDebugLua);
+    table.RegisterObjectDirect("ClearTextureShownForDebug", self, &ClearTextureShownForDebugLua);
+    table.RegisterObjectDirect("DumpTexturesNames", self, &DumpTexturesNamesLua);
+    table.RegisterObjectDirect("SetDebugDrawFlag", self, &SetDebugDrawFlagLua);
     customCommands.RegisterLua(table);
 }
 

@@ -87,6 +87,13 @@ void GameEngineGameState::ComputeCameras()
     levelEngine->Compute();
     if (director)
         director->Update(static_cast<uint32_t>(period));
+    // A frozen culling camera lets the debug cameraman fly.
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+    DPY::AbstractDriver* const driver = renderer ? renderer->GetDriver() : nullptr;
+    if (driver && driver->IsDebugCameraOn() && debugCameraman) {
+        debugCameraman->UpdateCommandCategories();
+        debugCameraman->Compute(period);
+    }
 }
 
 void GameEngineGameState::DrawScreenOverlay(int32_t, int32_t)

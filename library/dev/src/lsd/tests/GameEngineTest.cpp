@@ -1,5 +1,6 @@
 // The level game engine: its main-thread tasks, the pointed element, its
 // start-up from loading to the game or the menu, and the deferred present.
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 
 #include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
+#include "dpy/Driver.h"
+#include "dpy/TextureHandler.h"
 #include "gaf/GameModules.h"
 #include "gaf/State.h"
 #include "gui/WindowHandler.h"
@@ -103,6 +106,13 @@ TEST(PointedElementTest, OnlyAnElementWithCanBePointedSetIsPointed)
     EXPECT_EQ(LSD::GameEngine::FindPointedElement(nullptr), nullptr);
 }
 
+// With a driver, so that the debug camera can freeze.
+class DrivenRenderer : public DPY::CountingRenderer
+{
+public:
+    DrivenRenderer() { SetDriver(new DPY::CountingDriver); }
+};
+
 // The least module: the base classes, a plain game state.
 class TestFactory : public LSD::Factory
 {
@@ -148,7 +158,7 @@ protected:
     void SetUp() override
     {
         state = LUA::CreateGlobalState();
-        DPY::Core::GetInstance()->SetRenderer(new DPY::CountingRenderer);
+        DPY::Core::GetInstance()->SetRenderer(new DrivenRenderer);
     }
 
     void TearDown() override
@@ -397,6 +407,37 @@ TEST_F(LevelGameScriptTest, SetLoadStateWithoutANameQueuesNoLevel)
     EXPECT_EQ(engine->GetLoadingState()->GetLoadingName(), "Init");
     Run("GameEngine:SetGameState() message('ignored') GameEngine:ReloadShaders(1, 2)");
     EXPECT_EQ(&engine->GetNextState(), engine->GetGameState());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LevelGameScriptTest, TwoDebugCameraTogglesFreezeAndReleaseTheCullingCamera)
+{
+    DPY::AbstractDriver* const driver = DPY::CurrentRenderer()->GetDriver();
+    ASSERT_NE(driver, nullptr);
+    EXPECT_TRUE(engine->GetDebug().ToggleDebugCamera());
+    EXPECT_TRUE(driver->IsDebugCameraOn());
+    EXPECT_NE(driver->GetDebugCameraCopy(), nullptr);
+    EXPECT_FALSE(engine->GetDebug().ToggleDebugCamera());
+    EXPECT_FALSE(driver->IsDebugCameraOn());
+}
+
+TEST_F(LevelGameScriptTest, TexturesShownForDebugAreRequestedAndListed)
+{
+    Run("GameEngine:ShowTextureForDebug('Missing.dds')");
+    ASSERT_EQ(engine->GetDebug().GetTexturesShownForDebug().size(), 1u);
+    EXPECT_EQ(engine->GetDebug().GetTexturesShownForDebug()[0],
+              DPY::CurrentRenderer()->GetTextureHandler().FindTexture("Missing.dds"));
+    LogCapture log;
+    Run("GameEngine:DumpTexturesNames()");
+    const size_t count = DPY::CurrentRenderer()->GetTextureHandler().GetTextureCount();
+    char header[64];
+    std::snprintf(header, sizeof header, "AllTexturesNames List (count = %d ) ", static_cast<int>(count));
+    EXPECT_TRUE(log.Contains(header, "ERROR"));
+    Run("GameEngine:ClearTextureShownForDebug()");
+    EXPECT_TRUE(engine->GetDebug().GetTexturesShownForDebug().empty());
 }
 
 } // namespace
