@@ -170,6 +170,7 @@ void GameEngine::Initialize()
         gameState->CreateDebugCameraman(state, cameraMovement);
 
     GAF::GameEngine::Initialize();
+    ReadConfiguration();
 
     // The time of day seeds the shared generator.
     const auto now = std::chrono::system_clock::now();
