@@ -154,6 +154,16 @@ void LoadingState::AddEndOfLoadingFunction(LuaPlus::LuaObject function)
     endOfLoadingFunctions->signal.connect(LuaSlot(function, *this));
 }
 
+void LoadingState::AddNativeLoadingFunction(std::function<void()> function)
+{
+    loadingFunctions->signal.connect(std::move(function));
+}
+
+void LoadingState::AddNativeEndOfLoadingFunction(std::function<void()> function)
+{
+    endOfLoadingFunctions->signal.connect(std::move(function));
+}
+
 void LoadingState::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
     State::RegisterLuaMethods(table);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,9 @@ public:
     // Each function runs once, with the state's table, in the next loading.
     void AddLoadingFunction(LuaPlus::LuaObject function);
     void AddEndOfLoadingFunction(LuaPlus::LuaObject function);
+    // Engine code's own steps, queued with the scripts' in one order.
+    void AddNativeLoadingFunction(std::function<void()> function);
+    void AddNativeEndOfLoadingFunction(std::function<void()> function);
     bool IsLoading() const { return coroutine != nullptr; }
 
 private:

@@ -1,6 +1,10 @@
 #include "lsd/Factory.h"
 
+#include "gaf/Menus.h"
+#include "gaf/State.h"
 #include "lsd/DefinitionXmlLoader.h"
+#include "lsd/GameEngine.h"
+#include "lsd/LevelEngine.h"
 #include "lsd/Level.h"
 #include "lsd/PhysicElement.h"
 
@@ -24,6 +28,37 @@ DefinitionXmlLoader* Factory::CreateDefinitionXmlLoader(LoaderInformationInterfa
 Level* Factory::CreateLevel(LoaderInformationInterface* information, CommandCustomizationInterface* customization)
 {
     return new Level(information, customization);
+}
+
+LevelEngine* Factory::CreateLevelEngine(LoaderInformationInterface& information, GameComputationsInterface* computations,
+                                        GameRenderInterface* render, LuaPlus::LuaState*, DebugMessageInterface*,
+                                        CommandCustomizationInterface* customization,
+                                        Renderer::RenderEngine* renderEngine)
+{
+    LevelEngineLinks links;
+    links.renderEngine = renderEngine;
+    links.customization = customization;
+    return new LevelEngine(information, computations, render, nullptr, links);
+}
+
+GameEngineGameState* Factory::CreateGameState(LevelEngine&, GameRenderInterface&, Parameters&)
+{
+    return nullptr;
+}
+
+LoadingState* Factory::CreateLoadingState(LoaderInformationInterface& information)
+{
+    return new LoadingState(information);
+}
+
+GAF::Menus* Factory::CreateMenus()
+{
+    return new GAF::NullMenus;
+}
+
+GAF::MenuState* Factory::CreateMenuState()
+{
+    return new GAF::MenuState;
 }
 
 } // namespace LSD

@@ -1,8 +1,19 @@
 #pragma once
 
+namespace GAF {
+class MenuState;
+class Menus;
+} // namespace GAF
+namespace LuaPlus { class LuaState; }
+namespace Renderer { class RenderEngine; }
+
 namespace LSD {
 
 class Agent;
+class DebugMessageInterface;
+class GameEngineGameState;
+class LevelEngine;
+class LoadingState;
 class CommandCustomizationInterface;
 class DefinitionXmlLoader;
 class GameComputationsInterface;
@@ -27,6 +38,18 @@ public:
                                                            GameRenderInterface* render);
     virtual Level* CreateLevel(LoaderInformationInterface* information = nullptr,
                                CommandCustomizationInterface* customization = nullptr);
+    virtual LevelEngine* CreateLevelEngine(LoaderInformationInterface& information,
+                                           GameComputationsInterface* computations, GameRenderInterface* render,
+                                           LuaPlus::LuaState* state, DebugMessageInterface* debugMessage,
+                                           CommandCustomizationInterface* customization,
+                                           Renderer::RenderEngine* renderEngine);
+    // Every module makes its own; none here (tools that never start an
+    // engine use this factory as it is).
+    virtual GameEngineGameState* CreateGameState(LevelEngine& levelEngine, GameRenderInterface& render,
+                                                 Parameters& parameters);
+    virtual LoadingState* CreateLoadingState(LoaderInformationInterface& information);
+    virtual GAF::Menus* CreateMenus();
+    virtual GAF::MenuState* CreateMenuState();
 };
 
 } // namespace LSD

@@ -136,6 +136,7 @@ public:
     IPT::CommandCategory* GetEngineCategory() const { return engineCategory; }
 
     // The player record.
+    Player& GetPlayer() { return player; }
     Element* GetPlayerAgent() const { return playerAgent; }
     // Releases the agent held before; null only releases.
     void SetPlayerAgent(Element* agent);

@@ -1,0 +1,443 @@
+// The level game engine: its main-thread tasks, the pointed element, its
+// start-up from loading to the game or the menu, and the deferred present.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dpy/CountingRenderer.h"
+#include "dpy/Core.h"
+#include "dpy/Driver.h"
+#include "dpy/TextureHandler.h"
+#include "gaf/GameModules.h"
+#include "gaf/State.h"
+#include "gui/WindowHandler.h"
+#include "lsd/Element.h"
+#include "lsd/Factory.h"
+#include "lsd/GameEngine.h"
+#include "lsd/LevelEngine.h"
+#include "lsd/Parameters.h"
+#include "lsd/Recorder.h"
+#include "renderer/RenderEngine.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaState.h"
+#include "support/ElementFixtures.h"
+#include "sys/Time.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+using TST::LogCapture;
+
+TEST(MainThreadTaskQueueTest, TaskPastTheBudgetLeavesTheNextForALaterRun)
+{
+    TST::ManualClock clock(100.0);
+    LSD::MainThreadTaskQueue queue;
+    std::vector<std::string> ran;
+    queue.Post([&](SYS::RealTimeTimer&) {
+        ran.push_back("slow");
+        clock.Advance(6.0);
+    });
+    queue.Post([&](SYS::RealTimeTimer&) { ran.push_back("second"); });
+
+    queue.Run(LSD::GameEngine::kMainThreadTaskBudgetMs, &clock);
+    EXPECT_EQ(ran, std::vector<std::string>({"slow"}));
+    EXPECT_EQ(queue.GetCount(), 1u);
+
+    queue.Run(LSD::GameEngine::kMainThreadTaskBudgetMs, &clock);
+    EXPECT_EQ(ran, std::vector<std::string>({"slow", "second"}));
+}
+
+TEST(MainThreadTaskQueueTest, TasksPostedByATaskRunInTheSameRunWithinBudget)
+{
+    TST::ManualClock clock(0.0);
+    LSD::MainThreadTaskQueue queue;
+    int runs = 0;
+    queue.Post([&](SYS::RealTimeTimer& timer) {
+        ++runs;
+        EXPECT_DOUBLE_EQ(timer.GetEndTime(), 5.0);
+        queue.Post([&](SYS::RealTimeTimer&) { ++runs; });
+    });
+    queue.Run(5, &clock);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(queue.GetCount(), 0u);
+}
+
+TEST(MainThreadTaskQueueTest, DetachedQueueDropsPendingAndLaterTasks)
+{
+    TST::ManualClock clock(0.0);
+    LSD::MainThreadTaskQueue queue;
+    int runs = 0;
+    queue.Post([&](SYS::RealTimeTimer&) { ++runs; });
+    queue.Detach();
+    LogCapture log;
+    EXPECT_FALSE(queue.Post([&](SYS::RealTimeTimer&) { ++runs; }));
+    EXPECT_TRUE(log.Contains("Main thread task dropped: the game engine is gone", "WARN"));
+    queue.Run(5, &clock);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(queue.GetCount(), 0u);
+}
+
+TEST(PointedElementTest, OnlyAnElementWithCanBePointedSetIsPointed)
+{
+    LSD::Parameters parameters;
+    LSDTest::FakeComputations computations;
+    LSDTest::FakeRender render;
+    const SYS::Symbol key = SYS::Symbol::FromCString("CanBePointed");
+    struct Case
+    {
+        const char* name;
+        bool hasAttribute;
+        double value;
+        bool pointed;
+    };
+    const Case cases[] = {{"without", false, 0.0, false}, {"zero", true, 0.0, false}, {"one", true, 1.0, true},
+                          {"negative", true, -2.0, true}};
+    for (const Case& c : cases) {
+        LSDTest::TestElement element(&parameters, &computations, &render);
+        if (c.hasAttribute)
+            element.SetAttribute(key, c.value);
+        EXPECT_EQ(LSD::GameEngine::FindPointedElement(&element) != nullptr, c.pointed) << c.name;
+    }
+    EXPECT_EQ(LSD::GameEngine::FindPointedElement(nullptr), nullptr);
+}
+
+// With a driver, so that the debug camera can freeze.
+class DrivenRenderer : public DPY::CountingRenderer
+{
+public:
+    DrivenRenderer() { SetDriver(new DPY::CountingDriver); }
+};
+
+// The least module: the base classes, a plain game state.
+class TestFactory : public LSD::Factory
+{
+public:
+    LSD::GameEngineGameState* CreateGameState(LSD::LevelEngine& levelEngine, LSD::GameRenderInterface& render,
+                                              LSD::Parameters& parameters) override
+    {
+        return new LSD::GameEngineGameState(levelEngine, render, parameters);
+    }
+};
+
+class TestGameEngine : public LSD::GameEngine
+{
+public:
+    using LSD::GameEngine::GameEngine;
+    LSD::Factory& GetFactory() override { return factory; }
+    void ComputeFrame() override
+    {
+        trace.push_back("compute");
+        LSD::GameEngine::ComputeFrame();
+        trace.push_back("computed");
+    }
+    void Render() override
+    {
+        trace.push_back("render");
+        LSD::GameEngine::Render();
+    }
+    void Present() override
+    {
+        trace.push_back("present");
+        LSD::GameEngine::Present();
+    }
+
+    TestFactory factory;
+    std::vector<std::string> trace;
+};
+
+class LevelGameEngineTest : public ::testing::Test
+{
+protected:
+    LevelGameEngineTest() : cwd(dir.Path()) {}
+
+    void SetUp() override
+    {
+        state = LUA::CreateGlobalState();
+        DPY::Core::GetInstance()->SetRenderer(new DrivenRenderer);
+    }
+
+    void TearDown() override
+    {
+        GAF::GameEngine::SetCurrent(nullptr);
+        engine.reset();
+        DPY::Core::ReleaseInstance();
+        LUA::DestroyGlobalState();
+    }
+
+    TestGameEngine& Start()
+    {
+        engine = std::make_unique<TestGameEngine>(initializer, parameters);
+        GAF::GameEngine::SetCurrent(engine.get());
+        engine->Initialize();
+        engine->StartLoading();
+        return *engine;
+    }
+
+    // Iterations until the current state is the given one, at most a hundred.
+    bool RunUntil(GAF::State& target)
+    {
+        for (int i = 0; i < 100 && &engine->GetCurrentState() != &target; ++i)
+            engine->Update();
+        return &engine->GetCurrentState() == &target;
+    }
+
+    TST::TempDir dir;
+    TST::ScopedCurrentDir cwd;
+    Quillon::Initializer initializer;
+    LSD::Parameters parameters;
+    LuaPlus::LuaState* state = nullptr;
+    std::unique_ptr<TestGameEngine> engine;
+};
+
+TEST_F(LevelGameEngineTest, NoMenuGoesFromLoadingToTheGameStateWithAnEmptyRootStack)
+{
+    parameters[LSD::Parameters::StartInGameState] = LSD::Parameters::Value::Of(true);
+    LogCapture log;
+    Start();
+    ASSERT_NE(engine->GetGameState(), nullptr);
+    ASSERT_TRUE(RunUntil(*engine->GetLoadingState()));
+    ASSERT_TRUE(RunUntil(*engine->GetGameState()));
+    EXPECT_TRUE(log.Contains("Application initialized", "INFO"));
+    EXPECT_TRUE(log.Contains("Starting 'LoadGlobalData'"));
+    EXPECT_TRUE(GUI::WindowHandler::PeekInstance() == nullptr ||
+                GUI::WindowHandler::PeekInstance()->GetRootHandler().IsEmpty());
+}
+
+TEST_F(LevelGameEngineTest, WithoutNoMenuTheMenuStateFollowsTheLoading)
+{
+    Start();
+    ASSERT_TRUE(RunUntil(*engine->GetLoadingState()));
+    ASSERT_TRUE(RunUntil(engine->GetMenuState()));
+}
+
+TEST_F(LevelGameEngineTest, LoadStateWithoutLevelStillEndsInTheGameState)
+{
+    parameters[LSD::Parameters::StartInGameState] = LSD::Parameters::Value::Of(true);
+    Start();
+    ASSERT_TRUE(RunUntil(*engine->GetGameState()));
+    engine->SetNextState(*engine->GetLoadingState());
+    ASSERT_TRUE(RunUntil(*engine->GetLoadingState()));
+    ASSERT_TRUE(RunUntil(*engine->GetGameState()));
+}
+
+TEST_F(LevelGameEngineTest, FrameRenderedInOneIterationIsPresentedInTheNextBeforeItsRender)
+{
+    Start();
+    engine->trace.clear();
+    engine->ComputeFrame();
+    engine->Render();
+    EXPECT_TRUE(engine->IsFrameRendered());
+    engine->ComputeFrame();
+    engine->Render();
+    const std::vector<std::string> expected = {"compute", "computed", "render", "compute", "present",
+                                               "computed", "render"};
+    EXPECT_EQ(engine->trace, expected);
+}
+
+TEST_F(LevelGameEngineTest, InitialLoadingNameAndLoadingNamesQueueLevels)
+{
+    Start();
+    engine->SetInitialLoadingName("Forest");
+    EXPECT_EQ(engine->GetLoadingName(), "Forest");
+    EXPECT_TRUE(engine->IsLoadingNamePending());
+    engine->SetInitialLoadingName("");
+    EXPECT_EQ(engine->GetLoadingName(), "Init");
+    EXPECT_FALSE(engine->IsLoadingNamePending());
+    engine->SetLoadingName("Beach");
+    EXPECT_EQ(engine->GetLoadingState()->GetLoadingName(), "Beach");
+}
+
+TEST_F(LevelGameEngineTest, StatesAreNamedInTheGameEngineTable)
+{
+    Start();
+    ASSERT_EQ(state->DoString("names = {} for k, v in pairs(GameEngine.States) do names[#names + 1] = k end "
+                              "table.sort(names) joined = table.concat(names, ',')"),
+              0);
+    EXPECT_EQ(std::string(state->GetGlobals()["joined"].GetString()), "Game,Loading,Menu,Pause");
+}
+
+TEST_F(LevelGameEngineTest, TaskPostedAfterTheEngineIsGoneIsDropped)
+{
+    Start();
+    const LSD::MainThreadTaskQueuePtr tasks = engine->GetMainThreadTasks();
+    engine.reset();
+    LogCapture log;
+    EXPECT_FALSE(tasks->Post([](SYS::RealTimeTimer&) {}));
+    EXPECT_TRUE(log.Contains("Main thread task dropped: the game engine is gone", "WARN"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LevelGameEngineTest, FirstLevelFromTheConfigurationUnlessTheOptionNamesOne)
+{
+    struct Case
+    {
+        const char* config;
+        const char* option;
+        const char* expected;
+    };
+    const Case cases[] = {{"[General]\nFirstLevel=Forest\n", "", "Forest"},
+                          {"[General]\nFirstLevel=Forest\n", "Beach", "Beach"},
+                          {"[General]\nTitle=x\n", "", "Empty"},
+                          {"[Other]\nFirstLevel=Forest\n", "Beach", "Empty"}};
+    for (const Case& c : cases) {
+        dir.WriteFile("game.cfg", c.config);
+        ASSERT_TRUE(initializer.GetOptions().Load(dir.Path() + "/game.cfg"));
+        parameters.firstLevel = c.option;
+        engine = std::make_unique<TestGameEngine>(initializer, parameters);
+        engine->ReadConfiguration();
+        EXPECT_EQ(engine->GetFirstLevelName(), c.expected) << c.config << " / " << c.option;
+        engine.reset();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Frames of nothing: recordings start without a display driver.
+class NoFrames : public LSD::RecorderFrameSource
+{
+public:
+    void KeepLastFrame() override { ++kept; }
+    void ReleaseLastFrame() override { ++released; }
+    const DPY::Image* GetLastFrameImage() override { return nullptr; }
+    bool SaveDefaultTarget(const std::string&) override { return false; }
+    int kept = 0;
+    int released = 0;
+};
+
+class LevelGameScriptTest : public LevelGameEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        LevelGameEngineTest::SetUp();
+        Start();
+        engine->SetRecorderFrameSource(&frames);
+    }
+    void TearDown() override
+    {
+        engine->StopRecording();
+        LevelGameEngineTest::TearDown();
+    }
+    void Run(const std::string& code) { ASSERT_EQ(state->DoString(code.c_str()), 0) << code; }
+
+    NoFrames frames;
+};
+
+TEST_F(LevelGameScriptTest, RecordingKindFollowsTheExtensionAndThePeriodTheRate)
+{
+    struct Case
+    {
+        const char* extension;
+        bool imageList;
+    };
+    const Case cases[] = {{".png", true}, {".gif", true}, {".avi", false}, {".GIF", false}};
+    for (const Case& c : cases) {
+        Run(std::string("GameEngine:StartRecording('") + dir.Path() + "', 'run', '" + c.extension + "', 25, false)");
+        ASSERT_NE(engine->GetRecorder(), nullptr) << c.extension;
+        EXPECT_EQ(dynamic_cast<LSD::ImageListRecorder*>(engine->GetRecorder()) != nullptr, c.imageList)
+            << c.extension;
+        EXPECT_FLOAT_EQ(engine->GetCurrentState().GetFixedDeltaTime(), 40.0f) << c.extension;
+    }
+    // Each start ended the recording before it.
+    EXPECT_EQ(frames.released, 3);
+    Run("GameEngine:StopRecording()");
+    EXPECT_EQ(frames.released, 4);
+    EXPECT_EQ(engine->GetRecorder(), nullptr);
+    EXPECT_EQ(engine->GetCurrentState().GetFixedDeltaTime(), GAF::State::kUnsetDeltaTime);
+}
+
+TEST_F(LevelGameScriptTest, RecordingRateThatIsNotPositiveStartsNothing)
+{
+    for (const char* rate : {"0", "-5", "0/0"}) {
+        LogCapture log;
+        Run(std::string("GameEngine:StartRecording('") + dir.Path() + "', 'run', '.png', " + rate + ", false)");
+        EXPECT_EQ(engine->GetRecorder(), nullptr) << rate;
+        EXPECT_TRUE(log.Contains("Recording refused: the frame rate must be a positive number", "ERROR")) << rate;
+        EXPECT_EQ(engine->GetCurrentState().GetFixedDeltaTime(), GAF::State::kUnsetDeltaTime) << rate;
+    }
+}
+
+TEST_F(LevelGameScriptTest, BloomValuesOutOfRangeOnlyReachTheEnvironment)
+{
+    Renderer::RenderEngine& render = engine->GetRenderEngine();
+    const float power = render.GetBloom().GetPower();
+    const uint32_t passes = render.GetBloom().GetBlurPassCount();
+    Run("GameEngine:SetBloomPower(5) GameEngine:SetBloomBlurPassCount(10)");
+    EXPECT_FLOAT_EQ(render.GetBloom().GetPower(), power);
+    EXPECT_EQ(render.GetBloom().GetBlurPassCount(), passes);
+    EXPECT_FLOAT_EQ(render.GetCurrentEnvironment().GetBloomPower(), 5.0f);
+    EXPECT_EQ(render.GetCurrentEnvironment().GetBloomBlurPassCount(), 10u);
+    Run("GameEngine:SetBloomPower(2) GameEngine:SetBloomBlurPassCount(3)");
+    EXPECT_FLOAT_EQ(render.GetBloom().GetPower(), 2.0f);
+    EXPECT_EQ(render.GetBloom().GetBlurPassCount(), 3u);
+}
+
+TEST_F(LevelGameScriptTest, PostProcessAverageOfSixMsIsTooSlow)
+{
+    LogCapture log;
+    EXPECT_FALSE(LSD::GameEngine::IsPostProcessAverageFast(30.0, 5));
+    EXPECT_TRUE(log.Contains("PostProcesses average timing = 6.000 Ms", "INFO"));
+    EXPECT_TRUE(LSD::GameEngine::IsPostProcessAverageFast(29.9, 5));
+    Run("fast = GameEngine:ShouldUsePostProcess()");
+    EXPECT_TRUE(log.Contains("Checking PostProcesses timing on 5 frames", "INFO"));
+}
+
+TEST_F(LevelGameScriptTest, UploadTextureRefusesEmptyNamesAndKeepsTheCookieOutOfTheLog)
+{
+    LogCapture log;
+    Run("GameEngine:UploadTexture('', '', 'secret-session')");
+    EXPECT_TRUE(log.Contains("AsyncTextureUploader() : Empty texture name", "ERROR"));
+    EXPECT_EQ(log.Dump().find("secret-session"), std::string::npos);
+}
+
+TEST_F(LevelGameScriptTest, SetLoadStateWithoutANameQueuesNoLevel)
+{
+    Run("GameEngine:SetLoadState(5)");
+    EXPECT_EQ(&engine->GetNextState(), engine->GetLoadingState());
+    EXPECT_EQ(engine->GetLoadingState()->GetLoadingName(), "Init");
+    Run("GameEngine:SetGameState() message('ignored') GameEngine:ReloadShaders(1, 2)");
+    EXPECT_EQ(&engine->GetNextState(), engine->GetGameState());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LevelGameScriptTest, TwoDebugCameraTogglesFreezeAndReleaseTheCullingCamera)
+{
+    DPY::AbstractDriver* const driver = DPY::CurrentRenderer()->GetDriver();
+    ASSERT_NE(driver, nullptr);
+    EXPECT_TRUE(engine->GetDebug().ToggleDebugCamera());
+    EXPECT_TRUE(driver->IsDebugCameraOn());
+    EXPECT_NE(driver->GetDebugCameraCopy(), nullptr);
+    EXPECT_FALSE(engine->GetDebug().ToggleDebugCamera());
+    EXPECT_FALSE(driver->IsDebugCameraOn());
+}
+
+TEST_F(LevelGameScriptTest, TexturesShownForDebugAreRequestedAndListed)
+{
+    Run("GameEngine:ShowTextureForDebug('Missing.dds')");
+    ASSERT_EQ(engine->GetDebug().GetTexturesShownForDebug().size(), 1u);
+    EXPECT_EQ(engine->GetDebug().GetTexturesShownForDebug()[0],
+              DPY::CurrentRenderer()->GetTextureHandler().FindTexture("Missing.dds"));
+    LogCapture log;
+    Run("GameEngine:DumpTexturesNames()");
+    const size_t count = DPY::CurrentRenderer()->GetTextureHandler().GetTextureCount();
+    char header[64];
+    std::snprintf(header, sizeof header, "AllTexturesNames List (count = %d ) ", static_cast<int>(count));
+    EXPECT_TRUE(log.Contains(header, "ERROR"));
+    Run("GameEngine:ClearTextureShownForDebug()");
+    EXPECT_TRUE(engine->GetDebug().GetTexturesShownForDebug().empty());
+}
+
+} // namespace
