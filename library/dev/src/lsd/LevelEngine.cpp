@@ -14,6 +14,7 @@
 #include "gui/XMLManager.h"
 #include "ipt/CommandCategory.h"
 #include "ipt/CommandManager.h"
+#include "lsd/AttributeKeys.h"
 #include "lsd/DefinitionXmlLoader.h"
 #include "lsd/Element.h"
 #include "lsd/EltDef.h"
@@ -500,7 +501,6 @@ void LevelEngine::PreloadAgent(const std::string& file)
             SYS_LOG_ERROR(Logger(), "LevelEngine", "Preload agent failed on file %s", file.c_str());
             return;
         }
-        static const SYS::Symbol isInvisible = SYS::Symbol::FromCString("IsInvisible");
         for (const XML::Element* entry = root->FindChild("element"); entry;
              entry = entry->FindNextSibling("element")) {
             std::string type;
@@ -524,7 +524,7 @@ void LevelEngine::PreloadAgent(const std::string& file)
             element->DisableComponentsOnRead();
             element->ReadFromXml(*entry);
             element->ResetHighlight();
-            element->SetAttribute(isInvisible, 1.0);
+            element->SetAttribute(Key::IsInvisible, 1.0);
             if (LuaPlus::LuaState* const state = engine.GetLuaState()) {
                 LuaPlus::LuaObject holder;
                 holder.AssignNewTable(state);
