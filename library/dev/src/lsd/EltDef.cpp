@@ -246,7 +246,7 @@ void EltDef_ABC::CreateLuaTable(LuaPlus::LuaState* state)
 
 bool ObjectDef::Register(EltDefManager& registry)
 {
-    return registry.RegisterObjectDef(this);
+    return registry.RegisterObject(this);
 }
 
 Element* ObjectDef::CreateElement(const std::string& elementName) const
@@ -284,7 +284,7 @@ void ObjectDef::SetDefaultAttributes()
 
 bool AgentDef::Register(EltDefManager& registry)
 {
-    return registry.RegisterAgentDef(this);
+    return registry.RegisterAgent(this);
 }
 
 Element* AgentDef::CreateElement(const std::string& elementName) const
@@ -305,6 +305,10 @@ Element* AgentDef::CreateElement(const std::string& elementName) const
 void AgentDef::SetDefaultAttributes()
 {
     SetAttribute(Key::AnimSpeed, 1.0);
+    SetAttribute(Key::IsHuman, 1.0);
+    SetAttribute(Key::CanWalk, 1.0);
+    SetAttribute(Key::CurrentSpeed, 200.0);
+    SetAttribute(Key::RotationSpeed, 90.0);
     if (GetType() == "NPC")
         SetAttribute(Key::IsNPC, 1.0);
 }

@@ -138,8 +138,8 @@ void LevelEngine::InitializeLevelEngine(const std::string& levelName, const std:
     if (loadingScreen)
         loadingScreen->SetTextNoUpdate(levelName);
 
-    if (GetLoader())
-        LoadDefinitions(*GetLoader(), *this, SYS::JoinPath(GetLevelsPath(), "Definitions"), true);
+    if (GetDefinitionLoader())
+        LoadDefinitions(*GetDefinitionLoader(), *this, SYS::JoinPath(GetLevelsPath(), "Definitions"), true);
 
     SetSoundListenerOnPlayer(false);
     if (loadingScreen)
@@ -333,8 +333,10 @@ void LevelEngine::PostLoadLevel()
     if (!currentLevel)
         return;
     RunScriptIfPresent("Scripts/Levels/Reset.lua");
-    for (const auto& initializer : scriptInitializers)
-        initializer->Apply(currentLevel->GetName());
+    for (const auto& initializer : scriptInitializers) {
+        if (initializer->Matches(currentLevel->GetName()))
+            initializer->Run(currentLevel->GetName());
+    }
 
     MDL::ModelManager* const models = MDL::ModelManager::PeekInstance();
     if (models && !engine.GetParameters().IsTrue(Parameters::DeferedLevelLoading))
@@ -514,7 +516,7 @@ void LevelEngine::PreloadAgent(const std::string& file)
                              name.c_str());
                 continue;
             }
-            const EltDef_ABC* const definition = GetEltDef(className);
+            const EltDef_ABC* const definition = GetElementDefinition(className);
             std::unique_ptr<Element> element(definition ? definition->CreateElement("PreLoaded_" + name) : nullptr);
             if (!element) {
                 // An unknown class skips this entry only.
@@ -567,7 +569,7 @@ void LevelEngine::PublishAllElements()
 
 Element* LevelEngine::CreateElement(const std::string& definitionName, const std::string& elementName, bool visible)
 {
-    const EltDef_ABC* const definition = GetEltDef(definitionName);
+    const EltDef_ABC* const definition = GetElementDefinition(definitionName);
     if (!definition)
         return nullptr;
     Element* const element = definition->CreateElement(elementName);

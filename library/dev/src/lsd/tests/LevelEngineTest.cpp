@@ -124,8 +124,8 @@ TEST_F(LevelEngineTest, EmptyLevelNameStillReadsDefinitionsRunsInitGameAndPreloa
     LogCapture log;
     Initialize("");
 
-    EXPECT_NE(Engine().GetEltDef("Crate"), nullptr);
-    EXPECT_NE(Engine().GetEltDef("Bob"), nullptr);
+    EXPECT_NE(Engine().GetElementDefinition("Crate"), nullptr);
+    EXPECT_NE(Engine().GetElementDefinition("Bob"), nullptr);
     EXPECT_EQ(RunLua("return tostring(initGameRan)"), "true");
     EXPECT_EQ(Engine().GetCurrentLevel(), nullptr);
     ASSERT_EQ(Engine().GetPreloadedAgents().size(), 1u);
