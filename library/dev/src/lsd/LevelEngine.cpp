@@ -103,9 +103,7 @@ LevelEngine::~LevelEngine()
     preloadedAgents.clear();
     while (!scriptInitializers.empty())
         scriptInitializers.pop_front();
-    for (RendezVousLua* open : rendezVous)
-        open->SetDone();
-    rendezVous.clear();
+    CancelAllRendezVous();
 }
 
 std::string LevelEngine::GetLevelsPath() const
@@ -770,7 +768,6 @@ void LevelEngine::SetHighlight(bool value)
 
 void LevelEngine::AddRendezVous(RendezVousLua* value)
 {
-    ownedRendezVous.emplace_back(value);
     rendezVous.insert(value);
 }
 
@@ -781,8 +778,11 @@ void LevelEngine::RemoveRendezVous(RendezVousLua* value)
 
 void LevelEngine::CancelAllRendezVous()
 {
-    for (RendezVousLua* open : rendezVous)
+    // They complete later, on their own, and must not reach back here.
+    for (RendezVousLua* open : rendezVous) {
         open->SetDone();
+        open->SetCompletionHook(nullptr);
+    }
     rendezVous.clear();
 }
 

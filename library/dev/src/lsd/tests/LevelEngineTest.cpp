@@ -500,10 +500,12 @@ TEST_F(LevelEngineTest, RendezVousCompleteOnceAndCanBeCancelled)
     RunLua("met = 0\n"
            "local r = universe:CreateUnlimitedRendezVous(1, function(p) met = met + (p or 10) end)\n"
            "r:DeclareNewParticipant() r:SetMeetingParameters(1, 0, 5) r:NotifyParticipantReady()\n"
-           "r:AllParticipantsDeclared() r:NotifyParticipantReady()\n"
+           "r:AllParticipantsDeclared()\n"
+           "completedCall = pcall(r.NotifyParticipantReady, r)\n"
            "local c = universe:CreateUnlimitedRendezVous(0, function() met = met + 100 end)\n"
            "universe:CancelAllRendezVous() c:AllParticipantsDeclared()\n");
     EXPECT_EQ(RunLua("return tostring(met)"), "5");
+    EXPECT_EQ(RunLua("return tostring(completedCall)"), "false");
     EXPECT_EQ(Engine().GetRendezVousCount(), 0u);
     EXPECT_EQ(RunLua("return tostring(universe:CreateUnlimitedRendezVous(-1, nil))"), "nil");
 }
