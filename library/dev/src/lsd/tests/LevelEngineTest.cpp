@@ -366,6 +366,17 @@ TEST_F(LevelEngineTest, MissingDynamicSublevelFileIsReported)
     RunLua("universe:AppendDynamicSublevels('Levels/Extra.xml')");
     EXPECT_NE(Engine().FindElement("hay"), nullptr);
     EXPECT_EQ(RunLua("return universe.Level.All.hay.name"), "hay");
+
+    // A downloaded list names nothing outside its own folder.
+    dir.WriteFile("Outside.lvl", "<level><element name='escaped' class='Crate'/></level>");
+    dir.WriteFile("Levels/Bad.xml", "<sublevels><sublevel file='../Outside'/><sublevel file='" +
+                                        dir.Join("Outside") + "'/><sublevel file='..\\Outside'/></sublevels>");
+    RunLua("universe:AppendDynamicSublevels('Levels/Bad.xml')");
+    EXPECT_EQ(Engine().FindElement("escaped"), nullptr);
+    int refused = 0;
+    for (const auto& line : log.Entries())
+        refused += line.level == "ERROR" && line.message.find("Dynamic SubLevel file refused") == 0;
+    EXPECT_EQ(refused, 3) << log.Dump();
 }
 
 TEST_F(LevelEngineTest, OnTheNullRendererTheLevelGetsItsWorldAndItsEffectsAreCleared)
