@@ -8,6 +8,7 @@
 #include <boost/regex.hpp>
 #include <lua.hpp>
 
+#include "lsd/AttributeKeys.h"
 #include "lsd/LsdLog.h"
 #include "lua/ErrorReport.h"
 #include "luaplus/LuaObject.h"
@@ -76,8 +77,7 @@ void AttributeHolder::SetAttribute(SYS::Symbol key, double value)
 
 void AttributeHolder::IncreaseAnimCounterDone(double amount)
 {
-    static const SYS::Symbol counter = SYS::Symbol::FromCString("AnimCounterDone");
-    SetAttribute(counter, GetAttribute(counter) + amount);
+    SetAttribute(Key::AnimCounterDone, GetAttribute(Key::AnimCounterDone) + amount);
 }
 
 bool AttributeHolder::EraseOwnAttribute(SYS::Symbol key)

@@ -10,6 +10,7 @@
 #include "dpy/DeviceResetHandler.h"
 #include "dpy/RenderStateStackChange.h"
 #include "lsd/AbstractModel.h"
+#include "lsd/AttributeKeys.h"
 #include "lsd/ElementComponent.h"
 #include "lsd/ElementLua.h"
 #include "lsd/EltDef.h"
@@ -42,52 +43,6 @@ constexpr int32_t kPickingPass = 6;
 constexpr int32_t kHighlightPass = 4;
 constexpr int32_t kOutlinePass = 5;
 constexpr int32_t kGhostPass = 8;
-
-SYS::Symbol Sym(const char* text)
-{
-    return SYS::Symbol::FromCString(text);
-}
-
-// Interned once: attribute tests run every frame.
-struct ElementKeys
-{
-    SYS::Symbol isInvisible = Sym("IsInvisible");
-    SYS::Symbol isHuman = Sym("IsHuman");
-    SYS::Symbol castShadow = Sym("CastShadow");
-    SYS::Symbol noPicking = Sym("NoPicking");
-    SYS::Symbol isSkyBox = Sym("IsSkyBox");
-    SYS::Symbol isAlwaysVisible = Sym("IsAlwaysVisible");
-    SYS::Symbol isGhosted = Sym("IsGhosted");
-    SYS::Symbol isHighlighted = Sym("IsHighlighted");
-    SYS::Symbol isOutlined = Sym("IsOutlined");
-    SYS::Symbol isTransparent = Sym("IsTransparent");
-    SYS::Symbol animSpeed = Sym("AnimSpeed");
-    SYS::Symbol computeEvenIfInvisible = Sym("ComputeEvenIfInvisible");
-    SYS::Symbol isInElementDisplay = Sym("IsInElementDisplay");
-    SYS::Symbol texture = Sym("Texture");
-    SYS::Symbol shader = Sym("Shader");
-    SYS::Symbol lightMapTexture = Sym("LightMapTexture");
-    SYS::Symbol uOffset = Sym("uOffset");
-    SYS::Symbol vOffset = Sym("vOffset");
-    SYS::Symbol uSize = Sym("uSize");
-    SYS::Symbol vSize = Sym("vSize");
-    SYS::Symbol animation = Sym("Animation");
-    SYS::Symbol parentUniqueId = Sym("ParentUniqueId");
-    SYS::Symbol animCounterDone = Sym("AnimCounterDone");
-    SYS::Symbol isMale = Sym("IsMale");
-    SYS::Symbol title = Sym("Title");
-    SYS::Symbol realName = Sym("RealName");
-    SYS::Symbol currentSpeed = Sym("CurrentSpeed");
-    SYS::Symbol rotationSpeed = Sym("RotationSpeed");
-    SYS::Symbol isWalking = Sym("IsWalking");
-    SYS::Symbol motionPathToFollow = Sym("MotionPathToFollow");
-};
-
-const ElementKeys& Keys()
-{
-    static const ElementKeys keys;
-    return keys;
-}
 
 const CLN::AABox& EmptyBox()
 {
@@ -233,16 +188,15 @@ const CLN::Volume_ABC& Element::GetCollisionVolume() const
 
 bool Element::AddToRenderLayer(int32_t pass, int32_t color)
 {
-    const ElementKeys& keys = Keys();
-    if (!shown || !model || !model->IsReady() || HasAttribute(keys.isInvisible))
+    if (!shown || !model || !model->IsReady() || HasAttribute(Key::IsInvisible))
         return false;
     const int32_t layer = GetRenderLayer();
-    if (pass == kShadowPass && (layer >= 2 || !HasAttribute(keys.castShadow)))
+    if (pass == kShadowPass && (layer >= 2 || !HasAttribute(Key::CastShadow)))
         return false;
-    if (pass == kPickingPass && (HasAttribute(keys.noPicking) || layer > 1))
+    if (pass == kPickingPass && (HasAttribute(Key::NoPicking) || layer > 1))
         return false;
     bool taken;
-    if (alwaysVisible && HasAttribute(keys.isSkyBox)) {
+    if (alwaysVisible && HasAttribute(Key::IsSkyBox)) {
         model->AddToRenderPassAsSky(pass, uint32_t(color));
         taken = true;
     } else {
@@ -259,13 +213,12 @@ bool Element::AddToRenderLayer(int32_t pass, int32_t color)
 
 bool Element::AddToOwnRenderLayer()
 {
-    const ElementKeys& keys = Keys();
     if (!shown || !model || !model->IsReady())
         return false;
-    const int32_t pass = HasAttribute(keys.isGhosted) ? kGhostPass : GetRenderLayer();
-    if (HasAttribute(keys.isHighlighted))
+    const int32_t pass = HasAttribute(Key::IsGhosted) ? kGhostPass : GetRenderLayer();
+    if (HasAttribute(Key::IsHighlighted))
         AddToRenderLayer(kHighlightPass, int32_t(renderColor));
-    if (HasAttribute(keys.isOutlined))
+    if (HasAttribute(Key::IsOutlined))
         AddToRenderLayer(kOutlinePass, int32_t(outlineColor));
     return AddToRenderLayer(pass, int32_t(renderColor));
 }
@@ -276,14 +229,13 @@ void Element::Compute()
         components[i]->Compute();
     effectPlayer.RemoveFinishedEffects();
     CallComputeFunction();
-    const ElementKeys& keys = Keys();
     bool tooFar = false;
     const uint32_t distance = GetElementEngineServices().humanDisplayDistance;
-    if (HasAttribute(keys.isHuman) && !alwaysVisible && distance != 0 && render) {
+    if (HasAttribute(Key::IsHuman) && !alwaysVisible && distance != 0 && render) {
         if (SPM::CameraNode* camera = render->GetCurrentCamera())
             tooFar = GetDistanceToCamera(*camera) > float(distance);
     }
-    shown = !HasAttribute(keys.isInvisible) && !tooFar;
+    shown = !HasAttribute(Key::IsInvisible) && !tooFar;
     if (effectsHidden != !shown) {
         effectsHidden = !shown;
         if (effectsHidden)
@@ -411,7 +363,6 @@ void Element::Translate(const SPM::V3d& offset)
 
 void Element::OnModelLoaded()
 {
-    const ElementKeys& keys = Keys();
     keywordHolder.Evaluate(*this);
     if (!model)
         return;
@@ -419,35 +370,35 @@ void Element::OnModelLoaded()
         model->AttachToNode(&transform.GetNode());
     if (!model->IsReady())
         return;
-    if (!HasAttribute(keys.isInElementDisplay) && !GetComponent("ComputeAnim") && model->IsAnimated())
+    if (!HasAttribute(Key::IsInElementDisplay) && !GetComponent("ComputeAnim") && model->IsAnimated())
         AddComponent(new ComputeAnimComponent);
-    const SYS::Symbol texture = GetSymbolAttribute(keys.texture);
+    const SYS::Symbol texture = GetSymbolAttribute(Key::Texture);
     if (texture != SYS::Symbol()) {
         ChangeAllTextures(texture.ToString());
-        EraseOwnAttribute(keys.texture);
+        EraseOwnAttribute(Key::Texture);
     }
-    const SYS::Symbol shader = GetSymbolAttribute(keys.shader);
+    const SYS::Symbol shader = GetSymbolAttribute(Key::Shader);
     if (shader != SYS::Symbol()) {
         ChangeShader(shader.ToString());
-        EraseOwnAttribute(keys.shader);
+        EraseOwnAttribute(Key::Shader);
     }
-    const SYS::Symbol lightMap = GetSymbolAttribute(keys.lightMapTexture);
+    const SYS::Symbol lightMap = GetSymbolAttribute(Key::LightMapTexture);
     if (lightMap != SYS::Symbol()) {
         model->SetLightMapTexture(lightMap.ToString());
-        EraseOwnAttribute(keys.lightMapTexture);
-        SPM::V2d size(float(GetAttribute(keys.uSize)), float(GetAttribute(keys.vSize)));
+        EraseOwnAttribute(Key::LightMapTexture);
+        SPM::V2d size(float(GetAttribute(Key::uSize)), float(GetAttribute(Key::vSize)));
         if (size.x == 0.0f && size.y == 0.0f)
             size = SPM::V2d(1.0f, 1.0f);
-        model->SetLightMapPlacement(SPM::V2d(float(GetAttribute(keys.uOffset)), float(GetAttribute(keys.vOffset))),
+        model->SetLightMapPlacement(SPM::V2d(float(GetAttribute(Key::uOffset)), float(GetAttribute(Key::vOffset))),
                                     size);
     }
     if (!initialAnimationStarted && model->IsAnimated()) {
-        const SYS::Symbol animation = GetSymbolAttribute(keys.animation);
+        const SYS::Symbol animation = GetSymbolAttribute(Key::Animation);
         uint32_t offset = 0;
         if (animation != SYS::Symbol() && animation.ToString() != "Stand") {
             ClearKeywordsAnims();
             PushAnimKeywords(animation.ToString(), 0);
-            if (!HasAttribute(keys.computeEvenIfInvisible)) {
+            if (!HasAttribute(Key::ComputeEvenIfInvisible)) {
                 const uint32_t duration = uint32_t(model->GetAnimDuration() * 1000.0f);
                 offset = SYS::GetRndGenerator().Rand(duration);
             }
@@ -455,7 +406,7 @@ void Element::OnModelLoaded()
         initialAnimationStarted = true;
         AdvanceAnimation(float(offset));
     }
-    const double uniqueId = GetAttribute(keys.parentUniqueId);
+    const double uniqueId = GetAttribute(Key::ParentUniqueId);
     if (uniqueId != 0.0)
         model->SetParentUniqueId(name, int32_t(uniqueId));
     NotifyMoved();
@@ -523,39 +474,38 @@ void Element::RemoveComponent(const std::string& componentName)
 
 void Element::CreateComponentsFromAttributes()
 {
-    const ElementKeys& keys = Keys();
-    if (HasAttribute(keys.isAlwaysVisible) || HasAttribute(keys.isSkyBox)) {
+    if (HasAttribute(Key::IsAlwaysVisible) || HasAttribute(Key::IsSkyBox)) {
         alwaysVisible = true;
         if (!GetComponent("AlwaysVisible"))
             AddComponent(new AlwaysVisibleComponent);
     }
     struct Made
     {
-        const char* attribute;
+        const SYS::Symbol* attribute;
         const char* component;
         ElementComponent* (*make)();
     };
     static const Made made[] = {
-        {"FadeOnCameraProximity", "FadeOnCameraProximity",
+        {&Key::FadeOnCameraProximity, "FadeOnCameraProximity",
          []() -> ElementComponent* { return new FadeOnCameraProximityComponent; }},
-        {"AttachToCamera", "AttachToCamera", []() -> ElementComponent* { return new AttachToCameraComponent; }},
-        {"AutoFaceCamera", "AutoFaceCamera", []() -> ElementComponent* { return new AutoFaceCameraComponent; }},
-        {"HasAmbientSound", "AmbientSound", []() -> ElementComponent* { return new AmbientSoundComponent; }},
+        {&Key::AttachToCamera, "AttachToCamera", []() -> ElementComponent* { return new AttachToCameraComponent; }},
+        {&Key::AutoFaceCamera, "AutoFaceCamera", []() -> ElementComponent* { return new AutoFaceCameraComponent; }},
+        {&Key::HasAmbientSound, "AmbientSound", []() -> ElementComponent* { return new AmbientSoundComponent; }},
     };
     for (const Made& entry : made) {
-        if (HasAttribute(Sym(entry.attribute)) && !GetComponent(entry.component))
+        if (HasAttribute(*entry.attribute) && !GetComponent(entry.component))
             AddComponent(entry.make());
     }
-    const SYS::Symbol path = GetSymbolAttribute(keys.motionPathToFollow);
+    const SYS::Symbol path = GetSymbolAttribute(Key::MotionPathToFollow);
     if (path != SYS::Symbol() && !GetComponent("FollowPath"))
         AddComponent(new FollowPathComponent(path.ToString(), 0.0f, 0.0f, true));
     static const Made triggers[] = {
-        {"IsPhysicTrigger", "PhysicTrigger", []() -> ElementComponent* { return new PhysicTriggerComponent; }},
-        {"IsDistanceTrigger", "DistanceTrigger", []() -> ElementComponent* { return new DistanceTriggerComponent; }},
-        {"IsCutSceneLauncher", "LuaTrigger", []() -> ElementComponent* { return new LuaTriggerComponent; }},
+        {&Key::IsPhysicTrigger, "PhysicTrigger", []() -> ElementComponent* { return new PhysicTriggerComponent; }},
+        {&Key::IsDistanceTrigger, "DistanceTrigger", []() -> ElementComponent* { return new DistanceTriggerComponent; }},
+        {&Key::IsCutSceneLauncher, "LuaTrigger", []() -> ElementComponent* { return new LuaTriggerComponent; }},
     };
     for (const Made& entry : triggers) {
-        if (HasAttribute(Sym(entry.attribute)) && !GetComponent(entry.component))
+        if (HasAttribute(*entry.attribute) && !GetComponent(entry.component))
             AddComponent(entry.make());
     }
 }
@@ -594,7 +544,7 @@ void Element::SetModel(AbstractModel* value)
                 }
             });
         }
-        SetInPartition(model->HasInstance() && !HasAttribute(Keys().isInElementDisplay) && !alwaysVisible);
+        SetInPartition(model->HasInstance() && !HasAttribute(Key::IsInElementDisplay) && !alwaysVisible);
     }
     UpdateRenderLayer();
     OnModelLoaded();
@@ -650,7 +600,7 @@ void Element::NotifyMoved()
 
 void Element::UpdateRenderLayer()
 {
-    const SYS::Symbol layer = GetSymbolAttribute(Keys().isTransparent);
+    const SYS::Symbol layer = GetSymbolAttribute(Key::IsTransparent);
     int32_t index = 0;
     if (layer != SYS::Symbol()) {
         for (int32_t i = 0; i < int32_t(sizeof(kRenderLayerNames) / sizeof(kRenderLayerNames[0])); ++i) {
@@ -745,7 +695,7 @@ void Element::SetLevel(Level* value)
 
 void Element::ComputeAnimation()
 {
-    if (shown || !inPartition || HasAttribute(Keys().computeEvenIfInvisible))
+    if (shown || !inPartition || HasAttribute(Key::ComputeEvenIfInvisible))
         AdvanceAnimation(computations ? float(computations->GetGameDeltaTime()) : 0.0f);
 }
 
@@ -757,7 +707,7 @@ void Element::AdvanceAnimation(float ms)
         keywordHolder.Evaluate(*this);
     if (!model)
         return;
-    const double step = double(ms) * GetAttribute(Keys().animSpeed);
+    const double step = double(ms) * GetAttribute(Key::AnimSpeed);
     AnimationModifier modifier(&keywordHolder, this, static_cast<AnimEventListener*>(this),
                                step > 0.0 ? uint32_t(step) : 0u);
     model->Animate(modifier);
@@ -766,7 +716,7 @@ void Element::AdvanceAnimation(float ms)
 void Element::Animate(float dt)
 {
     if (model)
-        model->AnimateBy(dt * float(GetAttribute(Keys().animSpeed)));
+        model->AnimateBy(dt * float(GetAttribute(Key::AnimSpeed)));
 }
 
 void Element::SetAnimProgression(float progression)
@@ -1009,7 +959,7 @@ void Element::ClearKeywordGroups()
 void Element::ResetHighlight()
 {
     ClearKeywordGroups();
-    SetAttribute(Keys().isHighlighted, 0.0);
+    SetAttribute(Key::IsHighlighted, 0.0);
     if (model && model->HasInstance())
         model->ResetAnimation(true);
 }
@@ -1140,7 +1090,7 @@ bool Element::GetHotPointInTime(const std::string& hotPoint, float time, SYS::Sy
 
 void Element::SetRenderAsGhost(bool ghost)
 {
-    SetBoolAttribute(Keys().isGhosted, ghost);
+    SetBoolAttribute(Key::IsGhosted, ghost);
     float alpha = float((renderColor >> 24) & 0xFFu) / 255.0f;
     if (!ghost)
         alpha = 1.0f;
@@ -1155,7 +1105,7 @@ void Element::RenderNow(bool includeAttached)
     if (model) {
         Renderer::RenderEngine* const engine = GetElementEngineServices().renderEngine;
         SPM::CameraNode* const camera = render ? render->GetCurrentCamera() : nullptr;
-        if (HasAttribute(Sym("IsOutlinedOnRenderNow"))) {
+        if (HasAttribute(Key::IsOutlinedOnRenderNow)) {
             model->AddToRenderPass(kOutlinePass, outlineColor);
             // The engine draws its outline list before the element.
             if (engine && camera) {
@@ -1198,7 +1148,7 @@ void Element::ChangeAllTextures(const std::string& texture)
         model->ChangeTextures(SYS::Symbol::FromString(texture));
         keepOnLevelClear = false;
     } else {
-        SetSymbolAttribute(Keys().texture, SYS::Symbol::FromString(texture));
+        SetSymbolAttribute(Key::Texture, SYS::Symbol::FromString(texture));
     }
 }
 
@@ -1208,7 +1158,7 @@ void Element::ChangeShader(const std::string& shaderName)
         model->ChangeShader(shaderName);
         keepOnLevelClear = false;
     } else {
-        SetSymbolAttribute(Keys().shader, SYS::Symbol::FromString(shaderName));
+        SetSymbolAttribute(Key::Shader, SYS::Symbol::FromString(shaderName));
     }
 }
 
@@ -1251,7 +1201,7 @@ void Element::SetHeight(float height, bool uniform)
 {
     if (!model || !model->HasInstance())
         return;
-    const float base = HasAttribute(Keys().isMale) ? 175.0f : 160.0f;
+    const float base = HasAttribute(Key::IsMale) ? 175.0f : 160.0f;
     const float t = (height - base) / 20.0f;
     for (const HeightBone& bone : GetHeightBones()) {
         const float factor = uniform ? height / 170.0f : bone.low + (bone.high - bone.low) * t;
@@ -1298,43 +1248,42 @@ bool Element::IsPlayingEffect(const std::string& effect)
     return effectPlayer.IsPlaying(effect);
 }
 
-void Element::SetMoveFlag(const char* flag, int delta)
+void Element::SetMoveFlag(SYS::Symbol flag, int delta)
 {
-    const SYS::Symbol key = Sym(flag);
-    SetAttribute(key, delta > 0 ? 1.0 : 0.0);
+    SetAttribute(flag, delta > 0 ? 1.0 : 0.0);
     // In place and silent, so that it may hold 0.
-    SetAttributeSilently(Keys().isWalking, GetAttribute(Keys().isWalking) + delta);
+    SetAttributeSilently(Key::IsWalking, GetAttribute(Key::IsWalking) + delta);
 }
 
-void Element::StartMoveForward() { SetMoveFlag("IsWalkingForward", 1); }
-void Element::StartMoveBackward() { SetMoveFlag("IsWalkingBackward", 1); }
-void Element::StartTurnRight() { SetMoveFlag("IsRotatingRight", 1); }
-void Element::StartTurnLeft() { SetMoveFlag("IsRotatingLeft", 1); }
-void Element::StopMoveForward() { SetMoveFlag("IsWalkingForward", -1); }
-void Element::StopMoveBackward() { SetMoveFlag("IsWalkingBackward", -1); }
-void Element::StopTurnRight() { SetMoveFlag("IsRotatingRight", -1); }
-void Element::StopTurnLeft() { SetMoveFlag("IsRotatingLeft", -1); }
+void Element::StartMoveForward() { SetMoveFlag(Key::IsWalkingForward, 1); }
+void Element::StartMoveBackward() { SetMoveFlag(Key::IsWalkingBackward, 1); }
+void Element::StartTurnRight() { SetMoveFlag(Key::IsRotatingRight, 1); }
+void Element::StartTurnLeft() { SetMoveFlag(Key::IsRotatingLeft, 1); }
+void Element::StopMoveForward() { SetMoveFlag(Key::IsWalkingForward, -1); }
+void Element::StopMoveBackward() { SetMoveFlag(Key::IsWalkingBackward, -1); }
+void Element::StopTurnRight() { SetMoveFlag(Key::IsRotatingRight, -1); }
+void Element::StopTurnLeft() { SetMoveFlag(Key::IsRotatingLeft, -1); }
 
 void Element::StopAllMoves()
 {
-    for (const char* flag : {"IsWalkingForward", "IsWalkingBackward", "IsRotatingRight", "IsRotatingLeft"})
-        SetAttribute(Sym(flag), 0.0);
-    SetAttributeSilently(Keys().isWalking, 0.0);
+    for (const SYS::Symbol flag : {Key::IsWalkingForward, Key::IsWalkingBackward, Key::IsRotatingRight, Key::IsRotatingLeft})
+        SetAttribute(flag, 0.0);
+    SetAttributeSilently(Key::IsWalking, 0.0);
 }
 
 std::string Element::GetTitle() const
 {
-    const SYS::Symbol title = GetSymbolAttribute(Keys().title);
+    const SYS::Symbol title = GetSymbolAttribute(Key::Title);
     if (title == SYS::Symbol())
         return std::string();
-    return TranslateText(title.ToString() + (HasAttribute(Keys().isMale) ? "(M)" : "(F)"));
+    return TranslateText(title.ToString() + (HasAttribute(Key::IsMale) ? "(M)" : "(F)"));
 }
 
 std::string Element::GetRealName() const
 {
     if (billboard && !billboard->GetText().empty())
         return billboard->GetText();
-    const SYS::Symbol realName = GetSymbolAttribute(Keys().realName);
+    const SYS::Symbol realName = GetSymbolAttribute(Key::RealName);
     if (realName == SYS::Symbol())
         return std::string();
     return TranslateText(realName.ToString());
@@ -1342,12 +1291,12 @@ std::string Element::GetRealName() const
 
 float Element::GetCurrentSpeed() const
 {
-    return float(GetAttribute(Keys().currentSpeed));
+    return float(GetAttribute(Key::CurrentSpeed));
 }
 
 float Element::GetRotationSpeed() const
 {
-    return float(GetAttribute(Keys().rotationSpeed));
+    return float(GetAttribute(Key::RotationSpeed));
 }
 
 SYS::Symbol Element::GetDefinitionName() const

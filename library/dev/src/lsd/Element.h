@@ -326,7 +326,7 @@ public:
     static const std::vector<HeightBone>& GetHeightBones();
 
 private:
-    void SetMoveFlag(const char* flag, int delta);
+    void SetMoveFlag(SYS::Symbol flag, int delta);
 
     Components components;
     SoundEmitterComponent* soundEmitter = nullptr;

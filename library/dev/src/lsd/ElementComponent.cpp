@@ -1,5 +1,7 @@
 #include "lsd/ElementComponent.h"
 
+#include <string>
+
 #include <algorithm>
 
 #include "lsd/AbstractModel.h"
@@ -9,6 +11,12 @@
 namespace LSD {
 
 ElementComponent::~ElementComponent() = default;
+
+const std::string& AlwaysVisibleComponent::GetName() const
+{
+    static const std::string name = "AlwaysVisible";
+    return name;
+}
 
 AlwaysVisibleComponent::~AlwaysVisibleComponent()
 {
@@ -27,6 +35,12 @@ void AlwaysVisibleComponent::Compute()
     }
 }
 
+const std::string& ComputeAnimComponent::GetName() const
+{
+    static const std::string name = "ComputeAnim";
+    return name;
+}
+
 void ComputeAnimComponent::Compute()
 {
     if (element)
@@ -39,6 +53,12 @@ void ScaleBoneComponent::SetBoneScale(const std::string& bone, const SPM::V3d& s
         scales.erase(bone);
     else
         scales[bone] = scale;
+}
+
+const std::string& ScaleBoneComponent::GetName() const
+{
+    static const std::string name = "ScaleBone";
+    return name;
 }
 
 void ScaleBoneComponent::Compute()

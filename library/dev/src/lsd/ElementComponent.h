@@ -28,22 +28,25 @@ public:
     ElementComponent& operator=(const ElementComponent&) = delete;
 
     virtual ~ElementComponent();
-    virtual std::string GetName() const = 0;
-    // The element is set before.
+    // Debug drawing hook; nothing draws yet.
+    virtual void DebugDraw() {}
+    // The kind's name: its identity in the element's list and in Lua.
+    virtual const std::string& GetName() const = 0;
+    // The element is set before; the list is entered after.
     virtual void OnAttach() {}
     virtual void Compute() {}
-    // The element entered render lists 0 to 2.
+    // The element was drawn in pass 0, 1 or 2.
     virtual void OnRendered(Renderer::RenderLists*) {}
     virtual void OnMatrixChanged(const SPM::Mtx4x3&) {}
     virtual void OnPositionChanged(const SPM::V3d&) {}
-    // Degrees, as the element got them.
+    // The angles as the element got them.
     virtual void OnRotationChanged(const SPM::V3d&) {}
-    virtual void ReadFromXml(const XML::Element&) {}
-    // The element came back into the world.
-    virtual void OnElementInitialized() {}
-    virtual void Reset() {}
     virtual void RegisterLuaMethods(LuaPlus::LuaObject&) {}
-    virtual void DebugDraw() {}
+    virtual void ReadFromXml(const XML::Element&) {}
+    // The element was created and read completely.
+    virtual void OnElementInitialized() {}
+    // After the element removed its path followers and triggers.
+    virtual void Reset() {}
 
     uint32_t GetPriority() const { return priority; }
     void SetElement(Element* value) { element = value; }
@@ -60,10 +63,10 @@ class NamedComponent : public ElementComponent
 {
 public:
     explicit NamedComponent(const char* name, uint32_t priority = 0) : ElementComponent(priority), name(name) {}
-    std::string GetName() const override { return name; }
+    const std::string& GetName() const override { return name; }
 
 private:
-    const char* name;
+    std::string name;
 };
 
 // Puts its element on the always-visible list each frame; the list forgets
@@ -72,7 +75,7 @@ class AlwaysVisibleComponent : public ElementComponent
 {
 public:
     ~AlwaysVisibleComponent() override;
-    std::string GetName() const override { return "AlwaysVisible"; }
+    const std::string& GetName() const override;
     void Compute() override;
 };
 
@@ -123,11 +126,19 @@ public:
     LuaTriggerComponent() : NamedComponent("LuaTrigger") {}
 };
 
-class FollowPathComponent : public NamedComponent
+// Path followers move the element after its animation and before the bones
+// and the head are adjusted on top of the pose.
+class ElementWithMotionPathComponent : public NamedComponent
+{
+public:
+    explicit ElementWithMotionPathComponent(const char* name) : NamedComponent(name, 7) {}
+};
+
+class FollowPathComponent : public ElementWithMotionPathComponent
 {
 public:
     FollowPathComponent(const std::string& path, float speed, float start, bool loop)
-        : NamedComponent("FollowPath"), path(path), speed(speed), start(start), loop(loop)
+        : ElementWithMotionPathComponent("FollowPath"), path(path), speed(speed), start(start), loop(loop)
     {
     }
     const std::string& GetPath() const { return path; }
@@ -147,7 +158,7 @@ class ComputeAnimComponent : public ElementComponent
 {
 public:
     ComputeAnimComponent() : ElementComponent(10) {}
-    std::string GetName() const override { return "ComputeAnim"; }
+    const std::string& GetName() const override;
     void Compute() override;
 };
 
@@ -157,7 +168,7 @@ class ScaleBoneComponent : public ElementComponent
 {
 public:
     ScaleBoneComponent() : ElementComponent(6) {}
-    std::string GetName() const override { return "ScaleBone"; }
+    const std::string& GetName() const override;
     void Compute() override;
     // (1, 1, 1) forgets the bone.
     void SetBoneScale(const std::string& bone, const SPM::V3d& scale);

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "lsd/AbstractModel.h"
+#include "lsd/AttributeKeys.h"
 #include "lsd/Element.h"
 #include "lsd/ElementComponent.h"
 #include "lsd/EltDef.h"
@@ -357,7 +358,7 @@ std::string Element::GetLuaKey(const LuaPlus::LuaObject& parent) const
     if (parent.GetByName(name.c_str()).IsNil())
         return name;
     std::ostringstream key;
-    key << name << GetAttribute(SYS::Symbol::FromCString("UniqueId"));
+    key << name << GetAttribute(Key::UniqueId);
     return key.str();
 }
 

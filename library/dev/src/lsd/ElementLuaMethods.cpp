@@ -5,6 +5,7 @@
 #include "cln/GeometricObject.h"
 #include "cosplay/Doll.h"
 #include "lsd/AbstractModel.h"
+#include "lsd/AttributeKeys.h"
 #include "lsd/Element.h"
 #include "lsd/ElementComponent.h"
 #include "lsd/ElementLua.h"
@@ -28,15 +29,9 @@ namespace {
 using LuaPlus::LuaObject;
 using SYS::Symbol;
 
-SYS::Symbol EltKey(const char* text)
+void EltAddToAttribute(Element& e, Symbol key, double amount)
 {
-    return Symbol::FromCString(text);
-}
-
-void EltAddToAttribute(Element& e, const char* key, double amount)
-{
-    const Symbol symbol = EltKey(key);
-    e.SetAttribute(symbol, e.GetAttribute(symbol) + amount);
+    e.SetAttribute(key, e.GetAttribute(key) + amount);
 }
 
 float EltDelta(Element& e)
@@ -99,30 +94,30 @@ void EltPushSymbolList(lua_State* L, const std::list<std::string>& names)
 
 void EltMoveForward(Element& e)
 {
-    e.SetAttribute(EltKey("IsWalkingForward"), 1.0);
-    EltAddToAttribute(e, "IsWalking", 1.0);
+    e.SetAttribute(Key::IsWalkingForward, 1.0);
+    EltAddToAttribute(e, Key::IsWalking, 1.0);
     e.MoveForward(EltDelta(e));
 }
 
 void EltMoveBackward(Element& e)
 {
-    e.SetAttribute(EltKey("IsWalkingBackward"), 1.0);
-    EltAddToAttribute(e, "IsWalking", 1.0);
+    e.SetAttribute(Key::IsWalkingBackward, 1.0);
+    EltAddToAttribute(e, Key::IsWalking, 1.0);
     e.MoveBackward(EltDelta(e));
 }
 
 void EltMoveLeft(Element& e)
 {
     e.SetMoveRequested(true);
-    e.SetAttribute(EltKey("IsRotatingLeft"), 1.0);
-    EltAddToAttribute(e, "IsWalking", 1.0);
+    e.SetAttribute(Key::IsRotatingLeft, 1.0);
+    EltAddToAttribute(e, Key::IsWalking, 1.0);
 }
 
 void EltMoveRight(Element& e)
 {
     e.SetMoveRequested(true);
-    e.SetAttribute(EltKey("IsRotatingRight"), 1.0);
-    EltAddToAttribute(e, "IsWalking", 1.0);
+    e.SetAttribute(Key::IsRotatingRight, 1.0);
+    EltAddToAttribute(e, Key::IsWalking, 1.0);
 }
 
 float EltGetCurrentSpeed(Element& e)

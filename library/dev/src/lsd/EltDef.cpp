@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include "lsd/AbstractModelDef.h"
+#include "lsd/AttributeKeys.h"
 #include "lsd/EltDefManager.h"
 #include "lsd/Factory.h"
 #include "lsd/LoaderInformationInterface.h"
@@ -245,7 +246,7 @@ void EltDef_ABC::CreateLuaTable(LuaPlus::LuaState* state)
 
 bool ObjectDef::Register(EltDefManager& registry)
 {
-    return registry.RegisterObjectDef(this);
+    return registry.RegisterObject(this);
 }
 
 Element* ObjectDef::CreateElement(const std::string& elementName) const
@@ -261,38 +262,29 @@ Element* ObjectDef::CreateElement(const std::string& elementName) const
 
 void ObjectDef::SetDefaultAttributes()
 {
-    static const SYS::Symbol animSpeed = SYS::Symbol::FromCString("AnimSpeed");
-    static const SYS::Symbol isAlwaysVisible = SYS::Symbol::FromCString("IsAlwaysVisible");
-    static const SYS::Symbol isSkyBox = SYS::Symbol::FromCString("IsSkyBox");
-    static const SYS::Symbol castShadow = SYS::Symbol::FromCString("CastShadow");
-    static const SYS::Symbol noPicking = SYS::Symbol::FromCString("NoPicking");
-    static const SYS::Symbol isTrigger = SYS::Symbol::FromCString("IsTrigger");
-    static const SYS::Symbol isChangeLevel = SYS::Symbol::FromCString("IsChangeLevel");
-    static const SYS::Symbol isCheckPoint = SYS::Symbol::FromCString("IsCheckPoint");
-    static const SYS::Symbol hasAmbientSound = SYS::Symbol::FromCString("HasAmbientSound");
-    SetAttribute(animSpeed, 1.0);
+    SetAttribute(Key::AnimSpeed, 1.0);
     const std::string& word = GetType();
     if (word == "Cyclo" || word == "SkyBox") {
-        SetAttribute(isAlwaysVisible, 1.0);
-        SetAttribute(isSkyBox, 1.0);
-        SetAttribute(castShadow, 0.0);
-        SetAttribute(noPicking, 1.0);
+        SetAttribute(Key::IsAlwaysVisible, 1.0);
+        SetAttribute(Key::IsSkyBox, 1.0);
+        SetAttribute(Key::CastShadow, 0.0);
+        SetAttribute(Key::NoPicking, 1.0);
     } else if (word == "trigger" || word == "Trigger") {
-        SetAttribute(isTrigger, 1.0);
+        SetAttribute(Key::IsTrigger, 1.0);
     } else if (word == "ChangeLevel") {
-        SetAttribute(isTrigger, 1.0);
-        SetAttribute(isChangeLevel, 1.0);
+        SetAttribute(Key::IsTrigger, 1.0);
+        SetAttribute(Key::IsChangeLevel, 1.0);
     } else if (word == "CheckPoint") {
-        SetAttribute(isCheckPoint, 1.0);
-        SetAttribute(isTrigger, 1.0);
+        SetAttribute(Key::IsCheckPoint, 1.0);
+        SetAttribute(Key::IsTrigger, 1.0);
     } else if (word == "Sound") {
-        SetAttribute(hasAmbientSound, 1.0);
+        SetAttribute(Key::HasAmbientSound, 1.0);
     }
 }
 
 bool AgentDef::Register(EltDefManager& registry)
 {
-    return registry.RegisterAgentDef(this);
+    return registry.RegisterAgent(this);
 }
 
 Element* AgentDef::CreateElement(const std::string& elementName) const
@@ -312,11 +304,13 @@ Element* AgentDef::CreateElement(const std::string& elementName) const
 
 void AgentDef::SetDefaultAttributes()
 {
-    static const SYS::Symbol animSpeed = SYS::Symbol::FromCString("AnimSpeed");
-    static const SYS::Symbol isNpc = SYS::Symbol::FromCString("IsNPC");
-    SetAttribute(animSpeed, 1.0);
+    SetAttribute(Key::AnimSpeed, 1.0);
+    SetAttribute(Key::IsHuman, 1.0);
+    SetAttribute(Key::CanWalk, 1.0);
+    SetAttribute(Key::CurrentSpeed, 200.0);
+    SetAttribute(Key::RotationSpeed, 90.0);
     if (GetType() == "NPC")
-        SetAttribute(isNpc, 1.0);
+        SetAttribute(Key::IsNPC, 1.0);
 }
 
 } // namespace LSD

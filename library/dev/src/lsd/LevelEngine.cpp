@@ -14,6 +14,7 @@
 #include "gui/XMLManager.h"
 #include "ipt/CommandCategory.h"
 #include "ipt/CommandManager.h"
+#include "lsd/AttributeKeys.h"
 #include "lsd/DefinitionXmlLoader.h"
 #include "lsd/Element.h"
 #include "lsd/EltDef.h"
@@ -102,9 +103,7 @@ LevelEngine::~LevelEngine()
     preloadedAgents.clear();
     while (!scriptInitializers.empty())
         scriptInitializers.pop_front();
-    for (RendezVousLua* open : rendezVous)
-        open->SetDone();
-    rendezVous.clear();
+    CancelAllRendezVous();
 }
 
 std::string LevelEngine::GetLevelsPath() const
@@ -137,8 +136,8 @@ void LevelEngine::InitializeLevelEngine(const std::string& levelName, const std:
     if (loadingScreen)
         loadingScreen->SetTextNoUpdate(levelName);
 
-    if (GetLoader())
-        LoadDefinitions(*GetLoader(), *this, SYS::JoinPath(GetLevelsPath(), "Definitions"), true);
+    if (GetDefinitionLoader())
+        LoadDefinitions(*GetDefinitionLoader(), *this, SYS::JoinPath(GetLevelsPath(), "Definitions"), true);
 
     SetSoundListenerOnPlayer(false);
     if (loadingScreen)
@@ -332,8 +331,10 @@ void LevelEngine::PostLoadLevel()
     if (!currentLevel)
         return;
     RunScriptIfPresent("Scripts/Levels/Reset.lua");
-    for (const auto& initializer : scriptInitializers)
-        initializer->Apply(currentLevel->GetName());
+    for (const auto& initializer : scriptInitializers) {
+        if (initializer->Matches(currentLevel->GetName()))
+            initializer->Run(currentLevel->GetName());
+    }
 
     MDL::ModelManager* const models = MDL::ModelManager::PeekInstance();
     if (models && !engine.GetParameters().IsTrue(Parameters::DeferedLevelLoading))
@@ -500,7 +501,6 @@ void LevelEngine::PreloadAgent(const std::string& file)
             SYS_LOG_ERROR(Logger(), "LevelEngine", "Preload agent failed on file %s", file.c_str());
             return;
         }
-        static const SYS::Symbol isInvisible = SYS::Symbol::FromCString("IsInvisible");
         for (const XML::Element* entry = root->FindChild("element"); entry;
              entry = entry->FindNextSibling("element")) {
             std::string type;
@@ -514,7 +514,7 @@ void LevelEngine::PreloadAgent(const std::string& file)
                              name.c_str());
                 continue;
             }
-            const EltDef_ABC* const definition = GetEltDef(className);
+            const EltDef_ABC* const definition = GetElementDefinition(className);
             std::unique_ptr<Element> element(definition ? definition->CreateElement("PreLoaded_" + name) : nullptr);
             if (!element) {
                 // An unknown class skips this entry only.
@@ -524,7 +524,7 @@ void LevelEngine::PreloadAgent(const std::string& file)
             element->DisableComponentsOnRead();
             element->ReadFromXml(*entry);
             element->ResetHighlight();
-            element->SetAttribute(isInvisible, 1.0);
+            element->SetAttribute(Key::IsInvisible, 1.0);
             if (LuaPlus::LuaState* const state = engine.GetLuaState()) {
                 LuaPlus::LuaObject holder;
                 holder.AssignNewTable(state);
@@ -567,7 +567,7 @@ void LevelEngine::PublishAllElements()
 
 Element* LevelEngine::CreateElement(const std::string& definitionName, const std::string& elementName, bool visible)
 {
-    const EltDef_ABC* const definition = GetEltDef(definitionName);
+    const EltDef_ABC* const definition = GetElementDefinition(definitionName);
     if (!definition)
         return nullptr;
     Element* const element = definition->CreateElement(elementName);
@@ -768,7 +768,6 @@ void LevelEngine::SetHighlight(bool value)
 
 void LevelEngine::AddRendezVous(RendezVousLua* value)
 {
-    ownedRendezVous.emplace_back(value);
     rendezVous.insert(value);
 }
 
@@ -779,8 +778,11 @@ void LevelEngine::RemoveRendezVous(RendezVousLua* value)
 
 void LevelEngine::CancelAllRendezVous()
 {
-    for (RendezVousLua* open : rendezVous)
+    // They complete later, on their own, and must not reach back here.
+    for (RendezVousLua* open : rendezVous) {
         open->SetDone();
+        open->SetCompletionHook(nullptr);
+    }
     rendezVous.clear();
 }
 

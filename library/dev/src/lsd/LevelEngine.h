@@ -153,8 +153,7 @@ public:
     const LuaPlus::LuaObject& GetLuaObject() const { return luaObject; }
     void BuildLevelTable();
 
-    // Owned (their Lua faces outlive completion); open until they complete
-    // or are cancelled.
+    // Open until they complete (and free themselves) or are cancelled.
     void AddRendezVous(RendezVousLua* rendezVous);
     void RemoveRendezVous(RendezVousLua* rendezVous);
     void CancelAllRendezVous();
@@ -207,7 +206,6 @@ private:
     mutable std::recursive_mutex lazyMutex;
     std::deque<std::unique_ptr<LazyEntry>> lazyQueue;
     std::set<RendezVousLua*> rendezVous;
-    std::vector<std::unique_ptr<RendezVousLua>> ownedRendezVous;
     std::vector<std::pair<LevelPredicate, LevelComponentFactory>> levelInitializers;
     std::list<std::unique_ptr<LevelInitializer>> scriptInitializers;
 };

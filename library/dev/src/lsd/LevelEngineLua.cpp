@@ -15,6 +15,7 @@
 #include "gui/WindowHandler.h"
 #include "gui/XMLManager.h"
 #include "lsd/Element.h"
+#include "lsd/AttributeKeys.h"
 #include "lsd/ElementComponent.h"
 #include "lsd/GameComputations.h"
 #include "lsd/GameRender.h"
@@ -508,9 +509,8 @@ int AddDownloadLua(LevelEngine& engine, lua_State* L)
 
 void UniverseSetAmbientSounds(LevelEngine& engine, bool on)
 {
-    static const SYS::Symbol hasAmbientSound = SYS::Symbol::FromCString("HasAmbientSound");
     for (Element* element : UniverseLevelElements(engine)) {
-        if (!element->HasAttribute(hasAmbientSound))
+        if (!element->HasAttribute(Key::HasAmbientSound))
             continue;
         auto* const sound = dynamic_cast<AmbientSoundComponent*>(element->GetComponent("AmbientSound"));
         if (!sound)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "luaplus/LuaObject.h"
@@ -11,17 +12,23 @@ namespace LSD {
 class LevelInitializer
 {
 public:
+    // A pattern that is not a valid expression is reported once and never
+    // matches.
     LevelInitializer(const std::string& pattern, const LuaPlus::LuaObject& function);
+    ~LevelInitializer();
 
     bool Matches(const std::string& levelName) const;
-    // Calls the function with the name when it matches; script errors are
-    // reported, never thrown. True when it was called.
-    bool Apply(const std::string& levelName) const;
+    // Calls the function with the name; script errors are reported, never
+    // thrown.
+    void Run(const std::string& levelName) const;
     const std::string& GetPattern() const { return pattern; }
 
 private:
+    struct Expression;
+
     std::string pattern;
     LuaPlus::LuaObject function;
+    std::unique_ptr<const Expression> expression;
 };
 
 } // namespace LSD

@@ -36,6 +36,14 @@ std::string LevelEntryChildText(const XML::Element& entry, const std::string& na
     return child ? child->GetText() : std::string();
 }
 
+// Relative and without "..", in either slash.
+bool IsInsideLevelFolder(const std::string& file)
+{
+    const std::string slashed = LevelPathSlashed(file);
+    const bool absolute = !slashed.empty() && (slashed[0] == '/' || (slashed.size() > 1 && slashed[1] == ':'));
+    return !absolute && slashed.find("..") == std::string::npos;
+}
+
 } // namespace
 
 LevelXmlLoader::LevelXmlLoader(Level& level, LoaderInformationInterface& engine, LevelEngine& levelEngine)
@@ -139,19 +147,24 @@ void LevelXmlLoader::LoadDynamicSublevels(const std::string& path)
         const std::unique_ptr<XML::Document> document(XML::LoadXmlOrBinaryFile(file));
         if (const XML::Element* const root = document ? document->GetRoot() : nullptr) {
             const size_t slash = file.find_last_of('/');
-            LoadSublevels(*root, slash == std::string::npos ? std::string() : file.substr(0, slash));
+            LoadSublevels(*root, slash == std::string::npos ? std::string() : file.substr(0, slash), true);
         }
     } catch (const std::exception&) {
         SYS_LOG_ERROR(Logger(), "LevelXmlLoader", "%s", ("The file " + file + " is probably corrupt").c_str());
     }
 }
 
-void LevelXmlLoader::LoadSublevels(const XML::Element& root, const std::string& directory)
+void LevelXmlLoader::LoadSublevels(const XML::Element& root, const std::string& directory, bool downloaded)
 {
     for (const XML::Element* sublevel = root.FindChild("sublevel"); sublevel;
          sublevel = sublevel->FindNextSibling("sublevel")) {
         std::string file;
         sublevel->GetAttribute("file", file);
+        if (downloaded && !IsInsideLevelFolder(file)) {
+            SYS_LOG_ERROR(Logger(), "LevelXmlLoader", "Dynamic SubLevel file refused, it leaves its folder : %s",
+                          file.c_str());
+            continue;
+        }
         const std::string path = LevelPathSlashed(SYS::JoinPath(directory, file)) + ".lvl";
         if (!SYS::MultiFileSystem::Instance().Exists(path))
             continue;

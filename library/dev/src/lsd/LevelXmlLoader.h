@@ -30,7 +30,8 @@ private:
     void LoadEntries(const XML::Element& root);
     void LoadElementEntry(const XML::Element& entry);
     void LoadEffectEntry(const XML::Element& entry);
-    void LoadSublevels(const XML::Element& root, const std::string& directory);
+    // Downloaded lists may only name files inside their own folder.
+    void LoadSublevels(const XML::Element& root, const std::string& directory, bool downloaded);
 
     Level& level;
     LoaderInformationInterface& engine;

@@ -1,5 +1,6 @@
 #include "lsd/PhysicElement.h"
 
+#include "lsd/AttributeKeys.h"
 #include "lsd/ElementComponent.h"
 #include "lsd/EltDef.h"
 #include "lsd/Level.h"
@@ -404,8 +405,7 @@ Agent::~Agent()
 
 void Agent::ReadFromXml(const XML::Element& entry)
 {
-    static const SYS::Symbol isNpc = SYS::Symbol::FromCString("IsNPC");
-    if (AreComponentsCreatedOnRead() && HasAttribute(isNpc) && !GetComponent("AgentLoader") &&
+    if (AreComponentsCreatedOnRead() && HasAttribute(Key::IsNPC) && !GetComponent("AgentLoader") &&
         entry.FindChild("slots"))
         AddComponent(new AgentLoaderComponent);
     PhysicElement::ReadFromXml(entry);
@@ -415,7 +415,7 @@ void Agent::SetMoveRequested(bool value)
 {
     moveRequested = value;
     if (value)
-        SetAttribute(SYS::Symbol::FromCString("AnimCounterDone"), 0.0);
+        SetAttribute(Key::AnimCounterDone, 0.0);
 }
 
 void Agent::AddToLevel(Level& level)

@@ -1,30 +1,21 @@
 #include "lsd/Player.h"
 
+#include "lsd/AttributeKeys.h"
 #include "lsd/Element.h"
 
 namespace LSD {
-
-namespace {
-
-const SYS::Symbol& IsHighlightedKey()
-{
-    static const SYS::Symbol key = SYS::Symbol::FromCString("IsHighlighted");
-    return key;
-}
-
-} // namespace
 
 void Player::OnElementPicked(Element* element)
 {
     pointed = element;
     if (pointed && highlight)
-        pointed->SetAttribute(IsHighlightedKey(), 1.0);
+        pointed->SetAttribute(Key::IsHighlighted, 1.0);
 }
 
 void Player::OnElementNoLongerPicked(Element* element)
 {
     if (element && highlight)
-        element->SetAttribute(IsHighlightedKey(), 0.0);
+        element->SetAttribute(Key::IsHighlighted, 0.0);
     if (element == pointed)
         pointed = nullptr;
 }
@@ -33,7 +24,7 @@ void Player::SetHighlight(bool value)
 {
     highlight = value;
     if (pointed)
-        pointed->SetAttribute(IsHighlightedKey(), value ? 1.0 : 0.0);
+        pointed->SetAttribute(Key::IsHighlighted, value ? 1.0 : 0.0);
 }
 
 } // namespace LSD

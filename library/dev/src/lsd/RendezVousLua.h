@@ -13,6 +13,8 @@ namespace LSD {
 
 // Script activities meeting: each declared participant reports ready, and
 // when the counts meet the callback runs once with the meeting parameters.
+// Made with new; completion frees it, and its Lua table then raises an error
+// on every method.
 class RendezVousLua
 {
 public:
@@ -26,18 +28,23 @@ public:
     static bool AcceptsCount(int32_t count) { return count >= 0; }
 
     void DeclareNewParticipant() { ++participants; }
+    // These two may complete and free the rendezvous. A callback that raises
+    // throws its LuaPlus::LuaException after the rendezvous is freed.
     void NotifyParticipantReady();
-    void AllParticipantsDeclared();
+    void AllParticipantsDeclaredLUA();
     // Skips the callback at completion.
     void SetDone() { cancelled = true; }
     bool IsCancelled() const { return cancelled; }
-    bool IsCompleted() const { return completed; }
     void SetCompletionHook(CompletionHook hook) { completionHook = std::move(hook); }
     const LuaPlus::LuaObject& GetLuaObject() const { return luaObject; }
+    size_t GetParameterCount() const { return parameters.size(); }
+
+    void CallRendezVousCallback();
 
 private:
+    ~RendezVousLua() = default;
     void Complete();
-    void CallRendezVousCallback();
+    void Destroy();
     static RendezVousLua* FromLua(lua_State* L);
     static int DeclareNewParticipantLua(lua_State* L);
     static int NotifyParticipantReadyLua(lua_State* L);
@@ -50,7 +57,6 @@ private:
     int32_t participants = 1;
     std::atomic<int32_t> ready{0};
     bool cancelled = false;
-    bool completed = false;
     CompletionHook completionHook;
 };
 

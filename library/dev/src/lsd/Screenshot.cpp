@@ -16,6 +16,7 @@
 #include "dpy/RenderToTextureHelper.h"
 #include "gui/TextureHandler.h"
 #include "lsd/AbstractModel.h"
+#include "lsd/AttributeKeys.h"
 #include "lsd/Element.h"
 #include "lsd/ElementLua.h"
 #include "lsd/LsdLog.h"
@@ -31,12 +32,6 @@ constexpr float kNearPlane = 50.0f;
 constexpr float kMinimumFarPlane = 51.0f;
 // The largest placeholder made without a display to ask.
 constexpr uint32_t kLargestPlaceholder = 4096;
-
-const SYS::Symbol& AnimCounterDone()
-{
-    static const SYS::Symbol key = SYS::Symbol::FromCString("AnimCounterDone");
-    return key;
-}
 
 // What the render-to-texture helper would accept.
 bool IsSnapshotSize(uint32_t width, uint32_t height)
@@ -173,7 +168,7 @@ void Screenshot::Prepare(Element& element, const std::string& animation)
     saved.matrix = element.GetTransform().GetLocalMatrix();
     element.SetMatrix(SPM::Mtx4x3::Identity());
     if (!animation.empty()) {
-        saved.animCounterDone = int32_t(element.GetAttribute(AnimCounterDone()));
+        saved.animCounterDone = int32_t(element.GetAttribute(Key::AnimCounterDone));
         if (instance)
             SnapshotPlayAnimation(*instance, animation);
         element.Animate(model.GetAnimDuration() * 0.5f);
@@ -227,7 +222,7 @@ void Screenshot::Restore(Element& element, const std::string& animation)
         if (instance)
             SnapshotPlayAnimation(*instance, saved.animationName);
         model.SetAnimTime(saved.animationTime);
-        element.SetAttribute(AnimCounterDone(), saved.animCounterDone);
+        element.SetAttribute(Key::AnimCounterDone, saved.animCounterDone);
     }
     if (instance)
         instance->SetUseMixer(saved.mixerActive);

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LSD::LevelEngine engine(information, nullptr, nullptr, nullptr);
         auto* const agent = new LSD::AgentDef(&information, nullptr, nullptr);
         agent->InitializeWithoutFile("Bob");
-        if (!engine.RegisterAgentDef(agent))
+        if (!engine.RegisterAgent(agent))
             delete agent;
         engine.InitializeWithoutFile("Crate");
         engine.PreloadAllAgents(path.substr(0, path.find_last_of('/')));

@@ -10,6 +10,7 @@
 #include <lua.hpp>
 
 #include "lsd/AttributeHolder.h"
+#include "lsd/AttributeKeys.h"
 #include "lsd/KeywordConfiguration.h"
 #include "lsd/LoaderInformationInterface.h"
 #include "lsd/Parameters.h"
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LSD::KeywordConfiguration keywords(information);
         keywords.LoadFile(input.Write(data, size));
         LSD::AttributeHolder attributes;
-        attributes.SetAttribute(SYS::Symbol::FromCString("IsWalking"), 1);
+        attributes.SetAttribute(Key::IsWalking, 1);
         std::vector<std::string> groups;
         for (const auto& group : keywords.GetGroups())
             groups.push_back(group.first);

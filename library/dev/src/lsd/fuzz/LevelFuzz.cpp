@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         engine.InitializeWithoutFile("Crate");
         auto* const agent = new LSD::AgentDef(&information, nullptr, nullptr);
         agent->InitializeWithoutFile("Bob");
-        if (!engine.RegisterAgentDef(agent))
+        if (!engine.RegisterAgent(agent))
             delete agent;
         engine.CreateLuaObject(information.state);
         engine.ClearLevel();

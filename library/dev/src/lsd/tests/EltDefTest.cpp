@@ -79,8 +79,8 @@ TEST_F(EltDefTest, TypeWordsChooseClassAndDefaults)
         {"SkyBox", "object", {{"AnimSpeed", 1}, {"IsAlwaysVisible", 1}, {"IsSkyBox", 1}, {"NoPicking", 1}}},
         {"CheckPoint", "object", {{"AnimSpeed", 1}, {"IsCheckPoint", 1}, {"IsTrigger", 1}}},
         {"Sound", "object", {{"AnimSpeed", 1}, {"HasAmbientSound", 1}}},
-        {"NPC", "agent", {{"AnimSpeed", 1}, {"IsNPC", 1}}},
-        {"Agent", "agent", {{"AnimSpeed", 1}}},
+        {"NPC", "agent", {{"AnimSpeed", 1}, {"IsHuman", 1}, {"CanWalk", 1}, {"CurrentSpeed", 200}, {"RotationSpeed", 90}, {"IsNPC", 1}}},
+        {"Agent", "agent", {{"AnimSpeed", 1}, {"IsHuman", 1}, {"CanWalk", 1}, {"CurrentSpeed", 200}, {"RotationSpeed", 90}}},
     };
     int index = 0;
     for (const Case& entry : cases) {
@@ -94,13 +94,13 @@ TEST_F(EltDefTest, TypeWordsChooseClassAndDefaults)
         EXPECT_EQ(definition->GetOwnMap()->size(), entry.attributes.size());
         for (const auto& attribute : entry.attributes)
             EXPECT_EQ(Attr(*definition, attribute.first), attribute.second) << attribute.first;
-        EXPECT_EQ(registry.GetEltDef(name), definition);
+        EXPECT_EQ(registry.GetElementDefinition(name), definition);
         const LuaPlus::LuaObject& table = definition->GetLuaTable();
         EXPECT_STREQ(table["type"].GetString(), entry.typeName);
         EXPECT_STREQ(table["name"].GetString(), name.c_str());
     }
-    EXPECT_NE(dynamic_cast<LSD::AgentDef*>(registry.GetEltDef("Def5")), nullptr);
-    EXPECT_NE(dynamic_cast<LSD::ObjectDef*>(registry.GetEltDef("Def0")), nullptr);
+    EXPECT_NE(dynamic_cast<LSD::AgentDef*>(registry.GetElementDefinition("Def5")), nullptr);
+    EXPECT_NE(dynamic_cast<LSD::ObjectDef*>(registry.GetElementDefinition("Def0")), nullptr);
 }
 
 TEST_F(EltDefTest, UnknownOrMissingTypeIsSkipped)
@@ -251,7 +251,7 @@ TEST_F(EltDefTest, PhysicsBlockMasksAndFiles)
     LSD::EltDef_ABC* const missing =
         Load("<def type='object' name='r'><physicmodel model='NoSuchShape'/></def><def type='object' name='n'/>");
     ASSERT_NE(missing, nullptr);
-    const LSD::EltDef_ABC* const fromFile = registry.GetEltDef("r");
+    const LSD::EltDef_ABC* const fromFile = registry.GetElementDefinition("r");
     ASSERT_NE(fromFile, nullptr);
     EXPECT_TRUE(fromFile->HasPhysics());
     ASSERT_NE(fromFile->GetPhysicsDef(), nullptr);
@@ -266,16 +266,19 @@ TEST_F(EltDefTest, DuplicateNamesAreRefused)
     EXPECT_EQ(Load("<def type='object' name='Box'><attributes><attr name='Mass' value='1'/></attributes></def>"
                    "<def type='object' name='Box'/>"),
               nullptr);
-    EXPECT_TRUE(log.Contains("The object definition already exists: Box", "ERROR"));
-    ASSERT_NE(registry.GetEltDef("Box"), nullptr);
-    EXPECT_EQ(Attr(*registry.GetEltDef("Box"), "Mass"), 1);
+    EXPECT_TRUE(log.Contains("The object definition already exists: Box", "WARN"));
+    ASSERT_NE(registry.GetElementDefinition("Box"), nullptr);
+    EXPECT_EQ(Attr(*registry.GetElementDefinition("Box"), "Mass"), 1);
 
     EXPECT_EQ(Load("<def type='NPC' name='Box'/>"), nullptr);
-    EXPECT_TRUE(log.Contains("The element definition already exists: Box", "ERROR"));
+    EXPECT_TRUE(log.Contains("The element definition already exists: Box", "WARN"));
     EXPECT_EQ(Load("<def type='NPC' name='Bob'/><def type='NPC' name='Bob'/>"), nullptr);
-    EXPECT_TRUE(log.Contains("The agent definition already exists: Bob", "ERROR"));
+    EXPECT_TRUE(log.Contains("The agent definition already exists: Bob", "WARN"));
+    // Both reports, and the map of all definitions refuses it.
     EXPECT_EQ(Load("<def type='object' name='Bob'/>"), nullptr);
-    EXPECT_TRUE(log.Contains("The object definition has already been defined as an agent: Bob", "ERROR"));
+    EXPECT_TRUE(log.Contains("The object definition has already been defined as an agent: Bob", "WARN"));
+    EXPECT_TRUE(log.Contains("The element definition already exists: Bob", "WARN"));
+    EXPECT_NE(dynamic_cast<LSD::AgentDef*>(registry.GetElementDefinition("Bob")), nullptr);
     EXPECT_EQ(registry.GetCount(), 2u);
 }
 
@@ -290,8 +293,8 @@ TEST_F(EltDefTest, CorruptFileKeepsEarlierDefinitions)
         reported = reported || line.message.find("The file does not exist or is corrupt : " + path +
                                                  "\nError message : ") == 0;
     EXPECT_TRUE(reported) << log.Dump();
-    EXPECT_NE(registry.GetEltDef("early"), nullptr);
-    EXPECT_EQ(registry.GetEltDef("late"), nullptr);
+    EXPECT_NE(registry.GetElementDefinition("early"), nullptr);
+    EXPECT_EQ(registry.GetElementDefinition("late"), nullptr);
     EXPECT_EQ(LSD::LoadDefinitionFile(loader, registry, dir.Join("absent.def"), false), nullptr);
 }
 

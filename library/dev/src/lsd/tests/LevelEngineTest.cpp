@@ -124,8 +124,8 @@ TEST_F(LevelEngineTest, EmptyLevelNameStillReadsDefinitionsRunsInitGameAndPreloa
     LogCapture log;
     Initialize("");
 
-    EXPECT_NE(Engine().GetEltDef("Crate"), nullptr);
-    EXPECT_NE(Engine().GetEltDef("Bob"), nullptr);
+    EXPECT_NE(Engine().GetElementDefinition("Crate"), nullptr);
+    EXPECT_NE(Engine().GetElementDefinition("Bob"), nullptr);
     EXPECT_EQ(RunLua("return tostring(initGameRan)"), "true");
     EXPECT_EQ(Engine().GetCurrentLevel(), nullptr);
     ASSERT_EQ(Engine().GetPreloadedAgents().size(), 1u);
@@ -366,6 +366,17 @@ TEST_F(LevelEngineTest, MissingDynamicSublevelFileIsReported)
     RunLua("universe:AppendDynamicSublevels('Levels/Extra.xml')");
     EXPECT_NE(Engine().FindElement("hay"), nullptr);
     EXPECT_EQ(RunLua("return universe.Level.All.hay.name"), "hay");
+
+    // A downloaded list names nothing outside its own folder.
+    dir.WriteFile("Outside.lvl", "<level><element name='escaped' class='Crate'/></level>");
+    dir.WriteFile("Levels/Bad.xml", "<sublevels><sublevel file='../Outside'/><sublevel file='" +
+                                        dir.Join("Outside") + "'/><sublevel file='..\\Outside'/></sublevels>");
+    RunLua("universe:AppendDynamicSublevels('Levels/Bad.xml')");
+    EXPECT_EQ(Engine().FindElement("escaped"), nullptr);
+    int refused = 0;
+    for (const auto& line : log.Entries())
+        refused += line.level == "ERROR" && line.message.find("Dynamic SubLevel file refused") == 0;
+    EXPECT_EQ(refused, 3) << log.Dump();
 }
 
 TEST_F(LevelEngineTest, OnTheNullRendererTheLevelGetsItsWorldAndItsEffectsAreCleared)
@@ -500,10 +511,12 @@ TEST_F(LevelEngineTest, RendezVousCompleteOnceAndCanBeCancelled)
     RunLua("met = 0\n"
            "local r = universe:CreateUnlimitedRendezVous(1, function(p) met = met + (p or 10) end)\n"
            "r:DeclareNewParticipant() r:SetMeetingParameters(1, 0, 5) r:NotifyParticipantReady()\n"
-           "r:AllParticipantsDeclared() r:NotifyParticipantReady()\n"
+           "r:AllParticipantsDeclared()\n"
+           "completedCall = pcall(r.NotifyParticipantReady, r)\n"
            "local c = universe:CreateUnlimitedRendezVous(0, function() met = met + 100 end)\n"
            "universe:CancelAllRendezVous() c:AllParticipantsDeclared()\n");
     EXPECT_EQ(RunLua("return tostring(met)"), "5");
+    EXPECT_EQ(RunLua("return tostring(completedCall)"), "false");
     EXPECT_EQ(Engine().GetRendezVousCount(), 0u);
     EXPECT_EQ(RunLua("return tostring(universe:CreateUnlimitedRendezVous(-1, nil))"), "nil");
 }

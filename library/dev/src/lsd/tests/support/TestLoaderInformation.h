@@ -11,7 +11,7 @@ namespace LSDTest {
 class TestLoaderInformation : public LSD::LoaderInformationInterface
 {
 public:
-    LSD::Factory* GetFactory() override { return nullptr; }
+    LSD::Factory* GetFactory() override { return factory; }
     const DataRoots& GetDataRoots() const override { return roots; }
     const std::string& GetUserDirectory() const override { return userDirectory; }
     LuaPlus::LuaState* GetLuaState() override { return state; }
@@ -22,6 +22,7 @@ public:
     std::string userDirectory;
     LuaPlus::LuaState* state = nullptr;
     LSD::Parameters parameters;
+    LSD::Factory* factory = nullptr;
 };
 
 } // namespace LSDTest

@@ -1,0 +1,105 @@
+// The element's component list: priority order, creation from attributes
+// once per name, and what a reset keeps.
+#include "lsd/ElementComponent.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lsd/AttributeKeys.h"
+#include "lsd/Element.h"
+#include "support/ElementFixtures.h"
+
+namespace {
+
+using LSDTest::ElementWorld;
+using LSDTest::TestElement;
+
+class ProbeComponent : public LSD::NamedComponent
+{
+public:
+    ProbeComponent(const char* name, uint32_t priority, int* resets = nullptr)
+        : NamedComponent(name, priority), resets(resets)
+    {
+    }
+    void Reset() override
+    {
+        if (resets)
+            ++*resets;
+    }
+
+private:
+    int* resets;
+};
+
+std::vector<std::string> Names(const TestElement& element)
+{
+    std::vector<std::string> names;
+    for (const LSD::ElementComponent* component : element.GetComponents())
+        names.push_back(component->GetName());
+    return names;
+}
+
+class ElementComponentTest : public ::testing::Test
+{
+protected:
+    ElementWorld world;
+};
+
+TEST_F(ElementComponentTest, HigherPrioritiesComputeFirstAndEqualOnesKeepTheirOrder)
+{
+    std::unique_ptr<TestElement> element(world.Make());
+    element->AddComponent(new ProbeComponent("First", 0));
+    element->AddComponent(new ProbeComponent("Second", 0));
+    element->AddComponent(new ProbeComponent("Late", 10));
+    element->AddComponent(new LSD::FollowPathComponent("tour", 1, 0, true));
+    element->AddComponent(new ProbeComponent("Head", 5));
+    element->AddComponent(new LSD::ScaleBoneComponent);
+    const std::vector<std::string> expected = {"Late",      "FollowPath",   "ScaleBone",      "Head",
+                                               "Billboard", "SoundEmitter", "TextureDownload", "First",
+                                               "Second"};
+    EXPECT_EQ(Names(*element), expected);
+    EXPECT_EQ(element->GetComponent("Second")->GetElement(), element.get());
+    EXPECT_EQ(element->GetComponent("second"), nullptr);
+}
+
+TEST_F(ElementComponentTest, AttributesCreateEachComponentOnce)
+{
+    std::unique_ptr<TestElement> element(world.Make());
+    element->SetAttribute(LSD::Key::IsAlwaysVisible, 1);
+    element->SetAttribute(LSD::Key::IsSkyBox, 1);
+    element->SetAttribute(LSD::Key::IsDistanceTrigger, 1);
+    element->SetAttribute(LSD::Key::IsCutSceneLauncher, 0);
+    element->SetSymbolAttribute(LSD::Key::MotionPathToFollow, SYS::Symbol::FromCString("tour"));
+    element->CreateComponentsFromAttributes();
+    const std::vector<std::string> once = Names(*element);
+    element->CreateComponentsFromAttributes();
+    EXPECT_EQ(Names(*element), once);
+    int alwaysVisible = 0;
+    for (const std::string& name : once)
+        alwaysVisible += name == "AlwaysVisible";
+    EXPECT_EQ(alwaysVisible, 1);
+    EXPECT_NE(element->GetComponent("DistanceTrigger"), nullptr);
+    EXPECT_EQ(element->GetComponent("LuaTrigger"), nullptr);
+    ASSERT_NE(element->GetComponent("FollowPath"), nullptr);
+    EXPECT_EQ(once.front(), "FollowPath");
+}
+
+TEST_F(ElementComponentTest, ResetDropsPathFollowersAndTriggersAndResetsTheRest)
+{
+    std::unique_ptr<TestElement> element(world.Make());
+    int resets = 0;
+    element->AddComponent(new LSD::FollowPathComponent("tour", 1, 0, true));
+    element->AddComponent(new LSD::DistanceTriggerComponent);
+    element->AddComponent(new ProbeComponent("Stays", 0, &resets));
+    element->Reset();
+    EXPECT_EQ(element->GetComponent("FollowPath"), nullptr);
+    EXPECT_EQ(element->GetComponent("DistanceTrigger"), nullptr);
+    EXPECT_NE(element->GetComponent("Billboard"), nullptr);
+    EXPECT_NE(element->GetComponent("Stays"), nullptr);
+    EXPECT_EQ(resets, 1);
+}
+
+} // namespace
