@@ -15,7 +15,11 @@ class IdleAnimationComponent : public LSD::ElementComponent
 public:
     IdleAnimationComponent();
 
-    std::string GetName() const override { return "IdleAnimation"; }
+    const std::string& GetName() const override
+    {
+        static const std::string name = "IdleAnimation";
+        return name;
+    }
     void Compute() override;
 
     bool IsIdlePlaying() const { return idlePlaying; }
