@@ -33,14 +33,6 @@ std::string AttributeOf(const XML::Element& element, const char* name)
     return value;
 }
 
-int32_t IntegerAttribute(const XML::Element& element, const char* name)
-{
-    const std::string text = AttributeOf(element, name);
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    return end == text.c_str() ? 0 : int32_t(value);
-}
-
 // A style must name exactly one class: patterns are not supported.
 bool IsRegexOrEmpty(const std::string& text)
 {
@@ -127,7 +119,7 @@ void XMLResourceContainer::ReadResourceEntries(const XML::Element* first)
             if (SND::SoundManager* const sounds = SND::SoundManager::PeekInstance())
                 sounds->ReadSoundResource(*section, ResourceFileHandler::NormalizePath(GetFolder()));
         } else {
-            ReadTextureGroup(*section);
+            GUI::ReadTextureGroup(*this, *section);
         }
     }
 }
@@ -143,34 +135,9 @@ void XMLResourceContainer::HoldFont(AbstractFont* font)
         heldFonts.push_back(font);
 }
 
-void XMLResourceContainer::ReadTextureGroup(const XML::Element& section)
-{
-    const std::string folder = GetFolder();
-    for (const XML::Element* entry = section.GetFirstChild(); entry; entry = entry->GetNextSibling())
-        if (entry->IsNamed("file"))
-            ReadTextureEntry(*entry, folder);
-}
-
 void XMLResourceContainer::ReadTextureEntry(const XML::Element& entry, const std::string& folder)
 {
-    std::string file;
-    if (!entry.GetText(file))
-        return;
-    // The collection owns its definitions; textures made from one take a copy.
-    TextureProperties* const properties = TextureProperties::Create(AttributeOf(entry, "type"));
-    if (FileTextureProperties* const fromFile = dynamic_cast<FileTextureProperties*>(properties))
-        fromFile->SetPath(ResourceFileHandler::NormalizePath(folder + "/" + file));
-    const std::string name = AttributeOf(entry, "name");
-    if (!name.empty())
-        properties->SetName(name);
-    const float x = static_cast<float>(IntegerAttribute(entry, "x"));
-    const float y = static_cast<float>(IntegerAttribute(entry, "y"));
-    properties->SetRectangle(x, y, x + static_cast<float>(IntegerAttribute(entry, "width")),
-                             y + static_cast<float>(IntegerAttribute(entry, "height")));
-    properties->ReadExtraAttributes(entry);
-    // The first definition of a name holds.
-    if (!textureDefinitions.emplace(properties->GetName(), properties).second)
-        delete properties;
+    ReadTextureFile(entry, textureDefinitions, folder);
 }
 
 TextureProperties* XMLResourceContainer::FindTextureProperties(const std::string& name) const

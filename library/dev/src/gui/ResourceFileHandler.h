@@ -52,7 +52,7 @@ public:
 
     void ReadResourceEntries(const XML::Element* first);
     // One texture definition (an element whose text is the file, relative to
-    // the folder); the first definition of a name holds.
+    // the folder); a later definition of a name replaces the earlier.
     void ReadTextureEntry(const XML::Element& entry, const std::string& folder);
     // Kept alive while the container lives.
     void HoldFont(AbstractFont* font);
@@ -72,9 +72,10 @@ public:
     const ClassStyle* FindClassStyle(const std::string& name) const;
     const std::map<std::string, ClassStyle>& GetClassStyles() const { return classStyles; }
     const std::map<std::string, StyleCategory*>& GetStyleCategories() const { return categories; }
-    // Texture definitions by name, the first of a name kept.
+    // Texture definitions by name, the last of a name kept.
     const std::map<std::string, TextureProperties*>& GetTextureDefinitions() const { return textureDefinitions; }
     TextureProperties* FindTextureProperties(const std::string& name) const;
+    std::map<std::string, TextureProperties*>& GetTextureDefinitionMap() { return textureDefinitions; }
     const TypedStyleCategories* FindContainerChildrenCategories(const std::string& containerCategoryName) const;
 
     // Resolves postponed links against the style containers listed before
@@ -95,7 +96,6 @@ private:
     bool ResolveStyleReferences(const std::vector<XMLResourceContainer*>& styleList, std::size_t position,
                                 std::set<const XMLResourceContainer*>& visited);
     void ReadFontSection(const XML::Element& section);
-    void ReadTextureGroup(const XML::Element& section);
     void ReadSimpleStyles(const XML::Element& section);
     void ReadStyleCategories(const XML::Element& section);
     void ReadContainersChildrenStyleCategories(const XML::Element& section);
