@@ -75,8 +75,7 @@ Texture::~Texture()
         const std::lock_guard<std::mutex> guard(LiveTexturesLock());
         LiveTextures().erase(this);
     }
-    if (dpyTexture)
-        dpyTexture->UnregisterUser(loadWatcher);
+    StopWatchingLoad();
     // The sentinels' properties are shared and outlive every texture.
     if (properties != TextureManager::GetSharedProperties())
         delete properties;
@@ -89,8 +88,7 @@ const std::string& Texture::GetName() const
 
 void Texture::SetDpyTexture(DPY::AbstractTexture* texture)
 {
-    if (dpyTexture)
-        dpyTexture->UnregisterUser(loadWatcher);
+    StopWatchingLoad();
     dpyTexture = texture;
     if (!dpyTexture) {
         width = height = 0;
@@ -99,16 +97,28 @@ void Texture::SetDpyTexture(DPY::AbstractTexture* texture)
     UpdateSize();
     if (width != 0 || height != 0)
         return;
-    if (dpyTexture->IsLoaded())
+    if (dpyTexture->IsLoaded()) {
         OnDpyTextureLoaded();
-    else
+    } else {
         dpyTexture->RegisterUser(loadWatcher);
+        watchingLoad = true;
+    }
+}
+
+void Texture::StopWatchingLoad()
+{
+    // Only while a load is awaited: a loaded display texture may go before
+    // the GUI textures drawn from it.
+    if (watchingLoad && dpyTexture)
+        dpyTexture->UnregisterUser(loadWatcher);
+    watchingLoad = false;
 }
 
 void Texture::OnDpyTextureLoaded()
 {
     if (!dpyTexture)
         return;
+    StopWatchingLoad();
     const uint32_t imageWidth = dpyTexture->GetWidth();
     const uint32_t imageHeight = dpyTexture->GetHeight();
     properties->SetRectangle(0.0f, 0.0f, static_cast<float>(imageWidth), static_cast<float>(imageHeight));

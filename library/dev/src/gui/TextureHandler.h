@@ -96,6 +96,7 @@ public:
 
 private:
     void UpdateSize();
+    void StopWatchingLoad();
 
     DPY::AbstractTexture* dpyTexture = nullptr;
     TextureProperties* properties;
@@ -104,6 +105,7 @@ private:
     boost::signals2::signal<void()> reloaded;
     // Registered with the display texture to hear of its load.
     DPY::GraphicallyChangeable loadWatcher;
+    bool watchingLoad = false;
 };
 
 // Packs small GUI textures into atlas pages ("GUIPackedTexture", 32-bit
