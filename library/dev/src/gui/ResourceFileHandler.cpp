@@ -527,7 +527,6 @@ XMLResourceContainer* ResourceFileHandler::Load(const std::string& rawPath)
     XMLResourceContainer* const container = new XMLResourceContainer(path, document);
     // Entered before its references load, so that rings end.
     containers[path] = container;
-    loading.insert(container);
     try {
         const XML::Element* const first = root->GetFirstChild();
         std::string fileVersion = "0.0";
@@ -540,11 +539,9 @@ XMLResourceContainer* ResourceFileHandler::Load(const std::string& rawPath)
     } catch (const std::exception&) {
         SYS_LOG_ERROR(logger, "ResourceFileHandler", "%s",
                       ("Exception when reading " + path + "\n; Removing data").c_str());
-        FinishLoading(container, false);
         Discard(path, container);
         return nullptr;
     }
-    FinishLoading(container, true);
     return container;
 }
 
@@ -562,32 +559,13 @@ void ResourceFileHandler::ReadReferencedContainers(XMLResourceContainer* contain
         }
         const std::string target = NormalizePath(folder + "/" + (subFolder.empty() ? "" : subFolder + "/") + file);
         try {
-            XMLResourceContainer* const referenced = Get(target);
-            if (referenced && loading.count(referenced))
-                deferredReferences.emplace_back(container, referenced);
-            else
-                container->AddReferencedContainer(referenced);
+            // A partner still being read has no styles of its own yet and is
+            // not kept: a ring of references is only half kept.
+            container->AddReferencedContainer(Get(target));
         } catch (const std::exception&) {
             SYS_LOG_ERROR(logger, "ResourceFileHandler", "%s",
                           ("Exception when accessing referenced container: " + target).c_str());
         }
-    }
-}
-
-// Collections that referenced this one while it was read get it now that
-// its styles are known; one that failed references nothing any more.
-void ResourceFileHandler::FinishLoading(XMLResourceContainer* container, bool loaded)
-{
-    loading.erase(container);
-    std::vector<std::pair<XMLResourceContainer*, XMLResourceContainer*>> waiting;
-    waiting.swap(deferredReferences);
-    for (const auto& entry : waiting) {
-        if (entry.first == container && !loaded)
-            continue;
-        if (entry.second != container)
-            deferredReferences.push_back(entry);
-        else if (loaded)
-            entry.first->AddReferencedContainer(container);
     }
 }
 

@@ -150,15 +150,11 @@ private:
     friend class SYS::Singleton<ResourceFileHandler>;
     ResourceFileHandler();
     void ReadReferencedContainers(XMLResourceContainer* container, const XML::Element& root);
-    void FinishLoading(XMLResourceContainer* container, bool loaded);
     void Discard(const std::string& path, XMLResourceContainer* container);
 
     bool parserStarted = false;
     std::map<std::string, XMLResourceContainer*> containers;
     std::map<std::string, XMLResourceContainer*> styleIndex;
-    // A reference to a collection still being read waits until its styles are.
-    std::set<XMLResourceContainer*> loading;
-    std::vector<std::pair<XMLResourceContainer*, XMLResourceContainer*>> deferredReferences;
 };
 
 } // namespace implementation
