@@ -557,7 +557,9 @@ void ResourceFileHandler::ReadReferencedContainers(XMLResourceContainer* contain
             SYS_LOG_ERROR(logger, "ResourceFileHandler", "corresponding chunk=%s", reference->GetXml().c_str());
             continue;
         }
-        const std::string target = NormalizePath(folder + "/" + (subFolder.empty() ? "" : subFolder + "/") + file);
+        // A collection at the data root has no folder: its references stay relative.
+        const std::string target = NormalizePath((folder.empty() ? "" : folder + "/") +
+                                                 (subFolder.empty() ? "" : subFolder + "/") + file);
         try {
             // A partner still being read has no styles of its own yet and is
             // not kept: a ring of references is only half kept.
