@@ -64,17 +64,36 @@ XMLResourceContainer::~XMLResourceContainer()
     for (XMLResourceContainer* reference : TakeReferences())
         if (reference->GetUseCount() <= 0)
             delete reference;
+    // Textures hold copies of the definitions.
     for (auto& entry : textureDefinitions)
         delete entry.second;
+    std::unique_ptr<RetiredStyleSheet> sheet(new RetiredStyleSheet);
     for (auto& entry : containerCategories)
-        delete entry.second;
+        sheet->defaultCategories.push_back(entry.second);
     for (auto& entry : categories)
-        delete entry.second;
+        sheet->categories.push_back(entry.second);
     for (auto& entry : styles)
-        delete entry.second;
-    if (ResourceFileHandler* const handler = ResourceFileHandler::PeekInstance())
+        sheet->styles.push_back(entry.second);
+    sheet->document = document;
+    ResourceFileHandler* const handler = ResourceFileHandler::PeekInstance();
+    if (handler)
         for (const auto& entry : classStyles)
             handler->UnregisterSimpleStyle(entry.first, this);
+    // Widgets, layouts and texture sets of a screen read again may still
+    // point to the styles and categories, and those into the document: they
+    // go when the GUI does.
+    if (handler)
+        handler->Retire(sheet.release());
+}
+
+RetiredStyleSheet::~RetiredStyleSheet()
+{
+    for (TypedStyleCategories* defaults : defaultCategories)
+        delete defaults;
+    for (StyleCategory* category : categories)
+        delete category;
+    for (AbstractStyle* style : styles)
+        delete style;
     // Last: styles point into it.
     delete document;
 }
@@ -471,6 +490,9 @@ ResourceFileHandler::ResourceFileHandler() : parserStarted(XML::Initialize()) {}
 ResourceFileHandler::~ResourceFileHandler()
 {
     ReleaseAll();
+    for (RetiredStyleSheet* sheet : retired)
+        delete sheet;
+    retired.clear();
     if (parserStarted)
         XML::Terminate();
 }

@@ -24,6 +24,21 @@ class AbstractStyle;
 class StyleCategory;
 class TypedStyleCategories;
 
+// The style objects and document of a destroyed collection, kept until the
+// GUI goes since styled objects may still point to them.
+struct RetiredStyleSheet
+{
+    RetiredStyleSheet() = default;
+    ~RetiredStyleSheet();
+    RetiredStyleSheet(const RetiredStyleSheet&) = delete;
+    RetiredStyleSheet& operator=(const RetiredStyleSheet&) = delete;
+
+    std::vector<TypedStyleCategories*> defaultCategories;
+    std::vector<StyleCategory*> categories;
+    std::vector<AbstractStyle*> styles;
+    XML::Document* document = nullptr;
+};
+
 // One resource collection file: its resource entries, its style sheet and
 // the collections it references. Made with a use count of 1 (the handler's).
 class XMLResourceContainer
@@ -137,6 +152,9 @@ public:
     // The collection that declares the style, null when none does.
     XMLResourceContainer* FindStyleContainer(const std::string& styleName) const;
     void ReleaseAll();
+    // Freed with the handler.
+    void Retire(RetiredStyleSheet* sheet) { retired.push_back(sheet); }
+    std::size_t GetRetiredCount() const { return retired.size(); }
 
     // The first definition of the name in the loaded collections, by path.
     TextureProperties* FindTextureProperties(const std::string& name) const;
@@ -155,6 +173,7 @@ private:
     bool parserStarted = false;
     std::map<std::string, XMLResourceContainer*> containers;
     std::map<std::string, XMLResourceContainer*> styleIndex;
+    std::vector<RetiredStyleSheet*> retired;
 };
 
 } // namespace implementation

@@ -82,4 +82,23 @@ TEST_F(StyleSheetTest, ADefaultCategoryFoundNowhereIsReportedOnResolution)
     EXPECT_NE(lists->FindDefaultCategory("GUI::Frame"), nullptr) << "the found one is resolved";
 }
 
+TEST_F(StyleSheetTest, StylesOfAReleasedCollectionStayUsableByTheWidgetsStyledFromThem)
+{
+    WriteStyles("Red.qrc", R"(<style name="Red" class="GUI::Widget">
+      <property name="color"><string>ff0000</string></property></style>)");
+    GUI::ParsedXML* const document = Load("Red.ui", R"(<resources><include location="Red.qrc"/></resources>
+      <widget class="GUI::Frame" name="f" styleName="Red"/>)");
+    ASSERT_NE(document, nullptr);
+    GUI::Widget* const widget = document->PrivateLoadWidget("f");
+    ASSERT_NE(widget, nullptr);
+    ResourceFileHandler& handler = *ResourceFileHandler::PeekInstance();
+    const std::size_t before = handler.GetRetiredCount();
+    handler.ReleaseAll();
+    EXPECT_EQ(handler.GetRetiredCount(), before + 1);
+    widget->SetEnabledColorIfNotSetByUser(0xFF00FF00u);
+    widget->Restyle();
+    EXPECT_EQ(widget->GetEnabledColor(), 0xFFFF0000u) << "the widget's style applied again";
+    delete widget;
+}
+
 } // namespace
