@@ -205,6 +205,17 @@ void Texture::RenderLine(const SPM::V2d& from, const SPM::V2d& to, float thickne
     parameters.DrawSegment(to, from, thickness);
 }
 
+DPY::Image* Texture::ExtractImage(DPY::Image& destination) const
+{
+    if (!dpyTexture || width == 0 || height == 0)
+        return nullptr;
+    const float left = std::max(0.0f, std::nearbyint(properties->GetLeft()));
+    const float top = std::max(0.0f, std::nearbyint(properties->GetTop()));
+    if (!dpyTexture->ReadRegion(destination, static_cast<uint32_t>(left), static_cast<uint32_t>(top), width, height))
+        return nullptr;
+    return &destination;
+}
+
 bool Texture::IsLive(const void* address)
 {
     const std::lock_guard<std::mutex> guard(LiveTexturesLock());

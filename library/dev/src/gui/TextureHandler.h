@@ -85,6 +85,11 @@ public:
     // other, in screen coordinates, without the kind.
     void RenderLine(const SPM::V2d& from, const SPM::V2d& to, float thickness, uint32_t colour) const;
 
+    // The texture's rectangle of its display texture (from left, top) read
+    // into the destination; null without a display texture or when the
+    // back end cannot read it.
+    DPY::Image* ExtractImage(DPY::Image& destination) const;
+
     // The new size is known when the signal fires.
     void Reload(unsigned newWidth, unsigned newHeight)
     {

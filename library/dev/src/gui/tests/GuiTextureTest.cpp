@@ -232,6 +232,33 @@ TEST(GuiTextureTest, AMirroredRectangleDrawsMirroredAndOffsetsMoveTheDestination
     EXPECT_FLOAT_EQ(quad.u[3], 0.0f);
 }
 
+TEST(GuiTextureTest, ExtractingAnImageReadsTheRectangleOfTheDisplayTexture)
+{
+    // Records the region it is asked for.
+    class Readable : public DPY::CountingTexture
+    {
+    public:
+        using CountingTexture::CountingTexture;
+        bool ReadRegion(DPY::Image& image, uint32_t x, uint32_t y, uint32_t w, uint32_t h) override
+        {
+            region = {x, y, w, h};
+            return image.Construct(w, h, 1);
+        }
+        std::vector<uint32_t> region;
+    };
+    Readable image("readable");
+    image.SetWidth(64);
+    image.SetHeight(32);
+    GUI::BasicTextureProperties* const properties = new GUI::BasicTextureProperties;
+    properties->SetRectangle(16.0f, 8.0f, 48.0f, 24.0f);
+    GUI::Texture texture(properties);
+    DPY::Image extracted;
+    EXPECT_EQ(texture.ExtractImage(extracted), nullptr) << "no display texture";
+    texture.SetDpyTexture(&image);
+    EXPECT_EQ(texture.ExtractImage(extracted), &extracted);
+    EXPECT_EQ(image.region, std::vector<uint32_t>({16, 8, 32, 16}));
+}
+
 TEST_F(GuiTextureManagerTest, ScreenshotsBeatNamedTexturesWhichBeatDefinitionsAndOnlyLowerCaseNilIsNone)
 {
     temp.WriteFile("ui/img/Item.png", "PNG");
