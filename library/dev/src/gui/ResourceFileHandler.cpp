@@ -33,14 +33,6 @@ std::string AttributeOf(const XML::Element& element, const char* name)
     return value;
 }
 
-int32_t IntegerAttribute(const XML::Element& element, const char* name)
-{
-    const std::string text = AttributeOf(element, name);
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    return end == text.c_str() ? 0 : int32_t(value);
-}
-
 // A style must name exactly one class: patterns are not supported.
 bool IsRegexOrEmpty(const std::string& text)
 {
@@ -72,17 +64,36 @@ XMLResourceContainer::~XMLResourceContainer()
     for (XMLResourceContainer* reference : TakeReferences())
         if (reference->GetUseCount() <= 0)
             delete reference;
+    // Textures hold copies of the definitions.
     for (auto& entry : textureDefinitions)
         delete entry.second;
+    std::unique_ptr<RetiredStyleSheet> sheet(new RetiredStyleSheet);
     for (auto& entry : containerCategories)
-        delete entry.second;
+        sheet->defaultCategories.push_back(entry.second);
     for (auto& entry : categories)
-        delete entry.second;
+        sheet->categories.push_back(entry.second);
     for (auto& entry : styles)
-        delete entry.second;
-    if (ResourceFileHandler* const handler = ResourceFileHandler::PeekInstance())
+        sheet->styles.push_back(entry.second);
+    sheet->document = document;
+    ResourceFileHandler* const handler = ResourceFileHandler::PeekInstance();
+    if (handler)
         for (const auto& entry : classStyles)
             handler->UnregisterSimpleStyle(entry.first, this);
+    // Widgets, layouts and texture sets of a screen read again may still
+    // point to the styles and categories, and those into the document: they
+    // go when the GUI does.
+    if (handler)
+        handler->Retire(sheet.release());
+}
+
+RetiredStyleSheet::~RetiredStyleSheet()
+{
+    for (TypedStyleCategories* defaults : defaultCategories)
+        delete defaults;
+    for (StyleCategory* category : categories)
+        delete category;
+    for (AbstractStyle* style : styles)
+        delete style;
     // Last: styles point into it.
     delete document;
 }
@@ -127,7 +138,7 @@ void XMLResourceContainer::ReadResourceEntries(const XML::Element* first)
             if (SND::SoundManager* const sounds = SND::SoundManager::PeekInstance())
                 sounds->ReadSoundResource(*section, ResourceFileHandler::NormalizePath(GetFolder()));
         } else {
-            ReadTextureGroup(*section);
+            GUI::ReadTextureGroup(*this, *section);
         }
     }
 }
@@ -143,34 +154,9 @@ void XMLResourceContainer::HoldFont(AbstractFont* font)
         heldFonts.push_back(font);
 }
 
-void XMLResourceContainer::ReadTextureGroup(const XML::Element& section)
-{
-    const std::string folder = GetFolder();
-    for (const XML::Element* entry = section.GetFirstChild(); entry; entry = entry->GetNextSibling())
-        if (entry->IsNamed("file"))
-            ReadTextureEntry(*entry, folder);
-}
-
 void XMLResourceContainer::ReadTextureEntry(const XML::Element& entry, const std::string& folder)
 {
-    std::string file;
-    if (!entry.GetText(file))
-        return;
-    // The collection owns its definitions; textures made from one take a copy.
-    TextureProperties* const properties = TextureProperties::Create(AttributeOf(entry, "type"));
-    if (FileTextureProperties* const fromFile = dynamic_cast<FileTextureProperties*>(properties))
-        fromFile->SetPath(ResourceFileHandler::NormalizePath(folder + "/" + file));
-    const std::string name = AttributeOf(entry, "name");
-    if (!name.empty())
-        properties->SetName(name);
-    const float x = static_cast<float>(IntegerAttribute(entry, "x"));
-    const float y = static_cast<float>(IntegerAttribute(entry, "y"));
-    properties->SetRectangle(x, y, x + static_cast<float>(IntegerAttribute(entry, "width")),
-                             y + static_cast<float>(IntegerAttribute(entry, "height")));
-    properties->ReadExtraAttributes(entry);
-    // The first definition of a name holds.
-    if (!textureDefinitions.emplace(properties->GetName(), properties).second)
-        delete properties;
+    ReadTextureFile(entry, textureDefinitions, folder);
 }
 
 TextureProperties* XMLResourceContainer::FindTextureProperties(const std::string& name) const
@@ -504,6 +490,9 @@ ResourceFileHandler::ResourceFileHandler() : parserStarted(XML::Initialize()) {}
 ResourceFileHandler::~ResourceFileHandler()
 {
     ReleaseAll();
+    for (RetiredStyleSheet* sheet : retired)
+        delete sheet;
+    retired.clear();
     if (parserStarted)
         XML::Terminate();
 }
@@ -560,7 +549,6 @@ XMLResourceContainer* ResourceFileHandler::Load(const std::string& rawPath)
     XMLResourceContainer* const container = new XMLResourceContainer(path, document);
     // Entered before its references load, so that rings end.
     containers[path] = container;
-    loading.insert(container);
     try {
         const XML::Element* const first = root->GetFirstChild();
         std::string fileVersion = "0.0";
@@ -573,11 +561,9 @@ XMLResourceContainer* ResourceFileHandler::Load(const std::string& rawPath)
     } catch (const std::exception&) {
         SYS_LOG_ERROR(logger, "ResourceFileHandler", "%s",
                       ("Exception when reading " + path + "\n; Removing data").c_str());
-        FinishLoading(container, false);
         Discard(path, container);
         return nullptr;
     }
-    FinishLoading(container, true);
     return container;
 }
 
@@ -593,34 +579,17 @@ void ResourceFileHandler::ReadReferencedContainers(XMLResourceContainer* contain
             SYS_LOG_ERROR(logger, "ResourceFileHandler", "corresponding chunk=%s", reference->GetXml().c_str());
             continue;
         }
-        const std::string target = NormalizePath(folder + "/" + (subFolder.empty() ? "" : subFolder + "/") + file);
+        // A collection at the data root has no folder: its references stay relative.
+        const std::string target = NormalizePath((folder.empty() ? "" : folder + "/") +
+                                                 (subFolder.empty() ? "" : subFolder + "/") + file);
         try {
-            XMLResourceContainer* const referenced = Get(target);
-            if (referenced && loading.count(referenced))
-                deferredReferences.emplace_back(container, referenced);
-            else
-                container->AddReferencedContainer(referenced);
+            // A partner still being read has no styles of its own yet and is
+            // not kept: a ring of references is only half kept.
+            container->AddReferencedContainer(Get(target));
         } catch (const std::exception&) {
             SYS_LOG_ERROR(logger, "ResourceFileHandler", "%s",
                           ("Exception when accessing referenced container: " + target).c_str());
         }
-    }
-}
-
-// Collections that referenced this one while it was read get it now that
-// its styles are known; one that failed references nothing any more.
-void ResourceFileHandler::FinishLoading(XMLResourceContainer* container, bool loaded)
-{
-    loading.erase(container);
-    std::vector<std::pair<XMLResourceContainer*, XMLResourceContainer*>> waiting;
-    waiting.swap(deferredReferences);
-    for (const auto& entry : waiting) {
-        if (entry.first == container && !loaded)
-            continue;
-        if (entry.second != container)
-            deferredReferences.push_back(entry);
-        else if (loaded)
-            entry.first->AddReferencedContainer(container);
     }
 }
 

@@ -24,6 +24,21 @@ class AbstractStyle;
 class StyleCategory;
 class TypedStyleCategories;
 
+// The style objects and document of a destroyed collection, kept until the
+// GUI goes since styled objects may still point to them.
+struct RetiredStyleSheet
+{
+    RetiredStyleSheet() = default;
+    ~RetiredStyleSheet();
+    RetiredStyleSheet(const RetiredStyleSheet&) = delete;
+    RetiredStyleSheet& operator=(const RetiredStyleSheet&) = delete;
+
+    std::vector<TypedStyleCategories*> defaultCategories;
+    std::vector<StyleCategory*> categories;
+    std::vector<AbstractStyle*> styles;
+    XML::Document* document = nullptr;
+};
+
 // One resource collection file: its resource entries, its style sheet and
 // the collections it references. Made with a use count of 1 (the handler's).
 class XMLResourceContainer
@@ -52,7 +67,7 @@ public:
 
     void ReadResourceEntries(const XML::Element* first);
     // One texture definition (an element whose text is the file, relative to
-    // the folder); the first definition of a name holds.
+    // the folder); a later definition of a name replaces the earlier.
     void ReadTextureEntry(const XML::Element& entry, const std::string& folder);
     // Kept alive while the container lives.
     void HoldFont(AbstractFont* font);
@@ -72,9 +87,10 @@ public:
     const ClassStyle* FindClassStyle(const std::string& name) const;
     const std::map<std::string, ClassStyle>& GetClassStyles() const { return classStyles; }
     const std::map<std::string, StyleCategory*>& GetStyleCategories() const { return categories; }
-    // Texture definitions by name, the first of a name kept.
+    // Texture definitions by name, the last of a name kept.
     const std::map<std::string, TextureProperties*>& GetTextureDefinitions() const { return textureDefinitions; }
     TextureProperties* FindTextureProperties(const std::string& name) const;
+    std::map<std::string, TextureProperties*>& GetTextureDefinitionMap() { return textureDefinitions; }
     const TypedStyleCategories* FindContainerChildrenCategories(const std::string& containerCategoryName) const;
 
     // Resolves postponed links against the style containers listed before
@@ -95,7 +111,6 @@ private:
     bool ResolveStyleReferences(const std::vector<XMLResourceContainer*>& styleList, std::size_t position,
                                 std::set<const XMLResourceContainer*>& visited);
     void ReadFontSection(const XML::Element& section);
-    void ReadTextureGroup(const XML::Element& section);
     void ReadSimpleStyles(const XML::Element& section);
     void ReadStyleCategories(const XML::Element& section);
     void ReadContainersChildrenStyleCategories(const XML::Element& section);
@@ -137,6 +152,9 @@ public:
     // The collection that declares the style, null when none does.
     XMLResourceContainer* FindStyleContainer(const std::string& styleName) const;
     void ReleaseAll();
+    // Freed with the handler.
+    void Retire(RetiredStyleSheet* sheet) { retired.push_back(sheet); }
+    std::size_t GetRetiredCount() const { return retired.size(); }
 
     // The first definition of the name in the loaded collections, by path.
     TextureProperties* FindTextureProperties(const std::string& name) const;
@@ -150,15 +168,12 @@ private:
     friend class SYS::Singleton<ResourceFileHandler>;
     ResourceFileHandler();
     void ReadReferencedContainers(XMLResourceContainer* container, const XML::Element& root);
-    void FinishLoading(XMLResourceContainer* container, bool loaded);
     void Discard(const std::string& path, XMLResourceContainer* container);
 
     bool parserStarted = false;
     std::map<std::string, XMLResourceContainer*> containers;
     std::map<std::string, XMLResourceContainer*> styleIndex;
-    // A reference to a collection still being read waits until its styles are.
-    std::set<XMLResourceContainer*> loading;
-    std::vector<std::pair<XMLResourceContainer*, XMLResourceContainer*>> deferredReferences;
+    std::vector<RetiredStyleSheet*> retired;
 };
 
 } // namespace implementation

@@ -58,6 +58,7 @@ Texture::Texture(TextureProperties* properties, DPY::AbstractTexture* dpyTexture
     : properties(properties ? properties : SizedProperties(0, 0, std::string()))
 {
     RememberLiveTexture(this);
+    loadWatcher.GetChangeSignal().connect([this] { OnDpyTextureLoaded(); });
     SetDpyTexture(dpyTexture);
 }
 
@@ -65,6 +66,7 @@ Texture::Texture(unsigned width, unsigned height, const std::string& name)
     : properties(SizedProperties(width, height, name)), width(width), height(height)
 {
     RememberLiveTexture(this);
+    loadWatcher.GetChangeSignal().connect([this] { OnDpyTextureLoaded(); });
 }
 
 Texture::~Texture()
@@ -73,7 +75,10 @@ Texture::~Texture()
         const std::lock_guard<std::mutex> guard(LiveTexturesLock());
         LiveTextures().erase(this);
     }
-    delete properties;
+    StopWatchingLoad();
+    // The sentinels' properties are shared and outlive every texture.
+    if (properties != TextureManager::GetSharedProperties())
+        delete properties;
 }
 
 const std::string& Texture::GetName() const
@@ -83,8 +88,42 @@ const std::string& Texture::GetName() const
 
 void Texture::SetDpyTexture(DPY::AbstractTexture* texture)
 {
+    StopWatchingLoad();
     dpyTexture = texture;
+    if (!dpyTexture) {
+        width = height = 0;
+        return;
+    }
     UpdateSize();
+    if (width != 0 || height != 0)
+        return;
+    if (dpyTexture->IsLoaded()) {
+        OnDpyTextureLoaded();
+    } else {
+        dpyTexture->RegisterUser(loadWatcher);
+        watchingLoad = true;
+    }
+}
+
+void Texture::StopWatchingLoad()
+{
+    // Only while a load is awaited: a loaded display texture may go before
+    // the GUI textures drawn from it.
+    if (watchingLoad && dpyTexture)
+        dpyTexture->UnregisterUser(loadWatcher);
+    watchingLoad = false;
+}
+
+void Texture::OnDpyTextureLoaded()
+{
+    if (!dpyTexture)
+        return;
+    StopWatchingLoad();
+    const uint32_t imageWidth = dpyTexture->GetWidth();
+    const uint32_t imageHeight = dpyTexture->GetHeight();
+    properties->SetRectangle(0.0f, 0.0f, static_cast<float>(imageWidth), static_cast<float>(imageHeight));
+    width = imageWidth;
+    height = imageHeight;
 }
 
 void Texture::UpdateSize()
@@ -92,10 +131,6 @@ void Texture::UpdateSize()
     // Ties to even, as the packer's rectangles expect.
     width = properties->GetPixelWidth();
     height = properties->GetPixelHeight();
-    if ((width == 0 || height == 0) && dpyTexture) {
-        width = dpyTexture->GetWidth();
-        height = dpyTexture->GetHeight();
-    }
 }
 
 void Texture::Render(int32_t x, int32_t y, int32_t destinationWidth, int32_t destinationHeight, uint32_t colour) const
@@ -170,21 +205,44 @@ void Texture::RenderLine(const SPM::V2d& from, const SPM::V2d& to, float thickne
     parameters.DrawSegment(to, from, thickness);
 }
 
+DPY::Image* Texture::ExtractImage(DPY::Image& destination) const
+{
+    if (!dpyTexture || width == 0 || height == 0)
+        return nullptr;
+    const float left = std::max(0.0f, std::nearbyint(properties->GetLeft()));
+    const float top = std::max(0.0f, std::nearbyint(properties->GetTop()));
+    if (!dpyTexture->ReadRegion(destination, static_cast<uint32_t>(left), static_cast<uint32_t>(top), width, height))
+        return nullptr;
+    return &destination;
+}
+
 bool Texture::IsLive(const void* address)
 {
     const std::lock_guard<std::mutex> guard(LiveTexturesLock());
     return address && LiveTextures().count(address);
 }
 
+TextureProperties* TextureManager::GetSharedProperties()
+{
+    static TextureProperties* const shared = [] {
+        TextureProperties* const made = new RepeatableBlockTextureProperties;
+        made->SetName("(null)");
+        made->SetRectangle(0.0f, 0.0f, 8.0f, 8.0f);
+        return made;
+    }();
+    return shared;
+}
+
 Texture* TextureManager::GetNoTexture()
 {
-    static Texture* const none = new Texture(0, 0, kNoTextureName);
+    static Texture* const none = new Texture(GetSharedProperties());
     return none;
 }
 
 Texture* TextureManager::GetDefaultTexture()
 {
-    static Texture* const fallback = new Texture(SizedProperties(8, 8, "(null)"));
+    // The checker tiled over the destination.
+    static Texture* const fallback = new Texture(GetSharedProperties());
     DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     DPY::AbstractTexture* const checker = renderer ? renderer->GetTextureHandler().GetCheckerTexture() : nullptr;
     if (fallback->GetDpyTexture() != checker)
@@ -192,12 +250,65 @@ Texture* TextureManager::GetDefaultTexture()
     return fallback;
 }
 
+TextureManager::TextureManager()
+{
+    GetNoTexture();
+}
+
+TextureManager::~TextureManager()
+{
+    GetDefaultTexture()->SetDpyTexture(nullptr);
+    ReleaseAll();
+    for (auto& entry : namedTextures)
+        delete entry.second;
+    namedTextures.clear();
+}
+
 Texture* TextureManager::Find(const std::string& name) const
 {
     if (name == kNoTextureName)
         return GetNoTexture();
     const auto found = textures.find(name);
-    return found == textures.end() ? nullptr : found->second;
+    if (found != textures.end())
+        return found->second;
+    const auto named = namedTextures.find(name);
+    return named == namedTextures.end() ? nullptr : named->second;
+}
+
+void TextureManager::AddTextureFromFile(const std::string& name, const std::string& file)
+{
+    std::string path = file;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    DPY::AbstractTexture* const image = LoadDpyTexture(path);
+    if (!image)
+        return;
+    image->RequestLoad();
+    BasicTextureProperties* const properties = new BasicTextureProperties;
+    properties->SetPath(path);
+    if (!name.empty())
+        properties->SetName(name);
+    properties->SetRectangle(0.0f, 0.0f, static_cast<float>(image->GetWidth()), static_cast<float>(image->GetHeight()));
+    Texture* const texture = new Texture(properties);
+    texture->SetDpyTexture(properties->CreateDpyTexture());
+    if (DPY::AbstractTexture* const bound = texture->GetDpyTexture()) {
+        bound->SetFilter(kFilter);
+        bound->RequestLoad();
+    }
+    if (!namedTextures.emplace(name, texture).second)
+        delete texture;
+}
+
+void TextureManager::ReleaseAll()
+{
+    const std::lock_guard<std::recursive_mutex> guard(GetLock());
+    std::set<Texture*> reached;
+    ForEachEntry([&reached](const std::string&, Texture* texture) {
+        if (texture)
+            reached.insert(texture);
+    });
+    for (Texture* texture : reached)
+        texture->SetDpyTexture(nullptr);
+    Clear();
 }
 
 void TextureManager::RegisterInternalTexture(Texture* texture)

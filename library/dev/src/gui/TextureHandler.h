@@ -9,6 +9,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include "dpy/GraphicallyChangeable.h"
 #include "dpy/Image.h"
 #include "spm/V2d.h"
 #include "sys/GarbageCollector.h"
@@ -66,8 +67,11 @@ public:
     TextureProperties* GetProperties() const { return properties; }
     DPY::AbstractTexture* GetDpyTexture() const { return dpyTexture; }
     // Binds the display texture; the size comes from the properties'
-    // rectangle, else from the display texture.
+    // rectangle. An empty rectangle takes the whole image, at once when it
+    // is loaded, else when its load is announced.
     void SetDpyTexture(DPY::AbstractTexture* texture);
+    // The rectangle and the size become the display texture's whole image.
+    void OnDpyTextureLoaded();
 
     // The whole rectangle into (x, y, width, height), tinted with the colour.
     void Render(int32_t x, int32_t y, int32_t destinationWidth, int32_t destinationHeight, uint32_t colour) const;
@@ -81,6 +85,11 @@ public:
     // other, in screen coordinates, without the kind.
     void RenderLine(const SPM::V2d& from, const SPM::V2d& to, float thickness, uint32_t colour) const;
 
+    // The texture's rectangle of its display texture (from left, top) read
+    // into the destination; null without a display texture or when the
+    // back end cannot read it.
+    DPY::Image* ExtractImage(DPY::Image& destination) const;
+
     // The new size is known when the signal fires.
     void Reload(unsigned newWidth, unsigned newHeight)
     {
@@ -92,12 +101,16 @@ public:
 
 private:
     void UpdateSize();
+    void StopWatchingLoad();
 
     DPY::AbstractTexture* dpyTexture = nullptr;
     TextureProperties* properties;
     unsigned width = 0;
     unsigned height = 0;
     boost::signals2::signal<void()> reloaded;
+    // Registered with the display texture to hear of its load.
+    DPY::GraphicallyChangeable loadWatcher;
+    bool watchingLoad = false;
 };
 
 // Packs small GUI textures into atlas pages ("GUIPackedTexture", 32-bit
@@ -150,7 +163,10 @@ class TextureManager : public SYS::ResourceManager<Texture, std::string, SYS::Ca
 public:
     using Loader = std::function<std::shared_ptr<Texture>(const std::string& path)>;
 
-    TextureManager() = default;
+    TextureManager();
+    // Unbinds the default texture and frees the named textures; the cached
+    // ones are left to the collector.
+    ~TextureManager() override;
 
     const std::string& GetBaseDirectory() const { return baseDirectory; }
     void SetBaseDirectory(const std::string& directory) { baseDirectory = directory; }
@@ -158,8 +174,16 @@ public:
     // Loaded textures are not kept here yet: there is nothing to pack.
     void PackAllTextures() {}
 
-    // "nil" gives the no-texture texture; then the textures registered here.
+    // "nil" gives the no-texture texture; then the pictures and textures
+    // registered in memory, then the named textures; nothing is loaded.
     Texture* Find(const std::string& name) const;
+    // A texture of the whole image file under the name (case-sensitive);
+    // nothing when the file cannot be loaded, and a name already taken
+    // keeps its texture.
+    void AddTextureFromFile(const std::string& name, const std::string& file);
+    // Empties the cache and unbinds what it still reached; the textures
+    // themselves go with the collector, as others may still hold them.
+    void ReleaseAll();
     // Known by its name from then on; not owned.
     void RegisterInternalTexture(Texture* texture);
     // A picture made at run time (an element snapshot) as the texture of the
@@ -172,8 +196,11 @@ public:
     // The checker of the display layer tiled; without a display, one that
     // draws nothing.
     static Texture* GetDefaultTexture();
+    // "(null)", a repeated 8 x 8 block: the properties of both sentinels.
+    static TextureProperties* GetSharedProperties();
 
-    // A copy of the first collection's definition of the name, else the
+    // A copy of the first collection's definition of the name (by the
+    // handler's order), else the
     // properties of an image the display layer finds by that name; null
     // without either. The caller owns the result.
     TextureProperties* FindProperties(const std::string& name) const;
@@ -217,11 +244,15 @@ private:
     std::map<std::string, DPY::AbstractTexture*, SYS::CaseInsensitiveLess> dpyTextures;
     std::map<std::string, Texture*, SYS::CaseInsensitiveLess> textures;
     std::map<std::string, std::unique_ptr<Texture>, SYS::CaseInsensitiveLess> published;
+    std::map<std::string, Texture*> namedTextures;
 };
 
 // The one texture manager, held by the window handler.
 class TextureHandler : public TextureManager, public SYS::Singleton<TextureHandler>
 {
+public:
+    ~TextureHandler() override { ReleaseAll(); }
+
 private:
     friend class SYS::Singleton<TextureHandler>;
     TextureHandler() = default;

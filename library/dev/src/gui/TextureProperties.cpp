@@ -1,7 +1,10 @@
 #include "gui/TextureProperties.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include <boost/filesystem/path.hpp>
@@ -12,6 +15,7 @@
 #include "dpy/Immediate2dQuad.h"
 #include "gui/GuiLog.h"
 #include "gui/RenderParameters.h"
+#include "gui/ResourceFileHandler.h"
 #include "gui/TextureHandler.h"
 #include "gui/WindowHandler.h"
 #include "xml/Document.h"
@@ -35,6 +39,43 @@ bool ReadUnsignedAttribute(const XML::Element& element, const char* name, uint32
     }
     value = static_cast<uint32_t>(parsed);
     return true;
+}
+
+// A signed attribute; the value is kept when absent or not a number (logged).
+void ReadSignedAttribute(const XML::Element& element, const char* name, int32_t& value)
+{
+    std::string text;
+    if (!element.GetAttribute(name, text))
+        return;
+    char* end = nullptr;
+    errno = 0;
+    const long long parsed = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE || parsed < INT32_MIN || parsed > INT32_MAX) {
+        SYS_LOG_WARN(logger, "TextureProperties", "Cannot convert attribute %s=\"%s\" to int", name, text.c_str());
+        return;
+    }
+    value = static_cast<int32_t>(parsed);
+}
+
+std::string TextAttribute(const XML::Element& element, const char* name)
+{
+    std::string value;
+    element.GetAttribute(name, value);
+    return value;
+}
+
+std::string JoinedPath(const std::string& directory, const std::string& relative)
+{
+    return implementation::ResourceFileHandler::NormalizePath(directory.empty() ? relative
+                                                                                : directory + "/" + relative);
+}
+
+void StoreDefinition(TextureDefinitionMap& definitions, TextureProperties* properties)
+{
+    TextureProperties*& slot = definitions[properties->GetName()];
+    // Textures made from the earlier one hold copies.
+    delete slot;
+    slot = properties;
 }
 
 // Column (or row) sizes of a nine-patch, on screen and in the texture.
@@ -66,8 +107,169 @@ TextureProperties* TextureProperties::Create(const std::string& kind)
         return new Tile3x3TextureProperties;
     if (kind == DiscGeometryTextureProperties::kKindName)
         return new DiscGeometryTextureProperties;
-    // The repeated kind draws as a single block until it exists.
+    if (kind == RepeatableBlockTextureProperties::kKindName)
+        return new RepeatableBlockTextureProperties;
     return new BasicTextureProperties;
+}
+
+void TextureProperties::SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height, OrientationX orientationX,
+                                     OrientationY orientationY)
+{
+    left = static_cast<float>(x);
+    top = static_cast<float>(y);
+    right = static_cast<float>(int64_t(x) + width);
+    bottom = static_cast<float>(int64_t(y) + height);
+    const WindowHandler* const gui = WindowHandler::PeekInstance();
+    const bool rightToLeft = gui && gui->IsRightToLeft();
+    if (orientationX == kMirroredX || (orientationX == kNearToFar && rightToLeft) ||
+        (orientationX == kFarToNear && !rightToLeft))
+        std::swap(left, right);
+    if (orientationY == kMirroredY)
+        std::swap(top, bottom);
+}
+
+void RepeatableBlockTextureProperties::Draw(const RenderParameters& parameters, const WidgetRect& rectangle) const
+{
+    const uint32_t blockWidth = GetPixelWidth();
+    const uint32_t blockHeight = GetPixelHeight();
+    if (blockWidth == 0 || blockHeight == 0)
+        return;
+    const uint32_t columns = rectangle.width / blockWidth;
+    const uint32_t rows = rectangle.height / blockHeight;
+    const int64_t right = int64_t(rectangle.x) + rectangle.width;
+    const int64_t bottom = int64_t(rectangle.y) + rectangle.height;
+    for (uint32_t i = 0; i <= columns; ++i) {
+        const int64_t tileX = int64_t(rectangle.x) + int64_t(i) * blockWidth;
+        const uint32_t tileWidth = static_cast<uint32_t>(std::min<int64_t>(blockWidth, right - tileX));
+        for (uint32_t j = 0; j <= rows; ++j) {
+            const int64_t tileY = int64_t(rectangle.y) + int64_t(j) * blockHeight;
+            const uint32_t tileHeight = static_cast<uint32_t>(std::min<int64_t>(blockHeight, bottom - tileY));
+            // A destination an exact multiple of the block crops the last tile to nothing.
+            if (tileWidth == 0 || tileHeight == 0)
+                continue;
+            WidgetRect source;
+            source.width = tileWidth;
+            source.height = tileHeight;
+            WidgetRect tile;
+            tile.x = static_cast<int32_t>(tileX);
+            tile.y = static_cast<int32_t>(tileY);
+            tile.width = tileWidth;
+            tile.height = tileHeight;
+            parameters.RenderPart(source, tile);
+        }
+    }
+}
+
+void ReadInvertProperty(const XML::Element& element, TextureProperties::OrientationX& orientationX,
+                        TextureProperties::OrientationY& orientationY)
+{
+    orientationX = TextureProperties::kNotMirroredX;
+    orientationY = TextureProperties::kNotMirroredY;
+    std::string value;
+    if (!element.GetAttribute("invert", value))
+        return;
+    if (value == "x" || value == "rtl") {
+        orientationX = TextureProperties::kMirroredX;
+    } else if (value == "y") {
+        orientationY = TextureProperties::kMirroredY;
+    } else if (value == "xy") {
+        orientationX = TextureProperties::kMirroredX;
+        orientationY = TextureProperties::kMirroredY;
+    } else if (value == "near_to_far") {
+        orientationX = TextureProperties::kNearToFar;
+    } else if (value == "far_to_near") {
+        orientationX = TextureProperties::kFarToNear;
+    } else if (value != "ltr") {
+        SYS_LOG_WARN(logger, "TextureProperties", "Found unknown invert parameter (%s)", value.c_str());
+    }
+}
+
+void ReadTextureFile(const XML::Element& element, TextureDefinitionMap& definitions, const std::string& directory)
+{
+    std::string file;
+    if (!element.GetText(file))
+        return;
+    int32_t x = 0, y = 0;
+    uint32_t width = 0, height = 0;
+    ReadSignedAttribute(element, "x", x);
+    ReadSignedAttribute(element, "y", y);
+    ReadUnsignedAttribute(element, "width", width);
+    ReadUnsignedAttribute(element, "height", height);
+    TextureProperties::OrientationX orientationX;
+    TextureProperties::OrientationY orientationY;
+    ReadInvertProperty(element, orientationX, orientationY);
+    TextureProperties* const properties = TextureProperties::Create(TextAttribute(element, "type"));
+    if (FileTextureProperties* const fromFile = dynamic_cast<FileTextureProperties*>(properties))
+        fromFile->SetPath(JoinedPath(directory, file));
+    const std::string name = TextAttribute(element, "name");
+    if (!name.empty())
+        properties->SetName(name);
+    properties->SetRectangle(x, y, int32_t(width), int32_t(height), orientationX, orientationY);
+    properties->ReadExtraAttributes(element);
+    StoreDefinition(definitions, properties);
+}
+
+void ReadTextureGroup(implementation::XMLResourceContainer& container, const XML::Element& group)
+{
+    const bool spreadOnX = group.HasAttribute("spreadOnX");
+    const bool spreadOnY = group.HasAttribute("spreadOnY");
+    std::string directory = container.GetFolder();
+    std::string subPath;
+    if (group.GetAttribute("path", subPath)) {
+        std::replace(subPath.begin(), subPath.end(), '\\', '/');
+        directory = JoinedPath(directory, subPath);
+    }
+    TextureDefinitionMap& definitions = container.GetTextureDefinitionMap();
+    if (!spreadOnX && !spreadOnY) {
+        for (const XML::Element* file = group.FindChild("file"); file; file = file->FindNextSibling("file"))
+            ReadTextureFile(*file, definitions, directory);
+        return;
+    }
+    int32_t x = 0, y = 0;
+    uint32_t width = 0, height = 0, columns = 0;
+    ReadSignedAttribute(group, "x", x);
+    ReadSignedAttribute(group, "y", y);
+    ReadUnsignedAttribute(group, "width", width);
+    ReadUnsignedAttribute(group, "height", height);
+    if (spreadOnX)
+        ReadUnsignedAttribute(group, "spreadOnX", columns);
+    if (spreadOnX && spreadOnY && columns == 0) {
+        // A grid without columns never leaves its first row.
+        SYS_LOG_WARN(logger, "TextureProperties", "Sprite sheet without a column count skipped (%s)",
+                     container.GetPath().c_str());
+        return;
+    }
+    TextureProperties::OrientationX orientationX;
+    TextureProperties::OrientationY orientationY;
+    ReadInvertProperty(group, orientationX, orientationY);
+    const std::string kind = TextAttribute(group, "type");
+    int64_t atX = x, atY = y;
+    uint32_t index = 0;
+    for (const XML::Element* file = group.FindChild("file"); file; file = file->FindNextSibling("file")) {
+        std::string name;
+        std::string text;
+        if (!file->GetAttribute("name", name) || !file->GetText(text))
+            break;
+        TextureProperties* const properties = TextureProperties::Create(kind);
+        properties->SetName(name);
+        if (FileTextureProperties* const fromFile = dynamic_cast<FileTextureProperties*>(properties))
+            fromFile->SetPath(JoinedPath(directory, text));
+        properties->SetRectangle(int32_t(atX), int32_t(atY), int32_t(width), int32_t(height), orientationX,
+                                 orientationY);
+        properties->ReadExtraAttributes(group);
+        StoreDefinition(definitions, properties);
+        if (spreadOnX && spreadOnY) {
+            atX += width;
+            if (++index % columns == 0) {
+                atX -= int64_t(columns) * width;
+                atY += height;
+            }
+        } else if (spreadOnX) {
+            atX += width;
+        } else {
+            atY += height;
+        }
+    }
 }
 
 uint32_t TextureProperties::GetPixelWidth() const

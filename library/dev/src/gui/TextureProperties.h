@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,9 @@ class Element;
 }
 
 namespace GUI {
+namespace implementation {
+class XMLResourceContainer;
+}
 
 class RenderParameters;
 class Texture;
@@ -25,10 +29,24 @@ struct WidgetRect;
 class TextureProperties
 {
 public:
+    // How a definition's "invert" turns the rectangle.
+    enum OrientationX
+    {
+        kNotMirroredX = 0,
+        kMirroredX = 1,
+        kNearToFar = 2, // mirrored only when the GUI draws right to left
+        kFarToNear = 3, // mirrored only when it draws left to right
+    };
+    enum OrientationY
+    {
+        kNotMirroredY = 0,
+        kMirroredY = 1,
+    };
+
     virtual ~TextureProperties() = default;
 
-    // Properties of the kind: "Tile3x3", "DiscGeometry", and a single block
-    // for "SingleBlock" and any name not known yet.
+    // Properties of the kind: "Tile3x3", "DiscGeometry", "RepeatableBlock",
+    // and a single block for "SingleBlock" and any other name (exact case).
     static TextureProperties* Create(const std::string& kind);
 
     virtual const char* GetKindName() const = 0;
@@ -53,6 +71,10 @@ public:
         right = newRight;
         bottom = newBottom;
     }
+    // (x, y, x + width, y + height), the sides swapped as the orientations
+    // say; right to left is the GUI's direction of the moment.
+    void SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height, OrientationX orientationX,
+                      OrientationY orientationY);
     float GetLeft() const { return left; }
     float GetTop() const { return top; }
     float GetRight() const { return right; }
@@ -98,6 +120,19 @@ public:
 
     const char* GetKindName() const override { return kKindName; }
     TextureProperties* Clone() const override { return new BasicTextureProperties(*this); }
+    void Draw(const RenderParameters& parameters, const WidgetRect& rectangle) const override;
+};
+
+// The rectangle repeated at its own size from the destination's top left,
+// the last column and row cropped.
+class RepeatableBlockTextureProperties : public FileTextureProperties
+{
+public:
+    static constexpr const char* kKindName = "RepeatableBlock";
+
+    const char* GetKindName() const override { return kKindName; }
+    TextureProperties* Clone() const override { return new RepeatableBlockTextureProperties(*this); }
+    // Nothing for an empty rectangle: it cannot be tiled.
     void Draw(const RenderParameters& parameters, const WidgetRect& rectangle) const override;
 };
 
@@ -164,6 +199,21 @@ public:
     DPY::AbstractTexture* CreateDpyTexture() const override;
     void Draw(const RenderParameters& parameters, const WidgetRect& rectangle) const override;
 };
+
+// Texture definitions of a collection by name (case-sensitive).
+using TextureDefinitionMap = std::map<std::string, TextureProperties*>;
+
+// The orientations of an element's "invert" (none without one; an unknown
+// value is warned about).
+void ReadInvertProperty(const XML::Element& element, TextureProperties::OrientationX& orientationX,
+                        TextureProperties::OrientationY& orientationY);
+// One definition (a "file" element, or a font's image element) into the
+// map, relative to the directory; a later definition of a name replaces
+// the earlier.
+void ReadTextureFile(const XML::Element& element, TextureDefinitionMap& definitions, const std::string& directory);
+// A "qresource" group of definitions, a sprite sheet when it spreads on X
+// or Y, into the collection's map.
+void ReadTextureGroup(implementation::XMLResourceContainer& container, const XML::Element& group);
 
 // A GUI texture with the properties (owned by it) bound to the display texture.
 Texture* MakeTexture(DPY::AbstractTexture* dpyTexture, TextureProperties* properties);

@@ -56,7 +56,7 @@ TEST_F(ResourceCollectionTest, OnePathGivesOneContainer)
     EXPECT_EQ(first->GetPath(), ResourceFileHandler::NormalizePath(kData + "a.qrc"));
 }
 
-TEST_F(ResourceCollectionTest, CollectionsReferencingEachOtherBothLoadAndListEachOther)
+TEST_F(ResourceCollectionTest, CollectionsReferencingEachOtherBothLoadAndTheSecondListsOnlyAPartnerWithStyles)
 {
     TST::LogCapture capture;
     XMLResourceContainer* const a = Handler().Get(kData + "a.qrc");
@@ -67,7 +67,8 @@ TEST_F(ResourceCollectionTest, CollectionsReferencingEachOtherBothLoadAndListEac
     ASSERT_NE(c, nullptr);
     // The reference without "file" is reported and the next one is still read.
     EXPECT_EQ(a->GetReferences(), (std::vector<XMLResourceContainer*>{b, c}));
-    EXPECT_EQ(b->GetReferences(), (std::vector<XMLResourceContainer*>{a}));
+    // Read while a was still being read, before a had styles.
+    EXPECT_TRUE(b->GetReferences().empty());
     EXPECT_EQ(capture.Count("included resource file: couldn't get file or path!!!", "ERROR"), 1);
     EXPECT_EQ(a->GetVersion().GetFileVersion(), "0.0");
     EXPECT_EQ(a->GetVersion().GetCodeVersion(), "1.0");
@@ -76,10 +77,25 @@ TEST_F(ResourceCollectionTest, CollectionsReferencingEachOtherBothLoadAndListEac
     // Own styles first, then the references; a name missing everywhere ends.
     EXPECT_NE(a->FindStyle("BStyle"), nullptr);
     EXPECT_EQ(a->FindStyle("BStyle"), b->FindStyle("BStyle"));
-    EXPECT_EQ(b->FindStyle("CStyle"), c->FindStyle("CStyle"));
+    EXPECT_NE(a->FindStyle("CStyle"), nullptr);
+    EXPECT_EQ(b->FindStyle("CStyle"), nullptr);
     EXPECT_EQ(a->FindStyle("Missing"), nullptr);
-    EXPECT_EQ(b->FindStyleCategory("ACategory"), a->FindStyleCategory("ACategory"));
-    EXPECT_EQ(b->FindStyleCategory("Missing"), nullptr);
+    EXPECT_EQ(b->FindStyleCategory("ACategory"), nullptr);
+
+    // A ring closes when the partner already has styles through an earlier
+    // reference; lookups of a missing name still end.
+    Write("s.qrc", R"(<RCC><styles><simpleStyles><style name="S" class="GUI::Frame"/></simpleStyles></styles></RCC>)");
+    Write("y.qrc", R"(<RCC><referenceQrc file="x.qrc" path=""/></RCC>)");
+    XMLResourceContainer* const x =
+        Handler().Get(Write("x.qrc", R"(<RCC><referenceQrc file="s.qrc" path=""/><referenceQrc file="y.qrc" path=""/></RCC>)"));
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(x->GetReferences().size(), 2u);
+    XMLResourceContainer* const y = x->GetReferences()[1];
+    EXPECT_EQ(y->GetReferences(), (std::vector<XMLResourceContainer*>{x}));
+    EXPECT_NE(y->FindStyle("S"), nullptr);
+    EXPECT_EQ(y->FindStyle("Missing"), nullptr);
+    EXPECT_EQ(x->FindStyleCategory("Missing"), nullptr);
+    EXPECT_TRUE(x->ResolveStyleReferences({x}, 0));
 
     // The first collection whose styles are read keeps a simple style name:
     // a reads its references before its own styles.
