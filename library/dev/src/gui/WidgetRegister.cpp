@@ -2,7 +2,6 @@
 
 #include "gui/WidgetClasses.h"
 #include "gui/XMLRegister.h"
-#include "sys/Symbol.h"
 
 namespace GUI {
 
@@ -73,14 +72,6 @@ bool ReadLabelText(ParsedXML*, Label* label, const XML::Element* value)
     return false;
 }
 
-bool ReadTextureSet(ParsedXML*, Frame* frame, const XML::Element* value)
-{
-    std::string set;
-    if (frame && value && value->IsNamed("textures") && value->GetAttribute("name", set) && !set.empty())
-        frame->AddTextureSet(SYS::Symbol::FromString(set));
-    return false;
-}
-
 } // namespace
 
 XMLAbstractFactory<Widget>* WidgetRegister::FindWidgetFactory(const std::string& className) const
@@ -108,9 +99,12 @@ template <>
 FrameFactory* FrameFactory::Instance()
 {
     static FrameFactory* built = nullptr;
-    return BuildOnce(built, WidgetXMLRegister::Instance(), XMLVocabulary::Get().frameClassName.c_str(), [](FrameFactory& r) {
-        r.AddProperty<Frame>("textureSet", &ReadTextureSet, nullptr);
-    });
+    FrameFactory* const factory = BuildOnce(
+        built, WidgetXMLRegister::Instance(), XMLVocabulary::Get().frameClassName.c_str(),
+        [](FrameFactory& r) { r.AddProperty<Frame>("textureSet", &Frame::ReadTextureSetProperty, nullptr); });
+    // The sets come first, so that the texture properties fill the current one.
+    Frame::RegisterXMLProperties();
+    return factory;
 }
 
 template <>
