@@ -65,13 +65,6 @@ Factory* BuildOnce(Factory*& built, Parent* parentOrNull, const char* name, Setu
     return built;
 }
 
-bool ReadLabelText(ParsedXML*, Label* label, const XML::Element* value)
-{
-    if (label && value && value->IsNamed("string"))
-        label->SetTextPropertyIfNotSetByUser(value->GetText());
-    return false;
-}
-
 } // namespace
 
 XMLAbstractFactory<Widget>* WidgetRegister::FindWidgetFactory(const std::string& className) const
@@ -111,8 +104,9 @@ template <>
 LabelFactory* LabelFactory::Instance()
 {
     static LabelFactory* built = nullptr;
-    return BuildOnce(built, WidgetXMLRegister::Instance(), "QLabel",
-                     [](LabelFactory& r) { r.AddProperty<Label>("text", &ReadLabelText, nullptr); });
+    LabelFactory* const factory = BuildOnce(built, WidgetXMLRegister::Instance(), "QLabel", [](LabelFactory&) {});
+    Label::RegisterXMLProperties();
+    return factory;
 }
 
 template <>
