@@ -110,6 +110,33 @@ LabelFactory* LabelFactory::Instance()
 }
 
 template <>
+AbstractButtonRegister* AbstractButtonRegister::Instance()
+{
+    static AbstractButtonRegister* built = nullptr;
+    if (!built) {
+        built = new AbstractButtonRegister(FrameFactory::Instance());
+        built->SetName("GUI::AbstractButton");
+    }
+    built->EnterIntoWidgetRegister();
+    AbstractButton::RegisterXMLProperties();
+    return built;
+}
+
+template <>
+ButtonFactory* ButtonFactory::Instance()
+{
+    static ButtonFactory* built = nullptr;
+    return BuildOnce(built, AbstractButtonRegister::Instance(), "QPushButton", [](ButtonFactory&) {});
+}
+
+template <>
+ToolButtonFactory* ToolButtonFactory::Instance()
+{
+    static ToolButtonFactory* built = nullptr;
+    return BuildOnce(built, AbstractButtonRegister::Instance(), "QToolButton", [](ToolButtonFactory&) {});
+}
+
+template <>
 ProgressBarFactory* ProgressBarFactory::Instance()
 {
     static ProgressBarFactory* built = nullptr;
@@ -138,6 +165,8 @@ void RegisterWidgetClasses()
     ContainerFactory::Instance();
     FrameFactory::Instance()->Enter("ReloadableFrame");
     LabelFactory::Instance();
+    ButtonFactory::Instance();
+    ToolButtonFactory::Instance();
     ProgressBarFactory::Instance();
     for (const char* layoutName : {"QVBoxLayout", "QHBoxLayout", "QGridLayout", "QFormLayout"})
         BoxLayoutRegister::Instance()->Enter(layoutName);
