@@ -102,6 +102,13 @@ protected:
     uint32_t MeasureTextHeight(uint32_t width);
     void ResetCaptionLayout();
     void BlockClicks(bool blocked);
+    // Checkable as the program's, with clicks reaching OnClicked.
+    void MakeCheckableByDefault()
+    {
+        checkable = true;
+        checkableSetByUser = true;
+        BlockClicks(false);
+    }
 
 private:
     void StoreChecked(bool value);

@@ -137,6 +137,23 @@ ToolButtonFactory* ToolButtonFactory::Instance()
 }
 
 template <>
+CheckBoxFactory* CheckBoxFactory::Instance()
+{
+    static CheckBoxFactory* built = nullptr;
+    CheckBoxFactory* const factory =
+        BuildOnce(built, AbstractButtonRegister::Instance(), "QCheckBox", [](CheckBoxFactory&) {});
+    CheckBox::RegisterXMLProperties();
+    return factory;
+}
+
+template <>
+RadioButtonFactory* RadioButtonFactory::Instance()
+{
+    static RadioButtonFactory* built = nullptr;
+    return BuildOnce(built, CheckBoxFactory::Instance(), "QRadioButton", [](RadioButtonFactory&) {});
+}
+
+template <>
 ProgressBarFactory* ProgressBarFactory::Instance()
 {
     static ProgressBarFactory* built = nullptr;
@@ -167,6 +184,8 @@ void RegisterWidgetClasses()
     LabelFactory::Instance();
     ButtonFactory::Instance();
     ToolButtonFactory::Instance();
+    CheckBoxFactory::Instance();
+    RadioButtonFactory::Instance();
     ProgressBarFactory::Instance();
     for (const char* layoutName : {"QVBoxLayout", "QHBoxLayout", "QGridLayout", "QFormLayout"})
         BoxLayoutRegister::Instance()->Enter(layoutName);
