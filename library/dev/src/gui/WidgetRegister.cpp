@@ -1,5 +1,6 @@
 #include "gui/WidgetRegister.h"
 
+#include "gui/FrameTextureSet.h"
 #include "gui/WidgetClasses.h"
 #include "gui/XMLRegister.h"
 
@@ -187,9 +188,10 @@ void RegisterWidgetClasses()
     CheckBoxFactory::Instance();
     RadioButtonFactory::Instance();
     ProgressBarFactory::Instance();
+    SpacerFactory::Instance();
     for (const char* layoutName : {"QVBoxLayout", "QHBoxLayout", "QGridLayout", "QFormLayout"})
         BoxLayoutRegister::Instance()->Enter(layoutName);
-    SpacerFactory::Instance();
+    FrameTextureSetFactory::Instance();
 }
 
 } // namespace GUI

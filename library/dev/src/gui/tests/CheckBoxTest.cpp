@@ -12,6 +12,7 @@
 #include "gui/FixedMetricFont.h"
 #include "gui/TextureHandler.h"
 #include "gui/TextureProperties.h"
+#include "gui/WidgetRegister.h"
 #include "support/ScreenFixture.h"
 
 namespace {
@@ -200,6 +201,23 @@ TEST_F(CheckBoxTest, ScreenFilesGiveTheBoxProperties)
     EXPECT_TRUE(radio->IsCheckable());
     EXPECT_TRUE(radio->IsChecked());
     EXPECT_STREQ(radio->GetLuaClassName(), "RadioButton");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CheckBoxTest, StartUpRegistersTheButtonFamilyUnderItsBases)
+{
+    GUI::RegisterWidgetClasses();
+    const GUI::WidgetRegister& classes = *GUI::WidgetRegister::PeekInstance();
+    for (const char* name : {"QLabel", "QPushButton", "QToolButton", "QCheckBox", "QRadioButton"})
+        EXPECT_TRUE(classes.IsRegistered(name)) << name;
+    EXPECT_FALSE(classes.IsRegistered("GUI::AbstractButton"));
+    EXPECT_TRUE(classes.IsA("QRadioButton", "QCheckBox"));
+    EXPECT_TRUE(classes.IsA("QCheckBox", "GUI::AbstractButton"));
+    EXPECT_TRUE(classes.IsA("QToolButton", "GUI::AbstractButton"));
+    EXPECT_FALSE(classes.IsA("QLabel", "GUI::AbstractButton"));
 }
 
 } // namespace
