@@ -8,6 +8,8 @@ PACKAGES=(
   g++ clang libclang-rt-14-dev lld cmake ninja-build ccache pkg-config
   # test and benchmark frameworks, headless display
   libgtest-dev libgmock-dev libbenchmark-dev xvfb
+  # message catalogues compiled for the translation tests
+  gettext
   # libraries
   libboost-all-dev libgc-dev liblog4cxx-dev libsdl2-dev zlib1g-dev libicu-dev libfribidi-dev libzip-dev
   libxerces-c-dev libxalan-c-dev liblua5.1-0-dev libode-dev libloki-dev libace-dev libpng-dev

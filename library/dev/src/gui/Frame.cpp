@@ -410,31 +410,6 @@ void Frame::RegisterXMLProperties()
         factory, "sizeUnlock");
 }
 
-void Frame::ReadTextureSetProperties(ParsedXML* document, const XML::Element* element)
-{
-    for (const XML::Element* child = element ? element->GetFirstChild() : nullptr; child;
-         child = child->GetNextSibling()) {
-        std::string propertyName;
-        if (child->IsNamed("property") && child->GetAttribute("name", propertyName) && propertyName == "textureSet")
-            ReadTextureSetProperty(document, this, child->GetFirstChild());
-    }
-}
-
-void Frame::PreReadProperties(ParsedXML* document, const XML::Element* element)
-{
-    // Before the factory reads the first property of a frame. The sets come
-    // first, so that the texture properties and styles fill the current one.
-    RegisterXMLProperties();
-    Widget::PreReadProperties(document, element);
-    ReadTextureSetProperties(document, element);
-}
-
-void Frame::ApplyStyleLayers()
-{
-    ReadTextureSetProperties(GetDocument(), GetElement());
-    Widget::ApplyStyleLayers();
-}
-
 void Frame::StoreInSlot(eTextureSlot slot, const Texture* texture)
 {
     switch (slot) {

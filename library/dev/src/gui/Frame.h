@@ -34,8 +34,6 @@ public:
     void ComputeWidth(uint32_t maximumWidth) override;
     void ComputeHeight(uint32_t maximumHeight) override;
     void Draw() override;
-    void PreReadProperties(ParsedXML* document, const XML::Element* element) override;
-    void ApplyStyleLayers() override;
     void RegisterClassLuaMethods(LuaPlus::LuaObject& methods) override;
     const char* GetLuaClassName() const override { return "Frame"; }
     // The texture of the current state; subclasses add their own states.
@@ -56,8 +54,6 @@ public:
     void InstallTextureSet(FrameTextureSet* set, SYS::Symbol name);
     // The "textureSet" property: a "textures" element read into a new set.
     static bool ReadTextureSetProperty(ParsedXML* document, Frame* frame, const XML::Element* value);
-    // Every "textureSet" property of the element, in order.
-    void ReadTextureSetProperties(ParsedXML* document, const XML::Element* element);
     // The frame's XML properties, into the factory's register; once.
     static void RegisterXMLProperties();
 

@@ -74,10 +74,22 @@ bool RootHandler::Contains(const Root* root) const
     return root && std::find(roots.rbegin(), roots.rend(), root) != roots.rend();
 }
 
+namespace {
+
+// Handlers that push and pop alternately must not hold the frame for ever.
+constexpr int kMaximumTopRepeats = 16;
+
+} // namespace
+
 void RootHandler::Update()
 {
     Root* top = GetTop();
-    while (top) {
+    for (int repeats = 0; top; ++repeats) {
+        if (repeats > kMaximumTopRepeats) {
+            SYS_LOG_WARN(logger, "RootHandler", "Root stack still changing after %d updates this frame; stopping",
+                         kMaximumTopRepeats + 1);
+            break;
+        }
         top->Update();
         if (GetTop() == top && quitQuery && quitQuery())
             top->OnQuit();

@@ -282,6 +282,13 @@ public:
     StateColorSet& GetTextColorSet() { return textColorSet; }
     uint32_t GetCurrentColor() const { return colorSet.GetEffectiveColor(); }
     uint32_t GetUserColorFlags() const { return userColorFlags; }
+    // Both colour sets and their set-by-user marks, as the other has them.
+    void CopyColors(const Widget& other)
+    {
+        colorSet = other.colorSet;
+        textColorSet = other.textColorSet;
+        userColorFlags = other.userColorFlags;
+    }
     void SetEnabledColorIfNotSetByUser(uint32_t colour);
     void SetDisabledColorIfNotSetByUser(uint32_t colour);
     void SetHoveredEnabledColorIfNotSetByUser(uint32_t colour);

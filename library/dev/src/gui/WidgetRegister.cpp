@@ -1,8 +1,8 @@
 #include "gui/WidgetRegister.h"
 
+#include "gui/FrameTextureSet.h"
 #include "gui/WidgetClasses.h"
 #include "gui/XMLRegister.h"
-#include "sys/Symbol.h"
 
 namespace GUI {
 
@@ -66,21 +66,6 @@ Factory* BuildOnce(Factory*& built, Parent* parentOrNull, const char* name, Setu
     return built;
 }
 
-bool ReadLabelText(ParsedXML*, Label* label, const XML::Element* value)
-{
-    if (label && value && value->IsNamed("string"))
-        label->SetTextPropertyIfNotSetByUser(value->GetText());
-    return false;
-}
-
-bool ReadTextureSet(ParsedXML*, Frame* frame, const XML::Element* value)
-{
-    std::string set;
-    if (frame && value && value->IsNamed("textures") && value->GetAttribute("name", set) && !set.empty())
-        frame->AddTextureSet(SYS::Symbol::FromString(set));
-    return false;
-}
-
 } // namespace
 
 XMLAbstractFactory<Widget>* WidgetRegister::FindWidgetFactory(const std::string& className) const
@@ -108,17 +93,65 @@ template <>
 FrameFactory* FrameFactory::Instance()
 {
     static FrameFactory* built = nullptr;
-    return BuildOnce(built, WidgetXMLRegister::Instance(), XMLVocabulary::Get().frameClassName.c_str(), [](FrameFactory& r) {
-        r.AddProperty<Frame>("textureSet", &ReadTextureSet, nullptr);
-    });
+    FrameFactory* const factory = BuildOnce(
+        built, WidgetXMLRegister::Instance(), XMLVocabulary::Get().frameClassName.c_str(),
+        [](FrameFactory& r) { r.AddProperty<Frame>("textureSet", &Frame::ReadTextureSetProperty, nullptr); });
+    // The sets come first, so that the texture properties fill the current one.
+    Frame::RegisterXMLProperties();
+    return factory;
 }
 
 template <>
 LabelFactory* LabelFactory::Instance()
 {
     static LabelFactory* built = nullptr;
-    return BuildOnce(built, WidgetXMLRegister::Instance(), "QLabel",
-                     [](LabelFactory& r) { r.AddProperty<Label>("text", &ReadLabelText, nullptr); });
+    LabelFactory* const factory = BuildOnce(built, WidgetXMLRegister::Instance(), "QLabel", [](LabelFactory&) {});
+    Label::RegisterXMLProperties();
+    return factory;
+}
+
+template <>
+AbstractButtonRegister* AbstractButtonRegister::Instance()
+{
+    static AbstractButtonRegister* built = nullptr;
+    if (!built) {
+        built = new AbstractButtonRegister(FrameFactory::Instance());
+        built->SetName("GUI::AbstractButton");
+    }
+    built->EnterIntoWidgetRegister();
+    AbstractButton::RegisterXMLProperties();
+    return built;
+}
+
+template <>
+ButtonFactory* ButtonFactory::Instance()
+{
+    static ButtonFactory* built = nullptr;
+    return BuildOnce(built, AbstractButtonRegister::Instance(), "QPushButton", [](ButtonFactory&) {});
+}
+
+template <>
+ToolButtonFactory* ToolButtonFactory::Instance()
+{
+    static ToolButtonFactory* built = nullptr;
+    return BuildOnce(built, AbstractButtonRegister::Instance(), "QToolButton", [](ToolButtonFactory&) {});
+}
+
+template <>
+CheckBoxFactory* CheckBoxFactory::Instance()
+{
+    static CheckBoxFactory* built = nullptr;
+    CheckBoxFactory* const factory =
+        BuildOnce(built, AbstractButtonRegister::Instance(), "QCheckBox", [](CheckBoxFactory&) {});
+    CheckBox::RegisterXMLProperties();
+    return factory;
+}
+
+template <>
+RadioButtonFactory* RadioButtonFactory::Instance()
+{
+    static RadioButtonFactory* built = nullptr;
+    return BuildOnce(built, CheckBoxFactory::Instance(), "QRadioButton", [](RadioButtonFactory&) {});
 }
 
 template <>
@@ -150,10 +183,15 @@ void RegisterWidgetClasses()
     ContainerFactory::Instance();
     FrameFactory::Instance()->Enter("ReloadableFrame");
     LabelFactory::Instance();
+    ButtonFactory::Instance();
+    ToolButtonFactory::Instance();
+    CheckBoxFactory::Instance();
+    RadioButtonFactory::Instance();
     ProgressBarFactory::Instance();
+    SpacerFactory::Instance();
     for (const char* layoutName : {"QVBoxLayout", "QHBoxLayout", "QGridLayout", "QFormLayout"})
         BoxLayoutRegister::Instance()->Enter(layoutName);
-    SpacerFactory::Instance();
+    FrameTextureSetFactory::Instance();
 }
 
 } // namespace GUI

@@ -121,6 +121,26 @@ TEST(RootHandlerTest, EscapePoppingTheTopUpdatesTheNewTopAndTakesTheInput)
     IPT::DeviceManager::DestroyInstance();
 }
 
+TEST(RootHandlerTest, AlternatingPushAndPopStopsAfterABoundedNumberOfUpdates)
+{
+    IPT::DeviceManager::GetInstance();
+    GUI::RootHandler handler;
+    std::string journal;
+    JournalRoot menu("M", journal);
+    JournalRoot dialog("D", journal);
+    // Escape on the menu pushes the dialog, escape on the dialog pops it.
+    handler.SetQuitQuery([] { return true; });
+    menu.ConnectEscape([&] { handler.Push(&dialog); });
+    dialog.ConnectEscape([&] { handler.Pop(); });
+    handler.Push(&menu);
+    TST::LogCapture capture;
+    handler.Update();
+    EXPECT_EQ(journal.size(), 2u * 17u);
+    EXPECT_TRUE(capture.Contains("Root stack still changing after 17 updates this frame; stopping", "WARN")) << capture.Dump();
+    EXPECT_TRUE(IPT::DeviceManager::GetInstance()->IsInputLocked());
+    IPT::DeviceManager::DestroyInstance();
+}
+
 TEST(RootHandlerTest, DeletedRootLeavesTheStack)
 {
     TST::LogCapture capture;

@@ -179,10 +179,12 @@ TEST(WidgetTest, SetByUserMarksWinOverDocumentsAndDefaults)
     panel.SetEnabledIfNotSetByUser(false);
     EXPECT_TRUE(panel.IsSelfEnabled());
 
-    tree.label->SetEnabledIfNotSetByUser(false);
-    EXPECT_FALSE(tree.label->IsSelfEnabled());
-    tree.label->ResetToDefaults();
-    EXPECT_TRUE(tree.label->IsSelfEnabled());
+    // A label keeps its own reset; a plain widget takes the widget's.
+    GUI::Testing::TestWidget* const leaf = Add<GUI::Testing::TestWidget>(*tree.panel, "Leaf");
+    leaf->SetEnabledIfNotSetByUser(false);
+    EXPECT_FALSE(leaf->IsSelfEnabled());
+    leaf->ResetToDefaults();
+    EXPECT_TRUE(leaf->IsSelfEnabled());
 
     panel.SetVisibility(false);
     panel.SetCollapsed(true);
