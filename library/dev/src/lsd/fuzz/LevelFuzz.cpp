@@ -14,25 +14,16 @@
 #include "luaplus/LuaState.h"
 #include "renderer/SceneGraph.h"
 #include "testsupport/FuzzInputFile.h"
+#include "../tests/support/TestLoaderInformation.h"
 #include "xml/Parser.h"
 
 namespace {
 
-class LevelInformation : public LSD::LoaderInformationInterface
+// The tests' loader information, with a factory of its own.
+struct LevelInformation : LSDTest::TestLoaderInformation
 {
-public:
-    LSD::Factory* GetFactory() override { return &factory; }
-    const DataRoots& GetDataRoots() const override { return roots; }
-    const std::string& GetUserDirectory() const override { return user; }
-    LuaPlus::LuaState* GetLuaState() override { return state; }
-    LSD::Parameters& GetParameters() override { return parameters; }
-    const LSD::Parameters& GetParameters() const override { return parameters; }
-
-    LSD::Factory factory;
-    DataRoots roots;
-    std::string user;
-    LuaPlus::LuaState* state = nullptr;
-    LSD::Parameters parameters;
+    LevelInformation() { factory = &ownFactory; }
+    LSD::Factory ownFactory;
 };
 
 class LevelScene : public Renderer::SceneGraph
