@@ -32,6 +32,8 @@ public:
     void ClearTexturesShownForDebug() { textures.clear(); }
     const std::vector<DPY::AbstractTexture*>& GetTexturesShownForDebug() const { return textures; }
     static void DumpTexturesNames();
+    // The debug switches the drawings read.
+    Parameters& GetParameters() const { return parameters; }
 
 private:
     EngineDebugMessage debugMessage;
