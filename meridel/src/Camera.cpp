@@ -12,6 +12,7 @@
 #include "lua/ScriptValues.h"
 #include "spm/MathsXml.h"
 #include "src/CameraManager.h"
+#include "src/ElementAxes.h"
 #include "src/MeridelLog.h"
 #include "src/Trajectory.h"
 #include "src/TrajectoryManager.h"
@@ -555,29 +556,17 @@ SPM::V3d FollowingCamera::GetElementPos()
 
 SPM::V3d FollowingCamera::GetElementUp()
 {
-    SPM::V3d up(0.0f, 1.0f, 0.0f);
-    if (physicElement && physicElement->GetBody())
-        up = physicElement->GetPhysicAxisY();
-    else if (element)
-        up = element->GetTransform().GetNode().GetWorldMatrix().up;
-    return up.NormalizeFast();
+    return ElementUp(element, physicElement);
 }
 
 SPM::V3d FollowingCamera::GetElementAt()
 {
-    SPM::V3d at(1.0f, 0.0f, 0.0f);
-    if (physicElement && physicElement->GetBody())
-        at = physicElement->GetPhysicAxisZ();
-    else if (element)
-        at = element->GetTransform().GetNode().GetWorldMatrix().at;
-    return at.NormalizeFast();
+    return ElementAt(element, physicElement);
 }
 
 SPM::Mtx3 FollowingCamera::GetElementOrientation()
 {
-    SPM::Mtx3 rotation;
-    rotation.SetFromAtAndUp(GetElementAt(), GetElementUp());
-    return rotation;
+    return ElementOrientation(element, physicElement);
 }
 
 SPM::Mtx4x3 FollowingCamera::GetElementMatrix()

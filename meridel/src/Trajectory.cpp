@@ -8,6 +8,7 @@
 #include "lsd/PhysicElement.h"
 #include "lua/ObjectWithLuaSide.h"
 #include "lua/ScriptValues.h"
+#include "src/ElementAxes.h"
 #include "src/MeridelLog.h"
 #include "src/TrajectoryManager.h"
 #include "xml/Document.h"
@@ -231,29 +232,17 @@ SPM::V3d TrajectoryTarget::GetTargetPos()
 
 SPM::V3d TrajectoryTarget::GetTargetUp()
 {
-    SPM::V3d up(0.0f, 1.0f, 0.0f);
-    if (physicElement && physicElement->GetBody())
-        up = physicElement->GetPhysicAxisY();
-    else if (element)
-        up = element->GetTransform().GetNode().GetWorldMatrix().up;
-    return up.NormalizeFast();
+    return ElementUp(element, physicElement);
 }
 
 SPM::V3d TrajectoryTarget::GetTargetAt()
 {
-    SPM::V3d at(1.0f, 0.0f, 0.0f);
-    if (physicElement && physicElement->GetBody())
-        at = physicElement->GetPhysicAxisZ();
-    else if (element)
-        at = element->GetTransform().GetNode().GetWorldMatrix().at;
-    return at.NormalizeFast();
+    return ElementAt(element, physicElement);
 }
 
 SPM::Mtx3 TrajectoryTarget::GetTargetOrientation()
 {
-    SPM::Mtx3 orientation;
-    orientation.SetFromAtAndUp(GetTargetAt(), GetTargetUp());
-    return orientation;
+    return ElementOrientation(element, physicElement);
 }
 
 SPM::V3d TrajectoryTarget::GetPosAtPercent(float)
