@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LSD::KeywordConfiguration keywords(information);
         keywords.LoadFile(input.Write(data, size));
         LSD::AttributeHolder attributes;
-        attributes.SetAttribute(Key::IsWalking, 1);
+        attributes.SetAttribute(LSD::Key::IsWalking, 1);
         std::vector<std::string> groups;
         for (const auto& group : keywords.GetGroups())
             groups.push_back(group.first);
