@@ -1,6 +1,7 @@
 #include "src/Censorship.h"
 
 #include <exception>
+#include <vector>
 
 #include "luaplus/LuaState.h"
 #include "src/MeridelLog.h"
@@ -123,6 +124,13 @@ void Censorship::ReadWordFile(const std::string& fileName, Patterns& into)
     ReadWordLines(file->GetData(), static_cast<std::size_t>(file->GetDataEnd() - file->GetData()), into);
 }
 
+namespace {
+
+// Units of zeros after a pattern being compiled.
+constexpr std::size_t kPatternPadding = 8;
+
+} // namespace
+
 void Censorship::ReadWordLines(const char* data, std::size_t size, Patterns& into)
 {
     const std::size_t skipped = ByteOrderMarkLength(data, size);
@@ -141,7 +149,13 @@ void Censorship::ReadWordLines(const char* data, std::size_t size, Patterns& int
         if (line.empty() || (line.size() >= 2 && line[0] == U'#' && line[1] == U'#'))
             continue;
         try {
-            into.emplace_back(new boost::u32regex(boost::make_u32regex(line.begin(), line.end(), boost::regex_constants::normal)));
+            // Boost.Regex's set parser reads past the end of an unterminated
+            // set ("[-"): the pattern is compiled in place from a buffer with
+            // zeros after it, so that read stays inside the buffer.
+            std::vector<UChar32, SYS::PointerFreeAllocator<UChar32>> units(line.begin(), line.end());
+            units.resize(line.size() + kPatternPadding, 0);
+            into.emplace_back(
+                new boost::u32regex(units.data(), units.data() + line.size(), boost::regex_constants::normal));
         } catch (const std::exception& e) {
             SYS_LOG_ERROR(CensorshipLogger(), "Censorship", "Censorship: error when compiling regex \"%s\"; at line %u",
                           EncodeUtf8(line).c_str(), lineNumber);
