@@ -154,8 +154,10 @@ void Censorship::ReadWordLines(const char* data, std::size_t size, Patterns& int
             // zeros after it, so that read stays inside the buffer.
             std::vector<UChar32, SYS::PointerFreeAllocator<UChar32>> units(line.begin(), line.end());
             units.resize(line.size() + kPatternPadding, 0);
-            into.emplace_back(
-                new boost::u32regex(units.data(), units.data() + line.size(), boost::regex_constants::normal));
+            // Constant pointers pick the constructor that parses in place
+            // (the iterator one copies the pattern without the padding).
+            const UChar32* const first = units.data();
+            into.emplace_back(new boost::u32regex(first, first + line.size(), boost::regex_constants::normal));
         } catch (const std::exception& e) {
             SYS_LOG_ERROR(CensorshipLogger(), "Censorship", "Censorship: error when compiling regex \"%s\"; at line %u",
                           EncodeUtf8(line).c_str(), lineNumber);
