@@ -28,7 +28,7 @@ const char* const kNoStand = "No Stand anim found, using arbitrary as default on
 class AlternativeMapTest : public ::testing::Test
 {
 protected:
-    LSD::AnimAlternativeMap Compile(const std::vector<LSDTest::ClipSpec>& clips)
+    LSD::AnimAlternativeMap Compile(const std::vector<LSDTest::ClipShape>& clips)
     {
         const std::unique_ptr<MDL::Model> model(models.Make(clips));
         LSD::AnimAlternativeMap map;

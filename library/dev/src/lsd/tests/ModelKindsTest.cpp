@@ -73,7 +73,7 @@ class ModelKindsTest : public ::testing::Test
 {
 protected:
     // A single model over a definition compiled from the clips.
-    LSD::Model* Single(const std::vector<LSDTest::ClipSpec>& clips, const std::string& defaultClip = std::string())
+    LSD::Model* Single(const std::vector<LSDTest::ClipShape>& clips, const std::string& defaultClip = std::string())
     {
         definitions.push_back(std::make_unique<LSD::ModelDef>("clips", &parameters));
         MDL::Model* const main = models.Make(clips, defaultClip);

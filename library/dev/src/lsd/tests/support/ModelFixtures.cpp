@@ -6,15 +6,15 @@
 
 namespace LSDTest {
 
-MDL::ModelDef* BuildClipsDef(const std::vector<ClipSpec>& clips, const std::string& defaultClip)
+MDL::ModelDef* BuildClipsDef(const std::vector<ClipShape>& clips, const std::string& defaultClip)
 {
     MDL::ModelDef* const definition = new MDL::ModelDef;
-    for (const ClipSpec& spec : clips) {
+    for (const ClipShape& shape : clips) {
         MDL::PostureClipDef* const clipDef = new MDL::PostureClipDef;
-        clipDef->SetDuration(spec.duration);
-        clipDef->SetIsLoop(spec.loop);
+        clipDef->SetDuration(shape.duration);
+        clipDef->SetIsLoop(shape.loop);
         MDL::PostureClip* const clip = new MDL::PostureClip;
-        const SYS::Symbol key = SYS::Symbol::FromString(spec.name);
+        const SYS::Symbol key = SYS::Symbol::FromString(shape.name);
         clip->SetKey(key);
         clip->SetDefinition(clipDef);
         definition->GetClips()[key] = clip;
@@ -30,7 +30,7 @@ ClipModels::~ClipModels()
         delete definition;
 }
 
-MDL::Model* ClipModels::Make(const std::vector<ClipSpec>& clips, const std::string& defaultClip)
+MDL::Model* ClipModels::Make(const std::vector<ClipShape>& clips, const std::string& defaultClip)
 {
     MDL::Model* const model = MakeLoading("clips");
     definitions.push_back(BuildClipsDef(clips, defaultClip));
@@ -43,7 +43,7 @@ MDL::Model* ClipModels::MakeLoading(const std::string& name)
     return new MDL::Model(SYS::Symbol::FromString(name));
 }
 
-void ClipModels::Arrive(MDL::Model& model, const std::vector<ClipSpec>& clips)
+void ClipModels::Arrive(MDL::Model& model, const std::vector<ClipShape>& clips)
 {
     definitions.push_back(BuildClipsDef(clips));
     model.SetModelDef(definitions.back());

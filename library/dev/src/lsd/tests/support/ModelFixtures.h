@@ -11,7 +11,7 @@ class ModelDef;
 
 namespace LSDTest {
 
-struct ClipSpec
+struct ClipShape
 {
     std::string name;
     float duration = 1.0f;
@@ -20,7 +20,7 @@ struct ClipSpec
 
 // A model definition holding only clips (no geometry): what keyword lookups
 // and animation clocks need. The definition owns its clips.
-MDL::ModelDef* BuildClipsDef(const std::vector<ClipSpec>& clips, const std::string& defaultClip = std::string());
+MDL::ModelDef* BuildClipsDef(const std::vector<ClipShape>& clips, const std::string& defaultClip = std::string());
 
 // A model over a definition that the test keeps and deletes after it.
 class ClipModels
@@ -32,11 +32,11 @@ public:
     ClipModels& operator=(const ClipModels&) = delete;
 
     // A loaded model; the caller owns it (and deletes it before this ends).
-    MDL::Model* Make(const std::vector<ClipSpec>& clips, const std::string& defaultClip = std::string());
+    MDL::Model* Make(const std::vector<ClipShape>& clips, const std::string& defaultClip = std::string());
     // A model still waiting for its definition.
     MDL::Model* MakeLoading(const std::string& name = "loading");
     // Gives a waiting model its definition, as the loading thread does.
-    void Arrive(MDL::Model& model, const std::vector<ClipSpec>& clips);
+    void Arrive(MDL::Model& model, const std::vector<ClipShape>& clips);
 
 private:
     std::vector<MDL::ModelDef*> definitions;
