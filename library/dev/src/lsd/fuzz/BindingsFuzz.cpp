@@ -9,32 +9,14 @@
 #include "lsd/LoaderInformationInterface.h"
 #include "lsd/Parameters.h"
 #include "testsupport/FuzzInputFile.h"
-
-namespace {
-
-class BindingsInformation : public LSD::LoaderInformationInterface
-{
-public:
-    LSD::Factory* GetFactory() override { return nullptr; }
-    const DataRoots& GetDataRoots() const override { return roots; }
-    const std::string& GetUserDirectory() const override { return user; }
-    LuaPlus::LuaState* GetLuaState() override { return nullptr; }
-    LSD::Parameters& GetParameters() override { return parameters; }
-    const LSD::Parameters& GetParameters() const override { return parameters; }
-
-    DataRoots roots;
-    std::string user;
-    LSD::Parameters parameters;
-};
-
-} // namespace
+#include "../tests/support/TestLoaderInformation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const TST::FuzzInputFile input("Commands.xml");
     const std::string& path = input.Write(data, size);
-    BindingsInformation information;
-    information.user = path.substr(0, path.rfind('/'));
+    LSDTest::TestLoaderInformation information;
+    information.userDirectory = path.substr(0, path.rfind('/'));
     LSD::CustomCommands commands(information);
     commands.Load();
     for (const auto& entry : commands.GetCustomBindings())

@@ -9,31 +9,13 @@
 #include "lsd/MotionPathManager.h"
 #include "lsd/Parameters.h"
 #include "testsupport/FuzzInputFile.h"
-
-namespace {
-
-class CurveInformation : public LSD::LoaderInformationInterface
-{
-public:
-    LSD::Factory* GetFactory() override { return nullptr; }
-    const DataRoots& GetDataRoots() const override { return roots; }
-    const std::string& GetUserDirectory() const override { return user; }
-    LuaPlus::LuaState* GetLuaState() override { return nullptr; }
-    LSD::Parameters& GetParameters() override { return parameters; }
-    const LSD::Parameters& GetParameters() const override { return parameters; }
-
-    DataRoots roots;
-    std::string user;
-    LSD::Parameters parameters;
-};
-
-} // namespace
+#include "../tests/support/TestLoaderInformation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const TST::FuzzInputFile input("input.curve");
     const std::string& path = input.Write(data, size);
-    CurveInformation information;
+    LSDTest::TestLoaderInformation information;
     information.roots["Levels"] = path.substr(0, path.rfind('/'));
     LSD::MotionPathManager manager(information);
     SPM::Track* const track = manager.GetMotionPath("input.path");

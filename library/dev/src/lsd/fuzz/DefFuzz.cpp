@@ -14,27 +14,8 @@
 #include "lsd/Parameters.h"
 #include "luaplus/LuaState.h"
 #include "testsupport/FuzzInputFile.h"
+#include "../tests/support/TestLoaderInformation.h"
 #include "xml/Parser.h"
-
-namespace {
-
-class DefInformation : public LSD::LoaderInformationInterface
-{
-public:
-    LSD::Factory* GetFactory() override { return nullptr; }
-    const DataRoots& GetDataRoots() const override { return roots; }
-    const std::string& GetUserDirectory() const override { return user; }
-    LuaPlus::LuaState* GetLuaState() override { return state; }
-    LSD::Parameters& GetParameters() override { return parameters; }
-    const LSD::Parameters& GetParameters() const override { return parameters; }
-
-    DataRoots roots;
-    std::string user;
-    LuaPlus::LuaState* state = nullptr;
-    LSD::Parameters parameters;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -43,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!started)
         return 0;
     const std::string& path = input.Write(data, size);
-    DefInformation information;
+    LSDTest::TestLoaderInformation information;
     information.state = LuaPlus::LuaState::Create(false);
     {
         LSD::EltDefManager registry(information, nullptr, nullptr);

@@ -16,25 +16,10 @@
 #include "lsd/Parameters.h"
 #include "luaplus/LuaState.h"
 #include "testsupport/FuzzInputFile.h"
+#include "../tests/support/TestLoaderInformation.h"
 #include "xml/Parser.h"
 
 namespace {
-
-class FuzzInformation : public LSD::LoaderInformationInterface
-{
-public:
-    LSD::Factory* GetFactory() override { return nullptr; }
-    const DataRoots& GetDataRoots() const override { return roots; }
-    const std::string& GetUserDirectory() const override { return user; }
-    LuaPlus::LuaState* GetLuaState() override { return state; }
-    LSD::Parameters& GetParameters() override { return parameters; }
-    const LSD::Parameters& GetParameters() const override { return parameters; }
-
-    DataRoots roots;
-    std::string user;
-    LuaPlus::LuaState* state = nullptr;
-    LSD::Parameters parameters;
-};
 
 void StopRunaway(lua_State* L, lua_Debug*)
 {
@@ -70,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static size_t luaBytes = 0;
     static const bool capped = (LuaPlus::LuaState::SetDefaultAllocator(&CappedAllocator, &luaBytes), true);
     (void)capped;
-    FuzzInformation information;
+    LSDTest::TestLoaderInformation information;
     information.state = LuaPlus::LuaState::Create(false);
     lua_sethook(information.state->GetCState(), &StopRunaway, LUA_MASKCOUNT, 100000);
     {
