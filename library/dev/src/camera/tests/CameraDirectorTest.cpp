@@ -62,8 +62,6 @@ struct RecordingObserver : Camera::CameraDirectorObserver
 class CameraDirectorTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(XML::Initialize()); }
-
     void SetUp() override
     {
         movement.state = LuaPlus::LuaState::Create(true);

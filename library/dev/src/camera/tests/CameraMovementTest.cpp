@@ -19,16 +19,6 @@ using SPM::V3d;
 
 namespace {
 
-class MovementXmlEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_TRUE(XML::Initialize()); }
-    void TearDown() override { XML::Terminate(); }
-};
-
-const ::testing::Environment* const movementXmlEnvironment =
-    ::testing::AddGlobalTestEnvironment(new MovementXmlEnvironment);
-
 struct StubMovement : Camera::GameCameraMovementInterface
 {
     void GetTargetMatrix(Mtx4x3& out) override { out = head; }

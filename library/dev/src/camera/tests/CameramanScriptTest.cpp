@@ -39,8 +39,6 @@ struct ScriptMovement : Camera::GameCameraMovementInterface
 class CameramanScriptTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(XML::Initialize()); }
-
     void SetUp() override
     {
         movement.state = LuaPlus::LuaState::Create(true);

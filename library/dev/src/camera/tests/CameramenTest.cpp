@@ -17,16 +17,6 @@ using SPM::V3d;
 
 namespace {
 
-class CameraXmlEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_TRUE(XML::Initialize()); }
-    void TearDown() override { XML::Terminate(); }
-};
-
-const ::testing::Environment* const cameraXmlEnvironment =
-    ::testing::AddGlobalTestEnvironment(new CameraXmlEnvironment);
-
 // Reads a "camera" element text into the cameraman.
 bool Construct(Camera::Cameraman& cameraman, const std::string& text)
 {
