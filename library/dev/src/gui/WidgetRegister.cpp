@@ -158,7 +158,10 @@ template <>
 ProgressBarFactory* ProgressBarFactory::Instance()
 {
     static ProgressBarFactory* built = nullptr;
-    return BuildOnce(built, FrameFactory::Instance(), "QProgressBar", [](ProgressBarFactory&) {});
+    ProgressBarFactory* const factory =
+        BuildOnce(built, FrameFactory::Instance(), "QProgressBar", [](ProgressBarFactory&) {});
+    ProgressBar::RegisterXMLProperties();
+    return factory;
 }
 
 template <>

@@ -88,7 +88,12 @@ protected:
         return times;
     }
 
-    float Shown() const { return screen->GetProgressBar()->GetFraction(); }
+    // What the screen asks of the bar; the bar itself clamps its fill to 0..1.
+    float Shown() const
+    {
+        const GUI::ProgressBar* const bar = screen->GetProgressBar();
+        return bar->GetValue() / bar->GetMaximum();
+    }
 
     // Runs the body as a loading coroutine; the number of resumes it took.
     static int ResumesToFinish(const std::function<void()>& body)

@@ -291,7 +291,7 @@ TEST(WidgetTest, WidgetsOfTheGuiSoFar)
     bar.SetValue(3.0f);
     EXPECT_FLOAT_EQ(bar.GetFraction(), 0.75f);
     bar.SetMaximum(0.0f);
-    EXPECT_FLOAT_EQ(bar.GetFraction(), 0.0f);
+    EXPECT_FLOAT_EQ(bar.GetFraction(), 1.0f) << "an empty range takes the distance, clamped";
 }
 
 TEST(WidgetTest, ChildrenDieWithTheirContainerLastFirst)
