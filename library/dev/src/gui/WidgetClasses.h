@@ -8,6 +8,7 @@
 #include "gui/Label.h"
 #include "gui/Layout.h"
 #include "gui/ProgressBar.h"
+#include "gui/Slider.h"
 #include "gui/XMLFactory.h"
 
 namespace GUI {
@@ -20,6 +21,10 @@ using ToolButtonFactory = XMLFactory<ToolButton, AbstractButtonRegister>;
 using CheckBoxFactory = XMLFactory<CheckBox, AbstractButtonRegister>;
 using RadioButtonFactory = XMLFactory<RadioButton, CheckBoxFactory>;
 using ProgressBarFactory = XMLFactory<ProgressBar, FrameFactory>;
+// "GUI::Slider": a class register only; screens make sliders through the
+// scroll bar and spin box factories.
+using SliderFactory = XMLFactory<Slider, FrameFactory>;
+using SliderScrollBarFactory = XMLFactory<Slider, SliderFactory>;
 using BoxLayoutRegister = LayoutRegister<Layout, EmptyRegister<Layout>>;
 using SpacerFactory = XMLFactory<LayoutSpacerItem, EmptyRegister<LayoutSpacerItem>, LayoutItem>;
 
@@ -39,6 +44,10 @@ template <>
 RadioButtonFactory* RadioButtonFactory::Instance();
 template <>
 ProgressBarFactory* ProgressBarFactory::Instance();
+template <>
+SliderFactory* SliderFactory::Instance();
+template <>
+SliderScrollBarFactory* SliderScrollBarFactory::Instance();
 template <>
 BoxLayoutRegister* BoxLayoutRegister::Instance();
 template <>

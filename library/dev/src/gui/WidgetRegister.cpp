@@ -165,6 +165,31 @@ ProgressBarFactory* ProgressBarFactory::Instance()
 }
 
 template <>
+SliderFactory* SliderFactory::Instance()
+{
+    static SliderFactory* built = nullptr;
+    if (!built) {
+        built = new SliderFactory(FrameFactory::Instance());
+        built->SetName("GUI::Slider");
+    }
+    built->EnterIntoWidgetRegister();
+    Slider::RegisterXMLProperties();
+    return built;
+}
+
+template <>
+SliderScrollBarFactory* SliderScrollBarFactory::Instance()
+{
+    static SliderScrollBarFactory* built = nullptr;
+    if (!built) {
+        built = new SliderScrollBarFactory(SliderFactory::Instance());
+        built->SetName("QSliderScrollBar");
+    }
+    built->EnterIntoWidgetRegister();
+    return built;
+}
+
+template <>
 BoxLayoutRegister* BoxLayoutRegister::Instance()
 {
     static BoxLayoutRegister* built = nullptr;
@@ -191,6 +216,7 @@ void RegisterWidgetClasses()
     CheckBoxFactory::Instance();
     RadioButtonFactory::Instance();
     ProgressBarFactory::Instance();
+    SliderFactory::Instance();
     SpacerFactory::Instance();
     for (const char* layoutName : {"QVBoxLayout", "QHBoxLayout", "QGridLayout", "QFormLayout"})
         BoxLayoutRegister::Instance()->Enter(layoutName);

@@ -1,0 +1,498 @@
+#include "gui/Slider.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <boost/format.hpp>
+
+#include "gui/AbstractButton.h"
+#include "gui/Container.h"
+#include "gui/FrameTextureSet.h"
+#include "gui/GuiLog.h"
+#include "gui/ParsedXML.h"
+#include "gui/Registration.h"
+#include "gui/TextureHandler.h"
+#include "gui/TextureProperties.h"
+#include "gui/WidgetClasses.h"
+#include "gui/WidgetLuaMethods.h"
+#include "gui/WindowHandler.h"
+#include "gui/XMLVocabulary.h"
+#include "ipt/DeviceManager.h"
+#include "ipt/MouseDevice.h"
+
+namespace GUI {
+
+namespace {
+
+constexpr float kSmallestStep = 0.001f;
+
+// Twice the block along the axis for a nine-patch, else the whole texture.
+uint32_t SliderTextureExtent(const Texture* texture, bool horizontal)
+{
+    if (!texture)
+        return 0;
+    const TextureProperties* const properties = texture->GetProperties();
+    const uint32_t block = !properties ? 0 : horizontal ? properties->GetBlockWidth() : properties->GetBlockHeight();
+    if (block != 0)
+        return 2 * block;
+    return horizontal ? texture->GetWidth() : texture->GetHeight();
+}
+
+struct SliderTextureConversion
+{
+    static const Texture* FromString(const std::string& text) { return GetTexture(text); }
+    static std::string ToString(const Texture* texture) { return Registration::TextureName(texture); }
+};
+
+struct SliderStringConversion
+{
+    static std::string FromString(const std::string& text) { return text; }
+    static std::string ToString(const std::string& text) { return text; }
+};
+
+} // namespace
+
+Slider::Slider()
+{
+    SetOrientation(0);
+    SetPressable(true);
+    SetScrollable(true);
+    const XMLVocabulary& words = XMLVocabulary::Get();
+    ConnectXYMouseButton(words.pressedSignal, [this](Widget*, int32_t x, int32_t y, int32_t) { OnPressed(x, y); });
+    ConnectXYMouseButton(words.dragSignal, [this](Widget*, int32_t, int32_t, int32_t) { OnDrag(); });
+    ConnectXYMouseButton(words.mouseWheelSignal,
+                         [this](Widget*, int32_t, int32_t, int32_t amount) { OnMouseWheel(amount); });
+}
+
+Slider::~Slider()
+{
+    decrementButton = nullptr;
+    incrementButton = nullptr;
+    buttonTexture = nullptr;
+}
+
+void Slider::UpdateValue()
+{
+    const float range = maximum - minimum;
+    const float step = singleStep <= range ? singleStep : range;
+    const float quotient = (wanted - minimum) / step;
+    const float n = std::floor(quotient + 0.5f);
+    const float candidate = n * step + minimum;
+    // NaN (a zero range) fails both tests: the minimum, then the maximum test.
+    float shown = candidate > minimum ? candidate : minimum;
+    shown = maximum > shown ? shown : maximum;
+    if (shown == value)
+        return;
+    value = shown;
+    UpdateButtonRect();
+    NotifyChanged();
+}
+
+void Slider::UpdateButtonRect()
+{
+    const float range = maximum - minimum;
+    const float k = range < 0.0001f ? 1.0f : 1.0f / range;
+    const float f = (value - minimum) * k;
+    const WidgetRect geometry = GetEffectiveGeometry();
+    const bool horizontal = orientation == 1;
+    float textureLength = 0.0f;
+    float track = 0.0f;
+    if (buttonTexture) {
+        textureLength = static_cast<float>(horizontal ? buttonTexture->GetWidth() : buttonTexture->GetHeight());
+        track = static_cast<float>(horizontal ? geometry.width : geometry.height);
+    }
+    float length = textureLength;
+    if (proportional) {
+        const float share = pageStep / (range + pageStep) * track;
+        if (share > textureLength)
+            length = share;
+    }
+    const long offset = std::lrint((track - length) * f + 0.5f);
+    const long rounded = std::max(0L, std::lrint(length));
+    const WidgetRect& position = GetGeometry();
+    if (horizontal) {
+        buttonRect.x = static_cast<int32_t>(position.x + offset);
+        buttonRect.y = position.y;
+        buttonRect.width = static_cast<uint32_t>(rounded);
+        buttonRect.height = geometry.height;
+    } else {
+        buttonRect.x = position.x;
+        buttonRect.y = static_cast<int32_t>(position.y + offset);
+        buttonRect.width = geometry.width;
+        buttonRect.height = static_cast<uint32_t>(rounded);
+    }
+}
+
+void Slider::AskValue(float asked)
+{
+    setByUser |= eValueSet;
+    wanted = asked;
+    UpdateValue();
+}
+
+void Slider::SetValue(float asked)
+{
+    AskValue(asked);
+}
+
+void Slider::SetValueIfNotSetByUser(float asked)
+{
+    if (setByUser & eValueSet)
+        return;
+    wanted = asked;
+    UpdateValue();
+}
+
+void Slider::StoreMinimum(float newValue)
+{
+    const float previous = minimum;
+    minimum = newValue;
+    UpdateValue();
+    if (previous != newValue)
+        UpdateButtonRect();
+}
+
+void Slider::SetMinValue(float newValue)
+{
+    setByUser |= eMinimumSet;
+    StoreMinimum(newValue);
+}
+
+void Slider::SetMinValueIfNotSetByUser(float newValue)
+{
+    if (!(setByUser & eMinimumSet))
+        StoreMinimum(newValue);
+}
+
+void Slider::StoreMaximum(float newValue)
+{
+    const float previous = maximum;
+    maximum = newValue;
+    UpdateValue();
+    if (previous != newValue)
+        UpdateButtonRect();
+}
+
+void Slider::SetMaxValue(float newValue)
+{
+    setByUser |= eMaximumSet;
+    StoreMaximum(newValue);
+}
+
+void Slider::SetMaxValueIfNotSetByUser(float newValue)
+{
+    if (!(setByUser & eMaximumSet))
+        StoreMaximum(newValue);
+}
+
+void Slider::StoreStep(float newValue)
+{
+    // A NaN fails the test too.
+    singleStep = newValue > kSmallestStep ? newValue : kSmallestStep;
+    UpdateValue();
+}
+
+void Slider::SetStep(float newValue)
+{
+    setByUser |= eSingleStepSet;
+    StoreStep(newValue);
+}
+
+void Slider::SetStepIfNotSetByUser(float newValue)
+{
+    if (!(setByUser & eSingleStepSet))
+        StoreStep(newValue);
+}
+
+void Slider::StorePageStep(float newValue)
+{
+    const float previous = pageStep;
+    pageStep = newValue > singleStep ? newValue : singleStep;
+    if (pageStep != previous)
+        UpdateButtonRect();
+}
+
+void Slider::SetPageStep(float newValue)
+{
+    setByUser |= ePageStepSet;
+    StorePageStep(newValue);
+}
+
+void Slider::SetPageStepIfNotSetByUser(float newValue)
+{
+    if (!(setByUser & ePageStepSet))
+        StorePageStep(newValue);
+}
+
+void Slider::SetWrapping(bool newValue)
+{
+    setByUser |= eWrappingSet;
+    wrapping = newValue;
+}
+
+void Slider::SetWrappingIfNotSetByUser(bool newValue)
+{
+    if (!(setByUser & eWrappingSet))
+        wrapping = newValue;
+}
+
+void Slider::SetFormat(const std::string& newValue)
+{
+    setByUser |= eFormatSet;
+    format = newValue;
+}
+
+void Slider::SetFormatIfNotSetByUser(const std::string& newValue)
+{
+    if (!(setByUser & eFormatSet))
+        format = newValue;
+}
+
+void Slider::SetOrientation(uint32_t newValue)
+{
+    orientation = newValue == 1 ? 1 : 0;
+    SetHStretch(orientation == 1 ? 1 : 0);
+    SetVStretch(orientation == 1 ? 0 : 1);
+}
+
+void Slider::SetButtonTexture(const Texture* texture)
+{
+    buttonTexture = texture;
+    const TextureProperties* const properties = texture ? texture->GetProperties() : nullptr;
+    proportional = properties && (properties->GetBlockWidth() != 0 || properties->GetBlockHeight() != 0);
+    UpdateButtonRect();
+}
+
+uint32_t Slider::GetButtonSize() const
+{
+    return orientation == 1 ? buttonRect.width : buttonRect.height;
+}
+
+void Slider::StepUp()
+{
+    if (!IsEnabled())
+        return;
+    AskValue(wrapping && value == maximum ? minimum : value + singleStep);
+}
+
+void Slider::StepDown()
+{
+    if (!IsEnabled())
+        return;
+    AskValue(wrapping && value == minimum ? maximum : value - singleStep);
+}
+
+void Slider::StepPages(float pages)
+{
+    AskValue(pageStep * pages + value);
+}
+
+void Slider::OnPressed(int32_t x, int32_t y)
+{
+    const WidgetRect& position = GetGeometry();
+    const int64_t px = int64_t(x) + position.x;
+    const int64_t py = int64_t(y) + position.y;
+    const bool horizontal = orientation == 1;
+    const int64_t p = horizontal ? px : py;
+    const int64_t start = horizontal ? buttonRect.x : buttonRect.y;
+    const int64_t length = horizontal ? buttonRect.width : buttonRect.height;
+    if (p < start) {
+        AskValue(value - pageStep);
+    } else if (p > start + length) {
+        StepPages(1.0f);
+    } else if (horizontal) {
+        grabOffsetX = static_cast<int32_t>(p - start);
+    } else {
+        grabOffsetY = static_cast<int32_t>(p - start);
+    }
+}
+
+void Slider::OnDrag()
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    if (IPT::DeviceManager* const devices = IPT::DeviceManager::PeekInstance()) {
+        x = devices->GetMouse().GetX();
+        y = devices->GetMouse().GetY();
+    }
+    if (const WindowHandler* const gui = WindowHandler::PeekInstance())
+        x = gui->MirrorX(x);
+    GlobalToLocal(x, y);
+    DragTo(x, y);
+}
+
+void Slider::DragTo(int32_t localX, int32_t localY)
+{
+    const WidgetRect geometry = GetEffectiveGeometry();
+    const bool horizontal = orientation == 1;
+    const uint32_t button = horizontal ? buttonRect.width : buttonRect.height;
+    const uint32_t track = horizontal ? geometry.width : geometry.height;
+    float f = 0.0f;
+    if (button < track) {
+        const int64_t grab = std::clamp<int64_t>(horizontal ? grabOffsetX : grabOffsetY, 0, button);
+        const int64_t local = horizontal ? localX : localY;
+        f = static_cast<float>(local - grab) / static_cast<float>(track - button);
+    }
+    AskValue(minimum + (maximum - minimum) * f);
+}
+
+void Slider::OnMouseWheel(int32_t amount)
+{
+    if (!IsEnabled())
+        return;
+    AskValue(singleStep * static_cast<float>(amount) * wheelFactor + value);
+}
+
+void Slider::ComputeWidth(uint32_t)
+{
+    const FrameTextureSet* const set = GetCurrentTextureSet();
+    const uint32_t frame = SliderTextureExtent(set ? set->GetDefaultTexture() : nullptr, true);
+    SetClampedWidth(std::max(SliderTextureExtent(buttonTexture, true), frame));
+}
+
+void Slider::ComputeHeight(uint32_t)
+{
+    const FrameTextureSet* const set = GetCurrentTextureSet();
+    const uint32_t frame = SliderTextureExtent(set ? set->GetDefaultTexture() : nullptr, false);
+    SetClampedHeight(std::max(SliderTextureExtent(buttonTexture, false), frame));
+}
+
+void Slider::FinishLayout()
+{
+    Frame::FinishLayout();
+    UpdateButtonRect();
+}
+
+void Slider::Draw()
+{
+    Frame::Draw();
+    if (buttonTexture)
+        RenderTexture(buttonTexture, buttonRect, GetCurrentColor());
+}
+
+void Slider::ResetToDefaults()
+{
+    Frame::ResetToDefaults();
+    buttonTexture = nullptr;
+    // Straight into the field: the stretch stays.
+    orientation = 0;
+    proportional = false;
+    wheelFactor = 3.0f;
+    if (!(setByUser & eSingleStepSet))
+        singleStep = 1.0f;
+    if (!(setByUser & ePageStepSet))
+        pageStep = 10.0f;
+    if (!(setByUser & eMinimumSet))
+        minimum = 0.0f;
+    if (!(setByUser & eWrappingSet))
+        wrapping = false;
+    if (!(setByUser & eMaximumSet))
+        maximum = 100.0f;
+    if (!(setByUser & eValueSet))
+        value = 0.0f;
+}
+
+std::string Slider::FormatValue() const
+{
+    if (!format.empty()) {
+        try {
+            return (boost::format(format) % value).str();
+        } catch (const boost::io::format_error& error) {
+            SYS_LOG_ERROR(logger, "Slider", "Slider format \"%s\" refused: %s", format.c_str(), error.what());
+        }
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+ToolButton* Slider::CreateArrowButton(ParsedXML* context, Slider* slider, const XML::Element* value)
+{
+    if (!context || !slider || !value)
+        return nullptr;
+    Widget* const made = context->PrivateCreateWidget(value, dynamic_cast<Container*>(slider->GetParent()));
+    if (!made)
+        return nullptr;
+    made->StyleApplied();
+    auto* const button = dynamic_cast<ToolButton*>(made);
+    if (!button)
+        return nullptr;
+    button->CopyChangeCounter(*slider);
+    button->SetFocusable(false);
+    return button;
+}
+
+bool Slider::ReadDecrementButton(ParsedXML* context, Slider* slider, const XML::Element* value)
+{
+    if (ToolButton* const button = CreateArrowButton(context, slider, value))
+        slider->decrementButton = button;
+    return false;
+}
+
+bool Slider::ReadIncrementButton(ParsedXML* context, Slider* slider, const XML::Element* value)
+{
+    if (ToolButton* const button = CreateArrowButton(context, slider, value))
+        slider->incrementButton = button;
+    return false;
+}
+
+void Slider::RegisterClassLuaMethods(LuaPlus::LuaObject& methods)
+{
+    // The widget's methods, not the frame's.
+    Widget::RegisterClassLuaMethods(methods);
+    LuaMethods::Register(methods, "SetValue", &Slider::SetValue);
+    LuaMethods::Register(methods, "GetValue", &Slider::GetValue);
+    LuaMethods::Register(methods, "Value", &Slider::GetValue);
+    LuaMethods::Register(methods, "SetMinimum", &Slider::SetMinValue);
+    LuaMethods::Register(methods, "GetMinimum", &Slider::GetMinValue);
+    LuaMethods::Register(methods, "SetMaximum", &Slider::SetMaxValue);
+    LuaMethods::Register(methods, "GetMaximum", &Slider::GetMaxValue);
+    LuaMethods::Register(methods, "SetStep", &Slider::SetStep);
+    LuaMethods::Register(methods, "GetStep", &Slider::GetSingleStep);
+    LuaMethods::Register(methods, "SetPageStep", &Slider::SetPageStep);
+    LuaMethods::Register(methods, "GetPageStep", &Slider::GetPageStep);
+    LuaMethods::Register(methods, "SetWrapping", &Slider::SetWrapping);
+    LuaMethods::Register(methods, "IsWrapping", &Slider::IsWrapping);
+    LuaMethods::Register(methods, "SetFormat", &Slider::SetFormat);
+    LuaMethods::Register(methods, "GetFormat", &Slider::GetFormatCopy);
+    LuaMethods::Register(methods, "GetButtonSize", &Slider::GetButtonSize);
+}
+
+void Slider::RegisterXMLProperties()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    using namespace Registration;
+    using S = Slider;
+    SliderFactory& r = *SliderFactory::Instance();
+    auto add = [&r](const char* name, auto policy) {
+        using P = decltype(policy);
+        r.AddProperty<S>(name, &P::SetByXml, &P::WriteToXml);
+    };
+    add("buttonTexture",
+        GuiBasePropertyPolicy<S, const Texture*, &S::SetButtonTexture, &S::GetButtonTexture, ePixmapKind,
+                              GuiBasePropertyStringPolicy<S, const Texture*, &S::SetButtonTexture,
+                                                          &S::GetButtonTexture, SliderTextureConversion>>());
+    add("minimum", GuiBasePropertyPolicy<S, FloatNumberOrDoubleTag, &S::SetMinValueIfNotSetByUser, &S::GetMinValue,
+                                         eDoubleKind>());
+    add("maximum", GuiBasePropertyPolicy<S, FloatNumberOrDoubleTag, &S::SetMaxValueIfNotSetByUser, &S::GetMaxValue,
+                                         eDoubleKind>());
+    add("value",
+        GuiBasePropertyPolicy<S, FloatNumberOrDoubleTag, &S::SetValueIfNotSetByUser, &S::GetValue, eDoubleKind>());
+    add("singleStep", GuiBasePropertyPolicy<S, FloatNumberOrDoubleTag, &S::SetStepIfNotSetByUser,
+                                            &S::GetSingleStep, eDoubleKind>());
+    add("pageStep", GuiBasePropertyPolicy<S, FloatNumberOrDoubleTag, &S::SetPageStepIfNotSetByUser,
+                                          &S::GetPageStep, eDoubleKind>());
+    add("wrapping", GuiBasePropertyPolicy<S, bool, &S::SetWrappingIfNotSetByUser, &S::IsWrapping, eBoolKind>());
+    add("format", GuiBasePropertyPolicy<S, std::string, &S::SetFormatIfNotSetByUser, &S::GetFormatCopy, eStringKind,
+                                        GuiBasePropertyStringPolicy<S, std::string, &S::SetFormatIfNotSetByUser,
+                                                                    &S::GetFormatCopy, SliderStringConversion>>());
+    add("orientation", GuiBasePropertyPolicy<S, OrientationTag, &S::SetOrientation, &S::GetOrientation, eEnumKind>());
+    r.AddProperty<S>("sliderDecrButton", &S::ReadDecrementButton, nullptr);
+    r.AddProperty<S>("sliderIncrButton", &S::ReadIncrementButton, nullptr);
+}
+
+} // namespace GUI
