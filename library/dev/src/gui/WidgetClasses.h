@@ -8,12 +8,14 @@
 #include "gui/Label.h"
 #include "gui/Layout.h"
 #include "gui/ProgressBar.h"
+#include "gui/ReloadableFrame.h"
 #include "gui/Slider.h"
 #include "gui/XMLFactory.h"
 
 namespace GUI {
 
 using FrameFactory = XMLFactory<Frame, WidgetXMLRegister>;
+using ReloadableFrameFactory = XMLFactory<ReloadableFrame, FrameFactory>;
 using LabelFactory = XMLFactory<Label, WidgetXMLRegister>;
 using AbstractButtonRegister = XMLRegister<AbstractButton, FrameFactory>;
 using ButtonFactory = XMLFactory<Button, AbstractButtonRegister>;
@@ -30,6 +32,8 @@ using SpacerFactory = XMLFactory<LayoutSpacerItem, EmptyRegister<LayoutSpacerIte
 
 template <>
 FrameFactory* FrameFactory::Instance();
+template <>
+ReloadableFrameFactory* ReloadableFrameFactory::Instance();
 template <>
 LabelFactory* LabelFactory::Instance();
 template <>

@@ -102,6 +102,14 @@ FrameFactory* FrameFactory::Instance()
 }
 
 template <>
+ReloadableFrameFactory* ReloadableFrameFactory::Instance()
+{
+    static ReloadableFrameFactory* built = nullptr;
+    return BuildOnce(built, FrameFactory::Instance(), XMLVocabulary::Get().reloadableFrame.c_str(),
+                     [](ReloadableFrameFactory&) {});
+}
+
+template <>
 LabelFactory* LabelFactory::Instance()
 {
     static LabelFactory* built = nullptr;
@@ -209,7 +217,7 @@ void RegisterWidgetClasses()
         return;
     WidgetXMLRegister::Instance();
     ContainerFactory::Instance();
-    FrameFactory::Instance()->Enter("ReloadableFrame");
+    ReloadableFrameFactory::Instance();
     LabelFactory::Instance();
     ButtonFactory::Instance();
     ToolButtonFactory::Instance();
