@@ -5,6 +5,7 @@
 #include "gui/CheckBox.h"
 #include "gui/ContainerFactory.h"
 #include "gui/Frame.h"
+#include "gui/GraphLayer.h"
 #include "gui/Label.h"
 #include "gui/Layout.h"
 #include "gui/ProgressBar.h"
@@ -27,6 +28,7 @@ using ProgressBarFactory = XMLFactory<ProgressBar, FrameFactory>;
 // scroll bar and spin box factories.
 using SliderFactory = XMLFactory<Slider, FrameFactory>;
 using SliderScrollBarFactory = XMLFactory<Slider, SliderFactory>;
+using GraphFactory = XMLFactory<GraphLayer, FrameFactory>;
 using BoxLayoutRegister = LayoutRegister<Layout, EmptyRegister<Layout>>;
 using SpacerFactory = XMLFactory<LayoutSpacerItem, EmptyRegister<LayoutSpacerItem>, LayoutItem>;
 
@@ -52,6 +54,8 @@ template <>
 SliderFactory* SliderFactory::Instance();
 template <>
 SliderScrollBarFactory* SliderScrollBarFactory::Instance();
+template <>
+GraphFactory* GraphFactory::Instance();
 template <>
 BoxLayoutRegister* BoxLayoutRegister::Instance();
 template <>

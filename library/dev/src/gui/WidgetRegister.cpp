@@ -198,6 +198,16 @@ SliderScrollBarFactory* SliderScrollBarFactory::Instance()
 }
 
 template <>
+GraphFactory* GraphFactory::Instance()
+{
+    static GraphFactory* built = nullptr;
+    GraphFactory* const factory =
+        BuildOnce(built, FrameFactory::Instance(), XMLVocabulary::Get().graph.c_str(), [](GraphFactory&) {});
+    GraphLayer::RegisterXMLProperties();
+    return factory;
+}
+
+template <>
 BoxLayoutRegister* BoxLayoutRegister::Instance()
 {
     static BoxLayoutRegister* built = nullptr;
@@ -225,6 +235,7 @@ void RegisterWidgetClasses()
     RadioButtonFactory::Instance();
     ProgressBarFactory::Instance();
     SliderFactory::Instance();
+    GraphFactory::Instance();
     SpacerFactory::Instance();
     for (const char* layoutName : {"QVBoxLayout", "QHBoxLayout", "QGridLayout", "QFormLayout"})
         BoxLayoutRegister::Instance()->Enter(layoutName);

@@ -67,13 +67,11 @@ void ScreenshotAnnotater::Show(LuaPlus::LuaState* state)
     background->SetName("SnapShotBackground");
     dialog->GetContent().Insert(background);
     shadowLayer = new GUI::GraphLayer;
-    shadowLayer->SetColor(0xFF000000);
+    shadowLayer->SetEnabledColor(0xFF000000);
     arrowLayer = new GUI::GraphLayer;
-    arrowLayer->SetColor(0xFFFF0000);
-    for (GUI::GraphLayer* const layer : {shadowLayer, arrowLayer}) {
-        layer->SetPainter([](const GUI::GraphLayer&) {});
+    arrowLayer->SetEnabledColor(0xFFFF0000);
+    for (GUI::GraphLayer* const layer : {shadowLayer, arrowLayer})
         dialog->GetContent().Insert(layer);
-    }
     connections.emplace_back(arrowLayer->ConnectMouseButton("clicked()", [this](GUI::Widget*, int32_t) { SaveAndClose(); }));
     connections.emplace_back(
         arrowLayer->ConnectXY("mouse_move()", [this](GUI::Widget*, int32_t, int32_t) { DrawArrow(); }));
@@ -98,8 +96,8 @@ void ScreenshotAnnotater::Show(LuaPlus::LuaState* state)
 
 void ScreenshotAnnotater::DrawArrow()
 {
-    arrowLayer->RemoveAllPointStores();
-    shadowLayer->RemoveAllPointStores();
+    arrowLayer->ClearStores();
+    shadowLayer->ClearStores();
     const float width = static_cast<float>(arrowLayer->GetWidth());
     const float height = static_cast<float>(arrowLayer->GetHeight());
     int mouseX = 0;
@@ -109,15 +107,15 @@ void ScreenshotAnnotater::DrawArrow()
     const float x = static_cast<float>(mouseX);
     const float y = height - static_cast<float>(mouseY);
     const float s = static_cast<float>(kArrowSize);
-    GUI::GraphLayer::PointStore store;
-    store.extentX = width;
-    store.extentY = height;
-    store.points = {{x, y + s / 4}, {x - s / 2, y + s / 2}, {x + s / 2, y - s / 2}, {x - s / 2, y + s / 2},
-                    {x - s / 4, y}};
-    arrowLayer->AddPointStore(store);
-    store.offsetX = 1.0f;
-    store.offsetY = 1.0f;
-    shadowLayer->AddPointStore(store);
+    const float arrow[][2] = {{x, y + s / 4}, {x - s / 2, y + s / 2}, {x + s / 2, y - s / 2}, {x - s / 2, y + s / 2},
+                              {x - s / 4, y}};
+    // The shadow is the arrow's data shifted by one unit.
+    GUI::GraphDataStore* const arrowStore = arrowLayer->AddStore(0.0f, 0.0f, width, height);
+    GUI::GraphDataStore* const shadowStore = shadowLayer->AddStore(1.0f, 1.0f, width, height);
+    for (const auto& point : arrow) {
+        arrowStore->AddPoint(point[0], point[1]);
+        shadowStore->AddPoint(point[0], point[1]);
+    }
 }
 
 void ScreenshotAnnotater::SaveAndClose()

@@ -73,8 +73,8 @@ TEST_F(ScreenshotAnnotaterTest, TheArrowFollowsTheMouseOverTheScreenshot)
     auto annotater = Open("/shots/old.png", "callback = nil");
     annotater->GetArrowLayer()->SetMinimumSize(800, 600);
     EXPECT_EQ(gui->GetRootHandler().GetTop(), annotater->GetDialog());
-    EXPECT_EQ(annotater->GetArrowLayer()->GetColor(), 0xFFFF0000u);
-    EXPECT_EQ(annotater->GetShadowLayer()->GetColor(), 0xFF000000u);
+    EXPECT_EQ(annotater->GetArrowLayer()->GetEnabledColor(), 0xFFFF0000u);
+    EXPECT_EQ(annotater->GetShadowLayer()->GetEnabledColor(), 0xFF000000u);
     ASSERT_TRUE(annotater->GetBackground()->ShowsTexture());
     const GUI::TextureProperties* const shown = annotater->GetBackground()->GetShownTexture();
     ASSERT_NE(shown, nullptr);
@@ -85,18 +85,24 @@ TEST_F(ScreenshotAnnotaterTest, TheArrowFollowsTheMouseOverTheScreenshot)
     mouseX = 200;
     mouseY = 100;
     annotater->GetArrowLayer()->CallXY("mouse_move()", 0, 0);
-    ASSERT_EQ(annotater->GetArrowLayer()->GetPointStores().size(), 1u);
-    ASSERT_EQ(annotater->GetShadowLayer()->GetPointStores().size(), 1u);
-    const GUI::GraphLayer::PointStore& arrow = annotater->GetArrowLayer()->GetPointStores()[0];
-    const GUI::GraphLayer::PointStore& shadow = annotater->GetShadowLayer()->GetPointStores()[0];
+    ASSERT_EQ(annotater->GetArrowLayer()->GetStores().size(), 1u);
+    ASSERT_EQ(annotater->GetShadowLayer()->GetStores().size(), 1u);
+    const GUI::GraphDataStore& arrow = *annotater->GetArrowLayer()->GetStores()[0];
+    const GUI::GraphDataStore& shadow = *annotater->GetShadowLayer()->GetStores()[0];
     const std::vector<std::pair<float, float>> expected = {{200, 510}, {180, 520}, {220, 480}, {180, 520}, {190, 500}};
-    EXPECT_EQ(arrow.points, expected);
-    EXPECT_EQ(shadow.points, expected);
-    EXPECT_EQ(arrow.offsetX, 0.0f);
-    EXPECT_EQ(shadow.offsetX, 1.0f);
-    EXPECT_EQ(shadow.offsetY, 1.0f);
-    EXPECT_EQ(arrow.extentX, 800.0f);
-    EXPECT_EQ(arrow.extentY, 600.0f);
+    auto pairs = [](const GUI::GraphDataStore& store) {
+        std::vector<std::pair<float, float>> seen;
+        for (const SPM::V2d& point : store.GetPoints())
+            seen.emplace_back(point.x, point.y);
+        return seen;
+    };
+    EXPECT_EQ(pairs(arrow), expected);
+    EXPECT_EQ(pairs(shadow), expected);
+    EXPECT_EQ(arrow.GetDataRect().x, 0.0f);
+    EXPECT_EQ(shadow.GetDataRect().x, 1.0f);
+    EXPECT_EQ(shadow.GetDataRect().y, 1.0f);
+    EXPECT_EQ(arrow.GetDataRect().width, 800.0f);
+    EXPECT_EQ(arrow.GetDataRect().height, 600.0f);
     // The open dialog keeps its annotater until it closes.
     annotater->Close();
     EXPECT_TRUE(gui->GetRootHandler().IsEmpty());
@@ -115,7 +121,7 @@ TEST_F(ScreenshotAnnotaterTest, NoFunctionNoTextureAndEscape)
 {
     auto annotater = Open("/shots/missing.png", "callback = 12");
     EXPECT_FALSE(annotater->GetBackground()->ShowsTexture());
-    EXPECT_EQ(annotater->GetArrowLayer()->GetPointStores().size(), 1u);
+    EXPECT_EQ(annotater->GetArrowLayer()->GetStores().size(), 1u);
     annotater->GetArrowLayer()->CallMouseButton("clicked()", 0);
     EXPECT_EQ(asked, "/shots");
     EXPECT_TRUE(gui->GetRootHandler().IsEmpty());
