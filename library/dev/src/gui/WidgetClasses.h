@@ -2,6 +2,7 @@
 
 // The registers of the built-in classes that screen files create.
 #include "gui/AbstractButton.h"
+#include "gui/AbstractWidget3D.h"
 #include "gui/CheckBox.h"
 #include "gui/ContainerFactory.h"
 #include "gui/Frame.h"
@@ -29,6 +30,8 @@ using ProgressBarFactory = XMLFactory<ProgressBar, FrameFactory>;
 using SliderFactory = XMLFactory<Slider, FrameFactory>;
 using SliderScrollBarFactory = XMLFactory<Slider, SliderFactory>;
 using GraphFactory = XMLFactory<GraphLayer, FrameFactory>;
+// "GUI::Widget3D": the base register of 3D views; no screen creates one.
+using Widget3DRegister = XMLRegister<AbstractWidget3D, WidgetXMLRegister>;
 using BoxLayoutRegister = LayoutRegister<Layout, EmptyRegister<Layout>>;
 using SpacerFactory = XMLFactory<LayoutSpacerItem, EmptyRegister<LayoutSpacerItem>, LayoutItem>;
 
@@ -56,6 +59,8 @@ template <>
 SliderScrollBarFactory* SliderScrollBarFactory::Instance();
 template <>
 GraphFactory* GraphFactory::Instance();
+template <>
+Widget3DRegister* Widget3DRegister::Instance();
 template <>
 BoxLayoutRegister* BoxLayoutRegister::Instance();
 template <>

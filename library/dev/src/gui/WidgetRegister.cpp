@@ -208,6 +208,18 @@ GraphFactory* GraphFactory::Instance()
 }
 
 template <>
+Widget3DRegister* Widget3DRegister::Instance()
+{
+    static Widget3DRegister* built = nullptr;
+    if (!built) {
+        built = new Widget3DRegister(WidgetXMLRegister::Instance());
+        built->SetName("GUI::Widget3D");
+    }
+    built->EnterIntoWidgetRegister();
+    return built;
+}
+
+template <>
 BoxLayoutRegister* BoxLayoutRegister::Instance()
 {
     static BoxLayoutRegister* built = nullptr;
