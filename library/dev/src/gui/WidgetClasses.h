@@ -12,6 +12,7 @@
 #include "gui/ProgressBar.h"
 #include "gui/ReloadableFrame.h"
 #include "gui/Slider.h"
+#include "gui/Video.h"
 #include "gui/XMLFactory.h"
 
 namespace GUI {
@@ -30,6 +31,7 @@ using ProgressBarFactory = XMLFactory<ProgressBar, FrameFactory>;
 using SliderFactory = XMLFactory<Slider, FrameFactory>;
 using SliderScrollBarFactory = XMLFactory<Slider, SliderFactory>;
 using GraphFactory = XMLFactory<GraphLayer, FrameFactory>;
+using VideoFactory = XMLFactory<Video, WidgetXMLRegister>;
 // "GUI::Widget3D": the base register of 3D views; no screen creates one.
 using Widget3DRegister = XMLRegister<AbstractWidget3D, WidgetXMLRegister>;
 using BoxLayoutRegister = LayoutRegister<Layout, EmptyRegister<Layout>>;
@@ -59,6 +61,8 @@ template <>
 SliderScrollBarFactory* SliderScrollBarFactory::Instance();
 template <>
 GraphFactory* GraphFactory::Instance();
+template <>
+VideoFactory* VideoFactory::Instance();
 template <>
 Widget3DRegister* Widget3DRegister::Instance();
 template <>

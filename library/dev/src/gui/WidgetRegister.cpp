@@ -208,6 +208,16 @@ GraphFactory* GraphFactory::Instance()
 }
 
 template <>
+VideoFactory* VideoFactory::Instance()
+{
+    static VideoFactory* built = nullptr;
+    VideoFactory* const factory =
+        BuildOnce(built, WidgetXMLRegister::Instance(), XMLVocabulary::Get().video.c_str(), [](VideoFactory&) {});
+    Video::RegisterXMLProperties();
+    return factory;
+}
+
+template <>
 Widget3DRegister* Widget3DRegister::Instance()
 {
     static Widget3DRegister* built = nullptr;
@@ -248,6 +258,7 @@ void RegisterWidgetClasses()
     ProgressBarFactory::Instance();
     SliderFactory::Instance();
     GraphFactory::Instance();
+    VideoFactory::Instance();
     SpacerFactory::Instance();
     for (const char* layoutName : {"QVBoxLayout", "QHBoxLayout", "QGridLayout", "QFormLayout"})
         BoxLayoutRegister::Instance()->Enter(layoutName);

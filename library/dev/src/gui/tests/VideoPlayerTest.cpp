@@ -22,9 +22,11 @@ extern "C" {
 #include "dpy/Screen.h"
 #include "dpy/TextureLoadingThread.h"
 #include "dshow/DShow.h"
+#include "sys/LoopHandler.h"
 #include "gui/TextureHandler.h"
 #include "gui/TextureProperties.h"
 #include "gui/TextureRenderer.h"
+#include "gui/Video.h"
 #include "gui/VideoPlayer.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
@@ -281,6 +283,84 @@ TEST_F(VideoPlayerTest, AClipShowsItsFirstFrameUprightPlaysToItsEndAndRewinds)
     EXPECT_EQ(capture.Count("Video size: 320x240", "INFO"), 1);
     player.Close();
     ExpectClosed(player);
+}
+
+} // namespace
+
+namespace {
+
+// The video widget over the real player: playback follows the widget's
+// presence on screen, the end of the stream rewinds and stops.
+class VideoWidgetTest : public VideoPlayerTest
+{
+};
+
+TEST_F(VideoWidgetTest, ANeverOpenedVideoAnswersStoppedAndDrawsNothing)
+{
+    GUI::Video video;
+    EXPECT_TRUE(video.IsStopped());
+    EXPECT_FALSE(video.IsPlaying());
+    EXPECT_FALSE(video.IsPaused());
+    EXPECT_EQ(video.GetDuration(), 0.0f);
+    video.SetPosition(5.0f);
+    video.Pause();
+    video.Draw();
+    EXPECT_FALSE(video.IsOpened());
+}
+
+TEST_F(VideoWidgetTest, OffScreenFramesPauseAndTheNextDrawResumes)
+{
+    const std::string clip = Clip("widget.mkv", 64, 48, 50);
+    GUI::Video video;
+    video.OpenAndPlay(clip);
+    ASSERT_TRUE(video.IsOpened());
+    EXPECT_TRUE(video.IsStopped()) << "playing waits for the first draw";
+    EXPECT_TRUE(video.IsPlayRequested());
+    video.Draw();
+    EXPECT_TRUE(video.IsPlaying());
+    EXPECT_FALSE(video.IsPlayRequested());
+
+    SYS::FireBeforeFrame();
+    video.Draw();
+    SYS::FireAfterFrame();
+    EXPECT_TRUE(video.IsPlaying()) << "drawn this frame";
+    SYS::FireBeforeFrame();
+    SYS::FireAfterFrame();
+    EXPECT_TRUE(video.IsPaused()) << "neither drawn nor animated";
+    EXPECT_TRUE(video.IsPlayRequested());
+    SYS::FireBeforeFrame();
+    SYS::FireAfterFrame();
+    EXPECT_TRUE(video.IsPaused()) << "disconnected meanwhile";
+    video.Animate(0.01f);
+    EXPECT_TRUE(video.IsPlaying()) << "an animation tick resumes too";
+
+    // Open while playing rewinds the old one and starts nothing.
+    video.Open(clip);
+    EXPECT_TRUE(video.IsStopped());
+    video.SetPosition(1.0f);
+    EXPECT_TRUE(video.IsStopped()) << "seeking does not play";
+    EXPECT_NEAR(video.GetPosition(), 1.0f, 0.05f);
+}
+
+TEST_F(VideoWidgetTest, TheEndOfTheStreamEmitsEndedOnceRewindsAndStops)
+{
+    const std::string clip = Clip("short.mkv", 64, 48, 3);
+    GUI::Video video;
+    int ended = 0;
+    video.Connect("ended()", [&ended] { ++ended; });
+    video.Open(clip);
+    video.Play();
+    video.Animate(0.01f);
+    ASSERT_TRUE(WaitFor([&]() { return video.GetPlayer().IsAtEnd(); }));
+    video.Animate(0.01f);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(video.IsStopped());
+    EXPECT_EQ(video.GetPosition(), 0.0f);
+    video.Animate(0.01f);
+    EXPECT_EQ(ended, 1);
+    EXPECT_NE(video.GetPlayer().GetTexture(), nullptr) << "the last picture stays";
+    video.Close();
+    EXPECT_FALSE(video.IsOpened());
 }
 
 } // namespace
