@@ -152,18 +152,6 @@ const char* const kColliderElementName = "CameraCollider_LUA";
 
 } // namespace
 
-LSD::Element* LevelCameraLink::FindLevelElement(const std::string& name)
-{
-    if (!level)
-        return nullptr;
-    // The auxiliary elements are objects, never agents.
-    for (LSD::Object* object : level->GetObjects()) {
-        if (object->GetName() == name)
-            return object;
-    }
-    return nullptr;
-}
-
 CameraManager::CameraManager(float cameraRate, ::Camera::CameraDirector* director)
     : director(director), cameraRate(cameraRate)
 {
