@@ -311,9 +311,12 @@ void Minimap::UpdateObject(Object& object)
     const SPM::V3d pixel = PixelOffset(position - centre);
     const float left = float(mapSize >> 1) + pixel.x - float(object.width >> 1);
     const float top = float(mapSize >> 1) + pixel.y - float(object.height >> 1);
-    const int64_t leftPixel = static_cast<int64_t>(left);
-    const int64_t topPixel = static_cast<int64_t>(top);
-    const bool visible = IsMarkerVisible(position, pixel.x, pixel.y, leftPixel, topPixel, *object.widget);
+    // A degenerate quad gives no usable pixel: such markers stay hidden.
+    const bool placeable = std::fabs(left) < 1e9f && std::fabs(top) < 1e9f;
+    const int64_t leftPixel = placeable ? static_cast<int64_t>(left) : 0;
+    const int64_t topPixel = placeable ? static_cast<int64_t>(top) : 0;
+    const bool visible =
+        placeable && IsMarkerVisible(position, pixel.x, pixel.y, leftPixel, topPixel, *object.widget);
     if (visible != object.shown) {
         object.shown = visible;
         object.widget->SetVisible(visible);
