@@ -18,6 +18,7 @@
 #include "phy/Element.h"
 #include "spm/Mtx3.h"
 #include "src/Camera.h"
+#include "src/CityKeys.h"
 #include "src/MeridelLog.h"
 #include "src/ThirdPersonCamera.h"
 #include "src/Trajectory.h"
@@ -142,8 +143,7 @@ int LuaManagerGetTrajectoryManager(CameraManager& self, lua_State* L)
 
 const SYS::Symbol& InvisibleOnMapKey()
 {
-    static const SYS::Symbol key = SYS::Symbol::FromCString("InvisibleOnMap");
-    return key;
+    return GetCityKeys().invisibleOnMap;
 }
 
 const char* const kLegacyGroup = "Legacy";
