@@ -107,10 +107,10 @@ void LevelEngine::InitCityElements()
             continue;
         if (IsSet(*agent, LSD::Key::IsNPC))
             body->SetCategoryBits(kNonPlayer);
-        body->SetCollideBits(kAgentCollide);
+        body->SetCollideBits(kAgentCollideBits);
     }
     if (PHY::Element* const body = BodyOf(GetPlayerAgent()))
-        SetCategories(*body, kPlayer, kPlayerCollide);
+        SetCategories(*body, kPlayer, kPlayerCollideBits);
 }
 
 LSD::Element* LevelEngine::FindLevelElement(const std::string& name)

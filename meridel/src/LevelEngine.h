@@ -29,8 +29,8 @@ public:
         kCheckPoint = 32,
         kNonPlayer = 64,
     };
-    static const uint32_t kAgentCollide = kCameraBlocker | kAgentBlocker;
-    static const uint32_t kPlayerCollide = kCameraBlocker | kAgentBlocker | kLevelChange | kCheckPoint;
+    static const uint32_t kAgentCollideBits = kCameraBlocker | kAgentBlocker;
+    static const uint32_t kPlayerCollideBits = kCameraBlocker | kAgentBlocker | kLevelChange | kCheckPoint;
 
     LevelEngine(LSD::LoaderInformationInterface& engine, LSD::GameComputationsInterface* computations,
                 LSD::GameRenderInterface* render, GUI::Root* interfaceRoot, LSD::LevelEngineLinks links = {});
