@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include "gui/Frame.h"
 #include "lsd/Factory.h"
 #include "lsd/Level.h"
 #include "lsd/PhysicElement.h"
@@ -195,9 +196,16 @@ TEST_F(CityLevelEngineTest, MinimapsAreRegisteredInTwoSlots)
     EXPECT_EQ(engine->GetSecondMinimap().GetLuaObject(), information.state->GetGlobal("other"));
     EXPECT_EQ(engine->GetMainMinimap().GetLuaObject(), information.state->GetGlobal("city"));
 
-    // A second registration under the same name rebinds that slot.
+    // A second registration under the same name resets and rebinds that slot.
+    dir.WriteFile("Scripts/InitGame.lua", "function InitNPCOnMaps() end\n");
+    Load();
+    GUI::Frame marker;
+    ASSERT_TRUE(engine->GetMainMinimap().AddObject("wall", engine->FindElement("wall"), &marker, "g", false, true));
+    engine->GetMainMinimap().RegisterWidgets(&marker, nullptr, nullptr);
     ASSERT_EQ(RunLua("again = {}; universe:RegisterMinimap('city', again)"), "");
     EXPECT_EQ(engine->GetMainMinimap().GetLuaObject(), information.state->GetGlobal("again"));
+    EXPECT_EQ(engine->GetMainMinimap().FindObject("wall"), nullptr);
+    EXPECT_EQ(engine->GetMainMinimap().GetMapWidget(), nullptr);
     EXPECT_NE(RunLua("universe:RegisterMinimap(3, {})").find("bad argument"), std::string::npos);
     EXPECT_EQ(engine->GetMainMinimap().GetLuaObject(), information.state->GetGlobal("again"));
 }
