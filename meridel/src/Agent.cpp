@@ -12,9 +12,11 @@
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "mdl/Model.h"
 #include "phy/Element.h"
 #include "phy/Geom.h"
 #include "spm/Mtx4x3.h"
+#include "src/CityKeys.h"
 #include "src/IdleAnimationComponent.h"
 
 namespace Meridel {
@@ -44,11 +46,11 @@ struct AgentKeys
     SYS::Symbol currentSpeed = SYS::Symbol::FromCString("CurrentSpeed");
     SYS::Symbol isWalkingForward = SYS::Symbol::FromCString("IsWalkingForward");
     SYS::Symbol isTrigger = SYS::Symbol::FromCString("IsTrigger");
-    SYS::Symbol zoneName = SYS::Symbol::FromCString("ZoneName");
-    SYS::Symbol no3DName = SYS::Symbol::FromCString("No3DName");
-    SYS::Symbol namePositionY = SYS::Symbol::FromCString("NamePositionY");
+    SYS::Symbol zoneName = GetCityKeys().zoneName;
+    SYS::Symbol no3DName = GetCityKeys().no3DName;
+    SYS::Symbol namePositionY = GetCityKeys().namePositionY;
     SYS::Symbol isNpc = SYS::Symbol::FromCString("IsNPC");
-    SYS::Symbol dontLookAtPlayer = SYS::Symbol::FromCString("DontLookAtPlayer");
+    SYS::Symbol dontLookAtPlayer = GetCityKeys().dontLookAtPlayer;
 };
 
 // Red 1.0, green 0.988, blue 0.62, opaque.
@@ -145,6 +147,22 @@ void Agent::OnModelLoaded()
     if (GetAttribute(keys.isNpc) != 0.0 && GetAttribute(keys.dontLookAtPlayer) == 0.0 &&
         !GetComponent("LookAtPlayer"))
         AddComponent(new LSD::NamedComponent("LookAtPlayer"));
+    ShapeBody();
+}
+
+void Agent::ShapeBody()
+{
+    const CityKeys& keys = GetCityKeys();
+    // Only when it has none: the holder's creation replaces a map it has.
+    if (!GetOwnMap())
+        CreateAttributeMap();
+    if (const double* const shape = FindAttribute(keys.muscularShape)) {
+        if (MDL::Model* const instance = GetModel()->GetInstance())
+            instance->SetMuscularShape(static_cast<float>(*shape));
+    }
+    const double height = GetAttribute(keys.height);
+    if (height > 0.0)
+        SetHeight(static_cast<float>(height), false);
 }
 
 void Agent::SetTargetPosition(const SPM::V3d& position)

@@ -36,6 +36,7 @@ public:
 
     LuaPlus::LuaObject CreateLuaObject(LuaPlus::LuaObject& parent) override;
     // The name billboard and the look-at-player behaviour, once the model is ready.
+    // Name billboard, look-at component and body shape of a ready model.
     void OnModelLoaded() override;
 
     virtual void SetTargetPosition(const SPM::V3d& position);
@@ -77,6 +78,8 @@ private:
     // is returned.
     bool PushOutStep(SPM::V3d& p, LSD::TracedContact& trigger);
     void PlaceBody(const SPM::V3d& p);
+    // MuscularShape to the model, Height to the body.
+    void ShapeBody();
     void TakeBodyMatrix();
     PHY::Geoms::Geom* FindGeomNamed(const std::string& name) const;
 

@@ -18,6 +18,7 @@
 #include "phy/Element.h"
 #include "spm/Mtx3.h"
 #include "src/Camera.h"
+#include "src/CityKeys.h"
 #include "src/MeridelLog.h"
 #include "src/ThirdPersonCamera.h"
 #include "src/Trajectory.h"
@@ -142,8 +143,7 @@ int LuaManagerGetTrajectoryManager(CameraManager& self, lua_State* L)
 
 const SYS::Symbol& InvisibleOnMapKey()
 {
-    static const SYS::Symbol key = SYS::Symbol::FromCString("InvisibleOnMap");
-    return key;
+    return GetCityKeys().invisibleOnMap;
 }
 
 const char* const kLegacyGroup = "Legacy";
@@ -151,18 +151,6 @@ const char* const kViewerElementName = "CameraViewer_LUA";
 const char* const kColliderElementName = "CameraCollider_LUA";
 
 } // namespace
-
-LSD::Element* LevelCameraLink::FindLevelElement(const std::string& name)
-{
-    if (!level)
-        return nullptr;
-    // The auxiliary elements are objects, never agents.
-    for (LSD::Object* object : level->GetObjects()) {
-        if (object->GetName() == name)
-            return object;
-    }
-    return nullptr;
-}
 
 CameraManager::CameraManager(float cameraRate, ::Camera::CameraDirector* director)
     : director(director), cameraRate(cameraRate)

@@ -42,23 +42,6 @@ protected:
     ~CameraManagerLevel() = default;
 };
 
-// The link over a loaded level alone, until the city level engine gives its
-// own: the level's objects by name; the view element is only kept.
-class LevelCameraLink : public CameraManagerLevel
-{
-public:
-    explicit LevelCameraLink(LSD::Level* level = nullptr) : level(level) {}
-
-    void SetLevel(LSD::Level* value) { level = value; }
-    LSD::Element* FindLevelElement(const std::string& name) override;
-    void SetPlayerViewElement(LSD::Element* element) override { viewElement = element; }
-    LSD::Element* GetPlayerViewElement() const { return viewElement; }
-
-private:
-    LSD::Level* level;
-    LSD::Element* viewElement = nullptr;
-};
-
 // Runs the city's cameras beside the camera director: reads their files,
 // keeps the current one, shakes and moves the viewer element with it and
 // passes its field of view on to the director's current cameraman.

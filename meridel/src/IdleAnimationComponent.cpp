@@ -2,6 +2,7 @@
 
 #include "lsd/AbstractModel.h"
 #include "lsd/PhysicElement.h"
+#include "src/CityKeys.h"
 #include "sys/Random.h"
 #include "sys/Symbol.h"
 
@@ -17,8 +18,8 @@ int32_t NewIdleThreshold()
 struct IdleKeys
 {
     SYS::Symbol animCounterDone = SYS::Symbol::FromCString("AnimCounterDone");
-    SYS::Symbol isIdle = SYS::Symbol::FromCString("IsIdle");
-    SYS::Symbol idleType = SYS::Symbol::FromCString("IdleType");
+    SYS::Symbol isIdle = GetCityKeys().isIdle;
+    SYS::Symbol idleType = GetCityKeys().idleType;
 };
 
 const IdleKeys& GetIdleKeys()

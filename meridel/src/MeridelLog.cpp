@@ -14,4 +14,10 @@ const SYS::LoggerPtr& Logger(const std::string& className)
     return logger;
 }
 
+const SYS::LoggerPtr& Logger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.Meridel");
+    return logger;
+}
+
 } // namespace Meridel

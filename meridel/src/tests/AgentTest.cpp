@@ -1,11 +1,14 @@
 #include "src/Agent.h"
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "lsd/ElementComponent.h"
+#include "mdl/Model.h"
 #include "phy/ActorDef.h"
 #include "phy/Element.h"
 #include "phy/ElementDef.h"
@@ -229,6 +232,49 @@ TEST_F(AgentTest, ReadyModelShowsNameTitleAndLooksAtPlayer)
     for (LSD::ElementComponent* component : agent->GetComponents())
         lookAt += component->GetName() == "LookAtPlayer" ? 1 : 0;
     EXPECT_EQ(lookAt, 1);
+}
+
+// A ready model over a real model instance that records the bone stretches
+// of the body-height scaling.
+class BodyModel : public MeridelTest::HotPointModel
+{
+public:
+    BodyModel() : instance(SYS::Symbol::FromCString("body")) {}
+    MDL::Model* GetInstance() const override { return const_cast<MDL::Model*>(&instance); }
+    void SetBoneStretch(SYS::Symbol bone, float factor) override { stretches[bone.ToString()] = factor; }
+    void RunWhenDataLoaded(const std::function<void()>& call) override { call(); }
+
+    MDL::Model instance;
+    std::map<std::string, float> stretches;
+};
+
+TEST_F(AgentTest, ReadyModelTakesTheMuscularShapeAndHeight)
+{
+    // The shape comes from the definition, read through the agent's own copy.
+    LSD::ObjectDef definition("Athlete", "agent");
+    definition.SetAttribute(Symbol::FromCString("MuscularShape"), 0.25);
+    auto athlete = world.Make<Meridel::Agent>(definition, "athlete");
+    auto* const model = new BodyModel;
+    athlete->SetModel(model);
+    athlete->OnModelLoaded();
+    EXPECT_EQ(model->instance.GetMuscularShape(), 0.25f);
+    EXPECT_TRUE(model->stretches.empty()); // no Height, no scaling
+
+    athlete->SetAttribute(Symbol::FromCString("Height"), 185.0);
+    athlete->OnModelLoaded();
+    EXPECT_EQ(athlete->GetAttribute(Symbol::FromCString("Height")), 185.0); // the own map is kept
+    ASSERT_FALSE(model->stretches.empty());
+    // By the standard bones, not uniformly: 25 above a female base of 160.
+    EXPECT_FLOAT_EQ(model->stretches["_JT_DRV_R_Elbow"], 0.9f + 0.15f * 1.25f);
+
+    auto plain = world.Make<Meridel::Agent>("plain");
+    auto* const other = new BodyModel;
+    other->instance.SetMuscularShape(0.5f);
+    plain->SetAttribute(Symbol::FromCString("Height"), -3.0);
+    plain->SetModel(other);
+    plain->OnModelLoaded();
+    EXPECT_EQ(other->instance.GetMuscularShape(), 0.5f);
+    EXPECT_TRUE(other->stretches.empty());
 }
 
 TEST_F(AgentTest, ScriptFunctions)

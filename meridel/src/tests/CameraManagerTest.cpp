@@ -403,34 +403,4 @@ TEST_F(CameraManagerTest, ViewerAndColliderElements)
     EXPECT_FALSE(manager->IsActivated());
 }
 
-TEST(LevelCameraLinkTest, FindsTheLevelsObjectsByName)
-{
-    MeridelTest::CityWorld world;
-    MeridelTest::CityLoaderInformation information;
-    LSD::Level level;
-    for (const char* name : {"CameraViewer_LUA", "Bench"}) {
-        auto* object = new LSD::Object(information, &world.computations, &world.render);
-        object->SetElementName(name);
-        object->Initialize(world.definition);
-        level.AddObject(object);
-    }
-    Meridel::LevelCameraLink link(&level);
-    ASSERT_NE(link.FindLevelElement("CameraViewer_LUA"), nullptr);
-    EXPECT_EQ(link.FindLevelElement("CameraViewer_LUA")->GetName(), "CameraViewer_LUA");
-    EXPECT_EQ(link.FindLevelElement("CameraCollider_LUA"), nullptr);
-
-    Meridel::CameraManager manager(0.1f, nullptr);
-    manager.SetLevel(&link);
-    MeridelTest::LuaFixture lua;
-    LuaPlus::LuaObject table;
-    table.AssignNewTable(lua.state);
-    manager.BindToLua(table);
-    EXPECT_EQ(manager.GetViewerElement(), link.FindLevelElement("CameraViewer_LUA"));
-    EXPECT_EQ(manager.GetColliderElement(), nullptr);
-    // Without a current camera activation still hands the viewer over.
-    manager.Activate();
-    EXPECT_EQ(link.GetPlayerViewElement(), manager.GetViewerElement());
-    EXPECT_EQ(Meridel::LevelCameraLink().FindLevelElement("Bench"), nullptr);
-}
-
 } // namespace

@@ -1,7 +1,8 @@
 // The fuzz seeds run in every test run: the camera files through the camera
 // manager (each registers cameras or none, and each registered camera
-// computes), the censorship seeds through the fuzz body, so a seed that breaks
-// either shows without a fuzzing build.
+// computes), the minimap files through the minimap's reader, the censorship
+// seeds through the fuzz body, so a seed that breaks any shows without a
+// fuzzing build.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,7 +13,9 @@
 
 #include "src/Camera.h"
 #include "src/CameraManager.h"
+#include "src/Minimap.h"
 #include "support/CityFixtures.h"
+#include "testsupport/TempDir.h"
 
 #include "../fuzz/CensorshipFuzz.cpp"
 
@@ -64,6 +67,24 @@ TEST(FuzzSeedsTest, CensorshipSeedsFilter)
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
     }
+}
+
+TEST(FuzzSeedsTest, MinimapFilesLoadOrAreRefused)
+{
+    const std::filesystem::path corpus = std::filesystem::path(MERIDEL_FUZZ_CORPUS_DIR) / "MinimapFileFuzz";
+    TST::TempDir dir;
+    TST::ScopedCurrentDir cwd(dir.Path());
+    int loaded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        dir.WriteFile("Levels/Seed.mnp", std::string(std::istreambuf_iterator<char>(in), {}));
+        Meridel::Minimap minimap;
+        loaded += minimap.LoadFromXML("Seed", 256) ? 1 : 0;
+        minimap.UpdatePositions(1.0);
+    }
+    // The current and the old export both load.
+    EXPECT_GE(loaded, 2);
 }
 
 } // namespace

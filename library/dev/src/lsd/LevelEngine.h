@@ -88,7 +88,7 @@ public:
     virtual bool IsLevelFile(const std::string& path) const;
     virtual bool AcceptLevelFile(const std::string& path) const { return IsLevelFile(path); }
 
-    void LoadLevel(const std::string& name);
+    virtual void LoadLevel(const std::string& name);
     void ClearLevel();
     void RestartLevel();
     void SetLevelToLoad(const std::string& name) { levelToLoad = name; }

@@ -75,6 +75,10 @@ public:
     const SYS::Symbol& GetGeometryName() const { return geometryName; }
     void SetBlendWeight(float value);
     float GetBlendWeight() const { return blendWeight; }
+    // Kept for the body's shape blending; the city sets it from an agent's
+    // definition.
+    void SetMuscularShape(float value) { muscularShape = value; }
+    float GetMuscularShape() const { return muscularShape; }
     void SetShading(const SYS::Symbol& shadingName);
     std::string GetShadingEffectName() const { return shading.GetShadingEffectName(); }
     bool SetVertexColors(DPY::AbstractVertexBuffer* colours);
@@ -168,6 +172,7 @@ private:
     AnimationPlayer player;
     AnimationMixer_ABC* mixer = nullptr;
     float blendWeight = 0.0f;
+    float muscularShape = 0.0f;
     bool animated = true;
     bool useMixer = true;
     boost::signals2::connection transformConnection;

@@ -24,6 +24,15 @@ public:
         return *volume;
     }
 
+    // Serves `name` as the whole default file system instead, for loaders
+    // that build their own path under a data folder.
+    static FuzzMemoryVolume& ServeAsDefault(const std::string& name)
+    {
+        FuzzMemoryVolume* const volume = new FuzzMemoryVolume(name);
+        SYS::MultiFileSystem::Instance().SetDefaultFileSystem(volume);
+        return *volume;
+    }
+
     void SetInput(const uint8_t* value, std::size_t length)
     {
         data = value;
