@@ -1,12 +1,16 @@
 // Layouts and spacers read from screen files: the property tables of the
 // layout base and the spacer, value kinds, the size policy, styles and items.
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "gui/Container.h"
 #include "gui/LayoutBox.h"
 #include "gui/LayoutRegister.h"
+#include "gui/Root.h"
 #include "support/ScreenFixture.h"
 #include "testsupport/LogCapture.h"
 
@@ -212,6 +216,39 @@ TEST_F(LayoutRegisterTest, StartUpEntersTheBoxesAndTheSpacer)
     ASSERT_NE(vbox, nullptr);
     EXPECT_EQ(vbox->GetClassNames(), (std::vector<std::string>{"GUI::Layout", "QVBoxLayout"}));
     EXPECT_TRUE(vbox->HasProperty("sizePolicy"));
+}
+
+} // namespace
+
+namespace {
+
+// Huge, negative and unreadable values, deep nesting and unknown classes:
+// logged or clamped, and laid out at any size without a fault.
+TEST_F(LayoutRegisterTest, OddLayoutDocumentsLoadAndLayOutAtAnySize)
+{
+    std::ifstream in(LUMEN_TEST_DATA_DIR "/../../fuzz/corpus/LayoutFuzz/odd-values.ui");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t start = text.find("<widget");
+    const std::size_t end = text.rfind("</ui>");
+    ASSERT_NE(start, std::string::npos);
+    document = Load("Odd.ui", text.substr(start, end - start));
+    ASSERT_NE(document, nullptr);
+    GUI::Root root;
+    GUI::Widget* const outer = document->LoadWidget("outer", &root.GetContent());
+    ASSERT_NE(outer, nullptr);
+    GUI::Layout* const layout = dynamic_cast<GUI::Container*>(outer)->GetLayout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->GetVerticalStretch(), 255);
+    EXPECT_EQ(layout->GetSpacing(), 2147483647);
+    EXPECT_NE(outer->Find("deep"), nullptr);
+    for (const auto& size : {std::pair<uint32_t, uint32_t>{640, 480}, {0, 0}, {1, 7000}, {70000, 3}}) {
+        root.SetUseWindowSize(false, size.first, size.second);
+        root.UpdateSize();
+        root.GetContent().RecomputeLayoutNow();
+    }
+    layout->ReloadProperties();
+    root.GetContent().RecomputeLayoutNow();
+    root.GetContent().DestroyChildren();
 }
 
 } // namespace
