@@ -8,7 +8,7 @@
 #include "gui/Frame.h"
 #include "gui/GraphLayer.h"
 #include "gui/Label.h"
-#include "gui/Layout.h"
+#include "gui/LayoutRegister.h"
 #include "gui/ProgressBar.h"
 #include "gui/ReloadableFrame.h"
 #include "gui/Slider.h"
@@ -34,8 +34,6 @@ using GraphFactory = XMLFactory<GraphLayer, FrameFactory>;
 using VideoFactory = XMLFactory<Video, WidgetXMLRegister>;
 // "GUI::Widget3D": the base register of 3D views; no screen creates one.
 using Widget3DRegister = XMLRegister<AbstractWidget3D, WidgetXMLRegister>;
-using BoxLayoutRegister = LayoutRegister<Layout, EmptyRegister<Layout>>;
-using SpacerFactory = XMLFactory<LayoutSpacerItem, EmptyRegister<LayoutSpacerItem>, LayoutItem>;
 
 template <>
 FrameFactory* FrameFactory::Instance();
@@ -65,9 +63,5 @@ template <>
 VideoFactory* VideoFactory::Instance();
 template <>
 Widget3DRegister* Widget3DRegister::Instance();
-template <>
-BoxLayoutRegister* BoxLayoutRegister::Instance();
-template <>
-SpacerFactory* SpacerFactory::Instance();
 
 } // namespace GUI

@@ -229,20 +229,6 @@ Widget3DRegister* Widget3DRegister::Instance()
     return built;
 }
 
-template <>
-BoxLayoutRegister* BoxLayoutRegister::Instance()
-{
-    static BoxLayoutRegister* built = nullptr;
-    return BuildOnce(built, static_cast<EmptyRegister<Layout>*>(nullptr), "GUI::Layout", [](BoxLayoutRegister&) {});
-}
-
-template <>
-SpacerFactory* SpacerFactory::Instance()
-{
-    static SpacerFactory* built = nullptr;
-    return BuildOnce(built, static_cast<EmptyRegister<LayoutSpacerItem>*>(nullptr), "GUI::Spacer", [](SpacerFactory&) {});
-}
-
 void RegisterWidgetClasses()
 {
     if (!WidgetRegister::PeekInstance())
@@ -259,9 +245,7 @@ void RegisterWidgetClasses()
     SliderFactory::Instance();
     GraphFactory::Instance();
     VideoFactory::Instance();
-    SpacerFactory::Instance();
-    for (const char* layoutName : {"QVBoxLayout", "QHBoxLayout", "QGridLayout", "QFormLayout"})
-        BoxLayoutRegister::Instance()->Enter(layoutName);
+    RegisterLayoutClasses();
     FrameTextureSetFactory::Instance();
 }
 
