@@ -1,6 +1,9 @@
 #include "gui/WidgetRegister.h"
 
+#include "gui/FlowLayout.h"
 #include "gui/FrameTextureSet.h"
+#include "gui/LayoutCircular.h"
+#include "gui/LayoutGrid.h"
 #include "gui/WidgetClasses.h"
 #include "gui/XMLRegister.h"
 
@@ -175,6 +178,9 @@ void RegisterWidgetClasses()
     RadioButtonFactory::Instance();
     ProgressBarFactory::Instance();
     RegisterLayoutClasses();
+    LayoutGrid::RegisterXMLClass();
+    LayoutCircular::RegisterXMLClass();
+    FlowLayout::RegisterXMLClass();
     FrameTextureSetFactory::Instance();
 }
 

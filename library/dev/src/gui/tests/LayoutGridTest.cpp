@@ -1,0 +1,217 @@
+// The grid layout: cells and the cursor, track measurement and stretch,
+// placement, and bad cell indices.
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gui/LayoutGrid.h"
+#include "support/FixedLayoutItem.h"
+#include "testsupport/LogCapture.h"
+
+namespace {
+
+using GUI::LayoutGrid;
+using GUI::Testing::FixedLayoutItem;
+
+struct CellAt
+{
+    uint32_t column;
+    uint32_t row;
+};
+
+std::vector<CellAt> CellsOf(const LayoutGrid& grid)
+{
+    std::vector<CellAt> cells;
+    for (const GUI::GridCell& cell : grid.GetCells())
+        cells.push_back({cell.column, cell.row});
+    return cells;
+}
+
+// Measures and places as a container does.
+void Lay(LayoutGrid& grid, int32_t width, int32_t height)
+{
+    grid.SetHorizontalGeometry(0, grid.ComputeWidth(width) > width ? grid.GetMeasuredWidth() : width);
+    grid.SetVerticalGeometry(0, grid.ComputeHeight(height) > height ? grid.GetMeasuredHeight() : height);
+}
+
+TEST(LayoutGridTest, ItemsAddedAtTheCursorFillRowsOfTheColumnCount)
+{
+    struct Row
+    {
+        bool setCount;
+        std::vector<std::pair<uint32_t, uint32_t>> expected;
+    } const rows[] = {{true, {{0, 0}, {1, 0}, {0, 1}}}, {false, {{0, 0}, {0, 1}, {0, 2}}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.setCount);
+        LayoutGrid grid;
+        if (row.setCount)
+            grid.SetColumnNb(2);
+        for (int i = 0; i < 3; ++i)
+            grid.AddItem(new FixedLayoutItem(10, 10));
+        const std::vector<CellAt> cells = CellsOf(grid);
+        ASSERT_EQ(cells.size(), row.expected.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            EXPECT_EQ(cells[i].column, row.expected[i].first) << i;
+            EXPECT_EQ(cells[i].row, row.expected[i].second) << i;
+        }
+        EXPECT_EQ(grid.GetItem(3), nullptr);
+    }
+}
+
+TEST(LayoutGridTest, AnExplicitCellGrowsTheTracksAndMovesTheCursorPastIt)
+{
+    LayoutGrid grid;
+    EXPECT_EQ(grid.GetColumns().GetCount(), 1u);
+    EXPECT_EQ(grid.GetRows().GetCount(), 1u);
+    EXPECT_EQ(grid.GetHorizontalStretch(), 1);
+    EXPECT_EQ(grid.GetVerticalStretch(), 1);
+    grid.AddItemAt(new FixedLayoutItem(10, 10), 1, 0, 2, 1);
+    EXPECT_EQ(grid.GetColumns().GetCount(), 3u);
+    EXPECT_EQ(grid.GetRows().GetCount(), 2u);
+    const GUI::GridCell& cell = grid.GetCells().front();
+    EXPECT_EQ(cell.column, 1u);
+    EXPECT_EQ(cell.lastColumn, 2u);
+    EXPECT_EQ(cell.row, 0u);
+    EXPECT_EQ(cell.lastRow, 1u);
+    EXPECT_EQ(grid.GetCursorColumn(), 0u);
+    EXPECT_EQ(grid.GetCursorRow(), 2u);
+    EXPECT_EQ(grid.GetColumnNb(), 3u);
+}
+
+TEST(LayoutGridTest, OnlySingleTrackItemsSizeTheTracks)
+{
+    LayoutGrid grid;
+    auto* const a = new FixedLayoutItem(10, 5);
+    auto* const b = new FixedLayoutItem(20, 7);
+    auto* const wide = new FixedLayoutItem(500, 8);
+    grid.AddItemAt(a, 0, 0, 0, 0);
+    grid.AddItemAt(b, 1, 0, 1, 0);
+    grid.AddItemAt(wide, 0, 1, 1, 1);
+    grid.SetHSpacing(3);
+    grid.SetSpacing(2);
+    grid.SetLeftMargin(4);
+    // 10 + 20 columns, one gap of 3 + 2, margin 4.
+    EXPECT_EQ(grid.ComputeWidth(1000), 39);
+    EXPECT_EQ(grid.GetMeasuredWidth(), 39);
+    // Rows of 7 (the taller of 5 and 7) and 8, one gap of 0 + 2.
+    EXPECT_EQ(grid.ComputeHeight(1000), 17);
+    grid.SetHorizontalGeometry(0, 39);
+    EXPECT_EQ(a->x, 4);
+    EXPECT_EQ(a->placedWidth, 10);
+    EXPECT_EQ(b->x, 4 + 10 + 5);
+    EXPECT_EQ(b->placedWidth, 20);
+    // The spanning item gets both columns and the gap between them.
+    EXPECT_EQ(wide->x, 4);
+    EXPECT_EQ(wide->placedWidth, 35);
+}
+
+TEST(LayoutGridTest, SpareRoomGoesToStretchedTracksOtherwiseTheGridIsAligned)
+{
+    {
+        LayoutGrid grid;
+        auto* const one = new FixedLayoutItem(10, 10, 1);
+        auto* const two = new FixedLayoutItem(10, 10, 2);
+        grid.AddItemAt(one, 0, 0, 0, 0);
+        grid.AddItemAt(two, 1, 0, 1, 0);
+        ASSERT_EQ(grid.ComputeWidth(80), 20);
+        grid.SetHorizontalGeometry(0, 80);
+        // Unit (60 + 20) / 3: 26 and 53, placed from 0.
+        EXPECT_EQ(grid.GetColumns().sizes[0], 26);
+        EXPECT_EQ(grid.GetColumns().sizes[1], 53);
+        EXPECT_EQ(one->x, 0);
+        EXPECT_EQ(two->x, 26);
+        EXPECT_EQ(two->placedWidth, 53);
+    }
+    {
+        // A track already past its share keeps its size; the other takes the rest.
+        LayoutGrid grid;
+        auto* const big = new FixedLayoutItem(70, 10, 1);
+        auto* const small = new FixedLayoutItem(10, 10, 1);
+        grid.AddItemAt(big, 0, 0, 0, 0);
+        grid.AddItemAt(small, 1, 0, 1, 0);
+        grid.ComputeWidth(100);
+        grid.SetHorizontalGeometry(0, 100);
+        EXPECT_EQ(grid.GetColumns().sizes[0], 70);
+        EXPECT_EQ(grid.GetColumns().sizes[1], 30);
+    }
+    struct Row
+    {
+        const char* alignment;
+        int32_t x;
+    } const rows[] = {{"", 45}, {"Qt::AlignLeft", 0}, {"Qt::AlignRight", 90}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.alignment);
+        LayoutGrid grid;
+        grid.SetAlignment(row.alignment);
+        auto* const item = new FixedLayoutItem(10, 10);
+        grid.AddItem(item);
+        Lay(grid, 100, 100);
+        EXPECT_EQ(item->x, row.x);
+        EXPECT_EQ(item->y, 45);
+    }
+}
+
+TEST(LayoutGridTest, RemovedItemsLeaveTheGridAndAnEmptyGridPlacesNothing)
+{
+    LayoutGrid grid;
+    FixedLayoutItem kept(10, 10);
+    FixedLayoutItem other(10, 10);
+    grid.AddItem(&kept);
+    grid.AddItem(&other);
+    grid.RemoveItem(&kept);
+    EXPECT_EQ(grid.GetSize(), 1u);
+    EXPECT_EQ(grid.GetItem(0), &other);
+    grid.RemoveItem(&other);
+    EXPECT_EQ(grid.GetSize(), 0u);
+    EXPECT_EQ(grid.ComputeWidth(100), 0);
+    EXPECT_EQ(grid.ComputeHeight(100), 0);
+    EXPECT_EQ(grid.SetHorizontalGeometry(0, 100), 100);
+    EXPECT_EQ(kept.x, -1);
+    EXPECT_EQ(other.x, -1);
+    // The items were removed, not destroyed: they are still ours.
+    EXPECT_EQ(kept.GetParentLayout(), &grid);
+}
+
+TEST(LayoutGridTest, BadColumnCountsAndCellIndicesAreClampedWithAWarning)
+{
+    TST::LogCapture capture;
+    LayoutGrid grid;
+    grid.SetColumnNb(0);
+    EXPECT_EQ(grid.GetColumnNb(), 1u);
+    EXPECT_TRUE(capture.Contains("Grid column count 0 taken as 1", "WARN"));
+    grid.SetColumnNb(4000000000u);
+    EXPECT_EQ(grid.GetColumnNb(), LayoutGrid::kMaximumCellIndex + 1);
+
+    LayoutGrid cells;
+    cells.AddItemAt(new FixedLayoutItem(1, 1), 5000000, 2000000000, 5000000, 2000000000);
+    EXPECT_EQ(cells.GetColumns().GetCount(), LayoutGrid::kMaximumCellIndex + 1);
+    EXPECT_EQ(cells.GetRows().GetCount(), LayoutGrid::kMaximumCellIndex + 1);
+    EXPECT_TRUE(capture.Contains("Grid column 5000000 out of range; using 1023", "WARN"));
+    EXPECT_EQ(LayoutGrid::ClampCellIndex(-3, "row"), 0u);
+    EXPECT_TRUE(capture.Contains("Grid row -3 out of range; using 0", "WARN"));
+    // A last cell before the first covers the first alone.
+    cells.AddItemAt(new FixedLayoutItem(1, 1), 3, 3, 1, 1);
+    EXPECT_EQ(cells.GetCells().back().lastColumn, 3u);
+    EXPECT_EQ(cells.GetCells().back().lastRow, 3u);
+}
+
+TEST(LayoutGridTest, CellsBeyondFewerColumnsAreNotMeasuredAndWrapWhenPlaced)
+{
+    LayoutGrid grid;
+    auto* const first = new FixedLayoutItem(10, 10);
+    auto* const far = new FixedLayoutItem(30, 10);
+    grid.AddItemAt(first, 0, 0, 0, 0);
+    grid.AddItemAt(far, 3, 0, 3, 0);
+    ASSERT_EQ(grid.GetColumns().GetCount(), 4u);
+    grid.SetColumnNb(2);
+    ASSERT_EQ(grid.GetColumns().GetCount(), 2u);
+    // Column 3 has no track: it neither widens nor crashes the measurement.
+    EXPECT_EQ(grid.ComputeWidth(100), 10);
+    grid.SetHorizontalGeometry(0, 10);
+    // Column 3 wraps to column 1, which nothing sized.
+    EXPECT_EQ(far->x, 10);
+    EXPECT_EQ(far->placedWidth, 0);
+}
+
+} // namespace
