@@ -337,10 +337,11 @@ int32_t LayoutGrid::ComputeWidth(int32_t available)
     const int32_t overhead = HorizontalOverhead();
     columns.Reset();
     for (const GridCell& cell : cells) {
-        // A column beyond the tracks (fewer columns set later) has no size to widen.
+        // A spanning item widens no column but still sizes its widget; a
+        // column beyond the tracks (fewer columns set later) has no size.
+        const int32_t width = cell.item->ComputeWidth(available);
         if (cell.column != cell.lastColumn || cell.column >= columns.GetCount())
             continue;
-        const int32_t width = cell.item->ComputeWidth(available);
         columns.sizes[cell.column] = std::max(columns.sizes[cell.column], width);
         columns.stretches[cell.column] = std::max(columns.stretches[cell.column], cell.item->GetHorizontalStretch());
     }
@@ -358,9 +359,9 @@ int32_t LayoutGrid::ComputeHeight(int32_t available)
     const int32_t overhead = VerticalOverhead();
     rows.Reset();
     for (const GridCell& cell : cells) {
+        const int32_t height = cell.item->ComputeHeight(available);
         if (cell.row != cell.lastRow || cell.row >= rows.GetCount())
             continue;
-        const int32_t height = cell.item->ComputeHeight(available);
         rows.sizes[cell.row] = std::max(rows.sizes[cell.row], height);
         rows.stretches[cell.row] = std::max(rows.stretches[cell.row], cell.item->GetVerticalStretch());
     }

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/Container.h"
 #include "gui/LayoutGrid.h"
 #include "support/FixedLayoutItem.h"
+#include "support/LuaWidgetFixture.h"
+#include "support/ScreenFixture.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -104,6 +107,8 @@ TEST(LayoutGridTest, OnlySingleTrackItemsSizeTheTracks)
     // The spanning item gets both columns and the gap between them.
     EXPECT_EQ(wide->x, 4);
     EXPECT_EQ(wide->placedWidth, 35);
+    // Measured all the same, so that its widget has a size of its own.
+    EXPECT_EQ(wide->lastAvailableWidth, 1000);
 }
 
 TEST(LayoutGridTest, SpareRoomGoesToStretchedTracksOtherwiseTheGridIsAligned)
@@ -212,6 +217,143 @@ TEST(LayoutGridTest, CellsBeyondFewerColumnsAreNotMeasuredAndWrapWhenPlaced)
     // Column 3 wraps to column 1, which nothing sized.
     EXPECT_EQ(far->x, 10);
     EXPECT_EQ(far->placedWidth, 0);
+}
+
+class LayoutGridScreenTest : public GUI::Testing::ScreenFixture
+{
+};
+
+TEST_F(LayoutGridScreenTest, ItemCellsAndPropertiesComeFromTheScreenFile)
+{
+    TST::LogCapture capture;
+    GUI::ParsedXML* const document = Load("Grid.ui", R"(
+      <widget class="QWidget" name="panel"><layout class="QGridLayout" name="grid">
+        <item><widget class="Test::Widget" name="a"/></item>
+        <item><widget class="Test::Widget" name="b"/></item>
+        <item row="2" column="1" rowspan="2" colspan="3"><widget class="Test::Widget" name="c"/></item>
+        <item row="-4" column="99999" colspan="huge"><widget class="Test::Widget" name="d"/></item>
+        <property name="columnNb"><number>3</number></property>
+        <property name="hspacing"><number>4</number></property>
+        <property name="vspacing"><string>9</string></property>
+      </layout></widget>)");
+    ASSERT_NE(document, nullptr);
+    GUI::Widget* const panel = document->PrivateLoadWidget("panel");
+    ASSERT_NE(panel, nullptr);
+    auto* const grid = dynamic_cast<LayoutGrid*>(dynamic_cast<GUI::Container*>(panel)->GetLayout());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetClassName(), "LayoutGrid");
+    EXPECT_EQ(grid->GetColumnNb(), 3u);
+    EXPECT_EQ(grid->GetHorizontalSpacing(), 4);
+    EXPECT_EQ(grid->GetVerticalSpacing(), 0);
+    const std::vector<GUI::GridCell>& cells = grid->GetCells();
+    ASSERT_EQ(cells.size(), 4u);
+    // Without row and column an item goes to (0, 0): the cursor plays no part.
+    EXPECT_EQ(cells[0].column, 0u);
+    EXPECT_EQ(cells[0].row, 0u);
+    EXPECT_EQ(cells[1].column, 0u);
+    EXPECT_EQ(cells[1].row, 0u);
+    EXPECT_EQ(cells[2].column, 1u);
+    EXPECT_EQ(cells[2].row, 2u);
+    EXPECT_EQ(cells[2].lastColumn, 3u);
+    EXPECT_EQ(cells[2].lastRow, 3u);
+    EXPECT_EQ(cells[3].column, LayoutGrid::kMaximumCellIndex);
+    EXPECT_EQ(cells[3].row, 0u);
+    EXPECT_EQ(cells[3].lastColumn, LayoutGrid::kMaximumCellIndex);
+    EXPECT_TRUE(capture.Contains("Grid row -4 out of range; using 0", "WARN")) << capture.Dump();
+    EXPECT_TRUE(capture.Contains("Grid column 99999 out of range; using 1023", "WARN"));
+    uint32_t column = 9;
+    uint32_t row = 9;
+    ASSERT_TRUE(grid->GetPosition(panel->Find("c"), column, row));
+    EXPECT_EQ(column, 1u);
+    EXPECT_EQ(row, 2u);
+    // Every widget is laid out, the far one wrapped into the three columns.
+    panel->RecomputeLayoutNow();
+    delete panel;
+}
+
+TEST_F(LayoutGridScreenTest, AddingAWidgetAtACellWithoutAnOwnerKeepsTheWidgetOut)
+{
+    TST::LogCapture capture;
+    LayoutGrid grid;
+    auto* const widget = new GUI::Testing::TestWidget;
+    widget->SetName("loose");
+    grid.AddWidgetAt(widget, 0, 0, 0, 0);
+    EXPECT_EQ(grid.GetSize(), 1u);
+    EXPECT_EQ(widget->GetParent(), nullptr);
+    EXPECT_TRUE(capture.Contains("Grid without owner: widget 'loose' added without a parent", "WARN"));
+
+    GUI::Container panel;
+    auto* const owned = new LayoutGrid;
+    panel.SetLayout(owned);
+    auto* const child = new GUI::Testing::TestWidget;
+    owned->AddWidgetAt(child, 1, 1, 1, 1);
+    EXPECT_EQ(child->GetParent(), &panel);
+    EXPECT_EQ(owned->GetColumns().GetCount(), 2u);
+}
+
+class LayoutGridLuaTest : public GUITEST::LuaWidgetFixture
+{
+protected:
+    void SetUp() override { gui = GUI::WindowHandler::GetInstance(); }
+    void TearDown() override { GUI::WindowHandler::ReleaseInstance(); }
+
+    GUI::Testing::TestWidget* NewWidget(const char* name)
+    {
+        auto* const widget = new GUI::Testing::TestWidget;
+        widget->SetName(name);
+        widget->SetMinimumSize(10, 10);
+        Expose(name, *widget);
+        return widget;
+    }
+    void ExposeGrid(const char* name, GUI::Layout* layout)
+    {
+        lua_State* const L = state->GetCState();
+        GUI::Layout::PushToLua(L, layout);
+        lua_setglobal(L, name);
+    }
+
+    GUI::WindowHandler* gui = nullptr;
+};
+
+TEST_F(LayoutGridLuaTest, CellsFromLuaAndTheirPositions)
+{
+    GUI::Container panel;
+    auto* const grid = new LayoutGrid;
+    panel.SetLayout(grid);
+    ExposeGrid("grid", grid);
+    GUI::Testing::TestWidget* const w = NewWidget("w");
+    NewWidget("a");
+    NewWidget("b");
+    NewWidget("c");
+    NewWidget("stray");
+
+    Run("grid:AddWidgetAt(w, 1, 0, 2, 1)");
+    EXPECT_EQ(w->GetParent(), &panel);
+    EXPECT_EQ(grid->GetColumns().GetCount(), 3u);
+    EXPECT_EQ(grid->GetRows().GetCount(), 2u);
+    Run("local c, r = grid:GetPosition(w) assert(c == 1 and r == 0)");
+    Run("local c, r = grid:GetPosition(stray) assert(c == nil and r == nil)");
+    // A single last index is not enough for a span.
+    Run("grid:AddWidgetAt(a, 0.9, 3.7, 5)");
+    EXPECT_EQ(grid->GetCells().back().lastColumn, 0u);
+    EXPECT_EQ(grid->GetCells().back().lastRow, 3u);
+
+    GUI::Container other;
+    auto* const columns = new LayoutGrid;
+    other.SetLayout(columns);
+    ExposeGrid("columns", columns);
+    Run("columns:SetColumnNb(2) columns:AddWidget(a) columns:AddWidget(b) columns:AddWidget(c)");
+    Run("local c, r = columns:GetPosition(a) assert(c == 0 and r == 0)");
+    Run("local c, r = columns:GetPosition(b) assert(c == 1 and r == 0)");
+    Run("local c, r = columns:GetPosition(c) assert(c == 0 and r == 1)");
+
+    EXPECT_NE(Fail("grid:SetColumnNb('two')").find("bad argument"), std::string::npos);
+    EXPECT_NE(Fail("grid:AddWidgetAt(stray, 'x', 0)").find("number expected"), std::string::npos);
+    TST::LogCapture capture;
+    Run("grid:AddWidgetAt(stray, -5, 1e300)");
+    EXPECT_EQ(grid->GetCells().back().column, 0u);
+    EXPECT_EQ(grid->GetCells().back().row, LayoutGrid::kMaximumCellIndex);
+    EXPECT_TRUE(capture.Contains("Grid column -5 out of range; using 0", "WARN"));
 }
 
 } // namespace
