@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/Container.h"
+#include "gui/FixedMetricFont.h"
 #include "gui/FlowLayout.h"
+#include "gui/Label.h"
 #include "support/FixedLayoutItem.h"
+#include "support/ScreenFixture.h"
 
 namespace {
 
@@ -209,6 +213,99 @@ TEST(FlowLayoutTest, ATooLongCuttableItemIsHiddenAndReplacedByPiecesUntilItFits)
     }
     // The layout destroys the pieces of its last flow.
     EXPECT_EQ(pieces, 0);
+}
+
+class FlowLayoutScreenTest : public GUI::Testing::ScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        previousFont = GUI::AbstractFont::GetDefaultFont();
+        GUI::AbstractFont::SetDefaultFont(&tenPixels);
+    }
+    void TearDown() override
+    {
+        GUI::AbstractFont::SetDefaultFont(previousFont);
+        ScreenFixture::TearDown();
+    }
+
+    GUI::FixedMetricFont tenPixels{10.0f, 10.0f, 10.0f, nullptr};
+    GUI::AbstractFont* previousFont = nullptr;
+};
+
+TEST_F(FlowLayoutScreenTest, ALongLabelIsHiddenBehindItsPiecesAndWholeAgainWhenWider)
+{
+    GUI::Container panel;
+    auto* const flow = new FlowLayout;
+    panel.SetLayout(flow);
+    auto* const box = new GUI::Testing::TestWidget;
+    box->SetMinimumSize(30, 10);
+    auto* const label = new GUI::Label;
+    label->SetName("Words");
+    label->SetText("aaa bbb ccc ddd");
+    flow->AddItem(new GUI::LayoutWidgetItem(box));
+    flow->AddItem(new GUI::LayoutWidgetItem(label));
+    ASSERT_EQ(label->GetParent(), &panel);
+
+    flow->SetHorizontalGeometry(0, 100);
+    EXPECT_FALSE(label->IsSelfVisible());
+    ASSERT_FALSE(flow->GetCutItems().empty());
+    std::vector<std::string> pieces;
+    for (GUI::Widget* child : *panel.GetChildren())
+        if (child != box && child != label) {
+            EXPECT_EQ(child->GetParent(), &panel);
+            pieces.push_back(static_cast<GUI::Label*>(child)->GetText());
+        }
+    // The first piece fits the 70 pixels after the box, the rest whole rows.
+    ASSERT_EQ(pieces.size(), 3u) << ::testing::PrintToString(pieces);
+    EXPECT_EQ(pieces[0], "aaa ");
+    EXPECT_EQ(pieces[1], "bbb ccc ");
+    EXPECT_EQ(pieces[2], "ddd");
+    EXPECT_EQ(flow->GetRows().size(), 3u);
+    EXPECT_EQ((*panel.GetChildren())[2]->GetX(), 30);
+
+    flow->SetHorizontalGeometry(0, 300);
+    EXPECT_TRUE(label->IsSelfVisible());
+    EXPECT_TRUE(flow->GetCutItems().empty());
+    EXPECT_EQ(panel.GetChildren()->size(), 2u);
+    EXPECT_EQ(label->GetX(), 30);
+}
+
+TEST_F(FlowLayoutScreenTest, PropertiesComeFromTheScreenFileAndNotFromAReload)
+{
+    GUI::ParsedXML* const document = Load("Flow.ui", R"(
+      <widget class="QWidget" name="panel"><layout class="FlowLayout" name="flow">
+        <property name="hspacing"><number>10</number></property>
+        <property name="vspacing"><number>5</number></property>
+        <property name="inverted"><bool>True</bool></property>
+        <property name="leftMargin"><number>3</number></property>
+        <item><widget class="Test::Widget" name="a"><property name="sizeHint"><size><width>30</width><height>20</height></size></property></widget></item>
+        <item><widget class="Test::Widget" name="b"><property name="sizeHint"><size><width>30</width><height>20</height></size></property></widget></item>
+      </layout></widget>)");
+    ASSERT_NE(document, nullptr);
+    GUI::Widget* const panel = document->PrivateLoadWidget("panel");
+    ASSERT_NE(panel, nullptr);
+    auto* const flow = dynamic_cast<FlowLayout*>(dynamic_cast<GUI::Container*>(panel)->GetLayout());
+    ASSERT_NE(flow, nullptr);
+    EXPECT_EQ(flow->GetClassName(), "FlowLayout");
+    EXPECT_EQ(flow->GetHorizontalSpacing(), 10);
+    EXPECT_EQ(flow->GetVerticalSpacing(), 5);
+    // Only the exact text "true" turns it on.
+    EXPECT_FALSE(flow->GetIsInverted());
+    EXPECT_EQ(flow->GetLeftMargin(), 3);
+    EXPECT_EQ(flow->GetSize(), 2u);
+
+    flow->SetHSpacing(1);
+    flow->ReloadProperties();
+    EXPECT_EQ(flow->GetHorizontalSpacing(), 1);
+    EXPECT_EQ(flow->GetLeftMargin(), 3);
+    flow->ApplyProperties();
+    EXPECT_EQ(flow->GetHorizontalSpacing(), 10);
+
+    flow->SetHorizontalGeometry(0, 63);
+    EXPECT_EQ(flow->ComputeHeight(1000), 45);
+    delete panel;
 }
 
 } // namespace
