@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/Container.h"
 #include "gui/LayoutCircular.h"
 #include "support/FixedLayoutItem.h"
+#include "support/LuaWidgetFixture.h"
+#include "support/ScreenFixture.h"
 
 namespace {
 
@@ -133,6 +136,77 @@ TEST(LayoutCircularTest, AnInfiniteSpanOrHugeRadiusStaysInRange)
     ring.SetHorizontalGeometry(0, width);
     ring.ComputeHeight(100);
     ring.SetVerticalGeometry(0, 100);
+}
+
+class LayoutCircularScreenTest : public GUI::Testing::ScreenFixture
+{
+};
+
+TEST_F(LayoutCircularScreenTest, PropertiesComeFromTheScreenFileOnly)
+{
+    GUI::ParsedXML* const document = Load("Ring.ui", R"(
+      <widget class="QWidget" name="panel"><layout class="CircularLayout" name="ring">
+        <property name="hspacing"><number>30</number></property>
+        <property name="vspacing"><number>abc</number></property>
+        <property name="span"><number>180</number></property>
+        <property name="offset"><double>45.5</double></property>
+        <property name="sizeSymetric"><bool>true</bool></property>
+        <item><widget class="Test::Widget" name="a"/></item>
+      </layout></widget>)");
+    ASSERT_NE(document, nullptr);
+    GUI::Widget* const panel = document->PrivateLoadWidget("panel");
+    ASSERT_NE(panel, nullptr);
+    auto* const ring = dynamic_cast<LayoutCircular*>(dynamic_cast<GUI::Container*>(panel)->GetLayout());
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->GetClassName(), "LayoutCircular");
+    EXPECT_EQ(ring->GetHorizontalSpacing(), 30);
+    EXPECT_EQ(ring->GetVerticalSpacing(), 0);
+    EXPECT_FLOAT_EQ(ring->GetSpan(), 180.0f);
+    EXPECT_FLOAT_EQ(ring->GetOffset(), 45.5f);
+    EXPECT_TRUE(ring->IsSymetric());
+    EXPECT_EQ(ring->GetHorizontalStretch(), 0);
+    // A reload reads the element through the base register: own values stay.
+    ring->SetSpan(90.0f);
+    ring->ReloadProperties();
+    EXPECT_FLOAT_EQ(ring->GetSpan(), 90.0f);
+    delete panel;
+}
+
+class LayoutCircularLuaTest : public GUITEST::LuaWidgetFixture
+{
+protected:
+    void SetUp() override { GUI::WindowHandler::GetInstance(); }
+    void TearDown() override { GUI::WindowHandler::ReleaseInstance(); }
+};
+
+TEST_F(LayoutCircularLuaTest, SettersStoreAndChangeNothingUntilARelayout)
+{
+    GUI::Container panel;
+    auto* const ring = new LayoutCircular;
+    panel.SetLayout(ring);
+    ring->AddItem(new FixedLayoutItem(20, 20));
+    auto* const item = new FixedLayoutItem(20, 20);
+    ring->AddItem(item);
+    ring->SetHSpacing(50);
+    ring->ComputeWidth(1000);
+    ring->SetHorizontalGeometry(0, ring->GetMeasuredWidth());
+    panel.RecomputeLayoutNow();
+    ASSERT_FALSE(panel.IsLayoutDirty());
+    const int32_t before = item->x;
+    lua_State* const L = state->GetCState();
+    GUI::Layout::PushToLua(L, ring);
+    lua_setglobal(L, "ring");
+    Run("ring:SetSpan(90) ring:SetOffset(-30) ring:SetHSpacing(12.9) ring:SetVSpacing(-7.9)");
+    Run("assert(ring:GetSpan() == 90 and ring:GetOffset() == -30)");
+    Run("assert(ring:GetHSpacing() == 12 and ring:GetVSpacing() == -7)");
+    Run("assert(ring.InsertItem == nil and ring.AddWidget ~= nil)");
+    EXPECT_EQ(item->x, before);
+    EXPECT_FALSE(panel.IsLayoutDirty());
+    EXPECT_NE(Fail("ring:SetSpan('wide')").find("bad argument"), std::string::npos);
+    EXPECT_NE(Fail("ring:SetHSpacing()").find("bad argument"), std::string::npos);
+    ring->ComputeWidth(1000);
+    ring->SetHorizontalGeometry(0, ring->GetMeasuredWidth());
+    EXPECT_NE(item->x, before);
 }
 
 } // namespace
