@@ -1,6 +1,7 @@
 #include "gui/FlowLayout.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "gui/Container.h"
 #include "gui/GuiLog.h"
@@ -20,6 +21,12 @@ constexpr int32_t kFlowDefaultHeightHint = 66666;
 uint32_t AsUnsigned(int32_t value)
 {
     return static_cast<uint32_t>(value);
+}
+
+// Spacings and margins take any int32: sums saturate instead of overflowing.
+int32_t FlowSaturate(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 } // namespace
@@ -46,7 +53,7 @@ struct FlowLayout::FlowState
     }
     void LineBreak()
     {
-        rowY += rowH + flow.verticalSpacing;
+        rowY = FlowSaturate(int64_t{rowY} + rowH + flow.verticalSpacing);
         FinishRow();
         rowH = 0;
         cur = start;
@@ -83,15 +90,15 @@ int32_t FlowLayout::SetHorizontalGeometry(int32_t x, int32_t width)
 {
     const int32_t left = GetLeftMargin();
     const int32_t right = GetRightMargin();
-    const int32_t lineWidth = inverted ? width : width - left - right;
+    const int32_t lineWidth = inverted ? width : FlowSaturate(int64_t{width} - left - right);
     const uint32_t count = GetSize();
     ClearFlow();
     originX = x;
 
     // Rows are computed relative to the flow's origin, x only moves them.
     const int32_t lineOrigin = left;
-    const int32_t end = lineWidth - right;
-    const int32_t measureWidth = inverted ? lineWidth : lineOrigin + lineWidth;
+    const int32_t end = FlowSaturate(int64_t{lineWidth} - right);
+    const int32_t measureWidth = inverted ? lineWidth : FlowSaturate(int64_t{lineOrigin} + lineWidth);
     Widget* const owner = GetOwner();
     const int32_t heightHint = owner ? static_cast<int32_t>(owner->GetMaximumHeight()) : kFlowDefaultHeightHint;
     Container* const container = GetOwnerContainer();
@@ -101,17 +108,20 @@ int32_t FlowLayout::SetHorizontalGeometry(int32_t x, int32_t width)
 
     auto place = [&](LayoutItem* item, int32_t w, int32_t h) {
         if (inverted) {
-            state.Append(item, state.cur - w, w, h);
-            state.cur -= w + horizontalSpacing;
+            state.Append(item, FlowSaturate(int64_t{state.cur} - w), w, h);
+            state.cur = FlowSaturate(int64_t{state.cur} - w - horizontalSpacing);
         } else {
-            state.Append(item, lineOrigin + state.cur, w, h);
-            state.cur += w + horizontalSpacing;
+            state.Append(item, FlowSaturate(int64_t{lineOrigin} + state.cur), w, h);
+            state.cur = FlowSaturate(int64_t{state.cur} + w + horizontalSpacing);
         }
     };
     auto fits = [&](int32_t w) {
-        return inverted ? state.cur - w >= left : AsUnsigned(state.cur + w) <= AsUnsigned(lineWidth);
+        return inverted ? int64_t{state.cur} - w >= left
+                        : AsUnsigned(FlowSaturate(int64_t{state.cur} + w)) <= AsUnsigned(lineWidth);
     };
-    auto stretchedWidth = [&]() { return inverted ? state.cur - left : lineWidth - state.cur; };
+    auto stretchedWidth = [&]() {
+        return inverted ? FlowSaturate(int64_t{state.cur} - left) : FlowSaturate(int64_t{lineWidth} - state.cur);
+    };
 
     for (uint32_t i = 0; i < count; ++i) {
         LayoutItem* const item = GetItem(i);
@@ -134,17 +144,19 @@ int32_t FlowLayout::SetHorizontalGeometry(int32_t x, int32_t width)
             state.LineBreak();
             if (w > 0) {
                 if (inverted)
-                    state.Append(item, state.cur - w, w, h);
+                    state.Append(item, FlowSaturate(int64_t{state.cur} - w), w, h);
                 else
                     state.Append(item, lineOrigin, w, h);
             }
-            state.cur = inverted ? state.start - w - horizontalSpacing : state.start + w + horizontalSpacing;
+            state.cur = inverted ? FlowSaturate(int64_t{state.start} - w - horizontalSpacing)
+                                 : FlowSaturate(int64_t{state.start} + w + horizontalSpacing);
         } else {
             std::vector<LayoutItem*> pieces;
             if (inverted)
-                item->Cut(-left, state.cur - w, 0, lineWidth - right - left, pieces);
+                item->Cut(FlowSaturate(-int64_t{left}), FlowSaturate(int64_t{state.cur} - w), 0,
+                          FlowSaturate(int64_t{lineWidth} - right - left), pieces);
             else
-                item->Cut(x + lineOrigin, state.cur, 0, lineWidth, pieces);
+                item->Cut(FlowSaturate(int64_t{x} + lineOrigin), state.cur, 0, lineWidth, pieces);
             if (pieces.empty()) {
                 state.LineBreak();
                 if (w > 0)
@@ -184,7 +196,7 @@ int32_t FlowLayout::SetHorizontalGeometry(int32_t x, int32_t width)
         rows.push_back(state.row);
     }
     PlaceRows(x);
-    flowHeight = state.rowY + state.rowH;
+    flowHeight = FlowSaturate(int64_t{state.rowY} + state.rowH);
     lastFlowWidth = lineWidth;
     return lineWidth;
 }
@@ -194,9 +206,9 @@ void FlowLayout::PlaceRows(int32_t x) const
     for (const FlowRow& row : rows)
         for (const FlowPlacement& placement : row.placements)
             if (placement.item) {
-                placement.item->SetHorizontalGeometry(x + placement.x, placement.width);
-                placement.item->SetVerticalGeometry(originY + placement.y + row.height - placement.height,
-                                                    placement.height);
+                placement.item->SetHorizontalGeometry(FlowSaturate(int64_t{x} + placement.x), placement.width);
+                placement.item->SetVerticalGeometry(
+                    FlowSaturate(int64_t{originY} + placement.y + row.height - placement.height), placement.height);
             }
 }
 
@@ -205,8 +217,8 @@ void FlowLayout::PlaceRowsVertically() const
     for (const FlowRow& row : rows)
         for (const FlowPlacement& placement : row.placements)
             if (placement.item)
-                placement.item->SetVerticalGeometry(originY + placement.y + row.height - placement.height,
-                                                    placement.height);
+                placement.item->SetVerticalGeometry(
+                    FlowSaturate(int64_t{originY} + placement.y + row.height - placement.height), placement.height);
 }
 
 int32_t FlowLayout::SetVerticalGeometry(int32_t y, int32_t height)

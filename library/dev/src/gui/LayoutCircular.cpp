@@ -72,9 +72,9 @@ int32_t LayoutCircular::MeasureRing(RingAxis axis, int32_t available)
         low = -extent;
         high = extent;
     }
-    const int32_t margins = axis == RingAxis::eHorizontal ? GetLeftMargin() + GetRightMargin()
-                                                          : GetTopMargin() + GetBottomMargin();
-    const int32_t result = ClampRingExtent(high - low + std::max(margins, 0));
+    const int64_t margins = axis == RingAxis::eHorizontal ? int64_t{GetLeftMargin()} + GetRightMargin()
+                                                          : int64_t{GetTopMargin()} + GetBottomMargin();
+    const int32_t result = ClampRingExtent(high - low + std::max<int64_t>(margins, 0));
     if (axis == RingAxis::eHorizontal) {
         centreX = ClampRingExtent(-low);
         SetMeasuredSize(result, GetMeasuredHeight());
@@ -93,20 +93,22 @@ int32_t LayoutCircular::PlaceRing(RingAxis axis, int32_t position, int32_t size)
     const bool horizontal = axis == RingAxis::eHorizontal;
     const int32_t alignment =
         horizontal ? GetHorizontalOffset(size, GetMeasuredWidth()) : GetVerticalOffset(size, GetMeasuredHeight());
-    const int32_t origin =
-        position + (horizontal ? GetLeftMargin() + centreX : GetTopMargin() + centreY) + alignment;
+    const int64_t origin =
+        int64_t{position} + (horizontal ? int64_t{GetLeftMargin()} + centreX : int64_t{GetTopMargin()} + centreY) +
+        alignment;
     const float step = span / static_cast<float>(count);
     float angle = offset;
-    int32_t used = 0;
+    int64_t used = 0;
     for (uint32_t i = 0; i < count; ++i, angle += step) {
         LayoutItem* const item = GetItem(i);
         if (!item)
             continue;
         const int32_t itemSize = horizontal ? item->GetMeasuredWidth() : item->GetMeasuredHeight();
-        const int32_t start = origin + RingOffset(axis, angle) - static_cast<int32_t>(static_cast<uint32_t>(itemSize) / 2);
+        const int32_t start =
+            ClampRingExtent(origin + RingOffset(axis, angle) - int64_t{static_cast<uint32_t>(itemSize) / 2});
         used += horizontal ? item->SetHorizontalGeometry(start, itemSize) : item->SetVerticalGeometry(start, itemSize);
     }
-    return used;
+    return ClampRingExtent(used);
 }
 
 int32_t LayoutCircular::ComputeWidth(int32_t available)

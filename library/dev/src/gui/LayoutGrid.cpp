@@ -18,6 +18,17 @@
 
 namespace GUI {
 
+namespace {
+
+// Spacings and margins from screen files take any int32: sums saturate
+// instead of overflowing.
+int32_t GridSaturate(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
 void GridTracks::Resize(uint32_t count)
 {
     sizes.resize(count, 0);
@@ -35,21 +46,23 @@ void GridTracks::Reset()
 
 void GridTracks::Finish()
 {
-    total = 0;
-    totalStretch = 0;
+    int64_t sizeSum = 0;
+    int64_t stretchSum = 0;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        total += sizes[i];
-        totalStretch += stretches[i];
+        sizeSum += sizes[i];
+        stretchSum += stretches[i];
     }
+    total = GridSaturate(sizeSum);
+    totalStretch = GridSaturate(stretchSum);
 }
 
 float GridTracks::ComputeStretchUnit(int32_t available, int32_t required) const
 {
-    const int32_t extra = available - required;
+    const int32_t extra = GridSaturate(int64_t{available} - required);
     if (extra <= 0)
         return 0.0f;
-    int32_t stretchSum = 0;
-    int32_t room = extra;
+    int64_t stretchSum = 0;
+    int64_t room = extra;
     for (std::size_t i = 0; i < sizes.size(); ++i)
         if (stretches[i] > 0) {
             stretchSum += stretches[i];
@@ -60,8 +73,8 @@ float GridTracks::ComputeStretchUnit(int32_t available, int32_t required) const
     float unit = static_cast<float>(room) / static_cast<float>(stretchSum);
     // Tracks already larger than their share drop out until the rest agree.
     for (;;) {
-        int32_t sharing = 0;
-        int32_t sharedRoom = extra;
+        int64_t sharing = 0;
+        int64_t sharedRoom = extra;
         for (std::size_t i = 0; i < sizes.size(); ++i)
             if (stretches[i] != 0 && static_cast<float>(stretches[i]) * unit > static_cast<float>(sizes[i])) {
                 sharing += stretches[i];
@@ -81,14 +94,17 @@ void GridTracks::Arrange(int32_t available, int32_t required)
     if (totalStretch > 0 && static_cast<uint32_t>(required) < static_cast<uint32_t>(available)) {
         const float unit = ComputeStretchUnit(available, required);
         for (std::size_t i = 0; i < sizes.size(); ++i) {
-            const int32_t share = static_cast<int32_t>(std::floor(static_cast<float>(stretches[i]) * unit));
+            const float exact = std::floor(static_cast<float>(stretches[i]) * unit);
+            const int32_t share = !(exact > -2147483648.0f) ? 0
+                                  : exact >= 2147483648.0f ? INT32_MAX
+                                                           : static_cast<int32_t>(exact);
             if (static_cast<uint32_t>(sizes[i]) < static_cast<uint32_t>(share))
                 sizes[i] = share;
         }
     }
     positions.assign(sizes.size() + 1, 0);
     for (std::size_t i = 0; i < sizes.size(); ++i)
-        positions[i + 1] = positions[i] + sizes[i];
+        positions[i + 1] = GridSaturate(int64_t{positions[i]} + sizes[i]);
 }
 
 LayoutGrid::LayoutGrid()
@@ -126,18 +142,18 @@ LayoutItem* LayoutGrid::GetItem(uint32_t index) const
 int32_t LayoutGrid::HorizontalOverhead() const
 {
     const uint32_t count = columnCountSet ? columnCount : columns.GetCount();
-    int32_t overhead = GetLeftMargin() + GetRightMargin();
+    int64_t overhead = int64_t{GetLeftMargin()} + GetRightMargin();
     if (count > 0)
-        overhead += (horizontalSpacing + GetSpacing()) * static_cast<int32_t>(count - 1);
-    return overhead;
+        overhead += (int64_t{horizontalSpacing} + GetSpacing()) * (count - 1);
+    return GridSaturate(overhead);
 }
 
 int32_t LayoutGrid::VerticalOverhead() const
 {
-    int32_t overhead = GetTopMargin() + GetBottomMargin();
+    int64_t overhead = int64_t{GetTopMargin()} + GetBottomMargin();
     if (rows.GetCount() > 0)
-        overhead += (verticalSpacing + GetSpacing()) * static_cast<int32_t>(rows.GetCount() - 1);
-    return overhead;
+        overhead += (int64_t{verticalSpacing} + GetSpacing()) * (rows.GetCount() - 1);
+    return GridSaturate(overhead);
 }
 
 void LayoutGrid::ResizeTracks(uint32_t columnTracks, uint32_t rowTracks)
@@ -346,7 +362,7 @@ int32_t LayoutGrid::ComputeWidth(int32_t available)
         columns.stretches[cell.column] = std::max(columns.stretches[cell.column], cell.item->GetHorizontalStretch());
     }
     columns.Finish();
-    const int32_t result = columns.total + std::max(overhead, 0);
+    const int32_t result = GridSaturate(int64_t{columns.total} + std::max(overhead, 0));
     SetMeasuredSize(result, GetMeasuredHeight());
     return result;
 }
@@ -366,7 +382,7 @@ int32_t LayoutGrid::ComputeHeight(int32_t available)
         rows.stretches[cell.row] = std::max(rows.stretches[cell.row], cell.item->GetVerticalStretch());
     }
     rows.Finish();
-    const int32_t result = rows.total + std::max(overhead, 0);
+    const int32_t result = GridSaturate(int64_t{rows.total} + std::max(overhead, 0));
     SetMeasuredSize(GetMeasuredWidth(), result);
     return result;
 }
@@ -375,18 +391,18 @@ int32_t LayoutGrid::SetHorizontalGeometry(int32_t x, int32_t width)
 {
     if (cells.empty() || columns.GetCount() == 0)
         return width;
-    const int32_t required = HorizontalOverhead() + columns.total;
+    const int32_t required = GridSaturate(int64_t{HorizontalOverhead()} + columns.total);
     columns.Arrange(width, required);
-    const int32_t gap = horizontalSpacing + GetSpacing();
+    const int64_t gap = int64_t{horizontalSpacing} + GetSpacing();
     const int32_t offset = columns.totalStretch != 0 ? 0 : GetHorizontalOffset(width, required);
-    const int32_t origin = GetLeftMargin() + offset + x;
+    const int64_t origin = int64_t{GetLeftMargin()} + offset + x;
     const uint32_t count = columns.GetCount();
     for (const GridCell& cell : cells) {
         const uint32_t first = cell.column % count;
         const uint32_t last = cell.lastColumn % count;
-        const int32_t left = static_cast<int32_t>(first) * gap + columns.positions[first];
-        const int32_t right = static_cast<int32_t>(last) * gap + columns.positions[last + 1];
-        cell.item->SetHorizontalGeometry(origin + left, right - left);
+        const int64_t left = first * gap + columns.positions[first];
+        const int64_t right = last * gap + columns.positions[last + 1];
+        cell.item->SetHorizontalGeometry(GridSaturate(origin + left), GridSaturate(right - left));
     }
     return width;
 }
@@ -395,18 +411,18 @@ int32_t LayoutGrid::SetVerticalGeometry(int32_t y, int32_t height)
 {
     if (cells.empty() || rows.GetCount() == 0)
         return height;
-    const int32_t required = VerticalOverhead() + rows.total;
+    const int32_t required = GridSaturate(int64_t{VerticalOverhead()} + rows.total);
     rows.Arrange(height, required);
-    const int32_t gap = verticalSpacing + GetSpacing();
+    const int64_t gap = int64_t{verticalSpacing} + GetSpacing();
     const int32_t offset = rows.totalStretch != 0 ? 0 : GetVerticalOffset(height, required);
-    const int32_t origin = GetTopMargin() + offset + y;
+    const int64_t origin = int64_t{GetTopMargin()} + offset + y;
     const uint32_t count = rows.GetCount();
     for (const GridCell& cell : cells) {
         const uint32_t first = cell.row % count;
         const uint32_t last = cell.lastRow % count;
-        const int32_t top = static_cast<int32_t>(first) * gap + rows.positions[first];
-        const int32_t bottom = static_cast<int32_t>(last) * gap + rows.positions[last + 1];
-        cell.item->SetVerticalGeometry(origin + top, bottom - top);
+        const int64_t top = first * gap + rows.positions[first];
+        const int64_t bottom = last * gap + rows.positions[last + 1];
+        cell.item->SetVerticalGeometry(GridSaturate(origin + top), GridSaturate(bottom - top));
     }
     return height;
 }

@@ -7,6 +7,7 @@
 
 #include "gui/Container.h"
 #include "gui/LayoutGrid.h"
+#include "gui/Root.h"
 #include "support/FixedLayoutItem.h"
 #include "support/LuaWidgetFixture.h"
 #include "support/ScreenFixture.h"
@@ -289,6 +290,30 @@ TEST_F(LayoutGridScreenTest, AddingAWidgetAtACellWithoutAnOwnerKeepsTheWidgetOut
     owned->AddWidgetAt(child, 1, 1, 1, 1);
     EXPECT_EQ(child->GetParent(), &panel);
     EXPECT_EQ(owned->GetColumns().GetCount(), 2u);
+}
+
+// The fuzz seed with hostile grid, flow and circular layouts nested in each
+// other: logged, clamped or ignored, and laid out at any size.
+TEST_F(LayoutGridScreenTest, HostileNestedLayoutsLoadAndLayOutAtAnySize)
+{
+    TST::LogCapture capture;
+    GUI::ParsedXML* const document =
+        gui->GetXMLManager().Get(LUMEN_TEST_DATA_DIR "/../../fuzz/corpus/ScreenFuzz/hostile-layouts.ui");
+    ASSERT_NE(document, nullptr);
+    for (const auto& size : {std::pair<uint32_t, uint32_t>{0, 0}, {1, 1}, {100, 50}, {5000, 3000}}) {
+        SCOPED_TRACE(size.first);
+        for (const char* name : {"Grid", "Flow", "Ring"}) {
+            GUI::Root root;
+            root.SetUseWindowSize(false, size.first, size.second);
+            root.UpdateSize();
+            EXPECT_NE(root.LoadWidget(document, name), nullptr) << name;
+        }
+    }
+    EXPECT_TRUE(capture.Contains("Grid column count 0 taken as 1", "WARN"));
+    EXPECT_TRUE(capture.Contains("Grid last row 1999999999 out of range; using 1023", "WARN"));
+    EXPECT_TRUE(capture.Contains("Exception trying to read property value \"abc\": bad lexical cast: source type value "
+                                 "could not be interpreted as target",
+                                 "WARN"));
 }
 
 class LayoutGridLuaTest : public GUITEST::LuaWidgetFixture
