@@ -298,7 +298,7 @@ TEST_F(LayoutGridScreenTest, HostileNestedLayoutsLoadAndLayOutAtAnySize)
 {
     TST::LogCapture capture;
     GUI::ParsedXML* const document =
-        gui->GetXMLManager().Get(LUMEN_TEST_DATA_DIR "/../../fuzz/corpus/ScreenFuzz/hostile-layouts.ui");
+        gui->GetXMLManager().Get(LUMEN_TEST_DATA_DIR "/../../fuzz/corpus/LayoutFuzz/grid-flow-ring-hostile.ui");
     ASSERT_NE(document, nullptr);
     for (const auto& size : {std::pair<uint32_t, uint32_t>{0, 0}, {1, 1}, {100, 50}, {5000, 3000}}) {
         SCOPED_TRACE(size.first);
@@ -306,7 +306,11 @@ TEST_F(LayoutGridScreenTest, HostileNestedLayoutsLoadAndLayOutAtAnySize)
             GUI::Root root;
             root.SetUseWindowSize(false, size.first, size.second);
             root.UpdateSize();
-            EXPECT_NE(root.LoadWidget(document, name), nullptr) << name;
+            GUI::Widget* const widget = root.LoadWidget(document, name);
+            ASSERT_NE(widget, nullptr) << name;
+            // Reading again walks every nested layout and item.
+            dynamic_cast<GUI::Container*>(widget)->GetLayout()->ReloadProperties();
+            root.GetContent().RecomputeLayoutNow();
         }
     }
     EXPECT_TRUE(capture.Contains("Grid column count 0 taken as 1", "WARN"));
