@@ -269,6 +269,18 @@ TEST_F(LayoutGridScreenTest, ItemCellsAndPropertiesComeFromTheScreenFile)
     EXPECT_EQ(row, 2u);
     // Every widget is laid out, the far one wrapped into the three columns.
     panel->RecomputeLayoutNow();
+
+    // A reload resets the grid's own fields (the constructor's stretch too)
+    // and reads its element through the grid's register again.
+    EXPECT_EQ(grid->GetHorizontalStretch(), 1);
+    grid->SetHSpacing(1);
+    grid->SetVSpacing(2);
+    grid->ReloadProperties();
+    EXPECT_EQ(grid->GetHorizontalSpacing(), 4);
+    EXPECT_EQ(grid->GetVerticalSpacing(), 0);
+    EXPECT_EQ(grid->GetHorizontalStretch(), 0);
+    EXPECT_EQ(grid->GetColumnNb(), 3u);
+    EXPECT_EQ(grid->GetSize(), 4u);
     delete panel;
 }
 
