@@ -18,7 +18,7 @@ namespace {
 // The owner's maximum height when it has none set.
 constexpr int32_t kFlowDefaultHeightHint = 66666;
 
-uint32_t AsUnsigned(int32_t value)
+uint32_t FlowAsUnsigned(int32_t value)
 {
     return static_cast<uint32_t>(value);
 }
@@ -117,7 +117,7 @@ int32_t FlowLayout::SetHorizontalGeometry(int32_t x, int32_t width)
     };
     auto fits = [&](int32_t w) {
         return inverted ? int64_t{state.cur} - w >= left
-                        : AsUnsigned(FlowSaturate(int64_t{state.cur} + w)) <= AsUnsigned(lineWidth);
+                        : FlowAsUnsigned(FlowSaturate(int64_t{state.cur} + w)) <= FlowAsUnsigned(lineWidth);
     };
     auto stretchedWidth = [&]() {
         return inverted ? FlowSaturate(int64_t{state.cur} - left) : FlowSaturate(int64_t{lineWidth} - state.cur);
@@ -136,7 +136,7 @@ int32_t FlowLayout::SetHorizontalGeometry(int32_t x, int32_t width)
         }
         if (fits(w)) {
             if (w != 0) {
-                if (item->IsCuttable() && AsUnsigned(lineWidth) >= AsUnsigned(lastFlowWidth))
+                if (item->IsCuttable() && FlowAsUnsigned(lineWidth) >= FlowAsUnsigned(lastFlowWidth))
                     item->SetItemVisible(true);
                 place(item, w, h);
             }
@@ -181,14 +181,14 @@ int32_t FlowLayout::SetHorizontalGeometry(int32_t x, int32_t width)
                     }
                     cutItems.insert(piece);
                     place(piece, pieceWidth, h);
-                    state.rowH = static_cast<int32_t>(std::max(AsUnsigned(state.rowH), AsUnsigned(h)));
-                    if (inverted ? state.cur <= 0 : AsUnsigned(state.cur) >= AsUnsigned(lineWidth))
+                    state.rowH = static_cast<int32_t>(std::max(FlowAsUnsigned(state.rowH), FlowAsUnsigned(h)));
+                    if (inverted ? state.cur <= 0 : FlowAsUnsigned(state.cur) >= FlowAsUnsigned(lineWidth))
                         state.LineBreak();
                 }
             }
         }
-        state.rowH = static_cast<int32_t>(std::max(AsUnsigned(state.rowH), AsUnsigned(h)));
-        if (inverted ? state.cur <= left : AsUnsigned(state.cur) >= AsUnsigned(lineWidth))
+        state.rowH = static_cast<int32_t>(std::max(FlowAsUnsigned(state.rowH), FlowAsUnsigned(h)));
+        if (inverted ? state.cur <= left : FlowAsUnsigned(state.cur) >= FlowAsUnsigned(lineWidth))
             state.LineBreak();
     }
     if (!state.row.placements.empty()) {
