@@ -1,6 +1,9 @@
 #include "gui/WidgetRegister.h"
 
+#include "gui/FlowLayout.h"
 #include "gui/FrameTextureSet.h"
+#include "gui/LayoutCircular.h"
+#include "gui/LayoutGrid.h"
 #include "gui/WidgetClasses.h"
 #include "gui/XMLRegister.h"
 
@@ -246,6 +249,9 @@ void RegisterWidgetClasses()
     GraphFactory::Instance();
     VideoFactory::Instance();
     RegisterLayoutClasses();
+    LayoutGrid::RegisterXMLClass();
+    LayoutCircular::RegisterXMLClass();
+    FlowLayout::RegisterXMLClass();
     FrameTextureSetFactory::Instance();
 }
 

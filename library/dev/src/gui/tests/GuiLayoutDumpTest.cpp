@@ -144,6 +144,30 @@ TEST(GuiLayoutDumpTest, QuadsOfOneDrawnFrameFollowTheWidgets)
     EXPECT_EQ(RunDump("Frames-5.0.ui 200 100", kFrames).output.find("quad"), std::string::npos);
 }
 
+TEST(GuiLayoutDumpTest, GridFlowAndCircularLayoutsPlaceTheirWidgets)
+{
+    const DumpRun run = RunDump("Layouts-5.0.ui 300 200", LUMEN_TEST_DATA_DIR "/layouts/");
+    EXPECT_EQ(run.status, 0);
+    // Grid: columns 30 and 20 four apart, rows 15 and 5 six apart; the
+    // spanning widget is centred over both columns without widening them.
+    // Flow: rows of two and one, bottom-aligned, 45 high. Ring: the four
+    // centres 50 above, right of, below and left of (60, 60).
+    EXPECT_EQ(run.output, "Grid 0 0 54 26\n"
+                          "g00 0 2 30 10\n"
+                          "g01 34 0 20 15\n"
+                          "gWide 7 21 40 5\n"
+                          "gDefault 10 2 10 10\n"
+                          "Flow 0 0 80 45\n"
+                          "f1 0 0 30 20\n"
+                          "f2 40 10 30 10\n"
+                          "f3 0 25 30 20\n"
+                          "Ring 0 0 120 120\n"
+                          "r1 50 0 20 20\n"
+                          "r2 100 50 20 20\n"
+                          "r3 50 100 20 20\n"
+                          "r4 0 50 20 20\n");
+}
+
 } // namespace
 
 namespace {
