@@ -7,6 +7,7 @@
 #include "gui/Frame.h"
 #include "gui/Label.h"
 #include "gui/Layout.h"
+#include "gui/LineEdit.h"
 #include "gui/ProgressBar.h"
 #include "gui/XMLFactory.h"
 
@@ -19,6 +20,7 @@ using ButtonFactory = XMLFactory<Button, AbstractButtonRegister>;
 using ToolButtonFactory = XMLFactory<ToolButton, AbstractButtonRegister>;
 using CheckBoxFactory = XMLFactory<CheckBox, AbstractButtonRegister>;
 using RadioButtonFactory = XMLFactory<RadioButton, CheckBoxFactory>;
+using LineEditFactory = XMLFactory<LineEdit, AbstractButtonRegister>;
 using ProgressBarFactory = XMLFactory<ProgressBar, FrameFactory>;
 using BoxLayoutRegister = LayoutRegister<Layout, EmptyRegister<Layout>>;
 using SpacerFactory = XMLFactory<LayoutSpacerItem, EmptyRegister<LayoutSpacerItem>, LayoutItem>;
@@ -37,6 +39,8 @@ template <>
 CheckBoxFactory* CheckBoxFactory::Instance();
 template <>
 RadioButtonFactory* RadioButtonFactory::Instance();
+template <>
+LineEditFactory* LineEditFactory::Instance();
 template <>
 ProgressBarFactory* ProgressBarFactory::Instance();
 template <>

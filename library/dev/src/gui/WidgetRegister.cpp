@@ -155,6 +155,16 @@ RadioButtonFactory* RadioButtonFactory::Instance()
 }
 
 template <>
+LineEditFactory* LineEditFactory::Instance()
+{
+    static LineEditFactory* built = nullptr;
+    LineEditFactory* const factory =
+        BuildOnce(built, AbstractButtonRegister::Instance(), "QLineEdit", [](LineEditFactory&) {});
+    LineEdit::RegisterXMLProperties();
+    return factory;
+}
+
+template <>
 ProgressBarFactory* ProgressBarFactory::Instance()
 {
     static ProgressBarFactory* built = nullptr;
@@ -188,6 +198,7 @@ void RegisterWidgetClasses()
     CheckBoxFactory::Instance();
     RadioButtonFactory::Instance();
     ProgressBarFactory::Instance();
+    LineEditFactory::Instance();
     SpacerFactory::Instance();
     for (const char* layoutName : {"QVBoxLayout", "QHBoxLayout", "QGridLayout", "QFormLayout"})
         BoxLayoutRegister::Instance()->Enter(layoutName);
