@@ -345,16 +345,22 @@ void LineEdit::SetSuffix(const std::string& value)
 void LineEdit::SetMaxLength(uint32_t value)
 {
     maxLengthSetByUser = true;
-    maxLength = value;
-    if (editText.Length() >= value)
-        ApplyEditText(editText.Prefix(value));
+    StoreMaxLength(value);
 }
 
 void LineEdit::SetMaxLengthIfNotSetByUser(uint32_t value)
 {
     if (maxLengthSetByUser)
         return;
+    StoreMaxLength(value);
+}
+
+void LineEdit::StoreMaxLength(uint32_t value)
+{
     maxLength = value;
+    // Escape brings the committed text back: it obeys the limit too.
+    if (committedText.Length() > value)
+        committedText.Assign(committedText.Prefix(value));
     if (editText.Length() >= value)
         ApplyEditText(editText.Prefix(value));
 }

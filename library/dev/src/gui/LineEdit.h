@@ -147,6 +147,7 @@ public:
 
 private:
     void ApplyLineEditDefaults();
+    void StoreMaxLength(uint32_t value);
     void RestartBlink();
     void RenderCursor();
     void RenderSelectionSpan(const std::u16string& line, int32_t from, int32_t to, int32_t lineIndex);

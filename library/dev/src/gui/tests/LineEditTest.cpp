@@ -393,4 +393,12 @@ TEST_F(LineEditTest, NoLogLineCarriesAProtectedText)
     EXPECT_EQ(capture.Dump().find("hunter2"), std::string::npos) << capture.Dump();
 }
 
+TEST_F(LineEditTest, EscapeAfterALowerLimitBringsBackTheCommittedTextCut)
+{
+    Edit("abcd");
+    edit->SetMaxLength(2);
+    Type({char16_t(27)});
+    EXPECT_EQ(edit->GetEditText(), "ab");
+}
+
 } // namespace
