@@ -1203,10 +1203,10 @@ void LineEdit::RegisterXMLProperties()
         GuiBasePropertyPolicy<L, Texture, &L::SetSelectionTexture, &L::GetSelectionTexture, ePixmapKind>());
     add("selectionColor",
         GuiBasePropertyPolicy<L, ColorTag, &L::SetSelectionColor, &L::GetSelectionColor, eStringKind>());
-    add("prefix", GuiBasePropertyPolicy<L, std::string, &L::SetPrefix, &L::GetPrefix, eStringKind,
-                                        GuiBasePropertyStringPolicy<L, std::string, &L::SetPrefix, &L::GetPrefix, Text>>());
-    add("suffix", GuiBasePropertyPolicy<L, std::string, &L::SetSuffix, &L::GetSuffix, eStringKind,
-                                        GuiBasePropertyStringPolicy<L, std::string, &L::SetSuffix, &L::GetSuffix, Text>>());
+    using PrefixText = GuiBasePropertyStringPolicy<L, std::string, &L::SetPrefix, &L::GetPrefix, Text>;
+    using SuffixText = GuiBasePropertyStringPolicy<L, std::string, &L::SetSuffix, &L::GetSuffix, Text>;
+    add("prefix", GuiBasePropertyPolicy<L, std::string, &L::SetPrefix, &L::GetPrefix, eStringKind, PrefixText>());
+    add("suffix", GuiBasePropertyPolicy<L, std::string, &L::SetSuffix, &L::GetSuffix, eStringKind, SuffixText>());
     add("maxLength",
         GuiBasePropertyPolicy<L, uint32_t, &L::SetMaxLengthIfNotSetByUser, &L::GetMaxLength, eNumberKind,
                               GuiBasePropertyStringPolicy<L, uint32_t, &L::SetMaxLengthIfNotSetByUser,
