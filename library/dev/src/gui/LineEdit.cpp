@@ -45,19 +45,19 @@ std::shared_ptr<const boost::regex> CompileValidationRegex(const std::string& pa
     return std::make_shared<const boost::regex>(first, first + pattern.size(), boost::regex_constants::perl);
 }
 
-std::u16string WideOf(const std::string& utf8)
+std::u16string LineEditWideText(const std::string& utf8)
 {
     std::u16string wide;
     SYS::Unicode::Utf8OrLatin1ToWide(utf8, wide);
     return wide;
 }
 
-bool KeyHeld(uint32_t virtualKey)
+bool IsEditKeyHeld(uint32_t virtualKey)
 {
     return (WND::GetKeyState(int32_t(virtualKey)) & 0x8000) != 0;
 }
 
-bool DrawsRightToLeft()
+bool IsEditingRightToLeft()
 {
     const WindowHandler* const gui = WindowHandler::PeekInstance();
     return gui && gui->IsRightToLeft();
@@ -74,7 +74,7 @@ void RunOnClipboardThread(const std::function<void()>& f)
         f();
 }
 
-int32_t ClampIndex(int32_t value, int32_t length)
+int32_t ClampEditIndex(int32_t value, int32_t length)
 {
     return std::max(0, std::min(value, length));
 }
@@ -168,18 +168,18 @@ void LineEdit::SetWideTextIfNotSetByUser(const std::u16string& value)
 
 void LineEdit::SetText(const std::string& value)
 {
-    SetWideText(WideOf(value));
+    SetWideText(LineEditWideText(value));
 }
 
 void LineEdit::SetTextIfNotSetByUser(const std::string& value)
 {
-    SetWideTextIfNotSetByUser(WideOf(value));
+    SetWideTextIfNotSetByUser(LineEditWideText(value));
 }
 
 void LineEdit::SetEditText(const std::string& utf8)
 {
     ProtectedString record = NewRecord();
-    record.Fill(WideOf(utf8));
+    record.Fill(LineEditWideText(utf8));
     ApplyEditText(record);
     editTextSetByUser = true;
 }
@@ -189,7 +189,7 @@ void LineEdit::SetEditTextIfNotSetByUser(const std::string& utf8)
     if (editTextSetByUser)
         return;
     ProtectedString record = NewRecord();
-    record.Fill(WideOf(utf8));
+    record.Fill(LineEditWideText(utf8));
     ApplyEditText(record);
 }
 
@@ -214,7 +214,7 @@ void LineEdit::SetTextValue(const std::string& utf8)
         return;
     }
     ProtectedString record = NewRecord();
-    record.Fill(WideOf(utf8));
+    record.Fill(LineEditWideText(utf8));
     const ProtectedString cut = record.Prefix(maxLength);
     if (cut.HasSameText(committedText))
         return;
@@ -248,7 +248,7 @@ void LineEdit::RefreshVisibleText()
     const int32_t oldHeight = caption.GetFont() ? caption.GetTextHeight() : 0;
     const AbstractFont* const oldFont = caption.GetFont();
     const std::u16string shown = ShownText();
-    const std::u16string visible = inTextMode ? shown : WideOf(prefix) + shown + WideOf(suffix);
+    const std::u16string visible = inTextMode ? shown : LineEditWideText(prefix) + shown + LineEditWideText(suffix);
     if (visible != caption.GetText())
         caption.SetText(visible);
     ClampCursor();
@@ -262,10 +262,10 @@ void LineEdit::RefreshVisibleText()
 void LineEdit::ClampCursor()
 {
     const int32_t length = VisibleLength();
-    cursorPosition = ClampIndex(cursorPosition, length);
-    selectionStart = ClampIndex(selectionStart, length);
-    selectionEnd = ClampIndex(selectionEnd, length);
-    selectionAnchor = ClampIndex(selectionAnchor, length);
+    cursorPosition = ClampEditIndex(cursorPosition, length);
+    selectionStart = ClampEditIndex(selectionStart, length);
+    selectionEnd = ClampEditIndex(selectionEnd, length);
+    selectionAnchor = ClampEditIndex(selectionAnchor, length);
     GetCaptionLayout().SetCaretIndex(uint32_t(cursorPosition));
 }
 
@@ -513,8 +513,8 @@ bool LineEdit::DeleteSelection()
     if (selectionStart == selectionEnd)
         return false;
     const int32_t length = int32_t(std::min<uint32_t>(editText.Length(), 0x7FFFFFFF));
-    const int32_t start = ClampIndex(std::min(selectionStart, selectionEnd), length);
-    const int32_t end = ClampIndex(std::max(selectionStart, selectionEnd), length);
+    const int32_t start = ClampEditIndex(std::min(selectionStart, selectionEnd), length);
+    const int32_t end = ClampEditIndex(std::max(selectionStart, selectionEnd), length);
     ProtectedString copy;
     copy.Assign(editText);
     copy.Erase(std::size_t(start), std::size_t(end - start));
@@ -544,20 +544,20 @@ void LineEdit::ExtendSelection(bool shift)
 
 bool LineEdit::HandleKey(uint32_t virtualKey, uint32_t repeat)
 {
-    const bool shift = KeyHeld(WIN::VK_SHIFT);
-    const bool control = KeyHeld(WIN::VK_CONTROL);
+    const bool shift = IsEditKeyHeld(WIN::VK_SHIFT);
+    const bool control = IsEditKeyHeld(WIN::VK_CONTROL);
     RestartBlink();
     const int32_t n = int32_t(repeat & 0xFFu);
     WidgetText& caption = GetCaptionLayout();
-    caption.SetCaretIndex(uint32_t(ClampIndex(cursorPosition, VisibleLength())));
+    caption.SetCaretIndex(uint32_t(ClampEditIndex(cursorPosition, VisibleLength())));
     switch (virtualKey) {
     case WIN::VK_END:
         cursorPosition = control ? int32_t(editText.Length()) : int32_t(caption.GetCaretLineEnd());
         break;
     case WIN::VK_HOME: cursorPosition = control ? 0 : int32_t(caption.GetCaretLineStart()); break;
-    case WIN::VK_LEFT: cursorPosition += DrawsRightToLeft() ? n : -n; break;
+    case WIN::VK_LEFT: cursorPosition += IsEditingRightToLeft() ? n : -n; break;
     case WIN::VK_UP: cursorPosition = int32_t(caption.IndexAbove(n)); break;
-    case WIN::VK_RIGHT: cursorPosition += DrawsRightToLeft() ? -n : n; break;
+    case WIN::VK_RIGHT: cursorPosition += IsEditingRightToLeft() ? -n : n; break;
     case WIN::VK_DOWN: cursorPosition = int32_t(caption.IndexBelow(n)); break;
     case WIN::VK_INSERT:
         if (shift) {
@@ -622,7 +622,7 @@ bool LineEdit::HandleCharacter(char16_t unit)
         break;
     case 9:
         if (Root* const root = GetRoot()) {
-            if (KeyHeld(WIN::VK_SHIFT))
+            if (IsEditKeyHeld(WIN::VK_SHIFT))
                 root->FocusPrevious(this);
             else
                 root->FocusNext(this);
@@ -689,8 +689,8 @@ void LineEdit::CopyToClipboard()
     std::u16string copied = visible;
     if (selectionStart != selectionEnd) {
         const int32_t length = VisibleLength();
-        const int32_t start = ClampIndex(std::min(selectionStart, selectionEnd), length);
-        const int32_t end = ClampIndex(std::max(selectionStart, selectionEnd), length);
+        const int32_t start = ClampEditIndex(std::min(selectionStart, selectionEnd), length);
+        const int32_t end = ClampEditIndex(std::max(selectionStart, selectionEnd), length);
         copied = visible.substr(std::size_t(start), std::size_t(end - start));
     }
     RunOnClipboardThread([&copied] {
@@ -838,24 +838,24 @@ namespace {
 
 // Visual order of one line: the logical unit shown at each visual position
 // and its embedding level. Lines with surrogate pairs keep logical order.
-struct VisualLine
+struct EditVisualLine
 {
     std::u16string visual;
     std::vector<int32_t> logical;
     std::vector<uint8_t> levels;
 };
 
-VisualLine ReorderLine(const std::u16string& line)
+EditVisualLine ReorderEditLine(const std::u16string& line)
 {
-    VisualLine result;
+    EditVisualLine result;
     std::vector<int32_t> map;
-    SYS::BidiReorder(line, DrawsRightToLeft() ? 0 : 1, result.visual, map, result.levels);
+    SYS::BidiReorder(line, IsEditingRightToLeft() ? 0 : 1, result.visual, map, result.levels);
     if (result.visual.size() != line.size() || map.size() != line.size() || result.levels.size() != line.size()) {
         result.visual = line;
         result.logical.resize(line.size());
         for (std::size_t i = 0; i < line.size(); ++i)
             result.logical[i] = int32_t(i);
-        result.levels.assign(line.size(), DrawsRightToLeft() ? 1 : 0);
+        result.levels.assign(line.size(), IsEditingRightToLeft() ? 1 : 0);
         return result;
     }
     result.logical = map;
@@ -870,23 +870,23 @@ int32_t LineEdit::IndexAtXInLine(const std::u16string& line, int32_t lineStart, 
     if (!font || line.empty())
         return 0;
     if (x < lineStart)
-        return DrawsRightToLeft() ? int32_t(line.size()) : 0;
-    const VisualLine shown = ReorderLine(line);
+        return IsEditingRightToLeft() ? int32_t(line.size()) : 0;
+    const EditVisualLine shown = ReorderEditLine(line);
     std::vector<int32_t> left(shown.visual.size() + 1, lineStart);
     for (std::size_t i = 0; i < shown.visual.size(); ++i)
         left[i + 1] = left[i] + int32_t(font->GetCharAdvance(shown.visual[i]));
     const std::size_t count = shown.visual.size();
     for (std::size_t n = 0; n < count; ++n) {
-        const std::size_t v = DrawsRightToLeft() ? count - 1 - n : n;
+        const std::size_t v = IsEditingRightToLeft() ? count - 1 - n : n;
         if (x < left[v] || x >= left[v + 1])
             continue;
-        const int32_t logical = ClampIndex(shown.logical[v], int32_t(line.size()) - 1);
+        const int32_t logical = ClampEditIndex(shown.logical[v], int32_t(line.size()) - 1);
         const bool rightToLeft = (shown.levels[v] & 1) != 0;
         const bool rightHalf = 2 * (x - left[v]) >= left[v + 1] - left[v];
         return logical + (rightHalf != rightToLeft ? 1 : 0);
     }
     if (x >= left[count])
-        return DrawsRightToLeft() ? 0 : int32_t(line.size());
+        return IsEditingRightToLeft() ? 0 : int32_t(line.size());
     return 0;
 }
 
@@ -917,7 +917,7 @@ int32_t LineEdit::CharacterIndexAt(int32_t x, int32_t y)
         index = IndexAtXInLine(GetWideText(), content.x - geometry.x, x);
     }
     if (!inTextMode) {
-        const int32_t prefixLength = int32_t(WideOf(prefix).size());
+        const int32_t prefixLength = int32_t(LineEditWideText(prefix).size());
         if (index >= prefixLength)
             index -= prefixLength;
     }
@@ -1069,7 +1069,7 @@ void LineEdit::RenderSelectionSpan(const std::u16string& line, int32_t from, int
     const AbstractFont* const font = caption.GetFont();
     if (!font || from >= to)
         return;
-    const VisualLine shown = ReorderLine(line);
+    const EditVisualLine shown = ReorderEditLine(line);
     // Visual edges of every character, and where each logical one is shown.
     std::vector<int32_t> left(shown.visual.size() + 1, 0);
     std::vector<std::size_t> visualOf(line.size(), 0);
