@@ -261,6 +261,16 @@ TEST_F(LineEditInputTest, NoCaretWhileTheWindowIsInactiveAndTheClipboardRunsOnIt
     WND::DestroyWindow(host);
 }
 
+TEST_F(LineEditInputTest, TheWantedWidthMakesRoomForTheCaretUpToTheMaximum)
+{
+    edit->SetEditText("abcd");
+    const uint32_t bare = edit->ComputeWantedWidth(1000);
+    EXPECT_EQ(bare, 40u);
+    edit->SetCursorTexture(Make("Caret", 2, 10));
+    EXPECT_EQ(edit->ComputeWantedWidth(1000), bare + 2);
+    EXPECT_EQ(edit->ComputeWantedWidth(41), 41u);
+}
+
 TEST_F(LineEditInputTest, TheBoxUsesThePressedTextureInTextMode)
 {
     GUI::Texture* const pressed = Make("Pressed", 64, 32);
