@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 
+#include "window/Clipboard.h"
 #include "window/CommandChannel.h"
 #include "window/KeyTranslation.h"
 #include "window/MouseServices.h"
@@ -202,6 +203,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
         Queue(window, WM_ACTIVATE, WA_ACTIVE, 0);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+        // Keys released elsewhere never report here.
+        ClearKeyStates();
         if (FocusObserver observer = focusObserver.load())
             observer(false);
         Queue(window, WM_ACTIVATE, WA_INACTIVE, 0);
@@ -233,6 +236,7 @@ void TranslateKeyEvent(const SDL_KeyboardEvent& event)
     const bool down = event.state == SDL_PRESSED;
     const int scancode = event.keysym.scancode;
     const uint32_t vk = KeyToVirtualKey(scancode, event.keysym.sym);
+    SetKeyDown(vk, down);
     if (KeyObserver observer = keyObserver.load())
         if (uint8_t dik = ScancodeToDik(scancode))
             observer(dik, down);

@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "window/Clipboard.h"
 #include "window/KeyTranslation.h"
 #include "window/MouseServices.h"
 #include "winconst/WinConstants.h"
@@ -180,6 +181,35 @@ TEST_F(NativeWindowTest, KeysBecomeKeyMessagesWithWindowsParameters)
     EXPECT_EQ(taken[3].message, WM_SYSKEYDOWN);
     EXPECT_EQ(taken[3].wParam, VK_F1 + 3);
     EXPECT_EQ(taken[3].lParam & KF_ALTDOWN_BIT, KF_ALTDOWN_BIT);
+}
+
+TEST_F(NativeWindowTest, KeyEventsFillTheKeyStateTableAndLosingFocusClearsIt)
+{
+    WND::ClearKeyStates();
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = sdlId;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+    e.key.keysym.sym = SDLK_LSHIFT;
+    Push(e);
+    e.key.keysym.scancode = SDL_SCANCODE_RCTRL;
+    e.key.keysym.sym = SDLK_RCTRL;
+    Push(e);
+    TakeAll();
+    EXPECT_TRUE(WND::GetKeyState(VK_SHIFT) & 0x8000);
+    EXPECT_TRUE(WND::GetKeyState(VK_CONTROL) & 0x8000);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    e.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+    e.key.keysym.sym = SDLK_LSHIFT;
+    Push(e);
+    TakeAll();
+    EXPECT_EQ(WND::GetKeyState(VK_SHIFT), 0);
+    Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    TakeAll();
+    EXPECT_EQ(WND::GetKeyState(VK_CONTROL), 0) << "released while away";
 }
 
 TEST_F(NativeWindowTest, TextBecomesUtf16Characters)

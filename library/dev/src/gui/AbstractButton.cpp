@@ -380,7 +380,7 @@ uint32_t AbstractButton::MeasureTextHeight(uint32_t width)
     if (GetVStretch() > 0) {
         captionLayout.SetWordWrap(true);
         if (width > 0 && font)
-            text = uint32_t(std::max(AbstractFont::GetTextHeight(wideCaption, *font, width), 0));
+            text = uint32_t(std::max(AbstractFont::GetTextHeight(GetWideText(), *font, width), 0));
     } else {
         captionLayout.SetWordWrap(false);
     }

@@ -61,13 +61,13 @@ public:
     // The font handler's font of that name, when it has one; marks in every case.
     void SetFontByName(const std::string& fontName);
     AbstractFont* GetFont() const { return captionLayout.GetFont(); }
-    const std::string& GetText() const { return captionLayout.GetUtf8Text(); }
-    const std::u16string& GetWideText() const { return wideCaption; }
-    uint32_t GetTextLength() const { return uint32_t(wideCaption.size()); }
-    void SetText(const std::string& value);
-    void SetTextIfNotSetByUser(const std::string& value);
-    void SetWideText(const std::u16string& value);
-    void SetWideTextIfNotSetByUser(const std::u16string& value);
+    virtual const std::string& GetText() const { return captionLayout.GetUtf8Text(); }
+    virtual const std::u16string& GetWideText() const { return wideCaption; }
+    uint32_t GetTextLength() const { return uint32_t(GetWideText().size()); }
+    virtual void SetText(const std::string& value);
+    virtual void SetTextIfNotSetByUser(const std::string& value);
+    virtual void SetWideText(const std::u16string& value);
+    virtual void SetWideTextIfNotSetByUser(const std::u16string& value);
     bool IsTextSetByUser() const { return textSetByUser; }
     void SetTextAlignmentIfNotSetByUser(const std::string& alignment);
     void SetTextAlignment(const std::string& alignment);
@@ -86,10 +86,10 @@ public:
     // Layout and drawing.
     virtual WidgetRect GetTextRect();
     // Null: the text rectangle.
-    void PlaceText(const WidgetRect* rectangle = nullptr);
-    void RenderText();
+    virtual void PlaceText(const WidgetRect* rectangle = nullptr);
+    virtual void RenderText();
     void RenderTextures(const WidgetRect& rectangle);
-    uint32_t ComputeWantedWidth(uint32_t maximumWidth);
+    virtual uint32_t ComputeWantedWidth(uint32_t maximumWidth);
     uint32_t GetHorizontalTextMargin() const { return horizontalTextMargin; }
     uint32_t GetVerticalTextMargin() const { return verticalTextMargin; }
     WidgetText& GetCaptionLayout() { return captionLayout; }

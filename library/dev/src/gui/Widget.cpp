@@ -586,6 +586,12 @@ void Widget::FlushPendingSignals()
 {
     const DeferredFreeScope deferral;
     changeCounter = 0;
+    FlushPendingStateSignals();
+    FlushPendingChangedSignal();
+}
+
+void Widget::FlushPendingStateSignals()
+{
     if (pendingVisibilitySignal) {
         pendingVisibilitySignal = false;
         Call(XMLVocabulary::Get().visibilityChangedSignal);
@@ -594,6 +600,10 @@ void Widget::FlushPendingSignals()
         pendingCollapseSignal = false;
         Call(XMLVocabulary::Get().switchCollapsedSignal);
     }
+}
+
+void Widget::FlushPendingChangedSignal()
+{
     if (pendingChangedSignal) {
         pendingChangedSignal = false;
         Call(XMLVocabulary::Get().changedSignal);

@@ -415,6 +415,14 @@ public:
     // Logs the message with the widget's name at ERROR on "Quarrow.GUI".
     void ReportWidgetError(const std::string& message) const;
 
+protected:
+    // The held signals in their order, for classes holding one of their own
+    // between them: visibility and collapse first, "changed()" last.
+    void FlushPendingStateSignals();
+    void FlushPendingChangedSignal();
+
+public:
+
     // Lua face: the widget's table in that state ("__object", "__widget"),
     // created on first request with its class method table; without a
     // state the root's state is taken; nil when there is neither.

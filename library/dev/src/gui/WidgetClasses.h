@@ -9,6 +9,7 @@
 #include "gui/GraphLayer.h"
 #include "gui/Label.h"
 #include "gui/LayoutRegister.h"
+#include "gui/LineEdit.h"
 #include "gui/ProgressBar.h"
 #include "gui/ReloadableFrame.h"
 #include "gui/Slider.h"
@@ -25,6 +26,7 @@ using ButtonFactory = XMLFactory<Button, AbstractButtonRegister>;
 using ToolButtonFactory = XMLFactory<ToolButton, AbstractButtonRegister>;
 using CheckBoxFactory = XMLFactory<CheckBox, AbstractButtonRegister>;
 using RadioButtonFactory = XMLFactory<RadioButton, CheckBoxFactory>;
+using LineEditFactory = XMLFactory<LineEdit, AbstractButtonRegister>;
 using ProgressBarFactory = XMLFactory<ProgressBar, FrameFactory>;
 // "GUI::Slider": a class register only; screens make sliders through the
 // scroll bar and spin box factories.
@@ -51,6 +53,8 @@ template <>
 CheckBoxFactory* CheckBoxFactory::Instance();
 template <>
 RadioButtonFactory* RadioButtonFactory::Instance();
+template <>
+LineEditFactory* LineEditFactory::Instance();
 template <>
 ProgressBarFactory* ProgressBarFactory::Instance();
 template <>

@@ -166,6 +166,16 @@ RadioButtonFactory* RadioButtonFactory::Instance()
 }
 
 template <>
+LineEditFactory* LineEditFactory::Instance()
+{
+    static LineEditFactory* built = nullptr;
+    LineEditFactory* const factory =
+        BuildOnce(built, AbstractButtonRegister::Instance(), "QLineEdit", [](LineEditFactory&) {});
+    LineEdit::RegisterXMLProperties();
+    return factory;
+}
+
+template <>
 ProgressBarFactory* ProgressBarFactory::Instance()
 {
     static ProgressBarFactory* built = nullptr;
@@ -246,6 +256,7 @@ void RegisterWidgetClasses()
     RadioButtonFactory::Instance();
     ProgressBarFactory::Instance();
     SliderFactory::Instance();
+    LineEditFactory::Instance();
     GraphFactory::Instance();
     VideoFactory::Instance();
     RegisterLayoutClasses();

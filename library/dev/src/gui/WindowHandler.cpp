@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <mutex>
 
 #include "dpy/Core.h"
 #include "dpy/Driver.h"
@@ -40,24 +39,6 @@ constexpr const char* kGuiSoundGroup = "GUI::Source";
 
 } // namespace
 
-// Typed characters come from the window thread; the line edit is the loop
-// thread's, so they wait here until it takes them.
-struct WindowHandler::TypedText
-{
-    std::mutex lock;
-    std::string pending;
-
-    static bool Deliver(uint32_t code, uint32_t, IPT::KeyboardDevice_ABC::eAsciiInputType type, void* userData)
-    {
-        if (type != IPT::KeyboardDevice_ABC::eCharacter)
-            return false;
-        TypedText* const typed = static_cast<TypedText*>(userData);
-        const std::lock_guard<std::mutex> guard(typed->lock);
-        typed->pending.push_back(static_cast<char>(code & 0xFFu));
-        return true;
-    }
-};
-
 namespace {
 
 bool IntersectionIsEmpty(const WidgetRect& a, const WidgetRect& b)
@@ -90,7 +71,7 @@ bool SameRect(const WidgetRect& a, const WidgetRect& b)
 
 } // namespace
 
-WindowHandler::WindowHandler() : typedText(new TypedText)
+WindowHandler::WindowHandler()
 {
     // Fields and defaults are set above; the category needs input devices,
     // which the game makes before the GUI (tests may not).
@@ -221,15 +202,7 @@ void WindowHandler::SetTextInputTarget(LineEdit* lineEdit)
         ClearTextInputTarget(textInputTarget);
     textInputTarget = lineEdit;
     if (IPT::DeviceManager* const devices = IPT::DeviceManager::PeekInstance())
-        devices->GetKeyboard().EnterAsciiInputMode(&TypedText::Deliver, typedText.get());
-}
-
-std::string WindowHandler::TakeTypedCharacters()
-{
-    const std::lock_guard<std::mutex> guard(typedText->lock);
-    std::string taken;
-    taken.swap(typedText->pending);
-    return taken;
+        devices->GetKeyboard().EnterAsciiInputMode(&LineEdit::OnAsciiInput, lineEdit);
 }
 
 void WindowHandler::ClearTextInputTarget(Widget* widget)
@@ -238,10 +211,10 @@ void WindowHandler::ClearTextInputTarget(Widget* widget)
         return;
     LineEdit* const lineEdit = textInputTarget;
     textInputTarget = nullptr;
+    // Returns once no callback into the line edit runs any more.
     if (IPT::DeviceManager* const devices = IPT::DeviceManager::PeekInstance())
         devices->GetKeyboard().ExitAsciiInputMode();
-    TakeTypedCharacters();
-    lineEdit->LeftTextInput();
+    lineEdit->SetInputState(false);
 }
 
 void WindowHandler::PlaySound(SND::AbstractSound* sound)

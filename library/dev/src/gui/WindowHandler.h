@@ -158,9 +158,6 @@ public:
     // Only for the current target.
     void ClearTextInputTarget(Widget* widget);
     LineEdit* GetTextInputTarget() const { return textInputTarget; }
-    // The characters typed since the last call (the keyboard hands them over
-    // on the window thread).
-    std::string TakeTypedCharacters();
 
     // A widget's sound on a free (or stolen) emitter of "GUI::Source".
     void PlaySound(SND::AbstractSound* sound);
@@ -221,8 +218,6 @@ private:
 
     std::unique_ptr<RootHandler> rootHandler;
     LineEdit* textInputTarget = nullptr;
-    struct TypedText;
-    std::unique_ptr<TypedText> typedText;
     WidgetRect rootRect;
     WidgetRect viewport;
     WidgetRect clipRect;

@@ -295,6 +295,8 @@ void Win32Keyboard::ExitAsciiInputMode()
         consumer = nullptr;
         consumerData = nullptr;
     }
+    // A call in progress on the window thread ends before its receiver may go.
+    { std::lock_guard<std::recursive_mutex> waitForCall(consumerCallLock); }
     restorer.Save();
     RunInputCycle();
 }
@@ -311,6 +313,7 @@ BL::CbkReturnType Win32Keyboard::OnMessage(unsigned message, unsigned wParam, un
         SetSuspended(false);
     if (message != WIN::WM_CHAR && message != WIN::WM_KEYDOWN)
         return BL::eCbkContinue;
+    std::lock_guard<std::recursive_mutex> calling(consumerCallLock);
     AsciiInputConsumer taker;
     void* data;
     {

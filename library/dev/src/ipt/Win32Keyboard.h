@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <boost/signals2/connection.hpp>
@@ -93,6 +94,8 @@ private:
     boost::signals2::connection messageConnection;
     boost::signals2::connection activationConnection;
     AsciiInputConsumer consumer = nullptr;
+    // Held while the consumer runs, so that leaving text mode waits for it.
+    std::recursive_mutex consumerCallLock;
     void* consumerData = nullptr;
     uint8_t current[256] = {};
     uint8_t previous[256] = {};

@@ -519,12 +519,12 @@ TEST_F(RootInputTest, LineEditsTypeWhileFocusedAndStopWhenRemoved)
     EXPECT_TRUE(input.Keyboard().Type('o'));
     EXPECT_TRUE(input.Keyboard().Type('k'));
     // Typed on the window thread, taken on the loop thread's next update.
-    EXPECT_EQ(edit->GetText(), "");
+    EXPECT_EQ(edit->GetEditText(), "");
     Step();
-    EXPECT_EQ(edit->GetText(), "ok");
+    EXPECT_EQ(edit->GetEditText(), "ok");
     root->GetContent().Remove(edit);
     EXPECT_EQ(gui->GetTextInputTarget(), nullptr);
-    EXPECT_EQ(edit->GetTextInputEndCount(), 1u);
+    EXPECT_FALSE(edit->IsInTextMode());
     EXPECT_FALSE(input.Keyboard().Type('x'));
     delete edit;
 }

@@ -6,8 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "dinput/ScriptedDirectInput.h"
 #include "ipt/Control.h"
@@ -259,6 +262,46 @@ TEST(KeyboardTest, RawModeCapturesAKeyThatThenStaysBlockedUntilReleased)
     EXPECT_EQ(std::string(lua.Global("a").GetString()), "A");
     EXPECT_EQ(std::string(lua.Global("lower").GetString()), "");
     EXPECT_EQ(lua.Global("caps").GetInteger(), 20);
+}
+
+// A text consumer that holds the window thread until the test lets it go.
+struct HeldConsumer
+{
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+    static bool Take(uint32_t, uint32_t, IPT::KeyboardDevice_ABC::eAsciiInputType, void* userData)
+    {
+        HeldConsumer* const self = static_cast<HeldConsumer*>(userData);
+        self->entered = true;
+        for (int i = 0; i < 400 && !self->release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return true;
+    }
+};
+
+TEST(KeyboardTest, LeavingTextInputWaitsForACallInProgress)
+{
+    ScriptedInput input(true);
+    auto device = AddKeyboard(input.script, "Keys");
+    input.Start();
+    IPT::Win32Keyboard& keyboard = input.Keyboard();
+    HeldConsumer consumer;
+    keyboard.EnterAsciiInputMode(&HeldConsumer::Take, &consumer);
+    std::thread typing([&] { input.Send(WIN::WM_CHAR, 'x'); });
+    while (!consumer.entered)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::atomic<bool> left{false};
+    std::thread leaving([&] {
+        keyboard.ExitAsciiInputMode();
+        left = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(left) << "the receiver may go only once the call returned";
+    consumer.release = true;
+    leaving.join();
+    typing.join();
+    EXPECT_TRUE(left);
+    EXPECT_FALSE(keyboard.HasTextConsumer());
 }
 
 TEST(KeyboardTest, TextInputCollectsCharactersAndKeepsTypedKeysOutOfTheLog)
