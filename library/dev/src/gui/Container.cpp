@@ -21,41 +21,10 @@ constexpr uint32_t kContainerDisabledColor = 0xFFFFFFFFu;
 // A script's count reserves no more than this ahead; the array grows on.
 constexpr std::size_t kReserveAhead = 4096;
 
-// The layout base has no measuring or placing passes of its own yet: a
-// container with a layout sizes from its free children and its limits.
-int32_t ComputeLayoutWidth(Layout*, uint32_t)
+// The layout's passes take int32 sizes; the widget's are unsigned.
+int32_t LayoutSize(uint32_t size)
 {
-    return 0;
-}
-
-int32_t ComputeLayoutHeight(Layout*, uint32_t)
-{
-    return 0;
-}
-
-void PlaceLayoutInWidth(Layout*, uint32_t) {}
-void PlaceLayoutInHeight(Layout*, uint32_t) {}
-void ResetLayoutDefaults(Layout*) {}
-void ApplyLayoutStyle(Layout*) {}
-
-void RefreshLayout(Layout* layout)
-{
-    ResetLayoutDefaults(layout);
-    ApplyLayoutStyle(layout);
-}
-
-// The widgets of a layout's items, nested layouts included, animate.
-void AnimateLayoutItems(const Layout& layout, float seconds)
-{
-    const std::vector<LayoutItem*> items = layout.GetItems();
-    for (LayoutItem* const item : items) {
-        if (const LayoutWidgetItem* const widgetItem = dynamic_cast<const LayoutWidgetItem*>(item)) {
-            if (Widget* const widget = widgetItem->GetWidget())
-                widget->Animate(seconds);
-        } else if (const Layout* const nested = dynamic_cast<const Layout*>(item)) {
-            AnimateLayoutItems(*nested, seconds);
-        }
-    }
+    return static_cast<int32_t>(std::min<uint32_t>(size, INT32_MAX));
 }
 
 bool HasDirtyFlag(const Widget& widget)
@@ -149,10 +118,9 @@ bool IntersectViewports(const WidgetRect& a, const WidgetRect& b, WidgetRect& re
 }
 
 // Lua methods.
-int GetLayoutLua(Container&, lua_State* L)
+int GetLayoutLua(Container& container, lua_State* L)
 {
-    // Layouts have no Lua face yet.
-    lua_pushnil(L);
+    Layout::PushToLua(L, container.GetLayout());
     return 1;
 }
 
@@ -335,10 +303,13 @@ void Container::SetLayout(Layout* value)
     if (value == layout)
         return;
     // Owned: a replaced layout goes, and its items with it.
+    const bool hadLayout = layout != nullptr;
     delete layout;
     layout = value;
-    if (layout && layout->GetContainer() != this)
-        layout->SetContainer(this);
+    if (layout && (!hadLayout || layout->GetOwner() != this)) {
+        layout->SetOwner(this);
+        layout->AttachToLayoutWithoutRecompute(layout);
+    }
     if (!IsCollapsed())
         MarkAsDirtyLayoutEvenIfCollapsed();
     for (Widget* ancestor = this; ancestor; ancestor = ancestor->GetParent())
@@ -493,7 +464,7 @@ void Container::UpdateGlobalGeometry()
 void Container::Restyle()
 {
     if (layout)
-        RefreshLayout(layout);
+        layout->ReloadProperties();
     Widget::Restyle();
 }
 
@@ -513,7 +484,7 @@ void Container::ResetToDefaults()
     // After the base reset, which restores the widget colours.
     SetDisabledColorIfNotSetByUser(kContainerDisabledColor);
     if (layout)
-        ResetLayoutDefaults(layout);
+        layout->ResetProperties();
     if (exclusiveContent)
         ApplyExclusiveRule();
     else
@@ -540,7 +511,7 @@ void Container::ComputeWidth(uint32_t maximumWidth)
                 child->ComputeWidth(GetMaximumWidth());
     } else {
         if (layout)
-            result = std::max<int32_t>(0, ComputeLayoutWidth(layout, std::min(GetMaximumWidth(), maximumWidth)));
+            result = std::max<int32_t>(0, layout->ComputeWidth(LayoutSize(std::min(GetMaximumWidth(), maximumWidth))));
         for (Widget* const child : children) {
             if (child->GetLayoutItem())
                 continue;
@@ -565,7 +536,8 @@ void Container::ComputeHeight(uint32_t maximumHeight)
                 child->ComputeHeight(GetMaximumHeight());
     } else {
         if (layout)
-            result = std::max<int32_t>(0, ComputeLayoutHeight(layout, std::min(GetMaximumHeight(), maximumHeight)));
+            result =
+                std::max<int32_t>(0, layout->ComputeHeight(LayoutSize(std::max(GetMaximumHeight(), maximumHeight))));
         for (Widget* const child : children) {
             if (child->GetLayoutItem())
                 continue;
@@ -594,7 +566,7 @@ void Container::SetWidthIfStretchable(uint32_t width)
         if (!child->GetLayoutItem())
             child->SetWidthIfStretchable(ClampedDifference(effective, child->GetGeometry().x));
     if (layout)
-        PlaceLayoutInWidth(layout, effective);
+        layout->SetHorizontalGeometry(0, LayoutSize(effective));
 }
 
 void Container::SetHeightIfStretchable(uint32_t height)
@@ -614,7 +586,7 @@ void Container::SetHeightIfStretchable(uint32_t height)
         if (!child->GetLayoutItem())
             child->SetHeightIfStretchable(ClampedDifference(effective, child->GetGeometry().y));
     if (layout)
-        PlaceLayoutInHeight(layout, effective);
+        layout->SetVerticalGeometry(0, LayoutSize(effective));
 }
 
 void Container::FinishLayout()
@@ -638,7 +610,7 @@ void Container::ApplyStyleLayers()
 {
     Widget::ApplyStyleLayers();
     if (layout)
-        ApplyLayoutStyle(layout);
+        layout->ApplyProperties();
     for (Widget* const child : children)
         child->ApplyStyleLayers();
 }
@@ -752,7 +724,7 @@ void Container::AnimateSelf(float seconds)
         return;
     const DeferredFreeScope deferral;
     if (layout)
-        AnimateLayoutItems(*layout, seconds);
+        layout->Animate(seconds);
     const std::vector<Widget*> copy = children;
     for (Widget* const child : copy)
         if (Holds(children, child) && !child->GetLayoutItem())

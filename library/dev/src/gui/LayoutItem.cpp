@@ -2,6 +2,7 @@
 
 #include "gui/Alignment.h"
 #include "gui/Layout.h"
+#include "gui/Widget.h"
 
 namespace GUI {
 
@@ -41,9 +42,11 @@ Layout* LayoutItem::GetLayout() const
     return dynamic_cast<Layout*>(parent);
 }
 
-void LayoutItem::SetLayout(Layout* layout)
+void LayoutItem::MarkWidgetLayoutDirty(Widget* widget)
 {
-    parent = layout;
+    // IsCollapsed covers the ancestors.
+    if (widget && !widget->IsCollapsed())
+        widget->MarkAsDirtyLayoutEvenIfCollapsed();
 }
 
 void LayoutItem::SetAlignment(const std::string& text)
@@ -88,12 +91,6 @@ int32_t LayoutItem::GetHorizontalOffset(int32_t space, int32_t size) const
 int32_t LayoutItem::GetVerticalOffset(int32_t space, int32_t size) const
 {
     return OffsetForAlignment(GetEffectiveVerticalAlignment(), space, size);
-}
-
-void LayoutItem::NotifyParent(int32_t value)
-{
-    if (Layout* const layout = GetLayout())
-        layout->ItemNotification(this, value);
 }
 
 } // namespace GUI

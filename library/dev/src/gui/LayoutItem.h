@@ -53,10 +53,14 @@ public:
     virtual void AttachToLayout(LayoutItem* layout) { parent = layout; }
     virtual void AttachToLayoutWithoutRecompute(LayoutItem* layout) { parent = layout; }
 
+    // Marks the widget's layout dirty unless it or an ancestor is collapsed.
+    static void MarkWidgetLayoutDirty(Widget* widget);
+
+    // The layout holding the item; a top layout points to itself.
     LayoutItem* GetParentLayout() const { return parent; }
-    // The parent when it is a layout; null for a top layout pointing to itself too.
+    void SetParentLayout(LayoutItem* value) { parent = value; }
+    // The parent as a layout (a top layout answers itself).
     Layout* GetLayout() const;
-    void SetLayout(Layout* layout);
 
     int32_t GetMeasuredWidth() const { return measuredWidth; }
     int32_t GetMeasuredHeight() const { return measuredHeight; }
@@ -93,8 +97,6 @@ public:
     // Where an item of the size starts in the space; negative when it does not fit.
     int32_t GetHorizontalOffset(int32_t space, int32_t size) const;
     int32_t GetVerticalOffset(int32_t space, int32_t size) const;
-    // Tells the parent layout, which decides what the value means.
-    void NotifyParent(int32_t value);
 
 private:
     int32_t measuredWidth = 0;

@@ -351,7 +351,7 @@ bool ParsedXML::CreateLayoutItem(const XML::Element* itemElement, Layout* layout
     }
     if (!item)
         return false;
-    layout->AddItem(item, itemElement);
+    layout->AddItemFromXml(item, itemElement);
     return true;
 }
 

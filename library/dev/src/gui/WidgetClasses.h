@@ -6,7 +6,7 @@
 #include "gui/ContainerFactory.h"
 #include "gui/Frame.h"
 #include "gui/Label.h"
-#include "gui/Layout.h"
+#include "gui/LayoutRegister.h"
 #include "gui/ProgressBar.h"
 #include "gui/XMLFactory.h"
 
@@ -20,8 +20,6 @@ using ToolButtonFactory = XMLFactory<ToolButton, AbstractButtonRegister>;
 using CheckBoxFactory = XMLFactory<CheckBox, AbstractButtonRegister>;
 using RadioButtonFactory = XMLFactory<RadioButton, CheckBoxFactory>;
 using ProgressBarFactory = XMLFactory<ProgressBar, FrameFactory>;
-using BoxLayoutRegister = LayoutRegister<Layout, EmptyRegister<Layout>>;
-using SpacerFactory = XMLFactory<LayoutSpacerItem, EmptyRegister<LayoutSpacerItem>, LayoutItem>;
 
 template <>
 FrameFactory* FrameFactory::Instance();
@@ -39,9 +37,5 @@ template <>
 RadioButtonFactory* RadioButtonFactory::Instance();
 template <>
 ProgressBarFactory* ProgressBarFactory::Instance();
-template <>
-BoxLayoutRegister* BoxLayoutRegister::Instance();
-template <>
-SpacerFactory* SpacerFactory::Instance();
 
 } // namespace GUI

@@ -161,20 +161,6 @@ ProgressBarFactory* ProgressBarFactory::Instance()
     return BuildOnce(built, FrameFactory::Instance(), "QProgressBar", [](ProgressBarFactory&) {});
 }
 
-template <>
-BoxLayoutRegister* BoxLayoutRegister::Instance()
-{
-    static BoxLayoutRegister* built = nullptr;
-    return BuildOnce(built, static_cast<EmptyRegister<Layout>*>(nullptr), "GUI::Layout", [](BoxLayoutRegister&) {});
-}
-
-template <>
-SpacerFactory* SpacerFactory::Instance()
-{
-    static SpacerFactory* built = nullptr;
-    return BuildOnce(built, static_cast<EmptyRegister<LayoutSpacerItem>*>(nullptr), "GUI::Spacer", [](SpacerFactory&) {});
-}
-
 void RegisterWidgetClasses()
 {
     if (!WidgetRegister::PeekInstance())
@@ -188,9 +174,7 @@ void RegisterWidgetClasses()
     CheckBoxFactory::Instance();
     RadioButtonFactory::Instance();
     ProgressBarFactory::Instance();
-    SpacerFactory::Instance();
-    for (const char* layoutName : {"QVBoxLayout", "QHBoxLayout", "QGridLayout", "QFormLayout"})
-        BoxLayoutRegister::Instance()->Enter(layoutName);
+    RegisterLayoutClasses();
     FrameTextureSetFactory::Instance();
 }
 

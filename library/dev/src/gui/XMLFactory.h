@@ -42,13 +42,21 @@ public:
                 style->Apply(context, object);
             if (object->GetElement())
                 this->ReadProperties(context, object, object->GetElement());
-        } else if constexpr (std::is_base_of<Layout, T>::value) {
-            object->SetContainer(parent);
-            this->ReadProperties(context, object, element);
-            for (const XML::Element* item = element ? element->GetFirstChild() : nullptr; item;
-                 item = item->GetNextSibling())
-                if (item->IsNamed("item"))
-                    context->CreateLayoutItem(item, object, parent);
+        } else if constexpr (std::is_base_of<LayoutItem, T>::value) {
+            // Layouts and spacers: the items before the element's own
+            // properties, which win over the style, which wins over the category.
+            object->SetDocument(context);
+            object->SetOwner(parent);
+            object->PreReadProperties(context, element);
+            if (context)
+                object->LoadItems(*context, parent, element);
+            object->SetElement(element);
+            if (implementation::AbstractStyle* const category = object->GetStyleCategory())
+                category->Apply(context, object);
+            if (implementation::AbstractStyle* const style = object->GetStyle())
+                style->Apply(context, object);
+            if (element)
+                this->ReadProperties(context, object, element);
         } else {
             this->ReadProperties(context, object, element);
         }

@@ -171,7 +171,7 @@ TEST(ContainerTest, ChildrenAnimateWhileOneOfThemIsAnimatedThroughTheLayoutToo)
     GUI::Widget* const placed = Add(box, "Placed");
     GUI::Testing::TestLayout* const layout = new GUI::Testing::TestLayout;
     box.SetLayout(layout);
-    layout->AddItem(new GUI::LayoutWidgetItem(placed), nullptr);
+    layout->AddItem(new GUI::LayoutWidgetItem(placed));
     ASSERT_NE(placed->GetLayoutItem(), nullptr);
     std::vector<std::string> animated;
     for (GUI::Widget* const widget : {free, placed}) {

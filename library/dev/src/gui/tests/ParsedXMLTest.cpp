@@ -306,13 +306,13 @@ TEST_F(ParsedXMLTest, LayoutItemsComeFromTheRegisteredClasses)
     ASSERT_NE(container, nullptr);
     GUI::Layout* const layout = container->GetLayout();
     ASSERT_NE(dynamic_cast<GUI::Testing::TestLayout*>(layout), nullptr);
-    ASSERT_EQ(layout->GetItems().size(), 2u);
+    ASSERT_EQ(layout->GetSize(), 2u);
     GUI::Widget* const cancel = panel->Find("btnCancel");
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel->GetParent(), panel);
-    EXPECT_EQ(cancel->GetLayoutItem(), layout->GetItems()[0]);
+    EXPECT_EQ(cancel->GetLayoutItem(), layout->GetItem(0));
     EXPECT_EQ(cancel->GetLayoutItem()->GetDocument(), document);
-    EXPECT_NE(dynamic_cast<GUI::Testing::TestSpacer*>(layout->GetItems()[1]), nullptr);
+    EXPECT_NE(dynamic_cast<GUI::Testing::TestSpacer*>(layout->GetItem(1)), nullptr);
     EXPECT_EQ(container->GetChildren()->size(), 3u);
     delete panel;
 

@@ -5,7 +5,7 @@
 
 #include "gui/Frame.h"
 #include "support/ScreenFixture.h"
-#include "gui/Layout.h"
+#include "gui/LayoutBox.h"
 #include "gui/Widget.h"
 #include "sys/Log.h"
 #include "testsupport/LogCapture.h"
@@ -173,7 +173,7 @@ TEST(WidgetLayoutTest, QueriesBringADirtyLayoutUpToDate)
 TEST(WidgetLayoutTest, LayoutItemsLeaveWithTheirWidget)
 {
     GUI::Container parent;
-    GUI::Layout* const layout = new GUI::Layout;
+    GUI::LayoutVBox* const layout = new GUI::LayoutVBox;
     parent.SetLayout(layout);
     GUI::Frame* const leaving = new GUI::Frame;
     GUI::Frame* const staying = new GUI::Frame;
@@ -183,10 +183,10 @@ TEST(WidgetLayoutTest, LayoutItemsLeaveWithTheirWidget)
         layout->AddItem(item);
         frame->SetLayoutItem(item);
     }
-    ASSERT_EQ(layout->GetItems().size(), 2u);
+    ASSERT_EQ(layout->GetSize(), 2u);
     leaving->RemoveFromParent();
     EXPECT_EQ(leaving->GetLayoutItem(), nullptr);
-    EXPECT_EQ(layout->GetItems().size(), 1u);
+    EXPECT_EQ(layout->GetSize(), 1u);
     delete leaving;
 
     // A layout that goes first leaves its widgets without items.

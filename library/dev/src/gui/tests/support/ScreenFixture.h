@@ -25,14 +25,14 @@ public:
 using TestWidgetFactory = XMLFactory<TestWidget, WidgetXMLRegister>;
 
 // A layout and a spacer class registered under the tests' own names.
-class TestLayout : public Layout
+class TestLayout : public LayoutVBox
 {
 };
 class TestSpacer : public LayoutSpacerItem
 {
 };
-using TestLayoutRegister = LayoutRegister<TestLayout, BoxLayoutRegister>;
-using TestSpacerFactory = XMLFactory<TestSpacer, SpacerFactory, LayoutItem>;
+using TestLayoutRegister = LayoutRegister<TestLayout, LayoutXMLRegister>;
+using TestSpacerFactory = XMLFactory<TestSpacer, SpacerRegister, LayoutItem>;
 
 } // namespace GUI::Testing
 
@@ -54,7 +54,7 @@ inline Testing::TestLayoutRegister* Testing::TestLayoutRegister::Instance()
 {
     static Testing::TestLayoutRegister* built = nullptr;
     if (!built) {
-        built = new Testing::TestLayoutRegister(BoxLayoutRegister::Instance());
+        built = new Testing::TestLayoutRegister(LayoutXMLRegister::Instance());
         built->SetName("Test::Layout");
     }
     built->Enter();
@@ -66,7 +66,7 @@ inline Testing::TestSpacerFactory* Testing::TestSpacerFactory::Instance()
 {
     static Testing::TestSpacerFactory* built = nullptr;
     if (!built) {
-        built = new Testing::TestSpacerFactory(SpacerFactory::Instance());
+        built = new Testing::TestSpacerFactory(SpacerRegister::Instance());
         built->SetName("Test::Spacer");
     }
     // Screen files find spacers under one name.
