@@ -115,4 +115,17 @@ TEST_F(DialogTest, AScreenDialogBecomesTheContentAndAnyOtherWidgetIsWrapped)
     EXPECT_EQ(root.GetNumberOfChildren(), 2u);
 }
 
+TEST_F(DialogTest, TheShippedSampleLoadsAsADialog)
+{
+    GUI::ParsedXML* const parsed = gui->GetXMLManager().Get(
+        LUMEN_TEST_DATA_DIR "/../../../../../../deliverable/Interface/Menus/Sample.ui");
+    ASSERT_NE(parsed, nullptr);
+    GUI::Dialog dialog;
+    GUI::Widget* const sample = dialog.LoadWidget(parsed, "SampleDialog");
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(dialog.GetDialogContent(), sample);
+    EXPECT_NE(sample->Find<GUI::Label>("sampleLabel"), nullptr);
+    EXPECT_NE(sample->Find("sampleButton"), nullptr);
+}
+
 } // namespace
