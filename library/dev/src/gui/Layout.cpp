@@ -1,6 +1,7 @@
 #include "gui/Layout.h"
 
 #include <algorithm>
+#include <set>
 
 #include "gui/Container.h"
 #include "gui/GuiLog.h"
@@ -41,6 +42,13 @@ void MoveWidgetKeepingItem(LayoutWidgetItem* item, Widget* widget, Container& ta
     }
     if (linked)
         widget->SetLayoutItem(item);
+}
+
+// Plain addresses, compared only; the layouts are deleted explicitly.
+std::set<const LayoutItem*>& LiveLayouts()
+{
+    static std::set<const LayoutItem*>* const live = new std::set<const LayoutItem*>;
+    return *live;
 }
 
 } // namespace
@@ -302,6 +310,21 @@ Layout::~Layout()
     LeaveLive(this);
     owner = nullptr;
     SetParentLayout(nullptr);
+}
+
+void Layout::EnterLive(const LayoutItem* layout)
+{
+    LiveLayouts().insert(layout);
+}
+
+void Layout::LeaveLive(const LayoutItem* layout)
+{
+    LiveLayouts().erase(layout);
+}
+
+bool Layout::IsLive(const LayoutItem* item)
+{
+    return item && LiveLayouts().count(item) != 0;
 }
 
 void Layout::Animate(float seconds)

@@ -181,6 +181,10 @@ public:
     const std::string& GetStyleName() const { return styleName; }
     const std::string& GetStyleCategoryName() const { return styleCategoryName; }
 
+    // Whether the item is a layout not yet destroyed: removed items keep
+    // their parent link, which may outlive the parent.
+    static bool IsLive(const LayoutItem* item);
+
     // A new table with "__object" and a metatable over the class's methods;
     // nil for a null layout.
     static void PushToLua(lua_State* L, Layout* layout);
@@ -193,8 +197,8 @@ protected:
 
 private:
     // The layouts Lua tables may still name.
-    static void EnterLive(const Layout* layout);
-    static void LeaveLive(const Layout* layout);
+    static void EnterLive(const LayoutItem* layout);
+    static void LeaveLive(const LayoutItem* layout);
 
     int32_t leftMargin = 0;
     int32_t rightMargin = 0;

@@ -39,7 +39,7 @@ void LayoutItem::ReloadProperties()
 
 Layout* LayoutItem::GetLayout() const
 {
-    return dynamic_cast<Layout*>(parent);
+    return Layout::IsLive(parent) ? dynamic_cast<Layout*>(parent) : nullptr;
 }
 
 void LayoutItem::MarkWidgetLayoutDirty(Widget* widget)

@@ -1,5 +1,4 @@
 #include <cstring>
-#include <set>
 
 #include "gui/Container.h"
 #include "gui/Layout.h"
@@ -15,14 +14,6 @@ namespace GUI {
 namespace {
 
 using LayoutLuaFunction = int (*)(Layout&, lua_State*);
-
-// Tables hold plain addresses and outlive their layouts: a call through a
-// table checks that its layout still exists.
-std::set<const Layout*>& LiveLayouts()
-{
-    static std::set<const Layout*>* live = new std::set<const Layout*>;
-    return *live;
-}
 
 template <class T>
 int LayoutMethodDispatcher(lua_State* L)
@@ -274,7 +265,7 @@ void Layout::PushToLua(lua_State* L, Layout* layout)
     LuaPlus::LuaObject methods = FindLayoutMethods(L, *layout);
     lua_newtable(L);
     lua_pushliteral(L, "__object");
-    lua_pushlightuserdata(L, layout);
+    lua_pushlightuserdata(L, static_cast<LayoutItem*>(layout));
     lua_rawset(L, -3);
     lua_newtable(L);
     lua_pushliteral(L, "__index");
@@ -289,19 +280,11 @@ Layout* Layout::GetFromLua(lua_State* L, int index)
         return nullptr;
     lua_pushliteral(L, "__object");
     lua_rawget(L, index < 0 ? index - 1 : index);
-    Layout* const layout = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? static_cast<Layout*>(lua_touserdata(L, -1)) : nullptr;
+    // Tables outlive their layouts: only a live one is looked at.
+    const LayoutItem* const item =
+        lua_type(L, -1) == LUA_TLIGHTUSERDATA ? static_cast<const LayoutItem*>(lua_touserdata(L, -1)) : nullptr;
     lua_pop(L, 1);
-    return layout && LiveLayouts().count(layout) ? layout : nullptr;
-}
-
-void Layout::EnterLive(const Layout* layout)
-{
-    LiveLayouts().insert(layout);
-}
-
-void Layout::LeaveLive(const Layout* layout)
-{
-    LiveLayouts().erase(layout);
+    return IsLive(item) ? dynamic_cast<Layout*>(const_cast<LayoutItem*>(item)) : nullptr;
 }
 
 } // namespace GUI

@@ -158,3 +158,19 @@ TEST(GuiLayoutDumpTest, QuadsOfOneDrawnFrameFollowTheWidgets)
 }
 
 } // namespace
+
+namespace {
+
+// Margins 4 and spacing 5 of the box, spacing 10 of the row, whose spacer
+// takes the 20 pixels the row has left over.
+TEST(GuiLayoutDumpBoxesTest, NestedBoxesPlaceTheirWidgets)
+{
+    const DumpRun run = RunDump("Boxes.ui 300 200", LUMEN_TEST_DATA_DIR "/layouts/");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "panel 0 0 108 43\n"
+                          "header 4 4 100 20\n"
+                          "left 4 29 30 10\n"
+                          "right 74 29 30 10\n");
+}
+
+} // namespace
