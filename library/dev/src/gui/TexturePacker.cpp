@@ -78,7 +78,7 @@ void TexturePacker::AddCandidate(Texture* texture)
 void TexturePacker::Pack()
 {
     DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
-    if (!renderer || !renderer->IsDeviceCreated()) {
+    if (!renderer || !renderer->IsDeviceCreated() || !renderer->CheckDevice()) {
         if (!deferred)
             deferred = std::make_unique<DeferredPacking>();
         return;

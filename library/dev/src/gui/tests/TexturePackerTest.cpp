@@ -170,6 +170,22 @@ TEST_F(TexturePackerTest, WideCompressedDisplaylessAndPageSizedTexturesAreNeverQ
     EXPECT_EQ(packer().GetCandidateCount(), 0u) << "the page became smaller than the limit";
 }
 
+TEST_F(TexturePackerTest, AnUnusableDeviceKeepsTheQueueForTheNextPack)
+{
+    GUI::Texture* const waiting = MakeSolid(8, 8, 0xFF0000FFu);
+    packer().AddCandidate(waiting);
+    renderer->GetDeviceHandler().SetDeviceLost(true);
+    packer().Pack();
+    EXPECT_TRUE(packer().IsPackingDeferred());
+    EXPECT_EQ(packer().GetCandidateCount(), 1u);
+    EXPECT_EQ(packer().GetPageCount(), 0u);
+    renderer->GetDeviceHandler().SetDeviceLost(false);
+    packer().Pack();
+    EXPECT_FALSE(packer().IsPackingDeferred());
+    EXPECT_EQ(packer().GetCandidateCount(), 0u);
+    EXPECT_EQ(waiting->GetDpyTexture()->GetName(), "GUIPackedTexture");
+}
+
 TEST_F(TexturePackerTest, AMirroredRectangleKeepsItsOrientationAndTheDefinitionItsPlace)
 {
     GUI::Texture* const first = MakeSolid(64, 64, 0xFF111111u);
