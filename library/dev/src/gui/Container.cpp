@@ -22,7 +22,7 @@ constexpr uint32_t kContainerDisabledColor = 0xFFFFFFFFu;
 constexpr std::size_t kReserveAhead = 4096;
 
 // The layout's passes take int32 sizes; the widget's are unsigned.
-int32_t LayoutSize(uint32_t size)
+int32_t ContainerLayoutSize(uint32_t size)
 {
     return static_cast<int32_t>(std::min<uint32_t>(size, INT32_MAX));
 }
@@ -511,7 +511,7 @@ void Container::ComputeWidth(uint32_t maximumWidth)
                 child->ComputeWidth(GetMaximumWidth());
     } else {
         if (layout)
-            result = std::max<int32_t>(0, layout->ComputeWidth(LayoutSize(std::min(GetMaximumWidth(), maximumWidth))));
+            result = std::max<int32_t>(0, layout->ComputeWidth(ContainerLayoutSize(std::min(GetMaximumWidth(), maximumWidth))));
         for (Widget* const child : children) {
             if (child->GetLayoutItem())
                 continue;
@@ -537,7 +537,7 @@ void Container::ComputeHeight(uint32_t maximumHeight)
     } else {
         if (layout)
             result =
-                std::max<int32_t>(0, layout->ComputeHeight(LayoutSize(std::max(GetMaximumHeight(), maximumHeight))));
+                std::max<int32_t>(0, layout->ComputeHeight(ContainerLayoutSize(std::max(GetMaximumHeight(), maximumHeight))));
         for (Widget* const child : children) {
             if (child->GetLayoutItem())
                 continue;
@@ -566,7 +566,7 @@ void Container::SetWidthIfStretchable(uint32_t width)
         if (!child->GetLayoutItem())
             child->SetWidthIfStretchable(ClampedDifference(effective, child->GetGeometry().x));
     if (layout)
-        layout->SetHorizontalGeometry(0, LayoutSize(effective));
+        layout->SetHorizontalGeometry(0, ContainerLayoutSize(effective));
 }
 
 void Container::SetHeightIfStretchable(uint32_t height)
@@ -586,7 +586,7 @@ void Container::SetHeightIfStretchable(uint32_t height)
         if (!child->GetLayoutItem())
             child->SetHeightIfStretchable(ClampedDifference(effective, child->GetGeometry().y));
     if (layout)
-        layout->SetVerticalGeometry(0, LayoutSize(effective));
+        layout->SetVerticalGeometry(0, ContainerLayoutSize(effective));
 }
 
 void Container::FinishLayout()

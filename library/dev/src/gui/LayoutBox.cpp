@@ -14,15 +14,15 @@ namespace {
 
 // Sums and differences of outside values (margins, spacing) are taken in
 // 64 bits and brought back into range rather than wrapped.
-int32_t SaturateToInt32(int64_t value)
+int32_t SaturateBoxSize(int64_t value)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-bool UnsignedGreater(int64_t left, int64_t right)
+bool BoxSizeUnsignedGreater(int64_t left, int64_t right)
 {
-    return static_cast<uint32_t>(SaturateToInt32(left)) > static_cast<uint32_t>(SaturateToInt32(right));
+    return static_cast<uint32_t>(SaturateBoxSize(left)) > static_cast<uint32_t>(SaturateBoxSize(right));
 }
 
 } // namespace
@@ -170,11 +170,11 @@ int32_t LayoutBox::MeasureMainAxis(Axis axis, int32_t available)
     int64_t overhead = int64_t(GetMainStartMargin()) + GetMainEndMargin();
     if (visible > 0)
         overhead += (visible - 1) * GetSpacing();
-    overhead = std::max<int64_t>(SaturateToInt32(overhead), 0);
+    overhead = std::max<int64_t>(SaturateBoxSize(overhead), 0);
 
     std::vector<int32_t> sizes(items.size(), 0);
     int64_t sum = 0;
-    const int32_t offered = SaturateToInt32(int64_t(available) - overhead);
+    const int32_t offered = SaturateBoxSize(int64_t(available) - overhead);
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i]->IsCollapsed())
             continue;
@@ -182,18 +182,18 @@ int32_t LayoutBox::MeasureMainAxis(Axis axis, int32_t available)
         sum += sizes[i];
     }
     int64_t needed = std::max<int64_t>(sum, 0) + overhead;
-    if (UnsignedGreater(needed, available)) {
+    if (BoxSizeUnsignedGreater(needed, available)) {
         // Every item is asked to give up the whole deficit.
         const int64_t deficit = needed - available;
         sum = 0;
         for (std::size_t i = 0; i < items.size(); ++i) {
             const int32_t again =
-                UnsignedGreater(sizes[i], deficit) ? SaturateToInt32(int64_t(sizes[i]) - deficit) : 0;
+                BoxSizeUnsignedGreater(sizes[i], deficit) ? SaturateBoxSize(int64_t(sizes[i]) - deficit) : 0;
             sum += Measure(*items[i], axis, again);
         }
         needed = std::max<int64_t>(sum, 0) + overhead;
     }
-    neededMainSize = SaturateToInt32(needed);
+    neededMainSize = SaturateBoxSize(needed);
     return neededMainSize;
 }
 
@@ -206,7 +206,7 @@ int32_t LayoutBox::MeasureCrossAxis(Axis axis, int32_t available)
     for (LayoutItem* const item : items)
         largest = std::max(largest, static_cast<uint32_t>(Measure(*item, axis, available)));
     const int64_t margins = std::max<int64_t>(int64_t(GetCrossStartMargin()) + GetCrossEndMargin(), 0);
-    return SaturateToInt32(int64_t(static_cast<int32_t>(largest)) + margins);
+    return SaturateBoxSize(int64_t(static_cast<int32_t>(largest)) + margins);
 }
 
 int32_t LayoutBox::PlaceCrossAxis(Axis axis, int32_t position, int32_t size)
@@ -215,8 +215,8 @@ int32_t LayoutBox::PlaceCrossAxis(Axis axis, int32_t position, int32_t size)
     if (items.empty())
         return size;
     const int32_t inner =
-        SaturateToInt32(std::max<int64_t>(int64_t(size) - GetCrossStartMargin() - GetCrossEndMargin(), 0));
-    const int32_t start = SaturateToInt32(int64_t(position) + GetCrossStartMargin());
+        SaturateBoxSize(std::max<int64_t>(int64_t(size) - GetCrossStartMargin() - GetCrossEndMargin(), 0));
+    const int32_t start = SaturateBoxSize(int64_t(position) + GetCrossStartMargin());
     const std::vector<LayoutItem*> copy = items;
     for (LayoutItem* const item : copy)
         Place(*item, axis, start, inner);
@@ -235,9 +235,9 @@ void LayoutBox::PlaceSequentially(Axis axis, int32_t start, int32_t size)
         int64_t wanted = MeasuredSize(*item, axis);
         int32_t placed = 0;
         if (wanted != 0) {
-            if (UnsignedGreater(startMargin + wanted + extent, size))
-                wanted = UnsignedGreater(size, startMargin + extent) ? int64_t(size) - extent - startMargin : 0;
-            placed = Place(*item, axis, SaturateToInt32(cursor), SaturateToInt32(wanted));
+            if (BoxSizeUnsignedGreater(startMargin + wanted + extent, size))
+                wanted = BoxSizeUnsignedGreater(size, startMargin + extent) ? int64_t(size) - extent - startMargin : 0;
+            placed = Place(*item, axis, SaturateBoxSize(cursor), SaturateBoxSize(wanted));
         }
         extent = cursor + placed - start;
         cursor += int64_t(placed) + GetSpacing();
@@ -290,7 +290,7 @@ int32_t LayoutBox::PlaceMainAxis(Axis axis, int32_t position, int32_t size)
     const std::vector<LayoutItem*>& items = GetItems();
     if (items.empty())
         return size;
-    if (!UnsignedGreater(size, neededMainSize)) {
+    if (!BoxSizeUnsignedGreater(size, neededMainSize)) {
         PlaceSequentially(axis, position, size);
         return size;
     }
@@ -300,7 +300,7 @@ int32_t LayoutBox::PlaceMainAxis(Axis axis, int32_t position, int32_t size)
     if (totalStretch == 0) {
         const int32_t offset = axis == Axis::eHorizontal ? GetHorizontalOffset(size, neededMainSize)
                                                          : GetVerticalOffset(size, neededMainSize);
-        PlaceSequentially(axis, SaturateToInt32(int64_t(position) + offset), size);
+        PlaceSequentially(axis, SaturateBoxSize(int64_t(position) + offset), size);
         return size;
     }
     const float unit = ComputeStretchUnit(axis, size);
@@ -312,9 +312,9 @@ int32_t LayoutBox::PlaceMainAxis(Axis axis, int32_t position, int32_t size)
         const float product = static_cast<float>(Stretch(*item, axis)) * unit;
         const uint32_t share = product >= 4294967295.0f ? UINT32_MAX : static_cast<uint32_t>(std::floor(product));
         const uint32_t given = std::max(static_cast<uint32_t>(MeasuredSize(*item, axis)), share);
-        const int32_t givenSize = SaturateToInt32(static_cast<int32_t>(given));
+        const int32_t givenSize = SaturateBoxSize(static_cast<int32_t>(given));
         if (givenSize > 0)
-            Place(*item, axis, SaturateToInt32(cursor), givenSize);
+            Place(*item, axis, SaturateBoxSize(cursor), givenSize);
         cursor += int64_t(givenSize) + GetSpacing();
     }
     return size;

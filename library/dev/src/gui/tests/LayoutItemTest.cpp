@@ -2,6 +2,7 @@
 // and margin dirty marking, widget items and the layouts' Lua methods.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,63 @@ TEST(LayoutItemTest, AWidgetHasOneItemAndTheItemUnlinksWhenDestroyed)
                             "DEBUG"),
               1);
     delete widget;
+}
+
+// Splits into two pieces of the same size, as a label does by lines.
+class SplittingWidget : public TestWidget
+{
+public:
+    bool CanBeDivided() const override { return true; }
+    void Divide(int32_t origin, int32_t position, int32_t top, int32_t width, std::vector<GUI::Widget*>& pieces) override
+    {
+        calls.push_back({origin, position, top, width});
+        for (int i = 0; i < 2; ++i)
+            pieces.push_back(SizedWidget(10, 5));
+    }
+    std::vector<std::vector<int32_t>> calls;
+};
+
+TEST(LayoutItemTest, CutPiecesJoinTheLayoutWithoutRecomputeAndReleaseTheirWidgets)
+{
+    GUI::Container owner;
+    GUI::LayoutVBox* const layout = new GUI::LayoutVBox;
+    owner.SetLayout(layout);
+    SplittingWidget* const source = new SplittingWidget;
+    layout->AddWidget(source);
+    GUI::LayoutItem* const sourceItem = layout->GetItem(0);
+    EXPECT_TRUE(sourceItem->IsCuttable());
+
+    std::vector<GUI::LayoutItem*> pieces;
+    sourceItem->Cut(1, 2, 3, 40, pieces);
+    EXPECT_EQ(source->calls, (std::vector<std::vector<int32_t>>{{1, 2, 3, 40}}));
+    ASSERT_EQ(pieces.size(), 2u);
+    for (GUI::LayoutItem* const piece : pieces) {
+        EXPECT_EQ(piece->GetCutSource(), sourceItem);
+        EXPECT_EQ(piece->GetParentLayout(), layout);
+        GUI::Widget* const widget = static_cast<GUI::LayoutWidgetItem*>(piece)->GetWidget();
+        EXPECT_EQ(widget->GetParent(), &owner);
+        EXPECT_EQ(widget->GetLayoutItem(), piece);
+    }
+    EXPECT_EQ(layout->GetSize(), 1u) << "pieces go to the caller, not into the layout";
+
+    // Releasing a piece takes its widget out of the owner; a foreign item is refused.
+    GUI::Widget* const firstPiece = static_cast<GUI::LayoutWidgetItem*>(pieces[0])->GetWidget();
+    EXPECT_FALSE(pieces[1]->ReleaseIfCutFrom(pieces[0]));
+    EXPECT_TRUE(sourceItem->ReleaseIfCutFrom(pieces[0]));
+    EXPECT_EQ(static_cast<GUI::LayoutWidgetItem*>(pieces[0])->GetWidget(), nullptr);
+    EXPECT_EQ(firstPiece->GetParent(), nullptr);
+    EXPECT_EQ(firstPiece->GetLayoutItem(), nullptr);
+    delete firstPiece;
+    delete pieces[0];
+
+    // Detaching from the owner keeps the item's link to its widget.
+    GUI::Widget* const secondPiece = static_cast<GUI::LayoutWidgetItem*>(pieces[1])->GetWidget();
+    pieces[1]->DetachFromOwner(*layout);
+    EXPECT_EQ(secondPiece->GetParent(), nullptr);
+    EXPECT_EQ(secondPiece->GetLayoutItem(), pieces[1]);
+    delete pieces[1];
+    EXPECT_EQ(secondPiece->GetLayoutItem(), nullptr);
+    delete secondPiece;
 }
 
 class LayoutLuaTest : public GUITEST::LuaWidgetFixture
