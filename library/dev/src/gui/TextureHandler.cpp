@@ -126,6 +126,35 @@ void Texture::OnDpyTextureLoaded()
     height = imageHeight;
 }
 
+void Texture::ReplaceProperties(TextureProperties* replacement)
+{
+    if (!replacement || replacement == properties)
+        return;
+    if (properties != TextureManager::GetSharedProperties())
+        delete properties;
+    properties = replacement;
+    UpdateSize();
+}
+
+bool Texture::UpdateFromImage(const DPY::Image& image)
+{
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+    DPY::AtlasGenerator* const atlas = renderer ? renderer->GetTextureHandler().GetAtlasGenerator() : nullptr;
+    // The writer copies 32-bit rows.
+    if (!dpyTexture || !atlas || image.IsEmpty() || image.GetBitsPerPixel() != 32)
+        return false;
+    if (!atlas->StartPackingToTexture(dpyTexture))
+        return false;
+    const int left = static_cast<int>(std::nearbyint(std::min(properties->GetLeft(), properties->GetRight())));
+    const int top = static_cast<int>(std::nearbyint(std::min(properties->GetTop(), properties->GetBottom())));
+    const bool written = atlas->AddBuffer(reinterpret_cast<const uint32_t*>(image.GetPixels().data()),
+                                          image.GetPitch(),
+                                          DPY::AtlasGenerator::Rect(left, top, int(image.GetWidth()),
+                                                                    int(image.GetHeight())));
+    atlas->FinishPacking();
+    return written;
+}
+
 void Texture::UpdateSize()
 {
     // Ties to even, as the packer's rectangles expect.
@@ -268,6 +297,9 @@ Texture* TextureManager::Find(const std::string& name) const
 {
     if (name == kNoTextureName)
         return GetNoTexture();
+    const auto shot = screenshots.find(name);
+    if (shot != screenshots.end() && shot->second.GetTexture())
+        return shot->second.GetTexture();
     const auto found = textures.find(name);
     if (found != textures.end())
         return found->second;
@@ -313,23 +345,52 @@ void TextureManager::ReleaseAll()
 
 void TextureManager::RegisterInternalTexture(Texture* texture)
 {
-    if (texture && !texture->GetName().empty())
-        textures[texture->GetName()] = texture;
+    if (!texture || texture->GetName().empty())
+        return;
+    textures[texture->GetName()] = texture;
+    if (std::find(internalOrder.begin(), internalOrder.end(), texture) == internalOrder.end())
+        internalOrder.push_back(texture);
+}
+
+void TextureManager::SetScreenshot(const std::string& name, const DPY::Image& image)
+{
+    screenshots[name].CreateOrUpdateFromImage(image, "(GUI::screenshot) " + name);
+}
+
+bool TextureManager::RemoveScreenshot(const std::string& name)
+{
+    return screenshots.erase(name) != 0;
+}
+
+const ScreenshotTexture* TextureManager::FindScreenshot(const std::string& name) const
+{
+    const auto found = screenshots.find(name);
+    return found == screenshots.end() ? nullptr : &found->second;
 }
 
 Texture* TextureManager::PublishImage(const std::string& name, const DPY::Image& image)
 {
-    std::unique_ptr<Texture>& slot = published[name];
-    if (slot)
-        UnregisterInternalTexture(slot.get());
-    slot = std::make_unique<Texture>(image.GetWidth(), image.GetHeight(), name);
-    RegisterInternalTexture(slot.get());
-    return slot.get();
+    SetScreenshot(name, image);
+    return screenshots[name].GetTexture();
 }
 
 std::string TextureManager::GetPublishedDescription(const std::string& name) const
 {
-    return published.count(name) ? "(GUI::screenshot) " + name : std::string();
+    return screenshots.count(name) ? "(GUI::screenshot) " + name : std::string();
+}
+
+void TextureManager::PackAllTextures()
+{
+    ForEachEntry([this](const std::string&, Texture* texture) {
+        if (texture)
+            packer.AddCandidate(texture);
+    });
+    for (const auto& shot : screenshots)
+        packer.AddCandidate(shot.second.GetTexture());
+    for (Texture* texture : internalOrder)
+        if (Texture::IsLive(texture))
+            packer.AddCandidate(texture);
+    packer.Pack();
 }
 
 void TextureManager::UnregisterInternalTexture(const Texture* texture)
@@ -339,6 +400,7 @@ void TextureManager::UnregisterInternalTexture(const Texture* texture)
     const auto found = textures.find(texture->GetName());
     if (found != textures.end() && found->second == texture)
         textures.erase(found);
+    internalOrder.erase(std::remove(internalOrder.begin(), internalOrder.end(), texture), internalOrder.end());
 }
 
 TextureProperties* TextureManager::FindProperties(const std::string& name) const
@@ -428,89 +490,6 @@ Texture* LuaToTexture(const LuaPlus::LuaObject& value)
         return static_cast<Texture*>(object);
     LUA::ReportError("LuaToTexture: the value cannot be converted to a texture");
     return nullptr;
-}
-
-TexturePacker::TexturePacker()
-{
-    SetMaxPageSize(kDefaultPageSize);
-}
-
-void TexturePacker::SetMaxPageSize(uint32_t size)
-{
-    const DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
-    if (!renderer) {
-        maxPageWidth = maxPageHeight = size;
-        return;
-    }
-    const DPY::HardwareCapabilities& capabilities = renderer->GetHardwareCapabilities();
-    maxPageWidth = std::min(size, capabilities.GetMaxTextureWidth());
-    maxPageHeight = std::min(size, capabilities.GetMaxTextureHeight());
-}
-
-TexturePacker::~TexturePacker()
-{
-    for (const Page& page : pages)
-        delete page.texture;
-}
-
-bool TexturePacker::AddPage()
-{
-    DPY::Core* const core = DPY::Core::PeekInstance();
-    if (!core || !core->GetRenderer() || !core->GetRenderer()->GetTextureHandler().GetAtlasGenerator())
-        return false;
-    DPY::AbstractTexture* const texture = core->CreateEmptyTexture(kPageName, 0);
-    if (!texture)
-        return false;
-    if (!texture->CreateEmpty(maxPageWidth, maxPageHeight, DPY::TextureFormat::A8R8G8B8, 1, 1)) {
-        delete texture;
-        return false;
-    }
-    DPY::AtlasGenerator* const atlas = core->GetRenderer()->GetTextureHandler().GetAtlasGenerator();
-    if (atlas->StartPackingToTexture(texture)) {
-        atlas->Clear(0);
-        atlas->FinishPacking();
-    }
-    Page page;
-    page.texture = texture;
-    pages.push_back(page);
-    return true;
-}
-
-TexturePackerRect* TexturePacker::AllocateRect(uint32_t width, uint32_t height)
-{
-    if (width == 0 || height == 0 || width > maxPageWidth || height > maxPageHeight)
-        return nullptr;
-    if (pages.empty() && !AddPage())
-        return nullptr;
-    Page* page = &pages.back();
-    if (page->cursor + width > maxPageWidth) {
-        page->shelfTop += page->shelfHeight;
-        page->shelfHeight = 0;
-        page->cursor = 0;
-    }
-    if (page->shelfTop + height > maxPageHeight) {
-        if (!AddPage())
-            return nullptr;
-        page = &pages.back();
-    }
-    TexturePackerRect* const rect = new TexturePackerRect(width, height, page->texture, page->cursor, page->shelfTop, DPY::TextureFormat::A8R8G8B8);
-    page->cursor += width;
-    page->shelfHeight = std::max(page->shelfHeight, height);
-    return rect;
-}
-
-bool TexturePacker::UploadRect(const TexturePackerRect& rect)
-{
-    DPY::Core* const core = DPY::Core::PeekInstance();
-    DPY::AtlasGenerator* const atlas = core ? core->GetRenderer()->GetTextureHandler().GetAtlasGenerator() : nullptr;
-    if (!atlas || !rect.GetAtlas() || rect.GetImage().IsEmpty() || !atlas->StartPackingToTexture(rect.GetAtlas()))
-        return false;
-    const bool added = atlas->AddBuffer(reinterpret_cast<const uint32_t*>(rect.GetImage().GetPixels().data()),
-                                        rect.GetImage().GetPitch(),
-                                        DPY::AtlasGenerator::Rect(int(rect.GetX()), int(rect.GetY()),
-                                                                  int(rect.GetWidth()), int(rect.GetHeight())));
-    atlas->FinishPacking();
-    return added;
 }
 
 } // namespace GUI

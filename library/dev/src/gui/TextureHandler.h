@@ -11,6 +11,8 @@
 
 #include "dpy/GraphicallyChangeable.h"
 #include "dpy/Image.h"
+#include "gui/ScreenshotTexture.h"
+#include "gui/TexturePacker.h"
 #include "spm/V2d.h"
 #include "sys/GarbageCollector.h"
 #include "sys/ResourceManager.h"
@@ -72,6 +74,14 @@ public:
     void SetDpyTexture(DPY::AbstractTexture* texture);
     // The rectangle and the size become the display texture's whole image.
     void OnDpyTextureLoaded();
+    // Owned from then on (the previous ones are freed); the size follows
+    // the new rectangle.
+    void ReplaceProperties(TextureProperties* replacement);
+    void UpdateSizeFromProperties() { UpdateSize(); }
+    // The 32-bit image's pixels into the texture's rectangle of its display
+    // texture, through the atlas writer; false without a display texture or
+    // a writer that can lock it.
+    bool UpdateFromImage(const DPY::Image& image);
 
     // The whole rectangle into (x, y, width, height), tinted with the colour.
     void Render(int32_t x, int32_t y, int32_t destinationWidth, int32_t destinationHeight, uint32_t colour) const;
@@ -113,47 +123,6 @@ private:
     bool watchingLoad = false;
 };
 
-// Packs small GUI textures into atlas pages ("GUIPackedTexture", 32-bit
-// ARGB), shelf by shelf, a new page when the current one is full.
-class TexturePacker
-{
-public:
-    static constexpr uint32_t kDefaultPageSize = 2048;
-    static constexpr const char* kPageName = "GUIPackedTexture";
-
-    TexturePacker();
-    // The pages go with the packer: the textures made on them must go first.
-    ~TexturePacker();
-    TexturePacker(const TexturePacker&) = delete;
-    TexturePacker& operator=(const TexturePacker&) = delete;
-
-    // Each side the smaller of size and the device's maximum texture side.
-    void SetMaxPageSize(uint32_t size);
-    uint32_t GetMaxPageWidth() const { return maxPageWidth; }
-    uint32_t GetMaxPageHeight() const { return maxPageHeight; }
-
-    // A rectangle of a page, the caller owns it; null without a display
-    // able to make pages, or for a side larger than a page.
-    TexturePackerRect* AllocateRect(uint32_t width, uint32_t height);
-    // The rectangle's pixels into its page.
-    bool UploadRect(const TexturePackerRect& rect);
-    std::size_t GetPageCount() const { return pages.size(); }
-
-private:
-    struct Page
-    {
-        DPY::AbstractTexture* texture = nullptr;
-        uint32_t shelfTop = 0;
-        uint32_t shelfHeight = 0;
-        uint32_t cursor = 0;
-    };
-    bool AddPage();
-
-    uint32_t maxPageWidth = kDefaultPageSize;
-    uint32_t maxPageHeight = kDefaultPageSize;
-    std::vector<Page> pages;
-};
-
 // The GUI's textures by name and where their files are found: the weak
 // cache of textures made from the collections' definitions or from images
 // the display layer finds, the textures registered by name, the packer and
@@ -171,8 +140,9 @@ public:
     const std::string& GetBaseDirectory() const { return baseDirectory; }
     void SetBaseDirectory(const std::string& directory) { baseDirectory = directory; }
     TexturePacker& GetTexturePacker() { return packer; }
-    // Loaded textures are not kept here yet: there is nothing to pack.
-    void PackAllTextures() {}
+    // Offers the cached textures, then the screenshots, then the internal
+    // textures to the packer, and packs.
+    void PackAllTextures();
 
     // "nil" gives the no-texture texture; then the pictures and textures
     // registered in memory, then the named textures; nothing is loaded.
@@ -187,9 +157,16 @@ public:
     // Known by its name from then on; not owned.
     void RegisterInternalTexture(Texture* texture);
     // A picture made at run time (an element snapshot) as the texture of the
-    // name, replacing one published before; owned here.
+    // name (case-sensitive): written in place while its size stays, else
+    // made again.
+    void SetScreenshot(const std::string& name, const DPY::Image& image);
+    // The texture of a removed screenshot draws nothing; whoever still
+    // holds it keeps it.
+    bool RemoveScreenshot(const std::string& name);
+    const ScreenshotTexture* FindScreenshot(const std::string& name) const;
+    // The element snapshot's call: SetScreenshot, then its texture.
     Texture* PublishImage(const std::string& name, const DPY::Image& image);
-    // "(GUI::screenshot) " and the name for a published picture, else empty.
+    // "(GUI::screenshot) " and the name for a screenshot, else empty.
     std::string GetPublishedDescription(const std::string& name) const;
     void UnregisterInternalTexture(const Texture* texture);
     static Texture* GetNoTexture();
@@ -243,7 +220,9 @@ private:
     TexturePacker packer;
     std::map<std::string, DPY::AbstractTexture*, SYS::CaseInsensitiveLess> dpyTextures;
     std::map<std::string, Texture*, SYS::CaseInsensitiveLess> textures;
-    std::map<std::string, std::unique_ptr<Texture>, SYS::CaseInsensitiveLess> published;
+    // Registration order, for packing.
+    std::vector<Texture*> internalOrder;
+    std::map<std::string, ScreenshotTexture> screenshots;
     std::map<std::string, Texture*> namedTextures;
 };
 

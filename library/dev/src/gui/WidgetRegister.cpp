@@ -21,8 +21,8 @@ WidgetRegister::~WidgetRegister()
 
 void WidgetRegister::Register(AbstractResourceClassRegister* classRegister)
 {
-    if (classRegister)
-        registers.emplace(classRegister->GetName(), classRegister);
+    if (classRegister && registers.emplace(classRegister->GetName(), classRegister).second)
+        registrationOrder.push_back(classRegister->GetName());
 }
 
 AbstractResourceClassRegister* WidgetRegister::GetRegister(const std::string& className) const

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "sys/Singleton.h"
 
@@ -33,6 +34,8 @@ public:
     bool IsRegistered(const std::string& className) const { return widgetFactories.count(className) != 0; }
     // Whether the first class is the second or derives from it.
     bool IsA(const std::string& className, const std::string& baseName) const;
+    // Class names in the order their registers were first entered.
+    const std::vector<std::string>& GetRegistrationOrder() const { return registrationOrder; }
 
 private:
     friend class SYS::Singleton<WidgetRegister>;
@@ -40,6 +43,7 @@ private:
     ~WidgetRegister() override;
 
     std::map<std::string, AbstractResourceClassRegister*> registers;
+    std::vector<std::string> registrationOrder;
     std::map<std::string, XMLAbstractFactory<Widget>*> widgetFactories;
     std::map<std::string, XMLAbstractFactory<Layout>*> layoutFactories;
     std::map<std::string, XMLAbstractFactory<LayoutItem>*> itemFactories;

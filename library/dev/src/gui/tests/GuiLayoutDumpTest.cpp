@@ -19,6 +19,7 @@ namespace {
 
 const std::string kQt = LUMEN_TEST_DATA_DIR "/qt/";
 const std::string kFrames = LUMEN_TEST_DATA_DIR "/frames/";
+const std::string kMenus = LUMEN_TEST_DATA_DIR "/../../../../../../deliverable/Interface/Menus/";
 
 struct DumpRun
 {
@@ -126,6 +127,18 @@ TEST(GuiLayoutDumpTest, PrintsEveryWidgetOfTheCodesVersionInPreOrder)
         EXPECT_EQ(bad.status, row.status);
         EXPECT_EQ(bad.output, "");
     }
+}
+
+TEST(GuiLayoutDumpTest, TheShippedSampleDialogShowsItsLabelAndButton)
+{
+    const DumpRun run = RunDump("Sample.ui 800 600", kMenus);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.find("SampleDialog "), 0u) << run.output;
+    const std::string::size_type label = run.output.find("\nsampleLabel ");
+    const std::string::size_type button = run.output.find("\nsampleButton ");
+    ASSERT_NE(label, std::string::npos) << run.output;
+    ASSERT_NE(button, std::string::npos) << run.output;
+    EXPECT_LT(label, button);
 }
 
 TEST(GuiLayoutDumpTest, QuadsOfOneDrawnFrameFollowTheWidgets)

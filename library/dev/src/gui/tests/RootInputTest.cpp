@@ -505,6 +505,8 @@ TEST_F(RootInputTest, PushingFocusesTheFirstTabEntryAndCoversTheOldFocus)
     EXPECT_FALSE(first->IsFocused());
     EXPECT_EQ(root->GetFocused(), first);
     EXPECT_TRUE(second->IsFocused());
+    gui->GetRootHandler().Pop();
+    EXPECT_FALSE(first->IsFocused()) << "a pop does not give the focus back";
     gui->GetRootHandler().PopAll();
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/Container.h"
 #include "gui/Dialog.h"
 #include "gui/Frame.h"
 #include "gui/Label.h"
@@ -207,10 +208,14 @@ TEST_F(XMLManagerTest, DialogBuildsTheNamedWidgetWithItsSubtree)
     EXPECT_TRUE(background->HasTextureSet(GUI::Frame::DefaultTextureSet()));
 
     // Loading again replaces the content, also with a name the file lacks.
-    EXPECT_NE(dialog.LoadWidget(parsed, "Alone"), nullptr);
-    ASSERT_EQ(dialog.GetContent().GetChildren()->size(), 1u);
+    // The root's container keeps the background frame and the content.
+    GUI::Widget* const alone = dialog.LoadWidget(parsed, "Alone");
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(dialog.GetContent().GetChildren()->size(), 2u);
+    EXPECT_EQ(alone->GetParent(), dialog.GetDialogContent());
     EXPECT_EQ(dialog.LoadWidget(parsed, "Nothing"), nullptr);
-    EXPECT_TRUE(dialog.GetContent().GetChildren()->empty());
+    EXPECT_EQ(dialog.GetContent().GetChildren()->size(), 2u);
+    EXPECT_TRUE(dialog.GetDialogContent()->GetChildren()->empty());
     EXPECT_TRUE(capture.Contains("Could not find widget in xml. XmlNode=Nothing; fileName=" + temp.Join("LoadingBar.ui") +
                                      "; path=" + temp.Path(),
                                  "ERROR"))

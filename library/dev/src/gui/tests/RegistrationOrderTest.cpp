@@ -1,0 +1,39 @@
+// The built-in classes enter the widget register in their fixed order at
+// GUI start-up (a process of its own: the class registers are built once).
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gui/WidgetRegister.h"
+#include "gui/WindowHandler.h"
+
+namespace {
+
+TEST(RegistrationOrderTest, BuiltInClassesEnterTheRegisterInTheirFixedOrder)
+{
+    GUI::WindowHandler::GetInstance();
+    const GUI::WidgetRegister* const classes = GUI::WidgetRegister::PeekInstance();
+    ASSERT_NE(classes, nullptr);
+    const std::vector<std::string>& order = classes->GetRegistrationOrder();
+    // Containers, frame, label, buttons, check box and radio button,
+    // progress bar, spacer, boxes, then the texture set; the reloadable
+    // frame is the frame's factory under a second name so far.
+    const std::vector<std::string> expected = {"QWidget",      "QDialog",      "GUI::Frame",  "QLabel",
+                                               "QPushButton",  "QToolButton",  "QCheckBox",   "QRadioButton",
+                                               "QProgressBar", "GUI::Spacer",  "QVBoxLayout", "QHBoxLayout",
+                                               "GUI::FrameTextureSet"};
+    std::vector<std::string> seen;
+    for (const std::string& name : order)
+        if (std::find(expected.begin(), expected.end(), name) != expected.end())
+            seen.push_back(name);
+    EXPECT_EQ(seen, expected) << ::testing::PrintToString(order);
+
+    const std::size_t before = order.size();
+    GUI::RegisterWidgetClasses();
+    EXPECT_EQ(classes->GetRegistrationOrder().size(), before) << "registering again changes nothing";
+    GUI::WindowHandler::ReleaseInstance();
+}
+
+} // namespace
