@@ -108,24 +108,6 @@ private:
     bool active = false;
 };
 
-class PhysicTriggerComponent : public NamedComponent
-{
-public:
-    PhysicTriggerComponent() : NamedComponent("PhysicTrigger") {}
-};
-
-class DistanceTriggerComponent : public NamedComponent
-{
-public:
-    DistanceTriggerComponent() : NamedComponent("DistanceTrigger") {}
-};
-
-class LuaTriggerComponent : public NamedComponent
-{
-public:
-    LuaTriggerComponent() : NamedComponent("LuaTrigger") {}
-};
-
 // Path followers move the element after its animation and before the bones
 // and the head are adjusted on top of the pose.
 class ElementWithMotionPathComponent : public NamedComponent
