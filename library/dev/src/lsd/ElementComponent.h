@@ -108,33 +108,6 @@ private:
     bool active = false;
 };
 
-// Path followers move the element after its animation and before the bones
-// and the head are adjusted on top of the pose.
-class ElementWithMotionPathComponent : public NamedComponent
-{
-public:
-    explicit ElementWithMotionPathComponent(const char* name) : NamedComponent(name, 7) {}
-};
-
-class FollowPathComponent : public ElementWithMotionPathComponent
-{
-public:
-    FollowPathComponent(const std::string& path, float speed, float start, bool loop)
-        : ElementWithMotionPathComponent("FollowPath"), path(path), speed(speed), start(start), loop(loop)
-    {
-    }
-    const std::string& GetPath() const { return path; }
-    float GetSpeed() const { return speed; }
-    float GetStart() const { return start; }
-    bool IsLooping() const { return loop; }
-
-private:
-    std::string path;
-    float speed;
-    float start;
-    bool loop;
-};
-
 // Advances its element's animation, before the lower priorities run.
 class ComputeAnimComponent : public ElementComponent
 {
