@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lsd/ElementComponent.h"
+#include "lsd/BillboardComponent.h"
 #include "phy/ActorDef.h"
 #include "phy/Element.h"
 #include "phy/ElementDef.h"

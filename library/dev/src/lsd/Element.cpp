@@ -11,6 +11,7 @@
 #include "dpy/RenderStateStackChange.h"
 #include "lsd/AbstractModel.h"
 #include "lsd/AttributeKeys.h"
+#include "lsd/BillboardComponent.h"
 #include "lsd/ElementComponent.h"
 #include "lsd/ElementLua.h"
 #include "lsd/EltDef.h"
