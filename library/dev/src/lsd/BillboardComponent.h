@@ -91,7 +91,14 @@ public:
     bool IsOn() const { return nameEnabled; }
     void SetColour(uint32_t argb) { SetNameColor(argb); }
     uint32_t GetColour() const { return nameColour; }
-    void AddLine(const std::string& text, float scale) { AddNameLine(text, scale); }
+    // Line 0 is the name's, even before the name is known.
+    void AddLine(const std::string& text, float scale)
+    {
+        EnsureName();
+        if (lines.empty())
+            lines.push_back(Line{realName, 1.0f, nameColour});
+        AddNameLine(text, scale);
+    }
     void SetLineText(std::size_t i, const std::string& text) { SetNameLineText(i, text); }
     // Line 0 always stays.
     void RemoveLastLine()
