@@ -318,3 +318,55 @@ TEST_F(CutSceneScriptTest, ScriptReturnsTheFunctionThatGetsTheElement)
 }
 
 } // namespace
+
+namespace {
+
+class PathLuaComputations : public LSDTest::FakeComputations
+{
+public:
+    LuaPlus::LuaState* GetLuaState() override { return state; }
+    LuaPlus::LuaState* state = nullptr;
+};
+
+TEST_F(PathComponentsTest, ScriptsLaunchAndStopEitherFollower)
+{
+    LuaPlus::LuaState* state = LuaPlus::LuaState::Create(true);
+    PathLuaComputations computations;
+    computations.state = state;
+    {
+        world.definition.CreateLuaTable(state);
+        ASSERT_EQ(state->DoString("All = {}"), 0);
+        std::unique_ptr<LSDTest::TestElement> boat(
+            new LSDTest::TestElement(&world.parameters, &computations, &world.render));
+        boat->SetElementName("boat");
+        boat->Initialize(world.definition);
+        LuaPlus::LuaObject all = state->GetGlobal("All");
+        boat->InitLuaObject(all);
+
+        ASSERT_EQ(state->DoString("All.boat:LaunchSimpleMotionPath('tour', 100, 0.25, true)"), 0);
+        auto* follow = dynamic_cast<LSD::FollowPathComponent*>(boat->GetComponent("FollowPath"));
+        ASSERT_NE(follow, nullptr);
+        EXPECT_FLOAT_EQ(follow->GetSpeed(), 0.1f);
+        EXPECT_FLOAT_EQ(follow->GetStartOffset(), 250.0f);
+        EXPECT_FLOAT_EQ(follow->GetPathPosition(), 250.0f);
+        EXPECT_TRUE(follow->IsSynchronised());
+
+        // A scripted walk replaces it and starts its default animation.
+        ASSERT_EQ(state->DoString("All.boat:LaunchScriptedMotionPath('tour', 50, 'Walk')"), 0);
+        EXPECT_EQ(boat->GetComponent("FollowPath"), nullptr);
+        auto* walk = dynamic_cast<LSD::ScriptedFollowPathComponent*>(boat->GetComponent("ScriptedFollowPath"));
+        ASSERT_NE(walk, nullptr);
+        EXPECT_FLOAT_EQ(walk->GetSpeed(), 0.05f);
+        EXPECT_EQ(Keywords(*boat), LSD::KeywordSet({Symbol::FromCString("Walk")}));
+
+        // An empty name only stops.
+        ASSERT_EQ(state->DoString("All.boat:LaunchSimpleMotionPath('', 100, 0, true)"), 0);
+        EXPECT_EQ(boat->GetComponent("ScriptedFollowPath"), nullptr);
+        EXPECT_EQ(boat->GetComponent("FollowPath"), nullptr);
+        all.Reset();
+    }
+    LuaPlus::LuaState::Destroy(state);
+    LUA::ResetMetatableCaches();
+}
+
+} // namespace
