@@ -48,7 +48,19 @@ BillboardComponent::BillboardComponent() : ElementComponent(0) {}
 
 BillboardComponent::~BillboardComponent()
 {
+    DropBillboard(nameBillboard);
+    DropBillboard(chatBalloon);
+    DropBillboard(playerIcon);
     realName.clear();
+}
+
+void BillboardComponent::DropBillboard(std::unique_ptr<Renderer::TextBillboard>& billboard)
+{
+    if (!billboard)
+        return;
+    if (Renderer::RenderEngine* const engine = GetElementEngineServices().renderEngine)
+        engine->RemoveTextBillboard(billboard.get());
+    billboard.reset();
 }
 
 const std::string& BillboardComponent::GetName() const
@@ -288,6 +300,7 @@ void BillboardComponent::RemoveImageAfterFirstLine()
 
 void BillboardComponent::SetChatBalloonText(const std::string& text, uint32_t maxLength, uint32_t maxLines)
 {
+    DropBillboard(chatBalloon);
     chatBalloon.reset(new Renderer::TextBillboard);
     balloonLines.clear();
     chatBalloon->SetFont(kBillboardFont);
@@ -361,7 +374,7 @@ void BillboardComponent::AddPlayerIcon(uint16_t cell)
 
 void BillboardComponent::RemovePlayerIcon()
 {
-    playerIcon.reset();
+    DropBillboard(playerIcon);
 }
 
 void BillboardComponent::SetPlayerIconTexture(const std::string& texture, uint8_t cells)
@@ -385,7 +398,7 @@ void BillboardComponent::Compute()
     GameComputationsInterface* const computations = element->GetComputations();
     const uint32_t elapsed = computations ? computations->GetGameDeltaTime() : 0u;
     if (!chatBalloon->CountDown(int32_t(elapsed))) {
-        chatBalloon.reset();
+        DropBillboard(chatBalloon);
         balloonLines.clear();
     }
 }

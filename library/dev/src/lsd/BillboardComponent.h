@@ -118,6 +118,8 @@ private:
     // empty line, so it is refilled from them.
     void SyncNameLines();
     void ShowOnFrame(Renderer::TextBillboard& billboard);
+    // Out of this frame's list first: the renderer never draws a freed one.
+    static void DropBillboard(std::unique_ptr<Renderer::TextBillboard>& billboard);
 
     static int LuaGetRealName(BillboardComponent& self, lua_State* L);
     static int LuaSetRealName(BillboardComponent& self, lua_State* L);

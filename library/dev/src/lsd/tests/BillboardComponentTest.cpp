@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include "dpy/Core.h"
+#include "dpy/NullRenderer.h"
+#include "dpy/Screen.h"
 #include "gui/FixedMetricFont.h"
 #include "gui/FontHandler.h"
 #include "lsd/Parameters.h"
 #include "lua/ScriptValues.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "renderer/RenderEngine.h"
 #include "support/ElementFixtures.h"
 #include "testsupport/LogCapture.h"
 
@@ -197,6 +201,41 @@ TEST_F(BillboardComponentTest, LuaMethodsCheckTheirArguments)
     }
     LuaPlus::LuaState::Destroy(state);
     LUA::ResetMetatableCaches();
+}
+
+TEST_F(BillboardComponentTest, RenderedElementQueuesItsShownBillboardsUntilItGoes)
+{
+    DPY::NullRenderer* const renderer = new DPY::NullRenderer;
+    DPY::Core::GetInstance()->SetRenderer(renderer);
+    DPY::Screen screen;
+    renderer->Initialize(nullptr, screen);
+    {
+        Renderer::RenderEngine engine;
+        LSD::GetElementEngineServices().renderEngine = &engine;
+        element->SetModel(new LSDTest::FakeModel);
+        billboard->SetRealName("Bob");
+        billboard->SetChatBalloonText("hello", 20, 2);
+        // The name is drawn only once enabled.
+        billboard->OnRendered(nullptr);
+        EXPECT_EQ(engine.GetTextBillboards().size(), 1u);
+        billboard->EnableRenderName();
+        billboard->OnRendered(nullptr);
+        EXPECT_EQ(engine.GetTextBillboards().size(), 3u);
+
+        // Off with the interface switch.
+        world.parameters[LSD::Parameters::RenderInterface] = LSD::Parameters::Value::Of(false);
+        billboard->OnRendered(nullptr);
+        EXPECT_EQ(engine.GetTextBillboards().size(), 3u);
+
+        // A replaced balloon and a deleted element leave nothing freed behind.
+        // (The balloon was queued twice, the name once.)
+        billboard->SetChatBalloonText("again", 20, 2);
+        EXPECT_EQ(engine.GetTextBillboards().size(), 1u);
+        element.reset();
+        EXPECT_TRUE(engine.GetTextBillboards().empty());
+        LSD::GetElementEngineServices().renderEngine = nullptr;
+    }
+    DPY::Core::ReleaseInstance();
 }
 
 } // namespace
