@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lsd/AbstractModel.h"
-#include "lsd/ElementComponent.h"
+#include "lsd/BillboardComponent.h"
 #include "lua/GlobalState.h"
 #include "lua/ScriptValues.h"
 #include "luaplus/LuaFunction.h"

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lsd/BillboardComponent.h"
 #include "lsd/ElementComponent.h"
 #include "mdl/Model.h"
 #include "phy/ActorDef.h"

@@ -37,6 +37,7 @@ class EltDef_ABC;
 class GameComputationsInterface;
 class GameRenderInterface;
 class Level;
+class MotionPathManager;
 class Parameters;
 class SoundEmitterComponent;
 
@@ -55,6 +56,10 @@ struct ElementEngineServices
     Renderer::RenderEngine* renderEngine = nullptr;
     // Units; 0: humans are never culled.
     uint32_t humanDisplayDistance = 0;
+    // Tracks and the game clock (ms) of path followers; null: the current
+    // game engine's.
+    MotionPathManager* motionPaths = nullptr;
+    const uint64_t* gameTime = nullptr;
 };
 ElementEngineServices& GetElementEngineServices();
 

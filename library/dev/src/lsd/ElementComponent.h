@@ -108,51 +108,6 @@ private:
     bool active = false;
 };
 
-class PhysicTriggerComponent : public NamedComponent
-{
-public:
-    PhysicTriggerComponent() : NamedComponent("PhysicTrigger") {}
-};
-
-class DistanceTriggerComponent : public NamedComponent
-{
-public:
-    DistanceTriggerComponent() : NamedComponent("DistanceTrigger") {}
-};
-
-class LuaTriggerComponent : public NamedComponent
-{
-public:
-    LuaTriggerComponent() : NamedComponent("LuaTrigger") {}
-};
-
-// Path followers move the element after its animation and before the bones
-// and the head are adjusted on top of the pose.
-class ElementWithMotionPathComponent : public NamedComponent
-{
-public:
-    explicit ElementWithMotionPathComponent(const char* name) : NamedComponent(name, 7) {}
-};
-
-class FollowPathComponent : public ElementWithMotionPathComponent
-{
-public:
-    FollowPathComponent(const std::string& path, float speed, float start, bool loop)
-        : ElementWithMotionPathComponent("FollowPath"), path(path), speed(speed), start(start), loop(loop)
-    {
-    }
-    const std::string& GetPath() const { return path; }
-    float GetSpeed() const { return speed; }
-    float GetStart() const { return start; }
-    bool IsLooping() const { return loop; }
-
-private:
-    std::string path;
-    float speed;
-    float start;
-    bool loop;
-};
-
 // Advances its element's animation, before the lower priorities run.
 class ComputeAnimComponent : public ElementComponent
 {
@@ -199,57 +154,6 @@ class SoundEmitterComponent : public NamedComponent
 {
 public:
     SoundEmitterComponent() : NamedComponent("SoundEmitter") {}
-};
-
-class BillboardComponent : public NamedComponent
-{
-public:
-    struct Line
-    {
-        std::string text;
-        float scale = 1.0f;
-        uint32_t colour = 0xFFFFFFFFu;
-    };
-
-    BillboardComponent() : NamedComponent("Billboard"), lines(1) {}
-    // Line 0.
-    const std::string& GetText() const { return lines[0].text; }
-    void SetText(const std::string& value) { lines[0].text = value; }
-    // Placement from the model; nothing to place yet.
-    void RefreshPlacement() {}
-
-    void SwitchOn() { on = true; }
-    bool IsOn() const { return on; }
-    // Packed ARGB, every line.
-    void SetColour(uint32_t argb)
-    {
-        colour = argb;
-        for (Line& line : lines)
-            line.colour = argb;
-    }
-    uint32_t GetColour() const { return colour; }
-    std::size_t GetLineCount() const { return lines.size(); }
-    const Line& GetLine(std::size_t i) const { return lines[i]; }
-    void AddLine(const std::string& text, float scale) { lines.push_back(Line{text, scale, colour}); }
-    void SetLineText(std::size_t i, const std::string& text)
-    {
-        if (i < lines.size())
-            lines[i].text = text;
-    }
-    // Line 0 always stays.
-    void RemoveLastLine()
-    {
-        if (lines.size() > 1)
-            lines.pop_back();
-    }
-    void SetOffset(const SPM::V3d& value) { offset = value; }
-    const SPM::V3d& GetOffset() const { return offset; }
-
-private:
-    std::vector<Line> lines;
-    uint32_t colour = 0xFFFFFFFFu;
-    SPM::V3d offset;
-    bool on = false;
 };
 
 class TextureDownloadComponent : public NamedComponent

@@ -12,6 +12,7 @@
 #include "lsd/GameComputations.h"
 #include "lsd/LsdLog.h"
 #include "lsd/ModelDoll.h"
+#include "lsd/PathComponents.h"
 #include "lua/ScriptValues.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaObject.h"
@@ -131,17 +132,21 @@ void EltStopMotionPaths(Element& e)
     e.RemoveComponent("FollowPath");
 }
 
-// The scripted path component has not landed: the paths are only stopped.
-void EltLaunchScriptedMotionPath(Element& e, std::string, float, std::string)
-{
-    EltStopMotionPaths(e);
-}
-
-void EltLaunchSimpleMotionPath(Element& e, std::string path, float speed, float start, bool loop)
+void EltLaunchScriptedMotionPath(Element& e, std::string path, float speed, std::string defaultAnim)
 {
     EltStopMotionPaths(e);
     if (!path.empty())
-        e.AddComponent(new FollowPathComponent(path, speed * 0.001f, start, loop));
+        e.AddComponent(new ScriptedFollowPathComponent(path, speed, defaultAnim));
+}
+
+void EltLaunchSimpleMotionPath(Element& e, std::string path, float speed, float start, bool synchronised)
+{
+    EltStopMotionPaths(e);
+    if (path.empty())
+        return;
+    auto* const follower = new FollowPathComponent(path, speed * 0.001f, 0.0f, synchronised);
+    follower->StartAt(start);
+    e.AddComponent(follower);
 }
 
 // Transform.

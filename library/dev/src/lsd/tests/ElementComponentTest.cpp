@@ -1,6 +1,8 @@
 // The element's component list: priority order, creation from attributes
 // once per name, and what a reset keeps.
 #include "lsd/ElementComponent.h"
+#include "lsd/PathComponents.h"
+#include "lsd/TriggerComponents.h"
 
 #include <memory>
 #include <string>

@@ -12,6 +12,7 @@
 #include "dpy/NullRenderer.h"
 #include "dpy/TextureLoadingThread.h"
 #include "lsd/ElementComponent.h"
+#include "lsd/PathComponents.h"
 #include "mdl/AbstractClip.h"
 #include "mdl/AnimationMixer.h"
 #include "luaplus/LuaObject.h"
@@ -72,9 +73,9 @@ TEST_F(ElementTest, ReadingALevelEntry)
         EXPECT_NEAR(angles.y, 90.0f, 1e-3f);
         const auto* follow = dynamic_cast<LSD::FollowPathComponent*>(element->GetComponent("FollowPath"));
         ASSERT_NE(follow, nullptr);
-        EXPECT_EQ(follow->GetPath(), "tour");
-        EXPECT_TRUE(follow->IsLooping());
-        EXPECT_EQ(follow->GetStart(), 0.0f);
+        EXPECT_EQ(follow->GetPathName(), "tour");
+        EXPECT_TRUE(follow->IsSynchronised());
+        EXPECT_EQ(follow->GetStartOffset(), 0.0f);
     }
 }
 
