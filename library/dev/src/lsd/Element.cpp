@@ -19,6 +19,7 @@
 #include "lsd/Level.h"
 #include "lsd/LsdLog.h"
 #include "lsd/Parameters.h"
+#include "lsd/SoundComponents.h"
 #include "lua/ErrorReport.h"
 #include "luaplus/LuaFunction.h"
 #include "mdl/AbstractClip.h"

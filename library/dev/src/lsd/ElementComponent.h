@@ -97,17 +97,6 @@ public:
     AutoFaceCameraComponent() : NamedComponent("AutoFaceCamera") {}
 };
 
-class AmbientSoundComponent : public NamedComponent
-{
-public:
-    AmbientSoundComponent() : NamedComponent("AmbientSound") {}
-    void Deactivate() { active = false; }
-    bool IsActive() const { return active; }
-
-private:
-    bool active = false;
-};
-
 class PhysicTriggerComponent : public NamedComponent
 {
 public:
@@ -193,12 +182,6 @@ private:
     float period;
     uint32_t first;
     uint32_t second;
-};
-
-class SoundEmitterComponent : public NamedComponent
-{
-public:
-    SoundEmitterComponent() : NamedComponent("SoundEmitter") {}
 };
 
 class BillboardComponent : public NamedComponent

@@ -12,6 +12,7 @@
 #include "lsd/GameComputations.h"
 #include "lsd/LsdLog.h"
 #include "lsd/ModelDoll.h"
+#include "lsd/SoundComponents.h"
 #include "lua/ScriptValues.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaObject.h"
@@ -446,19 +447,25 @@ void EltKillAllEffects(Element& e)
     e.KillAllEffects();
 }
 
-// Sounds: the emitter component has no audio sources yet.
+// Sounds go through the element's emitter component.
 
-void* EltPlaySound(Element&, Symbol, Symbol)
+void* EltPlaySound(Element& e, Symbol sound, Symbol source)
 {
-    return nullptr;
+    SoundEmitterComponent* const emitters = e.GetSoundEmitterComponent();
+    return emitters ? emitters->PlaySound(sound.ToString(), source) : nullptr;
 }
 
-bool EltCreateSoundSource(Element&, Symbol)
+bool EltCreateSoundSource(Element& e, Symbol source)
 {
-    return false;
+    SoundEmitterComponent* const emitters = e.GetSoundEmitterComponent();
+    return emitters && emitters->GetSource(source) != nullptr;
 }
 
-void EltStopAllSounds(Element&) {}
+void EltStopAllSounds(Element& e)
+{
+    if (SoundEmitterComponent* const emitters = e.GetSoundEmitterComponent())
+        emitters->StopAll();
+}
 
 // Keywords.
 
