@@ -42,4 +42,15 @@ void TextureCompressor::CompressIfPossible(AbstractTexture* texture) const
     compressed.Release();
 }
 
+AbstractTexture* TextureCompressor::FindTexture(const std::string& address) const
+{
+    const auto found = textures.find(address);
+    return found == textures.end() ? nullptr : found->second;
+}
+
+void TextureCompressor::StoreTexture(const std::string& address, AbstractTexture* texture)
+{
+    textures[address] = texture;
+}
+
 } // namespace DPY

@@ -55,6 +55,8 @@ struct ElementEngineServices
     Renderer::RenderEngine* renderEngine = nullptr;
     // Units; 0: humans are never culled.
     uint32_t humanDisplayDistance = 0;
+    // The level engine's local player, while it has one.
+    class Element* localPlayer = nullptr;
 };
 ElementEngineServices& GetElementEngineServices();
 
@@ -315,6 +317,9 @@ public:
     // Called at once when the model's instance has loaded, else when it does.
     void SetOnModelLoadedFunction(const LuaPlus::LuaObject& function);
     GameComputationsInterface* GetComputations() const { return computations; }
+    GameRenderInterface* GetRenderInterface() const { return render; }
+    // The engine's current camera; null without one.
+    SPM::CameraNode* GetCurrentCamera() const;
 
     // The 18 driver bones and their (low, high) stretch factors, in order.
     struct HeightBone

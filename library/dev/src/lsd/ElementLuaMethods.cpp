@@ -16,6 +16,7 @@
 #include "lua/ScriptValues.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaObject.h"
+#include "luaplus/LuaFunction.h"
 #include "mdl/AbstractClip.h"
 #include "mdl/AnimationMixer.h"
 #include "mdl/ChannelMixer.h"

@@ -723,12 +723,15 @@ void LevelEngine::ReleasePlayerAgent()
         playerAgent->RemoveComponent(kSoundListenerComponent);
         playerAgent->RemoveComponent(kClickComponent);
     }
+    if (GetElementEngineServices().localPlayer == playerAgent)
+        GetElementEngineServices().localPlayer = nullptr;
     playerAgent = nullptr;
 }
 
 void LevelEngine::TakePlayerAgent(Element* agent)
 {
     playerAgent = agent;
+    GetElementEngineServices().localPlayer = agent;
     if (soundListenerOnPlayer && agent && !agent->GetComponent(kSoundListenerComponent))
         agent->AddComponent(new SoundListenerComponent);
     player.SetFollowedElement(agent);
