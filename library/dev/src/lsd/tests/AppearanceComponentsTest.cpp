@@ -19,6 +19,9 @@
 #include "gaf/tests/support/DownloadTestSupport.h"
 #include "gaf/tests/support/LoopbackHttpServer.h"
 #include "lsd/AttributeKeys.h"
+#include "lua/ScriptValues.h"
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
 #include "support/ElementFixtures.h"
 #include "testsupport/ManualClock.h"
 
@@ -282,6 +285,53 @@ TEST_F(TextureDownloadTest, CachedResultsReuseTheTextureMadeForTheirAddress)
     empty.SetDeleteAfterUse(false);
     download->OnDownloaded(&empty, nullptr);
     EXPECT_EQ(model->givenTextures.size(), 2u);
+}
+
+class ScriptComputations : public LSDTest::FakeComputations
+{
+public:
+    LuaPlus::LuaState* GetLuaState() override { return state; }
+    LuaPlus::LuaState* state = nullptr;
+};
+
+TEST_F(TextureDownloadTest, ScriptsAskThroughTheComponentTable)
+{
+    GAFTest::FreshDownloader();
+    GAFTest::LoopbackHttpServer server;
+    server.Route("/lua.png", GAFTest::LoopbackHttpServer::Body("lua", "image/png"));
+    LuaPlus::LuaState* const state = LuaPlus::LuaState::Create(true);
+    {
+        ScriptComputations computations;
+        computations.state = state;
+        world.definition.CreateLuaTable(state);
+        ASSERT_EQ(state->DoString("All = {}"), 0);
+        LuaPlus::LuaObject all = state->GetGlobal("All");
+        std::unique_ptr<TestElement> poster(new TestElement(&world.parameters, &computations, &world.render));
+        poster->SetElementName("poster");
+        poster->Initialize(world.definition);
+        auto* const posterModel = new FakeModel;
+        poster->SetModel(posterModel);
+        poster->InitLuaObject(all);
+        const std::string url = server.Url("/lua.png");
+        EXPECT_EQ(state->DoString(("local ok, err = pcall(function()\n"
+                                   "  All.poster.components.TextureDownload:ChangeAllMaterialsWithTextureFromUrl()\n"
+                                   "end)\n"
+                                   "assert(not ok and err:find('bad argument'))\n"
+                                   "All.poster.components.TextureDownload:ChangeAllMaterialsWithTextureFromUrl('" +
+                                   url + "')")
+                                      .c_str()),
+                  0);
+        LSD::ElementComponent* const component = poster->GetComponent("TextureDownload");
+        ASSERT_TRUE(GAFTest::WaitUntil([&] {
+            component->Compute();
+            return !posterModel->givenTextures.empty();
+        }));
+        EXPECT_EQ(posterModel->givenTextures[0]->GetName(), url);
+        all.Reset();
+        poster.reset();
+    }
+    LuaPlus::LuaState::Destroy(state);
+    LUA::ResetMetatableCaches();
 }
 
 } // namespace

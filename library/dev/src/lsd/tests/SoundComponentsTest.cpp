@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "lsd/AttributeKeys.h"
+#include "lua/ScriptValues.h"
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
 #include "snd/Emitter.h"
 #include "snd/SoundManager.h"
 #include "snd/tests/TestSounds.h"
@@ -210,6 +213,41 @@ TEST_F(SoundComponentsTest, ListenerFollowsTheElementWithFinitePositionsOnly)
     element->GetComponent("SoundListenerFollow")->OnPositionChanged(SPM::V3d(bad, 0, 0));
     element->GetComponent("SoundListenerFollow")->OnMatrixChanged(SPM::Mtx4x3(SPM::V3d(0, bad, 0)));
     EXPECT_EQ(sounds->GetListenerTransform().pos, SPM::V3d(3, 4, 5));
+}
+
+class ScriptComputations : public LSDTest::FakeComputations
+{
+public:
+    LuaPlus::LuaState* GetLuaState() override { return state; }
+    LuaPlus::LuaState* state = nullptr;
+};
+
+TEST_F(SoundComponentsTest, ScriptsReachSourcesThroughTheElementTable)
+{
+    LuaPlus::LuaState* const state = LuaPlus::LuaState::Create(true);
+    {
+        ScriptComputations computations;
+        computations.state = state;
+        world.definition.CreateLuaTable(state);
+        ASSERT_EQ(state->DoString("All = {}"), 0);
+        LuaPlus::LuaObject all = state->GetGlobal("All");
+        std::unique_ptr<TestElement> radio(new TestElement(&world.parameters, &computations, &world.render));
+        radio->SetElementName("radio");
+        radio->Initialize(world.definition);
+        radio->InitLuaObject(all);
+        EXPECT_EQ(state->DoString("assert(All.radio:CreateSoundSource('Voice') == true)\n"
+                                  "assert(type(All.radio.SoundSources.Voice) == 'table')\n"
+                                  "All.radio:PlaySound('Hello', 'Chime')\n"
+                                  "All.radio:StopAllSounds()"),
+                  0);
+        const LSD::SoundEmitterComponent& emitters = *radio->GetSoundEmitterComponent();
+        EXPECT_NE(emitters.FindSource(SYS::Symbol::FromCString("Voice")), nullptr);
+        EXPECT_NE(emitters.FindSource(SYS::Symbol::FromCString("Chime")), nullptr);
+        all.Reset();
+        radio.reset();
+    }
+    LuaPlus::LuaState::Destroy(state);
+    LUA::ResetMetatableCaches();
 }
 
 } // namespace
