@@ -50,7 +50,18 @@ AbstractTexture* TextureCompressor::FindTexture(const std::string& address) cons
 
 void TextureCompressor::StoreTexture(const std::string& address, AbstractTexture* texture)
 {
-    textures[address] = texture;
+    AbstractTexture*& slot = textures[address];
+    if (slot && slot != texture)
+        replaced.push_back(slot);
+    slot = texture;
+}
+
+TextureCompressor::~TextureCompressor()
+{
+    for (auto& entry : textures)
+        delete entry.second;
+    for (AbstractTexture* texture : replaced)
+        delete texture;
 }
 
 } // namespace DPY
