@@ -42,4 +42,26 @@ void TextureCompressor::CompressIfPossible(AbstractTexture* texture) const
     compressed.Release();
 }
 
+AbstractTexture* TextureCompressor::FindTexture(const std::string& address) const
+{
+    const auto found = textures.find(address);
+    return found == textures.end() ? nullptr : found->second;
+}
+
+void TextureCompressor::StoreTexture(const std::string& address, AbstractTexture* texture)
+{
+    AbstractTexture*& slot = textures[address];
+    if (slot && slot != texture)
+        replaced.push_back(slot);
+    slot = texture;
+}
+
+TextureCompressor::~TextureCompressor()
+{
+    for (auto& entry : textures)
+        delete entry.second;
+    for (AbstractTexture* texture : replaced)
+        delete texture;
+}
+
 } // namespace DPY

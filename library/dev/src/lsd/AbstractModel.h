@@ -11,6 +11,7 @@
 #include "sys/Symbol.h"
 
 namespace CLN { class Volume_ABC; }
+namespace DPY { class AbstractTexture; }
 namespace MDL {
 class AnimationMixer_ABC;
 class Model;
@@ -73,6 +74,8 @@ public:
     // Composites reach the element's loaded step through their change signal.
     virtual bool NotifiesLoadedItself() const { return false; }
     virtual void ChangeTextures(SYS::Symbol textures) = 0;
+    // Every material takes that texture; nothing without materials.
+    virtual void ChangeTexture(DPY::AbstractTexture*) {}
     virtual void ChangeShader(const std::string& shader) = 0;
     virtual void SetEffectPlayer(Renderer::EffectPlayer* player) = 0;
     virtual void SetElement(Element* element) = 0;

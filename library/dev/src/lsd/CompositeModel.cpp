@@ -93,6 +93,12 @@ void CompositeModel::ChangeTextures(SYS::Symbol textures)
         model->ChangeTextures(textures);
 }
 
+void CompositeModel::ChangeTexture(DPY::AbstractTexture* texture)
+{
+    for (AbstractModel* const model : models)
+        model->ChangeTexture(texture);
+}
+
 void CompositeModel::ChangeShader(const std::string& shader)
 {
     for (AbstractModel* const model : models)

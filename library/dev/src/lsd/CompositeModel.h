@@ -35,6 +35,7 @@ public:
     ModelDoll* GetDoll() override;
     bool NotifiesLoadedItself() const override { return true; }
     void ChangeTextures(SYS::Symbol textures) override;
+    void ChangeTexture(DPY::AbstractTexture* texture) override;
     void ChangeShader(const std::string& shader) override;
     void SetEffectPlayer(Renderer::EffectPlayer* player) override;
     void SetElement(Element* element) override;

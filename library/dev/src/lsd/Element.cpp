@@ -10,6 +10,7 @@
 #include "dpy/DeviceResetHandler.h"
 #include "dpy/RenderStateStackChange.h"
 #include "lsd/AbstractModel.h"
+#include "lsd/AppearanceComponents.h"
 #include "lsd/AttributeKeys.h"
 #include "lsd/BillboardComponent.h"
 #include "lsd/ElementComponent.h"
@@ -22,6 +23,7 @@
 #include "lsd/Parameters.h"
 #include "lsd/PathComponents.h"
 #include "lsd/TriggerComponents.h"
+#include "lsd/SoundComponents.h"
 #include "lua/ErrorReport.h"
 #include "luaplus/LuaFunction.h"
 #include "mdl/AbstractClip.h"
@@ -83,6 +85,11 @@ private:
     std::weak_ptr<ElementHandle> element;
     DPY::DeviceResetHandler<ElementDeviceRecovery> handler;
 };
+
+SPM::CameraNode* Element::GetCurrentCamera() const
+{
+    return render ? render->GetCurrentCamera() : nullptr;
+}
 
 ElementEngineServices& GetElementEngineServices()
 {
@@ -482,6 +489,14 @@ void Element::CreateComponentsFromAttributes()
         if (!GetComponent("AlwaysVisible"))
             AddComponent(new AlwaysVisibleComponent);
     }
+    // Camera-bound kinds follow the camera current at their creation.
+    SPM::CameraNode* const camera = GetCurrentCamera();
+    if (HasAttribute(Key::FadeOnCameraProximity) && !GetComponent("FadeOnCameraProximity"))
+        AddComponent(new FadeOnCameraProximityComponent(camera));
+    if (HasAttribute(Key::AttachToCamera) && !GetComponent("AttachToCamera"))
+        AddComponent(new AttachToCameraComponent(camera));
+    if (HasAttribute(Key::AutoFaceCamera) && !GetComponent("AutoFaceCamera"))
+        AddComponent(new AutoFaceCameraComponent(camera));
     struct Made
     {
         const SYS::Symbol* attribute;
@@ -489,10 +504,6 @@ void Element::CreateComponentsFromAttributes()
         ElementComponent* (*make)();
     };
     static const Made made[] = {
-        {&Key::FadeOnCameraProximity, "FadeOnCameraProximity",
-         []() -> ElementComponent* { return new FadeOnCameraProximityComponent; }},
-        {&Key::AttachToCamera, "AttachToCamera", []() -> ElementComponent* { return new AttachToCameraComponent; }},
-        {&Key::AutoFaceCamera, "AutoFaceCamera", []() -> ElementComponent* { return new AutoFaceCameraComponent; }},
         {&Key::HasAmbientSound, "AmbientSound", []() -> ElementComponent* { return new AmbientSoundComponent; }},
     };
     for (const Made& entry : made) {
@@ -1137,7 +1148,9 @@ void Element::RenderNow(bool includeAttached)
 void Element::StartTwinkle(float period, uint32_t first, uint32_t second)
 {
     RemoveComponent("TwinkleColor");
-    AddComponent(new TwinkleColorComponent(period, first, second));
+    auto* const twinkle = new TwinkleColorComponent;
+    AddComponent(twinkle);
+    twinkle->Start(period, first, second);
 }
 
 void Element::StopTwinkle()

@@ -60,6 +60,8 @@ struct ElementEngineServices
     // game engine's.
     MotionPathManager* motionPaths = nullptr;
     const uint64_t* gameTime = nullptr;
+    // The level engine's local player, while it has one.
+    class Element* localPlayer = nullptr;
 };
 ElementEngineServices& GetElementEngineServices();
 
@@ -320,6 +322,9 @@ public:
     // Called at once when the model's instance has loaded, else when it does.
     void SetOnModelLoadedFunction(const LuaPlus::LuaObject& function);
     GameComputationsInterface* GetComputations() const { return computations; }
+    GameRenderInterface* GetRenderInterface() const { return render; }
+    // The engine's current camera; null without one.
+    SPM::CameraNode* GetCurrentCamera() const;
 
     // The 18 driver bones and their (low, high) stretch factors, in order.
     struct HeightBone

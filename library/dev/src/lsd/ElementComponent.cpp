@@ -12,29 +12,6 @@ namespace LSD {
 
 ElementComponent::~ElementComponent() = default;
 
-const std::string& AlwaysVisibleComponent::GetName() const
-{
-    static const std::string name = "AlwaysVisible";
-    return name;
-}
-
-AlwaysVisibleComponent::~AlwaysVisibleComponent()
-{
-    Renderer::SceneGraph* scene = GetElementEngineServices().sceneGraph;
-    if (!scene || !element)
-        return;
-    WLD::ElementList& list = scene->GetAlwaysVisibleElements();
-    list.erase(std::remove(list.begin(), list.end(), static_cast<WLD::AbstractTreeElement*>(element)), list.end());
-}
-
-void AlwaysVisibleComponent::Compute()
-{
-    if (Renderer::SceneGraph* scene = GetElementEngineServices().sceneGraph) {
-        if (element)
-            scene->GetAlwaysVisibleElements().push_back(element);
-    }
-}
-
 const std::string& ComputeAnimComponent::GetName() const
 {
     static const std::string name = "ComputeAnim";

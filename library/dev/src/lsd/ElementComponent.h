@@ -69,45 +69,6 @@ private:
     std::string name;
 };
 
-// Puts its element on the always-visible list each frame; the list forgets
-// the element when the component goes.
-class AlwaysVisibleComponent : public ElementComponent
-{
-public:
-    ~AlwaysVisibleComponent() override;
-    const std::string& GetName() const override;
-    void Compute() override;
-};
-
-class FadeOnCameraProximityComponent : public NamedComponent
-{
-public:
-    FadeOnCameraProximityComponent() : NamedComponent("FadeOnCameraProximity") {}
-};
-
-class AttachToCameraComponent : public NamedComponent
-{
-public:
-    AttachToCameraComponent() : NamedComponent("AttachToCamera") {}
-};
-
-class AutoFaceCameraComponent : public NamedComponent
-{
-public:
-    AutoFaceCameraComponent() : NamedComponent("AutoFaceCamera") {}
-};
-
-class AmbientSoundComponent : public NamedComponent
-{
-public:
-    AmbientSoundComponent() : NamedComponent("AmbientSound") {}
-    void Deactivate() { active = false; }
-    bool IsActive() const { return active; }
-
-private:
-    bool active = false;
-};
-
 // Advances its element's animation, before the lower priorities run.
 class ComputeAnimComponent : public ElementComponent
 {
@@ -131,35 +92,6 @@ public:
 
 private:
     std::map<std::string, SPM::V3d> scales;
-};
-
-class TwinkleColorComponent : public NamedComponent
-{
-public:
-    TwinkleColorComponent(float period, uint32_t first, uint32_t second)
-        : NamedComponent("TwinkleColor"), period(period), first(first), second(second)
-    {
-    }
-    float GetPeriod() const { return period; }
-    uint32_t GetFirstColor() const { return first; }
-    uint32_t GetSecondColor() const { return second; }
-
-private:
-    float period;
-    uint32_t first;
-    uint32_t second;
-};
-
-class SoundEmitterComponent : public NamedComponent
-{
-public:
-    SoundEmitterComponent() : NamedComponent("SoundEmitter") {}
-};
-
-class TextureDownloadComponent : public NamedComponent
-{
-public:
-    TextureDownloadComponent() : NamedComponent("TextureDownload") {}
 };
 
 class AgentLoaderComponent : public NamedComponent

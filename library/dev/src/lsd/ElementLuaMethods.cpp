@@ -13,9 +13,11 @@
 #include "lsd/LsdLog.h"
 #include "lsd/ModelDoll.h"
 #include "lsd/PathComponents.h"
+#include "lsd/SoundComponents.h"
 #include "lua/ScriptValues.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaObject.h"
+#include "luaplus/LuaFunction.h"
 #include "mdl/AbstractClip.h"
 #include "mdl/AnimationMixer.h"
 #include "mdl/ChannelMixer.h"
@@ -451,19 +453,25 @@ void EltKillAllEffects(Element& e)
     e.KillAllEffects();
 }
 
-// Sounds: the emitter component has no audio sources yet.
+// Sounds go through the element's emitter component.
 
-void* EltPlaySound(Element&, Symbol, Symbol)
+void* EltPlaySound(Element& e, Symbol sound, Symbol source)
 {
-    return nullptr;
+    SoundEmitterComponent* const emitters = e.GetSoundEmitterComponent();
+    return emitters ? emitters->PlaySound(sound.ToString(), source) : nullptr;
 }
 
-bool EltCreateSoundSource(Element&, Symbol)
+bool EltCreateSoundSource(Element& e, Symbol source)
 {
-    return false;
+    SoundEmitterComponent* const emitters = e.GetSoundEmitterComponent();
+    return emitters && emitters->GetSource(source) != nullptr;
 }
 
-void EltStopAllSounds(Element&) {}
+void EltStopAllSounds(Element& e)
+{
+    if (SoundEmitterComponent* const emitters = e.GetSoundEmitterComponent())
+        emitters->StopAll();
+}
 
 // Keywords.
 

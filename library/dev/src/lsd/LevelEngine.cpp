@@ -29,6 +29,7 @@
 #include "lsd/PhysicElement.h"
 #include "lsd/PickingHandler.h"
 #include "lsd/RendezVousLua.h"
+#include "lsd/SoundComponents.h"
 #include "lua/ErrorReport.h"
 #include "mdl/ModelManager.h"
 #include "lua/GlobalState.h"
@@ -722,12 +723,17 @@ void LevelEngine::ReleasePlayerAgent()
         playerAgent->RemoveComponent(kSoundListenerComponent);
         playerAgent->RemoveComponent(kClickComponent);
     }
+    if (GetElementEngineServices().localPlayer == playerAgent)
+        GetElementEngineServices().localPlayer = nullptr;
     playerAgent = nullptr;
 }
 
 void LevelEngine::TakePlayerAgent(Element* agent)
 {
     playerAgent = agent;
+    GetElementEngineServices().localPlayer = agent;
+    if (soundListenerOnPlayer && agent && !agent->GetComponent(kSoundListenerComponent))
+        agent->AddComponent(new SoundListenerComponent);
     player.SetFollowedElement(agent);
 }
 
@@ -750,6 +756,8 @@ void LevelEngine::SetSoundListenerOnPlayer(bool value)
     soundListenerOnPlayer = value;
     if (!value && playerAgent)
         playerAgent->RemoveComponent(kSoundListenerComponent);
+    if (value && playerAgent && !playerAgent->GetComponent(kSoundListenerComponent))
+        playerAgent->AddComponent(new SoundListenerComponent);
     Camera::CameraDirector* const director = render ? render->GetCameraDirector() : nullptr;
     if (!director)
         return;

@@ -27,6 +27,7 @@
 #include "lsd/PhysicElement.h"
 #include "lsd/PickingHandler.h"
 #include "lsd/RendezVousLua.h"
+#include "lsd/SoundComponents.h"
 #include "luaplus/LuaState.h"
 #include "renderer/RenderEngine.h"
 #include "spm/Mtx4x3.h"
@@ -515,7 +516,9 @@ void UniverseSetAmbientSounds(LevelEngine& engine, bool on)
         auto* const sound = dynamic_cast<AmbientSoundComponent*>(element->GetComponent("AmbientSound"));
         if (!sound)
             continue;
-        if (!on)
+        if (on)
+            sound->Activate();
+        else
             sound->Deactivate();
     }
 }

@@ -179,6 +179,14 @@ void Model::ChangeTextures(SYS::Symbol textures)
     main->SetTextureOnAllMaterials(textures);
 }
 
+void Model::ChangeTexture(DPY::AbstractTexture* texture)
+{
+    if (!main || !texture)
+        return;
+    for (auto& entry : main->GetShading().GetMaterials())
+        main->SetMaterialTexture(&entry.second, texture);
+}
+
 void Model::ChangeShader(const std::string& shader)
 {
     if (main)

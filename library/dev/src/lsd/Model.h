@@ -58,6 +58,7 @@ public:
     bool IsStillLoading() const override;
     void SetMeshBlending(float value) override;
     void ChangeTextures(SYS::Symbol textures) override;
+    void ChangeTexture(DPY::AbstractTexture* texture) override;
     void ChangeShader(const std::string& shader) override;
     // First wins: a hook bound before keeps its player or element.
     void SetEffectPlayer(Renderer::EffectPlayer* player) override;

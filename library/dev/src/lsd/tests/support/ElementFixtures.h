@@ -31,6 +31,7 @@ public:
     bool IsStillLoading() const override { return !ready; }
     void SetMeshBlending(float) override {}
     void ChangeTextures(SYS::Symbol value) override { textures.push_back(value.ToString()); }
+    void ChangeTexture(DPY::AbstractTexture* texture) override { givenTextures.push_back(texture); }
     void ChangeShader(const std::string& value) override { shaders.push_back(value); }
     void SetEffectPlayer(Renderer::EffectPlayer*) override {}
     void SetElement(LSD::Element*) override {}
@@ -71,6 +72,7 @@ public:
     std::vector<int32_t> skyPasses;
     std::vector<int32_t> elapsed;
     std::vector<std::string> textures;
+    std::vector<DPY::AbstractTexture*> givenTextures;
     std::vector<std::string> shaders;
     std::map<std::string, float> stretches;
     MDL::AnimationMixer_ABC* mixer = nullptr;
