@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "camera/CameraDirector.h"
+#include "camera/CameraMvt.h"
+#include "camera/Cameraman.h"
 #include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
 #include "dpy/Driver.h"
@@ -412,6 +415,32 @@ TEST_F(LevelGameScriptTest, SetLoadStateWithoutANameQueuesNoLevel)
 } // namespace
 
 namespace {
+
+TEST_F(LevelGameScriptTest, TheDebugCameramanSurvivesCameraResetsButNotClearingThemAll)
+{
+    Camera::CameraDirector* const director = engine->GetCameraMovement().GetDirector();
+    ASSERT_NE(director, nullptr);
+    ASSERT_NE(engine->GetGameState()->GetDebugCameraman(), nullptr);
+    EXPECT_EQ(director->FindCameramanByLuaName("cameradebug"), engine->GetGameState()->GetDebugCameraman());
+    Run("kept = type(cameradebug) == 'table'");
+    EXPECT_TRUE(state->GetGlobals()["kept"].GetBoolean());
+
+    engine->ResetCameras();
+    EXPECT_NE(engine->GetGameState()->GetDebugCameraman(), nullptr);
+    Run("GameEngine:ClearCameramen()");
+    EXPECT_EQ(engine->GetGameState()->GetDebugCameraman(), nullptr);
+    EXPECT_EQ(director->FindCameramanByLuaName("cameradebug"), nullptr);
+    // Its table stays with scripts but reaches nothing.
+    EXPECT_NE(state->DoString("cameradebug:SetMode(1)"), 0);
+
+    // A new one replaces it, and once more after a reset.
+    engine->GetGameState()->CreateDebugCameraman(state, engine->GetCameraMovement());
+    engine->GetGameState()->CreateDebugCameraman(state, engine->GetCameraMovement());
+    size_t named = 0;
+    for (const Camera::Cameraman* cameraman : director->GetCameramen())
+        named += cameraman->GetLuaName() == "cameradebug";
+    EXPECT_EQ(named, 1u);
+}
 
 TEST_F(LevelGameScriptTest, TwoDebugCameraTogglesFreezeAndReleaseTheCullingCamera)
 {
