@@ -5,10 +5,13 @@
 
 #include "camera/CameraDirector.h"
 #include "camera/Cameraman.h"
+#include "dpy/Immediate2dQuad.h"
+#include "dpy/RenderStateStackChange.h"
 #include "gaf/GameInitializer.h"
 #include "gaf/LoadingScreen.h"
 #include "gaf/Menus.h"
 #include "gaf/State.h"
+#include "gui/TextureHandler.h"
 #include "gui/WindowHandler.h"
 #include "ipt/CommandParser.h"
 #include "ipt/DeviceManager.h"
@@ -333,6 +336,8 @@ void GameEngine::Render()
     const std::pair<int32_t, int32_t> size = GetDisplayScreenSize();
     currentState->RenderScene(size.first, size.second);
     const bool inGame = currentState->IsGameState();
+    if (inGame)
+        RenderBackground(size.first, size.second);
     if (inGame && camera) {
         Camera::CameraDirector* const director = cameraMovement.GetDirector();
         Camera::Cameraman* const cameraman = director ? director->GetCurrentCameraman() : nullptr;
@@ -347,6 +352,18 @@ void GameEngine::Render()
         fader.Render(size.first, size.second);
     EndRender();
     frameRendered = true;
+}
+
+void GameEngine::RenderBackground(int32_t width, int32_t height)
+{
+    // The GUI may have released it since.
+    if (!backgroundTexture || !GUI::Texture::IsLive(backgroundTexture))
+        return;
+    const DPY::Helper::DepthTestStackChange depthTest(false);
+    const DPY::Helper::DepthWriteStackChange depthWrite(false);
+    backgroundTexture->Render(0, 0, width, height, 0xFFFFFFFFu);
+    if (DPY::Immediate2dQuadRenderer* const quads = DPY::Immediate2dQuadRenderer::PeekInstance())
+        quads->FlushRender();
 }
 
 void GameEngine::RenderInterface()

@@ -385,6 +385,68 @@ TEST_F(LevelGameScriptTest, BloomValuesOutOfRangeOnlyReachTheEnvironment)
     EXPECT_EQ(render.GetBloom().GetBlurPassCount(), 3u);
 }
 
+TEST_F(LevelGameScriptTest, EffectSettersWriteTheLiveValueAndTheEnvironments)
+{
+    Renderer::RenderEngine& render = engine->GetRenderEngine();
+    const Renderer::Environment& environment = render.GetCurrentEnvironment();
+    Run("GameEngine:SetWeatherDensity(0.5) GameEngine:SetWeatherSpeed(3) GameEngine:SetWeatherAlpha(0.25)"
+        "GameEngine:SetWeatherWind(7) GameEngine:SetWeatherSize({40, 60})"
+        "GameEngine:SetMotionBlurVelocity(0.75) GameEngine:SetMotionBlurCenter({0.2, 0.8})"
+        "GameEngine:SetNameMinDistance(10) GameEngine:SetNameMidDistance(20) GameEngine:SetNameMaxDistance(30)"
+        "GameEngine:SetFovFor3DTextScaleComputation(45)"
+        "GameEngine:SetBloomColorFilter('FF804020') GameEngine:SetShadowsColor('80000000')");
+    const struct
+    {
+        const char* expression;
+        double expected;
+        double environmentValue;
+    } cases[] = {
+        {"GameEngine:GetWeatherDensity()", 0.5, environment.GetWeatherDensity()},
+        {"GameEngine:GetWeatherSpeed()", 3.0, environment.GetWeatherSpeed()},
+        {"GameEngine:GetWeatherAlpha()", 0.25, environment.GetWeatherAlpha()},
+        {"GameEngine:GetWeatherWind()", 7.0, environment.GetWeatherWind()},
+        {"GameEngine:GetWeatherSize()[1]", 40.0, environment.GetWeatherWidth()},
+        {"GameEngine:GetWeatherSize()[2]", 60.0, environment.GetWeatherHeight()},
+        {"GameEngine:GetMotionBlurVelocity()", 0.75, 0.75},
+        {"GameEngine:GetNameMaxDistance()", 30.0, render.GetNameMaxDistance()},
+        {"GameEngine:GetBloomColorFilter().red", 128.0, environment.GetBloomFilterColor().red * 255.0},
+        {"GameEngine:GetBloomColorFilter().alpha", 255.0, environment.GetBloomFilterColor().alpha * 255.0},
+    };
+    for (const auto& c : cases) {
+        Run(std::string("value = ") + c.expression);
+        EXPECT_NEAR(state->GetGlobals()["value"].GetNumber(), c.expected, 1e-3) << c.expression;
+        EXPECT_NEAR(c.environmentValue, c.expected, 1e-3) << c.expression;
+    }
+    EXPECT_FLOAT_EQ(render.GetMotionBlur().GetCenterX(), 0.2f);
+    EXPECT_FLOAT_EQ(render.GetNameMinDistance(), 10.0f);
+    EXPECT_FLOAT_EQ(render.GetNameMidDistance(), 20.0f);
+    EXPECT_FLOAT_EQ(render.GetFovFor3DTextScaleComputation(), 45.0f);
+    EXPECT_NEAR(environment.GetShadowColor().alpha, 128.0 / 255.0, 1e-3);
+
+    // An empty weather texture name reaches the environment only.
+    Run("GameEngine:SetWeatherTextureByName('Rain.dds') GameEngine:SetWeatherTextureByName('')");
+    Run("name = GameEngine:GetWeatherTextureName()");
+    EXPECT_STREQ(state->GetGlobals()["name"].GetString(), "Rain.dds");
+    EXPECT_EQ(environment.GetWeatherTexture(), "");
+}
+
+TEST_F(LevelGameScriptTest, TextureFunctionsBackgroundAndMenusTable)
+{
+    Run("loaded = GameEngine:IsTextureLoaded('Nothing.dds') menus = type(Menus)");
+    EXPECT_FALSE(state->GetGlobals()["loaded"].GetBoolean());
+    EXPECT_STREQ(state->GetGlobals()["menus"].GetString(), "table");
+    Run("GameEngine:SetBackgroundTexture('Sky')");
+    EXPECT_NE(engine->GetBackgroundTexture(), nullptr);
+    Run("GameEngine:SetBackgroundTexture('')");
+    EXPECT_EQ(engine->GetBackgroundTexture(), nullptr);
+    // Textures that cannot load and environments that do not exist change nothing.
+    Run("GameEngine:CompressTexture('Later.dds') GameEngine:AddTextureToComposer('A.dds', 'FFFFFFFF')"
+        "GameEngine:ComposeTexture('Composed', 0) GameEngine:BlendToEnvironment('Missing', 100)"
+        "GameEngine:RestoreCurrentEnvironment(100)");
+    EXPECT_FALSE(engine->GetRenderEngine().IsBlending());
+    EXPECT_NE(state->DoString("GameEngine:SetWeatherSize(5)"), 0);
+}
+
 TEST_F(LevelGameScriptTest, PostProcessAverageOfSixMsIsTooSlow)
 {
     LogCapture log;
