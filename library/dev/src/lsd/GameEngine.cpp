@@ -18,6 +18,7 @@
 #include "ipt/MouseDevice.h"
 #include "lsd/Element.h"
 #include "lsd/Factory.h"
+#include "lsd/Level.h"
 #include "lsd/LevelEngine.h"
 #include "lsd/LsdLog.h"
 #include "lsd/MotionPathManager.h"
@@ -377,6 +378,10 @@ void GameEngine::RenderDebug()
     renderEngine.DrawDebug();
     if (Camera::CameraDirector* const director = cameraMovement.GetDirector())
         director->DrawDebug();
+    if (motionPaths)
+        motionPaths->DebugDraw();
+    if (Level* const level = levelEngine ? levelEngine->GetCurrentLevel() : nullptr)
+        level->DebugDraw();
 }
 
 void GameEngine::Present()

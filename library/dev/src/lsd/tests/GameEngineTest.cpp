@@ -10,6 +10,8 @@
 #include "camera/CameraDirector.h"
 #include "camera/CameraMvt.h"
 #include "camera/Cameraman.h"
+#include "dpy/AbstractTexture.h"
+#include "dpy/BatchRenderer.h"
 #include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
 #include "dpy/Driver.h"
@@ -20,6 +22,7 @@
 #include "lsd/Element.h"
 #include "lsd/Factory.h"
 #include "lsd/GameEngine.h"
+#include "lsd/GameEngineDebug.h"
 #include "lsd/LevelEngine.h"
 #include "lsd/Parameters.h"
 #include "lsd/Recorder.h"
@@ -83,6 +86,40 @@ TEST(MainThreadTaskQueueTest, DetachedQueueDropsPendingAndLaterTasks)
     queue.Run(5, &clock);
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(queue.GetCount(), 0u);
+}
+
+TEST(ElementOverlaysTest, FlagsDrawNamesStartingPointsAndAxes)
+{
+    LSDTest::ElementWorld world;
+    std::unique_ptr<LSDTest::TestElement> element(world.Make("start"));
+    element->SetAttribute(SYS::Symbol::FromCString("IsStartingPoint"), 1.0);
+    DPY::BatchRenderer* const batch = DPY::BatchRenderer::GetInstance();
+    batch->ResetDebugFlags();
+    batch->ClearRecorded();
+    LSD::GameEngineDebug::DrawElementOverlays(*element);
+    EXPECT_TRUE(batch->GetTexts().empty());
+    EXPECT_TRUE(batch->GetQueuedVertices().empty());
+
+    for (int flag : {21, 24, 25})
+        batch->SetDebugFlag(flag, true);
+    LSD::GameEngineDebug::DrawElementOverlays(*element);
+    // Its name; the starting point's (empty) target and name; two sets of axes.
+    ASSERT_EQ(batch->GetTexts().size(), 3u);
+    EXPECT_EQ(batch->GetTexts()[0].text, "start");
+    EXPECT_FLOAT_EQ(batch->GetTexts()[0].offset.y, -16.0f);
+    EXPECT_EQ(batch->GetTexts()[1].text, "");
+    EXPECT_FLOAT_EQ(batch->GetTexts()[1].offset.x, -32.0f);
+    EXPECT_EQ(batch->GetTexts()[2].text, "start");
+    EXPECT_FLOAT_EQ(batch->GetTexts()[2].offset.y, -48.0f);
+    EXPECT_EQ(batch->GetQueuedVertices().size(), 12u);
+
+    element->SetAttribute(SYS::Symbol::FromCString("IsStartingPoint"), 0.0);
+    batch->ClearRecorded();
+    LSD::GameEngineDebug::DrawElementOverlays(*element);
+    EXPECT_EQ(batch->GetTexts().size(), 1u);
+    batch->ResetDebugFlags();
+    batch->ClearRecorded();
+    DPY::BatchRenderer::ReleaseInstance();
 }
 
 TEST(PointedElementTest, OnlyAnElementWithCanBePointedSetIsPointed)
@@ -521,6 +558,8 @@ TEST_F(LevelGameScriptTest, TexturesShownForDebugAreRequestedAndListed)
     ASSERT_EQ(engine->GetDebug().GetTexturesShownForDebug().size(), 1u);
     EXPECT_EQ(engine->GetDebug().GetTexturesShownForDebug()[0],
               DPY::CurrentRenderer()->GetTextureHandler().FindTexture("Missing.dds"));
+    // Point sampling for inspection.
+    EXPECT_EQ(engine->GetDebug().GetTexturesShownForDebug()[0]->GetFilter(), 0u);
     LogCapture log;
     Run("GameEngine:DumpTexturesNames()");
     const size_t count = DPY::CurrentRenderer()->GetTextureHandler().GetTextureCount();
