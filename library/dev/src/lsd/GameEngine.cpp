@@ -416,6 +416,13 @@ void GameEngine::ReloadSounds()
     GAF::GameEngine::ReloadSounds();
 }
 
+void GameEngine::ReloadCommands()
+{
+    GAF::GameEngine::ReloadCommands();
+    if (Level* const level = levelEngine ? levelEngine->GetCurrentLevel() : nullptr)
+        level->ReloadCommandSets();
+}
+
 void GameEngine::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
     LuaPlus::LuaObject states = table.CreateTable("States");

@@ -74,6 +74,8 @@ public:
     void DeleteCommonCommands() override;
     virtual void DrawStateOverlay();
     void ReloadSounds() override;
+    // Then the current level's command sets read their files again.
+    void ReloadCommands() override;
     void RegisterLuaMethods(LuaPlus::LuaObject& table) override;
     void RegisterLuaGlobals(LuaPlus::LuaObject& globals) override;
     GAF::State* GetPauseState() override { return &pauseState; }

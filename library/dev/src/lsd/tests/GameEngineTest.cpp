@@ -19,10 +19,12 @@
 #include "gaf/GameModules.h"
 #include "gaf/State.h"
 #include "gui/WindowHandler.h"
+#include "ipt/CommandCategory.h"
 #include "lsd/Element.h"
 #include "lsd/Factory.h"
 #include "lsd/GameEngine.h"
 #include "lsd/GameEngineDebug.h"
+#include "lsd/Level.h"
 #include "lsd/LevelEngine.h"
 #include "lsd/Parameters.h"
 #include "lsd/Recorder.h"
@@ -30,6 +32,7 @@
 #include "lua/GlobalState.h"
 #include "luaplus/LuaState.h"
 #include "support/ElementFixtures.h"
+#include "sys/DiskFileSystem.h"
 #include "sys/Time.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/ManualClock.h"
@@ -539,6 +542,24 @@ TEST_F(LevelGameScriptTest, TheDebugCameramanSurvivesCameraResetsButNotClearingT
     for (const Camera::Cameraman* cameraman : director->GetCameramen())
         named += cameraman->GetLuaName() == "cameradebug";
     EXPECT_EQ(named, 1u);
+}
+
+TEST_F(LevelGameScriptTest, ReloadingCommandsRereadsTheLevelsCommandSets)
+{
+    const std::string commands = engine->GetLoaderInformation().GetDataRoot("Commands");
+    dir.WriteFile(SYS::JoinPath(commands, "Race.xml"),
+                  "<bindings><command_group name='Race'><binary_command name='Boost'/></command_group></bindings>");
+    if (!engine->GetLevelEngine()->GetCurrentLevel())
+        engine->GetLevelEngine()->ClearLevel();
+    LSD::Level* const level = engine->GetLevelEngine()->GetCurrentLevel();
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(level->AddCommandSet("Race.xml", "Race"));
+    dir.WriteFile(SYS::JoinPath(commands, "Race.xml"),
+                  "<bindings><command_group name='Race'><binary_command name='Brake'/></command_group></bindings>");
+    engine->ReloadCommands();
+    ASSERT_NE(level->GetCommandSetCategory(0), nullptr);
+    EXPECT_TRUE(level->GetCommandSetCategory(0)->HasBinaryCommand("Brake"));
+    EXPECT_FALSE(level->GetCommandSetCategory(0)->HasBinaryCommand("Boost"));
 }
 
 TEST_F(LevelGameScriptTest, TwoDebugCameraTogglesFreezeAndReleaseTheCullingCamera)
