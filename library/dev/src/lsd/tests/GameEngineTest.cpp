@@ -487,6 +487,16 @@ TEST_F(LevelGameScriptTest, TextureFunctionsBackgroundAndMenusTable)
     EXPECT_NE(state->DoString("GameEngine:SetWeatherSize(5)"), 0);
 }
 
+TEST_F(LevelGameScriptTest, VisibleElementsAreNilWithoutALevel)
+{
+    ASSERT_EQ(engine->GetLevelEngine()->GetCurrentLevel(), nullptr);
+    Run("kind = type(GameEngine:GetVisibleElements())");
+    EXPECT_STREQ(state->GetGlobals()["kind"].GetString(), "nil");
+    engine->GetLevelEngine()->ClearLevel();
+    Run("kind = type(GameEngine:GetVisibleElements())");
+    EXPECT_STREQ(state->GetGlobals()["kind"].GetString(), "table");
+}
+
 TEST_F(LevelGameScriptTest, PostProcessAverageOfSixMsIsTooSlow)
 {
     LogCapture log;
