@@ -335,9 +335,18 @@ TEST_F(LevelXmlLoaderTest, AWorldFileNextToTheLevelWinsOverTheOneItNames)
 
         std::filesystem::copy_file(std::string(LUMEN_TEST_DATA_DIR) + "/../../../wld/tests/data/stadium.wld",
                                    dir.Join("Levels/Arena.wld"));
+        // Effect entries play only with both an effect name and a matrix.
+        dir.WriteFile("Effects/Src/Smoke.vfa", "[Effect]\nnumFlows = 1\n[Flow0]\nlifeSpan = 1000\n");
+        VFX::EffectDefinitionHandler::PeekInstance()->AddEffectSearchPath(dir.Join("Effects"));
+        dir.WriteFile("Levels/Arena.lvl", std::string("<level><world file='Levels/Missing.wld'/>") +
+                                              "<element type='FX' fx='Smoke'>" + kIdentityMtx +
+                                              "</element><element type='FX' fx='Smoke'/><element type='FX'>" +
+                                              kIdentityMtx + "</element></level>");
         LSD::LevelXmlLoader beside(*withRenderer.GetCurrentLevel(), information, withRenderer);
         ASSERT_TRUE(beside.LoadGlobalLevel("Arena"));
         EXPECT_NE(renderEngine.Renderer::SceneGraph::GetPartition(), nullptr);
+        EXPECT_EQ(renderEngine.GetEffects().size(), 1u);
+        EXPECT_TRUE(withRenderer.GetCurrentLevel()->GetObjects().empty());
     }
     while (VFX::EffectDefinitionHandler::PeekInstance())
         VFX::EffectDefinitionHandler::ReleaseInstance();
