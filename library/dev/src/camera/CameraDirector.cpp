@@ -445,6 +445,21 @@ void CameraDirector::CreateCameraman(const std::string& type, const std::string&
     RebuildGroups();
 }
 
+bool CameraDirector::AddCameraman(Cameraman* cameraman)
+{
+    if (!cameraman)
+        return false;
+    if (FindCameramanByLuaName(cameraman->GetLuaName())) {
+        SYS_LOG_ERROR(Logger(), "CameraDirector", "A camera named '%s' already exists!",
+                      cameraman->GetLuaName().c_str());
+        return false;
+    }
+    PublishCameraman(*cameraman);
+    cameramen.push_back(cameraman);
+    RebuildGroups();
+    return true;
+}
+
 Cameraman* CameraDirector::CreateCameramanOfType(const std::string& type)
 {
     CameramanFactory* const factory = FindFactory(type);

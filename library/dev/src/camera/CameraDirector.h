@@ -57,6 +57,9 @@ public:
     Cameraman* CreateCameramanFromXMLElement(const XML::Element& element);
     void CreateCameraman(const std::string& type, const std::string& name, const std::string& group);
     Cameraman* CreateCameramanOfType(const std::string& type);
+    // Takes the cameraman, published and listed like a created one; false
+    // (the caller keeps it) when its Lua name is taken.
+    bool AddCameraman(Cameraman* cameraman);
     void RemoveCameraman(const std::string& luaName);
     // Every cameraman, or only those that are not permanent.
     void ClearCameramen(bool all);

@@ -5,16 +5,20 @@
 
 #include "camera/CameraDirector.h"
 #include "camera/Cameraman.h"
+#include "dpy/Immediate2dQuad.h"
+#include "dpy/RenderStateStackChange.h"
 #include "gaf/GameInitializer.h"
 #include "gaf/LoadingScreen.h"
 #include "gaf/Menus.h"
 #include "gaf/State.h"
+#include "gui/TextureHandler.h"
 #include "gui/WindowHandler.h"
 #include "ipt/CommandParser.h"
 #include "ipt/DeviceManager.h"
 #include "ipt/MouseDevice.h"
 #include "lsd/Element.h"
 #include "lsd/Factory.h"
+#include "lsd/Level.h"
 #include "lsd/LevelEngine.h"
 #include "lsd/LsdLog.h"
 #include "lsd/MotionPathManager.h"
@@ -333,6 +337,8 @@ void GameEngine::Render()
     const std::pair<int32_t, int32_t> size = GetDisplayScreenSize();
     currentState->RenderScene(size.first, size.second);
     const bool inGame = currentState->IsGameState();
+    if (inGame)
+        RenderBackground(size.first, size.second);
     if (inGame && camera) {
         Camera::CameraDirector* const director = cameraMovement.GetDirector();
         Camera::Cameraman* const cameraman = director ? director->GetCurrentCameraman() : nullptr;
@@ -349,6 +355,18 @@ void GameEngine::Render()
     frameRendered = true;
 }
 
+void GameEngine::RenderBackground(int32_t width, int32_t height)
+{
+    // The GUI may have released it since.
+    if (!backgroundTexture || !GUI::Texture::IsLive(backgroundTexture))
+        return;
+    const DPY::Helper::DepthTestStackChange depthTest(false);
+    const DPY::Helper::DepthWriteStackChange depthWrite(false);
+    backgroundTexture->Render(0, 0, width, height, 0xFFFFFFFFu);
+    if (DPY::Immediate2dQuadRenderer* const quads = DPY::Immediate2dQuadRenderer::PeekInstance())
+        quads->FlushRender();
+}
+
 void GameEngine::RenderInterface()
 {
     if (!currentState->IsGameState() || parameters.IsTrue(Parameters::RenderInterface))
@@ -360,6 +378,10 @@ void GameEngine::RenderDebug()
     renderEngine.DrawDebug();
     if (Camera::CameraDirector* const director = cameraMovement.GetDirector())
         director->DrawDebug();
+    if (motionPaths)
+        motionPaths->DebugDraw();
+    if (Level* const level = levelEngine ? levelEngine->GetCurrentLevel() : nullptr)
+        level->DebugDraw();
 }
 
 void GameEngine::Present()
@@ -392,6 +414,13 @@ void GameEngine::DeleteCommonCommands()
 void GameEngine::ReloadSounds()
 {
     GAF::GameEngine::ReloadSounds();
+}
+
+void GameEngine::ReloadCommands()
+{
+    GAF::GameEngine::ReloadCommands();
+    if (Level* const level = levelEngine ? levelEngine->GetCurrentLevel() : nullptr)
+        level->ReloadCommandSets();
 }
 
 void GameEngine::RegisterLuaMethods(LuaPlus::LuaObject& table)

@@ -25,6 +25,8 @@
 namespace GAF { class MenuState; }
 namespace WLD { class AbstractTreeElement; }
 
+namespace GUI { class Texture; }
+
 namespace LSD {
 
 class Element;
@@ -72,6 +74,8 @@ public:
     void DeleteCommonCommands() override;
     virtual void DrawStateOverlay();
     void ReloadSounds() override;
+    // Then the current level's command sets read their files again.
+    void ReloadCommands() override;
     void RegisterLuaMethods(LuaPlus::LuaObject& table) override;
     void RegisterLuaGlobals(LuaPlus::LuaObject& globals) override;
     GAF::State* GetPauseState() override { return &pauseState; }
@@ -109,6 +113,12 @@ public:
     bool ShouldUsePostProcess();
     void SetGameMusic(const std::string& name);
     void OpenExitMenu();
+    // Empty: none. Drawn full screen behind the game scene.
+    void SetBackgroundTexture(const std::string& name);
+    GUI::Texture* GetBackgroundTexture() const { return backgroundTexture; }
+    // Nil without a current level: the elements of the current cameraman's
+    // view that are not invisible, each a fresh table under its key.
+    LuaPlus::LuaObject GetVisibleElements(LuaPlus::LuaState* state);
 
     // The first picked element when it is an element that can be pointed.
     static Element* FindPointedElement(WLD::AbstractTreeElement* picked);
@@ -137,6 +147,7 @@ public:
 protected:
     void RunPicking();
     void RunPointedElement();
+    void RenderBackground(int32_t width, int32_t height);
     bool IsPointerInside() const;
 
     std::string firstLevelName = "Empty";
@@ -148,6 +159,7 @@ protected:
     GAF::MenuState* menuState = nullptr;
     GameEngineGameState* gameState = nullptr;
     std::string gameMusic = "Main";
+    GUI::Texture* backgroundTexture = nullptr;
     Parameters& parameters;
     GameEngineDebug debug;
     EngineLoaderInformation loaderInformation;

@@ -4,8 +4,12 @@
 #include "dpy/Core.h"
 #include "dpy/Driver.h"
 #include "dpy/TextureHandler.h"
+#include "dpy/BatchRenderer.h"
+#include "lsd/Element.h"
 #include "lsd/LsdLog.h"
 #include "spm/CameraNode.h"
+#include "spm/V2d.h"
+#include "sys/Symbol.h"
 
 namespace LSD {
 
@@ -33,6 +37,9 @@ void GameEngineDebug::ShowTextureForDebug(const std::string& name)
         return;
     if (!texture->IsLoaded())
         texture->RequestLoad();
+    // Point sampling, and not unloaded for being unused.
+    texture->SetFilter(0);
+    texture->MarkUsed();
     textures.push_back(texture);
 }
 
@@ -46,6 +53,27 @@ void GameEngineDebug::DumpTexturesNames()
     SYS_LOG_ERROR(Logger(), "DumpTexturesNames", "AllTexturesNames List (count = %d ) ", static_cast<int>(names.size()));
     for (const std::string& name : names)
         SYS_LOG_ERROR(Logger(), "DumpTexturesNames", "%s", name.c_str());
+}
+
+void GameEngineDebug::DrawElementOverlays(Element& element)
+{
+    DPY::BatchRenderer* const batch = DPY::BatchRenderer::PeekInstance();
+    if (!batch)
+        return;
+    const SPM::Mtx4x3& world = element.GetTransform().GetNode().GetWorldMatrix();
+    if (batch->IsDebugFlagSet(24))
+        batch->AddTextAtWorldPosition(world.pos, element.GetName(), SPM::V2d(-16.0f, -16.0f));
+    static const SYS::Symbol startingPoint = SYS::Symbol::FromCString("IsStartingPoint");
+    static const SYS::Symbol targetName = SYS::Symbol::FromCString("TargetName");
+    if (batch->IsDebugFlagSet(21) && element.HasAttribute(startingPoint)) {
+        const std::string target =
+            element.HasAttribute(targetName) ? element.GetSymbolAttribute(targetName).ToString() : std::string();
+        batch->AddTextAtWorldPosition(world.pos, target, SPM::V2d(-32.0f, -32.0f));
+        batch->AddTextAtWorldPosition(world.pos, element.GetName(), SPM::V2d(-48.0f, -48.0f));
+        batch->AddAxes(world, 10.0f);
+    }
+    if (batch->IsDebugFlagSet(25))
+        batch->AddAxes(world, 20.0f);
 }
 
 } // namespace LSD

@@ -10,6 +10,7 @@ namespace SPM { class CameraNode; }
 
 namespace LSD {
 
+class Element;
 class Parameters;
 
 // Debug operations of the level game engine: the frozen culling camera,
@@ -32,6 +33,9 @@ public:
     void ClearTexturesShownForDebug() { textures.clear(); }
     const std::vector<DPY::AbstractTexture*>& GetTexturesShownForDebug() const { return textures; }
     static void DumpTexturesNames();
+    // An element's overlays: its name (flag 24), a starting point's target
+    // and name with short axes (flag 21), its axes (flag 25).
+    static void DrawElementOverlays(Element& element);
     // The debug switches the drawings read.
     Parameters& GetParameters() const { return parameters; }
 

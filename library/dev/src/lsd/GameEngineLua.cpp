@@ -4,17 +4,28 @@
 #include <string>
 
 #include "camera/CameraDirector.h"
+#include "camera/Cameraman.h"
+#include "dpy/AbstractTexture.h"
 #include "dpy/BatchRenderer.h"
 #include "dpy/Core.h"
+#include "dpy/TextureHandler.h"
 #include "gaf/Menus.h"
-#include "lsd/GameEngine.h"
-#include "lsd/LsdLog.h"
+#include "gui/TextureHandler.h"
+#include "lsd/AttributeKeys.h"
 #include "lsd/DynamicContent.h"
+#include "lsd/Element.h"
+#include "lsd/GameEngine.h"
+#include "lsd/Level.h"
+#include "lsd/LevelEngine.h"
+#include "lsd/LsdLog.h"
 #include "lua/GlobalState.h"
+#include "lua/ScriptValues.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaState.h"
-#include "sys/Time.h"
 #include "sys/Color.h"
+#include "sys/DiskFileSystem.h"
+#include "sys/Time.h"
+#include "wld/AbstractSpatialPartitioning.h"
 
 namespace LSD {
 
@@ -186,6 +197,219 @@ void SetDebugDrawFlagLua(GAF::GameEngine&, float index, bool on)
         SYS_LOG_WARN(Logger(), "SetDebugDrawFlag", "No debug drawing to switch");
 }
 
+// Names above characters and 3D texts.
+void SetNameMinDistanceLua(GAF::GameEngine& engine, float value)
+{
+    LevelGame(engine).GetRenderEngine().SetNameMinDistance(value);
+}
+
+void SetNameMidDistanceLua(GAF::GameEngine& engine, float value)
+{
+    LevelGame(engine).GetRenderEngine().SetNameMidDistance(value);
+}
+
+void SetNameMaxDistanceLua(GAF::GameEngine& engine, float value)
+{
+    LevelGame(engine).GetRenderEngine().SetNameMaxDistance(value);
+}
+
+float GetNameMaxDistanceLua(GAF::GameEngine& engine)
+{
+    return LevelGame(engine).GetRenderEngine().GetNameMaxDistance();
+}
+
+void SetFovFor3DTextScaleComputationLua(GAF::GameEngine& engine, float value)
+{
+    LevelGame(engine).GetRenderEngine().SetFovFor3DTextScaleComputation(value);
+}
+
+DPY::Colour4 ColourFromText(const std::string& text)
+{
+    DPY::Colour4 colour;
+    LUA::UnpackArgbColor(GetColorByString(text), colour.red, colour.green, colour.blue, colour.alpha);
+    return colour;
+}
+
+// Textures.
+DPY::TextureHandler* RendererTextures()
+{
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+    return renderer ? &renderer->GetTextureHandler() : nullptr;
+}
+
+void AddTextureToComposerLua(GAF::GameEngine&, std::string name, std::string colour)
+{
+    if (DPY::TextureHandler* const textures = RendererTextures())
+        textures->AddCompositionLayer(SYS::JoinPath("Interface/Textures", name), GetColorByString(colour));
+}
+
+void ComposeTextureLua(GAF::GameEngine&, std::string name, float value)
+{
+    if (DPY::TextureHandler* const textures = RendererTextures())
+        textures->FinishComposition(name, value > 0.0f ? static_cast<uint32_t>(value) : 0u);
+}
+
+// A texture still loading is only asked for: the display layer has no
+// compression once loaded.
+void CompressTextureLua(GAF::GameEngine&, std::string name)
+{
+    DPY::TextureHandler* const textures = RendererTextures();
+    DPY::AbstractTexture* const texture = textures ? textures->GetTexture(name) : nullptr;
+    if (!texture)
+        return;
+    if (texture->IsLoaded()) {
+        textures->GetTextureCompressor().CompressIfPossible(texture);
+        return;
+    }
+    texture->RequestLoad();
+    SYS_LOG_WARN(Logger(), "CompressTexture", "Texture %s is not loaded yet, it stays uncompressed", name.c_str());
+}
+
+bool IsTextureLoadedLua(GAF::GameEngine&, std::string name)
+{
+    const DPY::TextureHandler* const textures = RendererTextures();
+    return textures && textures->IsTextureLoaded(name);
+}
+
+void SetBackgroundTextureLua(GAF::GameEngine& engine, std::string name)
+{
+    LevelGame(engine).SetBackgroundTexture(name);
+}
+
+LuaPlus::LuaObject GetVisibleElementsLua(GAF::GameEngine& engine)
+{
+    return LevelGame(engine).GetVisibleElements(LUA::GetGlobalState());
+}
+
+// Environment blends.
+void BlendToEnvironmentLua(GAF::GameEngine& engine, std::string name, float duration)
+{
+    LevelGame(engine).GetRenderEngine().BlendToEnvironment(name, duration > 0.0f ? static_cast<uint32_t>(duration) : 0u);
+}
+
+void RestoreCurrentEnvironmentLua(GAF::GameEngine& engine, float duration)
+{
+    LevelGame(engine).GetRenderEngine().RestoreCurrentEnvironment(duration > 0.0f ? static_cast<uint32_t>(duration)
+                                                                                  : 0u);
+}
+
+// Shadows and post-processing: the live value and the environment's.
+void SetShadowsColorLua(GAF::GameEngine& engine, std::string text)
+{
+    Renderer::RenderEngine& render = LevelGame(engine).GetRenderEngine();
+    const DPY::Colour4 colour = ColourFromText(text);
+    render.GetCurrentEnvironment().SetShadowColor(colour);
+    render.SetShadowColor(colour.red, colour.green, colour.blue, colour.alpha);
+}
+
+void SetBloomColorFilterLua(GAF::GameEngine& engine, std::string text)
+{
+    Renderer::RenderEngine& render = LevelGame(engine).GetRenderEngine();
+    const DPY::Colour4 colour = ColourFromText(text);
+    render.GetBloom().SetFilterColor(colour);
+    render.GetCurrentEnvironment().SetBloomFilterColor(colour);
+}
+
+LuaPlus::LuaObject GetBloomColorFilterLua(GAF::GameEngine& engine)
+{
+    const DPY::Colour4& colour = LevelGame(engine).GetRenderEngine().GetBloom().GetFilterColor();
+    return LUA::CreateColorTable(LUA::GetGlobalState(), colour.red, colour.green, colour.blue, colour.alpha);
+}
+
+void SetMotionBlurVelocityLua(GAF::GameEngine& engine, float value)
+{
+    LevelGame(engine).GetRenderEngine().GetMotionBlur().SetVelocity(value);
+}
+
+float GetMotionBlurVelocityLua(GAF::GameEngine& engine)
+{
+    return LevelGame(engine).GetRenderEngine().GetMotionBlur().GetVelocity();
+}
+
+void SetMotionBlurCenterLua(GAF::GameEngine& engine, SPM::V2d center)
+{
+    LevelGame(engine).GetRenderEngine().GetMotionBlur().SetCenter(center.x, center.y);
+}
+
+Renderer::WeatherEffect& Weather(GAF::GameEngine& engine)
+{
+    return LevelGame(engine).GetRenderEngine().GetWeatherEffect();
+}
+
+Renderer::Environment& WeatherEnvironment(GAF::GameEngine& engine)
+{
+    return LevelGame(engine).GetRenderEngine().GetCurrentEnvironment();
+}
+
+void SetWeatherDensityLua(GAF::GameEngine& engine, float value)
+{
+    Weather(engine).SetDensity(value);
+    WeatherEnvironment(engine).SetWeatherDensity(value);
+}
+
+float GetWeatherDensityLua(GAF::GameEngine& engine)
+{
+    return Weather(engine).GetDensity();
+}
+
+void SetWeatherSpeedLua(GAF::GameEngine& engine, float value)
+{
+    Weather(engine).SetSpeed(value);
+    WeatherEnvironment(engine).SetWeatherSpeed(value);
+}
+
+float GetWeatherSpeedLua(GAF::GameEngine& engine)
+{
+    return Weather(engine).GetSpeed();
+}
+
+void SetWeatherAlphaLua(GAF::GameEngine& engine, float value)
+{
+    Weather(engine).SetAlpha(value);
+    WeatherEnvironment(engine).SetWeatherAlpha(value);
+}
+
+float GetWeatherAlphaLua(GAF::GameEngine& engine)
+{
+    return Weather(engine).GetAlpha();
+}
+
+void SetWeatherWindLua(GAF::GameEngine& engine, float value)
+{
+    Weather(engine).SetWind(value);
+    WeatherEnvironment(engine).SetWeatherWind(value);
+}
+
+float GetWeatherWindLua(GAF::GameEngine& engine)
+{
+    return Weather(engine).GetWind();
+}
+
+void SetWeatherSizeLua(GAF::GameEngine& engine, SPM::V2d size)
+{
+    Weather(engine).SetWidth(size.x);
+    Weather(engine).SetHeight(size.y);
+    WeatherEnvironment(engine).SetWeatherWidth(size.x);
+    WeatherEnvironment(engine).SetWeatherHeight(size.y);
+}
+
+SPM::V2d GetWeatherSizeLua(GAF::GameEngine& engine)
+{
+    return SPM::V2d(Weather(engine).GetWidth(), Weather(engine).GetHeight());
+}
+
+void SetWeatherTextureByNameLua(GAF::GameEngine& engine, std::string name)
+{
+    if (!name.empty())
+        Weather(engine).SetTextureName(name);
+    WeatherEnvironment(engine).SetWeatherTexture(name);
+}
+
+std::string GetWeatherTextureNameLua(GAF::GameEngine& engine)
+{
+    return Weather(engine).GetTextureName();
+}
+
 // One string, ignored.
 void MessageLua(std::string) {}
 
@@ -221,12 +445,45 @@ void GameEngine::RegisterLevelGameFunctions(LuaPlus::LuaObject& table)
     table.RegisterObjectDirect("ClearTextureShownForDebug", self, &ClearTextureShownForDebugLua);
     table.RegisterObjectDirect("DumpTexturesNames", self, &DumpTexturesNamesLua);
     table.RegisterObjectDirect("SetDebugDrawFlag", self, &SetDebugDrawFlagLua);
+    table.RegisterObjectDirect("SetNameMinDistance", self, &SetNameMinDistanceLua);
+    table.RegisterObjectDirect("SetNameMidDistance", self, &SetNameMidDistanceLua);
+    table.RegisterObjectDirect("SetNameMaxDistance", self, &SetNameMaxDistanceLua);
+    table.RegisterObjectDirect("GetNameMaxDistance", self, &GetNameMaxDistanceLua);
+    table.RegisterObjectDirect("SetFovFor3DTextScaleComputation", self, &SetFovFor3DTextScaleComputationLua);
+    table.RegisterObjectDirect("AddTextureToComposer", self, &AddTextureToComposerLua);
+    table.RegisterObjectDirect("ComposeTexture", self, &ComposeTextureLua);
+    table.RegisterObjectDirect("CompressTexture", self, &CompressTextureLua);
+    table.RegisterObjectDirect("IsTextureLoaded", self, &IsTextureLoadedLua);
+    table.RegisterObjectDirect("SetBackgroundTexture", self, &SetBackgroundTextureLua);
+    table.RegisterObjectDirect("GetVisibleElements", self, &GetVisibleElementsLua);
+    table.RegisterObjectDirect("BlendToEnvironment", self, &BlendToEnvironmentLua);
+    table.RegisterObjectDirect("RestoreCurrentEnvironment", self, &RestoreCurrentEnvironmentLua);
+    table.RegisterObjectDirect("SetShadowsColor", self, &SetShadowsColorLua);
+    table.RegisterObjectDirect("SetBloomColorFilter", self, &SetBloomColorFilterLua);
+    table.RegisterObjectDirect("GetBloomColorFilter", self, &GetBloomColorFilterLua);
+    table.RegisterObjectDirect("SetMotionBlurVelocity", self, &SetMotionBlurVelocityLua);
+    table.RegisterObjectDirect("GetMotionBlurVelocity", self, &GetMotionBlurVelocityLua);
+    table.RegisterObjectDirect("SetMotionBlurCenter", self, &SetMotionBlurCenterLua);
+    table.RegisterObjectDirect("SetWeatherDensity", self, &SetWeatherDensityLua);
+    table.RegisterObjectDirect("GetWeatherDensity", self, &GetWeatherDensityLua);
+    table.RegisterObjectDirect("SetWeatherSpeed", self, &SetWeatherSpeedLua);
+    table.RegisterObjectDirect("GetWeatherSpeed", self, &GetWeatherSpeedLua);
+    table.RegisterObjectDirect("SetWeatherAlpha", self, &SetWeatherAlphaLua);
+    table.RegisterObjectDirect("GetWeatherAlpha", self, &GetWeatherAlphaLua);
+    table.RegisterObjectDirect("SetWeatherWind", self, &SetWeatherWindLua);
+    table.RegisterObjectDirect("GetWeatherWind", self, &GetWeatherWindLua);
+    table.RegisterObjectDirect("SetWeatherSize", self, &SetWeatherSizeLua);
+    table.RegisterObjectDirect("GetWeatherSize", self, &GetWeatherSizeLua);
+    table.RegisterObjectDirect("SetWeatherTextureByName", self, &SetWeatherTextureByNameLua);
+    table.RegisterObjectDirect("GetWeatherTextureName", self, &GetWeatherTextureNameLua);
     customCommands.RegisterLua(table);
 }
 
 void GameEngine::RegisterLuaGlobals(LuaPlus::LuaObject& globals)
 {
     globals.RegisterDirect("message", &MessageLua);
+    // Filled by the menus.
+    LUA::GetOrCreateTable(globals, "Menus");
 }
 
 bool GameEngine::StartRecording(const std::string& directory, const std::string& name, const std::string& extension,
@@ -310,6 +567,35 @@ void GameEngine::OpenExitMenu()
             return;
     }
     GetMenus().PushMenu("ConfirmExit");
+}
+
+void GameEngine::SetBackgroundTexture(const std::string& name)
+{
+    backgroundTexture = name.empty() ? nullptr : GUI::GetTexture(name);
+}
+
+LuaPlus::LuaObject GameEngine::GetVisibleElements(LuaPlus::LuaState* state)
+{
+    LuaPlus::LuaObject result;
+    if (!state)
+        return result;
+    result.AssignNil(state);
+    if (!levelEngine || !levelEngine->GetCurrentLevel())
+        return result;
+    result.AssignNewTable(state);
+    Camera::CameraDirector* const director = cameraMovement.GetDirector();
+    Camera::Cameraman* const cameraman = director ? director->GetCurrentCameraman() : nullptr;
+    WLD::AbstractSpatialPartitioning* const partition = renderEngine.Renderer::SceneGraph::GetPartition();
+    if (!cameraman || !partition)
+        return result;
+    cameraman->CollectVisibleElements(partition);
+    for (WLD::AbstractTreeElement* seen : cameraman->GetSeen()) {
+        // Effects of the FX layer are no elements.
+        Element* const element = dynamic_cast<Element*>(seen);
+        if (element && !element->HasAttribute(Key::IsInvisible))
+            element->CreateLuaObject(result);
+    }
+    return result;
 }
 
 } // namespace LSD

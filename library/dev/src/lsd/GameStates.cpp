@@ -42,9 +42,7 @@ GameEngineGameState::GameEngineGameState(LevelEngine& levelEngine, GameRenderInt
 
 GameEngineGameState::~GameEngineGameState()
 {
-    if (debugCameraman && debugCameramanState)
-        debugCameraman->DestroyLuaSide(debugCameramanState);
-    debugCameraman.reset();
+    RemoveDebugCameraman();
     delete category;
 }
 
@@ -90,7 +88,8 @@ void GameEngineGameState::ComputeCameras()
     // A frozen culling camera lets the debug cameraman fly.
     DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     DPY::AbstractDriver* const driver = renderer ? renderer->GetDriver() : nullptr;
-    if (driver && driver->IsDebugCameraOn() && debugCameraman) {
+    Camera::CameraMvt* const debugCameraman = driver && driver->IsDebugCameraOn() ? GetDebugCameraman() : nullptr;
+    if (debugCameraman) {
         debugCameraman->UpdateCommandCategories();
         debugCameraman->Compute(period);
     }
@@ -107,7 +106,7 @@ void GameEngineGameState::ReadCommands(IPT::CommandParser& parser)
     category = parser.CreateCategory("GAMESTATE");
     for (size_t i = 0; i < 9; ++i)
         commands[i] = category ? &category->GetBinaryCommand(kCommandNames[i]) : nullptr;
-    if (debugCameraman) {
+    if (Camera::CameraMvt* const debugCameraman = GetDebugCameraman()) {
         debugCameraman->ClearCommandCategories();
         debugCameraman->AddCommandCategory("CAMERA666");
         debugCameraman->BindCommandCategories(&parser);
@@ -120,21 +119,34 @@ void GameEngineGameState::ReleaseCommands()
     category = nullptr;
     for (IPT::BinaryCommand*& command : commands)
         command = nullptr;
-    if (debugCameraman)
+    if (Camera::CameraMvt* const debugCameraman = GetDebugCameraman())
         debugCameraman->BindCommandCategories(nullptr);
+}
+
+Camera::CameraMvt* GameEngineGameState::GetDebugCameraman() const
+{
+    Camera::CameraDirector* const director = render.GetCameraDirector();
+    Camera::Cameraman* const found = director ? director->FindCameramanByLuaName(kDebugCameramanName) : nullptr;
+    return dynamic_cast<Camera::CameraMvt*>(found);
+}
+
+void GameEngineGameState::RemoveDebugCameraman()
+{
+    if (debugCameramanState && debugCameramanState->GetGlobals()[kDebugCameramanName].IsTable())
+        debugCameramanState->GetGlobals().SetNil(kDebugCameramanName);
+    debugCameramanState = nullptr;
+    if (GetDebugCameraman())
+        render.GetCameraDirector()->RemoveCameraman(kDebugCameramanName);
 }
 
 void GameEngineGameState::CreateDebugCameraman(LuaPlus::LuaState* state,
                                                Camera::GameCameraMovementInterface& movement)
 {
-    if (debugCameraman) {
-        if (debugCameramanState) {
-            debugCameramanState->GetGlobals().SetNil(kDebugCameramanName);
-            debugCameraman->DestroyLuaSide(debugCameramanState);
-        }
-        debugCameraman.reset();
-    }
-    debugCameraman.reset(new Camera::CameraMvt(movement));
+    RemoveDebugCameraman();
+    Camera::CameraDirector* const director = render.GetCameraDirector();
+    if (!director)
+        return;
+    auto* const debugCameraman = new Camera::CameraMvt(movement);
     debugCameraman->SetName(kDebugCameramanName);
     debugCameraman->SetLuaName(kDebugCameramanName);
     debugCameraman->SetGroup("Debug");
@@ -144,11 +156,17 @@ void GameEngineGameState::CreateDebugCameraman(LuaPlus::LuaState* state,
     if (size.second > 0)
         camera.SetAspect(static_cast<float>(size.first) / static_cast<float>(size.second));
     camera.SetViewportSize(static_cast<float>(size.first), static_cast<float>(size.second));
-    debugCameramanState = state;
-    if (state) {
+    if (state && !debugCameraman->IsLuaSideCreated())
         debugCameraman->CreateLuaSide(state);
-        state->GetGlobals().SetObject(kDebugCameramanName, debugCameraman->GetLuaObject(state));
+    if (!director->AddCameraman(debugCameraman)) {
+        if (state)
+            debugCameraman->DestroyLuaSide(state);
+        delete debugCameraman;
+        return;
     }
+    debugCameramanState = state;
+    if (state)
+        state->GetGlobals().SetObject(kDebugCameramanName, debugCameraman->GetLuaObject(state));
 }
 
 LoadingState::LoadingState(LoaderInformationInterface& information) : information(information) {}

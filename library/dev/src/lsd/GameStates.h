@@ -47,9 +47,12 @@ public:
     virtual void ReleaseCommands();
     virtual void SetLoadingScreen(GAF::LoadingScreen* screen) { loadingScreen = screen; }
 
-    // Replaces the debug cameraman: "cameradebug", kept by camera resets.
+    // Replaces the debug cameraman: "cameradebug", owned by the camera
+    // director, kept by camera resets and removed by clearing them all.
+    // Nothing without a director.
     void CreateDebugCameraman(LuaPlus::LuaState* state, Camera::GameCameraMovementInterface& movement);
-    Camera::CameraMvt* GetDebugCameraman() const { return debugCameraman.get(); }
+    // Null once the director removed it.
+    Camera::CameraMvt* GetDebugCameraman() const;
 
     void SetLevelEngine(LevelEngine& value) { levelEngine = &value; }
     LevelEngine& GetLevelEngine() const { return *levelEngine; }
@@ -60,7 +63,8 @@ public:
 protected:
     IPT::CommandCategory* category = nullptr;
     IPT::BinaryCommand* commands[9] = {};
-    std::unique_ptr<Camera::CameraMvt> debugCameraman;
+    void RemoveDebugCameraman();
+
     LuaPlus::LuaState* debugCameramanState = nullptr;
     LevelEngine* levelEngine;
     Parameters& parameters;

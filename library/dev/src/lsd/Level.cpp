@@ -6,6 +6,7 @@
 #include "ipt/CommandParser.h"
 #include "lsd/Element.h"
 #include "lsd/GameCommandCustomization.h"
+#include "lsd/GameEngineDebug.h"
 #include "lsd/LoaderInformationInterface.h"
 #include "lsd/PhysicElement.h"
 #include "sys/DiskFileSystem.h"
@@ -100,10 +101,14 @@ IPT::CommandCategory* Level::GetCommandSetCategory(size_t index) const
 
 void Level::DebugDraw()
 {
-    for (Agent* agent : agents)
+    for (Agent* agent : agents) {
         agent->DebugDraw();
-    for (Object* object : objects)
+        GameEngineDebug::DrawElementOverlays(*agent);
+    }
+    for (Object* object : objects) {
         object->DebugDraw();
+        GameEngineDebug::DrawElementOverlays(*object);
+    }
 }
 
 void Level::Compute()

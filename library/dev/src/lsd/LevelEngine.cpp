@@ -684,7 +684,7 @@ void LevelEngine::AppendDynamicSublevels(const std::string& path)
     if (!currentLevel)
         return;
     LevelXmlLoader loader(*currentLevel, engine, *this);
-    loader.LoadDynamicSublevels(path);
+    loader.ReloadDynamicSublevels(path);
     PublishAllElements();
 }
 

@@ -1,16 +1,24 @@
 #include "lsd/LevelXmlLoader.h"
 
+#include <algorithm>
+#include <charconv>
 #include <exception>
 #include <memory>
 
+#include "camera/CameraDirector.h"
+#include "lsd/AttributeKeys.h"
 #include "lsd/Element.h"
+#include "lsd/EltDef.h"
+#include "lsd/GameRender.h"
 #include "lsd/Level.h"
 #include "lsd/LevelEngine.h"
 #include "lsd/LoaderInformationInterface.h"
 #include "lsd/LsdLog.h"
+#include "lsd/Parameters.h"
+#include "mdl/ModelManager.h"
+#include "mdl/VertexColorMapper.h"
 #include "renderer/RenderEngine.h"
 #include "spm/MathsXml.h"
-#include "spm/Mtx4x3.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/MultiFileSystem.h"
 #include "sys/SystemInit.h"
@@ -23,11 +31,13 @@ namespace {
 
 std::string LevelPathSlashed(std::string path)
 {
-    for (char& c : path) {
-        if (c == '\\')
-            c = '/';
-    }
+    std::replace(path.begin(), path.end(), '\\', '/');
     return path;
+}
+
+bool LevelFileExists(const std::string& path)
+{
+    return SYS::MultiFileSystem::Instance().Exists(LevelPathSlashed(path));
 }
 
 std::string LevelEntryChildText(const XML::Element& entry, const std::string& name)
@@ -44,6 +54,44 @@ bool IsInsideLevelFolder(const std::string& file)
     return !absolute && slashed.find("..") == std::string::npos;
 }
 
+void LogCorruptLevelFile(const std::string& path)
+{
+    SYS_LOG_ERROR(Logger(), "LevelXmlLoader", "%s", ("The file " + path + " is probably corrupt").c_str());
+}
+
+// The first "UniqueId" of the sublevel's attribute blocks, as an unsigned
+// 32-bit number; false when there is none or it is not one.
+bool ReadSublevelUniqueId(const XML::Element& sublevel, uint32_t& id)
+{
+    for (const XML::Element* block = sublevel.FindChild("attributes"); block;
+         block = block->FindNextSibling("attributes")) {
+        for (const XML::Element* attr = block->FindChild("attr"); attr; attr = attr->FindNextSibling("attr")) {
+            std::string name;
+            if (!attr->GetAttribute("name", name) || name != "UniqueId")
+                continue;
+            std::string value;
+            attr->GetAttribute("value", value);
+            const char* const end = value.data() + value.size();
+            uint32_t parsed = 0;
+            const auto result = std::from_chars(value.data(), end, parsed);
+            if (value.empty() || result.ec != std::errc() || result.ptr != end) {
+                SYS_LOG_WARN(Logger(), "LevelXmlLoader", "Sublevel UniqueId '%s' is not an unsigned number, ignored",
+                             value.c_str());
+                return false;
+            }
+            id = parsed;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Out of the unsigned range reads as no identifier.
+uint32_t LevelUniqueIdFromAttribute(double value)
+{
+    return value >= 0.0 && value < 4294967296.0 ? uint32_t(value) : 0u;
+}
+
 } // namespace
 
 LevelXmlLoader::LevelXmlLoader(Level& level, LoaderInformationInterface& engine, LevelEngine& levelEngine)
@@ -51,11 +99,26 @@ LevelXmlLoader::LevelXmlLoader(Level& level, LoaderInformationInterface& engine,
 {
 }
 
+void LevelXmlLoader::AddEarlierLevel(Level* earlier)
+{
+    if (earlier && earlier != &level && std::find(earlierLevels.begin(), earlierLevels.end(), earlier) ==
+                                            earlierLevels.end())
+        earlierLevels.push_back(earlier);
+}
+
+void LevelXmlLoader::ResetPlacement()
+{
+    currentTransform = SPM::Mtx4x3::Identity();
+    currentSublevelName.clear();
+    currentZone.clear();
+    currentParentId = 0;
+}
+
 bool LevelXmlLoader::LoadGlobalLevel(const std::string& name)
 {
-    const std::string base = LevelPathSlashed(SYS::JoinPath(engine.GetDataRoot("Levels"), name));
-    SYS::MultiFileSystem& files = SYS::MultiFileSystem::Instance();
-    if (!files.Exists(base + ".lvl")) {
+    const std::string levels = engine.GetDataRoot("Levels");
+    const std::string base = LevelPathSlashed(SYS::JoinPath(levels, name));
+    if (!LevelFileExists(base + ".lvl")) {
         SYS_LOG_ERROR(Logger(), "LevelXmlLoader", "Requested level does not exist : '%s'", base.c_str());
         return false;
     }
@@ -69,12 +132,12 @@ bool LevelXmlLoader::LoadGlobalLevel(const std::string& name)
         }
         root = document->GetRoot();
     } catch (const std::exception&) {
-        SYS_LOG_ERROR(Logger(), "LevelXmlLoader", "%s", ("The file " + base + ".lvl" + " is probably corrupt").c_str());
+        LogCorruptLevelFile(base + ".lvl");
         root = nullptr;
     }
 
     std::string world;
-    if (files.Exists(base + ".wld")) {
+    if (LevelFileExists(base + ".wld")) {
         world = base + ".wld";
     } else if (const XML::Element* const worldEntry = root ? root->FindChild("world") : nullptr) {
         worldEntry->GetAttribute("file", world);
@@ -82,15 +145,79 @@ bool LevelXmlLoader::LoadGlobalLevel(const std::string& name)
     if (Renderer::RenderEngine* const renderer = levelEngine.GetLinks().renderEngine)
         renderer->SetWorld(world);
 
+    ResetPlacement();
     if (root) {
-        std::string format;
-        level.SetVersion(root->GetAttribute("format", format) ? float(AttributeStrToR64(format)) : 0.0f);
-        ReadAttributesToAttributeHolder(*root, level);
-        LoadEntries(*root);
+        // What was read before a failure stays; the side files still load.
+        try {
+            std::string format;
+            level.SetVersion(root->GetAttribute("format", format) ? float(AttributeStrToR64(format)) : 0.0f);
+            ReadAttributesToAttributeHolder(*root, level);
+            currentParentId = LevelUniqueIdFromAttribute(level.GetAttribute(Key::UniqueId));
+            LoadEntries(*root);
+        } catch (const std::exception&) {
+            LogCorruptLevelFile(base + ".lvl");
+        }
     }
+    LoadSubFile(base + ".agt");
+    LoadSubFile(base + ".clk");
+    LoadSoundEmitters(base);
+    if (root) {
+        try {
+            LoadSublevels(*root, levels, false);
+        } catch (const std::exception&) {
+            LogCorruptLevelFile(base + ".lvl");
+        }
+    }
+    document.reset();
     if (!dynamicSublevelsPath.empty())
         LoadDynamicSublevels(dynamicSublevelsPath);
+    if (MDL::ModelManager* const models = MDL::ModelManager::PeekInstance())
+        models->GetVertexColorMapper().LoadFromXML(base);
     return true;
+}
+
+void LevelXmlLoader::LoadSubFile(const std::string& path)
+{
+    const std::string file = LevelPathSlashed(path);
+    if (!LevelFileExists(file))
+        return;
+    try {
+        const std::unique_ptr<XML::Document> document(XML::LoadXmlOrBinaryFile(file));
+        if (const XML::Element* const root = document ? document->GetRoot() : nullptr)
+            LoadEntries(*root);
+    } catch (const std::exception&) {
+        LogCorruptLevelFile(file);
+    }
+}
+
+void LevelXmlLoader::LoadSoundEmitters(const std::string& base)
+{
+    const std::string file = LevelPathSlashed(base + ".snd");
+    if (!LevelFileExists(file))
+        return;
+    SYS_LOG_DEBUG(Logger(), "LevelXmlLoader", "Loading level sounds file %s", file.c_str());
+    try {
+        const std::unique_ptr<XML::Document> document(XML::LoadXmlOrBinaryFile(file));
+        const XML::Element* const root = document ? document->GetRoot() : nullptr;
+        for (const XML::Element* entry = root ? root->FindChild("element") : nullptr; entry;
+             entry = entry->FindNextSibling("element")) {
+            LoadSoundEmitter(*entry);
+            SYS::GetLoadingTracker()->Step();
+        }
+    } catch (const std::exception&) {
+        LogCorruptLevelFile(file);
+    }
+}
+
+void LevelXmlLoader::LoadSoundEmitter(const XML::Element& entry)
+{
+    std::string type;
+    entry.GetAttribute("type", type);
+    if (type != "Sound") {
+        SYS_LOG_WARN(Logger(), "LevelXmlLoader", "Sound element with wrong type '%s'", type.c_str());
+        return;
+    }
+    LoadElementEntry(entry);
 }
 
 void LevelXmlLoader::LoadEntries(const XML::Element& root)
@@ -105,23 +232,81 @@ void LevelXmlLoader::LoadEntries(const XML::Element& root)
     }
 }
 
+Element* LevelXmlLoader::TakeOverElement(const std::string& name)
+{
+    for (Level* earlier : earlierLevels) {
+        // Agents first, then objects.
+        Element* const element = earlier->FindElement(name);
+        if (!element)
+            continue;
+        Level* const owner = element->GetLevel();
+        if (owner && owner != earlier)
+            owner->RemoveElement(element);
+        // Out of the world (and the physics), its level and the list.
+        earlier->RemoveElement(element);
+        element->SetLevel(nullptr);
+        return element;
+    }
+    return nullptr;
+}
+
+Element* LevelXmlLoader::MakeElement(const EltDef_ABC* definition, const std::string& name)
+{
+    Element* const element = definition ? definition->CreateElement(name) : nullptr;
+    if (element)
+        element->SetVisibleFlag(true);
+    return element;
+}
+
+void LevelXmlLoader::SetElementModel(Element& element, const EltDef_ABC& definition)
+{
+    if (!definition.GetModelDef())
+        return;
+    MDL::ModelManager* const models = MDL::ModelManager::PeekInstance();
+    const bool immediate = models && engine.GetParameters().IsTrue(Parameters::LoadModelsOnCreate);
+    const bool wasSynchronous = models && models->IsSynchronousLoading();
+    if (immediate)
+        models->SetSynchronousLoading(true);
+    element.SetModel(definition.CreateModel());
+    if (immediate)
+        models->SetSynchronousLoading(wasSynchronous);
+}
+
 void LevelXmlLoader::LoadElementEntry(const XML::Element& entry)
 {
     std::string name;
     if (!entry.GetAttribute("name", name))
         return;
+    Element* element = TakeOverElement(name);
     std::string className;
     entry.GetAttribute("class", className);
-    if (className.empty())
-        levelEngine.InitializeWithoutFile(className);
-    Element* const element = levelEngine.CreateElement(className, name, true);
+    const EltDef_ABC* const definition =
+        className.empty() ? levelEngine.GetEmptyDefinition() : levelEngine.FindDefinition(className);
     if (!element) {
-        SYS_LOG_WARN(Logger(), "LevelXmlLoader", "No definition '%s' for element '%s'", className.c_str(),
+        element = MakeElement(definition, name);
+    } else if (!element->GetDefinition() || element->GetDefinition() != definition) {
+        delete element;
+        element = MakeElement(definition, name);
+    }
+    if (!element) {
+        SYS_LOG_WARN(Logger(), "LevelXmlLoader", "No element made of '%s' for entry '%s'", className.c_str(),
                      name.c_str());
         return;
     }
     element->ReadFromXml(entry);
     element->SetElementName(name);
+    element->SetMatrix(element->GetTransform().GetLocalMatrix() * currentTransform);
+    if (currentParentId != 0)
+        element->SetAttribute(Key::ParentUniqueId, double(currentParentId));
+    if (!currentZone.empty() && currentZone != "Global")
+        element->SetName(currentZone);
+    if (Level* const owner = element->GetLevel())
+        owner->RemoveElement(element);
+    element->SetLevel(&level);
+    element->AddToLevel(level);
+    element->AddToPhysicWorld();
+    element->ResetHighlight();
+    SetElementModel(*element, *definition);
 }
 
 void LevelXmlLoader::LoadEffectEntry(const XML::Element& entry)
@@ -132,14 +317,18 @@ void LevelXmlLoader::LoadEffectEntry(const XML::Element& entry)
         return;
     SPM::Mtx4x3 matrix = SPM::Mtx4x3::Identity();
     SPM::ReadMtx4x3FromXML(matrixEntry, matrix);
+    matrix = matrix * currentTransform;
+    matrix.GetRotation().Orthonormalize();
     if (Renderer::RenderEngine* const renderer = levelEngine.GetLinks().renderEngine)
         renderer->PlayEffectAt(effect, matrix, LevelEntryChildText(entry, "zone"));
 }
 
 void LevelXmlLoader::LoadDynamicSublevels(const std::string& path)
 {
+    if (path.empty())
+        return;
     const std::string file = LevelPathSlashed(path);
-    if (!SYS::MultiFileSystem::Instance().Exists(file)) {
+    if (!LevelFileExists(file)) {
         SYS_LOG_ERROR(Logger(), "LevelXmlLoader", "Dynamic SubLevel does not exist : %s", file.c_str());
         return;
     }
@@ -150,12 +339,19 @@ void LevelXmlLoader::LoadDynamicSublevels(const std::string& path)
             LoadSublevels(*root, slash == std::string::npos ? std::string() : file.substr(0, slash), true);
         }
     } catch (const std::exception&) {
-        SYS_LOG_ERROR(Logger(), "LevelXmlLoader", "%s", ("The file " + file + " is probably corrupt").c_str());
+        LogCorruptLevelFile(file);
     }
+}
+
+void LevelXmlLoader::ReloadDynamicSublevels(const std::string& path)
+{
+    ResetPlacement();
+    LoadDynamicSublevels(path);
 }
 
 void LevelXmlLoader::LoadSublevels(const XML::Element& root, const std::string& directory, bool downloaded)
 {
+    ResetPlacement();
     for (const XML::Element* sublevel = root.FindChild("sublevel"); sublevel;
          sublevel = sublevel->FindNextSibling("sublevel")) {
         std::string file;
@@ -165,17 +361,34 @@ void LevelXmlLoader::LoadSublevels(const XML::Element& root, const std::string& 
                           file.c_str());
             continue;
         }
-        const std::string path = LevelPathSlashed(SYS::JoinPath(directory, file)) + ".lvl";
-        if (!SYS::MultiFileSystem::Instance().Exists(path))
-            continue;
-        try {
-            const std::unique_ptr<XML::Document> document(XML::LoadXmlOrBinaryFile(path));
-            if (const XML::Element* const subRoot = document ? document->GetRoot() : nullptr)
-                LoadEntries(*subRoot);
-        } catch (const std::exception&) {
-            SYS_LOG_ERROR(Logger(), "LevelXmlLoader", "%s", ("The file " + path + " is probably corrupt").c_str());
-        }
+        LoadSublevel(*sublevel, directory);
     }
+}
+
+void LevelXmlLoader::LoadSublevel(const XML::Element& sublevel, const std::string& directory)
+{
+    std::string file;
+    sublevel.GetAttribute("file", file);
+    sublevel.GetAttribute("name", currentSublevelName);
+    currentTransform = SPM::Mtx4x3::Identity();
+    if (const XML::Element* const matrixEntry = sublevel.FindChild("mtx"))
+        SPM::ReadMtx4x3FromXML(matrixEntry, currentTransform);
+    if (const XML::Element* const zone = sublevel.FindChild("zone"))
+        currentZone = zone->GetText();
+    uint32_t id = 0;
+    if (ReadSublevelUniqueId(sublevel, id))
+        currentParentId = id;
+
+    const std::string path = LevelPathSlashed(SYS::JoinPath(directory, file));
+    LoadSubFile(path + ".lvl");
+    if (GameRenderInterface* const render = levelEngine.GetRender()) {
+        if (Camera::CameraDirector* const director = render->GetCameraDirector())
+            director->LoadCAMFile(path + ".cam");
+    }
+    ResetPlacement();
+    LoadSubFile(path + ".agt");
+    LoadSubFile(path + ".clk");
+    LoadSoundEmitters(path);
 }
 
 } // namespace LSD

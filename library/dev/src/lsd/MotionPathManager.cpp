@@ -1,5 +1,6 @@
 #include "lsd/MotionPathManager.h"
 
+#include "dpy/BatchRenderer.h"
 #include "lsd/LoaderInformationInterface.h"
 #include "lsd/LsdLog.h"
 #include "sys/Archive.h"
@@ -71,6 +72,40 @@ uint32_t MotionPathManager::GetUserCount(const SPM::Track* track) const
         if (entry.second.track.get() == track)
             return entry.second.users;
     return 0;
+}
+
+void MotionPathManager::DebugDraw() const
+{
+    DPY::BatchRenderer* const batch = DPY::BatchRenderer::PeekInstance();
+    if (!batch || !batch->IsDebugFlagSet(22))
+        return;
+    for (const auto& entry : cache) {
+        const SPM::Track* const track = entry.second.track.get();
+        if (!track)
+            continue;
+        const float duration = track->GetDuration();
+        const auto& keys = track->GetKeys();
+        const uint32_t whole = duration > 0.0f && duration < 4294967296.0f ? uint32_t(duration) : 0u;
+        // No keys or a step of 0: the key ticks only.
+        const uint32_t step = keys.empty() ? 0u : whole / uint32_t(keys.size());
+        auto positionAt = [track](float t) {
+            SPM::PointWithTangent<SPM::V3d> point;
+            track->Evaluate(point, t, -1);
+            return point.position;
+        };
+        if (step > 0) {
+            batch->SetColour(0xFF0000FFu);
+            for (uint32_t t = 0; t < whole; t += step)
+                batch->AddLine(positionAt(float(t)), positionAt(float(t + step)));
+        }
+        batch->SetColour(0xFFFF5FFFu);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const float normalized = duration > 0.0f ? keys[i].time / duration : 0.0f;
+            const SPM::V3d p = positionAt(normalized * duration);
+            batch->AddLine(p - SPM::V3d(0.0f, 5.0f, 0.0f), p + SPM::V3d(0.0f, 5.0f, 0.0f));
+            batch->AddTextAtWorldPosition(p + SPM::V3d(0.0f, 15.0f, 0.0f) * float(i % 5), std::to_string(i));
+        }
+    }
 }
 
 } // namespace LSD

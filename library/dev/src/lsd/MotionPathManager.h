@@ -30,6 +30,8 @@ public:
     // "Levels" joined with the name, its last extension replaced by ".curve".
     std::string GetCurvePath(const std::string& name) const;
     std::size_t GetCachedCount() const { return cache.size(); }
+    // Flag 22: each cached path's curve, key ticks and key numbers.
+    virtual void DebugDraw() const;
     uint32_t GetUserCount(const SPM::Track* track) const;
 
 private:

@@ -1,5 +1,6 @@
 #include "lsd/PhysicElement.h"
 
+#include "dpy/BatchRenderer.h"
 #include "lsd/AttributeKeys.h"
 #include "lsd/ElementComponent.h"
 #include "lsd/EltDef.h"
@@ -100,6 +101,17 @@ void PhysicElement::UpdateModelToPhysic()
 {
     if (body)
         body->SetMatrix(GetTransform().GetLocalMatrix());
+}
+
+void PhysicElement::DebugDraw()
+{
+    Element::DebugDraw();
+    const DPY::BatchRenderer* const batch = DPY::BatchRenderer::PeekInstance();
+    if (!body || !batch || !batch->IsDebugFlagSet(1))
+        return;
+    for (PHY::Actor* actor : body->GetActors())
+        for (PHY::Geoms::Geom* geom : actor->GetGeoms())
+            geom->DebugDraw();
 }
 
 void PhysicElement::RemoveFromWorld()

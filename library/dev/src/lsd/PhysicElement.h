@@ -45,6 +45,8 @@ public:
     ~PhysicElement() override;
 
     void Initialize(const EltDef_ABC& definition) override;
+    // Flag 1: the collision shapes of its body.
+    void DebugDraw() override;
     void RemoveFromWorld() override;
     void Reset() override;
     void MoveForward(float) override;

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "camera/CameraDirector.h"
+#include "camera/CameraMvt.h"
+#include "camera/Cameraman.h"
+#include "dpy/AbstractTexture.h"
+#include "dpy/BatchRenderer.h"
 #include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
 #include "dpy/Driver.h"
@@ -14,9 +19,12 @@
 #include "gaf/GameModules.h"
 #include "gaf/State.h"
 #include "gui/WindowHandler.h"
+#include "ipt/CommandCategory.h"
 #include "lsd/Element.h"
 #include "lsd/Factory.h"
 #include "lsd/GameEngine.h"
+#include "lsd/GameEngineDebug.h"
+#include "lsd/Level.h"
 #include "lsd/LevelEngine.h"
 #include "lsd/Parameters.h"
 #include "lsd/Recorder.h"
@@ -24,6 +32,7 @@
 #include "lua/GlobalState.h"
 #include "luaplus/LuaState.h"
 #include "support/ElementFixtures.h"
+#include "sys/DiskFileSystem.h"
 #include "sys/Time.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/ManualClock.h"
@@ -80,6 +89,40 @@ TEST(MainThreadTaskQueueTest, DetachedQueueDropsPendingAndLaterTasks)
     queue.Run(5, &clock);
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(queue.GetCount(), 0u);
+}
+
+TEST(ElementOverlaysTest, FlagsDrawNamesStartingPointsAndAxes)
+{
+    LSDTest::ElementWorld world;
+    std::unique_ptr<LSDTest::TestElement> element(world.Make("start"));
+    element->SetAttribute(SYS::Symbol::FromCString("IsStartingPoint"), 1.0);
+    DPY::BatchRenderer* const batch = DPY::BatchRenderer::GetInstance();
+    batch->ResetDebugFlags();
+    batch->ClearRecorded();
+    LSD::GameEngineDebug::DrawElementOverlays(*element);
+    EXPECT_TRUE(batch->GetTexts().empty());
+    EXPECT_TRUE(batch->GetQueuedVertices().empty());
+
+    for (int flag : {21, 24, 25})
+        batch->SetDebugFlag(flag, true);
+    LSD::GameEngineDebug::DrawElementOverlays(*element);
+    // Its name; the starting point's (empty) target and name; two sets of axes.
+    ASSERT_EQ(batch->GetTexts().size(), 3u);
+    EXPECT_EQ(batch->GetTexts()[0].text, "start");
+    EXPECT_FLOAT_EQ(batch->GetTexts()[0].offset.y, -16.0f);
+    EXPECT_EQ(batch->GetTexts()[1].text, "");
+    EXPECT_FLOAT_EQ(batch->GetTexts()[1].offset.x, -32.0f);
+    EXPECT_EQ(batch->GetTexts()[2].text, "start");
+    EXPECT_FLOAT_EQ(batch->GetTexts()[2].offset.y, -48.0f);
+    EXPECT_EQ(batch->GetQueuedVertices().size(), 12u);
+
+    element->SetAttribute(SYS::Symbol::FromCString("IsStartingPoint"), 0.0);
+    batch->ClearRecorded();
+    LSD::GameEngineDebug::DrawElementOverlays(*element);
+    EXPECT_EQ(batch->GetTexts().size(), 1u);
+    batch->ResetDebugFlags();
+    batch->ClearRecorded();
+    DPY::BatchRenderer::ReleaseInstance();
 }
 
 TEST(PointedElementTest, OnlyAnElementWithCanBePointedSetIsPointed)
@@ -382,6 +425,78 @@ TEST_F(LevelGameScriptTest, BloomValuesOutOfRangeOnlyReachTheEnvironment)
     EXPECT_EQ(render.GetBloom().GetBlurPassCount(), 3u);
 }
 
+TEST_F(LevelGameScriptTest, EffectSettersWriteTheLiveValueAndTheEnvironments)
+{
+    Renderer::RenderEngine& render = engine->GetRenderEngine();
+    const Renderer::Environment& environment = render.GetCurrentEnvironment();
+    Run("GameEngine:SetWeatherDensity(0.5) GameEngine:SetWeatherSpeed(3) GameEngine:SetWeatherAlpha(0.25)"
+        "GameEngine:SetWeatherWind(7) GameEngine:SetWeatherSize({40, 60})"
+        "GameEngine:SetMotionBlurVelocity(0.75) GameEngine:SetMotionBlurCenter({0.2, 0.8})"
+        "GameEngine:SetNameMinDistance(10) GameEngine:SetNameMidDistance(20) GameEngine:SetNameMaxDistance(30)"
+        "GameEngine:SetFovFor3DTextScaleComputation(45)"
+        "GameEngine:SetBloomColorFilter('FF804020') GameEngine:SetShadowsColor('80000000')");
+    const struct
+    {
+        const char* expression;
+        double expected;
+        double environmentValue;
+    } cases[] = {
+        {"GameEngine:GetWeatherDensity()", 0.5, environment.GetWeatherDensity()},
+        {"GameEngine:GetWeatherSpeed()", 3.0, environment.GetWeatherSpeed()},
+        {"GameEngine:GetWeatherAlpha()", 0.25, environment.GetWeatherAlpha()},
+        {"GameEngine:GetWeatherWind()", 7.0, environment.GetWeatherWind()},
+        {"GameEngine:GetWeatherSize()[1]", 40.0, environment.GetWeatherWidth()},
+        {"GameEngine:GetWeatherSize()[2]", 60.0, environment.GetWeatherHeight()},
+        {"GameEngine:GetMotionBlurVelocity()", 0.75, 0.75},
+        {"GameEngine:GetNameMaxDistance()", 30.0, render.GetNameMaxDistance()},
+        {"GameEngine:GetBloomColorFilter().red", 128.0, environment.GetBloomFilterColor().red * 255.0},
+        {"GameEngine:GetBloomColorFilter().alpha", 255.0, environment.GetBloomFilterColor().alpha * 255.0},
+    };
+    for (const auto& c : cases) {
+        Run(std::string("value = ") + c.expression);
+        EXPECT_NEAR(state->GetGlobals()["value"].GetNumber(), c.expected, 1e-3) << c.expression;
+        EXPECT_NEAR(c.environmentValue, c.expected, 1e-3) << c.expression;
+    }
+    EXPECT_FLOAT_EQ(render.GetMotionBlur().GetCenterX(), 0.2f);
+    EXPECT_FLOAT_EQ(render.GetNameMinDistance(), 10.0f);
+    EXPECT_FLOAT_EQ(render.GetNameMidDistance(), 20.0f);
+    EXPECT_FLOAT_EQ(render.GetFovFor3DTextScaleComputation(), 45.0f);
+    EXPECT_NEAR(environment.GetShadowColor().alpha, 128.0 / 255.0, 1e-3);
+
+    // An empty weather texture name reaches the environment only.
+    Run("GameEngine:SetWeatherTextureByName('Rain.dds') GameEngine:SetWeatherTextureByName('')");
+    Run("name = GameEngine:GetWeatherTextureName()");
+    EXPECT_STREQ(state->GetGlobals()["name"].GetString(), "Rain.dds");
+    EXPECT_EQ(environment.GetWeatherTexture(), "");
+}
+
+TEST_F(LevelGameScriptTest, TextureFunctionsBackgroundAndMenusTable)
+{
+    Run("loaded = GameEngine:IsTextureLoaded('Nothing.dds') menus = type(Menus)");
+    EXPECT_FALSE(state->GetGlobals()["loaded"].GetBoolean());
+    EXPECT_STREQ(state->GetGlobals()["menus"].GetString(), "table");
+    Run("GameEngine:SetBackgroundTexture('Sky')");
+    EXPECT_NE(engine->GetBackgroundTexture(), nullptr);
+    Run("GameEngine:SetBackgroundTexture('')");
+    EXPECT_EQ(engine->GetBackgroundTexture(), nullptr);
+    // Textures that cannot load and environments that do not exist change nothing.
+    Run("GameEngine:CompressTexture('Later.dds') GameEngine:AddTextureToComposer('A.dds', 'FFFFFFFF')"
+        "GameEngine:ComposeTexture('Composed', 0) GameEngine:BlendToEnvironment('Missing', 100)"
+        "GameEngine:RestoreCurrentEnvironment(100)");
+    EXPECT_FALSE(engine->GetRenderEngine().IsBlending());
+    EXPECT_NE(state->DoString("GameEngine:SetWeatherSize(5)"), 0);
+}
+
+TEST_F(LevelGameScriptTest, VisibleElementsAreNilWithoutALevel)
+{
+    ASSERT_EQ(engine->GetLevelEngine()->GetCurrentLevel(), nullptr);
+    Run("kind = type(GameEngine:GetVisibleElements())");
+    EXPECT_STREQ(state->GetGlobals()["kind"].GetString(), "nil");
+    engine->GetLevelEngine()->ClearLevel();
+    Run("kind = type(GameEngine:GetVisibleElements())");
+    EXPECT_STREQ(state->GetGlobals()["kind"].GetString(), "table");
+}
+
 TEST_F(LevelGameScriptTest, PostProcessAverageOfSixMsIsTooSlow)
 {
     LogCapture log;
@@ -413,6 +528,50 @@ TEST_F(LevelGameScriptTest, SetLoadStateWithoutANameQueuesNoLevel)
 
 namespace {
 
+TEST_F(LevelGameScriptTest, TheDebugCameramanSurvivesCameraResetsButNotClearingThemAll)
+{
+    Camera::CameraDirector* const director = engine->GetCameraMovement().GetDirector();
+    ASSERT_NE(director, nullptr);
+    ASSERT_NE(engine->GetGameState()->GetDebugCameraman(), nullptr);
+    EXPECT_EQ(director->FindCameramanByLuaName("cameradebug"), engine->GetGameState()->GetDebugCameraman());
+    Run("kept = type(cameradebug) == 'table'");
+    EXPECT_TRUE(state->GetGlobals()["kept"].GetBoolean());
+
+    engine->ResetCameras();
+    EXPECT_NE(engine->GetGameState()->GetDebugCameraman(), nullptr);
+    Run("GameEngine:ClearCameramen()");
+    EXPECT_EQ(engine->GetGameState()->GetDebugCameraman(), nullptr);
+    EXPECT_EQ(director->FindCameramanByLuaName("cameradebug"), nullptr);
+    // Its table stays with scripts but reaches nothing.
+    EXPECT_NE(state->DoString("cameradebug:SetMode(1)"), 0);
+
+    // A new one replaces it, and once more after a reset.
+    engine->GetGameState()->CreateDebugCameraman(state, engine->GetCameraMovement());
+    engine->GetGameState()->CreateDebugCameraman(state, engine->GetCameraMovement());
+    size_t named = 0;
+    for (const Camera::Cameraman* cameraman : director->GetCameramen())
+        named += cameraman->GetLuaName() == "cameradebug";
+    EXPECT_EQ(named, 1u);
+}
+
+TEST_F(LevelGameScriptTest, ReloadingCommandsRereadsTheLevelsCommandSets)
+{
+    const std::string commands = engine->GetLoaderInformation().GetDataRoot("Commands");
+    dir.WriteFile(SYS::JoinPath(commands, "Race.xml"),
+                  "<bindings><command_group name='Race'><binary_command name='Boost'/></command_group></bindings>");
+    if (!engine->GetLevelEngine()->GetCurrentLevel())
+        engine->GetLevelEngine()->ClearLevel();
+    LSD::Level* const level = engine->GetLevelEngine()->GetCurrentLevel();
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(level->AddCommandSet("Race.xml", "Race"));
+    dir.WriteFile(SYS::JoinPath(commands, "Race.xml"),
+                  "<bindings><command_group name='Race'><binary_command name='Brake'/></command_group></bindings>");
+    engine->ReloadCommands();
+    ASSERT_NE(level->GetCommandSetCategory(0), nullptr);
+    EXPECT_TRUE(level->GetCommandSetCategory(0)->HasBinaryCommand("Brake"));
+    EXPECT_FALSE(level->GetCommandSetCategory(0)->HasBinaryCommand("Boost"));
+}
+
 TEST_F(LevelGameScriptTest, TwoDebugCameraTogglesFreezeAndReleaseTheCullingCamera)
 {
     DPY::AbstractDriver* const driver = DPY::CurrentRenderer()->GetDriver();
@@ -430,6 +589,8 @@ TEST_F(LevelGameScriptTest, TexturesShownForDebugAreRequestedAndListed)
     ASSERT_EQ(engine->GetDebug().GetTexturesShownForDebug().size(), 1u);
     EXPECT_EQ(engine->GetDebug().GetTexturesShownForDebug()[0],
               DPY::CurrentRenderer()->GetTextureHandler().FindTexture("Missing.dds"));
+    // Point sampling for inspection.
+    EXPECT_EQ(engine->GetDebug().GetTexturesShownForDebug()[0]->GetFilter(), 0u);
     LogCapture log;
     Run("GameEngine:DumpTexturesNames()");
     const size_t count = DPY::CurrentRenderer()->GetTextureHandler().GetTextureCount();

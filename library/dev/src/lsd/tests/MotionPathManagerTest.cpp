@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dpy/BatchRenderer.h"
 #include "spm/PathTrackSerialization.h"
 #include "support/TestLoaderInformation.h"
 #include "sys/ArchiveSerialization.h"
@@ -20,12 +21,12 @@ protected:
     void SetUp() override { information.roots["Levels"] = dir.Join("Levels"); }
 
     // A two-key curve from the origin to `end`.
-    void WriteCurve(const std::string& relative, const V3d& end, bool xml = true)
+    void WriteCurve(const std::string& relative, const V3d& end, bool xml = true, float duration = 10)
     {
         SPM::Track track;
         track.SetName(relative);
         track.AddKey(SPM::Key<SPM::PointWithTangent<V3d>>(SPM::PointWithTangent<V3d>(V3d(0, 0, 0), V3d(1, 0, 0)), 0));
-        track.AddKey(SPM::Key<SPM::PointWithTangent<V3d>>(SPM::PointWithTangent<V3d>(end, V3d(1, 0, 0)), 10));
+        track.AddKey(SPM::Key<SPM::PointWithTangent<V3d>>(SPM::PointWithTangent<V3d>(end, V3d(1, 0, 0)), duration));
         dir.MakeDir("Levels/city");
         SYS::ArchiveWriter writer(dir.Join("Levels/" + relative));
         writer.SetXml(xml);
@@ -132,6 +133,41 @@ TEST_F(MotionPathManagerTest, MissingAndBrokenFilesAreNotCached)
         EXPECT_EQ(log.Count("Unable to load curve file '" + path + "'", "ERROR", "Quarrow.LSD"), 1);
     }
     EXPECT_EQ(manager.GetCachedCount(), 0u);
+}
+
+TEST_F(MotionPathManagerTest, DebugDrawingStepsAlongTheCurveAndTicksEveryKey)
+{
+    DPY::BatchRenderer* const batch = DPY::BatchRenderer::GetInstance();
+    batch->ResetDebugFlags();
+    batch->ClearRecorded();
+    WriteCurve("tour.curve", V3d(10, 0, 0));
+    // One unit for two keys: a step of 0, the ticks only.
+    WriteCurve("short.curve", V3d(10, 0, 0), true, 1);
+    const SPM::Track* const tour = manager.GetMotionPath("tour");
+    ASSERT_NE(tour, nullptr);
+    manager.DebugDraw();
+    EXPECT_TRUE(batch->GetQueuedVertices().empty());
+
+    batch->SetDebugFlag(22, true);
+    manager.DebugDraw();
+    // Two steps of 5 and two ticks, one text a key.
+    ASSERT_EQ(batch->GetQueuedVertices().size(), 8u);
+    EXPECT_EQ(batch->GetQueuedVertices()[0].colour, 0xFF0000FFu);
+    EXPECT_FLOAT_EQ(batch->GetQueuedVertices()[1].position.x, 5.0f);
+    EXPECT_EQ(batch->GetQueuedVertices()[4].colour, 0xFFFF5FFFu);
+    EXPECT_FLOAT_EQ(batch->GetQueuedVertices()[4].position.y, -5.0f);
+    ASSERT_EQ(batch->GetTexts().size(), 2u);
+    EXPECT_FLOAT_EQ(batch->GetTexts()[1].position.y, 15.0f);
+
+    batch->ClearRecorded();
+    manager.ReleaseMotionPath(tour);
+    ASSERT_NE(manager.GetMotionPath("short"), nullptr);
+    manager.DebugDraw();
+    EXPECT_EQ(batch->GetQueuedVertices().size(), 4u);
+    EXPECT_EQ(batch->GetTexts().size(), 2u);
+    batch->ResetDebugFlags();
+    batch->ClearRecorded();
+    DPY::BatchRenderer::ReleaseInstance();
 }
 
 } // namespace
