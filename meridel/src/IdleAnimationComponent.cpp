@@ -50,8 +50,8 @@ void IdleAnimationComponent::Compute()
         agent->SetAttribute(keys.idleType, 0.0);
         return;
     }
-    // No queued animation entry is kept on agents yet: nothing blocks the idle.
-    if (agent->IsMoveRequested() || cycles < threshold)
+    const LSD::Agent::QueuedEntry* const queued = agent->GetCurrentQueuedEntry();
+    if (agent->IsMoveRequested() || (queued && !queued->empty()) || cycles < threshold)
         return;
     idlePlaying = true;
     agent->SetAttribute(keys.animCounterDone, 0.0);

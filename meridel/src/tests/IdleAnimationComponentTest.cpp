@@ -44,6 +44,12 @@ TEST_F(IdleAnimationComponentTest, StartsAfterThresholdCyclesAtRest)
     EXPECT_FALSE(idle->IsIdlePlaying());
     agent->SetMoveRequested(false);
 
+    // So does a queued animation entry, while it holds anything.
+    agent->SetCurrentQueuedEntry({{"Wave", "1"}});
+    idle->Compute();
+    EXPECT_FALSE(idle->IsIdlePlaying());
+    agent->SetCurrentQueuedEntry({});
+
     idle->Compute();
     ASSERT_TRUE(idle->IsIdlePlaying());
     EXPECT_EQ(Get("IsIdle"), 1.0);

@@ -2,6 +2,7 @@
 
 #include <list>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "lsd/Element.h"
@@ -134,10 +135,17 @@ public:
     // IsWalkingForward on and one more IsWalking, and back.
     void StartWalkingForward();
     void StopWalkingForward();
+    // The animation entry queued for the agent; absent (null) or a map whose
+    // non-emptiness holds idle animations back.
+    using QueuedEntry = std::map<std::string, std::string>;
+    const QueuedEntry* GetCurrentQueuedEntry() const { return queuedEntry ? &*queuedEntry : nullptr; }
+    void SetCurrentQueuedEntry(const QueuedEntry& entry) { queuedEntry = entry; }
+    void ClearCurrentQueuedEntry() { queuedEntry.reset(); }
 
 private:
     bool moveRequested = false;
     SPM::V3d velocity;
+    std::optional<QueuedEntry> queuedEntry;
 };
 
 } // namespace LSD
