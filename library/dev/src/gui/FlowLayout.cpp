@@ -315,13 +315,7 @@ void FlowLayout::RegisterXMLClass()
 
 void FlowLayout::ApplyProperties()
 {
-    ParsedXML* const document = GetDocument();
-    if (implementation::AbstractStyle* const category = GetStyleCategory())
-        category->Apply(document, this);
-    if (implementation::AbstractStyle* const style = GetStyle())
-        style->Apply(document, this);
-    if (document && GetElement())
-        FlowLayoutRegister::Instance()->ReadProperties(document, this, GetElement());
+    ApplyOwnPropertiesThrough(*FlowLayoutRegister::Instance(), this);
 }
 
 } // namespace GUI

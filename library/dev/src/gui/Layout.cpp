@@ -356,15 +356,18 @@ void Layout::ApplyProperties()
     ApplyOwnProperties();
 }
 
-void Layout::ApplyOwnProperties()
+void Layout::ApplyCategoryAndStyle()
 {
     ParsedXML* const document = GetDocument();
     if (styleCategory)
         styleCategory->Apply(document, this);
     if (style)
         style->Apply(document, this);
-    if (document && GetElement())
-        LayoutXMLRegister::Instance()->ReadProperties(document, this, GetElement());
+}
+
+void Layout::ApplyOwnProperties()
+{
+    ApplyOwnPropertiesThrough(*LayoutXMLRegister::Instance(), this);
 }
 
 void Layout::AttachToLayout(LayoutItem* layout)

@@ -194,6 +194,15 @@ public:
 protected:
     // Category, style, then the element through the "GUI::Layout" register.
     void ApplyOwnProperties();
+    // The same through a subclass's own register.
+    template <class Register, class T>
+    void ApplyOwnPropertiesThrough(Register& classRegister, T* self)
+    {
+        ApplyCategoryAndStyle();
+        if (GetDocument() && GetElement())
+            classRegister.ReadProperties(GetDocument(), self, GetElement());
+    }
+    void ApplyCategoryAndStyle();
 
 private:
     // The layouts Lua tables may still name.

@@ -533,13 +533,7 @@ void LayoutGrid::RegisterXMLClass()
 
 void LayoutGrid::ApplyGridProperties()
 {
-    ParsedXML* const document = GetDocument();
-    if (implementation::AbstractStyle* const category = GetStyleCategory())
-        category->Apply(document, this);
-    if (implementation::AbstractStyle* const style = GetStyle())
-        style->Apply(document, this);
-    if (document && GetElement())
-        GridLayoutRegister::Instance()->ReadProperties(document, this, GetElement());
+    ApplyOwnPropertiesThrough(*GridLayoutRegister::Instance(), this);
 }
 
 namespace {
