@@ -1,22 +1,16 @@
-#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
+#include "testsupport/ToolRun.h"
 
 namespace {
 
 // Output and exit code of the tool.
 int RunTool(const std::string& arguments, std::string& output)
 {
-    const std::string command = std::string(COSPLAY_DUMP_PATH) + " " + arguments + " 2>&1";
-    FILE* const pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const TST::CommandRun run = TST::RunCommand(std::string(COSPLAY_DUMP_PATH) + " " + arguments + " 2>&1");
+    output += run.output;
+    return run.status;
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 // The goalkeeper scenario of the state machines, run by brisk-lua.
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include "testsupport/TempDir.h"
+#include "testsupport/ToolRun.h"
 
 namespace {
 
@@ -21,34 +20,19 @@ ScriptRun RunScript(const std::string& script)
 {
     const TST::TempDir dir;
     const std::string errors = dir.Path() + "/errors.txt";
-    const std::string command = "'" BRISK_LUA_PATH "' '" + script + "' 2>'" + errors + "'";
+    const TST::CommandRun command = TST::RunCommand("'" BRISK_LUA_PATH "' '" + script + "' 2>'" + errors + "'");
     ScriptRun run;
-    FILE* const pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[512];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.output = command.output;
+    run.status = command.status;
     run.errors = dir.ReadFile("errors.txt");
     return run;
 }
 
 TEST(ScenarioTest, GoalkeeperRunsFromScripts)
 {
-    const TST::TempDir dir;
-    const std::string errors = dir.Path() + "/errors.txt";
-    const std::string command = "'" BRISK_LUA_PATH "' '" HSM_SCENARIO "' 2>'" + errors + "'";
-    FILE* const pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[512];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const ScriptRun run = RunScript(HSM_SCENARIO);
+    const std::string& output = run.output;
+    EXPECT_EQ(run.status, 0);
 
     EXPECT_EQ(output, "Keeper enters OnGoal\n"
                       "Keeper enters Waiting\n"
@@ -75,7 +59,7 @@ TEST(ScenarioTest, GoalkeeperRunsFromScripts)
                       "Keeper leaves Resting\n"
                       "calls on its table return 0 values; its name stays Keeper\n");
 
-    const std::string log = dir.ReadFile("errors.txt");
+    const std::string& log = run.errors;
     EXPECT_NE(log.find("Trying to call a method from a deleted element"), std::string::npos) << log;
     EXPECT_NE(log.find("Deleted element was named Keeper"), std::string::npos) << log;
 }

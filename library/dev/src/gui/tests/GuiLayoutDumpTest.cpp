@@ -1,9 +1,6 @@
 // Designer files of each Qt generation: refused at their own version, read at
 // the code's, and laid out by gui-layout-dump.
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,6 +11,7 @@
 #include "gui/WindowHandler.h"
 #include "gui/XMLManager.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/ToolRun.h"
 
 namespace {
 
@@ -29,18 +27,9 @@ struct DumpRun
 
 DumpRun RunDump(const std::string& arguments, const std::string& folder = kQt)
 {
-    DumpRun run;
-    const std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=dummy '" GUI_LAYOUT_DUMP_PATH "' " + arguments +
-                                " 2>/dev/null";
-    FILE* const pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    std::array<char, 512> buffer;
-    while (fgets(buffer.data(), int(buffer.size()), pipe))
-        run.output += buffer.data();
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const TST::CommandRun run = TST::RunCommand("cd '" + folder + "' && SDL_VIDEODRIVER=dummy '" GUI_LAYOUT_DUMP_PATH "' " +
+                                                arguments + " 2>/dev/null");
+    return DumpRun{run.status, run.output};
 }
 
 class QtFilesTest : public ::testing::Test

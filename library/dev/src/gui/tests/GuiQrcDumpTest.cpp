@@ -1,12 +1,10 @@
 // gui-qrc-dump lists a collection's texture definitions, styles, categories
 // and references.
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
+#include "testsupport/ToolRun.h"
 
 namespace {
 
@@ -20,18 +18,9 @@ struct QrcDumpRun
 
 QrcDumpRun RunQrcDump(const std::string& arguments)
 {
-    QrcDumpRun run;
-    const std::string command = "cd '" + kDump + "' && SDL_VIDEODRIVER=dummy '" GUI_QRC_DUMP_PATH "' " + arguments +
-                                " 2>/dev/null";
-    FILE* const pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    std::array<char, 512> buffer;
-    while (fgets(buffer.data(), int(buffer.size()), pipe))
-        run.output += buffer.data();
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const TST::CommandRun run = TST::RunCommand("cd '" + kDump + "' && SDL_VIDEODRIVER=dummy '" GUI_QRC_DUMP_PATH "' " +
+                                                arguments + " 2>/dev/null");
+    return QrcDumpRun{run.status, run.output};
 }
 
 TEST(GuiQrcDumpTest, ListsDefinitionsStylesCategoriesAndReferences)

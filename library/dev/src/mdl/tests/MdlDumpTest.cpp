@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -8,6 +7,7 @@
 
 #include "support/ModelFixture.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/ToolRun.h"
 
 namespace {
 
@@ -22,15 +22,9 @@ std::string ReadAll(const std::string& path)
 // Output and exit code of the tool.
 int RunTool(const std::string& arguments, std::string& output)
 {
-    const std::string command = std::string(MDL_DUMP_PATH) + " " + arguments + " 2>&1";
-    FILE* const pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const TST::CommandRun run = TST::RunCommand(std::string(MDL_DUMP_PATH) + " " + arguments + " 2>&1");
+    output += run.output;
+    return run.status;
 }
 
 const std::string kFixtureRoot = LUMEN_TEST_DATA_DIR;

@@ -1,9 +1,9 @@
-#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "testsupport/TempDir.h"
+#include "testsupport/ToolRun.h"
 
 namespace {
 
@@ -16,18 +16,8 @@ struct ToolRun
 // The tool's standard output and exit status.
 ToolRun RunTool(const std::string& arguments)
 {
-    const std::string command = std::string(PHY_DUMP_PATH) + " " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ToolRun run{-1, ""};
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const TST::CommandRun run = TST::RunCommand(std::string(PHY_DUMP_PATH) + " " + arguments + " 2>/dev/null");
+    return ToolRun{run.status, run.output};
 }
 
 } // namespace

@@ -1,7 +1,4 @@
-#include <array>
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdint>
@@ -11,6 +8,7 @@
 
 #include "snd/tests/SoundFiles.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/ToolRun.h"
 
 namespace {
 
@@ -22,17 +20,8 @@ struct PlayRun
 
 PlayRun RunPlay(const std::string& arguments, const std::string& environment = "ALSOFT_DRIVERS=null")
 {
-    PlayRun run;
-    const std::string command = environment + " '" SND_PLAY_PATH "' " + arguments + " 2>/dev/null";
-    FILE* const pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    std::array<char, 512> buffer;
-    while (fgets(buffer.data(), int(buffer.size()), pipe))
-        run.output += buffer.data();
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const TST::CommandRun run = TST::RunCommand(environment + " '" SND_PLAY_PATH "' " + arguments + " 2>/dev/null");
+    return PlayRun{run.status, run.output};
 }
 
 // The RMS of the 16-bit samples of a WAV file's data chunk, on a 0-1 scale.

@@ -1,9 +1,7 @@
-#include <array>
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
+#include "testsupport/ToolRun.h"
 
 namespace {
 
@@ -15,17 +13,8 @@ struct QueryRun
 
 QueryRun RunQuery(const std::string& arguments)
 {
-    QueryRun run;
-    const std::string command = "'" WLD_QUERY_PATH "' " + arguments + " 2>/dev/null";
-    FILE* const pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    std::array<char, 512> buffer;
-    while (fgets(buffer.data(), int(buffer.size()), pipe))
-        run.output += buffer.data();
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const TST::CommandRun run = TST::RunCommand("'" WLD_QUERY_PATH "' " + arguments + " 2>/dev/null");
+    return QueryRun{run.status, run.output};
 }
 
 std::string Data(const std::string& name)
