@@ -27,6 +27,7 @@
 #include "gui/WindowHandler.h"
 #include "gui/WindowHandler.h"
 #include "sys/UserFolders.h"
+#include "dpy/tests/support/D3D9Fixture.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
@@ -35,20 +36,16 @@ namespace {
 const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string kMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
-class FreeTypeGlyphCacheTest : public ::testing::Test
+class FreeTypeGlyphCacheTest : public TST::D3D9Fixture
 {
 protected:
     void SetUp() override
     {
-        D3D9::ResetAdapterScript();
-        DPY::D3D9DeviceHandler::ForgetBackBufferFormat();
-        core = DPY::Core::GetInstance();
+        D3D9Fixture::SetUp();
         screen.SetWidth(640);
         screen.SetHeight(480);
-        screen.SetWindowed(true);
-        renderer = new DPY::D3D9Renderer(false);
-        core->SetRenderer(renderer);
-        ASSERT_TRUE(renderer->InitializeWithHandle(nullptr, screen));
+        MakeRenderer();
+        ASSERT_TRUE(renderer->IsDeviceCreated());
         fonts = GUI::FontHandler::GetInstance();
         manager = GUI::FreeTypeManager::PeekInstance();
         GUI::TextureHandler::PeekInstance()->GetTexturePacker().SetMaxPageSize(256);
@@ -57,10 +54,7 @@ protected:
     {
         GUI::FontHandler::ReleaseInstance();
         SYS::SetSystemFontFolderOverride("");
-        core->GetGraphicConfiguration().SetScreen(nullptr);
-        DPY::TextureLoadingThread::ReleaseInstance();
-        DPY::Core::ReleaseInstance();
-        D3D9::ResetAdapterScript();
+        D3D9Fixture::TearDown();
     }
 
     GUI::OutLineFont* Register(const std::string& name, const std::string& path, uint32_t size, uint32_t flags)
@@ -82,9 +76,6 @@ protected:
         return pixels;
     }
 
-    DPY::Core* core = nullptr;
-    DPY::D3D9Renderer* renderer = nullptr;
-    DPY::Screen screen;
     GUI::FontHandler* fonts = nullptr;
     GUI::FreeTypeManager* manager = nullptr;
     TST::TempDir temp;

@@ -17,24 +17,21 @@
 #include "dpy/TextureLoadingThread.h"
 #include "gui/TextureHandler.h"
 #include "gui/TextureProperties.h"
+#include "dpy/tests/support/D3D9Fixture.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
 
-class TexturePackerTest : public ::testing::Test
+class TexturePackerTest : public TST::D3D9Fixture
 {
 protected:
     void SetUp() override
     {
-        D3D9::ResetAdapterScript();
-        DPY::D3D9DeviceHandler::ForgetBackBufferFormat();
-        core = DPY::Core::GetInstance();
+        D3D9Fixture::SetUp();
         screen.SetWidth(640);
         screen.SetHeight(480);
-        screen.SetWindowed(true);
-        renderer = new DPY::D3D9Renderer(false);
-        core->SetRenderer(renderer);
-        ASSERT_TRUE(renderer->InitializeWithHandle(nullptr, screen));
+        MakeRenderer();
+        ASSERT_TRUE(renderer->IsDeviceCreated());
         textures = GUI::TextureHandler::GetInstance();
         packer().SetMaxPageSize(1024);
     }
@@ -44,10 +41,7 @@ protected:
             texture->SetDpyTexture(nullptr);
         GUI::TextureHandler::ReleaseInstance();
         images.clear();
-        core->GetGraphicConfiguration().SetScreen(nullptr);
-        DPY::TextureLoadingThread::ReleaseInstance();
-        DPY::Core::ReleaseInstance();
-        D3D9::ResetAdapterScript();
+        D3D9Fixture::TearDown();
     }
     GUI::TexturePacker& packer() { return textures->GetTexturePacker(); }
 
@@ -88,9 +82,6 @@ protected:
         return {p.GetLeft(), p.GetTop(), p.GetRight(), p.GetBottom()};
     }
 
-    DPY::Core* core = nullptr;
-    DPY::D3D9Renderer* renderer = nullptr;
-    DPY::Screen screen;
     GUI::TextureHandler* textures = nullptr;
     std::vector<std::unique_ptr<DPY::AbstractTexture>> images;
     std::vector<GUI::Texture*> made;

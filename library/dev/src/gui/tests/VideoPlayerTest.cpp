@@ -28,6 +28,7 @@ extern "C" {
 #include "gui/TextureRenderer.h"
 #include "gui/Video.h"
 #include "gui/VideoPlayer.h"
+#include "dpy/tests/support/D3D9Fixture.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
@@ -105,30 +106,23 @@ bool WaitFor(Condition condition)
     return condition();
 }
 
-class VideoPlayerTest : public ::testing::Test
+class VideoPlayerTest : public TST::D3D9Fixture
 {
 protected:
     void SetUp() override
     {
-        D3D9::ResetAdapterScript();
-        DPY::D3D9DeviceHandler::ForgetBackBufferFormat();
-        core = DPY::Core::GetInstance();
+        D3D9Fixture::SetUp();
         screen.SetWidth(640);
         screen.SetHeight(480);
-        screen.SetWindowed(true);
-        renderer = new DPY::D3D9Renderer(false);
-        core->SetRenderer(renderer);
-        ASSERT_TRUE(renderer->InitializeWithHandle(nullptr, screen));
+        MakeRenderer();
+        ASSERT_TRUE(renderer->IsDeviceCreated());
         DShow::CoInitialize();
     }
     void TearDown() override
     {
         DShow::SetOfferYuvOnly(false);
         DShow::CoUninitialize();
-        core->GetGraphicConfiguration().SetScreen(nullptr);
-        DPY::TextureLoadingThread::ReleaseInstance();
-        DPY::Core::ReleaseInstance();
-        D3D9::ResetAdapterScript();
+        D3D9Fixture::TearDown();
     }
     std::string Clip(const std::string& name, int width, int height, int frames = 5)
     {
@@ -148,9 +142,6 @@ protected:
         EXPECT_EQ(player.GetTexture(), nullptr);
     }
 
-    DPY::Core* core = nullptr;
-    DPY::D3D9Renderer* renderer = nullptr;
-    DPY::Screen screen;
     TST::TempDir temp;
 };
 
