@@ -1,6 +1,7 @@
 #include "gui/Layout.h"
 
 #include <algorithm>
+#include <climits>
 #include <set>
 
 #include "gui/Container.h"
@@ -195,6 +196,16 @@ bool LayoutWidgetItem::ReleaseIfCutFrom(LayoutItem* piece)
     return true;
 }
 
+namespace {
+
+// A place and an alignment offset from a hostile file can leave int32.
+int32_t ItemPositionSum(int32_t position, int32_t offset)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(position) + offset, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
 int32_t LayoutWidgetItem::SetHorizontalGeometry(int32_t x, int32_t width)
 {
     if (!widget || IsCollapsed())
@@ -204,7 +215,7 @@ int32_t LayoutWidgetItem::SetHorizontalGeometry(int32_t x, int32_t width)
     const int32_t used = static_cast<int32_t>(rect.width);
     if (widget->IsPositionSetByUser())
         return used;
-    widget->SetPositionIfNotSetByUser(x + GetHorizontalOffset(width, used), widget->GetGeometry().y);
+    widget->SetPositionIfNotSetByUser(ItemPositionSum(x, GetHorizontalOffset(width, used)), widget->GetGeometry().y);
     return used;
 }
 
@@ -217,7 +228,7 @@ int32_t LayoutWidgetItem::SetVerticalGeometry(int32_t y, int32_t height)
     const int32_t used = static_cast<int32_t>(rect.height);
     if (widget->IsPositionSetByUser())
         return used;
-    widget->SetPositionIfNotSetByUser(widget->GetGeometry().x, y + GetVerticalOffset(height, used));
+    widget->SetPositionIfNotSetByUser(widget->GetGeometry().x, ItemPositionSum(y, GetVerticalOffset(height, used)));
     return used;
 }
 

@@ -1,5 +1,8 @@
 #include "gui/LayoutItem.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "gui/Alignment.h"
 #include "gui/Layout.h"
 #include "gui/Widget.h"
@@ -14,9 +17,9 @@ int32_t OffsetForAlignment(int32_t alignment, int32_t space, int32_t size)
 {
     if (alignment == 1)
         return 0;
-    if (alignment == 3)
-        return space - size;
-    return (space - size) / 2;
+    const int64_t free = int64_t(space) - size;
+    const int64_t offset = alignment == 3 ? free : free / 2;
+    return static_cast<int32_t>(std::clamp<int64_t>(offset, INT32_MIN, INT32_MAX));
 }
 
 } // namespace
