@@ -8,12 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include "gaf/GameModules.h"
 #include "lsd/AttributeKeys.h"
+#include "lsd/SoundComponents.h"
 #include "lsd/MotionPathManager.h"
 #include "lua/GlobalState.h"
 #include "lua/ScriptValues.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "snd/Emitter.h"
+#include "snd/SoundManager.h"
+#include "snd/tests/TestSounds.h"
 #include "spm/PathTrackSerialization.h"
 #include "support/ElementFixtures.h"
 #include "support/TestLoaderInformation.h"
@@ -315,6 +320,50 @@ TEST_F(CutSceneScriptTest, ScriptReturnsTheFunctionThatGetsTheElement)
     walk->HandleTagScript("broken");
     EXPECT_EQ(log.Dump().find("ERROR"), std::string::npos) << log.Dump();
     EXPECT_EQ(lua_gettop(L), top);
+}
+
+// Sounds of a walk: on the element's own source, or through the engine's
+// group that does not move with it.
+TEST_F(CutSceneScriptTest, SoundTagsPlayOnTheElementOrTheEngineGroup)
+{
+    SND::SoundManager& sounds = *SND::SoundManager::GetInstance();
+    SND::Testing::OpenNullDevice(sounds);
+    {
+        WriteCurve("jingle", 1000.0f, {{"Sound__Chime", 0.1f}, {"AmbientSound__Rain", 0.2f}, {"AmbientSound__", 0.3f}});
+        // The engine reads its sound configuration afresh: the sounds come after.
+        Quillon::Initializer initializer;
+        Arbor::Client::GameEngine engine(initializer);
+        GAF::GameEngine::SetCurrent(&engine);
+        SND::Testing::AddSilentSound(sounds, "Chime");
+        SND::Testing::AddSilentSound(sounds, "Rain");
+        world.computations.delta = 1500;
+        std::unique_ptr<LSDTest::TestElement> element = Make("bard");
+        element->AddComponent(new LSD::ScriptedFollowPathComponent("jingle", 200.0f, ""));
+        element->Compute();
+
+        SND::Emitter* const own =
+            element->GetSoundEmitterComponent()->FindSource(SYS::Symbol::FromCString("CutSceneScript"));
+        ASSERT_NE(own, nullptr);
+        EXPECT_TRUE(own->IsPlaying());
+        EXPECT_EQ(own->GetSound(), sounds.GetSoundOrNull("Chime"));
+        SND::EmitterGroup* const group = sounds.FindGroup(engine.GetSoundSourceName());
+        ASSERT_NE(group, nullptr);
+        // The empty name plays nothing.
+        ASSERT_EQ(group->GetEmitterCount(), 1u);
+        SND::Emitter& global = **group->GetEmitters().begin();
+        EXPECT_TRUE(global.IsPlaying());
+        EXPECT_EQ(global.GetSound(), sounds.GetSoundOrNull("Rain"));
+
+        // Without an engine there is no group to play on.
+        GAF::GameEngine::SetCurrent(nullptr);
+        global.Stop();
+        dynamic_cast<LSD::ScriptedFollowPathComponent*>(element->GetComponent("ScriptedFollowPath"))
+            ->HandleTag("AmbientSound__Rain");
+        EXPECT_FALSE(global.IsPlaying());
+        element.reset();
+    }
+    sounds.Shutdown();
+    SND::SoundManager::ReleaseInstance();
 }
 
 } // namespace
