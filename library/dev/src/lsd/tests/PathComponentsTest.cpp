@@ -3,11 +3,14 @@
 #include "lsd/PathComponents.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "dpy/CountingRenderer.h"
+#include "dpy/Core.h"
 #include "gaf/GameModules.h"
 #include "lsd/AttributeKeys.h"
 #include "lsd/SoundComponents.h"
@@ -27,6 +30,8 @@
 #include "sys/MultiFileSystem.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
+#include "vfx/EffectDefinitionHandler.h"
+#include "vfx/EffectElt.h"
 
 namespace {
 
@@ -257,6 +262,40 @@ TEST_F(PathComponentsTest, NumberTagsRefuseText)
     walk.HandleTag("Sleep__750.5");
     EXPECT_FLOAT_EQ(walk.GetSpeed(), 0.25f);
     EXPECT_FLOAT_EQ(walk.GetSleepRemaining(), 750.5f);
+}
+
+class PathEffectCreator : public VFX::EffectCreator
+{
+public:
+    VFX::EffectElt* CreateEffect() override { return new VFX::EffectElt; }
+    void RemoveEffect(VFX::EffectElt*) override {}
+};
+
+TEST_F(PathComponentsTest, EffectTagsPlayOnTheirHotPointOrOnTheElement)
+{
+    DPY::Core::GetInstance()->SetRenderer(new DPY::CountingRenderer);
+    dir.WriteFile("Effects/Src/Smoke.vfa", "[Effect]\nnumFlows = 1\n[Flow0]\nlifeSpan = 0\n");
+    VFX::EffectDefinitionHandler::GetInstance()->AddEffectSearchPath(dir.Join("Effects"));
+    PathEffectCreator creator;
+    VFX::SetCurrentEffectCreator(&creator);
+    {
+        std::unique_ptr<LSDTest::TestElement> element = Make();
+        auto* const model = new LSDTest::FakeModel;
+        SPM::TNode* const hand = &model->nodes["Hand"];
+        element->SetModel(model);
+        auto* const walk = new LSD::ScriptedFollowPathComponent("tour", 100.0f, "");
+        element->AddComponent(walk);
+        walk->HandleTag("Effect__Smoke_HotPoint_Hand");
+        walk->HandleTag("Effect__Smoke");
+        std::set<const SPM::TNode*> nodes;
+        for (const auto& entry : element->GetEffectPlayer().GetNodeEffects())
+            nodes.insert(entry.first.second);
+        EXPECT_EQ(nodes, std::set<const SPM::TNode*>({hand, &element->GetTransform().GetNode()}));
+    }
+    VFX::SetCurrentEffectCreator(nullptr);
+    while (VFX::EffectDefinitionHandler::PeekInstance())
+        VFX::EffectDefinitionHandler::ReleaseInstance();
+    DPY::Core::ReleaseInstance();
 }
 
 TEST(ScriptedFollowPathEffects, HotPointPartIsSplitOff)
