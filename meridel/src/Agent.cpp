@@ -7,6 +7,7 @@
 
 #include "lsd/AbstractModel.h"
 #include "lsd/BillboardComponent.h"
+#include "lsd/CameraComponents.h"
 #include "lua/GlobalState.h"
 #include "lua/ScriptValues.h"
 #include "luaplus/LuaFunction.h"
@@ -143,10 +144,9 @@ void Agent::OnModelLoaded()
         if (offset != 0.0)
             billboard->SetOffset(SPM::V3d(0.0f, static_cast<float>(offset), 0.0f));
     }
-    // The component keeps its name until its own behaviour lands.
     if (GetAttribute(keys.isNpc) != 0.0 && GetAttribute(keys.dontLookAtPlayer) == 0.0 &&
         !GetComponent("LookAtPlayer"))
-        AddComponent(new LSD::NamedComponent("LookAtPlayer"));
+        AddComponent(new LSD::LookAtPlayerComponent);
     ShapeBody();
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "lsd/BillboardComponent.h"
+#include "lsd/CameraComponents.h"
 #include "lsd/ElementComponent.h"
 #include "mdl/Model.h"
 #include "phy/ActorDef.h"
@@ -224,7 +225,7 @@ TEST_F(AgentTest, ReadyModelShowsNameTitleAndLooksAtPlayer)
     ASSERT_EQ(billboard->GetLineCount(), 2u);
     EXPECT_EQ(billboard->GetLine(1).text, "< Mayor(M) >");
     ExpectNear(SPM::V3d(0, 12, 0), billboard->GetOffset());
-    EXPECT_NE(agent->GetComponent("LookAtPlayer"), nullptr);
+    EXPECT_NE(dynamic_cast<LSD::LookAtPlayerComponent*>(agent->GetComponent("LookAtPlayer")), nullptr);
 
     // Loaded again: the title line is rewritten, not added, and one look-at component stays.
     agent->OnModelLoaded();

@@ -415,7 +415,8 @@ void BillboardComponent::OnRendered(Renderer::RenderLists*)
     if (!element)
         return;
     const Parameters* const parameters = element->GetParameters();
-    if (parameters && !parameters->IsTrue(Parameters::RenderInterface))
+    if (parameters &&
+        (!parameters->IsTrue(Parameters::RenderInterface) || parameters->IsTrue(Parameters::HideBillboards)))
         return;
     const AbstractModel* const model = element->GetModel();
     if (needsPlacement && !customOffset && model && model->IsReady() && !model->IsStillLoading()) {

@@ -55,7 +55,8 @@ public:
         RenderOpaque,
         RenderGradual,
         RenderMask,
-        Unnamed21,
+        // No script name: hides every element's billboards.
+        HideBillboards,
         EnablePicking,
         StartInGameState,
         EnabledKeywords,

@@ -11,6 +11,7 @@
 #include "lsd/LsdLog.h"
 #include "lsd/MotionPathManager.h"
 #include "lsd/PhysicElement.h"
+#include "lsd/SoundComponents.h"
 #include "lua/ErrorReport.h"
 #include "lua/GlobalState.h"
 #include "lua/ScriptLoader.h"
@@ -20,6 +21,7 @@
 #include "phy/Actor.h"
 #include "phy/Element.h"
 #include "phy/Geom.h"
+#include "snd/SoundManager.h"
 #include "sys/MultiFileSystem.h"
 
 namespace LSD {
@@ -33,6 +35,7 @@ const SYS::Symbol kPathReverse = SYS::Symbol::FromCString("ReverseMotionPath");
 const char* const kGroundProbeActor = "Body_Ray";
 const char* const kCutSceneScripts = "Scripts/CutSceneScripts/";
 const char* const kHotPointSeparator = "_HotPoint_";
+const char* const kCutSceneSoundSource = "CutSceneScript";
 
 MotionPathManager* PathManager()
 {
@@ -275,6 +278,11 @@ void ScriptedFollowPathComponent::HandleTag(const std::string& text)
             element->PlayEffect(effect);
         else
             element->PlayEffectOnHotPoint(effect, hotPoint);
+    } else if (kind == "Sound") {
+        if (SoundEmitterComponent* const emitters = element->GetSoundEmitterComponent())
+            emitters->PlaySound(value, SYS::Symbol::FromCString(kCutSceneSoundSource));
+    } else if (kind == "AmbientSound") {
+        HandleTagAmbientSound(value);
     } else if (kind == "Speed") {
         HandleTagSpeed(value);
     } else if (kind == "Sleep") {
@@ -282,6 +290,15 @@ void ScriptedFollowPathComponent::HandleTag(const std::string& text)
     } else if (kind == "Script") {
         HandleTagScript(value);
     }
+}
+
+void ScriptedFollowPathComponent::HandleTagAmbientSound(const std::string& value)
+{
+    // The engine's own group: the sound does not move with the element.
+    const GAF::GameEngine* const engine = GAF::GameEngine::GetCurrent();
+    SND::SoundManager* const sounds = SND::SoundManager::PeekInstance();
+    if (engine && sounds && !value.empty())
+        sounds->PlayOnGroup(engine->GetSoundSourceName(), value);
 }
 
 void ScriptedFollowPathComponent::HandleTagSpeed(const std::string& value)

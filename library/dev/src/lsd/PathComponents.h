@@ -82,6 +82,7 @@ public:
 
     void StartDefaultAnimation();
     void HandleTag(const std::string& text);
+    void HandleTagAmbientSound(const std::string& value);
     void HandleTagSpeed(const std::string& value);
     void HandleTagSleep(const std::string& value);
     void HandleTagScript(const std::string& name);

@@ -222,10 +222,16 @@ TEST_F(BillboardComponentTest, RenderedElementQueuesItsShownBillboardsUntilItGoe
         billboard->OnRendered(nullptr);
         EXPECT_EQ(engine.GetTextBillboards().size(), 3u);
 
-        // Off with the interface switch.
+        // Off with the interface switch, and with the hiding switch while the interface is on.
         world.parameters[LSD::Parameters::RenderInterface] = LSD::Parameters::Value::Of(false);
         billboard->OnRendered(nullptr);
         EXPECT_EQ(engine.GetTextBillboards().size(), 3u);
+        world.parameters[LSD::Parameters::RenderInterface] = LSD::Parameters::Value::Of(true);
+        world.parameters[LSD::Parameters::HideBillboards] = LSD::Parameters::Value::Of(true);
+        billboard->OnRendered(nullptr);
+        EXPECT_EQ(engine.GetTextBillboards().size(), 3u);
+        world.parameters[LSD::Parameters::RenderInterface] = LSD::Parameters::Value::Of(false);
+        world.parameters[LSD::Parameters::HideBillboards] = LSD::Parameters::Value::Of(false);
 
         // A replaced balloon and a deleted element leave nothing freed behind.
         // (The balloon was queued twice, the name once.)

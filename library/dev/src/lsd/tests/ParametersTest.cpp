@@ -31,10 +31,10 @@ TEST(ParametersTest, DefaultsByPosition)
     EXPECT_TRUE(parameters.IsTrue(Parameters::EnabledKeywords));
     EXPECT_TRUE(parameters.IsTrue(Parameters::GameSpeed));
     EXPECT_FALSE(parameters.IsTrue(Parameters::DisplayDebugInfo));
-    EXPECT_FALSE(parameters.IsTrue(Parameters::Unnamed21));
+    EXPECT_FALSE(parameters.IsTrue(Parameters::HideBillboards));
     EXPECT_FALSE(parameters.IsTrue(Parameters::LoadModelsOnCreate));
     EXPECT_FALSE(parameters.HasFirstLevel());
-    EXPECT_EQ(Parameters::GetScriptName(Parameters::Unnamed21), nullptr);
+    EXPECT_EQ(Parameters::GetScriptName(Parameters::HideBillboards), nullptr);
     EXPECT_EQ(Parameters::GetScriptName(Parameters::LoadModelsOnCreate), nullptr);
     EXPECT_STREQ(Parameters::GetScriptName(Parameters::DeferedLevelLoading), "DeferedLevelLoading");
 }

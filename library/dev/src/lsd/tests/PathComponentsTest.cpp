@@ -3,17 +3,25 @@
 #include "lsd/PathComponents.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "dpy/CountingRenderer.h"
+#include "dpy/Core.h"
+#include "gaf/GameModules.h"
 #include "lsd/AttributeKeys.h"
+#include "lsd/SoundComponents.h"
 #include "lsd/MotionPathManager.h"
 #include "lua/GlobalState.h"
 #include "lua/ScriptValues.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "snd/Emitter.h"
+#include "snd/SoundManager.h"
+#include "snd/tests/TestSounds.h"
 #include "spm/PathTrackSerialization.h"
 #include "support/ElementFixtures.h"
 #include "support/TestLoaderInformation.h"
@@ -22,6 +30,8 @@
 #include "sys/MultiFileSystem.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
+#include "vfx/EffectDefinitionHandler.h"
+#include "vfx/EffectElt.h"
 
 namespace {
 
@@ -254,6 +264,40 @@ TEST_F(PathComponentsTest, NumberTagsRefuseText)
     EXPECT_FLOAT_EQ(walk.GetSleepRemaining(), 750.5f);
 }
 
+class PathEffectCreator : public VFX::EffectCreator
+{
+public:
+    VFX::EffectElt* CreateEffect() override { return new VFX::EffectElt; }
+    void RemoveEffect(VFX::EffectElt*) override {}
+};
+
+TEST_F(PathComponentsTest, EffectTagsPlayOnTheirHotPointOrOnTheElement)
+{
+    DPY::Core::GetInstance()->SetRenderer(new DPY::CountingRenderer);
+    dir.WriteFile("Effects/Src/Smoke.vfa", "[Effect]\nnumFlows = 1\n[Flow0]\nlifeSpan = 0\n");
+    VFX::EffectDefinitionHandler::GetInstance()->AddEffectSearchPath(dir.Join("Effects"));
+    PathEffectCreator creator;
+    VFX::SetCurrentEffectCreator(&creator);
+    {
+        std::unique_ptr<LSDTest::TestElement> element = Make();
+        auto* const model = new LSDTest::FakeModel;
+        SPM::TNode* const hand = &model->nodes["Hand"];
+        element->SetModel(model);
+        auto* const walk = new LSD::ScriptedFollowPathComponent("tour", 100.0f, "");
+        element->AddComponent(walk);
+        walk->HandleTag("Effect__Smoke_HotPoint_Hand");
+        walk->HandleTag("Effect__Smoke");
+        std::set<const SPM::TNode*> nodes;
+        for (const auto& entry : element->GetEffectPlayer().GetNodeEffects())
+            nodes.insert(entry.first.second);
+        EXPECT_EQ(nodes, std::set<const SPM::TNode*>({hand, &element->GetTransform().GetNode()}));
+    }
+    VFX::SetCurrentEffectCreator(nullptr);
+    while (VFX::EffectDefinitionHandler::PeekInstance())
+        VFX::EffectDefinitionHandler::ReleaseInstance();
+    DPY::Core::ReleaseInstance();
+}
+
 TEST(ScriptedFollowPathEffects, HotPointPartIsSplitOff)
 {
     const struct
@@ -315,6 +359,50 @@ TEST_F(CutSceneScriptTest, ScriptReturnsTheFunctionThatGetsTheElement)
     walk->HandleTagScript("broken");
     EXPECT_EQ(log.Dump().find("ERROR"), std::string::npos) << log.Dump();
     EXPECT_EQ(lua_gettop(L), top);
+}
+
+// Sounds of a walk: on the element's own source, or through the engine's
+// group that does not move with it.
+TEST_F(CutSceneScriptTest, SoundTagsPlayOnTheElementOrTheEngineGroup)
+{
+    SND::SoundManager& sounds = *SND::SoundManager::GetInstance();
+    SND::Testing::OpenNullDevice(sounds);
+    {
+        WriteCurve("jingle", 1000.0f, {{"Sound__Chime", 0.1f}, {"AmbientSound__Rain", 0.2f}, {"AmbientSound__", 0.3f}});
+        // The engine reads its sound configuration afresh: the sounds come after.
+        Quillon::Initializer initializer;
+        Arbor::Client::GameEngine engine(initializer);
+        GAF::GameEngine::SetCurrent(&engine);
+        SND::Testing::AddSilentSound(sounds, "Chime");
+        SND::Testing::AddSilentSound(sounds, "Rain");
+        world.computations.delta = 1500;
+        std::unique_ptr<LSDTest::TestElement> element = Make("bard");
+        element->AddComponent(new LSD::ScriptedFollowPathComponent("jingle", 200.0f, ""));
+        element->Compute();
+
+        SND::Emitter* const own =
+            element->GetSoundEmitterComponent()->FindSource(SYS::Symbol::FromCString("CutSceneScript"));
+        ASSERT_NE(own, nullptr);
+        EXPECT_TRUE(own->IsPlaying());
+        EXPECT_EQ(own->GetSound(), sounds.GetSoundOrNull("Chime"));
+        SND::EmitterGroup* const group = sounds.FindGroup(engine.GetSoundSourceName());
+        ASSERT_NE(group, nullptr);
+        // The empty name plays nothing.
+        ASSERT_EQ(group->GetEmitterCount(), 1u);
+        SND::Emitter& global = **group->GetEmitters().begin();
+        EXPECT_TRUE(global.IsPlaying());
+        EXPECT_EQ(global.GetSound(), sounds.GetSoundOrNull("Rain"));
+
+        // Without an engine there is no group to play on.
+        GAF::GameEngine::SetCurrent(nullptr);
+        global.Stop();
+        dynamic_cast<LSD::ScriptedFollowPathComponent*>(element->GetComponent("ScriptedFollowPath"))
+            ->HandleTag("AmbientSound__Rain");
+        EXPECT_FALSE(global.IsPlaying());
+        element.reset();
+    }
+    sounds.Shutdown();
+    SND::SoundManager::ReleaseInstance();
 }
 
 } // namespace

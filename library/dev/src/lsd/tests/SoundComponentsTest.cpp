@@ -152,13 +152,20 @@ TEST_F(SoundComponentsTest, SourcesReuseTheirEmitterAndFollowTheElement)
     LSD::SoundEmitterComponent& emitters = *element->GetSoundEmitterComponent();
     const SYS::Symbol voice = SYS::Symbol::FromCString("Voice");
     EXPECT_EQ(emitters.FindSource(voice), nullptr);
+    SND::Testing::AddSilentSound(*sounds, "Hello");
+    SND::Testing::AddSilentSound(*sounds, "Goodbye");
     SND::Emitter* const first = emitters.PlaySound("Hello", voice);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetGroup()->GetName(), "3DElementsSource");
     EXPECT_FALSE(first->IsReusable());
     EXPECT_EQ(SourcePosition(*first), SPM::V3d(1, 2, 3));
+    EXPECT_EQ(first->GetSound(), sounds->GetSoundOrNull("Hello"));
+    EXPECT_TRUE(first->IsPlaying());
+    // The second sound takes the voice over.
     SND::Emitter* const second = emitters.PlaySound("Goodbye", voice);
     EXPECT_EQ(second, first);
+    EXPECT_EQ(first->GetSound(), sounds->GetSoundOrNull("Goodbye"));
+    EXPECT_TRUE(first->IsPlaying());
     EXPECT_EQ(emitters.GetSources().size(), 1u);
 
     const SYS::Symbol music = SYS::Symbol::FromCString("Music");

@@ -9,8 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include "dpy/CountingRenderer.h"
+#include "dpy/Core.h"
+#include "gaf/GameModules.h"
 #include "lsd/ElementLua.h"
+#include "lsd/EltDef.h"
+#include "lsd/Factory.h"
+#include "lsd/GameEngine.h"
+#include "lsd/GameStates.h"
 #include "lsd/Level.h"
+#include "lsd/LevelEngine.h"
+#include "lsd/Parameters.h"
 #include "lsd/PhysicElement.h"
 #include "lua/GlobalState.h"
 #include "lua/ScriptValues.h"
@@ -232,6 +241,73 @@ TEST_F(TriggerComponentsTest, ActiveCameraFollowsItsElementByName)
     Add("ActiveCamera", SPM::V3d(0.5f, 0, 0))->SetAllGeomsCategoryBits(4);
     Frames(*pad, 2);
     EXPECT_EQ(Calls(), Texts({"Open OnEntry_"}));
+}
+
+// The least level module: its engine's level engine makes the camera's element.
+class TriggerFactory : public LSD::Factory
+{
+public:
+    LSD::GameEngineGameState* CreateGameState(LSD::LevelEngine& levelEngine, LSD::GameRenderInterface& render,
+                                              LSD::Parameters& parameters) override
+    {
+        return new LSD::GameEngineGameState(levelEngine, render, parameters);
+    }
+};
+
+class TriggerGameEngine : public LSD::GameEngine
+{
+public:
+    using LSD::GameEngine::GameEngine;
+    LSD::Factory& GetFactory() override { return factory; }
+    TriggerFactory factory;
+};
+
+TEST(ActiveCameraTriggerTest, LevelEngineMakesTheCameraElementOnce)
+{
+    LUA::CreateGlobalState();
+    DPY::Core::GetInstance()->SetRenderer(new DPY::CountingRenderer);
+    {
+        Quillon::Initializer initializer;
+        LSD::Parameters parameters;
+        TriggerGameEngine engine(initializer, parameters);
+        GAF::GameEngine::SetCurrent(&engine);
+        engine.Initialize();
+        LSD::LevelEngine& levels = *engine.GetLevelEngine();
+        levels.ClearLevel();
+        ASSERT_NE(levels.GetCurrentLevel(), nullptr);
+        const LSD::EltDef_ABC* const camera = levels.InitializeWithoutFile("CameraPhysicForTrigger");
+        levels.InitializeWithoutFile("Pad");
+
+        auto makePad = [&](const char* name) -> LSD::PhysicTriggerComponent* {
+            LSD::Element* const pad = levels.CreateElement("Pad", name, false);
+            if (!pad)
+                return nullptr;
+            pad->SetAttribute(Symbol::FromCString("IsActivatedByGroup"), 1.0);
+            pad->SetSymbolAttribute(Symbol::FromCString("ActivatedBy"), Symbol::FromCString("ActiveCamera"));
+            auto* const trigger = new LSD::PhysicTriggerComponent;
+            pad->AddComponent(trigger);
+            trigger->OnElementInitialized();
+            return trigger;
+        };
+        const size_t before = levels.GetCurrentLevel()->GetObjects().size();
+        LSD::PhysicTriggerComponent* const first = makePad("pad1");
+        ASSERT_NE(first, nullptr);
+        LSD::Element* const made = levels.FindElement("ActiveCamera");
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->IsMadeBy(*camera));
+        EXPECT_FALSE(first->IsActivatedByGroup());
+        EXPECT_EQ(first->GetActivatorMask(), 4u);
+
+        // A second trigger follows the same element.
+        LSD::PhysicTriggerComponent* const second = makePad("pad2");
+        ASSERT_NE(second, nullptr);
+        EXPECT_FALSE(second->IsActivatedByGroup());
+        EXPECT_EQ(levels.FindElement("ActiveCamera"), made);
+        EXPECT_EQ(levels.GetCurrentLevel()->GetObjects().size(), before + 3);
+        GAF::GameEngine::SetCurrent(nullptr);
+    }
+    DPY::Core::ReleaseInstance();
+    LUA::DestroyGlobalState();
 }
 
 TEST_F(TriggerComponentsTest, DistanceRadiusIsTruncatedAndTheSphereFollows)
