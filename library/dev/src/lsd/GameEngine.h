@@ -48,6 +48,7 @@ public:
     LuaPlus::LuaState* GetLuaState() override;
     Parameters& GetParameters() override;
     const Parameters& GetParameters() const override;
+    GameEngine& GetEngine() const { return engine; }
 
 private:
     GameEngine& engine;
