@@ -194,6 +194,12 @@ void GameEngine::Initialize()
     customCommands.Load();
 }
 
+void GameEngine::OnStart()
+{
+    GAF::GameEngine::OnStart();
+    StartLoading();
+}
+
 void GameEngine::StartLoading()
 {
     if (!loadingState)

@@ -66,6 +66,8 @@ public:
     GAF::State& GetMenuState() override;
     void CreateComponents() override;
     void Initialize() override;
+    // The framework starts the engine once initialised: the loading follows.
+    void OnStart() override;
     void ComputeFrame() override;
     void Render() override;
     void RenderInterface() override;
