@@ -7,6 +7,7 @@
 
 #include "cln/AABox.h"
 #include "d3d9/D3D9Constants.h"
+#include "dpy/BatchRenderer.h"
 #include "dpy/DeviceResetHandler.h"
 #include "dpy/RenderStateStackChange.h"
 #include "lsd/AbstractModel.h"
@@ -17,6 +18,7 @@
 #include "lsd/ElementLua.h"
 #include "lsd/EltDef.h"
 #include "lsd/GameComputations.h"
+#include "lsd/GameEngineDebug.h"
 #include "lsd/GameRender.h"
 #include "lsd/Level.h"
 #include "lsd/LsdLog.h"
@@ -30,6 +32,8 @@
 #include "mdl/AnimationMixer.h"
 #include "mdl/Model.h"
 #include "mdl/Transitions.h"
+#include "phy/Actor.h"
+#include "phy/Geom.h"
 #include "renderer/RenderEngine.h"
 #include "renderer/SceneGraph.h"
 #include "spm/CameraNode.h"
@@ -149,10 +153,20 @@ Element::~Element()
 void Element::DebugDraw()
 {
     WLD::AbstractTreeElement::DebugDraw();
-    for (ElementComponent* component : components)
+    const DPY::BatchRenderer* const batch = DPY::BatchRenderer::PeekInstance();
+    const bool shapes = batch && batch->IsDebugFlagSet(1);
+    for (ElementComponent* component : components) {
         component->DebugDraw();
+        // A distance trigger shows the sphere it watches with the shapes.
+        if (auto* const trigger = shapes ? dynamic_cast<DistanceTriggerComponent*>(component) : nullptr)
+            if (const PHY::Actor* const sphere = trigger->GetSphereActor())
+                for (PHY::Geoms::Geom* geom : sphere->GetGeoms())
+                    geom->DebugDraw();
+    }
+    effectPlayer.DrawEffectMarkers();
     if (model)
         model->DebugDraw();
+    GameEngineDebug::DrawElementOverlays(*this);
 }
 
 const CLN::Volume_ABC& Element::GetVolume() const

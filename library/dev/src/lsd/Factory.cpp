@@ -38,6 +38,10 @@ LevelEngine* Factory::CreateLevelEngine(LoaderInformationInterface& information,
     LevelEngineLinks links;
     links.renderEngine = renderEngine;
     links.customization = customization;
+    // The engine's own handler when it is a game engine's information
+    // (tools and tests hand in their own): the player observes it.
+    if (auto* const game = dynamic_cast<EngineLoaderInformation*>(&information))
+        links.pickingHandler = &game->GetEngine().GetPickingHandler();
     return new LevelEngine(information, computations, render, nullptr, links);
 }
 

@@ -70,13 +70,17 @@ GameEngine::GameEngine(GAF::GameInitializer& initializer, Parameters& parameters
       customCommands(loaderInformation), tasks(std::make_shared<MainThreadTaskQueue>())
 {
     cameraMovement.CreateDirector();
-    GetElementEngineServices() = ElementEngineServices{&renderEngine, &renderEngine, humanDisplayDistance};
+    // The path manager joins once Initialize has made it.
+    GetElementEngineServices() =
+        ElementEngineServices{&renderEngine, &renderEngine, humanDisplayDistance, nullptr, &currentTime};
 }
 
 GameEngine::~GameEngine()
 {
     delete levelEngine;
     levelEngine = nullptr;
+    if (GetElementEngineServices().motionPaths == motionPaths)
+        GetElementEngineServices().motionPaths = nullptr;
     delete motionPaths;
     motionPaths = nullptr;
     if (recorder)
@@ -142,6 +146,8 @@ void GameEngine::Initialize()
     cameraMovement.SetTargetHolder(&levelEngine->GetPlayer());
 
     motionPaths = new MotionPathManager(loaderInformation);
+    if (GetElementEngineServices().renderEngine == &renderEngine)
+        GetElementEngineServices().motionPaths = motionPaths;
     if (gameState)
         gameState->SetLevelEngine(*levelEngine);
 
@@ -186,6 +192,12 @@ void GameEngine::Initialize()
 
     keywords.LoadKeywordDefinitions();
     customCommands.Load();
+}
+
+void GameEngine::OnStart()
+{
+    GAF::GameEngine::OnStart();
+    StartLoading();
 }
 
 void GameEngine::StartLoading()
@@ -413,7 +425,13 @@ void GameEngine::DeleteCommonCommands()
 
 void GameEngine::ReloadSounds()
 {
+    // The reload retires every emitter: the ambient sources are stopped
+    // first and started again on the new configuration.
+    if (levelEngine)
+        levelEngine->DeactivateAmbientSounds();
     GAF::GameEngine::ReloadSounds();
+    if (levelEngine)
+        levelEngine->ActivateAmbientSounds();
 }
 
 void GameEngine::ReloadCommands()

@@ -48,6 +48,7 @@ public:
     LuaPlus::LuaState* GetLuaState() override;
     Parameters& GetParameters() override;
     const Parameters& GetParameters() const override;
+    GameEngine& GetEngine() const { return engine; }
 
 private:
     GameEngine& engine;
@@ -65,6 +66,8 @@ public:
     GAF::State& GetMenuState() override;
     void CreateComponents() override;
     void Initialize() override;
+    // The framework starts the engine once initialised: the loading follows.
+    void OnStart() override;
     void ComputeFrame() override;
     void Render() override;
     void RenderInterface() override;

@@ -11,6 +11,7 @@
 #include "ipt/CommandParser.h"
 #include "lsd/GameEngine.h"
 #include "lsd/GameRender.h"
+#include "lsd/Level.h"
 #include "lsd/LevelEngine.h"
 #include "lsd/LoaderInformationInterface.h"
 #include "lsd/Parameters.h"
@@ -70,6 +71,9 @@ void GameEngineGameState::Stop()
 
 void GameEngineGameState::ComputeLevel()
 {
+    // The player has no per-frame work of its own yet.
+    if (Level* const level = levelEngine ? levelEngine->GetCurrentLevel() : nullptr)
+        level->UpdateCommandSets();
     if (category)
         category->Update();
 }

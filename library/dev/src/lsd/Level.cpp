@@ -6,7 +6,6 @@
 #include "ipt/CommandParser.h"
 #include "lsd/Element.h"
 #include "lsd/GameCommandCustomization.h"
-#include "lsd/GameEngineDebug.h"
 #include "lsd/LoaderInformationInterface.h"
 #include "lsd/PhysicElement.h"
 #include "sys/DiskFileSystem.h"
@@ -101,14 +100,10 @@ IPT::CommandCategory* Level::GetCommandSetCategory(size_t index) const
 
 void Level::DebugDraw()
 {
-    for (Agent* agent : agents) {
+    for (Agent* agent : agents)
         agent->DebugDraw();
-        GameEngineDebug::DrawElementOverlays(*agent);
-    }
-    for (Object* object : objects) {
+    for (Object* object : objects)
         object->DebugDraw();
-        GameEngineDebug::DrawElementOverlays(*object);
-    }
 }
 
 void Level::Compute()

@@ -774,6 +774,36 @@ void LevelEngine::SetHighlight(bool value)
     player.SetHighlight(value);
 }
 
+void LevelEngine::ActivateAmbientSounds()
+{
+    SetAmbientSounds(true);
+}
+
+void LevelEngine::DeactivateAmbientSounds()
+{
+    SetAmbientSounds(false);
+}
+
+void LevelEngine::SetAmbientSounds(bool on)
+{
+    if (!currentLevel)
+        return;
+    std::vector<Element*> elements(currentLevel->GetAgents().begin(), currentLevel->GetAgents().end());
+    elements.insert(elements.end(), currentLevel->GetObjects().begin(), currentLevel->GetObjects().end());
+    for (Element* element : elements) {
+        if (!element->HasAttribute(Key::HasAmbientSound))
+            continue;
+        // Without the component there is nothing to switch.
+        auto* const sound = dynamic_cast<AmbientSoundComponent*>(element->GetComponent("AmbientSound"));
+        if (!sound)
+            continue;
+        if (on)
+            sound->Activate();
+        else
+            sound->Deactivate();
+    }
+}
+
 void LevelEngine::AddRendezVous(RendezVousLua* value)
 {
     rendezVous.insert(value);

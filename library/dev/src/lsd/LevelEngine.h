@@ -146,6 +146,10 @@ public:
     void SetSoundListenerOnPlayer(bool value);
     bool IsSoundListenerOnPlayer() const { return soundListenerOnPlayer; }
     void SetHighlight(bool value);
+    // The "AmbientSound" components of the current level's elements that
+    // carry "HasAmbientSound", agents first.
+    void ActivateAmbientSounds();
+    void DeactivateAmbientSounds();
     bool IsHighlightEnabled() const { return player.IsHighlightEnabled(); }
 
     // "universe": built by the game engine once; "Level" after each load.
@@ -173,6 +177,7 @@ private:
 
     void CancelPendingWork(Level& level);
     void ReleasePlayerAgent();
+    void SetAmbientSounds(bool on);
     void TakePlayerAgent(Element* agent);
     void PublishInAll(Element& element);
     void PublishAllElements();

@@ -27,7 +27,6 @@
 #include "lsd/PhysicElement.h"
 #include "lsd/PickingHandler.h"
 #include "lsd/RendezVousLua.h"
-#include "lsd/SoundComponents.h"
 #include "luaplus/LuaState.h"
 #include "renderer/RenderEngine.h"
 #include "spm/Mtx4x3.h"
@@ -508,30 +507,15 @@ int AddDownloadLua(LevelEngine& engine, lua_State* L)
     return 1;
 }
 
-void UniverseSetAmbientSounds(LevelEngine& engine, bool on)
-{
-    for (Element* element : UniverseLevelElements(engine)) {
-        if (!element->HasAttribute(Key::HasAmbientSound))
-            continue;
-        auto* const sound = dynamic_cast<AmbientSoundComponent*>(element->GetComponent("AmbientSound"));
-        if (!sound)
-            continue;
-        if (on)
-            sound->Activate();
-        else
-            sound->Deactivate();
-    }
-}
-
 int PlayAmbientSoundsLua(LevelEngine& engine, lua_State*)
 {
-    UniverseSetAmbientSounds(engine, true);
+    engine.ActivateAmbientSounds();
     return 0;
 }
 
 int StopAmbientSoundsLua(LevelEngine& engine, lua_State*)
 {
-    UniverseSetAmbientSounds(engine, false);
+    engine.DeactivateAmbientSounds();
     return 0;
 }
 

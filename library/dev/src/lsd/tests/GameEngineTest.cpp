@@ -28,6 +28,15 @@
 #include "lsd/LevelEngine.h"
 #include "lsd/Parameters.h"
 #include "lsd/Recorder.h"
+#include "lsd/SoundComponents.h"
+#include "lsd/AttributeKeys.h"
+#include "lsd/EltDef.h"
+#include "lsd/MotionPathManager.h"
+#include "lsd/PhysicElement.h"
+#include "ipt/Command.h"
+#include "sys/FrameRateTracker.h"
+#include "xml/Document.h"
+#include "xml/LoadXmlOrBinaryFile.h"
 #include "renderer/RenderEngine.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaState.h"
@@ -188,6 +197,8 @@ public:
         trace.push_back("present");
         LSD::GameEngine::Present();
     }
+
+    void SetGameTime(uint64_t value) { currentTime = value; }
 
     TestFactory factory;
     std::vector<std::string> trace;
@@ -599,6 +610,122 @@ TEST_F(LevelGameScriptTest, TexturesShownForDebugAreRequestedAndListed)
     EXPECT_TRUE(log.Contains(header, "ERROR"));
     Run("GameEngine:ClearTextureShownForDebug()");
     EXPECT_TRUE(engine->GetDebug().GetTexturesShownForDebug().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LevelGameEngineTest, ElementsReachTheEnginesPathsClockAndPickingHandler)
+{
+    parameters[LSD::Parameters::StartInGameState] = LSD::Parameters::Value::Of(true);
+    Start();
+    ASSERT_TRUE(RunUntil(*engine->GetGameState()));
+    LSD::ElementEngineServices& services = LSD::GetElementEngineServices();
+    EXPECT_EQ(services.motionPaths, engine->GetMotionPathManager());
+    ASSERT_NE(services.gameTime, nullptr);
+    engine->SetGameTime(1234);
+    EXPECT_EQ(*services.gameTime, 1234u);
+
+    // The level engine's player hears of what the engine's handler points.
+    LSDTest::FakeComputations computations;
+    LSDTest::FakeRender render;
+    LSDTest::TestElement element(&parameters, &computations, &render);
+    engine->GetPickingHandler().SetPickedElement(&element);
+    EXPECT_EQ(engine->GetLevelEngine()->GetPlayer().GetPointedElement(), &element);
+    engine->GetPickingHandler().SetPickedElement(nullptr);
+    EXPECT_EQ(engine->GetLevelEngine()->GetPlayer().GetPointedElement(), nullptr);
+
+    engine.reset();
+    EXPECT_EQ(services.motionPaths, nullptr);
+    EXPECT_EQ(services.gameTime, nullptr);
+}
+
+class LevelGameSoundsTest : public LevelGameScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        LevelGameScriptTest::SetUp();
+        LSD::LevelEngine& levels = *engine->GetLevelEngine();
+        if (!levels.GetCurrentLevel())
+            levels.ClearLevel();
+        level = levels.GetCurrentLevel();
+        ASSERT_NE(level, nullptr);
+    }
+    void TearDown() override
+    {
+        for (LSD::Object* object : objects) {
+            level->RemoveElement(object);
+            delete object;
+        }
+        LevelGameScriptTest::TearDown();
+    }
+    // An object of the current level read from its entry.
+    LSD::Object& Add(const std::string& entry, bool ambient)
+    {
+        auto* object = new LSD::Object(engine->GetLoaderInformation(), &computations, &render);
+        object->Initialize(definition);
+        if (ambient)
+            object->SetAttribute(LSD::Key::HasAmbientSound, 1.0);
+        const std::unique_ptr<XML::Document> document(XML::LoadXmlBuffer(entry.data(), entry.size()));
+        object->ReadFromXml(*document->GetRoot());
+        object->SetLevel(level);
+        level->AddObject(object);
+        objects.push_back(object);
+        return *object;
+    }
+    static LSD::AmbientSoundComponent* Ambient(LSD::Element& element)
+    {
+        return dynamic_cast<LSD::AmbientSoundComponent*>(element.GetComponent("AmbientSound"));
+    }
+
+    LSD::ObjectDef definition{"Bird", "object"};
+    LSDTest::FakeComputations computations;
+    LSDTest::FakeRender render;
+    LSD::Level* level = nullptr;
+    std::vector<LSD::Object*> objects;
+};
+
+TEST_F(LevelGameSoundsTest, ReloadingSoundsStopsTheAmbientSoundsAndStartsThemAgain)
+{
+    LSD::Object& water = Add("<object name='fountain'><sound>Water</sound></object>", true);
+    LSD::Object& silent = Add("<object name='nest'/>", true);
+    LSD::Object& plain = Add("<object name='rock'><sound>Wind</sound></object>", false);
+    ASSERT_NE(Ambient(water), nullptr);
+    ASSERT_NE(Ambient(silent), nullptr);
+    EXPECT_EQ(Ambient(plain), nullptr);
+
+    Run("universe:PlayAmbientSounds()");
+    EXPECT_TRUE(Ambient(water)->IsActive());
+    EXPECT_FALSE(Ambient(silent)->IsActive());
+
+    LogCapture log;
+    engine->ReloadSounds();
+    EXPECT_TRUE(log.Contains("Stop ambient sound Water", "INFO"));
+    EXPECT_TRUE(Ambient(water)->IsActive());
+    EXPECT_FALSE(Ambient(silent)->IsActive());
+
+    // The script's switch and the engine's are the same.
+    Run("universe:StopAmbientSounds()");
+    EXPECT_FALSE(Ambient(water)->IsActive());
+    engine->GetLevelEngine()->ActivateAmbientSounds();
+    EXPECT_TRUE(Ambient(water)->IsActive());
+}
+
+TEST_F(LevelGameSoundsTest, TheGameStateUpdatesTheLevelsCommandSetsEachFrame)
+{
+    const std::string commands = engine->GetLoaderInformation().GetDataRoot("Commands");
+    dir.WriteFile(SYS::JoinPath(commands, "Race.xml"),
+                  "<bindings><command_group name='Race'><binary_command name='Boost'/></command_group></bindings>");
+    ASSERT_TRUE(level->AddCommandSet("Race.xml", "Race"));
+    IPT::CommandCategory* const race = level->GetCommandSetCategory(0);
+    ASSERT_NE(race, nullptr);
+    const IPT::Command& boost = race->GetBinaryCommand("Boost");
+    SYS::SetFrameNumber(41);
+    SYS::AdvanceFrameNumber();
+    engine->GetGameState()->ComputeLevel();
+    EXPECT_EQ(boost.GetStamp(), 42u);
 }
 
 } // namespace
