@@ -412,10 +412,10 @@ void Root::Animate(float dt)
     AdvanceTooltip(clamped);
 }
 
-DragAndDropper* Root::RegisterDragAndDropper(const std::string& driverName, const std::string& argument)
+DragAndDropper* Root::CreateDragAndDropper(const std::string& driverName, DraggedItem* item)
 {
     std::unique_ptr<DragAndDropper>& slot = dragAndDroppers[driverName];
-    slot.reset(new DragAndDropper(*this, argument));
+    slot.reset(new DragAndDropper(item));
     return slot.get();
 }
 
