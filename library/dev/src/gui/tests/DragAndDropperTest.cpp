@@ -12,6 +12,8 @@
 #include "gui/Frame.h"
 #include "gui/Root.h"
 #include "gui/WindowHandler.h"
+#include "ipt/CommandCategory.h"
+#include "support/GuiInput.h"
 #include "support/NamedSound.h"
 #include "testsupport/LogCapture.h"
 
@@ -400,6 +402,71 @@ TEST(RootDragAndDropperTest, RootsKeepTheirDroppersByName)
         TST::LogCapture capture;
         delete itemWidget;
         EXPECT_EQ(capture.Count("StopDragging"), 1);
+    }
+    GUI::WindowHandler::ReleaseInstance();
+}
+
+// A fixed-size widget at a place of the root's content.
+class Box : public GUI::Widget
+{
+public:
+    Box(const std::string& boxName, int32_t x, int32_t y, uint32_t size)
+    {
+        SetName(boxName);
+        SetPosition(x, y);
+        SetMinimumSize(size, size);
+    }
+    void ComputeWidth(uint32_t) override { SetClampedWidth(GetMinimumWidth()); }
+    void ComputeHeight(uint32_t) override { SetClampedHeight(GetMinimumHeight()); }
+    void Draw() override {}
+    const char* GetLuaClassName() const override { return "Box"; }
+};
+
+TEST(RootDragAndDropperTest, TheRootsMouseCarriesTheItemOntoAZone)
+{
+    GUITEST::GuiInput input;
+    GUI::WindowHandler* const gui = GUI::WindowHandler::GetInstance();
+    gui->SetScreenSize(1024, 768);
+    {
+        Journal journal;
+        GUI::Root root;
+        root.UpdateSize();
+        Box* const pad = new Box("Pad", 10, 10, 50);
+        pad->SetPressable(true);
+        Box* const zoneWidget = new Box("Zone", 300, 300, 100);
+        Box* const itemWidget = new Box("Item", 0, 0, 20);
+        itemWidget->SetCollapsed(true);
+        for (Box* box : {pad, zoneWidget, itemWidget})
+            root.GetContent().Insert(box);
+        Source source(pad, journal);
+        Item item(itemWidget, journal);
+        Zone zone(zoneWidget, journal);
+        GUI::DragAndDropper& dropper = *root.CreateDragAndDropper("bag", &item);
+        dropper.AddDraggable(&source);
+        dropper.AddDropZone(&zone);
+        const auto step = [&] {
+            input.Frame([&] {
+                gui->GetCommandCategory().Update();
+                root.Update();
+            });
+        };
+
+        input.MoveTo(20, 20);
+        step();
+        input.HoldButton(0);
+        step();
+        EXPECT_TRUE(dropper.IsDragging());
+        EXPECT_FALSE(itemWidget->IsCollapsed());
+        input.MoveTo(320, 330);
+        step();
+        EXPECT_EQ(itemWidget->GetGeometry().x, 310);
+        EXPECT_EQ(itemWidget->GetGeometry().y, 320);
+        input.HoldButton(0, false);
+        step();
+        EXPECT_EQ(journal, (Journal{"StartDrag(Pad)", "Zone:Hovered(1)", "Zone:Drop(Pad)", "Pad:OnDropped",
+                                    "Zone:Hovered(0)"}));
+        EXPECT_TRUE(itemWidget->IsCollapsed());
+        EXPECT_FALSE(dropper.IsDragging());
     }
     GUI::WindowHandler::ReleaseInstance();
 }
