@@ -121,12 +121,13 @@ Root::~Root()
     focused = pressable = tooltipWidget = scrollTarget = held = nullptr;
     heldButton = -1;
     DeleteTooltipBox();
+    // Before the widgets: the droppers need not hear a closing root's widgets go.
+    dragAndDroppers.clear();
     content->DestroyChildren();
     width = height = 0;
     aspectWidth = aspectHeight = 0;
     mouseX = mouseY = -1;
     dragged.clear();
-    dragAndDroppers.clear();
     LiveRoots().erase(this);
     // A script may keep the tables: they must not reach the freed root.
     if (luaTable.IsTable())

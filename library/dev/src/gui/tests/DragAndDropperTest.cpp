@@ -427,6 +427,7 @@ TEST(RootDragAndDropperTest, TheRootsMouseCarriesTheItemOntoAZone)
     GUITEST::GuiInput input;
     GUI::WindowHandler* const gui = GUI::WindowHandler::GetInstance();
     gui->SetScreenSize(1024, 768);
+    TST::LogCapture capture;
     {
         Journal journal;
         GUI::Root root;
@@ -468,6 +469,8 @@ TEST(RootDragAndDropperTest, TheRootsMouseCarriesTheItemOntoAZone)
         EXPECT_TRUE(itemWidget->IsCollapsed());
         EXPECT_FALSE(dropper.IsDragging());
     }
+    // The closing root drops its droppers before its widgets.
+    EXPECT_FALSE(capture.Contains("StopDragging"));
     GUI::WindowHandler::ReleaseInstance();
 }
 
