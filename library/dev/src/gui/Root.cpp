@@ -121,12 +121,13 @@ Root::~Root()
     focused = pressable = tooltipWidget = scrollTarget = held = nullptr;
     heldButton = -1;
     DeleteTooltipBox();
+    // Before the widgets: the droppers need not hear a closing root's widgets go.
+    dragAndDroppers.clear();
     content->DestroyChildren();
     width = height = 0;
     aspectWidth = aspectHeight = 0;
     mouseX = mouseY = -1;
     dragged.clear();
-    dragAndDroppers.clear();
     LiveRoots().erase(this);
     // A script may keep the tables: they must not reach the freed root.
     if (luaTable.IsTable())
@@ -412,10 +413,10 @@ void Root::Animate(float dt)
     AdvanceTooltip(clamped);
 }
 
-DragAndDropper* Root::RegisterDragAndDropper(const std::string& driverName, const std::string& argument)
+DragAndDropper* Root::CreateDragAndDropper(const std::string& driverName, DraggedItem* item)
 {
     std::unique_ptr<DragAndDropper>& slot = dragAndDroppers[driverName];
-    slot.reset(new DragAndDropper(*this, argument));
+    slot.reset(new DragAndDropper(item));
     return slot.get();
 }
 

@@ -20,6 +20,7 @@ namespace SYS { class DroppedFileList; class Window; }
 namespace GUI {
 
 class DragAndDropper;
+class DraggedItem;
 class Frame;
 class ParsedXML;
 class Widget;
@@ -105,8 +106,9 @@ public:
     // Whether the address is a root alive now.
     static bool IsLive(const Root* root);
 
-    // Drag-and-drop drivers by name; a later registration replaces.
-    DragAndDropper* RegisterDragAndDropper(const std::string& driverName, const std::string& argument);
+    // Drag-and-droppers by name, living as long as the root; a later one of
+    // the same name replaces the earlier.
+    DragAndDropper* CreateDragAndDropper(const std::string& driverName, DraggedItem* item);
     DragAndDropper* FindDragAndDropper(const std::string& driverName) const;
 
     // Input state (the top root's frame step).
