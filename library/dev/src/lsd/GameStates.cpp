@@ -70,6 +70,7 @@ void GameEngineGameState::Stop()
 
 void GameEngineGameState::ComputeLevel()
 {
+    levelEngine->GetPlayer().Update();
     if (category)
         category->Update();
 }
@@ -104,6 +105,7 @@ void GameEngineGameState::ReadCommands(IPT::CommandParser& parser)
 {
     delete category;
     category = parser.CreateCategory("GAMESTATE");
+    levelEngine->GetPlayer().BindCommands(parser);
     for (size_t i = 0; i < 9; ++i)
         commands[i] = category ? &category->GetBinaryCommand(kCommandNames[i]) : nullptr;
     if (Camera::CameraMvt* const debugCameraman = GetDebugCameraman()) {
@@ -115,6 +117,7 @@ void GameEngineGameState::ReadCommands(IPT::CommandParser& parser)
 
 void GameEngineGameState::ReleaseCommands()
 {
+    levelEngine->GetPlayer().ReleaseCommands();
     delete category;
     category = nullptr;
     for (IPT::BinaryCommand*& command : commands)
