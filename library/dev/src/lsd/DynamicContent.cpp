@@ -62,9 +62,4 @@ bool AsyncTextureUploader::UploadTexture(const std::string& textureName, const s
     return true;
 }
 
-bool RegisterElementDisplay()
-{
-    return true;
-}
-
 } // namespace LSD

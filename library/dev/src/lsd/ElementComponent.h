@@ -94,10 +94,4 @@ private:
     std::map<std::string, SPM::V3d> scales;
 };
 
-class AgentLoaderComponent : public NamedComponent
-{
-public:
-    AgentLoaderComponent() : NamedComponent("AgentLoader") {}
-};
-
 } // namespace LSD

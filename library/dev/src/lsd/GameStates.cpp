@@ -71,7 +71,8 @@ void GameEngineGameState::Stop()
 
 void GameEngineGameState::ComputeLevel()
 {
-    // The player has no per-frame work of its own yet.
+    if (levelEngine)
+        levelEngine->GetPlayer().Update();
     if (Level* const level = levelEngine ? levelEngine->GetCurrentLevel() : nullptr)
         level->UpdateCommandSets();
     if (category)
@@ -108,6 +109,7 @@ void GameEngineGameState::ReadCommands(IPT::CommandParser& parser)
 {
     delete category;
     category = parser.CreateCategory("GAMESTATE");
+    levelEngine->GetPlayer().BindCommands(parser);
     for (size_t i = 0; i < 9; ++i)
         commands[i] = category ? &category->GetBinaryCommand(kCommandNames[i]) : nullptr;
     if (Camera::CameraMvt* const debugCameraman = GetDebugCameraman()) {
@@ -119,6 +121,7 @@ void GameEngineGameState::ReadCommands(IPT::CommandParser& parser)
 
 void GameEngineGameState::ReleaseCommands()
 {
+    levelEngine->GetPlayer().ReleaseCommands();
     delete category;
     category = nullptr;
     for (IPT::BinaryCommand*& command : commands)

@@ -50,9 +50,6 @@ namespace LSD {
 
 namespace {
 
-const char* const kSoundListenerComponent = "SoundListenerFollow";
-const char* const kClickComponent = "CanClickElement";
-
 std::map<std::string, std::string>& DynamicSublevels()
 {
     static std::map<std::string, std::string> table;
@@ -78,7 +75,8 @@ LevelEngine::LevelEngine(LoaderInformationInterface& engine, GameComputationsInt
       computations(computations),
       render(render),
       links(std::move(links)),
-      interfaceRoot(interfaceRoot)
+      interfaceRoot(interfaceRoot),
+      player(&engine.GetParameters())
 {
 }
 
@@ -169,7 +167,7 @@ void LevelEngine::InitializeLevelEngine(const std::string& levelName, const std:
     }
     PreloadAllAgents(GetLevelsPath());
     if (links.pickingHandler)
-        links.pickingHandler->AddObserver(&player);
+        player.RegisterWith(links.pickingHandler);
     SYS_LOG_INFO(Logger(), "LevelEngine", "LSD::LevelEngine::InitializeLevelEngine END");
 }
 
@@ -719,10 +717,8 @@ void LevelEngine::CollectLevelFiles(const std::string& directory, std::vector<st
 
 void LevelEngine::ReleasePlayerAgent()
 {
-    if (playerAgent) {
-        playerAgent->RemoveComponent(kSoundListenerComponent);
-        playerAgent->RemoveComponent(kClickComponent);
-    }
+    if (playerAgent)
+        player.SetPlayerElement(nullptr);
     if (GetElementEngineServices().localPlayer == playerAgent)
         GetElementEngineServices().localPlayer = nullptr;
     playerAgent = nullptr;
@@ -732,8 +728,7 @@ void LevelEngine::TakePlayerAgent(Element* agent)
 {
     playerAgent = agent;
     GetElementEngineServices().localPlayer = agent;
-    if (soundListenerOnPlayer && agent && !agent->GetComponent(kSoundListenerComponent))
-        agent->AddComponent(new SoundListenerComponent);
+    player.SetPlayerElement(agent);
     player.SetFollowedElement(agent);
 }
 
@@ -753,11 +748,7 @@ Element* LevelEngine::GetElementUnderMouse() const
 
 void LevelEngine::SetSoundListenerOnPlayer(bool value)
 {
-    soundListenerOnPlayer = value;
-    if (!value && playerAgent)
-        playerAgent->RemoveComponent(kSoundListenerComponent);
-    if (value && playerAgent && !playerAgent->GetComponent(kSoundListenerComponent))
-        playerAgent->AddComponent(new SoundListenerComponent);
+    player.SetSoundListenerFollowsPlayer(value);
     Camera::CameraDirector* const director = render ? render->GetCameraDirector() : nullptr;
     if (!director)
         return;
@@ -771,7 +762,7 @@ void LevelEngine::SetSoundListenerOnPlayer(bool value)
 
 void LevelEngine::SetHighlight(bool value)
 {
-    player.SetHighlight(value);
+    player.SetHighlightPointed(value);
 }
 
 void LevelEngine::ActivateAmbientSounds()

@@ -144,13 +144,13 @@ public:
     void SetFollowedElement(Element* element) { player.SetFollowedElement(element); }
     Element* GetElementUnderMouse() const;
     void SetSoundListenerOnPlayer(bool value);
-    bool IsSoundListenerOnPlayer() const { return soundListenerOnPlayer; }
+    bool IsSoundListenerOnPlayer() const { return player.IsSoundListenerFollowingPlayer(); }
     void SetHighlight(bool value);
     // The "AmbientSound" components of the current level's elements that
     // carry "HasAmbientSound", agents first.
     void ActivateAmbientSounds();
     void DeactivateAmbientSounds();
-    bool IsHighlightEnabled() const { return player.IsHighlightEnabled(); }
+    bool IsHighlightEnabled() const { return player.IsHighlightPointed(); }
 
     // "universe": built by the game engine once; "Level" after each load.
     void CreateLuaObject(LuaPlus::LuaState* state);
@@ -204,7 +204,6 @@ private:
     PostLoadElementCallback postLoadElement;
     Player player;
     Element* playerAgent = nullptr;
-    bool soundListenerOnPlayer = false;
     bool allowNonStopMusic = false;
     LuaPlus::LuaObject luaObject;
     // Guards the queue and which level is current.

@@ -1,6 +1,7 @@
 #include "lsd/PhysicElement.h"
 
 #include "dpy/BatchRenderer.h"
+#include "lsd/AgentLoaderComponent.h"
 #include "lsd/AttributeKeys.h"
 #include "lsd/ElementComponent.h"
 #include "lsd/EltDef.h"

@@ -22,7 +22,7 @@ TEST(EngineGameCameraMovementTest, TargetIsTheElementUntilItsHeadIsReady)
 {
     ElementWorld world;
     LSD::EngineGameCameraMovement movement;
-    LSD::Player player;
+    LSD::Player player(nullptr);
     movement.SetTargetHolder(&player);
     SPM::V3d position;
     EXPECT_FALSE(movement.HasTarget());
