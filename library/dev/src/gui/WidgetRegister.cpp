@@ -4,6 +4,7 @@
 #include "gui/FrameTextureSet.h"
 #include "gui/LayoutCircular.h"
 #include "gui/LayoutGrid.h"
+#include "gui/SpinBox.h"
 #include "gui/WidgetClasses.h"
 #include "gui/XMLRegister.h"
 
@@ -281,6 +282,8 @@ void RegisterWidgetClasses()
     RadioButtonFactory::Instance();
     ProgressBarFactory::Instance();
     ScrollbarFactory::Instance();
+    SpinBoxFactory::Instance();
+    SpinBoxFactory::DoubleInstance();
     LineEditFactory::Instance();
     GraphFactory::Instance();
     VideoFactory::Instance();
