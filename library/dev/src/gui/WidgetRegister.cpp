@@ -4,6 +4,7 @@
 #include "gui/FrameTextureSet.h"
 #include "gui/LayoutCircular.h"
 #include "gui/LayoutGrid.h"
+#include "gui/ScrollArea.h"
 #include "gui/SpinBox.h"
 #include "gui/WidgetClasses.h"
 #include "gui/XMLRegister.h"
@@ -284,6 +285,7 @@ void RegisterWidgetClasses()
     ScrollbarFactory::Instance();
     SpinBoxFactory::Instance();
     SpinBoxFactory::DoubleInstance();
+    ScrollAreaFactory::Instance();
     LineEditFactory::Instance();
     GraphFactory::Instance();
     VideoFactory::Instance();
