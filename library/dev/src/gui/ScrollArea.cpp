@@ -92,6 +92,7 @@ ScrollArea::ScrollArea()
 // The outer container owns the grid and the bars.
 ScrollArea::~ScrollArea()
 {
+    barConnections.clear();
     grid = nullptr;
 }
 
@@ -177,12 +178,25 @@ bool ScrollArea::ReadBar(ParsedXML* context, const XML::Element* value, bool ver
         grid->AddWidgetAt(made, 1, 0, 1, 0);
     else
         grid->AddWidgetAt(made, 0, 1, 0, 1);
-    slider->Connect(XMLVocabulary::Get().changedSignal, [this, vertical](Widget* sender) {
+    const XMLVocabulary& words = XMLVocabulary::Get();
+    barConnections.emplace_back(slider->Connect(words.changedSignal, [this, vertical](Widget* sender) {
         if (vertical)
             OnVerticalSliderChanged(sender);
         else
             OnHorizontalSliderChanged(sender);
-    });
+    }));
+    // A bar or slider deleted from outside is forgotten.
+    auto forget = [this, vertical](Widget* gone) {
+        Widget*& barWidget = vertical ? verticalBarWidget : horizontalBarWidget;
+        Slider*& barSlider = vertical ? verticalSlider : horizontalSlider;
+        if (gone == barWidget)
+            barWidget = nullptr;
+        if (gone == barSlider || !barWidget)
+            barSlider = nullptr;
+    };
+    barConnections.emplace_back(made->Connect(words.destroyedSignal, forget));
+    if (slider != made)
+        barConnections.emplace_back(slider->Connect(words.destroyedSignal, forget));
     return true;
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include <boost/signals2/connection.hpp>
 
 #include "gui/Container.h"
 #include "gui/ContainerFactory.h"
@@ -86,6 +89,8 @@ private:
     Widget* horizontalBarWidget = nullptr;
     Slider* verticalSlider = nullptr;
     Slider* horizontalSlider = nullptr;
+    // Bars may outlive the area (the outer container deletes in child order).
+    std::vector<boost::signals2::scoped_connection> barConnections;
 };
 
 // "QScrollArea": returns the outer container holding the area and its bars.

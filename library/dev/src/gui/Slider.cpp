@@ -582,14 +582,20 @@ Widget* ScrollbarFactory::Create(ParsedXML* context, Container* parent, const XM
     box->SetMargin(0);
     box->SetSpacing(0);
     container->SetLayout(box);
-    const std::string& pressed = XMLVocabulary::Get().pressedSignal;
+    const XMLVocabulary& words = XMLVocabulary::Get();
+    // A slider deleted before its arrows takes their connections with it.
+    auto connectArrow = [slider, &words](ToolButton* button, void (Slider::*step)()) {
+        const boost::signals2::connection connection = button->ConnectXYMouseButton(
+            words.pressedSignal, [slider, step](Widget*, int32_t, int32_t, int32_t) { (slider->*step)(); });
+        slider->Connect(words.destroyedSignal, [connection](Widget*) { connection.disconnect(); });
+    };
     if (decrement) {
-        decrement->ConnectXYMouseButton(pressed, [slider](Widget*, int32_t, int32_t, int32_t) { slider->StepDown(); });
+        connectArrow(decrement, &Slider::StepDown);
         box->AddWidget(decrement);
     }
     box->AddWidget(slider);
     if (increment) {
-        increment->ConnectXYMouseButton(pressed, [slider](Widget*, int32_t, int32_t, int32_t) { slider->StepUp(); });
+        connectArrow(increment, &Slider::StepUp);
         box->AddWidget(increment);
     }
     return container;

@@ -28,20 +28,6 @@ int SpinBoxGetLineEditLua(SpinBox& spinBox, lua_State* L)
     return 1;
 }
 
-// Ends the text mode and takes the focus back before an arrow steps.
-void ConnectSpinBoxArrow(ToolButton* button, LineEdit* lineEdit, Slider* slider, bool up, LayoutBox& column)
-{
-    const std::string& pressed = XMLVocabulary::Get().pressedSignal;
-    button->ConnectXYMouseButton(pressed, [lineEdit](Widget*, int32_t, int32_t, int32_t) { lineEdit->LeaveAndRefocus(); });
-    button->ConnectXYMouseButton(pressed, [slider, up](Widget*, int32_t, int32_t, int32_t) {
-        if (up)
-            slider->StepUp();
-        else
-            slider->StepDown();
-    });
-    column.AddWidget(button);
-}
-
 } // namespace
 
 namespace {
@@ -75,6 +61,7 @@ SpinBoxFactory* SpinBoxFactory::DoubleInstance()
 
 SpinBox::~SpinBox()
 {
+    connections.clear();
     lineEdit = nullptr;
     slider = nullptr;
 }
@@ -159,15 +146,25 @@ Widget* SpinBoxFactory::Create(SpinBox* spinBox, ParsedXML* context, const XML::
     LayoutHBox* const row = new LayoutHBox;
     StyleNewBox(context, row);
     spinBox->SetLayout(row);
+    const XMLVocabulary& words = XMLVocabulary::Get();
+    // The parts reach each other through the spin box, which forgets a part
+    // that is deleted first.
+    spinBox->Keep(slider->Connect(words.destroyedSignal, [spinBox](Widget*) { spinBox->slider = nullptr; }));
     if (lineEdit) {
         spinBox->lineEdit = lineEdit;
+        spinBox->Keep(
+            lineEdit->Connect(words.destroyedSignal, [spinBox](Widget*) { spinBox->lineEdit = nullptr; }));
         lineEdit->CopyChangeCounter(*spinBox);
         lineEdit->AlignTextRight();
-        const XMLVocabulary& words = XMLVocabulary::Get();
-        lineEdit->Connect(words.visibleTextChangedSignal,
-                          [slider](Widget* sender) { slider->OnSpinBoxLineEditChanged(sender); });
+        spinBox->Keep(lineEdit->Connect(words.visibleTextChangedSignal, [spinBox](Widget* sender) {
+            if (spinBox->slider)
+                spinBox->slider->OnSpinBoxLineEditChanged(sender);
+        }));
         row->AddWidget(lineEdit);
-        slider->Connect(words.changedSignal, [slider, lineEdit] { slider->UpdateLineEditText(lineEdit); });
+        spinBox->Keep(slider->Connect(words.changedSignal, [spinBox] {
+            if (spinBox->slider)
+                spinBox->slider->UpdateLineEditText(spinBox->lineEdit);
+        }));
         slider->UpdateLineEditText(lineEdit);
         ToolButton* const increment = slider->GetIncrementButton();
         ToolButton* const decrement = slider->GetDecrementButton();
@@ -176,10 +173,26 @@ Widget* SpinBoxFactory::Create(SpinBox* spinBox, ParsedXML* context, const XML::
             column->SetHorizontalAlignment(2);
             column->SetVerticalAlignment(2);
             row->AddItem(column);
-            if (increment)
-                ConnectSpinBoxArrow(increment, lineEdit, slider, true, *column);
-            if (decrement)
-                ConnectSpinBoxArrow(decrement, lineEdit, slider, false, *column);
+            for (ToolButton* const button : {increment, decrement}) {
+                if (!button)
+                    continue;
+                const bool up = button == increment;
+                spinBox->Keep(button->ConnectXYMouseButton(
+                    words.pressedSignal, [spinBox](Widget*, int32_t, int32_t, int32_t) {
+                        if (spinBox->lineEdit)
+                            spinBox->lineEdit->LeaveAndRefocus();
+                    }));
+                spinBox->Keep(button->ConnectXYMouseButton(
+                    words.pressedSignal, [spinBox, up](Widget*, int32_t, int32_t, int32_t) {
+                        if (!spinBox->slider)
+                            return;
+                        if (up)
+                            spinBox->slider->StepUp();
+                        else
+                            spinBox->slider->StepDown();
+                    }));
+                column->AddWidget(button);
+            }
         }
     }
     StyleNewContainer(context, spinBox);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include <boost/signals2/connection.hpp>
 
 #include "gui/Container.h"
 #include "gui/WidgetClasses.h"
@@ -32,9 +35,12 @@ public:
 
 private:
     friend class SpinBoxFactory;
+    // Keeps the connection until the spin box goes: parts may outlive it.
+    void Keep(const boost::signals2::connection& connection) { connections.emplace_back(connection); }
 
     LineEdit* lineEdit = nullptr;
     Slider* slider = nullptr;
+    std::vector<boost::signals2::scoped_connection> connections;
 };
 
 // "QSpinBox" and "QDoubleSpinBox": both build the same float spin box from

@@ -231,6 +231,18 @@ TEST_F(ScrollAreaTest, ARereadBarKeepsThePlaceAndTheOldOneIsGoneForLua)
     EXPECT_NE(area->GetVerticalSlider(), nullptr) << "no widget element: the bar stays";
 }
 
+TEST_F(ScrollAreaTest, ABarDeletedFromOutsideIsForgotten)
+{
+    GUI::ScrollArea* const area = Make("Area");
+    ASSERT_NE(area, nullptr);
+    delete area->GetVerticalBarWidget();
+    EXPECT_EQ(area->GetVerticalBarWidget(), nullptr);
+    EXPECT_EQ(area->GetVerticalSlider(), nullptr);
+    area->OnMouseWheel(1);
+    Size(*area, 200, 300, 200, 800);
+    EXPECT_EQ(area->GetOffsetY(), 0);
+}
+
 TEST_F(ScrollAreaTest, LuaMovesTheOffsetThroughTheSliders)
 {
     GUI::ScrollArea* const area = Make("Area");

@@ -198,6 +198,23 @@ TEST_F(SpinBoxTest, ARestyleRereadsTheSliderButNotTheFactorysSettings)
     EXPECT_EQ(slider.GetWheelFactor(), 3.0f);
 }
 
+TEST_F(SpinBoxTest, APartDeletedFirstIsForgotten)
+{
+    GUI::SpinBox* const spin = Make("Arrows");
+    ASSERT_NE(spin, nullptr);
+    GUI::Slider& slider = *spin->GetSlider();
+    GUI::ToolButton* const up = slider.GetIncrementButton();
+    delete spin->GetLineEdit();
+    EXPECT_EQ(spin->GetLineEdit(), nullptr);
+    EXPECT_EQ(spin->GetText(), "");
+    up->Press(1, 1, 0);
+    EXPECT_EQ(slider.GetValue(), 100.0f) << "the arrow still steps";
+    delete &slider;
+    EXPECT_EQ(spin->GetSlider(), nullptr);
+    up->Release(0, 1, 1);
+    up->Press(1, 1, 0);
+}
+
 TEST_F(SpinBoxTest, NoSliderFailsAndLuaReachesTheParts)
 {
     {
