@@ -5,13 +5,18 @@
 #include <cstdio>
 
 #include <boost/format.hpp>
+#include <boost/lexical_cast.hpp>
 
 #include "gui/AbstractButton.h"
 #include "gui/Container.h"
 #include "gui/FrameTextureSet.h"
 #include "gui/GuiLog.h"
+#include "gui/LayoutBox.h"
+#include "gui/LayoutRegister.h"
+#include "gui/LineEdit.h"
 #include "gui/ParsedXML.h"
 #include "gui/Registration.h"
+#include "gui/ResourceFileHandler.h"
 #include "gui/TextureHandler.h"
 #include "gui/TextureProperties.h"
 #include "gui/WidgetClasses.h"
@@ -407,6 +412,30 @@ std::string Slider::FormatValue() const
     return text;
 }
 
+void Slider::UpdateLineEditText(LineEdit* lineEdit)
+{
+    if (lineEdit)
+        lineEdit->SetEditText(FormatValue());
+}
+
+void Slider::OnSpinBoxLineEditChanged(Widget* sender)
+{
+    LineEdit* const lineEdit = dynamic_cast<LineEdit*>(sender);
+    if (!lineEdit || lineEdit->GetReadOnly())
+        return;
+    const std::string text = lineEdit->GetEditText();
+    if (text.empty()) {
+        SetValue(0.0f);
+    } else {
+        try {
+            SetValue(boost::lexical_cast<float>(text));
+        } catch (const boost::bad_lexical_cast& error) {
+            SYS_LOG_ERROR(logger, "Slider", "boost::bad_lexical_cast: %s", error.what());
+        }
+    }
+    UpdateLineEditText(lineEdit);
+}
+
 ToolButton* Slider::CreateArrowButton(ParsedXML* context, Slider* slider, const XML::Element* value)
 {
     if (!context || !slider || !value)
@@ -493,6 +522,83 @@ void Slider::RegisterXMLProperties()
     add("orientation", GuiBasePropertyPolicy<S, OrientationTag, &S::SetOrientation, &S::GetOrientation, eEnumKind>());
     r.AddProperty<S>("sliderDecrButton", &S::ReadDecrementButton, nullptr);
     r.AddProperty<S>("sliderIncrButton", &S::ReadIncrementButton, nullptr);
+}
+
+namespace {
+
+// The styles of the file's sheets under that name whose class is one of the
+// register's class names.
+void ApplySheetStyles(ParsedXML* context, AbstractResource* resource, const std::string& styleName,
+                      const std::vector<std::string>& classNames)
+{
+    if (!context || !resource)
+        return;
+    for (implementation::XMLResourceContainer* sheet : context->GetStyleList()) {
+        implementation::AbstractStyle* const style = sheet ? sheet->FindStyle(styleName) : nullptr;
+        if (style && std::find(classNames.begin(), classNames.end(), style->GetClassName()) != classNames.end())
+            style->Apply(context, resource);
+    }
+}
+
+} // namespace
+
+void StyleNewBox(ParsedXML* context, LayoutBox* box)
+{
+    if (dynamic_cast<LayoutHBox*>(box))
+        ApplySheetStyles(context, box, std::string(), HBoxLayoutRegister::Instance()->GetClassNames());
+    else if (dynamic_cast<LayoutVBox*>(box))
+        ApplySheetStyles(context, box, std::string(), VBoxLayoutRegister::Instance()->GetClassNames());
+}
+
+void StyleNewContainer(ParsedXML* context, Container* container)
+{
+    if (container)
+        ApplySheetStyles(context, container, container->GetStyleName(), ContainerRegister::Instance()->GetClassNames());
+}
+
+Widget* ScrollbarFactory::Create(ParsedXML* context, Container* parent, const XML::Element* element)
+{
+    Slider* const slider = dynamic_cast<Slider*>(SliderScrollBarFactory::Instance()->Create(context, parent, element));
+    if (!slider)
+        return nullptr;
+    ToolButton* const decrement = slider->GetDecrementButton();
+    ToolButton* const increment = slider->GetIncrementButton();
+    if (!decrement && !increment)
+        return slider;
+    Container* const container = new Container;
+    if (parent)
+        container->SetParent(parent);
+    container->SetDocument(context);
+    StyleNewContainer(context, container);
+    LayoutBox* box = nullptr;
+    if (slider->GetOrientation() == 1) {
+        container->SetHStretch(1);
+        box = new LayoutHBox;
+    } else {
+        container->SetVStretch(1);
+        box = new LayoutVBox;
+    }
+    StyleNewBox(context, box);
+    box->SetMargin(0);
+    box->SetSpacing(0);
+    container->SetLayout(box);
+    const XMLVocabulary& words = XMLVocabulary::Get();
+    // A slider deleted before its arrows takes their connections with it.
+    auto connectArrow = [slider, &words](ToolButton* button, void (Slider::*step)()) {
+        const boost::signals2::connection connection = button->ConnectXYMouseButton(
+            words.pressedSignal, [slider, step](Widget*, int32_t, int32_t, int32_t) { (slider->*step)(); });
+        slider->Connect(words.destroyedSignal, [connection](Widget*) { connection.disconnect(); });
+    };
+    if (decrement) {
+        connectArrow(decrement, &Slider::StepDown);
+        box->AddWidget(decrement);
+    }
+    box->AddWidget(slider);
+    if (increment) {
+        connectArrow(increment, &Slider::StepUp);
+        box->AddWidget(increment);
+    }
+    return container;
 }
 
 } // namespace GUI

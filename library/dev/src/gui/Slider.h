@@ -7,6 +7,10 @@
 
 namespace GUI {
 
+class Container;
+class Layout;
+class LayoutBox;
+class LineEdit;
 class Texture;
 class ToolButton;
 
@@ -96,6 +100,9 @@ public:
     // 9 significant digits; a format Boost.Format refuses falls back to the
     // plain form with one ERROR.
     std::string FormatValue() const;
+    // A spin box keeps its line edit and the value in step with these two.
+    void UpdateLineEditText(LineEdit* lineEdit);
+    void OnSpinBoxLineEditChanged(Widget* sender);
 
     // Readers of the arrow-button properties.
     static bool ReadDecrementButton(ParsedXML* context, Slider* slider, const XML::Element* value);
@@ -130,5 +137,11 @@ private:
     int32_t grabOffsetX = 0;
     int32_t grabOffsetY = 0;
 };
+
+// The parts the scroll bar and spin box factories assemble around a slider:
+// a new box styled by the file's unnamed styles of its class, and the file's
+// container styles named by a new container's style name.
+void StyleNewBox(ParsedXML* context, LayoutBox* box);
+void StyleNewContainer(ParsedXML* context, Container* container);
 
 } // namespace GUI

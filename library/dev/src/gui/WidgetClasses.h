@@ -31,7 +31,25 @@ using ProgressBarFactory = XMLFactory<ProgressBar, FrameFactory>;
 // "GUI::Slider": a class register only; screens make sliders through the
 // scroll bar and spin box factories.
 using SliderFactory = XMLFactory<Slider, FrameFactory>;
+// "QSliderScrollBar" and "QSliderSpinBox": two registers of one type, made
+// with the first scroll bar and the first spin box.
 using SliderScrollBarFactory = XMLFactory<Slider, SliderFactory>;
+SliderScrollBarFactory* SliderSpinBoxInstance();
+
+// "QScrollBar": a slider through "QSliderScrollBar", wrapped with its arrow
+// buttons in a box when the file gives any.
+class ScrollbarFactory : public XMLRegister<Slider, SliderFactory>, public XMLAbstractFactory<Widget>
+{
+public:
+    using Register = XMLRegister<Slider, SliderFactory>;
+
+    explicit ScrollbarFactory(SliderFactory* parentRegister) : Register(parentRegister) {}
+
+    static ScrollbarFactory* Instance();
+
+    bool HasProperty(const std::string& propertyName) const override { return Register::HasProperty(propertyName); }
+    Widget* Create(ParsedXML* context, Container* parent, const XML::Element* element) override;
+};
 using GraphFactory = XMLFactory<GraphLayer, FrameFactory>;
 using VideoFactory = XMLFactory<Video, WidgetXMLRegister>;
 // "GUI::Widget3D": the base register of 3D views; no screen creates one.

@@ -4,6 +4,8 @@
 #include "gui/FrameTextureSet.h"
 #include "gui/LayoutCircular.h"
 #include "gui/LayoutGrid.h"
+#include "gui/ScrollArea.h"
+#include "gui/SpinBox.h"
 #include "gui/WidgetClasses.h"
 #include "gui/XMLRegister.h"
 
@@ -210,6 +212,31 @@ SliderScrollBarFactory* SliderScrollBarFactory::Instance()
     return built;
 }
 
+SliderScrollBarFactory* SliderSpinBoxInstance()
+{
+    static SliderScrollBarFactory* built = nullptr;
+    if (!built) {
+        built = new SliderScrollBarFactory(SliderFactory::Instance());
+        built->SetName("QSliderSpinBox");
+    }
+    built->EnterIntoWidgetRegister();
+    return built;
+}
+
+ScrollbarFactory* ScrollbarFactory::Instance()
+{
+    SliderFactory* const base = SliderFactory::Instance();
+    static ScrollbarFactory* built = nullptr;
+    if (!built) {
+        built = new ScrollbarFactory(base);
+        built->SetName(XMLVocabulary::Get().qScrollBar);
+    }
+    built->EnterIntoWidgetRegister();
+    if (WidgetRegister* const classes = WidgetRegister::PeekInstance())
+        classes->RegisterFactory(built->GetName(), static_cast<XMLAbstractFactory<Widget>*>(built));
+    return built;
+}
+
 template <>
 GraphFactory* GraphFactory::Instance()
 {
@@ -255,7 +282,10 @@ void RegisterWidgetClasses()
     CheckBoxFactory::Instance();
     RadioButtonFactory::Instance();
     ProgressBarFactory::Instance();
-    SliderFactory::Instance();
+    ScrollbarFactory::Instance();
+    SpinBoxFactory::Instance();
+    SpinBoxFactory::DoubleInstance();
+    ScrollAreaFactory::Instance();
     LineEditFactory::Instance();
     GraphFactory::Instance();
     VideoFactory::Instance();

@@ -18,12 +18,13 @@ TEST(RegistrationOrderTest, BuiltInClassesEnterTheRegisterInTheirFixedOrder)
     ASSERT_NE(classes, nullptr);
     const std::vector<std::string>& order = classes->GetRegistrationOrder();
     // Containers, frame, label, buttons, check box and radio button,
-    // progress bar, spacer, boxes, then the texture set; the reloadable
-    // frame is the frame's factory under a second name so far.
-    const std::vector<std::string> expected = {"QWidget",      "QDialog",      "GUI::Frame",  "QLabel",
-                                               "QPushButton",  "QToolButton",  "QCheckBox",   "QRadioButton",
-                                               "QProgressBar", "GUI::Spacer",  "QVBoxLayout", "QHBoxLayout",
-                                               "GUI::FrameTextureSet"};
+    // progress bar, scroll bar, spin boxes, scroll area, line edit, spacer, boxes, then the texture
+    // set; the reloadable frame is the frame's factory under a second name
+    // so far.
+    const std::vector<std::string> expected = {
+        "QWidget",     "QDialog",      "GUI::Frame",  "QLabel",      "QPushButton",         "QToolButton",
+        "QCheckBox",   "QRadioButton", "QProgressBar", "GUI::Slider", "QScrollBar", "QSpinBox", "QDoubleSpinBox", "QScrollArea", "QLineEdit",
+        "GUI::Spacer", "QVBoxLayout",  "QHBoxLayout", "GUI::FrameTextureSet"};
     std::vector<std::string> seen;
     for (const std::string& name : order)
         if (std::find(expected.begin(), expected.end(), name) != expected.end())

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "dpy/CountingRenderer.h"
+#include "gui/Container.h"
+#include "gui/LineEdit.h"
 #include "gui/Slider.h"
 #include "gui/TextureHandler.h"
 #include "gui/TextureProperties.h"
 #include "gui/XMLVocabulary.h"
 #include "support/LuaWidgetFixture.h"
 #include "support/ScreenFixture.h"
+#include "testsupport/LogCapture.h"
 
 namespace {
 
@@ -260,6 +263,113 @@ TEST_F(SliderTest, FormatsAndScreenFilePropertiesAndRestyles)
     EXPECT_EQ(bar.GetMinValue(), 2.0f);
     EXPECT_EQ(bar.GetOrientation(), 1u) << "no flag: the file's comes back";
     EXPECT_NE(bar.GetButtonTexture(), nullptr);
+}
+
+int CountPrefixed(const TST::LogCapture& capture, const std::string& prefix)
+{
+    int count = 0;
+    for (const TST::LogEntry& entry : capture.Entries())
+        if (entry.message.rfind(prefix, 0) == 0 && entry.level == "ERROR")
+            ++count;
+    return count;
+}
+
+TEST_F(SliderTest, LineEditTextsAreReadBackAndRewrittenFromTheValue)
+{
+    GUI::Slider slider;
+    GUI::LineEdit edit;
+    slider.SetMaxValue(10.0f);
+    slider.SetValue(4.0f);
+    const struct
+    {
+        const char* typed;
+        float value;
+        const char* shown;
+    } cases[] = {{"7", 7, "7"}, {"12", 10, "10"}, {"2.6", 3, "3"}, {"1e0", 1, "1"}, {"", 0, "0"}, {" 5", 0, "0"}};
+    for (const auto& c : cases) {
+        edit.SetEditText(c.typed);
+        slider.OnSpinBoxLineEditChanged(&edit);
+        EXPECT_EQ(slider.GetValue(), c.value) << c.typed;
+        EXPECT_EQ(edit.GetEditText(), c.shown) << c.typed;
+    }
+    slider.SetValue(6.0f);
+    for (const char* bad : {"abc", "7 kg"}) {
+        TST::LogCapture capture;
+        edit.SetEditText(bad);
+        slider.OnSpinBoxLineEditChanged(&edit);
+        EXPECT_EQ(slider.GetValue(), 6.0f) << bad;
+        EXPECT_EQ(edit.GetEditText(), "6") << bad;
+        EXPECT_EQ(CountPrefixed(capture, "boost::bad_lexical_cast: "), 1) << capture.Dump();
+    }
+    edit.SetReadOnly(true);
+    edit.SetEditText("2");
+    slider.OnSpinBoxLineEditChanged(&edit);
+    EXPECT_EQ(slider.GetValue(), 6.0f) << "a read-only text is not read back";
+    EXPECT_EQ(edit.GetEditText(), "2");
+
+    edit.SetReadOnly(false);
+    TST::LogCapture capture;
+    slider.SetFormat("%d %d");
+    slider.UpdateLineEditText(&edit);
+    EXPECT_EQ(edit.GetEditText(), "6");
+    EXPECT_EQ(CountPrefixed(capture, "Slider format \"%d %d\""), 1) << capture.Dump();
+    slider.SetFormat("%.2f");
+    slider.UpdateLineEditText(&edit);
+    EXPECT_EQ(edit.GetEditText(), "6.00");
+}
+
+TEST_F(SliderTest, ScrollBarsWrapArrowButtonsInABoxThatStepsOnPress)
+{
+    GUI::ScrollbarFactory* const factory = GUI::ScrollbarFactory::Instance();
+    EXPECT_EQ(GUI::WidgetRegister::PeekInstance()->FindWidgetFactory("QScrollBar"),
+              static_cast<GUI::XMLAbstractFactory<GUI::Widget>*>(factory));
+    EXPECT_EQ(GUI::WidgetRegister::PeekInstance()->FindWidgetFactory("GUI::Slider"), nullptr)
+        << "the slider's register creates nothing";
+    GUI::ParsedXML* const parsed = Load(
+        "bars.ui",
+        "<widget class=\"QScrollBar\" name=\"Plain\"/>"
+        "<widget class=\"QScrollBar\" name=\"Up\">"
+        "<property name=\"maximum\"><number>10</number></property>"
+        "<property name=\"sliderIncrButton\"><widget class=\"QToolButton\" name=\"More\"/></property>"
+        "</widget>"
+        "<widget class=\"QScrollBar\" name=\"Both\">"
+        "<property name=\"orientation\"><enum>Qt::Horizontal</enum></property>"
+        "<property name=\"sliderDecrButton\"><widget class=\"QToolButton\" name=\"Less\"/></property>"
+        "<property name=\"sliderIncrButton\"><widget class=\"QLabel\" name=\"NotAButton\"/></property>"
+        "</widget>");
+    ASSERT_NE(parsed, nullptr);
+    std::unique_ptr<GUI::Widget> plain(factory->Create(parsed, nullptr, parsed->FindWidgetElement("Plain")));
+    EXPECT_NE(dynamic_cast<GUI::Slider*>(plain.get()), nullptr) << "no arrows: the slider itself";
+
+    GUI::Container holder;
+    std::unique_ptr<GUI::Widget> up(factory->Create(parsed, &holder, parsed->FindWidgetElement("Up")));
+    auto* const box = dynamic_cast<GUI::Container*>(up.get());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetParent(), &holder);
+    ASSERT_EQ(box->GetNumberOfChildren(), 2u);
+    auto* const slider = dynamic_cast<GUI::Slider*>(box->GetChildren()->at(0));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(box->GetChildren()->at(1)->GetName(), "More");
+    EXPECT_EQ(slider->GetIncrementButton(), box->GetChildren()->at(1));
+    EXPECT_FALSE(slider->GetIncrementButton()->IsSetAsFocusable());
+    EXPECT_NE(dynamic_cast<GUI::LayoutVBox*>(box->GetLayout()), nullptr);
+    EXPECT_EQ(box->GetVStretch(), 1u);
+    slider->GetIncrementButton()->Press(1, 1, 0);
+    EXPECT_EQ(slider->GetValue(), 1.0f) << "the arrow steps when pressed";
+
+    std::unique_ptr<GUI::Widget> both(factory->Create(parsed, nullptr, parsed->FindWidgetElement("Both")));
+    auto* const row = dynamic_cast<GUI::Container*>(both.get());
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(dynamic_cast<GUI::LayoutHBox*>(row->GetLayout()), nullptr);
+    EXPECT_EQ(row->GetHStretch(), 1u);
+    ASSERT_EQ(row->GetNumberOfChildren(), 2u);
+    EXPECT_EQ(row->GetChildren()->at(0)->GetName(), "Less");
+    auto* const bar = dynamic_cast<GUI::Slider*>(row->GetChildren()->at(1));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetIncrementButton(), nullptr) << "a label is no arrow button";
+    bar->SetValue(5.0f);
+    bar->GetDecrementButton()->Press(1, 1, 0);
+    EXPECT_EQ(bar->GetValue(), 4.0f);
 }
 
 class SliderLuaTest : public GUITEST::LuaWidgetFixture
