@@ -147,23 +147,6 @@ TEST_F(DynamicContentTest, OnlyPreferredTexturesAreFetchedWhileAnyIsListed)
     EXPECT_FALSE(fs::exists(CacheFile("Models/LowTextures/cached.dds")));
 }
 
-TEST_F(DynamicContentTest, WithoutPreferredTexturesAllAreFetchedAndNoneAwaited)
-{
-    // Never answered in time: were it awaited, the cycle would not end.
-    server.Route("/dc/v1/Models/LowTextures/slow.dds",
-                 [this](const GAFTest::RecordedRequest&, Poco::Net::HTTPServerResponse& response) {
-                     server.Sleep(20000);
-                     response.setContentLength(0);
-                     response.send();
-                 });
-    ServeList(FileEntry("texture", "slow.dds", "low", "path=\"Models/LowTextures\" ") +
-              "<path name=\"Physics\" kind=\"Physics\"/>");
-    LSD::DynamicContentManager* const manager = Start();
-    ASSERT_TRUE(GAFTest::WaitUntil([this] { return queue->GetCount() == 1; }));
-    EXPECT_TRUE(GAFTest::WaitUntil([manager] { return manager->IsFinished(); }));
-    EXPECT_EQ(server.CountFor("/dc/v1/Models/LowTextures/slow.dds"), 1u);
-}
-
 TEST_F(DynamicContentTest, APathIsPostedBeforeTheFilesUnderItArrive)
 {
     server.Route("/dc/v1/Models/Extra/slow.bin",
@@ -365,6 +348,23 @@ TEST(ContentListTest, DecisionsOverAFullList)
     EXPECT_EQ(site.posted[1].second, list.LocalPath("dyn.xml"));
     EXPECT_EQ(site.properties, (std::vector<std::string>{list.LocalPath("p.txt")}));
     EXPECT_EQ(site.posted[3].operation, LSD::DynamicContentSite::Call::AddItems);
+}
+
+TEST(ContentListTest, WithoutPreferredTexturesAllAreFetchedAndNoneAwaited)
+{
+    TST::TempDir temp;
+    const std::string text = "<content><texture path=\"Models/LowTextures\" name=\"a.dds\" len=\"1\" md5=\"x\"/>"
+                             "<texture path=\"Other\" name=\"b.dds\" len=\"1\" md5=\"x\"/>"
+                             "<path name=\"After\" kind=\"Models\"/></content>";
+    const std::unique_ptr<XML::Document> document(XML::XMLDocument::ParseBufferWithoutStylesheet(text.data(), text.size()));
+    ASSERT_TRUE(document);
+    // Nothing ever arrives: a wait would end the pass as a stop.
+    LSDTest::ContentListStub site;
+    LSD::DynamicContentList list(*document->GetRoot(), temp.MakeDir("DynamicContent"), "Models/Textures");
+    ASSERT_TRUE(list.FetchPass(site));
+    EXPECT_EQ(site.fetched, (std::vector<std::string>{"Models/LowTextures/a.dds", "Other/b.dds"}));
+    EXPECT_TRUE(list.ApplyPass(site));
+    EXPECT_EQ(site.posted.size(), 1u);
 }
 
 TEST(ContentListTest, DigestAndLengthRules)
