@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "dpy/GraphicallyChangeable.h"
+#include "sys/GarbageCollector.h"
 
 namespace DPY {
 
@@ -94,6 +96,13 @@ public:
     virtual bool SaveToFile(const std::string& path);
     virtual bool SaveRegionToFile(const std::string&, uint32_t, uint32_t, uint32_t, uint32_t) { return false; }
     virtual bool SaveRegionToMemory(const std::string&, uint32_t, uint32_t, uint32_t, uint32_t) { return false; }
+    // The rectangle's file bytes in the format of the path's extension; null
+    // when the back end cannot write it.
+    virtual std::unique_ptr<SYS::ByteBuffer> SaveRegionToBuffer(const std::string&, uint32_t, uint32_t, uint32_t,
+                                                                uint32_t)
+    {
+        return nullptr;
+    }
     virtual eTextureType GetKind() const { return eTextureType_2D; }
     virtual void ReleaseDeviceTexture() {}
     // The back end's own texture object bound by the driver; null when the

@@ -87,7 +87,7 @@ public:
                             uint32_t height) override;
     // The file's bytes in the format of the path; null on failure.
     std::unique_ptr<SYS::ByteBuffer> SaveRegionToBuffer(const std::string& path, uint32_t x, uint32_t y,
-                                                        uint32_t width, uint32_t height);
+                                                        uint32_t width, uint32_t height) override;
     eTextureType GetKind() const override { return eTextureType_2D; }
     void ReleaseDeviceTexture() override;
     // Marks the texture used; the placeholder's while there are no pixels.

@@ -1,74 +1,125 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
-#include <vector>
 
-#include "sys/Singleton.h"
+#include "gaf/DownloadOwner.h"
+// Callers of the level start-up reach the uploader through here.
+#include "lsd/AsyncTextureUploader.h"
+#include "lsd/DynamicContentList.h"
+#include "lsd/MainThreadTasks.h"
+#include "sys/Thread.h"
+
+namespace GAF {
+class DownloadResult;
+class GameInitializer;
+class UrlToDownload;
+} // namespace GAF
+namespace XML { class Document; }
 
 namespace LSD {
 
 class LevelEngine;
 
-// Content the server publishes for levels (dynamic sublevels, effects).
-// For now it keeps its address and its search paths; the fetching thread
-// comes with the content service.
-class DynamicContentManager
+// Content published on the update server after the game shipped. Its
+// "DynamicContentManager" thread reads "update.xml", then the version's
+// "main.xml", keeps the cache folder in step with it and hands each entry
+// to the main loop once its file is there. One per process; the cycle runs
+// once.
+class DynamicContentManager : public SYS::Thread, public GAF::DownloadOwner, private DynamicContentSite
 {
 public:
-    explicit DynamicContentManager(const std::string& address) : address(address) {}
-    DynamicContentManager(const DynamicContentManager&) = delete;
-    DynamicContentManager& operator=(const DynamicContentManager&) = delete;
+    static constexpr uint32_t kEngineWaitStep = 100;
 
-    // The one the level start-up created; null without dynamic content.
+    // Where the worker finds the main loop's queue; null while there is no
+    // game engine. The current level game engine's unless set (tests).
+    using QueueFinder = std::function<MainThreadTaskQueuePtr()>;
+
+    // The one manager, or null.
     static DynamicContentManager* GetInstance();
-    static DynamicContentManager* Create(const std::string& address);
+    // The first call makes the manager (its thread starts); later ones
+    // register the recorded search paths again instead.
+    static DynamicContentManager* Create(const std::string& updateAddress, const GAF::GameInitializer& initializer);
+    static DynamicContentManager* Create(const std::string& updateAddress, const std::string& cacheDirectory,
+                                         const std::string& preferredTexturePath);
+    // Stops and deletes the manager (the recorded paths stay).
     static void Destroy();
+    // The product temporary folder, the product, then "DynamicContent".
+    static std::string GetCacheDirectoryFor(const std::string& product);
+    static void SetQueueFinder(QueueFinder finder);
 
-    // Fills the level engine's dynamic-sublevel table.
-    static void SetDynamicSublevels(const std::string& levelName, const std::string& path, LevelEngine* engine);
-    // "Effects" and "EffectsMaps" entries reach the effect players' paths.
-    void AddSearchPath(const std::string& kind, const std::string& directory);
-    // Registers the known directories again (a second module start).
-    void RegisterKnownDirectories();
+    ~DynamicContentManager() override;
 
-    const std::string& GetAddress() const { return address; }
-    const std::string& GetDefinitionsDirectory() const { return definitionsDirectory; }
-    const std::vector<std::pair<std::string, std::string>>& GetSearchPaths() const { return searchPaths; }
-    int GetRegistrationCount() const { return registrations; }
+    // Ends the worker and waits for it.
+    void Stop();
+    // Ends the worker at its next check; also every download's failure handler.
+    void RequestStop();
+    bool IsStopRequested() const { return stop; }
+    // The worker has left its cycle.
+    bool IsFinished() const { return finished; }
 
-private:
-    std::string address;
-    std::string definitionsDirectory;
-    std::vector<std::pair<std::string, std::string>> searchPaths;
-    int registrations = 0;
-};
+    const std::string& GetUpdateAddress() const { return updateAddress; }
+    const std::string& GetCacheDirectory() const { return cacheDirectory; }
+    const std::string& GetPreferredTexturePath() const { return preferredTexturePath; }
+    std::string GetContentBase() const;
 
-// Uploads textures to the server. Reference-counted; the upload thread
-// comes with the upload service, meanwhile requests are kept in order.
-class AsyncTextureUploader : public SYS::Singleton<AsyncTextureUploader>
-{
-public:
-    struct Request
-    {
-        std::string textureName;
-        std::string target;
-        // Never logged: they carry the session cookie.
-        std::map<std::string, std::string> headers;
-    };
+    // Main loop; each logs its name at DEBUG first.
+    static void AddSearchPath(const std::string& kind, const std::string& folder);
+    static void SetDynamicSublevels(const std::string& levelName, const std::string& file);
+    static void SetDynamicSublevels(const std::string& levelName, const std::string& file, LevelEngine* engine);
+    static void AddDynamicProperties(const std::string& file);
+    static void AddItems(const std::string& file);
+    static void ReapplyProperties();
+    // Every recorded search path again, in kind order.
+    static void ReapplySearchPaths();
 
-    static const char* GetThreadName() { return "TextureUploader"; }
+    static const std::map<std::string, std::string>& GetSearchPaths();
+    static const std::set<std::string>& GetPropertyFiles();
+    // Tests: forgets the recorded paths and property files.
+    static void ClearRecorded();
 
-    // False, with an error, for an empty texture name.
-    bool UploadTexture(const std::string& textureName, const std::string& target,
-                       const std::map<std::string, std::string>& headers);
-    const std::vector<Request>& GetRequests() const { return requests; }
+protected:
+    void MainLoop() override;
 
 private:
-    friend class SYS::Singleton<AsyncTextureUploader>;
-    AsyncTextureUploader() = default;
+    DynamicContentManager(const std::string& updateAddress, const std::string& cacheDirectory,
+                          const std::string& preferredTexturePath);
 
-    std::vector<Request> requests;
+    void Work();
+    void Download(const std::string& url, void (DynamicContentManager::*handler)(const GAF::DownloadResult&));
+    void OnVersionFile(const GAF::DownloadResult& result);
+    void OnContentList(const GAF::DownloadResult& result);
+    void OnContentFile(const GAF::DownloadResult& result);
+    void Signal();
+    // Auto-reset: false on a stop.
+    bool WaitEvent();
+
+    bool IsStopping() const override { return stop; }
+    void Fetch(const std::string& relativeName) override;
+    bool WaitForSignal() override { return WaitEvent(); }
+    bool WaitForEngine() override;
+    void RecordPropertyFile(const std::string& path) override;
+    void Post(const Call& call) override;
+
+    std::string updateAddress;
+    std::string cacheDirectory;
+    std::string preferredTexturePath;
+    mutable std::mutex stateMutex;
+    std::string contentBase;
+    std::unique_ptr<XML::Document> contentList;
+    std::unique_ptr<DynamicContentList> decisions;
+    std::mutex eventMutex;
+    std::condition_variable eventCondition;
+    bool signalled = false;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    bool joined = false;
 };
 
 // The element-display widgets' registration with the GUI.

@@ -63,12 +63,9 @@ void PhyInitializer::Release()
 bool LsdInitializer::Initialize(GAF::GameInitializer& initializer)
 {
     const std::string& address = initializer.GetServerConfig().GetEventsUrl();
-    if (!address.empty()) {
-        if (DynamicContentManager* const existing = DynamicContentManager::GetInstance())
-            existing->RegisterKnownDirectories();
-        else
-            DynamicContentManager::Create(address);
-    }
+    // A second start registers the recorded search paths again.
+    if (!address.empty())
+        DynamicContentManager::Create(address, initializer);
     AsyncTextureUploader::GetInstance();
     return true;
 }

@@ -14,6 +14,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/samplefmt.h>
 }
 
 #include "dpy/AbstractTexture.h"
@@ -22,6 +23,8 @@ extern "C" {
 #include "dpy/Image.h"
 #include "dpy/RenderTarget.h"
 #include "lsd/LsdLog.h"
+#include "snd/SoundDevice.h"
+#include "snd/SoundManager.h"
 
 namespace LSD {
 
@@ -244,13 +247,16 @@ void ImageListRecorder::CloseGif()
 // The encoder thread.
 
 VideoRecorderThread::VideoRecorderThread(AVFormatContext* format, AVStream* video, AVCodecContext* videoCodec,
-                                         AVStream* audio, std::recursive_mutex& recorderLock)
+                                         AVStream* audio, AVCodecContext* audioCodec,
+                                         std::recursive_mutex& recorderLock)
     : SYS::Thread("LSD::VideoRecorderThread"),
       format(format),
       video(video),
       videoCodec(videoCodec),
-      audio(audio),
-      recorderLock(recorderLock)
+      audio(audioCodec ? audio : nullptr),
+      audioCodec(audio ? audioCodec : nullptr),
+      recorderLock(recorderLock),
+      capture(&VideoRecorderThread::CaptureFromSoundManager)
 {
 }
 
@@ -262,21 +268,42 @@ VideoRecorderThread::~VideoRecorderThread()
     }
     slotChanged.notify_all();
     Join();
-    // The frame handed over last and those the encoder holds back reach the
+    // The frame handed over last and those the encoders hold back reach the
     // file.
     const std::lock_guard<std::recursive_mutex> guard(recorderLock);
-    if (!videoCodec)
-        return;
-    if (pending)
-        Encode(pending);
-    pending = nullptr;
-    Encode(nullptr);
+    if (videoCodec) {
+        if (AVFrame* const last = pending.exchange(nullptr))
+            Encode(last);
+        Encode(nullptr);
+    }
+    if (audioCodec && !IsPcmCodec(audioCodec->codec_id) && avcodec_send_frame(audioCodec, nullptr) >= 0)
+        WriteAudioPackets();
+    av_frame_free(&audioFrame);
 }
 
-bool VideoRecorderThread::HasPendingFrame() const
+int VideoRecorderThread::CaptureFromSoundManager(int16_t* buffer, int frames)
 {
-    const std::lock_guard<std::mutex> guard(slotMutex);
-    return pending != nullptr;
+    SND::SoundManager* const sound = SND::SoundManager::PeekInstance();
+    SND::SoundDevice* const device = sound ? sound->GetDevice() : nullptr;
+    if (!device || !device->IsOpen())
+        return 0;
+    // Asking for more than the device holds captures nothing at all.
+    ALCint available = 0;
+    alcGetIntegerv(device->GetHandle(), ALC_CAPTURE_SAMPLES, 1, &available);
+    const int taken = std::min(frames, std::max(0, int(available)));
+    if (taken > 0)
+        sound->CaptureSamples(buffer, taken);
+    return taken;
+}
+
+double VideoRecorderThread::GetVideoTime() const
+{
+    return videoCodec ? double(nextPts) * av_q2d(videoCodec->time_base) : 0.0;
+}
+
+double VideoRecorderThread::GetAudioTime() const
+{
+    return audioCodec ? double(audioSamples) * av_q2d(audioCodec->time_base) : 0.0;
 }
 
 bool VideoRecorderThread::WaitForFreeSlot()
@@ -284,8 +311,8 @@ bool VideoRecorderThread::WaitForFreeSlot()
     std::unique_lock<std::mutex> guard(slotMutex);
     for (uint32_t waited = 0; pending; waited += kWaitStep) {
         if (waited >= kWaitLimit) {
-            SYS_LOG_ERROR(VideoRecorderLogger(), "VideoRecorderThread", "Video encoding timeout %u ms !! skipping frame...",
-                          kWaitLimit);
+            SYS_LOG_ERROR(VideoRecorderLogger(), "VideoRecorderThread", "%s",
+                          ("Video encoding timeout " + std::to_string(kWaitLimit) + " ms !! skipping frame...").c_str());
             return false;
         }
         slotChanged.wait_for(guard, std::chrono::milliseconds(kWaitStep));
@@ -311,28 +338,30 @@ void VideoRecorderThread::UpdateVideoFrame(AVFrame* frame)
 void VideoRecorderThread::MainLoop()
 {
     SYS::Thread::SetCurrentThreadPriority(kIdlePriority);
-    for (;;) {
+    while (!stop) {
         AVFrame* frame = nullptr;
         {
             std::unique_lock<std::mutex> guard(slotMutex);
             slotChanged.wait(guard, [this] { return stop || pending; });
             if (stop)
-                return;
+                break;
             frame = pending;
+        }
+        if (!video || !videoCodec) {
+            SetPendingFrame(nullptr);
+            continue;
         }
         {
             const std::lock_guard<std::recursive_mutex> guard(recorderLock);
             Encode(frame);
         }
         SetPendingFrame(nullptr);
-        if (audio) {
-            static bool told = false;
-            if (!told)
-                SYS_LOG_WARN(VideoRecorderLogger(), "VideoRecorderThread",
-                             "PCM Audio output is currently not supported...");
-            told = true;
-        }
+        // Audio runs without the lock.
+        while (audio && !stop && GetVideoTime() > GetAudioTime())
+            if (!EncodeAudioFrame())
+                break;
     }
+    finished = true;
 }
 
 void VideoRecorderThread::Encode(AVFrame* frame)
@@ -349,6 +378,90 @@ void VideoRecorderThread::Encode(AVFrame* frame)
             SYS_LOG_ERROR(VideoRecorderLogger(), "VideoRecorderThread", "encoding video failed");
         else
             ++encodedFrames;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+}
+
+void VideoRecorderThread::FillAudioFrame(int frameSize, int channels)
+{
+    for (int sample = 0; sample < frameSize; ++sample) {
+        for (int channel = 0; channel < channels; ++channel) {
+            const int16_t value = samples[std::size_t(sample) * std::size_t(channels) + std::size_t(channel)];
+            const float real = float(value) / 32768.0f;
+            switch (audioFrame->format) {
+            case AV_SAMPLE_FMT_S16:
+                reinterpret_cast<int16_t*>(audioFrame->data[0])[std::size_t(sample) * channels + channel] = value;
+                break;
+            case AV_SAMPLE_FMT_S16P:
+                reinterpret_cast<int16_t*>(audioFrame->data[channel])[sample] = value;
+                break;
+            case AV_SAMPLE_FMT_FLT:
+                reinterpret_cast<float*>(audioFrame->data[0])[std::size_t(sample) * channels + channel] = real;
+                break;
+            case AV_SAMPLE_FMT_FLTP:
+                reinterpret_cast<float*>(audioFrame->data[channel])[sample] = real;
+                break;
+            default:
+                // Formats the recorder cannot fill stay silent.
+                break;
+            }
+        }
+    }
+}
+
+bool VideoRecorderThread::EncodeAudioFrame()
+{
+    if (IsPcmCodec(audioCodec->codec_id)) {
+        SYS_LOG_ERROR(VideoRecorderLogger(), "VideoRecorderThread", "PCM Audio output is currently not supported...");
+        stop = true;
+        return false;
+    }
+    const int frameSize = audioCodec->frame_size > 0 ? audioCodec->frame_size : kDefaultAudioFrameSize;
+    const int channels = std::max(1, audioCodec->ch_layout.nb_channels);
+    if (!audioFrame) {
+        audioFrame = av_frame_alloc();
+        audioFrame->nb_samples = frameSize;
+        audioFrame->format = audioCodec->sample_fmt;
+        audioFrame->sample_rate = audioCodec->sample_rate;
+        av_channel_layout_copy(&audioFrame->ch_layout, &audioCodec->ch_layout);
+        if (av_frame_get_buffer(audioFrame, 0) < 0) {
+            av_frame_free(&audioFrame);
+            SYS_LOG_ERROR(VideoRecorderLogger(), "VideoRecorderThread", "Audio encoding error");
+            return false;
+        }
+        av_samples_set_silence(audioFrame->extended_data, 0, frameSize, channels, audioCodec->sample_fmt);
+    }
+    samples.assign(std::size_t(frameSize) * std::size_t(channels), 0);
+    // Only what the device has; the rest stays silent.
+    const int captured = capture ? std::clamp(capture(samples.data(), frameSize), 0, frameSize) : 0;
+    std::fill(samples.begin() + std::ptrdiff_t(captured) * channels, samples.end(), int16_t(0));
+    if (av_frame_make_writable(audioFrame) < 0) {
+        SYS_LOG_ERROR(VideoRecorderLogger(), "VideoRecorderThread", "Audio encoding error");
+        return false;
+    }
+    FillAudioFrame(frameSize, channels);
+    audioFrame->pts = audioSamples;
+    audioSamples += frameSize;
+    if (avcodec_send_frame(audioCodec, audioFrame) < 0) {
+        SYS_LOG_ERROR(VideoRecorderLogger(), "VideoRecorderThread", "Audio encoding error");
+        return false;
+    }
+    WriteAudioPackets();
+    return true;
+}
+
+void VideoRecorderThread::WriteAudioPackets()
+{
+    AVPacket* packet = av_packet_alloc();
+    while (avcodec_receive_packet(audioCodec, packet) == 0) {
+        av_packet_rescale_ts(packet, audioCodec->time_base, audio->time_base);
+        packet->stream_index = audio->index;
+        packet->flags |= AV_PKT_FLAG_KEY;
+        if (av_interleaved_write_frame(format, packet) < 0)
+            SYS_LOG_ERROR(VideoRecorderLogger(), "VideoRecorderThread", "Audio encoding error");
+        else
+            ++encodedAudioFrames;
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
@@ -415,7 +528,7 @@ void VideoRecorder::BeginRecordingImpl()
         ReleaseAll();
         return;
     }
-    thread = std::make_unique<VideoRecorderThread>(format, videoStream, videoCodec, audioStream, lock);
+    thread = std::make_unique<VideoRecorderThread>(format, videoStream, videoCodec, audioStream, audioCodec, lock);
     thread->Start();
 }
 
@@ -497,6 +610,12 @@ void VideoRecorder::NotifyEndOfFrame(const uint32_t&)
 {
     if (!IsRecording())
         return;
+    // An encoder that gave up never frees the slot: every frame would wait
+    // for the whole limit.
+    if (thread->IsFinished()) {
+        EndRecording();
+        return;
+    }
     // The encoder takes the lock to consume a frame: wait for it outside.
     if (!thread->WaitForFreeSlot())
         return;

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "sys/GarbageCollector.h"
 #include "sys/Thread.h"
 
 struct AVCodecContext;
@@ -116,16 +119,23 @@ private:
     int globalColours = 0;
 };
 
-// Encodes one pending frame at a time on its own thread.
+// Encodes one pending frame at a time on its own thread and, with an audio
+// stream, captured sound until the audio time has caught up with the video.
 class VideoRecorderThread : public SYS::Thread
 {
 public:
     static constexpr uint32_t kWaitStep = 100;
     static constexpr uint32_t kWaitLimit = 3000;
+    // Audio frames of encoders that take any size.
+    static constexpr int kDefaultAudioFrameSize = 1024;
+
+    // Fills up to `frames` interleaved 16-bit sample frames; answers how many
+    // it had. The rest of the frame is silence.
+    using CaptureSource = std::function<int(int16_t* samples, int frames)>;
 
     VideoRecorderThread(AVFormatContext* format, AVStream* video, AVCodecContext* videoCodec, AVStream* audio,
-                        std::recursive_mutex& recorderLock);
-    // Stops after the frame being encoded, then drains the encoder.
+                        AVCodecContext* audioCodec, std::recursive_mutex& recorderLock);
+    // Stops after the frame being encoded, then drains the encoders.
     ~VideoRecorderThread() override;
 
     // Waits without any lock, in steps, for the pending slot to clear; false
@@ -135,26 +145,51 @@ public:
     void SetPendingFrame(AVFrame* frame);
     // Both in one: the recorder's hand-over.
     void UpdateVideoFrame(AVFrame* frame);
-    bool HasPendingFrame() const;
+    bool HasPendingFrame() const { return pending.load() != nullptr; }
     uint32_t GetEncodedFrameCount() const { return encodedFrames; }
+    uint32_t GetEncodedAudioFrameCount() const { return encodedAudioFrames; }
+    // Seconds of each stream handed to its encoder.
+    double GetVideoTime() const;
+    double GetAudioTime() const;
+    // The body has returned (stopped, or refused its audio codec).
+    bool IsFinished() const { return finished; }
+
+    // The sound manager's capture device unless set (tests).
+    void SetCaptureSource(CaptureSource source) { capture = std::move(source); }
+    // Takes what the OpenAL capture device holds, at most `frames`.
+    static int CaptureFromSoundManager(int16_t* samples, int frames);
+    // FFmpeg's PCM family: 0x10000 to 0x10FFF.
+    static bool IsPcmCodec(int codecId) { return codecId >= 0x10000 && codecId <= 0x10FFF; }
 
 protected:
     void MainLoop() override;
 
 private:
     void Encode(AVFrame* frame);
+    // False when nothing more can be encoded (refused codec, error).
+    bool EncodeAudioFrame();
+    void WriteAudioPackets();
+    void FillAudioFrame(int frameSize, int channels);
 
     AVFormatContext* format;
     AVStream* video;
     AVCodecContext* videoCodec;
     AVStream* audio;
+    AVCodecContext* audioCodec;
     std::recursive_mutex& recorderLock;
     mutable std::mutex slotMutex;
     std::condition_variable slotChanged;
-    AVFrame* pending = nullptr;
-    bool stop = false;
-    int64_t nextPts = 0;
-    uint32_t encodedFrames = 0;
+    // Written by the loop thread only while empty, emptied by the encoder.
+    std::atomic<AVFrame*> pending{nullptr};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int64_t> nextPts{0};
+    std::atomic<int64_t> audioSamples{0};
+    std::atomic<uint32_t> encodedFrames{0};
+    std::atomic<uint32_t> encodedAudioFrames{0};
+    CaptureSource capture;
+    SYS::PointerFreeVector<int16_t> samples;
+    AVFrame* audioFrame = nullptr;
 };
 
 // Video files through FFmpeg; the container follows the file name.

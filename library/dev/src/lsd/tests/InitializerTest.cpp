@@ -154,10 +154,9 @@ TEST(LsdInitializerTest, TextureUploaderLivesAsLongAsTheComponentAndRefusesEmpty
     TST::LogCapture log;
     EXPECT_FALSE(uploader->UploadTexture("", "", {}));
     EXPECT_TRUE(log.Contains("AsyncTextureUploader() : Empty texture name", "ERROR"));
-    EXPECT_TRUE(uploader->UploadTexture("face.png", "", {{"Cookie", "JSESSIONID=secret"}}));
-    EXPECT_EQ(uploader->GetRequests().size(), 1u);
-    EXPECT_EQ(log.Dump().find("secret"), std::string::npos);
+    EXPECT_TRUE(uploader->UploadTexture("face.png", "", {{"JSESSIONID", "secret"}}));
     component.Release();
+    EXPECT_EQ(log.Dump().find("secret"), std::string::npos);
     EXPECT_EQ(LSD::AsyncTextureUploader::PeekInstance(), nullptr);
 }
 

@@ -1,8 +1,15 @@
 // Frame recorders over a frame source the test fills: the recorder choice,
 // animated GIFs through libgd, numbered images and videos through FFmpeg.
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <iterator>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +19,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 }
 
 #include "dpy/Image.h"
@@ -255,7 +263,7 @@ TEST(RecorderTest, AFrameTheEncoderCannotTakeIsDropped)
     LogCapture log;
     {
         // Never started: the first frame stays pending.
-        LSD::VideoRecorderThread thread(nullptr, nullptr, nullptr, nullptr, lock);
+        LSD::VideoRecorderThread thread(nullptr, nullptr, nullptr, nullptr, nullptr, lock);
         thread.UpdateVideoFrame(first);
         EXPECT_TRUE(thread.HasPendingFrame());
         thread.UpdateVideoFrame(second);
@@ -297,6 +305,162 @@ TEST(RecorderTest, YuvConversionUsesTheIntegerFormulas)
     EXPECT_EQ(y[3], 41);
     EXPECT_EQ(u, 128) << "from the top-left pixel";
     EXPECT_EQ(v, 128);
+}
+
+// An in-memory recording: MPEG-1 video and, when asked, an audio stream of
+// the codec, in a Matroska container.
+class EncoderRig
+{
+public:
+    explicit EncoderRig(AVCodecID audioId = AV_CODEC_ID_NONE)
+    {
+        avformat_alloc_output_context2(&format, nullptr, "matroska", nullptr);
+        avio_open_dyn_buf(&format->pb);
+        const AVCodec* const codec = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
+        video = avformat_new_stream(format, nullptr);
+        videoCodec = avcodec_alloc_context3(codec);
+        videoCodec->width = 32;
+        videoCodec->height = 32;
+        videoCodec->time_base = AVRational{1, 25};
+        videoCodec->framerate = AVRational{25, 1};
+        videoCodec->pix_fmt = AV_PIX_FMT_YUV420P;
+        EXPECT_EQ(avcodec_open2(videoCodec, codec, nullptr), 0);
+        avcodec_parameters_from_context(video->codecpar, videoCodec);
+        video->time_base = videoCodec->time_base;
+        if (audioId != AV_CODEC_ID_NONE) {
+            const AVCodec* const sound = avcodec_find_encoder(audioId);
+            audio = avformat_new_stream(format, nullptr);
+            audioCodec = avcodec_alloc_context3(sound);
+            audioCodec->sample_rate = 44100;
+            audioCodec->bit_rate = 128000;
+            av_channel_layout_default(&audioCodec->ch_layout, 2);
+            audioCodec->sample_fmt = sound->sample_fmts ? sound->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+            audioCodec->time_base = AVRational{1, 44100};
+            EXPECT_EQ(avcodec_open2(audioCodec, sound, nullptr), 0);
+            avcodec_parameters_from_context(audio->codecpar, audioCodec);
+        }
+        EXPECT_GE(avformat_write_header(format, nullptr), 0);
+        for (AVFrame*& picture : pictures) {
+            picture = av_frame_alloc();
+            picture->format = AV_PIX_FMT_YUV420P;
+            picture->width = 32;
+            picture->height = 32;
+            av_frame_get_buffer(picture, 0);
+            for (int plane = 0; plane < 3; ++plane)
+                std::fill_n(picture->data[plane], picture->linesize[plane] * (plane ? 16 : 32), uint8_t(100));
+        }
+    }
+    ~EncoderRig()
+    {
+        thread.reset();
+        uint8_t* bytes = nullptr;
+        avio_close_dyn_buf(format->pb, &bytes);
+        av_free(bytes);
+        avformat_free_context(format);
+        avcodec_free_context(&videoCodec);
+        avcodec_free_context(&audioCodec);
+        for (AVFrame*& picture : pictures)
+            av_frame_free(&picture);
+    }
+    LSD::VideoRecorderThread& Start()
+    {
+        thread = std::make_unique<LSD::VideoRecorderThread>(format, video, videoCodec, audio, audioCodec, lock);
+        return *thread;
+    }
+    bool WaitTaken()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (thread->HasPendingFrame())
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+        return true;
+    }
+
+    AVFormatContext* format = nullptr;
+    AVStream* video = nullptr;
+    AVCodecContext* videoCodec = nullptr;
+    AVStream* audio = nullptr;
+    AVCodecContext* audioCodec = nullptr;
+    std::recursive_mutex lock;
+    AVFrame* pictures[4] = {};
+    std::unique_ptr<LSD::VideoRecorderThread> thread;
+};
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST(VideoRecorderThreadTest, APictureWaitsForTheEncoderToTakeThePendingOne)
+{
+    EncoderRig rig;
+    LSD::VideoRecorderThread& thread = rig.Start();
+    LogCapture log;
+    // The recorder converts the next frame: the encoder cannot take this one.
+    std::atomic<bool> holding{false};
+    std::thread converter([&rig, &holding] {
+        const std::lock_guard<std::recursive_mutex> busy(rig.lock);
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    });
+    ASSERT_TRUE(WaitFor([&holding] { return holding.load(); }));
+    thread.Start();
+    thread.UpdateVideoFrame(rig.pictures[0]);
+    const auto begin = std::chrono::steady_clock::now();
+    thread.UpdateVideoFrame(rig.pictures[1]);
+    const auto waited = std::chrono::steady_clock::now() - begin;
+    converter.join();
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_LT(waited, std::chrono::milliseconds(3000));
+    ASSERT_TRUE(rig.WaitTaken());
+    EXPECT_TRUE(WaitFor([&thread] { return thread.GetVideoTime() >= 2.0 / 25; }));
+    EXPECT_FALSE(log.Contains("Video encoding timeout 3000 ms !! skipping frame..."));
+    EXPECT_EQ(thread.GetEncodedAudioFrameCount(), 0u);
+    EXPECT_EQ(thread.GetAudioTime(), 0.0);
+}
+
+TEST(VideoRecorderThreadTest, AudioCatchesUpWithTheVideoAfterEachPicture)
+{
+    EncoderRig rig(AV_CODEC_ID_MP2);
+    LSD::VideoRecorderThread& thread = rig.Start();
+    std::mutex mutex;
+    std::vector<int> asked;
+    // Half a frame of sound is there; the rest is silence.
+    thread.SetCaptureSource([&](int16_t* samples, int frames) {
+        std::lock_guard<std::mutex> guard(mutex);
+        asked.push_back(frames);
+        std::fill_n(samples, frames, int16_t(1000));
+        return frames / 2;
+    });
+    thread.Start();
+    const double frameTime = double(rig.audioCodec->frame_size) / 44100;
+    for (int i = 0; i < 4; ++i) {
+        thread.UpdateVideoFrame(rig.pictures[i]);
+        ASSERT_TRUE(WaitFor([&] { return thread.GetVideoTime() >= (i + 1) / 25.0 - 1e-9; }));
+        ASSERT_TRUE(WaitFor([&] { return thread.GetAudioTime() >= thread.GetVideoTime(); }));
+        EXPECT_LT(thread.GetAudioTime() - thread.GetVideoTime(), frameTime);
+    }
+    std::lock_guard<std::mutex> guard(mutex);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), rig.audioCodec->frame_size);
+}
+
+TEST(VideoRecorderThreadTest, APcmCodecIsRefusedOnceAndEndsTheEncoder)
+{
+    EncoderRig rig(AV_CODEC_ID_PCM_S16LE);
+    LSD::VideoRecorderThread& thread = rig.Start();
+    LogCapture log;
+    thread.Start();
+    thread.UpdateVideoFrame(rig.pictures[0]);
+    ASSERT_TRUE(WaitFor([&thread] { return thread.IsFinished(); }));
+    EXPECT_EQ(log.Count("PCM Audio output is currently not supported...", "ERROR"), 1);
+    EXPECT_EQ(thread.GetEncodedAudioFrameCount(), 0u);
 }
 
 } // namespace

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "lsd/UploadTask.h"
+#include "sys/Singleton.h"
+#include "sys/Thread.h"
+
+namespace LSD {
+
+// Sends textures to web addresses on the "TextureUploader" thread, one task
+// at a time in the order they were queued, so the loop never waits for the
+// network. Reference-counted; the last release waits for the task in
+// progress and drops the queued ones.
+class AsyncTextureUploader : public SYS::Thread, public SYS::Singleton<AsyncTextureUploader>
+{
+public:
+    static const char* GetThreadName() { return "TextureUploader"; }
+
+    ~AsyncTextureUploader() override;
+
+    // Loop thread. False, with an error, for an empty texture name; ignored
+    // (false) once stopping.
+    bool UploadTexture(const std::string& textureName, const std::string& address,
+                       const std::map<std::string, std::string>& cookies);
+    // Queued and not yet started.
+    std::size_t GetQueuedCount() const;
+
+protected:
+    void MainLoop() override;
+
+private:
+    friend class SYS::Singleton<AsyncTextureUploader>;
+    AsyncTextureUploader();
+
+    std::deque<std::unique_ptr<UploadTask>> queue;
+    std::unique_ptr<UploadTask> current;
+    mutable std::recursive_mutex queueLock;
+    std::recursive_mutex taskLock;
+    std::condition_variable_any wake;
+    // Read by the worker outside the queue lock.
+    std::atomic<bool> stopping{false};
+};
+
+} // namespace LSD
