@@ -17,14 +17,16 @@ TEST(RegistrationOrderTest, BuiltInClassesEnterTheRegisterInTheirFixedOrder)
     const GUI::WidgetRegister* const classes = GUI::WidgetRegister::PeekInstance();
     ASSERT_NE(classes, nullptr);
     const std::vector<std::string>& order = classes->GetRegistrationOrder();
-    // Containers, frame, label, buttons, check box and radio button,
-    // progress bar, scroll bar, spin boxes, scroll area, line edit, spacer, boxes, then the texture
-    // set; the reloadable frame is the frame's factory under a second name
-    // so far.
+    // Containers, frame, reloadable frame, label, buttons, check box and
+    // radio button, progress bar, scroll bar, spin boxes, scroll area, line
+    // edit, graph, video, spacer, boxes, grid, circular and flow layouts, then
+    // the texture set.
     const std::vector<std::string> expected = {
-        "QWidget",     "QDialog",      "GUI::Frame",  "QLabel",      "QPushButton",         "QToolButton",
-        "QCheckBox",   "QRadioButton", "QProgressBar", "GUI::Slider", "QScrollBar", "QSpinBox", "QDoubleSpinBox", "QScrollArea", "QLineEdit",
-        "GUI::Spacer", "QVBoxLayout",  "QHBoxLayout", "GUI::FrameTextureSet"};
+        "QWidget",      "QDialog",        "GUI::Frame",     "ReloadableFrame", "QLabel",      "QPushButton",
+        "QToolButton",  "QCheckBox",      "QRadioButton",   "QProgressBar",    "GUI::Slider", "QScrollBar",
+        "QSpinBox",     "QDoubleSpinBox", "QScrollArea",    "QLineEdit",       "Graph",       "Video",
+        "GUI::Spacer",  "QVBoxLayout",    "QHBoxLayout",    "QGridLayout",     "CircularLayout", "FlowLayout",
+        "GUI::FrameTextureSet"};
     std::vector<std::string> seen;
     for (const std::string& name : order)
         if (std::find(expected.begin(), expected.end(), name) != expected.end())
