@@ -20,6 +20,7 @@
 #include "lsd/Element.h"
 #include "lsd/Factory.h"
 #include "lsd/Level.h"
+#include "lsd/DynamicContent.h"
 #include "lsd/LevelEngine.h"
 #include "lsd/LevelInitializer.h"
 #include "lsd/PhysicElement.h"
@@ -340,6 +341,18 @@ TEST_F(LevelEngineTest, CommandTablesAreBuiltOnceEach)
     Engine().RegisterCommands(manager);
     Engine().UnregisterCommands();
     EXPECT_EQ(Engine().GetDebugCategory(), nullptr);
+}
+
+TEST_F(LevelEngineTest, DownloadedSublevelsOfTheCurrentLevelAppearAtOnce)
+{
+    Initialize("Forest");
+    dir.WriteFile("Levels/Extra.xml", "<sublevels><sublevel file='Barn'/></sublevels>");
+    dir.WriteFile("Levels/Barn.lvl", "<level><element name='hay' class='Crate'/></level>");
+    LSD::DynamicContentManager::SetDynamicSublevels("Meadow", "Levels/Extra.xml", &Engine());
+    EXPECT_EQ(Engine().FindElement("hay"), nullptr) << "another level's list waits for that level";
+    LSD::DynamicContentManager::SetDynamicSublevels("Forest", "Levels/Extra.xml", &Engine());
+    EXPECT_NE(Engine().FindElement("hay"), nullptr);
+    LSD::LevelEngine::ClearDynamicSublevels();
 }
 
 TEST_F(LevelEngineTest, LevelFilesAreCollectedOutsideSvnDirectories)
