@@ -8,54 +8,18 @@
 #include <string>
 #include <vector>
 
-#include <log4cxx/logger.h>
-
+#include "FuzzScreenWidgets.h"
 #include "gui/Container.h"
 #include "gui/ParsedXML.h"
 #include "gui/Root.h"
 #include "gui/WidgetClasses.h"
 #include "gui/WindowHandler.h"
 #include "gui/XMLManager.h"
-#include "sys/Log.h"
 #include "xml/LoadXmlOrBinaryFile.h"
-
-namespace {
-
-// Takes less than its hint when offered less, so the shrink pass runs.
-class ShrinkingFuzzWidget : public GUI::Widget
-{
-public:
-    const char* GetLuaClassName() const override { return "ShrinkingFuzzWidget"; }
-    void ComputeWidth(uint32_t available) override { SetClampedWidth(std::min(GetMinimumWidth(), available)); }
-    void ComputeHeight(uint32_t available) override { SetClampedHeight(std::min(GetMinimumHeight(), available)); }
-    void Draw() override {}
-};
-
-using ShrinkingFuzzWidgetFactory = GUI::XMLFactory<ShrinkingFuzzWidget, GUI::WidgetXMLRegister>;
-
-} // namespace
-
-namespace GUI {
-template <>
-ShrinkingFuzzWidgetFactory* ShrinkingFuzzWidgetFactory::Instance()
-{
-    static ShrinkingFuzzWidgetFactory* built = nullptr;
-    if (!built) {
-        built = new ShrinkingFuzzWidgetFactory(WidgetXMLRegister::Instance());
-        built->SetName("Test::Widget");
-    }
-    built->Enter();
-    return built;
-}
-} // namespace GUI
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    for (const char* name : {"Quarrow.GUI", "Quarrow.XML", "Quarrow.GUI.Profiling"})
-        SYS::Log::GetLogger(name)->setLevel(log4cxx::Level::getOff());
-    GUI::WindowHandler* const gui = GUI::WindowHandler::GetInstance();
-    gui->GetXMLManager();
-    ShrinkingFuzzWidgetFactory::Instance();
+    GUIFUZZ::StartScreenFuzzing<true>();
     return 0;
 }
 

@@ -5,8 +5,7 @@
 #include <memory>
 #include <string>
 
-#include <log4cxx/logger.h>
-
+#include "FuzzScreenWidgets.h"
 #include "gui/GUI_Version.h"
 #include "gui/ParsedXML.h"
 #include "gui/Root.h"
@@ -14,46 +13,11 @@
 #include "gui/WindowHandler.h"
 #include "gui/XMLManager.h"
 #include "gui/XMLVocabulary.h"
-#include "sys/Log.h"
 #include "xml/LoadXmlOrBinaryFile.h"
-
-namespace {
-
-class FuzzWidget : public GUI::Widget
-{
-public:
-    const char* GetLuaClassName() const override { return "FuzzWidget"; }
-    void ComputeWidth(uint32_t) override { SetClampedWidth(GetMinimumWidth()); }
-    void ComputeHeight(uint32_t) override { SetClampedHeight(GetMinimumHeight()); }
-    void Draw() override {}
-};
-
-using FuzzWidgetFactory = GUI::XMLFactory<FuzzWidget, GUI::WidgetXMLRegister>;
-
-} // namespace
-
-namespace GUI {
-template <>
-FuzzWidgetFactory* FuzzWidgetFactory::Instance()
-{
-    static FuzzWidgetFactory* built = nullptr;
-    if (!built) {
-        built = new FuzzWidgetFactory(WidgetXMLRegister::Instance());
-        built->SetName("Test::Widget");
-    }
-    built->Enter();
-    return built;
-}
-} // namespace GUI
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Bad documents log on every input; the lines would only slow the run.
-    for (const char* name : {"Quarrow.GUI", "Quarrow.XML", "Quarrow.GUI.Profiling"})
-        SYS::Log::GetLogger(name)->setLevel(log4cxx::Level::getOff());
-    GUI::WindowHandler* const gui = GUI::WindowHandler::GetInstance();
-    gui->GetXMLManager();
-    FuzzWidgetFactory::Instance();
+    GUIFUZZ::StartScreenFuzzing<false>();
     return 0;
 }
 

@@ -287,13 +287,6 @@ TEST_F(TextureDownloadTest, CachedResultsReuseTheTextureMadeForTheirAddress)
     EXPECT_EQ(model->givenTextures.size(), 2u);
 }
 
-class ScriptComputations : public LSDTest::FakeComputations
-{
-public:
-    LuaPlus::LuaState* GetLuaState() override { return state; }
-    LuaPlus::LuaState* state = nullptr;
-};
-
 TEST_F(TextureDownloadTest, ScriptsAskThroughTheComponentTable)
 {
     GAFTest::FreshDownloader();
@@ -301,7 +294,7 @@ TEST_F(TextureDownloadTest, ScriptsAskThroughTheComponentTable)
     server.Route("/lua.png", GAFTest::LoopbackHttpServer::Body("lua", "image/png"));
     LuaPlus::LuaState* const state = LuaPlus::LuaState::Create(true);
     {
-        ScriptComputations computations;
+        LSDTest::FakeComputations computations;
         computations.state = state;
         world.definition.CreateLuaTable(state);
         ASSERT_EQ(state->DoString("All = {}"), 0);

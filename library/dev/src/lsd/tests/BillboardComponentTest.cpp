@@ -21,13 +21,6 @@
 
 namespace {
 
-class BillboardLuaComputations : public LSDTest::FakeComputations
-{
-public:
-    LuaPlus::LuaState* GetLuaState() override { return state; }
-    LuaPlus::LuaState* state = nullptr;
-};
-
 class BillboardComponentTest : public ::testing::Test
 {
 protected:
@@ -163,7 +156,7 @@ TEST_F(BillboardComponentTest, RealNameReplacesOnlyTheFirstLine)
 TEST_F(BillboardComponentTest, LuaMethodsCheckTheirArguments)
 {
     LuaPlus::LuaState* state = LuaPlus::LuaState::Create(true);
-    BillboardLuaComputations computations;
+    LSDTest::FakeComputations computations;
     computations.state = state;
     {
         world.definition.CreateLuaTable(state);

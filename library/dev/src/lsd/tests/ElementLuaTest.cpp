@@ -22,13 +22,6 @@ using LSDTest::FakeModel;
 using LSDTest::TestElement;
 using SYS::Symbol;
 
-class LuaComputations : public LSDTest::FakeComputations
-{
-public:
-    LuaPlus::LuaState* GetLuaState() override { return state; }
-    LuaPlus::LuaState* state = nullptr;
-};
-
 class StillClip : public MDL::AbstractClip
 {
 public:
@@ -73,7 +66,7 @@ protected:
     LuaPlus::LuaObject Global(const char* name) { return state->GetGlobal(name); }
 
     LSDTest::ElementWorld world;
-    LuaComputations computations;
+    LSDTest::FakeComputations computations;
     LuaPlus::LuaState* state = nullptr;
     LuaPlus::LuaObject all;
 };

@@ -409,17 +409,10 @@ TEST_F(CutSceneScriptTest, SoundTagsPlayOnTheElementOrTheEngineGroup)
 
 namespace {
 
-class PathLuaComputations : public LSDTest::FakeComputations
-{
-public:
-    LuaPlus::LuaState* GetLuaState() override { return state; }
-    LuaPlus::LuaState* state = nullptr;
-};
-
 TEST_F(PathComponentsTest, ScriptsLaunchAndStopEitherFollower)
 {
     LuaPlus::LuaState* state = LuaPlus::LuaState::Create(true);
-    PathLuaComputations computations;
+    LSDTest::FakeComputations computations;
     computations.state = state;
     {
         world.definition.CreateLuaTable(state);

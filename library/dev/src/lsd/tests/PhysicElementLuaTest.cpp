@@ -19,13 +19,6 @@
 
 namespace {
 
-class LuaComputations : public LSDTest::FakeComputations
-{
-public:
-    LuaPlus::LuaState* GetLuaState() override { return state; }
-    LuaPlus::LuaState* state = nullptr;
-};
-
 class PhysicElementLuaTest : public ::testing::Test
 {
 protected:
@@ -83,7 +76,7 @@ protected:
 
     PHY::PhysicManager* manager = nullptr;
     LSDTest::TestLoaderInformation information;
-    LuaComputations computations;
+    LSDTest::FakeComputations computations;
     LSDTest::FakeRender render;
     LuaPlus::LuaState* state = nullptr;
     LuaPlus::LuaObject all;

@@ -31,13 +31,6 @@ namespace {
 
 using LSD::Key::IsHighlighted;
 
-class PlayerClickComputations : public LSDTest::FakeComputations
-{
-public:
-    LuaPlus::LuaState* GetLuaState() override { return state; }
-    LuaPlus::LuaState* state = nullptr;
-};
-
 class PlayerTest : public ::testing::Test
 {
 protected:
@@ -74,7 +67,7 @@ protected:
 
     TST::TempDir dir;
     LSDTest::ElementWorld world;
-    PlayerClickComputations computations;
+    LSDTest::FakeComputations computations;
     LuaPlus::LuaState* state = nullptr;
     LuaPlus::LuaObject all;
 };

@@ -222,18 +222,11 @@ TEST_F(SoundComponentsTest, ListenerFollowsTheElementWithFinitePositionsOnly)
     EXPECT_EQ(sounds->GetListenerTransform().pos, SPM::V3d(3, 4, 5));
 }
 
-class ScriptComputations : public LSDTest::FakeComputations
-{
-public:
-    LuaPlus::LuaState* GetLuaState() override { return state; }
-    LuaPlus::LuaState* state = nullptr;
-};
-
 TEST_F(SoundComponentsTest, ScriptsReachSourcesThroughTheElementTable)
 {
     LuaPlus::LuaState* const state = LuaPlus::LuaState::Create(true);
     {
-        ScriptComputations computations;
+        LSDTest::FakeComputations computations;
         computations.state = state;
         world.definition.CreateLuaTable(state);
         ASSERT_EQ(state->DoString("All = {}"), 0);

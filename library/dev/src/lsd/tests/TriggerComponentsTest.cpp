@@ -43,13 +43,6 @@ namespace {
 
 using SYS::Symbol;
 
-class TriggerLuaComputations : public LSDTest::FakeComputations
-{
-public:
-    LuaPlus::LuaState* GetLuaState() override { return state; }
-    LuaPlus::LuaState* state = nullptr;
-};
-
 class TriggerComponentsTest : public ::testing::Test
 {
 protected:
@@ -145,7 +138,7 @@ protected:
     PHY::PhysicManager* manager = nullptr;
     LuaPlus::LuaState* state = nullptr;
     LSDTest::TestLoaderInformation information;
-    TriggerLuaComputations computations;
+    LSDTest::FakeComputations computations;
     LSDTest::FakeRender render;
     std::unique_ptr<LSD::EltDef_ABC> withBody;
     std::unique_ptr<LSD::EltDef_ABC> withoutBody;
@@ -444,7 +437,7 @@ protected:
 
     TST::TempDir dir;
     LSDTest::ElementWorld world;
-    TriggerLuaComputations computations;
+    LSDTest::FakeComputations computations;
     LuaPlus::LuaState* state = nullptr;
     LuaPlus::LuaObject all;
 };

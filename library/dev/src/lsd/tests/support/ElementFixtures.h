@@ -88,9 +88,11 @@ public:
     void ComputeKeywords(LSD::KeywordSet&, const LSD::AttributeHolder&, bool, const std::vector<std::string>&) override
     {
     }
-    LuaPlus::LuaState* GetLuaState() override { return nullptr; }
+    LuaPlus::LuaState* GetLuaState() override { return state; }
 
     uint32_t delta = 40;
+    // The scripts' state, none by default.
+    LuaPlus::LuaState* state = nullptr;
 };
 
 class FakeRender : public LSD::GameRenderInterface
