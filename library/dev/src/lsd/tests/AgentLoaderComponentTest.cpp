@@ -24,6 +24,7 @@
 #include "mdl/ModelManager.h"
 #include "renderer/RenderEngine.h"
 #include "support/ElementFixtures.h"
+#include "support/ModelFixtures.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "vfx/EffectDefinitionHandler.h"
@@ -33,17 +34,6 @@
 namespace {
 
 using SYS::Symbol;
-
-bool WriteBodyPart(const std::string& path, const std::string& name)
-{
-    MDL::DataArchive archive;
-    MDL::ModelDef* const model = new MDL::ModelDef;
-    model->SetKey(Symbol::FromString(name));
-    archive.Insert(model);
-    const bool written = archive.SaveArchive(path, true, false);
-    delete model;
-    return written;
-}
 
 const char* const kEntry = "<agent><slots>"
                            "<slot key=\"hat\"><model>cap</model><texture>red</texture>"
@@ -63,7 +53,7 @@ protected:
         renderer->Initialize(nullptr, screen);
         root.MakeDir("bin");
         for (const char* name : {"body", "cap", "tall", "boots"})
-            ASSERT_TRUE(WriteBodyPart(root.Join(std::string("bin/") + name + ".mdx"), name));
+            ASSERT_TRUE(LSDTest::WriteEmptyModelFile(root.Join(std::string("bin/") + name + ".mdx"), name));
         root.WriteFile("npc.doll", "<doll root=\"body\"><slot key=\"hat\" renderGroup=\"Opaque\"/>"
                                    "<slot key=\"shoes\" model=\"boots\" renderGroup=\"Opaque\"/></doll>");
         models = MDL::ModelManager::Initialize(true);

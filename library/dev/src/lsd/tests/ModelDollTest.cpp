@@ -22,6 +22,7 @@
 #include "renderer/RenderEngine.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/MultiFileSystem.h"
+#include "support/ModelFixtures.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "vfx/EffectDefinitionHandler.h"
@@ -29,17 +30,6 @@
 namespace {
 
 using SYS::Symbol;
-
-bool WriteEmptyModel(const std::string& path, const std::string& name)
-{
-    MDL::DataArchive archive;
-    MDL::ModelDef* const model = new MDL::ModelDef;
-    model->SetKey(Symbol::FromString(name));
-    archive.Insert(model);
-    const bool written = archive.SaveArchive(path, true, false);
-    delete model;
-    return written;
-}
 
 class ModelDollTest : public ::testing::Test
 {
@@ -52,7 +42,7 @@ protected:
         renderer->Initialize(nullptr, screen);
         root.MakeDir("bin");
         for (const char* name : {"body", "cap", "tall"})
-            ASSERT_TRUE(WriteEmptyModel(root.Join(std::string("bin/") + name + ".mdx"), name));
+            ASSERT_TRUE(LSDTest::WriteEmptyModelFile(root.Join(std::string("bin/") + name + ".mdx"), name));
         root.WriteFile("hero.doll", "<doll root=\"body\"><slot key=\"hat\" model=\"cap\" renderGroup=\"Opaque\"/>"
                                     "<unionslot key=\"skin\"><slot key=\"hat\"/></unionslot></doll>");
         manager = MDL::ModelManager::Initialize(true);

@@ -1,8 +1,10 @@
 #include "ModelFixtures.h"
 
+#include "mdl/ArchiveItem.h"
 #include "mdl/Model.h"
 #include "mdl/ModelDef.h"
 #include "mdl/PostureClip.h"
+#include "sys/Symbol.h"
 
 namespace LSDTest {
 
@@ -47,6 +49,17 @@ void ClipModels::Arrive(MDL::Model& model, const std::vector<ClipShape>& clips)
 {
     definitions.push_back(BuildClipsDef(clips));
     model.SetModelDef(definitions.back());
+}
+
+bool WriteEmptyModelFile(const std::string& path, const std::string& name)
+{
+    MDL::DataArchive archive;
+    MDL::ModelDef* const model = new MDL::ModelDef;
+    model->SetKey(SYS::Symbol::FromString(name));
+    archive.Insert(model);
+    const bool written = archive.SaveArchive(path, true, false);
+    delete model;
+    return written;
 }
 
 } // namespace LSDTest

@@ -18,6 +18,9 @@ struct ClipShape
     bool loop = false;
 };
 
+// An archive of one empty model definition of that key written to the path.
+bool WriteEmptyModelFile(const std::string& path, const std::string& name);
+
 // A model definition holding only clips (no geometry): what keyword lookups
 // and animation clocks need. The definition owns its clips.
 MDL::ModelDef* BuildClipsDef(const std::vector<ClipShape>& clips, const std::string& defaultClip = std::string());
