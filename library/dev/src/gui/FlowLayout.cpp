@@ -65,6 +65,22 @@ FlowLayout::~FlowLayout()
     ClearFlow();
 }
 
+namespace {
+
+// A piece owns the widget its cut made: both go (the freeing waits while
+// signals run).
+void DiscardFlowPiece(LayoutItem* piece)
+{
+    auto* const item = dynamic_cast<LayoutWidgetItem*>(piece);
+    Widget* const widget = item ? item->GetWidget() : nullptr;
+    piece->SetParentLayout(nullptr);
+    piece->ReleaseWidget();
+    delete piece;
+    delete widget;
+}
+
+} // namespace
+
 void FlowLayout::ClearFlow()
 {
     for (FlowRow& row : rows)
@@ -72,16 +88,11 @@ void FlowLayout::ClearFlow()
             LayoutItem* const piece = placement.item;
             if (!piece || cutItems.erase(piece) == 0)
                 continue;
-            piece->SetParentLayout(nullptr);
-            piece->ReleaseWidget();
-            delete piece;
+            DiscardFlowPiece(piece);
         }
     // Pieces that never reached a row (none should) go too.
-    for (LayoutItem* const piece : cutItems) {
-        piece->SetParentLayout(nullptr);
-        piece->ReleaseWidget();
-        delete piece;
-    }
+    for (LayoutItem* const piece : cutItems)
+        DiscardFlowPiece(piece);
     cutItems.clear();
     rows.clear();
 }
@@ -170,8 +181,7 @@ int32_t FlowLayout::SetHorizontalGeometry(int32_t x, int32_t width)
                         pieceWidth = stretchedWidth();
                     if (pieceWidth == 0) {
                         // Cutting attached it already: its widget leaves the owner too.
-                        piece->ReleaseWidget();
-                        delete piece;
+                        DiscardFlowPiece(piece);
                         continue;
                     }
                     LayoutWidgetItem* const pieceItem = dynamic_cast<LayoutWidgetItem*>(piece);
@@ -242,10 +252,10 @@ void FlowLayout::RemoveItem(LayoutItem* item)
                 if (placed == item) {
                     placement.item = nullptr;
                     cutItems.erase(item);
-                } else if (item->ReleaseIfCutFrom(placed)) {
+                } else if (placed->GetCutSource() == item) {
                     placement.item = nullptr;
                     cutItems.erase(placed);
-                    delete placed;
+                    DiscardFlowPiece(placed);
                 }
             }
     }

@@ -445,8 +445,11 @@ ToolButton* Slider::CreateArrowButton(ParsedXML* context, Slider* slider, const 
         return nullptr;
     made->StyleApplied();
     auto* const button = dynamic_cast<ToolButton*>(made);
-    if (!button)
+    if (!button) {
+        // Nothing holds another kind of widget: it would only leak.
+        delete made;
         return nullptr;
+    }
     button->CopyChangeCounter(*slider);
     button->SetFocusable(false);
     return button;

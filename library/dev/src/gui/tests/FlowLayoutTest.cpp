@@ -252,10 +252,12 @@ TEST_F(FlowLayoutScreenTest, ALongLabelIsHiddenBehindItsPiecesAndWholeAgainWhenW
     EXPECT_FALSE(label->IsSelfVisible());
     ASSERT_FALSE(flow->GetCutItems().empty());
     std::vector<std::string> pieces;
+    std::vector<GUI::Widget*> pieceWidgets;
     for (GUI::Widget* child : *panel.GetChildren())
         if (child != box && child != label) {
             EXPECT_EQ(child->GetParent(), &panel);
             pieces.push_back(static_cast<GUI::Label*>(child)->GetText());
+            pieceWidgets.push_back(child);
         }
     // The first piece fits the 70 pixels after the box, the rest whole rows.
     ASSERT_EQ(pieces.size(), 3u) << ::testing::PrintToString(pieces);
@@ -263,13 +265,14 @@ TEST_F(FlowLayoutScreenTest, ALongLabelIsHiddenBehindItsPiecesAndWholeAgainWhenW
     EXPECT_EQ(pieces[1], "bbb ccc ");
     EXPECT_EQ(pieces[2], "ddd");
     EXPECT_EQ(flow->GetRows().size(), 3u);
-    EXPECT_EQ((*panel.GetChildren())[2]->GetX(), 30);
+    // As placed by this flow: GetX would lay the panel out again first.
+    EXPECT_EQ(pieceWidgets[0]->GetGeometry().x, 30);
 
     flow->SetHorizontalGeometry(0, 300);
     EXPECT_TRUE(label->IsSelfVisible());
     EXPECT_TRUE(flow->GetCutItems().empty());
     EXPECT_EQ(panel.GetChildren()->size(), 2u);
-    EXPECT_EQ(label->GetX(), 30);
+    EXPECT_EQ(label->GetGeometry().x, 30);
 }
 
 TEST_F(FlowLayoutScreenTest, PropertiesComeFromTheScreenFileAndNotFromAReload)

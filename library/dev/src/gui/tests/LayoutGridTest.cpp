@@ -287,8 +287,10 @@ TEST_F(LayoutGridScreenTest, ItemCellsAndPropertiesComeFromTheScreenFile)
 TEST_F(LayoutGridScreenTest, AddingAWidgetAtACellWithoutAnOwnerKeepsTheWidgetOut)
 {
     TST::LogCapture capture;
+    // Outlives the grid, whose item refers to it; no container owns it.
+    const std::unique_ptr<GUI::Testing::TestWidget> loose(new GUI::Testing::TestWidget);
+    GUI::Testing::TestWidget* const widget = loose.get();
     LayoutGrid grid;
-    auto* const widget = new GUI::Testing::TestWidget;
     widget->SetName("loose");
     grid.AddWidgetAt(widget, 0, 0, 0, 0);
     EXPECT_EQ(grid.GetSize(), 1u);
