@@ -321,64 +321,50 @@ int32_t LayoutBox::PlaceMainAxis(Axis axis, int32_t position, int32_t size)
 }
 
 // ---------------------------------------------------------------------------
-// LayoutVBox, LayoutHBox
+// Both axes of a box; LayoutVBox, LayoutHBox
 
-LayoutVBox::LayoutVBox()
+int32_t LayoutBox::MeasureAlong(Axis axis, int32_t available)
+{
+    return axis == mainAxis ? MeasureMainAxis(axis, available) : MeasureCrossAxis(axis, available);
+}
+
+int32_t LayoutBox::PlaceAlong(Axis axis, int32_t position, int32_t size)
+{
+    return axis == mainAxis ? PlaceMainAxis(axis, position, size) : PlaceCrossAxis(axis, position, size);
+}
+
+int32_t LayoutBox::ComputeWidth(int32_t available)
+{
+    const int32_t width = MeasureAlong(Axis::eHorizontal, available);
+    SetMeasuredSize(width, GetMeasuredHeight());
+    return width;
+}
+
+int32_t LayoutBox::ComputeHeight(int32_t available)
+{
+    const int32_t height = MeasureAlong(Axis::eVertical, available);
+    SetMeasuredSize(GetMeasuredWidth(), height);
+    return height;
+}
+
+int32_t LayoutBox::SetHorizontalGeometry(int32_t x, int32_t width)
+{
+    return PlaceAlong(Axis::eHorizontal, x, width);
+}
+
+int32_t LayoutBox::SetVerticalGeometry(int32_t y, int32_t height)
+{
+    return PlaceAlong(Axis::eVertical, y, height);
+}
+
+LayoutVBox::LayoutVBox() : LayoutBox(Axis::eVertical)
 {
     SetVerticalStretch(1);
 }
 
-int32_t LayoutVBox::ComputeWidth(int32_t available)
-{
-    const int32_t width = MeasureCrossAxis(Axis::eHorizontal, available);
-    SetMeasuredSize(width, GetMeasuredHeight());
-    return width;
-}
-
-int32_t LayoutVBox::ComputeHeight(int32_t available)
-{
-    const int32_t height = MeasureMainAxis(Axis::eVertical, available);
-    SetMeasuredSize(GetMeasuredWidth(), height);
-    return height;
-}
-
-int32_t LayoutVBox::SetHorizontalGeometry(int32_t x, int32_t width)
-{
-    return PlaceCrossAxis(Axis::eHorizontal, x, width);
-}
-
-int32_t LayoutVBox::SetVerticalGeometry(int32_t y, int32_t height)
-{
-    return PlaceMainAxis(Axis::eVertical, y, height);
-}
-
-LayoutHBox::LayoutHBox()
+LayoutHBox::LayoutHBox() : LayoutBox(Axis::eHorizontal)
 {
     SetHorizontalStretch(1);
-}
-
-int32_t LayoutHBox::ComputeWidth(int32_t available)
-{
-    const int32_t width = MeasureMainAxis(Axis::eHorizontal, available);
-    SetMeasuredSize(width, GetMeasuredHeight());
-    return width;
-}
-
-int32_t LayoutHBox::ComputeHeight(int32_t available)
-{
-    const int32_t height = MeasureCrossAxis(Axis::eVertical, available);
-    SetMeasuredSize(GetMeasuredWidth(), height);
-    return height;
-}
-
-int32_t LayoutHBox::SetHorizontalGeometry(int32_t x, int32_t width)
-{
-    return PlaceMainAxis(Axis::eHorizontal, x, width);
-}
-
-int32_t LayoutHBox::SetVerticalGeometry(int32_t y, int32_t height)
-{
-    return PlaceCrossAxis(Axis::eVertical, y, height);
 }
 
 } // namespace GUI

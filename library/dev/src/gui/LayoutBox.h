@@ -41,6 +41,10 @@ private:
 class LayoutBox : public LinearLayout
 {
 public:
+    int32_t ComputeWidth(int32_t available) override;
+    int32_t ComputeHeight(int32_t available) override;
+    int32_t SetHorizontalGeometry(int32_t x, int32_t width) override;
+    int32_t SetVerticalGeometry(int32_t y, int32_t height) override;
     void ResetProperties() override;
     void ApplyProperties() override;
     void RegisterLuaMethods(LuaPlus::LuaObject& methods) override;
@@ -62,6 +66,8 @@ protected:
         eVertical,
     };
 
+    explicit LayoutBox(Axis mainAxis) : mainAxis(mainAxis) {}
+
     int32_t MeasureMainAxis(Axis axis, int32_t available);
     int32_t MeasureCrossAxis(Axis axis, int32_t available);
     int32_t PlaceMainAxis(Axis axis, int32_t position, int32_t size);
@@ -75,6 +81,11 @@ private:
     void PlaceSequentially(Axis axis, int32_t start, int32_t size);
     float ComputeStretchUnit(Axis axis, int32_t size) const;
 
+    // Measuring and placing along an axis: the main pass along the main axis.
+    int32_t MeasureAlong(Axis axis, int32_t available);
+    int32_t PlaceAlong(Axis axis, int32_t position, int32_t size);
+
+    const Axis mainAxis;
     int32_t neededMainSize = 0;
 };
 
@@ -84,10 +95,6 @@ class LayoutVBox : public LayoutBox
 public:
     LayoutVBox();
 
-    int32_t ComputeWidth(int32_t available) override;
-    int32_t ComputeHeight(int32_t available) override;
-    int32_t SetHorizontalGeometry(int32_t x, int32_t width) override;
-    int32_t SetVerticalGeometry(int32_t y, int32_t height) override;
     std::string GetClassName() const override { return "LayoutVBox"; }
     int32_t GetCrossStartMargin() const override { return GetLeftMargin(); }
     int32_t GetCrossEndMargin() const override { return GetRightMargin(); }
@@ -101,10 +108,6 @@ class LayoutHBox : public LayoutBox
 public:
     LayoutHBox();
 
-    int32_t ComputeWidth(int32_t available) override;
-    int32_t ComputeHeight(int32_t available) override;
-    int32_t SetHorizontalGeometry(int32_t x, int32_t width) override;
-    int32_t SetVerticalGeometry(int32_t y, int32_t height) override;
     std::string GetClassName() const override { return "LayoutHBox"; }
     int32_t GetCrossStartMargin() const override { return GetTopMargin(); }
     int32_t GetCrossEndMargin() const override { return GetBottomMargin(); }
