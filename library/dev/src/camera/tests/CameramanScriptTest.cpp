@@ -13,6 +13,7 @@
 #include "luaplus/LuaObject.h"
 #include "testsupport/LogCapture.h"
 #include "xml/Parser.h"
+#include "support/GuardedChunk.h"
 
 namespace {
 
@@ -54,14 +55,7 @@ protected:
     }
 
     // Runs a chunk; its failure text, or "" when it ran.
-    std::string Lua(const std::string& code)
-    {
-        const std::string wrapped =
-            "local ok, e = pcall(function() " + code + " end) lastError = ok and '' or tostring(e)";
-        if (movement.state->DoString(wrapped.c_str()) != 0)
-            return "does not compile";
-        return movement.state->GetGlobals()["lastError"].ToString();
-    }
+    std::string Lua(const std::string& code) { return CameraTest::RunGuardedChunk(movement.state, code); }
 
     double Number(const std::string& expression)
     {
