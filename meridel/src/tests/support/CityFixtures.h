@@ -10,6 +10,7 @@
 #include "lsd/GameComputations.h"
 #include "lsd/GameRender.h"
 #include "lsd/Parameters.h"
+#include "lsd/tests/support/ElementFixtures.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
 #include "renderer/SceneGraph.h"
@@ -60,43 +61,11 @@ public:
     std::map<std::string, SPM::TNode> nodes;
 };
 
-class CityComputations : public LSD::GameComputationsInterface
-{
-public:
-    uint32_t GetGameDeltaTime() override { return 40; }
-    void ComputeKeywords(LSD::KeywordSet&, const LSD::AttributeHolder&, bool, const std::vector<std::string>&) override
-    {
-    }
-    LuaPlus::LuaState* GetLuaState() override { return nullptr; }
-};
-
-class CityRender : public LSD::GameRenderInterface
-{
-public:
-    SPM::CameraNode* GetCurrentCamera() override { return &camera; }
-    Camera::CameraDirector* GetCameraDirector() override { return nullptr; }
-    std::pair<int32_t, int32_t> GetScreenSize() override { return {800, 600}; }
-
-    SPM::CameraNode camera;
-};
-
-class CitySceneGraph : public Renderer::SceneGraph
-{
-public:
-    void OnPartitionChanged() override {}
-    void VisitElements(WLD::ElementList&) override {}
-};
-
-class CityElement : public LSD::Element
-{
-public:
-    CityElement(LSD::Parameters* parameters, LSD::GameComputationsInterface* computations,
-                LSD::GameRenderInterface* render)
-        : LSD::Element(parameters, computations, render)
-    {
-    }
-    void AddToLevel(LSD::Level&) override {}
-};
+// The element test doubles are the level engine's own.
+using CityComputations = LSDTest::FakeComputations;
+using CityRender = LSDTest::FakeRender;
+using CitySceneGraph = LSDTest::TestSceneGraph;
+using CityElement = LSDTest::TestElement;
 
 // Elements without physics a test places by hand; the engine seam is set for
 // the world's life.
