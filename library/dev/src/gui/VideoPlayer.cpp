@@ -117,8 +117,10 @@ void VideoPlayer::Stop()
 {
     if (!opened)
         return;
-    position->put_CurrentPosition(0.0);
+    // Stopped first: a rewind while running would stream again from 0 until
+    // the stop lands, leaving the position (and even the end) past 0.
     control->Stop();
+    position->put_CurrentPosition(0.0);
 }
 
 int32_t VideoPlayer::QueryState() const

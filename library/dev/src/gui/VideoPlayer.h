@@ -33,7 +33,7 @@ public:
     void Close();
     void Play();
     void Pause();
-    // Rewinds to 0, then stops.
+    // Stops, then rewinds to 0 and clears the end of the stream.
     void Stop();
     bool IsPlaying() const;
     bool IsPaused() const;
