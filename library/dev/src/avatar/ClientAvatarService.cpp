@@ -268,8 +268,13 @@ unsigned int ClientAvatarService::SendActivitiesStatisticsRecord(const MESSAGE::
 
 unsigned int ClientAvatarService::CreateAvatar(const MESSAGE::AvatarCreateMessage& message)
 {
-    return SendRequest(67, Timeout::BeforePush, Push::Reliable,
-                       [&message](unsigned int) { return MESSAGE::ToDataAtVersion(message, 8); });
+    // The reply is matched by the correlator of its body: the request's body
+    // carries the one of its session header.
+    return SendRequest(67, Timeout::BeforePush, Push::Reliable, [&message](unsigned int correlator) {
+        MESSAGE::AvatarCreateMessage numbered = message;
+        numbered.correlator = correlator;
+        return MESSAGE::ToDataAtVersion(numbered, 8);
+    });
 }
 
 unsigned int ClientAvatarService::ChangeLook(unsigned int avatarId, const std::string& hair, const std::string& head)
