@@ -268,7 +268,8 @@ void AvatarService::OnLearnSuccess(const MESSAGE::LearnResultMessage& result)
                 LuaPlus::LuaObject table;
                 table.AssignNewTable(state);
                 LearnResultToLua(table, result, *bimap);
-                LuaPlus::LuaFunction<void>(callback)(table);
+                const LuaPlus::LuaFunction<void> function(callback);
+                function(table);
             } catch (const LuaPlus::LuaException& error) {
                 LUA::ReportException(error);
             }
