@@ -441,3 +441,34 @@ TEST_F(AvatarClientTest, PeersAndUndecodableBodiesLeaveTheRequestPending)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AvatarOwnConnectionTest, TheStreamFollowsTheConnectionEvents)
+{
+    TST::LogCapture capture;
+    NETTEST::ManualTimerClock clock(true);
+    Avatar::ClientAvatarService service(nullptr);
+    service.SetServiceUser(true);
+    service.SetStreamId(3);
+    service.ConnectAndRegister(NETTEST::LoopbackAddress(1));
+    EXPECT_TRUE(capture.Contains("Connect with ServiceUser", "DEBUG", "Quarrow.Avatar"));
+    EXPECT_EQ(service.GetStreamId(), 3u) << "nothing is opened for a service user";
+    ASSERT_NE(service.GetNetworkInterface(), nullptr);
+    EXPECT_NE(service.GetNetworkInterface()->GetMessageHandler(79), nullptr);
+
+    Avatar::ConnectionHandler events(&service);
+    events.ConnectionComplete(8);
+    EXPECT_EQ(service.GetStreamId(), 8u);
+    EXPECT_TRUE(capture.Contains("ConnectionComplete on stream Id : 8", "DEBUG"));
+    events.ConnectionDrop(8);
+    EXPECT_EQ(service.GetStreamId(), 0u);
+    EXPECT_TRUE(capture.Contains("ConnectionDrop on stream Id : 8", "DEBUG"));
+    EXPECT_EQ(service.GetBlockedList(1), 0u);
+    events.ConnectionAttemptFailed(9);
+    EXPECT_TRUE(capture.Contains("ConnectionAttemptFailed on stream Id : 9"));
+    events.ConnectionError(9);
+    EXPECT_TRUE(capture.Contains("ConnectionError on stream Id : 9"));
+}
+
+} // namespace
