@@ -21,9 +21,50 @@ unsigned int FlaggedCorrelator(const NET::RefCountedMessage& message)
     return session.HasFlag(NET::SessionLayer::kCorrelatorFlag) ? session.GetCorrelator() : 0;
 }
 
-void LogReadError(const char* text, const std::exception& error)
+// The body's own correlator.
+template <class T>
+unsigned int BodyCorrelator(const NET::RefCountedMessage&, const T& record)
 {
-    SYS_LOG_ERROR(GetLogger(), "AvatarMessageHandler", "%s%s", text, error.what());
+    return record.correlator;
+}
+
+template <class T>
+unsigned int HeaderCorrelator(const NET::RefCountedMessage& message, const T&)
+{
+    return FlaggedCorrelator(message);
+}
+
+// Reads the message into `record`; true when it was read and answers a
+// pending request, which then ends. A body that does not decode is logged
+// (the exception's text between the two parts) and its request stays.
+template <class T, class CorrelatorOf>
+bool ReadPending(ClientAvatarService& service, const NET::RefCountedMessage& message, T& record,
+                 CorrelatorOf correlatorOf, const char* before, const char* after = "")
+{
+    try {
+        if (!message.Read(record))
+            return false;
+    } catch (const std::exception& error) {
+        SYS_LOG_ERROR(GetLogger(), "AvatarMessageHandler", "%s%s%s", before, error.what(), after);
+        return false;
+    }
+    return service.RemoveRequest(correlatorOf(message, record));
+}
+
+// A learn answer: what was read before a failure counts all the same, and
+// with the session correlator its request ends whatever the answer.
+template <class T>
+T ReadLearnAnswer(ClientAvatarService& service, const NET::RefCountedMessage& message)
+{
+    T answer;
+    try {
+        message.Read(answer);
+    } catch (const std::exception& error) {
+        SYS_LOG_WARN(GetLogger(), "ExperienceMessageHandler", "ExperienceMessageHandler[%s]", error.what());
+    }
+    if (message.GetSessionLayer().HasFlag(NET::SessionLayer::kCorrelatorFlag))
+        service.RemoveRequest(message.GetSessionLayer().GetCorrelator());
+    return answer;
 }
 
 } // namespace
@@ -62,13 +103,10 @@ void AvatarCharacteristicsMessageHandler::HandleMessage(unsigned int streamId, c
     RequestHandler* const listener = service->GetRequestHandler();
     if (!listener)
         return;
-    try {
-        MESSAGE::AvatarCharacteristicsMessage characteristics;
-        if (message.Read(characteristics) && service->RemoveRequest(characteristics.correlator))
-            listener->ReplyCharacteristics(characteristics);
-    } catch (const std::exception& error) {
-        LogReadError("Avatar: AvatarCharacteristicsMessage expected, got ", error);
-    }
+    MESSAGE::AvatarCharacteristicsMessage characteristics;
+    if (ReadPending(*service, message, characteristics, BodyCorrelator<MESSAGE::AvatarCharacteristicsMessage>,
+                    "Avatar: AvatarCharacteristicsMessage expected, got "))
+        listener->ReplyCharacteristics(characteristics);
 }
 
 ReplyMessageHandler::ReplyMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
@@ -86,14 +124,8 @@ void ReplyMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCou
     if (!IsFromServiceStream(streamId))
         return;
     MESSAGE::ErrorMessage reply;
-    try {
-        if (!message.Read(reply))
-            return;
-    } catch (const std::exception& error) {
-        LogReadError("Avatar: ReplyMessage expected, got ", error);
-        return;
-    }
-    if (!service->RemoveRequest(reply.correlator))
+    if (!ReadPending(*service, message, reply, BodyCorrelator<MESSAGE::ErrorMessage>,
+                     "Avatar: ReplyMessage expected, got "))
         return;
     if (reply.errorCode == 0)
         SYS_LOG_DEBUG(GetLogger(), "ReplyMessageHandler", "AvatarReply: [ReplyCode 0][Reply Successful][Correlator %u]",
@@ -121,13 +153,10 @@ void GetAvatarListMessageHandler::HandleMessage(unsigned int streamId, const NET
     RequestHandler* const listener = service->GetRequestHandler();
     if (!listener)
         return;
-    try {
-        MESSAGE::AvatarIdListMessage list;
-        if (message.Read(list) && service->RemoveRequest(list.correlator))
-            listener->ReplyAvatarList(list);
-    } catch (const std::exception& error) {
-        LogReadError("Avatar: AvatarIdListMessage expected, got ", error);
-    }
+    MESSAGE::AvatarIdListMessage list;
+    if (ReadPending(*service, message, list, BodyCorrelator<MESSAGE::AvatarIdListMessage>,
+                    "Avatar: AvatarIdListMessage expected, got "))
+        listener->ReplyAvatarList(list);
 }
 
 ActivityStatisticsMessageHandler::ActivityStatisticsMessageHandler(NET::NetworkInterface* owner,
@@ -143,13 +172,10 @@ void ActivityStatisticsMessageHandler::HandleMessage(unsigned int streamId, cons
     RequestHandler* const listener = service->GetRequestHandler();
     if (!listener)
         return;
-    try {
-        MESSAGE::ActivityStatisticsMessage statistics;
-        if (message.Read(statistics) && service->RemoveRequest(statistics.correlator))
-            listener->ReplyActivityStatistics(statistics);
-    } catch (const std::exception& error) {
-        LogReadError("Avatar: ActivityStatisticsMessageHandler expected, got ", error);
-    }
+    MESSAGE::ActivityStatisticsMessage statistics;
+    if (ReadPending(*service, message, statistics, BodyCorrelator<MESSAGE::ActivityStatisticsMessage>,
+                    "Avatar: ActivityStatisticsMessageHandler expected, got "))
+        listener->ReplyActivityStatistics(statistics);
 }
 
 ActivityMessageHandler::ActivityMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
@@ -185,14 +211,8 @@ void CreateAvatarMessageHandler::HandleMessage(unsigned int streamId, const NET:
     if (!IsFromServiceStream(streamId))
         return;
     MESSAGE::AvatarCharacteristicsMessage created;
-    try {
-        if (!message.Read(created))
-            return;
-    } catch (const std::exception& error) {
-        LogReadError("Avatar: AvatarCharacteristicsMessage expected, got ", error);
-        return;
-    }
-    if (!service->RemoveRequest(created.correlator))
+    if (!ReadPending(*service, message, created, BodyCorrelator<MESSAGE::AvatarCharacteristicsMessage>,
+                     "Avatar: AvatarCharacteristicsMessage expected, got "))
         return;
     service->SetCreatedAvatar(created.avatarId, created.inventoryId);
     if (RequestHandler* const listener = service->GetRequestHandler()) {
@@ -218,13 +238,10 @@ void BlockedListMessageHandler::HandleMessage(unsigned int streamId, const NET::
     RequestHandler* const listener = service->GetRequestHandler();
     if (!listener)
         return;
-    try {
-        MESSAGE::AvatarListReply list;
-        if (message.Read(list) && service->RemoveRequest(list.correlator))
-            listener->ReplyBlocked(list.correlator, list.avatarIds);
-    } catch (const std::exception& error) {
-        LogReadError("Avatar: BlockedListMessageHandler expected, got ", error);
-    }
+    MESSAGE::AvatarListReply list;
+    if (ReadPending(*service, message, list, BodyCorrelator<MESSAGE::AvatarListReply>,
+                    "Avatar: BlockedListMessageHandler expected, got "))
+        listener->ReplyBlocked(list.correlator, list.avatarIds);
 }
 
 FriendListMessageHandler::FriendListMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
@@ -240,13 +257,10 @@ void FriendListMessageHandler::HandleMessage(unsigned int streamId, const NET::R
     RequestHandler* const listener = service->GetRequestHandler();
     if (!listener)
         return;
-    try {
-        MESSAGE::AvatarListReply list;
-        if (message.Read(list) && service->RemoveRequest(list.correlator))
-            listener->ReplyFriend(list.correlator, list.avatarIds);
-    } catch (const std::exception& error) {
-        LogReadError("Avatar: FriendListMessageHandler expected, got ", error);
-    }
+    MESSAGE::AvatarListReply list;
+    if (ReadPending(*service, message, list, BodyCorrelator<MESSAGE::AvatarListReply>,
+                    "Avatar: FriendListMessageHandler expected, got "))
+        listener->ReplyFriend(list.correlator, list.avatarIds);
 }
 
 ExperienceMessageHandler::ExperienceMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
@@ -259,16 +273,7 @@ void ExperienceMessageHandler::HandleMessage(unsigned int streamId, const NET::R
     if (!IsFromServiceStream(streamId))
         return;
     SYS_LOG_DEBUG(GetLogger(), "ExperienceMessageHandler", "LearnSuccess");
-    // What was read before a failure is reported all the same.
-    MESSAGE::LearnResultMessage result;
-    try {
-        message.Read(result);
-    } catch (const std::exception& error) {
-        SYS_LOG_WARN(GetLogger(), "ExperienceMessageHandler", "ExperienceMessageHandler[%s]", error.what());
-    }
-    if (message.GetSessionLayer().HasFlag(NET::SessionLayer::kCorrelatorFlag))
-        service->RemoveRequest(message.GetSessionLayer().GetCorrelator());
-    service->OnLearnSuccess(result);
+    service->OnLearnSuccess(ReadLearnAnswer<MESSAGE::LearnResultMessage>(*service, message));
 }
 
 ExperienceFailedMessageHandler::ExperienceFailedMessageHandler(NET::NetworkInterface* owner,
@@ -282,15 +287,7 @@ void ExperienceFailedMessageHandler::HandleMessage(unsigned int streamId, const 
     if (!IsFromServiceStream(streamId))
         return;
     SYS_LOG_DEBUG(GetLogger(), "ExperienceFailedMessageHandler", "LearnFailed");
-    MESSAGE::ExperienceFailedMessage failure;
-    try {
-        message.Read(failure);
-    } catch (const std::exception& error) {
-        SYS_LOG_WARN(GetLogger(), "ExperienceFailedMessageHandler", "ExperienceMessageHandler[%s]", error.what());
-    }
-    if (message.GetSessionLayer().HasFlag(NET::SessionLayer::kCorrelatorFlag))
-        service->RemoveRequest(message.GetSessionLayer().GetCorrelator());
-    service->OnLearnFailed(failure);
+    service->OnLearnFailed(ReadLearnAnswer<MESSAGE::ExperienceFailedMessage>(*service, message));
 }
 
 ChangeLookMessageHandler::ChangeLookMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
@@ -341,16 +338,17 @@ void AvatarUpdatedMessageHandler::HandleMessage(unsigned int streamId, const NET
         return;
     }
     SYS_LOG_DEBUG(GetLogger(), "AvatarUpdatedMessageHandler", "Receive Avatar Updated Notification");
+    MESSAGE::AvatarCharacteristicsMessage updated;
     try {
-        MESSAGE::AvatarCharacteristicsMessage updated;
         if (!message.Read(updated)) {
             SYS_LOG_DEBUG(GetLogger(), "AvatarUpdatedMessageHandler", "Failed deserializing data");
             return;
         }
-        listener->ReplyAvatarUpdated(updated);
     } catch (const std::exception& error) {
-        LogReadError("Avatar: AvatarUpdated expected, got ", error);
+        SYS_LOG_ERROR(GetLogger(), "AvatarUpdatedMessageHandler", "Avatar: AvatarUpdated expected, got %s", error.what());
+        return;
     }
+    listener->ReplyAvatarUpdated(updated);
 }
 
 BlockReplyMessageHandler::BlockReplyMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
@@ -370,14 +368,9 @@ void BlockReplyMessageHandler::HandleMessage(unsigned int streamId, const NET::R
     RequestHandler* const listener = service->GetRequestHandler();
     if (!listener)
         return;
-    const unsigned int correlator = FlaggedCorrelator(message);
-    try {
-        MESSAGE::BlockReply reply;
-        if (message.Read(reply) && service->RemoveRequest(correlator))
-            listener->BlockReply(correlator, reply);
-    } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "BlockReplyMessageHandler", "Exception[%s]", error.what());
-    }
+    MESSAGE::BlockReply reply;
+    if (ReadPending(*service, message, reply, HeaderCorrelator<MESSAGE::BlockReply>, "Exception[", "]"))
+        listener->BlockReply(FlaggedCorrelator(message), reply);
 }
 
 UnblockReplyMessageHandler::UnblockReplyMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
@@ -397,14 +390,9 @@ void UnblockReplyMessageHandler::HandleMessage(unsigned int streamId, const NET:
     RequestHandler* const listener = service->GetRequestHandler();
     if (!listener)
         return;
-    const unsigned int correlator = FlaggedCorrelator(message);
-    try {
-        MESSAGE::UnblockReply reply;
-        if (message.Read(reply) && service->RemoveRequest(correlator))
-            listener->UnblockReply(correlator, reply);
-    } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "UnblockReplyMessageHandler", "Exception[%s]", error.what());
-    }
+    MESSAGE::UnblockReply reply;
+    if (ReadPending(*service, message, reply, HeaderCorrelator<MESSAGE::UnblockReply>, "Exception[", "]"))
+        listener->UnblockReply(FlaggedCorrelator(message), reply);
 }
 
 ActivitiesStatisticsMessageHandler::ActivitiesStatisticsMessageHandler(NET::NetworkInterface* owner,
@@ -425,14 +413,10 @@ void ActivitiesStatisticsMessageHandler::HandleMessage(unsigned int streamId, co
     RequestHandler* const listener = service->GetRequestHandler();
     if (!listener)
         return;
-    const unsigned int correlator = FlaggedCorrelator(message);
-    try {
-        MESSAGE::ActivitiesStatisticsMessage statistics;
-        if (message.Read(statistics) && service->RemoveRequest(correlator))
-            listener->ReplyActivitiesStatistics(correlator, statistics);
-    } catch (const std::exception& error) {
-        LogReadError("Avatar: ActivityStatisticsMessageHandler expected, got ", error);
-    }
+    MESSAGE::ActivitiesStatisticsMessage statistics;
+    if (ReadPending(*service, message, statistics, HeaderCorrelator<MESSAGE::ActivitiesStatisticsMessage>,
+                    "Avatar: ActivityStatisticsMessageHandler expected, got "))
+        listener->ReplyActivitiesStatistics(FlaggedCorrelator(message), statistics);
 }
 
 } // namespace Avatar

@@ -92,47 +92,42 @@ public:
     std::string category;
 };
 
-// 65 (current activity), 121 (statistics query) and 254 (an avatar's activity).
-class ActivityMessage : public RequestMessage
+// A request about one avatar.
+class AvatarIdRequestMessage : public RequestMessage
 {
 public:
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version)
     {
         RequestMessage::serialize(ar, version);
-        ar & avatarId & activity;
+        ar & avatarId;
     }
 
     std::uint32_t avatarId = 0;
+};
+
+// 65 (current activity), 121 (statistics query) and 254 (an avatar's activity).
+class ActivityMessage : public AvatarIdRequestMessage
+{
+public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version)
+    {
+        AvatarIdRequestMessage::serialize(ar, version);
+        ar & activity;
+    }
+
     std::int32_t activity = 0;
 };
 
 // 254, the activity query.
-class GetActivityMessage : public RequestMessage
+class GetActivityMessage : public AvatarIdRequestMessage
 {
-public:
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int version)
-    {
-        RequestMessage::serialize(ar, version);
-        ar & avatarId;
-    }
-
-    std::uint32_t avatarId = 0;
 };
 
 // 233 and 235, the list queries.
-class AvatarListMessage : public RequestMessage
+class AvatarListMessage : public AvatarIdRequestMessage
 {
-public:
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int version)
-    {
-        RequestMessage::serialize(ar, version);
-        ar & avatarId;
-    }
-
-    std::uint32_t avatarId = 0;
 };
 
 // 187.
@@ -149,8 +144,9 @@ public:
     std::string name;
 };
 
-// 233 and 235, the lists: a sequence, so repeated ids stay.
-class AvatarListReply : public RequestMessage
+// Avatar ids answering a request.
+template <class Ids>
+class AvatarIdsMessage : public RequestMessage
 {
 public:
     template <class Archive>
@@ -160,21 +156,17 @@ public:
         ar & avatarIds;
     }
 
-    std::vector<std::uint32_t> avatarIds;
+    Ids avatarIds;
+};
+
+// 233 and 235, the lists: a sequence, so repeated ids stay.
+class AvatarListReply : public AvatarIdsMessage<std::vector<std::uint32_t>>
+{
 };
 
 // 107: a set, so repeated ids collapse.
-class AvatarIdListMessage : public RequestMessage
+class AvatarIdListMessage : public AvatarIdsMessage<std::set<std::uint32_t>>
 {
-public:
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int version)
-    {
-        RequestMessage::serialize(ar, version);
-        ar & avatarIds;
-    }
-
-    std::set<std::uint32_t> avatarIds;
 };
 
 // 22. The two numbers and the float are carried, always sent as 0.
@@ -225,7 +217,7 @@ public:
 };
 
 // 31 and 40: the avatar blocked or unblocked.
-struct BlockReply
+struct AvatarIdRecord
 {
     template <class Archive>
     void serialize(Archive& ar, const unsigned int)
@@ -236,15 +228,12 @@ struct BlockReply
     std::uint32_t avatarId = 0;
 };
 
-struct UnblockReply
+struct BlockReply : AvatarIdRecord
 {
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int)
-    {
-        ar & avatarId;
-    }
+};
 
-    std::uint32_t avatarId = 0;
+struct UnblockReply : AvatarIdRecord
+{
 };
 
 // 121, and each entry of 231 (there without a version of its own).

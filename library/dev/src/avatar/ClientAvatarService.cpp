@@ -163,22 +163,12 @@ unsigned int ClientAvatarService::Unblock(const std::string& name)
 
 unsigned int ClientAvatarService::GetBlockedList(unsigned int avatarId)
 {
-    return SendRequest(233, Timeout::BeforePush, Push::Plain, [avatarId](unsigned int correlator) {
-        MESSAGE::AvatarListMessage message;
-        message.correlator = correlator;
-        message.avatarId = avatarId;
-        return BodyOf(message);
-    });
+    return SendAvatarIdRequest<MESSAGE::AvatarListMessage>(233, avatarId);
 }
 
 unsigned int ClientAvatarService::GetFriendList(unsigned int avatarId)
 {
-    return SendRequest(235, Timeout::BeforePush, Push::Plain, [avatarId](unsigned int correlator) {
-        MESSAGE::AvatarListMessage message;
-        message.correlator = correlator;
-        message.avatarId = avatarId;
-        return BodyOf(message);
-    });
+    return SendAvatarIdRequest<MESSAGE::AvatarListMessage>(235, avatarId);
 }
 
 unsigned int ClientAvatarService::UpdateTalentsTree(unsigned int avatarId, int activity,
@@ -225,12 +215,7 @@ unsigned int ClientAvatarService::ResendActivity()
 
 unsigned int ClientAvatarService::GetActivity(unsigned int avatarId)
 {
-    return SendRequest(254, Timeout::BeforePush, Push::Plain, [avatarId](unsigned int correlator) {
-        MESSAGE::GetActivityMessage message;
-        message.correlator = correlator;
-        message.avatarId = avatarId;
-        return BodyOf(message);
-    });
+    return SendAvatarIdRequest<MESSAGE::GetActivityMessage>(254, avatarId);
 }
 
 unsigned int ClientAvatarService::GetActivityStatistics(unsigned int avatarId, int activity)
@@ -362,6 +347,17 @@ unsigned int ClientAvatarService::DeleteAvatar(unsigned int avatarId)
         record.avatarId = avatarId;
         record.correlator = correlator;
         return BodyOf(record);
+    });
+}
+
+template <class Message>
+unsigned int ClientAvatarService::SendAvatarIdRequest(std::uint8_t command, unsigned int avatarId)
+{
+    return SendRequest(command, Timeout::BeforePush, Push::Plain, [avatarId](unsigned int correlator) {
+        Message message;
+        message.correlator = correlator;
+        message.avatarId = avatarId;
+        return BodyOf(message);
     });
 }
 

@@ -75,6 +75,10 @@ public:
     int GetCurrentActivity() const { return currentActivity; }
 
 private:
+    // A body of the correlator and the avatar id, with a time-out.
+    template <class Message>
+    unsigned int SendAvatarIdRequest(std::uint8_t command, unsigned int avatarId);
+
     std::vector<std::string> list;
     std::uint32_t createdAvatarId = 0;
     std::uint32_t createdAvatarInventoryId = 0;
