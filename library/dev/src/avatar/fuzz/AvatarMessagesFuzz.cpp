@@ -1,7 +1,7 @@
 // Whatever the avatar service or a peer sends: a type byte picks one of the
 // sixteen reply types, a flag byte the stream and whether the session header
 // carries the correlator that follows, and the rest is the body. Each input
-// meets a freshly bound client with eleven requests pending (correlators 1 to
+// meets a bound client with eleven requests pending (correlators 1 to
 // 11), a bimap and a Lua learn callback, so that matched answers and learn
 // results go all the way to the listener and to Lua.
 #include <cstddef>
@@ -22,6 +22,7 @@
 
 namespace {
 
+constexpr std::size_t kPendingRequests = 11;
 const std::uint8_t kReplyTypes[] = {70, 79, 107, 121, 254, 67, 233, 235, 80, 144, 22, 23, 129, 31, 40, 231};
 
 class CountingRequestHandler : public Avatar::RequestHandler
@@ -91,7 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2 || size > 1 << 16)
         return 0;
     BoundService& bound = Setup();
-    bound.Rebind();
+    // Only when an input ended one of them: a binding costs two timer handlers.
+    if (bound.client.CountPendingRequests() != kPendingRequests)
+        bound.Rebind();
     std::size_t at = 2;
     NET::Message packet;
     if ((data[1] & 0x01) && size >= 6) {
@@ -106,5 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t streamId = (data[1] & 0x02) ? 2 : 1;
     bound.owner.Inject(streamId, NETTEST::LoopbackAddress(static_cast<std::uint16_t>(3000 + streamId)), packet);
     bound.owner.HandleQueuedMessages();
+    // The result tables handed to Lua go now: a run that leaves memory
+    // behind makes the fuzzer search the heap for leaks.
+    bound.state->CollectGarbage();
     return 0;
 }
