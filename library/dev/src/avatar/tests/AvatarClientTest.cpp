@@ -106,8 +106,9 @@ TEST_F(AvatarClientTest, EveryRequestGoesToTheServiceStreamWithItsCommandPushAnd
         EXPECT_EQ((sent.flags & kRequestFlag) != 0, row.reliable);
         ASSERT_EQ(sent.messages.size(), 1u);
         EXPECT_EQ(sent.messages[0].first, row.command);
-        if (row.bodyCorrelator)
+        if (row.bodyCorrelator) {
             EXPECT_EQ(U32At(sent.messages[0].second, 4), correlator);
+        }
         pending += row.timer ? 1 : 0;
         EXPECT_EQ(client->CountPendingRequests(), pending);
     }
