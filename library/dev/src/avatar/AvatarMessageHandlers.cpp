@@ -1,6 +1,7 @@
 #include "avatar/AvatarMessageHandlers.h"
 
 #include <exception>
+#include <type_traits>
 
 #include "avatar/AvatarLog.h"
 #include "avatar/AvatarMessages.h"
@@ -90,23 +91,53 @@ bool ServiceMessageHandler::IsFromServiceStream(unsigned int streamId) const
     return false;
 }
 
-AvatarCharacteristicsMessageHandler::AvatarCharacteristicsMessageHandler(NET::NetworkInterface* owner,
-                                                                         ClientAvatarService* service_)
-    : ServiceMessageHandler(owner, 70, service_)
+template <class T>
+PendingAnswerHandler<T>::PendingAnswerHandler(NET::NetworkInterface* owner, std::uint8_t type,
+                                              ClientAvatarService* service_, const char* errorBefore_,
+                                              const char* errorAfter_, const char* arrivalLine_)
+    : ServiceMessageHandler(owner, type, service_)
+    , errorBefore(errorBefore_)
+    , errorAfter(errorAfter_)
+    , arrivalLine(arrivalLine_)
 {
 }
 
-void AvatarCharacteristicsMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
+template <class T>
+void PendingAnswerHandler<T>::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
 {
     if (!IsFromServiceStream(streamId))
         return;
+    if (arrivalLine)
+        SYS_LOG_DEBUG(GetLogger(), "AvatarMessageHandler", "%s", arrivalLine);
     RequestHandler* const listener = service->GetRequestHandler();
     if (!listener)
         return;
-    MESSAGE::AvatarCharacteristicsMessage characteristics;
-    if (ReadPending(*service, message, characteristics, BodyCorrelator<MESSAGE::AvatarCharacteristicsMessage>,
-                    "Avatar: AvatarCharacteristicsMessage expected, got "))
-        listener->ReplyCharacteristics(characteristics);
+    T answer;
+    if constexpr (std::is_base_of_v<MESSAGE::RequestMessage, T>) {
+        if (ReadPending(*service, message, answer, BodyCorrelator<T>, errorBefore, errorAfter))
+            Report(*listener, answer.correlator, answer);
+    } else if (ReadPending(*service, message, answer, HeaderCorrelator<T>, errorBefore, errorAfter)) {
+        Report(*listener, FlaggedCorrelator(message), answer);
+    }
+}
+
+template class PendingAnswerHandler<MESSAGE::AvatarCharacteristicsMessage>;
+template class PendingAnswerHandler<MESSAGE::AvatarIdListMessage>;
+template class PendingAnswerHandler<MESSAGE::ActivityStatisticsMessage>;
+template class PendingAnswerHandler<MESSAGE::AvatarListReply>;
+template class PendingAnswerHandler<MESSAGE::BlockReply>;
+template class PendingAnswerHandler<MESSAGE::UnblockReply>;
+template class PendingAnswerHandler<MESSAGE::ActivitiesStatisticsMessage>;
+
+AvatarCharacteristicsMessageHandler::AvatarCharacteristicsMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
+    : PendingAnswerHandler(owner, 70, service_, "Avatar: AvatarCharacteristicsMessage expected, got ")
+{
+}
+
+void AvatarCharacteristicsMessageHandler::Report(RequestHandler& listener, unsigned int,
+                                                 const MESSAGE::AvatarCharacteristicsMessage& answer)
+{
+    listener.ReplyCharacteristics(answer);
 }
 
 ReplyMessageHandler::ReplyMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
@@ -141,41 +172,25 @@ void ReplyMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCou
 }
 
 GetAvatarListMessageHandler::GetAvatarListMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
-    : ServiceMessageHandler(owner, 107, service_)
+    : PendingAnswerHandler(owner, 107, service_, "Avatar: AvatarIdListMessage expected, got ", "", "Receive Avatar List")
 {
 }
 
-void GetAvatarListMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
+void GetAvatarListMessageHandler::Report(RequestHandler& listener, unsigned int,
+                                         const MESSAGE::AvatarIdListMessage& answer)
 {
-    if (!IsFromServiceStream(streamId))
-        return;
-    SYS_LOG_DEBUG(GetLogger(), "GetAvatarListMessageHandler", "Receive Avatar List");
-    RequestHandler* const listener = service->GetRequestHandler();
-    if (!listener)
-        return;
-    MESSAGE::AvatarIdListMessage list;
-    if (ReadPending(*service, message, list, BodyCorrelator<MESSAGE::AvatarIdListMessage>,
-                    "Avatar: AvatarIdListMessage expected, got "))
-        listener->ReplyAvatarList(list);
+    listener.ReplyAvatarList(answer);
 }
 
-ActivityStatisticsMessageHandler::ActivityStatisticsMessageHandler(NET::NetworkInterface* owner,
-                                                                   ClientAvatarService* service_)
-    : ServiceMessageHandler(owner, 121, service_)
+ActivityStatisticsMessageHandler::ActivityStatisticsMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
+    : PendingAnswerHandler(owner, 121, service_, "Avatar: ActivityStatisticsMessageHandler expected, got ")
 {
 }
 
-void ActivityStatisticsMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
+void ActivityStatisticsMessageHandler::Report(RequestHandler& listener, unsigned int,
+                                              const MESSAGE::ActivityStatisticsMessage& answer)
 {
-    if (!IsFromServiceStream(streamId))
-        return;
-    RequestHandler* const listener = service->GetRequestHandler();
-    if (!listener)
-        return;
-    MESSAGE::ActivityStatisticsMessage statistics;
-    if (ReadPending(*service, message, statistics, BodyCorrelator<MESSAGE::ActivityStatisticsMessage>,
-                    "Avatar: ActivityStatisticsMessageHandler expected, got "))
-        listener->ReplyActivityStatistics(statistics);
+    listener.ReplyActivityStatistics(answer);
 }
 
 ActivityMessageHandler::ActivityMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
@@ -222,7 +237,7 @@ void CreateAvatarMessageHandler::HandleMessage(unsigned int streamId, const NET:
 }
 
 BlockedListMessageHandler::BlockedListMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
-    : ServiceMessageHandler(owner, 233, service_)
+    : PendingAnswerHandler(owner, 233, service_, "Avatar: BlockedListMessageHandler expected, got ")
 {
 }
 
@@ -231,36 +246,21 @@ std::string BlockedListMessageHandler::GetDescription() const
     return "[AVA] Blocked List";
 }
 
-void BlockedListMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
+void BlockedListMessageHandler::Report(RequestHandler& listener, unsigned int correlator,
+                                       const MESSAGE::AvatarListReply& answer)
 {
-    if (!IsFromServiceStream(streamId))
-        return;
-    RequestHandler* const listener = service->GetRequestHandler();
-    if (!listener)
-        return;
-    MESSAGE::AvatarListReply list;
-    if (ReadPending(*service, message, list, BodyCorrelator<MESSAGE::AvatarListReply>,
-                    "Avatar: BlockedListMessageHandler expected, got "))
-        listener->ReplyBlocked(list.correlator, list.avatarIds);
+    listener.ReplyBlocked(correlator, answer.avatarIds);
 }
 
 FriendListMessageHandler::FriendListMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
-    : ServiceMessageHandler(owner, 235, service_)
+    : PendingAnswerHandler(owner, 235, service_, "Avatar: FriendListMessageHandler expected, got ", "", "FriendListMessageHandler::HandleMessage")
 {
 }
 
-void FriendListMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
+void FriendListMessageHandler::Report(RequestHandler& listener, unsigned int correlator,
+                                      const MESSAGE::AvatarListReply& answer)
 {
-    if (!IsFromServiceStream(streamId))
-        return;
-    SYS_LOG_DEBUG(GetLogger(), "FriendListMessageHandler", "FriendListMessageHandler::HandleMessage");
-    RequestHandler* const listener = service->GetRequestHandler();
-    if (!listener)
-        return;
-    MESSAGE::AvatarListReply list;
-    if (ReadPending(*service, message, list, BodyCorrelator<MESSAGE::AvatarListReply>,
-                    "Avatar: FriendListMessageHandler expected, got "))
-        listener->ReplyFriend(list.correlator, list.avatarIds);
+    listener.ReplyFriend(correlator, answer.avatarIds);
 }
 
 ExperienceMessageHandler::ExperienceMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
@@ -352,7 +352,7 @@ void AvatarUpdatedMessageHandler::HandleMessage(unsigned int streamId, const NET
 }
 
 BlockReplyMessageHandler::BlockReplyMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
-    : ServiceMessageHandler(owner, 31, service_)
+    : PendingAnswerHandler(owner, 31, service_, "Exception[", "]")
 {
 }
 
@@ -361,20 +361,14 @@ std::string BlockReplyMessageHandler::GetDescription() const
     return "[AVA] Block Reply";
 }
 
-void BlockReplyMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
+void BlockReplyMessageHandler::Report(RequestHandler& listener, unsigned int correlator,
+                                      const MESSAGE::BlockReply& answer)
 {
-    if (!IsFromServiceStream(streamId))
-        return;
-    RequestHandler* const listener = service->GetRequestHandler();
-    if (!listener)
-        return;
-    MESSAGE::BlockReply reply;
-    if (ReadPending(*service, message, reply, HeaderCorrelator<MESSAGE::BlockReply>, "Exception[", "]"))
-        listener->BlockReply(FlaggedCorrelator(message), reply);
+    listener.BlockReply(correlator, answer);
 }
 
 UnblockReplyMessageHandler::UnblockReplyMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
-    : ServiceMessageHandler(owner, 40, service_)
+    : PendingAnswerHandler(owner, 40, service_, "Exception[", "]")
 {
 }
 
@@ -383,21 +377,14 @@ std::string UnblockReplyMessageHandler::GetDescription() const
     return "[AVA] Unblock Reply";
 }
 
-void UnblockReplyMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
+void UnblockReplyMessageHandler::Report(RequestHandler& listener, unsigned int correlator,
+                                        const MESSAGE::UnblockReply& answer)
 {
-    if (!IsFromServiceStream(streamId))
-        return;
-    RequestHandler* const listener = service->GetRequestHandler();
-    if (!listener)
-        return;
-    MESSAGE::UnblockReply reply;
-    if (ReadPending(*service, message, reply, HeaderCorrelator<MESSAGE::UnblockReply>, "Exception[", "]"))
-        listener->UnblockReply(FlaggedCorrelator(message), reply);
+    listener.UnblockReply(correlator, answer);
 }
 
-ActivitiesStatisticsMessageHandler::ActivitiesStatisticsMessageHandler(NET::NetworkInterface* owner,
-                                                                       ClientAvatarService* service_)
-    : ServiceMessageHandler(owner, 231, service_)
+ActivitiesStatisticsMessageHandler::ActivitiesStatisticsMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
+    : PendingAnswerHandler(owner, 231, service_, "Avatar: ActivityStatisticsMessageHandler expected, got ")
 {
 }
 
@@ -406,17 +393,10 @@ std::string ActivitiesStatisticsMessageHandler::GetDescription() const
     return "[AVA] Activities Statistics";
 }
 
-void ActivitiesStatisticsMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
+void ActivitiesStatisticsMessageHandler::Report(RequestHandler& listener, unsigned int correlator,
+                                                const MESSAGE::ActivitiesStatisticsMessage& answer)
 {
-    if (!IsFromServiceStream(streamId))
-        return;
-    RequestHandler* const listener = service->GetRequestHandler();
-    if (!listener)
-        return;
-    MESSAGE::ActivitiesStatisticsMessage statistics;
-    if (ReadPending(*service, message, statistics, HeaderCorrelator<MESSAGE::ActivitiesStatisticsMessage>,
-                    "Avatar: ActivityStatisticsMessageHandler expected, got "))
-        listener->ReplyActivitiesStatistics(FlaggedCorrelator(message), statistics);
+    listener.ReplyActivitiesStatistics(correlator, answer);
 }
 
 } // namespace Avatar

@@ -5,10 +5,21 @@
 
 #include "net/MessageHandler.h"
 
+namespace MESSAGE {
+class ActivityStatisticsMessage;
+class AvatarCharacteristicsMessage;
+class AvatarIdListMessage;
+class AvatarListReply;
+struct ActivitiesStatisticsMessage;
+struct BlockReply;
+struct UnblockReply;
+} // namespace MESSAGE
+
 namespace Avatar {
 
 class AvatarService;
 class ClientAvatarService;
+class RequestHandler;
 
 // Base of the avatar service's reply handlers: queued for the loop thread,
 // with a plain pointer to the client that registered them (which removes
@@ -28,12 +39,37 @@ protected:
     ClientAvatarService* service;
 };
 
+// An answer for the listener alone: without a listener nothing is read; the
+// answer counts when it decodes and its correlator names a pending request.
+// A request record carries it in its body, any other answer in the session
+// header (0 without flag 0x40).
+template <class T>
+class PendingAnswerHandler : public ServiceMessageHandler
+{
+public:
+    // A failure is logged as errorBefore, the exception's text, errorAfter;
+    // arrivalLine, when given, is logged at DEBUG for every message.
+    PendingAnswerHandler(NET::NetworkInterface* owner, std::uint8_t type, ClientAvatarService* service,
+                         const char* errorBefore, const char* errorAfter = "", const char* arrivalLine = nullptr);
+    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;
+
+protected:
+    virtual void Report(RequestHandler& listener, unsigned int correlator, const T& answer) = 0;
+
+private:
+    const char* errorBefore;
+    const char* errorAfter;
+    const char* arrivalLine;
+};
+
 // 70: characteristics requested.
-class AvatarCharacteristicsMessageHandler : public ServiceMessageHandler
+class AvatarCharacteristicsMessageHandler : public PendingAnswerHandler<MESSAGE::AvatarCharacteristicsMessage>
 {
 public:
     AvatarCharacteristicsMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service);
-    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;
+
+protected:
+    void Report(RequestHandler& listener, unsigned int correlator, const MESSAGE::AvatarCharacteristicsMessage& answer) override;
 };
 
 // 79: the generic reply, with its code.
@@ -46,19 +82,23 @@ public:
 };
 
 // 107: a set of avatar ids.
-class GetAvatarListMessageHandler : public ServiceMessageHandler
+class GetAvatarListMessageHandler : public PendingAnswerHandler<MESSAGE::AvatarIdListMessage>
 {
 public:
     GetAvatarListMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service);
-    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;
+
+protected:
+    void Report(RequestHandler& listener, unsigned int correlator, const MESSAGE::AvatarIdListMessage& answer) override;
 };
 
 // 121: one activity's statistics.
-class ActivityStatisticsMessageHandler : public ServiceMessageHandler
+class ActivityStatisticsMessageHandler : public PendingAnswerHandler<MESSAGE::ActivityStatisticsMessage>
 {
 public:
     ActivityStatisticsMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service);
-    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;
+
+protected:
+    void Report(RequestHandler& listener, unsigned int correlator, const MESSAGE::ActivityStatisticsMessage& answer) override;
 };
 
 // 254: an avatar's activity, reported whether pending or not.
@@ -78,20 +118,24 @@ public:
 };
 
 // 233: the blocked list.
-class BlockedListMessageHandler : public ServiceMessageHandler
+class BlockedListMessageHandler : public PendingAnswerHandler<MESSAGE::AvatarListReply>
 {
 public:
     BlockedListMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service);
-    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;
     std::string GetDescription() const override;
+
+protected:
+    void Report(RequestHandler& listener, unsigned int correlator, const MESSAGE::AvatarListReply& answer) override;
 };
 
 // 235: the friend list.
-class FriendListMessageHandler : public ServiceMessageHandler
+class FriendListMessageHandler : public PendingAnswerHandler<MESSAGE::AvatarListReply>
 {
 public:
     FriendListMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service);
-    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;
+
+protected:
+    void Report(RequestHandler& listener, unsigned int correlator, const MESSAGE::AvatarListReply& answer) override;
 };
 
 // 80: a learn result, to the service's learn path.
@@ -135,30 +179,36 @@ public:
 };
 
 // 31: an avatar blocked.
-class BlockReplyMessageHandler : public ServiceMessageHandler
+class BlockReplyMessageHandler : public PendingAnswerHandler<MESSAGE::BlockReply>
 {
 public:
     BlockReplyMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service);
-    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;
     std::string GetDescription() const override;
+
+protected:
+    void Report(RequestHandler& listener, unsigned int correlator, const MESSAGE::BlockReply& answer) override;
 };
 
 // 40: an avatar unblocked.
-class UnblockReplyMessageHandler : public ServiceMessageHandler
+class UnblockReplyMessageHandler : public PendingAnswerHandler<MESSAGE::UnblockReply>
 {
 public:
     UnblockReplyMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service);
-    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;
     std::string GetDescription() const override;
+
+protected:
+    void Report(RequestHandler& listener, unsigned int correlator, const MESSAGE::UnblockReply& answer) override;
 };
 
 // 231: an avatar's statistics of every activity.
-class ActivitiesStatisticsMessageHandler : public ServiceMessageHandler
+class ActivitiesStatisticsMessageHandler : public PendingAnswerHandler<MESSAGE::ActivitiesStatisticsMessage>
 {
 public:
     ActivitiesStatisticsMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service);
-    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;
     std::string GetDescription() const override;
+
+protected:
+    void Report(RequestHandler& listener, unsigned int correlator, const MESSAGE::ActivitiesStatisticsMessage& answer) override;
 };
 
 } // namespace Avatar
