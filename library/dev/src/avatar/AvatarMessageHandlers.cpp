@@ -129,7 +129,8 @@ template class PendingAnswerHandler<MESSAGE::BlockReply>;
 template class PendingAnswerHandler<MESSAGE::UnblockReply>;
 template class PendingAnswerHandler<MESSAGE::ActivitiesStatisticsMessage>;
 
-AvatarCharacteristicsMessageHandler::AvatarCharacteristicsMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
+AvatarCharacteristicsMessageHandler::AvatarCharacteristicsMessageHandler(NET::NetworkInterface* owner,
+                                                                         ClientAvatarService* service_)
     : PendingAnswerHandler(owner, 70, service_, "Avatar: AvatarCharacteristicsMessage expected, got ")
 {
 }
@@ -172,7 +173,8 @@ void ReplyMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCou
 }
 
 GetAvatarListMessageHandler::GetAvatarListMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
-    : PendingAnswerHandler(owner, 107, service_, "Avatar: AvatarIdListMessage expected, got ", "", "Receive Avatar List")
+    : PendingAnswerHandler(owner, 107, service_, "Avatar: AvatarIdListMessage expected, got ", "",
+                           "Receive Avatar List")
 {
 }
 
@@ -182,7 +184,8 @@ void GetAvatarListMessageHandler::Report(RequestHandler& listener, unsigned int,
     listener.ReplyAvatarList(answer);
 }
 
-ActivityStatisticsMessageHandler::ActivityStatisticsMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
+ActivityStatisticsMessageHandler::ActivityStatisticsMessageHandler(NET::NetworkInterface* owner,
+                                                                   ClientAvatarService* service_)
     : PendingAnswerHandler(owner, 121, service_, "Avatar: ActivityStatisticsMessageHandler expected, got ")
 {
 }
@@ -253,7 +256,8 @@ void BlockedListMessageHandler::Report(RequestHandler& listener, unsigned int co
 }
 
 FriendListMessageHandler::FriendListMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
-    : PendingAnswerHandler(owner, 235, service_, "Avatar: FriendListMessageHandler expected, got ", "", "FriendListMessageHandler::HandleMessage")
+    : PendingAnswerHandler(owner, 235, service_, "Avatar: FriendListMessageHandler expected, got ", "",
+                           "FriendListMessageHandler::HandleMessage")
 {
 }
 
@@ -345,7 +349,8 @@ void AvatarUpdatedMessageHandler::HandleMessage(unsigned int streamId, const NET
             return;
         }
     } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "AvatarUpdatedMessageHandler", "Avatar: AvatarUpdated expected, got %s", error.what());
+        SYS_LOG_ERROR(GetLogger(), "AvatarUpdatedMessageHandler", "Avatar: AvatarUpdated expected, got %s",
+                      error.what());
         return;
     }
     listener->ReplyAvatarUpdated(updated);
@@ -383,7 +388,8 @@ void UnblockReplyMessageHandler::Report(RequestHandler& listener, unsigned int c
     listener.UnblockReply(correlator, answer);
 }
 
-ActivitiesStatisticsMessageHandler::ActivitiesStatisticsMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service_)
+ActivitiesStatisticsMessageHandler::ActivitiesStatisticsMessageHandler(NET::NetworkInterface* owner,
+                                                                       ClientAvatarService* service_)
     : PendingAnswerHandler(owner, 231, service_, "Avatar: ActivityStatisticsMessageHandler expected, got ")
 {
 }

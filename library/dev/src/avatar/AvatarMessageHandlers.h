@@ -69,7 +69,8 @@ public:
     AvatarCharacteristicsMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service);
 
 protected:
-    void Report(RequestHandler& listener, unsigned int correlator, const MESSAGE::AvatarCharacteristicsMessage& answer) override;
+    void Report(RequestHandler& listener, unsigned int correlator,
+                const MESSAGE::AvatarCharacteristicsMessage& answer) override;
 };
 
 // 79: the generic reply, with its code.
@@ -98,7 +99,8 @@ public:
     ActivityStatisticsMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service);
 
 protected:
-    void Report(RequestHandler& listener, unsigned int correlator, const MESSAGE::ActivityStatisticsMessage& answer) override;
+    void Report(RequestHandler& listener, unsigned int correlator,
+                const MESSAGE::ActivityStatisticsMessage& answer) override;
 };
 
 // 254: an avatar's activity, reported whether pending or not.
@@ -208,7 +210,8 @@ public:
     std::string GetDescription() const override;
 
 protected:
-    void Report(RequestHandler& listener, unsigned int correlator, const MESSAGE::ActivitiesStatisticsMessage& answer) override;
+    void Report(RequestHandler& listener, unsigned int correlator,
+                const MESSAGE::ActivitiesStatisticsMessage& answer) override;
 };
 
 } // namespace Avatar

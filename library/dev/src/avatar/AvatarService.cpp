@@ -165,9 +165,10 @@ void AvatarService::Connect(const ACE_INET_Addr& address)
     } else {
         SYS_LOG_DEBUG(GetLogger(), "AvatarService", "Connect without ServiceUser");
         connectionHandler = std::make_unique<ConnectionHandler>(this);
+        NET::Protocol* const protocol = NET::ProtocolRepository::GetInstance()->GetDefaultProtocol();
         streamId = ownedInterface->ConnectNonBlocking(address, ownedInterface->GetInputBufferSize(),
                                                       ownedInterface->GetOutputBufferSize(), connectionHandler.get(),
-                                                      false, NET::ProtocolRepository::GetInstance()->GetDefaultProtocol());
+                                                      false, protocol);
     }
     correlatorCounter = 0;
 }

@@ -230,8 +230,9 @@ unsigned int ClientAvatarService::GetActivityStatistics(unsigned int avatarId, i
             return BodyOf(message);
         });
     if (correlator != 0)
-        SYS_LOG_DEBUG(GetLogger(), "ClientAvatarService", "GetActivityStatistics [AvatarId %u][Activity %d][Correlator %u]",
-                      avatarId, activity, correlator);
+        SYS_LOG_DEBUG(GetLogger(), "ClientAvatarService",
+                      "GetActivityStatistics [AvatarId %u][Activity %d][Correlator %u]", avatarId, activity,
+                      correlator);
     return correlator;
 }
 
@@ -278,7 +279,8 @@ unsigned int ClientAvatarService::ChangeHair(const std::string& hair)
     const unsigned int correlator =
         SendRequest(126, Timeout::BeforePush, Push::Plain, [&hair](unsigned int) { return BodyOf(hair); });
     if (correlator != 0)
-        SYS_LOG_DEBUG(GetLogger(), "ClientAvatarService", "Sending [Hair '%s'][Correlator %u]", hair.c_str(), correlator);
+        SYS_LOG_DEBUG(GetLogger(), "ClientAvatarService", "Sending [Hair '%s'][Correlator %u]", hair.c_str(),
+                      correlator);
     return correlator;
 }
 
@@ -287,7 +289,8 @@ unsigned int ClientAvatarService::ChangeHead(const std::string& head)
     const unsigned int correlator =
         SendRequest(127, Timeout::BeforePush, Push::Plain, [&head](unsigned int) { return BodyOf(head); });
     if (correlator != 0)
-        SYS_LOG_DEBUG(GetLogger(), "ClientAvatarService", "Sending [Head '%s'][Correlator %u]", head.c_str(), correlator);
+        SYS_LOG_DEBUG(GetLogger(), "ClientAvatarService", "Sending [Head '%s'][Correlator %u]", head.c_str(),
+                      correlator);
     return correlator;
 }
 
@@ -300,8 +303,9 @@ unsigned int ClientAvatarService::ChangeNationality(const std::string& nationali
         return BodyOf(record);
     });
     if (correlator != 0)
-        SYS_LOG_DEBUG(GetLogger(), "ClientAvatarService", "Sending [Nationality '%s'][NationalityVisible %d][Correlator %u]",
-                      nationality.c_str(), visible ? 1 : 0, correlator);
+        SYS_LOG_DEBUG(GetLogger(), "ClientAvatarService",
+                      "Sending [Nationality '%s'][NationalityVisible %d][Correlator %u]", nationality.c_str(),
+                      visible ? 1 : 0, correlator);
     return correlator;
 }
 
