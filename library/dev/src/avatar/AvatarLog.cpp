@@ -1,0 +1,11 @@
+#include "avatar/AvatarLog.h"
+
+namespace Avatar {
+
+const SYS::LoggerPtr& GetLogger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.Avatar");
+    return logger;
+}
+
+} // namespace Avatar
