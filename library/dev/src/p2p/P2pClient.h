@@ -146,6 +146,8 @@ public:
     std::weak_ptr<P2pClient> GetHandle() const { return self; }
     NET::ClientServerNetworkInterface* GetNetworkInterface() const { return networkInterface; }
     std::uint32_t GetMainStreamId() const { return mainStreamId; }
+    // The main connection came back under another stream.
+    void SetMainStreamId(std::uint32_t id) { mainStreamId = id; }
     std::uint16_t GetListeningPort() const { return listeningPort; }
     std::uint32_t GetLocalAddress() const { return localAddress; }
     std::uint64_t GetKeepAliveDelay() const { return keepAliveDelay; }

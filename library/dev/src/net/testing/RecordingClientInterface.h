@@ -30,6 +30,31 @@ struct SentPacket
     NET::Message packet;
 };
 
+// What an interface without sockets was handed for sending, recorded after
+// the send hooks ran.
+class PacketRecorder
+{
+public:
+    void Record(NET::NetworkInterface& owner, std::uint32_t streamId, NET::Message& message);
+    std::vector<SentPacket> GetSent() const;
+    std::size_t CountSent() const;
+    void ClearSent();
+
+private:
+    mutable std::mutex sentMutex;
+    std::vector<SentPacket> sent;
+};
+
+// Creates the stream with that id and address on the interface when it does
+// not exist (the stream id range is left at its default afterwards).
+bool AddStreamTo(NET::NetworkInterface& owner, std::uint32_t streamId, const ACE_INET_Addr& address);
+// The packet through the interface's receive path as if read on that stream
+// from that address; false when it was refused.
+bool InjectInto(NET::NetworkInterface& owner, std::uint32_t streamId, const ACE_INET_Addr& from,
+                NET::Message& packet);
+// A packet of one entry with those body bytes.
+NET::Message PacketOf(std::uint8_t type, const std::string& body);
+
 // A client interface without sockets: sends are recorded (after the send
 // hooks ran), and Inject hands a packet to the normal receive path as if a
 // socket handler had read it on that stream from that address.
@@ -57,10 +82,7 @@ public:
     void ClearSent();
 
 private:
-    void Record(std::uint32_t streamId, NET::Message& message);
-
-    mutable std::mutex sentMutex;
-    std::vector<SentPacket> sent;
+    PacketRecorder recorder;
 };
 
 // "127.0.0.1:port".
