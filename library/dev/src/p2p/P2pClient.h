@@ -132,6 +132,7 @@ public:
     bool IsConnectedToBS() const { return _isConnectedToBS; }
     std::uint32_t GetStreamIdBS() const { return _streamIdBS; }
     std::size_t CountTCPBuffered() const { return tcpBuffer.size(); }
+    const std::list<NET::RefCountedMessage>& GetTCPBuffered() const { return tcpBuffer; }
     bool IsBSAckTimerActive() const { return bsAckTimerActive; }
     BSConnectTimer& GetBSConnectTimer() { return *bsConnectTimer; }
     static constexpr std::size_t kMaxTCPBuffered = 1024;

@@ -371,3 +371,5 @@ NET_SERIALIZER_VERSION(ZoneMessages::AvatarSpawnMessage, 13)
 NET_SERIALIZER_VERSION(ZoneMessages::ChangeZoneMessage, 3)
 NET_SERIALIZER_VERSION(ZoneMessages::ExitMessage, 2)
 NET_SERIALIZER_VERSION(ZoneMessages::EmoteMessage, 2)
+// Read only; the version the zone server sends.
+NET_SERIALIZER_VERSION(ZoneMessages::SpawnAckMessage, 2)

@@ -140,6 +140,8 @@ inline NET::Message Packet(std::uint8_t type, const std::string& body, const std
 } // namespace ZONETEST
 
 #include "net/testing/ManualTimerClock.h"
+#include "p2p/ClientInfo.h"
+#include "p2p/P2pClient.h"
 #include "zonemanagement/Avatar.h"
 #include "zonemanagement/Client.h"
 
@@ -197,6 +199,15 @@ struct ZoneWorld
         listener.calls.clear();
     }
 
+    // A player in the zone's list at that stream: broadcasts reach it there.
+    void AddPeer(std::uint32_t streamId, std::uint32_t avatarId)
+    {
+        const std::string code = client.GetServiceCode();
+        client.GetP2pClient()->AddClient(
+            code, streamId,
+            P2P::ClientInfo(streamId, 0, 0, 0, {ZoneManagement::Client::ZoneDiffusionListId(code)}, avatarId));
+    }
+
     // Types of the application messages sent, in order, with their stream.
     std::vector<std::pair<std::uint32_t, std::uint8_t>> SentTypes() const
     {
@@ -222,5 +233,17 @@ struct ZoneWorld
     ZoneManagement::Client client;
     ZoneManagement::Avatar avatar{kLocal};
 };
+
+} // namespace ZONETEST
+
+namespace ZONETEST {
+
+template <class T>
+T Decode(const std::string& bytes)
+{
+    T value;
+    NET::Serializer::FromData(NET::Data(static_cast<unsigned int>(bytes.size()), bytes.data()), value);
+    return value;
+}
 
 } // namespace ZONETEST
