@@ -7,57 +7,6 @@
 
 namespace NETTEST {
 
-RecordingClientInterface::RecordingClientInterface(ACE_Reactor* reactor)
-    : NET::NetworkInterface(reactor)
-    , NET::ClientNetworkInterface(reactor)
-{
-}
-
-RecordingClientInterface::~RecordingClientInterface() = default;
-
-void RecordingClientInterface::PushMessageToStream(std::uint32_t streamId, NET::Message& message)
-{
-    recorder.Record(*this, streamId, message);
-}
-
-void RecordingClientInterface::PushMessageToPeer(std::uint32_t streamId, NET::Message& message,
-                                                 const NET::ClientIdBase&, bool)
-{
-    recorder.Record(*this, streamId, message);
-}
-
-bool RecordingClientInterface::AddStream(std::uint32_t streamId, const ACE_INET_Addr& address)
-{
-    return AddStreamTo(*this, streamId, address);
-}
-
-bool RecordingClientInterface::Inject(std::uint32_t streamId, const ACE_INET_Addr& from, NET::Message& packet)
-{
-    return InjectInto(*this, streamId, from, packet);
-}
-
-bool RecordingClientInterface::Inject(std::uint32_t streamId, const ACE_INET_Addr& from, std::uint8_t type,
-                                      const std::string& body)
-{
-    NET::Message packet = PacketOf(type, body);
-    return Inject(streamId, from, packet);
-}
-
-std::vector<SentPacket> RecordingClientInterface::GetSent() const
-{
-    return recorder.GetSent();
-}
-
-std::size_t RecordingClientInterface::CountSent() const
-{
-    return recorder.CountSent();
-}
-
-void RecordingClientInterface::ClearSent()
-{
-    recorder.ClearSent();
-}
-
 void PacketRecorder::Record(NET::NetworkInterface& owner, std::uint32_t streamId, NET::Message& message)
 {
     // What a socket handler would do before encoding: the send hooks.
