@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <log4cxx/logger.h>
 
+#include "net/testing/FuzzPacket.h"
 #include "zonemanagement/tests/support/ZoneFixtures.h"
 
 namespace {
@@ -48,17 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         world.client.ClearAvatarPositions();
         world.client.ClearSequenceNumbers();
     }
-    std::size_t at = 2;
-    NET::Message packet;
-    if ((data[1] & 0x80) && size >= 6) {
-        std::uint32_t correlator;
-        std::memcpy(&correlator, data + 2, 4);
-        packet.GetSessionLayer().SetCorrelator(correlator);
-        at = 6;
-    }
-    const std::uint8_t type = kTypes[data[0] % sizeof kTypes];
-    packet.GetApplicationLayer().AddMessage(
-        type, NET::Data(static_cast<unsigned int>(size - at), reinterpret_cast<const char*>(data + at)));
+    NET::Message packet = NETTEST::FuzzPacket(data, size, kTypes, sizeof kTypes);
     const bool fromPeer = (data[1] & 0x01) != 0;
     const std::string codeBefore = world.client.GetServiceCode();
     world.Receive(fromPeer ? ZONETEST::ZoneWorld::kPeer : ZONETEST::ZoneWorld::kMain, packet);
