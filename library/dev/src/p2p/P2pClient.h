@@ -132,6 +132,7 @@ public:
     bool IsConnectedToBS() const { return _isConnectedToBS; }
     std::uint32_t GetStreamIdBS() const { return _streamIdBS; }
     std::size_t CountTCPBuffered() const { return tcpBuffer.size(); }
+    const std::list<NET::RefCountedMessage>& GetTCPBuffered() const { return tcpBuffer; }
     bool IsBSAckTimerActive() const { return bsAckTimerActive; }
     BSConnectTimer& GetBSConnectTimer() { return *bsConnectTimer; }
     static constexpr std::size_t kMaxTCPBuffered = 1024;
@@ -146,6 +147,8 @@ public:
     std::weak_ptr<P2pClient> GetHandle() const { return self; }
     NET::ClientServerNetworkInterface* GetNetworkInterface() const { return networkInterface; }
     std::uint32_t GetMainStreamId() const { return mainStreamId; }
+    // The main connection came back under another stream.
+    void SetMainStreamId(std::uint32_t id) { mainStreamId = id; }
     std::uint16_t GetListeningPort() const { return listeningPort; }
     std::uint32_t GetLocalAddress() const { return localAddress; }
     std::uint64_t GetKeepAliveDelay() const { return keepAliveDelay; }

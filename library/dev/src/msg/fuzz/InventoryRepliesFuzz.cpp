@@ -3,13 +3,13 @@
 // receive path of a recording interface to a bound client.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include <log4cxx/logger.h>
 
 #include "msg/inventory/InventoryClient.h"
 #include "net/Message.h"
+#include "net/testing/FuzzPacket.h"
 #include "net/testing/RecordingClientInterface.h"
 
 namespace {
@@ -62,17 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2 || size > 1 << 16)
         return 0;
     Bound& bound = Setup();
-    std::size_t at = 2;
-    NET::Message packet;
-    if ((data[1] & 0x80) && size >= 6) {
-        std::uint32_t correlator;
-        std::memcpy(&correlator, data + 2, 4);
-        packet.GetSessionLayer().SetCorrelator(correlator);
-        at = 6;
-    }
-    const std::uint8_t type = kReplyTypes[data[0] % sizeof kReplyTypes];
-    packet.GetApplicationLayer().AddMessage(
-        type, NET::Data(static_cast<unsigned int>(size - at), reinterpret_cast<const char*>(data + at)));
+    NET::Message packet = NETTEST::FuzzPacket(data, size, kReplyTypes, sizeof kReplyTypes);
     const std::uint32_t streamId = 1 + (data[1] & 0x03);
     bound.owner.Inject(streamId, NETTEST::LoopbackAddress(static_cast<std::uint16_t>(2000 + streamId)), packet);
     bound.owner.HandleQueuedMessages();

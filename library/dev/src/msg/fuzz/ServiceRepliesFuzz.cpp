@@ -5,7 +5,6 @@
 // made at start-up, so that challenges go through the encryption.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "msg/login/LoginClient.h"
 #include "msg/testing/FakeLoginService.h"
 #include "net/Message.h"
+#include "net/testing/FuzzPacket.h"
 #include "net/testing/RecordingClientInterface.h"
 #include "testsupport/FuzzInputFile.h"
 
@@ -115,17 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2 || size > 1 << 16)
         return 0;
     BoundServices& bound = SetupServices();
-    std::size_t at = 2;
-    NET::Message packet;
-    if ((data[1] & 0x80) && size >= 6) {
-        std::uint32_t correlator;
-        std::memcpy(&correlator, data + 2, 4);
-        packet.GetSessionLayer().SetCorrelator(correlator);
-        at = 6;
-    }
-    const std::uint8_t type = kServiceReplyTypes[data[0] % sizeof kServiceReplyTypes];
-    packet.GetApplicationLayer().AddMessage(
-        type, NET::Data(static_cast<unsigned int>(size - at), reinterpret_cast<const char*>(data + at)));
+    NET::Message packet = NETTEST::FuzzPacket(data, size, kServiceReplyTypes, sizeof kServiceReplyTypes);
     const std::uint32_t streamId = 1 + (data[1] & 0x03);
     bound.owner.Inject(streamId, NETTEST::LoopbackAddress(static_cast<std::uint16_t>(2000 + streamId)), packet);
     bound.owner.HandleQueuedMessages();

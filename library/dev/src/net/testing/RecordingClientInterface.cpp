@@ -7,29 +7,10 @@
 
 namespace NETTEST {
 
-RecordingClientInterface::RecordingClientInterface(ACE_Reactor* reactor)
-    : NET::NetworkInterface(reactor)
-    , NET::ClientNetworkInterface(reactor)
-{
-}
-
-RecordingClientInterface::~RecordingClientInterface() = default;
-
-void RecordingClientInterface::PushMessageToStream(std::uint32_t streamId, NET::Message& message)
-{
-    Record(streamId, message);
-}
-
-void RecordingClientInterface::PushMessageToPeer(std::uint32_t streamId, NET::Message& message,
-                                                 const NET::ClientIdBase&, bool)
-{
-    Record(streamId, message);
-}
-
-void RecordingClientInterface::Record(std::uint32_t streamId, NET::Message& message)
+void PacketRecorder::Record(NET::NetworkInterface& owner, std::uint32_t streamId, NET::Message& message)
 {
     // What a socket handler would do before encoding: the send hooks.
-    ApplyPreSendHook(streamId, message);
+    owner.ApplyPreSendHook(streamId, message);
     SentPacket record;
     record.streamId = streamId;
     const NET::SessionLayer& session = message.GetSessionLayer();
@@ -47,48 +28,48 @@ void RecordingClientInterface::Record(std::uint32_t streamId, NET::Message& mess
     sent.push_back(std::move(record));
 }
 
-bool RecordingClientInterface::AddStream(std::uint32_t streamId, const ACE_INET_Addr& address)
-{
-    if (IsKnownStream(streamId))
-        return true;
-    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(GetLock());
-    SetStreamIdRange(streamId, streamId + 1);
-    const std::uint32_t created = CreateStreamId(NET::ClientIdentificationData(0, nullptr, address));
-    SetStreamIdRange(0, 0xFFFFFFFF);
-    return created == streamId;
-}
-
-bool RecordingClientInterface::Inject(std::uint32_t streamId, const ACE_INET_Addr& from, NET::Message& packet)
-{
-    if (!AddStream(streamId, from))
-        return false;
-    return ReadPacket(streamId, packet);
-}
-
-bool RecordingClientInterface::Inject(std::uint32_t streamId, const ACE_INET_Addr& from, std::uint8_t type,
-                                      const std::string& body)
-{
-    NET::Message packet;
-    packet.GetApplicationLayer().AddMessage(type, NET::Data(static_cast<unsigned int>(body.size()), body.data()));
-    return Inject(streamId, from, packet);
-}
-
-std::vector<SentPacket> RecordingClientInterface::GetSent() const
+std::vector<SentPacket> PacketRecorder::GetSent() const
 {
     std::lock_guard<std::mutex> lock(sentMutex);
     return sent;
 }
 
-std::size_t RecordingClientInterface::CountSent() const
+std::size_t PacketRecorder::CountSent() const
 {
     std::lock_guard<std::mutex> lock(sentMutex);
     return sent.size();
 }
 
-void RecordingClientInterface::ClearSent()
+void PacketRecorder::ClearSent()
 {
     std::lock_guard<std::mutex> lock(sentMutex);
     sent.clear();
+}
+
+bool AddStreamTo(NET::NetworkInterface& owner, std::uint32_t streamId, const ACE_INET_Addr& address)
+{
+    if (owner.IsKnownStream(streamId))
+        return true;
+    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(owner.GetLock());
+    owner.SetStreamIdRange(streamId, streamId + 1);
+    const std::uint32_t created = owner.CreateStreamId(NET::ClientIdentificationData(0, nullptr, address));
+    owner.SetStreamIdRange(0, 0xFFFFFFFF);
+    return created == streamId;
+}
+
+bool InjectInto(NET::NetworkInterface& owner, std::uint32_t streamId, const ACE_INET_Addr& from,
+                NET::Message& packet)
+{
+    if (!AddStreamTo(owner, streamId, from))
+        return false;
+    return owner.ReadPacket(streamId, packet);
+}
+
+NET::Message PacketOf(std::uint8_t type, const std::string& body)
+{
+    NET::Message packet;
+    packet.GetApplicationLayer().AddMessage(type, NET::Data(static_cast<unsigned int>(body.size()), body.data()));
+    return packet;
 }
 
 ACE_INET_Addr LoopbackAddress(std::uint16_t port)

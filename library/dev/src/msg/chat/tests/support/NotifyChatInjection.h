@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "msg/chat/Client.h"
 #include "msg/notify/client/Client.h"
 #include "net/Message.h"
+#include "net/testing/FuzzPacket.h"
 #include "net/testing/RecordingClientInterface.h"
 #include "zonemanagement/Client.h"
 
@@ -93,17 +93,8 @@ inline bool InjectIntoCommunity(const std::uint8_t* data, std::size_t size)
     if (size < 2 || size > 1 << 16)
         return true;
     BoundCommunity& bound = GetBoundCommunity();
-    std::size_t at = 2;
-    NET::Message packet;
-    if ((data[1] & 0x80) && size >= 6) {
-        std::uint32_t correlator;
-        std::memcpy(&correlator, data + 2, 4);
-        packet.GetSessionLayer().SetCorrelator(correlator);
-        at = 6;
-    }
-    const std::uint8_t type = kTypes[data[0] % sizeof kTypes];
-    packet.GetApplicationLayer().AddMessage(
-        type, NET::Data(static_cast<unsigned int>(size - at), reinterpret_cast<const char*>(data + at)));
+    NET::Message packet = NETTEST::FuzzPacket(data, size, kTypes, sizeof kTypes);
+    const std::uint8_t type = packet.GetApplicationLayer().GetMessages().front().first;
     const bool fromPeer = (data[1] & 0x01) != 0;
     const std::uint32_t streamId = fromPeer ? 20 : BoundCommunity::kMain;
     const unsigned long before = bound.listener.calls;

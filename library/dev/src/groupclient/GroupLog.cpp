@@ -1,0 +1,11 @@
+#include "groupclient/GroupLog.h"
+
+namespace Group {
+
+const SYS::LoggerPtr& GetLogger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GRP");
+    return logger;
+}
+
+} // namespace Group

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace Group {
+
+// "Quarrow.GRP".
+const SYS::LoggerPtr& GetLogger();
+
+} // namespace Group
