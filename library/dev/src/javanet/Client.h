@@ -46,7 +46,7 @@ public:
 class Client : public ClientInterface
 {
 public:
-    static const std::uint64_t kDefaultRequestTimeout = 45000;
+    static constexpr std::uint64_t kDefaultRequestTimeout = 45000;
 
     // The listener may be null; the reactor is the network interface's.
     Client(ResponseHandler* listener, const std::string& serviceCode, ACE_Reactor* reactor);

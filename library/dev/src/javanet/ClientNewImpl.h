@@ -21,7 +21,7 @@ class ClientNewImpl : public ClientBaseImpl
 {
 public:
     // Request messages kept at most.
-    static const std::size_t kQueueLimit = 1024;
+    static constexpr std::size_t kQueueLimit = 1024;
 
     explicit ClientNewImpl(Client& client);
     ~ClientNewImpl() override;

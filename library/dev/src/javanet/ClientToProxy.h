@@ -30,7 +30,7 @@ public:
 class ProxyResponseHandler : public NET::MessageHandler
 {
 public:
-    static const std::uint8_t kType = 96;
+    static constexpr std::uint8_t kType = 96;
 
     ProxyResponseHandler(NET::NetworkInterface* owner, ClientToProxy& transport);
     void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;
@@ -43,7 +43,7 @@ private:
 class ProxyErrorHandler : public NET::MessageHandler
 {
 public:
-    static const std::uint8_t kType = 141;
+    static constexpr std::uint8_t kType = 141;
 
     ProxyErrorHandler(NET::NetworkInterface* owner, ClientToProxy& transport);
     void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;
@@ -59,9 +59,9 @@ private:
 class ClientToProxy : public ClientBaseImpl, public MESSAGE::BaseClient
 {
 public:
-    static const std::uint8_t kToProxyType = 80;
+    static constexpr std::uint8_t kToProxyType = 80;
     // Correlators kept for late replies after their time-out, at most.
-    static const std::size_t kPendingLimit = 10000;
+    static constexpr std::size_t kPendingLimit = 10000;
 
     static ClientToProxy* Instance();
     // Removes the two handlers from the main connection first.

@@ -32,7 +32,7 @@ struct ErrorReply
 class ErrorMessageHandler : public NET::MessageHandler
 {
 public:
-    static const std::uint8_t kErrorCommand = 255;
+    static constexpr std::uint8_t kErrorCommand = 255;
 
     ErrorMessageHandler(NET::NetworkInterface* owner, ResponseHandler* listener, RequestManager* requestManager);
 

@@ -224,7 +224,7 @@ public:
             out << "// Command " << c.id << ": settles the request, then "
                 << (c.result.empty() ? "tells the listener.\n" : "decodes the result for the listener.\n")
                 << "class " << c.handler << " : public NET::MessageHandler\n{\npublic:\n"
-                << "    static const std::uint8_t kCommand = " << c.id << ";\n\n"
+                << "    static constexpr std::uint8_t kCommand = " << c.id << ";\n\n"
                 << "    " << c.handler << "(NET::NetworkInterface* owner, " << listener
                 << "* listener, RequestManager* requestManager);\n"
                 << "    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;\n\n"
