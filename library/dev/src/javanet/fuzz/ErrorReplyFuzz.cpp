@@ -24,11 +24,15 @@ public:
 
 struct Service
 {
-    Service()
+    // Before any member takes the process-wide reactor, which the start-up replaces.
+    struct Started
     {
-        log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
-        NET::Initialize();
-    }
+        Started()
+        {
+            log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
+            NET::Initialize();
+        }
+    } started;
     ErrorCountingListener listener;
     JavaNET::TestService::TestService tst{listener};
 };

@@ -33,11 +33,15 @@ public:
 
 struct Road
 {
-    Road()
+    // Before any member takes the process-wide reactor, which the start-up replaces.
+    struct Started
     {
-        log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
-        NET::Initialize();
-    }
+        Started()
+        {
+            log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
+            NET::Initialize();
+        }
+    } started;
     NETTEST::RecordingClientInterface main;
     CountingListener listener;
     JavaNET::TestService::TestService tst{listener};

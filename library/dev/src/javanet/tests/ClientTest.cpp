@@ -49,11 +49,9 @@ NET::Data EchoResult(std::int32_t value)
     return body;
 }
 
-class ClientTest : public ::testing::Test
+class ClientTest : private JAVANETTEST::NetworkStarted, public ::testing::Test
 {
 protected:
-    ClientTest() { JAVANETTEST::StartNetwork(); }
-
     JavaNET::ClientNewImpl& Direct() { return *static_cast<JavaNET::ClientNewImpl*>(proxy.GetImplementation()); }
 
     NETTEST::ManualTimerClock clock;

@@ -18,11 +18,9 @@ namespace {
 using JAVANETTEST::Hex;
 using JavaNET::TestService::TestService;
 
-class GeneratedProxyTest : public ::testing::Test
+class GeneratedProxyTest : private JAVANETTEST::NetworkStarted, public ::testing::Test
 {
 protected:
-    GeneratedProxyTest() { JAVANETTEST::StartNetwork(); }
-
     // The body of the last request the direct transport kept.
     std::string LastBody()
     {

@@ -33,11 +33,9 @@ public:
     bool complete = false;
 };
 
-class ProxyLoopbackTest : public ::testing::Test
+class ProxyLoopbackTest : private JAVANETTEST::NetworkStarted, public ::testing::Test
 {
 protected:
-    ProxyLoopbackTest() { JAVANETTEST::StartNetwork(); }
-
     void SetUp() override
     {
         ASSERT_TRUE(service.Listen());

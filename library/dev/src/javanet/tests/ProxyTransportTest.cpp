@@ -42,12 +42,11 @@ std::string Envelope141(std::uint32_t correlator)
     return std::string(envelope.GetBytes(), envelope.GetSize());
 }
 
-class ProxyTransportTest : public ::testing::Test
+class ProxyTransportTest : private JAVANETTEST::NetworkStarted, public ::testing::Test
 {
 protected:
     ProxyTransportTest()
     {
-        JAVANETTEST::StartNetwork();
         main.AddStream(kServerStream, NETTEST::LoopbackAddress(9000));
         main.AddStream(kServerStream + 1, NETTEST::LoopbackAddress(9001));
         transport.SetConnectionParameters(main, kServerStream);

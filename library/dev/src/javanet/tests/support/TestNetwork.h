@@ -22,4 +22,11 @@ NET::Data Body(const std::string& bytes);
 // Starts the network layer once for the test program.
 void StartNetwork();
 
+// A first base of fixtures: the network layer replaces the process-wide
+// reactor as it starts, so it starts before any member takes that reactor.
+struct NetworkStarted
+{
+    NetworkStarted() { StartNetwork(); }
+};
+
 } // namespace JAVANETTEST
