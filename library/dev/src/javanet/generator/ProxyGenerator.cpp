@@ -323,7 +323,79 @@ public:
         return out.str();
     }
 
+    // The call tool's view of the service: one entry a call that parses the
+    // tool's arguments by the field types, and a listener that writes down
+    // what it was told.
+    std::string CatalogPart() const
+    {
+        std::ostringstream out;
+        const std::string ns = service.stem + "Service";
+        const std::string full = "JavaNET::" + ns;
+        out << "namespace " << service.stem << " {\n\n"
+            << "class Printer : public " << full << "::" << ns << "ResponseHandler\n{\npublic:\n"
+            << "    explicit Printer(ReplyLog& log_)\n        : log(log_)\n    {\n    }\n"
+            << "    void HandleError(unsigned int c, int category, int code, const std::string& text) override\n"
+            << "    {\n        log.Error(c, category, code, text);\n    }\n"
+            << "    void HandleTimeout(unsigned int c) override { log.Timeout(c); }\n";
+        for (const CallDecl& c : service.calls) {
+            if (c.result.empty())
+                out << "    void " << c.name << "(unsigned int c) override { log.Reply(\"" << c.name << "\", c); }\n";
+            else
+                out << "    void " << c.name << "(unsigned int c, const " << ResultType(c) << "& result) override\n"
+                    << "    {\n        log.Reply(\"" << c.name << "\", c, ToText(result));\n    }\n";
+        }
+        out << "\nprivate:\n    ReplyLog& log;\n};\n\n"
+            << "class Holder : public ProxyHolder\n{\npublic:\n"
+            << "    Holder(ReplyLog& log, ACE_Reactor* reactor)\n        : printer(log)\n"
+            << "        , proxy(printer, reactor)\n    {\n    }\n"
+            << "    JavaNET::Client& GetClient() override { return proxy; }\n\n"
+            << "private:\n    Printer printer;\n    " << full << "::" << ns << " proxy;\n};\n\n"
+            << "ServiceEntry Entry()\n{\n    ServiceEntry entry;\n"
+            << "    entry.stem = \"" << service.stem << "\";\n    entry.code = \"" << service.code << "\";\n"
+            << "    entry.make = [](ReplyLog& log, ACE_Reactor* reactor) -> std::unique_ptr<ProxyHolder> {\n"
+            << "        return std::make_unique<Holder>(log, reactor);\n    };\n";
+        for (const CallDecl& c : service.calls) {
+            out << "    entry.calls.push_back({\"" << c.name << "\", " << c.id << ", " << c.fields.size()
+                << ", [](const std::vector<std::string>& args) -> Sender {\n"
+                << "        CheckCount(args, " << c.fields.size() << ");\n";
+            for (std::size_t i = 0; i < c.fields.size(); ++i)
+                out << "        " << Qualified(c.fields[i].type, c.line) << " a" << i << "{};\n"
+                    << "        ParseArgument(args[" << i << "], a" << i << ");\n";
+            out << "        return [=](JavaNET::Client& client) {\n"
+                << "            return static_cast<" << full << "::" << ns << "&>(client)." << c.name << "(";
+            for (std::size_t i = 0; i < c.fields.size(); ++i)
+                out << (i ? ", " : "") << "a" << i;
+            out << ");\n        };\n    }});\n";
+        }
+        out << "    return entry;\n}\n\n} // namespace " << service.stem << "\n\n";
+        return out.str();
+    }
+
 private:
+    // A table type named from outside the service's namespace.
+    std::string Qualified(const std::string& type, int line) const
+    {
+        std::string text = CppType(type, line);
+        for (const std::string& name : known) {
+            std::string::size_type at = 0;
+            while ((at = text.find(name, at)) != std::string::npos) {
+                const bool starts = at == 0 || !(std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_' || text[at - 1] == ':');
+                const std::size_t end = at + name.size();
+                const bool ends = end == text.size() || !(std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_');
+                if (starts && ends) {
+                    const std::string prefix = "JavaNET::" + service.stem + "Service::";
+                    text.insert(at, prefix);
+                    at += prefix.size() + name.size();
+                } else {
+                    at = end;
+                }
+            }
+        }
+        return text;
+    }
+
+    std::string ResultType(const CallDecl& c) const { return Qualified(c.result, c.line); }
+
     std::string Parameters(const CallDecl& c) const
     {
         std::string text;
@@ -501,8 +573,8 @@ bool WriteIfChanged(const std::string& path, const std::string& text)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: javanet-proxygen <table> <output folder>\n";
+    if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--catalog")) {
+        std::cerr << "usage: javanet-proxygen <table> <output folder> [--catalog <file>]\n";
         return 2;
     }
     std::ifstream table(argv[1]);
@@ -512,6 +584,12 @@ int main(int argc, char** argv)
     }
     try {
         const std::deque<Service> services = Parse(table);
+        std::ostringstream catalog;
+        catalog << "// Written by the proxy generator from the table of calls: change the table, not this file.\n"
+                << "#include \"javanet/tools/CallCatalog.h\"\n\n#include <memory>\n\n";
+        for (const Service& service : services)
+            catalog << "#include \"javanet/" << service.stem << "Service.h\"\n";
+        catalog << "\nnamespace JavaNETTool {\n\n";
         for (const Service& service : services) {
             Generator generator(service);
             for (const EnumDecl& e : service.enums)
@@ -523,6 +601,16 @@ int main(int argc, char** argv)
                 std::cerr << "javanet-proxygen: cannot write " << base << "\n";
                 return 1;
             }
+            catalog << generator.CatalogPart();
+        }
+        catalog << "const std::vector<ServiceEntry>& GetServices()\n{\n"
+                << "    static const std::vector<ServiceEntry> services = {";
+        for (std::size_t i = 0; i < services.size(); ++i)
+            catalog << (i ? ", " : "") << services[i].stem << "::Entry()";
+        catalog << "};\n    return services;\n}\n\n} // namespace JavaNETTool\n";
+        if (argc == 5 && !WriteIfChanged(argv[4], catalog.str())) {
+            std::cerr << "javanet-proxygen: cannot write " << argv[4] << "\n";
+            return 1;
         }
     } catch (const Failure& failure) {
         std::cerr << argv[1] << ": " << failure.text << "\n";
