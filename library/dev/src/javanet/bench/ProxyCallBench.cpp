@@ -14,22 +14,18 @@
 
 #include <ace/CDR_Stream.h>
 #include <ace/INET_Addr.h>
-#include <ace/Reactor.h>
 #include <ace/SOCK_Acceptor.h>
 #include <ace/SOCK_Connector.h>
 #include <ace/SOCK_Stream.h>
-#include <ace/Select_Reactor.h>
 #include <benchmark/benchmark.h>
 #include <log4cxx/logger.h>
 
-#include "javanet/ClientToProxy.h"
 #include "javanet/TestService.h"
 #include "javanet/testing/FakeProxyService.h"
+#include "javanet/testing/ProxyRoad.h"
 #include "net/ClientNetworkInterface.h"
-#include "net/ConnectionHandler.h"
 #include "net/Network.h"
 #include "net/Serializer.h"
-#include "net/ServerNetworkInterface.h"
 
 namespace {
 
@@ -116,16 +112,6 @@ void GeneratedBodyVersusRawCdr(benchmark::State& state)
 }
 BENCHMARK(GeneratedBodyVersusRawCdr)->Unit(benchmark::kMillisecond)->Iterations(40);
 
-class Completion : public NET::ConnectionHandler
-{
-public:
-    void ConnectionError(std::uint32_t) override {}
-    void ConnectionAttemptFailed(std::uint32_t) override {}
-    void ConnectionDrop(std::uint32_t) override {}
-    void ConnectionComplete(std::uint32_t) override { complete = true; }
-    bool complete = false;
-};
-
 class CountingListener : public JavaNET::TestService::TestServiceResponseHandler
 {
 public:
@@ -152,39 +138,19 @@ void ProxyRoadVersusBareSocket(benchmark::State& state)
     NET::Initialize();
     // The network layer writes a line a message at INFO: what is measured is the road, not the console.
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getWarn());
-    ACE_Reactor reactor(new ACE_Select_Reactor, true);
-    JAVANETTEST::FakeProxyService service(&reactor);
+    JAVANETTEST::ProxyRoad road;
     NET::Data result;
     NET::Serializer::ToData(std::int32_t(42), result);
-    service.SetDefaultAnswer(JAVANETTEST::FakeProxyService::Reply(result));
-    NET::ClientNetworkInterface connection(&reactor);
-    Completion completion;
-    JavaNET::ClientToProxy transport;
+    road.GetService().SetDefaultAnswer(JAVANETTEST::FakeProxyService::Reply(result));
     CountingListener listener;
-    JavaNET::TestService::TestService tst(listener, &reactor);
-    if (!service.Listen()) {
-        state.SkipWithError("no port");
-        return;
-    }
-    const std::uint32_t stream = connection.ConnectNonBlocking(service.GetAddress(), 0x20000, 0x20000, &completion, false);
-    const auto pumpUntil = [&](const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            ACE_Time_Value wait(0, 0);
-            reactor.handle_events(&wait);
-            service.HandleQueuedMessages();
-            connection.HandleQueuedMessages();
-            tst.Update();
-        }
-        return done();
-    };
-    if (!stream || !pumpUntil([&] { return completion.complete; })) {
+    JavaNET::TestService::TestService tst(listener, &road.GetReactor());
+    if (!road.Open()) {
         state.SkipWithError("no connection");
         return;
     }
-    transport.SetConnectionParameters(connection, stream);
-    tst.SetImplementation(&transport);
-    tst.Connect();
+    road.Attach(tst);
+    NET::ClientNetworkInterface& connection = road.GetConnection();
+    const auto pumpUntil = [&](const std::function<bool()>& done) { return road.PumpUntil(done, 10000, 0); };
     const EchoRequest r = MakeRequest();
     const auto call = [&] {
         const int before = listener.replies;
@@ -222,7 +188,6 @@ void ProxyRoadVersusBareSocket(benchmark::State& state)
     bareClient.close();
     bareServer.close();
     acceptor.close();
-    connection.CloseAll();
 }
 BENCHMARK(ProxyRoadVersusBareSocket)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -125,8 +125,7 @@ void FakeProxyService::Receive(unsigned int streamId, const std::string& service
     }
 }
 
-void FakeProxyService::SendReply(unsigned int streamId, std::uint32_t correlator, std::uint8_t command,
-                                 const NET::Data& body)
+NET::Data FakeProxyService::EncodeReply(std::uint32_t correlator, std::uint8_t command, const NET::Data& body)
 {
     MESSAGE::JavaNET::FromProxyMessage reply;
     reply.body = body;
@@ -134,28 +133,38 @@ void FakeProxyService::SendReply(unsigned int streamId, std::uint32_t correlator
     reply.correlator = correlator;
     NET::Data envelope;
     NET::Serializer::ToData(reply, envelope);
-    NET::Message message;
-    message.GetApplicationLayer().AddMessage(96, envelope);
-    message.GetSessionLayer().SetServiceCode("JPX");
-    server->PushMessage(streamId, message, true);
+    return envelope;
 }
 
-void FakeProxyService::SendRefusal(unsigned int streamId, std::uint32_t correlator)
+NET::Data FakeProxyService::EncodeRefusal(std::uint32_t correlator)
 {
     MESSAGE::JavaNET::FromProxyErrorMessage refusal;
     refusal.correlator = correlator;
     NET::Data envelope;
     NET::Serializer::ToData(refusal, envelope);
-    NET::Message message;
-    message.GetApplicationLayer().AddMessage(141, envelope);
-    message.GetSessionLayer().SetServiceCode("JPX");
-    server->PushMessage(streamId, message, true);
+    return envelope;
+}
+
+void FakeProxyService::SendReply(unsigned int streamId, std::uint32_t correlator, std::uint8_t command,
+                                 const NET::Data& body)
+{
+    Send(streamId, 96, EncodeReply(correlator, command, body));
+}
+
+void FakeProxyService::SendRefusal(unsigned int streamId, std::uint32_t correlator)
+{
+    Send(streamId, 141, EncodeRefusal(correlator));
 }
 
 void FakeProxyService::SendRaw(unsigned int streamId, std::uint8_t type, const std::string& body)
 {
+    Send(streamId, type, NET::Data(static_cast<unsigned int>(body.size()), body.data()));
+}
+
+void FakeProxyService::Send(unsigned int streamId, std::uint8_t type, const NET::Data& body)
+{
     NET::Message message;
-    message.GetApplicationLayer().AddMessage(type, NET::Data(static_cast<unsigned int>(body.size()), body.data()));
+    message.GetApplicationLayer().AddMessage(type, body);
     message.GetSessionLayer().SetServiceCode("JPX");
     server->PushMessage(streamId, message, true);
 }

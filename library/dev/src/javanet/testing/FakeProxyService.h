@@ -53,6 +53,10 @@ public:
     static Answer Refuse();
     static Answer Silent();
 
+    // The bodies of a 96 and of a 141.
+    static NET::Data EncodeReply(std::uint32_t correlator, std::uint8_t command, const NET::Data& body);
+    static NET::Data EncodeRefusal(std::uint32_t correlator);
+
     explicit FakeProxyService(ACE_Reactor* reactor);
     ~FakeProxyService();
     FakeProxyService(const FakeProxyService&) = delete;
@@ -85,6 +89,7 @@ private:
     friend class RequestReader;
 
     void Receive(unsigned int streamId, const std::string& serviceCode, const NET::Data& envelope);
+    void Send(unsigned int streamId, std::uint8_t type, const NET::Data& body);
 
     std::unique_ptr<NET::ServerNetworkInterface> server;
     ACE_INET_Addr address;

@@ -1,20 +1,15 @@
 // The proxy road over real sockets on 127.0.0.1: stub, main connection, the
 // fake proxy service, and back to the service's handler.
-#include <chrono>
 #include <functional>
 #include <string>
 
-#include <ace/Reactor.h>
-#include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "javanet/ClientToProxy.h"
 #include "javanet/TestService.h"
 #include "javanet/testing/FakeProxyService.h"
+#include "javanet/testing/ProxyRoad.h"
 #include "javanet/tests/support/RecordingListener.h"
 #include "javanet/tests/support/TestNetwork.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/ConnectionHandler.h"
 #include "net/Serializer.h"
 #include "testsupport/LogCapture.h"
 
@@ -23,55 +18,21 @@ namespace {
 using JAVANETTEST::FakeProxyService;
 using JAVANETTEST::Hex;
 
-class Completion : public NET::ConnectionHandler
-{
-public:
-    void ConnectionError(std::uint32_t) override {}
-    void ConnectionAttemptFailed(std::uint32_t) override {}
-    void ConnectionDrop(std::uint32_t) override {}
-    void ConnectionComplete(std::uint32_t) override { complete = true; }
-    bool complete = false;
-};
-
 class ProxyLoopbackTest : private JAVANETTEST::NetworkStarted, public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(service.Listen());
-        stream = connection.ConnectNonBlocking(service.GetAddress(), 0x20000, 0x20000, &completion, false);
-        ASSERT_NE(stream, 0u);
-        ASSERT_TRUE(PumpUntil([&] { return completion.complete; }));
-        transport.SetConnectionParameters(connection, stream);
-        tst.SetImplementation(&transport);
-        tst.Connect();
+        ASSERT_TRUE(road.Open());
+        road.Attach(tst);
     }
-    ~ProxyLoopbackTest() override { connection.CloseAll(); }
-
-    bool PumpUntil(const std::function<bool()>& condition, int seconds = 10)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            ACE_Time_Value wait(0, 2000);
-            reactor.handle_events(&wait);
-            service.HandleQueuedMessages();
-            connection.HandleQueuedMessages();
-            tst.Update();
-        }
-        return true;
-    }
+    bool PumpUntil(const std::function<bool()>& condition) { return road.PumpUntil(condition); }
 
     TST::LogCapture capture;
-    ACE_Reactor reactor{new ACE_Select_Reactor, true};
-    FakeProxyService service{&reactor};
-    NET::ClientNetworkInterface connection{&reactor};
-    Completion completion;
-    std::uint32_t stream = 0;
-    JavaNET::ClientToProxy transport;
+    JAVANETTEST::ProxyRoad road;
+    FakeProxyService& service = road.GetService();
     JAVANETTEST::RecordingListener listener;
-    JavaNET::TestService::TestService tst{listener, &reactor};
+    JavaNET::TestService::TestService tst{listener, &road.GetReactor()};
 };
 
 TEST_F(ProxyLoopbackTest, ACallGoesThroughTheProxyAndItsReplyReachesTheHandler)
@@ -112,7 +73,7 @@ TEST_F(ProxyLoopbackTest, SilentProxyTimesOutAndALateReplyIsDelivered)
     const unsigned int c = tst.Ping();
     ASSERT_TRUE(PumpUntil([&] { return !listener.calls.empty(); }));
     EXPECT_EQ(listener.calls, std::vector<std::string>{"HandleTimeout 0"});
-    const std::string warning = "Request timeout  [TST] Correlator [0] Stream[" + std::to_string(stream) + "]";
+    const std::string warning = "Request timeout  [TST] Correlator [0] Stream[" + std::to_string(road.GetStreamId()) + "]";
     EXPECT_TRUE(capture.Contains(warning, "WARN"));
 
     ASSERT_EQ(service.GetRequests().size(), 1u);

@@ -8,6 +8,7 @@
 #include "javanet/ClientToProxy.h"
 #include "javanet/ProxyMessages.h"
 #include "javanet/TestService.h"
+#include "javanet/testing/FakeProxyService.h"
 #include "javanet/tests/support/RecordingListener.h"
 #include "javanet/tests/support/TestNetwork.h"
 #include "net/Serializer.h"
@@ -22,24 +23,19 @@ using JAVANETTEST::Hex;
 
 const std::uint32_t kServerStream = 7;
 
+std::string Text(const NET::Data& data)
+{
+    return std::string(data.GetBytes(), data.GetSize());
+}
+
 std::string Envelope96(std::uint32_t correlator, std::uint8_t command, const NET::Data& body)
 {
-    MESSAGE::JavaNET::FromProxyMessage reply;
-    reply.body = body;
-    reply.command = static_cast<char>(command);
-    reply.correlator = correlator;
-    NET::Data envelope;
-    NET::Serializer::ToData(reply, envelope);
-    return std::string(envelope.GetBytes(), envelope.GetSize());
+    return Text(JAVANETTEST::FakeProxyService::EncodeReply(correlator, command, body));
 }
 
 std::string Envelope141(std::uint32_t correlator)
 {
-    MESSAGE::JavaNET::FromProxyErrorMessage refusal;
-    refusal.correlator = correlator;
-    NET::Data envelope;
-    NET::Serializer::ToData(refusal, envelope);
-    return std::string(envelope.GetBytes(), envelope.GetSize());
+    return Text(JAVANETTEST::FakeProxyService::EncodeRefusal(correlator));
 }
 
 class ProxyTransportTest : private JAVANETTEST::NetworkStarted, public ::testing::Test

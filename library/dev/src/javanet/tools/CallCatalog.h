@@ -236,22 +236,25 @@ std::string ToText(const T& value)
     }
 }
 
-template <class T>
-std::string ToText(const std::vector<T>& value)
+template <class Container>
+std::string ListText(const Container& value)
 {
     std::string text;
-    for (const T& element : value)
+    for (const auto& element : value)
         text += (text.empty() ? "" : ",") + ToText(element);
     return "[" + text + "]";
 }
 
 template <class T>
+std::string ToText(const std::vector<T>& value)
+{
+    return ListText(value);
+}
+
+template <class T>
 std::string ToText(const std::set<T>& value)
 {
-    std::string text;
-    for (const T& element : value)
-        text += (text.empty() ? "" : ",") + ToText(element);
-    return "[" + text + "]";
+    return ListText(value);
 }
 
 template <class K, class V>

@@ -4,23 +4,18 @@
 // 127.0.0.1 and prints the request body, the type-80 body and what the
 // service's listener was told. Exit 0 for a reply, 1 for an error or a
 // time-out, 2 for a usage error.
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <ace/Reactor.h>
-#include <ace/Select_Reactor.h>
+#include <boost/algorithm/hex.hpp>
 #include <log4cxx/logger.h>
 
-#include "javanet/ClientToProxy.h"
 #include "javanet/testing/FakeProxyService.h"
+#include "javanet/testing/ProxyRoad.h"
 #include "javanet/tools/CallCatalog.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/ConnectionHandler.h"
 #include "net/Network.h"
 #include "net/Serializer.h"
 
@@ -39,45 +34,18 @@ struct Options
     std::vector<std::string> args;
 };
 
-class Completion : public NET::ConnectionHandler
-{
-public:
-    void ConnectionError(std::uint32_t) override { failed = true; }
-    void ConnectionAttemptFailed(std::uint32_t) override {}
-    void ConnectionDrop(std::uint32_t) override { failed = true; }
-    void ConnectionComplete(std::uint32_t) override { complete = true; }
-    bool complete = false;
-    bool failed = false;
-};
-
 std::string HexText(const std::string& bytes)
 {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (const char c : bytes) {
-        text += digits[(static_cast<unsigned char>(c) >> 4) & 15];
-        text += digits[static_cast<unsigned char>(c) & 15];
-    }
-    return text;
+    return boost::algorithm::hex_lower(bytes);
 }
 
 std::string FromHex(const std::string& text)
 {
-    const auto digit = [&](char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
+    try {
+        return boost::algorithm::unhex(text);
+    } catch (const boost::algorithm::hex_decode_error&) {
         throw JavaNETTool::ArgumentError{"bad hexadecimal [" + text + "]"};
-    };
-    if (text.size() % 2 != 0)
-        throw JavaNETTool::ArgumentError{"bad hexadecimal [" + text + "]: odd length"};
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); i += 2)
-        bytes += static_cast<char>(digit(text[i]) * 16 + digit(text[i + 1]));
-    return bytes;
+    }
 }
 
 Options ParseOptions(int argc, char** argv)
@@ -144,79 +112,36 @@ const JavaNETTool::CallEntry& FindCall(const Options& options, const JavaNETTool
     throw JavaNETTool::ArgumentError{"unknown call " + options.call + " of service " + options.service};
 }
 
-class Road
-{
-public:
-    Road()
-        : reactor(new ACE_Select_Reactor, true)
-        , service(&reactor)
-        , connection(&reactor)
-    {
-    }
-    ~Road() { connection.CloseAll(); }
-
-    bool PumpUntil(const std::function<bool()>& done, std::uint64_t milliseconds)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            ACE_Time_Value wait(0, 2000);
-            reactor.handle_events(&wait);
-            service.HandleQueuedMessages();
-            connection.HandleQueuedMessages();
-            if (holder)
-                holder->GetClient().Update();
-        }
-        return true;
-    }
-
-    ACE_Reactor reactor;
-    JAVANETTEST::FakeProxyService service;
-    NET::ClientNetworkInterface connection;
-    Completion completion;
-    JavaNET::ClientToProxy transport;
-    JavaNETTool::ReplyLog log;
-    std::unique_ptr<JavaNETTool::ProxyHolder> holder;
-};
-
 int Run(const Options& options, const JavaNETTool::ServiceEntry& entry, const JavaNETTool::Sender& send)
 {
-    Road road;
-    road.service.SetDefaultAnswer(options.answer);
-    if (!road.service.Listen()) {
-        std::cerr << "javanet-call: no port for the proxy service\n";
-        return 1;
-    }
-    const std::uint32_t stream =
-        road.connection.ConnectNonBlocking(road.service.GetAddress(), 0x20000, 0x20000, &road.completion, false);
-    if (stream == 0 || !road.PumpUntil([&] { return road.completion.complete || road.completion.failed; }, 5000)
-        || !road.completion.complete) {
+    JAVANETTEST::ProxyRoad road;
+    road.GetService().SetDefaultAnswer(options.answer);
+    if (!road.Open()) {
         std::cerr << "javanet-call: no connection to the proxy service\n";
         return 1;
     }
-    road.transport.SetConnectionParameters(road.connection, stream);
-    road.holder = entry.make(road.log, &road.reactor);
-    JavaNET::Client& client = road.holder->GetClient();
-    client.SetImplementation(&road.transport);
-    client.Connect();
+    JavaNETTool::ReplyLog log;
+    const std::unique_ptr<JavaNETTool::ProxyHolder> holder = entry.make(log, &road.GetReactor());
+    JavaNET::Client& client = holder->GetClient();
+    road.Attach(client);
     if (options.timeout)
         client.SetRequestTimeout(options.timeout);
 
     send(client);
-    if (!road.PumpUntil([&] { return !road.service.GetRequests().empty(); }, 5000)) {
+    const std::vector<JAVANETTEST::FakeProxyService::Request>& requests = road.GetService().GetRequests();
+    if (!road.PumpUntil([&] { return !requests.empty(); }, 5000)) {
         std::cerr << "javanet-call: the request did not reach the proxy service\n";
         return 1;
     }
-    const JAVANETTEST::FakeProxyService::Request& request = road.service.GetRequests().front();
-    std::cout << "body " << HexText(request.body) << "\n" << "to-proxy " << HexText(request.envelope) << "\n";
-    road.PumpUntil([&] { return !road.log.lines.empty(); }, client.GetRequestTimeout() + 5000);
-    if (road.log.lines.empty()) {
+    std::cout << "body " << HexText(requests.front().body) << "\n"
+              << "to-proxy " << HexText(requests.front().envelope) << "\n";
+    road.PumpUntil([&] { return !log.lines.empty(); }, client.GetRequestTimeout() + 5000);
+    if (log.lines.empty()) {
         std::cerr << "javanet-call: the listener heard nothing\n";
         return 1;
     }
-    std::cout << road.log.lines.front() << std::endl;
-    return road.log.replied ? 0 : 1;
+    std::cout << log.lines.front() << std::endl;
+    return log.replied ? 0 : 1;
 }
 
 } // namespace
