@@ -31,43 +31,44 @@ void RequestHandler::RequestTimeout(unsigned int reqId)
     SYS_LOG_ERROR(GetLogger(), "ClientToProxy", "RequestTimeout reqId[%u]", reqId);
 }
 
-ProxyResponseHandler::ProxyResponseHandler(NET::NetworkInterface* owner, ClientToProxy& transport_)
-    : NET::MessageHandler(owner, kType, 1, false)
+ProxyMessageHandler::ProxyMessageHandler(NET::NetworkInterface* owner, std::uint8_t type, ClientToProxy& transport_,
+                                         const char* catalogueName_, const char* className_)
+    : NET::MessageHandler(owner, type, 1, false)
     , transport(transport_)
+    , catalogueName(catalogueName_)
+    , className(className_)
+{
+}
+
+bool ProxyMessageHandler::Admit(unsigned int streamId) const
+{
+    // Peers share the main interface: only the service stream's messages count.
+    return MESSAGE::AdmitReply(transport.GetHandle(), streamId, catalogueName) != nullptr;
+}
+
+void ProxyMessageHandler::LogFailure(const std::exception& error) const
+{
+    SYS_LOG_ERROR(GetLogger(), "ClientToProxy", "%s Exception[%s]", className, error.what());
+}
+
+ProxyResponseHandler::ProxyResponseHandler(NET::NetworkInterface* owner, ClientToProxy& transport_)
+    : ProxyMessageHandler(owner, kType, transport_, kReplyName, "ProxyResponseHandler")
 {
 }
 
 void ProxyResponseHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
 {
-    // Peers share the main interface: only the service stream's replies count.
-    if (!MESSAGE::AdmitReply(transport.GetHandle(), streamId, kReplyName))
-        return;
-    try {
-        MESSAGE::JavaNET::FromProxyMessage reply;
-        if (message.Read(reply))
-            transport.HandleReply(streamId, reply);
-    } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "ClientToProxy", "ProxyResponseHandler Exception[%s]", error.what());
-    }
+    Route(streamId, message, &ClientToProxy::HandleReply);
 }
 
 ProxyErrorHandler::ProxyErrorHandler(NET::NetworkInterface* owner, ClientToProxy& transport_)
-    : NET::MessageHandler(owner, kType, 1, false)
-    , transport(transport_)
+    : ProxyMessageHandler(owner, kType, transport_, kRefusalName, "ProxyErrorHandler")
 {
 }
 
 void ProxyErrorHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
 {
-    if (!MESSAGE::AdmitReply(transport.GetHandle(), streamId, kRefusalName))
-        return;
-    try {
-        MESSAGE::JavaNET::FromProxyErrorMessage error;
-        if (message.Read(error))
-            transport.HandleError(streamId, error);
-    } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "ClientToProxy", "ProxyErrorHandler Exception[%s]", error.what());
-    }
+    Route(streamId, message, &ClientToProxy::HandleError);
 }
 
 ClientToProxy* ClientToProxy::Instance()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <string>
 
@@ -26,30 +27,48 @@ public:
     void RequestTimeout(unsigned int reqId) override;
 };
 
+// A handler of the proxy service's messages on the main connection: queued
+// (with the handed-on flag 1), counted only from the service stream, its
+// body read and routed to the transport.
+class ProxyMessageHandler : public NET::MessageHandler
+{
+public:
+    ProxyMessageHandler(NET::NetworkInterface* owner, std::uint8_t type, ClientToProxy& transport,
+                        const char* catalogueName, const char* className);
+
+protected:
+    template <class Envelope>
+    void Route(unsigned int streamId, const NET::RefCountedMessage& message,
+               void (ClientToProxy::*handle)(unsigned int, const Envelope&));
+
+    ClientToProxy& transport;
+
+private:
+    bool Admit(unsigned int streamId) const;
+    void LogFailure(const std::exception& error) const;
+
+    const char* catalogueName;
+    const char* className;
+};
+
 // 96 on the main connection: a reply to route to its service's client.
-class ProxyResponseHandler : public NET::MessageHandler
+class ProxyResponseHandler : public ProxyMessageHandler
 {
 public:
     static constexpr std::uint8_t kType = 96;
 
     ProxyResponseHandler(NET::NetworkInterface* owner, ClientToProxy& transport);
     void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;
-
-private:
-    ClientToProxy& transport;
 };
 
 // 141 on the main connection: the proxy refused a request.
-class ProxyErrorHandler : public NET::MessageHandler
+class ProxyErrorHandler : public ProxyMessageHandler
 {
 public:
     static constexpr std::uint8_t kType = 141;
 
     ProxyErrorHandler(NET::NetworkInterface* owner, ClientToProxy& transport);
     void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;
-
-private:
-    ClientToProxy& transport;
 };
 
 // The one transport of every back-end client in connected mode: requests go
@@ -103,5 +122,20 @@ private:
     ProxyResponseHandler* replyHandler = nullptr;
     ProxyErrorHandler* errorHandler = nullptr;
 };
+
+template <class Envelope>
+void ProxyMessageHandler::Route(unsigned int streamId, const NET::RefCountedMessage& message,
+                                void (ClientToProxy::*handle)(unsigned int, const Envelope&))
+{
+    if (!Admit(streamId))
+        return;
+    try {
+        Envelope envelope;
+        if (message.Read(envelope))
+            (transport.*handle)(streamId, envelope);
+    } catch (const std::exception& error) {
+        LogFailure(error);
+    }
+}
 
 } // namespace JavaNET
