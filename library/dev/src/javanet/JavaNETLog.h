@@ -1,0 +1,10 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace JavaNET {
+
+// "Quarrow.JavaNET": the back-end client, its transports and proxies.
+const SYS::LoggerPtr& GetLogger();
+
+} // namespace JavaNET

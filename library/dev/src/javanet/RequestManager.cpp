@@ -1,0 +1,116 @@
+#include "javanet/RequestManager.h"
+
+#include "javanet/Client.h"
+#include "javanet/JavaNETLog.h"
+#include "javanet/ResponseHandler.h"
+#include "net/ClientNetworkInterface.h"
+#include "net/ClockSource.h"
+
+namespace JavaNET {
+
+RequestManager::RequestManager(ResponseHandler* listener_, Client* client_,
+                               NET::ClientNetworkInterface& networkInterface)
+    : client(client_)
+    , listener(listener_)
+    , timers(std::make_unique<NET::TimerHandler>(&networkInterface))
+{
+}
+
+RequestManager::~RequestManager()
+{
+    for (const auto& entry : timerCorrelators)
+        timers->CancelTimer(entry.first);
+    timerCorrelators.clear();
+    requests.clear();
+    streamTimers.clear();
+}
+
+void RequestManager::RegisterRequest(std::uint32_t correlator, std::uint32_t streamId, std::uint64_t timeout)
+{
+    if (requests.count(correlator) != 0)
+        return;
+    std::uint32_t timerId = 0;
+    if (timeout != 0) {
+        timerId = timers->ScheduleTimer(this, timeout);
+        if (timerId != 0) {
+            timerCorrelators[timerId] = correlator;
+            streamTimers.emplace(streamId, timerId);
+        }
+    }
+    requests.emplace(correlator, RequestRecord{timerId, streamId, NET::GetTime()});
+}
+
+void RequestManager::RegisterResponse(std::uint32_t correlator)
+{
+    const auto found = requests.find(correlator);
+    if (found == requests.end()) {
+        SYS_LOG_ERROR(GetLogger(), "RequestManager", "response received to unregistered correlator: %u", correlator);
+        return;
+    }
+    const RequestRecord record = found->second;
+    if (record.timerId != 0)
+        timers->CancelTimer(record.timerId);
+    client->AcknowledgeResponse(record.streamId, correlator);
+    SYS_LOG_DEBUG(GetLogger(), "RequestManager", "STAT Service [%s] Correlator [%u] Request time [%llu ms]",
+                  client->GetServiceCode().c_str(), correlator,
+                  static_cast<unsigned long long>(NET::GetTime() - record.sendTime));
+    timerCorrelators.erase(record.timerId);
+    client->RemoveRequestByCorrelator(correlator);
+    const auto range = streamTimers.equal_range(record.streamId);
+    for (auto it = range.first; it != range.second;) {
+        if (it->second == record.timerId)
+            it = streamTimers.erase(it);
+        else
+            ++it;
+    }
+    requests.erase(correlator);
+}
+
+void RequestManager::HandleScheduledEvent(std::uint32_t timerId)
+{
+    const auto timer = timerCorrelators.find(timerId);
+    if (timer == timerCorrelators.end()) {
+        SYS_LOG_ERROR(GetLogger(), "RequestManager", "request timeout on unknown schedule id!? : %u", timerId);
+        return;
+    }
+    const std::uint32_t correlator = timer->second;
+    const auto found = requests.find(correlator);
+    const std::uint32_t streamId = found != requests.end() ? found->second.streamId : 0;
+    SYS_LOG_WARN(GetLogger(), "RequestManager", "Request timeout  [%s] Correlator [%u] Stream[%u]",
+                 client->GetServiceCode().c_str(), correlator, streamId);
+    timerCorrelators.erase(timer);
+    if (found != requests.end())
+        requests.erase(found);
+    if (client->HandleRequestTimeout(streamId, correlator) && listener)
+        listener->HandleTimeout(correlator);
+}
+
+void RequestManager::GetPendingCorrelators(std::uint32_t streamId, std::vector<std::uint32_t>& out) const
+{
+    const auto range = streamTimers.equal_range(streamId);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == 0)
+            continue;
+        const auto timer = timerCorrelators.find(it->second);
+        if (timer != timerCorrelators.end())
+            out.push_back(timer->second);
+    }
+}
+
+void RequestManager::ForgetStream(std::uint32_t streamId)
+{
+    const auto range = streamTimers.equal_range(streamId);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == 0)
+            continue;
+        timers->CancelTimer(it->second);
+        const auto timer = timerCorrelators.find(it->second);
+        if (timer != timerCorrelators.end()) {
+            requests.erase(timer->second);
+            timerCorrelators.erase(timer);
+        }
+    }
+    streamTimers.erase(streamId);
+}
+
+} // namespace JavaNET

@@ -1,0 +1,7 @@
+#include "javanet/ResponseHandler.h"
+
+namespace JavaNET {
+
+ResponseHandler::~ResponseHandler() = default;
+
+} // namespace JavaNET

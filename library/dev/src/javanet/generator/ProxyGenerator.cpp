@@ -1,0 +1,620 @@
+// Writes the back-end service proxies from the table of calls:
+//   javanet-proxygen <table> <output folder>
+// one <Stem>Service.h and .cpp a service of the table; a file whose text is
+// unchanged is not touched, so nothing is rebuilt for nothing.
+//
+// The table, one statement a line ("#" starts a comment, "|" separates columns):
+//   service <Stem> <CODE>
+//   enum <Name> | <Enumerator> <value>; ...             (enumerators optional)
+//   record <Name> | <type> <field>; ...
+//   call <id> | <Name> | <version or empty> | <type> <field>; ... | <result type> | <handler>
+// Types: S8 U8 S16 U16 S32 U32 S64 U64 float double boolean string,
+// sequence<T>, set<T>, map<K,V>, and the enums and records declared above in
+// the same service. An empty result column passes the correlator only; an
+// empty handler column is <Name><id>Handler.
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Failure
+{
+    std::string text;
+};
+
+struct Field
+{
+    std::string type;
+    std::string name;
+};
+
+struct EnumDecl
+{
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> values;
+};
+
+struct RecordDecl
+{
+    std::string name;
+    std::vector<Field> fields;
+};
+
+struct CallDecl
+{
+    int id = 0;
+    std::string name;
+    bool empty = false;
+    unsigned long version = 0;
+    std::vector<Field> fields;
+    std::string result;
+    std::string handler;
+    int line = 0;
+};
+
+struct Service
+{
+    std::string stem;
+    std::string code;
+    std::vector<EnumDecl> enums;
+    std::vector<RecordDecl> records;
+    std::vector<CallDecl> calls;
+};
+
+std::string Trim(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return std::string();
+    const std::size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    int depth = 0;
+    for (const char c : text) {
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            --depth;
+        if (c == separator && depth == 0) {
+            parts.push_back(Trim(part));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.push_back(Trim(part));
+    return parts;
+}
+
+bool IsIdentifier(const std::string& text)
+{
+    if (text.empty() || !(std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_'))
+        return false;
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+const std::map<std::string, std::string>& Primitives()
+{
+    static const std::map<std::string, std::string> types = {
+        {"S8", "std::int8_t"},   {"U8", "std::uint8_t"},   {"S16", "std::int16_t"}, {"U16", "std::uint16_t"},
+        {"S32", "std::int32_t"}, {"U32", "std::uint32_t"}, {"S64", "std::int64_t"}, {"U64", "std::uint64_t"},
+        {"float", "float"},      {"double", "double"},     {"boolean", "bool"},     {"string", "std::string"},
+    };
+    return types;
+}
+
+class Generator
+{
+public:
+    explicit Generator(const Service& service_)
+        : service(service_)
+    {
+    }
+
+    // The C++ type of a table type; throws on an unknown one.
+    std::string CppType(const std::string& type, int line) const
+    {
+        const auto primitive = Primitives().find(type);
+        if (primitive != Primitives().end())
+            return primitive->second;
+        const std::size_t open = type.find('<');
+        if (open != std::string::npos && type.back() == '>') {
+            const std::string kind = Trim(type.substr(0, open));
+            const std::string inner = type.substr(open + 1, type.size() - open - 2);
+            if (kind == "sequence")
+                return "std::vector<" + CppType(Trim(inner), line) + ">";
+            if (kind == "set")
+                return "std::set<" + CppType(Trim(inner), line) + ">";
+            if (kind == "map") {
+                const std::vector<std::string> parts = Split(inner, ',');
+                if (parts.size() == 2)
+                    return "std::map<" + CppType(parts[0], line) + ", " + CppType(parts[1], line) + ">";
+            }
+        }
+        if (known.count(type))
+            return type;
+        throw Failure{"line " + std::to_string(line) + ": unknown type [" + type + "]"};
+    }
+
+    void Declare(const std::string& name, int line)
+    {
+        if (!IsIdentifier(name) || !known.insert(name).second)
+            throw Failure{"line " + std::to_string(line) + ": bad or repeated name [" + name + "]"};
+    }
+
+    static bool ByValue(const std::string& type)
+    {
+        return type != "string" && Primitives().count(type) != 0;
+    }
+
+    bool IsEnum(const std::string& type) const
+    {
+        return std::any_of(service.enums.begin(), service.enums.end(),
+                           [&](const EnumDecl& e) { return e.name == type; });
+    }
+
+    std::string Header() const
+    {
+        std::ostringstream out;
+        const std::string ns = service.stem + "Service";
+        const std::string listener = ns + "ResponseHandler";
+        out << "#pragma once\n\n"
+            << "// Written by the proxy generator from the table of calls: change the table, not this file.\n\n"
+            << "#include <cstdint>\n#include <map>\n#include <set>\n#include <string>\n#include <vector>\n\n"
+            << "#include \"javanet/Client.h\"\n#include \"javanet/ResponseHandler.h\"\n"
+            << "#include \"net/MessageHandler.h\"\n#include \"net/Serializer.h\"\n\n"
+            << "class ACE_Reactor;\n\nnamespace JavaNET {\n\nclass RequestManager;\n\nnamespace " << ns
+            << " {\n\n";
+        for (const EnumDecl& e : service.enums) {
+            out << "enum class " << e.name << " : std::int32_t\n{\n";
+            for (const auto& value : e.values)
+                out << "    " << value.first << " = " << value.second << ",\n";
+            out << "};\n\n";
+        }
+        if (!service.enums.empty()) {
+            // Enumerations travel as S32, alone or inside containers.
+            out << "} // namespace " << ns << "\n} // namespace JavaNET\n\n"
+                << "namespace NET {\nnamespace Serializer {\n\n";
+            for (const EnumDecl& e : service.enums) {
+                const std::string full = "JavaNET::" + ns + "::" + e.name;
+                out << "template <>\nstruct Form<" << full << ">\n{\n"
+                    << "    static void Write(const " << full
+                    << "& value, OArchive& ar) { WriteS32(static_cast<std::int32_t>(value), ar); }\n"
+                    << "    static void Read(" << full << "& value, IArchive& ar)\n    {\n"
+                    << "        std::int32_t raw = 0;\n        ReadS32(raw, ar);\n"
+                    << "        value = static_cast<" << full << ">(raw);\n    }\n};\n\n";
+            }
+            out << "} // namespace Serializer\n} // namespace NET\n\nnamespace JavaNET {\nnamespace " << ns
+                << " {\n\n";
+        }
+        for (const RecordDecl& r : service.records)
+            Record(out, r.name, r.fields, 0);
+        for (const CallDecl& c : service.calls) {
+            if (c.empty)
+                continue;
+            Record(out, c.name + "Request", c.fields, c.line);
+            out << "// The body of " << c.name << ": version " << c.version << ", then the fields.\n"
+                << "void Write" << c.name << "Request(const " << c.name << "Request& request, NET::Data& body);\n\n";
+        }
+        out << "// The replies of the service's calls, in command order; each does nothing by default.\n"
+            << "class " << listener << " : public virtual ResponseHandler\n{\npublic:\n";
+        for (const CallDecl& c : service.calls) {
+            out << "    virtual void " << c.name << "(unsigned int correlator";
+            if (!c.result.empty())
+                out << ", const " << CppType(c.result, c.line) << "& result";
+            out << ");\n";
+        }
+        out << "};\n\n";
+        for (const CallDecl& c : service.calls) {
+            out << "// Command " << c.id << ": settles the request, then "
+                << (c.result.empty() ? "tells the listener.\n" : "decodes the result for the listener.\n")
+                << "class " << c.handler << " : public NET::MessageHandler\n{\npublic:\n"
+                << "    static constexpr std::uint8_t kCommand = " << c.id << ";\n\n"
+                << "    " << c.handler << "(NET::NetworkInterface* owner, " << listener
+                << "* listener, RequestManager* requestManager);\n"
+                << "    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;\n\n"
+                << "private:\n    " << listener << "* listener;\n    RequestManager* requestManager;\n};\n\n";
+        }
+        out << "// The proxy of service \"" << service.code << "\": one method a call, each the correlator of its request.\n"
+            << "class " << ns << " : public Client\n{\npublic:\n"
+            << "    static const char* const kServiceCode;\n"
+            << "    // Command ids with a reply handler, in order; 255 is the error handler's.\n"
+            << "    static const std::vector<std::uint8_t>& GetCommandIds();\n\n"
+            << "    // On the process-wide reactor.\n"
+            << "    explicit " << ns << "(" << listener << "& listener);\n"
+            << "    " << ns << "(" << listener << "& listener, ACE_Reactor* reactor);\n"
+            << "    ~" << ns << "() override;\n\n";
+        for (const CallDecl& c : service.calls)
+            out << "    unsigned int " << c.name << "(" << Parameters(c) << ");\n";
+        out << "\n    " << listener << "* GetServiceListener() const { return listener; }\n\n"
+            << "private:\n    " << listener << "* listener;\n};\n\n"
+            << "} // namespace " << ns << "\n} // namespace JavaNET\n";
+        return out.str();
+    }
+
+    std::string Source() const
+    {
+        std::ostringstream out;
+        const std::string ns = service.stem + "Service";
+        const std::string listener = ns + "ResponseHandler";
+        out << "// Written by the proxy generator from the table of calls: change the table, not this file.\n"
+            << "#include \"javanet/" << ns << ".h\"\n\n#include <exception>\n\n#include <ace/Reactor.h>\n\n"
+            << "#include \"javanet/ErrorMessageHandler.h\"\n#include \"javanet/RequestManager.h\"\n\n"
+            << "namespace JavaNET {\nnamespace " << ns << " {\n\n"
+            << "const char* const " << ns << "::kServiceCode = \"" << service.code << "\";\n\n";
+        for (const CallDecl& c : service.calls) {
+            if (c.empty)
+                continue;
+            out << "void Write" << c.name << "Request(const " << c.name << "Request& request, NET::Data& body)\n{\n"
+                << "    NET::Serializer::OArchive ar;\n"
+                << "    NET::Serializer::WriteVersion(" << c.version << "u, ar);\n"
+                << "    NET::Serializer::Form<" << c.name << "Request>::Write(request, ar);\n"
+                << "    body = NET::Serializer::GetData(ar);\n}\n\n";
+        }
+        for (const CallDecl& c : service.calls) {
+            out << "void " << listener << "::" << c.name << "(unsigned int";
+            if (!c.result.empty())
+                out << ", const " << CppType(c.result, c.line) << "&";
+            out << ")\n{\n}\n\n";
+        }
+        for (const CallDecl& c : service.calls) {
+            out << c.handler << "::" << c.handler << "(NET::NetworkInterface* owner, " << listener
+                << "* listener_, RequestManager* requestManager_)\n"
+                << "    : NET::MessageHandler(owner, kCommand, 0, false)\n"
+                << "    , listener(listener_)\n    , requestManager(requestManager_)\n{\n}\n\n"
+                << "void " << c.handler << "::HandleMessage(unsigned int, const NET::RefCountedMessage& message)\n{\n"
+                << "    const std::uint32_t correlator = message.GetSessionLayer().GetCorrelator();\n"
+                << "    // Settled before decoding: an unreadable reply never times out later.\n"
+                << "    requestManager->RegisterResponse(correlator);\n"
+                << "    try {\n";
+            if (c.result.empty()) {
+                out << "        listener->" << c.name << "(correlator);\n";
+            } else {
+                out << "        " << CppType(c.result, c.line) << " result{};\n"
+                    << "        message.Read(result);\n"
+                    << "        listener->" << c.name << "(correlator, result);\n";
+            }
+            out << "    } catch (const std::exception& error) {\n"
+                << "        listener->HandleError(correlator, 0, 2, error.what());\n    }\n}\n\n";
+        }
+        out << "const std::vector<std::uint8_t>& " << ns << "::GetCommandIds()\n{\n"
+            << "    static const std::vector<std::uint8_t> ids = {";
+        for (std::size_t i = 0; i < service.calls.size(); ++i)
+            out << (i ? ", " : "") << service.calls[i].id;
+        out << "};\n    return ids;\n}\n\n"
+            << ns << "::" << ns << "(" << listener << "& listener_)\n"
+            << "    : " << ns << "(listener_, ACE_Reactor::instance())\n{\n}\n\n"
+            << ns << "::" << ns << "(" << listener << "& listener_, ACE_Reactor* reactor)\n"
+            << "    : Client(&listener_, kServiceCode, reactor)\n    , listener(&listener_)\n{\n"
+            << "    NET::ClientNetworkInterface& network = GetNetworkInterface();\n"
+            << "    RequestManager* const requests = &GetRequestManager();\n";
+        for (const CallDecl& c : service.calls)
+            out << "    network.AddMessageHandler(new " << c.handler << "(&network, listener, requests));\n";
+        out << "    network.AddMessageHandler(new ErrorMessageHandler(&network, listener, requests));\n}\n\n"
+            << ns << "::~" << ns << "() = default;\n\n";
+        for (const CallDecl& c : service.calls) {
+            out << "unsigned int " << ns << "::" << c.name << "(" << Parameters(c) << ")\n{\n";
+            if (c.empty) {
+                out << "    return QueueEmptyMessage(static_cast<char>(" << c.id << "));\n}\n\n";
+                continue;
+            }
+            out << "    " << c.name << "Request request;\n";
+            for (const Field& f : c.fields)
+                out << "    request." << f.name << " = " << f.name << ";\n";
+            out << "    NET::Data body;\n    Write" << c.name << "Request(request, body);\n"
+                << "    return QueueMessage(static_cast<char>(" << c.id << "), body);\n}\n\n";
+        }
+        out << "} // namespace " << ns << "\n} // namespace JavaNET\n";
+        return out.str();
+    }
+
+    // The call tool's view of the service: one entry a call that parses the
+    // tool's arguments by the field types, and a listener that writes down
+    // what it was told.
+    std::string CatalogPart() const
+    {
+        std::ostringstream out;
+        const std::string ns = service.stem + "Service";
+        const std::string full = "JavaNET::" + ns;
+        out << "namespace " << service.stem << " {\n\n"
+            << "class Printer : public " << full << "::" << ns << "ResponseHandler\n{\npublic:\n"
+            << "    explicit Printer(ReplyLog& log_)\n        : log(log_)\n    {\n    }\n"
+            << "    void HandleError(unsigned int c, int category, int code, const std::string& text) override\n"
+            << "    {\n        log.Error(c, category, code, text);\n    }\n"
+            << "    void HandleTimeout(unsigned int c) override { log.Timeout(c); }\n";
+        for (const CallDecl& c : service.calls) {
+            if (c.result.empty())
+                out << "    void " << c.name << "(unsigned int c) override { log.Reply(\"" << c.name << "\", c); }\n";
+            else
+                out << "    void " << c.name << "(unsigned int c, const " << ResultType(c) << "& result) override\n"
+                    << "    {\n        log.Reply(\"" << c.name << "\", c, ToText(result));\n    }\n";
+        }
+        out << "\nprivate:\n    ReplyLog& log;\n};\n\n"
+            << "class Holder : public ProxyHolder\n{\npublic:\n"
+            << "    Holder(ReplyLog& log, ACE_Reactor* reactor)\n        : printer(log)\n"
+            << "        , proxy(printer, reactor)\n    {\n    }\n"
+            << "    JavaNET::Client& GetClient() override { return proxy; }\n\n"
+            << "private:\n    Printer printer;\n    " << full << "::" << ns << " proxy;\n};\n\n"
+            << "ServiceEntry Entry()\n{\n    ServiceEntry entry;\n"
+            << "    entry.stem = \"" << service.stem << "\";\n    entry.code = \"" << service.code << "\";\n"
+            << "    entry.make = [](ReplyLog& log, ACE_Reactor* reactor) -> std::unique_ptr<ProxyHolder> {\n"
+            << "        return std::make_unique<Holder>(log, reactor);\n    };\n";
+        for (const CallDecl& c : service.calls) {
+            out << "    entry.calls.push_back({\"" << c.name << "\", " << c.id << ", " << c.fields.size()
+                << ", [](const std::vector<std::string>& args) -> Sender {\n"
+                << "        CheckCount(args, " << c.fields.size() << ");\n";
+            for (std::size_t i = 0; i < c.fields.size(); ++i)
+                out << "        " << Qualified(c.fields[i].type, c.line) << " a" << i << "{};\n"
+                    << "        ParseArgument(args[" << i << "], a" << i << ");\n";
+            out << "        return [=](JavaNET::Client& client) {\n"
+                << "            return static_cast<" << full << "::" << ns << "&>(client)." << c.name << "(";
+            for (std::size_t i = 0; i < c.fields.size(); ++i)
+                out << (i ? ", " : "") << "a" << i;
+            out << ");\n        };\n    }});\n";
+        }
+        out << "    return entry;\n}\n\n} // namespace " << service.stem << "\n\n";
+        return out.str();
+    }
+
+private:
+    // A table type named from outside the service's namespace.
+    std::string Qualified(const std::string& type, int line) const
+    {
+        std::string text = CppType(type, line);
+        for (const std::string& name : known) {
+            std::string::size_type at = 0;
+            while ((at = text.find(name, at)) != std::string::npos) {
+                const bool starts = at == 0 || !(std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_' || text[at - 1] == ':');
+                const std::size_t end = at + name.size();
+                const bool ends = end == text.size() || !(std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_');
+                if (starts && ends) {
+                    const std::string prefix = "JavaNET::" + service.stem + "Service::";
+                    text.insert(at, prefix);
+                    at += prefix.size() + name.size();
+                } else {
+                    at = end;
+                }
+            }
+        }
+        return text;
+    }
+
+    std::string ResultType(const CallDecl& c) const { return Qualified(c.result, c.line); }
+
+    std::string Parameters(const CallDecl& c) const
+    {
+        std::string text;
+        for (const Field& f : c.fields) {
+            if (!text.empty())
+                text += ", ";
+            const std::string type = CppType(f.type, c.line);
+            text += ByValue(f.type) || IsEnum(f.type) ? type + " " + f.name : "const " + type + "& " + f.name;
+        }
+        return text;
+    }
+
+    void Record(std::ostringstream& out, const std::string& name, const std::vector<Field>& fields, int line) const
+    {
+        out << "struct " << name << "\n{\n"
+            << "    template <class Archive>\n    void serialize(Archive& ar, const unsigned int)\n    {\n";
+        for (const Field& f : fields)
+            out << "        ar & " << f.name << ";\n";
+        if (fields.empty())
+            out << "        (void)ar;\n";
+        out << "    }\n\n";
+        for (const Field& f : fields)
+            out << "    " << CppType(f.type, line) << " " << f.name << "{};\n";
+        out << "};\n\n";
+    }
+
+    const Service& service;
+
+public:
+    std::set<std::string> known;
+};
+
+std::vector<Field> ParseFields(const std::string& text, int line)
+{
+    std::vector<Field> fields;
+    if (text.empty())
+        return fields;
+    std::set<std::string> names;
+    for (const std::string& part : Split(text, ';')) {
+        const std::size_t space = part.find_last_of(" \t");
+        if (space == std::string::npos)
+            throw Failure{"line " + std::to_string(line) + ": field without name [" + part + "]"};
+        Field field{Trim(part.substr(0, space)), Trim(part.substr(space + 1))};
+        if (!IsIdentifier(field.name) || !names.insert(field.name).second)
+            throw Failure{"line " + std::to_string(line) + ": bad or repeated field name [" + field.name + "]"};
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+// Deques: a checker keeps a reference to its service.
+std::deque<Service> Parse(std::istream& in)
+{
+    std::deque<Service> services;
+    std::deque<Generator> checkers;
+    std::set<std::string> stems;
+    std::string text;
+    int line = 0;
+    while (std::getline(in, text)) {
+        ++line;
+        const std::size_t hash = text.find('#');
+        if (hash != std::string::npos)
+            text.erase(hash);
+        text = Trim(text);
+        if (text.empty())
+            continue;
+        std::istringstream words(text);
+        std::string keyword;
+        words >> keyword;
+        const std::string where = "line " + std::to_string(line) + ": ";
+        if (keyword == "service") {
+            Service service;
+            words >> service.stem >> service.code;
+            if (!IsIdentifier(service.stem) || service.code.size() != 3 || !stems.insert(service.stem).second)
+                throw Failure{where + "a service is a new stem and a three-letter code"};
+            services.push_back(service);
+            checkers.emplace_back(services.back());
+            continue;
+        }
+        if (services.empty())
+            throw Failure{where + "a service line comes first"};
+        Service& service = services.back();
+        Generator& checker = checkers.back();
+        const std::vector<std::string> columns = Split(text.substr(keyword.size()), '|');
+        if (keyword == "enum") {
+            if (columns.size() != 2)
+                throw Failure{where + "enum <Name> | <Enumerator> <value>; ..."};
+            EnumDecl e{columns[0], {}};
+            if (!columns[1].empty()) {
+                for (const std::string& part : Split(columns[1], ';')) {
+                    std::istringstream pair(part);
+                    std::string name, value;
+                    pair >> name >> value;
+                    char* end = nullptr;
+                    std::strtol(value.c_str(), &end, 10);
+                    if (!IsIdentifier(name) || value.empty() || *end != 0)
+                        throw Failure{where + "bad enumerator [" + part + "]"};
+                    e.values.emplace_back(name, value);
+                }
+            }
+            checker.Declare(e.name, line);
+            service.enums.push_back(e);
+        } else if (keyword == "record") {
+            if (columns.size() != 2)
+                throw Failure{where + "record <Name> | <type> <field>; ..."};
+            RecordDecl r{columns[0], ParseFields(columns[1], line)};
+            for (const Field& f : r.fields)
+                checker.CppType(f.type, line);
+            checker.Declare(r.name, line);
+            service.records.push_back(r);
+        } else if (keyword == "call") {
+            if (columns.size() != 6)
+                throw Failure{where + "call <id> | <Name> | <version or empty> | <fields> | <result> | <handler>"};
+            CallDecl c;
+            c.line = line;
+            char* end = nullptr;
+            const long id = std::strtol(columns[0].c_str(), &end, 10);
+            if (columns[0].empty() || *end != 0 || id < 0 || id > 254)
+                throw Failure{where + "a command id is 0 to 254 (255 carries the errors)"};
+            c.id = static_cast<int>(id);
+            c.name = columns[1];
+            if (!IsIdentifier(c.name))
+                throw Failure{where + "bad call name [" + c.name + "]"};
+            if (columns[2] == "empty") {
+                c.empty = true;
+            } else {
+                c.version = std::strtoul(columns[2].c_str(), &end, 10);
+                if (columns[2].empty() || *end != 0)
+                    throw Failure{where + "the version is a number or \"empty\""};
+            }
+            c.fields = ParseFields(columns[3], line);
+            if (c.empty && !c.fields.empty())
+                throw Failure{where + "an empty body has no fields"};
+            for (const Field& f : c.fields)
+                checker.CppType(f.type, line);
+            c.result = columns[4];
+            if (!c.result.empty())
+                checker.CppType(c.result, line);
+            c.handler = columns[5].empty() ? c.name + std::to_string(c.id) + "Handler" : columns[5];
+            if (!IsIdentifier(c.handler))
+                throw Failure{where + "bad handler name [" + c.handler + "]"};
+            for (const CallDecl& other : service.calls) {
+                if (other.id == c.id || other.name == c.name || other.handler == c.handler)
+                    throw Failure{where + "command id, call or handler repeated in service " + service.stem};
+            }
+            service.calls.push_back(c);
+        } else {
+            throw Failure{where + "unknown statement [" + keyword + "]"};
+        }
+    }
+    // Handlers are registered and listener operations declared in id order.
+    for (Service& service : services)
+        std::stable_sort(service.calls.begin(), service.calls.end(),
+                         [](const CallDecl& a, const CallDecl& b) { return a.id < b.id; });
+    return services;
+}
+
+bool WriteIfChanged(const std::string& path, const std::string& text)
+{
+    {
+        std::ifstream old(path, std::ios::binary);
+        if (old) {
+            std::ostringstream current;
+            current << old.rdbuf();
+            if (current.str() == text)
+                return true;
+        }
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--catalog")) {
+        std::cerr << "usage: javanet-proxygen <table> <output folder> [--catalog <file>]\n";
+        return 2;
+    }
+    std::ifstream table(argv[1]);
+    if (!table) {
+        std::cerr << "javanet-proxygen: cannot read " << argv[1] << "\n";
+        return 1;
+    }
+    try {
+        const std::deque<Service> services = Parse(table);
+        std::ostringstream catalog;
+        catalog << "// Written by the proxy generator from the table of calls: change the table, not this file.\n"
+                << "#include \"javanet/tools/CallCatalog.h\"\n\n#include <memory>\n\n";
+        for (const Service& service : services)
+            catalog << "#include \"javanet/" << service.stem << "Service.h\"\n";
+        catalog << "\nnamespace JavaNETTool {\n\n";
+        for (const Service& service : services) {
+            Generator generator(service);
+            for (const EnumDecl& e : service.enums)
+                generator.known.insert(e.name);
+            for (const RecordDecl& r : service.records)
+                generator.known.insert(r.name);
+            const std::string base = std::string(argv[2]) + "/" + service.stem + "Service";
+            if (!WriteIfChanged(base + ".h", generator.Header()) || !WriteIfChanged(base + ".cpp", generator.Source())) {
+                std::cerr << "javanet-proxygen: cannot write " << base << "\n";
+                return 1;
+            }
+            catalog << generator.CatalogPart();
+        }
+        catalog << "const std::vector<ServiceEntry>& GetServices()\n{\n"
+                << "    static const std::vector<ServiceEntry> services = {";
+        for (std::size_t i = 0; i < services.size(); ++i)
+            catalog << (i ? ", " : "") << services[i].stem << "::Entry()";
+        catalog << "};\n    return services;\n}\n\n} // namespace JavaNETTool\n";
+        if (argc == 5 && !WriteIfChanged(argv[4], catalog.str())) {
+            std::cerr << "javanet-proxygen: cannot write " << argv[4] << "\n";
+            return 1;
+        }
+    } catch (const Failure& failure) {
+        std::cerr << argv[1] << ": " << failure.text << "\n";
+        return 1;
+    }
+    return 0;
+}

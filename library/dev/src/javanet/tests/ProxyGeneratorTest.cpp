@@ -1,0 +1,64 @@
+// The proxy generator refuses a table row it cannot write, naming its line.
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "testsupport/TempDir.h"
+#include "testsupport/ToolRun.h"
+
+namespace {
+
+TST::CommandRun Generate(TST::TempDir& folder, const std::string& table)
+{
+    const std::string path = folder.WriteFile("table.calls", table);
+    return TST::RunCommand(std::string(JAVANET_PROXYGEN) + " " + path + " " + folder.Path() + " 2>&1");
+}
+
+TEST(ProxyGeneratorTest, BadRowsAreRefusedWithTheirLine)
+{
+    struct Case
+    {
+        std::string table;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"call 1 | Ping | empty | | |\n", "line 1: a service line comes first"},
+        {"service Test TST\ncall 1 | Ping | 0 | S33 x | |\n", "line 2: unknown type [S33]"},
+        {"service Test TST\ncall 1 | Ping | empty | | |\ncall 1 | Pong | empty | | |\n",
+         "line 3: command id, call or handler repeated in service Test"},
+        {"service Test TST\ncall 255 | Ping | empty | | |\n", "line 2: a command id is 0 to 254 (255 carries the errors)"},
+        {"service Test TST\ncall 1 | Ping | empty | S32 x | |\n", "line 2: an empty body has no fields"},
+        {"service Test TST\ncall 1 | Ping | v1 | S32 x | |\n", "line 2: the version is a number or \"empty\""},
+        {"service Test TST\ncall 1 | Ping | 0 | S32 x; S32 x | |\n", "line 2: bad or repeated field name [x]"},
+        {"service Test TST\ncall 1 | Ping | 0 | S32 x | Missing |\n", "line 2: unknown type [Missing]"},
+        {"service Test TST\nenum Mood | Calm zero\n", "line 2: bad enumerator [Calm zero]"},
+        {"service Test TS\n", "line 1: a service is a new stem and a three-letter code"},
+        {"service Test TST\ncall 1 | Ping | empty | |\n",
+         "line 2: call <id> | <Name> | <version or empty> | <fields> | <result> | <handler>"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.table);
+        TST::TempDir folder;
+        const TST::CommandRun run = Generate(folder, row.table);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
+    }
+}
+
+TEST(ProxyGeneratorTest, WritesAHeaderAndASourceAService)
+{
+    TST::TempDir folder;
+    const TST::CommandRun run =
+        Generate(folder, "# comment\nservice Alpha ALP\ncall 3 | Go | 0 | sequence<map<S32,string>> x | |\n"
+                         "service Beta BET\ncall 0 | Stop | empty | | boolean | StopHandler\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* name : {"AlphaService.h", "AlphaService.cpp", "BetaService.h", "BetaService.cpp"})
+        EXPECT_TRUE(std::ifstream(folder.Path() + "/" + name).good()) << name;
+    std::ifstream beta(folder.Path() + "/BetaService.h");
+    const std::string text((std::istreambuf_iterator<char>(beta)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("class StopHandler : public NET::MessageHandler"), std::string::npos);
+    EXPECT_NE(text.find("virtual void Stop(unsigned int correlator, const bool& result);"), std::string::npos);
+}
+
+} // namespace
