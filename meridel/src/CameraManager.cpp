@@ -327,7 +327,7 @@ int CameraManager::CreateAndRegisterCamerasFromFile(const std::string& path)
         return 0;
     }
     try {
-        const std::unique_ptr<XML::Document> document(XML::LoadXmlOrBinaryFile(path));
+        const std::unique_ptr<XML::Document> document(XML::LoadXmlFromFileSystem(normalized));
         if (!document) {
             SYS_LOG_DEBUG(ManagerLogger(), "CameraManager", "Couldn't open cameras description file \"%s\"",
                           path.c_str());
