@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gametools/GameToolsLog.h"
+#include "gametools/TrajectoryLua.h"
 #include "lua/ScriptValues.h"
 #include "sys/Log.h"
 
@@ -128,7 +129,7 @@ void TrajectoryFunction::Dump() const
 
 void TrajectoryFunction::Clear()
 {
-    luaObject.Reset();
+    ReleaseLuaObject();
     parentName.clear();
     beginTime = 0.0;
     endTime = 0.0;
@@ -137,11 +138,18 @@ void TrajectoryFunction::Clear()
     available = true;
 }
 
+void TrajectoryFunction::ReleaseLuaObject()
+{
+    // A script keeping the old table must not drive the function's next user.
+    ReleaseObjectTable(luaObject);
+}
+
 LuaPlus::LuaObject TrajectoryFunction::GetLuaObject(LuaPlus::LuaState* state) const
 {
     if (!state)
         return LuaPlus::LuaObject();
     if (!luaObject.IsTable() || luaObject.GetState() != state) {
+        ReleaseObjectTable(luaObject);
         const LuaPlus::LuaStackTopRestore restore(state->GetCState());
         luaObject.AssignNewTable(state);
         const_cast<TrajectoryFunction*>(this)->RegisterLuaMethods(luaObject);

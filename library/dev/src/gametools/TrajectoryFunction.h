@@ -54,6 +54,8 @@ public:
 
     // The function's table in `state`, made on first use or for another state.
     LuaPlus::LuaObject GetLuaObject(LuaPlus::LuaState* state) const;
+    // Empties "__object" of the table handed out: calls through it are refused.
+    void ReleaseLuaObject();
 
 protected:
     explicit TrajectoryFunction(const std::string& typeName);

@@ -23,8 +23,10 @@ TrajectoryFunction* TrajectoryFunctionContainer::GetFirstAvailable() const
 
 void TrajectoryFunctionContainer::ReleaseAll()
 {
-    for (TrajectoryFunction* function : functions)
+    for (TrajectoryFunction* function : functions) {
+        function->ReleaseLuaObject();
         function->SetAvailable(true);
+    }
 }
 
 TrajectoryManager::TrajectoryManager() : TrajectoryManager(nullptr) {}
