@@ -161,6 +161,15 @@ CameraManager::CameraManager(float cameraRate, ::Camera::CameraDirector* directo
 
 CameraManager::~CameraManager()
 {
+    // Scripts may keep a camera's table: its methods are refused from now on,
+    // and no camera reaches the trajectories going with the manager.
+    currentCamera = nullptr;
+    std::set<Camera*> left;
+    left.swap(cameras);
+    for (Camera* const camera : left) {
+        camera->SetManager(nullptr);
+        delete camera;
+    }
     if (director)
         director->RemoveObserver(this);
     delete commandCategory;
