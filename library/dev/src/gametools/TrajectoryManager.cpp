@@ -93,6 +93,7 @@ TrajectoryFunction* TrajectoryManager::GetOrCreateTrajectoryFunction(const std::
     TrajectoryFunctionContainer& pool = containers[typeName];
     if (TrajectoryFunction* const free = pool.GetFirstAvailable()) {
         free->Clear();
+        free->ReleaseLuaObject();
         free->SetAvailable(false);
         return free;
     }
@@ -121,6 +122,7 @@ StopFunction* TrajectoryManager::GetStopFunction()
     StopFunction* stop = dynamic_cast<StopFunction*>(fallbackStopFunctions.GetFirstAvailable());
     if (stop) {
         stop->Clear();
+        stop->ReleaseLuaObject();
     } else {
         stop = new StopFunction();
         fallbackStopFunctions.Add(stop);

@@ -233,8 +233,10 @@ TEST_F(TrajectoryManagerTest, ATableOfAFreedFunctionDrivesNothing)
     // The pool hands the same function to its next caller: the old table must not drive it.
     EXPECT_NE(Run("old:SetOrigin({5, 5, 5})").find("__object"), std::string::npos);
     EXPECT_EQ(Number("new:GetOrigin()[1]"), 0.0);
-    // The function's own Clear frees it too.
+    // Freed by its own Clear, it is emptied once the pool hands it out again.
     ASSERT_EQ(Run("new:Clear()"), "");
+    EXPECT_EQ(Run("new:GetBeginTime()"), "");
+    ASSERT_EQ(Run("newer = TrajectoryManager:CreateTrajectoryFunction('Kite')"), "");
     EXPECT_NE(Run("new:GetBeginTime()").find("__object"), std::string::npos);
 
     // Once the manager has deleted its pool, no table kept before reaches it.
