@@ -98,6 +98,15 @@ protected:
 
     Meridel::Camera* Registered(int index) { return Meridel::Camera::FromLua(lua.Global("registered")[index]); }
 
+    // The element as the global `name`, a table holding it as "__object".
+    void PublishElement(const char* name, LSD::Element* element)
+    {
+        LuaPlus::LuaObject table;
+        table.AssignNewTable(lua.state);
+        table.SetLightUserData("__object", element);
+        lua.state->GetGlobals().SetObject(name, table);
+    }
+
     StubMovement movement;
     std::unique_ptr<Camera::CameraDirector> director;
     StubLevel level;
@@ -272,10 +281,7 @@ TEST_F(CameraManagerTest, ADestroyedElementIsNoLongerFollowed)
     auto avatar = world.Make();
     avatar->GetTransform().SetPosition(0.0f, 10.0f, 0.0f);
     BindManager();
-    LuaPlus::LuaObject element;
-    element.AssignNewTable(lua.state);
-    element.SetLightUserData("__object", static_cast<LSD::Element*>(avatar.get()));
-    lua.state->GetGlobals().SetObject("avatar", element);
+    PublishElement("avatar", avatar.get());
     ASSERT_TRUE(lua.Run("tm = mgr:GetTrajectoryManager();"
                         "tm:CreateTrajectoriesFromConfig({{name = 'near', class = 'target', relativePos = {0, 1, 0}},"
                         "  {name = 'spot', class = 'static', pos = {0, 0, 50}}});"
@@ -470,10 +476,7 @@ TEST_F(CameraManagerTest, FollowedHotPointRaisesTheFollowingCameras)
     model->PlaceHotPoint("Head", SPM::V3d(0.0f, 12.0f, 0.0f));
     avatar->SetModel(model);
     BindManager();
-    LuaPlus::LuaObject element;
-    element.AssignNewTable(lua.state);
-    element.SetLightUserData("__object", static_cast<LSD::Element*>(avatar.get()));
-    lua.state->GetGlobals().SetObject("avatar", element);
+    PublishElement("avatar", avatar.get());
     ASSERT_TRUE(lua.Run("mgr:FollowHotPoint('Head');"
                         "inside = mgr:CreateCameraFromConfig({name = 'e', class = 'EmbeddedCamera'}, avatar);"
                         "behind = mgr:CreateCameraFromConfig({name = 't', class = 'ThirdPerson', zoomLevels = {100},"

@@ -33,12 +33,7 @@ LayoutItem::~LayoutItem()
 
 void LayoutItem::SetDocument(ParsedXML* value)
 {
-    if (value == document)
-        return;
-    ParsedXML::Hold(value);
-    ParsedXML* const old = document;
-    document = value;
-    ParsedXML::Drop(old);
+    ParsedXML::Replace(document, value);
 }
 
 void LayoutItem::ResetProperties()

@@ -199,6 +199,16 @@ void ParsedXML::Drop(ParsedXML* file)
         delete file;
 }
 
+void ParsedXML::Replace(ParsedXML*& held, ParsedXML* value)
+{
+    if (value == held)
+        return;
+    Hold(value);
+    ParsedXML* const old = held;
+    held = value;
+    Drop(old);
+}
+
 void ParsedXML::DeleteWhenUnheld()
 {
     if (holders <= 0)

@@ -91,6 +91,8 @@ public:
     // that a file the manager lets go of outlives them (null does nothing).
     static void Hold(ParsedXML* file);
     static void Drop(ParsedXML* file);
+    // A holder's pointer moved to `value`: holds it, then drops the old one.
+    static void Replace(ParsedXML*& held, ParsedXML* value);
     // Deletes the file now when nothing holds it, else when its last holder
     // drops it. Main thread only, as the holders.
     void DeleteWhenUnheld();

@@ -82,12 +82,7 @@ void Widget::RetireSignalTables(SignalTables* tables)
 
 void Widget::SetDocument(ParsedXML* value)
 {
-    if (value == document)
-        return;
-    ParsedXML::Hold(value);
-    ParsedXML* const old = document;
-    document = value;
-    ParsedXML::Drop(old);
+    ParsedXML::Replace(document, value);
 }
 
 Widget::Widget() : signals(new SignalTables)
