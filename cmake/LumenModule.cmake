@@ -148,9 +148,12 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
+get_filename_component(LUMEN_FUZZ_COVERAGE_CHECK ${CMAKE_CURRENT_LIST_DIR}/../tools/fuzz-coverage-check.sh ABSOLUTE)
+
 # lumen_add_fuzzers(<prefix> LIBS <libs...>)
 # One libFuzzer target a fuzz/<Name>.cpp of the calling directory, with a short
-# CTest run on its seed corpus fuzz/corpus/<Name>/.
+# CTest run on its seed corpus fuzz/corpus/<Name>/, and <target>_coverage,
+# which fails when the seeds reach no more coverage than an empty input.
 function(lumen_add_fuzzers prefix)
   cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
   if(NOT LUMEN_FUZZ OR NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
@@ -175,6 +178,10 @@ function(lumen_add_fuzzers prefix)
       ${scratch} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${stem})
     # A run stops at its first report, a leak included.
     set_tests_properties(${exe} PROPERTIES LABELS fuzz ENVIRONMENT "${LUMEN_SANITIZER_ENVIRONMENT}")
+    # A harness that ignores its bytes covers as much on a seed as on nothing.
+    add_test(NAME ${exe}_coverage COMMAND sh ${LUMEN_FUZZ_COVERAGE_CHECK} $<TARGET_FILE:${exe}>
+      ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${stem})
+    set_tests_properties(${exe}_coverage PROPERTIES LABELS fuzz ENVIRONMENT "${LUMEN_SANITIZER_ENVIRONMENT}")
     list(APPEND fuzz_targets ${exe})
   endforeach()
   lumen_precompile_shared(${prefix}_pch SOURCES ${fuzzers} TARGETS ${fuzz_targets} LIBS ${F_LIBS}

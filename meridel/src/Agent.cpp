@@ -153,9 +153,7 @@ void Agent::OnModelLoaded()
 void Agent::ShapeBody()
 {
     const CityKeys& keys = GetCityKeys();
-    // Only when it has none: the holder's creation replaces a map it has.
-    if (!GetOwnMap())
-        CreateAttributeMap();
+    CreateAttributeMap();
     if (const double* const shape = FindAttribute(keys.muscularShape)) {
         if (MDL::Model* const instance = GetModel()->GetInstance())
             instance->SetMuscularShape(static_cast<float>(*shape));
@@ -300,8 +298,7 @@ void Agent::GroundStep(SPM::V3d& p)
             depth = traced.depth;
         }
         LSD::PhysicElement* ground = traced.destination;
-        if (!ground->GetOwnMap())
-            ground->CreateAttributeMap();
+        ground->CreateAttributeMap();
         const double zone = ground->GetAttribute(GetAgentKeys().zoneName);
         if (zone != 0.0)
             currentZone = SYS::Symbol(static_cast<uint32_t>(static_cast<int64_t>(zone)));

@@ -120,8 +120,20 @@ Camera::Camera(const std::string& name, float cameraRate)
 
 Camera::~Camera()
 {
+    SetManager(nullptr);
     if (luaObject.IsTable())
         luaObject.SetNil("__object");
+}
+
+void Camera::SetManager(CameraManager* value)
+{
+    if (manager == value)
+        return;
+    if (manager)
+        manager->ForgetCamera(this);
+    manager = value;
+    if (manager)
+        manager->AdoptCamera(this);
 }
 
 void Camera::Compute(float)
@@ -489,8 +501,14 @@ FollowingCamera::~FollowingCamera()
 
 void FollowingCamera::SetElement(LSD::Element* value)
 {
+    elementGone.disconnect();
     element = value;
     physicElement = dynamic_cast<LSD::PhysicElement*>(value);
+    if (value)
+        elementGone = value->ConnectOnDestroyed([this] {
+            element = nullptr;
+            physicElement = nullptr;
+        });
 }
 
 void FollowingCamera::BindToLua(LuaPlus::LuaObject& table)

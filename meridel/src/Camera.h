@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <boost/signals2/connection.hpp>
+
 #include "luaplus/LuaObject.h"
 #include "spm/Mtx3.h"
 #include "spm/Mtx4x3.h"
@@ -85,7 +87,9 @@ public:
     float GetYawMin() const { return yawMin; }
     float GetYawMax() const { return yawMax; }
 
-    void SetManager(CameraManager* value) { manager = value; }
+    // The manager that made the camera keeps it until a script destroys it,
+    // and deletes it when the manager goes.
+    void SetManager(CameraManager* value);
     CameraManager* GetManager() const { return manager; }
     const std::string& GetName() const { return name; }
     const std::string& GetGroup() const { return group; }
@@ -207,6 +211,8 @@ protected:
 private:
     // A model that loads after the camera is gone must not call into it.
     std::shared_ptr<FollowingCamera*> alive;
+    // The followed element's destruction clears `element`.
+    boost::signals2::scoped_connection elementGone;
 };
 
 // Rides inside the element, which is hidden while the camera is current.

@@ -161,6 +161,15 @@ CameraManager::CameraManager(float cameraRate, ::Camera::CameraDirector* directo
 
 CameraManager::~CameraManager()
 {
+    // Scripts may keep a camera's table: its methods are refused from now on,
+    // and no camera reaches the trajectories going with the manager.
+    currentCamera = nullptr;
+    std::set<Camera*> left;
+    left.swap(cameras);
+    for (Camera* const camera : left) {
+        camera->SetManager(nullptr);
+        delete camera;
+    }
     if (director)
         director->RemoveObserver(this);
     delete commandCategory;
@@ -327,7 +336,7 @@ int CameraManager::CreateAndRegisterCamerasFromFile(const std::string& path)
         return 0;
     }
     try {
-        const std::unique_ptr<XML::Document> document(XML::LoadXmlOrBinaryFile(path));
+        const std::unique_ptr<XML::Document> document(XML::LoadXmlFromFileSystem(normalized));
         if (!document) {
             SYS_LOG_DEBUG(ManagerLogger(), "CameraManager", "Couldn't open cameras description file \"%s\"",
                           path.c_str());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "camera/CameraDirectorObserver.h"
@@ -69,6 +70,11 @@ public:
     Camera* GetCurrentCamera() const { return currentCamera; }
     void SelectCamera(Camera* camera, bool keepPrevious);
     void DestroyCamera(Camera* camera);
+    // The cameras this manager made (Camera::SetManager); those still alive
+    // when the manager goes are deleted with it, their tables emptied.
+    void AdoptCamera(Camera* camera) { cameras.insert(camera); }
+    void ForgetCamera(Camera* camera) { cameras.erase(camera); }
+    const std::set<Camera*>& GetCameras() const { return cameras; }
     void Activate();
     void Compute(float dt);
     void Reset();
@@ -112,6 +118,7 @@ protected:
     std::string hotPointName;
     LuaPlus::LuaObject luaObject;
     std::optional<LuaPlus::LuaObject> registerCamera;
+    std::set<Camera*> cameras;
 };
 
 } // namespace Meridel

@@ -204,7 +204,7 @@ bool Minimap::LoadFromXML(const std::string& name, double size)
     SYS_LOG_INFO(Logger(), "Minimap", "Loading map file %s ", path.c_str());
     SPM::V3d vertices[4];
     try {
-        const std::unique_ptr<XML::Document> document(XML::LoadXmlOrBinaryFile(path));
+        const std::unique_ptr<XML::Document> document(XML::LoadXmlFromFileSystem(path));
         const XML::Element* const root = document ? document->GetRoot() : nullptr;
         if (!root)
             return false;

@@ -1,6 +1,8 @@
 #include "src/Trajectory.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstdlib>
 
 #include <boost/lexical_cast.hpp>
 
@@ -95,6 +97,25 @@ SPM::V3d Trajectory::ReadVector(const std::string& text)
     return v;
 }
 
+bool Trajectory::ReadNumber(const std::string& text, const char* what, float& out)
+{
+    try {
+        out = boost::lexical_cast<float>(text);
+        return true;
+    } catch (const boost::bad_lexical_cast&) {
+        // Only an overflow is the definition's own refusal; other text ends the file.
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        const bool whole = end != text.c_str() && *end == '\0';
+        if (!whole || !(std::fabs(value) > double(FLT_MAX)))
+            throw;
+        SYS_LOG_WARN(Logger("Trajectory"), "Trajectory",
+                     "%s '%s' in trajectory definition is too large for a number: trajectory refused", what,
+                     text.c_str());
+        return false;
+    }
+}
+
 SPM::V3d Trajectory::ReadVectorChild(const XML::Element& child)
 {
     return ReadVector(child.GetText());
@@ -146,8 +167,7 @@ bool TrajectoryArc::ConstructFromElement(const XML::Element& element)
         return false;
     }
     // An unreadable angle throws: the whole file's reading ends.
-    angle = boost::lexical_cast<float>(angleChild->GetText());
-    return true;
+    return ReadNumber(angleChild->GetText(), "Angle", angle);
 }
 
 SPM::V3d TrajectoryArc::GetPosAtPercent(float percent)
@@ -214,8 +234,14 @@ bool TrajectoryTarget::ConstructFromConfig(const LuaPlus::LuaObject& table)
 
 void TrajectoryTarget::SetTarget(LSD::Element* value)
 {
+    elementGone.disconnect();
     element = value;
     physicElement = dynamic_cast<LSD::PhysicElement*>(value);
+    if (value)
+        elementGone = value->ConnectOnDestroyed([this] {
+            element = nullptr;
+            physicElement = nullptr;
+        });
     SPM::Mtx4x3 hotPoint;
     if (element && !hotPointName.empty() && element->GetHotPoint(hotPointName, hotPoint))
         relativePosition.y += hotPoint.pos.y - GetTargetPos().y;

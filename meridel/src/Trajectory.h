@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/signals2/connection.hpp>
+
 #include "spm/Mtx3.h"
 #include "spm/V3d.h"
 #include "src/ObjectWithLua.h"
@@ -49,6 +51,9 @@ public:
     // reads the zero vector.
     static SPM::V3d ReadVector(const std::string& text);
     static SPM::V3d ReadVectorChild(const XML::Element& child);
+    // A number of a trajectory definition. False, with a WARN naming what it
+    // is, for a number too large for a float; text that is no number throws.
+    static bool ReadNumber(const std::string& text, const char* what, float& out);
 
 protected:
     float startDate = 0.0f;
@@ -118,6 +123,8 @@ public:
 private:
     LSD::Element* element = nullptr;
     LSD::PhysicElement* physicElement = nullptr;
+    // The target's destruction clears `element`.
+    boost::signals2::scoped_connection elementGone;
     std::string hotPointName;
     SPM::V3d relativePosition{0.0f, 0.0f, 0.0f};
 };

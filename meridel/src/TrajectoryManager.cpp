@@ -1,7 +1,5 @@
 #include "src/TrajectoryManager.h"
 
-#include <boost/lexical_cast.hpp>
-
 #include "lua/ScriptValues.h"
 #include "src/MeridelLog.h"
 #include "src/Trajectory.h"
@@ -83,7 +81,8 @@ bool TrajectoryManager::CreateTrajectoryFromElement(const XML::Element& element)
             std::string value;
             if (param->GetAttribute("name", paramName) && paramName == "Period" &&
                 param->GetAttribute("value", value)) {
-                period = boost::lexical_cast<float>(value);
+                if (!Trajectory::ReadNumber(value, "Period", period))
+                    return false;
                 break;
             }
         }

@@ -1,5 +1,8 @@
 #include "d3d9/D3D9Buffers.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace D3D9 {
@@ -18,6 +21,65 @@ int32_t CheckBufferCreation(uint32_t length, uint32_t usage, uint32_t pool)
     if (usage & (Usage::RENDERTARGET | Usage::DEPTHSTENCIL | Usage::AUTOGENMIPMAP))
         return Result::INVALIDCALL;
     return Result::OK;
+}
+
+// The vertices (or indices) a draw of that many primitives reads; 0 for a
+// type the device does not draw.
+uint64_t ElementsOfPrimitives(uint32_t type, uint32_t count)
+{
+    switch (type) {
+    case 1: return count;
+    case 2: return uint64_t(count) * 2;
+    case 3: return uint64_t(count) + 1;
+    case 4: return uint64_t(count) * 3;
+    case 5:
+    case 6: return uint64_t(count) + 2;
+    default: return 0;
+    }
+}
+
+// Whether every bound stream holds the vertices [first, first + count).
+bool StreamsHoldVertices(const DeviceRecords& records, int64_t first, uint64_t count)
+{
+    if (count == 0)
+        return true;
+    if (first < 0)
+        return false;
+    for (const auto& entry : records.streams) {
+        const auto* const buffer = static_cast<const VertexBuffer*>(entry.second.buffer);
+        if (!buffer)
+            continue;
+        const uint64_t end = uint64_t(entry.second.offset) + (uint64_t(first) + count) * entry.second.stride;
+        if (end > buffer->GetLength())
+            return false;
+    }
+    return true;
+}
+
+// The smallest and largest of `count` indices from `first`; false when the
+// range leaves the buffer.
+bool IndexRange(const IndexBuffer& buffer, uint64_t first, uint64_t count, uint32_t& lowest, uint32_t& highest)
+{
+    IndexBufferDesc desc;
+    buffer.GetDesc(&desc);
+    const uint64_t size = desc.Format == Format::INDEX32 ? 4 : 2;
+    if ((first + count) * size > buffer.GetLength() || !buffer.Data())
+        return false;
+    lowest = UINT32_MAX;
+    highest = 0;
+    for (uint64_t i = first; i < first + count; ++i) {
+        uint32_t value = 0;
+        if (size == 4) {
+            std::memcpy(&value, buffer.Data() + i * 4, 4);
+        } else {
+            uint16_t half = 0;
+            std::memcpy(&half, buffer.Data() + i * 2, 2);
+            value = half;
+        }
+        lowest = std::min(lowest, value);
+        highest = std::max(highest, value);
+    }
+    return true;
 }
 
 } // namespace
@@ -177,13 +239,16 @@ int32_t Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t prim
         return result;
     if (!records.sceneOpen || type == 0 || type > 6 || !records.streams.count(0))
         return Result::INVALIDCALL;
+    // A range beyond the buffers would be read out of bounds by the back end.
+    if (!StreamsHoldVertices(records, startVertex, ElementsOfPrimitives(type, primitiveCount)))
+        return Result::INVALIDCALL;
     records.primitivesDrawn += primitiveCount;
     backEnd->DrawPrimitive(records, type, startVertex, primitiveCount);
     return Result::OK;
 }
 
-int32_t Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t, uint32_t, uint32_t startIndex,
-                                     uint32_t primitiveCount)
+int32_t Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                                     uint32_t startIndex, uint32_t primitiveCount)
 {
     std::unique_lock<std::recursive_mutex> held(lock, std::defer_lock);
     if (multithreaded)
@@ -193,6 +258,18 @@ int32_t Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t
         return result;
     if (!records.sceneOpen || type == 0 || type > 6 || !records.streams.count(0) || !records.indices)
         return Result::INVALIDCALL;
+    // The index range must lie in the index buffer, its values in the range
+    // the caller declared, and the vertices they name in every stream.
+    const uint64_t indexCount = ElementsOfPrimitives(type, primitiveCount);
+    if (indexCount > 0) {
+        uint32_t lowest = 0, highest = 0;
+        if (!IndexRange(*static_cast<const IndexBuffer*>(records.indices), startIndex, indexCount, lowest, highest))
+            return Result::INVALIDCALL;
+        if (lowest < minIndex || uint64_t(highest) >= uint64_t(minIndex) + vertexCount)
+            return Result::INVALIDCALL;
+        if (!StreamsHoldVertices(records, int64_t(baseVertex) + lowest, uint64_t(highest - lowest) + 1))
+            return Result::INVALIDCALL;
+    }
     records.primitivesDrawn += primitiveCount;
     backEnd->DrawIndexedPrimitive(records, type, baseVertex, startIndex, primitiveCount);
     return Result::OK;

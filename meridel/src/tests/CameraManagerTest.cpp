@@ -18,6 +18,7 @@
 #include "support/CityFixtures.h"
 #include "sys/Symbol.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/DefaultVolume.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -96,6 +97,15 @@ protected:
     }
 
     Meridel::Camera* Registered(int index) { return Meridel::Camera::FromLua(lua.Global("registered")[index]); }
+
+    // The element as the global `name`, a table holding it as "__object".
+    void PublishElement(const char* name, LSD::Element* element)
+    {
+        LuaPlus::LuaObject table;
+        table.AssignNewTable(lua.state);
+        table.SetLightUserData("__object", element);
+        lua.state->GetGlobals().SetObject(name, table);
+    }
 
     StubMovement movement;
     std::unique_ptr<Camera::CameraDirector> director;
@@ -184,6 +194,130 @@ TEST_F(CameraManagerTest, DescriptionFileFailures)
         EXPECT_EQ(log.Count("Exception when loading file " + path, "ERROR"), 1) << log.Dump();
         manager->DestroyCamera(Meridel::Camera::FromLua(lua.Global("kept")));
     }
+}
+
+TEST_F(CameraManagerTest, ANumberTooLargeRefusesItsCameraOnly)
+{
+    BindManager();
+    LogCapture log;
+    const std::string path = folder.WriteFile(
+        "huge.cam", "<c><trajectory name='loop' type='arc'><center>0 0 0</center><start>1 0 0</start>"
+                    "<normal>0 1 0</normal><angle>1e308</angle></trajectory>"
+                    "<trajectory name='slow' type='static'><parameters><param name='Period' value='-1e39'/>"
+                    "</parameters><pos>0 0 0</pos></trajectory>"
+                    "<trajectory name='spot' type='static'><pos>0 0 50</pos></trajectory>"
+                    "<camera name='before' projection='Perspective'><mtx>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</mtx>"
+                    "</camera>"
+                    "<camera name='round' projection='Perspective' class='moving'>"
+                    "<trajectoryref name='loop' type='pos'/><trajectoryref name='spot' type='at'/></camera>"
+                    "<camera name='still' projection='Perspective' class='moving'>"
+                    "<trajectoryref name='slow' type='pos'/><trajectoryref name='spot' type='at'/></camera>"
+                    "<camera name='after' projection='Perspective'><mtx>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</mtx>"
+                    "</camera></c>");
+    EXPECT_EQ(manager->CreateAndRegisterCamerasFromFile(path), 2);
+    ASSERT_EQ(lua.Global("registered").GetN(), 2u);
+    EXPECT_EQ(Registered(1)->GetName(), "before");
+    EXPECT_EQ(Registered(2)->GetName(), "after");
+    EXPECT_EQ(manager->GetTrajectoryManager().GetTrajectory("loop"), nullptr);
+    EXPECT_EQ(manager->GetTrajectoryManager().GetTrajectory("slow"), nullptr);
+    EXPECT_NE(manager->GetTrajectoryManager().GetTrajectory("spot"), nullptr);
+    EXPECT_EQ(log.Count("Angle '1e308' in trajectory definition is too large for a number: trajectory refused", "WARN"),
+              1)
+        << log.Dump();
+    EXPECT_EQ(log.Count("Period '-1e39' in trajectory definition is too large for a number: trajectory refused",
+                        "WARN"),
+              1)
+        << log.Dump();
+    EXPECT_EQ(log.Count("Exception when loading file " + path, "ERROR"), 0) << log.Dump();
+}
+
+TEST_F(CameraManagerTest, DescriptionFileOnAVolume)
+{
+    // Read through the file system: a volume that is not the disk serves it.
+    BindManager();
+    int count = 0;
+    {
+        const TST::DefaultVolume volume(folder.Join("data.vfs"),
+                                        {{"levels/city.cam", "<c><camera name='hall' projection='Perspective'>"
+                                                             "<mtx>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</mtx></camera></c>"}});
+        ASSERT_TRUE(volume.IsOpen());
+        count = manager->CreateAndRegisterCamerasFromFile("levels/city.cam");
+    }
+    EXPECT_EQ(count, 1);
+    ASSERT_EQ(lua.Global("registered").GetN(), 1u);
+    EXPECT_EQ(Registered(1)->GetName(), "hall");
+}
+
+TEST_F(CameraManagerTest, CamerasKeptByScriptsOutliveTheirManagerAsEmptyTables)
+{
+    BindManager();
+    const std::string path = folder.WriteFile(
+        "fly.cam", "<c><trajectory name='path' type='straight'><startPos>0 0 0</startPos><endPos>10 0 0</endPos>"
+                   "</trajectory><trajectory name='spot' type='static'><pos>0 0 50</pos></trajectory>"
+                   "<camera name='fly' projection='Perspective' class='moving'>"
+                   "<trajectoryref name='path' type='pos'/><trajectoryref name='spot' type='at'/></camera></c>");
+    ASSERT_EQ(manager->CreateAndRegisterCamerasFromFile(path), 1);
+    ASSERT_TRUE(lua.Run("fly = registered[1]; fly:Compute(0.5);"
+                        "made = mgr:CreateCameraFromConfig({name = 'a', class = 'StaticCamera'})"))
+        << lua.lastError;
+    EXPECT_EQ(manager->GetCameras().size(), 2u);
+    manager.reset();
+    EXPECT_TRUE(lua.Global("fly")["__object"].IsNil());
+    EXPECT_TRUE(lua.Global("made")["__object"].IsNil());
+    EXPECT_FALSE(lua.Run("fly:Compute(0.5)"));
+    EXPECT_FALSE(lua.Run("made:GetName()"));
+    // A camera a script destroyed first is not deleted again.
+    manager = std::make_unique<Meridel::CameraManager>(0.1f, director.get());
+    BindManager();
+    ASSERT_TRUE(lua.Run("gone = mgr:CreateCameraFromConfig({name = 'g', class = 'StaticCamera'});"
+                        "mgr:DestroyCamera(gone)"))
+        << lua.lastError;
+    EXPECT_TRUE(manager->GetCameras().empty());
+}
+
+TEST_F(CameraManagerTest, ADestroyedElementIsNoLongerFollowed)
+{
+    MeridelTest::CityWorld world;
+    auto avatar = world.Make();
+    avatar->GetTransform().SetPosition(0.0f, 10.0f, 0.0f);
+    BindManager();
+    PublishElement("avatar", avatar.get());
+    ASSERT_TRUE(lua.Run("tm = mgr:GetTrajectoryManager();"
+                        "tm:CreateTrajectoriesFromConfig({{name = 'near', class = 'target', relativePos = {0, 1, 0}},"
+                        "  {name = 'spot', class = 'static', pos = {0, 0, 50}}});"
+                        "tm:GetTrajectory('near'):SetTarget(avatar);"
+                        "inside = mgr:CreateCameraFromConfig({name = 'e', class = 'EmbeddedCamera'}, avatar);"
+                        "behind = mgr:CreateCameraFromConfig({name = 't', class = 'ThirdPerson', zoomLevels = {100},"
+                        "  viewpointmargin = 0}, avatar);"
+                        "track = mgr:CreateCameraFromConfig({name = 'k', class = 'TrackingCamera'}, avatar);"
+                        "fly = mgr:CreateCameraFromConfig({name = 'f', class = 'MovingCamera',"
+                        "  trajectoryrefPos = 'near', trajectoryrefAt = 'spot'})"))
+        << lua.lastError;
+    auto* const target =
+        dynamic_cast<Meridel::TrajectoryTarget*>(manager->GetTrajectoryManager().GetTrajectory("near"));
+    ASSERT_NE(target, nullptr);
+    EXPECT_NEAR(target->GetPosAtPercent(0.0f).y, 11.0f, 1e-3f);
+    std::vector<Meridel::FollowingCamera*> following;
+    for (const char* name : {"inside", "behind", "track"}) {
+        following.push_back(dynamic_cast<Meridel::FollowingCamera*>(Meridel::Camera::FromLua(lua.Global(name))));
+        ASSERT_NE(following.back(), nullptr) << name;
+        EXPECT_EQ(following.back()->GetElement(), avatar.get()) << name;
+    }
+    avatar.reset();
+    for (Meridel::FollowingCamera* camera : following)
+        EXPECT_EQ(camera->GetElement(), nullptr) << camera->GetName();
+    EXPECT_NEAR(target->GetPosAtPercent(0.0f).y, 1.0f, 1e-3f);
+    // Every camera still computes, selected or not.
+    ASSERT_TRUE(lua.Run("for _, c in ipairs({inside, behind, track, fly}) do"
+                        "  mgr:SelectCamera(c, false); mgr:Compute(0.1) end"))
+        << lua.lastError;
+    // A camera destroyed before its element leaves no connection behind.
+    auto other = world.Make("other");
+    ASSERT_TRUE(lua.Run("mgr:DestroyCamera(track)")) << lua.lastError;
+    following.pop_back();
+    following[0]->SetElement(other.get());
+    ASSERT_TRUE(lua.Run("mgr:DestroyCamera(inside)")) << lua.lastError;
+    other.reset();
 }
 
 TEST_F(CameraManagerTest, CamerasFromScripts)
@@ -342,10 +476,7 @@ TEST_F(CameraManagerTest, FollowedHotPointRaisesTheFollowingCameras)
     model->PlaceHotPoint("Head", SPM::V3d(0.0f, 12.0f, 0.0f));
     avatar->SetModel(model);
     BindManager();
-    LuaPlus::LuaObject element;
-    element.AssignNewTable(lua.state);
-    element.SetLightUserData("__object", static_cast<LSD::Element*>(avatar.get()));
-    lua.state->GetGlobals().SetObject("avatar", element);
+    PublishElement("avatar", avatar.get());
     ASSERT_TRUE(lua.Run("mgr:FollowHotPoint('Head');"
                         "inside = mgr:CreateCameraFromConfig({name = 'e', class = 'EmbeddedCamera'}, avatar);"
                         "behind = mgr:CreateCameraFromConfig({name = 't', class = 'ThirdPerson', zoomLevels = {100},"

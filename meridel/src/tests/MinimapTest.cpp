@@ -10,6 +10,7 @@
 #include "gui/Frame.h"
 #include "src/Minimap.h"
 #include "support/CityFixtures.h"
+#include "testsupport/DefaultVolume.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
@@ -318,6 +319,20 @@ TEST_F(MinimapFileTest, ReadsTheQuadOfCurrentAndOldFiles)
     EXPECT_TRUE(log.Contains("map file Levels/Nowhere.mnp not found on disk", "ERROR", "Quarrow.Meridel"));
     EXPECT_FALSE(minimap.LoadFromXML("Broken", 32));
     EXPECT_EQ(minimap.GetMapSize(), 64u); // the scaling is left as it was
+}
+
+TEST_F(MinimapFileTest, ReadsAFileOfAVolume)
+{
+    Start();
+    const TST::DefaultVolume volume(dir.Join("data.vfs"),
+                                    {{"Levels/packed.mnp", "<minimap format='2'><quad>"
+                                                           "<vertex><pos>0 0 0</pos></vertex>"
+                                                           "<vertex><pos>40 0 0</pos></vertex>"
+                                                           "<vertex><pos>0 0 40</pos></vertex>"
+                                                           "<vertex><pos>40 0 40</pos></vertex></quad></minimap>"}});
+    ASSERT_TRUE(volume.IsOpen());
+    EXPECT_TRUE(minimap.LoadFromXML("packed", 64));
+    EXPECT_EQ(minimap.GetCentre().x, 20.0f);
 }
 
 } // namespace

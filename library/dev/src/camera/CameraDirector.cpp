@@ -351,7 +351,7 @@ bool CameraDirector::LoadCAMFile(const std::string& path)
         SYS_LOG_DEBUG(Logger(), "CameraDirector", "The camera description file '%s' doesn't exist", normalized.c_str());
         return false;
     }
-    std::unique_ptr<XML::Document, DocumentReleaser> document(XML::LoadXmlOrBinaryFile(normalized));
+    std::unique_ptr<XML::Document, DocumentReleaser> document(XML::LoadXmlFromFileSystem(normalized));
     if (!document) {
         SYS_LOG_DEBUG(Logger(), "CameraDirector", "Couldn't open cameras description file '%s'", normalized.c_str());
         return false;

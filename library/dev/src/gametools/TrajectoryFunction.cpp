@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gametools/GameToolsLog.h"
+#include "gametools/TrajectoryLua.h"
 #include "lua/ScriptValues.h"
 #include "sys/Log.h"
 
@@ -22,7 +23,7 @@ TrajectoryFunction::TrajectoryFunction(const std::string& typeName) : name(typeN
 TrajectoryFunction::~TrajectoryFunction()
 {
     UnregisterLiveObject(this);
-    ReleaseObjectTable(luaObject);
+    ReleaseLuaObject();
 }
 
 SPM::V3d TrajectoryFunction::ComputePos(double) const
@@ -128,7 +129,7 @@ void TrajectoryFunction::Dump() const
 
 void TrajectoryFunction::Clear()
 {
-    luaObject.Reset();
+    RetireLuaObject();
     parentName.clear();
     beginTime = 0.0;
     endTime = 0.0;
@@ -137,11 +138,37 @@ void TrajectoryFunction::Clear()
     available = true;
 }
 
+void TrajectoryFunction::RetireLuaObject() const
+{
+    if (!luaObject.IsTable()) {
+        luaObject.Reset();
+        return;
+    }
+    // A script may still use the table until the function has a new user;
+    // the oldest beyond a few are emptied at once.
+    retiredTables.push_back(luaObject);
+    luaObject.Reset();
+    while (retiredTables.size() > kRetiredTablesKept) {
+        ReleaseObjectTable(retiredTables.front());
+        retiredTables.erase(retiredTables.begin());
+    }
+}
+
+void TrajectoryFunction::ReleaseLuaObject()
+{
+    // A script keeping an old table must not drive the function's next user.
+    for (LuaPlus::LuaObject& table : retiredTables)
+        ReleaseObjectTable(table);
+    retiredTables.clear();
+    ReleaseObjectTable(luaObject);
+}
+
 LuaPlus::LuaObject TrajectoryFunction::GetLuaObject(LuaPlus::LuaState* state) const
 {
     if (!state)
         return LuaPlus::LuaObject();
     if (!luaObject.IsTable() || luaObject.GetState() != state) {
+        RetireLuaObject();
         const LuaPlus::LuaStackTopRestore restore(state->GetCState());
         luaObject.AssignNewTable(state);
         const_cast<TrajectoryFunction*>(this)->RegisterLuaMethods(luaObject);

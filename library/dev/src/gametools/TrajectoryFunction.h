@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "gametools/TrajectoryLua.h"
 #include "luaplus/LuaObject.h"
@@ -54,6 +55,10 @@ public:
 
     // The function's table in `state`, made on first use or for another state.
     LuaPlus::LuaObject GetLuaObject(LuaPlus::LuaState* state) const;
+    // Empties "__object" of every table handed out (the current one and those
+    // Clear dropped): calls through them are refused. The pool calls it when
+    // it frees the function for good or hands it to a new user.
+    void ReleaseLuaObject();
 
 protected:
     explicit TrajectoryFunction(const std::string& typeName);
@@ -71,8 +76,13 @@ private:
     SPM::V3d origin;
     SPM::V3d originSpeed;
     bool available = true;
+    // Keeps the table as a dropped one, still live for scripts that hold it.
+    void RetireLuaObject() const;
+
+    static constexpr std::size_t kRetiredTablesKept = 8;
     // A cache of the script side, made on demand even for const functions.
     mutable LuaPlus::LuaObject luaObject;
+    mutable std::vector<LuaPlus::LuaObject> retiredTables;
 };
 
 } // namespace GameTools::Trajectories

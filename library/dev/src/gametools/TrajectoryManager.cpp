@@ -23,8 +23,10 @@ TrajectoryFunction* TrajectoryFunctionContainer::GetFirstAvailable() const
 
 void TrajectoryFunctionContainer::ReleaseAll()
 {
-    for (TrajectoryFunction* function : functions)
+    for (TrajectoryFunction* function : functions) {
+        function->ReleaseLuaObject();
         function->SetAvailable(true);
+    }
 }
 
 TrajectoryManager::TrajectoryManager() : TrajectoryManager(nullptr) {}
@@ -91,6 +93,7 @@ TrajectoryFunction* TrajectoryManager::GetOrCreateTrajectoryFunction(const std::
     TrajectoryFunctionContainer& pool = containers[typeName];
     if (TrajectoryFunction* const free = pool.GetFirstAvailable()) {
         free->Clear();
+        free->ReleaseLuaObject();
         free->SetAvailable(false);
         return free;
     }
@@ -119,6 +122,7 @@ StopFunction* TrajectoryManager::GetStopFunction()
     StopFunction* stop = dynamic_cast<StopFunction*>(fallbackStopFunctions.GetFirstAvailable());
     if (stop) {
         stop->Clear();
+        stop->ReleaseLuaObject();
     } else {
         stop = new StopFunction();
         fallbackStopFunctions.Add(stop);

@@ -5,6 +5,7 @@
 
 #include "gui/Alignment.h"
 #include "gui/Layout.h"
+#include "gui/ParsedXML.h"
 #include "gui/Widget.h"
 
 namespace GUI {
@@ -23,6 +24,17 @@ int32_t OffsetForAlignment(int32_t alignment, int32_t space, int32_t size)
 }
 
 } // namespace
+
+LayoutItem::~LayoutItem()
+{
+    parent = nullptr;
+    SetDocument(nullptr);
+}
+
+void LayoutItem::SetDocument(ParsedXML* value)
+{
+    ParsedXML::Replace(document, value);
+}
 
 void LayoutItem::ResetProperties()
 {

@@ -27,7 +27,7 @@ public:
     LayoutItem& operator=(const LayoutItem&) = delete;
 
     // Virtual interface, in slot order.
-    virtual ~LayoutItem() { parent = nullptr; }
+    virtual ~LayoutItem();
     virtual void DetachFromOwner(Layout&) {}
     virtual void Animate(float seconds) = 0;
     virtual int32_t GetHorizontalStretch() const = 0;
@@ -79,7 +79,8 @@ public:
     const XML::Element* GetElement() const { return element; }
     void SetElement(const XML::Element* value) { element = value; }
     ParsedXML* GetDocument() const { return document; }
-    void SetDocument(ParsedXML* value) { document = value; }
+    // The item holds its file (ParsedXML::Hold).
+    void SetDocument(ParsedXML* value);
 
     // Alignment codes: 0 inherit, 1 left or top, 2 centre, 3 right or
     // bottom; other values are kept and place as centred.

@@ -65,7 +65,9 @@ const char* const kDocumentHoldMeta = "GUI.ParsedXML.Hold";
 int FreeDocumentHold(lua_State* L)
 {
     if (ParsedXML*** const hold = static_cast<ParsedXML***>(lua_touserdata(L, 1))) {
+        ParsedXML* const document = *hold ? **hold : nullptr;
         delete *hold;
+        ParsedXML::Drop(document);
         *hold = nullptr;
     }
     return 0;
@@ -183,6 +185,36 @@ ParsedXML::ParsedXML(const std::string& fileName, XML::Document* parsed)
     for (std::size_t position = 0; position < styles.size(); ++position)
         styles[position]->ResolveStyleReferences(styles, position);
     ReadTabStops(root);
+}
+
+void ParsedXML::Hold(ParsedXML* file)
+{
+    if (file)
+        ++file->holders;
+}
+
+void ParsedXML::Drop(ParsedXML* file)
+{
+    if (file && --file->holders <= 0 && file->deleteWhenUnheld)
+        delete file;
+}
+
+void ParsedXML::Replace(ParsedXML*& held, ParsedXML* value)
+{
+    if (value == held)
+        return;
+    Hold(value);
+    ParsedXML* const old = held;
+    held = value;
+    Drop(old);
+}
+
+void ParsedXML::DeleteWhenUnheld()
+{
+    if (holders <= 0)
+        delete this;
+    else
+        deleteWhenUnheld = true;
 }
 
 const XML::Element* ParsedXML::GetRootElement() const
@@ -509,6 +541,7 @@ LuaPlus::LuaObject ParsedXML::GetLuaObject(LuaPlus::LuaState* state)
     lua_newtable(L);
     ParsedXML*** const hold = static_cast<ParsedXML***>(lua_newuserdata(L, sizeof(ParsedXML**)));
     *hold = new ParsedXML*(this);
+    Hold(this);
     if (luaL_newmetatable(L, kDocumentHoldMeta)) {
         lua_pushcfunction(L, &FreeDocumentHold);
         lua_setfield(L, -2, "__gc");

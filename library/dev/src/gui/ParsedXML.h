@@ -87,6 +87,17 @@ public:
     // the document alive until Lua collects it.
     LuaPlus::LuaObject GetLuaObject(LuaPlus::LuaState* state);
 
+    // Widgets, layout items and script tables made from the file hold it, so
+    // that a file the manager lets go of outlives them (null does nothing).
+    static void Hold(ParsedXML* file);
+    static void Drop(ParsedXML* file);
+    // A holder's pointer moved to `value`: holds it, then drops the old one.
+    static void Replace(ParsedXML*& held, ParsedXML* value);
+    // Deletes the file now when nothing holds it, else when its last holder
+    // drops it. Main thread only, as the holders.
+    void DeleteWhenUnheld();
+    int GetHolderCount() const { return holders; }
+
 private:
     void ReadIncludes(const XML::Element* root);
     void ReadTabStops(const XML::Element* root);
@@ -100,6 +111,8 @@ private:
     std::vector<implementation::XMLResourceContainer*> styles;
     std::vector<std::string> tabStops;
     std::vector<std::unique_ptr<TabStopLocator>> locators;
+    int holders = 0;
+    bool deleteWhenUnheld = false;
 };
 
 } // namespace GUI

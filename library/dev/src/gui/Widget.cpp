@@ -9,6 +9,7 @@
 #include "gui/Container.h"
 #include "gui/GuiLog.h"
 #include "gui/Layout.h"
+#include "gui/ParsedXML.h"
 #include "gui/RenderParameters.h"
 #include "gui/StyleApplier.h"
 #include "gui/WidgetSignalTables.h"
@@ -79,6 +80,11 @@ void Widget::RetireSignalTables(SignalTables* tables)
         delete tables;
 }
 
+void Widget::SetDocument(ParsedXML* value)
+{
+    ParsedXML::Replace(document, value);
+}
+
 Widget::Widget() : signals(new SignalTables)
 {
     textColorSet.SetFallback(&colorSet);
@@ -91,7 +97,7 @@ Widget::~Widget()
                      name.c_str());
     Call(XMLVocabulary::Get().destroyedSignal);
     RemoveFromParent();
-    document = nullptr;
+    SetDocument(nullptr);
     InvalidateLuaTable();
     SYS_LOG_DEBUG(logger, "Widget_ABC", "Deleted widget named '%s' with pointer=0x%x", name.c_str(),
                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)));

@@ -116,7 +116,8 @@ public:
     // The Lua "SetWidgetName"; Lua "SetName" also applies the style.
     void SetName(const std::string& value) { name = value; }
     ParsedXML* GetDocument() const { return document; }
-    void SetDocument(ParsedXML* value) { document = value; }
+    // The widget holds its file (ParsedXML::Hold).
+    void SetDocument(ParsedXML* value);
     const XML::Element* GetElement() const { return element; }
     void SetElement(const XML::Element* value) { element = value; }
     StyleApplier* GetStyleApplier() const { return styleApplier; }

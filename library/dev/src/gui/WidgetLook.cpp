@@ -249,7 +249,7 @@ bool Widget::HasAnimationSlots() const
 
 void Widget::PreReadProperties(ParsedXML* newDocument, const XML::Element* newElement)
 {
-    document = newDocument;
+    SetDocument(newDocument);
     if (!newElement)
         return;
     const std::string path = newDocument ? newDocument->GetFolder() : std::string();

@@ -89,8 +89,9 @@ void XMLManager::DeleteAll()
         }
         cache.clear();
     }
+    // Widgets and scripts may still hold a file: it goes with the last of them.
     for (ParsedXML* const parsed : alive)
-        delete parsed;
+        parsed->DeleteWhenUnheld();
 }
 
 } // namespace GUI

@@ -28,7 +28,8 @@ public:
     ParsedXML* Get(const std::string& fileName);
     // Parses without touching the cache; the result is left to the collector.
     virtual ParsedXML* Load(const std::string& fileName);
-    // Deletes the files still alive and forgets every name.
+    // Forgets every name and deletes the files still alive, each once no
+    // widget or script holds it any more.
     void DeleteAll();
 
 private:

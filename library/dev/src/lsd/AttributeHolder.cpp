@@ -42,6 +42,9 @@ SYS::Symbol AttributeHolder::GetSymbolAttribute(SYS::Symbol key) const
 
 void AttributeHolder::CreateAttributeMap()
 {
+    // A holder's own attributes are never replaced: only a missing map is made.
+    if (ownMap)
+        return;
     if (parent && parent->ownMap)
         ownMap = std::make_unique<AttributeMap>(*parent->ownMap);
     else

@@ -56,6 +56,8 @@ public:
     void SetBoolAttribute(SYS::Symbol key, bool value) { SetAttribute(key, value ? 1.0 : 0.0); }
     void SetSymbolAttribute(SYS::Symbol key, SYS::Symbol value) { SetAttribute(key, double(value.GetIndex())); }
     void IncreaseAnimCounterDone(double amount);
+    // Gives a holder without its own map a copy of its parent's; an own map
+    // is kept as it is.
     void CreateAttributeMap();
     // Stored as is, 0 included, without notification.
     void SetAttributeSilently(SYS::Symbol key, double value);

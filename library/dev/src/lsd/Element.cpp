@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cinttypes>
 
+#include <boost/signals2/signal.hpp>
+
 #include "cln/AABox.h"
 #include "d3d9/D3D9Constants.h"
 #include "dpy/BatchRenderer.h"
@@ -113,10 +115,24 @@ Element::Element(Parameters* parameters, GameComputationsInterface* computations
     RegisterLiveElement(this);
 }
 
+struct Element::DestroyedSignal
+{
+    boost::signals2::signal<void()> signal;
+};
+
+boost::signals2::connection Element::ConnectOnDestroyed(const std::function<void()>& slot)
+{
+    if (!destroyedSignal)
+        destroyedSignal = std::make_unique<DestroyedSignal>();
+    return destroyedSignal->signal.connect(slot);
+}
+
 Element::~Element()
 {
     SYS_LOG_INFO(Logger(), "Element", "deleting element %s (address 0x%" PRIxPTR ")", name.c_str(),
                  reinterpret_cast<uintptr_t>(this));
+    if (destroyedSignal)
+        destroyedSignal->signal();
     // Scripts keeping the table, or a copy of "__object", now reach guards.
     UnregisterLiveElement(this);
     ProtectDeletedLuaObject(luaObject);

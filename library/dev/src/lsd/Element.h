@@ -163,6 +163,9 @@ public:
     static void PostToHandle(const std::shared_ptr<ElementHandle>& target, std::function<void()> call);
     void SetLevel(Level* value);
     Level* GetLevel() const { return level; }
+    // Called first thing in the destructor: whoever keeps a plain pointer to
+    // the element forgets it there. The holder cuts the connection when it goes.
+    boost::signals2::connection ConnectOnDestroyed(const std::function<void()>& slot);
 
     // Animation.
     void ComputeAnimation();
@@ -363,6 +366,8 @@ private:
     GameRenderInterface* render;
     bool createComponentsOnRead = true;
     std::shared_ptr<ElementHandle> handle;
+    struct DestroyedSignal;
+    std::unique_ptr<DestroyedSignal> destroyedSignal;
     boost::signals2::scoped_connection modelConnection;
     const AbstractModel* connectedModel = nullptr;
     bool modelHasKeywordAnimations = false;

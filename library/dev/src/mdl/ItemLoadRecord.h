@@ -27,6 +27,8 @@ public:
     // freed again.
     static void Forget(const ArchiveItem* item);
     bool Keeps(const void* object) const override;
+    // The items this read has built so far.
+    const std::vector<ArchiveItem*>& GetItems() const { return items; }
 
     void Accept();
     // Removes the items from `archive` and the current loader, then frees them.

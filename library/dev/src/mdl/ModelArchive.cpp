@@ -30,6 +30,7 @@
 
 #include "cln/VolumeSerialization.h"
 #include "dpy/AbstractTexture.h"
+#include "dpy/Mesh.h"
 #include "dpy/MeshSerialization.h"
 #include "dpy/ShaderConstants.h"
 #include "mdl/AbstractClip.h"
@@ -779,6 +780,76 @@ void DataArchive::serialize(Archive& archive, unsigned version)
     boost::serialization::split_member(archive, *this, version);
 }
 
+namespace {
+
+// The vertices (or indices) a draw of that many primitives reads; 0 for a
+// type nothing draws.
+uint64_t SubGeometryElements(uint32_t type, uint64_t count)
+{
+    switch (type > 8 ? type - 8 : type) {
+    case 1: return count;
+    case 2: return count * 2;
+    case 3: return count + 1;
+    case 4: return count * 3;
+    case 5:
+    case 6: return count + 2;
+    default: return 0;
+    }
+}
+
+// Why drawing the sub-geometry would read outside its buffers, or null.
+const char* SubGeometryRangeFault(const SGGeometry& sub)
+{
+    DPY::Mesh* const mesh = sub.buffers ? sub.buffers->GetMesh() : nullptr;
+    DPY::AbstractVertexBuffer* const vertices = mesh ? mesh->GetVertexBuffer() : nullptr;
+    if (!vertices)
+        return nullptr; // drawn as nothing, with its own message
+    if (sub.primitiveCount < 0 || sub.startIndex < 0 || sub.baseVertexIndex < 0)
+        return "has a negative start or count";
+    const uint64_t elements = SubGeometryElements(uint32_t(mesh->GetPrimitiveType()), uint64_t(sub.primitiveCount));
+    if (elements == 0)
+        return nullptr;
+    const uint64_t vertexCount = vertices->GetVertexCount();
+    DPY::AbstractIndexBuffer* const indices = mesh->GetIndexBuffer();
+    if (!indices)
+        return uint64_t(sub.baseVertexIndex) + elements > vertexCount ? "reaches past its vertex buffer" : nullptr;
+    if (uint64_t(sub.startIndex) + elements > indices->GetIndexCount())
+        return "reaches past its index buffer";
+    const uint16_t* const values =
+        indices->Lock(DPY::LockFlags::kReadOnly, uint32_t(elements), uint32_t(sub.startIndex));
+    if (!values)
+        return "has indices that cannot be read";
+    uint32_t highest = 0;
+    for (uint64_t i = 0; i < elements; ++i)
+        highest = std::max<uint32_t>(highest, values[i]);
+    indices->Unlock();
+    if (uint64_t(sub.baseVertexIndex) + highest >= vertexCount)
+        return "has an index past its vertex buffer";
+    return nullptr;
+}
+
+// A sub-geometry that would be drawn out of bounds (a downloaded file's
+// mistake) is refused: it draws nothing.
+void RefuseSubGeometriesOutOfRange(const std::vector<ArchiveItem*>& items, const SYS::Uri& path)
+{
+    for (ArchiveItem* const item : items) {
+        const Geometry* const geometry = dynamic_cast<const Geometry*>(item);
+        if (!geometry)
+            continue;
+        for (const auto& entry : geometry->GetSubGeometries()) {
+            SGGeometry* const sub = entry.second;
+            const char* const fault = sub && sub->primitiveCount != 0 ? SubGeometryRangeFault(*sub) : nullptr;
+            if (!fault)
+                continue;
+            SYS_LOG_ERROR(MDL::logger, "DataArchive", "Archive %s: sub-geometry %s of %s %s: it is not drawn",
+                          path.CStr(), entry.first.ToCString(), geometry->GetKey().ToCString(), fault);
+            sub->primitiveCount = 0;
+        }
+    }
+}
+
+} // namespace
+
 bool DataArchive::LoadArchive(const SYS::Uri& path)
 {
     SYS_LOG_DEBUG(MDL::logger, "DataArchive", "Loading archive %s", path.CStr());
@@ -789,8 +860,10 @@ bool DataArchive::LoadArchive(const SYS::Uri& path)
             SYS::IArchive reader(path.ToString());
             loaded = SPM::DataArchiveFrontEnd::Load(reader, *this);
         }
-        if (loaded)
+        if (loaded) {
+            RefuseSubGeometriesOutOfRange(record.GetItems(), path);
             record.Accept();
+        }
         else
             record.Refuse(*this);
     }

@@ -580,7 +580,7 @@ void SoundManager::LoadSoundDefinitions(const std::string& path)
         return;
     std::unique_ptr<XML::Document> document;
     try {
-        document.reset(XML::LoadXmlOrBinaryFile(path));
+        document.reset(XML::LoadXmlFromFileSystem(path));
     } catch (const std::exception&) {
         return;
     }

@@ -4,6 +4,7 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/tokenizer.hpp>
 
+#include "spm/SpmLog.h"
 #include "xml/Document.h"
 #include "xml/XML_Helpers.h"
 
@@ -31,6 +32,45 @@ void ReadComponent(const XML::Element* element, const char* name, float& value)
 {
     if (element)
         GetTextAsFloat(element->FindChild(name), value);
+}
+
+// The attribute form of a vector: x= y= z=, each kept when absent; throws on
+// a value that is no number, as the text form does.
+bool ReadComponentAttributes(const XML::Element& element, V3d& out)
+{
+    bool any = false;
+    const char* const names[] = {"x", "y", "z"};
+    for (int i = 0; i < 3; ++i) {
+        std::string text;
+        if (!element.GetAttribute(names[i], text))
+            continue;
+        boost::algorithm::trim(text);
+        out[i] = boost::lexical_cast<float>(text);
+        any = true;
+    }
+    return any;
+}
+
+// A row of the attribute form of a matrix: "x y z" as an attribute, or a
+// vector child; false when the element gives neither.
+bool ReadMatrixRow(const XML::Element& element, const char* name, V3d& out)
+{
+    std::string text;
+    if (element.GetAttribute(name, text)) {
+        float values[3] = {out.x, out.y, out.z};
+        const boost::char_separator<char> separator(" \t\r\n");
+        const Tokenizer tokens(text, separator);
+        int i = 0;
+        for (auto it = tokens.begin(); it != tokens.end() && i < 3; ++it, ++i)
+            values[i] = boost::lexical_cast<float>(*it);
+        out = V3d(values[0], values[1], values[2]);
+        return true;
+    }
+    if (const XML::Element* const child = element.FindChild(name)) {
+        ReadV3dFromXML(child, out);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -79,10 +119,20 @@ void ReadV2dFromXML(const XML::Element* element, V2d& out)
 
 void ReadV3dFromXML(const XML::Element* element, V3d& out)
 {
-    if (element && element->FindChild("x")) {
+    if (!element)
+        return;
+    if (element->FindChild("x")) {
         ReadComponent(element, "x", out.x);
         ReadComponent(element, "y", out.y);
         ReadComponent(element, "z", out.z);
+        return;
+    }
+    if (ReadComponentAttributes(*element, out))
+        return;
+    std::string text;
+    if (!element->GetText(text) || boost::algorithm::trim_copy(text).empty()) {
+        SYS_LOG_WARN(logger, "MathsXml", "Vector element '%s' gives no value (children, attributes or text)",
+                     element->GetName().c_str());
         return;
     }
     float values[3] = {out.x, out.y, out.z};
@@ -125,6 +175,16 @@ void ReadMtx4x3FromXML(const XML::Element* element, Mtx4x3& out)
             ReadMtx3FromXML(rot, m.GetRotation());
             ReadV3dFromXML(pos, m.pos);
             m.Orthonormalize();
+            out = m;
+        } else if (element->HasAttribute("right") || element->HasAttribute("up") || element->HasAttribute("at") ||
+                   element->HasAttribute("point") || element->FindChild("right") || element->FindChild("point")) {
+            // Rows the element does not give keep the identity's.
+            Mtx4x3 m = Mtx4x3::Identity();
+            ReadMatrixRow(*element, "right", m.right);
+            ReadMatrixRow(*element, "up", m.up);
+            ReadMatrixRow(*element, "at", m.at);
+            ReadMatrixRow(*element, "point", m.pos);
+            m.GetRotation().Orthonormalize();
             out = m;
         } else if (element->IsNamed("mtx")) {
             // Numbers the text does not give keep the identity's.

@@ -15,9 +15,11 @@ namespace SPM {
 
 // Readers of the maths types from XML elements of either document form: one
 // child per component, or the numbers as the element's text (separated by
-// blanks, tabs and line breaks). A missing element reads nothing. In the text
-// forms a token that is no number throws boost::bad_lexical_cast to the
-// caller (ReadPolygon2DFromXML included), except in ReadMtx4x3FromXML.
+// blanks, tabs and line breaks); vectors also take x= y= z= attributes. A
+// missing element reads nothing; a vector element that gives no value is
+// logged. In the text and attribute forms a token that is no number throws
+// boost::bad_lexical_cast to the caller (ReadPolygon2DFromXML included),
+// except in ReadMtx4x3FromXML.
 
 // At most count numbers into out; entries the text does not reach are kept.
 void ReadFloatsFromXML(const XML::Element* element, float* out, int count);
@@ -26,7 +28,9 @@ void ReadV3dFromXML(const XML::Element* element, V3d& out);
 // Children "right", "up", "at", or nine numbers stored only when the
 // attribute "major" is "column".
 void ReadMtx3FromXML(const XML::Element* element, Mtx3& out);
-// Children "rot" and "pos" (rotation orthonormalized), or the sixteen numbers
+// Children "rot" and "pos" (rotation orthonormalized); or rows "right", "up",
+// "at", "point" as attributes ("x y z") or vector children (rotation
+// orthonormalized, rows not given from the identity); or the sixteen numbers
 // of an element named "mtx"; the identity otherwise or on a bad number.
 void ReadMtx4x3FromXML(const XML::Element* element, Mtx4x3& out);
 // Four numbers (quaternions, planes); components the text does not give are kept.

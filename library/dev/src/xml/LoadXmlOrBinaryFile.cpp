@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "sys/Log.h"
+#include "sys/MemFile.h"
+#include "sys/MultiFileSystem.h"
 #include "sys/SystemInit.h"
 #include "sys/Time.h"
 #include "xml/BinDocument.h"
@@ -69,6 +71,24 @@ Document* LoadXmlOrBinaryFile(const std::string& path)
     std::unique_ptr<BinDocument> loaded;
     const double total = TimedLoad(path, loaded, [&path] { return XMLToBinConverter().ParseFile(path); });
     LogTotal(total);
+    return loaded.release();
+}
+
+Document* LoadXmlFromFileSystem(const std::string& path)
+{
+    const std::unique_ptr<SYS_MemFile> file(SYS::MultiFileSystem::Instance().OpenReadOnlyMem(path));
+    if (!file) {
+        SYS_LOG_ERROR(logger, "XMLDocument", "Unable to open XML file: %s", path.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<BinDocument> loaded;
+    const double total = TimedLoad(path, loaded, [&file] {
+        const char* const data = file->GetData();
+        return XMLToBinConverter().ParseBuffer(data, data ? file->GetSize() : 0);
+    });
+    LogTotal(total);
+    if (!loaded)
+        SYS_LOG_ERROR(logger, "XMLDocument", "Unable to load XML file: %s", path.c_str());
     return loaded.release();
 }
 

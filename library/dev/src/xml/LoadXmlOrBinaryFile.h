@@ -20,6 +20,9 @@ using DocumentLoader = std::function<Document*(const std::string& path)>;
 Document* LoadXmlOrBinaryFile(const std::string& path, const DocumentLoader& loader);
 Document* LoadXmlOrBinaryFile(const std::string& path);
 Document* LoadXmlOrBinaryFile(const std::string& path, ParsingOptions* options);
+// Reads the file through the virtual file system (any mounted volume, not
+// only the disk) and parses it from memory as outside input.
+Document* LoadXmlFromFileSystem(const std::string& path);
 
 Document* LoadXmlWithParameters(const std::string& path, const ParameterMap& parameters, ParsingOptions* options);
 Document* LoadXmlWithExternalStyleSheet(const std::string& path, const std::string& styleSheetPath);

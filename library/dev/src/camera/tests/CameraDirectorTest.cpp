@@ -23,6 +23,7 @@
 #include "luaplus/LuaObject.h"
 #include "sys/OptionHandle.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/DefaultVolume.h"
 #include "testsupport/TempDir.h"
 #include "xml/Parser.h"
 #include "support/GuardedChunk.h"
@@ -157,6 +158,18 @@ TEST_F(CameraDirectorTest, CameraFilesCreateTheirCamerasAndSkipTheBadOnes)
     EXPECT_FALSE(director->LoadCAMFile(kData + "/Truncated.cam"));
     EXPECT_TRUE(log.Contains("Couldn't open cameras description file '" + kData + "/Truncated.cam'", "DEBUG"));
     EXPECT_EQ(6u, director->GetCameramen().size());
+}
+
+TEST_F(CameraDirectorTest, CameraFilesOfAVolume)
+{
+    director->Initialize(nullptr);
+    TST::TempDir folder;
+    const TST::DefaultVolume volume(folder.Join("data.vfs"),
+                                    {{"levels/packed.cam", "<cameras><camera name='gate' projection='Perspective' type='Static'>"
+                                                           "<mtx>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</mtx></camera></cameras>"}});
+    ASSERT_TRUE(volume.IsOpen());
+    ASSERT_TRUE(director->LoadCAMFile("levels/packed.cam"));
+    EXPECT_EQ((std::vector<std::string>{"camera0", "gate"}), LuaNames());
 }
 
 TEST_F(CameraDirectorTest, CameraCountGivesPermanentLegacyCameramen)

@@ -3,6 +3,9 @@
 // the mapped streams.
 #include "dpy/D3D9VertexBuffer.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "dpy/Driver.h"
@@ -101,6 +104,66 @@ TEST_F(D3D9BufferTest, FailedCallsAreLoggedAndGiveNothing)
     renderer->EndRender();
     EXPECT_EQ(log.Count("DrawPrimitive Failed", "ERROR"), 1);
     EXPECT_EQ(Device()->GetRecords().primitivesDrawn, 2u);
+}
+
+TEST_F(D3D9BufferTest, DrawsOutsideTheBuffersAreRefusedByTheDevice)
+{
+    TST::LogCapture log;
+    DPY::D3D9VertexBuffer vertices;
+    ASSERT_TRUE(vertices.Construct(4, kPositionUv, 0));
+    DPY::D3D9IndexBuffer indices;
+    ASSERT_TRUE(indices.Construct(6));
+    uint16_t* const data = indices.Lock(0, 6, 0);
+    ASSERT_NE(data, nullptr);
+    const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+    std::copy(quad, quad + 6, data);
+    indices.Unlock();
+    vertices.SetStreamSource(0);
+    indices.SetIndices();
+    ASSERT_TRUE(renderer->BeginRender());
+    struct Draw
+    {
+        const char* what;
+        uint32_t primitives, baseVertex, firstIndex;
+        bool drawn;
+    };
+    const Draw indexed[] = {
+        {"the whole quad", 2, 0, 0, true},
+        {"the second triangle", 1, 0, 3, true},
+        {"indices past the buffer", 1, 0, 4, false},
+        {"more primitives than indices", 3, 0, 0, false},
+        {"a base vertex moving indices past the vertices", 2, 1, 0, false},
+    };
+    for (const Draw& draw : indexed) {
+        SCOPED_TRACE(draw.what);
+        log.Clear();
+        const uint32_t before = Device()->GetRecords().primitivesDrawn;
+        vertices.RenderIndexed(DPY::PrimitiveType::eTriangleList, draw.primitives, draw.baseVertex, draw.firstIndex);
+        EXPECT_EQ(Device()->GetRecords().primitivesDrawn - before, draw.drawn ? draw.primitives : 0u);
+        EXPECT_EQ(log.Count("DrawIndexedPrimitive Failed", "ERROR"), draw.drawn ? 0 : 1);
+    }
+    const Draw plain[] = {
+        {"the whole strip", 2, 0, 0, true},
+        {"a strip past the vertices", 3, 0, 0, false},
+        {"a start past the vertices", 2, 1, 0, false},
+    };
+    for (const Draw& draw : plain) {
+        SCOPED_TRACE(draw.what);
+        log.Clear();
+        const uint32_t before = Device()->GetRecords().primitivesDrawn;
+        vertices.Render(DPY::PrimitiveType::eTriangleStrip, draw.primitives, draw.baseVertex);
+        EXPECT_EQ(Device()->GetRecords().primitivesDrawn - before, draw.drawn ? draw.primitives : 0u);
+        EXPECT_EQ(log.Count("DrawPrimitive Failed", "ERROR"), draw.drawn ? 0 : 1);
+    }
+    // An index value beyond the vertices, as a damaged download has it.
+    uint16_t* const again = indices.Lock(0, 6, 0);
+    ASSERT_NE(again, nullptr);
+    again[4] = 40000;
+    indices.Unlock();
+    log.Clear();
+    vertices.RenderIndexed(DPY::PrimitiveType::eTriangleList, 2, 0, 0);
+    EXPECT_EQ(log.Count("DrawIndexedPrimitive Failed", "ERROR"), 1);
+    renderer->EndRender();
 }
 
 TEST_F(D3D9BufferTest, StreamTwoBecomesTheSecondTextureCoordinateSet)

@@ -220,8 +220,36 @@ TEST_F(TrajectoryManagerTest, ClearLeavesOnlyFreeFunctions)
     EXPECT_EQ(functions, 9u);
     EXPECT_NE(Run("r:GetCurrentPos()").find("__object"), std::string::npos);
     EXPECT_NE(Run("kept[1]:GetPos()").find("__object"), std::string::npos);
-    // Pooled functions live on, free.
-    EXPECT_EQ(Run("loose:GetOrigin()"), "");
+    // Pooled functions live on, free; the table handed out reaches none of them.
+    EXPECT_NE(Run("loose:GetOrigin()").find("__object"), std::string::npos);
+}
+
+TEST_F(TrajectoryManagerTest, ATableOfAFreedFunctionDrivesNothing)
+{
+    ASSERT_EQ(Run("old = TrajectoryManager:CreateTrajectoryFunction('Kite')\n"
+                  "TrajectoryManager:Clear()\n"
+                  "new = TrajectoryManager:CreateTrajectoryFunction('Kite')"),
+              "");
+    // The pool hands the same function to its next caller: the old table must not drive it.
+    EXPECT_NE(Run("old:SetOrigin({5, 5, 5})").find("__object"), std::string::npos);
+    EXPECT_EQ(Number("new:GetOrigin()[1]"), 0.0);
+    // Freed by its own Clear, it is emptied once the pool hands it out again.
+    ASSERT_EQ(Run("new:Clear()"), "");
+    EXPECT_EQ(Run("new:GetBeginTime()"), "");
+    ASSERT_EQ(Run("newer = TrajectoryManager:CreateTrajectoryFunction('Kite')"), "");
+    EXPECT_NE(Run("new:GetBeginTime()").find("__object"), std::string::npos);
+
+    // Once the manager has deleted its pool, no table kept before reaches it.
+    auto* const other = new GT::TrajectoryManager();
+    other->InitLua(state);
+    ASSERT_EQ(Run("cleared = TrajectoryManager:CreateTrajectoryFunction('Kite')\n"
+                  "TrajectoryManager:Clear()\n"
+                  "held = TrajectoryManager:CreateTrajectoryFunction('StopFunction')"),
+              "");
+    delete other;
+    EXPECT_NE(Run("cleared:GetOrigin()").find("__object"), std::string::npos);
+    EXPECT_NE(Run("held:GetOrigin()").find("__object"), std::string::npos);
+    manager->InitLua(state);
 }
 
 TEST_F(TrajectoryManagerTest, InitLuaReplacesTheGlobalTable)

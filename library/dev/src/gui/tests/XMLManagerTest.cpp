@@ -20,6 +20,7 @@
 #include "luaplus/LuaState.h"
 #include "sys/GarbageCollector.h"
 #include "testsupport/TempDir.h"
+#include "xml/LoadXmlOrBinaryFile.h"
 
 namespace {
 
@@ -137,6 +138,79 @@ TEST_F(XMLManagerTest, FilesNoOneHoldsAreCollectedAndReloaded)
     lua_State* const L = state->GetCState();
     EXPECT_EQ(luaL_dostring(L, "d = ui:LoadDialog('Alone'); assert(d)"), 0) << lua_tostring(L, -1);
     LuaPlus::LuaState::Destroy(state);
+}
+
+// Files that count their deletions.
+class DeletionCountingManager : public GUI::XMLManager
+{
+public:
+    class CountedFile : public GUI::ParsedXML
+    {
+    public:
+        CountedFile(const std::string& name, XML::Document* document, int* deletions)
+            : ParsedXML(name, document), deletions(deletions)
+        {
+        }
+        ~CountedFile() override { ++*deletions; }
+
+    private:
+        int* deletions;
+    };
+
+    GUI::ParsedXML* Load(const std::string& fileName) override
+    {
+        const std::string text = kScreen;
+        return new CountedFile(fileName, XML::LoadXmlBuffer(text.data(), text.size()), &deletions);
+    }
+    int deletions = 0;
+};
+
+GUI::Dialog* DialogOfGlobal(lua_State* L, const char* name)
+{
+    lua_getglobal(L, name);
+    GUI::Dialog* dialog = nullptr;
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "__object");
+        dialog = dynamic_cast<GUI::Dialog*>(static_cast<GUI::Root*>(lua_touserdata(L, -1)));
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return dialog;
+}
+
+TEST_F(XMLManagerTest, DeleteAllLeavesAHeldFileToItsLastHolder)
+{
+    DeletionCountingManager manager;
+    const std::string path = temp.WriteFile("Held.ui", kScreen);
+    LuaPlus::LuaState* const state = LuaPlus::LuaState::Create(true);
+    lua_State* const L = state->GetCState();
+    PublishInLua(manager, path, state);
+    ASSERT_EQ(luaL_dostring(L, "first = ui:LoadDialog('LoadingScreenDialog'); assert(first)"), 0)
+        << lua_tostring(L, -1);
+    manager.DeleteAll();
+    EXPECT_EQ(manager.deletions, 0);
+    // The script's table and the widgets made from the file still reach it.
+    ASSERT_EQ(luaL_dostring(L, "second = ui:LoadDialog('Alone'); assert(second)"), 0) << lua_tostring(L, -1);
+    GUI::Dialog* const first = DialogOfGlobal(L, "first");
+    GUI::Dialog* const second = DialogOfGlobal(L, "second");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second->GetMainWidget(), nullptr);
+    ASSERT_NE(first->GetMainWidget(), nullptr);
+    ASSERT_NE(first->GetMainWidget()->GetDocument(), nullptr);
+    EXPECT_EQ(first->GetMainWidget()->GetDocument()->GetFileName(), path);
+    delete first;
+    delete second;
+    EXPECT_EQ(manager.deletions, 0);
+    // The script's table is the last holder.
+    ASSERT_EQ(luaL_dostring(L, "ui = nil; first = nil; second = nil; collectgarbage(); collectgarbage()"), 0);
+    EXPECT_EQ(manager.deletions, 1);
+    LuaPlus::LuaState::Destroy(state);
+
+    // A file nothing holds goes at once.
+    ASSERT_NE(manager.Get(temp.WriteFile("Loose.ui", kScreen)), nullptr);
+    manager.DeleteAll();
+    EXPECT_EQ(manager.deletions, 2);
 }
 
 TEST_F(XMLManagerTest, LuaTablesOfOtherObjectsAreNoFiles)

@@ -53,6 +53,26 @@ TEST(AttributeHolderTest, ElementsReadTheirDefinitionUntilTheirFirstWrite)
     EXPECT_EQ(untouched.GetAttribute(IsTrigger), 2);
 }
 
+TEST(AttributeHolderTest, CreatingTheMapKeepsTheAttributesAHolderHas)
+{
+    const Symbol zone = Symbol::FromCString("ZoneName");
+    CountingHolder definition;
+    definition.SetAttribute(IsTrigger, 1);
+    definition.SetAttribute(zone, 3);
+    CountingHolder element(&definition);
+    // Without a map of its own the holder starts from its definition's.
+    element.CreateAttributeMap();
+    ASSERT_NE(element.GetOwnMap(), nullptr);
+    EXPECT_EQ(element.GetAttribute(zone), 3);
+    element.SetAttribute(IsTrigger, 0);
+    element.SetAttribute(zone, 7);
+    const LSD::AttributeMap* const own = element.GetOwnMap();
+    element.CreateAttributeMap();
+    EXPECT_EQ(element.GetOwnMap(), own);
+    EXPECT_EQ(element.GetAttribute(zone), 7);
+    EXPECT_FALSE(element.HasAttribute(IsTrigger));
+}
+
 TEST(AttributeHolderTest, OnlyChangesOfTheStoredValueNotify)
 {
     CountingHolder holder;

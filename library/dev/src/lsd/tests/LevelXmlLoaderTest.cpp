@@ -166,6 +166,41 @@ TEST_F(LevelXmlLoaderTest, LevelHeaderAndEntriesWithTheLevelsParentId)
     }
 }
 
+TEST_F(LevelXmlLoaderTest, PlacementsInTheAttributeForms)
+{
+    dir.WriteFile("Levels/Forms.lvl",
+                  "<level><element name='attrs' class='Crate'><pos x='3' y='4' z='5'/></element>"
+                  "<element name='partial' class='Crate'><pos x='7'/></element>"
+                  "<element name='rows' class='Crate'><mtx right='0 0 -1' up='0 1 0' at='1 0 0' point='6 7 8'/>"
+                  "</element>"
+                  "<element name='children' class='Crate'><pos><x>1</x><y>2</y><z>3</z></pos></element>"
+                  "<element name='text' class='Crate'><pos>9 8 7</pos></element>"
+                  "<element name='empty' class='Crate'><pos/></element></level>");
+    LogCapture log;
+    ASSERT_TRUE(Load("Forms"));
+    const struct
+    {
+        const char* name;
+        SPM::V3d position;
+    } cases[] = {
+        {"attrs", SPM::V3d(3, 4, 5)},    {"partial", SPM::V3d(7, 0, 0)}, {"rows", SPM::V3d(6, 7, 8)},
+        {"children", SPM::V3d(1, 2, 3)}, {"text", SPM::V3d(9, 8, 7)},    {"empty", SPM::V3d(0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SPM::V3d position = Found(c.name).GetTransform().GetLocalMatrix().pos;
+        EXPECT_FLOAT_EQ(position.x, c.position.x);
+        EXPECT_FLOAT_EQ(position.y, c.position.y);
+        EXPECT_FLOAT_EQ(position.z, c.position.z);
+    }
+    const SPM::Mtx4x3& rows = Found("rows").GetTransform().GetLocalMatrix();
+    EXPECT_NEAR(rows.right.z, -1.0f, 1e-5f);
+    EXPECT_NEAR(rows.at.x, 1.0f, 1e-5f);
+    // Only the vector that gave nothing is reported.
+    EXPECT_EQ(log.Count("Vector element 'pos' gives no value (children, attributes or text)", "WARN"), 1)
+        << log.Dump();
+}
+
 TEST_F(LevelXmlLoaderTest, EntriesOfAnEarlierLevelAreTakenOverByNameWhenTheClassMatches)
 {
     dir.WriteFile("Levels/First.lvl", "<level><element name='same' class='Crate'><pos>1 0 0</pos></element>"

@@ -491,6 +491,55 @@ TEST_F(ModelArchiveTest, SubGeometryVersions)
     }
 }
 
+TEST_F(ModelArchiveTest, SubGeometriesOutsideTheirBuffersAreRefused)
+{
+    const std::string xml = CrateXml();
+    // The crate's lid draws indices 0..2, its box 3..5, of 6 indices over 4 vertices.
+    struct Row
+    {
+        const char* what;
+        std::string content;
+        const char* refused; // the sub-geometry refused, or null
+        const char* fault;
+    };
+    const Row rows[] = {
+        {"as written", xml, nullptr, nullptr},
+        {"start past the indices", ReplaceOnce(xml, "<StartIndex>3</StartIndex>", "<StartIndex>6</StartIndex>"), "box",
+         "reaches past its index buffer"},
+        {"count past the indices", ReplaceOnce(xml, "<PrimitiveCount>1</PrimitiveCount>",
+                                               "<PrimitiveCount>3</PrimitiveCount>"),
+         "lid", "reaches past its index buffer"},
+        {"index past the vertices", ReplaceOnce(xml, "<BaseVertexIndex>0</BaseVertexIndex>",
+                                                "<BaseVertexIndex>2</BaseVertexIndex>"),
+         "lid", "has an index past its vertex buffer"},
+        {"negative start", ReplaceOnce(xml, "<StartIndex>3</StartIndex>", "<StartIndex>-3</StartIndex>"), "box",
+         "has a negative start or count"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        log.Clear();
+        root.WriteFile("bin/crate.mdx", row.content);
+        MDL::DataArchiveLoader rowLoader;
+        rowLoader.AddSearchDirectory(SYS::Uri(root.Path()));
+        MDL::ModelDef* const model = rowLoader.LoadModel(SYS::Symbol::FromCString("crate"));
+        ASSERT_NE(model, nullptr) << log.Dump();
+        for (const auto& entry : model->GetGeometry(SYS::Symbol())->GetSubGeometries()) {
+            const bool refused = row.refused && entry.first.ToString() == row.refused;
+            EXPECT_EQ(entry.second->primitiveCount == 0, refused) << entry.first.ToString();
+        }
+        if (row.refused)
+            EXPECT_EQ(log.Count("Archive " + ModelPath("crate") + ": sub-geometry " + row.refused +
+                                    " of crateGeometry " + row.fault + ": it is not drawn",
+                                "ERROR", "Quarrow.MDL"),
+                      1)
+                << log.Dump();
+        else
+            for (const TST::LogEntry& entry : log.Entries())
+                EXPECT_NE(entry.level, "ERROR") << entry.message;
+        delete model;
+    }
+}
+
 // A shorter stored array fills the first weights and leaves the others as a
 // new influence has them.
 TEST_F(ModelArchiveTest, ShortBoneWeightArrayKeepsTheRest)

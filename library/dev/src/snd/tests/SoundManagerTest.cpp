@@ -15,6 +15,7 @@
 #include "snd/tests/TestSounds.h"
 #include "sys/GarbageCollector.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/DefaultVolume.h"
 #include "testsupport/TempDir.h"
 #include "xml/Parser.h"
 
@@ -222,6 +223,19 @@ TEST_F(SoundManagerTest, DefinitionFilesRegisterSoundsAndConfigureGroups)
     manager->LoadSoundDefinitions(kData + "/Truncated.xml");
     EXPECT_EQ(manager->GetSoundNameList().size(), 3u);
     EXPECT_EQ(manager->GetLoadedDefinitionFiles(), (std::vector<std::string>{kData + "/Sounds.xml"}));
+}
+
+TEST_F(SoundManagerTest, DefinitionFilesOfAVolume)
+{
+    TST::TempDir dir;
+    {
+        const TST::DefaultVolume volume(dir.Join("data.vfs"),
+                                        {{"sounds/packed.xml", "<RCC><qresource><sound name='Bell'><file>bell.wav</file>"
+                                                               "</sound></qresource></RCC>"}});
+        ASSERT_TRUE(volume.IsOpen());
+        manager->LoadSoundDefinitions("sounds/packed.xml");
+    }
+    EXPECT_EQ(manager->GetSoundNameList(), (std::vector<std::string>{"Bell"}));
 }
 
 TEST_F(SoundManagerTest, DefinitionPropertiesInReadingOrder)

@@ -133,6 +133,45 @@ TEST(MathsXmlTest, Matrices)
     EXPECT_TRUE(Mtx4x3::IsRelativelyEqual(Mtx4x3::Identity(), t));
 }
 
+TEST(MathsXmlTest, AttributeForms)
+{
+    for (const bool compact : {true, false}) {
+        SCOPED_TRACE(compact ? "compact" : "dom");
+        TST::LogCapture capture;
+        V3d v(1, 1, 1);
+        SPM::ReadV3dFromXML(Load("<pos x='3' y=' 4 ' z='5'/>", compact).root, v);
+        EXPECT_EQ(V3d(3, 4, 5), v);
+        SPM::ReadV3dFromXML(Load("<pos z='9'/>", compact).root, v);
+        EXPECT_EQ(V3d(3, 4, 9), v);
+        EXPECT_THROW(SPM::ReadV3dFromXML(Load("<pos x='far'/>", compact).root, v), boost::bad_lexical_cast);
+        for (const TST::LogEntry& entry : capture.Entries())
+            EXPECT_NE(entry.level, "WARN") << entry.message;
+        // An element that gives no value keeps the vector and says so.
+        for (const char* empty : {"<pos/>", "<pos>  </pos>", "<pos other='1'/>"}) {
+            capture.Clear();
+            SPM::ReadV3dFromXML(Load(empty, compact).root, v);
+            EXPECT_EQ(V3d(3, 4, 9), v);
+            EXPECT_EQ(capture.Count("Vector element 'pos' gives no value (children, attributes or text)", "WARN"), 1)
+                << empty;
+        }
+
+        Mtx4x3 t;
+        SPM::ReadMtx4x3FromXML(Load("<mtx right='0 0 -1' up='0 1 0' at='1 0 0' point='6 7 8'/>", compact).root, t);
+        ExpectNear(V3d(0, 0, -1), t.right);
+        ExpectNear(V3d(1, 0, 0), t.at);
+        EXPECT_EQ(V3d(6, 7, 8), t.pos);
+        // Rows as children, and rows left out keep the identity's.
+        SPM::ReadMtx4x3FromXML(Load("<mtx><point x='1' y='2' z='3'/></mtx>", compact).root, t);
+        EXPECT_TRUE(Mtx3::IsRelativelyEqual(Mtx3::Identity(), t));
+        EXPECT_EQ(V3d(1, 2, 3), t.pos);
+        SPM::ReadMtx4x3FromXML(Load("<mtx right='2 0 0' up='0 1 0.1'/>", compact).root, t);
+        EXPECT_NEAR(1.0f, t.right.GetLength(), 1e-4f);
+        EXPECT_NEAR(0.0f, V3d::Dot(t.right, t.up), 1e-5f);
+        SPM::ReadMtx4x3FromXML(Load("<mtx point='1 x 3'/>", compact).root, t);
+        EXPECT_TRUE(Mtx4x3::IsRelativelyEqual(Mtx4x3::Identity(), t));
+    }
+}
+
 TEST(MathsXmlTest, MtxWithOnlyAPosChildReadsItsText)
 {
     Mtx4x3 t;
