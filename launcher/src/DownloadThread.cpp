@@ -128,6 +128,11 @@ bool CDownloadThread::OnDownloadProgress(int64_t received, int64_t total)
     int64_t all = 0;
     {
         std::lock_guard<std::mutex> lock(queueMutex);
+        // Without an announced size the feed's is binding all the same.
+        if (!currentIsDependency && received > expectedLength) {
+            SetLastDownloadError(kDownloadBadLength);
+            return false;
+        }
         if (total != -1 && total != expectedLength) {
             if (!currentIsDependency) {
                 // The size the feed announced is binding.
