@@ -1,5 +1,6 @@
 #include "src/MessageTemplate.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,39 @@ TEST(MessageTemplateTest, TextsAreEnglishUnlessALanguageFileHasThem)
     EXPECT_EQ(Launcher::LoadText(999), "");
     Launcher::SelectTextLanguage(dir.Path(), "en-US");
     EXPECT_EQ(Launcher::LoadText(101), "Error while connecting to Game Launch server.");
+}
+
+} // namespace
+
+namespace {
+
+// Every shipped language has every text, with the insertions of the English one.
+TEST(MessageTemplateTest, ShippedLanguagesHaveEveryTextAndItsInsertions)
+{
+    // The test data folder need not exist: resolved by name.
+    const std::string folder =
+        std::filesystem::path(std::string(LUMEN_TEST_DATA_DIR) + "/../../../data/LauncherTexts").lexically_normal().string();
+    const int ids[] = {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 115, 122, 512, 513, 514, 515, 516, 517};
+    std::vector<std::string> english;
+    Launcher::SelectTextLanguage(folder, "en-US");
+    for (const int id : ids)
+        english.push_back(Launcher::LoadText(id));
+    auto insertions = [](const std::string& text) {
+        std::string found;
+        for (std::size_t i = 0; i + 1 < text.size(); ++i)
+            if (text[i] == '%')
+                found += text.substr(i, 2);
+        return found;
+    };
+    for (const char* language : {"ar-SA", "de-DE", "es-ES", "fr-FR", "zh-CN"}) {
+        Launcher::SelectTextLanguage(folder, language);
+        for (std::size_t i = 0; i < english.size(); ++i) {
+            const std::string text = Launcher::LoadText(ids[i]);
+            EXPECT_NE(text, english[i]) << language << " " << ids[i];
+            EXPECT_EQ(insertions(text), insertions(english[i])) << language << " " << ids[i];
+        }
+    }
+    Launcher::SelectTextLanguage(folder, "en-US");
 }
 
 } // namespace
