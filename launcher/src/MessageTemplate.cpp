@@ -1,5 +1,6 @@
 #include "src/MessageTemplate.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,7 +19,9 @@ std::string FormatInsertion(const std::string& argument, const std::string& form
         return argument;
     char buffer[32];
     if (format == "d" || format == "i") {
-        std::snprintf(buffer, sizeof(buffer), "%lld", std::strtoll(argument.c_str(), nullptr, 10));
+        // A 32-bit insertion, as the formatter reads it: 0x800B0100 shows as -2146762496.
+        const long long value = std::strtoll(argument.c_str(), nullptr, 10);
+        std::snprintf(buffer, sizeof(buffer), "%d", static_cast<int>(static_cast<uint32_t>(value)));
     } else if (format == "u" || format == "x" || format == "X") {
         const unsigned long value = static_cast<unsigned long>(std::strtoll(argument.c_str(), nullptr, 10)) & 0xFFFFFFFFul;
         std::snprintf(buffer, sizeof(buffer), format == "u" ? "%lu" : (format == "x" ? "%lx" : "%lX"), value);

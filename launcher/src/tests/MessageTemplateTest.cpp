@@ -33,6 +33,7 @@ TEST(MessageTemplateTest, InsertionsFormatsAndEscapes)
         {"trailing %", {}, "trailing %"},
         {"%1!unterminated", {"v"}, "v!unterminated"},
         {"%1!q! odd format", {"v"}, "v odd format"},
+        {"(#%1!d!)", {"2148204800"}, "(#-2146762496)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatMessageTemplate(c.text, c.arguments), c.expected) << c.text;
