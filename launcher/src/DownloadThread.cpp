@@ -120,6 +120,12 @@ void CDownloadThread::QueuePackages(PackageList packages, int64_t& installedByte
     Wake();
 }
 
+int64_t CDownloadThread::GetTotalBytes()
+{
+    std::lock_guard<std::mutex> lock(queueMutex);
+    return totalBytes;
+}
+
 bool CDownloadThread::OnDownloadProgress(int64_t received, int64_t total)
 {
     if (abortFlag)

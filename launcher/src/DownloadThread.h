@@ -45,6 +45,8 @@ public:
     std::mutex& QueueMutex() { return queueMutex; }
     PackageList& Queue() { return queue; }
 
+    int64_t GetTotalBytes();
+
     bool OnDownloadProgress(int64_t received, int64_t total) override;
     bool OnDownloadComplete(int64_t size) override;
 

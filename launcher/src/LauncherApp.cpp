@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "src/ProfileFile.h"
 #include "src/Settings.h"
 #include "src/Texts.h"
+#include "src/WorkerThread.h"
 #include "src/XmlDocument.h"
 
 namespace Launcher {
@@ -114,7 +116,7 @@ CLauncherApp* GetLauncherApp()
 }
 
 CLauncherApp::CLauncherApp(const std::string& ownPath, const std::vector<std::string>& commandLine)
-    : arguments(commandLine)
+    : launcherPath(ownPath), arguments(commandLine)
 {
     currentApp = this;
     std::error_code error;
@@ -153,7 +155,10 @@ CLauncherApp::~CLauncherApp()
 {
     if (instanceServer)
         instanceServer->Stop();
-    dialog.reset();
+    {
+        std::lock_guard<std::mutex> lock(dialogMutex);
+        dialog.reset();
+    }
     if (updatesFolderMade) {
         // Only when empty.
         std::error_code error;
@@ -161,6 +166,38 @@ CLauncherApp::~CLauncherApp()
     }
     CLauncherApp* self = this;
     currentApp.compare_exchange_strong(self, nullptr);
+}
+
+std::string CLauncherApp::GetLauncherFolder() const
+{
+    return std::filesystem::path(launcherPath).parent_path().string();
+}
+
+void CLauncherApp::CloseInstance()
+{
+    if (instanceServer)
+        instanceServer->Stop();
+}
+
+void CLauncherApp::SetExitHandler(std::function<void(int)> handler)
+{
+    std::lock_guard<std::mutex> lock(exitMutex);
+    exitHandler = std::move(handler);
+}
+
+void CLauncherApp::ExitProcess(int code)
+{
+    std::function<void(int)> handler;
+    {
+        std::lock_guard<std::mutex> lock(exitMutex);
+        handler = exitHandler;
+    }
+    if (handler) {
+        handler(code);
+        return;
+    }
+    std::fflush(nullptr);
+    ::_exit(code);
 }
 
 void CLauncherApp::SetView(ILauncherView* newView)
@@ -273,7 +310,12 @@ bool CLauncherApp::TakeSingleInstance()
     const bool served = instanceServer->Start(kInstanceName, "system", [this](const std::string& command) -> uint16_t {
         if (command != "activate")
             return 0;
-        GetView().Activate();
+        // The worker brings the window to the front; before it exists, the view.
+        std::lock_guard<std::mutex> lock(dialogMutex);
+        if (dialog)
+            dialog->GetWorker().SignalActivate();
+        else
+            GetView().Activate();
         return 0x8000;
     });
     if (served)
@@ -330,7 +372,10 @@ int CLauncherApp::InitInstance()
                   "/launcher/launcher.php?cur=%1&lang=%2&brand=%3&ref=%4";
     }
     launchAddress = Format(address);
-    dialog.reset(new CLauncherDlg(*this, launchAddress, elevated));
+    {
+        std::lock_guard<std::mutex> lock(dialogMutex);
+        dialog.reset(new CLauncherDlg(*this, GetView(), launchAddress, elevated));
+    }
 
     if (!CheckInternet())
         return 0;
@@ -359,8 +404,11 @@ int CLauncherApp::InitInstance()
     }
 
     const int result = dialog->DoModal(interfaceNode, serverList);
+    // The workers stop with the window, before the game starts.
+    dialog->Close();
     if (result == CLauncherDlg::kOk)
         StartGame(dataFolder + "launcher.cfg", dialog->GetChosenServer());
+    std::lock_guard<std::mutex> lock(dialogMutex);
     dialog.reset();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,7 +53,16 @@ public:
     // UserExec and the like to Escalon; true when it answered positively.
     static bool SendDdeCommand(const std::string& command);
 
+    // Stops serving the single-instance channel (before a restart).
+    void CloseInstance();
+    // Ends the process (a restart); tests replace it.
+    void ExitProcess(int code);
+    void SetExitHandler(std::function<void(int)> handler);
+
     const std::string& GetDataFolder() const { return dataFolder; }
+    // The running launcher program and its folder (not replaced by an argument).
+    const std::string& GetLauncherPath() const { return launcherPath; }
+    std::string GetLauncherFolder() const;
     const std::string& GetProgramFolder() const { return programFolder; }
     const std::string& GetModulePath() const { return modulePath; }
     const std::string& GetGameProgramPath() const { return gameProgramPath; }
@@ -75,6 +85,7 @@ private:
     void ShowFailure(const std::string& text);
     void StartDirectly(const std::string& configFile);
 
+    std::string launcherPath;
     std::string dataFolder;
     std::string programFolder;
     std::string updatesFolder;
@@ -94,7 +105,10 @@ private:
     std::unique_ptr<WND::CommandServer> instanceServer;
     std::unique_ptr<ILauncherView> ownView;
     std::atomic<ILauncherView*> view{nullptr};
+    std::mutex dialogMutex;
     std::unique_ptr<CLauncherDlg> dialog;
+    std::mutex exitMutex;
+    std::function<void(int)> exitHandler;
 
     mutable std::mutex notificationsMutex;
     std::map<std::string, std::string> notifications;

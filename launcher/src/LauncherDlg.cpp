@@ -1,17 +1,35 @@
 #include "src/LauncherDlg.h"
 
+#include "shell/Shell.h"
 #include "src/LauncherApp.h"
 #include "src/LauncherLog.h"
 #include "src/MessageTemplate.h"
 #include "src/ServerList.h"
 #include "src/Settings.h"
+#include "src/WorkerThread.h"
 #include "src/XmlDocument.h"
 
 namespace Launcher {
 
-CLauncherDlg::CLauncherDlg(CLauncherApp& app, const std::string& launchAddress, bool elevated)
-    : app(app), launchAddress(launchAddress), autoInstall(elevated)
+namespace {
+
+const char kDefaultRebootCommand[] = "/bin/systemctl reboot";
+
+} // namespace
+
+CLauncherDlg::CLauncherDlg(CLauncherApp& app, ILauncherView& view, const std::string& launchAddress, bool elevated)
+    : app(app), view(view), launchAddress(launchAddress), autoInstall(elevated), worker(new CWorkerThread(app, *this))
 {
+}
+
+CLauncherDlg::~CLauncherDlg()
+{
+    Close();
+}
+
+void CLauncherDlg::Close()
+{
+    worker->Stop();
 }
 
 int CLauncherDlg::DoModal(const xercesc::DOMElement* interfaceElement, const xercesc::DOMElement* serverListElement)
@@ -19,27 +37,166 @@ int CLauncherDlg::DoModal(const xercesc::DOMElement* interfaceElement, const xer
     interfaceNode = interfaceElement;
     serverList = serverListElement;
     lastServer = Settings::GetString("LastServer");
+    // Nothing to press for an update here: it is installed without asking.
+    autoInstall = true;
     const xercesc::DOMElement* server = ChooseServer(serverList, lastServer);
     if (!server) {
         Log("The server list holds no server\n");
         return kCancel;
     }
     SelectServer(server);
-    SaveLastServer();
-    return kOk;
+    std::unique_lock<std::mutex> lock(mutex);
+    ended.wait(lock, [this] { return result != 0; });
+    return result;
 }
 
 void CLauncherDlg::SelectServer(const xercesc::DOMElement* server)
 {
     chosenServer = server;
+    OnButtons(0);
     app.SetNotificationUrl("game_started", FirstChild(server, "GameStartedURL"));
     updateAddress = ToMessageTemplate(TextOf(FirstChild(server, "UpdateURL")));
+    worker->SetUpdateAddress(updateAddress);
+    worker->SignalCheck();
+    if (autoInstall) {
+        autoInstall = false;
+        worker->SignalInstall();
+    }
 }
 
 void CLauncherDlg::SaveLastServer()
 {
     if (chosenServer)
         Settings::WriteString("LastServer", AttributeOf(chosenServer, "id"));
+}
+
+void CLauncherDlg::End(int value)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (result == 0)
+        result = value;
+    ended.notify_all();
+}
+
+void CLauncherDlg::ShowMessage(const std::string& text, MessageIcon icon, bool topmost)
+{
+    view.ShowMessage(text, icon, topmost);
+    // Without a window the user can only close after a failure.
+    End(kCancel);
+}
+
+void CLauncherDlg::OnDownloadProgress(int64_t received, int64_t total)
+{
+    view.OnDownloadProgress(received, total);
+}
+
+void CLauncherDlg::OnInstallProgress(int64_t installed, int64_t total)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (total > 0)
+            updating = true;
+    }
+    view.OnInstallProgress(installed, total);
+}
+
+void CLauncherDlg::Activate()
+{
+    // Brought to the front.
+    view.Activate();
+}
+
+void CLauncherDlg::OnButtons(unsigned flags)
+{
+    bool press = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        startActive = (flags & 1) != 0;
+        updateActive = (flags & 2) != 0;
+        // Up to date: the start area is pressed. After an update the automatic start does it.
+        press = startActive && !updating;
+    }
+    Log("Update Buttons: %s %s\n", (flags & 1) ? "Start" : "", (flags & 2) ? "Update" : "");
+    view.OnButtons(flags);
+    if (press && chosenServer) {
+        SaveLastServer();
+        End(kOk);
+    }
+}
+
+void CLauncherDlg::OnRedraw()
+{
+    view.OnRedraw();
+}
+
+bool CLauncherDlg::AskReboot()
+{
+    if (!view.AskReboot())
+        return false;
+    const std::string command = Settings::GetString("RebootCommand", kDefaultRebootCommand);
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < command.size()) {
+        const std::size_t blank = command.find(' ', start);
+        const std::string word = command.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
+        if (!word.empty())
+            words.push_back(word);
+        if (blank == std::string::npos)
+            break;
+        start = blank + 1;
+    }
+    if (words.empty())
+        return false;
+    const std::string program = words.front();
+    words.erase(words.begin());
+    pid_t pid = 0;
+    if (!Shell::StartProgram(program, words, std::string(), &pid)) {
+        Log("Cannot run the reboot command \"%s\"\n", command.c_str());
+        return false;
+    }
+    End(kCancel);
+    return true;
+}
+
+void CLauncherDlg::OnAutoStart()
+{
+    view.OnAutoStart();
+    SaveLastServer();
+    End(kOk);
+}
+
+void CLauncherDlg::OnInstallerStarted(int64_t length)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        listeningToInstaller = true;
+    }
+    view.OnInstallerStarted(length);
+}
+
+void CLauncherDlg::OnInstallerPercent(int percent)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!listeningToInstaller)
+            return;
+    }
+    view.OnInstallerPercent(percent);
+}
+
+void CLauncherDlg::OnInstallerEnded()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        listeningToInstaller = false;
+    }
+    view.OnInstallerEnded();
+}
+
+void CLauncherDlg::ShowSplash()
+{
+    Log("Splash fades in\n");
+    view.ShowSplash();
 }
 
 } // namespace Launcher

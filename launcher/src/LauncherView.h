@@ -24,6 +24,20 @@ public:
     virtual void OnInstallProgress(int64_t installed, int64_t total) = 0;
     // A second launcher asked this one to come to the front.
     virtual void Activate() = 0;
+
+    // The worker's window messages: the areas (bit 0 start, bit 1 update
+    // active), redraw of the texts, the reboot question (true: reboot now),
+    // the automatic start, and the running installer's own percentages.
+    virtual void OnButtons(unsigned flags) { (void)flags; }
+    virtual void OnRedraw() {}
+    virtual bool AskReboot() { return false; }
+    virtual void OnAutoStart() {}
+    virtual void OnInstallerStarted(int64_t length) { (void)length; }
+    virtual void OnInstallerPercent(int percent) { (void)percent; }
+    virtual void OnInstallerEnded() {}
+    virtual void ShowSplash() {}
+    // Before a restart: the chosen server is remembered.
+    virtual void SaveLastServer() {}
 };
 
 // Before (and without) a window: plain message boxes, or standard error

@@ -18,7 +18,7 @@ namespace Shell {
 namespace {
 
 bool Spawn(const std::string& program, const std::vector<std::string>& arguments, const std::string& workingDirectory,
-           bool searchPath, pid_t* pid, std::string* errorText)
+           bool searchPath, const ProcessExtras& extras, pid_t* pid, std::string* errorText)
 {
     std::vector<std::string> strings;
     strings.reserve(arguments.size() + 1);
@@ -29,13 +29,23 @@ bool Spawn(const std::string& program, const std::vector<std::string>& arguments
         argv.push_back(&s[0]);
     argv.push_back(nullptr);
 
+    std::vector<std::string> environment(extras.environment);
+    for (char** entry = environ; entry && *entry; ++entry)
+        environment.push_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!workingDirectory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+    if (extras.passFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, extras.passFd, extras.childFd);
     pid_t child = 0;
-    const int error = searchPath ? posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ)
-                                 : posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int error = searchPath ? posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data())
+                                 : posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         if (errorText)
@@ -60,14 +70,20 @@ bool Spawn(const std::string& program, const std::vector<std::string>& arguments
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
                   const std::string& workingDirectory, pid_t* pid, std::string* errorText)
 {
-    return Spawn(program, arguments, workingDirectory, false, pid, errorText);
+    return Spawn(program, arguments, workingDirectory, false, ProcessExtras(), pid, errorText);
+}
+
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& workingDirectory, const ProcessExtras& extras, pid_t* pid, std::string* errorText)
+{
+    return Spawn(program, arguments, workingDirectory, false, extras, pid, errorText);
 }
 
 bool OpenWebPage(const std::string& address)
 {
     if (address.compare(0, 7, "http://") != 0 && address.compare(0, 8, "https://") != 0)
         return false;
-    return Spawn("xdg-open", {address}, std::string(), true, nullptr, nullptr);
+    return Spawn("xdg-open", {address}, std::string(), true, ProcessExtras(), nullptr, nullptr);
 }
 
 bool WaitForProcess(pid_t pid)

@@ -15,6 +15,18 @@ namespace Shell {
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
                   const std::string& workingDirectory, pid_t* pid = nullptr, std::string* errorText = nullptr);
 
+// Besides: extra environment entries ("NAME=value") and a descriptor of
+// ours that the child gets as childFd.
+struct ProcessExtras
+{
+    std::vector<std::string> environment;
+    int passFd = -1;
+    int childFd = 3;
+};
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& workingDirectory, const ProcessExtras& extras, pid_t* pid,
+                  std::string* errorText = nullptr);
+
 // Opens an http or https address in the user's browser (xdg-open); any
 // other address is refused.
 bool OpenWebPage(const std::string& address);

@@ -38,6 +38,7 @@ protected:
         user.WriteSettings("UpdateHost=127.0.0.1:" + Port() + "\nReferenceSite=" + server.Url("/reference") + "\n");
         server.Serve("/reference", "<html/>");
         server.Serve("/launcher/launcher.php", LauncherXml());
+        server.Serve("/update.php", "<rss><channel><title>Up to date</title></channel></rss>");
     }
 
     std::string Port() const
