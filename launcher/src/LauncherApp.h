@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -58,6 +59,9 @@ public:
     // Ends the process (a restart); tests replace it.
     void ExitProcess(int code);
     void SetExitHandler(std::function<void(int)> handler);
+    // Ten seconds; tests shorten it.
+    std::chrono::milliseconds GetAutoStartDelay() const { return autoStartDelay; }
+    void SetAutoStartDelay(std::chrono::milliseconds delay) { autoStartDelay = delay; }
 
     const std::string& GetDataFolder() const { return dataFolder; }
     // The running launcher program and its folder (not replaced by an argument).
@@ -109,6 +113,7 @@ private:
     std::unique_ptr<CLauncherDlg> dialog;
     std::mutex exitMutex;
     std::function<void(int)> exitHandler;
+    std::chrono::milliseconds autoStartDelay{10000};
 
     mutable std::mutex notificationsMutex;
     std::map<std::string, std::string> notifications;

@@ -193,6 +193,11 @@ void CLauncherDlg::OnInstallerEnded()
     view.OnInstallerEnded();
 }
 
+void CLauncherDlg::OnSessionEnded()
+{
+    End(kCancel);
+}
+
 void CLauncherDlg::ShowSplash()
 {
     Log("Splash fades in\n");

@@ -56,6 +56,7 @@ public:
     void OnInstallerPercent(int percent) override;
     void OnInstallerEnded() override;
     void ShowSplash() override;
+    void OnSessionEnded() override;
 
 private:
     void End(int result);

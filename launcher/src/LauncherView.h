@@ -38,6 +38,8 @@ public:
     virtual void ShowSplash() {}
     // Before a restart: the chosen server is remembered.
     virtual void SaveLastServer() {}
+    // The process was to end (a restart) and did not: the session is over.
+    virtual void OnSessionEnded() {}
 };
 
 // Before (and without) a window: plain message boxes, or standard error

@@ -269,6 +269,9 @@ void CWorkerThread::Install()
 
 void CWorkerThread::PackageDownloaded()
 {
+    // The next package was made for the version the failed one would have given.
+    if (halted)
+        return;
     bool found = false;
     {
         std::lock_guard<std::mutex> lock(downloadThread.QueueMutex());
@@ -388,6 +391,7 @@ void CWorkerThread::NotStarted(const UpdatePackage& package, uint32_t code)
                                  std::to_string(package.to), app.GetReference(), "0", std::to_string(code),
                                  app.GetTimestamp()});
     // What follows may need this package: nothing more is fetched or run this session.
+    halted = true;
     downloadThread.Abort();
     downloadThread.Stop();
     const std::string text = FormatMessageTemplate(LoadText(115), {package.name, std::to_string(code)});
@@ -456,6 +460,7 @@ void CWorkerThread::InstallerEnded(int exitCode)
     runningFrom = 0;
     installerRunning = false;
     window.OnRedraw();
+    halted = true;
     downloadThread.Abort();
     downloadThread.Stop();
     const std::string logFile = std::filesystem::path(current.localFile).replace_extension(".log").string();
@@ -472,7 +477,7 @@ void CWorkerThread::AutoStart()
     Log("Game will automatically start in 10 seconds.\n");
     {
         std::unique_lock<std::mutex> lock(mutex);
-        if (changed.wait_for(lock, autoStartDelay, [this] { return stopEvent; }))
+        if (changed.wait_for(lock, app.GetAutoStartDelay(), [this] { return stopEvent; }))
             return;
     }
     Log("Game starts.\n");
@@ -532,6 +537,7 @@ void CWorkerThread::Exit(int code)
         ended = true;
     }
     app.ExitProcess(code);
+    window.OnSessionEnded();
 }
 
 } // namespace Launcher

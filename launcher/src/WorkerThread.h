@@ -48,11 +48,9 @@ public:
     bool IsInstallerRunning() const { return runningFrom != 0 || installerRunning; }
     CDownloadThread& GetDownloadThread() { return downloadThread; }
 
-    // Tests: the error a write probe of the game program gives (0: none),
-    // and the delay of the automatic start.
+    // Tests: the error a write probe of the game program gives (0: none).
     using ProgramProbe = std::function<int(const std::string& program)>;
     void SetProgramProbe(ProgramProbe probe) { programProbe = std::move(probe); }
-    void SetAutoStartDelay(std::chrono::milliseconds delay) { autoStartDelay = delay; }
 
 private:
     void InitInstance();
@@ -90,12 +88,13 @@ private:
     std::vector<FeedItem> items;
     int64_t installedBytes = 0;
     bool rebootFlag = false;
+    // After a failed installer nothing more is installed this session.
+    bool halted = false;
     UpdatePackage current;
     std::chrono::steady_clock::time_point installerStart;
     std::thread waiter;
     std::thread progressReader;
     ProgramProbe programProbe;
-    std::chrono::milliseconds autoStartDelay{10000};
 
     CDownloadThread downloadThread;
     std::thread thread;

@@ -48,6 +48,38 @@ public:
         ++activations;
         changed.notify_all();
     }
+    void OnButtons(unsigned flags) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        buttons.push_back(flags);
+        events.push_back("buttons " + std::to_string(flags));
+    }
+    bool AskReboot() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.push_back("reboot");
+        return false;
+    }
+    void OnInstallerPercent(int percent) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        percents.push_back(percent);
+    }
+    std::vector<unsigned> Buttons()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return buttons;
+    }
+    std::vector<std::string> Events()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return events;
+    }
+    std::vector<int> Percents()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return percents;
+    }
 
     std::vector<std::string> Messages()
     {
@@ -82,6 +114,9 @@ private:
     std::vector<std::pair<int64_t, int64_t>> downloadProgress;
     std::vector<std::pair<int64_t, int64_t>> installProgress;
     int activations = 0;
+    std::vector<unsigned> buttons;
+    std::vector<std::string> events;
+    std::vector<int> percents;
 };
 
 // Every launcher log line of a scope.
