@@ -331,6 +331,8 @@ bool CWorkerThread::StartInstaller(UpdatePackage& package)
         extras.childFd = kProgressFd;
         extras.environment.push_back("SETUP_PROGRESS_FD=" + std::to_string(kProgressFd));
     }
+    // An installer that replaces this program asks for a restart.
+    extras.environment.push_back("BRISK_LAUNCHER_PATH=" + app.GetLauncherPath());
     installerStart = std::chrono::steady_clock::now();
     pid_t pid = 0;
     std::string errorText;

@@ -20,6 +20,7 @@
 #include "shell/Shell.h"
 #include "src/LauncherDlg.h"
 #include "src/PackageSignature.h"
+#include "nsis/tests/support/ArchiveWriter.h"
 #include "support/LauncherSession.h"
 
 namespace {
@@ -258,6 +259,62 @@ TEST_F(RecordingSessionTest, MissingRightsRestartThroughEscalon)
     EXPECT_EQ(Launcher::InstallerExitCode(195 << 8), 3011);
     EXPECT_EQ(Launcher::InstallerExitCode(5 << 8), 5);
     EXPECT_EQ(Launcher::InstallerExitCode(SIGKILL), -1);
+}
+
+} // namespace
+
+namespace {
+
+// The real installer stand-in over signed archives.
+class SetupSessionTest : public RecordingSessionTest
+{
+protected:
+    SetupSessionTest()
+    {
+        user.WriteSettings("UpdateHost=127.0.0.1:" + Port() + "\nReferenceSite=" + server.Url("/reference") +
+                           "\nInstallerProgram=" + LUMEN_SETUP_PATH + "\nPublisherKeys=" + program.Join("keys") + "\n");
+    }
+    void AddArchive(const std::string& name, int to, const std::vector<SetupTest::Entry>& entries)
+    {
+        const std::string path = scratch.Join(name);
+        ASSERT_TRUE(SetupTest::WriteArchive(path, entries));
+        std::ifstream in(path, std::ios::binary);
+        AddPackage(name, to, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+
+    TST::TempDir scratch;
+};
+
+TEST_F(SetupSessionTest, SignedArchivesAreInstalledAndTheGameStarts)
+{
+    WriteVersion("1,228,0,0");
+    AddArchive("patch_1229.zip", 1229, {{"Data/", "", 040755}, {"Data/a.txt", "one"}});
+    AddArchive("patch_1230.zip", 1230, {{"Data/a.txt", "two"}, {"Data/b.txt", "b"}});
+    AddArchive("patch_1231.zip", 1231, {{"Data/Level/c.lvl", "c"}});
+    Run();
+    EXPECT_TRUE(view.Messages().empty()) << view.Messages()[0];
+    EXPECT_EQ(program.ReadFile("Data/a.txt"), "two");
+    EXPECT_EQ(program.ReadFile("Data/b.txt"), "b");
+    EXPECT_EQ(program.ReadFile("Data/Level/c.lvl"), "c");
+    const std::vector<std::string> started = StartedLines();
+    ASSERT_EQ(started.size(), 3u);
+    EXPECT_EQ(started[1], std::string("--passphrase=") + LUMEN_LAUNCH_PASSPHRASE);
+    EXPECT_EQ(server.CountFor("/finished"), 3u);
+    EXPECT_TRUE(log.Has("\"" + program.Join("Updates/patch_1229.zip") + "\" /SHOWPROGRESS /D=" + program.Path()));
+}
+
+TEST_F(SetupSessionTest, AnArchiveLeavingTheFolderIsRefusedWithItsLog)
+{
+    AddArchive("patch_1229.zip", 1229, {{"ok.txt", "ok"}, {"../x", "escape"}});
+    Run();
+    ASSERT_EQ(view.Messages().size(), 1u);
+    EXPECT_EQ(view.Messages()[0], "Update 'patch_1229.zip' could not be applied successfully !\r\nDetails can be found in "
+                                  "file \"" + program.Join("Updates/patch_1229.log") + "\"\r\nPlease report this problem");
+    EXPECT_NE(program.ReadFile("Updates/patch_1229.log").find("Refused entry \"../x\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(program.Join("ok.txt")));
+    EXPECT_FALSE(std::filesystem::exists(program.Join("../x")));
+    EXPECT_EQ(server.RequestsFor("/failed")[0].uri, "/failed?name=patch_1229.zip&code=3");
+    EXPECT_FALSE(std::filesystem::exists(StartedFile()));
 }
 
 } // namespace
