@@ -59,6 +59,10 @@ public:
     // Ends the process (a restart); tests replace it.
     void ExitProcess(int code);
     void SetExitHandler(std::function<void(int)> handler);
+    // "--render-png FILE": the window's picture is written after its
+    // initialisation, and the session ends.
+    void SetRenderPng(const std::string& file) { renderPng = file; }
+    const std::string& GetRenderPng() const { return renderPng; }
     // Ten seconds; tests shorten it.
     std::chrono::milliseconds GetAutoStartDelay() const { return autoStartDelay; }
     void SetAutoStartDelay(std::chrono::milliseconds delay) { autoStartDelay = delay; }
@@ -114,6 +118,7 @@ private:
     std::mutex exitMutex;
     std::function<void(int)> exitHandler;
     std::chrono::milliseconds autoStartDelay{10000};
+    std::string renderPng;
 
     mutable std::mutex notificationsMutex;
     std::map<std::string, std::string> notifications;

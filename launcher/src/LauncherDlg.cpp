@@ -1,6 +1,12 @@
 #include "src/LauncherDlg.h"
 
+#include <Poco/Exception.h>
+#include <Poco/URI.h>
+
 #include "shell/Shell.h"
+#include "src/Download.h"
+#include "src/Texts.h"
+#include "src/UpdatePackage.h"
 #include "src/LauncherApp.h"
 #include "src/LauncherLog.h"
 #include "src/MessageTemplate.h"
@@ -36,6 +42,18 @@ int CLauncherDlg::DoModal(const xercesc::DOMElement* interfaceElement, const xer
 {
     interfaceNode = interfaceElement;
     serverList = serverListElement;
+    if (!BuildSkin()) {
+        view.ShowMessage(JoinTexts({101, 516, 517, 513}), MessageIcon::Error, false);
+        return kCancel;
+    }
+    if (!app.GetRenderPng().empty()) {
+        skinState.shownVersion = app.GetInstalledVersion();
+        ArgbImage picture;
+        skin.Draw(skinState, picture);
+        if (!picture.WritePng(app.GetRenderPng()))
+            Log("Cannot write \"%s\"\n", app.GetRenderPng().c_str());
+        return kCancel;
+    }
     lastServer = Settings::GetString("LastServer");
     // Nothing to press for an update here: it is installed without asking.
     autoInstall = true;
@@ -48,6 +66,40 @@ int CLauncherDlg::DoModal(const xercesc::DOMElement* interfaceElement, const xer
     std::unique_lock<std::mutex> lock(mutex);
     ended.wait(lock, [this] { return result != 0; });
     return result;
+}
+
+bool CLauncherDlg::BuildSkin()
+{
+    std::string error;
+    if (!skin.Parse(interfaceNode, error)) {
+        Log("Launcher.xml: %s\n", error.c_str());
+        return false;
+    }
+    if (skin.MainImage().empty() && skin.AlphaImage().empty())
+        return true;
+    std::string files[2];
+    const std::string* images[2] = {&skin.MainImage(), &skin.AlphaImage()};
+    for (int i = 0; i < 2; ++i) {
+        std::string address;
+        try {
+            address = Poco::URI(Poco::URI(launchAddress), *images[i]).toString();
+        } catch (const Poco::Exception&) {
+            address.clear();
+        }
+        const std::string name = FileNameOfUrl(address);
+        if (address.empty() || !IsSafeLocalFileName(name)) {
+            Log("Skin image \"%s\" names no file\n", images[i]->c_str());
+            return false;
+        }
+        files[i] = app.GetDataFolder() + name;
+        if (!DownloadFile(address, files[i]))
+            return false;
+    }
+    if (!skin.LoadSkin(files[0], files[1], error)) {
+        Log("Skin: %s\n", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 void CLauncherDlg::SelectServer(const xercesc::DOMElement* server)
@@ -87,6 +139,12 @@ void CLauncherDlg::ShowMessage(const std::string& text, MessageIcon icon, bool t
 
 void CLauncherDlg::OnDownloadProgress(int64_t received, int64_t total)
 {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        skinState.received = received;
+        skinState.total = total;
+        skinState.downloadLength = ProgressLength(received, total, skin.BarWidth());
+    }
     view.OnDownloadProgress(received, total);
 }
 
@@ -96,6 +154,7 @@ void CLauncherDlg::OnInstallProgress(int64_t installed, int64_t total)
         std::lock_guard<std::mutex> lock(mutex);
         if (total > 0)
             updating = true;
+        skinState.installLength = ProgressLength(installed, total, skin.BarWidth());
     }
     view.OnInstallProgress(installed, total);
 }

@@ -8,6 +8,7 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include "src/LauncherView.h"
+#include "src/SkinInterface.h"
 
 namespace Launcher {
 
@@ -43,6 +44,7 @@ public:
     // The update address template of the chosen server ("%1", "%2" in place of "%d", "%s").
     const std::string& GetUpdateAddress() const { return updateAddress; }
     CWorkerThread& GetWorker() { return *worker; }
+    const SkinInterface& GetSkin() const { return skin; }
 
     void ShowMessage(const std::string& text, MessageIcon icon, bool topmost) override;
     void OnDownloadProgress(int64_t received, int64_t total) override;
@@ -60,6 +62,8 @@ public:
 
 private:
     void End(int result);
+    // Downloads the skin images beside the interface file; false: the skin cannot be built.
+    bool BuildSkin();
 
     CLauncherApp& app;
     ILauncherView& view;
@@ -79,6 +83,8 @@ private:
     bool updating = false;
     bool listeningToInstaller = false;
 
+    SkinInterface skin;
+    SkinState skinState;
     std::unique_ptr<CWorkerThread> worker;
 };
 

@@ -15,7 +15,15 @@ int main(int argc, char** argv)
     std::string ownPath = argc > 0 ? argv[0] : "Launcher";
     if (length > 0)
         ownPath.assign(self, static_cast<std::size_t>(length));
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<std::string> arguments;
+    std::string renderPng;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--render-png" && i + 1 < argc)
+            renderPng = argv[++i];
+        else
+            arguments.push_back(argv[i]);
+    }
     Launcher::CLauncherApp app(ownPath, arguments);
+    app.SetRenderPng(renderPng);
     return app.InitInstance();
 }

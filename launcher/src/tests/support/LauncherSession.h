@@ -62,6 +62,7 @@ protected:
         app.SetView(&view);
         app.SetAutoStartDelay(std::chrono::milliseconds(50));
         app.SetExitHandler([this](int code) { exitCodes.push_back(code); });
+        app.SetRenderPng(renderPng);
         EXPECT_EQ(app.InitInstance(), 0);
         modulePath = app.GetModulePath();
         demoNumber = app.GetDemoNumber();
@@ -87,6 +88,7 @@ protected:
     std::string modulePath;
     int demoNumber = -1;
     std::vector<int> exitCodes;
+    std::string renderPng;
 };
 
 } // namespace LauncherTest
