@@ -22,6 +22,7 @@
 #include <Poco/URI.h>
 
 #include "src/LauncherLog.h"
+#include "sys/GarbageCollector.h"
 #include "sys/HttpProxy.h"
 
 namespace Launcher {
@@ -199,7 +200,7 @@ void FetchInto(const std::string& address, const std::string& part, IDownloadMon
                 throw FetchFailure{kDownloadFailed};
             if (monitor && !monitor->OnDownloadProgress(0, announced))
                 throw FetchFailure{kDownloadAborted};
-            std::vector<char> buffer(64 * 1024);
+            SYS::PointerFreeVector<char> buffer(64 * 1024);
             int64_t received = 0;
             for (;;) {
                 body.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));

@@ -11,6 +11,7 @@
 #include <cryptopp/sha.h>
 
 #include "src/LauncherLog.h"
+#include "sys/GarbageCollector.h"
 
 namespace Launcher {
 
@@ -36,7 +37,7 @@ bool Verifies(const CryptoPP::RSA::PublicKey& key, const std::string& file, cons
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return false;
-    std::vector<char> buffer(64 * 1024);
+    SYS::PointerFreeVector<char> buffer(64 * 1024);
     while (in) {
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         const std::streamsize n = in.gcount();

@@ -20,6 +20,9 @@
 #define LLVMFuzzerTestOneInput ListFuzzInput
 #include "../fuzz/ListFuzz.cpp"
 #undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput InterfaceFuzzInput
+#include "../fuzz/InterfaceFuzz.cpp"
+#undef LLVMFuzzerTestOneInput
 
 namespace {
 
@@ -43,6 +46,7 @@ TEST(FuzzSeedsTest, EverySeedGoesThroughItsReader)
     RunSeeds("ProfileFuzz", ProfileFuzzInput);
     RunSeeds("TemplateFuzz", TemplateFuzzInput);
     RunSeeds("ListFuzz", ListFuzzInput);
+    RunSeeds("InterfaceFuzz", InterfaceFuzzInput);
 }
 
 } // namespace

@@ -17,8 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     std::string reason;
     if (!Setup::ValidateEntry(name, mode, reason))
         return 0;
-    if (name[0] == '/' || name.find("..") == 0 || name.find("/../") != std::string::npos ||
-        name.find('\0') != std::string::npos)
+    if (name[0] == '/' || name.find('\0') != std::string::npos)
+        __builtin_trap();
+    // No part of the path may climb.
+    const std::string path = "/" + name + "/";
+    if (path.find("/../") != std::string::npos || path.find("/./") != std::string::npos)
         __builtin_trap();
     return 0;
 }
