@@ -21,16 +21,19 @@ namespace {
 constexpr int kMaxSkinSide = 4096;
 constexpr std::size_t kMaxPolygonPoints = 1024;
 
-std::vector<int> ParseInts(const std::string& text)
+// A comma-separated list of numbers, each read by parse and clamped; the
+// list stops at the first text that is no number.
+template <typename T, typename Parse>
+std::vector<T> ParseNumbers(const std::string& text, Parse parse, T limit)
 {
-    std::vector<int> values;
+    std::vector<T> values;
     const char* p = text.c_str();
     while (*p) {
         char* end = nullptr;
-        const long value = std::strtol(p, &end, 0);
-        if (end == p)
+        const T value = parse(p, &end);
+        if (end == p || !std::isfinite(static_cast<double>(value)))
             break;
-        values.push_back(static_cast<int>(std::max(-1000000L, std::min(1000000L, value))));
+        values.push_back(std::max(-limit, std::min(limit, value)));
         p = end;
         while (*p == ' ' || *p == '\t')
             ++p;
@@ -41,24 +44,17 @@ std::vector<int> ParseInts(const std::string& text)
     return values;
 }
 
+// C notation: 0x prefixes are hexadecimal.
+std::vector<int> ParseInts(const std::string& text)
+{
+    return ParseNumbers<int>(
+        text, [](const char* p, char** end) { return static_cast<int>(std::max(-1000000L, std::min(1000000L, std::strtol(p, end, 0)))); },
+        1000000);
+}
+
 std::vector<float> ParseFloats(const std::string& text)
 {
-    std::vector<float> values;
-    const char* p = text.c_str();
-    while (*p) {
-        char* end = nullptr;
-        const float value = std::strtof(p, &end);
-        if (end == p || !std::isfinite(value))
-            break;
-        values.push_back(std::max(-100000.0f, std::min(100000.0f, value)));
-        p = end;
-        while (*p == ' ' || *p == '\t')
-            ++p;
-        if (*p != ',')
-            break;
-        ++p;
-    }
-    return values;
+    return ParseNumbers<float>(text, [](const char* p, char** end) { return std::strtof(p, end); }, 100000.0f);
 }
 
 struct ImageCloser

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     Launcher::PackageList packages;
     if (Launcher::MakeUpdatePackages(feed.items, 1228, "/updates/", "/game", packages))
         for (const Launcher::UpdatePackage& package : packages)
-            if (package.localFile.find("/..") != std::string::npos || package.name.find('/') != std::string::npos)
+            if (package.name == "." || package.name == ".." || package.name.find('/') != std::string::npos ||
+                package.localFile != "/updates/" + package.name)
                 __builtin_trap();
     return 0;
 }

@@ -13,6 +13,29 @@ namespace {
 
 using Launcher::SkinInterface;
 
+// A skin's two images: main of one colour, alpha of palette indexes (the
+// top rows topAlpha, from splitRow on bottomAlpha).
+void WriteSkinImages(const TST::TempDir& dir, int width, int height, int colour, int splitRow, int topAlpha,
+                     int bottomAlpha)
+{
+    gdImagePtr main = gdImageCreateTrueColor(width, height);
+    gdImageFilledRectangle(main, 0, 0, width - 1, height - 1, colour);
+    FILE* file = std::fopen(dir.Join("main.png").c_str(), "wb");
+    gdImagePng(main, file);
+    std::fclose(file);
+    gdImageDestroy(main);
+    gdImagePtr alpha = gdImageCreate(width, height);
+    for (int i = 0; i < 256; ++i)
+        gdImageColorAllocate(alpha, i, i, i);
+    gdImageFilledRectangle(alpha, 0, 0, width - 1, height - 1, topAlpha);
+    if (splitRow < height)
+        gdImageFilledRectangle(alpha, 0, splitRow, width - 1, height - 1, bottomAlpha);
+    file = std::fopen(dir.Join("alpha.png").c_str(), "wb");
+    gdImagePng(alpha, file);
+    std::fclose(file);
+    gdImageDestroy(alpha);
+}
+
 bool ParseInterface(const std::string& xml, SkinInterface& skin, std::string& error)
 {
     Launcher::XmlDocument document;
@@ -103,22 +126,8 @@ TEST(SkinInterfaceTest, ConditionsAndVariables)
 TEST(SkinInterfaceTest, BarsSpansAndTheSkinPicture)
 {
     TST::TempDir dir;
-    // A 40 x 20 skin, opaque white, its alpha image's left half 128.
-    gdImagePtr main = gdImageCreateTrueColor(40, 20);
-    gdImageFilledRectangle(main, 0, 0, 39, 19, gdTrueColor(255, 255, 255));
-    FILE* file = std::fopen(dir.Join("main.png").c_str(), "wb");
-    gdImagePng(main, file);
-    std::fclose(file);
-    gdImageDestroy(main);
-    gdImagePtr alpha = gdImageCreate(40, 20);
-    for (int i = 0; i < 256; ++i)
-        gdImageColorAllocate(alpha, i, i, i);
-    gdImageFilledRectangle(alpha, 0, 0, 19, 19, 128);
-    gdImageFilledRectangle(alpha, 20, 0, 39, 19, 255);
-    file = std::fopen(dir.Join("alpha.png").c_str(), "wb");
-    gdImagePng(alpha, file);
-    std::fclose(file);
-    gdImageDestroy(alpha);
+    // A 40 x 20 skin, white, its alpha 128 down to row 6, then opaque.
+    WriteSkinImages(dir, 40, 20, gdTrueColor(255, 255, 255), 6, 128, 255);
 
     SkinInterface skin;
     std::string error;
@@ -137,9 +146,10 @@ TEST(SkinInterfaceTest, BarsSpansAndTheSkinPicture)
     ASSERT_EQ(picture.Width(), 40);
     EXPECT_EQ(picture.At(5, 2), 0xFF0000FFu) << "installation in blue over the download";
     EXPECT_EQ(picture.At(15, 2), 0xFF00FF00u);
-    EXPECT_EQ(picture.At(25, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(picture.At(35, 2), 0x80FFFFFFu);
     EXPECT_EQ(picture.At(5, 5), 0x80FFFFFFu) << "the alpha image gives the alpha";
-    EXPECT_EQ(picture.At(30, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(picture.At(35, 5), 0x80FFFFFFu);
+    EXPECT_EQ(picture.At(39, 19), 0xFFFFFFFFu);
     int red = 0;
     int green = 0;
     for (int y = 6; y < 20; ++y)
@@ -183,21 +193,7 @@ using RenderTest = LauncherTest::SessionTest;
 TEST_F(RenderTest, RenderPngWritesTheComposedPictureOfTheFetchedSkin)
 {
     TST::TempDir images;
-    gdImagePtr main = gdImageCreateTrueColor(64, 32);
-    gdImageFilledRectangle(main, 0, 0, 63, 31, gdTrueColor(10, 20, 30));
-    FILE* file = std::fopen(images.Join("main.png").c_str(), "wb");
-    gdImagePng(main, file);
-    std::fclose(file);
-    gdImageDestroy(main);
-    gdImagePtr alpha = gdImageCreate(64, 32);
-    for (int i = 0; i < 256; ++i)
-        gdImageColorAllocate(alpha, i, i, i);
-    gdImageFilledRectangle(alpha, 0, 0, 63, 31, 255);
-    gdImageFilledRectangle(alpha, 0, 16, 63, 31, 0);
-    file = std::fopen(images.Join("alpha.png").c_str(), "wb");
-    gdImagePng(alpha, file);
-    std::fclose(file);
-    gdImageDestroy(alpha);
+    WriteSkinImages(images, 64, 32, gdTrueColor(10, 20, 30), 16, 255, 0);
     server.Serve("/launcher/skin/main.png", ReadBytes(images.Join("main.png")));
     server.Serve("/launcher/skin/alpha.png", ReadBytes(images.Join("alpha.png")));
     const std::string xml = LauncherXml();
