@@ -155,6 +155,7 @@ void CLauncherDlg::OnInstallProgress(int64_t installed, int64_t total)
         if (total > 0)
             updating = true;
         skinState.installLength = ProgressLength(installed, total, skin.BarWidth());
+        installTotal = total;
     }
     view.OnInstallProgress(installed, total);
 }
@@ -224,11 +225,21 @@ void CLauncherDlg::OnAutoStart()
     End(kOk);
 }
 
+std::pair<int, int> CLauncherDlg::GetBarLengths()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return {skinState.downloadLength, skinState.installLength};
+}
+
 void CLauncherDlg::OnInstallerStarted(int64_t length)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
         listeningToInstaller = true;
+        // The installer's own percentages move the bar over its package's share.
+        installBase = skinState.installLength;
+        const double width = skin.BarWidth();
+        installShare = installTotal > 1 ? width * static_cast<double>(length) / static_cast<double>(installTotal - 1) : width;
     }
     view.OnInstallerStarted(length);
 }
@@ -237,8 +248,9 @@ void CLauncherDlg::OnInstallerPercent(int percent)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!listeningToInstaller)
+        if (!listeningToInstaller || percent < 0 || percent > 100)
             return;
+        skinState.installLength = installBase + static_cast<int>(installShare * percent / 100);
     }
     view.OnInstallerPercent(percent);
 }

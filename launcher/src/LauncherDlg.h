@@ -45,6 +45,8 @@ public:
     const std::string& GetUpdateAddress() const { return updateAddress; }
     CWorkerThread& GetWorker() { return *worker; }
     const SkinInterface& GetSkin() const { return skin; }
+    // The bars' lengths in pixels (download, installation).
+    std::pair<int, int> GetBarLengths();
 
     void ShowMessage(const std::string& text, MessageIcon icon, bool topmost) override;
     void OnDownloadProgress(int64_t received, int64_t total) override;
@@ -82,6 +84,9 @@ private:
     bool updateActive = false;
     bool updating = false;
     bool listeningToInstaller = false;
+    int64_t installTotal = 0;
+    int installBase = 0;
+    double installShare = 0;
 
     SkinInterface skin;
     SkinState skinState;

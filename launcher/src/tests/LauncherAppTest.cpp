@@ -126,7 +126,8 @@ TEST_F(LauncherAppTest, ASecondLauncherActivatesTheFirstAndEnds)
         EXPECT_EQ(second.InitInstance(), 0);
     }
     EXPECT_TRUE(log.Has("Previous instance of Launcher already running!"));
-    EXPECT_EQ(view.Activations(), 1);
+    // The first one's worker brings its window to the front.
+    EXPECT_TRUE(WaitUntil([&] { return view.Activations() == 1; }));
     first.get();
     EXPECT_EQ(server.CountFor("/launcher/launcher.php"), 1u) << "the second one asked nothing";
     EXPECT_TRUE(secondView.Messages().empty());
