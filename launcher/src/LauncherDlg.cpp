@@ -57,7 +57,7 @@ int CLauncherDlg::DoModal(const xercesc::DOMElement* interfaceElement, const xer
     lastServer = Settings::GetString("LastServer");
     // Nothing to press for an update here: it is installed without asking.
     autoInstall = true;
-    const xercesc::DOMElement* server = ChooseServer(serverList, lastServer);
+    const xercesc::DOMElement* server = ChooseServer(serverList, lastServer, skin.HasServerTree());
     if (!server) {
         Log("The server list holds no server\n");
         return kCancel;

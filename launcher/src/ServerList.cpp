@@ -24,19 +24,53 @@ bool IsPlainTag(const std::string& tag)
 
 } // namespace
 
-const xercesc::DOMElement* ChooseServer(const xercesc::DOMElement* serverList, const std::string& lastServer)
+const ServerTreeItem* AddServerTree(ServerTreeItem& parent, const xercesc::DOMElement* node,
+                                    const std::string& selectedId)
+{
+    const ServerTreeItem* selected = nullptr;
+    const std::vector<xercesc::DOMElement*> children = SelectChildren(node, "*");
+    parent.children.reserve(children.size());
+    for (const xercesc::DOMElement* child : children) {
+        const std::string tag = TagName(child);
+        if (tag != "group" && tag != "server")
+            continue;
+        parent.children.emplace_back();
+        ServerTreeItem& item = parent.children.back();
+        item.title = AttributeOf(child, "title");
+        if (tag == "group") {
+            const ServerTreeItem* inside = AddServerTree(item, child, selectedId);
+            item.expanded = true;
+            if (!selected)
+                selected = inside;
+        } else {
+            item.server = child;
+            if (!selected && !selectedId.empty() && AttributeOf(child, "id") == selectedId)
+                selected = &item;
+        }
+    }
+    return selected;
+}
+
+const xercesc::DOMElement* ServerOfItem(const ServerTreeItem& item)
+{
+    if (item.server)
+        return item.server;
+    return item.children.empty() ? nullptr : ServerOfItem(item.children.front());
+}
+
+const xercesc::DOMElement* ChooseServer(const xercesc::DOMElement* serverList, const std::string& lastServer,
+                                        bool withTree)
 {
     if (!serverList)
         return nullptr;
+    if (withTree) {
+        const std::string wanted = lastServer.empty() ? AttributeOf(serverList, "default") : lastServer;
+        ServerTreeItem tree;
+        if (const ServerTreeItem* selected = AddServerTree(tree, serverList, wanted))
+            return selected->server;
+    }
     const std::vector<xercesc::DOMElement*> servers = SelectChildren(serverList, ".//server");
-    if (servers.empty())
-        return nullptr;
-    const std::string wanted = lastServer.empty() ? AttributeOf(serverList, "default") : lastServer;
-    if (!wanted.empty())
-        for (const xercesc::DOMElement* server : servers)
-            if (AttributeOf(server, "id") == wanted)
-                return server;
-    return servers.front();
+    return servers.empty() ? nullptr : servers.front();
 }
 
 std::vector<std::string> ServerConfigLines(const xercesc::DOMElement* server)

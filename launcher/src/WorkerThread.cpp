@@ -210,6 +210,12 @@ void CWorkerThread::Check()
         std::lock_guard<std::mutex> lock(mutex);
         address = updateAddress;
     }
+    // A server without an update address has nothing to check.
+    if (address.empty()) {
+        Log("No update address: not checked\n");
+        window.OnButtons(IsInstallerRunning() ? 0 : 1);
+        return;
+    }
     const std::string url =
         FormatMessageTemplate(address, {std::to_string(app.GetInstalledVersion()), app.GetLanguageCode(),
                                         app.GetTheme(), app.GetReference(), app.GetTimestamp()});

@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         return 0;
     document.SelectSingleNode("/launcher/interface");
     const xercesc::DOMElement* list = document.SelectSingleNode("/launcher/serverlist");
-    const xercesc::DOMElement* server = Launcher::ChooseServer(list, "main");
+    const xercesc::DOMElement* server = Launcher::ChooseServer(list, "main", size % 2 == 0);
+    Launcher::ServerTreeItem tree;
+    Launcher::AddServerTree(tree, list, "");
     for (const std::string& line : Launcher::ServerConfigLines(server))
         if (line.find_first_of("\r\n") != std::string::npos || line.find('=') == 0)
             __builtin_trap();

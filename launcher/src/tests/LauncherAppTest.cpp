@@ -200,3 +200,24 @@ TEST_F(LauncherAppTest, AnElevatedLauncherAsksEscalonFirst)
 }
 
 } // namespace
+
+namespace {
+
+using ServerChoiceTest = LauncherTest::SessionTest;
+
+TEST_F(ServerChoiceTest, WithoutATreeTheFirstServerIsChosenAndChecked)
+{
+    std::string xml = LauncherXml();
+    const std::size_t tree = xml.find("<servertree");
+    xml.erase(tree, xml.find("/>", tree) + 2 - tree);
+    server.Serve("/launcher/launcher.php", xml);
+    Run();
+    std::ifstream in(user.DataFolder() + "launcher.cfg");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "[Server]\nName=\"Test\"\n") << "the first server, whatever the default";
+    EXPECT_TRUE(log.Has("No update address: not checked"));
+    EXPECT_TRUE(log.Has("Update Buttons: Start "));
+    EXPECT_EQ(StartedLines().size(), 3u);
+}
+
+} // namespace

@@ -20,18 +20,34 @@ TEST(ServerListTest, TheSavedServerThenTheDefaultThenTheFirst)
     Launcher::XmlDocument document;
     ASSERT_TRUE(document.LoadBytes(kList));
     const xercesc::DOMElement* list = document.SelectSingleNode("/launcher/serverlist");
-    auto idOf = [&](const std::string& last) { return Launcher::AttributeOf(Launcher::ChooseServer(list, last), "id"); };
-    EXPECT_EQ(idOf("s3"), "s3");
-    EXPECT_EQ(idOf(""), "s2");
-    EXPECT_EQ(idOf("gone"), "s1");
+    auto idOf = [&](const std::string& last, bool tree) {
+        return Launcher::AttributeOf(Launcher::ChooseServer(list, last, tree), "id");
+    };
+    EXPECT_EQ(idOf("s3", true), "s3");
+    EXPECT_EQ(idOf("", true), "s2") << "no saved server: the list's default";
+    EXPECT_EQ(idOf("gone", true), "s1") << "nothing selected: the first server";
+    EXPECT_EQ(idOf("s3", false), "s1") << "without a tree the first server";
+
+    // A group chooses its first child, down to a server.
+    Launcher::ServerTreeItem tree;
+    EXPECT_EQ(Launcher::AttributeOf(Launcher::AddServerTree(tree, list, "s2")->server, "id"), "s2");
+    ASSERT_EQ(tree.children.size(), 2u);
+    EXPECT_EQ(tree.children[0].title, "A");
+    EXPECT_EQ(tree.children[1].server, Launcher::ChooseServer(list, "s3", true));
+    Launcher::ServerTreeItem unselected;
+    EXPECT_EQ(Launcher::AddServerTree(unselected, list, "none"), nullptr);
+    EXPECT_TRUE(tree.children[0].expanded);
+    EXPECT_EQ(Launcher::AttributeOf(Launcher::ServerOfItem(tree.children[0]), "id"), "s1");
+    EXPECT_EQ(Launcher::AttributeOf(Launcher::ServerOfItem(tree.children[0].children[1]), "id"), "s2");
 
     Launcher::XmlDocument noDefault;
     ASSERT_TRUE(noDefault.LoadBytes("<serverlist><group/><server id=\"x\"/></serverlist>"));
-    EXPECT_EQ(Launcher::AttributeOf(Launcher::ChooseServer(noDefault.SelectSingleNode("/serverlist"), ""), "id"), "x");
+    EXPECT_EQ(Launcher::AttributeOf(Launcher::ChooseServer(noDefault.SelectSingleNode("/serverlist"), "", false), "id"), "x");
+    EXPECT_EQ(Launcher::AttributeOf(Launcher::ChooseServer(noDefault.SelectSingleNode("/serverlist"), "", true), "id"), "x");
     Launcher::XmlDocument empty;
     ASSERT_TRUE(empty.LoadBytes("<serverlist default=\"x\"><group/></serverlist>"));
-    EXPECT_EQ(Launcher::ChooseServer(empty.SelectSingleNode("/serverlist"), ""), nullptr);
-    EXPECT_EQ(Launcher::ChooseServer(nullptr, "x"), nullptr);
+    EXPECT_EQ(Launcher::ChooseServer(empty.SelectSingleNode("/serverlist"), "", true), nullptr);
+    EXPECT_EQ(Launcher::ChooseServer(nullptr, "x", true), nullptr);
 }
 
 TEST(ServerListTest, ServerKeysCannotAddLinesOfTheirOwn)

@@ -198,9 +198,10 @@ TEST_F(RenderTest, RenderPngWritesTheComposedPictureOfTheFetchedSkin)
     server.Serve("/launcher/skin/alpha.png", ReadBytes(images.Join("alpha.png")));
     const std::string xml = LauncherXml();
     const std::string withSkin = "<interface size=\"64,32\" main=\"skin/main.png\" alpha=\"skin/alpha.png\">"
-                                 "<progress coords=\"0,0,64,8\" color=\"#FF00FF00\"/></interface>";
+                                 "<servertree coords=\"0,0,10,10\"/><progress coords=\"0,0,64,8\" color=\"#FF00FF00\"/>"
+                                 "</interface>";
     const std::size_t start = xml.find("<interface");
-    const std::size_t end = xml.find("/>", start) + 2;
+    const std::size_t end = xml.find("</interface>", start) + 12;
     server.Serve("/launcher/launcher.php", xml.substr(0, start) + withSkin + xml.substr(end));
 
     renderPng = program.Join("picture.png");

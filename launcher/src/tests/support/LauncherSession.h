@@ -45,7 +45,8 @@ protected:
     std::string LauncherXml(const std::string& serverList = "") const
     {
         std::string gameStarted = server.Url("/game_started?v=%1&amp;l=%2&amp;t=%3&amp;r=%4&amp;ts=%5");
-        return "<?xml version=\"1.0\"?><launcher><interface size=\"600,400\" caption=\"Lumenfield Park\"/>" +
+        return "<?xml version=\"1.0\"?><launcher><interface size=\"600,400\" caption=\"Lumenfield Park\">"
+               "<servertree coords=\"10,10,200,300\"/></interface>" +
                (serverList.empty()
                     ? "<serverlist default=\"main\"><group title=\"Europe\"><server id=\"test\" title=\"Test\">"
                       "<Name>Test</Name></server><server id=\"main\" title=\"Main\"><Name>Main</Name><Port>4000</Port>"
