@@ -204,6 +204,17 @@ bool ReadProfileText(const std::string& path, std::string& text)
     return true;
 }
 
+ProfileReader MemoryProfileReader(const std::map<std::string, std::string>& files)
+{
+    return [&files](const std::string& path, std::string& text) {
+        const auto found = files.find(path);
+        if (found == files.end())
+            return false;
+        text = found->second;
+        return true;
+    };
+}
+
 std::string ReadProfileString(const std::string& section, const std::string& key, const std::string& file,
                               const ProfileReader& reader)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,8 @@ private:
 // Reads a file's text; false when there is none.
 using ProfileReader = std::function<bool(const std::string& path, std::string& text)>;
 bool ReadProfileText(const std::string& path, std::string& text);
+// Files held in memory, by path.
+ProfileReader MemoryProfileReader(const std::map<std::string, std::string>& files);
 
 // The key of the file or, when empty or missing, of the files that its
 // [Include] section names (each relative to the including file's folder),

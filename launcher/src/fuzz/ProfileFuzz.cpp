@@ -20,13 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             break;
         start = cut + 1;
     }
-    const Launcher::ProfileReader reader = [&](const std::string& path, std::string& text) {
-        const auto found = files.find(path);
-        if (found == files.end())
-            return false;
-        text = found->second;
-        return true;
-    };
+    const Launcher::ProfileReader reader = Launcher::MemoryProfileReader(files);
     const std::string value = Launcher::ReadProfileString("Server", "LauncherURL", "/p/0.cfg", reader);
     if (value.size() > 259)
         __builtin_trap();

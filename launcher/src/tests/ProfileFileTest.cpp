@@ -76,13 +76,7 @@ TEST(ProfileFileTest, CyclesAreSkippedWithAWarningAndDepthIsBounded)
     files["/d/20.cfg"] = "[Server]\nLauncherURL=http://deep/\n";
     files["/d/14.cfg"] = "[Include]\nnext=15.cfg\n[Server]\nDepth=14\n";
     files["/d/16.cfg"] = "[Include]\nnext=17.cfg\n[Server]\nDepth=16\n";
-    const Launcher::ProfileReader reader = [&](const std::string& path, std::string& text) {
-        const auto found = files.find(path);
-        if (found == files.end())
-            return false;
-        text = found->second;
-        return true;
-    };
+    const Launcher::ProfileReader reader = Launcher::MemoryProfileReader(files);
 
     EXPECT_EQ(ReadProfileString("Server", "LauncherURL", "/p/brisk.cfg", reader), "http://after/");
     EXPECT_TRUE(log.Has("WARN: [Include] \"/p/./brisk.cfg\" leads back to a file being searched"));

@@ -20,6 +20,7 @@
 #include "src/LauncherLog.h"
 #include "src/LauncherView.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/WaitUntil.h"
 
 namespace LauncherTest {
 
@@ -262,16 +263,6 @@ inline std::string DeadUrl(const std::string& path)
     return "http://127.0.0.1:" + std::to_string(port) + path;
 }
 
-template <typename Predicate>
-bool WaitUntil(Predicate predicate, int timeoutMs = 10000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using TST::WaitUntil;
 
 } // namespace LauncherTest
