@@ -14,28 +14,26 @@ namespace Launcher {
 
 namespace {
 
-using namespace xercesc;
-
 void InitializeXerces()
 {
     static std::once_flag once;
     // Kept for the process: other users of the library count their own.
-    std::call_once(once, [] { XMLPlatformUtils::Initialize(); });
+    std::call_once(once, [] { xercesc::XMLPlatformUtils::Initialize(); });
 }
 
 std::string ToUtf8(const XMLCh* text)
 {
     if (!text)
         return std::string();
-    TranscodeToStr utf8(text, "UTF-8");
+    xercesc::TranscodeToStr utf8(text, "UTF-8");
     return std::string(reinterpret_cast<const char*>(utf8.str()), utf8.length());
 }
 
-class ThrowingErrors : public HandlerBase
+class ThrowingErrors : public xercesc::HandlerBase
 {
 public:
-    void error(const SAXParseException& e) override { throw e; }
-    void fatalError(const SAXParseException& e) override { throw e; }
+    void error(const xercesc::SAXParseException& e) override { throw e; }
+    void fatalError(const xercesc::SAXParseException& e) override { throw e; }
 };
 
 std::vector<std::string> SplitPath(const std::string& path)
@@ -52,17 +50,17 @@ std::vector<std::string> SplitPath(const std::string& path)
     return parts;
 }
 
-bool Matches(const DOMElement* element, const std::string& name)
+bool Matches(const xercesc::DOMElement* element, const std::string& name)
 {
     return name == "*" || TagName(element) == name;
 }
 
-void Descendants(const DOMNode* node, const std::string& name, std::vector<DOMElement*>& out)
+void Descendants(const xercesc::DOMNode* node, const std::string& name, std::vector<xercesc::DOMElement*>& out)
 {
-    for (DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
-        if (child->getNodeType() != DOMNode::ELEMENT_NODE)
+    for (xercesc::DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
+        if (child->getNodeType() != xercesc::DOMNode::ELEMENT_NODE)
             continue;
-        DOMElement* element = static_cast<DOMElement*>(child);
+        xercesc::DOMElement* element = static_cast<xercesc::DOMElement*>(child);
         if (Matches(element, name))
             out.push_back(element);
         Descendants(element, name, out);
@@ -71,9 +69,9 @@ void Descendants(const DOMNode* node, const std::string& name, std::vector<DOMEl
 
 // Steps from a set of context nodes; an empty step between slashes means
 // "any depth" (the "//" of a path).
-std::vector<DOMElement*> Walk(std::vector<const DOMNode*> context, const std::vector<std::string>& steps)
+std::vector<xercesc::DOMElement*> Walk(std::vector<const xercesc::DOMNode*> context, const std::vector<std::string>& steps)
 {
-    std::vector<DOMElement*> current;
+    std::vector<xercesc::DOMElement*> current;
     bool anyDepth = false;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const std::string& step = steps[i];
@@ -83,15 +81,15 @@ std::vector<DOMElement*> Walk(std::vector<const DOMNode*> context, const std::ve
         }
         if (step == ".")
             continue;
-        std::vector<DOMElement*> next;
-        for (const DOMNode* node : context) {
+        std::vector<xercesc::DOMElement*> next;
+        for (const xercesc::DOMNode* node : context) {
             if (anyDepth) {
                 Descendants(node, step, next);
                 continue;
             }
-            for (DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling())
-                if (child->getNodeType() == DOMNode::ELEMENT_NODE && Matches(static_cast<DOMElement*>(child), step))
-                    next.push_back(static_cast<DOMElement*>(child));
+            for (xercesc::DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling())
+                if (child->getNodeType() == xercesc::DOMNode::ELEMENT_NODE && Matches(static_cast<xercesc::DOMElement*>(child), step))
+                    next.push_back(static_cast<xercesc::DOMElement*>(child));
         }
         anyDepth = false;
         current = next;
@@ -117,14 +115,14 @@ XmlDocument::~XmlDocument()
 
 bool XmlDocument::Load(const void* sourcePointer)
 {
-    const InputSource& source = *static_cast<const InputSource*>(sourcePointer);
+    const xercesc::InputSource& source = *static_cast<const xercesc::InputSource*>(sourcePointer);
     if (document) {
         document->release();
         document = nullptr;
     }
     error.clear();
-    XercesDOMParser parser;
-    parser.setValidationScheme(XercesDOMParser::Val_Never);
+    xercesc::XercesDOMParser parser;
+    parser.setValidationScheme(xercesc::XercesDOMParser::Val_Never);
     parser.setDoNamespaces(false);
     parser.setDoSchema(false);
     parser.setLoadExternalDTD(false);
@@ -135,13 +133,13 @@ bool XmlDocument::Load(const void* sourcePointer)
     parser.setErrorHandler(&errors);
     try {
         parser.parse(source);
-    } catch (const SAXParseException& e) {
+    } catch (const xercesc::SAXParseException& e) {
         error = ToUtf8(e.getMessage()) + " (line " + std::to_string(e.getLineNumber()) + ")";
         return false;
-    } catch (const XMLException& e) {
+    } catch (const xercesc::XMLException& e) {
         error = ToUtf8(e.getMessage());
         return false;
-    } catch (const DOMException& e) {
+    } catch (const xercesc::DOMException& e) {
         error = ToUtf8(e.getMessage());
         return false;
     }
@@ -156,11 +154,11 @@ bool XmlDocument::Load(const void* sourcePointer)
 bool XmlDocument::LoadFile(const std::string& path)
 {
     try {
-        XMLCh* name = XMLString::transcode(path.c_str());
-        LocalFileInputSource source(name);
-        XMLString::release(&name);
+        XMLCh* name = xercesc::XMLString::transcode(path.c_str());
+        xercesc::LocalFileInputSource source(name);
+        xercesc::XMLString::release(&name);
         return Load(&source);
-    } catch (const XMLException& e) {
+    } catch (const xercesc::XMLException& e) {
         error = ToUtf8(e.getMessage());
         return false;
     }
@@ -168,11 +166,11 @@ bool XmlDocument::LoadFile(const std::string& path)
 
 bool XmlDocument::LoadBytes(const std::string& bytes)
 {
-    MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), "memory");
+    xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), "memory");
     return Load(&source);
 }
 
-std::vector<DOMElement*> XmlDocument::SelectNodes(const std::string& path) const
+std::vector<xercesc::DOMElement*> XmlDocument::SelectNodes(const std::string& path) const
 {
     if (!document || path.empty() || path[0] != '/')
         return {};
@@ -180,44 +178,44 @@ std::vector<DOMElement*> XmlDocument::SelectNodes(const std::string& path) const
     return Walk({document}, SplitPath(path.substr(1)));
 }
 
-DOMElement* XmlDocument::SelectSingleNode(const std::string& path) const
+xercesc::DOMElement* XmlDocument::SelectSingleNode(const std::string& path) const
 {
-    const std::vector<DOMElement*> nodes = SelectNodes(path);
+    const std::vector<xercesc::DOMElement*> nodes = SelectNodes(path);
     return nodes.empty() ? nullptr : nodes.front();
 }
 
-std::vector<DOMElement*> SelectChildren(const DOMElement* element, const std::string& name)
+std::vector<xercesc::DOMElement*> SelectChildren(const xercesc::DOMElement* element, const std::string& name)
 {
     if (!element)
         return {};
     return Walk({element}, SplitPath(name));
 }
 
-DOMElement* FirstChild(const DOMElement* element, const std::string& name)
+xercesc::DOMElement* FirstChild(const xercesc::DOMElement* element, const std::string& name)
 {
-    const std::vector<DOMElement*> nodes = SelectChildren(element, name);
+    const std::vector<xercesc::DOMElement*> nodes = SelectChildren(element, name);
     return nodes.empty() ? nullptr : nodes.front();
 }
 
-std::string TagName(const DOMElement* element)
+std::string TagName(const xercesc::DOMElement* element)
 {
     return element ? ToUtf8(element->getTagName()) : std::string();
 }
 
-std::string TextOf(const DOMNode* node)
+std::string TextOf(const xercesc::DOMNode* node)
 {
     return node ? ToUtf8(node->getTextContent()) : std::string();
 }
 
-std::string AttributeOf(const DOMElement* element, const std::string& name, bool* present)
+std::string AttributeOf(const xercesc::DOMElement* element, const std::string& name, bool* present)
 {
     if (present)
         *present = false;
     if (!element)
         return std::string();
-    XMLCh* xmlName = XMLString::transcode(name.c_str());
-    const DOMAttr* attribute = element->getAttributeNode(xmlName);
-    XMLString::release(&xmlName);
+    XMLCh* xmlName = xercesc::XMLString::transcode(name.c_str());
+    const xercesc::DOMAttr* attribute = element->getAttributeNode(xmlName);
+    xercesc::XMLString::release(&xmlName);
     if (!attribute)
         return std::string();
     if (present)
