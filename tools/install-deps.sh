@@ -17,6 +17,8 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libpoco-dev libsqlite3-dev libssl-dev libcrypto++-dev
   libopenal-dev libalut-dev libvorbis-dev libmpg123-dev libmp3lame-dev
+  # the launcher's skin texts: FreeType through fontconfig ("sans-serif")
+  libfontconfig-dev fontconfig
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # OpenGL back end: headers, Mesa's software renderer, glyphs, window capture in the checks
   libgl-dev libgl1-mesa-dri libglx-mesa0 xauth x11-apps imagemagick libfreetype-dev fonts-dejavu-core

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -181,6 +183,10 @@ struct CommandServer::State
     std::string path;
     std::string topic;
     WindowHandle target = 0;
+    Handler handler;
+    std::mutex handlersMutex;
+    std::condition_variable handlersDone;
+    int runningHandlers = 0;
     int listenFd = -1;
     int wakeFds[2] = {-1, -1};
     ino_t inode = 0;
@@ -188,6 +194,7 @@ struct CommandServer::State
 
     void Serve();
     void HandleConnection(int fd);
+    void RunHandler(int fd, const std::string& command);
 };
 
 CommandServer::CommandServer() : state(new State) {}
@@ -207,9 +214,30 @@ const std::string& CommandServer::GetPath() const
     return state->path;
 }
 
+bool CommandServer::Start(const std::string& applicationName, const std::string& topic, Handler handler)
+{
+    if (!handler)
+        return false;
+    Stop();
+    {
+        std::lock_guard<std::mutex> lock(state->handlersMutex);
+        state->handler = std::move(handler);
+    }
+    return Open(applicationName, topic, WindowHandle(0));
+}
+
 bool CommandServer::Start(const std::string& applicationName, const std::string& topic, WindowHandle target)
 {
     Stop();
+    {
+        std::lock_guard<std::mutex> lock(state->handlersMutex);
+        state->handler = nullptr;
+    }
+    return Open(applicationName, topic, target);
+}
+
+bool CommandServer::Open(const std::string& applicationName, const std::string& topic, WindowHandle target)
+{
     const std::string path = GetCommandSocketPath(applicationName);
     sockaddr_un address;
     if (!MakeAddress(path, address)) {
@@ -263,6 +291,10 @@ void CommandServer::Stop()
         }
         state->thread.join();
     }
+    {
+        std::unique_lock<std::mutex> lock(state->handlersMutex);
+        state->handlersDone.wait(lock, [this] { return state->runningHandlers == 0; });
+    }
     // Only our own socket file: a newer instance may have replaced it.
     struct stat st;
     if (::stat(state->path.c_str(), &st) == 0 && st.st_ino == state->inode)
@@ -311,6 +343,14 @@ void CommandServer::State::HandleConnection(int fd)
         ::close(fd);
         return;
     }
+    {
+        std::lock_guard<std::mutex> lock(handlersMutex);
+        if (handler) {
+            ++runningHandlers;
+            std::thread([this, fd, command] { RunHandler(fd, command); }).detach();
+            return;
+        }
+    }
     uint32_t id = 0;
     {
         std::lock_guard<std::mutex> lock(transactionsMutex);
@@ -319,6 +359,51 @@ void CommandServer::State::HandleConnection(int fd)
     }
     if (!PostMessage(target, WIN::WM_DDE_EXECUTE, 0, id))
         ReleaseCommand(id);
+}
+
+void CommandServer::State::RunHandler(int fd, const std::string& command)
+{
+    Handler run;
+    {
+        std::lock_guard<std::mutex> lock(handlersMutex);
+        run = handler;
+    }
+    const uint16_t status = run(command);
+    char answer[16];
+    const int length = std::snprintf(answer, sizeof(answer), "ACK %04X\n", static_cast<unsigned>(status));
+    WriteAll(fd, answer, static_cast<std::size_t>(length));
+    ::close(fd);
+    std::lock_guard<std::mutex> lock(handlersMutex);
+    if (--runningHandlers == 0)
+        handlersDone.notify_all();
+}
+
+bool ParseCommandAnswer(const std::string& answer, uint16_t& status)
+{
+    status = 0;
+    if (answer == kAck) {
+        status = 0x8000;
+        return true;
+    }
+    // "ACK " and four hexadecimal digits.
+    if (answer.size() != 9 || answer.compare(0, 4, "ACK ") != 0 || answer[8] != '\n')
+        return false;
+    unsigned value = 0;
+    for (std::size_t i = 4; i < 8; ++i) {
+        const char c = answer[i];
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else
+            return false;
+        value = value * 16 + digit;
+    }
+    status = static_cast<uint16_t>(value);
+    return true;
 }
 
 bool ParseCommandRequest(const std::string& request, const std::string& topic, std::string& command)
@@ -372,6 +457,17 @@ void ReleaseCommand(uint32_t transaction)
 CommandResult SendCommand(const std::string& applicationName, const std::string& topic, const std::string& command,
                           int timeoutMs)
 {
+    uint16_t status = 0;
+    const CommandResult result = SendCommand(applicationName, topic, command, timeoutMs, status);
+    if (result == CommandResult::Acknowledged && !(status & 0x8000))
+        return CommandResult::NotAcknowledged;
+    return result;
+}
+
+CommandResult SendCommand(const std::string& applicationName, const std::string& topic, const std::string& command,
+                          int timeoutMs, uint16_t& status)
+{
+    status = 0;
     sockaddr_un address;
     if (!MakeAddress(GetCommandSocketPath(applicationName), address))
         return CommandResult::NoServer;
@@ -397,7 +493,7 @@ CommandResult SendCommand(const std::string& applicationName, const std::string&
     std::string answer;
     const bool complete = ReadAll(fd, answer, 64, timeoutMs);
     CloseFd(fd);
-    return complete && answer == kAck ? CommandResult::Acknowledged : CommandResult::NotAcknowledged;
+    return complete && ParseCommandAnswer(answer, status) ? CommandResult::Acknowledged : CommandResult::NotAcknowledged;
 }
 
 const char* CommandResultName(CommandResult result)

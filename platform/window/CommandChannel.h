@@ -6,9 +6,12 @@
 // application. Each connection carries one request, the topic and the
 // command separated by a line feed, ended by closing the sending side; the
 // server answers "ACK\n" once the window thread has taken the command. A
-// request for another topic is closed without an answer.
+// request for another topic is closed without an answer. A server without a
+// window runs a handler instead and answers its 16-bit status as
+// "ACK hhhh\n" (hexadecimal); a plain "ACK\n" reads as 0x8000.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,18 +32,26 @@ std::string GetCommandFolder();
 class CommandServer
 {
 public:
+    // Runs on a thread of its own for each request; the answer's status.
+    using Handler = std::function<uint16_t(const std::string& command)>;
+
     CommandServer();
     ~CommandServer();
     CommandServer(const CommandServer&) = delete;
     CommandServer& operator=(const CommandServer&) = delete;
 
     bool Start(const std::string& applicationName, const std::string& topic, WindowHandle target);
+    // Without a window: every command goes to the handler. Stop waits for
+    // the handlers still running.
+    bool Start(const std::string& applicationName, const std::string& topic, Handler handler);
     // Closes the socket and removes its file; also done by the destructor.
     void Stop();
     bool IsRunning() const;
     const std::string& GetPath() const;
 
 private:
+    bool Open(const std::string& applicationName, const std::string& topic, WindowHandle target);
+
     struct State;
     std::unique_ptr<State> state;
 };
@@ -66,9 +77,15 @@ enum class CommandResult
 };
 
 // Any process of the user: sends one command and waits up to timeoutMs for
-// the answer.
+// the answer. Acknowledged only when the answer's status has bit 0x8000.
 CommandResult SendCommand(const std::string& applicationName, const std::string& topic, const std::string& command,
                           int timeoutMs = 5000);
+// The same, handing back the answer's status: Acknowledged for any answer,
+// whatever its status; status 0 when there was none.
+CommandResult SendCommand(const std::string& applicationName, const std::string& topic, const std::string& command,
+                          int timeoutMs, uint16_t& status);
+// The status of an answer ("ACK\n", "ACK 8000\n"); false when it is none.
+bool ParseCommandAnswer(const std::string& answer, uint16_t& status);
 const char* CommandResultName(CommandResult result);
 
 } // namespace WND

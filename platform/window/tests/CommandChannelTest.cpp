@@ -243,3 +243,45 @@ TEST_F(CommandChannelTest, UnhandledCommandIsClosedWithoutAnswer)
 }
 
 } // namespace
+
+TEST_F(CommandChannelTest, HandlerServerAnswersItsStatusFromAThreadPerRequest)
+{
+    std::mutex seenMutex;
+    std::vector<std::string> seen;
+    WND::CommandServer server;
+    ASSERT_TRUE(server.Start("Vyr-{HANDLER}", "system", [&](const std::string& command) -> uint16_t {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        seen.push_back(command);
+        return command == "refuse" ? 0x0000 : 0x8000;
+    }));
+
+    uint16_t status = 1;
+    EXPECT_EQ(WND::SendCommand("Vyr-{HANDLER}", "system", "activate", 1000, status), WND::CommandResult::Acknowledged);
+    EXPECT_EQ(status, 0x8000);
+    EXPECT_EQ(WND::SendCommand("Vyr-{HANDLER}", "system", "refuse", 1000, status), WND::CommandResult::Acknowledged);
+    EXPECT_EQ(status, 0x0000);
+    // The plain form keeps its meaning: only a positive status acknowledges.
+    EXPECT_EQ(WND::SendCommand("Vyr-{HANDLER}", "system", "refuse", 1000), WND::CommandResult::NotAcknowledged);
+    EXPECT_EQ(WND::SendCommand("Vyr-{HANDLER}", "other", "activate", 1000, status), WND::CommandResult::NotAcknowledged);
+    EXPECT_EQ(status, 0);
+    server.Stop();
+    std::lock_guard<std::mutex> lock(seenMutex);
+    EXPECT_EQ(seen, (std::vector<std::string>{"activate", "refuse", "refuse"}));
+}
+
+TEST_F(CommandChannelTest, WindowServerAnswerReadsAsPositiveStatus)
+{
+    WND::CommandServer server;
+    ASSERT_TRUE(server.Start("Vyr-{TEST}", "System", target));
+    uint16_t status = 0;
+    auto result = std::async(std::launch::async,
+                             [&] { return WND::SendCommand("Vyr-{TEST}", "System", "[Quit]", 3000, status); });
+    EXPECT_EQ(PumpUntil(result), WND::CommandResult::Acknowledged);
+    EXPECT_EQ(status, 0x8000);
+
+    uint16_t parsed = 0;
+    EXPECT_TRUE(WND::ParseCommandAnswer("ACK 8001\n", parsed));
+    EXPECT_EQ(parsed, 0x8001);
+    for (const char* bad : {"ACK", "ACK 80\n", "ACK 80G0\n", "NAK 8000\n", "ACK 8000"})
+        EXPECT_FALSE(WND::ParseCommandAnswer(bad, parsed)) << bad;
+}

@@ -12,6 +12,7 @@
 #include "gaf/DownloadResult.h"
 #include "gaf/FileDownloader.h"
 #include "gaf/UrlToDownload.h"
+#include "testsupport/WaitUntil.h"
 
 namespace GAFTest {
 
@@ -32,16 +33,7 @@ inline GAF::FileDownloader& FreshDownloader()
     return downloader;
 }
 
-inline bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using TST::WaitUntil;
 
 // What a request's signals reported, from whichever thread they fired on.
 struct Outcome

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Launcher {
+
+// Result codes of downloads, as the URL download service reported them.
+constexpr uint32_t kDownloadOk = 0;
+constexpr uint32_t kDownloadAborted = 0x80004004;   // the monitor answered false
+constexpr uint32_t kDownloadFailed = 0x80004005;    // the file could not be written
+constexpr uint32_t kDownloadBadLength = 0x80090004; // not the announced length
+constexpr uint32_t kDownloadNoHost = 0x800C0005;    // no such host, no connection, bad address
+constexpr uint32_t kDownloadBadStatus = 0x800C0007; // an HTTP status other than 200
+constexpr uint32_t kDownloadTimeout = 0x800C000B;
+
+// The English text of a code; empty for codes the system has none for.
+std::string DownloadErrorText(uint32_t code);
+
+class IDownloadMonitor
+{
+public:
+    virtual ~IDownloadMonitor() = default;
+    // total is -1 when unknown; false aborts the download.
+    virtual bool OnDownloadProgress(int64_t received, int64_t total) = 0;
+    // The final size; true when the download is accepted.
+    virtual bool OnDownloadComplete(int64_t size) = 0;
+};
+
+// The calling thread's last download result (kDownloadOk after a success).
+uint32_t GetLastDownloadError();
+void SetLastDownloadError(uint32_t code);
+
+// The demonstration mode of the /DEMO<n> option (0: none).
+void SetDemoNumber(int number);
+int GetDemoNumber();
+
+// Time-out of a connection and of each read, in milliseconds.
+void SetDownloadTimeout(int milliseconds);
+
+// Fetches an http or https address (at most 5 redirects) into destination,
+// through the user's proxy settings. The body goes to "<destination>.part",
+// renamed onto destination only when complete and accepted. With a monitor
+// a failed download is tried once more, asking caches to be bypassed.
+bool DownloadFile(const std::string& address, const std::string& destination, IDownloadMonitor* monitor = nullptr);
+
+// One GET whose answer is not read (notifications, the connectivity test);
+// true when the server answered. Only http and https; no redirects.
+bool RequestOnce(const std::string& address, int timeoutMs);
+
+// True for an address whose host is this machine (127.0.0.0/8, ::1, localhost).
+bool IsLoopbackAddress(const std::string& address);
+
+// The file name of an address: after its last "/", without query or fragment.
+std::string FileNameOfUrl(const std::string& address);
+
+} // namespace Launcher

@@ -1,0 +1,278 @@
+#include "src/LauncherDlg.h"
+
+#include <Poco/Exception.h>
+#include <Poco/URI.h>
+
+#include "shell/Shell.h"
+#include "src/Download.h"
+#include "src/Texts.h"
+#include "src/UpdatePackage.h"
+#include "src/LauncherApp.h"
+#include "src/LauncherLog.h"
+#include "src/MessageTemplate.h"
+#include "src/ServerList.h"
+#include "src/Settings.h"
+#include "src/WorkerThread.h"
+#include "src/XmlDocument.h"
+
+namespace Launcher {
+
+namespace {
+
+const char kDefaultRebootCommand[] = "/bin/systemctl reboot";
+
+} // namespace
+
+CLauncherDlg::CLauncherDlg(CLauncherApp& app, ILauncherView& view, const std::string& launchAddress, bool elevated)
+    : app(app), view(view), launchAddress(launchAddress), autoInstall(elevated), worker(new CWorkerThread(app, *this))
+{
+}
+
+CLauncherDlg::~CLauncherDlg()
+{
+    Close();
+}
+
+void CLauncherDlg::Close()
+{
+    worker->Stop();
+}
+
+int CLauncherDlg::DoModal(const xercesc::DOMElement* interfaceElement, const xercesc::DOMElement* serverListElement)
+{
+    interfaceNode = interfaceElement;
+    serverList = serverListElement;
+    if (!BuildSkin()) {
+        view.ShowMessage(JoinTexts({101, 516, 517, 513}), MessageIcon::Error, false);
+        return kCancel;
+    }
+    if (!app.GetRenderPng().empty()) {
+        skinState.shownVersion = app.GetInstalledVersion();
+        ArgbImage picture;
+        skin.Draw(skinState, picture);
+        if (!picture.WritePng(app.GetRenderPng()))
+            Log("Cannot write \"%s\"\n", app.GetRenderPng().c_str());
+        return kCancel;
+    }
+    lastServer = Settings::GetString("LastServer");
+    // Nothing to press for an update here: it is installed without asking.
+    autoInstall = true;
+    const xercesc::DOMElement* server = ChooseServer(serverList, lastServer, skin.HasServerTree());
+    if (!server) {
+        Log("The server list holds no server\n");
+        return kCancel;
+    }
+    SelectServer(server);
+    std::unique_lock<std::mutex> lock(mutex);
+    ended.wait(lock, [this] { return result != 0; });
+    return result;
+}
+
+bool CLauncherDlg::BuildSkin()
+{
+    std::string error;
+    if (!skin.Parse(interfaceNode, error)) {
+        Log("Launcher.xml: %s\n", error.c_str());
+        return false;
+    }
+    if (skin.MainImage().empty() && skin.AlphaImage().empty())
+        return true;
+    std::string files[2];
+    const std::string* images[2] = {&skin.MainImage(), &skin.AlphaImage()};
+    for (int i = 0; i < 2; ++i) {
+        std::string address;
+        try {
+            address = Poco::URI(Poco::URI(launchAddress), *images[i]).toString();
+        } catch (const Poco::Exception&) {
+            address.clear();
+        }
+        const std::string name = FileNameOfUrl(address);
+        if (address.empty() || !IsSafeLocalFileName(name)) {
+            Log("Skin image \"%s\" names no file\n", images[i]->c_str());
+            return false;
+        }
+        files[i] = app.GetDataFolder() + name;
+        if (!DownloadFile(address, files[i]))
+            return false;
+    }
+    if (!skin.LoadSkin(files[0], files[1], error)) {
+        Log("Skin: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CLauncherDlg::SelectServer(const xercesc::DOMElement* server)
+{
+    chosenServer = server;
+    OnButtons(0);
+    app.SetNotificationUrl("game_started", FirstChild(server, "GameStartedURL"));
+    updateAddress = ToMessageTemplate(TextOf(FirstChild(server, "UpdateURL")));
+    worker->SetUpdateAddress(updateAddress);
+    worker->SignalCheck();
+    if (autoInstall) {
+        autoInstall = false;
+        worker->SignalInstall();
+    }
+}
+
+void CLauncherDlg::SaveLastServer()
+{
+    if (chosenServer)
+        Settings::WriteString("LastServer", AttributeOf(chosenServer, "id"));
+}
+
+void CLauncherDlg::End(int value)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (result == 0)
+        result = value;
+    ended.notify_all();
+}
+
+void CLauncherDlg::ShowMessage(const std::string& text, MessageIcon icon, bool topmost)
+{
+    view.ShowMessage(text, icon, topmost);
+    // Without a window the user can only close after a failure.
+    End(kCancel);
+}
+
+void CLauncherDlg::OnDownloadProgress(int64_t received, int64_t total)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        skinState.received = received;
+        skinState.total = total;
+        skinState.downloadLength = ProgressLength(received, total, skin.BarWidth());
+    }
+    view.OnDownloadProgress(received, total);
+}
+
+void CLauncherDlg::OnInstallProgress(int64_t installed, int64_t total)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (total > 0)
+            updating = true;
+        skinState.installLength = ProgressLength(installed, total, skin.BarWidth());
+        installTotal = total;
+    }
+    view.OnInstallProgress(installed, total);
+}
+
+void CLauncherDlg::Activate()
+{
+    // Brought to the front.
+    view.Activate();
+}
+
+void CLauncherDlg::OnButtons(unsigned flags)
+{
+    bool press = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        startActive = (flags & 1) != 0;
+        updateActive = (flags & 2) != 0;
+        // Up to date: the start area is pressed. After an update the automatic start does it.
+        press = startActive && !updating;
+    }
+    Log("Update Buttons: %s %s\n", (flags & 1) ? "Start" : "", (flags & 2) ? "Update" : "");
+    view.OnButtons(flags);
+    if (press && chosenServer) {
+        SaveLastServer();
+        End(kOk);
+    }
+}
+
+void CLauncherDlg::OnRedraw()
+{
+    view.OnRedraw();
+}
+
+bool CLauncherDlg::AskReboot()
+{
+    if (!view.AskReboot())
+        return false;
+    const std::string command = Settings::GetString("RebootCommand", kDefaultRebootCommand);
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < command.size()) {
+        const std::size_t blank = command.find(' ', start);
+        const std::string word = command.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
+        if (!word.empty())
+            words.push_back(word);
+        if (blank == std::string::npos)
+            break;
+        start = blank + 1;
+    }
+    if (words.empty())
+        return false;
+    const std::string program = words.front();
+    words.erase(words.begin());
+    pid_t pid = 0;
+    if (!Shell::StartProgram(program, words, std::string(), &pid)) {
+        Log("Cannot run the reboot command \"%s\"\n", command.c_str());
+        return false;
+    }
+    End(kCancel);
+    return true;
+}
+
+void CLauncherDlg::OnAutoStart()
+{
+    view.OnAutoStart();
+    SaveLastServer();
+    End(kOk);
+}
+
+std::pair<int, int> CLauncherDlg::GetBarLengths()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return {skinState.downloadLength, skinState.installLength};
+}
+
+void CLauncherDlg::OnInstallerStarted(int64_t length)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        listeningToInstaller = true;
+        // The installer's own percentages move the bar over its package's share.
+        installBase = skinState.installLength;
+        const double width = skin.BarWidth();
+        installShare = installTotal > 1 ? width * static_cast<double>(length) / static_cast<double>(installTotal - 1) : width;
+    }
+    view.OnInstallerStarted(length);
+}
+
+void CLauncherDlg::OnInstallerPercent(int percent)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!listeningToInstaller || percent < 0 || percent > 100)
+            return;
+        skinState.installLength = installBase + static_cast<int>(installShare * percent / 100);
+    }
+    view.OnInstallerPercent(percent);
+}
+
+void CLauncherDlg::OnInstallerEnded()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        listeningToInstaller = false;
+    }
+    view.OnInstallerEnded();
+}
+
+void CLauncherDlg::OnSessionEnded()
+{
+    End(kCancel);
+}
+
+void CLauncherDlg::ShowSplash()
+{
+    Log("Splash fades in\n");
+    view.ShowSplash();
+}
+
+} // namespace Launcher

@@ -1,0 +1,36 @@
+#include "src/LauncherView.h"
+
+#include <cstdio>
+#include <string>
+
+#include "msgbox/MsgBox.h"
+#include "src/LauncherLog.h"
+
+namespace Launcher {
+
+void MessageBoxView::ShowMessage(const std::string& text, MessageIcon icon, bool)
+{
+    Log("Message: %s\n", text.c_str());
+    const MsgBox::Icon boxIcon = icon == MessageIcon::Error     ? MsgBox::Icon::Error
+                                 : icon == MessageIcon::Warning ? MsgBox::Icon::Warning
+                                                                : MsgBox::Icon::None;
+    if (!MsgBox::HasDisplay() || !MsgBox::Show("Lumenfield Park", text.c_str(), boxIcon))
+        std::fprintf(stderr, "Lumenfield Park: %s\n", text.c_str());
+}
+
+void MessageBoxView::OnDownloadProgress(int64_t received, int64_t total)
+{
+    Log("Download progress %lld / %lld\n", static_cast<long long>(received), static_cast<long long>(total));
+}
+
+void MessageBoxView::OnInstallProgress(int64_t installed, int64_t total)
+{
+    Log("Installation progress %lld / %lld\n", static_cast<long long>(installed), static_cast<long long>(total));
+}
+
+void MessageBoxView::Activate()
+{
+    Log("Activated by another launcher\n");
+}
+
+} // namespace Launcher

@@ -1,0 +1,223 @@
+#include "src/LauncherApp.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "shell/Shell.h"
+#include "src/Download.h"
+#include "src/Texts.h"
+#include "support/LauncherSession.h"
+
+namespace {
+
+using Launcher::CLauncherApp;
+using LauncherTest::WaitUntil;
+
+using LauncherAppTest = LauncherTest::SessionTest;
+
+TEST_F(LauncherAppTest, StartsTheGameWithTheChosenServer)
+{
+    Run();
+    EXPECT_TRUE(view.Messages().empty());
+    EXPECT_EQ(log.Find("Version of "), "Version of \"" + GamePath() + "\" is 1.5\n");
+    EXPECT_TRUE(log.Has("brisk.cfg or LauncherURL not found!"));
+    const auto launches = server.RequestsFor("/launcher/launcher.php");
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].uri, "/launcher/launcher.php?cur=1005&lang=en-US&brand=T&ref=R");
+
+    const std::string config = user.DataFolder() + "launcher.cfg";
+    std::ifstream in(config);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.compare(0, 9, "[Server]\n"), 0) << text;
+    EXPECT_NE(text.find("\nName=\"Main\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nPort=\"4000\"\n"), std::string::npos) << text;
+
+    const std::vector<std::string> started = StartedLines();
+    EXPECT_EQ(started, (std::vector<std::string>{"cwd=" + program.Path(),
+                                                  std::string("--passphrase=") + LUMEN_LAUNCH_PASSPHRASE,
+                                                  "--overridecfg=" + config}));
+    const std::string execute = log.Find("Execute: ");
+    EXPECT_EQ(execute, "Execute: \"" + GamePath() + "\" --passphrase=\"********\" --overridecfg=\"" + config + "\"\n");
+    EXPECT_FALSE(log.Contains(LUMEN_LAUNCH_PASSPHRASE));
+
+    const auto notified = server.RequestsFor("/game_started");
+    ASSERT_EQ(notified.size(), 1u);
+    EXPECT_EQ(notified[0].uri, "/game_started?v=1005&l=en-US&t=T&r=R&ts=20261228");
+    EXPECT_TRUE(log.Has("Notify: " + server.Url("/game_started?v=1005")));
+    // The chosen server is remembered.
+    std::ifstream settings(user.SettingsFile());
+    std::string saved((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("LastServer=main"), std::string::npos) << saved;
+}
+
+TEST_F(LauncherAppTest, WithoutAVersionRecordNothingIsRequested)
+{
+    for (const char* record : {"", "one,two", "70000,1,0,0", "0,0,0,0"}) {
+        WriteVersion(record);
+        Run();
+    }
+    std::filesystem::remove(GamePath() + ".version");
+    Run();
+    const auto messages = view.Messages();
+    ASSERT_EQ(messages.size(), 5u);
+    for (const std::string& m : messages)
+        EXPECT_EQ(m, "Game seems not properly installed.\r\nPlease try to reinstall it.");
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_FALSE(std::filesystem::exists(StartedFile()));
+}
+
+TEST_F(LauncherAppTest, TheFirstArgumentIsADemoNumberOrTheModulePath)
+{
+    std::filesystem::remove(GamePath() + ".version");
+    Run({"/DEMO3"});
+    EXPECT_EQ(demoNumber, 3);
+    EXPECT_EQ(modulePath, program.Join("Launcher"));
+    const std::string other = program.WriteFile("sub/OtherLauncher", "x");
+    Run({other});
+    EXPECT_EQ(modulePath, other);
+    EXPECT_EQ(demoNumber, 0);
+    Run({"/nonexistent/Launcher"});
+    EXPECT_EQ(modulePath, program.Join("Launcher"));
+    EXPECT_TRUE(log.Has("Argument \"/nonexistent/Launcher\" names no program: ignored"));
+    Launcher::SetDemoNumber(0);
+}
+
+TEST_F(LauncherAppTest, TheLaunchAddressComesThroughIncludes)
+{
+    program.WriteFile("brisk.cfg", "[Server]\n[Include]\ninc=extra/more.cfg\n");
+    program.WriteFile("extra/more.cfg",
+                      "[Server]\nLauncherURL=" + server.Url("/included/launcher.php?cur=%1&lang=%2&x=%5") + "\n");
+    server.Serve("/included/launcher.php", LauncherXml());
+    Run();
+    const auto launches = server.RequestsFor("/included/launcher.php");
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].uri, "/included/launcher.php?cur=1005&lang=en-US&x=20261228");
+    EXPECT_FALSE(log.Has("brisk.cfg or LauncherURL not found!"));
+
+    // A cyclic pair: the built-in address.
+    program.WriteFile("brisk.cfg", "[Include]\ninc=extra/more.cfg\n");
+    program.WriteFile("extra/more.cfg", "[Include]\nback=../brisk.cfg\n");
+    Run();
+    EXPECT_TRUE(log.Has("brisk.cfg or LauncherURL not found!"));
+    EXPECT_TRUE(log.Contains("leads back to a file being searched"));
+    EXPECT_EQ(server.CountFor("/launcher/launcher.php"), 1u);
+}
+
+TEST_F(LauncherAppTest, ASecondLauncherActivatesTheFirstAndEnds)
+{
+    server.ServeSlowly("/launcher/launcher.php", LauncherXml(), 10, 100);
+    auto first = std::async(std::launch::async, [&] { Run(); });
+    ASSERT_TRUE(WaitUntil([&] { return server.CountFor("/launcher/launcher.php") == 1; }));
+
+    LauncherTest::RecordingView secondView;
+    {
+        CLauncherApp second(program.Join("Launcher"), {});
+        second.SetView(&secondView);
+        EXPECT_EQ(second.InitInstance(), 0);
+    }
+    EXPECT_TRUE(log.Has("Previous instance of Launcher already running!"));
+    // The first one's worker brings its window to the front.
+    EXPECT_TRUE(WaitUntil([&] { return view.Activations() == 1; }));
+    first.get();
+    EXPECT_EQ(server.CountFor("/launcher/launcher.php"), 1u) << "the second one asked nothing";
+    EXPECT_TRUE(secondView.Messages().empty());
+}
+
+TEST_F(LauncherAppTest, UnreachableOrBrokenLaunchServers)
+{
+    const std::string dead = LauncherTest::DeadUrl("/launcher.php");
+    program.WriteFile("brisk.cfg", "[Server]\nLauncherURL=" + dead + "\n");
+    Run();
+    user.WriteSettings("ReferenceSite=" + LauncherTest::DeadUrl("/") + "\n");
+    Run();
+    program.WriteFile("brisk.cfg", "[Server]\nLauncherURL=" + server.Url("/broken.php") + "\n");
+    server.Serve("/broken.php", "<launcher><interface/></launch");
+    Run();
+    server.Serve("/broken.php", "<launcher><interface/></launcher>");
+    Run();
+    const auto messages = view.Messages();
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[0], "Error while connecting to Game Launch server.\r\nThe server might be temporarily down for "
+                           "maintenance.\r\nWe are sorry for the inconvenience.");
+    EXPECT_EQ(messages[1], Launcher::LoadText(105));
+    const std::string invalid = "Error while connecting to Game Launch server.\r\nThe server is experiencing some "
+                                "technical problem.\r\nWe are sorry for the inconvenience.\r\nPlease try again later...";
+    EXPECT_EQ(messages[2], invalid);
+    EXPECT_EQ(messages[3], invalid);
+    EXPECT_TRUE(log.Has("Error fetching Launcher.xml!"));
+    EXPECT_FALSE(std::filesystem::exists(StartedFile()));
+}
+
+TEST_F(LauncherAppTest, AnElevatedLauncherAsksEscalonFirst)
+{
+    std::mutex commandsMutex;
+    std::vector<std::string> commands;
+    WND::CommandServer escalon;
+    ASSERT_TRUE(escalon.Start(CLauncherApp::kEscalonName, "system", [&](const std::string& command) -> uint16_t {
+        std::lock_guard<std::mutex> lock(commandsMutex);
+        commands.push_back(command);
+        return 0x8000;
+    }));
+    pid_t userProcess = 0;
+    ASSERT_TRUE(Shell::StartProgram("/bin/sleep", {"0.2"}, "", &userProcess));
+    Run({program.Join("Launcher"), "/ADMIN", std::to_string(userProcess)});
+    EXPECT_TRUE(log.Has("Waiting for user process (" + std::to_string(userProcess) + ") to terminate"));
+    int status = 0;
+    EXPECT_EQ(waitpid(userProcess, &status, WNOHANG), userProcess) << "the launcher waited for it to end";
+    const std::string config = this->user.DataFolder() + "launcher.cfg";
+    EXPECT_EQ(log.Find("Escalon: "), "Escalon: UserExec \"" + GamePath() + "\" --overridecfg=\"" + config +
+                                         "\" --passphrase=\"********\"\n");
+    {
+        std::lock_guard<std::mutex> lock(commandsMutex);
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(commands[0], "UserExec \"" + GamePath() + "\" --overridecfg=\"" + config + "\" --passphrase=\"" +
+                                   LUMEN_LAUNCH_PASSPHRASE + "\"");
+    }
+    EXPECT_FALSE(log.Has("Execute: "));
+    EXPECT_EQ(server.CountFor("/game_started"), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(std::filesystem::exists(StartedFile()));
+
+    // Escalon refuses, then is gone: the direct start.
+    escalon.Stop();
+    ASSERT_TRUE(escalon.Start(CLauncherApp::kEscalonName, "system", [](const std::string&) -> uint16_t { return 0; }));
+    Run({program.Join("Launcher"), "/ADMIN", "0"});
+    EXPECT_EQ(StartedLines().size(), 3u);
+    std::filesystem::remove(StartedFile());
+    escalon.Stop();
+    Run({program.Join("Launcher"), "/ADMIN", "0"});
+    EXPECT_EQ(StartedLines().size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+using ServerChoiceTest = LauncherTest::SessionTest;
+
+TEST_F(ServerChoiceTest, WithoutATreeTheFirstServerIsChosenAndChecked)
+{
+    std::string xml = LauncherXml();
+    const std::size_t tree = xml.find("<servertree");
+    xml.erase(tree, xml.find("/>", tree) + 2 - tree);
+    server.Serve("/launcher/launcher.php", xml);
+    Run();
+    std::ifstream in(user.DataFolder() + "launcher.cfg");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "[Server]\nName=\"Test\"\n") << "the first server, whatever the default";
+    EXPECT_TRUE(log.Has("No update address: not checked"));
+    EXPECT_TRUE(log.Has("Update Buttons: Start "));
+    EXPECT_EQ(StartedLines().size(), 3u);
+}
+
+} // namespace
