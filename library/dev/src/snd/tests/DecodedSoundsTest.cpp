@@ -181,6 +181,8 @@ TEST_F(DecodedSoundsTest, PlayTimeOutOfBound)
     SND::Emitter* const emitter = manager->GetEmitter("Effects", false);
     emitter->SetBuffer(sound);
     emitter->Play();
+    // Paused, the position stands still between the calls however busy the machine is.
+    emitter->Pause();
     sound->SetPlayTime(*emitter, 0.5f);
     EXPECT_NEAR(sound->GetPlayTime(*emitter), 0.5f, 0.01f);
     TST::LogCapture capture;
