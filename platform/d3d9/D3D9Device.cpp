@@ -889,6 +889,8 @@ int32_t Direct3D::CheckDeviceFormat(uint32_t adapter, uint32_t, uint32_t, uint32
         return Result::INVALIDCALL;
     if ((usage & UsageQuery::POSTPIXELSHADER_BLENDING) && !Script().blendableFormats.count(format))
         return Result::NOTAVAILABLE;
+    if (Script().unavailableTextureFormats.count(format))
+        return Result::NOTAVAILABLE;
     return Result::OK;
 }
 

@@ -410,6 +410,9 @@ struct AdapterScript
     std::set<uint32_t> multisampleTypes{0, 1, 2, 4};
     // Render-target formats that blend after the pixel shader.
     std::set<uint32_t> blendableFormats;
+    // Texture formats the adapter does not offer: creating one fails with
+    // NOTAVAILABLE, CheckDeviceFormat says so.
+    std::set<uint32_t> unavailableTextureFormats;
     AdapterIdentifier identifier;
     bool d3dxVersionMatches = true;
     int32_t getDeviceCapsResult = Result::OK;
