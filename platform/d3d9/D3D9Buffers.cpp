@@ -1,6 +1,5 @@
 #include "d3d9/D3D9Buffers.h"
 
-#include <atomic>
 #include <mutex>
 
 namespace D3D9 {
@@ -21,38 +20,13 @@ int32_t CheckBufferCreation(uint32_t length, uint32_t usage, uint32_t pool)
     return Result::OK;
 }
 
-std::atomic<uint64_t> nextBufferSerial{1};
-
-std::mutex& DeletedBuffersLock()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::vector<uint64_t>& DeletedBuffers()
-{
-    static std::vector<uint64_t> serials;
-    return serials;
-}
-
 } // namespace
 
-BufferStorage::BufferStorage(uint32_t length) : length(length), bytes(length), serial(nextBufferSerial++) {}
+BufferStorage::BufferStorage(uint32_t length) : length(length), bytes(length), serial(NewResourceSerial()) {}
 
 BufferStorage::~BufferStorage()
 {
-    std::lock_guard<std::mutex> guard(DeletedBuffersLock());
-    // Only a back end that made copies drains the list; keep it bounded otherwise.
-    if (DeletedBuffers().size() < 65536)
-        DeletedBuffers().push_back(serial);
-}
-
-std::vector<uint64_t> TakeDeletedBufferSerials()
-{
-    std::lock_guard<std::mutex> guard(DeletedBuffersLock());
-    std::vector<uint64_t> taken;
-    taken.swap(DeletedBuffers());
-    return taken;
+    NoteDeletedSerial(serial);
 }
 
 int32_t BufferStorage::Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags, uint32_t usage)

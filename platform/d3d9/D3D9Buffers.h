@@ -108,10 +108,6 @@ private:
     BufferStorage storage;
 };
 
-// Serials of the buffers deleted since the last call, for the back end
-// that owns copies of them (any thread deletes; the drawing thread frees).
-std::vector<uint64_t> TakeDeletedBufferSerials();
-
 class VertexDeclaration : public Unknown
 {
 public:

@@ -327,8 +327,8 @@ public:
 
     // True when the calling thread holds (or has just taken) the context.
     bool Acquire();
-    void DropDeletedTextures();
-    void DropDeletedBuffers();
+    // Frees the copies of textures and buffers deleted since the last call.
+    void DropDeletedCopies();
     // The buffer object holding the bytes, bound to `target`; 0 without
     // buffer objects.
     GLuint BufferFor(GLenum target, uint64_t serial, uint32_t version, const uint8_t* bytes, uint32_t length,
@@ -391,26 +391,20 @@ bool OpenGLRenderBackEnd::Impl::Acquire()
     return true;
 }
 
-void OpenGLRenderBackEnd::Impl::DropDeletedTextures()
+void OpenGLRenderBackEnd::Impl::DropDeletedCopies()
 {
-    for (const uint64_t serial : TakeDeletedTextureSerials()) {
-        const auto found = textures.find(serial);
-        if (found == textures.end())
-            continue;
-        glDeleteTextures(1, &found->second.name);
-        textures.erase(found);
-    }
-}
-
-void OpenGLRenderBackEnd::Impl::DropDeletedBuffers()
-{
-    for (const uint64_t serial : TakeDeletedBufferSerials()) {
-        const auto found = buffers.find(serial);
-        if (found == buffers.end())
-            continue;
-        if (bufferObjects)
-            gl.DeleteBuffers(1, &found->second.name);
-        buffers.erase(found);
+    for (const uint64_t serial : TakeDeletedSerials()) {
+        const auto texture = textures.find(serial);
+        if (texture != textures.end()) {
+            glDeleteTextures(1, &texture->second.name);
+            textures.erase(texture);
+        }
+        const auto buffer = buffers.find(serial);
+        if (buffer != buffers.end()) {
+            if (bufferObjects)
+                gl.DeleteBuffers(1, &buffer->second.name);
+            buffers.erase(buffer);
+        }
     }
 }
 
@@ -1193,8 +1187,7 @@ void OpenGLRenderBackEnd::Clear(DeviceRecords& records, Surface* target, Surface
         impl->memory.Clear(records, target, depth, flags, colour, z, stencil);
         return;
     }
-    impl->DropDeletedTextures();
-    impl->DropDeletedBuffers();
+    impl->DropDeletedCopies();
     GLbitfield mask = 0;
     if (flags & Clear::TARGET) {
         GLfloat c[4];
@@ -1247,7 +1240,7 @@ void OpenGLRenderBackEnd::DrawPrimitive(DeviceRecords& records, uint32_t type, u
     uint32_t strides[16] = {};
     GLuint objects[16] = {};
     std::size_t offsets[16] = {};
-    impl->DropDeletedBuffers();
+    impl->DropDeletedCopies();
     for (const auto& entry : records.streams) {
         if (entry.first >= 16 || !entry.second.buffer)
             continue;
@@ -1273,7 +1266,7 @@ void OpenGLRenderBackEnd::DrawIndexedPrimitive(DeviceRecords& records, uint32_t 
     uint32_t strides[16] = {};
     GLuint objects[16] = {};
     std::size_t offsets[16] = {};
-    impl->DropDeletedBuffers();
+    impl->DropDeletedCopies();
     for (const auto& entry : records.streams) {
         if (entry.first >= 16 || !entry.second.buffer)
             continue;

@@ -159,8 +159,8 @@ TEST_F(D3D9ResourceStandInTest, FormatsAndVolumesTheAdapterLacksAreNotAvailable)
     buffer->Unlock();
     EXPECT_EQ(buffer->GetVersion(), before + 1);
     const uint64_t serial = buffer->GetSerial();
-    D3D9::TakeDeletedBufferSerials();
+    D3D9::TakeDeletedSerials();
     buffer->Release();
-    const std::vector<uint64_t> deleted = D3D9::TakeDeletedBufferSerials();
+    const std::vector<uint64_t> deleted = D3D9::TakeDeletedSerials();
     EXPECT_NE(std::find(deleted.begin(), deleted.end(), serial), deleted.end());
 }

@@ -255,6 +255,24 @@ protected:
 
     static uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) { return pixels.at(y * kWidth + x); }
 
+    // The two triangles of a quad of four vertices; null when it cannot be made.
+    static D3D9::IndexBuffer* QuadIndices(D3D9::Device& device)
+    {
+        D3D9::IndexBuffer* indices = nullptr;
+        void* data = nullptr;
+        if (D3D9::Failed(device.CreateIndexBuffer(6 * 2, 0, D3D9::Format::INDEX16, D3D9::Pool::MANAGED, &indices,
+                                                  nullptr)))
+            return nullptr;
+        if (D3D9::Failed(indices->Lock(0, 0, &data, 0))) {
+            indices->Release();
+            return nullptr;
+        }
+        const uint16_t list[6] = {0, 1, 2, 2, 1, 3};
+        std::memcpy(data, list, sizeof list);
+        indices->Unlock();
+        return indices;
+    }
+
     static void Quad(D3D9::Device& device, float left, float top, float right, float bottom, float z, uint32_t colour)
     {
         // The device's pixel centres are on integers: half a pixel back.
@@ -441,13 +459,8 @@ TEST_F(GlSceneTest, TheBaseVertexMovesIndexedDraws)
                                        {59.5f, 49.5f, 0.5f, 1, 0xFF00FF00u}, {99.5f, 49.5f, 0.5f, 1, 0xFF00FF00u}};
         std::memcpy(data, quads, sizeof quads);
         vertices->Unlock();
-        D3D9::IndexBuffer* indices = nullptr;
-        ASSERT_FALSE(D3D9::Failed(device.CreateIndexBuffer(6 * 2, 0, D3D9::Format::INDEX16, D3D9::Pool::MANAGED,
-                                                           &indices, nullptr)));
-        ASSERT_FALSE(D3D9::Failed(indices->Lock(0, 0, &data, 0)));
-        const uint16_t list[6] = {0, 1, 2, 2, 1, 3};
-        std::memcpy(data, list, sizeof list);
-        indices->Unlock();
+        D3D9::IndexBuffer* const indices = QuadIndices(device);
+        ASSERT_NE(indices, nullptr);
         device.SetFVF(kScreenFvf);
         device.SetStreamSource(0, vertices, 0, sizeof(ScreenVertex));
         device.SetIndices(indices);
@@ -733,12 +746,8 @@ TEST_F(GlSceneTest, BuffersAreFedFromMemoryAtEachUnlock)
         written = static_cast<ScreenVertex*>(data);
         fill(0xFFFF0000u);
         vertices->Unlock();
-        ASSERT_FALSE(D3D9::Failed(device.CreateIndexBuffer(6 * 2, 0, D3D9::Format::INDEX16, D3D9::Pool::MANAGED,
-                                                           &indices, nullptr)));
-        ASSERT_FALSE(D3D9::Failed(indices->Lock(0, 0, &data, 0)));
-        const uint16_t list[6] = {0, 1, 2, 2, 1, 3};
-        std::memcpy(data, list, sizeof list);
-        indices->Unlock();
+        indices = QuadIndices(device);
+        ASSERT_NE(indices, nullptr);
         draw(device);
     });
     EXPECT_TRUE(Near(At(pixels, 30, 30), 0xFFFF0000u));

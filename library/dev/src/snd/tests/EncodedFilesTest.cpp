@@ -97,17 +97,7 @@ protected:
         return samples;
     }
 
-    SND::AbstractSound* Decoded(const std::string& name)
-    {
-        SND::BasicSoundProperties* const properties = manager->CreateBasicSoundProperties(name, dir.Path(), name);
-        return manager->FindFormatHandler(name)->CreateBuffer(properties);
-    }
-    static ALint BufferValue(SND::AbstractSound* sound, ALenum what)
-    {
-        ALint value = -1;
-        alGetBufferi(dynamic_cast<SND::RawAudioBuffer&>(*sound).GetBufferName(), what, &value);
-        return value;
-    }
+    SND::AbstractSound* Decoded(const std::string& name) { return SND::Testing::DecodeFile(*manager, dir.Path(), name); }
 
     SND::SoundManager* manager = nullptr;
     TST::TempDir dir;
@@ -164,7 +154,7 @@ TEST_F(EncodedFilesTest, WavDepthsAndChannelsMatchSoxsConversion)
         SND::AbstractSound* const decoded = Decoded(name);
         EXPECT_FALSE(decoded->IsEmpty());
         EXPECT_EQ(decoded->GetNumChannels(), row.channels > 2 ? 2u : row.channels);
-        EXPECT_EQ(BufferValue(decoded, AL_BITS), 16);
+        EXPECT_EQ(SND::Testing::BufferValue(decoded, AL_BITS), 16);
         EXPECT_NEAR(decoded->GetLength(), row.seconds, 0.001);
         delete decoded;
     }
