@@ -84,7 +84,12 @@ bool IndexRange(const IndexBuffer& buffer, uint64_t first, uint64_t count, uint3
 
 } // namespace
 
-BufferStorage::BufferStorage(uint32_t length) : length(length), bytes(length) {}
+BufferStorage::BufferStorage(uint32_t length) : length(length), bytes(length), serial(NewResourceSerial()) {}
+
+BufferStorage::~BufferStorage()
+{
+    NoteDeletedSerial(serial);
+}
 
 int32_t BufferStorage::Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags, uint32_t usage)
 {
@@ -111,6 +116,7 @@ int32_t BufferStorage::Unlock()
     if (!locked)
         return Result::INVALIDCALL;
     locked = false;
+    ++version;
     return Result::OK;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -42,16 +43,25 @@ class BufferStorage
 {
 public:
     explicit BufferStorage(uint32_t length);
+    ~BufferStorage();
+    BufferStorage(const BufferStorage&) = delete;
+    BufferStorage& operator=(const BufferStorage&) = delete;
     int32_t Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags, uint32_t usage);
     int32_t Unlock();
     uint32_t GetLength() const { return length; }
     uint32_t GetLastLockFlags() const { return lastLockFlags; }
     bool IsLocked() const { return locked; }
     const uint8_t* Data() const { return bytes.Data(); }
+    // Names the buffer for a drawing back end's own copy, never reused.
+    uint64_t GetSerial() const { return serial; }
+    // Counts the unlocks: a back end's copy older than this is fed again.
+    uint32_t GetVersion() const { return version.load(); }
 
 private:
     uint32_t length;
     PixelBlock bytes;
+    uint64_t serial;
+    std::atomic<uint32_t> version{0};
     uint32_t lastLockFlags = 0;
     bool locked = false;
 };
@@ -69,6 +79,8 @@ public:
     uint32_t GetLength() const { return storage.GetLength(); }
     uint32_t GetLastLockFlags() const { return storage.GetLastLockFlags(); }
     const uint8_t* Data() const { return storage.Data(); }
+    uint64_t GetSerial() const { return storage.GetSerial(); }
+    uint32_t GetVersion() const { return storage.GetVersion(); }
 
 private:
     uint32_t usage;
@@ -87,6 +99,8 @@ public:
     uint32_t GetLength() const { return storage.GetLength(); }
     uint32_t GetLastLockFlags() const { return storage.GetLastLockFlags(); }
     const uint8_t* Data() const { return storage.Data(); }
+    uint64_t GetSerial() const { return storage.GetSerial(); }
+    uint32_t GetVersion() const { return storage.GetVersion(); }
 
 private:
     uint32_t usage;

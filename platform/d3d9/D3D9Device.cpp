@@ -151,46 +151,56 @@ Resource::~Resource()
 
 namespace {
 
-std::mutex& DeletedTexturesLock()
+std::mutex& DeletedSerialsLock()
 {
     static std::mutex lock;
     return lock;
 }
 
-std::vector<uint64_t>& DeletedTextures()
+std::vector<uint64_t>& DeletedSerials()
 {
     static std::vector<uint64_t> serials;
     return serials;
 }
 
-std::atomic<uint64_t> nextTextureSerial{1};
+std::atomic<uint64_t> nextResourceSerial{1};
 
 } // namespace
 
+uint64_t NewResourceSerial()
+{
+    return nextResourceSerial++;
+}
+
+void NoteDeletedSerial(uint64_t serial)
+{
+    std::lock_guard<std::mutex> guard(DeletedSerialsLock());
+    // Only a back end that made copies drains the list; keep it bounded otherwise.
+    if (DeletedSerials().size() < 65536)
+        DeletedSerials().push_back(serial);
+}
+
+std::vector<uint64_t> TakeDeletedSerials()
+{
+    std::lock_guard<std::mutex> guard(DeletedSerialsLock());
+    std::vector<uint64_t> taken;
+    taken.swap(DeletedSerials());
+    return taken;
+}
+
 BaseTexture::BaseTexture(Device* device, uint32_t width, uint32_t height, uint32_t format, uint32_t pool)
     : Resource(device, ResourceType::TEXTURE, pool), width(width), height(height), format(format),
-      serial(nextTextureSerial++)
+      serial(NewResourceSerial())
 {
 }
 
 BaseTexture::~BaseTexture()
 {
-    std::lock_guard<std::mutex> guard(DeletedTexturesLock());
-    // Only a back end that made copies drains the list; keep it bounded otherwise.
-    if (DeletedTextures().size() < 65536)
-        DeletedTextures().push_back(serial);
-}
-
-std::vector<uint64_t> TakeDeletedTextureSerials()
-{
-    std::lock_guard<std::mutex> guard(DeletedTexturesLock());
-    std::vector<uint64_t> taken;
-    taken.swap(DeletedTextures());
-    return taken;
+    NoteDeletedSerial(serial);
 }
 
 Surface::Surface(Device* device, uint32_t width, uint32_t height, uint32_t format, uint32_t pool)
-    : Resource(device, ResourceType::SURFACE, pool), serial(nextTextureSerial++), width(width), height(height),
+    : Resource(device, ResourceType::SURFACE, pool), serial(NewResourceSerial()), width(width), height(height),
       format(format)
 {
     // At least 4 bytes a pixel, what the back ends write; the format's own
@@ -210,9 +220,7 @@ Surface::~Surface()
     // A render target of its own may have a drawing back end's copy.
     if (container || !(usage & Usage::RENDERTARGET))
         return;
-    std::lock_guard<std::mutex> guard(DeletedTexturesLock());
-    if (DeletedTextures().size() < 65536)
-        DeletedTextures().push_back(serial);
+    NoteDeletedSerial(serial);
 }
 
 void Surface::FreePixels::operator()(uint32_t* block) const
@@ -888,6 +896,8 @@ int32_t Direct3D::CheckDeviceFormat(uint32_t adapter, uint32_t, uint32_t, uint32
     if (adapter != 0)
         return Result::INVALIDCALL;
     if ((usage & UsageQuery::POSTPIXELSHADER_BLENDING) && !Script().blendableFormats.count(format))
+        return Result::NOTAVAILABLE;
+    if (Script().unavailableTextureFormats.count(format))
         return Result::NOTAVAILABLE;
     return Result::OK;
 }

@@ -319,9 +319,13 @@ private:
 // device with a depth buffer (0 for the states not listed).
 uint32_t DefaultRenderState(uint32_t state);
 
-// Serials of the textures deleted since the last call, for the back end
-// that owns copies of them (any thread deletes; the drawing thread frees).
-std::vector<uint64_t> TakeDeletedTextureSerials();
+// Serials name textures, surfaces and buffers for a drawing back end's own
+// copies; one series, never reused.
+uint64_t NewResourceSerial();
+void NoteDeletedSerial(uint64_t serial);
+// Serials of those deleted since the last call, for the back end that owns
+// copies of them (any thread deletes; the drawing thread frees).
+std::vector<uint64_t> TakeDeletedSerials();
 
 // What the device holds, independent of how it is drawn.
 struct DeviceRecords
@@ -410,6 +414,9 @@ struct AdapterScript
     std::set<uint32_t> multisampleTypes{0, 1, 2, 4};
     // Render-target formats that blend after the pixel shader.
     std::set<uint32_t> blendableFormats;
+    // Texture formats the adapter does not offer: creating one fails with
+    // NOTAVAILABLE, CheckDeviceFormat says so.
+    std::set<uint32_t> unavailableTextureFormats;
     AdapterIdentifier identifier;
     bool d3dxVersionMatches = true;
     int32_t getDeviceCapsResult = Result::OK;

@@ -393,8 +393,33 @@ int32_t VolumeTexture::LockBox(uint32_t level, LockedBox* locked, const Box* box
 
 int32_t VolumeTexture::UnlockBox(uint32_t level)
 {
-    return level < levels.size() ? Result::OK : Result::INVALIDCALL;
+    if (level >= levels.size())
+        return Result::INVALIDCALL;
+    MarkChanged();
+    return Result::OK;
 }
+
+const uint8_t* VolumeTexture::GetLevelBytes(uint32_t level) const
+{
+    return level < levels.size() ? levels[level].bytes.Data() : nullptr;
+}
+
+namespace {
+
+// A format the adapter does not offer is refused as on a device without it.
+bool IsFormatUnavailable(uint32_t format)
+{
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    return GetAdapterScript().unavailableTextureFormats.count(format) != 0;
+}
+
+bool HasVolumeTextures()
+{
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    return (GetAdapterScript().caps.TextureCaps & TextureCaps::VOLUMEMAP) != 0;
+}
+
+} // namespace
 
 // Device calls for textures and surfaces.
 
@@ -413,6 +438,8 @@ int32_t Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, 
     if (Failed(CheckTextureSize(width, height, 1)) || Failed(CheckPoolAndUsage(pool, usage)) ||
         (usage & Usage::DEPTHSTENCIL) || GetFormatBitsPerPixel(format) == 0)
         return Result::INVALIDCALL;
+    if (IsFormatUnavailable(format))
+        return Result::NOTAVAILABLE;
     *texture = new Texture(this, width, height, levels, usage, format, pool);
     return Result::OK;
 }
@@ -432,6 +459,8 @@ int32_t Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage
     if (Failed(CheckTextureSize(edge, edge, 1)) || Failed(CheckPoolAndUsage(pool, usage)) ||
         GetFormatBitsPerPixel(format) == 0)
         return Result::INVALIDCALL;
+    if (IsFormatUnavailable(format))
+        return Result::NOTAVAILABLE;
     *texture = new CubeTexture(this, edge, levels, usage, format, pool);
     return Result::OK;
 }
@@ -451,6 +480,8 @@ int32_t Device::CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t de
     if (Failed(CheckTextureSize(width, height, depth)) || depth > 2048 || Failed(CheckPoolAndUsage(pool, usage)) ||
         (usage & (Usage::RENDERTARGET | Usage::DEPTHSTENCIL)) || GetFormatBitsPerPixel(format) == 0)
         return Result::INVALIDCALL;
+    if (!HasVolumeTextures() || IsFormatUnavailable(format))
+        return Result::NOTAVAILABLE;
     *texture = new VolumeTexture(this, width, height, depth, levels, usage, format, pool);
     return Result::OK;
 }

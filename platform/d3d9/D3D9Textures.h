@@ -228,6 +228,9 @@ public:
     int32_t GetLevelDesc(uint32_t level, VolumeDesc* desc);
     int32_t LockBox(uint32_t level, LockedBox* locked, const Box* box, uint32_t flags);
     int32_t UnlockBox(uint32_t level);
+    // A level's slices, rows in the format's pitch, for a drawing back end
+    // (whatever the pool); null past the last level.
+    const uint8_t* GetLevelBytes(uint32_t level) const;
 
 private:
     struct Level

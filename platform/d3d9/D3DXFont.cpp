@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include <unicode/utf8.h>
 
 #include "d3d9/D3D9Textures.h"
 #include "window/NativeWindow.h"
@@ -24,6 +25,26 @@ struct FontVertex
 {
     float x, y, z, rhw, u, v;
 };
+
+// The client's texts are UTF-8; a byte that starts no valid sequence is
+// taken as Latin-1, as older data files still hold it.
+std::u32string DecodeText(const std::string& text)
+{
+    std::u32string characters;
+    const auto* const bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t length = static_cast<int32_t>(text.size());
+    for (int32_t at = 0; at < length;) {
+        const int32_t start = at;
+        UChar32 character = 0;
+        U8_NEXT(bytes, at, length, character);
+        if (character < 0) {
+            character = bytes[start];
+            at = start + 1;
+        }
+        characters.push_back(static_cast<char32_t>(character));
+    }
+    return characters;
+}
 
 } // namespace
 
@@ -89,14 +110,14 @@ public:
         return Advance('x');
     }
     // The pen advance of a character in whole pixels, 0 when it has no glyph.
-    int32_t Advance(unsigned char character)
+    int32_t Advance(char32_t character)
     {
         if (FT_Load_Char(face, character, FT_LOAD_DEFAULT) != 0)
             return 0;
         return static_cast<int32_t>((face->glyph->advance.x + 32) >> 6);
     }
     // Renders the character; its bitmap stays valid until the next call.
-    FT_GlyphSlot Render(unsigned char character)
+    FT_GlyphSlot Render(char32_t character)
     {
         if (FT_Load_Char(face, character, FT_LOAD_RENDER) != 0)
             return nullptr;
@@ -202,13 +223,13 @@ Font::CachedText* Font::TextureFor(const std::string& text, uint32_t colour, int
     const int32_t lineHeight = face->LineHeight();
     int32_t penX = 0;
     int32_t lineTop = 0;
-    for (const char character : text) {
+    for (const char32_t character : DecodeText(text)) {
         if (character == '\n') {
             penX = 0;
             lineTop += lineHeight;
             continue;
         }
-        const FT_GlyphSlot glyph = face->Render(static_cast<unsigned char>(character));
+        const FT_GlyphSlot glyph = face->Render(character);
         if (!glyph)
             continue;
         const FT_Bitmap& bitmap = glyph->bitmap;
@@ -332,13 +353,13 @@ int32_t Font::DrawTextA(void*, const char* text, int32_t count, Rect* rect, uint
     int32_t lines = 1;
     int32_t width = 0;
     int32_t penX = 0;
-    for (const char character : line) {
+    for (const char32_t character : DecodeText(line)) {
         if (character == '\n') {
             ++lines;
             penX = 0;
             continue;
         }
-        penX += face->Advance(static_cast<unsigned char>(character));
+        penX += face->Advance(character);
         width = std::max(width, penX);
     }
     const int32_t textHeight = lines * face->LineHeight();

@@ -9,6 +9,7 @@
 
 #include <gd.h>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 #include <squish.h>
 
@@ -31,6 +32,117 @@ void OnJpegError(j_common_ptr info)
 
 void OnJpegMessage(j_common_ptr) {}
 
+// libjpeg only warns on damaged or cut data and fills the rest grey: such a
+// file is refused instead of showing as a half-grey texture.
+void OnJpegWarning(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return;
+    switch (info->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+        std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
+    default:
+        break;
+    }
+}
+
+// Every block of a Huffman-coded JPEG takes at least one bit of one
+// component, so a header claiming more pixels than that lies.
+const uint64_t kJpegPixelsPerByte = 8 * 64;
+
+struct PngSource
+{
+    const uint8_t* bytes;
+    std::size_t size;
+    std::size_t at;
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, png_size_t count)
+{
+    PngSource* const source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->size - source->at)
+        png_error(png, "truncated PNG data");
+    std::memcpy(out, source->bytes + source->at, count);
+    source->at += count;
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+enum class PngRead
+{
+    decoded,
+    failed,
+    colourManaged,
+};
+
+// 16-bit files that say nothing of their colour space are sRGB as stored
+// (as image tools show them); the simplified reader would take them as
+// linear light and brighten them. Scaled to 8 bits by libpng itself.
+// No object with a destructor lives in this frame: the error handler jumps.
+PngRead DecodePngAsStored(const uint8_t* bytes, std::size_t size, uint32_t maxDimension, DecodedImage& out)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, OnPngWarning);
+    if (!png)
+        return PngRead::failed;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return PngRead::failed;
+    }
+    PngSource source{bytes, size, 0};
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        out.pixels = PixelBlock();
+        return PngRead::failed;
+    }
+    png_set_read_fn(png, &source, ReadPngBytes);
+    png_read_info(png, info);
+    if (png_get_valid(png, info, PNG_INFO_gAMA | PNG_INFO_sRGB | PNG_INFO_iCCP | PNG_INFO_cHRM)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return PngRead::colourManaged;
+    }
+    const uint32_t width = png_get_image_width(png, info);
+    const uint32_t height = png_get_image_height(png, info);
+    if (width == 0 || height == 0 || width > maxDimension || height > maxDimension) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return PngRead::failed;
+    }
+    const png_byte colourType = png_get_color_type(png, info);
+    out.hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t(width) * 4) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return PngRead::failed;
+    }
+    out.width = width;
+    out.height = height;
+    out.fileFormat = 3;
+    out.pixels = PixelBlock(std::size_t(width) * height * 4);
+    if (!out.pixels.Data()) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return PngRead::failed;
+    }
+    for (int pass = 0; pass < passes; ++pass)
+        for (uint32_t y = 0; y < height; ++y)
+            png_read_row(png, out.pixels.Data() + std::size_t(y) * width * 4, nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return PngRead::decoded;
+}
+
 bool IsPngData(const uint8_t* bytes, std::size_t size)
 {
     return size >= 8 && png_sig_cmp(bytes, 0, 8) == 0;
@@ -41,6 +153,76 @@ bool IsJpegData(const uint8_t* bytes, std::size_t size)
     return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
+bool IsBmpData(const uint8_t* bytes, std::size_t size)
+{
+    return size >= 26 && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
+int32_t ReadLe32(const uint8_t* bytes)
+{
+    return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+}
+
+// TGA has no signature: a header of a kind the reader knows, with a size.
+bool IsTgaData(const uint8_t* bytes, std::size_t size)
+{
+    if (size < 18 || bytes[1] > 1)
+        return false;
+    const uint8_t type = bytes[2], depth = bytes[16];
+    const bool knownType = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
+    const bool knownDepth = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    return knownType && knownDepth && (bytes[12] | bytes[13]) && (bytes[14] | bytes[15]);
+}
+
+// TGA and BMP through libgd, which writes them too.
+bool DecodeWithGd(const uint8_t* bytes, std::size_t size, uint32_t maxDimension, uint32_t fileFormat,
+                  DecodedImage& out)
+{
+    // The header's size is checked before the reader allocates for it.
+    int64_t width = 0, height = 0;
+    if (fileFormat == ImageFileFormat::TGA) {
+        width = bytes[12] | bytes[13] << 8;
+        height = bytes[14] | bytes[15] << 8;
+    } else {
+        const int32_t headerSize = ReadLe32(bytes + 14);
+        width = headerSize == 12 ? (bytes[18] | bytes[19] << 8) : ReadLe32(bytes + 18);
+        height = headerSize == 12 ? (bytes[20] | bytes[21] << 8) : std::abs(int64_t(ReadLe32(bytes + 22)));
+    }
+    if (width <= 0 || height <= 0 || width > maxDimension || height > maxDimension || size > 0x7FFFFFFF)
+        return false;
+    void* const data = const_cast<uint8_t*>(bytes);
+    const gdImagePtr image = fileFormat == ImageFileFormat::TGA ? gdImageCreateFromTgaPtr(int(size), data)
+                                                                : gdImageCreateFromBmpPtr(int(size), data);
+    if (!image)
+        return false;
+    if (gdImageSX(image) != width || gdImageSY(image) != height) {
+        gdImageDestroy(image);
+        return false;
+    }
+    out.width = uint32_t(width);
+    out.height = uint32_t(height);
+    out.fileFormat = fileFormat;
+    out.pixels = PixelBlock(std::size_t(width) * std::size_t(height) * 4);
+    uint32_t* const target = reinterpret_cast<uint32_t*>(out.pixels.Data());
+    if (!target) {
+        gdImageDestroy(image);
+        return false;
+    }
+    out.hasAlpha = false;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int colour = gdImageGetTrueColorPixel(image, x, y);
+            // libgd keeps 7 bits of transparency, 0 opaque.
+            const uint32_t alpha = uint32_t((gdAlphaMax - gdTrueColorGetAlpha(colour)) * 255 + 63) / gdAlphaMax;
+            out.hasAlpha = out.hasAlpha || alpha != 0xFF;
+            target[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
+                alpha << 24 | uint32_t(gdTrueColorGetRed(colour)) << 16 | uint32_t(gdTrueColorGetGreen(colour)) << 8 |
+                uint32_t(gdTrueColorGetBlue(colour));
+        }
+    gdImageDestroy(image);
+    return true;
+}
+
 bool DecodePng(const uint8_t* bytes, std::size_t size, uint32_t maxDimension, DecodedImage& out)
 {
     png_image image;
@@ -48,6 +230,13 @@ bool DecodePng(const uint8_t* bytes, std::size_t size, uint32_t maxDimension, De
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes, size))
         return false;
+    if (image.format & PNG_FORMAT_FLAG_LINEAR) {
+        const PngRead stored = DecodePngAsStored(bytes, size, maxDimension, out);
+        if (stored != PngRead::colourManaged) {
+            png_image_free(&image);
+            return stored == PngRead::decoded;
+        }
+    }
     if (image.width == 0 || image.height == 0 || image.width > maxDimension || image.height > maxDimension) {
         png_image_free(&image);
         return false;
@@ -78,14 +267,17 @@ bool DecodeJpeg(const uint8_t* bytes, std::size_t size, uint32_t maxDimension, D
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = OnJpegError;
     error.manager.output_message = OnJpegMessage;
+    error.manager.emit_message = OnJpegWarning;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
+        out.pixels = PixelBlock();
         return false;
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, const_cast<unsigned char*>(bytes), static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0 ||
-        info.image_width > maxDimension || info.image_height > maxDimension) {
+        info.image_width > maxDimension || info.image_height > maxDimension ||
+        (!info.arith_code && uint64_t(info.image_width) * info.image_height > uint64_t(size) * kJpegPixelsPerByte)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -140,6 +332,9 @@ bool LevelToArgb(uint32_t format, const uint8_t* source, uint32_t width, uint32_
             std::memcpy(&argb, source + i * 4, 4);
             if (format == Format::X8R8G8B8)
                 argb |= 0xFF000000u;
+        } else if (format == Format::R8G8B8) {
+            const uint8_t* const bgr = source + i * 3;
+            argb = 0xFF000000u | uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0];
         } else if (format == Format::L8) {
             const uint32_t l = source[i];
             argb = 0xFF000000u | l << 16 | l << 8 | l;
@@ -368,13 +563,17 @@ bool DecodeImageFile(const void* data, std::size_t size, uint32_t maxDimension, 
         return DecodePng(bytes, size, maxDimension, image);
     if (IsJpegData(bytes, size))
         return DecodeJpeg(bytes, size, maxDimension, image);
+    if (IsBmpData(bytes, size))
+        return DecodeWithGd(bytes, size, maxDimension, ImageFileFormat::BMP, image);
+    if (!IsDdsData(data, size))
+        return IsTgaData(bytes, size) && DecodeWithGd(bytes, size, maxDimension, ImageFileFormat::TGA, image);
     DdsImage dds;
     std::string error;
     if (!ParseDds(data, size, maxDimension, dds, error) || dds.cube || dds.volume)
         return false;
     image.width = dds.width;
     image.height = dds.height;
-    image.hasAlpha = dds.format != Format::X8R8G8B8 && dds.format != Format::L8;
+    image.hasAlpha = dds.format != Format::X8R8G8B8 && dds.format != Format::L8 && dds.format != Format::R8G8B8;
     image.fileFormat = ImageFileFormat::DDS;
     return LevelToArgb(dds.format, bytes + dds.data[0].offset, dds.width, dds.height, image.pixels);
 }
@@ -428,8 +627,9 @@ int32_t D3DXCreateTextureFromFileInMemoryEx(Device* device, const void* data, ui
     }
     const uint32_t fileWidth = isDds ? dds.width : decoded.width;
     const uint32_t fileHeight = isDds ? dds.height : decoded.height;
-    const uint32_t fileFormat =
-        isDds ? dds.format : (decoded.hasAlpha ? Format::A8R8G8B8 : Format::X8R8G8B8);
+    // Devices seldom take 24-bit textures: such a file is widened to 32 bits.
+    const uint32_t fileFormat = isDds ? (dds.format == Format::R8G8B8 ? Format::X8R8G8B8 : dds.format)
+                                      : (decoded.hasAlpha ? Format::A8R8G8B8 : Format::X8R8G8B8);
     const uint32_t fileLevels = isDds ? dds.levels : 1;
 
     const uint32_t w = ChooseSide(width, fileWidth, limits.maxWidth, limits.powerOfTwoOnly);

@@ -6,10 +6,10 @@
 
 #include "d3d9/D3D9Textures.h"
 
-// The helper library's texture files: textures made from PNG, JPEG or DDS
-// data in memory, and surfaces and textures saved as PNG, JPG, BMP, TGA or
-// DDS. Pixels are decoded by libpng and libjpeg, written by libgd; DDS by
-// the checked parser of DdsFile.h.
+// The helper library's texture files: textures made from PNG, JPEG, BMP,
+// TGA or DDS data in memory, and surfaces and textures saved as PNG, JPG,
+// BMP, TGA or DDS. Pixels are decoded by libpng, libjpeg and libgd (BMP,
+// TGA) and written by libgd; DDS by the checked parser of DdsFile.h.
 namespace D3D9 {
 
 namespace ImageFileFormat {
@@ -51,8 +51,9 @@ struct DecodedImage
     const uint32_t* Pixels() const { return reinterpret_cast<const uint32_t*>(pixels.Data()); }
 };
 
-// PNG, JPEG, or level 0 of a 2D DDS; false (X_INVALIDDATA's cases) for
-// anything else, a lying header, or a side above maxDimension.
+// PNG, JPEG, BMP, TGA, or level 0 of a 2D DDS; false (X_INVALIDDATA's
+// cases) for anything else, a lying header, damaged or cut JPEG data, or a
+// side above maxDimension.
 bool DecodeImageFile(const void* data, std::size_t size, uint32_t maxDimension, DecodedImage& image);
 
 int32_t D3DXGetImageInfoFromFileInMemory(const void* data, uint32_t size, ImageInfo* info);

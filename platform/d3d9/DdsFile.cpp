@@ -52,6 +52,8 @@ uint32_t PixelFormatOf(const uint8_t* pf)
     }
     if ((flags & kPfRgb) && bits == 32 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF)
         return (flags & kPfAlpha) && a == 0xFF000000u ? Format::A8R8G8B8 : Format::X8R8G8B8;
+    if ((flags & kPfRgb) && !(flags & kPfAlpha) && bits == 24 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF)
+        return Format::R8G8B8;
     if ((flags & kPfLuminance) && bits == 8 && r == 0xFF)
         return Format::L8;
     if ((flags & kPfLuminance) && (flags & kPfAlpha) && bits == 16 && r == 0xFF && a == 0xFF00)

@@ -12,6 +12,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <glm/gtc/packing.hpp>
 #include <openssl/evp.h>
 #include <squish.h>
 
@@ -32,6 +33,7 @@ const uint32_t kRsLocalViewer = 142;
 const uint32_t kRsColorWriteEnable = 168;
 const uint32_t kRsBlendOp = 171;
 const uint32_t kTssTexCoordIndex = TextureStage::TEXCOORDINDEX;
+const uint32_t kSsAddressW = 3;
 const uint32_t kUsageRenderTarget = Usage::RENDERTARGET;
 
 struct GlEntryPoints
@@ -52,6 +54,12 @@ struct GlEntryPoints
     PFNGLACTIVETEXTUREPROC ActiveTexture = nullptr;
     void(APIENTRYP ClientActiveTexture)(GLenum) = nullptr;
     PFNGLCOMPRESSEDTEXIMAGE2DPROC CompressedTexImage2D = nullptr;
+    // Optional: volume textures and buffer objects, used when present.
+    PFNGLTEXIMAGE3DPROC TexImage3D = nullptr;
+    PFNGLGENBUFFERSPROC GenBuffers = nullptr;
+    PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
+    PFNGLBINDBUFFERPROC BindBuffer = nullptr;
+    PFNGLBUFFERDATAPROC BufferData = nullptr;
 };
 
 template <typename T>
@@ -79,6 +87,39 @@ bool LoadEntryPoints(GlEntryPoints& gl)
            LoadEntry(gl.ActiveTexture, "glActiveTexture") &&
            LoadEntry(gl.ClientActiveTexture, "glClientActiveTexture") &&
            LoadEntry(gl.CompressedTexImage2D, "glCompressedTexImage2D");
+}
+
+bool LoadBufferEntryPoints(GlEntryPoints& gl)
+{
+    return LoadEntry(gl.GenBuffers, "glGenBuffers") && LoadEntry(gl.DeleteBuffers, "glDeleteBuffers") &&
+           LoadEntry(gl.BindBuffer, "glBindBuffer") && LoadEntry(gl.BufferData, "glBufferData");
+}
+
+bool IsFloatFormat(uint32_t format)
+{
+    return format == Format::R16F || format == Format::G16R16F || format == Format::A16B16G16R16F ||
+           format == Format::R32F;
+}
+
+// The float formats as RGBA floats: the channels a format lacks read 1, as
+// Direct3D samples them (R16F and R32F give r, 1, 1, 1).
+void ExpandFloatTexels(uint32_t format, const uint8_t* bytes, std::size_t count,
+                       std::vector<float, PointerFreeBytesAllocator<float>>& out)
+{
+    const std::size_t channels = format == Format::A16B16G16R16F ? 4 : format == Format::G16R16F ? 2 : 1;
+    const bool half = format != Format::R32F;
+    out.assign(count * 4, 1.0f);
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t c = 0; c < channels; ++c) {
+            const std::size_t at = i * channels + c;
+            if (half) {
+                uint16_t value;
+                std::memcpy(&value, bytes + at * 2, 2);
+                out[i * 4 + c] = glm::unpackHalf1x16(value);
+            } else {
+                std::memcpy(&out[i * 4 + c], bytes + at * 4, 4);
+            }
+        }
 }
 
 uint32_t StateOr(const std::map<uint32_t, uint32_t>& states, uint32_t key, uint32_t otherwise)
@@ -247,6 +288,8 @@ public:
     bool ready = false;
     bool s3tc = false;
     bool anisotropy = false;
+    bool floatTextures = false;
+    bool bufferObjects = false;
     std::string renderer;
     std::string version;
     MemoryRenderBackEnd memory;
@@ -273,9 +316,29 @@ public:
     };
     std::map<uint64_t, TextureCopy> textures;
 
+    // Vertex and index buffers as buffer objects, fed from the memory copy
+    // again after each unlock.
+    struct BufferCopy
+    {
+        GLuint name = 0;
+        uint32_t version = ~0u;
+    };
+    std::map<uint64_t, BufferCopy> buffers;
+
     // True when the calling thread holds (or has just taken) the context.
     bool Acquire();
-    void DropDeletedTextures();
+    // Frees the copies of textures and buffers deleted since the last call.
+    void DropDeletedCopies();
+    // The buffer object holding the bytes, bound to `target`; 0 without
+    // buffer objects.
+    GLuint BufferFor(GLenum target, uint64_t serial, uint32_t version, const uint8_t* bytes, uint32_t length,
+                     bool dynamic);
+    void UploadVolume(VolumeTexture& volume, uint32_t format);
+    GLuint StreamObject(const VertexBuffer& buffer)
+    {
+        return BufferFor(GL_ARRAY_BUFFER, buffer.GetSerial(), buffer.GetVersion(), buffer.Data(), buffer.GetLength(),
+                         (buffer.GetUsage() & Usage::DYNAMIC) != 0);
+    }
     bool BindTarget(uint32_t& width, uint32_t& height);
     bool EnsureFrame(uint32_t width, uint32_t height);
     TextureCopy* TextureFor(BaseTexture* texture);
@@ -285,9 +348,12 @@ public:
     void ApplyStates(DeviceRecords& records, bool pretransformed, uint32_t width, uint32_t height);
     void ApplyLighting(DeviceRecords& records);
     void ApplyStages(DeviceRecords& records);
+    // A stream with a buffer object in `objects` reads from it at its
+    // offset in `offsets`; indices with indexObject from that one.
     void Draw(DeviceRecords& records, uint32_t type, uint32_t count, const VertexElement* elements,
               const uint8_t* const streams[16], const uint32_t strides[16], const void* indices, bool wide,
-              uint32_t startIndex);
+              uint32_t startIndex, const GLuint* objects = nullptr, const std::size_t* offsets = nullptr,
+              GLuint indexObject = 0);
 };
 
 bool OpenGLRenderBackEnd::Impl::Acquire()
@@ -312,6 +378,11 @@ bool OpenGLRenderBackEnd::Impl::Acquire()
     const std::string list = extensions ? extensions : "";
     s3tc = HasExtension(list, "GL_EXT_texture_compression_s3tc");
     anisotropy = HasExtension(list, "GL_EXT_texture_filter_anisotropic");
+    floatTextures = HasExtension(list, "GL_ARB_texture_float");
+    LoadEntry(gl.TexImage3D, "glTexImage3D");
+    bufferObjects = LoadBufferEntryPoints(gl);
+    if (!bufferObjects)
+        WND::Report(2, "OpenGL has no buffer objects: vertex buffers are drawn from memory");
     if (!s3tc)
         WND::Report(2, "OpenGL has no S3TC: compressed textures are decompressed in memory");
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -320,15 +391,37 @@ bool OpenGLRenderBackEnd::Impl::Acquire()
     return true;
 }
 
-void OpenGLRenderBackEnd::Impl::DropDeletedTextures()
+void OpenGLRenderBackEnd::Impl::DropDeletedCopies()
 {
-    for (const uint64_t serial : TakeDeletedTextureSerials()) {
-        const auto found = textures.find(serial);
-        if (found == textures.end())
-            continue;
-        glDeleteTextures(1, &found->second.name);
-        textures.erase(found);
+    for (const uint64_t serial : TakeDeletedSerials()) {
+        const auto texture = textures.find(serial);
+        if (texture != textures.end()) {
+            glDeleteTextures(1, &texture->second.name);
+            textures.erase(texture);
+        }
+        const auto buffer = buffers.find(serial);
+        if (buffer != buffers.end()) {
+            if (bufferObjects)
+                gl.DeleteBuffers(1, &buffer->second.name);
+            buffers.erase(buffer);
+        }
     }
+}
+
+GLuint OpenGLRenderBackEnd::Impl::BufferFor(GLenum target, uint64_t serial, uint32_t version, const uint8_t* bytes,
+                                            uint32_t length, bool dynamic)
+{
+    if (!bufferObjects || !bytes || length == 0)
+        return 0;
+    BufferCopy& copy = buffers[serial];
+    if (!copy.name)
+        gl.GenBuffers(1, &copy.name);
+    gl.BindBuffer(target, copy.name);
+    if (copy.version != version) {
+        gl.BufferData(target, GLsizeiptr(length), bytes, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        copy.version = version;
+    }
+    return copy.name;
 }
 
 bool OpenGLRenderBackEnd::Impl::EnsureFrame(uint32_t width, uint32_t height)
@@ -420,7 +513,9 @@ OpenGLRenderBackEnd::Impl::TextureCopy* OpenGLRenderBackEnd::Impl::TextureFor(Ba
     TextureCopy& copy = textures[texture->GetSerial()];
     if (!copy.name) {
         glGenTextures(1, &copy.name);
-        copy.target = dynamic_cast<CubeTexture*>(texture) ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        copy.target = dynamic_cast<CubeTexture*>(texture)     ? GL_TEXTURE_CUBE_MAP
+                      : dynamic_cast<VolumeTexture*>(texture) ? GL_TEXTURE_3D
+                                                              : GL_TEXTURE_2D;
     }
     // What the device drew into stays on this side: the memory copy is older.
     if (!copy.drawnInto && copy.version != texture->GetVersion())
@@ -434,15 +529,28 @@ void OpenGLRenderBackEnd::Impl::Upload(BaseTexture* texture, TextureCopy& copy)
     glBindTexture(copy.target, copy.name);
     UploadFormat upload;
     const uint32_t format = texture->GetFormat();
-    if (!UploadFormatOf(format, upload)) {
-        // Float formats and the like: drawn white rather than not at all.
+    const bool floats = IsFloatFormat(format) && floatTextures;
+    if (floats)
+        upload = {format == Format::R32F ? GL_RGBA32F_ARB : GL_RGBA16F_ARB, GL_RGBA, GL_FLOAT};
+    const bool volume = copy.target == GL_TEXTURE_3D;
+    if ((!floats && !UploadFormatOf(format, upload)) || (volume && !gl.TexImage3D)) {
+        // A format the context cannot sample: drawn white rather than not
+        // at all (the caps keep such textures from being made).
         static bool warned = false;
         if (!warned)
             WND::Report(2, "OpenGL back end cannot draw texture format " + std::to_string(format));
         warned = true;
         const uint32_t white = 0xFFFFFFFFu;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        if (volume && gl.TexImage3D)
+            gl.TexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, 1, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+        else if (!volume)
+            glTexImage2D(copy.target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : GL_TEXTURE_2D, 0,
+                         GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+        glTexParameteri(copy.target, GL_TEXTURE_MAX_LEVEL, 0);
+        return;
+    }
+    if (volume) {
+        UploadVolume(*static_cast<VolumeTexture*>(texture), format);
         return;
     }
     const Texture* const asPlain = dynamic_cast<const Texture*>(texture);
@@ -452,6 +560,12 @@ void OpenGLRenderBackEnd::Impl::Upload(BaseTexture* texture, TextureCopy& copy)
         if (renderTarget) {
             glTexImage2D(face, GLint(level), GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                          surface->GetBytes());
+            return;
+        }
+        if (floats) {
+            std::vector<float, PointerFreeBytesAllocator<float>> rgba;
+            ExpandFloatTexels(format, surface->GetBytes(), std::size_t(width) * height, rgba);
+            glTexImage2D(face, GLint(level), upload.internal, width, height, 0, GL_RGBA, GL_FLOAT, rgba.data());
             return;
         }
         if (!upload.compressed) {
@@ -492,15 +606,47 @@ void OpenGLRenderBackEnd::Impl::Upload(BaseTexture* texture, TextureCopy& copy)
                 uploadLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, surface);
                 surface->Release();
             }
-    } else {
-        static bool warnedVolume = false;
-        if (!warnedVolume)
-            WND::Report(2, "OpenGL back end draws volume textures white");
-        warnedVolume = true;
-        const uint32_t white = 0xFFFFFFFFu;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
     }
     glTexParameteri(copy.target, GL_TEXTURE_MAX_LEVEL, GLint(levels ? levels - 1 : 0));
+}
+
+void OpenGLRenderBackEnd::Impl::UploadVolume(VolumeTexture& volume, uint32_t format)
+{
+    UploadFormat upload;
+    const bool floats = IsFloatFormat(format);
+    if (!floats)
+        UploadFormatOf(format, upload);
+    const uint32_t levels = volume.GetLevelCount();
+    for (uint32_t level = 0; level < levels; ++level) {
+        VolumeDesc desc;
+        const uint8_t* const bytes = volume.GetLevelBytes(level);
+        if (Failed(volume.GetLevelDesc(level, &desc)) || !bytes)
+            break;
+        const GLsizei width = GLsizei(desc.Width), height = GLsizei(desc.Height), depth = GLsizei(desc.Depth);
+        const std::size_t texels = std::size_t(width) * height * depth;
+        if (floats) {
+            std::vector<float, PointerFreeBytesAllocator<float>> rgba;
+            ExpandFloatTexels(format, bytes, texels, rgba);
+            gl.TexImage3D(GL_TEXTURE_3D, GLint(level), format == Format::R32F ? GL_RGBA32F_ARB : GL_RGBA16F_ARB,
+                          width, height, depth, 0, GL_RGBA, GL_FLOAT, rgba.data());
+        } else if (upload.compressed) {
+            // Slice by slice: each is a 2D block image of its own.
+            std::vector<uint8_t, PointerFreeBytesAllocator<uint8_t>> rgba(texels * 4);
+            const std::size_t slice = std::size_t(GetFormatPitch(format, desc.Width)) *
+                                      GetFormatRows(format, desc.Height);
+            const int flags = format == Format::DXT1 ? squish::kDxt1 : format == Format::DXT3 ? squish::kDxt3
+                                                                                              : squish::kDxt5;
+            for (GLsizei z = 0; z < depth; ++z)
+                squish::DecompressImage(rgba.data() + std::size_t(z) * width * height * 4, width, height,
+                                        bytes + std::size_t(z) * slice, flags);
+            gl.TexImage3D(GL_TEXTURE_3D, GLint(level), GL_RGBA8, width, height, depth, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                          rgba.data());
+        } else {
+            gl.TexImage3D(GL_TEXTURE_3D, GLint(level), upload.internal, width, height, depth, 0, upload.format,
+                          upload.type, bytes);
+        }
+    }
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, GLint(levels ? levels - 1 : 0));
 }
 
 void OpenGLRenderBackEnd::Impl::ApplyLighting(DeviceRecords& records)
@@ -580,12 +726,14 @@ void OpenGLRenderBackEnd::Impl::ApplyStages(DeviceRecords& records)
         BaseTexture* const texture = records.textures[stage];
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_TEXTURE_CUBE_MAP);
+        glDisable(GL_TEXTURE_3D);
         if (colourOp == TextureOp::DISABLE) {
             // A disabled stage ends the cascade.
             for (uint32_t rest = stage + 1; rest < DeviceRecords::kStages; ++rest) {
                 gl.ActiveTexture(GL_TEXTURE0 + rest);
                 glDisable(GL_TEXTURE_2D);
                 glDisable(GL_TEXTURE_CUBE_MAP);
+                glDisable(GL_TEXTURE_3D);
             }
             break;
         }
@@ -624,6 +772,9 @@ void OpenGLRenderBackEnd::Impl::ApplyStages(DeviceRecords& records)
                             AddressOf(StateOr(ss, SamplerState::ADDRESSU, TextureAddress::WRAP)));
             glTexParameteri(copy->target, GL_TEXTURE_WRAP_T,
                             AddressOf(StateOr(ss, SamplerState::ADDRESSV, TextureAddress::WRAP)));
+            if (copy->target == GL_TEXTURE_3D)
+                glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R,
+                                AddressOf(StateOr(ss, kSsAddressW, TextureAddress::WRAP)));
             if (anisotropy)
                 glTexParameterf(copy->target, GL_TEXTURE_MAX_ANISOTROPY_EXT,
                                 min == Filter::ANISOTROPIC
@@ -838,7 +989,8 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
 
 void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint32_t count,
                                      const VertexElement* elements, const uint8_t* const streams[16],
-                                     const uint32_t strides[16], const void* indices, bool wide, uint32_t startIndex)
+                                     const uint32_t strides[16], const void* indices, bool wide, uint32_t startIndex,
+                                     const GLuint* objects, const std::size_t* offsets, GLuint indexObject)
 {
     GLenum mode = 0;
     GLsizei vertices = 0;
@@ -854,10 +1006,17 @@ void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint
     ApplyStates(records, pretransformed, width, height);
     glDisableClientState(GL_VERTEX_ARRAY);
     for (const VertexElement* e = elements; e->stream != 0xFF; ++e) {
-        if (e->stream >= 16 || !streams[e->stream])
+        if (e->stream >= 16)
             continue;
-        const uint8_t* const at = streams[e->stream] + e->offset;
+        const GLuint object = objects && offsets ? objects[e->stream] : 0;
+        if (!object && !streams[e->stream])
+            continue;
+        // Within a buffer object the address is the offset into it.
+        const void* const at = object ? reinterpret_cast<const void*>(uintptr_t(offsets[e->stream] + e->offset))
+                                      : static_cast<const void*>(streams[e->stream] + e->offset);
         const GLsizei stride = GLsizei(strides[e->stream]);
+        if (bufferObjects)
+            gl.BindBuffer(GL_ARRAY_BUFFER, object);
         const GLint components = e->type <= DeclType::FLOAT4 ? GLint(e->type) + 1 : 4;
         switch (e->usage) {
         case DeclUsage::POSITION:
@@ -906,9 +1065,17 @@ void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint
     } else {
         glDisable(GL_COLOR_MATERIAL);
     }
-    if (indices) {
-        const uint8_t* const base = static_cast<const uint8_t*>(indices) + std::size_t(startIndex) * (wide ? 4 : 2);
+    if (bufferObjects)
+        gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    if (indices || indexObject) {
+        if (bufferObjects)
+            gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexObject);
+        const std::size_t first = std::size_t(startIndex) * (wide ? 4 : 2);
+        const void* const base = indexObject ? reinterpret_cast<const void*>(uintptr_t(first))
+                                             : static_cast<const void*>(static_cast<const uint8_t*>(indices) + first);
         glDrawElements(mode, vertices, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, base);
+        if (bufferObjects)
+            gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     } else {
         glDrawArrays(mode, 0, vertices);
     }
@@ -950,6 +1117,9 @@ OpenGLRenderBackEnd::~OpenGLRenderBackEnd()
     if (impl->ready && impl->owner == std::this_thread::get_id()) {
         for (auto& entry : impl->textures)
             glDeleteTextures(1, &entry.second.name);
+        if (impl->bufferObjects)
+            for (auto& entry : impl->buffers)
+                impl->gl.DeleteBuffers(1, &entry.second.name);
         if (impl->frame) {
             impl->gl.DeleteFramebuffers(1, &impl->frame);
             impl->gl.DeleteRenderbuffers(1, &impl->frameColour);
@@ -1017,7 +1187,7 @@ void OpenGLRenderBackEnd::Clear(DeviceRecords& records, Surface* target, Surface
         impl->memory.Clear(records, target, depth, flags, colour, z, stencil);
         return;
     }
-    impl->DropDeletedTextures();
+    impl->DropDeletedCopies();
     GLbitfield mask = 0;
     if (flags & Clear::TARGET) {
         GLfloat c[4];
@@ -1068,14 +1238,19 @@ void OpenGLRenderBackEnd::DrawPrimitive(DeviceRecords& records, uint32_t type, u
         return;
     const uint8_t* streams[16] = {};
     uint32_t strides[16] = {};
+    GLuint objects[16] = {};
+    std::size_t offsets[16] = {};
+    impl->DropDeletedCopies();
     for (const auto& entry : records.streams) {
         if (entry.first >= 16 || !entry.second.buffer)
             continue;
         const auto* buffer = static_cast<const VertexBuffer*>(entry.second.buffer);
         strides[entry.first] = entry.second.stride;
-        streams[entry.first] = buffer->Data() + entry.second.offset + std::size_t(startVertex) * entry.second.stride;
+        offsets[entry.first] = entry.second.offset + std::size_t(startVertex) * entry.second.stride;
+        objects[entry.first] = impl->StreamObject(*buffer);
+        streams[entry.first] = buffer->Data() + offsets[entry.first];
     }
-    impl->Draw(records, type, count, elements, streams, strides, nullptr, false, 0);
+    impl->Draw(records, type, count, elements, streams, strides, nullptr, false, 0, objects, offsets);
 }
 
 void OpenGLRenderBackEnd::DrawIndexedPrimitive(DeviceRecords& records, uint32_t type, int32_t baseVertex,
@@ -1089,20 +1264,30 @@ void OpenGLRenderBackEnd::DrawIndexedPrimitive(DeviceRecords& records, uint32_t 
         return;
     const uint8_t* streams[16] = {};
     uint32_t strides[16] = {};
+    GLuint objects[16] = {};
+    std::size_t offsets[16] = {};
+    impl->DropDeletedCopies();
     for (const auto& entry : records.streams) {
         if (entry.first >= 16 || !entry.second.buffer)
             continue;
         const auto* buffer = static_cast<const VertexBuffer*>(entry.second.buffer);
         strides[entry.first] = entry.second.stride;
         // The base vertex moves the pointers, so indices stay as they are.
-        streams[entry.first] = buffer->Data() + entry.second.offset +
-                               std::ptrdiff_t(baseVertex) * std::ptrdiff_t(entry.second.stride);
+        const std::ptrdiff_t offset =
+            std::ptrdiff_t(entry.second.offset) + std::ptrdiff_t(baseVertex) * std::ptrdiff_t(entry.second.stride);
+        // A base vertex before the buffer's start cannot be an offset into it.
+        objects[entry.first] = offset >= 0 ? impl->StreamObject(*buffer) : 0;
+        offsets[entry.first] = offset >= 0 ? std::size_t(offset) : 0;
+        streams[entry.first] = buffer->Data() + offset;
     }
     const auto* indexBuffer = static_cast<const IndexBuffer*>(records.indices);
     IndexBufferDesc desc;
     indexBuffer->GetDesc(&desc);
+    const GLuint indexObject =
+        impl->BufferFor(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->GetSerial(), indexBuffer->GetVersion(),
+                        indexBuffer->Data(), indexBuffer->GetLength(), (indexBuffer->GetUsage() & Usage::DYNAMIC) != 0);
     impl->Draw(records, type, count, elements, streams, strides, indexBuffer->Data(), desc.Format == Format::INDEX32,
-               startIndex);
+               startIndex, objects, offsets, indexObject);
 }
 
 void OpenGLRenderBackEnd::Present(DeviceRecords&, Surface* backBuffer)
@@ -1216,6 +1401,12 @@ bool ProbeOpenGLAdapter(AdapterScript& script)
     WND::DeleteGlContext(context);
     WND::DestroyWindow(probe);
 
+    // Without float textures the float formats are not offered at all.
+    script.unavailableTextureFormats.clear();
+    if (!HasExtension(extensions, "GL_ARB_texture_float")) {
+        WND::Report(2, "OpenGL has no float textures: the float formats are not offered");
+        script.unavailableTextureFormats = {Format::R16F, Format::G16R16F, Format::A16B16G16R16F, Format::R32F};
+    }
     Caps& caps = script.caps;
     caps.MaxTextureWidth = caps.MaxTextureHeight = uint32_t(std::max(64, size));
     // OpenGL 2.0 and later sample any size: no POW2 flag.
@@ -1264,6 +1455,7 @@ void DescribeOpenGLAdapter(AdapterScript& script)
     if (!described)
         return;
     script.caps = driver.caps;
+    script.unavailableTextureFormats = driver.unavailableTextureFormats;
     script.multisampleTypes = driver.multisampleTypes;
     script.identifier = driver.identifier;
     script.modes = driver.modes;

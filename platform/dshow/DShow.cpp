@@ -125,6 +125,8 @@ private:
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
+    // The converted frame, top-down with padded rows.
+    AVFrame* rgb = nullptr;
     int streamIndex = -1;
     bool drained = false;
     OutputPin* output = nullptr;
@@ -145,6 +147,7 @@ private:
 SourceFilter::~SourceFilter()
 {
     sws_freeContext(scaler);
+    av_frame_free(&rgb);
     av_packet_free(&packet);
     av_frame_free(&frame);
     avcodec_free_context(&codec);
@@ -237,13 +240,30 @@ bool SourceFilter::ConvertToRgb24(FrameBytes& bytes)
                                   AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
     if (!scaler)
         return false;
+    // swscale's vector paths write whole blocks past a row's end and assume
+    // aligned, forward rows: it converts into a padded frame of its own,
+    // whose rows are then copied bottom-up.
+    if (!rgb || rgb->width != width || rgb->height != height) {
+        av_frame_free(&rgb);
+        rgb = av_frame_alloc();
+        if (!rgb)
+            return false;
+        rgb->format = AV_PIX_FMT_BGR24;
+        rgb->width = width;
+        rgb->height = height;
+        if (av_frame_get_buffer(rgb, 64) < 0) {
+            av_frame_free(&rgb);
+            return false;
+        }
+    }
+    if (sws_scale(scaler, frame->data, frame->linesize, 0, height, rgb->data, rgb->linesize) != height)
+        return false;
     const int32_t pitch = Rgb24Pitch(width);
     bytes.assign(std::size_t(pitch) * std::size_t(height), 0);
-    // Bottom-up rows: start at the last row and step backwards.
-    uint8_t* const planes[4] = {bytes.data() + std::size_t(pitch) * std::size_t(height - 1), nullptr, nullptr,
-                                nullptr};
-    const int strides[4] = {-pitch, 0, 0, 0};
-    return sws_scale(scaler, frame->data, frame->linesize, 0, height, planes, strides) == height;
+    for (int32_t row = 0; row < height; ++row)
+        std::memcpy(bytes.data() + std::size_t(pitch) * std::size_t(height - 1 - row),
+                    rgb->data[0] + std::ptrdiff_t(rgb->linesize[0]) * row, std::size_t(width) * 3);
+    return true;
 }
 
 bool SourceFilter::Seek(double seconds)

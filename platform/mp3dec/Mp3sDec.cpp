@@ -2,6 +2,8 @@
 #include "mp3dec/Mp3sDec.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <mpg123.h>
@@ -12,6 +14,8 @@ struct Mp3sDecoder
 {
     mpg123_handle* handle = nullptr;
     Mp3sInfo info{};
+    // The audio InitInfo was given: the seeks read its start again.
+    const unsigned char* audio = nullptr;
     bool inputEnded = false;
     bool ended = false;
 };
@@ -112,6 +116,8 @@ MP3S_EXPORT int IIS_Mp3sDec_InitInfo(MP3S_DEC decoder, const unsigned char* audi
             samples > 0 ? static_cast<int32_t>(static_cast<long long>(samples) * 1000 / rate) : 0;
         decoder->info.bitRate = frameInfo.bitrate;
         decoder->info.audioBytes = audioBytes;
+        decoder->info.samples = samples > 0 && samples <= 0x7FFFFFFF ? static_cast<int32_t>(samples) : 0;
+        decoder->audio = audio;
         result = MP3S_OK;
     }
     mpg123_delete(probe);
@@ -128,6 +134,26 @@ MP3S_EXPORT int IIS_Mp3sDec_GetSeekPointByPercent(MP3S_DEC decoder, float percen
     if (!decoder)
         return 0;
     const float clamped = std::min(100.0f, std::max(0.0f, percent));
+    if (decoder->audio && decoder->info.samples > 0) {
+        // The library's own feed seek: it finds the frame, the frames before
+        // it that refill the bit reservoir (the preroll) and drops the samples
+        // up to the asked one, so the output starts exactly there.
+        IIS_Mp3sDec_Reset(decoder);
+        const off_t target = static_cast<off_t>(std::llround(double(clamped) / 100.0 * decoder->info.samples));
+        const int bytes = decoder->info.audioBytes;
+        int fed = 0;
+        off_t input = 0;
+        off_t landed = mpg123_feedseek(decoder->handle, target, SEEK_SET, &input);
+        while (landed == MPG123_NEED_MORE && fed < bytes) {
+            const int piece = std::min(16384, bytes - fed);
+            mpg123_feed(decoder->handle, decoder->audio + fed, static_cast<size_t>(piece));
+            fed += piece;
+            landed = mpg123_feedseek(decoder->handle, target, SEEK_SET, &input);
+        }
+        if (landed >= 0 && input >= 0 && input <= bytes)
+            return static_cast<int>(input);
+        IIS_Mp3sDec_Reset(decoder);
+    }
     return static_cast<int>(static_cast<double>(clamped) * decoder->info.audioBytes / 100.0);
 }
 

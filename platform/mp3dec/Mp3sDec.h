@@ -27,7 +27,9 @@ struct Mp3sInfo
     int32_t durationMs;
     int32_t bitRate;
     int32_t audioBytes;
-    int32_t reserved[3];
+    // Samples a channel, gapless (0 when not known): what a seek's percent is of.
+    int32_t samples;
+    int32_t reserved[2];
 };
 static_assert(sizeof(Mp3sInfo) == 40, "the callers copy 40 bytes");
 
@@ -39,6 +41,9 @@ typedef int (*Mp3sDecDecodeFrameFn)(MP3S_DEC handle, const unsigned char* input,
                                     int zero2, void* workArea, int* unused2);
 typedef int (*Mp3sDecInitInfoFn)(MP3S_DEC handle, const unsigned char* audio, int probeBytes, int audioBytes,
                                  int zero);
+// Prepares the decoder for a seek to that share of the samples and answers
+// where the input goes on: the decoder reads the start of the audio given
+// to InitInfo again, which stays readable while the decoder lives.
 typedef int (*Mp3sDecGetSeekPointByPercentFn)(MP3S_DEC handle, float percent);
 typedef const Mp3sInfo* (*Mp3sDecGetInfoFn)(MP3S_DEC handle);
 typedef void (*Mp3sDecSetEofFn)(MP3S_DEC handle);

@@ -364,7 +364,8 @@ bool D3D9Texture::LoadFromFileInMemory(const void* data, std::size_t size, bool 
         defaultPool ? D3D9::Pool::DEFAULT : D3D9::Pool::MANAGED, D3D9::D3DX_DEFAULT, D3D9::D3DX_DEFAULT, 0, nullptr,
         nullptr, &texture);
     if (D3D9::Failed(result)) {
-        DPY_DisplayErrorMsg(result);
+        // The error text alone does not say which of many files it was.
+        ReportTextureFailure(result, "Could not load texture file", GetFilePath().empty() ? GetName() : GetFilePath());
         return false;
     }
     SetDeviceTexture(texture);
@@ -610,7 +611,7 @@ bool D3D9TextureCube::LoadFromFileInMemory(const void* data, std::size_t size, b
         defaultPool ? D3D9::Pool::DEFAULT : D3D9::Pool::MANAGED, D3D9::D3DX_DEFAULT, D3D9::D3DX_DEFAULT, 0, nullptr,
         nullptr, &texture);
     if (D3D9::Failed(result)) {
-        DPY_DisplayErrorMsg(result);
+        ReportTextureFailure(result, "Could not load texture file", GetName());
         return false;
     }
     SetDeviceTexture(texture);
@@ -704,7 +705,7 @@ bool D3D9Texture3d::LoadFromFileInMemory(const void* data, std::size_t size, boo
         dds ? D3D9::D3DFMT_FROM_FILE : D3D9::Format::UNKNOWN, defaultPool ? D3D9::Pool::DEFAULT : D3D9::Pool::MANAGED,
         D3D9::D3DX_DEFAULT, D3D9::D3DX_DEFAULT, 0, nullptr, nullptr, &texture);
     if (D3D9::Failed(result)) {
-        DPY_DisplayErrorMsg(result);
+        ReportTextureFailure(result, "Could not load texture file", GetName());
         return false;
     }
     SetDeviceTexture(texture);

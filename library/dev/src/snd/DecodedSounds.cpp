@@ -204,7 +204,9 @@ void WavBuffer::LoadFile(const std::string& path)
     // The loader trusts the chunk sizes: a truncated file would be read
     // past its end, so they are bounded first, and only WAV is handed over.
     SYS::ByteBuffer image;
-    if (file && file->GetData() && BoundWavImage(file->GetData(), file->GetSize(), image) && EnsureAlut())
+    // Depths and channel counts it does not take are converted first.
+    if (file && file->GetData() && BoundWavImage(file->GetData(), file->GetSize(), image) &&
+        NormalizeWavImage(image, path) && EnsureAlut())
         data = alutLoadMemoryFromFileImage(image.data(), static_cast<ALsizei>(image.size()), &format, &size,
                                            &frequency);
     if (alGetError() != AL_NO_ERROR) {
@@ -264,6 +266,9 @@ void OggBuffer::LoadFile(const std::string& path)
         const long read =
             functions->ov_read(state, reinterpret_cast<char*>(bytes.data() + used), kOggPiece, 0, 2, 1, &bitstream);
         bytes.resize(used + static_cast<std::size_t>(std::max(0L, read)));
+        // A hole (a lost or damaged page) is skipped, as the stream does.
+        if (read == OV_HOLE)
+            continue;
         if (read <= 0)
             break;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <locale>
@@ -310,6 +311,170 @@ bool BoundWavImage(const char* data, std::size_t size, SYS::ByteBuffer& image)
     if (at < image.size() && at + 8 > image.size())
         image.resize(at);
     putSize(4, image.size() - 8);
+    return true;
+}
+
+bool WavFormat::IsSupported() const
+{
+    const bool depth = tag == kPcm ? (bits == 8 || bits == 16 || bits == 24 || bits == 32)
+                                   : tag == kFloat && (bits == 32 || bits == 64);
+    return depth && channels > 0 && blockAlign == uint32_t(channels) * (bits / 8u);
+}
+
+std::string WavFormat::Describe() const
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "format 0x%X, %u bits, %u channel(s)", unsigned(tag), unsigned(bits),
+                  unsigned(channels));
+    return text;
+}
+
+uint16_t WavEffectiveTag(uint16_t tag, const unsigned char* extra, std::size_t extraSize)
+{
+    if (tag != WavFormat::kExtensible)
+        return tag;
+    // valid bits (2), channel mask (4), then the sub-format GUID.
+    return extra && extraSize >= 22 ? uint16_t(extra[6] | extra[7] << 8) : tag;
+}
+
+namespace {
+
+// Where each WAV speaker lands in the Vorbis order MixDown weighs
+// (WAV: FL FR FC LFE BL BR SL SR; Vorbis: FL FC FR SL SR BL BR LFE).
+const int kWavToVorbis[9][8] = {
+    {}, {0}, {0, 1}, {0, 2, 1}, {0, 1, 2, 3}, {0, 2, 1, 3, 4}, {0, 2, 1, 5, 3, 4}, {0, 2, 1, 6, 5, 3, 4},
+    {0, 2, 1, 7, 5, 6, 3, 4},
+};
+
+double WavSample(const uint8_t* at, const WavFormat& format)
+{
+    if (format.tag == WavFormat::kFloat) {
+        if (format.bits == 32) {
+            float value;
+            std::memcpy(&value, at, 4);
+            return std::isfinite(value) ? value : 0.0;
+        }
+        double value;
+        std::memcpy(&value, at, 8);
+        return std::isfinite(value) ? value : 0.0;
+    }
+    switch (format.bits) {
+    case 8:
+        return (int(at[0]) - 128) / 128.0;
+    case 16:
+        return int16_t(at[0] | at[1] << 8) / 32768.0;
+    case 24:
+        return int32_t(uint32_t(at[0]) << 8 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 24) / 2147483648.0;
+    default:
+        return int32_t(uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24) /
+               2147483648.0;
+    }
+}
+
+int16_t ToPcm16(double value)
+{
+    // Integer sources keep their top 16 bits exactly, as a plain 16-bit
+    // conversion without dither does.
+    const double scaled = std::floor(value * 32768.0);
+    return static_cast<int16_t>(std::max(-32768.0, std::min(32767.0, scaled)));
+}
+
+} // namespace
+
+std::size_t ConvertWavFrames(uint8_t* data, std::size_t frames, const WavFormat& format, unsigned target)
+{
+    if (!format.IsSupported())
+        return 0;
+    const std::size_t inFrame = format.blockAlign;
+    if (format.OutputBits() == format.bits && format.tag == WavFormat::kPcm && format.channels <= 2)
+        return frames * inFrame;
+    const unsigned channels = format.channels;
+    const unsigned outChannels = format.OutputChannels(target);
+    const std::size_t sampleBytes = format.bits / 8u;
+    // One frame at a time: the output of a frame never reaches past its input.
+    SYS::PointerFreeVector<int16_t> frame(channels);
+    int16_t mixed[2];
+    for (std::size_t f = 0; f < frames; ++f) {
+        const uint8_t* const in = data + f * inFrame;
+        for (unsigned c = 0; c < channels; ++c) {
+            const unsigned to = channels <= 8 ? unsigned(kWavToVorbis[channels][c]) : c;
+            frame[to] = ToPcm16(WavSample(in + c * sampleBytes, format));
+        }
+        const int16_t* out = frame.data();
+        if (channels > 2) {
+            MixDown(frame.data(), 1, int(channels), int(outChannels), mixed);
+            out = mixed;
+        }
+        uint8_t* const at = data + f * outChannels * 2;
+        for (unsigned c = 0; c < outChannels; ++c) {
+            const uint16_t value = static_cast<uint16_t>(out[c]);
+            at[2 * c] = uint8_t(value & 0xFF);
+            at[2 * c + 1] = uint8_t(value >> 8);
+        }
+    }
+    return frames * outChannels * 2;
+}
+
+bool NormalizeWavImage(SYS::ByteBuffer& image, const std::string& name)
+{
+    const auto le16 = [&image](std::size_t at) { return uint16_t(image[at] | image[at + 1] << 8); };
+    const auto le32 = [&image](std::size_t at) {
+        return uint32_t(image[at]) | uint32_t(image[at + 1]) << 8 | uint32_t(image[at + 2]) << 16 |
+               uint32_t(image[at + 3]) << 24;
+    };
+    WavFormat format;
+    uint32_t rate = 0;
+    bool haveFormat = false;
+    std::size_t dataAt = 0, dataSize = 0;
+    bool haveData = false;
+    for (std::size_t at = 12; at + 8 <= image.size();) {
+        const std::size_t size = std::min<std::size_t>(le32(at + 4), image.size() - at - 8);
+        if (!haveFormat && std::memcmp(&image[at], "fmt ", 4) == 0 && size >= 16) {
+            format.channels = le16(at + 10);
+            rate = le32(at + 12);
+            format.blockAlign = le16(at + 20);
+            format.bits = le16(at + 22);
+            const std::size_t extra = size >= 18 ? std::min<std::size_t>(le16(at + 24), size - 18) : 0;
+            format.tag = WavEffectiveTag(le16(at + 8), extra ? &image[at + 26] : nullptr, extra);
+            haveFormat = true;
+        } else if (!haveData && std::memcmp(&image[at], "data", 4) == 0) {
+            dataAt = at + 8;
+            dataSize = size;
+            haveData = true;
+        }
+        at += 8 + size + (size & 1);
+    }
+    if (!haveFormat || !haveData)
+        return true;
+    if (!format.IsSupported()) {
+        SYS_LOG_ERROR(logger, "WavFormat", "Unsupported wav %s in %s", format.Describe().c_str(), name.c_str());
+        return false;
+    }
+    if (format.tag == WavFormat::kPcm && format.bits <= 16 && format.channels <= 2)
+        return true;
+    const std::size_t frames = dataSize / format.blockAlign;
+    SYS::ByteBuffer samples(image.begin() + std::ptrdiff_t(dataAt),
+                            image.begin() + std::ptrdiff_t(dataAt + frames * format.blockAlign));
+    samples.resize(ConvertWavFrames(samples.data(), frames, format, 2));
+    const unsigned channels = format.OutputChannels(2);
+    std::string header = "RIFF";
+    const auto put = [&header](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            header.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    put(uint32_t(36 + samples.size()), 4);
+    header += "WAVEfmt ";
+    put(16, 4);
+    put(WavFormat::kPcm, 2);
+    put(channels, 2);
+    put(rate, 4);
+    put(rate * channels * 2, 4);
+    put(channels * 2, 2);
+    put(16, 2);
+    header += "data";
+    put(uint32_t(samples.size()), 4);
+    image.assign(header.begin(), header.end());
+    image.insert(image.end(), samples.begin(), samples.end());
     return true;
 }
 

@@ -142,6 +142,48 @@ private:
 // False (and no image) when the bytes are no RIFF/WAVE file.
 bool BoundWavImage(const char* data, std::size_t size, SYS::ByteBuffer& image);
 
+// The sample layout of a WAV file, the sub-format of WAVE_FORMAT_EXTENSIBLE
+// resolved: integer PCM of 8, 16, 24 or 32 bits and IEEE float of 32 or 64
+// bits are read; OpenAL takes only 8- and 16-bit mono or stereo, so the rest
+// is converted first.
+struct WavFormat
+{
+    static const uint16_t kPcm = 1;
+    static const uint16_t kFloat = 3;
+    static const uint16_t kExtensible = 0xFFFE;
+
+    uint16_t tag = 0;
+    uint16_t channels = 0;
+    uint16_t blockAlign = 0;
+    uint16_t bits = 0;
+
+    bool IsSupported() const;
+    // "format 0x3, 16 bits, 1 channel(s)", for the error that refuses it.
+    std::string Describe() const;
+    // 8-bit mono and stereo go as they are, everything else as 16 bits.
+    unsigned OutputBits() const { return tag == kPcm && bits == 8 && channels <= 2 ? 8 : 16; }
+    // More than two channels are mixed down to `target` (1 or 2).
+    unsigned OutputChannels(unsigned target) const { return channels > 2 ? target : channels; }
+};
+
+// The format tag a WAV format block stands for: the sub-format's for
+// WAVE_FORMAT_EXTENSIBLE (its GUID begins with the tag, 8 bytes into the
+// extra bytes), else the tag itself.
+uint16_t WavEffectiveTag(uint16_t tag, const unsigned char* extra, std::size_t extraSize);
+
+// Converts whole frames in place to the PCM OpenAL takes (OutputBits,
+// OutputChannels (target)); more than two channels are taken in the WAV
+// speaker order. The bytes of PCM now at the front of data.
+std::size_t ConvertWavFrames(uint8_t* data, std::size_t frames, const WavFormat& format, unsigned target);
+
+// A WAV file image in a form the ALUT loader reads: an image whose samples
+// it takes is left as it is, other supported layouts are rewritten as 16-bit
+// PCM (more than two channels mixed to stereo). False, with an ERROR naming
+// the format and the file, when the layout is not supported; true and the
+// image untouched when it has no readable format block, for the loader to
+// judge.
+bool NormalizeWavImage(SYS::ByteBuffer& image, const std::string& name);
+
 // Vorbis comments: "title=" and "artist=" (compared and stored lower-cased).
 void ReadOggComments(const vorbis_comment* comments, SoundInfos& infos);
 

@@ -137,15 +137,38 @@ bool WavStream::ReadHeader()
     averageBytesPerSecond = Le32(block + 8);
     blockAlign = Le16(block + 12);
     bitsPerSample = Le16(block + 14);
-    if (formatTag != 1) {
+    sampleTag = formatTag;
+    if (formatTag != WavFormat::kPcm) {
         unsigned char extra[2];
         if (mmioRead(handle, reinterpret_cast<char*>(extra), 2) != 2)
             return false;
-        const uint16_t extraSize = Le16(extra);
+        uint16_t extraSize = Le16(extra);
+        unsigned char extensible[22];
+        if (formatTag == WavFormat::kExtensible && extraSize >= sizeof extensible) {
+            if (mmioRead(handle, reinterpret_cast<char*>(extensible), sizeof extensible) != sizeof extensible)
+                return false;
+            sampleTag = WavEffectiveTag(formatTag, extensible, sizeof extensible);
+            extraSize = uint16_t(extraSize - sizeof extensible);
+        }
         if (extraSize && mmioSeek(handle, extraSize, SEEK_CUR) < 0)
             return false;
     }
-    return mmioAscend(handle, &format, 0) == MMSYSERR_NOERROR;
+    if (mmioAscend(handle, &format, 0) != MMSYSERR_NOERROR)
+        return false;
+    const int32_t here = mmioSeek(handle, 0, SEEK_CUR);
+    const int32_t end = mmioSeek(handle, 0, SEEK_END);
+    fileSize = end > 0 ? uint32_t(end) : 0;
+    return here >= 0 && mmioSeek(handle, here, SEEK_SET) == here;
+}
+
+WavFormat WavStream::GetFormat() const
+{
+    WavFormat format;
+    format.tag = sampleTag;
+    format.channels = channels;
+    format.blockAlign = blockAlign;
+    format.bits = bitsPerSample;
+    return format;
 }
 
 void WavStream::LoadFile(const std::string& path)
@@ -160,9 +183,16 @@ void WavStream::LoadFile(const std::string& path)
         if (memory && memory->GetData())
             handle = mmioOpenMemory(memory->GetData(), memory->GetSize());
     }
-    if (handle && !ReadHeader()) {
-        mmioClose(handle);
-        handle = nullptr;
+    if (handle) {
+        const bool read = ReadHeader();
+        // Uploaded as it is, such a file would play as loud noise of the wrong length.
+        if (read && !GetFormat().IsSupported())
+            SYS_LOG_ERROR(logger, "WavStream", "Unsupported wav %s in %s", GetFormat().Describe().c_str(),
+                          path.c_str());
+        if (!read || !GetFormat().IsSupported()) {
+            mmioClose(handle);
+            handle = nullptr;
+        }
     }
     if (!handle) {
         delete memory;
@@ -186,6 +216,12 @@ void WavStream::Seek(float seconds)
         dataChunk.cksize = 0;
         return;
     }
+    // A header that claims more data than the file holds (a cut download)
+    // would give the stream a length it never plays.
+    if (fileSize > dataChunk.dwDataOffset)
+        dataChunk.cksize = std::min(dataChunk.cksize, fileSize - dataChunk.dwDataOffset);
+    else
+        dataChunk.cksize = 0;
     dataSize = dataChunk.cksize;
     if (blockAlign == 0)
         return;
@@ -236,10 +272,27 @@ void WavStream::ReadBuffer(char* destination, unsigned capacity, unsigned* bytes
 
 unsigned WavStream::FillBuffer(unsigned buffer)
 {
-    const bool sixteen = bitsPerSample == 16;
-    const int format = channels == 2 ? (sixteen ? AL_FORMAT_STEREO16 : AL_FORMAT_STEREO8)
-                                     : (sixteen ? AL_FORMAT_MONO16 : AL_FORMAT_MONO8);
-    return Upload(buffer, format, static_cast<int>(sampleRate), "Error %X filling wav stream buffer");
+    const WavFormat format = GetFormat();
+    if (!format.IsSupported())
+        return 0;
+    // Whole frames only: OpenAL refuses a size that cuts one.
+    pcm.resize(kBufferBytes);
+    unsigned bytes = 0;
+    ReadBuffer(reinterpret_cast<char*>(pcm.data()), kBufferBytes - kBufferBytes % blockAlign, &bytes);
+    const std::size_t frames = bytes / blockAlign;
+    if (frames == 0)
+        return 0;
+    // More than two channels go as mono, as the Ogg stream's do.
+    const std::size_t size = ConvertWavFrames(pcm.data(), frames, format, 1);
+    const bool sixteen = format.OutputBits() == 16;
+    const int alFormat = format.OutputChannels(1) == 2 ? (sixteen ? AL_FORMAT_STEREO16 : AL_FORMAT_STEREO8)
+                                                       : (sixteen ? AL_FORMAT_MONO16 : AL_FORMAT_MONO8);
+    alGetError();
+    alBufferData(buffer, alFormat, pcm.data(), static_cast<ALsizei>(size), static_cast<ALsizei>(sampleRate));
+    const ALenum error = alGetError();
+    if (error != AL_NO_ERROR)
+        SYS_LOG_ERROR(logger, "WavStream", "Error %X filling wav stream buffer", error);
+    return bytes;
 }
 
 bool WavStream::IsEOF()
@@ -254,7 +307,9 @@ bool WavStream::IsEmpty()
 
 unsigned WavStream::GetNumChannels()
 {
-    return channels;
+    // What is uploaded: more than two channels are mixed down to one.
+    const unsigned uploaded = GetFormat().OutputChannels(1);
+    return uploaded ? uploaded : 1;
 }
 
 float WavStream::GetLength()
@@ -337,9 +392,9 @@ void OggStream::ReadBuffer(char* destination, unsigned capacity, unsigned* bytes
         while (read < room) {
             const long got = functions->ov_read(state, reinterpret_cast<char*>(wide.data()) + read,
                                                 static_cast<int>(room - read), 0, 2, 1, &bitstream);
-            if (got <= 0)
+            if (!GoesOn(got))
                 break;
-            read += static_cast<unsigned>(got);
+            read += static_cast<unsigned>(std::max(0L, got));
         }
         const std::size_t frames = read / (2 * std::size_t(sourceChannels));
         MixDown(reinterpret_cast<const int16_t*>(wide.data()), frames, sourceChannels, 1,
@@ -349,9 +404,9 @@ void OggStream::ReadBuffer(char* destination, unsigned capacity, unsigned* bytes
         while (read < capacity) {
             const long got = functions->ov_read(state, destination + read, static_cast<int>(capacity - read), 0, 2, 1,
                                                 &bitstream);
-            if (got <= 0)
+            if (!GoesOn(got))
                 break;
-            read += static_cast<unsigned>(got);
+            read += static_cast<unsigned>(std::max(0L, got));
             info = functions->ov_info(state, bitstream);
         }
     }
@@ -359,10 +414,22 @@ void OggStream::ReadBuffer(char* destination, unsigned capacity, unsigned* bytes
     *bytesRead = read;
 }
 
+bool OggStream::GoesOn(long read)
+{
+    // A hole (a lost or damaged page) is skipped; the end or any other
+    // error ends the stream even when the granule positions promised more.
+    if (read == OV_HOLE)
+        return true;
+    if (read <= 0)
+        ended = true;
+    return read > 0;
+}
+
 void OggStream::Seek(float seconds)
 {
     std::lock_guard<std::recursive_mutex> guard(streamLock);
     StreamParameters::Seek(seconds);
+    ended = false;
     if (!open)
         return;
     functions->ov_time_seek(state, seconds);
@@ -378,7 +445,7 @@ unsigned OggStream::FillBuffer(unsigned buffer)
 
 bool OggStream::IsEOF()
 {
-    return position == -1 || total == -1 || position == total;
+    return ended || position == -1 || total == -1 || position == total;
 }
 
 bool OggStream::IsEmpty()
@@ -388,7 +455,8 @@ bool OggStream::IsEmpty()
 
 unsigned OggStream::GetNumChannels()
 {
-    return info ? static_cast<unsigned>(info->channels) : 1;
+    // What is uploaded: more than two channels are mixed down to mono.
+    return info && info->channels <= 2 ? static_cast<unsigned>(std::max(1, info->channels)) : 1;
 }
 
 float OggStream::GetLength()
@@ -497,8 +565,10 @@ void Mp3Stream::Seek(float seconds)
     if (!decoder)
         return;
     decoder->Reset();
-    const float total = GetLength();
-    const float percent = total > 0.0f ? std::min(100.0f, std::max(0.0f, seconds / total * 100.0f)) : 0.0f;
+    // A share of the decoder's own sample count lands on the asked sample.
+    const int32_t samples = decoder->GetInfo().samples;
+    const double total = samples > 0 && sampleRate > 0 ? double(samples) / sampleRate : GetLength();
+    const float percent = total > 0.0 ? float(std::min(100.0, std::max(0.0, seconds / total * 100.0))) : 0.0f;
     const std::size_t offset =
         total > 0.0f ? std::min<std::size_t>(audioLength, std::size_t(std::max(0, decoder->GetSeekPoint(percent))))
                      : 0;

@@ -23,6 +23,7 @@ namespace SND {
 class Mp3Decoder;
 class Mp3sFunctions;
 class OggFunctions;
+struct WavFormat;
 
 // The stream state of one sound on one emitter.
 class StreamParameters
@@ -76,8 +77,10 @@ public:
     unsigned FillBuffer(unsigned buffer) override;
     void Release(Emitter* emitter) override;
 
-    // The header walk over an open handle; false when the file is no PCM WAV.
+    // The header walk over an open handle; false when the file is no WAV.
     bool ReadHeader();
+    // The sample layout the header gave.
+    WavFormat GetFormat() const;
 
     uint16_t formatTag = 0;
     uint16_t channels = 1;
@@ -90,6 +93,10 @@ public:
     HMMIO handle = nullptr;
     SYS_MemFile* memory = nullptr;
     uint32_t dataSize = 0;
+    // The sub-format of WAVE_FORMAT_EXTENSIBLE, else the format tag.
+    uint16_t sampleTag = 0;
+    // The bytes the file holds, for a data chunk that claims more.
+    uint32_t fileSize = 0;
 
 private:
     void Close();
@@ -114,8 +121,11 @@ public:
 
 private:
     void Close();
+    // Whether reading goes on after ov_read returned `read`.
+    bool GoesOn(long read);
 
     bool open = false;
+    bool ended = false;
     vorbis_info* info = nullptr;
     OggVorbis_File* state = nullptr;
     int bitstream = -1;

@@ -17,6 +17,9 @@ int main(int argc, char** argv)
     boost::filesystem::create_directories(home);
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     unsetenv("BriskLOGGERCFG");
+    // OpenAL's null output unless the caller chose one: a test program run
+    // by hand must not need a sound card.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     SYS::Log::InitializeLogger();
 
     // Death tests re-run the binary instead of forking a threaded process.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "d3d9/D3D9Queries.h"
+#include "d3d9/D3D9Textures.h"
 #include "d3d9/D3DXFont.h"
 #include "dpy/BatchRenderer.h"
 #include "dpy/Driver.h"
@@ -312,4 +313,42 @@ TEST_F(D3D9SmallObjectsTest, AFontDrawsItsGlyphsAsOneQuadAndPutsTheDeviceStatesB
     font->Release();
     EXPECT_EQ(device->AddRef(), references);
     device->Release();
+}
+
+// The client's texts are UTF-8: "Ça déjà vu" draws the same pixels as the
+// same text in Latin-1 bytes (still taken byte by byte), not the mojibake
+// "Ã‡a dÃ©jÃ  vu" that reading its bytes as Latin-1 gave.
+TEST_F(D3D9SmallObjectsTest, AFontReadsUtf8)
+{
+    FontQuadBackEnd::Quads().clear();
+    Script().backEndFactory = [] { return std::make_unique<FontQuadBackEnd>(); };
+    MakeRenderer();
+    D3D9::Device* const device = Device();
+    D3D9::Font* font = nullptr;
+    ASSERT_EQ(D3D9::D3DXCreateFontA(device, 15, 0, 700, 1, false, 0, 0, 0, 0, "Arial", &font), D3D9::Result::OK);
+    ASSERT_TRUE(font->HasGlyphs());
+    ASSERT_EQ(device->BeginScene(), D3D9::Result::OK);
+    const char* const texts[] = {"\xC3\x87" "a d\xC3\xA9j\xC3\xA0 vu", "\xC7" "a d\xE9j\xE0 vu",
+                                 "\xC3\x83\xE2\x80\xA1" "a d\xC3\x83\xC2\xA9j\xC3\x83\xC2\xA0 vu"};
+    for (const char* text : texts) {
+        D3D9::Rect rect{0, 0, 400, 40};
+        font->DrawTextA(nullptr, text, -1, &rect, D3D9::DrawTextFormat::NOCLIP, 0xFFFFFFFFu);
+    }
+    device->EndScene();
+    ASSERT_EQ(FontQuadBackEnd::Quads().size(), 3u);
+    std::vector<std::vector<uint32_t>> pictures;
+    std::vector<uint32_t> widths;
+    for (const FontQuadBackEnd::Quad& quad : FontQuadBackEnd::Quads()) {
+        auto* const texture = static_cast<D3D9::Texture*>(const_cast<void*>(quad.texture));
+        D3D9::Surface* surface = nullptr;
+        ASSERT_EQ(texture->GetSurfaceLevel(0, &surface), D3D9::Result::OK);
+        const auto* const pixels = reinterpret_cast<const uint32_t*>(surface->GetBytes());
+        pictures.emplace_back(pixels, pixels + std::size_t(surface->GetWidth()) * surface->GetHeight());
+        widths.push_back(surface->GetWidth());
+        surface->Release();
+    }
+    EXPECT_EQ(widths[0], widths[1]);
+    EXPECT_EQ(pictures[0], pictures[1]);
+    EXPECT_NE(widths[0], widths[2]);
+    font->Release();
 }

@@ -1,6 +1,9 @@
 // The memory device's resource rules that the display layer's choices rest
 // on: which pools and usages combine, what can be locked, and how pixels
 // move between targets and system memory.
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "d3d9/D3D9Buffers.h"
@@ -105,3 +108,59 @@ TEST_F(D3D9ResourceStandInTest, PixelsGoFromTargetsToSystemMemoryOnlyThroughTheC
 }
 
 } // namespace
+
+// An adapter without float textures or volumes (an OpenGL context that lacks
+// them) refuses them as a device without them does; the buffers count their
+// unlocks for a drawing back end's copies.
+TEST_F(D3D9ResourceStandInTest, FormatsAndVolumesTheAdapterLacksAreNotAvailable)
+{
+    Script().unavailableTextureFormats = {D3D9::Format::R32F};
+    D3D9::Texture* texture = nullptr;
+    EXPECT_EQ(Device()->CreateTexture(4, 4, 1, 0, D3D9::Format::R32F, D3D9::Pool::MANAGED, &texture, nullptr),
+              D3D9::Result::NOTAVAILABLE);
+    EXPECT_EQ(texture, nullptr);
+    D3D9::CubeTexture* cube = nullptr;
+    EXPECT_EQ(Device()->CreateCubeTexture(4, 1, 0, D3D9::Format::R32F, D3D9::Pool::MANAGED, &cube, nullptr),
+              D3D9::Result::NOTAVAILABLE);
+    D3D9::Direct3D* const d3d = D3D9::Direct3DCreate9(32);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, 1, D3D9::Format::X8R8G8B8, 0, 3, D3D9::Format::R32F),
+              D3D9::Result::NOTAVAILABLE);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, 1, D3D9::Format::X8R8G8B8, 0, 3, D3D9::Format::A16B16G16R16F),
+              D3D9::Result::OK);
+    d3d->Release();
+    ASSERT_EQ(Device()->CreateTexture(4, 4, 1, 0, D3D9::Format::A16B16G16R16F, D3D9::Pool::MANAGED, &texture,
+                                      nullptr),
+              D3D9::Result::OK);
+    texture->Release();
+
+    D3D9::VolumeTexture* volume = nullptr;
+    ASSERT_EQ(Device()->CreateVolumeTexture(2, 2, 2, 1, 0, D3D9::Format::A8R8G8B8, D3D9::Pool::MANAGED, &volume,
+                                            nullptr),
+              D3D9::Result::OK);
+    const uint32_t version = volume->GetVersion();
+    D3D9::LockedBox box;
+    ASSERT_EQ(volume->LockBox(0, &box, nullptr, 0), D3D9::Result::OK);
+    volume->UnlockBox(0);
+    EXPECT_GT(volume->GetVersion(), version);
+    volume->Release();
+    Script().caps.TextureCaps &= ~D3D9::TextureCaps::VOLUMEMAP;
+    volume = nullptr;
+    EXPECT_EQ(Device()->CreateVolumeTexture(2, 2, 2, 1, 0, D3D9::Format::A8R8G8B8, D3D9::Pool::MANAGED, &volume,
+                                            nullptr),
+              D3D9::Result::NOTAVAILABLE);
+    EXPECT_EQ(volume, nullptr);
+
+    D3D9::VertexBuffer* buffer = nullptr;
+    ASSERT_EQ(Device()->CreateVertexBuffer(60, 0, D3D9::Fvf::XYZ, D3D9::Pool::MANAGED, &buffer, nullptr), 0);
+    const uint32_t before = buffer->GetVersion();
+    void* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data, 0), 0);
+    EXPECT_EQ(buffer->GetVersion(), before);
+    buffer->Unlock();
+    EXPECT_EQ(buffer->GetVersion(), before + 1);
+    const uint64_t serial = buffer->GetSerial();
+    D3D9::TakeDeletedSerials();
+    buffer->Release();
+    const std::vector<uint64_t> deleted = D3D9::TakeDeletedSerials();
+    EXPECT_NE(std::find(deleted.begin(), deleted.end(), serial), deleted.end());
+}

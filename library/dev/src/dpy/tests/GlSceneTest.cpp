@@ -255,6 +255,24 @@ protected:
 
     static uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) { return pixels.at(y * kWidth + x); }
 
+    // The two triangles of a quad of four vertices; null when it cannot be made.
+    static D3D9::IndexBuffer* QuadIndices(D3D9::Device& device)
+    {
+        D3D9::IndexBuffer* indices = nullptr;
+        void* data = nullptr;
+        if (D3D9::Failed(device.CreateIndexBuffer(6 * 2, 0, D3D9::Format::INDEX16, D3D9::Pool::MANAGED, &indices,
+                                                  nullptr)))
+            return nullptr;
+        if (D3D9::Failed(indices->Lock(0, 0, &data, 0))) {
+            indices->Release();
+            return nullptr;
+        }
+        const uint16_t list[6] = {0, 1, 2, 2, 1, 3};
+        std::memcpy(data, list, sizeof list);
+        indices->Unlock();
+        return indices;
+    }
+
     static void Quad(D3D9::Device& device, float left, float top, float right, float bottom, float z, uint32_t colour)
     {
         // The device's pixel centres are on integers: half a pixel back.
@@ -441,13 +459,8 @@ TEST_F(GlSceneTest, TheBaseVertexMovesIndexedDraws)
                                        {59.5f, 49.5f, 0.5f, 1, 0xFF00FF00u}, {99.5f, 49.5f, 0.5f, 1, 0xFF00FF00u}};
         std::memcpy(data, quads, sizeof quads);
         vertices->Unlock();
-        D3D9::IndexBuffer* indices = nullptr;
-        ASSERT_FALSE(D3D9::Failed(device.CreateIndexBuffer(6 * 2, 0, D3D9::Format::INDEX16, D3D9::Pool::MANAGED,
-                                                           &indices, nullptr)));
-        ASSERT_FALSE(D3D9::Failed(indices->Lock(0, 0, &data, 0)));
-        const uint16_t list[6] = {0, 1, 2, 2, 1, 3};
-        std::memcpy(data, list, sizeof list);
-        indices->Unlock();
+        D3D9::IndexBuffer* const indices = QuadIndices(device);
+        ASSERT_NE(indices, nullptr);
         device.SetFVF(kScreenFvf);
         device.SetStreamSource(0, vertices, 0, sizeof(ScreenVertex));
         device.SetIndices(indices);
@@ -699,4 +712,131 @@ TEST_F(GlSceneTest, ARenderToTextureResultDrawsAsAQuad)
     EXPECT_TRUE(Near(At(pixels, 119, 40), 0xFF000000u));
     EXPECT_TRUE(Near(At(pixels, 184, 40), 0xFF000000u));
     EXPECT_TRUE(Near(At(pixels, 150, 74), 0xFF000000u));
+}
+
+// Vertex and index buffers are buffer objects fed from the memory copy at
+// each unlock: bytes written behind the device's back are not drawn until
+// the next lock and unlock.
+TEST_F(GlSceneTest, BuffersAreFedFromMemoryAtEachUnlock)
+{
+    D3D9::VertexBuffer* vertices = nullptr;
+    D3D9::IndexBuffer* indices = nullptr;
+    ScreenVertex* written = nullptr;
+    const auto fill = [&](uint32_t colour) {
+        const ScreenVertex quad[4] = {{9.5f, 9.5f, 0.5f, 1, colour},
+                                      {49.5f, 9.5f, 0.5f, 1, colour},
+                                      {9.5f, 49.5f, 0.5f, 1, colour},
+                                      {49.5f, 49.5f, 0.5f, 1, colour}};
+        std::memcpy(written, quad, sizeof quad);
+    };
+    const auto draw = [&](D3D9::Device& device) {
+        device.SetFVF(kScreenFvf);
+        device.SetStreamSource(0, vertices, 0, sizeof(ScreenVertex));
+        device.SetIndices(indices);
+        device.DrawIndexedPrimitive(4, 0, 0, 4, 0, 2);
+        device.DrawPrimitive(D3D9::Primitive::TRIANGLESTRIP, 0, 2);
+        device.SetStreamSource(0, nullptr, 0, 0);
+        device.SetIndices(nullptr);
+    };
+    auto pixels = Frame(0xFF000000u, [&](D3D9::Device& device) {
+        ASSERT_FALSE(D3D9::Failed(device.CreateVertexBuffer(4 * sizeof(ScreenVertex), 0, kScreenFvf,
+                                                            D3D9::Pool::MANAGED, &vertices, nullptr)));
+        void* data = nullptr;
+        ASSERT_FALSE(D3D9::Failed(vertices->Lock(0, 0, &data, 0)));
+        written = static_cast<ScreenVertex*>(data);
+        fill(0xFFFF0000u);
+        vertices->Unlock();
+        indices = QuadIndices(device);
+        ASSERT_NE(indices, nullptr);
+        draw(device);
+    });
+    EXPECT_TRUE(Near(At(pixels, 30, 30), 0xFFFF0000u));
+    pixels = Frame(0xFF000000u, [&](D3D9::Device& device) {
+        fill(0xFF00FF00u);
+        draw(device);
+    });
+    EXPECT_TRUE(Near(At(pixels, 30, 30), 0xFFFF0000u)) << "drawn from memory, not from the buffer object";
+    pixels = Frame(0xFF000000u, [&](D3D9::Device& device) {
+        void* data = nullptr;
+        ASSERT_FALSE(D3D9::Failed(vertices->Lock(0, 0, &data, 0)));
+        vertices->Unlock();
+        draw(device);
+        vertices->Release();
+        indices->Release();
+    });
+    EXPECT_TRUE(Near(At(pixels, 30, 30), 0xFF00FF00u));
+}
+
+// A 1 x 1 x 2 volume sampled in each of its slices, and float textures
+// read as Direct3D reads them (missing channels 1).
+TEST_F(GlSceneTest, VolumeAndFloatTexturesDrawTheirTexels)
+{
+    struct VolumeVertex
+    {
+        float x, y, z, rhw;
+        uint32_t colour;
+        float u, v, w;
+    };
+    const uint32_t volumeFvf = kTexturedFvf | (1u << 16); // three texture coordinates
+    WindowReports().clear();
+    const auto pixels = Frame(0xFF000000u, [&](D3D9::Device& device) {
+        D3D9::VolumeTexture* volume = nullptr;
+        ASSERT_FALSE(D3D9::Failed(device.CreateVolumeTexture(1, 1, 2, 1, 0, D3D9::Format::A8R8G8B8,
+                                                             D3D9::Pool::MANAGED, &volume, nullptr)));
+        D3D9::LockedBox box;
+        ASSERT_FALSE(D3D9::Failed(volume->LockBox(0, &box, nullptr, 0)));
+        const uint32_t slices[2] = {0xFFFF0000u, 0xFF0000FFu};
+        std::memcpy(box.pBits, &slices[0], 4);
+        std::memcpy(static_cast<uint8_t*>(box.pBits) + box.SlicePitch, &slices[1], 4);
+        volume->UnlockBox(0);
+        device.SetFVF(volumeFvf);
+        device.SetTexture(0, volume);
+        for (const float w : {0.25f, 0.75f}) {
+            const float l = w < 0.5f ? 9.5f : 59.5f, r = l + 40.0f, t = 9.5f, b = 49.5f;
+            const VolumeVertex quad[4] = {{l, t, 0.5f, 1, 0xFFFFFFFFu, 0.5f, 0.5f, w},
+                                          {r, t, 0.5f, 1, 0xFFFFFFFFu, 0.5f, 0.5f, w},
+                                          {l, b, 0.5f, 1, 0xFFFFFFFFu, 0.5f, 0.5f, w},
+                                          {r, b, 0.5f, 1, 0xFFFFFFFFu, 0.5f, 0.5f, w}};
+            device.DrawPrimitiveUP(D3D9::Primitive::TRIANGLESTRIP, 2, quad, sizeof(VolumeVertex));
+        }
+        device.SetTexture(0, nullptr);
+        volume->Release();
+
+        // R32F 0.25 draws (0.25, 1, 1); A16B16G16R16F (0.5, 0.25, 0, 1) as it is.
+        D3D9::Texture* single = nullptr;
+        ASSERT_FALSE(D3D9::Failed(
+            device.CreateTexture(1, 1, 1, 0, D3D9::Format::R32F, D3D9::Pool::MANAGED, &single, nullptr)));
+        D3D9::LockedRect locked;
+        ASSERT_FALSE(D3D9::Failed(single->LockRect(0, &locked, nullptr, 0)));
+        const float quarter = 0.25f;
+        std::memcpy(locked.pBits, &quarter, 4);
+        single->UnlockRect(0);
+        D3D9::Texture* wide = nullptr;
+        ASSERT_FALSE(D3D9::Failed(
+            device.CreateTexture(1, 1, 1, 0, D3D9::Format::A16B16G16R16F, D3D9::Pool::MANAGED, &wide, nullptr)));
+        ASSERT_FALSE(D3D9::Failed(wide->LockRect(0, &locked, nullptr, 0)));
+        const uint16_t halves[4] = {0x3800, 0x3400, 0x0000, 0x3C00}; // 0.5, 0.25, 0, 1
+        std::memcpy(locked.pBits, halves, sizeof halves);
+        wide->UnlockRect(0);
+        device.SetFVF(kTexturedFvf);
+        int column = 0;
+        for (D3D9::Texture* texture : {single, wide}) {
+            device.SetTexture(0, texture);
+            const float l = 109.5f + 50.0f * float(column++), r = l + 40.0f, t = 9.5f, b = 49.5f;
+            const TexturedVertex quad[4] = {{l, t, 0.5f, 1, 0xFFFFFFFFu, 0.5f, 0.5f},
+                                            {r, t, 0.5f, 1, 0xFFFFFFFFu, 0.5f, 0.5f},
+                                            {l, b, 0.5f, 1, 0xFFFFFFFFu, 0.5f, 0.5f},
+                                            {r, b, 0.5f, 1, 0xFFFFFFFFu, 0.5f, 0.5f}};
+            device.DrawPrimitiveUP(D3D9::Primitive::TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex));
+        }
+        device.SetTexture(0, nullptr);
+        single->Release();
+        wide->Release();
+    });
+    EXPECT_TRUE(Near(At(pixels, 30, 30), 0xFFFF0000u));
+    EXPECT_TRUE(Near(At(pixels, 80, 30), 0xFF0000FFu));
+    EXPECT_TRUE(Near(At(pixels, 130, 30), 0xFF40FFFFu));
+    EXPECT_TRUE(Near(At(pixels, 180, 30), 0xFF804000u));
+    for (const std::string& line : WindowReports())
+        EXPECT_EQ(line.find("cannot draw texture format"), std::string::npos) << line;
 }

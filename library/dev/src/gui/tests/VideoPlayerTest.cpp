@@ -31,6 +31,7 @@ extern "C" {
 #include "dpy/tests/support/D3D9Fixture.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/ToolRun.h"
 
 namespace {
 
@@ -210,6 +211,58 @@ TEST_F(VideoPlayerTest, SourceRowsArePaddedToFourBytes)
     GUI::VideoPlayer player;
     player.Open(Clip(folder + "deep.mkv", 64, 48, 1));
     EXPECT_TRUE(player.IsOpened());
+}
+
+// Clips made by ffmpeg (H.264 where the width is even, FFV1 where it is
+// odd) at widths that are no multiple of 16: every pixel of the first frame
+// equals ffmpeg's own decode of it, converted to BGR24 with the same
+// nearest-sample scaler (no tolerance).
+TEST_F(VideoPlayerTest, EveryColumnEqualsFfmpegsDecode)
+{
+    for (const int width : {321, 322, 330, 854}) {
+        SCOPED_TRACE(width);
+        const int height = width == 854 ? 480 : 120;
+        // ffmpeg's pattern source takes even widths only: an odd one is scaled from the next.
+        const std::string source =
+            width % 2 ? "testsrc2=size=" + std::to_string(width + 1) + "x" + std::to_string(height) +
+                            ":rate=25,scale=" + std::to_string(width) + ":" + std::to_string(height)
+                      : "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=25";
+        const std::string clip = temp.Join("w" + std::to_string(width) + (width % 2 ? ".mkv" : ".mp4"));
+        const std::string codec = width % 2 ? "-c:v ffv1" : "-c:v libx264 -preset ultrafast";
+        const std::string reference = temp.Join("w" + std::to_string(width) + ".bgr");
+        const TST::CommandRun made = TST::RunCommand(
+            "ffmpeg -v error -y -f lavfi -i '" + source + "' -frames:v 3 -pix_fmt yuv420p " +
+            codec + " '" + clip + "' && ffmpeg -v error -y -i '" + clip +
+            "' -frames:v 1 -sws_flags neighbor -pix_fmt bgr24 -f rawvideo '" + reference + "' 2>&1");
+        ASSERT_EQ(made.status, 0) << made.output << " (tools/install-deps.sh installs ffmpeg)";
+        const std::string expected = temp.ReadFile(reference.substr(temp.Path().size() + 1));
+        ASSERT_EQ(expected.size(), std::size_t(width) * height * 3);
+
+        GUI::VideoPlayer player;
+        player.Open(clip);
+        ASSERT_TRUE(player.IsOpened());
+        player.Pause();
+        GUI::TextureRenderer* const frames = player.GetRenderer();
+        ASSERT_TRUE(WaitFor([&]() { return frames->UploadPendingFrame(); }));
+        DPY::Image image;
+        image.Construct(uint32_t(width), uint32_t(height), 1);
+        ASSERT_TRUE(player.GetTexture()->GetDpyTexture()->ReadRegion(image, 0, 0, width, height));
+        int wrong = 0, firstWrongColumn = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                // Memory rows are bottom-up.
+                const uint32_t pixel = image.GetPixel(uint32_t(x), uint32_t(height - 1 - y));
+                const char* const bgr = expected.data() + (std::size_t(y) * width + x) * 3;
+                const uint32_t want = uint32_t(uint8_t(bgr[2])) << 16 | uint32_t(uint8_t(bgr[1])) << 8 | uint8_t(bgr[0]);
+                if ((pixel & 0xFFFFFFu) != want) {
+                    ++wrong;
+                    if (firstWrongColumn < 0 || x < firstWrongColumn)
+                        firstWrongColumn = x;
+                }
+            }
+        EXPECT_EQ(wrong, 0) << "first wrong column " << firstWrongColumn;
+        player.Close();
+    }
 }
 
 TEST_F(VideoPlayerTest, AClipShowsItsFirstFrameUprightPlaysToItsEndAndRewinds)

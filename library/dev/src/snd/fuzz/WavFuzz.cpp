@@ -1,6 +1,6 @@
 // WAV files come from data folders and volumes: the header walk and the
 // stream reads over multimedia I/O in memory, and the bounding of the chunk
-// sizes before the decoded sound's loader, take any bytes without crashing
+// sizes and the sample conversion before the decoded sound's loader, take any bytes without crashing
 // or reading outside them.
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap();
             at += 8 + claimed + (claimed & 1);
         }
+        // Depths and channel counts converted for the loader.
+        SND::NormalizeWavImage(image, "fuzz.wav");
     }
     SND::WavStream stream;
     stream.handle = mmioOpenMemory(bytes.empty() ? nullptr : bytes.data(), static_cast<uint32_t>(size));
@@ -46,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             stream.ReadBuffer(pcm.data(), static_cast<unsigned>(pcm.size()), &read);
             if (read == 0)
                 break;
+            const SND::WavFormat format = stream.GetFormat();
+            if (format.IsSupported())
+                SND::ConvertWavFrames(reinterpret_cast<uint8_t*>(pcm.data()), read / format.blockAlign, format, 1);
         }
     }
     stream.GetLength();

@@ -41,16 +41,9 @@ protected:
     }
     SND::AbstractSound* Load(const std::string& directory, const std::string& name)
     {
-        SND::BasicSoundProperties* const properties = manager->CreateBasicSoundProperties(name, directory, name);
-        SND::AbstractSoundFormatHandler* const handler = manager->FindFormatHandler(name);
-        return handler ? handler->CreateBuffer(properties) : nullptr;
+        return SND::Testing::DecodeFile(*manager, directory, name);
     }
-    static ALint BufferValue(SND::AbstractSound* sound, ALenum what)
-    {
-        ALint value = -1;
-        alGetBufferi(dynamic_cast<SND::RawAudioBuffer&>(*sound).GetBufferName(), what, &value);
-        return value;
-    }
+    static ALint BufferValue(SND::AbstractSound* sound, ALenum what) { return SND::Testing::BufferValue(sound, what); }
 
     SND::SoundManager* manager = nullptr;
     TST::TempDir dir;
@@ -181,6 +174,8 @@ TEST_F(DecodedSoundsTest, PlayTimeOutOfBound)
     SND::Emitter* const emitter = manager->GetEmitter("Effects", false);
     emitter->SetBuffer(sound);
     emitter->Play();
+    // Paused, the position stands still between the calls however busy the machine is.
+    emitter->Pause();
     sound->SetPlayTime(*emitter, 0.5f);
     EXPECT_NEAR(sound->GetPlayTime(*emitter), 0.5f, 0.01f);
     TST::LogCapture capture;

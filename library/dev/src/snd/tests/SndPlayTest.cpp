@@ -89,6 +89,22 @@ TEST(SndPlayTest, AFileWithoutSoundFails)
     EXPECT_EQ(RunPlay("--seconds -1 x.wav").status, 2);
 }
 
+// sox's IMA ADPCM file was streamed as 4-bit garbage with status 0; sox's
+// 24-bit one plays on both roads.
+TEST(SndPlayTest, AStreamThatCannotPlayFails)
+{
+    const TST::TempDir dir;
+    const TST::CommandRun made = TST::RunCommand("cd '" + dir.Path() +
+                                                 "' && sox -n -r 22050 -c 1 -e ima-adpcm adpcm.wav synth 0.3 sine 440"
+                                                 " && sox -n -r 22050 -c 2 -b 24 deep.wav synth 0.3 sine 440 2>&1");
+    ASSERT_EQ(made.status, 0) << made.output << " (tools/install-deps.sh installs sox)";
+    for (const char* mode : {"", "--stream "}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(RunPlay(std::string("--seconds 0.2 ") + mode + "'" + dir.Join("adpcm.wav") + "'").status, 1);
+        EXPECT_EQ(RunPlay(std::string("--seconds 0.2 ") + mode + "'" + dir.Join("deep.wav") + "'").status, 0);
+    }
+}
+
 TEST(SndPlayTest, PlaysAMusicFolderSongAfterSong)
 {
     const TST::TempDir dir;

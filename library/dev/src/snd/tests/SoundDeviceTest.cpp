@@ -1,6 +1,7 @@
 // The manager over a real OpenAL device: OpenAL Soft's null output, so no
 // sound card is needed.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <AL/al.h>
@@ -10,6 +11,7 @@
 #include "snd/SoundManager.h"
 #include "snd/tests/TestSounds.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/ToolRun.h"
 
 namespace {
 
@@ -177,4 +179,20 @@ TEST_F(SoundDeviceTest, SearchRootsInsertAtTheFront)
     EXPECT_EQ(manager->GetSearchRoots(), (std::vector<std::string>{"../Shared/", ".", "../Shared"}));
     manager->RemoveSearchRoot("../Shared");
     EXPECT_EQ(manager->GetSearchRoots(), (std::vector<std::string>{"../Shared/", "."}));
+}
+
+// CTest names OpenAL's null output; a test program run by hand without it
+// gets the same from its main instead of a sound card it may not have.
+TEST(SoundTestMainTest, AProgramRunByHandChoosesTheNullOutput)
+{
+    if (std::getenv("LUMEN_RUN_BY_HAND")) {
+        const char* const drivers = std::getenv("ALSOFT_DRIVERS");
+        ASSERT_NE(drivers, nullptr);
+        EXPECT_STREQ(drivers, "null");
+        return;
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const TST::CommandRun run = TST::RunCommand("env -u ALSOFT_DRIVERS LUMEN_RUN_BY_HAND=1 '" + self +
+                                                "' --gtest_filter=SoundTestMainTest.* 2>&1");
+    EXPECT_EQ(run.status, 0) << run.output;
 }

@@ -135,7 +135,7 @@ TEST_F(StreamedSoundsTest, BrokenFilesGiveEmptyStreams)
         {"riff.wav", "RIFF\x04\0\0\0WAVE", true},
         {"short.wav", wav.substr(0, 30), true},
         {"nodata.wav", wav.substr(0, 36), true},
-        {"nonpcm.wav", SND::Testing::WavFile(nonPcm), false},
+        {"nonpcm.wav", SND::Testing::WavFile(nonPcm), true},
         {"noise.ogg", std::string(3000, 'z'), true},
         {"noise.mp3", std::string(3000, 'z'), true},
         {"tag.mp3", "TAG" + std::string(125, ' '), true},

@@ -11,6 +11,7 @@
 #include <AL/al.h>
 
 #include "snd/AbstractSound.h"
+#include "snd/DecodedSounds.h"
 #include "snd/Emitter.h"
 #include "snd/SoundBufferProperties.h"
 #include "snd/SoundFormatHandler.h"
@@ -105,6 +106,23 @@ inline SilentProperties* AddSilentSound(SoundManager& manager, const std::string
     SilentProperties* const properties = new SilentProperties(name, channels);
     manager.AddSoundProperties(properties);
     return properties;
+}
+
+// The decoded sound of a file of the folder through its format's handler;
+// null when no handler takes its extension.
+inline AbstractSound* DecodeFile(SoundManager& manager, const std::string& directory, const std::string& name)
+{
+    BasicSoundProperties* const properties = manager.CreateBasicSoundProperties(name, directory, name);
+    AbstractSoundFormatHandler* const handler = manager.FindFormatHandler(name);
+    return handler ? handler->CreateBuffer(properties) : nullptr;
+}
+
+// A value of a decoded sound's OpenAL buffer (AL_BITS, AL_CHANNELS...).
+inline ALint BufferValue(AbstractSound* sound, ALenum what)
+{
+    ALint value = -1;
+    alGetBufferi(dynamic_cast<RawAudioBuffer&>(*sound).GetBufferName(), what, &value);
+    return value;
 }
 
 // The null output of OpenAL Soft: no sound card needed.

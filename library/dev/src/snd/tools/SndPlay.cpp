@@ -5,18 +5,24 @@
 // sound definition of its own on a 2D group, for S seconds or its length.
 // With --music plays the folder through the music player, the next song at
 // each end, until the last one ends (or for S seconds).
-// Exit status 0, 1 when a file (or the folder) gave no sound, 2 on a usage error.
+// Exit status 0, 1 when a file (or the folder) gave no sound or the sound
+// engine logged an error while it played, 2 on a usage error.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <atomic>
+
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
+#include <log4cxx/appenderskeleton.h>
+#include <log4cxx/logger.h>
 
 #include "snd/EmitterGroup.h"
 #include "snd/MusicPlayer.h"
@@ -25,6 +31,26 @@
 #include "snd/SoundManager.h"
 #include "sys/GarbageCollector.h"
 #include "sys/Log.h"
+
+// Counts the errors the engine logs: a stream that failed to decode or
+// upload still "plays", and only its log says so.
+class ErrorCounter : public log4cxx::AppenderSkeleton
+{
+public:
+    void close() override {}
+    bool requiresLayout() const override { return false; }
+    unsigned Count() const { return count.load(); }
+
+protected:
+    void append(const log4cxx::spi::LoggingEventPtr& event, log4cxx::helpers::Pool&) override
+    {
+        if (event->getLevel()->isGreaterOrEqual(log4cxx::Level::getError()))
+            ++count;
+    }
+
+private:
+    std::atomic<unsigned> count{0};
+};
 
 namespace {
 
@@ -43,9 +69,11 @@ struct PlayOptions
     double seconds = -1.0;
 };
 
-// False when the file gave no sound.
-bool PlayFile(SND::SoundManager& manager, const std::string& file, const PlayOptions& options, unsigned index)
+// False when the file gave no sound or an error was logged while it played.
+bool PlayFile(SND::SoundManager& manager, const std::string& file, const PlayOptions& options, unsigned index,
+              const ErrorCounter& errors)
 {
+    const unsigned errorsBefore = errors.Count();
     const boost::filesystem::path path = boost::filesystem::absolute(file);
     const std::string name = "snd-play-" + std::to_string(index);
     SND::BasicSoundProperties* const properties = manager.CreateBasicSoundProperties(
@@ -67,6 +95,10 @@ bool PlayFile(SND::SoundManager& manager, const std::string& file, const PlayOpt
     const double seconds = options.seconds >= 0 ? options.seconds : sound->GetLength();
     std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
     emitter->SetBuffer(nullptr);
+    if (errors.Count() != errorsBefore) {
+        std::fprintf(stderr, "snd-play: errors while playing %s\n", file.c_str());
+        return false;
+    }
     return !empty;
 }
 
@@ -147,6 +179,10 @@ int main(int argc, char** argv)
     if (shuffle)
         std::srand(static_cast<unsigned>(std::time(nullptr)));
     SYS::GarbageCollector::Initialize();
+    const std::shared_ptr<ErrorCounter> errors = std::make_shared<ErrorCounter>();
+    // Configured first: a later set-up of the logs would drop the counter.
+    SYS::Log::GetLogger("Quarrow.SND");
+    log4cxx::Logger::getRootLogger()->addAppender(errors);
     SND::SoundManager* const manager = SND::SoundManager::GetInstance();
     manager->CreateDevice(deviceName, nullptr);
     if (list) {
@@ -164,7 +200,7 @@ int main(int argc, char** argv)
         manager->GetOrCreateGroup("snd-play")->Set2D(true);
         unsigned index = 0;
         for (const std::string& file : files)
-            if (!PlayFile(*manager, file, options, index++))
+            if (!PlayFile(*manager, file, options, index++, *errors))
                 status = 1;
     }
     if (!musicFolder.empty()) {
@@ -174,5 +210,6 @@ int main(int argc, char** argv)
     }
     manager->Shutdown();
     SND::SoundManager::ReleaseInstance();
+    log4cxx::Logger::getRootLogger()->removeAppender(errors);
     return status;
 }

@@ -1,0 +1,196 @@
+// Texture files written by ImageMagick, read by the helper library and
+// compared pixel by pixel with ImageMagick's own decode: 16-bit PNG, TGA,
+// BMP, 24-bit DDS, and JPEG files cut short or lying about their size.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "d3d9/D3DXTextureFile.h"
+#include "dpy/D3D9Texture.h"
+#include "dpy/Image.h"
+#include "support/D3D9Fixture.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/ToolRun.h"
+
+namespace {
+
+// The Debian package's program: a stand-in elsewhere on PATH may not convert.
+const char* const kConvert = "/usr/bin/convert";
+
+class ImageFilesTest : public TST::D3D9Fixture
+{
+protected:
+    // Runs ImageMagick in the folder; the test stops when it is missing.
+    void Convert(const std::string& arguments)
+    {
+        const TST::CommandRun run =
+            TST::RunCommand("cd '" + dir.Path() + "' && " + kConvert + " " + arguments + " 2>&1");
+        ASSERT_EQ(run.status, 0) << arguments << ": " << run.output << " (tools/install-deps.sh installs imagemagick)";
+    }
+    std::vector<uint8_t> Bytes(const std::string& name) const
+    {
+        const std::string text = dir.ReadFile(name);
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }
+    // ImageMagick's decode of the file as 8-bit 0xAARRGGBB pixels, top row
+    // first (it keeps a TGA's origin as a note unless told to apply it).
+    std::vector<uint32_t> Reference(const std::string& name)
+    {
+        Convert("'" + name + "' -auto-orient -depth 8 'rgba:" + name + ".rgba'");
+        const std::string raw = dir.ReadFile(name + ".rgba");
+        std::vector<uint32_t> pixels(raw.size() / 4);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            const auto at = [&raw, i](int c) { return uint32_t(uint8_t(raw[i * 4 + std::size_t(c)])); };
+            pixels[i] = at(3) << 24 | at(0) << 16 | at(1) << 8 | at(2);
+        }
+        return pixels;
+    }
+    // The largest difference of one channel over all pixels.
+    static int MaxChannelDifference(const D3D9::DecodedImage& image, const std::vector<uint32_t>& reference)
+    {
+        int worst = 0;
+        for (std::size_t i = 0; i < reference.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(int(image.Pixels()[i] >> shift & 0xFF) -
+                                                 int(reference[i] >> shift & 0xFF)));
+        return worst;
+    }
+
+    TST::TempDir dir;
+};
+
+} // namespace
+
+// Files that say nothing of their colour space are shown as stored:
+// ImageMagick scales 16 to 8 bits by rounding, libpng's scaling may differ
+// by one step. The simplified reader brightened mid-greys by up to 72.
+TEST_F(ImageFilesTest, SixteenBitPngsMatchImageMagick)
+{
+    const struct
+    {
+        const char* name;
+        const char* make;
+        bool alpha;
+    } rows[] = {
+        {"rgb16.png", "-size 61x37 gradient:#102030-#F0E0D0 -depth 16 PNG48:", false},
+        {"rgba16.png", "-size 40x30 gradient:#20406080-#C0A080F0 -depth 16 PNG64:", true},
+        {"grey16.png", "-size 33x20 gradient:gray10-gray90 -colorspace Gray -depth 16 PNG:", false},
+        {"interlaced16.png", "-size 45x45 gradient:#000000-#FFFFFF -depth 16 -interlace PNG PNG48:", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Convert(std::string(row.make) + row.name);
+        // The same file with no colour chunk at all.
+        Convert(std::string(row.name) + " -define png:exclude-chunk=all " +
+                std::string(row.make).substr(std::string(row.make).rfind(' ') + 1) + "bare-" + row.name);
+        const std::string name = std::string("bare-") + row.name;
+        const std::vector<uint8_t> bytes = Bytes(name);
+        D3D9::DecodedImage image;
+        ASSERT_TRUE(D3D9::DecodeImageFile(bytes.data(), bytes.size(), 4096, image));
+        const std::vector<uint32_t> reference = Reference(name);
+        ASSERT_EQ(reference.size(), std::size_t(image.width) * image.height);
+        EXPECT_EQ(image.hasAlpha, row.alpha);
+        EXPECT_LE(MaxChannelDifference(image, reference), 1);
+    }
+}
+
+// ImageMagick's TGA (24- and 32-bit, raw and run-length) and BMP (version 3
+// and its default) equal its own decode exactly, but for the alpha of the
+// 32-bit TGA: libgd keeps 7 bits of it, so within one step.
+TEST_F(ImageFilesTest, TgaAndBmpFilesAreRead)
+{
+    Convert("-size 29x17 gradient:#FF0000-#0000FF -alpha set -channel A -fx 'i/w' +channel source.png");
+    const struct
+    {
+        const char* name;
+        const char* make;
+        uint32_t fileFormat;
+        bool alpha;
+        int tolerance;
+    } rows[] = {
+        {"opaque.tga", "source.png -alpha off opaque.tga", D3D9::ImageFileFormat::TGA, false, 0},
+        {"alpha.tga", "source.png alpha.tga", D3D9::ImageFileFormat::TGA, true, 1},
+        {"rle.tga", "source.png -alpha off -compress RLE rle.tga", D3D9::ImageFileFormat::TGA, false, 0},
+        {"top.tga", "source.png -alpha off -orient TopLeft top.tga", D3D9::ImageFileFormat::TGA, false, 0},
+        {"v3.bmp", "source.png -alpha off bmp3:v3.bmp", D3D9::ImageFileFormat::BMP, false, 0},
+        {"default.bmp", "source.png -alpha off default.bmp", D3D9::ImageFileFormat::BMP, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Convert(row.make);
+        const std::vector<uint8_t> bytes = Bytes(row.name);
+        D3D9::DecodedImage image;
+        ASSERT_TRUE(D3D9::DecodeImageFile(bytes.data(), bytes.size(), 4096, image));
+        EXPECT_EQ(image.width, 29u);
+        EXPECT_EQ(image.height, 17u);
+        EXPECT_EQ(image.fileFormat, row.fileFormat);
+        EXPECT_EQ(image.hasAlpha, row.alpha);
+        const std::vector<uint32_t> reference = Reference(row.name);
+        ASSERT_EQ(reference.size(), std::size_t(29 * 17));
+        EXPECT_LE(MaxChannelDifference(image, reference), row.tolerance);
+    }
+}
+
+// ImageMagick writes an opaque picture as 24-bit uncompressed DDS; it loads
+// as a 32-bit texture of the same pixels.
+TEST_F(ImageFilesTest, TwentyFourBitDdsIsRead)
+{
+    Convert("-size 16x8 gradient:#FF8000-#0080FF -alpha off -define dds:compression=none -define dds:mipmaps=0 "
+            "rgb.dds");
+    const std::vector<uint8_t> bytes = Bytes("rgb.dds");
+    D3D9::DecodedImage image;
+    ASSERT_TRUE(D3D9::DecodeImageFile(bytes.data(), bytes.size(), 4096, image));
+    EXPECT_FALSE(image.hasAlpha);
+    EXPECT_EQ(MaxChannelDifference(image, Reference("rgb.dds")), 0);
+
+    MakeRenderer();
+    DPY::D3D9Texture texture("rgb.dds");
+    ASSERT_TRUE(texture.LoadFromFileInMemory(bytes.data(), bytes.size(), false));
+    EXPECT_EQ(texture.GetFormat(), DPY::TextureFormat::X8R8G8B8);
+}
+
+// A JPEG cut short or with its size patched is refused (libjpeg would fill
+// the rest grey), and the ERROR names the file; the whole file matches
+// ImageMagick's decode within 2 steps (both run libjpeg, maybe with other
+// IDCT settings).
+TEST_F(ImageFilesTest, CutAndLyingJpegsAreRefusedWithTheFilesName)
+{
+    Convert("-size 256x192 plasma:fractal -seed 7 -quality 85 photo.jpg");
+    const std::vector<uint8_t> whole = Bytes("photo.jpg");
+    D3D9::DecodedImage image;
+    ASSERT_TRUE(D3D9::DecodeImageFile(whole.data(), whole.size(), 4096, image));
+    EXPECT_LE(MaxChannelDifference(image, Reference("photo.jpg")), 2);
+
+    std::vector<uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 2 / 3));
+    std::vector<uint8_t> lying = whole;
+    for (std::size_t i = 2; i + 9 < lying.size(); ++i)
+        if (lying[i] == 0xFF && (lying[i + 1] == 0xC0 || lying[i + 1] == 0xC2)) {
+            // Height and width of the frame header: 4096 x 4096.
+            lying[i + 5] = 0x10;
+            lying[i + 6] = 0x00;
+            lying[i + 7] = 0x10;
+            lying[i + 8] = 0x00;
+            break;
+        }
+    std::vector<uint8_t> huge = lying;
+    for (std::size_t i = 2; i + 9 < huge.size(); ++i)
+        if (huge[i] == 0xFF && (huge[i + 1] == 0xC0 || huge[i + 1] == 0xC2)) {
+            huge[i + 5] = 0x3F;
+            huge[i + 7] = 0x3F;
+            break;
+        }
+    MakeRenderer();
+    for (const auto* bad : {&cut, &lying, &huge}) {
+        SCOPED_TRACE(bad == &cut ? "cut" : bad == &lying ? "lying" : "huge");
+        EXPECT_FALSE(D3D9::DecodeImageFile(bad->data(), bad->size(), 0x4000, image));
+        TST::LogCapture capture;
+        DPY::D3D9Texture texture("photo");
+        texture.SetFilePath("textures/photo.jpg");
+        EXPECT_FALSE(texture.LoadFromFileInMemory(bad->data(), bad->size(), false));
+        EXPECT_TRUE(capture.Contains("Could not load texture file textures/photo.jpg", "ERROR")) << capture.Dump();
+    }
+}
