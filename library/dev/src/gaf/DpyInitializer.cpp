@@ -2,6 +2,7 @@
 
 #include <libintl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -12,6 +13,7 @@
 #include "dpy/AbstractTexture.h"
 #include "dpy/Core.h"
 #include "dpy/Driver.h"
+#include "dpy/HardwareCapabilities.h"
 #include "dpy/Immediate2dQuad.h"
 #include "dpy/Screen.h"
 #include "dpy/ShadingEffectHandler.h"
@@ -318,6 +320,11 @@ bool DpyInitializer::Initialize(GameInitializer& initializer)
         options.AutoDetect();
         ApplyGraphicOptionOverrides(initializer);
     }
+    uint32_t width = options.GetWidth(), height = options.GetHeight();
+    if (ClampToLargestMode(width, height)) {
+        options.SetWidth(width);
+        options.SetHeight(height);
+    }
     options.ApplyOptions();
     // Only now: applying the options may reset the device, which drops the
     // frame drawn before, and gives the texture handler its search paths.
@@ -361,8 +368,20 @@ void DpyInitializer::CreateWindow(bool windowed, const std::string& title)
             if (!window->IsExternal())
                 window->SetDecorated(false);
         } else {
-            const DPY::Screen& screen = DPY::GetDefaultScreen();
+            DPY::Screen& screen = DPY::GetDefaultScreen();
             window = new SYS::Window(title, static_cast<int>(screen.GetWidth()), static_cast<int>(screen.GetHeight()));
+            // The window system is up now: the adapter describes its modes
+            // before the (still hidden) window is sized and shown.
+            if (DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer())
+                window->RunInWindowThread([renderer] { renderer->DescribeAdapter(); });
+            uint32_t width = screen.GetWidth(), height = screen.GetHeight();
+            if (ClampToLargestMode(width, height)) {
+                screen.SetRequestedWidth(width);
+                screen.SetRequestedHeight(height);
+                screen.SetWidth(width);
+                screen.SetHeight(height);
+                window->SetClientSize(static_cast<int>(width), static_cast<int>(height));
+            }
         }
         SYS::Window::SetGameWindow(window);
         window->SetResizable(resizable);
@@ -374,6 +393,25 @@ void DpyInitializer::CreateWindow(bool windowed, const std::string& title)
     }
     if (externalWindow != 0 && !browserPluginComponent)
         browserPluginComponent = CreateBrowserPluginComponent();
+}
+
+bool DpyInitializer::ClampToLargestMode(uint32_t& width, uint32_t& height)
+{
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+    if (!renderer)
+        return false;
+    uint32_t largestWidth = 0, largestHeight = 0;
+    for (const DPY::VideoMode& mode : renderer->GetHardwareCapabilities().GetVideoModes()) {
+        largestWidth = std::max(largestWidth, mode.width);
+        largestHeight = std::max(largestHeight, mode.height);
+    }
+    if (largestWidth == 0 || largestHeight == 0 || (width <= largestWidth && height <= largestHeight))
+        return false;
+    SYS_LOG_WARN(logger, "DpyInitializer", "Screen size %ux%u is larger than the display (%ux%u): clamped", width,
+                 height, largestWidth, largestHeight);
+    width = std::min(width, largestWidth);
+    height = std::min(height, largestHeight);
+    return true;
 }
 
 GameEngineComponent* DpyInitializer::CreateBrowserPluginComponent()

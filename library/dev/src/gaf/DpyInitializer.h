@@ -40,6 +40,9 @@ public:
     // The command-line overrides, on the initializer's graphic options.
     void ApplyGraphicOptionOverrides(GameInitializer& initializer);
     void CreateWindow(bool windowed, const std::string& title);
+    // A size above the display's largest mode is lowered to it, with a WARN;
+    // true when it changed. No modes known: left as it is.
+    static bool ClampToLargestMode(uint32_t& width, uint32_t& height);
     // Window thread.
     void SetupWindow(GameInitializer& initializer, SYS::Window& window);
     // The fatal box of the renderer's device error; the program ends.

@@ -296,7 +296,11 @@ bool GuiInitializer::Initialize(GameInitializer& initializer)
 
     gui->SetRightToLeft(rightToLeft);
     gui->SetGameWindow(SYS::Window::GetGameWindow());
-    gui->SetScreen(&DPY::GetDefaultScreen());
+    DPY::Screen& screen = DPY::GetDefaultScreen();
+    gui->SetScreen(&screen);
+    // The back buffer's size; resets and window sizes follow through the
+    // graphic configuration.
+    gui->SetScreenSize(screen.GetWidth(), screen.GetHeight());
     gui->SetLanguage(language);
     return true;
 }
