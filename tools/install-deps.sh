@@ -19,7 +19,7 @@ PACKAGES=(
   libopenal-dev libalut-dev libvorbis-dev libmpg123-dev libmp3lame-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # OpenGL back end: headers, Mesa's software renderer, glyphs, window capture in the checks
-  libgl-dev libgl1-mesa-dri libglx-mesa0 xauth x11-apps imagemagick libfreetype-dev fonts-dejavu-core
+  libgl-dev libgl1-mesa-dri libglx-mesa0 xauth x11-apps imagemagick xdotool libfreetype-dev fonts-dejavu-core
 )
 
 missing=()
