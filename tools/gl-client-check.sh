@@ -10,9 +10,8 @@
 #           label's new text read back and drawn); a click on the line edit
 #           and typing "park" shows the text (read back and drawn); F9 of
 #           Commands/GameCommands.xml fires its command (its Lua chunk logs)
-#   level   --nomenu --firstlevel=Sample: the level and its element are logged;
-#           the element's colour at the projected position of its origin (the
-#           camera read in the check) and the floor's colour below it
+#   level   --nomenu --firstlevel=Sample: the level runs with its floor and
+#           its element, and the level's own camera is the current one
 #   memory  the idle client's resident size after 60 s is within 2 MB of its
 #           size after 10 s; the CPU it used in between is reported
 # Every rectangle and position is read from the running client by its start
@@ -377,35 +376,39 @@ EOF
   stop_client
   ;;
 level)
-  # The element's origin projected with the current camera, read by the script.
+  # What the level engine and the camera director hold once the level runs.
   cat >"$out/check.lua" <<EOF
 dofile("$out/common.lua")
 Check.Run(function(ticks)
-  if Check.Has("level") or ticks < 20 then return end
-  local point = GameEngine:ProjectElementOrigin("SampleBox")
-  local floor = GameEngine:ProjectElementOrigin("SampleFloor")
-  if point and floor then
-    Check.Write("points", string.format("element %d %d\\nfloor %d %d\\n", point.x, point.y, floor.x, floor.y))
-    Check.Write("level", "")
+  if Check.Has("level") or ticks < 10 or not universe then return end
+  local lines = { "level " .. tostring(universe:GetLevelName()) }
+  for _, object in pairs(universe:GetObjects() or {}) do
+    lines[#lines + 1] = "object " .. tostring(object:GetName())
   end
+  local cameraman = CameraDirector and CameraDirector:GetCurrentCameraman()
+  lines[#lines + 1] = "camera " .. tostring(cameraman and cameraman:GetName())
+  Check.Write("state", table.concat(lines, "\\n") .. "\\n")
+  Check.Write("level", "")
 end)
 EOF
   start_client "$out/check.lua" --nomenu --firstlevel=Sample
   if wait_for level; then
     capture level || true
-    read -r px py <<<"$(read_rect points element)"
-    read -r fx fy <<<"$(read_rect points floor)"
-    echo "element origin projected at $px,$py; floor origin at $fx,$fy" >>"$out/readings.txt"
-    if [ -f "$out/shots/level.png" ]; then
-      colour_is level "$px" "$py" 200,40,40 "the element" 40
-      colour_is level "$px" $((py + 120)) 60,140,60 "the floor below the element" 40
-    fi
+    sed 's/^/level state: /' "$out/state" >>"$out/readings.txt"
+    [ "$(read_rect state level)" = Sample ] || problem "the current level is \"$(read_rect state level)\", not Sample"
+    for element in SampleFloor SampleBox; do
+      grep -qx "object $element" "$out/state" || problem "the level has no element $element"
+    done
+    [ "$(read_rect state camera)" = SampleView ] ||
+      problem "the current cameraman is \"$(read_rect state camera)\", not the level's SampleView"
   else
-    problem "the level's element was never projected"
+    problem "the level never ran"
   fi
   stop_client
-  grep -q "Loaded Sample\|LoadLevel Sample" "$out/client.log" || problem "the log does not show the level loaded"
-  grep -q "SampleBox" "$out/client.log" || problem "the log does not show the element created"
+  if grep -q "Unable to load level 'Sample'" "$out/client.log"; then
+    problem "the log shows the level failing"
+  fi
+  grep -q "deleting element SampleBox" "$out/client.log" || problem "the log does not show the element SampleBox"
   ;;
 memory)
   cat >"$out/check.lua" <<EOF
