@@ -528,61 +528,83 @@ BL::CbkReturnType DpyInitializer::WindowMsgHandler(unsigned message, unsigned wP
     }
 }
 
-void DpyInitializer::ShowLoadingScreen(GameInitializer& initializer)
+namespace {
+
+// The splash of the module that started last, drawn again by every loading frame.
+struct SplashSettings
 {
     std::string name;
     uint16_t aspectWidth = 0;
     uint16_t aspectHeight = 0;
     float uv0[2] = {0.0f, 0.0f};
     float uv1[2] = {1.0f, 0.75f};
+};
+
+SplashSettings& Splash()
+{
+    static SplashSettings settings;
+    return settings;
+}
+
+} // namespace
+
+void DpyInitializer::DrawSplash()
+{
+    const SplashSettings& splash = Splash();
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+    if (!renderer || splash.name.empty())
+        return;
+    DPY::TextureHandler& textures = renderer->GetTextureHandler();
+    DPY::TextureLoadingThread* const thread = DPY::TextureLoadingThread::GetInstance();
+    const bool deferred = thread->IsBackgroundLoading();
+    const bool onFirstAccess = thread->IsLoadingOnFirstAccess();
+    thread->SetBackgroundLoading(false);
+    thread->SetLoadOnFirstAccess(false);
+    DPY::AbstractTexture* const texture = textures.RequestTexture({}, splash.name, true);
+    thread->SetBackgroundLoading(deferred);
+    thread->SetLoadOnFirstAccess(onFirstAccess);
+    DPY::TextureLoadingThread::ReleaseInstance();
+    if (!texture || texture == textures.GetCheckerTexture())
+        return;
+    texture->SetFilter(kSplashFilter);
+    texture->SetAddressMode(kSplashAddressMode);
+    const DPY::Screen& screen = DPY::GetDefaultScreen();
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float w = 0.0f;
+    float h = 0.0f;
+    SplashRectangle(screen.GetWidth(), screen.GetHeight(), splash.aspectWidth, splash.aspectHeight, x0, y0, w, h);
+    DPY::Immediate2dQuad quad(texture);
+    quad.SetUV(SPM::V2d(splash.uv0[0], splash.uv0[1]), SPM::V2d(splash.uv1[0], splash.uv1[1]));
+    quad.SetPosition(x0, y0, x0 + w, y0 + h);
+    quad.Render();
+    if (DPY::Immediate2dQuadRenderer* const quads = DPY::Immediate2dQuadRenderer::PeekInstance())
+        quads->FlushRender();
+}
+
+void DpyInitializer::ShowLoadingScreen(GameInitializer& initializer)
+{
+    SplashSettings& splash = Splash();
+    splash = SplashSettings();
     SYS_Option& configuration = initializer.GetOptions();
     if (configuration.SetSection("Loading")) {
-        name = configuration.GetString("Texture", std::string());
-        aspectWidth = configuration.Get("TextureAspectRatioWidth", uint16_t(0));
-        aspectHeight = configuration.Get("TextureAspectRatioHeight", uint16_t(0));
+        splash.name = configuration.GetString("Texture", std::string());
+        splash.aspectWidth = configuration.Get("TextureAspectRatioWidth", uint16_t(0));
+        splash.aspectHeight = configuration.Get("TextureAspectRatioHeight", uint16_t(0));
         const float defaultUv0[2] = {0.0f, 0.0f};
         const float defaultUv1[2] = {1.0f, 0.75f};
-        configuration.Get("TextureUV0", uv0, 2, defaultUv0);
-        configuration.Get("TextureUV1", uv1, 2, defaultUv1);
+        configuration.Get("TextureUV0", splash.uv0, 2, defaultUv0);
+        configuration.Get("TextureUV1", splash.uv1, 2, defaultUv1);
     }
 
     DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     if (!renderer)
         return;
-    DPY::TextureHandler& textures = renderer->GetTextureHandler();
-    DPY::AbstractTexture* texture = nullptr;
-    if (!name.empty()) {
-        DPY::TextureLoadingThread* const thread = DPY::TextureLoadingThread::GetInstance();
-        const bool deferred = thread->IsBackgroundLoading();
-        const bool onFirstAccess = thread->IsLoadingOnFirstAccess();
-        thread->SetBackgroundLoading(false);
-        thread->SetLoadOnFirstAccess(false);
-        texture = textures.RequestTexture({}, name, true);
-        thread->SetBackgroundLoading(deferred);
-        thread->SetLoadOnFirstAccess(onFirstAccess);
-        DPY::TextureLoadingThread::ReleaseInstance();
-    }
-
     if (DPY::AbstractDriver* const driver = renderer->GetDriver())
         driver->BindDefaultRenderTargets();
     const bool drawing = renderer->BeginRender();
     renderer->ClearAll();
-    if (texture && texture != textures.GetCheckerTexture()) {
-        texture->SetFilter(kSplashFilter);
-        texture->SetAddressMode(kSplashAddressMode);
-        const DPY::Screen& screen = DPY::GetDefaultScreen();
-        float x0 = 0.0f;
-        float y0 = 0.0f;
-        float w = 0.0f;
-        float h = 0.0f;
-        SplashRectangle(screen.GetWidth(), screen.GetHeight(), aspectWidth, aspectHeight, x0, y0, w, h);
-        DPY::Immediate2dQuad quad(texture);
-        quad.SetUV(SPM::V2d(uv0[0], uv0[1]), SPM::V2d(uv1[0], uv1[1]));
-        quad.SetPosition(x0, y0, x0 + w, y0 + h);
-        quad.Render();
-        if (DPY::Immediate2dQuadRenderer* const quads = DPY::Immediate2dQuadRenderer::PeekInstance())
-            quads->FlushRender();
-    }
+    DrawSplash();
     if (drawing)
         renderer->EndRender();
     renderer->Present(false);

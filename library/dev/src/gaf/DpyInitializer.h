@@ -53,6 +53,10 @@ public:
     BL::CbkReturnType WindowMsgHandler(unsigned message, unsigned wParam, unsigned lParam, int* result);
     // One splash frame drawn before anything else loads.
     void ShowLoadingScreen(GameInitializer& initializer);
+    // The splash quad of the last shown loading screen, in the frame being
+    // drawn; nothing without one. Loading frames draw it again, so that the
+    // splash stays in the window while loading runs.
+    static void DrawSplash();
 
     // The functions of the game window's Lua table.
     static void RegisterWindowLua(LuaPlus::LuaObject& table);

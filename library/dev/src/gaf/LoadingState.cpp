@@ -4,6 +4,7 @@
 
 #include "dpy/Core.h"
 #include "dpy/TextureLoadingThread.h"
+#include "gaf/DpyInitializer.h"
 #include "gaf/GafLog.h"
 #include "gaf/LoadingScreen.h"
 #include "lua/ErrorReport.h"
@@ -71,6 +72,12 @@ void LoadingState::Start()
         // The camera goes back to the display driver's default one once the
         // renderer has a driver.
     }
+}
+
+void LoadingState::RenderScene(int width, int height)
+{
+    NullGameState::RenderScene(width, height);
+    DpyInitializer::DrawSplash();
 }
 
 void LoadingState::LoadBody()
