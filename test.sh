@@ -14,7 +14,7 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # The OpenGL checks draw in real windows: a virtual X server with Mesa's
 # software renderer, where a test without a context fails instead of skipping.
 (cd "$top/build" && SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 Brisk_REQUIRE_GL=1 \
-  xvfb-run -a -s '-screen 0 1920x1080x24' ctest --output-on-failure --timeout 300 -L '^gl$')
+  xvfb-run -a -s '-screen 0 1280x720x24' ctest --output-on-failure --timeout 300 -L '^gl$')
 
 # The clang tree: the libFuzzer targets, each run briefly on its seed corpus,
 # then every test again under AddressSanitizer and UndefinedBehaviorSanitizer

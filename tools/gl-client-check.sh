@@ -1,20 +1,40 @@
 #!/usr/bin/env bash
-# tools/gl-client-check.sh BUILD_DIR
+# tools/gl-client-check.sh BUILD_DIR CHECK
 # Runs the built client from deliverable/ in a real X window drawing through
-# OpenGL, and checks what it shows: a screenshot taken at once (the splash
-# frame), one taken some frames later, a capture of the window while it runs,
-# the log and the exit code. Needs an X display (test.sh gives it Xvfb);
-# without one it skips, unless Brisk_REQUIRE_GL=1 makes that a failure.
+# OpenGL and checks what it shows. CHECK is one of:
+#   screen  the log names GL_RENDERER and a 1280x720 mode; the window is
+#           1280x720; a capture while the start-up runs shows the splash; a
+#           capture after loading shows the menu screen: text pixels in the
+#           label's rectangle, the button's colour, the line edit's colour
+#   input   (xdotool) a click on the button fires its Lua slot (log line, the
+#           label's new text read back and drawn); a click on the line edit
+#           and typing "park" shows the text (read back and drawn); F9 of
+#           Commands/GameCommands.xml fires its command (its Lua chunk logs)
+#   level   --nomenu --firstlevel=Sample: the level runs with its floor and
+#           its element, and the level's own camera is the current one
+#   memory  the idle client's resident size after 60 s is within 2 MB of its
+#           size after 10 s; the CPU it used in between is reported
+# Every rectangle and position is read from the running client by its start
+# script; every step waits on the script's ticks or marker files, never on a
+# guessed delay. Needs an X display (test.sh gives it Xvfb at 1280x720);
+# without one it skips, unless Brisk_REQUIRE_GL=1 makes that a failure. A
+# failing check names the step and what it saw and keeps its captures.
 set -euo pipefail
 
-if [ $# -ne 1 ] || [ ! -d "$1" ]; then
-  echo "usage: $0 BUILD_DIR" >&2
+if [ $# -ne 2 ] || [ ! -d "$1" ]; then
+  echo "usage: $0 BUILD_DIR screen|input|level|memory" >&2
   exit 2
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
+check=$2
+case "$check" in screen | input | level | memory) ;; *)
+  echo "$0: unknown check '$check'" >&2
+  exit 2
+  ;;
+esac
 client="$build/bin/LumenfieldPark"
-name=gl-client-check
+name="gl-client-$check"
 
 fail() {
   echo "$name: FAIL: $*" >&2
@@ -32,21 +52,27 @@ case "${SDL_VIDEODRIVER:-x11}" in
   dummy | offscreen) skip "SDL_VIDEODRIVER=$SDL_VIDEODRIVER has no OpenGL" ;;
 esac
 [ -x "$client" ] || fail "no client at $client"
-for tool in xwd convert identify; do
+tools=(xwd convert identify)
+[ "$check" = input ] && tools+=(xdotool)
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
 done
 
-# The splash picture's colour (deliverable/Models/*/Splash.png), the clear
-# colour of the splash frame, and the background colour set by the overlay.
+width=1280
+height=720
+# The splash picture's colour (deliverable/Models/*/Splash.png) and the
+# colours Interface/Menus.ui gives the button and the line edit.
 splash=224,128,32
-black=0,0,0
-background=32,96,160
-width=1920
-height=1080
+button=224,128,32
+lineedit=240,240,240
 title=$(sed -n 's/^TitleBar *= *"\{0,1\}\([^"]*\)"\{0,1\} *$/\1/p' "$top/deliverable/brisk.cfg" | head -1)
 [ -n "$title" ] || fail "no [General] TitleBar in deliverable/brisk.cfg"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/$name.XXXXXX")
+# The captures stay next to the test's output for reading.
+out="$build/Testing/$name"
+rm -rf "$out"
+mkdir -p "$out/home" "$out/runtime" "$out/shots"
+chmod 700 "$out/runtime"
 pid=
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
@@ -54,65 +80,68 @@ cleanup() {
   fi
 }
 trap cleanup EXIT
-mkdir -p "$work/home" "$work/runtime" "$work/shots"
-chmod 700 "$work/runtime"
 
-cat >"$work/override.cfg" <<EOF
-[General]
-BackgroundColor = "${background//,/ }"
-EOF
-
-# The first shot at once; then, every 100 ms on the real-time clock, one
-# tick a frame at most: the later shot on the fifth, then the exit once the
-# window was captured (or after 60 s, so the client never outlives the check).
-cat >"$work/check.lua" <<EOF
-local shots = "$work/shots"
-local captured = "$work/captured"
-GameEngine:TakeScreenshot(shots, "splash.png")
-local ticks = 0
-local function Tick()
-  ticks = ticks + 1
-  if ticks == 5 then
-    GameEngine:TakeScreenshot(shots, "later.png")
-  end
-  local marker = io.open(captured, "r")
-  if marker then
-    marker:close()
-  end
-  if (ticks > 5 and marker) or ticks > 600 then
-    StartGame("Exit")
-  else
-    GameEngine.RealTime:AddLuaCallback(Tick, 100)
-  end
+# The start script: markers in $out, one tick every 100 ms of the real-time
+# clock; "quit" from the check (or 600 ticks) ends the client.
+cat >"$out/common.lua" <<EOF
+Check = { dir = "$out" }
+function Check.Write(file, text)
+  local f = io.open(Check.dir .. "/" .. file, "w")
+  f:write(text)
+  f:close()
 end
-GameEngine.RealTime:AddLuaCallback(Tick, 100)
+function Check.Has(file)
+  local f = io.open(Check.dir .. "/" .. file, "r")
+  if f then f:close() return true end
+  return false
+end
+function Check.Rect(widget)
+  return string.format("%d %d %d %d", widget:GlobalPositionX(), widget:GlobalPositionY(), widget:GetWidth(),
+                       widget:GetHeight())
+end
+Check.ticks = 0
+function Check.Run(step)
+  local function Tick()
+    Check.ticks = Check.ticks + 1
+    local ok, problem = pcall(step, Check.ticks)
+    if not ok then Check.Write("script-error", tostring(problem)) end
+    if Check.Has("quit") or Check.ticks > 600 then
+      StartGame("Exit")
+    else
+      GameEngine.RealTime:AddLuaCallback(Tick, 100)
+    end
+  end
+  GameEngine.RealTime:AddLuaCallback(Tick, 100)
+end
+-- The menu's widgets, once the menu is on the screen.
+function Check.Menu()
+  local root = GUI.MainMenu
+  if not root then return nil end
+  local label, button, edit = root:Find("menuLabel"), root:Find("menuButton"), root:Find("menuName")
+  if not (label and button and edit) or label:GetWidth() == 0 then return nil end
+  -- Drawn and presented by the time a few ticks have passed.
+  Check.menuTicks = (Check.menuTicks or 0) + 1
+  if Check.menuTicks < 3 then return nil end
+  return label, button, edit
+end
 EOF
 
-passphrase=$(sed -n 's/^LUMEN_LAUNCH_PASSPHRASE:STRING=//p' "$build/CMakeCache.txt")
-(
-  cd "$top/deliverable"
-  # A home of its own: the client's options, caches and logs stay in the work folder.
-  exec env -u Brisk_D3D9_BACKEND HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
-    XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
-    SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" \
-    "$client" "--passphrase=$passphrase" --render-api d3d9 --window --width "$width" --height "$height" \
-    --overridecfg "$work/override.cfg" --run-script-at-start "$work/check.lua"
-) >"$work/client.log" 2>&1 &
-pid=$!
-
-for ((i = 0; i < 1200; ++i)); do
-  [ -f "$work/shots/later.png" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-captureError=
-if [ -f "$work/shots/later.png" ]; then
-  xwd -silent -name "$title" -out "$work/window.xwd" 2>"$work/xwd.log" || captureError=$(cat "$work/xwd.log")
-fi
-touch "$work/captured"
-status=0
-wait "$pid" || status=$?
-pid=
+start_client() {
+  local script=$1
+  shift
+  local passphrase
+  passphrase=$(sed -n 's/^LUMEN_LAUNCH_PASSPHRASE:STRING=//p' "$build/CMakeCache.txt")
+  (
+    cd "$top/deliverable"
+    # A home of its own: the client's options, caches and logs stay in the output folder.
+    exec env -u Brisk_D3D9_BACKEND HOME="$out/home" XDG_RUNTIME_DIR="$out/runtime" \
+      XDG_CONFIG_HOME="$out/home/.config" XDG_DATA_HOME="$out/home/.local/share" \
+      SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" \
+      "$client" "--passphrase=$passphrase" --render-api d3d9 --window --width "$width" --height "$height" \
+      --run-script-at-start "$script" "$@"
+  ) >"$out/client.log" 2>&1 &
+  pid=$!
+}
 
 failures=0
 problem() {
@@ -120,69 +149,293 @@ problem() {
   failures=$((failures + 1))
 }
 
-# Every pixel of the column within ±2 of the colour in each channel; the
-# first that is not is named. (awk reads to the end: convert must not meet a
-# closed pipe.)
-column_is() {
-  local image=$1 x=$2 colour=$3 what=$4 found
-  found=$(convert "$image" -crop "1x$height+$x+0" +repage -depth 8 txt:- | awk -v want="$colour" '
-    BEGIN { split(want, w, ",") }
+# Waits (at most $2 s, 60 by default) for a marker file of the script.
+wait_for() {
+  local file=$1 limit=$((${2:-60} * 10)) i
+  for ((i = 0; i < limit; ++i)); do
+    [ -f "$out/$file" ] && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    [ -f "$out/script-error" ] && break
+    sleep 0.1
+  done
+  [ -f "$out/$file" ]
+}
+
+stop_client() {
+  touch "$out/quit"
+  local status=0
+  wait "$pid" || status=$?
+  pid=
+  [ -f "$out/script-error" ] && problem "the start script failed: $(cat "$out/script-error")"
+  [ "$status" -eq 0 ] || problem "the client exited with $status, not 0"
+}
+
+# The window as X shows it, as PNG.
+capture() {
+  local shot=$1
+  if ! xwd -silent -name "$title" -out "$out/shots/$shot.xwd" 2>"$out/xwd.log"; then
+    problem "no capture of the window named \"$title\": $(cat "$out/xwd.log")"
+    return 1
+  fi
+  convert "xwd:$out/shots/$shot.xwd" "$out/shots/$shot.png"
+  rm -f "$out/shots/$shot.xwd"
+  local size
+  size=$(identify -format '%wx%h' "$out/shots/$shot.png")
+  echo "capture $shot: $size" >>"$out/readings.txt"
+  [ "$size" = "${width}x$height" ] || { problem "the $shot capture is $size, not ${width}x$height"; return 1; }
+}
+
+# "R,G,B" of one pixel.
+pixel() {
+  convert "$out/shots/$1.png" -crop "1x1+$2+$3" +repage -depth 8 txt:- |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -1
+}
+
+near() {
+  local a b
+  IFS=, read -r -a a <<<"$1"
+  IFS=, read -r -a b <<<"$2"
+  for i in 0 1 2; do
+    local d=$((a[i] - b[i]))
+    [ "${d#-}" -le "${3:-2}" ] || return 1
+  done
+}
+
+# The colour at a point is the expected one (±2 a channel).
+colour_is() {
+  local shot=$1 x=$2 y=$3 want=$4 what=$5 seen
+  seen=$(pixel "$shot" "$x" "$y")
+  echo "$shot $what at $x,$y: ($seen), want ($want)" >>"$out/readings.txt"
+  near "$seen" "$want" || problem "$what: the $shot capture at $x,$y is ($seen), not ($want)"
+}
+
+# How many pixels of the rectangle differ from a colour by more than 48 in a channel.
+count_unlike() {
+  local shot=$1 x=$2 y=$3 w=$4 h=$5 colour=$6
+  convert "$out/shots/$shot.png" -crop "${w}x$h+$x+$y" +repage -depth 8 txt:- | awk -v want="$colour" '
+    BEGIN { split(want, c, ","); n = 0 }
     /^#/ { next }
     {
       match($0, /\([0-9]+,[0-9]+,[0-9]+/)
-      split(substr($0, RSTART + 1, RLENGTH - 1), c, ",")
-      for (i = 1; i <= 3; ++i) if (bad == "" && (c[i] - w[i] > 2 || w[i] - c[i] > 2)) bad = $0
+      split(substr($0, RSTART + 1, RLENGTH - 1), p, ",")
+      for (i = 1; i <= 3; ++i) if (p[i] - c[i] > 48 || c[i] - p[i] > 48) { ++n; break }
     }
-    END { print bad }')
-  [ -z "$found" ] || problem "$what: column $x is not ($colour): $found"
+    END { print n }'
 }
 
-size_is() {
-  local image=$1 what=$2 size
-  size=$(identify -format '%wx%h' "$image" 2>/dev/null) || size=unreadable
-  [ "$size" = "${width}x$height" ] || { problem "$what is $size, not ${width}x$height"; return 1; }
+read_rect() {
+  local file=$1 key=$2
+  sed -n "s/^$key //p" "$out/$file" | head -1
 }
 
-[ "$status" -eq 0 ] || problem "the client exited with $status, not 0"
-if grep -q "Direct3D 9 draws through OpenGL" "$work/client.log"; then
-  grep "Direct3D 9 draws through OpenGL" "$work/client.log" | grep -q llvmpipe ||
-    problem "the log does not name llvmpipe as GL_RENDERER"
-else
-  problem "the log does not name the OpenGL back end"
-fi
-
-# The splash is 4:3 on a 16:9 screen: 1440 wide from column 240 to 1679.
-if [ ! -f "$work/shots/splash.png" ]; then
-  problem "no splash screenshot"
-elif size_is "$work/shots/splash.png" "the splash shot"; then
-  column_is "$work/shots/splash.png" 239 "$black" "the splash shot"
-  column_is "$work/shots/splash.png" 240 "$splash" "the splash shot"
-  column_is "$work/shots/splash.png" 1679 "$splash" "the splash shot"
-  column_is "$work/shots/splash.png" 1680 "$black" "the splash shot"
-fi
-
-if [ ! -f "$work/shots/later.png" ]; then
-  problem "no later screenshot"
-elif size_is "$work/shots/later.png" "the later shot"; then
-  for x in 0 239 240 960 1679 1680 1919; do
-    column_is "$work/shots/later.png" "$x" "$background" "the later shot"
-  done
-fi
-
-if [ ! -f "$work/window.xwd" ]; then
-  problem "no capture of the window named \"$title\"${captureError:+: $captureError}"
-else
-  convert "xwd:$work/window.xwd" "$work/window.png"
-  if size_is "$work/window.png" "the window capture"; then
-    for x in 0 239 240 960 1679 1680 1919; do
-      column_is "$work/window.png" "$x" "$background" "the window capture"
-    done
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$name: $failures problem(s); the client's log, captures and readings are in $out" >&2
+    exit 1
   fi
-fi
+  echo "$name: passed; readings in $out/readings.txt"
+  cat "$out/readings.txt"
+}
 
-if [ "$failures" -ne 0 ]; then
-  echo "$name: $failures problem(s); the client's log, shots and capture are in $work" >&2
-  exit 1
-fi
-rm -rf "$work"
-echo "$name: passed: splash, later shot, window capture, OpenGL on llvmpipe, exit 0"
+: >"$out/readings.txt"
+case "$check" in
+screen)
+  # The start-up holds while the check captures the window: the script runs
+  # during the module's start, before the first loading frame.
+  cat >"$out/check.lua" <<EOF
+dofile("$out/common.lua")
+Check.Write("starting", "")
+local limit = os.time() + 30
+while not Check.Has("splash-seen") and os.time() < limit do os.execute("sleep 0.05") end
+Check.Run(function(ticks)
+  local label, button, edit = Check.Menu()
+  if label and not Check.Has("menu") then
+    Check.Write("widgets", "label " .. Check.Rect(label) .. "\\nbutton " .. Check.Rect(button) .. "\\nedit " ..
+                Check.Rect(edit) .. "\\n")
+    Check.Write("menu", "")
+  end
+end)
+EOF
+  start_client "$out/check.lua"
+  if wait_for starting; then
+    capture splash || true
+    touch "$out/splash-seen"
+    # 4:3 on 16:9: 960 wide from column 160, black bars beside it.
+    if [ -f "$out/shots/splash.png" ]; then
+      colour_is splash 640 360 "$splash" "the splash's middle"
+      colour_is splash 161 20 "$splash" "the splash's left edge"
+      colour_is splash 1118 700 "$splash" "the splash's right edge"
+      colour_is splash 80 360 0,0,0 "the letter-box bar"
+    fi
+  else
+    problem "the start script never ran"
+  fi
+  if wait_for menu; then
+    capture menu || true
+    if [ -f "$out/shots/menu.png" ]; then
+      read -r lx ly lw lh <<<"$(read_rect widgets label)"
+      read -r bx by bw bh <<<"$(read_rect widgets button)"
+      read -r ex ey ew eh <<<"$(read_rect widgets edit)"
+      echo "label rectangle $lx $ly $lw $lh; button $bx $by $bw $bh; line edit $ex $ey $ew $eh" >>"$out/readings.txt"
+      text=$(count_unlike menu "$lx" "$ly" "$lw" "$lh" 0,0,0)
+      echo "menu label: $text text pixels (not background) in its rectangle" >>"$out/readings.txt"
+      [ "$text" -gt 20 ] || problem "the label's rectangle $lx,$ly ${lw}x$lh holds $text text pixels"
+      colour_is menu $((bx + 3)) $((by + 3)) "$button" "the button's frame"
+      colour_is menu $((bx + bw - 4)) $((by + bh - 4)) "$button" "the button's frame"
+      colour_is menu $((ex + 3)) $((ey + eh / 2)) "$lineedit" "the line edit"
+      colour_is menu $((lx + lw / 2)) $((by - 4)) 0,0,0 "the background between label and button"
+    fi
+  else
+    problem "the menu screen never came up"
+  fi
+  stop_client
+  grep -q "Description = llvmpipe" "$out/client.log" ||
+    problem "the log does not name GL_RENDERER (llvmpipe) in the adapter description"
+  grep -q "DisplayMode [0-9]*, WxH = ${width}x$height" "$out/client.log" ||
+    problem "the log names no ${width}x$height display mode"
+  grep -q "Created window with ${width}x$height client rect" "$out/client.log" ||
+    problem "the window's client area is not ${width}x$height"
+  ;;
+input)
+  cat >"$out/check.lua" <<EOF
+dofile("$out/common.lua")
+Check.Run(function(ticks)
+  local label, button, edit = Check.Menu()
+  if not label then return end
+  if not Check.Has("menu") then
+    Check.Write("widgets", "label " .. Check.Rect(label) .. "\\nbutton " .. Check.Rect(button) .. "\\nedit " ..
+                Check.Rect(edit) .. "\\n")
+    Check.Write("menu", "")
+  end
+  if label:GetText() ~= "Welcome to the park" and not Check.Has("clicked") then
+    Check.Write("clicked", label:GetText())
+  end
+  if edit:GetText() == "park" and not Check.Has("typed") then
+    Check.Write("typed", edit:GetText())
+  end
+end)
+EOF
+  start_client "$out/check.lua"
+  if ! wait_for menu; then
+    problem "the menu screen never came up"
+  else
+    read -r lx ly lw lh <<<"$(read_rect widgets label)"
+    read -r bx by bw bh <<<"$(read_rect widgets button)"
+    read -r ex ey ew eh <<<"$(read_rect widgets edit)"
+    window=$(xdotool search --name "^$title\$" | head -1)
+    [ -n "$window" ] || problem "xdotool finds no window named $title"
+    # Without a window manager nothing gives the window the keyboard focus.
+    xdotool windowfocus --sync "$window" || problem "xdotool cannot focus the window"
+    # A press and a release a few ticks apart, as a hand clicks; the first
+    # move only enters the window.
+    click_at() {
+      xdotool mousemove --window "$window" $(($1 - 10)) $(($2 - 10))
+      sleep 0.3
+      xdotool mousemove --window "$window" "$1" "$2"
+      sleep 0.3
+      xdotool mousedown 1
+      sleep 0.3
+      xdotool mouseup 1
+    }
+    capture before || true
+    before=$(count_unlike before "$lx" "$ly" "$lw" "$lh" 0,0,0)
+    click_at $((bx + bw / 2)) $((by + bh / 2))
+    if wait_for clicked 20; then
+      echo "label text after the click: $(cat "$out/clicked")" >>"$out/readings.txt"
+      [ "$(cat "$out/clicked")" = "Entered the park" ] || problem "the label reads \"$(cat "$out/clicked")\""
+      grep -q "Enter clicked" "$out/client.log" || problem "the button's slot logged nothing"
+      capture clicked || true
+      after=$(count_unlike clicked "$lx" "$ly" "$lw" "$lh" 0,0,0)
+      echo "label text pixels: $before before the click, $after after" >>"$out/readings.txt"
+      [ "$after" -gt 20 ] && [ "$after" -ne "$before" ] || problem "the label's pixels did not change ($before, $after)"
+    else
+      problem "a click at the button's centre $((bx + bw / 2)),$((by + bh / 2)) fired no slot"
+    fi
+    click_at $((ex + ew / 2)) $((ey + eh / 2))
+    xdotool type --delay 120 park
+    if wait_for typed 20; then
+      capture typed || true
+      typed=$(count_unlike typed "$ex" "$ey" "$ew" "$eh" "$lineedit")
+      echo "line edit text \"$(cat "$out/typed")\": $typed text pixels in its rectangle" >>"$out/readings.txt"
+      [ "$typed" -gt 10 ] || problem "the typed text does not show in the line edit ($typed pixels)"
+    else
+      problem "typing \"park\" into the line edit did not reach it"
+    fi
+    # Off the line edit first: while it has the text focus keys are its own.
+    click_at 100 100
+    xdotool keydown F9
+    sleep 0.3
+    xdotool keyup F9
+    for ((i = 0; i < 100; ++i)); do
+      grep -q "DisplayVersion: " "$out/client.log" && break
+      sleep 0.1
+    done
+    grep "DisplayVersion: " "$out/client.log" >>"$out/readings.txt" ||
+      problem "F9 (DisplayVersion in Commands/GameCommands.xml) fired no command"
+  fi
+  stop_client
+  ;;
+level)
+  # What the level engine and the camera director hold once the level runs.
+  cat >"$out/check.lua" <<EOF
+dofile("$out/common.lua")
+Check.Run(function(ticks)
+  if Check.Has("level") or ticks < 10 or not universe then return end
+  local lines = { "level " .. tostring(universe:GetLevelName()) }
+  for _, object in pairs(universe:GetObjects() or {}) do
+    lines[#lines + 1] = "object " .. tostring(object:GetName())
+  end
+  local cameraman = CameraDirector and CameraDirector:GetCurrentCameraman()
+  lines[#lines + 1] = "camera " .. tostring(cameraman and cameraman:GetName())
+  Check.Write("state", table.concat(lines, "\\n") .. "\\n")
+  Check.Write("level", "")
+end)
+EOF
+  start_client "$out/check.lua" --nomenu --firstlevel=Sample
+  if wait_for level; then
+    capture level || true
+    sed 's/^/level state: /' "$out/state" >>"$out/readings.txt"
+    [ "$(read_rect state level)" = Sample ] || problem "the current level is \"$(read_rect state level)\", not Sample"
+    for element in SampleFloor SampleBox; do
+      grep -qx "object $element" "$out/state" || problem "the level has no element $element"
+    done
+    [ "$(read_rect state camera)" = SampleView ] ||
+      problem "the current cameraman is \"$(read_rect state camera)\", not the level's SampleView"
+  else
+    problem "the level never ran"
+  fi
+  stop_client
+  if grep -q "Unable to load level 'Sample'" "$out/client.log"; then
+    problem "the log shows the level failing"
+  fi
+  grep -q "deleting element SampleBox" "$out/client.log" || problem "the log does not show the element SampleBox"
+  ;;
+memory)
+  cat >"$out/check.lua" <<EOF
+dofile("$out/common.lua")
+Check.Run(function(ticks)
+  if Check.Menu() and not Check.Has("menu") then Check.Write("menu", "") end
+end)
+EOF
+  start_client "$out/check.lua"
+  if wait_for menu; then
+    ticks() { sed 's/.*) //' "/proc/$pid/stat" | awk '{print $12 + $13}'; }
+    rss() { awk '/^VmRSS/ {print $2}' "/proc/$pid/status"; }
+    sleep 10
+    rss10=$(rss)
+    cpu10=$(ticks)
+    sleep 50
+    rss60=$(rss)
+    cpu60=$(ticks)
+    hz=$(getconf CLK_TCK)
+    echo "resident size: ${rss10} kB after 10 s, ${rss60} kB after 60 s" >>"$out/readings.txt"
+    echo "CPU from 10 s to 60 s: $(((cpu60 - cpu10) * 1000 / (50 * hz))) per mille of a core" >>"$out/readings.txt"
+    growth=$((rss60 - rss10))
+    [ "${growth#-}" -le 2048 ] || problem "the resident size grew by $growth kB from 10 s to 60 s"
+  else
+    problem "the menu screen never came up"
+  fi
+  stop_client
+  ;;
+esac
+finish

@@ -21,7 +21,7 @@ PACKAGES=(
   libfontconfig-dev fontconfig
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # OpenGL back end: headers, Mesa's software renderer, glyphs, window capture in the checks
-  libgl-dev libgl1-mesa-dri libglx-mesa0 xauth x11-apps imagemagick libfreetype-dev fonts-dejavu-core
+  libgl-dev libgl1-mesa-dri libglx-mesa0 xauth x11-apps imagemagick xdotool libfreetype-dev fonts-dejavu-core
   # outside encoders that make the media tests' files
   sox libsox-fmt-base vorbis-tools lame ffmpeg
 )

@@ -5,7 +5,10 @@
 #include <stdexcept>
 
 #include "cln/LuaCollision.h"
+#include "gaf/GameModules.h"
+#include "gaf/QuillonDdeName.h"
 #include "gaf/Starter.h"
+#include "quillon/Initializer.h"
 #include "sys/GarbageCollector.h"
 #include "sys/Log.h"
 #include "sys/MessageBox.h"
@@ -34,6 +37,11 @@ int main()
         // Web views in screens: every module's initializer starts the web view component.
         WDX::InstallClientComponent();
         GAF::Starter& starter = GAF::Starter::Instance();
+        // The city module is level-based: it is built over the level engine,
+        // which the framework's own factories cannot reach. Registered first:
+        // the framework's registration makes it the first module.
+        starter.RegisterInitializerFactory(
+            "Quillon", new GAF::GameFactory<Quillon::Initializer>(0, Arbor::kQuillonDdeApplicationName));
         starter.RegisterGameFactories();
         return GuardedStart();
     } catch (const std::bad_alloc&) {

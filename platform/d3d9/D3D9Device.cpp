@@ -18,6 +18,16 @@ std::vector<std::string>& CallLog()
     return log;
 }
 
+// Off in the shipped client: the log would grow for every call of every frame.
+bool& CallRecording()
+{
+    static bool on = false;
+    return on;
+}
+
+// A test that forgets to clear keeps the newest calls only.
+constexpr std::size_t kMaxRecordedCalls = 1u << 20;
+
 AdapterScript& Script()
 {
     static AdapterScript script = AdapterScript::Default();
@@ -52,7 +62,12 @@ int32_t TakeQueued(std::deque<int32_t> AdapterScript::*queue, int32_t otherwise)
 void Log(const char* call)
 {
     std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
-    CallLog().emplace_back(call);
+    if (!CallRecording())
+        return;
+    std::vector<std::string>& log = CallLog();
+    if (log.size() >= kMaxRecordedCalls)
+        log.erase(log.begin(), log.begin() + kMaxRecordedCalls / 2);
+    log.emplace_back(call);
 }
 
 } // namespace
@@ -113,6 +128,20 @@ int32_t LogCall(const char* call)
 {
     Log(call);
     return TakeFailure(call);
+}
+
+void SetCallRecording(bool on)
+{
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    CallRecording() = on;
+    if (!on)
+        CallLog().clear();
+}
+
+bool IsCallRecording()
+{
+    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
+    return CallRecording();
 }
 
 void ClearCallLog()

@@ -448,7 +448,10 @@ void ResetAdapterScript();
 std::recursive_mutex& GetAdapterScriptLock();
 // Makes every device call `call` fail with `result` `times` times.
 void FailCall(const std::string& call, int32_t result, int times = 1);
-// The calls every device made since the last clear, by name.
+// The calls every device made since the last clear, by name: recorded only
+// while a test has switched the record on (off by default), and bounded.
+void SetCallRecording(bool on);
+bool IsCallRecording();
 std::vector<std::string> GetCallLog();
 int CountCalls(const std::string& call);
 void ClearCallLog();

@@ -1383,15 +1383,10 @@ bool ProbeOpenGLAdapter(AdapterScript& script)
     };
     const std::string vendor = text(GL_VENDOR), renderer = text(GL_RENDERER), version = text(GL_VERSION);
     const std::string extensions = text(GL_EXTENSIONS);
-    GLint size = 0, units = 0, volume = 0, samples = 0;
+    GLint size = 0, units = 0, volume = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
     glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &volume);
-    if (HasExtension(extensions, "GL_ARB_framebuffer_object") ||
-        HasExtension(extensions, "GL_EXT_framebuffer_multisample"))
-        glGetIntegerv(GL_MAX_SAMPLES, &samples);
-    else
-        WND::Report(2, "OpenGL has no multisampled framebuffers: no multisampling offered");
     GLfloat anisotropy = 1.0f;
     if (HasExtension(extensions, "GL_EXT_texture_filter_anisotropic"))
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
@@ -1413,9 +1408,9 @@ bool ProbeOpenGLAdapter(AdapterScript& script)
     caps.TextureCaps = TextureCaps::CUBEMAP | (volume > 0 ? TextureCaps::VOLUMEMAP : 0);
     caps.MaxTextureBlendStages = uint32_t(std::min(8, std::max(1, units)));
     caps.MaxAnisotropy = uint32_t(std::max(1.0f, anisotropy));
-    script.multisampleTypes = {Multisample::NONE, Multisample::NONMASKABLE};
-    for (GLint type = 2; type <= std::min<GLint>(samples, GLint(Multisample::MAXTYPE)); ++type)
-        script.multisampleTypes.insert(uint32_t(type));
+    // The frame and the render targets are drawn single-sampled: offering a
+    // multisample type would claim antialiasing that never shows.
+    script.multisampleTypes = {Multisample::NONE};
     script.identifier.Driver = "opengl";
     script.identifier.Description = renderer;
     // The shader-cache marker follows the driver.

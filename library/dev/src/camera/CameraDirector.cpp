@@ -361,12 +361,15 @@ bool CameraDirector::LoadCAMFile(const std::string& path)
         SYS_LOG_ERROR(Logger(), "CameraDirector", "Cameras description file '%s' has no root !?!", normalized.c_str());
         return false;
     }
+    firstLoaded = nullptr;
     try {
         for (const XML::Element* element = root->FindChild("camera"); element;
              element = element->FindNextSibling("camera")) {
             if (Cameraman* const cameraman = CreateCameramanFromXMLElement(*element)) {
                 cameraman->SetPermanent(false);
                 cameramen.push_back(cameraman);
+                if (!firstLoaded)
+                    firstLoaded = cameraman;
             }
         }
         document.reset();
@@ -376,6 +379,16 @@ bool CameraDirector::LoadCAMFile(const std::string& path)
     RebuildGroups();
     if (debugCameraman)
         debugCameraman->BindCommandCategories(cameraCommands);
+    return true;
+}
+
+bool CameraDirector::SelectLoadedCameramanOverDefault()
+{
+    if (!firstLoaded || std::find(cameramen.begin(), cameramen.end(), firstLoaded) == cameramen.end())
+        return false;
+    if (current && !cameramen.empty() && current != cameramen.front())
+        return false;
+    SelectCameraman(firstLoaded);
     return true;
 }
 
@@ -481,6 +494,8 @@ void CameraDirector::ReplaceCurrentBeforeDestroying(Cameraman& cameraman)
 
 void CameraDirector::DestroyCameraman(Cameraman* cameraman)
 {
+    if (cameraman == firstLoaded)
+        firstLoaded = nullptr;
     ForgetCameraman(*cameraman);
     delete cameraman;
 }

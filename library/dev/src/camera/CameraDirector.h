@@ -53,6 +53,11 @@ public:
     void ReleaseCommandCategories();
 
     bool LoadCAMFile(const std::string& path);
+    // The first cameraman the last loaded file made (null: none).
+    Cameraman* GetFirstLoadedCameraman() const { return firstLoaded; }
+    // Selects the first cameraman of the last loaded file while the default
+    // one is current; true when it did.
+    bool SelectLoadedCameramanOverDefault();
     // Not added to the list.
     Cameraman* CreateCameramanFromXMLElement(const XML::Element& element);
     void CreateCameraman(const std::string& type, const std::string& name, const std::string& group);
@@ -134,6 +139,7 @@ private:
     std::vector<Cameraman*> cameramen;
     std::list<CameraDirectorObserver*> observers;
     Cameraman* current = nullptr;
+    Cameraman* firstLoaded = nullptr;
     DebugCameraman* debugCameraman = nullptr;
     Cameraman* returnCameraman = nullptr;
     std::string currentGroup;

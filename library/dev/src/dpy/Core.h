@@ -72,6 +72,9 @@ public:
     // Creates the device for the window with the screen settings.
     virtual bool Initialize(SYS::Win32::Window* window, Screen& screen) = 0;
     virtual bool InitializeWithHandle(void*, Screen&) { return false; }
+    // Window thread, before the device: the adapter's caps and modes read
+    // again now that the window system is up (a driver asked only here).
+    virtual void DescribeAdapter() {}
     // Presentation parameters, default target, viewport; resets when needed.
     virtual void ApplyDisplaySettings(const Screen& screen) = 0;
     // New empty objects of the back end, owned by the caller.

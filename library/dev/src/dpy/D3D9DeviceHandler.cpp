@@ -9,6 +9,7 @@
 #include "dpy/HardwareCapabilities.h"
 #include "dpy/Screen.h"
 #include "dpy/TextureLoadingMutex.h"
+#include "d3d9/OpenGLRenderBackEnd.h"
 #include "sys/Log.h"
 #include "sys/MessageBox.h"
 #include "sys/Window.h"
@@ -306,6 +307,20 @@ bool D3D9DeviceHandler::UpdatePresentParamsFromScreen(const Screen& screen)
         }
     }
     return resetNeeded;
+}
+
+void D3D9DeviceHandler::DescribeAdapter()
+{
+    if (creationError != 0 || !GetDirect3D())
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> guard(D3D9::GetAdapterScriptLock());
+        D3D9::DescribeOpenGLAdapter(D3D9::GetAdapterScript());
+    }
+    ForgetBackBufferFormat();
+    RetrieveHardwareCapabilities();
+    LoadSupportedVideoModes();
+    LoadSupportedMultiSampleTypes();
 }
 
 void D3D9DeviceHandler::CreateDevice(void* focus, const Screen& screen)

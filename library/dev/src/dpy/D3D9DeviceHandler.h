@@ -33,6 +33,9 @@ public:
 
     // Resets then run on the window thread; null runs them on the caller.
     void SetWindow(SYS::Win32::Window* value) { window = value; }
+    // Window thread: the driver describes the adapter, then caps, modes
+    // and multisample types are read again.
+    void DescribeAdapter();
     void CreateDevice(void* focusWindow, const Screen& screen);
     void ChangeScreen(const Screen& screen);
     bool ResetDevice();

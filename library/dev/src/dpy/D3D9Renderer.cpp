@@ -73,6 +73,11 @@ bool D3D9Renderer::InitializeWithHandle(void* handle, Screen& screen)
     return IsDeviceCreated();
 }
 
+void D3D9Renderer::DescribeAdapter()
+{
+    deviceHandler.DescribeAdapter();
+}
+
 void D3D9Renderer::ApplyDisplaySettings(const Screen& screen)
 {
     deviceHandler.ChangeScreen(screen);

@@ -24,6 +24,7 @@ public:
 
     bool Initialize(SYS::Win32::Window* window, Screen& screen) override;
     bool InitializeWithHandle(void* handle, Screen& screen) override;
+    void DescribeAdapter() override;
     void ApplyDisplaySettings(const Screen& screen) override;
     AbstractIndexBuffer* CreateIndexBuffer() override;
     AbstractVertexBuffer* CreateVertexBuffer() override;

@@ -2,6 +2,7 @@
 
 #include <libintl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -12,6 +13,7 @@
 #include "dpy/AbstractTexture.h"
 #include "dpy/Core.h"
 #include "dpy/Driver.h"
+#include "dpy/HardwareCapabilities.h"
 #include "dpy/Immediate2dQuad.h"
 #include "dpy/Screen.h"
 #include "dpy/ShadingEffectHandler.h"
@@ -318,6 +320,11 @@ bool DpyInitializer::Initialize(GameInitializer& initializer)
         options.AutoDetect();
         ApplyGraphicOptionOverrides(initializer);
     }
+    uint32_t width = options.GetWidth(), height = options.GetHeight();
+    if (ClampToLargestMode(width, height)) {
+        options.SetWidth(width);
+        options.SetHeight(height);
+    }
     options.ApplyOptions();
     // Only now: applying the options may reset the device, which drops the
     // frame drawn before, and gives the texture handler its search paths.
@@ -361,8 +368,20 @@ void DpyInitializer::CreateWindow(bool windowed, const std::string& title)
             if (!window->IsExternal())
                 window->SetDecorated(false);
         } else {
-            const DPY::Screen& screen = DPY::GetDefaultScreen();
+            DPY::Screen& screen = DPY::GetDefaultScreen();
             window = new SYS::Window(title, static_cast<int>(screen.GetWidth()), static_cast<int>(screen.GetHeight()));
+            // The window system is up now: the adapter describes its modes
+            // before the (still hidden) window is sized and shown.
+            if (DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer())
+                window->RunInWindowThread([renderer] { renderer->DescribeAdapter(); });
+            uint32_t width = screen.GetWidth(), height = screen.GetHeight();
+            if (ClampToLargestMode(width, height)) {
+                screen.SetRequestedWidth(width);
+                screen.SetRequestedHeight(height);
+                screen.SetWidth(width);
+                screen.SetHeight(height);
+                window->SetClientSize(static_cast<int>(width), static_cast<int>(height));
+            }
         }
         SYS::Window::SetGameWindow(window);
         window->SetResizable(resizable);
@@ -374,6 +393,25 @@ void DpyInitializer::CreateWindow(bool windowed, const std::string& title)
     }
     if (externalWindow != 0 && !browserPluginComponent)
         browserPluginComponent = CreateBrowserPluginComponent();
+}
+
+bool DpyInitializer::ClampToLargestMode(uint32_t& width, uint32_t& height)
+{
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+    if (!renderer)
+        return false;
+    uint32_t largestWidth = 0, largestHeight = 0;
+    for (const DPY::VideoMode& mode : renderer->GetHardwareCapabilities().GetVideoModes()) {
+        largestWidth = std::max(largestWidth, mode.width);
+        largestHeight = std::max(largestHeight, mode.height);
+    }
+    if (largestWidth == 0 || largestHeight == 0 || (width <= largestWidth && height <= largestHeight))
+        return false;
+    SYS_LOG_WARN(logger, "DpyInitializer", "Screen size %ux%u is larger than the display (%ux%u): clamped", width,
+                 height, largestWidth, largestHeight);
+    width = std::min(width, largestWidth);
+    height = std::min(height, largestHeight);
+    return true;
 }
 
 GameEngineComponent* DpyInitializer::CreateBrowserPluginComponent()
@@ -490,61 +528,83 @@ BL::CbkReturnType DpyInitializer::WindowMsgHandler(unsigned message, unsigned wP
     }
 }
 
-void DpyInitializer::ShowLoadingScreen(GameInitializer& initializer)
+namespace {
+
+// The splash of the module that started last, drawn again by every loading frame.
+struct SplashSettings
 {
     std::string name;
     uint16_t aspectWidth = 0;
     uint16_t aspectHeight = 0;
     float uv0[2] = {0.0f, 0.0f};
     float uv1[2] = {1.0f, 0.75f};
+};
+
+SplashSettings& Splash()
+{
+    static SplashSettings settings;
+    return settings;
+}
+
+} // namespace
+
+void DpyInitializer::DrawSplash()
+{
+    const SplashSettings& splash = Splash();
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+    if (!renderer || splash.name.empty())
+        return;
+    DPY::TextureHandler& textures = renderer->GetTextureHandler();
+    DPY::TextureLoadingThread* const thread = DPY::TextureLoadingThread::GetInstance();
+    const bool deferred = thread->IsBackgroundLoading();
+    const bool onFirstAccess = thread->IsLoadingOnFirstAccess();
+    thread->SetBackgroundLoading(false);
+    thread->SetLoadOnFirstAccess(false);
+    DPY::AbstractTexture* const texture = textures.RequestTexture({}, splash.name, true);
+    thread->SetBackgroundLoading(deferred);
+    thread->SetLoadOnFirstAccess(onFirstAccess);
+    DPY::TextureLoadingThread::ReleaseInstance();
+    if (!texture || texture == textures.GetCheckerTexture())
+        return;
+    texture->SetFilter(kSplashFilter);
+    texture->SetAddressMode(kSplashAddressMode);
+    const DPY::Screen& screen = DPY::GetDefaultScreen();
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float w = 0.0f;
+    float h = 0.0f;
+    SplashRectangle(screen.GetWidth(), screen.GetHeight(), splash.aspectWidth, splash.aspectHeight, x0, y0, w, h);
+    DPY::Immediate2dQuad quad(texture);
+    quad.SetUV(SPM::V2d(splash.uv0[0], splash.uv0[1]), SPM::V2d(splash.uv1[0], splash.uv1[1]));
+    quad.SetPosition(x0, y0, x0 + w, y0 + h);
+    quad.Render();
+    if (DPY::Immediate2dQuadRenderer* const quads = DPY::Immediate2dQuadRenderer::PeekInstance())
+        quads->FlushRender();
+}
+
+void DpyInitializer::ShowLoadingScreen(GameInitializer& initializer)
+{
+    SplashSettings& splash = Splash();
+    splash = SplashSettings();
     SYS_Option& configuration = initializer.GetOptions();
     if (configuration.SetSection("Loading")) {
-        name = configuration.GetString("Texture", std::string());
-        aspectWidth = configuration.Get("TextureAspectRatioWidth", uint16_t(0));
-        aspectHeight = configuration.Get("TextureAspectRatioHeight", uint16_t(0));
+        splash.name = configuration.GetString("Texture", std::string());
+        splash.aspectWidth = configuration.Get("TextureAspectRatioWidth", uint16_t(0));
+        splash.aspectHeight = configuration.Get("TextureAspectRatioHeight", uint16_t(0));
         const float defaultUv0[2] = {0.0f, 0.0f};
         const float defaultUv1[2] = {1.0f, 0.75f};
-        configuration.Get("TextureUV0", uv0, 2, defaultUv0);
-        configuration.Get("TextureUV1", uv1, 2, defaultUv1);
+        configuration.Get("TextureUV0", splash.uv0, 2, defaultUv0);
+        configuration.Get("TextureUV1", splash.uv1, 2, defaultUv1);
     }
 
     DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     if (!renderer)
         return;
-    DPY::TextureHandler& textures = renderer->GetTextureHandler();
-    DPY::AbstractTexture* texture = nullptr;
-    if (!name.empty()) {
-        DPY::TextureLoadingThread* const thread = DPY::TextureLoadingThread::GetInstance();
-        const bool deferred = thread->IsBackgroundLoading();
-        const bool onFirstAccess = thread->IsLoadingOnFirstAccess();
-        thread->SetBackgroundLoading(false);
-        thread->SetLoadOnFirstAccess(false);
-        texture = textures.RequestTexture({}, name, true);
-        thread->SetBackgroundLoading(deferred);
-        thread->SetLoadOnFirstAccess(onFirstAccess);
-        DPY::TextureLoadingThread::ReleaseInstance();
-    }
-
     if (DPY::AbstractDriver* const driver = renderer->GetDriver())
         driver->BindDefaultRenderTargets();
     const bool drawing = renderer->BeginRender();
     renderer->ClearAll();
-    if (texture && texture != textures.GetCheckerTexture()) {
-        texture->SetFilter(kSplashFilter);
-        texture->SetAddressMode(kSplashAddressMode);
-        const DPY::Screen& screen = DPY::GetDefaultScreen();
-        float x0 = 0.0f;
-        float y0 = 0.0f;
-        float w = 0.0f;
-        float h = 0.0f;
-        SplashRectangle(screen.GetWidth(), screen.GetHeight(), aspectWidth, aspectHeight, x0, y0, w, h);
-        DPY::Immediate2dQuad quad(texture);
-        quad.SetUV(SPM::V2d(uv0[0], uv0[1]), SPM::V2d(uv1[0], uv1[1]));
-        quad.SetPosition(x0, y0, x0 + w, y0 + h);
-        quad.Render();
-        if (DPY::Immediate2dQuadRenderer* const quads = DPY::Immediate2dQuadRenderer::PeekInstance())
-            quads->FlushRender();
-    }
+    DrawSplash();
     if (drawing)
         renderer->EndRender();
     renderer->Present(false);

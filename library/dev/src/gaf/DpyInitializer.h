@@ -40,6 +40,9 @@ public:
     // The command-line overrides, on the initializer's graphic options.
     void ApplyGraphicOptionOverrides(GameInitializer& initializer);
     void CreateWindow(bool windowed, const std::string& title);
+    // A size above the display's largest mode is lowered to it, with a WARN;
+    // true when it changed. No modes known: left as it is.
+    static bool ClampToLargestMode(uint32_t& width, uint32_t& height);
     // Window thread.
     void SetupWindow(GameInitializer& initializer, SYS::Window& window);
     // The fatal box of the renderer's device error; the program ends.
@@ -50,6 +53,10 @@ public:
     BL::CbkReturnType WindowMsgHandler(unsigned message, unsigned wParam, unsigned lParam, int* result);
     // One splash frame drawn before anything else loads.
     void ShowLoadingScreen(GameInitializer& initializer);
+    // The splash quad of the last shown loading screen, in the frame being
+    // drawn; nothing without one. Loading frames draw it again, so that the
+    // splash stays in the window while loading runs.
+    static void DrawSplash();
 
     // The functions of the game window's Lua table.
     static void RegisterWindowLua(LuaPlus::LuaObject& table);

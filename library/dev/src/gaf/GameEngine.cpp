@@ -24,7 +24,9 @@
 #include "ipt/CommandCategory.h"
 #include "ipt/CommandManager.h"
 #include "ipt/CommandParser.h"
+#include "ipt/Control.h"
 #include "ipt/DeviceManager.h"
+#include "ipt/KeyboardDevice.h"
 #include "lua/GlobalState.h"
 #include "qal/ApplicationParameters.h"
 #include "snd/SoundManager.h"
@@ -85,6 +87,11 @@ GameEngine::GameEngine(GameInitializer& initializer)
     // The display and GUI components hold the layers the engine draws through.
     debugCategory.reset(new IPT::CommandCategory("Debug"));
     screenshotCommand = &debugCategory->CreateBinaryCommand("ScreenShot");
+    // Print Screen, whatever the modifiers.
+    if (IPT::DeviceManager* const input = IPT::DeviceManager::PeekInstance())
+        if (IPT::BinaryControl_ABC* const key = input->GetKeyboard().GetBinaryControl("KEY_SYSRQ"))
+            if (IPT::BinaryControl_ABC* const pressed = key->GetPressed())
+                screenshotCommand->AddControl(*pressed, debugCategory.get(), "ANY");
     LoadSoundConfiguration();
     LuaPlus::LuaState* const state = LUA::GetGlobalState();
     if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance())

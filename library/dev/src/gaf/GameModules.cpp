@@ -1,6 +1,5 @@
 #include "gaf/GameModules.h"
 
-#include "gaf/QuillonDdeName.h"
 #include "gaf/Starter.h"
 #include "sys/MultiFileSystem.h"
 #include "sys/Window.h"
@@ -21,7 +20,6 @@ void Starter::RegisterGameFactories()
     for (const char* directory : dataDirectories)
         SYS::MultiFileSystem::Instance().AddDiskDirectory(directory);
 
-    RegisterInitializerFactory("Quillon", new GameFactory<Quillon::Initializer>(0, Arbor::kQuillonDdeApplicationName));
     RegisterInitializerFactory("Hoopra", new GameFactory<Hoopra::Initializer>);
     RegisterInitializerFactory("Golara", new GameFactory<Golara::Initializer>);
     RegisterInitializerFactory("Racqel", new GameFactory<Racqel::Initializer>);

@@ -30,13 +30,20 @@ public:
     // over this framework: the client program installs it.
     using ComponentMaker = GAF::InitializableComponent* (*)();
     static void SetWebViewComponentMaker(ComponentMaker maker) { WebViewComponentMaker() = maker; }
+    // A new web view component, null when none is installed; for modules
+    // whose initializer does not derive from this one.
+    static GAF::InitializableComponent* MakeWebViewComponent()
+    {
+        const ComponentMaker maker = WebViewComponentMaker();
+        return maker ? maker() : nullptr;
+    }
 
     GAF::GameEngine* CreateGameEngine() override { return new GameEngine(*this); }
     void RegisterComponents() override
     {
         GAF::GameInitializer::RegisterComponents();
-        if (const ComponentMaker maker = WebViewComponentMaker())
-            RegisterComponent(maker());
+        if (GAF::InitializableComponent* const webView = MakeWebViewComponent())
+            RegisterComponent(webView);
     }
 
 private:
@@ -49,7 +56,7 @@ private:
 
 }} // namespace Arbor::Client
 
-namespace Quillon { class Initializer : public Arbor::Client::Initializer {}; }
+// The city module (Quillon) is level-based: the program registers it.
 namespace Hoopra { class Initializer : public Arbor::Client::Initializer {}; }
 namespace Golara { class Initializer : public Arbor::Client::Initializer {}; }
 namespace Racqel { class Initializer : public Arbor::Client::Initializer {}; }

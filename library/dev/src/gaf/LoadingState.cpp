@@ -4,6 +4,7 @@
 
 #include "dpy/Core.h"
 #include "dpy/TextureLoadingThread.h"
+#include "gaf/DpyInitializer.h"
 #include "gaf/GafLog.h"
 #include "gaf/LoadingScreen.h"
 #include "lua/ErrorReport.h"
@@ -43,7 +44,12 @@ LoadingState::LoadingState()
 {
 }
 
-LoadingState::~LoadingState() = default;
+LoadingState::~LoadingState()
+{
+    // An unfinished load runs to its end here, while the functions it
+    // raises still exist.
+    coroutine.reset();
+}
 
 void LoadingState::Start()
 {
@@ -73,6 +79,12 @@ void LoadingState::Start()
     }
 }
 
+void LoadingState::RenderScene(int width, int height)
+{
+    NullGameState::RenderScene(width, height);
+    DpyInitializer::DrawSplash();
+}
+
 void LoadingState::LoadBody()
 {
     SYS::Thread::SetCurrentThreadPriority(kTimeCriticalPriority);
@@ -100,6 +112,10 @@ void LoadingState::ComputeLoadingEnd()
 
 void LoadingState::Stop()
 {
+    // Left before its end (an initializer switch from a start script): the
+    // load finishes while the engine it works on is still whole.
+    if (coroutine && !coroutine->IsFinished())
+        coroutine.reset();
     if (SYS::Window* const window = SYS::Window::GetGameWindow())
         window->SetRunInBackground(savedRunInBackground);
     SYS::LoopHandler::Instance().SetUnlimited(false);

@@ -26,6 +26,8 @@ public:
     void Start() override;
     void Stop() override;
     void PostCompute() override;
+    // The splash under the loading screen: it stays in the window while loading runs.
+    void RenderScene(int width, int height) override;
     void RegisterLuaMethods(LuaPlus::LuaObject& table) override;
     bool CanShowPopup() override { return false; }
     // Lua "OnLoadingEnd".

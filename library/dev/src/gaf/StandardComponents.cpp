@@ -19,6 +19,8 @@
 #include "gaf/LuaGlobals.h"
 #include "gaf/XMLNetAccessor.h"
 #include "gui/AbstractFont.h"
+#include "gui/FontHandler.h"
+#include "gui/FreeTypeManager.h"
 #include "gui/TextureHandler.h"
 #include "gui/WidgetRegister.h"
 #include "gui/WindowHandler.h"
@@ -279,6 +281,13 @@ bool GuiInitializer::Initialize(GameInitializer& initializer)
         textures->SetBaseDirectory(initializer.GetDirectory("ExternalRoot"));
     }
     GUI::RegisterWidgetClasses();
+    // Screens whose resources name no default font draw with the system's
+    // text face (the FreeType manager's choice).
+    if (!GUI::AbstractFont::GetDefaultFont() && GUI::FontHandler::GetInstance()) {
+        fontsHeld = true;
+        if (GUI::FreeTypeManager* const freeType = GUI::FreeTypeManager::PeekInstance())
+            GUI::AbstractFont::SetDefaultFont(freeType->GetFont(GUI::kDefaultFontName));
+    }
 
     SYS_Option& options = initializer.GetOptions();
     if (options.SetSection("Localization")) {
@@ -296,7 +305,11 @@ bool GuiInitializer::Initialize(GameInitializer& initializer)
 
     gui->SetRightToLeft(rightToLeft);
     gui->SetGameWindow(SYS::Window::GetGameWindow());
-    gui->SetScreen(&DPY::GetDefaultScreen());
+    DPY::Screen& screen = DPY::GetDefaultScreen();
+    gui->SetScreen(&screen);
+    // The back buffer's size; resets and window sizes follow through the
+    // graphic configuration.
+    gui->SetScreenSize(screen.GetWidth(), screen.GetHeight());
     gui->SetLanguage(language);
     return true;
 }
@@ -304,6 +317,9 @@ bool GuiInitializer::Initialize(GameInitializer& initializer)
 void GuiInitializer::Release()
 {
     GUI::AbstractFont::SetDefaultFont(nullptr);
+    if (fontsHeld)
+        GUI::FontHandler::ReleaseInstance();
+    fontsHeld = false;
     if (holding)
         GUI::WindowHandler::ReleaseInstance();
     holding = false;

@@ -174,6 +174,8 @@ private:
     bool leftToRight = false;
     std::vector<std::string> rightToLeftLanguages;
     bool holding = false;
+    // A reference on the font handler while its font is the default.
+    bool fontsHeld = false;
 };
 
 class GameEngineInitializer : public InitializableComponent

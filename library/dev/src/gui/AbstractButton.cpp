@@ -315,7 +315,13 @@ void AbstractButton::PlaceText(const WidgetRect* rectangle)
 
 void AbstractButton::RenderText()
 {
-    PlaceText();
+    // Drawn at the global rectangle: the text rectangle moved there.
+    WidgetRect place = GetTextRect();
+    const WidgetRect& global = GetGlobalRect();
+    const WidgetRect local = GetEffectiveGeometry();
+    place.x = int32_t(int64_t(place.x) + global.x - local.x);
+    place.y = int32_t(int64_t(place.y) + global.y - local.y);
+    PlaceText(&place);
     if (IsCollapsed())
         return;
     captionLayout.Render(GetTextColor());
@@ -334,7 +340,7 @@ void AbstractButton::RenderTextures(const WidgetRect& rectangle)
 
 void AbstractButton::Draw()
 {
-    RenderTextures(GetEffectiveGeometry());
+    RenderTextures(GetGlobalRect());
 }
 
 uint32_t AbstractButton::MeasureTextWidth(uint32_t maximumWidth)
@@ -502,7 +508,7 @@ void AbstractButton::RegisterXMLProperties()
 
 void Button::Draw()
 {
-    RenderTextures(GetEffectiveGeometry());
+    RenderTextures(GetGlobalRect());
     RenderText();
 }
 

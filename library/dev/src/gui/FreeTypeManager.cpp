@@ -1,6 +1,7 @@
 #include "gui/FreeTypeManager.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem.hpp>
@@ -21,6 +22,8 @@
 namespace GUI {
 
 const std::string kDefaultFontFile = "arial.ttf";
+// The text face chosen when the configured one is missing.
+const std::string kTextFontFile = "DejaVuSans.ttf";
 const std::string kDefaultFontName = "FreeTypeDefaultFont";
 const std::string kOutlineFontExtension = ".ttf";
 
@@ -40,17 +43,34 @@ FT_GlyphSlot AsSlot(GlyphSlot slot)
     return static_cast<FT_GlyphSlot>(slot);
 }
 
-// Directory order, as the folder lists itself.
-std::string FirstOutlineFont(const std::string& folder)
+// A maths or symbol face draws no readable text: never the default.
+bool IsTextFace(FT_Library library, const std::string& path)
+{
+    FT_Face face = nullptr;
+    if (!library || FT_New_Face(library, path.c_str(), 0, &face) != 0)
+        return false;
+    const std::string family = face->family_name ? face->family_name : "";
+    const bool unicode = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
+    FT_Done_Face(face);
+    return unicode && !boost::algorithm::icontains(family, "math") && !boost::algorithm::icontains(family, "symbol");
+}
+
+// In name order: the directory's own order differs between file systems.
+std::string FirstOutlineFont(FT_Library library, const std::string& folder)
 {
     boost::system::error_code ec;
+    std::vector<std::string> paths;
     for (boost::filesystem::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
         boost::system::error_code kindError;
         if (boost::filesystem::is_directory(entry->path(), kindError))
             continue;
         if (boost::algorithm::iequals(entry->path().extension().string(), kOutlineFontExtension))
-            return entry->path().generic_string();
+            paths.push_back(entry->path().generic_string());
     }
+    std::sort(paths.begin(), paths.end());
+    for (const std::string& path : paths)
+        if (IsTextFace(library, path))
+            return path;
     return std::string();
 }
 
@@ -403,10 +423,14 @@ void FreeTypeManager::PostInitInstance()
     boost::system::error_code ec;
     if (!folder.empty() && boost::filesystem::is_directory(folder, ec)) {
         const std::string preferred = folder + "/" + kDefaultFontFile;
+        const std::string text = folder + "/" + kTextFontFile;
         if (boost::filesystem::exists(preferred, ec)) {
             defaultTypeface = preferred;
             SYS_LOG_INFO(logger, "FreeTypeManager", "Using default font %s", preferred.c_str());
-        } else if (!(defaultTypeface = FirstOutlineFont(folder)).empty()) {
+        } else if (boost::filesystem::exists(text, ec)) {
+            defaultTypeface = text;
+            SYS_LOG_INFO(logger, "FreeTypeManager", "Using default font %s", text.c_str());
+        } else if (!(defaultTypeface = FirstOutlineFont(static_cast<FT_Library>(library), folder)).empty()) {
             SYS_LOG_WARN(logger, "FreeTypeManager", "Found default font %s", defaultTypeface.c_str());
         }
     }

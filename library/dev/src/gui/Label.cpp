@@ -239,7 +239,8 @@ void Label::SetWidthIfStretchable(uint32_t width)
 
 void Label::Draw()
 {
-    PlaceText();
+    const WidgetRect rectangle = GetGlobalRect();
+    textLayout.SetRect(rectangle.x, rectangle.y, int32_t(rectangle.width), int32_t(rectangle.height));
     textLayout.Render(GetTextColor());
 }
 

@@ -935,7 +935,7 @@ const Texture* LineEdit::GetCurrentTexture() const
 
 void LineEdit::Draw()
 {
-    RenderTexture(GetCurrentTexture(), GetEffectiveGeometry(), GetCurrentColor());
+    RenderTexture(GetCurrentTexture(), GetGlobalRect(), GetCurrentColor());
     if (inTextMode && selectionStart != selectionEnd)
         RenderSelection();
     RenderText();
@@ -944,15 +944,17 @@ void LineEdit::Draw()
 
 void LineEdit::RenderText()
 {
-    PlaceText();
+    const WidgetRect global = GetGlobalRect();
+    PlaceText(&global);
     if (IsCollapsed())
         return;
     GetCaptionLayout().Render(GetTextColor());
 }
 
-void LineEdit::PlaceText(const WidgetRect*)
+void LineEdit::PlaceText(const WidgetRect* at)
 {
-    WidgetRect place = GetEffectiveGeometry();
+    // At the given rectangle (drawing: the global one), else the geometry.
+    WidgetRect place = at ? *at : GetEffectiveGeometry();
     const uint32_t h = GetHorizontalTextMargin();
     const uint32_t v = GetVerticalTextMargin();
     if (IsPaddingWidth())

@@ -452,8 +452,18 @@ void Widget::UpdateGlobalGeometry()
         x += parentRect.x;
         y += parentRect.y;
     }
-    globalRect = WidgetRect{x, y, geometry.width, geometry.height};
+    const WidgetRect moved{x, y, geometry.width, geometry.height};
+    const bool changed = moved.x != globalRect.x || moved.y != globalRect.y || moved.width != globalRect.width ||
+                         moved.height != globalRect.height;
+    globalRect = moved;
     globalGeometryDirty = false;
+    // Descendants cached their place from the old one: they follow at their
+    // next read (the ancestor's own mark is already cleared).
+    if (changed)
+        if (const std::vector<Widget*>* const children = GetChildren())
+            for (Widget* const child : *children)
+                if (child)
+                    child->globalGeometryDirty = true;
 }
 
 const WidgetRect& Widget::GetGlobalRect()

@@ -113,6 +113,9 @@ void WindowHandler::OnGraphicConfigurationChanged(DPY::GraphicConfiguration& con
     WidgetRect whole;
     whole.width = configuration.GetScreenWidth();
     whole.height = configuration.GetScreenHeight();
+    // Without a screen the configuration knows no size: keep the one set.
+    if (whole.width != 0 && whole.height != 0)
+        SetScreenSize(whole.width, whole.height);
     SetViewport(whole);
 }
 

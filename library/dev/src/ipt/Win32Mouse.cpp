@@ -317,6 +317,7 @@ void Win32Mouse::EnterRelativeMode()
         WND::GetClientRect(Handle(), client);
         SetPos((client.right - client.left) / 2, (client.bottom - client.top) / 2);
         relative = true;
+        entryPending = true;
     }
     // Outside the lock: waiting for the window thread while holding it would
     // block an activation handler that waits for it there.
@@ -372,6 +373,12 @@ void Win32Mouse::ResetControls()
             int32_t sx = cx, sy = cy;
             if (WND::ClientToScreen(Handle(), sx, sy))
                 WND::SetCursorPos(sx, sy);
+            if (entryPending) {
+                // Entered again at the centre: moves queued before the
+                // recentring give no motion in the first frame.
+                entryPending = false;
+                SetPos(cx, cy);
+            }
         }
     }
     MouseDevice::ResetControls();

@@ -143,6 +143,9 @@ private:
     boost::signals2::scoped_connection activationConnection;
     boost::signals2::scoped_connection messageConnection;
     bool suspendedByDeactivation = false;
+    // The first take after entering: what was queued before the recentring
+    // is dropped.
+    bool entryPending = false;
     bool cursorShown = true;
     float savedX = 0.0f;
     float savedY = 0.0f;

@@ -358,6 +358,8 @@ void GameEngine::Render()
             renderEngine.RenderShadows(*camera, cameraman->GetSeen());
         renderEngine.RenderScene(*camera, renderEngine.GetCurrentEnvironment());
         renderEngine.RenderPostProcesses(*camera);
+        // The framework's debug hook: the overlays SetDebugDrawFlag switches on.
+        RenderDebug();
         renderEngine.ResetRenderLists();
     }
     RenderInterface();

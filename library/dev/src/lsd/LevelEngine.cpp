@@ -233,8 +233,10 @@ void LevelEngine::LoadLevel(const std::string& name)
         const std::string levelPath = SYS::JoinPath(GetLevelsPath(), name);
         if (links.renderEngine)
             links.renderEngine->LoadLevelEnvironment(levelPath);
-        if (director)
-            director->LoadCAMFile(levelPath + ".cam");
+        // The level's own camera replaces the default one (a post-load
+        // script may still pick another).
+        if (director && director->LoadCAMFile(levelPath + ".cam"))
+            director->SelectLoadedCameramanOverDefault();
         PostLoadLevelGlobalInitializations();
         StepLoadingTracker();
     } else {

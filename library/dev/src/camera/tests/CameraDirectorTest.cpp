@@ -172,6 +172,29 @@ TEST_F(CameraDirectorTest, CameraFilesOfAVolume)
     EXPECT_EQ((std::vector<std::string>{"camera0", "gate"}), LuaNames());
 }
 
+TEST_F(CameraDirectorTest, ALevelsFirstCameraReplacesTheDefaultOneOnly)
+{
+    director->Initialize(nullptr);
+    Camera::Cameraman* const initial = director->GetCurrentCameraman();
+    // Nothing loaded yet: nothing to select.
+    EXPECT_FALSE(director->SelectLoadedCameramanOverDefault());
+    ASSERT_TRUE(director->LoadCAMFile(kData + "/Level.cam"));
+    ASSERT_NE(director->GetFirstLoadedCameraman(), nullptr);
+    EXPECT_EQ(director->GetFirstLoadedCameraman()->GetName(), "gate");
+    EXPECT_TRUE(director->SelectLoadedCameramanOverDefault());
+    EXPECT_EQ(director->GetCurrentCameraman()->GetName(), "gate");
+    EXPECT_NE(director->GetCurrentCameraman(), initial);
+    // A camera a script picked stays.
+    director->SetCurrentCameramanByName("orbit");
+    ASSERT_TRUE(director->LoadCAMFile(kData + "/Level.cam"));
+    EXPECT_FALSE(director->SelectLoadedCameramanOverDefault());
+    EXPECT_EQ(director->GetCurrentCameraman()->GetName(), "orbit");
+    // Cleared cameramen are never selected afterwards.
+    director->ClearCameramen(false);
+    EXPECT_EQ(director->GetFirstLoadedCameraman(), nullptr);
+    EXPECT_FALSE(director->SelectLoadedCameramanOverDefault());
+}
+
 TEST_F(CameraDirectorTest, CameraCountGivesPermanentLegacyCameramen)
 {
     const struct

@@ -23,7 +23,7 @@ void EngineFrame(benchmark::State& benchState)
     DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
     SYS::LoopHandler::Instance().SetLoopPeriod(0);
     {
-        Quillon::Initializer initializer;
+        Arbor::Client::Initializer initializer;
         Arbor::Client::GameEngine engine(initializer);
         GAF::GameEngine::SetCurrent(&engine);
         engine.Initialize();

@@ -84,7 +84,7 @@ protected:
     }
 
     LoopbackHttpServer server;
-    Quillon::Initializer initializer;
+    Arbor::Client::Initializer initializer;
     LuaPlus::LuaState* state = nullptr;
     GAF::GameEngine* engine = nullptr;
 };

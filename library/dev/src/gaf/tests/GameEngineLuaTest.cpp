@@ -128,7 +128,7 @@ protected:
         return *SND::SoundManager::GetInstance();
     }
 
-    Quillon::Initializer initializer;
+    Arbor::Client::Initializer initializer;
     LuaPlus::LuaState* state = nullptr;
     DPY::Core* core = nullptr;
     PausableEngine* engine = nullptr;

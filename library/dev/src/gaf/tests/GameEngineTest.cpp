@@ -94,7 +94,7 @@ protected:
             ".OnStop = function(self) trace = (trace or '') .. '-" + tag + "' end");
     }
 
-    Quillon::Initializer initializer;
+    Arbor::Client::Initializer initializer;
     LuaPlus::LuaState* state = nullptr;
     DPY::Core* core = nullptr;
     GAF::GameEngine* engine = nullptr;

@@ -132,6 +132,20 @@ TEST_F(LoadingStateTest, LoadingFunctionsGiveControlBackToTheLoop)
     EXPECT_FALSE(loading.IsLoading());
 }
 
+TEST_F(LoadingStateTest, StoppedBeforeItsEndTheLoadFinishesAtTheStop)
+{
+    Run("steps = 0\nL:AddLoadingFunction(function(self) steps = 1; Yield(); steps = 2 end)");
+    state->GetGlobals().RegisterDirect("Yield", +[] { SYS::CoroutineManager::Yield(); });
+    engine->SetNextState(loading);
+    engine->Update();
+    engine->Update();
+    ASSERT_EQ(Number("steps"), 1);
+    // As an initializer switch from a start script leaves the state.
+    loading.Stop();
+    EXPECT_EQ(Number("steps"), 2);
+    EXPECT_FALSE(loading.IsLoading());
+}
+
 TEST(DeferredLoadingStateSaverTest, SettingsComeBackAndUnloadingRestartsItsPeriod)
 {
     DPY::TextureLoadingThread* const thread = DPY::TextureLoadingThread::GetInstance();

@@ -233,11 +233,22 @@ TEST_F(FontHandlerTest, TheDefaultOutlineFontIsChosenFromTheSystemFolder)
     const std::string preferred = temp.Path() + "/with";
     const std::string other = temp.Path() + "/without";
     const std::string none = temp.Path() + "/none";
+    const std::string text = temp.Path() + "/text";
+    const std::string maths = temp.Path() + "/maths";
+    // "a.ttf" in the maths folder is a maths face: never the default.
     const std::vector<Row> rows = {
         {preferred, {"b.ttf", "arial.ttf"}, "Using default font " + preferred + "/arial.ttf", "INFO"},
+        {text, {"b.ttf", "DejaVuSans.ttf"}, "Using default font " + text + "/DejaVuSans.ttf", "INFO"},
         {other, {"notes.txt", "b.TTF"}, "Found default font " + other + "/b.TTF", "WARN"},
+        {maths, {"c.ttf"}, "Found default font " + maths + "/c.ttf", "WARN"},
         {none, {"notes.txt"}, "Unable to find a default font", "ERROR"},
     };
+    {
+        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << "fonts-dejavu-core has the maths face";
+        temp.WriteFile("maths/a.ttf", bytes);
+    }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
         for (const std::string& file : row.files)

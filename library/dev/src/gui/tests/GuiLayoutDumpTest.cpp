@@ -40,6 +40,17 @@ protected:
     GUI::WindowHandler* gui = nullptr;
 };
 
+TEST(GuiLayoutDumpTest, ButtonsAndLineEditsDrawAtTheirGlobalRectangle)
+{
+    // Both lie in a panel placed at 50,40: their quads move with it.
+    const DumpRun run = RunDump("--quads Nested-5.0.ui 300 200", kFrames);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("quad - 60,60 0,0 60,100 0,1 90,60 1,0 90,100 1,1 FFE08020\n"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("quad - 110,60 0,0 110,90 0,1 250,60 1,0 250,90 1,1 FFF0F0F0\n"), std::string::npos)
+        << run.output;
+}
+
 TEST_F(QtFilesTest, DesignerVersionIsRefusedAndTheCodesVersionLoads)
 {
     struct Row

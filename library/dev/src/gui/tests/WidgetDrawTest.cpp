@@ -68,6 +68,22 @@ TEST(WidgetDrawTest, OnlyVisibleNonEmptyOpaqueWidgetsInsideTheirParentAreDrawn)
     DPY::Core::ReleaseInstance();
 }
 
+TEST(WidgetDrawTest, AChildFollowsAParentWhoseRectangleWasReadFirst)
+{
+    GUI::Container parent;
+    parent.SetMinimumSize(100, 100);
+    parent.SetMaximumSize(100, 100);
+    Patch* const patch = new Patch;
+    patch->SetMinimumSize(10, 10);
+    parent.Insert(patch);
+    const GUI::WidgetRect before = patch->GetGlobalRect();
+    parent.SetPosition(40, 30);
+    // The parent's own mark is cleared by this read; the child must still follow.
+    EXPECT_EQ(parent.GetGlobalRect().x, 40);
+    EXPECT_EQ(patch->GetGlobalRect().x, before.x + 40);
+    EXPECT_EQ(patch->GetGlobalRect().y, before.y + 30);
+}
+
 TEST(WidgetHierarchyTest, RootsReachTheirWidgetsThroughTheRootContainer)
 {
     GUI::Root root;

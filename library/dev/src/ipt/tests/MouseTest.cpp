@@ -430,6 +430,33 @@ TEST_F(MouseTest, DeactivationLeavesRelativeModeAndReactivationTakesItUp)
     mouse->ExitRelativeMode();
 }
 
+TEST_F(MouseTest, TheFirstFrameAfterReentryGivesNoMotion)
+{
+    MakeMouse();
+    window->RunInWindowThread([this] { window->SetActive(true); });
+    mouse->EnterRelativeMode();
+    Sync();
+    EndFrame();
+    window->RunInWindowThread([this] { window->SetActive(false); });
+    // Moved far away while the window had no focus.
+    WND::GetScriptedMouse().cursorX = 100;
+    WND::GetScriptedMouse().cursorY = 0;
+    Send(WM_MOUSEMOVE, 0, Point(0, 0));
+    window->RunInWindowThread([this] { window->SetActive(true); });
+    // Moves queued before the recentring arrive after it.
+    Send(WM_MOUSEMOVE, 0, Point(0, 0));
+    Send(WM_MOUSEMOVE, 0, Point(430, 300));
+    EndFrame();
+    for (const char* control : {"X_LEFT", "X_RIGHT", "Y_UP", "Y_DOWN"})
+        EXPECT_EQ(Analogic(control), 0.0f) << control;
+    // Then moves count again.
+    WND::GetScriptedMouse().cursorX += 10;
+    Send(WM_MOUSEMOVE, 0, Point(410, 350));
+    EndFrame();
+    EXPECT_EQ(Analogic("X_RIGHT"), 10.0f);
+    mouse->ExitRelativeMode();
+}
+
 TEST_F(MouseTest, RecentringMeasuresAMoveTwice)
 {
     MakeMouse();

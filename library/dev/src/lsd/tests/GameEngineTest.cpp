@@ -242,7 +242,7 @@ protected:
 
     TST::TempDir dir;
     TST::ScopedCurrentDir cwd;
-    Quillon::Initializer initializer;
+    Arbor::Client::Initializer initializer;
     LSD::Parameters parameters;
     LuaPlus::LuaState* state = nullptr;
     std::unique_ptr<TestGameEngine> engine;

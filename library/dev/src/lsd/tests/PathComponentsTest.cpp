@@ -370,7 +370,7 @@ TEST_F(CutSceneScriptTest, SoundTagsPlayOnTheElementOrTheEngineGroup)
     {
         WriteCurve("jingle", 1000.0f, {{"Sound__Chime", 0.1f}, {"AmbientSound__Rain", 0.2f}, {"AmbientSound__", 0.3f}});
         // The engine reads its sound configuration afresh: the sounds come after.
-        Quillon::Initializer initializer;
+        Arbor::Client::Initializer initializer;
         Arbor::Client::GameEngine engine(initializer);
         GAF::GameEngine::SetCurrent(&engine);
         SND::Testing::AddSilentSound(sounds, "Chime");

@@ -260,7 +260,7 @@ TEST(ActiveCameraTriggerTest, LevelEngineMakesTheCameraElementOnce)
     LUA::CreateGlobalState();
     DPY::Core::GetInstance()->SetRenderer(new DPY::CountingRenderer);
     {
-        Quillon::Initializer initializer;
+        Arbor::Client::Initializer initializer;
         LSD::Parameters parameters;
         TriggerGameEngine engine(initializer, parameters);
         GAF::GameEngine::SetCurrent(&engine);

@@ -36,6 +36,7 @@ protected:
     void SetUp() override
     {
         D3D9::ResetAdapterScript();
+        D3D9::SetCallRecording(true);
         DPY::D3D9DeviceHandler::ForgetBackBufferFormat();
         D3D9::GetAdapterScript().caps.VertexShaderVersion = 0xFFFE0300u;
         D3D9::GetAdapterScript().caps.PixelShaderVersion = 0xFFFF0300u;
@@ -72,6 +73,7 @@ protected:
         DPY::TextureLoadingThread::ReleaseInstance();
         DPY::Core::ReleaseInstance();
         D3D9::ResetAdapterScript();
+        D3D9::SetCallRecording(false);
     }
 
     void AddEffect(const std::string& name, const std::string& uniforms, const std::string& sum)

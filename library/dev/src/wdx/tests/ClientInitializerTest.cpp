@@ -25,12 +25,12 @@ public:
     void Release() override { WDX::Initialization::ReleaseInstance(); }
 };
 
-class CityInitializer : public Quillon::Initializer
+class CityInitializer : public Arbor::Client::Initializer
 {
 public:
     void RegisterComponents() override
     {
-        Quillon::Initializer::RegisterComponents();
+        Arbor::Client::Initializer::RegisterComponents();
         RegisterComponent(new BrowserLuaInitializer);
     }
 };
@@ -46,7 +46,7 @@ WDX::GafComponent* FindWebComponent(const GAF::GameInitializer& initializer)
 TEST(ClientInitializerTest, EveryModuleCreatesTheWebViewComponentOnceInstalled)
 {
     {
-        Quillon::Initializer before;
+        Arbor::Client::Initializer before;
         before.RegisterComponents();
         EXPECT_EQ(FindWebComponent(before), nullptr);
     }

@@ -75,7 +75,7 @@ TEST_F(VfsStreamTest, MissingAndForgedPathsFailTheOpen)
 TEST_F(VfsStreamTest, DataRootNameBeforeABackslashIsReplaced)
 {
     temp.WriteFile("external/Browser/index.html", "root page");
-    Quillon::Initializer initializer;
+    Arbor::Client::Initializer initializer;
     initializer.SetDirectory("ExternalRoot", temp.Join("external"));
     WDX::SetGameInitializer(&initializer);
     const int64_t handle = stream.Open(u"ExternalRoot\\Browser\\index.html");

@@ -20,6 +20,7 @@ protected:
     {
         D3D9::ResetAdapterScript();
         DPY::D3D9DeviceHandler::ForgetBackBufferFormat();
+        D3D9::SetCallRecording(true);
         D3D9::ClearCallLog();
         core = DPY::Core::GetInstance();
         screen.SetWidth(1024);
@@ -32,6 +33,7 @@ protected:
         DPY::TextureLoadingThread::ReleaseInstance();
         DPY::Core::ReleaseInstance();
         D3D9::ResetAdapterScript();
+        D3D9::SetCallRecording(false);
     }
 
     D3D9::AdapterScript& Script() { return D3D9::GetAdapterScript(); }

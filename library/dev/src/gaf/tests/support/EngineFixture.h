@@ -51,7 +51,7 @@ protected:
     std::string Text(const char* name) { return Global(name).ToString(); }
     GUI::RootHandler& Roots() { return GUI::WindowHandler::PeekInstance()->GetRootHandler(); }
 
-    Quillon::Initializer initializer;
+    Arbor::Client::Initializer initializer;
     LuaPlus::LuaState* state = nullptr;
     DPY::Core* core = nullptr;
     GAF::GameEngine* engine = nullptr;

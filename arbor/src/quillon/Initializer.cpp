@@ -1,0 +1,39 @@
+#include "quillon/Initializer.h"
+
+#include "gaf/GameModules.h"
+#include "lsd/GameStates.h"
+
+namespace Quillon {
+
+void Menus::StartFirstMenu()
+{
+    if (!FindMenu(GetFirstMenu()))
+        CreateMenuFromXmlAndWidget(GetFirstMenu(), GetFirstMenu());
+    GAF::Menus::StartFirstMenu();
+}
+
+LSD::GameEngineGameState* Factory::CreateGameState(LSD::LevelEngine& levelEngine, LSD::GameRenderInterface& render,
+                                                   LSD::Parameters& parameters)
+{
+    return new LSD::GameEngineGameState(levelEngine, render, parameters);
+}
+
+GAF::Menus* Factory::CreateMenus()
+{
+    return new Menus;
+}
+
+GAF::GameEngine* Initializer::CreateGameEngine()
+{
+    return new GameEngine(*this, GetParameters());
+}
+
+void Initializer::RegisterComponents()
+{
+    LSD::Initializer::RegisterComponents();
+    // The web view component, as every module of the client core has it.
+    if (GAF::InitializableComponent* const webView = Arbor::Client::Initializer::MakeWebViewComponent())
+        RegisterComponent(webView);
+}
+
+} // namespace Quillon
