@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include <ace/Reactor.h>
 #include <log4cxx/logger.h>
 
 #include "javanet/TestService.h"
