@@ -26,6 +26,14 @@ namespace {
 
 using JAVANETTEST::Reply;
 
+// One reply of a table of cases: its command, its body and what the listener got.
+struct ReplyCase
+{
+    std::uint8_t command;
+    std::string hex;
+    std::string expected;
+};
+
 // Only the transport defaults: a timed-out request is never resent.
 class DefaultsOnlyTransport : public JavaNET::ClientBaseImpl
 {
@@ -204,13 +212,7 @@ TEST_F(ReplyFrameTest, TablesOfTheRequestManager)
 // The frame over the test service: one reply a row, straight to its handler.
 TEST_F(ReplyFrameTest, TheFrameDecodesEachResultShapeOrReportsTheFailure)
 {
-    struct Case
-    {
-        std::uint8_t command;
-        std::string hex;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const ReplyCase cases[] = {
         {8, "00000000 01", "Check 1 true"},
         {8, "00000000", "HandleError 1 0 2 Read Failed: boolean"},
         {8, "", "HandleError 1 0 2 Read Failed: Version not found"},
@@ -234,7 +236,7 @@ TEST_F(ReplyFrameTest, TheFrameDecodesEachResultShapeOrReportsTheFailure)
          "HandleError 1 0 2 Read Failed: boolean"},
         {13, "00000000 ffffffff 05000000", "HandleError 1 0 2 Read Failed: S64"},
     };
-    for (const Case& row : cases) {
+    for (const ReplyCase& row : cases) {
         SCOPED_TRACE(row.expected);
         tstListener.calls.clear();
         DeliverTst(1, row.command, row.hex);
@@ -319,13 +321,7 @@ TEST_F(ReplyFrameTest, TheAddedReaders)
 
 TEST_F(ReplyFrameTest, LoyaltyNumberReplies)
 {
-    struct Case
-    {
-        std::uint8_t command;
-        std::string hex;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const ReplyCase cases[] = {
         {1, "00000000 02", "ValidatePlumoraNumber 3 true"},
         {1, "00000000 00 ffff", "ValidatePlumoraNumber 3 false"},
         {2, "00000000 01", "IsPlumoraNumberAvailable 3 true"},
@@ -335,7 +331,7 @@ TEST_F(ReplyFrameTest, LoyaltyNumberReplies)
         {5, "00000000 01", "HasPlumoraNumber 3 true"},
         {5, "00000000", "HandleError 3 0 2 Read Failed: boolean"},
     };
-    for (const Case& row : cases) {
+    for (const ReplyCase& row : cases) {
         SCOPED_TRACE(row.expected);
         loyListener.calls.clear();
         DeliverLoy(3, row.command, row.hex);
