@@ -62,7 +62,8 @@ NET::Data MakeReply()
     return body;
 }
 
-// The same fields, read by hand: no version check, the string bounded as ours.
+// The same fields by ACE's own readers: no version check, the string
+// bounded as ours.
 bool RawDecode(const NET::Data& body, std::vector<Entry>& out)
 {
     ACE_InputCDR in(body.GetBytes(), body.GetSize(), ACE_CDR::BYTE_ORDER_LITTLE_ENDIAN, 1, 2);
@@ -78,9 +79,8 @@ bool RawDecode(const NET::Data& body, std::vector<Entry>& out)
         ACE_CDR::Boolean flag = false;
         if (!in.read_long(id) || !in.read_longlong(amount) || !in.read_ulong(length) || length > in.length())
             return false;
-        entry.name.assign(in.rd_ptr(), length);
-        in.skip_bytes(length);
-        if (!in.read_boolean(flag))
+        entry.name.resize(length);
+        if ((length && !in.read_char_array(&entry.name[0], length)) || !in.read_boolean(flag))
             return false;
         entry.id = id;
         entry.amount = amount;
