@@ -9,6 +9,10 @@
 #include "javanet/ClientBaseImpl.h"
 #include "net/Message.h"
 
+namespace NET {
+class Protocol;
+}
+
 namespace JavaNET {
 
 class Client;
@@ -30,10 +34,14 @@ public:
     unsigned int QueueMessage(char commandId, const NET::Data& body, const std::string& serviceCode,
                               const unsigned int oldCorrelator) override;
     bool ResendRequest(unsigned int correlator) override;
+    void SetProxyUsage(bool useProxy, const ACE_INET_Addr& proxyAddress) override;
     void SetJavaConnectionParameters(const std::string& host, unsigned short port, const std::string& path,
                                      bool useProxy, const ACE_INET_Addr& proxyAddress,
                                      const ACE_INET_Addr& serverAddress, unsigned int connectionCount,
                                      const bool enableAutoRetry) override;
+
+    // The "JavaNET" stack: the process's first one, whatever host it was built for.
+    NET::Protocol* GetJavaNetProtocol();
 
     // The request messages in the order they were queued.
     const std::deque<NET::Message>& GetQueuedMessages() const { return queued; }
@@ -48,13 +56,16 @@ public:
     bool GetAutoRetry() const { return autoRetry; }
 
 private:
+    // "[<code>:<this>] ", the start of most lines.
+    std::string Prefix() const;
+
     Client& client;
     std::uint32_t counter = 0;
     bool connectCalled = false;
     std::deque<NET::Message> queued;
     std::string host;
     unsigned short port = 0;
-    std::string requestPath;
+    std::string requestPath = "/net/perform";
     bool useProxy = false;
     ACE_INET_Addr proxyAddress;
     ACE_INET_Addr serverAddress;

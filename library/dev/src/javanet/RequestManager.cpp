@@ -56,33 +56,53 @@ void RequestManager::RegisterResponse(std::uint32_t correlator)
                   static_cast<unsigned long long>(NET::GetTime() - record.sendTime));
     timerCorrelators.erase(record.timerId);
     client->RemoveRequestByCorrelator(correlator);
-    const auto range = streamTimers.equal_range(record.streamId);
-    for (auto it = range.first; it != range.second;) {
-        if (it->second == record.timerId)
-            it = streamTimers.erase(it);
-        else
-            ++it;
-    }
-    requests.erase(correlator);
+    EraseStreamTimer(record.streamId, record.timerId);
+    // The call outs may have dropped the stream's requests, or registered
+    // this correlator afresh: only the record settled here goes.
+    const auto settled = requests.find(correlator);
+    if (settled != requests.end() && settled->second.timerId == record.timerId &&
+        settled->second.streamId == record.streamId)
+        requests.erase(settled);
 }
 
 void RequestManager::HandleScheduledEvent(std::uint32_t timerId)
 {
     const auto timer = timerCorrelators.find(timerId);
-    if (timer == timerCorrelators.end()) {
+    const auto found = timer != timerCorrelators.end() ? requests.find(timer->second) : requests.end();
+    if (found == requests.end()) {
         SYS_LOG_ERROR(GetLogger(), "RequestManager", "request timeout on unknown schedule id!? : %u", timerId);
+        if (timer != timerCorrelators.end())
+            timerCorrelators.erase(timer);
         return;
     }
     const std::uint32_t correlator = timer->second;
-    const auto found = requests.find(correlator);
-    const std::uint32_t streamId = found != requests.end() ? found->second.streamId : 0;
+    const RequestRecord record = found->second;
     SYS_LOG_WARN(GetLogger(), "RequestManager", "Request timeout  [%s] Correlator [%u] Stream[%u]",
-                 client->GetServiceCode().c_str(), correlator, streamId);
+                 client->GetServiceCode().c_str(), correlator, record.streamId);
     timerCorrelators.erase(timer);
-    if (found != requests.end())
-        requests.erase(found);
-    if (client->HandleRequestTimeout(streamId, correlator) && listener)
+    requests.erase(found);
+    // The fired pair would otherwise stay until the stream's end is reported,
+    // which for some streams is never.
+    EraseStreamTimer(record.streamId, timerId);
+    if (client->HandleRequestTimeout(record.streamId, correlator) && listener)
         listener->HandleTimeout(correlator);
+}
+
+std::uint32_t RequestManager::GetTimerId(std::uint32_t correlator) const
+{
+    const auto found = requests.find(correlator);
+    return found != requests.end() ? found->second.timerId : 0;
+}
+
+void RequestManager::EraseStreamTimer(std::uint32_t streamId, std::uint32_t timerId)
+{
+    const auto range = streamTimers.equal_range(streamId);
+    for (auto it = range.first; it != range.second;) {
+        if (it->second == timerId)
+            it = streamTimers.erase(it);
+        else
+            ++it;
+    }
 }
 
 void RequestManager::GetPendingCorrelators(std::uint32_t streamId, std::vector<std::uint32_t>& out) const

@@ -20,7 +20,9 @@ class ResponseHandler;
 // A client's record of its requests on the wire: stream, send time and a
 // one-shot time-out timer on the client's interface for each correlator.
 // Settles a request when its reply arrives and turns an expired timer into
-// a resend or the listener's HandleTimeout.
+// a resend or the listener's HandleTimeout. Runs on the thread that pumps
+// the interface; no reference into a table is held across a call out, as
+// the client and its transport may come back here.
 class RequestManager : public NET::Timer
 {
 public:
@@ -40,8 +42,11 @@ public:
     void ForgetStream(std::uint32_t streamId);
 
     bool IsRegistered(std::uint32_t correlator) const { return requests.count(correlator) != 0; }
+    // The armed time-out timer of a request, 0 when none (tests fire it by hand).
+    std::uint32_t GetTimerId(std::uint32_t correlator) const;
     std::size_t CountRequests() const { return requests.size(); }
     std::size_t CountTimers() const { return timerCorrelators.size(); }
+    std::size_t CountStreamTimers() const { return streamTimers.size(); }
 
 private:
     struct RequestRecord
@@ -50,6 +55,8 @@ private:
         std::uint32_t streamId;
         std::uint64_t sendTime;
     };
+
+    void EraseStreamTimer(std::uint32_t streamId, std::uint32_t timerId);
 
     Client* client;
     ResponseHandler* listener;

@@ -176,7 +176,8 @@ public:
         out << "#pragma once\n\n"
             << "// Written by the proxy generator from the table of calls: change the table, not this file.\n\n"
             << "#include <cstdint>\n#include <map>\n#include <set>\n#include <string>\n#include <vector>\n\n"
-            << "#include \"javanet/Client.h\"\n#include \"javanet/ResponseHandler.h\"\n"
+            << "#include \"javanet/Client.h\"\n#include \"javanet/ReplyHandler.h\"\n"
+            << "#include \"javanet/ResponseHandler.h\"\n"
             << "#include \"net/MessageHandler.h\"\n#include \"net/Serializer.h\"\n\n"
             << "class ACE_Reactor;\n\nnamespace JavaNET {\n\nclass RequestManager;\n\nnamespace " << ns
             << " {\n\n";
@@ -195,9 +196,13 @@ public:
                 out << "template <>\nstruct Form<" << full << ">\n{\n"
                     << "    static void Write(const " << full
                     << "& value, OArchive& ar) { WriteS32(static_cast<std::int32_t>(value), ar); }\n"
-                    << "    static void Read(" << full << "& value, IArchive& ar)\n    {\n"
-                    << "        std::int32_t raw = 0;\n        ReadS32(raw, ar);\n"
-                    << "        value = static_cast<" << full << ">(raw);\n    }\n};\n\n";
+                    << "    static void Read(" << full << "& value, IArchive& ar) { JavaNET::ReadEnum(value, ar); }\n"
+                    << "};\n\n"
+                    << "template <>\nstruct Form<std::vector<" << full << ">>\n{\n"
+                    << "    static void Write(const std::vector<" << full
+                    << ">& value, OArchive& ar) { WriteVector(value, ar); }\n"
+                    << "    static void Read(std::vector<" << full
+                    << ">& value, IArchive& ar) { JavaNET::ReadEnumSequence(value, ar); }\n};\n\n";
             }
             out << "} // namespace Serializer\n} // namespace NET\n\nnamespace JavaNET {\nnamespace " << ns
                 << " {\n\n";
@@ -220,15 +225,20 @@ public:
             out << ");\n";
         }
         out << "};\n\n";
+        // Each handler a named class over the reply frame.
         for (const CallDecl& c : service.calls) {
+            const std::string frame = c.result.empty()
+                ? "EmptyReplyHandler<" + listener + ", &" + listener + "::" + c.name + ">"
+                : "ResultReplyHandler<" + listener + ", " + CppType(c.result, c.line) + ", &" + listener + "::" +
+                      c.name + ">";
+            const std::string base = c.result.empty() ? "EmptyReplyHandler" : "ResultReplyHandler";
             out << "// Command " << c.id << ": settles the request, then "
                 << (c.result.empty() ? "tells the listener.\n" : "decodes the result for the listener.\n")
-                << "class " << c.handler << " : public NET::MessageHandler\n{\npublic:\n"
+                << "class " << c.handler << " : public " << frame << "\n{\npublic:\n"
                 << "    static constexpr std::uint8_t kCommand = " << c.id << ";\n\n"
                 << "    " << c.handler << "(NET::NetworkInterface* owner, " << listener
-                << "* listener, RequestManager* requestManager);\n"
-                << "    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;\n\n"
-                << "private:\n    " << listener << "* listener;\n    RequestManager* requestManager;\n};\n\n";
+                << "* listener, RequestManager* requestManager)\n"
+                << "        : " << base << "(owner, kCommand, listener, requestManager)\n    {\n    }\n};\n\n";
         }
         out << "// The proxy of service \"" << service.code << "\": one method a call, each the correlator of its request.\n"
             << "class " << ns << " : public Client\n{\npublic:\n"
@@ -253,7 +263,7 @@ public:
         const std::string ns = service.stem + "Service";
         const std::string listener = ns + "ResponseHandler";
         out << "// Written by the proxy generator from the table of calls: change the table, not this file.\n"
-            << "#include \"javanet/" << ns << ".h\"\n\n#include <exception>\n\n#include <ace/Reactor.h>\n\n"
+            << "#include \"javanet/" << ns << ".h\"\n\n#include <ace/Reactor.h>\n\n"
             << "#include \"javanet/ErrorMessageHandler.h\"\n#include \"javanet/RequestManager.h\"\n\n"
             << "namespace JavaNET {\nnamespace " << ns << " {\n\n"
             << "const char* const " << ns << "::kServiceCode = \"" << service.code << "\";\n\n";
@@ -271,26 +281,6 @@ public:
             if (!c.result.empty())
                 out << ", const " << CppType(c.result, c.line) << "&";
             out << ")\n{\n}\n\n";
-        }
-        for (const CallDecl& c : service.calls) {
-            out << c.handler << "::" << c.handler << "(NET::NetworkInterface* owner, " << listener
-                << "* listener_, RequestManager* requestManager_)\n"
-                << "    : NET::MessageHandler(owner, kCommand, 0, false)\n"
-                << "    , listener(listener_)\n    , requestManager(requestManager_)\n{\n}\n\n"
-                << "void " << c.handler << "::HandleMessage(unsigned int, const NET::RefCountedMessage& message)\n{\n"
-                << "    const std::uint32_t correlator = message.GetSessionLayer().GetCorrelator();\n"
-                << "    // Settled before decoding: an unreadable reply never times out later.\n"
-                << "    requestManager->RegisterResponse(correlator);\n"
-                << "    try {\n";
-            if (c.result.empty()) {
-                out << "        listener->" << c.name << "(correlator);\n";
-            } else {
-                out << "        " << CppType(c.result, c.line) << " result{};\n"
-                    << "        message.Read(result);\n"
-                    << "        listener->" << c.name << "(correlator, result);\n";
-            }
-            out << "    } catch (const std::exception& error) {\n"
-                << "        listener->HandleError(correlator, 0, 2, error.what());\n    }\n}\n\n";
         }
         out << "const std::vector<std::uint8_t>& " << ns << "::GetCommandIds()\n{\n"
             << "    static const std::vector<std::uint8_t> ids = {";

@@ -42,7 +42,7 @@ protected:
 
 TEST_F(GeneratedProxyTest, HandlersSitExactlyAtTheCallIdsAndTheErrorId)
 {
-    const std::set<int> expected = {1, 2, 4, 5, 7, 255};
+    const std::set<int> expected = {1, 2, 4, 5, 7, 8, 9, 10, 11, 12, 13, 255};
     // The network layer's own handlers sit on every client interface.
     JavaNET::Client bare(nullptr, "NON", clock.GetReactor());
     for (int id = 0; id < 256; ++id) {
@@ -60,7 +60,7 @@ TEST_F(GeneratedProxyTest, HandlersSitExactlyAtTheCallIdsAndTheErrorId)
     EXPECT_NE(dynamic_cast<JavaNET::ErrorMessageHandler*>(proxy.GetNetworkInterface().GetMessageHandler(255)), nullptr);
     EXPECT_NE(dynamic_cast<JavaNET::TestService::Echo2Handler*>(proxy.GetNetworkInterface().GetMessageHandler(2)),
               nullptr);
-    EXPECT_EQ(TestService::GetCommandIds(), (std::vector<std::uint8_t>{1, 2, 4, 5, 7}));
+    EXPECT_EQ(TestService::GetCommandIds(), (std::vector<std::uint8_t>{1, 2, 4, 5, 7, 8, 9, 10, 11, 12, 13}));
     EXPECT_EQ(proxy.GetServiceCode(), "TST");
 }
 

@@ -57,7 +57,9 @@ TEST(ProxyGeneratorTest, WritesAHeaderAndASourceAService)
         EXPECT_TRUE(std::ifstream(folder.Path() + "/" + name).good()) << name;
     std::ifstream beta(folder.Path() + "/BetaService.h");
     const std::string text((std::istreambuf_iterator<char>(beta)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("class StopHandler : public NET::MessageHandler"), std::string::npos);
+    EXPECT_NE(text.find("class StopHandler : public ResultReplyHandler<BetaServiceResponseHandler, bool, "
+                        "&BetaServiceResponseHandler::Stop>"),
+              std::string::npos);
     EXPECT_NE(text.find("virtual void Stop(unsigned int correlator, const bool& result);"), std::string::npos);
 }
 

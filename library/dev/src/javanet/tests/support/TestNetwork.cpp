@@ -22,6 +22,35 @@ NET::Data Body(const std::string& bytes)
     return NET::Data(static_cast<unsigned int>(bytes.size()), bytes.data());
 }
 
+NET::Data HexBody(const std::string& hex)
+{
+    std::string digits;
+    for (const char c : hex)
+        if (c != ' ')
+            digits += c;
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
+    return Body(bytes);
+}
+
+NET::RefCountedMessage ReplyWithoutMessage(const std::string& serviceCode, std::uint32_t correlator)
+{
+    NET::Message message;
+    message.Create();
+    message.GetSessionLayer().SetServiceCode(serviceCode.c_str());
+    message.GetSessionLayer().SetCorrelator(correlator);
+    return NET::RefCountedMessage(message, 0);
+}
+
+NET::RefCountedMessage Reply(const std::string& serviceCode, std::uint32_t correlator, std::uint8_t type,
+                             const std::string& hex)
+{
+    NET::RefCountedMessage message = ReplyWithoutMessage(serviceCode, correlator);
+    message.GetApplicationLayer().AddMessage(type, HexBody(hex));
+    return message;
+}
+
 void StartNetwork()
 {
     static const bool started = [] {

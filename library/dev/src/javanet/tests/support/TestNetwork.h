@@ -4,6 +4,7 @@
 #include <string>
 
 #include "net/Data.h"
+#include "net/Message.h"
 
 namespace JavaNET {
 class Client;
@@ -18,6 +19,15 @@ void QueueReply(JavaNET::Client& client, std::uint8_t command, std::uint32_t cor
 
 // A body from raw bytes.
 NET::Data Body(const std::string& bytes);
+// A body from hexadecimal ("01 00 00 00", blanks ignored).
+NET::Data HexBody(const std::string& hex);
+
+// A reply packet as the network layer hands it to a handler: session header
+// with the service code and correlator, one message of the type. Without a
+// body (absent) the packet carries no application message at all.
+NET::RefCountedMessage Reply(const std::string& serviceCode, std::uint32_t correlator, std::uint8_t type,
+                             const std::string& hex);
+NET::RefCountedMessage ReplyWithoutMessage(const std::string& serviceCode, std::uint32_t correlator);
 
 // Starts the network layer once for the test program.
 void StartNetwork();

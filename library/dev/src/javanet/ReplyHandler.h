@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+
+#include "javanet/ReplyReaders.h"
+#include "javanet/RequestManager.h"
+#include "net/Message.h"
+#include "net/MessageHandler.h"
+
+namespace JavaNET {
+
+// What both reply frames hold: the service's listener and the client's
+// request manager, neither owned. Replies are queued to the loop thread.
+template <class Listener>
+class ReplyHandlerBase : public NET::MessageHandler
+{
+public:
+    ReplyHandlerBase(NET::NetworkInterface* owner, std::uint8_t command, Listener* listener_,
+                     RequestManager* requestManager_)
+        : NET::MessageHandler(owner, command, 0, false)
+        , listener(listener_)
+        , requestManager(requestManager_)
+    {
+    }
+
+    Listener* GetListener() const { return listener; }
+    RequestManager* GetRequestManager() const { return requestManager; }
+
+protected:
+    // Settled before decoding: an unreadable reply never times out later.
+    std::uint32_t Settle(const NET::RefCountedMessage& message) const
+    {
+        const std::uint32_t correlator = message.GetSessionLayer().GetCorrelator();
+        requestManager->RegisterResponse(correlator);
+        return correlator;
+    }
+
+    Listener* listener;
+    RequestManager* requestManager;
+};
+
+// The reply handler of a call with a result: settles the request, decodes
+// the result (the default when the packet has no current message) and hands
+// it to the listener's operation. A failure of the decoding or of the
+// operation reaches the listener as HandleError(c, 0, 2, text); nothing is
+// logged, as the listener decides what a failed call means.
+template <class Listener, class Result, void (Listener::*Operation)(unsigned int, const Result&)>
+class ResultReplyHandler : public ReplyHandlerBase<Listener>
+{
+public:
+    using ReplyHandlerBase<Listener>::ReplyHandlerBase;
+
+    void HandleMessage(unsigned int, const NET::RefCountedMessage& message) override
+    {
+        const std::uint32_t correlator = this->Settle(message);
+        Result result{};
+        try {
+            message.Read(result);
+            (this->listener->*Operation)(correlator, result);
+        } catch (const std::exception& error) {
+            this->listener->HandleError(correlator, 0, 2, error.what());
+        }
+    }
+};
+
+// The reply handler of a call without a result: its arrival is the answer,
+// the body is never opened.
+template <class Listener, void (Listener::*Operation)(unsigned int)>
+class EmptyReplyHandler : public ReplyHandlerBase<Listener>
+{
+public:
+    using ReplyHandlerBase<Listener>::ReplyHandlerBase;
+
+    void HandleMessage(unsigned int, const NET::RefCountedMessage& message) override
+    {
+        const std::uint32_t correlator = this->Settle(message);
+        try {
+            (this->listener->*Operation)(correlator);
+        } catch (const std::exception& error) {
+            this->listener->HandleError(correlator, 0, 2, error.what());
+        }
+    }
+};
+
+} // namespace JavaNET

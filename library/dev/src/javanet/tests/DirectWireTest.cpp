@@ -1,0 +1,151 @@
+// The "JavaNET" stack on a real stream of a client's interface to the fake
+// HTTP back end: the request's HTTP form and packet bytes, and replies coming
+// back whole (beyond 65535 bytes too) or refused when not 200.
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include <ace/INET_Addr.h>
+#include <ace/Reactor.h>
+#include <ace/Select_Reactor.h>
+#include <gtest/gtest.h>
+
+#include "javanet/ClientNewImpl.h"
+#include "javanet/TestService.h"
+#include "javanet/testing/FakeBackEnd.h"
+#include "javanet/tests/support/RecordingListener.h"
+#include "javanet/tests/support/TestNetwork.h"
+#include "net/ClientNetworkInterface.h"
+#include "net/ConnectionHandler.h"
+#include "testsupport/LogCapture.h"
+
+namespace {
+
+using JavaNET::Testing::BackEndAnswer;
+using JavaNET::Testing::BackEndRequest;
+
+class StreamEvents : public NET::ConnectionHandler
+{
+public:
+    void ConnectionError(std::uint32_t) override { failed = true; }
+    void ConnectionAttemptFailed(std::uint32_t) override { failed = true; }
+    void ConnectionDrop(std::uint32_t) override {}
+    void ConnectionComplete(std::uint32_t) override { complete = true; }
+    bool complete = false;
+    bool failed = false;
+};
+
+class DirectWireTest : private JAVANETTEST::NetworkStarted, public ::testing::Test
+{
+protected:
+    DirectWireTest()
+    {
+        tst.SetJavaConnectionParameters("127.0.0.1", backEnd.GetPort(), "/net/perform", 3, false, ACE_INET_Addr(),
+                                        false);
+    }
+
+    bool Pump(const std::function<bool()>& done, int milliseconds = 5000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            ACE_Time_Value wait(0, 5000);
+            reactor.handle_events(&wait);
+            tst.Update();
+        }
+        return true;
+    }
+
+    // A new stream to the back end with the transport's stack.
+    std::uint32_t Open(StreamEvents& events)
+    {
+        auto& transport = *static_cast<JavaNET::ClientNewImpl*>(tst.GetImplementation());
+        const std::uint32_t stream = tst.GetNetworkInterface().ConnectNonBlocking(
+            ACE_INET_Addr(backEnd.GetPort(), "127.0.0.1"), 0x20000, 0x20000, &events, false,
+            transport.GetJavaNetProtocol());
+        if (stream == 0 || !Pump([&] { return events.complete || events.failed; }) || !events.complete)
+            return 0;
+        return stream;
+    }
+
+    void Send(std::uint32_t stream, const std::string& code, std::uint32_t correlator, std::uint8_t command,
+              const std::string& hex)
+    {
+        NET::Message message;
+        message.Create();
+        message.GetSessionLayer().SetServiceCode(code.c_str());
+        message.GetSessionLayer().SetCorrelator(correlator);
+        message.GetApplicationLayer().AddMessage(command, JAVANETTEST::HexBody(hex));
+        tst.GetNetworkInterface().PushMessage(stream, message);
+    }
+
+    JavaNET::Testing::FakeBackEnd backEnd;
+    ACE_Select_Reactor implementation;
+    ACE_Reactor reactor{&implementation};
+    TST::LogCapture capture;
+    JAVANETTEST::RecordingListener listener;
+    JavaNET::TestService::TestService tst{listener, &reactor};
+};
+
+TEST_F(DirectWireTest, ARequestTravelsAsAnHttpPostAndItsReplyReachesItsHandler)
+{
+    StreamEvents events;
+    const std::uint32_t stream = Open(events);
+    ASSERT_NE(stream, 0u);
+    Send(stream, "QLB", 1, 1, "00000000 07000000");
+    ASSERT_TRUE(Pump([&] { return !listener.calls.empty(); }));
+    EXPECT_EQ(listener.calls, std::vector<std::string>{"Ping 1"});
+
+    ASSERT_EQ(backEnd.CountRequests(), 1u);
+    const BackEndRequest seen = backEnd.GetRequests()[0];
+    EXPECT_EQ(seen.requestLine, "POST /net/perform HTTP/1.1");
+    EXPECT_EQ(seen.Header("Content-Type"), "application/octet-stream");
+    EXPECT_EQ(seen.Header("Connection"), "Keep-Alive, Persist");
+    EXPECT_EQ(seen.Header("Keep-Alive"), "300");
+    EXPECT_EQ(seen.Header("Host"), "127.0.0.1:" + std::to_string(backEnd.GetPort()));
+    EXPECT_EQ(seen.Header("Content-Length"), "25");
+    ASSERT_EQ(seen.content.size(), 25u);
+    EXPECT_EQ(seen.content.substr(2, 3), "QLB");
+    EXPECT_EQ(JAVANETTEST::Hex(seen.content.substr(7, 4)), "01 00 00 00");
+    EXPECT_EQ(seen.content[11], 1);
+    EXPECT_EQ(JAVANETTEST::Hex(seen.content.substr(12, 4)), "08 00 00 00");
+    EXPECT_EQ(seen.content[16], 1);
+    EXPECT_EQ(JAVANETTEST::Hex(seen.content.substr(17)), "00 00 00 00 07 00 00 00");
+    EXPECT_EQ(seen.flags & 0x50, 0x50);
+}
+
+TEST_F(DirectWireTest, RepliesBeyondSixtyFourKilobytesArriveWhole)
+{
+    std::string text(99990, 'a');
+    text[0] = 'b';
+    std::string body("\0\0\0\0", 4);
+    body += std::string("\x96\x86\x01\0", 4) + text;
+    ASSERT_EQ(body.size(), 99998u);
+    backEnd.SetAnswer("TST", 9, BackEndAnswer::Reply(body));
+    StreamEvents events;
+    const std::uint32_t stream = Open(events);
+    ASSERT_NE(stream, 0u);
+    Send(stream, "TST", 2, 9, "");
+    ASSERT_TRUE(Pump([&] { return !listener.calls.empty(); }));
+    EXPECT_EQ(listener.calls[0], "Title 2 [" + text + "]");
+}
+
+TEST_F(DirectWireTest, ANonOkAnswerIsDiscarded)
+{
+    backEnd.SetAnswer("TST", 1, BackEndAnswer::Status(404));
+    StreamEvents events;
+    const std::uint32_t stream = Open(events);
+    ASSERT_NE(stream, 0u);
+    Send(stream, "TST", 3, 1, "");
+    const auto refused = [&] {
+        for (const TST::LogEntry& entry : capture.Entries())
+            if (entry.message.rfind("Bad HTTP response [", 0) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(Pump(refused));
+    EXPECT_FALSE(Pump([&] { return !listener.calls.empty(); }, 200));
+}
+
+} // namespace
