@@ -568,7 +568,7 @@ std::deque<Service> Parse(std::istream& in)
             words >> service.stem >> service.code >> style;
             if (!IsIdentifier(service.stem) || service.code.size() != 3 || !stems.insert(service.stem).second
                 || !(style.empty() || style == "callbacks"))
-                throw Failure{where + "a service is a new stem, a three-letter code and maybe \"callbacks\""};
+                throw Failure{where + "a service is a new stem and a three-letter code, then maybe \"callbacks\""};
             service.callbacks = !style.empty();
             services.push_back(service);
             checkers.emplace_back(services.back());
