@@ -1,6 +1,11 @@
 #include "npc/client/NPCClient.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include <ace/OS_NS_sys_time.h>
+#include <ace/Reactor.h>
+#include <ace/Timer_Queue.h>
 
 #include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaObject.h"
@@ -52,10 +57,44 @@ NPCClient::NPCClient(RequestHandler* handler)
 
 NPCClient::~NPCClient() = default;
 
+namespace {
+
+// The time of the reactor the unbound client's timers run on.
+ACE_Time_Value TimerNow()
+{
+    ACE_Reactor* const reactor = ACE_Reactor::instance();
+    return reactor && reactor->timer_queue() ? reactor->timer_queue()->gettimeofday() : ACE_OS::gettimeofday();
+}
+
+} // namespace
+
+void NPCClient::NoteUnboundRequest(unsigned int correlator)
+{
+    if (!GetNetworkInterface())
+        unboundDeadlines[correlator] = TimerNow() + ACE_Time_Value(0, static_cast<suseconds_t>(requestTimeout * 1000));
+}
+
+// Binding moves the watched requests onto the interface with the base's own
+// time-out from then on; a request keeps the deadline of its call instead.
+void NPCClient::KeepUnboundDeadlines()
+{
+    const ACE_Time_Value now = TimerNow();
+    for (const auto& entry : unboundDeadlines) {
+        const std::size_t before = CountRequestTimers();
+        RemoveRequestTimer(entry.first);
+        if (CountRequestTimers() == before)
+            continue; // already timed out
+        const ACE_Time_Value left = entry.second > now ? entry.second - now : ACE_Time_Value(0, 1000);
+        AddRequestTimer(entry.first, std::max<std::uint64_t>(1, left.msec()));
+    }
+    unboundDeadlines.clear();
+}
+
 void NPCClient::AfterConnect(NET::ClientNetworkInterface* networkInterface, unsigned int)
 {
     if (!networkInterface)
         return;
+    KeepUnboundDeadlines();
     networkInterface->AddMessageHandler(new ReplyHandler(networkInterface, this));
     networkInterface->AddMessageHandler(new MissionReplyHandler(networkInterface, this));
     networkInterface->AddMessageHandler(new NPCReplyHandler(networkInterface, this));
@@ -75,6 +114,7 @@ unsigned int NPCClient::SendRequest(std::uint8_t command, T& message)
     message.correlator = correlator;
     SendCommand(static_cast<char>(command), message, GetServiceCode().c_str());
     AddRequestTimer(correlator, requestTimeout);
+    NoteUnboundRequest(correlator);
     return correlator;
 }
 
@@ -98,6 +138,7 @@ unsigned int NPCClient::SendQuest(std::uint8_t command, const T& body)
     // Quest requests are never held back: unbound, the timer alone ends them.
     PushQuestMessage(command, data, correlator);
     AddRequestTimer(correlator, requestTimeout);
+    NoteUnboundRequest(correlator);
     return correlator;
 }
 

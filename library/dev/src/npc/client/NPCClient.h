@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+#include <ace/Time_Value.h>
 
 #include "msg/BaseClient.h"
 #include "npc/client/RequestHandler.h"
@@ -85,8 +88,13 @@ private:
     unsigned int LuaIsSelectablePools(LuaPlus::LuaObject poolIds);
     unsigned int LuaHaveQuestsPrerequisitesBeenCompleted(double first, LuaPlus::LuaObject questIds);
 
+    // Requests made while unbound: their deadlines, for binding.
+    void NoteUnboundRequest(unsigned int correlator);
+    void KeepUnboundDeadlines();
+
     RequestHandler* requestHandler;
     std::uint64_t requestTimeout = kRequestTimeout;
+    std::map<unsigned int, ACE_Time_Value> unboundDeadlines;
     std::uint32_t lastCorrelator = 0;
 };
 
