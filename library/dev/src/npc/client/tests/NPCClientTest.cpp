@@ -405,6 +405,7 @@ TEST_F(NPCClientTest, RepliesAreLoggedAndCutBodiesEndByTimeOut)
     handler.RequestTimeout(3);
     handler.SetLuaState(lua);
     EXPECT_TRUE(ScriptCalls().empty());
+    EXPECT_TRUE(capture.Contains("No Lua state: reply dropped", "DEBUG", "Quarrow.NPC"));
 }
 
 } // namespace
