@@ -335,6 +335,25 @@ TEST_F(NPCClientTest, MissionStatesRebuildTheScriptsMissions)
     EXPECT_EQ(ScriptCalls(), (std::vector<std::string>{"Reset", "OnMissionsReceivedFromServer 0"}));
 }
 
+TEST_F(NPCClientTest, ValuesThatCannotBeCalledOrIndexedNeverEscapeIntoTheNetworkCode)
+{
+    Bind();
+    // Not nil but not callable: the protected call fails and is reported; the rest goes on.
+    Run("Missions.Manager.Reset = 5 NPCHelper.ClearNPCStates = 'x'");
+    Deliver(92, BodyAt(npc::common::MissionStatesData{}, 1));
+    npc::common::NPCStates npcs;
+    npcs.states = {{4, 1}};
+    Deliver(201, BodyAt(npcs));
+    EXPECT_EQ(ScriptCalls(), (std::vector<std::string>{"OnMissionsReceivedFromServer 0", "SetNPCStateByServer 4 1"}));
+    EXPECT_NE(capture.Dump().find("attempt to call"), std::string::npos);
+    // Tables that are no tables: the look-ups fail and the calls are skipped.
+    Run("NPCHelper = 3 Missions = 'none' MissionServer.HandleReply = nil");
+    Deliver(201, BodyAt(npcs));
+    Deliver(92, BodyAt(npc::common::MissionStatesData{}, 1));
+    handler.RequestTimeout(4);
+    EXPECT_TRUE(ScriptCalls().empty());
+}
+
 TEST_F(NPCClientTest, NPCStatesAndQuestAnswersReachTheScripts)
 {
     Bind();
