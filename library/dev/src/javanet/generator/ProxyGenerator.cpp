@@ -4,14 +4,17 @@
 // unchanged is not touched, so nothing is rebuilt for nothing.
 //
 // The table, one statement a line ("#" starts a comment, "|" separates columns):
-//   service <Stem> <CODE>
+//   service <Stem> <CODE> [callbacks]
 //   enum <Name> | <Enumerator> <value>; ...             (enumerators optional)
 //   record <Name> | <type> <field>; ...
+//   opaque <Name>                                      (fields not known yet: read as an error)
 //   call <id> | <Name> | <version or empty> | <type> <field>; ... | <result type> | <handler>
 // Types: S8 U8 S16 U16 S32 U32 S64 U64 float double boolean string,
 // sequence<T>, set<T>, map<K,V>, and the enums and records declared above in
 // the same service. An empty result column passes the correlator only; an
-// empty handler column is <Name><id>Handler.
+// empty handler column is <Name><id>Handler. A service marked "callbacks"
+// also gets <Stem>ServiceCallbacks: the callback-style client's reply
+// operations and call methods (three callbacks a call in place of a listener).
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -47,6 +50,7 @@ struct RecordDecl
 {
     std::string name;
     std::vector<Field> fields;
+    bool opaque = false;
 };
 
 struct CallDecl
@@ -65,6 +69,7 @@ struct Service
 {
     std::string stem;
     std::string code;
+    bool callbacks = false;
     std::vector<EnumDecl> enums;
     std::vector<RecordDecl> records;
     std::vector<CallDecl> calls;
@@ -207,8 +212,12 @@ public:
             out << "} // namespace Serializer\n} // namespace NET\n\nnamespace JavaNET {\nnamespace " << ns
                 << " {\n\n";
         }
-        for (const RecordDecl& r : service.records)
-            Record(out, r.name, r.fields, 0);
+        for (const RecordDecl& r : service.records) {
+            if (r.opaque)
+                Opaque(out, r.name);
+            else
+                Record(out, r.name, r.fields, 0);
+        }
         for (const CallDecl& c : service.calls) {
             if (c.empty)
                 continue;
@@ -361,7 +370,94 @@ public:
         return out.str();
     }
 
+    // The callback-style client of the service without its constructor: the
+    // reply operations of the listener over the registry of pending calls, and
+    // one call method a call (the request values, then the three callbacks).
+    std::string CallbacksHeader() const
+    {
+        std::ostringstream out;
+        const std::string ns = service.stem + "Service";
+        const std::string listener = ns + "ResponseHandler";
+        const std::string base = "GenericResponseHandler<" + listener + ">";
+        out << "#pragma once\n\n"
+            << "// Written by the proxy generator from the table of calls: change the table, not this file.\n\n"
+            << "#include \"javanet/" << ns << ".h\"\n"
+            << "#include \"javanet/ClientContainer.h\"\n#include \"javanet/GenericResponseHandler.h\"\n\n"
+            << "class ACE_Reactor;\n\nnamespace JavaNET {\nnamespace " << ns << " {\n\n"
+            << "class " << ns << "Callbacks : public ClientContainer<" << ns << ">, public virtual " << base
+            << "\n{\npublic:\n";
+        for (const CallDecl& c : service.calls)
+            out << "    unsigned int " << c.name << "(" << CallbackParameters(c) << ");\n";
+        out << "\n";
+        for (const CallDecl& c : service.calls) {
+            out << "    void " << c.name << "(unsigned int correlator";
+            if (!c.result.empty())
+                out << ", const " << CppType(c.result, c.line) << "& result";
+            out << ") override;\n";
+        }
+        out << "\nprotected:\n"
+            << "    // Makes the proxy, with this object as its listener, on the reactor.\n"
+            << "    explicit " << ns << "Callbacks(ACE_Reactor* reactor);\n};\n\n"
+            << "} // namespace " << ns << "\n} // namespace JavaNET\n";
+        return out.str();
+    }
+
+    std::string CallbacksSource() const
+    {
+        std::ostringstream out;
+        const std::string ns = service.stem + "Service";
+        const std::string klass = ns + "Callbacks";
+        out << "// Written by the proxy generator from the table of calls: change the table, not this file.\n"
+            << "#include \"javanet/" << klass << ".h\"\n\n"
+            << "namespace JavaNET {\nnamespace " << ns << " {\n\n"
+            << klass << "::" << klass << "(ACE_Reactor* reactor)\n{\n"
+            << "    SetService(new " << ns << "(*this, reactor));\n}\n\n";
+        for (const CallDecl& c : service.calls) {
+            out << "unsigned int " << klass << "::" << c.name << "(" << CallbackParameters(c) << ")\n{\n"
+                << "    const unsigned int correlator = GetService()->" << c.name << "(";
+            for (std::size_t i = 0; i < c.fields.size(); ++i)
+                out << (i ? ", " : "") << c.fields[i].name;
+            out << ");\n"
+                << "    FileCall(correlator, resultCallback, errorCallback, timeoutCallback);\n"
+                << "    return correlator;\n}\n\n";
+        }
+        for (const CallDecl& c : service.calls) {
+            out << "void " << klass << "::" << c.name << "(unsigned int correlator";
+            if (c.result.empty())
+                out << ")\n{\n    RunResultCallback<EmptyResultCallback>(correlator);\n}\n\n";
+            else
+                out << ", const " << CppType(c.result, c.line) << "& result)\n{\n"
+                    << "    RunResultCallback<" << ResultCallbackType(c) << ">(correlator, result);\n}\n\n";
+        }
+        out << "} // namespace " << ns << "\n} // namespace JavaNET\n";
+        return out.str();
+    }
+
 private:
+    std::string ResultCallbackType(const CallDecl& c) const
+    {
+        return c.result.empty() ? "EmptyResultCallback" : "ResultCallback<" + CppType(c.result, c.line) + ">";
+    }
+
+    std::string CallbackParameters(const CallDecl& c) const
+    {
+        std::string text;
+        for (const Field& f : c.fields)
+            text += "const " + CppType(f.type, c.line) + "& " + f.name + ", ";
+        return text + "const " + ResultCallbackType(c)
+               + "& resultCallback, const ErrorCallback& errorCallback, const TimeoutCallback& timeoutCallback";
+    }
+
+    // A record whose fields are not known yet: nothing is written, and a
+    // reply carrying one fails rather than handing on an empty record.
+    static void Opaque(std::ostringstream& out, const std::string& name)
+    {
+        out << "struct " << name << "\n{\n"
+            << "    template <class Archive>\n    void serialize(Archive&, const unsigned int)\n    {\n    }\n"
+            << "    void serialize(NET::Serializer::IArchive&, const unsigned int)\n    {\n"
+            << "        NET::Serializer::Fail(\"Read Failed: " << name << "\");\n    }\n};\n\n";
+    }
+
     // A table type named from outside the service's namespace.
     std::string Qualified(const std::string& type, int line) const
     {
@@ -458,9 +554,12 @@ std::deque<Service> Parse(std::istream& in)
         const std::string where = "line " + std::to_string(line) + ": ";
         if (keyword == "service") {
             Service service;
-            words >> service.stem >> service.code;
-            if (!IsIdentifier(service.stem) || service.code.size() != 3 || !stems.insert(service.stem).second)
-                throw Failure{where + "a service is a new stem and a three-letter code"};
+            std::string style;
+            words >> service.stem >> service.code >> style;
+            if (!IsIdentifier(service.stem) || service.code.size() != 3 || !stems.insert(service.stem).second
+                || !(style.empty() || style == "callbacks"))
+                throw Failure{where + "a service is a new stem and a three-letter code, then maybe \"callbacks\""};
+            service.callbacks = !style.empty();
             services.push_back(service);
             checkers.emplace_back(services.back());
             continue;
@@ -494,6 +593,12 @@ std::deque<Service> Parse(std::istream& in)
             RecordDecl r{columns[0], ParseFields(columns[1], line)};
             for (const Field& f : r.fields)
                 checker.CppType(f.type, line);
+            checker.Declare(r.name, line);
+            service.records.push_back(r);
+        } else if (keyword == "opaque") {
+            if (columns.size() != 1)
+                throw Failure{where + "opaque <Name>"};
+            RecordDecl r{columns[0], {}, true};
             checker.Declare(r.name, line);
             service.records.push_back(r);
         } else if (keyword == "call") {
@@ -589,6 +694,12 @@ int main(int argc, char** argv)
             const std::string base = std::string(argv[2]) + "/" + service.stem + "Service";
             if (!WriteIfChanged(base + ".h", generator.Header()) || !WriteIfChanged(base + ".cpp", generator.Source())) {
                 std::cerr << "javanet-proxygen: cannot write " << base << "\n";
+                return 1;
+            }
+            if (service.callbacks
+                && (!WriteIfChanged(base + "Callbacks.h", generator.CallbacksHeader())
+                    || !WriteIfChanged(base + "Callbacks.cpp", generator.CallbacksSource()))) {
+                std::cerr << "javanet-proxygen: cannot write " << base << "Callbacks\n";
                 return 1;
             }
             catalog << generator.CatalogPart();

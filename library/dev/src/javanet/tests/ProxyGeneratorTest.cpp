@@ -63,4 +63,32 @@ TEST(ProxyGeneratorTest, WritesAHeaderAndASourceAService)
     EXPECT_NE(text.find("virtual void Stop(unsigned int correlator, const bool& result);"), std::string::npos);
 }
 
+TEST(ProxyGeneratorTest, CallbackServicesGetTheirClientPartAndOpaqueRecordsFailToRead)
+{
+    TST::TempDir folder;
+    const TST::CommandRun run = Generate(folder, "service Gamma GAM callbacks\nopaque Later\n"
+                                                 "call 2 | Fetch | 0 | S32 x | Later |\ncall 4 | Mark | empty | | |\n"
+                                                 "service Delta DEL\ncall 1 | Go | empty | | |\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::ifstream header(folder.Path() + "/GammaServiceCallbacks.h");
+    const std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("unsigned int Fetch(const std::int32_t& x, const ResultCallback<Later>& resultCallback, "
+                        "const ErrorCallback& errorCallback, const TimeoutCallback& timeoutCallback);"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("void Mark(unsigned int correlator) override;"), std::string::npos);
+    EXPECT_TRUE(std::ifstream(folder.Path() + "/GammaServiceCallbacks.cpp").good());
+    EXPECT_FALSE(std::ifstream(folder.Path() + "/DeltaServiceCallbacks.h").good());
+    std::ifstream proxy(folder.Path() + "/GammaService.h");
+    const std::string proxyText((std::istreambuf_iterator<char>(proxy)), std::istreambuf_iterator<char>());
+    EXPECT_NE(proxyText.find("NET::Serializer::Fail(\"Read Failed: Later\");"), std::string::npos);
+
+    for (const char* table : {"service Gamma GAM listeners\n", "service Gamma GAM\nopaque Later | S32 x\n",
+                              "service Gamma GAM\nopaque Later\nrecord Later | S32 x\n"}) {
+        SCOPED_TRACE(table);
+        TST::TempDir other;
+        EXPECT_EQ(Generate(other, table).status, 1);
+    }
+}
+
 } // namespace

@@ -1,0 +1,1 @@
+#include "npc/common/NPCMessages.h"
