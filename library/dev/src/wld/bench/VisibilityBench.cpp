@@ -2,7 +2,9 @@
 // the brute-force test of every element against the same frustum. The camera
 // walks a round of poses and the frame number advances once an iteration, as
 // in the render loop, so the memory of recent visibility works as it does in
-// play.
+// play. The brute force asks the same query: an element seen within its
+// hold time counts as visible without a test, as in the tree. It has a city
+// of its own, so that neither side's memory of visibility feeds the other.
 #include <cstddef>
 #include <memory>
 #include <random>
@@ -78,6 +80,12 @@ City& GetCity()
     return city;
 }
 
+City& GetBruteForceCity()
+{
+    static City city;
+    return city;
+}
+
 void BM_KdTreeQuery(benchmark::State& state)
 {
     City& city = GetCity();
@@ -99,17 +107,23 @@ BENCHMARK(BM_KdTreeQuery)->Unit(benchmark::kMicrosecond);
 
 void BM_BruteForceQuery(benchmark::State& state)
 {
-    City& city = GetCity();
+    City& city = GetBruteForceCity();
     WLD::ElementList list;
     list.reserve(kElements);
     std::size_t pose = 0;
     std::size_t collected = 0;
     for (auto _ : state) {
+        SYS::AdvanceFrameNumber();
         list.clear();
         const CLN::Frustum& frustum = city.frusta[pose];
-        for (const std::unique_ptr<BenchElement>& element : city.elements)
-            if (element->IsVisible(frustum))
+        for (const std::unique_ptr<BenchElement>& element : city.elements) {
+            if (element->WasSeenWithin(0, element->GetVisibilityHoldTime())) {
                 list.push_back(element.get());
+            } else if (element->IsVisible(frustum)) {
+                element->MarkSeen(0);
+                list.push_back(element.get());
+            }
+        }
         collected += list.size();
         benchmark::DoNotOptimize(list.data());
         pose = (pose + 1) % kPoses;
