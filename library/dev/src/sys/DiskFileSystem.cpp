@@ -11,6 +11,7 @@
 #include <shared_mutex>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -327,7 +328,9 @@ private:
         if (!dir)
             return listing;
         struct stat info;
+        bool local = false;
         if (::fstat(::dirfd(dir), &info) == 0) {
+            local = IsLocalFileSystem(::dirfd(dir));
             listing->exists = true;
             listing->device = info.st_dev;
             listing->inode = info.st_ino;
@@ -352,9 +355,32 @@ private:
             listing->byLowerName.emplace(AsciiLower(name), name);
             listing->names.insert(name);
         }
-        if (watch >= 0 && listing->exists)
+        if (watch >= 0 && listing->exists && local)
             listing->watched = Register(watch, generation, listing);
         return listing;
+    }
+
+    // Watches see every change only where this kernel makes them all: not
+    // on network or user-space file systems, which other machines or
+    // processes change behind it. Those keep the check by time.
+    static bool IsLocalFileSystem(int descriptor)
+    {
+        struct statfs info;
+        if (::fstatfs(descriptor, &info) != 0)
+            return false;
+        switch (static_cast<unsigned long>(info.f_type)) {
+        case 0xEF53:     // ext2, ext3, ext4
+        case 0x58465342: // xfs
+        case 0x9123683E: // btrfs
+        case 0x01021994: // tmpfs
+        case 0x858458F6: // ramfs
+        case 0xF2F52010: // f2fs
+        case 0x2FC12FC1: // zfs
+        case 0x794C7630: // overlayfs
+            return true;
+        default:
+            return false;
+        }
     }
 
     std::mutex notifyMutex;
