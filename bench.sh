@@ -1,17 +1,80 @@
 #!/usr/bin/env bash
-# Builds and runs every benchmark (not part of CI). Extra arguments go to each benchmark.
-# Benchmarks get a Release tree of their own: build/ keeps the build type it was
-# first configured with.
+# Builds the benchmark programs (and only what they link) in a Release tree of
+# their own, runs each with repetitions and prints one summary at the end:
+# benchmark, baseline, median ratio, bound, met or not.
+#   ./bench.sh [filter regex on program names] [extra benchmark arguments...]
+#   ./bench.sh --summary   prints the summary of the last run again
+# BENCH_REPETITIONS (default 5) sets the repetitions; BENCH_CPUS (e.g. "2,3")
+# pins every program to those cores with taskset.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 dir="$top/build-bench"
-"$top/tools/install-deps.sh"
-if [ -f "$dir/CMakeCache.txt" ]; then
-  cmake "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+results="$top/build-bench/bench-results"
+# Each comparison reports the counters "ratio" and "min_ratio" (ours must
+# reach it) or "max_ratio" (ours must stay under it); its label names the
+# baseline. The medians over the repetitions are judged.
+summary() {
+  echo
+  echo "== summary: median of the repetitions; spread is the ratio's coefficient of variation"
+  {
+    printf 'benchmark\tbaseline\tmedian ratio\tspread\tbound\tmet\n'
+    for f in "$results"/*.json; do
+      [ -s "$f" ] || continue
+      prog=$(basename "$f" .json)
+      prog=${prog#bench_}
+      jq -r --arg prog "$prog" '
+        .benchmarks as $all
+        | $all[]
+        | select(.aggregate_name == "median" and .ratio != null and (.min_ratio != null or .max_ratio != null))
+        | . as $m
+        | ([$all[] | select(.aggregate_name == "cv" and .run_name == $m.run_name) | .ratio][0]) as $cv
+        | [ ($prog + "/" + .run_name),
+            (if (.label // "") == "" then "-" else .label end),
+            (.ratio * 1000 | round / 1000 | tostring),
+            (if $cv == null then "-" else (($cv * 1000 | round) / 10 | tostring) + " %" end),
+            (if .min_ratio != null then ">= " + (.min_ratio | tostring) else "<= " + (.max_ratio | tostring) end),
+            (if .min_ratio != null then (if .ratio >= .min_ratio then "yes" else "NO" end)
+             else (if .ratio <= .max_ratio then "yes" else "NO" end) end) ]
+        | @tsv' "$f"
+    done
+  } | column -t -s $'\t'
+  cat "$results/context" 2>/dev/null || true
+}
+
+if [ "${1:-}" = "--summary" ]; then
+  summary
+  exit 0
 fi
-"$top/tools/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release
+
+filter=${1:-.}
+shift || true
+repetitions=${BENCH_REPETITIONS:-5}
+"$top/tools/install-deps.sh"
+# An existing tree is set to Release without tests too: it keeps the build
+# type it was first configured with otherwise.
+if [ -f "$dir/CMakeCache.txt" ]; then
+  cmake "$dir" -DCMAKE_BUILD_TYPE=Release -DLUMEN_TESTS=OFF >/dev/null
+else
+  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMEN_TESTS=OFF >/dev/null
+fi
+jobs=$(nproc)
+[ "$jobs" -gt 6 ] && jobs=6
+cmake --build "$dir" -j"$jobs" --target benchmarks
+
+pin=()
+[ -n "${BENCH_CPUS:-}" ] && pin=(taskset -c "$BENCH_CPUS")
+rm -rf "$results"
+mkdir -p "$results"
+echo "runs: $repetitions repetitions, cores ${BENCH_CPUS:-any}, load average before $(cut -d' ' -f1-3 /proc/loadavg)" > "$results/context"
 for b in "$dir"/bench/*; do
   [ -x "$b" ] || continue
-  echo "== $(basename "$b")"
-  "$b" "$@"
+  name=$(basename "$b")
+  [[ "$name" =~ $filter ]] || continue
+  echo "== $name"
+  # A program that fails still leaves the others their rows.
+  "${pin[@]}" "$b" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=false \
+    --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" || echo "!! $name failed"
 done
+echo "load average after $(cut -d' ' -f1-3 /proc/loadavg)" >> "$results/context"
+summary
+

@@ -46,6 +46,7 @@ function(lumen_module target)
       set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
       list(APPEND bench_targets ${exe})
     endforeach()
+    add_dependencies(benchmarks ${bench_targets})
     lumen_precompile_shared(bench_${target}_pch SOURCES ${benches} TARGETS ${bench_targets}
       LIBS ${target} ${M_TEST_DEPS} ${M_BENCH_DEPS} benchmark::benchmark)
   endif()

@@ -8,6 +8,8 @@ PACKAGES=(
   g++ clang libclang-rt-14-dev lld cmake ninja-build ccache pkg-config
   # test and benchmark frameworks, headless display
   libgtest-dev libgmock-dev libbenchmark-dev xvfb
+  # the benchmark summary reads each program's JSON; instruction counts when the machine is loaded
+  jq valgrind
   # message catalogues compiled for the translation tests
   gettext
   # libraries

@@ -1,5 +1,6 @@
 #include "mdl/AnimationMixer.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "mdl/AbstractClip.h"
@@ -142,6 +143,7 @@ void AnimationMixer::Compute()
 {
     posture.ResetToZero();
     float sum = 0.0f;
+    bool blended = false;
     for (auto& entry : tracks) {
         AbstractClip* const clip = entry.second.clip;
         const float weight = entry.second.weight;
@@ -152,7 +154,12 @@ void AnimationMixer::Compute()
         if (!clip->IsPostureClip() || !clipPosture)
             continue;
         sum += weight;
-        posture.Blend(*clipPosture, weight / sum);
+        // The first clip blends into the zero posture at 1.
+        if (!blended && std::isfinite(weight))
+            posture.BlendFromZero(*clipPosture);
+        else
+            posture.Blend(*clipPosture, weight / sum);
+        blended = true;
     }
 }
 

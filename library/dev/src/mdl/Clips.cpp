@@ -1,6 +1,7 @@
 // Clips at run time: the clip base, posture clips and composites, postures.
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "mdl/AnimEvent.h"
 #include "mdl/MdlLog.h"
@@ -198,6 +199,25 @@ uint32_t PostureClip::GetTimeToSwitch() const
     return definition ? definition->GetTimeToSwitch() : 0;
 }
 
+const std::vector<int32_t>& PostureClip::BoneIndices(const Skeleton& skeleton, const PostureClipDef::Tracks& tracks)
+{
+    bool current = mappedSkeleton == &skeleton && mappedRevision == skeleton.GetRevision() &&
+                   mappedNames.size() == tracks.size();
+    for (std::size_t i = 0; current && i < tracks.size(); ++i)
+        current = mappedNames[i] == tracks[i].first;
+    if (current)
+        return boneIndices;
+    mappedSkeleton = &skeleton;
+    mappedRevision = skeleton.GetRevision();
+    mappedNames.resize(tracks.size());
+    boneIndices.resize(tracks.size());
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        mappedNames[i] = tracks[i].first;
+        boneIndices[i] = skeleton.GetBoneIndex(tracks[i].first);
+    }
+    return boneIndices;
+}
+
 void PostureClip::ComputePosture()
 {
     if (!definition)
@@ -209,8 +229,9 @@ void PostureClip::ComputePosture()
     const Skeleton* const skeleton = posture.GetSkeleton();
     if (!skeleton)
         return;
+    const std::vector<int32_t>& indices = BoneIndices(*skeleton, tracks);
     for (std::size_t i = 0; i < n; ++i) {
-        const int32_t index = skeleton->GetBoneIndex(tracks[i].first);
+        const int32_t index = indices[i];
         if (index < 0 || uint32_t(index) >= posture.GetBoneCount() || tracks[i].second.GetKeys().empty())
             continue;
         keyHint = tracks[i].second.Evaluate(posture[std::size_t(index)], local, keyHint);
@@ -437,6 +458,23 @@ void PlainPosture::Blend(const PlainPosture& other, float t)
     const std::size_t n = std::min(values.size(), other.values.size());
     for (std::size_t i = 0; i < n; ++i)
         BlendKeys(t, values[i], other.values[i], values[i]);
+}
+
+void PlainPosture::BlendFromZero(const PlainPosture& other)
+{
+    // Slerp from the zero quaternion meets every rotation at a right angle:
+    // at t = 1 it scales the target by one factor, its own.
+    static const float factor = SPM::Quat::Slerp(SPM::Quat::Zero(), SPM::Quat(0.0f, 0.0f, 0.0f, 1.0f), 1.0f).w;
+    const std::size_t n = std::min(values.size(), other.values.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const SPM::Quat& to = other.values[i].rotation;
+        if (!std::isfinite(to.x) || !std::isfinite(to.y) || !std::isfinite(to.z) || !std::isfinite(to.w)) {
+            BlendKeys(1.0f, values[i], other.values[i], values[i]);
+            continue;
+        }
+        values[i].position = SPM::V3d::Lerp(values[i].position, other.values[i].position, 1.0f);
+        values[i].rotation = SPM::Quat(to.x * factor, to.y * factor, to.z * factor, to.w * factor);
+    }
 }
 
 void PlainPosture::BlendPerBone(const PlainPosture& other, const std::vector<float>& factors)

@@ -126,10 +126,17 @@ Skeleton::~Skeleton()
     bones.clear();
 }
 
+uint64_t Skeleton::NextRevision()
+{
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void Skeleton::AddBone(const BoneSkel& bone)
 {
     indexMap[bone.GetName()] = int32_t(bones.size());
     bones.push_back(bone);
+    revision = NextRevision();
 }
 
 Skeleton* Skeleton::Clone() const

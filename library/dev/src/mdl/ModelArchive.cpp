@@ -239,6 +239,7 @@ void Skeleton::serialize(Archive& archive, unsigned /*version*/)
     archive& boost::serialization::make_nvp("ArchiveItem", boost::serialization::base_object<ArchiveItem>(*this));
     archive& boost::serialization::make_nvp("Bones", bones);
     archive& boost::serialization::make_nvp("IndexMap", indexMap);
+    revision = NextRevision();
 }
 
 template <class Archive>

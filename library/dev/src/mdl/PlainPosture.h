@@ -33,6 +33,9 @@ public:
     void AddPositionsTo(std::vector<SPM::V3d>& positions) const;
     static void ScalePositions(std::vector<SPM::V3d>& positions, float factor);
     void Blend(const PlainPosture& other, float t);
+    // What Blend(other, 1) gives a posture reset to zero (ResetToZero), the
+    // same values without the trigonometry: a mix's first clip.
+    void BlendFromZero(const PlainPosture& other);
     void BlendPerBone(const PlainPosture& other, const std::vector<float>& factors);
     void BlendPerBoneScaled(const PlainPosture& other, const std::vector<float>& factors, float scale);
     // Composes the values down the hierarchy (parents must come first).

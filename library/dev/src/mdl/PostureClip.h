@@ -106,8 +106,16 @@ public:
     void serialize(Archive& archive, unsigned version);
 
 private:
+    // The skeleton's bone index of each track, kept while the skeleton, the
+    // definition and the tracks' names stay the same.
+    const std::vector<int32_t>& BoneIndices(const Skeleton& skeleton, const PostureClipDef::Tracks& tracks);
+
     PostureClipDef* definition = nullptr;
     int32_t keyHint = -1;
+    const Skeleton* mappedSkeleton = nullptr;
+    uint64_t mappedRevision = 0;
+    std::vector<SYS::Symbol> mappedNames;
+    std::vector<int32_t> boneIndices;
 };
 
 // Several clips played as one; the posture child, when there is one, stands

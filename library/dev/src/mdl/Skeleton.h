@@ -95,13 +95,19 @@ public:
     BoneSkel& GetBone(uint32_t index) { return bones[index]; }
     const BoneSkel& GetBone(uint32_t index) const { return bones[index]; }
     const std::map<SYS::Symbol, int32_t>& GetIndexMap() const { return indexMap; }
+    // Changes whenever the bones or their names may have, and differs between
+    // skeletons: what caches bone indices compares.
+    uint64_t GetRevision() const { return revision; }
 
     template <class Archive>
     void serialize(Archive& archive, unsigned version);
 
 private:
+    static uint64_t NextRevision();
+
     std::vector<BoneSkel> bones;
     std::map<SYS::Symbol, int32_t> indexMap;
+    uint64_t revision = NextRevision();
 };
 
 // The node keeps its current world placement without following its parent.

@@ -12,6 +12,17 @@ struct TNode::ChangeSignal
     boost::signals2::signal<void()> signal;
 };
 
+namespace {
+
+// Every bone of every posed model is composed here each frame: the product
+// inlined whole, not left to four calls of the row products.
+[[gnu::flatten]] void ComposeWorld(Mtx4x3& world, const Mtx4x3& local, const Mtx4x3& parentWorld)
+{
+    world = local * parentWorld;
+}
+
+} // namespace
+
 TNode::TNode() = default;
 
 TNode::TNode(const TNode& other)
@@ -159,8 +170,9 @@ void TNode::UpdateWorldMatrix()
         return;
     dirty = false;
     if (parent && !ignoreParent) {
-        parent->UpdateWorldMatrix();
-        world = local * parent->world;
+        if (parent->dirty)
+            parent->UpdateWorldMatrix();
+        ComposeWorld(world, local, parent->world);
     } else {
         world = local;
     }

@@ -7,8 +7,11 @@
 #include <ctime>
 #include <dirent.h>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -55,7 +58,8 @@ int64_t Nanoseconds(const timespec& time)
 
 // The entries of one directory, by exact name and by lower-case name. It
 // turns stale when something is written into the directory through this
-// process, or when its modification time shows that another process did.
+// process, or, for another process, when the directory's watch reports a
+// change (or, unwatched, when its modification time shows one).
 struct Listing
 {
     std::unordered_set<std::string> names;
@@ -66,6 +70,8 @@ struct Listing
     std::string path; // absolute, for the time check
     int64_t modified = 0;
     bool tooRecent = false;
+    // Watched for changes since before it was read: no stat proves it current.
+    bool watched = false;
     mutable std::atomic<bool> stale{false};
     // The path-snapshot scope that last found it unchanged: one search of
     // many candidates checks each directory once.
@@ -77,6 +83,8 @@ struct Listing
     {
         if (stale.load(std::memory_order_acquire))
             return true;
+        if (watched)
+            return false;
         const uint64_t scope = SYS::CurrentPathSnapshot::Serial();
         if (scope != 0 && checkedInScope.load(std::memory_order_relaxed) == scope)
             return false;
@@ -135,6 +143,7 @@ public:
     // `cwd` is empty for an absolute `directory`.
     std::shared_ptr<const DirectoryMatch> Match(const std::string& cwd, const std::string& directory)
     {
+        Poll();
         const std::string key = cwd.empty() ? directory : cwd + "/" + directory;
         {
             std::shared_lock<std::shared_mutex> lock(mutex);
@@ -170,10 +179,91 @@ public:
             entry.second->stale.store(true, std::memory_order_release);
         listings.clear();
         matches.clear();
+        ForgetWatches();
     }
 
 private:
     static const std::size_t kMaxEntries = 16384;
+    static const uint32_t kWatchedEvents =
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+    ListingCache() : notify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+
+    // Marks stale the listings whose directories changed since the last
+    // poll: once a path-snapshot scope (a search of many candidates), at
+    // every lookup outside one. The kernel queues a change before the call
+    // that made it returns, so a lookup after it sees it.
+    void Poll()
+    {
+        thread_local uint64_t polledScope = 0;
+        const uint64_t scope = SYS::CurrentPathSnapshot::Serial();
+        if (scope != 0 && scope == polledScope)
+            return;
+        polledScope = scope;
+        std::lock_guard<std::mutex> lock(notifyMutex);
+        if (notify < 0)
+            return;
+        alignas(inotify_event) char events[4096];
+        for (;;) {
+            const ssize_t got = ::read(notify, events, sizeof events);
+            if (got <= 0)
+                break;
+            for (const char* at = events; at < events + got;) {
+                const inotify_event* const event = reinterpret_cast<const inotify_event*>(at);
+                at += sizeof(inotify_event) + event->len;
+                if (event->mask & IN_Q_OVERFLOW) {
+                    // Events were lost: nothing watched can be trusted.
+                    for (const auto& entry : watches)
+                        MarkStale(entry.second);
+                    watches.clear();
+                    continue;
+                }
+                const auto range = watches.equal_range(event->wd);
+                for (auto it = range.first; it != range.second; ++it)
+                    MarkStale(it->second);
+                watches.erase(range.first, range.second);
+            }
+        }
+    }
+
+    static void MarkStale(const std::weak_ptr<const Listing>& weak)
+    {
+        if (const std::shared_ptr<const Listing> listing = weak.lock())
+            listing->stale.store(true, std::memory_order_release);
+    }
+
+    // Before the directory is read, so that no change after the reading
+    // escapes; -1 when it cannot be watched (it is then checked by time).
+    int Watch(const char* directory, uint64_t& generation)
+    {
+        std::lock_guard<std::mutex> lock(notifyMutex);
+        generation = notifyGeneration;
+        return notify < 0 ? -1 : ::inotify_add_watch(notify, directory, kWatchedEvents);
+    }
+
+    // False when the watches were dropped since Watch: the listing is then
+    // checked by time.
+    bool Register(int watch, uint64_t generation, const std::shared_ptr<const Listing>& listing)
+    {
+        std::lock_guard<std::mutex> lock(notifyMutex);
+        if (generation != notifyGeneration)
+            return false;
+        watches.emplace(watch, listing);
+        return true;
+    }
+
+    // Drops every watch with the listings that relied on them (stale already).
+    void ForgetWatches()
+    {
+        std::lock_guard<std::mutex> lock(notifyMutex);
+        for (const auto& entry : watches)
+            MarkStale(entry.second);
+        watches.clear();
+        if (notify >= 0)
+            ::close(notify);
+        notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ++notifyGeneration;
+    }
 
     std::shared_ptr<const DirectoryMatch> Resolve(const std::string& cwd, const std::string& directory)
     {
@@ -219,6 +309,7 @@ private:
             for (const auto& entry : listings)
                 entry.second->stale.store(true, std::memory_order_release);
             listings.clear();
+            ForgetWatches();
         }
         std::shared_ptr<const Listing>& slot = listings[key];
         slot = std::move(listing);
@@ -226,15 +317,20 @@ private:
     }
 
     // `absolute` names the same directory independently of the current one.
-    static std::shared_ptr<const Listing> Load(const std::string& directory, const std::string& absolute)
+    std::shared_ptr<const Listing> Load(const std::string& directory, const std::string& absolute)
     {
         auto listing = std::make_shared<Listing>();
         listing->path = absolute.empty() ? "/" : absolute;
-        DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+        const char* const opened = directory.empty() ? "." : directory.c_str();
+        uint64_t generation = 0;
+        const int watch = Watch(opened, generation);
+        DIR* dir = ::opendir(opened);
         if (!dir)
             return listing;
         struct stat info;
+        bool local = false;
         if (::fstat(::dirfd(dir), &info) == 0) {
+            local = IsLocalFileSystem(::dirfd(dir));
             listing->exists = true;
             listing->device = info.st_dev;
             listing->inode = info.st_ino;
@@ -259,9 +355,38 @@ private:
             listing->byLowerName.emplace(AsciiLower(name), name);
             listing->names.insert(name);
         }
+        if (watch >= 0 && listing->exists && local)
+            listing->watched = Register(watch, generation, listing);
         return listing;
     }
 
+    // Watches see every change only where this kernel makes them all: not
+    // on network or user-space file systems, which other machines or
+    // processes change behind it. Those keep the check by time.
+    static bool IsLocalFileSystem(int descriptor)
+    {
+        struct statfs info;
+        if (::fstatfs(descriptor, &info) != 0)
+            return false;
+        switch (static_cast<unsigned long>(info.f_type)) {
+        case 0xEF53:     // ext2, ext3, ext4
+        case 0x58465342: // xfs
+        case 0x9123683E: // btrfs
+        case 0x01021994: // tmpfs
+        case 0x858458F6: // ramfs
+        case 0xF2F52010: // f2fs
+        case 0x2FC12FC1: // zfs
+        case 0x794C7630: // overlayfs
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    std::mutex notifyMutex;
+    int notify;
+    uint64_t notifyGeneration = 0;
+    std::unordered_multimap<int, std::weak_ptr<const Listing>> watches;
     std::shared_mutex mutex;
     std::unordered_map<std::string, std::shared_ptr<const Listing>> listings;
     std::unordered_map<std::string, std::shared_ptr<const DirectoryMatch>> matches;
@@ -386,6 +511,27 @@ std::string SYS_DiskFileSystem::FindCaseInsensitive(const std::string& path)
         return std::string();
     }
     return found;
+}
+
+bool SYS_DiskFileSystem::IsKnownAbsent(const std::string& path)
+{
+    const std::string p = SYS::MakePath(path);
+    if (p.empty() || p.back() == '/')
+        return false;
+    std::string directory;
+    std::string leaf;
+    SplitLast(p, directory, leaf);
+    if (leaf.empty() || leaf == "." || leaf == "..")
+        return false;
+    const bool relative = p[0] != '/';
+    const std::string cwd = relative ? SYS::CurrentPathSnapshot::Get() : std::string();
+    if (relative && cwd.empty())
+        return false;
+    const std::shared_ptr<const DirectoryMatch> match = ListingCache::Instance().Match(cwd, directory);
+    // A directory that could not be listed may still be searchable: ask the disk.
+    if (!match->listing || !match->listing->exists)
+        return false;
+    return match->listing->Find(leaf).empty();
 }
 
 void SYS_DiskFileSystem::InvalidateListing(const std::string& path)

@@ -25,6 +25,10 @@ public:
     // Walks the path element by element through cached directory listings;
     // an element matches exactly first, else ignoring ASCII letter case.
     std::string FindCaseInsensitive(const std::string& path) override;
+    // True only when a current listing of the path's directory shows that
+    // neither `path` nor any case variant of it exists (a search then skips
+    // the candidate without a stat); false when unsure.
+    bool IsKnownAbsent(const std::string& path);
     // Drops the cached listing of the directory that holds `path`; every
     // write through this class does it for the files it creates.
     static void InvalidateListing(const std::string& path);

@@ -143,6 +143,10 @@ bool MultiFileSystem::ExistingCandidate(const std::string& candidate, std::strin
     const Resolved resolved = Resolve(candidate);
     const std::string stripped = resolved.strip ? candidate.substr(resolved.strip) : std::string();
     const std::string& inner = resolved.strip ? stripped : candidate;
+    // Most candidates of a search are missing: a current listing says so
+    // without a stat.
+    if (const auto disk = dynamic_cast<SYS_DiskFileSystem*>(resolved.fs); disk && disk->IsKnownAbsent(inner))
+        return false;
     if (resolved.fs->Exists(inner)) {
         found = candidate;
         return true;

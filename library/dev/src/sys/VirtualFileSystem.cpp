@@ -264,9 +264,10 @@ bool VirtualMemFile::LoadFrom(uint32_t from)
 
 bool VirtualMemFile::Fetch(uint8_t* out, uint32_t begin, uint32_t end) const
 {
-    // In pieces that stay in the processor's cache between the read and the
-    // descrambling.
-    const uint32_t kPiece = 1024 * 1024;
+    // In pieces that stay in the core's own cache (L2, commonly 512 KB or
+    // more) between the read and the descrambling: a megabyte went out to the
+    // shared cache and back.
+    const uint32_t kPiece = 256 * 1024;
     for (uint32_t from = begin; from < end;) {
         const uint32_t to = end - from > kPiece ? from + kPiece : end;
         uint8_t* const piece = out + (from - begin);

@@ -4,7 +4,14 @@
 // cost at most 1.3 x the plain binding, and a Lua function called from native
 // code through LuaFunction at most 1.3 x a bare lua_pcall. The kit's call
 // always installs a traceback handler; the same call made by hand with that
-// handler is measured too, to show what the handler itself costs.
+// handler is compared too (also within 1.3 x). Each figure is the best of
+// the iterations of a repetition, the two sides timed in turn, 1000 calls at a
+// time; the ratio is ours over plain.
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
 #include <benchmark/benchmark.h>
 
 #include "lua/Functions.h"
@@ -70,97 +77,124 @@ Fixture& Shared()
     return fixture;
 }
 
-void RunLoop(benchmark::State& bench, const char* loop)
+template <class Work>
+double SecondsOf(Work&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+template <class Ours, class Plain>
+void Compare(benchmark::State& bench, const char* baseline, Ours&& ours, Plain&& plain)
+{
+    double bestOurs = 1e30, bestPlain = 1e30;
+    try {
+        for (auto _ : bench) {
+            bestOurs = std::min(bestOurs, SecondsOf(ours));
+            bestPlain = std::min(bestPlain, SecondsOf(plain));
+        }
+    } catch (const std::exception& error) {
+        bench.SkipWithError(error.what());
+        return;
+    }
+    bench.SetLabel(baseline);
+    bench.counters["ours_ns"] = bestOurs / kCallsPerChunk * 1e9;
+    bench.counters["plain_ns"] = bestPlain / kCallsPerChunk * 1e9;
+    bench.counters["ratio"] = bestOurs / bestPlain;
+    bench.counters["max_ratio"] = 1.3;
+}
+
+// A global Lua function held in the registry.
+int Reference(lua_State* L, const char* name)
+{
+    lua_getglobal(L, name);
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void CallLoop(lua_State* L, int function)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, function);
+    lua_pushinteger(L, kCallsPerChunk);
+    if (lua_pcall(L, 1, 0, 0) != 0) {
+        const std::string message = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        throw std::runtime_error(message);
+    }
+}
+
+void LuaToNativeVersusPlainBinding(benchmark::State& bench)
 {
     lua_State* L = Shared().state->GetCState();
-    lua_getglobal(L, loop);
-    const int function = luaL_ref(L, LUA_REGISTRYINDEX);
-    for (auto _ : bench) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, function);
-        lua_pushinteger(L, kCallsPerChunk);
-        if (lua_pcall(L, 1, 0, 0) != 0) {
-            bench.SkipWithError(lua_tostring(L, -1));
-            lua_pop(L, 1);
-            break;
-        }
-    }
-    luaL_unref(L, LUA_REGISTRYINDEX, function);
-    bench.SetItemsProcessed(bench.iterations() * kCallsPerChunk);
+    const int kit = Reference(L, "kitLoop");
+    const int plain = Reference(L, "plainLoop");
+    Compare(bench, "hand-written lua_CFunction", [&] { CallLoop(L, kit); }, [&] { CallLoop(L, plain); });
+    luaL_unref(L, LUA_REGISTRYINDEX, kit);
+    luaL_unref(L, LUA_REGISTRYINDEX, plain);
 }
 
-void LuaToNativeThroughKit(benchmark::State& bench)
+[[gnu::noinline]] void KitCalls(const LuaPlus::LuaFunction<double>& add)
 {
-    RunLoop(bench, "kitLoop");
-}
-
-void LuaToNativePlainApi(benchmark::State& bench)
-{
-    RunLoop(bench, "plainLoop");
-}
-
-void NativeToLuaThroughKit(benchmark::State& bench)
-{
-    const LuaPlus::LuaFunction<double> add(Shared().state, "add");
     double sum = 0;
-    for (auto _ : bench)
+    for (int i = 0; i < kCallsPerChunk; ++i)
         sum += add(1.0, 2.0);
     benchmark::DoNotOptimize(sum);
-    bench.SetItemsProcessed(bench.iterations());
 }
 
-void NativeToLuaPlainApi(benchmark::State& bench)
+[[gnu::noinline]] void PlainCalls(lua_State* L, int function)
 {
-    lua_State* L = Shared().state->GetCState();
-    lua_getglobal(L, "add");
-    const int function = luaL_ref(L, LUA_REGISTRYINDEX);
     double sum = 0;
-    for (auto _ : bench) {
+    for (int i = 0; i < kCallsPerChunk; ++i) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, function);
         lua_pushnumber(L, 1.0);
         lua_pushnumber(L, 2.0);
-        if (lua_pcall(L, 2, 1, 0) != 0) {
-            bench.SkipWithError(lua_tostring(L, -1));
-            lua_pop(L, 1);
-            break;
-        }
+        if (lua_pcall(L, 2, 1, 0) != 0)
+            throw std::runtime_error(lua_tostring(L, -1));
         sum += lua_tonumber(L, -1);
         lua_pop(L, 1);
     }
-    luaL_unref(L, LUA_REGISTRYINDEX, function);
     benchmark::DoNotOptimize(sum);
-    bench.SetItemsProcessed(bench.iterations());
 }
 
-void NativeToLuaPlainWithHandler(benchmark::State& bench)
+[[gnu::noinline]] void PlainCallsWithHandler(lua_State* L, int function, int handler)
 {
-    lua_State* L = Shared().state->GetCState();
-    lua_getglobal(L, "add");
-    const int function = luaL_ref(L, LUA_REGISTRYINDEX);
-    const int handler = Shared().state->GetTracebackRef();
     double sum = 0;
-    for (auto _ : bench) {
+    for (int i = 0; i < kCallsPerChunk; ++i) {
         const int top = lua_gettop(L);
         lua_rawgeti(L, LUA_REGISTRYINDEX, handler);
         lua_rawgeti(L, LUA_REGISTRYINDEX, function);
         lua_pushnumber(L, 1.0);
         lua_pushnumber(L, 2.0);
-        if (lua_pcall(L, 2, 1, top + 1) != 0) {
-            bench.SkipWithError(lua_tostring(L, -1));
-            lua_settop(L, top);
-            break;
-        }
+        if (lua_pcall(L, 2, 1, top + 1) != 0)
+            throw std::runtime_error(lua_tostring(L, -1));
         sum += lua_tonumber(L, -1);
         lua_settop(L, top);
     }
-    luaL_unref(L, LUA_REGISTRYINDEX, function);
     benchmark::DoNotOptimize(sum);
-    bench.SetItemsProcessed(bench.iterations());
 }
-BENCHMARK(LuaToNativeThroughKit);
-BENCHMARK(LuaToNativePlainApi);
-BENCHMARK(NativeToLuaThroughKit);
-BENCHMARK(NativeToLuaPlainApi);
-BENCHMARK(NativeToLuaPlainWithHandler);
+
+void NativeToLuaVersusPcall(benchmark::State& bench)
+{
+    const LuaPlus::LuaFunction<double> add(Shared().state, "add");
+    lua_State* L = Shared().state->GetCState();
+    const int function = Reference(L, "add");
+    Compare(bench, "lua_pcall", [&] { KitCalls(add); }, [&] { PlainCalls(L, function); });
+    luaL_unref(L, LUA_REGISTRYINDEX, function);
+}
+
+void NativeToLuaVersusPcallWithHandler(benchmark::State& bench)
+{
+    const LuaPlus::LuaFunction<double> add(Shared().state, "add");
+    lua_State* L = Shared().state->GetCState();
+    const int function = Reference(L, "add");
+    const int handler = Shared().state->GetTracebackRef();
+    Compare(bench, "lua_pcall, same handler", [&] { KitCalls(add); },
+            [&] { PlainCallsWithHandler(L, function, handler); });
+    luaL_unref(L, LUA_REGISTRYINDEX, function);
+}
+BENCHMARK(LuaToNativeVersusPlainBinding)->Iterations(200);
+BENCHMARK(NativeToLuaVersusPcall)->Iterations(2000);
+BENCHMARK(NativeToLuaVersusPcallWithHandler)->Iterations(2000);
 
 } // namespace
 

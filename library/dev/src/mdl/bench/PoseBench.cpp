@@ -2,7 +2,12 @@
 // writing the result into its bones once a frame; beside it, the processor
 // blend of two skinned vertex buffers. Items are models for the first and
 // vertices for the second, so their rates give microseconds a model a frame
-// and the blend throughput.
+// and the blend throughput. PoseVersusPlainLoop sets the crowd side by side
+// with a plain loop over the same keys doing the same work (sampling from
+// the last key found, lerp and slerp, the blend, the bones' world matrices
+// into a buffer kept from frame to frame): ours may take 1.3 x its time.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -68,10 +73,22 @@ MDL::ModelDef* Walker()
     return definition;
 }
 
-void PoseSkinnedModels(benchmark::State& state)
+struct Crowd
 {
-    std::unique_ptr<MDL::ModelDef> definition(Walker());
+    std::unique_ptr<MDL::ModelDef> definition;
     std::vector<std::unique_ptr<MDL::Model>> models;
+    ~Crowd()
+    {
+        for (auto& model : models)
+            model.reset();
+    }
+};
+
+void MakeCrowd(Crowd& crowd)
+{
+    crowd.definition.reset(Walker());
+    std::unique_ptr<MDL::ModelDef>& definition = crowd.definition;
+    std::vector<std::unique_ptr<MDL::Model>>& models = crowd.models;
     const std::map<SYS::Symbol, SYS::Symbol> tracks = {
         {SYS::Symbol::FromCString("walk"), SYS::Symbol::FromCString("walk")},
         {SYS::Symbol::FromCString("run"), SYS::Symbol::FromCString("run")}};
@@ -87,28 +104,140 @@ void PoseSkinnedModels(benchmark::State& state)
         mixer.PlayAll();
         mixer.Update(float(i) * 0.01f);
     }
+}
+
+[[gnu::noinline]] float PoseFrame(const Crowd& crowd)
+{
     float checksum = 0.0f;
-    for (auto _ : state) {
-        for (const auto& model : models) {
-            MDL::AnimationMixer_ABC& mixer = *model->GetMixer();
-            mixer.Update(1.0f / 60.0f);
-            mixer.Compute();
-            model->ApplyAnimation();
-            // The skinning palette needs every bone's world matrix.
-            MDL::Skeleton& skeleton = *model->GetBody().GetSkeleton();
-            for (uint32_t b = 0; b < skeleton.GetBoneCount(); ++b)
-                checksum += skeleton.GetBone(b).GetWorldMatrix().pos.y;
-        }
+    for (const auto& model : crowd.models) {
+        MDL::AnimationMixer_ABC& mixer = *model->GetMixer();
+        mixer.Update(1.0f / 60.0f);
+        mixer.Compute();
+        model->ApplyAnimation();
+        // The skinning palette needs every bone's world matrix.
+        MDL::Skeleton& skeleton = *model->GetBody().GetSkeleton();
+        for (uint32_t b = 0; b < skeleton.GetBoneCount(); ++b)
+            checksum += skeleton.GetBone(b).GetWorldMatrix().pos.y;
     }
+    return checksum;
+}
+
+void PoseSkinnedModels(benchmark::State& state)
+{
+    Crowd crowd;
+    MakeCrowd(crowd);
+    float checksum = 0.0f;
+    for (auto _ : state)
+        checksum += PoseFrame(crowd);
     benchmark::DoNotOptimize(checksum);
     state.SetItemsProcessed(int64_t(state.iterations()) * kModels);
     state.counters["us_per_model_frame"] =
         benchmark::Counter(double(kModels), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
                            benchmark::Counter::kIs1000);
-    for (auto& model : models)
-        model.reset();
 }
 BENCHMARK(PoseSkinnedModels)->Unit(benchmark::kMillisecond);
+
+// The same crowd written plainly: each model's two clip times, the key each
+// track of each clip was last found at, and its bones' world matrices.
+struct PlainCrowd
+{
+    using Keys = std::vector<SPM::Key<MDL::AnimKey>>;
+    struct Clip
+    {
+        std::vector<const Keys*> tracks; // by bone
+        float duration = 1.0f;
+        float weight = 0.0f;
+    };
+    struct Walker
+    {
+        float time[2] = {0.0f, 0.0f};
+        std::vector<int> hints[2];
+        std::vector<SPM::Mtx4x3> world;
+    };
+    Clip clips[2];
+    std::vector<Walker> walkers;
+
+    explicit PlainCrowd(const MDL::ModelDef& definition)
+    {
+        const char* const names[2] = {"walk", "run"};
+        const float weights[2] = {0.6f, 0.4f};
+        for (int c = 0; c < 2; ++c) {
+            const auto* const clip =
+                static_cast<const MDL::PostureClip*>(definition.GetClip(SYS::Symbol::FromCString(names[c])));
+            for (const auto& track : clip->GetDefinition()->GetTracks())
+                clips[c].tracks.push_back(&track.second.GetKeys());
+            clips[c].duration = clip->GetDefinition()->GetDuration();
+            clips[c].weight = weights[c];
+        }
+        walkers.resize(kModels);
+        for (unsigned i = 0; i < kModels; ++i) {
+            for (int c = 0; c < 2; ++c) {
+                walkers[i].time[c] = std::fmod(float(i) * 0.01f, clips[c].duration);
+                walkers[i].hints[c].assign(kBones, 0);
+            }
+            walkers[i].world.resize(kBones);
+        }
+    }
+
+    static MDL::AnimKey Sample(const Keys& keys, float t, int& hint)
+    {
+        const int last = int(keys.size()) - 1;
+        if (hint >= last || t < keys[std::size_t(hint)].time)
+            hint = 0;
+        while (hint + 1 < last && t > keys[std::size_t(hint) + 1].time)
+            ++hint;
+        const SPM::Key<MDL::AnimKey>& k0 = keys[std::size_t(hint)];
+        const SPM::Key<MDL::AnimKey>& k1 = keys[std::size_t(hint) + 1];
+        const float s = std::min(std::max((t - k0.time) * k0.invDeltaTime, 0.0f), 1.0f);
+        return MDL::AnimKey::Lerp(k0.value, k1.value, s);
+    }
+
+    [[gnu::noinline]] float Frame()
+    {
+        float checksum = 0.0f;
+        const float share = clips[1].weight / (clips[0].weight + clips[1].weight);
+        for (Walker& walker : walkers) {
+            for (int c = 0; c < 2; ++c) {
+                walker.time[c] += 1.0f / 60.0f;
+                if (walker.time[c] >= clips[c].duration)
+                    walker.time[c] -= clips[c].duration;
+            }
+            for (unsigned b = 0; b < kBones; ++b) {
+                const MDL::AnimKey first = Sample(*clips[0].tracks[b], walker.time[0], walker.hints[0][b]);
+                const MDL::AnimKey second = Sample(*clips[1].tracks[b], walker.time[1], walker.hints[1][b]);
+                const MDL::AnimKey blended = MDL::AnimKey::Lerp(first, second, share);
+                const SPM::Mtx4x3 local(blended.rotation.GetMatrix(), blended.position);
+                walker.world[b] = b == 0 ? local : local * walker.world[b - 1];
+                checksum += walker.world[b].pos.y;
+            }
+        }
+        return checksum;
+    }
+};
+
+// Both in turn, a frame of the crowd each, best of the iterations of each.
+void PoseVersusPlainLoop(benchmark::State& state)
+{
+    Crowd crowd;
+    MakeCrowd(crowd);
+    PlainCrowd plain(*crowd.definition);
+    const auto secondsOf = [](auto&& work) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(work());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    double ours = 1e30, raw = 1e30;
+    for (auto _ : state) {
+        ours = std::min(ours, secondsOf([&] { return PoseFrame(crowd); }));
+        raw = std::min(raw, secondsOf([&] { return plain.Frame(); }));
+    }
+    state.SetLabel("plain loop, same keys");
+    state.counters["ours_us_per_model"] = ours / kModels * 1e6;
+    state.counters["plain_us_per_model"] = raw / kModels * 1e6;
+    state.counters["ratio"] = ours / raw;
+    state.counters["max_ratio"] = 1.3;
+}
+BENCHMARK(PoseVersusPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BlendSkinnedVertices(benchmark::State& state)
 {

@@ -1,5 +1,6 @@
 // Clips, events, the animation player, its blenders and the mixers.
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -498,6 +499,84 @@ TEST_F(MixerTest, StatesRestoreWeightsTimesAndSpeeds)
     const MDL::AbstractMixerState foreign;
     mixer.RestoreState(foreign);
     EXPECT_EQ(mixer.GetWeight(Sym("low")), 0.25f);
+}
+
+// A mix's first clip is copied in rather than slerped from the zero posture:
+// the values must be those the slerp gives, to the bit.
+TEST(PostureTest, BlendFromZeroGivesWhatBlendingAtOneGives)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<MDL::AnimKey> keys = {
+        {SPM::V3d(1, -2, 3), SPM::Quat::Identity()},
+        {SPM::V3d(0.1f, 0.2f, 0.3f), SPM::Quat(0.5f, -0.5f, 0.5f, -0.5f)},
+        {SPM::V3d(-7, 0, 1e-30f), SPM::Quat(0.0f, 0.6f, 0.0f, 0.8f)},
+        {SPM::V3d(), SPM::Quat(1e-20f, 0.0f, 0.0f, -2.0f)},
+        {SPM::V3d(5, 5, 5), SPM::Quat(inf, 0.0f, 0.0f, 1.0f)},
+        {SPM::V3d(1, 1, 1), SPM::Quat(0.0f, nan, 0.0f, 1.0f)},
+    };
+    const std::unique_ptr<MDL::Skeleton> skeleton = Chain(unsigned(keys.size()) + 1);
+    MDL::PlainPosture clip, blended, copied;
+    for (MDL::PlainPosture* posture : {&clip, &blended, &copied})
+        posture->SetSkeleton(skeleton.get());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        clip[i] = keys[i];
+    blended.ResetToZero();
+    copied.ResetToZero();
+    blended.Blend(clip, 1.0f);
+    copied.BlendFromZero(clip);
+    const auto same = [](float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+    for (std::size_t i = 0; i <= keys.size(); ++i) {
+        const MDL::AnimKey& a = blended[i];
+        const MDL::AnimKey& b = copied[i];
+        EXPECT_TRUE(same(a.position.x, b.position.x) && same(a.position.y, b.position.y) &&
+                    same(a.position.z, b.position.z))
+            << i;
+        EXPECT_TRUE(same(a.rotation.x, b.rotation.x) && same(a.rotation.y, b.rotation.y) &&
+                    same(a.rotation.z, b.rotation.z) && same(a.rotation.w, b.rotation.w))
+            << i;
+    }
+}
+
+// The clip keeps each track's bone index between frames: a skeleton that
+// gains bones, or a definition that gains tracks, must be mapped again.
+TEST(ClipTest, BoneIndicesFollowTheSkeletonAndTheTracks)
+{
+    MDL::Skeleton skeleton;
+    MDL::BoneSkel bone;
+    bone.SetName("b0");
+    skeleton.AddBone(bone);
+    // Track i is at (3, i, 0) and names bone "b<i>".
+    std::unique_ptr<MDL::PostureClipDef> definition(Definition(2, 3.0f, 1.0f));
+    MDL::PostureClip clip;
+    clip.SetDefinition(definition.get());
+    clip.SetSkeleton(&skeleton);
+    clip.SetTime(0.5f);
+    clip.Apply();
+    ASSERT_EQ(clip.GetPosture()->GetBoneCount(), 1u);
+    EXPECT_EQ((*clip.GetPosture())[0].position, SPM::V3d(3.0f, 0.0f, 0.0f));
+
+    bone.SetName("b1");
+    skeleton.AddBone(bone);
+    clip.SetSkeleton(&skeleton);
+    clip.Stop();
+    clip.SetTime(0.5f);
+    clip.Apply();
+    ASSERT_EQ(clip.GetPosture()->GetBoneCount(), 2u);
+    EXPECT_EQ((*clip.GetPosture())[0].position, SPM::V3d(3.0f, 0.0f, 0.0f));
+    EXPECT_EQ((*clip.GetPosture())[1].position, SPM::V3d(3.0f, 1.0f, 0.0f));
+
+    // Another definition of the same number of tracks, the names swapped.
+    MDL::PostureClipDef swapped;
+    for (const auto& track : definition->GetTracks())
+        swapped.AddTrack(track.first == Sym("b0") ? Sym("b1") : Sym("b0"), track.second);
+    swapped.SetDuration(1.0f);
+    clip.SetDefinition(&swapped);
+    clip.Stop();
+    clip.SetTime(0.5f);
+    clip.Apply();
+    EXPECT_EQ((*clip.GetPosture())[0].position, SPM::V3d(3.0f, 1.0f, 0.0f));
+    EXPECT_EQ((*clip.GetPosture())[1].position, SPM::V3d(3.0f, 0.0f, 0.0f));
 }
 
 TEST(PostureTest, ObjectSpaceComposesOnce)

@@ -107,9 +107,13 @@ void RawWrite(const AvatarCharacteristicsMessage& r, ACE_OutputCDR& out)
     out.write_boolean(r.nationalityVisible);
 }
 
+// Reads in place from a block on the stack, as ours does (the plain
+// (bytes, size) constructor would allocate a block every time).
 bool RawRead(const char* bytes, std::size_t size, AvatarCharacteristicsMessage& r)
 {
-    ACE_InputCDR in(bytes, size, 1, 1, 2);
+    ACE_Data_Block block(size, ACE_Message_Block::MB_DATA, bytes, nullptr, nullptr, ACE_Message_Block::DONT_DELETE,
+                         nullptr);
+    ACE_InputCDR in(&block, ACE_Message_Block::DONT_DELETE, 0, size, 1, 1, 2);
     ACE_CDR::ULong version, count;
     ACE_CDR::Boolean b;
     in.read_ulong(version);
@@ -187,8 +191,11 @@ double TimeOf(const std::function<void()>& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRoundsPerSample;
 }
 
+// One figure a repetition: the best sample of each side, taken in turn.
 void Report(benchmark::State& state, const Comparison& c, const char* what)
 {
+    state.SetLabel("raw ACE CDR");
+    state.counters["min_ratio"] = 0.9;
     state.counters["ratio"] = c.raw / c.ours;
     std::printf("%s: ours %.0f ns, raw %.0f ns, ratio %.2f (needs 0.90)\n", what, c.ours * 1e9, c.raw * 1e9,
                 c.raw / c.ours);

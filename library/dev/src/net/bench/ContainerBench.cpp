@@ -124,6 +124,8 @@ double TimeOf(const std::function<void()>& work)
 void Report(benchmark::State& state, const Comparison& c, const char* what)
 {
     state.counters["ratio"] = c.raw / c.ours;
+    state.counters["min_ratio"] = 0.9;
+    state.SetLabel("raw ACE");
     std::printf("%s: ours %.0f ns, raw %.0f ns, ratio %.2f (needs 0.90)\n", what, c.ours * 1e9, c.raw * 1e9,
                 c.raw / c.ours);
 }

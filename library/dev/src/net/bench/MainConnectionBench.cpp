@@ -148,6 +148,8 @@ void MainConnectionVersusBareSocketRoundTrip(benchmark::State& state)
     state.counters["ours_us"] = oursTime * 1e6;
     state.counters["bare_us"] = rawTime * 1e6;
     state.counters["ratio"] = oursTime / rawTime;
+    state.counters["max_ratio"] = 1.5;
+    state.SetLabel("bare ACE socket round trip");
     std::printf("round trip of a %zu-byte packet: main connection %.1f us, bare socket %.1f us, ratio %.2f\n",
                 framed.size(), oursTime * 1e6, rawTime * 1e6, oursTime / rawTime);
     bare.close();

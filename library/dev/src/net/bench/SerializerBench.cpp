@@ -24,10 +24,15 @@ using NETTEST::WorkedBody;
 const int kMessagesPerPacket = 20;
 const int kRoundsPerSample = 1000;
 
-ACE_OutputCDR* NewRawOutput(void* place)
+// Plain ACE on the footing ours has: the first block on the stack (ACE's
+// default size), ACE chaining more only when it needs them.
+struct RawOutput
 {
-    return new (place) ACE_OutputCDR(std::size_t(0), 1, nullptr, nullptr, nullptr, 256, 1, 2);
-}
+    alignas(16) char bytes[ACE_CDR::DEFAULT_BUFSIZE];
+    ACE_Data_Block block{sizeof bytes, ACE_Message_Block::MB_DATA, bytes, nullptr, nullptr,
+                         ACE_Message_Block::DONT_DELETE, nullptr};
+    ACE_OutputCDR out{&block, 1, nullptr, 256, 1, 2};
+};
 
 void RawWrite(const WorkedBody& body, ACE_OutputCDR& out)
 {
@@ -49,9 +54,13 @@ void RawWrite(const WorkedBody& body, ACE_OutputCDR& out)
     }
 }
 
+// Reads in place from a block on the stack, as ours does (the plain
+// (bytes, size) constructor would allocate a block every time).
 bool RawRead(const char* bytes, std::size_t size, WorkedBody& body)
 {
-    ACE_InputCDR in(bytes, size, 1, 1, 2);
+    ACE_Data_Block block(size, ACE_Message_Block::MB_DATA, bytes, nullptr, nullptr, ACE_Message_Block::DONT_DELETE,
+                         nullptr);
+    ACE_InputCDR in(&block, ACE_Message_Block::DONT_DELETE, 0, size, 1, 1, 2);
     ACE_CDR::ULong version, length, count;
     in.read_ulong(version);
     in.read_octet(body.small);
@@ -95,13 +104,18 @@ void OurEncode(const WorkedBody& body)
     benchmark::DoNotOptimize(data.GetBytes());
 }
 
+// Written, then copied out into a body of its own, as ours hands one back.
 void RawEncode(const WorkedBody& body)
 {
-    alignas(ACE_OutputCDR) char place[sizeof(ACE_OutputCDR)];
-    ACE_OutputCDR* const out = NewRawOutput(place);
-    RawWrite(body, *out);
-    benchmark::DoNotOptimize(out->total_length());
-    out->~ACE_OutputCDR();
+    RawOutput raw;
+    RawWrite(body, raw.out);
+    NET::Data data = NET::Data::Allocate(static_cast<unsigned int>(raw.out.total_length()));
+    char* bytes = data.GetWritableBytes();
+    for (const ACE_Message_Block* block = raw.out.begin(); block; block = block->cont()) {
+        std::memcpy(bytes, block->rd_ptr(), block->length());
+        bytes += block->length();
+    }
+    benchmark::DoNotOptimize(data.GetBytes());
 }
 
 void OurDecode(const NET::RefCountedMessage& message, WorkedBody& body)
@@ -139,8 +153,8 @@ void RawPacket(const WorkedBody& body, std::vector<char>& buffer, std::vector<ch
     buffer.resize(14 + kMessagesPerPacket * (3 + 56));
     char* out = buffer.data() + 14;
     for (int i = 0; i < kMessagesPerPacket; ++i) {
-        alignas(ACE_OutputCDR) char place[sizeof(ACE_OutputCDR)];
-        ACE_OutputCDR* const cdr = NewRawOutput(place);
+        RawOutput raw;
+        ACE_OutputCDR* const cdr = &raw.out;
         RawWrite(body, *cdr);
         const std::uint16_t length = std::uint16_t(cdr->total_length());
         std::memcpy(out, &length, 2);
@@ -150,7 +164,6 @@ void RawPacket(const WorkedBody& body, std::vector<char>& buffer, std::vector<ch
             std::memcpy(out, block->rd_ptr(), block->length());
             out += block->length();
         }
-        cdr->~ACE_OutputCDR();
     }
     const std::uint16_t magic = 0xB7C2, flags = 0x40, sequence = 0;
     const std::uint16_t total = std::uint16_t(out - buffer.data() - 4);
@@ -186,7 +199,7 @@ void RawPacket(const WorkedBody& body, std::vector<char>& buffer, std::vector<ch
     benchmark::DoNotOptimize(read.number);
 }
 
-// Best of several samples of each, taken in turn, so that a busy moment of
+// Best of several samples of each (one figure a repetition), taken in turn, so that a busy moment of
 // the machine does not favour either side.
 struct Comparison
 {
@@ -204,6 +217,8 @@ double TimeOf(const std::function<void()>& work)
 
 void Report(benchmark::State& state, const Comparison& c, double bytes, const char* what)
 {
+    state.SetLabel("raw ACE CDR");
+    state.counters["min_ratio"] = 0.9;
     state.counters["ours_MBps"] = bytes / c.ours / 1e6;
     state.counters["raw_MBps"] = bytes / c.raw / 1e6;
     state.counters["ratio"] = c.raw / c.ours;

@@ -1,8 +1,10 @@
 // 1 KB packets over loopback TCP: from a connected TCP handler to a server
 // interface that accepted the connection (framing, output buffer, reactor,
 // input parsing and dispatch), side by side with raw ACE socket sends and
-// receives of the same bytes. The ratio is our throughput over raw: it must
-// stay at 0.7 or more.
+// receives of the same bytes. The handler's output buffer coalesces the
+// packets of a round, so the raw side writes the same bytes batched the same
+// way, one buffer a round; the ratio is our throughput over that and must stay
+// at 0.7 or more. Raw sending each packet alone is a second figure.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -113,8 +115,8 @@ void HandlerToServerVersusRawSockets(benchmark::State& state)
     acceptor.accept(rawReceiver);
     int noDelay = 1;
     rawSender.set_option(IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-    // Raw sends each 1 KB packet by itself, and (a second figure) the whole
-    // batch in one buffer, as the handler's output buffer has it.
+    // Raw sends the whole batch in one buffer, as the handler's output buffer
+    // has it, and (a second figure) each 1 KB packet by itself.
     std::string framed(packetSize, '\0');
     protocol.WritePacket(packet, &framed[0], static_cast<unsigned int>(framed.size()));
     std::string batch;
@@ -145,13 +147,15 @@ void HandlerToServerVersusRawSockets(benchmark::State& state)
         batched = std::min(batched, SecondsPerRound(rawBatched));
     }
     const double bytes = double(packetSize) * kPacketsPerRound;
-    state.counters["ratio"] = raw / ours;
+    state.SetLabel("raw ACE socket, one buffer a round");
+    state.counters["ratio"] = batched / ours;
+    state.counters["min_ratio"] = 0.7;
     state.counters["ours_MBps"] = bytes / ours / 1e6;
-    state.counters["raw_MBps"] = bytes / raw / 1e6;
-    state.counters["ratio_batched"] = batched / ours;
-    std::printf("1 KB packets: ours %.1f MB/s, raw %.1f MB/s, ratio %.2f (needs 0.70); raw in one buffer %.1f MB/s, "
-                "ratio %.2f\n",
-                bytes / ours / 1e6, bytes / raw / 1e6, raw / ours, bytes / batched / 1e6, batched / ours);
+    state.counters["raw_MBps"] = bytes / batched / 1e6;
+    state.counters["ratio_per_packet"] = raw / ours;
+    std::printf("1 KB packets: ours %.1f MB/s, raw in one buffer %.1f MB/s, ratio %.2f (needs 0.70); raw packet by "
+                "packet %.1f MB/s, ratio %.2f\n",
+                bytes / ours / 1e6, bytes / batched / 1e6, batched / ours, bytes / raw / 1e6, raw / ours);
     rawSender.close();
     rawReceiver.close();
     acceptor.close();

@@ -210,6 +210,9 @@ void InterleavedSteps(benchmark::State& state)
         state.SetIterationTime(managerRun);
     }
     state.counters["manager/raw"] = rawSeconds > 0.0 ? managerSeconds / rawSeconds : 0.0;
+    state.counters["ratio"] = state.counters["manager/raw"];
+    state.counters["max_ratio"] = 1.1;
+    state.SetLabel("raw ODE, same scene");
 }
 
 } // namespace

@@ -22,9 +22,7 @@
 #include "sys/GarbageCollector.h"
 #include "sys/MemFile.h"
 #include "sys/VirtualFileSystem.h"
-// The tests' volume writer, compiled in here: benchmarks do not link the test
-// support library, which exists only in builds with tests.
-#include "../../testsupport/VfsVolumeWriter.cpp"
+#include "testsupport/VfsVolumeWriter.h"
 
 extern char** environ;
 

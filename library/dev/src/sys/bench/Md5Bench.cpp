@@ -170,6 +170,8 @@ void Md5VersusMd5sum(benchmark::State& state)
     state.counters["ours_MBps"] = megaBytes / bestOurs;
     state.counters["md5sum_MBps"] = megaBytes / bestTheirs;
     state.counters["ratio"] = bestTheirs / bestOurs;
+    state.counters["min_ratio"] = 0.8;
+    state.SetLabel("md5sum");
     std::printf("MD5 of 64 MB: ours %.0f MB/s, md5sum %.0f MB/s, ratio %.2f (needs 0.80)\n", megaBytes / bestOurs,
                 megaBytes / bestTheirs, bestTheirs / bestOurs);
 }

@@ -1,5 +1,7 @@
 // FindFile over 8 search roots x 2 languages, the file being in the last
 // place searched, against one stat of each of those 16 candidates.
+#include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -87,6 +89,39 @@ void BM_FindFileMixedCaseWarmListings(benchmark::State& state)
         benchmark::DoNotOptimize(fixture.multi.FindFile("TEXTURES/Wall.PNG"));
 }
 BENCHMARK(BM_FindFileMixedCaseWarmListings);
+
+// Both in turn, 100 look-ups at a time, best of the iterations of each: the
+// ratio is FindFile's time over the stats', at most 1.
+void FindFileVersusStats(benchmark::State& state)
+{
+    Fixture& fixture = Shared();
+    if (fixture.multi.FindFile("Textures/wall.png") != fixture.candidates.back()) {
+        state.SkipWithError("FindFile found another file");
+        return;
+    }
+    const auto secondsOf = [](auto&& work) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 100; ++i)
+            work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 100;
+    };
+    double find = 1e30, stats = 1e30;
+    for (auto _ : state) {
+        find = std::min(find, secondsOf([&] { benchmark::DoNotOptimize(fixture.multi.FindFile("Textures/wall.png")); }));
+        stats = std::min(stats, secondsOf([&] {
+            for (const std::string& candidate : fixture.candidates) {
+                struct stat info;
+                benchmark::DoNotOptimize(::stat(candidate.c_str(), &info));
+            }
+        }));
+    }
+    state.SetLabel("stat of the 16 candidates");
+    state.counters["find_us"] = find * 1e6;
+    state.counters["stats_us"] = stats * 1e6;
+    state.counters["ratio"] = find / stats;
+    state.counters["max_ratio"] = 1.0;
+}
+BENCHMARK(FindFileVersusStats)->Iterations(50);
 
 } // namespace
 

@@ -144,6 +144,8 @@ void VolumeVersusDisk(benchmark::State& state)
     state.counters["volume_MBps"] = megaBytes / bestVolume;
     state.counters["disk_MBps"] = megaBytes / bestDisk;
     state.counters["ratio"] = bestDisk / bestVolume;
+    state.counters["min_ratio"] = 0.8;
+    state.SetLabel("disk file, same read");
     std::printf("Read 10 MB: volume %.0f MB/s, disk %.0f MB/s, ratio %.2f (needs 0.80)\n", megaBytes / bestVolume,
                 megaBytes / bestDisk, bestDisk / bestVolume);
 }

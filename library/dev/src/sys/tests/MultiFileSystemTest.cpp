@@ -1,9 +1,11 @@
 #include "sys/MultiFileSystem.h"
 
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -271,6 +273,42 @@ TEST(MultiFileSystemTest, CaseInsensitiveFallbackOnTheDisk)
     std::unique_ptr<SYS_File> written(multi.Open("data/textures/floor.png", SYS_File::eWrite));
     ASSERT_NE(nullptr, written);
     EXPECT_EQ("data/textures/floor.png", multi.FindFile("Textures/Floor.png"));
+}
+
+// With warm listings a search skips the candidates they show missing without
+// a stat: what another program creates, removes or moves there must still be
+// seen by the next search.
+TEST(MultiFileSystemTest, WarmListingsSeeChangesMadeBehindTheirBack)
+{
+    const auto create = [](const std::string& path) {
+        const int descriptor = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(descriptor, 0) << path;
+        ::close(descriptor);
+    };
+    TST::TempDir dir;
+    dir.WriteFile("work/mod/Textures/readme.txt", "m");
+    dir.WriteFile("work/data/Textures/wall.png", "d");
+    TST::ScopedCurrentDir inside(dir.Join("work"));
+    SYS::MultiFileSystem multi;
+    multi.SetDefaultFileSystem(&SYS::GetStaticDiskFileSystem());
+    multi.AddSearchRoot("mod");
+    multi.AddSearchRoot("data");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ("data/Textures/wall.png", multi.FindFile("Textures/wall.png"));
+
+    create(dir.Join("work/mod/Textures/wall.png"));
+    EXPECT_EQ("mod/Textures/wall.png", multi.FindFile("Textures/wall.png"));
+    ASSERT_EQ(0, ::unlink(dir.Join("work/mod/Textures/wall.png").c_str()));
+    EXPECT_EQ("data/Textures/wall.png", multi.FindFile("Textures/wall.png"));
+
+    // The directory itself replaced by another that holds the file.
+    ASSERT_EQ(0, ::rename(dir.Join("work/mod/Textures").c_str(), dir.Join("work/mod/Old").c_str()));
+    ASSERT_EQ(0, ::mkdir(dir.Join("work/mod/Textures").c_str(), 0755));
+    create(dir.Join("work/mod/Textures/WALL.png"));
+    EXPECT_EQ("mod/Textures/WALL.png", multi.FindFile("Textures/wall.png"));
+    // And moved away whole.
+    ASSERT_EQ(0, ::rename(dir.Join("work/mod").c_str(), dir.Join("work/gone").c_str()));
+    EXPECT_EQ("data/Textures/wall.png", multi.FindFile("Textures/wall.png"));
 }
 
 TEST(MultiFileSystemTest, IsDiskFileOnlyForFilesTheDiskServes)

@@ -2,7 +2,11 @@
 // the brute-force test of every element against the same frustum. The camera
 // walks a round of poses and the frame number advances once an iteration, as
 // in the render loop, so the memory of recent visibility works as it does in
-// play.
+// play. KdTreeVersusBruteForce asks both the same query: the frame number
+// jumps past the longest hold time each round, so that no element counts as
+// visible for having been seen lately, and both must find the same elements.
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <random>
@@ -117,6 +121,47 @@ void BM_BruteForceQuery(benchmark::State& state)
     state.counters["visible"] = benchmark::Counter(double(collected), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BruteForceQuery)->Unit(benchmark::kMicrosecond);
+
+void KdTreeVersusBruteForce(benchmark::State& state)
+{
+    City& city = GetCity();
+    WLD::ElementList tree, brute;
+    tree.reserve(kElements);
+    brute.reserve(kElements);
+    std::size_t pose = 0;
+    double treeSeconds = 0.0, bruteSeconds = 0.0;
+    std::size_t treeFound = 0, bruteFound = 0, differing = 0;
+    for (auto _ : state) {
+        // Longer than any element's hold time (10 to 17 frames).
+        for (int i = 0; i < 32; ++i)
+            SYS::AdvanceFrameNumber();
+        const CLN::Frustum& frustum = city.frusta[pose];
+        const auto start = std::chrono::steady_clock::now();
+        tree.clear();
+        city.tree->CollectVisibleInVolume(frustum, 0, tree);
+        const auto middle = std::chrono::steady_clock::now();
+        brute.clear();
+        for (const std::unique_ptr<BenchElement>& element : city.elements)
+            if (element->IsVisible(frustum))
+                brute.push_back(element.get());
+        const auto end = std::chrono::steady_clock::now();
+        treeSeconds += std::chrono::duration<double>(middle - start).count();
+        bruteSeconds += std::chrono::duration<double>(end - middle).count();
+        treeFound += tree.size();
+        bruteFound += brute.size();
+        std::sort(tree.begin(), tree.end());
+        std::sort(brute.begin(), brute.end());
+        differing += tree == brute ? 0 : 1;
+        pose = (pose + 1) % kPoses;
+    }
+    const double rounds = double(state.iterations());
+    state.counters["tree_us"] = treeSeconds / rounds * 1e6;
+    state.counters["brute_us"] = bruteSeconds / rounds * 1e6;
+    state.counters["tree_visible"] = double(treeFound) / rounds;
+    state.counters["brute_visible"] = double(bruteFound) / rounds;
+    state.counters["rounds_differing"] = double(differing);
+}
+BENCHMARK(KdTreeVersusBruteForce)->Unit(benchmark::kMillisecond)->Iterations(64);
 
 } // namespace
 
