@@ -330,6 +330,9 @@ protected:
     void MarkReconnecting(std::uint32_t streamId);
 
 private:
+    // A handler that threw: logged at ERROR, the dispatch goes on.
+    void ReportHandlerFailure(std::uint32_t streamId, const RefCountedMessage& message, const char* what);
+
     struct StreamRecord
     {
         ClientIdentificationData identity;
