@@ -1,7 +1,9 @@
 #include "testsupport/Descriptors.h"
 
 #include <climits>
+#include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <unistd.h>
 
@@ -22,6 +24,27 @@ std::set<std::string> OwnDescriptorTargets()
     }
     ::closedir(dir);
     return targets;
+}
+
+std::set<std::string> InheritableSocketsAndPipes()
+{
+    std::set<std::string> found;
+    DIR* const dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return found;
+    while (const dirent* entry = ::readdir(dir)) {
+        char target[PATH_MAX];
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+        if (length <= 0)
+            continue;
+        const std::string text(target, std::size_t(length));
+        const int flags = ::fcntl(std::atoi(entry->d_name), F_GETFD);
+        if ((text.rfind("socket:", 0) == 0 || text.rfind("pipe:", 0) == 0) && flags != -1 && !(flags & FD_CLOEXEC))
+            found.insert(std::string(entry->d_name) + " " + text);
+    }
+    ::closedir(dir);
+    return found;
 }
 
 std::string ListInheritedDescriptorsCommand(const std::string& listingPath)
