@@ -606,6 +606,13 @@ void FileDownloader::HandleDownloadOk(const std::string& url, DownloadSession& s
 {
     SYS_LOG_DEBUG(logger, "FileDownloader", "Download OK for %s with content type %s", url.c_str(),
                   response.getContentType().c_str());
+    // A length that is no count of bytes frames nothing: POCO would read such
+    // a body as empty, or to the end of the connection.
+    if (response.has("Content-Length") && !response.getChunkedTransferEncoding()) {
+        const std::string& length = response.get("Content-Length");
+        if (length.empty() || length.size() > 18 || length.find_first_not_of("0123456789") != std::string::npos)
+            throw Poco::Net::MessageException("Invalid Content-Length", length);
+    }
     SYS::ByteBuffer bytes;
     if (response.getChunkedTransferEncoding()) {
         session.ReadChunkedBody(bytes);

@@ -305,14 +305,20 @@ TEST_F(FileDownloaderTest, BrokenAnswersAreFailuresNeverCrashes)
         {"garbage", "\x01\x02 not http at all\r\n\r\n"},
         {"truncated chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc"},
         {"bad chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n"},
+        {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n0123456789"},
+        {"length -1", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n0123456789"},
+        {"length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: 1x\r\n\r\n0123456789"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        TST::LogCapture capture;
         GAFTest::RawHttpServer raw(row.answer);
         const auto outcome = Download(raw.Url("/x"));
         ASSERT_TRUE(outcome->WaitDone());
         EXPECT_EQ(outcome->successes, 0);
         EXPECT_EQ(outcome->failures, 1);
+        // With its reason.
+        EXPECT_TRUE(HasLineStartingWith(capture, "Exception trying to download " + raw.Url("/x") + ": ", "ERROR"));
     }
     // The thread goes on with the next request.
     server.Route("/fine", LoopbackHttpServer::Body("fine"));
