@@ -6,16 +6,21 @@
 #include <istream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <Poco/Exception.h>
+#include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPSClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/NameValueCollection.h>
 #include <Poco/Net/NetException.h>
+#include <Poco/Net/RejectCertificateHandler.h>
+#include <Poco/Net/SSLManager.h>
 #include <Poco/Timespan.h>
 #include <Poco/URI.h>
 
@@ -31,27 +36,44 @@
 
 namespace GAF {
 
-// The session of one download, with the checks of its body framing that
-// POCO's readers leave out.
-class DownloadSession : public Poco::Net::HTTPClientSession
+// The session of one download, plain or over TLS, with the checks of its
+// body framing that POCO's readers leave out.
+class DownloadSession
 {
 public:
-    DownloadSession(const std::string& host, Poco::UInt16 port) : HTTPClientSession(host, port) {}
-
+    virtual ~DownloadSession() = default;
+    virtual Poco::Net::HTTPClientSession& Http() = 0;
     // Bytes the server sent beyond the announced length.
-    bool HasUnreadBytes()
+    virtual bool HasUnreadBytes() = 0;
+    // A chunked body read straight from the session: POCO's chunked reader
+    // takes a connection cut inside a chunk, or a size that is no number, for
+    // the end of the body.
+    virtual void ReadChunkedBody(SYS::ByteBuffer& bytes) = 0;
+};
+
+namespace {
+
+template <class Base>
+class FramedSession : public Base, public DownloadSession
+{
+public:
+    template <class... Arguments>
+    explicit FramedSession(Arguments&&... arguments) : Base(std::forward<Arguments>(arguments)...)
+    {
+    }
+
+    Poco::Net::HTTPClientSession& Http() override { return *this; }
+
+    bool HasUnreadBytes() override
     {
         try {
-            return buffered() > 0 || socket().available() > 0;
+            return this->buffered() > 0 || this->socket().available() > 0;
         } catch (const Poco::Exception&) {
             return false;
         }
     }
 
-    // A chunked body read straight from the session: POCO's chunked reader
-    // takes a connection cut inside a chunk, or a size that is no number, for
-    // the end of the body.
-    void ReadChunkedBody(SYS::ByteBuffer& bytes)
+    void ReadChunkedBody(SYS::ByteBuffer& bytes) override
     {
         for (;;) {
             std::string line = ReadLine();
@@ -67,8 +89,8 @@ public:
             bytes.resize(start + size);
             std::size_t received = 0;
             while (received < size) {
-                const int n = read(reinterpret_cast<char*>(bytes.data() + start + received),
-                                   static_cast<std::streamsize>(size - received));
+                const int n = this->read(reinterpret_cast<char*>(bytes.data() + start + received),
+                                         static_cast<std::streamsize>(size - received));
                 if (n <= 0)
                     throw Poco::Net::MessageException("Truncated chunked body");
                 received += static_cast<std::size_t>(n);
@@ -78,7 +100,7 @@ public:
         }
         // Trailer fields up to the empty line; a server that closes right
         // after the last chunk has sent the whole body.
-        while (peek() != std::char_traits<char>::eof() && !ReadLine().empty()) {
+        while (this->peek() != std::char_traits<char>::eof() && !ReadLine().empty()) {
         }
     }
 
@@ -89,7 +111,7 @@ private:
     {
         std::string line;
         for (;;) {
-            const int c = get();
+            const int c = this->get();
             if (c == std::char_traits<char>::eof())
                 throw Poco::Net::MessageException("Truncated chunked body");
             if (c == '\n')
@@ -105,6 +127,32 @@ private:
 
     static const std::size_t kMaxChunkLine = 4096;
 };
+
+// Peer certificates are checked against the system's authorities (read
+// again for each session: OpenSSL's SSL_CERT_FILE and SSL_CERT_DIR apply);
+// one that does not verify fails the handshake, no handler may let it
+// through or ask on a console.
+Poco::Net::Context::Ptr VerifyingContext()
+{
+    Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", "",
+                                                             Poco::Net::Context::VERIFY_RELAXED, 9, true);
+    static std::once_flag once;
+    std::call_once(once, [&context] {
+        Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> reject = new Poco::Net::RejectCertificateHandler(false);
+        Poco::Net::SSLManager::instance().initializeClient(nullptr, reject, context);
+    });
+    return context;
+}
+
+std::unique_ptr<DownloadSession> OpenDownloadSession(const Poco::URI& uri)
+{
+    if (uri.getScheme() == "https")
+        return std::make_unique<FramedSession<Poco::Net::HTTPSClientSession>>(uri.getHost(), uri.getPort(),
+                                                                                VerifyingContext());
+    return std::make_unique<FramedSession<Poco::Net::HTTPClientSession>>(uri.getHost(), uri.getPort());
+}
+
+} // namespace
 
 // Registers the session that waits on the network for the time of a scope.
 class FileDownloader::ActiveSession
@@ -141,12 +189,12 @@ std::string ExceptionText(const std::exception& e)
     return e.what();
 }
 
-// Only plain HTTP URLs are fetched; anything else would be sent to the wrong
-// port or to no host at all.
+// Only HTTP and HTTPS URLs are fetched; anything else would be sent to the
+// wrong port or to no host at all.
 Poco::URI ParseHttpUri(const std::string& url)
 {
     Poco::URI uri(url);
-    if (uri.getScheme() != "http")
+    if (uri.getScheme() != "http" && uri.getScheme() != "https")
         throw Poco::InvalidArgumentException("Unsupported URL scheme", uri.getScheme());
     if (uri.getHost().empty())
         throw Poco::InvalidArgumentException("URL without host", url);
@@ -522,7 +570,8 @@ void FileDownloader::DownloadCurrentUrl(const std::string& url, unsigned redirec
             timeOut = current->GetTimeOut();
             cookies = current->GetCookies();
         }
-        DownloadSession session(uri.getHost(), uri.getPort());
+        const std::unique_ptr<DownloadSession> framed = OpenDownloadSession(uri);
+        Poco::Net::HTTPClientSession& session = framed->Http();
         ApplyProxy(session);
         session.setTimeout(Poco::Timespan(static_cast<long>(timeOut), 0));
 
@@ -577,7 +626,7 @@ void FileDownloader::DownloadCurrentUrl(const std::string& url, unsigned redirec
         DropResult(cached);
         cached = nullptr;
         if (status == Poco::Net::HTTPResponse::HTTP_OK)
-            HandleDownloadOk(url, session, response, body, watch);
+            HandleDownloadOk(url, *framed, response, body, watch);
         else if (status == 301 || status == 302 || status == 303)
             HandleRedirect(url, response, redirects);
         else {
@@ -726,7 +775,8 @@ bool FileDownloader::CanKeepInCache(const std::string& url)
 {
     try {
         const Poco::URI uri = ParseHttpUri(url);
-        Poco::Net::HTTPClientSession session(uri.getHost(), uri.getPort());
+        const std::unique_ptr<DownloadSession> framed = OpenDownloadSession(uri);
+        Poco::Net::HTTPClientSession& session = framed->Http();
         ApplyProxy(session);
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_HEAD, PathAndQuery(uri),
                                        Poco::Net::HTTPMessage::HTTP_1_1);

@@ -28,7 +28,7 @@ class FileDownloaderWatcherComponent;
 class FinishedDownload;
 class UrlToDownload;
 
-// The one thread that makes every plain HTTP download of the client, one at
+// The one thread that makes every HTTP and HTTPS download of the client, one at
 // a time: cache lookup, conditional GET, redirects, time-outs, cookies, the
 // user's proxy, and a pause after each transfer.
 //

@@ -9,6 +9,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <Poco/Net/Context.h>
+#include <Poco/Net/HTTPRequestHandler.h>
+#include <Poco/Net/HTTPRequestHandlerFactory.h>
+#include <Poco/Net/HTTPServer.h>
+#include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/Net/SecureServerSocket.h>
 
 #include "gaf/DownloadMemoryCache.h"
 #include "gaf/DownloadOwner.h"
@@ -17,6 +23,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/ToolRun.h"
 
 namespace {
 
@@ -556,3 +563,93 @@ TEST_F(FileDownloaderTest, CanKeepInCacheAsksWithHead)
     EXPECT_FALSE(downloader->CanKeepInCache(server.Url("/gone")));
     EXPECT_EQ(server.Requests().at(0).method, "HEAD");
 }
+
+namespace {
+
+// An HTTPS server on 127.0.0.1 with a certificate of its own for
+// "localhost", made for the test and trusted by no system.
+class LoopbackHttpsServer
+{
+public:
+    explicit LoopbackHttpsServer(const TST::TempDir& folder)
+        : certificate(folder.Join("cert.pem")), key(folder.Join("key.pem"))
+    {
+        made = TST::RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost "
+                               "-addext subjectAltName=DNS:localhost -keyout '" +
+                               key + "' -out '" + certificate + "' 2>/dev/null")
+                   .status == 0;
+        if (!made)
+            return;
+        Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, key, certificate,
+                                                                 "", Poco::Net::Context::VERIFY_NONE);
+        Poco::Net::SecureServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0), 64, context);
+        port = socket.address().port();
+        server = std::make_unique<Poco::Net::HTTPServer>(new Factory, socket, new Poco::Net::HTTPServerParams);
+        server->start();
+    }
+    ~LoopbackHttpsServer()
+    {
+        if (server)
+            server->stopAll(true);
+    }
+
+    bool IsRunning() const { return made && server; }
+    const std::string& Certificate() const { return certificate; }
+    std::string Url(const std::string& path) const { return "https://localhost:" + std::to_string(port) + path; }
+
+private:
+    class Handler : public Poco::Net::HTTPRequestHandler
+    {
+    public:
+        void handleRequest(Poco::Net::HTTPServerRequest&, Poco::Net::HTTPServerResponse& response) override
+        {
+            response.sendBuffer("over tls", 8);
+        }
+    };
+    class Factory : public Poco::Net::HTTPRequestHandlerFactory
+    {
+    public:
+        Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override
+        {
+            return new Handler;
+        }
+    };
+
+    std::string certificate;
+    std::string key;
+    bool made = false;
+    uint16_t port = 0;
+    std::unique_ptr<Poco::Net::HTTPServer> server;
+};
+
+TEST_F(FileDownloaderTest, HttpsIsFetchedWithTheCertificateVerified)
+{
+    TST::TempDir folder;
+    LoopbackHttpsServer secure(folder);
+    ASSERT_TRUE(secure.IsRunning());
+    {
+        // Trusted as an authority: fetched.
+        const TST::ScopedEnv trusted("SSL_CERT_FILE", secure.Certificate().c_str());
+        const auto outcome = Download(secure.Url("/page"));
+        ASSERT_TRUE(outcome->WaitDone());
+        EXPECT_EQ(outcome->successes, 1);
+        EXPECT_EQ(outcome->content, "over tls");
+    }
+    {
+        // Only the system's authorities, which never signed it: a failure with its reason.
+        const TST::ScopedEnv system("SSL_CERT_FILE", folder.Join("none.pem").c_str());
+        TST::LogCapture capture;
+        const auto outcome = Download(secure.Url("/page"));
+        ASSERT_TRUE(outcome->WaitDone());
+        EXPECT_EQ(outcome->successes, 0);
+        EXPECT_EQ(outcome->failures, 1);
+        bool reason = false;
+        for (const TST::LogEntry& entry : capture.Entries())
+            reason |= entry.level == "ERROR" &&
+                      entry.message.rfind("Exception trying to download " + secure.Url("/page") + ": ", 0) == 0 &&
+                      entry.message.find("ertificate") != std::string::npos;
+        EXPECT_TRUE(reason) << capture.Dump();
+    }
+}
+
+} // namespace
