@@ -92,6 +92,11 @@ NetworkInterface::NetworkInterface(ACE_Reactor* reactor_, std::uint32_t inputSiz
     SetPacketQueue(new QuickSortedPacketQueue());
 }
 
+void NetworkInterface::Register()
+{
+    NetworkInterfaceManager::GetInstance()->MarkComplete(this);
+}
+
 NetworkInterface::~NetworkInterface()
 {
     NetworkInterfaceManager::GetInstance()->RemoveInterface(this);
