@@ -653,3 +653,28 @@ TEST_F(FileDownloaderTest, HttpsIsFetchedWithTheCertificateVerified)
 }
 
 } // namespace
+
+namespace {
+
+// A server whose system accepts connections that it never reads nor answers.
+TEST_F(FileDownloaderTest, AServerThatNeverAnswersFailsAfterTheRequestsTimeOut)
+{
+    Poco::Net::ServerSocket silent(Poco::Net::SocketAddress("127.0.0.1", 0), 1);
+    for (const char* scheme : {"http", "https"}) {
+    SCOPED_TRACE(scheme);
+    const std::string url = std::string(scheme) + "://127.0.0.1:" + std::to_string(silent.address().port()) + "/never";
+    TST::LogCapture capture;
+    auto outcome = std::make_shared<Outcome>();
+    GAF::UrlToDownload* const request = MakeRequest(url, outcome);
+    request->SetTimeOut(1);
+    const auto start = std::chrono::steady_clock::now();
+    downloader->AddDownload(request, request->GetPriority());
+    ASSERT_TRUE(outcome->WaitDone());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(outcome->failures, 1);
+    EXPECT_LT(seconds, 4.0);
+    EXPECT_TRUE(HasLineStartingWith(capture, "Exception trying to download " + url + ": ", "ERROR"));
+    }
+}
+
+} // namespace
