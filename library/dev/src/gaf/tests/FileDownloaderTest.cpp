@@ -284,17 +284,25 @@ TEST_F(FileDownloaderTest, SlowServerFailsAfterTheRequestsTimeOut)
         server.Sleep(5000);
         response.sendBuffer("late", 4);
     });
-    TST::LogCapture capture;
-    auto outcome = std::make_shared<Outcome>();
-    GAF::UrlToDownload* const request = MakeRequest(server.Url("/slow"), outcome);
-    request->SetTimeOut(1);
-    const auto start = std::chrono::steady_clock::now();
-    downloader->AddDownload(request, request->GetPriority());
-    ASSERT_TRUE(outcome->WaitDone());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(outcome->failures, 1);
-    EXPECT_LT(seconds, 4.0);
-    EXPECT_TRUE(HasLineStartingWith(capture, "Exception trying to download " + server.Url("/slow") + ": ", "ERROR"));
+    // And one whose system accepts connections it never reads nor answers,
+    // plain or for a TLS handshake.
+    Poco::Net::ServerSocket silent(Poco::Net::SocketAddress("127.0.0.1", 0), 1);
+    const std::string silentPort = std::to_string(silent.address().port());
+    for (const std::string& url : {server.Url("/slow"), "http://127.0.0.1:" + silentPort + "/never",
+                                   "https://127.0.0.1:" + silentPort + "/never"}) {
+        SCOPED_TRACE(url);
+        TST::LogCapture capture;
+        auto outcome = std::make_shared<Outcome>();
+        GAF::UrlToDownload* const request = MakeRequest(url, outcome);
+        request->SetTimeOut(1);
+        const auto start = std::chrono::steady_clock::now();
+        downloader->AddDownload(request, request->GetPriority());
+        ASSERT_TRUE(outcome->WaitDone());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(outcome->failures, 1);
+        EXPECT_LT(seconds, 4.0);
+        EXPECT_TRUE(HasLineStartingWith(capture, "Exception trying to download " + url + ": ", "ERROR"));
+    }
 }
 
 TEST_F(FileDownloaderTest, BrokenAnswersAreFailuresNeverCrashes)
@@ -649,31 +657,6 @@ TEST_F(FileDownloaderTest, HttpsIsFetchedWithTheCertificateVerified)
                       entry.message.rfind("Exception trying to download " + secure.Url("/page") + ": ", 0) == 0 &&
                       entry.message.find("ertificate") != std::string::npos;
         EXPECT_TRUE(reason) << capture.Dump();
-    }
-}
-
-} // namespace
-
-namespace {
-
-// A server whose system accepts connections that it never reads nor answers.
-TEST_F(FileDownloaderTest, AServerThatNeverAnswersFailsAfterTheRequestsTimeOut)
-{
-    Poco::Net::ServerSocket silent(Poco::Net::SocketAddress("127.0.0.1", 0), 1);
-    for (const char* scheme : {"http", "https"}) {
-    SCOPED_TRACE(scheme);
-    const std::string url = std::string(scheme) + "://127.0.0.1:" + std::to_string(silent.address().port()) + "/never";
-    TST::LogCapture capture;
-    auto outcome = std::make_shared<Outcome>();
-    GAF::UrlToDownload* const request = MakeRequest(url, outcome);
-    request->SetTimeOut(1);
-    const auto start = std::chrono::steady_clock::now();
-    downloader->AddDownload(request, request->GetPriority());
-    ASSERT_TRUE(outcome->WaitDone());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(outcome->failures, 1);
-    EXPECT_LT(seconds, 4.0);
-    EXPECT_TRUE(HasLineStartingWith(capture, "Exception trying to download " + url + ": ", "ERROR"));
     }
 }
 
