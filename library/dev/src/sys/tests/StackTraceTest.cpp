@@ -190,8 +190,12 @@ TEST(StackTraceTest, FramesOfTheProgramNameTheirFileAndLine)
     SYS::StackTrace trace;
     trace.Capture();
     ASSERT_GT(trace.GetCount(), 0u);
-    const SYS::StackFrame first = SYS::StackTrace::ResolveAddress(trace.GetAddress(0));
-    EXPECT_NE(first.fileName.find("StackTraceTest.cpp"), std::string::npos) << first.fileName;
+    // The test's own frame (a compiler may leave Capture's frame above it).
+    SYS::StackFrame first;
+    for (unsigned i = 0; i < trace.GetCount() && i < 3 && first.fileName.find("StackTraceTest.cpp") == std::string::npos;
+         ++i)
+        first = SYS::StackTrace::ResolveAddress(trace.GetAddress(i));
+    ASSERT_NE(first.fileName.find("StackTraceTest.cpp"), std::string::npos) << first.fileName;
     EXPECT_GE(first.lineNumber, static_cast<uint32_t>(line));
     EXPECT_LE(first.lineNumber, static_cast<uint32_t>(line + 1));
     const std::string text = trace.ToString("");
