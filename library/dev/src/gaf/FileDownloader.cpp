@@ -158,23 +158,40 @@ std::unique_ptr<DownloadSession> OpenDownloadSession(const Poco::URI& uri)
 class FileDownloader::ActiveSession
 {
 public:
-    ActiveSession(FileDownloader& downloader, Poco::Net::HTTPClientSession& session) : downloader(downloader)
+    ActiveSession(FileDownloader& downloader, Poco::Net::HTTPClientSession& session)
+        : downloader(downloader)
+        , session(&session)
     {
         std::lock_guard<std::mutex> lock(downloader.sessionMutex);
-        previous = downloader.activeSession;
-        downloader.activeSession = &session;
+        downloader.activeSessions.push_back(&session);
     }
     ~ActiveSession()
     {
         std::lock_guard<std::mutex> lock(downloader.sessionMutex);
-        downloader.activeSession = previous;
+        auto& sessions = downloader.activeSessions;
+        sessions.erase(std::find(sessions.begin(), sessions.end(), session));
     }
     ActiveSession(const ActiveSession&) = delete;
     ActiveSession& operator=(const ActiveSession&) = delete;
 
 private:
     FileDownloader& downloader;
-    Poco::Net::HTTPClientSession* previous;
+    Poco::Net::HTTPClientSession* const session;
+};
+
+// A further download thread, serving the queue beside the downloader's own.
+class FileDownloader::Worker : public SYS::Thread
+{
+public:
+    Worker(FileDownloader& owner, Slot& slot) : SYS::Thread("GAF::FileDownloader"), owner(owner), slot(slot) {}
+    ~Worker() override { Join(); }
+
+protected:
+    void MainLoop() override { owner.WorkLoop(slot); }
+
+private:
+    FileDownloader& owner;
+    Slot& slot;
 };
 
 namespace {
@@ -218,6 +235,18 @@ void DropResult(const DownloadResult* result)
 namespace {
 
 thread_local FileDownloader* runningDownloader = nullptr;
+thread_local void* runningSlot = nullptr;
+
+// Downloads of one server go one at a time.
+std::string ServerOf(const std::string& url)
+{
+    try {
+        const Poco::URI uri(url);
+        return uri.getScheme() + "://" + uri.getHost() + ":" + std::to_string(uri.getPort());
+    } catch (const Poco::Exception&) {
+        return url;
+    }
+}
 
 } // namespace
 
@@ -237,6 +266,8 @@ FileDownloader& FileDownloader::Get()
 
 FileDownloader::FileDownloader() : SYS::Thread("GAF::FileDownloader")
 {
+    for (unsigned i = 0; i < kMaxParallelServers; ++i)
+        slots.push_back(std::make_unique<Slot>());
     SYS::HttpProxyDetector detector;
     detector.Detect();
     if (detector.HasProxy()) {
@@ -244,6 +275,10 @@ FileDownloader::FileDownloader() : SYS::Thread("GAF::FileDownloader")
         proxyPort = detector.GetPort();
     }
     Start();
+    for (unsigned i = 1; i < kMaxParallelServers; ++i) {
+        workers.push_back(std::make_unique<Worker>(*this, *slots[i]));
+        workers.back()->Start();
+    }
 }
 
 FileDownloader::~FileDownloader()
@@ -253,22 +288,24 @@ FileDownloader::~FileDownloader()
         std::lock_guard<std::recursive_mutex> currentLock(currentMutex);
         std::lock_guard<std::recursive_mutex> queueLock(queueMutex);
         stop = true;
-        cancelCurrent = true;
+        for (const std::unique_ptr<Slot>& slot : slots)
+            slot->cancel = true;
         dropped.assign(queue.begin(), queue.end());
         queue.clear();
         queueCondition.notify_all();
     }
     {
         std::lock_guard<std::mutex> lock(sessionMutex);
-        if (activeSession) {
+        for (Poco::Net::HTTPClientSession* const session : activeSessions) {
             try {
-                activeSession->socket().shutdown();
+                session->socket().shutdown();
             } catch (const Poco::Exception&) {
                 // Not connected yet: the connect fails or times out by itself.
             }
         }
     }
     Join();
+    workers.clear();
     for (UrlToDownload* request : dropped)
         request->RemoveReference();
     for (FinishedDownload* record : finished) {
@@ -306,8 +343,9 @@ void FileDownloader::CancelDownload(UrlToDownload* request)
                 removed = true;
             }
         }
-        if (current == request)
-            cancelCurrent = true;
+        for (const std::unique_ptr<Slot>& slot : slots)
+            if (slot->request == request)
+                slot->cancel = true;
     }
     if (removed)
         request->RemoveReference();
@@ -326,8 +364,9 @@ void FileDownloader::CancelOwnerDownloads(const DownloadOwner* owner)
             dropped.assign(mine, queue.end());
             queue.erase(mine, queue.end());
         }
-        if (current && current->GetOwner() == owner)
-            cancelCurrent = true;
+        for (const std::unique_ptr<Slot>& slot : slots)
+            if (slot->request && slot->request->GetOwner() == owner)
+                slot->cancel = true;
         std::lock_guard<std::mutex> finishedLock(finishedMutex);
         const auto mine = std::stable_partition(finished.begin(), finished.end(), [owner](FinishedDownload* f) {
             return f->GetRequest()->GetOwner() != owner;
@@ -381,13 +420,16 @@ bool FileDownloader::IsPendingOrCurrent(const UrlToDownload* request)
             return true;
         }
     }
-    return current == request;
+    for (const std::unique_ptr<Slot>& slot : slots)
+        if (slot->request == request)
+            return true;
+    return false;
 }
 
 void FileDownloader::WaitEnd(UrlToDownload* request)
 {
     // The downloader cannot wait for itself.
-    if (IsCurrentThread())
+    if (OwnSlot())
         return;
     FinishedDownload* record = nullptr;
     {
@@ -495,12 +537,22 @@ void FileDownloader::ApplyProxy(Poco::Net::HTTPClientSession& session)
         session.setProxy(proxyHost, proxyPort);
 }
 
-UrlToDownload* FileDownloader::TakeNextRequest()
+FileDownloader::Slot* FileDownloader::OwnSlot()
 {
+    return static_cast<Slot*>(runningSlot);
+}
+
+UrlToDownload* FileDownloader::TakeNextRequest(Slot& slot)
+{
+    // The first queued request of a server no other thread is on.
+    const auto ready = [this] {
+        return std::find_if(queue.begin(), queue.end(),
+                            [this](UrlToDownload* request) { return !IsServerBusy(ServerOf(request->GetUrl())); });
+    };
     for (;;) {
         {
             std::unique_lock<std::recursive_mutex> queueLock(queueMutex);
-            queueCondition.wait(queueLock, [this] { return stop || !queue.empty(); });
+            queueCondition.wait(queueLock, [&] { return stop || ready() != queue.end(); });
             if (stop)
                 return nullptr;
         }
@@ -510,29 +562,44 @@ UrlToDownload* FileDownloader::TakeNextRequest()
         std::lock_guard<std::recursive_mutex> queueLock(queueMutex);
         if (stop)
             return nullptr;
-        if (queue.empty())
+        const auto found = ready();
+        if (found == queue.end())
             continue;
-        current = queue.front();
-        queue.pop_front();
-        cancelCurrent = false;
-        currentReported = false;
-        return current;
+        slot.request = *found;
+        queue.erase(found);
+        slot.server = ServerOf(slot.request->GetUrl());
+        busyServers.insert(slot.server);
+        slot.cancel = false;
+        slot.reported = false;
+        return slot.request;
+    }
+}
+
+void FileDownloader::WorkLoop(Slot& slot)
+{
+    runningDownloader = this;
+    runningSlot = &slot;
+    while (!stop) {
+        UrlToDownload* const request = TakeNextRequest(slot);
+        if (!request)
+            return;
+        DownloadCurrentUrl(request->GetUrl(), 0);
+        std::lock_guard<std::recursive_mutex> currentLock(currentMutex);
+        slot.request = nullptr;
+        request->RemoveReference();
+        {
+            // The next request of this server may go now.
+            std::lock_guard<std::recursive_mutex> queueLock(queueMutex);
+            busyServers.erase(slot.server);
+            queueCondition.notify_all();
+        }
+        NotifyFinished();
     }
 }
 
 void FileDownloader::MainLoop()
 {
-    runningDownloader = this;
-    while (!stop) {
-        UrlToDownload* const request = TakeNextRequest();
-        if (!request)
-            return;
-        DownloadCurrentUrl(request->GetUrl(), 0);
-        std::lock_guard<std::recursive_mutex> currentLock(currentMutex);
-        current = nullptr;
-        request->RemoveReference();
-        NotifyFinished();
-    }
+    WorkLoop(*slots[0]);
 }
 
 void FileDownloader::NotifyFinished()
@@ -544,7 +611,7 @@ void FileDownloader::NotifyFinished()
 bool FileDownloader::IsCurrentCancelled()
 {
     std::lock_guard<std::recursive_mutex> lock(currentMutex);
-    return stop || cancelCurrent;
+    return stop || OwnSlot()->cancel;
 }
 
 void FileDownloader::DownloadCurrentUrl(const std::string& url, unsigned redirects)
@@ -567,8 +634,8 @@ void FileDownloader::DownloadCurrentUrl(const std::string& url, unsigned redirec
         std::map<std::string, std::string> cookies;
         {
             std::lock_guard<std::recursive_mutex> lock(currentMutex);
-            timeOut = current->GetTimeOut();
-            cookies = current->GetCookies();
+            timeOut = OwnSlot()->request->GetTimeOut();
+            cookies = OwnSlot()->request->GetCookies();
         }
         const std::unique_ptr<DownloadSession> framed = OpenDownloadSession(uri);
         Poco::Net::HTTPClientSession& session = framed->Http();
@@ -642,7 +709,7 @@ void FileDownloader::DownloadCurrentUrl(const std::string& url, unsigned redirec
         bool reported = false;
         {
             std::lock_guard<std::recursive_mutex> lock(currentMutex);
-            reported = currentReported;
+            reported = OwnSlot()->reported;
         }
         if (!reported)
             OnDownloadFailed();
@@ -756,8 +823,10 @@ void FileDownloader::OnDownloadFailed()
 void FileDownloader::Report(const DownloadResult* result)
 {
     std::lock_guard<std::recursive_mutex> currentLock(currentMutex);
-    currentReported = true;
-    if (stop || cancelCurrent || !current) {
+    Slot* const slot = OwnSlot();
+    slot->reported = true;
+    UrlToDownload* const current = slot->request;
+    if (stop || slot->cancel || !current) {
         DropResult(result);
         return;
     }

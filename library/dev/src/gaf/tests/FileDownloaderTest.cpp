@@ -305,6 +305,32 @@ TEST_F(FileDownloaderTest, SlowServerFailsAfterTheRequestsTimeOut)
     }
 }
 
+TEST_F(FileDownloaderTest, AStalledServerHoldsUpOnlyItsOwnDownloads)
+{
+    Poco::Net::ServerSocket silent(Poco::Net::SocketAddress("127.0.0.1", 0), 1);
+    const std::string stalledUrl = "http://127.0.0.1:" + std::to_string(silent.address().port()) + "/never";
+    auto stalled = std::make_shared<Outcome>();
+    GAF::UrlToDownload* const request = MakeRequest(stalledUrl, stalled);
+    request->SetTimeOut(30);
+    downloader->AddDownload(request, request->GetPriority());
+    auto sameServer = std::make_shared<Outcome>();
+    GAF::UrlToDownload* const second = MakeRequest(stalledUrl, sameServer);
+    second->SetTimeOut(30);
+    downloader->AddDownload(second, second->GetPriority());
+
+    server.Route("/other", LoopbackHttpServer::Body("other"));
+    const auto start = std::chrono::steady_clock::now();
+    const auto other = Download(server.Url("/other"));
+    ASSERT_TRUE(other->WaitDone());
+    EXPECT_EQ(other->content, "other");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+    // The stalled server's own downloads wait their turn, one at a time.
+    EXPECT_EQ(stalled->successes + stalled->failures, 0);
+    EXPECT_EQ(sameServer->successes + sameServer->failures, 0);
+    downloader->CancelDownload(request);
+    downloader->CancelDownload(second);
+}
+
 TEST_F(FileDownloaderTest, BrokenAnswersAreFailuresNeverCrashes)
 {
     struct Row
