@@ -6,25 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/NestedEntities.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "xml/XMLDocument.h"
 
 namespace {
-
-// Ten levels of ten references each: a billion "lol"s once expanded.
-std::string Laughs(const std::string& root)
-{
-    std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE " + root + " [\n <!ENTITY lol \"lol\">\n";
-    for (int level = 1; level <= 9; ++level) {
-        const std::string previous = level == 1 ? "lol" : "lol" + std::to_string(level - 1);
-        text += " <!ENTITY lol" + std::to_string(level) + " \"";
-        for (int k = 0; k < 10; ++k)
-            text += "&" + previous + ";";
-        text += "\">\n";
-    }
-    return text;
-}
 
 const std::string kSheetStart = "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">";
 
@@ -39,9 +26,9 @@ TEST(StyleSheetDocumentsTest, IncludedImportedAndReadDocumentsAreCappedAndLocal)
     TST::TempDir dir;
     dir.WriteFile("part.xsl", kSheetStart + "<xsl:template match=\"/\"><part/></xsl:template></xsl:stylesheet>");
     dir.WriteFile("data.xml", "<data>from file</data>");
-    dir.WriteFile("laughs.xsl", Laughs("xsl:stylesheet") + "]>\n" + kSheetStart +
+    dir.WriteFile("laughs.xsl", XMLTEST::NestedEntityDeclarations("xsl:stylesheet") + "]>\n" + kSheetStart +
                                     "<xsl:template match=\"/\"><x>&lol9;</x></xsl:template></xsl:stylesheet>");
-    dir.WriteFile("laughs.xml", Laughs("r") + "]>\n<r>&lol9;</r>");
+    dir.WriteFile("laughs.xml", XMLTEST::NestedEntityDeclarations("r") + "]>\n<r>&lol9;</r>");
     const struct
     {
         const char* name;
