@@ -10,6 +10,11 @@ top=$(cd "$(dirname "$0")" && pwd)
 echo "test.sh: $(df -h --output=avail "$top" | tail -1 | tr -d ' ') free on the build disk"
 "$top/tools/build.sh" "$top/build"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# Every test program removes its own folders; one the time-out killed cannot,
+# so all of them write under one run folder that goes with this script.
+TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/lumen-run-XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 (cd "$top/build" && ctest --output-on-failure -j"$(nproc)" --timeout 300 -LE '^gl$')
 # The OpenGL checks draw in real windows: a virtual X server with Mesa's
 # software renderer, where a test without a context fails instead of skipping.

@@ -12,6 +12,8 @@ PACKAGES=(
   jq valgrind
   # message catalogues compiled for the translation tests
   gettext
+  # the certificate a TLS download test makes for its loopback server
+  openssl
   # libraries
   libboost-all-dev libgc-dev liblog4cxx-dev libsdl2-dev zlib1g-dev libicu-dev libfribidi-dev libzip-dev
   libxerces-c-dev libxalan-c-dev liblua5.1-0-dev libode-dev libloki-dev libace-dev libpng-dev

@@ -107,6 +107,7 @@ void Censorship::AddCharacterTransformationStr(const std::string& text)
 void Censorship::SetReplacementString(const std::string& text)
 {
     replacement = DecodeUtf8(text.data(), text.size());
+    ReplaceNonScalarValues(replacement);
 }
 
 void Censorship::ReadWordFile(const std::string& fileName, Patterns& into)
@@ -212,7 +213,9 @@ std::string Censorship::ApplyCensorship(const std::string& line)
     ReadPendingFiles();
     // Another player's line may hold any bytes: malformed ones are dropped as
     // in the word files rather than failing the chat script.
-    const CodePoints typed = DecodeUtf8(line.data(), line.size());
+    // The line goes on to other players and the GUI: it leaves as valid UTF-8.
+    CodePoints typed = DecodeUtf8(line.data(), line.size());
+    ReplaceNonScalarValues(typed);
     const std::size_t n = typed.size();
     if (n == 0)
         return std::string();

@@ -82,6 +82,13 @@ std::string EncodeUtf8(const CodePoints& text)
     return out;
 }
 
+void ReplaceNonScalarValues(CodePoints& text)
+{
+    for (char32_t& c : text)
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = 0xFFFD;
+}
+
 bool IsLineEnd(char32_t c)
 {
     return c == U'\n' || c == U'\f' || c == U'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;

@@ -19,6 +19,9 @@ const char32_t kMalformedCodePoint = 0xFFFFFFFFu;
 CodePoints DecodeUtf8(const char* data, std::size_t size, bool keepMalformed = false);
 // The same 1- to 6-byte forms back.
 std::string EncodeUtf8(const CodePoints& text);
+// Every value that is no Unicode scalar value (a surrogate, or beyond
+// U+10FFFF as the 5- and 6-byte forms give) becomes U+FFFD.
+void ReplaceNonScalarValues(CodePoints& text);
 // LF, FF, CR, U+0085, U+2028 and U+2029.
 bool IsLineEnd(char32_t c);
 

@@ -199,6 +199,28 @@ TEST_F(CensorshipTest, MalformedLineAndReplacementDoNotFail)
     EXPECT_EQ(wide.ApplyCensorship("X\xFC\x84\x80\x80\x80\x80 \xF8\x88\x80\x80\x80z"), "! !");
 }
 
+TEST_F(CensorshipTest, OutputIsValidUtf8)
+{
+    censorship.AddCensorshipStr("bad");
+    censorship.SetReplacementString("\xF8\x88\x80\x80\x80*");
+    const std::string fffd = "\xEF\xBF\xBD";
+    const struct {
+        const char* line;
+        std::string out;
+    } rows[] = {
+        {"a\xF8\x88\x80\x80\x80z", "a" + fffd + "z"},          // 5-byte form
+        {"a\xFC\x84\x80\x80\x80\x80z", "a" + fffd + "z"},      // 6-byte form
+        {"a\xF4\x90\x80\x80z", "a" + fffd + "z"},              // above U+10FFFF
+        {"a\xED\xA0\x80z", "a" + fffd + "z"},                  // lone surrogate
+        {"\xED\xBF\xBF bad", fffd + " " + fffd + "*"},          // and in the replacement
+        {"a\xF4\x8F\xBF\xBFz", "a\xF4\x8F\xBF\xBFz"},          // U+10FFFF stays
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        EXPECT_EQ(Apply(row.line), row.out);
+    }
+}
+
 TEST_F(CensorshipTest, MatcherLimitIsCaughtPerPattern)
 {
     // Catastrophic backtracking exceeds the matcher's limit on this line.

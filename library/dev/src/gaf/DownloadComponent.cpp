@@ -91,7 +91,9 @@ void UrlToDownloadLua::OnSuccess(const DownloadResult* result)
         LuaPlus::LuaObject table;
         table.AssignNewTable(successFunction.GetState());
         table.SetString("contentType", result->GetContentType().c_str());
-        table.SetString("content", reinterpret_cast<const char*>(result->GetContent()), result->GetContentLength());
+        // An empty body is an empty string, never nil.
+        const char* const content = reinterpret_cast<const char*>(result->GetContent());
+        table.SetString("content", content ? content : "", content ? result->GetContentLength() : 0);
         table.SetString("url", result->GetUrl().c_str());
         Call(successFunction, table);
     }

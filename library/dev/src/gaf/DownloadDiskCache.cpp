@@ -1,10 +1,17 @@
 #include "gaf/DownloadDiskCache.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <boost/filesystem.hpp>
 #include <boost/regex.hpp>
@@ -13,7 +20,6 @@
 #include "gaf/FileDownloader.h"
 #include "gaf/GafLog.h"
 #include "sys/DiskFileSystem.h"
-#include "sys/File.h"
 #include "sys/Log.h"
 #include "sys/Md5.h"
 #include "sys/MultiFileSystem.h"
@@ -38,8 +44,8 @@ const char* const CreateTable =
     "retrievalDate VARCHAR,expirationDate VARCHAR,etag VARCHAR,PRIMARY KEY (url))";
 const char* const CreateIndex = "CREATE UNIQUE INDEX IF NOT EXISTS filename_index ON files ( filename )";
 const char* const InsertRow =
-    "INSERT INTO files ( url, filename, contentType, retrievalDate, expirationDate, etag, lastAccess, lastRequest ) "
-    "VALUES ( ?, ?, ?, ?, ?, ?, datetime('now'), datetime('now') )";
+    "INSERT INTO files ( url, filename, contentType, retrievalDate, expirationDate, etag, lastAccess, lastRequest, "
+    "contentLength ) VALUES ( ?, ?, ?, ?, ?, ?, datetime('now'), datetime('now'), ? )";
 
 std::string Md5Hex(const std::string& text)
 {
@@ -57,13 +63,41 @@ std::string Md5Hex(const std::string& text)
     return hex;
 }
 
+// On the disk before the row that names it commits: after a power loss a
+// row never names a file shorter than it says.
 void WriteWholeFile(const std::string& path, const uint8_t* data, std::size_t size)
 {
-    const std::unique_ptr<SYS_File> file(SYS::GetStaticDiskFileSystem().Open(path, SYS_File::eWrite));
-    if (!file)
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0)
         throw std::runtime_error("Could not create " + path);
-    if (size && file->Write(data, static_cast<unsigned>(size)) != size)
-        throw std::runtime_error("Could not write " + path);
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(descriptor, data + written, size - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(descriptor);
+            throw std::runtime_error("Could not write " + path);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    const bool synced = ::fsync(descriptor) == 0;
+    if (::close(descriptor) != 0 || !synced)
+        throw std::runtime_error("Could not flush " + path);
+    SYS_DiskFileSystem::InvalidateListing(path);
+    // The new name in its directory too.
+    const int folder = ::open(boost::filesystem::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+// Seconds since 1970 of a file's last change; -1 when it cannot be read.
+long long FileChangeDate(const std::string& path)
+{
+    struct stat status = {};
+    return ::stat(path.c_str(), &status) == 0 ? static_cast<long long>(status.st_mtime) : -1;
 }
 
 } // namespace
@@ -152,6 +186,8 @@ void DownloadDiskCache::Open()
             mainConnection.ExecDML(CreateIndex);
             AddNewColumn("lastAccess", "DATETIME");
             AddNewColumn("lastRequest", "DATETIME");
+            AddNewColumn("contentLength", "INTEGER");
+            RemoveTruncatedFiles();
         } catch (const std::exception& e) {
             SYS_LOG_WARN(logger, "DownloadDiskCache", "Exception trying to initialize cache in %s: %s",
                          directory.c_str(), e.what());
@@ -180,6 +216,28 @@ void DownloadDiskCache::Open()
         }
     }
     open = true;
+}
+
+void DownloadDiskCache::RemoveTruncatedFiles()
+{
+    // Rows of older versions have no length: they are kept.
+    std::vector<std::string> truncated;
+    {
+        CppSQLite3Query rows =
+            mainConnection.ExecQuery("SELECT url, filename, contentLength FROM files WHERE contentLength IS NOT NULL");
+        for (; !rows.Eof(); rows.NextRow()) {
+            const std::string path = SYS::JoinPath(FilesDirectory(), rows.GetStringField(1));
+            boost::system::error_code error;
+            const boost::uintmax_t size = boost::filesystem::file_size(path, error);
+            if (error || size < static_cast<boost::uintmax_t>(std::max(0, rows.GetIntField(2))))
+                truncated.push_back(rows.GetStringField(0));
+        }
+    }
+    for (const std::string& url : truncated) {
+        SYS_LOG_WARN(logger, "DownloadDiskCache", "Cached file of %s is shorter than its record, removing it",
+                     url.c_str());
+        RemoveFromCache(mainConnection, url);
+    }
 }
 
 void DownloadDiskCache::AddNewColumn(const std::string& name, const std::string& type)
@@ -326,8 +384,9 @@ void DownloadDiskCache::Set(DownloadResult& result)
         insert.Bind(4, lastModified);
         insert.Bind(5, FormatHttpDate(result.GetExpires()));
         insert.Bind(6, result.GetEntityTag());
-        insert.ExecDML();
         result.FillContentFromFileIfNeeded();
+        insert.Bind(7, result.GetContentLength());
+        insert.ExecDML();
         path = SYS::JoinPath(FilesDirectory(), filename);
         WriteWholeFile(path, result.GetContent(), static_cast<std::size_t>(result.GetContentLength()));
         transaction.Commit();
@@ -409,16 +468,32 @@ void DownloadDiskCache::RemoveOrphanFiles()
         for (boost::filesystem::directory_iterator it(FilesDirectory()), end; it != end; ++it)
             names.push_back(it->path().filename().string());
         CppSQLite3Statement count = sanityConnection.CompileStatement("select count(*) from files where filename = ?");
+        const long long passStart = static_cast<long long>(std::time(nullptr));
         for (const std::string& name : names) {
-            count.Bind(1, name);
-            bool referenced = false;
             {
-                CppSQLite3Query row = count.ExecQuery();
-                referenced = !row.Eof() && row.GetIntField(0, 0) != 0;
+                // No row of this process is between its file and its commit
+                // while the lock is held; a file newer than the newest row
+                // may still be waiting for its own (another client's).
+                std::lock_guard<std::recursive_mutex> guard(mainMutex);
+                long long newest = passStart;
+                {
+                    CppSQLite3Query row = sanityConnection.ExecQuery(
+                        "SELECT max(max(ifnull(CAST(strftime('%s', lastAccess) AS INTEGER), 0), "
+                        "ifnull(CAST(strftime('%s', lastRequest) AS INTEGER), 0))) FROM files");
+                    if (!row.Eof() && !row.FieldIsNull(0))
+                        newest = std::stoll(row.GetStringField(0));
+                }
+                const long long changed = FileChangeDate(SYS::JoinPath(FilesDirectory(), name));
+                count.Bind(1, name);
+                bool referenced = false;
+                {
+                    CppSQLite3Query row = count.ExecQuery();
+                    referenced = !row.Eof() && row.GetIntField(0, 0) != 0;
+                }
+                count.Reset();
+                if (!referenced && changed >= 0 && changed <= newest)
+                    DeleteFileFromCache(name);
             }
-            if (!referenced)
-                DeleteFileFromCache(name);
-            count.Reset();
             if (!Pause(1000))
                 return;
         }

@@ -63,6 +63,9 @@ private:
     void PostInitInstance() override;
 
     void AddNewColumn(const std::string& name, const std::string& type);
+    // Rows whose file is shorter than the length they recorded (a write cut
+    // by a power loss).
+    void RemoveTruncatedFiles();
     void SetDateColumnToNow(CppSQLite3DB& connection, const std::string& url, const std::string& column);
     void RemoveFromCache(CppSQLite3DB& connection, const std::string& url);
     void DeleteFileFromCache(const std::string& filename);

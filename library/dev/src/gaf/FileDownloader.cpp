@@ -6,16 +6,21 @@
 #include <istream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <Poco/Exception.h>
+#include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPSClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/NameValueCollection.h>
 #include <Poco/Net/NetException.h>
+#include <Poco/Net/RejectCertificateHandler.h>
+#include <Poco/Net/SSLManager.h>
 #include <Poco/Timespan.h>
 #include <Poco/URI.h>
 
@@ -31,27 +36,44 @@
 
 namespace GAF {
 
-// The session of one download, with the checks of its body framing that
-// POCO's readers leave out.
-class DownloadSession : public Poco::Net::HTTPClientSession
+// The session of one download, plain or over TLS, with the checks of its
+// body framing that POCO's readers leave out.
+class DownloadSession
 {
 public:
-    DownloadSession(const std::string& host, Poco::UInt16 port) : HTTPClientSession(host, port) {}
-
+    virtual ~DownloadSession() = default;
+    virtual Poco::Net::HTTPClientSession& Http() = 0;
     // Bytes the server sent beyond the announced length.
-    bool HasUnreadBytes()
+    virtual bool HasUnreadBytes() = 0;
+    // A chunked body read straight from the session: POCO's chunked reader
+    // takes a connection cut inside a chunk, or a size that is no number, for
+    // the end of the body.
+    virtual void ReadChunkedBody(SYS::ByteBuffer& bytes) = 0;
+};
+
+namespace {
+
+template <class Base>
+class FramedSession : public Base, public DownloadSession
+{
+public:
+    template <class... Arguments>
+    explicit FramedSession(Arguments&&... arguments) : Base(std::forward<Arguments>(arguments)...)
+    {
+    }
+
+    Poco::Net::HTTPClientSession& Http() override { return *this; }
+
+    bool HasUnreadBytes() override
     {
         try {
-            return buffered() > 0 || socket().available() > 0;
+            return this->buffered() > 0 || this->socket().available() > 0;
         } catch (const Poco::Exception&) {
             return false;
         }
     }
 
-    // A chunked body read straight from the session: POCO's chunked reader
-    // takes a connection cut inside a chunk, or a size that is no number, for
-    // the end of the body.
-    void ReadChunkedBody(SYS::ByteBuffer& bytes)
+    void ReadChunkedBody(SYS::ByteBuffer& bytes) override
     {
         for (;;) {
             std::string line = ReadLine();
@@ -67,8 +89,8 @@ public:
             bytes.resize(start + size);
             std::size_t received = 0;
             while (received < size) {
-                const int n = read(reinterpret_cast<char*>(bytes.data() + start + received),
-                                   static_cast<std::streamsize>(size - received));
+                const int n = this->read(reinterpret_cast<char*>(bytes.data() + start + received),
+                                         static_cast<std::streamsize>(size - received));
                 if (n <= 0)
                     throw Poco::Net::MessageException("Truncated chunked body");
                 received += static_cast<std::size_t>(n);
@@ -78,7 +100,7 @@ public:
         }
         // Trailer fields up to the empty line; a server that closes right
         // after the last chunk has sent the whole body.
-        while (peek() != std::char_traits<char>::eof() && !ReadLine().empty()) {
+        while (this->peek() != std::char_traits<char>::eof() && !ReadLine().empty()) {
         }
     }
 
@@ -89,7 +111,7 @@ private:
     {
         std::string line;
         for (;;) {
-            const int c = get();
+            const int c = this->get();
             if (c == std::char_traits<char>::eof())
                 throw Poco::Net::MessageException("Truncated chunked body");
             if (c == '\n')
@@ -106,27 +128,70 @@ private:
     static const std::size_t kMaxChunkLine = 4096;
 };
 
+// Peer certificates are checked against the system's authorities (read
+// again for each session: OpenSSL's SSL_CERT_FILE and SSL_CERT_DIR apply);
+// one that does not verify fails the handshake, no handler may let it
+// through or ask on a console.
+Poco::Net::Context::Ptr VerifyingContext()
+{
+    Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", "",
+                                                             Poco::Net::Context::VERIFY_RELAXED, 9, true);
+    static std::once_flag once;
+    std::call_once(once, [&context] {
+        Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> reject = new Poco::Net::RejectCertificateHandler(false);
+        Poco::Net::SSLManager::instance().initializeClient(nullptr, reject, context);
+    });
+    return context;
+}
+
+std::unique_ptr<DownloadSession> OpenDownloadSession(const Poco::URI& uri)
+{
+    if (uri.getScheme() == "https")
+        return std::make_unique<FramedSession<Poco::Net::HTTPSClientSession>>(uri.getHost(), uri.getPort(),
+                                                                                VerifyingContext());
+    return std::make_unique<FramedSession<Poco::Net::HTTPClientSession>>(uri.getHost(), uri.getPort());
+}
+
+} // namespace
+
 // Registers the session that waits on the network for the time of a scope.
 class FileDownloader::ActiveSession
 {
 public:
-    ActiveSession(FileDownloader& downloader, Poco::Net::HTTPClientSession& session) : downloader(downloader)
+    ActiveSession(FileDownloader& downloader, Poco::Net::HTTPClientSession& session)
+        : downloader(downloader)
+        , session(&session)
     {
         std::lock_guard<std::mutex> lock(downloader.sessionMutex);
-        previous = downloader.activeSession;
-        downloader.activeSession = &session;
+        downloader.activeSessions.push_back(&session);
     }
     ~ActiveSession()
     {
         std::lock_guard<std::mutex> lock(downloader.sessionMutex);
-        downloader.activeSession = previous;
+        auto& sessions = downloader.activeSessions;
+        sessions.erase(std::find(sessions.begin(), sessions.end(), session));
     }
     ActiveSession(const ActiveSession&) = delete;
     ActiveSession& operator=(const ActiveSession&) = delete;
 
 private:
     FileDownloader& downloader;
-    Poco::Net::HTTPClientSession* previous;
+    Poco::Net::HTTPClientSession* const session;
+};
+
+// A further download thread, serving the queue beside the downloader's own.
+class FileDownloader::Worker : public SYS::Thread
+{
+public:
+    Worker(FileDownloader& owner, Slot& slot) : SYS::Thread("GAF::FileDownloader"), owner(owner), slot(slot) {}
+    ~Worker() override { Join(); }
+
+protected:
+    void MainLoop() override { owner.WorkLoop(slot); }
+
+private:
+    FileDownloader& owner;
+    Slot& slot;
 };
 
 namespace {
@@ -141,12 +206,12 @@ std::string ExceptionText(const std::exception& e)
     return e.what();
 }
 
-// Only plain HTTP URLs are fetched; anything else would be sent to the wrong
-// port or to no host at all.
+// Only HTTP and HTTPS URLs are fetched; anything else would be sent to the
+// wrong port or to no host at all.
 Poco::URI ParseHttpUri(const std::string& url)
 {
     Poco::URI uri(url);
-    if (uri.getScheme() != "http")
+    if (uri.getScheme() != "http" && uri.getScheme() != "https")
         throw Poco::InvalidArgumentException("Unsupported URL scheme", uri.getScheme());
     if (uri.getHost().empty())
         throw Poco::InvalidArgumentException("URL without host", url);
@@ -170,6 +235,18 @@ void DropResult(const DownloadResult* result)
 namespace {
 
 thread_local FileDownloader* runningDownloader = nullptr;
+thread_local void* runningSlot = nullptr;
+
+// Downloads of one server go one at a time.
+std::string ServerOf(const std::string& url)
+{
+    try {
+        const Poco::URI uri(url);
+        return uri.getScheme() + "://" + uri.getHost() + ":" + std::to_string(uri.getPort());
+    } catch (const Poco::Exception&) {
+        return url;
+    }
+}
 
 } // namespace
 
@@ -189,6 +266,8 @@ FileDownloader& FileDownloader::Get()
 
 FileDownloader::FileDownloader() : SYS::Thread("GAF::FileDownloader")
 {
+    for (unsigned i = 0; i < kMaxParallelServers; ++i)
+        slots.push_back(std::make_unique<Slot>());
     SYS::HttpProxyDetector detector;
     detector.Detect();
     if (detector.HasProxy()) {
@@ -196,6 +275,10 @@ FileDownloader::FileDownloader() : SYS::Thread("GAF::FileDownloader")
         proxyPort = detector.GetPort();
     }
     Start();
+    for (unsigned i = 1; i < kMaxParallelServers; ++i) {
+        workers.push_back(std::make_unique<Worker>(*this, *slots[i]));
+        workers.back()->Start();
+    }
 }
 
 FileDownloader::~FileDownloader()
@@ -205,22 +288,24 @@ FileDownloader::~FileDownloader()
         std::lock_guard<std::recursive_mutex> currentLock(currentMutex);
         std::lock_guard<std::recursive_mutex> queueLock(queueMutex);
         stop = true;
-        cancelCurrent = true;
+        for (const std::unique_ptr<Slot>& slot : slots)
+            slot->cancel = true;
         dropped.assign(queue.begin(), queue.end());
         queue.clear();
         queueCondition.notify_all();
     }
     {
         std::lock_guard<std::mutex> lock(sessionMutex);
-        if (activeSession) {
+        for (Poco::Net::HTTPClientSession* const session : activeSessions) {
             try {
-                activeSession->socket().shutdown();
+                session->socket().shutdown();
             } catch (const Poco::Exception&) {
                 // Not connected yet: the connect fails or times out by itself.
             }
         }
     }
     Join();
+    workers.clear();
     for (UrlToDownload* request : dropped)
         request->RemoveReference();
     for (FinishedDownload* record : finished) {
@@ -258,8 +343,9 @@ void FileDownloader::CancelDownload(UrlToDownload* request)
                 removed = true;
             }
         }
-        if (current == request)
-            cancelCurrent = true;
+        for (const std::unique_ptr<Slot>& slot : slots)
+            if (slot->request == request)
+                slot->cancel = true;
     }
     if (removed)
         request->RemoveReference();
@@ -278,8 +364,9 @@ void FileDownloader::CancelOwnerDownloads(const DownloadOwner* owner)
             dropped.assign(mine, queue.end());
             queue.erase(mine, queue.end());
         }
-        if (current && current->GetOwner() == owner)
-            cancelCurrent = true;
+        for (const std::unique_ptr<Slot>& slot : slots)
+            if (slot->request && slot->request->GetOwner() == owner)
+                slot->cancel = true;
         std::lock_guard<std::mutex> finishedLock(finishedMutex);
         const auto mine = std::stable_partition(finished.begin(), finished.end(), [owner](FinishedDownload* f) {
             return f->GetRequest()->GetOwner() != owner;
@@ -333,13 +420,16 @@ bool FileDownloader::IsPendingOrCurrent(const UrlToDownload* request)
             return true;
         }
     }
-    return current == request;
+    for (const std::unique_ptr<Slot>& slot : slots)
+        if (slot->request == request)
+            return true;
+    return false;
 }
 
 void FileDownloader::WaitEnd(UrlToDownload* request)
 {
     // The downloader cannot wait for itself.
-    if (IsCurrentThread())
+    if (OwnSlot())
         return;
     FinishedDownload* record = nullptr;
     {
@@ -447,12 +537,22 @@ void FileDownloader::ApplyProxy(Poco::Net::HTTPClientSession& session)
         session.setProxy(proxyHost, proxyPort);
 }
 
-UrlToDownload* FileDownloader::TakeNextRequest()
+FileDownloader::Slot* FileDownloader::OwnSlot()
 {
+    return static_cast<Slot*>(runningSlot);
+}
+
+UrlToDownload* FileDownloader::TakeNextRequest(Slot& slot)
+{
+    // The first queued request of a server no other thread is on.
+    const auto ready = [this] {
+        return std::find_if(queue.begin(), queue.end(),
+                            [this](UrlToDownload* request) { return !IsServerBusy(ServerOf(request->GetUrl())); });
+    };
     for (;;) {
         {
             std::unique_lock<std::recursive_mutex> queueLock(queueMutex);
-            queueCondition.wait(queueLock, [this] { return stop || !queue.empty(); });
+            queueCondition.wait(queueLock, [&] { return stop || ready() != queue.end(); });
             if (stop)
                 return nullptr;
         }
@@ -462,29 +562,44 @@ UrlToDownload* FileDownloader::TakeNextRequest()
         std::lock_guard<std::recursive_mutex> queueLock(queueMutex);
         if (stop)
             return nullptr;
-        if (queue.empty())
+        const auto found = ready();
+        if (found == queue.end())
             continue;
-        current = queue.front();
-        queue.pop_front();
-        cancelCurrent = false;
-        currentReported = false;
-        return current;
+        slot.request = *found;
+        queue.erase(found);
+        slot.server = ServerOf(slot.request->GetUrl());
+        busyServers.insert(slot.server);
+        slot.cancel = false;
+        slot.reported = false;
+        return slot.request;
+    }
+}
+
+void FileDownloader::WorkLoop(Slot& slot)
+{
+    runningDownloader = this;
+    runningSlot = &slot;
+    while (!stop) {
+        UrlToDownload* const request = TakeNextRequest(slot);
+        if (!request)
+            return;
+        DownloadCurrentUrl(request->GetUrl(), 0);
+        std::lock_guard<std::recursive_mutex> currentLock(currentMutex);
+        slot.request = nullptr;
+        request->RemoveReference();
+        {
+            // The next request of this server may go now.
+            std::lock_guard<std::recursive_mutex> queueLock(queueMutex);
+            busyServers.erase(slot.server);
+            queueCondition.notify_all();
+        }
+        NotifyFinished();
     }
 }
 
 void FileDownloader::MainLoop()
 {
-    runningDownloader = this;
-    while (!stop) {
-        UrlToDownload* const request = TakeNextRequest();
-        if (!request)
-            return;
-        DownloadCurrentUrl(request->GetUrl(), 0);
-        std::lock_guard<std::recursive_mutex> currentLock(currentMutex);
-        current = nullptr;
-        request->RemoveReference();
-        NotifyFinished();
-    }
+    WorkLoop(*slots[0]);
 }
 
 void FileDownloader::NotifyFinished()
@@ -496,7 +611,7 @@ void FileDownloader::NotifyFinished()
 bool FileDownloader::IsCurrentCancelled()
 {
     std::lock_guard<std::recursive_mutex> lock(currentMutex);
-    return stop || cancelCurrent;
+    return stop || OwnSlot()->cancel;
 }
 
 void FileDownloader::DownloadCurrentUrl(const std::string& url, unsigned redirects)
@@ -519,10 +634,11 @@ void FileDownloader::DownloadCurrentUrl(const std::string& url, unsigned redirec
         std::map<std::string, std::string> cookies;
         {
             std::lock_guard<std::recursive_mutex> lock(currentMutex);
-            timeOut = current->GetTimeOut();
-            cookies = current->GetCookies();
+            timeOut = OwnSlot()->request->GetTimeOut();
+            cookies = OwnSlot()->request->GetCookies();
         }
-        DownloadSession session(uri.getHost(), uri.getPort());
+        const std::unique_ptr<DownloadSession> framed = OpenDownloadSession(uri);
+        Poco::Net::HTTPClientSession& session = framed->Http();
         ApplyProxy(session);
         session.setTimeout(Poco::Timespan(static_cast<long>(timeOut), 0));
 
@@ -577,7 +693,7 @@ void FileDownloader::DownloadCurrentUrl(const std::string& url, unsigned redirec
         DropResult(cached);
         cached = nullptr;
         if (status == Poco::Net::HTTPResponse::HTTP_OK)
-            HandleDownloadOk(url, session, response, body, watch);
+            HandleDownloadOk(url, *framed, response, body, watch);
         else if (status == 301 || status == 302 || status == 303)
             HandleRedirect(url, response, redirects);
         else {
@@ -593,7 +709,7 @@ void FileDownloader::DownloadCurrentUrl(const std::string& url, unsigned redirec
         bool reported = false;
         {
             std::lock_guard<std::recursive_mutex> lock(currentMutex);
-            reported = currentReported;
+            reported = OwnSlot()->reported;
         }
         if (!reported)
             OnDownloadFailed();
@@ -606,6 +722,13 @@ void FileDownloader::HandleDownloadOk(const std::string& url, DownloadSession& s
 {
     SYS_LOG_DEBUG(logger, "FileDownloader", "Download OK for %s with content type %s", url.c_str(),
                   response.getContentType().c_str());
+    // A length that is no count of bytes frames nothing: POCO would read such
+    // a body as empty, or to the end of the connection.
+    if (response.has("Content-Length") && !response.getChunkedTransferEncoding()) {
+        const std::string& length = response.get("Content-Length");
+        if (length.empty() || length.size() > 18 || length.find_first_not_of("0123456789") != std::string::npos)
+            throw Poco::Net::MessageException("Invalid Content-Length", length);
+    }
     SYS::ByteBuffer bytes;
     if (response.getChunkedTransferEncoding()) {
         session.ReadChunkedBody(bytes);
@@ -700,8 +823,10 @@ void FileDownloader::OnDownloadFailed()
 void FileDownloader::Report(const DownloadResult* result)
 {
     std::lock_guard<std::recursive_mutex> currentLock(currentMutex);
-    currentReported = true;
-    if (stop || cancelCurrent || !current) {
+    Slot* const slot = OwnSlot();
+    slot->reported = true;
+    UrlToDownload* const current = slot->request;
+    if (stop || slot->cancel || !current) {
         DropResult(result);
         return;
     }
@@ -719,7 +844,8 @@ bool FileDownloader::CanKeepInCache(const std::string& url)
 {
     try {
         const Poco::URI uri = ParseHttpUri(url);
-        Poco::Net::HTTPClientSession session(uri.getHost(), uri.getPort());
+        const std::unique_ptr<DownloadSession> framed = OpenDownloadSession(uri);
+        Poco::Net::HTTPClientSession& session = framed->Http();
         ApplyProxy(session);
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_HEAD, PathAndQuery(uri),
                                        Poco::Net::HTTPMessage::HTTP_1_1);

@@ -4,7 +4,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,18 +30,22 @@ class FileDownloaderWatcherComponent;
 class FinishedDownload;
 class UrlToDownload;
 
-// The one thread that makes every plain HTTP download of the client, one at
-// a time: cache lookup, conditional GET, redirects, time-outs, cookies, the
-// user's proxy, and a pause after each transfer.
+// The threads that make every HTTP and HTTPS download of the client: cache
+// lookup, conditional GET, redirects, time-outs, cookies, the user's proxy,
+// and a pause after each transfer. Downloads of one server (scheme, host and
+// port) are made one at a time in queue order; a few servers are served side
+// by side, so that one that stalls holds up only its own downloads.
 //
 // Locks are taken in this order: current, finished, queue. Callbacks
-// delivered on this thread run under the current lock, so once a cancel
-// returns no callback of the cancelled requests is running or will run.
+// delivered on a download thread run under the current lock, so once a
+// cancel returns no callback of the cancelled requests is running or will run.
 class FileDownloader : public SYS::Thread, public SYS::Singleton<FileDownloader>
 {
 public:
     static const uint32_t kDefaultDownloadDelay = 100;
     static const unsigned kMaxRedirects = 10;
+    // Servers downloaded from side by side.
+    static const unsigned kMaxParallelServers = 4;
 
     ~FileDownloader() override;
 
@@ -88,10 +94,26 @@ protected:
 private:
     friend class SYS::Singleton<FileDownloader>;
     class ActiveSession;
+    class Worker;
+
+    // What one download thread is doing.
+    struct Slot
+    {
+        UrlToDownload* request = nullptr;
+        bool cancel = false;
+        // The request got its success or failure report.
+        bool reported = false;
+        std::string server;
+    };
 
     FileDownloader();
 
-    UrlToDownload* TakeNextRequest();
+    void WorkLoop(Slot& slot);
+    UrlToDownload* TakeNextRequest(Slot& slot);
+    // Under the queue lock.
+    bool IsServerBusy(const std::string& server) const { return busyServers.count(server) != 0; }
+    // The calling download thread's slot; null on any other thread.
+    static Slot* OwnSlot();
     void DownloadCurrentUrl(const std::string& url, unsigned redirects);
     void HandleDownloadOk(const std::string& url, DownloadSession& session,
                           const Poco::Net::HTTPResponse& response, std::istream& body,
@@ -113,14 +135,15 @@ private:
     uint32_t maximumRate = 0xFFFFFFFFu;
 
     std::deque<UrlToDownload*> queue;
+    // Servers a download thread is on.
+    std::set<std::string> busyServers;
     std::recursive_mutex queueMutex;
     std::condition_variable_any queueCondition;
 
     std::recursive_mutex currentMutex;
-    UrlToDownload* current = nullptr;
-    bool cancelCurrent = false;
-    // The current request got its success or failure report.
-    bool currentReported = false;
+    // One a thread: this one's first, then the workers'.
+    std::vector<std::unique_ptr<Slot>> slots;
+    std::vector<std::unique_ptr<Worker>> workers;
 
     std::mutex settingsMutex;
     std::string acceptLanguage;
@@ -136,10 +159,10 @@ private:
     FileDownloaderWatcherComponent* watcher = nullptr;
     std::mutex watcherMutex;
 
-    // The session waiting on the network, shut down by the destructor so that
-    // it need not wait for a time-out.
+    // The sessions waiting on the network, shut down by the destructor so
+    // that it need not wait for a time-out.
     std::mutex sessionMutex;
-    Poco::Net::HTTPClientSession* activeSession = nullptr;
+    std::vector<Poco::Net::HTTPClientSession*> activeSessions;
 };
 
 } // namespace GAF

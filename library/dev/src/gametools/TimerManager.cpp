@@ -1,6 +1,7 @@
 #include "gametools/TimerManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <string>
@@ -37,7 +38,11 @@ double DelayArgument(lua_State* L, int index)
 {
     if (lua_type(L, index) != LUA_TNUMBER)
         ThrowBadArgument(L, index, "number");
-    return lua_tonumber(L, index);
+    // A NaN date compares false with every clock: such a timer never fires.
+    const double delay = lua_tonumber(L, index);
+    if (!std::isfinite(delay))
+        throw LuaPlus::LuaArgumentError(index, "finite number expected, got " + std::to_string(delay));
+    return delay;
 }
 
 // A live event definition's table.

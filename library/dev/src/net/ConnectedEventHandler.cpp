@@ -15,6 +15,7 @@
 #include <ace/Reactor.h>
 #include <ace/SOCK_Connector.h>
 
+#include "net/CloseOnExec.h"
 #include "net/AddressUtils.h"
 #include "net/ConnectionHandler.h"
 #include "net/Message.h"
@@ -443,6 +444,10 @@ int ConnectedEventHandlerTCP::Connect(const ACE_INET_Addr& address, const ACE_Ti
     remoteAddress = address;
     ACE_SOCK_Connector connector;
     const ACE_Addr& localAddress = local.get_port_number() == 0 && local.is_any() ? ACE_Addr::sap_any : local;
+    // The connector keeps a socket already there: this one is closed on exec
+    // from its creation.
+    if (socket.get_handle() == ACE_INVALID_HANDLE)
+        socket.set_handle(ACE_OS::socket(address.get_type(), SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (connector.connect(socket, address, &timeout, localAddress) == 0) {
         SetUpSocket(socket, GetMaxInputSize(), static_cast<int>(maxOutputSize));
         // Without waiting, completion is always reported through the reactor.
@@ -517,6 +522,7 @@ int ConnectedEventHandlerUDP::Connect(const ACE_INET_Addr& address, const ACE_Ti
     const ACE_Addr& localAddress = local.get_port_number() == 0 && local.is_any() ? ACE_Addr::sap_any : local;
     if (socket.open(address, localAddress, AF_INET) == -1)
         return -1;
+    SetCloseOnExec(socket.get_handle());
     connected = true;
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <ace/OS_NS_sys_socket.h>
 #include <ace/Reactor.h>
 
+#include "net/CloseOnExec.h"
 #include "net/AddressUtils.h"
 #include "net/ClientIdentification.h"
 #include "net/ConnectionHandler.h"
@@ -250,6 +251,7 @@ bool UnconnectedEventHandler::Listen(ACE_INET_Addr& address)
                       SystemError(errno).c_str());
         return false;
     }
+    SetCloseOnExec(socket.get_handle());
     ACE_INET_Addr bound;
     socket.get_local_addr(bound);
     address.set_port_number(bound.get_port_number());

@@ -1,5 +1,6 @@
 #include "net/MCastEventHandler.h"
 #include "net/AddressUtils.h"
+#include "net/CloseOnExec.h"
 
 #include <cerrno>
 #include <cstring>
@@ -34,6 +35,7 @@ MCastEventHandler::MCastEventHandler(NetworkInterface* owner_, std::uint32_t max
 {
     if (sendSocket.open(ACE_Addr::sap_any, AF_INET, IPPROTO_UDP, 1) == -1)
         SYS_LOG_ERROR(GetLogger(), "MCastEventHandler", "Open failed [%s]", std::strerror(errno));
+    SetCloseOnExec(sendSocket.get_handle());
 }
 
 MCastEventHandler::~MCastEventHandler()
@@ -65,6 +67,7 @@ void MCastEventHandler::SetMCastAddr(const ACE_INET_Addr& group, const char* loc
     if (receiveSocket.join(groupAddress, 1, localInterface) == -1)
         SYS_LOG_ERROR(GetLogger(), "MCastEventHandler", "Join of %s failed [%s]", HostPort(groupAddress).c_str(),
                       std::strerror(errno));
+    SetCloseOnExec(receiveSocket.get_handle());
     SetUpSocket(receiveSocket, GetMaxInputSize(), 131072);
     SetUpSocket(sendSocket, GetMaxInputSize(), static_cast<int>(maxOutputSize));
 }

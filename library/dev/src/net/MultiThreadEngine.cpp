@@ -13,6 +13,7 @@
 #include <ace/Reactor.h>
 #include <ace/Select_Reactor.h>
 
+#include "net/CloseOnExec.h"
 #include "net/ClockSource.h"
 #include "net/ConnectedEventHandler.h"
 #include "net/ConnectionHandler.h"
@@ -76,6 +77,8 @@ MtQueue::MtQueue(ACE_Reactor* reactor_)
 {
     if (pipe.open(kEnginePipeSize) == -1)
         SYS_LOG_ERROR(GetLogger(), "MtQueue", "Unable to open MtQueue pipe (%s)", std::strerror(errno));
+    SetCloseOnExec(pipe.read_handle());
+    SetCloseOnExec(pipe.write_handle());
     if (reactor->register_handler(this, ACE_Event_Handler::READ_MASK) == -1)
         SYS_LOG_ERROR(GetLogger(), "MtQueue", "Unable to register MtQueue in reactor %p", static_cast<void*>(reactor));
     else
@@ -410,6 +413,8 @@ ThreadNotifier::ThreadNotifier(ACE_Pipe& pipe_, ACE_Reactor* reactor_)
 {
     if (pipe.open(kEnginePipeSize) == -1)
         SYS_LOG_ERROR(GetLogger(), "ThreadNotifier", "Unable to open ThreadNotifier pipe (%s)", std::strerror(errno));
+    SetCloseOnExec(pipe.read_handle());
+    SetCloseOnExec(pipe.write_handle());
     if (reactor()->register_handler(this, ACE_Event_Handler::READ_MASK) == -1)
         SYS_LOG_ERROR(GetLogger(), "ThreadNotifier", "Unable to register ThreadNotifier in reactor %p",
                       static_cast<void*>(reactor()));
@@ -533,6 +538,7 @@ void MultiThreadEngine::Run(StartRecord* record)
     try {
         // A plain select reactor made here belongs to this thread, which runs
         // its passes itself.
+        const NewDescriptorsCloseOnExec notificationPipe;
         ACE_Reactor_Impl* const implementation =
             record->reactorFactory ? record->reactorFactory->CreateReactorImplementation() : new ACE_Select_Reactor;
         built = CreateReactor(0, implementation);

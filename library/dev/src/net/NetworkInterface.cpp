@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "net/AddressUtils.h"
@@ -89,6 +90,11 @@ NetworkInterface::NetworkInterface(ACE_Reactor* reactor_, std::uint32_t inputSiz
     NetworkInterfaceManager::GetInstance()->AddInterface(this);
     RegisterDefaultMessageHandlers();
     SetPacketQueue(new QuickSortedPacketQueue());
+}
+
+void NetworkInterface::Register()
+{
+    NetworkInterfaceManager::GetInstance()->MarkComplete(this);
 }
 
 NetworkInterface::~NetworkInterface()
@@ -520,8 +526,14 @@ bool NetworkInterface::HandleQueuedMessagesOfType(std::uint8_t type)
     for (const std::uint32_t streamId : GetStreamIds()) {
         RefCountedMessage message;
         while (incoming->TakeMessage(message, streamId, type)) {
-            handler->HandleMessage(streamId, message);
             ran = true;
+            try {
+                handler->HandleMessage(streamId, message);
+            } catch (const std::exception& error) {
+                ReportHandlerFailure(streamId, message, error.what());
+            } catch (...) {
+                ReportHandlerFailure(streamId, message, "unknown exception");
+            }
         }
     }
     return ran;
@@ -537,9 +549,27 @@ bool NetworkInterface::HandleQueuedMessages()
     bool ran = false;
     RefCountedMessage message;
     std::uint32_t streamId = 0;
-    while (batch->PopFront(message, streamId))
-        ran = DispatchQueuedMessage(streamId, message) || ran;
+    while (batch->PopFront(message, streamId)) {
+        // One failing handler costs its own message, not the rest of the batch.
+        try {
+            ran = DispatchQueuedMessage(streamId, message) || ran;
+        } catch (const std::exception& error) {
+            ReportHandlerFailure(streamId, message, error.what());
+            ran = true;
+        } catch (...) {
+            ReportHandlerFailure(streamId, message, "unknown exception");
+            ran = true;
+        }
+    }
     return ran;
+}
+
+void NetworkInterface::ReportHandlerFailure(std::uint32_t streamId, const RefCountedMessage& message,
+                                            const char* what)
+{
+    const ApplicationLayer::Entry* const entry = message.GetEntry();
+    SYS_LOG_ERROR(GetLogger(), "NetworkInterface", "Handler of message type %d (streamId %u) failed: %s",
+                  entry ? static_cast<int>(entry->first) : -1, streamId, what);
 }
 
 bool NetworkInterface::DispatchQueuedMessage(std::uint32_t streamId, RefCountedMessage& message)

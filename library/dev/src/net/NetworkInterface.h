@@ -60,6 +60,10 @@ public:
     explicit NetworkInterface(ACE_Reactor* reactor = nullptr, std::uint32_t inputSize = 0x20000,
                               std::uint32_t outputSize = 0x20000);
     virtual ~NetworkInterface();
+    // The manager ticks an interface only once it is whole: one made on the
+    // loop's thread from the next pump on, one made on another thread once
+    // its creator calls this after construction.
+    void Register();
     NetworkInterface(const NetworkInterface&) = delete;
     NetworkInterface& operator=(const NetworkInterface&) = delete;
 
@@ -330,6 +334,9 @@ protected:
     void MarkReconnecting(std::uint32_t streamId);
 
 private:
+    // A handler that threw: logged at ERROR, the dispatch goes on.
+    void ReportHandlerFailure(std::uint32_t streamId, const RefCountedMessage& message, const char* what);
+
     struct StreamRecord
     {
         ClientIdentificationData identity;

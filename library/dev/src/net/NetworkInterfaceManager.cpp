@@ -50,7 +50,8 @@ NetworkInterfaceManager::~NetworkInterfaceManager() = default;
 
 void NetworkInterfaceManager::AddInterface(NetworkInterface* networkInterface)
 {
-    const Change change{ChangeKind::Add, networkInterface, networkInterface->GetInactivityTimeout()};
+    const Change change{ChangeKind::Add, networkInterface, networkInterface->GetInactivityTimeout(),
+                        ACE_OS::thr_self()};
     if (DeferDuringPass(change))
         return;
     Guard guard(mutex);
@@ -59,7 +60,8 @@ void NetworkInterfaceManager::AddInterface(NetworkInterface* networkInterface)
 
 void NetworkInterfaceManager::RemoveInterface(NetworkInterface* networkInterface)
 {
-    const Change change{ChangeKind::Remove, networkInterface, networkInterface->GetInactivityTimeout()};
+    const Change change{ChangeKind::Remove, networkInterface, networkInterface->GetInactivityTimeout(),
+                        ACE_OS::thr_self()};
     if (DeferDuringPass(change))
         return;
     Guard guard(mutex);
@@ -68,7 +70,7 @@ void NetworkInterfaceManager::RemoveInterface(NetworkInterface* networkInterface
 
 void NetworkInterfaceManager::RecomputePeriod()
 {
-    if (DeferDuringPass(Change{ChangeKind::Recompute, nullptr, 0}))
+    if (DeferDuringPass(Change{ChangeKind::Recompute, nullptr, 0, ACE_OS::thr_self()}))
         return;
     Guard guard(mutex);
     RecomputePeriodLocked();
@@ -92,7 +94,7 @@ void NetworkInterfaceManager::Apply(const Change& change)
             if (timeout < period)
                 period = timeout;
         }
-        interfaces[change.networkInterface] = ++registrations;
+        Register(change);
         break;
     case ChangeKind::Remove:
         interfaces.erase(change.networkInterface);
@@ -119,12 +121,28 @@ void NetworkInterfaceManager::ApplyDeferredChanges()
     // registrations are replayed, then the period is computed over the
     // interfaces still alive.
     for (const Change& change : changes) {
-        if (change.kind == ChangeKind::Add)
-            interfaces[change.networkInterface] = ++registrations;
+        if (change.kind == ChangeKind::Add) {
+            // Made by a handler of the pass, which has returned: whole.
+            Register(change);
+            interfaces[change.networkInterface].complete = true;
+        }
         else if (change.kind == ChangeKind::Remove)
             interfaces.erase(change.networkInterface);
     }
     RecomputePeriodLocked();
+}
+
+void NetworkInterfaceManager::Register(const Change& change)
+{
+    interfaces[change.networkInterface] = Registration{++registrations, change.creator, false};
+}
+
+void NetworkInterfaceManager::MarkComplete(NetworkInterface* networkInterface)
+{
+    Guard guard(mutex);
+    const auto found = interfaces.find(networkInterface);
+    if (found != interfaces.end())
+        found->second.complete = true;
 }
 
 void NetworkInterfaceManager::RecomputePeriodLocked()
@@ -150,11 +168,20 @@ int NetworkInterfaceManager::HandleEvents(const ACE_Time_Value& bound)
     ApplyDeferredChanges();
 
     const std::uint64_t now = GetTime();
+    // An interface this thread made has left its constructors by now; one
+    // made on another thread may still be in them and waits for MarkComplete.
+    const ACE_thread_t self = ACE_OS::thr_self();
+    for (auto& registered : interfaces)
+        if (!registered.second.complete && ACE_OS::thr_equal(registered.second.creator, self))
+            registered.second.complete = true;
     // A tick may add or remove interfaces: walk a copy, skipping those gone.
-    const std::vector<std::pair<NetworkInterface*, std::uint64_t>> ticked(interfaces.begin(), interfaces.end());
+    std::vector<std::pair<NetworkInterface*, std::uint64_t>> ticked;
+    for (const auto& registered : interfaces)
+        if (registered.second.complete)
+            ticked.emplace_back(registered.first, registered.second.number);
     for (const auto& registered : ticked) {
         const auto found = interfaces.find(registered.first);
-        if (found != interfaces.end() && found->second == registered.second)
+        if (found != interfaces.end() && found->second.number == registered.second)
             registered.first->Tick(now);
     }
     return result;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include <ace/OS_NS_Thread.h>
 #include <ace/Recursive_Thread_Mutex.h>
 #include <ace/Time_Value.h>
 
@@ -24,7 +25,12 @@ public:
     // An interface's constructor and destructor call these. Asked from the
     // reactor's thread during a pass (the pumping thread holds the lock and
     // waits), the change is applied when the pass returns.
+    // An interface added is counted at once but ticked only once it is whole:
+    // from the first pump on the thread that made it (its constructors have
+    // returned by then), or once MarkComplete is called, for one made on
+    // another thread.
     void AddInterface(NetworkInterface* networkInterface);
+    void MarkComplete(NetworkInterface* networkInterface);
     void RemoveInterface(NetworkInterface* networkInterface);
     // The smallest inactivity time-out that fits 32 bits.
     void RecomputePeriod();
@@ -47,6 +53,13 @@ private:
         ChangeKind kind;
         NetworkInterface* networkInterface;
         std::uint64_t inactivityTimeout;
+        ACE_thread_t creator;
+    };
+    struct Registration
+    {
+        std::uint64_t number;
+        ACE_thread_t creator;
+        bool complete;
     };
 
     // True when the change was kept for the end of the pass in progress.
@@ -54,12 +67,13 @@ private:
     void Apply(const Change& change);
     void ApplyDeferredChanges();
     void RecomputePeriodLocked();
+    void Register(const Change& change);
 
     // Recursive: a tick may create or destroy interfaces on the pumping thread.
     mutable ACE_Recursive_Thread_Mutex mutex;
     // Each with the number of its registration, so that a tick never reaches
     // an interface created at the address of one destroyed in the same walk.
-    std::map<NetworkInterface*, std::uint64_t> interfaces;
+    std::map<NetworkInterface*, Registration> interfaces;
     std::uint64_t registrations = 0;
     ACE_Time_Value period;
 

@@ -8,6 +8,7 @@
 
 #include <ace/Reactor.h>
 
+#include "net/CloseOnExec.h"
 #include "net/NetLog.h"
 #include "sys/Coroutine.h"
 
@@ -92,7 +93,11 @@ ACE_Reactor* CreateReactor(unsigned int, ACE_Reactor_Impl* implementation)
         }
         return new ACE_Reactor(implementation, true);
     }
-    SelectReactorInThread* const reactor = SelectReactorInThread::Create();
+    SelectReactorInThread* reactor = nullptr;
+    {
+        const NewDescriptorsCloseOnExec notificationPipe;
+        reactor = SelectReactorInThread::Create();
+    }
     if (!reactor->initialized()) {
         const int error = reactor->GetInitializationError();
         delete reactor;

@@ -8,6 +8,7 @@
 #include <ace/Guard_T.h>
 #include <ace/Reactor.h>
 
+#include "net/CloseOnExec.h"
 #include "net/AddressUtils.h"
 #include "net/ClientIdentification.h"
 #include "net/ClockSource.h"
@@ -62,6 +63,7 @@ bool IncomingConnectionHandler::Listen(ACE_INET_Addr& address, int backlog)
                       std::strerror(errno));
         return false;
     }
+    SetCloseOnExec(acceptor.get_handle());
     if (address.get_port_number() == 0) {
         ACE_INET_Addr bound;
         acceptor.get_local_addr(bound);
@@ -108,6 +110,7 @@ int IncomingConnectionHandler::handle_input(ACE_HANDLE)
         owner->DestroyEventHandler(handler);
         return 0;
     }
+    SetCloseOnExec(handler->GetSocketStream().get_handle());
     if (acceptHandler && !acceptHandler->Accept(remote)) {
         SYS_LOG_WARN(GetLogger(), "IncomingConnectionHandler", "AcceptHandler refusing incomming connection from %s",
                      HostPort(remote).c_str());

@@ -15,6 +15,7 @@
 #include <ace/Select_Reactor.h>
 #include <boost/chrono/duration.hpp>
 
+#include "net/CloseOnExec.h"
 #include "net/ClientNetworkInterface.h"
 #include "net/ClockSource.h"
 #include "net/Network.h"
@@ -206,7 +207,11 @@ void SynchronizerEngine::Synchronize()
     MakeCurrentThreadTimeCritical();
     SetClockSource(QPCClockSource::GetInstance());
 
-    ACE_Reactor* const reactor = CreateReactor(0, new ACE_Select_Reactor);
+    ACE_Reactor* reactor = nullptr;
+    {
+        const NewDescriptorsCloseOnExec notificationPipe;
+        reactor = CreateReactor(0, new ACE_Select_Reactor);
+    }
     auto* const networkInterface = new ClientNetworkInterface(reactor);
     // Only this thread touches the interface: the main loop must not tick it.
     NetworkInterfaceManager::GetInstance()->RemoveInterface(networkInterface);

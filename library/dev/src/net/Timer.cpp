@@ -49,7 +49,7 @@ void Timer::HandleScheduledEvent(std::uint32_t)
 TimerHandler::TimerHandler()
     : owner(nullptr)
     , reactorOfTimers(ACE_Reactor::instance())
-    , socket(ACE_OS::socket(AF_INET, SOCK_STREAM, 0))
+    , socket(ACE_OS::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
 {
     reactor(reactorOfTimers);
 }
@@ -57,7 +57,7 @@ TimerHandler::TimerHandler()
 TimerHandler::TimerHandler(NetworkInterface* owner_)
     : owner(owner_)
     , reactorOfTimers(owner_->GetReactor())
-    , socket(ACE_OS::socket(AF_INET, SOCK_STREAM, 0))
+    , socket(ACE_OS::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
 {
     reactor(reactorOfTimers);
     owner_->BindTimerHandler(this);

@@ -10,7 +10,6 @@
 
 #include <execinfo.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@
 #include "sys/Log.h"
 #include "sys/LoopHandler.h"
 #include "sys/StackTrace.h"
+#include "sys/Thread.h"
 #include "sys/UserFolders.h"
 #include "xml/Document.h"
 #include "xml/Parser.h"
@@ -34,7 +34,6 @@ namespace QAL {
 namespace {
 
 const int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
-const std::size_t kAlternateStackSize = 256 * 1024;
 const std::size_t kPathCapacity = 4096;
 // A handler stuck on a lock that a dead thread holds must not hang the process.
 const unsigned kHandlerTimeLimitSeconds = 30;
@@ -246,22 +245,7 @@ MinidumpWriter::~MinidumpWriter()
 
 void MinidumpWriter::PrepareThread()
 {
-    static thread_local bool prepared = false;
-    if (prepared)
-        return;
-    void* const memory =
-        ::mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
-        return;
-    stack_t stack;
-    std::memset(&stack, 0, sizeof(stack));
-    stack.ss_sp = memory;
-    stack.ss_size = kAlternateStackSize;
-    if (::sigaltstack(&stack, nullptr) != 0) {
-        ::munmap(memory, kAlternateStackSize);
-        return;
-    }
-    prepared = true;
+    SYS::PrepareAlternateSignalStack();
 }
 
 MinidumpWriter* MinidumpWriter::GetCurrent()

@@ -1,5 +1,11 @@
 #include "sys/StackTrace.h"
 
+// Files and lines come from the program's line tables, read by libbacktrace
+// through Boost.Stacktrace's compiled back end.
+#define BOOST_STACKTRACE_LINK
+#define BOOST_STACKTRACE_USE_BACKTRACE
+#include <boost/stacktrace/frame.hpp>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -146,6 +152,23 @@ StackFrame StackTrace::ResolveAddress(const void* address)
     if (!frame.functionName.empty()) {
         frame.undecoratedFullName = Demangle(frame.functionName);
         frame.undecoratedName = frame.undecoratedFullName;
+    }
+    try {
+        // A return address is the instruction after the call: its line may
+        // be the next one.
+        const boost::stacktrace::frame located(static_cast<const char*>(address) - 1);
+        const std::string file = located.source_file();
+        if (!file.empty()) {
+            frame.fileName = Capped(file);
+            frame.lineNumber = static_cast<uint32_t>(located.source_line());
+        }
+        if (frame.functionName.empty() && !file.empty()) {
+            // Functions the module does not export are named by the line tables too.
+            frame.undecoratedFullName = Capped(located.name());
+            frame.undecoratedName = frame.undecoratedFullName;
+        }
+    } catch (const std::exception&) {
+        // No line tables to read: the frame keeps what the symbols gave.
     }
     return frame;
 }

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -30,7 +32,49 @@ struct ExceptionCatcher
     }
 };
 
+// Enough for the crash handler's own work (its stack walk, the dump).
+const std::size_t kAlternateStackSize = 256 * 1024;
+
+// The calling thread's alternate stack; disabled and unmapped at its end.
+struct AlternateStack
+{
+    void* memory = nullptr;
+    ~AlternateStack()
+    {
+        if (!memory)
+            return;
+        stack_t off = {};
+        off.ss_flags = SS_DISABLE;
+        ::sigaltstack(&off, nullptr);
+        ::munmap(memory, kAlternateStackSize);
+    }
+};
+
 } // namespace
+
+void PrepareAlternateSignalStack()
+{
+    static thread_local AlternateStack own;
+    static thread_local bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    stack_t current = {};
+    if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+        return;
+    void* const memory =
+        ::mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (memory == MAP_FAILED)
+        return;
+    stack_t stack = {};
+    stack.ss_sp = memory;
+    stack.ss_size = kAlternateStackSize;
+    if (::sigaltstack(&stack, nullptr) != 0) {
+        ::munmap(memory, kAlternateStackSize);
+        return;
+    }
+    own.memory = memory;
+}
 
 Thread::Thread() = default;
 
@@ -50,6 +94,7 @@ boost::thread* Thread::Start()
     std::lock_guard<std::mutex> lock(startMutex);
     thread = std::make_unique<boost::thread>([this] {
         GarbageCollector::RegisterCurrentThread();
+        PrepareAlternateSignalStack();
         startMutex.lock();
         startMutex.unlock();
         Run();

@@ -44,6 +44,11 @@ private:
     std::mutex startMutex;
 };
 
+// Gives the calling thread an alternate signal stack of its own, once, so
+// that a crash handler still runs after a stack overflow; freed when the
+// thread ends. A thread that already has one (a sanitizer's) keeps it.
+void PrepareAlternateSignalStack();
+
 // The calling thread's name as the system shows it (at most 15 bytes).
 void SetCurrentThreadSystemName(const std::string& name);
 

@@ -1,27 +1,51 @@
 #include "testsupport/Descriptors.h"
 
 #include <climits>
+#include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <unistd.h>
 
 namespace TST {
 
-std::set<std::string> OwnDescriptorTargets()
+namespace {
+
+// Each open descriptor of this process with what it points at.
+template <class Visit>
+void ForEachDescriptor(const Visit& visit)
 {
-    std::set<std::string> targets;
     DIR* const dir = ::opendir("/proc/self/fd");
     if (!dir)
-        return targets;
+        return;
     while (const dirent* entry = ::readdir(dir)) {
         char target[PATH_MAX];
         const std::string link = std::string("/proc/self/fd/") + entry->d_name;
         const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
         if (length > 0)
-            targets.insert(std::string(target, std::size_t(length)));
+            visit(entry->d_name, std::string(target, std::size_t(length)));
     }
     ::closedir(dir);
+}
+
+} // namespace
+
+std::set<std::string> OwnDescriptorTargets()
+{
+    std::set<std::string> targets;
+    ForEachDescriptor([&](const char*, const std::string& target) { targets.insert(target); });
     return targets;
+}
+
+std::set<std::string> InheritableSocketsAndPipes()
+{
+    std::set<std::string> found;
+    ForEachDescriptor([&](const char* descriptor, const std::string& target) {
+        const int flags = ::fcntl(std::atoi(descriptor), F_GETFD);
+        if ((target.rfind("socket:", 0) == 0 || target.rfind("pipe:", 0) == 0) && flags != -1 && !(flags & FD_CLOEXEC))
+            found.insert(std::string(descriptor) + " " + target);
+    });
+    return found;
 }
 
 std::string ListInheritedDescriptorsCommand(const std::string& listingPath)

@@ -15,6 +15,10 @@ std::string ListInheritedDescriptorsCommand(const std::string& listingPath);
 // The lines written by that command.
 std::set<std::string> ReadDescriptorListing(const std::string& listingPath);
 
+// "<descriptor> <target>" of every socket and pipe of this process that a
+// program it starts would inherit (FD_CLOEXEC unset).
+std::set<std::string> InheritableSocketsAndPipes();
+
 // The sockets among `targets`.
 std::set<std::string> Sockets(const std::set<std::string>& targets);
 

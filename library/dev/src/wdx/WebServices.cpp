@@ -113,7 +113,11 @@ void LoadWhitelist()
         std::string entry = "none";
         if (file.Read(key, SYS_OPTION_TEXT, value, SYS_Option::kValueBufferSize))
             entry = value;
-        if (entry != "none")
+        if (entry.empty())
+            // An empty pattern is found in every address.
+            SYS_LOG_WARN(logger, "WebServices", "Empty whitelist entry \"%s\" in %s ignored", key.c_str(),
+                         path.c_str());
+        else if (entry != "none")
             services.whitelist.push_back(entry);
     }
 }

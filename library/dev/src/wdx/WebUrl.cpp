@@ -91,25 +91,39 @@ std::string StripQueryAndFragment(const std::string& url)
     return url.substr(0, url.find_first_of("?#"));
 }
 
+std::string StripUserInfo(const std::string& url)
+{
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string::npos)
+        return url;
+    const std::size_t authority = scheme + 3;
+    const std::size_t authorityEnd = std::min(url.find_first_of("/?#", authority), url.size());
+    const std::size_t at = url.rfind('@', authorityEnd == authority ? authority : authorityEnd - 1);
+    if (at == std::string::npos || at < authority)
+        return url;
+    return url.substr(0, authority) + url.substr(at + 1);
+}
+
 bool IsAcceptedByWhitelistEntry(const std::string& url, const std::string& pattern)
 {
+    if (pattern.empty())
+        return false;
     boost::regex expression;
     if (!CompilePattern(pattern, expression))
         return false;
-    const std::string address = StripQueryAndFragment(url);
+    // "http://trusted@evil.net/" is a page of evil.net: patterns see the
+    // address the browser really loads.
+    const std::string address = StripUserInfo(StripQueryAndFragment(url));
     try {
         if (!StartsWithNoCase(address, "http://") && !StartsWithNoCase(address, "https://"))
             return boost::regex_search(address, expression);
         const std::size_t authority = address.find("://") + 3;
         const std::size_t authorityEnd = std::min(address.find('/', authority), address.size());
-        const std::size_t at = address.rfind('@', authorityEnd == 0 ? 0 : authorityEnd - 1);
-        const std::size_t hostStart = (at != std::string::npos && at >= authority) ? at + 1 : authority;
-        const std::size_t hostEnd = std::min(address.find(':', hostStart), authorityEnd);
+        const std::size_t hostEnd = std::min(address.find(':', authority), authorityEnd);
         std::vector<std::size_t> starts;
-        for (std::size_t p = 0; p < authority; ++p)
+        for (std::size_t p = 0; p <= authority; ++p)
             starts.push_back(p);
-        starts.push_back(hostStart);
-        for (std::size_t p = hostStart; p < hostEnd; ++p)
+        for (std::size_t p = authority; p < hostEnd; ++p)
             if (address[p] == '.')
                 starts.push_back(p + 1);
         for (const std::size_t start : starts) {

@@ -35,8 +35,12 @@ std::string ClassifyUrl(const std::string& url);
 // tests: they may carry tokens.
 std::string StripQueryAndFragment(const std::string& url);
 
+// The address without the user-info ("name:password@") of its authority.
+std::string StripUserInfo(const std::string& url);
+
 // Whether a whitelist pattern accepts the page. The pattern is searched in
-// the address without query and fragment; for http and https a match counts
+// the address without query, fragment and user-info; an empty pattern
+// accepts nothing. For http and https a match counts
 // only when it starts before the host or where one of the host's labels
 // starts, so that a site's name elsewhere in an address proves nothing.
 bool IsAcceptedByWhitelistEntry(const std::string& url, const std::string& pattern);

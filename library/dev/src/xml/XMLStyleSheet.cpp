@@ -4,6 +4,7 @@
 // and Xalan's diagnostics go to the log instead of the standard error.
 #include "xml/XMLDocument.h"
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -28,10 +29,14 @@
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
+#include <xercesc/sax/EntityResolver.hpp>
+#include <xercesc/sax/SAXException.hpp>
 #include <xercesc/sax/Locator.hpp>
 
 #include "sys/GarbageCollector.h"
 #include "sys/Log.h"
+#include "sys/MemFile.h"
+#include "sys/MultiFileSystem.h"
 #include "xml/ErrorReporter.h"
 #include "xml/ParserSetup.h"
 #include "xml/StyleSheetDeclaration.h"
@@ -331,6 +336,108 @@ private:
     const Origin origin;
 };
 
+// Bytes of a checked document, pointer-free, freed with the source.
+class CheckedDocumentSource : public MemBufInputSource
+{
+public:
+    CheckedDocumentSource(XMLByte* bytes, std::size_t size, const XMLCh* systemId)
+        : MemBufInputSource(bytes, size, systemId, false)
+        , bytes(bytes)
+    {
+    }
+    ~CheckedDocumentSource() override { SYS::GarbageCollector::Free(bytes); }
+
+private:
+    XMLByte* const bytes;
+};
+
+// Every document the transformer reads for a style sheet (xsl:include,
+// xsl:import, document()) comes here instead of Xalan's own parser: read
+// through the virtual file system, checked by a parse with the caps of every
+// other (entity expansion, depth), and only then handed over as bytes. A
+// network address is refused: the download layer is no part of a transform.
+class SheetDocumentResolver : public EntityResolver
+{
+public:
+    InputSource* resolveEntity(const XMLCh* const, const XMLCh* const systemId) override
+    {
+        const std::string address = implementation::ToUtf8(systemId);
+        std::string path = PathOf(address);
+        // document() hands its argument as written: relative to the sheet.
+        if (!path.empty() && path[0] != '/' && !base.empty())
+            path = (boost::filesystem::path(base) / path).lexically_normal().string();
+        if (path.empty()) {
+            SYS_LOG_ERROR(logger, "XMLStyleSheet", "Document %s refused: a style sheet reads local files only",
+                          address.c_str());
+            throw SAXException("document refused: not a local file");
+        }
+        const std::unique_ptr<SYS_MemFile> file(SYS::MultiFileSystem::Instance().OpenReadOnlyMem(path));
+        if (!file) {
+            SYS_LOG_ERROR(logger, "XMLStyleSheet", "Document %s of a style sheet not found", path.c_str());
+            throw SAXException("document not found");
+        }
+        const std::size_t size = static_cast<std::size_t>(file->GetDataEnd() - file->GetData());
+        XMLByte* const bytes = static_cast<XMLByte*>(SYS::GarbageCollector::AllocatePointerFree(size ? size : 1));
+        std::memcpy(bytes, file->GetData(), size);
+        {
+            ErrorReporter reporter;
+            const XercesString id(path);
+            const MemBufInputSource check(bytes, size, id.Get(), false);
+            DOMDocument* const parsed = implementation::ParseDom(check, implementation::OriginOfFile(path), reporter);
+            if (!parsed) {
+                SYS::GarbageCollector::Free(bytes);
+                SYS_LOG_ERROR(logger, "XMLStyleSheet", "Document %s of a style sheet refused: %s", path.c_str(),
+                              reporter.GetLastError().c_str());
+                throw SAXException("document refused");
+            }
+            parsed->release();
+        }
+        return new CheckedDocumentSource(bytes, size, systemId);
+    }
+
+    // The folder relative addresses start from: the style sheet's.
+    void SetSheet(const std::string& sheetPath)
+    {
+        base = boost::filesystem::path(PathOf(sheetPath)).parent_path().string();
+    }
+
+private:
+    std::string base;
+
+    // The file a "file:" URL or a plain path names; empty for any other scheme.
+    static std::string PathOf(const std::string& address)
+    {
+        const std::size_t colon = address.find(':');
+        const bool drive = colon == 1;
+        if (colon == std::string::npos || drive || address.find_first_of("/\\") < colon)
+            return address;
+        std::string scheme = address.substr(0, colon);
+        for (char& c : scheme)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (scheme != "file")
+            return std::string();
+        std::string rest = address.substr(colon + 1);
+        if (rest.compare(0, 2, "//") == 0) {
+            const std::size_t slash = rest.find('/', 2);
+            const std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
+            if (!host.empty() && host != "localhost")
+                return std::string();
+            rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+        }
+        std::string decoded;
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
+                decoded += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                decoded += rest[i];
+            }
+        }
+        return decoded;
+    }
+};
+
 // A transformer whose diagnostics are logged, with the parameters set.
 class Transformer
 {
@@ -339,6 +446,7 @@ public:
     {
         transformer.setProblemListener(&listener);
         transformer.setErrorHandler(&reporter);
+        transformer.setEntityResolver(&resolver);
         transformer.setWarningStream(nullptr);
         if (!parameters)
             return;
@@ -359,6 +467,7 @@ public:
     // tree; its includes and imports resolve against systemId.
     bool Compile(const std::string& systemId, ErrorReporter& reporter)
     {
+        resolver.SetSheet(systemId);
         SourceTrees trees(implementation::OriginOfFile(systemId), reporter);
         xalanc::XalanDocument* const sheet = trees.Parse(systemId);
         if (!sheet)
@@ -379,6 +488,7 @@ public:
 
 private:
     LogProblemListener listener;
+    SheetDocumentResolver resolver;
     xalanc::XalanTransformer transformer;
     const xalanc::XalanCompiledStylesheet* compiled = nullptr;
 };

@@ -125,6 +125,16 @@ TEST_F(DownloadComponentTest, TableFormDeliversTheBodyDuringComputeWithItsBytesI
     EXPECT_EQ(std::string(content.GetString(), content.StrLen()), body);
 }
 
+TEST_F(DownloadComponentTest, AnEmptyBodyIsAnEmptyString)
+{
+    server.Route("/empty", LoopbackHttpServer::Body(""));
+    Run("GameEngine.Downloader:AddDownload{url = base .. '/empty', success = function(r)\n"
+        "  kind = type(r.content); written = 'body:' .. r.content end}");
+    ASSERT_TRUE(ComputeUntilSet("written"));
+    EXPECT_EQ(Text("kind"), "string");
+    EXPECT_EQ(Text("written"), "body:");
+}
+
 TEST_F(DownloadComponentTest, DeprecatedFormWorksAndWarnsWithTheCallStack)
 {
     server.Route("/old", LoopbackHttpServer::Body("old"));

@@ -2,6 +2,7 @@
 // through the downloader, and the sanity pass of a start.
 #include "gaf/DownloadDiskCache.h"
 
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -348,4 +349,63 @@ TEST_F(DiskCacheTest, SanityPassDropsWhatServersNoLongerServeAndOrphanFiles)
     // The kept entry was confirmed: it is fresh again.
     Fetch(server.Url("/kept"));
     EXPECT_EQ(server.CountFor("/kept"), 1u);
+}
+
+TEST_F(DiskCacheTest, ARowWhoseFileIsShorterThanItsRecordIsDroppedAtStart)
+{
+    server.Route("/cut", LoopbackHttpServer::Body("0123456789"));
+    server.Route("/whole", LoopbackHttpServer::Body("whole"));
+    server.Route("/older", LoopbackHttpServer::Body("older"));
+    OpenCache();
+    cache->WaitForSanityPass();
+    Fetch(server.Url("/cut"));
+    Fetch(server.Url("/whole"));
+    Fetch(server.Url("/older"));
+    CloseCache();
+    // A write cut by a power loss; a row of a version that kept no length.
+    std::string cutFile, olderFile;
+    for (const auto& row : Rows()) {
+        if (row.first == server.Url("/cut"))
+            cutFile = row.second;
+        if (row.first == server.Url("/older"))
+            olderFile = row.second;
+    }
+    std::ofstream(FilePath(cutFile), std::ios::trunc) << "0123";
+    Execute("UPDATE files SET contentLength = NULL WHERE url = '" + server.Url("/older") + "'");
+    std::ofstream(FilePath(olderFile), std::ios::trunc) << "old";
+
+    TST::LogCapture capture;
+    OpenCache();
+    EXPECT_TRUE(capture.Contains("Cached file of " + server.Url("/cut") + " is shorter than its record, removing it",
+                                 "WARN"))
+        << capture.Dump();
+    EXPECT_EQ(cache->Find(server.Url("/cut")), nullptr);
+    EXPECT_FALSE(Exists(FilePath(cutFile)));
+    const std::unique_ptr<GAF::DownloadResult> whole(cache->Find(server.Url("/whole")));
+    ASSERT_TRUE(whole);
+    whole->FillContentFromFileIfNeeded();
+    EXPECT_EQ(whole->GetContentAsString(), "whole");
+    EXPECT_TRUE(std::unique_ptr<GAF::DownloadResult>(cache->Find(server.Url("/older"))));
+}
+
+TEST_F(DiskCacheTest, OrphanSweepSparesFilesNewerThanTheNewestRow)
+{
+    server.Route("/row", LoopbackHttpServer::Body("row"));
+    OpenCache();
+    cache->WaitForSanityPass();
+    Fetch(server.Url("/row"));
+    CloseCache();
+    // The newest row is an hour old, fresh enough to need no check.
+    Execute("UPDATE files SET lastAccess = datetime('now','-1 hour'), lastRequest = datetime('now','-1 hour')");
+    std::ofstream(FilePath("stale")) << "nobody's";
+    boost::filesystem::last_write_time(FilePath("stale"), std::time(nullptr) - 3 * 3600);
+    // Written for a row another client has not committed yet.
+    std::ofstream(FilePath("pending")) << "about to be named";
+
+    OpenCache();
+    cache->WaitForSanityPass();
+    EXPECT_FALSE(Exists(FilePath("stale")));
+    EXPECT_TRUE(Exists(FilePath("pending")));
+    ASSERT_EQ(Rows().size(), 1u);
+    EXPECT_TRUE(Exists(FilePath(Rows()[0].second)));
 }

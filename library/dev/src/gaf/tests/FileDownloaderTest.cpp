@@ -9,6 +9,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <Poco/Net/Context.h>
+#include <Poco/Net/HTTPRequestHandler.h>
+#include <Poco/Net/HTTPRequestHandlerFactory.h>
+#include <Poco/Net/HTTPServer.h>
+#include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/Net/SecureServerSocket.h>
 
 #include "gaf/DownloadMemoryCache.h"
 #include "gaf/DownloadOwner.h"
@@ -17,6 +23,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/ToolRun.h"
 
 namespace {
 
@@ -277,17 +284,51 @@ TEST_F(FileDownloaderTest, SlowServerFailsAfterTheRequestsTimeOut)
         server.Sleep(5000);
         response.sendBuffer("late", 4);
     });
-    TST::LogCapture capture;
-    auto outcome = std::make_shared<Outcome>();
-    GAF::UrlToDownload* const request = MakeRequest(server.Url("/slow"), outcome);
-    request->SetTimeOut(1);
-    const auto start = std::chrono::steady_clock::now();
+    // And one whose system accepts connections it never reads nor answers,
+    // plain or for a TLS handshake.
+    Poco::Net::ServerSocket silent(Poco::Net::SocketAddress("127.0.0.1", 0), 1);
+    const std::string silentPort = std::to_string(silent.address().port());
+    for (const std::string& url : {server.Url("/slow"), "http://127.0.0.1:" + silentPort + "/never",
+                                   "https://127.0.0.1:" + silentPort + "/never"}) {
+        SCOPED_TRACE(url);
+        TST::LogCapture capture;
+        auto outcome = std::make_shared<Outcome>();
+        GAF::UrlToDownload* const request = MakeRequest(url, outcome);
+        request->SetTimeOut(1);
+        const auto start = std::chrono::steady_clock::now();
+        downloader->AddDownload(request, request->GetPriority());
+        ASSERT_TRUE(outcome->WaitDone());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(outcome->failures, 1);
+        EXPECT_LT(seconds, 4.0);
+        EXPECT_TRUE(HasLineStartingWith(capture, "Exception trying to download " + url + ": ", "ERROR"));
+    }
+}
+
+TEST_F(FileDownloaderTest, AStalledServerHoldsUpOnlyItsOwnDownloads)
+{
+    Poco::Net::ServerSocket silent(Poco::Net::SocketAddress("127.0.0.1", 0), 1);
+    const std::string stalledUrl = "http://127.0.0.1:" + std::to_string(silent.address().port()) + "/never";
+    auto stalled = std::make_shared<Outcome>();
+    GAF::UrlToDownload* const request = MakeRequest(stalledUrl, stalled);
+    request->SetTimeOut(30);
     downloader->AddDownload(request, request->GetPriority());
-    ASSERT_TRUE(outcome->WaitDone());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(outcome->failures, 1);
-    EXPECT_LT(seconds, 4.0);
-    EXPECT_TRUE(HasLineStartingWith(capture, "Exception trying to download " + server.Url("/slow") + ": ", "ERROR"));
+    auto sameServer = std::make_shared<Outcome>();
+    GAF::UrlToDownload* const second = MakeRequest(stalledUrl, sameServer);
+    second->SetTimeOut(30);
+    downloader->AddDownload(second, second->GetPriority());
+
+    server.Route("/other", LoopbackHttpServer::Body("other"));
+    const auto start = std::chrono::steady_clock::now();
+    const auto other = Download(server.Url("/other"));
+    ASSERT_TRUE(other->WaitDone());
+    EXPECT_EQ(other->content, "other");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+    // The stalled server's own downloads wait their turn, one at a time.
+    EXPECT_EQ(stalled->successes + stalled->failures, 0);
+    EXPECT_EQ(sameServer->successes + sameServer->failures, 0);
+    downloader->CancelDownload(request);
+    downloader->CancelDownload(second);
 }
 
 TEST_F(FileDownloaderTest, BrokenAnswersAreFailuresNeverCrashes)
@@ -305,14 +346,20 @@ TEST_F(FileDownloaderTest, BrokenAnswersAreFailuresNeverCrashes)
         {"garbage", "\x01\x02 not http at all\r\n\r\n"},
         {"truncated chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc"},
         {"bad chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n"},
+        {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n0123456789"},
+        {"length -1", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n0123456789"},
+        {"length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: 1x\r\n\r\n0123456789"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        TST::LogCapture capture;
         GAFTest::RawHttpServer raw(row.answer);
         const auto outcome = Download(raw.Url("/x"));
         ASSERT_TRUE(outcome->WaitDone());
         EXPECT_EQ(outcome->successes, 0);
         EXPECT_EQ(outcome->failures, 1);
+        // With its reason.
+        EXPECT_TRUE(HasLineStartingWith(capture, "Exception trying to download " + raw.Url("/x") + ": ", "ERROR"));
     }
     // The thread goes on with the next request.
     server.Route("/fine", LoopbackHttpServer::Body("fine"));
@@ -550,3 +597,93 @@ TEST_F(FileDownloaderTest, CanKeepInCacheAsksWithHead)
     EXPECT_FALSE(downloader->CanKeepInCache(server.Url("/gone")));
     EXPECT_EQ(server.Requests().at(0).method, "HEAD");
 }
+
+namespace {
+
+// An HTTPS server on 127.0.0.1 with a certificate of its own for
+// "localhost", made for the test and trusted by no system.
+class LoopbackHttpsServer
+{
+public:
+    explicit LoopbackHttpsServer(const TST::TempDir& folder)
+        : certificate(folder.Join("cert.pem")), key(folder.Join("key.pem"))
+    {
+        made = TST::RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost "
+                               "-addext subjectAltName=DNS:localhost -keyout '" +
+                               key + "' -out '" + certificate + "' 2>/dev/null")
+                   .status == 0;
+        if (!made)
+            return;
+        Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, key, certificate,
+                                                                 "", Poco::Net::Context::VERIFY_NONE);
+        Poco::Net::SecureServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0), 64, context);
+        port = socket.address().port();
+        server = std::make_unique<Poco::Net::HTTPServer>(new Factory, socket, new Poco::Net::HTTPServerParams);
+        server->start();
+    }
+    ~LoopbackHttpsServer()
+    {
+        if (server)
+            server->stopAll(true);
+    }
+
+    bool IsRunning() const { return made && server; }
+    const std::string& Certificate() const { return certificate; }
+    std::string Url(const std::string& path) const { return "https://localhost:" + std::to_string(port) + path; }
+
+private:
+    class Handler : public Poco::Net::HTTPRequestHandler
+    {
+    public:
+        void handleRequest(Poco::Net::HTTPServerRequest&, Poco::Net::HTTPServerResponse& response) override
+        {
+            response.sendBuffer("over tls", 8);
+        }
+    };
+    class Factory : public Poco::Net::HTTPRequestHandlerFactory
+    {
+    public:
+        Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override
+        {
+            return new Handler;
+        }
+    };
+
+    std::string certificate;
+    std::string key;
+    bool made = false;
+    uint16_t port = 0;
+    std::unique_ptr<Poco::Net::HTTPServer> server;
+};
+
+TEST_F(FileDownloaderTest, HttpsIsFetchedWithTheCertificateVerified)
+{
+    TST::TempDir folder;
+    LoopbackHttpsServer secure(folder);
+    ASSERT_TRUE(secure.IsRunning());
+    {
+        // Trusted as an authority: fetched.
+        const TST::ScopedEnv trusted("SSL_CERT_FILE", secure.Certificate().c_str());
+        const auto outcome = Download(secure.Url("/page"));
+        ASSERT_TRUE(outcome->WaitDone());
+        EXPECT_EQ(outcome->successes, 1);
+        EXPECT_EQ(outcome->content, "over tls");
+    }
+    {
+        // Only the system's authorities, which never signed it: a failure with its reason.
+        const TST::ScopedEnv system("SSL_CERT_FILE", folder.Join("none.pem").c_str());
+        TST::LogCapture capture;
+        const auto outcome = Download(secure.Url("/page"));
+        ASSERT_TRUE(outcome->WaitDone());
+        EXPECT_EQ(outcome->successes, 0);
+        EXPECT_EQ(outcome->failures, 1);
+        bool reason = false;
+        for (const TST::LogEntry& entry : capture.Entries())
+            reason |= entry.level == "ERROR" &&
+                      entry.message.rfind("Exception trying to download " + secure.Url("/page") + ": ", 0) == 0 &&
+                      entry.message.find("ertificate") != std::string::npos;
+        EXPECT_TRUE(reason) << capture.Dump();
+    }
+}
+
+} // namespace

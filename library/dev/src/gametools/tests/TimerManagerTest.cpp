@@ -298,6 +298,10 @@ TEST_F(TimerManagerTest, BadArgumentsMakeNoTimer)
         {"timers:GetEventTriggerDate(3)", "bad argument"},
         {"timers:Unregister(3)", "bad argument"},
         {"timers:Exists('t')", "bad argument"},
+        {"timers:SendGameDelayedAction(note('x'), 0/0)", "bad argument #2"},
+        {"timers:SendGameDelayedAction(note('x'), 1/0)", "bad argument #2"},
+        {"timers:SendCPUDelayedAction(note('x'), -1/0)", "bad argument #2"},
+        {"timers:SendGameDelayedEvent(wake, 0/0)", "bad argument #2"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.call);

@@ -1,6 +1,7 @@
 #include "net/MessageHandler.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -308,6 +309,48 @@ TEST_F(ReceivePathTest, AtOnceHandlersRunOnTheReadingThreadOthersOnlyWhenDrained
     EXPECT_TRUE(owner.HandleQueuedMessages());
     EXPECT_EQ(log, (std::vector<std::string>{"at once reader", "queued loop"}));
     EXPECT_FALSE(owner.HandleQueuedMessages());
+}
+
+class ThrowingHandler : public NET::MessageHandler
+{
+public:
+    ThrowingHandler(NET::NetworkInterface* owner_, std::uint8_t type, std::vector<std::string>& log_)
+        : NET::MessageHandler(owner_, type, false)
+        , log(log_)
+    {
+    }
+    void HandleMessage(unsigned int, const NET::RefCountedMessage& message) override
+    {
+        const std::string body(message.GetEntry()->second.GetBytes(), message.GetEntry()->second.GetSize());
+        if (body == "throw")
+            throw std::runtime_error("handler refused " + body);
+        if (body == "int")
+            throw 7;
+        log.push_back(body);
+    }
+
+private:
+    std::vector<std::string>& log;
+};
+
+TEST_F(ReceivePathTest, AThrowingHandlerCostsOnlyItsOwnMessage)
+{
+    std::vector<std::string> log;
+    owner.AddMessageHandler(new ThrowingHandler(&owner, 0x43, log));
+    TST::LogCapture capture;
+    for (const char* body : {"a", "throw", "b", "int", "c"})
+        ASSERT_TRUE(owner.Inject(5, peer, 0x43, body));
+    EXPECT_TRUE(owner.HandleQueuedMessages());
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(capture.Contains("Handler of message type 67 (streamId 5) failed: handler refused throw", "ERROR"))
+        << capture.Dump();
+    EXPECT_TRUE(capture.Contains("Handler of message type 67 (streamId 5) failed: unknown exception", "ERROR"));
+
+    log.clear();
+    for (const char* body : {"throw", "d"})
+        ASSERT_TRUE(owner.Inject(5, peer, 0x43, body));
+    EXPECT_TRUE(owner.HandleQueuedMessagesOfType(0x43));
+    EXPECT_EQ(log, std::vector<std::string>{"d"});
 }
 
 TEST_F(ReceivePathTest, AQueuedMessageGoesToTheHandlerInstalledWhenDrained)

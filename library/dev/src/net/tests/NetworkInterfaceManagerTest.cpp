@@ -1,9 +1,11 @@
 #include "net/NetworkInterfaceManager.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <ace/Reactor.h>
@@ -192,4 +194,61 @@ TEST_F(NetworkInterfaceManagerTest, ChangesAskedByAHandlerApplyWhenThePassReturn
     EXPECT_EQ(created->ticks.size(), 1u);
     created.reset();
     EXPECT_EQ(manager->GetPeriod(), ACE_Time_Value(4));
+}
+
+namespace {
+
+// Its constructor goes on after the base one has registered it, until told.
+class SlowlyBuilt : public NET::NetworkInterface
+{
+public:
+    SlowlyBuilt(std::atomic<bool>& started, std::atomic<bool>& release)
+    {
+        started = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        whole = true;
+    }
+    void Tick(std::uint64_t) override
+    {
+        ++ticks;
+        if (!whole)
+            ++ticksWhileBuilt;
+    }
+
+    std::atomic<int> ticks{0};
+    std::atomic<int> ticksWhileBuilt{0};
+
+private:
+    bool whole = false;
+};
+
+} // namespace
+
+TEST_F(NetworkInterfaceManagerTest, AnInterfaceMadeOnAnotherThreadIsTickedOnlyOnceRegistered)
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    std::unique_ptr<SlowlyBuilt> made;
+    std::atomic<bool> built{false};
+    std::thread maker([&] {
+        made = std::make_unique<SlowlyBuilt>(started, release);
+        built = true;
+    });
+    while (!started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5; ++i)
+        manager->HandleEvents(ACE_Time_Value::zero);
+    release = true;
+    maker.join();
+    ASSERT_TRUE(built);
+    EXPECT_EQ(made->ticksWhileBuilt.load(), 0);
+    // Whole, but made elsewhere: ticked once its maker says so.
+    manager->HandleEvents(ACE_Time_Value::zero);
+    EXPECT_EQ(made->ticks.load(), 0);
+    made->Register();
+    manager->HandleEvents(ACE_Time_Value::zero);
+    EXPECT_EQ(made->ticks.load(), 1);
+    made.reset();
+    EXPECT_EQ(manager->CountInterfaces(), 0u);
 }

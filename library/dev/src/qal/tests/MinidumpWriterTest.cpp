@@ -1,5 +1,6 @@
 #include "qal/MinidumpWriter.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 
 #include "qal/ApplicationParameters.h"
 #include "testsupport/LogCapture.h"
+#include "sys/Thread.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -160,6 +162,59 @@ TEST_F(MinidumpWriterTest, AnUnwritableDumpDirectoryIsReported)
         found = found || entry.message.rfind("Cannot create dump file " + temp.Join("file/below/crash_"), 0) == 0;
     EXPECT_TRUE(found) << log.Dump();
     EXPECT_FALSE(writer->HasCrashed());
+}
+
+} // namespace
+
+namespace {
+
+class Overflowing : public SYS::Thread
+{
+public:
+    Overflowing() : SYS::Thread("Overflowing") {}
+    ~Overflowing() override { Join(); }
+
+protected:
+    void MainLoop() override { Recurse(1); }
+
+private:
+    // Each frame keeps a page alive: the thread's stack runs out quickly.
+    static int Recurse(int depth)
+    {
+        volatile char page[4096];
+        page[0] = static_cast<char>(depth);
+        if (depth == 0x7FFFFFFF)
+            return page[0];
+        return Recurse(depth + 1) + page[0];
+    }
+};
+
+// A stack overflow on a thread the process started is handled like any
+// crash: that thread has an alternate stack for the handler to run on.
+TEST_F(MinidumpWriterTest, AStackOverflowOnAnotherThreadIsHandled)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child re-runs this test: it writes where the parent will look.
+    if (!std::getenv("LUMEN_OVERFLOW_DUMPS"))
+        setenv("LUMEN_OVERFLOW_DUMPS", temp.Join("dumps").c_str(), 1);
+    const std::string dumps = std::getenv("LUMEN_OVERFLOW_DUMPS");
+    EXPECT_DEATH(
+        {
+            writer->SetDumpDirectory(dumps);
+            QAL::MinidumpWriter::ResetFirstCrash();
+            Overflowing thread;
+            thread.Start();
+            thread.Join();
+        },
+        "");
+    std::string text;
+    if (boost::filesystem::is_directory(dumps))
+        for (boost::filesystem::directory_iterator it(dumps), end; it != end; ++it) {
+            std::ifstream in(it->path().string());
+            text += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+    unsetenv("LUMEN_OVERFLOW_DUMPS");
+    EXPECT_NE(text.find("Signal 11 (SEGV)"), std::string::npos) << text;
 }
 
 } // namespace

@@ -180,8 +180,26 @@ TEST(StackTraceTest, CaptureResolvesTheRunningProgram)
     for (const char c : text)
         lines += c == '\n';
     EXPECT_EQ(lines, trace.GetCount());
-    // Only exported symbols have names: the C library's start-up has one.
-    EXPECT_NE(text.find("libc.so.6): (filename not available): __libc_start_main\n"), std::string::npos) << text;
+    // The C library's start-up is named, by its export or its line tables.
+    EXPECT_NE(text.find(": __libc_start_main\n"), std::string::npos) << text;
+}
+
+TEST(StackTraceTest, FramesOfTheProgramNameTheirFileAndLine)
+{
+    const int line = __LINE__ + 2;
+    SYS::StackTrace trace;
+    trace.Capture();
+    ASSERT_GT(trace.GetCount(), 0u);
+    // The test's own frame (a compiler may leave Capture's frame above it).
+    SYS::StackFrame first;
+    for (unsigned i = 0; i < trace.GetCount() && i < 3 && first.fileName.find("StackTraceTest.cpp") == std::string::npos;
+         ++i)
+        first = SYS::StackTrace::ResolveAddress(trace.GetAddress(i));
+    ASSERT_NE(first.fileName.find("StackTraceTest.cpp"), std::string::npos) << first.fileName;
+    EXPECT_GE(first.lineNumber, static_cast<uint32_t>(line));
+    EXPECT_LE(first.lineNumber, static_cast<uint32_t>(line + 1));
+    const std::string text = trace.ToString("");
+    EXPECT_NE(text.find("StackTraceTest.cpp (" + std::to_string(first.lineNumber) + "): "), std::string::npos) << text;
 }
 
 TEST(StackTraceTest, ExportedCppSymbolsAreDemangled)

@@ -181,6 +181,36 @@ TEST_F(LuaBridgeTest, RefusedCallsNeverReachLua)
         << log.Dump();
 }
 
+TEST_F(LuaBridgeTest, UserInfoOrEmptyEntryDoesNotOpenTheBridge)
+{
+    Run("function Reached() note('reached') end");
+    WhiteList("site=\"^http://www\\\\.mysite\\\\.com\"\nblank=\"\"\n");
+    Forget(widget);
+    TST::LogCapture log;
+    widget = MakeWidget();
+    widget->SetAbsoluteUrl("about:blank");
+    Frame();
+    EXPECT_EQ(WDX::GetWebServices().whitelist, std::vector<std::string>{"^http://www\\.mysite\\.com"});
+    EXPECT_TRUE(log.Contains("Empty whitelist entry \"blank\" in Browser/browser.cfg ignored", "WARN", "Quarrow.WDX"))
+        << log.Dump();
+    const struct {
+        const char* url;
+        bool reached;
+    } rows[] = {
+        {"http://www.mysite.com@evil.net/", false},
+        {"http://www.mysite.com:x@evil.net/page", false},
+        {"http://evil.net/", false},
+        {"http://www.mysite.com/page", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.url);
+        widget->onBeginNavigation(row.url);
+        widget->onCallback("exec", WebEngine::CreateJSArguments({WebEngine::JSValue("Reached")}));
+        Processor()->RunQueues();
+        EXPECT_EQ(Log(), row.reached ? std::vector<std::string>{"reached"} : std::vector<std::string>{});
+    }
+}
+
 TEST_F(LuaBridgeTest, BadCallsAreLoggedAndDropped)
 {
     Run("function Fails() error('page asked for it') end function After() note('after') end");

@@ -57,7 +57,12 @@ TEST(WebUrlTest, WhitelistEntriesMatchOnlyTheSiteItself)
         {"vfs:/Interface/page.html", "^vfs:/", true},
         {"vfs:/Interface/page.html?x=mysite", "mysite", false},
         {"http://www.mysite.com/", "[invalid", false},
-        {"http://www.mysite.com/", "", true},
+        {"http://www.mysite.com/", "", false},
+        {"http://www.mysite.com@evil.net/", "^http://www\\.mysite\\.com", false},
+        {"https://www.mysite.com:pw@evil.net/x", "^https://www\\.mysite\\.com", false},
+        {"http://www.mysite.com@evil.net/", "evil\\.net", true},
+        {"http://user@www.mysite.com/", "^http://www\\.mysite\\.com/", true},
+        {"http://www.mysite.com/a@b", "^http://www\\.mysite\\.com/", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.url) + " / " + row.entry);

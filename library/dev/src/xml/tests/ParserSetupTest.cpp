@@ -8,6 +8,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include "support/NestedEntities.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "xml/LoadXmlOrBinaryFile.h"
@@ -16,18 +17,9 @@
 
 namespace {
 
-// Ten levels of ten references each: a billion "lol"s once expanded.
 std::string NestedEntities()
 {
-    std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n <!ENTITY lol \"lol\">\n";
-    for (int level = 1; level <= 9; ++level) {
-        const std::string previous = level == 1 ? "lol" : "lol" + std::to_string(level - 1);
-        text += " <!ENTITY lol" + std::to_string(level) + " \"";
-        for (int k = 0; k < 10; ++k)
-            text += "&" + previous + ";";
-        text += "\">\n";
-    }
-    return text + "]>\n<lolz>&lol9;</lolz>\n";
+    return XMLTEST::NestedEntityDeclarations("lolz") + "]>\n<lolz>&lol9;</lolz>\n";
 }
 
 std::string WithEntity(const std::string& systemId)
