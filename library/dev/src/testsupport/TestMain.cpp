@@ -14,6 +14,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -127,6 +128,13 @@ boost::filesystem::path MakeOwnFolder()
         CleanUpOnFatalSignals();
     }
     setenv(kRunFolderVariable, text.c_str(), 1);
+    // Command channels and other per-user sockets of this program and its
+    // children live here, so that test programs run side by side (or next to a
+    // real client) never answer each other. Socket paths are short: a deep
+    // temporary folder keeps the shared default.
+    const fs::path runtime = run / "rt";
+    if (runtime.string().size() <= 56 && ::mkdir(runtime.c_str(), 0700) == 0)
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     return run;
 }
 
