@@ -219,19 +219,11 @@ int Execute(const std::string& text)
         return kNotStarted;
     }
     if (command.kind == ServiceCommand::kUserExec) {
-        // Nobody waits for it: reap it when it ends.
-        std::thread([pid] {
-            int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
+        Shell::ReapWhenDone(pid);
         return 0;
     }
     int status = 0;
-    pid_t done;
-    while ((done = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-    }
-    if (done != pid || !WIFEXITED(status))
+    if (!Shell::WaitForExit(pid, status) || !WIFEXITED(status))
         return kInvalidCommand;
     return WEXITSTATUS(status) & 0xFF;
 }

@@ -152,11 +152,7 @@ bool RuntimeProbeFails(const ProbeOptions& options)
             } else {
                 // Left running; only reaped once it ends.
                 Log("Runtime probe still running after %d ms: left running\n", options.timeoutMs);
-                std::thread([pid] {
-                    int ignored = 0;
-                    while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
-                    }
-                }).detach();
+                Shell::ReapWhenDone(pid);
             }
         }
         ::close(errorPipe[0]);

@@ -118,4 +118,20 @@ bool HasAdministratorRights()
     return true;
 }
 
+bool WaitForExit(pid_t pid, int& waitStatus)
+{
+    pid_t done;
+    while ((done = ::waitpid(pid, &waitStatus, 0)) < 0 && errno == EINTR) {
+    }
+    return done == pid;
+}
+
+void ReapWhenDone(pid_t pid)
+{
+    std::thread([pid] {
+        int ignored = 0;
+        WaitForExit(pid, ignored);
+    }).detach();
+}
+
 } // namespace Shell

@@ -17,10 +17,7 @@ int main(int argc, char** argv)
     if (!Shell::StartProgram(argv[1], std::vector<std::string>(argv + 2, argv + argc), std::string(), &pid))
         return -1;
     int status = 0;
-    pid_t done;
-    while ((done = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-    }
-    if (done != pid || !WIFEXITED(status))
+    if (!Shell::WaitForExit(pid, status) || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
 }
