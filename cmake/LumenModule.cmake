@@ -188,3 +188,16 @@ function(lumen_add_fuzzers prefix)
   lumen_precompile_shared(${prefix}_pch SOURCES ${fuzzers} TARGETS ${fuzz_targets} LIBS ${F_LIBS}
     DEFINITIONS LUMEN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
 endfunction()
+
+# lumen_embed(<target> <program target> <namespace> <symbol>): the program's
+# bytes become <namespace>::<symbol> (and <symbol>Size) inside <target>, in
+# place of a resource of the platform's programs.
+function(lumen_embed target program namespace symbol)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${symbol}Embedded.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DIN=$<TARGET_FILE:${program}> -DOUT=${out} -DNAMESPACE=${namespace} -DSYMBOL=${symbol}
+            -P ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
+    DEPENDS ${program} ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+  set_source_files_properties(${out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+endfunction()

@@ -9,6 +9,7 @@
 #include "src/UpdatePackage.h"
 #include "src/LauncherApp.h"
 #include "src/LauncherLog.h"
+#include "src/Prerequisites.h"
 #include "src/MessageTemplate.h"
 #include "src/ServerList.h"
 #include "src/Settings.h"
@@ -54,6 +55,8 @@ int CLauncherDlg::DoModal(const xercesc::DOMElement* interfaceElement, const xer
             Log("Cannot write \"%s\"\n", app.GetRenderPng().c_str());
         return kCancel;
     }
+    // Missing prerequisites go in front of any update.
+    CheckPrerequisites([this](const Prerequisite& record) { worker->InstallDependency(record); });
     lastServer = Settings::GetString("LastServer");
     // Nothing to press for an update here: it is installed without asking.
     autoInstall = true;

@@ -53,21 +53,6 @@ int ProbeWritable(const std::string& program)
     return 0;
 }
 
-bool CanWriteUninstallFolder()
-{
-    const char* configured = std::getenv("BRISK_UNINSTALL_FOLDER");
-    const std::string folder = configured && *configured ? configured : "/var/lib/Brisk/Uninstall";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    std::string probe = folder + "/CHKXXXXXX";
-    const int fd = ::mkstemp(&probe[0]);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return true;
-}
-
 std::vector<std::string> SplitBlanks(const std::string& text)
 {
     std::vector<std::string> words;
@@ -494,7 +479,7 @@ void CWorkerThread::AutoStart()
 
 void CWorkerThread::InstallDependency(const Prerequisite& record)
 {
-    if (!app.IsElevated() && !CanWriteUninstallFolder()) {
+    if (!app.IsElevated() && !Shell::HasAdministratorRights()) {
         RestartAsAdmin();
         return;
     }

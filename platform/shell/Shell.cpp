@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -98,6 +101,37 @@ bool WaitForProcess(pid_t pid)
     while (ready < 0 && errno == EINTR);
     ::close(fd);
     return ready > 0;
+}
+
+bool HasAdministratorRights()
+{
+    const char* configured = std::getenv("BRISK_UNINSTALL_FOLDER");
+    const std::string folder = configured && *configured ? configured : "/var/lib/Brisk/Uninstall";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::string probe = folder + "/CHKXXXXXX";
+    const int fd = ::mkstemp(&probe[0]);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+bool WaitForExit(pid_t pid, int& waitStatus)
+{
+    pid_t done;
+    while ((done = ::waitpid(pid, &waitStatus, 0)) < 0 && errno == EINTR) {
+    }
+    return done == pid;
+}
+
+void ReapWhenDone(pid_t pid)
+{
+    std::thread([pid] {
+        int ignored = 0;
+        WaitForExit(pid, ignored);
+    }).detach();
 }
 
 } // namespace Shell

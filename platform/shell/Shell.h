@@ -31,6 +31,15 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 // other address is refused.
 bool OpenWebPage(const std::string& address);
 
+// The administrator test: the machine's uninstall folder
+// ($BRISK_UNINSTALL_FOLDER, else /var/lib/Brisk/Uninstall) takes new entries.
+bool HasAdministratorRights();
+
+// Blocks until the child ends and reaps it; false when it is no child of ours.
+bool WaitForExit(pid_t pid, int& waitStatus);
+// Reaps the child on a thread of its own once it ends (nobody waits for it).
+void ReapWhenDone(pid_t pid);
+
 // Blocks until the process ends; true at once when it is already gone.
 bool WaitForProcess(pid_t pid);
 
