@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -15,12 +17,15 @@ namespace Launcher {
 class CLauncherApp;
 class CWorkerThread;
 
-// The launcher window, so far without a face: it chooses the server (the
-// saved one, the list's default, else the first), has it checked and,
-// having no update area, installed at once; it starts the game when the
-// feed has nothing to install or when the worker's automatic start comes,
-// and ends as cancelled after a failure's box. The workers report to it as
-// to the window; it hands everything on to the view.
+// The launcher window. On a display it is the borderless skinned window:
+// it fades in, hover, pressed and disabled images follow the pointer over
+// the areas, and a released area does what its target says. Without one
+// (tests, no display) it has no face: it chooses the server (the saved one,
+// the list's default, else the first), has it checked and installed at
+// once, starts the game when the feed has nothing to install or when the
+// worker's automatic start comes, and ends as cancelled after a failure's
+// box. The workers report to it as to the window; it hands everything on
+// to the view.
 class CLauncherDlg : public ILauncherView
 {
 public:
@@ -62,8 +67,26 @@ public:
     void ShowSplash() override;
     void OnSessionEnded() override;
 
+    // The on-screen window's operations (window thread).
+    void Ok();
+    void Cancel();
+    void UpdatePicture(bool force, int x, int y);
+
 private:
+    // What the workers post to the window thread (WM_APP+1, +3, and a raise).
+    static constexpr uint32_t kButtonsMessage = 0x8001;
+    static constexpr uint32_t kRedrawMessage = 0x8003;
+    static constexpr uint32_t kActivateMessage = 0x8007;
+
     void End(int result);
+    // The modal loop of the on-screen window; false when no window could be made.
+    bool RunWindow();
+    void HandleWindowMessage(uint32_t message, uint32_t wParam, uint32_t lParam);
+    void ActOnTarget(const std::string& target);
+    void RedrawBars();
+    void Present();
+    void Post(uint32_t message);
+    bool IsActiveArea(std::size_t index);
     // Downloads the skin images beside the interface file; false: the skin cannot be built.
     bool BuildSkin();
 
@@ -90,6 +113,22 @@ private:
 
     SkinInterface skin;
     SkinState skinState;
+
+    // The on-screen window.
+    bool windowed = false; // under the mutex once the workers run
+    bool failureShown = false;
+    std::atomic<uint32_t> window{0};
+    int constantAlpha = 0;
+    int fadeStep = 0; // +15 fading in, -15 fading out
+    std::chrono::steady_clock::time_point nextFade;
+    int currentArea = -1;
+    bool buttonDown = false;
+    int pointerX = -2;
+    int pointerY = -2;
+    int startArea = -1;
+    int updateArea = -1;
+    ArgbImage drawn; // skin, bars and texts
+    ArgbImage shown; // with the areas' images
     std::unique_ptr<CWorkerThread> worker;
 };
 

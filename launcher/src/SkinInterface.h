@@ -28,6 +28,7 @@ public:
     int Height() const { return height; }
     uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     void Set(int x, int y, uint32_t argb) { pixels[static_cast<std::size_t>(y) * width + x] = argb; }
+    const uint32_t* Data() const { return pixels.data(); }
     // Source over, both straight alpha.
     void Blend(int x, int y, uint32_t argb);
     void FillRect(int x, int y, int w, int h, uint32_t argb);
