@@ -10,7 +10,12 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include "src/LauncherView.h"
+#include "src/ServerList.h"
 #include "src/SkinInterface.h"
+
+namespace WebEngine {
+class WebView;
+}
 
 namespace Launcher {
 
@@ -87,6 +92,12 @@ private:
     void Present();
     void Post(uint32_t message);
     bool IsActiveArea(std::size_t index);
+    // The server tree and the embedded page, drawn into their rectangles.
+    void BuildControls();
+    void DrawTree(ArgbImage& picture);
+    void DrawFrame(ArgbImage& picture);
+    void ClickTree(int x, int y);
+    bool InControls(int x, int y) const;
     // Downloads the skin images beside the interface file; false: the skin cannot be built.
     bool BuildSkin();
 
@@ -120,6 +131,7 @@ private:
     std::atomic<uint32_t> window{0};
     int constantAlpha = 0;
     int fadeStep = 0; // +15 fading in, -15 fading out
+    int fadeTicks = 0;
     std::chrono::steady_clock::time_point nextFade;
     int currentArea = -1;
     bool buttonDown = false;
@@ -129,6 +141,15 @@ private:
     int updateArea = -1;
     ArgbImage drawn; // skin, bars and texts
     ArgbImage shown; // with the areas' images
+    struct TreeRow
+    {
+        const ServerTreeItem* item;
+        int depth;
+    };
+    ServerTreeItem treeRoot;
+    std::vector<TreeRow> treeRows;
+    const ServerTreeItem* treeSelection = nullptr;
+    WebEngine::WebView* frame = nullptr;
     std::unique_ptr<CWorkerThread> worker;
 };
 

@@ -6,6 +6,7 @@
 
 #include "msgbox/MsgBox.h"
 #include "shell/Shell.h"
+#include "webcore/WebCore.h"
 #include "src/LauncherDlg.h"
 #include "src/LauncherLog.h"
 #include "src/Texts.h"
@@ -20,6 +21,30 @@ namespace {
 
 constexpr std::chrono::milliseconds kFadeInPeriod(25);
 constexpr std::chrono::milliseconds kFadeOutPeriod(12);
+constexpr int kTreeRowHeight = 18;
+constexpr int kTreeIndent = 14;
+
+void AddRows(const ServerTreeItem& parent, int depth, std::vector<const ServerTreeItem*>& items, std::vector<int>& depths)
+{
+    for (const ServerTreeItem& child : parent.children) {
+        items.push_back(&child);
+        depths.push_back(depth);
+        if (child.expanded)
+            AddRows(child, depth + 1, items, depths);
+    }
+}
+
+// The item whose server is the given one.
+const ServerTreeItem* ItemOfServer(const ServerTreeItem& parent, const xercesc::DOMElement* server)
+{
+    for (const ServerTreeItem& child : parent.children) {
+        if (child.server && child.server == server)
+            return &child;
+        if (const ServerTreeItem* found = ItemOfServer(child, server))
+            return found;
+    }
+    return nullptr;
+}
 
 std::string LowerCase(std::string text)
 {
@@ -82,8 +107,9 @@ bool CLauncherDlg::RunWindow()
     int desktopWidth = 0, desktopHeight = 0;
     if (WND::GetDesktopSize(desktopWidth, desktopHeight))
         WND::SetPosition(handle, (desktopWidth - skin.Width()) / 2, (desktopHeight - skin.Height()) / 2);
-    // Areas are the client; the rest of the skin drags the window.
-    WND::SetClientTest(handle, [this](int x, int y) { return skin.AreaAt(x, y) != nullptr; });
+    // Areas and controls are the client; the rest of the skin drags the window.
+    WND::SetClientTest(handle, [this](int x, int y) { return skin.AreaAt(x, y) != nullptr || InControls(x, y); });
+    BuildControls();
     {
         // The workers' reports queue up from here on; the flags they set
         // before are drawn by the first picture.
@@ -107,13 +133,21 @@ bool CLauncherDlg::RunWindow()
         WND::Message message;
         while (WND::PeekMessage(message))
             HandleWindowMessage(message.message, message.wParam, message.lParam);
+        if (frame) {
+            WebEngine::WebCore::Get()->update();
+            if (frame->isDirty()) {
+                DrawFrame(drawn);
+                UpdatePicture(true, pointerX, pointerY);
+            }
+        }
         const auto now = std::chrono::steady_clock::now();
         if (fadeStep != 0 && now >= nextFade) {
             if (fadeStep > 0) {
                 constantAlpha = std::min(255, constantAlpha + fadeStep);
+                ++fadeTicks;
                 if (constantAlpha == 255) {
                     fadeStep = 0;
-                    Log("Launcher window faded in\n");
+                    Log("Launcher window faded in after %d ticks\n", fadeTicks);
                 }
                 nextFade = now + kFadeInPeriod;
             } else if (constantAlpha <= 15) {
@@ -134,6 +168,10 @@ bool CLauncherDlg::RunWindow()
     }
     WND::SetClientTest(handle, nullptr);
     WND::DestroyWindow(handle);
+    if (frame) {
+        frame->destroy();
+        frame = nullptr;
+    }
     return true;
 }
 
@@ -146,9 +184,13 @@ void CLauncherDlg::HandleWindowMessage(uint32_t message, uint32_t wParam, uint32
         UpdatePicture(false, pointerX, pointerY);
         break;
     case WIN::WM_LBUTTONDOWN:
-        buttonDown = true;
         pointerX = PointX(lParam);
         pointerY = PointY(lParam);
+        if (InControls(pointerX, pointerY)) {
+            ClickTree(pointerX, pointerY);
+            break;
+        }
+        buttonDown = true;
         UpdatePicture(true, pointerX, pointerY);
         break;
     case WIN::WM_LBUTTONUP: {
@@ -260,6 +302,101 @@ void CLauncherDlg::RedrawBars()
         state = skinState;
     }
     skin.Draw(state, drawn);
+    DrawTree(drawn);
+    DrawFrame(drawn);
+}
+
+bool CLauncherDlg::InControls(int x, int y) const
+{
+    const auto inside = [x, y](const int* r) { return x >= r[0] && x < r[2] && y >= r[1] && y < r[3]; };
+    return (skin.HasServerTree() && inside(skin.TreeRect())) || (frame && inside(skin.FrameRect()));
+}
+
+void CLauncherDlg::BuildControls()
+{
+    if (skin.HasServerTree() && serverList) {
+        treeRoot = ServerTreeItem();
+        AddServerTree(treeRoot, serverList, std::string());
+        std::vector<const ServerTreeItem*> items;
+        std::vector<int> depths;
+        AddRows(treeRoot, 0, items, depths);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            treeRows.push_back({items[i], depths[i]});
+        treeSelection = ItemOfServer(treeRoot, chosenServer);
+    }
+    const int* r = skin.FrameRect();
+    if (skin.HasFrame() && r[2] > r[0] && r[3] > r[1]) {
+        WebEngine::WebCore* core = WebEngine::WebCore::Get();
+        if (!core)
+            core = WebEngine::WebCore::GetCreate(0, false, 0);
+        if (core)
+            frame = core->createWebView(r[2] - r[0], r[3] - r[1], false, false, 0);
+        if (frame) {
+            frame->loadURL("about:blank", "", "");
+            if (!skin.FrameSource().empty())
+                frame->loadURL(skin.FrameSource(), "", "");
+        }
+    }
+}
+
+void CLauncherDlg::DrawTree(ArgbImage& picture)
+{
+    if (!skin.HasServerTree())
+        return;
+    const int* r = skin.TreeRect();
+    const int w = r[2] - r[0];
+    picture.FillRect(r[0], r[1], w, r[3] - r[1], 0xFF808080u);
+    picture.FillRect(r[0] + 1, r[1] + 1, w - 2, r[3] - r[1] - 2, 0xFFFFFFFFu);
+    int y = r[1] + 1;
+    for (const TreeRow& row : treeRows) {
+        if (y + kTreeRowHeight > r[3] - 1)
+            break;
+        const bool selected = row.item == treeSelection;
+        const int x = r[0] + 4 + row.depth * kTreeIndent;
+        if (selected)
+            picture.FillRect(x - 2, y, r[2] - 1 - (x - 2), kTreeRowHeight, 0xFF0078D7u);
+        skin.DrawText(picture, (row.item->server ? "" : "- ") + row.item->title, x, y, r[2] - 1 - x, kTreeRowHeight,
+                      selected ? 0xFFFFFFFFu : 0xFF000000u, 12);
+        y += kTreeRowHeight;
+    }
+}
+
+void CLauncherDlg::DrawFrame(ArgbImage& picture)
+{
+    if (!frame)
+        return;
+    const int* r = skin.FrameRect();
+    const int w = frame->GetWidth();
+    const int h = frame->GetHeight();
+    std::vector<uint8_t, WebEngine::PixelAllocator<uint8_t>> page(static_cast<std::size_t>(w) * h * 4);
+    frame->render(page.data(), w * 4, 4, nullptr);
+    for (int y = 0; y < h && r[1] + y < picture.Height(); ++y)
+        for (int x = 0; x < w && r[0] + x < picture.Width(); ++x) {
+            const uint8_t* p = &page[(static_cast<std::size_t>(y) * w + x) * 4];
+            picture.Set(r[0] + x, r[1] + y,
+                        0xFF000000u | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0]);
+        }
+}
+
+void CLauncherDlg::ClickTree(int x, int y)
+{
+    const int* r = skin.TreeRect();
+    if (!skin.HasServerTree() || x < r[0] || x >= r[2] || y < r[1] + 1)
+        return;
+    const std::size_t index = static_cast<std::size_t>((y - r[1] - 1) / kTreeRowHeight);
+    if (index >= treeRows.size())
+        return;
+    const ServerTreeItem* item = treeRows[index].item;
+    // A group selects its first child instead.
+    while (item && !item->server)
+        item = item->children.empty() ? nullptr : &item->children.front();
+    if (!item || item == treeSelection)
+        return;
+    treeSelection = item;
+    Log("Server chosen: %s\n", item->title.c_str());
+    SelectServer(item->server);
+    RedrawBars();
+    UpdatePicture(true, x, y);
 }
 
 void CLauncherDlg::UpdatePicture(bool force, int x, int y)

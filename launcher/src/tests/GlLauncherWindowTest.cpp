@@ -124,6 +124,12 @@ protected:
         windowed = true;
     }
 
+    // Has the server been asked for the path?
+    bool Asked(const std::string& path)
+    {
+        return LauncherTest::WaitUntil([&] { return server.CountFor(path) > 0; }, 5000);
+    }
+
     // The window's top left on the screen, once it is mapped.
     bool FindWindow()
     {
@@ -234,7 +240,7 @@ TEST_F(GlLauncherWindowTest, TheSkinFadesInAndTheStartAreaStartsTheGame)
     const std::vector<std::string> lines = StartedLines();
     ASSERT_EQ(lines.size(), 3u) << "the released start area starts the game";
     EXPECT_EQ(lines[1], std::string("--passphrase=") + LUMEN_LAUNCH_PASSPHRASE);
-    EXPECT_TRUE(log.Contains("Launcher window faded in"));
+    EXPECT_TRUE(log.Contains("Launcher window faded in after 17 ticks"));
     EXPECT_TRUE(log.Contains("Update Buttons: Start "));
 }
 
@@ -265,6 +271,45 @@ TEST_F(GlLauncherWindowTest, TheCloseAreaAndEscapeEndWithoutAGame)
         Xdotool("key --window " + windowId + " Escape");
     });
     EXPECT_FALSE(std::filesystem::exists(StartedFile()));
+}
+
+TEST_F(GlLauncherWindowTest, TheServerTreeChoosesAndThePageIsShown)
+{
+    // Rows of 18 pixels from the tree's top + 1: the group, then its servers.
+    const std::string xml =
+        std::string("<launcher><interface size=\"200,100\" caption=\"") + kCaption +
+        "\" main=\"skin/main.png\" alpha=\"skin/alpha.png\">"
+        "<servertree coords=\"100,0,200,70\"/><iframe coords=\"100,70,200,100\" src=\"about:blank\"/>"
+        "<area coords=\"20,20,80,60\" deltas=\"0,100,0,100,0,100\" href=\"launcher:close\"/></interface>"
+        "<serverlist default=\"s2\"><group title=\"Europe\">"
+        "<server id=\"s1\" title=\"One\"><Name>One</Name><UpdateURL>" + server.Url("/one.php") + "</UpdateURL></server>"
+        "<server id=\"s2\" title=\"Two\"><Name>Two</Name><UpdateURL>" + server.Url("/two.php") + "</UpdateURL></server>"
+        "</group></serverlist></launcher>";
+    server.Serve("/launcher/launcher.php", xml);
+    const std::string upToDate = "<rss><channel><title>Up to date</title></channel></rss>";
+    server.Serve("/one.php", upToDate);
+    server.Serve("/two.php", upToDate);
+    const Rgb selected = {0, 120, 215};
+    const Rgb white = {255, 255, 255};
+    RunDriven([&] {
+        // The list's default is selected, and checked.
+        Shows(190, 46, selected, "the default server's row");
+        Shows(190, 28, white, "the other server's row");
+        EXPECT_TRUE(Asked("/two.php"));
+        EXPECT_EQ(server.CountFor("/one.php"), 0u);
+        // The group's row selects its first child.
+        MoveTo(190, 10);
+        Xdotool("click 1");
+        Shows(190, 28, selected, "the group's first child");
+        Shows(190, 46, white, "the row left");
+        EXPECT_TRUE(Asked("/one.php"));
+        // The embedded page (blank, white) in its rectangle.
+        Shows(150, 85, white, "the embedded page");
+        MoveTo(50, 40);
+        Xdotool("click 1");
+    });
+    EXPECT_FALSE(std::filesystem::exists(StartedFile()));
+    EXPECT_TRUE(log.Contains("Server chosen: One"));
 }
 
 } // namespace
