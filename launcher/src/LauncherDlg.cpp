@@ -1,5 +1,7 @@
 #include "src/LauncherDlg.h"
 
+#include <algorithm>
+
 #include <Poco/Exception.h>
 #include <Poco/URI.h>
 
@@ -164,6 +166,33 @@ void CLauncherDlg::OnDownloadProgress(int64_t received, int64_t total)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (received == 0) {
+            // A new round: no speed known.
+            roundStarted = false;
+            skinState.elapsedMs = -1;
+            skinState.roundBytes = 0;
+            skinState.speed = -1;
+        } else if (received != total) {
+            if (!roundStarted) {
+                roundStarted = true;
+                roundStart = speedStart = now;
+                lastReceived = received;
+                speedBytes = 0;
+            }
+            const int64_t step = std::max<int64_t>(0, received - lastReceived);
+            lastReceived = received;
+            skinState.roundBytes += step;
+            speedBytes += step;
+            const int64_t speedMs =
+                std::chrono::duration_cast<std::chrono::milliseconds>(now - speedStart).count();
+            if (speedMs >= 501) {
+                skinState.speed = speedBytes * 1000 / speedMs;
+                speedStart = now;
+                speedBytes = 0;
+            }
+            skinState.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - roundStart).count();
+        }
         skinState.received = received;
         skinState.total = total;
         skinState.downloadLength = ProgressLength(received, total, skin.BarWidth());
@@ -264,6 +293,12 @@ std::pair<int, int> CLauncherDlg::GetBarLengths()
 {
     std::lock_guard<std::mutex> lock(mutex);
     return {skinState.downloadLength, skinState.installLength};
+}
+
+SkinState CLauncherDlg::GetSkinState()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return skinState;
 }
 
 void CLauncherDlg::OnInstallerStarted(int64_t length)

@@ -57,6 +57,8 @@ public:
     const SkinInterface& GetSkin() const { return skin; }
     // The bars' lengths in pixels (download, installation).
     std::pair<int, int> GetBarLengths();
+    // What the spans show (a copy).
+    SkinState GetSkinState();
 
     void ShowMessage(const std::string& text, MessageIcon icon, bool topmost) override;
     void OnDownloadProgress(int64_t received, int64_t total) override;
@@ -119,6 +121,12 @@ private:
     bool updating = false;
     bool listeningToInstaller = false;
     int64_t installTotal = 0;
+    // The download round's timing (speed over windows of at least 501 ms).
+    bool roundStarted = false;
+    std::chrono::steady_clock::time_point roundStart;
+    std::chrono::steady_clock::time_point speedStart;
+    int64_t lastReceived = 0;
+    int64_t speedBytes = 0;
     int installBase = 0;
     double installShare = 0;
 
