@@ -3,6 +3,7 @@
 // xdotool, and a released area does what its target says. Screens are read
 // back with ImageMagick's import. Without a display the tests skip, unless
 // Brisk_REQUIRE_GL=1 makes that a failure.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -270,6 +271,46 @@ TEST_F(GlLauncherWindowTest, TheCloseAreaAndEscapeEndWithoutAGame)
         Xdotool("windowfocus --sync " + windowId);
         Xdotool("key --window " + windowId + " Escape");
     });
+    EXPECT_FALSE(std::filesystem::exists(StartedFile()));
+}
+
+TEST_F(GlLauncherWindowTest, PressingTheUpdateAreaMakesBothAreasInactiveUntilTheWorkerReports)
+{
+    const std::string xml = ServedInterface();
+    std::string withUpdate = xml;
+    const std::string close = "href=\"launcher:close\"";
+    withUpdate.replace(withUpdate.find(close), close.size(), "href=\"launcher:update\"");
+    const std::string deltas = "deltas=\"0,100,0,100,0,100\"";
+    withUpdate.replace(withUpdate.find(deltas), deltas.size(), "deltas=\"0,100,0,100,100,100\"");
+    withUpdate = withUpdate.substr(0, withUpdate.find("<serverlist")) +
+                 "<serverlist><server id=\"main\" title=\"Main\"><Name>Main</Name><UpdateURL>" +
+                 server.Url("/update.php") + "</UpdateURL></server></serverlist></launcher>";
+    server.Serve("/launcher/launcher.php", withUpdate);
+    // One package, unsigned: it is downloaded but never started.
+    server.Serve("/patch_1006.zip", "package");
+    server.Serve("/update.php", "<rss><channel><item><enclosure url=\"" + server.Url("/patch_1006.zip") +
+                                    "\" length=\"7\" to=\"1006\"/></item></channel></rss>");
+    RunDriven([&] {
+        // Only the update area is active.
+        Shows(50, 40, kStartDisabled, "the inactive start area");
+        Shows(150, 40, kClose, "the active update area");
+        MoveTo(150, 40);
+        Shows(150, 40, kCloseHover, "the update area under the pointer");
+        Xdotool("click 1");
+        // The package is not started: the failure's box, then the window stays until Escape.
+        EXPECT_TRUE(LauncherTest::WaitUntil([&] { return !view.Messages().empty(); }));
+        Xdotool("windowfocus --sync " + windowId);
+        Xdotool("key --window " + windowId + " Escape");
+    });
+    const std::vector<std::string> lines = log.Lines();
+    const auto offered = std::find(lines.begin(), lines.end(), "Update Buttons:  Update\n");
+    ASSERT_NE(offered, lines.end());
+    const auto pressed = std::find(offered, lines.end(), "Update Buttons:  \n");
+    ASSERT_NE(pressed, lines.end()) << "the press makes both areas inactive";
+    const auto signature = std::find_if(pressed, lines.end(), [](const std::string& line) {
+        return line.find("patch_1006") != std::string::npos;
+    });
+    EXPECT_NE(signature, lines.end()) << "the worker goes on with the package after the press";
     EXPECT_FALSE(std::filesystem::exists(StartedFile()));
 }
 
