@@ -13,6 +13,7 @@
 #include "src/WorkerThread.h"
 #include "winconst/WinConstants.h"
 #include "window/LayeredWindow.h"
+#include "window/MouseServices.h"
 #include "window/NativeWindow.h"
 
 namespace Launcher {
@@ -435,6 +436,9 @@ void CLauncherDlg::UpdatePicture(bool force, int x, int y)
     const WND::WindowHandle handle = window.load();
     if (handle)
         WND::PresentArgb(handle, shown.Data(), shown.Width(), shown.Height(), static_cast<uint8_t>(constantAlpha));
+    // The hand over an area whose target came from "href".
+    const bool hand = currentArea >= 0 && areas[static_cast<std::size_t>(currentArea)].clickable;
+    WND::SetCurrentCursor(WND::LoadSystemCursor(hand ? WIN::IDC_HAND : WIN::IDC_ARROW));
 }
 
 void CLauncherDlg::Present()
