@@ -59,7 +59,10 @@ int CLauncherDlg::DoModal(const xercesc::DOMElement* interfaceElement, const xer
     }
     lastServer = Settings::GetString("LastServer");
     skinState.shownVersion = app.GetInstalledVersion();
-    windowed = app.IsWindowed();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        windowed = app.IsWindowed();
+    }
     // Nothing to press for an update: it is installed without asking.
     if (!windowed || !skin.HasUpdateArea())
         autoInstall = true;
