@@ -63,6 +63,10 @@ public:
     // initialisation, and the session ends.
     void SetRenderPng(const std::string& file) { renderPng = file; }
     const std::string& GetRenderPng() const { return renderPng; }
+    // The program on a display shows the skinned window; sessions without
+    // one (and tests) run the window without a face.
+    void SetWindowed(bool value) { windowed = value; }
+    bool IsWindowed() const { return windowed; }
     // Ten seconds; tests shorten it.
     std::chrono::milliseconds GetAutoStartDelay() const { return autoStartDelay; }
     void SetAutoStartDelay(std::chrono::milliseconds delay) { autoStartDelay = delay; }
@@ -119,6 +123,7 @@ private:
     std::function<void(int)> exitHandler;
     std::chrono::milliseconds autoStartDelay{10000};
     std::string renderPng;
+    bool windowed = false;
 
     mutable std::mutex notificationsMutex;
     std::map<std::string, std::string> notifications;

@@ -1,8 +1,11 @@
 #include "src/LauncherDlg.h"
 
+#include <algorithm>
+
 #include <Poco/Exception.h>
 #include <Poco/URI.h>
 
+#include "msgbox/MsgBox.h"
 #include "shell/Shell.h"
 #include "src/Download.h"
 #include "src/Texts.h"
@@ -58,15 +61,35 @@ int CLauncherDlg::DoModal(const xercesc::DOMElement* interfaceElement, const xer
     // Missing prerequisites go in front of any update.
     CheckPrerequisites([this](const Prerequisite& record) { worker->InstallDependency(record); });
     lastServer = Settings::GetString("LastServer");
-    // Nothing to press for an update here: it is installed without asking.
-    autoInstall = true;
+    skinState.shownVersion = app.GetInstalledVersion();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        windowed = app.IsWindowed();
+    }
+    // Nothing to press for an update: it is installed without asking.
+    if (!windowed || !skin.HasUpdateArea())
+        autoInstall = true;
     const xercesc::DOMElement* server = ChooseServer(serverList, lastServer, skin.HasServerTree());
     if (!server) {
         Log("The server list holds no server\n");
         return kCancel;
     }
     SelectServer(server);
+    if (windowed && RunWindow())
+        return result;
     std::unique_lock<std::mutex> lock(mutex);
+    if (windowed) {
+        // No window after all: on without a face.
+        windowed = false;
+        if (failureShown)
+            result = kCancel;
+        else if (startActive && !updating && result == 0) {
+            lock.unlock();
+            SaveLastServer();
+            End(kOk);
+            lock.lock();
+        }
+    }
     ended.wait(lock, [this] { return result != 0; });
     return result;
 }
@@ -137,17 +160,50 @@ void CLauncherDlg::ShowMessage(const std::string& text, MessageIcon icon, bool t
 {
     view.ShowMessage(text, icon, topmost);
     // Without a window the user can only close after a failure.
-    End(kCancel);
+    std::lock_guard<std::mutex> lock(mutex);
+    failureShown = true;
+    if (!windowed) {
+        result = result == 0 ? kCancel : result;
+        ended.notify_all();
+    }
 }
 
 void CLauncherDlg::OnDownloadProgress(int64_t received, int64_t total)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (received == 0) {
+            // A new round: no speed known.
+            roundStarted = false;
+            skinState.elapsedMs = -1;
+            skinState.roundBytes = 0;
+            skinState.speed = -1;
+        } else if (received != total) {
+            if (!roundStarted) {
+                roundStarted = true;
+                roundStart = speedStart = now;
+                lastReceived = received;
+                speedBytes = 0;
+            }
+            const int64_t step = std::max<int64_t>(0, received - lastReceived);
+            lastReceived = received;
+            skinState.roundBytes += step;
+            speedBytes += step;
+            const int64_t speedMs =
+                std::chrono::duration_cast<std::chrono::milliseconds>(now - speedStart).count();
+            if (speedMs >= 501) {
+                skinState.speed = speedBytes * 1000 / speedMs;
+                speedStart = now;
+                speedBytes = 0;
+            }
+            skinState.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - roundStart).count();
+        }
         skinState.received = received;
         skinState.total = total;
         skinState.downloadLength = ProgressLength(received, total, skin.BarWidth());
     }
+    Post(kRedrawMessage);
     view.OnDownloadProgress(received, total);
 }
 
@@ -160,12 +216,14 @@ void CLauncherDlg::OnInstallProgress(int64_t installed, int64_t total)
         skinState.installLength = ProgressLength(installed, total, skin.BarWidth());
         installTotal = total;
     }
+    Post(kRedrawMessage);
     view.OnInstallProgress(installed, total);
 }
 
 void CLauncherDlg::Activate()
 {
     // Brought to the front.
+    Post(kActivateMessage);
     view.Activate();
 }
 
@@ -177,9 +235,10 @@ void CLauncherDlg::OnButtons(unsigned flags)
         startActive = (flags & 1) != 0;
         updateActive = (flags & 2) != 0;
         // Up to date: the start area is pressed. After an update the automatic start does it.
-        press = startActive && !updating;
+        press = startActive && !updating && !windowed;
     }
     Log("Update Buttons: %s %s\n", (flags & 1) ? "Start" : "", (flags & 2) ? "Update" : "");
+    Post(kButtonsMessage);
     view.OnButtons(flags);
     if (press && chosenServer) {
         SaveLastServer();
@@ -189,13 +248,21 @@ void CLauncherDlg::OnButtons(unsigned flags)
 
 void CLauncherDlg::OnRedraw()
 {
+    Post(kRedrawMessage);
     view.OnRedraw();
 }
 
 bool CLauncherDlg::AskReboot()
 {
-    if (!view.AskReboot())
+    if (window.load()) {
+        std::string text = "Your computer must be restarted in order to complete the installation of %1.\n"
+                           "Do you want to reboot now?";
+        text.replace(text.find("%1"), 2, "Lumenfield Park");
+        if (MsgBox::Ask("Installation", text.c_str(), MsgBox::Icon::Warning, "Reboot now", "Reboot later") != 1)
+            return false;
+    } else if (!view.AskReboot()) {
         return false;
+    }
     const std::string command = Settings::GetString("RebootCommand", kDefaultRebootCommand);
     std::vector<std::string> words;
     std::size_t start = 0;
@@ -234,6 +301,12 @@ std::pair<int, int> CLauncherDlg::GetBarLengths()
     return {skinState.downloadLength, skinState.installLength};
 }
 
+SkinState CLauncherDlg::GetSkinState()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return skinState;
+}
+
 void CLauncherDlg::OnInstallerStarted(int64_t length)
 {
     {
@@ -255,6 +328,7 @@ void CLauncherDlg::OnInstallerPercent(int percent)
             return;
         skinState.installLength = installBase + static_cast<int>(installShare * percent / 100);
     }
+    Post(kRedrawMessage);
     view.OnInstallerPercent(percent);
 }
 

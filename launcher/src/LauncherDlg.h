@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -8,19 +10,27 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include "src/LauncherView.h"
+#include "src/ServerList.h"
 #include "src/SkinInterface.h"
+
+namespace WebEngine {
+class WebView;
+}
 
 namespace Launcher {
 
 class CLauncherApp;
 class CWorkerThread;
 
-// The launcher window, so far without a face: it chooses the server (the
-// saved one, the list's default, else the first), has it checked and,
-// having no update area, installed at once; it starts the game when the
-// feed has nothing to install or when the worker's automatic start comes,
-// and ends as cancelled after a failure's box. The workers report to it as
-// to the window; it hands everything on to the view.
+// The launcher window. On a display it is the borderless skinned window:
+// it fades in, hover, pressed and disabled images follow the pointer over
+// the areas, and a released area does what its target says. Without one
+// (tests, no display) it has no face: it chooses the server (the saved one,
+// the list's default, else the first), has it checked and installed at
+// once, starts the game when the feed has nothing to install or when the
+// worker's automatic start comes, and ends as cancelled after a failure's
+// box. The workers report to it as to the window; it hands everything on
+// to the view.
 class CLauncherDlg : public ILauncherView
 {
 public:
@@ -47,6 +57,8 @@ public:
     const SkinInterface& GetSkin() const { return skin; }
     // The bars' lengths in pixels (download, installation).
     std::pair<int, int> GetBarLengths();
+    // What the spans show (a copy).
+    SkinState GetSkinState();
 
     void ShowMessage(const std::string& text, MessageIcon icon, bool topmost) override;
     void OnDownloadProgress(int64_t received, int64_t total) override;
@@ -62,8 +74,32 @@ public:
     void ShowSplash() override;
     void OnSessionEnded() override;
 
+    // The on-screen window's operations (window thread).
+    void Ok();
+    void Cancel();
+    void UpdatePicture(bool force, int x, int y);
+
 private:
+    // What the workers post to the window thread (WM_APP+1, +3, and a raise).
+    static constexpr uint32_t kButtonsMessage = 0x8001;
+    static constexpr uint32_t kRedrawMessage = 0x8003;
+    static constexpr uint32_t kActivateMessage = 0x8007;
+
     void End(int result);
+    // The modal loop of the on-screen window; false when no window could be made.
+    bool RunWindow();
+    void HandleWindowMessage(uint32_t message, uint32_t wParam, uint32_t lParam);
+    void ActOnTarget(const std::string& target);
+    void RedrawBars();
+    void Present();
+    void Post(uint32_t message);
+    bool IsActiveArea(std::size_t index);
+    // The server tree and the embedded page, drawn into their rectangles.
+    void BuildControls();
+    void DrawTree(ArgbImage& picture);
+    void DrawFrame(ArgbImage& picture);
+    void ClickTree(int x, int y);
+    bool InControls(int x, int y) const;
     // Downloads the skin images beside the interface file; false: the skin cannot be built.
     bool BuildSkin();
 
@@ -85,11 +121,43 @@ private:
     bool updating = false;
     bool listeningToInstaller = false;
     int64_t installTotal = 0;
+    // The download round's timing (speed over windows of at least 501 ms).
+    bool roundStarted = false;
+    std::chrono::steady_clock::time_point roundStart;
+    std::chrono::steady_clock::time_point speedStart;
+    int64_t lastReceived = 0;
+    int64_t speedBytes = 0;
     int installBase = 0;
     double installShare = 0;
 
     SkinInterface skin;
     SkinState skinState;
+
+    // The on-screen window.
+    bool windowed = false; // under the mutex once the workers run
+    bool failureShown = false;
+    std::atomic<uint32_t> window{0};
+    int constantAlpha = 0;
+    int fadeStep = 0; // +15 fading in, -15 fading out
+    int fadeTicks = 0;
+    std::chrono::steady_clock::time_point nextFade;
+    int currentArea = -1;
+    bool buttonDown = false;
+    int pointerX = -2;
+    int pointerY = -2;
+    int startArea = -1;
+    int updateArea = -1;
+    ArgbImage drawn; // skin, bars and texts
+    ArgbImage shown; // with the areas' images
+    struct TreeRow
+    {
+        const ServerTreeItem* item;
+        int depth;
+    };
+    ServerTreeItem treeRoot;
+    std::vector<TreeRow> treeRows;
+    const ServerTreeItem* treeSelection = nullptr;
+    WebEngine::WebView* frame = nullptr;
     std::unique_ptr<CWorkerThread> worker;
 };
 

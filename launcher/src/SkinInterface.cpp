@@ -362,6 +362,11 @@ bool SkinInterface::Parse(const xercesc::DOMElement* node, std::string& error)
         const std::string tag = TagName(child);
         if (tag == "servertree") {
             hasServerTree = true;
+            ReadRectangle(AttributeOf(child, "coords"), treeRect);
+        } else if (tag == "iframe") {
+            hasFrame = true;
+            ReadRectangle(AttributeOf(child, "coords"), frameRect);
+            frameSource = AttributeOf(child, "src");
         } else if (tag == "progress") {
             const std::vector<float> c = ParseFloats(AttributeOf(child, "coords"));
             if (c.size() >= 4) {
@@ -493,6 +498,27 @@ void SkinInterface::Draw(const SkinState& state, ArgbImage& picture) const
         for (std::size_t i = spansBeforeProgress; i < spans.size(); ++i)
             DrawSpan(spans[i], state, picture);
     }
+}
+
+void SkinInterface::ReadRectangle(const std::string& coords, int rect[4]) const
+{
+    const std::vector<int> c = ParseInts(coords);
+    for (int i = 0; i < 4; ++i)
+        rect[i] = i < static_cast<int>(c.size()) ? std::max(0, std::min(i % 2 ? height : width, c[i])) : 0;
+    rect[2] = std::max(rect[0], rect[2]);
+    rect[3] = std::max(rect[1], rect[3]);
+}
+
+void SkinInterface::DrawText(ArgbImage& picture, const std::string& text, int x, int y, int w, int h, uint32_t color,
+                             int size) const
+{
+    Span span;
+    span.text = text;
+    span.coords = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + w), static_cast<float>(y + h)};
+    span.color = color;
+    span.size = size;
+    span.valign = "middle";
+    DrawSpan(span, SkinState(), picture);
 }
 
 void SkinInterface::DrawSpan(const Span& span, const SkinState& state, ArgbImage& picture) const

@@ -28,6 +28,7 @@ public:
     int Height() const { return height; }
     uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     void Set(int x, int y, uint32_t argb) { pixels[static_cast<std::size_t>(y) * width + x] = argb; }
+    const uint32_t* Data() const { return pixels.data(); }
     // Source over, both straight alpha.
     void Blend(int x, int y, uint32_t argb);
     void FillRect(int x, int y, int w, int h, uint32_t argb);
@@ -121,6 +122,15 @@ public:
     bool HasServerTree() const { return hasServerTree; }
     bool HasUpdateArea() const;
     float BarWidth() const { return progress[2] - progress[0]; }
+    // The tree's and the embedded page's rectangles (left, top, right,
+    // bottom, within the window) and the page's address.
+    const int* TreeRect() const { return treeRect; }
+    bool HasFrame() const { return hasFrame; }
+    const int* FrameRect() const { return frameRect; }
+    const std::string& FrameSource() const { return frameSource; }
+    // One line of text in the rectangle, vertically centred.
+    void DrawText(ArgbImage& picture, const std::string& text, int x, int y, int w, int h, uint32_t color,
+                  int size) const;
 
 private:
     struct Span
@@ -138,6 +148,7 @@ private:
         std::string args[4];
     };
     void DrawSpan(const Span& span, const SkinState& state, ArgbImage& picture) const;
+    void ReadRectangle(const std::string& coords, int rect[4]) const;
 
     int width = 0;
     int height = 0;
@@ -145,6 +156,10 @@ private:
     std::string mainImage;
     std::string alphaImage;
     bool hasServerTree = false;
+    int treeRect[4] = {0, 0, 0, 0};
+    bool hasFrame = false;
+    int frameRect[4] = {0, 0, 0, 0};
+    std::string frameSource;
     bool hasProgress = false;
     std::size_t spansBeforeProgress = 0;
     float progress[4] = {0, 0, 0, 0};

@@ -46,4 +46,24 @@ bool Show(const char* title, const char* text, Icon icon)
     return SDL_ShowSimpleMessageBox(FlagsOf(icon), title, text, nullptr) == 0;
 }
 
+int Ask(const char* title, const char* text, Icon icon, const char* first, const char* second)
+{
+    if (!HasDisplay())
+        return -1;
+    const SDL_MessageBoxButtonData buttons[2] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, first},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, second},
+    };
+    SDL_MessageBoxData data = {};
+    data.flags = FlagsOf(icon);
+    data.title = title;
+    data.message = text;
+    data.numbuttons = 2;
+    data.buttons = buttons;
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0)
+        return -1;
+    return pressed == 1 ? 1 : 0;
+}
+
 } // namespace MsgBox

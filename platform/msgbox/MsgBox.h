@@ -19,4 +19,8 @@ bool HasDisplay();
 // plain strings so that the out-of-memory box needs no allocation of its own.
 bool Show(const char* title, const char* text, Icon icon);
 
+// A question with two buttons: 1 the first (also Enter), 0 the second (also
+// Escape), -1 when no box could be shown.
+int Ask(const char* title, const char* text, Icon icon, const char* first, const char* second);
+
 } // namespace MsgBox

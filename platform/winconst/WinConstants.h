@@ -154,6 +154,7 @@ constexpr uint32_t IDC_ARROW = 32512;
 constexpr uint32_t IDC_IBEAM = 32513;
 constexpr uint32_t IDC_WAIT = 32514;
 constexpr uint32_t IDC_APPSTARTING = 32650;
+constexpr uint32_t IDC_HAND = 32649;
 
 // Platforms of the version record.
 constexpr uint32_t VER_PLATFORM_WIN32_WINDOWS = 1;

@@ -47,6 +47,7 @@ SDL_SystemCursor SdlSystemCursor(uint32_t id, bool& known)
     case IDC_IBEAM: return SDL_SYSTEM_CURSOR_IBEAM;
     case IDC_WAIT: return SDL_SYSTEM_CURSOR_WAIT;
     case IDC_APPSTARTING: return SDL_SYSTEM_CURSOR_WAITARROW;
+    case IDC_HAND: return SDL_SYSTEM_CURSOR_HAND;
     default: known = false; return SDL_SYSTEM_CURSOR_ARROW;
     }
 }

@@ -71,7 +71,7 @@ struct VersionInfo
 };
 VersionInfo GetVersion();
 
-// The shared cursor of IDC_ARROW, IDC_IBEAM, IDC_WAIT or IDC_APPSTARTING;
+// The shared cursor of IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_APPSTARTING or IDC_HAND;
 // null for any other id or when the platform has no cursors.
 CursorHandle LoadSystemCursor(uint32_t id);
 bool IsSharedCursor(CursorHandle cursor);

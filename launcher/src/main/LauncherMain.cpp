@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "msgbox/MsgBox.h"
 #include "src/LauncherApp.h"
 
 int main(int argc, char** argv)
@@ -25,5 +26,6 @@ int main(int argc, char** argv)
     }
     Launcher::CLauncherApp app(ownPath, arguments);
     app.SetRenderPng(renderPng);
+    app.SetWindowed(renderPng.empty() && MsgBox::HasDisplay());
     return app.InitInstance();
 }

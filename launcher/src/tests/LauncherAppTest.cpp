@@ -15,6 +15,7 @@
 
 #include "shell/Shell.h"
 #include "src/Download.h"
+#include "src/LauncherDlg.h"
 #include "src/Texts.h"
 #include "support/LauncherSession.h"
 
@@ -218,6 +219,41 @@ TEST_F(ServerChoiceTest, WithoutATreeTheFirstServerIsChosenAndChecked)
     EXPECT_TRUE(log.Has("No update address: not checked"));
     EXPECT_TRUE(log.Has("Update Buttons: Start "));
     EXPECT_EQ(StartedLines().size(), 3u);
+}
+
+TEST_F(LauncherAppTest, DownloadReportsTimeTheirRoundAndMeasureTheSpeed)
+{
+    CLauncherApp app(program.Join("Launcher"), {});
+    Launcher::CLauncherDlg dialog(app, view, server.Url("/launcher/launcher.php"), false);
+    dialog.OnDownloadProgress(0, 1000);
+    Launcher::SkinState state = dialog.GetSkinState();
+    EXPECT_EQ(state.elapsedMs, -1);
+    EXPECT_EQ(state.speed, -1) << "no speed before the first bytes";
+    dialog.OnDownloadProgress(100, 1000);
+    state = dialog.GetSkinState();
+    EXPECT_GE(state.elapsedMs, 0) << "the first report starts the round";
+    EXPECT_EQ(state.roundBytes, 0);
+    EXPECT_EQ(state.speed, -1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    dialog.OnDownloadProgress(300, 1000);
+    EXPECT_EQ(dialog.GetSkinState().speed, -1) << "the speed window is shorter than 501 ms";
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    dialog.OnDownloadProgress(600, 1000);
+    state = dialog.GetSkinState();
+    EXPECT_EQ(state.roundBytes, 500);
+    EXPECT_GE(state.elapsedMs, 600);
+    // 500 bytes over a little more than 600 ms.
+    EXPECT_GT(state.speed, 300);
+    EXPECT_LE(state.speed, 834);
+    EXPECT_FALSE(Launcher::GetVariableText("download remaining time", state, 200).empty());
+    EXPECT_NE(Launcher::GetVariableText("download instant speed", state, 200).find("/sec"), std::string::npos);
+    // A new round forgets it all.
+    dialog.OnDownloadProgress(0, 2000);
+    state = dialog.GetSkinState();
+    EXPECT_EQ(state.speed, -1);
+    EXPECT_EQ(state.roundBytes, 0);
+    EXPECT_TRUE(Launcher::GetVariableText("download remaining time", state, 200).empty());
+    dialog.Close();
 }
 
 } // namespace

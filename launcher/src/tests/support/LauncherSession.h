@@ -64,6 +64,7 @@ protected:
         app.SetAutoStartDelay(std::chrono::milliseconds(50));
         app.SetExitHandler([this](int code) { exitCodes.push_back(code); });
         app.SetRenderPng(renderPng);
+        app.SetWindowed(windowed);
         EXPECT_EQ(app.InitInstance(), 0);
         modulePath = app.GetModulePath();
         demoNumber = app.GetDemoNumber();
@@ -90,6 +91,7 @@ protected:
     int demoNumber = -1;
     std::vector<int> exitCodes;
     std::string renderPng;
+    bool windowed = false;
 };
 
 } // namespace LauncherTest
