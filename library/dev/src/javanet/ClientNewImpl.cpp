@@ -243,7 +243,9 @@ void ClientNewImpl::UpdatePools()
         ArmTimers();
         return;
     }
-    if (!stable && now - lastOpenTime < openInterval) {
+    // The pause runs from the last opening; before the first there is none,
+    // whatever the clock read at start-up.
+    if (!stable && everOpened && now - lastOpenTime < openInterval) {
         heldByInterval = !queue.empty() || poolIncreaseThreshold != 1;
         ArmTimers();
         return;
@@ -271,6 +273,7 @@ void ClientNewImpl::UpdatePools()
         ++pendingCount;
         pendingStreams.insert(streamId);
         lastOpenTime = NET::GetTime();
+        everOpened = true;
         SYS_LOG_TRACE(GetLogger(), "ClientNewImpl", "%sadded pending stream #%u%s", Prefix().c_str(), streamId,
                       Status().c_str());
     }

@@ -184,6 +184,7 @@ private:
 
     Resolver resolver;
     ClientNewImpl_Private::CloseHandler* closeHandler;
+    bool everOpened = false;
     // The last pool update was refused by the pause alone.
     bool heldByInterval = false;
     FlushTimer flushTimer{*this};

@@ -228,6 +228,8 @@ TEST_F(DirectPoolTest, AStreamEndingWithUnansweredRequestsFailsThemOnce)
 
 TEST_F(DirectPoolTest, ThreeAddressesOpenThreeStreamsEvenStarting)
 {
+    // A clock just started: the first opening waits for no pause.
+    now.Set(10);
     Parameters(3, false);
     Transport().SetResolver([](const std::string&, unsigned short port) {
         return std::vector<ACE_INET_Addr>{ACE_INET_Addr(port, "127.0.0.1"), ACE_INET_Addr(port, "127.0.0.2"),
