@@ -3,6 +3,7 @@
 // resend, ended streams, first by stream events given by hand on a manual
 // clock, then on real streams to the fake HTTP back end.
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -359,6 +360,42 @@ TEST_F(DirectPoolWireTest, LargeRepliesArriveWholeAndRefusedOnesTimeOutOnce)
     Pump([] { return false; }, 300);
     EXPECT_EQ(listener.calls, std::vector<std::string>{"HandleTimeout 2"});
     EXPECT_GE(Count("Bad HTTP response ["), 1);
+}
+
+// The stack is the process's, built for the first transport's host: each
+// case runs in a process of its own.
+TEST_F(DirectPoolWireTest, ThroughAProxyTheRequestNamesTheWholeAddress)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case
+    {
+        unsigned short port;
+        std::string requestLine;
+        std::string hostHeader;
+    };
+    const Case cases[] = {
+        {8080, "POST http://h:8080/net/perform HTTP/1.1", "h:8080"},
+        {80, "POST http://h/net/perform HTTP/1.1", "h:80"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.port);
+        EXPECT_EXIT(
+            {
+                const unsigned short fake = backEnd.GetPort();
+                Transport().SetResolver([fake](const std::string&, unsigned short) {
+                    return std::vector<ACE_INET_Addr>{ACE_INET_Addr(fake, "127.0.0.1")};
+                });
+                const ACE_INET_Addr proxyAddress(static_cast<u_short>(3128), "127.0.0.2");
+                Transport().SetJavaConnectionParameters("h", row.port, "/net/perform", true, proxyAddress,
+                                                        ACE_INET_Addr(row.port, "127.0.0.1"), 3, false);
+                tst.Ping();
+                const bool sent = Pump([&] { return backEnd.CountRequests() == 1; });
+                const bool shaped = sent && backEnd.GetRequests()[0].requestLine == row.requestLine &&
+                                    backEnd.GetRequests()[0].Header("Host") == row.hostHeader;
+                std::exit(shaped && Count("JavaService: Using proxy 127.0.0.2:3128") == 1 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace
