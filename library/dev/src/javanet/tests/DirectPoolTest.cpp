@@ -342,11 +342,8 @@ TEST_F(DirectPoolWireTest, WhileStartingAStreamOpensAtMostOnceASecond)
 
 TEST_F(DirectPoolWireTest, LargeRepliesArriveWholeAndRefusedOnesTimeOutOnce)
 {
-    std::string text(99992, 'a');
-    text[1] = 'b';
-    std::string body("\0\0\0\0", 4);
-    body += std::string("\x98\x86\x01\0", 4) + text;
-    ASSERT_EQ(body.size(), 100000u);
+    std::string text;
+    const std::string body = JAVANETTEST::LongTextReply(100000, 1, text);
     backEnd.SetAnswer("TST", 9, BackEndAnswer::Reply(body));
     tst.Title();
     ASSERT_TRUE(Pump([&] { return !listener.calls.empty(); }));

@@ -117,11 +117,8 @@ TEST_F(DirectWireTest, ARequestTravelsAsAnHttpPostAndItsReplyReachesItsHandler)
 
 TEST_F(DirectWireTest, RepliesBeyondSixtyFourKilobytesArriveWhole)
 {
-    std::string text(99990, 'a');
-    text[0] = 'b';
-    std::string body("\0\0\0\0", 4);
-    body += std::string("\x96\x86\x01\0", 4) + text;
-    ASSERT_EQ(body.size(), 99998u);
+    std::string text;
+    const std::string body = JAVANETTEST::LongTextReply(99998, 0, text);
     backEnd.SetAnswer("TST", 9, BackEndAnswer::Reply(body));
     StreamEvents events;
     const std::uint32_t stream = Open(events);

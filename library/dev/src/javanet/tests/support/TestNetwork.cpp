@@ -22,6 +22,17 @@ NET::Data Body(const std::string& bytes)
     return NET::Data(static_cast<unsigned int>(bytes.size()), bytes.data());
 }
 
+std::string LongTextReply(std::size_t size, std::size_t mark, std::string& text)
+{
+    text.assign(size - 8, 'a');
+    text[mark] = 'b';
+    const std::uint32_t length = static_cast<std::uint32_t>(text.size());
+    std::string body(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        body += static_cast<char>((length >> (8 * i)) & 0xff);
+    return body + text;
+}
+
 NET::Data HexBody(const std::string& hex)
 {
     std::string digits;
