@@ -23,6 +23,7 @@
 #include "net/testing/ManualClockSource.h"
 #include "net/testing/ManualTimerClock.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/WaitUntil.h"
 
 namespace {
 
@@ -275,13 +276,12 @@ protected:
 
     bool Pump(const std::function<bool()>& done, int milliseconds = 5000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            tst.HandleEvents(ACE_Time_Value(0, 2000));
-        }
-        return true;
+        return TST::WaitUntil(
+            [&] {
+                tst.HandleEvents(ACE_Time_Value(0, 2000));
+                return done();
+            },
+            milliseconds);
     }
 
     int Count(const std::string& text) { return CountLines(capture, text); }

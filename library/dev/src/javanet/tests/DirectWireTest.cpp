@@ -1,7 +1,6 @@
 // The "JavaNET" stack on a real stream of a client's interface to the fake
 // HTTP back end: the request's HTTP form and packet bytes, and replies coming
 // back whole (beyond 65535 bytes too) or refused when not 200.
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "net/ClientNetworkInterface.h"
 #include "net/ConnectionHandler.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/WaitUntil.h"
 
 namespace {
 
@@ -46,15 +46,12 @@ protected:
 
     bool Pump(const std::function<bool()>& done, int milliseconds = 5000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            ACE_Time_Value wait(0, 5000);
-            reactor.handle_events(&wait);
-            tst.Update();
-        }
-        return true;
+        return TST::WaitUntil(
+            [&] {
+                tst.HandleEvents(ACE_Time_Value(0, 2000));
+                return done();
+            },
+            milliseconds);
     }
 
     // A new stream to the back end with the transport's stack.
