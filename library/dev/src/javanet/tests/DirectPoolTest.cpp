@@ -23,7 +23,6 @@
 #include "net/testing/ManualClockSource.h"
 #include "net/testing/ManualTimerClock.h"
 #include "testsupport/LogCapture.h"
-#include "testsupport/WaitUntil.h"
 
 namespace {
 
@@ -276,12 +275,7 @@ protected:
 
     bool Pump(const std::function<bool()>& done, int milliseconds = 5000)
     {
-        return TST::WaitUntil(
-            [&] {
-                tst.HandleEvents(ACE_Time_Value(0, 2000));
-                return done();
-            },
-            milliseconds);
+        return JAVANETTEST::PumpUntil(tst, done, milliseconds);
     }
 
     int Count(const std::string& text) { return CountLines(capture, text); }

@@ -17,7 +17,6 @@
 #include "net/ClientNetworkInterface.h"
 #include "net/ConnectionHandler.h"
 #include "testsupport/LogCapture.h"
-#include "testsupport/WaitUntil.h"
 
 namespace {
 
@@ -46,12 +45,7 @@ protected:
 
     bool Pump(const std::function<bool()>& done, int milliseconds = 5000)
     {
-        return TST::WaitUntil(
-            [&] {
-                tst.HandleEvents(ACE_Time_Value(0, 2000));
-                return done();
-            },
-            milliseconds);
+        return JAVANETTEST::PumpUntil(tst, done, milliseconds);
     }
 
     // A new stream to the back end with the transport's stack.

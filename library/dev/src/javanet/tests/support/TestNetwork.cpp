@@ -4,6 +4,7 @@
 #include "net/Message.h"
 #include "net/Network.h"
 #include "net/PacketQueue.h"
+#include "testsupport/WaitUntil.h"
 
 namespace JAVANETTEST {
 
@@ -31,6 +32,16 @@ std::string LongTextReply(std::size_t size, std::size_t mark, std::string& text)
     for (int i = 0; i < 4; ++i)
         body += static_cast<char>((length >> (8 * i)) & 0xff);
     return body + text;
+}
+
+bool PumpUntil(JavaNET::Client& client, const std::function<bool()>& done, int milliseconds)
+{
+    return TST::WaitUntil(
+        [&] {
+            client.HandleEvents(ACE_Time_Value(0, 2000));
+            return done();
+        },
+        milliseconds);
 }
 
 NET::Data HexBody(const std::string& hex)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "net/Data.h"
@@ -31,6 +32,9 @@ std::string LongTextReply(std::size_t size, std::size_t mark, std::string& text)
 NET::RefCountedMessage Reply(const std::string& serviceCode, std::uint32_t correlator, std::uint8_t type,
                              const std::string& hex);
 NET::RefCountedMessage ReplyWithoutMessage(const std::string& serviceCode, std::uint32_t correlator);
+
+// Runs the client's interface until the condition holds; false when the time runs out first.
+bool PumpUntil(JavaNET::Client& client, const std::function<bool()>& done, int milliseconds = 5000);
 
 // Starts the network layer once for the test program.
 void StartNetwork();
