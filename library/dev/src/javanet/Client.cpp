@@ -25,6 +25,8 @@ Client::~Client()
         delete implementation;
     implementation = nullptr;
     networkInterface.CloseAll();
+    // The interface keeps its close handler to its end, but never deletes it.
+    networkInterface.DeleteCloseHandler();
 }
 
 void Client::Connect()

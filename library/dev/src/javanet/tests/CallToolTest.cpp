@@ -66,6 +66,23 @@ TEST(CallToolTest, ArgumentsFollowTheFieldTypes)
               "body 00000000010000000100000061000000020000000900000008000000");
 }
 
+TEST(CallToolTest, DirectCallsGoAsHttpPostsToTheBackEnd)
+{
+    const TST::CommandRun reply = Call("--direct --reply 0000000001 LOY ValidatePlumoraNumber 123");
+    EXPECT_EQ(reply.status, 0);
+    EXPECT_EQ(reply.output, "body 0000000003000000313233\n"
+                            "http POST /net/perform HTTP/1.1\n"
+                            "listener ValidatePlumoraNumber correlator 1 result true\n");
+    const TST::CommandRun error = Call("--direct --error 7,12,x LOY ValidatePlumoraNumber 123");
+    EXPECT_EQ(error.status, 1);
+    EXPECT_EQ(error.output.substr(error.output.find("listener")), "listener HandleError correlator 1 7 12 x\n");
+    const TST::CommandRun silent = Call("--direct --silent --timeout 100 LOY ValidatePlumoraNumber 123");
+    EXPECT_EQ(silent.status, 1);
+    EXPECT_NE(silent.output.find("\nlistener HandleTimeout correlator 1\n"), std::string::npos);
+    // A back end has no refusal of its own.
+    EXPECT_EQ(Call("--direct --refuse LOY ValidatePlumoraNumber 123").status, 2);
+}
+
 TEST(CallToolTest, UsageErrorsExitWithTwoAndSendNothing)
 {
     const char* const cases[] = {

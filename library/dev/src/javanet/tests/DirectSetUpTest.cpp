@@ -59,7 +59,7 @@ TEST_F(DirectSetUpTest, CorrelatorsCountFromOneAndAGivenOneIsKept)
     EXPECT_EQ(transport.QueueMessage(1, NET::Data(), "QLB", 0), 2u);
     EXPECT_EQ(transport.QueueMessage(1, NET::Data(), "QLB", 7), 7u);
     EXPECT_EQ(transport.QueueMessage(1, NET::Data(), "QLB", 0), 3u);
-    const NET::Message& first = transport.GetQueuedMessages()[0];
+    const NET::Message first = transport.GetQueuedMessages()[0];
     EXPECT_EQ(std::string(first.GetSessionLayer().GetServiceCode()), "QLB");
     EXPECT_TRUE(first.GetSessionLayer().HasFlag(NET::SessionLayer::kServiceCodeFlag));
     EXPECT_TRUE(first.GetSessionLayer().HasFlag(NET::SessionLayer::kCorrelatorFlag));

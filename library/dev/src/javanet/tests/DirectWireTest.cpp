@@ -1,7 +1,6 @@
 // The "JavaNET" stack on a real stream of a client's interface to the fake
 // HTTP back end: the request's HTTP form and packet bytes, and replies coming
 // back whole (beyond 65535 bytes too) or refused when not 200.
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -46,15 +45,7 @@ protected:
 
     bool Pump(const std::function<bool()>& done, int milliseconds = 5000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            ACE_Time_Value wait(0, 5000);
-            reactor.handle_events(&wait);
-            tst.Update();
-        }
-        return true;
+        return JAVANETTEST::PumpUntil(tst, done, milliseconds);
     }
 
     // A new stream to the back end with the transport's stack.
@@ -117,11 +108,8 @@ TEST_F(DirectWireTest, ARequestTravelsAsAnHttpPostAndItsReplyReachesItsHandler)
 
 TEST_F(DirectWireTest, RepliesBeyondSixtyFourKilobytesArriveWhole)
 {
-    std::string text(99990, 'a');
-    text[0] = 'b';
-    std::string body("\0\0\0\0", 4);
-    body += std::string("\x96\x86\x01\0", 4) + text;
-    ASSERT_EQ(body.size(), 99998u);
+    std::string text;
+    const std::string body = JAVANETTEST::LongTextReply(99998, 0, text);
     backEnd.SetAnswer("TST", 9, BackEndAnswer::Reply(body));
     StreamEvents events;
     const std::uint32_t stream = Open(events);

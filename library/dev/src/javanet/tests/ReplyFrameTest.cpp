@@ -248,6 +248,8 @@ TEST_F(ReplyFrameTest, AnUndecodableReplyIsSettledAndNeverTimesOut)
 {
     tst.SetRequestTimeout(50);
     const unsigned int c = tst.Check(3);
+    // Recorded as the transport does when it sends it.
+    tst.GetRequestManager().RegisterRequest(c, 0, tst.GetRequestTimeout());
     DeliverTst(c, 8, "00000000");
     clock.RunFor(100, 10);
     EXPECT_EQ(tstListener.calls, std::vector<std::string>{"HandleError 1 0 2 Read Failed: boolean"});
@@ -343,6 +345,7 @@ TEST_F(ReplyFrameTest, ACutLoyaltyReplyIsSettledAndNeverTimesOut)
 {
     loy.SetRequestTimeout(50);
     const unsigned int c = loy.HasPlumoraNumber(8);
+    loy.GetRequestManager().RegisterRequest(c, 0, loy.GetRequestTimeout());
     JAVANETTEST::QueueReply(loy, 5, c, JAVANETTEST::HexBody("00000000"));
     loy.Update();
     clock.RunFor(100, 10);

@@ -56,7 +56,7 @@ public:
 template <class Proxy, class Listener>
 struct Stub : private JAVANETTEST::NetworkStarted
 {
-    const NET::Message& Last() const
+    NET::Message Last() const
     {
         return static_cast<JavaNET::ClientNewImpl*>(proxy.GetImplementation())->GetQueuedMessages().back();
     }

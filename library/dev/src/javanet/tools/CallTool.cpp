@@ -1,10 +1,14 @@
-// javanet-call [--reply HEX] [--error CAT,CODE,TEXT] [--refuse] [--silent]
+// javanet-call [--direct] [--reply HEX] [--error CAT,CODE,TEXT] [--refuse] [--silent]
 //              [--timeout MS] SERVICE CALL [ARGS...]
 // Sends one back-end call down the proxy road to a fake proxy service on
 // 127.0.0.1 and prints the request body, the type-80 body and what the
-// service's listener was told. Exit 0 for a reply, 1 for an error or a
-// time-out, 2 for a usage error.
+// service's listener was told. With --direct the call goes over the client's
+// own direct transport, as an HTTP POST to a fake back end on 127.0.0.1, and
+// the HTTP request line is printed in place of the type-80 body. Exit 0 for
+// a reply, 1 for an error or a time-out, 2 for a usage error.
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -13,6 +17,11 @@
 #include <boost/algorithm/hex.hpp>
 #include <log4cxx/logger.h>
 
+#include <ace/INET_Addr.h>
+#include <ace/Reactor.h>
+#include <ace/Select_Reactor.h>
+
+#include "javanet/testing/FakeBackEnd.h"
 #include "javanet/testing/FakeProxyService.h"
 #include "javanet/testing/ProxyRoad.h"
 #include "javanet/tools/CallCatalog.h"
@@ -22,12 +31,16 @@
 namespace {
 
 const char* const kUsage =
-    "usage: javanet-call [--reply HEX] [--error CAT,CODE,TEXT] [--refuse] [--silent] [--timeout MS] SERVICE CALL "
+    "usage: javanet-call [--direct] [--reply HEX] [--error CAT,CODE,TEXT] [--refuse] [--silent] [--timeout MS] SERVICE CALL "
     "[ARGS...]";
 
 struct Options
 {
     JAVANETTEST::FakeProxyService::Answer answer;
+    // The same answer for the fake back end of --direct.
+    JavaNET::Testing::BackEndAnswer backEndAnswer;
+    bool direct = false;
+    bool refuse = false;
     std::uint64_t timeout = 0;
     std::string service;
     std::string call;
@@ -63,6 +76,7 @@ Options ParseOptions(int argc, char** argv)
             const std::string body = FromHex(value(arg));
             options.answer = JAVANETTEST::FakeProxyService::Reply(
                 NET::Data(static_cast<unsigned int>(body.size()), body.data()));
+            options.backEndAnswer = JavaNET::Testing::BackEndAnswer::Reply(body);
         } else if (arg == "--error") {
             const std::string spec = value(arg);
             const std::size_t first = spec.find(',');
@@ -73,10 +87,15 @@ Options ParseOptions(int argc, char** argv)
             JavaNETTool::ParseArgument(spec.substr(0, first), category);
             JavaNETTool::ParseArgument(spec.substr(first + 1, second - first - 1), code);
             options.answer = JAVANETTEST::FakeProxyService::ErrorReply(category, code, spec.substr(second + 1));
+            options.backEndAnswer = JavaNET::Testing::BackEndAnswer::Error(category, code, spec.substr(second + 1));
         } else if (arg == "--refuse") {
             options.answer = JAVANETTEST::FakeProxyService::Refuse();
+            options.refuse = true;
         } else if (arg == "--silent") {
             options.answer = JAVANETTEST::FakeProxyService::Silent();
+            options.backEndAnswer = JavaNET::Testing::BackEndAnswer::Silence();
+        } else if (arg == "--direct") {
+            options.direct = true;
         } else if (arg == "--timeout") {
             std::uint32_t ms = 0;
             JavaNETTool::ParseArgument(value(arg), ms);
@@ -91,6 +110,8 @@ Options ParseOptions(int argc, char** argv)
     }
     if (argc - i < 2)
         throw JavaNETTool::ArgumentError{kUsage};
+    if (options.direct && options.refuse)
+        throw JavaNETTool::ArgumentError{"--refuse is the proxy service's; a back end does not refuse"};
     options.service = argv[i++];
     options.call = argv[i++];
     for (; i < argc; ++i)
@@ -144,6 +165,44 @@ int Run(const Options& options, const JavaNETTool::ServiceEntry& entry, const Ja
     return log.replied ? 0 : 1;
 }
 
+// The call over the client's own direct transport to a fake back end.
+int RunDirect(const Options& options, const JavaNETTool::ServiceEntry& entry, const JavaNETTool::Sender& send)
+{
+    JavaNET::Testing::FakeBackEnd backEnd;
+    backEnd.SetDefaultAnswer(options.backEndAnswer);
+    ACE_Select_Reactor implementation;
+    ACE_Reactor reactor(&implementation);
+    JavaNETTool::ReplyLog log;
+    const std::unique_ptr<JavaNETTool::ProxyHolder> holder = entry.make(log, &reactor);
+    JavaNET::Client& client = holder->GetClient();
+    client.SetJavaConnectionParameters("127.0.0.1", backEnd.GetPort(), "/net/perform", 3, false, ACE_INET_Addr(),
+                                       false);
+    if (options.timeout)
+        client.SetRequestTimeout(options.timeout);
+    const auto pumpUntil = [&](const std::function<bool()>& done, std::uint64_t milliseconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            client.HandleEvents(ACE_Time_Value(0, 2000));
+        return done();
+    };
+
+    send(client);
+    if (!pumpUntil([&] { return backEnd.CountRequests() != 0; }, 5000)) {
+        std::cerr << "javanet-call: the request did not reach the back end\n";
+        return 1;
+    }
+    const JavaNET::Testing::BackEndRequest request = backEnd.GetRequests().front();
+    std::cout << "body " << HexText(request.body) << "\n"
+              << "http " << request.requestLine << "\n";
+    pumpUntil([&] { return !log.lines.empty(); }, client.GetRequestTimeout() + 5000);
+    if (log.lines.empty()) {
+        std::cerr << "javanet-call: the listener heard nothing\n";
+        return 1;
+    }
+    std::cout << log.lines.front() << std::endl;
+    return log.replied ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -163,7 +222,7 @@ int main(int argc, char** argv)
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
     NET::Initialize();
     try {
-        return Run(options, *entry, send);
+        return options.direct ? RunDirect(options, *entry, send) : Run(options, *entry, send);
     } catch (const std::exception& error) {
         std::cerr << "javanet-call: " << error.what() << "\n";
         return 2;

@@ -4,6 +4,7 @@
 #include "net/Message.h"
 #include "net/Network.h"
 #include "net/PacketQueue.h"
+#include "testsupport/WaitUntil.h"
 
 namespace JAVANETTEST {
 
@@ -20,6 +21,27 @@ void QueueReply(JavaNET::Client& client, std::uint8_t command, std::uint32_t cor
 NET::Data Body(const std::string& bytes)
 {
     return NET::Data(static_cast<unsigned int>(bytes.size()), bytes.data());
+}
+
+std::string LongTextReply(std::size_t size, std::size_t mark, std::string& text)
+{
+    text.assign(size - 8, 'a');
+    text[mark] = 'b';
+    const std::uint32_t length = static_cast<std::uint32_t>(text.size());
+    std::string body(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        body += static_cast<char>((length >> (8 * i)) & 0xff);
+    return body + text;
+}
+
+bool PumpUntil(JavaNET::Client& client, const std::function<bool()>& done, int milliseconds)
+{
+    return TST::WaitUntil(
+        [&] {
+            client.HandleEvents(ACE_Time_Value(0, 2000));
+            return done();
+        },
+        milliseconds);
 }
 
 NET::Data HexBody(const std::string& hex)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "net/Data.h"
@@ -21,6 +22,9 @@ void QueueReply(JavaNET::Client& client, std::uint8_t command, std::uint32_t cor
 NET::Data Body(const std::string& bytes);
 // A body from hexadecimal ("01 00 00 00", blanks ignored).
 NET::Data HexBody(const std::string& hex);
+// A string result's reply body of `size` bytes in all (version, length, text):
+// 'a's with a 'b' at `mark`, so a shifted or cut text shows. The text goes to `text`.
+std::string LongTextReply(std::size_t size, std::size_t mark, std::string& text);
 
 // A reply packet as the network layer hands it to a handler: session header
 // with the service code and correlator, one message of the type. Without a
@@ -28,6 +32,9 @@ NET::Data HexBody(const std::string& hex);
 NET::RefCountedMessage Reply(const std::string& serviceCode, std::uint32_t correlator, std::uint8_t type,
                              const std::string& hex);
 NET::RefCountedMessage ReplyWithoutMessage(const std::string& serviceCode, std::uint32_t correlator);
+
+// Runs the client's interface until the condition holds; false when the time runs out first.
+bool PumpUntil(JavaNET::Client& client, const std::function<bool()>& done, int milliseconds = 5000);
 
 // Starts the network layer once for the test program.
 void StartNetwork();
