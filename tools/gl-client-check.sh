@@ -11,7 +11,9 @@
 #           and typing "park" shows the text (read back and drawn); F9 of
 #           Commands/GameCommands.xml fires its command (its Lua chunk logs)
 #   level   --nomenu --firstlevel=Sample: the level runs with its floor and
-#           its element, and the level's own camera is the current one
+#           its element, the level's own camera is the current one, and a
+#           capture shows the element's colour at its origin projected
+#           through that camera and the floor's colour below it
 #   memory  the idle client's resident size after 60 s is within 2 MB of its
 #           size after 10 s; the CPU it used in between is reported
 # Every rectangle and position is read from the running client by its start
@@ -376,24 +378,47 @@ EOF
   stop_client
   ;;
 level)
-  # What the level engine and the camera director hold once the level runs.
+  # What the level engine and the camera director hold once the level runs,
+  # and where the element's origin and the floor point below it fall on the
+  # screen through the current camera (its rows right, up, at, pos and its
+  # vertical field of view, as the perspective projection uses them).
   cat >"$out/check.lua" <<EOF
 dofile("$out/common.lua")
+local function Project(camera, p, w, h)
+  local m = camera:GetMatrix()
+  local d = { p[1] - m.pos[1], p[2] - m.pos[2], p[3] - m.pos[3] }
+  local function Dot(r) return d[1] * r[1] + d[2] * r[2] + d[3] * r[3] end
+  local x, y, z = Dot(m.right), Dot(m.up), Dot(m.at)
+  local t = math.tan(math.rad(camera:GetFOV()) / 2)
+  local nx, ny = x / (z * t * w / h), y / (z * t)
+  return math.floor((nx + 1) / 2 * w + 0.5), math.floor((1 - ny) / 2 * h + 0.5)
+end
 Check.Run(function(ticks)
   if Check.Has("level") or ticks < 10 or not universe then return end
   local lines = { "level " .. tostring(universe:GetLevelName()) }
+  local positions = {}
   for _, object in pairs(universe:GetObjects() or {}) do
     lines[#lines + 1] = "object " .. tostring(object:GetName())
+    positions[tostring(object:GetName())] = object:GetPos()
   end
   local cameraman = CameraDirector and CameraDirector:GetCurrentCameraman()
   lines[#lines + 1] = "camera " .. tostring(cameraman and cameraman:GetName())
+  local box, floor = positions.SampleBox, positions.SampleFloor
+  if cameraman and box and floor then
+    local m = cameraman:GetMatrix()
+    lines[#lines + 1] = string.format("view pos %g %g %g at %g %g %g fov %g", m.pos[1], m.pos[2], m.pos[3],
+                                      m.at[1], m.at[2], m.at[3], cameraman:GetFOV())
+    lines[#lines + 1] = string.format("box %d %d", Project(cameraman, box, $width, $height))
+    lines[#lines + 1] = string.format("floor %d %d", Project(cameraman, { box[1], floor[2], box[3] }, $width, $height))
+  end
   Check.Write("state", table.concat(lines, "\\n") .. "\\n")
-  Check.Write("level", "")
+  -- A few frames drawn with the level's camera before the capture.
+  Check.levelTicks = (Check.levelTicks or 0) + 1
+  if Check.levelTicks >= 3 then Check.Write("level", "") end
 end)
 EOF
   start_client "$out/check.lua" --nomenu --firstlevel=Sample
   if wait_for level; then
-    capture level || true
     sed 's/^/level state: /' "$out/state" >>"$out/readings.txt"
     [ "$(read_rect state level)" = Sample ] || problem "the current level is \"$(read_rect state level)\", not Sample"
     for element in SampleFloor SampleBox; do
@@ -401,6 +426,26 @@ EOF
     done
     [ "$(read_rect state camera)" = SampleView ] ||
       problem "the current cameraman is \"$(read_rect state camera)\", not the level's SampleView"
+    if capture level; then
+      # Lit, the colours scale with the light: each point is told by the
+      # channel its model's colour leads with (box red, floor green).
+      for what in box floor; do
+        read -r x y <<<"$(read_rect state $what)"
+        if [ -z "$x" ] || [ -z "$y" ] || [ "$x" -lt 0 ] || [ "$x" -ge "$width" ] || [ "$y" -lt 0 ] || [ "$y" -ge "$height" ]; then
+          problem "the $what point is not on the screen (\"$x $y\")"
+          continue
+        fi
+        seen=$(pixel level "$x" "$y")
+        IFS=, read -r r g b <<<"$seen"
+        echo "level $what at $x,$y: ($seen)" >>"$out/readings.txt"
+        case $what in
+        box) [ "$r" -ge 64 ] && [ "$r" -ge $((g + 48)) ] && [ "$r" -ge $((b + 48)) ] ||
+          problem "the element's origin at $x,$y is ($seen), not the box's red" ;;
+        floor) [ "$g" -ge 64 ] && [ "$g" -ge $((r + 48)) ] && [ "$g" -ge $((b + 48)) ] ||
+          problem "the floor below the element at $x,$y is ($seen), not the floor's green" ;;
+        esac
+      done
+    fi
   else
     problem "the level never ran"
   fi

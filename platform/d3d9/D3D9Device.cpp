@@ -277,12 +277,20 @@ void MemoryRenderBackEnd::Clear(DeviceRecords&, Surface* target, Surface* depth,
         uint32_t zbits = 0;
         std::memcpy(&zbits, &z, 4);
         zbits >>= 8;
-        for (std::size_t i = 0; i < std::size_t(depth->GetWidth()) * depth->GetHeight(); ++i) {
-            if (flags & Clear::ZBUFFER)
-                pixels[i] = (pixels[i] & 0xFF000000u) | zbits;
-            if (flags & Clear::STENCIL)
-                pixels[i] = (pixels[i] & 0x00FFFFFFu) | (stencil << 24);
+        // One mask and one value for the whole surface: a loop the compiler
+        // vectorizes (the idle frame's largest cost on this back end).
+        uint32_t keep = 0xFFFFFFFFu, set = 0;
+        if (flags & Clear::ZBUFFER) {
+            keep &= 0xFF000000u;
+            set |= zbits;
         }
+        if (flags & Clear::STENCIL) {
+            keep &= 0x00FFFFFFu;
+            set |= stencil << 24;
+        }
+        const std::size_t count = std::size_t(depth->GetWidth()) * depth->GetHeight();
+        for (std::size_t i = 0; i < count; ++i)
+            pixels[i] = (pixels[i] & keep) | set;
     }
 }
 

@@ -25,6 +25,10 @@ using namespace WIN;
 
 namespace {
 
+// How long the window thread sleeps between looks at the queue on a driver
+// without an event wait.
+constexpr uint32_t kHeadlessWaitMs = 10;
+
 std::atomic<KeyObserver> keyObserver{nullptr};
 std::atomic<FocusObserver> focusObserver{nullptr};
 
@@ -617,6 +621,15 @@ void WaitMessage()
 {
     if (!IsWindowThread() || !pendingMessages.empty())
         return;
+    // SDL's drivers without a display (dummy, offscreen) have no event wait:
+    // SDL_WaitEvent spins on them. Nothing comes from outside there, so a
+    // short sleep between looks is enough.
+    const char* const driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) {
+        if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+            SDL_Delay(kHeadlessWaitMs);
+        return;
+    }
     SDL_WaitEvent(nullptr);
 }
 

@@ -52,6 +52,21 @@ const unsigned kSizeMinimized = 1;
 const uint32_t kSplashFilter = 17;
 const uint32_t kSplashAddressMode = 3;
 
+// Set by the window thread (expose, resize) while the start-up shows the
+// splash; only the loop thread draws, between two start-up steps.
+std::atomic<bool>& SplashOnScreen()
+{
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
+std::atomic<bool>& SplashExposed()
+{
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
+
 std::atomic<bool> displayInitialized{false};
 
 bool Has(const po::variables_map& variables, const char* name)
@@ -485,6 +500,8 @@ BL::CbkReturnType DpyInitializer::WindowMsgHandler(unsigned message, unsigned wP
     DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     switch (message) {
     case kSize: {
+        if (wParam != kSizeMinimized && SplashOnScreen())
+            SplashExposed() = true;
         if (wParam != kSizeMinimized && renderer && renderer->CheckDevice()) {
             uint32_t width = lParam & 0xFFFFu;
             uint32_t height = (lParam >> 16) & 0xFFFFu;
@@ -504,6 +521,8 @@ BL::CbkReturnType DpyInitializer::WindowMsgHandler(unsigned message, unsigned wP
         return BL::eCbkStop;
     }
     case kEraseBackground:
+        if (SplashOnScreen())
+            SplashExposed() = true;
         if (renderer)
             renderer->Present(false);
         *result = 1;
@@ -544,6 +563,21 @@ SplashSettings& Splash()
 {
     static SplashSettings settings;
     return settings;
+}
+
+void PresentSplashFrame()
+{
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+    if (!renderer)
+        return;
+    if (DPY::AbstractDriver* const driver = renderer->GetDriver())
+        driver->BindDefaultRenderTargets();
+    const bool drawing = renderer->BeginRender();
+    renderer->ClearAll();
+    DpyInitializer::DrawSplash();
+    if (drawing)
+        renderer->EndRender();
+    renderer->Present(false);
 }
 
 } // namespace
@@ -597,21 +631,31 @@ void DpyInitializer::ShowLoadingScreen(GameInitializer& initializer)
         configuration.Get("TextureUV1", splash.uv1, 2, defaultUv1);
     }
 
-    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
-    if (!renderer)
+    if (!DPY::CurrentRenderer())
         return;
-    if (DPY::AbstractDriver* const driver = renderer->GetDriver())
-        driver->BindDefaultRenderTargets();
-    const bool drawing = renderer->BeginRender();
-    renderer->ClearAll();
-    DrawSplash();
-    if (drawing)
-        renderer->EndRender();
-    renderer->Present(false);
+    PresentSplashFrame();
+    SplashExposed() = false;
+    SplashOnScreen() = true;
+}
+
+bool DpyInitializer::PresentSplashAgainIfExposed()
+{
+    if (!SplashOnScreen() || !SplashExposed().exchange(false))
+        return false;
+    SYS_LOG_DEBUG(logger, "DpyInitializer", "Window exposed during the start-up: splash presented again");
+    PresentSplashFrame();
+    return true;
+}
+
+void DpyInitializer::SplashLeftTheScreen()
+{
+    SplashOnScreen() = false;
+    SplashExposed() = false;
 }
 
 void DpyInitializer::Release()
 {
+    SplashLeftTheScreen();
     messageConnection.disconnect();
     focusConnection.disconnect();
     DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();

@@ -57,6 +57,11 @@ public:
     // drawn; nothing without one. Loading frames draw it again, so that the
     // splash stays in the window while loading runs.
     static void DrawSplash();
+    // Loop thread, between start-up steps: presents the splash again when the
+    // window was exposed or resized since it was last presented.
+    static bool PresentSplashAgainIfExposed();
+    // The loading frames (or the game) draw the window from now on.
+    static void SplashLeftTheScreen();
 
     // The functions of the game window's Lua table.
     static void RegisterWindowLua(LuaPlus::LuaObject& table);

@@ -7,6 +7,7 @@
 #include <boost/program_options/variables_map.hpp>
 
 #include "gaf/BaseInitializer.h"
+#include "gaf/DpyInitializer.h"
 #include "gaf/GafLog.h"
 #include "gaf/InitializableComponent.h"
 #include "gaf/QalInitializer.h"
@@ -193,6 +194,9 @@ bool GameInitializer::Start()
             return false;
         }
         SYS_LOG_DEBUG(logger, "GameInitializer", "Component %s initialized", name);
+        // The loop is held until the first loading frame: an exposed or
+        // resized window gets the splash again between two steps.
+        DpyInitializer::PresentSplashAgainIfExposed();
     }
     return true;
 }

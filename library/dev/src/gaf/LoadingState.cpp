@@ -82,6 +82,8 @@ void LoadingState::Start()
 void LoadingState::RenderScene(int width, int height)
 {
     NullGameState::RenderScene(width, height);
+    // Every loading frame draws the splash: the start-up's re-presenting ends.
+    DpyInitializer::SplashLeftTheScreen();
     DpyInitializer::DrawSplash();
 }
 

@@ -261,6 +261,9 @@ void Material::SetShaderName(const std::string& name)
 {
     shaderName = name;
     effect = nullptr;
+    // No name: the fixed-function stages draw it, there is no file to look for.
+    if (name.empty())
+        return;
     if (DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer())
         if (DPY::ShadingEffectHandler* const handler = renderer->GetShadingEffectHandler())
             effect = handler->GetShadingEffect(name);

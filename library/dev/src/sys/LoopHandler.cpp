@@ -198,7 +198,8 @@ void LoopHandler::Loop()
 void LoopHandler::Step()
 {
     if (!IsTimeForNextLoop()) {
-        Thread::Sleep(1);
+        // One sleep to the frame's time, not a wake-up every millisecond.
+        Thread::Sleep(WaitBeforeNextLoopAt(static_cast<uint64_t>(GetPreciseTime())));
         return;
     }
     AdvanceFrameNumber();
@@ -227,6 +228,12 @@ bool LoopHandler::IsTimeForNextLoopAt(uint64_t now)
     const uint64_t lag = std::min<uint64_t>(now - nextFrameTime, period);
     nextFrameTime = now + (period - lag);
     return true;
+}
+
+uint32_t LoopHandler::WaitBeforeNextLoopAt(uint64_t now) const
+{
+    const uint64_t wait = now < nextFrameTime ? nextFrameTime - now : 1;
+    return static_cast<uint32_t>(std::clamp<uint64_t>(wait, 1, std::max<uint32_t>(loopPeriod, 1)));
 }
 
 void LoopHandler::SetMaxLoopRate(uint32_t rate)

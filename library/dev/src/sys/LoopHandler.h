@@ -51,6 +51,9 @@ public:
     void SetNextFrameTime(uint64_t t) { nextFrameTime = t; }
     // The limiter with an explicit clock reading (milliseconds).
     bool IsTimeForNextLoopAt(uint64_t now);
+    // Milliseconds from now to the next frame (at least 1, at most a period),
+    // for a loop that was told it is not yet time.
+    uint32_t WaitBeforeNextLoopAt(uint64_t now) const;
 
     LoopHandler();
     ~LoopHandler();

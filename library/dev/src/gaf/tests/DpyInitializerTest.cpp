@@ -373,6 +373,51 @@ TEST_F(DpyInitializerTest, TheSplashPictureIsLetterBoxed)
     EXPECT_EQ(Renderer().GetPresentCount(), 1u);
 }
 
+// While the start-up holds the loop, an expose or a resize seen by the window
+// thread only flags the window; the next start-up step presents the splash
+// again on the loop thread. Once the loading frames draw it, nothing is flagged.
+TEST_F(DpyInitializerTest, AnExposedWindowGetsTheSplashAgainAtTheNextStartUpStep)
+{
+    DPY::Core::GetInstance();
+    DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
+    GAF::DpyInitializer display;
+    GAFTest::TestInitializer initializer;
+    // Earlier tests' splashes were never taken off the screen.
+    GAF::DpyInitializer::SplashLeftTheScreen();
+    EXPECT_FALSE(GAF::DpyInitializer::PresentSplashAgainIfExposed()) << "no splash shown yet";
+    Send(display, 20, 0, 0);
+    EXPECT_FALSE(GAF::DpyInitializer::PresentSplashAgainIfExposed()) << "exposed before the splash";
+
+    display.ShowLoadingScreen(initializer);
+    Renderer().ResetCounts();
+    EXPECT_FALSE(GAF::DpyInitializer::PresentSplashAgainIfExposed()) << "nothing exposed since";
+    EXPECT_EQ(Renderer().GetPresentCount(), 0u);
+    struct Row
+    {
+        const char* what;
+        unsigned message, wParam, lParam;
+        bool presents;
+    };
+    const Row rows[] = {
+        {"expose", 20, 0, 0, true},
+        {"resize", 5, 0, (600u << 16) | 800u, true},
+        {"minimized", 5, 1, 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Renderer().ResetCounts();
+        Send(display, row.message, row.wParam, row.lParam);
+        const uint32_t byTheMessage = Renderer().GetPresentCount();
+        EXPECT_EQ(GAF::DpyInitializer::PresentSplashAgainIfExposed(), row.presents);
+        EXPECT_EQ(Renderer().GetPresentCount(), byTheMessage + (row.presents ? 1u : 0u));
+        EXPECT_FALSE(GAF::DpyInitializer::PresentSplashAgainIfExposed()) << "once a flag";
+    }
+
+    GAF::DpyInitializer::SplashLeftTheScreen();
+    Send(display, 20, 0, 0);
+    EXPECT_FALSE(GAF::DpyInitializer::PresentSplashAgainIfExposed()) << "the loading frames draw it";
+}
+
 // The splash is named like any texture, and the handler's search paths come
 // with the graphic options; the memory adapter offers multisampling, so the
 // detected options reset the device, which drops any frame drawn before.

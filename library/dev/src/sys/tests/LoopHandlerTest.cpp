@@ -499,3 +499,32 @@ TEST(LoopHandlerDeathTest, FastExitFlushesBufferedLogAppenders)
 {
     EXPECT_EXIT(FastExitWithBufferedLogFile(), testing::ExitedWithCode(4), "buffered line before fast exit");
 }
+
+// A loop told it is not yet time sleeps once to the frame's time: the wait
+// is what is left of the period, never 0 and never more than a period.
+TEST(LoopHandlerTest, TheWaitReachesTheNextFrameTime)
+{
+    struct WaitRow
+    {
+        const char* what;
+        uint64_t now;
+        uint32_t expected;
+    };
+    const WaitRow rows[] = {
+        {"a whole period ahead", 1000, 10},
+        {"part of it", 1007, 3},
+        {"at the frame's time", 1010, 1},
+        {"past it", 1012, 1},
+        {"a next frame further than a period (clock set back)", 900, 10},
+    };
+    SYS::LoopHandler handler;
+    handler.SetLoopPeriod(10);
+    handler.SetNextFrameTime(1010);
+    for (const WaitRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(handler.WaitBeforeNextLoopAt(row.now), row.expected);
+    }
+    SYS::LoopHandler unlimited;
+    unlimited.SetNextFrameTime(1010);
+    EXPECT_EQ(unlimited.WaitBeforeNextLoopAt(1000), 1u);
+}

@@ -1,0 +1,143 @@
+// mdl-sample-models MODELS_DIR: writes the sample level's models,
+// "bin/SampleBox.mdx" (a cube of side 100 about its origin) and
+// "bin/SampleFloor.mdx" (a square of side 3000 at height 0), in the units of
+// the cameras' default clip distances (100 to 2500), as binary model archives
+// through the null display back end. Each is one vertex-coloured triangle
+// list with normals, wound counter-clockwise as seen from outside (the scene
+// culls clockwise faces), so that the fixed-function path draws it lit or
+// unlit.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cln/Sphere.h"
+#include "dpy/Core.h"
+#include "dpy/Mesh.h"
+#include "dpy/NullRenderer.h"
+#include "dpy/Screen.h"
+#include "mdl/ArchiveItem.h"
+#include "mdl/ModelDef.h"
+#include "mdl/Shading.h"
+#include "spm/V3d.h"
+#include "sys/DiskFileSystem.h"
+#include "sys/MultiFileSystem.h"
+
+namespace {
+
+// XYZ | NORMAL | DIFFUSE: the layout the archive keeps as it is.
+const uint32_t kFormat = 0x002u | 0x010u | 0x040u;
+
+struct Vertex
+{
+    float x, y, z;
+    float nx, ny, nz;
+    uint32_t colour; // 0xAARRGGBB
+};
+
+struct Face
+{
+    SPM::V3d normal, up;
+};
+
+// One face of half sizes (across, up) at the centre, as two triangles.
+void AddFace(std::vector<Vertex>& vertices, const SPM::V3d& middle, const Face& face, float across, float up,
+             uint32_t colour)
+{
+    const SPM::V3d side = SPM::V3d::Cross(face.up, face.normal) * across;
+    const SPM::V3d high = face.up * up;
+    const SPM::V3d corners[4] = {middle - side + high, middle + side + high, middle - side - high,
+                                 middle + side - high};
+    for (const int corner : {0, 2, 1, 2, 3, 1}) {
+        const SPM::V3d& p = corners[corner];
+        vertices.push_back(Vertex{p.x, p.y, p.z, face.normal.x, face.normal.y, face.normal.z, colour});
+    }
+}
+
+template <class T>
+T* Named(T* item, const std::string& name)
+{
+    item->SetKey(SYS::Symbol::FromString(name));
+    return item;
+}
+
+bool WriteModel(const std::string& path, const std::string& name, const std::vector<Vertex>& vertices,
+                const SPM::V3d& centre, float radius)
+{
+    DPY::Mesh* const mesh = new DPY::Mesh;
+    if (!mesh->Construct(DPY::PrimitiveType::eTriangleList, uint32_t(vertices.size()), 0, kFormat)) {
+        delete mesh;
+        return false;
+    }
+    DPY::AbstractVertexBuffer* const buffer = mesh->GetVertexBuffer();
+    void* const bits = buffer ? buffer->LockAll(0) : nullptr;
+    if (!bits || buffer->GetByteSize() != vertices.size() * sizeof(Vertex)) {
+        delete mesh;
+        return false;
+    }
+    std::memcpy(bits, vertices.data(), vertices.size() * sizeof(Vertex));
+    buffer->Unlock();
+
+    MDL::DataArchive archive;
+    MDL::RawMeshPtrData* const buffers = Named(new MDL::RawMeshPtrData(mesh), name + "Buffers");
+    MDL::Geometry* const geometry = Named(new MDL::Geometry, name + "Geometry");
+    geometry->SetBoundingVolume(new CLN::Sphere(centre, radius));
+    MDL::SGGeometry* const group = Named(new MDL::SGGeometry, name + "Surface");
+    group->buffers = buffers;
+    group->primitiveCount = int32_t(vertices.size() / 3);
+    const SYS::Symbol surface = SYS::Symbol::FromCString("surface");
+    geometry->AddSubGeometry(surface, group);
+    MDL::Shading* const shading = Named(new MDL::Shading, name + "Shading");
+    // No shader: the fixed-function stages draw it.
+    shading->GetMaterials()[surface];
+    MDL::ModelDef* const model = Named(new MDL::ModelDef, name);
+    model->GetGeometries()[SYS::Symbol::FromCString("main")] = geometry;
+    model->GetShadings()[SYS::Symbol::FromCString("default")] = shading;
+    model->SetDefaultGeometry(SYS::Symbol::FromCString("main"));
+    model->SetDefaultShading(SYS::Symbol::FromCString("default"));
+    for (MDL::ArchiveItem* const item :
+         std::initializer_list<MDL::ArchiveItem*>{buffers, group, geometry, shading, model})
+        archive.Insert(item);
+    const bool written = archive.SaveArchive(path, false, false);
+    delete model;
+    return written;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: mdl-sample-models MODELS_DIR\n");
+        return 2;
+    }
+    SYS::MultiFileSystem::Instance().SetDefaultFileSystem(&SYS::GetStaticDiskFileSystem());
+    DPY::Core* const core = DPY::Core::GetInstance();
+    DPY::NullRenderer* const renderer = new DPY::NullRenderer;
+    core->SetRenderer(renderer);
+    DPY::Screen screen;
+    renderer->Initialize(nullptr, screen);
+
+    // The colours the level check reads back.
+    const uint32_t boxColour = 0xFFC83228u;
+    const uint32_t floorColour = 0xFF3CA03Cu;
+    const Face cube[6] = {{{0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}},
+                          {{0, 1, 0}, {0, 0, 1}},  {{0, -1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, 1, 0}}};
+    std::vector<Vertex> box;
+    for (const Face& face : cube)
+        AddFace(box, face.normal * 50.0f, face, 50.0f, 50.0f, boxColour);
+    std::vector<Vertex> floor;
+    AddFace(floor, SPM::V3d(0, 0, 0), cube[3], 1500.0f, 1500.0f, floorColour);
+
+    const std::string bin = std::string(argv[1]) + "/bin";
+    SYS::CreateDirectories(bin);
+    int status = 0;
+    if (!WriteModel(bin + "/SampleBox.mdx", "SampleBox", box, SPM::V3d(0, 0, 0), 87.0f) ||
+        !WriteModel(bin + "/SampleFloor.mdx", "SampleFloor", floor, SPM::V3d(0, 0, 0), 2122.0f)) {
+        std::fprintf(stderr, "mdl-sample-models: could not write the models in %s\n", bin.c_str());
+        status = 1;
+    }
+    DPY::Core::ReleaseInstance();
+    return status;
+}
