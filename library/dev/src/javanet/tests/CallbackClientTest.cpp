@@ -62,8 +62,18 @@ std::string Bytes(const std::string& compact)
 class CallbackClientTest : private JAVANETTEST::NetworkStarted, public ::testing::Test
 {
 protected:
+    // An unconnected transport keeps its requests queued: recorded as if sent
+    // on stream 0, so that their time-outs run.
     template <class C>
-    const NET::Message& Last(C& client)
+    unsigned int Sent(C& client, unsigned int correlator)
+    {
+        JavaNET::Client& proxy = *client.GetService();
+        proxy.GetRequestManager().RegisterRequest(correlator, 0, proxy.GetRequestTimeout());
+        return correlator;
+    }
+    // A copy: the transport hands out copies of its queue.
+    template <class C>
+    NET::Message Last(C& client)
     {
         return static_cast<JavaNET::ClientNewImpl*>(client.GetService()->GetImplementation())
             ->GetQueuedMessages()
@@ -228,7 +238,7 @@ TEST_F(CallbackClientTest, LateReplyAfterTimeOutIsOnlyLoggedAsNotFound)
 {
     quest.SetRequestTimeout(50);
     for (int i = 0; i < 7; ++i)
-        quest.GetQuestIdFromQuestPoolId(1, 2, OnInt("pool"), OnError("pool"), OnTimeout("pool"));
+        Sent(quest, quest.GetQuestIdFromQuestPoolId(1, 2, OnInt("pool"), OnError("pool"), OnTimeout("pool")));
     clock.RunFor(60, 10);
     EXPECT_EQ(events, std::vector<std::string>(7, "pool timeout"));
     EXPECT_EQ(quest.GetPendingCount(), 0u);
@@ -421,7 +431,8 @@ TEST_F(CallbackClientTest, FailuresOfACallWithoutErrorCallbacksRunNothing)
         = training.GetTrainingGauges(4, [&](const auto&) { events.push_back("gauges"); }, {}, {});
     Reply(training, 255, gauges, "00000000 01000000 02000000 00000000");
     EXPECT_EQ(training.GetPendingCount(), 0u);
-    const unsigned int again = training.GetTrainingGauges(4, [&](const auto&) { events.push_back("gauges"); }, {}, {});
+    const unsigned int again
+        = Sent(training, training.GetTrainingGauges(4, [&](const auto&) { events.push_back("gauges"); }, {}, {}));
     clock.RunFor(60, 10);
     EXPECT_FALSE(training.IsPending(again));
     EXPECT_TRUE(events.empty());
