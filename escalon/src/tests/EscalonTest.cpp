@@ -24,11 +24,10 @@ class EscalonTest : public ::testing::Test
 {
 protected:
     EscalonTest()
-        : runtime("XDG_RUNTIME_DIR", root.MakeDir("run").c_str()), temporary("TMPDIR", root.MakeDir("tmp").c_str()),
+        : runtime("XDG_RUNTIME_DIR", TST::MakePrivateRuntimeFolder().c_str()), temporary("TMPDIR", root.MakeDir("tmp").c_str()),
           lua("BRISK_ENABLE_LUA", nullptr),
           uninstall(std::make_unique<TST::ScopedEnv>("BRISK_UNINSTALL_FOLDER", root.Join("uninstall").c_str()))
     {
-        ::chmod(root.Join("run").c_str(), 0700);
         Escalon::SetLogSink([this](const std::string& line) {
             std::lock_guard<std::mutex> lock(mutex);
             lines.push_back(line);

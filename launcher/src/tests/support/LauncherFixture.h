@@ -9,7 +9,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -182,19 +181,7 @@ public:
     const TST::TempDir& Root() const { return root; }
 
 private:
-    // Socket paths hold at most 107 bytes: a fresh folder in the test
-    // program's own short runtime folder, not under the deep temporary one.
-    std::string PrivateDir()
-    {
-        const char* const shared = std::getenv("XDG_RUNTIME_DIR");
-        std::string pattern = (shared && shared[0] == '/' ? std::string(shared) : root.Join("")) + "/lXXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            const std::string dir = root.MakeDir("runtime");
-            ::chmod(dir.c_str(), 0700);
-            return dir;
-        }
-        return pattern;
-    }
+    std::string PrivateDir() { return TST::MakePrivateRuntimeFolder(); }
 
     TST::TempDir root;
     TST::ScopedEnv data;

@@ -89,4 +89,15 @@ ScopedEnv::~ScopedEnv()
         unsetenv(name.c_str());
 }
 
+std::string MakePrivateRuntimeFolder()
+{
+    const char* const runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* const temporary = std::getenv("TMPDIR");
+    std::string pattern = runtime && runtime[0] == '/' ? runtime : (temporary && temporary[0] == '/' ? temporary : "/tmp");
+    pattern += "/sXXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a runtime folder under " + pattern);
+    return pattern;
+}
+
 } // namespace TST

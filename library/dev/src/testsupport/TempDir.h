@@ -25,6 +25,11 @@ private:
     std::string path;
 };
 
+// A fresh private (0700) folder for per-user sockets. Socket paths hold at most
+// 107 bytes, so it lies in the test program's own short runtime folder rather
+// than under the deep temporary ones; it goes with that folder at exit.
+std::string MakePrivateRuntimeFolder();
+
 // Runs a scope with another current directory, restoring the previous one.
 class ScopedCurrentDir
 {
