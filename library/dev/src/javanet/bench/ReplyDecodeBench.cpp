@@ -91,42 +91,6 @@ bool RawDecode(const NET::Data& body, std::vector<Entry>& out)
     return true;
 }
 
-void FrameDecodeVersusRawCdr(benchmark::State& state)
-{
-    NET::Initialize();
-    log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getWarn());
-    EntriesListener listener;
-    JavaNET::TestService::TestService tst(listener);
-    NET::MessageHandler* const handler = tst.GetNetworkInterface().GetMessageHandler(13);
-    NET::Message packet;
-    packet.Create();
-    packet.GetApplicationLayer().AddMessage(13, MakeReply());
-    packet.GetSessionLayer().SetCorrelator(7);
-    const NET::RefCountedMessage reply(packet, 0);
-    const NET::Data& body = packet.GetApplicationLayer().GetMessages()[0].second;
-
-    double ours = 1e30;
-    double raw = 1e30;
-    bool rawFailed = false;
-    for (auto _ : state) {
-        ours = std::min(ours, TimeDecodes([&] {
-            tst.GetRequestManager().RegisterRequest(7, 1, 0);
-            handler->HandleMessage(1, reply);
-            benchmark::DoNotOptimize(listener.last);
-        }));
-        raw = std::min(raw, TimeDecodes([&] {
-            std::vector<Entry> entries;
-            rawFailed |= !RawDecode(body, entries);
-            benchmark::DoNotOptimize(entries.data());
-        }));
-    }
-    if (listener.errors || listener.count != 1000 || rawFailed)
-        state.SkipWithError("a decode failed");
-    state.counters["ratio"] = raw / ours;
-    std::printf("Reply of 1000 records: ours %.1f us, raw %.1f us, ratio %.2f (needs 0.90)\n", ours * 1e6,
-                raw * 1e6, raw / ours);
-}
-BENCHMARK(FrameDecodeVersusRawCdr)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // GetNewTournamentsForArenex: 100 tournaments of eight game options, two
 // entries and two fixed teams, through the frame beside raw reads.
@@ -272,16 +236,21 @@ bool RawDecodeTournaments(const NET::Data& body, std::vector<Tournament>& out)
     return true;
 }
 
-void TournamentsDecodeVersusRawCdr(benchmark::State& state)
+// The reply through the service's handler of its command against the raw
+// decoding of the same body; both must end with the same last value.
+template <class Service, class Listener, class Record>
+void FrameVersusRaw(benchmark::State& state, std::uint8_t command, const NET::Data& replyBody, std::size_t expected,
+                    bool (*rawDecode)(const NET::Data&, std::vector<Record>&),
+                    decltype(Listener::last) (*lastOf)(const Record&), const char* what)
 {
     NET::Initialize();
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getWarn());
-    TournamentsListener listener;
-    JavaNET::TournamentService::TournamentService tnm(listener);
-    NET::MessageHandler* const handler = tnm.GetNetworkInterface().GetMessageHandler(1);
+    Listener listener;
+    Service service(listener);
+    NET::MessageHandler* const handler = service.GetNetworkInterface().GetMessageHandler(command);
     NET::Message packet;
     packet.Create();
-    packet.GetApplicationLayer().AddMessage(1, MakeTournamentsReply());
+    packet.GetApplicationLayer().AddMessage(command, replyBody);
     packet.GetSessionLayer().SetCorrelator(7);
     const NET::RefCountedMessage reply(packet, 0);
     const NET::Data& body = packet.GetApplicationLayer().GetMessages()[0].second;
@@ -289,25 +258,38 @@ void TournamentsDecodeVersusRawCdr(benchmark::State& state)
     double ours = 1e30;
     double raw = 1e30;
     bool rawFailed = false;
-    std::int32_t rawLast = -1;
+    bool rawDiffers = false;
     for (auto _ : state) {
         ours = std::min(ours, TimeDecodes([&] {
-            tnm.GetRequestManager().RegisterRequest(7, 1, 0);
+            service.GetRequestManager().RegisterRequest(7, 1, 0);
             handler->HandleMessage(1, reply);
             benchmark::DoNotOptimize(listener.last);
         }));
         raw = std::min(raw, TimeDecodes([&] {
-            std::vector<Tournament> tournaments;
-            rawFailed |= !RawDecodeTournaments(body, tournaments);
-            rawLast = tournaments.empty() ? -1 : tournaments.back().fixedLevel;
-            benchmark::DoNotOptimize(tournaments.data());
+            std::vector<Record> records;
+            rawFailed |= !rawDecode(body, records);
+            rawDiffers |= records.empty() || lastOf(records.back()) != listener.last;
+            benchmark::DoNotOptimize(records.data());
         }));
     }
-    if (listener.errors || listener.count != 100 || rawFailed || rawLast != listener.last)
+    if (listener.errors || listener.count != expected || rawFailed || rawDiffers)
         state.SkipWithError("a decode failed");
     state.counters["ratio"] = raw / ours;
-    std::printf("GetNewTournamentsForArenex of 100 tournaments: ours %.1f us, raw %.1f us, ratio %.2f (needs 0.90)\n",
-                ours * 1e6, raw * 1e6, raw / ours);
+    std::printf("%s: ours %.1f us, raw %.1f us, ratio %.2f (needs 0.90)\n", what, ours * 1e6, raw * 1e6, raw / ours);
+}
+
+void FrameDecodeVersusRawCdr(benchmark::State& state)
+{
+    FrameVersusRaw<JavaNET::TestService::TestService, EntriesListener, Entry>(
+        state, 13, MakeReply(), 1000, RawDecode, [](const Entry& e) { return e.amount; }, "Reply of 1000 records");
+}
+BENCHMARK(FrameDecodeVersusRawCdr)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void TournamentsDecodeVersusRawCdr(benchmark::State& state)
+{
+    FrameVersusRaw<JavaNET::TournamentService::TournamentService, TournamentsListener, Tournament>(
+        state, 1, MakeTournamentsReply(), 100, RawDecodeTournaments, [](const Tournament& t) { return t.fixedLevel; },
+        "GetNewTournamentsForArenex of 100 tournaments");
 }
 BENCHMARK(TournamentsDecodeVersusRawCdr)->Unit(benchmark::kMillisecond)->Iterations(30);
 
