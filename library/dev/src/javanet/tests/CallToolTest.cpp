@@ -60,7 +60,8 @@ TEST(CallToolTest, ArgumentsFollowTheFieldTypes)
               "body 00000000010000000200000000000000000000000000000000000000");
     EXPECT_NE(mail.output.find("ffffffffffffffff0100000000000000070000000000000003000000"), std::string::npos);
 
-    const TST::CommandRun sequence = Call("TNM AddTeamWithName 1 a 9,8");
+    // The reply is a team result: member 1, then an empty map.
+    const TST::CommandRun sequence = Call("--reply 000000000100000000000000 TNM AddTeamWithName 1 a 9,8");
     EXPECT_EQ(sequence.status, 0);
     EXPECT_EQ(sequence.output.substr(0, sequence.output.find('\n')),
               "body 00000000010000000100000061000000020000000900000008000000");
