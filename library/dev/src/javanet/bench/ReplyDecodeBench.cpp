@@ -92,16 +92,16 @@ bool RawDecode(const NET::Data& body, std::vector<Entry>& out)
     return true;
 }
 
-void FrameDecodeVersusRawCdr(benchmark::State& state)
+// One reply through the handler of its command (settling, decoding, the
+// listener) beside the raw decoder of the same body, the best sample of each.
+template <class Record, class Listener>
+void CompareWithRaw(benchmark::State& state, JavaNET::Client& client, Listener& listener, std::uint8_t command,
+                    NET::Data made, bool (*rawDecode)(const NET::Data&, std::vector<Record>&), const char* what)
 {
-    NET::Initialize();
-    log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getWarn());
-    EntriesListener listener;
-    JavaNET::TestService::TestService tst(listener);
-    NET::MessageHandler* const handler = tst.GetNetworkInterface().GetMessageHandler(13);
+    NET::MessageHandler* const handler = client.GetNetworkInterface().GetMessageHandler(command);
     NET::Message packet;
     packet.Create();
-    packet.GetApplicationLayer().AddMessage(13, MakeReply());
+    packet.GetApplicationLayer().AddMessage(command, made);
     packet.GetSessionLayer().SetCorrelator(7);
     const NET::RefCountedMessage reply(packet, 0);
     const NET::Data& body = packet.GetApplicationLayer().GetMessages()[0].second;
@@ -111,21 +111,29 @@ void FrameDecodeVersusRawCdr(benchmark::State& state)
     bool rawFailed = false;
     for (auto _ : state) {
         ours = std::min(ours, TimeDecodes([&] {
-            tst.GetRequestManager().RegisterRequest(7, 1, 0);
+            client.GetRequestManager().RegisterRequest(7, 1, 0);
             handler->HandleMessage(1, reply);
             benchmark::DoNotOptimize(listener.last);
         }));
         raw = std::min(raw, TimeDecodes([&] {
-            std::vector<Entry> entries;
-            rawFailed |= !RawDecode(body, entries);
-            benchmark::DoNotOptimize(entries.data());
+            std::vector<Record> records;
+            rawFailed |= !rawDecode(body, records);
+            benchmark::DoNotOptimize(records.data());
         }));
     }
     if (listener.errors || listener.count != 1000 || rawFailed)
         state.SkipWithError("a decode failed");
     state.counters["ratio"] = raw / ours;
-    std::printf("Reply of 1000 records: ours %.1f us, raw %.1f us, ratio %.2f (needs 0.90)\n", ours * 1e6,
-                raw * 1e6, raw / ours);
+    std::printf("%s: ours %.1f us, raw %.1f us, ratio %.2f (needs 0.90)\n", what, ours * 1e6, raw * 1e6, raw / ours);
+}
+
+void FrameDecodeVersusRawCdr(benchmark::State& state)
+{
+    NET::Initialize();
+    log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getWarn());
+    EntriesListener listener;
+    JavaNET::TestService::TestService tst(listener);
+    CompareWithRaw(state, tst, listener, 13, MakeReply(), &RawDecode, "Reply of 1000 records");
 }
 BENCHMARK(FrameDecodeVersusRawCdr)->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -219,34 +227,7 @@ void InventoryItemsVersusRawCdr(benchmark::State& state)
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getWarn());
     ItemsListener listener;
     JavaNET::InventoryService::InventoryService inventory(listener);
-    NET::MessageHandler* const handler = inventory.GetNetworkInterface().GetMessageHandler(7);
-    NET::Message packet;
-    packet.Create();
-    packet.GetApplicationLayer().AddMessage(7, MakeItemsReply());
-    packet.GetSessionLayer().SetCorrelator(7);
-    const NET::RefCountedMessage reply(packet, 0);
-    const NET::Data& body = packet.GetApplicationLayer().GetMessages()[0].second;
-
-    double ours = 1e30;
-    double raw = 1e30;
-    bool rawFailed = false;
-    for (auto _ : state) {
-        ours = std::min(ours, TimeDecodes([&] {
-            inventory.GetRequestManager().RegisterRequest(7, 1, 0);
-            handler->HandleMessage(1, reply);
-            benchmark::DoNotOptimize(listener.last);
-        }));
-        raw = std::min(raw, TimeDecodes([&] {
-            std::vector<Item> items;
-            rawFailed |= !RawDecodeItems(body, items);
-            benchmark::DoNotOptimize(items.data());
-        }));
-    }
-    if (listener.errors || listener.count != 1000 || rawFailed)
-        state.SkipWithError("a decode failed");
-    state.counters["ratio"] = raw / ours;
-    std::printf("Inventory reply of 1000 items: ours %.1f us, raw %.1f us, ratio %.2f (needs 0.90)\n", ours * 1e6,
-                raw * 1e6, raw / ours);
+    CompareWithRaw(state, inventory, listener, 7, MakeItemsReply(), &RawDecodeItems, "Inventory reply of 1000 items");
 }
 BENCHMARK(InventoryItemsVersusRawCdr)->Unit(benchmark::kMillisecond)->Iterations(30);
 
