@@ -53,8 +53,9 @@ TEST(CallToolTest, DecodesTheResultOfACallWithAReader)
 
 TEST(CallToolTest, ArgumentsFollowTheFieldTypes)
 {
-    // A record of scalars as one comma list, a map as k:v pairs.
-    const TST::CommandRun mail = Call("PST CreateMail 1 2 0,0,0,hi,there,,5,true,false,false,false,false,false,-1 7:3");
+    // A record of scalars as one comma list, a map as k:v pairs; the reply
+    // carries the mail's id.
+    const TST::CommandRun mail = Call("--reply 0000000007000000 PST CreateMail 1 2 0,0,0,hi,there,,5,true,false,false,false,false,false,-1 7:3");
     EXPECT_EQ(mail.status, 0);
     EXPECT_EQ(mail.output.substr(0, 5 + 2 * 28),
               "body 00000000010000000200000000000000000000000000000000000000");
