@@ -81,6 +81,6 @@ TEST_P(ServiceReplies, EachFixtureGivesItsListenerLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, ServiceReplies,
-                         ::testing::Values("RSC"));
+                         ::testing::Values("RSC", "CLB", "CLT", "SHP", "NPC", "SEV", "CDB", "LTR", "TKN"));
 
 } // namespace
