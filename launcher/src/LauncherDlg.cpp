@@ -349,6 +349,7 @@ void CLauncherDlg::OnSessionEnded()
 void CLauncherDlg::ShowSplash()
 {
     Log("Splash fades in\n");
+    app.GetSplash().FadeIn();
     view.ShowSplash();
 }
 
