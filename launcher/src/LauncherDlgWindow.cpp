@@ -182,6 +182,20 @@ bool CLauncherDlg::RunWindow()
 
 void CLauncherDlg::HandleWindowMessage(uint32_t message, uint32_t wParam, uint32_t lParam)
 {
+    // Disabled while a message box is open, as the box's owner.
+    if (boxesOpen.load() > 0) {
+        switch (message) {
+        case WIN::WM_LBUTTONUP:
+            buttonDown = false;
+            UpdatePicture(true, pointerX, pointerY);
+            return;
+        case WIN::WM_MOUSEMOVE:
+        case WIN::WM_LBUTTONDOWN:
+        case WIN::WM_KEYDOWN:
+        case WIN::WM_CLOSE: return;
+        default: break;
+        }
+    }
     switch (message) {
     case WIN::WM_MOUSEMOVE:
         pointerX = PointX(lParam);

@@ -296,10 +296,17 @@ TEST_F(GlLauncherWindowTest, PressingTheUpdateAreaMakesBothAreasInactiveUntilThe
         Shows(150, 40, kClose, "the active update area");
         MoveTo(150, 40);
         Shows(150, 40, kCloseHover, "the update area under the pointer");
+        view.HoldBoxes(true);
         Xdotool("click 1");
         // The package is not started: the failure's box, then the window stays until Escape.
         EXPECT_TRUE(LauncherTest::WaitUntil([&] { return !view.Messages().empty(); }));
         Xdotool("windowfocus --sync " + windowId);
+        // While the box is open the window takes no keys.
+        Xdotool("key --window " + windowId + " Escape");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_FALSE(Output(std::string("xdotool search --onlyvisible --name '^") + kCaption + "$'").empty())
+            << "Escape reached the window behind the box";
+        view.HoldBoxes(false);
         Xdotool("key --window " + windowId + " Escape");
     });
     const std::vector<std::string> lines = log.Lines();
@@ -346,8 +353,9 @@ TEST_F(GlLauncherWindowTest, TheServerTreeChoosesAndThePageIsShown)
         EXPECT_TRUE(Asked("/one.php"));
         // The embedded page (blank, white) in its rectangle.
         Shows(150, 85, white, "the embedded page");
-        MoveTo(50, 40);
-        Xdotool("click 1");
+        // Escape with the tree last clicked acts as the close area.
+        Xdotool("windowfocus --sync " + windowId);
+        Xdotool("key --window " + windowId + " Escape");
     });
     EXPECT_FALSE(std::filesystem::exists(StartedFile()));
     EXPECT_TRUE(log.Contains("Server chosen: One"));
