@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "shell/Shell.h"
 #include "src/Download.h"
@@ -344,6 +345,29 @@ bool CLauncherApp::CheckInternet()
     return true;
 }
 
+// The splash fades in while the interface file is fetched, so the fetch runs
+// beside the window thread.
+bool CLauncherApp::FetchInterface(const std::string& interfaceFile)
+{
+    if (!splash.Exists())
+        return DownloadFile(launchAddress, interfaceFile);
+    std::atomic<bool> done{false};
+    bool fetched = false;
+    uint32_t code = kDownloadOk;
+    std::thread fetcher([&] {
+        fetched = DownloadFile(launchAddress, interfaceFile);
+        code = GetLastDownloadError();
+        done.store(true);
+    });
+    while (!done.load()) {
+        splash.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    fetcher.join();
+    SetLastDownloadError(code);
+    return fetched;
+}
+
 int CLauncherApp::InitInstance()
 {
     SetVerboseLog(Settings::GetInt("LauncherLog", 0) != 0);
@@ -364,6 +388,8 @@ int CLauncherApp::InitInstance()
         return 0;
     }
     ReadPersonalization();
+    if (windowed)
+        splash.Create(kSplashJpeg, kSplashJpegSize);
 
     std::string address = ReadProfileString("Server", "LauncherURL", programFolder + "/brisk.cfg");
     if (address.empty()) {
@@ -381,7 +407,7 @@ int CLauncherApp::InitInstance()
         return 0;
 
     const std::string interfaceFile = dataFolder + "Launcher.xml";
-    if (!DownloadFile(launchAddress, interfaceFile)) {
+    if (!FetchInterface(interfaceFile)) {
         Log("Error fetching Launcher.xml!\n");
         if (!RequestOnce(Settings::GetString("ReferenceSite", kDefaultReferenceSite), 1000))
             ShowFailure(LoadText(105));
@@ -404,6 +430,7 @@ int CLauncherApp::InitInstance()
     }
 
     const int result = dialog->DoModal(interfaceNode, serverList);
+    splash.Destroy();
     // The workers stop with the window, before the game starts.
     dialog->Close();
     if (result == CLauncherDlg::kOk)

@@ -13,6 +13,7 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include "src/LauncherView.h"
+#include "src/SplashWindow.h"
 #include "window/CommandChannel.h"
 
 namespace Launcher {
@@ -67,6 +68,8 @@ public:
     // one (and tests) run the window without a face.
     void SetWindowed(bool value) { windowed = value; }
     bool IsWindowed() const { return windowed; }
+    // The splash of a windowed session (the window thread only, but FadeIn).
+    CSplashWindow& GetSplash() { return splash; }
     // Ten seconds; tests shorten it.
     std::chrono::milliseconds GetAutoStartDelay() const { return autoStartDelay; }
     void SetAutoStartDelay(std::chrono::milliseconds delay) { autoStartDelay = delay; }
@@ -96,6 +99,7 @@ private:
     std::string Format(const std::string& address) const;
     void ShowFailure(const std::string& text);
     void StartDirectly(const std::string& configFile);
+    bool FetchInterface(const std::string& interfaceFile);
 
     std::string launcherPath;
     std::string dataFolder;
@@ -124,6 +128,7 @@ private:
     std::chrono::milliseconds autoStartDelay{10000};
     std::string renderPng;
     bool windowed = false;
+    CSplashWindow splash;
 
     mutable std::mutex notificationsMutex;
     std::map<std::string, std::string> notifications;

@@ -158,7 +158,9 @@ void CLauncherDlg::End(int value)
 
 void CLauncherDlg::ShowMessage(const std::string& text, MessageIcon icon, bool topmost)
 {
+    ++boxesOpen;
     view.ShowMessage(text, icon, topmost);
+    --boxesOpen;
     // Without a window the user can only close after a failure.
     std::lock_guard<std::mutex> lock(mutex);
     failureShown = true;
@@ -349,6 +351,7 @@ void CLauncherDlg::OnSessionEnded()
 void CLauncherDlg::ShowSplash()
 {
     Log("Splash fades in\n");
+    app.GetSplash().FadeIn();
     view.ShowSplash();
 }
 

@@ -137,6 +137,8 @@ private:
     bool windowed = false; // under the mutex once the workers run
     bool failureShown = false;
     std::atomic<uint32_t> window{0};
+    // Message boxes open on the workers' side: the window takes no input meanwhile.
+    std::atomic<int> boxesOpen{0};
     int constantAlpha = 0;
     int fadeStep = 0; // +15 fading in, -15 fading out
     int fadeTicks = 0;

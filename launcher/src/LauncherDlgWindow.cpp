@@ -7,6 +7,7 @@
 #include "msgbox/MsgBox.h"
 #include "shell/Shell.h"
 #include "webcore/WebCore.h"
+#include "src/LauncherApp.h"
 #include "src/LauncherDlg.h"
 #include "src/LauncherLog.h"
 #include "src/Texts.h"
@@ -141,6 +142,7 @@ bool CLauncherDlg::RunWindow()
                 UpdatePicture(true, pointerX, pointerY);
             }
         }
+        app.GetSplash().Pump();
         const auto now = std::chrono::steady_clock::now();
         if (fadeStep != 0 && now >= nextFade) {
             if (fadeStep > 0) {
@@ -149,6 +151,7 @@ bool CLauncherDlg::RunWindow()
                 if (constantAlpha == 255) {
                     fadeStep = 0;
                     Log("Launcher window faded in after %d ticks\n", fadeTicks);
+                    app.GetSplash().Destroy();
                 }
                 nextFade = now + kFadeInPeriod;
             } else if (constantAlpha <= 15) {
@@ -167,6 +170,7 @@ bool CLauncherDlg::RunWindow()
         std::lock_guard<std::mutex> lock(mutex);
         window.store(0);
     }
+    app.GetSplash().Destroy();
     WND::SetClientTest(handle, nullptr);
     WND::DestroyWindow(handle);
     if (frame) {
@@ -178,6 +182,20 @@ bool CLauncherDlg::RunWindow()
 
 void CLauncherDlg::HandleWindowMessage(uint32_t message, uint32_t wParam, uint32_t lParam)
 {
+    // Disabled while a message box is open, as the box's owner.
+    if (boxesOpen.load() > 0) {
+        switch (message) {
+        case WIN::WM_LBUTTONUP:
+            buttonDown = false;
+            UpdatePicture(true, pointerX, pointerY);
+            return;
+        case WIN::WM_MOUSEMOVE:
+        case WIN::WM_LBUTTONDOWN:
+        case WIN::WM_KEYDOWN:
+        case WIN::WM_CLOSE: return;
+        default: break;
+        }
+    }
     switch (message) {
     case WIN::WM_MOUSEMOVE:
         pointerX = PointX(lParam);

@@ -296,10 +296,17 @@ TEST_F(GlLauncherWindowTest, PressingTheUpdateAreaMakesBothAreasInactiveUntilThe
         Shows(150, 40, kClose, "the active update area");
         MoveTo(150, 40);
         Shows(150, 40, kCloseHover, "the update area under the pointer");
+        view.HoldBoxes(true);
         Xdotool("click 1");
         // The package is not started: the failure's box, then the window stays until Escape.
         EXPECT_TRUE(LauncherTest::WaitUntil([&] { return !view.Messages().empty(); }));
         Xdotool("windowfocus --sync " + windowId);
+        // While the box is open the window takes no keys.
+        Xdotool("key --window " + windowId + " Escape");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_FALSE(Output(std::string("xdotool search --onlyvisible --name '^") + kCaption + "$'").empty())
+            << "Escape reached the window behind the box";
+        view.HoldBoxes(false);
         Xdotool("key --window " + windowId + " Escape");
     });
     const std::vector<std::string> lines = log.Lines();
@@ -346,11 +353,71 @@ TEST_F(GlLauncherWindowTest, TheServerTreeChoosesAndThePageIsShown)
         EXPECT_TRUE(Asked("/one.php"));
         // The embedded page (blank, white) in its rectangle.
         Shows(150, 85, white, "the embedded page");
-        MoveTo(50, 40);
-        Xdotool("click 1");
+        // Escape with the tree last clicked acts as the close area.
+        Xdotool("windowfocus --sync " + windowId);
+        Xdotool("key --window " + windowId + " Escape");
     });
     EXPECT_FALSE(std::filesystem::exists(StartedFile()));
     EXPECT_TRUE(log.Contains("Server chosen: One"));
+}
+
+} // namespace
+
+namespace {
+
+// The splash picture's main colour and the popup's name.
+const Rgb kSplash = {0x1F, 0x4E, 0x79};
+const char kSplashName[] = "Lumenfield Park";
+
+TEST_F(GlLauncherWindowTest, TheSplashShowsWhileTheInterfaceIsFetchedAndGoesOnceTheWindowHasFadedIn)
+{
+    // The interface file takes 5 s: the splash fades in 3 s after the worker starts.
+    server.ServeSlowly("/launcher/launcher.php", ServedInterface(), 10, 500);
+    std::thread driver([&] {
+        std::string splashId;
+        const bool shown = LauncherTest::WaitUntil([&] {
+            splashId = Output(std::string("xdotool search --onlyvisible --name '^") + kSplashName + "$' 2>/dev/null");
+            splashId = splashId.substr(0, splashId.find('\n'));
+            return !splashId.empty();
+        }, 8000);
+        if (!shown) {
+            ADD_FAILURE() << "no splash appeared";
+            std::_Exit(1);
+        }
+        const std::string geometry = Output("xdotool getwindowgeometry --shell " + splashId);
+        left = std::atoi(geometry.c_str() + geometry.find("X=") + 2);
+        top = std::atoi(geometry.c_str() + geometry.find("Y=") + 2);
+        const int splashLeft = left, splashTop = top;
+        Shows(5, 5, kSplash, "the splash");
+        EXPECT_EQ(server.CountFor("/update.php"), 0u) << "the splash comes before the window";
+        EXPECT_FALSE(log.Contains("Launcher window")) << "the splash comes before the window";
+
+        if (!FindWindow()) {
+            ADD_FAILURE() << "no window named \"" << kCaption << "\" appeared";
+            std::_Exit(1);
+        }
+        EXPECT_TRUE(LauncherTest::WaitUntil([&] { return log.Contains("Launcher window faded in after 17 ticks"); }));
+        EXPECT_TRUE(LauncherTest::WaitUntil([&] {
+            return Output(std::string("xdotool search --onlyvisible --name '^") + kSplashName + "$' 2>/dev/null").empty();
+        })) << "the splash is removed once the window has faded in";
+        // The splash's corner lies outside the smaller launcher window: the bare screen now.
+        const int windowLeft = left, windowTop = top;
+        left = splashLeft;
+        top = splashTop;
+        EXPECT_FALSE(Near(ScreenAt(5, 5), kSplash)) << "the splash is still on the screen";
+        left = windowLeft;
+        top = windowTop;
+        Shows(5, 5, kBackground, "the skin");
+        Xdotool("windowfocus --sync " + windowId);
+        Xdotool("key --window " + windowId + " Escape");
+    });
+    Run();
+    driver.join();
+    const std::vector<std::string> lines = log.Lines();
+    const auto fades = std::find(lines.begin(), lines.end(), "Splash fades in\n");
+    const auto fadedIn = std::find(fades, lines.end(), "Launcher window faded in after 17 ticks\n");
+    const auto removed = std::find(fadedIn, lines.end(), "Splash removed\n");
+    EXPECT_NE(removed, lines.end()) << "splash faded in, then the window, then the splash removed";
 }
 
 } // namespace

@@ -29,8 +29,16 @@ class RecordingView : public Launcher::ILauncherView
 public:
     void ShowMessage(const std::string& text, Launcher::MessageIcon, bool) override
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::unique_lock<std::mutex> lock(mutex);
         messages.push_back(text);
+        changed.notify_all();
+        // A held box stays open, as a real one does until the user closes it.
+        changed.wait(lock, [this] { return !holdBoxes; });
+    }
+    void HoldBoxes(bool hold)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        holdBoxes = hold;
         changed.notify_all();
     }
     void OnDownloadProgress(int64_t received, int64_t total) override
@@ -111,6 +119,7 @@ public:
 private:
     std::mutex mutex;
     std::condition_variable changed;
+    bool holdBoxes = false;
     std::vector<std::string> messages;
     std::vector<std::pair<int64_t, int64_t>> downloadProgress;
     std::vector<std::pair<int64_t, int64_t>> installProgress;
