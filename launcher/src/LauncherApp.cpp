@@ -1,5 +1,6 @@
 #include "src/LauncherApp.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -238,7 +239,7 @@ const std::string& CLauncherApp::GetUpdatesFolder()
     const std::string folder = programFolder + "/Updates/";
     std::filesystem::create_directory(folder, error);
     std::string probe = folder + "CHKXXXXXX";
-    const int fd = ::mkstemp(&probe[0]);
+    const int fd = ::mkostemp(&probe[0], O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
         ::unlink(probe.c_str());

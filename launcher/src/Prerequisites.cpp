@@ -116,7 +116,7 @@ bool RuntimeProbeFails(const ProbeOptions& options)
     const char* temporary = std::getenv("TMPDIR");
     std::string file = std::string(temporary && *temporary ? temporary : "/tmp") + "/CMPXXXXXX";
     // An unpredictable name, private to the user while it is executed.
-    const int fd = ::mkstemp(&file[0]);
+    const int fd = ::mkostemp(&file[0], O_CLOEXEC);
     if (fd < 0) {
         Log("Runtime probe: no temporary file: %s\n", std::strerror(errno));
         return false;

@@ -65,7 +65,7 @@ using ImagePointer = std::unique_ptr<gdImage, ImageCloser>;
 
 ImagePointer LoadImage(const std::string& path)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = std::fopen(path.c_str(), "rbe");
     if (!file)
         return nullptr;
     unsigned char magic[4] = {0, 0, 0, 0};
@@ -207,7 +207,7 @@ bool ArgbImage::WritePng(const std::string& path) const
             gdImageSetPixel(image.get(), x, y,
                             gdTrueColorAlpha(Channel(p, 16), Channel(p, 8), Channel(p, 0), 127 - (Channel(p, 24) >> 1)));
         }
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = std::fopen(path.c_str(), "wbe");
     if (!file)
         return false;
     gdImagePng(image.get(), file);

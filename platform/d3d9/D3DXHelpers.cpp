@@ -109,7 +109,7 @@ int32_t D3DXSaveSurfaceToFile(const std::string& path, uint32_t fileFormat, Surf
     const uint32_t height = static_cast<uint32_t>(area.bottom - area.top);
 
     PngFile out;
-    out.file = std::fopen(path.c_str(), "wb");
+    out.file = std::fopen(path.c_str(), "wbe");
     if (!out.file)
         return Result::FAIL;
     out.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -488,7 +488,7 @@ bool FillFromArgb(Texture* texture, PixelBlock level0, uint32_t width, uint32_t 
 
 int32_t WriteBytesToFile(const std::string& path, const uint8_t* bytes, std::size_t size)
 {
-    std::FILE* const file = std::fopen(path.c_str(), "wb");
+    std::FILE* const file = std::fopen(path.c_str(), "wbe");
     if (!file)
         return Result::FAIL;
     const bool written = std::fwrite(bytes, 1, size, file) == size;

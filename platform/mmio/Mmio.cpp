@@ -97,7 +97,7 @@ bool ReadFourcc(MmioFile& file, FOURCC& value)
 
 HMMIO mmioOpenFile(const char* path, uint32_t)
 {
-    FILE* const disk = path ? std::fopen(path, "rb") : nullptr;
+    FILE* const disk = path ? std::fopen(path, "rbe") : nullptr;
     if (!disk)
         return nullptr;
     MmioFile* const file = new MmioFile;

@@ -40,7 +40,7 @@ bool WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& target, u
     const std::string temporary = target + ".setup-XXXXXX";
     std::vector<char> name(temporary.begin(), temporary.end());
     name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         error = "cannot create " + temporary + ": " + std::strerror(errno);
         return false;

@@ -1,5 +1,6 @@
 #include "shell/Shell.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -110,7 +111,7 @@ bool HasAdministratorRights()
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     std::string probe = folder + "/CHKXXXXXX";
-    const int fd = ::mkstemp(&probe[0]);
+    const int fd = ::mkostemp(&probe[0], O_CLOEXEC);
     if (fd < 0)
         return false;
     ::close(fd);

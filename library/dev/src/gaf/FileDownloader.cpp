@@ -30,6 +30,7 @@
 #include "gaf/FileDownloaderWatcherComponent.h"
 #include "gaf/GafLog.h"
 #include "gaf/UrlToDownload.h"
+#include "sys/CloseOnExec.h"
 #include "sys/HttpProxy.h"
 #include "sys/Log.h"
 #include "sys/Time.h"
@@ -147,9 +148,10 @@ Poco::Net::Context::Ptr VerifyingContext()
 std::unique_ptr<DownloadSession> OpenDownloadSession(const Poco::URI& uri)
 {
     if (uri.getScheme() == "https")
-        return std::make_unique<FramedSession<Poco::Net::HTTPSClientSession>>(uri.getHost(), uri.getPort(),
-                                                                                VerifyingContext());
-    return std::make_unique<FramedSession<Poco::Net::HTTPClientSession>>(uri.getHost(), uri.getPort());
+        return std::make_unique<FramedSession<SYS::CloseOnExecSession<Poco::Net::HTTPSClientSession>>>(
+            uri.getHost(), uri.getPort(), VerifyingContext());
+    return std::make_unique<FramedSession<SYS::CloseOnExecSession<Poco::Net::HTTPClientSession>>>(uri.getHost(),
+                                                                                                   uri.getPort());
 }
 
 } // namespace

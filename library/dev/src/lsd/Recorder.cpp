@@ -157,7 +157,7 @@ void ImageListRecorder::BeginRecordingImpl()
         return;
     CloseGif();
     const std::string path = GetFilePath();
-    file = std::fopen(path.c_str(), "wb");
+    file = std::fopen(path.c_str(), "wbe");
     if (!file) {
         // Without its file the recording is abandoned.
         SYS_LOG_ERROR(VideoRecorderLogger(), "ImageListRecorder", "Unable to open GIF recording file %s",

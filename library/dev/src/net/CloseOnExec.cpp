@@ -3,7 +3,8 @@
 #include <cstdlib>
 
 #include <dirent.h>
-#include <fcntl.h>
+
+#include "sys/CloseOnExec.h"
 
 namespace NET {
 
@@ -31,10 +32,7 @@ std::set<int> OpenDescriptors()
 
 bool SetCloseOnExec(ACE_HANDLE handle)
 {
-    if (handle == ACE_INVALID_HANDLE)
-        return false;
-    const int flags = ::fcntl(handle, F_GETFD);
-    return flags != -1 && ((flags & FD_CLOEXEC) != 0 || ::fcntl(handle, F_SETFD, flags | FD_CLOEXEC) == 0);
+    return handle != ACE_INVALID_HANDLE && SYS::SetCloseOnExec(handle);
 }
 
 NewDescriptorsCloseOnExec::NewDescriptorsCloseOnExec()

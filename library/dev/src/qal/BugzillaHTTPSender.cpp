@@ -24,6 +24,7 @@
 #include "luaplus/LuaObject.h"
 #include "qal/BugReport.h"
 #include "qal/QalLog.h"
+#include "sys/CloseOnExec.h"
 #include "sys/Log.h"
 #include "sys/ProcessServices.h"
 #include "sys/Unicode.h"
@@ -93,11 +94,12 @@ std::unique_ptr<Poco::Net::HTTPClientSession> OpenSession(const Poco::URI& uri)
         // Peer certificates are checked against the system's authorities.
         Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", "",
                                                                  Poco::Net::Context::VERIFY_RELAXED, 9, true);
-        return std::make_unique<Poco::Net::HTTPSClientSession>(uri.getHost(), uri.getPort(), context);
+        return std::make_unique<SYS::CloseOnExecSession<Poco::Net::HTTPSClientSession>>(uri.getHost(), uri.getPort(),
+                                                                                         context);
     }
     if (uri.getScheme() != "http")
         throw Poco::Net::NetException("Unsupported scheme " + uri.getScheme());
-    return std::make_unique<Poco::Net::HTTPClientSession>(uri.getHost(), uri.getPort());
+    return std::make_unique<SYS::CloseOnExecSession<Poco::Net::HTTPClientSession>>(uri.getHost(), uri.getPort());
 }
 
 } // namespace

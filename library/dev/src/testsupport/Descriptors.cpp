@@ -5,6 +5,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace TST {
@@ -45,6 +47,26 @@ std::set<std::string> InheritableSocketsAndPipes()
         if ((target.rfind("socket:", 0) == 0 || target.rfind("pipe:", 0) == 0) && flags != -1 && !(flags & FD_CLOEXEC))
             found.insert(std::string(descriptor) + " " + target);
     });
+    return found;
+}
+
+std::set<int> InheritableSocketsConnectedTo(uint16_t port)
+{
+    std::set<int> found;
+    for (const std::string& entry : InheritableSocketsAndPipes()) {
+        const int descriptor = std::atoi(entry.c_str());
+        sockaddr_storage peer{};
+        socklen_t length = sizeof(peer);
+        if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+            continue;
+        uint16_t peerPort = 0;
+        if (peer.ss_family == AF_INET)
+            peerPort = ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port);
+        else if (peer.ss_family == AF_INET6)
+            peerPort = ntohs(reinterpret_cast<const sockaddr_in6&>(peer).sin6_port);
+        if (peerPort == port)
+            found.insert(descriptor);
+    }
     return found;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -18,6 +19,10 @@ std::set<std::string> ReadDescriptorListing(const std::string& listingPath);
 // "<descriptor> <target>" of every socket and pipe of this process that a
 // program it starts would inherit (FD_CLOEXEC unset).
 std::set<std::string> InheritableSocketsAndPipes();
+
+// Descriptors of the inheritable sockets whose peer has this port: a client's
+// connections to a server of the test, not the server's own.
+std::set<int> InheritableSocketsConnectedTo(uint16_t port);
 
 // The sockets among `targets`.
 std::set<std::string> Sockets(const std::set<std::string>& targets);

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "gaf/FileDownloaderWatcherComponent.h"
 #include "support/DownloadTestSupport.h"
 #include "support/LoopbackHttpServer.h"
+#include "testsupport/Descriptors.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/ToolRun.h"
@@ -605,8 +607,9 @@ namespace {
 class LoopbackHttpsServer
 {
 public:
-    explicit LoopbackHttpsServer(const TST::TempDir& folder)
-        : certificate(folder.Join("cert.pem")), key(folder.Join("key.pem"))
+    // `hold`, when given, runs before each answer.
+    explicit LoopbackHttpsServer(const TST::TempDir& folder, std::function<void()> hold = {})
+        : certificate(folder.Join("cert.pem")), key(folder.Join("key.pem")), hold(std::move(hold))
     {
         made = TST::RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost "
                                "-addext subjectAltName=DNS:localhost -keyout '" +
@@ -618,7 +621,7 @@ public:
                                                                  "", Poco::Net::Context::VERIFY_NONE);
         Poco::Net::SecureServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0), 64, context);
         port = socket.address().port();
-        server = std::make_unique<Poco::Net::HTTPServer>(new Factory, socket, new Poco::Net::HTTPServerParams);
+        server = std::make_unique<Poco::Net::HTTPServer>(new Factory(this->hold), socket, new Poco::Net::HTTPServerParams);
         server->start();
     }
     ~LoopbackHttpsServer()
@@ -629,28 +632,40 @@ public:
 
     bool IsRunning() const { return made && server; }
     const std::string& Certificate() const { return certificate; }
+    uint16_t Port() const { return port; }
     std::string Url(const std::string& path) const { return "https://localhost:" + std::to_string(port) + path; }
 
 private:
     class Handler : public Poco::Net::HTTPRequestHandler
     {
     public:
+        explicit Handler(const std::function<void()>& hold) : hold(hold) {}
         void handleRequest(Poco::Net::HTTPServerRequest&, Poco::Net::HTTPServerResponse& response) override
         {
+            if (hold)
+                hold();
             response.sendBuffer("over tls", 8);
         }
+
+    private:
+        const std::function<void()>& hold;
     };
     class Factory : public Poco::Net::HTTPRequestHandlerFactory
     {
     public:
+        explicit Factory(const std::function<void()>& hold) : hold(hold) {}
         Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override
         {
-            return new Handler;
+            return new Handler(hold);
         }
+
+    private:
+        const std::function<void()>& hold;
     };
 
     std::string certificate;
     std::string key;
+    std::function<void()> hold;
     bool made = false;
     uint16_t port = 0;
     std::unique_ptr<Poco::Net::HTTPServer> server;
@@ -683,6 +698,44 @@ TEST_F(FileDownloaderTest, HttpsIsFetchedWithTheCertificateVerified)
                       entry.message.rfind("Exception trying to download " + secure.Url("/page") + ": ", 0) == 0 &&
                       entry.message.find("ertificate") != std::string::npos;
         EXPECT_TRUE(reason) << capture.Dump();
+    }
+}
+
+// A program the client starts while a download is on the wire (a browser, a
+// bug report sender) must not inherit the download's connection.
+TEST_F(FileDownloaderTest, ADownloadsConnectionIsNotInheritedByStartedPrograms)
+{
+    std::atomic<int> held{0};
+    std::atomic<bool> release{false};
+    const auto hold = [&] {
+        ++held;
+        for (int i = 0; i < 2000 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    server.Route("/held", [&](const RecordedRequest&, Poco::Net::HTTPServerResponse& response) {
+        hold();
+        response.sendBuffer("held", 4);
+    });
+    TST::TempDir folder;
+    LoopbackHttpsServer secure(folder, hold);
+    ASSERT_TRUE(secure.IsRunning());
+    const TST::ScopedEnv trusted("SSL_CERT_FILE", secure.Certificate().c_str());
+
+    const struct
+    {
+        std::string url;
+        uint16_t port;
+    } rows[] = {{server.Url("/held"), server.Port()}, {secure.Url("/held"), secure.Port()}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.url);
+        held = 0;
+        release = false;
+        const auto outcome = Download(row.url);
+        ASSERT_TRUE(GAFTest::WaitUntil([&] { return held == 1; }));
+        EXPECT_TRUE(TST::InheritableSocketsConnectedTo(row.port).empty());
+        release = true;
+        ASSERT_TRUE(outcome->WaitDone());
+        EXPECT_EQ(outcome->successes, 1);
     }
 }
 

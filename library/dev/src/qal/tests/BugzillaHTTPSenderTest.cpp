@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "qal/BugReport.h"
 #include "support/LoopbackServers.h"
 #include "sys/UserFolders.h"
+#include "testsupport/Descriptors.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
@@ -158,6 +160,22 @@ TEST_F(BugzillaHTTPSenderTest, SubmittedPageGivesTheEntryNumber)
     EXPECT_NE(requests[0].body.find("Bugzilla_password=s3cret%26pass"), std::string::npos) << requests[0].body;
     EXPECT_NE(requests[0].body.find("product=Park"), std::string::npos);
     ExpectNoPassword(log);
+}
+
+TEST_F(BugzillaHTTPSenderTest, TheConnectionToTheTrackerIsNotInheritedByStartedPrograms)
+{
+    Configure(tracker.Url());
+    std::vector<std::set<int>> inheritable;
+    tracker.SetPages([&](const std::string&) {
+        // The tracker answers while the sender waits on its connection.
+        inheritable.push_back(TST::InheritableSocketsConnectedTo(tracker.Port()));
+        return QALTest::TrackerStandIn::Page("Bug 12 Submitted");
+    });
+    QAL::BugReport report;
+    report.SetTitle("Sockets");
+    EXPECT_EQ(sender->SubmitNewBugWithoutAttachments(report), 12u);
+    ASSERT_EQ(inheritable.size(), 1u);
+    EXPECT_TRUE(inheritable[0].empty());
 }
 
 TEST_F(BugzillaHTTPSenderTest, RefusedSubmissions)

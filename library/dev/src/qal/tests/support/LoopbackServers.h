@@ -133,7 +133,8 @@ public:
     }
     ~TrackerStandIn() { server->stopAll(true); }
 
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(server->port()) + "/bugzilla"; }
+    uint16_t Port() const { return server->port(); }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(Port()) + "/bugzilla"; }
     void SetPages(const PageChooser& chooser)
     {
         std::lock_guard<std::mutex> lock(mutex);
