@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <ace/INET_Addr.h>
 #include <gtest/gtest.h>
 
 #include "javanet/BuffService.h"
@@ -13,7 +14,10 @@
 #include "javanet/QuestService.h"
 #include "javanet/TrainingMachinesService.h"
 #include "javanet/experienceservice/ExperienceBonusType.h"
+#include "javanet/questservice/QuestServiceClient.h"
 #include "javanet/questservice/UnifiedRewardType.h"
+#include "javanet/testing/FakeBackEnd.h"
+#include "javanet/tests/support/RecordingListener.h"
 #include "javanet/tests/support/TestNetwork.h"
 
 namespace {
@@ -335,6 +339,38 @@ TEST_F(ProgressRepliesTest, HighScoreReplies)
              "00000000 01000000 04000000 00000000 0500000000000000 01000000 61000000 06000000 01000000 62 01",
              "map 4/5/a/6/b/1"},
         });
+}
+
+} // namespace
+
+namespace {
+
+// The callback-style quest client over the direct transport to the fake back end.
+TEST(QuestEndToEndTest, GetQuestReachesItsResultCallbackThroughTheDirectTransport)
+{
+    JAVANETTEST::StartNetwork();
+    JavaNET::Testing::FakeBackEnd backEnd;
+    backEnd.SetAnswer("QLB", 1, JavaNET::Testing::BackEndAnswer::Reply(
+                                    std::string("\0\0\0\0\x07\0\0\0\0\0\0\0", 12)));
+    JavaNET::QuestService::QuestServiceClient quest;
+    quest.GetService()->SetJavaConnectionParameters("127.0.0.1", backEnd.GetPort(), "/net/perform", 3, false,
+                                                    ACE_INET_Addr(), false);
+    std::vector<std::string> events;
+    const unsigned int correlator = quest.GetQuest(
+        7,
+        [&](const JavaNET::QuestService::Quest& q) {
+            events.push_back("quest " + std::to_string(q.id) + " details " + std::to_string(q.details.size()));
+        },
+        [&](int category, int code, const std::string& text) {
+            events.push_back("error " + std::to_string(category) + " " + std::to_string(code) + " " + text);
+        },
+        [&] { events.push_back("timeout"); });
+    EXPECT_EQ(correlator, 1u);
+    ASSERT_TRUE(JAVANETTEST::PumpUntil(*quest.GetService(), [&] { return !events.empty(); }));
+    EXPECT_EQ(events, std::vector<std::string>{"quest 7 details 0"});
+    ASSERT_EQ(backEnd.CountRequests(), 1u);
+    EXPECT_EQ(backEnd.GetRequests()[0].correlator, 1u);
+    EXPECT_EQ(JAVANETTEST::Hex(backEnd.GetRequests()[0].body), "00 00 00 00 07 00 00 00");
 }
 
 } // namespace
