@@ -95,18 +95,18 @@ bool RawDecode(const NET::Data& body, std::vector<Entry>& out)
     return true;
 }
 
-void FrameDecodeVersusRawCdr(benchmark::State& state)
+// The reply through the proxy's handler of the command beside the raw
+// decode of the same body; the best sample of each.
+template <class Listener, class Proxy>
+void CompareDecodes(benchmark::State& state, const char* what, Listener& listener, Proxy& proxy, std::uint8_t command,
+                    NET::Data reply, std::size_t expected, const std::function<bool(const NET::Data&)>& rawDecode)
 {
-    NET::Initialize();
-    log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getWarn());
-    EntriesListener listener;
-    JavaNET::TestService::TestService tst(listener);
-    NET::MessageHandler* const handler = tst.GetNetworkInterface().GetMessageHandler(13);
+    NET::MessageHandler* const handler = proxy.GetNetworkInterface().GetMessageHandler(command);
     NET::Message packet;
     packet.Create();
-    packet.GetApplicationLayer().AddMessage(13, MakeReply());
+    packet.GetApplicationLayer().AddMessage(command, reply);
     packet.GetSessionLayer().SetCorrelator(7);
-    const NET::RefCountedMessage reply(packet, 0);
+    const NET::RefCountedMessage message(packet, 0);
     const NET::Data& body = packet.GetApplicationLayer().GetMessages()[0].second;
 
     double ours = 1e30;
@@ -114,21 +114,30 @@ void FrameDecodeVersusRawCdr(benchmark::State& state)
     bool rawFailed = false;
     for (auto _ : state) {
         ours = std::min(ours, TimeDecodes([&] {
-            tst.GetRequestManager().RegisterRequest(7, 1, 0);
-            handler->HandleMessage(1, reply);
-            benchmark::DoNotOptimize(listener.last);
+            proxy.GetRequestManager().RegisterRequest(7, 1, 0);
+            handler->HandleMessage(1, message);
+            benchmark::DoNotOptimize(listener.count);
         }));
-        raw = std::min(raw, TimeDecodes([&] {
-            std::vector<Entry> entries;
-            rawFailed |= !RawDecode(body, entries);
-            benchmark::DoNotOptimize(entries.data());
-        }));
+        raw = std::min(raw, TimeDecodes([&] { rawFailed |= !rawDecode(body); }));
     }
-    if (listener.errors || listener.count != 1000 || rawFailed)
+    if (listener.errors || listener.count != expected || rawFailed)
         state.SkipWithError("a decode failed");
     state.counters["ratio"] = raw / ours;
-    std::printf("Reply of 1000 records: ours %.1f us, raw %.1f us, ratio %.2f (needs 0.90)\n", ours * 1e6,
-                raw * 1e6, raw / ours);
+    std::printf("%s: ours %.1f us, raw %.1f us, ratio %.2f (needs 0.90)\n", what, ours * 1e6, raw * 1e6, raw / ours);
+}
+
+void FrameDecodeVersusRawCdr(benchmark::State& state)
+{
+    NET::Initialize();
+    log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getWarn());
+    EntriesListener listener;
+    JavaNET::TestService::TestService tst(listener);
+    CompareDecodes(state, "Reply of 1000 records", listener, tst, 13, MakeReply(), 1000, [](const NET::Data& body) {
+        std::vector<Entry> entries;
+        const bool read = RawDecode(body, entries);
+        benchmark::DoNotOptimize(entries.data());
+        return read;
+    });
 }
 BENCHMARK(FrameDecodeVersusRawCdr)->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -242,34 +251,13 @@ void ValidateQuestDecodeVersusRawCdr(benchmark::State& state)
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getWarn());
     RewardsListener listener;
     JavaNET::QuestService::QuestService quest(listener);
-    NET::MessageHandler* const handler = quest.GetNetworkInterface().GetMessageHandler(11);
-    NET::Message packet;
-    packet.Create();
-    packet.GetApplicationLayer().AddMessage(11, MakeRewards());
-    packet.GetSessionLayer().SetCorrelator(7);
-    const NET::RefCountedMessage reply(packet, 0);
-    const NET::Data& body = packet.GetApplicationLayer().GetMessages()[0].second;
-
-    double ours = 1e30;
-    double raw = 1e30;
-    bool rawFailed = false;
-    for (auto _ : state) {
-        ours = std::min(ours, TimeDecodes([&] {
-            quest.GetRequestManager().RegisterRequest(7, 1, 0);
-            handler->HandleMessage(1, reply);
-            benchmark::DoNotOptimize(listener.count);
-        }));
-        raw = std::min(raw, TimeDecodes([&] {
-            std::vector<UnifiedReward> rewards;
-            rawFailed |= !RawRewards(body, rewards);
-            benchmark::DoNotOptimize(rewards.data());
-        }));
-    }
-    if (listener.errors || listener.count != 100 || rawFailed)
-        state.SkipWithError("a decode failed");
-    state.counters["ratio"] = raw / ours;
-    std::printf("ValidateQuest of 100 rewards: ours %.1f us, raw %.1f us, ratio %.2f (needs 0.90)\n", ours * 1e6,
-                raw * 1e6, raw / ours);
+    CompareDecodes(state, "ValidateQuest of 100 rewards", listener, quest, 11, MakeRewards(), 100,
+                   [](const NET::Data& body) {
+                       std::vector<UnifiedReward> rewards;
+                       const bool read = RawRewards(body, rewards);
+                       benchmark::DoNotOptimize(rewards.data());
+                       return read;
+                   });
 }
 BENCHMARK(ValidateQuestDecodeVersusRawCdr)->Unit(benchmark::kMillisecond)->Iterations(30);
 
