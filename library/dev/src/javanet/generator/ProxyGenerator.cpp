@@ -153,6 +153,10 @@ public:
         }
         if (known.count(type))
             return type;
+        // <Stem>.<Record>: a record of another service of the table, one class for both.
+        const std::size_t dot = type.find('.');
+        if (dot != std::string::npos && IsIdentifier(type.substr(0, dot)) && IsIdentifier(type.substr(dot + 1)))
+            return "JavaNET::" + type.substr(0, dot) + "Service::" + type.substr(dot + 1);
         throw Failure{"line " + std::to_string(line) + ": unknown type [" + type + "]"};
     }
 
@@ -183,8 +187,10 @@ public:
             << "#include <cstdint>\n#include <map>\n#include <set>\n#include <string>\n#include <vector>\n\n"
             << "#include \"javanet/Client.h\"\n#include \"javanet/ReplyHandler.h\"\n"
             << "#include \"javanet/ResponseHandler.h\"\n"
-            << "#include \"net/MessageHandler.h\"\n#include \"net/Serializer.h\"\n\n"
-            << "class ACE_Reactor;\n\nnamespace JavaNET {\n\nclass RequestManager;\n\nnamespace " << ns
+            << "#include \"net/MessageHandler.h\"\n#include \"net/Serializer.h\"\n\n";
+        for (const std::string& stem : ForeignStems())
+            out << "#include \"javanet/" << stem << "Service.h\"\n\n";
+        out << "class ACE_Reactor;\n\nnamespace JavaNET {\n\nclass RequestManager;\n\nnamespace " << ns
             << " {\n\n";
         for (const EnumDecl& e : service.enums) {
             out << "enum class " << e.name << " : std::int32_t\n{\n";
@@ -434,6 +440,31 @@ public:
     }
 
 private:
+    // The services whose records this one's types name as <Stem>.<Record>.
+    std::set<std::string> ForeignStems() const
+    {
+        std::set<std::string> stems;
+        auto scan = [&](const std::string& type) {
+            for (std::size_t dot = type.find('.'); dot != std::string::npos; dot = type.find('.', dot + 1)) {
+                std::size_t begin = dot;
+                while (begin > 0 && (std::isalnum(static_cast<unsigned char>(type[begin - 1])) || type[begin - 1] == '_'))
+                    --begin;
+                if (begin < dot)
+                    stems.insert(type.substr(begin, dot - begin));
+            }
+        };
+        for (const RecordDecl& r : service.records)
+            for (const Field& f : r.fields)
+                scan(f.type);
+        for (const CallDecl& c : service.calls) {
+            scan(c.result);
+            for (const Field& f : c.fields)
+                scan(f.type);
+        }
+        stems.erase(service.stem);
+        return stems;
+    }
+
     std::string ResultCallbackType(const CallDecl& c) const
     {
         return c.result.empty() ? "EmptyResultCallback" : "ResultCallback<" + CppType(c.result, c.line) + ">";

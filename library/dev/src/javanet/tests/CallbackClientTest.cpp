@@ -401,9 +401,9 @@ TEST_F(CallbackClientTest, UnreadableRepliesEndAtTheErrorCallback)
         {"lying count", [&] { return quest.HaveQuestsPrerequisitesBeenCompleted(1, {}, [&](const auto&) {
                                   events.push_back("map"); }, OnError("c"), {}); },
          20, "00000000 FFFFFFFF 01000000 01", "c error 0 2 Read Failed: S32"},
-        {"quest not known yet", [&] { return quest.GetQuest(1, [&](const auto&) { events.push_back("quest"); },
-                                                             OnError("c"), {}); },
-         1, "00000000 04000000 00000000", "c error 0 2 Read Failed: Quest"},
+        {"quest cut", [&] { return quest.GetQuest(1, [&](const auto&) { events.push_back("quest"); },
+                                                   OnError("c"), {}); },
+         1, "00000000 04000000 0100", "c error 0 2 Read Failed: std::vector"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -91,4 +91,22 @@ TEST(ProxyGeneratorTest, CallbackServicesGetTheirClientPartAndOpaqueRecordsFailT
     }
 }
 
+TEST(ProxyGeneratorTest, ARecordOfAnotherServiceIsNamedThroughItsHeader)
+{
+    TST::TempDir folder;
+    const TST::CommandRun run = Generate(folder, "service Alpha ALP\nrecord Shared | S32 x\n"
+                                                 "call 1 | Get | empty | | Shared |\n"
+                                                 "service Omega OMG\nrecord Holder | map<S32,Alpha.Shared> byKey\n"
+                                                 "call 1 | Take | 0 | sequence<Alpha.Shared> items | Holder |\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::ifstream header(folder.Path() + "/OmegaService.h");
+    const std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("#include \"javanet/AlphaService.h\""), std::string::npos) << text;
+    EXPECT_NE(text.find("std::map<std::int32_t, JavaNET::AlphaService::Shared> byKey{};"), std::string::npos);
+    EXPECT_NE(text.find("std::vector<JavaNET::AlphaService::Shared> items{};"), std::string::npos);
+    std::ifstream own(folder.Path() + "/AlphaService.h");
+    const std::string ownText((std::istreambuf_iterator<char>(own)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(ownText.find("#include \"javanet/AlphaService.h\""), std::string::npos);
+}
+
 } // namespace
