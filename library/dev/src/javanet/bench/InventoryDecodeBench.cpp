@@ -15,56 +15,13 @@
 
 #include "javanet/InventoryService.h"
 #include "net/Message.h"
+#include "javanet/bench/DecodeComparison.h"
 #include "net/Network.h"
 #include "net/Serializer.h"
 
 namespace {
 
-const int kDecodesPerSample = 200;
-
-double TimeDecodes(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kDecodesPerSample; ++i)
-        work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kDecodesPerSample;
-}
-
-// One reply through the handler of its command beside the raw decoder of the
-// same body, the best sample of each.
-template <class Record, class Listener>
-void CompareWithRaw(benchmark::State& state, JavaNET::Client& client, Listener& listener, std::uint8_t command,
-                    NET::Data made, bool (*rawDecode)(const NET::Data&, std::vector<Record>&), const char* what)
-{
-    NET::MessageHandler* const handler = client.GetNetworkInterface().GetMessageHandler(command);
-    NET::Message packet;
-    packet.Create();
-    packet.GetApplicationLayer().AddMessage(command, made);
-    packet.GetSessionLayer().SetCorrelator(7);
-    const NET::RefCountedMessage reply(packet, 0);
-    const NET::Data& body = packet.GetApplicationLayer().GetMessages()[0].second;
-
-    double ours = 1e30;
-    double raw = 1e30;
-    bool rawFailed = false;
-    for (auto _ : state) {
-        ours = std::min(ours, TimeDecodes([&] {
-            client.GetRequestManager().RegisterRequest(7, 1, 0);
-            handler->HandleMessage(1, reply);
-            benchmark::DoNotOptimize(listener.last);
-        }));
-        raw = std::min(raw, TimeDecodes([&] {
-            std::vector<Record> records;
-            rawFailed |= !rawDecode(body, records);
-            benchmark::DoNotOptimize(records.data());
-        }));
-    }
-    if (listener.errors || listener.count != 1000 || rawFailed)
-        state.SkipWithError("a decode failed");
-    state.counters["ratio"] = raw / ours;
-    std::printf("%s: ours %.1f us, raw %.1f us, ratio %.2f (needs 0.90)\n", what, ours * 1e6, raw * 1e6, raw / ours);
-}
-
+using JAVANETBENCH::CompareDecodes;
 
 using JavaNET::InventoryService::Item;
 
@@ -156,7 +113,13 @@ void InventoryItemsVersusRawCdr(benchmark::State& state)
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getWarn());
     ItemsListener listener;
     JavaNET::InventoryService::InventoryService inventory(listener);
-    CompareWithRaw(state, inventory, listener, 7, MakeItemsReply(), &RawDecodeItems, "Inventory reply of 1000 items");
+    CompareDecodes(state, "Inventory reply of 1000 items", listener, inventory, 7, MakeItemsReply(), 1000,
+                   [](const NET::Data& body) {
+                       std::vector<Item> items;
+                       const bool read = RawDecodeItems(body, items);
+                       benchmark::DoNotOptimize(items.data());
+                       return read;
+                   });
 }
 BENCHMARK(InventoryItemsVersusRawCdr)->Unit(benchmark::kMillisecond)->Iterations(30);
 

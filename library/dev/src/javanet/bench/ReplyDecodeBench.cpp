@@ -16,6 +16,7 @@
 #include "javanet/TestService.h"
 #include "javanet/TournamentService.h"
 #include "net/Message.h"
+#include "javanet/bench/DecodeComparison.h"
 #include "net/Network.h"
 #include "net/Serializer.h"
 
@@ -23,15 +24,7 @@ namespace {
 
 using JavaNET::TestService::Entry;
 
-const int kDecodesPerSample = 200;
-
-double TimeDecodes(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kDecodesPerSample; ++i)
-        work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kDecodesPerSample;
-}
+using JAVANETBENCH::CompareDecodes;
 
 class EntriesListener : public JavaNET::TestService::TestServiceResponseHandler
 {
@@ -247,35 +240,12 @@ void FrameVersusRaw(benchmark::State& state, std::uint8_t command, const NET::Da
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getWarn());
     Listener listener;
     Service service(listener);
-    NET::MessageHandler* const handler = service.GetNetworkInterface().GetMessageHandler(command);
-    NET::Message packet;
-    packet.Create();
-    packet.GetApplicationLayer().AddMessage(command, replyBody);
-    packet.GetSessionLayer().SetCorrelator(7);
-    const NET::RefCountedMessage reply(packet, 0);
-    const NET::Data& body = packet.GetApplicationLayer().GetMessages()[0].second;
-
-    double ours = 1e30;
-    double raw = 1e30;
-    bool rawFailed = false;
-    bool rawDiffers = false;
-    for (auto _ : state) {
-        ours = std::min(ours, TimeDecodes([&] {
-            service.GetRequestManager().RegisterRequest(7, 1, 0);
-            handler->HandleMessage(1, reply);
-            benchmark::DoNotOptimize(listener.last);
-        }));
-        raw = std::min(raw, TimeDecodes([&] {
-            std::vector<Record> records;
-            rawFailed |= !rawDecode(body, records);
-            rawDiffers |= records.empty() || lastOf(records.back()) != listener.last;
-            benchmark::DoNotOptimize(records.data());
-        }));
-    }
-    if (listener.errors || listener.count != expected || rawFailed || rawDiffers)
-        state.SkipWithError("a decode failed");
-    state.counters["ratio"] = raw / ours;
-    std::printf("%s: ours %.1f us, raw %.1f us, ratio %.2f (needs 0.90)\n", what, ours * 1e6, raw * 1e6, raw / ours);
+    CompareDecodes(state, what, listener, service, command, replyBody, expected, [&](const NET::Data& body) {
+        std::vector<Record> records;
+        const bool read = rawDecode(body, records);
+        benchmark::DoNotOptimize(records.data());
+        return read && !records.empty() && lastOf(records.back()) == listener.last;
+    });
 }
 
 void FrameDecodeVersusRawCdr(benchmark::State& state)

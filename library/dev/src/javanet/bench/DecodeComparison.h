@@ -1,0 +1,58 @@
+#pragma once
+// What the reply benchmarks share: a reply through the proxy's handler of its
+// command (settling, decoding, the listener) beside a raw decoder of the same
+// body, the best sample of each, the ratio raw time over ours as a counter.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+
+#include <benchmark/benchmark.h>
+
+#include "net/Message.h"
+
+namespace JAVANETBENCH {
+
+const int kDecodesPerSample = 200;
+
+inline double TimeDecodes(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kDecodesPerSample; ++i)
+        work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kDecodesPerSample;
+}
+
+// The listener counts its errors and the records of the last result.
+template <class Listener, class Proxy>
+void CompareDecodes(benchmark::State& state, const char* what, Listener& listener, Proxy& proxy, std::uint8_t command,
+                    const NET::Data& reply, std::size_t expected,
+                    const std::function<bool(const NET::Data&)>& rawDecode)
+{
+    NET::MessageHandler* const handler = proxy.GetNetworkInterface().GetMessageHandler(command);
+    NET::Message packet;
+    packet.Create();
+    packet.GetApplicationLayer().AddMessage(command, reply);
+    packet.GetSessionLayer().SetCorrelator(7);
+    const NET::RefCountedMessage message(packet, 0);
+    const NET::Data& body = packet.GetApplicationLayer().GetMessages()[0].second;
+
+    double ours = 1e30;
+    double raw = 1e30;
+    bool rawFailed = false;
+    for (auto _ : state) {
+        ours = std::min(ours, TimeDecodes([&] {
+            proxy.GetRequestManager().RegisterRequest(7, 1, 0);
+            handler->HandleMessage(1, message);
+            benchmark::DoNotOptimize(listener.count);
+        }));
+        raw = std::min(raw, TimeDecodes([&] { rawFailed |= !rawDecode(body); }));
+    }
+    if (listener.errors || listener.count != expected || rawFailed)
+        state.SkipWithError("a decode failed");
+    state.counters["ratio"] = raw / ours;
+    std::printf("%s: ours %.1f us, raw %.1f us, ratio %.2f (needs 0.90)\n", what, ours * 1e6, raw * 1e6, raw / ours);
+}
+
+} // namespace JAVANETBENCH
