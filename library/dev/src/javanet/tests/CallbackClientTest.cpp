@@ -62,14 +62,10 @@ std::string Bytes(const std::string& compact)
 class CallbackClientTest : private JAVANETTEST::NetworkStarted, public ::testing::Test
 {
 protected:
-    // An unconnected transport keeps its requests queued: recorded as if sent
-    // on stream 0, so that their time-outs run.
     template <class C>
     unsigned int Sent(C& client, unsigned int correlator)
     {
-        JavaNET::Client& proxy = *client.GetService();
-        proxy.GetRequestManager().RegisterRequest(correlator, 0, proxy.GetRequestTimeout());
-        return correlator;
+        return JAVANETTEST::RecordAsSent(*client.GetService(), correlator);
     }
     // A copy: the transport hands out copies of its queue.
     template <class C>

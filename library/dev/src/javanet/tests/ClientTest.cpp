@@ -53,11 +53,7 @@ class ClientTest : private JAVANETTEST::NetworkStarted, public ::testing::Test
 {
 protected:
     JavaNET::ClientNewImpl& Direct() { return *static_cast<JavaNET::ClientNewImpl*>(proxy.GetImplementation()); }
-    // An unconnected transport keeps its requests queued: recorded as if sent on stream 0.
-    void Sent(unsigned int correlator)
-    {
-        proxy.GetRequestManager().RegisterRequest(correlator, 0, proxy.GetRequestTimeout());
-    }
+    void Sent(unsigned int correlator) { JAVANETTEST::RecordAsSent(proxy, correlator); }
 
     NETTEST::ManualTimerClock clock;
     TST::LogCapture capture;

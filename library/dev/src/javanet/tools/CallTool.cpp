@@ -78,16 +78,16 @@ Options ParseOptions(int argc, char** argv)
                 NET::Data(static_cast<unsigned int>(body.size()), body.data()));
             options.backEndAnswer = JavaNET::Testing::BackEndAnswer::Reply(body);
         } else if (arg == "--error") {
-            const std::string spec = value(arg);
-            const std::size_t first = spec.find(',');
-            const std::size_t second = first == std::string::npos ? first : spec.find(',', first + 1);
+            const std::string error = value(arg);
+            const std::size_t first = error.find(',');
+            const std::size_t second = first == std::string::npos ? first : error.find(',', first + 1);
             if (second == std::string::npos)
                 throw JavaNETTool::ArgumentError{"--error is CAT,CODE,TEXT"};
             std::int32_t category = 0, code = 0;
-            JavaNETTool::ParseArgument(spec.substr(0, first), category);
-            JavaNETTool::ParseArgument(spec.substr(first + 1, second - first - 1), code);
-            options.answer = JAVANETTEST::FakeProxyService::ErrorReply(category, code, spec.substr(second + 1));
-            options.backEndAnswer = JavaNET::Testing::BackEndAnswer::Error(category, code, spec.substr(second + 1));
+            JavaNETTool::ParseArgument(error.substr(0, first), category);
+            JavaNETTool::ParseArgument(error.substr(first + 1, second - first - 1), code);
+            options.answer = JAVANETTEST::FakeProxyService::ErrorReply(category, code, error.substr(second + 1));
+            options.backEndAnswer = JavaNET::Testing::BackEndAnswer::Error(category, code, error.substr(second + 1));
         } else if (arg == "--refuse") {
             options.answer = JAVANETTEST::FakeProxyService::Refuse();
             options.refuse = true;

@@ -18,6 +18,12 @@ void QueueReply(JavaNET::Client& client, std::uint8_t command, std::uint32_t cor
     client.GetNetworkInterface().GetPacketQueue()->Push(streamId, NET::RefCountedMessage(message, 0), 0);
 }
 
+unsigned int RecordAsSent(JavaNET::Client& client, unsigned int correlator)
+{
+    client.GetRequestManager().RegisterRequest(correlator, 0, client.GetRequestTimeout());
+    return correlator;
+}
+
 NET::Data Body(const std::string& bytes)
 {
     return NET::Data(static_cast<unsigned int>(bytes.size()), bytes.data());

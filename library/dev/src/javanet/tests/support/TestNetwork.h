@@ -18,6 +18,10 @@ namespace JAVANETTEST {
 void QueueReply(JavaNET::Client& client, std::uint8_t command, std::uint32_t correlator, const NET::Data& body,
                 unsigned int streamId = 0);
 
+// An unconnected transport keeps its requests queued: records the request as
+// if sent on stream 0 with the client's time-out, so that it can time out.
+unsigned int RecordAsSent(JavaNET::Client& client, unsigned int correlator);
+
 // A body from raw bytes.
 NET::Data Body(const std::string& bytes);
 // A body from hexadecimal ("01 00 00 00", blanks ignored).
