@@ -22,75 +22,106 @@ const char* BuffOriginName(JavaNET::BuffService::BuffOriginKind origin)
     return names[value];
 }
 
-void WriteItem(const JavaNET::InventoryService::Item& item, OArchive& ar)
+namespace {
+
+// One field list for both archives; the record is const when writing.
+template <class Archive, class Item>
+void SerializeItem(Archive& ar, Item& item)
 {
-    WriteRawEnum(item.kind, ar);
+    SerializeEnum(ar, item.kind);
     ar & item.id & item.quantity & item.installed & item.durability & item.quality & item.acquisitionDateInS
         & item.expirationDateInS & item.bonuses & item.typeId & item.isSellable & item.isBound;
-    WriteRawEnum(item.bindingBehaviour, ar);
+    SerializeEnum(ar, item.bindingBehaviour);
+}
+
+template <class Archive, class Slot>
+void SerializeSlot(Archive& ar, Slot& slot)
+{
+    ar & slot.id & slot.typeId & slot.type & slot.flag;
+    SerializeItem(ar, slot.equippedItem);
+    ar & slot.extra1 & slot.extra2;
+}
+
+template <class Archive, class Buff>
+void SerializeBuff(Archive& ar, Buff& buff)
+{
+    ar & buff.Id & buff.TypeId & buff.TypeCode & buff.AvatarId;
+    SerializeEnum(ar, buff.BuffOrigin);
+    ar & buff.GoodTypeCode & buff.XpBuffActivityId & buff.XpPercentageGain & buff.GoldBuffActivityId
+        & buff.GoldPercentageGain & buff.CharacsBuffActivityId & buff.CharacsPercentageGain & buff.DurationLeft
+        & buff.extra;
+}
+
+} // namespace
+
+void WriteItem(const JavaNET::InventoryService::Item& item, OArchive& ar)
+{
+    SerializeItem(ar, item);
 }
 
 void ReadItem(JavaNET::InventoryService::Item& item, IArchive& ar)
 {
-    ReadRawEnum(item.kind, ar);
-    ar & item.id & item.quantity & item.installed & item.durability & item.quality & item.acquisitionDateInS
-        & item.expirationDateInS & item.bonuses & item.typeId & item.isSellable & item.isBound;
-    ReadRawEnum(item.bindingBehaviour, ar);
+    SerializeItem(ar, item);
 }
 
 void WriteSlot(const JavaNET::InventoryService::Slot& slot, OArchive& ar)
 {
-    ar & slot.id & slot.typeId & slot.type & slot.flag;
-    WriteItem(slot.equippedItem, ar);
-    ar & slot.extra1 & slot.extra2;
+    SerializeSlot(ar, slot);
 }
 
 void ReadSlot(JavaNET::InventoryService::Slot& slot, IArchive& ar)
 {
-    ar & slot.id & slot.typeId & slot.type & slot.flag;
-    ReadItem(slot.equippedItem, ar);
-    ar & slot.extra1 & slot.extra2;
+    SerializeSlot(ar, slot);
 }
 
 void WriteBuff(const JavaNET::BuffService::Buff& buff, OArchive& ar)
 {
-    ar & buff.Id & buff.TypeId & buff.TypeCode & buff.AvatarId;
-    WriteRawEnum(buff.BuffOrigin, ar);
-    ar & buff.GoodTypeCode & buff.XpBuffActivityId & buff.XpPercentageGain & buff.GoldBuffActivityId
-        & buff.GoldPercentageGain & buff.CharacsBuffActivityId & buff.CharacsPercentageGain & buff.DurationLeft
-        & buff.extra;
+    SerializeBuff(ar, buff);
 }
 
 void ReadBuff(JavaNET::BuffService::Buff& buff, IArchive& ar)
 {
-    ar & buff.Id & buff.TypeId & buff.TypeCode & buff.AvatarId;
-    ReadRawEnum(buff.BuffOrigin, ar);
-    ar & buff.GoodTypeCode & buff.XpBuffActivityId & buff.XpPercentageGain & buff.GoldBuffActivityId
-        & buff.GoldPercentageGain & buff.CharacsBuffActivityId & buff.CharacsPercentageGain & buff.DurationLeft
-        & buff.extra;
+    SerializeBuff(ar, buff);
 }
 
 namespace {
 
+void SerializeRecord(OArchive& ar, const AvatarCharacteristics::Slot& slot)
+{
+    WriteSlot(slot, ar);
+}
+void SerializeRecord(IArchive& ar, AvatarCharacteristics::Slot& slot)
+{
+    ReadSlot(slot, ar);
+}
+void SerializeRecord(OArchive& ar, const AvatarCharacteristics::Buff& buff)
+{
+    WriteBuff(buff, ar);
+}
+void SerializeRecord(IArchive& ar, AvatarCharacteristics::Buff& buff)
+{
+    ReadBuff(buff, ar);
+}
+
+template <class Record>
+void SerializeRecords(OArchive& ar, const std::vector<Record>& records)
+{
+    NET::Serializer::WriteCount(records.size(), ar);
+    for (const Record& record : records)
+        SerializeRecord(ar, record);
+}
+
 // Element by element, never sized from the count.
-template <class Record, class Reader>
-void ReadRecords(std::vector<Record>& records, IArchive& ar, Reader read)
+template <class Record>
+void SerializeRecords(IArchive& ar, std::vector<Record>& records)
 {
     records.clear();
     const std::uint32_t count = NET::Serializer::ReadCount(ar, "Read Failed: std::vector");
     for (std::uint32_t i = 0; i < count; ++i) {
         Record record{};
-        read(record, ar);
+        SerializeRecord(ar, record);
         records.push_back(std::move(record));
     }
-}
-
-template <class Record, class Writer>
-void WriteRecords(const std::vector<Record>& records, OArchive& ar, Writer write)
-{
-    NET::Serializer::WriteCount(records.size(), ar);
-    for (const Record& record : records)
-        write(record, ar);
 }
 
 AvatarCharacteristics::Buff BuffFromLua(const LuaPlus::LuaObject& table)
@@ -336,26 +367,26 @@ void AvatarCharacteristics::RestoreFullHealth()
     healthState = HealthState::HEALTHY;
 }
 
+template <class Archive, class Self>
+void AvatarCharacteristics::SerializeFields(Archive& ar, Self& self)
+{
+    ar & self.id & self.name & self.gender & self.head & self.hair & self.height & self.build & self.level
+        & self.sportLevel & self.highScore & self.techniques & self.numberOfTrickSlots & self.tricks;
+    SerializeRecords(ar, self.inventory);
+    ar & self.currentHealth & self.maxHealth & self.regeneration;
+    SerializeEnum(ar, self.healthState);
+    ar & self.healthMalus;
+    SerializeRecords(ar, self.buffs);
+}
+
 void AvatarCharacteristics::serialize(OArchive& ar, unsigned int) const
 {
-    ar & id & name & gender & head & hair & height & build & level & sportLevel & highScore & techniques
-        & numberOfTrickSlots & tricks;
-    WriteRecords(inventory, ar, WriteSlot);
-    ar & currentHealth & maxHealth & regeneration;
-    WriteRawEnum(healthState, ar);
-    ar & healthMalus;
-    WriteRecords(buffs, ar, WriteBuff);
+    SerializeFields(ar, *this);
 }
 
 void AvatarCharacteristics::serialize(IArchive& ar, unsigned int)
 {
-    ar & id & name & gender & head & hair & height & build & level & sportLevel & highScore & techniques
-        & numberOfTrickSlots & tricks;
-    ReadRecords(inventory, ar, ReadSlot);
-    ar & currentHealth & maxHealth & regeneration;
-    ReadRawEnum(healthState, ar);
-    ar & healthMalus;
-    ReadRecords(buffs, ar, ReadBuff);
+    SerializeFields(ar, *this);
 }
 
 } // namespace Common

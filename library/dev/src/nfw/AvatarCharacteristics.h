@@ -88,6 +88,11 @@ public:
     HealthState healthState = HealthState::HEALTHY;
     double healthMalus = 0;
     std::vector<Buff> buffs;
+
+private:
+    // One field list for both archives.
+    template <class Archive, class Self>
+    static void SerializeFields(Archive& ar, Self& self);
 };
 
 } // namespace Common

@@ -32,18 +32,6 @@ void AbstractIngameStatus::serialize(IArchive&, unsigned int)
 {
 }
 
-void HealthStateStep::serialize(OArchive& ar, unsigned int) const
-{
-    WriteRawEnum(state, ar);
-    ar & upperStep & extra;
-}
-
-void HealthStateStep::serialize(IArchive& ar, unsigned int)
-{
-    ReadRawEnum(state, ar);
-    ar & upperStep & extra;
-}
-
 namespace {
 
 // The number of entries, whatever their keys.
@@ -93,20 +81,24 @@ void StartLoadBase::SerializeDerived(IArchive&, unsigned int)
 {
 }
 
+template <class Archive, class Self>
+void StartLoadBase::SerializeFields(Archive& ar, Self& self, unsigned int version)
+{
+    ar & self.avatars;
+    // The sport's part sits between the avatars and the game score.
+    self.SerializeDerived(ar, version);
+    ar & self.gameScore & self.gameScoreOwner & self.teamComposition & self.fixedTournamentTeam
+        & self.healthStatesUpperStep & self.buffsMaxPercentageGain;
+}
+
 void StartLoadBase::serialize(OArchive& ar, unsigned int version) const
 {
-    ar & avatars;
-    SerializeDerived(ar, version);
-    ar & gameScore & gameScoreOwner & teamComposition & fixedTournamentTeam & healthStatesUpperStep
-        & buffsMaxPercentageGain;
+    SerializeFields(ar, *this, version);
 }
 
 void StartLoadBase::serialize(IArchive& ar, unsigned int version)
 {
-    ar & avatars;
-    SerializeDerived(ar, version);
-    ar & gameScore & gameScoreOwner & teamComposition & fixedTournamentTeam & healthStatesUpperStep
-        & buffsMaxPercentageGain;
+    SerializeFields(ar, *this, version);
 }
 
 void StartLoadBase::CreateFromLua(LuaPlus::LuaObject& table)

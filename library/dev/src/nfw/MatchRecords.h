@@ -64,8 +64,12 @@ protected:
 // The upper threshold of one health state; `extra` travels unread.
 struct HealthStateStep
 {
-    void serialize(NET::Serializer::OArchive& ar, unsigned int version) const;
-    void serialize(NET::Serializer::IArchive& ar, unsigned int version);
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        SerializeEnum(ar, state);
+        ar & upperStep & extra;
+    }
 
     HealthState state = HealthState::HEALTHY;
     double upperStep = 0;
@@ -161,6 +165,10 @@ private:
     void HealthStepsFromLua(const LuaPlus::LuaObject& table);
     void PlayersHighScoreFromLua(const LuaPlus::LuaObject& table);
     void GameHighScoreFromLua(const LuaPlus::LuaObject& table);
+
+    // One field list for both archives.
+    template <class Archive, class Self>
+    static void SerializeFields(Archive& ar, Self& self, unsigned int version);
 };
 
 } // namespace Common
