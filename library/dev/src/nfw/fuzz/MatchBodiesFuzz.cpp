@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 
 #include <log4cxx/logger.h>
 
@@ -40,6 +41,23 @@ bool RoundTrip(const NET::Message& packet, bool (*read)(const NET::Message&, std
     if (!SameBytes(write(second), once))
         std::abort();
     return true;
+}
+
+// A hash map writes in its own order, which hangs on its history: the same
+// entries inserted afresh in key order write alike.
+void SortTechniques(MESSAGE::ExperienceDetails& details)
+{
+    const std::map<std::uint32_t, MESSAGE::LevelDetails> sorted(details.techniques.begin(), details.techniques.end());
+    details.techniques = {};
+    for (const auto& technique : sorted)
+        details.techniques.insert(technique);
+}
+
+Common::RankingAndAttributeMessage Canonical(Common::RankingAndAttributeMessage ranking)
+{
+    SortTechniques(ranking.learnResults.oldDetails);
+    SortTechniques(ranking.learnResults.newDetails);
+    return ranking;
 }
 
 std::uint32_t VersionOf(const NET::Message& packet)
@@ -99,7 +117,9 @@ const Reader kReaders[] = {
         const std::uint32_t version = VersionOf(p);
         return RoundTrip<Common::RankingAndAttributeMessage>(
             p, Common::ReadRankingAndAttribute,
-            [version](const Common::RankingAndAttributeMessage& r) { return Common::WriteRankingAndAttribute(r, version); });
+            [version](const Common::RankingAndAttributeMessage& r) {
+                return Common::WriteRankingAndAttribute(Canonical(r), version);
+            });
     },
     [](const NET::Message& p) {
         const std::uint32_t version = VersionOf(p);
