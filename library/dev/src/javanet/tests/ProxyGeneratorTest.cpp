@@ -36,6 +36,12 @@ TEST(ProxyGeneratorTest, BadRowsAreRefusedWithTheirLine)
         {"service Test TS\n", "line 1: a service is a new stem and a three-letter code"},
         {"service Test TST\ncall 1 | Ping | empty | |\n",
          "line 2: call <id> | <Name> | <version or empty> | <fields> | <result> | <handler>"},
+        {"service Beta BET\nrecord One = Fields\n", "line 2: record <Name> = <Form> names a form declared above"},
+        {"service Beta BET\nrecord One = Alpha.Fields\n", "line 2: no form [Alpha.Fields]"},
+        {"service Beta BET\nform Fields | S32 x\nrecord One | Fields inner\n",
+         "line 3: [Fields] is a form: make a record of it"},
+        {"service Beta BET\nform Fields | S32 x\nform Fields | S32 y\n", "line 3: bad or repeated name [Fields]"},
+        {"service Beta BET collected collected\n", "line 1: a service is a new stem"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.table);
@@ -140,26 +146,6 @@ TEST(ProxyGeneratorTest, RecordsOfOneFormAndCollectedContainers)
                          "SYS::GcAllocator<std::pair<const std::int32_t, JavaNET::OmegaService::Thing>>>& result"),
               std::string::npos);
     EXPECT_EQ(beta.find("GcAllocator"), std::string::npos);
-
-    const struct
-    {
-        const char* table;
-        const char* message;
-    } bad[] = {
-        {"service Beta BET\nrecord One = Fields\n", "line 2: record <Name> = <Form> names a form declared above"},
-        {"service Beta BET\nrecord One = Alpha.Fields\n", "line 2: no form [Alpha.Fields]"},
-        {"service Beta BET\nform Fields | S32 x\nrecord One | Fields inner\n",
-         "line 3: [Fields] is a form: make a record of it"},
-        {"service Beta BET\nform Fields | S32 x\nform Fields | S32 y\n", "line 3: bad or repeated name [Fields]"},
-        {"service Beta BET collected collected\n", "line 1: a service is a new stem"},
-    };
-    for (const auto& row : bad) {
-        SCOPED_TRACE(row.table);
-        TST::TempDir other;
-        const TST::CommandRun failed = Generate(other, row.table);
-        EXPECT_EQ(failed.status, 1);
-        EXPECT_NE(failed.output.find(row.message), std::string::npos) << failed.output;
-    }
 }
 
 } // namespace
