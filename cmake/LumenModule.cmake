@@ -29,8 +29,11 @@ function(lumen_module target)
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
     target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
     target_compile_options(${target} PRIVATE ${LUMEN_WARNINGS})
-    lumen_precompile(${target} ${srcs})
-    if(NOT M_NO_UNITY)
+    # A unity unit parses its headers once for all its files already: a
+    # precompiled set would save little and take a large file a module.
+    if(M_NO_UNITY OR NOT LUMEN_UNITY)
+      lumen_precompile(${target} ${srcs})
+    else()
       lumen_unity(${target})
     endif()
   else()
