@@ -31,7 +31,8 @@ bool ConfigInitializer::Load(const TST::TempDir& where, const std::string& text)
 
 std::string ServerSection(const std::string& host, unsigned int port, const std::string& baseUrl)
 {
-    return "[Server]\nName=" + host + "\nPort=" + std::to_string(port) + "\nBaseUrl=\"" + baseUrl + "\"\n";
+    const std::string name = host.empty() ? std::string() : "Name=" + host + "\n";
+    return "[Server]\n" + name + "Port=" + std::to_string(port) + "\nBaseUrl=\"" + baseUrl + "\"\n";
 }
 
 HubTest::HubTest()
