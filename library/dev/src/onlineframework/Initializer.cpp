@@ -2,6 +2,7 @@
 
 #include <ace/Reactor.h>
 
+#include "gaf/GameModules.h"
 #include "lua/GlobalState.h"
 #include "net/Network.h"
 #include "net/ProtocolRepository.h"
@@ -37,6 +38,12 @@ std::uint16_t Initializer::ProbeUdpPort(std::uint16_t first)
             return static_cast<std::uint16_t>(port);
     SYS_LOG_WARN(GetLogger(), "Initializer", "No UDP port could be opened from %u to 65535", unsigned(first));
     return 0;
+}
+
+void InstallClientComponent()
+{
+    Arbor::Client::Initializer::SetOnlineComponentMaker(
+        []() -> GAF::InitializableComponent* { return new Initializer; });
 }
 
 } // namespace OnlineFramework
