@@ -89,7 +89,7 @@ TEST_F(HubConfigTest, AvatarIdIsRandomInItsRangeWithoutAKey)
 TEST_F(HubConfigTest, AvatarIdComesFromServerBesideALagSection)
 {
     Configure(OFWTEST::ServerSection("127.0.0.1", 1, "http://h/") +
-              "AvatarId=77\nLagInterval=1234\n[LagManager]\nDisplayTooMuchLagIndicator=TRUE\n"
+              "AvatarId=77\nLagInterval=1234\nTimeout=2500\nAvatarCategory=Regular\n[LagManager]\nDisplayTooMuchLagIndicator=TRUE\n"
               "LowLagLimitValue=100\nHighLagLimitValue=300\nAvatarId=5\n");
     TST::LogCapture log;
     hub->Initialize();
@@ -100,6 +100,8 @@ TEST_F(HubConfigTest, AvatarIdComesFromServerBesideALagSection)
     EXPECT_EQ(hub->GetHighLagLimit(), 300);
     EXPECT_TRUE(hub->GetDisplayTooMuchLagIndicator());
     EXPECT_FALSE(log.Contains("Lag options not specified"));
+    EXPECT_EQ(hub->GetMainConnection().GetInactivityTimeout(), 2500u);
+    EXPECT_EQ(hub->GetAvatarClient().GetAvatarCategory(), "Regular");
 }
 
 TEST_F(HubConfigTest, AZeroLagLimitIsReported)
