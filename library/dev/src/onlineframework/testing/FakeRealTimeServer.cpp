@@ -251,6 +251,18 @@ bool FakeRealTimeServer::WaitForCount(std::uint8_t type, std::size_t count, unsi
     });
 }
 
+unsigned short ClosedLoopbackPort()
+{
+    ACE_SOCK_Acceptor acceptor;
+    ACE_INET_Addr address(static_cast<u_short>(0), "127.0.0.1");
+    if (acceptor.open(address, 1) != 0)
+        return 0;
+    ACE_INET_Addr bound;
+    acceptor.get_local_addr(bound);
+    acceptor.close();
+    return bound.get_port_number();
+}
+
 bool FakeRealTimeServer::WaitForConnections(std::size_t count, unsigned int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(mutex);

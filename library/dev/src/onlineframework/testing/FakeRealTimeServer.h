@@ -75,5 +75,8 @@ private:
     std::thread thread;
 };
 
+// A port on 127.0.0.1 where nothing listens (the system's pick, closed again).
+unsigned short ClosedLoopbackPort();
+
 } // namespace Testing
 } // namespace OnlineFramework

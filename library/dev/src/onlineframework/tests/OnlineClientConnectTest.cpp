@@ -238,7 +238,7 @@ TEST_F(HubConnectTest, TheOneListeningAddressOfAHostIsChosen)
 
 TEST_F(HubConnectTest, NoListeningAddressFailsAndTheNextConnectTriesThemAllAgain)
 {
-    const unsigned short closed = OFWTEST::ClosedPort();
+    const unsigned short closed = OnlineFramework::Testing::ClosedLoopbackPort();
     Configure(OFWTEST::ServerSection("lobby.test", closed, "http://h/"));
     std::vector<std::string> tried;
     UseResolver({{"lobby.test",

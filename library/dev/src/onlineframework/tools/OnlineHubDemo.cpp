@@ -19,7 +19,6 @@
 #include <thread>
 
 #include <ace/INET_Addr.h>
-#include <ace/SOCK_Acceptor.h>
 #include <log4cxx/appenderskeleton.h>
 #include <log4cxx/logger.h>
 #include <log4cxx/spi/loggingevent.h>
@@ -62,17 +61,6 @@ public:
     GAF::GameEngine* CreateGameEngine() override { return nullptr; }
 };
 
-unsigned short ClosedPort()
-{
-    ACE_SOCK_Acceptor acceptor;
-    ACE_INET_Addr address(static_cast<u_short>(0), "127.0.0.1");
-    acceptor.open(address, 1);
-    ACE_INET_Addr bound;
-    acceptor.get_local_addr(bound);
-    acceptor.close();
-    return bound.get_port_number();
-}
-
 bool WriteText(const std::string& path, const std::string& text)
 {
     std::FILE* const file = std::fopen(path.c_str(), "wb");
@@ -110,7 +98,7 @@ int Run(int frames, bool refuse)
     std::optional<OnlineFramework::Testing::FakeRealTimeServer> server;
     unsigned short serverPort = 0;
     if (refuse) {
-        serverPort = ClosedPort();
+        serverPort = OnlineFramework::Testing::ClosedLoopbackPort();
     } else {
         server.emplace();
         serverPort = server->GetPort();

@@ -1,7 +1,5 @@
 #include "HubFixture.h"
 
-#include <ace/SOCK_Acceptor.h>
-
 #include <chrono>
 #include <thread>
 
@@ -84,18 +82,6 @@ bool HubTest::UpdateUntil(const std::function<bool()>& done, int milliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
-}
-
-unsigned short ClosedPort()
-{
-    ACE_SOCK_Acceptor acceptor;
-    ACE_INET_Addr address(static_cast<u_short>(0), "127.0.0.1");
-    acceptor.open(address, 1);
-    ACE_INET_Addr bound;
-    acceptor.get_local_addr(bound);
-    const unsigned short port = bound.get_port_number();
-    acceptor.close();
-    return port;
 }
 
 } // namespace OFWTEST

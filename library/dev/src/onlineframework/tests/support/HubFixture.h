@@ -53,7 +53,4 @@ protected:
     OnlineFramework::OnlineClient* hub = nullptr;
 };
 
-// A port on 127.0.0.1 where nothing listens.
-unsigned short ClosedPort();
-
 } // namespace OFWTEST
