@@ -303,10 +303,19 @@ TEST_F(HubConnectTest, UpdateBeforeAnyConnectRunsEveryStep)
     NET::Message packet;
     packet.GetApplicationLayer().AddMessage(250, NET::Data());
     connection.GetPacketQueue()->Push(1, NET::RefCountedMessage(packet), 0);
+    // One reply waiting on each back-end client's own interface.
+    std::vector<int> replies(27, 0);
+    const std::vector<JavaNET::ClientInterface*> clients = hub->GetJavaNetClientsInUpdateOrder();
+    ASSERT_EQ(clients.size(), 27u);
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        NET::ClientNetworkInterface& own = ClientOf(clients[i])->GetNetworkInterface();
+        own.AddMessageHandler(new CountingHandler(&own, replies[i]));
+        own.GetPacketQueue()->Push(1, NET::RefCountedMessage(packet), 0);
+    }
     hub->Update();
     EXPECT_EQ(behavior->updates, 1);
     EXPECT_EQ(handled, 1);
-    EXPECT_EQ(hub->GetJavaNetClientsInUpdateOrder().size(), 27u);
+    EXPECT_EQ(replies, std::vector<int>(27, 1));
 }
 
 TEST_F(HubConnectTest, GetQuestThroughTheHubsQuestClient)
