@@ -466,6 +466,8 @@ void Bag::RegisterLua(LuaPlus::LuaObject& engineTable)
                                 &EmptyExchangeLineLua<&Bag::FindExchangePartnerGood>);
     table.RegisterObjectFunctor("EmptyExchangePartnerItem", self,
                                 &EmptyExchangeLineLua<&Bag::FindExchangePartnerGood>);
+    if (slotManager)
+        retiredManagers.push_back(std::move(slotManager));
     slotManager = std::make_unique<SlotManager>(table);
 }
 

@@ -88,6 +88,8 @@ private:
     GUI::Root* root = nullptr;
     std::unique_ptr<DraggedGood> dragged;
     std::unique_ptr<SlotManager> slotManager;
+    // Managers of an earlier registration: their slots stay with the dropper.
+    std::vector<std::unique_ptr<SlotManager>> retiredManagers;
     std::map<std::string, BagGood*> bagGoods;
     std::map<std::string, ExchangeGood*> exchangeGoods;
     std::map<std::string, ExchangeGood*> exchangePartnerGoods;
