@@ -1,0 +1,13 @@
+#include "client/ClientLog.h"
+
+namespace Arbor {
+namespace Client {
+
+const SYS::LoggerPtr& GetLogger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.Arbor.Client");
+    return logger;
+}
+
+} // namespace Client
+} // namespace Arbor

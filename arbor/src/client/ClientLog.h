@@ -1,0 +1,12 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace Arbor {
+namespace Client {
+
+// "Quarrow.Arbor.Client".
+const SYS::LoggerPtr& GetLogger();
+
+} // namespace Client
+} // namespace Arbor
