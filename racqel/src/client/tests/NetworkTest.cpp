@@ -10,6 +10,7 @@
 #include "client/ActionHandler.h"
 #include "client/Match.h"
 #include "client/Network.h"
+#include "common/IngameStatus.h"
 #include "common/MatchResult.h"
 #include "common/StartLoading.h"
 #include "gametools/EventMessage.h"
@@ -163,19 +164,26 @@ TEST_F(NetworkTest, MissingCallbacksAreSkippedButTheRulesStillReachTheMatch)
 
     Racqel::StartLoading startLoading;
     startLoading.SetDictionaryVersion(1);
-    startLoading.GetRules().winningSets = 3;
-    startLoading.GetRules().teams = {{7, 8}, {9}};
+    startLoading.GetRules().SetWinningSets(3);
+    Racqel::GameRules::TeamComposition teams(2);
+    teams[0].members = {{7, 0, false}, {8, 1, false}};
+    teams[1].members = {{9, 0, false}};
+    teams[1].clubId = 4;
+    startLoading.GetRules().SetTeamComposition(teams);
     handler.HandleStartLoadGame(Encode(startLoading));
-    EXPECT_EQ(match.GetRules().winningSets, 3u);
-    EXPECT_EQ(&match.GetRules(), &match.GetOwnRules());
-    EXPECT_EQ(match.GetRules().teams, startLoading.GetRules().teams);
-    Run("sets = Match.GameRules.WinningSets");
+    EXPECT_EQ(match.GetRules().GetWinningSets(), 3u);
+    EXPECT_EQ(match.GetScore().GetRules(), &match.GetRules());
+    ASSERT_EQ(match.GetRules().GetTeamComposition().size(), 2u);
+    EXPECT_EQ(match.GetRules().GetTeamComposition()[0].members[1].avatarId, 8u);
+    EXPECT_EQ(match.GetRules().GetTeamComposition()[1].clubId, 4u);
+    Run("sets = Match.GameRules:GetWinningSets()");
     EXPECT_EQ(Global("sets").GetNumber(), 3.0);
 
     Run("function GameEngine.Network:OnStartLoading(s) loaded = s end");
     handler.HandleStartLoadGame(Encode(startLoading));
     EXPECT_EQ(Global("loaded")["dictionaryVersion"].GetNumber(), 1.0);
-    EXPECT_EQ(Global("loaded")["GameRules"]["WinningSets"].GetNumber(), 3.0);
+    // The record goes with the call: its rules reach the scripts through the match only.
+    EXPECT_TRUE(Global("loaded")["GameRules"].IsNil());
 }
 
 TEST_F(NetworkTest, DictionaryMismatchReachesNoScriptAndLeavesTheRules)
@@ -183,11 +191,11 @@ TEST_F(NetworkTest, DictionaryMismatchReachesNoScriptAndLeavesTheRules)
     Run("function GameEngine.Network:OnStartLoading(s) loaded = s end");
     Racqel::StartLoading startLoading;
     startLoading.SetDictionaryVersion(2);
-    startLoading.GetRules().winningSets = 5;
+    startLoading.GetRules().SetWinningSets(5);
     handler.HandleStartLoadGame(Encode(startLoading));
     EXPECT_TRUE(log.Contains("Event dictionary mismatch: server version is 2", "ERROR"));
     EXPECT_TRUE(Global("loaded").IsNil());
-    EXPECT_EQ(match.GetRules().winningSets, 1u);
+    EXPECT_EQ(match.GetRules().GetWinningSets(), 1u);
 }
 
 TEST_F(NetworkTest, StackHeightIsKeptAfterEveryCallbackAlsoOnErrors)
@@ -201,7 +209,9 @@ TEST_F(NetworkTest, StackHeightIsKeptAfterEveryCallbackAlsoOnErrors)
     EXPECT_EQ(Top(), top);
     handler.HandlePlayerEntry(1);
     EXPECT_EQ(Top(), top);
-    handler.HandleIngameStatus(NET::Data(5, "\0\0\0\0\1"));
+    Racqel::IngameStatus status;
+    status.SetInAftermatch(true);
+    handler.HandleIngameStatus(Encode(status));
     EXPECT_EQ(Top(), top);
     EXPECT_TRUE(Global("status").GetBoolean());
     Racqel::StartLoading startLoading;
