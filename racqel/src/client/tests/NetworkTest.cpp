@@ -287,3 +287,24 @@ TEST_F(NetworkTest, ScriptsSendEventsAsActions)
 }
 
 } // namespace
+
+TEST_F(NetworkTest, AStatusScoreForcesTheMatchDuringItsCallbackOnly)
+{
+    match.BindLua();
+    Run("function GameEngine.Network:OnIngameStatus(s)\n"
+        "  kept = s.score games = s.score:GetScore().game[1] Match:ForceScore(s.score)\n"
+        "end");
+    Racqel::IngameStatus status;
+    Racqel::GameRules rules;
+    status.GetScore().SetRules(&rules);
+    status.GetScore().AddPoint(0);
+    status.GetScore().AddPoint(0);
+    handler.HandleIngameStatus(Encode(status));
+    EXPECT_EQ(Global("games").GetNumber(), 2.0);
+    EXPECT_EQ(match.GetScore().GetPoints().game, Racqel::Score::ScoreAtom(2, 0));
+
+    // The status is gone: the kept table reaches no score any more.
+    Run("Match.Score:ResetPoints() Match:ForceScore(kept)");
+    EXPECT_EQ(match.GetScore().GetPoints().game, Racqel::Score::ScoreAtom(0, 0));
+    EXPECT_NE(Error("kept:GetScore()"), "");
+}
