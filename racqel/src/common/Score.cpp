@@ -8,6 +8,21 @@
 namespace Racqel {
 namespace Score {
 
+namespace {
+
+// A new table the record fills, as the method's one result.
+template <class Record>
+int PushNewTable(lua_State* L, const Record& record)
+{
+    LuaPlus::LuaObject table;
+    table.AssignNewTable(LuaPlus::LuaState::CastState(L));
+    record.ToLua(table);
+    table.Push(L);
+    return 1;
+}
+
+} // namespace
+
 Score::Score() = default;
 Score::~Score() = default;
 
@@ -132,21 +147,12 @@ int Score::AddPointFromIdLua(lua_State* L)
     if (lua_type(L, 2) != LUA_TNUMBER)
         throw LuaPlus::LuaArgumentError(2, "bad argument");
     const auto id = LuaPlus::NumberTo<std::int64_t>(lua_tonumber(L, 2));
-    const PointResult result = AddPoint(id == 1 ? 0 : 1);
-    LuaPlus::LuaObject table;
-    table.AssignNewTable(LuaPlus::LuaState::CastState(L));
-    result.ToLua(table);
-    table.Push(L);
-    return 1;
+    return PushNewTable(L, AddPoint(id == 1 ? 0 : 1));
 }
 
 int Score::GetScoreLua(lua_State* L)
 {
-    LuaPlus::LuaObject table;
-    table.AssignNewTable(LuaPlus::LuaState::CastState(L));
-    points.ToLua(table);
-    table.Push(L);
-    return 1;
+    return PushNewTable(L, points);
 }
 
 void Score::RegisterLuaMethods(LuaPlus::LuaObject& table)

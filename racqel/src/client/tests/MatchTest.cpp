@@ -7,34 +7,16 @@
 
 #include "client/Match.h"
 #include "common/IngameStatus.h"
-#include "luaplus/LuaState.h"
+#include "common/tests/LuaFixture.h"
 
 namespace {
 
-class MatchTest : public testing::Test
+class MatchTest : public RacqelTest::LuaFixture
 {
 protected:
     MatchTest() { match->RegisterLua(lua); }
-    ~MatchTest() override
-    {
-        match.reset();
-        LuaPlus::LuaState::Destroy(lua);
-    }
+    ~MatchTest() override { match.reset(); }
 
-    void Run(const std::string& code) { ASSERT_EQ(lua->DoString(code.c_str()), 0) << code; }
-    std::string Error(const std::string& code)
-    {
-        lua_State* const L = lua->GetCState();
-        const int top = lua_gettop(L);
-        std::string error;
-        if (luaL_loadbuffer(L, code.data(), code.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0)
-            error = lua_tostring(L, -1);
-        lua_settop(L, top);
-        return error;
-    }
-    LuaPlus::LuaObject Global(const char* name) { return lua->GetGlobal(name); }
-
-    LuaPlus::LuaState* lua = LuaPlus::LuaState::Create(true, false);
     std::unique_ptr<Racqel::Match> match = std::make_unique<Racqel::Match>();
 };
 

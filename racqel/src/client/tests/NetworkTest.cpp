@@ -13,6 +13,7 @@
 #include "common/IngameStatus.h"
 #include "common/MatchResult.h"
 #include "common/StartLoading.h"
+#include "common/tests/LuaFixture.h"
 #include "gametools/EventMessage.h"
 #include "hsm/Dictionary.h"
 #include "hsm/EventDefManager.h"
@@ -44,7 +45,7 @@ NET::Data Encode(const T& value)
     return body;
 }
 
-class NetworkTest : public testing::Test
+class NetworkTest : public RacqelTest::LuaFixture
 {
 protected:
     NetworkTest()
@@ -61,25 +62,8 @@ protected:
         match.SetLuaTable(matchTable);
         lua->GetGlobals().SetObject("Match", matchTable);
     }
-    ~NetworkTest() override
-    {
-        network.UnbindLua();
-        LuaPlus::LuaState::Destroy(lua);
-    }
+    ~NetworkTest() override { network.UnbindLua(); }
 
-    void Run(const std::string& code) { ASSERT_EQ(lua->DoString(code.c_str()), 0) << code; }
-    // The error message, empty when the code ran.
-    std::string Error(const std::string& code)
-    {
-        lua_State* const L = lua->GetCState();
-        const int top = lua_gettop(L);
-        std::string error;
-        if (luaL_loadbuffer(L, code.data(), code.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0)
-            error = lua_tostring(L, -1);
-        lua_settop(L, top);
-        return error;
-    }
-    LuaPlus::LuaObject Global(const char* name) { return lua->GetGlobal(name); }
     int Top() const { return lua_gettop(lua->GetCState()); }
 
     NET::Data ServeAction(const std::string& eventName)
@@ -93,13 +77,11 @@ protected:
         return Encode(message);
     }
 
-    LuaPlus::LuaState* lua = LuaPlus::LuaState::Create(true, false);
     HSM::EventDefManager manager{nullptr};
     Racqel::Network network{&manager};
     Racqel::ActionHandler handler{network};
     Racqel::Match match;
     std::vector<std::pair<int, std::string>> sent;
-    TST::LogCapture log;
 };
 
 TEST_F(NetworkTest, PlayerEntryKeepsTheUnsignedAvatarId)

@@ -10,7 +10,7 @@
 
 namespace RacqelTest {
 
-// A Lua state for the record tests, with helpers to run code and read globals.
+// A Lua state for the tennis tests, with helpers to run code and read globals.
 class LuaFixture : public testing::Test
 {
 protected:
