@@ -29,6 +29,8 @@ const RacqelNetworkEnumsConverter& RacqelNetworkEnumsConverter::GetInstance()
 RacqelNetworkEnumsConverter::Venues RacqelNetworkEnumsConverter::ReadVenues(SYS_Option* configuration)
 {
     Venues venues;
+    // The configuration is shared: its reader keeps the section it was on.
+    const std::string previousSection = configuration ? configuration->GetSectionName() : std::string();
     const bool hasSection = configuration && configuration->SetSection("RacqelGrounds");
     for (std::size_t i = 0; i < venues.size(); ++i) {
         const std::string key = "Venue" + std::to_string(i + 1);
@@ -42,6 +44,8 @@ RacqelNetworkEnumsConverter::Venues RacqelNetworkEnumsConverter::ReadVenues(SYS_
             venues[i] = key;
         }
     }
+    if (hasSection && !previousSection.empty())
+        configuration->SetSection(previousSection);
     return venues;
 }
 

@@ -68,8 +68,11 @@ TEST(EnumsConverterTest, VenuesComeFromTheConfiguration)
                                                         "Venue3 = South\n");
     SYS_Option options;
     ASSERT_TRUE(options.Load(path));
+    ASSERT_TRUE(options.SetSection("General"));
     TST::LogCapture log;
     const RacqelNetworkEnumsConverter converter(RacqelNetworkEnumsConverter::ReadVenues(&options));
+    EXPECT_EQ(options.GetSectionName(), "General");
+    EXPECT_EQ(options.GetString("Title", std::string()), "Brisk");
     EXPECT_EQ(converter.GroundTypeToString(3), "North");
     EXPECT_EQ(converter.GroundTypeToString(7), "EastTraining");
     EXPECT_EQ(converter.GroundTypeToString(5), "South");
