@@ -5,20 +5,14 @@
 #include "client/Network.h"
 #include "common/IngameStatus.h"
 #include "common/MatchResult.h"
+#include "common/RacqelLog.h"
 #include "common/StartLoading.h"
 #include "hsm/Dictionary.h"
 #include "net/Serializer.h"
-#include "sys/Log.h"
 
 namespace Racqel {
 
 namespace {
-
-const SYS::LoggerPtr& GetLogger()
-{
-    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.Racqel");
-    return logger;
-}
 
 void LogException(const std::exception& exception)
 {

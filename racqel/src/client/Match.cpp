@@ -1,18 +1,37 @@
 #include "client/Match.h"
 
+#include "lua/ObjectWithLuaSide.h"
+
 namespace Racqel {
 
-Match::Match()
-    : rulesInForce(&ownRules)
+Match::Match() = default;
+
+Match::~Match()
 {
+    // Scripts may keep the tables beyond the match: their methods must then
+    // find no object rather than a freed one.
+    for (LuaPlus::LuaObject& table : subTables) {
+        if (table.IsTable())
+            table.SetNil("__object");
+    }
+    if (LUA::GetObjectFromTable(luaTable) == this)
+        luaTable.SetNil("__object");
 }
 
-Match::~Match() = default;
-
-void Match::SetRules(const GameRules& rules)
+void Match::RegisterLua(LuaPlus::LuaState* state)
 {
-    ownRules = rules;
-    rulesInForce = &ownRules;
+    if (!state)
+        return;
+    luaTable = state->GetGlobals().CreateTable("Match");
+    luaTable.SetLightUserData("__object", this);
+    BindLua();
+}
+
+void Match::SetRules(const GameRules& newRules)
+{
+    rules = newRules;
+    score.SetRules(&rules);
+    BindLua();
 }
 
 void Match::BindLua()
@@ -22,22 +41,26 @@ void Match::BindLua()
     luaTable.Register("Reset", *this, &Match::ResetLua);
     luaTable.Register("ForceScore", *this, &Match::ForceScoreLua);
     LuaPlus::LuaObject rulesTable = luaTable.CreateTable("GameRules");
-    rulesInForce->RegisterLuaMethods(rulesTable);
-    // The score model fills its own table once it exists.
-    luaTable.CreateTable("Score");
+    rules.RegisterLuaMethods(rulesTable);
+    LuaPlus::LuaObject scoreTable = luaTable.CreateTable("Score");
+    score.RegisterLuaMethods(scoreTable);
+    subTables.push_back(rulesTable);
+    subTables.push_back(scoreTable);
 }
 
 int Match::ResetLua(lua_State* L)
 {
-    GameRules rules;
-    rules.FromLua(LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), L, 2));
-    SetRules(rules);
-    BindLua();
+    GameRules newRules;
+    newRules.FromLua(LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), L, 2));
+    SetRules(newRules);
     return 0;
 }
 
-int Match::ForceScoreLua(lua_State*)
+int Match::ForceScoreLua(lua_State* L)
 {
+    const LuaPlus::LuaObject argument(LuaPlus::LuaState::CastState(L), L, 2);
+    if (const auto* const other = static_cast<const Score::Score*>(LUA::GetObjectFromTable(argument)))
+        score.Assign(*other);
     return 0;
 }
 

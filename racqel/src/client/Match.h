@@ -1,12 +1,15 @@
 #pragma once
 
+#include <vector>
+
 #include "common/GameRules.h"
+#include "common/Score.h"
 #include "luaplus/LuaObject.h"
 
 namespace Racqel {
 
-// The tennis match of the in-game state: the rules it plays by, seen by the
-// scripts through its Lua table.
+// The tennis match of the in-game state: the rules it plays by and its score,
+// seen by the scripts as the global table "Match".
 class Match
 {
 public:
@@ -15,10 +18,14 @@ public:
     Match(const Match&) = delete;
     Match& operator=(const Match&) = delete;
 
-    // Copies the rules into the match's own and puts them in force.
+    // The global "Match", its "__object", then BindLua.
+    void RegisterLua(LuaPlus::LuaState* state);
+    // Copies the rules (teams included), points the score at them, and
+    // refreshes the Lua table.
     void SetRules(const GameRules& rules);
-    const GameRules& GetRules() const { return *rulesInForce; }
-    const GameRules& GetOwnRules() const { return ownRules; }
+    const GameRules& GetRules() const { return rules; }
+    const Score::Score& GetScore() const { return score; }
+    Score::Score& GetScore() { return score; }
 
     void SetLuaTable(const LuaPlus::LuaObject& table) { luaTable = table; }
     const LuaPlus::LuaObject& GetLuaTable() const { return luaTable; }
@@ -29,9 +36,11 @@ private:
     int ResetLua(lua_State* L);
     int ForceScoreLua(lua_State* L);
 
-    GameRules ownRules;
-    const GameRules* rulesInForce;
     LuaPlus::LuaObject luaTable;
+    GameRules rules;
+    Score::Score score;
+    // Every sub-table handed out: they lose their object with the match.
+    std::vector<LuaPlus::LuaObject> subTables;
 };
 
 } // namespace Racqel

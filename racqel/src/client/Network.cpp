@@ -64,16 +64,17 @@ int Network::SendMissionEndLua(lua_State*)
 }
 
 template <class Record>
-void Network::CallWithNewTable(const char* name, const Record& record)
+LuaPlus::LuaObject Network::CallWithNewTable(const char* name, const Record& record)
 {
     LuaPlus::LuaState* const state = GetLuaState();
     if (!state)
-        return;
+        return LuaPlus::LuaObject();
     const StackHeightGuard guard(state->GetCState());
     LuaPlus::LuaObject table;
     table.AssignNewTable(state);
     record.ToLua(table);
     CallLuaCallback(name, table);
+    return table;
 }
 
 void Network::OnPlayerEntry(std::uint32_t avatarId)
@@ -88,16 +89,19 @@ void Network::OnMatchResult(const MatchResult& result)
 
 void Network::OnStartLoading(const StartLoading& startLoading)
 {
-    if (Match* const match = matchSource ? matchSource() : nullptr) {
+    if (Match* const match = matchSource ? matchSource() : nullptr)
         match->SetRules(startLoading.GetRules());
-        match->BindLua();
-    }
     CallWithNewTable("OnStartLoading", startLoading);
 }
 
 void Network::OnIngameStatus(const IngameStatus& status)
 {
-    CallWithNewTable("OnIngameStatus", status);
+    const LuaPlus::LuaObject table = CallWithNewTable("OnIngameStatus", status);
+    // The status goes with this call: a score table the scripts kept must
+    // no longer reach it.
+    LuaPlus::LuaObject scoreTable = table.IsTable() ? table.GetByName("score") : LuaPlus::LuaObject();
+    if (scoreTable.IsTable())
+        scoreTable.SetNil("__object");
 }
 
 void Network::SendMissionEnd()

@@ -49,10 +49,10 @@ protected:
     void RegisterLuaMethods(LuaPlus::LuaObject& table) override;
 
 private:
-    // Calls the function with a new table the record fills; the Lua stack
-    // keeps its height whatever happens.
+    // Calls the function with a new table the record fills, and answers the
+    // table; the Lua stack keeps its height whatever happens.
     template <class Record>
-    void CallWithNewTable(const char* name, const Record& record);
+    LuaPlus::LuaObject CallWithNewTable(const char* name, const Record& record);
 
     int SendServerEventLua(lua_State* L);
     int SendAvatarEventLua(lua_State* L);

@@ -11,8 +11,6 @@ void StartLoading::ToLua(LuaPlus::LuaObject table) const
 {
     NFW::Common::StartLoadBase::ToLua(table);
     table.SetNumber("dictionaryVersion", dictionaryVersion);
-    LuaPlus::LuaObject rulesTable = table.CreateTable("GameRules");
-    rules.RegisterLuaMethods(rulesTable);
 }
 
 void StartLoading::SerializeDerived(NET::Serializer::OArchive& ar, unsigned int version) const

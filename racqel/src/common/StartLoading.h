@@ -16,7 +16,8 @@ public:
     StartLoading();
     ~StartLoading() override;
 
-    // The base's keys, "dictionaryVersion" and the rules under "GameRules".
+    // The base's keys and "dictionaryVersion"; the rules reach the scripts
+    // through the match, whose record outlives this one.
     void ToLua(LuaPlus::LuaObject table) const override;
     void SerializeDerived(NET::Serializer::OArchive& ar, unsigned int version) const override;
     void SerializeDerived(NET::Serializer::IArchive& ar, unsigned int version) override;

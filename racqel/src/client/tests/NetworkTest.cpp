@@ -10,8 +10,10 @@
 #include "client/ActionHandler.h"
 #include "client/Match.h"
 #include "client/Network.h"
+#include "common/IngameStatus.h"
 #include "common/MatchResult.h"
 #include "common/StartLoading.h"
+#include "common/tests/LuaFixture.h"
 #include "gametools/EventMessage.h"
 #include "hsm/Dictionary.h"
 #include "hsm/EventDefManager.h"
@@ -43,7 +45,7 @@ NET::Data Encode(const T& value)
     return body;
 }
 
-class NetworkTest : public testing::Test
+class NetworkTest : public RacqelTest::LuaFixture
 {
 protected:
     NetworkTest()
@@ -60,25 +62,8 @@ protected:
         match.SetLuaTable(matchTable);
         lua->GetGlobals().SetObject("Match", matchTable);
     }
-    ~NetworkTest() override
-    {
-        network.UnbindLua();
-        LuaPlus::LuaState::Destroy(lua);
-    }
+    ~NetworkTest() override { network.UnbindLua(); }
 
-    void Run(const std::string& code) { ASSERT_EQ(lua->DoString(code.c_str()), 0) << code; }
-    // The error message, empty when the code ran.
-    std::string Error(const std::string& code)
-    {
-        lua_State* const L = lua->GetCState();
-        const int top = lua_gettop(L);
-        std::string error;
-        if (luaL_loadbuffer(L, code.data(), code.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0)
-            error = lua_tostring(L, -1);
-        lua_settop(L, top);
-        return error;
-    }
-    LuaPlus::LuaObject Global(const char* name) { return lua->GetGlobal(name); }
     int Top() const { return lua_gettop(lua->GetCState()); }
 
     NET::Data ServeAction(const std::string& eventName)
@@ -92,13 +77,11 @@ protected:
         return Encode(message);
     }
 
-    LuaPlus::LuaState* lua = LuaPlus::LuaState::Create(true, false);
     HSM::EventDefManager manager{nullptr};
     Racqel::Network network{&manager};
     Racqel::ActionHandler handler{network};
     Racqel::Match match;
     std::vector<std::pair<int, std::string>> sent;
-    TST::LogCapture log;
 };
 
 TEST_F(NetworkTest, PlayerEntryKeepsTheUnsignedAvatarId)
@@ -163,19 +146,26 @@ TEST_F(NetworkTest, MissingCallbacksAreSkippedButTheRulesStillReachTheMatch)
 
     Racqel::StartLoading startLoading;
     startLoading.SetDictionaryVersion(1);
-    startLoading.GetRules().winningSets = 3;
-    startLoading.GetRules().teams = {{7, 8}, {9}};
+    startLoading.GetRules().SetWinningSets(3);
+    Racqel::GameRules::TeamComposition teams(2);
+    teams[0].members = {{7, 0, false}, {8, 1, false}};
+    teams[1].members = {{9, 0, false}};
+    teams[1].clubId = 4;
+    startLoading.GetRules().SetTeamComposition(teams);
     handler.HandleStartLoadGame(Encode(startLoading));
-    EXPECT_EQ(match.GetRules().winningSets, 3u);
-    EXPECT_EQ(&match.GetRules(), &match.GetOwnRules());
-    EXPECT_EQ(match.GetRules().teams, startLoading.GetRules().teams);
-    Run("sets = Match.GameRules.WinningSets");
+    EXPECT_EQ(match.GetRules().GetWinningSets(), 3u);
+    EXPECT_EQ(match.GetScore().GetRules(), &match.GetRules());
+    ASSERT_EQ(match.GetRules().GetTeamComposition().size(), 2u);
+    EXPECT_EQ(match.GetRules().GetTeamComposition()[0].members[1].avatarId, 8u);
+    EXPECT_EQ(match.GetRules().GetTeamComposition()[1].clubId, 4u);
+    Run("sets = Match.GameRules:GetWinningSets()");
     EXPECT_EQ(Global("sets").GetNumber(), 3.0);
 
     Run("function GameEngine.Network:OnStartLoading(s) loaded = s end");
     handler.HandleStartLoadGame(Encode(startLoading));
     EXPECT_EQ(Global("loaded")["dictionaryVersion"].GetNumber(), 1.0);
-    EXPECT_EQ(Global("loaded")["GameRules"]["WinningSets"].GetNumber(), 3.0);
+    // The record goes with the call: its rules reach the scripts through the match only.
+    EXPECT_TRUE(Global("loaded")["GameRules"].IsNil());
 }
 
 TEST_F(NetworkTest, DictionaryMismatchReachesNoScriptAndLeavesTheRules)
@@ -183,11 +173,11 @@ TEST_F(NetworkTest, DictionaryMismatchReachesNoScriptAndLeavesTheRules)
     Run("function GameEngine.Network:OnStartLoading(s) loaded = s end");
     Racqel::StartLoading startLoading;
     startLoading.SetDictionaryVersion(2);
-    startLoading.GetRules().winningSets = 5;
+    startLoading.GetRules().SetWinningSets(5);
     handler.HandleStartLoadGame(Encode(startLoading));
     EXPECT_TRUE(log.Contains("Event dictionary mismatch: server version is 2", "ERROR"));
     EXPECT_TRUE(Global("loaded").IsNil());
-    EXPECT_EQ(match.GetRules().winningSets, 1u);
+    EXPECT_EQ(match.GetRules().GetWinningSets(), 1u);
 }
 
 TEST_F(NetworkTest, StackHeightIsKeptAfterEveryCallbackAlsoOnErrors)
@@ -201,7 +191,9 @@ TEST_F(NetworkTest, StackHeightIsKeptAfterEveryCallbackAlsoOnErrors)
     EXPECT_EQ(Top(), top);
     handler.HandlePlayerEntry(1);
     EXPECT_EQ(Top(), top);
-    handler.HandleIngameStatus(NET::Data(5, "\0\0\0\0\1"));
+    Racqel::IngameStatus status;
+    status.SetInAftermatch(true);
+    handler.HandleIngameStatus(Encode(status));
     EXPECT_EQ(Top(), top);
     EXPECT_TRUE(Global("status").GetBoolean());
     Racqel::StartLoading startLoading;
@@ -277,3 +269,24 @@ TEST_F(NetworkTest, ScriptsSendEventsAsActions)
 }
 
 } // namespace
+
+TEST_F(NetworkTest, AStatusScoreForcesTheMatchDuringItsCallbackOnly)
+{
+    match.BindLua();
+    Run("function GameEngine.Network:OnIngameStatus(s)\n"
+        "  kept = s.score games = s.score:GetScore().game[1] Match:ForceScore(s.score)\n"
+        "end");
+    Racqel::IngameStatus status;
+    Racqel::GameRules rules;
+    status.GetScore().SetRules(&rules);
+    status.GetScore().AddPoint(0);
+    status.GetScore().AddPoint(0);
+    handler.HandleIngameStatus(Encode(status));
+    EXPECT_EQ(Global("games").GetNumber(), 2.0);
+    EXPECT_EQ(match.GetScore().GetPoints().game, Racqel::Score::ScoreAtom(2, 0));
+
+    // The status is gone: the kept table reaches no score any more.
+    Run("Match.Score:ResetPoints() Match:ForceScore(kept)");
+    EXPECT_EQ(match.GetScore().GetPoints().game, Racqel::Score::ScoreAtom(0, 0));
+    EXPECT_NE(Error("kept:GetScore()"), "");
+}

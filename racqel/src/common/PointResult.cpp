@@ -1,0 +1,17 @@
+#include "common/PointResult.h"
+
+#include "luaplus/LuaObject.h"
+
+namespace Racqel {
+namespace Score {
+
+void PointResult::ToLua(LuaPlus::LuaObject& table) const
+{
+    table.SetBoolean("hasWonGame", hasWonGame);
+    table.SetBoolean("hasWonSet", hasWonSet);
+    table.SetBoolean("hasWonMatch", hasWonMatch);
+    table.SetBoolean("isLoveGame", isLoveGame);
+}
+
+} // namespace Score
+} // namespace Racqel

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace Racqel {
+
+// "Quarrow.Racqel".
+const SYS::LoggerPtr& GetLogger();
+
+} // namespace Racqel

@@ -1,0 +1,15 @@
+#include "common/ScoreAtom.h"
+
+#include "luaplus/LuaObject.h"
+
+namespace Racqel {
+namespace Score {
+
+void ScoreAtom::ToLua(LuaPlus::LuaObject& table) const
+{
+    table.SetNumber(1, first);
+    table.SetNumber(2, second);
+}
+
+} // namespace Score
+} // namespace Racqel
