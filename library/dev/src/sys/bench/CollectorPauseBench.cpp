@@ -1,6 +1,6 @@
 // The pause of one full collection with 8 registered threads, on an idle
 // machine and with every core busy (spinning processes of this benchmark's
-// own, one a core, ended with it). The threads either work (allocate and
+// own, one a core it may run on, ended with it). The threads either work (allocate and
 // compute, as parsers do) or wait blocked. The time is the whole call; the
 // counters split it: getting the allocation lock (lockMs, which allocating
 // threads hold), stopping the threads, marking, starting them again, the
@@ -22,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -85,7 +86,11 @@ public:
         const std::string seconds = std::to_string(kSpinSeconds);
         char* const argv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(kSpin),
                               const_cast<char*>(seconds.c_str()), nullptr};
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        // The cores this process may run on (a pinned run has few).
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        const int usable = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+        const unsigned cores = usable > 0 ? unsigned(usable) : std::max(1u, std::thread::hardware_concurrency());
         for (unsigned i = 0; i < cores; ++i) {
             pid_t child = 0;
             if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) == 0)
