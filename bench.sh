@@ -5,7 +5,8 @@
 #   ./bench.sh [filter regex on program names] [extra benchmark arguments...]
 #   ./bench.sh --summary   prints the summary of the last run again
 # BENCH_REPETITIONS (default 5) sets the repetitions; BENCH_CPUS (e.g. "2,3")
-# pins every program to those cores with taskset.
+# pins every program to those cores with taskset, and gives the collector as
+# many marking threads as there are cores (GC_MARKERS), not one a machine core.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 dir="$top/build-bench"
@@ -62,7 +63,11 @@ jobs=$(nproc)
 cmake --build "$dir" -j"$jobs" --target benchmarks
 
 pin=()
-[ -n "${BENCH_CPUS:-}" ] && pin=(taskset -c "$BENCH_CPUS")
+if [ -n "${BENCH_CPUS:-}" ]; then
+  pin=(taskset -c "$BENCH_CPUS")
+  GC_MARKERS=$(taskset -c "$BENCH_CPUS" nproc)
+  export GC_MARKERS
+fi
 rm -rf "$results"
 mkdir -p "$results"
 echo "runs: $repetitions repetitions, cores ${BENCH_CPUS:-any}, load average before $(cut -d' ' -f1-3 /proc/loadavg)" > "$results/context"

@@ -313,9 +313,39 @@ int ConnectedEventHandler::handle_input(ACE_HANDLE)
     }
     SYS_LOG_DEBUG(GetLogger(), "ConnectedEventHandler", "[in]: Data (%zd bytes) received from host %s", received,
                   HostPort(remoteAddress).c_str());
+    if (GetFree() == static_cast<std::size_t>(received) && ReadsOnWhenFull()) {
+        Consume(static_cast<std::uint32_t>(received));
+        owner->CountReceivedBytes(static_cast<std::uint32_t>(received));
+        ReadWaiting();
+        // A handler run by the parse may close this stream: nothing follows it.
+        ParseInputData(remoteAddress);
+        return 0;
+    }
     // A handler run by the parse may close this stream: nothing follows it.
     ProcessReceived(static_cast<std::uint32_t>(received));
     return 0;
+}
+
+void ConnectedEventHandler::ReadWaiting()
+{
+    // What the peer sent at once is parsed after one wake-up, not a select
+    // and a read for every buffer's worth. Only bytes the socket holds are
+    // read: an error or the peer's close comes with the next wake-up.
+    for (;;) {
+        int waiting = 0;
+        if (ACE_OS::ioctl(get_handle(), FIONREAD, &waiting) == -1 || waiting <= 0)
+            return;
+        if (GetFree() == 0 && (GetCapacity() >= GetMaxInputSize() || !MakeRoom()))
+            return;
+        const std::size_t room = std::min<std::size_t>(GetFree(), static_cast<std::size_t>(waiting));
+        const ssize_t received = Receive(GetFreePart(), room);
+        if (received <= 0)
+            return;
+        SYS_LOG_DEBUG(GetLogger(), "ConnectedEventHandler", "[in]: Data (%zd bytes) received from host %s", received,
+                      HostPort(remoteAddress).c_str());
+        Consume(static_cast<std::uint32_t>(received));
+        owner->CountReceivedBytes(static_cast<std::uint32_t>(received));
+    }
 }
 
 void ConnectedEventHandler::MakeRoomFor(std::uint32_t waiting)

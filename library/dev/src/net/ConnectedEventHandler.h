@@ -86,6 +86,9 @@ protected:
     virtual bool MakeRoom();
     // After a write error other than would-block: whether the stream ends.
     virtual bool ClosesOnWriteError() const = 0;
+    // A byte stream: a read that fills the buffer is followed by more reads
+    // (the buffer growing) before the bytes are parsed. Datagrams are not.
+    virtual bool ReadsOnWhenFull() const { return false; }
     bool HasOutput() const { return outputFree != outputCapacity; }
     // Grows the output buffer, doubling, until `size` bytes fit or it
     // would pass the maximum.
@@ -99,6 +102,8 @@ protected:
     void MakeRoomFor(std::uint32_t waiting);
     // Received bytes are in the free part of the buffer.
     void ProcessReceived(std::uint32_t received);
+    // Reads what the socket holds beyond a full buffer, growing it.
+    void ReadWaiting();
     // The connect finished: the socket's pending error says how.
     int CompleteConnect();
     void RequestWriteNotification();
@@ -154,6 +159,7 @@ protected:
     bool MakeRoom() override;
     // The peer's framing is lost with the discarded bytes.
     bool ClosesOnWriteError() const override { return true; }
+    bool ReadsOnWhenFull() const override { return true; }
 
 private:
     ACE_SOCK_Stream socket;

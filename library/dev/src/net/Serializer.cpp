@@ -35,9 +35,27 @@ void Fail(const char* text)
     throw Exception(text);
 }
 
+namespace {
+
+// Each thread's first output block, all zero whenever no stream uses it.
+alignas(16) thread_local char threadBlock[ACE_CDR::DEFAULT_BUFSIZE];
+thread_local bool threadBlockInUse = false;
+
+char* FirstBlockBytes(char* spare)
+{
+    if (!threadBlockInUse) {
+        threadBlockInUse = true;
+        return threadBlock;
+    }
+    std::memset(spare, 0, ACE_CDR::DEFAULT_BUFSIZE);
+    return spare;
+}
+
+} // namespace
+
 Detail::OutputBlock::OutputBlock()
-    : bytes{}
-    , block(sizeof bytes, ACE_Message_Block::MB_DATA, bytes, nullptr, nullptr, ACE_Message_Block::DONT_DELETE,
+    : bytes(FirstBlockBytes(spare))
+    , block(sizeof spare, ACE_Message_Block::MB_DATA, bytes, nullptr, nullptr, ACE_Message_Block::DONT_DELETE,
             nullptr)
 {
 }
@@ -54,6 +72,18 @@ OArchive::OArchive()
 {
 }
 
+OArchive::~OArchive()
+{
+    if (bytes != threadBlock)
+        return;
+    // Only the written part of the thread's block is dirty; the whole of it
+    // should ACE ever have given the stream another first block.
+    const ACE_Message_Block* const first = begin();
+    const bool ours = first->base() == bytes && first->wr_ptr() >= bytes && first->wr_ptr() <= bytes + sizeof spare;
+    std::memset(bytes, 0, ours ? static_cast<std::size_t>(first->wr_ptr() - bytes) : sizeof spare);
+    threadBlockInUse = false;
+}
+
 IArchive::IArchive(const Data& data)
     : InputBlock(data)
     , ACE_InputCDR(&block, ACE_Message_Block::DONT_DELETE, 0, body.GetSize(), kByteOrder, kMajorVersion,
@@ -61,32 +91,9 @@ IArchive::IArchive(const Data& data)
 {
 }
 
-OArchive& WriteVersion(const unsigned int& version, OArchive& ar)
+void FailVersion(bool writing)
 {
-    ar.version = version;
-    if (!ar.write_ulong(version))
-        Fail("Write Failed: Version can't be written");
-    return ar;
-}
-
-IArchive& ReadVersion(IArchive& ar)
-{
-    ACE_CDR::ULong version;
-    if (!ar.read_ulong(version))
-        Fail("Read Failed: Version not found");
-    ar.version = version;
-    return ar;
-}
-
-OArchive& WriteString(const std::string& value, OArchive& ar)
-{
-    if (value.size() > std::numeric_limits<ACE_CDR::ULong>::max())
-        Fail("Write Failed: std::string");
-    const ACE_CDR::ULong length = static_cast<ACE_CDR::ULong>(value.size());
-    if (!ar.write_ulong(length)
-        || !ar.write_octet_array(reinterpret_cast<const ACE_CDR::Octet*>(value.data()), length))
-        Fail("Write Failed: std::string");
-    return ar;
+    Fail(writing ? "Write Failed: Version can't be written" : "Read Failed: Version not found");
 }
 
 IArchive& ReadString(std::string& value, IArchive& ar)
@@ -124,23 +131,6 @@ IArchive& ReadData(Data& value, IArchive& ar)
         Fail("Read Failed: NET::Data (data)");
     value = std::move(nested);
     return ar;
-}
-
-OArchive& WriteCount(std::size_t count, OArchive& ar)
-{
-    if (count > std::numeric_limits<ACE_CDR::ULong>::max())
-        Fail("Write Failed: U32");
-    if (!ar.write_ulong(static_cast<ACE_CDR::ULong>(count)))
-        Fail("Write Failed: U32");
-    return ar;
-}
-
-std::uint32_t ReadCount(IArchive& ar, const char* failure)
-{
-    ACE_CDR::ULong count;
-    if (!ar.read_ulong(count))
-        Fail(failure);
-    return count;
 }
 
 Data GetData(OArchive& ar)

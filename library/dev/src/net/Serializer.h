@@ -50,13 +50,15 @@ private:
 
 namespace Detail {
 
-// The first block of an output stream, ACE's default size, on the stack:
-// ACE chains the blocks it needs beyond it. Zeroed, so that padding never
-// carries what the stack held before.
+// The first block of an output stream, ACE's default size: ACE chains the
+// blocks it needs beyond it. Padding never carries earlier bytes: the block is
+// the thread's own, kept zeroed (a stream zeroes what it wrote when it ends),
+// or while that one serves an outer stream, a zeroed one on the stack.
 struct OutputBlock
 {
     OutputBlock();
-    alignas(16) char bytes[ACE_CDR::DEFAULT_BUFSIZE];
+    alignas(16) char spare[ACE_CDR::DEFAULT_BUFSIZE];
+    char* const bytes;
     ACE_Data_Block block;
 };
 
@@ -74,6 +76,7 @@ class OArchive : private Detail::OutputBlock, public ACE_OutputCDR
 {
 public:
     OArchive();
+    ~OArchive();
     OArchive(const OArchive&) = delete;
     OArchive& operator=(const OArchive&) = delete;
 
@@ -103,8 +106,23 @@ struct Version
     static constexpr unsigned int value = 0;
 };
 
-OArchive& WriteVersion(const unsigned int& version, OArchive& ar);
-IArchive& ReadVersion(IArchive& ar);
+[[noreturn]] void FailVersion(bool writing);
+
+inline OArchive& WriteVersion(const unsigned int& version, OArchive& ar)
+{
+    ar.version = version;
+    if (!ar.write_ulong(version))
+        FailVersion(true);
+    return ar;
+}
+inline IArchive& ReadVersion(IArchive& ar)
+{
+    ACE_CDR::ULong version;
+    if (!ar.read_ulong(version))
+        FailVersion(false);
+    ar.version = version;
+    return ar;
+}
 
 // Primitives: the writer takes (value, archive), the reader (value&, archive).
 inline OArchive& WriteU8(const std::uint8_t& value, OArchive& ar)
@@ -279,7 +297,14 @@ inline IArchive& ReadF64(double& value, IArchive& ar)
 
 // The length as a U32, then the bytes (ACE's own string writer would add a
 // terminator that the wire does not have).
-OArchive& WriteString(const std::string& value, OArchive& ar);
+inline OArchive& WriteString(const std::string& value, OArchive& ar)
+{
+    const ACE_CDR::ULong length = static_cast<ACE_CDR::ULong>(value.size());
+    if (length != value.size() || !ar.write_ulong(length)
+        || !ar.write_octet_array(reinterpret_cast<const ACE_CDR::Octet*>(value.data()), length))
+        Fail("Write Failed: std::string");
+    return ar;
+}
 // A length beyond the bytes left is refused before anything is allocated.
 IArchive& ReadString(std::string& value, IArchive& ar);
 // A nested body: its size as a U32, then its bytes.
@@ -289,8 +314,19 @@ OArchive& WriteData(const Data& value, OArchive& ar);
 IArchive& ReadData(Data& value, IArchive& ar);
 
 // The element count of a container.
-OArchive& WriteCount(std::size_t count, OArchive& ar);
-std::uint32_t ReadCount(IArchive& ar, const char* failure);
+inline OArchive& WriteCount(std::size_t count, OArchive& ar)
+{
+    if (count != static_cast<ACE_CDR::ULong>(count) || !ar.write_ulong(static_cast<ACE_CDR::ULong>(count)))
+        Fail("Write Failed: U32");
+    return ar;
+}
+inline std::uint32_t ReadCount(IArchive& ar, const char* failure)
+{
+    ACE_CDR::ULong count;
+    if (!ar.read_ulong(count))
+        Fail(failure);
+    return count;
+}
 
 // How a value of type T is written and read. The general form is a record:
 // its own serialize lists its members, with nothing between them.

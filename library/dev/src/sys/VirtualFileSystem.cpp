@@ -7,6 +7,7 @@
 #include <libintl.h>
 #include <new>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__SSE2__)
@@ -18,6 +19,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include "sys/BusErrorGuard.h"
 #include "sys/ByteOrder.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/GarbageCollector.h"
@@ -99,6 +101,8 @@ void Unscramble(const uint8_t* source, uint8_t* destination, uint32_t begin, uin
     for (uint32_t i = 0; p + i < end; ++i)
         destination[p + i - begin] = source[p + i - begin] ^ uint8_t(mask >> (8 * i));
 }
+
+const char* const kVolumeEnds = "the volume ends before the file";
 
 inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -264,6 +268,11 @@ bool VirtualMemFile::LoadFrom(uint32_t from)
 
 bool VirtualMemFile::Fetch(uint8_t* out, uint32_t begin, uint32_t end) const
 {
+    if (end - begin >= kMappedFetchFrom) {
+        const FetchResult mapped = FetchMapped(out, begin, end);
+        if (mapped != FetchResult::NotMapped)
+            return mapped == FetchResult::Done;
+    }
     // In pieces that stay in the core's own cache (L2, commonly 512 KB or
     // more) between the read and the descrambling: a megabyte went out to the
     // shared cache and back.
@@ -274,16 +283,58 @@ bool VirtualMemFile::Fetch(uint8_t* out, uint32_t begin, uint32_t end) const
         const ssize_t n = ::pread(volume->descriptor, piece, to - from, off_t(offset + from));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            const char* const reason = n == 0 ? "the volume ends before the file" : std::strerror(errno);
-            SYS_LOG_ERROR(fsLogger, "VirtualFileSystem", "Cannot read VFS file '%s' from %s: %s", name.c_str(),
-                          volume->path.c_str(), reason);
-            return false;
-        }
+        if (n <= 0)
+            return ReadFailed(n == 0 ? kVolumeEnds : std::strerror(errno));
         Unscramble(piece, piece, from, from + uint32_t(n), seed);
         from += uint32_t(n);
     }
     return true;
+}
+
+// Large reads descramble straight out of a mapping of the volume, in one pass:
+// a read into the buffer and a second pass over it cost about half as much
+// again. A volume shrunk meanwhile raises SIGBUS in the pass, which fails the
+// read like a short pread.
+VirtualMemFile::FetchResult VirtualMemFile::FetchMapped(uint8_t* out, uint32_t begin, uint32_t end) const
+{
+    if (volume->CurrentSize() < offset + end) {
+        ReadFailed(kVolumeEnds);
+        return FetchResult::Failed;
+    }
+    static const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
+    const uint64_t from = offset + begin;
+    const uint64_t start = from - from % page;
+    const std::size_t skip = std::size_t(from - start);
+    const std::size_t length = skip + (end - begin);
+    void* const base = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, volume->descriptor, off_t(start));
+    if (base == MAP_FAILED)
+        return FetchResult::NotMapped;
+    struct Pass
+    {
+        const uint8_t* source;
+        uint8_t* destination;
+        uint32_t begin, end, seed;
+    } pass{static_cast<const uint8_t*>(base) + skip, out, begin, end, seed};
+    const bool whole = RunGuardingBusErrors(
+        pass.source, end - begin,
+        [](void* context) {
+            const Pass& p = *static_cast<const Pass*>(context);
+            Unscramble(p.source, p.destination, p.begin, p.end, p.seed);
+        },
+        &pass);
+    ::munmap(base, length);
+    if (!whole) {
+        ReadFailed(kVolumeEnds);
+        return FetchResult::Failed;
+    }
+    return FetchResult::Done;
+}
+
+bool VirtualMemFile::ReadFailed(const char* reason) const
+{
+    SYS_LOG_ERROR(fsLogger, "VirtualFileSystem", "Cannot read VFS file '%s' from %s: %s", name.c_str(),
+                  volume->path.c_str(), reason);
+    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -15,10 +15,11 @@ namespace SYS {
 class VolumeFile;
 
 // A file inside a virtual-file-system volume. Its content is read from the
-// volume with pread, from the first position handed out to the end, and
-// descrambled in a pointer-free buffer; Read copies straight into the
-// caller's buffer. Nothing is mapped: a volume that shrinks under an open
-// file (the launcher may rewrite it) gives failed reads, never a SIGBUS.
+// volume, from the first position handed out to the end, and descrambled in
+// a pointer-free buffer; Read descrambles straight into the caller's buffer.
+// Small reads use pread; large ones pass over a mapping that lives only for
+// the read, guarded: a volume that shrinks under an open file (the launcher
+// may rewrite it) gives failed reads, never a crash.
 class VirtualMemFile : public SYS_MemFile
 {
 public:
@@ -43,8 +44,15 @@ private:
 
     // Makes every byte from `from` on present and plain.
     bool LoadFrom(uint32_t from);
+    enum class FetchResult { Done, Failed, NotMapped };
+    // From this many bytes on, a fetch maps the volume instead of reading it.
+    static const uint32_t kMappedFetchFrom = 256 * 1024;
+
     // Content bytes [begin, end), plain, into `out`.
     bool Fetch(uint8_t* out, uint32_t begin, uint32_t end) const;
+    FetchResult FetchMapped(uint8_t* out, uint32_t begin, uint32_t end) const;
+    // Logs why the content cannot be read; false.
+    bool ReadFailed(const char* reason) const;
     char* Buffer();
 
     std::shared_ptr<const VolumeFile> volume;

@@ -160,6 +160,18 @@ std::vector<std::uint8_t> Body(std::vector<std::uint8_t> fields)
     return fields;
 }
 
+// Encodes an Inner while it is itself being written: a stream inside a stream.
+struct EncodesWhileWritten
+{
+    Data inner;
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        inner = Encode(Inner());
+        ar & inner;
+    }
+};
+
 } // namespace
 
 TEST(SerializerTest, WorkedBodyHasTheDocumentedLayoutAndReadsBack)
@@ -243,6 +255,29 @@ TEST(SerializerTest, NestedBodiesKeepTheirOwnAlignment)
     EXPECT_EQ(ReadFailure<One<Data>>(Body({5, 0, 0, 0, 1, 2, 3, 4})), "Read Failed: NET::Data (wrong size)");
     EXPECT_EQ(ReadFailure<One<Data>>(Body({5, 0})), "Read Failed: NET::Data (size)");
     EXPECT_EQ(Decode<One<Data>>(DataOf(Body({0, 0, 0, 0}))).value.GetSize(), 0u);
+}
+
+// Padding is zero whatever the thread encoded before, also for a body encoded
+// while another is being written.
+TEST(SerializerTest, PaddingNeverCarriesEarlierBytes)
+{
+    LongThenWide dirty;
+    dirty.text.assign(400, '\xff');
+    for (int round = 0; round < 3; ++round) {
+        Encode(dirty);
+        const std::vector<std::uint8_t> inner = BytesOf(Encode(Inner()));
+        ASSERT_EQ(inner.size(), 16u);
+        EXPECT_EQ(std::vector<std::uint8_t>(inner.begin() + 5, inner.begin() + 8), std::vector<std::uint8_t>(3, 0));
+
+        Encode(dirty);
+        EncodesWhileWritten outer;
+        const std::vector<std::uint8_t> bytes = BytesOf(Encode(outer));
+        const std::vector<std::uint8_t> nested = BytesOf(outer.inner);
+        ASSERT_EQ(nested.size(), 16u);
+        EXPECT_EQ(std::vector<std::uint8_t>(nested.begin() + 5, nested.begin() + 8), std::vector<std::uint8_t>(3, 0));
+        ASSERT_EQ(bytes.size(), 24u);
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 8, bytes.end()), nested);
+    }
 }
 
 TEST(SerializerTest, MapsGoOutInKeyOrderAndTheFirstOfEqualKeysStays)

@@ -234,6 +234,51 @@ TEST_F(ServerNetworkInterfaceTest, ANonBlockingConnectToAListenerCompletesAndCar
     EXPECT_EQ(clientBodies, std::vector<std::string>{std::to_string(stream) + ":answer"});
 }
 
+// What a peer sent at once is read on past a full input buffer, which grows
+// up to its maximum and no further: every packet arrives in order, a packet
+// cut at the end waits for its rest, and reaching the maximum is no error.
+TEST_F(ServerNetworkInterfaceTest, ABurstIsReadWholeUpToTheInputMaximum)
+{
+    NET::Protocol& protocol = *NET::ProtocolRepository::GetInstance()->GetDefaultProtocol();
+    for (const std::uint32_t maxInput : {8192u, 0x40000u}) {
+        serverBodies.clear();
+        server.SetBufferSizes(maxInput, 0x10000);
+        const ACE_INET_Addr address = Listen();
+        ACE_SOCK_Stream peer;
+        ACE_SOCK_Connector connector;
+        ASSERT_EQ(connector.connect(peer, address), 0);
+        ASSERT_TRUE(PumpUntil([&] { return server.CountStreams() == 1; }));
+        std::string burst;
+        std::vector<std::string> expected;
+        const std::string stream = std::to_string(server.GetStreamIds().at(0)) + ":";
+        for (int i = 0; i < 40; ++i) {
+            const NET::Message message = OneMessage(0x41, std::to_string(i) + std::string(1000, char('a' + i % 26)));
+            std::string framed(protocol.GetPacketSize(message), '\0');
+            protocol.WritePacket(message, &framed[0], static_cast<unsigned int>(framed.size()));
+            burst += framed;
+            expected.push_back(stream + std::to_string(i) + std::string(1000, char('a' + i % 26)));
+        }
+        const NET::Message last = OneMessage(0x41, "last");
+        std::string lastFramed(protocol.GetPacketSize(last), '\0');
+        protocol.WritePacket(last, &lastFramed[0], static_cast<unsigned int>(lastFramed.size()));
+        burst += lastFramed.substr(0, 5);
+        TST::LogCapture capture;
+        ASSERT_EQ(peer.send_n(burst.data(), burst.size()), ssize_t(burst.size()));
+        EXPECT_TRUE(PumpUntil([&] { return serverBodies.size() == 40; })) << serverBodies.size() << ", " << maxInput;
+        ASSERT_EQ(peer.send_n(lastFramed.data() + 5, lastFramed.size() - 5), ssize_t(lastFramed.size() - 5));
+        expected.push_back(stream + "last");
+        EXPECT_TRUE(PumpUntil([&] { return serverBodies.size() == 41; }));
+        EXPECT_EQ(serverBodies, expected) << "max " << maxInput;
+        EXPECT_EQ(server.CountStreams(), 1u);
+        for (const auto& entry : capture.Entries())
+            EXPECT_NE(entry.level, "ERROR") << entry.message;
+        peer.close();
+        // Closing drops the handlers too.
+        server.CloseAll();
+        server.AddMessageHandler(new BodyRecorder(&server, serverBodies));
+    }
+}
+
 TEST_F(ServerNetworkInterfaceTest, ARefusedConnectionIsLoggedAndMakesNoStream)
 {
     const ACE_INET_Addr address = Listen(new RefuseAll);

@@ -5,6 +5,7 @@
 // heap costs). The pointer-free forms must stay under 2 ms a collection. The
 // scanned form's cost falls with the number of marking threads (run with
 // GC_MARKERS=1 to see it on one).
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,11 +108,19 @@ Volume& TheVolume()
     return volume;
 }
 
-void CollectEachIteration(benchmark::State& state, std::size_t heldBytes)
+// The pointer-free forms report their mean as "ratio" against the 2 ms bound.
+void CollectEachIteration(benchmark::State& state, std::size_t heldBytes, bool bounded = false)
 {
     SYS::GarbageCollector::FullCollect();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         SYS::GarbageCollector::FullCollect();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (bounded && state.iterations() > 0) {
+        state.counters["ratio"] = ms / double(state.iterations());
+        state.counters["max_ratio"] = 2;
+        state.SetLabel("ms a collection, bound in ms");
+    }
     state.counters["heldMB"] = double(heldBytes) / (1 << 20);
     state.counters["heapMB"] = double(SYS::GarbageCollector::GetHeapSize()) / (1 << 20);
     // Marking threads, the initiating one included (GC_MARKERS sets it).
@@ -127,7 +136,7 @@ void BM_FullCollection_RestOfHeap(benchmark::State& state)
 void BM_FullCollection_VolumeFilesHeld(benchmark::State& state)
 {
     const auto files = TheVolume().OpenAll();
-    CollectEachIteration(state, kFileCount * kFileSize);
+    CollectEachIteration(state, kFileCount * kFileSize, true);
 }
 
 void BM_FullCollection_PointerFreeCopiesHeld(benchmark::State& state)
@@ -135,7 +144,7 @@ void BM_FullCollection_PointerFreeCopiesHeld(benchmark::State& state)
     std::vector<SYS::ByteBuffer> copies;
     for (const auto& file : TheVolume().OpenAll())
         copies.emplace_back(file->GetData(), file->GetDataEnd());
-    CollectEachIteration(state, kFileCount * kFileSize);
+    CollectEachIteration(state, kFileCount * kFileSize, true);
 }
 
 void BM_FullCollection_ScannedCopiesHeld(benchmark::State& state)

@@ -506,6 +506,49 @@ TEST_F(VirtualFileSystemTest, AVolumeThatShrinksGivesFailedReads)
     EXPECT_EQ(std::string(readBefore->GetData(), readBefore->GetSize()), "lower-case world");
 }
 
+// Large reads take another road (a mapping of the volume) than small ones:
+// both give the same bytes, from any position, into the caller's buffer or
+// the file's own; a volume shrunk before a large read fails it the same way.
+TEST_F(VirtualFileSystemTest, LargeReadsGiveTheSameBytesAsSmallOnes)
+{
+    const std::string large = Pattern(700 * 1024 + 13, 3);
+    TST::VfsVolumeWriter writer;
+    writer.AddFile("odd.txt", "12345");
+    writer.AddFile("Models/large.bin", large);
+    const std::string path = writer.WriteTo(dir.Join("large.vfs"));
+    SYS::VirtualFileSystem vfs;
+    ASSERT_TRUE(vfs.Open(path.c_str(), nullptr));
+
+    struct Case
+    {
+        uint32_t from, count;
+    };
+    const Case cases[] = {{0, uint32_t(large.size())}, {1, 300 * 1024}, {4097, uint32_t(large.size())},
+                          {3, 17}, {uint32_t(large.size()) - 5, 100}, {262143, 262147}};
+    for (const Case& c : cases) {
+        const std::unique_ptr<SYS_MemFile> file(vfs.OpenReadOnlyMem("Models/large.bin"));
+        ASSERT_TRUE(file);
+        file->Seek(long(c.from), 0);
+        std::string got(c.count, '\0');
+        got.resize(file->Read(&got[0], c.count));
+        EXPECT_EQ(got, large.substr(c.from, c.count)) << "from " << c.from << ", " << c.count << " bytes";
+        ASSERT_NE(file->GetData(), nullptr);
+        EXPECT_EQ(std::string(file->GetData(), file->GetSize()), large) << "from " << c.from;
+    }
+
+    const std::unique_ptr<SYS_MemFile> later(vfs.OpenReadOnlyMem("Models/large.bin"));
+    ASSERT_TRUE(later);
+    ASSERT_EQ(::truncate(path.c_str(), 400 * 1024), 0);
+    TST::LogCapture capture;
+    std::string got(large.size(), '\0');
+    EXPECT_EQ(later->Read(&got[0], unsigned(got.size())), 0u);
+    EXPECT_EQ(later->GetData(), nullptr);
+    EXPECT_EQ(capture.Count("Cannot read VFS file 'Models/large.bin' from " + path +
+                            ": the volume ends before the file"),
+              2)
+        << capture.Dump();
+}
+
 // A FIFO would block an open for ever: it is refused before anything waits on it.
 TEST_F(VirtualFileSystemTest, AFifoIsNoVolume)
 {
