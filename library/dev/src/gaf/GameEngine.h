@@ -9,6 +9,7 @@
 
 #include "gaf/State.h"
 #include "luaplus/LuaObject.h"
+#include "sys/IdleFramePacer.h"
 
 namespace GUI { class Root; }
 namespace SND { class Emitter; }
@@ -178,6 +179,8 @@ protected:
     GameInitializer& initializer;
     GUI::Root* mainRoot = nullptr;
     int64_t lastRenderTime = 0;
+    // Due frames whose picture would repeat the last one wait (see the pacer).
+    SYS::IdleFramePacer idleFrames;
     uint64_t currentTime = 0;
     LuaPlus::LuaObject luaTable;
     LoadingScreen* loadingScreen = nullptr;
