@@ -466,7 +466,8 @@ EOF
   fi
   grep -q "deleting element SampleBox" "$out/client.log" || problem "the log does not show the element SampleBox"
   ;;
-memory)
+memory | idle)
+  # Both on the idle menu screen.
   cat >"$out/check.lua" <<EOF
 dofile("$out/common.lua")
 Check.Run(function(ticks)
@@ -474,38 +475,27 @@ Check.Run(function(ticks)
 end)
 EOF
   start_client "$out/check.lua"
-  if wait_for menu; then
-    ticks() { sed 's/.*) //' "/proc/$pid/stat" | awk '{print $12 + $13}'; }
+  # CPU time (user and system clock ticks) of a process or thread.
+  ticks() { sed 's/.*) //' "$1" | awk '{print $12 + $13}'; }
+  hz=$(getconf CLK_TCK)
+  if ! wait_for menu; then
+    problem "the menu screen never came up"
+  elif [ "$check" = memory ]; then
     rss() { awk '/^VmRSS/ {print $2}' "/proc/$pid/status"; }
     sleep 10
     rss10=$(rss)
-    cpu10=$(ticks)
+    cpu10=$(ticks "/proc/$pid/stat")
     sleep 50
     rss60=$(rss)
-    cpu60=$(ticks)
-    hz=$(getconf CLK_TCK)
+    cpu60=$(ticks "/proc/$pid/stat")
     echo "resident size: ${rss10} kB after 10 s, ${rss60} kB after 60 s" >>"$out/readings.txt"
     echo "CPU from 10 s to 60 s: $(((cpu60 - cpu10) * 1000 / (50 * hz))) per mille of a core" >>"$out/readings.txt"
     growth=$((rss60 - rss10))
     [ "${growth#-}" -le 2048 ] || problem "the resident size grew by $growth kB from 10 s to 60 s"
   else
-    problem "the menu screen never came up"
-  fi
-  stop_client
-  ;;
-idle)
-  cat >"$out/check.lua" <<EOF
-dofile("$out/common.lua")
-Check.Run(function(ticks)
-  if Check.Menu() and not Check.Has("menu") then Check.Write("menu", "") end
-end)
-EOF
-  start_client "$out/check.lua"
-  if wait_for menu; then
     # CPU time, not wall time: a loaded machine delays the client's frames
-    # but gives them no more work (the loop never runs above its rate).
-    ticks() { sed 's/.*) //' "$1" | awk '{print $12 + $13}'; }
-    # The last loads of the start-up and the frames that find the picture
+    # but gives them no more work (the loop never runs above its rate). The
+    # last loads of the start-up and the frames that find the picture
     # repeated come first.
     sleep 3
     declare -A before
@@ -513,7 +503,6 @@ EOF
     total0=$(ticks "/proc/$pid/stat")
     sleep 5
     total5=$(ticks "/proc/$pid/stat")
-    hz=$(getconf CLK_TCK)
     used=$(((total5 - total0) * 1000 / (5 * hz)))
     threads=
     for task in /proc/$pid/task/*; do
@@ -524,8 +513,6 @@ EOF
     echo "idle CPU over 5 s of the menu (SDL dummy driver): $used per mille of a core;" \
       "per thread (per mille):$threads" >>"$out/readings.txt"
     [ "$used" -lt 100 ] || problem "the idle client took $used per mille of a core (limit 100):$threads"
-  else
-    problem "the menu screen never came up"
   fi
   stop_client
   ;;
