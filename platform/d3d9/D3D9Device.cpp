@@ -6,7 +6,6 @@
 #include <boost/container_hash/hash.hpp>
 #include <zlib.h>
 
-
 #include "d3d9/D3D9Buffers.h"
 #include "d3d9/D3D9Textures.h"
 #include "d3d9/D3D9Memory.h"
@@ -560,7 +559,7 @@ int32_t Device::SetRenderTarget(uint32_t index, Surface* surface)
     backEnd->SetTargets(renderTargets[0], currentDepth, backBuffer);
     Sign(2);
     Sign(index);
-    Sign(surface->GetSerial());
+    Sign(surface ? surface->GetSerial() : 0);
     return Result::OK;
 }
 

@@ -193,6 +193,8 @@ TEST_F(D3D9ResourceStandInTest, TheFrameSignatureTellsARepeatedPictureFromAChang
         }
         EXPECT_EQ(Device()->BeginScene(), 0);
         Device()->Clear(0, nullptr, D3D9::Clear::TARGET, 0xFF000000u, 1.0f, 0);
+        // A second target unset, as a pass that drew into two leaves it.
+        EXPECT_EQ(Device()->SetRenderTarget(1, nullptr), 0);
         Device()->SetRenderState(D3D9::RenderState::LIGHTING, input.lighting);
         Device()->SetTexture(0, texture);
         // Written again every frame, as a dynamic buffer is.
