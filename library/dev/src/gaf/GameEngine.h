@@ -128,7 +128,8 @@ public:
     // next state reaches (through the states they show over).
     void ReleaseClosedModalStates();
     // Renders at most once per loop period; a late frame catches up by one
-    // period only. Frames are counted by the loop, not here.
+    // period only. Frames are counted by the loop, not here. A due frame whose
+    // picture has stopped changing waits for the idle pacer (false then too).
     // The clock reading is taken by the caller for tests.
     bool TimedRenderAt(int64_t now, uint32_t period);
     void TimedRender();
