@@ -16,21 +16,25 @@
 #           through that camera and the floor's colour below it
 #   memory  the idle client's resident size after 60 s is within 2 MB of its
 #           size after 10 s; the CPU it used in between is reported
+#   idle    on SDL's dummy driver (no display, no Mesa drawing in the
+#           process): the CPU time the idle client takes over 5 s of its
+#           menu stays under 10 % of a core
 # Every rectangle and position is read from the running client by its start
 # script; every step waits on the script's ticks or marker files, never on a
-# guessed delay. Needs an X display (test.sh gives it Xvfb at 1280x720);
-# without one it skips, unless Brisk_REQUIRE_GL=1 makes that a failure. A
-# failing check names the step and what it saw and keeps its captures.
+# guessed delay. Needs an X display (test.sh gives it Xvfb at 1280x720),
+# except idle; without one it skips, unless Brisk_REQUIRE_GL=1 makes that a
+# failure. A failing check names the step and what it saw and keeps its
+# captures.
 set -euo pipefail
 
 if [ $# -ne 2 ] || [ ! -d "$1" ]; then
-  echo "usage: $0 BUILD_DIR screen|input|level|memory" >&2
+  echo "usage: $0 BUILD_DIR screen|input|level|memory|idle" >&2
   exit 2
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 check=$2
-case "$check" in screen | input | level | memory) ;; *)
+case "$check" in screen | input | level | memory | idle) ;; *)
   echo "$0: unknown check '$check'" >&2
   exit 2
   ;;
@@ -49,14 +53,21 @@ skip() {
   exit 77
 }
 
-[ -n "${DISPLAY:-}" ] || skip "no X display (DISPLAY is not set)"
-case "${SDL_VIDEODRIVER:-x11}" in
-  dummy | offscreen) skip "SDL_VIDEODRIVER=$SDL_VIDEODRIVER has no OpenGL" ;;
-esac
+if [ "$check" = idle ]; then
+  # The client's own cost, the same on every machine: no window system, the
+  # memory back end.
+  export SDL_VIDEODRIVER=dummy
+  tools=()
+else
+  [ -n "${DISPLAY:-}" ] || skip "no X display (DISPLAY is not set)"
+  case "${SDL_VIDEODRIVER:-x11}" in
+    dummy | offscreen) skip "SDL_VIDEODRIVER=$SDL_VIDEODRIVER has no OpenGL" ;;
+  esac
+  tools=(xwd convert identify)
+fi
 [ -x "$client" ] || fail "no client at $client"
-tools=(xwd convert identify)
 [ "$check" = input ] && tools+=(xdotool)
-for tool in "${tools[@]}"; do
+for tool in "${tools[@]+"${tools[@]}"}"; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
 done
 
@@ -455,7 +466,8 @@ EOF
   fi
   grep -q "deleting element SampleBox" "$out/client.log" || problem "the log does not show the element SampleBox"
   ;;
-memory)
+memory | idle)
+  # Both on the idle menu screen.
   cat >"$out/check.lua" <<EOF
 dofile("$out/common.lua")
 Check.Run(function(ticks)
@@ -463,22 +475,44 @@ Check.Run(function(ticks)
 end)
 EOF
   start_client "$out/check.lua"
-  if wait_for menu; then
-    ticks() { sed 's/.*) //' "/proc/$pid/stat" | awk '{print $12 + $13}'; }
+  # CPU time (user and system clock ticks) of a process or thread.
+  ticks() { sed 's/.*) //' "$1" | awk '{print $12 + $13}'; }
+  hz=$(getconf CLK_TCK)
+  if ! wait_for menu; then
+    problem "the menu screen never came up"
+  elif [ "$check" = memory ]; then
     rss() { awk '/^VmRSS/ {print $2}' "/proc/$pid/status"; }
     sleep 10
     rss10=$(rss)
-    cpu10=$(ticks)
+    cpu10=$(ticks "/proc/$pid/stat")
     sleep 50
     rss60=$(rss)
-    cpu60=$(ticks)
-    hz=$(getconf CLK_TCK)
+    cpu60=$(ticks "/proc/$pid/stat")
     echo "resident size: ${rss10} kB after 10 s, ${rss60} kB after 60 s" >>"$out/readings.txt"
     echo "CPU from 10 s to 60 s: $(((cpu60 - cpu10) * 1000 / (50 * hz))) per mille of a core" >>"$out/readings.txt"
     growth=$((rss60 - rss10))
     [ "${growth#-}" -le 2048 ] || problem "the resident size grew by $growth kB from 10 s to 60 s"
   else
-    problem "the menu screen never came up"
+    # CPU time, not wall time: a loaded machine delays the client's frames
+    # but gives them no more work (the loop never runs above its rate). The
+    # last loads of the start-up and the frames that find the picture
+    # repeated come first.
+    sleep 3
+    declare -A before
+    for task in /proc/$pid/task/*; do before[${task##*/}]=$(ticks "$task/stat"); done
+    total0=$(ticks "/proc/$pid/stat")
+    sleep 5
+    total5=$(ticks "/proc/$pid/stat")
+    used=$(((total5 - total0) * 1000 / (5 * hz)))
+    threads=
+    for task in /proc/$pid/task/*; do
+      id=${task##*/}
+      spent=$(($(ticks "$task/stat") - ${before[$id]:-0}))
+      [ "$spent" -gt 0 ] && threads+=" $(tr -d ' ' <"$task/comm")=$((spent * 1000 / (5 * hz)))"
+    done
+    echo "idle CPU over 5 s of the menu (SDL dummy driver): $used per mille of a core;" \
+      "per thread (per mille):$threads" >>"$out/readings.txt"
+    [ "$used" -lt 100 ] || problem "the idle client took $used per mille of a core (limit 100):$threads"
   fi
   stop_client
   ;;

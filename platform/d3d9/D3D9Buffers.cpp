@@ -5,7 +5,22 @@
 #include <cstring>
 #include <mutex>
 
+#include <zlib.h>
+
 namespace D3D9 {
+
+uint64_t ElementsOfPrimitives(uint32_t type, uint32_t count)
+{
+    switch (type) {
+    case 1: return count;
+    case 2: return uint64_t(count) * 2;
+    case 3: return uint64_t(count) + 1;
+    case 4: return uint64_t(count) * 3;
+    case 5:
+    case 6: return uint64_t(count) + 2;
+    default: return 0;
+    }
+}
 
 namespace {
 
@@ -21,21 +36,6 @@ int32_t CheckBufferCreation(uint32_t length, uint32_t usage, uint32_t pool)
     if (usage & (Usage::RENDERTARGET | Usage::DEPTHSTENCIL | Usage::AUTOGENMIPMAP))
         return Result::INVALIDCALL;
     return Result::OK;
-}
-
-// The vertices (or indices) a draw of that many primitives reads; 0 for a
-// type the device does not draw.
-uint64_t ElementsOfPrimitives(uint32_t type, uint32_t count)
-{
-    switch (type) {
-    case 1: return count;
-    case 2: return uint64_t(count) * 2;
-    case 3: return uint64_t(count) + 1;
-    case 4: return uint64_t(count) * 3;
-    case 5:
-    case 6: return uint64_t(count) + 2;
-    default: return 0;
-    }
 }
 
 // Whether every bound stream holds the vertices [first, first + count).
@@ -118,6 +118,20 @@ int32_t BufferStorage::Unlock()
     locked = false;
     ++version;
     return Result::OK;
+}
+
+uint64_t BufferStorage::HashRange(uint64_t offset, uint64_t size) const
+{
+    const uint64_t from = std::min<uint64_t>(offset, length);
+    const uint64_t count = std::min<uint64_t>(size, length - from);
+    const uint32_t now = version.load();
+    if (hashed.version == now && hashed.offset == from && hashed.size == count)
+        return hashed.value;
+    const uLong crc = bytes.Data() && count ? crc32_z(0, bytes.Data() + from, count) : 0;
+    // Bytes only, not the version: a buffer written again with the same
+    // bytes digests alike.
+    hashed = HashedRange{now, from, count, (count << 32) ^ crc};
+    return hashed.value;
 }
 
 VertexBuffer::VertexBuffer(Device* device, uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool)
@@ -221,6 +235,11 @@ int32_t Device::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t 
         return Result::OK;
     }
     records.streams[stream] = DeviceRecords::StreamBinding{buffer, offset, stride};
+    Sign(20);
+    Sign(stream);
+    Sign(buffer->GetSerial());
+    Sign(offset);
+    Sign(stride);
     return Result::OK;
 }
 
@@ -230,8 +249,11 @@ int32_t Device::SetIndices(IndexBuffer* buffer)
     if (multithreaded)
         held.lock();
     const int32_t result = Enter("SetIndices");
-    if (!Failed(result))
+    if (!Failed(result)) {
         records.indices = buffer;
+        Sign(21);
+        Sign(buffer ? buffer->GetSerial() : 0);
+    }
     return result;
 }
 
@@ -250,6 +272,12 @@ int32_t Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t prim
         return Result::INVALIDCALL;
     records.primitivesDrawn += primitiveCount;
     backEnd->DrawPrimitive(records, type, startVertex, primitiveCount);
+    Sign(22);
+    Sign(type);
+    Sign(startVertex);
+    Sign(primitiveCount);
+    SignBoundTextures();
+    SignStreams(startVertex, ElementsOfPrimitives(type, primitiveCount));
     return Result::OK;
 }
 
@@ -267,8 +295,8 @@ int32_t Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t
     // The index range must lie in the index buffer, its values in the range
     // the caller declared, and the vertices they name in every stream.
     const uint64_t indexCount = ElementsOfPrimitives(type, primitiveCount);
+    uint32_t lowest = 0, highest = 0;
     if (indexCount > 0) {
-        uint32_t lowest = 0, highest = 0;
         if (!IndexRange(*static_cast<const IndexBuffer*>(records.indices), startIndex, indexCount, lowest, highest))
             return Result::INVALIDCALL;
         if (lowest < minIndex || uint64_t(highest) >= uint64_t(minIndex) + vertexCount)
@@ -278,7 +306,32 @@ int32_t Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t
     }
     records.primitivesDrawn += primitiveCount;
     backEnd->DrawIndexedPrimitive(records, type, baseVertex, startIndex, primitiveCount);
+    Sign(23);
+    Sign(type);
+    Sign(uint32_t(baseVertex));
+    Sign(startIndex);
+    Sign(primitiveCount);
+    SignBoundTextures();
+    const auto* const indices = static_cast<const IndexBuffer*>(records.indices);
+    IndexBufferDesc desc;
+    indices->GetDesc(&desc);
+    const uint64_t indexSize = desc.Format == Format::INDEX32 ? 4 : 2;
+    Sign(indices->HashRange(startIndex * indexSize, indexCount * indexSize));
+    if (indexCount > 0)
+        SignStreams(int64_t(baseVertex) + lowest, uint64_t(highest - lowest) + 1);
     return Result::OK;
+}
+
+void Device::SignStreams(int64_t firstVertex, uint64_t count)
+{
+    for (const auto& entry : records.streams) {
+        const auto* const buffer = static_cast<const VertexBuffer*>(entry.second.buffer);
+        if (!buffer || firstVertex < 0)
+            continue;
+        const uint64_t from = uint64_t(entry.second.offset) + uint64_t(firstVertex) * entry.second.stride;
+        Sign(entry.first);
+        Sign(buffer->HashRange(from, count * entry.second.stride));
+    }
 }
 
 int32_t Device::CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration)
@@ -317,6 +370,8 @@ int32_t Device::SetVertexDeclaration(VertexDeclaration* declaration)
     if (!Failed(result)) {
         records.declaration = declaration;
         records.declarationLatest = true;
+        Sign(24);
+        Sign(reinterpret_cast<uintptr_t>(declaration));
     }
     return result;
 }

@@ -56,8 +56,19 @@ public:
     uint64_t GetSerial() const { return serial; }
     // Counts the unlocks: a back end's copy older than this is fed again.
     uint32_t GetVersion() const { return version.load(); }
+    // A digest of the bytes [offset, offset + size) (clipped to the buffer),
+    // kept for the version it was read at.
+    uint64_t HashRange(uint64_t offset, uint64_t size) const;
 
 private:
+    struct HashedRange
+    {
+        uint32_t version = UINT32_MAX;
+        uint64_t offset = 0;
+        uint64_t size = 0;
+        uint64_t value = 0;
+    };
+    mutable HashedRange hashed;
     uint32_t length;
     PixelBlock bytes;
     uint64_t serial;
@@ -81,6 +92,7 @@ public:
     const uint8_t* Data() const { return storage.Data(); }
     uint64_t GetSerial() const { return storage.GetSerial(); }
     uint32_t GetVersion() const { return storage.GetVersion(); }
+    uint64_t HashRange(uint64_t offset, uint64_t size) const { return storage.HashRange(offset, size); }
 
 private:
     uint32_t usage;
@@ -101,12 +113,17 @@ public:
     const uint8_t* Data() const { return storage.Data(); }
     uint64_t GetSerial() const { return storage.GetSerial(); }
     uint32_t GetVersion() const { return storage.GetVersion(); }
+    uint64_t HashRange(uint64_t offset, uint64_t size) const { return storage.HashRange(offset, size); }
 
 private:
     uint32_t usage;
     uint32_t format;
     BufferStorage storage;
 };
+
+// The vertices (or indices) a draw of that many primitives reads; 0 for a
+// type the device does not draw.
+uint64_t ElementsOfPrimitives(uint32_t type, uint32_t count);
 
 class VertexDeclaration : public Unknown
 {

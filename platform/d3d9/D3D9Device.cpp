@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include <boost/container_hash/hash.hpp>
+#include <zlib.h>
 
+#include "d3d9/D3D9Buffers.h"
 #include "d3d9/D3D9Textures.h"
 #include "d3d9/D3D9Memory.h"
 #include "d3d9/OpenGLRenderBackEnd.h"
@@ -412,6 +415,8 @@ int32_t Device::Reset(PresentParameters& parameters)
     records.presentParameters = parameters;
     CreateBuffers();
     lost = false;
+    // What was presented before is gone with the buffers.
+    Sign(++resets);
     return Result::OK;
 }
 
@@ -426,8 +431,36 @@ int32_t Device::Present(const Rect*, const Rect*, void*, const void*)
     if (result == Result::OK) {
         ++records.presents;
         backEnd->Present(records, backBuffer);
+        presentedDrawing = drawing;
+        drawing = 0;
     }
     return result;
+}
+
+Device::FrameSignature Device::GetPresentedFrameSignature() const
+{
+    Guard guard(*this);
+    return FrameSignature{records.presents, presentedDrawing};
+}
+
+void Device::Sign(uint64_t value)
+{
+    boost::hash_combine(drawing, value);
+}
+
+void Device::SignBytes(const void* bytes, std::size_t size)
+{
+    Sign(size);
+    if (bytes && size)
+        Sign(crc32_z(0, static_cast<const Bytef*>(bytes), size));
+}
+
+void Device::SignBoundTextures()
+{
+    for (const BaseTexture* texture : records.textures) {
+        Sign(texture ? texture->GetSerial() : 0);
+        Sign(texture ? texture->GetVersion() : 0);
+    }
 }
 
 int32_t Device::BeginScene()
@@ -461,6 +494,11 @@ int32_t Device::Clear(uint32_t, const Rect*, uint32_t flags, uint32_t colour, fl
     if (Failed(result))
         return result;
     backEnd->Clear(records, renderTargets[0], currentDepth, flags, colour, z, stencil);
+    Sign(1);
+    Sign(flags);
+    Sign(colour);
+    SignBytes(&z, sizeof z);
+    Sign(stencil);
     return Result::OK;
 }
 
@@ -519,6 +557,9 @@ int32_t Device::SetRenderTarget(uint32_t index, Surface* surface)
     if (index == 0)
         records.viewport = Viewport{0, 0, surface->GetWidth(), surface->GetHeight(), 0.0f, 1.0f};
     backEnd->SetTargets(renderTargets[0], currentDepth, backBuffer);
+    Sign(2);
+    Sign(index);
+    Sign(surface ? surface->GetSerial() : 0);
     return Result::OK;
 }
 
@@ -550,6 +591,8 @@ int32_t Device::SetDepthStencilSurface(Surface* surface)
         currentDepth->Release();
     currentDepth = surface;
     backEnd->SetTargets(renderTargets[0], currentDepth, backBuffer);
+    Sign(3);
+    Sign(surface ? surface->GetSerial() : 0);
     return Result::OK;
 }
 
@@ -577,6 +620,9 @@ int32_t Device::SetRenderState(uint32_t state, uint32_t value)
     if (Failed(result))
         return result;
     records.renderStates[state] = value;
+    Sign(4);
+    Sign(state);
+    Sign(value);
     return Result::OK;
 }
 
@@ -629,6 +675,10 @@ int32_t Device::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value)
     if (sampler >= DeviceRecords::kSamplers)
         return Result::INVALIDCALL;
     records.samplerStates[sampler][type] = value;
+    Sign(5);
+    Sign(sampler);
+    Sign(type);
+    Sign(value);
     return Result::OK;
 }
 
@@ -654,6 +704,10 @@ int32_t Device::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t val
     if (stage >= DeviceRecords::kStages)
         return Result::INVALIDCALL;
     records.stageStates[stage][type] = value;
+    Sign(6);
+    Sign(stage);
+    Sign(type);
+    Sign(value);
     return Result::OK;
 }
 
@@ -683,6 +737,9 @@ int32_t Device::SetTexture(uint32_t stage, BaseTexture* texture)
     if (records.textures[stage])
         records.textures[stage]->Release();
     records.textures[stage] = texture;
+    Sign(7);
+    Sign(stage);
+    Sign(texture ? texture->GetSerial() : 0);
     return Result::OK;
 }
 
@@ -704,8 +761,11 @@ int32_t Device::SetVertexShader(const void* shader)
 {
     Guard guard(*this);
     const int32_t result = Enter("SetVertexShader");
-    if (!Failed(result))
+    if (!Failed(result)) {
         records.vertexShader = shader;
+        Sign(8);
+        Sign(reinterpret_cast<uintptr_t>(shader));
+    }
     return result;
 }
 
@@ -713,8 +773,11 @@ int32_t Device::SetPixelShader(const void* shader)
 {
     Guard guard(*this);
     const int32_t result = Enter("SetPixelShader");
-    if (!Failed(result))
+    if (!Failed(result)) {
         records.pixelShader = shader;
+        Sign(9);
+        Sign(reinterpret_cast<uintptr_t>(shader));
+    }
     return result;
 }
 
@@ -725,6 +788,8 @@ int32_t Device::SetFVF(uint32_t fvf)
     if (!Failed(result)) {
         records.fvf = fvf;
         records.declarationLatest = false;
+        Sign(10);
+        Sign(fvf);
     }
     return result;
 }
@@ -754,6 +819,10 @@ int32_t Device::DrawPrimitiveUP(uint32_t type, uint32_t count, const void* data,
     if (!data || stride == 0 || !records.sceneOpen)
         return Result::INVALIDCALL;
     backEnd->DrawPrimitiveUP(records, type, count, data, stride);
+    Sign(11);
+    Sign(type);
+    SignBoundTextures();
+    SignBytes(data, std::size_t(ElementsOfPrimitives(type, count)) * stride);
     return Result::OK;
 }
 
@@ -766,6 +835,8 @@ int32_t Device::SetViewport(const Viewport* viewport)
     if (!viewport)
         return Result::INVALIDCALL;
     records.viewport = *viewport;
+    Sign(12);
+    SignBytes(viewport, sizeof *viewport);
     return Result::OK;
 }
 
@@ -790,6 +861,8 @@ int32_t Device::SetScissorRect(const Rect* rect)
     if (!rect)
         return Result::INVALIDCALL;
     records.scissor = *rect;
+    Sign(13);
+    SignBytes(rect, sizeof *rect);
     return Result::OK;
 }
 
@@ -802,6 +875,9 @@ int32_t Device::SetTransform(uint32_t transform, const Matrix* matrix)
     if (!matrix)
         return Result::INVALIDCALL;
     records.transforms[transform] = *matrix;
+    Sign(14);
+    Sign(transform);
+    SignBytes(matrix, sizeof *matrix);
     return Result::OK;
 }
 
@@ -827,6 +903,9 @@ int32_t Device::SetLight(uint32_t index, const Light* light)
     if (!light)
         return Result::INVALIDCALL;
     records.lights[index] = *light;
+    Sign(15);
+    Sign(index);
+    SignBytes(light, sizeof *light);
     return Result::OK;
 }
 
@@ -837,6 +916,9 @@ int32_t Device::LightEnable(uint32_t index, bool enable)
     if (Failed(result))
         return result;
     records.lightsEnabled[index] = enable;
+    Sign(16);
+    Sign(index);
+    Sign(enable);
     return Result::OK;
 }
 
@@ -849,6 +931,8 @@ int32_t Device::SetMaterial(const Material* material)
     if (!material)
         return Result::INVALIDCALL;
     records.material = *material;
+    Sign(17);
+    SignBytes(material, sizeof *material);
     return Result::OK;
 }
 

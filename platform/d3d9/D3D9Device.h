@@ -555,6 +555,19 @@ public:
 
     // A copy of the records, taken under the device lock.
     DeviceRecords GetRecords() const;
+    // The presents so far and a digest of what the last presented frame drew
+    // (every drawing call, its arguments and the contents it read, and the
+    // resets): a caller tells by it a frame that repeats the one before.
+    struct FrameSignature
+    {
+        uint64_t presents = 0;
+        uint64_t drawing = 0;
+        bool operator==(const FrameSignature& other) const
+        {
+            return presents == other.presents && drawing == other.drawing;
+        }
+    };
+    FrameSignature GetPresentedFrameSignature() const;
     bool IsMultithreaded() const { return multithreaded; }
     uint32_t GetBehaviourFlags() const { return behaviourFlags; }
     int LiveDefaultPoolResources() const { return liveDefaultPool.load(); }
@@ -569,6 +582,11 @@ private:
     void ReleaseBuffers();
     int32_t SetShaderConstants(const char* call, ShaderConstantRecords DeviceRecords::*kind, char set, uint32_t start,
                                const void* data, uint32_t count);
+    // Mix into the digest of the frame being drawn (see FrameSignature).
+    void Sign(uint64_t value);
+    void SignBytes(const void* bytes, std::size_t size);
+    void SignBoundTextures();
+    void SignStreams(int64_t firstVertex, uint64_t count);
 
     uint32_t behaviourFlags;
     bool multithreaded;
@@ -581,6 +599,9 @@ private:
     Surface* currentDepth = nullptr;
     std::atomic<int> liveDefaultPool{0};
     bool lost = false;
+    uint64_t drawing = 0;
+    uint64_t presentedDrawing = 0;
+    uint64_t resets = 0;
 };
 
 class Direct3D : public Unknown

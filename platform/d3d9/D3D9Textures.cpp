@@ -603,6 +603,12 @@ int32_t Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* de
     backEnd->ReadBack(records, source);
     if (BaseTexture* const container = destination->GetContainer())
         container->MarkChanged();
+    Sign(26);
+    Sign(source->GetSerial());
+    Sign(destination->GetSerial());
+    SignBytes(&from, sizeof from);
+    SignBytes(&to, sizeof to);
+    Sign(filter);
     // Nearest texel: enough to carry the pixels the display layer reads back.
     const uint32_t* in = source->GetPixels();
     uint32_t* out = destination->GetPixels();

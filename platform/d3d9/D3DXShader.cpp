@@ -709,6 +709,10 @@ int32_t Device::SetShaderConstants(const char* call, ShaderConstantRecords Devic
             target.booleans[start + i] = static_cast<const int32_t*>(data)[i];
         }
     }
+    Sign(25);
+    Sign(uint64_t(pixel) << 8 | uint8_t(set));
+    Sign(start);
+    SignBytes(data, std::size_t(count) * (set == 'b' ? 4 : 16));
     return Result::OK;
 }
 

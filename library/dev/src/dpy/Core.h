@@ -112,6 +112,19 @@ public:
     virtual void ResetDeviceStateCache() {}
     // The multisample setting cannot change without a restart.
     virtual bool IsMultisampleLocked() const { return false; }
+    // The frames presented so far and a digest of what the last one drew:
+    // an unchanged signature after a new present is a repeated picture.
+    // Presents 0 when the renderer cannot tell.
+    struct FrameSignature
+    {
+        uint64_t presents = 0;
+        uint64_t drawing = 0;
+        bool operator==(const FrameSignature& other) const
+        {
+            return presents == other.presents && drawing == other.drawing;
+        }
+    };
+    virtual FrameSignature GetPresentedFrameSignature() const { return {}; }
     // Saves the back buffer; the format follows the extension.
     virtual bool SaveScreenshot(const std::string& path) = 0;
 

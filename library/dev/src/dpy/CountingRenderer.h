@@ -225,6 +225,13 @@ public:
     uint32_t GetBeginCount() const { return beginCount; }
     uint32_t GetEndCount() const { return endCount; }
     uint32_t GetPresentCount() const { return presentCount; }
+    // What the frames draw, as a drawing device would digest it; 0: no
+    // signature at all (as a renderer that cannot tell).
+    void SetDrawingDigest(uint64_t digest) { drawingDigest = digest; }
+    FrameSignature GetPresentedFrameSignature() const override
+    {
+        return drawingDigest ? FrameSignature{presentCount, drawingDigest} : FrameSignature{};
+    }
     uint32_t GetRestoreCount() const { return restoreCount; }
     uint32_t GetLastClearColor() const { return lastClearColor; }
     uint32_t GetLastClearMode() const { return lastClearMode; }
@@ -285,6 +292,7 @@ private:
     uint32_t beginCount = 0;
     uint32_t endCount = 0;
     uint32_t presentCount = 0;
+    uint64_t drawingDigest = 0;
     uint32_t restoreCount = 0;
     uint32_t lastClearColor = 0;
     uint32_t lastClearMode = 0;

@@ -271,6 +271,15 @@ bool D3D9Renderer::PresentImpl()
     return deviceHandler.IsDeviceLost();
 }
 
+AbstractRenderer::FrameSignature D3D9Renderer::GetPresentedFrameSignature() const
+{
+    D3D9::Device* const device = D3D9DeviceHandler::GetDevice();
+    if (!device)
+        return {};
+    const D3D9::Device::FrameSignature signature = device->GetPresentedFrameSignature();
+    return FrameSignature{signature.presents, signature.drawing};
+}
+
 void D3D9Renderer::Clear(uint32_t color, uint32_t mode)
 {
     D3D9::Device* const device = D3D9DeviceHandler::GetDevice();

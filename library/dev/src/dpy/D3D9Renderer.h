@@ -49,6 +49,7 @@ public:
     void RenderScreenAlignedQuad(float marginX, float marginY) override;
     bool PresentImpl() override;
     void Clear(uint32_t color, uint32_t mode) override;
+    FrameSignature GetPresentedFrameSignature() const override;
     // PNG only.
     bool SaveScreenshot(const std::string& path) override;
 

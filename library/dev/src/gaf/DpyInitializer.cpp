@@ -163,6 +163,8 @@ void DpyInitializer::DeclareCommandLineOptions(po::options_description& descript
         ("maxfps", po::value<uint32_t>()->default_value(kDefaultMaxFps), "set max FPS")
         ("unfocused-maxfps", po::value<uint32_t>()->default_value(kDefaultUnfocusedMaxFps),
          "set max FPS when window is unfocused")
+        ("idle-maxfps", po::value<uint32_t>()->default_value(kDefaultIdleMaxFps),
+         "set max FPS while the picture does not change (0: as maxfps)")
         ("gdicompatible", "enable GDI compatibility")
         ("no-checker-texture", "do not display a checker texture on texture error")
         ("no-texture-download", "do not allow any texture download")
@@ -213,6 +215,7 @@ void DpyInitializer::ReadCommandLineOptions(const po::variables_map& variables)
         runInBackground = false;
     Read(variables, "maxfps", maxFps);
     Read(variables, "unfocused-maxfps", unfocusedMaxFps);
+    Read(variables, "idle-maxfps", idleMaxFps);
     if (Has(variables, "no-checker-texture"))
         checkerTexture = false;
     if (Has(variables, "no-texture-download"))
@@ -273,6 +276,7 @@ void DpyInitializer::ApplyGraphicOptionOverrides(GameInitializer& initializer)
 bool DpyInitializer::Initialize(GameInitializer& initializer)
 {
     SYS::LoopHandler::Instance().SetMaxLoopRate(maxFps);
+    SYS::LoopHandler::Instance().SetIdleRedrawRate(idleMaxFps);
     // Read with the other options; kept from the first module on.
     if (initializer.GetCommandLineParser().GetVariablesMap().count("gdicompatible"))
         gdiCompatible = true;

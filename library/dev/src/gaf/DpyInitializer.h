@@ -26,6 +26,8 @@ class DpyInitializer : public InitializableComponent
 public:
     static constexpr uint32_t kDefaultMaxFps = 100;
     static constexpr uint32_t kDefaultUnfocusedMaxFps = 20;
+    // A picture that stopped changing is drawn again this often.
+    static constexpr uint32_t kDefaultIdleMaxFps = 4;
 
     DpyInitializer() = default;
     ~DpyInitializer() override;
@@ -80,6 +82,7 @@ public:
     bool GetNoShaderCache() const { return noShaderCache; }
     uint32_t GetMaxFps() const { return maxFps; }
     uint32_t GetUnfocusedMaxFps() const { return unfocusedMaxFps; }
+    uint32_t GetIdleMaxFps() const { return idleMaxFps; }
     uint32_t GetExternalWindow() const { return externalWindow; }
     bool IsGdiCompatible() const { return gdiCompatible; }
     TextureFromHttpLoader* GetTextureLoader() const { return textureLoader; }
@@ -123,6 +126,7 @@ private:
     bool noShaderCache = false;
     uint32_t maxFps = kDefaultMaxFps;
     uint32_t unfocusedMaxFps = kDefaultUnfocusedMaxFps;
+    uint32_t idleMaxFps = kDefaultIdleMaxFps;
     uint32_t externalWindow = 0;
     GameEngineComponent* browserPluginComponent = nullptr;
     // Once attached the engine owns it and deletes it with itself.

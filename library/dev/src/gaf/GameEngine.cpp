@@ -190,7 +190,16 @@ bool GameEngine::TimedRenderAt(int64_t now, uint32_t period)
     c = std::min(c, p);
     c = std::max(c, -p);
     lastRenderTime = now - static_cast<int64_t>(c);
+    // Read before the frame: a message pumped while it draws counts for the next.
+    const uint64_t messages = SYS::Window::GetPumpedMessageCount();
+    idleFrames.SetIdleRedrawPeriod(SYS::LoopHandler::Instance().GetIdleRedrawPeriod());
+    if (!idleFrames.ShouldDraw(static_cast<uint64_t>(now), messages))
+        return false;
     RenderFrame();
+    DPY::AbstractRenderer::FrameSignature signature;
+    if (const DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer())
+        signature = renderer->GetPresentedFrameSignature();
+    idleFrames.Drawn(static_cast<uint64_t>(now), messages, signature.presents, signature.drawing);
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "gaf/State.h"
 #include "luaplus/LuaObject.h"
+#include "sys/IdleFramePacer.h"
 
 namespace GUI { class Root; }
 namespace SND { class Emitter; }
@@ -127,7 +128,8 @@ public:
     // next state reaches (through the states they show over).
     void ReleaseClosedModalStates();
     // Renders at most once per loop period; a late frame catches up by one
-    // period only. Frames are counted by the loop, not here.
+    // period only. Frames are counted by the loop, not here. A due frame whose
+    // picture has stopped changing waits for the idle pacer (false then too).
     // The clock reading is taken by the caller for tests.
     bool TimedRenderAt(int64_t now, uint32_t period);
     void TimedRender();
@@ -178,6 +180,8 @@ protected:
     GameInitializer& initializer;
     GUI::Root* mainRoot = nullptr;
     int64_t lastRenderTime = 0;
+    // Due frames whose picture would repeat the last one wait (see the pacer).
+    SYS::IdleFramePacer idleFrames;
     uint64_t currentTime = 0;
     LuaPlus::LuaObject luaTable;
     LoadingScreen* loadingScreen = nullptr;

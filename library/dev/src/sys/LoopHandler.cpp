@@ -242,6 +242,12 @@ void LoopHandler::SetMaxLoopRate(uint32_t rate)
     loopPeriod = rate == 0 ? 0 : 1000 / rate;
 }
 
+void LoopHandler::SetIdleRedrawRate(uint32_t rate)
+{
+    SYS_LOG_DEBUG(SysLogger(), "LoopHandler", "Setting IdleRedrawRate to %u", rate);
+    idleRedrawPeriod = rate == 0 ? 0 : 1000 / rate;
+}
+
 void LoopHandler::RunInMainThread(const std::function<void()>& f)
 {
     {

@@ -40,6 +40,10 @@ public:
     uint32_t GetLoopPeriod() const { return loopPeriod; }
     void SetUnlimited(bool unlimited) { limiterBypass = unlimited; }
     bool IsUnlimited() const { return limiterBypass; }
+    // How often a picture that stopped changing is drawn again (the game
+    // engine's idle frame pacing): 1000 / rate ms, 0 for rate 0 (always drawn).
+    void SetIdleRedrawRate(uint32_t rate);
+    uint32_t GetIdleRedrawPeriod() const { return idleRedrawPeriod; }
 
     // Any thread.
     void RunInMainThread(const std::function<void()>& f);
@@ -65,6 +69,7 @@ private:
     // frame stale is harmless.
     std::atomic<uint32_t> loopPeriod{0};
     std::atomic<bool> limiterBypass{false};
+    std::atomic<uint32_t> idleRedrawPeriod{0};
     bool stopFlag = false;
     uint64_t nextFrameTime = 0;
     boost::recursive_mutex stopMutex;

@@ -2,6 +2,7 @@
 // on: which pools and usages combine, what can be locked, and how pixels
 // move between targets and system memory.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -164,3 +165,80 @@ TEST_F(D3D9ResourceStandInTest, FormatsAndVolumesTheAdapterLacksAreNotAvailable)
     const std::vector<uint64_t> deleted = D3D9::TakeDeletedSerials();
     EXPECT_NE(std::find(deleted.begin(), deleted.end(), serial), deleted.end());
 }
+
+namespace {
+
+// What one frame of the signature test draws.
+struct FrameInput
+{
+    uint32_t lighting = 0;
+    float vertexX = 1.0f;
+    float quadX = 2.0f;
+    bool relockTexture = false;
+};
+
+TEST_F(D3D9ResourceStandInTest, TheFrameSignatureTellsARepeatedPictureFromAChangedOne)
+{
+    D3D9::VertexBuffer* buffer = nullptr;
+    ASSERT_EQ(Device()->CreateVertexBuffer(3 * 12, D3D9::Usage::DYNAMIC | D3D9::Usage::WRITEONLY, D3D9::Fvf::XYZ,
+                                           D3D9::Pool::DEFAULT, &buffer, nullptr),
+              0);
+    D3D9::Texture* texture = nullptr;
+    ASSERT_EQ(Device()->CreateTexture(4, 4, 1, 0, D3D9::Format::A8R8G8B8, D3D9::Pool::MANAGED, &texture, nullptr), 0);
+    const auto frame = [&](const FrameInput& input) {
+        if (input.relockTexture) {
+            D3D9::LockedRect rect;
+            EXPECT_EQ(texture->LockRect(0, &rect, nullptr, 0), 0);
+            texture->UnlockRect(0);
+        }
+        EXPECT_EQ(Device()->BeginScene(), 0);
+        Device()->Clear(0, nullptr, D3D9::Clear::TARGET, 0xFF000000u, 1.0f, 0);
+        // A second target unset, as a pass that drew into two leaves it.
+        EXPECT_EQ(Device()->SetRenderTarget(1, nullptr), 0);
+        Device()->SetRenderState(D3D9::RenderState::LIGHTING, input.lighting);
+        Device()->SetTexture(0, texture);
+        // Written again every frame, as a dynamic buffer is.
+        void* bytes = nullptr;
+        EXPECT_EQ(buffer->Lock(0, 0, &bytes, D3D9::Lock::DISCARD), 0);
+        const float triangle[9] = {input.vertexX, 0, 0, 0, 1, 0, 1, 1, 0};
+        std::memcpy(bytes, triangle, sizeof triangle);
+        buffer->Unlock();
+        Device()->SetFVF(D3D9::Fvf::XYZ);
+        Device()->SetStreamSource(0, buffer, 0, 12);
+        EXPECT_EQ(Device()->DrawPrimitive(4 /* triangle list */, 0, 1), 0);
+        const float quad[12] = {input.quadX, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0};
+        EXPECT_EQ(Device()->DrawPrimitiveUP(D3D9::Primitive::TRIANGLESTRIP, 2, quad, 12), 0);
+        EXPECT_EQ(Device()->EndScene(), 0);
+        EXPECT_EQ(Device()->Present(nullptr, nullptr, nullptr, nullptr), 0);
+        return Device()->GetPresentedFrameSignature();
+    };
+    // The first frame also holds what the renderer set up before it.
+    frame({});
+    const D3D9::Device::FrameSignature first = frame({});
+    const D3D9::Device::FrameSignature repeated = frame({});
+    EXPECT_EQ(repeated.presents, first.presents + 1);
+    EXPECT_EQ(repeated.drawing, first.drawing) << "the same calls on the same bytes";
+
+    struct Row
+    {
+        const char* change;
+        FrameInput input;
+    };
+    const Row rows[] = {
+        {"a render state", {1, 1.0f, 2.0f, false}},
+        {"a vertex in the buffer", {0, 5.0f, 2.0f, false}},
+        {"a vertex drawn from memory", {0, 1.0f, 7.0f, false}},
+        {"the texture's pixels", {0, 1.0f, 2.0f, true}},
+    };
+    for (const Row& row : rows) {
+        const uint64_t before = frame({}).drawing;
+        EXPECT_NE(frame(row.input).drawing, before) << row.change;
+        const uint64_t settled = frame({}).drawing;
+        EXPECT_EQ(frame({}).drawing, settled) << "a repeat again after " << row.change;
+    }
+
+    buffer->Release();
+    texture->Release();
+}
+
+} // namespace

@@ -26,6 +26,8 @@
 #include "snd/tests/TestSounds.h"
 #include "spm/CameraNode.h"
 #include "sys/FrameRateTracker.h"
+#include "sys/IdleFramePacer.h"
+#include "sys/LoopHandler.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/TempDir.h"
@@ -232,6 +234,40 @@ TEST_F(EngineTest, UnlimitedRateRendersEveryFrame)
         EXPECT_TRUE(engine->TimedRenderAt(now, 0));
     EXPECT_EQ(engine->GetLastRenderTime(), 501);
     EXPECT_EQ(Renderer().GetPresentCount(), 3u);
+}
+
+// The loop rate stays; only the drawing of a picture that stopped changing
+// waits for the idle rate.
+TEST_F(EngineTest, ARepeatedPictureIsDrawnAtTheIdleRateAndAChangedOneAtOnce)
+{
+    SYS::LoopHandler::Instance().SetIdleRedrawRate(4);
+    Renderer().SetDrawingDigest(7);
+    engine->SetLastRenderTime(0);
+    int64_t now = 0;
+    const auto second = [&] {
+        const uint32_t before = Renderer().GetPresentCount();
+        for (int i = 0; i < 100; ++i)
+            engine->TimedRenderAt(now += 10, 10);
+        return Renderer().GetPresentCount() - before;
+    };
+    // The first frame and its repeats up to idle (the fourth at 40 ms), then
+    // one every 250 ms: at 290, 540 and 790 ms.
+    EXPECT_EQ(second(), SYS::IdleFramePacer::kRepeatsBeforeIdle + 1 + 3);
+    EXPECT_EQ(second(), 4u);
+    // The idle redraw finds the change; from then on every frame is drawn.
+    Renderer().SetDrawingDigest(8);
+    engine->TimedRenderAt(now += 250, 10);
+    uint64_t digest = 8;
+    for (int i = 0; i < 10; ++i) {
+        Renderer().SetDrawingDigest(++digest);
+        EXPECT_TRUE(engine->TimedRenderAt(now += 10, 10)) << i;
+    }
+    // Without a digest (a renderer that cannot tell) every frame is drawn.
+    Renderer().SetDrawingDigest(0);
+    EXPECT_EQ(second(), 100u);
+    SYS::LoopHandler::Instance().SetIdleRedrawRate(0);
+    Renderer().SetDrawingDigest(7);
+    EXPECT_EQ(second(), 100u);
 }
 
 TEST_F(EngineTest, FailedBeginSkipsTheRenderAndThePresent)

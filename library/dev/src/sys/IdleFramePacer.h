@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+namespace SYS {
+
+// Whether a frame that is due is drawn. A picture that came out the same
+// several frames in a row is not drawn again until something may have
+// changed it: a window message (input, focus, size, expose) or, for changes
+// nothing announces (timers, scripts, the network), the idle redraw period.
+// The frames still run; only their drawing waits.
+class IdleFramePacer
+{
+public:
+    // Equal frames in a row after which drawing waits.
+    static constexpr uint32_t kRepeatsBeforeIdle = 3;
+
+    // Period 0: every due frame is drawn.
+    void SetIdleRedrawPeriod(uint32_t periodMs) { idlePeriod = periodMs; }
+    uint32_t GetIdleRedrawPeriod() const { return idlePeriod; }
+
+    // `messages`: the window messages handled so far.
+    bool ShouldDraw(uint64_t now, uint64_t messages) const;
+    // After a drawn frame: what it presented (presents 0: unknown, so the
+    // next frame is drawn) and the message count given to ShouldDraw.
+    void Drawn(uint64_t now, uint64_t messages, uint64_t presents, uint64_t drawing);
+    bool IsIdle() const { return repeats >= kRepeatsBeforeIdle; }
+
+private:
+    uint32_t idlePeriod = 0;
+    uint32_t repeats = 0;
+    uint64_t lastDrawTime = 0;
+    uint64_t lastMessages = 0;
+    uint64_t lastPresents = 0;
+    uint64_t lastDrawing = 0;
+};
+
+} // namespace SYS
