@@ -10,12 +10,13 @@ namespace BriskServer {
 
 std::string FormatOfflineConfig(std::uint16_t port, std::uint16_t clockPort)
 {
-    return "[Server]\n"
+    return "// Written by brisk-server at its start: the client's road to it.\n"
+           "[Server]\n"
            "Name = 127.0.0.1\n"
            "Port = " + std::to_string(port) + "\n"
            "TimeServerName = 127.0.0.1\n"
            "TimeServerPort = " + std::to_string(clockPort) + "\n"
-           "MaintenanceURL = \n";
+           "MaintenanceURL = \"\"\n";
 }
 
 std::string FormatReadyFile(std::uint16_t port, std::uint16_t clockPort)

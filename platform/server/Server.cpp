@@ -36,6 +36,11 @@ private:
 
 } // namespace
 
+void AddServices(RequestRouter&, const CannedData&, Randomness&)
+{
+    // The login and the other services join here as they are written.
+}
+
 MainInterface::MainInterface(ACE_Reactor* reactor, SessionTable& sessions_)
     : NET::NetworkInterface(reactor, kServerBufferSize, kServerBufferSize)
     , NET::ServerNetworkInterface(reactor)
@@ -59,6 +64,7 @@ Server::Server(const ServerOptions& options_, const CannedData& data_)
     , sessions(data_.server.sessionLimit)
     , reactor(new ACE_Select_Reactor, true)
 {
+    AddServices(router, data, randomness);
     // The built-ins (206 answered by 207, 204, 205, ...) come with the interface.
     main = std::make_unique<MainInterface>(&reactor, sessions);
     main->SetCloseHandler(this);

@@ -16,6 +16,10 @@
 
 namespace BriskServer {
 
+// Every service of the stand-in into the router, as the server serves them
+// (the session fuzz target routes through the same).
+void AddServices(RequestRouter& router, const CannedData& data, Randomness& randomness);
+
 // The main listener's interface: every accepted stream opens a session.
 class MainInterface : public NET::ServerNetworkInterface
 {
