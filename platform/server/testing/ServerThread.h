@@ -28,6 +28,8 @@ public:
     // Ends the thread and stops the server.
     void Stop();
     std::uint16_t GetPort() const { return server->GetPort(); }
+    // For what is set up before Start (services of a test); not while served.
+    Server& GetServer() { return *server; }
 
 private:
     std::unique_ptr<Server> server;

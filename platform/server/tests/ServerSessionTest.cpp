@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,26 @@ private:
     std::vector<std::uint8_t>& seen;
 };
 
+// Answers each request with the next type, before the login too.
+class CountingService : public BriskServer::Service
+{
+public:
+    explicit CountingService(std::atomic<int>& calls) : calls(calls) {}
+    std::string GetCode() const override { return "TST"; }
+    bool ServesBeforeLogin() const override { return true; }
+    BriskServer::Replies Handle(BriskServer::Session&, const BriskServer::Request& request) override
+    {
+        ++calls;
+        BriskServer::Reply reply;
+        reply.type = static_cast<std::uint8_t>(request.type + 1);
+        reply.body = request.body;
+        return {reply};
+    }
+
+private:
+    std::atomic<int>& calls;
+};
+
 class ServerSessionTest : public ::testing::Test
 {
 protected:
@@ -45,6 +66,7 @@ protected:
         ASSERT_TRUE(BriskServer::LoadCannedData(BRISK_SERVER_DATA_DIR, data, file, reason)) << reason;
         data.server.sessionLimit = sessionLimit;
         server = std::make_unique<BriskServer::ServerThread>(BriskServer::ServerOptions(), data);
+        server->GetServer().GetRouter().AddService(std::make_unique<CountingService>(calls));
         ASSERT_TRUE(server->Start(reason)) << reason;
         for (const std::uint8_t type : {std::uint8_t(7), std::uint8_t(207)})
             client.AddMessageHandler(new TypeRecorder(&client, type, received));
@@ -88,6 +110,7 @@ protected:
     NET::ClientNetworkInterface client{&reactor};
     std::unique_ptr<BriskServer::ServerThread> server;
     std::vector<std::uint8_t> received;
+    std::atomic<int> calls{0};
 };
 
 TEST_F(ServerSessionTest, AStreamOpensASessionThatRefusesRequestsBeforeTheLoginAndAnswersTheLagProbe)
@@ -114,6 +137,22 @@ TEST_F(ServerSessionTest, AStreamOpensASessionThatRefusesRequestsBeforeTheLoginA
             EXPECT_EQ(entry.message.find("body"), std::string::npos) << "no body is logged: " << entry.message;
         }
     }
+}
+
+TEST_F(ServerSessionTest, ARepeatedCorrelatedRequestGetsTheStoredAnswerWithoutASecondTreatment)
+{
+    StartServer();
+    const std::uint32_t stream = Connect();
+    ASSERT_NE(stream, 0u);
+    for (int i = 0; i < 2; ++i) {
+        NET::Message request = Request(6, "TST");
+        request.GetSessionLayer().SetCorrelator(77);
+        request.GetSessionLayer().SetFlag(NET::SessionLayer::kRequestFlag, true);
+        client.PushMessageToStream(stream, request);
+        ASSERT_TRUE(PumpUntil([&] { return received.size() == static_cast<std::size_t>(i + 1); })) << log.Dump();
+    }
+    EXPECT_EQ(received, (std::vector<std::uint8_t>{7, 7}));
+    EXPECT_EQ(calls.load(), 1) << "the repeat was answered by the duplicate filter";
 }
 
 TEST_F(ServerSessionTest, TheStreamBeyondTheSessionLimitIsClosedAtAccept)
