@@ -149,11 +149,11 @@ int ServerProcess::WaitForExit(int timeoutMs)
     return -1;
 }
 
-int ServerProcess::Stop(int timeoutMs)
+int ServerProcess::Stop(int timeoutMs, int signal)
 {
     if (pid <= 0)
         return -1;
-    kill(pid, SIGTERM);
+    kill(pid, signal);
     const int code = WaitForExit(timeoutMs);
     if (code != -1 || pid <= 0)
         return code;

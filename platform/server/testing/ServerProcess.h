@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -23,9 +24,10 @@ public:
     // Spawns the program and waits for its ready file; false when it did
     // not start, ended first or was not ready within the time.
     bool Start(int timeoutMs = 10000);
-    // SIGTERM, then SIGKILL when it has not ended within the time: its exit
-    // code (128 + signal when killed), -1 when it was not running.
-    int Stop(int timeoutMs = 5000);
+    // The signal (SIGTERM by default), then SIGKILL when it has not ended
+    // within the time: its exit code (128 + signal when killed), -1 when it
+    // was not running.
+    int Stop(int timeoutMs = 5000, int signal = SIGTERM);
     // Its exit code once it has ended by itself, else -1.
     int WaitForExit(int timeoutMs);
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-TEST(BriskServerTest, ItGetsReadyWritesTheClientsConfigurationAndEndsOnSigterm)
+TEST(BriskServerTest, ItGetsReadyWritesTheClientsConfigurationAndEndsOnAStopSignal)
 {
     BriskServer::ServerProcess server;
     ASSERT_TRUE(server.Start()) << server.GetStandardError();
@@ -37,6 +37,10 @@ TEST(BriskServerTest, ItGetsReadyWritesTheClientsConfigurationAndEndsOnSigterm)
     EXPECT_EQ(configuration.GetString("MaintenanceURL", std::string("unset")), "");
 
     EXPECT_EQ(server.Stop(), 0) << server.GetStandardError();
+
+    BriskServer::ServerProcess interrupted;
+    ASSERT_TRUE(interrupted.Start()) << interrupted.GetStandardError();
+    EXPECT_EQ(interrupted.Stop(5000, SIGINT), 0) << interrupted.GetStandardError();
 }
 
 TEST(BriskServerTest, ABadCannedFileOrOptionEndsWithCodeTwo)
