@@ -10,7 +10,8 @@ function(lumen_unity target)
 endfunction()
 
 # lumen_module(<target> DEPS <public deps...> PRIVATE_DEPS <...> TEST_DEPS <...> BENCH_DEPS <...> [NO_UNITY])
-# Declares the static library of the module directory it is called from:
+# Declares the library of the module directory it is called from (static,
+# or shared where LUMEN_SHARED_LIBRARIES says):
 # every *.cpp beside the CMakeLists, public headers included as "<dir>/<Header>.h"
 # from the parent directory. tests/, bench/ and fuzz/ are picked up when present.
 # The library is a unity build (lumen_unity) unless NO_UNITY is given.
@@ -18,12 +19,21 @@ function(lumen_module target)
   cmake_parse_arguments(M "NO_UNITY" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(srcs)
-    add_library(${target} STATIC ${srcs})
+    # Test support links GoogleTest, whose state must be one per program:
+    # always static.
+    set(type ${LUMEN_LIBRARY_TYPE})
+    if(target MATCHES "^testsupport$|_testing$")
+      set(type STATIC)
+    endif()
+    add_library(${target} ${type} ${srcs})
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
     target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
     target_compile_options(${target} PRIVATE ${LUMEN_WARNINGS})
-    lumen_precompile(${target} ${srcs})
-    if(NOT M_NO_UNITY)
+    # A unity unit parses its headers once for all its files already: a
+    # precompiled set would save little and take a large file a module.
+    if(M_NO_UNITY OR NOT LUMEN_UNITY)
+      lumen_precompile(${target} ${srcs})
+    else()
       lumen_unity(${target})
     endif()
   else()
@@ -56,8 +66,8 @@ endfunction()
 
 # lumen_tool(<exe> <source>... LIBS <libs...> [TEST <test target> DEFINE <macro>])
 # A command-line tool of a module, built into bin/ beside the client. A test
-# that runs the tool learns its path through the macro DEFINE and is built
-# after it.
+# that runs the tool (named by its file, <prefix>_<Name>Test) learns its path
+# through the macro DEFINE, and its program is built after it.
 function(lumen_tool exe)
   cmake_parse_arguments(T "" "TEST;DEFINE" "LIBS" ${ARGN})
   list(TRANSFORM T_UNPARSED_ARGUMENTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
@@ -65,9 +75,12 @@ function(lumen_tool exe)
   target_link_libraries(${exe} PRIVATE ${T_LIBS})
   target_compile_options(${exe} PRIVATE ${LUMEN_WARNINGS})
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  if(T_TEST AND TARGET ${T_TEST})
-    target_compile_definitions(${T_TEST} PRIVATE ${T_DEFINE}="$<TARGET_FILE:${exe}>")
-    add_dependencies(${T_TEST} ${exe})
+  if(T_TEST)
+    lumen_test_program(test ${T_TEST})
+    if(test)
+      target_compile_definitions(${test} PRIVATE ${T_DEFINE}="$<TARGET_FILE:${exe}>")
+      add_dependencies(${test} ${exe})
+    endif()
   endif()
 endfunction()
 
@@ -83,10 +96,14 @@ function(lumen_lean_program target)
 endfunction()
 
 # lumen_add_tests(<prefix> LIBS <libs...>)
-# One test program a tests/<Name>Test.cpp of the calling directory, named
-# <prefix>_<Name>Test, with the helpers of tests/support/ (built once for all
-# of them) and registered with CTest. Test code is built with
+# The tests/<Name>Test.cpp of the calling directory, with the helpers of
+# tests/support/, make one test program a module: <prefix>_Tests, and
+# <prefix>_GlTests for the Gl<Name>Test files, which draw through OpenGL in a
+# real window (label gl, the video driver is the caller's). One program a
+# module, not a file, links the libraries once instead of once a test file.
+# CTest still runs each test in a process of its own. Test code is built with
 # LUMEN_TEST_OPTIMIZATION; the libraries it tests keep the build's own.
+# lumen_test_program() names the program that holds a given test file.
 function(lumen_add_tests prefix)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   if(NOT LUMEN_TESTS OR NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
@@ -94,29 +111,40 @@ function(lumen_add_tests prefix)
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp)
   file(GLOB test_helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
+  set(plain "")
+  set(drawing "")
+  foreach(t ${tests})
+    get_filename_component(stem ${t} NAME_WE)
+    if(stem MATCHES "^Gl[A-Z]")
+      list(APPEND drawing ${t})
+      set(exe ${prefix}_GlTests)
+    else()
+      list(APPEND plain ${t})
+      set(exe ${prefix}_Tests)
+    endif()
+    set_property(GLOBAL PROPERTY LUMEN_TEST_PROGRAM_${prefix}_${stem} ${exe})
+  endforeach()
   set(test_targets "")
   set(helpers "")
-  if(test_helpers)
+  if(test_helpers AND tests)
     # Objects, not an archive: a helper may only register itself (a global
     # test environment).
     set(helpers ${prefix}_testhelpers)
     add_library(${helpers} OBJECT ${test_helpers})
     list(APPEND test_targets ${helpers})
   endif()
-  foreach(t ${tests})
-    get_filename_component(stem ${t} NAME_WE)
-    set(exe ${prefix}_${stem})
-    add_executable(${exe} ${t})
-    target_link_libraries(${exe} PRIVATE ${helpers})
-    # Gl<Name>Test programs draw through OpenGL in a real window: label gl,
-    # and the video driver is the caller's.
-    if(stem MATCHES "^Gl[A-Z]")
-      lumen_discover_tests(${exe} LABEL gl)
-    else()
-      lumen_discover_tests(${exe})
-    endif()
-    list(APPEND test_targets ${exe})
-  endforeach()
+  if(plain)
+    add_executable(${prefix}_Tests ${plain})
+    target_link_libraries(${prefix}_Tests PRIVATE ${helpers})
+    lumen_discover_tests(${prefix}_Tests)
+    list(APPEND test_targets ${prefix}_Tests)
+  endif()
+  if(drawing)
+    add_executable(${prefix}_GlTests ${drawing})
+    target_link_libraries(${prefix}_GlTests PRIVATE ${helpers})
+    lumen_discover_tests(${prefix}_GlTests LABEL gl)
+    list(APPEND test_targets ${prefix}_GlTests)
+  endif()
   foreach(target ${test_targets})
     lumen_lean_program(${target})
     target_link_libraries(${target} PRIVATE ${T_LIBS})
@@ -126,6 +154,17 @@ function(lumen_add_tests prefix)
   lumen_precompile_shared(${prefix}_testpch SOURCES ${tests} ${test_helpers} TARGETS ${test_targets}
     LIBS ${T_LIBS} OPTIONS ${LUMEN_WARNINGS} ${LUMEN_TEST_OPTIMIZATION}
     DEFINITIONS LUMEN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+endfunction()
+
+# lumen_test_program(<out> <prefix>_<Name>Test): the test program that holds
+# tests/<Name>Test.cpp of that module, or "" when tests are not built.
+function(lumen_test_program out name)
+  get_property(program GLOBAL PROPERTY LUMEN_TEST_PROGRAM_${name})
+  if(program AND TARGET ${program})
+    set(${out} ${program} PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
 endfunction()
 
 # lumen_discover_tests(<exe>): registers the test program's tests with CTest,

@@ -8,6 +8,7 @@
 #include "gaf/GameModules.h"
 #include "gaf/QuillonDdeName.h"
 #include "gaf/Starter.h"
+#include "onlineframework/Initializer.h"
 #include "quillon/Initializer.h"
 #include "sys/GarbageCollector.h"
 #include "sys/Log.h"
@@ -36,6 +37,8 @@ int main()
         CLN::RegisterScriptFunctions();
         // Web views in screens: every module's initializer starts the web view component.
         WDX::InstallClientComponent();
+        // Every module's initializer brings the online side up too.
+        OnlineFramework::InstallClientComponent();
         GAF::Starter& starter = GAF::Starter::Instance();
         // The city module is level-based: it is built over the level engine,
         // which the framework's own factories cannot reach. Registered first:

@@ -31,9 +31,11 @@ GAF::GameEngine* Initializer::CreateGameEngine()
 void Initializer::RegisterComponents()
 {
     LSD::Initializer::RegisterComponents();
-    // The web view component, as every module of the client core has it.
+    // The web view and online components, as every module of the client core has them.
     if (GAF::InitializableComponent* const webView = Arbor::Client::Initializer::MakeWebViewComponent())
         RegisterComponent(webView);
+    if (GAF::InitializableComponent* const online = Arbor::Client::Initializer::MakeOnlineComponent())
+        RegisterComponent(online);
 }
 
 } // namespace Quillon

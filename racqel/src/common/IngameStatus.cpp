@@ -1,15 +1,18 @@
 #include "common/IngameStatus.h"
 
-#include "luaplus/LuaObject.h"
-
 namespace Racqel {
 
 IngameStatus::IngameStatus() = default;
 IngameStatus::~IngameStatus() = default;
 
-void IngameStatus::ToLua(LuaPlus::LuaObject& table) const
+void IngameStatus::serialize(NET::Serializer::OArchive& ar, unsigned int) const
 {
-    table.SetBoolean("isInAftermatch", inAftermatch);
+    ar & isInAftermatch;
+}
+
+void IngameStatus::serialize(NET::Serializer::IArchive& ar, unsigned int)
+{
+    ar & isInAftermatch;
 }
 
 } // namespace Racqel

@@ -11,19 +11,9 @@ public:
     IngameStatus();
     ~IngameStatus() override;
 
-    // "isInAftermatch".
-    void ToLua(LuaPlus::LuaObject& table) const override;
-
-    bool IsInAftermatch() const { return inAftermatch; }
-
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int)
-    {
-        ar & inAftermatch;
-    }
-
-private:
-    bool inAftermatch = false;
+    // The tennis status carries the aftermatch flag and nothing more.
+    void serialize(NET::Serializer::OArchive& ar, unsigned int version) const override;
+    void serialize(NET::Serializer::IArchive& ar, unsigned int version) override;
 };
 
 } // namespace Racqel

@@ -9,27 +9,22 @@
 namespace Racqel {
 
 // The first message of a match: the rules and the server's event
-// dictionary version.
+// dictionary version, as the tennis part of the start-load record.
 class StartLoading : public NFW::Common::StartLoadBase
 {
 public:
     StartLoading();
     ~StartLoading() override;
 
-    // "dictionaryVersion" and the rules under "GameRules".
-    void ToLua(LuaPlus::LuaObject& table) const override;
+    // The base's keys, "dictionaryVersion" and the rules under "GameRules".
+    void ToLua(LuaPlus::LuaObject table) const override;
+    void SerializeDerived(NET::Serializer::OArchive& ar, unsigned int version) const override;
+    void SerializeDerived(NET::Serializer::IArchive& ar, unsigned int version) override;
 
     const GameRules& GetRules() const { return rules; }
     GameRules& GetRules() { return rules; }
     std::uint32_t GetDictionaryVersion() const { return dictionaryVersion; }
     void SetDictionaryVersion(std::uint32_t value) { dictionaryVersion = value; }
-
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int version)
-    {
-        rules.serialize(ar, version);
-        ar & dictionaryVersion & aiList;
-    }
 
 private:
     GameRules rules;

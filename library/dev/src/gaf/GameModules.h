@@ -38,16 +38,31 @@ public:
         return maker ? maker() : nullptr;
     }
 
+    // The online framework's start-up component likewise.
+    static void SetOnlineComponentMaker(ComponentMaker maker) { OnlineComponentMaker() = maker; }
+    static GAF::InitializableComponent* MakeOnlineComponent()
+    {
+        const ComponentMaker maker = OnlineComponentMaker();
+        return maker ? maker() : nullptr;
+    }
+
     GAF::GameEngine* CreateGameEngine() override { return new GameEngine(*this); }
     void RegisterComponents() override
     {
         GAF::GameInitializer::RegisterComponents();
         if (GAF::InitializableComponent* const webView = MakeWebViewComponent())
             RegisterComponent(webView);
+        if (GAF::InitializableComponent* const online = MakeOnlineComponent())
+            RegisterComponent(online);
     }
 
 private:
     static ComponentMaker& WebViewComponentMaker()
+    {
+        static ComponentMaker maker = nullptr;
+        return maker;
+    }
+    static ComponentMaker& OnlineComponentMaker()
     {
         static ComponentMaker maker = nullptr;
         return maker;

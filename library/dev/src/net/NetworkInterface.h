@@ -163,6 +163,9 @@ public:
     void StartBandwidthTest();
     void SetBandwidthLogPeriod(std::uint32_t milliseconds);
     void SetBandwidthWindow(std::uint64_t milliseconds);
+    bool IsAverageLogging() const { return averageLogging; }
+    std::uint32_t GetBandwidthLogPeriod() const { return bandwidthLogPeriod; }
+    std::uint64_t GetBandwidthWindow() const { return bandwidthWindow; }
     std::uint64_t GetBytesReceived() const;
     std::uint64_t GetBytesSent() const;
     // Bytes a millisecond since the accounting started.

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -356,9 +357,21 @@ IArchive& ReadVector(std::vector<T, A>& value, IArchive& ar)
     value.clear();
     const std::uint32_t count = ReadCount(ar, "Read Failed: std::vector");
     for (std::uint32_t i = 0; i < count; ++i) {
-        T element{};
-        Form<T>::Read(element, ar);
-        value.push_back(std::move(element));
+        if constexpr (std::is_same<T, bool>::value) {
+            bool element = false;
+            ReadBool(element, ar);
+            value.push_back(element);
+        } else {
+            // Decoded where it stays, without a temporary to move; a failed
+            // element goes again, so that only whole ones are kept.
+            value.emplace_back();
+            try {
+                Form<T>::Read(value.back(), ar);
+            } catch (...) {
+                value.pop_back();
+                throw;
+            }
+        }
     }
     return ar;
 }
@@ -422,10 +435,21 @@ void ReadEntries(MapType& value, IArchive& ar, const char* failure)
     const std::uint32_t count = ReadCount(ar, failure);
     for (std::uint32_t i = 0; i < count; ++i) {
         typename MapType::key_type key{};
-        typename MapType::mapped_type mapped{};
         Form<typename MapType::key_type>::Read(key, ar);
-        Form<typename MapType::mapped_type>::Read(mapped, ar);
-        value.emplace(std::move(key), std::move(mapped));
+        // A new key's value is decoded in its entry, which goes again if the
+        // value fails; a repeated key's value is read and dropped.
+        const auto entry = value.try_emplace(std::move(key));
+        if (!entry.second) {
+            typename MapType::mapped_type dropped{};
+            Form<typename MapType::mapped_type>::Read(dropped, ar);
+            continue;
+        }
+        try {
+            Form<typename MapType::mapped_type>::Read(entry.first->second, ar);
+        } catch (...) {
+            value.erase(entry.first);
+            throw;
+        }
     }
 }
 

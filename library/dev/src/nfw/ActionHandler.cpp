@@ -1,6 +1,6 @@
 #include "nfw/ActionHandler.h"
 
-#include "sys/Log.h"
+#include "nfw/NFWLog.h"
 
 namespace NFW {
 namespace Client {
@@ -10,8 +10,7 @@ ActionHandler::~ActionHandler() = default;
 void ActionHandler::HandleActionMessage(const NET::Data& body, std::uint32_t avatarId)
 {
     if (body.GetSize() == 0) {
-        static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.NFW");
-        SYS_LOG_WARN(logger, "ActionHandler", "Action message without action type from avatar %u, dropped", avatarId);
+        SYS_LOG_WARN(GetLogger(), "ActionHandler", "Action message without action type from avatar %u, dropped", avatarId);
         return;
     }
     const NET::Data rest(body.GetSize() - 1, body.GetBytes() + 1);

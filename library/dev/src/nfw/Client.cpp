@@ -1,23 +1,11 @@
 #include "nfw/Client.h"
 
-#include <cstring>
-
 #include "lua/ErrorReport.h"
 #include "luaplus/LuaFunction.h"
-#include "sys/Log.h"
+#include "nfw/NFWLog.h"
 
 namespace NFW {
 namespace Client {
-
-namespace {
-
-const SYS::LoggerPtr& GetLogger()
-{
-    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.NFW");
-    return logger;
-}
-
-} // namespace
 
 Client::Client() = default;
 
@@ -65,11 +53,7 @@ int Client::ForceAvatarIdLua(lua_State* L)
 
 void Client::SendAction(Common::ActionBase::Type type, const char* data, std::uint32_t length)
 {
-    NET::Data body = NET::Data::Allocate(length + 1);
-    body.GetWritableBytes()[0] = static_cast<char>(type);
-    if (length)
-        std::memcpy(body.GetWritableBytes() + 1, data, length);
-    SendMessage(kActionMessage, body);
+    SendMessage(kActionMessage, Common::WriteAction(type, data, length));
 }
 
 void Client::SendMessage(std::uint8_t code, const NET::Data& body)

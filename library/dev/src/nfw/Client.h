@@ -5,17 +5,11 @@
 
 #include "luaplus/LuaObject.h"
 #include "net/Data.h"
+#include "nfw/MatchMessages.h"
 #include "nfw/MatchRecords.h"
 
 namespace NFW {
 namespace Client {
-
-// One-byte codes of the match messages.
-enum MessageCode : std::uint8_t
-{
-    kResultMessage = 21,
-    kActionMessage = 65,
-};
 
 // The sport's network object: talks to the match server and hands what it
 // receives to the sport's scripts through its Lua table, GameEngine.Network.

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "net/Message.h"
+#include "net/NetLog.h"
 
 namespace JAVANETBENCH {
 
@@ -37,6 +38,9 @@ void CompareDecodes(benchmark::State& state, const char* what, Listener& listene
     packet.GetSessionLayer().SetCorrelator(7);
     const NET::RefCountedMessage message(packet, 0);
     const NET::Data& body = packet.GetApplicationLayer().GetMessages()[0].second;
+    // The request is settled on a stream the benchmark never opened: the
+    // network interface's line about closing it would be written per reply.
+    NET::GetLogger()->setLevel(log4cxx::Level::getOff());
 
     double ours = 1e30;
     double raw = 1e30;

@@ -4,9 +4,11 @@
 // unchanged is not touched, so nothing is rebuilt for nothing.
 //
 // The table, one statement a line ("#" starts a comment, "|" separates columns):
-//   service <Stem> <CODE> [callbacks]
+//   service <Stem> <CODE> [callbacks] [collected]
 //   enum <Name> | <Enumerator> <value>; ...             (enumerators optional)
 //   record <Name> | <type> <field>; ...
+//   form <Name> | <type> <field>; ...                  (members shared by distinct records)
+//   record <Name> = <Form> or = <Stem>.<Form>          (a type of its own over one form's reader)
 //   opaque <Name>                                      (fields not known yet: read as an error)
 //   call <id> | <Name> | <version or empty> | <type> <field>; ... | <result type> | <handler>
 // Types: S8 U8 S16 U16 S32 U32 S64 U64 float double boolean string,
@@ -15,6 +17,8 @@
 // empty handler column is <Name><id>Handler. A service marked "callbacks"
 // also gets <Stem>ServiceCallbacks: the callback-style client's reply
 // operations and call methods (three callbacks a call in place of a listener).
+// The sequences, sets and maps of a service marked "collected" take their
+// storage from the collector (SYS::GcAllocator).
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -51,6 +55,11 @@ struct RecordDecl
     std::string name;
     std::vector<Field> fields;
     bool opaque = false;
+    // A form: written as a template that records are made of.
+    bool form = false;
+    // A record made of a form: the form's name, <Stem>.<Form> for another service's.
+    std::string of;
+    int line = 0;
 };
 
 struct CallDecl
@@ -70,6 +79,7 @@ struct Service
     std::string stem;
     std::string code;
     bool callbacks = false;
+    bool collected = false;
     std::vector<EnumDecl> enums;
     std::vector<RecordDecl> records;
     std::vector<CallDecl> calls;
@@ -141,23 +151,41 @@ public:
         if (open != std::string::npos && type.back() == '>') {
             const std::string kind = Trim(type.substr(0, open));
             const std::string inner = type.substr(open + 1, type.size() - open - 2);
-            if (kind == "sequence")
-                return "std::vector<" + CppType(Trim(inner), line) + ">";
-            if (kind == "set")
-                return "std::set<" + CppType(Trim(inner), line) + ">";
+            if (kind == "sequence") {
+                const std::string element = CppType(Trim(inner), line);
+                return "std::vector<" + element + Allocator(element) + ">";
+            }
+            if (kind == "set") {
+                const std::string element = CppType(Trim(inner), line);
+                return "std::set<" + element + (service.collected ? ", std::less<" + element + ">" : "") +
+                       Allocator(element) + ">";
+            }
             if (kind == "map") {
                 const std::vector<std::string> parts = Split(inner, ',');
-                if (parts.size() == 2)
-                    return "std::map<" + CppType(parts[0], line) + ", " + CppType(parts[1], line) + ">";
+                if (parts.size() == 2) {
+                    const std::string key = CppType(parts[0], line);
+                    const std::string mapped = CppType(parts[1], line);
+                    return "std::map<" + key + ", " + mapped +
+                           (service.collected ? ", std::less<" + key + ">" : "") +
+                           Allocator("std::pair<const " + key + ", " + mapped + ">") + ">";
+                }
             }
         }
         if (known.count(type))
             return type;
+        if (forms.count(type))
+            throw Failure{"line " + std::to_string(line) + ": [" + type + "] is a form: make a record of it"};
         // <Stem>.<Record>: a record of another service of the table, one class for both.
         const std::size_t dot = type.find('.');
         if (dot != std::string::npos && IsIdentifier(type.substr(0, dot)) && IsIdentifier(type.substr(dot + 1)))
             return "JavaNET::" + type.substr(0, dot) + "Service::" + type.substr(dot + 1);
         throw Failure{"line " + std::to_string(line) + ": unknown type [" + type + "]"};
+    }
+
+    // The allocator argument of a container of the service, with its comma.
+    std::string Allocator(const std::string& element) const
+    {
+        return service.collected ? ", SYS::GcAllocator<" + element + ">" : std::string();
     }
 
     void Declare(const std::string& name, int line)
@@ -187,7 +215,10 @@ public:
             << "#include <cstdint>\n#include <map>\n#include <set>\n#include <string>\n#include <vector>\n\n"
             << "#include \"javanet/Client.h\"\n#include \"javanet/ReplyHandler.h\"\n"
             << "#include \"javanet/ResponseHandler.h\"\n"
-            << "#include \"net/MessageHandler.h\"\n#include \"net/Serializer.h\"\n\n";
+            << "#include \"net/MessageHandler.h\"\n#include \"net/Serializer.h\"\n";
+        if (service.collected)
+            out << "#include \"sys/GcAllocator.h\"\n";
+        out << "\n";
         for (const std::string& stem : ForeignStems())
             out << "#include \"javanet/" << stem << "Service.h\"\n\n";
         out << "class ACE_Reactor;\n\nnamespace JavaNET {\n\nclass RequestManager;\n\nnamespace " << ns
@@ -221,6 +252,10 @@ public:
         for (const RecordDecl& r : service.records) {
             if (r.opaque)
                 Opaque(out, r.name);
+            else if (r.form)
+                Form(out, r);
+            else if (!r.of.empty())
+                out << "struct " << r.name << " : " << FormType(r.of) << "<" << r.name << ">\n{\n};\n\n";
             else
                 Record(out, r.name, r.fields, 0);
         }
@@ -453,9 +488,11 @@ private:
                     stems.insert(type.substr(begin, dot - begin));
             }
         };
-        for (const RecordDecl& r : service.records)
+        for (const RecordDecl& r : service.records) {
+            scan(r.of);
             for (const Field& f : r.fields)
                 scan(f.type);
+        }
         for (const CallDecl& c : service.calls) {
             scan(c.result);
             for (const Field& f : c.fields)
@@ -487,6 +524,22 @@ private:
             << "    template <class Archive>\n    void serialize(Archive&, const unsigned int)\n    {\n    }\n"
             << "    void serialize(NET::Serializer::IArchive&, const unsigned int)\n    {\n"
             << "        NET::Serializer::Fail(\"Read Failed: " << name << "\");\n    }\n};\n\n";
+    }
+
+    // The members and reader of a form, a template over the record made of it
+    // so that each such record is a type of its own.
+    void Form(std::ostringstream& out, const RecordDecl& r) const
+    {
+        out << "// The members and reader of the records made of " << r.name << ", each a type of its own.\n"
+            << "template <class Record>\n";
+        Record(out, r.name, r.fields, r.line);
+    }
+
+    // The C++ template of a form: its own service's, or <Stem>.<Form>.
+    static std::string FormType(const std::string& of)
+    {
+        const std::size_t dot = of.find('.');
+        return dot == std::string::npos ? of : "JavaNET::" + of.substr(0, dot) + "Service::" + of.substr(dot + 1);
     }
 
     // A table type named from outside the service's namespace.
@@ -543,6 +596,7 @@ private:
 
 public:
     std::set<std::string> known;
+    std::set<std::string> forms;
 };
 
 std::vector<Field> ParseFields(const std::string& text, int line)
@@ -585,12 +639,16 @@ std::deque<Service> Parse(std::istream& in)
         const std::string where = "line " + std::to_string(line) + ": ";
         if (keyword == "service") {
             Service service;
-            std::string style;
-            words >> service.stem >> service.code >> style;
-            if (!IsIdentifier(service.stem) || service.code.size() != 3 || !stems.insert(service.stem).second
-                || !(style.empty() || style == "callbacks"))
-                throw Failure{where + "a service is a new stem and a three-letter code, then maybe \"callbacks\""};
-            service.callbacks = !style.empty();
+            words >> service.stem >> service.code;
+            bool known = IsIdentifier(service.stem) && service.code.size() == 3 && stems.insert(service.stem).second;
+            for (std::string style; words >> style;) {
+                bool& flag = style == "callbacks" ? service.callbacks : service.collected;
+                known = known && (style == "callbacks" || style == "collected") && !flag;
+                flag = true;
+            }
+            if (!known)
+                throw Failure{where + "a service is a new stem and a three-letter code, then maybe \"callbacks\" "
+                                      "and \"collected\""};
             services.push_back(service);
             checkers.emplace_back(services.back());
             continue;
@@ -618,18 +676,42 @@ std::deque<Service> Parse(std::istream& in)
             }
             checker.Declare(e.name, line);
             service.enums.push_back(e);
-        } else if (keyword == "record") {
+        } else if (keyword == "record" && columns.size() == 1 && columns[0].find('=') != std::string::npos) {
+            const std::size_t equals = columns[0].find('=');
+            RecordDecl r;
+            r.name = Trim(columns[0].substr(0, equals));
+            r.of = Trim(columns[0].substr(equals + 1));
+            r.line = line;
+            const std::size_t dot = r.of.find('.');
+            const bool foreign = dot != std::string::npos && IsIdentifier(r.of.substr(0, dot))
+                                 && IsIdentifier(r.of.substr(dot + 1));
+            if (!foreign && !checker.forms.count(r.of))
+                throw Failure{where + "record <Name> = <Form> names a form declared above, or <Stem>.<Form>"};
+            checker.Declare(r.name, line);
+            service.records.push_back(r);
+        } else if (keyword == "record" || keyword == "form") {
             if (columns.size() != 2)
-                throw Failure{where + "record <Name> | <type> <field>; ..."};
-            RecordDecl r{columns[0], ParseFields(columns[1], line)};
+                throw Failure{where + keyword + " <Name> | <type> <field>; ..."};
+            RecordDecl r;
+            r.name = columns[0];
+            r.fields = ParseFields(columns[1], line);
+            r.form = keyword == "form";
+            r.line = line;
             for (const Field& f : r.fields)
                 checker.CppType(f.type, line);
-            checker.Declare(r.name, line);
+            if (r.form) {
+                if (!IsIdentifier(r.name) || checker.known.count(r.name) || !checker.forms.insert(r.name).second)
+                    throw Failure{where + "bad or repeated name [" + r.name + "]"};
+            } else {
+                checker.Declare(r.name, line);
+            }
             service.records.push_back(r);
         } else if (keyword == "opaque") {
             if (columns.size() != 1)
                 throw Failure{where + "opaque <Name>"};
-            RecordDecl r{columns[0], {}, true};
+            RecordDecl r;
+            r.name = columns[0];
+            r.opaque = true;
             checker.Declare(r.name, line);
             service.records.push_back(r);
         } else if (keyword == "call") {
@@ -670,6 +752,23 @@ std::deque<Service> Parse(std::istream& in)
             service.calls.push_back(c);
         } else {
             throw Failure{where + "unknown statement [" + keyword + "]"};
+        }
+    }
+    // A record may be made of a form of a service further down the table.
+    for (const Service& service : services) {
+        for (const RecordDecl& r : service.records) {
+            const std::size_t dot = r.of.find('.');
+            if (dot == std::string::npos)
+                continue;
+            const std::string stem = r.of.substr(0, dot);
+            const std::string form = r.of.substr(dot + 1);
+            const auto owner = std::find_if(services.begin(), services.end(),
+                                            [&](const Service& s) { return s.stem == stem; });
+            const bool found = owner != services.end() && owner->stem != service.stem
+                && std::any_of(owner->records.begin(), owner->records.end(),
+                               [&](const RecordDecl& f) { return f.form && f.name == form; });
+            if (!found)
+                throw Failure{"line " + std::to_string(r.line) + ": no form [" + r.of + "]"};
         }
     }
     // Handlers are registered and listener operations declared in id order.
@@ -721,7 +820,7 @@ int main(int argc, char** argv)
             for (const EnumDecl& e : service.enums)
                 generator.known.insert(e.name);
             for (const RecordDecl& r : service.records)
-                generator.known.insert(r.name);
+                (r.form ? generator.forms : generator.known).insert(r.name);
             const std::string base = std::string(argv[2]) + "/" + service.stem + "Service";
             if (!WriteIfChanged(base + ".h", generator.Header()) || !WriteIfChanged(base + ".cpp", generator.Source())) {
                 std::cerr << "javanet-proxygen: cannot write " << base << "\n";

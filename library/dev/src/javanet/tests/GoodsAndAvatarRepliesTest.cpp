@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <ace/Reactor.h>
@@ -15,6 +16,8 @@
 
 #include "javanet/AvatarHealthNames.h"
 #include "javanet/AvatarService.h"
+#include "javanet/GoodPackService.h"
+#include "javanet/InventoryService.h"
 #include "javanet/PostalService.h"
 #include "javanet/tests/support/TestNetwork.h"
 #include "javanet/tools/CallCatalog.h"
@@ -145,6 +148,78 @@ TEST_F(GoodsAndAvatarReplies, AListenerOverridingNothingTakesEveryReply)
     }
     // Only the rows that are errors reached HandleError.
     EXPECT_EQ(silent.errors, 4);
+}
+
+// The item record is one form: four types of their own, one reader, the same
+// fields from the same bytes.
+TEST(ItemRecords, FourTypesReadTheSameBodyAlike)
+{
+    using JavaNET::InventoryService::Item;
+    using InventoryGood = JavaNET::InventoryService::Good;
+    using PostalGood = JavaNET::PostalService::Good;
+    using PackGood = JavaNET::GoodPackService::Good;
+    static_assert(!std::is_same<Item, InventoryGood>::value && !std::is_same<InventoryGood, PostalGood>::value &&
+                      !std::is_same<PostalGood, PackGood>::value && !std::is_same<Item, PackGood>::value,
+                  "four types");
+    static_assert(std::is_base_of<JavaNET::InventoryService::ItemRecord<Item>, Item>::value &&
+                      std::is_base_of<JavaNET::InventoryService::ItemRecord<PackGood>, PackGood>::value,
+                  "one form");
+
+    Item item;
+    item.kind = static_cast<JavaNET::InventoryService::ItemKind>(9);
+    item.id = 0x100000001LL;
+    item.quantity = 3;
+    item.installed = true;
+    item.durability = -1;
+    item.quality = 7;
+    item.acquisitionDateInS = 1700000000;
+    item.expirationDateInS = -1;
+    item.bonuses = {{5, 10}, {2, -3}};
+    item.typeId = 77;
+    item.isSellable = true;
+    item.isBound = false;
+    item.bindingBehaviour = JavaNET::InventoryService::BindingBehaviour::NEVER;
+    NET::Data body;
+    NET::Serializer::ToData(item, body);
+    const std::string expected = JavaNETTool::ToText(item);
+    EXPECT_EQ(expected, "{9,4294967297,3,true,-1,7,1700000000,-1,{2:-3,5:10},77,true,false,2}");
+
+    InventoryGood inventoryGood;
+    PostalGood postalGood;
+    PackGood packGood;
+    NET::Serializer::FromData(body, inventoryGood);
+    NET::Serializer::FromData(body, postalGood);
+    NET::Serializer::FromData(body, packGood);
+    EXPECT_EQ(JavaNETTool::ToText(inventoryGood), expected);
+    EXPECT_EQ(JavaNETTool::ToText(postalGood), expected);
+    EXPECT_EQ(JavaNETTool::ToText(packGood), expected);
+}
+
+// The avatar service's containers come from the collector's heap; numbers stay
+// in pointer-free blocks.
+TEST(AvatarRecords, ContainersUseTheCollectorsAllocator)
+{
+    using namespace JavaNET::AvatarService;
+    static_assert(std::is_same<decltype(DetailedAvatar::member11)::allocator_type,
+                               SYS::GcAllocator<DetailedAvatarEntry>>::value,
+                  "records");
+    static_assert(std::is_same<decltype(DetailedAvatarEntry::member8)::allocator_type,
+                               SYS::GcAllocator<std::int8_t>>::value &&
+                      SYS::GcAllocator<std::int8_t>::kPointerFree,
+                  "bytes");
+    static_assert(std::is_same<decltype(AvatarLookRestriction::member1)::allocator_type,
+                               SYS::GcAllocator<std::pair<const std::string,
+                                                          std::vector<std::string, SYS::GcAllocator<std::string>>>>>::value,
+                  "maps");
+    // A result decoded into them, then copied and compared.
+    AvatarLookRestriction restriction;
+    restriction.member1["b"].push_back("x");
+    restriction.member3 = {1.5, 2.5};
+    NET::Data body;
+    NET::Serializer::ToData(restriction, body);
+    AvatarLookRestriction read;
+    NET::Serializer::FromData(body, read);
+    EXPECT_EQ(JavaNETTool::ToText(read), "{{b:[x]},{},[1.5,2.5],{}}");
 }
 
 TEST(AvatarHealthNames, EachStateHasItsName)

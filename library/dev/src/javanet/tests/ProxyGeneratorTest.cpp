@@ -36,6 +36,12 @@ TEST(ProxyGeneratorTest, BadRowsAreRefusedWithTheirLine)
         {"service Test TS\n", "line 1: a service is a new stem and a three-letter code"},
         {"service Test TST\ncall 1 | Ping | empty | |\n",
          "line 2: call <id> | <Name> | <version or empty> | <fields> | <result> | <handler>"},
+        {"service Beta BET\nrecord One = Fields\n", "line 2: record <Name> = <Form> names a form declared above"},
+        {"service Beta BET\nrecord One = Alpha.Fields\n", "line 2: no form [Alpha.Fields]"},
+        {"service Beta BET\nform Fields | S32 x\nrecord One | Fields inner\n",
+         "line 3: [Fields] is a form: make a record of it"},
+        {"service Beta BET\nform Fields | S32 x\nform Fields | S32 y\n", "line 3: bad or repeated name [Fields]"},
+        {"service Beta BET collected collected\n", "line 1: a service is a new stem"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.table);
@@ -107,6 +113,39 @@ TEST(ProxyGeneratorTest, ARecordOfAnotherServiceIsNamedThroughItsHeader)
     std::ifstream own(folder.Path() + "/AlphaService.h");
     const std::string ownText((std::istreambuf_iterator<char>(own)), std::istreambuf_iterator<char>());
     EXPECT_EQ(ownText.find("#include \"javanet/AlphaService.h\""), std::string::npos);
+}
+
+// A form is written once as a template; each record made of it, here or in
+// another service, is a type of its own over it. A collected service's
+// containers take the collector's allocator; the others keep the standard one.
+TEST(ProxyGeneratorTest, RecordsOfOneFormAndCollectedContainers)
+{
+    TST::TempDir folder;
+    const TST::CommandRun run = Generate(folder, "service Alpha ALP collected\n"
+                                                 "call 1 | Get | 0 | sequence<S32> ids | map<S32,Omega.Thing> |\n"
+                                                 "service Omega OMG\nrecord Thing = Beta.Fields\n"
+                                                 "service Beta BET\nenum Kind |\n"
+                                                 "form Fields | Kind kind; map<S32,S32> bonuses\n"
+                                                 "record One = Fields\ncall 2 | Take | empty | | One |\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto read = [&](const char* name) {
+        std::ifstream in(folder.Path() + "/" + name);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string beta = read("BetaService.h");
+    EXPECT_NE(beta.find("template <class Record>\nstruct Fields\n"), std::string::npos) << beta;
+    EXPECT_NE(beta.find("std::map<std::int32_t, std::int32_t> bonuses{};"), std::string::npos);
+    EXPECT_NE(beta.find("struct One : Fields<One>\n{\n};"), std::string::npos);
+    const std::string omega = read("OmegaService.h");
+    EXPECT_NE(omega.find("#include \"javanet/BetaService.h\""), std::string::npos) << omega;
+    EXPECT_NE(omega.find("struct Thing : JavaNET::BetaService::Fields<Thing>\n"), std::string::npos);
+    const std::string alpha = read("AlphaService.h");
+    EXPECT_NE(alpha.find("#include \"sys/GcAllocator.h\""), std::string::npos) << alpha;
+    EXPECT_NE(alpha.find("std::vector<std::int32_t, SYS::GcAllocator<std::int32_t>> ids{};"), std::string::npos);
+    EXPECT_NE(alpha.find("std::map<std::int32_t, JavaNET::OmegaService::Thing, std::less<std::int32_t>, "
+                         "SYS::GcAllocator<std::pair<const std::int32_t, JavaNET::OmegaService::Thing>>>& result"),
+              std::string::npos);
+    EXPECT_EQ(beta.find("GcAllocator"), std::string::npos);
 }
 
 } // namespace

@@ -158,8 +158,8 @@ void ParseArgument(const std::string& text, T& value)
     }
 }
 
-template <class T>
-void ParseArgument(const std::string& text, std::vector<T>& value)
+template <class T, class A>
+void ParseArgument(const std::string& text, std::vector<T, A>& value)
 {
     for (const std::string& part : SplitList(text)) {
         T element{};
@@ -168,8 +168,8 @@ void ParseArgument(const std::string& text, std::vector<T>& value)
     }
 }
 
-template <class T>
-void ParseArgument(const std::string& text, std::set<T>& value)
+template <class T, class C, class A>
+void ParseArgument(const std::string& text, std::set<T, C, A>& value)
 {
     for (const std::string& part : SplitList(text)) {
         T element{};
@@ -178,8 +178,8 @@ void ParseArgument(const std::string& text, std::set<T>& value)
     }
 }
 
-template <class K, class V>
-void ParseArgument(const std::string& text, std::map<K, V>& value)
+template <class K, class V, class C, class A>
+void ParseArgument(const std::string& text, std::map<K, V, C, A>& value)
 {
     for (const std::string& part : SplitList(text)) {
         const std::size_t colon = part.find(':');
@@ -209,12 +209,12 @@ std::string ToText(const std::string& value);
 
 template <class T>
 std::string ToText(const T& value);
-template <class T>
-std::string ToText(const std::vector<T>& value);
-template <class T>
-std::string ToText(const std::set<T>& value);
-template <class K, class V>
-std::string ToText(const std::map<K, V>& value);
+template <class T, class A>
+std::string ToText(const std::vector<T, A>& value);
+template <class T, class C, class A>
+std::string ToText(const std::set<T, C, A>& value);
+template <class K, class V, class C, class A>
+std::string ToText(const std::map<K, V, C, A>& value);
 
 class TextWriter
 {
@@ -245,20 +245,20 @@ std::string ListText(const Container& value)
     return "[" + text + "]";
 }
 
-template <class T>
-std::string ToText(const std::vector<T>& value)
+template <class T, class A>
+std::string ToText(const std::vector<T, A>& value)
 {
     return ListText(value);
 }
 
-template <class T>
-std::string ToText(const std::set<T>& value)
+template <class T, class C, class A>
+std::string ToText(const std::set<T, C, A>& value)
 {
     return ListText(value);
 }
 
-template <class K, class V>
-std::string ToText(const std::map<K, V>& value)
+template <class K, class V, class C, class A>
+std::string ToText(const std::map<K, V, C, A>& value)
 {
     std::string text;
     for (const auto& entry : value)

@@ -309,7 +309,7 @@ TEST(ProcessServicesTest, ExecutableProductAndEnvironment)
 {
     const std::string exe = SYS::GetExecutablePath();
     EXPECT_EQ('/', exe[0]);
-    EXPECT_NE(std::string::npos, exe.find("sys_DiskFileSystemTest"));
+    EXPECT_NE(std::string::npos, exe.find("sys_Tests"));
     EXPECT_FALSE(SYS::GetProductName().empty());
     EXPECT_FALSE(SYS::GetProductVersion().empty());
 

@@ -173,7 +173,14 @@ TEST(StackTraceTest, CaptureResolvesTheRunningProgram)
     ASSERT_LE(trace.GetCount(), SYS::StackTrace::MaxFrames);
     const SYS::StackFrame first = SYS::StackTrace::ResolveAddress(trace.GetAddress(0));
     EXPECT_EQ(first.address, trace.GetAddress(0));
-    EXPECT_NE(first.moduleName.find("sys_StackTraceTest"), std::string::npos) << first.moduleName;
+    EXPECT_FALSE(first.moduleName.empty());
+    // The innermost frames may lie in the system library when it is shared;
+    // the test program is among the callers.
+    bool program = false;
+    for (unsigned i = 0; i < trace.GetCount() && i < 4; ++i)
+        program = program ||
+                  SYS::StackTrace::ResolveAddress(trace.GetAddress(i)).moduleName.find("sys_Tests") != std::string::npos;
+    EXPECT_TRUE(program) << first.moduleName;
 
     const std::string text = trace.ToString("");
     std::size_t lines = 0;

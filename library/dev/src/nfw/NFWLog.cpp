@@ -1,0 +1,11 @@
+#include "nfw/NFWLog.h"
+
+namespace NFW {
+
+const SYS::LoggerPtr& GetLogger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.NFW");
+    return logger;
+}
+
+} // namespace NFW

@@ -1,0 +1,14 @@
+#include "onlineframework/BackEndClient.h"
+
+namespace OnlineFramework {
+
+LuaPlus::LuaObject RegisterClientTable(LuaPlus::LuaObject& parent, const char* name, void* client)
+{
+    LuaPlus::LuaObject table = parent.GetByName(name);
+    if (!table.IsTable())
+        table = parent.CreateTable(name);
+    table.SetLightUserData("__object", client);
+    return table;
+}
+
+} // namespace OnlineFramework

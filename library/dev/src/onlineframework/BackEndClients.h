@@ -1,0 +1,88 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "javanet/AccountService.h"
+#include "javanet/AchievementService.h"
+#include "javanet/AvatarHealthService.h"
+#include "javanet/AvatarService.h"
+#include "javanet/BillingService.h"
+#include "javanet/ClientDataBackupService.h"
+#include "javanet/ClubTreeService.h"
+#include "javanet/ClubsService.h"
+#include "javanet/ExperienceService.h"
+#include "javanet/GoodPackService.h"
+#include "javanet/InventoryService.h"
+#include "javanet/LotteryService.h"
+#include "javanet/Money2Service.h"
+#include "javanet/MoneyService.h"
+#include "javanet/NPCService.h"
+#include "javanet/PostalService.h"
+#include "javanet/RankingService.h"
+#include "javanet/ResourceService.h"
+#include "javanet/ShopService.h"
+#include "javanet/SportEventService.h"
+#include "javanet/TokenService.h"
+#include "javanet/TournamentService.h"
+#include "javanet/TricksService.h"
+#include "javanet/buffservice/BuffServiceClient.h"
+#include "javanet/highscoreservice/HighScoreServiceClient.h"
+#include "javanet/questservice/QuestServiceClient.h"
+#include "javanet/trainingmachinesservice/TrainingMachinesServiceClient.h"
+#include "onlineframework/BackEndClient.h"
+
+// The hub's 27 back-end clients in their first form, each under the name its
+// own client takes when its script side arrives.
+namespace OnlineFramework {
+
+#define OFW_BACK_END_CLIENT(Name, S) \
+    using Name = BackEndClient<JavaNET::S##Service::S##Service, JavaNET::S##Service::S##ServiceResponseHandler>
+
+OFW_BACK_END_CLIENT(PostalClient, Postal);
+OFW_BACK_END_CLIENT(RankingClient, Ranking);
+OFW_BACK_END_CLIENT(ResourceClient, Resource);
+OFW_BACK_END_CLIENT(MoneyClient, Money);
+OFW_BACK_END_CLIENT(Money2Client, Money2);
+OFW_BACK_END_CLIENT(AchievementServiceClient, Achievement);
+OFW_BACK_END_CLIENT(AccountClient, Account);
+OFW_BACK_END_CLIENT(BillingClient, Billing);
+OFW_BACK_END_CLIENT(TournamentClient, Tournament);
+OFW_BACK_END_CLIENT(ClubsClient, Clubs);
+OFW_BACK_END_CLIENT(ClubTreeClient, ClubTree);
+OFW_BACK_END_CLIENT(ShopServiceClient, Shop);
+OFW_BACK_END_CLIENT(LotteryClient, Lottery);
+OFW_BACK_END_CLIENT(TricksServiceClient, Tricks);
+OFW_BACK_END_CLIENT(NPCClient, NPC);
+OFW_BACK_END_CLIENT(TokenClient, Token);
+OFW_BACK_END_CLIENT(SportEventClient, SportEvent);
+OFW_BACK_END_CLIENT(ClientDataBackupClient, ClientDataBackup);
+OFW_BACK_END_CLIENT(AvatarHealthClient, AvatarHealth);
+OFW_BACK_END_CLIENT(GoodPackClient, GoodPack);
+OFW_BACK_END_CLIENT(ExperienceClient, Experience);
+OFW_BACK_END_CLIENT(AvatarJavaNetClient, Avatar);
+
+#undef OFW_BACK_END_CLIENT
+
+using BuffClient = CallbackBackEndClient<JavaNET::BuffService::BuffServiceClient>;
+using QuestClient = CallbackBackEndClient<JavaNET::QuestService::QuestServiceClient>;
+using TrainingServiceClient = CallbackBackEndClient<JavaNET::TrainingMachinesService::TrainingMachinesServiceClient>;
+using HighscoreServiceClient = CallbackBackEndClient<JavaNET::HighScoreService::HighScoreServiceClient>;
+
+// The inventory back-end client also knows the bag types of the avatar bimap.
+class InventoryClientV2
+    : public BackEndClient<JavaNET::InventoryService::InventoryService,
+                           JavaNET::InventoryService::InventoryServiceResponseHandler>
+{
+public:
+    InventoryClientV2() : BackEndClient("InventoryV2") {}
+
+    // The section "BagType" of the bimap file; nothing when it has none.
+    void ReadBagTypes(const std::string& bimapFile);
+    const std::map<std::string, unsigned int>& GetBagTypes() const { return bagTypes; }
+
+private:
+    std::map<std::string, unsigned int> bagTypes;
+};
+
+} // namespace OnlineFramework

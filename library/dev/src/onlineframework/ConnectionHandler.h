@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "net/ConnectionHandler.h"
+
+namespace OnlineFramework {
+
+class LoginClient;
+class OnlineClient;
+
+// Events of the main connection: keeps the hub's connection-up flag.
+class ConnectionHandler : public NET::ConnectionHandler
+{
+public:
+    ConnectionHandler(OnlineClient& hub, LoginClient& loginClient) : hub(hub), loginClient(loginClient) {}
+
+    void ConnectionError(std::uint32_t streamId) override;
+    void ConnectionAttemptFailed(std::uint32_t streamId) override;
+    void ConnectionDrop(std::uint32_t streamId) override;
+    void ConnectionComplete(std::uint32_t streamId) override;
+
+    void SetConnectionId(std::uint32_t id) { connectionId = id; }
+    std::uint32_t GetConnectionId() const { return connectionId; }
+    LoginClient& GetLoginClient() const { return loginClient; }
+
+private:
+    OnlineClient& hub;
+    LoginClient& loginClient;
+    std::uint32_t connectionId = 0;
+};
+
+} // namespace OnlineFramework

@@ -1,0 +1,23 @@
+#include "onlineframework/GameServerClient.h"
+
+namespace OnlineFramework {
+
+void GameServerClient::Initialize(NET::NetworkInterface* networkInterface_, std::uint32_t streamId_)
+{
+    networkInterface = networkInterface_;
+    streamId = streamId_;
+}
+
+void GameServerClient::RegisterLuaMethods(LuaPlus::LuaObject& table)
+{
+    luaObject = table.CreateTable("Arenex");
+    luaObject.SetLightUserData("__object", this);
+}
+
+void GameServerClient::ResetScriptReferences()
+{
+    luaObject.Reset();
+    callbacks.Reset();
+}
+
+} // namespace OnlineFramework

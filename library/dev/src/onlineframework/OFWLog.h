@@ -1,0 +1,10 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace OnlineFramework {
+
+// "Quarrow.OFW".
+const SYS::LoggerPtr& GetLogger();
+
+} // namespace OnlineFramework

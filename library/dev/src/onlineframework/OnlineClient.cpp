@@ -1,0 +1,374 @@
+#include "onlineframework/OnlineClient.h"
+
+#include <ctime>
+#include <stdexcept>
+
+#include <ace/Time_Value.h>
+
+#include "avatar/ClientAvatarService.h"
+#include "gaf/GameInitializer.h"
+#include "gaf/ServerConfigComponent.h"
+#include "gaf/Starter.h"
+#include "javanet/ClientToProxy.h"
+#include "lua/ErrorReport.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaException.h"
+#include "luaplus/LuaFunction.h"
+#include "luaplus/LuaState.h"
+#include "net/AddressUtils.h"
+#include "net/NetworkInterfaceManager.h"
+#include "net/PacketQueue.h"
+#include "net/ProtocolRepository.h"
+#include "npc/client/MeridelRequestHandler.h"
+#include "npc/client/NPCClient.h"
+#include "onlineframework/BaseUrl.h"
+#include "onlineframework/NetworkEventHandler.h"
+#include "onlineframework/OFWLog.h"
+#include "onlineframework/ZMAgentManager.h"
+#include "sys/Option.h"
+#include "sys/Random.h"
+
+namespace OnlineFramework {
+
+OnlineClient::OnlineClient()
+    : notificationClient(&notificationHandler)
+    , missionRequestHandler(std::make_unique<npc::client::MeridelRequestHandler>())
+    , missionClient(std::make_unique<npc::client::NPCClient>(missionRequestHandler.get()))
+    , chatClient(&zoneClient, &chatHandler)
+    , loginClient(*this)
+    , avatarClient(loginClient)
+    , avatarJavaNetClient("AvatarJavaNet")
+    , experienceClient("Experience")
+    , postalClient("Postal")
+    , rankingClient("Ranking")
+    , resourceClient("Resource")
+    , moneyClient("Money")
+    , money2Client("Money2")
+    , achievementServiceClient("AchievementService")
+    , accountClient("Account")
+    , billingClient("Billing")
+    , tournamentClient("Tournament")
+    , clubsClient("Clubs")
+    , clubTreeClient("ClubTree")
+    , gameServerClient(0)
+    , shopClient("Shop")
+    , highscoreClient("HighscoreService")
+    , lotteryClient("Lottery")
+    , tricksClient("Tricks")
+    , npcClient("NPC")
+    , tokenClient("Token")
+    , sportEventClient("SportEvent")
+    , trainingClient("TrainingService")
+    , clientDataBackupClient("DataBackup")
+    , avatarHealthClient("AvatarHealth")
+    , goodPackClient("GoodPack")
+    , buffClient("Buff")
+    , questClient("Quest")
+    , connectionHandler(*this, loginClient)
+    , achievementHandler(std::make_unique<AchievementHandler>())
+{
+    locationHandler = std::make_unique<LocationClientHandler>(locationClient);
+    friendHandler = std::make_unique<FriendRequestHandler>(this);
+    mainConnection.SetPacketQueue(new NET::QuickSortedPacketQueue);
+}
+
+OnlineClient::~OnlineClient()
+{
+    avatarClient.Unbind();
+    missionClient.reset();
+    missionRequestHandler.reset();
+    specificBehavior.reset();
+    locationHandler.reset();
+    // The shared proxy transport keeps its handlers on this connection.
+    if (connectedMode)
+        JavaNET::ClientToProxy::ReleaseInstance();
+}
+
+GAF::GameInitializer* OnlineClient::GetConfiguration() const
+{
+    if (configuration)
+        return configuration;
+    GAF::Starter* const starter = GAF::Starter::PeekInstance();
+    return starter ? starter->GetCurrentInitializer() : nullptr;
+}
+
+void OnlineClient::SetResolver(Resolver value)
+{
+    resolver = std::move(value);
+}
+
+std::vector<ACE_INET_Addr> OnlineClient::Resolve(const std::string& host, unsigned short port) const
+{
+    return resolver ? resolver(host, port) : NET::ResolveHostAddresses(host, port);
+}
+
+void OnlineClient::SetSpecificBehavior(SpecificBehavior* behavior)
+{
+    if (behavior != specificBehavior.get())
+        specificBehavior.reset(behavior);
+}
+
+void OnlineClient::Initialize()
+{
+    if (connected)
+        return;
+    ReadCityZoneConfig();
+    ReadNetworkBandwidthOptions();
+    if (GAF::GameInitializer* const initializer = GetConfiguration()) {
+        ReadServerOptions(*initializer);
+    } else {
+        avatarId = kRandomAvatarIdBase + SYS::GetRndGenerator().Rand(kRandomAvatarIdRange);
+    }
+}
+
+// Every key is read from its own section: AvatarId from [Server] even beside
+// a [LagManager], the lag keys only from [LagManager].
+void OnlineClient::ReadServerOptions(GAF::GameInitializer& initializer)
+{
+    SYS_Option& options = initializer.GetOptions();
+    const GAF::ServerConfigComponent& server = initializer.GetServerConfig();
+    serverHost = server.GetServerName();
+    serverPort = server.GetPort();
+
+    std::uint32_t configuredAvatarId = 0;
+    if (options.SetSection("Server")) {
+        if (options.HasKey("Timeout")) {
+            const std::int32_t timeout = options.Get("Timeout", std::int32_t(0));
+            if (timeout != 0)
+                mainConnection.SetInactivityTimeout(static_cast<std::uint32_t>(timeout));
+        }
+        avatarClient.SetAvatarCategory(options.GetString("AvatarCategory", std::string()));
+        const std::string bimap = options.GetString("BimapFilename", std::string());
+        if (!bimap.empty()) {
+            Avatar::ClientAvatarService::InitializeBimap(bimap);
+            inventoryClientV2.ReadBagTypes(bimap);
+        }
+        configuredLagInterval = options.Get("LagInterval", kDefaultLagInterval);
+        currentLagInterval = configuredLagInterval;
+        configuredAvatarId = options.Get("AvatarId", std::uint32_t(0));
+    }
+    if (options.SetSection("LagManager")) {
+        displayTooMuchLagIndicator = options.GetBool("DisplayTooMuchLagIndicator", false);
+        lowLagLimit = options.Get("LowLagLimitValue", std::int32_t(0));
+        highLagLimit = options.Get("HighLagLimitValue", std::int32_t(0));
+        if (lowLagLimit == 0 || highLagLimit == 0)
+            SYS_LOG_ERROR(GetLogger(), "OnlineClient", "Lag options not specified");
+    }
+    avatarId = configuredAvatarId != 0 ? configuredAvatarId
+                                       : kRandomAvatarIdBase + SYS::GetRndGenerator().Rand(kRandomAvatarIdRange);
+}
+
+bool OnlineClient::Connect()
+{
+    if (!connected) {
+        if (serverPort == 0 || serverHost.empty())
+            return false;
+        gameServerClient.SetAvatarId(avatarId);
+        std::vector<ACE_INET_Addr> addresses = Resolve(serverHost, static_cast<unsigned short>(serverPort));
+        if (addresses.empty()) {
+            SYS_LOG_ERROR(GetLogger(), "OnlineClient", "DNS Error: No active ip found for hostname: \"%s\"",
+                          serverHost.c_str());
+            return false;
+        }
+        NET::Protocol* const protocol = NET::ProtocolRepository::GetInstance()->GetDefaultProtocol();
+        std::uint32_t id = 0;
+        while (id == 0 && !addresses.empty()) {
+            SYS::RndGenerator& random = SYS::GetRndGenerator();
+            random.Seed(static_cast<std::uint32_t>(std::time(nullptr)));
+            const std::uint32_t index = random.Rand(static_cast<std::uint32_t>(addresses.size()));
+            chosenServerAddress = addresses[index];
+            addresses.erase(addresses.begin() + index);
+            id = mainConnection.ConnectTCP(chosenServerAddress, true, &connectionHandler, kConnectTimeout, protocol);
+            connectionId = id;
+            connectionHandler.SetConnectionId(id);
+            mainConnection.RaiseReconnectionBaseDelay();
+        }
+        if (id == 0) {
+            SYS_LOG_WARN(GetLogger(), "OnlineClient", "Connection failed to hostname: \"%s\"", serverHost.c_str());
+            return false;
+        }
+        connected = true;
+        connectionUp = true;
+        InitializeServiceClients();
+        ConnectToJavaServices();
+    }
+    if (specificBehavior)
+        specificBehavior->ConnectEmbeddedServices();
+    return connected;
+}
+
+void OnlineClient::InitializeServiceClients()
+{
+    NET::ClientNetworkInterface* const networkInterface = &mainConnection;
+    avatarClient.Bind(networkInterface, connectionId, std::vector<std::string>{activityName});
+    inventoryClient.Initialize(networkInterface, connectionId);
+    chatClient.Initialize(networkInterface, connectionId);
+    loginClient.Initialize(networkInterface, connectionId);
+    missionClient->Initialize(networkInterface, connectionId);
+    notificationClient.Initialize(networkInterface, connectionId);
+    groupClient.GetGroupClient().Initialize(networkInterface, connectionId);
+    exchangeClient.Initialize(networkInterface, connectionId);
+    friendClient.SetNetworkInterface(networkInterface);
+    friendClient.SetStreamId(connectionId);
+    friendClient.SetListener(friendHandler.get());
+    friendClient.RegisterHandlers();
+    agentManager = std::make_unique<ZMAgentManager>();
+    networkEventHandler = std::make_unique<NetworkEventHandler>(false);
+    zoneClient.Initialize(&mainConnection, connectionId, networkEventHandler.get(), agentManager.get());
+    locationClient.Initialize(connectionId, networkInterface, locationHandler.get());
+    achievementClient.SetNetworkInterface(networkInterface);
+    achievementClient.SetStreamId(connectionId);
+    achievementClient.SetListener(achievementHandler.get());
+    achievementClient.RegisterHandlers();
+    gameServerClient.Initialize(networkInterface, connectionId);
+}
+
+void OnlineClient::ConnectToJavaServices()
+{
+    connectedMode = false;
+    if (LuaPlus::LuaState* const state = LUA::GetGlobalState()) {
+        const LuaPlus::LuaObject function = state->GetGlobal("IsConnectedMode");
+        if (function.IsFunction()) {
+            try {
+                connectedMode = LuaPlus::LuaFunction<bool>(function)();
+            } catch (const LuaPlus::LuaException& exception) {
+                LUA::ReportException(exception);
+                connectedMode = false;
+            }
+        }
+    }
+    if (!connectedMode)
+        SYS_LOG_WARN(GetLogger(), "OnlineClient", "Standalone client,  using direct connection to JavaNET service.");
+    if (!InitJavaNETConf())
+        return;
+    for (const auto& [client, autoRetry] : GetJavaNetClientsInConnectOrder())
+        ConnectJavaNetClient(*client, autoRetry);
+}
+
+bool OnlineClient::InitJavaNETConf()
+{
+    if (connectedMode) {
+        JavaNET::ClientToProxy::Instance()->SetConnectionParameters(mainConnection, connectionId);
+        return true;
+    }
+    GAF::GameInitializer* const initializer = GetConfiguration();
+    baseUrl = initializer ? initializer->GetServerConfig().GetBaseUrl() : std::string();
+    try {
+        const BaseUrl parts = ParseBaseUrl(baseUrl);
+        const std::vector<ACE_INET_Addr> addresses = Resolve(parts.host, parts.port);
+        if (addresses.empty())
+            throw std::runtime_error("Unable to resolve " + parts.host);
+        javaHost = parts.host;
+        javaPort = parts.port;
+        javaPath = parts.requestPath;
+        javaAddress = addresses.front().get_host_addr();
+    } catch (const std::runtime_error& error) {
+        SYS_LOG_ERROR(GetLogger(), "OnlineClient", "Error while trying to connect JavaNet client : %s(%s)", error.what(),
+                      baseUrl.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool OnlineClient::ConnectJavaNetClient(JavaNET::ClientInterface& client, const bool enableAutoRetry)
+{
+    try {
+        if (connectedMode) {
+            client.SetImplementation(JavaNET::ClientToProxy::Instance());
+            client.Connect();
+        } else {
+            client.SetJavaConnectionParameters(javaHost, javaPort, javaPath, kConnectionsPerClient, false,
+                                               ACE_INET_Addr(), enableAutoRetry);
+        }
+    } catch (const std::runtime_error& error) {
+        SYS_LOG_ERROR(GetLogger(), "OnlineClient", "Error while trying to connect JavaNet client : %s", error.what());
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::pair<JavaNET::ClientInterface*, bool>> OnlineClient::GetJavaNetClientsInConnectOrder()
+{
+    return {{&postalClient, false},       {&rankingClient, false},        {&moneyClient, false},
+            {&money2Client, false},       {&achievementServiceClient, false}, {&trainingClient, false},
+            {&accountClient, false},      {&billingClient, false},        {&tournamentClient, false},
+            {&clubsClient, false},        {&clubTreeClient, false},       {&resourceClient, false},
+            {&avatarJavaNetClient, true}, {&inventoryClientV2, false},    {&experienceClient, false},
+            {&shopClient, false},         {&highscoreClient, false},      {&lotteryClient, false},
+            {&tricksClient, false},       {&npcClient, false},            {&tokenClient, false},
+            {&sportEventClient, false},   {&clientDataBackupClient, false}, {&avatarHealthClient, false},
+            {&goodPackClient, false},     {&buffClient, false},           {&questClient, false}};
+}
+
+std::vector<JavaNET::ClientInterface*> OnlineClient::GetJavaNetClientsInUpdateOrder()
+{
+    std::vector<JavaNET::ClientInterface*> clients;
+    ForEachJavaNetClientInUpdateOrder([&](auto& client) { clients.push_back(&client); });
+    return clients;
+}
+
+void OnlineClient::Update()
+{
+    ForEachJavaNetClientInUpdateOrder([](auto& client) { client.Update(); });
+    if (specificBehavior)
+        specificBehavior->Update(ACE_Time_Value::zero);
+    NET::NetworkInterfaceManager::GetInstance()->HandleEvents(ACE_Time_Value::zero);
+    mainConnection.HandleEvents(ACE_Time_Value::zero);
+    mainConnection.HandleQueuedMessages();
+}
+
+unsigned int OnlineClient::SetAvatarId(std::uint32_t id)
+{
+    gameServerClient.SetAvatarId(id);
+    chatClient.SetAvatarId(id);
+    instanceSelection.SetAvatarId(id);
+    if (specificBehavior)
+        specificBehavior->AdjustAvatarId(id);
+    if (id == avatarId)
+        return 0;
+    friendClient.SetFriendList(0, std::vector<std::uint32_t>());
+    const unsigned int request = loginClient.RequestAvatarSelection(id);
+    clubCache.clear();
+    if (id != 0)
+        groupClient.SetAvatarId(id);
+    avatarId = id;
+    return request;
+}
+
+void OnlineClient::OnAvatarSelected()
+{
+    groupClient.GetGroupMemberIds().clear();
+    if (specificBehavior)
+        specificBehavior->OnAvatarSelected();
+}
+
+// The outgoing module's Lua state is closed at the switch: every reference
+// into it goes, the lobby's, the exchange's and the hub's own included, or a
+// late event would call into a closed state.
+void OnlineClient::ReleaseScriptReferences()
+{
+    missionRequestHandler->SetLuaState(nullptr);
+    loginClient.ResetScriptReferences();
+    groupClient.ResetScriptReferences();
+    avatarClient.ResetScriptReferences();
+    ForEachJavaNetClientInUpdateOrder([](auto& client) { client.ResetScriptReferences(); });
+    gameServerClient.ResetScriptReferences();
+    exchangeClient.ResetScriptReferences();
+    luaObject.Reset();
+}
+
+void OnlineClient::RegisterLuaObjects(LuaPlus::LuaState* state)
+{
+    if (!state)
+        return;
+    LuaPlus::LuaObject globals = state->GetGlobals();
+    luaObject = globals.GetByName("Client");
+    if (!luaObject.IsTable())
+        luaObject = globals.CreateTable("Client");
+    luaObject.SetLightUserData("__object", this);
+    ForEachJavaNetClientInUpdateOrder([this](auto& client) { client.RegisterLua(luaObject); });
+    if (specificBehavior)
+        specificBehavior->RegisterLua(luaObject);
+}
+
+} // namespace OnlineFramework

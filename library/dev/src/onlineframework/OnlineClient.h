@@ -1,0 +1,301 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <ace/INET_Addr.h>
+
+#include "luaplus/LuaObject.h"
+#include "msg/achievement/AchievementClient.h"
+#include "msg/chat/Client.h"
+#include "msg/friend/FriendClient.h"
+#include "msg/inventory/InventoryMessages.h"
+#include "msg/location/LocationClient.h"
+#include "msg/notify/client/Client.h"
+#include "net/ClientServerNetworkInterface.h"
+#include "onlineframework/AchievementHandler.h"
+#include "onlineframework/AvatarClient.h"
+#include "onlineframework/BackEndClients.h"
+#include "onlineframework/ChatHandler.h"
+#include "onlineframework/ConnectionHandler.h"
+#include "onlineframework/ExchangeClient.h"
+#include "onlineframework/FriendRequestHandler.h"
+#include "onlineframework/GameServerClient.h"
+#include "onlineframework/GroupClient.h"
+#include "onlineframework/InventoryClient.h"
+#include "onlineframework/LocationClientHandler.h"
+#include "onlineframework/LoginClient.h"
+#include "onlineframework/NotificationHandler.h"
+#include "onlineframework/SpecificBehavior.h"
+#include "sys/Singleton.h"
+#include "zonemanagement/Client.h"
+#include "zonemanagement/InstanceSelection.h"
+#include "zonemanagement/StringData.h"
+
+class SYS_Option;
+
+namespace GAF {
+class GameInitializer;
+}
+
+namespace JavaNET {
+class ClientInterface;
+}
+
+namespace LuaPlus {
+class LuaState;
+}
+
+namespace npc {
+namespace client {
+class MeridelRequestHandler;
+class NPCClient;
+} // namespace client
+} // namespace npc
+
+namespace OnlineFramework {
+
+class NetworkEventHandler;
+class ZMAgentManager;
+
+// The one object through which the client is online: the main connection
+// to the real-time servers, every message-layer client bound to it, every
+// back-end client, their configuration and the per-frame pump. It lives from
+// the first start of the online framework on, across module switches.
+class OnlineClient : public SYS::Singleton<OnlineClient>
+{
+public:
+    // Every IPv4 address of a host, each with the port.
+    using Resolver = std::function<std::vector<ACE_INET_Addr>(const std::string& host, unsigned short port)>;
+
+    static constexpr std::uint64_t kConnectTimeout = 5000;
+    static constexpr std::int32_t kDefaultLagInterval = 30000;
+    static constexpr std::uint32_t kRandomAvatarIdBase = 0xFFF00000;
+    static constexpr std::uint32_t kRandomAvatarIdRange = 0xFFFF0;
+    static constexpr unsigned int kConnectionsPerClient = 3;
+
+    void Initialize();
+    bool Connect();
+    void InitializeServiceClients();
+    void ConnectToJavaServices();
+    bool InitJavaNETConf();
+    bool ConnectJavaNetClient(JavaNET::ClientInterface& client, const bool enableAutoRetry);
+    void Update();
+    unsigned int SetAvatarId(std::uint32_t id);
+    void OnAvatarSelected();
+    void ReleaseScriptReferences();
+    void EstimateLagIfDue();
+    void ReadNetworkBandwidthOptions();
+    // The table "Client" with its "__object", then the behaviour's part.
+    void RegisterLuaObjects(LuaPlus::LuaState* state);
+
+    // "CityZone.cfg".
+    void ReadCityZoneConfig();
+    void ReadCityZone(const std::string& key, SYS_Option& options);
+    std::uint32_t GetZoneId(const std::string& name) const;
+    std::string GetZoneName(std::uint32_t id) const;
+    const std::map<std::string, std::uint32_t>& GetZoneNames() const { return zoneNames; }
+
+    // The configuration read: the running game initializer's (its options and
+    // its [Server] component), or the one set here, not owned; null: back to
+    // the running one.
+    GAF::GameInitializer* GetConfiguration() const;
+    void SetConfiguration(GAF::GameInitializer* initializer) { configuration = initializer; }
+    // Null: the network layer's look-up again.
+    void SetResolver(Resolver resolver);
+
+    // Owned; the previous one is deleted.
+    void SetSpecificBehavior(SpecificBehavior* behavior);
+    SpecificBehavior* GetSpecificBehavior() const { return specificBehavior.get(); }
+
+    NET::MtClientServerNetworkInterface& GetMainConnection() { return mainConnection; }
+    std::uint32_t GetConnectionId() const { return connectionId; }
+    bool IsConnected() const { return connected; }
+    bool IsLoggedIn() const { return loggedIn; }
+    void SetLoggedIn(bool value) { loggedIn = value; }
+    bool IsConnectionUp() const { return connectionUp; }
+    void SetConnectionUp(bool value) { connectionUp = value; }
+    bool IsConnectedMode() const { return connectedMode; }
+    const std::string& GetServerHost() const { return serverHost; }
+    std::uint32_t GetServerPort() const { return serverPort; }
+    std::uint32_t GetAvatarId() const { return avatarId; }
+    std::uint32_t GetPartition() const { return loginClient.GetPartition(); }
+    const ACE_INET_Addr& GetChosenServerAddress() const { return chosenServerAddress; }
+
+    const std::string& GetJavaHost() const { return javaHost; }
+    std::uint16_t GetJavaPort() const { return javaPort; }
+    const std::string& GetJavaPath() const { return javaPath; }
+    const std::string& GetBaseUrl() const { return baseUrl; }
+    const std::string& GetJavaAddress() const { return javaAddress; }
+
+    // Lag: the estimate of the main stream (-1 while none), the limits.
+    double GetLag() const;
+    std::int64_t GetLowLagLimit() const { return lowLagLimit; }
+    std::int64_t GetHighLagLimit() const { return highLagLimit; }
+    bool GetDisplayTooMuchLagIndicator() const { return displayTooMuchLagIndicator; }
+    std::int32_t GetConfiguredLagInterval() const { return configuredLagInterval; }
+    std::int32_t GetLagInterval() const { return currentLagInterval; }
+    void SetLagInterval(std::int32_t milliseconds) { currentLagInterval = milliseconds; }
+    void RestoreDefaultLagInterval() { currentLagInterval = configuredLagInterval; }
+    // Forgets the last probe time: the next EstimateLagIfDue is a first call.
+    static void ResetLagClock();
+
+    ZoneManagement::Client& GetZoneClient() { return zoneClient; }
+    ZoneManagement::InstanceSelection& GetInstanceSelection() { return instanceSelection; }
+    Notify::Client::Client& GetNotificationClient() { return notificationClient; }
+    Chat::Client& GetChatClient() { return chatClient; }
+    ChatHandler& GetChatHandler() { return chatHandler; }
+    LoginClient& GetLoginClient() { return loginClient; }
+    AvatarClient& GetAvatarClient() { return avatarClient; }
+    InventoryClient& GetInventoryClient() { return inventoryClient; }
+    InventoryClientV2& GetInventoryClientV2() { return inventoryClientV2; }
+    GroupClient& GetGroupClient() { return groupClient; }
+    GameServerClient& GetGameServerClient() { return gameServerClient; }
+    LocationService::EndClient::Client& GetLocationClient() { return locationClient; }
+    LocationClientHandler& GetLocationHandler() { return *locationHandler; }
+    Friend::Client& GetFriendClient() { return friendClient; }
+    ExchangeClient& GetExchangeClient() { return exchangeClient; }
+    Achievement::Client& GetAchievementClient() { return achievementClient; }
+    npc::client::MeridelRequestHandler& GetMissionRequestHandler() { return *missionRequestHandler; }
+    npc::client::NPCClient& GetMissionClient() { return *missionClient; }
+    QuestClient& GetQuestClient() { return questClient; }
+    AvatarJavaNetClient& GetAvatarJavaNetClient() { return avatarJavaNetClient; }
+    TricksServiceClient& GetTricksClient() { return tricksClient; }
+    std::map<std::uint32_t, ZoneManagement::StringData>& GetClubCache() { return clubCache; }
+    std::map<std::uint32_t, MESSAGE::InventoryService::EquippedItems>& GetEquipmentCache() { return equipmentCache; }
+    const LuaPlus::LuaObject& GetLuaObject() const { return luaObject; }
+
+    // The back-end clients in the order ConnectToJavaServices connects them,
+    // with whether each retries on its own.
+    std::vector<std::pair<JavaNET::ClientInterface*, bool>> GetJavaNetClientsInConnectOrder();
+    // In the order Update pumps them.
+    std::vector<JavaNET::ClientInterface*> GetJavaNetClientsInUpdateOrder();
+
+private:
+    friend class SYS::Singleton<OnlineClient>;
+    OnlineClient();
+    ~OnlineClient() override;
+
+    // The back-end clients in the order Update pumps them.
+    template <class F>
+    void ForEachJavaNetClientInUpdateOrder(F&& f)
+    {
+        f(postalClient);
+        f(rankingClient);
+        f(resourceClient);
+        f(moneyClient);
+        f(money2Client);
+        f(achievementServiceClient);
+        f(accountClient);
+        f(billingClient);
+        f(experienceClient);
+        f(inventoryClientV2);
+        f(tournamentClient);
+        f(clubsClient);
+        f(clubTreeClient);
+        f(avatarJavaNetClient);
+        f(shopClient);
+        f(highscoreClient);
+        f(lotteryClient);
+        f(tricksClient);
+        f(npcClient);
+        f(tokenClient);
+        f(sportEventClient);
+        f(clientDataBackupClient);
+        f(trainingClient);
+        f(avatarHealthClient);
+        f(goodPackClient);
+        f(buffClient);
+        f(questClient);
+    }
+    void ReadServerOptions(GAF::GameInitializer& initializer);
+    std::vector<ACE_INET_Addr> Resolve(const std::string& host, unsigned short port) const;
+
+    NET::MtClientServerNetworkInterface mainConnection;
+    std::uint32_t connectionId = 0;
+    bool connected = false;
+    bool loggedIn = false;
+    std::string serverHost;
+    std::uint32_t serverPort = 0;
+    std::uint32_t avatarId = 0;
+    Notify::Client::Client notificationClient;
+    ZoneManagement::Client zoneClient;
+    NotificationHandler notificationHandler;
+    std::unique_ptr<npc::client::MeridelRequestHandler> missionRequestHandler;
+    std::unique_ptr<npc::client::NPCClient> missionClient;
+    ChatHandler chatHandler;
+    Chat::Client chatClient;
+    LoginClient loginClient;
+    AvatarClient avatarClient;
+    AvatarJavaNetClient avatarJavaNetClient;
+    ExperienceClient experienceClient;
+    InventoryClient inventoryClient;
+    InventoryClientV2 inventoryClientV2;
+    GroupClient groupClient;
+    PostalClient postalClient;
+    RankingClient rankingClient;
+    ResourceClient resourceClient;
+    MoneyClient moneyClient;
+    Money2Client money2Client;
+    AchievementServiceClient achievementServiceClient;
+    AccountClient accountClient;
+    BillingClient billingClient;
+    TournamentClient tournamentClient;
+    ClubsClient clubsClient;
+    ClubTreeClient clubTreeClient;
+    GameServerClient gameServerClient;
+    LocationService::EndClient::Client locationClient;
+    std::unique_ptr<LocationClientHandler> locationHandler;
+    ZoneManagement::InstanceSelection instanceSelection;
+    ShopServiceClient shopClient;
+    HighscoreServiceClient highscoreClient;
+    LotteryClient lotteryClient;
+    TricksServiceClient tricksClient;
+    NPCClient npcClient;
+    TokenClient tokenClient;
+    SportEventClient sportEventClient;
+    TrainingServiceClient trainingClient;
+    Friend::Client friendClient;
+    // Owned: without the collector, a handler left behind is a leak.
+    std::unique_ptr<FriendRequestHandler> friendHandler;
+    ClientDataBackupClient clientDataBackupClient;
+    AvatarHealthClient avatarHealthClient;
+    GoodPackClient goodPackClient;
+    ExchangeClient exchangeClient;
+    BuffClient buffClient;
+    QuestClient questClient;
+    ConnectionHandler connectionHandler;
+    std::string activityName;
+    std::unique_ptr<SpecificBehavior> specificBehavior;
+    std::map<std::string, std::uint32_t> zoneNames;
+    std::map<std::uint32_t, ZoneManagement::StringData> clubCache;
+    std::map<std::uint32_t, MESSAGE::InventoryService::EquippedItems> equipmentCache;
+    std::int64_t lowLagLimit = 0;
+    std::int64_t highLagLimit = 0;
+    bool displayTooMuchLagIndicator = false;
+    std::int32_t configuredLagInterval = kDefaultLagInterval;
+    std::int32_t currentLagInterval = kDefaultLagInterval;
+    Achievement::Client achievementClient;
+    std::unique_ptr<AchievementHandler> achievementHandler;
+    LuaPlus::LuaObject luaObject;
+    std::string javaHost;
+    std::uint16_t javaPort = 80;
+    std::string javaPath;
+    std::string baseUrl;
+    std::string javaAddress;
+    ACE_INET_Addr chosenServerAddress;
+    bool connectedMode = false;
+    bool connectionUp = false;
+
+    GAF::GameInitializer* configuration = nullptr;
+    Resolver resolver;
+    // The zone client keeps both; made at the binding of the clients.
+    std::unique_ptr<ZMAgentManager> agentManager;
+    std::unique_ptr<NetworkEventHandler> networkEventHandler;
+};
+
+} // namespace OnlineFramework

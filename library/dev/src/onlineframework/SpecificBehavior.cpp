@@ -1,0 +1,19 @@
+#include "onlineframework/SpecificBehavior.h"
+
+namespace OnlineFramework {
+
+SpecificBehavior::~SpecificBehavior() = default;
+
+void SpecificBehavior::Update(const ACE_Time_Value&)
+{
+}
+
+void SpecificBehavior::AdjustAvatarId(std::uint32_t&)
+{
+}
+
+void SpecificBehavior::HandleNotification(int)
+{
+}
+
+} // namespace OnlineFramework
