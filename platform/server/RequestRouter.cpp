@@ -1,0 +1,106 @@
+#include "server/RequestRouter.h"
+
+#include "net/Message.h"
+#include "net/NetworkInterface.h"
+#include "net/Serializer.h"
+#include "server/ServerLog.h"
+#include "server/Session.h"
+
+namespace BriskServer {
+
+void RequestRouter::AddService(std::unique_ptr<Service> service)
+{
+    const std::string code = service->GetCode();
+    services[code] = std::move(service);
+}
+
+Service* RequestRouter::FindService(const std::string& code) const
+{
+    const auto found = services.find(code);
+    return found == services.end() ? nullptr : found->second.get();
+}
+
+Replies RequestRouter::Route(std::uint32_t streamId, Session& session, const Request& request) const
+{
+    Service* const service = FindService(request.serviceCode);
+    if (!session.IsLoggedIn() && !(service && service->ServesBeforeLogin())) {
+        SYS_LOG_WARN(GetLogger(), "RequestRouter", "refused from stream %u: not logged in", streamId);
+        return {};
+    }
+    if (!service) {
+        SYS_LOG_INFO(GetLogger(), "RequestRouter", "not served: %s command %u",
+                     DescribeCode(request.serviceCode).c_str(), unsigned(request.type));
+        return {};
+    }
+    try {
+        return service->Handle(session, request);
+    } catch (const std::exception& e) {
+        // The reason names a field type, never the body.
+        SYS_LOG_WARN(GetLogger(), "RequestRouter", "bad request to %s command %u: %s",
+                     DescribeCode(request.serviceCode).c_str(), unsigned(request.type), e.what());
+    }
+    return {};
+}
+
+RequestDispatcher::RequestDispatcher(SessionTable& sessions, const RequestRouter& router, ReplySender& sender)
+    : sessions(sessions)
+    , router(router)
+    , sender(sender)
+{
+}
+
+void RequestDispatcher::Dispatch(std::uint32_t streamId, const NET::Message& packet, std::uint32_t index)
+{
+    Request request;
+    if (!Request::FromPacket(packet, index, request))
+        return;
+    Session* const session = sessions.Find(streamId);
+    if (!session) {
+        SYS_LOG_WARN(GetLogger(), "RequestDispatcher", "dropped from stream %u: no session", streamId);
+        return;
+    }
+    const Replies replies = router.Route(streamId, *session, request);
+    if (!replies.empty())
+        sender.Send(streamId, request, replies);
+}
+
+void InterfaceReplySender::Send(std::uint32_t streamId, const Request& request, const Replies& replies)
+{
+    for (const Reply& reply : replies) {
+        NET::Message message;
+        message.GetApplicationLayer().AddMessage(reply.type, reply.body);
+        const std::string& code = reply.serviceCode.empty() ? request.serviceCode : reply.serviceCode;
+        if (code.find_first_not_of('\0') != std::string::npos) {
+            char field[4] = {0, 0, 0, 0};
+            code.copy(field, 3);
+            message.GetSessionLayer().SetServiceCode(field);
+        }
+        if (request.hasCorrelator) {
+            message.GetSessionLayer().SetCorrelator(request.correlator);
+            owner.PushResponseMessage(message, streamId);
+        } else {
+            owner.PushMessageToStream(streamId, message);
+        }
+    }
+}
+
+ServiceMessageHandler::ServiceMessageHandler(NET::NetworkInterface* owner, std::uint8_t type,
+                                             RequestDispatcher& dispatcher)
+    : NET::MessageHandler(owner, type, false)
+    , dispatcher(dispatcher)
+{
+}
+
+void ServiceMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
+{
+    dispatcher.Dispatch(streamId, message, message.GetIndex());
+}
+
+void InstallServiceHandlers(NET::NetworkInterface& owner, RequestDispatcher& dispatcher)
+{
+    for (unsigned type = 0; type < 256; ++type)
+        if (!owner.GetMessageHandler(static_cast<std::uint8_t>(type)))
+            owner.AddMessageHandler(new ServiceMessageHandler(&owner, static_cast<std::uint8_t>(type), dispatcher));
+}
+
+} // namespace BriskServer

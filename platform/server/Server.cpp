@@ -1,0 +1,172 @@
+#include "server/Server.h"
+
+#include <ace/Select_Reactor.h>
+#include <ace/Thread.h>
+
+#include "net/ClockSource.h"
+#include "net/ConnectedEventHandler.h"
+#include "server/ClockServer.h"
+#include "server/OfflineFiles.h"
+#include "server/ServerLog.h"
+
+namespace BriskServer {
+
+namespace {
+
+const std::uint32_t kServerBufferSize = 131072;
+// Port 0: how many system-chosen TCP ports are tried for a free UDP twin.
+const int kPortAttempts = 64;
+
+// Streams beyond the session limit are closed at accept.
+class SessionLimit : public NET::AcceptHandler
+{
+public:
+    explicit SessionLimit(const SessionTable& sessions) : sessions(sessions) {}
+    bool Accept(const ACE_INET_Addr&) override
+    {
+        if (!sessions.IsFull())
+            return true;
+        SYS_LOG_WARN(GetLogger(), "Server", "session limit reached");
+        return false;
+    }
+
+private:
+    const SessionTable& sessions;
+};
+
+} // namespace
+
+void AddServices(RequestRouter&, const CannedData&, Randomness&)
+{
+    // The login and the other services join here as they are written.
+}
+
+MainInterface::MainInterface(ACE_Reactor* reactor, SessionTable& sessions_)
+    : NET::NetworkInterface(reactor, kServerBufferSize, kServerBufferSize)
+    , NET::ServerNetworkInterface(reactor)
+    , sessions(sessions_)
+{
+}
+
+std::uint32_t MainInterface::AddConnectedEventHandler(NET::ConnectedEventHandler* handler,
+                                                      const ACE_INET_Addr& address)
+{
+    const std::uint32_t streamId = NET::ServerNetworkInterface::AddConnectedEventHandler(handler, address);
+    if (streamId != 0)
+        sessions.Open(streamId);
+    return streamId;
+}
+
+Server::Server(const ServerOptions& options_, const CannedData& data_)
+    : options(options_)
+    , data(data_)
+    , randomness(options_.deterministic, options_.seed)
+    , sessions(data_.server.sessionLimit)
+    , reactor(new ACE_Select_Reactor, true)
+{
+    AddServices(router, data, randomness);
+    // The built-ins (206 answered by 207, 204, 205, ...) come with the interface.
+    main = std::make_unique<MainInterface>(&reactor, sessions);
+    main->SetCloseHandler(this);
+    sender = std::make_unique<InterfaceReplySender>(*main);
+    dispatcher = std::make_unique<RequestDispatcher>(sessions, router, *sender);
+    InstallServiceHandlers(*main, *dispatcher);
+
+    clock = std::make_unique<NET::ServerNetworkInterface>(&reactor);
+    clock->AddMessageHandler(new ClockMessageHandler(clock.get(), options.GetClockOffset()));
+}
+
+Server::~Server()
+{
+    Stop();
+    // The interfaces go before the reactor they are registered in.
+    clock.reset();
+    main.reset();
+}
+
+bool Server::ListenOn(std::uint16_t wanted)
+{
+    ACE_INET_Addr tcp(wanted, "127.0.0.1");
+    if (!main->ListenTCP(tcp, 64, nullptr, new SessionLimit(sessions)))
+        return false;
+    ACE_INET_Addr udp(tcp.get_port_number(), "127.0.0.1");
+    if (!clock->ListenUDP(udp, nullptr, 0)) {
+        main->StopListeningTCP(tcp.get_port_number());
+        return false;
+    }
+    port = tcp.get_port_number();
+    return true;
+}
+
+bool Server::Listen(std::string& reason)
+{
+    const int attempts = options.port == 0 ? kPortAttempts : 1;
+    for (int i = 0; i < attempts; ++i)
+        if (ListenOn(options.port))
+            return true;
+    reason = options.port == 0 ? "no free port for both TCP and UDP on 127.0.0.1"
+                               : "port " + std::to_string(options.port) + " cannot be bound on 127.0.0.1";
+    return false;
+}
+
+bool Server::WriteClientFiles(std::string& reason) const
+{
+    if (!options.clientDir.empty()) {
+        const std::string path = options.clientDir + "/offline.cfg";
+        if (!WriteFileAtomically(path, FormatOfflineConfig(port, port), reason)) {
+            reason = path + ": " + reason;
+            return false;
+        }
+    }
+    if (!options.readyFile.empty() && !WriteFileAtomically(options.readyFile, FormatReadyFile(port, port), reason)) {
+        reason = options.readyFile + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+std::string Server::GetReadyLine() const
+{
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    return "brisk-server ready main=" + address + " clock=" + address;
+}
+
+void Server::ServeFromThisThread()
+{
+    reactor.owner(ACE_Thread::self());
+}
+
+void Server::RunOnce(std::uint32_t maxWaitMs)
+{
+    ACE_Time_Value wait(maxWaitMs / 1000, (maxWaitMs % 1000) * 1000);
+    // An interrupted wait (the stop signal) is an ordinary end of the pass.
+    reactor.handle_events(&wait);
+    const std::uint64_t now = NET::GetTime();
+    main->Tick(now);
+    clock->Tick(now);
+    main->HandleQueuedMessages();
+    clock->HandleQueuedMessages();
+}
+
+void Server::Stop()
+{
+    if (stopped)
+        return;
+    stopped = true;
+    main->SetCloseHandler(nullptr);
+    main->CloseAll();
+    clock->CloseAll();
+    sessions.CloseAll();
+}
+
+void Server::StreamClosed(std::uint32_t streamId)
+{
+    sessions.Close(streamId);
+}
+
+void Server::StreamTimedOut(std::uint32_t streamId)
+{
+    sessions.Close(streamId);
+}
+
+} // namespace BriskServer

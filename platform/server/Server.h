@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <ace/Reactor.h>
+
+#include "net/ConnectionHandler.h"
+#include "net/ServerNetworkInterface.h"
+#include "server/CannedData.h"
+#include "server/Randomness.h"
+#include "server/RequestRouter.h"
+#include "server/ServerOptions.h"
+#include "server/Session.h"
+
+namespace BriskServer {
+
+// Every service of the stand-in into the router, as the server serves them
+// (the session fuzz target routes through the same).
+void AddServices(RequestRouter& router, const CannedData& data, Randomness& randomness);
+
+// The main listener's interface: every accepted stream opens a session.
+class MainInterface : public NET::ServerNetworkInterface
+{
+public:
+    MainInterface(ACE_Reactor* reactor, SessionTable& sessions);
+    std::uint32_t AddConnectedEventHandler(NET::ConnectedEventHandler* handler, const ACE_INET_Addr& address) override;
+
+private:
+    SessionTable& sessions;
+};
+
+// The stand-in on one reactor of its own: the main TCP listener with its
+// sessions and services, and the clock server on UDP, both on 127.0.0.1.
+class Server : private NET::CloseHandler
+{
+public:
+    Server(const ServerOptions& options, const CannedData& data);
+    ~Server() override;
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binds both ports (port 0: chosen by the system, retried until the UDP
+    // one is free too); false and the reason when they cannot be bound.
+    bool Listen(std::string& reason);
+    // offline.cfg into the client folder, then the ready file, when named.
+    bool WriteClientFiles(std::string& reason) const;
+    std::string GetReadyLine() const;
+
+    // The thread that calls RunOnce from now on: the reactor serves only
+    // its owner thread.
+    void ServeFromThisThread();
+    // One pass: network events for at most `maxWaitMs`, the interfaces' ticks,
+    // then the queued requests.
+    void RunOnce(std::uint32_t maxWaitMs);
+    // Closes every stream and session and stops listening.
+    void Stop();
+
+    std::uint16_t GetPort() const { return port; }
+    std::uint16_t GetClockPort() const { return port; }
+    SessionTable& GetSessions() { return sessions; }
+    RequestRouter& GetRouter() { return router; }
+    Randomness& GetRandomness() { return randomness; }
+    const CannedData& GetData() const { return data; }
+
+private:
+    void StreamClosed(std::uint32_t streamId) override;
+    void StreamTimedOut(std::uint32_t streamId) override;
+    bool ListenOn(std::uint16_t wanted);
+
+    ServerOptions options;
+    CannedData data;
+    Randomness randomness;
+    SessionTable sessions;
+    RequestRouter router;
+    ACE_Reactor reactor;
+    std::unique_ptr<MainInterface> main;
+    std::unique_ptr<NET::ServerNetworkInterface> clock;
+    std::unique_ptr<InterfaceReplySender> sender;
+    std::unique_ptr<RequestDispatcher> dispatcher;
+    std::uint16_t port = 0;
+    bool stopped = false;
+};
+
+} // namespace BriskServer

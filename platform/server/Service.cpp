@@ -1,0 +1,40 @@
+#include "server/Service.h"
+
+#include "net/Message.h"
+
+namespace BriskServer {
+
+bool Request::FromPacket(const NET::Message& packet, std::uint32_t index, Request& out)
+{
+    const auto& messages = packet.GetApplicationLayer().GetMessages();
+    if (index >= messages.size())
+        return false;
+    const NET::SessionLayer& session = packet.GetSessionLayer();
+    Request request;
+    request.type = messages[index].first;
+    request.flags = session.GetFlags();
+    if (session.HasFlag(NET::SessionLayer::kServiceCodeFlag))
+        request.serviceCode.assign(session.GetServiceCode(), 3);
+    request.hasCorrelator = session.HasFlag(NET::SessionLayer::kCorrelatorFlag);
+    request.correlator = session.GetCorrelator();
+    request.body = messages[index].second;
+    out = request;
+    return true;
+}
+
+std::string DescribeCode(const std::string& code)
+{
+    bool printable = code.size() == 3;
+    for (const char c : code)
+        printable = printable && c >= 0x21 && c <= 0x7E;
+    if (printable)
+        return code;
+    if (code.find_first_not_of('\0') == std::string::npos)
+        return "(none)";
+    char bytes[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < code.size() && i < 3; ++i)
+        bytes[i] = code[i];
+    return NET::DescribeServiceCode(bytes);
+}
+
+} // namespace BriskServer

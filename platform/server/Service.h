@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/Data.h"
+
+namespace NET {
+class Message;
+}
+
+namespace BriskServer {
+
+struct Session;
+
+// One request as the router sees it: the message at its index in a packet.
+struct Request
+{
+    std::uint8_t type = 0;
+    std::uint16_t flags = 0;
+    // Three bytes; zero bytes when the packet names no service.
+    std::string serviceCode = std::string(3, '\0');
+    bool hasCorrelator = false;
+    std::uint32_t correlator = 0;
+    NET::Data body;
+
+    // The message at `index`; false when the packet has none there.
+    static bool FromPacket(const NET::Message& packet, std::uint32_t index, Request& out);
+};
+
+// One message back on the request's stream.
+struct Reply
+{
+    std::uint8_t type = 0;
+    // Three bytes; empty: the request's code.
+    std::string serviceCode;
+    NET::Data body;
+};
+
+using Replies = std::vector<Reply>;
+
+// A service of the stand-in, addressed by its three-byte code. Handle
+// returns the replies, so that a service is tested without sockets. Readers
+// stop at the body's end; a body that does not decode raises
+// NET::Serializer::Exception, which the router logs.
+class Service
+{
+public:
+    virtual ~Service() = default;
+    virtual std::string GetCode() const = 0;
+    // Served before the login (the login's own service).
+    virtual bool ServesBeforeLogin() const { return false; }
+    virtual Replies Handle(Session& session, const Request& request) = 0;
+};
+
+// The code as it is logged: its three characters when printable, else as
+// the network layer describes codes (zone codes carry raw bytes).
+std::string DescribeCode(const std::string& code);
+
+} // namespace BriskServer

@@ -1,0 +1,37 @@
+#include "server/Session.h"
+
+#include "server/ServerLog.h"
+
+namespace BriskServer {
+
+Session& SessionTable::Open(std::uint32_t id)
+{
+    const auto inserted = sessions.emplace(id, Session());
+    if (inserted.second) {
+        inserted.first->second.id = id;
+        SYS_LOG_INFO(GetLogger(), "Session", "session %u connected", id);
+    }
+    return inserted.first->second;
+}
+
+bool SessionTable::Close(std::uint32_t id)
+{
+    if (sessions.erase(id) == 0)
+        return false;
+    SYS_LOG_INFO(GetLogger(), "Session", "session %u closed", id);
+    return true;
+}
+
+void SessionTable::CloseAll()
+{
+    while (!sessions.empty())
+        Close(sessions.begin()->first);
+}
+
+Session* SessionTable::Find(std::uint32_t id)
+{
+    const auto found = sessions.find(id);
+    return found == sessions.end() ? nullptr : &found->second;
+}
+
+} // namespace BriskServer

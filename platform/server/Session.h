@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+namespace BriskServer {
+
+enum class SessionState { Connected, LoggedIn, AvatarSelected };
+
+// What the server knows of one accepted stream; it goes with the stream.
+struct Session
+{
+    std::uint32_t id = 0;
+    SessionState state = SessionState::Connected;
+    std::string account;
+    std::uint32_t avatar = 0;
+    std::uint32_t partition = 0;
+    // The service codes the client registered to with its partition.
+    std::set<std::string> services;
+
+    bool IsLoggedIn() const { return state != SessionState::Connected; }
+};
+
+// The open sessions by stream id, at most the limit at once.
+class SessionTable
+{
+public:
+    explicit SessionTable(std::uint32_t limit = 64) : limit(limit) {}
+
+    bool IsFull() const { return sessions.size() >= limit; }
+    std::uint32_t GetLimit() const { return limit; }
+    // Logs "session N connected"; the existing one when the id is open already.
+    Session& Open(std::uint32_t id);
+    // Logs "session N closed"; false when none was open.
+    bool Close(std::uint32_t id);
+    // Every session, lowest id first.
+    void CloseAll();
+    Session* Find(std::uint32_t id);
+    std::size_t Count() const { return sessions.size(); }
+
+private:
+    std::uint32_t limit;
+    std::map<std::uint32_t, Session> sessions;
+};
+
+} // namespace BriskServer

@@ -1,0 +1,18 @@
+// The canned files are text anyone may edit: any bytes through each loader.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "server/CannedData.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 1 << 16)
+        return 0;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    BriskServer::ServerSettings settings;
+    std::string reason;
+    if (!BriskServer::ParseServerSettings(text, settings, reason) && reason.empty())
+        __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,83 @@
+// Requests arrive from any client: type, session flags, service code,
+// correlator and body go into the dispatcher of a session in each state, with
+// every service of the stand-in and a sender that only records.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include <log4cxx/logger.h>
+
+#include "net/Message.h"
+#include "server/CannedData.h"
+#include "server/Randomness.h"
+#include "server/RequestRouter.h"
+#include "server/Server.h"
+#include "server/ServerLog.h"
+#include "server/Session.h"
+
+namespace {
+
+class CountingSender : public BriskServer::ReplySender
+{
+public:
+    void Send(std::uint32_t, const BriskServer::Request&, const BriskServer::Replies& replies) override
+    {
+        sent += replies.size();
+    }
+    std::size_t sent = 0;
+};
+
+struct Stand
+{
+    Stand()
+    {
+        BriskServer::GetLogger()->setLevel(log4cxx::Level::getOff());
+        BriskServer::AddServices(router, data, randomness);
+    }
+    BriskServer::CannedData data;
+    BriskServer::Randomness randomness{true, 1};
+    BriskServer::RequestRouter router;
+};
+
+Stand& GetStand()
+{
+    static Stand* const stand = new Stand();
+    return *stand;
+}
+
+} // namespace
+
+// Byte 0: the session's state (0 connected, 1 logged in, 2 avatar selected);
+// 1: the type; 2-3: the session flags; 4-6: the service code; 7-10: the
+// correlator; the rest is the body.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 11 || size > 1 << 16)
+        return 0;
+    Stand& stand = GetStand();
+    BriskServer::SessionTable sessions;
+    BriskServer::Session& session = sessions.Open(1);
+    session.state = static_cast<BriskServer::SessionState>(data[0] % 3);
+
+    NET::Message packet;
+    std::uint16_t flags;
+    std::memcpy(&flags, data + 2, 2);
+    char code[4] = {0, 0, 0, 0};
+    std::memcpy(code, data + 4, 3);
+    std::uint32_t correlator;
+    std::memcpy(&correlator, data + 7, 4);
+    if (flags & NET::SessionLayer::kServiceCodeFlag)
+        packet.GetSessionLayer().SetServiceCode(code);
+    if (flags & NET::SessionLayer::kCorrelatorFlag)
+        packet.GetSessionLayer().SetCorrelator(correlator);
+    packet.GetSessionLayer().SetFlags(flags);
+    packet.GetApplicationLayer().AddMessage(
+        data[1], NET::Data(static_cast<unsigned int>(size - 11), reinterpret_cast<const char*>(data + 11)));
+
+    CountingSender sender;
+    BriskServer::RequestDispatcher dispatcher(sessions, stand.router, sender);
+    dispatcher.Dispatch(1, packet, 0);
+    dispatcher.Dispatch(2, packet, 0);
+    return 0;
+}

@@ -1,0 +1,115 @@
+// ./run.sh --offline on the built tree: the client runs against the stand-in
+// from build/offline/data and is ended through its command channel.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "testsupport/TempDir.h"
+#include "testsupport/ToolRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kDeliverableStatus =
+    "git -C '" LUMEN_SOURCE_DIR "' status --porcelain --untracked-files=all -- deliverable 2>/dev/null";
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The running client whose working directory is `folder`: its command line
+// (arguments joined by blanks), or empty.
+std::string FindClientIn(const std::string& folder)
+{
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const fs::path exe = fs::read_symlink(entry.path() / "exe", error);
+        if (error || exe.filename() != "LumenfieldPark")
+            continue;
+        const fs::path cwd = fs::read_symlink(entry.path() / "cwd", error);
+        if (error || cwd != fs::path(folder))
+            continue;
+        std::string line = ReadWhole((entry.path() / "cmdline").string());
+        for (char& c : line)
+            if (c == '\0')
+                c = ' ';
+        return line;
+    }
+    return std::string();
+}
+
+TEST(RunOfflineTest, TheClientRunsAgainstTheStandInAndTheServerGoesWithIt)
+{
+    const std::string build = LUMEN_BUILD_DIR;
+    const std::string data = fs::canonical(build).string() + "/offline/data";
+    TST::TempDir home;
+    const std::string runtime = home.MakeDir("runtime");
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    const std::string environment = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"
+                                    " XDG_RUNTIME_DIR='" + runtime + "' HOME='" + home.Path() + "' XDG_DATA_HOME='"
+                                    + home.Join("data") + "' XDG_CONFIG_HOME='" + home.Join("config")
+                                    + "' LUMEN_BUILD_DIR='" + build + "' LUMEN_RUN_NO_BUILD=1 ";
+    const std::string output = home.Join("run.out");
+    const std::string status = home.Join("run.status");
+
+    // Edits of the checkout's own are no fault of the run: only what changes counts.
+    const TST::CommandRun before = TST::RunCommand(kDeliverableStatus);
+
+    // run.sh in the background; its status lands in a file.
+    const std::string command = "(" + environment + "'" LUMEN_SOURCE_DIR "/run.sh' --offline >'" + output
+                                + "' 2>&1; echo $? >'" + status + "') &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    std::string client;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (client.empty() && std::chrono::steady_clock::now() < end) {
+        client = FindClientIn(data);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(client.empty()) << ReadWhole(output);
+    EXPECT_NE(client.find(" --overridecfg=offline.cfg"), std::string::npos) << client;
+    EXPECT_NE(ReadWhole(data + "/offline.cfg").find("Name = 127.0.0.1"), std::string::npos);
+    const pid_t server = static_cast<pid_t>(std::atoi(ReadWhole(build + "/offline/brisk-server.pid").c_str()));
+    ASSERT_GT(server, 0);
+
+    // The command channel serves once the client is up; the quit is sent until it lands.
+    const std::string quit = "XDG_RUNTIME_DIR='" + runtime + "' '" + build + "/bin/brisk-command' '[Quit]' >/dev/null 2>&1";
+    bool sent = false;
+    while (!sent && std::chrono::steady_clock::now() < end) {
+        sent = std::system(quit.c_str()) == 0;
+        if (!sent)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(sent) << ReadWhole(output);
+    while (ReadWhole(status).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ReadWhole(status), "0\n") << ReadWhole(output);
+
+    // Gone, or at most a zombie nobody reaps (not ours): its command line is empty then.
+    const std::string cmdline = ReadWhole("/proc/" + std::to_string(server) + "/cmdline");
+    EXPECT_EQ(cmdline.find("brisk-server"), std::string::npos) << "the server of the run is left";
+
+    const TST::CommandRun after = TST::RunCommand(kDeliverableStatus);
+    if (before.status == 0) {
+        EXPECT_EQ(after.output, before.output) << "nothing is written into deliverable/";
+    }
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+// brisk-server: the server side for a client on this machine. Loads and
+// checks its canned data, binds 127.0.0.1 (main TCP and clock UDP on one port
+// number), writes offline.cfg for the client and the ready file, then serves
+// until SIGINT or SIGTERM. Exit status 0 when stopped, 2 for a bad option, a
+// bad canned file or ports that cannot be bound.
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "net/Network.h"
+#include "server/CannedData.h"
+#include "server/Server.h"
+#include "server/ServerOptions.h"
+#include "sys/GarbageCollector.h"
+#include "sys/Log.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void RequestStop(int)
+{
+    stopRequested = 1;
+}
+
+// No SA_RESTART: the reactor's wait ends at the signal.
+void CatchStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+int Fail(const std::string& text)
+{
+    std::cerr << "brisk-server: " << text << std::endl;
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    BriskServer::ServerOptions options;
+    std::string error;
+    if (!BriskServer::ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        std::cerr << "brisk-server: " << error << "\n" << BriskServer::GetServerUsage();
+        return 2;
+    }
+    SYS::GarbageCollector::Initialize();
+    if (!SYS::Log::IsInitialized())
+        SYS::Log::InitializeLogger();
+
+    BriskServer::CannedData data;
+    std::string file;
+    if (!BriskServer::LoadCannedData(options.dataDir, data, file, error))
+        return Fail(file + ": " + error);
+
+    CatchStopSignals();
+    NET::Initialize();
+    BriskServer::Server server(options, data);
+    if (!server.Listen(error) || !server.WriteClientFiles(error))
+        return Fail(error);
+    std::cout << server.GetReadyLine() << std::endl;
+
+    while (!stopRequested)
+        server.RunOnce(10);
+    server.Stop();
+    return 0;
+}
