@@ -33,7 +33,7 @@ std::string ReadWhole(const std::string& path)
 
 // The running client whose working directory is `folder`: its command line
 // (arguments joined by blanks), or empty.
-std::string FindClientIn(const std::string& folder)
+std::string FindClientIn(const std::string& folder, pid_t& found)
 {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
@@ -50,6 +50,7 @@ std::string FindClientIn(const std::string& folder)
         for (char& c : line)
             if (c == '\0')
                 c = ' ';
+        found = static_cast<pid_t>(std::atoi(pid.c_str()));
         return line;
     }
     return std::string();
@@ -60,8 +61,8 @@ TEST(RunOfflineTest, TheClientRunsAgainstTheStandInAndTheServerGoesWithIt)
     const std::string build = LUMEN_BUILD_DIR;
     const std::string data = fs::canonical(build).string() + "/offline/data";
     TST::TempDir home;
-    const std::string runtime = home.MakeDir("runtime");
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    // Socket paths must stay short: the runtime folder is not under the home.
+    const std::string runtime = TST::MakePrivateRuntimeFolder();
     const std::string environment = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"
                                     " XDG_RUNTIME_DIR='" + runtime + "' HOME='" + home.Path() + "' XDG_DATA_HOME='"
                                     + home.Join("data") + "' XDG_CONFIG_HOME='" + home.Join("config")
@@ -73,14 +74,16 @@ TEST(RunOfflineTest, TheClientRunsAgainstTheStandInAndTheServerGoesWithIt)
     const TST::CommandRun before = TST::RunCommand(kDeliverableStatus);
 
     // run.sh in the background; its status lands in a file.
+    // Its streams are not the test's: CTest would wait for a left-over run.
     const std::string command = "(" + environment + "'" LUMEN_SOURCE_DIR "/run.sh' --offline >'" + output
-                                + "' 2>&1; echo $? >'" + status + "') &";
+                                + "' 2>&1; echo $? >'" + status + "') </dev/null >/dev/null 2>&1 &";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     std::string client;
+    pid_t clientPid = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (client.empty() && std::chrono::steady_clock::now() < end) {
-        client = FindClientIn(data);
+        client = FindClientIn(data, clientPid);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_FALSE(client.empty()) << ReadWhole(output);
@@ -101,6 +104,12 @@ TEST(RunOfflineTest, TheClientRunsAgainstTheStandInAndTheServerGoesWithIt)
     while (ReadWhole(status).empty() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(ReadWhole(status), "0\n") << ReadWhole(output);
+    if (ReadWhole(status).empty()) {
+        // The run did not end: end it, so that it outlives no failed test.
+        if (clientPid > 0)
+            ::kill(clientPid, SIGTERM);
+        ::kill(server, SIGTERM);
+    }
 
     // Gone, or at most a zombie nobody reaps (not ours): its command line is empty then.
     const std::string cmdline = ReadWhole("/proc/" + std::to_string(server) + "/cmdline");
