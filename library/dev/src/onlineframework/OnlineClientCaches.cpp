@@ -3,6 +3,7 @@
 
 #include "luaplus/LuaDispatch.h"
 #include "msg/AvatarCharacteristicsMessage.h"
+#include "onlineframework/LuaArguments.h"
 #include "onlineframework/OFWLog.h"
 #include "onlineframework/OnlineClient.h"
 #include "zonemanagement/Avatar.h"
@@ -10,11 +11,6 @@
 // The club and equipment caches of the hub, used on the loop thread only.
 namespace OnlineFramework {
 namespace {
-
-std::uint32_t CheckClubNumber(lua_State* L, int arg)
-{
-    return LuaPlus::NumberTo<std::uint32_t>(LuaPlus::CheckNumber(L, arg));
-}
 
 void SetField(lua_State* L, const char* key, const std::string& value)
 {
@@ -33,7 +29,7 @@ const ZoneManagement::StringData* OnlineClient::FindClub(std::uint32_t id) const
 int OnlineClient::LuaAddClub(lua_State* L)
 {
     ZoneManagement::StringData club;
-    club.id = CheckClubNumber(L, 2);
+    club.id = CheckUnsigned(L, 2);
     club.name = LuaPlus::CheckString(L, 3);
     if (avatarId == 0)
         return 0;
@@ -43,7 +39,7 @@ int OnlineClient::LuaAddClub(lua_State* L)
     club.texts.patternColor = LuaPlus::CheckString(L, 7);
     club.texts.shapeColor = LuaPlus::CheckString(L, 8);
     club.description = LuaPlus::CheckString(L, 9);
-    club.presidentId = CheckClubNumber(L, 10);
+    club.presidentId = CheckUnsigned(L, 10);
     SYS_LOG_DEBUG(GetLogger(), "OnlineClient",
                   "AddClubLUA avatarId[%u] clubId[%u] clubName[%s] logo[%s] logoColor[%s] pattern[%s] "
                   "patternColor[%s] shapeColor[%s] description [%s]] presidentId[%u]",
@@ -59,7 +55,7 @@ int OnlineClient::LuaAddClub(lua_State* L)
 
 int OnlineClient::LuaGetClubsOfAvatar(lua_State* L)
 {
-    const ZoneManagement::StringData* const club = FindClub(CheckClubNumber(L, 2));
+    const ZoneManagement::StringData* const club = FindClub(CheckUnsigned(L, 2));
     lua_createtable(L, 0, club ? 1 : 0);
     if (!club)
         return 1;
@@ -83,7 +79,7 @@ int OnlineClient::LuaRemoveClub(lua_State* L)
 {
     // Scripts pass one number, used both as the cache's avatar-id key and as
     // the club id to leave; the two readings are kept as they are.
-    const std::uint32_t number = CheckClubNumber(L, 2);
+    const std::uint32_t number = CheckUnsigned(L, 2);
     if (avatarId == 0)
         return 0;
     const auto found = clubCache.find(number);
@@ -186,7 +182,7 @@ std::uint32_t OnlineClient::GetInventoryId() const
 
 int OnlineClient::LuaGetInventory(lua_State* L)
 {
-    const auto found = equipmentCache.find(CheckClubNumber(L, 2));
+    const auto found = equipmentCache.find(CheckUnsigned(L, 2));
     lua_createtable(L, 0, 0);
     if (found == equipmentCache.end())
         return 1;

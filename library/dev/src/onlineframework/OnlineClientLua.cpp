@@ -8,6 +8,7 @@
 #include "net/EventHandler.h"
 #include "npc/client/NPCClient.h"
 #include "onlineframework/BackEndClient.h"
+#include "onlineframework/LuaArguments.h"
 #include "onlineframework/OFWLog.h"
 #include "onlineframework/OnlineClient.h"
 #include "sys/Option.h"
@@ -16,17 +17,6 @@ namespace OnlineFramework {
 namespace {
 
 constexpr std::size_t kMaxServerText = 2048;
-
-// Ids from scripts: the kit's conversion (NaN 0, negative ones wrap).
-std::uint32_t CheckId(lua_State* L, int arg)
-{
-    return LuaPlus::NumberTo<std::uint32_t>(LuaPlus::CheckNumber(L, arg));
-}
-
-std::int32_t CheckInt32(lua_State* L, int arg)
-{
-    return LuaPlus::NumberTo<std::int32_t>(LuaPlus::CheckNumber(L, arg));
-}
 
 // The field of `parent` made a table when it is none.
 LuaPlus::LuaObject TableField(LuaPlus::LuaObject& parent, const char* name)
@@ -260,19 +250,19 @@ int OnlineClient::LuaGetZoneIdFromZoneName(lua_State* L)
 
 int OnlineClient::LuaSelectAvatar(lua_State* L)
 {
-    lua_pushnumber(L, SetAvatarId(CheckId(L, 2)));
+    lua_pushnumber(L, SetAvatarId(CheckUnsigned(L, 2)));
     return 1;
 }
 
 int OnlineClient::LuaAddFriendInDB(lua_State* L)
 {
-    lua_pushnumber(L, friendClient.AddFriendInDB(CheckId(L, 2)));
+    lua_pushnumber(L, friendClient.AddFriendInDB(CheckUnsigned(L, 2)));
     return 1;
 }
 
 int OnlineClient::LuaAddAvatarIdToFriendList(lua_State* L)
 {
-    const std::uint32_t id = CheckId(L, 2);
+    const std::uint32_t id = CheckUnsigned(L, 2);
     instanceSelection.AddInFriendsPopulationSet(id);
     friendClient.AddFriendInCache(id);
     return 0;
@@ -280,7 +270,7 @@ int OnlineClient::LuaAddAvatarIdToFriendList(lua_State* L)
 
 int OnlineClient::LuaDeleteAvatarIdFromFriendList(lua_State* L)
 {
-    const std::uint32_t id = CheckId(L, 2);
+    const std::uint32_t id = CheckUnsigned(L, 2);
     instanceSelection.DeleteFromFriendsPopulationSet(id);
     friendClient.RemoveFriend(id);
     return 0;
@@ -294,7 +284,7 @@ int OnlineClient::LuaResetFriendList(lua_State*)
 
 int OnlineClient::LuaAddAvatarIdToBlockedList(lua_State* L)
 {
-    const std::uint32_t id = CheckId(L, 2);
+    const std::uint32_t id = CheckUnsigned(L, 2);
     instanceSelection.AddInBlockedPopulationSet(id);
     avatarClient.BlockAvatar(id);
     return 0;
@@ -302,7 +292,7 @@ int OnlineClient::LuaAddAvatarIdToBlockedList(lua_State* L)
 
 int OnlineClient::LuaDeleteAvatarIdFromBlockedList(lua_State* L)
 {
-    const std::uint32_t id = CheckId(L, 2);
+    const std::uint32_t id = CheckUnsigned(L, 2);
     instanceSelection.DeleteFromBlockedPopulationSet(id);
     avatarClient.UnblockAvatar(id);
     return 0;
@@ -316,13 +306,13 @@ int OnlineClient::LuaResetBlockedList(lua_State*)
 
 int OnlineClient::LuaAddAvatarIdToGroupList(lua_State* L)
 {
-    instanceSelection.AddInGroupPopulationSet(CheckId(L, 2));
+    instanceSelection.AddInGroupPopulationSet(CheckUnsigned(L, 2));
     return 0;
 }
 
 int OnlineClient::LuaDeleteAvatarIdFromGroupList(lua_State* L)
 {
-    instanceSelection.DeleteFromGroupPopulationSet(CheckId(L, 2));
+    instanceSelection.DeleteFromGroupPopulationSet(CheckUnsigned(L, 2));
     return 0;
 }
 
@@ -359,8 +349,8 @@ int OnlineClient::LuaGetBannerList(lua_State*)
 
 int OnlineClient::LuaNotify(lua_State* L)
 {
-    const std::uint32_t first = CheckId(L, 2);
-    const std::uint32_t second = CheckId(L, 3);
+    const std::uint32_t first = CheckUnsigned(L, 2);
+    const std::uint32_t second = CheckUnsigned(L, 3);
     const bool flag = LuaPlus::CheckNumber(L, 4) != 0;
     lua_pushnumber(L, notificationClient.Notify(first, second, flag));
     return 1;
@@ -368,8 +358,8 @@ int OnlineClient::LuaNotify(lua_State* L)
 
 int OnlineClient::LuaAsk(lua_State* L)
 {
-    const std::uint32_t first = CheckId(L, 2);
-    const std::uint32_t second = CheckId(L, 3);
+    const std::uint32_t first = CheckUnsigned(L, 2);
+    const std::uint32_t second = CheckUnsigned(L, 3);
     const std::uint64_t delay = LuaPlus::NumberTo<std::uint64_t>(LuaPlus::CheckNumber(L, 4));
     lua_pushnumber(L, notificationClient.Ask(first, second, delay));
     return 1;
@@ -377,9 +367,9 @@ int OnlineClient::LuaAsk(lua_State* L)
 
 int OnlineClient::LuaAnswer(lua_State* L)
 {
-    const std::uint32_t answer = CheckId(L, 2);
-    const std::uint32_t question = CheckId(L, 3);
-    const std::uint32_t argument = CheckId(L, 4);
+    const std::uint32_t answer = CheckUnsigned(L, 2);
+    const std::uint32_t question = CheckUnsigned(L, 3);
+    const std::uint32_t argument = CheckUnsigned(L, 4);
     lua_pushnumber(L, notificationClient.Answer(answer, question, argument));
     return 1;
 }
@@ -398,15 +388,15 @@ int OnlineClient::LuaAckNotificationList(lua_State* L)
 
 int OnlineClient::LuaGetQuestRewardsForAvatar(lua_State* L)
 {
-    const std::int32_t first = CheckInt32(L, 2);
-    const std::int32_t second = CheckInt32(L, 3);
+    const std::int32_t first = CheckSigned(L, 2);
+    const std::int32_t second = CheckSigned(L, 3);
     lua_pushnumber(L, GetQuestRewardsForAvatar(first, second));
     return 1;
 }
 
 int OnlineClient::LuaValidateQuest(lua_State* L)
 {
-    ValidateQuest(CheckInt32(L, 2));
+    ValidateQuest(CheckSigned(L, 2));
     return 0;
 }
 
