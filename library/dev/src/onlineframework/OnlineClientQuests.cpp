@@ -19,6 +19,25 @@ const char* const kJavaTimeout = "Java Timeout";
 constexpr int kTimeoutCategory = 42;
 constexpr int kTimeoutCode = 42;
 
+// Runs `call` with the global when it is a function of the state at this
+// moment; without a state (the module's was released) the event is dropped.
+// A script error is reported and goes no further.
+template <class Call>
+void CallScriptGlobal(LuaPlus::LuaState* state, const char* global, Call&& call)
+{
+    if (!state) {
+        SYS_LOG_DEBUG(GetLogger(), "OnlineClient", "%s dropped: no script state", global);
+        return;
+    }
+    try {
+        const LuaPlus::LuaObject function = state->GetGlobal(global);
+        if (function.IsFunction())
+            call(function);
+    } catch (const LuaPlus::LuaException& exception) {
+        LUA::ReportException(exception);
+    }
+}
+
 } // namespace
 
 unsigned int OnlineClient::GetQuestRewardsForAvatar(std::int32_t first, std::int32_t second)
@@ -53,14 +72,7 @@ void OnlineClient::ValidateQuest(std::int32_t questId)
 void OnlineClient::OnQuestRewards(const char* global, std::uint32_t key,
                                   const std::vector<JavaNET::QuestService::UnifiedReward>& rewards, bool validated)
 {
-    if (!scriptState) {
-        SYS_LOG_DEBUG(GetLogger(), "OnlineClient", "%s dropped: no script state", global);
-        return;
-    }
-    try {
-        const LuaPlus::LuaObject function = scriptState->GetGlobal(global);
-        if (!function.IsFunction())
-            return;
+    CallScriptGlobal(scriptState, global, [&](const LuaPlus::LuaObject& function) {
         LuaPlus::LuaObject table;
         table.AssignNewTable(scriptState, static_cast<int>(rewards.size()));
         int index = 1;
@@ -80,27 +92,16 @@ void OnlineClient::OnQuestRewards(const char* global, std::uint32_t key,
         }
         const LuaPlus::LuaFunction<void> call(function);
         call(key, table);
-    } catch (const LuaPlus::LuaException& exception) {
-        LUA::ReportException(exception);
-    }
+    });
 }
 
 void OnlineClient::OnQuestError(const char* global, std::uint32_t key, int category, int code,
                                 const std::string& message)
 {
-    if (!scriptState) {
-        SYS_LOG_DEBUG(GetLogger(), "OnlineClient", "%s dropped: no script state", global);
-        return;
-    }
-    try {
-        const LuaPlus::LuaObject function = scriptState->GetGlobal(global);
-        if (!function.IsFunction())
-            return;
+    CallScriptGlobal(scriptState, global, [&](const LuaPlus::LuaObject& function) {
         const LuaPlus::LuaFunction<void> call(function);
         call(key, category, code, message);
-    } catch (const LuaPlus::LuaException& exception) {
-        LUA::ReportException(exception);
-    }
+    });
 }
 
 } // namespace OnlineFramework
