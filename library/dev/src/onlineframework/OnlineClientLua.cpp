@@ -203,8 +203,12 @@ bool OnlineClient::IsPlatformInMaintenance()
 
 bool OnlineClient::SimulateConnectionDrop()
 {
+    if (connectionId == 0)
+        return false;
+    // Not under the interface lock: the close takes the reactor's token, which
+    // the network thread holds while it waits for that lock.
     NET::EventHandler* const handler = mainConnection.GetHandlerOfStream(connectionId);
-    if (connectionId == 0 || !handler)
+    if (!handler)
         return false;
     handler->handle_close(ACE_INVALID_HANDLE, 0);
     return true;
