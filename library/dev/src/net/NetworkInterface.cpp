@@ -1455,6 +1455,15 @@ bool NetworkInterface::GetFirstStreamOfHandler(EventHandler* handler, std::uint3
     return true;
 }
 
+EventHandler* NetworkInterface::GetHandlerOfStream(std::uint32_t streamId) const
+{
+    Guard guard(lock);
+    for (const auto& entry : handlerStreams)
+        if (entry.second == streamId)
+            return entry.first;
+    return nullptr;
+}
+
 bool NetworkInterface::GetClientIdentificationDataAndStamp(std::uint32_t streamId, ClientIdentificationData& out)
 {
     Guard guard(lock);

@@ -124,6 +124,8 @@ public:
     void MarkStreamClosed(std::uint32_t streamId) { MarkReconnecting(streamId); }
     std::vector<std::uint32_t> GetStreamsOfHandler(EventHandler* handler) const;
     bool GetFirstStreamOfHandler(EventHandler* handler, std::uint32_t& streamId) const;
+    // The socket handler a stream is attached to; null when none.
+    EventHandler* GetHandlerOfStream(std::uint32_t streamId) const;
     // Identity variants stamping the receive date with now or the last tick.
     bool GetClientIdentificationDataAndStamp(std::uint32_t streamId, ClientIdentificationData& out);
     bool GetClientIdentificationDataAndStampTick(std::uint32_t streamId, ClientIdentificationData& out);

@@ -16,6 +16,23 @@ void AvatarClient::Unbind()
     streamId = 0;
 }
 
+void AvatarClient::StoreCharacteristics(const MESSAGE::AvatarCharacteristicsMessage& record)
+{
+    characteristics.insert_or_assign(record.avatarId, record);
+}
+
+const MESSAGE::AvatarCharacteristicsMessage* AvatarClient::FindCharacteristics(std::uint32_t avatarId) const
+{
+    const auto found = characteristics.find(avatarId);
+    return found == characteristics.end() ? nullptr : &found->second;
+}
+
+std::uint32_t AvatarClient::GetCurrentInventoryId(std::uint32_t avatarId) const
+{
+    const MESSAGE::AvatarCharacteristicsMessage* const record = FindCharacteristics(avatarId);
+    return record ? record->inventoryId : 0;
+}
+
 void AvatarClient::ResetScriptReferences()
 {
     luaReference.Reset();

@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "luaplus/LuaObject.h"
+#include "msg/AvatarCharacteristicsMessage.h"
 
 namespace NET {
 class ClientNetworkInterface;
@@ -33,6 +36,17 @@ public:
     void SetAvatarCategory(const std::string& category) { avatarCategory = category; }
     const std::string& GetAvatarCategory() const { return avatarCategory; }
 
+    // The characteristics cache, by avatar id.
+    void StoreCharacteristics(const MESSAGE::AvatarCharacteristicsMessage& record);
+    void ForgetCharacteristics(std::uint32_t avatarId) { characteristics.erase(avatarId); }
+    const MESSAGE::AvatarCharacteristicsMessage* FindCharacteristics(std::uint32_t avatarId) const;
+    // 0 when the avatar is not cached.
+    std::uint32_t GetCurrentInventoryId(std::uint32_t avatarId) const;
+
+    void BlockAvatar(std::uint32_t avatarId) { blocked.insert(avatarId); }
+    void UnblockAvatar(std::uint32_t avatarId) { blocked.erase(avatarId); }
+    const std::set<std::uint32_t>& GetBlockedAvatars() const { return blocked; }
+
     LuaPlus::LuaObject& GetLuaReference() { return luaReference; }
     std::array<std::vector<LuaPlus::LuaObject>, 4>& GetCallbackTables() { return callbackTables; }
     void ResetScriptReferences();
@@ -43,6 +57,8 @@ private:
     std::uint32_t streamId = 0;
     std::vector<std::string> activities;
     std::string avatarCategory;
+    std::map<std::uint32_t, MESSAGE::AvatarCharacteristicsMessage> characteristics;
+    std::set<std::uint32_t> blocked;
     LuaPlus::LuaObject luaReference;
     std::array<std::vector<LuaPlus::LuaObject>, 4> callbackTables;
 };

@@ -75,7 +75,7 @@ class InventoryClientV2
                            JavaNET::InventoryService::InventoryServiceResponseHandler>
 {
 public:
-    InventoryClientV2() : BackEndClient("InventoryV2") {}
+    InventoryClientV2() : BackEndClient("Inventory") {}
 
     // The section "BagType" of the bimap file; nothing when it has none.
     void ReadBagTypes(const std::string& bimapFile);

@@ -1,5 +1,7 @@
 #include "onlineframework/GameServerClient.h"
 
+#include "onlineframework/BackEndClient.h"
+
 namespace OnlineFramework {
 
 void GameServerClient::Initialize(NET::NetworkInterface* networkInterface_, std::uint32_t streamId_)
@@ -10,8 +12,7 @@ void GameServerClient::Initialize(NET::NetworkInterface* networkInterface_, std:
 
 void GameServerClient::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
-    luaObject = table.CreateTable("Arenex");
-    luaObject.SetLightUserData("__object", this);
+    luaObject = RegisterClientTable(table, "Arenex", this);
 }
 
 void GameServerClient::ResetScriptReferences()

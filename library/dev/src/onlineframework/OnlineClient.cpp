@@ -44,23 +44,23 @@ OnlineClient::OnlineClient()
     , resourceClient("Resource")
     , moneyClient("Money")
     , money2Client("Money2")
-    , achievementServiceClient("AchievementService")
+    , achievementServiceClient("Achievement")
     , accountClient("Account")
     , billingClient("Billing")
     , tournamentClient("Tournament")
     , clubsClient("Clubs")
     , clubTreeClient("ClubTree")
     , gameServerClient(0)
-    , shopClient("Shop")
+    , shopClient("ShopService")
     , highscoreClient("HighscoreService")
     , lotteryClient("Lottery")
-    , tricksClient("Tricks")
+    , tricksClient("TricksService")
     , npcClient("NPC")
     , tokenClient("Token")
     , sportEventClient("SportEvent")
     , trainingClient("TrainingService")
     , clientDataBackupClient("DataBackup")
-    , avatarHealthClient("AvatarHealth")
+    , avatarHealthClient("Health")
     , goodPackClient("GoodPack")
     , buffClient("Buff")
     , questClient("Quest")
@@ -354,21 +354,12 @@ void OnlineClient::ReleaseScriptReferences()
     ForEachJavaNetClientInUpdateOrder([](auto& client) { client.ResetScriptReferences(); });
     gameServerClient.ResetScriptReferences();
     exchangeClient.ResetScriptReferences();
+    memberTables.clear();
+    networkTable.Reset();
+    notificationTable.Reset();
+    planeTable.Reset();
     luaObject.Reset();
-}
-
-void OnlineClient::RegisterLuaObjects(LuaPlus::LuaState* state)
-{
-    if (!state)
-        return;
-    LuaPlus::LuaObject globals = state->GetGlobals();
-    luaObject = globals.GetByName("Client");
-    if (!luaObject.IsTable())
-        luaObject = globals.CreateTable("Client");
-    luaObject.SetLightUserData("__object", this);
-    ForEachJavaNetClientInUpdateOrder([this](auto& client) { client.RegisterLua(luaObject); });
-    if (specificBehavior)
-        specificBehavior->RegisterLua(luaObject);
+    scriptState = nullptr;
 }
 
 } // namespace OnlineFramework

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <ace/INET_Addr.h>
+#include <lua.hpp>
 
 #include "luaplus/LuaObject.h"
 #include "msg/achievement/AchievementClient.h"
@@ -44,6 +45,13 @@ class GameInitializer;
 
 namespace JavaNET {
 class ClientInterface;
+namespace QuestService {
+struct UnifiedReward;
+}
+} // namespace JavaNET
+
+namespace MESSAGE {
+class AvatarCharacteristicsMessage;
 }
 
 namespace LuaPlus {
@@ -90,8 +98,48 @@ public:
     void ReleaseScriptReferences();
     void EstimateLagIfDue();
     void ReadNetworkBandwidthOptions();
-    // The table "Client" with its "__object", then the behaviour's part.
+    // The table "Client" with its methods, "Notification" and "Plane", the
+    // members' sub-tables, "GameEngine"."Network", then the behaviour's part.
+    // Tables already in the state are reused.
     void RegisterLuaObjects(LuaPlus::LuaState* state);
+    // The state of the last RegisterLuaObjects; null after the release.
+    LuaPlus::LuaState* GetScriptState() const { return scriptState; }
+
+    // Script-facing operations of "Client".
+    unsigned int RequestFriendList();
+    void CancelTeleportation();
+    void DisableNotificationService() { notificationClient.Disable(); }
+    void EnableNotificationService() { notificationClient.Enable(); }
+    // [Server] MaintenanceURL's TXT record begins with "http://".
+    bool IsPlatformInMaintenance();
+    // The DNS TXT look-up of the maintenance check; null: the network layer's.
+    using TxtLookup = std::function<std::string(const std::string& name)>;
+    void SetTxtLookup(TxtLookup lookup) { txtLookup = std::move(lookup); }
+    // The main stream's socket handler closes as if dropped; false when the
+    // stream has none.
+    bool SimulateConnectionDrop();
+    // "Plane": the request number, 0 without a local zone avatar.
+    std::uint32_t EatInPlane();
+    std::uint32_t RelaxInPlane();
+
+    // Club cache, by avatar id.
+    const ZoneManagement::StringData* FindClub(std::uint32_t avatarId) const;
+    void SetLocalAvatarClub(const ZoneManagement::StringData& club);
+    void ClearLocalAvatarClub();
+    void RemoveClubOfAvatar(std::uint32_t avatarId);
+    // Equipment cache, by inventory id.
+    void SetEquipment(std::uint32_t inventoryId, const MESSAGE::InventoryService::EquippedItems& items);
+    void RemoveEquipmentFromAvatar(std::uint32_t avatarId);
+    MESSAGE::InventoryService::EquippedItems GetEquipment(std::uint32_t inventoryId) const;
+    void SetEquippedItem(std::uint32_t slot, std::uint32_t value, bool empty);
+    void RefreshLocalAvatar(const MESSAGE::AvatarCharacteristicsMessage& record);
+    // The local avatar's current inventory id; 0 when unknown.
+    std::uint32_t GetInventoryId() const;
+
+    // Quest reward queries: the request number of the last one.
+    std::uint32_t GetQuestRequestCounter() const { return questRequestCounter; }
+    unsigned int GetQuestRewardsForAvatar(std::int32_t first, std::int32_t second);
+    void ValidateQuest(std::int32_t questId);
 
     // "CityZone.cfg".
     void ReadCityZoneConfig();
@@ -213,6 +261,48 @@ private:
         f(questClient);
     }
     void ReadServerOptions(GAF::GameInitializer& initializer);
+    // A [Server] text of at most 2048 bytes; empty without it.
+    std::string ReadServerText(const char* key) const;
+    void RegisterClientMethods();
+    void RegisterMemberTables(LuaPlus::LuaState* state);
+    void RegisterNotificationTable();
+    void RegisterPlaneTable();
+
+    // Raw methods of "Client" and "Notification".
+    int LuaGetFriendListFromCache(lua_State* L);
+    int LuaAcceptAndIgnore(lua_State* L);
+    int LuaGetClubsOfAvatar(lua_State* L);
+    int LuaAddClub(lua_State* L);
+    int LuaRemoveClub(lua_State* L);
+    int LuaGetZoneIdFromZoneName(lua_State* L);
+    int LuaSelectAvatar(lua_State* L);
+    int LuaAddFriendInDB(lua_State* L);
+    int LuaAddAvatarIdToFriendList(lua_State* L);
+    int LuaDeleteAvatarIdFromFriendList(lua_State* L);
+    int LuaResetFriendList(lua_State* L);
+    int LuaAddAvatarIdToBlockedList(lua_State* L);
+    int LuaDeleteAvatarIdFromBlockedList(lua_State* L);
+    int LuaResetBlockedList(lua_State* L);
+    int LuaAddAvatarIdToGroupList(lua_State* L);
+    int LuaDeleteAvatarIdFromGroupList(lua_State* L);
+    int LuaResetGroupPopulationSet(lua_State* L);
+    int LuaGetInventory(lua_State* L);
+    int LuaGetAvatarId(lua_State* L);
+    int LuaGetQuestRewardsForAvatar(lua_State* L);
+    int LuaValidateQuest(lua_State* L);
+    int LuaGetPlateformInMaintenance(lua_State* L);
+    int LuaSimulateConnectionDrop(lua_State* L);
+    int LuaGetBannerList(lua_State* L);
+    int LuaNotify(lua_State* L);
+    int LuaAsk(lua_State* L);
+    int LuaAnswer(lua_State* L);
+    int LuaAskList(lua_State* L);
+    int LuaAckNotificationList(lua_State* L);
+
+    // The quest callbacks: the named global of the script state, with the key.
+    void OnQuestRewards(const char* global, std::uint32_t key,
+                        const std::vector<JavaNET::QuestService::UnifiedReward>& rewards, bool validated);
+    void OnQuestError(const char* global, std::uint32_t key, int category, int code, const std::string& message);
     std::vector<ACE_INET_Addr> Resolve(const std::string& host, unsigned short port) const;
 
     NET::MtClientServerNetworkInterface mainConnection;
@@ -293,6 +383,14 @@ private:
 
     GAF::GameInitializer* configuration = nullptr;
     Resolver resolver;
+    TxtLookup txtLookup;
+    LuaPlus::LuaState* scriptState = nullptr;
+    // Sub-tables of members that keep no table of their own.
+    std::vector<LuaPlus::LuaObject> memberTables;
+    LuaPlus::LuaObject networkTable;
+    LuaPlus::LuaObject notificationTable;
+    LuaPlus::LuaObject planeTable;
+    std::uint32_t questRequestCounter = 0;
     // The zone client keeps both; made at the binding of the clients.
     std::unique_ptr<ZMAgentManager> agentManager;
     std::unique_ptr<NetworkEventHandler> networkEventHandler;

@@ -153,6 +153,9 @@ public:
     // For Arenex, WaitingRoom and Game messages; its first three characters.
     void SetDestinationCode(const std::string& code) { destinationCode = code; }
     void SetZoneClient(ZoneManagement::Client* client) { zoneClient = client; }
+    // The game server this client plays on, as configured.
+    void SetGameServerName(const std::string& name) { gameServerName = name; }
+    const std::string& GetGameServerName() const { return gameServerName; }
 
     std::uint32_t GetAvatarId() const { return avatarId; }
     const std::string& GetDestinationCode() const { return destinationCode; }
@@ -172,6 +175,7 @@ private:
     std::uint32_t avatarId = 0;
     NET::ClientNetworkInterface* networkInterface = nullptr;
     std::string destinationCode;
+    std::string gameServerName;
     ZoneManagement::Client* zoneClient;
     Handler* listener;
     std::uint32_t streamId = 0;

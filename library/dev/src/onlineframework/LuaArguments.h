@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "luaplus/LuaDispatch.h"
+
+namespace OnlineFramework {
+
+// Numbers of the scripts by the kit's conversions: NaN gives 0, negative
+// values wrap into the unsigned range. Throw the kit's argument error.
+inline std::uint32_t CheckUnsigned(lua_State* L, int arg)
+{
+    return LuaPlus::NumberTo<std::uint32_t>(LuaPlus::CheckNumber(L, arg));
+}
+
+inline std::int32_t CheckSigned(lua_State* L, int arg)
+{
+    return LuaPlus::NumberTo<std::int32_t>(LuaPlus::CheckNumber(L, arg));
+}
+
+} // namespace OnlineFramework
