@@ -12,6 +12,7 @@
 
 #include "net/Message.h"
 #include "net/NetLog.h"
+#include "testsupport/BenchComparison.h"
 
 namespace JAVANETBENCH {
 
@@ -19,10 +20,7 @@ const int kDecodesPerSample = 200;
 
 inline double TimeDecodes(const std::function<void()>& work)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kDecodesPerSample; ++i)
-        work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kDecodesPerSample;
+    return TST::TimePerCall(work, kDecodesPerSample);
 }
 
 // The listener counts its errors and the records of the last result.

@@ -26,6 +26,7 @@
 #include "net/ClientNetworkInterface.h"
 #include "net/Network.h"
 #include "net/Serializer.h"
+#include "testsupport/BenchComparison.h"
 
 namespace {
 
@@ -33,18 +34,11 @@ using JavaNET::TestService::EchoRequest;
 
 const int kRoundsPerSample = 1000;
 
-struct Comparison
-{
-    double ours = 1e30;
-    double raw = 1e30;
-};
+using TST::Comparison;
 
 double TimeOf(const std::function<void()>& work, int rounds = kRoundsPerSample)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i)
-        work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
+    return TST::TimePerCall(work, rounds);
 }
 
 EchoRequest MakeRequest()

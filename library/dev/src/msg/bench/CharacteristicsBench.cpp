@@ -15,6 +15,7 @@
 
 #include "msg/AvatarCharacteristicsMessage.h"
 #include "net/Serializer.h"
+#include "testsupport/BenchComparison.h"
 
 namespace {
 
@@ -177,18 +178,11 @@ bool RawRead(const char* bytes, std::size_t size, AvatarCharacteristicsMessage& 
     return in.good_bit();
 }
 
-struct Comparison
-{
-    double ours = 1e30;
-    double raw = 1e30;
-};
+using TST::Comparison;
 
-double TimeOf(const std::function<void()>& work)
+double TimeOf(const std::function<void()>& work, int rounds = kRoundsPerSample)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRoundsPerSample; ++i)
-        work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRoundsPerSample;
+    return TST::TimePerCall(work, rounds);
 }
 
 // One figure a repetition: the best sample of each side, taken in turn.

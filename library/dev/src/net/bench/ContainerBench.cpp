@@ -14,6 +14,7 @@
 
 #include "net/Message.h"
 #include "net/Serializer.h"
+#include "testsupport/BenchComparison.h"
 
 namespace {
 
@@ -107,18 +108,11 @@ bool RawDecode(const NET::Data& data, Record& record)
     return in.good_bit();
 }
 
-struct Comparison
-{
-    double ours = 1e30;
-    double raw = 1e30;
-};
+using TST::Comparison;
 
-double TimeOf(const std::function<void()>& work)
+double TimeOf(const std::function<void()>& work, int rounds = kRoundsPerSample)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRoundsPerSample; ++i)
-        work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRoundsPerSample;
+    return TST::TimePerCall(work, rounds);
 }
 
 void Report(benchmark::State& state, const Comparison& c, const char* what)

@@ -16,6 +16,7 @@
 #include "net/Protocol.h"
 #include "net/Serializer.h"
 #include "net/tests/support/WorkedBody.h"
+#include "testsupport/BenchComparison.h"
 
 namespace {
 
@@ -201,18 +202,11 @@ void RawPacket(const WorkedBody& body, std::vector<char>& buffer, std::vector<ch
 
 // Best of several samples of each (one figure a repetition), taken in turn, so that a busy moment of
 // the machine does not favour either side.
-struct Comparison
-{
-    double ours = 1e30;
-    double raw = 1e30;
-};
+using TST::Comparison;
 
-double TimeOf(const std::function<void()>& work)
+double TimeOf(const std::function<void()>& work, int rounds = kRoundsPerSample)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRoundsPerSample; ++i)
-        work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRoundsPerSample;
+    return TST::TimePerCall(work, rounds);
 }
 
 void Report(benchmark::State& state, const Comparison& c, double bytes, const char* what)
