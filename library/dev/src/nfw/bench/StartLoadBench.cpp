@@ -89,7 +89,8 @@ StartLoadBase TenAvatars()
 
 struct RawOutput
 {
-    alignas(16) char bytes[ACE_CDR::DEFAULT_BUFSIZE];
+    // Zeroed, as our first block is, so that alignment padding compares equal.
+    alignas(16) char bytes[ACE_CDR::DEFAULT_BUFSIZE] = {};
     ACE_Data_Block block{sizeof bytes, ACE_Message_Block::MB_DATA, bytes, nullptr, nullptr,
                          ACE_Message_Block::DONT_DELETE, nullptr};
     ACE_OutputCDR out{&block, 1, nullptr, 256, 1, 2};
