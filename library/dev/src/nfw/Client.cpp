@@ -599,10 +599,11 @@ int Client::SendAvatarGameStatisticsLua(lua_State* L)
 
 int Client::ForceAvatarCharacsLua(lua_State* L)
 {
-    const LuaPlus::LuaObject table(GetLuaState(), L, 2);
-    if (!table.IsTable())
+    // Checked before any object lives on this frame: the Lua error unwinds
+    // without destructors.
+    if (lua_type(L, 2) != LUA_TTABLE)
         return luaL_argerror(L, 2, "bad argument");
-    ForceAvatarCharacs(table);
+    ForceAvatarCharacs(LuaPlus::LuaObject(GetLuaState(), L, 2));
     return 0;
 }
 
