@@ -294,29 +294,30 @@ void Client::CancelAnswerTimer(std::uint32_t& timerId)
     timerId = 0;
 }
 
-void Client::SendEntry()
+void Client::SendEntryAs(bool asSpectator)
 {
-    SYS_LOG_DEBUG(GetLogger(), "Client", "Sending entry");
-    spectator = false;
+    spectator = asSpectator;
     Common::EntryBody entry;
     entry.avatarId = avatarId;
     entry.entryValue = entryValue;
-    SendMessage(kEntryMessage, Common::WriteEntry(entry));
-    lagManager.Enable();
+    SendMessage(asSpectator ? kSpectatorEntryMessage : kEntryMessage, Common::WriteEntry(entry));
+    // A spectator is never asked for keep-alives.
+    if (!asSpectator)
+        lagManager.Enable();
     if (streamId != 0)
         ArmAnswerTimer(entryTimerId);
+}
+
+void Client::SendEntry()
+{
+    SYS_LOG_DEBUG(GetLogger(), "Client", "Sending entry");
+    SendEntryAs(false);
 }
 
 void Client::SendSpectatorEntry()
 {
     SYS_LOG_DEBUG(GetLogger(), "Client", "Sending spectator entry");
-    spectator = true;
-    Common::EntryBody entry;
-    entry.avatarId = avatarId;
-    entry.entryValue = entryValue;
-    SendMessage(kSpectatorEntryMessage, Common::WriteEntry(entry));
-    if (streamId != 0)
-        ArmAnswerTimer(entryTimerId);
+    SendEntryAs(true);
 }
 
 void Client::SendReady()

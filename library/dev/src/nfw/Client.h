@@ -170,6 +170,7 @@ protected:
 private:
     bool IsEngineSynchronized() const;
     bool IsEngineRunning() const;
+    void SendEntryAs(bool asSpectator);
     void CancelAnswerTimer(std::uint32_t& timerId);
     void ArmAnswerTimer(std::uint32_t& timerId);
     template <class Argument>

@@ -14,23 +14,6 @@
 namespace NFW {
 namespace Client {
 
-namespace {
-
-// The limit stays as it is unless the key holds a number other than 0.
-void ReadLagLimit(SYS_Option& options, const char* key, std::uint64_t& limit)
-{
-    std::uint32_t value = 0;
-    const std::uint32_t none = 0;
-    if (options.Get(key, &value, 1, &none) && value != 0) {
-        SYS_LOG_DEBUG(GetLagLogger(), "ClientLagManager", "Setting %s: %u", key, value);
-        limit = value;
-    } else {
-        SYS_LOG_ERROR(GetLagLogger(), "ClientLagManager", "Could not read %s value", key);
-    }
-}
-
-} // namespace
-
 ClientLagManager::ClientLagManager() = default;
 
 ClientLagManager::~ClientLagManager()
@@ -57,6 +40,15 @@ void ClientLagManager::Initialize(Client* client_, SYS_Option& options, NET::Syn
                  displayTooMuchLagIndicator ? 1 : 0);
     ReadLagLimit(options, "LowLagLimitValue", lowLagLimit);
     ReadLagLimit(options, "HighLagLimitValue", highLagLimit);
+}
+
+void ClientLagManager::ReadLagLimit(SYS_Option& options, const char* key, std::uint64_t& limit)
+{
+    // The limit stays as it is unless the key holds a number other than 0.
+    if (ReadNonZero(options, key, limit))
+        SYS_LOG_DEBUG(GetLagLogger(), "ClientLagManager", "Setting %s: %llu", key, static_cast<unsigned long long>(limit));
+    else
+        SYS_LOG_ERROR(GetLagLogger(), "ClientLagManager", "Could not read %s value", key);
 }
 
 void ClientLagManager::Disable()

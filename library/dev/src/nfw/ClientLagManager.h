@@ -47,6 +47,7 @@ public:
 
 private:
     using Common::LagManager::Initialize;
+    static void ReadLagLimit(SYS_Option& options, const char* key, std::uint64_t& limit);
 
     int ConnectOnNewLagInformationsReceivedLua(lua_State* L);
     double GetAverageLagInMsLua() const;

@@ -16,17 +16,6 @@ namespace Common {
 
 namespace {
 
-// A configured value that must be there and not 0.
-bool ReadNonZero(SYS_Option& options, const char* key, std::uint64_t& value)
-{
-    std::uint32_t read = 0;
-    const std::uint32_t none = 0;
-    if (!options.Get(key, &read, 1, &none) || read == 0)
-        return false;
-    value = read;
-    return true;
-}
-
 unsigned short RoundToUShort(double value)
 {
     return static_cast<unsigned short>(std::floor(value + 0.5));
@@ -86,6 +75,16 @@ unsigned short LagInfo::GetMedianLag() const
 double LagInfo::GetAverageLag() const
 {
     return averageLag == -1.0 ? ComputeAverageLagWithLagList() : averageLag;
+}
+
+bool LagManager::ReadNonZero(SYS_Option& options, const char* key, std::uint64_t& value)
+{
+    std::uint32_t read = 0;
+    const std::uint32_t none = 0;
+    if (!options.Get(key, &read, 1, &none) || read == 0)
+        return false;
+    value = read;
+    return true;
 }
 
 LagManager::LagManager()

@@ -95,6 +95,8 @@ public:
     std::size_t CountKeepAliveTimers() const { return keepAliveTimers.size(); }
 
 protected:
+    // A configured unsigned 32-bit value that is there and not 0.
+    static bool ReadNonZero(SYS_Option& options, const char* key, std::uint64_t& value);
     void RearmKeepAliveTimer(unsigned int streamId);
     // The synchronised time when the engine runs, else the process clock.
     std::uint64_t GetNow() const;
