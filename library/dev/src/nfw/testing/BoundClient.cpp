@@ -4,11 +4,7 @@ namespace NFWTEST {
 
 BoundClient::BoundClient() = default;
 
-BoundClient::~BoundClient()
-{
-    // The handlers go while the interface is still there.
-    UnregisterMessageHandlers();
-}
+BoundClient::~BoundClient() = default;
 
 void BoundClient::InitializeConnection()
 {

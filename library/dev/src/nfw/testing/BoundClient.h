@@ -13,7 +13,14 @@ namespace NFWTEST {
 // A match client bound to a recording interface (stream 1 unless told
 // otherwise): what it sends is recorded, what a test injects is handled by
 // its handlers. A header extension is sent when one is set.
-class BoundClient : public NFW::Client::Client
+// Built before the client and destroyed after it, which unregisters its
+// handlers from the interface as it goes.
+struct RecordingConnection
+{
+    NETTEST::RecordingClientInterface recording;
+};
+
+class BoundClient : public RecordingConnection, public NFW::Client::Client
 {
 public:
     BoundClient();
@@ -33,7 +40,6 @@ public:
 
     using NFW::Client::Client::RegisterLuaMethods;
 
-    NETTEST::RecordingClientInterface recording;
     std::string extension;
     // 0 makes InitializeConnection fail.
     std::uint32_t bindStream = 1;

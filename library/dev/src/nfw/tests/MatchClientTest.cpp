@@ -69,13 +69,19 @@ protected:
         options.Load(dir.WriteFile("none.cfg", "[Other]\nA = 1\n"));
         handler->client = &client;
     }
-    ~MatchClientTest() override { LuaPlus::LuaState::Destroy(lua); }
+    ~MatchClientTest() override
+    {
+        if (!handed)
+            delete handler;
+        LuaPlus::LuaState::Destroy(lua);
+    }
 
     // Bound on stream 1 with its handlers and the action handler.
     void Connect(NET::Synchronizer* synchronizer = nullptr)
     {
         client.Initialize(synchronizer, 3, lua, options);
         client.SetActionHandler(handler);
+        handed = true;
     }
     void Run(const std::string& code) { ASSERT_EQ(lua->DoString(code.c_str()), 0) << code; }
     LuaPlus::LuaObject Global(const char* name) { return lua->GetGlobal(name); }
@@ -98,6 +104,8 @@ protected:
     LuaPlus::LuaState* lua = LuaPlus::LuaState::Create(true, false);
     NFWTEST::BoundClient client;
     Recorded* handler = new Recorded;
+    // Owned by the client once handed over.
+    bool handed = false;
     TST::LogCapture log;
 };
 
@@ -296,8 +304,6 @@ TEST_F(MatchClientTest, WithoutAnActionHandlerEventsAreDropped)
     ASSERT_TRUE(client.Receive(69, BodyBuilder().U32(2).U32(5).U32(0).U32(0).Bytes()));
     Deliver();
     EXPECT_TRUE(log.Contains("No Action Handler has been registered.", "ERROR"));
-    delete handler;
-    handler = nullptr;
 }
 
 TEST_F(MatchClientTest, LuaTableConnectionCallbacksAndTheLagSubTable)
