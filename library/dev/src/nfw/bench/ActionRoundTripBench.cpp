@@ -27,23 +27,6 @@ namespace {
 const int kActions = 1000;
 const std::size_t kActionSize = 64; // the type byte and 63 payload bytes
 
-class TcpMatchClient : public NFW::Client::Client
-{
-public:
-    TcpMatchClient(NET::ClientNetworkInterface& connection, const ACE_INET_Addr& server)
-        : connection(connection)
-        , server(server)
-    {
-    }
-    ~TcpMatchClient() override { UnregisterMessageHandlers(); }
-    bool HasHeaderExtension() override { return false; }
-    std::string GetHeaderExtension() override { return std::string(3, '\0'); }
-    void InitializeConnection() override { SetConnection(&connection, connection.ConnectTCP(server, false, nullptr, 2000)); }
-
-private:
-    NET::ClientNetworkInterface& connection;
-    ACE_INET_Addr server;
-};
 
 struct Counter : NFW::Client::ActionHandler
 {
@@ -62,7 +45,7 @@ void MatchClientRoundTrip(benchmark::State& state)
     LuaPlus::LuaState* const lua = LuaPlus::LuaState::Create(true, false);
     SYS_Option options;
     {
-        TcpMatchClient client{connection, stub.GetAddress()};
+        NFWTEST::TcpMatchClient client{connection, stub.GetAddress()};
         client.Initialize(nullptr, 3, lua, options);
         auto* counter = new Counter;
         client.SetActionHandler(counter);

@@ -1,5 +1,6 @@
 #include "nfw/testing/MatchServerStub.h"
 
+#include "net/ClientNetworkInterface.h"
 #include "net/Message.h"
 #include "net/MessageHandler.h"
 #include "nfw/KeepAliveMessages.h"
@@ -87,6 +88,23 @@ void MatchServerStub::OnMessage(std::uint32_t streamId, std::uint8_t code, const
     default:
         break;
     }
+}
+
+TcpMatchClient::TcpMatchClient(NET::ClientNetworkInterface& connection, const ACE_INET_Addr& server)
+    : connection(connection)
+    , server(server)
+{
+}
+
+TcpMatchClient::~TcpMatchClient()
+{
+    // While the interface, which the caller owns, is still there.
+    UnregisterMessageHandlers();
+}
+
+void TcpMatchClient::InitializeConnection()
+{
+    SetConnection(&connection, connection.ConnectTCP(server, false, nullptr, 2000));
 }
 
 } // namespace NFWTEST

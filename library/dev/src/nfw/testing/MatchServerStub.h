@@ -7,6 +7,11 @@
 #include <ace/INET_Addr.h>
 
 #include "net/ServerNetworkInterface.h"
+#include "nfw/Client.h"
+
+namespace NET {
+class ClientNetworkInterface;
+}
 
 class ACE_Reactor;
 
@@ -46,6 +51,21 @@ private:
     NET::ServerNetworkInterface server;
     ACE_INET_Addr address;
     std::uint32_t clientStream = 0;
+};
+
+// A match client on a TCP stream of the given interface to the server.
+class TcpMatchClient : public NFW::Client::Client
+{
+public:
+    TcpMatchClient(NET::ClientNetworkInterface& connection, const ACE_INET_Addr& server);
+    ~TcpMatchClient() override;
+    bool HasHeaderExtension() override { return false; }
+    std::string GetHeaderExtension() override { return std::string(3, '\0'); }
+    void InitializeConnection() override;
+
+private:
+    NET::ClientNetworkInterface& connection;
+    ACE_INET_Addr server;
 };
 
 } // namespace NFWTEST

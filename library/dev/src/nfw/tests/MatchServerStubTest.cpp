@@ -23,24 +23,6 @@ struct NetworkFirst
     NetworkFirst() { NET::Initialize(); }
 };
 
-// A match client on a TCP stream of its own interface.
-class TcpClient : public NFW::Client::Client
-{
-public:
-    TcpClient(NET::ClientNetworkInterface& connection, const ACE_INET_Addr& server)
-        : connection(connection)
-        , server(server)
-    {
-    }
-    ~TcpClient() override { UnregisterMessageHandlers(); }
-    bool HasHeaderExtension() override { return false; }
-    std::string GetHeaderExtension() override { return std::string(3, '\0'); }
-    void InitializeConnection() override { SetConnection(&connection, connection.ConnectTCP(server, false, nullptr, 2000)); }
-
-private:
-    NET::ClientNetworkInterface& connection;
-    ACE_INET_Addr server;
-};
 
 struct Events : NFW::Client::ActionHandler
 {
@@ -78,7 +60,7 @@ protected:
     NFWTEST::MatchServerStub stub{&reactor};
     NET::ClientNetworkInterface connection{&reactor};
     LuaPlus::LuaState* lua = LuaPlus::LuaState::Create(true, false);
-    TcpClient client{connection, stub.GetAddress()};
+    NFWTEST::TcpMatchClient client{connection, stub.GetAddress()};
 };
 
 TEST_F(MatchServerStubTest, EntryReadyActionsKeepAlivesAndExit)
