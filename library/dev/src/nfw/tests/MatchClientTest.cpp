@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "luaplus/LuaState.h"
+#include "net/ClockSource.h"
 #include "net/Network.h"
 #include "net/Synchronizer.h"
+#include "net/testing/LoopbackClockServer.h"
 #include "net/testing/ManualTimerClock.h"
 #include "nfw/ActionHandler.h"
 #include "nfw/MatchHandlers.h"
@@ -212,6 +214,22 @@ TEST_F(MatchClientTest, UnsynchronisedClockWithholdsReadyAndRetriesThreeTimes)
     for (const char* line : {"Clock time Sync attempt #1 failed !", "Clock time Sync attempt #2 failed !",
                              "Clock time Sync attempt #3 failed !"})
         EXPECT_EQ(log.Count(line, "WARN"), 1) << line;
+}
+
+TEST_F(MatchClientTest, ASynchronisedClockSendsReadyAtOnce)
+{
+    NETTEST::LoopbackClockServer server(true);
+    NET::Synchronizer synchronizer;
+    synchronizer.Initialize(server.GetAddress());
+    synchronizer.StartSynchronization();
+    Connect(&synchronizer); // waits for the attempt under way
+    ASSERT_TRUE(synchronizer.IsSynchronized());
+    EXPECT_TRUE(client.WaitForClockSynchronization());
+    EXPECT_FALSE(HasLine("Clock time Sync attempt"));
+    client.SendReady();
+    EXPECT_EQ(client.SentBodies(89).size(), 1u);
+    // The synchronised clock runs about 5000 ms ahead of the server's view.
+    EXPECT_GT(client.GetTime(), NET::GetTime() + 4000);
 }
 
 TEST_F(MatchClientTest, AvatarIds)
