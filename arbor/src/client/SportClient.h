@@ -12,6 +12,12 @@ class SportClient : public NFW::Client::Client
 public:
     SportClient();
     ~SportClient() override;
+
+    // Until the sport session binds to the hub's connection: no extension,
+    // and a connection step that leaves the client unconnected.
+    bool HasHeaderExtension() override;
+    std::string GetHeaderExtension() override;
+    void InitializeConnection() override;
 };
 
 } // namespace Client

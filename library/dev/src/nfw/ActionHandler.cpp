@@ -1,23 +1,35 @@
 #include "nfw/ActionHandler.h"
 
-#include "nfw/NFWLog.h"
-
 namespace NFW {
 namespace Client {
 
 ActionHandler::~ActionHandler() = default;
 
-void ActionHandler::HandleActionMessage(const NET::Data& body, std::uint32_t avatarId)
+void ActionHandler::OnTooMuchLag(unsigned int, unsigned short, double)
 {
-    if (body.GetSize() == 0) {
-        SYS_LOG_WARN(GetLogger(), "ActionHandler", "Action message without action type from avatar %u, dropped", avatarId);
-        return;
-    }
-    const NET::Data rest(body.GetSize() - 1, body.GetBytes() + 1);
-    HandlePlayerAction(static_cast<Common::ActionBase::Type>(body.GetBytes()[0]), rest, avatarId);
+}
+
+void ActionHandler::OnTooMuchDesync(unsigned int, unsigned short, double)
+{
+}
+
+void ActionHandler::OnKeepAliveTimeOut(unsigned int)
+{
+}
+
+void ActionHandler::HandleGameStart(std::uint32_t, std::uint64_t)
+{
 }
 
 void ActionHandler::HandlePlayerEntry(std::uint32_t)
+{
+}
+
+void ActionHandler::HandlePlayerExit(std::uint32_t&, std::int32_t, bool, std::uint32_t)
+{
+}
+
+void ActionHandler::HandlePlayerAction(Common::ActionBase::Type, const NET::Data&, std::uint32_t)
 {
 }
 
@@ -25,15 +37,35 @@ void ActionHandler::HandleGameResult(const NET::Data&, std::uint32_t)
 {
 }
 
+void ActionHandler::HandleGameFinished()
+{
+}
+
 void ActionHandler::HandleStartLoadGame(const NET::Data&)
 {
 }
 
-void ActionHandler::HandleIngameStatus(const NET::Data&)
+void ActionHandler::HandleAfterMatchStats(const Common::AfterMatchGameStatistics&)
 {
 }
 
-void ActionHandler::HandlePlayerAction(Common::ActionBase::Type, const NET::Data&, std::uint32_t)
+void ActionHandler::HandleTrick(const Common::Trick&, std::uint32_t)
+{
+}
+
+void ActionHandler::HandleRankingAndAttribute(const Common::RankingAndAttributeMessage&)
+{
+}
+
+void ActionHandler::HandleTournamentResult()
+{
+}
+
+void ActionHandler::HandleHighScoreInserted(const JavaNET::HighScoreService::ScoreInfo&)
+{
+}
+
+void ActionHandler::HandleIngameStatus(const NET::Data&)
 {
 }
 

@@ -8,4 +8,10 @@ const SYS::LoggerPtr& GetLogger()
     return logger;
 }
 
+const SYS::LoggerPtr& GetLagLogger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.NFW.Lag");
+    return logger;
+}
+
 } // namespace NFW

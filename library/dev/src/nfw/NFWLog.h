@@ -6,5 +6,7 @@ namespace NFW {
 
 // "Quarrow.NFW".
 const SYS::LoggerPtr& GetLogger();
+// "Quarrow.NFW.Lag".
+const SYS::LoggerPtr& GetLagLogger();
 
 } // namespace NFW

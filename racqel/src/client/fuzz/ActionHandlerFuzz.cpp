@@ -26,8 +26,8 @@ struct Fixture
                                  false, false);
         manager.RegisterEventDef("Say", {{"text", HSM::kStringType, {}}}, 0, false, false);
         HSM::Dictionary::GetInstance()->AddName("Referee");
-        network.BindLua(lua);
-        network.SetSender([](std::uint8_t, const NET::Data&) {});
+        // Unbound: what the scripts send goes nowhere.
+        network.CreateLuaNetworkTable(lua);
         network.SetMatchSource([this] { return &match; });
         lua->DoString("local n = GameEngine.Network\n"
                       "function n:OnPlayerEntry(id) end\n"
@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Fixture* const fixture = new Fixture;
     const NET::Data body(static_cast<unsigned int>(size), reinterpret_cast<const char*>(data));
     Racqel::ActionHandler& handler = fixture->handler;
-    handler.HandleActionMessage(body, 1);
+    if (size > 0)
+        handler.HandlePlayerAction(data[0], NET::Data(static_cast<unsigned int>(size - 1), reinterpret_cast<const char*>(data + 1)), 1);
     handler.HandlePlayerAction(6, body, 1);
     handler.HandlePlayerAction(7, body, 1);
     handler.HandleGameResult(body, 1);

@@ -19,6 +19,7 @@
 #include "hsm/EventDefManager.h"
 #include "luaplus/LuaState.h"
 #include "net/Serializer.h"
+#include "net/testing/RecordingClientInterface.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -37,6 +38,19 @@ std::string Hex(const NET::Data& data)
     return text;
 }
 
+// Keeps what the network object sends, as code and hex body.
+class SentRecorder : public NETTEST::RecordingClientInterface
+{
+public:
+    void PushMessageToStream(std::uint32_t, NET::Message& message) override
+    {
+        for (const auto& entry : message.GetApplicationLayer().GetMessages())
+            sent.emplace_back(entry.first, Hex(entry.second));
+    }
+
+    std::vector<std::pair<int, std::string>> sent;
+};
+
 template <class T>
 NET::Data Encode(const T& value)
 {
@@ -54,15 +68,14 @@ protected:
         HSM::Dictionary::GetInstance()->AddName("Referee");
         HSM::Dictionary::GetInstance()->SetVersion(1);
         manager.RegisterEventDef("Serve", {{"power", HSM::kNumberType, {}}}, 0, false, false);
-        network.BindLua(lua);
-        network.SetSender([this](std::uint8_t code, const NET::Data& body) { sent.emplace_back(code, Hex(body)); });
+        network.CreateLuaNetworkTable(lua);
+        network.SetConnection(&recorder, 1);
         network.SetMatchSource([this] { return &match; });
         LuaPlus::LuaObject matchTable;
         matchTable.AssignNewTable(lua);
         match.SetLuaTable(matchTable);
         lua->GetGlobals().SetObject("Match", matchTable);
     }
-    ~NetworkTest() override { network.UnbindLua(); }
 
     int Top() const { return lua_gettop(lua->GetCState()); }
 
@@ -78,10 +91,12 @@ protected:
     }
 
     HSM::EventDefManager manager{nullptr};
+    // Outlives the network object, which unregisters its handlers from it.
+    SentRecorder recorder;
+    std::vector<std::pair<int, std::string>>& sent = recorder.sent;
     Racqel::Network network{&manager};
     Racqel::ActionHandler handler{network};
     Racqel::Match match;
-    std::vector<std::pair<int, std::string>> sent;
 };
 
 TEST_F(NetworkTest, PlayerEntryKeepsTheUnsignedAvatarId)
@@ -94,7 +109,9 @@ TEST_F(NetworkTest, PlayerEntryKeepsTheUnsignedAvatarId)
 
 TEST_F(NetworkTest, MissionEndSendsTheResultOfTheClientsAvatar)
 {
-    Run("GameEngine.Network:ForceAvatarId(7) GameEngine.Network:SendMissionEnd()");
+    // A connected client refuses ForceAvatarId.
+    network.SetAvatarId(7);
+    Run("GameEngine.Network:SendMissionEnd()");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first, 21);
     EXPECT_EQ(sent[0].second, "00 00 00 00 07 00 00 00 00 00 00 00 03 00 00 00 00 00 00 00");
@@ -225,11 +242,9 @@ TEST_F(NetworkTest, EventActionsReachTheirLuaFunctions)
 {
     Run("function GameEngine.Network:HandleRefereeEvent(e) referee = e:GetName() end\n"
         "function GameEngine.Network:HandleAvatarEvent(e) avatar = e:GetName() end");
-    handler.HandleActionMessage(NET::Data(1, "\6"), 1);
+    handler.HandlePlayerAction(6, NET::Data(), 1);
     const NET::Data serve = ServeAction("Serve");
-    std::string action(1, '\6');
-    action.append(serve.GetBytes(), serve.GetSize());
-    handler.HandleActionMessage(NET::Data(static_cast<unsigned int>(action.size()), action.data()), 1);
+    handler.HandlePlayerAction(6, serve, 1);
     EXPECT_EQ(Global("referee").ToString(), "Serve");
     handler.HandlePlayerAction(7, serve, 1);
     EXPECT_EQ(Global("avatar").ToString(), "Serve");

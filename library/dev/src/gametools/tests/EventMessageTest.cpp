@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "nfw/testing/BoundClient.h"
+
 #include "gametools/EventMessage.h"
 #include "hsm/Dictionary.h"
 #include "hsm/EventDefManager.h"
@@ -236,17 +238,18 @@ TEST_F(EventMessageTest, TruncatedBodiesFailWithTheDecodingTexts)
 
 TEST_F(EventMessageTest, SentAsAnActionWithTheTypeByteInFront)
 {
-    NFW::Client::Client client;
-    std::vector<std::pair<int, std::string>> sent;
-    client.SetSender([&](std::uint8_t code, const NET::Data& data) { sent.emplace_back(code, Hex(data)); });
+    NFWTEST::BoundClient client;
+    client.InitializeConnection();
     const GameTools::EventMessage message = From(Make("Ping", {}));
     GameTools::SendEventMessage(client, 6, message);
+    const auto sent = client.SentMessages();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first, 65);
-    EXPECT_EQ(sent[0].second, "06 " + Hex(Encode(message)));
+    EXPECT_EQ(Hex(NET::Data(static_cast<unsigned int>(sent[0].second.size()), sent[0].second.data())),
+              "06 " + Hex(Encode(message)));
 
     EXPECT_THROW(GameTools::SendEventFromLua(client, 7, LuaPlus::LuaObject()), LuaPlus::LuaArgumentError);
-    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(client.SentMessages().size(), 1u);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "net/Protocol.h"
 #include "net/ProtocolRepository.h"
 #include "net/Synchronizer.h"
+#include "net/testing/LoopbackClockServer.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -256,67 +257,7 @@ TEST(SynchronizerTest, UnstartedSynchronizerAndBadHosts)
     EXPECT_TRUE(local.IsInitialized());
 }
 
-// Answers every request with its own body, the server times set to its
-// clock + 5000 ms.
-class LoopbackClockServer
-{
-public:
-    explicit LoopbackClockServer(bool answer) : answering(answer)
-    {
-        NET::Initialize();
-        socket.open(ACE_INET_Addr(static_cast<u_short>(0), "127.0.0.1"));
-        socket.get_local_addr(address);
-        thread = std::thread([this] { Serve(); });
-    }
-    ~LoopbackClockServer()
-    {
-        stop = true;
-        thread.join();
-        socket.close();
-    }
-    ACE_INET_Addr GetAddress() const { return ACE_INET_Addr(address.get_port_number(), "127.0.0.1"); }
-    int CountRequests() const { return requests; }
-
-private:
-    void Serve()
-    {
-        NET::Protocol& protocol = *NET::ProtocolRepository::GetInstance()->GetDefaultProtocol();
-        char buffer[2048];
-        while (!stop) {
-            ACE_INET_Addr sender;
-            const ACE_Time_Value wait(0, 20000);
-            const ssize_t size = socket.recv(buffer, sizeof buffer, sender, 0, &wait);
-            if (size <= 0)
-                continue;
-            ++requests;
-            NET::Message request;
-            if (!answering || protocol.ReadPacket(buffer, static_cast<unsigned int>(size), request) <= 0)
-                continue;
-            const auto& messages = request.GetApplicationLayer().GetMessages();
-            if (messages.empty() || messages[0].first != 38 || messages[0].second.GetSize() != 40)
-                continue;
-            NET::ClockSyncMessage body;
-            NET::ClockSyncMessage::Read(messages[0].second.GetBytes(), 40, body);
-            body.serverReceiveTime = NET::GetTime() + 5000;
-            body.serverSendTime = NET::GetTime() + 5000;
-            NET::Data bytes = NET::Data::Allocate(40);
-            body.Write(bytes.GetWritableBytes());
-            NET::Message answerPacket;
-            answerPacket.GetSessionLayer().SetServiceCode("CLK");
-            answerPacket.GetApplicationLayer().AddMessage(38, bytes);
-            std::string framed(protocol.GetPacketSize(answerPacket), '\0');
-            protocol.WritePacket(answerPacket, &framed[0], static_cast<unsigned int>(framed.size()));
-            socket.send(framed.data(), framed.size(), sender);
-        }
-    }
-
-    bool answering;
-    ACE_SOCK_Dgram socket;
-    ACE_INET_Addr address;
-    std::thread thread;
-    std::atomic<bool> stop{false};
-    std::atomic<int> requests{0};
-};
+using NETTEST::LoopbackClockServer;
 
 void WaitForThreadEnd(const std::shared_ptr<NET::SynchronizerEngine>& engine)
 {
