@@ -366,6 +366,14 @@ EOF
     fi
     click_at $((ex + ew / 2)) $((ey + eh / 2))
     xdotool type --delay 120 park
+    # On a loaded machine the focusing click can land after the first keys:
+    # once more, over an emptied line, before calling it a fault.
+    if ! wait_for typed 10; then
+      echo "typing again: the line edit did not read \"park\" after 10 s" >>"$out/readings.txt"
+      click_at $((ex + ew / 2)) $((ey + eh / 2))
+      xdotool key --delay 60 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+      xdotool type --delay 120 park
+    fi
     if wait_for typed 20; then
       capture typed || true
       typed=$(count_unlike typed "$ex" "$ey" "$ew" "$eh" "$lineedit")
