@@ -1,0 +1,102 @@
+#include "gameserver/MonitoringClient.h"
+
+namespace GameServer {
+
+MonitoringClient::~MonitoringClient() = default;
+
+void MonitoringClient::SetNetworkInterface(NET::NetworkInterface* networkInterface_, std::uint32_t streamId_)
+{
+    networkInterface = networkInterface_;
+    streamId = streamId_;
+}
+
+void MonitoringClient::SetServiceCode(const std::string& code)
+{
+    serviceCode = code.size() <= 2 ? std::string() : "MS" + code.substr(2);
+}
+
+std::uint32_t MonitoringClient::Record(RecordedRequest request)
+{
+    const std::uint32_t number = request.number;
+    recorded.push_back(std::move(request));
+    return number;
+}
+
+std::uint32_t MonitoringClient::Monitor(std::uint16_t messageId, std::vector<std::int64_t> values,
+                                        const std::string& destination)
+{
+    RecordedRequest request;
+    request.messageId = messageId;
+    request.destination = destination;
+    request.number = ++requestCounter;
+    request.values = std::move(values);
+    return Record(std::move(request));
+}
+
+bool MonitoringClient::SubscribeToGamesNumber(const std::string& matchTypeName, bool flag)
+{
+    RecordedRequest request;
+    request.messageId = 73;
+    request.destination = serviceCode;
+    request.number = ++requestCounter;
+    request.text = matchTypeName;
+    request.values = {flag};
+    Record(std::move(request));
+    return true;
+}
+
+bool MonitoringClient::SubscribeToGamesMainInformation(std::uint32_t first, std::uint32_t second)
+{
+    Monitor(95, {first, second}, serviceCode);
+    return true;
+}
+
+bool MonitoringClient::RetrieveGameAdvancedInformation(std::uint32_t gameId)
+{
+    Monitor(115, {gameId}, serviceCode);
+    return true;
+}
+
+bool MonitoringClient::RetrieveGameAdvancedInformationWithDest(const std::string& code, std::uint32_t gameId)
+{
+    Monitor(115, {gameId}, code);
+    return true;
+}
+
+void MonitoringClient::CancelAnyGameSubscription()
+{
+    Monitor(63, {}, serviceCode);
+}
+
+void MonitoringClient::DisconnectFromMonitoring()
+{
+    if (networkInterface)
+        Monitor(136, {}, serviceCode);
+}
+
+std::uint32_t MonitoringClient::SubscribeTopPlayers(bool flag)
+{
+    return Monitor(66, {flag}, serviceCode);
+}
+
+std::uint32_t MonitoringClient::SubscribeTopGames(bool flag)
+{
+    return Monitor(65, {flag}, serviceCode);
+}
+
+std::uint32_t MonitoringClient::SubscribeMonitoredPlayers(bool flag)
+{
+    return Monitor(69, {flag}, serviceCode);
+}
+
+std::uint32_t MonitoringClient::SubscribePlayer(std::uint32_t avatarId, bool flag)
+{
+    return Monitor(67, {avatarId, flag}, serviceCode);
+}
+
+std::uint32_t MonitoringClient::GetConfiguration()
+{
+    return Monitor(68, {}, serviceCode);
+}
+
+} // namespace GameServer
