@@ -19,19 +19,62 @@
 namespace OnlineFramework {
 namespace {
 
-const char* const kCallbackNames[] = {"connected", "connectTimeout", "onAvatarInfo", "onAvatarInfoTimeout",
-    "nbUsersUpdated", "gameListUpdated", "gameListed", "gameUpdated", "gamesCounted", "gameAddedOrRemoved",
-    "gamesMainInformationReceived", "gameMainInformationUpdated", "gameAdvancedInformationReceived",
-    "gameAdvancedInformationUpdated", "gameMonitoringInformationReceived", "gameCreated", "gameJoined", "onKicked",
-    "kicked", "gameStarted", "waitingRoomUpdated", "onAvatarJoined", "onAvatarLeft", "onNewRoomMaster",
-    "onGameStateChanged", "onAvatarReady", "onNumberOfSpectatorsChanged", "playerChangedTeam",
-    "playerChangedPosition", "playerMoved", "playersSwaped", "onStartGameSuccessed", "onStartGameFailed",
-    "startFailed", "onMoveAvatarsSuccessed", "onMoveAvatarsFailed", "onKickAvatarSuccessed", "onKickAvatarFailed",
-    "onJoinTournamentSuccessed", "onJoinTournamentFailed", "onMoveToGame", "onMoveToTournament",
-    "onTournamentEnded", "onTournamentUnterminatedMatches", "onTournamentNextRoundTimer",
-    "onTournamentStartRoundTimer", "onInstantMatchTicketReceived", "onInstantMatchSuccessed",
-    "onInstantMatchFailed", "OnNoResult", "OnSearchReply", "onReply", "OnSearchInfoUpdated", "OnSearchAbort",
-    "OnSearchCancel", "OnGameOptionsUpdated"};
+const char* const kCallbackNames[] = {"connected",
+                                      "connectTimeout",
+                                      "onAvatarInfo",
+                                      "onAvatarInfoTimeout",
+                                      "nbUsersUpdated",
+                                      "gameListUpdated",
+                                      "gameListed",
+                                      "gameUpdated",
+                                      "gamesCounted",
+                                      "gameAddedOrRemoved",
+                                      "gamesMainInformationReceived",
+                                      "gameMainInformationUpdated",
+                                      "gameAdvancedInformationReceived",
+                                      "gameAdvancedInformationUpdated",
+                                      "gameMonitoringInformationReceived",
+                                      "gameCreated",
+                                      "gameJoined",
+                                      "onKicked",
+                                      "kicked",
+                                      "gameStarted",
+                                      "waitingRoomUpdated",
+                                      "onAvatarJoined",
+                                      "onAvatarLeft",
+                                      "onNewRoomMaster",
+                                      "onGameStateChanged",
+                                      "onAvatarReady",
+                                      "onNumberOfSpectatorsChanged",
+                                      "playerChangedTeam",
+                                      "playerChangedPosition",
+                                      "playerMoved",
+                                      "playersSwaped",
+                                      "onStartGameSuccessed",
+                                      "onStartGameFailed",
+                                      "startFailed",
+                                      "onMoveAvatarsSuccessed",
+                                      "onMoveAvatarsFailed",
+                                      "onKickAvatarSuccessed",
+                                      "onKickAvatarFailed",
+                                      "onJoinTournamentSuccessed",
+                                      "onJoinTournamentFailed",
+                                      "onMoveToGame",
+                                      "onMoveToTournament",
+                                      "onTournamentEnded",
+                                      "onTournamentUnterminatedMatches",
+                                      "onTournamentNextRoundTimer",
+                                      "onTournamentStartRoundTimer",
+                                      "onInstantMatchTicketReceived",
+                                      "onInstantMatchSuccessed",
+                                      "onInstantMatchFailed",
+                                      "OnNoResult",
+                                      "OnSearchReply",
+                                      "onReply",
+                                      "OnSearchInfoUpdated",
+                                      "OnSearchAbort",
+                                      "OnSearchCancel",
+                                      "OnGameOptionsUpdated"};
 static_assert(std::size(kCallbackNames) == 56);
 
 void PushArgument(lua_State* L, const LuaPlus::LuaObject& value)
@@ -49,8 +92,7 @@ void PushArgument(lua_State* L, const char* value)
     lua_pushstring(L, value);
 }
 
-template <class T, std::enable_if_t<std::is_arithmetic_v<T>, int> = 0>
-void PushArgument(lua_State* L, T value)
+template <class T, std::enable_if_t<std::is_arithmetic_v<T>, int> = 0> void PushArgument(lua_State* L, T value)
 {
     if constexpr (std::is_same_v<T, bool>)
         lua_pushboolean(L, value);
@@ -60,8 +102,7 @@ void PushArgument(lua_State* L, T value)
 
 // Protected call with the traceback handler; results dropped, stack kept.
 // A Lua error comes back as LuaException.
-template <class... A>
-void CallScript(const LuaPlus::LuaObject& function, const A&... args)
+template <class... A> void CallScript(const LuaPlus::LuaObject& function, const A&... args)
 {
     constexpr int count = static_cast<int>(sizeof...(A));
     lua_State* L = LuaPlus::Detail::BeginCall(function, count);
@@ -196,8 +237,8 @@ int GameServerClient::LuaEnter(lua_State* L)
     const std::string name = LuaPlus::CheckString(L, 2);
     currentSportInfo = sportInfos.Find(name);
     if (!currentSportInfo) {
-        SYS_LOG_ERROR(GetLogger(), "GameServerClient", "Error while trying to connect to arenex : unknown sport code %s",
-                      name.c_str());
+        SYS_LOG_ERROR(GetLogger(), "GameServerClient",
+                      "Error while trying to connect to arenex : unknown sport code %s", name.c_str());
         lua_pushnumber(L, 0);
         return 1;
     }
@@ -212,8 +253,8 @@ std::uint32_t GameServerClient::ConnectToArenexServerCanSkipAvatar(const std::st
 {
     currentSportInfo = sportInfos.Find(name);
     if (!currentSportInfo) {
-        SYS_LOG_ERROR(GetLogger(), "GameServerClient", "Error while trying to connect to arenex : unknown sport code %s",
-                      name.c_str());
+        SYS_LOG_ERROR(GetLogger(), "GameServerClient",
+                      "Error while trying to connect to arenex : unknown sport code %s", name.c_str());
         return 0;
     }
     const std::uint32_t number = ConnectToGameServer(LobbyCode(*currentSportInfo), canSkip);
@@ -348,7 +389,8 @@ int GameServerClient::LuaJoinGameAsSpectator(lua_State* L)
     const std::string matchType = LuaPlus::CheckString(L, 2);
     const std::uint32_t gameId = CheckUnsigned(L, 3);
     const std::string password = LuaPlus::CheckString(L, 4);
-    lua_pushboolean(L, JoinGameAsSpectator(static_cast<std::uint8_t>(MatchTypeFromString(matchType)), gameId, password));
+    lua_pushboolean(L,
+                    JoinGameAsSpectator(static_cast<std::uint8_t>(MatchTypeFromString(matchType)), gameId, password));
     return 1;
 }
 
@@ -490,8 +532,7 @@ int GameServerClient::LuaConvertSpecificGameOptionsVector(lua_State* L)
     }
 }
 
-template <class Request>
-std::uint32_t GameServerClient::MonitorSport(const std::string& name, Request request)
+template <class Request> std::uint32_t GameServerClient::MonitorSport(const std::string& name, Request request)
 {
     GameInfo* const info = sportInfos.Find(name);
     if (!info) {
@@ -510,7 +551,9 @@ int GameServerClient::LuaSubscribeTopPlayers(lua_State* L)
 {
     const std::string name = LuaPlus::CheckString(L, 2);
     const bool flag = lua_toboolean(L, 3) != 0;
-    lua_pushnumber(L, MonitorSport(name, [&] { return SubscribeTopPlayers(flag); }));
+    lua_pushnumber(L, MonitorSport(name, [&] {
+                       return SubscribeTopPlayers(flag);
+                   }));
     return 1;
 }
 
@@ -518,7 +561,9 @@ int GameServerClient::LuaSubscribeTopGames(lua_State* L)
 {
     const std::string name = LuaPlus::CheckString(L, 2);
     const bool flag = lua_toboolean(L, 3) != 0;
-    lua_pushnumber(L, MonitorSport(name, [&] { return SubscribeTopGames(flag); }));
+    lua_pushnumber(L, MonitorSport(name, [&] {
+                       return SubscribeTopGames(flag);
+                   }));
     return 1;
 }
 
@@ -526,7 +571,9 @@ int GameServerClient::LuaSubscribeMonitoredPlayers(lua_State* L)
 {
     const std::string name = LuaPlus::CheckString(L, 2);
     const bool flag = lua_toboolean(L, 3) != 0;
-    lua_pushnumber(L, MonitorSport(name, [&] { return SubscribeMonitoredPlayers(flag); }));
+    lua_pushnumber(L, MonitorSport(name, [&] {
+                       return SubscribeMonitoredPlayers(flag);
+                   }));
     return 1;
 }
 
@@ -535,14 +582,18 @@ int GameServerClient::LuaSubscribePlayer(lua_State* L)
     const std::string name = LuaPlus::CheckString(L, 2);
     const std::uint32_t avatarId = CheckUnsigned(L, 3);
     const bool flag = lua_toboolean(L, 4) != 0;
-    lua_pushnumber(L, MonitorSport(name, [&] { return SubscribePlayer(avatarId, flag); }));
+    lua_pushnumber(L, MonitorSport(name, [&] {
+                       return SubscribePlayer(avatarId, flag);
+                   }));
     return 1;
 }
 
 int GameServerClient::LuaGetConfiguration(lua_State* L)
 {
     const std::string name = LuaPlus::CheckString(L, 2);
-    lua_pushnumber(L, MonitorSport(name, [&] { return GetConfiguration(); }));
+    lua_pushnumber(L, MonitorSport(name, [&] {
+                       return GetConfiguration();
+                   }));
     return 1;
 }
 
@@ -584,12 +635,16 @@ LuaPlus::LuaObject GameServerClient::NewTable() const
     return table;
 }
 
-#define OFW_NOTIFY(body)                                  \
-    try {                                                 \
-        body                                              \
-    } catch (const LuaPlus::LuaException& exception) {    \
-        LUA::ReportException(exception);                  \
+template <class Body> void GameServerClient::Notify(Body body) const
+{
+    if (!callbacks.IsTable())
+        return;
+    try {
+        body();
+    } catch (const LuaPlus::LuaException& exception) {
+        LUA::ReportException(exception);
     }
+}
 
 void GameServerClient::OnEnterReply(std::uint32_t number, std::uint32_t users,
                                     const MESSAGE::GameServerService::AvatarInfo& info)
@@ -602,86 +657,121 @@ void GameServerClient::OnEnterReply(std::uint32_t number, std::uint32_t users,
 
 void GameServerClient::OnConnected(std::uint32_t number)
 {
-    OFW_NOTIFY(const LuaPlus::LuaObject f = Callback("connected"); if (!f.IsNil()) CallScript(f, number);)
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("connected");
+        if (!f.IsNil())
+            CallScript(f, number);
+    });
 }
 
 void GameServerClient::OnNumberOfUsersUpdated(std::uint32_t count)
 {
-    OFW_NOTIFY(const LuaPlus::LuaObject f = Callback("nbUsersUpdated"); if (!f.IsNil()) CallScript(f, count);)
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("nbUsersUpdated");
+        if (!f.IsNil())
+            CallScript(f, count);
+    });
 }
 
 void GameServerClient::OnAvatarInfo(const MESSAGE::GameServerService::AvatarInfo& info)
 {
     StoreAvatarInfo(info);
-    OFW_NOTIFY(const LuaPlus::LuaObject f = Callback("onAvatarInfo"); if (!f.IsNil()) {
-        LuaPlus::LuaObject table = NewTable();
-        AvatarInfoToLua(info, table);
-        CallScript(f, table);
-    })
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("onAvatarInfo");
+        if (!f.IsNil()) {
+            LuaPlus::LuaObject table = NewTable();
+            AvatarInfoToLua(info, table);
+            CallScript(f, table);
+        }
+    });
 }
 
 void GameServerClient::OnGameUpdated(const MESSAGE::GameServerService::GameUpdate& update)
 {
-    OFW_NOTIFY(const LuaPlus::LuaObject f = Callback("gameUpdated"); if (!f.IsNil()) {
-        CallScript(f, "state", update.id, GameStateToString(update.state));
-        CallScript(f, "owner", update.id, update.owner ? *update.owner : 0u);
-        CallScript(f, "numberOfPlayers", update.id, update.numberOfPlayers);
-        CallScript(f, "numberOfSpectators", update.id, update.numberOfSpectators);
-    })
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("gameUpdated");
+        if (!f.IsNil()) {
+            CallScript(f, "state", update.id, GameStateToString(update.state));
+            CallScript(f, "owner", update.id, update.owner ? *update.owner : 0u);
+            CallScript(f, "numberOfPlayers", update.id, update.numberOfPlayers);
+            CallScript(f, "numberOfSpectators", update.id, update.numberOfSpectators);
+        }
+    });
 }
 
 void GameServerClient::OnKicked(std::uint8_t reason)
 {
     SetCurrentGameId(0);
-    OFW_NOTIFY(LuaPlus::LuaObject f = Callback("onKicked"); if (f.IsNil()) f = Callback("kicked"); if (!f.IsNil()) {
-        LuaPlus::LuaObject requirement = NewTable();
-        requirement.SetNumber("avatarId", 0);
-        requirement.SetNumber("verificationType", 0);
-        CallScript(f, reason, NewTable(), requirement);
-    })
+    Notify([&] {
+        LuaPlus::LuaObject f = Callback("onKicked");
+        if (f.IsNil())
+            f = Callback("kicked");
+        if (!f.IsNil()) {
+            LuaPlus::LuaObject requirement = NewTable();
+            requirement.SetNumber("avatarId", 0);
+            requirement.SetNumber("verificationType", 0);
+            CallScript(f, reason, NewTable(), requirement);
+        }
+    });
 }
 
 void GameServerClient::OnStartGameFailed(std::uint8_t result)
 {
-    OFW_NOTIFY(LuaPlus::LuaObject f = Callback("onStartGameFailed"); if (f.IsNil()) f = Callback("startFailed");
-               if (!f.IsNil()) CallScript(f, result);)
+    Notify([&] {
+        LuaPlus::LuaObject f = Callback("onStartGameFailed");
+        if (f.IsNil())
+            f = Callback("startFailed");
+        if (!f.IsNil())
+            CallScript(f, result);
+    });
 }
 
 void GameServerClient::OnGameStarted(std::uint8_t first, std::uint8_t second, std::uint8_t third)
 {
     SetSessionFlags(first, second, third);
-    OFW_NOTIFY(const LuaPlus::LuaObject f = Callback("gameStarted"); if (!f.IsNil()) CallScript(f);)
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("gameStarted");
+        if (!f.IsNil())
+            CallScript(f);
+    });
 }
 
 void GameServerClient::OnAvatarJoined(const MESSAGE::GameServerService::AvatarInfo& info)
 {
     StoreAvatarInfo(info);
-    OFW_NOTIFY(LuaPlus::LuaObject f = Callback("onAvatarJoined"); if (!f.IsNil()) {
-        LuaPlus::LuaObject table = NewTable();
-        WaitingRoomAvatarToLua(info, table);
-        CallScript(f, table);
-    } f = Callback("waitingRoomUpdated");
-               if (!f.IsNil()) {
-                   LuaPlus::LuaObject table = NewTable();
-                   WaitingRoomAvatarToLua(info, table);
-                   CallScript(f, "join", table);
-               })
+    Notify([&] {
+        LuaPlus::LuaObject f = Callback("onAvatarJoined");
+        if (!f.IsNil()) {
+            LuaPlus::LuaObject table = NewTable();
+            WaitingRoomAvatarToLua(info, table);
+            CallScript(f, table);
+        }
+        f = Callback("waitingRoomUpdated");
+        if (!f.IsNil()) {
+            LuaPlus::LuaObject table = NewTable();
+            WaitingRoomAvatarToLua(info, table);
+            CallScript(f, "join", table);
+        }
+    });
 }
 
 void GameServerClient::OnGameWatchConfiguration(std::uint32_t number, bool topGames, bool topPlayers,
                                                 bool monitoredPlayers, const std::set<std::uint32_t>& players)
 {
-    OFW_NOTIFY(const LuaPlus::LuaObject f = Callback("onGameWatchConfiguration"); if (!f.IsNil()) {
-        LuaPlus::LuaObject table = NewTable();
-        table.SetBoolean("TopGames", topGames);
-        table.SetBoolean("TopPlayers", topPlayers);
-        table.SetBoolean("MonitoredPlayers", monitoredPlayers);
-        LuaPlus::LuaObject list = table.CreateTable("Players");
-        int index = 1;
-        for (const std::uint32_t id : players)
-            list.SetNumber(index++, id);
-        CallScript(f, number, table);
-    })
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("onGameWatchConfiguration");
+        if (!f.IsNil()) {
+            LuaPlus::LuaObject table = NewTable();
+            table.SetBoolean("TopGames", topGames);
+            table.SetBoolean("TopPlayers", topPlayers);
+            table.SetBoolean("MonitoredPlayers", monitoredPlayers);
+            LuaPlus::LuaObject list = table.CreateTable("Players");
+            int index = 1;
+            for (const std::uint32_t id : players)
+                list.SetNumber(index++, id);
+            CallScript(f, number, table);
+        }
+    });
 }
 
 void GameServerClient::OnGameWatchEventPlayerJoin(const std::string& serviceCode, std::uint32_t gameId,
@@ -691,17 +781,20 @@ void GameServerClient::OnGameWatchEventPlayerJoin(const std::string& serviceCode
 {
     if (serviceCode == GetServiceCode() && (gameId == GetCurrentGameId() || avatarId == GetAvatarId()))
         return;
-    OFW_NOTIFY(const LuaPlus::LuaObject f = Callback("onGameWatchEventPlayerJoin"); if (!f.IsNil()) {
-        LuaPlus::LuaObject table = NewTable();
-        table.SetNumber("MatchType", options.matchType);
-        table.SetNumber("GameType", options.gameType);
-        table.SetNumber("NumberOfPlayers", numberOfPlayers);
-        table.SetNumber("MaxNumberOfPlayers", options.maxPlayers);
-        table.SetNumber("SpectatorFee", options.spectatorFee);
-        table.SetNumber("NumberOfTeams", options.numberOfTeams);
-        table.SetBoolean("PasswordRequired", passwordRequired);
-        CallScript(f, serviceCode, gameId, avatarId, text, flag, table);
-    })
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("onGameWatchEventPlayerJoin");
+        if (!f.IsNil()) {
+            LuaPlus::LuaObject table = NewTable();
+            table.SetNumber("MatchType", options.matchType);
+            table.SetNumber("GameType", options.gameType);
+            table.SetNumber("NumberOfPlayers", numberOfPlayers);
+            table.SetNumber("MaxNumberOfPlayers", options.maxPlayers);
+            table.SetNumber("SpectatorFee", options.spectatorFee);
+            table.SetNumber("NumberOfTeams", options.numberOfTeams);
+            table.SetBoolean("PasswordRequired", passwordRequired);
+            CallScript(f, serviceCode, gameId, avatarId, text, flag, table);
+        }
+    });
 }
 
 void GameServerClient::OnGameWatchEventGameOpen(const std::string& serviceCode,
@@ -709,22 +802,24 @@ void GameServerClient::OnGameWatchEventGameOpen(const std::string& serviceCode,
 {
     if (serviceCode == GetServiceCode() && event.gameId == GetCurrentGameId())
         return;
-    OFW_NOTIFY(const LuaPlus::LuaObject f = Callback("onGameWatchEventGameOpen"); if (!f.IsNil()) {
-        LuaPlus::LuaObject table = NewTable();
-        table.SetNumber("Id", event.gameId);
-        table.SetNumber("MatchType", event.options.matchType);
-        table.SetNumber("GameType", event.options.gameType);
-        table.SetNumber("MaxNumberOfPlayers", event.options.maxPlayers);
-        table.SetNumber("SpectatorFee", event.options.spectatorFee);
-        table.SetNumber("NumberOfTeams", event.options.numberOfTeams);
-        table.SetString("TournamentName", event.tournamentName.c_str(), static_cast<int>(event.tournamentName.size()));
-        table.SetNumber("LowRank", event.lowRank);
-        table.SetNumber("HighRank", event.highRank);
-        table.SetBoolean("PasswordRequired", event.passwordRequired);
-        CallScript(f, serviceCode, table);
-    })
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("onGameWatchEventGameOpen");
+        if (!f.IsNil()) {
+            LuaPlus::LuaObject table = NewTable();
+            table.SetNumber("Id", event.gameId);
+            table.SetNumber("MatchType", event.options.matchType);
+            table.SetNumber("GameType", event.options.gameType);
+            table.SetNumber("MaxNumberOfPlayers", event.options.maxPlayers);
+            table.SetNumber("SpectatorFee", event.options.spectatorFee);
+            table.SetNumber("NumberOfTeams", event.options.numberOfTeams);
+            table.SetString("TournamentName", event.tournamentName.c_str(),
+                            static_cast<int>(event.tournamentName.size()));
+            table.SetNumber("LowRank", event.lowRank);
+            table.SetNumber("HighRank", event.highRank);
+            table.SetBoolean("PasswordRequired", event.passwordRequired);
+            CallScript(f, serviceCode, table);
+        }
+    });
 }
-
-#undef OFW_NOTIFY
 
 } // namespace OnlineFramework

@@ -78,6 +78,10 @@ private:
     // The callback of that name, nil when it is no function.
     LuaPlus::LuaObject Callback(const char* name) const;
     LuaPlus::LuaObject NewTable() const;
+    // Runs the callbacks of one notification while a script is attached; a
+    // script error is reported and ends the notification.
+    template <class Body>
+    void Notify(Body body) const;
     void FollowLobbyChat() const;
     // Monitoring code of `info` for the request, then the entered sport's again.
     template <class Request>
