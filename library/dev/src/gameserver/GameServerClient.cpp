@@ -21,12 +21,7 @@ bool GameServerClient::Refuse(const char* operation) const
 
 std::uint32_t GameServerClient::Lobby(std::uint16_t messageId, std::vector<std::int64_t> values)
 {
-    RecordedRequest request;
-    request.messageId = messageId;
-    request.destination = gameServerCode;
-    request.number = ++requestCounter;
-    request.values = std::move(values);
-    return Record(std::move(request));
+    return Record(messageId, std::move(values), gameServerCode);
 }
 
 void GameServerClient::AdoptCode(const std::string& code)
@@ -114,10 +109,7 @@ bool GameServerClient::CreateGame(const MESSAGE::GameServerService::GameOptions&
 {
     if (Refuse("CreateGame"))
         return false;
-    RecordedRequest request;
-    request.messageId = 130;
-    request.destination = gameServerCode;
-    request.number = ++requestCounter;
+    RecordedRequest request = NewRequest(130, gameServerCode);
     request.values = {flag, checkResources};
     request.password = password;
     request.options = options;
@@ -129,10 +121,7 @@ std::uint32_t GameServerClient::UpdateGameOptions(const MESSAGE::GameServerServi
 {
     if (Refuse("UpdateGameOptions"))
         return 0;
-    RecordedRequest request;
-    request.messageId = 18;
-    request.destination = gameServerCode;
-    request.number = ++requestCounter;
+    RecordedRequest request = NewRequest(18, gameServerCode);
     request.options = options;
     return Record(std::move(request));
 }
@@ -141,10 +130,7 @@ bool GameServerClient::JoinGame(std::uint32_t gameId, bool official, const std::
 {
     if (Refuse("JoinGame"))
         return false;
-    RecordedRequest request;
-    request.messageId = 131;
-    request.destination = gameServerCode;
-    request.number = ++requestCounter;
+    RecordedRequest request = NewRequest(131, gameServerCode);
     // Match type, game id, as spectator, flag.
     request.values = {official ? 2 : 1, gameId, false, flag};
     request.password = password;
@@ -156,10 +142,7 @@ bool GameServerClient::JoinGameAsSpectator(std::uint8_t matchType, std::uint32_t
 {
     if (Refuse("JoinGameAsSpectator"))
         return false;
-    RecordedRequest request;
-    request.messageId = 131;
-    request.destination = gameServerCode;
-    request.number = ++requestCounter;
+    RecordedRequest request = NewRequest(131, gameServerCode);
     request.values = {matchType, gameId, true, true};
     request.password = password;
     Record(std::move(request));
@@ -220,10 +203,7 @@ std::uint32_t GameServerClient::SearchGame(std::uint32_t number, bool flag, cons
 {
     if (Refuse("SearchGame"))
         return 0;
-    RecordedRequest request;
-    request.messageId = 16;
-    request.destination = gameServerCode;
-    request.number = ++requestCounter;
+    RecordedRequest request = NewRequest(16, gameServerCode);
     request.values = {number, flag};
     request.ids = ids;
     return Record(std::move(request));

@@ -22,23 +22,26 @@ std::uint32_t MonitoringClient::Record(RecordedRequest request)
     return number;
 }
 
-std::uint32_t MonitoringClient::Monitor(std::uint16_t messageId, std::vector<std::int64_t> values,
-                                        const std::string& destination)
+RecordedRequest MonitoringClient::NewRequest(std::uint16_t messageId, const std::string& destination)
 {
     RecordedRequest request;
     request.messageId = messageId;
     request.destination = destination;
     request.number = ++requestCounter;
+    return request;
+}
+
+std::uint32_t MonitoringClient::Record(std::uint16_t messageId, std::vector<std::int64_t> values,
+                                       const std::string& destination)
+{
+    RecordedRequest request = NewRequest(messageId, destination);
     request.values = std::move(values);
     return Record(std::move(request));
 }
 
 bool MonitoringClient::SubscribeToGamesNumber(const std::string& matchTypeName, bool flag)
 {
-    RecordedRequest request;
-    request.messageId = 73;
-    request.destination = serviceCode;
-    request.number = ++requestCounter;
+    RecordedRequest request = NewRequest(73, serviceCode);
     request.text = matchTypeName;
     request.values = {flag};
     Record(std::move(request));
@@ -47,56 +50,56 @@ bool MonitoringClient::SubscribeToGamesNumber(const std::string& matchTypeName, 
 
 bool MonitoringClient::SubscribeToGamesMainInformation(std::uint32_t first, std::uint32_t second)
 {
-    Monitor(95, {first, second}, serviceCode);
+    Record(95, {first, second}, serviceCode);
     return true;
 }
 
 bool MonitoringClient::RetrieveGameAdvancedInformation(std::uint32_t gameId)
 {
-    Monitor(115, {gameId}, serviceCode);
+    Record(115, {gameId}, serviceCode);
     return true;
 }
 
 bool MonitoringClient::RetrieveGameAdvancedInformationWithDest(const std::string& code, std::uint32_t gameId)
 {
-    Monitor(115, {gameId}, code);
+    Record(115, {gameId}, code);
     return true;
 }
 
 void MonitoringClient::CancelAnyGameSubscription()
 {
-    Monitor(63, {}, serviceCode);
+    Record(63, {}, serviceCode);
 }
 
 void MonitoringClient::DisconnectFromMonitoring()
 {
     if (networkInterface)
-        Monitor(136, {}, serviceCode);
+        Record(136, {}, serviceCode);
 }
 
 std::uint32_t MonitoringClient::SubscribeTopPlayers(bool flag)
 {
-    return Monitor(66, {flag}, serviceCode);
+    return Record(66, {flag}, serviceCode);
 }
 
 std::uint32_t MonitoringClient::SubscribeTopGames(bool flag)
 {
-    return Monitor(65, {flag}, serviceCode);
+    return Record(65, {flag}, serviceCode);
 }
 
 std::uint32_t MonitoringClient::SubscribeMonitoredPlayers(bool flag)
 {
-    return Monitor(69, {flag}, serviceCode);
+    return Record(69, {flag}, serviceCode);
 }
 
 std::uint32_t MonitoringClient::SubscribePlayer(std::uint32_t avatarId, bool flag)
 {
-    return Monitor(67, {avatarId, flag}, serviceCode);
+    return Record(67, {avatarId, flag}, serviceCode);
 }
 
 std::uint32_t MonitoringClient::GetConfiguration()
 {
-    return Monitor(68, {}, serviceCode);
+    return Record(68, {}, serviceCode);
 }
 
 } // namespace GameServer

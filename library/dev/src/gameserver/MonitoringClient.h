@@ -62,16 +62,16 @@ public:
     void ClearRecordedRequests() { recorded.clear(); }
 
 protected:
+    // The next numbered request to `destination`.
+    RecordedRequest NewRequest(std::uint16_t messageId, const std::string& destination);
     std::uint32_t Record(RecordedRequest request);
+    std::uint32_t Record(std::uint16_t messageId, std::vector<std::int64_t> values, const std::string& destination);
 
     NET::NetworkInterface* networkInterface = nullptr;
     std::uint32_t streamId = 0;
     std::string serviceCode;
     std::uint32_t requestCounter = 0;
     std::vector<RecordedRequest> recorded;
-
-private:
-    std::uint32_t Monitor(std::uint16_t messageId, std::vector<std::int64_t> values, const std::string& destination);
 };
 
 } // namespace GameServer
