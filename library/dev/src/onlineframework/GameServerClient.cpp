@@ -184,6 +184,11 @@ void GameServerClient::RegisterFirstMethods(LuaPlus::LuaObject& t)
     t.RegisterObjectFunctor("ListFriendlyGames", &GameServerClient::LuaListFriendlyGames);
     t.RegisterObjectFunctor("ListOfficialGames", &GameServerClient::LuaListOfficialGames);
     t.RegisterObjectFunctor("ListAllGames", &GameServerClient::LuaListAllGames);
+    t.RegisterObjectFunctor("SubscribeToGamesNumber", &GameServerClient::LuaSubscribeToGamesNumber);
+    t.RegisterObjectFunctor("SubscribeToGamesMainInformation", &GameServerClient::LuaSubscribeToGamesMainInformation);
+    t.RegisterObjectFunctor("RetrieveGameAdvancedInformation", &GameServerClient::LuaRetrieveGameAdvancedInformation);
+    t.RegisterObjectFunctor("RetrieveGameAdvancedInformationWithDest", &GameServerClient::LuaRetrieveGameAdvancedInformationWithDest);
+    t.RegisterObjectFunctor("CancelAnyGameSubscription", &GameServerClient::LuaCancelAnyGameSubscription);
     t.RegisterObjectFunctor("CreateGame", &GameServerClient::LuaCreateGame);
     t.RegisterObjectFunctor("UpdateGameOptions", &GameServerClient::LuaUpdateGameOptions);
     t.RegisterObjectFunctor("JoinGame", &GameServerClient::LuaJoinGame);
@@ -197,20 +202,21 @@ void GameServerClient::RegisterFirstMethods(LuaPlus::LuaObject& t)
     t.RegisterObjectFunctor("ChangePosition", &GameServerClient::LuaChangePosition);
     t.RegisterObjectFunctor("JoinTournament", &GameServerClient::LuaJoinTournament);
     t.RegisterObjectFunctor("ReturnedFromGame", &GameServerClient::LuaReturnedFromGame);
+    t.RegisterObjectFunctor("GetSelectedTeamId", &GameServerClient::LuaGetSelectedTeamId);
     t.RegisterObjectFunctor("SetCallbacks", &GameServerClient::LuaSetCallbacks);
+    t.RegisterObjectFunctor("CancelReservation", &GameServerClient::LuaCancelReservation);
     t.RegisterObjectFunctor("SearchGame", &GameServerClient::LuaSearchGame);
     t.RegisterObjectFunctor("CancelSearch", &GameServerClient::LuaCancelSearch);
     t.RegisterObjectFunctor("DisconnectFromMonitoring", &GameServerClient::LuaDisconnectFromMonitoring);
-    t.RegisterObjectFunctor("GetGameDescription", &GameServerClient::LuaGetGameDescription);
-    t.RegisterObjectFunctor("SetGameDescription", &GameServerClient::LuaSetGameDescription);
-    t.RegisterObjectFunctor("ConvertSpecificGameOptionsVector", &GameServerClient::LuaConvertSpecificGameOptionsVector);
 }
 
 void GameServerClient::RegisterSportMethods(LuaPlus::LuaObject& t)
 {
+    t.RegisterObjectFunctor("GetGameDescription", &GameServerClient::LuaGetGameDescription);
+    t.RegisterObjectFunctor("SetGameDescription", &GameServerClient::LuaSetGameDescription);
+    t.RegisterObjectFunctor("ConvertSpecificGameOptionsVector", &GameServerClient::LuaConvertSpecificGameOptionsVector);
     t.RegisterObjectFunctor("ConnectToArenexServer", &GameServerClient::LuaConnectToArenexServer);
-    t.RegisterObjectFunctor("ConnectToArenexServerIfNotConnected",
-                            &GameServerClient::LuaConnectToArenexServerIfNotConnected);
+    t.RegisterObjectFunctor("ConnectToArenexServerIfNotConnected", &GameServerClient::LuaConnectToArenexServerIfNotConnected);
     t.RegisterObjectFunctor("SubscribeTopPlayers", &GameServerClient::LuaSubscribeTopPlayers);
     t.RegisterObjectFunctor("SubscribeTopGames", &GameServerClient::LuaSubscribeTopGames);
     t.RegisterObjectFunctor("SubscribeMonitoredPlayers", &GameServerClient::LuaSubscribeMonitoredPlayers);
@@ -296,6 +302,53 @@ int GameServerClient::LuaListOfficialGames(lua_State* L)
 int GameServerClient::LuaListAllGames(lua_State* L)
 {
     lua_pushboolean(L, ListGames(255));
+    return 1;
+}
+
+int GameServerClient::LuaSubscribeToGamesNumber(lua_State* L)
+{
+    const std::string matchType = LuaPlus::CheckString(L, 2);
+    if (!lua_isboolean(L, 3))
+        return luaL_argerror(L, 3, "bad argument");
+    lua_pushboolean(L, SubscribeToGamesNumber(matchType, lua_toboolean(L, 3) != 0));
+    return 1;
+}
+
+int GameServerClient::LuaSubscribeToGamesMainInformation(lua_State* L)
+{
+    const std::uint32_t first = CheckUnsigned(L, 2);
+    lua_pushboolean(L, SubscribeToGamesMainInformation(first, CheckUnsigned(L, 3)));
+    return 1;
+}
+
+int GameServerClient::LuaRetrieveGameAdvancedInformation(lua_State* L)
+{
+    lua_pushboolean(L, RetrieveGameAdvancedInformation(CheckUnsigned(L, 2)));
+    return 1;
+}
+
+int GameServerClient::LuaRetrieveGameAdvancedInformationWithDest(lua_State* L)
+{
+    const std::string code = LuaPlus::CheckString(L, 2);
+    lua_pushboolean(L, RetrieveGameAdvancedInformationWithDest(code, CheckUnsigned(L, 3)));
+    return 1;
+}
+
+int GameServerClient::LuaCancelAnyGameSubscription(lua_State*)
+{
+    CancelAnyGameSubscription();
+    return 0;
+}
+
+int GameServerClient::LuaGetSelectedTeamId(lua_State* L)
+{
+    lua_pushnumber(L, GetSelectedTeamId(CheckUnsigned(L, 2)));
+    return 1;
+}
+
+int GameServerClient::LuaCancelReservation(lua_State* L)
+{
+    lua_pushnumber(L, CancelReservation(CheckUnsigned(L, 2)));
     return 1;
 }
 

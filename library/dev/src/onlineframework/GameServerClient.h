@@ -94,6 +94,13 @@ private:
     int LuaListFriendlyGames(lua_State* L);
     int LuaListOfficialGames(lua_State* L);
     int LuaListAllGames(lua_State* L);
+    int LuaSubscribeToGamesNumber(lua_State* L);
+    int LuaSubscribeToGamesMainInformation(lua_State* L);
+    int LuaRetrieveGameAdvancedInformation(lua_State* L);
+    int LuaRetrieveGameAdvancedInformationWithDest(lua_State* L);
+    int LuaCancelAnyGameSubscription(lua_State* L);
+    int LuaGetSelectedTeamId(lua_State* L);
+    int LuaCancelReservation(lua_State* L);
     int LuaCreateGame(lua_State* L);
     int LuaUpdateGameOptions(lua_State* L);
     int LuaJoinGame(lua_State* L);

@@ -185,6 +185,12 @@ TEST_F(LobbyTest, ConnectionSportConversionAndMonitoringCode)
     EXPECT_EQ(Last().destination, "MSK");
     EXPECT_EQ(lobby.GetServiceCode(), "MST");
     EXPECT_EQ(Text("A:SubscribeTopGames('Curling', true)"), "0");
+    EXPECT_EQ(Text("A:RetrieveGameAdvancedInformationWithDest('MSK', 4)"), "true");
+    EXPECT_EQ(Last().messageId, 115);
+    EXPECT_EQ(Last().destination, "MSK");
+    EXPECT_NE(Run("A:SubscribeToGamesNumber('Friendly', 1)"), "");
+    EXPECT_EQ(Run("n = 0 for k, v in pairs(A) do if type(v) == 'function' then n = n + 1 end end"), "");
+    EXPECT_EQ(state->GetGlobal("n").GetInteger(), 41);
     EXPECT_TRUE(Logged("Sport Info not found for [Curling]"));
 
     EXPECT_EQ(Run("local t = A:ConvertSpecificGameOptionsVector('Tennis', {1, 2, nil, 4}) "
