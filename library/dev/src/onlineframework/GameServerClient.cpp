@@ -1,24 +1,878 @@
 #include "onlineframework/GameServerClient.h"
 
-#include "onlineframework/BackEndClient.h"
+#include <set>
+#include <type_traits>
+
+#include <lua.hpp>
+
+#include "lua/ErrorReport.h"
+#include "luaplus/LuaDispatch.h"
+#include "luaplus/LuaException.h"
+#include "luaplus/LuaFunction.h"
+#include "luaplus/LuaState.h"
+#include "msg/chat/Client.h"
+#include "onlineframework/GameInfo.h"
+#include "onlineframework/GameServerLuaConverters.h"
+#include "onlineframework/LuaArguments.h"
+#include "onlineframework/OFWLog.h"
 
 namespace OnlineFramework {
+namespace {
 
-void GameServerClient::Initialize(NET::NetworkInterface* networkInterface_, std::uint32_t streamId_)
+const char* const kCallbackNames[] = {"connected",
+                                      "connectTimeout",
+                                      "onAvatarInfo",
+                                      "onAvatarInfoTimeout",
+                                      "nbUsersUpdated",
+                                      "gameListUpdated",
+                                      "gameListed",
+                                      "gameUpdated",
+                                      "gamesCounted",
+                                      "gameAddedOrRemoved",
+                                      "gamesMainInformationReceived",
+                                      "gameMainInformationUpdated",
+                                      "gameAdvancedInformationReceived",
+                                      "gameAdvancedInformationUpdated",
+                                      "gameMonitoringInformationReceived",
+                                      "gameCreated",
+                                      "gameJoined",
+                                      "onKicked",
+                                      "kicked",
+                                      "gameStarted",
+                                      "waitingRoomUpdated",
+                                      "onAvatarJoined",
+                                      "onAvatarLeft",
+                                      "onNewRoomMaster",
+                                      "onGameStateChanged",
+                                      "onAvatarReady",
+                                      "onNumberOfSpectatorsChanged",
+                                      "playerChangedTeam",
+                                      "playerChangedPosition",
+                                      "playerMoved",
+                                      "playersSwaped",
+                                      "onStartGameSuccessed",
+                                      "onStartGameFailed",
+                                      "startFailed",
+                                      "onMoveAvatarsSuccessed",
+                                      "onMoveAvatarsFailed",
+                                      "onKickAvatarSuccessed",
+                                      "onKickAvatarFailed",
+                                      "onJoinTournamentSuccessed",
+                                      "onJoinTournamentFailed",
+                                      "onMoveToGame",
+                                      "onMoveToTournament",
+                                      "onTournamentEnded",
+                                      "onTournamentUnterminatedMatches",
+                                      "onTournamentNextRoundTimer",
+                                      "onTournamentStartRoundTimer",
+                                      "onInstantMatchTicketReceived",
+                                      "onInstantMatchSuccessed",
+                                      "onInstantMatchFailed",
+                                      "OnNoResult",
+                                      "OnSearchReply",
+                                      "onReply",
+                                      "OnSearchInfoUpdated",
+                                      "OnSearchAbort",
+                                      "OnSearchCancel",
+                                      "OnGameOptionsUpdated"};
+static_assert(std::size(kCallbackNames) == 56);
+
+void PushArgument(lua_State* L, const LuaPlus::LuaObject& value)
 {
-    networkInterface = networkInterface_;
-    streamId = streamId_;
+    value.Push(L);
 }
 
-void GameServerClient::RegisterLuaMethods(LuaPlus::LuaObject& table)
+void PushArgument(lua_State* L, const std::string& value)
 {
-    luaObject = RegisterClientTable(table, "Arenex", this);
+    lua_pushlstring(L, value.data(), value.size());
 }
+
+void PushArgument(lua_State* L, const char* value)
+{
+    lua_pushstring(L, value);
+}
+
+template <class T, std::enable_if_t<std::is_arithmetic_v<T>, int> = 0> void PushArgument(lua_State* L, T value)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        lua_pushboolean(L, value);
+    else
+        lua_pushnumber(L, static_cast<lua_Number>(value));
+}
+
+// Protected call with the traceback handler; results dropped, stack kept.
+// A Lua error comes back as LuaException.
+template <class... A> void CallScript(const LuaPlus::LuaObject& function, const A&... args)
+{
+    constexpr int count = static_cast<int>(sizeof...(A));
+    lua_State* L = LuaPlus::Detail::BeginCall(function, count);
+    (PushArgument(L, args), ...);
+    if (lua_pcall(L, count, 0, -(count + 2)) != 0)
+        LuaPlus::Detail::ThrowCallError(function.GetState(), L);
+    lua_pop(L, 1);
+}
+
+bool ArgBoolean(lua_State* L, int arg, bool fallback)
+{
+    return lua_isnil(L, arg) || lua_isnone(L, arg) ? fallback : lua_toboolean(L, arg) != 0;
+}
+
+// The first three characters: the lobby's service code.
+MESSAGE::ServiceId LobbyCode(const GameInfo& info)
+{
+    return MESSAGE::ServiceId(info.GetGameServerCode().substr(0, 3));
+}
+
+} // namespace
+
+GameServerClient::~GameServerClient() = default;
 
 void GameServerClient::ResetScriptReferences()
 {
-    luaObject.Reset();
     callbacks.Reset();
+}
+
+void GameServerClient::StoreAvatarInfo(const MESSAGE::GameServerService::AvatarInfo& info)
+{
+    cityToGameInfo.GetAvatars()[info.avatarId] = info;
+}
+
+void GameServerClient::ConvertGameOptionsSpecificToLua(const std::vector<std::int32_t>& options,
+                                                       LuaPlus::LuaObject table) const
+{
+    if (currentSportInfo)
+        currentSportInfo->ConvertGameOptionsSpecificToLua(options, table);
+}
+
+void GameServerClient::SetSessionFlags(std::uint8_t first, std::uint8_t second, std::uint8_t third)
+{
+    sessionFlags = {first, second, third};
+}
+
+void GameServerClient::FollowLobbyChat() const
+{
+    if (chatClient && currentSportInfo)
+        chatClient->SetDestinationCode(currentSportInfo->GetGameServerCode());
+}
+
+void GameServerClient::RegisterLuaMethods(LuaPlus::LuaObject& parent)
+{
+    callbacks = parent.GetByName("Arenex");
+    if (!callbacks.IsTable())
+        callbacks = parent.CreateTable("Arenex");
+    callbacks.SetLightUserData("__object", this);
+    AddGameServerResultTables(callbacks);
+    try {
+        RegisterFirstMethods(callbacks);
+    } catch (const LuaPlus::LuaException& exception) {
+        LUA::ReportException(exception);
+    }
+    LuaPlus::LuaObject again = parent.GetByName("Arenex");
+    if (!again.IsTable()) {
+        again = parent.CreateTable("Arenex");
+        again.SetLightUserData("__object", this);
+    }
+    RegisterSportMethods(again);
+}
+
+void GameServerClient::RegisterFirstMethods(LuaPlus::LuaObject& t)
+{
+    t.RegisterObjectFunctor("IsConnected", &GameServerClient::LuaIsConnected);
+    t.RegisterObjectFunctor("Disconnect", &GameServerClient::LuaDisconnect);
+    t.RegisterObjectFunctor("Enter", &GameServerClient::LuaEnter);
+    t.RegisterObjectFunctor("Leave", &GameServerClient::LuaLeave);
+    t.RegisterObjectFunctor("ListFriendlyGames", &GameServerClient::LuaListFriendlyGames);
+    t.RegisterObjectFunctor("ListOfficialGames", &GameServerClient::LuaListOfficialGames);
+    t.RegisterObjectFunctor("ListAllGames", &GameServerClient::LuaListAllGames);
+    t.RegisterObjectFunctor("SubscribeToGamesNumber", &GameServerClient::LuaSubscribeToGamesNumber);
+    t.RegisterObjectFunctor("SubscribeToGamesMainInformation", &GameServerClient::LuaSubscribeToGamesMainInformation);
+    t.RegisterObjectFunctor("RetrieveGameAdvancedInformation", &GameServerClient::LuaRetrieveGameAdvancedInformation);
+    t.RegisterObjectFunctor("RetrieveGameAdvancedInformationWithDest", &GameServerClient::LuaRetrieveGameAdvancedInformationWithDest);
+    t.RegisterObjectFunctor("CancelAnyGameSubscription", &GameServerClient::LuaCancelAnyGameSubscription);
+    t.RegisterObjectFunctor("CreateGame", &GameServerClient::LuaCreateGame);
+    t.RegisterObjectFunctor("UpdateGameOptions", &GameServerClient::LuaUpdateGameOptions);
+    t.RegisterObjectFunctor("JoinGame", &GameServerClient::LuaJoinGame);
+    t.RegisterObjectFunctor("JoinGameWithPassword", &GameServerClient::LuaJoinGameWithPassword);
+    t.RegisterObjectFunctor("JoinGameAsSpectator", &GameServerClient::LuaJoinGameAsSpectator);
+    t.RegisterObjectFunctor("LeaveGame", &GameServerClient::LuaLeaveGame);
+    t.RegisterObjectFunctor("SendReady", &GameServerClient::LuaSendReady);
+    t.RegisterObjectFunctor("StartGame", &GameServerClient::LuaStartGame);
+    t.RegisterObjectFunctor("KickPlayer", &GameServerClient::LuaKickPlayer);
+    t.RegisterObjectFunctor("ChangeTeam", &GameServerClient::LuaChangeTeam);
+    t.RegisterObjectFunctor("ChangePosition", &GameServerClient::LuaChangePosition);
+    t.RegisterObjectFunctor("JoinTournament", &GameServerClient::LuaJoinTournament);
+    t.RegisterObjectFunctor("ReturnedFromGame", &GameServerClient::LuaReturnedFromGame);
+    t.RegisterObjectFunctor("GetSelectedTeamId", &GameServerClient::LuaGetSelectedTeamId);
+    t.RegisterObjectFunctor("SetCallbacks", &GameServerClient::LuaSetCallbacks);
+    t.RegisterObjectFunctor("CancelReservation", &GameServerClient::LuaCancelReservation);
+    t.RegisterObjectFunctor("SearchGame", &GameServerClient::LuaSearchGame);
+    t.RegisterObjectFunctor("CancelSearch", &GameServerClient::LuaCancelSearch);
+    t.RegisterObjectFunctor("DisconnectFromMonitoring", &GameServerClient::LuaDisconnectFromMonitoring);
+}
+
+void GameServerClient::RegisterSportMethods(LuaPlus::LuaObject& t)
+{
+    t.RegisterObjectFunctor("GetGameDescription", &GameServerClient::LuaGetGameDescription);
+    t.RegisterObjectFunctor("SetGameDescription", &GameServerClient::LuaSetGameDescription);
+    t.RegisterObjectFunctor("ConvertSpecificGameOptionsVector", &GameServerClient::LuaConvertSpecificGameOptionsVector);
+    t.RegisterObjectFunctor("ConnectToArenexServer", &GameServerClient::LuaConnectToArenexServer);
+    t.RegisterObjectFunctor("ConnectToArenexServerIfNotConnected", &GameServerClient::LuaConnectToArenexServerIfNotConnected);
+    t.RegisterObjectFunctor("SubscribeTopPlayers", &GameServerClient::LuaSubscribeTopPlayers);
+    t.RegisterObjectFunctor("SubscribeTopGames", &GameServerClient::LuaSubscribeTopGames);
+    t.RegisterObjectFunctor("SubscribeMonitoredPlayers", &GameServerClient::LuaSubscribeMonitoredPlayers);
+    t.RegisterObjectFunctor("SubscribePlayer", &GameServerClient::LuaSubscribePlayer);
+    t.RegisterObjectFunctor("GetConfiguration", &GameServerClient::LuaGetConfiguration);
+}
+
+// ---- requests
+
+int GameServerClient::LuaIsConnected(lua_State* L)
+{
+    lua_pushboolean(L, IsConnected());
+    return 1;
+}
+
+int GameServerClient::LuaDisconnect(lua_State*)
+{
+    DisconnectFromGameServer();
+    return 0;
+}
+
+int GameServerClient::LuaEnter(lua_State* L)
+{
+    const std::string name = LuaPlus::CheckString(L, 2);
+    currentSportInfo = sportInfos.Find(name);
+    if (!currentSportInfo) {
+        SYS_LOG_ERROR(GetLogger(), "GameServerClient",
+                      "Error while trying to connect to arenex : unknown sport code %s", name.c_str());
+        lua_pushnumber(L, 0);
+        return 1;
+    }
+    const std::uint32_t number = Enter(LobbyCode(*currentSportInfo).GetCode());
+    if (number)
+        FollowLobbyChat();
+    lua_pushnumber(L, number);
+    return 1;
+}
+
+std::uint32_t GameServerClient::ConnectToArenexServerCanSkipAvatar(const std::string& name, bool canSkip)
+{
+    currentSportInfo = sportInfos.Find(name);
+    if (!currentSportInfo) {
+        SYS_LOG_ERROR(GetLogger(), "GameServerClient",
+                      "Error while trying to connect to arenex : unknown sport code %s", name.c_str());
+        return 0;
+    }
+    const std::uint32_t number = ConnectToGameServer(LobbyCode(*currentSportInfo), canSkip);
+    if (number || !canSkip)
+        FollowLobbyChat();
+    return number;
+}
+
+int GameServerClient::LuaConnectToArenexServer(lua_State* L)
+{
+    lua_pushnumber(L, ConnectToArenexServerCanSkipAvatar(LuaPlus::CheckString(L, 3), false));
+    return 1;
+}
+
+int GameServerClient::LuaConnectToArenexServerIfNotConnected(lua_State* L)
+{
+    lua_pushnumber(L, ConnectToArenexServerCanSkipAvatar(LuaPlus::CheckString(L, 3), true));
+    return 1;
+}
+
+int GameServerClient::LuaLeave(lua_State* L)
+{
+    lua_pushnumber(L, Leave());
+    return 1;
+}
+
+int GameServerClient::LuaListFriendlyGames(lua_State* L)
+{
+    lua_pushboolean(L, ListGames(1));
+    return 1;
+}
+
+int GameServerClient::LuaListOfficialGames(lua_State* L)
+{
+    lua_pushboolean(L, ListGames(2));
+    return 1;
+}
+
+int GameServerClient::LuaListAllGames(lua_State* L)
+{
+    lua_pushboolean(L, ListGames(255));
+    return 1;
+}
+
+int GameServerClient::LuaSubscribeToGamesNumber(lua_State* L)
+{
+    const std::string matchType = LuaPlus::CheckString(L, 2);
+    if (!lua_isboolean(L, 3))
+        return luaL_argerror(L, 3, "bad argument");
+    lua_pushboolean(L, SubscribeToGamesNumber(matchType, lua_toboolean(L, 3) != 0));
+    return 1;
+}
+
+int GameServerClient::LuaSubscribeToGamesMainInformation(lua_State* L)
+{
+    const std::uint32_t first = CheckUnsigned(L, 2);
+    lua_pushboolean(L, SubscribeToGamesMainInformation(first, CheckUnsigned(L, 3)));
+    return 1;
+}
+
+int GameServerClient::LuaRetrieveGameAdvancedInformation(lua_State* L)
+{
+    lua_pushboolean(L, RetrieveGameAdvancedInformation(CheckUnsigned(L, 2)));
+    return 1;
+}
+
+int GameServerClient::LuaRetrieveGameAdvancedInformationWithDest(lua_State* L)
+{
+    const std::string code = LuaPlus::CheckString(L, 2);
+    lua_pushboolean(L, RetrieveGameAdvancedInformationWithDest(code, CheckUnsigned(L, 3)));
+    return 1;
+}
+
+int GameServerClient::LuaCancelAnyGameSubscription(lua_State*)
+{
+    CancelAnyGameSubscription();
+    return 0;
+}
+
+int GameServerClient::LuaGetSelectedTeamId(lua_State* L)
+{
+    lua_pushnumber(L, GetSelectedTeamId(CheckUnsigned(L, 2)));
+    return 1;
+}
+
+int GameServerClient::LuaCancelReservation(lua_State* L)
+{
+    lua_pushnumber(L, CancelReservation(CheckUnsigned(L, 2)));
+    return 1;
+}
+
+int GameServerClient::LuaCreateGame(lua_State* L)
+{
+    if (!currentSportInfo) {
+        SYS_LOG_ERROR(GetLogger(), "GameServerClient", "Could not create game: no option translator defined.");
+        return 0;
+    }
+    MESSAGE::GameServerService::GameOptions options;
+    boost::optional<std::string> password;
+    bool flag = true;
+    bool checkResources = true;
+    if (!IsConnected())
+        return 0;
+    if (!lua_istable(L, 2)) {
+        SYS_LOG_ERROR(GetLogger(), "GameServerClient", "CreateGame need a table.");
+        return 0;
+    }
+    LuaPlus::LuaState* state = LuaPlus::LuaState::CastState(L);
+    try {
+        currentSportInfo->ConvertGameOptionsFromLua(LuaPlus::LuaObject(state, 2), options);
+        if (lua_type(L, 3) == LUA_TSTRING)
+            password = std::string(lua_tostring(L, 3));
+        if (lua_isboolean(L, 4))
+            flag = lua_toboolean(L, 4) != 0;
+        if (lua_isboolean(L, 5))
+            checkResources = lua_toboolean(L, 5) != 0;
+    } catch (const LuaPlus::LuaException& exception) {
+        LUA::ReportException(exception);
+    }
+    if (!CreateGame(options, password, flag, checkResources))
+        return 0;
+    LuaPlus::LuaObject result;
+    result.AssignNewTable(state);
+    GameOptionsToLua(options, result);
+    ConvertGameOptionsSpecificToLua(options.specificOptions, result.CreateTable("GameOptions"));
+    result.Push(L);
+    return 1;
+}
+
+int GameServerClient::LuaUpdateGameOptions(lua_State* L)
+{
+    if (!currentSportInfo) {
+        SYS_LOG_ERROR(GetLogger(), "GameServerClient", "Could not UpdateGameOptions: no option translator defined.");
+        lua_pushnumber(L, 0);
+        return 1;
+    }
+    MESSAGE::GameServerService::GameOptions options;
+    if (!IsConnected())
+        return 0;
+    if (!lua_istable(L, 2)) {
+        SYS_LOG_ERROR(GetLogger(), "GameServerClient", "UpdateGameOptions need a table.");
+        return 0;
+    }
+    try {
+        currentSportInfo->ConvertGameOptionsFromLua(LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), 2), options);
+    } catch (const LuaPlus::LuaException& exception) {
+        LUA::ReportException(exception);
+    }
+    lua_pushnumber(L, UpdateGameOptions(options));
+    return 1;
+}
+
+int GameServerClient::LuaJoinGame(lua_State* L)
+{
+    const std::uint32_t gameId = CheckUnsigned(L, 2);
+    const bool official = lua_toboolean(L, 3) != 0;
+    bool flag = true;
+    std::string password;
+    if (lua_gettop(L) > 3) {
+        flag = ArgBoolean(L, 4, flag);
+        if (lua_type(L, 5) == LUA_TSTRING)
+            password = lua_tostring(L, 5);
+    }
+    lua_pushnumber(L, JoinGame(gameId, official, password, flag) ? 1 : 0);
+    return 1;
+}
+
+int GameServerClient::LuaJoinGameWithPassword(lua_State* L)
+{
+    const std::uint32_t gameId = CheckUnsigned(L, 2);
+    const std::string password = LuaPlus::CheckString(L, 3);
+    const bool flag = ArgBoolean(L, 4, true);
+    lua_pushnumber(L, JoinGame(gameId, false, password, flag) ? 1 : 0);
+    return 1;
+}
+
+int GameServerClient::LuaJoinGameAsSpectator(lua_State* L)
+{
+    const std::string matchType = LuaPlus::CheckString(L, 2);
+    const std::uint32_t gameId = CheckUnsigned(L, 3);
+    const std::string password = LuaPlus::CheckString(L, 4);
+    lua_pushboolean(L,
+                    JoinGameAsSpectator(static_cast<std::uint8_t>(MatchTypeFromString(matchType)), gameId, password));
+    return 1;
+}
+
+int GameServerClient::LuaLeaveGame(lua_State* L)
+{
+    lua_pushboolean(L, LeaveGame());
+    return 1;
+}
+
+int GameServerClient::LuaSendReady(lua_State* L)
+{
+    if (!lua_isboolean(L, 2))
+        return luaL_argerror(L, 2, "bad argument");
+    lua_pushboolean(L, SendReady(lua_toboolean(L, 2) != 0));
+    return 1;
+}
+
+int GameServerClient::LuaStartGame(lua_State* L)
+{
+    lua_pushboolean(L, StartGame());
+    return 1;
+}
+
+int GameServerClient::LuaKickPlayer(lua_State* L)
+{
+    lua_pushboolean(L, KickPlayer(CheckUnsigned(L, 2)));
+    return 1;
+}
+
+int GameServerClient::LuaChangeTeam(lua_State* L)
+{
+    lua_pushboolean(L, ChangeTeam(CheckUnsigned(L, 2)));
+    return 1;
+}
+
+int GameServerClient::LuaChangePosition(lua_State* L)
+{
+    lua_pushboolean(L, ChangePosition(CheckUnsigned(L, 2)));
+    return 1;
+}
+
+int GameServerClient::LuaJoinTournament(lua_State* L)
+{
+    lua_pushboolean(L, JoinTournament(CheckUnsigned(L, 2)));
+    return 1;
+}
+
+int GameServerClient::LuaReturnedFromGame(lua_State* L)
+{
+    lua_pushboolean(L, ReturnedFromGame());
+    return 1;
+}
+
+int GameServerClient::LuaSearchGame(lua_State* L)
+{
+    const std::uint32_t number = CheckUnsigned(L, 2);
+    const bool flag = ArgBoolean(L, 3, true);
+    std::set<std::uint32_t> ids;
+    if (lua_gettop(L) > 3 && lua_istable(L, 4)) {
+        lua_pushnil(L);
+        while (lua_next(L, 4) != 0) {
+            ids.insert(LuaPlus::NumberTo<std::uint32_t>(lua_tonumber(L, -1)));
+            lua_pop(L, 1);
+        }
+    }
+    lua_pushnumber(L, SearchGame(number, flag, ids));
+    return 1;
+}
+
+int GameServerClient::LuaCancelSearch(lua_State* L)
+{
+    lua_pushnumber(L, CancelSearch());
+    return 1;
+}
+
+int GameServerClient::LuaDisconnectFromMonitoring(lua_State*)
+{
+    DisconnectFromMonitoring();
+    return 0;
+}
+
+int GameServerClient::LuaGetGameDescription(lua_State* L)
+{
+    LuaPlus::LuaObject table;
+    table.AssignNewTable(LuaPlus::LuaState::CastState(L));
+    const auto& description = cityToGameInfo.GetGameDescription();
+    ListedGameToLua(table, description);
+    if (currentSportInfo)
+        ConvertGameOptionsSpecificToLua(description.options.specificOptions, table.CreateTable("GameOptions"));
+    else
+        SYS_LOG_ERROR(GetLogger(), "GameServerClient", "No sport infos defined when retrieving game description");
+    table.Push(L);
+    return 1;
+}
+
+int GameServerClient::LuaSetGameDescription(lua_State* L)
+{
+    if (!lua_istable(L, 2))
+        return 0;
+    const LuaPlus::LuaObject table(LuaPlus::LuaState::CastState(L), 2);
+    MESSAGE::GameServerService::GameDescription description;
+    GameDescriptionFromLua(description, table);
+    if (currentSportInfo)
+        currentSportInfo->ConvertGameOptionsFromLua(table, description.options);
+    else
+        SYS_LOG_ERROR(GetLogger(), "GameServerClient", "No sport infos defined when setting game description");
+    cityToGameInfo.SetGameDescription(description);
+    return 0;
+}
+
+int GameServerClient::LuaConvertSpecificGameOptionsVector(lua_State* L)
+{
+    currentSportInfo = sportInfos.Find(LuaPlus::CheckString(L, 2));
+    if (!currentSportInfo)
+        return 0;
+    if (!lua_istable(L, 3)) {
+        SYS_LOG_ERROR(GetLogger(), "GameServerClient", "ConvertSpecificGameOptions need a table.");
+        return 0;
+    }
+    std::vector<std::int32_t> options;
+    for (int index = 1;; ++index) {
+        lua_rawgeti(L, 3, index);
+        const bool end = lua_isnil(L, -1);
+        if (!end)
+            options.push_back(LuaPlus::NumberTo<std::int32_t>(lua_tonumber(L, -1)));
+        lua_pop(L, 1);
+        if (end)
+            break;
+    }
+    try {
+        LuaPlus::LuaObject table;
+        table.AssignNewTable(LuaPlus::LuaState::CastState(L));
+        currentSportInfo->ConvertGameOptionsSpecificToLua(options, table);
+        table.Push(L);
+        return 1;
+    } catch (const LuaPlus::LuaException& exception) {
+        LUA::ReportException(exception);
+        return 0;
+    }
+}
+
+template <class Request> std::uint32_t GameServerClient::MonitorSport(const std::string& name, Request request)
+{
+    GameInfo* const info = sportInfos.Find(name);
+    if (!info) {
+        SYS_LOG_ERROR(GetLogger(), "GameServerClient", "Sport Info not found for [%s]", name.c_str());
+        return 0;
+    }
+    SetServiceCode(info->GetMonitoringCode());
+    const std::uint32_t number = request();
+    SetServiceCode(GetGameServerCode());
+    return number;
+}
+
+// Arguments are read before MonitorSport switches the code, so a script
+// error cannot leave another sport's code in place.
+int GameServerClient::LuaSubscribeTopPlayers(lua_State* L)
+{
+    const std::string name = LuaPlus::CheckString(L, 2);
+    const bool flag = lua_toboolean(L, 3) != 0;
+    lua_pushnumber(L, MonitorSport(name, [&] {
+                       return SubscribeTopPlayers(flag);
+                   }));
+    return 1;
+}
+
+int GameServerClient::LuaSubscribeTopGames(lua_State* L)
+{
+    const std::string name = LuaPlus::CheckString(L, 2);
+    const bool flag = lua_toboolean(L, 3) != 0;
+    lua_pushnumber(L, MonitorSport(name, [&] {
+                       return SubscribeTopGames(flag);
+                   }));
+    return 1;
+}
+
+int GameServerClient::LuaSubscribeMonitoredPlayers(lua_State* L)
+{
+    const std::string name = LuaPlus::CheckString(L, 2);
+    const bool flag = lua_toboolean(L, 3) != 0;
+    lua_pushnumber(L, MonitorSport(name, [&] {
+                       return SubscribeMonitoredPlayers(flag);
+                   }));
+    return 1;
+}
+
+int GameServerClient::LuaSubscribePlayer(lua_State* L)
+{
+    const std::string name = LuaPlus::CheckString(L, 2);
+    const std::uint32_t avatarId = CheckUnsigned(L, 3);
+    const bool flag = lua_toboolean(L, 4) != 0;
+    lua_pushnumber(L, MonitorSport(name, [&] {
+                       return SubscribePlayer(avatarId, flag);
+                   }));
+    return 1;
+}
+
+int GameServerClient::LuaGetConfiguration(lua_State* L)
+{
+    const std::string name = LuaPlus::CheckString(L, 2);
+    lua_pushnumber(L, MonitorSport(name, [&] {
+                       return GetConfiguration();
+                   }));
+    return 1;
+}
+
+int GameServerClient::LuaSetCallbacks(lua_State* L)
+{
+    if (!lua_istable(L, 2)) {
+        SYS_LOG_ERROR(GetLogger(), "GameServerClient", "SetCallBack need a table.");
+        return 0;
+    }
+    if (!callbacks.IsTable())
+        return 0;
+    try {
+        const LuaPlus::LuaObject given(LuaPlus::LuaState::CastState(L), 2);
+        for (const char* name : kCallbackNames) {
+            const LuaPlus::LuaObject value = given.GetByName(name);
+            if (value.IsFunction())
+                callbacks.SetObject(name, value);
+        }
+    } catch (const LuaPlus::LuaException& exception) {
+        LUA::ReportException(exception);
+    }
+    return 0;
+}
+
+// ---- notifications
+
+LuaPlus::LuaObject GameServerClient::Callback(const char* name) const
+{
+    if (!callbacks.IsTable())
+        return LuaPlus::LuaObject();
+    LuaPlus::LuaObject function = callbacks.GetByName(name);
+    return function.IsFunction() ? function : LuaPlus::LuaObject();
+}
+
+LuaPlus::LuaObject GameServerClient::NewTable() const
+{
+    LuaPlus::LuaObject table;
+    table.AssignNewTable(callbacks.GetState());
+    return table;
+}
+
+template <class Body> void GameServerClient::Notify(Body body) const
+{
+    if (!callbacks.IsTable())
+        return;
+    try {
+        body();
+    } catch (const LuaPlus::LuaException& exception) {
+        LUA::ReportException(exception);
+    }
+}
+
+void GameServerClient::OnEnterReply(std::uint32_t number, std::uint32_t users,
+                                    const MESSAGE::GameServerService::AvatarInfo& info)
+{
+    // The base marked the client connected before calling here.
+    OnConnected(number);
+    OnNumberOfUsersUpdated(users);
+    OnAvatarInfo(info);
+}
+
+void GameServerClient::OnConnected(std::uint32_t number)
+{
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("connected");
+        if (!f.IsNil())
+            CallScript(f, number);
+    });
+}
+
+void GameServerClient::OnNumberOfUsersUpdated(std::uint32_t count)
+{
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("nbUsersUpdated");
+        if (!f.IsNil())
+            CallScript(f, count);
+    });
+}
+
+void GameServerClient::OnAvatarInfo(const MESSAGE::GameServerService::AvatarInfo& info)
+{
+    StoreAvatarInfo(info);
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("onAvatarInfo");
+        if (!f.IsNil()) {
+            LuaPlus::LuaObject table = NewTable();
+            AvatarInfoToLua(info, table);
+            CallScript(f, table);
+        }
+    });
+}
+
+void GameServerClient::OnGameUpdated(const MESSAGE::GameServerService::GameUpdate& update)
+{
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("gameUpdated");
+        if (!f.IsNil()) {
+            CallScript(f, "state", update.id, GameStateToString(update.state));
+            CallScript(f, "owner", update.id, update.owner ? *update.owner : 0u);
+            CallScript(f, "numberOfPlayers", update.id, update.numberOfPlayers);
+            CallScript(f, "numberOfSpectators", update.id, update.numberOfSpectators);
+        }
+    });
+}
+
+void GameServerClient::OnKicked(std::uint8_t reason)
+{
+    SetCurrentGameId(0);
+    Notify([&] {
+        LuaPlus::LuaObject f = Callback("onKicked");
+        if (f.IsNil())
+            f = Callback("kicked");
+        if (!f.IsNil()) {
+            LuaPlus::LuaObject requirement = NewTable();
+            requirement.SetNumber("avatarId", 0);
+            requirement.SetNumber("verificationType", 0);
+            CallScript(f, reason, NewTable(), requirement);
+        }
+    });
+}
+
+void GameServerClient::OnStartGameFailed(std::uint8_t result)
+{
+    Notify([&] {
+        LuaPlus::LuaObject f = Callback("onStartGameFailed");
+        if (f.IsNil())
+            f = Callback("startFailed");
+        if (!f.IsNil())
+            CallScript(f, result);
+    });
+}
+
+void GameServerClient::OnGameStarted(std::uint8_t first, std::uint8_t second, std::uint8_t third)
+{
+    SetSessionFlags(first, second, third);
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("gameStarted");
+        if (!f.IsNil())
+            CallScript(f);
+    });
+}
+
+void GameServerClient::OnAvatarJoined(const MESSAGE::GameServerService::AvatarInfo& info)
+{
+    StoreAvatarInfo(info);
+    Notify([&] {
+        LuaPlus::LuaObject f = Callback("onAvatarJoined");
+        if (!f.IsNil()) {
+            LuaPlus::LuaObject table = NewTable();
+            WaitingRoomAvatarToLua(info, table);
+            CallScript(f, table);
+        }
+        f = Callback("waitingRoomUpdated");
+        if (!f.IsNil()) {
+            LuaPlus::LuaObject table = NewTable();
+            WaitingRoomAvatarToLua(info, table);
+            CallScript(f, "join", table);
+        }
+    });
+}
+
+void GameServerClient::OnGameWatchConfiguration(std::uint32_t number, bool topGames, bool topPlayers,
+                                                bool monitoredPlayers, const std::set<std::uint32_t>& players)
+{
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("onGameWatchConfiguration");
+        if (!f.IsNil()) {
+            LuaPlus::LuaObject table = NewTable();
+            table.SetBoolean("TopGames", topGames);
+            table.SetBoolean("TopPlayers", topPlayers);
+            table.SetBoolean("MonitoredPlayers", monitoredPlayers);
+            LuaPlus::LuaObject list = table.CreateTable("Players");
+            int index = 1;
+            for (const std::uint32_t id : players)
+                list.SetNumber(index++, id);
+            CallScript(f, number, table);
+        }
+    });
+}
+
+void GameServerClient::OnGameWatchEventPlayerJoin(const std::string& serviceCode, std::uint32_t gameId,
+                                                  std::uint32_t avatarId, const std::string& text, bool flag,
+                                                  const MESSAGE::GameServerService::GameOptions& options,
+                                                  std::uint32_t numberOfPlayers, bool passwordRequired)
+{
+    if (serviceCode == GetServiceCode() && (gameId == GetCurrentGameId() || avatarId == GetAvatarId()))
+        return;
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("onGameWatchEventPlayerJoin");
+        if (!f.IsNil()) {
+            LuaPlus::LuaObject table = NewTable();
+            table.SetNumber("MatchType", options.matchType);
+            table.SetNumber("GameType", options.gameType);
+            table.SetNumber("NumberOfPlayers", numberOfPlayers);
+            table.SetNumber("MaxNumberOfPlayers", options.maxPlayers);
+            table.SetNumber("SpectatorFee", options.spectatorFee);
+            table.SetNumber("NumberOfTeams", options.numberOfTeams);
+            table.SetBoolean("PasswordRequired", passwordRequired);
+            CallScript(f, serviceCode, gameId, avatarId, text, flag, table);
+        }
+    });
+}
+
+void GameServerClient::OnGameWatchEventGameOpen(const std::string& serviceCode,
+                                                const MESSAGE::GameServerService::GameOpenEvent& event)
+{
+    if (serviceCode == GetServiceCode() && event.gameId == GetCurrentGameId())
+        return;
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("onGameWatchEventGameOpen");
+        if (!f.IsNil()) {
+            LuaPlus::LuaObject table = NewTable();
+            table.SetNumber("Id", event.gameId);
+            table.SetNumber("MatchType", event.options.matchType);
+            table.SetNumber("GameType", event.options.gameType);
+            table.SetNumber("MaxNumberOfPlayers", event.options.maxPlayers);
+            table.SetNumber("SpectatorFee", event.options.spectatorFee);
+            table.SetNumber("NumberOfTeams", event.options.numberOfTeams);
+            table.SetString("TournamentName", event.tournamentName.c_str(),
+                            static_cast<int>(event.tournamentName.size()));
+            table.SetNumber("LowRank", event.lowRank);
+            table.SetNumber("HighRank", event.highRank);
+            table.SetBoolean("PasswordRequired", event.passwordRequired);
+            CallScript(f, serviceCode, table);
+        }
+    });
 }
 
 } // namespace OnlineFramework

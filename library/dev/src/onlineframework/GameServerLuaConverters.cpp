@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "luaplus/LuaDispatch.h"
 #include "msg/AvatarCharacteristicsMessage.h"
 
 namespace OnlineFramework {
@@ -49,6 +50,195 @@ void ExperienceDetailsToLua(LuaPlus::LuaObject& table, const JavaNET::QuestServi
                  [bimap](std::uint32_t id) { return bimap ? bimap->GetAttributeName(id) : std::string(); });
     DetailsToLua(table, "domains", reward.domains,
                  [bimap](std::uint32_t id) { return bimap ? bimap->GetActivityName(id) : std::string(); });
+}
+
+} // namespace OnlineFramework
+
+namespace OnlineFramework {
+namespace {
+
+struct CodeName
+{
+    int code;
+    const char* name;
+};
+
+const CodeName kCreationResults[] = {{0, "SuccessfulCreation"}, {33, "InvalidOptions"}, {34, "InsufficientResources"},
+    {35, "AlreadyInWaitingRoom"}, {36, "TooManyGroupMembers"}, {37, "AccessDenied"}, {38, "AccessDeniedToGroupMember"},
+    {39, "SportClosed"}, {40, "InMatching"}, {255, "ServiceError"}};
+const CodeName kJoinResults[] = {{0, "SuccessfulJoin"}, {65, "PasswordRequired"}, {66, "InvalidPassword"},
+    {67, "GameFull"}, {68, "GameDeleted"}, {69, "GameStarted"}, {70, "GameNotFound"}, {71, "AvatarBanned"},
+    {72, "InsufficientResources"}, {73, "AccessDenied"}, {74, "AccessDeniedToGroupMember"}, {75, "SportClosed"},
+    {76, "InMatching"}, {255, "ServiceError"}};
+const CodeName kStartFailedResults[] = {{0, "StartGameOK"}, {96, "StartCommandUnavailable"},
+    {97, "NotAllowedToStartGame"}, {98, "NotEnoughPlayerReady"}, {99, "NotInAGame"}, {100, "GameAlreadyStarted"},
+    {101, "NotAllStakesHonored"}, {102, "InsufficientResources"}, {255, "ServiceError"}};
+const CodeName kMatchTypes[] = {{1, "Friendly"}, {2, "Official"}, {3, "Tournament"}, {17, "Tutorial"},
+    {18, "Mission"}, {19, "Practice"}};
+const CodeName kInstantMatchResults[] = {{0, "MatchingOK"}, {145, "NoMatchFound"}, {146, "UnknownTicket"},
+    {147, "AvatarNotReserved"}, {148, "TicketAlreadyJoined"}, {149, "ReservationExpired"},
+    {150, "InsufficientResources"}, {151, "AccessDenied"}, {152, "AccessDeniedToGroupMember"}, {153, "SportClosed"},
+    {255, "ServiceError"}};
+const CodeName kTournamentResults[] = {{0, "JoinTournamentOK"}, {129, "UnknownTournament"},
+    {130, "AvatarNotSubscribed"}, {131, "TournamentAlreadyStarted"}, {132, "AccessDenied"}, {133, "TournamentIsFull"},
+    {255, "ServiceError"}};
+const CodeName kKickReasons[] = {{1, "KickedByRoomMaster"}, {2, "NotReady"}, {3, "MissingRequirements"},
+    {4, "TournamentEnd"}, {5, "NotEnoughMoney"}, {6, "WaitingRoomClosed"}, {7, "AccessDenied"},
+    {8, "ExtraAvatarRefunded"}, {9, "NotEnoughPlayers"}, {10, "SportClosed"}, {255, "InvalidKickReason"}};
+const char* const kGameStates[] = {"WaitingRoom", "Launching", "Playing", "Ended", "Error"};
+
+template <std::size_t N>
+void AddCodeTable(LuaPlus::LuaObject& parent, const char* key, const CodeName (&entries)[N])
+{
+    LuaPlus::LuaObject table = parent.CreateTable(key);
+    for (const CodeName& entry : entries)
+        table.SetString(entry.code, entry.name);
+}
+
+// The field as a number by the kit's conversion (NaN 0), or `fallback` when absent.
+template <class T>
+T FieldOr(const LuaPlus::LuaObject& table, const char* key, T fallback)
+{
+    const LuaPlus::LuaObject value = table.GetByName(key);
+    if (!value.IsConvertibleToNumber())
+        return fallback;
+    return LuaPlus::NumberTo<T>(value.ToNumber());
+}
+
+} // namespace
+
+void AddGameServerResultTables(LuaPlus::LuaObject& table)
+{
+    AddCodeTable(table, "creationResult", kCreationResults);
+    AddCodeTable(table, "joinResult", kJoinResults);
+    AddCodeTable(table, "startFailedResult", kStartFailedResults);
+    AddCodeTable(table, "matchType", kMatchTypes);
+    AddCodeTable(table, "instantMatchResult", kInstantMatchResults);
+    AddCodeTable(table, "tournamentResult", kTournamentResults);
+    AddCodeTable(table, "kickReason", kKickReasons);
+}
+
+std::string GameStateToString(MESSAGE::GameServerService::GameState state)
+{
+    const auto index = static_cast<std::size_t>(state);
+    return index < std::size(kGameStates) ? kGameStates[index] : std::string();
+}
+
+std::string MatchTypeToString(std::int32_t code)
+{
+    for (const CodeName& entry : kMatchTypes)
+        if (entry.code == code)
+            return entry.name;
+    return std::string();
+}
+
+std::int32_t MatchTypeFromString(const std::string& name)
+{
+    for (const CodeName& entry : kMatchTypes)
+        if (name == entry.name)
+            return entry.code;
+    return 0;
+}
+
+void GameOptionsToLua(const MESSAGE::GameServerService::GameOptions& options, LuaPlus::LuaObject& table)
+{
+    table.SetString("name", options.name.c_str(), static_cast<int>(options.name.size()));
+    table.SetNumber("numberOfTeams", options.numberOfTeams);
+    table.SetNumber("playersPerTeam", options.playersPerTeam);
+    table.SetNumber("minSportLevel", options.minSportLevel);
+    table.SetNumber("maxSportLevel", options.maxSportLevel);
+    table.SetNumber("maxPlayers", options.maxPlayers);
+    table.SetNumber("gameType", options.gameType);
+    const std::string matchType = MatchTypeToString(options.matchType);
+    table.SetString("matchType", matchType.c_str());
+    table.SetString("map", options.map.c_str(), static_cast<int>(options.map.size()));
+    table.SetNumber("stake", options.stake);
+    table.SetNumber("spectatorFee", options.spectatorFee);
+    table.SetNumber("stakeInRealMoney", options.stakeInRealMoney);
+    table.SetNumber("fixedLevel", options.fixedLevel);
+    LuaPlus::LuaObject list = table.CreateTable("options");
+    int index = 1;
+    for (const std::int32_t value : options.specificOptions)
+        list.SetNumber(index++, value);
+}
+
+void GameOptionsFromLua(MESSAGE::GameServerService::GameOptions& options, LuaPlus::LuaObject table)
+{
+    if (!table.IsTable())
+        return;
+    const LuaPlus::LuaObject name = table.GetByName("name");
+    if (name.IsString())
+        options.name = name.ToString();
+    options.numberOfTeams = FieldOr(table, "numberOfTeams", options.numberOfTeams);
+    options.playersPerTeam = FieldOr(table, "playersPerTeam", options.playersPerTeam);
+    options.maxPlayers = FieldOr<std::uint32_t>(table, "maxPlayers",
+                                                std::uint32_t(options.numberOfTeams) * options.playersPerTeam);
+    options.minSportLevel = FieldOr(table, "minSportLevel", options.minSportLevel);
+    options.maxSportLevel = FieldOr(table, "maxSportLevel", options.maxSportLevel);
+    options.gameType = FieldOr(table, "gameType", options.gameType);
+    const LuaPlus::LuaObject matchType = table.GetByName("matchType");
+    if (matchType.IsString())
+        options.matchType = MatchTypeFromString(matchType.ToString());
+    const LuaPlus::LuaObject map = table.GetByName("map");
+    if (map.IsString())
+        options.map = map.ToString();
+    options.stake = FieldOr(table, "stake", options.stake);
+    options.spectatorFee = FieldOr(table, "spectatorFee", options.spectatorFee);
+    options.stakeInRealMoney = FieldOr(table, "stakeInRealMoney", options.stakeInRealMoney);
+    options.fixedLevel = FieldOr(table, "fixedLevel", options.fixedLevel);
+}
+
+void GameDescriptionFromLua(MESSAGE::GameServerService::GameDescription& description, LuaPlus::LuaObject table)
+{
+    GameOptionsFromLua(description.options, table);
+    if (!table.IsTable())
+        return;
+    description.id = FieldOr(table, "id", description.id);
+    description.tournamentCurrentRound = FieldOr(table, "tournamentCurrentRound", description.tournamentCurrentRound);
+    description.tournamentTotalRounds = FieldOr(table, "tournamentTotalRounds", description.tournamentTotalRounds);
+}
+
+void AvatarInfoToLua(const MESSAGE::GameServerService::AvatarInfo& info, LuaPlus::LuaObject& table)
+{
+    table.SetNumber("id", info.avatarId);
+    table.SetString("name", info.name.c_str(), static_cast<int>(info.name.size()));
+    table.SetNumber("sportLevel", info.sportLevel);
+    table.SetNumber("sportProgression", info.sportProgression);
+    table.SetNumber("sportRankingPoints", info.sportRankingPoints);
+    table.SetString("grade", info.grade.c_str(), static_cast<int>(info.grade.size()));
+    table.SetNumber("clubId", info.clubId);
+    table.SetString("clubName", info.clubName.c_str(), static_cast<int>(info.clubName.size()));
+}
+
+void WaitingRoomAvatarToLua(const MESSAGE::GameServerService::AvatarInfo& info, LuaPlus::LuaObject& table)
+{
+    AvatarInfoToLua(info, table);
+    table.SetNumber("team", info.team);
+    table.SetNumber("position", info.position);
+    table.SetBoolean("ready", info.ready);
+    table.SetString("teamName", info.teamName.c_str(), static_cast<int>(info.teamName.size()));
+}
+
+void ListedGameToLua(LuaPlus::LuaObject& table, const MESSAGE::GameServerService::GameDescription& description)
+{
+    GameOptionsToLua(description.options, table);
+    table.SetNumber("id", description.id);
+    table.SetNumber("tournamentCurrentRound", description.tournamentCurrentRound);
+    table.SetNumber("tournamentTotalRounds", description.tournamentTotalRounds);
+    table.SetNumber("lowRank", description.lowRank);
+    table.SetNumber("highRank", description.highRank);
+    const auto& dynamic = description.dynamicInfo;
+    const std::string state = GameStateToString(dynamic.state);
+    table.SetString("state", state.c_str());
+    table.SetNumber("numberOfPlayers", dynamic.numberOfPlayers);
+    table.SetBoolean("passwordRequired", dynamic.passwordRequired);
+    table.SetNumber("numberOfSpectators", dynamic.numberOfSpectators);
+    LuaPlus::LuaObject owner = table.CreateTable("owner");
+    if (dynamic.owner)
+        AvatarInfoToLua(*dynamic.owner, owner);
+    else
+        owner.SetNumber("id", 0);
+    table.SetNumber("creator", description.creator ? description.creator->avatarId : 0);
 }
 
 } // namespace OnlineFramework

@@ -67,6 +67,7 @@ OnlineClient::OnlineClient()
     , connectionHandler(*this, loginClient)
     , achievementHandler(std::make_unique<AchievementHandler>())
 {
+    gameServerClient.SetChatClient(&chatClient);
     locationHandler = std::make_unique<LocationClientHandler>(locationClient);
     friendHandler = std::make_unique<FriendRequestHandler>(this);
     mainConnection.SetPacketQueue(new NET::QuickSortedPacketQueue);

@@ -1,0 +1,7 @@
+#include "onlineframework/CityToGameInfo.h"
+
+namespace OnlineFramework {
+
+CityToGameInfo::~CityToGameInfo() = default;
+
+} // namespace OnlineFramework

@@ -1,0 +1,7 @@
+#include "onlineframework/GameInfo.h"
+
+namespace OnlineFramework {
+
+GameInfo::~GameInfo() = default;
+
+} // namespace OnlineFramework

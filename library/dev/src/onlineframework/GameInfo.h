@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gameserver/GameServerRecords.h"
+#include "luaplus/LuaObject.h"
+
+namespace OnlineFramework {
+
+// One sport's lobby: its service codes and the translation of the
+// sport-specific part of the game options. One subclass a sport.
+class GameInfo
+{
+public:
+    explicit GameInfo(std::string name) : name(std::move(name)) {}
+    virtual ~GameInfo();
+
+    virtual void ConvertGameOptionsSpecificToLua(const std::vector<std::int32_t>& options,
+                                                 LuaPlus::LuaObject& table) const = 0;
+    // Sport defaults first, then the table (its "GameOptions" the vector).
+    virtual void ConvertGameOptionsFromLua(LuaPlus::LuaObject table,
+                                           MESSAGE::GameServerService::GameOptions& options) = 0;
+
+    const std::string& GetName() const { return name; }
+    const std::string& GetGameServerCode() const { return gameServerCode; }
+    const std::string& GetMonitoringCode() const { return monitoringCode; }
+
+protected:
+    std::string name;
+    std::string gameServerCode;
+    std::string monitoringCode;
+};
+
+} // namespace OnlineFramework
