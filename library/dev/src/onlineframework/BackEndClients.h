@@ -15,8 +15,6 @@
 #include "javanet/GoodPackService.h"
 #include "javanet/InventoryService.h"
 #include "javanet/LotteryService.h"
-#include "javanet/Money2Service.h"
-#include "javanet/MoneyService.h"
 #include "javanet/NPCService.h"
 #include "javanet/PostalService.h"
 #include "javanet/RankingService.h"
@@ -31,6 +29,7 @@
 #include "javanet/questservice/QuestServiceClient.h"
 #include "javanet/trainingmachinesservice/TrainingMachinesServiceClient.h"
 #include "onlineframework/BackEndClient.h"
+#include "onlineframework/MoneyClient.h"
 
 // The hub's 27 back-end clients in their first form, each under the name its
 // own client takes when its script side arrives.
@@ -42,8 +41,6 @@ namespace OnlineFramework {
 OFW_BACK_END_CLIENT(PostalClient, Postal);
 OFW_BACK_END_CLIENT(RankingClient, Ranking);
 OFW_BACK_END_CLIENT(ResourceClient, Resource);
-OFW_BACK_END_CLIENT(MoneyClient, Money);
-OFW_BACK_END_CLIENT(Money2Client, Money2);
 OFW_BACK_END_CLIENT(AchievementServiceClient, Achievement);
 OFW_BACK_END_CLIENT(AccountClient, Account);
 OFW_BACK_END_CLIENT(BillingClient, Billing);

@@ -1,0 +1,230 @@
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "javanet/testing/FakeBackEnd.h"
+#include "luaplus/LuaState.h"
+#include "net/NetworkInterfaceManager.h"
+#include "onlineframework/LuaCallback.h"
+#include "onlineframework/MoneyClient.h"
+#include "support/HubFixture.h"
+#include "testsupport/LogCapture.h"
+
+namespace {
+
+using JavaNET::Testing::BackEndAnswer;
+using JavaNET::Testing::FakeBackEnd;
+
+std::string Words(std::initializer_list<std::int32_t> values)
+{
+    std::string bytes(4, '\0');  // version word
+    for (const std::int32_t value : values) {
+        char word[4];
+        std::memcpy(word, &value, 4);
+        bytes.append(word, 4);
+    }
+    return bytes;
+}
+
+struct MoneyNetworkStarted
+{
+    MoneyNetworkStarted() { OFWTEST::StartNetwork(); }
+};
+
+// Both money clients straight on the fake back end, their tables in a fresh
+// state's "Client"; the scripts' results are read back from globals.
+class MoneyClientTest : public ::testing::Test, private MoneyNetworkStarted
+{
+protected:
+    MoneyClientTest() : state(LuaPlus::LuaState::Create(true))
+    {
+        SetUpTables();
+        for (JavaNET::ClientInterface* client : {static_cast<JavaNET::ClientInterface*>(&money),
+                                                 static_cast<JavaNET::ClientInterface*>(&money2)})
+            client->SetJavaConnectionParameters("127.0.0.1", backEnd.GetPort(), backEnd.GetPath(), 1, false,
+                                                ACE_INET_Addr(), false);
+        OnlineFramework::SetLuaCallObserver(
+            [this](const std::string& place, const std::string& name, const std::vector<LuaPlus::LuaObject>&) {
+                calls.push_back(place + "." + name);
+            });
+    }
+    ~MoneyClientTest() override
+    {
+        OnlineFramework::SetLuaCallObserver(nullptr);
+        money.ResetScriptReferences();
+        money2.ResetScriptReferences();
+        LuaPlus::LuaState::Destroy(state);
+    }
+
+    virtual void SetUpTables()
+    {
+        LuaPlus::LuaObject client = state->GetGlobals().CreateTable("Client");
+        money.RegisterLua(client);
+        money2.RegisterLua(client);
+    }
+    std::string Run(const std::string& code)
+    {
+        const std::string wrapped =
+            "local ok, e = pcall(function() " + code + " end) runError = (not ok) and tostring(e) or ''";
+        EXPECT_EQ(state->DoString(wrapped.c_str()), 0) << code;
+        return state->GetGlobal("runError").ToString();
+    }
+    LuaPlus::LuaObject Global(const char* name) { return state->GetGlobal(name); }
+    bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000)
+    {
+        for (int waited = 0; waited < milliseconds; waited += 5) {
+            money.Update();
+            money2.Update();
+            NET::NetworkInterfaceManager::GetInstance()->HandleEvents(ACE_Time_Value::zero);
+            if (done())
+                return true;
+            ACE_OS::sleep(ACE_Time_Value(0, 5000));
+        }
+        return false;
+    }
+
+    FakeBackEnd backEnd;
+    LuaPlus::LuaState* state;
+    OnlineFramework::MoneyClient money;
+    OnlineFramework::Money2Client money2;
+    std::vector<std::string> calls;
+};
+
+TEST_F(MoneyClientTest, DebitSendsOnlyOneMoney)
+{
+    TST::LogCapture log;
+    const char* const kRefusal = "Debit of the two moneys simultaneously not allowed, one money parameter must be 0";
+    EXPECT_EQ(Run("refused = Client.Money:DebitAvatarMoney(1, 10, 5) == nil"), "");
+    EXPECT_TRUE(Global("refused").GetBoolean());
+    EXPECT_EQ(log.Count(kRefusal, "ERROR", "Quarrow.OFW"), 1);
+
+    struct Row
+    {
+        const char* arguments;
+        std::string body;
+    };
+    const Row rows[] = {{"1, 0.5, 3", Words({1, 0, 3})}, {"1, 0, 0", Words({1, 0, 0})}, {"4, 10, 0", Words({4, 10, 0})},
+                        {"-3.7, 0, 12.9", Words({-3, 0, 12})}};
+    for (const Row& row : rows)
+        EXPECT_EQ(Run(std::string("c = Client.Money:DebitAvatarMoney(") + row.arguments + ")"), "") << row.arguments;
+    ASSERT_TRUE(PumpUntil([&] { return backEnd.CountRequests() == 4u; }));
+    const std::vector<JavaNET::Testing::BackEndRequest> requests = backEnd.GetRequests();
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].serviceCode, "MNY");
+        EXPECT_EQ(requests[i].command, 3);
+        EXPECT_EQ(requests[i].body, rows[i].body) << rows[i].arguments;
+    }
+    EXPECT_EQ(log.Count(kRefusal), 1);
+}
+
+TEST_F(MoneyClientTest, RepliesReachTheTablesFunctions)
+{
+    backEnd.SetAnswer("MNY", 1, BackEndAnswer::Reply(Words({100, 7})));
+    backEnd.SetAnswer("MND", 1, BackEndAnswer::Reply(Words({100, 7})));
+    backEnd.SetAnswer("MNY", 3, BackEndAnswer::Error(0, 12, "Not enough money"));
+    ASSERT_EQ(state->DoString("function getAvatarMoneyCallback() globalCalled = true end "
+                              "function Client.Money.getAvatarMoneyCallback(c, a, b) got = {c, a, b} end "
+                              "function Client.Money.moneyError(c, t, k, d) failed = {c, t, k, d} end "
+                              "function Client.Money2.PayForServiceCbk(c, a, b) paid = {c, a, b} end"),
+              0);
+    EXPECT_EQ(Run("c1 = Client.Money:GetAvatarMoney(42) c2 = Client.Money2:PayForService(5, 'x') "
+                  "c3 = Client.Money:DebitAvatarMoney(42, 10, 0)"),
+              "");
+    ASSERT_TRUE(PumpUntil([&] { return Global("got").IsTable() && Global("paid").IsTable() && Global("failed").IsTable(); }));
+    EXPECT_EQ(Global("got")[1].ToNumber(), Global("c1").ToNumber());
+    EXPECT_EQ(Global("got")[2].ToNumber(), 100);
+    EXPECT_EQ(Global("got")[3].ToNumber(), 7);
+    EXPECT_TRUE(Global("globalCalled").IsNil());
+    EXPECT_EQ(Global("paid")[1].ToNumber(), Global("c2").ToNumber());
+    EXPECT_EQ(Global("paid")[2].ToNumber(), 7);
+    EXPECT_EQ(Global("paid")[3].ToNumber(), 100);
+    EXPECT_EQ(Global("failed")[1].ToNumber(), Global("c3").ToNumber());
+    EXPECT_EQ(Global("failed")[3].ToNumber(), 12);
+    EXPECT_EQ(std::string(Global("failed")[4].ToString()), "Not enough money");
+    EXPECT_EQ(calls.size(), 3u);
+    for (const char* name : {"Client.Money.getAvatarMoneyCallback", "Client.Money2.PayForServiceCbk",
+                             "Client.Money.moneyError"})
+        EXPECT_NE(std::find(calls.begin(), calls.end(), name), calls.end()) << name;
+}
+
+TEST_F(MoneyClientTest, BadArgumentsSendNothing)
+{
+    EXPECT_NE(Run("Client.Money2:PayForService('5', 'x')").find("bad argument"), std::string::npos);
+    EXPECT_NE(Run("Client.Money2:PayForService(5, 5)").find("bad argument"), std::string::npos);
+    EXPECT_NE(Run("Client.Money2:GetAmountForService(3)").find("bad argument"), std::string::npos);
+    EXPECT_NE(Run("Client.Money:GetAvatarMoney('x')"), "");
+    EXPECT_NE(Run("Client.Money:DebitAvatarMoney(1, 2)"), "");
+    EXPECT_NE(Run("Client.Money.GetAvatarMoney(5)").find("must be userdata or a table with a userdata member called __object"),
+              std::string::npos);
+    EXPECT_NE(Run("Client.Money.GetAvatarMoney({})").find("The table does not have a userdata member called __object."),
+              std::string::npos);
+    EXPECT_EQ(Run("Client.Money2:GetTransactionMaximumGolds()"), "");
+    ASSERT_TRUE(PumpUntil([&] { return backEnd.CountRequests() == 1u; }));
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(backEnd.CountRequests(), 1u);
+    EXPECT_EQ(backEnd.GetRequests()[0].command, 3);
+}
+
+TEST_F(MoneyClientTest, FailingAndUndecodableRepliesGoOn)
+{
+    TST::LogCapture log;
+    backEnd.SetAnswer("MNY", 1, BackEndAnswer::Reply(Words({100})));  // one word short
+    backEnd.SetAnswer("MNY", 3, BackEndAnswer::Reply(Words({})));
+    ASSERT_EQ(state->DoString("function Client.Money.moneyError(c, t, k, d) failed = {c, t, k, d} end "
+                              "function Client.Money.debitMoneyCallback(c) n = (n or 0) + 1 error('boom') end"),
+              0);
+    EXPECT_EQ(Run("c1 = Client.Money:GetAvatarMoney(42)"), "");
+    ASSERT_TRUE(PumpUntil([&] { return Global("failed").IsTable(); }));
+    EXPECT_EQ(Global("failed")[1].ToNumber(), Global("c1").ToNumber());
+    EXPECT_EQ(Global("failed")[2].ToNumber(), 0);
+    EXPECT_EQ(Global("failed")[3].ToNumber(), 2);
+    EXPECT_TRUE(Global("failed")[4].IsString());
+
+    EXPECT_EQ(Run("Client.Money:DebitAvatarMoney(1, 1, 0) Client.Money:DebitAvatarMoney(1, 2, 0)"), "");
+    ASSERT_TRUE(PumpUntil([&] { return Global("n").ToNumber() == 2; }));
+    EXPECT_EQ(log.Count("DebitAvatarMoneyCallback:", "ERROR", "Quarrow.OFW"), 2);
+}
+
+TEST_F(MoneyClientTest, ReplacedTableKeepsTheRegisteredCallbacks)
+{
+    backEnd.SetAnswer("MNY", 1, BackEndAnswer::Reply(Words({1, 2})));
+    ASSERT_EQ(state->DoString("local old = Client.Money "
+                              "function old.getAvatarMoneyCallback(c) viaOld = c end "
+                              "Client.Money = {getAvatarMoneyCallback = function() viaNew = true end}"),
+              0);
+    EXPECT_EQ(Run("c = Client.Money.GetAvatarMoney ~= nil"), "");
+    ASSERT_EQ(state->DoString("Client.Money = nil"), 0);
+    money.GetAvatarMoney(9);
+    ASSERT_TRUE(PumpUntil([&] { return Global("viaOld").IsNumber(); }));
+    EXPECT_TRUE(Global("viaNew").IsNil());
+
+    // Released: the reply calls nothing.
+    money.ResetScriptReferences();
+    ASSERT_EQ(state->DoString("viaOld = nil"), 0);
+    money.GetAvatarMoney(9);
+    ASSERT_TRUE(PumpUntil([&] { return backEnd.CountRequests() == 2u; }));
+    PumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(Global("viaOld").IsNil());
+}
+
+
+TEST_F(MoneyClientTest, TableMadeBeforeRegistrationKeepsItsFields)
+{
+    LuaPlus::LuaState* other = LuaPlus::LuaState::Create(true);
+    ASSERT_EQ(other->DoString("Client = {Money = {mark = 5, moneyTimeout = function() end}}"), 0);
+    LuaPlus::LuaObject client = other->GetGlobal("Client");
+    OnlineFramework::MoneyClient early;
+    early.RegisterLua(client);
+    const LuaPlus::LuaObject table = other->GetGlobal("Client")["Money"];
+    EXPECT_EQ(table["mark"].ToNumber(), 5);
+    EXPECT_TRUE(table["moneyTimeout"].IsFunction());
+    EXPECT_TRUE(table["GetAvatarMoney"].IsFunction());
+    EXPECT_EQ(table["__object"].GetLightUserData(), &early);
+    early.ResetScriptReferences();
+    LuaPlus::LuaState::Destroy(other);
+}
+
+} // namespace
