@@ -59,6 +59,12 @@ private:
     std::string place;
 };
 
+// A handler whose callbacks are globals of the state its client's table
+// was registered in.
+class GlobalCallbacks : public TableCallbacks
+{
+};
+
 // Built before the proxy, which takes the handler's address.
 template <class Handler>
 struct BackEndClientHandlerContainer
@@ -94,8 +100,12 @@ protected:
     void AdoptTable(const LuaPlus::LuaObject& table)
     {
         luaTable = table;
-        if constexpr (std::is_base_of_v<TableCallbacks, Handler>)
+        if constexpr (std::is_base_of_v<GlobalCallbacks, Handler>) {
+            if (table.GetState())
+                this->handler.SetCallbackTable(table.GetState()->GetGlobals(), "_G");
+        } else if constexpr (std::is_base_of_v<TableCallbacks, Handler>) {
             this->handler.SetCallbackTable(table, std::string("Client.") + tableName);
+        }
     }
 
 private:

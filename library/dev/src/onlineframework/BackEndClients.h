@@ -18,7 +18,6 @@
 #include "javanet/NPCService.h"
 #include "javanet/PostalService.h"
 #include "javanet/RankingService.h"
-#include "javanet/ResourceService.h"
 #include "javanet/ShopService.h"
 #include "javanet/SportEventService.h"
 #include "javanet/TokenService.h"
@@ -30,6 +29,7 @@
 #include "javanet/trainingmachinesservice/TrainingMachinesServiceClient.h"
 #include "onlineframework/BackEndClient.h"
 #include "onlineframework/MoneyClient.h"
+#include "onlineframework/ResourceClient.h"
 
 // The hub's 27 back-end clients in their first form, each under the name its
 // own client takes when its script side arrives.
@@ -40,7 +40,6 @@ namespace OnlineFramework {
 
 OFW_BACK_END_CLIENT(PostalClient, Postal);
 OFW_BACK_END_CLIENT(RankingClient, Ranking);
-OFW_BACK_END_CLIENT(ResourceClient, Resource);
 OFW_BACK_END_CLIENT(AchievementServiceClient, Achievement);
 OFW_BACK_END_CLIENT(AccountClient, Account);
 OFW_BACK_END_CLIENT(BillingClient, Billing);

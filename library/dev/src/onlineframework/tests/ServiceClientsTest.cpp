@@ -10,6 +10,7 @@
 #include "net/NetworkInterfaceManager.h"
 #include "onlineframework/LuaCallback.h"
 #include "onlineframework/MoneyClient.h"
+#include "onlineframework/ResourceClient.h"
 #include "support/HubFixture.h"
 #include "testsupport/LogCapture.h"
 
@@ -29,21 +30,22 @@ std::string Words(std::initializer_list<std::int32_t> values)
     return bytes;
 }
 
-struct MoneyNetworkStarted
+struct ServiceNetworkStarted
 {
-    MoneyNetworkStarted() { OFWTEST::StartNetwork(); }
+    ServiceNetworkStarted() { OFWTEST::StartNetwork(); }
 };
 
 // Both money clients straight on the fake back end, their tables in a fresh
 // state's "Client"; the scripts' results are read back from globals.
-class MoneyClientTest : public ::testing::Test, private MoneyNetworkStarted
+class ServiceClientTest : public ::testing::Test, private ServiceNetworkStarted
 {
 protected:
-    MoneyClientTest() : state(LuaPlus::LuaState::Create(true))
+    ServiceClientTest() : state(LuaPlus::LuaState::Create(true))
     {
         SetUpTables();
-        for (JavaNET::ClientInterface* client : {static_cast<JavaNET::ClientInterface*>(&money),
-                                                 static_cast<JavaNET::ClientInterface*>(&money2)})
+        for (JavaNET::ClientInterface* client :
+             {static_cast<JavaNET::ClientInterface*>(&money), static_cast<JavaNET::ClientInterface*>(&money2),
+              static_cast<JavaNET::ClientInterface*>(&resource)})
             client->SetJavaConnectionParameters("127.0.0.1", backEnd.GetPort(), backEnd.GetPath(), 1, false,
                                                 ACE_INET_Addr(), false);
         OnlineFramework::SetLuaCallObserver(
@@ -51,11 +53,12 @@ protected:
                 calls.push_back(place + "." + name);
             });
     }
-    ~MoneyClientTest() override
+    ~ServiceClientTest() override
     {
         OnlineFramework::SetLuaCallObserver(nullptr);
         money.ResetScriptReferences();
         money2.ResetScriptReferences();
+        resource.ResetScriptReferences();
         LuaPlus::LuaState::Destroy(state);
     }
 
@@ -64,6 +67,7 @@ protected:
         LuaPlus::LuaObject client = state->GetGlobals().CreateTable("Client");
         money.RegisterLua(client);
         money2.RegisterLua(client);
+        resource.RegisterLua(client);
     }
     std::string Run(const std::string& code)
     {
@@ -78,6 +82,7 @@ protected:
         for (int waited = 0; waited < milliseconds; waited += 5) {
             money.Update();
             money2.Update();
+            resource.Update();
             NET::NetworkInterfaceManager::GetInstance()->HandleEvents(ACE_Time_Value::zero);
             if (done())
                 return true;
@@ -90,10 +95,11 @@ protected:
     LuaPlus::LuaState* state;
     OnlineFramework::MoneyClient money;
     OnlineFramework::Money2Client money2;
+    OnlineFramework::ResourceClient resource;
     std::vector<std::string> calls;
 };
 
-TEST_F(MoneyClientTest, DebitSendsOnlyOneMoney)
+TEST_F(ServiceClientTest, DebitSendsOnlyOneMoney)
 {
     TST::LogCapture log;
     const char* const kRefusal = "Debit of the two moneys simultaneously not allowed, one money parameter must be 0";
@@ -120,7 +126,7 @@ TEST_F(MoneyClientTest, DebitSendsOnlyOneMoney)
     EXPECT_EQ(log.Count(kRefusal), 1);
 }
 
-TEST_F(MoneyClientTest, RepliesReachTheTablesFunctions)
+TEST_F(ServiceClientTest, RepliesReachTheTablesFunctions)
 {
     backEnd.SetAnswer("MNY", 1, BackEndAnswer::Reply(Words({100, 7})));
     backEnd.SetAnswer("MND", 1, BackEndAnswer::Reply(Words({100, 7})));
@@ -150,7 +156,7 @@ TEST_F(MoneyClientTest, RepliesReachTheTablesFunctions)
         EXPECT_NE(std::find(calls.begin(), calls.end(), name), calls.end()) << name;
 }
 
-TEST_F(MoneyClientTest, BadArgumentsSendNothing)
+TEST_F(ServiceClientTest, BadArgumentsSendNothing)
 {
     EXPECT_NE(Run("Client.Money2:PayForService('5', 'x')").find("bad argument"), std::string::npos);
     EXPECT_NE(Run("Client.Money2:PayForService(5, 5)").find("bad argument"), std::string::npos);
@@ -168,7 +174,7 @@ TEST_F(MoneyClientTest, BadArgumentsSendNothing)
     EXPECT_EQ(backEnd.GetRequests()[0].command, 3);
 }
 
-TEST_F(MoneyClientTest, FailingAndUndecodableRepliesGoOn)
+TEST_F(ServiceClientTest, FailingAndUndecodableRepliesGoOn)
 {
     TST::LogCapture log;
     backEnd.SetAnswer("MNY", 1, BackEndAnswer::Reply(Words({100})));  // one word short
@@ -188,7 +194,7 @@ TEST_F(MoneyClientTest, FailingAndUndecodableRepliesGoOn)
     EXPECT_EQ(log.Count("DebitAvatarMoneyCallback:", "ERROR", "Quarrow.OFW"), 2);
 }
 
-TEST_F(MoneyClientTest, ReplacedTableKeepsTheRegisteredCallbacks)
+TEST_F(ServiceClientTest, ReplacedTableKeepsTheRegisteredCallbacks)
 {
     backEnd.SetAnswer("MNY", 1, BackEndAnswer::Reply(Words({1, 2})));
     ASSERT_EQ(state->DoString("local old = Client.Money "
@@ -211,7 +217,7 @@ TEST_F(MoneyClientTest, ReplacedTableKeepsTheRegisteredCallbacks)
 }
 
 
-TEST_F(MoneyClientTest, TableMadeBeforeRegistrationKeepsItsFields)
+TEST_F(ServiceClientTest, TableMadeBeforeRegistrationKeepsItsFields)
 {
     LuaPlus::LuaState* other = LuaPlus::LuaState::Create(true);
     ASSERT_EQ(other->DoString("Client = {Money = {mark = 5, moneyTimeout = function() end}}"), 0);
@@ -225,6 +231,44 @@ TEST_F(MoneyClientTest, TableMadeBeforeRegistrationKeepsItsFields)
     EXPECT_EQ(table["__object"].GetLightUserData(), &early);
     early.ResetScriptReferences();
     LuaPlus::LuaState::Destroy(other);
+}
+
+std::string ResourceIds(std::initializer_list<std::int64_t> ids)
+{
+    std::string bytes(4, '\0');
+    const std::uint32_t count = static_cast<std::uint32_t>(ids.size());
+    bytes.append(reinterpret_cast<const char*>(&count), 4);
+    for (const std::int64_t id : ids)
+        bytes.append(reinterpret_cast<const char*>(&id), 8);
+    return bytes;
+}
+
+TEST_F(ServiceClientTest, ResourceAnswersGoToTheGlobals)
+{
+    TST::LogCapture log;
+    backEnd.SetAnswer("RSC", 3, BackEndAnswer::Reply(ResourceIds({7, 12})));
+    backEnd.SetAnswer("RSC", 1, BackEndAnswer::Error(1, 5, "no"));
+    ASSERT_EQ(state->DoString("function GetAllAccessibleResourceIdByType(c, t) ids = t n = 0 "
+                              "  for k, v in pairs(t) do n = n + 1 end if n == 2 then error('raised') end end "
+                              "function Client.Resource.ResourceError() inTable = true end "
+                              "function ResourceError(c, t, k, d) failed = k end"),
+              0);
+    EXPECT_EQ(Run("Client.Resource:GetAllAccessibleResourceIdByType(1, 2) Client.Resource:CheckResourceAccess(1, 2, 3.9)"),
+              "");
+    ASSERT_TRUE(PumpUntil([&] { return Global("ids").IsTable() && Global("failed").IsNumber(); }));
+    EXPECT_EQ(Global("ids")[7].ToNumber(), 7);
+    EXPECT_EQ(Global("ids")[12].ToNumber(), 12);
+    EXPECT_EQ(Global("failed").ToNumber(), 5);
+    EXPECT_TRUE(Global("inTable").IsNil());
+    EXPECT_EQ(log.Count("GetAllAccessibleResourceIdByType:", "ERROR", "Quarrow.OFW"), 1);
+    const std::vector<JavaNET::Testing::BackEndRequest> requests = backEnd.GetRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    const JavaNET::Testing::BackEndRequest& access = requests[0].command == 1 ? requests[0] : requests[1];
+    std::string expected = Words({1, 2, 0});  // the 64-bit value aligned to 8
+    const std::int64_t third = 3;
+    expected.append(reinterpret_cast<const char*>(&third), 8);
+    EXPECT_EQ(access.body, expected);
+    EXPECT_NE(Run("Client.Resource:GetResourceIdByDescription(1)"), "");
 }
 
 } // namespace
