@@ -9,6 +9,7 @@
 #include "luaplus/LuaState.h"
 #include "net/NetworkInterfaceManager.h"
 #include "onlineframework/LuaCallback.h"
+#include "onlineframework/GoodPackClient.h"
 #include "onlineframework/MoneyClient.h"
 #include "onlineframework/ResourceClient.h"
 #include "support/HubFixture.h"
@@ -45,7 +46,7 @@ protected:
         SetUpTables();
         for (JavaNET::ClientInterface* client :
              {static_cast<JavaNET::ClientInterface*>(&money), static_cast<JavaNET::ClientInterface*>(&money2),
-              static_cast<JavaNET::ClientInterface*>(&resource)})
+              static_cast<JavaNET::ClientInterface*>(&resource), static_cast<JavaNET::ClientInterface*>(&goodPack)})
             client->SetJavaConnectionParameters("127.0.0.1", backEnd.GetPort(), backEnd.GetPath(), 1, false,
                                                 ACE_INET_Addr(), false);
         OnlineFramework::SetLuaCallObserver(
@@ -59,6 +60,7 @@ protected:
         money.ResetScriptReferences();
         money2.ResetScriptReferences();
         resource.ResetScriptReferences();
+        goodPack.ResetScriptReferences();
         LuaPlus::LuaState::Destroy(state);
     }
 
@@ -68,6 +70,7 @@ protected:
         money.RegisterLua(client);
         money2.RegisterLua(client);
         resource.RegisterLua(client);
+        goodPack.RegisterLua(client);
     }
     std::string Run(const std::string& code)
     {
@@ -83,6 +86,7 @@ protected:
             money.Update();
             money2.Update();
             resource.Update();
+            goodPack.Update();
             NET::NetworkInterfaceManager::GetInstance()->HandleEvents(ACE_Time_Value::zero);
             if (done())
                 return true;
@@ -96,6 +100,7 @@ protected:
     OnlineFramework::MoneyClient money;
     OnlineFramework::Money2Client money2;
     OnlineFramework::ResourceClient resource;
+    OnlineFramework::GoodPackClient goodPack;
     std::vector<std::string> calls;
 };
 
@@ -269,6 +274,38 @@ TEST_F(ServiceClientTest, ResourceAnswersGoToTheGlobals)
     expected.append(reinterpret_cast<const char*>(&third), 8);
     EXPECT_EQ(access.body, expected);
     EXPECT_NE(Run("Client.Resource:GetResourceIdByDescription(1)"), "");
+}
+
+TEST_F(ServiceClientTest, GoodPackListsTheChangedGoods)
+{
+    backEnd.SetAnswer("GPK", 1, BackEndAnswer::Reply(Words({0})));  // no element
+    ASSERT_EQ(state->DoString("function Client.GoodPack.useGoodPackCallback(c, t) got = t calls = (calls or 0) + 1 end"), 0);
+    // Lua numbers a colon call's arguments without the table: position 3 shows as #2 there.
+    EXPECT_NE(Run("Client.GoodPack.UseGoodPack(Client.GoodPack, 1, '123')").find("bad argument #3"), std::string::npos);
+    EXPECT_NE(Run("Client.GoodPack:UseGoodPack(1, '123')").find("bad argument #2"), std::string::npos);
+    EXPECT_NE(Run("Client.GoodPack:UseGoodPack('1', 2)").find("bad argument #1"), std::string::npos);
+    EXPECT_EQ(Run("c = Client.GoodPack:UseGoodPack(1, 2.7)"), "");
+    ASSERT_TRUE(PumpUntil([&] { return Global("got").IsTable(); }));
+    EXPECT_EQ(Global("got").GetN(), 0u);
+    const std::vector<JavaNET::Testing::BackEndRequest> requests = backEnd.GetRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    std::string expected = Words({1});
+    const std::int64_t good = 2;
+    expected.append(reinterpret_cast<const char*>(&good), 8);
+    EXPECT_EQ(requests[0].body, expected);
+
+    JavaNET::GoodPackService::GoodWithDelta changed;
+    changed.good.id = 40;
+    changed.good.typeId = 41;
+    changed.good.quality = 3;
+    changed.delta = -2;
+    goodPack.GetHandler().UseGoodPack(9, {changed});
+    const LuaPlus::LuaObject entry = Global("got")[1];
+    EXPECT_EQ(entry["id"].ToNumber(), 40);
+    EXPECT_EQ(entry["typeId"].ToNumber(), 41);
+    EXPECT_EQ(entry["quantity"].ToNumber(), -2);
+    EXPECT_EQ(entry["quality"].ToNumber(), 3);
+    EXPECT_EQ(Global("calls").ToNumber(), 2);
 }
 
 } // namespace
