@@ -11,7 +11,6 @@
 #include "javanet/ClientDataBackupService.h"
 #include "javanet/ClubTreeService.h"
 #include "javanet/ClubsService.h"
-#include "javanet/ExperienceService.h"
 #include "javanet/InventoryService.h"
 #include "javanet/LotteryService.h"
 #include "javanet/NPCService.h"
@@ -27,6 +26,7 @@
 #include "javanet/questservice/QuestServiceClient.h"
 #include "javanet/trainingmachinesservice/TrainingMachinesServiceClient.h"
 #include "onlineframework/BackEndClient.h"
+#include "onlineframework/ExperienceClient.h"
 #include "onlineframework/GoodPackClient.h"
 #include "onlineframework/MoneyClient.h"
 #include "onlineframework/ResourceClient.h"
@@ -54,7 +54,6 @@ OFW_BACK_END_CLIENT(TokenClient, Token);
 OFW_BACK_END_CLIENT(SportEventClient, SportEvent);
 OFW_BACK_END_CLIENT(ClientDataBackupClient, ClientDataBackup);
 OFW_BACK_END_CLIENT(AvatarHealthClient, AvatarHealth);
-OFW_BACK_END_CLIENT(ExperienceClient, Experience);
 OFW_BACK_END_CLIENT(AvatarJavaNetClient, Avatar);
 
 #undef OFW_BACK_END_CLIENT

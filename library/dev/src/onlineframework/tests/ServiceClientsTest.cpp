@@ -9,6 +9,7 @@
 #include "luaplus/LuaState.h"
 #include "net/NetworkInterfaceManager.h"
 #include "onlineframework/LuaCallback.h"
+#include "onlineframework/ExperienceClient.h"
 #include "onlineframework/GoodPackClient.h"
 #include "onlineframework/MoneyClient.h"
 #include "onlineframework/ResourceClient.h"
@@ -46,7 +47,8 @@ protected:
         SetUpTables();
         for (JavaNET::ClientInterface* client :
              {static_cast<JavaNET::ClientInterface*>(&money), static_cast<JavaNET::ClientInterface*>(&money2),
-              static_cast<JavaNET::ClientInterface*>(&resource), static_cast<JavaNET::ClientInterface*>(&goodPack)})
+              static_cast<JavaNET::ClientInterface*>(&resource), static_cast<JavaNET::ClientInterface*>(&goodPack),
+              static_cast<JavaNET::ClientInterface*>(&experience)})
             client->SetJavaConnectionParameters("127.0.0.1", backEnd.GetPort(), backEnd.GetPath(), 1, false,
                                                 ACE_INET_Addr(), false);
         OnlineFramework::SetLuaCallObserver(
@@ -61,6 +63,7 @@ protected:
         money2.ResetScriptReferences();
         resource.ResetScriptReferences();
         goodPack.ResetScriptReferences();
+        experience.ResetScriptReferences();
         LuaPlus::LuaState::Destroy(state);
     }
 
@@ -71,6 +74,7 @@ protected:
         money2.RegisterLua(client);
         resource.RegisterLua(client);
         goodPack.RegisterLua(client);
+        experience.RegisterLua(client);
     }
     std::string Run(const std::string& code)
     {
@@ -87,6 +91,7 @@ protected:
             money2.Update();
             resource.Update();
             goodPack.Update();
+            experience.Update();
             NET::NetworkInterfaceManager::GetInstance()->HandleEvents(ACE_Time_Value::zero);
             if (done())
                 return true;
@@ -101,6 +106,7 @@ protected:
     OnlineFramework::Money2Client money2;
     OnlineFramework::ResourceClient resource;
     OnlineFramework::GoodPackClient goodPack;
+    OnlineFramework::ExperienceClient experience;
     std::vector<std::string> calls;
 };
 
@@ -306,6 +312,24 @@ TEST_F(ServiceClientTest, GoodPackListsTheChangedGoods)
     EXPECT_EQ(entry["quantity"].ToNumber(), -2);
     EXPECT_EQ(entry["quality"].ToNumber(), 3);
     EXPECT_EQ(Global("calls").ToNumber(), 2);
+}
+
+TEST_F(ServiceClientTest, ExperienceProgressionTable)
+{
+    backEnd.SetAnswer("EXP", 3, BackEndAnswer::Reply(Words({4, 9, 2, 50, 700, 30})));
+    EXPECT_NE(Run("Client.Experience:GetAvatarProgressionByActivity('1', 2)").find("bad argument"), std::string::npos);
+    EXPECT_EQ(Run("c = Client.Experience:GetAvatarProgressionByActivity(9.8, 4)"), "");
+    ASSERT_TRUE(PumpUntil([&] { return backEnd.CountRequests() == 1u; }));
+    EXPECT_EQ(backEnd.GetRequests()[0].body, Words({9, 4}));
+    PumpUntil([] { return false; }, 200);  // no callback yet: dropped silently
+    ASSERT_EQ(state->DoString("function Client.Experience.getAvatarProgressionCallback(c, t) got = t end"), 0);
+    EXPECT_EQ(Run("c = Client.Experience:GetAvatarProgressionByActivity(9, 4)"), "");
+    ASSERT_TRUE(PumpUntil([&] { return Global("got").IsTable(); }));
+    const LuaPlus::LuaObject got = Global("got");
+    const std::pair<const char*, double> fields[] = {{"domainId", 4},      {"avatarId", 9},         {"level", 2},
+                                                     {"progression", 50}, {"experiencePoints", 700}, {"remainingPoints", 30}};
+    for (const auto& [name, value] : fields)
+        EXPECT_EQ(got[name].ToNumber(), value) << name;
 }
 
 } // namespace
