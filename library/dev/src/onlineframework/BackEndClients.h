@@ -15,7 +15,6 @@
 #include "javanet/LotteryService.h"
 #include "javanet/NPCService.h"
 #include "javanet/PostalService.h"
-#include "javanet/RankingService.h"
 #include "javanet/ShopService.h"
 #include "javanet/SportEventService.h"
 #include "javanet/TokenService.h"
@@ -29,6 +28,7 @@
 #include "onlineframework/ExperienceClient.h"
 #include "onlineframework/GoodPackClient.h"
 #include "onlineframework/MoneyClient.h"
+#include "onlineframework/RankingClient.h"
 #include "onlineframework/ResourceClient.h"
 
 // The hub's 27 back-end clients in their first form, each under the name its
@@ -39,7 +39,6 @@ namespace OnlineFramework {
     using Name = BackEndClient<JavaNET::S##Service::S##Service, JavaNET::S##Service::S##ServiceResponseHandler>
 
 OFW_BACK_END_CLIENT(PostalClient, Postal);
-OFW_BACK_END_CLIENT(RankingClient, Ranking);
 OFW_BACK_END_CLIENT(AchievementServiceClient, Achievement);
 OFW_BACK_END_CLIENT(AccountClient, Account);
 OFW_BACK_END_CLIENT(BillingClient, Billing);

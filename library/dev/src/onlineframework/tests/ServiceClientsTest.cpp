@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "onlineframework/ExperienceClient.h"
 #include "onlineframework/GoodPackClient.h"
 #include "onlineframework/MoneyClient.h"
+#include "onlineframework/RankingClient.h"
 #include "onlineframework/ResourceClient.h"
 #include "support/HubFixture.h"
 #include "testsupport/LogCapture.h"
@@ -48,7 +50,7 @@ protected:
         for (JavaNET::ClientInterface* client :
              {static_cast<JavaNET::ClientInterface*>(&money), static_cast<JavaNET::ClientInterface*>(&money2),
               static_cast<JavaNET::ClientInterface*>(&resource), static_cast<JavaNET::ClientInterface*>(&goodPack),
-              static_cast<JavaNET::ClientInterface*>(&experience)})
+              static_cast<JavaNET::ClientInterface*>(&experience), static_cast<JavaNET::ClientInterface*>(&ranking)})
             client->SetJavaConnectionParameters("127.0.0.1", backEnd.GetPort(), backEnd.GetPath(), 1, false,
                                                 ACE_INET_Addr(), false);
         OnlineFramework::SetLuaCallObserver(
@@ -64,6 +66,7 @@ protected:
         resource.ResetScriptReferences();
         goodPack.ResetScriptReferences();
         experience.ResetScriptReferences();
+        ranking.ResetScriptReferences();
         LuaPlus::LuaState::Destroy(state);
     }
 
@@ -75,6 +78,7 @@ protected:
         resource.RegisterLua(client);
         goodPack.RegisterLua(client);
         experience.RegisterLua(client);
+        ranking.RegisterLua(client);
     }
     std::string Run(const std::string& code)
     {
@@ -92,6 +96,7 @@ protected:
             resource.Update();
             goodPack.Update();
             experience.Update();
+            ranking.Update();
             NET::NetworkInterfaceManager::GetInstance()->HandleEvents(ACE_Time_Value::zero);
             if (done())
                 return true;
@@ -107,6 +112,7 @@ protected:
     OnlineFramework::ResourceClient resource;
     OnlineFramework::GoodPackClient goodPack;
     OnlineFramework::ExperienceClient experience;
+    OnlineFramework::RankingClient ranking;
     std::vector<std::string> calls;
 };
 
@@ -330,6 +336,42 @@ TEST_F(ServiceClientTest, ExperienceProgressionTable)
                                                      {"progression", 50}, {"experiencePoints", 700}, {"remainingPoints", 30}};
     for (const auto& [name, value] : fields)
         EXPECT_EQ(got[name].ToNumber(), value) << name;
+}
+
+std::string GradeReply(const std::string& grade)
+{
+    std::string bytes(4, '\0');
+    const std::uint32_t length = static_cast<std::uint32_t>(grade.size());
+    bytes.append(reinterpret_cast<const char*>(&length), 4);
+    return bytes + grade;
+}
+
+TEST_F(ServiceClientTest, RankingGradesReachTheirAvatars)
+{
+    backEnd.SetAnswer("RKG", 3, BackEndAnswer::Reply(GradeReply("gold")));
+    ASSERT_EQ(state->DoString("got = {} function GetAvatarGradeCallback(a, g, c) got[#got + 1] = a .. ':' .. g .. ':' .. c end "
+                              "function RankingError(c) unknownError = c end"),
+              0);
+    EXPECT_EQ(Run("c1 = Client.Ranking:GetAvatarGrade(5) c2 = Client.Ranking:GetAvatarGrade(5.9)"), "");
+    ASSERT_TRUE(PumpUntil([&] { return Global("got").GetN() == 2u; }));
+    PumpUntil([] { return false; }, 100);
+    const std::string c1 = std::to_string(static_cast<unsigned int>(Global("c1").ToNumber()));
+    const std::string c2 = std::to_string(static_cast<unsigned int>(Global("c2").ToNumber()));
+    EXPECT_NE(c1, c2);
+    std::vector<std::string> got = {Global("got")[1].ToString(), Global("got")[2].ToString()};
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> expected = {"5:gold:" + c1, "5:gold:" + c2};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(ranking.GetHandler().CountPendingGrades(), 0u);
+
+    // A late answer (its request timed out) finds no entry; an unknown error still calls.
+    ranking.GetHandler().AddPendingGrade(77, 8);
+    ranking.GetHandler().HandleTimeout(77);
+    ranking.GetHandler().GetAvatarGrade(77, "late");
+    EXPECT_EQ(Global("got").GetN(), 2u);
+    ranking.GetHandler().HandleError(4000, 1, 2, "x");
+    EXPECT_EQ(Global("unknownError").ToNumber(), 4000);
 }
 
 } // namespace
