@@ -10,7 +10,6 @@
 #include "javanet/BillingService.h"
 #include "javanet/ClientDataBackupService.h"
 #include "javanet/ClubTreeService.h"
-#include "javanet/ClubsService.h"
 #include "javanet/InventoryService.h"
 #include "javanet/LotteryService.h"
 #include "javanet/NPCService.h"
@@ -25,6 +24,7 @@
 #include "javanet/questservice/QuestServiceClient.h"
 #include "javanet/trainingmachinesservice/TrainingMachinesServiceClient.h"
 #include "onlineframework/BackEndClient.h"
+#include "onlineframework/ClubsClient.h"
 #include "onlineframework/ExperienceClient.h"
 #include "onlineframework/GoodPackClient.h"
 #include "onlineframework/MoneyClient.h"
@@ -43,7 +43,6 @@ OFW_BACK_END_CLIENT(AchievementServiceClient, Achievement);
 OFW_BACK_END_CLIENT(AccountClient, Account);
 OFW_BACK_END_CLIENT(BillingClient, Billing);
 OFW_BACK_END_CLIENT(TournamentClient, Tournament);
-OFW_BACK_END_CLIENT(ClubsClient, Clubs);
 OFW_BACK_END_CLIENT(ClubTreeClient, ClubTree);
 OFW_BACK_END_CLIENT(ShopServiceClient, Shop);
 OFW_BACK_END_CLIENT(LotteryClient, Lottery);

@@ -10,6 +10,7 @@
 #include "luaplus/LuaState.h"
 #include "net/NetworkInterfaceManager.h"
 #include "onlineframework/LuaCallback.h"
+#include "onlineframework/ClubsClient.h"
 #include "onlineframework/ExperienceClient.h"
 #include "onlineframework/GoodPackClient.h"
 #include "onlineframework/MoneyClient.h"
@@ -50,7 +51,8 @@ protected:
         for (JavaNET::ClientInterface* client :
              {static_cast<JavaNET::ClientInterface*>(&money), static_cast<JavaNET::ClientInterface*>(&money2),
               static_cast<JavaNET::ClientInterface*>(&resource), static_cast<JavaNET::ClientInterface*>(&goodPack),
-              static_cast<JavaNET::ClientInterface*>(&experience), static_cast<JavaNET::ClientInterface*>(&ranking)})
+              static_cast<JavaNET::ClientInterface*>(&experience), static_cast<JavaNET::ClientInterface*>(&ranking),
+              static_cast<JavaNET::ClientInterface*>(&clubs)})
             client->SetJavaConnectionParameters("127.0.0.1", backEnd.GetPort(), backEnd.GetPath(), 1, false,
                                                 ACE_INET_Addr(), false);
         OnlineFramework::SetLuaCallObserver(
@@ -67,6 +69,7 @@ protected:
         goodPack.ResetScriptReferences();
         experience.ResetScriptReferences();
         ranking.ResetScriptReferences();
+        clubs.ResetScriptReferences();
         LuaPlus::LuaState::Destroy(state);
     }
 
@@ -79,6 +82,7 @@ protected:
         goodPack.RegisterLua(client);
         experience.RegisterLua(client);
         ranking.RegisterLua(client);
+        clubs.RegisterLua(client);
     }
     std::string Run(const std::string& code)
     {
@@ -97,6 +101,7 @@ protected:
             goodPack.Update();
             experience.Update();
             ranking.Update();
+            clubs.Update();
             NET::NetworkInterfaceManager::GetInstance()->HandleEvents(ACE_Time_Value::zero);
             if (done())
                 return true;
@@ -113,6 +118,7 @@ protected:
     OnlineFramework::GoodPackClient goodPack;
     OnlineFramework::ExperienceClient experience;
     OnlineFramework::RankingClient ranking;
+    OnlineFramework::ClubsClient clubs;
     std::vector<std::string> calls;
 };
 
@@ -372,6 +378,24 @@ TEST_F(ServiceClientTest, RankingGradesReachTheirAvatars)
     EXPECT_EQ(Global("got").GetN(), 2u);
     ranking.GetHandler().HandleError(4000, 1, 2, "x");
     EXPECT_EQ(Global("unknownError").ToNumber(), 4000);
+}
+
+TEST_F(ServiceClientTest, ClubPresidentsReachTheGlobals)
+{
+    backEnd.SetAnswer("CLB", 6, BackEndAnswer::Reply(Words({31})));
+    std::string president = Words({8});
+    president += GradeReply("Ann").substr(4);
+    backEnd.SetAnswer("CLB", 7, BackEndAnswer::Reply(president));
+    ASSERT_EQ(state->DoString("function GetPresidentIdByClubId(c, id) presidentId = id idCorrelator = c end "
+                              "function GetPresidentByClubId(c, id, name) presidentName = id .. name end"),
+              0);
+    EXPECT_EQ(Run("c = Client.Clubs:GetPresidentIdByClubId(3.5) Client.Clubs:GetPresidentByClubId(4)"), "");
+    ASSERT_TRUE(PumpUntil([&] { return Global("presidentId").IsNumber() && Global("presidentName").IsString(); }));
+    EXPECT_EQ(Global("presidentId").ToNumber(), 31);
+    EXPECT_EQ(Global("idCorrelator").ToNumber(), Global("c").ToNumber());
+    EXPECT_EQ(std::string(Global("presidentName").ToString()), "8Ann");
+    EXPECT_TRUE(Global("Client")["Clubs"]["GetPresidentIdByClubId"].IsFunction());
+    EXPECT_NE(Run("Client.Clubs:GetPresidentByClubId('x')"), "");
 }
 
 } // namespace
