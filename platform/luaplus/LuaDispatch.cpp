@@ -83,4 +83,16 @@ const char* OptString(lua_State* L, int arg, const char* defaultValue)
     return CheckString(L, arg);
 }
 
+lua_Number OptNumber(lua_State* L, int arg, lua_Number defaultValue)
+{
+    if (lua_isnoneornil(L, arg))
+        return defaultValue;
+    return CheckNumber(L, arg);
+}
+
+int CheckInt(lua_State* L, int arg)
+{
+    return NumberTo<int>(CheckNumber(L, arg));
+}
+
 } // namespace LuaPlus

@@ -420,5 +420,9 @@ lua_Number CheckNumber(lua_State* L, int arg);
 lua_Integer CheckInteger(lua_State* L, int arg);
 void CheckAny(lua_State* L, int arg);
 const char* OptString(lua_State* L, int arg, const char* defaultValue);
+// The default for none and nil, else CheckNumber.
+lua_Number OptNumber(lua_State* L, int arg, lua_Number defaultValue);
+// A number truncated toward zero to int by the kit's conversion.
+int CheckInt(lua_State* L, int arg);
 
 } // namespace LuaPlus

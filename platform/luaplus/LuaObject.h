@@ -100,6 +100,8 @@ public:
     LuaObject& SetObject(const char* key, const LuaObject& value);
     LuaObject& SetObject(int key, const LuaObject& value);
     LuaObject& SetObject(const LuaObject& key, const LuaObject& value);
+    // Appends at the table's length + 1.
+    LuaObject& Insert(const LuaObject& value) { return SetObject(static_cast<int>(GetN()) + 1, value); }
 
     LuaObject CreateTable(const char* key, int arraySize = 0, int hashSize = 0);
     LuaObject CreateTable(int key, int arraySize = 0, int hashSize = 0);

@@ -73,6 +73,12 @@ Tracked Echo(Tracked value) { return value; }
 
 void ThrowKit(const std::string& text) { throw LuaPlus::LuaException(text); }
 
+int OptionalAndInt(lua_State* L)
+{
+    lua_pushnumber(L, LuaPlus::OptNumber(L, 1, 7.5) + LuaPlus::CheckInt(L, 2) * 1000);
+    return 1;
+}
+
 int RawArgument(lua_State* L)
 {
     Tracked held("held");
@@ -248,6 +254,17 @@ TEST_F(DispatchTest, NativeExceptionsBecomeLuaErrorsAfterUnwinding)
     EXPECT_EQ(Tracked::alive, 0);
     // The state is still usable afterwards.
     EXPECT_EQ(Number("obj:Add(1)"), 1);
+}
+
+TEST_F(DispatchTest, OptNumberAndCheckInt)
+{
+    globals.Register("OptInt", &LuaPlus::Guarded<&OptionalAndInt>);
+    EXPECT_EQ(Number("OptInt(nil, 12.9)"), 7.5 + 12000);
+    EXPECT_EQ(Number("OptInt(2, -3.7)"), 2 - 3000);
+    EXPECT_NE(Error("OptInt('x', 1)").find("bad argument #1"), std::string::npos);
+    EXPECT_NE(Error("OptInt(1)").find("bad argument #2"), std::string::npos);
+    // None at position 1 as well as nil gives the default: a lone call fails only on argument 2.
+    EXPECT_NE(Error("OptInt()").find("bad argument #2"), std::string::npos);
 }
 
 TEST_F(DispatchTest, BoundCalleeAndRawMethods)

@@ -82,6 +82,18 @@ TEST_F(LuaObjectTest, ReadsThroughMetamethodsAreProtected)
     EXPECT_EQ(lua_gettop(state->GetCState()), 0);
 }
 
+TEST_F(LuaObjectTest, InsertAppendsAtTheLength)
+{
+    ASSERT_EQ(state->DoString("t = {10, 20}"), 0);
+    LuaObject t = state->GetGlobal("t");
+    LuaObject value;
+    value.AssignString(state, "x");
+    t.Insert(value).Insert(value);
+    EXPECT_EQ(t.GetN(), 4u);
+    EXPECT_EQ(std::string(t[3].GetString()), "x");
+    EXPECT_EQ(t[1].GetNumber(), 10);
+}
+
 TEST_F(LuaObjectTest, SettersAreRawAndNeedATable)
 {
     LuaObject globals = state->GetGlobals();

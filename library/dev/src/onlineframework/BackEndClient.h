@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <type_traits>
+
 #include "luaplus/LuaObject.h"
+#include "onlineframework/LuaCallback.h"
 #include "onlineframework/OFWLog.h"
 
 namespace OnlineFramework {
@@ -29,31 +32,80 @@ public:
     }
 };
 
+// A handler whose callbacks are fields of its client's own table: the table
+// registered, kept when a script replaces the field of "Client".
+class TableCallbacks
+{
+public:
+    void SetCallbackTable(const LuaPlus::LuaObject& table, std::string placeName)
+    {
+        callbackTable = table;
+        place = std::move(placeName);
+    }
+    void ReleaseCallbackTable() { callbackTable.Reset(); }
+    const LuaPlus::LuaObject& GetCallbackTable() const { return callbackTable; }
+
+protected:
+    // The site's place is the table's ("Client.Money").
+    template <class... A>
+    void CallBack(LuaCallSite site, const A&... args)
+    {
+        site.place = place.c_str();
+        CallLuaField(callbackTable, site, args...);
+    }
+
+private:
+    LuaPlus::LuaObject callbackTable;
+    std::string place;
+};
+
+// A handler whose callbacks are globals of the state its client's table
+// was registered in.
+class GlobalCallbacks : public TableCallbacks
+{
+};
+
 // Built before the proxy, which takes the handler's address.
-template <class Listener>
+template <class Handler>
 struct BackEndClientHandlerContainer
 {
-    BackEndClientHandler<Listener> handler;
+    Handler handler;
 };
 
 // A back-end client of the hub over its service proxy: the listener, the
 // script table and the script references that the outgoing module's state
 // must not keep.
-template <class Proxy, class Listener>
-class BackEndClient : private BackEndClientHandlerContainer<Listener>, public Proxy
+template <class Proxy, class Listener, class Handler = BackEndClientHandler<Listener>>
+class BackEndClient : private BackEndClientHandlerContainer<Handler>, public Proxy
 {
 public:
     explicit BackEndClient(const char* tableName) : Proxy(this->handler), tableName(tableName) {}
 
-    void RegisterLua(LuaPlus::LuaObject& parent) { luaTable = RegisterClientTable(parent, tableName, this); }
+    void RegisterLua(LuaPlus::LuaObject& parent) { AdoptTable(RegisterClientTable(parent, tableName, this)); }
     const char* GetTableName() const { return tableName; }
-    Listener& GetHandler() { return this->handler; }
+    Handler& GetHandler() { return this->handler; }
+    const LuaPlus::LuaObject& GetLuaTable() const { return luaTable; }
     // Listener references of the script side (tables and callbacks).
     std::vector<LuaPlus::LuaObject>& GetScriptReferences() { return scriptReferences; }
     void ResetScriptReferences()
     {
         scriptReferences.clear();
         luaTable.Reset();
+        if constexpr (std::is_base_of_v<TableCallbacks, Handler>)
+            this->handler.ReleaseCallbackTable();
+    }
+
+protected:
+    // The registered table; a table-callback handler reads its callbacks there.
+    void AdoptTable(const LuaPlus::LuaObject& table)
+    {
+        luaTable = table;
+        if constexpr (std::is_base_of_v<GlobalCallbacks, Handler>) {
+            if (table.GetState())
+                this->handler.SetCallbackTable(table.GetState()->GetGlobals(), "_G");
+        } else if constexpr (std::is_base_of_v<TableCallbacks, Handler>) {
+            this->handler.SetCallbackTable(table, std::string("Client.") + tableName);
+        }
     }
 
 private:

@@ -10,17 +10,10 @@
 #include "javanet/BillingService.h"
 #include "javanet/ClientDataBackupService.h"
 #include "javanet/ClubTreeService.h"
-#include "javanet/ClubsService.h"
-#include "javanet/ExperienceService.h"
-#include "javanet/GoodPackService.h"
 #include "javanet/InventoryService.h"
 #include "javanet/LotteryService.h"
-#include "javanet/Money2Service.h"
-#include "javanet/MoneyService.h"
 #include "javanet/NPCService.h"
 #include "javanet/PostalService.h"
-#include "javanet/RankingService.h"
-#include "javanet/ResourceService.h"
 #include "javanet/ShopService.h"
 #include "javanet/SportEventService.h"
 #include "javanet/TokenService.h"
@@ -31,6 +24,12 @@
 #include "javanet/questservice/QuestServiceClient.h"
 #include "javanet/trainingmachinesservice/TrainingMachinesServiceClient.h"
 #include "onlineframework/BackEndClient.h"
+#include "onlineframework/ClubsClient.h"
+#include "onlineframework/ExperienceClient.h"
+#include "onlineframework/GoodPackClient.h"
+#include "onlineframework/MoneyClient.h"
+#include "onlineframework/RankingClient.h"
+#include "onlineframework/ResourceClient.h"
 
 // The hub's 27 back-end clients in their first form, each under the name its
 // own client takes when its script side arrives.
@@ -40,15 +39,10 @@ namespace OnlineFramework {
     using Name = BackEndClient<JavaNET::S##Service::S##Service, JavaNET::S##Service::S##ServiceResponseHandler>
 
 OFW_BACK_END_CLIENT(PostalClient, Postal);
-OFW_BACK_END_CLIENT(RankingClient, Ranking);
-OFW_BACK_END_CLIENT(ResourceClient, Resource);
-OFW_BACK_END_CLIENT(MoneyClient, Money);
-OFW_BACK_END_CLIENT(Money2Client, Money2);
 OFW_BACK_END_CLIENT(AchievementServiceClient, Achievement);
 OFW_BACK_END_CLIENT(AccountClient, Account);
 OFW_BACK_END_CLIENT(BillingClient, Billing);
 OFW_BACK_END_CLIENT(TournamentClient, Tournament);
-OFW_BACK_END_CLIENT(ClubsClient, Clubs);
 OFW_BACK_END_CLIENT(ClubTreeClient, ClubTree);
 OFW_BACK_END_CLIENT(ShopServiceClient, Shop);
 OFW_BACK_END_CLIENT(LotteryClient, Lottery);
@@ -58,8 +52,6 @@ OFW_BACK_END_CLIENT(TokenClient, Token);
 OFW_BACK_END_CLIENT(SportEventClient, SportEvent);
 OFW_BACK_END_CLIENT(ClientDataBackupClient, ClientDataBackup);
 OFW_BACK_END_CLIENT(AvatarHealthClient, AvatarHealth);
-OFW_BACK_END_CLIENT(GoodPackClient, GoodPack);
-OFW_BACK_END_CLIENT(ExperienceClient, Experience);
 OFW_BACK_END_CLIENT(AvatarJavaNetClient, Avatar);
 
 #undef OFW_BACK_END_CLIENT

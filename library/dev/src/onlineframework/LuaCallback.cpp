@@ -1,0 +1,73 @@
+#include "onlineframework/LuaCallback.h"
+
+#include <cstring>
+
+#include "lua/ErrorReport.h"
+#include "onlineframework/OFWLog.h"
+
+namespace OnlineFramework {
+
+namespace {
+
+// Loop thread only, as every callback.
+LuaCallObserver& Observer()
+{
+    static LuaCallObserver observer;
+    return observer;
+}
+
+const char* BaseName(const char* file)
+{
+    const char* const slash = std::strrchr(file, '/');
+    return slash ? slash + 1 : file;
+}
+
+} // namespace
+
+void SetLuaCallObserver(LuaCallObserver observer)
+{
+    Observer() = std::move(observer);
+}
+
+namespace Detail {
+
+bool HasLuaCallObserver()
+{
+    return static_cast<bool>(Observer());
+}
+
+void ObserveLuaCall(const LuaCallSite& site, const std::vector<LuaPlus::LuaObject>& arguments)
+{
+    Observer()(site.place, site.name, arguments);
+}
+
+void ReportLuaCallFailure(const LuaCallSite& site, const LuaPlus::LuaException& exception)
+{
+    if (site.label) {
+        const SYS::LoggerPtr& logger = GetLogger();
+        const log4cxx::LevelPtr level = site.warnOnly ? log4cxx::Level::getWarn() : log4cxx::Level::getError();
+        if (logger->isEnabledFor(level)) {
+            const char* const file = BaseName(site.file);
+            SYS::Log::LogFormatted(level, log4cxx::spi::LocationInfo(file, file, site.name, site.line), logger, "%s",
+                                   site.label);
+        }
+    }
+    LUA::ReportException(exception);
+}
+
+} // namespace Detail
+
+LuaPlus::LuaObject FindLuaTable(LuaPlus::LuaState* state, std::initializer_list<const char*> path)
+{
+    if (!state)
+        return LuaPlus::LuaObject();
+    LuaPlus::LuaObject table = state->GetGlobals();
+    for (const char* step : path) {
+        if (!table.IsTable())
+            return LuaPlus::LuaObject();
+        table = table.GetByName(step);
+    }
+    return table.IsTable() ? table : LuaPlus::LuaObject();
+}
+
+} // namespace OnlineFramework
