@@ -31,7 +31,7 @@
 #include "onlineframework/LocationClientHandler.h"
 #include "onlineframework/LoginClient.h"
 #include "onlineframework/NotificationHandler.h"
-#include "onlineframework/SpecificBehavior.h"
+#include "onlineframework/ModuleBehavior.h"
 #include "sys/Singleton.h"
 #include "zonemanagement/Client.h"
 #include "zonemanagement/InstanceSelection.h"

@@ -1,4 +1,4 @@
-#include "onlineframework/SpecificBehavior.h"
+#include "onlineframework/ModuleBehavior.h"
 
 namespace OnlineFramework {
 
