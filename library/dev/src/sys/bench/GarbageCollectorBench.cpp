@@ -111,7 +111,13 @@ Volume& TheVolume()
 // The pointer-free forms report their mean as "ratio" against the 2 ms bound.
 void CollectEachIteration(benchmark::State& state, std::size_t heldBytes, bool bounded = false)
 {
-    SYS::GarbageCollector::FullCollect();
+    // Blocks freed before timing (the files opened to fill the copies, the
+    // previous case's held ones) go back to the system first: the collector
+    // returns a free block to the system only after it stayed free for six
+    // collections (GC_UNMAP_THRESHOLD), and that one return of 256 MB (about
+    // 45 ms in madvise) is not the pause of the heap being measured.
+    for (int settle = 0; settle < 8; ++settle)
+        SYS::GarbageCollector::FullCollect();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         SYS::GarbageCollector::FullCollect();
