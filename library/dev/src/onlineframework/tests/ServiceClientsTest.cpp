@@ -216,6 +216,18 @@ TEST_F(ServiceClientTest, FailingAndUndecodableRepliesGoOn)
     EXPECT_EQ(Run("Client.Money:DebitAvatarMoney(1, 1, 0) Client.Money:DebitAvatarMoney(1, 2, 0)"), "");
     ASSERT_TRUE(PumpUntil([&] { return Global("n").ToNumber() == 2; }));
     EXPECT_EQ(log.Count("DebitAvatarMoneyCallback:", "ERROR", "Quarrow.OFW"), 2);
+
+    // A read whose callback raises is logged once; the next read arrives.
+    backEnd.SetAnswer("MNY", 1, BackEndAnswer::Reply(Words({5, 6})));
+    ASSERT_EQ(state->DoString("function Client.Money.getAvatarMoneyCallback(c, a) "
+                              "  reads = (reads or 0) + 1 if reads == 1 then error('first') end second = a end"),
+              0);
+    EXPECT_EQ(Run("Client.Money:GetAvatarMoney(1)"), "");
+    ASSERT_TRUE(PumpUntil([&] { return Global("reads").ToNumber() == 1; }));
+    EXPECT_EQ(Run("Client.Money:GetAvatarMoney(1)"), "");
+    ASSERT_TRUE(PumpUntil([&] { return Global("second").IsNumber(); }));
+    EXPECT_EQ(Global("second").ToNumber(), 5);
+    EXPECT_EQ(log.Count("GetAvatarMoneyCallback:", "ERROR", "Quarrow.OFW"), 1);
 }
 
 TEST_F(ServiceClientTest, CorrelatorsAboveTheSignedRangeReachLuaUnsigned)
