@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <boost/algorithm/hex.hpp>
+
 namespace OnlineFramework {
 namespace Testing {
 
@@ -139,17 +141,6 @@ private:
     std::string& body;
 };
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void WriteRowValue(BodyWriter& out, const std::string& word)
 {
     const std::size_t colon = word.find(':');
@@ -184,15 +175,11 @@ void WriteRowValue(BodyWriter& out, const std::string& word)
         out.Put(static_cast<std::uint32_t>(text.size()));
         out.Append(text);
     } else if (type == "hex") {
-        if (value.size() % 2 != 0)
-            throw RowError("hex: takes pairs of hexadecimal digits: " + value);
         std::string bytes;
-        for (std::size_t i = 0; i < value.size(); i += 2) {
-            const int high = HexDigit(value[i]);
-            const int low = HexDigit(value[i + 1]);
-            if (high < 0 || low < 0)
-                throw RowError("hex: takes pairs of hexadecimal digits: " + value);
-            bytes += static_cast<char>(high * 16 + low);
+        try {
+            boost::algorithm::unhex(value, std::back_inserter(bytes));
+        } catch (const boost::algorithm::hex_decode_error&) {
+            throw RowError("hex: takes pairs of hexadecimal digits: " + value);
         }
         out.Append(bytes);
     } else {

@@ -28,6 +28,7 @@
 
 #include <lua.hpp>
 
+#include <boost/algorithm/hex.hpp>
 #include <log4cxx/appenderskeleton.h>
 #include <log4cxx/logger.h>
 #include <log4cxx/spi/loggingevent.h>
@@ -104,17 +105,6 @@ public:
     }
     std::string path;
 };
-
-std::string Hex(const std::string& bytes)
-{
-    static const char* const kDigits = "0123456789abcdef";
-    std::string out;
-    for (const char c : bytes) {
-        out += kDigits[static_cast<unsigned char>(c) >> 4];
-        out += kDigits[static_cast<unsigned char>(c) & 15];
-    }
-    return out;
-}
 
 std::string FormatNumber(double value)
 {
@@ -253,7 +243,7 @@ public:
             std::string line = "SEND " + request.serviceCode + " " + std::to_string(request.command) + " #" +
                                std::to_string(request.correlator);
             if (!request.body.empty())
-                line += " " + Hex(request.body);
+                line += " " + boost::algorithm::hex_lower(request.body);
             PrintLine(line);
         }
     }
