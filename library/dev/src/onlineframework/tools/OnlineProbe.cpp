@@ -12,6 +12,8 @@
 // Exit 0; 1 when the script fails; 2 for a bad row or a usage error.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -21,7 +23,6 @@
 #include <iterator>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
