@@ -234,9 +234,21 @@ bool FakeBackEnd::WaitForRequests(std::size_t count, unsigned int timeoutMs) con
     return changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return requests.size() >= count; });
 }
 
-BackEndAnswer FakeBackEnd::FindAnswer(const BackEndRequest& request) const
+void FakeBackEnd::SetResponder(Responder value)
 {
     std::lock_guard<std::mutex> lock(mutex);
+    responder = std::move(value);
+}
+
+BackEndAnswer FakeBackEnd::FindAnswer(const BackEndRequest& request) const
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    if (responder) {
+        // Outside the lock: it may take its time, and others record meanwhile.
+        const Responder decide = responder;
+        lock.unlock();
+        return decide(request);
+    }
     const auto found = answers.find({request.serviceCode, request.command});
     return found != answers.end() ? found->second : defaultAnswer;
 }

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -87,6 +88,10 @@ public:
     // By (service code, command); the default answers the rest (an empty reply).
     void SetAnswer(const std::string& serviceCode, std::uint8_t command, const BackEndAnswer& answer);
     void SetDefaultAnswer(const BackEndAnswer& answer);
+    // Decides every decoded request's answer in place of the table above
+    // (scripted replies); called on the server's threads. Empty: the table.
+    using Responder = std::function<BackEndAnswer(const BackEndRequest&)>;
+    void SetResponder(Responder responder);
 
     std::vector<BackEndRequest> GetRequests() const;
     std::size_t CountRequests() const;
@@ -115,6 +120,7 @@ private:
     bool stopping = false;
     std::map<std::pair<std::string, std::uint8_t>, BackEndAnswer> answers;
     BackEndAnswer defaultAnswer;
+    Responder responder;
     std::deque<BackEndRequest> requests;
     std::unique_ptr<Poco::Net::HTTPServer> server;
 };

@@ -17,7 +17,7 @@
 #include "javanet/highscoreservice/HighScoreServiceClient.h"
 #include "javanet/questservice/QuestServiceClient.h"
 #include "javanet/tests/support/RecordingListener.h"
-#include "javanet/tests/support/TestNetwork.h"
+#include "javanet/testing/TestNetwork.h"
 #include "javanet/trainingmachinesservice/TrainingMachinesServiceClient.h"
 #include "net/testing/ManualTimerClock.h"
 #include "testsupport/LogCapture.h"

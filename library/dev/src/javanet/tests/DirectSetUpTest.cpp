@@ -11,7 +11,7 @@
 #include "javanet/JavaNetProtocol.h"
 #include "javanet/TestService.h"
 #include "javanet/tests/support/RecordingListener.h"
-#include "javanet/tests/support/TestNetwork.h"
+#include "javanet/testing/TestNetwork.h"
 #include "net/ProtocolRepository.h"
 #include "net/testing/ManualTimerClock.h"
 #include "testsupport/LogCapture.h"

@@ -13,7 +13,7 @@
 #include "javanet/TestService.h"
 #include "javanet/testing/FakeBackEnd.h"
 #include "javanet/tests/support/RecordingListener.h"
-#include "javanet/tests/support/TestNetwork.h"
+#include "javanet/testing/TestNetwork.h"
 #include "net/ClientNetworkInterface.h"
 #include "net/ConnectionHandler.h"
 #include "testsupport/LogCapture.h"

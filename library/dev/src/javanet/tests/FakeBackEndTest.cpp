@@ -10,7 +10,7 @@
 
 #include "javanet/testing/FakeBackEnd.h"
 #include "javanet/tests/support/RecordingListener.h"
-#include "javanet/tests/support/TestNetwork.h"
+#include "javanet/testing/TestNetwork.h"
 
 namespace {
 

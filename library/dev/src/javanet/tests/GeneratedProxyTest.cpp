@@ -10,7 +10,7 @@
 #include "javanet/ErrorMessageHandler.h"
 #include "javanet/TestService.h"
 #include "javanet/tests/support/RecordingListener.h"
-#include "javanet/tests/support/TestNetwork.h"
+#include "javanet/testing/TestNetwork.h"
 #include "net/testing/ManualTimerClock.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "javanet/GoodPackService.h"
 #include "javanet/InventoryService.h"
 #include "javanet/PostalService.h"
-#include "javanet/tests/support/TestNetwork.h"
+#include "javanet/testing/TestNetwork.h"
 #include "javanet/tools/CallCatalog.h"
 
 namespace {

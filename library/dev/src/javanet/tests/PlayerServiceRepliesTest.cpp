@@ -17,7 +17,7 @@
 #include "javanet/TournamentAccessErrors.h"
 #include "javanet/TournamentService.h"
 #include "javanet/TricksService.h"
-#include "javanet/tests/support/TestNetwork.h"
+#include "javanet/testing/TestNetwork.h"
 #include "javanet/tools/CallCatalog.h"
 
 namespace {

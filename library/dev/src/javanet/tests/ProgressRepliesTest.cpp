@@ -18,7 +18,7 @@
 #include "javanet/questservice/UnifiedRewardType.h"
 #include "javanet/testing/FakeBackEnd.h"
 #include "javanet/tests/support/RecordingListener.h"
-#include "javanet/tests/support/TestNetwork.h"
+#include "javanet/testing/TestNetwork.h"
 
 namespace {
 

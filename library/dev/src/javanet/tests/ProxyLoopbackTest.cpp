@@ -9,7 +9,7 @@
 #include "javanet/testing/FakeProxyService.h"
 #include "javanet/testing/ProxyRoad.h"
 #include "javanet/tests/support/RecordingListener.h"
-#include "javanet/tests/support/TestNetwork.h"
+#include "javanet/testing/TestNetwork.h"
 #include "net/Serializer.h"
 #include "testsupport/LogCapture.h"
 

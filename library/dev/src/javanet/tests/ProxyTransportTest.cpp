@@ -10,7 +10,7 @@
 #include "javanet/TestService.h"
 #include "javanet/testing/FakeProxyService.h"
 #include "javanet/tests/support/RecordingListener.h"
-#include "javanet/tests/support/TestNetwork.h"
+#include "javanet/testing/TestNetwork.h"
 #include "net/Serializer.h"
 #include "net/testing/ManualTimerClock.h"
 #include "net/testing/RecordingClientInterface.h"

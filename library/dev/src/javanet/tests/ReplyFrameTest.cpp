@@ -17,7 +17,7 @@
 #include "javanet/ReplyReaders.h"
 #include "javanet/TestService.h"
 #include "javanet/tests/support/RecordingListener.h"
-#include "javanet/tests/support/TestNetwork.h"
+#include "javanet/testing/TestNetwork.h"
 #include "net/testing/ManualClockSource.h"
 #include "net/testing/ManualTimerClock.h"
 #include "testsupport/LogCapture.h"

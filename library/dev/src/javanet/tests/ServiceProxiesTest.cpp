@@ -36,7 +36,7 @@
 #include "javanet/TournamentService.h"
 #include "javanet/TricksService.h"
 #include "javanet/tests/support/RecordingListener.h"
-#include "javanet/tests/support/TestNetwork.h"
+#include "javanet/testing/TestNetwork.h"
 #include "net/testing/ManualTimerClock.h"
 
 namespace {

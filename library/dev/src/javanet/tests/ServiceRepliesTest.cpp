@@ -11,7 +11,7 @@
 #include <boost/algorithm/string/trim.hpp>
 #include <gtest/gtest.h>
 
-#include "javanet/tests/support/TestNetwork.h"
+#include "javanet/testing/TestNetwork.h"
 #include "javanet/tools/CallCatalog.h"
 #include "net/MessageHandler.h"
 

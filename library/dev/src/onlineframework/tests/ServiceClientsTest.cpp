@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "javanet/testing/FakeBackEnd.h"
+#include "javanet/testing/TestNetwork.h"
 #include "luaplus/LuaState.h"
 #include "net/NetworkInterfaceManager.h"
 #include "onlineframework/LuaCallback.h"
@@ -215,6 +216,36 @@ TEST_F(ServiceClientTest, FailingAndUndecodableRepliesGoOn)
     EXPECT_EQ(Run("Client.Money:DebitAvatarMoney(1, 1, 0) Client.Money:DebitAvatarMoney(1, 2, 0)"), "");
     ASSERT_TRUE(PumpUntil([&] { return Global("n").ToNumber() == 2; }));
     EXPECT_EQ(log.Count("DebitAvatarMoneyCallback:", "ERROR", "Quarrow.OFW"), 2);
+
+    // A read whose callback raises is logged once; the next read arrives.
+    backEnd.SetAnswer("MNY", 1, BackEndAnswer::Reply(Words({5, 6})));
+    ASSERT_EQ(state->DoString("function Client.Money.getAvatarMoneyCallback(c, a) "
+                              "  reads = (reads or 0) + 1 if reads == 1 then error('first') end second = a end"),
+              0);
+    EXPECT_EQ(Run("Client.Money:GetAvatarMoney(1)"), "");
+    ASSERT_TRUE(PumpUntil([&] { return Global("reads").ToNumber() == 1; }));
+    EXPECT_EQ(Run("Client.Money:GetAvatarMoney(1)"), "");
+    ASSERT_TRUE(PumpUntil([&] { return Global("second").IsNumber(); }));
+    EXPECT_EQ(Global("second").ToNumber(), 5);
+    EXPECT_EQ(log.Count("GetAvatarMoneyCallback:", "ERROR", "Quarrow.OFW"), 1);
+}
+
+TEST_F(ServiceClientTest, CorrelatorsAboveTheSignedRangeReachLuaUnsigned)
+{
+    ASSERT_EQ(state->DoString("function Client.Money.getAvatarMoneyCallback(c, a, b) got = {c, a, b} end "
+                              "function Client.Money.moneyError(c) failed = c end"),
+              0);
+    const std::uint32_t high = 0x80000000u;
+    JAVANETTEST::RecordAsSent(money, high);
+    JAVANETTEST::QueueReply(money, 1, high, JAVANETTEST::Body(Words({100, 7})));
+    ASSERT_TRUE(PumpUntil([&] { return Global("got").IsTable(); }));
+    EXPECT_EQ(Global("got")[1].GetNumber(), 2147483648.0);
+    EXPECT_EQ(Global("got")[2].GetNumber(), 100);
+
+    JAVANETTEST::RecordAsSent(money, 0xffffffffu);
+    JAVANETTEST::QueueReply(money, 1, 0xffffffffu, JAVANETTEST::Body(Words({})));  // undecodable
+    ASSERT_TRUE(PumpUntil([&] { return Global("failed").IsNumber(); }));
+    EXPECT_EQ(Global("failed").GetNumber(), 4294967295.0);
 }
 
 TEST_F(ServiceClientTest, ReplacedTableKeepsTheRegisteredCallbacks)

@@ -1,4 +1,4 @@
-#include "javanet/tests/support/TestNetwork.h"
+#include "javanet/testing/TestNetwork.h"
 
 #include "javanet/Client.h"
 #include "net/Message.h"
