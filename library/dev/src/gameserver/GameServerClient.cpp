@@ -30,14 +30,12 @@ void GameServerClient::AdoptCode(const std::string& code)
     SetServiceCode(code);
 }
 
-void GameServerClient::HandleEnterReply(std::uint32_t number, std::uint32_t users,
-                                        const MESSAGE::GameServerService::AvatarInfo& info)
+void GameServerClient::HandleEnterReply(std::uint32_t correlator, const MESSAGE::GameServerService::EnterReply& reply)
 {
-    connected = true;
     connecting = false;
-    if (pendingRequest == number)
+    if (pendingRequest == correlator)
         pendingRequest = 0;
-    OnEnterReply(number, users, info);
+    OnEnterReply(correlator, reply);
 }
 
 std::uint32_t GameServerClient::ConnectToGameServer(const MESSAGE::ServiceId& code, bool canSkip)
@@ -61,10 +59,11 @@ std::uint32_t GameServerClient::ConnectToGameServer(const MESSAGE::ServiceId& co
 void GameServerClient::DisconnectFromGameServer()
 {
     if (!connected) {
-        SYS_LOG_WARN(GetLogger(), "GameServerClient", "Disconnect : You are not connected !!");
+        SYS_LOG_ERROR(GetLogger(), "GameServerClient", "Disconnect : You are not connected !!");
         return;
     }
-    Lobby(128, {});
+    Lobby(136, {});
+    DisconnectFromMonitoring();
     connected = false;
 }
 
@@ -91,8 +90,9 @@ void GameServerClient::HandleScheduledEvent(std::uint32_t)
 std::uint32_t GameServerClient::Leave()
 {
     DisconnectFromMonitoring();
-    const std::uint32_t number = Lobby(128, {});
-    connected = false;
+    const std::uint32_t number = Lobby(227, {});
+    pendingRequest = number;
+    pendingTimeoutMs = kEnterTimeoutMs;
     return number;
 }
 

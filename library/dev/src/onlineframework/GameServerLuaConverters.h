@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "gameserver/GameServerRecords.h"
 #include "javanet/QuestService.h"
@@ -19,7 +21,7 @@ void ExperienceDetailsToLua(LuaPlus::LuaObject& table, const JavaNET::QuestServi
 void AddGameServerResultTables(LuaPlus::LuaObject& table);
 
 // "WaitingRoom" .. "Error"; empty for an unknown state.
-std::string GameStateToString(MESSAGE::GameServerService::GameState state);
+std::string GameStateToString(MESSAGE::GameServerService::GameStateKind state);
 // "Friendly" .. "Practice"; empty for an unknown code, 0 for an unknown name.
 std::string MatchTypeToString(std::int32_t code);
 std::int32_t MatchTypeFromString(const std::string& name);
@@ -30,6 +32,33 @@ void GameOptionsFromLua(MESSAGE::GameServerService::GameOptions& options, LuaPlu
 void GameDescriptionFromLua(MESSAGE::GameServerService::GameDescription& description, LuaPlus::LuaObject table);
 void ListedGameToLua(LuaPlus::LuaObject& table, const MESSAGE::GameServerService::GameDescription& description);
 void AvatarInfoToLua(const MESSAGE::GameServerService::AvatarInfo& info, LuaPlus::LuaObject& table);
-void WaitingRoomAvatarToLua(const MESSAGE::GameServerService::AvatarInfo& info, LuaPlus::LuaObject& table);
+void WaitingRoomAvatarToLua(const MESSAGE::GameServerService::WaitingRoomPlayer& player, LuaPlus::LuaObject& table);
+// "avatars": one waiting-room avatar table each, from index 1.
+void AvatarListToLua(LuaPlus::LuaObject& table,
+                     const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players);
+// "teams"[team][position] = avatar id, and "players" as in the avatar list.
+void TeamsToLua(LuaPlus::LuaObject& table, const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players);
+// "id", "position", "passwordRequired", then the update's keys.
+void GameMainInformationToLua(LuaPlus::LuaObject& table,
+                              const MESSAGE::GameServerService::GameListedMainInformation& information);
+// "state", "numberOfPlayers", "averageLevel" and the game options.
+void GameMainInformationUpdateToLua(LuaPlus::LuaObject& table,
+                                    const MESSAGE::GameServerService::GameListedMainDynamicInformation& information);
+// "launchingDate", "spectatorsCount", "owner", "teams" (avatar id to name per
+// team) and "newTeams" (avatar id to "Name", "Level", "Rank" per team).
+void GameAdvancedDynamicInformationToLua(
+    LuaPlus::LuaObject& table, const MESSAGE::GameServerService::GameListedAdvancedDynamicInformation& information);
+// The dynamic keys and "numberOfTeams".
+void GameAdvancedInformationToLua(LuaPlus::LuaObject& table,
+                                  const MESSAGE::GameServerService::GameListedAdvancedInformation& information);
+// Per team number, "position" and "score".
+void TeamScoresToLua(LuaPlus::LuaObject& table,
+                     const std::map<std::int32_t, MESSAGE::GameServerService::TeamScore>& scores);
+// "avatarId" and "verificationType".
+void RequirementFailureToLua(LuaPlus::LuaObject& table, const MESSAGE::GameServerService::AccessDeniedInfo& info);
+// "avatarRank", "participantsCount", "goldWon", "pointsWon" and the three
+// reward lists.
+void TournamentEndedToLua(LuaPlus::LuaObject& table,
+                          const MESSAGE::GameServerService::TournamentEndedInformation& information);
 
 } // namespace OnlineFramework
