@@ -53,6 +53,7 @@ std::uint32_t GameServerClient::ConnectToGameServer(const MESSAGE::ServiceId& co
     const std::uint32_t number = Lobby(129, {avatarId});
     pendingRequest = number;
     pendingTimeoutMs = kConnectTimeoutMs;
+    pendingConnect = true;
     return number;
 }
 
@@ -73,6 +74,7 @@ std::uint32_t GameServerClient::Enter(const std::string& code)
     const std::uint32_t number = Lobby(239, {avatarId});
     pendingRequest = number;
     pendingTimeoutMs = kEnterTimeoutMs;
+    pendingConnect = false;
     return number;
 }
 
@@ -83,6 +85,12 @@ void GameServerClient::HandleScheduledEvent(std::uint32_t)
     const std::uint32_t number = pendingRequest;
     pendingRequest = 0;
     connecting = false;
+    // The connect wait has its own notification, and none once connected.
+    if (pendingConnect) {
+        if (!connected)
+            OnConnectTimeout(number);
+        return;
+    }
     SYS_LOG_WARN(GetLogger(), "GameServerClient", "Timeout Correlator[%u]", number);
     OnRequestTimeout(number);
 }
@@ -93,6 +101,7 @@ std::uint32_t GameServerClient::Leave()
     const std::uint32_t number = Lobby(227, {});
     pendingRequest = number;
     pendingTimeoutMs = kEnterTimeoutMs;
+    pendingConnect = false;
     return number;
 }
 

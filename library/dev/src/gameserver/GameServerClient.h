@@ -150,6 +150,7 @@ private:
     bool connecting = false;
     std::uint32_t pendingRequest = 0;
     std::uint64_t pendingTimeoutMs = 0;
+    bool pendingConnect = false;
 };
 
 } // namespace GameServer

@@ -602,6 +602,22 @@ TEST_F(NotifyTest, CallingRuleSkipsAndStops)
                        "NumberOfPlayers=3,NumberOfTeams=2,PasswordRequired=true,SpectatorFee=0})");
 }
 
+TEST_F(NotifyTest, UnansweredConnectCallsConnectTimeout)
+{
+    Record();
+    const std::string number = Text("A:ConnectToArenexServer(0, 'Tennis')");
+    EXPECT_EQ(lobby.GetPendingTimeoutMs(), 15000u);
+    lobby.HandleScheduledEvent(0);
+    EXPECT_EQ(Calls(), "connectTimeout(" + number + ")");
+    EXPECT_FALSE(Logged("Timeout Correlator"));
+    // Answered in time: nothing more.
+    Text("A:ConnectToArenexServer(0, 'Tennis')");
+    lobby.HandleEnterReply(Last().number, MESSAGE::GameServerService::EnterReply());
+    Calls();
+    lobby.HandleScheduledEvent(0);
+    EXPECT_EQ(Calls(), "");
+}
+
 TEST(GameServerLuaConvertersTest, StateAndMatchTypeNames)
 {
     using OnlineFramework::GameStateToString;
