@@ -51,7 +51,8 @@ public:
     virtual void OnGameRemoved(std::uint32_t gameId) = 0;
     virtual void OnGameUpdated(std::uint32_t gameId, MESSAGE::GameServerService::GameUpdate update) = 0;
     virtual void OnGameCreated(std::uint32_t gameId, std::uint16_t first, std::uint16_t second) = 0;
-    virtual void OnGameCreationFailed(std::int32_t result, const MESSAGE::GameServerService::AccessDeniedInfo& info) = 0;
+    virtual void OnGameCreationFailed(std::int32_t result,
+                                      const MESSAGE::GameServerService::AccessDeniedInfo& info) = 0;
     virtual void OnGameJoined(const MESSAGE::GameServerService::GameDescription& game,
                               const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players) = 0;
     virtual void OnGameJoinFailed(std::int32_t result, const MESSAGE::GameServerService::AccessDeniedInfo& info) = 0;

@@ -833,10 +833,7 @@ void GameServerClient::OnGameWatchConfiguration(std::uint32_t correlator,
         table.SetBoolean("TopGames", configuration.topGames);
         table.SetBoolean("TopPlayers", configuration.topPlayers);
         table.SetBoolean("MonitoredPlayers", configuration.monitoredPlayers);
-        LuaPlus::LuaObject list = table.CreateTable("Players");
-        int index = 1;
-        for (const std::uint32_t id : configuration.players)
-            list.SetNumber(index++, id);
+        NumberListToLua(table, "Players", configuration.players);
         CallScript(f, correlator, table);
     });
 }
@@ -1003,7 +1000,8 @@ void GameServerClient::OnGameCreated(std::uint32_t gameId, std::uint16_t first, 
     Notify([&] { Call("gameCreated", 0, gameId, first, second); });
 }
 
-void GameServerClient::OnGameCreationFailed(std::int32_t result, const MESSAGE::GameServerService::AccessDeniedInfo& info)
+void GameServerClient::OnGameCreationFailed(std::int32_t result,
+                                            const MESSAGE::GameServerService::AccessDeniedInfo& info)
 {
     Notify([&] {
         const LuaPlus::LuaObject f = Callback("gameCreated");
@@ -1307,7 +1305,8 @@ void GameServerClient::OnSearchInfoUpdated(const std::uint32_t& value)
     Notify([&] { Call("OnSearchInfoUpdated", value); });
 }
 
-void GameServerClient::OnGameOptionsUpdated(std::uint32_t gameId, const MESSAGE::GameServerService::GameOptions& options)
+void GameServerClient::OnGameOptionsUpdated(std::uint32_t gameId,
+                                            const MESSAGE::GameServerService::GameOptions& options)
 {
     Notify([&] {
         const LuaPlus::LuaObject f = Callback("OnGameOptionsUpdated");

@@ -164,10 +164,7 @@ void GameOptionsToLua(const MESSAGE::GameServerService::GameOptions& options, Lu
     table.SetNumber("spectatorFee", options.spectatorFee);
     table.SetNumber("stakeInRealMoney", options.stakeInRealMoney);
     table.SetNumber("fixedLevel", options.fixedLevel);
-    LuaPlus::LuaObject list = table.CreateTable("options");
-    int index = 1;
-    for (const std::int32_t value : options.specificOptions)
-        list.SetNumber(index++, value);
+    NumberListToLua(table, "options", options.specificOptions);
 }
 
 void GameOptionsFromLua(MESSAGE::GameServerService::GameOptions& options, LuaPlus::LuaObject table)
@@ -244,22 +241,18 @@ void WaitingRoomAvatarToLua(const MESSAGE::GameServerService::WaitingRoomPlayer&
 void AvatarListToLua(LuaPlus::LuaObject& table,
                      const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players)
 {
-    LuaPlus::LuaObject avatars = table.CreateTable("avatars");
-    int index = 1;
-    for (const auto& player : players) {
-        LuaPlus::LuaObject entry = avatars.CreateTable(index++);
+    TableListToLua(table, "avatars", players, [](LuaPlus::LuaObject& entry, const auto& player) {
         WaitingRoomAvatarToLua(player, entry);
-    }
+    });
 }
 
 void TeamsToLua(LuaPlus::LuaObject& table, const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players)
 {
-    LuaPlus::LuaObject teams = table.CreateTable("teams");
-    LuaPlus::LuaObject list = table.CreateTable("players");
-    int index = 1;
-    for (const auto& player : players) {
-        LuaPlus::LuaObject entry = list.CreateTable(index++);
+    TableListToLua(table, "players", players, [](LuaPlus::LuaObject& entry, const auto& player) {
         WaitingRoomAvatarToLua(player, entry);
+    });
+    LuaPlus::LuaObject teams = table.CreateTable("teams");
+    for (const auto& player : players) {
         LuaPlus::LuaObject team = teams.GetByIndex(player.team);
         if (!team.IsTable())
             team = teams.CreateTable(player.team);
@@ -338,26 +331,20 @@ void TournamentEndedToLua(LuaPlus::LuaObject& table,
     table.SetNumber("participantsCount", information.participantsCount);
     table.SetNumber("goldWon", information.goldWon);
     table.SetNumber("pointsWon", information.pointsWon);
-    LuaPlus::LuaObject items = table.CreateTable("itemTypeRewards");
-    int index = 1;
-    for (const auto& reward : information.itemTypeRewards) {
-        LuaPlus::LuaObject entry = items.CreateTable(index++);
-        entry.SetNumber("itemTypeId", reward.itemTypeId);
-        entry.SetNumber("quantity", reward.quantity);
-    }
-    LuaPlus::LuaObject vehicles = table.CreateTable("vehicleTypeRewards");
-    index = 1;
-    for (const auto& reward : information.vehicleTypeRewards) {
-        LuaPlus::LuaObject entry = vehicles.CreateTable(index++);
-        entry.SetNumber("vehicleTypeId", reward.vehicleTypeId);
-        entry.SetNumber("quantity", reward.quantity);
-    }
-    LuaPlus::LuaObject titles = table.CreateTable("titleTypeRewards");
-    index = 1;
-    for (const auto& reward : information.titleTypeRewards) {
-        LuaPlus::LuaObject entry = titles.CreateTable(index++);
-        SetText(entry, "titleTypeCode", reward.titleTypeCode);
-    }
+    TableListToLua(table, "itemTypeRewards", information.itemTypeRewards,
+                   [](LuaPlus::LuaObject& entry, const auto& reward) {
+                       entry.SetNumber("itemTypeId", reward.itemTypeId);
+                       entry.SetNumber("quantity", reward.quantity);
+                   });
+    TableListToLua(table, "vehicleTypeRewards", information.vehicleTypeRewards,
+                   [](LuaPlus::LuaObject& entry, const auto& reward) {
+                       entry.SetNumber("vehicleTypeId", reward.vehicleTypeId);
+                       entry.SetNumber("quantity", reward.quantity);
+                   });
+    TableListToLua(table, "titleTypeRewards", information.titleTypeRewards,
+                   [](LuaPlus::LuaObject& entry, const auto& reward) {
+                       SetText(entry, "titleTypeCode", reward.titleTypeCode);
+                   });
 }
 
 void ListedGameToLua(LuaPlus::LuaObject& table, const MESSAGE::GameServerService::GameDescription& description)

@@ -20,6 +20,28 @@ void ExperienceDetailsToLua(LuaPlus::LuaObject& table, const JavaNET::QuestServi
 // "instantMatchResult", "tournamentResult", "kickReason": code to name.
 void AddGameServerResultTables(LuaPlus::LuaObject& table);
 
+// The sub-table `key` of `table` listing `values` from index 1.
+template <class Values> void NumberListToLua(LuaPlus::LuaObject& table, const char* key, const Values& values)
+{
+    LuaPlus::LuaObject list = table.CreateTable(key);
+    int index = 1;
+    for (const auto value : values)
+        list.SetNumber(index++, static_cast<double>(value));
+}
+
+// The sub-table `key` of `table` with one table per item from index 1,
+// filled by `fill(entry, item)`.
+template <class Items, class Fill>
+void TableListToLua(LuaPlus::LuaObject& table, const char* key, const Items& items, Fill fill)
+{
+    LuaPlus::LuaObject list = table.CreateTable(key);
+    int index = 1;
+    for (const auto& item : items) {
+        LuaPlus::LuaObject entry = list.CreateTable(index++);
+        fill(entry, item);
+    }
+}
+
 // "WaitingRoom" .. "Error"; empty for an unknown state.
 std::string GameStateToString(MESSAGE::GameServerService::GameStateKind state);
 // "Friendly" .. "Practice"; empty for an unknown code, 0 for an unknown name.
