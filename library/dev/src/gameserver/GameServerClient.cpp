@@ -30,14 +30,12 @@ void GameServerClient::AdoptCode(const std::string& code)
     SetServiceCode(code);
 }
 
-void GameServerClient::HandleEnterReply(std::uint32_t number, std::uint32_t users,
-                                        const MESSAGE::GameServerService::AvatarInfo& info)
+void GameServerClient::HandleEnterReply(std::uint32_t correlator, const MESSAGE::GameServerService::EnterReply& reply)
 {
-    connected = true;
     connecting = false;
-    if (pendingRequest == number)
+    if (pendingRequest == correlator)
         pendingRequest = 0;
-    OnEnterReply(number, users, info);
+    OnEnterReply(correlator, reply);
 }
 
 std::uint32_t GameServerClient::ConnectToGameServer(const MESSAGE::ServiceId& code, bool canSkip)
@@ -55,16 +53,18 @@ std::uint32_t GameServerClient::ConnectToGameServer(const MESSAGE::ServiceId& co
     const std::uint32_t number = Lobby(129, {avatarId});
     pendingRequest = number;
     pendingTimeoutMs = kConnectTimeoutMs;
+    pendingConnect = true;
     return number;
 }
 
 void GameServerClient::DisconnectFromGameServer()
 {
     if (!connected) {
-        SYS_LOG_WARN(GetLogger(), "GameServerClient", "Disconnect : You are not connected !!");
+        SYS_LOG_ERROR(GetLogger(), "GameServerClient", "Disconnect : You are not connected !!");
         return;
     }
-    Lobby(128, {});
+    Lobby(136, {});
+    DisconnectFromMonitoring();
     connected = false;
 }
 
@@ -74,6 +74,7 @@ std::uint32_t GameServerClient::Enter(const std::string& code)
     const std::uint32_t number = Lobby(239, {avatarId});
     pendingRequest = number;
     pendingTimeoutMs = kEnterTimeoutMs;
+    pendingConnect = false;
     return number;
 }
 
@@ -84,6 +85,12 @@ void GameServerClient::HandleScheduledEvent(std::uint32_t)
     const std::uint32_t number = pendingRequest;
     pendingRequest = 0;
     connecting = false;
+    // The connect wait has its own notification, and none once connected.
+    if (pendingConnect) {
+        if (!connected)
+            OnConnectTimeout(number);
+        return;
+    }
     SYS_LOG_WARN(GetLogger(), "GameServerClient", "Timeout Correlator[%u]", number);
     OnRequestTimeout(number);
 }
@@ -91,8 +98,10 @@ void GameServerClient::HandleScheduledEvent(std::uint32_t)
 std::uint32_t GameServerClient::Leave()
 {
     DisconnectFromMonitoring();
-    const std::uint32_t number = Lobby(128, {});
-    connected = false;
+    const std::uint32_t number = Lobby(227, {});
+    pendingRequest = number;
+    pendingTimeoutMs = kEnterTimeoutMs;
+    pendingConnect = false;
     return number;
 }
 

@@ -11,6 +11,7 @@
 #include "gameserver/GameServerRecords.h"
 #include "gameserver/MonitoringClient.h"
 #include "msg/ServiceId.h"
+#include "net/Serializer.h"
 #include "net/Timer.h"
 
 namespace GameServer {
@@ -35,27 +36,76 @@ public:
     std::uint32_t GetCurrentGameId() const { return currentGameId; }
     void SetCurrentGameId(std::uint32_t id) { currentGameId = id; }
 
-    // Notifications.
-    virtual void OnGameWatchConfiguration(std::uint32_t, bool, bool, bool, const std::set<std::uint32_t>&) {}
-    virtual void OnGameWatchEventPlayerJoin(const std::string&, std::uint32_t, std::uint32_t, const std::string&, bool,
-                                            const MESSAGE::GameServerService::GameOptions&, std::uint32_t, bool)
-    {
-    }
-    virtual void OnGameWatchEventGameOpen(const std::string&, const MESSAGE::GameServerService::GameOpenEvent&) {}
+    // Notifications of the lobby, in their slot order after the monitoring
+    // ones; those with a body are the ones a listener may leave alone.
     virtual bool IsConnected() const { return connected; }
-    virtual void OnConnected(std::uint32_t) {}
-    virtual void OnNumberOfUsersUpdated(std::uint32_t) {}
-    virtual void OnAvatarInfo(const MESSAGE::GameServerService::AvatarInfo&) {}
-    virtual void OnGameUpdated(const MESSAGE::GameServerService::GameUpdate&) {}
-    virtual void OnKicked(std::uint8_t) {}
-    virtual void OnGameStarted(std::uint8_t, std::uint8_t, std::uint8_t) {}
-    virtual void OnAvatarJoined(const MESSAGE::GameServerService::AvatarInfo&) {}
-    virtual void OnStartGameFailed(std::uint8_t) {}
-    // The lobby accepted the entry: connected first, then the notification.
-    void HandleEnterReply(std::uint32_t number, std::uint32_t users, const MESSAGE::GameServerService::AvatarInfo& info);
-    virtual void OnEnterReply(std::uint32_t, std::uint32_t, const MESSAGE::GameServerService::AvatarInfo&) {}
-    // The last slot: what an expired entry request calls.
+    virtual void OnSelectedTeamId(std::uint32_t, const std::uint32_t&) {}
+    virtual void OnReply(std::uint32_t, const std::uint32_t&) {}
+    virtual void OnConnected(std::uint32_t correlator) = 0;
+    virtual void OnConnectTimeout(std::uint32_t correlator) = 0;
+    virtual void OnAvatarInfo(const MESSAGE::GameServerService::AvatarInfo& info) = 0;
+    virtual void OnAvatarInfoTimeout() = 0;
+    virtual void OnNumberOfUsersUpdated(std::uint32_t count) = 0;
+    virtual void OnGameListed(const std::vector<MESSAGE::GameServerService::GameDescription>& games) = 0;
+    virtual void OnGameAdded(const MESSAGE::GameServerService::GameDescription& game) = 0;
+    virtual void OnGameRemoved(std::uint32_t gameId) = 0;
+    virtual void OnGameUpdated(std::uint32_t gameId, MESSAGE::GameServerService::GameUpdate update) = 0;
+    virtual void OnGameCreated(std::uint32_t gameId, std::uint16_t first, std::uint16_t second) = 0;
+    virtual void OnGameCreationFailed(std::int32_t result,
+                                      const MESSAGE::GameServerService::AccessDeniedInfo& info) = 0;
+    virtual void OnGameJoined(const MESSAGE::GameServerService::GameDescription& game,
+                              const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players) = 0;
+    virtual void OnGameJoinFailed(std::int32_t result, const MESSAGE::GameServerService::AccessDeniedInfo& info) = 0;
+    // The match server's 3-character code and a number.
+    virtual void OnGameStarted(const std::string& serviceCode, std::uint32_t number) = 0;
+    virtual void OnKicked(std::int32_t, const MESSAGE::GameServerService::AccessDeniedInfo&) {}
+    virtual void OnKickedForMissingRequirements(
+        const std::vector<MESSAGE::GameServerService::MissingRequirement>& requirements) = 0;
+    virtual void OnAvatarJoined(const MESSAGE::GameServerService::WaitingRoomPlayer& player) = 0;
+    virtual void OnAvatarLeft(std::uint32_t avatarId, const std::string& text) = 0;
+    virtual void OnPlayerChangedTeam(std::uint32_t avatarId, std::uint8_t team) = 0;
+    virtual void OnPlayerChangedPosition(std::uint32_t avatarId, std::uint8_t position) = 0;
+    virtual void OnNewRoomMaster(std::uint32_t avatarId) = 0;
+    virtual void OnGameStateChanged(MESSAGE::GameServerService::GameStateKind state) = 0;
+    virtual void OnAvatarReady(std::uint32_t avatarId, bool ready) = 0;
+    virtual void OnNumberOfSpectatorsChanged(std::uint16_t count) = 0;
+    virtual void OnStartGameSucceeded() = 0;
+    virtual void OnStartGameFailed(std::int32_t result) = 0;
+    // No reply of this client calls the next four.
+    virtual void OnMoveAvatarsSucceeded() = 0;
+    virtual void OnMoveAvatarsFailed() = 0;
+    virtual void OnKickAvatarSucceeded() = 0;
+    virtual void OnKickAvatarFailed() = 0;
+    virtual void OnJoinTournamentSucceeded(const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players,
+                                           std::int64_t startValue) = 0;
+    virtual void OnJoinTournamentFailed(std::int32_t result,
+                                        const MESSAGE::GameServerService::AccessDeniedInfo& info) = 0;
+    virtual void OnMoveToGame(const MESSAGE::GameServerService::GameDescription& game,
+                              const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players) = 0;
+    virtual void OnMoveToTournament(const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players) = 0;
+    virtual void OnTournamentEnded(const MESSAGE::GameServerService::TournamentEndedInformation& information) = 0;
+    virtual void OnTournamentUnterminatedMatches(std::uint16_t first, std::uint16_t second) = 0;
+    virtual void OnTournamentNextRoundTimer(std::uint64_t value) = 0;
+    virtual void OnTournamentStartRoundTimer(std::uint64_t value) = 0;
+    virtual void OnInstantMatchTicketReceived(const MESSAGE::GameServerService::MatchingTicket& ticket) = 0;
+    virtual void OnInstantMatchSucceeded(const MESSAGE::GameServerService::MatchingTicket& ticket) = 0;
+    virtual void OnInstantMatchFailed(const MESSAGE::GameServerService::MatchingTicket& ticket, std::int32_t result,
+                                      const MESSAGE::GameServerService::AccessDeniedInfo& info) = 0;
+    virtual void OnNoResult(std::uint32_t, const NET::Empty&) {}
+    virtual void OnSearchReply(std::uint32_t, const MESSAGE::GameServerService::SearchReplyInformation&) {}
+    virtual void OnSearchAbort(const MESSAGE::GameServerService::SearchAbortMessage&) {}
+    virtual void OnSearchCancel(const MESSAGE::GameServerService::SearchCancelMessage&) {}
+    virtual void OnSearchInfoUpdated(const std::uint32_t&) {}
+    virtual void OnGameOptionsUpdated(std::uint32_t, const MESSAGE::GameServerService::GameOptions&) {}
+    // The lobby accepted the entry.
+    virtual void OnEnterReply(std::uint32_t, const MESSAGE::GameServerService::EnterReply&) { connected = true; }
+    virtual void OnLeaveReply(std::uint32_t) {}
+    // What an expired Enter or Leave calls.
     virtual void OnRequestTimeout(std::uint32_t) {}
+
+    // The entry reply as its handler passes it on: the pending time-out
+    // ends, then the notification.
+    void HandleEnterReply(std::uint32_t correlator, const MESSAGE::GameServerService::EnterReply& reply);
 
     std::uint32_t ConnectToGameServer(const MESSAGE::ServiceId& code, bool canSkip);
     void DisconnectFromGameServer();
@@ -101,6 +151,7 @@ private:
     bool connecting = false;
     std::uint32_t pendingRequest = 0;
     std::uint64_t pendingTimeoutMs = 0;
+    bool pendingConnect = false;
 };
 
 } // namespace GameServer

@@ -37,6 +37,27 @@ public:
     MonitoringClient() = default;
     virtual ~MonitoringClient();
 
+    // Notifications of the monitoring service, in their slot order.
+    virtual void OnGamesCounted(std::uint32_t count) = 0;
+    virtual void OnGameAddedOrRemoved(std::uint32_t number, bool flag) = 0;
+    virtual void OnGamesMainInformationReceived(
+        const std::vector<MESSAGE::GameServerService::GameListedMainInformation>& games) = 0;
+    virtual void OnGameMainInformationUpdated(
+        std::uint32_t gameId, const MESSAGE::GameServerService::GameListedMainDynamicInformation& information) = 0;
+    virtual void OnGameAdvancedInformationReceived(
+        std::uint32_t gameId, const MESSAGE::GameServerService::GameListedAdvancedInformation& information) = 0;
+    virtual void OnGameAdvancedInformationUpdated(
+        std::uint32_t gameId, const MESSAGE::GameServerService::GameListedAdvancedDynamicInformation& information) = 0;
+    virtual void OnGameMonitoringInformationReceived(std::uint32_t gameId,
+                                                     const MESSAGE::GameServerService::MatchStatus& status) = 0;
+    virtual void OnGameWatchReply(std::uint32_t correlator, const std::uint32_t& value) = 0;
+    virtual void OnGameWatchConfiguration(std::uint32_t correlator,
+                                          const MESSAGE::GameServerService::GameWatchConfiguration& configuration) = 0;
+    virtual void OnGameWatchEventPlayerJoin(const MESSAGE::GameServerService::GameWatchEventPlayerJoin& event) = 0;
+    virtual void OnGameWatchEventPlayerLeave(const MESSAGE::GameServerService::GameWatchEventPlayerLeave& event) = 0;
+    virtual void OnGameWatchEventGameOpen(const MESSAGE::GameServerService::GameWatchEventGameOpen& event) = 0;
+    virtual void OnGameWatchEventGameClose(const MESSAGE::GameServerService::GameWatchEventGameClose& event) = 0;
+
     void SetNetworkInterface(NET::NetworkInterface* networkInterface, std::uint32_t streamId);
     NET::NetworkInterface* GetNetworkInterface() const { return networkInterface; }
     std::uint32_t GetStreamId() const { return streamId; }

@@ -134,7 +134,7 @@ void GameServerClient::ResetScriptReferences()
 
 void GameServerClient::StoreAvatarInfo(const MESSAGE::GameServerService::AvatarInfo& info)
 {
-    cityToGameInfo.GetAvatars()[info.avatarId] = info;
+    cityToGameInfo.GetAvatars()[info.id] = info;
 }
 
 void GameServerClient::ConvertGameOptionsSpecificToLua(const std::vector<std::int32_t>& options,
@@ -699,31 +699,229 @@ template <class Body> void GameServerClient::Notify(Body body) const
     }
 }
 
-void GameServerClient::OnEnterReply(std::uint32_t number, std::uint32_t users,
-                                    const MESSAGE::GameServerService::AvatarInfo& info)
+template <class... A> void GameServerClient::Call(const char* name, const A&... args) const
 {
-    // The base marked the client connected before calling here.
-    OnConnected(number);
-    OnNumberOfUsersUpdated(users);
-    OnAvatarInfo(info);
+    const LuaPlus::LuaObject f = Callback(name);
+    if (!f.IsNil())
+        CallScript(f, args...);
 }
 
-void GameServerClient::OnConnected(std::uint32_t number)
+void GameServerClient::AddSportOptions(LuaPlus::LuaObject& table, const std::vector<std::int32_t>& options) const
+{
+    LuaPlus::LuaObject sub = table.CreateTable("GameOptions");
+    ConvertGameOptionsSpecificToLua(options, sub);
+}
+
+LuaPlus::LuaObject GameServerClient::GameTable(const MESSAGE::GameServerService::GameDescription& game) const
+{
+    LuaPlus::LuaObject table = NewTable();
+    ListedGameToLua(table, game);
+    AddSportOptions(table, game.options.specificOptions);
+    return table;
+}
+
+LuaPlus::LuaObject
+GameServerClient::GameTable(const MESSAGE::GameServerService::GameDescription& game,
+                            const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players) const
+{
+    LuaPlus::LuaObject table = GameTable(game);
+    TeamsToLua(table, players);
+    return table;
+}
+
+void GameServerClient::StorePlayers(const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players)
+{
+    for (const auto& player : players)
+        StoreAvatarInfo(player);
+}
+
+void GameServerClient::OnGamesCounted(std::uint32_t count)
+{
+    Notify([&] { Call("gamesCounted", count); });
+}
+
+void GameServerClient::OnGameAddedOrRemoved(std::uint32_t number, bool flag)
+{
+    Notify([&] { Call("gameAddedOrRemoved", number, flag); });
+}
+
+void GameServerClient::OnGamesMainInformationReceived(
+    const std::vector<MESSAGE::GameServerService::GameListedMainInformation>& games)
 {
     Notify([&] {
-        const LuaPlus::LuaObject f = Callback("connected");
-        if (!f.IsNil())
-            CallScript(f, number);
+        const LuaPlus::LuaObject f = Callback("gamesMainInformationReceived");
+        if (f.IsNil())
+            return;
+        LuaPlus::LuaObject list = NewTable();
+        int index = 1;
+        for (const auto& game : games) {
+            LuaPlus::LuaObject entry = list.CreateTable(index++);
+            GameMainInformationToLua(entry, game);
+            AddSportOptions(entry, game.dynamic.options.specificOptions);
+        }
+        CallScript(f, list);
     });
 }
 
-void GameServerClient::OnNumberOfUsersUpdated(std::uint32_t count)
+void GameServerClient::OnGameMainInformationUpdated(
+    std::uint32_t gameId, const MESSAGE::GameServerService::GameListedMainDynamicInformation& information)
 {
     Notify([&] {
-        const LuaPlus::LuaObject f = Callback("nbUsersUpdated");
-        if (!f.IsNil())
-            CallScript(f, count);
+        const LuaPlus::LuaObject f = Callback("gameMainInformationUpdated");
+        if (f.IsNil())
+            return;
+        LuaPlus::LuaObject table = NewTable();
+        GameMainInformationUpdateToLua(table, information);
+        AddSportOptions(table, information.options.specificOptions);
+        CallScript(f, gameId, table);
     });
+}
+
+void GameServerClient::OnGameAdvancedInformationReceived(
+    std::uint32_t gameId, const MESSAGE::GameServerService::GameListedAdvancedInformation& information)
+{
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("gameAdvancedInformationReceived");
+        if (f.IsNil())
+            return;
+        LuaPlus::LuaObject table = NewTable();
+        GameAdvancedInformationToLua(table, information);
+        AddSportOptions(table, information.options);
+        CallScript(f, gameId, table);
+    });
+}
+
+void GameServerClient::OnGameAdvancedInformationUpdated(
+    std::uint32_t gameId, const MESSAGE::GameServerService::GameListedAdvancedDynamicInformation& information)
+{
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("gameAdvancedInformationUpdated");
+        if (f.IsNil())
+            return;
+        LuaPlus::LuaObject table = NewTable();
+        GameAdvancedDynamicInformationToLua(table, information);
+        CallScript(f, gameId, table);
+    });
+}
+
+void GameServerClient::OnGameMonitoringInformationReceived(std::uint32_t gameId,
+                                                           const MESSAGE::GameServerService::MatchStatus& status)
+{
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("gameMonitoringInformationReceived");
+        if (f.IsNil())
+            return;
+        LuaPlus::LuaObject table = NewTable();
+        TeamScoresToLua(table, status.scores);
+        CallScript(f, gameId, status.progression, table);
+    });
+}
+
+void GameServerClient::OnGameWatchReply(std::uint32_t correlator, const std::uint32_t& value)
+{
+    Notify([&] { Call("onGameWatchReply", correlator, value); });
+}
+
+void GameServerClient::OnGameWatchConfiguration(std::uint32_t correlator,
+                                                const MESSAGE::GameServerService::GameWatchConfiguration& configuration)
+{
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("onGameWatchConfiguration");
+        if (f.IsNil())
+            return;
+        LuaPlus::LuaObject table = NewTable();
+        table.SetBoolean("TopGames", configuration.topGames);
+        table.SetBoolean("TopPlayers", configuration.topPlayers);
+        table.SetBoolean("MonitoredPlayers", configuration.monitoredPlayers);
+        NumberListToLua(table, "Players", configuration.players);
+        CallScript(f, correlator, table);
+    });
+}
+
+// The monitoring service reports the client's own game too: what the lobby
+// already told is not told twice.
+void GameServerClient::OnGameWatchEventPlayerJoin(const MESSAGE::GameServerService::GameWatchEventPlayerJoin& event)
+{
+    if (event.serviceCode == GetServiceCode() &&
+        (event.gameId == GetCurrentGameId() || event.avatarId == GetAvatarId()))
+        return;
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("onGameWatchEventPlayerJoin");
+        if (f.IsNil())
+            return;
+        const auto& main = event.details.main;
+        const auto& options = main.dynamic.options;
+        LuaPlus::LuaObject table = NewTable();
+        table.SetInteger("MatchType", options.matchType);
+        table.SetInteger("GameType", options.gameType);
+        table.SetInteger("NumberOfPlayers", static_cast<int>(main.dynamic.numberOfPlayers));
+        table.SetInteger("MaxNumberOfPlayers", static_cast<int>(options.maxPlayers));
+        table.SetInteger("SpectatorFee", options.spectatorFee);
+        table.SetInteger("NumberOfTeams", options.numberOfTeams);
+        table.SetBoolean("PasswordRequired", main.passwordRequired);
+        CallScript(f, event.serviceCode, event.gameId, event.avatarId, event.text, event.flag, table);
+    });
+}
+
+void GameServerClient::OnGameWatchEventPlayerLeave(const MESSAGE::GameServerService::GameWatchEventPlayerLeave& event)
+{
+    Notify([&] { Call("onGameWatchEventPlayerLeave", event.serviceCode, event.gameId, event.avatarId); });
+}
+
+void GameServerClient::OnGameWatchEventGameOpen(const MESSAGE::GameServerService::GameWatchEventGameOpen& event)
+{
+    if (event.serviceCode == GetServiceCode() && event.gameId == GetCurrentGameId())
+        return;
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("onGameWatchEventGameOpen");
+        if (f.IsNil())
+            return;
+        LuaPlus::LuaObject table = NewTable();
+        table.SetInteger("Id", static_cast<int>(event.gameId));
+        table.SetInteger("MatchType", static_cast<int>(event.matchType));
+        table.SetInteger("GameType", static_cast<int>(event.gameType));
+        table.SetInteger("MaxNumberOfPlayers", static_cast<int>(event.maxNumberOfPlayers));
+        table.SetInteger("SpectatorFee", static_cast<int>(event.spectatorFee));
+        table.SetInteger("NumberOfTeams", static_cast<int>(event.numberOfTeams));
+        table.SetString("TournamentName", event.tournamentName.c_str(), static_cast<int>(event.tournamentName.size()));
+        table.SetInteger("LowRank", static_cast<int>(event.lowRank));
+        table.SetInteger("HighRank", static_cast<int>(event.highRank));
+        table.SetBoolean("PasswordRequired", event.passwordRequired);
+        CallScript(f, event.serviceCode, table);
+    });
+}
+
+void GameServerClient::OnGameWatchEventGameClose(const MESSAGE::GameServerService::GameWatchEventGameClose& event)
+{
+    Notify([&] { Call("onGameWatchEventGameClose", event.serviceCode, event.gameId); });
+}
+
+void GameServerClient::OnSelectedTeamId(std::uint32_t correlator, const std::uint32_t& teamId)
+{
+    Notify([&] { Call("OnSelectedTeamId", correlator, teamId); });
+}
+
+void GameServerClient::OnReply(std::uint32_t correlator, const std::uint32_t& value)
+{
+    Notify([&] { Call("onReply", correlator, value); });
+}
+
+void GameServerClient::OnEnterReply(std::uint32_t correlator, const MESSAGE::GameServerService::EnterReply& reply)
+{
+    SetConnected(true);
+    OnConnected(correlator);
+    OnNumberOfUsersUpdated(reply.numberOfUsers);
+    OnAvatarInfo(reply.avatar);
+}
+
+void GameServerClient::OnConnected(std::uint32_t correlator)
+{
+    Notify([&] { Call("connected", correlator); });
+}
+
+void GameServerClient::OnConnectTimeout(std::uint32_t correlator)
+{
+    Notify([&] { Call("connectTimeout", correlator); });
 }
 
 void GameServerClient::OnAvatarInfo(const MESSAGE::GameServerService::AvatarInfo& info)
@@ -731,44 +929,221 @@ void GameServerClient::OnAvatarInfo(const MESSAGE::GameServerService::AvatarInfo
     StoreAvatarInfo(info);
     Notify([&] {
         const LuaPlus::LuaObject f = Callback("onAvatarInfo");
-        if (!f.IsNil()) {
-            LuaPlus::LuaObject table = NewTable();
-            AvatarInfoToLua(info, table);
-            CallScript(f, table);
-        }
+        if (f.IsNil())
+            return;
+        LuaPlus::LuaObject table = NewTable();
+        AvatarInfoToLua(info, table);
+        CallScript(f, table);
     });
 }
 
-void GameServerClient::OnGameUpdated(const MESSAGE::GameServerService::GameUpdate& update)
+void GameServerClient::OnAvatarInfoTimeout()
+{
+    Notify([&] { Call("onAvatarInfoTimeout"); });
+}
+
+void GameServerClient::OnNumberOfUsersUpdated(std::uint32_t count)
+{
+    Notify([&] { Call("nbUsersUpdated", count); });
+}
+
+void GameServerClient::OnGameListed(const std::vector<MESSAGE::GameServerService::GameDescription>& games)
+{
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("gameListed");
+        if (f.IsNil())
+            return;
+        LuaPlus::LuaObject list = NewTable();
+        int index = 1;
+        for (const auto& game : games)
+            list.SetObject(index++, GameTable(game));
+        CallScript(f, list);
+    });
+}
+
+void GameServerClient::OnGameAdded(const MESSAGE::GameServerService::GameDescription& game)
+{
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("gameListUpdated");
+        if (!f.IsNil())
+            CallScript(f, "added", GameTable(game));
+    });
+}
+
+void GameServerClient::OnGameRemoved(std::uint32_t gameId)
+{
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("gameListUpdated");
+        if (f.IsNil())
+            return;
+        LuaPlus::LuaObject table = NewTable();
+        table.SetNumber("id", gameId);
+        CallScript(f, "removed", table);
+    });
+}
+
+void GameServerClient::OnGameUpdated(std::uint32_t gameId, MESSAGE::GameServerService::GameUpdate update)
 {
     Notify([&] {
         const LuaPlus::LuaObject f = Callback("gameUpdated");
-        if (!f.IsNil()) {
-            CallScript(f, "state", update.id, GameStateToString(update.state));
-            CallScript(f, "owner", update.id, update.owner ? *update.owner : 0u);
-            CallScript(f, "numberOfPlayers", update.id, update.numberOfPlayers);
-            CallScript(f, "numberOfSpectators", update.id, update.numberOfSpectators);
-        }
-    });
-}
-
-void GameServerClient::OnKicked(std::uint8_t reason)
-{
-    SetCurrentGameId(0);
-    Notify([&] {
-        LuaPlus::LuaObject f = Callback("onKicked");
         if (f.IsNil())
-            f = Callback("kicked");
-        if (!f.IsNil()) {
-            LuaPlus::LuaObject requirement = NewTable();
-            requirement.SetNumber("avatarId", 0);
-            requirement.SetNumber("verificationType", 0);
-            CallScript(f, reason, NewTable(), requirement);
-        }
+            return;
+        CallScript(f, "state", gameId, GameStateToString(update.state));
+        CallScript(f, "owner", gameId, update.owner ? update.owner->id : 0u);
+        CallScript(f, "numberOfPlayers", gameId, update.numberOfPlayers);
+        CallScript(f, "numberOfSpectators", gameId, static_cast<std::int32_t>(update.numberOfSpectators));
     });
 }
 
-void GameServerClient::OnStartGameFailed(std::uint8_t result)
+void GameServerClient::OnGameCreated(std::uint32_t gameId, std::uint16_t first, std::uint16_t second)
+{
+    Notify([&] { Call("gameCreated", 0, gameId, first, second); });
+}
+
+void GameServerClient::OnGameCreationFailed(std::int32_t result,
+                                            const MESSAGE::GameServerService::AccessDeniedInfo& info)
+{
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("gameCreated");
+        if (f.IsNil())
+            return;
+        LuaPlus::LuaObject requirement = NewTable();
+        RequirementFailureToLua(requirement, info);
+        CallScript(f, result, 0, 0, 0, requirement);
+    });
+}
+
+void GameServerClient::OnGameJoined(const MESSAGE::GameServerService::GameDescription& game,
+                                    const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players)
+{
+    StorePlayers(players);
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("gameJoined");
+        if (!f.IsNil())
+            CallScript(f, 0, GameTable(game, players));
+    });
+}
+
+void GameServerClient::OnGameJoinFailed(std::int32_t result, const MESSAGE::GameServerService::AccessDeniedInfo& info)
+{
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("gameJoined");
+        if (f.IsNil())
+            return;
+        LuaPlus::LuaObject requirement = NewTable();
+        RequirementFailureToLua(requirement, info);
+        CallScript(f, result, NewTable(), requirement);
+    });
+}
+
+// The match server's code becomes the session flags that every match
+// message of the sport carries.
+void GameServerClient::OnGameStarted(const std::string& serviceCode, std::uint32_t number)
+{
+    std::array<std::uint8_t, 3> bytes{};
+    for (std::size_t i = 0; i < bytes.size() && i < serviceCode.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(serviceCode[i]);
+    SetSessionFlags(bytes[0], bytes[1], bytes[2]);
+    Notify([&] { Call("gameStarted", number); });
+}
+
+LuaPlus::LuaObject GameServerClient::KickCallback() const
+{
+    LuaPlus::LuaObject f = Callback("onKicked");
+    return f.IsNil() ? Callback("kicked") : f;
+}
+
+void GameServerClient::OnKicked(std::int32_t reason, const MESSAGE::GameServerService::AccessDeniedInfo& info)
+{
+    Notify([&] {
+        const LuaPlus::LuaObject f = KickCallback();
+        if (f.IsNil())
+            return;
+        LuaPlus::LuaObject requirement = NewTable();
+        RequirementFailureToLua(requirement, info);
+        CallScript(f, reason, NewTable(), requirement);
+    });
+}
+
+// The failed requirements themselves are not passed to the script.
+void GameServerClient::OnKickedForMissingRequirements(
+    const std::vector<MESSAGE::GameServerService::MissingRequirement>&)
+{
+    Notify([&] {
+        const LuaPlus::LuaObject f = KickCallback();
+        if (!f.IsNil())
+            CallScript(f, 3, NewTable());
+    });
+}
+
+void GameServerClient::OnAvatarJoined(const MESSAGE::GameServerService::WaitingRoomPlayer& player)
+{
+    StoreAvatarInfo(player);
+    Notify([&] {
+        LuaPlus::LuaObject table = NewTable();
+        WaitingRoomAvatarToLua(player, table);
+        Call("onAvatarJoined", table);
+        Call("waitingRoomUpdated", "join", player.id, player.team, player.position, table);
+    });
+}
+
+void GameServerClient::OnAvatarLeft(std::uint32_t avatarId, const std::string& text)
+{
+    Notify([&] {
+        Call("onAvatarLeft", avatarId, text);
+        Call("waitingRoomUpdated", "leave", avatarId, text);
+    });
+}
+
+void GameServerClient::OnPlayerChangedTeam(std::uint32_t avatarId, std::uint8_t team)
+{
+    Notify([&] { Call("playerChangedTeam", avatarId, team); });
+}
+
+void GameServerClient::OnPlayerChangedPosition(std::uint32_t avatarId, std::uint8_t position)
+{
+    Notify([&] { Call("playerChangedPosition", avatarId, position); });
+}
+
+void GameServerClient::OnNewRoomMaster(std::uint32_t avatarId)
+{
+    Notify([&] {
+        Call("onNewRoomMaster", avatarId);
+        Call("waitingRoomUpdated", "newOwner", avatarId);
+    });
+}
+
+void GameServerClient::OnGameStateChanged(MESSAGE::GameServerService::GameStateKind state)
+{
+    const std::string name = GameStateToString(state);
+    Notify([&] {
+        Call("onGameStateChanged", name);
+        Call("waitingRoomUpdated", "stateChanged", name);
+    });
+}
+
+void GameServerClient::OnAvatarReady(std::uint32_t avatarId, bool ready)
+{
+    Notify([&] {
+        Call("onAvatarReady", avatarId, ready);
+        Call("waitingRoomUpdated", "readyChanged", avatarId, ready);
+    });
+}
+
+void GameServerClient::OnNumberOfSpectatorsChanged(std::uint16_t count)
+{
+    Notify([&] {
+        Call("onNumberOfSpectatorsChanged", count);
+        Call("waitingRoomUpdated", "numberOfSpectators", count);
+    });
+}
+
+void GameServerClient::OnStartGameSucceeded()
+{
+    Notify([&] { Call("onStartGameSuccessed"); });
+}
+
+void GameServerClient::OnStartGameFailed(std::int32_t result)
 {
     Notify([&] {
         LuaPlus::LuaObject f = Callback("onStartGameFailed");
@@ -779,99 +1154,167 @@ void GameServerClient::OnStartGameFailed(std::uint8_t result)
     });
 }
 
-void GameServerClient::OnGameStarted(std::uint8_t first, std::uint8_t second, std::uint8_t third)
+void GameServerClient::OnMoveAvatarsSucceeded()
 {
-    SetSessionFlags(first, second, third);
+    Notify([&] { Call("onMoveAvatarsSuccessed"); });
+}
+
+void GameServerClient::OnMoveAvatarsFailed()
+{
+    Notify([&] { Call("onMoveAvatarsFailed"); });
+}
+
+void GameServerClient::OnKickAvatarSucceeded()
+{
+    Notify([&] { Call("onKickAvatarSuccessed"); });
+}
+
+void GameServerClient::OnKickAvatarFailed()
+{
+    Notify([&] { Call("onKickAvatarFailed"); });
+}
+
+void GameServerClient::OnJoinTournamentSucceeded(
+    const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players, std::int64_t startValue)
+{
+    StorePlayers(players);
     Notify([&] {
-        const LuaPlus::LuaObject f = Callback("gameStarted");
+        const LuaPlus::LuaObject f = Callback("onJoinTournamentSuccessed");
+        if (f.IsNil())
+            return;
+        LuaPlus::LuaObject table = NewTable();
+        AvatarListToLua(table, players);
+        CallScript(f, 0, table, startValue);
+    });
+}
+
+void GameServerClient::OnJoinTournamentFailed(std::int32_t result,
+                                              const MESSAGE::GameServerService::AccessDeniedInfo& info)
+{
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("onJoinTournamentFailed");
+        if (f.IsNil())
+            return;
+        LuaPlus::LuaObject requirement = NewTable();
+        RequirementFailureToLua(requirement, info);
+        CallScript(f, result, requirement);
+    });
+}
+
+void GameServerClient::OnMoveToGame(const MESSAGE::GameServerService::GameDescription& game,
+                                    const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players)
+{
+    StorePlayers(players);
+    Notify([&] {
+        const LuaPlus::LuaObject f = Callback("onMoveToGame");
         if (!f.IsNil())
-            CallScript(f);
+            CallScript(f, GameTable(game, players));
     });
 }
 
-void GameServerClient::OnAvatarJoined(const MESSAGE::GameServerService::AvatarInfo& info)
+void GameServerClient::OnMoveToTournament(const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players)
 {
-    StoreAvatarInfo(info);
+    StorePlayers(players);
     Notify([&] {
-        LuaPlus::LuaObject f = Callback("onAvatarJoined");
-        if (!f.IsNil()) {
-            LuaPlus::LuaObject table = NewTable();
-            WaitingRoomAvatarToLua(info, table);
-            CallScript(f, table);
-        }
-        f = Callback("waitingRoomUpdated");
-        if (!f.IsNil()) {
-            LuaPlus::LuaObject table = NewTable();
-            WaitingRoomAvatarToLua(info, table);
-            CallScript(f, "join", table);
-        }
+        const LuaPlus::LuaObject f = Callback("onMoveToTournament");
+        if (f.IsNil())
+            return;
+        LuaPlus::LuaObject table = NewTable();
+        AvatarListToLua(table, players);
+        CallScript(f, table);
     });
 }
 
-void GameServerClient::OnGameWatchConfiguration(std::uint32_t number, bool topGames, bool topPlayers,
-                                                bool monitoredPlayers, const std::set<std::uint32_t>& players)
+void GameServerClient::OnTournamentEnded(const MESSAGE::GameServerService::TournamentEndedInformation& information)
 {
     Notify([&] {
-        const LuaPlus::LuaObject f = Callback("onGameWatchConfiguration");
-        if (!f.IsNil()) {
-            LuaPlus::LuaObject table = NewTable();
-            table.SetBoolean("TopGames", topGames);
-            table.SetBoolean("TopPlayers", topPlayers);
-            table.SetBoolean("MonitoredPlayers", monitoredPlayers);
-            LuaPlus::LuaObject list = table.CreateTable("Players");
-            int index = 1;
-            for (const std::uint32_t id : players)
-                list.SetNumber(index++, id);
-            CallScript(f, number, table);
-        }
+        const LuaPlus::LuaObject f = Callback("onTournamentEnded");
+        if (f.IsNil())
+            return;
+        LuaPlus::LuaObject table = NewTable();
+        TournamentEndedToLua(table, information);
+        CallScript(f, table);
     });
 }
 
-void GameServerClient::OnGameWatchEventPlayerJoin(const std::string& serviceCode, std::uint32_t gameId,
-                                                  std::uint32_t avatarId, const std::string& text, bool flag,
-                                                  const MESSAGE::GameServerService::GameOptions& options,
-                                                  std::uint32_t numberOfPlayers, bool passwordRequired)
+void GameServerClient::OnTournamentUnterminatedMatches(std::uint16_t first, std::uint16_t second)
 {
-    if (serviceCode == GetServiceCode() && (gameId == GetCurrentGameId() || avatarId == GetAvatarId()))
-        return;
+    Notify([&] { Call("onTournamentUnterminatedMatches", first, second); });
+}
+
+void GameServerClient::OnTournamentNextRoundTimer(std::uint64_t value)
+{
+    Notify([&] { Call("onTournamentNextRoundTimer", value); });
+}
+
+void GameServerClient::OnTournamentStartRoundTimer(std::uint64_t value)
+{
+    Notify([&] { Call("onTournamentStartRoundTimer", value); });
+}
+
+void GameServerClient::OnInstantMatchTicketReceived(const MESSAGE::GameServerService::MatchingTicket& ticket)
+{
+    Notify([&] { Call("onInstantMatchTicketReceived", ticket.ticket); });
+}
+
+void GameServerClient::OnInstantMatchSucceeded(const MESSAGE::GameServerService::MatchingTicket& ticket)
+{
+    Notify([&] { Call("onInstantMatchSuccessed", ticket.ticket); });
+}
+
+void GameServerClient::OnInstantMatchFailed(const MESSAGE::GameServerService::MatchingTicket& ticket,
+                                            std::int32_t result,
+                                            const MESSAGE::GameServerService::AccessDeniedInfo& info)
+{
     Notify([&] {
-        const LuaPlus::LuaObject f = Callback("onGameWatchEventPlayerJoin");
-        if (!f.IsNil()) {
-            LuaPlus::LuaObject table = NewTable();
-            table.SetNumber("MatchType", options.matchType);
-            table.SetNumber("GameType", options.gameType);
-            table.SetNumber("NumberOfPlayers", numberOfPlayers);
-            table.SetNumber("MaxNumberOfPlayers", options.maxPlayers);
-            table.SetNumber("SpectatorFee", options.spectatorFee);
-            table.SetNumber("NumberOfTeams", options.numberOfTeams);
-            table.SetBoolean("PasswordRequired", passwordRequired);
-            CallScript(f, serviceCode, gameId, avatarId, text, flag, table);
-        }
+        const LuaPlus::LuaObject f = Callback("onInstantMatchFailed");
+        if (f.IsNil())
+            return;
+        LuaPlus::LuaObject requirement = NewTable();
+        RequirementFailureToLua(requirement, info);
+        CallScript(f, ticket.ticket, result, requirement);
     });
 }
 
-void GameServerClient::OnGameWatchEventGameOpen(const std::string& serviceCode,
-                                                const MESSAGE::GameServerService::GameOpenEvent& event)
+void GameServerClient::OnNoResult(std::uint32_t, const NET::Empty&)
 {
-    if (serviceCode == GetServiceCode() && event.gameId == GetCurrentGameId())
-        return;
+    Notify([&] { Call("OnNoResult"); });
+}
+
+void GameServerClient::OnSearchReply(std::uint32_t correlator,
+                                     const MESSAGE::GameServerService::SearchReplyInformation& information)
+{
+    const auto& v = information.values;
+    // The product in 64 bits: two 32-bit values cannot overflow it.
+    const std::uint64_t product = std::uint64_t(v[2]) * v[3];
+    Notify([&] { Call("OnSearchReply", correlator, v[0], v[1], product); });
+}
+
+void GameServerClient::OnSearchAbort(const MESSAGE::GameServerService::SearchAbortMessage&)
+{
+    Notify([&] { Call("OnSearchAbort"); });
+}
+
+void GameServerClient::OnSearchCancel(const MESSAGE::GameServerService::SearchCancelMessage&)
+{
+    Notify([&] { Call("OnSearchCancel"); });
+}
+
+void GameServerClient::OnSearchInfoUpdated(const std::uint32_t& value)
+{
+    Notify([&] { Call("OnSearchInfoUpdated", value); });
+}
+
+void GameServerClient::OnGameOptionsUpdated(std::uint32_t gameId,
+                                            const MESSAGE::GameServerService::GameOptions& options)
+{
     Notify([&] {
-        const LuaPlus::LuaObject f = Callback("onGameWatchEventGameOpen");
-        if (!f.IsNil()) {
-            LuaPlus::LuaObject table = NewTable();
-            table.SetNumber("Id", event.gameId);
-            table.SetNumber("MatchType", event.options.matchType);
-            table.SetNumber("GameType", event.options.gameType);
-            table.SetNumber("MaxNumberOfPlayers", event.options.maxPlayers);
-            table.SetNumber("SpectatorFee", event.options.spectatorFee);
-            table.SetNumber("NumberOfTeams", event.options.numberOfTeams);
-            table.SetString("TournamentName", event.tournamentName.c_str(),
-                            static_cast<int>(event.tournamentName.size()));
-            table.SetNumber("LowRank", event.lowRank);
-            table.SetNumber("HighRank", event.highRank);
-            table.SetBoolean("PasswordRequired", event.passwordRequired);
-            CallScript(f, serviceCode, table);
-        }
+        const LuaPlus::LuaObject f = Callback("OnGameOptionsUpdated");
+        if (f.IsNil())
+            return;
+        LuaPlus::LuaObject table = NewTable();
+        ConvertGameOptionsSpecificToLua(options.specificOptions, table);
+        CallScript(f, table, gameId);
     });
 }
 

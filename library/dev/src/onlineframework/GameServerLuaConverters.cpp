@@ -74,7 +74,7 @@ const CodeName kStartFailedResults[] = {{0, "StartGameOK"}, {96, "StartCommandUn
     {97, "NotAllowedToStartGame"}, {98, "NotEnoughPlayerReady"}, {99, "NotInAGame"}, {100, "GameAlreadyStarted"},
     {101, "NotAllStakesHonored"}, {102, "InsufficientResources"}, {255, "ServiceError"}};
 const CodeName kMatchTypes[] = {{1, "Friendly"}, {2, "Official"}, {3, "Tournament"}, {17, "Tutorial"},
-    {18, "Mission"}, {19, "Practice"}};
+    {18, "Mission"}, {19, "Practice"}, {255, "All"}};
 const CodeName kInstantMatchResults[] = {{0, "MatchingOK"}, {145, "NoMatchFound"}, {146, "UnknownTicket"},
     {147, "AvatarNotReserved"}, {148, "TicketAlreadyJoined"}, {149, "ReservationExpired"},
     {150, "InsufficientResources"}, {151, "AccessDenied"}, {152, "AccessDeniedToGroupMember"}, {153, "SportClosed"},
@@ -85,7 +85,8 @@ const CodeName kTournamentResults[] = {{0, "JoinTournamentOK"}, {129, "UnknownTo
 const CodeName kKickReasons[] = {{1, "KickedByRoomMaster"}, {2, "NotReady"}, {3, "MissingRequirements"},
     {4, "TournamentEnd"}, {5, "NotEnoughMoney"}, {6, "WaitingRoomClosed"}, {7, "AccessDenied"},
     {8, "ExtraAvatarRefunded"}, {9, "NotEnoughPlayers"}, {10, "SportClosed"}, {255, "InvalidKickReason"}};
-const char* const kGameStates[] = {"WaitingRoom", "Launching", "Playing", "Ended", "Error"};
+const CodeName kGameStates[] = {
+    {1, "WaitingRoom"}, {2, "Launching"}, {3, "Playing"}, {4, "Ended"}, {255, "Error"}};
 
 template <std::size_t N>
 void AddCodeTable(LuaPlus::LuaObject& parent, const char* key, const CodeName (&entries)[N])
@@ -105,6 +106,11 @@ T FieldOr(const LuaPlus::LuaObject& table, const char* key, T fallback)
     return LuaPlus::NumberTo<T>(value.ToNumber());
 }
 
+template <class Key> void SetText(LuaPlus::LuaObject& table, Key key, const std::string& text)
+{
+    table.SetString(key, text.c_str(), static_cast<int>(text.size()));
+}
+
 } // namespace
 
 void AddGameServerResultTables(LuaPlus::LuaObject& table)
@@ -118,10 +124,12 @@ void AddGameServerResultTables(LuaPlus::LuaObject& table)
     AddCodeTable(table, "kickReason", kKickReasons);
 }
 
-std::string GameStateToString(MESSAGE::GameServerService::GameState state)
+std::string GameStateToString(MESSAGE::GameServerService::GameStateKind state)
 {
-    const auto index = static_cast<std::size_t>(state);
-    return index < std::size(kGameStates) ? kGameStates[index] : std::string();
+    for (const CodeName& entry : kGameStates)
+        if (entry.code == static_cast<std::int32_t>(state))
+            return entry.name;
+    return std::string();
 }
 
 std::string MatchTypeToString(std::int32_t code)
@@ -156,10 +164,7 @@ void GameOptionsToLua(const MESSAGE::GameServerService::GameOptions& options, Lu
     table.SetNumber("spectatorFee", options.spectatorFee);
     table.SetNumber("stakeInRealMoney", options.stakeInRealMoney);
     table.SetNumber("fixedLevel", options.fixedLevel);
-    LuaPlus::LuaObject list = table.CreateTable("options");
-    int index = 1;
-    for (const std::int32_t value : options.specificOptions)
-        list.SetNumber(index++, value);
+    NumberListToLua(table, "options", options.specificOptions);
 }
 
 void GameOptionsFromLua(MESSAGE::GameServerService::GameOptions& options, LuaPlus::LuaObject table)
@@ -200,23 +205,146 @@ void GameDescriptionFromLua(MESSAGE::GameServerService::GameDescription& descrip
 
 void AvatarInfoToLua(const MESSAGE::GameServerService::AvatarInfo& info, LuaPlus::LuaObject& table)
 {
-    table.SetNumber("id", info.avatarId);
-    table.SetString("name", info.name.c_str(), static_cast<int>(info.name.size()));
+    table.SetNumber("id", info.id);
+    SetText(table, "name", info.name);
     table.SetNumber("sportLevel", info.sportLevel);
     table.SetNumber("sportProgression", info.sportProgression);
     table.SetNumber("sportRankingPoints", info.sportRankingPoints);
-    table.SetString("grade", info.grade.c_str(), static_cast<int>(info.grade.size()));
+    SetText(table, "grade", info.grade);
     table.SetNumber("clubId", info.clubId);
-    table.SetString("clubName", info.clubName.c_str(), static_cast<int>(info.clubName.size()));
+    SetText(table, "clubName", info.clubName);
 }
 
-void WaitingRoomAvatarToLua(const MESSAGE::GameServerService::AvatarInfo& info, LuaPlus::LuaObject& table)
+namespace {
+
+// "owner": the avatar keys, or only "id" 0 without an owner.
+void OwnerToLua(LuaPlus::LuaObject& table, const boost::optional<MESSAGE::GameServerService::AvatarInfo>& owner)
 {
-    AvatarInfoToLua(info, table);
-    table.SetNumber("team", info.team);
-    table.SetNumber("position", info.position);
-    table.SetBoolean("ready", info.ready);
-    table.SetString("teamName", info.teamName.c_str(), static_cast<int>(info.teamName.size()));
+    LuaPlus::LuaObject entry = table.CreateTable("owner");
+    if (owner)
+        AvatarInfoToLua(*owner, entry);
+    else
+        entry.SetNumber("id", 0);
+}
+
+} // namespace
+
+void WaitingRoomAvatarToLua(const MESSAGE::GameServerService::WaitingRoomPlayer& player, LuaPlus::LuaObject& table)
+{
+    AvatarInfoToLua(player, table);
+    table.SetNumber("team", player.team);
+    table.SetNumber("position", player.position);
+    table.SetBoolean("ready", player.ready);
+    SetText(table, "teamName", player.teamName);
+}
+
+void AvatarListToLua(LuaPlus::LuaObject& table,
+                     const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players)
+{
+    TableListToLua(table, "avatars", players, [](LuaPlus::LuaObject& entry, const auto& player) {
+        WaitingRoomAvatarToLua(player, entry);
+    });
+}
+
+void TeamsToLua(LuaPlus::LuaObject& table, const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players)
+{
+    TableListToLua(table, "players", players, [](LuaPlus::LuaObject& entry, const auto& player) {
+        WaitingRoomAvatarToLua(player, entry);
+    });
+    LuaPlus::LuaObject teams = table.CreateTable("teams");
+    for (const auto& player : players) {
+        LuaPlus::LuaObject team = teams.GetByIndex(player.team);
+        if (!team.IsTable())
+            team = teams.CreateTable(player.team);
+        team.SetNumber(player.position, player.id);
+    }
+}
+
+void GameMainInformationUpdateToLua(LuaPlus::LuaObject& table,
+                                    const MESSAGE::GameServerService::GameListedMainDynamicInformation& information)
+{
+    SetText(table, "state", GameStateToString(information.state));
+    table.SetNumber("numberOfPlayers", information.numberOfPlayers);
+    table.SetNumber("averageLevel", information.averageLevel);
+    GameOptionsToLua(information.options, table);
+}
+
+void GameMainInformationToLua(LuaPlus::LuaObject& table,
+                              const MESSAGE::GameServerService::GameListedMainInformation& information)
+{
+    table.SetNumber("id", information.id);
+    table.SetNumber("position", information.position);
+    table.SetBoolean("passwordRequired", information.passwordRequired);
+    GameMainInformationUpdateToLua(table, information.dynamic);
+}
+
+void GameAdvancedDynamicInformationToLua(
+    LuaPlus::LuaObject& table, const MESSAGE::GameServerService::GameListedAdvancedDynamicInformation& information)
+{
+    table.SetNumber("launchingDate", static_cast<double>(information.launchingDate));
+    table.SetNumber("spectatorsCount", information.spectatorsCount);
+    OwnerToLua(table, information.owner);
+    LuaPlus::LuaObject teams = table.CreateTable("teams");
+    LuaPlus::LuaObject newTeams = table.CreateTable("newTeams");
+    int index = 1;
+    for (const auto& members : information.teams) {
+        LuaPlus::LuaObject names = teams.CreateTable(index);
+        LuaPlus::LuaObject details = newTeams.CreateTable(index);
+        ++index;
+        for (const auto& member : members) {
+            const int id = static_cast<int>(member.id);
+            SetText(names, id, member.name);
+            LuaPlus::LuaObject entry = details.CreateTable(id);
+            SetText(entry, "Name", member.name);
+            entry.SetNumber("Level", member.level);
+            entry.SetNumber("Rank", member.rank);
+        }
+    }
+}
+
+void GameAdvancedInformationToLua(LuaPlus::LuaObject& table,
+                                  const MESSAGE::GameServerService::GameListedAdvancedInformation& information)
+{
+    GameAdvancedDynamicInformationToLua(table, information.dynamic);
+    table.SetNumber("numberOfTeams", information.numberOfTeams);
+}
+
+void TeamScoresToLua(LuaPlus::LuaObject& table,
+                     const std::map<std::int32_t, MESSAGE::GameServerService::TeamScore>& scores)
+{
+    for (const auto& [team, score] : scores) {
+        LuaPlus::LuaObject entry = table.CreateTable(team);
+        score.ToLua(entry);
+    }
+}
+
+void RequirementFailureToLua(LuaPlus::LuaObject& table, const MESSAGE::GameServerService::AccessDeniedInfo& info)
+{
+    table.SetNumber("avatarId", info.avatarId);
+    table.SetNumber("verificationType", info.verificationType);
+}
+
+void TournamentEndedToLua(LuaPlus::LuaObject& table,
+                          const MESSAGE::GameServerService::TournamentEndedInformation& information)
+{
+    table.SetNumber("avatarRank", information.avatarRank);
+    table.SetNumber("participantsCount", information.participantsCount);
+    table.SetNumber("goldWon", information.goldWon);
+    table.SetNumber("pointsWon", information.pointsWon);
+    TableListToLua(table, "itemTypeRewards", information.itemTypeRewards,
+                   [](LuaPlus::LuaObject& entry, const auto& reward) {
+                       entry.SetNumber("itemTypeId", reward.itemTypeId);
+                       entry.SetNumber("quantity", reward.quantity);
+                   });
+    TableListToLua(table, "vehicleTypeRewards", information.vehicleTypeRewards,
+                   [](LuaPlus::LuaObject& entry, const auto& reward) {
+                       entry.SetNumber("vehicleTypeId", reward.vehicleTypeId);
+                       entry.SetNumber("quantity", reward.quantity);
+                   });
+    TableListToLua(table, "titleTypeRewards", information.titleTypeRewards,
+                   [](LuaPlus::LuaObject& entry, const auto& reward) {
+                       SetText(entry, "titleTypeCode", reward.titleTypeCode);
+                   });
 }
 
 void ListedGameToLua(LuaPlus::LuaObject& table, const MESSAGE::GameServerService::GameDescription& description)
@@ -227,18 +355,14 @@ void ListedGameToLua(LuaPlus::LuaObject& table, const MESSAGE::GameServerService
     table.SetNumber("tournamentTotalRounds", description.tournamentTotalRounds);
     table.SetNumber("lowRank", description.lowRank);
     table.SetNumber("highRank", description.highRank);
-    const auto& dynamic = description.dynamicInfo;
-    const std::string state = GameStateToString(dynamic.state);
-    table.SetString("state", state.c_str());
+    const auto& dynamic = description.state;
+    SetText(table, "state", GameStateToString(dynamic.state));
     table.SetNumber("numberOfPlayers", dynamic.numberOfPlayers);
     table.SetBoolean("passwordRequired", dynamic.passwordRequired);
     table.SetNumber("numberOfSpectators", dynamic.numberOfSpectators);
-    LuaPlus::LuaObject owner = table.CreateTable("owner");
-    if (dynamic.owner)
-        AvatarInfoToLua(*dynamic.owner, owner);
-    else
-        owner.SetNumber("id", 0);
-    table.SetNumber("creator", description.creator ? description.creator->avatarId : 0);
+    OwnerToLua(table, dynamic.owner);
+    // The creator is the game's owner while it has one.
+    table.SetNumber("creator", dynamic.owner ? dynamic.owner->id : 0);
 }
 
 } // namespace OnlineFramework
