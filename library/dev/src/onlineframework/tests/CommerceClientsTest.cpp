@@ -485,7 +485,11 @@ TEST_F(CommerceClientTest, TricksAttributesGoOutByBimapId)
         std::make_unique<MESSAGE::AvatarBiMap>(MESSAGE::AvatarBiMap::NameToId{}, MESSAGE::AvatarBiMap::NameToId{},
                                                MESSAGE::AvatarBiMap::NameToId{{"A", 3}, {"B", 7}}));
     EXPECT_EQ(Run("c1 = Client.TricksService:ChangeTree(1, 2, 3, '', {B = 2, A = 1.9})"), "");
-    EXPECT_EQ(Run("c2 = Client.TricksService:ChangeTree(1, 2, 3, '', {X = 5, Y = 5, [4] = 8, B = -2})"), "");
+    // Two unknown names share id 0: the first in the table's own order stays.
+    EXPECT_EQ(Run("local v = {X = 5, Y = 6, [4] = 8, B = -2} "
+                  "for k, x in pairs(v) do if k == 'X' or k == 'Y' then firstUnknown = firstUnknown or x end end "
+                  "c2 = Client.TricksService:ChangeTree(1, 2, 3, '', v)"),
+              "");
     EXPECT_EQ(Run("c3 = Client.TricksService:ChangeTree(1, 2, 3, '', 'not a table')"), "");
     std::map<std::uint32_t, BackEndRequest> byCorrelator;
     for (const BackEndRequest& request : Requests(4))
@@ -498,7 +502,7 @@ TEST_F(CommerceClientTest, TricksAttributesGoOutByBimapId)
     const Attributes unknown =
         CommerceRequest<JavaNET::TricksService::ChangeTreeRequest>(byCorrelator[Correlator("c2")]).Tricks;
     ASSERT_EQ(unknown.size(), 2u);
-    EXPECT_EQ(unknown.at(0), 5);
+    EXPECT_EQ(unknown.at(0), Global("firstUnknown").ToNumber());
     EXPECT_EQ(unknown.at(7), -2);
     EXPECT_EQ(CommerceRequest<JavaNET::TricksService::ChangeTreeRequest>(byCorrelator[Correlator("c3")]).Tricks,
               Attributes{});
