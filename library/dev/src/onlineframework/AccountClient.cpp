@@ -103,8 +103,8 @@ int AccountClient::GetAccountByNameLUA(lua_State* L)
 int AccountClient::IsAvatarInPremiumModeLUA(lua_State* L)
 {
     // The low 32 bits of the number.
-    const auto avatar =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(LuaPlus::NumberTo<std::int64_t>(LuaPlus::CheckNumber(L, 2))));
+    const std::int64_t number = LuaPlus::NumberTo<std::int64_t>(LuaPlus::CheckNumber(L, 2));
+    const auto avatar = static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
     lua_pushnumber(L, IsAvatarInPremiumMode(avatar));
     return 1;
 }

@@ -9,7 +9,7 @@ namespace OnlineFramework {
 
 namespace {
 
-std::int32_t LowWord(std::int64_t value)
+std::int32_t AchievementLowWord(std::int64_t value)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
@@ -86,7 +86,7 @@ void AchievementServiceClient::RegisterLua(LuaPlus::LuaObject& parent)
 
 int AchievementServiceClient::GetAchievementDatasForFXByAvatarLUA(lua_State* L)
 {
-    const std::int32_t avatar = LowWord(LuaPlus::NumberTo<std::int64_t>(LuaPlus::CheckNumber(L, 2)));
+    const std::int32_t avatar = AchievementLowWord(LuaPlus::NumberTo<std::int64_t>(LuaPlus::CheckNumber(L, 2)));
     std::size_t length = 0;
     const char* const text = LuaPlus::CheckString(L, 3, &length);
     const std::vector<std::int64_t> ids = AchievementIdsFromLua(ArgumentObject(L, 4));
@@ -97,12 +97,13 @@ int AchievementServiceClient::GetAchievementDatasForFXByAvatarLUA(lua_State* L)
 unsigned int AchievementServiceClient::GetTranslatedTitleByAvatarLUA(std::int64_t avatarId, std::string first,
                                                                      std::string second)
 {
-    return GetTranslatedTitleByAvatar(LowWord(avatarId), first, second);
+    return GetTranslatedTitleByAvatar(AchievementLowWord(avatarId), first, second);
 }
 
 unsigned int AchievementServiceClient::PlayEmoteLUA(std::int64_t avatarId, std::int64_t emote)
 {
-    return PlayEmote(LowWord(avatarId), static_cast<JavaNET::AchievementService::EmoteKind>(LowWord(emote)));
+    const auto kind = static_cast<JavaNET::AchievementService::EmoteKind>(AchievementLowWord(emote));
+    return PlayEmote(AchievementLowWord(avatarId), kind);
 }
 
 unsigned int AchievementServiceClient::TalkToNPCLUA(std::int64_t avatarId, std::int64_t npcId, std::string kind)
@@ -110,7 +111,7 @@ unsigned int AchievementServiceClient::TalkToNPCLUA(std::int64_t avatarId, std::
     // The NPC id's low 32 bits, widened without sign.
     const std::int64_t npc = static_cast<std::uint32_t>(npcId);
     const auto flag = static_cast<JavaNET::AchievementService::TalkKind>(kind == "F" ? 1 : 0);
-    return TalkToNPC(LowWord(avatarId), npc, flag);
+    return TalkToNPC(AchievementLowWord(avatarId), npc, flag);
 }
 
 } // namespace OnlineFramework

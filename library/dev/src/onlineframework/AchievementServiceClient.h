@@ -17,8 +17,8 @@ class AchievementServiceResponseHandler : public JavaNET::AchievementService::Ac
                                           public TableCallbacks
 {
 public:
-    void GetAchievementDatasForFXByAvatar(unsigned int correlator,
-                                          const std::vector<JavaNET::AchievementService::AchievementForFX>& result) override;
+    void GetAchievementDatasForFXByAvatar(
+        unsigned int correlator, const std::vector<JavaNET::AchievementService::AchievementForFX>& result) override;
     void GetTranslatedTitleByAvatar(unsigned int correlator, const std::string& result) override;
     void HandleError(unsigned int correlator, int errorType, int errorCode, const std::string& details) override;
     void HandleTimeout(unsigned int correlator) override;

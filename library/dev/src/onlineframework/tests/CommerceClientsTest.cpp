@@ -145,7 +145,8 @@ protected:
     std::vector<CommerceCall> calls;
 };
 
-JavaNET::PostalService::Mail TestMail(std::int32_t id, std::int32_t type, std::int64_t date, std::int64_t expiration)
+JavaNET::PostalService::Mail CommerceMail(std::int32_t id, std::int32_t type, std::int64_t date,
+                                          std::int64_t expiration)
 {
     JavaNET::PostalService::Mail mail;
     mail.id = id;
@@ -162,8 +163,8 @@ JavaNET::PostalService::Mail TestMail(std::int32_t id, std::int32_t type, std::i
 
 TEST_F(CommerceClientTest, PostalMailsReachTheGlobalsInSeconds)
 {
-    const std::vector<JavaNET::PostalService::Mail> mails = {TestMail(7, 15, 2500, -1), TestMail(8, 16, -1500, 1500),
-                                                             TestMail(9, 0, 999, 1999)};
+    const std::vector<JavaNET::PostalService::Mail> mails = {
+        CommerceMail(7, 15, 2500, -1), CommerceMail(8, 16, -1500, 1500), CommerceMail(9, 0, 999, 1999)};
     backEnd.SetAnswer("PST", 2, BackEndAnswer::Reply(CommerceReply(mails)));
     Define("function GetMailsCallback(...) got = {...} n = select('#', ...) end "
            "function Client.Postal.GetMailsCallback() inTable = true end");
@@ -235,10 +236,10 @@ TEST_F(CommerceClientTest, PostalCallbacksGetTheirOwnArguments)
     prices.rate = 0.5;
     JavaNET::PostalService::MailPage page;
     page.count = 40;
-    page.mails = {TestMail(1, 1, 0, -1)};
+    page.mails = {CommerceMail(1, 1, 0, -1)};
     handler.CreateMail(21, 5);
     handler.GetMails(21, {});
-    handler.ReadMail(21, TestMail(2, 2, 0, 0));
+    handler.ReadMail(21, CommerceMail(2, 2, 0, 0));
     handler.TakeMoney(21);
     handler.PayMoney(21);
     handler.DeleteMail(21);
@@ -346,8 +347,8 @@ TEST_F(CommerceClientTest, PostalRequestsCarryTheScriptsValues)
     EXPECT_EQ(page.first, 1);
     EXPECT_EQ(page.second, -2);
     EXPECT_EQ(page.third, 3);
-    EXPECT_TRUE(
-        CommerceRequest<JavaNET::PostalService::CreateMailRequest>(byCorrelator[Correlator("c7")]).attachedGoods.empty());
+    using CreateMail = JavaNET::PostalService::CreateMailRequest;
+    EXPECT_TRUE(CommerceRequest<CreateMail>(byCorrelator[Correlator("c7")]).attachedGoods.empty());
 }
 
 TEST_F(CommerceClientTest, ShopSendsWidenedIdsAndPassesTheFirstBought)
@@ -415,7 +416,7 @@ TEST_F(CommerceClientTest, ShopReplyFailuresAreTracedAtDebug)
     EXPECT_EQ(log.Count("Exception stack trace:", "ERROR"), 1);
 }
 
-std::vector<std::int8_t> TreeBytes(std::initializer_list<int> bytes)
+std::vector<std::int8_t> CommerceTreeBytes(std::initializer_list<int> bytes)
 {
     std::vector<std::int8_t> out;
     for (const int byte : bytes)
@@ -430,13 +431,13 @@ TEST_F(CommerceClientTest, TricksTreeTextPacksBitsInByteOrder)
         const char* text;
         std::vector<std::int8_t> bytes;
     };
-    const Row rows[] = {{"1", TreeBytes({0x01})},
-                        {"00000001", TreeBytes({0x80})},
-                        {"101", TreeBytes({0x05})},
+    const Row rows[] = {{"1", CommerceTreeBytes({0x01})},
+                        {"00000001", CommerceTreeBytes({0x80})},
+                        {"101", CommerceTreeBytes({0x05})},
                         {"", {}},
-                        {"1x1", TreeBytes({0x05})},
-                        {"1000000010000000", TreeBytes({0x01, 0x01})},
-                        {"000000001", TreeBytes({0x00, 0x01})}};
+                        {"1x1", CommerceTreeBytes({0x05})},
+                        {"1000000010000000", CommerceTreeBytes({0x01, 0x01})},
+                        {"000000001", CommerceTreeBytes({0x00, 0x01})}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
         backEnd.GetRequests();
@@ -456,7 +457,7 @@ TEST_F(CommerceClientTest, TricksTreeTextPacksBitsInByteOrder)
     // A tree of 0x01, 0x80 reads as sixteen characters, and packs back.
     JavaNET::TricksService::TricksTree tree;
     tree.RemainingPoints = 4;
-    tree.TreeState = TreeBytes({0x01, 0x80});
+    tree.TreeState = CommerceTreeBytes({0x01, 0x80});
     tree.Tricks = {11, 1099511627776};
     backEnd.SetAnswer("TCK", 14, BackEndAnswer::Reply(CommerceReply(tree)));
     Define("function Client.TricksService.ReplyGetTricksTreeByAvatarForActivity(c, t) gotTree = t end");
@@ -470,7 +471,7 @@ TEST_F(CommerceClientTest, TricksTreeTextPacksBitsInByteOrder)
     EXPECT_EQ(Run("Client.TricksService:ChangeTree(1, 2, 3, gotTree.TreeState, nil)"), "");
     const std::vector<BackEndRequest> requests = Requests(before + 1);
     EXPECT_EQ(CommerceRequest<JavaNET::TricksService::ChangeTreeRequest>(requests.back()).TreeState,
-              TreeBytes({0x01, 0x80}));
+              CommerceTreeBytes({0x01, 0x80}));
     EXPECT_NE(Run("Client.TricksService:ChangeTree(1, 2, 3, nil, {})"), "");
 }
 
@@ -530,9 +531,8 @@ TEST_F(CommerceClientTest, TricksRequestsAndReplies)
     EXPECT_EQ(reset.activityId, 2);
     EXPECT_EQ(reset.amount.gold, 10);
     EXPECT_EQ(reset.amount.credit, 0);
-    EXPECT_EQ(CommerceRequest<JavaNET::TricksService::ResetAvatarTricksInActivityRequest>(byCorrelator[Correlator("c2")])
-                  .amount.gold,
-              0);
+    using Reset = JavaNET::TricksService::ResetAvatarTricksInActivityRequest;
+    EXPECT_EQ(CommerceRequest<Reset>(byCorrelator[Correlator("c2")]).amount.gold, 0);
     const auto give = CommerceRequest<JavaNET::TricksService::GiveTrickToAvatarRequest>(byCorrelator[Correlator("c3")]);
     EXPECT_EQ(give.avatarId, 9);
     EXPECT_EQ(give.trickCode, "spin");
@@ -589,7 +589,7 @@ TEST_F(CommerceClientTest, TricksRepliesBeforeRegistrationDoNothing)
     Define("function ReplyGetAllResetCosts() globalCalled = true end");
     TST::LogCapture log;
     JavaNET::TricksService::TricksTree tree;
-    tree.TreeState = TreeBytes({0x7f});
+    tree.TreeState = CommerceTreeBytes({0x7f});
     early.GetHandler().GetTricksTreeByAvatarForActivity(1, tree);
     early.GetHandler().GetAllResetCosts(1, {});
     early.GetHandler().HandleError(1, 0, 2, "x");
@@ -810,7 +810,8 @@ TEST_F(CommerceClientTest, AchievementNpcFlagAndIds)
 
 TEST_F(CommerceClientTest, AchievementAnswersReachTheTable)
 {
-    backEnd.SetAnswer("ACH", 4, BackEndAnswer::Reply(CommerceReply(std::vector<JavaNET::AchievementService::AchievementForFX>{})));
+    const std::vector<JavaNET::AchievementService::AchievementForFX> none;
+    backEnd.SetAnswer("ACH", 4, BackEndAnswer::Reply(CommerceReply(none)));
     Define("ach = Client.Achievement "
            "function ach.GetAchievementDatasForFXByAvatarCbk(c, l) list = l listCorrelator = c end "
            "function ach.GetTranslatedTitleByAvatarCbk(c, t) title = t end "
