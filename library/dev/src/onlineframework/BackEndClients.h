@@ -3,33 +3,33 @@
 #include <map>
 #include <string>
 
-#include "javanet/AccountService.h"
-#include "javanet/AchievementService.h"
 #include "javanet/AvatarHealthService.h"
 #include "javanet/AvatarService.h"
-#include "javanet/BillingService.h"
 #include "javanet/ClientDataBackupService.h"
-#include "javanet/ClubTreeService.h"
 #include "javanet/InventoryService.h"
 #include "javanet/LotteryService.h"
 #include "javanet/NPCService.h"
-#include "javanet/PostalService.h"
-#include "javanet/ShopService.h"
 #include "javanet/SportEventService.h"
 #include "javanet/TokenService.h"
 #include "javanet/TournamentService.h"
-#include "javanet/TricksService.h"
 #include "javanet/buffservice/BuffServiceClient.h"
 #include "javanet/highscoreservice/HighScoreServiceClient.h"
 #include "javanet/questservice/QuestServiceClient.h"
 #include "javanet/trainingmachinesservice/TrainingMachinesServiceClient.h"
+#include "onlineframework/AccountClient.h"
+#include "onlineframework/AchievementServiceClient.h"
 #include "onlineframework/BackEndClient.h"
+#include "onlineframework/BillingClient.h"
+#include "onlineframework/ClubTreeClient.h"
 #include "onlineframework/ClubsClient.h"
 #include "onlineframework/ExperienceClient.h"
 #include "onlineframework/GoodPackClient.h"
 #include "onlineframework/MoneyClient.h"
+#include "onlineframework/PostalClient.h"
 #include "onlineframework/RankingClient.h"
 #include "onlineframework/ResourceClient.h"
+#include "onlineframework/ShopServiceClient.h"
+#include "onlineframework/TricksServiceClient.h"
 
 // The hub's 27 back-end clients in their first form, each under the name its
 // own client takes when its script side arrives.
@@ -38,15 +38,8 @@ namespace OnlineFramework {
 #define OFW_BACK_END_CLIENT(Name, S) \
     using Name = BackEndClient<JavaNET::S##Service::S##Service, JavaNET::S##Service::S##ServiceResponseHandler>
 
-OFW_BACK_END_CLIENT(PostalClient, Postal);
-OFW_BACK_END_CLIENT(AchievementServiceClient, Achievement);
-OFW_BACK_END_CLIENT(AccountClient, Account);
-OFW_BACK_END_CLIENT(BillingClient, Billing);
 OFW_BACK_END_CLIENT(TournamentClient, Tournament);
-OFW_BACK_END_CLIENT(ClubTreeClient, ClubTree);
-OFW_BACK_END_CLIENT(ShopServiceClient, Shop);
 OFW_BACK_END_CLIENT(LotteryClient, Lottery);
-OFW_BACK_END_CLIENT(TricksServiceClient, Tricks);
 OFW_BACK_END_CLIENT(NPCClient, NPC);
 OFW_BACK_END_CLIENT(TokenClient, Token);
 OFW_BACK_END_CLIENT(SportEventClient, SportEvent);

@@ -45,7 +45,9 @@ void ReportLuaCallFailure(const LuaCallSite& site, const LuaPlus::LuaException& 
 {
     if (site.label) {
         const SYS::LoggerPtr& logger = GetLogger();
-        const log4cxx::LevelPtr level = site.warnOnly ? log4cxx::Level::getWarn() : log4cxx::Level::getError();
+        const log4cxx::LevelPtr level = site.debugOnly  ? log4cxx::Level::getDebug()
+                                        : site.warnOnly ? log4cxx::Level::getWarn()
+                                                        : log4cxx::Level::getError();
         if (logger->isEnabledFor(level)) {
             const char* const file = BaseName(site.file);
             SYS::Log::LogFormatted(level, log4cxx::spi::LocationInfo(file, file, site.name, site.line), logger, "%s",

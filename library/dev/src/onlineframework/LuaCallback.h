@@ -22,6 +22,8 @@ struct LuaCallSite
     const char* file;
     int line;
     bool warnOnly = false;
+    // Below the default level, for replies whose failures are only traced.
+    bool debugOnly = false;
 };
 
 #define OFW_LUA_SITE(place, name, label) (::OnlineFramework::LuaCallSite{place, name, label, __FILE__, __LINE__})
