@@ -131,16 +131,22 @@ Replies LoginService::SendChallenge(Session& session, const Request& request)
 
 Replies LoginService::CheckAnswer(Session& session, const Request& request)
 {
-    // The challenge is used up by any answer, good or bad.
-    std::string challenge;
-    challenge.swap(session.challenge);
     CryptoPP::SecByteBlock plaintext;
     std::string reason;
     if (!key.Decrypt(reinterpret_cast<const std::uint8_t*>(request.body.GetBytes()), request.body.GetSize(),
                      plaintext, reason)) {
+        // The challenge is used up by any answer, good or bad.
+        session.challenge.clear();
         SYS_LOG_WARN(GetLogger(), "LoginService", "login refused for account : %s", reason.c_str());
         return Refuse(session, std::string());
     }
+    return CheckDecryptedAnswer(session, plaintext);
+}
+
+Replies LoginService::CheckDecryptedAnswer(Session& session, const CryptoPP::SecByteBlock& plaintext)
+{
+    std::string challenge;
+    challenge.swap(session.challenge);
     Records::ChallengeAnswer answer;
     const WipeAnswer wipe{answer};
     try {

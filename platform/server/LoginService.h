@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include <cryptopp/secblock.h>
+
 #include "server/Service.h"
 
 namespace BriskServer {
@@ -32,6 +34,9 @@ public:
     std::string GetCode() const override { return "LIS"; }
     bool ServesBeforeLogin() const override { return true; }
     Replies Handle(Session& session, const Request& request) override;
+    // The decrypted challenge answer read at its version and checked: the
+    // challenge of the session, the login, the password.
+    Replies CheckDecryptedAnswer(Session& session, const CryptoPP::SecByteBlock& plaintext);
 
 private:
     Replies SendChallenge(Session& session, const Request& request);

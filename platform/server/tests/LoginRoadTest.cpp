@@ -28,6 +28,7 @@
 #include "net/Message.h"
 #include "net/MessageHandler.h"
 #include "net/Network.h"
+#include "net/Serializer.h"
 #include "net/testing/ManualTimerClock.h"
 #include "server/testing/ServerThread.h"
 #include "testsupport/LogCapture.h"
@@ -174,6 +175,7 @@ protected:
     ~LoginRoadTest() override
     {
         players.clear();
+        raws.clear();
         if (server)
             server->Stop();
     }
@@ -186,14 +188,83 @@ protected:
         std::string reason;
         ASSERT_TRUE(server->Start(reason)) << reason;
     }
-    Player& NewPlayer()
+    Player& NewPlayer(bool withLoginClient = true)
     {
         players.push_back(std::make_unique<Player>(folder.Join("key.pb")));
         Player& player = *players.back();
         EXPECT_TRUE(player.Connect(server->GetPort()));
         EXPECT_TRUE(PumpUntil([&] { return player.completion.complete; })) << log.Dump();
-        player.login.Initialize(&player.net, player.stream);
+        if (withLoginClient)
+            player.login.Initialize(&player.net, player.stream);
         return player;
+    }
+    // A stream that speaks the login by hand: what the server sends back, by type.
+    struct Raw
+    {
+        Player* player = nullptr;
+        std::vector<NET::Data> challenges;
+        std::vector<NET::Data> infos;
+        std::vector<NET::Data> codes;
+    };
+    // Kept with the fixture: its recorders outlive the test's scopes.
+    Raw* NewRaw()
+    {
+        raws.push_back(std::make_unique<Raw>());
+        Raw* const raw = raws.back().get();
+        raw->player = &NewPlayer(false);
+        NET::ClientNetworkInterface& net = raw->player->net;
+        net.AddMessageHandler(new Recorder(&net, 111, raw->challenges));
+        net.AddMessageHandler(new Recorder(&net, 12, raw->infos));
+        net.AddMessageHandler(new Recorder(&net, 113, raw->codes));
+        return raw;
+    }
+    static void Send(Raw& raw, std::uint8_t type, const NET::Data& body, std::uint32_t correlator)
+    {
+        NET::Message message;
+        message.GetApplicationLayer().AddMessage(type, body);
+        message.GetSessionLayer().SetServiceCode("LIS");
+        message.GetSessionLayer().SetCorrelator(correlator);
+        raw.player->net.PushMessageToStream(raw.player->stream, message);
+    }
+    // 108, and the challenge of the 111 that answers it.
+    std::string AskChallenge(Raw& raw)
+    {
+        MESSAGE::LoginService::LoginRequest request;
+        request.login = "Ada";
+        const std::size_t before = raw.challenges.size();
+        Send(raw, 108, MESSAGE::ToDataAtVersion(request, 0), 7);
+        EXPECT_TRUE(PumpUntil([&] { return raw.challenges.size() > before; })) << log.Dump();
+        if (raw.challenges.size() == before)
+            return std::string();
+        MESSAGE::LoginService::ChallengeMessage challenge;
+        NET::Serializer::FromData(raw.challenges.back(), challenge);
+        return challenge.challenge;
+    }
+    NET::Data Encrypted(const MESSAGE::LoginService::ChallengeAnswer& answer, unsigned int version)
+    {
+        const NET::Data plaintext = MESSAGE::ToDataAtVersion(answer, version);
+        const auto encryptor = LoginService::CreateLoginEncryptor(folder.Join("key.pb"));
+        return LoginService::Encrypt(encryptor.get(), reinterpret_cast<const std::uint8_t*>(plaintext.GetBytes()),
+                                     plaintext.GetSize());
+    }
+    static MESSAGE::LoginService::ChallengeAnswer Answer(const std::string& challenge,
+                                                         const std::string& login = "Ada",
+                                                         const std::string& password = kAdaPassword)
+    {
+        MESSAGE::LoginService::ChallengeAnswer answer;
+        answer.challenge = challenge;
+        answer.login = login;
+        answer.password = password;
+        answer.answerFlag = true;
+        answer.adapterAddress = 0x0A0B0C0D0E0F;
+        answer.firstVersion = 1;
+        return answer;
+    }
+    static std::int32_t LastCode(const Raw& raw)
+    {
+        MESSAGE::LoginService::ReplyCode code;
+        NET::Serializer::FromData(raw.codes.back(), code);
+        return code.code;
     }
     bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 5000)
     {
@@ -244,6 +315,7 @@ protected:
     TST::TempDir folder;
     std::unique_ptr<BriskServer::ServerThread> server;
     std::vector<std::unique_ptr<Player>> players;
+    std::vector<std::unique_ptr<Raw>> raws;
 };
 
 TEST_F(LoginRoadTest, TheKeyFileLoadsInTheClientsEncryptorAndEachStartMakesANewKey)
@@ -438,6 +510,111 @@ TEST_F(LoginRoadTest, ASecondLoginOfTheAccountEndsTheFirstSession)
         << "one partition a login";
     EXPECT_FALSE(bea.completion.dropped);
     EXPECT_FALSE(bea.Saw("login error 0 19"));
+}
+
+TEST_F(LoginRoadTest, EveryVersionOfTheAnswerIsReadAndTheChallengeIsHexadecimal)
+{
+    for (const unsigned int version : {0u, 3u, 4u}) {
+        SCOPED_TRACE(version);
+        const auto raw = NewRaw();
+        const std::string challenge = AskChallenge(*raw);
+        EXPECT_EQ(challenge.size(), 32u);
+        EXPECT_EQ(challenge.find_first_not_of("0123456789abcdef"), std::string::npos) << challenge;
+        Send(*raw, 65, Encrypted(Answer(challenge), version), 7);
+        EXPECT_TRUE(PumpUntil([&] { return !raw->infos.empty() || !raw->codes.empty(); })) << log.Dump();
+        EXPECT_EQ(raw->infos.size(), 1u);
+        EXPECT_TRUE(raw->codes.empty());
+    }
+}
+
+TEST_F(LoginRoadTest, AReplayedAnswerIsRefusedOnItsOwnStreamAndOnAnother)
+{
+    const auto first = NewRaw();
+    const NET::Data recorded = Encrypted(Answer(AskChallenge(*first)), 4);
+    Send(*first, 65, recorded, 7);
+    ASSERT_TRUE(PumpUntil([&] { return first->infos.size() == 1; })) << log.Dump();
+
+    Send(*first, 65, recorded, 8);
+    ASSERT_TRUE(PumpUntil([&] { return first->codes.size() == 1; })) << log.Dump();
+    EXPECT_EQ(LastCode(*first), 2) << "a challenge is valid once";
+
+    const auto other = NewRaw();
+    AskChallenge(*other);
+    Send(*other, 65, recorded, 7);
+    ASSERT_TRUE(PumpUntil([&] { return other->codes.size() == 1; })) << log.Dump();
+    EXPECT_EQ(LastCode(*other), 2) << "and only on its own stream";
+    Pump(100);
+    EXPECT_TRUE(other->infos.empty());
+    EXPECT_EQ(log.Count("login refused for account Ada: no challenge of this stream answered", "WARN",
+                        "Quarrow.Server"),
+              2);
+    ExpectNoPasswordLogged();
+}
+
+TEST_F(LoginRoadTest, AnswersThatCannotBeReadAreRefusedWithAWarning)
+{
+    struct Case
+    {
+        std::string name;
+        std::function<NET::Data(const std::string& challenge)> body;
+        std::string logged;
+    };
+    const std::vector<Case> cases{
+        {"short ciphertext", [](const std::string&) { return NET::Data(10, "0123456789"); },
+         "login refused for account : a ciphertext of 10 bytes, 256 expected"},
+        {"no OAEP block", [](const std::string&) { return NET::Data(256, std::string(256, '\x01').data()); },
+         "login refused for account : a ciphertext that does not decrypt"},
+        {"plaintext of no answer",
+         [this](const std::string&) {
+             const std::string bytes = "\x04\0\0\0\xff\xff\xff\x7f";
+             const auto encryptor = LoginService::CreateLoginEncryptor(folder.Join("key.pb"));
+             return LoginService::Encrypt(encryptor.get(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                          bytes.size());
+         },
+         "login refused for account : an answer that does not decode"},
+        {"login of 51 bytes",
+         [this](const std::string& c) { return Encrypted(Answer(c, std::string(51, 'a')), 4); },
+         "login refused for account : login or password too long"},
+        {"password of 101 bytes",
+         [this](const std::string& c) { return Encrypted(Answer(c, "Ada", std::string(101, 'p')), 4); },
+         "login refused for account Ada: login or password too long"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const auto raw = NewRaw();
+        const std::string challenge = AskChallenge(*raw);
+        Send(*raw, 65, row.body(challenge), 7);
+        ASSERT_TRUE(PumpUntil([&] { return raw->codes.size() == 1; })) << log.Dump();
+        EXPECT_EQ(LastCode(*raw), 2);
+        EXPECT_TRUE(raw->infos.empty());
+        EXPECT_TRUE(log.Contains(row.logged, "WARN", "Quarrow.Server")) << log.Dump();
+    }
+}
+
+TEST_F(LoginRoadTest, TwoDeterministicRunsLogTheSameServerLines)
+{
+    const auto run = [this] {
+        log.Clear();
+        Player& ada = LoggedIn("Ada", kAdaPassword, 1001);
+        ada.login.RegisterToService("AVA");
+        EXPECT_TRUE(ServerSaid("partition registered for AVA"));
+        Player& wrong = NewPlayer();
+        wrong.login.Login("bea", "nope", "", 1, 0);
+        EXPECT_TRUE(ServerSaid("login refused for account Bea"));
+        players.clear();
+        server->Stop();
+        std::vector<std::string> lines;
+        for (const TST::LogEntry& entry : log.Entries())
+            if (entry.logger == "Quarrow.Server")
+                lines.push_back(entry.level + " " + entry.message);
+        return lines;
+    };
+    const std::vector<std::string> first = run();
+    StartServer();
+    const std::vector<std::string> second = run();
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+    ExpectNoPasswordLogged();
 }
 
 } // namespace
