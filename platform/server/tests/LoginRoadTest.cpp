@@ -417,6 +417,11 @@ TEST_F(LoginRoadTest, RequestsNeedALoginAndTheZoneChatAndLobbyCodesASelectedAvat
     EXPECT_TRUE(ServerSaid("refused from stream 2: no avatar selected", "WARN")) << log.Dump();
     const unsigned int update = ada.login.UpdateAvatarList();
     EXPECT_TRUE(PumpUntil([&] { return ada.Saw("login error " + std::to_string(update) + " 0"); }));
+
+    ada.login.Logout();
+    EXPECT_TRUE(ServerSaid("account Ada logged out", "INFO"));
+    ada.login.RegisterToService("FRI");
+    EXPECT_TRUE(ServerSaid("refused from stream 2: not logged in", "WARN")) << "the logout ends the login";
 }
 
 TEST_F(LoginRoadTest, AvatarCharacteristicsOfTheAccountsOwnAvatarsOnly)
