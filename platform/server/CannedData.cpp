@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <type_traits>
 
 #include <cryptopp/hex.h>
 #include <Poco/Exception.h>
@@ -151,30 +152,32 @@ std::uint32_t ReadId(const std::string& text, const std::string& key)
     return static_cast<std::uint32_t>(id);
 }
 
-Poco::JSON::Object::Ptr ReadObject(const Poco::JSON::Object& object, const std::string& key, bool required)
+// An inner object or array; an empty one when it is absent and not required.
+template <class T>
+typename T::Ptr ReadInner(const Poco::JSON::Object& object, const std::string& key, bool required)
 {
     if (!object.has(key)) {
         if (required)
             throw FieldError{key + ": missing"};
-        return new Poco::JSON::Object();
+        return new T();
     }
-    const Poco::JSON::Object::Ptr inner = object.getObject(key);
+    typename T::Ptr inner;
+    const Poco::Dynamic::Var value = object.get(key);
+    if (value.type() == typeid(typename T::Ptr))
+        inner = value.extract<typename T::Ptr>();
     if (!inner)
-        throw FieldError{key + ": not an object"};
+        throw FieldError{key + (std::is_same<T, Poco::JSON::Array>::value ? ": not an array" : ": not an object")};
     return inner;
+}
+
+Poco::JSON::Object::Ptr ReadObject(const Poco::JSON::Object& object, const std::string& key, bool required)
+{
+    return ReadInner<Poco::JSON::Object>(object, key, required);
 }
 
 Poco::JSON::Array::Ptr ReadArray(const Poco::JSON::Object& object, const std::string& key, bool required)
 {
-    if (!object.has(key)) {
-        if (required)
-            throw FieldError{key + ": missing"};
-        return new Poco::JSON::Array();
-    }
-    const Poco::JSON::Array::Ptr array = object.getArray(key);
-    if (!array)
-        throw FieldError{key + ": not an array"};
-    return array;
+    return ReadInner<Poco::JSON::Array>(object, key, required);
 }
 
 std::vector<std::uint32_t> ReadIds(const Poco::JSON::Object& object, const std::string& key)

@@ -6,6 +6,7 @@
 #include "avatar/AvatarMessages.h"
 #include "msg/AvatarCharacteristicsMessage.h"
 #include "msg/ErrorMessage.h"
+#include "msg/friend/FriendClient.h"
 #include "msg/notify/client/Common.h"
 #include "net/Serializer.h"
 #include "server/CannedData.h"
@@ -15,17 +16,6 @@
 namespace BriskServer {
 
 namespace {
-
-// The friend list: the ids after the version.
-struct FriendList
-{
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int)
-    {
-        ar & ids;
-    }
-    std::vector<std::uint32_t> ids;
-};
 
 template <class T>
 T ReadBody(const Request& request)
@@ -111,7 +101,7 @@ Replies FriendService::Handle(Session& session, const Request& request)
 {
     switch (request.type) {
     case 26: {
-        FriendList list;
+        Friend::FriendListBody list;
         if (const Account* const account = data.FindAccount(session.account))
             list.ids = account->friends;
         return {MakeReply(26, list)};
