@@ -1,13 +1,19 @@
 #include "server/CannedData.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <type_traits>
 
+#include <cryptopp/hex.h>
 #include <Poco/Exception.h>
+#include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
+
+#include "msg/ChannelKind.h"
 
 namespace BriskServer {
 
@@ -98,6 +104,216 @@ bool ReadFile(const std::string& path, std::string& text, std::string& reason)
     return true;
 }
 
+std::int64_t ReadSigned(const Poco::JSON::Object& object, const std::string& key, std::int64_t minimum,
+                        std::int64_t maximum, std::int64_t defaultValue)
+{
+    if (!object.has(key))
+        return defaultValue;
+    const Poco::Dynamic::Var value = object.get(key);
+    if (!value.isInteger() || value.isString() || value.isBoolean())
+        throw FieldError{key + ": not a whole number"};
+    if (!value.isSigned() && value.convert<std::uint64_t>() > static_cast<std::uint64_t>(maximum))
+        throw FieldError{key + ": more than " + std::to_string(maximum)};
+    const std::int64_t number = value.convert<std::int64_t>();
+    if (number < minimum || number > maximum)
+        throw FieldError{key + ": out of range"};
+    return number;
+}
+
+bool ReadBool(const Poco::JSON::Object& object, const std::string& key, bool defaultValue)
+{
+    if (!object.has(key))
+        return defaultValue;
+    const Poco::Dynamic::Var value = object.get(key);
+    if (!value.isBoolean())
+        throw FieldError{key + ": not true or false"};
+    return value.convert<bool>();
+}
+
+float ReadFloat(const Poco::Dynamic::Var& value, const std::string& key)
+{
+    if (!value.isNumeric() || value.isString() || value.isBoolean())
+        throw FieldError{key + ": not a number"};
+    return static_cast<float>(value.convert<double>());
+}
+
+std::string ReadString(const Poco::JSON::Object& object, const std::string& key, const std::string& defaultValue)
+{
+    return object.has(key) ? ReadString(object, key) : defaultValue;
+}
+
+std::uint32_t ReadId(const std::string& text, const std::string& key)
+{
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        throw FieldError{key + ": \"" + text + "\" is not an id"};
+    const std::uint64_t id = std::stoull(text);
+    if (id > std::numeric_limits<std::uint32_t>::max())
+        throw FieldError{key + ": \"" + text + "\" is not an id"};
+    return static_cast<std::uint32_t>(id);
+}
+
+// An inner object or array; an empty one when it is absent and not required.
+template <class T>
+typename T::Ptr ReadInner(const Poco::JSON::Object& object, const std::string& key, bool required)
+{
+    if (!object.has(key)) {
+        if (required)
+            throw FieldError{key + ": missing"};
+        return new T();
+    }
+    typename T::Ptr inner;
+    const Poco::Dynamic::Var value = object.get(key);
+    if (value.type() == typeid(typename T::Ptr))
+        inner = value.extract<typename T::Ptr>();
+    if (!inner)
+        throw FieldError{key + (std::is_same<T, Poco::JSON::Array>::value ? ": not an array" : ": not an object")};
+    return inner;
+}
+
+Poco::JSON::Object::Ptr ReadObject(const Poco::JSON::Object& object, const std::string& key, bool required)
+{
+    return ReadInner<Poco::JSON::Object>(object, key, required);
+}
+
+Poco::JSON::Array::Ptr ReadArray(const Poco::JSON::Object& object, const std::string& key, bool required)
+{
+    return ReadInner<Poco::JSON::Array>(object, key, required);
+}
+
+std::vector<std::uint32_t> ReadIds(const Poco::JSON::Object& object, const std::string& key)
+{
+    std::vector<std::uint32_t> ids;
+    const Poco::JSON::Array::Ptr array = ReadArray(object, key, false);
+    for (std::size_t i = 0; i < array->size(); ++i) {
+        const Poco::Dynamic::Var value = array->get(static_cast<unsigned int>(i));
+        if (!value.isInteger() || value.isString() || value.isBoolean() || (value.isSigned() && value.convert<std::int64_t>() < 0) ||
+            value.convert<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
+            throw FieldError{key + ": entry " + std::to_string(i) + " is not an id"};
+        ids.push_back(value.convert<std::uint32_t>());
+    }
+    return ids;
+}
+
+// Hexadecimal text of whole bytes, nothing else.
+std::string ReadHex(const Poco::JSON::Object& object, const std::string& key)
+{
+    const std::string text = ReadString(object, key);
+    if (text.empty() || text.size() % 2 != 0 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        throw FieldError{key + ": not hexadecimal bytes"};
+    std::string bytes;
+    CryptoPP::StringSource source(text, true, new CryptoPP::HexDecoder(new CryptoPP::StringSink(bytes)));
+    return bytes;
+}
+
+const Poco::JSON::Object& EntryObject(const Poco::JSON::Array& array, std::size_t index, const std::string& key,
+                                      Poco::JSON::Object::Ptr& holder)
+{
+    holder = array.getObject(static_cast<unsigned int>(index));
+    if (!holder)
+        throw FieldError{key + ": entry " + std::to_string(index) + " is not an object"};
+    return *holder;
+}
+
+Account ReadAccount(const Poco::JSON::Object& entry)
+{
+    Account account;
+    account.login = MESSAGE::NormalizeNameCase(ReadString(entry, "login"));
+    if (account.login.empty())
+        throw FieldError{"login: empty"};
+    account.salt = ReadHex(entry, "salt");
+    account.iterations = static_cast<std::uint32_t>(ReadUnsigned(entry, "iterations", 10000000));
+    if (account.iterations == 0)
+        throw FieldError{"iterations: 0"};
+    account.hash = ReadHex(entry, "hash");
+    account.avatars = ReadIds(entry, "avatars");
+    account.friends = ReadIds(entry, "friends");
+    return account;
+}
+
+CannedAvatar ReadAvatar(const Poco::JSON::Object& entry)
+{
+    const std::uint64_t u32 = std::numeric_limits<std::uint32_t>::max();
+    const std::int64_t s32min = std::numeric_limits<std::int32_t>::min();
+    const std::int64_t s32max = std::numeric_limits<std::int32_t>::max();
+    const std::int64_t s64min = std::numeric_limits<std::int64_t>::min();
+    const std::int64_t s64max = std::numeric_limits<std::int64_t>::max();
+    CannedAvatar avatar;
+    MESSAGE::AvatarCharacteristicsMessage& c = avatar.characteristics;
+    c.avatarId = static_cast<std::uint32_t>(ReadUnsigned(entry, "id", u32));
+    c.name = ReadString(entry, "name");
+    const Poco::JSON::Object::Ptr attributes = ReadObject(entry, "attributes", false);
+    for (const std::string& id : attributes->getNames())
+        c.attributes[ReadId(id, "attributes")] = ReadFloat(attributes->get(id), "attributes." + id);
+    const Poco::JSON::Object::Ptr texts = ReadObject(entry, "stringAttributes", false);
+    for (const std::string& id : texts->getNames())
+        c.stringAttributes[ReadId(id, "stringAttributes")] = ReadString(*texts, id);
+    const Poco::JSON::Object::Ptr pairs = ReadObject(entry, "numberPairs", false);
+    for (const std::string& id : pairs->getNames())
+        c.numberPairs[static_cast<std::int32_t>(ReadId(id, "numberPairs"))] =
+            static_cast<std::int32_t>(ReadSigned(*pairs, id, s32min, s32max, 0));
+    c.flag = ReadBool(entry, "flag", false);
+    c.secondNumber = static_cast<std::uint32_t>(ReadUnsigned(entry, "secondNumber", u32, 0));
+    c.inventoryId = static_cast<std::uint32_t>(ReadUnsigned(entry, "inventoryId", u32, 0));
+    c.avatarType = static_cast<std::int32_t>(ReadSigned(entry, "avatarType", s32min, s32max, 0));
+    c.genderSet = ReadBool(entry, "genderSet", false);
+    c.male = ReadBool(entry, "male", false);
+    c.faction = ReadString(entry, "faction", "");
+    c.level = static_cast<std::uint32_t>(ReadUnsigned(entry, "level", u32, 1));
+    c.rankingPoints = static_cast<std::uint32_t>(ReadUnsigned(entry, "rankingPoints", u32, 0));
+    c.vehicleId = static_cast<std::uint32_t>(ReadUnsigned(entry, "vehicleId", u32, 0));
+    c.defaultArea = ReadString(entry, "defaultArea", "");
+    c.levelProgression = static_cast<std::uint32_t>(ReadUnsigned(entry, "levelProgression", u32, 0));
+    c.hair = ReadString(entry, "hair", "");
+    c.head = ReadString(entry, "head", "");
+    c.height = static_cast<std::uint32_t>(ReadUnsigned(entry, "height", u32, 0));
+    c.weight = static_cast<std::uint32_t>(ReadUnsigned(entry, "weight", u32, 0));
+    c.build = entry.has("build") ? ReadFloat(entry.get("build"), "build") : 0.0f;
+    c.thirdNumber = static_cast<std::uint32_t>(ReadUnsigned(entry, "thirdNumber", u32, 0));
+    c.fourthNumber = static_cast<std::uint32_t>(ReadUnsigned(entry, "fourthNumber", u32, 0));
+    c.jailDuration = static_cast<std::int32_t>(ReadSigned(entry, "jailDuration", s32min, s32max, 0));
+    c.titleCode = ReadString(entry, "titleCode", "");
+    c.timeToRegenerate = static_cast<std::uint32_t>(ReadUnsigned(entry, "timeToRegenerate", u32, 0));
+    c.nationality = ReadString(entry, "nationality", "");
+    c.nationalityVisible = ReadBool(entry, "nationalityVisible", false);
+
+    MESSAGE::LoginService::AvatarInformations& info = avatar.informations;
+    info.name = c.name;
+    info.level = static_cast<std::int32_t>(std::min<std::uint32_t>(c.level, s32max));
+    info.jailDuration = c.jailDuration;
+    info.banDate = ReadSigned(entry, "banDate", s64min, s64max, 0);
+    info.jailPeriodNumber = static_cast<std::int32_t>(ReadSigned(entry, "jailPeriodNumber", s32min, s32max, 0));
+    info.title = ReadString(entry, "title", "");
+    info.currentZone = ReadSigned(entry, "currentZone", s64min, s64max, 0);
+    info.lastConnectionDate = ReadSigned(entry, "lastConnectionDate", s64min, s64max, 0);
+    return avatar;
+}
+
+// Every avatar of an account exists, and belongs to that account alone.
+bool CheckOwnership(const CannedData& data, std::string& reason)
+{
+    std::map<std::uint32_t, std::string> owners;
+    for (const auto& entry : data.accounts) {
+        for (const std::uint32_t id : entry.second.avatars) {
+            if (!data.FindAvatar(id)) {
+                reason = entry.first + ": avatar " + std::to_string(id) + " is not in avatars.json";
+                return false;
+            }
+            if (!owners.emplace(id, entry.first).second) {
+                reason = entry.first + ": avatar " + std::to_string(id) + " belongs to " + owners[id] + " too";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+template <class Parse, class Target>
+bool LoadFile(const std::string& path, Parse parse, Target& target, std::string& reason)
+{
+    std::string text;
+    return ReadFile(path, text, reason) && parse(text, target, reason);
+}
+
 } // namespace
 
 bool ParseServerSettings(const std::string& text, ServerSettings& out, std::string& reason)
@@ -125,12 +341,66 @@ bool ParseServerSettings(const std::string& text, ServerSettings& out, std::stri
     return false;
 }
 
+template <class Entry, class Key, class ReadEntry, class KeyOf>
+bool ParseEntries(const std::string& text, const std::string& listKey, std::map<Key, Entry>& out,
+                  std::string& reason, ReadEntry readEntry, KeyOf keyOf)
+{
+    try {
+        const Poco::JSON::Object::Ptr root = ParseObject(text);
+        const Poco::JSON::Array::Ptr list = ReadArray(*root, listKey, true);
+        std::map<Key, Entry> entries;
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            Poco::JSON::Object::Ptr holder;
+            const Entry entry = readEntry(EntryObject(*list, i, listKey, holder));
+            if (!entries.emplace(keyOf(entry), entry).second)
+                throw FieldError{listKey + ": entry " + std::to_string(i) + " repeats an earlier one"};
+        }
+        out = entries;
+        return true;
+    } catch (const FieldError& e) {
+        reason = e.text;
+    } catch (const Poco::Exception& e) {
+        reason = e.displayText();
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    return false;
+}
+
+bool ParseAccounts(const std::string& text, std::map<std::string, Account>& out, std::string& reason)
+{
+    return ParseEntries(text, "accounts", out, reason, ReadAccount, [](const Account& a) { return a.login; });
+}
+
+bool ParseAvatars(const std::string& text, std::map<std::uint32_t, CannedAvatar>& out, std::string& reason)
+{
+    return ParseEntries(text, "avatars", out, reason, ReadAvatar,
+                        [](const CannedAvatar& a) { return a.characteristics.avatarId; });
+}
+
+const Account* CannedData::FindAccount(const std::string& login) const
+{
+    const auto found = accounts.find(login);
+    return found == accounts.end() ? nullptr : &found->second;
+}
+
+const CannedAvatar* CannedData::FindAvatar(std::uint32_t id) const
+{
+    const auto found = avatars.find(id);
+    return found == avatars.end() ? nullptr : &found->second;
+}
+
 bool LoadCannedData(const std::string& folder, CannedData& out, std::string& file, std::string& reason)
 {
     CannedData data;
     file = folder + "/server.json";
-    std::string text;
-    if (!ReadFile(file, text, reason) || !ParseServerSettings(text, data.server, reason))
+    if (!LoadFile(file, ParseServerSettings, data.server, reason))
+        return false;
+    file = folder + "/avatars.json";
+    if (!LoadFile(file, ParseAvatars, data.avatars, reason))
+        return false;
+    file = folder + "/accounts.json";
+    if (!LoadFile(file, ParseAccounts, data.accounts, reason) || !CheckOwnership(data, reason))
         return false;
     out = data;
     return true;

@@ -1,5 +1,6 @@
 #include "server/RequestRouter.h"
 
+#include "net/ClockSource.h"
 #include "net/Message.h"
 #include "net/NetworkInterface.h"
 #include "net/Serializer.h"
@@ -22,9 +23,15 @@ Service* RequestRouter::FindService(const std::string& code) const
 
 Replies RequestRouter::Route(std::uint32_t streamId, Session& session, const Request& request) const
 {
-    Service* const service = FindService(request.serviceCode);
-    if (!session.IsLoggedIn() && !(service && service->ServesBeforeLogin())) {
+    const bool registration = request.type == 1 && !registrarCode.empty();
+    Service* const service = FindService(registration ? registrarCode : request.serviceCode);
+    if (!session.IsLoggedIn() && !(service && service->ServesBeforeLogin() && !registration)) {
         SYS_LOG_WARN(GetLogger(), "RequestRouter", "refused from stream %u: not logged in", streamId);
+        return {};
+    }
+    if (!registration && !session.HasSelectedAvatar() &&
+        (NeedsSelectedAvatar(request.serviceCode) || (service && service->NeedsSelectedAvatar()))) {
+        SYS_LOG_WARN(GetLogger(), "RequestRouter", "refused from stream %u: no avatar selected", streamId);
         return {};
     }
     if (!service) {
@@ -67,6 +74,11 @@ void RequestDispatcher::Dispatch(std::uint32_t streamId, const NET::Message& pac
 void InterfaceReplySender::Send(std::uint32_t streamId, const Request& request, const Replies& replies)
 {
     for (const Reply& reply : replies) {
+        const std::uint32_t target = reply.streamId == 0 ? streamId : reply.streamId;
+        if (reply.closeStream)
+            closing[target] = NET::GetTime() + closeDelayMs;
+        if (reply.type == 0)
+            continue;
         NET::Message message;
         message.GetApplicationLayer().AddMessage(reply.type, reply.body);
         const std::string& code = reply.serviceCode.empty() ? request.serviceCode : reply.serviceCode;
@@ -75,12 +87,31 @@ void InterfaceReplySender::Send(std::uint32_t streamId, const Request& request, 
             code.copy(field, 3);
             message.GetSessionLayer().SetServiceCode(field);
         }
-        if (request.hasCorrelator) {
+        if (request.hasCorrelator && target == streamId) {
             message.GetSessionLayer().SetCorrelator(request.correlator);
-            owner.PushResponseMessage(message, streamId);
+            // Only a retransmitting peer's requests are filtered as repeats:
+            // other answers are not kept, since each service client of the
+            // peer numbers its requests from 1 and a kept answer would be
+            // replayed for another service's request of the same number.
+            if (request.flags & NET::SessionLayer::kRequestFlag)
+                owner.PushResponseMessage(message, streamId);
+            else
+                owner.PushMessageToStream(streamId, message);
         } else {
-            owner.PushMessageToStream(streamId, message);
+            owner.PushMessageToStream(target, message);
         }
+    }
+}
+
+void InterfaceReplySender::CloseDueStreams(std::uint64_t now)
+{
+    for (auto entry = closing.begin(); entry != closing.end();) {
+        if (entry->second > now) {
+            ++entry;
+            continue;
+        }
+        owner.ScheduleStreamDrop(entry->first, closeHandler);
+        entry = closing.erase(entry);
     }
 }
 

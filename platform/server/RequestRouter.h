@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "net/ConnectionHandler.h"
 #include "net/MessageHandler.h"
 #include "server/Service.h"
 
@@ -20,12 +21,16 @@ class RequestRouter
 public:
     // The last service of a code wins.
     void AddService(std::unique_ptr<Service> service);
+    // Command 1 under any code: the partition registration, which this
+    // service (the login's) takes.
+    void SetPartitionRegistrar(const std::string& code) { registrarCode = code; }
     Service* FindService(const std::string& code) const;
     // The replies to send; none for a refused, unserved or undecodable request.
     Replies Route(std::uint32_t streamId, Session& session, const Request& request) const;
 
 private:
     std::map<std::string, std::unique_ptr<Service>> services;
+    std::string registrarCode;
 };
 
 // Where replies go: the network interface, or a recorder in the tests.
@@ -33,7 +38,8 @@ class ReplySender
 {
 public:
     virtual ~ReplySender() = default;
-    // A request that carried a correlator is answered under it.
+    // A request that carried a correlator is answered under it; replies to
+    // another stream go without one.
     virtual void Send(std::uint32_t streamId, const Request& request, const Replies& replies) = 0;
 };
 
@@ -50,16 +56,32 @@ private:
     ReplySender& sender;
 };
 
-// The replies through the interface: correlated ones as answers it keeps for
-// a resent request (the duplicate filter answers repeats with them).
+// The replies through the interface: those to a retransmitting peer's
+// correlated requests as answers it keeps (the duplicate filter answers
+// repeats with them).
 class InterfaceReplySender : public ReplySender
 {
 public:
-    explicit InterfaceReplySender(NET::NetworkInterface& owner) : owner(owner) {}
+    // Streams to close are dropped `closeDelayMs` after their last message
+    // was pushed, so that it reaches the peer first; `closeHandler` hears
+    // of the drop.
+    InterfaceReplySender(NET::NetworkInterface& owner, NET::CloseHandler* closeHandler = nullptr,
+                         std::uint64_t closeDelayMs = 100)
+        : owner(owner)
+        , closeHandler(closeHandler)
+        , closeDelayMs(closeDelayMs)
+    {
+    }
     void Send(std::uint32_t streamId, const Request& request, const Replies& replies) override;
+    // Drops the streams whose delay is over.
+    void CloseDueStreams(std::uint64_t now);
 
 private:
     NET::NetworkInterface& owner;
+    NET::CloseHandler* closeHandler;
+    std::uint64_t closeDelayMs;
+    // Stream id to the date it is dropped at.
+    std::map<std::uint32_t, std::uint64_t> closing;
 };
 
 // One served message type: its messages go to the dispatcher.

@@ -6,6 +6,8 @@
 #include "net/ClockSource.h"
 #include "net/ConnectedEventHandler.h"
 #include "server/ClockServer.h"
+#include "server/CommunityServices.h"
+#include "server/LoginService.h"
 #include "server/OfflineFiles.h"
 #include "server/ServerLog.h"
 
@@ -36,9 +38,13 @@ private:
 
 } // namespace
 
-void AddServices(RequestRouter&, const CannedData&, Randomness&)
+void AddServices(RequestRouter& router, const ServiceContext& context)
 {
-    // The login and the other services join here as they are written.
+    router.AddService(std::make_unique<LoginService>(context.data, context.randomness, context.sessions, context.key));
+    router.SetPartitionRegistrar("LIS");
+    router.AddService(std::make_unique<AvatarService>(context.data));
+    router.AddService(std::make_unique<FriendService>(context.data));
+    router.AddService(std::make_unique<NotificationService>());
 }
 
 MainInterface::MainInterface(ACE_Reactor* reactor, SessionTable& sessions_)
@@ -64,11 +70,11 @@ Server::Server(const ServerOptions& options_, const CannedData& data_)
     , sessions(data_.server.sessionLimit)
     , reactor(new ACE_Select_Reactor, true)
 {
-    AddServices(router, data, randomness);
+    AddServices(router, ServiceContext{data, randomness, sessions, key});
     // The built-ins (206 answered by 207, 204, 205, ...) come with the interface.
     main = std::make_unique<MainInterface>(&reactor, sessions);
     main->SetCloseHandler(this);
-    sender = std::make_unique<InterfaceReplySender>(*main);
+    sender = std::make_unique<InterfaceReplySender>(*main, static_cast<NET::CloseHandler*>(this));
     dispatcher = std::make_unique<RequestDispatcher>(sessions, router, *sender);
     InstallServiceHandlers(*main, *dispatcher);
 
@@ -112,6 +118,11 @@ bool Server::Listen(std::string& reason)
 bool Server::WriteClientFiles(std::string& reason) const
 {
     if (!options.clientDir.empty()) {
+        const std::string keyPath = options.clientDir + "/key.pb";
+        if (!WriteFileAtomically(keyPath, key.FormatPublicKey(), reason)) {
+            reason = keyPath + ": " + reason;
+            return false;
+        }
         const std::string path = options.clientDir + "/offline.cfg";
         if (!WriteFileAtomically(path, FormatOfflineConfig(port, port), reason)) {
             reason = path + ": " + reason;
@@ -142,6 +153,7 @@ void Server::RunOnce(std::uint32_t maxWaitMs)
     // An interrupted wait (the stop signal) is an ordinary end of the pass.
     reactor.handle_events(&wait);
     const std::uint64_t now = NET::GetTime();
+    sender->CloseDueStreams(now);
     main->Tick(now);
     clock->Tick(now);
     main->HandleQueuedMessages();

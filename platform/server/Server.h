@@ -9,6 +9,7 @@
 #include "net/ConnectionHandler.h"
 #include "net/ServerNetworkInterface.h"
 #include "server/CannedData.h"
+#include "server/LoginKey.h"
 #include "server/Randomness.h"
 #include "server/RequestRouter.h"
 #include "server/ServerOptions.h"
@@ -16,9 +17,19 @@
 
 namespace BriskServer {
 
+// What the services share: the canned data, the randomness, the sessions
+// (a second login ends the first) and the login key.
+struct ServiceContext
+{
+    const CannedData& data;
+    Randomness& randomness;
+    SessionTable& sessions;
+    const LoginKey& key;
+};
+
 // Every service of the stand-in into the router, as the server serves them
 // (the session fuzz target routes through the same).
-void AddServices(RequestRouter& router, const CannedData& data, Randomness& randomness);
+void AddServices(RequestRouter& router, const ServiceContext& context);
 
 // The main listener's interface: every accepted stream opens a session.
 class MainInterface : public NET::ServerNetworkInterface
@@ -44,7 +55,8 @@ public:
     // Binds both ports (port 0: chosen by the system, retried until the UDP
     // one is free too); false and the reason when they cannot be bound.
     bool Listen(std::string& reason);
-    // offline.cfg into the client folder, then the ready file, when named.
+    // key.pb and offline.cfg into the client folder, then the ready file,
+    // when named.
     bool WriteClientFiles(std::string& reason) const;
     std::string GetReadyLine() const;
 
@@ -63,6 +75,7 @@ public:
     RequestRouter& GetRouter() { return router; }
     Randomness& GetRandomness() { return randomness; }
     const CannedData& GetData() const { return data; }
+    const LoginKey& GetLoginKey() const { return key; }
 
 private:
     void StreamClosed(std::uint32_t streamId) override;
@@ -72,6 +85,7 @@ private:
     ServerOptions options;
     CannedData data;
     Randomness randomness;
+    LoginKey key;
     SessionTable sessions;
     RequestRouter router;
     ACE_Reactor reactor;

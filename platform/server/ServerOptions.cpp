@@ -22,7 +22,9 @@ po::options_description DescribeServerOptions()
         ("ready-file", po::value<std::string>()->value_name("FILE"), "written once the ports are bound")
         ("deterministic", po::value<std::uint32_t>()->implicit_value(1)->value_name("SEED"),
          "replayable ids, random values and dates (seed 1 by default)")
-        ("clock-offset", po::value<std::int64_t>()->value_name("MS"), "added to the clock server's times");
+        ("clock-offset", po::value<std::int64_t>()->value_name("MS"), "added to the clock server's times")
+        ("hash-password", po::value<std::string>()->implicit_value("")->value_name("LOGIN"),
+         "print an accounts.json entry for the password read on standard input");
     return options;
 }
 
@@ -66,6 +68,10 @@ bool ParseServerOptions(const std::vector<std::string>& arguments, ServerOptions
     if (values.count("clock-offset")) {
         options.clockOffsetGiven = true;
         options.clockOffset = values["clock-offset"].as<std::int64_t>();
+    }
+    if (values.count("hash-password")) {
+        options.hashPassword = true;
+        options.hashLogin = values["hash-password"].as<std::string>();
     }
     out = options;
     return true;

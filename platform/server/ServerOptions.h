@@ -22,6 +22,10 @@ struct ServerOptions
     // deterministic mode, else 0.
     bool clockOffsetGiven = false;
     std::int64_t clockOffset = 0;
+    // --hash-password[=LOGIN]: print an accounts.json entry for the password
+    // read on standard input, and serve nothing.
+    bool hashPassword = false;
+    std::string hashLogin;
 
     std::int64_t GetClockOffset() const { return clockOffsetGiven ? clockOffset : deterministic ? 5000 : 0; }
 };

@@ -22,6 +22,15 @@ bool Request::FromPacket(const NET::Message& packet, std::uint32_t index, Reques
     return true;
 }
 
+bool NeedsSelectedAvatar(const std::string& code)
+{
+    // Zone codes are 'Z' and the zone id's two bytes (zone management "ZMT"
+    // among them); chat is "MEW"; lobbies and matches go through "GSR".
+    if (code.size() == 3 && code[0] == 'Z')
+        return true;
+    return code == "MEW" || code == "GSR";
+}
+
 std::string DescribeCode(const std::string& code)
 {
     bool printable = code.size() == 3;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "msg/RequestMessage.h"
 #include "net/Data.h"
 
 namespace NET {
@@ -30,16 +31,31 @@ struct Request
     static bool FromPacket(const NET::Message& packet, std::uint32_t index, Request& out);
 };
 
-// One message back on the request's stream.
+// One message back on the request's stream, or an event to another one.
 struct Reply
 {
     std::uint8_t type = 0;
     // Three bytes; empty: the request's code.
     std::string serviceCode;
     NET::Data body;
+    // 0: the request's stream, answered under its correlator; another
+    // stream gets the message without one.
+    std::uint32_t streamId = 0;
+    // The stream is closed once the message is out.
+    bool closeStream = false;
 };
 
 using Replies = std::vector<Reply>;
+
+// A reply of a type with a record written at a version.
+template <class T>
+Reply MakeReply(std::uint8_t type, const T& record, unsigned int version = 0)
+{
+    Reply reply;
+    reply.type = type;
+    reply.body = MESSAGE::ToDataAtVersion(record, version);
+    return reply;
+}
 
 // A service of the stand-in, addressed by its three-byte code. Handle
 // returns the replies, so that a service is tested without sockets. Readers
@@ -52,8 +68,14 @@ public:
     virtual std::string GetCode() const = 0;
     // Served before the login (the login's own service).
     virtual bool ServesBeforeLogin() const { return false; }
+    // Served once an avatar is selected only (zones, chat, lobbies, matches).
+    virtual bool NeedsSelectedAvatar() const { return false; }
     virtual Replies Handle(Session& session, const Request& request) = 0;
 };
+
+// Zone, chat, lobby and match codes, which need a selected avatar whether
+// served or not.
+bool NeedsSelectedAvatar(const std::string& code);
 
 // The code as it is logged: its three characters when printable, else as
 // the network layer describes codes (zone codes carry raw bytes).

@@ -34,4 +34,12 @@ Session* SessionTable::Find(std::uint32_t id)
     return found == sessions.end() ? nullptr : &found->second;
 }
 
+Session* SessionTable::FindLoggedIn(const std::string& account, std::uint32_t exceptId)
+{
+    for (auto& entry : sessions)
+        if (entry.first != exceptId && entry.second.IsLoggedIn() && entry.second.account == account)
+            return &entry.second;
+    return nullptr;
+}
+
 } // namespace BriskServer

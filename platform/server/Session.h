@@ -19,8 +19,12 @@ struct Session
     std::uint32_t partition = 0;
     // The service codes the client registered to with its partition.
     std::set<std::string> services;
+    // The challenge sent on this stream and not answered yet; valid once.
+    std::string challenge;
+    std::uint32_t refusedLogins = 0;
 
     bool IsLoggedIn() const { return state != SessionState::Connected; }
+    bool HasSelectedAvatar() const { return state == SessionState::AvatarSelected; }
 };
 
 // The open sessions by stream id, at most the limit at once.
@@ -38,6 +42,8 @@ public:
     // Every session, lowest id first.
     void CloseAll();
     Session* Find(std::uint32_t id);
+    // Another session logged in to the account; null when there is none.
+    Session* FindLoggedIn(const std::string& account, std::uint32_t exceptId);
     std::size_t Count() const { return sessions.size(); }
 
 private:

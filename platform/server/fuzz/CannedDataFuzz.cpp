@@ -1,6 +1,7 @@
 // The canned files are text anyone may edit: any bytes through each loader.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "server/CannedData.h"
@@ -13,6 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BriskServer::ServerSettings settings;
     std::string reason;
     if (!BriskServer::ParseServerSettings(text, settings, reason) && reason.empty())
+        __builtin_trap();
+    std::map<std::string, BriskServer::Account> accounts;
+    reason.clear();
+    if (!BriskServer::ParseAccounts(text, accounts, reason) && reason.empty())
+        __builtin_trap();
+    std::map<std::uint32_t, BriskServer::CannedAvatar> avatars;
+    reason.clear();
+    if (!BriskServer::ParseAvatars(text, avatars, reason) && reason.empty())
         __builtin_trap();
     return 0;
 }

@@ -33,10 +33,16 @@ struct Stand
     Stand()
     {
         BriskServer::GetLogger()->setLevel(log4cxx::Level::getOff());
-        BriskServer::AddServices(router, data, randomness);
+        std::string file, reason;
+        // The shipped accounts and avatars, so that logged-in requests reach
+        // real records.
+        BriskServer::LoadCannedData(BRISK_SERVER_DATA_DIR, data, file, reason);
+        BriskServer::AddServices(router, BriskServer::ServiceContext{data, randomness, sessions, key});
     }
     BriskServer::CannedData data;
     BriskServer::Randomness randomness{true, 1};
+    BriskServer::SessionTable sessions;
+    BriskServer::LoginKey key;
     BriskServer::RequestRouter router;
 };
 
@@ -56,9 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 11 || size > 1 << 16)
         return 0;
     Stand& stand = GetStand();
-    BriskServer::SessionTable sessions;
+    BriskServer::SessionTable& sessions = stand.sessions;
+    sessions.CloseAll();
     BriskServer::Session& session = sessions.Open(1);
     session.state = static_cast<BriskServer::SessionState>(data[0] % 3);
+    if (session.IsLoggedIn()) {
+        session.account = "Ada";
+        session.partition = stand.data.server.partitionBase;
+        session.avatar = session.HasSelectedAvatar() ? 1001 : 0;
+    }
 
     NET::Message packet;
     std::uint16_t flags;

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "net/ClientNetworkInterface.h"
 #include "net/Message.h"
 #include "net/Network.h"
+#include "server/CannedData.h"
+#include "server/Passwords.h"
 #include "server/testing/ServerProcess.h"
 #include "sys/Option.h"
 #include "testsupport/TempDir.h"
@@ -57,6 +60,31 @@ TEST(BriskServerTest, ABadCannedFileOrOptionEndsWithCodeTwo)
     EXPECT_FALSE(unknown.Start());
     EXPECT_EQ(unknown.WaitForExit(5000), 2);
     EXPECT_NE(unknown.GetStandardError().find("usage: brisk-server"), std::string::npos);
+}
+
+TEST(BriskServerTest, HashPasswordPrintsAnAccountEntryAndAMissingAccountsFileStopsTheStart)
+{
+    const TST::CommandRun run =
+        TST::RunCommand("printf 'secret words\\n' | '" BRISK_SERVER_PROGRAM "' --hash-password=cy");
+    ASSERT_EQ(run.status, 0);
+    std::map<std::string, BriskServer::Account> accounts;
+    std::string reason;
+    ASSERT_TRUE(BriskServer::ParseAccounts("{\"accounts\": [" + run.output + "]}", accounts, reason))
+        << reason << run.output;
+    ASSERT_EQ(accounts.count("Cy"), 1u);
+    EXPECT_TRUE(BriskServer::PasswordMatches(&accounts["Cy"], "secret words"));
+    EXPECT_EQ(run.output.find("secret"), std::string::npos);
+    EXPECT_EQ(TST::RunCommand("'" BRISK_SERVER_PROGRAM "' --hash-password < /dev/null").status, 2);
+
+    TST::TempDir data;
+    data.WriteFile("server.json", TST::RunCommand("cat '" BRISK_SERVER_DATA_DIR "/server.json'").output);
+    data.WriteFile("avatars.json", R"({"avatars": []})");
+    BriskServer::ServerProcess missing({}, data.Path());
+    EXPECT_FALSE(missing.Start());
+    EXPECT_EQ(missing.WaitForExit(5000), 2);
+    EXPECT_NE(missing.GetStandardError().find("brisk-server: " + data.Join("accounts.json") + ": cannot be read"),
+              std::string::npos)
+        << missing.GetStandardError();
 }
 
 // Connects, sends a request the server refuses, closes.

@@ -5,6 +5,7 @@
 
 #include "msg/ClientServiceVersions.h"
 #include "server/CannedData.h"
+#include "server/Passwords.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -97,6 +98,88 @@ TEST(CannedDataTest, AMissingOrBadFileIsNamed)
     folder.WriteFile("server.json", "{");
     EXPECT_FALSE(BriskServer::LoadCannedData(folder.Path(), data, file, reason));
     EXPECT_NE(reason, "cannot be read");
+}
+
+TEST(CannedDataTest, TheSampleAccountsCheckTheirTestPasswords)
+{
+    BriskServer::CannedData data;
+    std::string file, reason;
+    ASSERT_TRUE(BriskServer::LoadCannedData(BRISK_SERVER_DATA_DIR, data, file, reason)) << file << ": " << reason;
+    const BriskServer::Account* const ada = data.FindAccount("Ada");
+    ASSERT_NE(ada, nullptr);
+    EXPECT_EQ(ada->avatars, (std::vector<std::uint32_t>{1001, 1002}));
+    EXPECT_TRUE(BriskServer::PasswordMatches(ada, "ada-offline-1"));
+    EXPECT_FALSE(BriskServer::PasswordMatches(ada, "ada-offline-2"));
+    EXPECT_FALSE(BriskServer::PasswordMatches(nullptr, "ada-offline-1")) << "no account, no match";
+    const BriskServer::Account* const bea = data.FindAccount("Bea");
+    ASSERT_NE(bea, nullptr);
+    EXPECT_TRUE(BriskServer::PasswordMatches(bea, "bea-offline-2"));
+    EXPECT_EQ(data.FindAccount("ada"), nullptr) << "logins are kept as the client normalises them";
+
+    const BriskServer::CannedAvatar* const quill = data.FindAvatar(1001);
+    ASSERT_NE(quill, nullptr);
+    EXPECT_EQ(quill->characteristics.name, "Ada Quill");
+    EXPECT_EQ(quill->characteristics.attributes.at(2), 0.75f);
+    EXPECT_EQ(quill->informations.name, "Ada Quill");
+    EXPECT_EQ(quill->informations.level, 7);
+    EXPECT_EQ(quill->informations.lastConnectionDate, 1231800000000);
+}
+
+TEST(CannedDataTest, AnEntryOfHashPasswordMatchesItsPassword)
+{
+    const std::string entry = BriskServer::FormatAccountEntry("cy\"x", "long enough");
+    std::map<std::string, BriskServer::Account> accounts;
+    std::string reason;
+    ASSERT_TRUE(BriskServer::ParseAccounts("{\"accounts\": [" + entry + "]}", accounts, reason)) << reason << entry;
+    ASSERT_EQ(accounts.count("Cy\"x"), 1u);
+    EXPECT_TRUE(BriskServer::PasswordMatches(&accounts["Cy\"x"], "long enough"));
+    EXPECT_EQ(entry.find("long enough"), std::string::npos);
+}
+
+TEST(CannedDataTest, AccountAndAvatarFaultsAreRefusedWithTheirKey)
+{
+    const std::string account = R"("salt": "00ff", "iterations": 2, "hash": "abcd", "avatars": [1])";
+    struct Row
+    {
+        std::string accounts;
+        std::string avatars;
+        std::string reason;
+    };
+    const std::vector<Row> rows = {
+        {R"({"accounts": {}})", R"({"avatars": []})", "accounts: not an array"},
+        {R"({"accounts": [1]})", R"({"avatars": []})", "accounts: entry 0 is not an object"},
+        {R"({"accounts": [{"login": "A", "salt": "0g", "iterations": 2, "hash": "ab"}]})", R"({"avatars": []})",
+         "salt: not hexadecimal bytes"},
+        {R"({"accounts": [{"login": "A", "salt": "00", "iterations": 0, "hash": "ab"}]})", R"({"avatars": []})",
+         "iterations: 0"},
+        {R"({"accounts": [{"login": "A", "salt": "00", "iterations": 1, "hash": "ab", "avatars": [-1]}]})",
+         R"({"avatars": []})", "avatars: entry 0 is not an id"},
+        {R"({"accounts": [{"login": "ada", )" + account + R"(}, {"login": "ADA", )" + account + "}]}",
+         R"({"avatars": [{"id": 1, "name": "n"}]})", "accounts: entry 1 repeats an earlier one"},
+        {R"({"accounts": [{"login": "A", )" + account + "}]}", R"({"avatars": []})",
+         "A: avatar 1 is not in avatars.json"},
+        {R"({"accounts": [{"login": "A", )" + account + R"(}, {"login": "B", )" + account + "}]}",
+         R"({"avatars": [{"id": 1, "name": "n"}]})", "B: avatar 1 belongs to A too"},
+        {R"({"accounts": []})", R"({"avatars": [{"id": 1}]})", "name: missing"},
+        {R"({"accounts": []})", R"({"avatars": [{"id": 1, "name": "n", "attributes": {"x": 1}}]})",
+         "attributes: \"x\" is not an id"},
+        {R"({"accounts": []})", R"({"avatars": [{"id": 1, "name": "n", "build": "thin"}]})", "build: not a number"},
+        {R"({"accounts": []})", R"({"avatars": [{"id": 1, "name": "n", "male": 1}]})", "male: not true or false"},
+        {R"({"accounts": []})", R"({"avatars": [{"id": 1, "name": "n", "jailDuration": 2147483648}]})",
+         "jailDuration: out of range"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.accounts + " " + row.avatars);
+        TST::TempDir folder;
+        folder.WriteFile("server.json", kGood);
+        folder.WriteFile("accounts.json", row.accounts);
+        folder.WriteFile("avatars.json", row.avatars);
+        BriskServer::CannedData data;
+        std::string file, reason;
+        EXPECT_FALSE(BriskServer::LoadCannedData(folder.Path(), data, file, reason));
+        EXPECT_EQ(reason, row.reason);
+        EXPECT_TRUE(data.accounts.empty());
+    }
 }
 
 } // namespace

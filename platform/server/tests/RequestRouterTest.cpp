@@ -88,6 +88,10 @@ TEST_F(RequestRouterTest, ALoggedInSessionReachesItsServicesAndUnservedCodesAreN
     dispatcher.Dispatch(2, Packet(10, "AVA"), 0);
     EXPECT_EQ(sender.sent, std::vector<std::string>{"2 11 correlator none"});
     dispatcher.Dispatch(2, Packet(5, "MEW"), 0);
+    EXPECT_TRUE(log.Contains("refused from stream 2: no avatar selected", "WARN", "Quarrow.Server"))
+        << "chat needs a selected avatar";
+    sessions.Find(2)->state = BriskServer::SessionState::AvatarSelected;
+    dispatcher.Dispatch(2, Packet(5, "MEW"), 0);
     dispatcher.Dispatch(2, Packet(5, "\x01\x02Z"), 0);
     dispatcher.Dispatch(2, Packet(5, nullptr), 0);
     EXPECT_TRUE(log.Contains("not served: MEW command 5", "INFO", "Quarrow.Server"));

@@ -2,7 +2,8 @@
 // checks its canned data, binds 127.0.0.1 (main TCP and clock UDP on one port
 // number), writes offline.cfg for the client and the ready file, then serves
 // until SIGINT or SIGTERM. Exit status 0 when stopped, 2 for a bad option, a
-// bad canned file or ports that cannot be bound.
+// bad canned file or ports that cannot be bound. With --hash-password it only
+// turns the password line on standard input into an accounts.json entry.
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "net/Network.h"
+#include "msg/login/LoginMessages.h"
 #include "server/CannedData.h"
+#include "server/Passwords.h"
 #include "server/Server.h"
 #include "server/ServerOptions.h"
 #include "sys/GarbageCollector.h"
@@ -36,6 +39,18 @@ void CatchStopSignals()
     signal(SIGPIPE, SIG_IGN);
 }
 
+int PrintAccountEntry(const std::string& login)
+{
+    std::string password;
+    if (!std::getline(std::cin, password) || password.empty()) {
+        std::cerr << "brisk-server: no password on standard input" << std::endl;
+        return 2;
+    }
+    std::cout << BriskServer::FormatAccountEntry(login, password) << std::endl;
+    MESSAGE::LoginService::WipeString(password);
+    return 0;
+}
+
 int Fail(const std::string& text)
 {
     std::cerr << "brisk-server: " << text << std::endl;
@@ -52,6 +67,8 @@ int main(int argc, char** argv)
         std::cerr << "brisk-server: " << error << "\n" << BriskServer::GetServerUsage();
         return 2;
     }
+    if (options.hashPassword)
+        return PrintAccountEntry(options.hashLogin);
     SYS::GarbageCollector::Initialize();
     if (!SYS::Log::IsInitialized())
         SYS::Log::InitializeLogger();

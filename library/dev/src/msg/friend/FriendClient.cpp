@@ -8,18 +8,6 @@ namespace Friend {
 
 namespace {
 
-// The friend list answer: version, then the ids.
-struct FriendListBody
-{
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int)
-    {
-        ar & ids;
-    }
-
-    std::vector<std::uint32_t> ids;
-};
-
 unsigned int CorrelatorOf(const NET::RefCountedMessage& message)
 {
     const NET::SessionLayer& session = message.GetSessionLayer();

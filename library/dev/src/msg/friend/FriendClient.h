@@ -19,6 +19,18 @@ class NetworkInterface;
 
 namespace Friend {
 
+// The friend list answer (26): version, then the ids.
+struct FriendListBody
+{
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & ids;
+    }
+
+    std::vector<std::uint32_t> ids;
+};
+
 // Told of the friend service's answers; reply code 3 also stands for an
 // answer that did not come in time.
 class RequestHandler
