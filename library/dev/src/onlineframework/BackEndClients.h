@@ -23,13 +23,18 @@
 #include "javanet/highscoreservice/HighScoreServiceClient.h"
 #include "javanet/questservice/QuestServiceClient.h"
 #include "javanet/trainingmachinesservice/TrainingMachinesServiceClient.h"
+#include "onlineframework/AvatarHealthClient.h"
+#include "onlineframework/AvatarJavaNetClient.h"
 #include "onlineframework/BackEndClient.h"
+#include "onlineframework/ClientDataBackupClient.h"
 #include "onlineframework/ClubsClient.h"
 #include "onlineframework/ExperienceClient.h"
 #include "onlineframework/GoodPackClient.h"
+#include "onlineframework/InventoryClientV2.h"
 #include "onlineframework/MoneyClient.h"
 #include "onlineframework/RankingClient.h"
 #include "onlineframework/ResourceClient.h"
+#include "onlineframework/TournamentClient.h"
 
 // The hub's 27 back-end clients in their first form, each under the name its
 // own client takes when its script side arrives.
@@ -42,7 +47,6 @@ OFW_BACK_END_CLIENT(PostalClient, Postal);
 OFW_BACK_END_CLIENT(AchievementServiceClient, Achievement);
 OFW_BACK_END_CLIENT(AccountClient, Account);
 OFW_BACK_END_CLIENT(BillingClient, Billing);
-OFW_BACK_END_CLIENT(TournamentClient, Tournament);
 OFW_BACK_END_CLIENT(ClubTreeClient, ClubTree);
 OFW_BACK_END_CLIENT(ShopServiceClient, Shop);
 OFW_BACK_END_CLIENT(LotteryClient, Lottery);
@@ -50,9 +54,6 @@ OFW_BACK_END_CLIENT(TricksServiceClient, Tricks);
 OFW_BACK_END_CLIENT(NPCClient, NPC);
 OFW_BACK_END_CLIENT(TokenClient, Token);
 OFW_BACK_END_CLIENT(SportEventClient, SportEvent);
-OFW_BACK_END_CLIENT(ClientDataBackupClient, ClientDataBackup);
-OFW_BACK_END_CLIENT(AvatarHealthClient, AvatarHealth);
-OFW_BACK_END_CLIENT(AvatarJavaNetClient, Avatar);
 
 #undef OFW_BACK_END_CLIENT
 
@@ -60,21 +61,5 @@ using BuffClient = CallbackBackEndClient<JavaNET::BuffService::BuffServiceClient
 using QuestClient = CallbackBackEndClient<JavaNET::QuestService::QuestServiceClient>;
 using TrainingServiceClient = CallbackBackEndClient<JavaNET::TrainingMachinesService::TrainingMachinesServiceClient>;
 using HighscoreServiceClient = CallbackBackEndClient<JavaNET::HighScoreService::HighScoreServiceClient>;
-
-// The inventory back-end client also knows the bag types of the avatar bimap.
-class InventoryClientV2
-    : public BackEndClient<JavaNET::InventoryService::InventoryService,
-                           JavaNET::InventoryService::InventoryServiceResponseHandler>
-{
-public:
-    InventoryClientV2() : BackEndClient("Inventory") {}
-
-    // The section "BagType" of the bimap file; nothing when it has none.
-    void ReadBagTypes(const std::string& bimapFile);
-    const std::map<std::string, unsigned int>& GetBagTypes() const { return bagTypes; }
-
-private:
-    std::map<std::string, unsigned int> bagTypes;
-};
 
 } // namespace OnlineFramework
