@@ -429,16 +429,85 @@ long long ClientDataBackupClient::SaveAccount(std::uint32_t accountId, const Req
     return Save(true, accountId, request, second);
 }
 
+unsigned int ClientDataBackupClient::SendGetAllAvatarValues(std::uint32_t avatarId, RequestInfos request)
+{
+    request.avatarId = avatarId;
+    const unsigned int correlator = GetAvatarValues(static_cast<std::int32_t>(avatarId), {});
+    GetHandler().AddPendingRequest(correlator, request);
+    return correlator;
+}
+
+unsigned int ClientDataBackupClient::SendDeleteAvatarValue(std::uint32_t avatarId, const std::string& key,
+                                                           RequestInfos request)
+{
+    request.avatarId = avatarId;
+    request.values[key] = std::string();
+    const unsigned int correlator = DeleteAvatarValue(static_cast<std::int32_t>(avatarId), key);
+    GetHandler().AddPendingRequest(correlator, request);
+    return correlator;
+}
+
+unsigned int ClientDataBackupClient::SendDeleteAllAvatarValues(std::uint32_t avatarId, RequestInfos request)
+{
+    request.avatarId = avatarId;
+    const unsigned int correlator = DeleteAllAvatarValues(static_cast<std::int32_t>(avatarId));
+    GetHandler().AddPendingRequest(correlator, request);
+    return correlator;
+}
+
+unsigned int ClientDataBackupClient::SendGetAllAccountValues(std::uint32_t accountId, RequestInfos request)
+{
+    request.account = true;
+    const unsigned int correlator = GetAccountValues(static_cast<std::int32_t>(accountId), {});
+    GetHandler().AddPendingRequest(correlator, request);
+    return correlator;
+}
+
+unsigned int ClientDataBackupClient::SendDeleteAccountValue(std::uint32_t accountId, const std::string& key,
+                                                            RequestInfos request)
+{
+    request.account = true;
+    request.values[key] = std::string();
+    const unsigned int correlator = DeleteAccountValue(static_cast<std::int32_t>(accountId), key);
+    GetHandler().AddPendingRequest(correlator, request);
+    return correlator;
+}
+
+unsigned int ClientDataBackupClient::SendDeleteAllAccountValues(std::uint32_t accountId, RequestInfos request)
+{
+    request.account = true;
+    request.accountId = accountId;
+    const unsigned int correlator = DeleteAllAccountValues(static_cast<std::int32_t>(accountId));
+    GetHandler().AddPendingRequest(correlator, request);
+    return correlator;
+}
+
+namespace {
+
+RequestInfos BackupFunctions(lua_State* L, int callback, int errorCallback)
+{
+    RequestInfos request;
+    request.callback = BackupArgument(L, callback);
+    if (errorCallback != 0)
+        request.errorCallback = BackupArgument(L, errorCallback);
+    return request;
+}
+
+int PushBackupSaveResult(lua_State* L, long long result, unsigned int second)
+{
+    lua_pushnumber(L, static_cast<lua_Number>(result));
+    if (second == 0)
+        return 1;
+    lua_pushnumber(L, second);
+    return 2;
+}
+
+} // namespace
+
 int ClientDataBackupClient::GetAllAvatarValuesFromServerLUA(lua_State* L)
 {
     const std::uint32_t avatarId = CheckUnsigned(L, 2);
-    RequestInfos request;
-    request.avatarId = avatarId;
-    request.callback = BackupArgument(L, 3);
-    request.errorCallback = BackupArgument(L, 4);
-    const unsigned int correlator = GetAvatarValues(static_cast<std::int32_t>(avatarId), {});
-    GetHandler().AddPendingRequest(correlator, request);
-    lua_pushnumber(L, correlator);
+    lua_pushnumber(L, SendGetAllAvatarValues(avatarId, BackupFunctions(L, 3, 4)));
     return 1;
 }
 
@@ -462,62 +531,29 @@ int ClientDataBackupClient::DeleteAvatarValueLUA(lua_State* L)
 {
     const std::uint32_t avatarId = CheckUnsigned(L, 2);
     const std::string key = LuaPlus::CheckString(L, 3);
-    RequestInfos request;
-    request.avatarId = avatarId;
-    request.values[key] = std::string();
-    request.callback = BackupArgument(L, 4);
-    const unsigned int correlator = DeleteAvatarValue(static_cast<std::int32_t>(avatarId), key);
-    GetHandler().AddPendingRequest(correlator, request);
-    lua_pushnumber(L, correlator);
+    lua_pushnumber(L, SendDeleteAvatarValue(avatarId, key, BackupFunctions(L, 4, 0)));
     return 1;
 }
 
 int ClientDataBackupClient::DeleteAllAvatarValuesLUA(lua_State* L)
 {
     const std::uint32_t avatarId = CheckUnsigned(L, 2);
-    RequestInfos request;
-    request.avatarId = avatarId;
-    request.callback = BackupArgument(L, 3);
-    const unsigned int correlator = DeleteAllAvatarValues(static_cast<std::int32_t>(avatarId));
-    GetHandler().AddPendingRequest(correlator, request);
-    lua_pushnumber(L, correlator);
+    lua_pushnumber(L, SendDeleteAllAvatarValues(avatarId, BackupFunctions(L, 3, 0)));
     return 1;
 }
-
-namespace {
-
-int PushBackupSaveResult(lua_State* L, long long result, unsigned int second)
-{
-    lua_pushnumber(L, static_cast<lua_Number>(result));
-    if (second == 0)
-        return 1;
-    lua_pushnumber(L, second);
-    return 2;
-}
-
-} // namespace
 
 int ClientDataBackupClient::SaveAvatarValuesLUA(lua_State* L)
 {
     const std::uint32_t avatarId = CheckUnsigned(L, 2);
-    RequestInfos request;
-    request.callback = BackupArgument(L, 3);
-    request.errorCallback = BackupArgument(L, 4);
     unsigned int second = 0;
-    const long long result = SaveAvatar(avatarId, request, second);
+    const long long result = SaveAvatar(avatarId, BackupFunctions(L, 3, 4), second);
     return PushBackupSaveResult(L, result, second);
 }
 
 int ClientDataBackupClient::GetAllAccountValuesFromServerLUA(lua_State* L)
 {
     const std::uint32_t accountId = CheckUnsigned(L, 2);
-    RequestInfos request;
-    request.account = true;
-    request.callback = BackupArgument(L, 3);
-    request.errorCallback = BackupArgument(L, 4);
-    const unsigned int correlator = GetAccountValues(static_cast<std::int32_t>(accountId), {});
-    GetHandler().AddPendingRequest(correlator, request);
-    lua_pushnumber(L, correlator);
+    lua_pushnumber(L, SendGetAllAccountValues(accountId, BackupFunctions(L, 3, 4)));
     return 1;
 }
 
@@ -539,37 +575,22 @@ int ClientDataBackupClient::DeleteAccountValueLUA(lua_State* L)
 {
     const std::uint32_t accountId = CheckUnsigned(L, 2);
     const std::string key = LuaPlus::CheckString(L, 3);
-    RequestInfos request;
-    request.account = true;
-    request.values[key] = std::string();
-    request.callback = BackupArgument(L, 4);
-    const unsigned int correlator = DeleteAccountValue(static_cast<std::int32_t>(accountId), key);
-    GetHandler().AddPendingRequest(correlator, request);
-    lua_pushnumber(L, correlator);
+    lua_pushnumber(L, SendDeleteAccountValue(accountId, key, BackupFunctions(L, 4, 0)));
     return 1;
 }
 
 int ClientDataBackupClient::DeleteAllAccountValuesLUA(lua_State* L)
 {
     const std::uint32_t accountId = CheckUnsigned(L, 2);
-    RequestInfos request;
-    request.account = true;
-    request.accountId = accountId;
-    request.callback = BackupArgument(L, 3);
-    const unsigned int correlator = DeleteAllAccountValues(static_cast<std::int32_t>(accountId));
-    GetHandler().AddPendingRequest(correlator, request);
-    lua_pushnumber(L, correlator);
+    lua_pushnumber(L, SendDeleteAllAccountValues(accountId, BackupFunctions(L, 3, 0)));
     return 1;
 }
 
 int ClientDataBackupClient::SaveAccountValuesLUA(lua_State* L)
 {
     const std::uint32_t accountId = CheckUnsigned(L, 2);
-    RequestInfos request;
-    request.callback = BackupArgument(L, 3);
-    request.errorCallback = BackupArgument(L, 4);
     unsigned int second = 0;
-    const long long result = SaveAccount(accountId, request, second);
+    const long long result = SaveAccount(accountId, BackupFunctions(L, 3, 4), second);
     return PushBackupSaveResult(L, result, second);
 }
 

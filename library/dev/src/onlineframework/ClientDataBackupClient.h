@@ -114,6 +114,14 @@ public:
     long long SaveAvatar(std::uint32_t avatarId, const RequestInfos& request, unsigned int& second);
     long long SaveAccount(std::uint32_t accountId, const RequestInfos& request, unsigned int& second);
 
+    // The other requests without Lua, each recorded under its correlator.
+    unsigned int SendGetAllAvatarValues(std::uint32_t avatarId, RequestInfos request);
+    unsigned int SendDeleteAvatarValue(std::uint32_t avatarId, const std::string& key, RequestInfos request);
+    unsigned int SendDeleteAllAvatarValues(std::uint32_t avatarId, RequestInfos request);
+    unsigned int SendGetAllAccountValues(std::uint32_t accountId, RequestInfos request);
+    unsigned int SendDeleteAccountValue(std::uint32_t accountId, const std::string& key, RequestInfos request);
+    unsigned int SendDeleteAllAccountValues(std::uint32_t accountId, RequestInfos request);
+
     std::size_t CountQueuedSaves(bool account) const { return (account ? accountSaveQueue : avatarSaveQueue).size(); }
 
     int GetAllAvatarValuesFromServerLUA(lua_State* L);
