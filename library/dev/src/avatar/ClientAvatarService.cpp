@@ -114,7 +114,7 @@ bool ClientAvatarService::InitializeBimap(const std::string& fileName)
     const char* const names[3] = {"AvatarType", "Activity", "AttributeType"};
     for (int i = 0; i < 3; ++i)
         if (opened && option.SetSection(names[i]))
-            SYS_OptionToStdMapReader::Read(option, sections[i]);
+            SYS_OptionToStdMapReader<std::string, std::uint32_t>::Read(option, sections[i]);
     MESSAGE::AvatarCharacteristicsMessage::SetBimap(
         std::make_unique<MESSAGE::AvatarBiMap>(sections[0], sections[1], sections[2]));
     return opened;

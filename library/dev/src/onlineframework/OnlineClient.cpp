@@ -68,6 +68,10 @@ OnlineClient::OnlineClient()
     , achievementHandler(std::make_unique<AchievementHandler>())
 {
     gameServerClient.SetChatClient(&chatClient);
+    inventoryClient.GetRequestHandler().SetEquipmentSink(
+        [this](std::uint32_t id, const MESSAGE::InventoryService::EquippedItems& items) { SetEquipment(id, items); });
+    avatarJavaNetClient.SetZoneLookUps([this](const std::string& name) { return GetZoneId(name); },
+                                       [this](std::uint32_t id) { return GetZoneName(id); });
     locationHandler = std::make_unique<LocationClientHandler>(locationClient);
     friendHandler = std::make_unique<FriendRequestHandler>(this);
     mainConnection.SetPacketQueue(new NET::QuickSortedPacketQueue);
@@ -352,6 +356,7 @@ void OnlineClient::ReleaseScriptReferences()
     loginClient.ResetScriptReferences();
     groupClient.ResetScriptReferences();
     avatarClient.ResetScriptReferences();
+    inventoryClient.ResetScriptReferences();
     ForEachJavaNetClientInUpdateOrder([](auto& client) { client.ResetScriptReferences(); });
     gameServerClient.ResetScriptReferences();
     exchangeClient.ResetScriptReferences();

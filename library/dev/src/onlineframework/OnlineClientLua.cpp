@@ -118,7 +118,7 @@ void OnlineClient::RegisterMemberTables(LuaPlus::LuaState* state)
     avatarClient.GetLuaReference() = RegisterClientTable(luaObject, "Avatar", &avatarClient);
     avatarJavaNetClient.RegisterLua(luaObject);
     experienceClient.RegisterLua(luaObject);
-    memberTables.push_back(RegisterClientTable(luaObject, "InventoryService", &inventoryClient));
+    inventoryClient.RegisterLua(luaObject);
     inventoryClientV2.RegisterLua(luaObject);
     memberTables.push_back(RegisterClientTable(luaObject, "Group", &groupClient));
     exchangeClient.GetLuaObject() = RegisterClientTable(luaObject, "Exchange", &exchangeClient);

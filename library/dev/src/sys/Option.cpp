@@ -313,6 +313,16 @@ void SYS_Option::ListKeys(std::set<std::string>& keys)
         handle->ListKeys(keys);
 }
 
+void SYS_Option::ForEachEntry(const std::function<void(const std::string& key, const std::string& value)>& callback)
+{
+    if (sectionName.empty())
+        return;
+    std::set<std::string> keys;
+    ListKeys(keys);
+    for (const std::string& key : keys)
+        callback(key, GetString(key, std::string()));
+}
+
 void SYS_Option::DeleteKey(const std::string& key)
 {
     if (handle)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -78,6 +79,8 @@ public:
     bool Save();
     void ListSections(std::set<std::string>& names);
     void ListKeys(std::set<std::string>& keys);
+    // (key, value text) of every entry of the current section, in key order.
+    void ForEachEntry(const std::function<void(const std::string& key, const std::string& value)>& callback);
     void DeleteKey(const std::string& key);
 
     // Lays the configuration at `path` over this one: its values win from the

@@ -1,0 +1,199 @@
+#include "gameserver/TournamentClientHandler.h"
+
+#include "gameserver/GameServerLog.h"
+#include "javanet/TournamentAccessErrors.h"
+#include "lua/ErrorReport.h"
+#include "luaplus/LuaException.h"
+#include "luaplus/LuaFunction.h"
+#include "luaplus/LuaState.h"
+
+namespace GameServer {
+
+namespace {
+
+using namespace JavaNET::TournamentService;
+
+LuaPlus::LuaObject NewTournamentTable(LuaPlus::LuaState* state)
+{
+    LuaPlus::LuaObject table;
+    table.AssignNewTable(state);
+    return table;
+}
+
+template <class T>
+LuaPlus::LuaObject NumberList(LuaPlus::LuaState* state, const std::vector<T>& values)
+{
+    LuaPlus::LuaObject list = NewTournamentTable(state);
+    int index = 0;
+    for (const T& value : values)
+        list.SetNumber(++index, static_cast<double>(value));
+    return list;
+}
+
+// Good type id and quantity of each entry.
+LuaPlus::LuaObject GoodList(LuaPlus::LuaState* state, const std::map<std::int64_t, std::int32_t>& goods)
+{
+    LuaPlus::LuaObject list = NewTournamentTable(state);
+    int index = 0;
+    for (const auto& [id, quantity] : goods) {
+        LuaPlus::LuaObject entry = list.CreateTable(++index);
+        entry.SetNumber("id", static_cast<double>(id));
+        entry.SetNumber("quantity", quantity);
+    }
+    return list;
+}
+
+LuaPlus::LuaObject RewardTable(LuaPlus::LuaState* state, const FullTournamentReward& full)
+{
+    LuaPlus::LuaObject table = NewTournamentTable(state);
+    table.SetNumber("minPosition", full.minPosition);
+    table.SetNumber("maxPosition", full.maxPosition);
+    table.SetNumber("goldWon", full.reward.goldWon);
+    table.SetNumber("creditWon", full.reward.creditWon);
+    table.SetNumber("pointsWon", full.reward.pointsWon);
+    LuaPlus::LuaObject items = table.CreateTable("itemTypeRewards");
+    int index = 0;
+    for (const ItemTypeReward& item : full.reward.itemTypeRewards) {
+        LuaPlus::LuaObject entry = items.CreateTable(++index);
+        entry.SetNumber("itemTypeId", item.itemTypeId);
+        entry.SetNumber("quantity", item.quantity);
+    }
+    LuaPlus::LuaObject vehicles = table.CreateTable("vehicleTypeRewards");
+    index = 0;
+    for (const VehicleTypeReward& vehicle : full.reward.vehicleTypeRewards) {
+        LuaPlus::LuaObject entry = vehicles.CreateTable(++index);
+        entry.SetNumber("vehicleTypeId", vehicle.vehicleTypeId);
+        entry.SetNumber("quantity", vehicle.quantity);
+    }
+    LuaPlus::LuaObject titles = table.CreateTable("titleTypeRewards");
+    index = 0;
+    for (const TitleTypeReward& title : full.reward.titleTypeRewards)
+        titles.CreateTable(++index).SetString("titleTypeCode", title.titleTypeCode.c_str(),
+                                              static_cast<int>(title.titleTypeCode.size()));
+    return table;
+}
+
+// The table's function `name`, protected; its error is logged after the label.
+template <class... A>
+void CallTournamentFunction(const LuaPlus::LuaObject& table, const char* name, const char* label,
+                                   const A&... args)
+{
+    if (!table.IsTable())
+        return;
+    const LuaPlus::LuaObject function = table.GetByName(name);
+    if (!function.IsFunction())
+        return;
+    try {
+        const LuaPlus::LuaFunction<void> call(function);
+        call(args...);
+    } catch (const LuaPlus::LuaException& exception) {
+        SYS_LOG_ERROR(GetLogger(), "TournamentClientHandler", "%s%s", label, exception.GetErrorMessage());
+        LUA::ReportException(exception);
+    }
+}
+
+} // namespace
+
+void TournamentClientHandler::GetResultForAvatar(unsigned int correlator, const TournamentResultForAvatar& result)
+{
+    LuaPlus::LuaState* const state = callbackTable.GetState();
+    if (!state)
+        return;
+    LuaPlus::LuaObject table = NewTournamentTable(state);
+    table.SetNumber("avatarRank", result.avatarRank);
+    table.SetNumber("participantsCount", result.participantsCount);
+    table.SetNumber("goldWon", result.goldWon);
+    table.SetObject("itemRewardsWon", NumberList(state, result.itemRewardsWon));
+    table.SetObject("vehicleRewardsWon", NumberList(state, result.vehicleRewardsWon));
+    CallTournamentFunction(callbackTable, "getResultForAvatarCallback", "GetResultForAvatarCallback: ", correlator,
+                           table);
+}
+
+void TournamentClientHandler::GetTournament(unsigned int correlator, const Tournament& result)
+{
+    LuaPlus::LuaState* const state = callbackTable.GetState();
+    if (!state)
+        return;
+    LuaPlus::LuaObject table = NewTournamentTable(state);
+    table.SetNumber("id", result.id);
+    table.SetNumber("gameType", result.gameType);
+    table.SetString("name", result.name.c_str(), static_cast<int>(result.name.size()));
+    table.SetString("map", result.map.c_str(), static_cast<int>(result.map.size()));
+    table.SetNumber("nbTeams", result.nbTeams);
+    table.SetNumber("nbPlayersPerTeam", result.nbPlayersPerTeam);
+    table.SetNumber("state", static_cast<double>(static_cast<std::int32_t>(result.state)));
+    table.SetNumber("tournamentStartTime", static_cast<double>(result.tournamentStartTime));
+    table.SetNumber("participantsCount", result.participantsCount);
+    table.SetNumber("subscriptionFee", result.subscriptionFee);
+    table.SetNumber("maxRounds", result.maxRounds);
+    table.SetNumber("minLevel", result.minLevel);
+    table.SetNumber("maxLevel", result.maxLevel);
+    table.SetNumber("minRank", result.minRank);
+    table.SetNumber("maxRank", result.maxRank);
+    table.SetNumber("minPlayerPerTeamAtSubscription", result.minPlayerPerTeamAtSubscription);
+    table.SetObject("gameOptions", NumberList(state, result.gameOptions));
+    table.SetBoolean("withFixedTeams", result.withFixedTeams);
+    table.SetBoolean("allowFreePlayers", result.allowFreePlayers);
+    table.SetNumber("fixedLevel", result.fixedLevel);
+    CallTournamentFunction(callbackTable, "getTournamentCallback", "GetTournamentCallback: ", correlator, table);
+}
+
+void TournamentClientHandler::GetTournamentRewards(unsigned int correlator,
+                                                   const std::vector<FullTournamentReward>& result)
+{
+    LuaPlus::LuaState* const state = callbackTable.GetState();
+    if (!state)
+        return;
+    LuaPlus::LuaObject list = NewTournamentTable(state);
+    int index = 0;
+    for (const FullTournamentReward& reward : result)
+        list.SetObject(++index, RewardTable(state, reward));
+    CallTournamentFunction(callbackTable, "getTournamentRewardsCallback", "GetTournamentRewardsCallback: ", correlator,
+                           list);
+}
+
+void TournamentClientHandler::GetRequirementsForAvatar(unsigned int correlator, const RequirementsForAvatar& result)
+{
+    LuaPlus::LuaState* const state = callbackTable.GetState();
+    if (!state)
+        return;
+    LuaPlus::LuaObject table = NewTournamentTable(state);
+    table.SetNumber("id", result.id);
+    table.SetNumber("avatarId", result.avatarId);
+    table.SetBoolean("participating", result.participating);
+    table.SetNumber("teamIndex", result.teamIndex);
+    table.SetNumber("goldFee", result.goldFee);
+    table.SetBoolean("fixedTeamTournament", result.fixedTeamTournament);
+    table.SetBoolean("allowFreePlayers", result.allowFreePlayers);
+    // Codes without a name have nothing to show.
+    LuaPlus::LuaObject codes = table.CreateTable("accessErrorCodes");
+    int index = 0;
+    for (const AccessErrorCode code : result.accessErrorCodes)
+        if (const char* const name = AccessErrorCodeToString(code))
+            codes.SetString(++index, name);
+    table.SetObject("goodFees", GoodList(state, result.goodFees));
+    table.SetObject("requiredGoods", GoodList(state, result.requiredGoods));
+    table.SetObject("forbiddenGoods", NumberList(state, result.forbiddenGoods));
+    CallTournamentFunction(callbackTable, "getRequirementsForAvatarCallback", "GetRequirementsForAvatarCallback: ",
+                           correlator, table);
+}
+
+void TournamentClientHandler::GetTournamentPointTranslation(unsigned int correlator, const std::string& result)
+{
+    CallTournamentFunction(callbackTable, "getTournamentPointTranslation", "GetTournamentPointTranslation: ",
+                           correlator, result);
+}
+
+void TournamentClientHandler::HandleError(unsigned int correlator, int errorType, int errorCode,
+                                          const std::string& details)
+{
+    CallTournamentFunction(callbackTable, "tournamentError", "TournamentError: ", correlator, errorType, errorCode,
+                           details);
+}
+
+void TournamentClientHandler::HandleTimeout(unsigned int correlator)
+{
+    CallTournamentFunction(callbackTable, "tournamentTimeout", "TournamentTimeout: ", correlator);
+}
+
+} // namespace GameServer
