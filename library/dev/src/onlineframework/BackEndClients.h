@@ -11,25 +11,25 @@
 #include "javanet/ClientDataBackupService.h"
 #include "javanet/ClubTreeService.h"
 #include "javanet/InventoryService.h"
-#include "javanet/LotteryService.h"
-#include "javanet/NPCService.h"
 #include "javanet/PostalService.h"
 #include "javanet/ShopService.h"
-#include "javanet/SportEventService.h"
-#include "javanet/TokenService.h"
 #include "javanet/TournamentService.h"
 #include "javanet/TricksService.h"
-#include "javanet/buffservice/BuffServiceClient.h"
-#include "javanet/highscoreservice/HighScoreServiceClient.h"
-#include "javanet/questservice/QuestServiceClient.h"
-#include "javanet/trainingmachinesservice/TrainingMachinesServiceClient.h"
 #include "onlineframework/BackEndClient.h"
+#include "onlineframework/BuffClient.h"
 #include "onlineframework/ClubsClient.h"
 #include "onlineframework/ExperienceClient.h"
 #include "onlineframework/GoodPackClient.h"
+#include "onlineframework/HighscoreServiceClient.h"
+#include "onlineframework/LotteryClient.h"
 #include "onlineframework/MoneyClient.h"
+#include "onlineframework/NPCClient.h"
+#include "onlineframework/QuestClient.h"
 #include "onlineframework/RankingClient.h"
 #include "onlineframework/ResourceClient.h"
+#include "onlineframework/SportEventClient.h"
+#include "onlineframework/TokenClient.h"
+#include "onlineframework/TrainingServiceClient.h"
 
 // The hub's 27 back-end clients in their first form, each under the name its
 // own client takes when its script side arrives.
@@ -45,21 +45,13 @@ OFW_BACK_END_CLIENT(BillingClient, Billing);
 OFW_BACK_END_CLIENT(TournamentClient, Tournament);
 OFW_BACK_END_CLIENT(ClubTreeClient, ClubTree);
 OFW_BACK_END_CLIENT(ShopServiceClient, Shop);
-OFW_BACK_END_CLIENT(LotteryClient, Lottery);
 OFW_BACK_END_CLIENT(TricksServiceClient, Tricks);
-OFW_BACK_END_CLIENT(NPCClient, NPC);
-OFW_BACK_END_CLIENT(TokenClient, Token);
-OFW_BACK_END_CLIENT(SportEventClient, SportEvent);
 OFW_BACK_END_CLIENT(ClientDataBackupClient, ClientDataBackup);
 OFW_BACK_END_CLIENT(AvatarHealthClient, AvatarHealth);
 OFW_BACK_END_CLIENT(AvatarJavaNetClient, Avatar);
 
 #undef OFW_BACK_END_CLIENT
 
-using BuffClient = CallbackBackEndClient<JavaNET::BuffService::BuffServiceClient>;
-using QuestClient = CallbackBackEndClient<JavaNET::QuestService::QuestServiceClient>;
-using TrainingServiceClient = CallbackBackEndClient<JavaNET::TrainingMachinesService::TrainingMachinesServiceClient>;
-using HighscoreServiceClient = CallbackBackEndClient<JavaNET::HighScoreService::HighScoreServiceClient>;
 
 // The inventory back-end client also knows the bag types of the avatar bimap.
 class InventoryClientV2

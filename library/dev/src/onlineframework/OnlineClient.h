@@ -343,10 +343,15 @@ private:
     ZoneManagement::InstanceSelection instanceSelection;
     ShopServiceClient shopClient;
     HighscoreServiceClient highscoreClient;
+    // Each request handler before the client that holds its address.
+    LotteryRequestHandler lotteryRequestHandler;
     LotteryClient lotteryClient;
     TricksServiceClient tricksClient;
+    NPCRequestHandler npcRequestHandler;
     NPCClient npcClient;
+    TokenRequestHandler tokenRequestHandler;
     TokenClient tokenClient;
+    SportEventRequestHandler sportEventRequestHandler;
     SportEventClient sportEventClient;
     TrainingServiceClient trainingClient;
     Friend::Client friendClient;
