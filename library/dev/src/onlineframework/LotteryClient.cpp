@@ -7,20 +7,12 @@
 
 namespace OnlineFramework {
 
-LotteryRequestHandler::~LotteryRequestHandler()
-{
-    requests.clear();
-}
-
 void LotteryRequestHandler::GetWinPrizeList(unsigned int correlator,
                                             const std::vector<JavaNET::LotteryService::Prize>& result)
 {
-    const auto request = requests.find(correlator);
-    if (request == requests.end()) {
-        SYS_LOG_ERROR(GetLogger(), "LotteryRequestHandler", "Lottery - Reply for unknown correlator : %u", correlator);
+    const std::int32_t* const avatarId = FindRequest(correlator);
+    if (!avatarId)
         return;
-    }
-    const std::int32_t avatarId = request->second;
     const LuaPlus::LuaObject luckyDip = FindLuaTable(GetCallbackTable().GetState(), {"Meridel", "LuckyDip"});
     if (GetLuaField(luckyDip, "WinPrizeReceived").IsFunction()) {
         LuaPlus::LuaObject prizes;
@@ -33,9 +25,9 @@ void LotteryRequestHandler::GetWinPrizeList(unsigned int correlator,
                             static_cast<int>(prize.translationKey.size()));
         }
         CallLuaField(luckyDip, OFW_LUA_SITE("Meridel.LuckyDip", "WinPrizeReceived", nullptr),
-                     static_cast<std::uint32_t>(avatarId), prizes, correlator);
+                     static_cast<std::uint32_t>(*avatarId), prizes, correlator);
     }
-    requests.erase(correlator);
+    EndRequest(correlator);
 }
 
 // The fee reaches the scripts second value first.
@@ -48,27 +40,12 @@ void LotteryRequestHandler::GetLotteryFee(unsigned int correlator, const JavaNET
 
 void LotteryRequestHandler::HandleError(unsigned int correlator, int, int errorCode, const std::string& details)
 {
-    const auto request = requests.find(correlator);
-    if (request == requests.end()) {
-        SYS_LOG_ERROR(GetLogger(), "LotteryRequestHandler", "Lottery - Error : %d (%s) for unknown correlator : %u",
-                      errorCode, details.c_str(), correlator);
-        return;
-    }
-    SYS_LOG_ERROR(GetLogger(), "LotteryRequestHandler", "Lottery - Error : %d (%s) for avatar : %d", errorCode,
-                  details.c_str(), request->second);
-    requests.erase(request);
+    LogError(correlator, errorCode, details);
 }
 
 void LotteryRequestHandler::HandleTimeout(unsigned int correlator)
 {
-    const auto request = requests.find(correlator);
-    if (request == requests.end()) {
-        SYS_LOG_ERROR(GetLogger(), "LotteryRequestHandler", "Lottery - Timeout for unknown correlator : %u",
-                      correlator);
-        return;
-    }
-    SYS_LOG_ERROR(GetLogger(), "LotteryRequestHandler", "Lottery - Timeout for avatar : %d", request->second);
-    requests.erase(request);
+    LogTimeout(correlator);
 }
 
 void LotteryClient::RegisterLua(LuaPlus::LuaObject& parent)

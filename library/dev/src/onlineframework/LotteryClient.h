@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -14,22 +13,17 @@ namespace OnlineFramework {
 
 // The lottery's answers go to "Meridel"."LuckyDip"; a prize request is
 // remembered with the avatar it was made for until it ends.
-class LotteryRequestHandler : public JavaNET::LotteryService::LotteryServiceResponseHandler, public GlobalCallbacks
+class LotteryRequestHandler : public JavaNET::LotteryService::LotteryServiceResponseHandler,
+                              public GlobalCallbacks,
+                              public AvatarRequestMap
 {
 public:
-    ~LotteryRequestHandler() override;
+    LotteryRequestHandler() : AvatarRequestMap("Lottery") {}
 
     void GetWinPrizeList(unsigned int correlator, const std::vector<JavaNET::LotteryService::Prize>& result) override;
     void GetLotteryFee(unsigned int correlator, const JavaNET::LotteryService::Amount& result) override;
     void HandleError(unsigned int correlator, int errorType, int errorCode, const std::string& details) override;
     void HandleTimeout(unsigned int correlator) override;
-
-    // An entry of the same correlator is replaced.
-    void AddRequest(unsigned int correlator, std::int32_t avatarId) { requests[correlator] = avatarId; }
-    const std::map<std::uint32_t, std::int32_t>& GetRequests() const { return requests; }
-
-private:
-    std::map<std::uint32_t, std::int32_t> requests;
 };
 
 // "Lottery" in "Client": the prizes an avatar wins and the lottery's fee.

@@ -7,11 +7,6 @@
 
 namespace OnlineFramework {
 
-NPCRequestHandler::~NPCRequestHandler()
-{
-    requests.clear();
-}
-
 void NPCRequestHandler::GetNpcInZones(unsigned int correlator,
                                       const std::vector<JavaNET::NPCService::NonPlayerCharacter>& result)
 {
@@ -31,12 +26,10 @@ void NPCRequestHandler::GetNPCHelper(unsigned int correlator,
                                      const std::vector<JavaNET::NPCService::NonPlayerCharacter>& npcs,
                                      const char* function, bool single)
 {
-    const auto request = requests.find(correlator);
-    if (request == requests.end()) {
-        SYS_LOG_ERROR(GetLogger(), "NPCRequestHandler", "NPC - Reply for unknown correlator : %u", correlator);
+    const std::uint32_t* const request = FindRequest(correlator);
+    if (!request)
         return;
-    }
-    const std::uint32_t tag = request->second;
+    const std::uint32_t tag = *request;
     const LuaPlus::LuaObject scripts = FindLuaTable(GetCallbackTable().GetState(), {"Meridel", "NPC"});
     if (GetLuaField(scripts, function).IsFunction()) {
         LuaPlus::LuaState* const state = scripts.GetState();
@@ -60,13 +53,13 @@ void NPCRequestHandler::GetNPCHelper(unsigned int correlator,
             CallLuaField(scripts, site, list, correlator);
         }
     }
-    requests.erase(correlator);
+    EndRequest(correlator);
 }
 
 void NPCRequestHandler::HandleError(unsigned int correlator, int, int errorCode, const std::string& details)
 {
-    const auto request = requests.find(correlator);
-    if (request == requests.end()) {
+    const auto request = GetRequests().find(correlator);
+    if (request == GetRequests().end()) {
         SYS_LOG_ERROR(GetLogger(), "NPCRequestHandler", "NPC - Error : %d (%s) for unknown correlator : %u", errorCode,
                       details.c_str(), correlator);
         return;
@@ -76,13 +69,13 @@ void NPCRequestHandler::HandleError(unsigned int correlator, int, int errorCode,
                 tag, correlator);
     SYS_LOG_ERROR(GetLogger(), "NPCRequestHandler", "NPC - Error : %d (%s) for request : %u", errorCode,
                   details.c_str(), correlator);
-    requests.erase(correlator);
+    EndRequest(correlator);
 }
 
 void NPCRequestHandler::HandleTimeout(unsigned int correlator)
 {
-    const auto request = requests.find(correlator);
-    if (request == requests.end()) {
+    const auto request = GetRequests().find(correlator);
+    if (request == GetRequests().end()) {
         SYS_LOG_ERROR(GetLogger(), "NPCRequestHandler", "NPC - Timeout for unknown correlator : %u", correlator);
         return;
     }
@@ -90,7 +83,7 @@ void NPCRequestHandler::HandleTimeout(unsigned int correlator)
     CallLuaPath(GetCallbackTable().GetState(), {"Meridel", "NPC"},
                 OFW_LUA_SITE("Meridel.NPC", "HandleTimeOut", nullptr), tag, correlator);
     SYS_LOG_ERROR(GetLogger(), "NPCRequestHandler", "NPC - Timeout for request : %u", correlator);
-    requests.erase(correlator);
+    EndRequest(correlator);
 }
 
 void NPCClient::RegisterLua(LuaPlus::LuaObject& parent)

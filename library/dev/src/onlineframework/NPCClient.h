@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -14,10 +13,12 @@ namespace OnlineFramework {
 
 // The NPC service's answers go to "Meridel"."NPC"; each pending request keeps
 // the tag handed back to the error and time-out functions.
-class NPCRequestHandler : public JavaNET::NPCService::NPCServiceResponseHandler, public GlobalCallbacks
+class NPCRequestHandler : public JavaNET::NPCService::NPCServiceResponseHandler,
+                          public GlobalCallbacks,
+                          public RequestMap<std::uint32_t>
 {
 public:
-    ~NPCRequestHandler() override;
+    NPCRequestHandler() : RequestMap("NPC") {}
 
     void GetNpcInZones(unsigned int correlator,
                        const std::vector<JavaNET::NPCService::NonPlayerCharacter>& result) override;
@@ -28,17 +29,11 @@ public:
     void HandleError(unsigned int correlator, int errorType, int errorCode, const std::string& details) override;
     void HandleTimeout(unsigned int correlator) override;
 
-    // Insert or overwrite.
-    void AddRequest(unsigned int correlator, std::uint32_t tag) { requests[correlator] = tag; }
-    const std::map<std::uint32_t, std::uint32_t>& GetRequests() const { return requests; }
-
 private:
     // The records of a pending request to the named function; the entry
     // leaves the map whether a function ran or not.
     void GetNPCHelper(unsigned int correlator, const std::vector<JavaNET::NPCService::NonPlayerCharacter>& npcs,
                       const char* function, bool single);
-
-    std::map<std::uint32_t, std::uint32_t> requests;
 };
 
 // "NPC" in "Client": the non-player characters of a set of zones.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include <lua.hpp>
 
@@ -9,6 +11,55 @@
 #include "onlineframework/BackEndClient.h"
 
 namespace OnlineFramework {
+
+namespace Detail {
+
+void LogUnknownReply(const char* service, unsigned int correlator);
+
+} // namespace Detail
+
+// The pending requests of a request handler, correlator to the context its
+// answer needs; `service` names them in the log lines ("Lottery").
+template <class Context>
+class RequestMap
+{
+public:
+    explicit RequestMap(const char* service) : service(service) {}
+
+    // An entry of the same correlator is replaced.
+    void AddRequest(unsigned int correlator, Context context) { requests[correlator] = context; }
+    const std::map<std::uint32_t, Context>& GetRequests() const { return requests; }
+
+protected:
+    // The context of a pending request; none, with the ERROR line
+    // "<service> - Reply for unknown correlator : <c>", for any other.
+    const Context* FindRequest(unsigned int correlator) const
+    {
+        const auto found = requests.find(correlator);
+        if (found != requests.end())
+            return &found->second;
+        Detail::LogUnknownReply(service, correlator);
+        return nullptr;
+    }
+    void EndRequest(unsigned int correlator) { requests.erase(correlator); }
+    const char* GetService() const { return service; }
+
+private:
+    const char* service;
+    std::map<std::uint32_t, Context> requests;
+};
+
+// Requests remembered with the avatar they were made for; errors and
+// time-outs are only logged, with the avatar when the request is known.
+class AvatarRequestMap : public RequestMap<std::int32_t>
+{
+public:
+    using RequestMap::RequestMap;
+
+protected:
+    void LogError(unsigned int correlator, int errorCode, const std::string& details);
+    void LogTimeout(unsigned int correlator);
+};
 
 // A back-end client over its service proxy whose listener is a request
 // handler that the hub owns beside it (built first, it outlives the proxy).

@@ -7,19 +7,12 @@
 
 namespace OnlineFramework {
 
-TokenRequestHandler::~TokenRequestHandler()
-{
-    requests.clear();
-}
-
 // The map is ordered: the list comes out by ascending kind.
 void TokenRequestHandler::GetTokenCount(unsigned int correlator,
                                         const std::map<JavaNET::TokenService::TokenType, std::int32_t>& result)
 {
-    if (requests.find(correlator) == requests.end()) {
-        SYS_LOG_ERROR(GetLogger(), "TokenRequestHandler", "Token - Reply for unknown correlator : %u", correlator);
+    if (!FindRequest(correlator))
         return;
-    }
     const LuaPlus::LuaObject scripts = FindLuaTable(GetCallbackTable().GetState(), {"Meridel", "Token"});
     if (GetLuaField(scripts, "TokenCountReceived").IsFunction()) {
         LuaPlus::LuaObject tokens;
@@ -32,31 +25,17 @@ void TokenRequestHandler::GetTokenCount(unsigned int correlator,
         }
         CallLuaField(scripts, OFW_LUA_SITE("Meridel.Token", "TokenCountReceived", nullptr), tokens, correlator);
     }
-    requests.erase(correlator);
+    EndRequest(correlator);
 }
 
 void TokenRequestHandler::HandleError(unsigned int correlator, int, int errorCode, const std::string& details)
 {
-    const auto request = requests.find(correlator);
-    if (request == requests.end()) {
-        SYS_LOG_ERROR(GetLogger(), "TokenRequestHandler", "Token - Error : %d (%s) for unknown correlator : %u",
-                      errorCode, details.c_str(), correlator);
-        return;
-    }
-    SYS_LOG_ERROR(GetLogger(), "TokenRequestHandler", "Token - Error : %d (%s) for avatar : %d", errorCode,
-                  details.c_str(), request->second);
-    requests.erase(request);
+    LogError(correlator, errorCode, details);
 }
 
 void TokenRequestHandler::HandleTimeout(unsigned int correlator)
 {
-    const auto request = requests.find(correlator);
-    if (request == requests.end()) {
-        SYS_LOG_ERROR(GetLogger(), "TokenRequestHandler", "Token - Timeout for unknown correlator : %u", correlator);
-        return;
-    }
-    SYS_LOG_ERROR(GetLogger(), "TokenRequestHandler", "Token - Timeout for avatar : %d", request->second);
-    requests.erase(request);
+    LogTimeout(correlator);
 }
 
 void TokenClient::RegisterLua(LuaPlus::LuaObject& parent)

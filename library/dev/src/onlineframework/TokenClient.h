@@ -13,22 +13,17 @@ namespace OnlineFramework {
 
 // The token counts go to "Meridel"."Token"; each request is remembered with
 // its avatar, which the error and time-out lines name.
-class TokenRequestHandler : public JavaNET::TokenService::TokenServiceResponseHandler, public GlobalCallbacks
+class TokenRequestHandler : public JavaNET::TokenService::TokenServiceResponseHandler,
+                            public GlobalCallbacks,
+                            public AvatarRequestMap
 {
 public:
-    ~TokenRequestHandler() override;
+    TokenRequestHandler() : AvatarRequestMap("Token") {}
 
     void GetTokenCount(unsigned int correlator,
                        const std::map<JavaNET::TokenService::TokenType, std::int32_t>& result) override;
     void HandleError(unsigned int correlator, int errorType, int errorCode, const std::string& details) override;
     void HandleTimeout(unsigned int correlator) override;
-
-    // Insert or overwrite.
-    void AddRequest(unsigned int correlator, std::int32_t avatarId) { requests[correlator] = avatarId; }
-    const std::map<std::uint32_t, std::int32_t>& GetRequests() const { return requests; }
-
-private:
-    std::map<std::uint32_t, std::int32_t> requests;
 };
 
 // "Token" in "Client": how many tokens of each kind an avatar holds.

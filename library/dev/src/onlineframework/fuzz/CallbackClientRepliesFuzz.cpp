@@ -157,7 +157,7 @@ struct Clients
         default: training.HandleTimeout(correlator); break;
         }
     }
-    bool Ended(const std::string& key) { return state->GetGlobal("ended")[key.c_str()].GetBoolean(); }
+    bool Ended(const std::string& key) { return state->GetGlobal("ended")[key.c_str()].IsBoolean(); }
 
     // A map entry must be a request of that client that has not ended.
     template <class Map>
@@ -249,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         }
-        if (clients.state->GetGlobal("twice").GetBoolean())
+        if (!clients.state->GetGlobal("twice").IsBoolean() || clients.state->GetGlobal("twice").GetBoolean())
             __builtin_trap();
         clients.CheckPending(clients.lotteryHandler.GetRequests(), "L", issued[0], timedOut[0]);
         clients.CheckPending(clients.npcHandler.GetRequests(), "N", issued[1], timedOut[1]);

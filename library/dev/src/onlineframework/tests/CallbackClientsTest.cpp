@@ -6,15 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "javanet/testing/FakeBackEnd.h"
-#include "luaplus/LuaState.h"
-#include "net/NetworkInterfaceManager.h"
 #include "onlineframework/BuffClient.h"
 #include "onlineframework/HighscoreServiceClient.h"
 #include "onlineframework/QuestClient.h"
 #include "onlineframework/TrainingServiceClient.h"
 #include "onlineframework/testing/QueuedTransport.h"
-#include "support/HubFixture.h"
+#include "support/ScriptedClientTest.h"
 #include "support/WireReply.h"
 #include "testsupport/LogCapture.h"
 
@@ -24,26 +21,8 @@ using JavaNET::Testing::BackEndAnswer;
 using OFWTEST::WireReply;
 using OnlineFramework::Testing::QueuedTransport;
 
-// Every call of a recorded function as one line: name, then the arguments,
-// tables with their keys sorted.
-const char* const kCallbackScripts = R"(
-got = {}
-function show(v)
-  if type(v) ~= 'table' then return tostring(v) end
-  local keys = {}
-  for k in pairs(v) do keys[#keys + 1] = k end
-  table.sort(keys, function(a, b) return tostring(a) < tostring(b) end)
-  local parts = {}
-  for _, k in ipairs(keys) do parts[#parts + 1] = tostring(k) .. '=' .. show(v[k]) end
-  return '{' .. table.concat(parts, ',') .. '}'
-end
-function rec(name)
-  return function(...)
-    local line = {name}
-    for i = 1, select('#', ...) do line[#line + 1] = show((select(i, ...))) end
-    got[#got + 1] = table.concat(line, ' ')
-  end
-end
+// Every callback of the quest and buff tables recording its calls.
+const char* const kCallbackTables = R"(
 for _, name in ipairs({'MarkAsActiveCallback', 'UnmarkActiveCallback', 'GetQuestIdFromQuestPoolIdCallback',
                        'OnError'}) do
   Client.Quest[name] = rec(name)
@@ -55,27 +34,19 @@ for _, name in ipairs({'OnAllAvatarBuffs', 'OnMaxPercentageGains', 'UseBoostItem
 end
 )";
 
-struct CallbackNetworkStarted
-{
-    CallbackNetworkStarted() { OFWTEST::StartNetwork(); }
-};
-
 // The four callback-function clients on the fake back end, their tables in
 // a fresh state's "Client".
-class CallbackClientTest : public ::testing::Test, private CallbackNetworkStarted
+class CallbackClientTest : public OFWTEST::ScriptedClientTest
 {
 protected:
-    CallbackClientTest() : state(LuaPlus::LuaState::Create(true))
+    CallbackClientTest()
     {
-        LuaPlus::LuaObject client = state->GetGlobals().CreateTable("Client");
-        quest.RegisterLua(client);
-        buff.RegisterLua(client);
-        highscore.RegisterLua(client);
-        training.RegisterLua(client);
-        for (JavaNET::ClientInterface* each : Clients())
-            each->SetJavaConnectionParameters("127.0.0.1", backEnd.GetPort(), backEnd.GetPath(), 1, false,
-                                              ACE_INET_Addr(), false);
-        EXPECT_EQ(state->DoString(kCallbackScripts), 0);
+        quest.RegisterLua(clientTable);
+        buff.RegisterLua(clientTable);
+        highscore.RegisterLua(clientTable);
+        training.RegisterLua(clientTable);
+        ConnectDirectly(Clients());
+        EXPECT_EQ(state->DoString(kCallbackTables), 0);
     }
     ~CallbackClientTest() override
     {
@@ -83,7 +54,6 @@ protected:
         buff.ResetScriptReferences();
         highscore.ResetScriptReferences();
         training.ResetScriptReferences();
-        LuaPlus::LuaState::Destroy(state);
     }
 
     std::vector<JavaNET::ClientInterface*> Clients() { return {&quest, &buff, &highscore, &training}; }
@@ -93,51 +63,16 @@ protected:
         for (JavaNET::ClientInterface* each : Clients())
             each->SetImplementation(&transport);
     }
-    std::string Run(const std::string& code)
-    {
-        const std::string wrapped =
-            "local ok, e = pcall(function() " + code + " end) runError = (not ok) and tostring(e) or ''";
-        EXPECT_EQ(state->DoString(wrapped.c_str()), 0) << code;
-        return state->GetGlobal("runError").ToString();
-    }
-    LuaPlus::LuaObject Global(const char* name) { return state->GetGlobal(name); }
-    std::string Text(const char* name) { return state->GetGlobal(name).ToString(); }
-    std::vector<std::string> Got()
-    {
-        std::vector<std::string> lines;
-        const LuaPlus::LuaObject got = Global("got");
-        for (std::size_t i = 1; i <= got.GetN(); ++i)
-            lines.push_back(got[static_cast<int>(i)].ToString());
-        return lines;
-    }
-    std::vector<std::string> SortedGot()
-    {
-        std::vector<std::string> lines = Got();
-        std::sort(lines.begin(), lines.end());
-        return lines;
-    }
     void UpdateAll()
     {
         for (JavaNET::ClientInterface* each : Clients())
             each->Update();
     }
-    bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000)
-    {
-        for (int waited = 0; waited < milliseconds; waited += 5) {
-            UpdateAll();
-            NET::NetworkInterfaceManager::GetInstance()->HandleEvents(ACE_Time_Value::zero);
-            if (done())
-                return true;
-            ACE_OS::sleep(ACE_Time_Value(0, 5000));
-        }
-        return false;
-    }
+    bool PumpUntil(const std::function<bool()>& done) { return ScriptedClientTest::PumpUntil(Clients(), done); }
     // The correlator of the n-th request the queued transport took.
     unsigned int Sent(std::size_t index) const { return transport.GetRequests().at(index).correlator; }
 
-    JavaNET::Testing::FakeBackEnd backEnd;
     QueuedTransport transport{100};
-    LuaPlus::LuaState* state;
     OnlineFramework::QuestClient quest;
     OnlineFramework::BuffClient buff;
     OnlineFramework::HighscoreServiceClient highscore;

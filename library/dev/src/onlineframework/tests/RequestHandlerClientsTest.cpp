@@ -6,15 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "javanet/testing/FakeBackEnd.h"
-#include "luaplus/LuaState.h"
-#include "net/NetworkInterfaceManager.h"
 #include "onlineframework/LotteryClient.h"
 #include "onlineframework/NPCClient.h"
 #include "onlineframework/SportEventClient.h"
 #include "onlineframework/TokenClient.h"
 #include "onlineframework/testing/QueuedTransport.h"
-#include "support/HubFixture.h"
+#include "support/ScriptedClientTest.h"
 #include "support/WireReply.h"
 #include "testsupport/LogCapture.h"
 
@@ -23,26 +20,8 @@ namespace {
 using JavaNET::Testing::BackEndAnswer;
 using OFWTEST::WireReply;
 
-// Records every call of a script function as one line: its name and its
-// arguments, tables with their keys sorted.
-const char* const kRecordingScripts = R"(
-got = {}
-function show(v)
-  if type(v) ~= 'table' then return tostring(v) end
-  local keys = {}
-  for k in pairs(v) do keys[#keys + 1] = k end
-  table.sort(keys, function(a, b) return tostring(a) < tostring(b) end)
-  local parts = {}
-  for _, k in ipairs(keys) do parts[#parts + 1] = tostring(k) .. '=' .. show(v[k]) end
-  return '{' .. table.concat(parts, ',') .. '}'
-end
-function rec(name)
-  return function(...)
-    local line = {name}
-    for i = 1, select('#', ...) do line[#line + 1] = show((select(i, ...))) end
-    got[#got + 1] = table.concat(line, ' ')
-  end
-end
+// The city's tables, every function recording its calls.
+const char* const kCityTables = R"(
 Meridel = {
   LuckyDip = {WinPrizeReceived = rec('WinPrizeReceived'), LotteryFeeReceived = rec('LotteryFeeReceived')},
   NPC = {GetAllNpc = rec('GetAllNpc'), GetNPCById = rec('GetNPCById'), HandleError = rec('HandleError'),
@@ -54,32 +33,23 @@ SportEvent = {InfoForAllActivitiesReceived = rec('InfoForAllActivitiesReceived')
               InfoByActivityError = rec('InfoByActivityError'), InfoByActivityTimeout = rec('InfoByActivityTimeout')}
 )";
 
-struct RequestHandlerNetworkStarted
-{
-    RequestHandlerNetworkStarted() { OFWTEST::StartNetwork(); }
-};
-
 // The four request-handler clients straight on the fake back end, their
 // handlers beside them as the hub keeps them, the city's tables defined.
-class RequestHandlerClientTest : public ::testing::Test, private RequestHandlerNetworkStarted
+class RequestHandlerClientTest : public OFWTEST::ScriptedClientTest
 {
 protected:
     RequestHandlerClientTest()
-        : state(LuaPlus::LuaState::Create(true))
-        , lottery(lotteryHandler)
+        : lottery(lotteryHandler)
         , npc(npcHandler)
         , token(tokenHandler)
         , sportEvent(sportEventHandler)
     {
-        LuaPlus::LuaObject client = state->GetGlobals().CreateTable("Client");
-        lottery.RegisterLua(client);
-        npc.RegisterLua(client);
-        token.RegisterLua(client);
-        sportEvent.RegisterLua(client);
-        for (JavaNET::ClientInterface* each : Clients())
-            each->SetJavaConnectionParameters("127.0.0.1", backEnd.GetPort(), backEnd.GetPath(), 1, false,
-                                              ACE_INET_Addr(), false);
-        EXPECT_EQ(state->DoString(kRecordingScripts), 0);
+        lottery.RegisterLua(clientTable);
+        npc.RegisterLua(clientTable);
+        token.RegisterLua(clientTable);
+        sportEvent.RegisterLua(clientTable);
+        ConnectDirectly(Clients());
+        EXPECT_EQ(state->DoString(kCityTables), 0);
     }
     ~RequestHandlerClientTest() override
     {
@@ -87,43 +57,12 @@ protected:
         npc.ResetScriptReferences();
         token.ResetScriptReferences();
         sportEvent.ResetScriptReferences();
-        LuaPlus::LuaState::Destroy(state);
     }
 
     std::vector<JavaNET::ClientInterface*> Clients() { return {&lottery, &npc, &token, &sportEvent}; }
-    std::string Run(const std::string& code)
-    {
-        const std::string wrapped =
-            "local ok, e = pcall(function() " + code + " end) runError = (not ok) and tostring(e) or ''";
-        EXPECT_EQ(state->DoString(wrapped.c_str()), 0) << code;
-        return state->GetGlobal("runError").ToString();
-    }
-    LuaPlus::LuaObject Global(const char* name) { return state->GetGlobal(name); }
-    std::string Text(const char* name) { return state->GetGlobal(name).ToString(); }
-    std::vector<std::string> Got()
-    {
-        std::vector<std::string> lines;
-        const LuaPlus::LuaObject got = Global("got");
-        for (std::size_t i = 1; i <= got.GetN(); ++i)
-            lines.push_back(got[static_cast<int>(i)].ToString());
-        return lines;
-    }
-    bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000)
-    {
-        for (int waited = 0; waited < milliseconds; waited += 5) {
-            for (JavaNET::ClientInterface* each : Clients())
-                each->Update();
-            NET::NetworkInterfaceManager::GetInstance()->HandleEvents(ACE_Time_Value::zero);
-            if (done())
-                return true;
-            ACE_OS::sleep(ACE_Time_Value(0, 5000));
-        }
-        return false;
-    }
+    bool PumpUntil(const std::function<bool()>& done) { return ScriptedClientTest::PumpUntil(Clients(), done); }
     bool PumpUntilGot(std::size_t count) { return PumpUntil([&] { return Global("got").GetN() >= count; }); }
 
-    JavaNET::Testing::FakeBackEnd backEnd;
-    LuaPlus::LuaState* state;
     OnlineFramework::LotteryRequestHandler lotteryHandler;
     OnlineFramework::NPCRequestHandler npcHandler;
     OnlineFramework::TokenRequestHandler tokenHandler;
