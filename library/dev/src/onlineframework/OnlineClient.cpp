@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <stdexcept>
+#include <type_traits>
 
 #include <ace/Time_Value.h>
 
@@ -306,6 +307,18 @@ std::vector<JavaNET::ClientInterface*> OnlineClient::GetJavaNetClientsInUpdateOr
     std::vector<JavaNET::ClientInterface*> clients;
     ForEachJavaNetClientInUpdateOrder([&](auto& client) { clients.push_back(&client); });
     return clients;
+}
+
+std::vector<JavaNET::Client*> OnlineClient::GetJavaNetProxiesInUpdateOrder()
+{
+    std::vector<JavaNET::Client*> proxies;
+    ForEachJavaNetClientInUpdateOrder([&](auto& client) {
+        if constexpr (std::is_base_of_v<JavaNET::Client, std::decay_t<decltype(client)>>)
+            proxies.push_back(&client);
+        else
+            proxies.push_back(client.GetService());
+    });
+    return proxies;
 }
 
 void OnlineClient::Update()
