@@ -114,20 +114,4 @@ private:
     std::vector<LuaPlus::LuaObject> scriptReferences;
 };
 
-// A back-end client over a callback-style client, which owns its proxy.
-template <class Callbacks>
-class CallbackBackEndClient : public Callbacks
-{
-public:
-    explicit CallbackBackEndClient(const char* tableName) : tableName(tableName) {}
-
-    void RegisterLua(LuaPlus::LuaObject& parent) { luaTable = RegisterClientTable(parent, tableName, this); }
-    const char* GetTableName() const { return tableName; }
-    void ResetScriptReferences() { luaTable.Reset(); }
-
-private:
-    const char* tableName;
-    LuaPlus::LuaObject luaTable;
-};
-
 } // namespace OnlineFramework

@@ -59,6 +59,18 @@ void ReportLuaCallFailure(const LuaCallSite& site, const LuaPlus::LuaException& 
 
 } // namespace Detail
 
+LuaPlus::LuaObject GetLuaField(const LuaPlus::LuaObject& table, const char* name)
+{
+    if (!table.IsTable())
+        return LuaPlus::LuaObject();
+    try {
+        return table.GetByName(name);
+    } catch (const LuaPlus::LuaException& exception) {
+        LUA::ReportException(exception);
+    }
+    return LuaPlus::LuaObject();
+}
+
 LuaPlus::LuaObject FindLuaTable(LuaPlus::LuaState* state, std::initializer_list<const char*> path)
 {
     if (!state)
@@ -67,7 +79,7 @@ LuaPlus::LuaObject FindLuaTable(LuaPlus::LuaState* state, std::initializer_list<
     for (const char* step : path) {
         if (!table.IsTable())
             return LuaPlus::LuaObject();
-        table = table.GetByName(step);
+        table = GetLuaField(table, step);
     }
     return table.IsTable() ? table : LuaPlus::LuaObject();
 }

@@ -24,9 +24,14 @@ struct LuaCallSite
     bool warnOnly = false;
     // Below the default level, for replies whose failures are only traced.
     bool debugOnly = false;
+    // A value a script handed over as its answer function: one that is no
+    // function is reported ("m_functionObj.IsFunction()") rather than skipped.
+    bool mustBeFunction = false;
 };
 
 #define OFW_LUA_SITE(place, name, label) (::OnlineFramework::LuaCallSite{place, name, label, __FILE__, __LINE__})
+#define OFW_LUA_ANSWER_SITE(place, name) \
+    (::OnlineFramework::LuaCallSite{place, name, nullptr, __FILE__, __LINE__, false, true})
 
 // Sees every call of a callback before it runs (tests, the probe); empty: none.
 using LuaCallObserver = std::function<void(const std::string& place, const std::string& name,
@@ -54,14 +59,17 @@ LuaPlus::LuaObject ToLuaObject(LuaPlus::LuaState* state, const T& value)
 } // namespace Detail
 
 // Calls the function in protected mode when it is one; anything else is
-// skipped without a word. A script error is logged and reported; false then.
+// skipped without a word (unless the site says it must be a function). A
+// script error is logged and reported; false then.
 template <class... A>
 bool CallLuaFunction(const LuaPlus::LuaObject& function, const LuaCallSite& site, const A&... args)
 {
-    if (!function.IsFunction())
+    const bool isFunction = function.IsFunction();
+    // A value whose state is gone went with the module's scripts: nobody to tell.
+    if (!isFunction && (!site.mustBeFunction || !function.GetState()))
         return false;
     try {
-        if (Detail::HasLuaCallObserver())
+        if (isFunction && Detail::HasLuaCallObserver())
             Detail::ObserveLuaCall(site, {Detail::ToLuaObject(function.GetState(), args)...});
         const LuaPlus::LuaFunction<void> call(function);
         call(args...);
@@ -72,13 +80,17 @@ bool CallLuaFunction(const LuaPlus::LuaObject& function, const LuaCallSite& site
     return false;
 }
 
+// The field of a table; a failing "__index" of the script is reported and
+// gives nil, so it never reaches the network code.
+LuaPlus::LuaObject GetLuaField(const LuaPlus::LuaObject& table, const char* name);
+
 // The field `site.name` of the table; a released or non-table holder calls nothing.
 template <class... A>
 bool CallLuaField(const LuaPlus::LuaObject& table, const LuaCallSite& site, const A&... args)
 {
     if (!table.IsTable())
         return false;
-    return CallLuaFunction(table.GetByName(site.name), site, args...);
+    return CallLuaFunction(GetLuaField(table, site.name), site, args...);
 }
 
 // A path of tables from the globals ("Meridel", "LuckyDip"), then `site.name`;

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <stdexcept>
+#include <type_traits>
 
 #include <ace/Time_Value.h>
 
@@ -53,11 +54,11 @@ OnlineClient::OnlineClient()
     , gameServerClient(0)
     , shopClient("ShopService")
     , highscoreClient("HighscoreService")
-    , lotteryClient("Lottery")
+    , lotteryClient(lotteryRequestHandler)
     , tricksClient("TricksService")
-    , npcClient("NPC")
-    , tokenClient("Token")
-    , sportEventClient("SportEvent")
+    , npcClient(npcRequestHandler)
+    , tokenClient(tokenRequestHandler)
+    , sportEventClient(sportEventRequestHandler)
     , trainingClient("TrainingService")
     , clientDataBackupClient("DataBackup")
     , avatarHealthClient("Health")
@@ -310,6 +311,18 @@ std::vector<JavaNET::ClientInterface*> OnlineClient::GetJavaNetClientsInUpdateOr
     std::vector<JavaNET::ClientInterface*> clients;
     ForEachJavaNetClientInUpdateOrder([&](auto& client) { clients.push_back(&client); });
     return clients;
+}
+
+std::vector<JavaNET::Client*> OnlineClient::GetJavaNetProxiesInUpdateOrder()
+{
+    std::vector<JavaNET::Client*> proxies;
+    ForEachJavaNetClientInUpdateOrder([&](auto& client) {
+        if constexpr (std::is_base_of_v<JavaNET::Client, std::decay_t<decltype(client)>>)
+            proxies.push_back(&client);
+        else
+            proxies.push_back(client.GetService());
+    });
+    return proxies;
 }
 
 void OnlineClient::Update()

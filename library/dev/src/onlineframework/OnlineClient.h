@@ -222,6 +222,9 @@ public:
     std::vector<std::pair<JavaNET::ClientInterface*, bool>> GetJavaNetClientsInConnectOrder();
     // In the order Update pumps them.
     std::vector<JavaNET::ClientInterface*> GetJavaNetClientsInUpdateOrder();
+    // The service proxy of each, in the same order: a callback-style client's
+    // is the one it owns (its requests are counted there).
+    std::vector<JavaNET::Client*> GetJavaNetProxiesInUpdateOrder();
 
 private:
     friend class SYS::Singleton<OnlineClient>;
@@ -343,10 +346,15 @@ private:
     ZoneManagement::InstanceSelection instanceSelection;
     ShopServiceClient shopClient;
     HighscoreServiceClient highscoreClient;
+    // Each request handler before the client that holds its address.
+    LotteryRequestHandler lotteryRequestHandler;
     LotteryClient lotteryClient;
     TricksServiceClient tricksClient;
+    NPCRequestHandler npcRequestHandler;
     NPCClient npcClient;
+    TokenRequestHandler tokenRequestHandler;
     TokenClient tokenClient;
+    SportEventRequestHandler sportEventRequestHandler;
     SportEventClient sportEventClient;
     TrainingServiceClient trainingClient;
     Friend::Client friendClient;

@@ -258,10 +258,7 @@ private:
 std::size_t CountPending(OnlineFramework::OnlineClient& hub)
 {
     std::size_t pending = 0;
-    for (JavaNET::ClientInterface* const client : hub.GetJavaNetClientsInUpdateOrder()) {
-        auto* const javaClient = dynamic_cast<JavaNET::Client*>(client);
-        if (!javaClient)
-            continue;
+    for (JavaNET::Client* const javaClient : hub.GetJavaNetProxiesInUpdateOrder()) {
         pending += javaClient->GetRequestManager().CountRequests();
         if (auto* const direct = dynamic_cast<JavaNET::ClientNewImpl*>(javaClient->GetImplementation()))
             pending += direct->GetQueueLength();
