@@ -70,6 +70,21 @@ TEST(OnlineProbeTest, TheMoneySample)
     EXPECT_GE(FindProbeLine(lines, "LOG WARN Standalone client,  using direct connection to JavaNET service."), 0);
 }
 
+// A callback-style client: the request that gets no answer times out into the
+// quest client's own error callback, and the probe waits for it.
+TEST(OnlineProbeTest, TheQuestSample)
+{
+    const std::string samples = ONLINE_PROBE_SAMPLES;
+    const TST::CommandRun run = TST::RunCommand(std::string(ONLINE_PROBE) + " " + samples + "/quest.lua " + samples +
+                                                "/quest.replies 2>/dev/null");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = ProbeLines(run.output);
+    const int sent = FindProbeLine(lines, "SEND QLB 25 #1 ");
+    const int failed = FindProbeLine(lines, "CALL Client.Quest.OnError(1, 42, 42, \"Request Timeout\")");
+    ASSERT_GE(sent, 0) << run.output;
+    EXPECT_GT(failed, sent) << run.output;
+}
+
 TEST(OnlineProbeTest, TablesUnansweredRequestsAndAFailingScript)
 {
     TST::TempDir folder;
