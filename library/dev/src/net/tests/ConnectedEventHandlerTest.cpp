@@ -223,6 +223,39 @@ TEST_F(ConnectedEventHandlerTest, ConnectTCPExchangesPacketsAndAPeerCloseForgets
     EXPECT_TRUE(client.GetStreamIds().empty());
 }
 
+TEST_F(ConnectedEventHandlerTest, FlushOutputWritesWhatIsHeldWithoutAWriteEvent)
+{
+    Listen();
+    const std::uint32_t stream = client.ConnectTCP(address, false, nullptr, 5000);
+    ASSERT_NE(stream, 0u);
+    ACE_SOCK_Stream peer;
+    ASSERT_TRUE(Accept(peer));
+    auto* const handler = dynamic_cast<NET::ConnectedEventHandlerTCP*>(client.GetHandlerOfStream(stream));
+    ASSERT_NE(handler, nullptr);
+
+    // Two packets held, the reactor asked for a write event; no pass runs.
+    std::string expected;
+    for (const char* body : {"first", "second"}) {
+        NET::Message out = OneMessage(body);
+        client.PushMessage(stream, out);
+        expected += Frame(protocol, out);
+    }
+    EXPECT_EQ(handler->CountQueuedBytes(), expected.size());
+    EXPECT_TRUE(handler->IsWaitingToWrite());
+    handler->FlushOutput();
+    EXPECT_EQ(handler->CountQueuedBytes(), 0u);
+    EXPECT_FALSE(handler->IsWaitingToWrite());
+    EXPECT_EQ(client.GetBytesSent(), expected.size());
+    std::string received(expected.size(), '\0');
+    ACE_Time_Value wait(2);
+    ASSERT_EQ(peer.recv_n(&received[0], received.size(), &wait), ssize_t(received.size()));
+    EXPECT_EQ(received, expected);
+    // Nothing held: nothing written, nothing asked of the reactor.
+    handler->FlushOutput();
+    EXPECT_EQ(client.GetBytesSent(), expected.size());
+    EXPECT_FALSE(handler->IsWaitingToWrite());
+}
+
 TEST_F(ConnectedEventHandlerTest, NonBlockingConnectEndsInConnectionCompleteAndEarlyOutputIsDropped)
 {
     Listen();
