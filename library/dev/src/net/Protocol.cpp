@@ -14,6 +14,17 @@ const unsigned int kCountedHeaderSize = 1;
 const std::uint32_t kMaxWideEntryCount = 0xFFFF;
 const std::size_t kMaxMessageCount = 255;
 
+// A codec's reading into a new layer of its own, moved into the packet's.
+template <class Layer, class Read>
+int ReadIntoLayer(Layer& out, Read read)
+{
+    std::unique_ptr<Layer> layer;
+    const int result = read(layer);
+    if (layer)
+        out = std::move(*layer);
+    return result;
+}
+
 template <class T>
 T Get(const char* buffer)
 {
@@ -70,11 +81,7 @@ unsigned int Brisk_TransportProtocolBase::GetPacketSize(const char* buffer, unsi
 
 int TransportProtocol::ReadInto(const char* buffer, unsigned int size, TransportLayer& out) const
 {
-    std::unique_ptr<TransportLayer> layer;
-    const int read = Read(buffer, size, layer);
-    if (layer)
-        out = std::move(*layer);
-    return read;
+    return ReadIntoLayer(out, [&](std::unique_ptr<TransportLayer>& layer) { return Read(buffer, size, layer); });
 }
 
 int Brisk_TransportProtocolBase::Read(const char* buffer, unsigned int size, std::unique_ptr<TransportLayer>& out) const
@@ -130,11 +137,7 @@ unsigned int Brisk_SessionProtocol::GetSize(const SessionLayer& layer) const
 
 int SessionProtocol::ParseInto(const char* buffer, unsigned int size, SessionLayer& out) const
 {
-    std::unique_ptr<SessionLayer> layer;
-    const int read = Parse(buffer, size, layer);
-    if (layer)
-        out = std::move(*layer);
-    return read;
+    return ReadIntoLayer(out, [&](std::unique_ptr<SessionLayer>& layer) { return Parse(buffer, size, layer); });
 }
 
 int Brisk_SessionProtocol::Parse(const char* buffer, unsigned int size, std::unique_ptr<SessionLayer>& out) const
@@ -246,11 +249,9 @@ int ApplicationProtocol::ParseFromHandler(const char* buffer, unsigned int size,
 int ApplicationProtocol::ParseFromHandlerInto(const char* buffer, unsigned int size, ApplicationLayer& out,
                                               const TransportLayer& transport, unsigned int sessionSize) const
 {
-    std::unique_ptr<ApplicationLayer> layer;
-    const int read = ParseFromHandler(buffer, size, layer, transport, sessionSize);
-    if (layer)
-        out = std::move(*layer);
-    return read;
+    return ReadIntoLayer(out, [&](std::unique_ptr<ApplicationLayer>& layer) {
+        return ParseFromHandler(buffer, size, layer, transport, sessionSize);
+    });
 }
 
 unsigned int Brisk_ApplicationProtocolBase::GetSize(const ApplicationLayer& layer) const
