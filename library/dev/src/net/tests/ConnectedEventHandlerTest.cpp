@@ -120,6 +120,14 @@ protected:
         ACE_Time_Value wait(2);
         return acceptor.accept(peer, nullptr, &wait) == 0;
     }
+    // A blocking TCP connect to a fresh listener, accepted into `peer`; the
+    // stream, or 0 when either side failed.
+    std::uint32_t ConnectAccepted(ACE_SOCK_Stream& peer)
+    {
+        Listen();
+        const std::uint32_t stream = client.ConnectTCP(address, false, nullptr, 5000);
+        return stream != 0 && Accept(peer) ? stream : 0;
+    }
     // Reactor passes until the condition holds; false after two seconds.
     bool PumpUntil(const std::function<bool()>& condition)
     {
@@ -186,11 +194,9 @@ TEST_F(ConnectedEventHandlerTest, ConnectTCPWaitsHalfItsTimeOut)
 
 TEST_F(ConnectedEventHandlerTest, ConnectTCPExchangesPacketsAndAPeerCloseForgetsTheStreamAtTheNextTick)
 {
-    Listen();
-    const std::uint32_t stream = client.ConnectTCP(address, false, nullptr, 5000);
-    ASSERT_EQ(stream, 1u);
     ACE_SOCK_Stream peer;
-    ASSERT_TRUE(Accept(peer));
+    const std::uint32_t stream = ConnectAccepted(peer);
+    ASSERT_EQ(stream, 1u);
 
     // Two packets in one write and one split across two: the stream is cut
     // into packets whatever the reads.
@@ -225,11 +231,9 @@ TEST_F(ConnectedEventHandlerTest, ConnectTCPExchangesPacketsAndAPeerCloseForgets
 
 TEST_F(ConnectedEventHandlerTest, FlushOutputWritesWhatIsHeldWithoutAWriteEvent)
 {
-    Listen();
-    const std::uint32_t stream = client.ConnectTCP(address, false, nullptr, 5000);
-    ASSERT_NE(stream, 0u);
     ACE_SOCK_Stream peer;
-    ASSERT_TRUE(Accept(peer));
+    const std::uint32_t stream = ConnectAccepted(peer);
+    ASSERT_NE(stream, 0u);
     auto* const handler = dynamic_cast<NET::ConnectedEventHandlerTCP*>(client.GetHandlerOfStream(stream));
     ASSERT_NE(handler, nullptr);
 
