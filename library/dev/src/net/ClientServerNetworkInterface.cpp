@@ -1,5 +1,7 @@
 #include "net/ClientServerNetworkInterface.h"
 
+#include <algorithm>
+
 #include <ace/Guard_T.h>
 
 #include "net/ClientIdentification.h"
@@ -173,6 +175,23 @@ void MtClientServerNetworkInterface::SendQueuedMessage(std::uint32_t streamId, M
         GetClientIdentificationData(streamId, identity);
     }
     PushMessageToPeer(streamId, message, identity, touch);
+    NoteBatchHandler(identity.handler);
+}
+
+void MtClientServerNetworkInterface::NoteBatchHandler(EventHandler* handler)
+{
+    if (handler && std::find(batchHandlers.begin(), batchHandlers.end(), handler) == batchHandlers.end())
+        batchHandlers.push_back(handler);
+}
+
+void MtClientServerNetworkInterface::EndOfSendBatch()
+{
+    InterfaceGuard guard(GetLock());
+    // A handler closed during the batch is no longer the interface's.
+    for (EventHandler* const handler : batchHandlers)
+        if (OwnsEventHandler(handler))
+            handler->FlushOutput();
+    batchHandlers.clear();
 }
 
 void MtClientServerNetworkInterface::SendQueuedRawMessage(std::uint32_t streamId, const char* bytes,
@@ -187,6 +206,7 @@ void MtClientServerNetworkInterface::SendQueuedRawMessage(std::uint32_t streamId
         return;
     }
     identity.handler->SendData(streamId, bytes, length, false);
+    NoteBatchHandler(identity.handler);
 }
 
 void MtClientServerNetworkInterface::CloseQueuedConnection(std::uint32_t streamId,

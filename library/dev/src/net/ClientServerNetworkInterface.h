@@ -73,8 +73,16 @@ public:
 
     void SendQueuedMessage(std::uint32_t streamId, Message& message, bool touch) override;
     void SendQueuedRawMessage(std::uint32_t streamId, const char* bytes, std::uint32_t length) override;
+    // The handlers the batch wrote to write their bytes now.
+    void EndOfSendBatch() override;
     void CloseQueuedConnection(std::uint32_t streamId, const ClientIdentificationData& identity,
                                bool notify) override;
+
+private:
+    void NoteBatchHandler(EventHandler* handler);
+
+    // Network thread only.
+    std::vector<EventHandler*> batchHandlers;
 };
 
 } // namespace NET

@@ -380,6 +380,29 @@ void ConnectedEventHandler::ReceiveBytes(const char* bytes, std::uint32_t size)
     }
 }
 
+void ConnectedEventHandler::WriteHeldNow()
+{
+    if (!connected || connecting || closing || !HasOutput() || get_handle() == ACE_INVALID_HANDLE)
+        return;
+    const std::uint32_t used = GetOutputHeld();
+    const ssize_t sent = Send(outputBuffer.data(), used);
+    if (sent <= 0)
+        return;
+    TakeSent(static_cast<std::uint32_t>(sent), used);
+    if (!HasOutput())
+        CancelWriteNotification();
+}
+
+void ConnectedEventHandler::TakeSent(std::uint32_t done, std::uint32_t used)
+{
+    if (done < used)
+        std::memmove(outputBuffer.data(), outputBuffer.data() + done, used - done);
+    outputFree += done;
+    SYS_LOG_DEBUG(GetLogger(), "ConnectedEventHandler", "[out]: (fd=%d) Effectively sending (%u bytes / %u) to %s",
+                  static_cast<int>(get_handle()), done, used, HostPort(remoteAddress).c_str());
+    owner->CountSentBytes(done);
+}
+
 int ConnectedEventHandler::WriteOutput()
 {
     const std::uint32_t used = GetOutputHeld();
@@ -398,12 +421,7 @@ int ConnectedEventHandler::WriteOutput()
         return -1;
     }
     const std::uint32_t done = static_cast<std::uint32_t>(sent);
-    if (done < used)
-        std::memmove(outputBuffer.data(), outputBuffer.data() + done, used - done);
-    outputFree += done;
-    SYS_LOG_DEBUG(GetLogger(), "ConnectedEventHandler", "[out]: (fd=%d) Effectively sending (%u bytes / %u) to %s",
-                  static_cast<int>(get_handle()), done, used, HostPort(remoteAddress).c_str());
-    owner->CountSentBytes(done);
+    TakeSent(done, used);
     return done > 0 ? 1 : 0;
 }
 

@@ -96,6 +96,9 @@ protected:
     // Writes what the socket takes: 1 progress or nothing held, 0 would
     // block, -1 a hard error (the output is then gone).
     int WriteOutput();
+    // One write of what is held when the socket is usable; a write refused
+    // or failed changes nothing, the write event meets it as before.
+    void WriteHeldNow();
 
     // Room for `waiting` more bytes, growing while below the maximum; a
     // full buffer nothing could be cut from is emptied.
@@ -120,6 +123,8 @@ protected:
 private:
     // The socket is gone: reconnection, or the streams dropped at the next tick.
     void Closed();
+    // `done` of the `used` bytes held were written.
+    void TakeSent(std::uint32_t done, std::uint32_t used);
 
     SYS::PointerFreeVector<char> outputBuffer;
     std::uint32_t outputCapacity = kInitialOutputCapacity;
@@ -143,6 +148,8 @@ public:
                 const ACE_INET_Addr& local = ACE_INET_Addr()) override;
     int Open(ACE_HANDLE handle) override;
     std::size_t CountQueuedBytes() const { return GetOutputHeld(); }
+    // A byte stream: the packets' framing does not depend on where writes cut.
+    void FlushOutput() override { WriteHeldNow(); }
     // An acceptor accepts into it; the socket stays the handler's to close.
     ACE_SOCK_Stream& GetSocketStream() { return socket; }
     // The acceptor filled the socket: the stream is usable.

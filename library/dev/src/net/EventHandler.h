@@ -59,6 +59,9 @@ public:
     // Whether sending refreshes the stream's receive date.
     virtual bool SendCountsAsActivity();
     virtual bool RegisterInReactor() = 0;
+    // Writes what is buffered now instead of at the next write event, for a
+    // sender that has just queued a batch; nothing for most handlers.
+    virtual void FlushOutput() {}
 
     // Read by the interface when the handler closes, the destructor included.
     bool GetAutomaticReconnection() const { return automaticReconnection; }

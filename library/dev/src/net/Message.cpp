@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace NET {
 
@@ -131,6 +132,16 @@ bool SessionLayer::operator==(const SessionLayer& other) const
 
 ApplicationLayer::~ApplicationLayer() = default;
 
+void ApplicationLayer::Reset()
+{
+    // A packet of many messages gives its room back rather than keep it cached.
+    if (messages.capacity() > 16)
+        std::vector<Entry>().swap(messages);
+    else
+        messages.clear();
+    messageCount = 0;
+}
+
 void ApplicationLayer::AddMessage(unsigned char type, const Data& body)
 {
     // Packets of a few messages grow without reallocating.
@@ -154,10 +165,52 @@ bool ApplicationLayer::operator==(const ApplicationLayer& other) const
     return true;
 }
 
+namespace {
+
+// Set once the thread's packet cache is destroyed: packets released later in
+// the thread's exit delete their block.
+thread_local bool blockCacheGone = false;
+
+} // namespace
+
+// Packets are made and dropped by the thousand a second; the collector's
+// allocation and release each take its global lock. Released blocks, their
+// layers emptied, wait here for the releasing thread's next packets.
+struct Message::BlockCache
+{
+    static const std::size_t kBlocks = 64;
+
+    ~BlockCache()
+    {
+        blockCacheGone = true;
+        for (std::size_t i = 0; i < count; ++i)
+            delete blocks[i];
+    }
+    Shared* Take() { return count ? blocks[--count] : nullptr; }
+    bool Keep(Shared* block)
+    {
+        if (count == kBlocks)
+            return false;
+        blocks[count++] = block;
+        return true;
+    }
+
+    Shared* blocks[kBlocks];
+    std::size_t count = 0;
+};
+
+thread_local Message::BlockCache Message::blockCache;
+
 Message::Message(std::unique_ptr<TransportLayer> transport, std::unique_ptr<SessionLayer> session,
                  std::unique_ptr<ApplicationLayer> application)
-    : shared(new Shared{std::move(transport), std::move(session), std::move(application)})
 {
+    Create();
+    if (transport)
+        shared->transport = std::move(*transport);
+    if (session)
+        shared->session = std::move(*session);
+    if (application)
+        shared->application = std::move(*application);
 }
 
 Message::Message(const Message& other) noexcept
@@ -179,6 +232,21 @@ Message& Message::operator=(const Message& other) noexcept
     return *this;
 }
 
+Message::Message(Message&& other) noexcept
+    : shared(std::exchange(other.shared, nullptr))
+{
+}
+
+Message& Message::operator=(Message&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    Release();
+    shared = std::exchange(other.shared, nullptr);
+    discard = other.discard;
+    return *this;
+}
+
 Message::~Message()
 {
     Release();
@@ -186,49 +254,65 @@ Message::~Message()
 
 void Message::Release() noexcept
 {
-    if (shared && shared->count.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete shared;
+    if (shared && shared->count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        Shared* const block = shared;
+        if (blockCacheGone) {
+            delete block;
+        } else {
+            block->transport = TransportLayer();
+            block->session = SessionLayer();
+            block->application.Reset();
+            if (!blockCache.Keep(block))
+                delete block;
+        }
+    }
     shared = nullptr;
 }
 
 void Message::Create() const
 {
-    if (!shared)
-        shared = new Shared{std::make_unique<TransportLayer>(), std::make_unique<SessionLayer>(),
-                            std::make_unique<ApplicationLayer>()};
+    if (shared)
+        return;
+    Shared* block = blockCacheGone ? nullptr : blockCache.Take();
+    if (block)
+        block->count.store(1, std::memory_order_relaxed);
+    else
+        block = new Shared;
+    shared = block;
 }
 
 TransportLayer& Message::GetTransportLayer() const
 {
     Create();
-    return *shared->transport;
+    return shared->transport;
 }
 
 SessionLayer& Message::GetSessionLayer() const
 {
     Create();
-    return *shared->session;
+    return shared->session;
 }
 
 ApplicationLayer& Message::GetApplicationLayer() const
 {
     Create();
-    return *shared->application;
+    return shared->application;
 }
 
 Message Message::Clone(bool deepBodies) const
 {
     Create();
-    std::unique_ptr<ApplicationLayer> application;
+    Message copy;
+    copy.Create();
+    copy.shared->transport = shared->transport;
+    copy.shared->session = shared->session;
     if (deepBodies) {
-        application = std::make_unique<ApplicationLayer>();
-        for (const ApplicationLayer::Entry& entry : shared->application->GetMessages())
-            application->AddMessage(entry.first, entry.second.DeepCopy());
+        for (const ApplicationLayer::Entry& entry : shared->application.GetMessages())
+            copy.shared->application.AddMessage(entry.first, entry.second.DeepCopy());
     } else {
-        application = std::make_unique<ApplicationLayer>(*shared->application);
+        copy.shared->application = shared->application;
     }
-    return Message(std::make_unique<TransportLayer>(*shared->transport),
-                   std::make_unique<SessionLayer>(*shared->session), std::move(application));
+    return copy;
 }
 
 RefCountedMessage::RefCountedMessage(const Message& message, std::uint32_t index_) noexcept

@@ -112,6 +112,11 @@ class ApplicationLayer
 public:
     using Entry = std::pair<std::uint8_t, Data>;
 
+    ApplicationLayer() = default;
+    ApplicationLayer(const ApplicationLayer&) = default;
+    ApplicationLayer(ApplicationLayer&&) noexcept = default;
+    ApplicationLayer& operator=(const ApplicationLayer&) = default;
+    ApplicationLayer& operator=(ApplicationLayer&&) noexcept = default;
     virtual ~ApplicationLayer();
 
     // Shares the body.
@@ -127,6 +132,10 @@ public:
     bool operator==(const ApplicationLayer& other) const;
 
 private:
+    friend class Message;
+    // Empty again; a small message vector keeps its room for the next packet.
+    void Reset();
+
     std::uint32_t messageCount = 0;
     std::vector<Entry> messages;
 };
@@ -145,6 +154,9 @@ public:
     Message(const Message& other) noexcept;
     // Shares the layers and copies the discard flag.
     Message& operator=(const Message& other) noexcept;
+    // As the copies, without touching the count.
+    Message(Message&& other) noexcept;
+    Message& operator=(Message&& other) noexcept;
     ~Message();
 
     // Empty layers with their defaults, count 1; any layer accessor calls it.
@@ -166,13 +178,18 @@ public:
     int GetRefCount() const { return shared ? shared->count.load(std::memory_order_relaxed) : 0; }
 
 private:
+    // The layers and the count in one block: a packet costs one allocation,
+    // and released blocks go back to a cache of the releasing thread.
     struct Shared
     {
-        std::unique_ptr<TransportLayer> transport;
-        std::unique_ptr<SessionLayer> session;
-        std::unique_ptr<ApplicationLayer> application;
+        TransportLayer transport;
+        SessionLayer session;
+        ApplicationLayer application;
         std::atomic<int> count{1};
     };
+
+    struct BlockCache;
+    static thread_local BlockCache blockCache;
 
     void Release() noexcept;
 

@@ -170,6 +170,7 @@ void MsgQueue::EmptyQueue()
     for (Entry& entry : processing)
         engine->SendQueuedMessage(entry.streamId, entry.message, entry.touch);
     processing.clear();
+    engine->EndOfSendBatch();
 }
 
 void MsgQueue::DropRemaining()
@@ -209,6 +210,7 @@ void RawMsgQueue::EmptyQueue()
     for (const Entry& entry : batch)
         engine->SendQueuedRawMessage(entry.streamId, entry.bytes.data(),
                                      static_cast<std::uint32_t>(entry.bytes.size()));
+    engine->EndOfSendBatch();
 }
 
 void RawMsgQueue::DropRemaining()

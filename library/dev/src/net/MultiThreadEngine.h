@@ -250,6 +250,9 @@ public:
     virtual void QueueConnectionEvent(ConnectionHandler* handler, std::uint32_t kind, std::uint32_t streamId);
     virtual void SendQueuedMessage(std::uint32_t streamId, Message& message, bool touch) = 0;
     virtual void SendQueuedRawMessage(std::uint32_t streamId, const char* bytes, std::uint32_t length) = 0;
+    // After a queue's batch went to the handlers: its bytes may leave now
+    // rather than after another pass of the reactor.
+    virtual void EndOfSendBatch() {}
     virtual void CloseQueuedConnection(std::uint32_t streamId, const ClientIdentificationData& identity,
                                        bool notify) = 0;
     virtual void RegisterConnectingHandler(ConnectedEventHandler* handler);

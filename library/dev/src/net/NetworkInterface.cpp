@@ -468,7 +468,26 @@ bool NetworkInterface::ReadPacket(std::uint32_t streamId, Message& packet)
         if (!requests->FilterRequest(streamId, packet))
             return true;
     }
-    std::vector<std::pair<MessageHandler*, RefCountedMessage>> collected;
+    // The list of the packet's messages keeps its room between the packets a
+    // thread reads; a read started by a handler of another has its own.
+    using Collected = std::vector<std::pair<MessageHandler*, RefCountedMessage>>;
+    thread_local Collected scratch;
+    thread_local bool scratchInUse = false;
+    Collected own;
+    const bool usesScratch = !scratchInUse;
+    Collected& collected = usesScratch ? scratch : own;
+    struct ScratchRelease
+    {
+        bool held;
+        ~ScratchRelease()
+        {
+            if (held) {
+                scratch.clear();
+                scratchInUse = false;
+            }
+        }
+    } release{usesScratch};
+    scratchInUse = true;
     const auto& messages = packet.GetApplicationLayer().GetMessages();
     for (std::uint32_t i = 0; i < messages.size(); ++i) {
         const std::uint8_t type = messages[i].first;

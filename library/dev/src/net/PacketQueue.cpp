@@ -34,8 +34,8 @@ QuickSortedPacketQueue::~QuickSortedPacketQueue() = default;
 bool QuickSortedPacketQueue::Push(unsigned int streamId, const RefCountedMessage& message, std::uint8_t)
 {
     PlainGuard guard(mutex);
-    const auto range = entries.equal_range(streamId);
-    if (static_cast<std::uint64_t>(std::distance(range.first, range.second)) >= streamLimit) {
+    std::deque<RefCountedMessage>& stream = entries[streamId];
+    if (stream.size() >= streamLimit) {
         const std::uint64_t now = GetTime();
         const auto warned = limitWarnings.find(streamId);
         if (warned == limitWarnings.end() || now - warned->second >= kLimitWarningInterval) {
@@ -45,22 +45,28 @@ bool QuickSortedPacketQueue::Push(unsigned int streamId, const RefCountedMessage
                          "handled",
                          streamId, streamLimit);
         }
+        if (stream.empty())
+            entries.erase(streamId);
         return false;
     }
-    // Before the first entry of the next stream: after this stream's others.
-    entries.emplace_hint(range.second, streamId, message);
+    stream.push_back(message);
     return true;
 }
 
 bool QuickSortedPacketQueue::TakeMessage(RefCountedMessage& out, unsigned int streamId, std::uint8_t type)
 {
     PlainGuard guard(mutex);
-    const auto range = entries.equal_range(streamId);
-    for (auto entry = range.first; entry != range.second; ++entry) {
-        const ApplicationLayer::Entry* const message = entry->second.GetEntry();
+    const auto found = entries.find(streamId);
+    if (found == entries.end())
+        return false;
+    std::deque<RefCountedMessage>& stream = found->second;
+    for (auto entry = stream.begin(); entry != stream.end(); ++entry) {
+        const ApplicationLayer::Entry* const message = entry->GetEntry();
         if (message && message->first == type) {
-            out = entry->second;
-            entries.erase(entry);
+            out = std::move(*entry);
+            stream.erase(entry);
+            if (stream.empty())
+                entries.erase(found);
             return true;
         }
     }
@@ -74,15 +80,18 @@ bool QuickSortedPacketQueue::PopFront(RefCountedMessage& out, unsigned int& stre
         return false;
     const auto first = entries.begin();
     streamId = first->first;
-    out = first->second;
-    entries.erase(first);
+    out = std::move(first->second.front());
+    first->second.pop_front();
+    if (first->second.empty())
+        entries.erase(first);
     return true;
 }
 
 int QuickSortedPacketQueue::Count(unsigned int streamId)
 {
     PlainGuard guard(mutex);
-    return static_cast<int>(entries.count(streamId));
+    const auto found = entries.find(streamId);
+    return found == entries.end() ? 0 : static_cast<int>(found->second.size());
 }
 
 void QuickSortedPacketQueue::EraseStream(unsigned int streamId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -61,7 +62,9 @@ public:
     std::unique_ptr<PacketQueue> CreateEmpty() const override;
 
 private:
-    std::multimap<unsigned int, RefCountedMessage> entries;
+    // A stream's FIFO: its length is known without walking it, and a push
+    // or a pop costs no node of its own. Empty streams are erased.
+    std::map<unsigned int, std::deque<RefCountedMessage>> entries;
     // When each stream last warned of its limit, network-clock ms.
     std::map<unsigned int, std::uint64_t> limitWarnings;
 };

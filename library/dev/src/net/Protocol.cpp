@@ -14,6 +14,17 @@ const unsigned int kCountedHeaderSize = 1;
 const std::uint32_t kMaxWideEntryCount = 0xFFFF;
 const std::size_t kMaxMessageCount = 255;
 
+// A codec's reading into a new layer of its own, moved into the packet's.
+template <class Layer, class Read>
+int ReadIntoLayer(Layer& out, Read read)
+{
+    std::unique_ptr<Layer> layer;
+    const int result = read(layer);
+    if (layer)
+        out = std::move(*layer);
+    return result;
+}
+
 template <class T>
 T Get(const char* buffer)
 {
@@ -68,16 +79,26 @@ unsigned int Brisk_TransportProtocolBase::GetPacketSize(const char* buffer, unsi
     return static_cast<unsigned int>(packetSize);
 }
 
+int TransportProtocol::ReadInto(const char* buffer, unsigned int size, TransportLayer& out) const
+{
+    return ReadIntoLayer(out, [&](std::unique_ptr<TransportLayer>& layer) { return Read(buffer, size, layer); });
+}
+
 int Brisk_TransportProtocolBase::Read(const char* buffer, unsigned int size, std::unique_ptr<TransportLayer>& out) const
 {
     out = std::make_unique<TransportLayer>();
+    return ReadInto(buffer, size, *out);
+}
+
+int Brisk_TransportProtocolBase::ReadInto(const char* buffer, unsigned int size, TransportLayer& out) const
+{
     if (size < 2)
         return -1;
     unsigned int consumed = 0;
     const std::uint32_t length = ReadLength(buffer + 2, size - 2, consumed);
     if (length == 0)
         return -1;
-    out->SetLength(length);
+    out.SetLength(length);
     const unsigned int fixed = GetFixedHeaderSize();
     return static_cast<int>(size > fixed ? fixed + kCountedHeaderSize : fixed);
 }
@@ -114,10 +135,19 @@ unsigned int Brisk_SessionProtocol::GetSize(const SessionLayer& layer) const
     return ToUnsigned(size);
 }
 
+int SessionProtocol::ParseInto(const char* buffer, unsigned int size, SessionLayer& out) const
+{
+    return ReadIntoLayer(out, [&](std::unique_ptr<SessionLayer>& layer) { return Parse(buffer, size, layer); });
+}
+
 int Brisk_SessionProtocol::Parse(const char* buffer, unsigned int size, std::unique_ptr<SessionLayer>& out) const
 {
     out = std::make_unique<SessionLayer>();
-    SessionLayer& layer = *out;
+    return ParseInto(buffer, size, *out);
+}
+
+int Brisk_SessionProtocol::ParseInto(const char* buffer, unsigned int size, SessionLayer& layer) const
+{
     if (size < 2)
         return -1;
     const std::uint16_t flags = Get<std::uint16_t>(buffer);
@@ -216,6 +246,14 @@ int ApplicationProtocol::ParseFromHandler(const char* buffer, unsigned int size,
     return Parse(buffer, size, out);
 }
 
+int ApplicationProtocol::ParseFromHandlerInto(const char* buffer, unsigned int size, ApplicationLayer& out,
+                                              const TransportLayer& transport, unsigned int sessionSize) const
+{
+    return ReadIntoLayer(out, [&](std::unique_ptr<ApplicationLayer>& layer) {
+        return ParseFromHandler(buffer, size, layer, transport, sessionSize);
+    });
+}
+
 unsigned int Brisk_ApplicationProtocolBase::GetSize(const ApplicationLayer& layer) const
 {
     std::uint64_t size = 1;
@@ -228,12 +266,23 @@ int Brisk_ApplicationProtocolBase::Parse(const char* buffer, unsigned int size,
                                          std::unique_ptr<ApplicationLayer>& out) const
 {
     out = std::make_unique<ApplicationLayer>();
+    return ParseInto(buffer, size, *out);
+}
+
+int Brisk_ApplicationProtocolBase::ParseFromHandlerInto(const char* buffer, unsigned int size, ApplicationLayer& out,
+                                                        const TransportLayer&, unsigned int) const
+{
+    return ParseInto(buffer, size, out);
+}
+
+int Brisk_ApplicationProtocolBase::ParseInto(const char* buffer, unsigned int size, ApplicationLayer& out) const
+{
     if (size == 0)
         return -1;
     const unsigned int count = static_cast<std::uint8_t>(buffer[0]);
     const unsigned int lengthSize = GetLengthSize();
     // No more than the bytes can hold.
-    out->Reserve(std::min(count, (size - 1) / (lengthSize + 1)));
+    out.Reserve(std::min(count, (size - 1) / (lengthSize + 1)));
     unsigned int position = 1;
     for (unsigned int i = 0; i < count; ++i) {
         if (size - position < lengthSize)
@@ -244,10 +293,10 @@ int Brisk_ApplicationProtocolBase::Parse(const char* buffer, unsigned int size,
             break;
         const unsigned char type = static_cast<unsigned char>(buffer[position]);
         position += 1;
-        out->AddMessage(type, Data(length, buffer + position));
+        out.AddMessage(type, Data(length, buffer + position));
         position += length;
     }
-    if (out->GetMessageCount() != count)
+    if (out.GetMessageCount() != count)
         return -1;
     return static_cast<int>(position);
 }
@@ -358,26 +407,28 @@ int Protocol::ReadPacket(const char* buffer, unsigned int size, Message& out) co
     if (packetSize > size)
         return -1;
 
-    std::unique_ptr<TransportLayer> transportLayer;
-    const int header = transport->Read(buffer, packetSize, transportLayer);
+    // Parsed straight into a packet's own layers; `out` is left as it was
+    // when the bytes do not parse.
+    Message packet;
+    packet.Create();
+    const int header = transport->ReadInto(buffer, packetSize, packet.GetTransportLayer());
     if (header < 0)
         return -1;
     unsigned int position = static_cast<unsigned int>(header);
 
-    std::unique_ptr<SessionLayer> sessionLayer;
-    const int sessionSize = session->Parse(buffer + position, packetSize - position, sessionLayer);
+    const int sessionSize = session->ParseInto(buffer + position, packetSize - position, packet.GetSessionLayer());
     if (sessionSize < 0)
         return -1;
     position += static_cast<unsigned int>(sessionSize);
 
-    std::unique_ptr<ApplicationLayer> applicationLayer;
-    const int applicationSize = application->ParseFromHandler(buffer + position, packetSize - position,
-                                                              applicationLayer, *transportLayer,
-                                                              static_cast<unsigned int>(sessionSize));
+    const int applicationSize = application->ParseFromHandlerInto(buffer + position, packetSize - position,
+                                                                  packet.GetApplicationLayer(),
+                                                                  packet.GetTransportLayer(),
+                                                                  static_cast<unsigned int>(sessionSize));
     if (applicationSize < 0 || position + static_cast<unsigned int>(applicationSize) != packetSize)
         return -1;
 
-    out = Message(std::move(transportLayer), std::move(sessionLayer), std::move(applicationLayer));
+    out = std::move(packet);
     return static_cast<int>(packetSize);
 }
 

@@ -36,6 +36,8 @@ public:
     virtual unsigned int GetPacketSize(const char* buffer, unsigned int size) const = 0;
     // The header bytes read, or -1.
     virtual int Read(const char* buffer, unsigned int size, std::unique_ptr<TransportLayer>& out) const = 0;
+    // As Read, into a layer that is as a new one is (the packet's own).
+    virtual int ReadInto(const char* buffer, unsigned int size, TransportLayer& out) const;
     // The header bytes written, or -1 (payload too large, room too short).
     virtual int GeneratePacketInBuffer(const TransportLayer& layer, unsigned int payloadSize, char* out,
                                        unsigned int room) const = 0;
@@ -52,6 +54,7 @@ public:
     bool IsValid(const char* buffer, unsigned int size) const override;
     unsigned int GetPacketSize(const char* buffer, unsigned int size) const override;
     int Read(const char* buffer, unsigned int size, std::unique_ptr<TransportLayer>& out) const override;
+    int ReadInto(const char* buffer, unsigned int size, TransportLayer& out) const override;
     int GeneratePacketInBuffer(const TransportLayer& layer, unsigned int payloadSize, char* out,
                                unsigned int room) const override;
 
@@ -102,6 +105,8 @@ public:
     virtual unsigned int GetSize(const SessionLayer& layer) const = 0;
     // The bytes consumed, or -1.
     virtual int Parse(const char* buffer, unsigned int size, std::unique_ptr<SessionLayer>& out) const = 0;
+    // As Parse, into a layer that is as a new one is (the packet's own).
+    virtual int ParseInto(const char* buffer, unsigned int size, SessionLayer& out) const;
     // The bytes written, or -1 without room.
     virtual int Write(const SessionLayer& layer, char* out, unsigned int room) const = 0;
 };
@@ -111,6 +116,7 @@ class Brisk_SessionProtocol : public SessionProtocol
 public:
     unsigned int GetSize(const SessionLayer& layer) const override;
     int Parse(const char* buffer, unsigned int size, std::unique_ptr<SessionLayer>& out) const override;
+    int ParseInto(const char* buffer, unsigned int size, SessionLayer& out) const override;
     int Write(const SessionLayer& layer, char* out, unsigned int room) const override;
 };
 
@@ -123,6 +129,9 @@ public:
     // The event handlers' entry; the transport layer and session size are not used.
     virtual int ParseFromHandler(const char* buffer, unsigned int size, std::unique_ptr<ApplicationLayer>& out,
                                  const TransportLayer& transport, unsigned int sessionSize) const;
+    // As ParseFromHandler, into a layer that is as a new one is (the packet's own).
+    virtual int ParseFromHandlerInto(const char* buffer, unsigned int size, ApplicationLayer& out,
+                                     const TransportLayer& transport, unsigned int sessionSize) const;
     // The bytes consumed when every counted message was there, else -1.
     virtual int Parse(const char* buffer, unsigned int size, std::unique_ptr<ApplicationLayer>& out) const = 0;
     // The bytes written, or -1 without room.
@@ -134,9 +143,12 @@ class Brisk_ApplicationProtocolBase : public ApplicationProtocol
 public:
     unsigned int GetSize(const ApplicationLayer& layer) const override;
     int Parse(const char* buffer, unsigned int size, std::unique_ptr<ApplicationLayer>& out) const override;
+    int ParseFromHandlerInto(const char* buffer, unsigned int size, ApplicationLayer& out,
+                             const TransportLayer& transport, unsigned int sessionSize) const override;
     int Write(const ApplicationLayer& layer, char* out, unsigned int room) const override;
 
 protected:
+    int ParseInto(const char* buffer, unsigned int size, ApplicationLayer& out) const;
     virtual unsigned int GetLengthSize() const = 0;
     virtual std::uint32_t ReadLength(const char* buffer) const = 0;
     // The value is cut to the length type.

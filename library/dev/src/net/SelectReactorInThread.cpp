@@ -6,7 +6,11 @@
 
 #include <libintl.h>
 
+#include <sys/select.h>
+
+#include <ace/Guard_T.h>
 #include <ace/Reactor.h>
+#include <ace/Timer_Queue.h>
 
 #include "net/CloseOnExec.h"
 #include "net/NetLog.h"
@@ -56,12 +60,36 @@ SelectReactorInThread::~SelectReactorInThread()
     coroutine.reset();
 }
 
+bool SelectReactorInThread::WouldFindNothing()
+{
+    // The token keeps registrations from other threads out while the sets
+    // are read; the reactor's thread is parked between passes.
+    ACE_GUARD_RETURN(ACE_Reactor_Token_T<ACE_Token>, guard, token_, false);
+    if (deactivated_ || ready_set_.rd_mask_.num_set() > 0 || ready_set_.wr_mask_.num_set() > 0
+        || ready_set_.ex_mask_.num_set() > 0)
+        return false;
+    if (timer_queue_ && !timer_queue_->is_empty() && timer_queue_->earliest_time() <= timer_queue_->gettimeofday())
+        return false;
+    ACE_Handle_Set read = wait_set_.rd_mask_;
+    ACE_Handle_Set write = wait_set_.wr_mask_;
+    ACE_Handle_Set except = wait_set_.ex_mask_;
+    timeval none{0, 0};
+    // Anything ready, and any error, goes to a real pass.
+    return ::select(static_cast<int>(handler_rep_.max_handlep1()), read.fdset(), write.fdset(), except.fdset(),
+                    &none)
+           == 0;
+}
+
 int SelectReactorInThread::handle_events(ACE_Time_Value* maxWaitTime)
 {
     // A handler that pumps its own reactor runs the pass where it is.
     if (coroutine->IsCurrentThread())
         return ACE_Select_Reactor::handle_events(maxWaitTime);
     std::lock_guard<std::mutex> lock(passMutex);
+    // A frame's pass that may not wait costs a hand-over to the reactor's
+    // thread and back; with nothing to do it is not handed over.
+    if (maxWaitTime && *maxWaitTime == ACE_Time_Value::zero && WouldFindNothing())
+        return 0;
     pendingWait = maxWaitTime;
     coroutine->Resume();
     pendingWait = nullptr;

@@ -35,6 +35,10 @@ private:
 
     // The coroutine's body after construction: a pass each time it is resumed.
     void RunPasses();
+    // For a pass that may not wait: true when it would find no handle ready,
+    // no timer due and nothing left to dispatch, so that it need not be
+    // handed to the reactor's thread at all.
+    bool WouldFindNothing();
 
     std::unique_ptr<SYS::Coroutine> coroutine;
     bool stop = false;

@@ -120,6 +120,14 @@ protected:
         ACE_Time_Value wait(2);
         return acceptor.accept(peer, nullptr, &wait) == 0;
     }
+    // A blocking TCP connect to a fresh listener, accepted into `peer`; the
+    // stream, or 0 when either side failed.
+    std::uint32_t ConnectAccepted(ACE_SOCK_Stream& peer)
+    {
+        Listen();
+        const std::uint32_t stream = client.ConnectTCP(address, false, nullptr, 5000);
+        return stream != 0 && Accept(peer) ? stream : 0;
+    }
     // Reactor passes until the condition holds; false after two seconds.
     bool PumpUntil(const std::function<bool()>& condition)
     {
@@ -186,11 +194,9 @@ TEST_F(ConnectedEventHandlerTest, ConnectTCPWaitsHalfItsTimeOut)
 
 TEST_F(ConnectedEventHandlerTest, ConnectTCPExchangesPacketsAndAPeerCloseForgetsTheStreamAtTheNextTick)
 {
-    Listen();
-    const std::uint32_t stream = client.ConnectTCP(address, false, nullptr, 5000);
-    ASSERT_EQ(stream, 1u);
     ACE_SOCK_Stream peer;
-    ASSERT_TRUE(Accept(peer));
+    const std::uint32_t stream = ConnectAccepted(peer);
+    ASSERT_EQ(stream, 1u);
 
     // Two packets in one write and one split across two: the stream is cut
     // into packets whatever the reads.
@@ -221,6 +227,37 @@ TEST_F(ConnectedEventHandlerTest, ConnectTCPExchangesPacketsAndAPeerCloseForgets
     EXPECT_EQ(closeHandler.closed, std::vector<std::uint32_t>{stream});
     EXPECT_EQ(client.CountEventHandlers(), 0u);
     EXPECT_TRUE(client.GetStreamIds().empty());
+}
+
+TEST_F(ConnectedEventHandlerTest, FlushOutputWritesWhatIsHeldWithoutAWriteEvent)
+{
+    ACE_SOCK_Stream peer;
+    const std::uint32_t stream = ConnectAccepted(peer);
+    ASSERT_NE(stream, 0u);
+    auto* const handler = dynamic_cast<NET::ConnectedEventHandlerTCP*>(client.GetHandlerOfStream(stream));
+    ASSERT_NE(handler, nullptr);
+
+    // Two packets held, the reactor asked for a write event; no pass runs.
+    std::string expected;
+    for (const char* body : {"first", "second"}) {
+        NET::Message out = OneMessage(body);
+        client.PushMessage(stream, out);
+        expected += Frame(protocol, out);
+    }
+    EXPECT_EQ(handler->CountQueuedBytes(), expected.size());
+    EXPECT_TRUE(handler->IsWaitingToWrite());
+    handler->FlushOutput();
+    EXPECT_EQ(handler->CountQueuedBytes(), 0u);
+    EXPECT_FALSE(handler->IsWaitingToWrite());
+    EXPECT_EQ(client.GetBytesSent(), expected.size());
+    std::string received(expected.size(), '\0');
+    ACE_Time_Value wait(2);
+    ASSERT_EQ(peer.recv_n(&received[0], received.size(), &wait), ssize_t(received.size()));
+    EXPECT_EQ(received, expected);
+    // Nothing held: nothing written, nothing asked of the reactor.
+    handler->FlushOutput();
+    EXPECT_EQ(client.GetBytesSent(), expected.size());
+    EXPECT_FALSE(handler->IsWaitingToWrite());
 }
 
 TEST_F(ConnectedEventHandlerTest, NonBlockingConnectEndsInConnectionCompleteAndEarlyOutputIsDropped)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -152,6 +153,65 @@ TEST(NetworkStartupTest, HandlersAndTimersRunOnTheReactorThreadWhileThePumpWaits
 
     reactor->remove_handler(&reader, ACE_Event_Handler::ALL_EVENTS_MASK | ACE_Event_Handler::DONT_CALL);
     sender.close();
+}
+
+// A pass that may not wait is not handed over when it would find nothing;
+// whatever is ready still reaches the reactor's thread through it.
+TEST(NetworkStartupTest, PassesThatMayNotWaitStillDeliverWhatIsReady)
+{
+    ACE_Reactor* const reactor = NET::CreateReactor();
+    DatagramReader reader;
+    ASSERT_EQ(reactor->register_handler(&reader, ACE_Event_Handler::READ_MASK), 0);
+    // Nothing ready: a pass that runs nothing.
+    for (int i = 0; i < 3; ++i) {
+        ACE_Time_Value none;
+        EXPECT_EQ(reactor->handle_events(none), 0);
+    }
+    EXPECT_TRUE(reader.thread.empty());
+
+    // Zero-wait passes, for at most two seconds, until the condition holds.
+    const auto pumpUntil = [&](const std::function<bool()>& condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!condition() && std::chrono::steady_clock::now() < end) {
+            ACE_Time_Value none;
+            reactor->handle_events(none);
+        }
+        return condition();
+    };
+    // Each alone: a due timer, a ready socket, a notification.
+    std::string timerThread;
+    NETTEST::ReactorCall timer([&] { timerThread = NETTEST::CurrentThreadName(); });
+    timer.Schedule(reactor);
+    EXPECT_TRUE(pumpUntil([&] { return timer.HasRun(); }));
+    EXPECT_EQ(timerThread, "NET Coroutine");
+    EXPECT_TRUE(reader.thread.empty());
+
+    ACE_SOCK_Dgram sender(ACE_INET_Addr(static_cast<u_short>(0), "127.0.0.1"));
+    ASSERT_EQ(sender.send("ping", 4, reader.GetAddress()), 4);
+    EXPECT_TRUE(pumpUntil([&] { return reader.done.load(); }));
+    EXPECT_EQ(reader.thread, "NET Coroutine");
+
+    std::string notifiedThread;
+    class Notified : public ACE_Event_Handler
+    {
+    public:
+        explicit Notified(std::string& thread_) : thread(thread_) {}
+        int handle_exception(ACE_HANDLE) override
+        {
+            thread = NETTEST::CurrentThreadName();
+            return 0;
+        }
+        std::string& thread;
+    } notice(notifiedThread);
+    ASSERT_EQ(reactor->notify(&notice, ACE_Event_Handler::EXCEPT_MASK), 0);
+    EXPECT_TRUE(pumpUntil([&] { return !notifiedThread.empty(); }));
+    EXPECT_EQ(notifiedThread, "NET Coroutine");
+    EXPECT_EQ(timer.GetRuns(), 1);
+
+    timer.Cancel();
+    reactor->remove_handler(&reader, ACE_Event_Handler::ALL_EVENTS_MASK | ACE_Event_Handler::DONT_CALL);
+    sender.close();
+    delete reactor;
 }
 
 TEST(NetworkStartupTest, AGivenImplementationIsWrapped)
