@@ -29,9 +29,16 @@ struct LuaCallSite
     bool mustBeFunction = false;
 };
 
+// The site of a function a script handed over with its request (the flag set
+// by name: the site's fields grow).
+inline LuaCallSite AnswerSite(LuaCallSite site)
+{
+    site.mustBeFunction = true;
+    return site;
+}
+
 #define OFW_LUA_SITE(place, name, label) (::OnlineFramework::LuaCallSite{place, name, label, __FILE__, __LINE__})
-#define OFW_LUA_ANSWER_SITE(place, name) \
-    (::OnlineFramework::LuaCallSite{place, name, nullptr, __FILE__, __LINE__, false, true})
+#define OFW_LUA_ANSWER_SITE(place, name) (::OnlineFramework::AnswerSite(OFW_LUA_SITE(place, name, nullptr)))
 
 // Sees every call of a callback before it runs (tests, the probe); empty: none.
 using LuaCallObserver = std::function<void(const std::string& place, const std::string& name,
