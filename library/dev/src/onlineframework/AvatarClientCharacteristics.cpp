@@ -9,19 +9,19 @@ namespace OnlineFramework {
 
 namespace {
 
-void SetText(LuaPlus::LuaObject& table, const char* key, const std::string& text)
+void SetAvatarText(LuaPlus::LuaObject& table, const char* key, const std::string& text)
 {
     table.SetString(key, text.data(), static_cast<int>(text.size()));
 }
 
-void FillStatistics(LuaPlus::LuaObject& table, const AvatarClient::ActivityStatistics& statistics)
+void FillAvatarStatistics(LuaPlus::LuaObject& table, const AvatarClient::ActivityStatistics& statistics)
 {
     for (const auto& [activity, entry] : statistics) {
         LuaPlus::LuaObject sub = table.CreateTable(static_cast<int>(activity));
         sub.SetNumber("TalentPoints", entry.talentPoints);
         sub.SetNumber("Level", entry.level);
         sub.SetNumber("ProgressionRate", entry.progressionRate);
-        SetText(sub, "TalentTreeState", AvatarClient::UnpackTreeState(entry.talentTreeState));
+        SetAvatarText(sub, "TalentTreeState", AvatarClient::UnpackTreeState(entry.talentTreeState));
         sub.SetNumber("NumberOfTrickSlots", entry.numberOfTrickSlots);
     }
 }
@@ -65,15 +65,15 @@ void AvatarClient::FillAvatarCharacteristics(const CacheEntry& entry, LuaPlus::L
         table.SetNumber("currentInventoryId", entry.inventoryId);
         table.SetNumber("jailDuration", entry.jailDuration);
         table.SetNumber("timeToRegenerateInSec", entry.timeToRegenerate);
-        SetText(table, "defaultArea", entry.defaultArea);
-        SetText(table, "titleCode", entry.titleCode);
-        SetText(table, "nationality", entry.nationality);
+        SetAvatarText(table, "defaultArea", entry.defaultArea);
+        SetAvatarText(table, "titleCode", entry.titleCode);
+        SetAvatarText(table, "nationality", entry.nationality);
         table.SetBoolean("nationalityVisible", entry.nationalityVisible);
         ForEachAttribute(
             entry, [&numbers](const std::string& name, double value) { numbers.SetNumber(name.c_str(), value); },
-            [&texts](const std::string& name, const std::string& value) { SetText(texts, name.c_str(), value); });
+            [&texts](const std::string& name, const std::string& value) { SetAvatarText(texts, name.c_str(), value); });
         LuaPlus::LuaObject statistics = table.CreateTable("activityStatistics");
-        FillStatistics(statistics, entry.activityStatistics);
+        FillAvatarStatistics(statistics, entry.activityStatistics);
         LuaPlus::LuaObject levels;
         levels.AssignNewTable(state);
         for (const auto& [activity, level] : entry.numberPairs)

@@ -11,7 +11,7 @@ namespace OnlineFramework {
 namespace {
 
 // The service's own time-out code.
-constexpr unsigned int kTimeoutCode = 13;
+constexpr unsigned int kAvatarTimeoutCode = 13;
 
 } // namespace
 
@@ -122,14 +122,14 @@ void AvatarRequestHandler::RequestTimeout(unsigned int c)
 {
     const auto found = fillAvatarCallbacks.find(c);
     if (found == fillAvatarCallbacks.end() || !found->second.IsPresent()) {
-        RequestError(c, kTimeoutCode);
+        RequestError(c, kAvatarTimeoutCode);
         return;
     }
     const CallBackGetInfo fill = found->second;
     fillAvatarCallbacks.erase(found);
     CallLuaField(luaTable, OFW_LUA_SITE("Client.Avatar", "FillAvatarTimeout", "FillAvatarTimeout"), c, fill.avatarId);
     if (fill.callback.IsNil())
-        loginClient.AvatarCharacteristicsFailed(c, kTimeoutCode);
+        loginClient.AvatarCharacteristicsFailed(c, kAvatarTimeoutCode);
 }
 
 bool AvatarRequestHandler::ProcessChangeHair(unsigned int c, unsigned int e)

@@ -1,10 +1,12 @@
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "avatar/AvatarMessages.h"
+#include "lsd/tests/support/ElementFixtures.h"
 #include "msg/ErrorMessage.h"
 #include "net/Message.h"
 #include "support/AvatarFixture.h"
@@ -111,6 +113,36 @@ TEST_F(AvatarTest, AnAppliedReplyReachesTheAvatarsElement)
     EXPECT_EQ(asked, std::vector<std::string>{"Avatar_42"});
     // A login-flow record has no callback.
     EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(AvatarTest, AnAppliedReplyWritesTheElementsAttributes)
+{
+    LSDTest::ElementWorld world;
+    world.computations.state = state;
+    world.definition.CreateLuaTable(state);
+    LuaPlus::LuaObject all;
+    all.AssignNewTable(state);
+    state->GetGlobals().SetObject("All", all);
+    const std::unique_ptr<LSDTest::TestElement> element(world.Make("Avatar_5"));
+    element->InitLuaObject(all);
+    element->SetAttribute(SYS::Symbol::FromCString("GeneralRankingPoints"), 4);
+    Client().SetElementFinder([&element](const std::string& name) -> LSD::Element* {
+        return name == "Avatar_5" ? element.get() : nullptr;
+    });
+
+    Connect();
+    MESSAGE::AvatarCharacteristicsMessage kim = Avatar(5, "Kim", Client().RequestCharacteristics(5));
+    kim.SetAttributeValue("Strength", 7);
+    kim.hair = "Hair-AB-07";
+    kim.level = 3;
+    Handler().ReplyCharacteristics(kim);
+    EXPECT_EQ(element->GetAttribute(SYS::Symbol::FromCString("Strength")), 7);
+    EXPECT_EQ(element->GetAttribute(SYS::Symbol::FromCString("GeneralLevel")), 3);
+    // A value of 0 removes the attribute.
+    EXPECT_FALSE(element->FindAttribute(SYS::Symbol::FromCString("GeneralRankingPoints")));
+    EXPECT_EQ(Eval("All.Avatar_5.stringAttributes.Hair"), "Hair-AB-07");
+    EXPECT_EQ(Eval("All.Avatar_5.stringAttributes.Gender"), "");
+    Client().SetElementFinder(nullptr);
 }
 
 TEST_F(AvatarTest, LoginFlowFailuresReachTheLoginClient)

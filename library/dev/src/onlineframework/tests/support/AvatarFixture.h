@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "avatar/ClientAvatarService.h"
+#include "lua/ScriptValues.h"
 #include "luaplus/LuaState.h"
 #include "msg/AvatarCharacteristicsMessage.h"
 #include "net/Serializer.h"
@@ -59,6 +60,8 @@ protected:
         Client().Unbind();
         hub->ReleaseScriptReferences();
         LuaPlus::LuaState::Destroy(state);
+        // Element tables cache their metatables by state.
+        LUA::ResetMetatableCaches();
     }
 
     OnlineFramework::AvatarClient& Client() { return hub->GetAvatarClient(); }
