@@ -261,4 +261,12 @@ std::int64_t AvatarClient::GetPendingCreateVehicleId() const
     return static_cast<std::int64_t>((std::uint64_t(pendingCreateVehicleIdHigh) << 32) | pendingCreateVehicleIdLow);
 }
 
+bool AvatarClient::TakePendingCreation(unsigned int inventoryCorrelator)
+{
+    if (inventoryCorrelator == 0 || inventoryCorrelator != pendingCreateCorrelator)
+        return false;
+    pendingCreateCorrelator = 0;
+    return true;
+}
+
 } // namespace OnlineFramework

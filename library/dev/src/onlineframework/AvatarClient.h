@@ -111,6 +111,9 @@ public:
     const std::vector<std::int32_t>& GetPendingCreateItems() const { return pendingCreateItems; }
     std::int64_t GetPendingCreateVehicleId() const;
     const MESSAGE::AvatarCreateMessage& GetPendingCreateMessage() const { return pendingCreateMessage; }
+    // True once, for the latest creation's correlator only: a repeated
+    // reply, or one of a replaced creation, must not create a second avatar.
+    bool TakePendingCreation(unsigned int inventoryCorrelator);
 
     // "Avatar": the base's "Learn" first, then the client's methods.
     void RegisterLuaMethods(LuaPlus::LuaObject& clientTable) override;

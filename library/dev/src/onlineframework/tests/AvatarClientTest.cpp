@@ -136,6 +136,11 @@ TEST_F(AvatarTest, CreateAvatarKeepsOnlyTheLatestPendingCreation)
     EXPECT_EQ(Client().GetPendingCreateVehicleId(), 0);
     EXPECT_NE(Global("second").GetNumber(), first);
     EXPECT_EQ(Client().GetPendingCreateCorrelator(), Global("second").GetNumber());
+    const auto second = static_cast<unsigned int>(Global("second").GetNumber());
+    EXPECT_FALSE(Client().TakePendingCreation(static_cast<unsigned int>(first)));
+    EXPECT_TRUE(Client().TakePendingCreation(second));
+    EXPECT_FALSE(Client().TakePendingCreation(second));
+    EXPECT_EQ(Client().GetPendingCreateMessage().name, "Ada");
 
     EXPECT_NE(Run("Client.Avatar:CreateAvatar('Ada', 'Regular', {}, {}, 'x')"), "");
 }
