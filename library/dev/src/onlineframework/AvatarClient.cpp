@@ -121,35 +121,33 @@ void AvatarClient::SetJailDuration(std::uint32_t avatarId, std::uint32_t duratio
     found->second.jailDuration = static_cast<std::int32_t>(duration);
 }
 
-void AvatarClient::UpdateHairInCache(std::uint32_t avatarId, const std::string& hair)
+AvatarClient::CacheEntry* AvatarClient::FindEntryToUpdate(std::uint32_t avatarId)
 {
     const auto found = avatarCache.find(avatarId);
-    if (found == avatarCache.end()) {
-        SYS_LOG_DEBUG(GetLogger(), "AvatarClient", "Avatar[%u] not found in cache", avatarId);
-        return;
-    }
-    found->second.hair = hair;
+    if (found != avatarCache.end())
+        return &found->second;
+    SYS_LOG_DEBUG(GetLogger(), "AvatarClient", "Avatar[%u] not found in cache", avatarId);
+    return nullptr;
+}
+
+void AvatarClient::UpdateHairInCache(std::uint32_t avatarId, const std::string& hair)
+{
+    if (CacheEntry* const entry = FindEntryToUpdate(avatarId))
+        entry->hair = hair;
 }
 
 void AvatarClient::UpdateHeadInCache(std::uint32_t avatarId, const std::string& head)
 {
-    const auto found = avatarCache.find(avatarId);
-    if (found == avatarCache.end()) {
-        SYS_LOG_DEBUG(GetLogger(), "AvatarClient", "Avatar[%u] not found in cache", avatarId);
-        return;
-    }
-    found->second.head = head;
+    if (CacheEntry* const entry = FindEntryToUpdate(avatarId))
+        entry->head = head;
 }
 
 void AvatarClient::UpdateNationalityInCache(std::uint32_t avatarId, const std::string& nationality, bool visible)
 {
-    const auto found = avatarCache.find(avatarId);
-    if (found == avatarCache.end()) {
-        SYS_LOG_DEBUG(GetLogger(), "AvatarClient", "Avatar[%u] not found in cache", avatarId);
-        return;
+    if (CacheEntry* const entry = FindEntryToUpdate(avatarId)) {
+        entry->nationality = nationality;
+        entry->nationalityVisible = visible;
     }
-    found->second.nationality = nationality;
-    found->second.nationalityVisible = visible;
 }
 
 bool AvatarClient::UpdateAttributeInCache(std::uint32_t avatarId, const std::string& name, float value)

@@ -120,6 +120,12 @@ public:
 
 private:
     bool IsServiceConnected() const;
+    // Null, with the log line of the cache updates, when not cached.
+    CacheEntry* FindEntryToUpdate(std::uint32_t avatarId);
+    // A local edit of a cached avatar, then the zone when it is the selected
+    // one; false when not cached.
+    template <class Edit>
+    bool EditForZone(std::uint32_t avatarId, const Edit& edit);
     void RefreshZoneIfSelected(std::uint32_t avatarId, const MESSAGE::AvatarCharacteristicsMessage& message) const;
     LSD::Element* FindAvatarElement(std::uint32_t avatarId) const;
 
@@ -145,6 +151,13 @@ private:
     int GetAvatarInfosLUA(lua_State* L);
     int CreateAvatarLUA(lua_State* L);
     int ChangeLookLUA(lua_State* L);
+    struct ChangePart
+    {
+        unsigned int (ClientAvatarService::*send)(const std::string& text);
+        void (AvatarRequestHandler::*record)(unsigned int correlator,
+                                             const AvatarRequestHandler::ChangeRequest& request);
+    };
+    int ChangePartLUA(lua_State* L, const ChangePart& part);
     int ChangeHairLUA(lua_State* L);
     int ChangeHeadLUA(lua_State* L);
     int ChangeNationalityLUA(lua_State* L);

@@ -351,26 +351,26 @@ int AvatarClient::ChangeLookLUA(lua_State* L)
     return 0;
 }
 
-int AvatarClient::ChangeHairLUA(lua_State* L)
+int AvatarClient::ChangePartLUA(lua_State* L, const ChangePart& part)
 {
     AvatarRequestHandler::ChangeRequest request;
     request.avatarId = CheckUnsigned(L, 2);
     request.text = AvatarArgTextOrNil(L, 3);
-    const unsigned int correlator = ChangeHair(request.text);
-    requestHandler.AddChangeHair(correlator, request);
+    // The avatar id is not sent: the change is the connection's avatar's.
+    const unsigned int correlator = (this->*part.send)(request.text);
+    (requestHandler.*part.record)(correlator, request);
     lua_pushnumber(L, correlator);
     return 1;
 }
 
+int AvatarClient::ChangeHairLUA(lua_State* L)
+{
+    return ChangePartLUA(L, {&ClientAvatarService::ChangeHair, &AvatarRequestHandler::AddChangeHair});
+}
+
 int AvatarClient::ChangeHeadLUA(lua_State* L)
 {
-    AvatarRequestHandler::ChangeRequest request;
-    request.avatarId = CheckUnsigned(L, 2);
-    request.text = AvatarArgTextOrNil(L, 3);
-    const unsigned int correlator = ChangeHead(request.text);
-    requestHandler.AddChangeHead(correlator, request);
-    lua_pushnumber(L, correlator);
-    return 1;
+    return ChangePartLUA(L, {&ClientAvatarService::ChangeHead, &AvatarRequestHandler::AddChangeHead});
 }
 
 int AvatarClient::ChangeNationalityLUA(lua_State* L)
@@ -483,18 +483,24 @@ int AvatarClient::NumberToStringAttributeLUA(lua_State* L)
     return 1;
 }
 
+template <class Edit>
+bool AvatarClient::EditForZone(std::uint32_t avatarId, const Edit& edit)
+{
+    const auto found = avatarCache.find(avatarId);
+    if (found == avatarCache.end())
+        return false;
+    edit(found->second);
+    RefreshZoneIfSelected(avatarId, found->second);
+    return true;
+}
+
 int AvatarClient::SetTitleLUA(lua_State* L)
 {
     const std::uint32_t avatarId = CheckUnsigned(L, 2);
     const std::string title = AvatarArgText(L, 3);
-    const auto found = avatarCache.find(avatarId);
-    if (found == avatarCache.end()) {
+    if (!EditForZone(avatarId, [&title](CacheEntry& entry) { entry.titleCode = title; }))
         SYS_LOG_WARN(GetLogger(), "AvatarClient", "Avatar::SetTitle Id[%u] Title[%s] evatar not in cache", avatarId,
                      title.c_str());
-        return 0;
-    }
-    found->second.titleCode = title;
-    RefreshZoneIfSelected(avatarId, found->second);
     return 0;
 }
 
@@ -502,14 +508,9 @@ int AvatarClient::SetNationalityLUA(lua_State* L)
 {
     const std::uint32_t avatarId = CheckUnsigned(L, 2);
     const std::string nationality = AvatarArgText(L, 3);
-    const auto found = avatarCache.find(avatarId);
-    if (found == avatarCache.end()) {
+    if (!EditForZone(avatarId, [&nationality](CacheEntry& entry) { entry.nationality = nationality; }))
         SYS_LOG_WARN(GetLogger(), "AvatarClient", "Avatar::SetNationality Id[%u] Nationality[%s] avatar not in cache",
                      avatarId, nationality.c_str());
-    } else {
-        found->second.nationality = nationality;
-        RefreshZoneIfSelected(avatarId, found->second);
-    }
     lua_pushnumber(L, 0);
     return 1;
 }
@@ -518,14 +519,9 @@ int AvatarClient::SetNationalityVisibilityLUA(lua_State* L)
 {
     const std::uint32_t avatarId = CheckUnsigned(L, 2);
     const bool visible = AvatarArgBoolean(L, 3);
-    const auto found = avatarCache.find(avatarId);
-    if (found == avatarCache.end()) {
+    if (!EditForZone(avatarId, [visible](CacheEntry& entry) { entry.nationalityVisible = visible; }))
         SYS_LOG_WARN(GetLogger(), "AvatarClient", "Avatar::SetNationalityVisibility Id[%u] avatar not in cache",
                      avatarId);
-    } else {
-        found->second.nationalityVisible = visible;
-        RefreshZoneIfSelected(avatarId, found->second);
-    }
     lua_pushnumber(L, 0);
     return 1;
 }

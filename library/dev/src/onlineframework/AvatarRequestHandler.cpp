@@ -132,42 +132,35 @@ void AvatarRequestHandler::RequestTimeout(unsigned int c)
         loginClient.AvatarCharacteristicsFailed(c, kAvatarTimeoutCode);
 }
 
-bool AvatarRequestHandler::ProcessChangeHair(unsigned int c, unsigned int e)
+bool AvatarRequestHandler::ProcessChange(std::map<unsigned int, ChangeRequest>& requests, const ChangeKind& kind,
+                                         unsigned int c, unsigned int e)
 {
-    const auto found = changeHairRequests.find(c);
-    if (found == changeHairRequests.end())
+    const auto found = requests.find(c);
+    if (found == requests.end())
         return false;
     const ChangeRequest request = found->second;
-    changeHairRequests.erase(found);
-    SYS_LOG_DEBUG(GetLogger(), "AvatarRequestHandler",
-                  "Process change hair reply (correlator[%u], avatarId[%u], hair[%s], reply[%u])", c, request.avatarId,
-                  request.text.c_str(), e);
+    requests.erase(found);
+    SYS_LOG_DEBUG(GetLogger(), "AvatarRequestHandler", "Process change %s reply (correlator[%u], avatarId[%u], %s[%s], reply[%u])",
+                  kind.what, c, request.avatarId, kind.what, request.text.c_str(), e);
     if (e != 0) {
-        CallVoidLuaFunc("ReplyChangeHairError", c, e);
+        CallVoidLuaFunc(kind.errorFunction, c, e);
         return true;
     }
-    avatarClient.UpdateHairInCache(request.avatarId, request.text);
-    CallVoidLuaFunc("ReplyChangeHair", c, request.avatarId, request.text);
+    (avatarClient.*kind.update)(request.avatarId, request.text);
+    CallVoidLuaFunc(kind.replyFunction, c, request.avatarId, request.text);
     return true;
+}
+
+bool AvatarRequestHandler::ProcessChangeHair(unsigned int c, unsigned int e)
+{
+    static const ChangeKind hair{"hair", "ReplyChangeHairError", "ReplyChangeHair", &AvatarClient::UpdateHairInCache};
+    return ProcessChange(changeHairRequests, hair, c, e);
 }
 
 bool AvatarRequestHandler::ProcessChangeHead(unsigned int c, unsigned int e)
 {
-    const auto found = changeHeadRequests.find(c);
-    if (found == changeHeadRequests.end())
-        return false;
-    const ChangeRequest request = found->second;
-    changeHeadRequests.erase(found);
-    SYS_LOG_DEBUG(GetLogger(), "AvatarRequestHandler",
-                  "Process change head reply (correlator[%u], avatarId[%u], head[%s], reply[%u])", c, request.avatarId,
-                  request.text.c_str(), e);
-    if (e != 0) {
-        CallVoidLuaFunc("ReplyChangeHeadError", c, e);
-        return true;
-    }
-    avatarClient.UpdateHeadInCache(request.avatarId, request.text);
-    CallVoidLuaFunc("ReplyChangeHead", c, request.avatarId, request.text);
-    return true;
+    static const ChangeKind head{"head", "ReplyChangeHeadError", "ReplyChangeHead", &AvatarClient::UpdateHeadInCache};
+    return ProcessChange(changeHeadRequests, head, c, e);
 }
 
 bool AvatarRequestHandler::ProcessChangeNationality(unsigned int c, unsigned int e)

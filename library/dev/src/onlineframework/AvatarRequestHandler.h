@@ -119,6 +119,15 @@ private:
         if (correlator != 0)
             map.emplace(correlator, value);
     }
+    struct ChangeKind
+    {
+        const char* what;
+        const char* errorFunction;
+        const char* replyFunction;
+        void (AvatarClient::*update)(std::uint32_t avatarId, const std::string& text);
+    };
+    bool ProcessChange(std::map<unsigned int, ChangeRequest>& requests, const ChangeKind& kind, unsigned int correlator,
+                       unsigned int code);
     bool ProcessChangeHair(unsigned int correlator, unsigned int code);
     bool ProcessChangeHead(unsigned int correlator, unsigned int code);
     bool ProcessChangeNationality(unsigned int correlator, unsigned int code);
