@@ -1,5 +1,6 @@
 #include "onlineframework/LoginClient.h"
 
+#include "onlineframework/OFWLog.h"
 #include "onlineframework/OnlineClient.h"
 
 namespace OnlineFramework {
@@ -34,6 +35,18 @@ void LoginClient::RequestTimeout(unsigned int)
 
 void LoginClient::HandleLoginInfos(unsigned int, const MESSAGE::LoginService::LoginInfos&)
 {
+}
+
+void LoginClient::AvatarCharacteristicsReceived(unsigned int correlator)
+{
+    pendingCharacteristics.erase(correlator);
+}
+
+void LoginClient::AvatarCharacteristicsFailed(unsigned int correlator, unsigned int code)
+{
+    if (pendingCharacteristics.erase(correlator) != 0)
+        SYS_LOG_WARN(GetLogger(), "LoginClient", "Avatar characteristics request[%u] failed, code[%u]", correlator,
+                     code);
 }
 
 void LoginClient::SetPendingCallback(const LuaPlus::LuaObject& callback)

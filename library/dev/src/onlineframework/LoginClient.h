@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 
 #include "luaplus/LuaObject.h"
 #include "msg/login/LoginClient.h"
@@ -30,6 +31,13 @@ public:
     void RequestTimeout(unsigned int correlator) override;
     void HandleLoginInfos(unsigned int correlator, const MESSAGE::LoginService::LoginInfos& infos) override;
 
+    // The characteristics requests of a login still unanswered: the avatar
+    // client reports each answer or failure (a time-out as code 13).
+    void AddPendingCharacteristics(unsigned int correlator) { pendingCharacteristics.insert(correlator); }
+    bool IsCharacteristicsPending(unsigned int correlator) const { return pendingCharacteristics.count(correlator) != 0; }
+    void AvatarCharacteristicsReceived(unsigned int correlator);
+    void AvatarCharacteristicsFailed(unsigned int correlator, unsigned int code);
+
     void SetPendingCallback(const LuaPlus::LuaObject& callback);
     const LuaPlus::LuaObject* GetPendingCallback() const { return pendingCallback.get(); }
     LuaPlus::LuaObject& GetCallbackReference() { return callbackReference; }
@@ -43,6 +51,7 @@ private:
     unsigned int selectionRequest = 0;
     std::unique_ptr<LuaPlus::LuaObject> pendingCallback;
     LuaPlus::LuaObject callbackReference;
+    std::set<unsigned int> pendingCharacteristics;
 };
 
 } // namespace OnlineFramework

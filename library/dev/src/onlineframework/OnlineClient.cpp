@@ -206,7 +206,7 @@ bool OnlineClient::Connect()
 void OnlineClient::InitializeServiceClients()
 {
     NET::ClientNetworkInterface* const networkInterface = &mainConnection;
-    avatarClient.Bind(networkInterface, connectionId, std::vector<std::string>{activityName});
+    avatarClient.SetConnection(networkInterface, connectionId, std::vector<std::string>{activityName});
     inventoryClient.Initialize(networkInterface, connectionId);
     chatClient.Initialize(networkInterface, connectionId);
     loginClient.Initialize(networkInterface, connectionId);
@@ -368,7 +368,7 @@ void OnlineClient::ReleaseScriptReferences()
     missionRequestHandler->SetLuaState(nullptr);
     loginClient.ResetScriptReferences();
     groupClient.ResetScriptReferences();
-    avatarClient.ResetScriptReferences();
+    avatarClient.ResetLuaCallbacks();
     inventoryClient.ResetScriptReferences();
     ForEachJavaNetClientInUpdateOrder([](auto& client) { client.ResetScriptReferences(); });
     gameServerClient.ResetScriptReferences();

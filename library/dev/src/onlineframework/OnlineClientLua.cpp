@@ -115,7 +115,7 @@ void OnlineClient::RegisterMemberTables(LuaPlus::LuaState* state)
 {
     memberTables.clear();
     memberTables.push_back(RegisterClientTable(luaObject, "Login", &loginClient));
-    avatarClient.GetLuaReference() = RegisterClientTable(luaObject, "Avatar", &avatarClient);
+    avatarClient.RegisterLuaMethods(luaObject);
     avatarJavaNetClient.RegisterLua(luaObject);
     experienceClient.RegisterLua(luaObject);
     inventoryClient.RegisterLua(luaObject);

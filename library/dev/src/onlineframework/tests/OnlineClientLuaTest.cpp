@@ -336,7 +336,7 @@ TEST_F(HubLuaTest, EquipmentCache)
     MESSAGE::AvatarCharacteristicsMessage own(77);
     own.inventoryId = 500;
     own.name = "Kim";
-    hub->GetAvatarClient().StoreCharacteristics(own);
+    hub->GetAvatarClient().FillCache(own.avatarId, own);
     EXPECT_EQ(Number("Client:GetInventoryId()"), 500);
     ZoneManagement::Avatar avatar(77);
     hub->GetZoneClient().SetAvatar(&avatar);
