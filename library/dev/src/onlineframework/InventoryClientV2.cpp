@@ -1,9 +1,13 @@
 #include "onlineframework/InventoryClientV2.h"
 
+#include <algorithm>
+
 #include <lua.hpp>
 
 #include "luaplus/LuaState.h"
 #include "msg/AvatarCharacteristicsMessage.h"
+#include "onlineframework/OFWLog.h"
+#include "onlineframework/OnlineClient.h"
 #include "sys/Option.h"
 #include "sys/OptionToStdMapReader.h"
 
@@ -139,6 +143,31 @@ void InventoryClientHandlerV2::GetAllSlotsByOwnerAndActivity(unsigned int correl
     if (LuaPlus::LuaState* const state = GetCallbackTable().GetState())
         CallBack(OFW_LUA_SITE("", "getAllSlotsByOwnerAndActivityCallback", "GetAllSlotsByOwnerAndActivity:"),
                  correlator, ListTable(state, result, &InventorySlotTable));
+}
+
+void InventoryClientHandlerV2::GetCreatedFlaggedItems(unsigned int correlator,
+                                                      const std::vector<JavaNET::InventoryService::PoolEntry>& result)
+{
+    OnlineClient* const hub = OnlineClient::PeekInstance();
+    if (!hub)
+        return;
+    AvatarClient& avatars = hub->GetAvatarClient();
+    // Once, for the latest creation only: a repeat would create a second avatar.
+    if (!avatars.TakePendingCreation(correlator))
+        return;
+    MESSAGE::AvatarCreateMessage message = avatars.GetPendingCreateMessage();
+    // Only the chosen items the back end flagged for the creation.
+    for (const std::int32_t item : avatars.GetPendingCreateItems()) {
+        const bool flagged = std::any_of(result.begin(), result.end(),
+                                         [item](const JavaNET::InventoryService::PoolEntry& entry) { return entry.id == item; });
+        if (flagged)
+            message.itemIds.push_back(item);
+    }
+    message.referenceId = avatars.GetPendingCreateVehicleId();
+    const unsigned int sent = avatars.CreateAvatar(message);
+    if (sent == 0)
+        SYS_LOG_WARN(GetLogger(), "InventoryClientV2", "Avatar creation not sent: the avatar service is not connected");
+    avatars.GetAvatarRequestHandler().SetCreateAvatarCorrelator(sent);
 }
 
 void InventoryClientHandlerV2::EquipItemOnSlotById(unsigned int correlator)

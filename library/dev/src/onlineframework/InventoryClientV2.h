@@ -29,6 +29,9 @@ public:
                                 const std::vector<JavaNET::InventoryService::Item>& result) override;
     void GetAllSlotsByOwnerAndActivity(unsigned int correlator,
                                        const std::vector<JavaNET::InventoryService::Slot>& result) override;
+    // The items of an avatar creation: the creation that asked for them goes out.
+    void GetCreatedFlaggedItems(unsigned int correlator,
+                                const std::vector<JavaNET::InventoryService::PoolEntry>& result) override;
     void EquipItemOnSlotById(unsigned int correlator) override;
     void UnequipSlotById(unsigned int correlator) override;
     void GetBagContentByOwnerAndType(unsigned int correlator,

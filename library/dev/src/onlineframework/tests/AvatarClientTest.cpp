@@ -145,6 +145,42 @@ TEST_F(AvatarTest, CreateAvatarKeepsOnlyTheLatestPendingCreation)
     EXPECT_NE(Run("Client.Avatar:CreateAvatar('Ada', 'Regular', {}, {}, 'x')"), "");
 }
 
+// The back end's flagged items end the creation: the chosen items it listed
+// and the whole vehicle id go out once, under a new correlator.
+TEST_F(AvatarTest, TheFlaggedItemsReplySendsTheCreationOnce)
+{
+    Connect();
+    Client().SetAvatarCategory("Regular");
+    EXPECT_EQ(Run("c = Client.Avatar:CreateAvatar('Kim', 'Rookie', {Torso = 101, Legs = 102, Feet = 103,"
+                  " Vehicle = 2^40 + 3}, {}, '', false)"),
+              "");
+    const auto created = static_cast<unsigned int>(Global("c").GetNumber());
+    ASSERT_NE(created, 0u);
+    const std::size_t before = connection.CountSent();
+    auto entry = [](std::int64_t id) {
+        JavaNET::InventoryService::PoolEntry pooled;
+        pooled.id = id;
+        return pooled;
+    };
+    OnlineFramework::InventoryClientHandlerV2& inventory = hub->GetInventoryClientV2().GetHandler();
+    inventory.GetCreatedFlaggedItems(created + 1, {entry(101)});
+    EXPECT_EQ(connection.CountSent(), before);
+
+    inventory.GetCreatedFlaggedItems(created, {entry(103), entry(999), entry(101)});
+    ASSERT_EQ(connection.CountSent(), before + 1);
+    ASSERT_EQ(LastSent().first, 67);
+    const auto message = Decode<MESSAGE::AvatarCreateMessage>(LastSent().second);
+    std::vector<std::int32_t> items = message.itemIds;
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, (std::vector<std::int32_t>{101, 103}));
+    EXPECT_EQ(message.referenceId, (std::int64_t(1) << 40) + 3);
+    EXPECT_EQ(message.name, "Kim");
+    EXPECT_NE(Handler().GetCreateAvatarCorrelator(), 0u);
+
+    inventory.GetCreatedFlaggedItems(created, {entry(101)});
+    EXPECT_EQ(connection.CountSent(), before + 1);
+}
+
 TEST_F(AvatarTest, TalentTreesPackAndReadBack)
 {
     Connect();
