@@ -1,5 +1,6 @@
 #include "onlineframework/OnlineClient.h"
 
+#include <algorithm>
 #include <ctime>
 #include <stdexcept>
 #include <type_traits>
@@ -363,6 +364,22 @@ void OnlineClient::OnAvatarSelected()
 // The outgoing module's Lua state is closed at the switch: every reference
 // into it goes, the lobby's, the exchange's and the hub's own included, or a
 // late event would call into a closed state.
+void OnlineClient::DeferLogin(const std::string& login, const std::string& password, const std::string& extra)
+{
+    DropDeferredLogin();
+    deferredLogin.login = login;
+    deferredLogin.password = password;
+    deferredLogin.extra = extra;
+    deferredLogin.waiting = true;
+}
+
+void OnlineClient::DropDeferredLogin()
+{
+    // The password is not left behind in freed memory.
+    std::fill(deferredLogin.password.begin(), deferredLogin.password.end(), '\0');
+    deferredLogin = DeferredLogin();
+}
+
 void OnlineClient::ReleaseScriptReferences()
 {
     missionRequestHandler->SetLuaState(nullptr);

@@ -192,6 +192,21 @@ public:
     // Forgets the last probe time: the next EstimateLagIfDue is a first call.
     static void ResetLagClock();
 
+    // A login asked before the main connection was up: the connection
+    // handler runs it once the connection completes, or fails it.
+    struct DeferredLogin
+    {
+        std::string login;
+        std::string password;
+        std::string extra;
+        bool waiting = false;
+    };
+    void DeferLogin(const std::string& login, const std::string& password, const std::string& extra);
+    bool HasDeferredLogin() const { return deferredLogin.waiting; }
+    const DeferredLogin& GetDeferredLogin() const { return deferredLogin; }
+    // Forgets it, the password overwritten first.
+    void DropDeferredLogin();
+
     ZoneManagement::Client& GetZoneClient() { return zoneClient; }
     ZoneManagement::InstanceSelection& GetInstanceSelection() { return instanceSelection; }
     Notify::Client::Client& GetNotificationClient() { return notificationClient; }
@@ -315,6 +330,7 @@ private:
     std::string serverHost;
     std::uint32_t serverPort = 0;
     std::uint32_t avatarId = 0;
+    DeferredLogin deferredLogin;
     Notify::Client::Client notificationClient;
     ZoneManagement::Client zoneClient;
     NotificationHandler notificationHandler;

@@ -195,3 +195,23 @@ TEST_F(HubConfigTest, BandwidthOptionsOnlyFromTheirSection)
 }
 
 } // namespace
+
+namespace {
+
+// The deferred login holds the three texts until it runs or is dropped; a
+// second one replaces the first.
+TEST_F(HubConfigTest, DeferredLoginIsKeptUntilDropped)
+{
+    EXPECT_FALSE(hub->HasDeferredLogin());
+    hub->DeferLogin("ada", "first", "x");
+    hub->DeferLogin("ada", "secret", "");
+    ASSERT_TRUE(hub->HasDeferredLogin());
+    EXPECT_EQ(hub->GetDeferredLogin().login, "ada");
+    EXPECT_EQ(hub->GetDeferredLogin().password, "secret");
+    EXPECT_EQ(hub->GetDeferredLogin().extra, "");
+    hub->DropDeferredLogin();
+    EXPECT_FALSE(hub->HasDeferredLogin());
+    EXPECT_EQ(hub->GetDeferredLogin().password, "");
+}
+
+} // namespace
