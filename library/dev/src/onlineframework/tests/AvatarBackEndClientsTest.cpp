@@ -16,6 +16,7 @@
 #include "onlineframework/TournamentClient.h"
 #include "support/HubFixture.h"
 #include "testsupport/LogCapture.h"
+#include "support/RunProtected.h"
 
 namespace {
 
@@ -66,10 +67,7 @@ protected:
 
     std::string Run(const std::string& code)
     {
-        const std::string wrapped =
-            "local ok, e = pcall(function() " + code + " end) runError = (not ok) and tostring(e) or ''";
-        EXPECT_EQ(state->DoString(wrapped.c_str()), 0) << code;
-        return state->GetGlobal("runError").ToString();
+        return OFWTEST::RunProtected(state, code);
     }
     LuaPlus::LuaObject Global(const char* name) { return state->GetGlobal(name); }
     bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000)

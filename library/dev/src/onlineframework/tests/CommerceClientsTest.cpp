@@ -24,6 +24,7 @@
 #include "onlineframework/TricksServiceClient.h"
 #include "support/HubFixture.h"
 #include "testsupport/LogCapture.h"
+#include "support/RunProtected.h"
 
 namespace {
 
@@ -100,10 +101,7 @@ protected:
     }
     std::string Run(const std::string& code)
     {
-        const std::string wrapped =
-            "local ok, e = pcall(function() " + code + " end) runError = (not ok) and tostring(e) or ''";
-        EXPECT_EQ(state->DoString(wrapped.c_str()), 0) << code;
-        return state->GetGlobal("runError").ToString();
+        return OFWTEST::RunProtected(state, code);
     }
     void Define(const std::string& code) { ASSERT_EQ(state->DoString(code.c_str()), 0) << code; }
     LuaPlus::LuaObject Global(const char* name) { return state->GetGlobal(name); }

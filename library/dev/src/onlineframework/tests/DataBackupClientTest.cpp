@@ -7,6 +7,7 @@
 #include "onlineframework/ClientDataBackupClient.h"
 #include "support/HubFixture.h"
 #include "testsupport/LogCapture.h"
+#include "support/RunProtected.h"
 
 namespace {
 
@@ -43,10 +44,7 @@ protected:
 
     std::string Run(const std::string& code)
     {
-        const std::string wrapped =
-            "local ok, e = pcall(function() " + code + " end) runError = (not ok) and tostring(e) or ''";
-        EXPECT_EQ(state->DoString(wrapped.c_str()), 0) << code;
-        return state->GetGlobal("runError").ToString();
+        return OFWTEST::RunProtected(state, code);
     }
     double Number(const char* name) { return state->GetGlobal(name).ToNumber(); }
     std::string Log()

@@ -17,6 +17,7 @@
 #include "support/HubFixture.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
+#include "support/RunProtected.h"
 
 namespace {
 
@@ -80,10 +81,7 @@ protected:
 
     std::string Run(const std::string& code)
     {
-        const std::string wrapped =
-            "local ok, e = pcall(function() " + code + " end) runError = (not ok) and tostring(e) or ''";
-        EXPECT_EQ(state->DoString(wrapped.c_str()), 0) << code;
-        return state->GetGlobal("runError").ToString();
+        return OFWTEST::RunProtected(state, code);
     }
     unsigned int Correlator(const char* name) { return static_cast<unsigned int>(state->GetGlobal(name).ToNumber()); }
     std::string Log()
@@ -308,10 +306,7 @@ protected:
     }
     std::string Run(const std::string& code)
     {
-        const std::string wrapped =
-            "local ok, e = pcall(function() " + code + " end) runError = (not ok) and tostring(e) or ''";
-        EXPECT_EQ(state->DoString(wrapped.c_str()), 0) << code;
-        return state->GetGlobal("runError").ToString();
+        return OFWTEST::RunProtected(state, code);
     }
     LuaPlus::LuaObject Global(const char* name) { return state->GetGlobal(name); }
     bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000)

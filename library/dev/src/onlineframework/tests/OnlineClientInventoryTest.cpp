@@ -5,6 +5,7 @@
 #include "luaplus/LuaState.h"
 #include "onlineframework/OnlineClient.h"
 #include "support/HubFixture.h"
+#include "support/RunProtected.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ protected:
     }
     std::string Run(const std::string& code)
     {
-        const std::string wrapped =
-            "local ok, e = pcall(function() " + code + " end) runError = (not ok) and tostring(e) or ''";
-        EXPECT_EQ(state->DoString(wrapped.c_str()), 0) << code;
-        return state->GetGlobal("runError").ToString();
+        return OFWTEST::RunProtected(state, code);
     }
 
     LuaPlus::LuaState* state;

@@ -11,6 +11,7 @@
 #include "onlineframework/testing/FakeRealTimeServer.h"
 #include "support/HubFixture.h"
 #include "zonemanagement/Avatar.h"
+#include "support/RunProtected.h"
 
 namespace {
 
@@ -44,9 +45,7 @@ protected:
     // Runs the chunk; its error text, empty on success.
     std::string Run(const std::string& code)
     {
-        const std::string wrapped = "local ok, e = pcall(function() " + code + " end) runError = (not ok) and tostring(e) or ''";
-        EXPECT_EQ(state->DoString(wrapped.c_str()), 0) << code;
-        return state->GetGlobal("runError").ToString();
+        return OFWTEST::RunProtected(state, code);
     }
     LuaPlus::LuaObject Global(const char* name) { return state->GetGlobal(name); }
     double Number(const std::string& expression)

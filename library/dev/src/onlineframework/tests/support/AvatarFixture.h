@@ -17,6 +17,7 @@
 #include "net/testing/RecordingClientInterface.h"
 #include "onlineframework/AvatarClient.h"
 #include "HubFixture.h"
+#include "RunProtected.h"
 
 namespace OFWTEST {
 
@@ -71,10 +72,7 @@ protected:
     // Runs the chunk; its error text, empty on success.
     std::string Run(const std::string& code)
     {
-        const std::string wrapped =
-            "local ok, e = pcall(function() " + code + "\nend) runError = (not ok) and tostring(e) or ''";
-        EXPECT_EQ(state->DoString(wrapped.c_str()), 0) << code;
-        return state->GetGlobal("runError").ToString();
+        return OFWTEST::RunProtected(state, code);
     }
     LuaPlus::LuaObject Global(const char* name) { return state->GetGlobal(name); }
     // The value of a Lua expression as text ("nil" for nil).

@@ -6,6 +6,7 @@
 
 #include "net/NetworkInterfaceManager.h"
 #include "HubFixture.h"
+#include "RunProtected.h"
 
 namespace OFWTEST {
 
@@ -59,10 +60,7 @@ void ScriptedClientTest::ConnectDirectly(const std::vector<JavaNET::ClientInterf
 
 std::string ScriptedClientTest::Run(const std::string& code)
 {
-    const std::string wrapped =
-        "local ok, e = pcall(function() " + code + " end) runError = (not ok) and tostring(e) or ''";
-    EXPECT_EQ(state->DoString(wrapped.c_str()), 0) << code;
-    return state->GetGlobal("runError").ToString();
+    return OFWTEST::RunProtected(state, code);
 }
 
 std::vector<std::string> ScriptedClientTest::Got()
