@@ -37,12 +37,13 @@ struct Stand
         // The shipped accounts and avatars, so that logged-in requests reach
         // real records.
         BriskServer::LoadCannedData(BRISK_SERVER_DATA_DIR, data, file, reason);
-        BriskServer::AddServices(router, BriskServer::ServiceContext{data, randomness, sessions, key});
+        BriskServer::AddServices(router, BriskServer::ServiceContext{data, randomness, sessions, key, world});
     }
     BriskServer::CannedData data;
     BriskServer::Randomness randomness{true, 1};
     BriskServer::SessionTable sessions;
     BriskServer::LoginKey key;
+    BriskServer::World world{data, randomness, sessions};
     BriskServer::RequestRouter router;
 };
 
