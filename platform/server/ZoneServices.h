@@ -51,6 +51,12 @@ public:
     Replies Leave(std::uint32_t sessionId);
     void Move(std::uint32_t sessionId, const SPM::V3d& position, const SPM::V3d& direction);
     const Presence* Find(std::uint32_t sessionId) const;
+    // No one anywhere, no chat counted (the fuzz target's fresh start).
+    void Clear()
+    {
+        presences.clear();
+        chatWindows.clear();
+    }
 
     // The chat line of type 1 or 8 to every other session with a selected
     // avatar, of type 6 to the others of the sender's instance; a resident
