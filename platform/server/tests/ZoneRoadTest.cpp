@@ -17,7 +17,7 @@
 #include "msg/chat/Client.h"
 #include "msg/inventory/InventoryClient.h"
 #include "msg/login/LoginClient.h"
-#include "net/ClientNetworkInterface.h"
+#include "net/ClientServerNetworkInterface.h"
 #include "net/ClockSource.h"
 #include "net/ConnectionHandler.h"
 #include "net/Message.h"
@@ -29,7 +29,10 @@
 #include "server/testing/ServerThread.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
+#include "zonemanagement/Avatar.h"
+#include "zonemanagement/Client.h"
 #include "zonemanagement/ZoneMessages.h"
+#include "zonemanagement/tests/support/ZoneFixtures.h"
 
 namespace {
 
@@ -87,14 +90,16 @@ class Resident : public LoginService::RequestHandler, public Chat::Handler,
                  public Inventory::Client::RequestHandler
 {
 public:
-    explicit Resident(const std::string& keyPath)
+    // recordZone: the zone types are recorded here, not by a zone client.
+    Resident(const std::string& keyPath, bool recordZone)
         : login(this, keyPath)
         , chat(nullptr, this)
         , inventory(this)
     {
         net.SetCloseHandler(&connection);
-        for (const std::uint8_t type : {236, 250, 225, 88, 172, 232, 54})
-            net.AddMessageHandler(new TypeRecorder(&net, type, byType[type]));
+        if (recordZone)
+            for (const std::uint8_t type : {236, 250, 225, 88, 172, 232, 54})
+                net.AddMessageHandler(new TypeRecorder(&net, type, byType[type]));
     }
     ~Resident() override
     {
@@ -160,7 +165,8 @@ public:
     }
 
     ACE_Reactor reactor{new ACE_Select_Reactor, true};
-    NET::ClientNetworkInterface net{&reactor};
+    // Client and server: the zone client's peer-to-peer side needs both.
+    NET::ClientServerNetworkInterface net{&reactor};
     Connection connection;
     std::uint32_t stream = 0;
     LoginService::LoginClient login;
@@ -232,9 +238,9 @@ protected:
         EXPECT_TRUE(BriskServer::LoadCannedData(BRISK_SERVER_DATA_DIR, data, file, reason)) << reason;
         return data;
     }
-    Resident& Selected(const std::string& name, const char* password, std::uint32_t avatar)
+    Resident& Selected(const std::string& name, const char* password, std::uint32_t avatar, bool recordZone = true)
     {
-        residents.push_back(std::make_unique<Resident>(folder.Join("key.pb")));
+        residents.push_back(std::make_unique<Resident>(folder.Join("key.pb"), recordZone));
         Resident& r = *residents.back();
         r.stream = r.net.ConnectNonBlocking(ACE_INET_Addr(server->GetPort(), "127.0.0.1"), 0x20000, 0x20000,
                                             &r.connection, false);
@@ -474,6 +480,61 @@ TEST_F(ZoneRoadTest, TheEquippedItemsVehiclesAndUnservedInventoryCommands)
     EXPECT_TRUE(ServerSaid("not served: INV command 49", "INFO"));
     ada.inventory.GetEquippedItemsByAvatar(1003, "");
     EXPECT_TRUE(ServerStarted("equipped items of avatar 1003 refused", "WARN"));
+}
+
+TEST_F(ZoneRoadTest, TheClientsZoneClientSpawnsSeesTheResidentAndOtherSessionsAndExits)
+{
+    Start();
+    Resident& ada = Selected("Ada", "ada-offline-1", 1001, false);
+    ZONETEST::RecordingListener listener;
+    ZoneManagement::Client zone;
+    ASSERT_TRUE(zone.Initialize(&ada.net, ada.stream, &listener, nullptr));
+    ZoneManagement::Avatar avatar(1001);
+    avatar.SetClient(&zone);
+    zone.SetAvatar(&avatar);
+    ada.chat.SetZoneClient(&zone);
+    ZoneManagement::InstanceSelectionPreferences preferences;
+    avatar.Spawn(1, SPM::V3d(1, 0, 2), SPM::V3d(0, 0, 1), preferences, 0);
+    ASSERT_TRUE(PumpUntil([&] { return listener.calls.size() >= 2; })) << log.Dump();
+    EXPECT_EQ(listener.calls[0], "ack I01");
+    EXPECT_EQ(listener.calls[1], "entry 900 reply");
+    EXPECT_EQ(listener.lastName, "Echo");
+    EXPECT_TRUE(log.Contains("SpawnACK received by avatardId[1001]"));
+    EXPECT_TRUE(ServerSaid("avatar 1001 entered instance I01", "INFO"));
+    EXPECT_TRUE(PumpUntil([&] {
+        for (const TST::LogEntry& entry : log.Entries())
+            if (entry.message.rfind("Subscribe server do diffListId[", 0) == 0)
+                return true;
+        return false;
+    }));
+    // The peer-to-peer client asked for its client id under the instance code.
+    EXPECT_TRUE(PumpUntil([&] {
+        const auto& ids = zone.GetP2pClient()->GetClientIdByDestination();
+        const auto found = ids.find("I01");
+        return found != ids.end() && found->second == 1u; // the first session
+    })) << log.Dump();
+
+    Resident& bea = Selected("Bea", "bea-offline-2", 1003);
+    bea.Send(ZoneMessages::kSpawn, SpawnBody(), ZoneCode(1));
+    ASSERT_TRUE(Got(bea, ZoneMessages::kSpawnReply, 2)) << log.Dump();
+    EXPECT_EQ(Read<ZoneMessages::AvatarSpawnMessage>(bea.byType[250][1]).avatarId, 1001u);
+    ASSERT_TRUE(PumpUntil([&] { return listener.calls.size() >= 3; })) << log.Dump();
+    EXPECT_EQ(listener.calls[2], "entry 1003 peer");
+
+    // Zone chat through the client's chat client, under the instance code.
+    Chat::Message line;
+    line.type = Chat::Zone;
+    line.message = "hello";
+    ada.chat.SendMessage(line, false);
+    ASSERT_TRUE(PumpUntil([&] { return !bea.lines.empty() && !ada.lines.empty(); })) << log.Dump();
+    EXPECT_EQ(bea.lines[0].avatarId, 1001u);
+    EXPECT_EQ(ada.lines[0].message, "echo: hello");
+
+    avatar.Exit();
+    ASSERT_TRUE(Got(bea, ZoneMessages::kExit)) << log.Dump();
+    EXPECT_EQ(Read<ZoneMessages::ExitMessage>(bea.byType[88][0]).avatarId, 1001u);
+    EXPECT_TRUE(ServerSaid("avatar 1001 left instance I01", "INFO"));
+    zone.SetAvatar(nullptr);
 }
 
 } // namespace
