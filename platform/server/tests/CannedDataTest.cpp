@@ -1,5 +1,6 @@
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "msg/ClientServiceVersions.h"
 #include "server/CannedData.h"
 #include "server/Passwords.h"
+#include "sys/Option.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -210,6 +212,23 @@ TEST(CannedDataTest, TheShippedZoneHasOneInstanceWithTheEchoingResident)
     EXPECT_EQ(found, &instance);
     EXPECT_FALSE(data.FindInstance("LIS", zone, found));
     EXPECT_EQ(data.FindAvatar(1001)->equipment.size(), 2u);
+}
+
+TEST(CannedDataTest, EveryZoneIsNamedInTheClientsZoneFileWhenItShipsOne)
+{
+    const std::string path = std::string(BRISK_SERVER_DATA_DIR) + "/../CityZone.cfg";
+    if (!std::ifstream(path).good())
+        GTEST_SKIP() << "no CityZone.cfg in deliverable";
+    SYS_Option options;
+    ASSERT_TRUE(options.Load(path));
+    ASSERT_TRUE(options.SetSection("Zone"));
+    std::set<std::string> keys;
+    options.ListKeys(keys);
+    BriskServer::CannedData data;
+    std::string file, reason;
+    ASSERT_TRUE(BriskServer::LoadCannedData(BRISK_SERVER_DATA_DIR, data, file, reason)) << reason;
+    for (const auto& zone : data.zones)
+        EXPECT_EQ(keys.count(std::to_string(zone.first)), 1u) << "zone " << zone.first;
 }
 
 TEST(CannedDataTest, ZoneFaultsAreRefusedWithTheirKey)
