@@ -179,7 +179,7 @@ void Server::Stop()
 void Server::StreamClosed(std::uint32_t streamId)
 {
     // A closed stream leaves its instance: the others hear of the exit.
-    const Replies exits = world.Leave(streamId);
+    const Replies exits = world.Forget(streamId);
     if (!exits.empty())
         sender->Send(streamId, Request(), exits);
     sessions.Close(streamId);

@@ -49,6 +49,12 @@ public:
     // The session's exit to the instance's other sessions; none when it is in
     // no instance.
     Replies Leave(std::uint32_t sessionId);
+    // The session's stream closed: it leaves, and its chat count goes.
+    Replies Forget(std::uint32_t sessionId)
+    {
+        chatWindows.erase(sessionId);
+        return Leave(sessionId);
+    }
     void Move(std::uint32_t sessionId, const SPM::V3d& position, const SPM::V3d& direction);
     const Presence* Find(std::uint32_t sessionId) const;
     // No one anywhere, no chat counted (the fuzz target's fresh start).
