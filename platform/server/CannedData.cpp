@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <type_traits>
 
@@ -285,7 +286,107 @@ CannedAvatar ReadAvatar(const Poco::JSON::Object& entry)
     info.title = ReadString(entry, "title", "");
     info.currentZone = ReadSigned(entry, "currentZone", s64min, s64max, 0);
     info.lastConnectionDate = ReadSigned(entry, "lastConnectionDate", s64min, s64max, 0);
+    const Poco::JSON::Array::Ptr equipment = ReadArray(entry, "equipment", false);
+    for (std::size_t i = 0; i < equipment->size(); ++i) {
+        Poco::JSON::Object::Ptr holder;
+        const Poco::JSON::Object& item = EntryObject(*equipment, i, "equipment", holder);
+        EquippedItem equipped;
+        const std::uint32_t slot = static_cast<std::uint32_t>(ReadUnsigned(item, "slot", u32));
+        equipped.id = static_cast<std::int32_t>(ReadSigned(item, "id", s32min, s32max, 0));
+        equipped.typeId = static_cast<std::uint32_t>(ReadUnsigned(item, "typeId", u32, 0));
+        equipped.durability = ReadSigned(item, "durability", s64min, s64max, 0);
+        if (!avatar.equipment.emplace(slot, equipped).second)
+            throw FieldError{"equipment: slot " + std::to_string(slot) + " twice"};
+    }
     return avatar;
+}
+
+void ReadTriple(const Poco::JSON::Object& object, const std::string& key, float (&out)[3])
+{
+    const Poco::JSON::Array::Ptr array = ReadArray(object, key, false);
+    if (array->size() == 0)
+        return;
+    if (array->size() != 3)
+        throw FieldError{key + ": not three numbers"};
+    for (unsigned int i = 0; i < 3; ++i)
+        out[i] = ReadFloat(array->get(i), key);
+}
+
+Resident ReadResident(const Poco::JSON::Object& entry)
+{
+    Resident resident;
+    resident.avatarId = static_cast<std::uint32_t>(ReadUnsigned(entry, "avatar", std::numeric_limits<std::uint32_t>::max()));
+    ReadTriple(entry, "position", resident.position);
+    ReadTriple(entry, "direction", resident.direction);
+    resident.moveFlags = static_cast<std::uint8_t>(ReadUnsigned(entry, "moveFlags", 255, 0));
+    resident.echo = ReadBool(entry, "echo", false);
+    return resident;
+}
+
+ZoneInstance ReadInstance(const Poco::JSON::Object& entry)
+{
+    ZoneInstance instance;
+    instance.id = ReadUnsigned(entry, "id", std::numeric_limits<std::uint64_t>::max());
+    instance.code = ReadString(entry, "code");
+    bool printable = instance.code.size() == 3;
+    for (const char c : instance.code)
+        printable = printable && c >= 0x21 && c <= 0x7E;
+    // 'Z' opens the zone codes.
+    if (!printable || instance.code[0] == 'Z')
+        throw FieldError{"code: \"" + instance.code + "\" is not three printable characters other than a zone code"};
+    instance.capacity = static_cast<std::uint32_t>(ReadUnsigned(entry, "capacity", 65535));
+    const Poco::JSON::Array::Ptr residents = ReadArray(entry, "residents", false);
+    for (std::size_t i = 0; i < residents->size(); ++i) {
+        Poco::JSON::Object::Ptr holder;
+        instance.residents.push_back(ReadResident(EntryObject(*residents, i, "residents", holder)));
+    }
+    return instance;
+}
+
+Zone ReadZone(const Poco::JSON::Object& entry)
+{
+    Zone zone;
+    zone.id = static_cast<std::uint16_t>(ReadUnsigned(entry, "id", 65535));
+    zone.name = ReadString(entry, "name");
+    const Poco::JSON::Array::Ptr instances = ReadArray(entry, "instances", true);
+    for (std::size_t i = 0; i < instances->size(); ++i) {
+        Poco::JSON::Object::Ptr holder;
+        zone.instances.push_back(ReadInstance(EntryObject(*instances, i, "instances", holder)));
+    }
+    return zone;
+}
+
+// Instance ids and codes are unique across zones, no code is a served
+// service's, and every resident is a canned avatar of no account.
+bool CheckZones(const CannedData& data, std::string& reason)
+{
+    std::set<std::uint64_t> ids;
+    std::set<std::string> codes;
+    std::set<std::uint32_t> owned;
+    for (const auto& account : data.accounts)
+        owned.insert(account.second.avatars.begin(), account.second.avatars.end());
+    for (const auto& entry : data.zones) {
+        const std::string zone = "zone " + std::to_string(entry.first);
+        for (const ZoneInstance& instance : entry.second.instances) {
+            if (!ids.insert(instance.id).second || !codes.insert(instance.code).second) {
+                reason = zone + ": instance " + std::to_string(instance.id) + " repeats an earlier id or code";
+                return false;
+            }
+            if (data.server.serviceVersions.count(instance.code) || instance.code == "MEW" || instance.code == "INV" ||
+                instance.code == "VEH") {
+                reason = zone + ": instance code " + instance.code + " is a service code";
+                return false;
+            }
+            for (const Resident& resident : instance.residents) {
+                if (!data.FindAvatar(resident.avatarId) || owned.count(resident.avatarId)) {
+                    reason = zone + ": resident " + std::to_string(resident.avatarId) +
+                             " is not an avatar of avatars.json outside the accounts";
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 // Every avatar of an account exists, and belongs to that account alone.
@@ -367,6 +468,11 @@ bool ParseEntries(const std::string& text, const std::string& listKey, std::map<
     return false;
 }
 
+bool ParseZones(const std::string& text, std::map<std::uint16_t, Zone>& out, std::string& reason)
+{
+    return ParseEntries(text, "zones", out, reason, ReadZone, [](const Zone& z) { return z.id; });
+}
+
 bool ParseAccounts(const std::string& text, std::map<std::string, Account>& out, std::string& reason)
 {
     return ParseEntries(text, "accounts", out, reason, ReadAccount, [](const Account& a) { return a.login; });
@@ -390,6 +496,24 @@ const CannedAvatar* CannedData::FindAvatar(std::uint32_t id) const
     return found == avatars.end() ? nullptr : &found->second;
 }
 
+const Zone* CannedData::FindZone(std::uint16_t id) const
+{
+    const auto found = zones.find(id);
+    return found == zones.end() ? nullptr : &found->second;
+}
+
+bool CannedData::FindInstance(const std::string& code, const Zone*& zone, const ZoneInstance*& instance) const
+{
+    for (const auto& entry : zones)
+        for (const ZoneInstance& candidate : entry.second.instances)
+            if (candidate.code == code) {
+                zone = &entry.second;
+                instance = &candidate;
+                return true;
+            }
+    return false;
+}
+
 bool LoadCannedData(const std::string& folder, CannedData& out, std::string& file, std::string& reason)
 {
     CannedData data;
@@ -401,6 +525,9 @@ bool LoadCannedData(const std::string& folder, CannedData& out, std::string& fil
         return false;
     file = folder + "/accounts.json";
     if (!LoadFile(file, ParseAccounts, data.accounts, reason) || !CheckOwnership(data, reason))
+        return false;
+    file = folder + "/zones.json";
+    if (std::ifstream(file).good() && (!LoadFile(file, ParseZones, data.zones, reason) || !CheckZones(data, reason)))
         return false;
     out = data;
     return true;

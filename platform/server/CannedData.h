@@ -38,12 +38,52 @@ struct Account
     std::vector<std::uint32_t> friends;
 };
 
+// One equipped item of an avatar, under its slot.
+struct EquippedItem
+{
+    std::int32_t id = 0;
+    std::uint32_t typeId = 0;
+    std::int64_t durability = 0;
+};
+
 // One avatar of avatars.json: the characteristics record and what the
 // login reply tells of it.
 struct CannedAvatar
 {
     MESSAGE::AvatarCharacteristicsMessage characteristics;
     MESSAGE::LoginService::AvatarInformations informations;
+    // By slot key.
+    std::map<std::uint32_t, EquippedItem> equipment;
+};
+
+// An avatar that stays in its instance: it never moves, and with `echo`
+// answers the instance's chat lines.
+struct Resident
+{
+    std::uint32_t avatarId = 0;
+    // Angles in degrees, as the client's location records keep them.
+    float position[3] = {0, 0, 0};
+    float direction[3] = {0, 0, 0};
+    std::uint8_t moveFlags = 0;
+    bool echo = false;
+};
+
+// One instance of a zone: its three-character code, distinct from every
+// service code, and how many sessions it takes.
+struct ZoneInstance
+{
+    std::uint64_t id = 0;
+    std::string code;
+    std::uint32_t capacity = 0;
+    std::vector<Resident> residents;
+};
+
+// One zone of zones.json, its instances in the file's order.
+struct Zone
+{
+    std::uint16_t id = 0;
+    std::string name;
+    std::vector<ZoneInstance> instances;
 };
 
 // Every canned file, loaded and checked at start.
@@ -54,9 +94,14 @@ struct CannedData
     std::map<std::string, Account> accounts;
     // By avatar id.
     std::map<std::uint32_t, CannedAvatar> avatars;
+    // By zone id.
+    std::map<std::uint16_t, Zone> zones;
 
     const Account* FindAccount(const std::string& login) const;
     const CannedAvatar* FindAvatar(std::uint32_t id) const;
+    const Zone* FindZone(std::uint16_t id) const;
+    // The zone and instance of an instance code; false when none has it.
+    bool FindInstance(const std::string& code, const Zone*& zone, const ZoneInstance*& instance) const;
 };
 
 // The loaders take the file's text: false and the reason for any fault
@@ -67,10 +112,17 @@ bool ParseServerSettings(const std::string& text, ServerSettings& out, std::stri
 // "iterations", "avatars", "friends"}]}; a login twice is refused.
 bool ParseAccounts(const std::string& text, std::map<std::string, Account>& out, std::string& reason);
 // avatars.json: {"avatars": [{"id", "name", ... }]}; keys of later issues
-// (money, inventory, equipment) are carried in the file and not read yet.
+// (money, inventory) are carried in the file and not read yet; "equipment" is
+// a list of {"slot", "id", "typeId", "durability"}.
 bool ParseAvatars(const std::string& text, std::map<std::uint32_t, CannedAvatar>& out, std::string& reason);
 
-// Loads every canned file of the folder; false with the failing file's path
+// zones.json: {"zones": [{"id", "name", "instances": [{"id", "code",
+// "capacity", "residents": [{"avatar", "position", "direction",
+// "moveFlags", "echo"}]}]}]}; ids and codes are unique.
+bool ParseZones(const std::string& text, std::map<std::uint16_t, Zone>& out, std::string& reason);
+
+// Loads every canned file of the folder (zones.json may be absent: no
+// zone); false with the failing file's path
 // and the reason.
 bool LoadCannedData(const std::string& folder, CannedData& out, std::string& file, std::string& reason);
 

@@ -18,7 +18,12 @@ void RequestRouter::AddService(std::unique_ptr<Service> service)
 Service* RequestRouter::FindService(const std::string& code) const
 {
     const auto found = services.find(code);
-    return found == services.end() ? nullptr : found->second.get();
+    if (found != services.end())
+        return found->second.get();
+    for (const auto& entry : services)
+        if (entry.second->ServesCode(code))
+            return entry.second.get();
+    return nullptr;
 }
 
 Replies RequestRouter::Route(std::uint32_t streamId, Session& session, const Request& request) const
@@ -87,7 +92,10 @@ void InterfaceReplySender::Send(std::uint32_t streamId, const Request& request, 
             code.copy(field, 3);
             message.GetSessionLayer().SetServiceCode(field);
         }
-        if (request.hasCorrelator && target == streamId) {
+        if (reply.correlator != 0) {
+            message.GetSessionLayer().SetCorrelator(reply.correlator);
+            owner.PushMessageToStream(target, message);
+        } else if (request.hasCorrelator && target == streamId && !reply.uncorrelated) {
             message.GetSessionLayer().SetCorrelator(request.correlator);
             // Only a retransmitting peer's requests are filtered as repeats:
             // other answers are not kept, since each service client of the

@@ -24,6 +24,7 @@ public:
     // Command 1 under any code: the partition registration, which this
     // service (the login's) takes.
     void SetPartitionRegistrar(const std::string& code) { registrarCode = code; }
+    // The service of the code, else the first that takes it besides its own.
     Service* FindService(const std::string& code) const;
     // The replies to send; none for a refused, unserved or undecodable request.
     Replies Route(std::uint32_t streamId, Session& session, const Request& request) const;

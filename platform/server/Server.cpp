@@ -45,6 +45,10 @@ void AddServices(RequestRouter& router, const ServiceContext& context)
     router.AddService(std::make_unique<AvatarService>(context.data));
     router.AddService(std::make_unique<FriendService>(context.data));
     router.AddService(std::make_unique<NotificationService>());
+    router.AddService(std::make_unique<ZoneService>(context.data, context.world));
+    router.AddService(std::make_unique<ChatService>(context.world));
+    router.AddService(std::make_unique<EquipmentService>(context.data, "INV"));
+    router.AddService(std::make_unique<EquipmentService>(context.data, "VEH"));
 }
 
 MainInterface::MainInterface(ACE_Reactor* reactor, SessionTable& sessions_)
@@ -68,9 +72,10 @@ Server::Server(const ServerOptions& options_, const CannedData& data_)
     , data(data_)
     , randomness(options_.deterministic, options_.seed)
     , sessions(data_.server.sessionLimit)
+    , world(data, randomness, sessions)
     , reactor(new ACE_Select_Reactor, true)
 {
-    AddServices(router, ServiceContext{data, randomness, sessions, key});
+    AddServices(router, ServiceContext{data, randomness, sessions, key, world});
     // The built-ins (206 answered by 207, 204, 205, ...) come with the interface.
     main = std::make_unique<MainInterface>(&reactor, sessions);
     main->SetCloseHandler(this);
@@ -173,12 +178,16 @@ void Server::Stop()
 
 void Server::StreamClosed(std::uint32_t streamId)
 {
+    // A closed stream leaves its instance: the others hear of the exit.
+    const Replies exits = world.Forget(streamId);
+    if (!exits.empty())
+        sender->Send(streamId, Request(), exits);
     sessions.Close(streamId);
 }
 
 void Server::StreamTimedOut(std::uint32_t streamId)
 {
-    sessions.Close(streamId);
+    StreamClosed(streamId);
 }
 
 } // namespace BriskServer

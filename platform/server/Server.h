@@ -14,6 +14,7 @@
 #include "server/RequestRouter.h"
 #include "server/ServerOptions.h"
 #include "server/Session.h"
+#include "server/ZoneServices.h"
 
 namespace BriskServer {
 
@@ -25,6 +26,7 @@ struct ServiceContext
     Randomness& randomness;
     SessionTable& sessions;
     const LoginKey& key;
+    World& world;
 };
 
 // Every service of the stand-in into the router, as the server serves them
@@ -87,6 +89,7 @@ private:
     Randomness randomness;
     LoginKey key;
     SessionTable sessions;
+    World world;
     RequestRouter router;
     ACE_Reactor reactor;
     std::unique_ptr<MainInterface> main;

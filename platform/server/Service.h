@@ -43,6 +43,12 @@ struct Reply
     std::uint32_t streamId = 0;
     // The stream is closed once the message is out.
     bool closeStream = false;
+    // Sent without the request's correlator even on its stream (an event,
+    // not an answer).
+    bool uncorrelated = false;
+    // Not 0: sent under this correlator (a request numbered in its body
+    // only, answered under the number in the header).
+    std::uint32_t correlator = 0;
 };
 
 using Replies = std::vector<Reply>;
@@ -70,6 +76,9 @@ public:
     virtual bool ServesBeforeLogin() const { return false; }
     // Served once an avatar is selected only (zones, chat, lobbies, matches).
     virtual bool NeedsSelectedAvatar() const { return false; }
+    // Codes the service takes besides its own (instance and zone codes),
+    // asked only when no service has the code as its own.
+    virtual bool ServesCode(const std::string&) const { return false; }
     virtual Replies Handle(Session& session, const Request& request) = 0;
 };
 

@@ -28,6 +28,14 @@ void SessionTable::CloseAll()
         Close(sessions.begin()->first);
 }
 
+std::vector<std::uint32_t> SessionTable::Ids() const
+{
+    std::vector<std::uint32_t> ids;
+    for (const auto& entry : sessions)
+        ids.push_back(entry.first);
+    return ids;
+}
+
 Session* SessionTable::Find(std::uint32_t id)
 {
     const auto found = sessions.find(id);

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace BriskServer {
 
@@ -45,6 +46,8 @@ public:
     // Another session logged in to the account; null when there is none.
     Session* FindLoggedIn(const std::string& account, std::uint32_t exceptId);
     std::size_t Count() const { return sessions.size(); }
+    // The open sessions' ids, lowest first.
+    std::vector<std::uint32_t> Ids() const;
 
 private:
     std::uint32_t limit;

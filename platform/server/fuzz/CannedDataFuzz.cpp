@@ -23,5 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reason.clear();
     if (!BriskServer::ParseAvatars(text, avatars, reason) && reason.empty())
         __builtin_trap();
+    std::map<std::uint16_t, BriskServer::Zone> zones;
+    reason.clear();
+    if (!BriskServer::ParseZones(text, zones, reason) && reason.empty())
+        __builtin_trap();
     return 0;
 }

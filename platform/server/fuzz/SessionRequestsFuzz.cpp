@@ -37,12 +37,13 @@ struct Stand
         // The shipped accounts and avatars, so that logged-in requests reach
         // real records.
         BriskServer::LoadCannedData(BRISK_SERVER_DATA_DIR, data, file, reason);
-        BriskServer::AddServices(router, BriskServer::ServiceContext{data, randomness, sessions, key});
+        BriskServer::AddServices(router, BriskServer::ServiceContext{data, randomness, sessions, key, world});
     }
     BriskServer::CannedData data;
     BriskServer::Randomness randomness{true, 1};
     BriskServer::SessionTable sessions;
     BriskServer::LoginKey key;
+    BriskServer::World world{data, randomness, sessions};
     BriskServer::RequestRouter router;
 };
 
@@ -54,7 +55,7 @@ Stand& GetStand()
 
 } // namespace
 
-// Byte 0: the session's state (0 connected, 1 logged in, 2 avatar selected);
+// Byte 0: the first session's state (0 connected, 1 logged in, 2 avatar selected);
 // 1: the type; 2-3: the session flags; 4-6: the service code; 7-10: the
 // correlator; the rest is the body.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -71,6 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         session.partition = stand.data.server.partitionBase;
         session.avatar = session.HasSelectedAvatar() ? 1001 : 0;
     }
+    // A second session in zone 1's instance with its resident; the first
+    // there too once its avatar is selected.
+    BriskServer::Session& other = sessions.Open(2);
+    other.state = BriskServer::SessionState::AvatarSelected;
+    other.account = "Bea";
+    other.avatar = 1003;
+    stand.world.Clear();
+    stand.world.Spawn(other, 1, SPM::V3d(), SPM::V3d());
+    if (session.HasSelectedAvatar())
+        stand.world.Spawn(session, 1, SPM::V3d(), SPM::V3d());
 
     NET::Message packet;
     std::uint16_t flags;
@@ -90,6 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CountingSender sender;
     BriskServer::RequestDispatcher dispatcher(sessions, stand.router, sender);
     dispatcher.Dispatch(1, packet, 0);
-    dispatcher.Dispatch(2, packet, 0);
+    dispatcher.Dispatch(3, packet, 0);
     return 0;
 }

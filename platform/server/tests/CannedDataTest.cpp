@@ -1,3 +1,6 @@
+#include <fstream>
+#include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -6,6 +9,7 @@
 #include "msg/ClientServiceVersions.h"
 #include "server/CannedData.h"
 #include "server/Passwords.h"
+#include "sys/Option.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -179,6 +183,113 @@ TEST(CannedDataTest, AccountAndAvatarFaultsAreRefusedWithTheirKey)
         EXPECT_FALSE(BriskServer::LoadCannedData(folder.Path(), data, file, reason));
         EXPECT_EQ(reason, row.reason);
         EXPECT_TRUE(data.accounts.empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(CannedDataTest, TheShippedZoneHasOneInstanceWithTheEchoingResident)
+{
+    BriskServer::CannedData data;
+    std::string file, reason;
+    ASSERT_TRUE(BriskServer::LoadCannedData(BRISK_SERVER_DATA_DIR, data, file, reason)) << file << ": " << reason;
+    const BriskServer::Zone* const city = data.FindZone(1);
+    ASSERT_NE(city, nullptr);
+    ASSERT_EQ(city->instances.size(), 1u);
+    const BriskServer::ZoneInstance& instance = city->instances[0];
+    EXPECT_EQ(instance.code, "I01");
+    ASSERT_EQ(instance.residents.size(), 1u);
+    EXPECT_EQ(instance.residents[0].avatarId, 900u);
+    EXPECT_TRUE(instance.residents[0].echo);
+    EXPECT_FLOAT_EQ(instance.residents[0].direction[1], 90.0f);
+    ASSERT_NE(data.FindAvatar(900), nullptr);
+    EXPECT_EQ(data.FindAvatar(900)->characteristics.name, "Echo");
+    const BriskServer::Zone* zone = nullptr;
+    const BriskServer::ZoneInstance* found = nullptr;
+    EXPECT_TRUE(data.FindInstance("I01", zone, found));
+    EXPECT_EQ(found, &instance);
+    EXPECT_FALSE(data.FindInstance("LIS", zone, found));
+    EXPECT_EQ(data.FindAvatar(1001)->equipment.size(), 2u);
+}
+
+TEST(CannedDataTest, EveryZoneIsNamedInTheClientsZoneFileWhenItShipsOne)
+{
+    const std::string path = std::string(BRISK_SERVER_DATA_DIR) + "/../CityZone.cfg";
+    if (!std::ifstream(path).good())
+        GTEST_SKIP() << "no CityZone.cfg in deliverable";
+    SYS_Option options;
+    ASSERT_TRUE(options.Load(path));
+    ASSERT_TRUE(options.SetSection("Zone"));
+    std::set<std::string> keys;
+    options.ListKeys(keys);
+    BriskServer::CannedData data;
+    std::string file, reason;
+    ASSERT_TRUE(BriskServer::LoadCannedData(BRISK_SERVER_DATA_DIR, data, file, reason)) << reason;
+    for (const auto& zone : data.zones)
+        EXPECT_EQ(keys.count(std::to_string(zone.first)), 1u) << "zone " << zone.first;
+}
+
+TEST(CannedDataTest, ZoneFaultsAreRefusedWithTheirKey)
+{
+    struct Row
+    {
+        const char* text;
+        const char* reason;
+    };
+    const std::vector<Row> rows = {
+        {R"({"zones": [{"id": 70000, "name": "a", "instances": []}]})", "id: more than 65535"},
+        {R"({"zones": [{"id": 1, "name": "a"}]})", "instances: missing"},
+        {R"({"zones": [{"id": 1, "name": "a", "instances": [{"id": 1, "code": "ZAB", "capacity": 1}]}]})",
+         "code: \"ZAB\" is not three printable characters other than a zone code"},
+        {R"({"zones": [{"id": 1, "name": "a", "instances": [{"id": 1, "code": "I 1", "capacity": 1}]}]})",
+         "code: \"I 1\" is not three printable characters other than a zone code"},
+        {R"({"zones": [{"id": 1, "name": "a", "instances": [{"id": 1, "code": "I01"}]}]})", "capacity: missing"},
+        {R"({"zones": [{"id": 1, "name": "a", "instances": [{"id": 1, "code": "I01", "capacity": 1,
+           "residents": [{"avatar": 900, "position": [1, 2]}]}]}]})", "position: not three numbers"},
+        {R"({"zones": [{"id": 1, "name": "a", "instances": []}, {"id": 1, "name": "b", "instances": []}]})",
+         "zones: entry 1 repeats an earlier one"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        std::map<std::uint16_t, BriskServer::Zone> zones;
+        std::string reason;
+        EXPECT_FALSE(BriskServer::ParseZones(row.text, zones, reason));
+        EXPECT_EQ(reason, row.reason);
+    }
+}
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST(CannedDataTest, ZonesNamingAServiceCodeAnOwnedAvatarOrARepeatedInstanceStopTheLoad)
+{
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {R"({"zones": [{"id": 1, "name": "a", "instances": [{"id": 1, "code": "LIS", "capacity": 1}]}]})",
+         "zone 1: instance code LIS is a service code"},
+        {R"({"zones": [{"id": 1, "name": "a", "instances": [{"id": 1, "code": "I01", "capacity": 1,
+           "residents": [{"avatar": 1001}]}]}]})",
+         "zone 1: resident 1001 is not an avatar of avatars.json outside the accounts"},
+        {R"({"zones": [{"id": 1, "name": "a", "instances": [{"id": 1, "code": "I01", "capacity": 1}]},
+                      {"id": 2, "name": "b", "instances": [{"id": 1, "code": "I02", "capacity": 1}]}]})",
+         "zone 2: instance 1 repeats an earlier id or code"},
+    };
+    for (const auto& row : rows) {
+        TST::TempDir folder;
+        for (const char* name : {"server.json", "avatars.json", "accounts.json"})
+            folder.WriteFile(name, Slurp(std::string(BRISK_SERVER_DATA_DIR) + "/" + name));
+        folder.WriteFile("zones.json", row.first);
+        BriskServer::CannedData data;
+        std::string file, reason;
+        EXPECT_FALSE(BriskServer::LoadCannedData(folder.Path(), data, file, reason));
+        EXPECT_EQ(file, folder.Join("zones.json"));
+        EXPECT_EQ(reason, row.second);
     }
 }
 
