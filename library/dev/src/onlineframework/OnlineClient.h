@@ -210,6 +210,7 @@ public:
     ZoneManagement::Client& GetZoneClient() { return zoneClient; }
     ZoneManagement::InstanceSelection& GetInstanceSelection() { return instanceSelection; }
     Notify::Client::Client& GetNotificationClient() { return notificationClient; }
+    NotificationHandler& GetNotificationHandler() { return notificationHandler; }
     Chat::Client& GetChatClient() { return chatClient; }
     ChatHandler& GetChatHandler() { return chatHandler; }
     LoginClient& GetLoginClient() { return loginClient; }

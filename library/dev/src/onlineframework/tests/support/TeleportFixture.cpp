@@ -17,9 +17,12 @@ std::string ArgumentText(const LuaPlus::LuaObject& value)
         out << value.GetString();
     else if (value.IsBoolean())
         out << (value.GetBoolean() ? "true" : "false");
-    else if (value.IsTable())
+    else if (value.IsTable() && value.GetByIndex(1).IsNumber() && value.GetByIndex(2).IsNumber() &&
+             value.GetByIndex(3).IsNumber())
         out << "{" << value.GetByIndex(1).GetNumber() << "," << value.GetByIndex(2).GetNumber() << ","
             << value.GetByIndex(3).GetNumber() << "}";
+    else if (value.IsTable())
+        out << "table";
     else
         out << "nil";
     return out.str();
