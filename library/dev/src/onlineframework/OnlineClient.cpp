@@ -68,6 +68,7 @@ OnlineClient::OnlineClient()
     , questClient("Quest")
     , connectionHandler(*this, loginClient)
     , achievementHandler(std::make_unique<AchievementHandler>())
+    , achievementNotification(*achievementHandler)
 {
     gameServerClient.SetChatClient(&chatClient);
     inventoryClient.GetRequestHandler().SetEquipmentSink(
@@ -391,6 +392,7 @@ void OnlineClient::ReleaseScriptReferences()
     gameServerClient.ResetScriptReferences();
     exchangeClient.ResetScriptReferences();
     memberTables.clear();
+    achievementNotification.GetTable().Reset();
     networkTable.Reset();
     notificationTable.Reset();
     planeTable.Reset();

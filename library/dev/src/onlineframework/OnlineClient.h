@@ -210,6 +210,7 @@ public:
     ZoneManagement::Client& GetZoneClient() { return zoneClient; }
     ZoneManagement::InstanceSelection& GetInstanceSelection() { return instanceSelection; }
     Notify::Client::Client& GetNotificationClient() { return notificationClient; }
+    NotificationHandler& GetNotificationHandler() { return notificationHandler; }
     Chat::Client& GetChatClient() { return chatClient; }
     ChatHandler& GetChatHandler() { return chatHandler; }
     LoginClient& GetLoginClient() { return loginClient; }
@@ -223,6 +224,7 @@ public:
     Friend::Client& GetFriendClient() { return friendClient; }
     ExchangeClient& GetExchangeClient() { return exchangeClient; }
     Achievement::Client& GetAchievementClient() { return achievementClient; }
+    AchievementHandler& GetAchievementHandler() { return *achievementHandler; }
     npc::client::MeridelRequestHandler& GetMissionRequestHandler() { return *missionRequestHandler; }
     npc::client::NPCClient& GetMissionClient() { return *missionClient; }
     QuestClient& GetQuestClient() { return questClient; }
@@ -395,6 +397,7 @@ private:
     std::int32_t currentLagInterval = kDefaultLagInterval;
     Achievement::Client achievementClient;
     std::unique_ptr<AchievementHandler> achievementHandler;
+    AchievementNotification achievementNotification;
     LuaPlus::LuaObject luaObject;
     std::string javaHost;
     std::uint16_t javaPort = 80;

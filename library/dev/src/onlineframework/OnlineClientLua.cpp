@@ -139,7 +139,7 @@ void OnlineClient::RegisterMemberTables(LuaPlus::LuaState* state)
     tricksClient.RegisterLua(luaObject);
     npcClient.RegisterLua(luaObject);
     sportEventClient.RegisterLua(luaObject);
-    memberTables.push_back(RegisterClientTable(luaObject, "AchievementNotification", achievementHandler.get()));
+    achievementNotification.RegisterLua(luaObject);
     clientDataBackupClient.RegisterLua(luaObject);
     trainingClient.RegisterLua(luaObject);
     avatarHealthClient.RegisterLua(luaObject);

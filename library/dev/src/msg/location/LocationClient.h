@@ -17,6 +17,14 @@ class NetworkInterface;
 namespace LocationService {
 namespace EndClient {
 
+// Told when a teleport of the local avatar begins (the city shows it).
+class AvatarAnimHandler
+{
+public:
+    virtual ~AvatarAnimHandler() = default;
+    virtual void OnTeleportStart() = 0;
+};
+
 // The three answers of a teleport; RequestError and RequestTimeout are never called.
 class RequestHandler : public MESSAGE::BaseRequestHandler
 {

@@ -7,7 +7,7 @@
 #include "msg/login/LoginClient.h"
 #include "net/testing/ManualTimerClock.h"
 #include "net/testing/RecordingClientInterface.h"
-#include "onlineframework/ChatHandler.h"
+#include "msg/chat/Client.h"
 #include "onlineframework/ExchangeClient.h"
 #include "testsupport/LogCapture.h"
 
@@ -21,9 +21,17 @@ std::vector<std::string> LinesOf(const TST::LogCapture& log)
     return lines;
 }
 
+// Only the two pure operations: the base's defaults stay.
+class PlainChatListener : public Chat::Handler
+{
+public:
+    void HandleMessage(const Chat::Message&, bool) override {}
+    void HandleError(const Chat::Message&) override {}
+};
+
 TEST(HandlerBasesTest, ChatDefaultsLogTheGameMastersEventsOnly)
 {
-    OnlineFramework::ChatHandler handler;
+    PlainChatListener handler;
     Chat::Handler& base = handler;
     TST::LogCapture log;
     Chat::Message message;

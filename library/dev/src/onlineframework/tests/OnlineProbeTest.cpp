@@ -65,8 +65,10 @@ TEST(OnlineProbeTest, TheMoneySample)
         << run.output;
     EXPECT_EQ(FindProbeLine(lines, "UNANSWERED"), -1) << run.output;
     EXPECT_EQ(FindProbeLine(lines, "CALL"), money < refused ? money : refused) << run.output;
-    // Those, and the hub's word on the direct connection.
-    EXPECT_EQ(lines.size(), 6u) << run.output;
+    // Those, the hub's word on the direct connection and the two city name
+    // files the probe runs without.
+    EXPECT_EQ(lines.size(), 8u) << run.output;
+    EXPECT_GE(FindProbeLine(lines, "LOG ERROR Unable to find configuration file CityZone.cfg"), 0);
     EXPECT_GE(FindProbeLine(lines, "LOG WARN Standalone client,  using direct connection to JavaNET service."), 0);
 }
 
