@@ -17,7 +17,7 @@ std::string FormatOfflineConfig(std::uint16_t port, std::uint16_t clockPort, con
            "TimeServerName = 127.0.0.1\n"
            "TimeServerPort = " + std::to_string(clockPort) + "\n"
            "MaintenanceURL = \"\"\n"
-           + (baseUrl.empty() ? std::string() : "BaseUrl = " + baseUrl + "\n");
+           + (baseUrl.empty() ? std::string() : "BaseUrl = \"" + baseUrl + "\"\n");
 }
 
 std::string FormatReadyFile(std::uint16_t port, std::uint16_t clockPort, std::uint16_t httpPort)
