@@ -51,22 +51,20 @@ bool ParseServerOptions(const std::vector<std::string>& arguments, ServerOptions
     ServerOptions options;
     if (values.count("data"))
         options.dataDir = values["data"].as<std::string>();
-    if (values.count("http-port")) {
-        const std::uint32_t port = values["http-port"].as<std::uint32_t>();
-        if (port > std::numeric_limits<std::uint16_t>::max()) {
-            error = "the HTTP port " + std::to_string(port) + " is out of range";
+    // Both port options: a value above 65535 is refused, not cut.
+    const auto readPort = [&](const char* key, const std::string& what, std::uint16_t& port) {
+        if (!values.count(key))
+            return true;
+        const std::uint32_t value = values[key].as<std::uint32_t>();
+        if (value > std::numeric_limits<std::uint16_t>::max()) {
+            error = "the " + what + " " + std::to_string(value) + " is out of range";
             return false;
         }
-        options.httpPort = static_cast<std::uint16_t>(port);
-    }
-    if (values.count("port")) {
-        const std::uint32_t port = values["port"].as<std::uint32_t>();
-        if (port > std::numeric_limits<std::uint16_t>::max()) {
-            error = "the port " + std::to_string(port) + " is out of range";
-            return false;
-        }
-        options.port = static_cast<std::uint16_t>(port);
-    }
+        port = static_cast<std::uint16_t>(value);
+        return true;
+    };
+    if (!readPort("port", "port", options.port) || !readPort("http-port", "HTTP port", options.httpPort))
+        return false;
     if (values.count("client-dir"))
         options.clientDir = values["client-dir"].as<std::string>();
     if (values.count("ready-file"))

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,27 +11,21 @@
 #include "server/testing/HubHarness.h"
 #include "server/testing/ServerProcess.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
 // The shipped canned files with a replies file of the test's own.
-class DataFolder
+class DataFolder : public TST::TempDir
 {
 public:
     explicit DataFolder(const std::string& replies)
-        : path(std::filesystem::temp_directory_path() / ("brisk-backend-" + std::to_string(::getpid())))
     {
-        std::filesystem::create_directories(path);
         for (const char* name : {"server.json", "avatars.json", "accounts.json"})
-            std::filesystem::copy_file(std::filesystem::path(BRISK_SERVER_DATA_DIR) / name, path / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        std::ofstream(path / "backend.replies") << replies;
+            std::filesystem::copy_file(std::filesystem::path(BRISK_SERVER_DATA_DIR) / name, Join(name));
+        WriteFile("backend.replies", replies);
     }
-    ~DataFolder() { std::filesystem::remove_all(path); }
-    std::string Get() const { return path.string(); }
-
-private:
-    std::filesystem::path path;
+    std::string Get() const { return Path(); }
 };
 
 TEST(BackEndRoadTest, TheHubsMoneyClientsGetCannedValuesRowsAndTheRefusalOverHttp)
@@ -68,8 +63,24 @@ TEST(BackEndRoadTest, TheHubsMoneyClientsGetCannedValuesRowsAndTheRefusalOverHtt
     EXPECT_EQ(error.GetByIndex(2).GetNumber(), 1);
     EXPECT_EQ(error.GetByIndex(3).GetNumber(), 1);
     EXPECT_EQ(std::string(error.GetByIndex(4).GetString()), "not served by the offline server");
+    std::ifstream offline(server.GetClientDir() + "/offline.cfg");
+    const std::string config((std::istreambuf_iterator<char>(offline)), std::istreambuf_iterator<char>());
+    EXPECT_NE(config.find("BaseUrl = \"http://127.0.0.1:" + std::to_string(server.GetHttpPort()) + "/services\""),
+              std::string::npos)
+        << config;
     EXPECT_EQ(server.Stop(), 0);
     EXPECT_NE(server.GetStandardError().find("not served: "), std::string::npos) << server.GetStandardError();
+}
+
+TEST(BackEndRoadTest, ABadReplyRowStopsTheStartWithItsLine)
+{
+    DataFolder data("# fine\nMNY 1 reply i32:x\n");
+    BriskServer::ServerProcess server({}, data.Get());
+    EXPECT_FALSE(server.Start());
+    EXPECT_EQ(server.WaitForExit(5000), 2);
+    EXPECT_NE(server.GetStandardError().find("brisk-server: " + data.Join("backend.replies") + ":2: i32: "),
+              std::string::npos)
+        << server.GetStandardError();
 }
 
 } // namespace
