@@ -98,10 +98,12 @@ public:
             SendBody(response, HTTPResponse::HTTP_REQUEST_ENTITY_TOO_LARGE, std::string());
             return;
         }
-        std::string content(static_cast<std::size_t>(length), '\0');
+        // Bodies hold no pointers: a pointer-free block, which no collection scans.
+        NET::Data content = NET::Data::Allocate(static_cast<unsigned int>(length));
         std::istream& in = request.stream();
-        in.read(content.data(), length);
-        if (in.gcount() != length) {
+        if (length > 0)
+            in.read(content.GetWritableBytes(), length);
+        if (length > 0 && in.gcount() != length) {
             Warn(HTTPResponse::HTTP_BAD_REQUEST, path);
             response.setKeepAlive(false);
             SendBody(response, HTTPResponse::HTTP_BAD_REQUEST, std::string());
@@ -109,7 +111,7 @@ public:
         }
         auto pending = std::make_shared<Pending>();
         std::string reason;
-        if (!DecodeBackEndCall(content.data(), content.size(), pending->call, reason)) {
+        if (!DecodeBackEndCall(content.GetBytes(), content.GetSize(), pending->call, reason)) {
             Warn(HTTPResponse::HTTP_BAD_REQUEST, path);
             SendBody(response, HTTPResponse::HTTP_BAD_REQUEST, std::string());
             return;
