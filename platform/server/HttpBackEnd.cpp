@@ -86,6 +86,9 @@ public:
         }
         if (request.getChunkedTransferEncoding() || !request.hasContentLength()) {
             Warn(HTTPResponse::HTTP_LENGTH_REQUIRED, path);
+            // Read (up to the limit) before closing: unread bytes would reset
+            // the connection before the client sees the status.
+            request.stream().ignore(static_cast<std::streamsize>(kBodyLimit));
             response.setKeepAlive(false);
             SendBody(response, HTTPResponse::HTTP_LENGTH_REQUIRED, std::string());
             return;
