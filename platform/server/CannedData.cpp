@@ -277,6 +277,9 @@ CannedAvatar ReadAvatar(const Poco::JSON::Object& entry)
     c.nationality = ReadString(entry, "nationality", "");
     c.nationalityVisible = ReadBool(entry, "nationalityVisible", false);
 
+    avatar.gold = static_cast<std::int32_t>(ReadSigned(entry, "money", 0, s32max, 0));
+    avatar.credit = static_cast<std::int32_t>(ReadSigned(entry, "credit", 0, s32max, 0));
+
     MESSAGE::LoginService::AvatarInformations& info = avatar.informations;
     info.name = c.name;
     info.level = static_cast<std::int32_t>(std::min<std::uint32_t>(c.level, s32max));
@@ -430,6 +433,11 @@ bool ParseServerSettings(const std::string& text, ServerSettings& out, std::stri
         if (settings.sessionLimit == 0)
             throw FieldError{"sessionLimit: 0 would refuse every stream"};
         settings.serviceVersions = ReadVersions(*root, "serviceVersions");
+        settings.basePath = ReadString(*root, "basePath", "/services");
+        if (!settings.basePath.empty()
+            && (settings.basePath[0] != '/' || settings.basePath.back() == '/'
+                || settings.basePath.find_first_of(" ?#%\\\"") != std::string::npos))
+            throw FieldError{"basePath: a path from \"/\" without a trailing \"/\", spaces, \"?\" or \"#\""};
         out = settings;
         return true;
     } catch (const FieldError& e) {

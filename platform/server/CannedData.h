@@ -24,6 +24,8 @@ struct ServerSettings
     std::uint32_t sessionLimit = 64;
     // The servers' version per service code, as the login reply reports them.
     std::map<std::string, std::uint32_t> serviceVersions;
+    // The back end's path on the HTTP listener, before "/net/perform".
+    std::string basePath = "/services";
 };
 
 // One account of accounts.json; the password only as its PBKDF2 hash.
@@ -54,6 +56,9 @@ struct CannedAvatar
     MESSAGE::LoginService::AvatarInformations informations;
     // By slot key.
     std::map<std::uint32_t, EquippedItem> equipment;
+    // The back end's money of the avatar ("money" and "credit").
+    std::int32_t gold = 0;
+    std::int32_t credit = 0;
 };
 
 // An avatar that stays in its instance: it never moves, and with `echo`

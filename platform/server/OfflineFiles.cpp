@@ -8,7 +8,7 @@
 
 namespace BriskServer {
 
-std::string FormatOfflineConfig(std::uint16_t port, std::uint16_t clockPort)
+std::string FormatOfflineConfig(std::uint16_t port, std::uint16_t clockPort, const std::string& baseUrl)
 {
     return "// Written by brisk-server at its start: the client's road to it.\n"
            "[Server]\n"
@@ -16,12 +16,14 @@ std::string FormatOfflineConfig(std::uint16_t port, std::uint16_t clockPort)
            "Port = " + std::to_string(port) + "\n"
            "TimeServerName = 127.0.0.1\n"
            "TimeServerPort = " + std::to_string(clockPort) + "\n"
-           "MaintenanceURL = \"\"\n";
+           "MaintenanceURL = \"\"\n"
+           + (baseUrl.empty() ? std::string() : "BaseUrl = \"" + baseUrl + "\"\n");
 }
 
-std::string FormatReadyFile(std::uint16_t port, std::uint16_t clockPort)
+std::string FormatReadyFile(std::uint16_t port, std::uint16_t clockPort, std::uint16_t httpPort)
 {
-    return "main=" + std::to_string(port) + "\nclock=" + std::to_string(clockPort) + "\n";
+    return "main=" + std::to_string(port) + "\nclock=" + std::to_string(clockPort) + "\n"
+           + (httpPort ? "http=" + std::to_string(httpPort) + "\n" : std::string());
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& reason)

@@ -1,5 +1,7 @@
 #include "server/Server.h"
 
+#include <filesystem>
+
 #include <ace/Select_Reactor.h>
 #include <ace/Thread.h>
 
@@ -85,11 +87,15 @@ Server::Server(const ServerOptions& options_, const CannedData& data_)
 
     clock = std::make_unique<NET::ServerNetworkInterface>(&reactor);
     clock->AddMessageHandler(new ClockMessageHandler(clock.get(), options.GetClockOffset()));
+
+    backEnd = std::make_unique<BackEndDispatcher>(data);
+    http = std::make_unique<HttpBackEnd>(*backEnd, data.server.basePath + "/net/perform");
 }
 
 Server::~Server()
 {
     Stop();
+    http.reset();
     // The interfaces go before the reactor they are registered in.
     clock.reset();
     main.reset();
@@ -111,13 +117,20 @@ bool Server::ListenOn(std::uint16_t wanted)
 
 bool Server::Listen(std::string& reason)
 {
+    const std::string replies = options.dataDir + "/backend.replies";
+    std::error_code error;
+    if (std::filesystem::exists(replies, error) && !backEnd->LoadReplies(replies, reason))
+        return false;
     const int attempts = options.port == 0 ? kPortAttempts : 1;
-    for (int i = 0; i < attempts; ++i)
-        if (ListenOn(options.port))
-            return true;
-    reason = options.port == 0 ? "no free port for both TCP and UDP on 127.0.0.1"
-                               : "port " + std::to_string(options.port) + " cannot be bound on 127.0.0.1";
-    return false;
+    bool bound = false;
+    for (int i = 0; i < attempts && !bound; ++i)
+        bound = ListenOn(options.port);
+    if (!bound) {
+        reason = options.port == 0 ? "no free port for both TCP and UDP on 127.0.0.1"
+                                   : "port " + std::to_string(options.port) + " cannot be bound on 127.0.0.1";
+        return false;
+    }
+    return http->Listen(options.httpPort, reason);
 }
 
 bool Server::WriteClientFiles(std::string& reason) const
@@ -129,12 +142,12 @@ bool Server::WriteClientFiles(std::string& reason) const
             return false;
         }
         const std::string path = options.clientDir + "/offline.cfg";
-        if (!WriteFileAtomically(path, FormatOfflineConfig(port, port), reason)) {
+        if (!WriteFileAtomically(path, FormatOfflineConfig(port, port, GetBaseUrl()), reason)) {
             reason = path + ": " + reason;
             return false;
         }
     }
-    if (!options.readyFile.empty() && !WriteFileAtomically(options.readyFile, FormatReadyFile(port, port), reason)) {
+    if (!options.readyFile.empty() && !WriteFileAtomically(options.readyFile, FormatReadyFile(port, port, http->GetPort()), reason)) {
         reason = options.readyFile + ": " + reason;
         return false;
     }
@@ -144,7 +157,13 @@ bool Server::WriteClientFiles(std::string& reason) const
 std::string Server::GetReadyLine() const
 {
     const std::string address = "127.0.0.1:" + std::to_string(port);
-    return "brisk-server ready main=" + address + " clock=" + address;
+    return "brisk-server ready main=" + address + " clock=" + address + " http=127.0.0.1:"
+           + std::to_string(http->GetPort());
+}
+
+std::string Server::GetBaseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(http->GetPort()) + data.server.basePath;
 }
 
 void Server::ServeFromThisThread()
@@ -163,6 +182,7 @@ void Server::RunOnce(std::uint32_t maxWaitMs)
     clock->Tick(now);
     main->HandleQueuedMessages();
     clock->HandleQueuedMessages();
+    http->ServeQueued();
 }
 
 void Server::Stop()
@@ -170,6 +190,7 @@ void Server::Stop()
     if (stopped)
         return;
     stopped = true;
+    http->Stop();
     main->SetCloseHandler(nullptr);
     main->CloseAll();
     clock->CloseAll();

@@ -8,7 +8,9 @@
 
 #include "net/ConnectionHandler.h"
 #include "net/ServerNetworkInterface.h"
+#include "server/BackEnd.h"
 #include "server/CannedData.h"
+#include "server/HttpBackEnd.h"
 #include "server/LoginKey.h"
 #include "server/Randomness.h"
 #include "server/RequestRouter.h"
@@ -54,13 +56,17 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Binds both ports (port 0: chosen by the system, retried until the UDP
-    // one is free too); false and the reason when they cannot be bound.
+    // Reads the data folder's "backend.replies" when there is one, binds
+    // both ports (port 0: chosen by the system, retried until the UDP one is
+    // free too) and the back end's HTTP port; false and the reason when a
+    // row is bad or a port cannot be bound.
     bool Listen(std::string& reason);
     // key.pb and offline.cfg into the client folder, then the ready file,
     // when named.
     bool WriteClientFiles(std::string& reason) const;
     std::string GetReadyLine() const;
+    // The client's [Server] BaseUrl: the HTTP listener and the base path.
+    std::string GetBaseUrl() const;
 
     // The thread that calls RunOnce from now on: the reactor serves only
     // its owner thread.
@@ -78,6 +84,9 @@ public:
     Randomness& GetRandomness() { return randomness; }
     const CannedData& GetData() const { return data; }
     const LoginKey& GetLoginKey() const { return key; }
+    std::uint16_t GetHttpPort() const { return http->GetPort(); }
+    // Rows added before Listen come first.
+    BackEndDispatcher& GetBackEnd() { return *backEnd; }
 
 private:
     void StreamClosed(std::uint32_t streamId) override;
@@ -96,6 +105,8 @@ private:
     std::unique_ptr<NET::ServerNetworkInterface> clock;
     std::unique_ptr<InterfaceReplySender> sender;
     std::unique_ptr<RequestDispatcher> dispatcher;
+    std::unique_ptr<BackEndDispatcher> backEnd;
+    std::unique_ptr<HttpBackEnd> http;
     std::uint16_t port = 0;
     bool stopped = false;
 };

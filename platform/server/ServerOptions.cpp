@@ -18,6 +18,8 @@ po::options_description DescribeServerOptions()
         ("data", po::value<std::string>()->value_name("DIR"), "canned data folder (default deliverable/server)")
         ("port", po::value<std::uint32_t>()->value_name("N"),
          "main TCP port, the clock server's UDP port too (0: the system chooses)")
+        ("http-port", po::value<std::uint32_t>()->value_name("N"),
+         "the back end's HTTP port on 127.0.0.1 (0: the system chooses)")
         ("client-dir", po::value<std::string>()->value_name("DIR"), "where offline.cfg is written")
         ("ready-file", po::value<std::string>()->value_name("FILE"), "written once the ports are bound")
         ("deterministic", po::value<std::uint32_t>()->implicit_value(1)->value_name("SEED"),
@@ -49,14 +51,20 @@ bool ParseServerOptions(const std::vector<std::string>& arguments, ServerOptions
     ServerOptions options;
     if (values.count("data"))
         options.dataDir = values["data"].as<std::string>();
-    if (values.count("port")) {
-        const std::uint32_t port = values["port"].as<std::uint32_t>();
-        if (port > std::numeric_limits<std::uint16_t>::max()) {
-            error = "the port " + std::to_string(port) + " is out of range";
+    // Both port options: a value above 65535 is refused, not cut.
+    const auto readPort = [&](const char* key, const std::string& what, std::uint16_t& port) {
+        if (!values.count(key))
+            return true;
+        const std::uint32_t value = values[key].as<std::uint32_t>();
+        if (value > std::numeric_limits<std::uint16_t>::max()) {
+            error = "the " + what + " " + std::to_string(value) + " is out of range";
             return false;
         }
-        options.port = static_cast<std::uint16_t>(port);
-    }
+        port = static_cast<std::uint16_t>(value);
+        return true;
+    };
+    if (!readPort("port", "port", options.port) || !readPort("http-port", "HTTP port", options.httpPort))
+        return false;
     if (values.count("client-dir"))
         options.clientDir = values["client-dir"].as<std::string>();
     if (values.count("ready-file"))

@@ -14,6 +14,8 @@ struct ServerOptions
     // Main TCP port; the clock server takes UDP on the same number. 0: the
     // system chooses.
     std::uint16_t port = 0;
+    // The back end's HTTP listener; 0: the system chooses.
+    std::uint16_t httpPort = 0;
     std::string clientDir;
     std::string readyFile;
     bool deterministic = false;

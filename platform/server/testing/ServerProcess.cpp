@@ -114,17 +114,20 @@ bool ServerProcess::ReadReadyFile()
 {
     std::ifstream in(readyFile);
     std::string line;
-    std::uint32_t main = 0, clock = 0;
+    std::uint32_t main = 0, clock = 0, http = 0;
     while (std::getline(in, line)) {
         if (line.rfind("main=", 0) == 0)
             main = static_cast<std::uint32_t>(std::strtoul(line.c_str() + 5, nullptr, 10));
         else if (line.rfind("clock=", 0) == 0)
             clock = static_cast<std::uint32_t>(std::strtoul(line.c_str() + 6, nullptr, 10));
+        else if (line.rfind("http=", 0) == 0)
+            http = static_cast<std::uint32_t>(std::strtoul(line.c_str() + 5, nullptr, 10));
     }
     if (main == 0 || clock == 0)
         return false;
     port = static_cast<std::uint16_t>(main);
     clockPort = static_cast<std::uint16_t>(clock);
+    httpPort = static_cast<std::uint16_t>(http);
     return true;
 }
 

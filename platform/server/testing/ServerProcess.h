@@ -34,6 +34,7 @@ public:
     pid_t GetPid() const { return pid; }
     std::uint16_t GetPort() const { return port; }
     std::uint16_t GetClockPort() const { return clockPort; }
+    std::uint16_t GetHttpPort() const { return httpPort; }
     const std::string& GetClientDir() const { return clientDir; }
     const std::string& GetReadyFile() const { return readyFile; }
     std::string GetStandardOutput() const;
@@ -57,6 +58,7 @@ private:
     int exitCode = -1;
     std::uint16_t port = 0;
     std::uint16_t clockPort = 0;
+    std::uint16_t httpPort = 0;
 };
 
 } // namespace BriskServer

@@ -24,7 +24,9 @@ TEST(BriskServerTest, ItGetsReadyWritesTheClientsConfigurationAndEndsOnAStopSign
     BriskServer::ServerProcess server;
     ASSERT_TRUE(server.Start()) << server.GetStandardError();
     const std::string ready = "brisk-server ready main=127.0.0.1:" + std::to_string(server.GetPort())
-                              + " clock=127.0.0.1:" + std::to_string(server.GetClockPort()) + "\n";
+                              + " clock=127.0.0.1:" + std::to_string(server.GetClockPort())
+                              + " http=127.0.0.1:" + std::to_string(server.GetHttpPort()) + "\n";
+    EXPECT_NE(server.GetHttpPort(), 0);
     EXPECT_EQ(server.GetStandardOutput(), ready)
         << server.GetStandardOutput();
     EXPECT_EQ(server.GetPort(), server.GetClockPort());

@@ -18,11 +18,12 @@ TEST(ServerOptionsTest, DefaultsAndEveryOption)
     EXPECT_EQ(options.GetClockOffset(), 0);
 
     ASSERT_TRUE(BriskServer::ParseServerOptions({"--data", "d", "--port", "4100", "--client-dir=c", "--ready-file",
-                                                 "r", "--deterministic", "--clock-offset", "-30"},
+                                                 "r", "--deterministic", "--clock-offset", "-30", "--http-port", "4200"},
                                                 options, error))
         << error;
     EXPECT_EQ(options.dataDir, "d");
     EXPECT_EQ(options.port, 4100u);
+    EXPECT_EQ(options.httpPort, 4200u);
     EXPECT_EQ(options.clientDir, "c");
     EXPECT_EQ(options.readyFile, "r");
     EXPECT_TRUE(options.deterministic);
@@ -39,6 +40,7 @@ TEST(ServerOptionsTest, BadCommandLinesAreRefused)
     const std::vector<std::vector<std::string>> rows = {
         {"--host", "example.org"}, {"--port", "65536"}, {"--port", "x"}, {"--port"},
         {"--deterministic=seed"},  {"stray"},           {"--dat", "d"},  {"--clock-offset", "1.5"},
+        {"--http-port", "65536"},  {"--http-port", "-1"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.front());

@@ -1,0 +1,86 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "javanet/Client.h"
+#include "luaplus/LuaState.h"
+#include "onlineframework/OnlineClient.h"
+#include "server/testing/HubHarness.h"
+#include "server/testing/ServerProcess.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+// The shipped canned files with a replies file of the test's own.
+class DataFolder : public TST::TempDir
+{
+public:
+    explicit DataFolder(const std::string& replies)
+    {
+        for (const char* name : {"server.json", "avatars.json", "accounts.json"})
+            std::filesystem::copy_file(std::filesystem::path(BRISK_SERVER_DATA_DIR) / name, Join(name));
+        WriteFile("backend.replies", replies);
+    }
+    std::string Get() const { return Path(); }
+};
+
+TEST(BackEndRoadTest, TheHubsMoneyClientsGetCannedValuesRowsAndTheRefusalOverHttp)
+{
+    TST::LogCapture log;
+    DataFolder data("MNY 3 silent  # the debit times out\n");
+    BriskServer::ServerProcess server({}, data.Get());
+    ASSERT_TRUE(server.Start()) << server.GetStandardError();
+    BriskServer::HubHarness harness(server);
+    ASSERT_TRUE(harness.IsConfigured());
+    ASSERT_TRUE(harness.Connect());
+    EXPECT_TRUE(log.Contains("Standalone client,  using direct connection to JavaNET service.", "WARN"));
+    for (JavaNET::ClientInterface* const client : harness.GetHub().GetJavaNetClientsInUpdateOrder())
+        client->SetRequestTimeout(300);
+
+    LuaPlus::LuaState& lua = harness.GetLuaState();
+    ASSERT_EQ(lua.DoString(R"(
+        seen = {}
+        function Client.Money.getAvatarMoneyCallback(c, gold, credit) seen.money = {c, gold, credit} end
+        function Client.Money.moneyTimeout(c) seen.timeout = c end
+        function Client.Money2.money2Error(c, category, code, text) seen.error = {c, category, code, text} end
+        moneyRead = Client.Money:GetAvatarMoney(1001)
+        debit = Client.Money:DebitAvatarMoney(1001, 10, 0)
+        maximum = Client.Money2:GetTransactionMaximumGolds()
+    )"), 0);
+    const auto seen = [&](const char* key) { return !lua.GetGlobal("seen").GetByName(key).IsNil(); };
+    ASSERT_TRUE(harness.UpdateUntil([&] { return seen("money") && seen("error") && seen("timeout"); }, 8000))
+        << server.GetStandardError();
+
+    LuaPlus::LuaObject money = lua.GetGlobal("seen").GetByName("money");
+    EXPECT_EQ(money.GetByIndex(1).GetNumber(), lua.GetGlobal("moneyRead").GetNumber());
+    EXPECT_EQ(money.GetByIndex(2).GetNumber(), 1500);
+    EXPECT_EQ(money.GetByIndex(3).GetNumber(), 0);
+    LuaPlus::LuaObject error = lua.GetGlobal("seen").GetByName("error");
+    EXPECT_EQ(error.GetByIndex(2).GetNumber(), 1);
+    EXPECT_EQ(error.GetByIndex(3).GetNumber(), 1);
+    EXPECT_EQ(std::string(error.GetByIndex(4).GetString()), "not served by the offline server");
+    std::ifstream offline(server.GetClientDir() + "/offline.cfg");
+    const std::string config((std::istreambuf_iterator<char>(offline)), std::istreambuf_iterator<char>());
+    EXPECT_NE(config.find("BaseUrl = \"http://127.0.0.1:" + std::to_string(server.GetHttpPort()) + "/services\""),
+              std::string::npos)
+        << config;
+    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_NE(server.GetStandardError().find("not served: "), std::string::npos) << server.GetStandardError();
+}
+
+TEST(BackEndRoadTest, ABadReplyRowStopsTheStartWithItsLine)
+{
+    DataFolder data("# fine\nMNY 1 reply i32:x\n");
+    BriskServer::ServerProcess server({}, data.Get());
+    EXPECT_FALSE(server.Start());
+    EXPECT_EQ(server.WaitForExit(5000), 2);
+    EXPECT_NE(server.GetStandardError().find("brisk-server: " + data.Join("backend.replies") + ":2: i32: "),
+              std::string::npos)
+        << server.GetStandardError();
+}
+
+} // namespace
