@@ -219,26 +219,12 @@ BackEndAnswer BackEndDispatcher::AnswerQuest(const BackEndCall& call, const Sess
         avatar = request.avatarId;
         break;
     }
-    case 11: {
-        ValidateQuestRequest request;
-        read = ReadRequest(call, request);
-        avatar = request.avatarId;
-        questId = request.questId;
-        break;
-    }
-    case 24: {
-        GetQuestRewardsForAvatarRequest request;
-        read = ReadRequest(call, request);
-        questId = request.first;
-        avatar = request.second;
-        break;
-    }
     default: {
-        // 5 and 25: the same two longs.
+        // 5, 11, 24 and 25: two longs alike.
         AddQuestToAvatarRequest request;
         read = ReadRequest(call, request);
-        avatar = request.first;
-        questId = request.second;
+        avatar = call.command == 24 ? request.second : request.first;
+        questId = call.command == 24 ? request.first : request.second;
         break;
     }
     }

@@ -10,6 +10,7 @@
 #include "javanet/QuestService.h"
 #include "luaplus/LuaState.h"
 #include "onlineframework/OnlineClient.h"
+#include "server/tests/QuestCallbackRecorder.h"
 #include "server/testing/HubHarness.h"
 #include "server/testing/ServerProcess.h"
 #include "testsupport/LogCapture.h"
@@ -96,14 +97,10 @@ TEST(BackEndRoadTest, TheHubsQuestAndInventoryClientsGetCannedRecordsOverHttp)
     ASSERT_TRUE(harness.Connect());
 
     // The callback quest client the hub owns.
-    std::vector<std::string> seen;
-    const auto error = [&](const char* name) {
-        return [&seen, name](int category, int code, const std::string& text) {
-            seen.push_back(std::string(name) + " error " + std::to_string(category) + " " + std::to_string(code) +
-                           " " + text);
-        };
-    };
-    const auto timeout = [&] { seen.push_back("timeout"); };
+    BriskServerTest::QuestCallbackRecorder recorder;
+    std::vector<std::string>& seen = recorder.seen;
+    const auto error = [&](const char* name) { return recorder.Error(name); };
+    const auto timeout = recorder.Timeout();
     auto& quests = harness.GetHub().GetQuestClient();
     quests.GetQuest(
         301,

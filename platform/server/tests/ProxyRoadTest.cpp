@@ -20,6 +20,7 @@
 #include "net/ClockSource.h"
 #include "net/ConnectionHandler.h"
 #include "net/Network.h"
+#include "server/tests/QuestCallbackRecorder.h"
 #include "server/testing/ServerThread.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
@@ -149,14 +150,10 @@ protected:
 TEST_F(ProxyRoadTest, MoneyAndQuestCallsGoAs80AndComeBackAs96)
 {
     const unsigned int m = money.GetAvatarMoney(1001);
-    std::vector<std::string> seen;
-    const auto error = [&](const char* name) {
-        return [&seen, name](int category, int code, const std::string& text) {
-            seen.push_back(std::string(name) + " error " + std::to_string(category) + " " + std::to_string(code) +
-                           " " + text);
-        };
-    };
-    const auto timeout = [&] { seen.push_back("timeout"); };
+    BriskServerTest::QuestCallbackRecorder recorder;
+    std::vector<std::string>& seen = recorder.seen;
+    const auto error = [&](const char* name) { return recorder.Error(name); };
+    const auto timeout = recorder.Timeout();
     quests.GetQuest(
         301, [&](const JavaNET::QuestService::Quest& q) {
             seen.push_back("quest " + std::to_string(q.id) + " " + std::to_string(q.details.size()));
