@@ -376,7 +376,7 @@ bool CheckZones(const CannedData& data, std::string& reason)
                 return false;
             }
             if (data.server.serviceVersions.count(instance.code) || instance.code == "MEW" || instance.code == "INV" ||
-                instance.code == "VEH") {
+                instance.code == "VEH" || instance.code == "JPX") {
                 reason = zone + ": instance code " + instance.code + " is a service code";
                 return false;
             }

@@ -274,6 +274,8 @@ TEST(CannedDataTest, ZonesNamingAServiceCodeAnOwnedAvatarOrARepeatedInstanceStop
     const std::vector<std::pair<std::string, std::string>> rows = {
         {R"({"zones": [{"id": 1, "name": "a", "instances": [{"id": 1, "code": "LIS", "capacity": 1}]}]})",
          "zone 1: instance code LIS is a service code"},
+        {R"({"zones": [{"id": 1, "name": "a", "instances": [{"id": 1, "code": "JPX", "capacity": 1}]}]})",
+         "zone 1: instance code JPX is a service code"},
         {R"({"zones": [{"id": 1, "name": "a", "instances": [{"id": 1, "code": "I01", "capacity": 1,
            "residents": [{"avatar": 1001}]}]}]})",
          "zone 1: resident 1001 is not an avatar of avatars.json outside the accounts"},
