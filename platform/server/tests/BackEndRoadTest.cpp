@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,7 +35,8 @@ public:
 TEST(BackEndRoadTest, TheHubsMoneyClientsGetCannedValuesRowsAndTheRefusalOverHttp)
 {
     TST::LogCapture log;
-    DataFolder data("MNY 3 silent  # the debit times out\n");
+    DataFolder data("MNY 3 silent  # the debit times out\n"
+                    "MND 2 delay:200 reply i32:40 i32:3  # the amount comes late\n");
     BriskServer::ServerProcess server({}, data.Get());
     ASSERT_TRUE(server.Start()) << server.GetStandardError();
     BriskServer::HubHarness harness(server);
@@ -45,16 +47,25 @@ TEST(BackEndRoadTest, TheHubsMoneyClientsGetCannedValuesRowsAndTheRefusalOverHtt
         client->SetRequestTimeout(300);
 
     LuaPlus::LuaState& lua = harness.GetLuaState();
+    const auto sent = std::chrono::steady_clock::now();
     ASSERT_EQ(lua.DoString(R"(
         seen = {}
         function Client.Money.getAvatarMoneyCallback(c, gold, credit) seen.money = {c, gold, credit} end
         function Client.Money.moneyTimeout(c) seen.timeout = c end
         function Client.Money2.money2Error(c, category, code, text) seen.error = {c, category, code, text} end
+        function Client.Money2.GetAmountForServiceCbk(c, credit, gold) seen.amount = {c, credit, gold} end
+        amount = Client.Money2:GetAmountForService("Taxi")
         moneyRead = Client.Money:GetAvatarMoney(1001)
         debit = Client.Money:DebitAvatarMoney(1001, 10, 0)
         maximum = Client.Money2:GetTransactionMaximumGolds()
     )"), 0);
     const auto seen = [&](const char* key) { return !lua.GetGlobal("seen").GetByName(key).IsNil(); };
+    ASSERT_TRUE(harness.UpdateUntil([&] { return seen("amount"); }, 8000)) << server.GetStandardError();
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(200));
+    LuaPlus::LuaObject amount = lua.GetGlobal("seen").GetByName("amount");
+    EXPECT_EQ(amount.GetByIndex(1).GetNumber(), lua.GetGlobal("amount").GetNumber());
+    EXPECT_EQ(amount.GetByIndex(2).GetNumber(), 3);
+    EXPECT_EQ(amount.GetByIndex(3).GetNumber(), 40);
     ASSERT_TRUE(harness.UpdateUntil([&] { return seen("money") && seen("error") && seen("timeout"); }, 8000))
         << server.GetStandardError();
 
