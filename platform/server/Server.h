@@ -48,10 +48,10 @@ private:
     SessionTable& sessions;
 };
 
-// The stand-in on one reactor of its own: the main TCP listener with its
-// sessions and services, and the clock server on UDP, both on 127.0.0.1.
 class ProxyService;
 
+// The stand-in on one reactor of its own: the main TCP listener with its
+// sessions and services, and the clock server on UDP, both on 127.0.0.1.
 class Server : private NET::CloseHandler
 {
 public:
