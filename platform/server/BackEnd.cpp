@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "javanet/InventoryService.h"
+#include "javanet/QuestService.h"
 #include "net/Message.h"
 #include "net/Protocol.h"
 #include "net/Serializer.h"
@@ -47,6 +49,39 @@ bool ReadOwner(const BackEndCall& call, std::uint32_t& owner)
             | static_cast<std::uint32_t>(bytes[6]) << 16 | static_cast<std::uint32_t>(bytes[7]) << 24;
     return true;
 }
+
+std::string ToText(const NET::Data& data)
+{
+    return std::string(data.GetBytes() ? data.GetBytes() : "", data.GetSize());
+}
+
+// The reply body of a result: version 0, then the result.
+template <class T>
+BackEndAnswer ResultReply(const T& result)
+{
+    NET::Data body;
+    NET::Serializer::ToData(result, body);
+    return BackEndAnswer::Reply(ToText(body));
+}
+
+BackEndAnswer ErrorAnswer(std::int32_t code, const std::string& text)
+{
+    return BackEndAnswer::Error(kRefusalCategory, code, text);
+}
+
+// A request record from the call's body; false when it does not decode.
+template <class T>
+bool ReadRequest(const BackEndCall& call, T& request)
+{
+    try {
+        NET::Serializer::FromData(call.body, request);
+        return true;
+    } catch (const NET::Serializer::Exception&) {
+        return false;
+    }
+}
+
+const char* const kUnknownAvatarText = "unknown avatar";
 
 } // namespace
 
@@ -107,9 +142,138 @@ std::string EncodeBackEndReply(const BackEndCall& call, std::uint8_t command, co
     return out;
 }
 
-BackEndDispatcher::BackEndDispatcher(const CannedData& data_)
+BackEndDispatcher::BackEndDispatcher(const CannedData& data_, SessionTable* sessions_)
     : data(data_)
+    , sessions(sessions_)
 {
+}
+
+const std::map<std::int32_t, BackEndDispatcher::TakenQuest>* BackEndDispatcher::FindTakenQuests(std::uint32_t avatar) const
+{
+    const auto found = taken.find(avatar);
+    return found == taken.end() ? nullptr : &found->second;
+}
+
+bool BackEndDispatcher::IsOnline(std::uint32_t avatar, const Session* caller) const
+{
+    if (caller)
+        return caller->HasSelectedAvatar() && caller->avatar == avatar;
+    if (!sessions)
+        return false;
+    for (const std::uint32_t id : sessions->Ids()) {
+        const Session* const session = sessions->Find(id);
+        if (session && session->HasSelectedAvatar() && session->avatar == avatar)
+            return true;
+    }
+    return false;
+}
+
+BackEndAnswer BackEndDispatcher::AnswerInventory(const BackEndCall& call) const
+{
+    using namespace JavaNET::InventoryService;
+    std::int32_t owner = 0;
+    std::string activity;
+    if (call.command == 7) {
+        GetAllItemsByOwnerRequest request;
+        if (!ReadRequest(call, request))
+            return ErrorAnswer(kUnreadableRequest, "request not readable");
+        owner = request.ownerId;
+    } else {
+        GetAllSlotsByOwnerAndActivityRequest request;
+        if (!ReadRequest(call, request))
+            return ErrorAnswer(kUnreadableRequest, "request not readable");
+        owner = request.ownerId;
+        activity = request.activity;
+    }
+    if (owner < 0 || !data.FindAvatar(static_cast<std::uint32_t>(owner)))
+        return ErrorAnswer(kUnknownAvatar, kUnknownAvatarText);
+    const CannedInventory* const inventory = data.FindInventory(static_cast<std::uint32_t>(owner));
+    if (call.command == 7)
+        return ResultReply(inventory ? inventory->items : std::vector<Item>());
+    std::vector<Slot> slots;
+    if (inventory)
+        for (const CannedSlot& slot : inventory->slots)
+            if (activity.empty() || slot.activity.empty() || slot.activity == activity)
+                slots.push_back(slot.slot);
+    return ResultReply(slots);
+}
+
+BackEndAnswer BackEndDispatcher::AnswerQuest(const BackEndCall& call, const Session* caller)
+{
+    using namespace JavaNET::QuestService;
+    // Every quest call but 1 and 16 names an avatar and a quest; 24 the quest
+    // first (as the hub sends it), the others the avatar first.
+    std::int32_t avatar = 0;
+    std::int32_t questId = 0;
+    bool read = false;
+    switch (call.command) {
+    case 1: {
+        GetQuestRequest request;
+        read = ReadRequest(call, request);
+        questId = request.questId;
+        break;
+    }
+    case 16: {
+        GetAvatarQuestsRequest request;
+        read = ReadRequest(call, request);
+        avatar = request.avatarId;
+        break;
+    }
+    default: {
+        // 5, 11, 24 and 25: two longs alike.
+        AddQuestToAvatarRequest request;
+        read = ReadRequest(call, request);
+        avatar = call.command == 24 ? request.second : request.first;
+        questId = call.command == 24 ? request.first : request.second;
+        break;
+    }
+    }
+    if (!read)
+        return ErrorAnswer(kUnreadableRequest, "request not readable");
+
+    const CannedQuest* const quest = data.FindQuest(questId);
+    if (call.command == 1)
+        return quest ? ResultReply(quest->quest) : ErrorAnswer(kUnknownQuest, "unknown quest");
+    if (avatar < 0 || !data.FindAvatar(static_cast<std::uint32_t>(avatar)))
+        return ErrorAnswer(kUnknownAvatar, kUnknownAvatarText);
+    const std::uint32_t avatarId = static_cast<std::uint32_t>(avatar);
+    if (call.command == 16) {
+        std::vector<QuestWithObjectives> quests;
+        if (const auto* const avatarQuests = FindTakenQuests(avatarId)) {
+            for (const auto& entry : *avatarQuests) {
+                const CannedQuest* const canned = data.FindQuest(entry.first);
+                QuestWithObjectives listed;
+                listed.id = entry.first;
+                listed.details = canned->quest.details;
+                listed.objectives = canned->objectives;
+                listed.firstFlag = entry.second.active;
+                quests.push_back(listed);
+            }
+        }
+        return ResultReply(quests);
+    }
+    if (!quest)
+        return ErrorAnswer(kUnknownQuest, "unknown quest");
+    if (call.command == 24)
+        return ResultReply(quest->rewards);
+
+    // The changes: only for an avatar playing now.
+    if (!IsOnline(avatarId, caller))
+        return ErrorAnswer(kAvatarNotOnline, "avatar not online");
+    std::map<std::int32_t, TakenQuest>& avatarQuests = taken[avatarId];
+    if (call.command == 5) {
+        avatarQuests.emplace(questId, TakenQuest());
+        return ResultReply(questId);
+    }
+    const auto found = avatarQuests.find(questId);
+    if (found == avatarQuests.end())
+        return ErrorAnswer(kQuestNotTaken, "quest not taken");
+    if (call.command == 25) {
+        found->second.active = true;
+        return ResultReply(std::uint32_t(0));
+    }
+    avatarQuests.erase(found);
+    return ResultReply(quest->rewards);
 }
 
 bool BackEndDispatcher::LoadReplies(const std::string& path, std::string& error)
@@ -117,13 +281,31 @@ bool BackEndDispatcher::LoadReplies(const std::string& path, std::string& error)
     return replies.Load(path, error);
 }
 
-bool BackEndDispatcher::AnswerFromCannedData(const BackEndCall& call, BackEndAnswer& out) const
+bool BackEndDispatcher::AnswerFromCannedData(const BackEndCall& call, const Session* caller, BackEndAnswer& out)
 {
+    if (call.serviceCode == "INV" && (call.command == 7 || call.command == 13)) {
+        out = AnswerInventory(call);
+        return true;
+    }
+    if (call.serviceCode == "QLB") {
+        switch (call.command) {
+        case 1:
+        case 5:
+        case 11:
+        case 16:
+        case 24:
+        case 25:
+            out = AnswerQuest(call, caller);
+            return true;
+        default:
+            break;
+        }
+    }
     if (call.serviceCode == "MNY" && call.command == 1) {
         std::uint32_t owner = 0;
         const CannedAvatar* avatar = ReadOwner(call, owner) ? data.FindAvatar(owner) : nullptr;
         if (!avatar) {
-            out = BackEndAnswer::Error(kRefusalCategory, 2, "unknown avatar");
+            out = ErrorAnswer(kUnknownAvatar, kUnknownAvatarText);
             return true;
         }
         std::string body;
@@ -144,10 +326,10 @@ bool BackEndDispatcher::HasRow(const BackEndCall& call) const
     return false;
 }
 
-BackEndAnswer BackEndDispatcher::Answer(const BackEndCall& call)
+BackEndAnswer BackEndDispatcher::Answer(const BackEndCall& call, const Session* caller)
 {
     BackEndAnswer answer;
-    if (AnswerFromCannedData(call, answer))
+    if (AnswerFromCannedData(call, caller, answer))
         return answer;
     if (HasRow(call)) {
         JavaNET::Testing::BackEndRequest request;
@@ -160,7 +342,7 @@ BackEndAnswer BackEndDispatcher::Answer(const BackEndCall& call)
     }
     SYS_LOG_INFO(GetLogger(), "BackEnd", "not served: %s command %u", DescribeCode(call.serviceCode).c_str(),
                  static_cast<unsigned int>(call.command));
-    return BackEndAnswer::Error(kRefusalCategory, 1, "not served by the offline server");
+    return ErrorAnswer(kNotServed, "not served by the offline server");
 }
 
 } // namespace BriskServer

@@ -376,7 +376,7 @@ bool CheckZones(const CannedData& data, std::string& reason)
                 return false;
             }
             if (data.server.serviceVersions.count(instance.code) || instance.code == "MEW" || instance.code == "INV" ||
-                instance.code == "VEH") {
+                instance.code == "VEH" || instance.code == "JPX") {
                 reason = zone + ": instance code " + instance.code + " is a service code";
                 return false;
             }
@@ -408,6 +408,153 @@ bool CheckOwnership(const CannedData& data, std::string& reason)
             }
         }
     }
+    return true;
+}
+
+// Back-end records: signed values in the range of their wire type.
+std::int32_t ReadS32(const Poco::JSON::Object& object, const std::string& key, std::int32_t defaultValue = 0)
+{
+    return static_cast<std::int32_t>(ReadSigned(object, key, std::numeric_limits<std::int32_t>::min(),
+                                                std::numeric_limits<std::int32_t>::max(), defaultValue));
+}
+
+std::int64_t ReadS64(const Poco::JSON::Object& object, const std::string& key)
+{
+    return ReadSigned(object, key, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), 0);
+}
+
+// A required id of a back-end record.
+std::int32_t ReadRecordId(const Poco::JSON::Object& object, const std::string& key)
+{
+    if (!object.has(key))
+        throw FieldError{key + ": missing"};
+    return ReadS32(object, key);
+}
+
+JavaNET::InventoryService::Item ReadItem(const Poco::JSON::Object& entry)
+{
+    JavaNET::InventoryService::Item item;
+    if (!entry.has("id"))
+        throw FieldError{"id: missing"};
+    item.id = ReadS64(entry, "id");
+    item.typeId = ReadS64(entry, "typeId");
+    item.kind = static_cast<JavaNET::InventoryService::ItemKind>(ReadS32(entry, "kind"));
+    item.quantity = ReadS32(entry, "quantity", 1);
+    item.installed = ReadBool(entry, "installed", false);
+    item.durability = ReadS32(entry, "durability");
+    item.quality = ReadS32(entry, "quality");
+    item.acquisitionDateInS = ReadS64(entry, "acquisitionDateInS");
+    item.expirationDateInS = ReadS64(entry, "expirationDateInS");
+    const Poco::JSON::Object::Ptr bonuses = ReadObject(entry, "bonuses", false);
+    for (const std::string& id : bonuses->getNames())
+        item.bonuses[static_cast<std::int32_t>(ReadId(id, "bonuses"))] = ReadS32(*bonuses, id);
+    item.isSellable = ReadBool(entry, "isSellable", false);
+    item.isBound = ReadBool(entry, "isBound", false);
+    const std::int32_t binding = ReadS32(entry, "bindingBehaviour", 2);
+    if (binding < 0 || binding > 2)
+        throw FieldError{"bindingBehaviour: not 0, 1 or 2"};
+    item.bindingBehaviour = static_cast<JavaNET::InventoryService::BindingBehaviour>(binding);
+    return item;
+}
+
+CannedInventory ReadInventory(const Poco::JSON::Object& entry)
+{
+    CannedInventory inventory;
+    inventory.owner = static_cast<std::uint32_t>(ReadUnsigned(entry, "owner", std::numeric_limits<std::int32_t>::max()));
+    const Poco::JSON::Array::Ptr items = ReadArray(entry, "items", false);
+    std::map<std::int64_t, std::size_t> byId;
+    for (std::size_t i = 0; i < items->size(); ++i) {
+        Poco::JSON::Object::Ptr holder;
+        inventory.items.push_back(ReadItem(EntryObject(*items, i, "items", holder)));
+        if (!byId.emplace(inventory.items.back().id, i).second)
+            throw FieldError{"items: item " + std::to_string(inventory.items.back().id) + " twice"};
+    }
+    const Poco::JSON::Array::Ptr slots = ReadArray(entry, "slots", false);
+    std::set<std::int32_t> slotIds;
+    for (std::size_t i = 0; i < slots->size(); ++i) {
+        Poco::JSON::Object::Ptr holder;
+        const Poco::JSON::Object& object = EntryObject(*slots, i, "slots", holder);
+        CannedSlot canned;
+        JavaNET::InventoryService::Slot& slot = canned.slot;
+        slot.id = ReadRecordId(object, "id");
+        if (!slotIds.insert(slot.id).second)
+            throw FieldError{"slots: slot " + std::to_string(slot.id) + " twice"};
+        slot.typeId = ReadS32(object, "typeId");
+        slot.type = ReadString(object, "type", "");
+        slot.flag = ReadBool(object, "flag", false);
+        slot.extra1 = ReadS32(object, "extra1");
+        slot.extra2 = ReadS32(object, "extra2");
+        canned.activity = ReadString(object, "activity", "");
+        const std::int64_t item = ReadS64(object, "item");
+        if (item != 0) {
+            const auto found = byId.find(item);
+            if (found == byId.end())
+                throw FieldError{"slots: item " + std::to_string(item) + " of slot " + std::to_string(slot.id) +
+                                 " is not an item of the owner"};
+            slot.equippedItem = inventory.items[found->second];
+        }
+        inventory.slots.push_back(canned);
+    }
+    return inventory;
+}
+
+double ReadDouble(const Poco::JSON::Object& object, const std::string& key)
+{
+    if (!object.has(key))
+        return 0;
+    const Poco::Dynamic::Var value = object.get(key);
+    if (!value.isNumeric() || value.isString() || value.isBoolean())
+        throw FieldError{key + ": not a number"};
+    return value.convert<double>();
+}
+
+CannedQuest ReadQuest(const Poco::JSON::Object& entry)
+{
+    CannedQuest canned;
+    canned.quest.id = ReadRecordId(entry, "id");
+    const Poco::JSON::Array::Ptr details = ReadArray(entry, "details", false);
+    for (std::size_t i = 0; i < details->size(); ++i) {
+        Poco::JSON::Object::Ptr holder;
+        const Poco::JSON::Object& object = EntryObject(*details, i, "details", holder);
+        JavaNET::QuestService::QuestDetail detail;
+        detail.id = ReadS32(object, "id");
+        detail.type = static_cast<JavaNET::QuestService::QuestDetailType>(ReadS32(object, "type"));
+        detail.number = ReadS32(object, "number");
+        detail.value = ReadDouble(object, "value");
+        detail.text = ReadString(object, "text", "");
+        canned.quest.details.push_back(detail);
+    }
+    for (const std::uint32_t objective : ReadIds(entry, "objectives")) {
+        if (objective > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
+            throw FieldError{"objectives: " + std::to_string(objective) + " is out of range"};
+        canned.objectives.push_back(static_cast<std::int32_t>(objective));
+    }
+    const Poco::JSON::Array::Ptr rewards = ReadArray(entry, "rewards", false);
+    for (std::size_t i = 0; i < rewards->size(); ++i) {
+        Poco::JSON::Object::Ptr holder;
+        const Poco::JSON::Object& object = EntryObject(*rewards, i, "rewards", holder);
+        JavaNET::QuestService::UnifiedReward reward;
+        reward.Icon = ReadString(object, "icon", "");
+        reward.Quantity = ReadS32(object, "quantity");
+        const std::int32_t type = ReadS32(object, "type");
+        if (type < 0 || type > 16)
+            throw FieldError{"rewards: type " + std::to_string(type) + " is not 0 to 16"};
+        reward.Type = static_cast<JavaNET::QuestService::UnifiedRewardType>(type);
+        reward.TranslationKey = ReadString(object, "translationKey", "");
+        reward.typeId = ReadS64(object, "typeId");
+        canned.rewards.push_back(reward);
+    }
+    return canned;
+}
+
+// Every owner of items.json is an avatar of avatars.json.
+bool CheckInventories(const CannedData& data, std::string& reason)
+{
+    for (const auto& entry : data.inventories)
+        if (!data.FindAvatar(entry.first)) {
+            reason = "owner " + std::to_string(entry.first) + " is not an avatar of avatars.json";
+            return false;
+        }
     return true;
 }
 
@@ -492,6 +639,16 @@ bool ParseAvatars(const std::string& text, std::map<std::uint32_t, CannedAvatar>
                         [](const CannedAvatar& a) { return a.characteristics.avatarId; });
 }
 
+bool ParseItems(const std::string& text, std::map<std::uint32_t, CannedInventory>& out, std::string& reason)
+{
+    return ParseEntries(text, "owners", out, reason, ReadInventory, [](const CannedInventory& i) { return i.owner; });
+}
+
+bool ParseQuests(const std::string& text, std::map<std::int32_t, CannedQuest>& out, std::string& reason)
+{
+    return ParseEntries(text, "quests", out, reason, ReadQuest, [](const CannedQuest& q) { return q.quest.id; });
+}
+
 const Account* CannedData::FindAccount(const std::string& login) const
 {
     const auto found = accounts.find(login);
@@ -508,6 +665,18 @@ const Zone* CannedData::FindZone(std::uint16_t id) const
 {
     const auto found = zones.find(id);
     return found == zones.end() ? nullptr : &found->second;
+}
+
+const CannedInventory* CannedData::FindInventory(std::uint32_t owner) const
+{
+    const auto found = inventories.find(owner);
+    return found == inventories.end() ? nullptr : &found->second;
+}
+
+const CannedQuest* CannedData::FindQuest(std::int32_t id) const
+{
+    const auto found = quests.find(id);
+    return found == quests.end() ? nullptr : &found->second;
 }
 
 bool CannedData::FindInstance(const std::string& code, const Zone*& zone, const ZoneInstance*& instance) const
@@ -536,6 +705,13 @@ bool LoadCannedData(const std::string& folder, CannedData& out, std::string& fil
         return false;
     file = folder + "/zones.json";
     if (std::ifstream(file).good() && (!LoadFile(file, ParseZones, data.zones, reason) || !CheckZones(data, reason)))
+        return false;
+    file = folder + "/items.json";
+    if (std::ifstream(file).good() &&
+        (!LoadFile(file, ParseItems, data.inventories, reason) || !CheckInventories(data, reason)))
+        return false;
+    file = folder + "/quests.json";
+    if (std::ifstream(file).good() && !LoadFile(file, ParseQuests, data.quests, reason))
         return false;
     out = data;
     return true;

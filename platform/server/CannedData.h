@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "javanet/InventoryService.h"
+#include "javanet/QuestService.h"
 #include "msg/AvatarCharacteristicsMessage.h"
 #include "msg/login/LoginMessages.h"
 
@@ -91,6 +93,31 @@ struct Zone
     std::vector<ZoneInstance> instances;
 };
 
+// One slot of an owner in items.json: the inventory's record, its equipped
+// item taken from the owner's items, and the activity it serves ("": all).
+struct CannedSlot
+{
+    JavaNET::InventoryService::Slot slot;
+    std::string activity;
+};
+
+// What the inventory answers of one owner (an avatar id).
+struct CannedInventory
+{
+    std::uint32_t owner = 0;
+    std::vector<JavaNET::InventoryService::Item> items;
+    std::vector<CannedSlot> slots;
+};
+
+// One quest of quests.json: the quest record, the objectives an avatar's
+// quest lists and the rewards its validation gives.
+struct CannedQuest
+{
+    JavaNET::QuestService::Quest quest;
+    std::vector<std::int32_t> objectives;
+    std::vector<JavaNET::QuestService::UnifiedReward> rewards;
+};
+
 // Every canned file, loaded and checked at start.
 struct CannedData
 {
@@ -101,10 +128,15 @@ struct CannedData
     std::map<std::uint32_t, CannedAvatar> avatars;
     // By zone id.
     std::map<std::uint16_t, Zone> zones;
+    // By owner; by quest id.
+    std::map<std::uint32_t, CannedInventory> inventories;
+    std::map<std::int32_t, CannedQuest> quests;
 
     const Account* FindAccount(const std::string& login) const;
     const CannedAvatar* FindAvatar(std::uint32_t id) const;
     const Zone* FindZone(std::uint16_t id) const;
+    const CannedInventory* FindInventory(std::uint32_t owner) const;
+    const CannedQuest* FindQuest(std::int32_t id) const;
     // The zone and instance of an instance code; false when none has it.
     bool FindInstance(const std::string& code, const Zone*& zone, const ZoneInstance*& instance) const;
 };
@@ -126,9 +158,21 @@ bool ParseAvatars(const std::string& text, std::map<std::uint32_t, CannedAvatar>
 // "moveFlags", "echo"}]}]}]}; ids and codes are unique.
 bool ParseZones(const std::string& text, std::map<std::uint16_t, Zone>& out, std::string& reason);
 
-// Loads every canned file of the folder (zones.json may be absent: no
-// zone); false with the failing file's path
-// and the reason.
+// items.json: {"owners": [{"owner", "items": [{"id", "typeId", "kind",
+// "quantity", "installed", "durability", "quality", "acquisitionDateInS",
+// "expirationDateInS", "bonuses", "isSellable", "isBound",
+// "bindingBehaviour"}], "slots": [{"id", "typeId", "type", "flag", "item",
+// "extra1", "extra2", "activity"}]}]}; a slot's "item" names one of the
+// owner's items (0 or absent: empty).
+bool ParseItems(const std::string& text, std::map<std::uint32_t, CannedInventory>& out, std::string& reason);
+// quests.json: {"quests": [{"id", "details": [{"id", "type", "number",
+// "value", "text"}], "objectives", "rewards": [{"icon", "quantity", "type",
+// "translationKey", "typeId"}]}]}.
+bool ParseQuests(const std::string& text, std::map<std::int32_t, CannedQuest>& out, std::string& reason);
+
+// Loads every canned file of the folder (zones.json, items.json and
+// quests.json may be absent: none of theirs); false with the failing file's
+// path and the reason.
 bool LoadCannedData(const std::string& folder, CannedData& out, std::string& file, std::string& reason);
 
 } // namespace BriskServer

@@ -11,6 +11,7 @@
 #include "server/CommunityServices.h"
 #include "server/LoginService.h"
 #include "server/OfflineFiles.h"
+#include "server/ProxyService.h"
 #include "server/ServerLog.h"
 
 namespace BriskServer {
@@ -51,6 +52,8 @@ void AddServices(RequestRouter& router, const ServiceContext& context)
     router.AddService(std::make_unique<ChatService>(context.world));
     router.AddService(std::make_unique<EquipmentService>(context.data, "INV"));
     router.AddService(std::make_unique<EquipmentService>(context.data, "VEH"));
+    if (context.backEnd)
+        router.AddService(std::make_unique<ProxyService>(*context.backEnd));
 }
 
 MainInterface::MainInterface(ACE_Reactor* reactor, SessionTable& sessions_)
@@ -77,7 +80,9 @@ Server::Server(const ServerOptions& options_, const CannedData& data_)
     , world(data, randomness, sessions)
     , reactor(new ACE_Select_Reactor, true)
 {
-    AddServices(router, ServiceContext{data, randomness, sessions, key, world});
+    backEnd = std::make_unique<BackEndDispatcher>(data, &sessions);
+    AddServices(router, ServiceContext{data, randomness, sessions, key, world, backEnd.get()});
+    proxy = dynamic_cast<ProxyService*>(router.FindService("JPX"));
     // The built-ins (206 answered by 207, 204, 205, ...) come with the interface.
     main = std::make_unique<MainInterface>(&reactor, sessions);
     main->SetCloseHandler(this);
@@ -88,7 +93,6 @@ Server::Server(const ServerOptions& options_, const CannedData& data_)
     clock = std::make_unique<NET::ServerNetworkInterface>(&reactor);
     clock->AddMessageHandler(new ClockMessageHandler(clock.get(), options.GetClockOffset()));
 
-    backEnd = std::make_unique<BackEndDispatcher>(data);
     http = std::make_unique<HttpBackEnd>(*backEnd, data.server.basePath + "/net/perform");
 }
 
@@ -183,6 +187,9 @@ void Server::RunOnce(std::uint32_t maxWaitMs)
     main->HandleQueuedMessages();
     clock->HandleQueuedMessages();
     http->ServeQueued();
+    if (proxy)
+        for (const ProxyService::Due& due : proxy->TakeDue(NET::GetTime()))
+            sender->Send(due.streamId, due.request, {due.reply});
 }
 
 void Server::Stop()
@@ -203,6 +210,8 @@ void Server::StreamClosed(std::uint32_t streamId)
     const Replies exits = world.Forget(streamId);
     if (!exits.empty())
         sender->Send(streamId, Request(), exits);
+    if (proxy)
+        proxy->Forget(streamId);
     sessions.Close(streamId);
 }
 

@@ -29,6 +29,8 @@ struct ServiceContext
     SessionTable& sessions;
     const LoginKey& key;
     World& world;
+    // The back end of the proxy service "JPX"; none: not served.
+    BackEndDispatcher* backEnd = nullptr;
 };
 
 // Every service of the stand-in into the router, as the server serves them
@@ -45,6 +47,8 @@ public:
 private:
     SessionTable& sessions;
 };
+
+class ProxyService;
 
 // The stand-in on one reactor of its own: the main TCP listener with its
 // sessions and services, and the clock server on UDP, both on 127.0.0.1.
@@ -107,6 +111,7 @@ private:
     std::unique_ptr<RequestDispatcher> dispatcher;
     std::unique_ptr<BackEndDispatcher> backEnd;
     std::unique_ptr<HttpBackEnd> http;
+    ProxyService* proxy = nullptr;
     std::uint16_t port = 0;
     bool stopped = false;
 };

@@ -27,5 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reason.clear();
     if (!BriskServer::ParseZones(text, zones, reason) && reason.empty())
         __builtin_trap();
+    std::map<std::uint32_t, BriskServer::CannedInventory> inventories;
+    reason.clear();
+    if (!BriskServer::ParseItems(text, inventories, reason) && reason.empty())
+        __builtin_trap();
+    std::map<std::int32_t, BriskServer::CannedQuest> quests;
+    reason.clear();
+    if (!BriskServer::ParseQuests(text, quests, reason) && reason.empty())
+        __builtin_trap();
     return 0;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <set>
@@ -273,6 +274,8 @@ TEST(CannedDataTest, ZonesNamingAServiceCodeAnOwnedAvatarOrARepeatedInstanceStop
     const std::vector<std::pair<std::string, std::string>> rows = {
         {R"({"zones": [{"id": 1, "name": "a", "instances": [{"id": 1, "code": "LIS", "capacity": 1}]}]})",
          "zone 1: instance code LIS is a service code"},
+        {R"({"zones": [{"id": 1, "name": "a", "instances": [{"id": 1, "code": "JPX", "capacity": 1}]}]})",
+         "zone 1: instance code JPX is a service code"},
         {R"({"zones": [{"id": 1, "name": "a", "instances": [{"id": 1, "code": "I01", "capacity": 1,
            "residents": [{"avatar": 1001}]}]}]})",
          "zone 1: resident 1001 is not an avatar of avatars.json outside the accounts"},
@@ -291,6 +294,79 @@ TEST(CannedDataTest, ZonesNamingAServiceCodeAnOwnedAvatarOrARepeatedInstanceStop
         EXPECT_EQ(file, folder.Join("zones.json"));
         EXPECT_EQ(reason, row.second);
     }
+}
+
+TEST(CannedDataTest, TheShippedItemsAndQuestsLoadWithEquippedItemsInTheirSlots)
+{
+    BriskServer::CannedData data;
+    std::string file, reason;
+    ASSERT_TRUE(BriskServer::LoadCannedData(BRISK_SERVER_DATA_DIR, data, file, reason)) << file << ": " << reason;
+    const BriskServer::CannedInventory* const ada = data.FindInventory(1001);
+    ASSERT_NE(ada, nullptr);
+    ASSERT_EQ(ada->items.size(), 3u);
+    ASSERT_EQ(ada->slots.size(), 3u);
+    EXPECT_EQ(ada->slots[0].slot.equippedItem.id, 70011);
+    EXPECT_EQ(ada->slots[0].slot.equippedItem.bonuses.at(3), 5);
+    EXPECT_EQ(ada->slots[2].slot.equippedItem.id, 0);
+    EXPECT_EQ(ada->slots[2].activity, "Tennis");
+    // The equipment of avatars.json is the same items.
+    for (const auto& equipped : data.FindAvatar(1001)->equipment)
+        EXPECT_TRUE(std::any_of(ada->items.begin(), ada->items.end(), [&](const auto& item) {
+            return item.id == equipped.second.id && item.typeId == equipped.second.typeId;
+        })) << equipped.second.id;
+    const BriskServer::CannedQuest* const quest = data.FindQuest(301);
+    ASSERT_NE(quest, nullptr);
+    EXPECT_EQ(quest->quest.details.size(), 2u);
+    EXPECT_DOUBLE_EQ(quest->quest.details[1].value, 2.5);
+    EXPECT_EQ(quest->objectives, (std::vector<std::int32_t>{3011, 3012}));
+    ASSERT_EQ(quest->rewards.size(), 2u);
+    EXPECT_EQ(quest->rewards[0].Type, JavaNET::QuestService::UnifiedRewardType::GOLD);
+}
+
+TEST(CannedDataTest, ItemAndQuestFaultsAreRefusedWithTheirKey)
+{
+    const std::vector<std::pair<std::string, std::string>> items = {
+        {R"({"owners": [{"owner": 1001, "items": [{"typeId": 1}]}]})", "id: missing"},
+        {R"({"owners": [{"owner": 1001, "items": [{"id": 1}, {"id": 1}]}]})", "items: item 1 twice"},
+        {R"({"owners": [{"owner": 1001, "items": [{"id": 1, "bindingBehaviour": 3}]}]})",
+         "bindingBehaviour: not 0, 1 or 2"},
+        {R"({"owners": [{"owner": 1001, "slots": [{"id": 1, "item": 9}]}]})",
+         "slots: item 9 of slot 1 is not an item of the owner"},
+        {R"({"owners": [{"owner": 1001, "slots": [{"id": 1}, {"id": 1}]}]})", "slots: slot 1 twice"},
+        {R"({"owners": [{"owner": 1001, "items": [{"id": 1, "durability": 3000000000}]}]})", "durability: out of range"},
+        {R"({"owners": [{"owner": 1001}, {"owner": 1001}]})", "owners: entry 1 repeats an earlier one"},
+    };
+    for (const auto& row : items) {
+        SCOPED_TRACE(row.first);
+        std::map<std::uint32_t, BriskServer::CannedInventory> out;
+        std::string reason;
+        EXPECT_FALSE(BriskServer::ParseItems(row.first, out, reason));
+        EXPECT_EQ(reason, row.second);
+    }
+    const std::vector<std::pair<std::string, std::string>> quests = {
+        {R"({"quests": [{"details": []}]})", "id: missing"},
+        {R"({"quests": [{"id": 1, "rewards": [{"type": 17}]}]})", "rewards: type 17 is not 0 to 16"},
+        {R"({"quests": [{"id": 1, "details": [{"value": "x"}]}]})", "value: not a number"},
+        {R"({"quests": [{"id": 1, "objectives": [-1]}]})", "objectives: entry 0 is not an id"},
+        {R"({"quests": [{"id": 1}, {"id": 1}]})", "quests: entry 1 repeats an earlier one"},
+    };
+    for (const auto& row : quests) {
+        SCOPED_TRACE(row.first);
+        std::map<std::int32_t, BriskServer::CannedQuest> out;
+        std::string reason;
+        EXPECT_FALSE(BriskServer::ParseQuests(row.first, out, reason));
+        EXPECT_EQ(reason, row.second);
+    }
+    // An owner outside avatars.json stops the load.
+    TST::TempDir folder;
+    for (const char* name : {"server.json", "avatars.json", "accounts.json"})
+        folder.WriteFile(name, Slurp(std::string(BRISK_SERVER_DATA_DIR) + "/" + name));
+    folder.WriteFile("items.json", R"({"owners": [{"owner": 77}]})");
+    BriskServer::CannedData data;
+    std::string file, reason;
+    EXPECT_FALSE(BriskServer::LoadCannedData(folder.Path(), data, file, reason));
+    EXPECT_EQ(file, folder.Join("items.json"));
+    EXPECT_EQ(reason, "owner 77 is not an avatar of avatars.json");
 }
 
 } // namespace
