@@ -233,6 +233,35 @@ void GetTableField(int32_t& value, const char* key, const LuaPlus::LuaObject& ta
                  [&](const LuaPlus::LuaObject& field) { value = LuaPlus::NumberTo<int32_t>(field.GetNumber()); });
 }
 
+void GetTableField(uint32_t& value, const char* key, const LuaPlus::LuaObject& table)
+{
+    ConvertField(key, table,
+                 [&](const LuaPlus::LuaObject& field) { value = LuaPlus::NumberTo<uint32_t>(field.GetNumber()); });
+}
+
+void GetTableField(uint16_t& value, const char* key, const LuaPlus::LuaObject& table)
+{
+    ConvertField(key, table,
+                 [&](const LuaPlus::LuaObject& field) { value = LuaPlus::NumberTo<uint16_t>(field.GetNumber()); });
+}
+
+void GetTableField(uint8_t& value, const char* key, const LuaPlus::LuaObject& table)
+{
+    ConvertField(key, table,
+                 [&](const LuaPlus::LuaObject& field) { value = LuaPlus::NumberTo<uint8_t>(field.GetNumber()); });
+}
+
+void GetTableField(int64_t& value, const char* key, const LuaPlus::LuaObject& table)
+{
+    ConvertField(key, table,
+                 [&](const LuaPlus::LuaObject& field) { value = LuaPlus::TruncateToInt64(field.GetNumber()); });
+}
+
+void GetTableField(double& value, const char* key, const LuaPlus::LuaObject& table)
+{
+    ConvertField(key, table, [&](const LuaPlus::LuaObject& field) { value = field.GetNumber(); });
+}
+
 void GetTableField(SPM::V3d& value, const char* key, const LuaPlus::LuaObject& table)
 {
     ConvertField(key, table, [&](const LuaPlus::LuaObject& field) { value = GetV3d(field); });

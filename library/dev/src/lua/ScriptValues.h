@@ -51,6 +51,12 @@ void GetTableField(bool& value, const char* key, const LuaPlus::LuaObject& table
 void GetTableField(std::string& value, const char* key, const LuaPlus::LuaObject& table);
 void GetTableField(float& value, const char* key, const LuaPlus::LuaObject& table);
 void GetTableField(int32_t& value, const char* key, const LuaPlus::LuaObject& table);
+// Unsigned widths take the value modulo their range (-1 reads as all bits set).
+void GetTableField(uint32_t& value, const char* key, const LuaPlus::LuaObject& table);
+void GetTableField(uint16_t& value, const char* key, const LuaPlus::LuaObject& table);
+void GetTableField(uint8_t& value, const char* key, const LuaPlus::LuaObject& table);
+void GetTableField(int64_t& value, const char* key, const LuaPlus::LuaObject& table);
+void GetTableField(double& value, const char* key, const LuaPlus::LuaObject& table);
 void GetTableField(SPM::V3d& value, const char* key, const LuaPlus::LuaObject& table);
 
 // Forgets the cached metatables (the global state does it when it goes).

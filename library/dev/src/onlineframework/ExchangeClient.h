@@ -13,7 +13,8 @@ class NetworkInterface;
 namespace OnlineFramework {
 
 // The trade side of the hub: the exchange client it makes and owns, with
-// itself as listener, and the script object "Exchange".
+// itself as listener, and the script table "Client"."Exchange", whose
+// functions of the events' names are looked up anew at each event.
 class ExchangeClient : public Exchange::RequestHandler
 {
 public:
@@ -24,6 +25,10 @@ public:
 
     // Binds the exchange client and registers its eleven handlers.
     void Initialize(NET::NetworkInterface* networkInterface, std::uint32_t streamId);
+
+    // "Exchange" in the "Client" table, made when it is none, with the eight
+    // typed methods on the exchange client (its "__object").
+    void RegisterLua(LuaPlus::LuaObject& clientTable);
 
     void HandleTimeout(unsigned int correlator) override;
     void HandleExchange(unsigned int correlator, const Exchange::ExchangeMsg& message) override;
@@ -43,6 +48,10 @@ public:
     void ResetScriptReferences() { luaObject.Reset(); }
 
 private:
+    template <class... A>
+    void CallScript(const char* name, const char* label, const A&... args);
+    void CallItemScript(const char* name, const char* label, const Exchange::ItemMsg& message);
+
     LuaPlus::LuaObject luaObject;
     std::unique_ptr<Exchange::Client> client;
 };

@@ -21,6 +21,7 @@
 #include "onlineframework/AchievementHandler.h"
 #include "onlineframework/AvatarClient.h"
 #include "onlineframework/BackEndClients.h"
+#include "onlineframework/ChatClient.h"
 #include "onlineframework/ChatHandler.h"
 #include "onlineframework/ConnectionHandler.h"
 #include "onlineframework/ExchangeClient.h"
@@ -211,7 +212,7 @@ public:
     ZoneManagement::InstanceSelection& GetInstanceSelection() { return instanceSelection; }
     Notify::Client::Client& GetNotificationClient() { return notificationClient; }
     NotificationHandler& GetNotificationHandler() { return notificationHandler; }
-    Chat::Client& GetChatClient() { return chatClient; }
+    ChatClient& GetChatClient() { return chatClient; }
     ChatHandler& GetChatHandler() { return chatHandler; }
     LoginClient& GetLoginClient() { return loginClient; }
     AvatarClient& GetAvatarClient() { return avatarClient; }
@@ -339,7 +340,7 @@ private:
     std::unique_ptr<npc::client::MeridelRequestHandler> missionRequestHandler;
     std::unique_ptr<npc::client::NPCClient> missionClient;
     ChatHandler chatHandler;
-    Chat::Client chatClient;
+    ChatClient chatClient;
     LoginClient loginClient;
     AvatarClient avatarClient;
     AvatarJavaNetClient avatarJavaNetClient;

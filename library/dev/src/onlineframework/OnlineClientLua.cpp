@@ -61,8 +61,7 @@ void OnlineClient::RegisterLuaObjects(LuaPlus::LuaState* state)
     LuaPlus::LuaObject gameEngine = TableField(globals, "GameEngine");
     networkTable = TableField(gameEngine, "Network");
     gameServerClient.RegisterLuaMethods(networkTable);
-    // The chat client's methods come with its script side; the table is its place.
-    memberTables.push_back(RegisterClientTable(networkTable, "Chat", &chatClient));
+    memberTables.push_back(chatClient.RegisterLua(networkTable));
     tournamentClient.RegisterLua(networkTable);
 
     RegisterNotificationTable();
@@ -121,7 +120,7 @@ void OnlineClient::RegisterMemberTables(LuaPlus::LuaState* state)
     inventoryClient.RegisterLua(luaObject);
     inventoryClientV2.RegisterLua(luaObject);
     memberTables.push_back(RegisterClientTable(luaObject, "Group", &groupClient));
-    exchangeClient.GetLuaObject() = RegisterClientTable(luaObject, "Exchange", &exchangeClient);
+    exchangeClient.RegisterLua(luaObject);
     buffClient.RegisterLua(luaObject);
     questClient.RegisterLua(luaObject);
     postalClient.RegisterLua(luaObject);

@@ -177,6 +177,42 @@ TEST_F(ScriptValuesTest, TableFieldsKeepTheValueOnBadInput)
     EXPECT_EQ(capture.Count("Exception stack trace:"), 3);
 }
 
+TEST_F(ScriptValuesTest, WidthTypedTableFields)
+{
+    LuaObject t = Eval("{minus = -1, up = 2.9, down = -2.9, big = 70000, huge = 2^40 + 3, text = 'x'}");
+    uint32_t u32 = 0;
+    uint16_t u16 = 0;
+    uint8_t u8 = 0;
+    int64_t i64 = 0;
+    double real = 0;
+    LUA::GetTableField(u32, "minus", t);
+    LUA::GetTableField(u16, "big", t);
+    LUA::GetTableField(u8, "up", t);
+    LUA::GetTableField(i64, "huge", t);
+    LUA::GetTableField(real, "down", t);
+    EXPECT_EQ(u32, 0xFFFFFFFFu);
+    EXPECT_EQ(u16, 4464);
+    EXPECT_EQ(u8, 2);
+    EXPECT_EQ(i64, 1099511627779LL);
+    EXPECT_EQ(real, -2.9);
+    LUA::GetTableField(i64, "down", t);
+    EXPECT_EQ(i64, -2);
+
+    const TST::LogCapture capture;
+    LUA::GetTableField(u32, "text", t);
+    LUA::GetTableField(u16, "text", t);
+    LUA::GetTableField(u8, "text", t);
+    LUA::GetTableField(i64, "text", t);
+    LUA::GetTableField(real, "text", t);
+    LUA::GetTableField(real, "missing", t);
+    EXPECT_EQ(u32, 0xFFFFFFFFu);
+    EXPECT_EQ(u16, 4464);
+    EXPECT_EQ(u8, 2);
+    EXPECT_EQ(i64, -2);
+    EXPECT_EQ(real, -2.9);
+    EXPECT_EQ(capture.Count("Exception stack trace:", "ERROR"), 5);
+}
+
 class Widget : public LUA::ObjectWithLuaSide
 {
 public:
