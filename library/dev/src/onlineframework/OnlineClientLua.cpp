@@ -120,7 +120,7 @@ void OnlineClient::RegisterMemberTables(LuaPlus::LuaState* state)
     experienceClient.RegisterLua(luaObject);
     inventoryClient.RegisterLua(luaObject);
     inventoryClientV2.RegisterLua(luaObject);
-    memberTables.push_back(RegisterClientTable(luaObject, "Group", &groupClient));
+    groupClient.RegisterLua(luaObject);
     exchangeClient.GetLuaObject() = RegisterClientTable(luaObject, "Exchange", &exchangeClient);
     buffClient.RegisterLua(luaObject);
     questClient.RegisterLua(luaObject);
