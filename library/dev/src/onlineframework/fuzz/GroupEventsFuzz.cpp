@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <fuzzer/FuzzedDataProvider.h>
 #include <log4cxx/logger.h>
 
 #include "luaplus/LuaState.h"
@@ -38,19 +39,6 @@ const char* const kScript =
     "G:SetGroupDisbandCallback(function() error('x') end)\n"
     "G:SetInvitationCallback(function(id, text) G:IsGroupLeader() end)\n";
 
-class Input
-{
-public:
-    Input(const std::uint8_t* data, std::size_t size) : data(data), size(size) {}
-    bool Empty() const { return at >= size; }
-    std::uint8_t Byte() { return at < size ? data[at++] : 0; }
-
-private:
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -70,10 +58,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     OnlineFramework::GroupClient& group = hub->GetGroupClient();
-    Input in(data, size);
-    while (!in.Empty()) {
-        const std::uint8_t op = in.Byte();
-        const std::uint32_t id = in.Byte() % 4;
+    FuzzedDataProvider in(data, size);
+    const auto byte = [&in] { return in.ConsumeIntegral<std::uint8_t>(); };
+    while (in.remaining_bytes() > 0) {
+        const std::uint8_t op = byte();
+        const std::uint32_t id = byte() % 4;
         const bool enabled = group.IsEnabled();
         const std::size_t pending = group.GetPendingClubNotifications().size();
         const std::size_t members = group.GetMembers().size();
@@ -89,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 __builtin_trap();
             break;
         case 2: {
-            std::vector<std::uint32_t> ids(in.Byte() % 6);
+            std::vector<std::uint32_t> ids(byte() % 6);
             for (std::uint32_t& member : ids)
-                member = in.Byte() % 4;
+                member = byte() % 4;
             group.HandleGroupList(ids);
             break;
         }
@@ -99,23 +88,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 4: group.HandleClubNotifyAvatarKicked(id); break;
         case 5: group.HandleClubNotifyAvatarLeft(id); break;
         case 6: group.HandleClubNotifyAvatarStatusChanged(id); break;
-        case 7: group.HandleClubNotifyInfoChanged(in.Byte()); break;
+        case 7: group.HandleClubNotifyInfoChanged(byte()); break;
         case 8: group.HandleGroupAvatarCacheUpdated(id); break;
-        case 9: (in.Byte() & 1) ? group.Enable() : group.Disable(); break;
+        case 9: (byte() & 1) ? group.Enable() : group.Disable(); break;
         case 10: group.FlushClubNotifications(); break;
-        case 11: group.HandleInvitation(id, std::string(in.Byte() % 4, 'x')); break;
+        case 11: group.HandleInvitation(id, std::string(byte() % 4, 'x')); break;
         case 12: {
             Group::TGGameInvitation game;
             game.senderId = id;
-            game.gameName.assign(in.Byte() % 4, 'n');
+            game.gameName.assign(byte() % 4, 'n');
             group.HandleTGGameInvitation(game);
             break;
         }
         default: {
-            std::vector<ZoneManagement::StringData> clubs(in.Byte() % 3);
+            std::vector<ZoneManagement::StringData> clubs(byte() % 3);
             for (ZoneManagement::StringData& club : clubs)
-                club.id = in.Byte() * 0x01010101u;
-            group.HandleClubs(in.Byte(), id, clubs);
+                club.id = byte() * 0x01010101u;
+            group.HandleClubs(byte(), id, clubs);
             break;
         }
         }
