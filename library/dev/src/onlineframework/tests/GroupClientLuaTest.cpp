@@ -32,16 +32,7 @@ protected:
     HubGroupTest() : state(LuaPlus::LuaState::Create(true))
     {
         hub->RegisterLuaObjects(state);
-        Run("calls = {}\n"
-            "function Record(name) return function(...)\n"
-            "  local line = name\n"
-            "  for i = 1, select('#', ...) do\n"
-            "    local v = select(i, ...)\n"
-            "    line = line .. ' ' .. (type(v) == 'table' and 'table' or tostring(v))\n"
-            "  end\n"
-            "  calls[#calls + 1] = line\n"
-            "end end\n"
-            "Group = Client.Group\n");
+        Run(std::string(OFWTEST::kRecordCallsScript) + "Group = Client.Group\n");
     }
     ~HubGroupTest() override
     {
@@ -64,15 +55,7 @@ protected:
         EXPECT_EQ(Run("result = tostring(" + expression + ")"), "") << expression;
         return state->GetGlobal("result").ToString();
     }
-    Lines Calls()
-    {
-        Lines lines;
-        const LuaPlus::LuaObject calls = state->GetGlobal("calls");
-        for (int i = 1; calls.GetByIndex(i).IsString(); ++i)
-            lines.push_back(calls.GetByIndex(i).ToString());
-        Run("calls = {}");
-        return lines;
-    }
+    Lines Calls() { return OFWTEST::TakeCalls(state); }
     const NETTEST::SentPacket& Last()
     {
         last = connection.GetSent().back();
