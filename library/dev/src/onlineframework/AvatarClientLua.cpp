@@ -19,9 +19,7 @@ constexpr char kGetCreatedFlaggedItems = 10;
 
 std::string AvatarArgText(lua_State* L, int arg)
 {
-    std::size_t length = 0;
-    const char* const text = LuaPlus::CheckString(L, arg, &length);
-    return std::string(text, length);
+    return CheckText(L, arg);
 }
 
 // Nil (or nothing) counts as the empty text.
@@ -32,9 +30,7 @@ std::string AvatarArgTextOrNil(lua_State* L, int arg)
 
 bool AvatarArgBoolean(lua_State* L, int arg)
 {
-    if (lua_type(L, arg) != LUA_TBOOLEAN)
-        throw LuaPlus::LuaArgumentError(arg, std::string("boolean expected, got ") + luaL_typename(L, arg));
-    return lua_toboolean(L, arg) != 0;
+    return CheckBoolean(L, arg);
 }
 
 LuaPlus::LuaObject AvatarArgTable(lua_State* L, int arg)

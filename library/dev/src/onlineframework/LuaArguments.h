@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "luaplus/LuaDispatch.h"
+#include "luaplus/LuaException.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
 
@@ -18,6 +21,22 @@ inline std::uint32_t CheckUnsigned(lua_State* L, int arg)
 inline std::int32_t CheckSigned(lua_State* L, int arg)
 {
     return LuaPlus::NumberTo<std::int32_t>(LuaPlus::CheckNumber(L, arg));
+}
+
+// A string argument with its embedded zeros; the kit's argument error otherwise.
+inline std::string CheckText(lua_State* L, int arg)
+{
+    std::size_t length = 0;
+    const char* const text = LuaPlus::CheckString(L, arg, &length);
+    return std::string(text, length);
+}
+
+// Only a boolean: a number or a string is no flag.
+inline bool CheckBoolean(lua_State* L, int arg)
+{
+    if (lua_type(L, arg) != LUA_TBOOLEAN)
+        throw LuaPlus::LuaArgumentError(arg, std::string("boolean expected, got ") + luaL_typename(L, arg));
+    return lua_toboolean(L, arg) != 0;
 }
 
 // Any argument as it is (tables of the state-form methods); none gives nil.

@@ -41,6 +41,7 @@ OnlineClient::OnlineClient()
     , avatarClient(loginClient)
     , avatarJavaNetClient("AvatarJavaNet")
     , experienceClient("Experience")
+    , groupClient(*this)
     , postalClient("Postal")
     , rankingClient("Ranking")
     , resourceClient("Resource")
@@ -349,15 +350,16 @@ unsigned int OnlineClient::SetAvatarId(std::uint32_t id)
     friendClient.SetFriendList(0, std::vector<std::uint32_t>());
     const unsigned int request = loginClient.RequestAvatarSelection(id);
     clubCache.clear();
-    if (id != 0)
-        groupClient.SetAvatarId(id);
     avatarId = id;
+    // The new avatar's clubs come back to the group client, which stores the first.
+    if (id != 0)
+        groupClient.RequestAvatarClubIds(id);
     return request;
 }
 
 void OnlineClient::OnAvatarSelected()
 {
-    groupClient.GetGroupMemberIds().clear();
+    groupClient.ClearMembers();
     if (specificBehavior)
         specificBehavior->OnAvatarSelected();
 }

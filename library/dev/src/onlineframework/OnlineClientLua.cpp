@@ -119,7 +119,7 @@ void OnlineClient::RegisterMemberTables(LuaPlus::LuaState* state)
     experienceClient.RegisterLua(luaObject);
     inventoryClient.RegisterLua(luaObject);
     inventoryClientV2.RegisterLua(luaObject);
-    memberTables.push_back(RegisterClientTable(luaObject, "Group", &groupClient));
+    groupClient.RegisterLua(luaObject);
     exchangeClient.RegisterLua(luaObject);
     buffClient.RegisterLua(luaObject);
     questClient.RegisterLua(luaObject);

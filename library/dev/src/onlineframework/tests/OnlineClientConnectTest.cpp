@@ -269,12 +269,14 @@ TEST_F(HubConnectTest, SetAvatarIdSelectsOnlyANewId)
     const unsigned int request = hub->SetAvatarId(41);
     EXPECT_NE(request, 0u);
     EXPECT_EQ(hub->GetAvatarId(), 42u);
-    EXPECT_EQ(hub->GetGroupClient().GetAvatarId(), 42u);
     EXPECT_EQ(hub->GetLoginClient().GetSelectedAvatarId(), 42u);
     EXPECT_TRUE(hub->GetClubCache().empty());
     EXPECT_TRUE(hub->GetFriendClient().GetFriends().empty());
     EXPECT_TRUE(server.WaitForCount(113, 1, 5000));
     EXPECT_EQ(server.Count(113, "LIS"), 1u);
+    // The group client asks for the new avatar's clubs.
+    EXPECT_TRUE(server.WaitForCount(71, 1, 5000));
+    EXPECT_EQ(server.Count(71, "GRP"), 1u);
     // The id asked last keeps its request.
     behavior->adjustment = 0;
     hub->SetAvatarId(7);

@@ -34,15 +34,7 @@ protected:
                                                                 "Motto=21\nHair=22\nHead=23\n");
         Avatar::ClientAvatarService::InitializeBimap(bimap);
         hub->RegisterLuaObjects(state);
-        Run("calls = {}\n"
-            "function Record(name) return function(...)\n"
-            "  local line = name\n"
-            "  for i = 1, select('#', ...) do\n"
-            "    local v = select(i, ...)\n"
-            "    line = line .. ' ' .. (type(v) == 'table' and 'table' or tostring(v))\n"
-            "  end\n"
-            "  calls[#calls + 1] = line\n"
-            "end end\n"
+        Run(std::string(kRecordCallsScript) +
             "for _, name in ipairs({'ReplyCreateAvatarError', 'ReplyDeleteAvatar', 'ReplyChangeHairError',\n"
             "  'ReplyChangeHeadError', 'ReplyChangeNationalityError', 'ReplyChangeHair', 'ReplyChangeHead',\n"
             "  'ReplyChangeNationality', 'ReplyAddFriend', 'FillAvatarError', 'FillAvatarTimeout', 'ReplyActivity',\n"
@@ -81,15 +73,7 @@ protected:
         EXPECT_EQ(Run("result = tostring(" + expression + ")"), "") << expression;
         return Global("result").ToString();
     }
-    std::vector<std::string> Calls()
-    {
-        std::vector<std::string> lines;
-        const LuaPlus::LuaObject calls = Global("calls");
-        for (int i = 1; calls.GetByIndex(i).IsString(); ++i)
-            lines.push_back(calls.GetByIndex(i).ToString());
-        Run("calls = {}");
-        return lines;
-    }
+    std::vector<std::string> Calls() { return TakeCalls(state); }
 
     static MESSAGE::AvatarCharacteristicsMessage Avatar(std::uint32_t id, const std::string& name,
                                                         std::uint32_t correlator = 0)
