@@ -366,7 +366,7 @@ SiteAnswer LaunchSite::Answer(const std::string& method, const std::string& uri)
     const std::size_t mark = uri.find('?');
     const std::string path = uri.substr(0, mark);
     const std::string query = mark == std::string::npos ? std::string() : uri.substr(mark + 1);
-    if (!serving)
+    if (!serving || !Serves(path))
         return SiteAnswer();
     if (method != "GET" && method != "HEAD") {
         SiteAnswer answer;

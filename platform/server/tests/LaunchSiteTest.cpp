@@ -344,6 +344,9 @@ TEST(LaunchSiteAnswer, TemplateValuesAreXmlEscaped)
     EXPECT_EQ(site.FormatLauncherXml(),
               "<s><BaseUrl>http://127.0.0.1:8080/a&amp;b&lt;c&gt;</BaseUrl>"
               "<U>http://127.0.0.1:8080/update/Server.xml?cur=%d&amp;lang=%s</U><Other>@UNKNOWN@</Other></s>");
+    // Paths of the back end are not the site's.
+    EXPECT_EQ(site.Answer("GET", "{?x").status, 404);
+    EXPECT_EQ(site.Answer("GET", "/services/net/perform").status, 404);
     // Without a launcher template nothing is served.
     LaunchSite empty;
     EXPECT_EQ(empty.Answer("GET", "/launcher/launcher.php").status, 404);
