@@ -133,6 +133,15 @@ SiteAnswer BadQuery(const std::string& path, const std::string& fault)
     return answer;
 }
 
+SiteAnswer XmlAnswer(std::string body)
+{
+    SiteAnswer answer;
+    answer.status = 200;
+    answer.contentType = kXmlType;
+    answer.body = std::move(body);
+    return answer;
+}
+
 void ReplaceAll(std::string& text, const std::string& key, const std::string& value)
 {
     for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
@@ -385,13 +394,7 @@ SiteAnswer LaunchSite::AnswerLauncher(const std::string& path, const std::string
     if (path == kLauncherPath) {
         std::uint32_t cur = 0;
         std::string fault;
-        if (!CheckLaunchQuery(query, false, cur, fault))
-            return BadQuery(path, fault);
-        SiteAnswer answer;
-        answer.status = 200;
-        answer.contentType = kXmlType;
-        answer.body = FormatLauncherXml();
-        return answer;
+        return CheckLaunchQuery(query, false, cur, fault) ? XmlAnswer(FormatLauncherXml()) : BadQuery(path, fault);
     }
     if (!StartsWith(path, kImagesPrefix))
         return Refused(path);
@@ -418,13 +421,7 @@ SiteAnswer LaunchSite::AnswerUpdate(const std::string& path, const std::string& 
     if (path == kFeedPath) {
         std::uint32_t cur = 0;
         std::string fault;
-        if (!CheckLaunchQuery(query, true, cur, fault))
-            return BadQuery(path, fault);
-        SiteAnswer answer;
-        answer.status = 200;
-        answer.contentType = kXmlType;
-        answer.body = FormatUpdateFeed(cur);
-        return answer;
+        return CheckLaunchQuery(query, true, cur, fault) ? XmlAnswer(FormatUpdateFeed(cur)) : BadQuery(path, fault);
     }
     if (!StartsWith(path, kPackagesPrefix))
         return Refused(path);
