@@ -1,5 +1,6 @@
 #include "server/HttpBackEnd.h"
 
+#include <fstream>
 #include <istream>
 #include <thread>
 
@@ -12,8 +13,10 @@
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/SocketAddress.h>
+#include <Poco/StreamCopier.h>
 #include <Poco/URI.h>
 
+#include "server/LaunchSite.h"
 #include "server/ServerLog.h"
 
 namespace BriskServer {
@@ -68,6 +71,11 @@ public:
 
     void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override
     {
+        const LaunchSite* site = owner.site.load();
+        if (site && LaunchSite::Serves(request.getURI())) {
+            ServeSite(*site, request, response);
+            return;
+        }
         const std::string path = LoggedPath(request.getURI());
         std::string uriPath;
         try {
@@ -133,6 +141,47 @@ public:
     }
 
 private:
+    // Files and feeds of the launcher: answered here, on the HTTP thread,
+    // from the site's fixed content.
+    static void ServeSite(const LaunchSite& site, Poco::Net::HTTPServerRequest& request,
+                          Poco::Net::HTTPServerResponse& response)
+    {
+        const std::string& uri = request.getURI();
+        const SiteAnswer answer = site.Answer(request.getMethod(), uri);
+        SYS_LOG_INFO(GetLogger(), "LaunchSite", "http %d %s", answer.status, EscapeForLog(uri).c_str());
+        for (const std::string& line : answer.warnLines)
+            SYS_LOG_WARN(GetLogger(), "LaunchSite", "%s", line.c_str());
+        for (const std::string& line : answer.infoLines)
+            SYS_LOG_INFO(GetLogger(), "LaunchSite", "%s", line.c_str());
+        if (request.getChunkedTransferEncoding() || request.getContentLength() > 0)
+            response.setKeepAlive(false);
+        const bool head = request.getMethod() == Poco::Net::HTTPRequest::HTTP_HEAD;
+        response.setStatusAndReason(static_cast<HTTPResponse::HTTPStatus>(answer.status));
+        if (answer.status == HTTPResponse::HTTP_METHOD_NOT_ALLOWED)
+            response.set("Allow", "GET, HEAD");
+        if (!answer.contentType.empty())
+            response.setContentType(answer.contentType);
+        if (!answer.file.empty()) {
+            std::ifstream in(answer.file, std::ios::binary);
+            if (!in) {
+                SYS_LOG_WARN(GetLogger(), "LaunchSite", "%s cannot be read", EscapeForLog(answer.file).c_str());
+                response.setStatusAndReason(HTTPResponse::HTTP_INTERNAL_SERVER_ERROR);
+                response.setContentLength(0);
+                response.send();
+                return;
+            }
+            response.setContentLength64(static_cast<Poco::Int64>(answer.fileLength));
+            std::ostream& out = response.send();
+            if (!head)
+                Poco::StreamCopier::copyStream64(in, out);
+            return;
+        }
+        response.setContentLength(static_cast<std::streamsize>(answer.body.size()));
+        std::ostream& out = response.send();
+        if (!head)
+            out.write(answer.body.data(), static_cast<std::streamsize>(answer.body.size()));
+    }
+
     void Send(Poco::Net::HTTPServerResponse& response, const BackEndCall& call, const BackEndAnswer& answer)
     {
         if (answer.delayMs)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -17,6 +18,8 @@ class HTTPServer;
 } // namespace Poco
 
 namespace BriskServer {
+
+class LaunchSite;
 
 // The back end over HTTP on 127.0.0.1: POST on the perform path, one
 // request message in, one reply out. The HTTP threads only decode and
@@ -39,6 +42,11 @@ public:
     std::uint16_t GetPort() const { return port; }
     const std::string& GetPerformPath() const { return performPath; }
 
+    // The launch, update and notification paths go to the site once it is
+    // set (after Listen, when the site knows the bound port); the site is not
+    // changed after.
+    void SetSite(const LaunchSite* site_) { site.store(site_); }
+
     // The loop thread: answers every queued call.
     void ServeQueued();
     // Stops listening; waiting and silent requests end without an answer.
@@ -57,6 +65,7 @@ private:
 
     BackEndDispatcher& dispatcher;
     std::string performPath;
+    std::atomic<const LaunchSite*> site{nullptr};
     std::unique_ptr<Poco::Net::HTTPServer> server;
     std::uint16_t port = 0;
 

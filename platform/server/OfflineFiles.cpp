@@ -20,6 +20,14 @@ std::string FormatOfflineConfig(std::uint16_t port, std::uint16_t clockPort, con
            + (baseUrl.empty() ? std::string() : "BaseUrl = \"" + baseUrl + "\"\n");
 }
 
+std::string FormatLauncherConfig(std::uint16_t httpPort)
+{
+    return "; Written by brisk-server at its start: the launcher's road to it.\n"
+           "[Server]\n"
+           "LauncherURL=http://127.0.0.1:" + std::to_string(httpPort)
+           + "/launcher/launcher.php?cur=%1&lang=%2&brand=%3&ref=%4\n";
+}
+
 std::string FormatReadyFile(std::uint16_t port, std::uint16_t clockPort, std::uint16_t httpPort)
 {
     return "main=" + std::to_string(port) + "\nclock=" + std::to_string(clockPort) + "\n"

@@ -10,6 +10,10 @@ namespace BriskServer {
 // the back end's BaseUrl when given.
 std::string FormatOfflineConfig(std::uint16_t port, std::uint16_t clockPort, const std::string& baseUrl = "");
 
+// The launcher's [Server] LauncherURL for this server's launch path, for a
+// launcher folder whose brisk.cfg includes the file.
+std::string FormatLauncherConfig(std::uint16_t httpPort);
+
 // "main=P\nclock=P\n", then "http=Q\n" when there is an HTTP port.
 std::string FormatReadyFile(std::uint16_t port, std::uint16_t clockPort, std::uint16_t httpPort = 0);
 

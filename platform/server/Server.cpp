@@ -125,6 +125,8 @@ bool Server::Listen(std::string& reason)
     std::error_code error;
     if (std::filesystem::exists(replies, error) && !backEnd->LoadReplies(replies, reason))
         return false;
+    if (!site.Load(options.dataDir, reason))
+        return false;
     const int attempts = options.port == 0 ? kPortAttempts : 1;
     bool bound = false;
     for (int i = 0; i < attempts && !bound; ++i)
@@ -134,7 +136,11 @@ bool Server::Listen(std::string& reason)
                                    : "port " + std::to_string(options.port) + " cannot be bound on 127.0.0.1";
         return false;
     }
-    return http->Listen(options.httpPort, reason);
+    if (!http->Listen(options.httpPort, reason))
+        return false;
+    site.SetAddresses(LaunchSite::Addresses{http->GetPort(), port, port, GetBaseUrl()});
+    http->SetSite(&site);
+    return true;
 }
 
 bool Server::WriteClientFiles(std::string& reason) const
@@ -148,6 +154,11 @@ bool Server::WriteClientFiles(std::string& reason) const
         const std::string path = options.clientDir + "/offline.cfg";
         if (!WriteFileAtomically(path, FormatOfflineConfig(port, port, GetBaseUrl()), reason)) {
             reason = path + ": " + reason;
+            return false;
+        }
+        const std::string launcherPath = options.clientDir + "/launcher-offline.cfg";
+        if (!WriteFileAtomically(launcherPath, FormatLauncherConfig(http->GetPort()), reason)) {
+            reason = launcherPath + ": " + reason;
             return false;
         }
     }

@@ -11,6 +11,7 @@
 #include "server/BackEnd.h"
 #include "server/CannedData.h"
 #include "server/HttpBackEnd.h"
+#include "server/LaunchSite.h"
 #include "server/LoginKey.h"
 #include "server/Randomness.h"
 #include "server/RequestRouter.h"
@@ -89,6 +90,7 @@ public:
     const CannedData& GetData() const { return data; }
     const LoginKey& GetLoginKey() const { return key; }
     std::uint16_t GetHttpPort() const { return http->GetPort(); }
+    const LaunchSite& GetLaunchSite() const { return site; }
     // Rows added before Listen come first.
     BackEndDispatcher& GetBackEnd() { return *backEnd; }
 
@@ -112,6 +114,7 @@ private:
     std::unique_ptr<BackEndDispatcher> backEnd;
     std::unique_ptr<HttpBackEnd> http;
     ProxyService* proxy = nullptr;
+    LaunchSite site;
     std::uint16_t port = 0;
     bool stopped = false;
 };
