@@ -28,10 +28,12 @@ struct CounterState
     std::uint64_t tickCountOffset = 0;
 };
 
+// Never destroyed, like the sources below: a detached thread (the clock
+// synchroniser's) may still read the clock while the process exits.
 CounterState& Counters()
 {
-    static CounterState state;
-    return state;
+    static CounterState* const state = new CounterState;
+    return *state;
 }
 
 std::atomic<ClockSource*> currentSource{nullptr};
@@ -76,8 +78,8 @@ void WindowsClockSource::ContinueFrom(std::uint64_t time)
 
 QPCClockSource& QPCClockSource::GetInstance()
 {
-    static QPCClockSource instance;
-    return instance;
+    static QPCClockSource* const instance = new QPCClockSource;
+    return *instance;
 }
 
 std::string QPCClockSource::GetName() const
@@ -100,8 +102,8 @@ CorrectedTickCountClockSource::CorrectedTickCountClockSource()
 
 CorrectedTickCountClockSource& CorrectedTickCountClockSource::GetInstance()
 {
-    static CorrectedTickCountClockSource instance;
-    return instance;
+    static CorrectedTickCountClockSource* const instance = new CorrectedTickCountClockSource;
+    return *instance;
 }
 
 std::string CorrectedTickCountClockSource::GetName() const

@@ -68,8 +68,20 @@ TEST(MessageDescriptionsTest, EntriesJoinTheirTextsInRowOrder)
     EXPECT_EQ(table.Describe(0), "Unknown description");
 }
 
+// The table is the process's: a test that adds rows puts back the built-in
+// ones when it ends, for the tests after it in the same program.
+struct BuiltInRowsRestored
+{
+    ~BuiltInRowsRestored()
+    {
+        NET::MessageDescriptions::GetInstance().Clear();
+        NET::FillMessageDescriptions();
+    }
+};
+
 TEST(MessageDescriptionsTest, AdditionsAppendAndNeverReplace)
 {
+    const BuiltInRowsRestored restored{};
     NET::MessageDescriptions& table = NET::MessageDescriptions::GetInstance();
     // A test-only table state: type 0 has no built-in entry.
     NET::AddMessageDescription(0, "[Test] Twice");
@@ -83,6 +95,7 @@ TEST(MessageDescriptionsTest, AdditionsAppendAndNeverReplace)
 // run under the sanitizer build, this must stay clean.
 TEST(MessageDescriptionsTest, AdditionsRacingFourReadersRunClean)
 {
+    const BuiltInRowsRestored restored{};
     NET::MessageDescriptions& table = NET::MessageDescriptions::GetInstance();
     std::atomic<bool> done{false};
     std::atomic<long> lookups{0};

@@ -372,8 +372,10 @@ protected:
         return lines;
     }
 
-    const std::uint64_t start = 1000000;
-    NETTEST::ManualClockSource clock{start};
+    // A manual clock goes on from the process clock when that one is later
+    // (earlier tests of the program move it on): the test counts from there.
+    NETTEST::ManualClockSource clock;
+    const std::uint64_t start = clock.GetTime();
     ACE_Reactor reactor{new ACE_Select_Reactor, true};
     Journal journal;
     // The interface does not own its close handler, which outlives it; the

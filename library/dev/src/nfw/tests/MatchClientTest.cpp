@@ -181,16 +181,23 @@ TEST_F(MatchClientTest, UnknownTimerIdsOnlyLog)
     EXPECT_TRUE(client.SentMessages().empty());
 }
 
-// An engine that gave up at once: its connection step fails.
-void StartFailingEngine(NET::Synchronizer& synchronizer)
+// Stops the engine and waits for its thread: left running, it would go on
+// into the next tests and past the end of the program.
+void StopEngine(NET::Synchronizer& synchronizer)
 {
-    synchronizer.Initialize(ACE_INET_Addr("255.255.255.255:9"));
-    synchronizer.StartSynchronization();
     ASSERT_TRUE(synchronizer.GetEngine());
     synchronizer.GetEngine()->RequestStop();
     for (int i = 0; i < 2000 && !synchronizer.GetEngine()->HasThreadEnded(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(synchronizer.GetEngine()->HasThreadEnded());
+}
+
+// An engine that gave up at once: its connection step fails.
+void StartFailingEngine(NET::Synchronizer& synchronizer)
+{
+    synchronizer.Initialize(ACE_INET_Addr("255.255.255.255:9"));
+    synchronizer.StartSynchronization();
+    StopEngine(synchronizer);
     ASSERT_FALSE(synchronizer.IsSynchronized());
 }
 
@@ -230,6 +237,7 @@ TEST_F(MatchClientTest, ASynchronisedClockSendsReadyAtOnce)
     EXPECT_EQ(client.SentBodies(89).size(), 1u);
     // The synchronised clock runs about 5000 ms ahead of the server's view.
     EXPECT_GT(client.GetTime(), NET::GetTime() + 4000);
+    StopEngine(synchronizer);
 }
 
 TEST_F(MatchClientTest, AvatarIds)

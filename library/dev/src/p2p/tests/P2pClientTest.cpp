@@ -195,7 +195,10 @@ TEST_F(P2pClientSubscriptionTest, UnsubscribingTheLastListRemovesTheServer)
 
 TEST_F(P2pClientSubscriptionTest, KeepAliveOnlyAfterMoreThanTheDelayOfSilence)
 {
-    NETTEST::ManualClockSource clock(20000);
+    NETTEST::ManualClockSource clock;
+    // Back to 20000 ms: the source went on from a later process clock when
+    // earlier tests of the program moved that on.
+    clock.Set(20000);
     client.Subscribe("ABC", 7);
     // Unknown to the interface: its last packet counts as received at 0.
     client.AddClient("ABC", 20, Peer(5, {7}));

@@ -1,4 +1,5 @@
-// Its own program: the port counter is set once a process, by the first client.
+// The port counter is set once a process, by the first client: the case runs
+// in a process of its own.
 #include "p2p/P2pClient.h"
 
 #include <netinet/in.h>
@@ -6,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -58,17 +61,30 @@ private:
 
 TEST(P2pListeningTest, WithEveryPortOfTheRangeTakenTheClientHasNoCapability)
 {
-    NET::Initialize();
-    TakenPorts taken(102);
-    ASSERT_NE(taken.first, 0);
-    P2PTEST::RecordingServerInterface connection;
-    TST::LogCapture capture;
-    P2P::P2pClient client(&connection, 3, static_cast<unsigned short>(taken.first), 20000);
-    EXPECT_EQ(client.GetListeningPort(), 0u);
-    const int last = taken.first + 101;
-    EXPECT_TRUE(capture.Contains("P2PClient: No listening available port found in range (" + std::to_string(last) +
+    // A death test re-runs the program for this case alone: no client came before.
+    EXPECT_EXIT(
+        {
+            NET::Initialize();
+            TakenPorts taken(102);
+            if (taken.first == 0) {
+                std::fprintf(stderr, "no 102 consecutive free ports\n");
+                std::exit(2);
+            }
+            P2PTEST::RecordingServerInterface connection;
+            TST::LogCapture capture;
+            P2P::P2pClient client(&connection, 3, static_cast<unsigned short>(taken.first), 20000);
+            const int last = taken.first + 101;
+            const bool logged =
+                capture.Contains("P2PClient: No listening available port found in range (" + std::to_string(last) +
                                      ", " + std::to_string(last + 100) + ")",
-                                 "ERROR", "Quarrow.P2P"));
+                                 "ERROR", "Quarrow.P2P");
+            if (client.GetListeningPort() != 0 || !logged) {
+                std::fprintf(stderr, "listening port %u, logged %d\n", unsigned(client.GetListeningPort()), logged);
+                std::exit(1);
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -111,11 +111,19 @@ protected:
         ACE_INET_Addr zone(static_cast<u_short>(0), "127.0.0.1");
         ASSERT_TRUE(fakes.ListenTCP(zone, 4, nullptr, nullptr));
         zoneAddress = ACE_INET_Addr(zone.get_port_number(), "127.0.0.1");
-        ACE_INET_Addr bs(static_cast<u_short>(0), "127.0.0.1");
-        ASSERT_TRUE(fakes.ListenUDP(bs, NET::ProtocolRepository::GetInstance()->GetDefaultProtocol(), 0));
-        bsPort = bs.get_port_number();
-        ACE_INET_Addr bsTcp(bsPort, "127.0.0.1");
-        ASSERT_TRUE(fakes.ListenTCP(bsTcp, 4, nullptr, nullptr));
+        // The broadcast server takes one port number for UDP and TCP. The
+        // system picks a free UDP port, whose TCP twin may be some other
+        // socket's (a client end, on a busy machine): then another pick.
+        for (int attempt = 0; attempt < 20 && bsPort == 0; ++attempt) {
+            ACE_INET_Addr bs(static_cast<u_short>(0), "127.0.0.1");
+            ASSERT_TRUE(fakes.ListenUDP(bs, NET::ProtocolRepository::GetInstance()->GetDefaultProtocol(), 0));
+            ACE_INET_Addr bsTcp(bs.get_port_number(), "127.0.0.1");
+            if (fakes.ListenTCP(bsTcp, 4, nullptr, nullptr))
+                bsPort = bs.get_port_number();
+            else
+                fakes.StopListeningUDP(bs.get_port_number());
+        }
+        ASSERT_NE(bsPort, 0) << "no port free for both UDP and TCP";
 
         mainStream = connection.ConnectNonBlocking(zoneAddress, 0x20000, 0x20000, &mainEvents, false, nullptr);
         ASSERT_NE(mainStream, 0u);
