@@ -14,6 +14,7 @@
 #include "net/Network.h"
 #include "net/Retransmitter.h"
 #include "nfw/testing/MatchServerStub.h"
+#include "testsupport/LogCapture.h"
 
 namespace {
 
@@ -71,8 +72,15 @@ TEST_F(LobbyOverStubTest, ConnectCreateJoinAndStart)
     ASSERT_TRUE(PumpUntil([&] { return Called("OnEnterReply(" + std::to_string(entered) + ",1,7)"); }));
     EXPECT_EQ(lobby.CountPendingRequests(), 0u);
 
-    ASSERT_TRUE(lobby.CreateGame(MESSAGE::GameServerService::GameOptions(), std::string("pw"), true, true));
-    ASSERT_TRUE(PumpUntil([&] { return Called("OnGameCreated(5,0,0,5)"); }));
+    {
+        // Through the real send path at every level, the password stays off the log.
+        TST::LogCapture log;
+        ASSERT_TRUE(lobby.CreateGame(MESSAGE::GameServerService::GameOptions(), std::string("s3cret"), true, true));
+        ASSERT_TRUE(PumpUntil([&] { return Called("OnGameCreated(5,0,0,5)"); }));
+        EXPECT_FALSE(log.Entries().empty());
+        for (const auto& entry : log.Entries())
+            EXPECT_EQ(entry.message.find("s3cret"), std::string::npos) << entry.message;
+    }
     ASSERT_TRUE(lobby.JoinGame(6, false, "", true));
     ASSERT_TRUE(PumpUntil([&] { return Called("OnGameJoined(6,1,6)"); }));
     EXPECT_EQ(lobby.players.at(0).name, "Stub");
