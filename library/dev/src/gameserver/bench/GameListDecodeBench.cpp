@@ -1,7 +1,8 @@
 // A GameList reply of 200 game descriptions (version 1, each with an owner and
 // eight sport options) through the lobby's handler (frame, decoding, the
-// listener) beside raw ACE_InputCDR reads of the same fields into the same
-// records, in the same run; the ratio is raw time over ours (bound 0.9).
+// listener) beside raw ACE_InputCDR reads of the same fields into a fresh list
+// of the same records, in the same run; the ratio is raw time over ours
+// (bound 0.9).
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -171,17 +172,20 @@ void GameListVersusRawReads(benchmark::State& state)
     double ours = 1e30;
     double raw = 1e30;
     bool rawFailed = false;
-    std::vector<GameDescription> rawGames;
+    std::size_t rawCount = 0;
     for (auto _ : state) {
         ours = std::min(ours, TST::TimePerCall([&] { handler->HandleMessage(1, message); }, kDecodesPerSample));
+        // A fresh list each time, as the handler hands the listener one.
         raw = std::min(raw, TST::TimePerCall(
                                 [&] {
-                                    rawFailed |= !RawDecode(body, rawGames);
-                                    benchmark::DoNotOptimize(rawGames.data());
+                                    std::vector<GameDescription> games;
+                                    rawFailed |= !RawDecode(body, games);
+                                    rawCount = games.size();
+                                    benchmark::DoNotOptimize(games.data());
                                 },
                                 kDecodesPerSample));
     }
-    if (lobby.count != 200 || lobby.last != 5199 || rawFailed || rawGames.size() != 200)
+    if (lobby.count != 200 || lobby.last != 5199 || rawFailed || rawCount != 200)
         state.SkipWithError("a decode failed");
     state.counters["ours_us"] = ours * 1e6;
     state.counters["raw_us"] = raw * 1e6;
@@ -192,7 +196,7 @@ void GameListVersusRawReads(benchmark::State& state)
                 raw / ours);
 }
 
-BENCHMARK(GameListVersusRawReads)->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GameListVersusRawReads)->Iterations(60)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
