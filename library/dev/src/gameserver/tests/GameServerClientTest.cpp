@@ -218,6 +218,18 @@ TEST_F(LobbyClientTest, RefusalsAndRequestTimeOuts)
     EXPECT_EQ(lobby.calls.back(), "OnLeaveReply(" + std::to_string(leave) + ")");
 }
 
+TEST_F(LobbyClientTest, TheFirstEnterWithoutAnAnswerTimesOut)
+{
+    TST::LogCapture log;
+    EXPECT_EQ(lobby.Enter("SSd"), 1u);
+    Advance(GameServer::GameServerClient::kRequestTimeoutMs);
+    EXPECT_EQ(log.Count("Timeout Correlator[1]", "WARN", "Quarrow.GameServer"), 1) << log.Dump();
+    EXPECT_EQ(lobby.calls, (std::vector<std::string>{"OnRequestTimeout(1)"}));
+    // A late reply finds no wait and is still handed on.
+    ASSERT_TRUE(lobby.Receive(239, Reply(0, EnterReply()), 1));
+    EXPECT_EQ(lobby.calls.back(), "OnEnterReply(1,0,0)");
+}
+
 TEST_F(LobbyClientTest, UnboundRequestsAreRefused)
 {
     BoundLobby unbound(false);
