@@ -38,7 +38,13 @@ GameServerClient::~GameServerClient()
 void GameServerClient::Initialize(NET::NetworkInterface* networkInterface, std::uint32_t streamId)
 {
     SetNetworkInterface(networkInterface, streamId);
-    // A timer handler cannot be rebound: a new one on the interface.
+    // A timer handler cannot be rebound: a new one on the interface; the old
+    // one's waits go with it.
+    timerHandler.reset();
+    connectTimer.scheduledId = 0;
+    connectTimer.correlator = 0;
+    avatarInfoTimer.scheduledId = 0;
+    requestTimers.clear();
     if (networkInterface)
         timerHandler = std::make_unique<NET::TimerHandler>(networkInterface);
     RegisterHandlers();

@@ -114,21 +114,30 @@ TEST_F(LobbyClientTest, ConnectIsReliableAndPendingOnce)
     EXPECT_EQ(lobby.ConnectToGameServer(MESSAGE::ServiceId("SSx"), false), 0u);
     EXPECT_EQ(lobby.GetGameServerCode(), "SSd");
     EXPECT_EQ(SentWith(lobby, 129).size(), 1u);
+    // Bound again, the old waits are gone with the old timer handler.
+    lobby.Initialize(&lobby.recording, BoundLobby::kStream);
+    EXPECT_FALSE(lobby.IsConnectPending());
+    EXPECT_EQ(lobby.ConnectToGameServer(MESSAGE::ServiceId("SSd"), true), 2u);
+    Advance(GameServer::GameServerClient::kConnectTimeoutMs);
+    EXPECT_EQ(lobby.calls, (std::vector<std::string>{"OnConnectTimeout(2)"}));
+    lobby.calls.clear();
+    const std::uint32_t second = lobby.ConnectToGameServer(MESSAGE::ServiceId("SSd"), true);
+    ASSERT_EQ(second, 3u);
 
-    ASSERT_TRUE(lobby.Receive(154, Reply(0), correlator));
+    ASSERT_TRUE(lobby.Receive(154, Reply(0), second));
     EXPECT_TRUE(lobby.IsConnected());
     EXPECT_FALSE(lobby.IsConnectPending());
     EXPECT_TRUE(lobby.IsAvatarInfoPending());
     TST::LogCapture log;
     EXPECT_EQ(lobby.ConnectToGameServer(MESSAGE::ServiceId("SSd"), true), 0u);
     EXPECT_EQ(log.Count("Already connected, no reconnection.", "DEBUG", "Quarrow.GameServer"), 1) << log.Dump();
-    EXPECT_EQ(lobby.ConnectToGameServer(MESSAGE::ServiceId("SSd"), false), 2u);
+    EXPECT_EQ(lobby.ConnectToGameServer(MESSAGE::ServiceId("SSd"), false), 4u);
     EXPECT_EQ(log.Count("Already connected. Retrieving avatar information.", "DEBUG", "Quarrow.GameServer"), 1);
-    EXPECT_EQ(SentWith(lobby, 129).size(), 2u);
+    EXPECT_EQ(SentWith(lobby, 129).size(), 4u);
 
     // A time-out of a Connect made while connected calls nothing.
     Advance(GameServer::GameServerClient::kConnectTimeoutMs);
-    EXPECT_EQ(lobby.calls, (std::vector<std::string>{"OnConnected(1)", "OnAvatarInfoTimeout()"}));
+    EXPECT_EQ(lobby.calls, (std::vector<std::string>{"OnConnected(3)", "OnAvatarInfoTimeout()"}));
 }
 
 TEST_F(LobbyClientTest, ConnectTimeOutsAndLateAnswers)
