@@ -1,226 +1,380 @@
 #include "gameserver/GameServerClient.h"
 
 #include "gameserver/GameServerLog.h"
+#include "gameserver/LobbyReplyHandlers.h"
+#include "gameserver/RequestBody.h"
+#include "net/NetworkInterface.h"
+#include "net/Timer.h"
 
 namespace GameServer {
 
-GameServerClient::~GameServerClient() = default;
+using MESSAGE::GameServerService::CreateGameMessage;
+using MESSAGE::GameServerService::EnterReply;
+using MESSAGE::GameServerService::GameOptions;
+using MESSAGE::GameServerService::MatchTypeFromName;
+using MESSAGE::GameServerService::SearchAbortMessage;
+using MESSAGE::GameServerService::SearchCancelMessage;
+using MESSAGE::GameServerService::kAllMatchTypes;
+using MESSAGE::GameServerService::kFriendly;
+using MESSAGE::GameServerService::kOfficial;
 
-void GameServerClient::Initialize(NET::NetworkInterface* networkInterface_, std::uint32_t streamId_)
+GameServerClient::GameServerClient(std::uint32_t avatarId)
+    : avatarId(avatarId)
+    , connectTimer(this)
+    , avatarInfoTimer(this)
 {
-    SetNetworkInterface(networkInterface_, streamId_);
+}
+
+GameServerClient::~GameServerClient()
+{
+    // The handlers point here; the interface outlives the client.
+    if (NET::NetworkInterface* const bound = GetNetworkInterface())
+        for (const std::uint8_t code : registeredCodes)
+            bound->RemoveMessageHandler(code);
+    timerHandler.reset();
+    requestTimers.clear();
+}
+
+void GameServerClient::Initialize(NET::NetworkInterface* networkInterface, std::uint32_t streamId)
+{
+    SetNetworkInterface(networkInterface, streamId);
+    // A timer handler cannot be rebound: a new one on the interface; the old
+    // one's waits go with it.
+    timerHandler.reset();
+    connectTimer.scheduledId = 0;
+    connectTimer.correlator = 0;
+    avatarInfoTimer.scheduledId = 0;
+    requestTimers.clear();
+    if (networkInterface)
+        timerHandler = std::make_unique<NET::TimerHandler>(networkInterface);
+    RegisterHandlers();
+}
+
+void GameServerClient::RegisterHandlers()
+{
+    NET::NetworkInterface* const bound = GetNetworkInterface();
+    if (handlersRegistered || !bound)
+        return;
+    RegisterMonitoringHandlers();
+    auto add = [&](NET::MessageHandler* handler) {
+        registeredCodes.push_back(handler->GetType());
+        bound->AddMessageHandler(handler);
+    };
+    add(new MatchingResultHandler(bound, 139, 0, this));
+    add(new CreateGameResultHandler(bound, 145, 0, this));
+    add(new GameReadyHandler(bound, 146, 0, this));
+    add(new JoinResultHandler(bound, 147, 0, this));
+    add(new GameListHandler(bound, 148, 1, this));
+    add(new UpdateGameListHandler(bound, 149, 0, this));
+    add(new UpdateWaitingRoomHandler(bound, 150, 0, this));
+    add(new StartGameResultHandler(bound, 151, 0, this));
+    add(new NumberOfUsersHandler(bound, 152, 0, this));
+    add(new KickedHandler(bound, 153, 0, this));
+    add(new ConnectedHandler(bound, 154, 1, this));
+    add(new AvatarInfoHandler(bound, 157, 0, this));
+    add(new MoveToGameHandler(bound, 159, 0, this));
+    add(new MoveToTournamentHandler(bound, 160, 0, this));
+    add(new MatchingTicketHandler(bound, 161, 0, this));
+    add(new ReplyHandler(bound, 165, 0, this));
+    add(new TeamIdHandler(bound, 166, 0, this));
+    add(new MessageHandler<SearchCancelMessage>(bound, 127, this, &GameServerClient::OnSearchCancel));
+    add(new MessageHandler<SearchAbortMessage>(bound, 192, this, &GameServerClient::OnSearchAbort));
+    add(new MessageHandler2<NET::Empty>(bound, 227, this, &GameServerClient::OnLeaveReplyOf));
+    add(new MessageHandler2<EnterReply>(bound, 239, this, &GameServerClient::OnEnterReply));
+    handlersRegistered = true;
 }
 
 bool GameServerClient::Refuse(const char* operation) const
 {
-    if (connected)
+    if (IsConnected())
         return false;
-    SYS_LOG_ERROR(GetLogger(), "GameServerClient", "%s: not connected", operation);
+    if (operation)
+        SYS_LOG_ERROR(GetLogger(), "GameServerClient", "%s: not connected", operation);
     return true;
 }
 
-std::uint32_t GameServerClient::Lobby(std::uint16_t messageId, std::vector<std::int64_t> values)
+std::uint32_t GameServerClient::Send(std::uint8_t type, const NET::Data& body, bool correlated, bool reliable)
 {
-    return Record(messageId, std::move(values), gameServerCode);
+    if (!GetNetworkInterface())
+        return 0;
+    const std::uint32_t correlator = correlated ? ++correlatorCounter : 0;
+    PushRequest(gameServerCode, type, body, correlator, reliable);
+    return correlated ? correlator : 1;
 }
 
 void GameServerClient::AdoptCode(const std::string& code)
 {
-    gameServerCode = code;
-    SetServiceCode(code);
+    gameServerCode = code.substr(0, 3);
+    SetServiceCode(gameServerCode);
 }
 
-void GameServerClient::HandleEnterReply(std::uint32_t correlator, const MESSAGE::GameServerService::EnterReply& reply)
+void GameServerClient::ArmRequestTimer(std::uint32_t correlator)
 {
-    connecting = false;
-    if (pendingRequest == correlator)
-        pendingRequest = 0;
-    OnEnterReply(correlator, reply);
+    const std::uint32_t timerId = timerHandler->ScheduleTimer(this, kRequestTimeoutMs);
+    if (timerId)
+        requestTimers[correlator] = timerId;
 }
 
-std::uint32_t GameServerClient::ConnectToGameServer(const MESSAGE::ServiceId& code, bool canSkip)
+std::uint32_t GameServerClient::ConnectToGameServer(const MESSAGE::ServiceId& code, bool noReconnect)
 {
-    if (connected && canSkip) {
-        SYS_LOG_INFO(GetLogger(), "GameServerClient", "Already connected, no reconnection.");
-        return 0;
+    if (IsConnected()) {
+        if (noReconnect) {
+            SYS_LOG_DEBUG(GetLogger(), "GameServerClient", "Already connected, no reconnection.");
+            return 0;
+        }
+        SYS_LOG_DEBUG(GetLogger(), "GameServerClient", "Already connected. Retrieving avatar information.");
     }
-    if (connected)
-        SYS_LOG_INFO(GetLogger(), "GameServerClient", "Already connected. Retrieving avatar information.");
-    else if (connecting)
+    if (connectTimer.scheduledId)
+        return 0;
+    NET::NetworkInterface* const bound = GetNetworkInterface();
+    if (!IsBound("ConnectToGameServer"))
         return 0;
     AdoptCode(code.GetCode());
-    connecting = !connected;
-    const std::uint32_t number = Lobby(129, {avatarId});
-    pendingRequest = number;
-    pendingTimeoutMs = kConnectTimeoutMs;
-    pendingConnect = true;
-    return number;
+    // Re-sent until acknowledged, ten tries at most.
+    bound->StartRetransmitter();
+    bound->RaiseRetransmitterRetryLimit();
+    const std::uint32_t correlator = Send(129, RequestBody(0, avatarId), true, true);
+    connectTimer.scheduledId = timerHandler->ScheduleTimer(&connectTimer, connectTimeoutMs);
+    connectTimer.correlator = correlator;
+    return correlator;
 }
 
 void GameServerClient::DisconnectFromGameServer()
 {
-    if (!connected) {
+    if (!IsConnected()) {
         SYS_LOG_ERROR(GetLogger(), "GameServerClient", "Disconnect : You are not connected !!");
         return;
     }
-    Lobby(136, {});
+    Send(136, RequestBody(0), false);
     DisconnectFromMonitoring();
     connected = false;
 }
 
 std::uint32_t GameServerClient::Enter(const std::string& code)
 {
+    if (!IsBound("Enter"))
+        return 0;
     AdoptCode(code);
-    const std::uint32_t number = Lobby(239, {avatarId});
-    pendingRequest = number;
-    pendingTimeoutMs = kEnterTimeoutMs;
-    pendingConnect = false;
-    return number;
-}
-
-void GameServerClient::HandleScheduledEvent(std::uint32_t)
-{
-    if (!pendingRequest)
-        return;
-    const std::uint32_t number = pendingRequest;
-    pendingRequest = 0;
-    connecting = false;
-    // The connect wait has its own notification, and none once connected.
-    if (pendingConnect) {
-        if (!connected)
-            OnConnectTimeout(number);
-        return;
-    }
-    SYS_LOG_WARN(GetLogger(), "GameServerClient", "Timeout Correlator[%u]", number);
-    OnRequestTimeout(number);
+    const std::uint32_t correlator = Send(239, RequestBody(0, avatarId), true);
+    ArmRequestTimer(correlator);
+    return correlator;
 }
 
 std::uint32_t GameServerClient::Leave()
 {
+    if (!IsBound("Leave"))
+        return 0;
     DisconnectFromMonitoring();
-    const std::uint32_t number = Lobby(227, {});
-    pendingRequest = number;
-    pendingTimeoutMs = kEnterTimeoutMs;
-    pendingConnect = false;
-    return number;
+    const std::uint32_t correlator = Send(227, NET::Data(), true);
+    ArmRequestTimer(correlator);
+    return correlator;
 }
 
-bool GameServerClient::ListGames(std::uint8_t matchType)
+bool GameServerClient::ListGames(std::int32_t matchType)
 {
-    if (Refuse("ListGames"))
+    if (Refuse(nullptr))
         return false;
-    Lobby(132, {matchType});
-    return true;
+    NET::Serializer::OArchive ar;
+    NET::Serializer::WriteVersion(0, ar);
+    WriteOrFallback(ar, matchType, std::int32_t(kFriendly));
+    return Send(132, NET::Serializer::GetData(ar), false) != 0;
 }
 
-bool GameServerClient::CreateGame(const MESSAGE::GameServerService::GameOptions& options,
-                                  const boost::optional<std::string>& password, bool flag, bool checkResources)
+bool GameServerClient::CreateGame(const GameOptions& options, const boost::optional<std::string>& password, bool flag,
+                                  bool checkResources)
 {
     if (Refuse("CreateGame"))
         return false;
-    RecordedRequest request = NewRequest(130, gameServerCode);
-    request.values = {flag, checkResources};
-    request.password = password;
-    request.options = options;
-    Record(std::move(request));
-    return true;
+    CreateGameMessage message;
+    message.options = options;
+    message.password = password;
+    message.flag = flag;
+    message.checkResources = checkResources;
+    return Send(130, RequestBody(CreateGameMessage::kVersion, message), false) != 0;
 }
 
-std::uint32_t GameServerClient::UpdateGameOptions(const MESSAGE::GameServerService::GameOptions& options)
+std::uint32_t GameServerClient::UpdateGameOptions(const GameOptions& options)
 {
     if (Refuse("UpdateGameOptions"))
         return 0;
-    RecordedRequest request = NewRequest(18, gameServerCode);
-    request.options = options;
-    return Record(std::move(request));
+    return Send(18, RequestBody(6, options), true);
 }
 
 bool GameServerClient::JoinGame(std::uint32_t gameId, bool official, const std::string& password, bool flag)
 {
     if (Refuse("JoinGame"))
         return false;
-    RecordedRequest request = NewRequest(131, gameServerCode);
-    // Match type, game id, as spectator, flag.
-    request.values = {official ? 2 : 1, gameId, false, flag};
-    request.password = password;
-    Record(std::move(request));
-    return true;
+    const std::int32_t matchType = official ? kOfficial : kFriendly;
+    return Send(131, RequestBody(1, gameId, password, false, matchType, flag), false) != 0;
 }
 
-bool GameServerClient::JoinGameAsSpectator(std::uint8_t matchType, std::uint32_t gameId, const std::string& password)
+bool GameServerClient::JoinGameAsSpectator(const std::string& matchTypeName, std::uint32_t gameId,
+                                           const std::string& password)
 {
     if (Refuse("JoinGameAsSpectator"))
         return false;
-    RecordedRequest request = NewRequest(131, gameServerCode);
-    request.values = {matchType, gameId, true, true};
-    request.password = password;
-    Record(std::move(request));
-    return true;
+    const std::int32_t matchType = MatchTypeFromName(matchTypeName);
+    return Send(131, RequestBody(1, gameId, password, true, matchType, true), false) != 0;
 }
 
 bool GameServerClient::LeaveGame()
 {
-    return !Refuse("LeaveGame") && Lobby(133, {});
+    if (Refuse("LeaveGame") || !Send(133, RequestBody(0), false))
+        return false;
+    currentGameId = 0;
+    return true;
 }
 
 bool GameServerClient::SendReady(bool ready)
 {
-    return !Refuse("SendReady") && Lobby(134, {ready});
+    if (Refuse("SendReady"))
+        return false;
+    NET::Serializer::OArchive ar;
+    NET::Serializer::WriteVersion(0, ar);
+    WriteOrFallback(ar, ready, true);
+    return Send(134, NET::Serializer::GetData(ar), false) != 0;
 }
 
 bool GameServerClient::StartGame()
 {
-    return !Refuse("StartGame") && Lobby(135, {});
+    return !Refuse("StartGame") && Send(135, RequestBody(0), false);
 }
 
 bool GameServerClient::KickPlayer(std::uint32_t id)
 {
-    return !Refuse("KickPlayer") && Lobby(138, {id});
+    return !Refuse(nullptr) && Send(138, RequestBody(0, id, std::string()), false);
 }
 
-bool GameServerClient::ChangeTeam(std::uint32_t team)
+bool GameServerClient::ChangeTeam(std::uint8_t team)
 {
-    return !Refuse("ChangeTeam") && Lobby(137, {team, 0});
+    // The byte the kind does not name carries 0.
+    return !Refuse(nullptr) && Send(137, RequestBody(0, std::int32_t(0), team, std::uint8_t(0)), false);
 }
 
-bool GameServerClient::ChangePosition(std::uint32_t position)
+bool GameServerClient::ChangePosition(std::uint8_t position)
 {
-    return !Refuse("ChangePosition") && Lobby(137, {0, position});
+    return !Refuse(nullptr) && Send(137, RequestBody(0, std::int32_t(1), std::uint8_t(0), position), false);
 }
 
 bool GameServerClient::JoinTournament(std::uint32_t tournamentId)
 {
-    return !Refuse("JoinTournament") && Lobby(142, {tournamentId});
+    return !Refuse("JoinTournament") && Send(142, RequestBody(0, tournamentId), false);
+}
+
+bool GameServerClient::ReJoinTournament(std::uint32_t tournamentId)
+{
+    return !Refuse("ReJoinTournament") && Send(153, RequestBody(0, tournamentId), false);
 }
 
 bool GameServerClient::ReturnedFromGame()
 {
-    return !Refuse("ReturnedFromGame") && Lobby(143, {});
+    return !Refuse(nullptr) && Send(143, RequestBody(0), false);
 }
 
 std::uint32_t GameServerClient::GetSelectedTeamId(std::uint32_t number)
 {
-    return Refuse("GetSelectedTeamId") ? 0 : Lobby(166, {number});
+    return IsBound("GetSelectedTeamId") ? Send(166, RequestBody(0, number), true) : 0;
 }
 
 std::uint32_t GameServerClient::CancelReservation(std::uint32_t number)
 {
-    return Refuse("CancelReservation") ? 0 : Lobby(165, {number});
+    return IsBound("CancelReservation") ? Send(165, RequestBody(0, number), true) : 0;
 }
 
 std::uint32_t GameServerClient::SearchGame(std::uint32_t number, bool flag, const std::set<std::uint32_t>& ids)
 {
-    if (Refuse("SearchGame"))
+    if (Refuse(nullptr))
         return 0;
-    RecordedRequest request = NewRequest(16, gameServerCode);
-    request.values = {number, flag};
-    request.ids = ids;
-    return Record(std::move(request));
+    return Send(16, RequestBody(1, number, flag, ids), true);
 }
 
 std::uint32_t GameServerClient::CancelSearch()
 {
-    return Refuse("CancelSearch") ? 0 : Lobby(17, {});
+    return Refuse(nullptr) ? 0 : Send(17, NET::Data(), true);
+}
+
+void GameServerClient::StopConnectTimer()
+{
+    if (connectTimer.scheduledId)
+        timerHandler->CancelTimer(connectTimer.scheduledId);
+    connectTimer.scheduledId = 0;
+    connectTimer.correlator = 0;
+}
+
+void GameServerClient::ConfirmConnection(std::uint32_t correlator)
+{
+    connected = true;
+    StopConnectTimer();
+    OnConnected(correlator);
+    if (!avatarInfoTimer.scheduledId && timerHandler)
+        avatarInfoTimer.scheduledId = timerHandler->ScheduleTimer(&avatarInfoTimer, avatarInfoTimeoutMs);
+}
+
+void GameServerClient::ConfirmAvatarInfo()
+{
+    connected = true;
+    if (avatarInfoTimer.scheduledId && timerHandler)
+        timerHandler->CancelTimer(avatarInfoTimer.scheduledId);
+    avatarInfoTimer.scheduledId = 0;
+}
+
+void GameServerClient::CancelRequestTimer(std::uint32_t correlator)
+{
+    if (!correlator)
+        return;
+    if (correlator == connectTimer.correlator) {
+        StopConnectTimer();
+        return;
+    }
+    const auto found = requestTimers.find(correlator);
+    if (found == requestTimers.end())
+        return;
+    if (timerHandler)
+        timerHandler->CancelTimer(found->second);
+    requestTimers.erase(found);
+}
+
+void GameServerClient::HandleScheduledEvent(std::uint32_t timerId)
+{
+    for (auto entry = requestTimers.begin(); entry != requestTimers.end(); ++entry) {
+        if (entry->second != timerId)
+            continue;
+        const std::uint32_t correlator = entry->first;
+        // Gone before the listener runs: it may send again.
+        requestTimers.erase(entry);
+        SYS_LOG_WARN(GetLogger(), "GameServerClient", "Timeout Correlator[%u]", correlator);
+        OnRequestTimeout(correlator);
+        return;
+    }
+}
+
+void GameServerClient::ConnectTimedOut(std::uint32_t timerId)
+{
+    if (timerId != connectTimer.scheduledId)
+        return;
+    connectTimer.scheduledId = 0;
+    const std::uint32_t correlator = connectTimer.correlator;
+    connectTimer.correlator = 0;
+    if (!connected)
+        OnConnectTimeout(correlator);
+}
+
+void GameServerClient::AvatarInfoTimedOut(std::uint32_t timerId)
+{
+    if (timerId != avatarInfoTimer.scheduledId)
+        return;
+    avatarInfoTimer.scheduledId = 0;
+    OnAvatarInfoTimeout();
+}
+
+void ConnectTimeoutTimer::HandleScheduledEvent(std::uint32_t timerId)
+{
+    client->ConnectTimedOut(timerId);
+}
+
+void AvatarInfoTimeoutTimer::HandleScheduledEvent(std::uint32_t timerId)
+{
+    client->AvatarInfoTimedOut(timerId);
 }
 
 } // namespace GameServer

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,22 +15,58 @@
 #include "net/Serializer.h"
 #include "net/Timer.h"
 
+namespace NET {
+class TimerHandler;
+}
+
 namespace GameServer {
 
-// The lobby of a sport's game server on the main connection. Requests that
-// need the lobby's acceptance are refused with "<Operation>: not connected".
-// Notifications are virtual with empty bodies; the script-facing client
-// overrides them.
+class GameServerClient;
+
+// The wait for the server's Connected after a Connect.
+class ConnectTimeoutTimer : public NET::Timer
+{
+public:
+    explicit ConnectTimeoutTimer(GameServerClient* client) : client(client) {}
+    void HandleScheduledEvent(std::uint32_t timerId) override;
+
+    GameServerClient* const client;
+    // 0 when none is scheduled.
+    std::uint32_t scheduledId = 0;
+    // The pending Connect's correlator, 0 when none.
+    std::uint32_t correlator = 0;
+};
+
+// The wait for the local avatar's information after Connected.
+class AvatarInfoTimeoutTimer : public NET::Timer
+{
+public:
+    explicit AvatarInfoTimeoutTimer(GameServerClient* client) : client(client) {}
+    void HandleScheduledEvent(std::uint32_t timerId) override;
+
+    GameServerClient* const client;
+    std::uint32_t scheduledId = 0;
+};
+
+// The lobby of a sport's game server, a service of the main connection
+// addressed by its three-letter code. Requests that need the lobby's
+// acceptance are refused while not connected ("<Operation>: not connected"
+// where the lobby has a line for it); nothing is queued for later. Replies
+// come back through the handlers it registers on the bound interface, which
+// must outlive it. Everything runs on the loop thread.
 class GameServerClient : public MonitoringClient, public NET::Timer
 {
 public:
-    static constexpr std::uint64_t kEnterTimeoutMs = 10000;
-    static constexpr std::uint64_t kConnectTimeoutMs = 15000;
+    static constexpr std::uint32_t kRequestTimeoutMs = 10000;
+    static constexpr std::uint32_t kConnectTimeoutMs = 15000;
+    static constexpr std::uint32_t kAvatarInfoTimeoutMs = 15000;
 
-    explicit GameServerClient(std::uint32_t avatarId) : avatarId(avatarId) {}
+    explicit GameServerClient(std::uint32_t avatarId);
     ~GameServerClient() override;
 
+    // Binds the main connection, then registers the handlers (once).
     void Initialize(NET::NetworkInterface* networkInterface, std::uint32_t streamId);
+    void RegisterHandlers();
     void SetAvatarId(std::uint32_t id) { avatarId = id; }
     std::uint32_t GetAvatarId() const { return avatarId; }
     const std::string& GetGameServerCode() const { return gameServerCode; }
@@ -103,55 +140,91 @@ public:
     // What an expired Enter or Leave calls.
     virtual void OnRequestTimeout(std::uint32_t) {}
 
-    // The entry reply as its handler passes it on: the pending time-out
-    // ends, then the notification.
-    void HandleEnterReply(std::uint32_t correlator, const MESSAGE::GameServerService::EnterReply& reply);
-
-    std::uint32_t ConnectToGameServer(const MESSAGE::ServiceId& code, bool canSkip);
+    std::uint32_t ConnectToGameServer(const MESSAGE::ServiceId& code, bool noReconnect);
     void DisconnectFromGameServer();
     std::uint32_t Enter(const std::string& code);
     std::uint32_t Leave();
-    bool ListGames(std::uint8_t matchType);
+    bool ListGames(std::int32_t matchType);
+    bool ListFriendlyGames() { return ListGames(MESSAGE::GameServerService::kFriendly); }
+    bool ListOfficialGames() { return ListGames(MESSAGE::GameServerService::kOfficial); }
+    bool ListAllGames() { return ListGames(MESSAGE::GameServerService::kAllMatchTypes); }
     bool CreateGame(const MESSAGE::GameServerService::GameOptions& options, const boost::optional<std::string>& password,
                     bool flag, bool checkResources);
     std::uint32_t UpdateGameOptions(const MESSAGE::GameServerService::GameOptions& options);
     bool JoinGame(std::uint32_t gameId, bool official, const std::string& password, bool flag);
-    bool JoinGameAsSpectator(std::uint8_t matchType, std::uint32_t gameId, const std::string& password);
+    bool JoinGameAsSpectator(const std::string& matchTypeName, std::uint32_t gameId, const std::string& password);
     bool LeaveGame();
     bool SendReady(bool ready);
     bool StartGame();
     bool KickPlayer(std::uint32_t avatarId);
-    bool ChangeTeam(std::uint32_t team);
-    bool ChangePosition(std::uint32_t position);
+    bool ChangeTeam(std::uint8_t team);
+    bool ChangePosition(std::uint8_t position);
     bool JoinTournament(std::uint32_t tournamentId);
+    bool ReJoinTournament(std::uint32_t tournamentId);
     bool ReturnedFromGame();
     std::uint32_t GetSelectedTeamId(std::uint32_t number);
     std::uint32_t CancelReservation(std::uint32_t number);
     std::uint32_t SearchGame(std::uint32_t number, bool flag, const std::set<std::uint32_t>& ids);
     std::uint32_t CancelSearch();
 
-    // The pending numbered request and its time-out (armed, not scheduled
-    // in this form); expiry through HandleScheduledEvent.
-    std::uint32_t GetPendingRequest() const { return pendingRequest; }
-    std::uint64_t GetPendingTimeoutMs() const { return pendingTimeoutMs; }
+    // What the reply handlers call. Connected: marks the connection, ends
+    // the connect wait, calls OnConnected and starts the avatar wait.
+    void ConfirmConnection(std::uint32_t correlator);
+    // The avatar's information arrived: connected, the avatar wait ends.
+    void ConfirmAvatarInfo();
+    // Ends the wait registered for that correlator (the pending Connect's
+    // or a request's); nothing when there is none.
+    void CancelRequestTimer(std::uint32_t correlator);
+
+    // The request time-outs of Enter and Leave.
     void HandleScheduledEvent(std::uint32_t timerId) override;
+
+    // The game-server correlator last given; 0 before the first.
+    std::uint32_t GetCorrelator() const { return correlatorCounter; }
+    bool IsConnectPending() const { return connectTimer.scheduledId != 0; }
+    bool IsAvatarInfoPending() const { return avatarInfoTimer.scheduledId != 0; }
+    std::size_t CountPendingRequests() const { return requestTimers.size(); }
+
+    // Replies whose handler is a member: a decoded T handed to an operation.
+    template <class T>
+    class MessageHandler;
+    // The same with the correlator, whose wait ends first.
+    template <class T>
+    class MessageHandler2;
 
 protected:
     void SetConnected(bool value) { connected = value; }
 
 private:
-    bool Refuse(const char* operation) const;
-    std::uint32_t Lobby(std::uint16_t messageId, std::vector<std::int64_t> values);
-    void AdoptCode(const std::string& code);
+    friend class ConnectTimeoutTimer;
+    friend class AvatarInfoTimeoutTimer;
 
-    std::uint32_t avatarId;
+    bool Refuse(const char* operation) const;
+    // Sends to the lobby's code; with the next correlator when `correlated`
+    // (returned), else 1 for sent. 0 when unbound.
+    std::uint32_t Send(std::uint8_t type, const NET::Data& body, bool correlated, bool reliable = false);
+    void AdoptCode(const std::string& code);
+    void ArmRequestTimer(std::uint32_t correlator);
+    void StopConnectTimer();
+    void OnLeaveReplyOf(std::uint32_t correlator, const NET::Empty&) { OnLeaveReply(correlator); }
+    void ConnectTimedOut(std::uint32_t timerId);
+    void AvatarInfoTimedOut(std::uint32_t timerId);
+
     std::string gameServerCode;
-    std::uint32_t currentGameId = 0;
     bool connected = false;
-    bool connecting = false;
-    std::uint32_t pendingRequest = 0;
-    std::uint64_t pendingTimeoutMs = 0;
-    bool pendingConnect = false;
+    bool handlersRegistered = false;
+    std::uint32_t avatarId;
+    std::uint32_t connectTimeoutMs = kConnectTimeoutMs;
+    ConnectTimeoutTimer connectTimer;
+    std::uint32_t avatarInfoTimeoutMs = kAvatarInfoTimeoutMs;
+    AvatarInfoTimeoutTimer avatarInfoTimer;
+    std::uint32_t correlatorCounter = 0;
+    std::uint32_t currentGameId = 0;
+    std::map<std::uint32_t, std::uint32_t> requestTimers;
+    // Made on the bound interface's reactor; destroyed first, it cancels
+    // every timer still scheduled.
+    std::unique_ptr<NET::TimerHandler> timerHandler;
+    std::vector<std::uint8_t> registeredCodes;
 };
 
 } // namespace GameServer

@@ -6,63 +6,161 @@
 #include <string>
 #include <vector>
 
+#include <type_traits>
+
 #include <boost/optional.hpp>
 
 #include "msg/GameServerRecords.h"
+#include "net/Serializer.h"
 
 namespace MESSAGE {
 namespace GameServerService {
 
-// The options a game is created with; a fresh one is a friendly one-player game.
+enum class GameStateKind : std::int32_t { WaitingRoom = 1, Launching = 2, Playing = 3, Ended = 4, Error = 255 };
+
+// Match types as the scripts name them; an unknown name is Friendly.
+enum MatchType : std::int32_t {
+    kFriendly = 1,
+    kOfficial = 2,
+    kTournament = 3,
+    kTutorial = 17,
+    kMission = 18,
+    kPractice = 19,
+    kAllMatchTypes = 255
+};
+std::int32_t MatchTypeFromName(const std::string& name);
+// Empty for a value without a name.
+std::string MatchTypeName(std::int32_t matchType);
+// "WaitingRoom" ... "Error"; empty for any other value.
+std::string GameStateName(std::int32_t state);
+std::string CreationResultName(std::int32_t result);
+std::string JoinResultName(std::int32_t result);
+
+// The lines of the version gates (logger "Quarrow.NET").
+void NoteOldGameOptionsVersion(unsigned int version);
+void NoteOldCreateGameVersion(unsigned int version);
+
+// An enumeration travels as a plain s32.
+template <class Archive, class E>
+void Enumeration(Archive& ar, E& value)
+{
+    std::int32_t raw = static_cast<std::int32_t>(value);
+    ar & raw;
+    value = static_cast<E>(raw);
+}
+
+// A presence flag, then the value when present. Reading leaves a value
+// already held when the flag is false.
+template <class T>
+void KeptOptional(NET::Serializer::OArchive& ar, const boost::optional<T>& value)
+{
+    const bool present = value.has_value();
+    ar & present;
+    if (present)
+        ar & *value;
+}
+template <class T>
+void KeptOptional(NET::Serializer::IArchive& ar, boost::optional<T>& value)
+{
+    bool present = false;
+    ar & present;
+    if (!present)
+        return;
+    if (!value)
+        value.emplace();
+    ar & *value;
+}
+
+// A game's options. Fields a later version added are read and written only
+// from that version on; below 5 the real-money stake is skipped with an ERROR
+// on "Quarrow.NET".
 class GameOptions
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version)
+    {
+        ar & name & numberOfTeams & playersPerTeam & maxPlayers & map & gameType & minSportLevel & maxSportLevel;
+        Enumeration(ar, matchType);
+        ar & stake & options & spectatorFee;
+        if (version >= 5)
+            ar & stakeInRealMoney;
+        else
+            NoteOldGameOptionsVersion(version);
+        if (version >= 6)
+            ar & fixedLevel;
+    }
+
     std::string name;
     std::uint16_t numberOfTeams = 1;
     std::uint16_t playersPerTeam = 1;
     std::uint32_t maxPlayers = 1;
     std::string map;
-    std::int8_t gameType = 0;
-    std::int32_t minSportLevel = 0;
-    std::int32_t maxSportLevel = 5000;
+    std::uint8_t gameType = 0;
+    std::uint32_t minSportLevel = 0;
+    std::uint32_t maxSportLevel = 5000;
     std::int32_t matchType = 1;
-    std::int32_t stake = 0;
-    std::int32_t spectatorFee = 0;
-    std::int32_t stakeInRealMoney = 0;
-    std::int32_t fixedLevel = 0;
-    std::vector<std::int32_t> specificOptions;
+    std::uint32_t stake = 0;
+    // The sport's own option values.
+    std::vector<std::int32_t> options;
+    std::uint32_t spectatorFee = 0;
+    std::uint32_t stakeInRealMoney = 0;
+    std::uint32_t fixedLevel = 0;
 };
 
-enum class GameStateKind : std::int32_t { WaitingRoom = 1, Launching = 2, Playing = 3, Ended = 4, Error = 255 };
-
-// An avatar as the lobby shows it.
+// An avatar as the game server describes it.
 class AvatarInfo
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & id & name & sportLevel & sportProgression & sportRankingPoints & grade & clubId & clubName;
+    }
+
     std::uint32_t id = 0;
     std::string name;
-    std::int32_t sportLevel = 1;
-    std::int32_t sportProgression = 0;
-    std::int32_t sportRankingPoints = 0;
+    std::uint32_t sportLevel = 1;
+    std::uint32_t sportProgression = 0;
+    std::uint32_t sportRankingPoints = 0;
     std::string grade;
     std::uint32_t clubId = 0;
     std::string clubName;
 };
 
-// An avatar in a waiting room: where it stands and whether it is ready.
+// An avatar in a waiting room: where it stands and whether it is ready; the
+// team name from version 4 on.
 class WaitingRoomPlayer : public AvatarInfo
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version)
+    {
+        AvatarInfo::serialize(ar, version);
+        ar & team & position & ready;
+        if (version > 3)
+            ar & teamName;
+    }
+
     std::uint16_t team = 0;
     std::uint16_t position = 0;
     bool ready = false;
     std::string teamName;
 };
 
-// What changes while a listed game lives.
+// What changes while a listed game lives. An owner already held stays when
+// the message says none.
 class GameState
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        Enumeration(ar, state);
+        KeptOptional(ar, owner);
+        ar & numberOfPlayers & passwordRequired & numberOfSpectators;
+    }
+
     GameStateKind state = GameStateKind::WaitingRoom;
     boost::optional<AvatarInfo> owner;
     std::uint32_t numberOfPlayers = 0;
@@ -70,10 +168,19 @@ public:
     std::uint16_t numberOfSpectators = 0;
 };
 
-// A game as listed, joined or moved into.
+// A game as listed, joined or moved into; its ranks from version 1 on.
 class GameDescription
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version)
+    {
+        ar & options & id & tournamentCurrentRound & tournamentTotalRounds;
+        if (version >= 1)
+            ar & lowRank & highRank;
+        ar & state;
+    }
+
     GameOptions options;
     std::uint32_t id = 0;
     std::uint16_t tournamentCurrentRound = 0;
@@ -87,6 +194,15 @@ public:
 class GameUpdate
 {
 public:
+    GameUpdate() = default;
+    explicit GameUpdate(const GameState& from)
+        : state(from.state)
+        , owner(from.owner)
+        , numberOfPlayers(from.numberOfPlayers)
+        , numberOfSpectators(from.numberOfSpectators)
+    {
+    }
+
     GameStateKind state = GameStateKind::WaitingRoom;
     boost::optional<AvatarInfo> owner;
     std::uint32_t numberOfPlayers = 0;
@@ -96,22 +212,74 @@ public:
 class EnterReply
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & numberOfUsers & avatar;
+    }
+
     std::uint32_t numberOfUsers = 0;
     AvatarInfo avatar;
 };
 
 class SearchAbortMessage
 {
+public:
+    template <class Archive>
+    void serialize(Archive&, const unsigned int)
+    {
+    }
 };
 
 class SearchCancelMessage
 {
+public:
+    template <class Archive>
+    void serialize(Archive&, const unsigned int)
+    {
+    }
+};
+
+// The body of CreateGame; the client writes version 8. Below 7 there is no
+// resources flag: it stands at true, with a WARN on "Quarrow.NET".
+class CreateGameMessage
+{
+public:
+    static constexpr unsigned int kVersion = 8;
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version)
+    {
+        ar & options;
+        if constexpr (std::is_same<Archive, NET::Serializer::IArchive>::value)
+            password.reset();
+        KeptOptional(ar, password);
+        ar & flag;
+        if (version >= 7) {
+            ar & checkResources;
+        } else {
+            checkResources = true;
+            NoteOldCreateGameVersion(version);
+        }
+    }
+
+    GameOptions options;
+    boost::optional<std::string> password;
+    bool flag = false;
+    bool checkResources = true;
 };
 
 // Who was refused and why; zero when the reply carries none.
 class AccessDeniedInfo
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & avatarId;
+        Enumeration(ar, verificationType);
+    }
+
     std::uint32_t avatarId = 0;
     std::int32_t verificationType = 0;
 };
@@ -120,13 +288,65 @@ public:
 class MissingRequirement
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & values[0] & values[1] & values[2];
+    }
+
     std::array<std::int32_t, 3> values{};
 };
 
 class MatchingTicket
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & ticket;
+    }
+
     std::uint32_t ticket = 0;
+};
+
+// One change of a waiting room. A kind outside 1 to 8 reads as 9 and brings
+// no fields; the room's id follows from version 1 on (0 before).
+class WaitingRoomEvent
+{
+public:
+    static constexpr std::int32_t kUnknownKind = 9;
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version)
+    {
+        Enumeration(ar, kind);
+        if (kind < 1 || kind > 8)
+            kind = kUnknownKind;
+        switch (kind) {
+        case 1: Enumeration(ar, state); break;
+        case 2: ar & avatarId; break;
+        case 3: ar & avatarId & ready; break;
+        case 4: ar & player; break;
+        case 5: ar & avatarId & text; break;
+        case 6: ar & avatarId & team; break;
+        case 7: ar & avatarId & position; break;
+        case 8: ar & numberOfSpectators; break;
+        default: break;
+        }
+        if (version >= 1)
+            ar & waitingRoomId;
+    }
+
+    std::int32_t kind = kUnknownKind;
+    GameStateKind state = GameStateKind::WaitingRoom;
+    std::uint32_t avatarId = 0;
+    bool ready = false;
+    WaitingRoomPlayer player;
+    std::string text;
+    std::uint8_t team = 0;
+    std::uint8_t position = 0;
+    std::uint16_t numberOfSpectators = 0;
+    std::uint32_t waitingRoomId = 0;
 };
 
 class ItemTypeReward

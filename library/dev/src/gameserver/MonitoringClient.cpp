@@ -1,5 +1,10 @@
 #include "gameserver/MonitoringClient.h"
 
+#include "gameserver/GameServerLog.h"
+#include "gameserver/RequestBody.h"
+#include "net/Message.h"
+#include "net/NetworkInterface.h"
+
 namespace GameServer {
 
 MonitoringClient::~MonitoringClient() = default;
@@ -15,91 +20,125 @@ void MonitoringClient::SetServiceCode(const std::string& code)
     serviceCode = code.size() <= 2 ? std::string() : "MS" + code.substr(2);
 }
 
-std::uint32_t MonitoringClient::Record(RecordedRequest request)
+void MonitoringClient::RegisterMonitoringHandlers()
 {
-    const std::uint32_t number = request.number;
-    recorded.push_back(std::move(request));
-    return number;
+    // The game-watch replies' handlers have not joined yet: nothing to add.
 }
 
-RecordedRequest MonitoringClient::NewRequest(std::uint16_t messageId, const std::string& destination)
+bool MonitoringClient::IsBound(const char* operation) const
 {
-    RecordedRequest request;
-    request.messageId = messageId;
-    request.destination = destination;
-    request.number = ++requestCounter;
-    return request;
+    if (networkInterface)
+        return true;
+    SYS_LOG_ERROR(GetLogger(), "MonitoringClient", "%s: no connection bound", operation);
+    return false;
 }
 
-std::uint32_t MonitoringClient::Record(std::uint16_t messageId, std::vector<std::int64_t> values,
-                                       const std::string& destination)
+bool MonitoringClient::PushRequest(const std::string& code, std::uint8_t type, const NET::Data& body,
+                                   std::uint32_t correlator, bool reliable)
 {
-    RecordedRequest request = NewRequest(messageId, destination);
-    request.values = std::move(values);
-    return Record(std::move(request));
+    if (!networkInterface)
+        return false;
+    NET::Message message;
+    message.Create();
+    char bytes[4] = {0, 0, 0, 0};
+    code.copy(bytes, 3);
+    NET::SessionLayer& session = message.GetSessionLayer();
+    session.SetServiceCode(bytes);
+    if (correlator)
+        session.SetCorrelator(correlator);
+    message.GetApplicationLayer().AddMessage(type, body);
+    if (reliable)
+        networkInterface->PushReliableMessage(message, streamId);
+    else
+        networkInterface->PushMessageToStream(streamId, message);
+    return true;
+}
+
+std::uint32_t MonitoringClient::PushMonitoringRequest(const char* operation, std::uint8_t type, const NET::Data& body)
+{
+    if (!IsBound(operation))
+        return 0;
+    const std::uint32_t correlator = ++correlatorCounter;
+    PushRequest(serviceCode, type, body, correlator);
+    return correlator;
 }
 
 bool MonitoringClient::SubscribeToGamesNumber(const std::string& matchTypeName, bool flag)
 {
-    RecordedRequest request = NewRequest(73, serviceCode);
-    request.text = matchTypeName;
-    request.values = {flag};
-    Record(std::move(request));
-    return true;
+    if (!IsBound("SubscribeToGamesNumber"))
+        return false;
+    const std::int32_t matchType = MESSAGE::GameServerService::MatchTypeFromName(matchTypeName);
+    return PushRequest(serviceCode, 73, RequestBody(0, matchType, flag), 0);
 }
 
 bool MonitoringClient::SubscribeToGamesMainInformation(std::uint32_t first, std::uint32_t second)
 {
-    Record(95, {first, second}, serviceCode);
-    return true;
+    if (!IsBound("SubscribeToGamesMainInformation"))
+        return false;
+    NET::Serializer::OArchive ar;
+    NET::Serializer::WriteVersion(0, ar);
+    WriteOrFallback(ar, first, 0u);
+    WriteOrFallback(ar, second, 0u);
+    return PushRequest(serviceCode, 95, NET::Serializer::GetData(ar), 0);
 }
+
+namespace {
+
+NET::Data GameIdBody(std::uint32_t gameId)
+{
+    NET::Serializer::OArchive ar;
+    NET::Serializer::WriteVersion(0, ar);
+    WriteOrFallback(ar, gameId, 0u);
+    return NET::Serializer::GetData(ar);
+}
+
+} // namespace
 
 bool MonitoringClient::RetrieveGameAdvancedInformation(std::uint32_t gameId)
 {
-    Record(115, {gameId}, serviceCode);
-    return true;
+    return IsBound("RetrieveGameAdvancedInformation") && PushRequest(serviceCode, 115, GameIdBody(gameId), 0);
 }
 
 bool MonitoringClient::RetrieveGameAdvancedInformationWithDest(const std::string& code, std::uint32_t gameId)
 {
-    Record(115, {gameId}, code);
-    return true;
+    return IsBound("RetrieveGameAdvancedInformationWithDest") && PushRequest(code, 115, GameIdBody(gameId), 0);
 }
 
 void MonitoringClient::CancelAnyGameSubscription()
 {
-    Record(63, {}, serviceCode);
+    if (IsBound("CancelAnyGameSubscription"))
+        PushRequest(serviceCode, 63, RequestBody(0), 0);
 }
 
 void MonitoringClient::DisconnectFromMonitoring()
 {
     if (networkInterface)
-        Record(136, {}, serviceCode);
+        PushRequest(serviceCode, 136, RequestBody(0), 0);
 }
 
 std::uint32_t MonitoringClient::SubscribeTopPlayers(bool flag)
 {
-    return Record(66, {flag}, serviceCode);
+    return PushMonitoringRequest("SubscribeTopPlayers", 66, RequestBody(0, flag));
 }
 
 std::uint32_t MonitoringClient::SubscribeTopGames(bool flag)
 {
-    return Record(65, {flag}, serviceCode);
+    return PushMonitoringRequest("SubscribeTopGames", 65, RequestBody(0, flag));
 }
 
 std::uint32_t MonitoringClient::SubscribeMonitoredPlayers(bool flag)
 {
-    return Record(69, {flag}, serviceCode);
+    return PushMonitoringRequest("SubscribeMonitoredPlayers", 69, RequestBody(0, flag));
 }
 
 std::uint32_t MonitoringClient::SubscribePlayer(std::uint32_t avatarId, bool flag)
 {
-    return Record(67, {avatarId, flag}, serviceCode);
+    return PushMonitoringRequest("SubscribePlayer", 67, RequestBody(0, avatarId, flag));
 }
 
 std::uint32_t MonitoringClient::GetConfiguration()
 {
-    return Record(68, {}, serviceCode);
+    return PushMonitoringRequest("GetConfiguration", 68, NET::Data());
 }
 
 } // namespace GameServer

@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/optional.hpp>
-
 #include "gameserver/GameServerRecords.h"
-#include "msg/ServiceId.h"
+#include "net/Data.h"
 
 namespace NET {
 class NetworkInterface;
@@ -16,21 +14,10 @@ class NetworkInterface;
 
 namespace GameServer {
 
-// One request as the lobby would send it: recorded, not yet written to the
-// connection. Passwords are kept here and nowhere else (never logged).
-struct RecordedRequest
-{
-    std::uint16_t messageId = 0;
-    std::string destination;
-    std::uint32_t number = 0;
-    std::vector<std::int64_t> values;
-    std::string text;
-    boost::optional<std::string> password;
-    MESSAGE::GameServerService::GameOptions options;
-    std::set<std::uint32_t> ids;
-};
-
-// The monitoring service of a sport: game watch subscriptions.
+// The monitoring service of a sport ("MS" and the lobby code's third
+// character): game-watch subscriptions and the lobby's game counts and
+// details. Requests are sent without a connection check; before an interface
+// is bound they are refused with an ERROR.
 class MonitoringClient
 {
 public:
@@ -79,20 +66,27 @@ public:
     std::uint32_t SubscribePlayer(std::uint32_t avatarId, bool flag);
     std::uint32_t GetConfiguration();
 
-    const std::vector<RecordedRequest>& GetRecordedRequests() const { return recorded; }
-    void ClearRecordedRequests() { recorded.clear(); }
+    // The monitoring correlator last given; 0 before the first.
+    std::uint32_t GetMonitoringCorrelator() const { return correlatorCounter; }
 
 protected:
-    // The next numbered request to `destination`.
-    RecordedRequest NewRequest(std::uint16_t messageId, const std::string& destination);
-    std::uint32_t Record(RecordedRequest request);
-    std::uint32_t Record(std::uint16_t messageId, std::vector<std::int64_t> values, const std::string& destination);
+    // Registers the monitoring replies' handlers on the bound interface.
+    void RegisterMonitoringHandlers();
+    // One request to `code` (its first three characters, flag 0x10), with
+    // that correlator (flag 0x40) unless it is 0; `reliable` keeps it with
+    // the retransmitter until answered. False without an interface.
+    bool PushRequest(const std::string& code, std::uint8_t type, const NET::Data& body, std::uint32_t correlator,
+                     bool reliable = false);
+    // False with an ERROR "<operation>: no connection bound" when unbound.
+    bool IsBound(const char* operation) const;
+
+private:
+    std::uint32_t PushMonitoringRequest(const char* operation, std::uint8_t type, const NET::Data& body);
 
     NET::NetworkInterface* networkInterface = nullptr;
-    std::uint32_t streamId = 0;
     std::string serviceCode;
-    std::uint32_t requestCounter = 0;
-    std::vector<RecordedRequest> recorded;
+    std::uint32_t streamId = 0;
+    std::uint32_t correlatorCounter = 0;
 };
 
 } // namespace GameServer

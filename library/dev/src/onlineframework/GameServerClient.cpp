@@ -385,7 +385,7 @@ int GameServerClient::LuaCreateGame(lua_State* L)
     LuaPlus::LuaObject result;
     result.AssignNewTable(state);
     GameOptionsToLua(options, result);
-    ConvertGameOptionsSpecificToLua(options.specificOptions, result.CreateTable("GameOptions"));
+    ConvertGameOptionsSpecificToLua(options.options, result.CreateTable("GameOptions"));
     result.Push(L);
     return 1;
 }
@@ -443,7 +443,7 @@ int GameServerClient::LuaJoinGameAsSpectator(lua_State* L)
     const std::uint32_t gameId = CheckUnsigned(L, 3);
     const std::string password = LuaPlus::CheckString(L, 4);
     lua_pushboolean(L,
-                    JoinGameAsSpectator(static_cast<std::uint8_t>(MatchTypeFromString(matchType)), gameId, password));
+                    JoinGameAsSpectator(matchType, gameId, password));
     return 1;
 }
 
@@ -532,7 +532,7 @@ int GameServerClient::LuaGetGameDescription(lua_State* L)
     const auto& description = cityToGameInfo.GetGameDescription();
     ListedGameToLua(table, description);
     if (currentSportInfo)
-        ConvertGameOptionsSpecificToLua(description.options.specificOptions, table.CreateTable("GameOptions"));
+        ConvertGameOptionsSpecificToLua(description.options.options, table.CreateTable("GameOptions"));
     else
         SYS_LOG_ERROR(GetLogger(), "GameServerClient", "No sport infos defined when retrieving game description");
     table.Push(L);
@@ -716,7 +716,7 @@ LuaPlus::LuaObject GameServerClient::GameTable(const MESSAGE::GameServerService:
 {
     LuaPlus::LuaObject table = NewTable();
     ListedGameToLua(table, game);
-    AddSportOptions(table, game.options.specificOptions);
+    AddSportOptions(table, game.options.options);
     return table;
 }
 
@@ -757,7 +757,7 @@ void GameServerClient::OnGamesMainInformationReceived(
         for (const auto& game : games) {
             LuaPlus::LuaObject entry = list.CreateTable(index++);
             GameMainInformationToLua(entry, game);
-            AddSportOptions(entry, game.dynamic.options.specificOptions);
+            AddSportOptions(entry, game.dynamic.options.options);
         }
         CallScript(f, list);
     });
@@ -772,7 +772,7 @@ void GameServerClient::OnGameMainInformationUpdated(
             return;
         LuaPlus::LuaObject table = NewTable();
         GameMainInformationUpdateToLua(table, information);
-        AddSportOptions(table, information.options.specificOptions);
+        AddSportOptions(table, information.options.options);
         CallScript(f, gameId, table);
     });
 }
@@ -1313,7 +1313,7 @@ void GameServerClient::OnGameOptionsUpdated(std::uint32_t gameId,
         if (f.IsNil())
             return;
         LuaPlus::LuaObject table = NewTable();
-        ConvertGameOptionsSpecificToLua(options.specificOptions, table);
+        ConvertGameOptionsSpecificToLua(options.options, table);
         CallScript(f, table, gameId);
     });
 }

@@ -164,7 +164,7 @@ void GameOptionsToLua(const MESSAGE::GameServerService::GameOptions& options, Lu
     table.SetNumber("spectatorFee", options.spectatorFee);
     table.SetNumber("stakeInRealMoney", options.stakeInRealMoney);
     table.SetNumber("fixedLevel", options.fixedLevel);
-    NumberListToLua(table, "options", options.specificOptions);
+    NumberListToLua(table, "options", options.options);
 }
 
 void GameOptionsFromLua(MESSAGE::GameServerService::GameOptions& options, LuaPlus::LuaObject table)

@@ -1,5 +1,9 @@
 #include "nfw/testing/MatchServerStub.h"
 
+#include <vector>
+
+#include "gameserver/GameServerRecords.h"
+#include "gameserver/RequestBody.h"
 #include "net/ClientNetworkInterface.h"
 #include "net/Message.h"
 #include "net/MessageHandler.h"
@@ -19,6 +23,8 @@ public:
     }
     void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override
     {
+        const NET::SessionLayer& session = message.GetSessionLayer();
+        stub->lastCorrelator = session.HasFlag(NET::SessionLayer::kCorrelatorFlag) ? session.GetCorrelator() : 0;
         if (const NET::ApplicationLayer::Entry* const entry = message.GetEntry())
             stub->OnMessage(streamId, entry->first, std::string(entry->second.GetBytes(), entry->second.GetSize()));
     }
@@ -31,8 +37,9 @@ MatchServerStub::MatchServerStub(ACE_Reactor* reactor)
     : server(reactor)
     , address(static_cast<u_short>(0), "127.0.0.1")
 {
+    avatar.name = "Stub";
     server.ListenTCP(address, 4, nullptr, nullptr);
-    for (const std::uint8_t code : {69, 89, 65, 16, 219})
+    for (const std::uint8_t code : {69, 89, 65, 16, 219, 129, 239, 130, 131, 135, 143})
         server.AddMessageHandler(new StubHandler(&server, code, this));
 }
 
@@ -48,6 +55,60 @@ void MatchServerStub::Send(std::uint8_t code, const std::string& body)
     NET::Message message;
     message.GetApplicationLayer().AddMessage(code, NET::Data(static_cast<unsigned int>(body.size()), body.data()));
     server.PushMessageToStream(clientStream, message);
+}
+
+void MatchServerStub::Answer(std::uint8_t code, const NET::Data& body)
+{
+    if (clientStream == 0 || aborted)
+        return;
+    NET::Message message;
+    message.GetApplicationLayer().AddMessage(code, body);
+    message.GetSessionLayer().SetCorrelator(lastCorrelator);
+    server.PushResponseMessage(message, clientStream);
+}
+
+void MatchServerStub::Send(std::uint8_t code, const NET::Data& body)
+{
+    Send(code, std::string(body.GetBytes() ? body.GetBytes() : "", body.GetSize()));
+}
+
+void MatchServerStub::OnLobbyMessage(std::uint8_t code, const std::string& body)
+{
+    using namespace MESSAGE::GameServerService;
+    const NET::Data request(static_cast<unsigned int>(body.size()), body.data());
+    switch (code) {
+    case 129: {
+        GameServer::ReadRequestBody(request, avatar.id);
+        Answer(154, GameServer::RequestBody(0));
+        Send(157, GameServer::RequestBody(0, avatar));
+        break;
+    }
+    case 239: {
+        GameServer::ReadRequestBody(request, avatar.id);
+        EnterReply reply;
+        reply.numberOfUsers = 1;
+        reply.avatar = avatar;
+        Answer(239, GameServer::RequestBody(0, reply));
+        break;
+    }
+    case 130:
+        Send(145, GameServer::RequestBody(2, std::int32_t(0), std::uint32_t(5), std::uint16_t(0), std::uint16_t(0)));
+        break;
+    case 131: {
+        GameDescription game;
+        GameServer::ReadRequestBody(request, game.id);
+        std::vector<WaitingRoomPlayer> players(1);
+        static_cast<AvatarInfo&>(players[0]) = avatar;
+        Send(147, GameServer::RequestBody(4, std::int32_t(0), game, players));
+        break;
+    }
+    case 135:
+        Send(151, GameServer::RequestBody(0, std::int32_t(0)));
+        Send(146, GameServer::RequestBody(0, 'M', 'S', 'd', std::uint32_t(1)));
+        break;
+    default:
+        break;
+    }
 }
 
 void MatchServerStub::SendKeepAlive(std::uint16_t lagEstimation)
@@ -86,6 +147,7 @@ void MatchServerStub::OnMessage(std::uint32_t streamId, std::uint8_t code, const
         aborted = true;
         break;
     default:
+        OnLobbyMessage(code, body);
         break;
     }
 }

@@ -6,6 +6,8 @@
 
 #include <ace/INET_Addr.h>
 
+#include "gameserver/GameServerRecords.h"
+#include "net/Data.h"
 #include "net/ServerNetworkInterface.h"
 #include "nfw/Client.h"
 
@@ -21,7 +23,13 @@ namespace NFWTEST {
 // table: Entry (69) → start-load (230); Ready (89) → StartingStatus (58) and
 // Start (83); an Action (65) is echoed. Keep-alives (16) go out when asked
 // and the client's answers are kept. After the client's Abort (219) it
-// answers nothing more. Its handlers are queued: Pump drains them.
+// answers nothing more. It also stands in for the game server's lobby:
+// Connect (129) → Connected (154, answering its correlator) and the avatar's
+// information (157); Enter (239) → its reply; CreateGame (130) →
+// CreateGameResult (145: 0, game 5); JoinGame (131) → JoinGameResult (147:
+// 0, that game, the avatar as its player); StartGame (135) → StartGameResult
+// (151: 0) and GameReady (146: "MSd", 1); ReturnedFromGame (143) → nothing.
+// Its handlers are queued: Pump drains them.
 class MatchServerStub
 {
 public:
@@ -42,11 +50,19 @@ public:
     // sentDate of each keep-alive answer.
     std::vector<std::uint64_t> keepAliveAnswers;
     bool aborted = false;
+    // The avatar the lobby's requests named; its name is the stub's.
+    MESSAGE::GameServerService::AvatarInfo avatar;
 
 private:
     friend class StubHandler;
     void OnMessage(std::uint32_t streamId, std::uint8_t code, const std::string& body);
+    void OnLobbyMessage(std::uint8_t code, const std::string& body);
     void Send(std::uint8_t code, const std::string& body);
+    void Send(std::uint8_t code, const NET::Data& body);
+    // An answer to the request just read, under its correlator.
+    void Answer(std::uint8_t code, const NET::Data& body);
+
+    std::uint32_t lastCorrelator = 0;
 
     NET::ServerNetworkInterface server;
     ACE_INET_Addr address;

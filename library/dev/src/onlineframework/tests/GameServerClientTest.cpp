@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/optional.hpp>
+
+#include "gameserver/GameServerRecords.h"
+#include "gameserver/RequestBody.h"
 #include "luaplus/LuaState.h"
+#include "net/testing/ManualTimerClock.h"
+#include "net/testing/RecordingClientInterface.h"
 #include "msg/chat/Client.h"
 #include "onlineframework/GameInfo.h"
 #include "onlineframework/GameServerClient.h"
@@ -45,12 +51,80 @@ public:
     }
 };
 
+// One request as the lobby sent it, its body decoded into plain values.
+struct SentRequest
+{
+    std::uint8_t messageId = 0;
+    std::string destination;
+    std::uint32_t number = 0;
+    std::vector<std::int64_t> values;
+    boost::optional<std::string> password;
+    std::set<std::uint32_t> ids;
+};
+
+SentRequest Decode(const NETTEST::SentPacket& packet)
+{
+    SentRequest request;
+    request.messageId = packet.messages.at(0).first;
+    request.destination = packet.serviceCode;
+    request.number = packet.correlator;
+    const std::string& bytes = packet.messages[0].second;
+    const NET::Data body(static_cast<unsigned int>(bytes.size()), bytes.data());
+    switch (request.messageId) {
+    case 129:
+    case 239: {
+        std::uint32_t avatar = 0;
+        GameServer::ReadRequestBody(body, avatar);
+        request.values = {avatar};
+        break;
+    }
+    case 130: {
+        MESSAGE::GameServerService::CreateGameMessage created;
+        GameServer::ReadRequestBody(body, created);
+        request.values = {created.flag, created.checkResources};
+        request.password = created.password;
+        break;
+    }
+    case 131: {
+        std::uint32_t gameId = 0;
+        std::string password;
+        bool spectator = false;
+        std::int32_t matchType = 0;
+        bool flag = false;
+        GameServer::ReadRequestBody(body, gameId, password, spectator, matchType, flag);
+        request.values = {matchType, gameId, spectator, flag};
+        request.password = password;
+        break;
+    }
+    case 16: {
+        std::uint32_t value = 0;
+        bool flag = false;
+        GameServer::ReadRequestBody(body, value, flag, request.ids);
+        request.values = {value, flag};
+        break;
+    }
+    default:
+        break;
+    }
+    return request;
+}
+
+// A recording main connection on a manual clock, made before the lobby and
+// gone after it.
+struct LobbyConnection
+{
+    LobbyConnection() { connection.AddStream(1, NETTEST::LoopbackAddress(9)); }
+    NETTEST::ManualTimerClock clock{true};
+    NETTEST::RecordingClientInterface connection{clock.GetReactor()};
+};
+
 // The lobby client bound to its "Arenex" in GameEngine.Network of a fresh state.
-class LobbyTest : public ::testing::Test
+class LobbyTest : public ::testing::Test, protected LobbyConnection
 {
 protected:
     LobbyTest() : state(LuaPlus::LuaState::Create(true)), chat(nullptr, nullptr), lobby(7)
     {
+        lobby.Initialize(&connection, 1);
         lobby.SetChatClient(&chat);
         lobby.GetSportInfos().Add(&tennis);
         lobby.GetSportInfos().Add(&ski);
@@ -81,12 +155,32 @@ protected:
     }
     // How many results the call gives.
     std::string Results(const std::string& call) { return Text("select('#', " + call + ")"); }
+    // A reply from the lobby's server, handled at once.
+    void Receive(std::uint8_t code, const std::string& body, std::uint32_t correlator)
+    {
+        NET::Message packet = NETTEST::PacketOf(code, body);
+        if (correlator)
+            packet.GetSessionLayer().SetCorrelator(correlator);
+        ASSERT_TRUE(connection.Inject(1, NETTEST::LoopbackAddress(9), packet));
+        connection.HandleQueuedMessages();
+    }
+    void ReceiveEnterReply(std::uint32_t correlator, const MESSAGE::GameServerService::EnterReply& reply)
+    {
+        const NET::Data body = GameServer::RequestBody(0, reply);
+        Receive(239, std::string(body.GetBytes(), body.GetSize()), correlator);
+    }
     void Connect()
     {
-        lobby.HandleEnterReply(1, MESSAGE::GameServerService::EnterReply());
-        lobby.ClearRecordedRequests();
+        ReceiveEnterReply(1, MESSAGE::GameServerService::EnterReply());
+        connection.ClearSent();
     }
-    const GameServer::RecordedRequest& Last() const { return lobby.GetRecordedRequests().back(); }
+    void Advance(std::uint64_t milliseconds)
+    {
+        clock.Advance(milliseconds);
+        clock.RunPass();
+    }
+    bool HasSent() const { return connection.CountSent() != 0; }
+    SentRequest Last() const { return Decode(connection.GetSent().back()); }
     bool Logged(const std::string& text) const
     {
         for (const auto& entry : log.Entries())
@@ -115,17 +209,19 @@ TEST_F(LobbyTest, EnterSelectsTheSportAndItsLobbyChat)
     EXPECT_TRUE(Logged("Could not UpdateGameOptions: no option translator defined."));
 
     const std::string number = Text("A:Enter('Tennis')");
-    ASSERT_FALSE(lobby.GetRecordedRequests().empty());
+    ASSERT_TRUE(HasSent());
     EXPECT_EQ(Last().messageId, 239);
     EXPECT_EQ(Last().destination, "SST");
     EXPECT_EQ(Last().values, std::vector<std::int64_t>{7});
     EXPECT_EQ(number, std::to_string(Last().number));
-    EXPECT_EQ(lobby.GetPendingTimeoutMs(), 10000u);
+    EXPECT_EQ(lobby.CountPendingRequests(), 1u);
     EXPECT_EQ(chat.GetDestinationCode(), "SST");
     EXPECT_EQ(lobby.GetServiceCode(), "MST");
     EXPECT_NE(Run("A:Enter({})"), "");
 
-    lobby.HandleScheduledEvent(0);
+    Advance(9999);
+    EXPECT_FALSE(Logged("Timeout Correlator[" + number + "]"));
+    Advance(1);
     EXPECT_TRUE(Logged("Timeout Correlator[" + number + "]"));
 }
 
@@ -269,7 +365,7 @@ protected:
     {
         GameDescription game;
         game.id = id;
-        game.options.specificOptions = {9};
+        game.options.options = {9};
         return game;
     }
     static WaitingRoomPlayer Player(std::uint32_t id, std::uint16_t team, std::uint16_t position)
@@ -326,7 +422,7 @@ TEST_F(NotifyTest, NotificationsCallTheScripts)
     MESSAGE::GameServerService::EnterReply entered;
     entered.numberOfUsers = 3;
     entered.avatar.id = 9;
-    lobby.HandleEnterReply(5, entered);
+    ReceiveEnterReply(5, entered);
     EXPECT_TRUE(lobby.IsConnected());
     MESSAGE::GameServerService::GameUpdate update;
     update.state = GameStateKind::Playing;
@@ -382,7 +478,7 @@ TEST_F(NotifyTest, PlainNotificationsPassTheirValues)
     MESSAGE::GameServerService::SearchReplyInformation search;
     search.values = {1, 2, 70000, 70000, 5};
     MESSAGE::GameServerService::GameOptions options;
-    options.specificOptions = {4, 5};
+    options.options = {4, 5};
     MESSAGE::GameServerService::MatchStatus status;
     status.progression = 7;
     status.scores[2].position = 1;
@@ -502,7 +598,7 @@ TEST_F(NotifyTest, GamesAndPlayersBecomeTables)
     main.dynamic.state = GameStateKind::Launching;
     main.dynamic.averageLevel = 30;
     main.dynamic.options.matchType = 2;
-    main.dynamic.options.specificOptions = {6};
+    main.dynamic.options.options = {6};
     lobby.OnGamesMainInformationReceived({main});
     EXPECT_EQ(Run("local g = args.gamesMainInformationReceived[1][1] "
                   "assert(g.id == 8 and g.position == 2 and g.passwordRequired and g.state == 'Launching') "
@@ -606,16 +702,18 @@ TEST_F(NotifyTest, UnansweredConnectCallsConnectTimeout)
 {
     Record();
     const std::string number = Text("A:ConnectToArenexServer(0, 'Tennis')");
-    EXPECT_EQ(lobby.GetPendingTimeoutMs(), 15000u);
-    lobby.HandleScheduledEvent(0);
+    EXPECT_TRUE(lobby.IsConnectPending());
+    Advance(14999);
+    EXPECT_EQ(Calls(), "");
+    Advance(1);
     EXPECT_EQ(Calls(), "connectTimeout(" + number + ")");
     EXPECT_FALSE(Logged("Timeout Correlator"));
     // Answered in time: nothing more.
     Text("A:ConnectToArenexServer(0, 'Tennis')");
-    lobby.HandleEnterReply(Last().number, MESSAGE::GameServerService::EnterReply());
+    Receive(154, std::string(4, '\0'), Last().number);
     Calls();
-    lobby.HandleScheduledEvent(0);
-    EXPECT_EQ(Calls(), "");
+    Advance(15000);
+    EXPECT_EQ(Calls(), "onAvatarInfoTimeout()");
 }
 
 TEST(GameServerLuaConvertersTest, StateAndMatchTypeNames)

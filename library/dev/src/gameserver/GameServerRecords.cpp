@@ -1,0 +1,84 @@
+#include "gameserver/GameServerRecords.h"
+
+#include <utility>
+
+#include "net/NetLog.h"
+
+namespace MESSAGE {
+namespace GameServerService {
+
+namespace {
+
+using NamedValue = std::pair<std::int32_t, const char*>;
+
+const NamedValue kMatchTypes[] = {{kFriendly, "Friendly"}, {kOfficial, "Official"}, {kTournament, "Tournament"},
+                                  {kTutorial, "Tutorial"},  {kMission, "Mission"},   {kPractice, "Practice"},
+                                  {kAllMatchTypes, "All"}};
+
+const NamedValue kGameStates[] = {{1, "WaitingRoom"}, {2, "Launching"}, {3, "Playing"}, {4, "Ended"}, {255, "Error"}};
+
+const NamedValue kCreationResults[] = {
+    {0, "SuccessfulCreation"},  {33, "InvalidOptions"}, {34, "InsufficientResources"},
+    {35, "AlreadyInWaitingRoom"}, {36, "TooManyGroupMembers"}, {37, "AccessDenied"},
+    {38, "AccessDeniedToGroupMember"}, {39, "SportClosed"}, {40, "InMatching"}, {255, "ServiceError"}};
+
+const NamedValue kJoinResults[] = {
+    {0, "SuccessfulJoin"}, {65, "PasswordRequired"}, {66, "InvalidPassword"}, {67, "GameFull"},
+    {68, "GameDeleted"},   {69, "GameStarted"},      {70, "GameNotFound"},    {71, "AvatarBanned"},
+    {72, "InsufficientResources"}, {73, "AccessDenied"}, {74, "AccessDeniedToGroupMember"},
+    {75, "SportClosed"},   {76, "InMatching"},       {255, "ServiceError"}};
+
+template <std::size_t N>
+std::string NameIn(const NamedValue (&table)[N], std::int32_t value)
+{
+    for (const NamedValue& entry : table)
+        if (entry.first == value)
+            return entry.second;
+    return std::string();
+}
+
+} // namespace
+
+std::int32_t MatchTypeFromName(const std::string& name)
+{
+    for (const NamedValue& entry : kMatchTypes)
+        if (name == entry.second)
+            return entry.first;
+    return kFriendly;
+}
+
+std::string MatchTypeName(std::int32_t matchType)
+{
+    return NameIn(kMatchTypes, matchType);
+}
+
+std::string GameStateName(std::int32_t state)
+{
+    return NameIn(kGameStates, state);
+}
+
+std::string CreationResultName(std::int32_t result)
+{
+    return NameIn(kCreationResults, result);
+}
+
+std::string JoinResultName(std::int32_t result)
+{
+    return NameIn(kJoinResults, result);
+}
+
+void NoteOldGameOptionsVersion(unsigned int version)
+{
+    SYS_LOG_ERROR(NET::GetLogger(), "GameServerRecords",
+                  "GameOptions Deserialization version is %u. Should be at least 5 to correctly handle "
+                  "stakeInRealMoney attributes!",
+                  version);
+}
+
+void NoteOldCreateGameVersion(unsigned int version)
+{
+    SYS_LOG_WARN(NET::GetLogger(), "GameServerRecords", "Old version [%u] Parameter checkResources not found", version);
+}
+
+} // namespace GameServerService
+} // namespace MESSAGE

@@ -1,0 +1,255 @@
+#include "gameserver/LobbyReplyHandlers.h"
+
+#include <vector>
+
+#include "gameserver/GameServerLog.h"
+#include "gameserver/GameServerRecords.h"
+
+namespace GameServer {
+
+using MESSAGE::GameServerService::AccessDeniedInfo;
+using MESSAGE::GameServerService::AvatarInfo;
+using MESSAGE::GameServerService::Enumeration;
+using MESSAGE::GameServerService::GameDescription;
+using MESSAGE::GameServerService::GameState;
+using MESSAGE::GameServerService::GameUpdate;
+using MESSAGE::GameServerService::MatchingTicket;
+using MESSAGE::GameServerService::MissingRequirement;
+using MESSAGE::GameServerService::WaitingRoomEvent;
+using MESSAGE::GameServerService::WaitingRoomPlayer;
+
+LobbyReplyHandler::LobbyReplyHandler(NET::NetworkInterface* owner_, std::uint8_t code, std::uint8_t queueFlag_,
+                                     GameServerClient* client)
+    : NET::MessageHandler(owner_, code, queueFlag_, false)
+    , client(client)
+{
+}
+
+void LobbyReplyHandler::HandleMessage(unsigned int, const NET::RefCountedMessage& message)
+{
+    try {
+        const NET::ApplicationLayer::Entry* const entry = message.GetEntry();
+        if (!entry)
+            return;
+        const NET::SessionLayer& session = message.GetSessionLayer();
+        const std::uint32_t correlator =
+            session.HasFlag(NET::SessionLayer::kCorrelatorFlag) ? session.GetCorrelator() : 0;
+        NET::Serializer::IArchive ar(entry->second);
+        if (versioned)
+            NET::Serializer::ReadVersion(ar);
+        Decode(correlator, ar);
+    } catch (const std::exception&) {
+        // A reply that does not decode, or a listener that threw: dropped.
+    }
+}
+
+namespace {
+
+// An access-denied record follows these results from version 2 on.
+AccessDeniedInfo DeniedInfoIf(bool present, NET::Serializer::IArchive& ar)
+{
+    AccessDeniedInfo info;
+    if (present && ar.version >= 2)
+        ar & info;
+    return info;
+}
+
+std::int32_t ReadEnumeration(NET::Serializer::IArchive& ar)
+{
+    std::int32_t value = 0;
+    Enumeration(ar, value);
+    return value;
+}
+
+} // namespace
+
+void CreateGameResultHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
+{
+    const std::int32_t result = ReadEnumeration(ar);
+    if (result == 0) {
+        std::uint32_t gameId = 0;
+        std::uint16_t first = 0;
+        std::uint16_t second = 0;
+        ar & gameId & first & second;
+        // Set first: an event the listener brings about is already accepted.
+        client->SetCurrentGameId(gameId);
+        client->OnGameCreated(gameId, first, second);
+        return;
+    }
+    const AccessDeniedInfo info = DeniedInfoIf(result == 37 || result == 38, ar);
+    client->OnGameCreationFailed(result, info);
+}
+
+void GameReadyHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
+{
+    char code[4] = {0, 0, 0, 0};
+    std::uint32_t number = 0;
+    ar & code[0] & code[1] & code[2] & number;
+    client->OnGameStarted(std::string(code, 3), number);
+}
+
+void JoinResultHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
+{
+    const std::int32_t result = ReadEnumeration(ar);
+    if (result == 0) {
+        GameDescription game;
+        std::vector<WaitingRoomPlayer> players;
+        ar & game & players;
+        client->SetCurrentGameId(game.id);
+        client->OnGameJoined(game, players);
+        return;
+    }
+    const AccessDeniedInfo info = DeniedInfoIf(result == 73 || result == 74, ar);
+    client->OnGameJoinFailed(result, info);
+}
+
+void GameListHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
+{
+    std::vector<GameDescription> games;
+    ar & games;
+    client->OnGameListed(games);
+}
+
+void UpdateWaitingRoomHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
+{
+    WaitingRoomEvent event;
+    ar & event;
+    SYS_LOG_DEBUG(GetLogger(), "LobbyReplyHandlers", "Avatar[%u] Event on waiting room[%u]", client->GetAvatarId(),
+                  event.waitingRoomId);
+    if (event.waitingRoomId != client->GetCurrentGameId()) {
+        SYS_LOG_WARN(GetLogger(), "LobbyReplyHandlers",
+                     "Receive Event[%d] from another waiting room[%u] current is [%u] discarded", event.kind,
+                     event.waitingRoomId, client->GetCurrentGameId());
+        return;
+    }
+    switch (event.kind) {
+    case 1: client->OnGameStateChanged(event.state); break;
+    case 2: client->OnNewRoomMaster(event.avatarId); break;
+    case 3: client->OnAvatarReady(event.avatarId, event.ready); break;
+    case 4: client->OnAvatarJoined(event.player); break;
+    case 5: client->OnAvatarLeft(event.avatarId, event.text); break;
+    case 6: client->OnPlayerChangedTeam(event.avatarId, event.team); break;
+    case 7: client->OnPlayerChangedPosition(event.avatarId, event.position); break;
+    case 8: client->OnNumberOfSpectatorsChanged(event.numberOfSpectators); break;
+    default: break;
+    }
+}
+
+void MoveToGameHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
+{
+    GameDescription game;
+    std::vector<WaitingRoomPlayer> players;
+    ar & game & players;
+    client->SetCurrentGameId(game.id);
+    client->OnMoveToGame(game, players);
+}
+
+void MoveToTournamentHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
+{
+    // Out of the room before the body is known, whether it decodes or not.
+    client->SetCurrentGameId(0);
+    std::vector<WaitingRoomPlayer> players;
+    ar & players;
+    client->OnMoveToTournament(players);
+}
+
+void UpdateGameListHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
+{
+    const std::int32_t kind = ReadEnumeration(ar);
+    if (kind == 1) {
+        GameDescription game;
+        ar & game;
+        client->OnGameAdded(game);
+    } else if (kind == 2) {
+        std::uint32_t gameId = 0;
+        ar & gameId;
+        client->OnGameRemoved(gameId);
+    } else if (kind == 3) {
+        std::uint32_t gameId = 0;
+        GameState state;
+        ar & gameId & state;
+        client->OnGameUpdated(gameId, GameUpdate(state));
+    }
+}
+
+void StartGameResultHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
+{
+    const std::int32_t result = ReadEnumeration(ar);
+    if (result == 0)
+        client->OnStartGameSucceeded();
+    else
+        client->OnStartGameFailed(result);
+}
+
+void NumberOfUsersHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
+{
+    std::uint32_t count = 0;
+    ar & count;
+    client->OnNumberOfUsersUpdated(count);
+}
+
+void KickedHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
+{
+    // Out of the game whatever follows.
+    client->SetCurrentGameId(0);
+    const std::int32_t reason = ReadEnumeration(ar);
+    if (reason == 3) {
+        std::vector<MissingRequirement> requirements;
+        ar & requirements;
+        client->OnKickedForMissingRequirements(requirements);
+        return;
+    }
+    const AccessDeniedInfo info = DeniedInfoIf(reason == 7, ar);
+    if (reason == 255)
+        SYS_LOG_ERROR(GetLogger(), "LobbyReplyHandlers", "Kick Message: Invalid Kick Reason.");
+    client->OnKicked(reason, info);
+}
+
+void ConnectedHandler::Decode(std::uint32_t correlator, NET::Serializer::IArchive&)
+{
+    client->ConfirmConnection(correlator);
+}
+
+void AvatarInfoHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
+{
+    AvatarInfo info;
+    ar & info;
+    client->ConfirmAvatarInfo();
+    client->OnAvatarInfo(info);
+}
+
+void MatchingTicketHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
+{
+    MatchingTicket ticket;
+    ar & ticket;
+    client->OnInstantMatchTicketReceived(ticket);
+}
+
+void MatchingResultHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
+{
+    MatchingTicket ticket;
+    ar & ticket;
+    const std::int32_t result = ReadEnumeration(ar);
+    const AccessDeniedInfo info = DeniedInfoIf(result == 151 || result == 152, ar);
+    if (result == 0)
+        client->OnInstantMatchSucceeded(ticket);
+    else
+        client->OnInstantMatchFailed(ticket, result, info);
+}
+
+void TeamIdHandler::Decode(std::uint32_t correlator, NET::Serializer::IArchive& ar)
+{
+    std::uint32_t teamId = 0;
+    ar & teamId;
+    client->OnSelectedTeamId(correlator, teamId);
+}
+
+void ReplyHandler::Decode(std::uint32_t correlator, NET::Serializer::IArchive& ar)
+{
+    std::uint32_t value = 0;
+    ar & value;
+    client->CancelRequestTimer(correlator);
+    client->OnReply(correlator, value);
+}
+
+} // namespace GameServer
