@@ -68,7 +68,7 @@ std::vector<ListedGame> MakeGames()
     return games;
 }
 
-void Ours(LuaPlus::LuaState* state, const std::vector<ListedGame>& games)
+LuaPlus::LuaObject Ours(LuaPlus::LuaState* state, const std::vector<ListedGame>& games)
 {
     LuaPlus::LuaObject list;
     list.AssignNewTable(state, kGames);
@@ -79,6 +79,7 @@ void Ours(LuaPlus::LuaState* state, const std::vector<ListedGame>& games)
         LuaPlus::LuaObject advanced = entry.CreateTable("advanced");
         OnlineFramework::GameAdvancedDynamicInformationToLua(advanced, game.advanced);
     }
+    return list;
 }
 
 void SetNumber(lua_State* L, const char* key, double value)
@@ -93,7 +94,8 @@ void SetText(lua_State* L, const char* key, const std::string& text)
     lua_setfield(L, -2, key);
 }
 
-// The same keys and values, written straight onto the stack.
+// The same keys and values, written straight onto the stack; the list is
+// left on top.
 void Plain(lua_State* L, const std::vector<ListedGame>& games)
 {
     lua_createtable(L, kGames, 0);
@@ -170,7 +172,23 @@ void Plain(lua_State* L, const std::vector<ListedGame>& games)
         lua_setfield(L, -2, "advanced");
         lua_rawseti(L, -2, index++);
     }
+}
+
+// Both sides must build the same tables for the figure to mean anything.
+bool SameTables(LuaPlus::LuaState* state, const std::vector<ListedGame>& games)
+{
+    lua_State* const L = state->GetCState();
+    luaL_dostring(L, "function same(a, b)\n"
+                     "  if type(a) ~= 'table' or type(b) ~= 'table' then return a == b end\n"
+                     "  for k, v in pairs(a) do if not same(v, b[k]) then return false end end\n"
+                     "  for k in pairs(b) do if a[k] == nil then return false end end\n"
+                     "  return true end");
+    lua_getglobal(L, "same");
+    Ours(state, games).Push(L);
+    Plain(L, games);
+    const bool same = lua_pcall(L, 2, 1, 0) == 0 && lua_toboolean(L, -1);
     lua_pop(L, 1);
+    return same;
 }
 
 template <class Work> double SecondsOf(Work&& work)
@@ -185,11 +203,19 @@ void ListedGamesVersusPlainLua(benchmark::State& bench)
     LuaPlus::LuaState* const state = LuaPlus::LuaState::Create(true);
     lua_State* const L = state->GetCState();
     const std::vector<ListedGame> games = MakeGames();
+    if (!SameTables(state, games)) {
+        LuaPlus::LuaState::Destroy(state);
+        bench.SkipWithError("the two conversions differ");
+        return;
+    }
     double bestOurs = 1e30, bestPlain = 1e30;
     for (auto _ : bench) {
         bestOurs = std::min(bestOurs, SecondsOf([&] { Ours(state, games); }));
         lua_gc(L, LUA_GCCOLLECT, 0);
-        bestPlain = std::min(bestPlain, SecondsOf([&] { Plain(L, games); }));
+        bestPlain = std::min(bestPlain, SecondsOf([&] {
+            Plain(L, games);
+            lua_pop(L, 1);
+        }));
         lua_gc(L, LUA_GCCOLLECT, 0);
     }
     LuaPlus::LuaState::Destroy(state);
