@@ -11,6 +11,19 @@
 namespace Avatar {
 namespace {
 
+template <class NameOf>
+void GainsToLua(LuaPlus::LuaObject& parent, const char* key,
+                const std::map<std::int32_t, MESSAGE::CharacteristicExperience>& gains, NameOf nameOf)
+{
+    LuaPlus::LuaObject table = parent.CreateTable(key);
+    for (const auto& gain : gains) {
+        LuaPlus::LuaObject entry = table.CreateTable(nameOf(static_cast<std::uint32_t>(gain.first)).c_str(), 0, 5);
+        CharacteristicExperienceToLua(entry, gain.second);
+    }
+}
+
+} // namespace
+
 void LevelDetailsToLua(LuaPlus::LuaObject& table, const MESSAGE::LevelDetails& details)
 {
     table.SetNumber("level", details.level);
@@ -32,7 +45,7 @@ void ExperienceDetailsToLua(LuaPlus::LuaObject& table, const MESSAGE::Experience
     table.SetNumber("sportRemainingPoints", details.sportRemainingPoints);
     LuaPlus::LuaObject techniques = table.CreateTable("techniques");
     for (const auto& technique : details.techniques) {
-        LuaPlus::LuaObject entry = techniques.CreateTable(bimap.GetAttributeName(technique.first).c_str());
+        LuaPlus::LuaObject entry = techniques.CreateTable(bimap.GetAttributeName(technique.first).c_str(), 0, 4);
         LevelDetailsToLua(entry, technique.second);
     }
 }
@@ -55,19 +68,6 @@ void CharacteristicExperienceToLua(LuaPlus::LuaObject& table, const MESSAGE::Cha
         entry.SetBoolean("hasBeenGiven", bonus.hasBeenGiven);
     }
 }
-
-template <class NameOf>
-void GainsToLua(LuaPlus::LuaObject& parent, const char* key,
-                const std::map<std::int32_t, MESSAGE::CharacteristicExperience>& gains, NameOf nameOf)
-{
-    LuaPlus::LuaObject table = parent.CreateTable(key);
-    for (const auto& gain : gains) {
-        LuaPlus::LuaObject entry = table.CreateTable(nameOf(static_cast<std::uint32_t>(gain.first)).c_str());
-        CharacteristicExperienceToLua(entry, gain.second);
-    }
-}
-
-} // namespace
 
 void LearnResultToLua(LuaPlus::LuaObject& table, const MESSAGE::LearnResultMessage& result,
                       const MESSAGE::AvatarBiMap& bimap)

@@ -8,24 +8,35 @@
 
 namespace OnlineFramework {
 
-// What the lobby hands to the game module: the game's description and the
-// avatars seen in the lobby (the last info of an avatar wins).
+// What the city keeps about the game the player is entering: its type, its
+// description and the other players (the last record of a player wins).
 class CityToGameInfo
 {
 public:
+    using Players = std::map<std::uint32_t, MESSAGE::GameServerService::AvatarInfo>;
+
     virtual ~CityToGameInfo();
 
-    const std::string& GetText() const { return text; }
-    void SetText(const std::string& value) { text = value; }
+    // Empties the type and the players; the description stays.
+    void Reset();
+    void SetPlayer(const MESSAGE::GameServerService::AvatarInfo& player);
+    // The stored record, or the shared default (id 0, sport level 1): callers
+    // test the id.
+    const MESSAGE::GameServerService::AvatarInfo& GetPlayer(std::uint32_t avatarId) const;
+    const Players& GetPlayers() const { return players; }
+
+    const std::string& GetGameType() const { return gameType; }
+    void SetGameType(const std::string& value) { gameType = value; }
+    std::uint32_t GetGameTypeId() const { return gameTypeId; }
+    void SetGameTypeId(std::uint32_t value) { gameTypeId = value; }
     const MESSAGE::GameServerService::GameDescription& GetGameDescription() const { return description; }
     void SetGameDescription(const MESSAGE::GameServerService::GameDescription& value) { description = value; }
-    std::map<std::uint32_t, MESSAGE::GameServerService::AvatarInfo>& GetAvatars() { return avatars; }
-    const std::map<std::uint32_t, MESSAGE::GameServerService::AvatarInfo>& GetAvatars() const { return avatars; }
 
 private:
-    std::string text;
+    std::string gameType;
+    std::uint32_t gameTypeId = 0;
     MESSAGE::GameServerService::GameDescription description;
-    std::map<std::uint32_t, MESSAGE::GameServerService::AvatarInfo> avatars;
+    Players players;
 };
 
 } // namespace OnlineFramework

@@ -134,7 +134,7 @@ void GameServerClient::ResetScriptReferences()
 
 void GameServerClient::StoreAvatarInfo(const MESSAGE::GameServerService::AvatarInfo& info)
 {
-    cityToGameInfo.GetAvatars()[info.id] = info;
+    cityToGameInfo.SetPlayer(info);
 }
 
 void GameServerClient::ConvertGameOptionsSpecificToLua(const std::vector<std::int32_t>& options,

@@ -4,7 +4,11 @@
 #include <map>
 #include <string>
 
+#include "avatar/ExperienceRecords.h"
+#include "avatar/LearnResultToLua.h"
+#include "lua/ErrorReport.h"
 #include "luaplus/LuaDispatch.h"
+#include "luaplus/LuaException.h"
 #include "msg/AvatarCharacteristicsMessage.h"
 
 namespace OnlineFramework {
@@ -12,22 +16,23 @@ namespace {
 
 using Details = std::map<std::int32_t, JavaNET::ExperienceService::ExperienceDetail>;
 
-void ExperienceDetailToLua(LuaPlus::LuaObject& entry, const JavaNET::ExperienceService::ExperienceDetail& detail)
+// The back end's record of a gain is the avatar service's, field by field.
+MESSAGE::CharacteristicExperience ToCharacteristicExperience(const JavaNET::ExperienceService::ExperienceDetail& detail)
 {
-    entry.SetNumber("initialLevel", detail.initialLevel);
-    entry.SetNumber("initialXP", detail.initialXP);
-    entry.SetNumber("givenXP", detail.givenXP);
-    LuaPlus::LuaObject xpTable = entry.CreateTable("XPTable");
-    for (const auto& [level, points] : detail.XPTable)
-        xpTable.SetNumber(level, points);
-    LuaPlus::LuaObject bonuses = entry.CreateTable("bonus");
-    int index = 1;
+    MESSAGE::CharacteristicExperience gain;
+    gain.initialLevel = detail.initialLevel;
+    gain.initialXP = detail.initialXP;
+    gain.givenXP = detail.givenXP;
+    gain.xpTable.insert(detail.XPTable.begin(), detail.XPTable.end());
+    gain.bonuses.reserve(detail.bonus.size());
     for (const auto& bonus : detail.bonus) {
-        LuaPlus::LuaObject item = bonuses.CreateTable(index++);
-        item.SetNumber("type", static_cast<double>(static_cast<std::int32_t>(bonus.type)));
-        item.SetNumber("xpBoost", bonus.xpBoost);
-        item.SetBoolean("hasBeenGiven", bonus.hasBeenGiven);
+        MESSAGE::ExperienceBonus converted;
+        converted.type = static_cast<MESSAGE::ExperienceBonusType>(static_cast<std::int32_t>(bonus.type));
+        converted.xpBoost = bonus.xpBoost;
+        converted.hasBeenGiven = bonus.hasBeenGiven;
+        gain.bonuses.push_back(converted);
     }
+    return gain;
 }
 
 template <class NameOf>
@@ -37,7 +42,7 @@ void DetailsToLua(LuaPlus::LuaObject& parent, const char* key, const Details& de
     for (const auto& [id, detail] : details) {
         const std::string name = nameOf(static_cast<std::uint32_t>(id));
         LuaPlus::LuaObject entry = name.empty() ? table.CreateTable(id) : table.CreateTable(name.c_str());
-        ExperienceDetailToLua(entry, detail);
+        Avatar::CharacteristicExperienceToLua(entry, ToCharacteristicExperience(detail));
     }
 }
 
@@ -96,19 +101,53 @@ void AddCodeTable(LuaPlus::LuaObject& parent, const char* key, const CodeName (&
         table.SetString(entry.code, entry.name);
 }
 
-// The field as a number by the kit's conversion (NaN 0), or `fallback` when absent.
-template <class T>
-T FieldOr(const LuaPlus::LuaObject& table, const char* key, T fallback)
-{
-    const LuaPlus::LuaObject value = table.GetByName(key);
-    if (!value.IsConvertibleToNumber())
-        return fallback;
-    return LuaPlus::NumberTo<T>(value.ToNumber());
-}
-
 template <class Key> void SetText(LuaPlus::LuaObject& table, Key key, const std::string& text)
 {
     table.SetString(key, text.c_str(), static_cast<int>(text.size()));
+}
+
+template <class Number> void NumberFromLua(const LuaPlus::LuaObject& value, Number& target)
+{
+    if (value.IsNil())
+        return;
+    try {
+        target = LuaPlus::NumberTo<Number>(value.GetNumber());
+    } catch (const LuaPlus::LuaException& error) {
+        LUA::ReportException(error);
+    }
+}
+
+// A table that is none reads as one without keys.
+LuaPlus::LuaObject FieldOf(const LuaPlus::LuaObject& table, const char* key)
+{
+    return table.IsTable() ? table.GetByName(key) : LuaPlus::LuaObject();
+}
+
+void PushText(lua_State* L, const std::string& text)
+{
+    lua_pushlstring(L, text.data(), text.size());
+}
+
+// table[id] = what `push` leaves on the stack. Avatar ids are unsigned 32-bit:
+// the kit's integer keys would turn the upper half negative.
+template <class Push> void SetByAvatarId(const LuaPlus::LuaObject& table, std::uint32_t id, Push push)
+{
+    lua_State* const L = table.GetCState();
+    table.Push(L);
+    lua_pushnumber(L, id);
+    push(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+// "owner": the avatar keys, or only "id" 0 without an owner.
+void OwnerToLua(LuaPlus::LuaObject& table, const boost::optional<MESSAGE::GameServerService::AvatarInfo>& owner)
+{
+    LuaPlus::LuaObject entry = table.CreateTable("owner", 0, owner ? 8 : 1);
+    if (owner)
+        AvatarInfoToLua(*owner, entry);
+    else
+        entry.SetNumber("id", 0);
 }
 
 } // namespace
@@ -145,69 +184,122 @@ std::int32_t MatchTypeFromString(const std::string& name)
     for (const CodeName& entry : kMatchTypes)
         if (name == entry.name)
             return entry.code;
-    return 0;
+    return 1;
+}
+
+void ValueFromLua(const LuaPlus::LuaObject& value, std::string& target)
+{
+    if (value.IsNil())
+        return;
+    try {
+        const char* const text = value.GetString();
+        target.assign(text, value.StrLen());
+    } catch (const LuaPlus::LuaException& error) {
+        LUA::ReportException(error);
+    }
+}
+
+void ValueFromLua(const LuaPlus::LuaObject& value, std::int8_t& target)
+{
+    NumberFromLua(value, target);
+}
+
+void ValueFromLua(const LuaPlus::LuaObject& value, std::uint8_t& target)
+{
+    NumberFromLua(value, target);
+}
+
+void ValueFromLua(const LuaPlus::LuaObject& value, std::int16_t& target)
+{
+    NumberFromLua(value, target);
+}
+
+void ValueFromLua(const LuaPlus::LuaObject& value, std::uint16_t& target)
+{
+    NumberFromLua(value, target);
+}
+
+void ValueFromLua(const LuaPlus::LuaObject& value, std::int32_t& target)
+{
+    NumberFromLua(value, target);
+}
+
+void ValueFromLua(const LuaPlus::LuaObject& value, std::uint32_t& target)
+{
+    NumberFromLua(value, target);
 }
 
 void GameOptionsToLua(const MESSAGE::GameServerService::GameOptions& options, LuaPlus::LuaObject& table)
 {
-    table.SetString("name", options.name.c_str(), static_cast<int>(options.name.size()));
+    SetText(table, "name", options.name);
     table.SetNumber("numberOfTeams", options.numberOfTeams);
     table.SetNumber("playersPerTeam", options.playersPerTeam);
     table.SetNumber("minSportLevel", options.minSportLevel);
     table.SetNumber("maxSportLevel", options.maxSportLevel);
     table.SetNumber("maxPlayers", options.maxPlayers);
     table.SetNumber("gameType", options.gameType);
-    const std::string matchType = MatchTypeToString(options.matchType);
-    table.SetString("matchType", matchType.c_str());
-    table.SetString("map", options.map.c_str(), static_cast<int>(options.map.size()));
+    table.SetString("matchType", MatchTypeToString(options.matchType).c_str());
+    SetText(table, "map", options.map);
     table.SetNumber("stake", options.stake);
     table.SetNumber("spectatorFee", options.spectatorFee);
     table.SetNumber("stakeInRealMoney", options.stakeInRealMoney);
     table.SetNumber("fixedLevel", options.fixedLevel);
-    NumberListToLua(table, "options", options.options);
+    LuaPlus::LuaObject list = table.CreateTable("options", static_cast<int>(options.options.size()));
+    int index = 1;
+    for (const std::int32_t value : options.options)
+        list.SetNumber(index++, value);
 }
 
 void GameOptionsFromLua(MESSAGE::GameServerService::GameOptions& options, LuaPlus::LuaObject table)
 {
-    if (!table.IsTable())
+    const auto field = [&table](const char* key) { return FieldOf(table, key); };
+    ValueFromLua(field("name"), options.name);
+    ValueFromLua(field("numberOfTeams"), options.numberOfTeams);
+    ValueFromLua(field("playersPerTeam"), options.playersPerTeam);
+    ValueFromLua(field("minSportLevel"), options.minSportLevel);
+    ValueFromLua(field("maxSportLevel"), options.maxSportLevel);
+
+    options.maxPlayers = static_cast<decltype(options.maxPlayers)>(std::uint32_t(options.numberOfTeams) *
+                                                                   std::uint32_t(options.playersPerTeam));
+    ValueFromLua(field("maxPlayers"), options.maxPlayers);
+
+    std::string matchType = MatchTypeToString(options.matchType);
+    ValueFromLua(field("matchType"), matchType);
+    options.matchType = static_cast<decltype(options.matchType)>(MatchTypeFromString(matchType));
+
+    ValueFromLua(field("gameType"), options.gameType);
+    ValueFromLua(field("map"), options.map);
+    ValueFromLua(field("stake"), options.stake);
+    ValueFromLua(field("stakeInRealMoney"), options.stakeInRealMoney);
+    ValueFromLua(field("spectatorFee"), options.spectatorFee);
+    ValueFromLua(field("fixedLevel"), options.fixedLevel);
+
+    options.options.clear();
+    const LuaPlus::LuaObject list = field("options");
+    if (!list.IsTable())
         return;
-    const LuaPlus::LuaObject name = table.GetByName("name");
-    if (name.IsString())
-        options.name = name.ToString();
-    options.numberOfTeams = FieldOr(table, "numberOfTeams", options.numberOfTeams);
-    options.playersPerTeam = FieldOr(table, "playersPerTeam", options.playersPerTeam);
-    options.maxPlayers = FieldOr<std::uint32_t>(table, "maxPlayers",
-                                                std::uint32_t(options.numberOfTeams) * options.playersPerTeam);
-    options.minSportLevel = FieldOr(table, "minSportLevel", options.minSportLevel);
-    options.maxSportLevel = FieldOr(table, "maxSportLevel", options.maxSportLevel);
-    options.gameType = FieldOr(table, "gameType", options.gameType);
-    const LuaPlus::LuaObject matchType = table.GetByName("matchType");
-    if (matchType.IsString())
-        options.matchType = MatchTypeFromString(matchType.ToString());
-    const LuaPlus::LuaObject map = table.GetByName("map");
-    if (map.IsString())
-        options.map = map.ToString();
-    options.stake = FieldOr(table, "stake", options.stake);
-    options.spectatorFee = FieldOr(table, "spectatorFee", options.spectatorFee);
-    options.stakeInRealMoney = FieldOr(table, "stakeInRealMoney", options.stakeInRealMoney);
-    options.fixedLevel = FieldOr(table, "fixedLevel", options.fixedLevel);
+    for (int index = 1;; ++index) {
+        const LuaPlus::LuaObject value = list.GetByIndex(index);
+        if (!value.IsNumber())
+            break;
+        options.options.push_back(LuaPlus::NumberTo<std::int32_t>(value.GetNumber()));
+    }
 }
 
 void GameDescriptionFromLua(MESSAGE::GameServerService::GameDescription& description, LuaPlus::LuaObject table)
 {
     GameOptionsFromLua(description.options, table);
-    if (!table.IsTable())
-        return;
-    description.id = FieldOr(table, "id", description.id);
-    description.tournamentCurrentRound = FieldOr(table, "tournamentCurrentRound", description.tournamentCurrentRound);
-    description.tournamentTotalRounds = FieldOr(table, "tournamentTotalRounds", description.tournamentTotalRounds);
+    ValueFromLua(FieldOf(table, "id"), description.id);
+    ValueFromLua(FieldOf(table, "tournamentCurrentRound"), description.tournamentCurrentRound);
+    ValueFromLua(FieldOf(table, "tournamentTotalRounds"), description.tournamentTotalRounds);
 }
 
 void AvatarInfoToLua(const MESSAGE::GameServerService::AvatarInfo& info, LuaPlus::LuaObject& table)
 {
     table.SetNumber("id", info.id);
     SetText(table, "name", info.name);
-    table.SetNumber("sportLevel", info.sportLevel);
+    // Level 0 is what the server sends for an avatar new to the sport.
+    table.SetNumber("sportLevel", info.sportLevel == 0 ? 1 : info.sportLevel);
     table.SetNumber("sportProgression", info.sportProgression);
     table.SetNumber("sportRankingPoints", info.sportRankingPoints);
     SetText(table, "grade", info.grade);
@@ -215,49 +307,67 @@ void AvatarInfoToLua(const MESSAGE::GameServerService::AvatarInfo& info, LuaPlus
     SetText(table, "clubName", info.clubName);
 }
 
-namespace {
-
-// "owner": the avatar keys, or only "id" 0 without an owner.
-void OwnerToLua(LuaPlus::LuaObject& table, const boost::optional<MESSAGE::GameServerService::AvatarInfo>& owner)
-{
-    LuaPlus::LuaObject entry = table.CreateTable("owner");
-    if (owner)
-        AvatarInfoToLua(*owner, entry);
-    else
-        entry.SetNumber("id", 0);
-}
-
-} // namespace
-
 void WaitingRoomAvatarToLua(const MESSAGE::GameServerService::WaitingRoomPlayer& player, LuaPlus::LuaObject& table)
 {
     AvatarInfoToLua(player, table);
     table.SetNumber("team", player.team);
-    table.SetNumber("position", player.position);
+    table.SetNumber("position", static_cast<std::int16_t>(player.position));
     table.SetBoolean("ready", player.ready);
     SetText(table, "teamName", player.teamName);
+}
+
+void AvatarListToLua(LuaPlus::LuaObject& table, const std::vector<MESSAGE::GameServerService::AvatarInfo>& avatars)
+{
+    TableListToLua(table, "avatars", avatars,
+                   [](LuaPlus::LuaObject& entry, const auto& avatar) { AvatarInfoToLua(avatar, entry); });
 }
 
 void AvatarListToLua(LuaPlus::LuaObject& table,
                      const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players)
 {
-    TableListToLua(table, "avatars", players, [](LuaPlus::LuaObject& entry, const auto& player) {
-        WaitingRoomAvatarToLua(player, entry);
-    });
+    TableListToLua(table, "avatars", players,
+                   [](LuaPlus::LuaObject& entry, const auto& player) { WaitingRoomAvatarToLua(player, entry); });
 }
 
 void TeamsToLua(LuaPlus::LuaObject& table, const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players)
 {
-    TableListToLua(table, "players", players, [](LuaPlus::LuaObject& entry, const auto& player) {
-        WaitingRoomAvatarToLua(player, entry);
-    });
     LuaPlus::LuaObject teams = table.CreateTable("teams");
+    TableListToLua(table, "players", players,
+                   [](LuaPlus::LuaObject& entry, const auto& player) { WaitingRoomAvatarToLua(player, entry); });
     for (const auto& player : players) {
-        LuaPlus::LuaObject team = teams.GetByIndex(player.team);
+        const int teamIndex = player.team;
+        LuaPlus::LuaObject team = teams.GetByIndex(teamIndex);
         if (!team.IsTable())
-            team = teams.CreateTable(player.team);
-        team.SetNumber(player.position, player.id);
+            team = teams.CreateTable(teamIndex);
+        team.SetNumber(static_cast<std::int16_t>(player.position), player.id);
     }
+}
+
+void TournamentRoundToLua(LuaPlus::LuaObject& table, const MESSAGE::GameServerService::GameDescription& description)
+{
+    table.SetNumber("id", description.id);
+    table.SetNumber("tournamentCurrentRound", description.tournamentCurrentRound);
+    table.SetNumber("tournamentTotalRounds", description.tournamentTotalRounds);
+    table.SetNumber("lowRank", description.lowRank);
+    table.SetNumber("highRank", description.highRank);
+}
+
+void GameStateToLua(LuaPlus::LuaObject& table, const MESSAGE::GameServerService::GameState& state)
+{
+    SetText(table, "state", GameStateToString(state.state));
+    table.SetNumber("numberOfPlayers", state.numberOfPlayers);
+    table.SetBoolean("passwordRequired", state.passwordRequired);
+    table.SetNumber("numberOfSpectators", state.numberOfSpectators);
+    OwnerToLua(table, state.owner);
+}
+
+void ListedGameToLua(LuaPlus::LuaObject& table, const MESSAGE::GameServerService::GameDescription& description)
+{
+    GameOptionsToLua(description.options, table);
+    TournamentRoundToLua(table, description);
+    GameStateToLua(table, description.state);
+    // The creator is the game's owner while it has one.
+    table.SetNumber("creator", description.state.owner ? description.state.owner->id : 0);
 }
 
 void GameMainInformationUpdateToLua(LuaPlus::LuaObject& table,
@@ -284,20 +394,26 @@ void GameAdvancedDynamicInformationToLua(
     table.SetNumber("launchingDate", static_cast<double>(information.launchingDate));
     table.SetNumber("spectatorsCount", information.spectatorsCount);
     OwnerToLua(table, information.owner);
-    LuaPlus::LuaObject teams = table.CreateTable("teams");
-    LuaPlus::LuaObject newTeams = table.CreateTable("newTeams");
+    const int teamCount = static_cast<int>(information.teams.size());
+    LuaPlus::LuaObject teams = table.CreateTable("teams", teamCount);
+    LuaPlus::LuaObject newTeams = table.CreateTable("newTeams", teamCount);
     int index = 1;
     for (const auto& members : information.teams) {
-        LuaPlus::LuaObject names = teams.CreateTable(index);
-        LuaPlus::LuaObject details = newTeams.CreateTable(index);
+        const int memberCount = static_cast<int>(members.size());
+        LuaPlus::LuaObject names = teams.CreateTable(index, 0, memberCount);
+        LuaPlus::LuaObject details = newTeams.CreateTable(index, 0, memberCount);
         ++index;
         for (const auto& member : members) {
-            const int id = static_cast<int>(member.id);
-            SetText(names, id, member.name);
-            LuaPlus::LuaObject entry = details.CreateTable(id);
-            SetText(entry, "Name", member.name);
-            entry.SetNumber("Level", member.level);
-            entry.SetNumber("Rank", member.rank);
+            SetByAvatarId(names, member.id, [&](lua_State* L) { PushText(L, member.name); });
+            SetByAvatarId(details, member.id, [&](lua_State* L) {
+                lua_createtable(L, 0, 3);
+                PushText(L, member.name);
+                lua_setfield(L, -2, "Name");
+                lua_pushnumber(L, member.level);
+                lua_setfield(L, -2, "Level");
+                lua_pushnumber(L, member.rank);
+                lua_setfield(L, -2, "Rank");
+            });
         }
     }
 }
@@ -313,7 +429,7 @@ void TeamScoresToLua(LuaPlus::LuaObject& table,
                      const std::map<std::int32_t, MESSAGE::GameServerService::TeamScore>& scores)
 {
     for (const auto& [team, score] : scores) {
-        LuaPlus::LuaObject entry = table.CreateTable(team);
+        LuaPlus::LuaObject entry = table.CreateTable(team, 0, 2);
         score.ToLua(entry);
     }
 }
@@ -345,24 +461,6 @@ void TournamentEndedToLua(LuaPlus::LuaObject& table,
                    [](LuaPlus::LuaObject& entry, const auto& reward) {
                        SetText(entry, "titleTypeCode", reward.titleTypeCode);
                    });
-}
-
-void ListedGameToLua(LuaPlus::LuaObject& table, const MESSAGE::GameServerService::GameDescription& description)
-{
-    GameOptionsToLua(description.options, table);
-    table.SetNumber("id", description.id);
-    table.SetNumber("tournamentCurrentRound", description.tournamentCurrentRound);
-    table.SetNumber("tournamentTotalRounds", description.tournamentTotalRounds);
-    table.SetNumber("lowRank", description.lowRank);
-    table.SetNumber("highRank", description.highRank);
-    const auto& dynamic = description.state;
-    SetText(table, "state", GameStateToString(dynamic.state));
-    table.SetNumber("numberOfPlayers", dynamic.numberOfPlayers);
-    table.SetBoolean("passwordRequired", dynamic.passwordRequired);
-    table.SetNumber("numberOfSpectators", dynamic.numberOfSpectators);
-    OwnerToLua(table, dynamic.owner);
-    // The creator is the game's owner while it has one.
-    table.SetNumber("creator", dynamic.owner ? dynamic.owner->id : 0);
 }
 
 } // namespace OnlineFramework

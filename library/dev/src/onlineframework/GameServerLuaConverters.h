@@ -12,8 +12,9 @@
 namespace OnlineFramework {
 
 // The reward's experience maps as the sub-tables "characteristics" and
-// "domains" of `table`, keyed by the avatar bimap's names of the ids (the
-// number where the bimap has none or there is no bimap).
+// "domains" of `table`, each entry as the learn result writes it, keyed by
+// the avatar bimap's names of the ids (the number where the bimap has none or
+// there is no bimap: a reward may name several, and one key would keep one).
 void ExperienceDetailsToLua(LuaPlus::LuaObject& table, const JavaNET::QuestService::UnifiedReward& reward);
 
 // "creationResult", "joinResult", "startFailedResult", "matchType",
@@ -44,18 +45,40 @@ void TableListToLua(LuaPlus::LuaObject& table, const char* key, const Items& ite
 
 // "WaitingRoom" .. "Error"; empty for an unknown state.
 std::string GameStateToString(MESSAGE::GameServerService::GameStateKind state);
-// "Friendly" .. "Practice"; empty for an unknown code, 0 for an unknown name.
+// "Friendly" .. "All"; empty for an unknown code. An unknown name, the empty
+// one included, is a friendly match (1).
 std::string MatchTypeToString(std::int32_t code);
 std::int32_t MatchTypeFromString(const std::string& name);
 
+// Single values from Lua: nil leaves the target as it was; a number is
+// truncated toward zero to the target's width (the kit's conversion); a value
+// of another kind is reported (LUA::ReportException) and leaves it too.
+void ValueFromLua(const LuaPlus::LuaObject& value, std::string& target);
+void ValueFromLua(const LuaPlus::LuaObject& value, std::int8_t& target);
+void ValueFromLua(const LuaPlus::LuaObject& value, std::uint8_t& target);
+void ValueFromLua(const LuaPlus::LuaObject& value, std::int16_t& target);
+void ValueFromLua(const LuaPlus::LuaObject& value, std::uint16_t& target);
+void ValueFromLua(const LuaPlus::LuaObject& value, std::int32_t& target);
+void ValueFromLua(const LuaPlus::LuaObject& value, std::uint32_t& target);
+
 void GameOptionsToLua(const MESSAGE::GameServerService::GameOptions& options, LuaPlus::LuaObject& table);
-// Each key only when present; maxPlayers defaults to teams times players.
+// From the options' current values (the sport's defaults), each key only when
+// present; maxPlayers defaults to teams times players; "options" is always
+// emptied and refilled up to its first value that is no number.
 void GameOptionsFromLua(MESSAGE::GameServerService::GameOptions& options, LuaPlus::LuaObject table);
+// The options, then "id", "tournamentCurrentRound" and "tournamentTotalRounds".
 void GameDescriptionFromLua(MESSAGE::GameServerService::GameDescription& description, LuaPlus::LuaObject table);
+// "id", "tournamentCurrentRound", "tournamentTotalRounds", "lowRank", "highRank".
+void TournamentRoundToLua(LuaPlus::LuaObject& table, const MESSAGE::GameServerService::GameDescription& description);
+// "state", "numberOfPlayers", "passwordRequired", "numberOfSpectators", "owner".
+void GameStateToLua(LuaPlus::LuaObject& table, const MESSAGE::GameServerService::GameState& state);
+// The options, the tournament round, the state and "creator".
 void ListedGameToLua(LuaPlus::LuaObject& table, const MESSAGE::GameServerService::GameDescription& description);
+// "sportLevel" is at least 1.
 void AvatarInfoToLua(const MESSAGE::GameServerService::AvatarInfo& info, LuaPlus::LuaObject& table);
 void WaitingRoomAvatarToLua(const MESSAGE::GameServerService::WaitingRoomPlayer& player, LuaPlus::LuaObject& table);
-// "avatars": one waiting-room avatar table each, from index 1.
+// "avatars": one (waiting-room) avatar table each, from index 1.
+void AvatarListToLua(LuaPlus::LuaObject& table, const std::vector<MESSAGE::GameServerService::AvatarInfo>& avatars);
 void AvatarListToLua(LuaPlus::LuaObject& table,
                      const std::vector<MESSAGE::GameServerService::WaitingRoomPlayer>& players);
 // "teams"[team][position] = avatar id, and "players" as in the avatar list.

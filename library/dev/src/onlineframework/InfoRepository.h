@@ -13,7 +13,9 @@ class InfoRepository
 public:
     virtual ~InfoRepository();
 
+    // Under its sport name, replacing what was stored there.
     void Add(GameInfo* info);
+    // Null when no info has that name (case counts).
     GameInfo* Find(const std::string& name) const;
 
 private:

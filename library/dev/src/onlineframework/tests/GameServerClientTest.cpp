@@ -403,7 +403,7 @@ TEST_F(NotifyTest, NotificationsCallTheScripts)
     // Before registration: bookkeeping only.
     lobby.OnAvatarInfo(info);
     lobby.OnGameStarted("SSd", 1);
-    EXPECT_EQ(lobby.GetCityToGameInfo().GetAvatars().count(42), 1u);
+    EXPECT_EQ(lobby.GetCityToGameInfo().GetPlayers().count(42), 1u);
     EXPECT_EQ(lobby.GetSessionFlags(), (std::array<std::uint8_t, 3>{'S', 'S', 'd'}));
 
     Register();
@@ -454,15 +454,15 @@ TEST_F(NotifyTest, NotificationsCallTheScripts)
               "connected,5;users,3;info,9;state,4,Playing;owner,4,0;numberOfPlayers,4,2;numberOfSpectators,4,1;"
               "kicked,7,table,11,2;startFailed,97;open,MST,9;config,true,false,20,30");
     EXPECT_TRUE(Logged("Exception stack trace:"));
-    EXPECT_EQ(lobby.GetCityToGameInfo().GetAvatars().count(9), 1u);
-    EXPECT_EQ(lobby.GetCityToGameInfo().GetAvatars().count(44), 1u);
+    EXPECT_EQ(lobby.GetCityToGameInfo().GetPlayers().count(9), 1u);
+    EXPECT_EQ(lobby.GetCityToGameInfo().GetPlayers().count(44), 1u);
 
     // After the reset the state may close: nothing is called, bookkeeping goes on.
     lobby.ResetScriptReferences();
     info.id = 43;
     lobby.OnAvatarInfo(info);
     lobby.OnGameStarted("", 0);
-    EXPECT_EQ(lobby.GetCityToGameInfo().GetAvatars().count(43), 1u);
+    EXPECT_EQ(lobby.GetCityToGameInfo().GetPlayers().count(43), 1u);
     EXPECT_FALSE(lobby.HasSessionFlags());
 }
 
@@ -562,7 +562,7 @@ TEST_F(NotifyTest, GamesAndPlayersBecomeTables)
                   "assert(g.teams[1][0] == 20 and g.teams[1][1] == 21 and g.players[2].id == 21) "
                   "assert(g.players[1].teamName == 'red' and g.players[1].ready == false)"),
               "");
-    EXPECT_EQ(lobby.GetCityToGameInfo().GetAvatars().count(21), 1u);
+    EXPECT_EQ(lobby.GetCityToGameInfo().GetPlayers().count(21), 1u);
 
     lobby.OnGameListed({Game(1), Game(2)});
     EXPECT_EQ(Run("local l = args.gameListed[1] assert(#l == 2 and l[2].id == 2 and l[1].owner.id == 0 and "
@@ -580,7 +580,7 @@ TEST_F(NotifyTest, GamesAndPlayersBecomeTables)
                   "assert(r == 0 and t.avatars[1].id == 25 and v == 8589934592)"),
               "");
     for (const std::uint32_t id : {22u, 23u, 24u, 25u})
-        EXPECT_EQ(lobby.GetCityToGameInfo().GetAvatars().count(id), 1u) << id;
+        EXPECT_EQ(lobby.GetCityToGameInfo().GetPlayers().count(id), 1u) << id;
 
     Calls();
     lobby.OnAvatarJoined(Player(26, 1, 2));
