@@ -245,6 +245,12 @@ void LoginClient::HandleAuthentication(const MESSAGE::LoginService::LoginInfos& 
 {
     if (cancelled)
         return;
+    // A login that already ended (timed out, dropped) takes no late reply:
+    // it would end a second time.
+    if (phase != Phase::Awaiting) {
+        SYS_LOG_WARN(GetLogger(), "LoginClient", "Authentication reply without a login waiting for it");
+        return;
+    }
     hub.SetLoginInProgress(true);
     loginCorrelator = 0;
     SetDialogTitle(gettext("Loading"));

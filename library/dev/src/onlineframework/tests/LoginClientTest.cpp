@@ -134,6 +134,25 @@ TEST_F(LoginClientTest, TheResultTableComesOnceEveryAvatarHasAnswered)
     EXPECT_EQ(Login().GetDialogTitle(), "Entering game");
 }
 
+TEST_F(LoginClientTest, AReplayedLoginsTableReadsBackIntoTheRecord)
+{
+    const MESSAGE::LoginService::LoginInfos reply = Reply({7});
+    const LuaPlus::LuaObject table = Login().ConstructLoginInfos(state, 0, reply.avatars, true, 5, "", 0, 0, false, {});
+    EXPECT_EQ(table.GetByName("loginInfos").GetByName("fakeLogin").GetNumber(), 1);
+    const AvatarInfo back =
+        Login().GetAvatarInfosFromLua(table.GetByName("loginInfos").GetByName("avatarInfoList").GetByIndex(7));
+    EXPECT_EQ(back.name, "Avatar7");
+    EXPECT_EQ(back.banDate, 70);
+    // The zone goes by its name: the id of the map, without the high bits.
+    EXPECT_EQ(back.currentZone, 12);
+    // Anything that is not a table gives the defaults.
+    EXPECT_EQ(Login().GetAvatarInfosFromLua(LuaPlus::LuaObject()).name, "");
+    // A reply no login waits for ends nothing.
+    Login().HandleAuthentication(reply);
+    EXPECT_EQ(ResultCount(), 0);
+    EXPECT_FALSE(Login().IsLoginRunning());
+}
+
 TEST_F(LoginClientTest, ServiceCodesBecomeStatuses)
 {
     ConnectHub();
