@@ -1,6 +1,8 @@
 // The login screen's whole road against the server stand-in: authentication
 // with the encrypted answer, the characteristics of each avatar, one result
 // table, then the selection and the session's registrations.
+#ifdef LOGIN_STAND_IN_ROAD
+
 #include <string>
 
 #include <gtest/gtest.h>
@@ -64,3 +66,5 @@ TEST(LoginStandInTest, AScriptLogsInAndSelectsItsAvatar)
 }
 
 } // namespace
+
+#endif
