@@ -200,3 +200,4 @@ void NetworkEventHandler::HandlePlaneReply(std::uint32_t sequence, std::int32_t 
 }
 
 } // namespace OnlineFramework
+#undef OFW_ZONE_SITE
