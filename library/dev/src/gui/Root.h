@@ -79,6 +79,10 @@ public:
     void OverrideEscape(const LuaPlus::LuaObject& function);
 
     bool HidesRootsBelow() const { return hidesRootsBelow; }
+    // Pushed over another root, this one takes the input focus from it (the
+    // default); cleared, the covered root keeps its focused widget.
+    bool TakesFocusWhenPushed() const { return takesFocusWhenPushed; }
+    void SetTakesFocusWhenPushed(bool value) { takesFocusWhenPushed = value; }
     void SetHidesRootsBelow(bool value) { hidesRootsBelow = value; }
 
     // -1 until the first size update.
@@ -198,6 +202,7 @@ private:
     bool handleKeyboard = true;
     bool handleMouse = true;
     bool hidesRootsBelow = false;
+    bool takesFocusWhenPushed = true;
     std::map<std::string, std::unique_ptr<DragAndDropper>> dragAndDroppers;
     bool useWindowSize = true;
     uint32_t wantedWidth = 0;

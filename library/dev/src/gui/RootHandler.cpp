@@ -28,7 +28,7 @@ void RootHandler::Push(Root* root)
     Root* const previous = GetTop();
     root->OnPushed();
     // The covered root keeps its focus field; only the widget is told.
-    if (previous && previous != root && Root::IsLive(previous))
+    if (root->TakesFocusWhenPushed() && previous && previous != root && Root::IsLive(previous))
         if (Widget* const focused = previous->GetFocused())
             focused->SetFocused(false);
     roots.push_back(root);

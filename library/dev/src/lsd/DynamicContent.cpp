@@ -139,6 +139,20 @@ void DynamicContentManager::Stop()
     }
 }
 
+void DynamicContentManager::Restart()
+{
+    Stop();
+    LevelEngine::ClearDynamicSublevels();
+    {
+        std::lock_guard<std::mutex> guard(eventMutex);
+        signalled = false;
+    }
+    stop = false;
+    finished = false;
+    joined = false;
+    Start();
+}
+
 void DynamicContentManager::RequestStop()
 {
     stop = true;

@@ -31,7 +31,7 @@ class LevelEngine;
 // "DynamicContentManager" thread reads "update.xml", then the version's
 // "main.xml", keeps the cache folder in step with it and hands each entry
 // to the main loop once its file is there. One per process; the cycle runs
-// once.
+// once a start.
 class DynamicContentManager : public SYS::Thread, public GAF::DownloadOwner, private DynamicContentSite
 {
 public:
@@ -58,6 +58,9 @@ public:
 
     // Ends the worker and waits for it.
     void Stop();
+    // Stops the worker, empties the dynamic sublevels and runs the cycle
+    // again on a new thread (a login brings new content).
+    void Restart();
     // Ends the worker at its next check; also every download's failure handler.
     void RequestStop();
     bool IsStopRequested() const { return stop; }

@@ -63,6 +63,8 @@ public:
     unsigned int NextCorrelator() { return ++requestCounter; }
     std::uint32_t GetRequestCounter() const { return requestCounter; }
     std::uint64_t GetRequestTimeout() const { return requestTimeout; }
+    // Applies to the requests sent from now on.
+    void SetRequestTimeout(std::uint64_t milliseconds) { requestTimeout = milliseconds; }
     BaseRequestHandler* GetRequestHandler() const { return requestHandler; }
     NET::ClientNetworkInterface* GetNetworkInterface() const { return networkInterface; }
     std::uint32_t GetStreamId() const { return streamId; }

@@ -95,6 +95,8 @@ public:
     void ResetLuaCallbacks() { requestHandler.ResetLuaCallbacks(); }
     // Null: the running game engine's level engine.
     void SetElementFinder(ElementFinder finder) { elementFinder = std::move(finder); }
+    // "Avatar_" and the id in the current level; null when absent.
+    LSD::Element* FindAvatarElement(std::uint32_t avatarId) const;
 
     // The named attributes of a message, numeric ones first.
     static void ForEachAttribute(const MESSAGE::AvatarCharacteristicsMessage& message, const NumericVisitor& numeric,
@@ -127,7 +129,6 @@ private:
     template <class Edit>
     bool EditForZone(std::uint32_t avatarId, const Edit& edit);
     void RefreshZoneIfSelected(std::uint32_t avatarId, const MESSAGE::AvatarCharacteristicsMessage& message) const;
-    LSD::Element* FindAvatarElement(std::uint32_t avatarId) const;
 
     // Lua methods, colon syntax (argument 1 is the table).
     int GetFriendListLUA(lua_State* L);

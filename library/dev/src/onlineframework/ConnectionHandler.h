@@ -9,7 +9,9 @@ namespace OnlineFramework {
 class LoginClient;
 class OnlineClient;
 
-// Events of the main connection: keeps the hub's connection-up flag.
+// Events of the main connection: the hub's connection-up flag, the login
+// deferred until the connection exists, and drops told to the login client
+// and to the player.
 class ConnectionHandler : public NET::ConnectionHandler
 {
 public:
@@ -25,6 +27,9 @@ public:
     LoginClient& GetLoginClient() const { return loginClient; }
 
 private:
+    // A deferred login that can no longer run ends with 7.
+    void FailDeferredLogin();
+
     OnlineClient& hub;
     LoginClient& loginClient;
     std::uint32_t connectionId = 0;

@@ -15,6 +15,7 @@
 #include "onlineframework/LuaCallback.h"
 #include "onlineframework/OFWLog.h"
 #include "onlineframework/OnlineClient.h"
+#include "onlineframework/Translation.h"
 #include "phy/Element.h"
 #include "spm/Mtx4x3.h"
 #include "sys/Option.h"
@@ -55,17 +56,6 @@ std::string JoinV3d(const SPM::V3d& v, const char* separator)
     std::ostringstream out;
     out << v.x << separator << v.y << separator << v.z;
     return out.str();
-}
-
-// The translated text with its one "%s" replaced; the catalogue's text is
-// never used as a format.
-std::string FormatWithName(const char* text, const std::string& name)
-{
-    std::string translated = gettext(text);
-    const std::size_t at = translated.find("%s");
-    if (at != std::string::npos)
-        translated.replace(at, 2, name);
-    return translated;
 }
 
 template <class Key>

@@ -16,4 +16,12 @@ void SpecificBehavior::HandleNotification(int)
 {
 }
 
+void SpecificBehavior::OnSpawnAck(const std::string&)
+{
+}
+
+void SpecificBehavior::OnConnectionDrop(std::uint32_t)
+{
+}
+
 } // namespace OnlineFramework

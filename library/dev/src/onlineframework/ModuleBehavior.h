@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class ACE_Time_Value;
 
@@ -26,6 +27,10 @@ public:
     virtual void AdjustAvatarId(std::uint32_t& avatarId);
     virtual void OnAvatarSelected() = 0;
     virtual void HandleNotification(int notification);
+    // The zone acknowledged a spawn.
+    virtual void OnSpawnAck(const std::string& instanceCode);
+    // Any stream of the hub's connection dropped.
+    virtual void OnConnectionDrop(std::uint32_t streamId);
 };
 
 } // namespace OnlineFramework

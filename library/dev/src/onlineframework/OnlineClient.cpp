@@ -68,6 +68,7 @@ OnlineClient::OnlineClient()
     , buffClient("Buff")
     , questClient("Quest")
     , connectionHandler(*this, loginClient)
+    , loginStandAlone([this](std::uint32_t id) { SetAvatarId(id); })
     , achievementHandler(std::make_unique<AchievementHandler>())
     , achievementNotification(*achievementHandler)
 {
@@ -221,8 +222,8 @@ void OnlineClient::InitializeServiceClients()
     friendClient.SetStreamId(connectionId);
     friendClient.SetListener(friendHandler.get());
     friendClient.RegisterHandlers();
-    agentManager = std::make_unique<ZMAgentManager>();
-    networkEventHandler = std::make_unique<NetworkEventHandler>(false);
+    agentManager = std::make_unique<ZMAgentManager>(avatarClient);
+    networkEventHandler = std::make_unique<NetworkEventHandler>(*this);
     zoneClient.Initialize(&mainConnection, connectionId, networkEventHandler.get(), agentManager.get());
     locationClient.Initialize(connectionId, networkInterface, locationHandler.get());
     achievementClient.SetNetworkInterface(networkInterface);
@@ -348,7 +349,7 @@ unsigned int OnlineClient::SetAvatarId(std::uint32_t id)
     if (id == avatarId)
         return 0;
     friendClient.SetFriendList(0, std::vector<std::uint32_t>());
-    const unsigned int request = loginClient.RequestAvatarSelection(id);
+    const unsigned int request = loginClient.RequestSelectAvatar(id);
     clubCache.clear();
     avatarId = id;
     // The new avatar's clubs come back to the group client, which stores the first.

@@ -31,6 +31,7 @@
 #include "onlineframework/InventoryClient.h"
 #include "onlineframework/LocationClientHandler.h"
 #include "onlineframework/LoginClient.h"
+#include "onlineframework/LoginStandAlone.h"
 #include "onlineframework/NotificationHandler.h"
 #include "onlineframework/ModuleBehavior.h"
 #include "sys/Singleton.h"
@@ -168,6 +169,12 @@ public:
     void SetLoggedIn(bool value) { loggedIn = value; }
     bool IsConnectionUp() const { return connectionUp; }
     void SetConnectionUp(bool value) { connectionUp = value; }
+    // From the authentication reply until the login ends or is given up.
+    bool IsLoginInProgress() const { return loginInProgress; }
+    void SetLoginInProgress(bool value) { loginInProgress = value; }
+    ConnectionHandler& GetConnectionHandler() { return connectionHandler; }
+    NetworkEventHandler* GetNetworkEventHandler() const { return networkEventHandler.get(); }
+    ZMAgentManager* GetAgentManager() const { return agentManager.get(); }
     bool IsConnectedMode() const { return connectedMode; }
     const std::string& GetServerHost() const { return serverHost; }
     std::uint32_t GetServerPort() const { return serverPort; }
@@ -215,6 +222,7 @@ public:
     ChatClient& GetChatClient() { return chatClient; }
     ChatHandler& GetChatHandler() { return chatHandler; }
     LoginClient& GetLoginClient() { return loginClient; }
+    LoginStandAlone& GetLoginStandAlone() { return loginStandAlone; }
     AvatarClient& GetAvatarClient() { return avatarClient; }
     InventoryClient& GetInventoryClient() { return inventoryClient; }
     InventoryClientV2& GetInventoryClientV2() { return inventoryClientV2; }
@@ -386,6 +394,7 @@ private:
     BuffClient buffClient;
     QuestClient questClient;
     ConnectionHandler connectionHandler;
+    LoginStandAlone loginStandAlone;
     std::string activityName;
     std::unique_ptr<SpecificBehavior> specificBehavior;
     std::map<std::string, std::uint32_t> zoneNames;
@@ -408,6 +417,7 @@ private:
     ACE_INET_Addr chosenServerAddress;
     bool connectedMode = false;
     bool connectionUp = false;
+    bool loginInProgress = false;
 
     GAF::GameInitializer* configuration = nullptr;
     Resolver resolver;

@@ -113,7 +113,7 @@ void OnlineClient::RegisterClientMethods()
 void OnlineClient::RegisterMemberTables(LuaPlus::LuaState* state)
 {
     memberTables.clear();
-    memberTables.push_back(RegisterClientTable(luaObject, "Login", &loginClient));
+    loginClient.RegisterLua(luaObject);
     avatarClient.RegisterLuaMethods(luaObject);
     avatarJavaNetClient.RegisterLua(luaObject);
     experienceClient.RegisterLua(luaObject);

@@ -1,10 +1,16 @@
 #include "onlineframework/ZMAgentManager.h"
 
+#include "lsd/PhysicElement.h"
+#include "onlineframework/AvatarClient.h"
+
 namespace OnlineFramework {
 
-SPM::V3d ZMAgentManager::GetAgentPosition(std::uint32_t)
+SPM::V3d ZMAgentManager::GetAgentPosition(std::uint32_t avatarId)
 {
-    return SPM::V3d(0, 0, 0);
+    if (avatarId == 0)
+        return SPM::V3d(0, 0, 0);
+    auto* const element = dynamic_cast<LSD::PhysicElement*>(avatarClient.FindAvatarElement(avatarId));
+    return element ? element->GetPhysicPos() : SPM::V3d(0, 0, 0);
 }
 
 } // namespace OnlineFramework

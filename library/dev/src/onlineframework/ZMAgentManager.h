@@ -4,12 +4,20 @@
 
 namespace OnlineFramework {
 
-// Where the zone client asks for avatar positions; no agent is known here
-// until the city's agents answer.
+class AvatarClient;
+
+// Where the zone client asks for avatar positions: the physics body of the
+// avatar's element in the current level.
 class ZMAgentManager : public ZoneManagement::AgentManager
 {
 public:
+    explicit ZMAgentManager(const AvatarClient& avatarClient) : avatarClient(avatarClient) {}
+
+    // The zero vector for id 0 or an avatar without element.
     SPM::V3d GetAgentPosition(std::uint32_t avatarId) override;
+
+private:
+    const AvatarClient& avatarClient;
 };
 
 } // namespace OnlineFramework

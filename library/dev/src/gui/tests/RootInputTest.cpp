@@ -532,3 +532,28 @@ TEST_F(RootInputTest, LineEditsTypeWhileFocusedAndStopWhenRemoved)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RootInputTest, ARootPushedWithoutTakingTheFocusLeavesTheCoveredWidgetFocused)
+{
+    Pad* const pad = Add("Pad", 10, 10);
+    root->SetFocus(pad);
+    GUI::RootHandler& roots = gui->GetRootHandler();
+    roots.Push(root.get());
+    GUI::Root modest;
+    EXPECT_TRUE(modest.TakesFocusWhenPushed());
+    modest.SetTakesFocusWhenPushed(false);
+    roots.Push(&modest);
+    EXPECT_TRUE(pad->IsFocused());
+    roots.Pop();
+    // The default: the pushed root takes the input focus.
+    GUI::Root taking;
+    roots.Push(&taking);
+    EXPECT_FALSE(pad->IsFocused());
+    EXPECT_EQ(root->GetFocused(), pad);
+    roots.Pop();
+    roots.Pop();
+}
+
+} // namespace

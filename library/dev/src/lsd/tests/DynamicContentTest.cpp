@@ -259,6 +259,20 @@ TEST_F(DynamicContentTest, StopEndsTheWaitsPromptly)
     }
 }
 
+TEST_F(DynamicContentTest, ARestartRunsTheCycleAgain)
+{
+    ServeList("");
+    RunCycle();
+    LSD::DynamicContentManager* const manager = LSD::DynamicContentManager::GetInstance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(server.CountFor("/dc/update.xml"), 1u);
+    manager->Restart();
+    EXPECT_FALSE(manager->IsStopRequested());
+    ASSERT_TRUE(GAFTest::WaitUntil([manager] { return manager->IsFinished(); }));
+    EXPECT_EQ(server.CountFor("/dc/update.xml"), 2u);
+    EXPECT_EQ(LSD::DynamicContentManager::GetInstance(), manager);
+}
+
 TEST_F(DynamicContentTest, TwoPathsOfAKindAreBothAddedAndOnlyTheLaterReapplied)
 {
     ServeList("<path name=\"PhysA\" kind=\"Physics\"/><path name=\"PhysB\" kind=\"Physics\"/>");

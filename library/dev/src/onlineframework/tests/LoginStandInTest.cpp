@@ -1,0 +1,70 @@
+// The login screen's whole road against the server stand-in: authentication
+// with the encrypted answer, the characteristics of each avatar, one result
+// table, then the selection and the session's registrations.
+#ifdef LOGIN_STAND_IN_ROAD
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "luaplus/LuaState.h"
+#include "onlineframework/OnlineClient.h"
+#include "server/testing/HubHarness.h"
+#include "server/testing/ServerProcess.h"
+#include "support/RunProtected.h"
+
+namespace {
+
+bool Has(const BriskServer::ServerProcess& server, const std::string& text)
+{
+    return server.GetStandardError().find(text) != std::string::npos;
+}
+
+TEST(LoginStandInTest, AScriptLogsInAndSelectsItsAvatar)
+{
+    BriskServer::ServerProcess server;
+    ASSERT_TRUE(server.Start()) << server.GetStandardError();
+    {
+        BriskServer::HubHarness harness(server);
+        ASSERT_TRUE(harness.IsConfigured());
+        ASSERT_TRUE(harness.Connect());
+        LuaPlus::LuaState* const state = &harness.GetLuaState();
+        ASSERT_EQ(OFWTEST::RunProtected(state, "Client.Login:RegisterLoginCallback(function(t) result = t end)\n"
+                                               "Client.Login.ReplySelectAvatar = function(c) selected = c end\n"
+                                               "Client.Login:Authentication('Ada', 'wrong-password', '')"),
+                  "");
+        ASSERT_TRUE(harness.UpdateUntil([&] { return !state->GetGlobal("result").IsNil(); }, 10000))
+            << server.GetStandardError();
+        // The stand-in refuses with its code 2.
+        EXPECT_EQ(OFWTEST::RunProtected(state, "assert(result.status == 2 and result.loginInfos == nil)\n"
+                                               "result = nil\n"
+                                               "Client.Login:Authentication('Ada', 'ada-offline-1', '')"),
+                  "");
+        ASSERT_TRUE(harness.UpdateUntil([&] { return !state->GetGlobal("result").IsNil(); }, 10000))
+            << server.GetStandardError();
+        EXPECT_EQ(OFWTEST::RunProtected(state, "local i = result.loginInfos\n"
+                                               "assert(result.status == 0, 'status')\n"
+                                               "assert(i.nbAvatars == 2, 'count')\n"
+                                               "assert(i.avatarsIdsList[1] == 1001 and i.avatarsIdsList[2] == 1002)\n"
+                                               "assert(i.partition ~= 0, 'partition')"),
+                  "");
+        OnlineFramework::OnlineClient& hub = harness.GetHub();
+        EXPECT_TRUE(hub.GetAvatarClient().IsCached(1001));
+        EXPECT_TRUE(hub.GetAvatarClient().IsCached(1002));
+
+        ASSERT_EQ(OFWTEST::RunProtected(state, "Client:SelectAvatar(1001)"), "");
+        ASSERT_TRUE(harness.UpdateUntil([&] { return !state->GetGlobal("selected").IsNil(); }, 10000))
+            << server.GetStandardError();
+        EXPECT_TRUE(hub.IsLoggedIn());
+        EXPECT_TRUE(harness.UpdateUntil([&] { return Has(server, "partition registered for ACH"); }, 5000))
+            << server.GetStandardError();
+        EXPECT_TRUE(Has(server, "avatar 1001 selected"));
+        EXPECT_TRUE(Has(server, "partition registered for AVA"));
+    }
+    EXPECT_EQ(server.GetStandardError().find("ada-offline-1"), std::string::npos);
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+} // namespace
+
+#endif
