@@ -12,6 +12,7 @@
 #include "onlineframework/OFWLog.h"
 #include "onlineframework/OnlineClient.h"
 #include "sys/Option.h"
+#include "zonemanagement/Avatar.h"
 
 namespace OnlineFramework {
 namespace {
