@@ -547,6 +547,7 @@ Replies GameHost::HandleMatch(Session& session, const Request& request)
         const std::uint64_t now = ServerClock();
         if (answer.sentDate <= now)
             player->lag = static_cast<std::uint16_t>(std::min<std::uint64_t>((now - answer.sentDate) / 2, 0xFFFF));
+        SYS_LOG_DEBUG(GetLogger(), "GameHost", "match %u keep-alive answered by %u", room->id, session.avatar);
         return {};
     }
     case C::kActionMessage:
