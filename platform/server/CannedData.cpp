@@ -565,11 +565,28 @@ bool LoadFile(const std::string& path, Parse parse, Target& target, std::string&
     return ReadFile(path, text, reason) && parse(text, target, reason);
 }
 
+// Parses with the file's own fault texts: false and the reason for any fault.
+template <class Read>
+bool ParseGuarded(std::string& reason, Read read)
+{
+    try {
+        read();
+        return true;
+    } catch (const FieldError& e) {
+        reason = e.text;
+    } catch (const Poco::Exception& e) {
+        reason = e.displayText();
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    return false;
+}
+
 } // namespace
 
 bool ParseServerSettings(const std::string& text, ServerSettings& out, std::string& reason)
 {
-    try {
+    return ParseGuarded(reason, [&] {
         const Poco::JSON::Object::Ptr root = ParseObject(text);
         ServerSettings settings;
         settings.partitionBase = static_cast<std::uint32_t>(
@@ -586,22 +603,14 @@ bool ParseServerSettings(const std::string& text, ServerSettings& out, std::stri
                 || settings.basePath.find_first_of(" ?#%\\\"") != std::string::npos))
             throw FieldError{"basePath: a path from \"/\" without a trailing \"/\", spaces, \"?\" or \"#\""};
         out = settings;
-        return true;
-    } catch (const FieldError& e) {
-        reason = e.text;
-    } catch (const Poco::Exception& e) {
-        reason = e.displayText();
-    } catch (const std::exception& e) {
-        reason = e.what();
-    }
-    return false;
+    });
 }
 
 template <class Entry, class Key, class ReadEntry, class KeyOf>
 bool ParseEntries(const std::string& text, const std::string& listKey, std::map<Key, Entry>& out,
                   std::string& reason, ReadEntry readEntry, KeyOf keyOf)
 {
-    try {
+    return ParseGuarded(reason, [&] {
         const Poco::JSON::Object::Ptr root = ParseObject(text);
         const Poco::JSON::Array::Ptr list = ReadArray(*root, listKey, true);
         std::map<Key, Entry> entries;
@@ -612,15 +621,7 @@ bool ParseEntries(const std::string& text, const std::string& listKey, std::map<
                 throw FieldError{listKey + ": entry " + std::to_string(i) + " repeats an earlier one"};
         }
         out = entries;
-        return true;
-    } catch (const FieldError& e) {
-        reason = e.text;
-    } catch (const Poco::Exception& e) {
-        reason = e.displayText();
-    } catch (const std::exception& e) {
-        reason = e.what();
-    }
-    return false;
+    });
 }
 
 bool ParseZones(const std::string& text, std::map<std::uint16_t, Zone>& out, std::string& reason)
@@ -692,23 +693,6 @@ bool CannedData::FindInstance(const std::string& code, const Zone*& zone, const 
 }
 
 namespace {
-
-// Parses with the file's own fault texts, as the other readers do.
-template <class Read>
-bool ParseGuarded(std::string& reason, Read read)
-{
-    try {
-        read();
-        return true;
-    } catch (const FieldError& e) {
-        reason = e.text;
-    } catch (const Poco::Exception& e) {
-        reason = e.displayText();
-    } catch (const std::exception& e) {
-        reason = e.what();
-    }
-    return false;
-}
 
 bool IsLobbyCode(const std::string& code, char first)
 {
