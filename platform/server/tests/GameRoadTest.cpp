@@ -26,28 +26,15 @@
 #include "nfw/Client.h"
 #include "nfw/MatchMessages.h"
 #include "server/testing/ServerThread.h"
+#include "server/tests/RoadSupport.h"
 #include "sys/Option.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
 namespace {
 
-struct NetworkStart
-{
-    NetworkStart() { NET::Initialize(); }
-};
-
-class Connection : public NET::ConnectionHandler, public NET::CloseHandler
-{
-public:
-    void ConnectionError(std::uint32_t) override {}
-    void ConnectionAttemptFailed(std::uint32_t) override {}
-    void ConnectionDrop(std::uint32_t) override {}
-    void ConnectionComplete(std::uint32_t) override { complete = true; }
-    void StreamClosed(std::uint32_t) override {}
-    void StreamTimedOut(std::uint32_t) override {}
-    bool complete = false;
-};
+using BriskServerTest::Connection;
+using BriskServerTest::NetworkStart;
 
 // What reaches the sport: one line a call, in order.
 struct Events : NFW::Client::ActionHandler
