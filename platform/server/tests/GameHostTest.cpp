@@ -254,6 +254,21 @@ TEST_F(GameHostTest, ASportWithoutWriterLeaveMasterHandOverAndSmallAnswers)
     ReadRequestBody(Route(kBea, 132, "SSc", RequestBody(0, std::int32_t(1))).at(0).body, games);
     EXPECT_TRUE(games.empty());
 
+    // A team change to every player; a dropped room master hands the room over.
+    Route(kAda, 130, "SSc", Create(""));
+    Route(kBea, 131, "SSc", Join(2, ""));
+    replies = Route(kBea, 137, "SSc", RequestBody(0, std::int32_t(0), std::uint8_t(1), std::uint8_t(0)));
+    EXPECT_EQ(Event(To(replies, kAda, 150).at(0)).kind, 6);
+    EXPECT_EQ(Event(To(replies, kAda, 150).at(0)).team, 1);
+    replies = host->Forget(kAda);
+    ASSERT_EQ(To(replies, kBea, 150).size(), 2u);
+    EXPECT_EQ(Event(To(replies, kBea, 150)[0]).kind, 5);
+    EXPECT_EQ(Event(To(replies, kBea, 150)[1]).kind, 2);
+    EXPECT_TRUE(To(replies, kAda, 150).empty());
+    std::int32_t started = -1;
+    ReadRequestBody(Route(kBea, 135, "SSc", RequestBody(0)).at(0).body, started);
+    EXPECT_EQ(started, 98);
+
     std::uint32_t value = 9;
     ReadRequestBody(Route(kAda, 165, "SSc", RequestBody(0, std::uint32_t(4)), 3).at(0).body, value);
     EXPECT_EQ(value, 0u);
