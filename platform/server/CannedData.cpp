@@ -565,11 +565,28 @@ bool LoadFile(const std::string& path, Parse parse, Target& target, std::string&
     return ReadFile(path, text, reason) && parse(text, target, reason);
 }
 
+// Parses with the file's own fault texts: false and the reason for any fault.
+template <class Read>
+bool ParseGuarded(std::string& reason, Read read)
+{
+    try {
+        read();
+        return true;
+    } catch (const FieldError& e) {
+        reason = e.text;
+    } catch (const Poco::Exception& e) {
+        reason = e.displayText();
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    return false;
+}
+
 } // namespace
 
 bool ParseServerSettings(const std::string& text, ServerSettings& out, std::string& reason)
 {
-    try {
+    return ParseGuarded(reason, [&] {
         const Poco::JSON::Object::Ptr root = ParseObject(text);
         ServerSettings settings;
         settings.partitionBase = static_cast<std::uint32_t>(
@@ -586,22 +603,14 @@ bool ParseServerSettings(const std::string& text, ServerSettings& out, std::stri
                 || settings.basePath.find_first_of(" ?#%\\\"") != std::string::npos))
             throw FieldError{"basePath: a path from \"/\" without a trailing \"/\", spaces, \"?\" or \"#\""};
         out = settings;
-        return true;
-    } catch (const FieldError& e) {
-        reason = e.text;
-    } catch (const Poco::Exception& e) {
-        reason = e.displayText();
-    } catch (const std::exception& e) {
-        reason = e.what();
-    }
-    return false;
+    });
 }
 
 template <class Entry, class Key, class ReadEntry, class KeyOf>
 bool ParseEntries(const std::string& text, const std::string& listKey, std::map<Key, Entry>& out,
                   std::string& reason, ReadEntry readEntry, KeyOf keyOf)
 {
-    try {
+    return ParseGuarded(reason, [&] {
         const Poco::JSON::Object::Ptr root = ParseObject(text);
         const Poco::JSON::Array::Ptr list = ReadArray(*root, listKey, true);
         std::map<Key, Entry> entries;
@@ -612,15 +621,7 @@ bool ParseEntries(const std::string& text, const std::string& listKey, std::map<
                 throw FieldError{listKey + ": entry " + std::to_string(i) + " repeats an earlier one"};
         }
         out = entries;
-        return true;
-    } catch (const FieldError& e) {
-        reason = e.text;
-    } catch (const Poco::Exception& e) {
-        reason = e.displayText();
-    } catch (const std::exception& e) {
-        reason = e.what();
-    }
-    return false;
+    });
 }
 
 bool ParseZones(const std::string& text, std::map<std::uint16_t, Zone>& out, std::string& reason)
@@ -691,6 +692,100 @@ bool CannedData::FindInstance(const std::string& code, const Zone*& zone, const 
     return false;
 }
 
+namespace {
+
+bool IsLobbyCode(const std::string& code, char first)
+{
+    return code.size() == 3 && code[0] == first && code[1] == 'S' && code[2] >= 'a' && code[2] <= 'z';
+}
+
+} // namespace
+
+const LobbySport* LobbySettings::FindByCode(const std::string& code) const
+{
+    const auto found = sports.find(code);
+    return found == sports.end() ? nullptr : &found->second;
+}
+
+const LobbySport* LobbySettings::FindByMatchCode(const std::string& code) const
+{
+    for (const auto& entry : sports)
+        if (entry.second.matchCode == code)
+            return &entry.second;
+    return nullptr;
+}
+
+bool ParseLobby(const std::string& text, LobbySettings& out, std::string& reason)
+{
+    return ParseGuarded(reason, [&] {
+        const Poco::JSON::Object::Ptr root = ParseObject(text);
+        LobbySettings lobby;
+        const Poco::JSON::Array::Ptr list = ReadArray(*root, "sports", true);
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            Poco::JSON::Object::Ptr holder;
+            const Poco::JSON::Object& entry = EntryObject(*list, i, "sports", holder);
+            LobbySport sport;
+            sport.name = ReadString(entry, "name");
+            sport.code = ReadString(entry, "code");
+            sport.matchCode = ReadString(entry, "match");
+            sport.writer = ReadString(entry, "writer", "");
+            if (!IsLobbyCode(sport.code, 'S') || !IsLobbyCode(sport.matchCode, 'M'))
+                throw FieldError{"sports: entry " + std::to_string(i) + ": codes are \"SS\" and \"MS\" and a letter"};
+            if (!sport.writer.empty() && sport.writer != "tennis")
+                throw FieldError{"sports: entry " + std::to_string(i) + ": no start-load writer \"" + sport.writer + "\""};
+            if (lobby.FindByMatchCode(sport.matchCode) || !lobby.sports.emplace(sport.code, sport).second)
+                throw FieldError{"sports: entry " + std::to_string(i) + " repeats a code"};
+        }
+        lobby.roomsPerSport = static_cast<std::uint32_t>(ReadUnsigned(*root, "roomsPerSport", 1024, 32));
+        lobby.roomsPerSession = static_cast<std::uint32_t>(ReadUnsigned(*root, "roomsPerSession", 16, 1));
+        lobby.startDelayMs = static_cast<std::uint32_t>(ReadUnsigned(*root, "startDelayMs", 600000, 3000));
+        lobby.startingStatusMarginMs =
+            static_cast<std::uint32_t>(ReadUnsigned(*root, "startingStatusMarginMs", 600000, 10000));
+        lobby.keepAlivePeriodMs = static_cast<std::uint32_t>(ReadUnsigned(*root, "keepAlivePeriodMs", 60000, 1000));
+        if (lobby.keepAlivePeriodMs < 10)
+            throw FieldError{"keepAlivePeriodMs: 10 at least"};
+        out = lobby;
+    });
+}
+
+bool ParseTennisMatch(const std::string& text, TennisMatchData& out, std::string& reason)
+{
+    return ParseGuarded(reason, [&] {
+        const std::uint64_t u32 = std::numeric_limits<std::uint32_t>::max();
+        const std::int64_t s32min = std::numeric_limits<std::int32_t>::min();
+        const std::int64_t s32max = std::numeric_limits<std::int32_t>::max();
+        const Poco::JSON::Object::Ptr root = ParseObject(text);
+        TennisMatchData match;
+        const Poco::JSON::Object::Ptr rules = ReadObject(*root, "rules", true);
+        Racqel::GameRules& r = match.rules;
+        r.SetGameType(static_cast<std::int32_t>(ReadSigned(*rules, "gameType", s32min, s32max, r.GetGameType())));
+        r.SetWinningGames(static_cast<std::uint32_t>(ReadUnsigned(*rules, "winningGames", u32, r.GetWinningGames())));
+        r.SetWinningSets(static_cast<std::uint32_t>(ReadUnsigned(*rules, "winningSets", u32, r.GetWinningSets())));
+        r.SetUseTwoGameDifference(ReadBool(*rules, "useTwoGameDifference", r.UsesTwoGameDifference()));
+        r.SetUseTieBreak(ReadBool(*rules, "useTieBreak", r.UsesTieBreak()));
+        r.SetTieBreakPoints(static_cast<std::uint32_t>(ReadUnsigned(*rules, "tieBreakPoints", u32, r.GetTieBreakPoints())));
+        r.SetAILevel(static_cast<std::uint32_t>(ReadUnsigned(*rules, "aiLevel", u32, r.GetAILevel())));
+        r.SetMissionId(static_cast<std::uint32_t>(ReadUnsigned(*rules, "missionId", u32, r.GetMissionId())));
+        r.SetTimeLimit(static_cast<std::uint32_t>(ReadUnsigned(*rules, "timeLimit", u32, r.GetTimeLimit())));
+        r.SetGroundType(static_cast<std::int32_t>(ReadSigned(*rules, "groundType", s32min, s32max, r.GetGroundType())));
+        match.dictionaryVersion = static_cast<std::uint32_t>(ReadUnsigned(*root, "dictionaryVersion", u32, 1));
+        const Poco::JSON::Object::Ptr ai = ReadObject(*root, "aiList", false);
+        for (const std::string& key : ai->getNames())
+            match.aiList[ReadId(key, "aiList")] = static_cast<std::uint32_t>(ReadUnsigned(*ai, key, u32));
+        const Poco::JSON::Array::Ptr steps = ReadArray(*root, "healthSteps", false);
+        for (std::size_t i = 0; i < steps->size(); ++i) {
+            Poco::JSON::Object::Ptr holder;
+            const Poco::JSON::Object& entry = EntryObject(*steps, i, "healthSteps", holder);
+            NFW::Common::HealthStateStep step;
+            step.state = static_cast<NFW::Common::HealthState>(ReadSigned(entry, "state", 0, 16, 0));
+            step.upperStep = entry.has("upperStep") ? ReadFloat(entry.get("upperStep"), "upperStep") : 0.0f;
+            step.extra = entry.has("extra") ? ReadFloat(entry.get("extra"), "extra") : 0.0f;
+            match.healthSteps.push_back(step);
+        }
+        out = match;
+    });
+}
+
 bool LoadCannedData(const std::string& folder, CannedData& out, std::string& file, std::string& reason)
 {
     CannedData data;
@@ -712,6 +807,12 @@ bool LoadCannedData(const std::string& folder, CannedData& out, std::string& fil
         return false;
     file = folder + "/quests.json";
     if (std::ifstream(file).good() && !LoadFile(file, ParseQuests, data.quests, reason))
+        return false;
+    file = folder + "/lobby.json";
+    if (std::ifstream(file).good() && !LoadFile(file, ParseLobby, data.lobby, reason))
+        return false;
+    file = folder + "/match/tennis.json";
+    if (std::ifstream(file).good() && !LoadFile(file, ParseTennisMatch, data.tennis, reason))
         return false;
     out = data;
     return true;

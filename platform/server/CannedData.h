@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "common/GameRules.h"
 #include "javanet/InventoryService.h"
 #include "javanet/QuestService.h"
 #include "msg/AvatarCharacteristicsMessage.h"
 #include "msg/login/LoginMessages.h"
+#include "nfw/MatchRecords.h"
 
 namespace BriskServer {
 
@@ -118,6 +120,41 @@ struct CannedQuest
     std::vector<JavaNET::QuestService::UnifiedReward> rewards;
 };
 
+// One sport of lobby.json: its game-server and match codes; only a sport
+// with a start-load writer ("tennis") opens rooms.
+struct LobbySport
+{
+    std::string name;
+    std::string code;
+    std::string matchCode;
+    std::string writer;
+};
+
+// lobby.json: the sports and the lobby's limits and delays.
+struct LobbySettings
+{
+    // By game-server code.
+    std::map<std::string, LobbySport> sports;
+    std::uint32_t roomsPerSport = 32;
+    std::uint32_t roomsPerSession = 1;
+    std::uint32_t startDelayMs = 3000;
+    std::uint32_t startingStatusMarginMs = 10000;
+    std::uint32_t keepAlivePeriodMs = 1000;
+
+    const LobbySport* FindByCode(const std::string& code) const;
+    const LobbySport* FindByMatchCode(const std::string& code) const;
+};
+
+// match/tennis.json: the rules every tennis match is played by, the event
+// dictionary version, the AI list and the health steps of the start-load.
+struct TennisMatchData
+{
+    Racqel::GameRules rules;
+    std::uint32_t dictionaryVersion = 1;
+    std::map<std::uint32_t, std::uint32_t> aiList;
+    std::vector<NFW::Common::HealthStateStep> healthSteps;
+};
+
 // Every canned file, loaded and checked at start.
 struct CannedData
 {
@@ -131,6 +168,8 @@ struct CannedData
     // By owner; by quest id.
     std::map<std::uint32_t, CannedInventory> inventories;
     std::map<std::int32_t, CannedQuest> quests;
+    LobbySettings lobby;
+    TennisMatchData tennis;
 
     const Account* FindAccount(const std::string& login) const;
     const CannedAvatar* FindAvatar(std::uint32_t id) const;
@@ -144,6 +183,11 @@ struct CannedData
 // The loaders take the file's text: false and the reason for any fault
 // (syntax, missing key, wrong type, out of range); `out` is then unchanged.
 bool ParseServerSettings(const std::string& text, ServerSettings& out, std::string& reason);
+// lobby.json: {"sports": [{"name", "code", "match", "writer"}], "roomsPerSport",
+// "roomsPerSession", "startDelayMs", "startingStatusMarginMs", "keepAlivePeriodMs"}.
+bool ParseLobby(const std::string& text, LobbySettings& out, std::string& reason);
+// match/tennis.json: {"rules": {...}, "dictionaryVersion", "aiList", "healthSteps"}.
+bool ParseTennisMatch(const std::string& text, TennisMatchData& out, std::string& reason);
 
 // accounts.json: {"accounts": [{"login", "salt" and "hash" in hexadecimal,
 // "iterations", "avatars", "friends"}]}; a login twice is refused.

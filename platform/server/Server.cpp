@@ -54,6 +54,10 @@ void AddServices(RequestRouter& router, const ServiceContext& context)
     router.AddService(std::make_unique<EquipmentService>(context.data, "VEH"));
     if (context.backEnd)
         router.AddService(std::make_unique<ProxyService>(*context.backEnd));
+    if (context.games) {
+        router.AddService(std::make_unique<LobbyService>(*context.games));
+        router.AddService(std::make_unique<MatchService>(*context.games));
+    }
 }
 
 MainInterface::MainInterface(ACE_Reactor* reactor, SessionTable& sessions_)
@@ -78,10 +82,11 @@ Server::Server(const ServerOptions& options_, const CannedData& data_)
     , randomness(options_.deterministic, options_.seed)
     , sessions(data_.server.sessionLimit)
     , world(data, randomness, sessions)
+    , games(data, sessions, options_.GetClockOffset())
     , reactor(new ACE_Select_Reactor, true)
 {
     backEnd = std::make_unique<BackEndDispatcher>(data, &sessions);
-    AddServices(router, ServiceContext{data, randomness, sessions, key, world, backEnd.get()});
+    AddServices(router, ServiceContext{data, randomness, sessions, key, world, backEnd.get(), &games});
     proxy = dynamic_cast<ProxyService*>(router.FindService("JPX"));
     // The built-ins (206 answered by 207, 204, 205, ...) come with the interface.
     main = std::make_unique<MainInterface>(&reactor, sessions);
@@ -201,6 +206,9 @@ void Server::RunOnce(std::uint32_t maxWaitMs)
     if (proxy)
         for (const ProxyService::Due& due : proxy->TakeDue(NET::GetTime()))
             sender->Send(due.streamId, due.request, {due.reply});
+    const Replies keepAlives = games.Tick(NET::GetTime());
+    if (!keepAlives.empty())
+        sender->Send(0, Request(), keepAlives);
 }
 
 void Server::Stop()
@@ -223,6 +231,9 @@ void Server::StreamClosed(std::uint32_t streamId)
         sender->Send(streamId, Request(), exits);
     if (proxy)
         proxy->Forget(streamId);
+    const Replies left = games.Forget(streamId);
+    if (!left.empty())
+        sender->Send(streamId, Request(), left);
     sessions.Close(streamId);
 }
 

@@ -10,6 +10,7 @@
 #include "net/ServerNetworkInterface.h"
 #include "server/BackEnd.h"
 #include "server/CannedData.h"
+#include "server/GameHost.h"
 #include "server/HttpBackEnd.h"
 #include "server/LaunchSite.h"
 #include "server/LoginKey.h"
@@ -32,6 +33,8 @@ struct ServiceContext
     World& world;
     // The back end of the proxy service "JPX"; none: not served.
     BackEndDispatcher* backEnd = nullptr;
+    // The lobbies and match host; none: not served.
+    GameHost* games = nullptr;
 };
 
 // Every service of the stand-in into the router, as the server serves them
@@ -85,6 +88,7 @@ public:
     std::uint16_t GetPort() const { return port; }
     std::uint16_t GetClockPort() const { return port; }
     SessionTable& GetSessions() { return sessions; }
+    GameHost& GetGameHost() { return games; }
     RequestRouter& GetRouter() { return router; }
     Randomness& GetRandomness() { return randomness; }
     const CannedData& GetData() const { return data; }
@@ -105,6 +109,7 @@ private:
     LoginKey key;
     SessionTable sessions;
     World world;
+    GameHost games;
     RequestRouter router;
     ACE_Reactor reactor;
     std::unique_ptr<MainInterface> main;

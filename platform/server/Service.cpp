@@ -28,6 +28,9 @@ bool NeedsSelectedAvatar(const std::string& code)
     // among them); chat is "MEW"; lobbies and matches go through "GSR".
     if (code.size() == 3 && code[0] == 'Z')
         return true;
+    // Game-server and match codes: "SS" or "MS" and a letter.
+    if (code.size() == 3 && (code[0] == 'S' || code[0] == 'M') && code[1] == 'S' && code[2] >= 'a' && code[2] <= 'z')
+        return true;
     return code == "MEW" || code == "GSR";
 }
 

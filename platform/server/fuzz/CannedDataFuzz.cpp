@@ -35,5 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reason.clear();
     if (!BriskServer::ParseQuests(text, quests, reason) && reason.empty())
         __builtin_trap();
+    BriskServer::LobbySettings lobby;
+    reason.clear();
+    if (!BriskServer::ParseLobby(text, lobby, reason) && reason.empty())
+        __builtin_trap();
+    BriskServer::TennisMatchData tennis;
+    reason.clear();
+    if (!BriskServer::ParseTennisMatch(text, tennis, reason) && reason.empty())
+        __builtin_trap();
     return 0;
 }

@@ -27,6 +27,7 @@
 #include "net/testing/ManualTimerClock.h"
 #include "p2p/P2pMessages.h"
 #include "server/testing/ServerThread.h"
+#include "server/tests/RoadSupport.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "zonemanagement/Avatar.h"
@@ -36,22 +37,8 @@
 
 namespace {
 
-struct NetworkStart
-{
-    NetworkStart() { NET::Initialize(); }
-};
-
-class Connection : public NET::ConnectionHandler, public NET::CloseHandler
-{
-public:
-    void ConnectionError(std::uint32_t) override {}
-    void ConnectionAttemptFailed(std::uint32_t) override {}
-    void ConnectionDrop(std::uint32_t) override {}
-    void ConnectionComplete(std::uint32_t) override { complete = true; }
-    void StreamClosed(std::uint32_t) override {}
-    void StreamTimedOut(std::uint32_t) override {}
-    bool complete = false;
-};
+using BriskServerTest::Connection;
+using BriskServerTest::NetworkStart;
 
 // What the server sends of one type: the bodies with their header codes.
 struct Received

@@ -26,6 +26,8 @@ public:
     GameRules& GetRules() { return rules; }
     std::uint32_t GetDictionaryVersion() const { return dictionaryVersion; }
     void SetDictionaryVersion(std::uint32_t value) { dictionaryVersion = value; }
+    const std::map<std::uint32_t, std::uint32_t>& GetAIList() const { return aiList; }
+    std::map<std::uint32_t, std::uint32_t>& GetAIList() { return aiList; }
 
 private:
     GameRules rules;

@@ -1,0 +1,774 @@
+#include "server/GameHost.h"
+
+#include <algorithm>
+
+#include <cryptopp/misc.h>
+#include <cryptopp/sha.h>
+
+#include "common/MatchResult.h"
+#include "common/StartLoading.h"
+#include "gameserver/RequestBody.h"
+#include "msg/chat/Client.h"
+#include "net/ClockSource.h"
+#include "nfw/AvatarCharacteristics.h"
+#include "nfw/KeepAliveMessages.h"
+#include "nfw/MatchMessages.h"
+#include "server/ServerLog.h"
+#include "server/Session.h"
+
+namespace BriskServer {
+
+namespace {
+
+namespace GS = MESSAGE::GameServerService;
+using GameServer::ReadRequestBody;
+using GameServer::RequestBody;
+
+const std::uint8_t kLobbyChatLine = 99;
+
+// Creation and join results the stand-in gives.
+const std::int32_t kAlreadyInWaitingRoom = 35;
+const std::int32_t kSportClosed = 39;
+const std::int32_t kWrongPassword = 66;
+const std::int32_t kGameFull = 67;
+const std::int32_t kGameStarted = 69;
+const std::int32_t kUnknownGame = 70;
+const std::int32_t kNotRoomMaster = 97;
+const std::int32_t kPlayerNotReady = 98;
+
+bool IsCode(const std::string& code, char first)
+{
+    return code.size() == 3 && code[0] == first && code[1] == 'S' && code[2] >= 'a' && code[2] <= 'z';
+}
+
+// An event to a stream, never under the request's correlator.
+Reply EventTo(std::uint32_t streamId, std::uint8_t type, const NET::Data& body, const std::string& code)
+{
+    Reply reply;
+    reply.type = type;
+    reply.body = body;
+    reply.streamId = streamId;
+    reply.serviceCode = code;
+    reply.uncorrelated = true;
+    return reply;
+}
+
+// The answer on the request's stream, under its correlator when it has one.
+Reply Answer(std::uint8_t type, const NET::Data& body)
+{
+    Reply reply;
+    reply.type = type;
+    reply.body = body;
+    return reply;
+}
+
+// Equal texts in a time that does not depend on where they differ, nor
+// on their lengths beyond the digest.
+bool SamePassword(const std::string& given, const std::string& kept)
+{
+    CryptoPP::SHA256 hash;
+    CryptoPP::byte a[CryptoPP::SHA256::DIGESTSIZE];
+    CryptoPP::byte b[CryptoPP::SHA256::DIGESTSIZE];
+    hash.CalculateDigest(a, reinterpret_cast<const CryptoPP::byte*>(given.data()), given.size());
+    hash.CalculateDigest(b, reinterpret_cast<const CryptoPP::byte*>(kept.data()), kept.size());
+    return CryptoPP::VerifyBufsEqual(a, b, sizeof(a));
+}
+
+NET::Data Payload(const Request& request)
+{
+    return request.body;
+}
+
+} // namespace
+
+bool LobbyService::ServesCode(const std::string& code) const
+{
+    return IsCode(code, 'S');
+}
+
+bool MatchService::ServesCode(const std::string& code) const
+{
+    return IsCode(code, 'M');
+}
+
+std::uint64_t GameHost::ServerClock() const
+{
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(NET::GetTime()) + clockOffset);
+}
+
+std::uint32_t GameHost::RoomOf(std::uint32_t sessionId) const
+{
+    const auto found = roomOf.find(sessionId);
+    return found == roomOf.end() ? 0 : found->second;
+}
+
+void GameHost::Clear()
+{
+    lobbyOf.clear();
+    rooms.clear();
+    roomOf.clear();
+    nextRoomId = 1;
+}
+
+GameHost::Room* GameHost::FindRoom(std::uint32_t id)
+{
+    const auto found = rooms.find(id);
+    return found == rooms.end() ? nullptr : &found->second;
+}
+
+GameHost::Player* GameHost::FindPlayer(Room& room, std::uint32_t sessionId)
+{
+    for (Player& player : room.players)
+        if (player.sessionId == sessionId)
+            return &player;
+    return nullptr;
+}
+
+GS::AvatarInfo GameHost::InfoOf(const Session& session) const
+{
+    GS::AvatarInfo info;
+    info.id = session.avatar;
+    if (const CannedAvatar* const avatar = data.FindAvatar(session.avatar)) {
+        info.name = avatar->characteristics.name;
+        info.sportLevel = avatar->characteristics.level;
+        info.sportProgression = avatar->characteristics.levelProgression;
+        info.sportRankingPoints = avatar->characteristics.rankingPoints;
+    }
+    return info;
+}
+
+std::vector<GS::WaitingRoomPlayer> GameHost::PlayersOf(const Room& room) const
+{
+    std::vector<GS::WaitingRoomPlayer> players;
+    for (const Player& player : room.players)
+        players.push_back(player.info);
+    return players;
+}
+
+GS::GameDescription GameHost::Describe(const Room& room) const
+{
+    GS::GameDescription game;
+    game.options = room.options;
+    game.id = room.id;
+    game.state.state = room.started ? GS::GameStateKind::Playing : GS::GameStateKind::WaitingRoom;
+    for (const Player& player : room.players)
+        if (player.sessionId == room.master)
+            game.state.owner = player.info;
+    game.state.numberOfPlayers = static_cast<std::uint32_t>(room.players.size());
+    // The flag only: the password itself never leaves the room.
+    game.state.passwordRequired = room.hasPassword;
+    return game;
+}
+
+Replies GameHost::ToPlayers(const Room& room, std::uint32_t except, std::uint8_t type, const NET::Data& body,
+                            const std::string& code) const
+{
+    Replies replies;
+    for (const Player& player : room.players)
+        if (player.sessionId != except && !player.left)
+            replies.push_back(EventTo(player.sessionId, type, body, code));
+    return replies;
+}
+
+Replies GameHost::RoomEvent(const Room& room, std::uint32_t except, const GS::WaitingRoomEvent& event) const
+{
+    GS::WaitingRoomEvent withRoom = event;
+    withRoom.waitingRoomId = room.id;
+    return ToPlayers(room, except, 150, RequestBody(1, withRoom), room.sport->code);
+}
+
+Replies GameHost::HandleLobby(Session& session, const Request& request)
+{
+    const LobbySport* const sport = data.lobby.FindByCode(request.serviceCode);
+    if (!sport) {
+        SYS_LOG_INFO(GetLogger(), "GameHost", "not served: %s command %u", DescribeCode(request.serviceCode).c_str(),
+                     unsigned(request.type));
+        return {};
+    }
+    switch (request.type) {
+    case 239:
+        return Enter(session, request);
+    case 129:
+        return Connect(session, request);
+    case 132:
+        return List(request);
+    case 130:
+        return Create(session, request);
+    case 131:
+        return Join(session, request);
+    case 134: {
+        bool ready = false;
+        ReadRequestBody(request.body, ready);
+        Room* const room = FindRoom(RoomOf(session.id));
+        Player* const player = room ? FindPlayer(*room, session.id) : nullptr;
+        if (!player || room->started) {
+            SYS_LOG_WARN(GetLogger(), "GameHost", "ready from stream %u refused: in no waiting room", session.id);
+            return {};
+        }
+        player->info.ready = ready;
+        GS::WaitingRoomEvent event;
+        event.kind = 3;
+        event.avatarId = session.avatar;
+        event.ready = ready;
+        return RoomEvent(*room, 0, event);
+    }
+    case 137: {
+        std::int32_t kind = 0;
+        std::uint8_t team = 0;
+        std::uint8_t position = 0;
+        ReadRequestBody(request.body, kind, team, position);
+        Room* const room = FindRoom(RoomOf(session.id));
+        Player* const player = room ? FindPlayer(*room, session.id) : nullptr;
+        if (!player || room->started || (kind != 0 && kind != 1)) {
+            SYS_LOG_WARN(GetLogger(), "GameHost", "team change from stream %u refused", session.id);
+            return {};
+        }
+        GS::WaitingRoomEvent event;
+        event.avatarId = session.avatar;
+        if (kind == 0) {
+            event.kind = 6;
+            event.team = team;
+            player->info.team = team;
+        } else {
+            event.kind = 7;
+            event.position = position;
+            player->info.position = position;
+        }
+        return RoomEvent(*room, 0, event);
+    }
+    case 133:
+        return LeaveRoom(session.id, false);
+    case 135:
+        return Start(session);
+    case 227: {
+        Replies replies = LeaveRoom(session.id, false);
+        lobbyOf.erase(session.id);
+        replies.push_back(Answer(227, NET::Data()));
+        return replies;
+    }
+    case 136:
+    case 143:
+        SYS_LOG_INFO(GetLogger(), "GameHost", "%s command %u from stream %u noted", sport->code.c_str(),
+                     unsigned(request.type), session.id);
+        return {};
+    case 165: {
+        std::uint32_t number = 0;
+        ReadRequestBody(request.body, number);
+        return {Answer(165, RequestBody(0, std::uint32_t(0)))};
+    }
+    case 166: {
+        std::uint32_t number = 0;
+        ReadRequestBody(request.body, number);
+        Room* const room = FindRoom(RoomOf(session.id));
+        Player* const player = room ? FindPlayer(*room, session.id) : nullptr;
+        return {Answer(166, RequestBody(0, std::uint32_t(player ? player->info.team : 0)))};
+    }
+    case 16:
+        // No instant match: the search finds nothing.
+        return {Answer(229, NET::Data())};
+    case kLobbyChatLine:
+        return RelayChat(session, request, false);
+    default:
+        SYS_LOG_INFO(GetLogger(), "GameHost", "not served: %s command %u", sport->code.c_str(), unsigned(request.type));
+        return {};
+    }
+}
+
+Replies GameHost::Enter(Session& session, const Request& request)
+{
+    std::uint32_t avatarId = 0;
+    ReadRequestBody(request.body, avatarId);
+    lobbyOf[session.id] = request.serviceCode;
+    GS::EnterReply reply;
+    for (const auto& member : lobbyOf)
+        if (member.second == request.serviceCode)
+            ++reply.numberOfUsers;
+    reply.avatar = InfoOf(session);
+    return {Answer(239, RequestBody(0, reply))};
+}
+
+Replies GameHost::Connect(Session& session, const Request& request)
+{
+    std::uint32_t avatarId = 0;
+    ReadRequestBody(request.body, avatarId);
+    lobbyOf[session.id] = request.serviceCode;
+    std::uint32_t users = 0;
+    for (const auto& member : lobbyOf)
+        if (member.second == request.serviceCode)
+            ++users;
+    Replies replies;
+    replies.push_back(Answer(154, RequestBody(0)));
+    Reply info = Answer(157, RequestBody(0, InfoOf(session)));
+    info.uncorrelated = true;
+    replies.push_back(info);
+    Reply count = Answer(152, RequestBody(0, users));
+    count.uncorrelated = true;
+    replies.push_back(count);
+    return replies;
+}
+
+Replies GameHost::List(const Request& request)
+{
+    std::int32_t matchType = 0;
+    ReadRequestBody(request.body, matchType);
+    std::vector<GS::GameDescription> games;
+    for (const auto& entry : rooms)
+        if (entry.second.sport->code == request.serviceCode && !entry.second.started)
+            games.push_back(Describe(entry.second));
+    return {Answer(148, RequestBody(1, games))};
+}
+
+Replies GameHost::Create(Session& session, const Request& request)
+{
+    GS::CreateGameMessage message;
+    ReadRequestBody(request.body, message);
+    const LobbySport& sport = *data.lobby.FindByCode(request.serviceCode);
+    auto refuse = [](std::int32_t result) { return Replies{Answer(145, RequestBody(2, result))}; };
+    if (sport.writer.empty()) {
+        SYS_LOG_WARN(GetLogger(), "GameHost", "game refused for %s: no start-load writer", sport.name.c_str());
+        return refuse(kSportClosed);
+    }
+    if (RoomOf(session.id) != 0) {
+        SYS_LOG_WARN(GetLogger(), "GameHost", "game refused for stream %u: already in a waiting room", session.id);
+        return refuse(kAlreadyInWaitingRoom);
+    }
+    std::uint32_t ofSport = 0;
+    for (const auto& entry : rooms)
+        ofSport += entry.second.sport == &sport ? 1 : 0;
+    if (ofSport >= data.lobby.roomsPerSport) {
+        SYS_LOG_WARN(GetLogger(), "GameHost", "game refused for %s: %u rooms already", sport.name.c_str(), ofSport);
+        return refuse(kSportClosed);
+    }
+    if (message.options.name.size() > kLongestText || message.options.map.size() > kLongestText ||
+        (message.password && message.password->size() > kLongestText)) {
+        SYS_LOG_WARN(GetLogger(), "GameHost", "game refused for stream %u: a text above %zu bytes", session.id,
+                     kLongestText);
+        return refuse(kSportClosed);
+    }
+    Room room;
+    room.id = nextRoomId++;
+    room.sport = &sport;
+    room.options = message.options;
+    room.options.maxPlayers = std::max<std::uint32_t>(room.options.maxPlayers, 1);
+    room.hasPassword = message.password && !message.password->empty();
+    if (room.hasPassword)
+        room.password = *message.password;
+    room.master = session.id;
+    Player creator;
+    creator.sessionId = session.id;
+    static_cast<GS::AvatarInfo&>(creator.info) = InfoOf(session);
+    creator.info.team = 1;
+    creator.info.position = 0;
+    room.players.push_back(creator);
+    const std::uint32_t id = room.id;
+    rooms[id] = room;
+    roomOf[session.id] = id;
+    lobbyOf[session.id] = request.serviceCode;
+    SYS_LOG_INFO(GetLogger(), "GameHost", "game %u created for %s", id, sport.name.c_str());
+    Replies replies;
+    replies.push_back(Answer(145, RequestBody(2, std::int32_t(0), id, std::uint16_t(1), std::uint16_t(0))));
+    GS::WaitingRoomEvent joined;
+    joined.kind = 4;
+    joined.player = creator.info;
+    const Replies event = RoomEvent(rooms[id], 0, joined);
+    replies.insert(replies.end(), event.begin(), event.end());
+    return replies;
+}
+
+Replies GameHost::Join(Session& session, const Request& request)
+{
+    std::uint32_t gameId = 0;
+    std::string password;
+    bool spectator = false;
+    std::int32_t matchType = 0;
+    bool flag = false;
+    ReadRequestBody(request.body, gameId, password, spectator, matchType, flag);
+    auto refuse = [&](std::int32_t result, const char* why) {
+        SYS_LOG_WARN(GetLogger(), "GameHost", "join of game %u refused for stream %u: %s", gameId, session.id, why);
+        return Replies{Answer(147, RequestBody(4, result))};
+    };
+    Room* const room = FindRoom(gameId);
+    if (!room || room->sport->code != request.serviceCode || spectator)
+        return refuse(kUnknownGame, "unknown game");
+    if (RoomOf(session.id) != 0)
+        return refuse(kUnknownGame, "already in a waiting room");
+    if (room->started)
+        return refuse(kGameStarted, "started");
+    if (room->hasPassword && !SamePassword(password, room->password))
+        return refuse(kWrongPassword, "wrong password");
+    if (room->players.size() >= room->options.maxPlayers)
+        return refuse(kGameFull, "full");
+    Player joiner;
+    joiner.sessionId = session.id;
+    static_cast<GS::AvatarInfo&>(joiner.info) = InfoOf(session);
+    const std::uint32_t teams = std::max<std::uint32_t>(room->options.numberOfTeams, 1);
+    const std::uint32_t index = static_cast<std::uint32_t>(room->players.size());
+    joiner.info.team = static_cast<std::uint16_t>(index % teams + 1);
+    joiner.info.position = static_cast<std::uint16_t>(index / teams);
+    GS::WaitingRoomEvent joined;
+    joined.kind = 4;
+    joined.player = joiner.info;
+    Replies replies = RoomEvent(*room, 0, joined);
+    room->players.push_back(joiner);
+    roomOf[session.id] = room->id;
+    lobbyOf[session.id] = request.serviceCode;
+    replies.insert(replies.begin(), Answer(147, RequestBody(4, std::int32_t(0), Describe(*room), PlayersOf(*room))));
+    return replies;
+}
+
+Replies GameHost::LeaveRoom(std::uint32_t sessionId, bool ended)
+{
+    Room* const room = FindRoom(RoomOf(sessionId));
+    roomOf.erase(sessionId);
+    if (!room)
+        return {};
+    Replies replies;
+    Player* const leaving = FindPlayer(*room, sessionId);
+    const std::uint32_t avatarId = leaving ? leaving->info.id : 0;
+    room->players.erase(std::remove_if(room->players.begin(), room->players.end(),
+                                       [sessionId](const Player& p) { return p.sessionId == sessionId; }),
+                        room->players.end());
+    if (room->players.empty()) {
+        rooms.erase(room->id);
+        return replies;
+    }
+    if (!ended) {
+        GS::WaitingRoomEvent left;
+        left.kind = 5;
+        left.avatarId = avatarId;
+        replies = RoomEvent(*room, 0, left);
+    }
+    if (room->master == sessionId) {
+        room->master = room->players.front().sessionId;
+        GS::WaitingRoomEvent master;
+        master.kind = 2;
+        master.avatarId = room->players.front().info.id;
+        const Replies event = RoomEvent(*room, 0, master);
+        replies.insert(replies.end(), event.begin(), event.end());
+    }
+    return replies;
+}
+
+Replies GameHost::Start(Session& session)
+{
+    Room* const room = FindRoom(RoomOf(session.id));
+    auto refuse = [](std::int32_t result) { return Replies{Answer(151, RequestBody(0, result))}; };
+    if (!room || room->master != session.id || room->started)
+        return refuse(kNotRoomMaster);
+    for (const Player& player : room->players)
+        if (!player.info.ready)
+            return refuse(kPlayerNotReady);
+    room->started = true;
+    Replies replies{Answer(151, RequestBody(0, std::int32_t(0)))};
+    GS::WaitingRoomEvent launching;
+    launching.kind = 1;
+    launching.state = GS::GameStateKind::Launching;
+    const Replies event = RoomEvent(*room, 0, launching);
+    replies.insert(replies.end(), event.begin(), event.end());
+    const std::string& match = room->sport->matchCode;
+    const Replies ready =
+        ToPlayers(*room, 0, 146, RequestBody(0, match[0], match[1], match[2], room->id), room->sport->code);
+    replies.insert(replies.end(), ready.begin(), ready.end());
+    SYS_LOG_INFO(GetLogger(), "GameHost", "game %u started on %s", room->id, match.c_str());
+    return replies;
+}
+
+Replies GameHost::RelayChat(Session& session, const Request& request, bool inMatch)
+{
+    Chat::Message line;
+    NET::Serializer::FromData(request.body, line);
+    if (line.message.size() > kLongestText) {
+        SYS_LOG_WARN(GetLogger(), "GameHost", "chat line of %zu bytes from stream %u refused", line.message.size(),
+                     session.id);
+        return {};
+    }
+    Chat::Message relayed;
+    relayed.type = line.type;
+    relayed.channelId = line.channelId;
+    relayed.avatarId = session.avatar;
+    relayed.message = line.message;
+    NET::Data body;
+    NET::Serializer::ToData(relayed, body);
+    std::vector<std::uint32_t> targets;
+    Room* const room = FindRoom(RoomOf(session.id));
+    if (inMatch ? line.type == Chat::Game : line.type == Chat::WaitingRoom) {
+        if (room)
+            for (const Player& player : room->players)
+                if (player.sessionId != session.id && !player.left)
+                    targets.push_back(player.sessionId);
+    } else if (!inMatch && line.type == Chat::Arenex) {
+        for (const auto& member : lobbyOf)
+            if (member.first != session.id && member.second == request.serviceCode)
+                targets.push_back(member.first);
+    } else {
+        SYS_LOG_INFO(GetLogger(), "GameHost", "chat %d under %s not served", int(line.type),
+                     DescribeCode(request.serviceCode).c_str());
+        return {};
+    }
+    Replies replies;
+    for (const std::uint32_t id : targets)
+        replies.push_back(EventTo(id, kLobbyChatLine, body, request.serviceCode));
+    return replies;
+}
+
+Replies GameHost::HandleMatch(Session& session, const Request& request)
+{
+    namespace C = NFW::Client;
+    switch (request.type) {
+    case C::kEntryMessage:
+    case C::kReadyMessage:
+    case C::kKeepAliveMessage:
+    case C::kActionMessage:
+    case C::kTrickMessage:
+    case C::kGameStatisticsMessage:
+    case C::kResultMessage:
+    case C::kAbortMessage:
+    case kLobbyChatLine:
+        break;
+    default:
+        SYS_LOG_INFO(GetLogger(), "GameHost", "not served: %s command %u", DescribeCode(request.serviceCode).c_str(),
+                     unsigned(request.type));
+        return {};
+    }
+    Room* const room = FindRoom(RoomOf(session.id));
+    Player* const player = room ? FindPlayer(*room, session.id) : nullptr;
+    if (!player || !room->started || room->ended || player->left || room->sport->matchCode != request.serviceCode) {
+        SYS_LOG_WARN(GetLogger(), "GameHost", "refused from stream %u: not in match", session.id);
+        return {};
+    }
+    switch (request.type) {
+    case C::kEntryMessage:
+        return Entry(session, *room, request);
+    case C::kReadyMessage:
+        return Ready(session, *room);
+    case C::kKeepAliveMessage: {
+        NFW::Common::KeepAliveMessage answer;
+        NFW::Common::ReadKeepAlive(request.body, answer);
+        const std::uint64_t now = ServerClock();
+        if (answer.sentDate <= now)
+            player->lag = static_cast<std::uint16_t>(std::min<std::uint64_t>((now - answer.sentDate) / 2, 0xFFFF));
+        SYS_LOG_DEBUG(GetLogger(), "GameHost", "match %u keep-alive answered by %u", room->id, session.avatar);
+        return {};
+    }
+    case C::kActionMessage:
+    case C::kTrickMessage:
+        if (request.body.GetSize() == 0) {
+            SYS_LOG_WARN(GetLogger(), "GameHost", "empty %u from stream %u refused", unsigned(request.type), session.id);
+            return {};
+        }
+        return ToPlayers(*room, session.id, request.type, Payload(request), request.serviceCode);
+    case C::kGameStatisticsMessage: {
+        NFW::Common::GameStatistics statistics;
+        NET::Serializer::IArchive ar(NFW::Common::AlignedBody(request.body));
+        NET::Serializer::ReadVersion(ar);
+        ar & statistics;
+        if (statistics.values.size() > kMostStatistics) {
+            SYS_LOG_WARN(GetLogger(), "GameHost", "statistics of %zu values from stream %u refused",
+                         statistics.values.size(), session.id);
+            return {};
+        }
+        statistics.avatarId = session.avatar;
+        room->statistics[session.avatar] = statistics;
+        return {};
+    }
+    case C::kResultMessage:
+        return Result(session, *room, request);
+    case C::kAbortMessage:
+        return Abort(session.id, *room, &request.body);
+    default:
+        return RelayChat(session, request, true);
+    }
+}
+
+Replies GameHost::Entry(Session& session, Room& room, const Request& request)
+{
+    NFW::Common::EntryBody entry;
+    NET::Serializer::IArchive ar(NFW::Common::AlignedBody(request.body));
+    NET::Serializer::ReadVersion(ar);
+    ar & entry.avatarId;
+    if (ar.version >= 1)
+        ar & entry.entryValue;
+    if (entry.avatarId != session.avatar || entry.entryValue != session.partition) {
+        SYS_LOG_WARN(GetLogger(), "GameHost", "entry of avatar %u refused for stream %u: not its avatar and partition",
+                     entry.avatarId, session.id);
+        return {};
+    }
+    FindPlayer(room, session.id)->entered = true;
+
+    Racqel::StartLoading startLoad;
+    Racqel::GameRules::TeamComposition teams;
+    for (const Player& player : room.players) {
+        if (const CannedAvatar* const avatar = data.FindAvatar(player.info.id))
+            startLoad.avatars[player.info.id] = NFW::Common::AvatarCharacteristics(avatar->characteristics);
+        const std::size_t team = player.info.team == 0 ? 0 : player.info.team - 1;
+        if (teams.size() <= team)
+            teams.resize(team + 1);
+        NFW::Common::ClubTeamMember member;
+        member.avatarId = player.info.id;
+        member.position = player.info.position;
+        teams[team].members.push_back(member);
+    }
+    startLoad.teamComposition = teams;
+    startLoad.healthStatesUpperStep = data.tennis.healthSteps;
+    startLoad.GetRules() = data.tennis.rules;
+    startLoad.GetRules().SetTeamComposition(teams);
+    startLoad.SetDictionaryVersion(data.tennis.dictionaryVersion);
+    startLoad.GetAIList() = data.tennis.aiList;
+    NET::Data body;
+    NET::Serializer::ToData(startLoad, body);
+
+    Replies replies{EventTo(session.id, NFW::Client::kStartLoadMessage, body, request.serviceCode)};
+    NFW::Common::EntryBody echo;
+    echo.avatarId = session.avatar;
+    echo.entryValue = session.partition;
+    const Replies others =
+        ToPlayers(room, session.id, NFW::Client::kEntryMessage, NFW::Common::WriteEntry(echo), request.serviceCode);
+    replies.insert(replies.end(), others.begin(), others.end());
+    return replies;
+}
+
+Replies GameHost::Ready(Session& session, Room& room)
+{
+    Player& self = *FindPlayer(room, session.id);
+    if (!self.entered) {
+        SYS_LOG_WARN(GetLogger(), "GameHost", "ready from stream %u refused: no start-load sent", session.id);
+        return {};
+    }
+    self.matchReady = true;
+    for (const Player& player : room.players)
+        if (!player.left && !player.matchReady)
+            return {};
+    NFW::Common::StartingStatus status;
+    status.numWantedPlayers = static_cast<std::uint32_t>(room.players.size());
+    for (const Player& player : room.players)
+        status.numPlayers += player.left ? 0 : 1;
+    const std::uint64_t clock = ServerClock();
+    status.timeoutDate = clock + data.lobby.startingStatusMarginMs;
+    Replies replies;
+    const std::string& code = room.sport->matchCode;
+    for (const Player& player : room.players) {
+        if (player.left)
+            continue;
+        replies.push_back(EventTo(player.sessionId, NFW::Client::kStartingStatusMessage, RequestBody(0, status), code));
+        const std::uint64_t start = clock + data.lobby.startDelayMs;
+        replies.push_back(
+            EventTo(player.sessionId, NFW::Client::kStartMessage, RequestBody(0, player.info.id, start), code));
+    }
+    room.keepingAlive = true;
+    room.nextKeepAlive = NET::GetTime();
+    return replies;
+}
+
+Replies GameHost::Result(Session& session, Room& room, const Request& request)
+{
+    Racqel::MatchResult result(0);
+    NET::Serializer::FromData(request.body, result);
+    if (result.GetAvatarId() != session.avatar) {
+        SYS_LOG_WARN(GetLogger(), "GameHost", "result of avatar %u refused for stream %u", result.GetAvatarId(), session.id);
+        return {};
+    }
+    NET::Data body;
+    NET::Serializer::ToData(result, body);
+    return EndMatch(room, body);
+}
+
+Replies GameHost::EndMatch(Room& room, const NET::Data& result)
+{
+    room.ended = true;
+    const std::string code = room.sport->matchCode;
+    NFW::Common::AfterMatchGameStatistics statistics;
+    statistics.statistics = room.statistics;
+    const NET::Data statisticsBody = NFW::Common::WriteAfterMatchGameStatistics(statistics);
+    Replies replies;
+    for (const Player& player : room.players) {
+        if (player.left)
+            continue;
+        if (result.GetSize() != 0)
+            replies.push_back(EventTo(player.sessionId, NFW::Client::kResultMessage, result, code));
+        replies.push_back(EventTo(player.sessionId, NFW::Client::kGameFinishedMessage, RequestBody(0), code));
+        replies.push_back(EventTo(player.sessionId, NFW::Client::kGameStatisticsMessage, statisticsBody, code));
+        NFW::Common::RankingAndAttributeMessage ranking;
+        if (const CannedAvatar* const avatar = data.FindAvatar(player.info.id)) {
+            ranking.rankInfo.oldSport.rankingPoints = static_cast<std::int32_t>(avatar->characteristics.rankingPoints);
+            ranking.rankInfo.newSport = ranking.rankInfo.oldSport;
+            ranking.rankInfo.newMultisport = ranking.rankInfo.oldMultisport;
+        }
+        ranking.healthAfter = ranking.healthBefore;
+        replies.push_back(EventTo(player.sessionId, NFW::Client::kRankingAndAttributeMessage,
+                                  NFW::Common::WriteRankingAndAttribute(ranking, 3), code));
+        replies.push_back(EventTo(player.sessionId, NFW::Client::kStopKeepAliveMessage, RequestBody(0), code));
+    }
+    SYS_LOG_INFO(GetLogger(), "GameHost", "match %u ended", room.id);
+    const std::uint32_t id = room.id;
+    for (auto entry = roomOf.begin(); entry != roomOf.end();)
+        entry = entry->second == id ? roomOf.erase(entry) : std::next(entry);
+    rooms.erase(id);
+    return replies;
+}
+
+Replies GameHost::Abort(std::uint32_t sessionId, Room& room, const NET::Data* body)
+{
+    Player* const self = FindPlayer(room, sessionId);
+    self->left = true;
+    Replies replies;
+    const std::string code = room.sport->matchCode;
+    if (body) {
+        replies = ToPlayers(room, sessionId, NFW::Client::kAbortMessage, *body, code);
+    } else {
+        NFW::Common::AbortBody dropped;
+        dropped.avatarId = self->info.id;
+        dropped.exitReason = 2;
+        replies = ToPlayers(room, sessionId, NFW::Client::kAbortMessage, NFW::Common::WriteAbort(dropped), code);
+    }
+    roomOf.erase(sessionId);
+    bool anyLeft = false;
+    for (const Player& player : room.players)
+        anyLeft = anyLeft || !player.left;
+    if (!anyLeft || !body) {
+        const Replies end = EndMatch(room, NET::Data());
+        replies.insert(replies.end(), end.begin(), end.end());
+    }
+    return replies;
+}
+
+Replies GameHost::Tick(std::uint64_t now)
+{
+    Replies replies;
+    for (auto& entry : rooms) {
+        Room& room = entry.second;
+        if (!room.keepingAlive || room.ended || room.nextKeepAlive > now)
+            continue;
+        room.nextKeepAlive = now + data.lobby.keepAlivePeriodMs;
+        NFW::Common::KeepAliveMessage keepAlive;
+        keepAlive.sentDate = ServerClock();
+        for (const Player& player : room.players)
+            if (!player.left)
+                keepAlive.lagMap[player.info.id] = player.lag;
+        for (const Player& player : room.players) {
+            if (player.left)
+                continue;
+            keepAlive.lagEstimation = player.lag;
+            replies.push_back(EventTo(player.sessionId, NFW::Client::kKeepAliveMessage,
+                                      NFW::Common::WriteKeepAlive(keepAlive), room.sport->matchCode));
+        }
+    }
+    return replies;
+}
+
+Replies GameHost::Forget(std::uint32_t sessionId)
+{
+    Replies replies;
+    Room* const room = FindRoom(RoomOf(sessionId));
+    if (room && room->started && !room->ended)
+        replies = Abort(sessionId, *room, nullptr);
+    else
+        replies = LeaveRoom(sessionId, false);
+    lobbyOf.erase(sessionId);
+    // The closed stream gets nothing more.
+    replies.erase(std::remove_if(replies.begin(), replies.end(),
+                                 [sessionId](const Reply& r) { return r.streamId == sessionId; }),
+                  replies.end());
+    return replies;
+}
+
+} // namespace BriskServer

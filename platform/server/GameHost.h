@@ -1,0 +1,143 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gameserver/GameServerRecords.h"
+#include "nfw/AfterMatchRecords.h"
+#include "server/CannedData.h"
+#include "server/Service.h"
+
+namespace BriskServer {
+
+class SessionTable;
+
+// The game servers' lobbies and the matches they start: waiting rooms of a
+// sport, their players and, once started, the match host that relays what
+// the players send. The stand-in checks nothing of the game itself; a match
+// ends when a player reports its result or all have left.
+class GameHost
+{
+public:
+    static const std::size_t kLongestText = 1024;
+    static const std::size_t kMostStatistics = 64;
+
+    GameHost(const CannedData& data, SessionTable& sessions, std::int64_t clockOffsetMs)
+        : data(data)
+        , sessions(sessions)
+        , clockOffset(clockOffsetMs)
+    {
+    }
+
+    // Requests under a game-server code of lobby.json.
+    Replies HandleLobby(Session& session, const Request& request);
+    // Requests under a match code.
+    Replies HandleMatch(Session& session, const Request& request);
+    // The keep-alives due by `now` (the local clock).
+    Replies Tick(std::uint64_t now);
+    // The session's stream closed: out of its lobby and room; a started
+    // match ends for the others.
+    Replies Forget(std::uint32_t sessionId);
+    // No lobby member, no room (the fuzz target's fresh start).
+    void Clear();
+
+    // The synchronised clock the clients read from the clock server.
+    std::uint64_t ServerClock() const;
+    // The room of the session; 0 when none.
+    std::uint32_t RoomOf(std::uint32_t sessionId) const;
+
+private:
+    struct Player
+    {
+        std::uint32_t sessionId = 0;
+        MESSAGE::GameServerService::WaitingRoomPlayer info;
+        bool entered = false;
+        bool matchReady = false;
+        bool left = false;
+        std::uint16_t lag = 0;
+    };
+    struct Room
+    {
+        std::uint32_t id = 0;
+        const LobbySport* sport = nullptr;
+        MESSAGE::GameServerService::GameOptions options;
+        bool hasPassword = false;
+        std::string password;
+        std::uint32_t master = 0;
+        std::vector<Player> players;
+        bool started = false;
+        bool ended = false;
+        bool keepingAlive = false;
+        std::uint64_t nextKeepAlive = 0;
+        std::map<std::uint32_t, NFW::Common::GameStatistics> statistics;
+    };
+
+    Replies Enter(Session& session, const Request& request);
+    Replies Connect(Session& session, const Request& request);
+    Replies List(const Request& request);
+    Replies Create(Session& session, const Request& request);
+    Replies Join(Session& session, const Request& request);
+    Replies LeaveRoom(std::uint32_t sessionId, bool ended);
+    Replies Start(Session& session);
+    Replies RelayChat(Session& session, const Request& request, bool inMatch);
+
+    Replies Entry(Session& session, Room& room, const Request& request);
+    Replies Ready(Session& session, Room& room);
+    Replies Result(Session& session, Room& room, const Request& request);
+    Replies EndMatch(Room& room, const NET::Data& result);
+    Replies Abort(std::uint32_t sessionId, Room& room, const NET::Data* body);
+
+    MESSAGE::GameServerService::AvatarInfo InfoOf(const Session& session) const;
+    MESSAGE::GameServerService::GameDescription Describe(const Room& room) const;
+    std::vector<MESSAGE::GameServerService::WaitingRoomPlayer> PlayersOf(const Room& room) const;
+    Room* FindRoom(std::uint32_t id);
+    Player* FindPlayer(Room& room, std::uint32_t sessionId);
+    // To every player of the room but `except` (0: to all).
+    Replies ToPlayers(const Room& room, std::uint32_t except, std::uint8_t type, const NET::Data& body,
+                      const std::string& code) const;
+    Replies RoomEvent(const Room& room, std::uint32_t except,
+                      const MESSAGE::GameServerService::WaitingRoomEvent& event) const;
+
+    const CannedData& data;
+    SessionTable& sessions;
+    std::int64_t clockOffset;
+    // Lobby members: session id to its game-server code.
+    std::map<std::uint32_t, std::string> lobbyOf;
+    std::map<std::uint32_t, Room> rooms;
+    std::map<std::uint32_t, std::uint32_t> roomOf;
+    std::uint32_t nextRoomId = 1;
+};
+
+// The game servers' lobbies, under every game-server code of lobby.json.
+class LobbyService : public Service
+{
+public:
+    explicit LobbyService(GameHost& host) : host(host) {}
+    std::string GetCode() const override { return "SSc"; }
+    bool NeedsSelectedAvatar() const override { return true; }
+    bool ServesCode(const std::string& code) const override;
+    Replies Handle(Session& session, const Request& request) override { return host.HandleLobby(session, request); }
+
+private:
+    GameHost& host;
+};
+
+// The match host, under every match code; other requests under these codes
+// are the monitoring service, not served.
+class MatchService : public Service
+{
+public:
+    explicit MatchService(GameHost& host) : host(host) {}
+    std::string GetCode() const override { return "MSc"; }
+    bool NeedsSelectedAvatar() const override { return true; }
+    bool ServesCode(const std::string& code) const override;
+    Replies Handle(Session& session, const Request& request) override { return host.HandleMatch(session, request); }
+
+private:
+    GameHost& host;
+};
+
+} // namespace BriskServer

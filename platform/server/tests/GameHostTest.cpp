@@ -1,0 +1,486 @@
+// The lobby and the match host through the router, with the shipped canned
+// data: request bodies written as the client's lobby and match clients write
+// them, replies decoded with the client's own records.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/MatchResult.h"
+#include "common/StartLoading.h"
+#include "gameserver/GameServerRecords.h"
+#include "gameserver/RequestBody.h"
+#include "msg/chat/Client.h"
+#include "net/ClockSource.h"
+#include "net/Serializer.h"
+#include "nfw/AfterMatchRecords.h"
+#include "nfw/KeepAliveMessages.h"
+#include "nfw/MatchMessages.h"
+#include "server/CannedData.h"
+#include "server/GameHost.h"
+#include "server/Randomness.h"
+#include "server/RequestRouter.h"
+#include "server/Server.h"
+#include "server/Session.h"
+#include "testsupport/LogCapture.h"
+
+namespace {
+
+namespace GS = MESSAGE::GameServerService;
+using BriskServer::Replies;
+using BriskServer::Reply;
+using GameServer::ReadRequestBody;
+using GameServer::RequestBody;
+
+const std::uint32_t kAda = 1;
+const std::uint32_t kBea = 2;
+const std::uint32_t kOutsider = 3;
+
+class GameHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string file, reason;
+        ASSERT_TRUE(BriskServer::LoadCannedData(BRISK_SERVER_DATA_DIR, data, file, reason)) << file << ": " << reason;
+        host = std::make_unique<BriskServer::GameHost>(data, sessions, 5000);
+        BriskServer::AddServices(router,
+                                 BriskServer::ServiceContext{data, randomness, sessions, key, *world, nullptr, host.get()});
+        Open(kAda, "Ada", 1001);
+        Open(kBea, "Bea", 1003);
+        Open(kOutsider, "Ada", 1002);
+    }
+    void Open(std::uint32_t id, const std::string& account, std::uint32_t avatar)
+    {
+        BriskServer::Session& session = sessions.Open(id);
+        session.state = BriskServer::SessionState::AvatarSelected;
+        session.account = account;
+        session.avatar = avatar;
+        session.partition = 100 + id;
+    }
+    Replies Route(std::uint32_t stream, std::uint8_t type, const std::string& code, const NET::Data& body,
+                  std::uint32_t correlator = 0)
+    {
+        BriskServer::Request request;
+        request.type = type;
+        request.serviceCode = code;
+        request.hasCorrelator = correlator != 0;
+        request.correlator = correlator;
+        request.body = body;
+        return router.Route(stream, *sessions.Find(stream), request);
+    }
+    // The replies that reach `stream` (0: the request's own).
+    static std::vector<Reply> To(const Replies& replies, std::uint32_t stream, std::uint8_t type)
+    {
+        std::vector<Reply> found;
+        for (const Reply& reply : replies)
+            if (reply.streamId == stream && reply.type == type)
+                found.push_back(reply);
+        return found;
+    }
+    static std::vector<std::uint8_t> TypesTo(const Replies& replies, std::uint32_t stream)
+    {
+        std::vector<std::uint8_t> types;
+        for (const Reply& reply : replies)
+            if (reply.streamId == stream)
+                types.push_back(reply.type);
+        return types;
+    }
+    static NET::Data Create(const std::string& password)
+    {
+        GS::CreateGameMessage message;
+        message.options.name = "Rally";
+        message.options.numberOfTeams = 2;
+        message.options.maxPlayers = 2;
+        if (!password.empty())
+            message.password = password;
+        return RequestBody(GS::CreateGameMessage::kVersion, message);
+    }
+    static NET::Data Join(std::uint32_t game, const std::string& password)
+    {
+        return RequestBody(1, game, password, false, std::int32_t(1), false);
+    }
+    static GS::WaitingRoomEvent Event(const Reply& reply)
+    {
+        GS::WaitingRoomEvent event;
+        ReadRequestBody(reply.body, event);
+        return event;
+    }
+    // Both in room 1, both ready, started.
+    void StartedMatch()
+    {
+        Route(kAda, 130, "SSc", Create(""));
+        Route(kBea, 131, "SSc", Join(1, ""));
+        Route(kAda, 134, "SSc", RequestBody(0, true));
+        Route(kBea, 134, "SSc", RequestBody(0, true));
+        ASSERT_EQ(To(Route(kAda, 135, "SSc", RequestBody(0)), 0, 151).size(), 1u);
+    }
+    static NET::Data Entry(std::uint32_t avatar, std::uint32_t partition)
+    {
+        NFW::Common::EntryBody entry;
+        entry.avatarId = avatar;
+        entry.entryValue = partition;
+        return NFW::Common::WriteEntry(entry);
+    }
+
+    BriskServer::CannedData data;
+    BriskServer::Randomness randomness{true, 1};
+    BriskServer::SessionTable sessions;
+    BriskServer::LoginKey key;
+    std::unique_ptr<BriskServer::World> world = std::make_unique<BriskServer::World>(data, randomness, sessions);
+    std::unique_ptr<BriskServer::GameHost> host;
+    BriskServer::RequestRouter router;
+};
+
+TEST_F(GameHostTest, EnterConnectCreateListJoinReadyAndStart)
+{
+    TST::LogCapture log;
+    Replies replies = Route(kAda, 239, "SSc", RequestBody(0, std::uint32_t(1001)), 4);
+    ASSERT_EQ(To(replies, 0, 239).size(), 1u);
+    GS::EnterReply entered;
+    ReadRequestBody(To(replies, 0, 239)[0].body, entered);
+    EXPECT_EQ(entered.numberOfUsers, 1u);
+    EXPECT_EQ(entered.avatar.name, "Ada Quill");
+    EXPECT_EQ(entered.avatar.id, 1001u);
+
+    replies = Route(kAda, 129, "SSc", RequestBody(0, std::uint32_t(1001)), 5);
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_EQ(replies[0].type, 154);
+    EXPECT_FALSE(replies[0].uncorrelated);
+    EXPECT_EQ(replies[1].type, 157);
+    EXPECT_EQ(replies[2].type, 152);
+
+    replies = Route(kAda, 130, "SSc", Create("s3cret"));
+    ASSERT_EQ(TypesTo(replies, 0), (std::vector<std::uint8_t>{145}));
+    std::int32_t result = -1;
+    std::uint32_t game = 0;
+    std::uint16_t team = 0, position = 9;
+    ReadRequestBody(replies[0].body, result, game, team, position);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(game, 1u);
+    EXPECT_EQ(team, 1);
+    EXPECT_EQ(position, 0);
+    ASSERT_EQ(To(replies, kAda, 150).size(), 1u);
+    EXPECT_EQ(Event(To(replies, kAda, 150)[0]).kind, 4);
+    EXPECT_EQ(Event(To(replies, kAda, 150)[0]).waitingRoomId, 1u);
+    EXPECT_TRUE(log.Contains("game 1 created for Tennis", "INFO"));
+    // A second room of the session.
+    replies = Route(kAda, 130, "SSc", Create(""));
+    ReadRequestBody(replies.at(0).body, result);
+    EXPECT_EQ(result, 35);
+
+    replies = Route(kBea, 132, "SSc", RequestBody(0, std::int32_t(1)));
+    std::vector<GS::GameDescription> games;
+    ReadRequestBody(replies.at(0).body, games);
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].id, 1u);
+    EXPECT_TRUE(games[0].state.passwordRequired);
+
+    struct JoinCase
+    {
+        std::uint32_t game;
+        std::string password;
+        std::int32_t result;
+    };
+    for (const JoinCase& c : {JoinCase{1, "x", 66}, JoinCase{1, "", 66}, JoinCase{7, "s3cret", 70}}) {
+        replies = Route(kBea, 131, "SSc", Join(c.game, c.password));
+        ReadRequestBody(replies.at(0).body, result);
+        EXPECT_EQ(result, c.result) << c.password;
+        EXPECT_EQ(replies.size(), 1u);
+    }
+    replies = Route(kBea, 131, "SSc", Join(1, "s3cret"));
+    GS::GameDescription joined;
+    std::vector<GS::WaitingRoomPlayer> players;
+    ReadRequestBody(To(replies, 0, 147).at(0).body, result, joined, players);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[1].id, 1003u);
+    EXPECT_EQ(players[1].team, 2);
+    EXPECT_EQ(Event(To(replies, kAda, 150).at(0)).player.id, 1003u);
+    // Full now.
+    replies = Route(kOutsider, 131, "SSc", Join(1, "s3cret"));
+    ReadRequestBody(replies.at(0).body, result);
+    EXPECT_EQ(result, 67);
+
+    // Not the master; a player not ready.
+    ReadRequestBody(Route(kBea, 135, "SSc", RequestBody(0)).at(0).body, result);
+    EXPECT_EQ(result, 97);
+    ReadRequestBody(Route(kAda, 135, "SSc", RequestBody(0)).at(0).body, result);
+    EXPECT_EQ(result, 98);
+    replies = Route(kAda, 134, "SSc", RequestBody(0, true));
+    EXPECT_EQ(Event(To(replies, kBea, 150).at(0)).kind, 3);
+    EXPECT_EQ(To(replies, kAda, 150).size(), 1u);
+    Route(kBea, 134, "SSc", RequestBody(0, true));
+
+    replies = Route(kAda, 135, "SSc", RequestBody(0));
+    ReadRequestBody(To(replies, 0, 151).at(0).body, result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Event(To(replies, kBea, 150).at(0)).kind, 1);
+    for (const std::uint32_t stream : {kAda, kBea}) {
+        ASSERT_EQ(To(replies, stream, 146).size(), 1u);
+        char code[3] = {};
+        std::uint32_t number = 0;
+        ReadRequestBody(To(replies, stream, 146)[0].body, code[0], code[1], code[2], number);
+        EXPECT_EQ(std::string(code, 3), "MSc");
+        EXPECT_EQ(number, 1u);
+    }
+    EXPECT_TRUE(log.Contains("game 1 started on MSc", "INFO"));
+    // A started game is no longer listed, nor joined.
+    ReadRequestBody(Route(kOutsider, 132, "SSc", RequestBody(0, std::int32_t(1))).at(0).body, games);
+    EXPECT_TRUE(games.empty());
+
+    for (const TST::LogEntry& entry : log.Entries())
+        EXPECT_EQ(entry.message.find("s3cret"), std::string::npos) << entry.message;
+}
+
+TEST_F(GameHostTest, ASportWithoutWriterLeaveMasterHandOverAndSmallAnswers)
+{
+    std::int32_t result = -1;
+    ReadRequestBody(Route(kAda, 130, "SSw", Create("")).at(0).body, result);
+    EXPECT_EQ(result, 39);
+
+    Route(kAda, 130, "SSc", Create(""));
+    Route(kBea, 131, "SSc", Join(1, ""));
+    Replies replies = Route(kAda, 133, "SSc", RequestBody(0));
+    ASSERT_EQ(To(replies, kBea, 150).size(), 2u);
+    EXPECT_EQ(Event(To(replies, kBea, 150)[0]).kind, 5);
+    EXPECT_EQ(Event(To(replies, kBea, 150)[1]).kind, 2);
+    EXPECT_EQ(Event(To(replies, kBea, 150)[1]).avatarId, 1003u);
+    EXPECT_EQ(host->RoomOf(kAda), 0u);
+    Route(kBea, 133, "SSc", RequestBody(0));
+    EXPECT_EQ(host->RoomOf(kBea), 0u);
+    std::vector<GS::GameDescription> games;
+    ReadRequestBody(Route(kBea, 132, "SSc", RequestBody(0, std::int32_t(1))).at(0).body, games);
+    EXPECT_TRUE(games.empty());
+
+    // A team change to every player; a dropped room master hands the room over.
+    Route(kAda, 130, "SSc", Create(""));
+    Route(kBea, 131, "SSc", Join(2, ""));
+    replies = Route(kBea, 137, "SSc", RequestBody(0, std::int32_t(0), std::uint8_t(1), std::uint8_t(0)));
+    EXPECT_EQ(Event(To(replies, kAda, 150).at(0)).kind, 6);
+    EXPECT_EQ(Event(To(replies, kAda, 150).at(0)).team, 1);
+    replies = host->Forget(kAda);
+    ASSERT_EQ(To(replies, kBea, 150).size(), 2u);
+    EXPECT_EQ(Event(To(replies, kBea, 150)[0]).kind, 5);
+    EXPECT_EQ(Event(To(replies, kBea, 150)[1]).kind, 2);
+    EXPECT_TRUE(To(replies, kAda, 150).empty());
+    std::int32_t started = -1;
+    ReadRequestBody(Route(kBea, 135, "SSc", RequestBody(0)).at(0).body, started);
+    EXPECT_EQ(started, 98);
+
+    std::uint32_t value = 9;
+    ReadRequestBody(Route(kAda, 165, "SSc", RequestBody(0, std::uint32_t(4)), 3).at(0).body, value);
+    EXPECT_EQ(value, 0u);
+    EXPECT_EQ(Route(kAda, 16, "SSc", RequestBody(1, std::uint32_t(1), false, std::set<std::uint32_t>()), 6).at(0).type,
+              229);
+    EXPECT_EQ(Route(kAda, 227, "SSc", NET::Data(), 7).at(0).type, 227);
+    EXPECT_TRUE(Route(kAda, 143, "SSc", RequestBody(0)).empty());
+}
+
+TEST_F(GameHostTest, TheMatchFromEntryToItsEnd)
+{
+    TST::LogCapture log;
+    StartedMatch();
+    // Not a player; another avatar; another partition; ready before the start-load.
+    EXPECT_TRUE(Route(kOutsider, 69, "MSc", Entry(1002, 103)).empty());
+    EXPECT_TRUE(log.Contains("refused from stream 3: not in match", "WARN"));
+    EXPECT_TRUE(Route(kAda, 69, "MSc", Entry(1003, 101)).empty());
+    EXPECT_TRUE(Route(kAda, 69, "MSc", Entry(1001, 102)).empty());
+    EXPECT_TRUE(Route(kAda, 89, "MSc", NFW::Common::WriteReady(1001)).empty());
+    // Other match-code traffic of a session in no match is monitoring, not served.
+    EXPECT_TRUE(Route(kOutsider, 73, "MSc", RequestBody(0)).empty());
+
+    Replies replies = Route(kAda, 69, "MSc", Entry(1001, 101));
+    ASSERT_EQ(To(replies, kAda, 230).size(), 1u);
+    Racqel::StartLoading startLoad;
+    NET::Serializer::FromData(To(replies, kAda, 230)[0].body, startLoad);
+    EXPECT_EQ(startLoad.GetDictionaryVersion(), 1u);
+    EXPECT_EQ(startLoad.GetRules().GetWinningSets(), data.tennis.rules.GetWinningSets());
+    EXPECT_EQ(startLoad.GetRules().GetTieBreakPoints(), 7u);
+    EXPECT_EQ(startLoad.GetRules().GetTeamIdForAvatarIdLua(1001), 1);
+    EXPECT_EQ(startLoad.GetRules().GetTeamIdForAvatarIdLua(1003), 2);
+    ASSERT_EQ(startLoad.avatars.size(), 2u);
+    EXPECT_EQ(startLoad.avatars.at(1001).name, "Ada Quill");
+    EXPECT_EQ(startLoad.teamComposition.size(), 2u);
+    EXPECT_EQ(startLoad.healthStatesUpperStep.size(), data.tennis.healthSteps.size());
+    EXPECT_EQ(To(replies, kBea, 69).size(), 1u);
+    Route(kBea, 69, "MSc", Entry(1003, 102));
+
+    EXPECT_TRUE(Route(kAda, 89, "MSc", NFW::Common::WriteReady(1001)).empty());
+    const std::uint64_t before = host->ServerClock();
+    replies = Route(kBea, 89, "MSc", NFW::Common::WriteReady(1003));
+    for (const std::uint32_t stream : {kAda, kBea}) {
+        ASSERT_EQ(TypesTo(replies, stream), (std::vector<std::uint8_t>{58, 83}));
+        NFW::Common::StartingStatus status;
+        ReadRequestBody(To(replies, stream, 58)[0].body, status);
+        EXPECT_EQ(status.numPlayers, 2u);
+        EXPECT_GE(status.timeoutDate, before + 10000);
+        std::uint32_t avatar = 0;
+        std::uint64_t date = 0;
+        ReadRequestBody(To(replies, stream, 83)[0].body, avatar, date);
+        EXPECT_EQ(avatar, stream == kAda ? 1001u : 1003u);
+        EXPECT_GE(date, before + 3000);
+        EXPECT_LE(date, host->ServerClock() + 3000);
+    }
+
+    replies = host->Tick(NET::GetTime());
+    ASSERT_EQ(To(replies, kAda, 16).size(), 1u);
+    NFW::Common::KeepAliveMessage keepAlive;
+    NFW::Common::ReadKeepAlive(To(replies, kAda, 16)[0].body, keepAlive);
+    EXPECT_EQ(keepAlive.lagMap.size(), 2u);
+    EXPECT_TRUE(host->Tick(NET::GetTime()).empty());
+    NFW::Common::KeepAliveMessage answer;
+    answer.sentDate = keepAlive.sentDate - 80;
+    EXPECT_TRUE(Route(kAda, 16, "MSc", NFW::Common::WriteKeepAlive(answer)).empty());
+    replies = host->Tick(NET::GetTime() + 1000);
+    NFW::Common::ReadKeepAlive(To(replies, kAda, 16).at(0).body, keepAlive);
+    EXPECT_GE(keepAlive.lagEstimation, 40);
+
+    const NET::Data action = NFW::Common::WriteAction(3, "\x01\x02\x03", 3);
+    replies = Route(kBea, 65, "MSc", action);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].streamId, kAda);
+    EXPECT_EQ(std::string(replies[0].body.GetBytes(), replies[0].body.GetSize()), std::string("\x03\x01\x02\x03", 4));
+
+    NFW::Common::GameStatistics statistics;
+    statistics.values.assign(65, 1.0f);
+    EXPECT_TRUE(Route(kAda, 212, "MSc", NFW::Common::WriteGameStatistics(statistics)).empty());
+    statistics.values.assign(3, 2.0f);
+    Route(kAda, 212, "MSc", NFW::Common::WriteGameStatistics(statistics));
+
+    Racqel::MatchResult foreign(1003);
+    NET::Data body;
+    NET::Serializer::ToData(foreign, body);
+    EXPECT_TRUE(Route(kAda, 21, "MSc", body).empty());
+    Racqel::MatchResult result(1001);
+    result.SetEndReason(Racqel::MatchResult::kMissionEnd);
+    NET::Serializer::ToData(result, body);
+    replies = Route(kAda, 21, "MSc", body);
+    for (const std::uint32_t stream : {kAda, kBea}) {
+        EXPECT_EQ(TypesTo(replies, stream), (std::vector<std::uint8_t>{21, 33, 212, 217, 130}));
+        Racqel::MatchResult received(0);
+        NET::Serializer::FromData(To(replies, stream, 21).at(0).body, received);
+        EXPECT_EQ(received.GetEndReason(), 3);
+        NFW::Common::AfterMatchGameStatistics after;
+        ReadRequestBody(To(replies, stream, 212).at(0).body, after);
+        ASSERT_EQ(after.statistics.size(), 1u);
+        EXPECT_EQ(after.statistics.at(1001).values.size(), 3u);
+        NFW::Common::RankingAndAttributeMessage ranking;
+        NET::Serializer::IArchive ar(To(replies, stream, 217).at(0).body);
+        NET::Serializer::ReadVersion(ar);
+        EXPECT_EQ(ar.version, 3u);
+        ranking.serialize(ar, ar.version);
+        EXPECT_EQ(ranking.gold, 0u);
+        EXPECT_EQ(ranking.rankInfo.oldSport.rankingPoints, ranking.rankInfo.newSport.rankingPoints);
+    }
+    EXPECT_TRUE(log.Contains("match 1 ended", "INFO"));
+    // A second result.
+    EXPECT_TRUE(Route(kAda, 21, "MSc", body).empty());
+    EXPECT_EQ(host->RoomOf(kAda), 0u);
+}
+
+TEST_F(GameHostTest, ExitsAndDroppedSessionsEndTheMatch)
+{
+    StartedMatch();
+    NFW::Common::AbortBody abort;
+    abort.avatarId = 1001;
+    abort.exitReason = 1;
+    Replies replies = Route(kAda, 219, "MSc", NFW::Common::WriteAbort(abort));
+    ASSERT_EQ(TypesTo(replies, kBea), (std::vector<std::uint8_t>{219}));
+    EXPECT_TRUE(TypesTo(replies, kAda).empty());
+    // Gone from the match: its actions are refused.
+    EXPECT_TRUE(Route(kAda, 65, "MSc", NFW::Common::WriteAction(1, "", 0)).empty());
+    // The last player's exit ends it, with no one left to tell.
+    replies = Route(kBea, 219, "MSc", NFW::Common::WriteAbort(abort));
+    EXPECT_TRUE(replies.empty());
+    EXPECT_EQ(host->RoomOf(kBea), 0u);
+    EXPECT_TRUE(host->Tick(NET::GetTime() + 5000).empty());
+
+    host->Clear();
+    StartedMatch();
+    replies = host->Forget(kBea);
+    ASSERT_FALSE(To(replies, kAda, 219).empty());
+    NET::Serializer::IArchive ar(To(replies, kAda, 219)[0].body);
+    NET::Serializer::ReadVersion(ar);
+    std::uint32_t avatar = 0;
+    std::int32_t reason = 0;
+    ar & avatar & reason;
+    EXPECT_EQ(avatar, 1003u);
+    EXPECT_EQ(reason, 2);
+    EXPECT_EQ(To(replies, kAda, 33).size(), 1u);
+    EXPECT_TRUE(To(replies, kBea, 219).empty());
+    EXPECT_EQ(host->RoomOf(kAda), 0u);
+}
+
+TEST_F(GameHostTest, LobbyRoomAndGameChat)
+{
+    Route(kAda, 239, "SSc", RequestBody(0, std::uint32_t(1001)));
+    Route(kBea, 239, "SSc", RequestBody(0, std::uint32_t(1003)));
+    Route(kOutsider, 239, "SSw", RequestBody(0, std::uint32_t(1002)));
+    auto line = [](Chat::ChannelType type, const std::string& text) {
+        Chat::Message message;
+        message.type = type;
+        message.avatarId = 42;
+        message.message = text;
+        NET::Data body;
+        NET::Serializer::ToData(message, body);
+        return body;
+    };
+    Replies replies = Route(kAda, 99, "SSc", line(Chat::Arenex, "hello lobby"));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].streamId, kBea);
+    Chat::Message received;
+    NET::Serializer::FromData(replies[0].body, received);
+    EXPECT_EQ(received.avatarId, 1001u);
+    EXPECT_EQ(received.message, "hello lobby");
+    EXPECT_TRUE(Route(kAda, 99, "SSc", line(Chat::Arenex, std::string(1025, 'x'))).empty());
+    // Room chat before any room reaches no one.
+    EXPECT_TRUE(Route(kAda, 99, "SSc", line(Chat::WaitingRoom, "room")).empty());
+
+    StartedMatch();
+    replies = Route(kBea, 99, "SSc", line(Chat::WaitingRoom, "room"));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].streamId, kAda);
+    replies = Route(kBea, 99, "MSc", line(Chat::Game, "game"));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].streamId, kAda);
+    EXPECT_EQ(replies[0].serviceCode, "MSc");
+    EXPECT_TRUE(Route(kOutsider, 99, "MSc", line(Chat::Game, "not mine")).empty());
+    EXPECT_TRUE(Route(kBea, 99, "MSc", line(Chat::City, "city")).empty());
+}
+
+TEST(GameDataTest, TheLobbyAndTennisFilesAreChecked)
+{
+    BriskServer::LobbySettings lobby;
+    std::string reason;
+    EXPECT_TRUE(BriskServer::ParseLobby(R"({"sports": []})", lobby, reason)) << reason;
+    EXPECT_EQ(lobby.startDelayMs, 3000u);
+    struct Case
+    {
+        const char* text;
+        const char* reason;
+    };
+    for (const Case& c : {
+             Case{R"({"sports": [{"name": "T", "code": "XSc", "match": "MSc"}]})", "codes are"},
+             Case{R"({"sports": [{"name": "T", "code": "SSc", "match": "MSc", "writer": "golf"}]})", "no start-load writer"},
+             Case{R"({"sports": [{"name": "T", "code": "SSc", "match": "MSc"}, {"name": "U", "code": "SSd", "match": "MSc"}]})",
+                  "repeats a code"},
+             Case{R"({"sports": [], "keepAlivePeriodMs": 0})", "keepAlivePeriodMs"},
+             Case{R"({"sports": [], "startDelayMs": -1})", "startDelayMs"},
+             Case{R"({})", "sports"},
+         }) {
+        reason.clear();
+        EXPECT_FALSE(BriskServer::ParseLobby(c.text, lobby, reason)) << c.text;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+    BriskServer::TennisMatchData tennis;
+    EXPECT_TRUE(BriskServer::ParseTennisMatch(R"({"rules": {"winningSets": 2}, "aiList": {"1": 3}})", tennis, reason));
+    EXPECT_EQ(tennis.rules.GetWinningSets(), 2u);
+    EXPECT_EQ(tennis.aiList.at(1), 3u);
+    EXPECT_FALSE(BriskServer::ParseTennisMatch(R"({"rules": {"useTieBreak": 1}})", tennis, reason));
+    EXPECT_FALSE(BriskServer::ParseTennisMatch(R"({"dictionaryVersion": 1})", tennis, reason));
+    EXPECT_FALSE(BriskServer::ParseTennisMatch(R"({"rules": {}, "healthSteps": [{"state": 99}]})", tennis, reason));
+}
+
+} // namespace
