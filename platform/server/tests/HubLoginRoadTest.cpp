@@ -3,6 +3,7 @@
 // lists), a second login of its account, and the back-end calls of the
 // selected avatar, directly over HTTP and through the proxy of the main
 // connection.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "zonemanagement/Avatar.h"
 #include "zonemanagement/Client.h"
 #include "zonemanagement/InstanceSelection.h"
+#include "zonemanagement/tests/support/ZoneFixtures.h"
 #include "server/tests/LoginPlayer.h"
 #include "server/testing/HubHarness.h"
 #include "server/testing/ServerProcess.h"
@@ -302,9 +304,35 @@ TEST(HubLoginRoadTest, TheLoggedInHubSpawnsSeesTheResidentHearsItsEchoAndExits)
               0);
     EXPECT_TRUE(AnyLineHolds(log, "Avatar 900 says:\"echo: hello\""));
 
+    // Bea, a message-layer client with a zone client of her own, spawns into
+    // the same instance: she sees the hub's avatar, the hub sees hers.
+    OtherPlayer bea(server);
+    ASSERT_TRUE(harness.UpdateUntil([&] { bea.Pump(); return bea.player.completion.complete; }));
+    bea.LogIn("Bea", kBeaPassword, 1003);
+    ASSERT_TRUE(harness.UpdateUntil([&] { bea.Pump(); return bea.Selected(); })) << server.GetStandardError();
+    ZONETEST::RecordingListener beaListener;
+    ZoneManagement::Client beaZone;
+    ASSERT_TRUE(beaZone.Initialize(&bea.player.net, bea.player.stream, &beaListener, nullptr));
+    ZoneManagement::Avatar beaAvatar(1003);
+    beaAvatar.SetClient(&beaZone);
+    beaZone.SetAvatar(&beaAvatar);
+    beaAvatar.Spawn(1, SPM::V3d(3, 0, 2), SPM::V3d(0, 0, 1), preferences, 0);
+    const auto beaSaw = [&](const std::string& call) {
+        return std::find(beaListener.calls.begin(), beaListener.calls.end(), call) != beaListener.calls.end();
+    };
+    ASSERT_TRUE(harness.UpdateUntil([&] {
+        bea.Pump();
+        return beaSaw("entry 1001 reply") && !lua.GetGlobal("entries").GetByIndex(2).IsNil();
+    })) << ::testing::PrintToString(beaListener.calls) << server.GetStandardError();
+    LuaPlus::LuaObject peer = lua.GetGlobal("entries").GetByIndex(2);
+    EXPECT_EQ(peer.GetByName("id").GetInteger(), 1003);
+    EXPECT_FALSE(peer.GetByName("fromSpawnReply").GetBoolean());
+
     avatar.Exit();
-    EXPECT_TRUE(harness.UpdateUntil([&] { return ServerSaid(server, "avatar 1001 left instance I01"); }))
-        << server.GetStandardError();
+    EXPECT_TRUE(harness.UpdateUntil([&] { bea.Pump(); return beaSaw("exit 1001"); }))
+        << ::testing::PrintToString(beaListener.calls);
+    EXPECT_TRUE(ServerSaid(server, "avatar 1001 left instance I01")) << server.GetStandardError();
+    beaZone.SetAvatar(nullptr);
     // A zone the canned data does not have is refused.
     avatar.Spawn(999, SPM::V3d(1, 0, 2), SPM::V3d(0, 0, 1), preferences, 0);
     EXPECT_TRUE(harness.UpdateUntil([&] { return log.Contains("Restricted Zone: Permission Denied", "ERROR"); }))

@@ -12,7 +12,7 @@
 #include "msg/friend/FriendClient.h"
 #include "msg/login/LoginClient.h"
 #include "msg/notify/client/Client.h"
-#include "net/ClientNetworkInterface.h"
+#include "net/ClientServerNetworkInterface.h"
 #include "net/ClockSource.h"
 #include "net/ConnectionHandler.h"
 
@@ -96,7 +96,8 @@ public:
     }
 
     ACE_Reactor reactor{new ACE_Select_Reactor, true};
-    NET::ClientNetworkInterface net{&reactor};
+    // Client-server: a zone client can run on it too.
+    NET::ClientServerNetworkInterface net{&reactor};
     Completion completion;
     std::uint32_t stream = 0;
     LoginService::LoginClient login;
