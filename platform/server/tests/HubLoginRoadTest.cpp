@@ -48,11 +48,13 @@ bool AnyLineHolds(const TST::LogCapture& log, const std::string& text)
 class DataFolder : public TST::TempDir
 {
 public:
-    explicit DataFolder(const std::string& replies)
+    explicit DataFolder(const std::string& replies, const std::string& zones = "")
     {
         for (const char* name : {"server.json", "avatars.json", "accounts.json", "items.json", "quests.json"})
             std::filesystem::copy_file(std::filesystem::path(BRISK_SERVER_DATA_DIR) / name, Join(name));
         WriteFile("backend.replies", replies);
+        if (!zones.empty())
+            WriteFile("zones.json", zones);
     }
 };
 
@@ -338,6 +340,65 @@ TEST(HubLoginRoadTest, TheLoggedInHubSpawnsSeesTheResidentHearsItsEchoAndExits)
     EXPECT_TRUE(harness.UpdateUntil([&] { return log.Contains("Restricted Zone: Permission Denied", "ERROR"); }))
         << server.GetStandardError();
     zone.SetAvatar(nullptr);
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST(HubLoginRoadTest, AFullInstanceTurnsTheHubAwayAndItsZoneChangeGetsTheOtherZonesInstance)
+{
+    TST::LogCapture log;
+    // Zone 1 has room for one, zone 2 is the harbour.
+    DataFolder data("", R"({"zones": [
+        {"id": 1, "name": "City", "instances": [{"id": 10001, "code": "I01", "capacity": 1, "residents": []}]},
+        {"id": 2, "name": "Harbour", "instances": [{"id": 20001, "code": "J02", "capacity": 4, "residents": []}]}]})");
+    BriskServer::ServerProcess server({}, data.Path());
+    ASSERT_TRUE(server.Start()) << server.GetStandardError();
+    BriskServer::HubHarness harness(server);
+    ASSERT_TRUE(harness.Connect());
+    ASSERT_EQ(harness.LogIn("Ada", kAdaPassword, 1001), "") << server.GetStandardError();
+    LuaPlus::LuaState& lua = harness.GetLuaState();
+    ASSERT_EQ(lua.DoString("popups = {}\n"
+                           "Meridel = {PopErrorMessage = function(text) table.insert(popups, text) end}"),
+              0);
+
+    OtherPlayer bea(server);
+    ASSERT_TRUE(harness.UpdateUntil([&] { bea.Pump(); return bea.player.completion.complete; }));
+    bea.LogIn("Bea", kBeaPassword, 1003);
+    ASSERT_TRUE(harness.UpdateUntil([&] { bea.Pump(); return bea.Selected(); })) << server.GetStandardError();
+    ZONETEST::RecordingListener beaListener;
+    ZoneManagement::Client beaZone;
+    ASSERT_TRUE(beaZone.Initialize(&bea.player.net, bea.player.stream, &beaListener, nullptr));
+    ZoneManagement::Avatar beaAvatar(1003);
+    beaAvatar.SetClient(&beaZone);
+    beaZone.SetAvatar(&beaAvatar);
+    ZoneManagement::InstanceSelectionPreferences preferences;
+    beaAvatar.Spawn(1, SPM::V3d(3, 0, 2), SPM::V3d(0, 0, 1), preferences, 0);
+    ASSERT_TRUE(harness.UpdateUntil([&] { bea.Pump(); return !beaListener.calls.empty(); }));
+    ASSERT_EQ(beaListener.calls[0], "ack I01");
+
+    ZoneManagement::Client& zone = harness.GetHub().GetZoneClient();
+    ZoneManagement::Avatar avatar(1001);
+    avatar.SetClient(&zone);
+    zone.SetAvatar(&avatar);
+    avatar.Spawn(1, SPM::V3d(1, 0, 2), SPM::V3d(0, 0, 1), preferences, 0);
+    ASSERT_TRUE(harness.UpdateUntil([&] { bea.Pump(); return !lua.GetGlobal("popups").GetByIndex(1).IsNil(); }))
+        << server.GetStandardError() << log.Dump();
+    EXPECT_NE(std::string(lua.GetGlobal("popups").GetByIndex(1).GetString()).find("instance is full"), std::string::npos);
+    EXPECT_TRUE(ServerSaid(server, "spawn of avatar 1001 refused: every instance of zone 1 is full"));
+
+    // Once Bea has left there is room; the zone change then lands in zone 2.
+    beaAvatar.Exit();
+    ASSERT_TRUE(harness.UpdateUntil([&] { bea.Pump(); return ServerSaid(server, "avatar 1003 left instance I01"); }));
+    avatar.Spawn(1, SPM::V3d(1, 0, 2), SPM::V3d(0, 0, 1), preferences, 0);
+    ASSERT_TRUE(harness.UpdateUntil([&] { return ServerSaid(server, "avatar 1001 entered instance I01"); }))
+        << server.GetStandardError();
+    avatar.ChangeZone(2, SPM::V3d(0, 0, 0), SPM::V3d(0, 0, 1), preferences);
+    EXPECT_TRUE(harness.UpdateUntil([&] { return zone.GetServiceCode() == "J02"; }))
+        << zone.GetServiceCode() << "\n" << server.GetStandardError();
+    avatar.Exit();
+    EXPECT_TRUE(harness.UpdateUntil([&] { return ServerSaid(server, "avatar 1001 left instance J02"); }))
+        << server.GetStandardError();
+    zone.SetAvatar(nullptr);
+    beaZone.SetAvatar(nullptr);
     EXPECT_EQ(server.Stop(), 0);
 }
 
