@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "javanet/Client.h"
+#include "msg/chat/Client.h"
 #include "luaplus/LuaState.h"
 #include "net/Network.h"
 #include "onlineframework/OnlineClient.h"
@@ -257,6 +258,18 @@ TEST(HubLoginRoadTest, InConnectedModeMoneyAndQuestsGoThroughTheProxyAndTheThirt
     EXPECT_EQ(server.Stop(), 0);
 }
 
+// The chat lines another client hears from the others.
+struct BeaChat : Chat::Handler
+{
+    void HandleMessage(const Chat::Message& message, bool isLocal) override
+    {
+        if (!isLocal)
+            lines.push_back(message);
+    }
+    void HandleError(const Chat::Message&) override {}
+    std::vector<Chat::Message> lines;
+};
+
 TEST(HubLoginRoadTest, TheLoggedInHubSpawnsSeesTheResidentHearsItsEchoAndExits)
 {
     TST::LogCapture log;
@@ -293,19 +306,6 @@ TEST(HubLoginRoadTest, TheLoggedInHubSpawnsSeesTheResidentHearsItsEchoAndExits)
     EXPECT_TRUE(server.WaitForLine("avatar 1001 entered instance I01"));
     EXPECT_TRUE(harness.UpdateUntil([&] { return AnyLineHolds(log, "Subscribe server do diffListId["); }));
 
-    // Zone chat from the hub's script: its own line is shown at once, the
-    // resident's echo comes back through the chat table.
-    ASSERT_EQ(lua.DoString("GameEngine.Network.Chat:Zone('hello')\n"
-                           "function EchoLine() for _, t in ipairs(lines) do if t.avatarId == 900 then return t end end end"),
-              0);
-    ASSERT_TRUE(harness.UpdateUntil([&] { return lua.DoString("assert(EchoLine())") == 0; }))
-        << server.GetStandardError() << log.Dump();
-    ASSERT_EQ(lua.DoString("local own = lines[1]\n"
-                           "assert(own.avatarId == 1001 and own.message == 'hello', 'own line')\n"
-                           "assert(EchoLine().message == 'echo: hello', 'echo')"),
-              0);
-    EXPECT_TRUE(AnyLineHolds(log, "Avatar 900 says:\"echo: hello\""));
-
     // Bea, a message-layer client with a zone client of her own, spawns into
     // the same instance: she sees the hub's avatar, the hub sees hers.
     OtherPlayer bea(server);
@@ -318,6 +318,10 @@ TEST(HubLoginRoadTest, TheLoggedInHubSpawnsSeesTheResidentHearsItsEchoAndExits)
     ZoneManagement::Avatar beaAvatar(1003);
     beaAvatar.SetClient(&beaZone);
     beaZone.SetAvatar(&beaAvatar);
+    BeaChat beaChat;
+    Chat::Client chat(&beaZone, &beaChat);
+    chat.Initialize(&bea.player.net, bea.player.stream);
+    chat.SetAvatarId(1003);
     beaAvatar.Spawn(1, SPM::V3d(3, 0, 2), SPM::V3d(0, 0, 1), preferences, 0);
     const auto beaSaw = [&](const std::string& call) {
         return std::find(beaListener.calls.begin(), beaListener.calls.end(), call) != beaListener.calls.end();
@@ -329,6 +333,22 @@ TEST(HubLoginRoadTest, TheLoggedInHubSpawnsSeesTheResidentHearsItsEchoAndExits)
     LuaPlus::LuaObject peer = lua.GetGlobal("entries").GetByIndex(2);
     EXPECT_EQ(peer.GetByName("id").GetInteger(), 1003);
     EXPECT_FALSE(peer.GetByName("fromSpawnReply").GetBoolean());
+
+    // Zone chat from the hub's script: its own line is shown at once, Bea
+    // hears it from 1001, the resident's echo comes back through the chat table.
+    ASSERT_EQ(lua.DoString("GameEngine.Network.Chat:Zone('hello')\n"
+                           "function EchoLine() for _, t in ipairs(lines) do if t.avatarId == 900 then return t end end end"),
+              0);
+    ASSERT_TRUE(harness.UpdateUntil([&] { return lua.DoString("assert(EchoLine())") == 0; }))
+        << server.GetStandardError() << log.Dump();
+    ASSERT_EQ(lua.DoString("local own = lines[1]\n"
+                           "assert(own.avatarId == 1001 and own.message == 'hello', 'own line')\n"
+                           "assert(EchoLine().message == 'echo: hello', 'echo')"),
+              0);
+    EXPECT_TRUE(AnyLineHolds(log, "Avatar 900 says:\"echo: hello\""));
+    ASSERT_TRUE(harness.UpdateUntil([&] { bea.Pump(); return !beaChat.lines.empty(); }));
+    EXPECT_EQ(beaChat.lines[0].avatarId, 1001u);
+    EXPECT_EQ(beaChat.lines[0].message, "hello");
 
     avatar.Exit();
     EXPECT_TRUE(harness.UpdateUntil([&] { bea.Pump(); return beaSaw("exit 1001"); }))
