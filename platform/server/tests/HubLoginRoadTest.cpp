@@ -422,4 +422,47 @@ TEST(HubLoginRoadTest, AFullInstanceTurnsTheHubAwayAndItsZoneChangeGetsTheOtherZ
     EXPECT_EQ(server.Stop(), 0);
 }
 
+TEST(HubLoginRoadTest, TheLoggedInHubsInventoryAndChatRequestsGetTheirAnswers)
+{
+    TST::LogCapture log;
+    BriskServer::ServerProcess server;
+    ASSERT_TRUE(server.Start()) << server.GetStandardError();
+    BriskServer::HubHarness harness(server);
+    ASSERT_TRUE(harness.Connect());
+    ASSERT_EQ(harness.LogIn("Ada", kAdaPassword, 1001), "") << server.GetStandardError();
+    LuaPlus::LuaState& lua = harness.GetLuaState();
+    ASSERT_EQ(lua.DoString(R"(
+        seen = {}
+        Meridel = {Chat = {HandleMessage = function() end,
+                           HandleReply = function(c, code) seen.activity = {c, code} end}}
+        function Client.InventoryService.ReplyGetEquippedItemsByAvatar(c, avatar, items) seen.equipped = {c, avatar, items} end
+        function Client.InventoryService.ReplyGetVehicles(c, list) seen.vehicles = {c, list} end
+        equippedRequest = Client.InventoryService:GetEquippedItemsByAvatar(1001, "")
+        vehicleRequest = Client.InventoryService:GetVehicles(1001)
+        Client.InventoryService:CreateItem(0, "x")
+        activityRequest = GameEngine.Network.Chat:SetActivity("Tennis")
+    )"), 0);
+    const auto seen = [&](const char* key) { return lua.GetGlobal("seen").GetByName(key); };
+    ASSERT_TRUE(harness.UpdateUntil([&] {
+        return !seen("equipped").IsNil() && !seen("vehicles").IsNil() && !seen("activity").IsNil();
+    })) << server.GetStandardError() << log.Dump();
+    EXPECT_EQ(seen("equipped").GetByIndex(1).GetNumber(), lua.GetGlobal("equippedRequest").GetNumber());
+    LuaPlus::LuaObject items = seen("equipped").GetByIndex(3);
+    EXPECT_EQ(items.GetByIndex(1).GetByName("id").GetInteger(), 70011);
+    EXPECT_EQ(items.GetByIndex(4).GetByName("typeId").GetInteger(), 412);
+    EXPECT_EQ(items.GetByIndex(4).GetByName("durability").GetInteger(), 80);
+    EXPECT_EQ(seen("vehicles").GetByIndex(1).GetNumber(), lua.GetGlobal("vehicleRequest").GetNumber());
+    EXPECT_TRUE(seen("vehicles").GetByIndex(2).GetByIndex(1).IsNil()) << "no vehicle";
+    EXPECT_EQ(seen("activity").GetByIndex(1).GetNumber(), lua.GetGlobal("activityRequest").GetNumber());
+    EXPECT_EQ(seen("activity").GetByIndex(2).GetNumber(), 0);
+    EXPECT_TRUE(harness.UpdateUntil([&] { return ServerSaid(server, "not served: INV command 49"); }))
+        << server.GetStandardError();
+
+    // The 21st city line within a second is the flood.
+    ASSERT_EQ(lua.DoString("for i = 1, 21 do GameEngine.Network.Chat:City('line ' .. i) end"), 0);
+    EXPECT_TRUE(harness.UpdateUntil([&] { return ServerSaid(server, "chat flood from stream "); }))
+        << server.GetStandardError();
+    EXPECT_EQ(server.Stop(), 0);
+}
+
 } // namespace
