@@ -15,6 +15,11 @@
 
 namespace BriskServer {
 
+namespace {
+// The script table the login road keeps its answers in.
+const char* const kLoginRoad = "HubHarnessLogin";
+} // namespace
+
 const char* const HubHarness::kDefaultConfiguration = "[General]\nTitle = Brisk\nProduct = Brisk\n";
 
 HubHarness::HubHarness(const ServerProcess& server, const std::string& configuration)
@@ -43,6 +48,46 @@ HubHarness::~HubHarness()
 bool HubHarness::Connect()
 {
     return hub->Connect();
+}
+
+std::string HubHarness::LogIn(const std::string& login, const std::string& password, std::uint32_t avatarId,
+                              int milliseconds)
+{
+    LuaPlus::LuaObject road = luaState->GetGlobals().CreateTable(kLoginRoad);
+    road.SetString("login", login.c_str());
+    // The password goes in as a value, never as script text.
+    road.SetString("password", password.c_str());
+    road.SetNumber("avatar", avatarId);
+    const int failed = luaState->DoString("local road = HubHarnessLogin\n"
+                                          "Client.Login:RegisterLoginCallback(function(t) road.result = t end)\n"
+                                          "Client.Login.ReplySelectAvatar = function(c) road.selected = c end\n"
+                                          "Client.Login.ReplySelectAvatarError = function(c, code) road.refused = code end\n"
+                                          "Client.Login:Authentication(road.login, road.password, '')",
+                                          "HubHarness");
+    road.SetNil("password");
+    if (failed != 0)
+        return "the login script failed";
+    if (!UpdateUntil([&] { return !road.GetByName("result").IsNil(); }, milliseconds))
+        return "no login result";
+    const int status = road.GetByName("result").GetByName("status").GetInteger();
+    if (status != 0)
+        return "login status " + std::to_string(status);
+    if (avatarId == 0)
+        return std::string();
+    if (luaState->DoString("Client:SelectAvatar(HubHarnessLogin.avatar)", "HubHarness") != 0)
+        return "the selection script failed";
+    if (!UpdateUntil([&] { return !road.GetByName("selected").IsNil() || !road.GetByName("refused").IsNil(); },
+                     milliseconds))
+        return "no selection answer";
+    if (!road.GetByName("refused").IsNil())
+        return "selection refused with code " + std::to_string(road.GetByName("refused").GetInteger());
+    return std::string();
+}
+
+LuaPlus::LuaObject HubHarness::GetLoginResult()
+{
+    LuaPlus::LuaObject road = luaState->GetGlobal(kLoginRoad);
+    return road.IsTable() ? road.GetByName("result") : LuaPlus::LuaObject();
 }
 
 bool HubHarness::UpdateUntil(const std::function<bool()>& done, int milliseconds)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "gaf/GameInitializer.h"
+#include "luaplus/LuaObject.h"
 
 namespace LuaPlus {
 class LuaState;
@@ -43,6 +45,14 @@ public:
     GAF::GameInitializer& GetConfiguration() { return initializer; }
 
     bool Connect();
+    // The login screen's road through "Client"."Login": "Authentication",
+    // the login function's table, then "SelectAvatar" of `avatarId` until
+    // "ReplySelectAvatar" (0: no selection). Empty when each step came back
+    // well, else what went wrong. The script's "Login" fields it sets stay.
+    std::string LogIn(const std::string& login, const std::string& password, std::uint32_t avatarId,
+                      int milliseconds = 10000);
+    // The table the login function got last (nil before any).
+    LuaPlus::LuaObject GetLoginResult();
     // The hub's Update every 10 ms until `done` holds; false when the time
     // runs out first.
     bool UpdateUntil(const std::function<bool()>& done, int milliseconds = 5000);

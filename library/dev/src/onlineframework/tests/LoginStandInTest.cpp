@@ -28,22 +28,12 @@ TEST(LoginStandInTest, AScriptLogsInAndSelectsItsAvatar)
         BriskServer::HubHarness harness(server);
         ASSERT_TRUE(harness.IsConfigured());
         ASSERT_TRUE(harness.Connect());
-        LuaPlus::LuaState* const state = &harness.GetLuaState();
-        ASSERT_EQ(OFWTEST::RunProtected(state, "Client.Login:RegisterLoginCallback(function(t) result = t end)\n"
-                                               "Client.Login.ReplySelectAvatar = function(c) selected = c end\n"
-                                               "Client.Login:Authentication('Ada', 'wrong-password', '')"),
-                  "");
-        ASSERT_TRUE(harness.UpdateUntil([&] { return !state->GetGlobal("result").IsNil(); }, 10000))
-            << server.GetStandardError();
         // The stand-in refuses with its code 2.
-        EXPECT_EQ(OFWTEST::RunProtected(state, "assert(result.status == 2 and result.loginInfos == nil)\n"
-                                               "result = nil\n"
-                                               "Client.Login:Authentication('Ada', 'ada-offline-1', '')"),
-                  "");
-        ASSERT_TRUE(harness.UpdateUntil([&] { return !state->GetGlobal("result").IsNil(); }, 10000))
-            << server.GetStandardError();
-        EXPECT_EQ(OFWTEST::RunProtected(state, "local i = result.loginInfos\n"
-                                               "assert(result.status == 0, 'status')\n"
+        EXPECT_EQ(harness.LogIn("Ada", "wrong-password", 1001), "login status 2") << server.GetStandardError();
+        EXPECT_TRUE(harness.GetLoginResult().GetByName("loginInfos").IsNil());
+        ASSERT_EQ(harness.LogIn("Ada", "ada-offline-1", 1001), "") << server.GetStandardError();
+        LuaPlus::LuaState* const state = &harness.GetLuaState();
+        EXPECT_EQ(OFWTEST::RunProtected(state, "local i = HubHarnessLogin.result.loginInfos\n"
                                                "assert(i.nbAvatars == 2, 'count')\n"
                                                "assert(i.avatarsIdsList[1] == 1001 and i.avatarsIdsList[2] == 1002)\n"
                                                "assert(i.partition ~= 0, 'partition')"),
@@ -51,10 +41,6 @@ TEST(LoginStandInTest, AScriptLogsInAndSelectsItsAvatar)
         OnlineFramework::OnlineClient& hub = harness.GetHub();
         EXPECT_TRUE(hub.GetAvatarClient().IsCached(1001));
         EXPECT_TRUE(hub.GetAvatarClient().IsCached(1002));
-
-        ASSERT_EQ(OFWTEST::RunProtected(state, "Client:SelectAvatar(1001)"), "");
-        ASSERT_TRUE(harness.UpdateUntil([&] { return !state->GetGlobal("selected").IsNil(); }, 10000))
-            << server.GetStandardError();
         EXPECT_TRUE(hub.IsLoggedIn());
         EXPECT_TRUE(harness.UpdateUntil([&] { return Has(server, "partition registered for ACH"); }, 5000))
             << server.GetStandardError();
