@@ -33,7 +33,7 @@
 
 namespace {
 
-using BriskServerTest::Connection;
+using BriskServerTest::Completion;
 using BriskServerTest::NetworkStart;
 
 // What reaches the sport: one line a call, in order.
@@ -155,7 +155,7 @@ public:
 
     ACE_Reactor reactor{new ACE_Select_Reactor, true};
     NET::ClientNetworkInterface net{&reactor};
-    Connection connection;
+    Completion connection;
     std::uint32_t stream = 0;
     std::uint32_t partition = 0;
     LoginService::LoginClient login;

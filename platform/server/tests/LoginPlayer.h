@@ -15,23 +15,9 @@
 #include "net/ClientServerNetworkInterface.h"
 #include "net/ClockSource.h"
 #include "net/ConnectionHandler.h"
+#include "server/tests/RoadSupport.h"
 
 namespace BriskServerTest {
-
-// The connect's end, and the stream's (the interface's close handler hears of
-// a stream the server closed).
-class Completion : public NET::ConnectionHandler, public NET::CloseHandler
-{
-public:
-    void ConnectionError(std::uint32_t) override {}
-    void ConnectionAttemptFailed(std::uint32_t) override {}
-    void ConnectionDrop(std::uint32_t) override { dropped = true; }
-    void ConnectionComplete(std::uint32_t) override { complete = true; }
-    void StreamClosed(std::uint32_t) override { dropped = true; }
-    void StreamTimedOut(std::uint32_t) override { dropped = true; }
-    bool complete = false;
-    bool dropped = false;
-};
 
 // One client program: its connection and the listeners of its service clients.
 class Player : public LoginService::RequestHandler, public Friend::RequestHandler,

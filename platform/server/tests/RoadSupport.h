@@ -13,17 +13,19 @@ struct NetworkStart
     NetworkStart() { NET::Initialize(); }
 };
 
-// A client stream's connect: whether it completed.
-class Connection : public NET::ConnectionHandler, public NET::CloseHandler
+// The connect's end, and the stream's (the interface's close handler hears of
+// a stream the server closed).
+class Completion : public NET::ConnectionHandler, public NET::CloseHandler
 {
 public:
     void ConnectionError(std::uint32_t) override {}
     void ConnectionAttemptFailed(std::uint32_t) override {}
-    void ConnectionDrop(std::uint32_t) override {}
+    void ConnectionDrop(std::uint32_t) override { dropped = true; }
     void ConnectionComplete(std::uint32_t) override { complete = true; }
-    void StreamClosed(std::uint32_t) override {}
-    void StreamTimedOut(std::uint32_t) override {}
+    void StreamClosed(std::uint32_t) override { dropped = true; }
+    void StreamTimedOut(std::uint32_t) override { dropped = true; }
     bool complete = false;
+    bool dropped = false;
 };
 
 } // namespace BriskServerTest

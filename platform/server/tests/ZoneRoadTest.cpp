@@ -37,7 +37,7 @@
 
 namespace {
 
-using BriskServerTest::Connection;
+using BriskServerTest::Completion;
 using BriskServerTest::NetworkStart;
 
 // What the server sends of one type: the bodies with their header codes.
@@ -154,7 +154,7 @@ public:
     ACE_Reactor reactor{new ACE_Select_Reactor, true};
     // Client and server: the zone client's peer-to-peer side needs both.
     NET::ClientServerNetworkInterface net{&reactor};
-    Connection connection;
+    Completion connection;
     std::uint32_t stream = 0;
     LoginService::LoginClient login;
     Chat::Client chat;
