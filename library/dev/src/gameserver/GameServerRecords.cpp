@@ -1,7 +1,5 @@
 #include "gameserver/GameServerRecords.h"
 
-#include <utility>
-
 #include "net/NetLog.h"
 
 namespace MESSAGE {
@@ -9,62 +7,85 @@ namespace GameServerService {
 
 namespace {
 
-using NamedValue = std::pair<std::int32_t, const char*>;
-
-const NamedValue kMatchTypes[] = {{kFriendly, "Friendly"}, {kOfficial, "Official"}, {kTournament, "Tournament"},
+const NamedCode kMatchTypes[] = {{kFriendly, "Friendly"}, {kOfficial, "Official"}, {kTournament, "Tournament"},
                                   {kTutorial, "Tutorial"},  {kMission, "Mission"},   {kPractice, "Practice"},
                                   {kAllMatchTypes, "All"}};
 
-const NamedValue kGameStates[] = {{1, "WaitingRoom"}, {2, "Launching"}, {3, "Playing"}, {4, "Ended"}, {255, "Error"}};
+const NamedCode kGameStates[] = {{1, "WaitingRoom"}, {2, "Launching"}, {3, "Playing"}, {4, "Ended"}, {255, "Error"}};
 
-const NamedValue kCreationResults[] = {
+const NamedCode kCreationResults[] = {
     {0, "SuccessfulCreation"},  {33, "InvalidOptions"}, {34, "InsufficientResources"},
     {35, "AlreadyInWaitingRoom"}, {36, "TooManyGroupMembers"}, {37, "AccessDenied"},
     {38, "AccessDeniedToGroupMember"}, {39, "SportClosed"}, {40, "InMatching"}, {255, "ServiceError"}};
 
-const NamedValue kJoinResults[] = {
+const NamedCode kJoinResults[] = {
     {0, "SuccessfulJoin"}, {65, "PasswordRequired"}, {66, "InvalidPassword"}, {67, "GameFull"},
     {68, "GameDeleted"},   {69, "GameStarted"},      {70, "GameNotFound"},    {71, "AvatarBanned"},
     {72, "InsufficientResources"}, {73, "AccessDenied"}, {74, "AccessDeniedToGroupMember"},
     {75, "SportClosed"},   {76, "InMatching"},       {255, "ServiceError"}};
 
 template <std::size_t N>
-std::string NameIn(const NamedValue (&table)[N], std::int32_t value)
+NamedCodes RunOf(const NamedCode (&table)[N])
 {
-    for (const NamedValue& entry : table)
-        if (entry.first == value)
-            return entry.second;
+    return NamedCodes{table, table + N};
+}
+
+std::string NameIn(const NamedCodes& table, std::int32_t value)
+{
+    for (const NamedCode& entry : table)
+        if (entry.code == value)
+            return entry.name;
     return std::string();
 }
 
 } // namespace
 
+NamedCodes MatchTypeCodes()
+{
+    return RunOf(kMatchTypes);
+}
+
+NamedCodes GameStateCodes()
+{
+    return RunOf(kGameStates);
+}
+
+NamedCodes CreationResultCodes()
+{
+    return RunOf(kCreationResults);
+}
+
+NamedCodes JoinResultCodes()
+{
+    return RunOf(kJoinResults);
+}
+
 std::int32_t MatchTypeFromName(const std::string& name)
 {
-    for (const NamedValue& entry : kMatchTypes)
-        if (name == entry.second)
-            return entry.first;
+    for (const NamedCode& entry : MatchTypeCodes())
+        if (name == entry.name)
+            return entry.code;
     return kFriendly;
 }
 
 std::string MatchTypeName(std::int32_t matchType)
 {
-    return NameIn(kMatchTypes, matchType);
+    return NameIn(MatchTypeCodes(), matchType);
 }
 
 std::string GameStateName(std::int32_t state)
 {
-    return NameIn(kGameStates, state);
+    return NameIn(GameStateCodes(), state);
 }
 
 std::string CreationResultName(std::int32_t result)
 {
-    return NameIn(kCreationResults, result);
+    return NameIn(CreationResultCodes(), result);
 }
 
 std::string JoinResultName(std::int32_t result)
 {
-    return NameIn(kJoinResults, result);
+    return NameIn(JoinResultCodes(), result);
 }
 
 void NoteOldGameOptionsVersion(unsigned int version)

@@ -28,6 +28,24 @@ enum MatchType : std::int32_t {
     kPractice = 19,
     kAllMatchTypes = 255
 };
+// A code and the name scripts know it by; a run of them, in code order.
+struct NamedCode
+{
+    std::int32_t code;
+    const char* name;
+};
+struct NamedCodes
+{
+    const NamedCode* first;
+    const NamedCode* last;
+    const NamedCode* begin() const { return first; }
+    const NamedCode* end() const { return last; }
+};
+NamedCodes MatchTypeCodes();
+NamedCodes GameStateCodes();
+NamedCodes CreationResultCodes();
+NamedCodes JoinResultCodes();
+
 std::int32_t MatchTypeFromName(const std::string& name);
 // Empty for a value without a name.
 std::string MatchTypeName(std::int32_t matchType);

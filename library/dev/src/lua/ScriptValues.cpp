@@ -86,16 +86,35 @@ SPM::V3d RawV3d(lua_State* L, int index)
 
 const char* const kMatrixRows[4] = {"right", "up", "at", "pos"};
 
+// Nil leaves the target; a conversion that throws is reported and keeps it.
 template <class Convert>
-void ConvertField(const char* key, const LuaPlus::LuaObject& table, Convert convert)
+void ConvertValue(const LuaPlus::LuaObject& value, Convert convert)
 {
     try {
-        const LuaPlus::LuaObject field = table.GetByName(key);
-        if (!field.IsNil())
-            convert(field);
+        if (!value.IsNil())
+            convert(value);
     } catch (const LuaPlus::LuaException& e) {
         ReportException(e);
     }
+}
+
+template <class T>
+void FieldInto(T& target, const char* key, const LuaPlus::LuaObject& table)
+{
+    LuaPlus::LuaObject field;
+    try {
+        field = table.GetByName(key);
+    } catch (const LuaPlus::LuaException& e) {
+        ReportException(e);
+        return;
+    }
+    GetValue(target, field);
+}
+
+template <class Integer>
+void IntegerInto(Integer& target, const LuaPlus::LuaObject& value)
+{
+    ConvertValue(value, [&](const LuaPlus::LuaObject& v) { target = LuaPlus::NumberTo<Integer>(v.GetNumber()); });
 }
 
 } // namespace
@@ -211,60 +230,114 @@ int64_t GetInt64Field(const LuaPlus::LuaObject& table, const char* key, int64_t 
     return field.IsNumber() ? LuaPlus::TruncateToInt64(field.GetNumber()) : defaultValue;
 }
 
+void GetValue(bool& target, const LuaPlus::LuaObject& value)
+{
+    ConvertValue(value, [&](const LuaPlus::LuaObject& v) { target = v.GetBoolean(); });
+}
+
+void GetValue(std::string& target, const LuaPlus::LuaObject& value)
+{
+    ConvertValue(value, [&](const LuaPlus::LuaObject& v) { target.assign(v.GetString(), v.StrLen()); });
+}
+
+void GetValue(float& target, const LuaPlus::LuaObject& value)
+{
+    ConvertValue(value, [&](const LuaPlus::LuaObject& v) { target = v.GetFloat(); });
+}
+
+void GetValue(double& target, const LuaPlus::LuaObject& value)
+{
+    ConvertValue(value, [&](const LuaPlus::LuaObject& v) { target = v.GetNumber(); });
+}
+
+void GetValue(int8_t& target, const LuaPlus::LuaObject& value)
+{
+    IntegerInto(target, value);
+}
+
+void GetValue(int16_t& target, const LuaPlus::LuaObject& value)
+{
+    IntegerInto(target, value);
+}
+
+void GetValue(int32_t& target, const LuaPlus::LuaObject& value)
+{
+    IntegerInto(target, value);
+}
+
+void GetValue(uint8_t& target, const LuaPlus::LuaObject& value)
+{
+    IntegerInto(target, value);
+}
+
+void GetValue(uint16_t& target, const LuaPlus::LuaObject& value)
+{
+    IntegerInto(target, value);
+}
+
+void GetValue(uint32_t& target, const LuaPlus::LuaObject& value)
+{
+    IntegerInto(target, value);
+}
+
+void GetValue(int64_t& target, const LuaPlus::LuaObject& value)
+{
+    ConvertValue(value, [&](const LuaPlus::LuaObject& v) { target = LuaPlus::TruncateToInt64(v.GetNumber()); });
+}
+
+void GetValue(SPM::V3d& target, const LuaPlus::LuaObject& value)
+{
+    ConvertValue(value, [&](const LuaPlus::LuaObject& v) { target = GetV3d(v); });
+}
+
 void GetTableField(bool& value, const char* key, const LuaPlus::LuaObject& table)
 {
-    ConvertField(key, table, [&](const LuaPlus::LuaObject& field) { value = field.GetBoolean(); });
+    FieldInto(value, key, table);
 }
 
 void GetTableField(std::string& value, const char* key, const LuaPlus::LuaObject& table)
 {
-    ConvertField(key, table,
-                 [&](const LuaPlus::LuaObject& field) { value.assign(field.GetString(), field.StrLen()); });
+    FieldInto(value, key, table);
 }
 
 void GetTableField(float& value, const char* key, const LuaPlus::LuaObject& table)
 {
-    ConvertField(key, table, [&](const LuaPlus::LuaObject& field) { value = field.GetFloat(); });
+    FieldInto(value, key, table);
 }
 
 void GetTableField(int32_t& value, const char* key, const LuaPlus::LuaObject& table)
 {
-    ConvertField(key, table,
-                 [&](const LuaPlus::LuaObject& field) { value = LuaPlus::NumberTo<int32_t>(field.GetNumber()); });
+    FieldInto(value, key, table);
 }
 
 void GetTableField(uint32_t& value, const char* key, const LuaPlus::LuaObject& table)
 {
-    ConvertField(key, table,
-                 [&](const LuaPlus::LuaObject& field) { value = LuaPlus::NumberTo<uint32_t>(field.GetNumber()); });
+    FieldInto(value, key, table);
 }
 
 void GetTableField(uint16_t& value, const char* key, const LuaPlus::LuaObject& table)
 {
-    ConvertField(key, table,
-                 [&](const LuaPlus::LuaObject& field) { value = LuaPlus::NumberTo<uint16_t>(field.GetNumber()); });
+    FieldInto(value, key, table);
 }
 
 void GetTableField(uint8_t& value, const char* key, const LuaPlus::LuaObject& table)
 {
-    ConvertField(key, table,
-                 [&](const LuaPlus::LuaObject& field) { value = LuaPlus::NumberTo<uint8_t>(field.GetNumber()); });
+    FieldInto(value, key, table);
 }
 
 void GetTableField(int64_t& value, const char* key, const LuaPlus::LuaObject& table)
 {
-    ConvertField(key, table,
-                 [&](const LuaPlus::LuaObject& field) { value = LuaPlus::TruncateToInt64(field.GetNumber()); });
+    FieldInto(value, key, table);
 }
 
 void GetTableField(double& value, const char* key, const LuaPlus::LuaObject& table)
 {
-    ConvertField(key, table, [&](const LuaPlus::LuaObject& field) { value = field.GetNumber(); });
+    FieldInto(value, key, table);
 }
 
 void GetTableField(SPM::V3d& value, const char* key, const LuaPlus::LuaObject& table)
 {
-    ConvertField(key, table, [&](const LuaPlus::LuaObject& field) { value = GetV3d(field); });
+    FieldInto(value, key, table);
 }
 
 void ResetMetatableCaches()

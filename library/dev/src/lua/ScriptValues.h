@@ -45,13 +45,28 @@ std::string GetStringField(const LuaPlus::LuaObject& table, const char* key, con
 int32_t GetIntegerField(const LuaPlus::LuaObject& table, const char* key, int32_t defaultValue);
 int64_t GetInt64Field(const LuaPlus::LuaObject& table, const char* key, int64_t defaultValue);
 
-// When table[key] is not nil: converts and assigns it; a value that does not
-// convert is reported (ReportException) and the native value kept.
+// When `value` is not nil: converts and assigns it; a value that does not
+// convert is reported (ReportException) and the target kept. Numbers are
+// truncated toward zero; unsigned widths take them modulo their range (-1
+// reads as all bits set), signed ones saturate.
+void GetValue(bool& target, const LuaPlus::LuaObject& value);
+void GetValue(std::string& target, const LuaPlus::LuaObject& value);
+void GetValue(float& target, const LuaPlus::LuaObject& value);
+void GetValue(double& target, const LuaPlus::LuaObject& value);
+void GetValue(int8_t& target, const LuaPlus::LuaObject& value);
+void GetValue(int16_t& target, const LuaPlus::LuaObject& value);
+void GetValue(int32_t& target, const LuaPlus::LuaObject& value);
+void GetValue(uint8_t& target, const LuaPlus::LuaObject& value);
+void GetValue(uint16_t& target, const LuaPlus::LuaObject& value);
+void GetValue(uint32_t& target, const LuaPlus::LuaObject& value);
+void GetValue(int64_t& target, const LuaPlus::LuaObject& value);
+void GetValue(SPM::V3d& target, const LuaPlus::LuaObject& value);
+
+// GetValue of table[key]; a table that cannot be indexed is reported too.
 void GetTableField(bool& value, const char* key, const LuaPlus::LuaObject& table);
 void GetTableField(std::string& value, const char* key, const LuaPlus::LuaObject& table);
 void GetTableField(float& value, const char* key, const LuaPlus::LuaObject& table);
 void GetTableField(int32_t& value, const char* key, const LuaPlus::LuaObject& table);
-// Unsigned widths take the value modulo their range (-1 reads as all bits set).
 void GetTableField(uint32_t& value, const char* key, const LuaPlus::LuaObject& table);
 void GetTableField(uint16_t& value, const char* key, const LuaPlus::LuaObject& table);
 void GetTableField(uint8_t& value, const char* key, const LuaPlus::LuaObject& table);

@@ -6,9 +6,7 @@
 
 #include "avatar/ExperienceRecords.h"
 #include "avatar/LearnResultToLua.h"
-#include "lua/ErrorReport.h"
 #include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
 #include "msg/AvatarCharacteristicsMessage.h"
 
 namespace OnlineFramework {
@@ -62,59 +60,31 @@ void ExperienceDetailsToLua(LuaPlus::LuaObject& table, const JavaNET::QuestServi
 namespace OnlineFramework {
 namespace {
 
-struct CodeName
-{
-    int code;
-    const char* name;
-};
+using MESSAGE::GameServerService::NamedCode;
 
-const CodeName kCreationResults[] = {{0, "SuccessfulCreation"}, {33, "InvalidOptions"}, {34, "InsufficientResources"},
-    {35, "AlreadyInWaitingRoom"}, {36, "TooManyGroupMembers"}, {37, "AccessDenied"}, {38, "AccessDeniedToGroupMember"},
-    {39, "SportClosed"}, {40, "InMatching"}, {255, "ServiceError"}};
-const CodeName kJoinResults[] = {{0, "SuccessfulJoin"}, {65, "PasswordRequired"}, {66, "InvalidPassword"},
-    {67, "GameFull"}, {68, "GameDeleted"}, {69, "GameStarted"}, {70, "GameNotFound"}, {71, "AvatarBanned"},
-    {72, "InsufficientResources"}, {73, "AccessDenied"}, {74, "AccessDeniedToGroupMember"}, {75, "SportClosed"},
-    {76, "InMatching"}, {255, "ServiceError"}};
-const CodeName kStartFailedResults[] = {{0, "StartGameOK"}, {96, "StartCommandUnavailable"},
+const NamedCode kStartFailedResults[] = {{0, "StartGameOK"}, {96, "StartCommandUnavailable"},
     {97, "NotAllowedToStartGame"}, {98, "NotEnoughPlayerReady"}, {99, "NotInAGame"}, {100, "GameAlreadyStarted"},
     {101, "NotAllStakesHonored"}, {102, "InsufficientResources"}, {255, "ServiceError"}};
-const CodeName kMatchTypes[] = {{1, "Friendly"}, {2, "Official"}, {3, "Tournament"}, {17, "Tutorial"},
-    {18, "Mission"}, {19, "Practice"}, {255, "All"}};
-const CodeName kInstantMatchResults[] = {{0, "MatchingOK"}, {145, "NoMatchFound"}, {146, "UnknownTicket"},
+const NamedCode kInstantMatchResults[] = {{0, "MatchingOK"}, {145, "NoMatchFound"}, {146, "UnknownTicket"},
     {147, "AvatarNotReserved"}, {148, "TicketAlreadyJoined"}, {149, "ReservationExpired"},
     {150, "InsufficientResources"}, {151, "AccessDenied"}, {152, "AccessDeniedToGroupMember"}, {153, "SportClosed"},
     {255, "ServiceError"}};
-const CodeName kTournamentResults[] = {{0, "JoinTournamentOK"}, {129, "UnknownTournament"},
+const NamedCode kTournamentResults[] = {{0, "JoinTournamentOK"}, {129, "UnknownTournament"},
     {130, "AvatarNotSubscribed"}, {131, "TournamentAlreadyStarted"}, {132, "AccessDenied"}, {133, "TournamentIsFull"},
     {255, "ServiceError"}};
-const CodeName kKickReasons[] = {{1, "KickedByRoomMaster"}, {2, "NotReady"}, {3, "MissingRequirements"},
+const NamedCode kKickReasons[] = {{1, "KickedByRoomMaster"}, {2, "NotReady"}, {3, "MissingRequirements"},
     {4, "TournamentEnd"}, {5, "NotEnoughMoney"}, {6, "WaitingRoomClosed"}, {7, "AccessDenied"},
     {8, "ExtraAvatarRefunded"}, {9, "NotEnoughPlayers"}, {10, "SportClosed"}, {255, "InvalidKickReason"}};
-const CodeName kGameStates[] = {
-    {1, "WaitingRoom"}, {2, "Launching"}, {3, "Playing"}, {4, "Ended"}, {255, "Error"}};
-
-template <std::size_t N>
-void AddCodeTable(LuaPlus::LuaObject& parent, const char* key, const CodeName (&entries)[N])
+template <class Entries> void AddCodeTable(LuaPlus::LuaObject& parent, const char* key, const Entries& entries)
 {
     LuaPlus::LuaObject table = parent.CreateTable(key);
-    for (const CodeName& entry : entries)
+    for (const NamedCode& entry : entries)
         table.SetString(entry.code, entry.name);
 }
 
 template <class Key> void SetText(LuaPlus::LuaObject& table, Key key, const std::string& text)
 {
     table.SetString(key, text.c_str(), static_cast<int>(text.size()));
-}
-
-template <class Number> void NumberFromLua(const LuaPlus::LuaObject& value, Number& target)
-{
-    if (value.IsNil())
-        return;
-    try {
-        target = LuaPlus::NumberTo<Number>(value.GetNumber());
-    } catch (const LuaPlus::LuaException& error) {
-        LUA::ReportException(error);
-    }
 }
 
 // A table that is none reads as one without keys.
@@ -154,79 +124,13 @@ void OwnerToLua(LuaPlus::LuaObject& table, const boost::optional<MESSAGE::GameSe
 
 void AddGameServerResultTables(LuaPlus::LuaObject& table)
 {
-    AddCodeTable(table, "creationResult", kCreationResults);
-    AddCodeTable(table, "joinResult", kJoinResults);
+    AddCodeTable(table, "creationResult", MESSAGE::GameServerService::CreationResultCodes());
+    AddCodeTable(table, "joinResult", MESSAGE::GameServerService::JoinResultCodes());
     AddCodeTable(table, "startFailedResult", kStartFailedResults);
-    AddCodeTable(table, "matchType", kMatchTypes);
+    AddCodeTable(table, "matchType", MESSAGE::GameServerService::MatchTypeCodes());
     AddCodeTable(table, "instantMatchResult", kInstantMatchResults);
     AddCodeTable(table, "tournamentResult", kTournamentResults);
     AddCodeTable(table, "kickReason", kKickReasons);
-}
-
-std::string GameStateToString(MESSAGE::GameServerService::GameStateKind state)
-{
-    for (const CodeName& entry : kGameStates)
-        if (entry.code == static_cast<std::int32_t>(state))
-            return entry.name;
-    return std::string();
-}
-
-std::string MatchTypeToString(std::int32_t code)
-{
-    for (const CodeName& entry : kMatchTypes)
-        if (entry.code == code)
-            return entry.name;
-    return std::string();
-}
-
-std::int32_t MatchTypeFromString(const std::string& name)
-{
-    for (const CodeName& entry : kMatchTypes)
-        if (name == entry.name)
-            return entry.code;
-    return 1;
-}
-
-void ValueFromLua(const LuaPlus::LuaObject& value, std::string& target)
-{
-    if (value.IsNil())
-        return;
-    try {
-        const char* const text = value.GetString();
-        target.assign(text, value.StrLen());
-    } catch (const LuaPlus::LuaException& error) {
-        LUA::ReportException(error);
-    }
-}
-
-void ValueFromLua(const LuaPlus::LuaObject& value, std::int8_t& target)
-{
-    NumberFromLua(value, target);
-}
-
-void ValueFromLua(const LuaPlus::LuaObject& value, std::uint8_t& target)
-{
-    NumberFromLua(value, target);
-}
-
-void ValueFromLua(const LuaPlus::LuaObject& value, std::int16_t& target)
-{
-    NumberFromLua(value, target);
-}
-
-void ValueFromLua(const LuaPlus::LuaObject& value, std::uint16_t& target)
-{
-    NumberFromLua(value, target);
-}
-
-void ValueFromLua(const LuaPlus::LuaObject& value, std::int32_t& target)
-{
-    NumberFromLua(value, target);
-}
-
-void ValueFromLua(const LuaPlus::LuaObject& value, std::uint32_t& target)
-{
-    NumberFromLua(value, target);
 }
 
 void GameOptionsToLua(const MESSAGE::GameServerService::GameOptions& options, LuaPlus::LuaObject& table)

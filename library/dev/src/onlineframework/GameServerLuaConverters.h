@@ -7,6 +7,7 @@
 
 #include "gameserver/GameServerRecords.h"
 #include "javanet/QuestService.h"
+#include "lua/ScriptValues.h"
 #include "luaplus/LuaObject.h"
 
 namespace OnlineFramework {
@@ -43,23 +44,27 @@ void TableListToLua(LuaPlus::LuaObject& table, const char* key, const Items& ite
     }
 }
 
-// "WaitingRoom" .. "Error"; empty for an unknown state.
-std::string GameStateToString(MESSAGE::GameServerService::GameStateKind state);
-// "Friendly" .. "All"; empty for an unknown code. An unknown name, the empty
-// one included, is a friendly match (1).
-std::string MatchTypeToString(std::int32_t code);
-std::int32_t MatchTypeFromString(const std::string& name);
+// The records' names under the names the converters' callers use.
+inline std::string GameStateToString(MESSAGE::GameServerService::GameStateKind state)
+{
+    return MESSAGE::GameServerService::GameStateName(static_cast<std::int32_t>(state));
+}
+inline std::string MatchTypeToString(std::int32_t code)
+{
+    return MESSAGE::GameServerService::MatchTypeName(code);
+}
+inline std::int32_t MatchTypeFromString(const std::string& name)
+{
+    return MESSAGE::GameServerService::MatchTypeFromName(name);
+}
 
-// Single values from Lua: nil leaves the target as it was; a number is
-// truncated toward zero to the target's width (the kit's conversion); a value
-// of another kind is reported (LUA::ReportException) and leaves it too.
-void ValueFromLua(const LuaPlus::LuaObject& value, std::string& target);
-void ValueFromLua(const LuaPlus::LuaObject& value, std::int8_t& target);
-void ValueFromLua(const LuaPlus::LuaObject& value, std::uint8_t& target);
-void ValueFromLua(const LuaPlus::LuaObject& value, std::int16_t& target);
-void ValueFromLua(const LuaPlus::LuaObject& value, std::uint16_t& target);
-void ValueFromLua(const LuaPlus::LuaObject& value, std::int32_t& target);
-void ValueFromLua(const LuaPlus::LuaObject& value, std::uint32_t& target);
+// Single values from Lua, by LUA::GetValue: nil leaves the target as it was;
+// a number is truncated toward zero to the target's width (the kit's
+// conversion); a value of another kind is reported and leaves it too.
+template <class T> void ValueFromLua(const LuaPlus::LuaObject& value, T& target)
+{
+    LUA::GetValue(target, value);
+}
 
 void GameOptionsToLua(const MESSAGE::GameServerService::GameOptions& options, LuaPlus::LuaObject& table);
 // From the options' current values (the sport's defaults), each key only when

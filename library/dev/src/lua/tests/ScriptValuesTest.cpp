@@ -213,6 +213,26 @@ TEST_F(ScriptValuesTest, WidthTypedTableFields)
     EXPECT_EQ(capture.Count("Exception stack trace:", "ERROR"), 5);
 }
 
+TEST_F(ScriptValuesTest, SignedValuesSaturateAndNilOrBadKindsKeepTheTarget)
+{
+    int8_t i8 = 5;
+    int16_t i16 = 5;
+    LUA::GetValue(i8, LuaObject());
+    EXPECT_EQ(i8, 5);
+    LUA::GetValue(i8, Eval("-300.7"));
+    LUA::GetValue(i16, Eval("40000"));
+    EXPECT_EQ(i8, -128);
+    EXPECT_EQ(i16, 32767);
+
+    const TST::LogCapture capture;
+    LUA::GetValue(i16, Eval("'x'"));
+    EXPECT_EQ(i16, 32767);
+    int32_t i32 = 4;
+    LUA::GetTableField(i32, "k", Eval("7"));
+    EXPECT_EQ(i32, 4) << "a number cannot be indexed";
+    EXPECT_EQ(capture.Count("Exception stack trace:", "ERROR"), 2);
+}
+
 class Widget : public LUA::ObjectWithLuaSide
 {
 public:
