@@ -100,6 +100,8 @@ protected:
     Arbor::Client::SessionInfo* session;
     LuaPlus::LuaState* state;
     std::unique_ptr<RecordingSportClient> client;
+    // The city's connection: outlives the hub, which unbinds from it.
+    NETTEST::RecordingClientInterface city;
 };
 
 TEST_F(SportClientTest, TheGameServiceCodeTravelsOnEveryMessageOnceSet)
@@ -183,11 +185,30 @@ TEST_F(SportClientTest, HandlerEventsReachTheNetworkTable)
     EXPECT_EQ(Heard(), "trick 8 4294967295;lag;");
 }
 
+// Handlers other than the interface's default one.
+int CountHandlers(NET::NetworkInterface& connection)
+{
+    int count = 0;
+    for (int type = 0; type < 256; ++type) {
+        NET::MessageHandler* const handler = connection.GetMessageHandler(static_cast<std::uint8_t>(type));
+        count += handler && handler != connection.GetDefaultMessageHandler();
+    }
+    return count;
+}
+
 TEST_F(SportClientTest, DestroyingTheClientHandsTheHubBack)
 {
+    hub->GetAvatarClient().SetConnection(&city, 1, {});
+    const int registered = CountHandlers(city);
+    ASSERT_GT(registered, 0);
+    // The sport took the avatar service's handlers and Lua switched notifications off.
+    hub->GetAvatarClient().UnregisterHandlers();
+    ASSERT_LT(CountHandlers(city), registered);
     hub->DisableNotificationService();
+
     client.reset();
     EXPECT_TRUE(hub->GetNotificationClient().IsEnabled());
+    EXPECT_EQ(CountHandlers(city), registered);
 }
 
 } // namespace
