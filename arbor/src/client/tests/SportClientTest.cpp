@@ -1,0 +1,214 @@
+// The sport network client over a recording connection: the hub's game
+// service code on every message, the login partition at entry, a starting
+// status on time or late, the high-score table, and the hub handed back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <lua.hpp>
+
+#include "client/ActionHandler.h"
+#include "client/SessionInfo.h"
+#include "client/SportClient.h"
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
+#include "net/ClockSource.h"
+#include "net/testing/RecordingClientInterface.h"
+#include "nfw/AfterMatchRecords.h"
+#include "nfw/MatchMessages.h"
+#include "nfw/testing/BoundClient.h"
+#include "onlineframework/OnlineClient.h"
+#include "testsupport/LogCapture.h"
+
+namespace {
+
+// A sport client bound to a recording interface on stream 1.
+class RecordingSportClient : public NFWTEST::RecordingConnection, public Arbor::Client::SportClient
+{
+public:
+    RecordingSportClient() : SportClient("Test") {}
+    void InitializeConnection() override
+    {
+        SetConnection(&recording, 1);
+        recording.AddStream(1, NETTEST::LoopbackAddress(9));
+    }
+    using SportClient::RegisterLuaMethods;
+};
+
+// A network clock that stands where the test puts it.
+class StillClock : public NET::ClockSource
+{
+public:
+    std::uint64_t GetTime() override { return now; }
+    std::string GetName() const override { return "still"; }
+    void ContinueFrom(std::uint64_t time) override { now = time; }
+    std::uint64_t now = 0;
+};
+
+class SportClientTest : public testing::Test
+{
+protected:
+    SportClientTest()
+        : hub(OnlineFramework::OnlineClient::GetInstance())
+        , session(Arbor::Client::SessionInfo::GetInstance())
+        , state(LuaPlus::LuaState::Create(true))
+    {
+        session->SetLoginPartition(17);
+        client = std::make_unique<RecordingSportClient>();
+        client->CreateLuaNetworkTable(state);
+        LuaPlus::LuaObject network = client->GetLuaNetworkTable();
+        client->RegisterLuaMethods(network);
+        client->InitializeConnection();
+        client->SetActionHandler(new Arbor::Client::ActionHandler(client.get()));
+        Run("heard = ''\n"
+            "local n = GameEngine.Network\n"
+            "function n.OnStartingStatusReceived(self, t) heard = heard .. 'status ' .. t._numPlayers .. ';' end\n"
+            "function n.OnHighScoreInserted(self, t) heard = heard .. tostring(t.hasImprovedWorldRank) .. ' '"
+            " .. t.newScore .. ' ' .. t.scoreType .. ';' end\n"
+            "function n.OnTrickReceived(self, t) heard = heard .. 'trick ' .. t.avatarId .. ' ' .. t.trickId .. ';' end\n"
+            "function n.OnTooMuchLag(self) heard = heard .. 'lag;' end");
+    }
+    ~SportClientTest() override
+    {
+        client.reset();
+        LuaPlus::LuaState::Destroy(state);
+        Arbor::Client::SessionInfo::ReleaseInstance();
+        OnlineFramework::OnlineClient::ReleaseInstance();
+    }
+
+    void Run(const std::string& code)
+    {
+        lua_State* const L = state->GetCState();
+        const int failed = luaL_dostring(L, code.c_str());
+        EXPECT_EQ(failed, 0) << (failed ? lua_tostring(L, -1) : "");
+        if (failed)
+            lua_pop(L, 1);
+    }
+    std::string Heard()
+    {
+        lua_State* const L = state->GetCState();
+        lua_getglobal(L, "heard");
+        const std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        Run("heard = ''");
+        return text;
+    }
+
+    OnlineFramework::OnlineClient* hub;
+    Arbor::Client::SessionInfo* session;
+    LuaPlus::LuaState* state;
+    std::unique_ptr<RecordingSportClient> client;
+    // The city's connection: outlives the hub, which unbinds from it.
+    NETTEST::RecordingClientInterface city;
+};
+
+TEST_F(SportClientTest, TheGameServiceCodeTravelsOnEveryMessageOnceSet)
+{
+    client->SendEntry();
+    client->SendTrick(3);
+    hub->GetGameServerClient().SetSessionFlags(0, 'S', 0);
+    client->SendTrick(4);
+    client->SendExit();
+
+    const std::vector<NETTEST::SentPacket> sent = client->recording.GetSent();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0].serviceCode, "");
+    EXPECT_EQ(sent[1].serviceCode, "");
+    EXPECT_EQ(sent[2].serviceCode, std::string("\0S\0", 3));
+    EXPECT_EQ(sent[3].serviceCode, std::string("\0S\0", 3));
+    EXPECT_EQ(client->GetHeaderExtension(), std::string("\0S\0", 3));
+
+    // The Entry carries the session's partition.
+    NFW::Common::EntryBody entry;
+    ASSERT_TRUE(NFW::Common::ReadEntry(sent[0].packet, 0, entry));
+    EXPECT_EQ(entry.entryValue, 17u);
+}
+
+TEST_F(SportClientTest, AStartingStatusPastItsTimeIsDropped)
+{
+    NET::ClockSource& previous = NET::GetClockSource();
+    StillClock clock;
+    NET::SetClockSource(clock);
+    clock.now = 50000;
+
+    TST::LogCapture capture;
+    NFW::Common::StartingStatus status;
+    status.numPlayers = 2;
+    status.timeoutDate = 50000;
+    client->HandleStartingStatus(status);
+    EXPECT_EQ(Heard(), "status 2;");
+
+    status.timeoutDate = 49999;
+    client->HandleStartingStatus(status);
+    EXPECT_EQ(Heard(), "");
+    bool warned = false;
+    for (const auto& line : capture.Entries())
+        warned = warned || (line.level == "WARN" && line.message == "StartingStatus message received to late (not considered)");
+    EXPECT_TRUE(warned);
+    NET::SetClockSource(previous);
+}
+
+TEST_F(SportClientTest, HandlerEventsReachTheNetworkTable)
+{
+    Arbor::Client::ActionHandler* const handler =
+        static_cast<Arbor::Client::ActionHandler*>(client->GetActionHandler());
+    struct Row
+    {
+        std::int32_t newScore;
+        bool hallOfFame;
+        const char* heard;
+    };
+    const Row rows[] = {
+        {0, true, "false 0 best;"},
+        {-1, true, "false -1 best;"},
+        {12, true, "true 12 best;"},
+        {12, false, "false 12 best;"},
+    };
+    for (const Row& row : rows) {
+        JavaNET::HighScoreService::ScoreInfo score;
+        score.newScore = row.newScore;
+        score.isInHallOfFame = row.hallOfFame;
+        score.scoreType = "best";
+        handler->HandleHighScoreInserted(score);
+        EXPECT_EQ(Heard(), row.heard) << row.newScore;
+    }
+
+    NFW::Common::Trick trick;
+    trick.avatarId = 8;
+    trick.trickId = 0xFFFFFFFFu;
+    handler->HandleTrick(trick, 1);
+    handler->OnTooMuchLag(1, 300, 0.0);
+    // No function: nothing, no error.
+    handler->OnKeepAliveTimeOut(1);
+    EXPECT_EQ(Heard(), "trick 8 4294967295;lag;");
+}
+
+// Handlers other than the interface's default one.
+int CountHandlers(NET::NetworkInterface& connection)
+{
+    int count = 0;
+    for (int type = 0; type < 256; ++type) {
+        NET::MessageHandler* const handler = connection.GetMessageHandler(static_cast<std::uint8_t>(type));
+        count += handler && handler != connection.GetDefaultMessageHandler();
+    }
+    return count;
+}
+
+TEST_F(SportClientTest, DestroyingTheClientHandsTheHubBack)
+{
+    hub->GetAvatarClient().SetConnection(&city, 1, {});
+    const int registered = CountHandlers(city);
+    ASSERT_GT(registered, 0);
+    // The sport took the avatar service's handlers and Lua switched notifications off.
+    hub->GetAvatarClient().UnregisterHandlers();
+    ASSERT_LT(CountHandlers(city), registered);
+    hub->DisableNotificationService();
+
+    client.reset();
+    EXPECT_TRUE(hub->GetNotificationClient().IsEnabled());
+    EXPECT_EQ(CountHandlers(city), registered);
+}
+
+} // namespace
