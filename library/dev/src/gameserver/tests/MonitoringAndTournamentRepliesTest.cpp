@@ -56,31 +56,14 @@ GameListedAdvancedInformation AdvancedSample()
     return information;
 }
 
-class MonitoringAndTournamentRepliesTest : public ::testing::Test
-{
-protected:
-    Calls Take()
-    {
-        Calls taken;
-        taken.swap(lobby.calls);
-        return taken;
-    }
-    BoundLobby lobby;
-};
+using MonitoringAndTournamentRepliesTest = GSTEST::LobbyRepliesFixture;
 
 TEST_F(MonitoringAndTournamentRepliesTest, HandlersJoinWithTheirQueueFlagsAndDescriptions)
 {
     const std::pair<int, int> table[] = {{73, 1},  {169, 1}, {95, 0},  {120, 1}, {115, 1}, {175, 1}, {119, 1},
                                          {41, 0},  {42, 0},  {39, 0},  {48, 0},  {49, 0},  {51, 0},  {105, 0},
                                          {158, 0}, {163, 1}, {164, 0}, {187, 0}, {228, 0}, {229, 0}};
-    for (const auto& entry : table) {
-        SCOPED_TRACE(entry.first);
-        NET::MessageHandler* const handler = lobby.recording.GetMessageHandler(static_cast<std::uint8_t>(entry.first));
-        ASSERT_NE(handler, nullptr);
-        ASSERT_NE(handler, lobby.recording.GetDefaultMessageHandler());
-        EXPECT_EQ(handler->GetQueueFlag(), entry.second);
-        EXPECT_FALSE(handler->GetHandleAtOnce());
-    }
+    GSTEST::ExpectRegistered(lobby, table);
     const std::pair<int, const char*> descriptions[] = {{41, "[GS] Monitoring Reply"},
                                                         {42, "[GS] Game Watch Configuration"},
                                                         {39, "[GS] Game Watch Event Player Join"},
