@@ -155,8 +155,6 @@ void MoveToGameHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
 
 void MoveToTournamentHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
 {
-    // Out of the room before the body is known, whether it decodes or not.
-    client->SetCurrentGameId(0);
     std::vector<WaitingRoomPlayer> players;
     ar & players;
     client->OnMoveToTournament(players);
@@ -199,8 +197,6 @@ void NumberOfUsersHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
 
 void KickedHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
 {
-    // Out of the game whatever follows.
-    client->SetCurrentGameId(0);
     const std::int32_t reason = ReadEnumeration(ar);
     if (reason == 3) {
         std::vector<MissingRequirement> requirements;

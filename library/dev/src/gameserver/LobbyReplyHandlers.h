@@ -60,13 +60,11 @@ GAMESERVER_REPLY_HANDLER(JoinResultHandler)
 GAMESERVER_REPLY_HANDLER(GameListHandler)
 GAMESERVER_REPLY_HANDLER(UpdateWaitingRoomHandler)
 GAMESERVER_REPLY_HANDLER(MoveToGameHandler)
-GAMESERVER_REPLY_HANDLER(MoveToTournamentHandler)
 // 149, 151, 152, 153, 154, 157, 161, 139, 166: the game list, start, users,
 // kicks, connection, avatar, instant match and team.
 GAMESERVER_REPLY_HANDLER(UpdateGameListHandler)
 GAMESERVER_REPLY_HANDLER(StartGameResultHandler)
 GAMESERVER_REPLY_HANDLER(NumberOfUsersHandler)
-GAMESERVER_REPLY_HANDLER(KickedHandler)
 GAMESERVER_REPLY_HANDLER(ConnectedHandler)
 GAMESERVER_REPLY_HANDLER(AvatarInfoHandler)
 GAMESERVER_REPLY_HANDLER(MatchingTicketHandler)
@@ -80,6 +78,28 @@ GAMESERVER_REPLY_HANDLER(SearchReplyMessageHandler)
 GAMESERVER_REPLY_HANDLER(SearchInfoUpdatedHandler)
 
 #undef GAMESERVER_REPLY_HANDLER
+
+// 153, 160: the game left before the body is known, decoded or not (the
+// version included).
+class KickedHandler : public LobbyReplyHandler
+{
+public:
+    using LobbyReplyHandler::LobbyReplyHandler;
+
+protected:
+    void BeforeDecoding() override { client->SetCurrentGameId(0); }
+    void Decode(std::uint32_t correlator, NET::Serializer::IArchive& ar) override;
+};
+
+class MoveToTournamentHandler : public LobbyReplyHandler
+{
+public:
+    using LobbyReplyHandler::LobbyReplyHandler;
+
+protected:
+    void BeforeDecoding() override { client->SetCurrentGameId(0); }
+    void Decode(std::uint32_t correlator, NET::Serializer::IArchive& ar) override;
+};
 
 // 158: the game left before the result is known, decoded or not.
 class JoinTournamentResultHandler : public LobbyReplyHandler

@@ -141,6 +141,12 @@ TEST_F(LobbyRepliesTest, KicksResetTheGameAndNameTheirReason)
     lobby.SetCurrentGameId(6);
     lobby.Receive(160, Reply(4, std::uint32_t(1)));
     EXPECT_EQ(lobby.GetCurrentGameId(), 0u);
+    // Not even a whole version: out all the same.
+    for (const int code : {153, 160}) {
+        lobby.SetCurrentGameId(6);
+        lobby.Receive(static_cast<std::uint8_t>(code), std::string("\x02", 1));
+        EXPECT_EQ(lobby.GetCurrentGameId(), 0u) << code;
+    }
     EXPECT_TRUE(Take().empty());
 }
 
