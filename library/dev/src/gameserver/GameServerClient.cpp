@@ -77,6 +77,13 @@ void GameServerClient::RegisterHandlers()
     add(new MatchingTicketHandler(bound, 161, 0, this));
     add(new ReplyHandler(bound, 165, 0, this));
     add(new TeamIdHandler(bound, 166, 0, this));
+    add(new GameOptionsUpdatedHandler(bound, 105, 0, this));
+    add(new JoinTournamentResultHandler(bound, 158, 0, this));
+    add(new TournamentEndedHandler(bound, 163, 1, this));
+    add(new UpdateTournamentStatusHandler(bound, 164, 0, this));
+    add(new SearchInfoUpdatedHandler(bound, 187, 0, this));
+    add(new SearchReplyMessageHandler(bound, 228, 0, this));
+    add(new NoResultMessageHandler(bound, 229, 0, this));
     add(new MessageHandler<SearchCancelMessage>(bound, 127, this, &GameServerClient::OnSearchCancel));
     add(new MessageHandler<SearchAbortMessage>(bound, 192, this, &GameServerClient::OnSearchAbort));
     add(new MessageHandler2<NET::Empty>(bound, 227, this, &GameServerClient::OnLeaveReplyOf));

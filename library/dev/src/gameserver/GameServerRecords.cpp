@@ -101,5 +101,50 @@ void NoteOldCreateGameVersion(unsigned int version)
     SYS_LOG_WARN(NET::GetLogger(), "GameServerRecords", "Old version [%u] Parameter checkResources not found", version);
 }
 
+void NoteOldTeamComposition()
+{
+    SYS_LOG_WARN(NET::GetLogger(), "GameServerRecords", "Receive Team composition in Old format");
+}
+
+void SerializeTeams(NET::Serializer::OArchive& ar, const TeamComposition& teams)
+{
+    if (ar.version >= 6) {
+        ar & teams;
+        return;
+    }
+    std::vector<std::vector<OldFormatTeamMember>> old;
+    for (const std::vector<TeamMember>& team : teams) {
+        old.emplace_back();
+        for (const TeamMember& member : team) {
+            OldFormatTeamMember entry;
+            entry.id = member.id;
+            entry.name = member.name;
+            old.back().push_back(entry);
+        }
+    }
+    ar & old;
+}
+
+void SerializeTeams(NET::Serializer::IArchive& ar, TeamComposition& teams)
+{
+    if (ar.version >= 6) {
+        ar & teams;
+        return;
+    }
+    NoteOldTeamComposition();
+    std::vector<std::vector<OldFormatTeamMember>> old;
+    ar & old;
+    teams.clear();
+    for (const std::vector<OldFormatTeamMember>& team : old) {
+        teams.emplace_back();
+        for (const OldFormatTeamMember& entry : team) {
+            TeamMember member;
+            member.id = entry.id;
+            member.name = entry.name;
+            teams.back().push_back(std::move(member));
+        }
+    }
+}
+
 } // namespace GameServerService
 } // namespace MESSAGE

@@ -370,6 +370,12 @@ public:
 class ItemTypeReward
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & itemTypeId & quantity;
+    }
+
     std::int32_t itemTypeId = 0;
     std::int32_t quantity = 0;
 };
@@ -377,6 +383,12 @@ public:
 class VehicleTypeReward
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & vehicleTypeId & quantity & text;
+    }
+
     std::int32_t vehicleTypeId = 0;
     std::int32_t quantity = 0;
     std::string text;
@@ -385,14 +397,28 @@ public:
 class TitleTypeReward
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & value & titleTypeCode & text;
+    }
+
     std::int64_t value = 0;
     std::string titleTypeCode;
     std::string text;
 };
 
+// The local avatar's result at the end of a tournament.
 class TournamentEndedInformation
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & avatarRank & participantsCount & goldWon & extraValue & itemTypeRewards & vehicleTypeRewards &
+            titleTypeRewards & pointsWon;
+    }
+
     std::uint32_t avatarRank = 0;
     std::uint32_t participantsCount = 0;
     std::int32_t goldWon = 0;
@@ -407,21 +433,41 @@ public:
 class SearchReplyInformation
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & values[0] & values[1] & values[2] & values[3] & values[4];
+    }
+
     std::array<std::uint32_t, 5> values{};
 };
 
 class GameListedMainDynamicInformation
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        Enumeration(ar, state);
+        ar & options & numberOfPlayers & averageLevel;
+    }
+
     GameStateKind state = GameStateKind::WaitingRoom;
     GameOptions options;
     std::uint32_t numberOfPlayers = 0;
     std::uint32_t averageLevel = 0;
 };
 
+// One game of the subscribed list.
 class GameListedMainInformation
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & id & position & passwordRequired & dynamic;
+    }
+
     std::uint32_t id = 0;
     std::uint32_t position = 0;
     bool passwordRequired = false;
@@ -431,18 +477,56 @@ public:
 class TeamMember
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & id & name & level & rank;
+    }
+
     std::uint32_t id = 0;
     std::string name;
     std::uint32_t level = 0;
     std::uint32_t rank = 0;
 };
 
+// A member as servers below version 6 send it: no level, no rank.
+class OldFormatTeamMember
+{
+public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & id & name;
+    }
+
+    std::uint32_t id = 0;
+    std::string name;
+};
+
 // Teams in wire order, each its members in wire order.
 using TeamComposition = std::vector<std::vector<TeamMember>>;
 
+// The WARN on "Quarrow.NET" of a composition below version 6.
+void NoteOldTeamComposition();
+
+// Reads or writes the teams; below version 6 in the old format, whose
+// members read back with level and rank 0.
+void SerializeTeams(NET::Serializer::OArchive& ar, const TeamComposition& teams);
+void SerializeTeams(NET::Serializer::IArchive& ar, TeamComposition& teams);
+
+// The changing part of a game's details. An owner already held stays when
+// the message says none.
 class GameListedAdvancedDynamicInformation
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        KeptOptional(ar, owner);
+        ar & spectatorsCount & launchingDate;
+        SerializeTeams(ar, teams);
+    }
+
     boost::optional<AvatarInfo> owner;
     std::uint16_t spectatorsCount = 0;
     std::uint64_t launchingDate = 0;
@@ -452,6 +536,12 @@ public:
 class GameListedAdvancedInformation
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & numberOfTeams & options & dynamic & status;
+    }
+
     std::uint16_t numberOfTeams = 1;
     std::vector<std::int32_t> options;
     GameListedAdvancedDynamicInformation dynamic;
@@ -461,6 +551,12 @@ public:
 class GameWatchConfiguration
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & topGames & topPlayers & monitoredPlayers & players;
+    }
+
     bool topGames = true;
     bool topPlayers = true;
     bool monitoredPlayers = true;
@@ -470,6 +566,12 @@ public:
 class GameWatchGameDetails
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & main & advanced & detailFlag & detailValue1 & detailValue2 & detailText;
+    }
+
     GameListedMainInformation main;
     GameListedAdvancedInformation advanced;
     bool detailFlag = false;
@@ -482,6 +584,15 @@ public:
 class GameWatchEventPlayerJoin
 {
 public:
+    // The details from version 1 on; empty before.
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version)
+    {
+        ar & serviceCode & gameId & avatarId & text & flag;
+        if (version >= 1)
+            ar & details;
+    }
+
     std::string serviceCode;
     std::uint32_t gameId = 0;
     std::uint32_t avatarId = 0;
@@ -493,6 +604,12 @@ public:
 class GameWatchEventPlayerLeave
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & serviceCode & gameId & avatarId;
+    }
+
     std::string serviceCode;
     std::uint32_t gameId = 0;
     std::uint32_t avatarId = 0;
@@ -501,6 +618,13 @@ public:
 class GameWatchEventGameOpen
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & serviceCode & gameId & tournamentName & lowRank & highRank & matchType & gameType & maxNumberOfPlayers &
+            numberOfTeams & spectatorFee & passwordRequired;
+    }
+
     std::string serviceCode;
     std::uint32_t gameId = 0;
     std::string tournamentName;
@@ -517,6 +641,12 @@ public:
 class GameWatchEventGameClose
 {
 public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & serviceCode & gameId;
+    }
+
     std::string serviceCode;
     std::uint32_t gameId = 0;
 };

@@ -11,6 +11,9 @@ using MESSAGE::GameServerService::AccessDeniedInfo;
 using MESSAGE::GameServerService::AvatarInfo;
 using MESSAGE::GameServerService::Enumeration;
 using MESSAGE::GameServerService::GameDescription;
+using MESSAGE::GameServerService::GameOptions;
+using MESSAGE::GameServerService::SearchReplyInformation;
+using MESSAGE::GameServerService::TournamentEndedInformation;
 using MESSAGE::GameServerService::GameState;
 using MESSAGE::GameServerService::GameUpdate;
 using MESSAGE::GameServerService::MatchingTicket;
@@ -18,19 +21,18 @@ using MESSAGE::GameServerService::MissingRequirement;
 using MESSAGE::GameServerService::WaitingRoomEvent;
 using MESSAGE::GameServerService::WaitingRoomPlayer;
 
-LobbyReplyHandler::LobbyReplyHandler(NET::NetworkInterface* owner_, std::uint8_t code, std::uint8_t queueFlag_,
-                                     GameServerClient* client)
+ReplyFrame::ReplyFrame(NET::NetworkInterface* owner_, std::uint8_t code, std::uint8_t queueFlag_)
     : NET::MessageHandler(owner_, code, queueFlag_, false)
-    , client(client)
 {
 }
 
-void LobbyReplyHandler::HandleMessage(unsigned int, const NET::RefCountedMessage& message)
+void ReplyFrame::HandleMessage(unsigned int, const NET::RefCountedMessage& message)
 {
     try {
         const NET::ApplicationLayer::Entry* const entry = message.GetEntry();
         if (!entry)
             return;
+        BeforeDecoding();
         const NET::SessionLayer& session = message.GetSessionLayer();
         const std::uint32_t correlator =
             session.HasFlag(NET::SessionLayer::kCorrelatorFlag) ? session.GetCorrelator() : 0;
@@ -41,6 +43,13 @@ void LobbyReplyHandler::HandleMessage(unsigned int, const NET::RefCountedMessage
     } catch (const std::exception&) {
         // A reply that does not decode, or a listener that threw: dropped.
     }
+}
+
+LobbyReplyHandler::LobbyReplyHandler(NET::NetworkInterface* owner_, std::uint8_t code, std::uint8_t queueFlag_,
+                                     GameServerClient* client)
+    : ReplyFrame(owner_, code, queueFlag_)
+    , client(client)
+{
 }
 
 namespace {
@@ -146,8 +155,6 @@ void MoveToGameHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
 
 void MoveToTournamentHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
 {
-    // Out of the room before the body is known, whether it decodes or not.
-    client->SetCurrentGameId(0);
     std::vector<WaitingRoomPlayer> players;
     ar & players;
     client->OnMoveToTournament(players);
@@ -190,8 +197,6 @@ void NumberOfUsersHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
 
 void KickedHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
 {
-    // Out of the game whatever follows.
-    client->SetCurrentGameId(0);
     const std::int32_t reason = ReadEnumeration(ar);
     if (reason == 3) {
         std::vector<MissingRequirement> requirements;
@@ -250,6 +255,89 @@ void ReplyHandler::Decode(std::uint32_t correlator, NET::Serializer::IArchive& a
     ar & value;
     client->CancelRequestTimer(correlator);
     client->OnReply(correlator, value);
+}
+
+void JoinTournamentResultHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
+{
+    const std::int32_t result = ReadEnumeration(ar);
+    if (result != 0) {
+        const AccessDeniedInfo info = DeniedInfoIf(result == 132, ar);
+        client->OnJoinTournamentFailed(result, info);
+        return;
+    }
+    std::vector<WaitingRoomPlayer> players;
+    if (ar.version >= 3) {
+        ar & players;
+    } else {
+        // Old servers list bare avatars: team 0, position 0, not ready.
+        std::vector<AvatarInfo> avatars;
+        ar & avatars;
+        for (const AvatarInfo& avatar : avatars) {
+            players.emplace_back();
+            static_cast<AvatarInfo&>(players.back()) = avatar;
+        }
+    }
+    std::int64_t startValue = 0;
+    ar & startValue;
+    client->OnJoinTournamentSucceeded(players, startValue);
+}
+
+void TournamentEndedHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
+{
+    TournamentEndedInformation information;
+    ar & information;
+    client->OnTournamentEnded(information);
+}
+
+void UpdateTournamentStatusHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
+{
+    std::int32_t kind = ReadEnumeration(ar);
+    if (kind < 1 || kind > 4)
+        kind = 5;
+    std::uint16_t common = 0;
+    ar & common;
+    if (kind == 2) {
+        std::uint16_t first = 0;
+        std::uint16_t second = 0;
+        ar & first & second;
+        client->OnTournamentUnterminatedMatches(first, second);
+    } else if (kind == 3 || kind == 4) {
+        std::uint64_t value = 0;
+        ar & value;
+        if (kind == 3)
+            client->OnTournamentNextRoundTimer(value);
+        else
+            client->OnTournamentStartRoundTimer(value);
+    }
+}
+
+void SearchReplyMessageHandler::Decode(std::uint32_t correlator, NET::Serializer::IArchive& ar)
+{
+    SearchReplyInformation information;
+    ar & information;
+    client->OnSearchReply(correlator, information);
+}
+
+void NoResultMessageHandler::Decode(std::uint32_t correlator, NET::Serializer::IArchive&)
+{
+    client->OnNoResult(correlator, NET::Empty());
+}
+
+void SearchInfoUpdatedHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
+{
+    std::uint32_t value = 0;
+    ar & value;
+    client->OnSearchInfoUpdated(value);
+}
+
+void GameOptionsUpdatedHandler::Decode(std::uint32_t, NET::Serializer::IArchive& ar)
+{
+    GameOptions options;
+    std::uint32_t gameId = 0;
+    ar & options;
+    if (ar.version >= 6)
+        ar & gameId;
+    client->OnGameOptionsUpdated(gameId, options);
 }
 
 } // namespace GameServer

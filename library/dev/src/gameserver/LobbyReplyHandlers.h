@@ -12,24 +12,35 @@
 
 namespace GameServer {
 
-// The frame every lobby reply follows: the body of the entry the handler was
-// called for, opened little-endian, the version first (kept on the stream
-// for the nested records), then Decode. Any std::exception, from decoding or
-// from the listener, drops the message without a line.
-class LobbyReplyHandler : public NET::MessageHandler
+// The frame every lobby and monitoring reply follows: the body of the entry
+// the handler was called for, opened little-endian, the version first (kept
+// on the stream for the nested records), then Decode. Any std::exception,
+// from decoding or from the listener, drops the message without a line.
+class ReplyFrame : public NET::MessageHandler
+{
+public:
+    ReplyFrame(NET::NetworkInterface* owner, std::uint8_t code, std::uint8_t queueFlag);
+    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;
+
+protected:
+    // What must happen even when the version is missing.
+    virtual void BeforeDecoding() {}
+    // `correlator`: the session header's, 0 when it carries none.
+    virtual void Decode(std::uint32_t correlator, NET::Serializer::IArchive& ar) = 0;
+
+    // An empty reply has no version word either.
+    bool versioned = true;
+};
+
+// A reply whose listener is the lobby client.
+class LobbyReplyHandler : public ReplyFrame
 {
 public:
     LobbyReplyHandler(NET::NetworkInterface* owner, std::uint8_t code, std::uint8_t queueFlag,
                       GameServerClient* client);
-    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;
 
 protected:
-    // `correlator`: the session header's, 0 when it carries none.
-    virtual void Decode(std::uint32_t correlator, NET::Serializer::IArchive& ar) = 0;
-
     GameServerClient* const client;
-    // An empty reply has no version word either.
-    bool versioned = true;
 };
 
 #define GAMESERVER_REPLY_HANDLER(Name)                                                              \
@@ -49,20 +60,82 @@ GAMESERVER_REPLY_HANDLER(JoinResultHandler)
 GAMESERVER_REPLY_HANDLER(GameListHandler)
 GAMESERVER_REPLY_HANDLER(UpdateWaitingRoomHandler)
 GAMESERVER_REPLY_HANDLER(MoveToGameHandler)
-GAMESERVER_REPLY_HANDLER(MoveToTournamentHandler)
 // 149, 151, 152, 153, 154, 157, 161, 139, 166: the game list, start, users,
 // kicks, connection, avatar, instant match and team.
 GAMESERVER_REPLY_HANDLER(UpdateGameListHandler)
 GAMESERVER_REPLY_HANDLER(StartGameResultHandler)
 GAMESERVER_REPLY_HANDLER(NumberOfUsersHandler)
-GAMESERVER_REPLY_HANDLER(KickedHandler)
 GAMESERVER_REPLY_HANDLER(ConnectedHandler)
 GAMESERVER_REPLY_HANDLER(AvatarInfoHandler)
 GAMESERVER_REPLY_HANDLER(MatchingTicketHandler)
 GAMESERVER_REPLY_HANDLER(MatchingResultHandler)
 GAMESERVER_REPLY_HANDLER(TeamIdHandler)
 
+// 163, 164, 228, 187, 105: tournaments, searches and changed options.
+GAMESERVER_REPLY_HANDLER(TournamentEndedHandler)
+GAMESERVER_REPLY_HANDLER(UpdateTournamentStatusHandler)
+GAMESERVER_REPLY_HANDLER(SearchReplyMessageHandler)
+GAMESERVER_REPLY_HANDLER(SearchInfoUpdatedHandler)
+
 #undef GAMESERVER_REPLY_HANDLER
+
+// 153, 160: the game left before the body is known, decoded or not (the
+// version included).
+class KickedHandler : public LobbyReplyHandler
+{
+public:
+    using LobbyReplyHandler::LobbyReplyHandler;
+
+protected:
+    void BeforeDecoding() override { client->SetCurrentGameId(0); }
+    void Decode(std::uint32_t correlator, NET::Serializer::IArchive& ar) override;
+};
+
+class MoveToTournamentHandler : public LobbyReplyHandler
+{
+public:
+    using LobbyReplyHandler::LobbyReplyHandler;
+
+protected:
+    void BeforeDecoding() override { client->SetCurrentGameId(0); }
+    void Decode(std::uint32_t correlator, NET::Serializer::IArchive& ar) override;
+};
+
+// 158: the game left before the result is known, decoded or not.
+class JoinTournamentResultHandler : public LobbyReplyHandler
+{
+public:
+    using LobbyReplyHandler::LobbyReplyHandler;
+
+protected:
+    void BeforeDecoding() override { client->SetCurrentGameId(0); }
+    void Decode(std::uint32_t correlator, NET::Serializer::IArchive& ar) override;
+};
+
+// 229: no body, not even a version.
+class NoResultMessageHandler : public LobbyReplyHandler
+{
+public:
+    NoResultMessageHandler(NET::NetworkInterface* owner, std::uint8_t code, std::uint8_t queueFlag,
+                           GameServerClient* client)
+        : LobbyReplyHandler(owner, code, queueFlag, client)
+    {
+        versioned = false;
+    }
+
+protected:
+    void Decode(std::uint32_t correlator, NET::Serializer::IArchive& ar) override;
+};
+
+class GameOptionsUpdatedHandler : public LobbyReplyHandler
+{
+public:
+    using LobbyReplyHandler::LobbyReplyHandler;
+    std::string GetDescription() const override { return "[GS] GameOptions Updated"; }
+
+protected:
+    void Decode(std::uint32_t correlator, NET::Serializer::IArchive& ar) override;
+};
 
 // 165: a generic reply; ends the correlator's wait before OnReply.
 class ReplyHandler : public LobbyReplyHandler

@@ -1,13 +1,20 @@
 #include "gameserver/MonitoringClient.h"
 
 #include "gameserver/GameServerLog.h"
+#include "gameserver/MonitoringReplyHandlers.h"
 #include "gameserver/RequestBody.h"
 #include "net/Message.h"
 #include "net/NetworkInterface.h"
 
 namespace GameServer {
 
-MonitoringClient::~MonitoringClient() = default;
+MonitoringClient::~MonitoringClient()
+{
+    // The handlers point here; the interface outlives the client.
+    if (networkInterface)
+        for (const std::uint8_t code : monitoringCodes)
+            networkInterface->RemoveMessageHandler(code);
+}
 
 void MonitoringClient::SetNetworkInterface(NET::NetworkInterface* networkInterface_, std::uint32_t streamId_)
 {
@@ -22,7 +29,26 @@ void MonitoringClient::SetServiceCode(const std::string& code)
 
 void MonitoringClient::RegisterMonitoringHandlers()
 {
-    // The game-watch replies' handlers have not joined yet: nothing to add.
+    if (!networkInterface || !monitoringCodes.empty())
+        return;
+    NET::NetworkInterface* const bound = networkInterface;
+    auto add = [&](NET::MessageHandler* handler) {
+        monitoringCodes.push_back(handler->GetType());
+        bound->AddMessageHandler(handler);
+    };
+    add(new GamesNumberHandler(bound, 73, 1, this));
+    add(new GameAddedOrRemovedHandler(bound, 169, 1, this));
+    add(new GamesMainInformationReceivedHandler(bound, 95, 0, this));
+    add(new GameMainInformationUpdatedHandler(bound, 120, 1, this));
+    add(new GameAdvancedInformationReceivedHandler(bound, 115, 1, this));
+    add(new GameAdvancedInformationUpdatedHandler(bound, 175, 1, this));
+    add(new GameMonitoringInformationReceivedHandler(bound, 119, 1, this));
+    add(new MonitoringReplyHandler(bound, 41, 0, this));
+    add(new GameWatchConfigurationHandler(bound, 42, 0, this));
+    add(new GameWatchEventPlayerJoinHandler(bound, 39, 0, this));
+    add(new GameWatchEventPlayerLeaveHandler(bound, 48, 0, this));
+    add(new GameWatchEventGameOpenHandler(bound, 49, 0, this));
+    add(new GameWatchEventGameCloseHandler(bound, 51, 0, this));
 }
 
 bool MonitoringClient::IsBound(const char* operation) const

@@ -87,6 +87,7 @@ private:
     std::string serviceCode;
     std::uint32_t streamId = 0;
     std::uint32_t correlatorCounter = 0;
+    std::vector<std::uint8_t> monitoringCodes;
 };
 
 } // namespace GameServer

@@ -1,11 +1,13 @@
 #include "gameserver/TournamentClientHandler.h"
 
-#include "gameserver/GameServerLog.h"
+#include <lua.hpp>
+
 #include "javanet/TournamentAccessErrors.h"
 #include "lua/ErrorReport.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaState.h"
+#include "net/NetLog.h"
 
 namespace GameServer {
 
@@ -30,18 +32,39 @@ LuaPlus::LuaObject NumberList(LuaPlus::LuaState* state, const std::vector<T>& va
     return list;
 }
 
-// Good type id and quantity of each entry.
-LuaPlus::LuaObject GoodList(LuaPlus::LuaState* state, const std::map<std::int64_t, std::int32_t>& goods)
+// Each good's count under its id (64 bits: a number key, not an int one).
+LuaPlus::LuaObject GoodCounts(LuaPlus::LuaState* state, const std::map<std::int64_t, std::int32_t>& goods)
 {
-    LuaPlus::LuaObject list = NewTournamentTable(state);
-    int index = 0;
-    for (const auto& [id, quantity] : goods) {
-        LuaPlus::LuaObject entry = list.CreateTable(++index);
-        entry.SetNumber("id", static_cast<double>(id));
-        entry.SetNumber("quantity", quantity);
+    LuaPlus::LuaObject table = NewTournamentTable(state);
+    lua_State* const L = state->GetCState();
+    table.Push(L);
+    for (const auto& [id, count] : goods) {
+        lua_pushnumber(L, static_cast<lua_Number>(id));
+        lua_pushnumber(L, count);
+        lua_rawset(L, -3);
     }
-    return list;
+    lua_pop(L, 1);
+    return table;
 }
+
+// Restores the stack top of the state when a result has been handed over,
+// whatever the callback left or raised.
+class KeptStackTop
+{
+public:
+    explicit KeptStackTop(LuaPlus::LuaState* state) : state(state), top(state ? state->GetTop() : 0) {}
+    ~KeptStackTop()
+    {
+        if (state)
+            state->SetTop(top);
+    }
+    KeptStackTop(const KeptStackTop&) = delete;
+    KeptStackTop& operator=(const KeptStackTop&) = delete;
+
+private:
+    LuaPlus::LuaState* const state;
+    const int top;
+};
 
 LuaPlus::LuaObject RewardTable(LuaPlus::LuaState* state, const FullTournamentReward& full)
 {
@@ -87,7 +110,7 @@ void CallTournamentFunction(const LuaPlus::LuaObject& table, const char* name, c
         const LuaPlus::LuaFunction<void> call(function);
         call(args...);
     } catch (const LuaPlus::LuaException& exception) {
-        SYS_LOG_ERROR(GetLogger(), "TournamentClientHandler", "%s%s", label, exception.GetErrorMessage());
+        SYS_LOG_ERROR(NET::GetLogger(), "TournamentClientHandler", "%s%s", label, exception.GetErrorMessage());
         LUA::ReportException(exception);
     }
 }
@@ -99,6 +122,7 @@ void TournamentClientHandler::GetResultForAvatar(unsigned int correlator, const 
     LuaPlus::LuaState* const state = callbackTable.GetState();
     if (!state)
         return;
+    const KeptStackTop kept(state);
     LuaPlus::LuaObject table = NewTournamentTable(state);
     table.SetNumber("avatarRank", result.avatarRank);
     table.SetNumber("participantsCount", result.participantsCount);
@@ -114,6 +138,7 @@ void TournamentClientHandler::GetTournament(unsigned int correlator, const Tourn
     LuaPlus::LuaState* const state = callbackTable.GetState();
     if (!state)
         return;
+    const KeptStackTop kept(state);
     LuaPlus::LuaObject table = NewTournamentTable(state);
     table.SetNumber("id", result.id);
     table.SetNumber("gameType", result.gameType);
@@ -144,6 +169,7 @@ void TournamentClientHandler::GetTournamentRewards(unsigned int correlator,
     LuaPlus::LuaState* const state = callbackTable.GetState();
     if (!state)
         return;
+    const KeptStackTop kept(state);
     LuaPlus::LuaObject list = NewTournamentTable(state);
     int index = 0;
     for (const FullTournamentReward& reward : result)
@@ -157,6 +183,7 @@ void TournamentClientHandler::GetRequirementsForAvatar(unsigned int correlator, 
     LuaPlus::LuaState* const state = callbackTable.GetState();
     if (!state)
         return;
+    const KeptStackTop kept(state);
     LuaPlus::LuaObject table = NewTournamentTable(state);
     table.SetNumber("id", result.id);
     table.SetNumber("avatarId", result.avatarId);
@@ -165,14 +192,17 @@ void TournamentClientHandler::GetRequirementsForAvatar(unsigned int correlator, 
     table.SetNumber("goldFee", result.goldFee);
     table.SetBoolean("fixedTeamTournament", result.fixedTeamTournament);
     table.SetBoolean("allowFreePlayers", result.allowFreePlayers);
-    // Codes without a name have nothing to show.
+    // A code without a name goes in as its number: nothing is dropped.
     LuaPlus::LuaObject codes = table.CreateTable("accessErrorCodes");
     int index = 0;
-    for (const AccessErrorCode code : result.accessErrorCodes)
+    for (const AccessErrorCode code : result.accessErrorCodes) {
         if (const char* const name = AccessErrorCodeToString(code))
             codes.SetString(++index, name);
-    table.SetObject("goodFees", GoodList(state, result.goodFees));
-    table.SetObject("requiredGoods", GoodList(state, result.requiredGoods));
+        else
+            codes.SetNumber(++index, static_cast<std::int32_t>(code));
+    }
+    table.SetObject("goodFees", GoodCounts(state, result.goodFees));
+    table.SetObject("requiredGoods", GoodCounts(state, result.requiredGoods));
     table.SetObject("forbiddenGoods", NumberList(state, result.forbiddenGoods));
     CallTournamentFunction(callbackTable, "getRequirementsForAvatarCallback", "GetRequirementsForAvatarCallback: ",
                            correlator, table);
@@ -180,6 +210,7 @@ void TournamentClientHandler::GetRequirementsForAvatar(unsigned int correlator, 
 
 void TournamentClientHandler::GetTournamentPointTranslation(unsigned int correlator, const std::string& result)
 {
+    const KeptStackTop kept(callbackTable.GetState());
     CallTournamentFunction(callbackTable, "getTournamentPointTranslation", "GetTournamentPointTranslation: ",
                            correlator, result);
 }
@@ -187,12 +218,14 @@ void TournamentClientHandler::GetTournamentPointTranslation(unsigned int correla
 void TournamentClientHandler::HandleError(unsigned int correlator, int errorType, int errorCode,
                                           const std::string& details)
 {
+    const KeptStackTop kept(callbackTable.GetState());
     CallTournamentFunction(callbackTable, "tournamentError", "TournamentError: ", correlator, errorType, errorCode,
                            details);
 }
 
 void TournamentClientHandler::HandleTimeout(unsigned int correlator)
 {
+    const KeptStackTop kept(callbackTable.GetState());
     CallTournamentFunction(callbackTable, "tournamentTimeout", "TournamentTimeout: ", correlator);
 }
 

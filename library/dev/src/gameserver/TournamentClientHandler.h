@@ -3,15 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "javanet/ResponseHandler.h"
 #include "javanet/TournamentService.h"
 #include "luaplus/LuaObject.h"
 
 namespace GameServer {
 
 // The tournament service's answers as calls of functions of one callback
-// table (nil until set): a missing function is skipped, a script error is
-// logged with the callback's label and goes no further.
-class TournamentClientHandler : public JavaNET::TournamentService::TournamentServiceResponseHandler
+// table (nil until set; new tables are made in its state): a missing function
+// is skipped, a script error is logged on "Quarrow.NET" after the callback's
+// label and goes no further; the stack top is as before each result.
+class TournamentClientHandler : public JavaNET::TournamentService::TournamentServiceResponseHandler,
+                                public virtual JavaNET::ResponseHandler
 {
 public:
     void SetCallbackTable(const LuaPlus::LuaObject& table) { callbackTable = table; }

@@ -43,35 +43,44 @@ void RecordingLobby::OnGameAddedOrRemoved(std::uint32_t number, bool flag)
 }
 void RecordingLobby::OnGamesMainInformationReceived(const std::vector<GameListedMainInformation>& list)
 {
+    mainInformation = list;
     Note(Line("OnGamesMainInformationReceived", list.size()));
 }
-void RecordingLobby::OnGameMainInformationUpdated(std::uint32_t gameId, const GameListedMainDynamicInformation&)
+void RecordingLobby::OnGameMainInformationUpdated(std::uint32_t gameId,
+                                                  const GameListedMainDynamicInformation& information)
 {
+    mainDynamic = information;
     Note(Line("OnGameMainInformationUpdated", gameId));
 }
-void RecordingLobby::OnGameAdvancedInformationReceived(std::uint32_t gameId, const GameListedAdvancedInformation&)
+void RecordingLobby::OnGameAdvancedInformationReceived(std::uint32_t gameId,
+                                                       const GameListedAdvancedInformation& information)
 {
+    advanced = information;
     Note(Line("OnGameAdvancedInformationReceived", gameId));
 }
 void RecordingLobby::OnGameAdvancedInformationUpdated(std::uint32_t gameId,
-                                                      const GameListedAdvancedDynamicInformation&)
+                                                      const GameListedAdvancedDynamicInformation& information)
 {
+    advancedDynamic = information;
     Note(Line("OnGameAdvancedInformationUpdated", gameId));
 }
-void RecordingLobby::OnGameMonitoringInformationReceived(std::uint32_t gameId, const MatchStatus&)
+void RecordingLobby::OnGameMonitoringInformationReceived(std::uint32_t gameId, const MatchStatus& status)
 {
+    matchStatus = status;
     Note(Line("OnGameMonitoringInformationReceived", gameId));
 }
 void RecordingLobby::OnGameWatchReply(std::uint32_t correlator, const std::uint32_t& value)
 {
     Note(Line("OnGameWatchReply", correlator, value));
 }
-void RecordingLobby::OnGameWatchConfiguration(std::uint32_t correlator, const GameWatchConfiguration&)
+void RecordingLobby::OnGameWatchConfiguration(std::uint32_t correlator, const GameWatchConfiguration& configuration)
 {
+    watchConfiguration = configuration;
     Note(Line("OnGameWatchConfiguration", correlator));
 }
 void RecordingLobby::OnGameWatchEventPlayerJoin(const GameWatchEventPlayerJoin& event)
 {
+    playerJoin = event;
     Note(Line("OnGameWatchEventPlayerJoin", event.gameId));
 }
 void RecordingLobby::OnGameWatchEventPlayerLeave(const GameWatchEventPlayerLeave& event)
@@ -80,6 +89,7 @@ void RecordingLobby::OnGameWatchEventPlayerLeave(const GameWatchEventPlayerLeave
 }
 void RecordingLobby::OnGameWatchEventGameOpen(const GameWatchEventGameOpen& event)
 {
+    gameOpen = event;
     Note(Line("OnGameWatchEventGameOpen", event.gameId));
 }
 void RecordingLobby::OnGameWatchEventGameClose(const GameWatchEventGameClose& event)
@@ -191,6 +201,7 @@ void RecordingLobby::OnKickAvatarSucceeded() { Note("OnKickAvatarSucceeded()"); 
 void RecordingLobby::OnKickAvatarFailed() { Note("OnKickAvatarFailed()"); }
 void RecordingLobby::OnJoinTournamentSucceeded(const std::vector<WaitingRoomPlayer>& list, std::int64_t startValue)
 {
+    players = list;
     Note(Line("OnJoinTournamentSucceeded", list.size(), startValue));
 }
 void RecordingLobby::OnJoinTournamentFailed(std::int32_t result, const AccessDeniedInfo& info)
@@ -210,6 +221,7 @@ void RecordingLobby::OnMoveToTournament(const std::vector<WaitingRoomPlayer>& li
 }
 void RecordingLobby::OnTournamentEnded(const TournamentEndedInformation& information)
 {
+    tournamentEnded = information;
     Note(Line("OnTournamentEnded", information.avatarRank));
 }
 void RecordingLobby::OnTournamentUnterminatedMatches(std::uint16_t first, std::uint16_t second)
@@ -233,6 +245,18 @@ void RecordingLobby::OnInstantMatchFailed(const MatchingTicket& ticket, std::int
                                           const AccessDeniedInfo& info)
 {
     Note(Line("OnInstantMatchFailed", ticket.ticket, result) + Denied(info));
+}
+void RecordingLobby::OnNoResult(std::uint32_t correlator, const NET::Empty&) { Note(Line("OnNoResult", correlator)); }
+void RecordingLobby::OnSearchReply(std::uint32_t correlator, const SearchReplyInformation& information)
+{
+    const auto& v = information.values;
+    Note(Line("OnSearchReply", correlator, v[0], v[1], v[2], v[3], v[4]));
+}
+void RecordingLobby::OnSearchInfoUpdated(const std::uint32_t& value) { Note(Line("OnSearchInfoUpdated", value)); }
+void RecordingLobby::OnGameOptionsUpdated(std::uint32_t gameId, const GameOptions& options)
+{
+    gameOptions = options;
+    Note(Line("OnGameOptionsUpdated", gameId));
 }
 void RecordingLobby::OnSearchAbort(const SearchAbortMessage&) { Note("OnSearchAbort()"); }
 void RecordingLobby::OnSearchCancel(const SearchCancelMessage&) { Note("OnSearchCancel()"); }

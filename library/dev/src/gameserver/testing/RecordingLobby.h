@@ -85,6 +85,11 @@ public:
     void OnInstantMatchSucceeded(const MESSAGE::GameServerService::MatchingTicket& ticket) override;
     void OnInstantMatchFailed(const MESSAGE::GameServerService::MatchingTicket& ticket, std::int32_t result,
                               const MESSAGE::GameServerService::AccessDeniedInfo& info) override;
+    void OnNoResult(std::uint32_t correlator, const NET::Empty&) override;
+    void OnSearchReply(std::uint32_t correlator,
+                       const MESSAGE::GameServerService::SearchReplyInformation& information) override;
+    void OnSearchInfoUpdated(const std::uint32_t& value) override;
+    void OnGameOptionsUpdated(std::uint32_t gameId, const MESSAGE::GameServerService::GameOptions& options) override;
     void OnSearchAbort(const MESSAGE::GameServerService::SearchAbortMessage&) override;
     void OnSearchCancel(const MESSAGE::GameServerService::SearchCancelMessage&) override;
     void OnEnterReply(std::uint32_t correlator, const MESSAGE::GameServerService::EnterReply& reply) override;
@@ -99,6 +104,16 @@ public:
     std::vector<MESSAGE::GameServerService::WaitingRoomPlayer> players;
     MESSAGE::GameServerService::GameUpdate update;
     MESSAGE::GameServerService::AvatarInfo avatar;
+    std::vector<MESSAGE::GameServerService::GameListedMainInformation> mainInformation;
+    MESSAGE::GameServerService::GameListedMainDynamicInformation mainDynamic;
+    MESSAGE::GameServerService::GameListedAdvancedInformation advanced;
+    MESSAGE::GameServerService::GameListedAdvancedDynamicInformation advancedDynamic;
+    MESSAGE::GameServerService::MatchStatus matchStatus;
+    MESSAGE::GameServerService::GameWatchConfiguration watchConfiguration;
+    MESSAGE::GameServerService::GameWatchEventPlayerJoin playerJoin;
+    MESSAGE::GameServerService::GameWatchEventGameOpen gameOpen;
+    MESSAGE::GameServerService::TournamentEndedInformation tournamentEnded;
+    MESSAGE::GameServerService::GameOptions gameOptions;
     // A listener that sends Enter again from OnRequestTimeout.
     bool enterAgainOnTimeout = false;
     // Every listener operation throws after writing its line.

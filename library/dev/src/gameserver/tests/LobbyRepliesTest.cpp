@@ -38,31 +38,14 @@ std::vector<WaitingRoomPlayer> SamplePlayers()
     return players;
 }
 
-class LobbyRepliesTest : public ::testing::Test
-{
-protected:
-    Calls Take()
-    {
-        Calls taken;
-        taken.swap(lobby.calls);
-        return taken;
-    }
-    BoundLobby lobby;
-};
+using LobbyRepliesTest = GSTEST::LobbyRepliesFixture;
 
 TEST_F(LobbyRepliesTest, HandlersAreRegisteredWithTheirQueueFlags)
 {
     const std::pair<int, int> table[] = {{139, 0}, {145, 0}, {146, 0}, {147, 0}, {148, 1}, {149, 0}, {150, 0},
                                          {151, 0}, {152, 0}, {153, 0}, {154, 1}, {157, 0}, {159, 0}, {160, 0},
                                          {161, 0}, {165, 0}, {166, 0}, {127, 0}, {192, 0}, {227, 0}, {239, 0}};
-    for (const auto& entry : table) {
-        SCOPED_TRACE(entry.first);
-        NET::MessageHandler* const handler = lobby.recording.GetMessageHandler(static_cast<std::uint8_t>(entry.first));
-        ASSERT_NE(handler, nullptr);
-        ASSERT_NE(handler, lobby.recording.GetDefaultMessageHandler());
-        EXPECT_EQ(handler->GetQueueFlag(), entry.second);
-        EXPECT_FALSE(handler->GetHandleAtOnce());
-    }
+    GSTEST::ExpectRegistered(lobby, table);
     EXPECT_EQ(lobby.recording.GetMessageHandler(165)->GetDescription(), "[GS] Server Reply");
     EXPECT_EQ(lobby.recording.GetMessageHandler(154)->GetDescription(), "[GS] Connected");
 }
@@ -158,6 +141,12 @@ TEST_F(LobbyRepliesTest, KicksResetTheGameAndNameTheirReason)
     lobby.SetCurrentGameId(6);
     lobby.Receive(160, Reply(4, std::uint32_t(1)));
     EXPECT_EQ(lobby.GetCurrentGameId(), 0u);
+    // Not even a whole version: out all the same.
+    for (const int code : {153, 160}) {
+        lobby.SetCurrentGameId(6);
+        lobby.Receive(static_cast<std::uint8_t>(code), std::string("\x02", 1));
+        EXPECT_EQ(lobby.GetCurrentGameId(), 0u) << code;
+    }
     EXPECT_TRUE(Take().empty());
 }
 

@@ -2,11 +2,16 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "gameserver/RequestBody.h"
 #include "gameserver/testing/RecordingLobby.h"
 #include "net/Data.h"
+#include "net/MessageHandler.h"
+#include "net/NetworkInterface.h"
 
 namespace GSTEST {
 
@@ -35,6 +40,34 @@ inline std::vector<NETTEST::SentPacket> SentWith(const BoundLobby& lobby, std::u
         if (!packet.messages.empty() && packet.messages[0].first == code)
             found.push_back(packet);
     return found;
+}
+
+// A bound lobby whose recorded calls a test takes in turns.
+class LobbyRepliesFixture : public ::testing::Test
+{
+protected:
+    using Calls = std::vector<std::string>;
+    Calls Take()
+    {
+        Calls taken;
+        taken.swap(lobby.calls);
+        return taken;
+    }
+    BoundLobby lobby;
+};
+
+// Each code has its own handler with that queued flag, none run at once.
+template <std::size_t N>
+void ExpectRegistered(BoundLobby& lobby, const std::pair<int, int> (&table)[N])
+{
+    for (const auto& entry : table) {
+        SCOPED_TRACE(entry.first);
+        NET::MessageHandler* const handler = lobby.recording.GetMessageHandler(static_cast<std::uint8_t>(entry.first));
+        ASSERT_NE(handler, nullptr);
+        ASSERT_NE(handler, lobby.recording.GetDefaultMessageHandler());
+        EXPECT_EQ(handler->GetQueueFlag(), entry.second);
+        EXPECT_FALSE(handler->GetHandleAtOnce());
+    }
 }
 
 } // namespace GSTEST

@@ -262,8 +262,9 @@ TEST_F(AvatarBackEndClientsTest, TournamentRecordsAsTables)
     requirements.forbiddenGoods = {5, 6};
     tournament.GetHandler().GetRequirementsForAvatar(1, requirements);
     EXPECT_EQ(std::string(Global("req")["accessErrorCodes"][1].ToString()), "BAD_LEVEL");
-    EXPECT_TRUE(Global("req")["accessErrorCodes"][2].IsNil());
-    EXPECT_EQ(Global("req")["goodFees"][1]["id"].ToNumber(), static_cast<double>(std::int64_t(1) << 33));
+    EXPECT_EQ(Global("req")["accessErrorCodes"][2].ToNumber(), 77);
+    ASSERT_EQ(state->DoString("fee = req.goodFees[2^33]"), 0);
+    EXPECT_EQ(Global("fee").ToNumber(), 2);
     EXPECT_EQ(Global("req")["forbiddenGoods"][2].ToNumber(), 6);
 
     JavaNET::TournamentService::FullTournamentReward reward;
