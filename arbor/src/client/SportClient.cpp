@@ -2,6 +2,7 @@
 
 #include "client/ClientLog.h"
 #include "client/SessionInfo.h"
+#include "client/SportInfos.h"
 #include "ipt/DeviceManager.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
@@ -97,6 +98,7 @@ void SportClient::InitializeConnection()
     OnlineFramework::OnlineClient* const hub = OnlineFramework::OnlineClient::PeekInstance();
     if (!hub)
         return;
+    RegisterSportInfos(hub->GetGameServerClient().GetSportInfos());
     SetConnection(&hub->GetMainConnection(), hub->GetConnectionId());
 }
 

@@ -212,3 +212,16 @@ TEST_F(SportClientTest, DestroyingTheClientHandsTheHubBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SportClientTest, BindingToTheHubRegistersTheSportInfosFirst)
+{
+    OnlineFramework::InfoRepository& infos = hub->GetGameServerClient().GetSportInfos();
+    Arbor::Client::SportClient plain("Tennis");
+    plain.InitializeConnection();
+    for (const char* sport : {"Tennis", "Basket", "Soccer", "Ski", "Bobsleigh", "Athletics"})
+        EXPECT_NE(infos.Find(sport), nullptr) << sport;
+}
+
+} // namespace
