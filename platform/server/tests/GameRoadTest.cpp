@@ -131,10 +131,7 @@ public:
     }
     bool Saw(const std::string& call) const
     {
-        for (const std::string& c : calls)
-            if (c == call)
-                return true;
-        return false;
+        return BriskServerTest::Holds(calls, call);
     }
     bool LobbySaw(const std::string& start) const
     {
@@ -201,14 +198,7 @@ protected:
     }
     bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 5000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            for (const auto& p : players)
-                p->Pump();
-        }
-        return true;
+        return BriskServerTest::PumpEachUntil(players, condition, milliseconds);
     }
     bool ServerSaid(const std::string& text)
     {

@@ -75,10 +75,7 @@ public:
     }
     bool Saw(const std::string& call) const
     {
-        for (const std::string& c : calls)
-            if (c == call)
-                return true;
-        return false;
+        return BriskServerTest::Holds(calls, call);
     }
 
     ACE_Reactor reactor{new ACE_Select_Reactor, true};

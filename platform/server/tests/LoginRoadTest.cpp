@@ -30,6 +30,7 @@
 #include "net/Network.h"
 #include "net/Serializer.h"
 #include "net/testing/ManualTimerClock.h"
+#include "server/tests/RoadSupport.h"
 #include "server/tests/LoginPlayer.h"
 #include "server/testing/ServerThread.h"
 #include "testsupport/LogCapture.h"
@@ -185,14 +186,7 @@ protected:
     }
     bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 5000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            for (const auto& player : players)
-                player->Pump();
-        }
-        return true;
+        return BriskServerTest::PumpEachUntil(players, condition, milliseconds);
     }
     void Pump(int milliseconds)
     {

@@ -20,6 +20,7 @@
 #include "net/ClockSource.h"
 #include "net/ConnectionHandler.h"
 #include "net/Network.h"
+#include "server/tests/RoadSupport.h"
 #include "server/tests/QuestCallbackRecorder.h"
 #include "server/testing/ServerThread.h"
 #include "testsupport/LogCapture.h"
@@ -110,26 +111,21 @@ protected:
     }
     bool Saw(const std::string& call) const
     {
-        for (const std::string& c : calls)
-            if (c == call)
-                return true;
-        return false;
+        return BriskServerTest::Holds(calls, call);
     }
 
     bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 5000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            ACE_Time_Value wait(0, 1000);
-            reactor.handle_events(&wait);
-            net.HandleQueuedMessages();
-            net.Tick(NET::GetTime());
-            money.Update();
-            quests.Update();
-        }
-        return true;
+        return BriskServerTest::PumpUntil(
+            [this] {
+                ACE_Time_Value wait(0, 1000);
+                reactor.handle_events(&wait);
+                net.HandleQueuedMessages();
+                net.Tick(NET::GetTime());
+                money.Update();
+                quests.Update();
+            },
+            condition, milliseconds);
     }
 
     TST::LogCapture log;

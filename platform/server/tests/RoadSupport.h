@@ -1,6 +1,11 @@
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "net/ConnectionHandler.h"
 #include "net/Network.h"
@@ -27,5 +32,30 @@ public:
     bool complete = false;
     bool dropped = false;
 };
+
+// Runs the pump until the condition holds; false when the time is up first.
+inline bool PumpUntil(const std::function<void()>& pump, const std::function<bool()>& condition, int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        pump();
+    }
+    return true;
+}
+
+// The same over a test's client programs, each pumped in turn.
+template <typename Clients>
+bool PumpEachUntil(const Clients& clients, const std::function<bool()>& condition, int milliseconds)
+{
+    return PumpUntil([&clients] { for (const auto& client : clients) client->Pump(); }, condition, milliseconds);
+}
+
+// Whether a client's recorded calls hold this one.
+inline bool Holds(const std::vector<std::string>& calls, const std::string& call)
+{
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
 
 } // namespace BriskServerTest

@@ -13,6 +13,7 @@
 #include "net/ClientNetworkInterface.h"
 #include "net/Message.h"
 #include "net/MessageHandler.h"
+#include "server/tests/RoadSupport.h"
 #include "server/testing/ServerThread.h"
 #include "testsupport/LogCapture.h"
 
@@ -83,14 +84,12 @@ protected:
     }
     bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 3000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            client.HandleEvents(ACE_Time_Value(0, 2000));
-            client.HandleQueuedMessages();
-        }
-        return true;
+        return BriskServerTest::PumpUntil(
+            [this] {
+                client.HandleEvents(ACE_Time_Value(0, 2000));
+                client.HandleQueuedMessages();
+            },
+            condition, milliseconds);
     }
     void Pump(int milliseconds)
     {

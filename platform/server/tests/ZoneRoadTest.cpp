@@ -145,10 +145,7 @@ public:
     void Add(const std::string& call) { calls.push_back(call); }
     bool Saw(const std::string& call) const
     {
-        for (const std::string& c : calls)
-            if (c == call)
-                return true;
-        return false;
+        return BriskServerTest::Holds(calls, call);
     }
 
     ACE_Reactor reactor{new ACE_Select_Reactor, true};
@@ -244,14 +241,7 @@ protected:
     }
     bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 5000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            for (const auto& r : residents)
-                r->Pump();
-        }
-        return true;
+        return BriskServerTest::PumpEachUntil(residents, condition, milliseconds);
     }
     bool ServerSaid(const std::string& text, const std::string& level = "")
     {
