@@ -12,6 +12,7 @@
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
 #include "onlineframework/CityToGameInfo.h"
+#include "onlineframework/LuaArguments.h"
 #include "onlineframework/OnlineClient.h"
 
 namespace Arbor {
@@ -104,11 +105,6 @@ void SessionInfo::SetFromLuaTable(const LuaPlus::LuaObject& table)
 }
 
 namespace {
-
-LuaPlus::LuaObject SessionArgument(lua_State* L, int index)
-{
-    return LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), L, index);
-}
 
 std::int64_t SessionInteger(lua_State* L, int index)
 {
@@ -209,7 +205,7 @@ int SessionSetChatData(SessionInfo& session, lua_State* L)
 {
     const bool isTable = lua_type(L, 2) == LUA_TTABLE;
     if (isTable)
-        session.GetChatData().BuildFromLua(SessionArgument(L, 2));
+        session.GetChatData().BuildFromLua(OnlineFramework::ArgumentObject(L, 2));
     lua_pushboolean(L, isTable);
     return 1;
 }
@@ -321,7 +317,7 @@ int SessionSetTeamsNames(SessionInfo& session, lua_State* L)
 {
     luaL_checktype(L, 2, LUA_TTABLE);
     std::vector<std::string> names;
-    for (LuaPlus::LuaTableIterator entry(SessionArgument(L, 2)); entry; entry.Next())
+    for (LuaPlus::LuaTableIterator entry(OnlineFramework::ArgumentObject(L, 2)); entry; entry.Next())
         if (entry.GetValue().IsString())
             names.emplace_back(entry.GetValue().GetString());
     session.SetTeamsNames(names);
@@ -342,7 +338,7 @@ int SessionGetTeamsNames(SessionInfo& session, lua_State* L)
 int SessionSetMissionsData(SessionInfo& session, lua_State* L)
 {
     if (lua_type(L, 2) == LUA_TTABLE)
-        session.GetMissionsData().ReadFromLua(SessionArgument(L, 2), SessionInfo::GetHubAvatarId());
+        session.GetMissionsData().ReadFromLua(OnlineFramework::ArgumentObject(L, 2), SessionInfo::GetHubAvatarId());
     return 0;
 }
 
@@ -368,7 +364,7 @@ int SessionSetFollowedMissions(SessionInfo& session, lua_State* L)
 {
     luaL_checktype(L, 2, LUA_TTABLE);
     std::vector<std::uint32_t> ids;
-    for (LuaPlus::LuaTableIterator entry(SessionArgument(L, 2)); entry; entry.Next())
+    for (LuaPlus::LuaTableIterator entry(OnlineFramework::ArgumentObject(L, 2)); entry; entry.Next())
         if (entry.GetValue().IsNumber())
             ids.push_back(static_cast<std::uint32_t>(static_cast<std::int64_t>(entry.GetValue().GetNumber())));
     session.SetFollowedMissions(ids);
@@ -430,7 +426,7 @@ int SessionSetStringAttributes(SessionInfo& session, lua_State* L)
 {
     luaL_checktype(L, 2, LUA_TTABLE);
     // lua_isstring would accept numbers: only real strings count.
-    for (LuaPlus::LuaTableIterator entry(SessionArgument(L, 2)); entry; entry.Next())
+    for (LuaPlus::LuaTableIterator entry(OnlineFramework::ArgumentObject(L, 2)); entry; entry.Next())
         if (entry.GetKey().IsString() && entry.GetValue().IsString())
             session.SetStringAttribute(entry.GetKey().GetString(), entry.GetValue().GetString());
     return 0;
