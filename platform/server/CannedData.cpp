@@ -12,28 +12,13 @@
 #include <Poco/Exception.h>
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
-#include <Poco/JSON/Parser.h>
 
 #include "msg/ChannelKind.h"
+#include "server/JsonReading.h"
 
 namespace BriskServer {
 
 namespace {
-
-// A key's fault, told as "key: reason".
-struct FieldError
-{
-    std::string text;
-};
-
-Poco::JSON::Object::Ptr ParseObject(const std::string& text)
-{
-    Poco::JSON::Parser parser;
-    const Poco::Dynamic::Var root = parser.parse(text);
-    if (root.type() != typeid(Poco::JSON::Object::Ptr))
-        throw FieldError{"the top level is not an object"};
-    return root.extract<Poco::JSON::Object::Ptr>();
-}
 
 // JSON numbers are read as signed 64-bit; only whole numbers in range pass.
 std::uint64_t ReadUnsigned(const Poco::JSON::Object& object, const std::string& key, std::uint64_t maximum)
@@ -90,19 +75,6 @@ std::map<std::string, std::uint32_t> ReadVersions(const Poco::JSON::Object& obje
             ReadUnsigned(*versions, code, std::numeric_limits<std::uint32_t>::max()));
     }
     return out;
-}
-
-bool ReadFile(const std::string& path, std::string& text, std::string& reason)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        reason = "cannot be read";
-        return false;
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    text = bytes.str();
-    return true;
 }
 
 std::int64_t ReadSigned(const Poco::JSON::Object& object, const std::string& key, std::int64_t minimum,
@@ -563,23 +535,6 @@ bool LoadFile(const std::string& path, Parse parse, Target& target, std::string&
 {
     std::string text;
     return ReadFile(path, text, reason) && parse(text, target, reason);
-}
-
-// Parses with the file's own fault texts: false and the reason for any fault.
-template <class Read>
-bool ParseGuarded(std::string& reason, Read read)
-{
-    try {
-        read();
-        return true;
-    } catch (const FieldError& e) {
-        reason = e.text;
-    } catch (const Poco::Exception& e) {
-        reason = e.displayText();
-    } catch (const std::exception& e) {
-        reason = e.what();
-    }
-    return false;
 }
 
 } // namespace

@@ -10,8 +10,9 @@
 #include <Poco/Exception.h>
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
-#include <Poco/JSON/Parser.h>
 #include <Poco/URI.h>
+
+#include "server/JsonReading.h"
 
 namespace BriskServer {
 
@@ -27,11 +28,6 @@ const std::size_t kCurLimit = 10;
 const std::size_t kLangLimit = 16;
 const std::size_t kFreeTextLimit = 256;
 const char kXmlType[] = "text/xml; charset=utf-8";
-
-struct FeedFault
-{
-    std::string text;
-};
 
 bool StartsWith(const std::string& text, const char* prefix)
 {
@@ -152,56 +148,44 @@ void ReplaceAll(std::string& text, const std::string& key, const std::string& va
 
 bool ParseUpdateFeed(const std::string& text, std::vector<FeedPackage>& out, std::string& reason)
 {
-    try {
-        Poco::JSON::Parser parser;
-        const Poco::Dynamic::Var root = parser.parse(text);
-        if (root.type() != typeid(Poco::JSON::Object::Ptr))
-            throw FeedFault{"the top level is not an object"};
-        const Poco::JSON::Object::Ptr object = root.extract<Poco::JSON::Object::Ptr>();
+    return ParseGuarded(reason, [&] {
+        const Poco::JSON::Object::Ptr object = ParseObject(text);
         const Poco::Dynamic::Var list = object->get("packages");
         if (list.isEmpty())
-            throw FeedFault{"packages: missing"};
+            throw FieldError{"packages: missing"};
         if (list.type() != typeid(Poco::JSON::Array::Ptr))
-            throw FeedFault{"packages: not a list"};
+            throw FieldError{"packages: not a list"};
         const Poco::JSON::Array::Ptr array = list.extract<Poco::JSON::Array::Ptr>();
         std::vector<FeedPackage> packages;
         for (std::size_t i = 0; i < array->size(); ++i) {
             const std::string where = "packages: entry " + std::to_string(i);
             const Poco::JSON::Object::Ptr entry = array->getObject(static_cast<unsigned int>(i));
             if (!entry)
-                throw FeedFault{where + " is not an object"};
+                throw FieldError{where + " is not an object"};
             const Poco::Dynamic::Var file = entry->get("file");
             if (file.isEmpty() || !file.isString())
-                throw FeedFault{where + ": file: not a string"};
+                throw FieldError{where + ": file: not a string"};
             FeedPackage package;
             package.file = file.convert<std::string>();
             if (!IsServableName(package.file)
                 || (package.file.size() > 4 && package.file.compare(package.file.size() - 4, 4, ".sig") == 0))
-                throw FeedFault{where + ": file: not a plain file name"};
+                throw FieldError{where + ": file: not a plain file name"};
             const Poco::Dynamic::Var to = entry->get("to");
             if (to.isEmpty() || !to.isInteger() || to.isString() || to.isBoolean())
-                throw FeedFault{where + ": to: not a whole number"};
+                throw FieldError{where + ": to: not a whole number"};
             if ((to.isSigned() && to.convert<std::int64_t>() < 1)
                 || to.convert<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
-                throw FeedFault{where + ": to: not a version from 1 to 4294967295"};
+                throw FieldError{where + ": to: not a version from 1 to 4294967295"};
             package.to = static_cast<std::uint32_t>(to.convert<std::uint64_t>());
             for (const FeedPackage& earlier : packages)
                 if (earlier.file == package.file || earlier.to == package.to)
-                    throw FeedFault{where + ": file or version listed twice"};
+                    throw FieldError{where + ": file or version listed twice"};
             packages.push_back(package);
         }
         std::sort(packages.begin(), packages.end(),
                   [](const FeedPackage& a, const FeedPackage& b) { return a.to < b.to; });
         out = std::move(packages);
-        return true;
-    } catch (const FeedFault& e) {
-        reason = e.text;
-    } catch (const Poco::Exception& e) {
-        reason = e.displayText();
-    } catch (const std::exception& e) {
-        reason = e.what();
-    }
-    return false;
+    });
 }
 
 bool IsServableName(const std::string& name)
@@ -266,14 +250,10 @@ bool LaunchSite::Load(const std::string& dataDir, std::string& reason)
     std::error_code error;
     const std::string templatePath = launcherDir + "/Launcher.xml.in";
     if (fs::exists(templatePath, error)) {
-        std::ifstream in(templatePath, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in) {
-            reason = templatePath + ": cannot be read";
+        if (!ReadFile(templatePath, launcherTemplate, reason)) {
+            reason = templatePath + ": " + reason;
             return false;
         }
-        launcherTemplate = text.str();
         serving = true;
     }
     images.clear();
