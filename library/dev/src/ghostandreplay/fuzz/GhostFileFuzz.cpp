@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include <boost/filesystem/operations.hpp>
 #include <log4cxx/logger.h>
 
 #include "ghostandreplay/Ghost.h"
@@ -18,6 +19,13 @@ namespace {
 
 TST::FuzzMemoryVolume* input = nullptr;
 GhostAndReplay::GhostAndReplayManager* manager = nullptr;
+std::string home;
+
+void RemoveHome()
+{
+    boost::system::error_code ignored;
+    boost::filesystem::remove_all(home, ignored);
+}
 
 } // namespace
 
@@ -25,12 +33,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
     // The manager makes its folders under the documents folder: a private one.
-    char home[] = "/tmp/ghostfuzz-XXXXXX";
-    if (!mkdtemp(home))
+    char folder[] = "/tmp/ghostfuzz-XXXXXX";
+    if (!mkdtemp(folder))
         __builtin_trap();
-    setenv("HOME", home, 1);
-    setenv("XDG_DATA_HOME", (std::string(home) + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (std::string(home) + "/config").c_str(), 1);
+    home = folder;
+    std::atexit(RemoveHome);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
     input = &TST::FuzzMemoryVolume::Mount("ghost.replay");
     manager = GhostAndReplay::GhostAndReplayManager::GetInstance();
     return 0;
