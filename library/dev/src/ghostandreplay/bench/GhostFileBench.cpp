@@ -4,6 +4,7 @@
 // plain time over ours: each must stay at 0.9 or more. Also reported: the
 // replay selection of one 16 ms frame over that ghost.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <sstream>
@@ -151,6 +152,7 @@ void MessagesToReplayPerFrame(benchmark::State& state)
     const Ghost ghost = MakeGhost();
     std::size_t released = 0;
     std::size_t frames = 0;
+    double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         manager->Clear(false);
@@ -162,13 +164,15 @@ void MessagesToReplayPerFrame(benchmark::State& state)
         manager->SwitchFromRecordToReplay();
         manager->SetNewStartDate(ghost.startDate);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         const std::uint64_t end = ghost.startDate + kSpacingMs * kMessages;
         for (std::uint64_t now = ghost.startDate; now <= end; now += 16) {
             released += manager->GetMessagesToReplay(now).size();
             ++frames;
         }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["us_per_frame"] = seconds * 1e6 / static_cast<double>(frames);
     state.counters["messages_per_frame"] = static_cast<double>(released) / static_cast<double>(frames);
     GhostAndReplay::GhostAndReplayManager::ReleaseInstance();
 }
