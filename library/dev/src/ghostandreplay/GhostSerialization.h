@@ -84,14 +84,27 @@ void LoadText(Archive& archive, std::string& text)
         archive.load_binary(&text[0], length);
 }
 
+inline void ThrowArchiveError(boost::archive::archive_exception::exception_code code)
+{
+    boost::serialization::throw_exception(boost::archive::archive_exception(code));
+}
+
+// After the format level is read or written: a class version below this
+// client's or above the ghost's own format level is refused.
+inline void CheckGhostVersions(unsigned int version, std::uint32_t compilationVersion)
+{
+    SYS_LOG_INFO(GetLogger(), "Ghost", "Compilation Version %u", compilationVersion);
+    if (version < Ghost::kClassVersion || version > compilationVersion)
+        ThrowArchiveError(boost::archive::archive_exception::unsupported_version);
+}
+
 template <class Archive>
 void GhostHeader::serialize(Archive& archive, unsigned int version)
 {
     SYS_LOG_INFO(GetLogger(), "Ghost", "Serialization Version %u", version);
     SYS_LOG_INFO(GetLogger(), "Ghost", "Compilation Version %u", kClassVersion);
     if (version != kClassVersion)
-        boost::serialization::throw_exception(
-            boost::archive::archive_exception(boost::archive::archive_exception::unsupported_version));
+        ThrowArchiveError(boost::archive::archive_exception::unsupported_version);
     std::string* const texts[] = {&sport, &ghostName, &author, &recordDate, &gameMap, &gameType};
     for (std::string* const text : texts) {
         if constexpr (Archive::is_saving::value)
@@ -111,10 +124,7 @@ void Ghost::save(Archive& archive, unsigned int version) const
 {
     SYS_LOG_INFO(GetLogger(), "Ghost", "Serialization Version %u", version);
     archive << compilationVersion;
-    SYS_LOG_INFO(GetLogger(), "Ghost", "Compilation Version %u", compilationVersion);
-    if (version < kClassVersion || version > compilationVersion)
-        boost::serialization::throw_exception(
-            boost::archive::archive_exception(boost::archive::archive_exception::unsupported_version));
+    CheckGhostVersions(version, compilationVersion);
     char magic[kMagicSize];
     std::memcpy(magic, kMagic, kMagicSize);
     archive << magic;
@@ -128,17 +138,13 @@ void Ghost::load(Archive& archive, unsigned int version)
 {
     SYS_LOG_INFO(GetLogger(), "Ghost", "Serialization Version %u", version);
     archive >> compilationVersion;
-    SYS_LOG_INFO(GetLogger(), "Ghost", "Compilation Version %u", compilationVersion);
-    if (version < kClassVersion || version > compilationVersion)
-        boost::serialization::throw_exception(
-            boost::archive::archive_exception(boost::archive::archive_exception::unsupported_version));
+    CheckGhostVersions(version, compilationVersion);
     // A shorter stored array only overwrites the start of the expected magic.
     char magic[kMagicSize];
     std::memcpy(magic, kMagic, kMagicSize);
     archive >> magic;
     if (std::strncmp(magic, kMagic, kMagicSize) != 0)
-        boost::serialization::throw_exception(
-            boost::archive::archive_exception(boost::archive::archive_exception::invalid_signature));
+        ThrowArchiveError(boost::archive::archive_exception::invalid_signature);
     archive >> startLoadMessage;
     archive >> startDate;
     archive >> messages;
