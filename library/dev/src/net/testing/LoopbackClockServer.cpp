@@ -11,6 +11,11 @@
 
 namespace NETTEST {
 
+std::uint64_t LoopbackClockServer::GetTime()
+{
+    return NET::GetTime() + kAheadMs;
+}
+
 LoopbackClockServer::LoopbackClockServer(bool answer)
     : answering(answer)
 {
@@ -46,8 +51,8 @@ void LoopbackClockServer::Serve()
             continue;
         NET::ClockSyncMessage body;
         NET::ClockSyncMessage::Read(messages[0].second.GetBytes(), 40, body);
-        body.serverReceiveTime = NET::GetTime() + 5000;
-        body.serverSendTime = NET::GetTime() + 5000;
+        body.serverReceiveTime = GetTime();
+        body.serverSendTime = GetTime();
         NET::Data bytes = NET::Data::Allocate(40);
         body.Write(bytes.GetWritableBytes());
         NET::Message answerPacket;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 #include <ace/INET_Addr.h>
@@ -9,11 +10,16 @@
 namespace NETTEST {
 
 // A UDP clock server on 127.0.0.1 at a port the system chooses: answers
-// every clock request with its own body, the server times set to its clock
-// + 5000 ms (or answers nothing). Serves on a thread of its own.
+// every clock request with its own body, the server times set to its clock,
+// the network clock + 5000 ms (or answers nothing). Serves on a thread of
+// its own.
 class LoopbackClockServer
 {
 public:
+    static constexpr std::uint64_t kAheadMs = 5000;
+    // The server's clock, which a synchronised client follows.
+    static std::uint64_t GetTime();
+
     explicit LoopbackClockServer(bool answer);
     ~LoopbackClockServer();
     LoopbackClockServer(const LoopbackClockServer&) = delete;

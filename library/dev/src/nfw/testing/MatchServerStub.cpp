@@ -1,5 +1,6 @@
 #include "nfw/testing/MatchServerStub.h"
 
+#include <utility>
 #include <vector>
 
 #include "gameserver/GameServerRecords.h"
@@ -25,8 +26,10 @@ public:
     {
         const NET::SessionLayer& session = message.GetSessionLayer();
         stub->lastCorrelator = session.HasFlag(NET::SessionLayer::kCorrelatorFlag) ? session.GetCorrelator() : 0;
+        const std::string service = session.HasFlag(NET::SessionLayer::kServiceCodeFlag) ? session.GetServiceCode() : "";
         if (const NET::ApplicationLayer::Entry* const entry = message.GetEntry())
-            stub->OnMessage(streamId, entry->first, std::string(entry->second.GetBytes(), entry->second.GetSize()));
+            stub->OnMessage(streamId, service, entry->first,
+                            std::string(entry->second.GetBytes(), entry->second.GetSize()));
     }
 
 private:
@@ -104,7 +107,8 @@ void MatchServerStub::OnLobbyMessage(std::uint8_t code, const std::string& body)
     }
     case 135:
         Send(151, GameServer::RequestBody(0, std::int32_t(0)));
-        Send(146, GameServer::RequestBody(0, 'M', 'S', 'd', std::uint32_t(1)));
+        Send(146, GameServer::RequestBody(0, kMatchServiceCode[0], kMatchServiceCode[1], kMatchServiceCode[2],
+                                          std::uint32_t(1)));
         break;
     default:
         break;
@@ -120,20 +124,36 @@ void MatchServerStub::SendKeepAlive(std::uint16_t lagEstimation)
     Send(NFW::Client::kKeepAliveMessage, std::string(body.GetBytes(), body.GetSize()));
 }
 
-void MatchServerStub::OnMessage(std::uint32_t streamId, std::uint8_t code, const std::string& body)
+void MatchServerStub::SetClock(std::function<std::uint64_t()> now, std::uint64_t leadMs)
+{
+    clock = std::move(now);
+    startLead = leadMs;
+}
+
+void MatchServerStub::OnMessage(std::uint32_t streamId, const std::string& service, std::uint8_t code,
+                                const std::string& body)
 {
     clientStream = streamId;
     received.push_back(code);
     if (aborted)
         return;
+    // Another service's code is the lobby's; the lobby ignores what is not
+    // its own (the avatar service's activity shares the Action's code).
+    if (!service.empty() && service != kMatchServiceCode) {
+        OnLobbyMessage(code, body);
+        return;
+    }
     switch (code) {
     case NFW::Client::kEntryMessage:
         Send(NFW::Client::kStartLoadMessage, BodyBuilder().U32(0).U32(1).Bytes());
         break;
-    case NFW::Client::kReadyMessage:
-        Send(NFW::Client::kStartingStatusMessage, BodyBuilder().U32(0).U32(2).U32(2).U32(0).U32(0).U64(5000).Bytes());
-        Send(NFW::Client::kStartMessage, BodyBuilder().U32(0).U32(3).U64(123456).Bytes());
+    case NFW::Client::kReadyMessage: {
+        const std::uint64_t start = clock ? clock() + startLead : 0;
+        Send(NFW::Client::kStartingStatusMessage,
+             BodyBuilder().U32(0).U32(2).U32(2).U32(0).U32(0).U64(clock ? start : 5000).Bytes());
+        Send(NFW::Client::kStartMessage, BodyBuilder().U32(0).U32(3).U64(clock ? start : 123456).Bytes());
         break;
+    }
     case NFW::Client::kActionMessage:
         Send(NFW::Client::kActionMessage, body);
         break;

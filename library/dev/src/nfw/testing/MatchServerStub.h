@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,15 @@ namespace NFWTEST {
 // CreateGameResult (145: 0, game 5); JoinGame (131) → JoinGameResult (147:
 // 0, that game, the avatar as its player); StartGame (135) → StartGameResult
 // (151: 0) and GameReady (146: "MSd", 1); ReturnedFromGame (143) → nothing.
-// Its handlers are queued: Pump drains them.
+// Messages under another service's code go to the lobby rows, which ignore
+// what they do not know. Its handlers are queued: Pump drains them.
 class MatchServerStub
 {
 public:
+    // The match server's code that GameReady names. The match rows answer
+    // messages under it or under none; any other code is the lobby's.
+    static constexpr char kMatchServiceCode[] = "MSd";
+
     explicit MatchServerStub(ACE_Reactor* reactor);
     ~MatchServerStub();
     MatchServerStub(const MatchServerStub&) = delete;
@@ -44,6 +50,10 @@ public:
     void HandleQueuedMessages() { server.HandleQueuedMessages(); }
     // A keep-alive to the client carrying that lag estimation.
     void SendKeepAlive(std::uint16_t lagEstimation);
+    // The server's clock (ms): once set, StartingStatus and Start name a
+    // start `leadMs` after its time instead of the fixed dates 5000 and
+    // 123456, so a client on a synchronised clock takes the status as on time.
+    void SetClock(std::function<std::uint64_t()> now, std::uint64_t leadMs);
 
     // Codes received, in order.
     std::vector<std::uint8_t> received;
@@ -55,7 +65,8 @@ public:
 
 private:
     friend class StubHandler;
-    void OnMessage(std::uint32_t streamId, std::uint8_t code, const std::string& body);
+    // `service`: the message's service code, empty without one.
+    void OnMessage(std::uint32_t streamId, const std::string& service, std::uint8_t code, const std::string& body);
     void OnLobbyMessage(std::uint8_t code, const std::string& body);
     void Send(std::uint8_t code, const std::string& body);
     void Send(std::uint8_t code, const NET::Data& body);
@@ -63,6 +74,8 @@ private:
     void Answer(std::uint8_t code, const NET::Data& body);
 
     std::uint32_t lastCorrelator = 0;
+    std::function<std::uint64_t()> clock;
+    std::uint64_t startLead = 0;
 
     NET::ServerNetworkInterface server;
     ACE_INET_Addr address;

@@ -9,6 +9,7 @@
 
 #include "luaplus/LuaState.h"
 #include "net/ClientNetworkInterface.h"
+#include "net/Message.h"
 #include "net/Network.h"
 #include "nfw/ActionHandler.h"
 #include "nfw/Client.h"
@@ -100,6 +101,34 @@ TEST_F(MatchServerStubTest, EntryReadyActionsKeepAlivesAndExit)
     PumpUntil([] { return false; });
     EXPECT_EQ(events->actions.size(), 3u);
     EXPECT_EQ(stub.keepAliveAnswers.size(), 1u);
+}
+
+TEST_F(MatchServerStubTest, AnotherServicesMessageIsNoActionAndTheStartFollowsTheServerClock)
+{
+    TST::TempDir dir;
+    SYS_Option options;
+    options.Load(dir.WriteFile("none.cfg", "[Other]\nA = 1\n"));
+    client.Initialize(nullptr, 3, lua, options);
+    ASSERT_TRUE(client.IsConnected());
+    auto* events = new Events;
+    client.SetActionHandler(events);
+
+    // The avatar service's activity shares the Action's code.
+    NET::Message activity;
+    activity.GetApplicationLayer().AddMessage(65, NET::Data(2, "zz"));
+    activity.GetSessionLayer().SetServiceCode("AVA");
+    connection.PushMessageToStream(client.GetStreamId(), activity);
+    client.SendAction(4, "abc", 3);
+    ASSERT_TRUE(PumpUntil([&] { return events->actions.size() == 1 && stub.received.size() == 2; }));
+    PumpUntil([&] { return events->actions.size() > 1; });
+    EXPECT_EQ(events->actions, std::vector<std::string>{"4:abc"});
+
+    stub.SetClock([] { return std::uint64_t(70000); }, 250);
+    client.SendEntry();
+    ASSERT_TRUE(PumpUntil([&] { return events->startLoads == 1; }));
+    client.SendReady();
+    ASSERT_TRUE(PumpUntil([&] { return events->started != 0; }));
+    EXPECT_EQ(events->started, 70250u);
 }
 
 } // namespace
