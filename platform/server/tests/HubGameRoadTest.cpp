@@ -198,7 +198,7 @@ TEST_F(HubGameRoadTest, TheHubsLobbyScriptStartsATennisMatchThatItsSportClientPl
     StartTheGame();
     EXPECT_TRUE(ServerSaid("game 1 started on MSc"));
     // The match code is the hub's game service code from now on.
-    EXPECT_EQ(OnlineFramework::OnlineClient::GetInstance()->GetGameServerClient().GetSessionFlags(),
+    EXPECT_EQ(harness->GetHub().GetGameServerClient().GetSessionFlags(),
               (std::array<std::uint8_t, 3>{'M', 'S', 'c'}));
 
     StartTheSportClient();
