@@ -13,6 +13,7 @@
 #include "common/StartLoading.h"
 #include "gameserver/testing/RecordingLobby.h"
 #include "luaplus/LuaState.h"
+#include "msg/chat/Client.h"
 #include "msg/login/LoginClient.h"
 #include "net/ClientNetworkInterface.h"
 #include "net/ClockSource.h"
@@ -26,6 +27,26 @@
 #include "sys/Option.h"
 
 namespace BriskServerTest {
+
+// The chat lines a client hears from the others.
+struct ChatLines : Chat::Handler
+{
+    void HandleMessage(const Chat::Message& message, bool isLocal) override
+    {
+        if (!isLocal)
+            lines.push_back(message);
+    }
+    void HandleError(const Chat::Message&) override {}
+    // Whether a line of that type and text came from that avatar.
+    bool Heard(Chat::ChannelType type, std::uint32_t avatarId, const std::string& text) const
+    {
+        for (const Chat::Message& line : lines)
+            if (line.type == type && line.avatarId == avatarId && line.message == text)
+                return true;
+        return false;
+    }
+    std::vector<Chat::Message> lines;
+};
 
 // What reaches the sport: one line a call, in order.
 struct Events : NFW::Client::ActionHandler

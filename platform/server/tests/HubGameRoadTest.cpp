@@ -19,6 +19,7 @@
 #include "client/SportInfos.h"
 #include "common/MatchResult.h"
 #include "luaplus/LuaState.h"
+#include "msg/chat/Client.h"
 #include "net/Serializer.h"
 #include "net/Synchronizer.h"
 #include "nfw/MatchMessages.h"
@@ -91,14 +92,16 @@ protected:
 
     LuaPlus::LuaState& Lua() { return harness->GetLuaState(); }
     void Run(const std::string& code) { ASSERT_EQ(Lua().DoString(code.c_str(), "city"), 0) << code; }
-    std::vector<std::string> Heard()
+    // A script's list of texts.
+    std::vector<std::string> Strings(const char* global)
     {
         std::vector<std::string> lines;
-        const LuaPlus::LuaObject heard = Lua().GetGlobal("heard");
-        for (int i = 1; !heard.GetByIndex(i).IsNil(); ++i)
-            lines.push_back(heard.GetByIndex(i).GetString());
+        const LuaPlus::LuaObject list = Lua().GetGlobal(global);
+        for (int i = 1; list.IsTable() && !list.GetByIndex(i).IsNil(); ++i)
+            lines.push_back(list.GetByIndex(i).GetString());
         return lines;
     }
+    std::vector<std::string> Heard() { return Strings("heard"); }
     // The hub and Bea pumped until the condition holds.
     bool Until(const std::function<bool()>& condition, int milliseconds = 5000)
     {
@@ -276,10 +279,32 @@ TEST_F(HubGameRoadTest, RefusalsThenTheHubPlayersExitReachesTheOtherPlayer)
     ASSERT_TRUE(Until([&] { return bea->LobbySaw("OnGameJoinFailed(66"); }));
     bea->lobby.JoinGame(1, false, "s3cret", false);
     ASSERT_TRUE(Until([&] { return bea->LobbySaw("OnGameJoined"); }));
+
+    // The hub's lobby and room chat reach Bea through the lobby's code.
+    BriskServerTest::ChatLines beaLines;
+    Chat::Client beaChat(nullptr, &beaLines);
+    beaChat.Initialize(&bea->net, bea->stream);
+    beaChat.SetAvatarId(1003);
+    Run("GameEngine.Network.Chat:Arenex('anyone for tennis')\n"
+        "GameEngine.Network.Chat:WaitingRoom('see you on court')");
+    EXPECT_TRUE(Until([&] { return beaLines.Heard(Chat::Arenex, 1001, "anyone for tennis"); }));
+    EXPECT_TRUE(Until([&] { return beaLines.Heard(Chat::WaitingRoom, 1001, "see you on court"); }));
     StartTheGame();
 
     StartTheSportClient();
     EnterTheMatch();
+    // Game chat goes under the match code, both ways.
+    Run("hubLines = {}\n"
+        "Meridel = {Chat = {HandleMessage = function(t) table.insert(hubLines, t.avatarId .. ':' .. t.message) end}}\n"
+        "GameEngine.Network.Chat:Game('good luck')");
+    EXPECT_TRUE(Until([&] { return beaLines.Heard(Chat::Game, 1001, "good luck"); }));
+    Chat::Message line;
+    line.type = Chat::Game;
+    line.message = "you too";
+    beaChat.SetDestinationCode("MSc");
+    beaChat.SendMessage(line, false);
+    EXPECT_TRUE(Until([&] { return BriskServerTest::Holds(Strings("hubLines"), "1003:you too"); }))
+        << server.GetStandardError();
     ASSERT_TRUE(Until([&] { return bea->events->Saw("entry 1001") || events->Saw("entry 1003"); }));
     sport->SendExit();
     ASSERT_TRUE(Until([&] { return bea->events->Saw("exit 1001 1"); })) << server.GetStandardError();
