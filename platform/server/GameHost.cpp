@@ -542,12 +542,19 @@ Replies GameHost::HandleMatch(Session& session, const Request& request)
     case C::kReadyMessage:
         return Ready(session, *room);
     case C::kKeepAliveMessage: {
-        NFW::Common::KeepAliveMessage answer;
-        NFW::Common::ReadKeepAlive(request.body, answer);
+        // The answer's own date is the client's clock, which may not be
+        // synchronised: the round trip is measured on the server's clock.
         const std::uint64_t now = ServerClock();
-        if (answer.sentDate <= now)
-            player->lag = static_cast<std::uint16_t>(std::min<std::uint64_t>((now - answer.sentDate) / 2, 0xFFFF));
-        SYS_LOG_DEBUG(GetLogger(), "GameHost", "match %u keep-alive answered by %u", room->id, session.avatar);
+        if (room->keepAliveDate != 0 && room->keepAliveDate <= now)
+            player->lag = static_cast<std::uint16_t>(std::min<std::uint64_t>((now - room->keepAliveDate) / 2, 0xFFFF));
+        if (player->answeredKeepAlive) {
+            SYS_LOG_DEBUG(GetLogger(), "GameHost", "match %u keep-alive answered by %u, lag %u ms", room->id,
+                          session.avatar, unsigned(player->lag));
+        } else {
+            player->answeredKeepAlive = true;
+            SYS_LOG_INFO(GetLogger(), "GameHost", "match %u keep-alive answered by %u, lag %u ms", room->id,
+                         session.avatar, unsigned(player->lag));
+        }
         return {};
     }
     case C::kActionMessage:
@@ -741,6 +748,7 @@ Replies GameHost::Tick(std::uint64_t now)
         room.nextKeepAlive = now + data.lobby.keepAlivePeriodMs;
         NFW::Common::KeepAliveMessage keepAlive;
         keepAlive.sentDate = ServerClock();
+        room.keepAliveDate = keepAlive.sentDate;
         for (const Player& player : room.players)
             if (!player.left)
                 keepAlive.lagMap[player.info.id] = player.lag;

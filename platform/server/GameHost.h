@@ -58,6 +58,7 @@ private:
         bool matchReady = false;
         bool left = false;
         std::uint16_t lag = 0;
+        bool answeredKeepAlive = false;
     };
     struct Room
     {
@@ -72,6 +73,9 @@ private:
         bool ended = false;
         bool keepingAlive = false;
         std::uint64_t nextKeepAlive = 0;
+        // Server clock of the last keep-alive sent: an answer's round trip
+        // starts there.
+        std::uint64_t keepAliveDate = 0;
         std::map<std::uint32_t, NFW::Common::GameStatistics> statistics;
     };
 

@@ -1,8 +1,10 @@
 // The lobby and the match host through the router, with the shipped canned
 // data: request bodies written as the client's lobby and match clients write
 // them, replies decoded with the client's own records.
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -330,12 +332,18 @@ TEST_F(GameHostTest, TheMatchFromEntryToItsEnd)
     NFW::Common::ReadKeepAlive(To(replies, kAda, 16)[0].body, keepAlive);
     EXPECT_EQ(keepAlive.lagMap.size(), 2u);
     EXPECT_TRUE(host->Tick(NET::GetTime()).empty());
+    // The answer carries the client's clock, here one far behind the
+    // server's: the lag is half the round trip on the server's clock.
     NFW::Common::KeepAliveMessage answer;
-    answer.sentDate = keepAlive.sentDate - 80;
+    answer.sentDate = keepAlive.sentDate - 5000;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(Route(kAda, 16, "MSc", NFW::Common::WriteKeepAlive(answer)).empty());
+    EXPECT_TRUE(Route(kBea, 16, "MSc", NFW::Common::WriteKeepAlive(answer)).empty());
     replies = host->Tick(NET::GetTime() + 1000);
     NFW::Common::ReadKeepAlive(To(replies, kAda, 16).at(0).body, keepAlive);
-    EXPECT_GE(keepAlive.lagEstimation, 40);
+    EXPECT_GE(keepAlive.lagEstimation, 50);
+    EXPECT_LT(keepAlive.lagEstimation, 1000);
+    EXPECT_NEAR(keepAlive.lagMap.at(1003), keepAlive.lagMap.at(1001), 2);
 
     const NET::Data action = NFW::Common::WriteAction(3, "\x01\x02\x03", 3);
     replies = Route(kBea, 65, "MSc", action);

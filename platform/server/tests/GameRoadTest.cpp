@@ -7,161 +7,21 @@
 #include <string>
 #include <vector>
 
-#include <ace/INET_Addr.h>
-#include <ace/Reactor.h>
-#include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
 #include "common/MatchResult.h"
 #include "common/StartLoading.h"
-#include "gameserver/testing/RecordingLobby.h"
-#include "luaplus/LuaState.h"
-#include "msg/login/LoginClient.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/ClockSource.h"
-#include "net/ConnectionHandler.h"
-#include "net/Network.h"
 #include "net/Serializer.h"
-#include "nfw/ActionHandler.h"
-#include "nfw/Client.h"
 #include "nfw/MatchMessages.h"
 #include "server/testing/ServerThread.h"
-#include "server/tests/RoadSupport.h"
-#include "sys/Option.h"
+#include "server/tests/GamePlayer.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
 namespace {
 
-using BriskServerTest::Completion;
 using BriskServerTest::NetworkStart;
-
-// What reaches the sport: one line a call, in order.
-struct Events : NFW::Client::ActionHandler
-{
-    void HandleGameStart(std::uint32_t avatarId, std::uint64_t date) override
-    {
-        start = date;
-        Add("start " + std::to_string(avatarId));
-    }
-    void HandlePlayerEntry(std::uint32_t avatarId) override { Add("entry " + std::to_string(avatarId)); }
-    void HandlePlayerExit(std::uint32_t& avatarId, std::int32_t reason, bool, std::uint32_t) override
-    {
-        Add("exit " + std::to_string(avatarId) + " " + std::to_string(reason));
-    }
-    void HandlePlayerAction(NFW::Common::ActionBase::Type type, const NET::Data& body, std::uint32_t) override
-    {
-        Add("action " + std::to_string(type) + ":" + std::string(body.GetBytes(), body.GetSize()));
-    }
-    void HandleGameResult(const NET::Data& body, std::uint32_t) override
-    {
-        Racqel::MatchResult result(0);
-        NET::Serializer::FromData(body, result);
-        Add("result " + std::to_string(result.GetEndReason()));
-    }
-    void HandleGameFinished() override { Add("finished"); }
-    void HandleStartLoadGame(const NET::Data& body) override
-    {
-        NET::Serializer::FromData(body, startLoad);
-        Add("start-load");
-    }
-    void HandleAfterMatchStats(const NFW::Common::AfterMatchGameStatistics&) override { Add("statistics"); }
-    void HandleRankingAndAttribute(const NFW::Common::RankingAndAttributeMessage&) override { Add("ranking"); }
-    void Add(const std::string& line) { lines.push_back(line); }
-    bool Saw(const std::string& line) const
-    {
-        for (const std::string& l : lines)
-            if (l == line)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-    Racqel::StartLoading startLoad;
-    std::uint64_t start = 0;
-};
-
-// The match client on the session's own stream, under the match code.
-class MatchClient : public NFW::Client::Client
-{
-public:
-    MatchClient(NET::ClientNetworkInterface& net, std::uint32_t& stream) : net(net), stream(stream) {}
-    ~MatchClient() override { UnregisterMessageHandlers(); }
-    bool HasHeaderExtension() override { return true; }
-    std::string GetHeaderExtension() override { return "MSc"; }
-    void InitializeConnection() override { SetConnection(&net, stream); }
-
-private:
-    NET::ClientNetworkInterface& net;
-    std::uint32_t& stream;
-};
-
-// One client program: login, lobby and match on one stream.
-class Player : public LoginService::RequestHandler
-{
-public:
-    Player(const std::string& keyPath, std::uint32_t avatar)
-        : login(this, keyPath)
-        , lobby(avatar)
-    {
-        net.SetCloseHandler(&connection);
-    }
-    ~Player() override
-    {
-        match.reset();
-        net.SetCloseHandler(nullptr);
-        net.CloseAll();
-        LuaPlus::LuaState::Destroy(lua);
-    }
-    void Pump()
-    {
-        ACE_Time_Value wait(0, 1000);
-        reactor.handle_events(&wait);
-        net.HandleQueuedMessages();
-        net.Tick(NET::GetTime());
-    }
-    void RequestError(unsigned int c, unsigned int code) override
-    {
-        calls.push_back("reply " + std::to_string(c) + " " + std::to_string(code));
-    }
-    void RequestTimeout(unsigned int) override {}
-    void HandleLoginInfos(unsigned int c, const MESSAGE::LoginService::LoginInfos& infos) override
-    {
-        partition = infos.partition;
-        calls.push_back("infos " + std::to_string(c));
-    }
-    bool Saw(const std::string& call) const
-    {
-        return BriskServerTest::Holds(calls, call);
-    }
-    bool LobbySaw(const std::string& start) const
-    {
-        for (const std::string& c : lobby.calls)
-            if (c.rfind(start, 0) == 0)
-                return true;
-        return false;
-    }
-    void StartMatchClient(std::uint32_t avatar)
-    {
-        match = std::make_unique<MatchClient>(net, stream);
-        SYS_Option options;
-        match->Initialize(nullptr, avatar, lua, options);
-        match->SetEntryValue(partition);
-        events = new Events;
-        match->SetActionHandler(events);
-    }
-
-    ACE_Reactor reactor{new ACE_Select_Reactor, true};
-    NET::ClientNetworkInterface net{&reactor};
-    Completion connection;
-    std::uint32_t stream = 0;
-    std::uint32_t partition = 0;
-    LoginService::LoginClient login;
-    GSTEST::RecordingLobby lobby;
-    LuaPlus::LuaState* lua = LuaPlus::LuaState::Create(true, false);
-    std::unique_ptr<MatchClient> match;
-    Events* events = nullptr;
-    std::vector<std::string> calls;
-};
+using Player = BriskServerTest::GamePlayer;
 
 class GameRoadTest : public ::testing::Test, private NetworkStart
 {
@@ -185,8 +45,7 @@ protected:
     {
         players.push_back(std::make_unique<Player>(folder.Join("key.pb"), avatar));
         Player& p = *players.back();
-        p.stream = p.net.ConnectNonBlocking(ACE_INET_Addr(server->GetPort(), "127.0.0.1"), 0x20000, 0x20000,
-                                            &p.connection, false);
+        p.Connect(server->GetPort());
         EXPECT_TRUE(PumpUntil([&] { return p.connection.complete; }));
         p.login.Initialize(&p.net, p.stream);
         const unsigned int c = p.login.Login(name, password, "", 1, 0);
@@ -270,7 +129,12 @@ TEST_F(GameRoadTest, TwoPlayersCreateJoinStartPlayAndEndATennisMatch)
     EXPECT_EQ(log.Count("StartingStatus message received to late (not considered)"), 0);
 
     // Keep-alives come every second and are answered.
-    ASSERT_TRUE(PumpUntil([&] { return log.Contains("match 1 keep-alive answered by 1001"); }, 3000)) << log.Dump();
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const TST::LogEntry& entry : log.Entries())
+            if (entry.message.rfind("match 1 keep-alive answered by 1001, lag ", 0) == 0)
+                return true;
+        return false;
+    }, 3000)) << log.Dump();
 
     bea.match->SendAction(4, "abc", 3);
     ASSERT_TRUE(PumpUntil([&] { return ada.events->Saw("action 4:abc"); }));
@@ -282,11 +146,7 @@ TEST_F(GameRoadTest, TwoPlayersCreateJoinStartPlayAndEndATennisMatch)
     NET::Serializer::ToData(result, body);
     ada.match->SendMessage(NFW::Client::kResultMessage, body);
     ASSERT_TRUE(PumpUntil([&] { return ada.events->Saw("ranking") && bea.events->Saw("ranking"); }));
-    std::vector<std::string> end;
-    for (const std::string& line : ada.events->lines)
-        if (line == "result 3" || line == "finished" || line == "statistics" || line == "ranking")
-            end.push_back(line);
-    EXPECT_EQ(end, (std::vector<std::string>{"result 3", "finished", "statistics", "ranking"}));
+    EXPECT_EQ(ada.events->EndLines(), (std::vector<std::string>{"result 3", "finished", "statistics", "ranking"}));
     EXPECT_TRUE(ServerSaid("match 1 ended"));
     for (const TST::LogEntry& entry : log.Entries())
         EXPECT_EQ(entry.message.find("s3cret"), std::string::npos) << entry.message;

@@ -21,6 +21,7 @@
 #include "zonemanagement/Client.h"
 #include "zonemanagement/InstanceSelection.h"
 #include "zonemanagement/tests/support/ZoneFixtures.h"
+#include "server/tests/GamePlayer.h"
 #include "server/tests/LoginPlayer.h"
 #include "server/testing/HubHarness.h"
 #include "server/testing/ServerProcess.h"
@@ -258,18 +259,6 @@ TEST(HubLoginRoadTest, InConnectedModeMoneyAndQuestsGoThroughTheProxyAndTheThirt
     EXPECT_EQ(server.Stop(), 0);
 }
 
-// The chat lines another client hears from the others.
-struct BeaChat : Chat::Handler
-{
-    void HandleMessage(const Chat::Message& message, bool isLocal) override
-    {
-        if (!isLocal)
-            lines.push_back(message);
-    }
-    void HandleError(const Chat::Message&) override {}
-    std::vector<Chat::Message> lines;
-};
-
 TEST(HubLoginRoadTest, TheLoggedInHubSpawnsSeesTheResidentHearsItsEchoAndExits)
 {
     TST::LogCapture log;
@@ -318,7 +307,7 @@ TEST(HubLoginRoadTest, TheLoggedInHubSpawnsSeesTheResidentHearsItsEchoAndExits)
     ZoneManagement::Avatar beaAvatar(1003);
     beaAvatar.SetClient(&beaZone);
     beaZone.SetAvatar(&beaAvatar);
-    BeaChat beaChat;
+    BriskServerTest::ChatLines beaChat;
     Chat::Client chat(&beaZone, &beaChat);
     chat.Initialize(&bea.player.net, bea.player.stream);
     chat.SetAvatarId(1003);
