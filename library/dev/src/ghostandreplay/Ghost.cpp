@@ -1,0 +1,87 @@
+#include "ghostandreplay/Ghost.h"
+
+#include <ios>
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+
+#include <boost/archive/binary_iarchive.hpp>
+#include <boost/archive/binary_oarchive.hpp>
+#include <boost/iostreams/device/array.hpp>
+#include <boost/iostreams/stream.hpp>
+
+#include "ghostandreplay/GhostSerialization.h"
+
+namespace GhostAndReplay {
+
+const char Ghost::kMagic[Ghost::kMagicSize] = "LumenfieldPark";
+
+void Ghost::AddMessage(std::uint64_t time, std::uint8_t code, const NET::Data& body)
+{
+    messages.emplace_back(time, std::make_pair(static_cast<char>(code), body));
+}
+
+namespace {
+
+thread_local const GhostInputLimit* currentInputLimit = nullptr;
+
+std::uint64_t PositionOf(std::streambuf& buffer)
+{
+    const std::streamoff position = buffer.pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+    return position < 0 ? 0 : static_cast<std::uint64_t>(position);
+}
+
+} // namespace
+
+GhostInputLimit::GhostInputLimit(std::streambuf& buffer, std::uint64_t size)
+    : buffer(buffer), end(PositionOf(buffer) + size), previous(currentInputLimit)
+{
+    currentInputLimit = this;
+}
+
+GhostInputLimit::~GhostInputLimit()
+{
+    currentInputLimit = previous;
+}
+
+void GhostInputLimit::Check(std::uint64_t count, std::uint64_t itemSize)
+{
+    const GhostInputLimit* const limit = currentInputLimit;
+    if (!limit)
+        return;
+    const std::uint64_t position = PositionOf(limit->buffer);
+    const std::uint64_t left = position < limit->end ? limit->end - position : 0;
+    if (itemSize && count > left / itemSize)
+        throw std::length_error("stored length beyond the end of the input");
+}
+
+void WriteGhost(std::ostream& out, const Ghost& ghost)
+{
+    boost::archive::binary_oarchive archive(out, 0);
+    const GhostHeader& header = ghost.header;
+    archive << header;
+    archive << ghost;
+}
+
+void ReadGhost(std::istream& in, std::uint64_t size, Ghost& ghost)
+{
+    const GhostInputLimit limit(*in.rdbuf(), size);
+    boost::archive::binary_iarchive archive(in, 0);
+    archive >> ghost.header;
+    archive >> ghost;
+}
+
+void ReadGhostHeader(std::istream& in, std::uint64_t size, GhostHeader& header)
+{
+    const GhostInputLimit limit(*in.rdbuf(), size);
+    boost::archive::binary_iarchive archive(in, 0);
+    archive >> header;
+}
+
+void ReadGhost(const char* bytes, std::size_t size, Ghost& ghost)
+{
+    boost::iostreams::stream<boost::iostreams::array_source> in(bytes, size);
+    ReadGhost(in, size, ghost);
+}
+
+} // namespace GhostAndReplay

@@ -1,0 +1,11 @@
+#include "ghostandreplay/GhostAndReplayLog.h"
+
+namespace GhostAndReplay {
+
+const SYS::LoggerPtr& GetLogger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.GhostAndReplay");
+    return logger;
+}
+
+} // namespace GhostAndReplay

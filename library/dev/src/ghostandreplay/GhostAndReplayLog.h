@@ -1,0 +1,10 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace GhostAndReplay {
+
+// "Quarrow.GhostAndReplay".
+const SYS::LoggerPtr& GetLogger();
+
+} // namespace GhostAndReplay

@@ -1,0 +1,222 @@
+#pragma once
+
+// The archive form of ghosts: include only where ghosts are written or read.
+// Strings and bodies keep the library's own encoding (a size_t length, then
+// the bytes), but their loaders refuse a length beyond the input before
+// allocating: a ghost file may come from another player.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/serialization/collection_size_type.hpp>
+#include <boost/serialization/item_version_type.hpp>
+#include <boost/serialization/split_free.hpp>
+#include <boost/serialization/split_member.hpp>
+#include <boost/serialization/throw_exception.hpp>
+#include <boost/serialization/utility.hpp>
+#include <boost/serialization/version.hpp>
+
+#include "ghostandreplay/Ghost.h"
+#include "ghostandreplay/GhostAndReplayLog.h"
+#include "ghostandreplay/GhostHeader.h"
+#include "net/Data.h"
+
+BOOST_CLASS_VERSION(GhostAndReplay::GhostHeader, 3)
+BOOST_CLASS_VERSION(GhostAndReplay::Ghost, 2)
+
+namespace GhostAndReplay {
+
+// The input a ghost is being read from, on this thread, so that stored
+// lengths can be checked against the bytes left. Without one, lengths are
+// not checked (the input's size is unknown).
+class GhostInputLimit
+{
+public:
+    GhostInputLimit(std::streambuf& buffer, std::uint64_t size);
+    ~GhostInputLimit();
+    GhostInputLimit(const GhostInputLimit&) = delete;
+    GhostInputLimit& operator=(const GhostInputLimit&) = delete;
+
+    // Throws std::length_error when `count` items of at least `itemSize`
+    // bytes each cannot fit in what is left.
+    static void Check(std::uint64_t count, std::uint64_t itemSize = 1);
+
+private:
+    std::streambuf& buffer;
+    std::uint64_t end;
+    const GhostInputLimit* previous;
+};
+
+template <class Archive>
+void SaveBytes(Archive& archive, const char* bytes, std::size_t length)
+{
+    archive.save_binary(&length, sizeof length);
+    if (length)
+        archive.save_binary(bytes, length);
+}
+
+template <class Archive>
+std::size_t LoadLength(Archive& archive)
+{
+    std::size_t length = 0;
+    archive.load_binary(&length, sizeof length);
+    GhostInputLimit::Check(length);
+    return length;
+}
+
+template <class Archive>
+void SaveText(Archive& archive, const std::string& text)
+{
+    SaveBytes(archive, text.data(), text.size());
+}
+
+template <class Archive>
+void LoadText(Archive& archive, std::string& text)
+{
+    const std::size_t length = LoadLength(archive);
+    text.resize(length);
+    if (length)
+        archive.load_binary(&text[0], length);
+}
+
+template <class Archive>
+void GhostHeader::serialize(Archive& archive, unsigned int version)
+{
+    SYS_LOG_INFO(GetLogger(), "Ghost", "Serialization Version %u", version);
+    SYS_LOG_INFO(GetLogger(), "Ghost", "Compilation Version %u", kClassVersion);
+    if (version != kClassVersion)
+        boost::serialization::throw_exception(
+            boost::archive::archive_exception(boost::archive::archive_exception::unsupported_version));
+    std::string* const texts[] = {&sport, &ghostName, &author, &recordDate, &gameMap, &gameType};
+    for (std::string* const text : texts) {
+        if constexpr (Archive::is_saving::value)
+            SaveText(archive, *text);
+        else
+            LoadText(archive, *text);
+    }
+    archive & performanceInMs;
+    if constexpr (Archive::is_saving::value)
+        SaveText(archive, additionalInfos);
+    else
+        LoadText(archive, additionalInfos);
+}
+
+template <class Archive>
+void Ghost::save(Archive& archive, unsigned int version) const
+{
+    SYS_LOG_INFO(GetLogger(), "Ghost", "Serialization Version %u", version);
+    archive << compilationVersion;
+    SYS_LOG_INFO(GetLogger(), "Ghost", "Compilation Version %u", compilationVersion);
+    if (version < kClassVersion || version > compilationVersion)
+        boost::serialization::throw_exception(
+            boost::archive::archive_exception(boost::archive::archive_exception::unsupported_version));
+    char magic[kMagicSize];
+    std::memcpy(magic, kMagic, kMagicSize);
+    archive << magic;
+    archive << startLoadMessage;
+    archive << startDate;
+    archive << messages;
+}
+
+template <class Archive>
+void Ghost::load(Archive& archive, unsigned int version)
+{
+    SYS_LOG_INFO(GetLogger(), "Ghost", "Serialization Version %u", version);
+    archive >> compilationVersion;
+    SYS_LOG_INFO(GetLogger(), "Ghost", "Compilation Version %u", compilationVersion);
+    if (version < kClassVersion || version > compilationVersion)
+        boost::serialization::throw_exception(
+            boost::archive::archive_exception(boost::archive::archive_exception::unsupported_version));
+    // A shorter stored array only overwrites the start of the expected magic.
+    char magic[kMagicSize];
+    std::memcpy(magic, kMagic, kMagicSize);
+    archive >> magic;
+    if (std::strncmp(magic, kMagic, kMagicSize) != 0)
+        boost::serialization::throw_exception(
+            boost::archive::archive_exception(boost::archive::archive_exception::invalid_signature));
+    archive >> startLoadMessage;
+    archive >> startDate;
+    archive >> messages;
+}
+
+template <class Archive>
+void Ghost::serialize(Archive& archive, unsigned int version)
+{
+    boost::serialization::split_member(archive, *this, version);
+}
+
+} // namespace GhostAndReplay
+
+namespace boost {
+namespace serialization {
+
+template <class Archive>
+void save(Archive& archive, const NET::Data& data, unsigned int)
+{
+    GhostAndReplay::SaveBytes(archive, data.GetBytes(), data.GetSize());
+}
+
+template <class Archive>
+void load(Archive& archive, NET::Data& data, unsigned int)
+{
+    const std::size_t length = GhostAndReplay::LoadLength(archive);
+    if (length > 0xFFFFFFFFu)
+        throw std::length_error("body longer than 4 GiB");
+    NET::Data fresh = length ? NET::Data::Allocate(static_cast<unsigned int>(length)) : NET::Data();
+    if (length)
+        archive.load_binary(fresh.GetWritableBytes(), length);
+    data = std::move(fresh);
+}
+
+template <class Archive>
+void serialize(Archive& archive, NET::Data& data, unsigned int version)
+{
+    split_free(archive, data, version);
+}
+
+// The library's collection form (count, item version, items), with the
+// count checked against the input before anything is reserved.
+template <class Archive>
+void save(Archive& archive, const std::vector<GhostAndReplay::GhostMessage>& messages, unsigned int)
+{
+    const collection_size_type count(messages.size());
+    archive << count;
+    const item_version_type itemVersion(0);
+    archive << itemVersion;
+    for (const GhostAndReplay::GhostMessage& message : messages)
+        archive << message;
+}
+
+template <class Archive>
+void load(Archive& archive, std::vector<GhostAndReplay::GhostMessage>& messages, unsigned int)
+{
+    collection_size_type count;
+    archive >> count;
+    if (boost::archive::library_version_type(3) < archive.get_library_version()) {
+        item_version_type itemVersion(0);
+        archive >> itemVersion;
+    }
+    // Time, code and a body's length at least.
+    GhostAndReplay::GhostInputLimit::Check(count, sizeof(std::uint64_t) + 1 + sizeof(std::size_t));
+    std::vector<GhostAndReplay::GhostMessage> read;
+    read.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        read.emplace_back();
+        archive >> read.back();
+    }
+    messages.swap(read);
+}
+
+template <class Archive>
+void serialize(Archive& archive, std::vector<GhostAndReplay::GhostMessage>& messages, unsigned int version)
+{
+    split_free(archive, messages, version);
+}
+
+} // namespace serialization
+} // namespace boost
