@@ -1,8 +1,6 @@
 #include "client/TrialMessageHandlers.h"
 
-#include <exception>
-
-#include "client/ClientLog.h"
+#include "client/SportClient.h"
 #include "client/TimeTrialActionHandler.h"
 #include "client/TimeTrialClient.h"
 #include "net/Message.h"
@@ -11,18 +9,9 @@ namespace Arbor {
 namespace Client {
 
 TrialMessageHandler::TrialMessageHandler(NET::NetworkInterface* owner, std::uint8_t code, TimeTrialClient* timeTrial)
-    : NET::MessageHandler(owner, code, false)
+    : MatchMessageHandler(owner, code, timeTrial ? timeTrial->GetSportClient() : nullptr)
     , timeTrial(timeTrial)
 {
-}
-
-void TrialMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
-{
-    try {
-        Process(streamId, message);
-    } catch (const std::exception& exception) {
-        SYS_LOG_ERROR(GetLogger(), "TrialMessageHandler", "Exception [%s]", exception.what());
-    }
 }
 
 StartTrialMessageHandler::StartTrialMessageHandler(NET::NetworkInterface* owner, TimeTrialClient* timeTrial)

@@ -2,27 +2,25 @@
 
 #include <cstdint>
 
-#include "net/MessageHandler.h"
+#include "nfw/MatchHandlers.h"
 
 namespace Arbor {
 namespace Client {
 
 class TimeTrialClient;
 
-// Base of the two queued time-trial handlers: a body that does not decode,
-// or a failure further on, is logged "Exception [...]" and the message
-// dropped, so the next one is still handled.
-class TrialMessageHandler : public NET::MessageHandler
+// Base of the two queued time-trial handlers, a match handler of the sport
+// client: a body that does not decode, or a failure further on, is logged
+// "Exception [...]" and the message dropped, so the next one is still
+// handled.
+class TrialMessageHandler : public NFW::Client::MatchMessageHandler
 {
 public:
     TrialMessageHandler(NET::NetworkInterface* owner, std::uint8_t code, TimeTrialClient* timeTrial);
-    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;
 
     TimeTrialClient* GetTimeTrialClient() const { return timeTrial; }
 
 protected:
-    virtual void Process(unsigned int streamId, const NET::RefCountedMessage& message) = 0;
-
     TimeTrialClient* timeTrial;
 };
 

@@ -1,7 +1,5 @@
 #include "ghostandreplay/client/ReplayableHandlers.h"
 
-#include "client/SportClient.h"
-#include "client/TimeTrialClient.h"
 #include "ghostandreplay/GhostAndReplayManager.h"
 #include "net/Message.h"
 #include "nfw/Client.h"
@@ -85,8 +83,8 @@ ReplayableStartTrialMessageHandler::ReplayableStartTrialMessageHandler(NET::Netw
 
 void ReplayableStartTrialMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
 {
-    if (const Arbor::Client::SportClient* const sport = timeTrial->GetSportClient())
-        RecordReceived(*sport, streamId, message);
+    if (client)
+        RecordReceived(*client, streamId, message);
     StartTrialMessageHandler::HandleMessage(streamId, message);
 }
 
@@ -98,8 +96,8 @@ ReplayableTrialOverMessageHandler::ReplayableTrialOverMessageHandler(NET::Networ
 
 void ReplayableTrialOverMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
 {
-    if (const Arbor::Client::SportClient* const sport = timeTrial->GetSportClient())
-        RecordReceived(*sport, streamId, message);
+    if (client)
+        RecordReceived(*client, streamId, message);
     TrialOverMessageHandler::HandleMessage(streamId, message);
 }
 

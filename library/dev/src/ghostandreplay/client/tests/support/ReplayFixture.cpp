@@ -50,6 +50,8 @@ ReplayFixture::ReplayFixture()
     , manager(GhostAndReplay::GhostAndReplayManager::GetInstance())
     , state(LuaPlus::LuaState::Create(true))
 {
+    // Installing the clock carries on from the previous one's time.
+    clock.Set(1000000);
     MakeClient();
 }
 
