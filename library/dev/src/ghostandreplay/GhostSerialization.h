@@ -84,14 +84,27 @@ void LoadText(Archive& archive, std::string& text)
         archive.load_binary(&text[0], length);
 }
 
+inline void ThrowArchiveError(boost::archive::archive_exception::exception_code code)
+{
+    boost::serialization::throw_exception(boost::archive::archive_exception(code));
+}
+
+// After the format level is read or written: a class version below this
+// client's or above the ghost's own format level is refused.
+inline void CheckGhostVersions(unsigned int version, std::uint32_t compilationVersion)
+{
+    SYS_LOG_INFO(GetLogger(), "Ghost", "Compilation Version %u", compilationVersion);
+    if (version < Ghost::kClassVersion || version > compilationVersion)
+        ThrowArchiveError(boost::archive::archive_exception::unsupported_version);
+}
+
 template <class Archive>
 void GhostHeader::serialize(Archive& archive, unsigned int version)
 {
     SYS_LOG_INFO(GetLogger(), "Ghost", "Serialization Version %u", version);
     SYS_LOG_INFO(GetLogger(), "Ghost", "Compilation Version %u", kClassVersion);
     if (version != kClassVersion)
-        boost::serialization::throw_exception(
-            boost::archive::archive_exception(boost::archive::archive_exception::unsupported_version));
+        ThrowArchiveError(boost::archive::archive_exception::unsupported_version);
     std::string* const texts[] = {&sport, &ghostName, &author, &recordDate, &gameMap, &gameType};
     for (std::string* const text : texts) {
         if constexpr (Archive::is_saving::value)
@@ -111,10 +124,7 @@ void Ghost::save(Archive& archive, unsigned int version) const
 {
     SYS_LOG_INFO(GetLogger(), "Ghost", "Serialization Version %u", version);
     archive << compilationVersion;
-    SYS_LOG_INFO(GetLogger(), "Ghost", "Compilation Version %u", compilationVersion);
-    if (version < kClassVersion || version > compilationVersion)
-        boost::serialization::throw_exception(
-            boost::archive::archive_exception(boost::archive::archive_exception::unsupported_version));
+    CheckGhostVersions(version, compilationVersion);
     char magic[kMagicSize];
     std::memcpy(magic, kMagic, kMagicSize);
     archive << magic;
@@ -128,17 +138,13 @@ void Ghost::load(Archive& archive, unsigned int version)
 {
     SYS_LOG_INFO(GetLogger(), "Ghost", "Serialization Version %u", version);
     archive >> compilationVersion;
-    SYS_LOG_INFO(GetLogger(), "Ghost", "Compilation Version %u", compilationVersion);
-    if (version < kClassVersion || version > compilationVersion)
-        boost::serialization::throw_exception(
-            boost::archive::archive_exception(boost::archive::archive_exception::unsupported_version));
+    CheckGhostVersions(version, compilationVersion);
     // A shorter stored array only overwrites the start of the expected magic.
     char magic[kMagicSize];
     std::memcpy(magic, kMagic, kMagicSize);
     archive >> magic;
     if (std::strncmp(magic, kMagic, kMagicSize) != 0)
-        boost::serialization::throw_exception(
-            boost::archive::archive_exception(boost::archive::archive_exception::invalid_signature));
+        ThrowArchiveError(boost::archive::archive_exception::invalid_signature);
     archive >> startLoadMessage;
     archive >> startDate;
     archive >> messages;
@@ -162,15 +168,22 @@ void save(Archive& archive, const NET::Data& data, unsigned int)
 }
 
 template <class Archive>
-void load(Archive& archive, NET::Data& data, unsigned int)
+NET::Data LoadBody(Archive& archive)
 {
     const std::size_t length = GhostAndReplay::LoadLength(archive);
     if (length > 0xFFFFFFFFu)
         throw std::length_error("body longer than 4 GiB");
-    NET::Data fresh = length ? NET::Data::Allocate(static_cast<unsigned int>(length)) : NET::Data();
-    if (length)
-        archive.load_binary(fresh.GetWritableBytes(), length);
-    data = std::move(fresh);
+    if (!length)
+        return NET::Data();
+    NET::Data body = NET::Data::Allocate(static_cast<unsigned int>(length));
+    archive.load_binary(body.GetWritableBytes(), length);
+    return body;
+}
+
+template <class Archive>
+void load(Archive& archive, NET::Data& data, unsigned int)
+{
+    data = LoadBody(archive);
 }
 
 template <class Archive>
@@ -180,7 +193,11 @@ void serialize(Archive& archive, NET::Data& data, unsigned int version)
 }
 
 // The library's collection form (count, item version, items), with the
-// count checked against the input before anything is reserved.
+// count checked against the input before anything is reserved. Once an
+// untracked class has had its first instance (and its class information),
+// the library writes nothing more before each object's data: the messages
+// after the first go field by field, the same bytes without the library's
+// per-object dispatch, which would cost more than the fields themselves.
 template <class Archive>
 void save(Archive& archive, const std::vector<GhostAndReplay::GhostMessage>& messages, unsigned int)
 {
@@ -188,8 +205,16 @@ void save(Archive& archive, const std::vector<GhostAndReplay::GhostMessage>& mes
     archive << count;
     const item_version_type itemVersion(0);
     archive << itemVersion;
-    for (const GhostAndReplay::GhostMessage& message : messages)
-        archive << message;
+    if (messages.empty())
+        return;
+    archive << messages.front();
+    for (std::size_t i = 1; i < messages.size(); ++i) {
+        const GhostAndReplay::GhostMessage& message = messages[i];
+        archive << message.first;
+        archive << message.second.first;
+        const NET::Data& body = message.second.second;
+        GhostAndReplay::SaveBytes(archive, body.GetBytes(), body.GetSize());
+    }
 }
 
 template <class Archive>
@@ -205,9 +230,16 @@ void load(Archive& archive, std::vector<GhostAndReplay::GhostMessage>& messages,
     GhostAndReplay::GhostInputLimit::Check(count, sizeof(std::uint64_t) + 1 + sizeof(std::size_t));
     std::vector<GhostAndReplay::GhostMessage> read;
     read.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
+    if (count) {
         read.emplace_back();
         archive >> read.back();
+    }
+    for (std::size_t i = 1; i < count; ++i) {
+        std::uint64_t time = 0;
+        char code = 0;
+        archive >> time;
+        archive >> code;
+        read.emplace_back(time, std::make_pair(code, LoadBody(archive)));
     }
     messages.swap(read);
 }

@@ -94,7 +94,8 @@ TEST(GhostFileTest, TheFileHoldsTheMagicAsAFifteenCharacterArray)
     std::memcpy(&expected[0], &count, sizeof count);
     expected += std::string("LumenfieldPark", 14) + '\0';
     EXPECT_NE(file.find(expected), std::string::npos);
-    // The forge writes exactly what the writer does when told the same.
+    // The forge writes its messages through the library's per-object path:
+    // the writer's field-by-field messages are the same bytes.
     EXPECT_EQ(GHOSTTEST::ForgeGhostFile<2>(GHOSTTEST::SampleGhost(), 2), file);
 }
 

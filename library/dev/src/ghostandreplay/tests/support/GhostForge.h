@@ -30,6 +30,24 @@ struct ClaimedMessages
     }
 };
 
+// The messages as the library's generic collection form writes them: every
+// element through the per-object path.
+struct GenericMessages
+{
+    const std::vector<GhostAndReplay::GhostMessage>* messages = nullptr;
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned int)
+    {
+        const boost::serialization::collection_size_type count(messages->size());
+        archive << count;
+        const boost::serialization::item_version_type itemVersion(0);
+        archive << itemVersion;
+        for (const GhostAndReplay::GhostMessage& message : *messages)
+            archive << message;
+    }
+};
+
 // The ghost body as saved under class version V, with the given format level
 // and magic bytes (their count is the array's element count).
 template <unsigned V>
@@ -57,7 +75,10 @@ struct ForgedGhostBody
             const ClaimedMessages& saved = claimed;
             archive << saved;
         } else {
-            archive << ghost->messages;
+            GenericMessages generic;
+            generic.messages = &ghost->messages;
+            const GenericMessages& saved = generic;
+            archive << saved;
         }
     }
 };
