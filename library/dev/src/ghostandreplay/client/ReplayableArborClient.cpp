@@ -23,6 +23,12 @@ NET::Data WriteStart(std::uint32_t avatarId, std::uint64_t dateToStart)
     return NET::Serializer::GetData(ar);
 }
 
+template <class Handler>
+void Add(NET::NetworkInterface& networkInterface, NFW::Client::Client* client)
+{
+    networkInterface.AddMessageHandler(new Handler(&networkInterface, client));
+}
+
 } // namespace
 
 ReplayableArborClient::ReplayableArborClient(const std::string& sportName) : SportClient(sportName)
@@ -37,37 +43,37 @@ ReplayableArborClient::~ReplayableArborClient()
 
 void ReplayableArborClient::RegisterStartHandler(NET::NetworkInterface& networkInterface)
 {
-    networkInterface.AddMessageHandler(new ReplayableStartMessageHandler(&networkInterface, this));
+    Add<ReplayableStartMessageHandler>(networkInterface, this);
 }
 
 void ReplayableArborClient::RegisterAbortHandler(NET::NetworkInterface& networkInterface)
 {
-    networkInterface.AddMessageHandler(new ReplayableAbortMessageHandler(&networkInterface, this));
+    Add<ReplayableAbortMessageHandler>(networkInterface, this);
 }
 
 void ReplayableArborClient::RegisterActionHandler(NET::NetworkInterface& networkInterface)
 {
-    networkInterface.AddMessageHandler(new ReplayableActionMessageHandler(&networkInterface, this));
+    Add<ReplayableActionMessageHandler>(networkInterface, this);
 }
 
 void ReplayableArborClient::RegisterResultHandler(NET::NetworkInterface& networkInterface)
 {
-    networkInterface.AddMessageHandler(new ReplayableResultMessageHandler(&networkInterface, this));
+    Add<ReplayableResultMessageHandler>(networkInterface, this);
 }
 
 void ReplayableArborClient::RegisterGameFinishedHandler(NET::NetworkInterface& networkInterface)
 {
-    networkInterface.AddMessageHandler(new ReplayableGameFinishedMessageHandler(&networkInterface, this));
+    Add<ReplayableGameFinishedMessageHandler>(networkInterface, this);
 }
 
 void ReplayableArborClient::RegisterGameOptionsHandler(NET::NetworkInterface& networkInterface)
 {
-    networkInterface.AddMessageHandler(new ReplayableGameOptionsMessageHandler(&networkInterface, this));
+    Add<ReplayableGameOptionsMessageHandler>(networkInterface, this);
 }
 
 void ReplayableArborClient::RegisterTrickHandler(NET::NetworkInterface& networkInterface)
 {
-    networkInterface.AddMessageHandler(new ReplayableTrickMessageHandler(&networkInterface, this));
+    Add<ReplayableTrickMessageHandler>(networkInterface, this);
 }
 
 void ReplayableArborClient::SendMessage(const std::uint8_t& code, const NET::Data& body)
