@@ -1,10 +1,12 @@
 #include "ghostandreplay/Ghost.h"
 
+#include <cstring>
 #include <ios>
 #include <istream>
 #include <ostream>
 #include <stdexcept>
 
+#include <boost/archive/basic_archive.hpp>
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/iostreams/device/array.hpp>
@@ -55,6 +57,24 @@ void GhostInputLimit::Check(std::uint64_t count, std::uint64_t itemSize)
         throw std::length_error("stored length beyond the end of the input");
 }
 
+namespace {
+
+// The library reads its own signature with an unchecked length: refuse one
+// that is not the signature's before the library allocates it.
+void CheckArchiveSignatureLength(std::istream& in)
+{
+    std::size_t length = 0;
+    if (!in.read(reinterpret_cast<char*>(&length), sizeof length))
+        boost::serialization::throw_exception(
+            boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
+    in.seekg(-static_cast<std::streamoff>(sizeof length), std::ios_base::cur);
+    if (length != std::strlen(boost::archive::BOOST_ARCHIVE_SIGNATURE()))
+        boost::serialization::throw_exception(
+            boost::archive::archive_exception(boost::archive::archive_exception::invalid_signature));
+}
+
+} // namespace
+
 void WriteGhost(std::ostream& out, const Ghost& ghost)
 {
     boost::archive::binary_oarchive archive(out, 0);
@@ -66,6 +86,7 @@ void WriteGhost(std::ostream& out, const Ghost& ghost)
 void ReadGhost(std::istream& in, std::uint64_t size, Ghost& ghost)
 {
     const GhostInputLimit limit(*in.rdbuf(), size);
+    CheckArchiveSignatureLength(in);
     boost::archive::binary_iarchive archive(in, 0);
     archive >> ghost.header;
     archive >> ghost;
@@ -74,6 +95,7 @@ void ReadGhost(std::istream& in, std::uint64_t size, Ghost& ghost)
 void ReadGhostHeader(std::istream& in, std::uint64_t size, GhostHeader& header)
 {
     const GhostInputLimit limit(*in.rdbuf(), size);
+    CheckArchiveSignatureLength(in);
     boost::archive::binary_iarchive archive(in, 0);
     archive >> header;
 }

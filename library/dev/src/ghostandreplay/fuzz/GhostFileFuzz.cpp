@@ -8,7 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include <boost/filesystem/operations.hpp>
+#include <unistd.h>
+
 #include <log4cxx/logger.h>
 
 #include "ghostandreplay/Ghost.h"
@@ -19,25 +20,15 @@ namespace {
 
 TST::FuzzMemoryVolume* input = nullptr;
 GhostAndReplay::GhostAndReplayManager* manager = nullptr;
-std::string home;
-
-void RemoveHome()
-{
-    boost::system::error_code ignored;
-    boost::filesystem::remove_all(home, ignored);
-}
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
-    // The manager makes its folders under the documents folder: a private one.
-    char folder[] = "/tmp/ghostfuzz-XXXXXX";
-    if (!mkdtemp(folder))
-        __builtin_trap();
-    home = folder;
-    std::atexit(RemoveHome);
+    // The manager makes its (empty) folders under the documents folder: one
+    // home a user for every run, as libFuzzer ends without exit handlers.
+    const std::string home = "/tmp/ghostfuzz-" + std::to_string(getuid());
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);

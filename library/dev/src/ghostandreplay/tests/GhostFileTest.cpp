@@ -180,6 +180,13 @@ TEST(GhostFileTest, StoredLengthsBeyondTheInputAreRefusedBeforeAllocating)
     longMap[file.find(Stored(1, "M")) + 5] = '\x7f';
     EXPECT_EQ(HeaderError(longMap), "stored length beyond the end of the input");
 
+    // The archive's own signature length is checked too.
+    std::string longSignature = file;
+    longSignature[6] = '\x08';
+    EXPECT_EQ(LoadError(longSignature), "invalid signature");
+    EXPECT_EQ(HeaderError(longSignature), "invalid signature");
+    EXPECT_EQ(LoadError(file.substr(0, 3)), "input stream error");
+
     // A message count no file of this size can hold: nothing is reserved.
     EXPECT_EQ(LoadError(GHOSTTEST::ForgeGhostFile<2>(ghost, 2, std::string(Ghost::kMagic, Ghost::kMagicSize),
                                                      std::uint64_t(1) << 40)),
