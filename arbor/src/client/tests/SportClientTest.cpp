@@ -20,22 +20,10 @@
 #include "nfw/MatchMessages.h"
 #include "nfw/testing/BoundClient.h"
 #include "onlineframework/OnlineClient.h"
+#include "support/SportClientFixture.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
-
-// A sport client bound to a recording interface on stream 1.
-class RecordingSportClient : public NFWTEST::RecordingConnection, public Arbor::Client::SportClient
-{
-public:
-    RecordingSportClient() : SportClient("Test") {}
-    void InitializeConnection() override
-    {
-        SetConnection(&recording, 1);
-        recording.AddStream(1, NETTEST::LoopbackAddress(9));
-    }
-    using SportClient::RegisterLuaMethods;
-};
 
 // A network clock that stands where the test puts it.
 class StillClock : public NET::ClockSource
@@ -47,61 +35,18 @@ public:
     std::uint64_t now = 0;
 };
 
-class SportClientTest : public testing::Test
+class SportClientTest : public ArborTest::SportClientFixture
 {
 protected:
     SportClientTest()
-        : hub(OnlineFramework::OnlineClient::GetInstance())
-        , session(Arbor::Client::SessionInfo::GetInstance())
-        , state(LuaPlus::LuaState::Create(true))
     {
-        session->SetLoginPartition(17);
-        client = std::make_unique<RecordingSportClient>();
-        client->CreateLuaNetworkTable(state);
-        LuaPlus::LuaObject network = client->GetLuaNetworkTable();
-        client->RegisterLuaMethods(network);
-        client->InitializeConnection();
-        client->SetActionHandler(new Arbor::Client::ActionHandler(client.get()));
-        Run("heard = ''\n"
-            "local n = GameEngine.Network\n"
+        Run("local n = GameEngine.Network\n"
             "function n.OnStartingStatusReceived(self, t) heard = heard .. 'status ' .. t._numPlayers .. ';' end\n"
             "function n.OnHighScoreInserted(self, t) heard = heard .. tostring(t.hasImprovedWorldRank) .. ' '"
             " .. t.newScore .. ' ' .. t.scoreType .. ';' end\n"
             "function n.OnTrickReceived(self, t) heard = heard .. 'trick ' .. t.avatarId .. ' ' .. t.trickId .. ';' end\n"
             "function n.OnTooMuchLag(self) heard = heard .. 'lag;' end");
     }
-    ~SportClientTest() override
-    {
-        client.reset();
-        LuaPlus::LuaState::Destroy(state);
-        Arbor::Client::SessionInfo::ReleaseInstance();
-        OnlineFramework::OnlineClient::ReleaseInstance();
-    }
-
-    void Run(const std::string& code)
-    {
-        lua_State* const L = state->GetCState();
-        const int failed = luaL_dostring(L, code.c_str());
-        EXPECT_EQ(failed, 0) << (failed ? lua_tostring(L, -1) : "");
-        if (failed)
-            lua_pop(L, 1);
-    }
-    std::string Heard()
-    {
-        lua_State* const L = state->GetCState();
-        lua_getglobal(L, "heard");
-        const std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        Run("heard = ''");
-        return text;
-    }
-
-    OnlineFramework::OnlineClient* hub;
-    Arbor::Client::SessionInfo* session;
-    LuaPlus::LuaState* state;
-    std::unique_ptr<RecordingSportClient> client;
-    // The city's connection: outlives the hub, which unbinds from it.
-    NETTEST::RecordingClientInterface city;
 };
 
 TEST_F(SportClientTest, TheGameServiceCodeTravelsOnEveryMessageOnceSet)

@@ -500,7 +500,9 @@ bool Client::WaitForClockSynchronization()
 void Client::OnPlayerExit(std::uint32_t exitingAvatarId, std::int32_t exitReason, bool mustReinitGame,
                           std::uint32_t fromStreamId)
 {
-    if (exitingAvatarId == avatarId)
+    // A replayed ghost's Abort (stream 0) may name the own avatar when a
+    // player races their own ghost: the live match goes on.
+    if (exitingAvatarId == avatarId && fromStreamId != 0)
         lagManager.Disable();
     std::uint32_t shownId = exitingAvatarId;
     if (ActionHandler* const handler = GetActionHandler())

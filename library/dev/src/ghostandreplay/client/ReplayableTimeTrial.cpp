@@ -1,0 +1,59 @@
+#include "ghostandreplay/client/ReplayableTimeTrial.h"
+
+#include "ghostandreplay/GhostAndReplayManager.h"
+#include "ghostandreplay/client/ReplayableHandlers.h"
+#include "net/NetworkInterface.h"
+
+namespace GhostAndReplay {
+namespace Client {
+
+namespace {
+
+// The ghost id of an injected message's avatar; 0 when none can be given.
+std::uint32_t GhostIdOf(GhostAndReplayManager& manager, std::uint32_t avatarId)
+{
+    std::uint32_t ghostId = 0;
+    if (manager.FindGhostAvatar(avatarId, ghostId))
+        return ghostId;
+    return manager.RegisterGhostAvatar(avatarId);
+}
+
+} // namespace
+
+void ReplayableTimeTrialClient::RegisterMessageHandlers()
+{
+    NET::NetworkInterface* const networkInterface = InterfaceForHandlers();
+    if (!networkInterface)
+        return;
+    networkInterface->AddMessageHandler(new ReplayableStartTrialMessageHandler(networkInterface, this));
+    networkInterface->AddMessageHandler(new ReplayableTrialOverMessageHandler(networkInterface, this));
+}
+
+void ReplayableTimeTrialActionHandler::OnTrialStart(std::uint32_t avatarId, std::uint64_t startDateInMs,
+                                                    std::uint32_t streamId)
+{
+    GhostAndReplayManager* const manager = GhostAndReplayManager::PeekInstance();
+    if (streamId != 0 || !manager) {
+        TimeTrialActionHandler::OnTrialStart(avatarId, startDateInMs, streamId);
+        return;
+    }
+    const std::uint32_t ghostId = GhostIdOf(*manager, avatarId);
+    if (ghostId == 0)
+        return;
+    const std::uint64_t shifted = startDateInMs + static_cast<std::uint64_t>(manager->GetTimeOffset());
+    TimeTrialActionHandler::OnTrialStart(ghostId, shifted, 0);
+}
+
+void ReplayableTimeTrialActionHandler::OnTrialOver(std::uint32_t avatarId, std::uint32_t streamId)
+{
+    GhostAndReplayManager* const manager = GhostAndReplayManager::PeekInstance();
+    if (streamId == 0 && manager) {
+        avatarId = GhostIdOf(*manager, avatarId);
+        if (avatarId == 0)
+            return;
+    }
+    TimeTrialActionHandler::OnTrialOver(avatarId, streamId);
+}
+
+} // namespace Client
+} // namespace GhostAndReplay
