@@ -66,6 +66,8 @@ public:
     void SendMove(std::uint8_t flags);
     // Flags and backward cleared, nothing sent.
     void ResetMoveFlags();
+    // Nothing sent.
+    void SetMoveFlags(std::uint8_t flags) { moveFlags = flags; }
     void ResetMove();
     void SendPosAndAngle(std::uint8_t value);
 

@@ -9,7 +9,7 @@ LOCAvatarAnimHandler::~LOCAvatarAnimHandler() = default;
 void LOCAvatarAnimHandler::OnTeleportStart()
 {
     if (auto* const agent = dynamic_cast<Agent*>(Agent::FindPlayerAgent()))
-        agent->ResetMoveFlags();
+        agent->SetMoveFlags(0);
 }
 
 } // namespace Corvo
