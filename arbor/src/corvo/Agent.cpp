@@ -293,8 +293,8 @@ LuaPlus::LuaObject Agent::CreateLuaObject(LuaPlus::LuaObject& parent)
     table.RegisterObjectFunctor("SendSwitchRunningMode", this, &Agent::LuaSendSwitchRunningMode);
     table.RegisterObjectFunctor("SendPosAndAngle", this, &Agent::LuaSendPosAndAngle);
     table.RegisterObjectFunctor("ResetMove", this, &Agent::LuaResetMove);
-    table.RegisterObjectFunctor("SendEmote", this, &Agent::LuaSendEmote);
-    table.RegisterObjectFunctor("SendLoopEmote", this, &Agent::LuaSendLoopEmote);
+    table.RegisterObjectFunctor("SendEmote", this, &Agent::LuaEmote<false>);
+    table.RegisterObjectFunctor("SendLoopEmote", this, &Agent::LuaEmote<true>);
     table.RegisterObjectFunctor("EnterMachine", this, &Agent::LuaEnterMachine);
     table.RegisterObjectFunctor("QuitMachine", this, &Agent::LuaQuitMachine);
     table.RegisterObjectFunctor("ChangeItem", this, &Agent::LuaChangeItem);
@@ -306,8 +306,8 @@ LuaPlus::LuaObject Agent::CreateLuaObject(LuaPlus::LuaObject& parent)
     table.RegisterObjectFunctor("SetMoveMaxDist", this, &Agent::LuaSetMoveMaxDist);
     table.RegisterObjectFunctor("SetPointAndClickMode", this, &Agent::LuaSetPointAndClickMode);
     table.RegisterObjectFunctor("IsInPointAndClickMode", this, &Agent::LuaIsInPointAndClickMode);
-    table.RegisterObjectFunctor("TeleportToAvatarId", this, &Agent::LuaTeleportToAvatarId);
-    table.RegisterObjectFunctor("LocationInformationOfAvatarId", this, &Agent::LuaLocationInformationOfAvatarId);
+    table.RegisterObjectFunctor("TeleportToAvatarId", this, &Agent::LuaLocationRequest<true>);
+    table.RegisterObjectFunctor("LocationInformationOfAvatarId", this, &Agent::LuaLocationRequest<false>);
     table.RegisterObjectFunctor("GetMoveMaxDist", this, &Agent::LuaGetMoveMaxDist);
     table.RegisterObjectFunctor("SetMoveMaxDist", this, &Agent::LuaSetMoveMaxDist);
     return table;
@@ -418,19 +418,12 @@ int Agent::LuaResetMove(Agent& agent, lua_State*)
     return 0;
 }
 
-int Agent::LuaSendEmote(Agent& agent, lua_State* L)
+template <bool Looping>
+int Agent::LuaEmote(Agent& agent, lua_State* L)
 {
     const auto emote = static_cast<std::uint16_t>(CheckUnsignedArgument(L, 2));
     if (agent.zoneAvatar)
-        agent.zoneAvatar->Emote(false, emote);
-    return 0;
-}
-
-int Agent::LuaSendLoopEmote(Agent& agent, lua_State* L)
-{
-    const auto emote = static_cast<std::uint16_t>(CheckUnsignedArgument(L, 2));
-    if (agent.zoneAvatar)
-        agent.zoneAvatar->Emote(true, emote);
+        agent.zoneAvatar->Emote(Looping, emote);
     return 0;
 }
 
@@ -531,19 +524,12 @@ int Agent::LuaIsInPointAndClickMode(Agent& agent, lua_State* L)
     return 1;
 }
 
-int Agent::LuaTeleportToAvatarId(Agent& agent, lua_State* L)
+template <bool Teleport>
+int Agent::LuaLocationRequest(Agent& agent, lua_State* L)
 {
-    const std::uint32_t target = static_cast<std::uint32_t>(LuaPlus::CheckInteger(L, 2));
+    const auto target = static_cast<std::uint32_t>(LuaPlus::CheckInteger(L, 2));
     const std::string name = LuaPlus::CheckString(L, 3);
-    agent.RequestLocation(target, name, true);
-    return 0;
-}
-
-int Agent::LuaLocationInformationOfAvatarId(Agent& agent, lua_State* L)
-{
-    const std::uint32_t target = static_cast<std::uint32_t>(LuaPlus::CheckInteger(L, 2));
-    const std::string name = LuaPlus::CheckString(L, 3);
-    agent.RequestLocation(target, name, false);
+    agent.RequestLocation(target, name, Teleport);
     return 0;
 }
 

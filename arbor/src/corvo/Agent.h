@@ -105,8 +105,8 @@ private:
     static int LuaSendSwitchRunningMode(Agent& agent, lua_State* L);
     static int LuaSendPosAndAngle(Agent& agent, lua_State* L);
     static int LuaResetMove(Agent& agent, lua_State* L);
-    static int LuaSendEmote(Agent& agent, lua_State* L);
-    static int LuaSendLoopEmote(Agent& agent, lua_State* L);
+    template <bool Looping>
+    static int LuaEmote(Agent& agent, lua_State* L);
     static int LuaEnterMachine(Agent& agent, lua_State* L);
     static int LuaQuitMachine(Agent& agent, lua_State* L);
     static int LuaChangeItem(Agent& agent, lua_State* L);
@@ -118,8 +118,8 @@ private:
     static int LuaSetMoveMaxDist(Agent& agent, lua_State* L);
     static int LuaSetPointAndClickMode(Agent& agent, lua_State* L);
     static int LuaIsInPointAndClickMode(Agent& agent, lua_State* L);
-    static int LuaTeleportToAvatarId(Agent& agent, lua_State* L);
-    static int LuaLocationInformationOfAvatarId(Agent& agent, lua_State* L);
+    template <bool Teleport>
+    static int LuaLocationRequest(Agent& agent, lua_State* L);
 
     // Shared with the hub's zone client: neither deletes it while the other
     // still holds it.
