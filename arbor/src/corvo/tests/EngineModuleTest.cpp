@@ -221,6 +221,13 @@ TEST_F(CityEngineTest, LosingTheFocusInTheCityStopsTheAvatar)
     state.Stop();
     loseFocus();
     EXPECT_EQ(GlobalNumber("resets"), 2.0);
+
+    // A state destroyed while it runs leaves the window nothing to call.
+    state.Start();
+    GAF::GameEngine::SetCurrent(nullptr);
+    engine.reset();
+    loseFocus();
+    EXPECT_EQ(GlobalNumber("resets"), 2.0);
     player = agent.get();
     SYS::Window::SetGameWindow(nullptr);
 }
