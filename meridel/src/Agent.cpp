@@ -96,6 +96,11 @@ void Agent::SetStallClock(Clock clock)
     StallClock() = clock ? clock : &SteadyMilliseconds;
 }
 
+uint32_t Agent::StallNow()
+{
+    return StallClock()();
+}
+
 Agent::Agent(LSD::LoaderInformationInterface& information, LSD::GameComputationsInterface* computations,
              LSD::GameRenderInterface* render)
     : LSD::Agent(information, computations, render)

@@ -71,6 +71,12 @@ public:
     bool IsNextPhysicFrameForced() const { return forceNextPhysicFrame; }
     IdleAnimationComponent* GetIdleAnimation() const { return idleAnimation; }
 
+protected:
+    // When the last progress sample was taken; 0 before the first.
+    uint32_t GetSampleTime() const { return sampleTime; }
+    // Now on the clock the progress samples are taken by.
+    static uint32_t StallNow();
+
 private:
     // The ground under the "Body_Ray" geom lifts p and names the zone.
     void GroundStep(SPM::V3d& p);

@@ -87,6 +87,12 @@ public:
     // Owned from here on; null removes it.
     void SetAvatarAnimHandler(LocationService::EndClient::AvatarAnimHandler* handler) { animHandler.reset(handler); }
     LSD::Agent* GetTeleportingAgent() const { return teleportingAgent; }
+    // That agent is going: it is held no longer.
+    void ForgetTeleportingAgent(const LSD::Agent* agent)
+    {
+        if (teleportingAgent == agent)
+            teleportingAgent = nullptr;
+    }
     // Tests and tools stand in for the level engine.
     void SetPlayerAgentFinder(PlayerAgentFinder finder) { playerAgentFinder = std::move(finder); }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <ace/INET_Addr.h>
@@ -230,6 +231,11 @@ public:
     GameServerClient& GetGameServerClient() { return gameServerClient; }
     LocationService::EndClient::Client& GetLocationClient() { return locationClient; }
     LocationClientHandler& GetLocationHandler() { return *locationHandler; }
+    // Null when there is none.
+    LocationClientHandler* FindLocationHandler() const { return locationHandler.get(); }
+    // Replaces the one made with the hub (null: none); before the service
+    // clients are bound, which hand it to the location client.
+    void SetLocationHandler(std::unique_ptr<LocationClientHandler> handler) { locationHandler = std::move(handler); }
     Friend::Client& GetFriendClient() { return friendClient; }
     ExchangeClient& GetExchangeClient() { return exchangeClient; }
     Achievement::Client& GetAchievementClient() { return achievementClient; }

@@ -65,6 +65,7 @@ public:
     Client* GetClient() const { return client; }
     std::uint32_t GetAvatarId() const { return avatarId; }
     void SetNetworkable(Networkable* value) { networkable = value; }
+    Networkable* GetNetworkable() const { return networkable; }
     void SetZoneId(std::uint16_t value) { zoneId = value; }
     std::uint16_t GetZoneId() const { return zoneId; }
     void SetInstanceId(std::uint64_t value) { instanceId = value; }
@@ -78,6 +79,8 @@ public:
     MESSAGE::AvatarCharacteristicsMessage& GetCharacteristics() { return characteristics; }
     EquipmentTable& GetEquipment() { return equipment; }
     const StringData& GetClub() const { return club; }
+    // Stored only: nothing is sent.
+    void SetClub(const StringData& value) { club = value; }
     // 0 when no time-out is pending.
     std::uint32_t GetPendingTimeOutId() const { return pendingTimeOutId; }
 

@@ -68,14 +68,24 @@ void Client::Reset()
         avatar->SetHasSpawned(false);
 }
 
-void Client::SetAvatar(Avatar* avatar_)
+void Client::SetAvatar(std::shared_ptr<Avatar> avatar_)
 {
-    avatar = avatar_;
+    // The one let go no longer sends through this client (its other owner
+    // may outlive it); it may be deleted here, and finds itself no longer set.
+    if (avatar && avatar != avatar_ && avatar->GetClient() == this)
+        avatar->SetClient(nullptr);
+    avatar = std::move(avatar_);
     if (!avatar)
         return;
     avatar->SetClient(this);
     if (p2pClient)
         p2pClient->SetAvatarId(avatar->GetAvatarId());
+}
+
+void Client::SetAvatar(Avatar* borrowed)
+{
+    // An empty owner: the pointer is only held.
+    SetAvatar(std::shared_ptr<Avatar>(std::shared_ptr<Avatar>(), borrowed));
 }
 
 std::uint32_t Client::GetAvatarId() const

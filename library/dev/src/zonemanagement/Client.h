@@ -48,8 +48,13 @@ public:
     // The main connection dropped.
     void Reset();
 
-    void SetAvatar(Avatar* avatar);
-    Avatar* GetAvatar() const { return avatar; }
+    // Shares the ownership: the city's player agent holds it too, and either
+    // may let go first.
+    void SetAvatar(std::shared_ptr<Avatar> avatar);
+    // Borrowed, not owned: the caller keeps it alive while it is set.
+    void SetAvatar(Avatar* borrowed);
+    Avatar* GetAvatar() const { return avatar.get(); }
+    const std::shared_ptr<Avatar>& GetSharedAvatar() const { return avatar; }
     // 0 without avatar.
     std::uint32_t GetAvatarId() const;
     EventHandlerBase* GetListener() const { return listener; }
@@ -136,7 +141,7 @@ private:
 
     NET::ClientServerNetworkInterface* networkInterface = nullptr;
     std::uint32_t streamId = 0;
-    Avatar* avatar = nullptr;
+    std::shared_ptr<Avatar> avatar;
     EventHandlerBase* listener = nullptr;
     std::unique_ptr<P2P::P2pClient> p2pClient;
     std::uint32_t zoneDiffusionListId = 0;

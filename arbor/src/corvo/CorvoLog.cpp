@@ -1,0 +1,11 @@
+#include "corvo/CorvoLog.h"
+
+namespace Corvo {
+
+const SYS::LoggerPtr& GetLogger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.Corvo");
+    return logger;
+}
+
+} // namespace Corvo

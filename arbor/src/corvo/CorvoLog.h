@@ -1,0 +1,10 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace Corvo {
+
+// "Quarrow.Corvo": every file of the city engine module logs there.
+const SYS::LoggerPtr& GetLogger();
+
+} // namespace Corvo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "lsd/GameEngine.h"
+
+namespace GAF {
+class GameInitializer;
+}
+
+namespace LSD {
+class Parameters;
+}
+
+namespace Corvo {
+
+// The engine of the online city: it initialises and connects the online hub
+// when it starts and pumps it every frame. The module's factory stays the
+// deriving engine's.
+class GameEngine : public LSD::GameEngine
+{
+public:
+    GameEngine(GAF::GameInitializer& initializer, LSD::Parameters& parameters);
+    ~GameEngine() override;
+
+    // The level engine's initialisation, then the hub's.
+    void Initialize() override;
+    // The hub's lag estimate and pump, then the frame.
+    void ComputeFrame() override;
+
+    // The hub's options and service clients, its connection, its Lua
+    // objects and the location answers' animation handler.
+    virtual void InitializeClient();
+    // The hub's connection; false when it failed (the hub reports it).
+    virtual bool ConnectClient();
+};
+
+} // namespace Corvo

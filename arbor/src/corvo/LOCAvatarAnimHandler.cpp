@@ -1,0 +1,15 @@
+#include "corvo/LOCAvatarAnimHandler.h"
+
+#include "corvo/Agent.h"
+
+namespace Corvo {
+
+LOCAvatarAnimHandler::~LOCAvatarAnimHandler() = default;
+
+void LOCAvatarAnimHandler::OnTeleportStart()
+{
+    if (auto* const agent = dynamic_cast<Agent*>(Agent::FindPlayerAgent()))
+        agent->SetMoveFlags(0);
+}
+
+} // namespace Corvo
