@@ -42,6 +42,7 @@
 #include "onlineframework/OnlineClient.h"
 #include "onlineframework/testing/FakeRealTimeServer.h"
 #include "sys/Time.h"
+#include "sys/Timer.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "wdx/GafComponent.h"
@@ -305,6 +306,9 @@ TEST_F(ClientEngineTest, AnUnresolvedTimeServerLeavesTheSynchroniserForLater)
     EXPECT_EQ(engine.GetLastSynchronizationPing(), 0u);
     // Construction, then the engine's Initialize, each tried once.
     EXPECT_EQ(log.Count("DNS resolution failed for hostname main.invalid", "ERROR"), 2);
+    // The game clock may step up to 500 ms a frame.
+    EXPECT_EQ(engine.GetInitializer().GetMaxFrameDuration(), 500);
+    EXPECT_EQ(SYS::Timer::Instance().GetMaxFrameDuration(), 500u);
     Run("err = GameEngine:GetLastSyncError()");
     EXPECT_EQ(Global("err").ToString(), "Game server DNS resolution failed.\nCheck your network settings.");
 }
