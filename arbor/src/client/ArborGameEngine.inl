@@ -7,7 +7,6 @@
 #include "gaf/ServerConfigComponent.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
-#include "net/ClockSource.h"
 #include "net/Synchronizer.h"
 #include "onlineframework/OnlineClient.h"
 #include "sys/Time.h"
