@@ -4,16 +4,12 @@
 #include <new>
 #include <stdexcept>
 
+#include "GameModules.h"
 #include "cln/LuaCollision.h"
-#include "gaf/GameModules.h"
-#include "gaf/QuillonDdeName.h"
 #include "gaf/Starter.h"
-#include "onlineframework/Initializer.h"
-#include "quillon/Initializer.h"
 #include "sys/GarbageCollector.h"
 #include "sys/Log.h"
 #include "sys/MessageBox.h"
-#include "wdx/GafComponent.h"
 
 namespace {
 
@@ -35,17 +31,7 @@ int main()
             SYS::Log::InitializeLogger();
         // The collision functions join the scripts' global functions (table "CLN").
         CLN::RegisterScriptFunctions();
-        // Web views in screens: every module's initializer starts the web view component.
-        WDX::InstallClientComponent();
-        // Every module's initializer brings the online side up too.
-        OnlineFramework::InstallClientComponent();
-        GAF::Starter& starter = GAF::Starter::Instance();
-        // The city module is level-based: it is built over the level engine,
-        // which the framework's own factories cannot reach. Registered first:
-        // the framework's registration makes it the first module.
-        starter.RegisterInitializerFactory(
-            "Quillon", new GAF::GameFactory<Quillon::Initializer>(0, Arbor::kQuillonDdeApplicationName));
-        starter.RegisterGameFactories();
+        Arbor::RegisterGameModules(GAF::Starter::Instance());
         return GuardedStart();
     } catch (const std::bad_alloc&) {
         SYS::MessageBox("Memory Error",

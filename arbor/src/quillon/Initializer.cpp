@@ -1,6 +1,5 @@
 #include "quillon/Initializer.h"
 
-#include "gaf/GameModules.h"
 #include "lsd/GameStates.h"
 
 namespace Quillon {
@@ -26,16 +25,6 @@ GAF::Menus* Factory::CreateMenus()
 GAF::GameEngine* Initializer::CreateGameEngine()
 {
     return new GameEngine(*this, GetParameters());
-}
-
-void Initializer::RegisterComponents()
-{
-    LSD::Initializer::RegisterComponents();
-    // The web view and online components, as every module of the client core has them.
-    if (GAF::InitializableComponent* const webView = Arbor::Client::Initializer::MakeWebViewComponent())
-        RegisterComponent(webView);
-    if (GAF::InitializableComponent* const online = Arbor::Client::Initializer::MakeOnlineComponent())
-        RegisterComponent(online);
 }
 
 } // namespace Quillon

@@ -3,7 +3,7 @@
 #include "gaf/Menus.h"
 #include "lsd/Factory.h"
 #include "lsd/GameEngine.h"
-#include "lsd/Initializer.h"
+#include "client/Initializer.h"
 
 // The city module until its own engine arrives: a level game engine with the
 // level options ("--nomenu", "--firstlevel"), its first menu read from
@@ -36,11 +36,11 @@ private:
     Factory factory;
 };
 
-class Initializer : public LSD::Initializer
+// The client's initializer; the engine stays the module's own for now.
+class Initializer : public Arbor::Client::Initializer
 {
 public:
     GAF::GameEngine* CreateGameEngine() override;
-    void RegisterComponents() override;
 };
 
 } // namespace Quillon

@@ -19,8 +19,6 @@ class Starter : public SYS::Singleton<Starter>
 public:
     static Starter& Instance() { return *GetInstance(); }
 
-    // The data roots and one factory per game module; "Quillon" pending.
-    void RegisterGameFactories();
     // The first factory registered becomes the pending one.
     void RegisterInitializerFactory(const std::string& name, InitializerFactory* factory);
     void SetNextInitializer(const std::string& name);

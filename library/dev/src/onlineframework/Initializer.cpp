@@ -2,7 +2,6 @@
 
 #include <ace/Reactor.h>
 
-#include "gaf/GameModules.h"
 #include "lua/GlobalState.h"
 #include "net/Network.h"
 #include "net/ProtocolRepository.h"
@@ -38,12 +37,6 @@ std::uint16_t Initializer::ProbeUdpPort(std::uint16_t first)
             return static_cast<std::uint16_t>(port);
     SYS_LOG_WARN(GetLogger(), "Initializer", "No UDP port could be opened from %u to 65535", unsigned(first));
     return 0;
-}
-
-void InstallClientComponent()
-{
-    Arbor::Client::Initializer::SetOnlineComponentMaker(
-        []() -> GAF::InitializableComponent* { return new Initializer; });
 }
 
 } // namespace OnlineFramework

@@ -26,7 +26,4 @@ public:
     static std::uint16_t ProbeUdpPort(std::uint16_t first);
 };
 
-// Makes every module's initializer of the client register this component.
-void InstallClientComponent();
-
 } // namespace OnlineFramework

@@ -3,7 +3,6 @@
 #include <boost/program_options/options_description.hpp>
 #include <boost/program_options/variables_map.hpp>
 
-#include "gaf/GameModules.h"
 #include "gui/WindowHandler.h"
 #include "wdx/WebDisplay.h"
 #include "wdx/WebServices.h"
@@ -60,13 +59,6 @@ void GafComponent::Release()
         Initialization::ReleaseInstance();
     }
     SetGameInitializer(nullptr);
-}
-
-void InstallClientComponent()
-{
-    Arbor::Client::Initializer::SetWebViewComponentMaker([]() -> GAF::InitializableComponent* {
-        return new GafComponent;
-    });
 }
 
 } // namespace WDX

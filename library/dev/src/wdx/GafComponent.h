@@ -40,14 +40,12 @@ public:
 
     // Recorded only: views are always made and drawn the same way.
     bool IsTransparent() const { return transparent; }
+    void SetTransparent(bool value) { transparent = value; }
 
 private:
     bool transparent = true;
     bool holdsInitialization = false;
     bool holdsWindowHandler = false;
 };
-
-// Makes every client initializer create the module's start-up component.
-void InstallClientComponent();
 
 } // namespace WDX

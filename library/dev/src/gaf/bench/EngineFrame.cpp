@@ -6,7 +6,7 @@
 
 #include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
-#include "gaf/GameModules.h"
+#include "gaf/tests/support/TestInitializer.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaState.h"
 #include "sys/GarbageCollector.h"
@@ -23,8 +23,8 @@ void EngineFrame(benchmark::State& benchState)
     DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
     SYS::LoopHandler::Instance().SetLoopPeriod(0);
     {
-        Arbor::Client::Initializer initializer;
-        Arbor::Client::GameEngine engine(initializer);
+        GAFTest::EngineInitializer initializer;
+        GAFTest::TestEngine engine(initializer);
         GAF::GameEngine::SetCurrent(&engine);
         engine.Initialize();
         const std::string code = "counter = 0\nfor i = 1, " + std::to_string(luaComponents) +

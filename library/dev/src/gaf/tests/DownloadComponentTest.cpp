@@ -14,8 +14,8 @@
 #include "dpy/Core.h"
 #include "gaf/CommandServerComponent.h"
 #include "gaf/FileDownloaderWatcherComponent.h"
-#include "gaf/GameModules.h"
 #include "gaf/RealTimeComponent.h"
+#include "gaf/tests/support/TestInitializer.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaState.h"
 #include "support/DownloadTestSupport.h"
@@ -36,7 +36,7 @@ protected:
         state = LUA::CreateGlobalState();
         DPY::Core::GetInstance();
         DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
-        engine = new Arbor::Client::GameEngine(initializer);
+        engine = new GAFTest::TestEngine(initializer);
         GAF::GameEngine::SetCurrent(engine);
         engine->Initialize();
         state->GetGlobals().SetString("base", server.Url("").c_str());
@@ -84,7 +84,7 @@ protected:
     }
 
     LoopbackHttpServer server;
-    Arbor::Client::Initializer initializer;
+    GAFTest::EngineInitializer initializer;
     LuaPlus::LuaState* state = nullptr;
     GAF::GameEngine* engine = nullptr;
 };

@@ -15,11 +15,11 @@
 #include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
 #include "gaf/GameEngine.h"
-#include "gaf/GameModules.h"
 #include "gaf/InitializerFactory.h"
 #include "gaf/LoadingScreen.h"
 #include "gaf/Starter.h"
 #include "gaf/State.h"
+#include "gaf/tests/support/TestInitializer.h"
 #include "gui/WindowHandler.h"
 #include "ipt/MouseCursorManager.h"
 #include "lua/GlobalState.h"
@@ -57,10 +57,10 @@ public:
     int postComputes = 0;
 };
 
-class PausableEngine : public Arbor::Client::GameEngine
+class PausableEngine : public GAFTest::TestEngine
 {
 public:
-    using Arbor::Client::GameEngine::GameEngine;
+    using GAFTest::TestEngine::TestEngine;
     GAF::State* GetPauseState() override { return hasPause ? &pause : nullptr; }
 
     bool hasPause = false;
@@ -128,7 +128,7 @@ protected:
         return *SND::SoundManager::GetInstance();
     }
 
-    Arbor::Client::Initializer initializer;
+    GAFTest::EngineInitializer initializer;
     LuaPlus::LuaState* state = nullptr;
     DPY::Core* core = nullptr;
     PausableEngine* engine = nullptr;

@@ -12,10 +12,10 @@
 #include "dpy/Core.h"
 #include "gaf/GameEngine.h"
 #include "gaf/GameEngineComponent.h"
-#include "gaf/GameModules.h"
 #include "gaf/RealTimeComponent.h"
 #include "gaf/Starter.h"
 #include "gaf/State.h"
+#include "gaf/tests/support/TestInitializer.h"
 #include "ipt/ControlAdapters.h"
 #include "ipt/DeviceManager.h"
 #include "lua/GlobalState.h"
@@ -66,7 +66,7 @@ protected:
         state = LUA::CreateGlobalState();
         core = DPY::Core::GetInstance();
         DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
-        engine = new Arbor::Client::GameEngine(initializer);
+        engine = new GAFTest::TestEngine(initializer);
         GAF::GameEngine::SetCurrent(engine);
         engine->Initialize();
         Renderer().ResetCounts();
@@ -96,7 +96,7 @@ protected:
             ".OnStop = function(self) trace = (trace or '') .. '-" + tag + "' end");
     }
 
-    Arbor::Client::Initializer initializer;
+    GAFTest::EngineInitializer initializer;
     LuaPlus::LuaState* state = nullptr;
     DPY::Core* core = nullptr;
     GAF::GameEngine* engine = nullptr;

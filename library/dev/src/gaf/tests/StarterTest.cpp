@@ -6,10 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "gaf/GameModules.h"
 #include "gaf/InitializableComponent.h"
+#include "gaf/InitializerFactory.h"
 #include "gaf/StandardComponents.h"
 #include "gaf/Starter.h"
+#include "gaf/tests/support/TestInitializer.h"
 #include "sys/DiskFileSystem.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
@@ -24,7 +25,7 @@ public:
 };
 
 // The XML layer and the engine only, so a start needs no data directory.
-class ModuleInitializer : public Arbor::Client::Initializer
+class ModuleInitializer : public GAFTest::EngineInitializer
 {
 public:
     explicit ModuleInitializer(bool fail) : fail(fail) { SetCommandLineArguments({"brisk"}); }

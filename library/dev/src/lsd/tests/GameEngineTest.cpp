@@ -16,8 +16,8 @@
 #include "dpy/Core.h"
 #include "dpy/Driver.h"
 #include "dpy/TextureHandler.h"
-#include "gaf/GameModules.h"
 #include "gaf/State.h"
+#include "gaf/tests/support/TestInitializer.h"
 #include "gui/WindowHandler.h"
 #include "ipt/CommandCategory.h"
 #include "lsd/Element.h"
@@ -242,7 +242,7 @@ protected:
 
     TST::TempDir dir;
     TST::ScopedCurrentDir cwd;
-    Arbor::Client::Initializer initializer;
+    GAFTest::EngineInitializer initializer;
     LSD::Parameters parameters;
     LuaPlus::LuaState* state = nullptr;
     std::unique_ptr<TestGameEngine> engine;

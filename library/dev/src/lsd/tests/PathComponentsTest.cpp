@@ -11,7 +11,7 @@
 
 #include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
-#include "gaf/GameModules.h"
+#include "gaf/tests/support/TestInitializer.h"
 #include "lsd/AttributeKeys.h"
 #include "lsd/SoundComponents.h"
 #include "lsd/MotionPathManager.h"
@@ -370,8 +370,8 @@ TEST_F(CutSceneScriptTest, SoundTagsPlayOnTheElementOrTheEngineGroup)
     {
         WriteCurve("jingle", 1000.0f, {{"Sound__Chime", 0.1f}, {"AmbientSound__Rain", 0.2f}, {"AmbientSound__", 0.3f}});
         // The engine reads its sound configuration afresh: the sounds come after.
-        Arbor::Client::Initializer initializer;
-        Arbor::Client::GameEngine engine(initializer);
+        GAFTest::EngineInitializer initializer;
+        GAFTest::TestEngine engine(initializer);
         GAF::GameEngine::SetCurrent(&engine);
         SND::Testing::AddSilentSound(sounds, "Chime");
         SND::Testing::AddSilentSound(sounds, "Rain");

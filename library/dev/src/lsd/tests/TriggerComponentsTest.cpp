@@ -11,7 +11,7 @@
 
 #include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
-#include "gaf/GameModules.h"
+#include "gaf/tests/support/TestInitializer.h"
 #include "lsd/ElementLua.h"
 #include "lsd/EltDef.h"
 #include "lsd/Factory.h"
@@ -260,7 +260,7 @@ TEST(ActiveCameraTriggerTest, LevelEngineMakesTheCameraElementOnce)
     LUA::CreateGlobalState();
     DPY::Core::GetInstance()->SetRenderer(new DPY::CountingRenderer);
     {
-        Arbor::Client::Initializer initializer;
+        GAFTest::EngineInitializer initializer;
         LSD::Parameters parameters;
         TriggerGameEngine engine(initializer, parameters);
         GAF::GameEngine::SetCurrent(&engine);

@@ -1,12 +1,12 @@
-// The client initializer starts the web view component, and the city
-// client's browser scripts share the module's start-up state.
+// The city client's browser scripts share the web view module's start-up
+// state with its start-up component.
 #include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "gaf/GameModules.h"
 #include "gaf/InitializableComponent.h"
+#include "gaf/tests/support/TestInitializer.h"
 #include "wdx/GafComponent.h"
 
 namespace {
@@ -25,12 +25,13 @@ public:
     void Release() override { WDX::Initialization::ReleaseInstance(); }
 };
 
-class CityInitializer : public Arbor::Client::Initializer
+class CityInitializer : public GAFTest::EngineInitializer
 {
 public:
     void RegisterComponents() override
     {
-        Arbor::Client::Initializer::RegisterComponents();
+        GAFTest::EngineInitializer::RegisterComponents();
+        RegisterComponent(new WDX::GafComponent);
         RegisterComponent(new BrowserLuaInitializer);
     }
 };
@@ -43,25 +44,8 @@ WDX::GafComponent* FindWebComponent(const GAF::GameInitializer& initializer)
     return nullptr;
 }
 
-TEST(ClientInitializerTest, EveryModuleCreatesTheWebViewComponentOnceInstalled)
-{
-    {
-        Arbor::Client::Initializer before;
-        before.RegisterComponents();
-        EXPECT_EQ(FindWebComponent(before), nullptr);
-    }
-    WDX::InstallClientComponent();
-    Racqel::Initializer sport;
-    sport.RegisterComponents();
-    const WDX::GafComponent* const component = FindWebComponent(sport);
-    ASSERT_NE(component, nullptr);
-    EXPECT_EQ(component->GetPriority(), 100u);
-    EXPECT_STREQ(component->GetName(), "WDX");
-}
-
 TEST(ClientInitializerTest, BrowserScriptsKeepTheStartUpStateUntilTheirRelease)
 {
-    WDX::InstallClientComponent();
     CityInitializer city;
     city.RegisterComponents();
     WDX::GafComponent* const web = FindWebComponent(city);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "gaf/GameInitializer.h"
-#include "gaf/GameModules.h"
+#include "gaf/tests/support/TestInitializer.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "wdx/VfsStream.h"
@@ -75,7 +75,7 @@ TEST_F(VfsStreamTest, MissingAndForgedPathsFailTheOpen)
 TEST_F(VfsStreamTest, DataRootNameBeforeABackslashIsReplaced)
 {
     temp.WriteFile("external/Browser/index.html", "root page");
-    Arbor::Client::Initializer initializer;
+    GAFTest::EngineInitializer initializer;
     initializer.SetDirectory("ExternalRoot", temp.Join("external"));
     WDX::SetGameInitializer(&initializer);
     const int64_t handle = stream.Open(u"ExternalRoot\\Browser\\index.html");

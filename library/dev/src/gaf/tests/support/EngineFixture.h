@@ -7,7 +7,7 @@
 #include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
 #include "gaf/GameEngine.h"
-#include "gaf/GameModules.h"
+#include "gaf/tests/support/TestInitializer.h"
 #include "gui/WindowHandler.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
@@ -25,7 +25,7 @@ protected:
         state = LUA::CreateGlobalState();
         core = DPY::Core::GetInstance();
         DPY::Core::PeekInstance()->SetRenderer(new DPY::CountingRenderer);
-        engine = new Arbor::Client::GameEngine(initializer);
+        engine = new GAFTest::TestEngine(initializer);
         GAF::GameEngine::SetCurrent(engine);
         engine->Initialize();
     }
@@ -51,7 +51,7 @@ protected:
     std::string Text(const char* name) { return Global(name).ToString(); }
     GUI::RootHandler& Roots() { return GUI::WindowHandler::PeekInstance()->GetRootHandler(); }
 
-    Arbor::Client::Initializer initializer;
+    GAFTest::EngineInitializer initializer;
     LuaPlus::LuaState* state = nullptr;
     DPY::Core* core = nullptr;
     GAF::GameEngine* engine = nullptr;

@@ -10,6 +10,7 @@
 #include <boost/program_options/variables_map.hpp>
 
 #include "gaf/BaseInitializer.h"
+#include "gaf/GameEngine.h"
 #include "gaf/GameInitializer.h"
 #include "gaf/InitializableComponent.h"
 
@@ -40,6 +41,26 @@ public:
     }
 
     std::function<void(TestInitializer&)> registerHook;
+};
+
+// The framework's engine in its null state, for tests of the framework and
+// of the libraries over it.
+class TestEngine : public GAF::GameEngine
+{
+public:
+    using GAF::GameEngine::GameEngine;
+    GAF::State& GetMenuState() override { return menuState; }
+
+private:
+    GAF::MenuState menuState;
+};
+
+// A test initializer whose module runs the null engine.
+class EngineInitializer : public TestInitializer
+{
+public:
+    using TestInitializer::TestInitializer;
+    GAF::GameEngine* CreateGameEngine() override { return new TestEngine(*this); }
 };
 
 // Writes what happens to it into a shared journal: "read A", "init A", "release A".

@@ -1,0 +1,142 @@
+#pragma once
+
+// The definitions of ArborGameEngine<Base>: included by the file of each
+// instantiation only.
+#include "client/ArborGameEngine.h"
+#include "client/Initializer.h"
+#include "gaf/ServerConfigComponent.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaObject.h"
+#include "net/Synchronizer.h"
+#include "onlineframework/OnlineClient.h"
+#include "sys/Time.h"
+#include "sys/Timer.h"
+
+namespace Arbor {
+namespace Client {
+
+template <class Base>
+ArborGameEngine<Base>::ArborGameEngine(Initializer& initializer)
+    : Base(initializer, initializer.GetParameters()),
+      clientInitializer(initializer),
+      synchronizer(initializer.GetSynchronizer()),
+      bag(initializer.GetDirectory("Interface")),
+      shopView("Shop"),
+      auctionsView("Auctions"),
+      talentsTree(initializer.GetDirectory("Interface")),
+      waitingRoom(initializer.GetDirectory("Interface"))
+{
+    initializer.SetMaxFrameDuration(kMaxFrameDurationMs);
+    SYS::Timer::Instance().SetMaxFrameDuration(kMaxFrameDurationMs);
+    StartClockSynchronization();
+}
+
+template <class Base>
+ArborGameEngine<Base>::~ArborGameEngine() = default;
+
+template <class Base>
+void ArborGameEngine<Base>::Initialize()
+{
+    Base::Initialize();
+    if (!synchronizer->IsInitialized())
+        StartClockSynchronization();
+}
+
+template <class Base>
+void ArborGameEngine<Base>::StartClockSynchronization()
+{
+    const GAF::ServerConfigComponent& server = clientInitializer.GetServerConfig();
+    const OnlineFramework::OnlineClient* const hub = OnlineFramework::OnlineClient::PeekInstance();
+    if (server.GetTimeServerName() == server.GetServerName() && server.GetTimeServerPort() == server.GetPort() &&
+        hub && hub->IsConnected())
+        synchronizer->Initialize(hub->GetChosenServerAddress());
+    else
+        synchronizer->Initialize(server.GetTimeServerName(), server.GetTimeServerPort());
+    if (synchronizer->IsInitialized())
+        synchronizer->StartSynchronization();
+}
+
+template <class Base>
+std::uint64_t ArborGameEngine<Base>::ReadClock() const
+{
+    // Without an engine the synchroniser answers the network clock.
+    if (synchronizer->IsInitialized() && synchronizer->IsSynchronized())
+        return synchronizer->GetTimeInMs();
+    return static_cast<std::uint64_t>(SYS::GetSystemTimeSource().GetTime());
+}
+
+template <class Base>
+std::uint64_t ArborGameEngine<Base>::GetTimeInMs()
+{
+    return ReadClock();
+}
+
+template <class Base>
+bool ArborGameEngine<Base>::IsTimeSynchronized() const
+{
+    return synchronizer->IsInitialized() && synchronizer->IsSynchronized();
+}
+
+template <class Base>
+std::string ArborGameEngine<Base>::GetLastSyncError() const
+{
+    return synchronizer->GetLastError();
+}
+
+template <class Base>
+std::uint64_t ArborGameEngine<Base>::GetLastSynchronizationPing() const
+{
+    if (!synchronizer->IsInitialized() || !synchronizer->GetEngine())
+        return 0;
+    return 2 * synchronizer->GetLag();
+}
+
+template <class Base>
+std::uint32_t ArborGameEngine<Base>::GetDeltaTime()
+{
+    return synchronizer->IsInitialized() ? lastFrameStep : Base::GetDeltaTime();
+}
+
+template <class Base>
+std::uint64_t ArborGameEngine<Base>::GetCurrentTime() const
+{
+    return ReadClock();
+}
+
+template <class Base>
+void ArborGameEngine<Base>::AdvanceTime()
+{
+    if (!synchronizer->IsInitialized()) {
+        this->currentTime += Base::GetDeltaTime();
+        return;
+    }
+    const std::uint64_t now = GetTimeInMs();
+    // A clock that stalls or steps back still moves the game on.
+    const std::uint64_t step = now > this->currentTime ? now - this->currentTime : 1;
+    lastFrameStep = static_cast<std::uint32_t>(step);
+    this->currentTime += step;
+}
+
+template <class Base>
+void ArborGameEngine<Base>::RegisterLuaMethods(LuaPlus::LuaObject& table)
+{
+    Base::RegisterLuaMethods(table);
+    table.RegisterObjectDirect("GetClockTimeInMs", this, &ArborGameEngine::GetTimeInMs);
+    table.RegisterObjectDirect("IsTimeSynchronized", this, &ArborGameEngine::IsTimeSynchronized);
+    table.RegisterObjectDirect("SynchronizeClock", this, +[](ArborGameEngine& engine) {
+        engine.synchronizer->StartSynchronization();
+        return true;
+    });
+    table.RegisterObjectDirect("WaitForClockSynchronization", this,
+                               +[](ArborGameEngine& engine) { engine.synchronizer->CheckSynchronization(); });
+    table.RegisterObjectDirect("GetLastSyncError", this, &ArborGameEngine::GetLastSyncError);
+    table.RegisterObjectDirect("GetLastSynchronizationPing", this, &ArborGameEngine::GetLastSynchronizationPing);
+    bag.RegisterLua(table);
+    shopView.RegisterLuaMethods(table);
+    auctionsView.RegisterLuaMethods(table);
+    talentsTree.RegisterLuaMethods(table);
+    waitingRoom.RegisterLuaMethods(LUA::GetGlobalState());
+}
+
+} // namespace Client
+} // namespace Arbor

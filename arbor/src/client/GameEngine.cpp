@@ -1,0 +1,171 @@
+#include "client/GameEngine.h"
+
+#include <algorithm>
+
+#include <lua.hpp>
+
+#include "client/ArborGameEngine.inl"
+#include "client/ClientLog.h"
+#include "client/SessionInfo.h"
+#include "gaf/Starter.h"
+#include "gaf/TimeModifier.h"
+#include "gui/TextureHandler.h"
+#include "gui/WindowHandler.h"
+#include "gui/XMLManager.h"
+#include "lua/ErrorReport.h"
+#include "luaplus/LuaException.h"
+#include "luaplus/LuaFunction.h"
+#include "luaplus/LuaState.h"
+
+namespace Arbor {
+namespace Client {
+
+template class ArborGameEngine<LSD::GameEngine>;
+
+namespace {
+
+// Joins with "/" (an empty side adds no separator) and turns backslashes
+// into slashes.
+std::string JoinEnginePath(const std::string& left, const std::string& right)
+{
+    std::string joined = left;
+    if (!joined.empty() && !right.empty() && joined.back() != '/' && joined.back() != '\\')
+        joined += '/';
+    joined += right;
+    std::replace(joined.begin(), joined.end(), '\\', '/');
+    return joined;
+}
+
+// A "..", or a leading "/": the name would leave the items folder.
+bool ClimbsOutOfItems(const std::string& imageName)
+{
+    std::string name = imageName;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (!name.empty() && name.front() == '/')
+        return true;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+int EngineSetScreenToGo(GameEngine&, lua_State* L)
+{
+    SessionInfo::GetInstance()->SetScreenToGo(static_cast<std::int32_t>(luaL_checknumber(L, 2)));
+    SessionInfo::ReleaseInstance();
+    return 0;
+}
+
+int EngineLoadItemTexture(GameEngine& engine, lua_State* L)
+{
+    const std::string textureName = luaL_checkstring(L, 2);
+    const std::string imageName = luaL_checkstring(L, 3);
+    engine.LoadItemTexture(textureName, imageName);
+    return 0;
+}
+
+} // namespace
+
+GameEngine::GameEngine(Initializer& initializer)
+    : ArborGameEngine<LSD::GameEngine>(initializer), loopTimeModifier(initializer.CreateLoopTimeModifier())
+{
+    // Takes the clock and aligns the four loop marks on it: the first
+    // frame measures no time.
+    loopTimeModifier->SetTimeSource(new ClientTime(*this));
+    loopTimeModifier->Reset();
+    SessionInfo* const session = SessionInfo::GetInstance();
+    SetInitialLoadingName(session->GetLoadingScreenName());
+    SessionInfo::ReleaseInstance();
+}
+
+GameEngine::~GameEngine() = default;
+
+void GameEngine::ComputeFrame()
+{
+    LSD::GameEngine::ComputeFrame();
+    if (OnlineFramework::OnlineClient* const hub = OnlineFramework::OnlineClient::PeekInstance())
+        hub->Update();
+    LuaPlus::LuaState* const state = LUA::GetGlobalState();
+    if (!state)
+        return;
+    LuaPlus::LuaObject arbor = state->GetGlobal("Arbor");
+    if (!arbor.IsTable())
+        return;
+    // Read without metamethods: a table's __index never runs as the hook.
+    lua_State* const L = state->GetCState();
+    arbor.Push(L);
+    lua_pushliteral(L, "Compute");
+    lua_rawget(L, -2);
+    const LuaPlus::LuaObject compute(state, L, -1);
+    lua_pop(L, 2);
+    if (!compute.IsFunction())
+        return;
+    try {
+        LuaPlus::LuaFunction<void> call(compute);
+        call(arbor);
+    } catch (const LuaPlus::LuaException& exception) {
+        LUA::ReportException(exception);
+    }
+}
+
+void GameEngine::RegisterLuaMethods(LuaPlus::LuaObject& table)
+{
+    ArborGameEngine<LSD::GameEngine>::RegisterLuaMethods(table);
+    table.RegisterObjectDirect("SetExitTargetToWindows", this, &GameEngine::SetExitTargetToWindows);
+    table.RegisterObjectDirect("CanExitToCity", this, +[](GameEngine&) { return GameEngine::CanExitToCity(); });
+    table.RegisterObjectDirect("SetExitTargetToCity", this, &GameEngine::SetExitTargetToCity);
+    table.RegisterObjectDirect("SetMustExitToCity", this, &GameEngine::SetMustExitToCity);
+    table.RegisterObjectFunctor("SetScreenToGo", this, &EngineSetScreenToGo);
+    table.RegisterObjectFunctor("LoadItemTexture", this, &EngineLoadItemTexture);
+    LuaPlus::LuaState* const state = LUA::GetGlobalState();
+    SessionInfo* const session = SessionInfo::GetInstance();
+    session->CreateLuaTable(state);
+    SessionInfo::ReleaseInstance();
+    GAF::RegisterTimeModifierLuaTable(state, loopTimeModifier.get());
+}
+
+void GameEngine::LoadGlobalData()
+{
+    LSD::GameEngine::LoadGlobalData();
+    const std::string path = JoinEnginePath(
+        JoinEnginePath(initializer.GetDirectory("ExternalRoot"), initializer.GetDirectory("Interface")),
+        "ExternalResources.ui");
+    if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance())
+        externalResources = gui->GetXMLManager().Get(path);
+}
+
+std::string GameEngine::ItemTexturePath(const std::string& interfaceDirectory, const std::string& imageName)
+{
+    if (ClimbsOutOfItems(imageName))
+        return std::string();
+    return JoinEnginePath(interfaceDirectory, "HTML/Images/Items/" + imageName + ".png");
+}
+
+void GameEngine::LoadItemTexture(const std::string& textureName, const std::string& imageName)
+{
+    const std::string path = ItemTexturePath(initializer.GetDirectory("Interface"), imageName);
+    if (path.empty()) {
+        SYS_LOG_ERROR(GetLogger(), "LoadItemTexture", "Refused item image name '%s'", imageName.c_str());
+        return;
+    }
+    GUI::TextureHandler::GetInstance()->AddTextureFromFile(textureName, path);
+    GUI::TextureHandler::ReleaseInstance();
+}
+
+bool GameEngine::CanExitToCity()
+{
+    return GAF::Starter::Instance().HasInitializerFactory("Quillon");
+}
+
+void GameEngine::SetMustExitToCity()
+{
+    SetExitTargetToCity();
+    GAF::Starter::Instance().SetNextInitializer("Quillon");
+}
+
+} // namespace Client
+} // namespace Arbor

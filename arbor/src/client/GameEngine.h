@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "client/ArborGameEngine.h"
+#include "lsd/GameEngine.h"
+
+namespace GAF { class GraphicLoopTimeModifier; }
+namespace GUI { class ParsedXML; }
+
+namespace Arbor {
+namespace Client {
+
+extern template class ArborGameEngine<LSD::GameEngine>;
+
+// The engine base of every sport module: the per-frame hook "Arbor.Compute",
+// the exit target (the city or out of the program), item textures, the
+// external resources screen and the tables "SessionInfo" and "TimeModifier".
+// Its loop time modifier follows the engine's clock.
+class GameEngine : public ArborGameEngine<LSD::GameEngine>
+{
+public:
+    explicit GameEngine(Initializer& initializer);
+    ~GameEngine() override;
+
+    // The level engine's frame, the hub's pump, then "Arbor.Compute"; a Lua
+    // error of the hook is reported and the frame goes on.
+    void ComputeFrame() override;
+    void RegisterLuaMethods(LuaPlus::LuaObject& table) override;
+    // Then "ExternalResources.ui" under the external root's interface folder.
+    void LoadGlobalData() override;
+
+    // Registers <Interface>/HTML/Images/Items/<image>.png as the GUI texture;
+    // an image name that climbs out of the folder is refused (ERROR).
+    void LoadItemTexture(const std::string& textureName, const std::string& imageName);
+    // The file LoadItemTexture loads; empty for a refused image name.
+    static std::string ItemTexturePath(const std::string& interfaceDirectory, const std::string& imageName);
+    // True when the city module is registered.
+    static bool CanExitToCity();
+    void SetExitTargetToWindows() { SetExitTarget("Exit"); }
+    void SetExitTargetToCity() { SetExitTarget("Quillon"); }
+    // Switches after the current frame.
+    void SetMustExitToCity();
+
+    GAF::GraphicLoopTimeModifier* GetLoopTimeModifier() const { return loopTimeModifier.get(); }
+    GUI::ParsedXML* GetExternalResources() const { return externalResources; }
+
+private:
+    std::unique_ptr<GAF::GraphicLoopTimeModifier> loopTimeModifier;
+    GUI::ParsedXML* externalResources = nullptr;
+};
+
+} // namespace Client
+} // namespace Arbor
