@@ -7,6 +7,7 @@
 #include "client/ArborGameEngine.inl"
 #include "client/ClientLog.h"
 #include "client/SessionInfo.h"
+#include "corvo/GameEngine.h"
 #include "gaf/Starter.h"
 #include "gaf/TimeModifier.h"
 #include "gui/TextureHandler.h"
@@ -20,7 +21,9 @@
 namespace Arbor {
 namespace Client {
 
+// The sports' engines and the city's.
 template class ArborGameEngine<LSD::GameEngine>;
+template class ArborGameEngine<Corvo::GameEngine>;
 
 namespace {
 
