@@ -342,6 +342,9 @@ TEST_F(GameEngineLuaTest, ExitTargetsAreTheStartersFactories)
     EXPECT_FALSE(Global("unknown").GetBoolean());
     EXPECT_EQ(engine->GetExitTarget(), "EngineLuaTestGame");
     EXPECT_EQ(starter.GetNextInitializer(), "EngineLuaTestGame");
+    // The starter outlives the test: its pending switch would make a later
+    // loop in this process start the factory's null initializer.
+    starter.RegisterInitializerFactory("EngineLuaTestGame", nullptr);
 }
 
 TEST_F(GameEngineLuaTest, PathsAddressesAndTheBuild)
