@@ -43,6 +43,19 @@ class MatchServerStubTest : public ::testing::Test, private NetworkFirst
 protected:
     ~MatchServerStubTest() override { LuaPlus::LuaState::Destroy(lua); }
 
+    // The client connected to the stub, with a recording action handler
+    // (the client owns it).
+    Events* Connect()
+    {
+        TST::TempDir dir;
+        SYS_Option options;
+        options.Load(dir.WriteFile("none.cfg", "[Other]\nA = 1\n"));
+        client.Initialize(nullptr, 3, lua, options);
+        auto* events = new Events;
+        client.SetActionHandler(events);
+        return events;
+    }
+
     bool PumpUntil(const std::function<bool()>& condition)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
@@ -66,13 +79,8 @@ protected:
 
 TEST_F(MatchServerStubTest, EntryReadyActionsKeepAlivesAndExit)
 {
-    TST::TempDir dir;
-    SYS_Option options;
-    options.Load(dir.WriteFile("none.cfg", "[Other]\nA = 1\n"));
-    client.Initialize(nullptr, 3, lua, options);
+    Events* const events = Connect();
     ASSERT_TRUE(client.IsConnected());
-    auto* events = new Events;
-    client.SetActionHandler(events);
 
     client.SendEntry();
     ASSERT_TRUE(PumpUntil([&] { return events->startLoads == 1; }));
@@ -105,13 +113,8 @@ TEST_F(MatchServerStubTest, EntryReadyActionsKeepAlivesAndExit)
 
 TEST_F(MatchServerStubTest, AnotherServicesMessageIsNoActionAndTheStartFollowsTheServerClock)
 {
-    TST::TempDir dir;
-    SYS_Option options;
-    options.Load(dir.WriteFile("none.cfg", "[Other]\nA = 1\n"));
-    client.Initialize(nullptr, 3, lua, options);
+    Events* const events = Connect();
     ASSERT_TRUE(client.IsConnected());
-    auto* events = new Events;
-    client.SetActionHandler(events);
 
     // The avatar service's activity shares the Action's code.
     NET::Message activity;
