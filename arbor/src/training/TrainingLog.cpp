@@ -1,0 +1,11 @@
+#include "training/TrainingLog.h"
+
+namespace training {
+
+const SYS::LoggerPtr& GetLogger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.Training");
+    return logger;
+}
+
+} // namespace training

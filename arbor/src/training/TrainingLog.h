@@ -1,0 +1,10 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace training {
+
+// "Quarrow.Training": every file of the training module logs there.
+const SYS::LoggerPtr& GetLogger();
+
+} // namespace training
