@@ -1,8 +1,13 @@
 #include "quillon/Client.h"
 
+#include <stdexcept>
+
 #include "client/SportInfos.h"
+#include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
 #include "onlineframework/OnlineClient.h"
+#include "quillon/QuillonLog.h"
 
 namespace Quillon {
 
@@ -25,12 +30,20 @@ void Client::ConnectEmbeddedServices()
     if (!hub)
         return;
     hub->GetChatClient().SetGameServerName(std::string());
+    trainingClient.SetLuaState(LUA::GetGlobalState());
+    try {
+        trainingClient.Connect(hub->GetMainConnection(), hub->GetConnectionId());
+    } catch (const std::runtime_error&) {
+        SYS_LOG_DEBUG(GetLogger(), "Client", "Error while trying to connect training client.");
+    }
 }
 
 void Client::RegisterLua(LuaPlus::LuaObject& clientTable)
 {
     if (!clientTable.IsTable())
         return;
+    if (LuaPlus::LuaState* const state = clientTable.GetState())
+        trainingClient.RegisterLua(state->GetGlobals());
     LuaPlus::LuaObject quillon = clientTable.GetByName("Quillon");
     if (!quillon.IsTable())
         quillon = clientTable.CreateTable("Quillon");
@@ -54,12 +67,14 @@ void Client::OnAvatarSelected()
         hub->GetLoginClient().RegisterToService(service);
 }
 
-void Client::OnSpawnAck(const std::string&)
+void Client::OnSpawnAck(const std::string& instanceCode)
 {
+    trainingClient.SetServiceCode(instanceCode);
 }
 
 void Client::OnConnectionDrop(std::uint32_t)
 {
+    trainingClient.QuitMachineIfInside();
 }
 
 } // namespace Quillon

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "onlineframework/ModuleBehavior.h"
+#include "training/Client.h"
 
 namespace Quillon {
 
@@ -32,8 +33,10 @@ public:
     void OnConnectionDrop(std::uint32_t streamId) override;
 
     bool AreEmbeddedServicesConnected() const { return embeddedServicesConnected; }
+    training::client::Client& GetTrainingClient() { return trainingClient; }
 
 private:
+    training::client::Client trainingClient;
     bool embeddedServicesConnected = false;
 };
 
