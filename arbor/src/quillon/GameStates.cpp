@@ -138,6 +138,8 @@ void GameEngineGameState::SetCurrentHud(std::int32_t index)
         GetHud(currentHud).Show();
 }
 
+TrainingState::TrainingState() = default;
+
 TrainingState::~TrainingState() = default;
 
 void TrainingState::Stop()

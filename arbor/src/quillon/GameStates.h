@@ -89,6 +89,7 @@ private:
 class TrainingState : public GAF::GameState
 {
 public:
+    TrainingState();
     ~TrainingState() override;
 
     // Picking is on again once the training ends.

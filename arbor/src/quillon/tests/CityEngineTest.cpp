@@ -19,6 +19,7 @@
 #include "gaf/ServerConfigComponent.h"
 #include "gaf/StandardComponents.h"
 #include "gaf/Starter.h"
+#include "gui/Container.h"
 #include "gui/WindowHandler.h"
 #include "lsd/Factory.h"
 #include "lsd/Parameters.h"
@@ -299,6 +300,64 @@ TEST_F(CityEngineTest, ItemImagesComeFromTheExternalRootAndNeverFromOutside)
     EXPECT_TRUE(log.Contains("Refused item image name '../secret'", "ERROR"));
     Run("GameEngine:LoadItemTexture('T', '/etc/passwd')");
     EXPECT_TRUE(log.Contains("Refused item image name '/etc/passwd'", "ERROR"));
+}
+
+TEST_F(CityEngineTest, TheChosenHudShowsAtTheNextStartAndNoHudShowsNone)
+{
+    Quillon::GameEngine& engine = StartCity();
+    Quillon::GameEngineGameState* const state = engine.GetCityGameState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetCurrentHud(), Quillon::GameEngineGameState::kNoHud);
+    GUI::Container city;
+    GUI::Container select;
+    auto& cityHud = dynamic_cast<Quillon::WidgetHud&>(state->GetHud(Quillon::GameEngineGameState::kCityHud));
+    auto& selectHud = dynamic_cast<Quillon::WidgetHud&>(state->GetHud(Quillon::GameEngineGameState::kSelectCharacterHud));
+    cityHud.widget = &city;
+    selectHud.widget = &select;
+    city.SetCollapsed(true);
+    select.SetCollapsed(true);
+
+    // Chosen while the engine is not in its game state: kept for the next Start.
+    Run("GameEngine:SetCityHUD()");
+    EXPECT_EQ(state->GetCurrentHud(), Quillon::GameEngineGameState::kCityHud);
+    EXPECT_TRUE(city.IsSelfCollapsed());
+    state->Start();
+    EXPECT_FALSE(city.IsSelfCollapsed());
+
+    // Stopping hides it; on the level "Empty" the scripts unload nothing.
+    Run("unloaded = false; function UnloadCityLevel() unloaded = true end");
+    state->Stop();
+    EXPECT_TRUE(city.IsSelfCollapsed());
+    EXPECT_FALSE(Global("unloaded").GetBoolean());
+    state->Start();
+    EXPECT_FALSE(city.IsSelfCollapsed()) << "the same overlay again";
+
+    Run("GameEngine:SetSelectCharacterHUD()");
+    EXPECT_TRUE(city.IsSelfCollapsed());
+    Run("GameEngine:SetNoHUD()");
+    EXPECT_EQ(state->GetCurrentHud(), Quillon::GameEngineGameState::kNoHud);
+    state->Stop();
+    state->Start();
+    EXPECT_TRUE(city.IsSelfCollapsed());
+    EXPECT_TRUE(select.IsSelfCollapsed());
+    state->Stop();
+    cityHud.widget = nullptr;
+    selectHud.widget = nullptr;
+}
+
+TEST_F(CityEngineTest, TheTrainingStateHasNoCommandsBeforeLoadingThem)
+{
+    StartCity();
+    Quillon::TrainingState training;
+    training.CreateLuaTable(State());
+    State()->GetGlobals().SetObject("training", training.GetLuaObject());
+    Run("commands = training:GetCommands(); popup = training:CanShowPopup()");
+    EXPECT_TRUE(Global("commands").IsNil());
+    EXPECT_TRUE(Global("popup").GetBoolean());
+
+    // The engine's own is its Lua state "Training".
+    Run("t = GameEngine:GetTrainingState(); same = (t == GameEngine.States.Training)");
+    EXPECT_TRUE(Global("same").GetBoolean());
 }
 
 } // namespace
