@@ -14,7 +14,17 @@ namespace Quillon {
 const char* const Client::kRegisteredServices[13] = {"SSd", "SSr", "SSc", "SSw", "SSj", "SSl", "MSd",
                                                      "MSr", "MSc", "MSw", "MSj", "MSl", "EXC"};
 
-Client::Client()
+namespace {
+
+NET::NetworkInterface* HubMainConnection()
+{
+    OnlineFramework::OnlineClient* const hub = OnlineFramework::OnlineClient::PeekInstance();
+    return hub ? &hub->GetMainConnection() : nullptr;
+}
+
+} // namespace
+
+Client::Client() : aerolisClient(HubMainConnection())
 {
     Arbor::Client::RegisterSportInfos();
 }
@@ -36,6 +46,7 @@ void Client::ConnectEmbeddedServices()
     } catch (const std::runtime_error&) {
         SYS_LOG_DEBUG(GetLogger(), "Client", "Error while trying to connect training client.");
     }
+    hub->ConnectJavaNetClient(plumoraClient, false);
 }
 
 void Client::RegisterLua(LuaPlus::LuaObject& clientTable)
@@ -47,11 +58,13 @@ void Client::RegisterLua(LuaPlus::LuaObject& clientTable)
     LuaPlus::LuaObject quillon = clientTable.GetByName("Quillon");
     if (!quillon.IsTable())
         quillon = clientTable.CreateTable("Quillon");
+    plumoraClient.PopulateLuaTable(clientTable);
     quillon.SetLightUserData("__object", this);
 }
 
 void Client::Update(const ACE_Time_Value&)
 {
+    plumoraClient.Update();
 }
 
 void Client::HandleEvent(int)

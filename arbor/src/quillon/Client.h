@@ -3,6 +3,8 @@
 #include <string>
 
 #include "onlineframework/ModuleBehavior.h"
+#include "quillon/AerolisClient.h"
+#include "quillon/PlumoraClient.h"
 #include "training/Client.h"
 
 namespace Quillon {
@@ -34,10 +36,15 @@ public:
 
     bool AreEmbeddedServicesConnected() const { return embeddedServicesConnected; }
     training::client::Client& GetTrainingClient() { return trainingClient; }
+    AerolisClient& GetAerolisClient() { return aerolisClient; }
+    PlumoraClient& GetPlumoraClient() { return plumoraClient; }
 
 private:
     training::client::Client trainingClient;
+    // Bound to the hub's main connection.
+    AerolisClient aerolisClient;
     bool embeddedServicesConnected = false;
+    PlumoraClient plumoraClient;
 };
 
 } // namespace Quillon

@@ -61,6 +61,8 @@ TEST_F(CityBehaviorTest, RegisteringKeepsAnExistingQuillonTableAndAddsTraining)
     EXPECT_EQ(quillon["mark"].GetNumber(), 7) << "the scripts' table is kept";
     EXPECT_EQ(quillon["__object"].GetLightUserData(), &behavior);
     EXPECT_TRUE(state->GetGlobal("Training").IsTable());
+    EXPECT_TRUE(state->GetGlobal("Client")["Plumora"].IsTable());
+    EXPECT_EQ(behavior.GetAerolisClient().GetNetworkInterface(), &hub->GetMainConnection());
 
     // Without a table there, one is made.
     ASSERT_EQ(Run("Client.Quillon = 3"), "");
