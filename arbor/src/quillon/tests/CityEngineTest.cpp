@@ -51,24 +51,28 @@ private:
     std::string path;
 };
 
-// The city module with a start that needs no data.
-class TestCityInitializer : public Quillon::Initializer
+// A module whose start needs no data: its configuration, the XML layer and
+// the engine.
+template <class Base>
+class DataFreeModule : public Base
 {
 public:
-    explicit TestCityInitializer(std::string configuration) : configuration(std::move(configuration))
+    explicit DataFreeModule(std::string configuration) : configuration(std::move(configuration))
     {
-        SetCommandLineArguments({"brisk"});
+        this->SetCommandLineArguments({"brisk"});
     }
     void RegisterComponents() override
     {
-        RegisterComponent(new ConfigComponent(configuration));
-        RegisterComponent(new GAF::XmlInitializer);
-        RegisterComponent(new GAF::GameEngineInitializer);
+        this->RegisterComponent(new ConfigComponent(configuration));
+        this->RegisterComponent(new GAF::XmlInitializer);
+        this->RegisterComponent(new GAF::GameEngineInitializer);
     }
 
 private:
     std::string configuration;
 };
+
+using TestCityInitializer = DataFreeModule<Quillon::Initializer>;
 
 class SportEngine : public Arbor::Client::GameEngine
 {
@@ -80,23 +84,11 @@ private:
     LSD::Factory factory;
 };
 
-class TestSportInitializer : public Arbor::Client::Initializer
+class TestSportInitializer : public DataFreeModule<Arbor::Client::Initializer>
 {
 public:
-    explicit TestSportInitializer(std::string configuration) : configuration(std::move(configuration))
-    {
-        SetCommandLineArguments({"brisk"});
-    }
+    using DataFreeModule<Arbor::Client::Initializer>::DataFreeModule;
     GAF::GameEngine* CreateGameEngine() override { return new SportEngine(*this); }
-    void RegisterComponents() override
-    {
-        RegisterComponent(new ConfigComponent(configuration));
-        RegisterComponent(new GAF::XmlInitializer);
-        RegisterComponent(new GAF::GameEngineInitializer);
-    }
-
-private:
-    std::string configuration;
 };
 
 template <class T>
