@@ -11,6 +11,7 @@
 #include "onlineframework/tests/support/HubFixture.h"
 #include "onlineframework/tests/support/RunProtected.h"
 #include "quillon/Client.h"
+#include "testsupport/LogCapture.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ protected:
     std::string Run(const std::string& code) { return OFWTEST::RunProtected(state, code); }
 
     LuaPlus::LuaState* state;
+    TST::LogCapture log;
 };
 
 TEST_F(CityBehaviorTest, TheEmbeddedServicesConnectOncePerBehaviour)
@@ -44,6 +46,8 @@ TEST_F(CityBehaviorTest, TheEmbeddedServicesConnectOncePerBehaviour)
     hub->GetChatClient().SetGameServerName("game.example");
     behavior.ConnectEmbeddedServices();
     EXPECT_EQ(hub->GetChatClient().GetGameServerName(), "game.example");
+    // Not connected: the training client says so, once.
+    EXPECT_EQ(log.Count("Connect called when not connected", "ERROR"), 1);
 
     // A new behaviour connects them again.
     Quillon::Client& next = Install();
