@@ -79,8 +79,9 @@ int EngineGetTrainingState(GameEngine& engine, lua_State* L)
 
 int EngineLoadItemTexture(GameEngine& engine, lua_State* L)
 {
-    const std::string textureName = luaL_checkstring(L, 2);
-    const std::string imageName = luaL_checkstring(L, 3);
+    // Both checked before a string is made: a Lua error does not unwind.
+    const char* const textureName = luaL_checkstring(L, 2);
+    const char* const imageName = luaL_checkstring(L, 3);
     engine.LoadItemTexture(textureName, imageName);
     return 0;
 }

@@ -92,14 +92,13 @@ int TypeMethodLua(lua_State* L)
 {
     HUDNotificationManager& manager = Self(L);
     const std::uint32_t type = TypeArgument(L, 2);
-    std::string error;
+    // lua_error does not unwind: nothing with a destructor may live here then.
     try {
         (manager.*Method)(type);
         return 0;
     } catch (const LuaPlus::LuaException& exception) {
-        error = exception.GetErrorMessage();
+        lua_pushstring(L, exception.GetErrorMessage());
     }
-    lua_pushstring(L, error.c_str());
     return lua_error(L);
 }
 
