@@ -130,7 +130,7 @@ private:
     int& deleted;
 };
 
-class CityEngineTest : public ::testing::Test
+class CityModuleTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -190,7 +190,7 @@ protected:
     TST::LogCapture log;
 };
 
-TEST_F(CityEngineTest, AFirstStartRestoresNothingButResetsTheCityToSportRecord)
+TEST_F(CityModuleTest, AFirstStartRestoresNothingButResetsTheCityToSportRecord)
 {
     // Left over from an earlier visit of the city.
     OnlineFramework::OnlineClient::GetInstance()->GetGameServerClient().GetCityToGameInfo().SetGameType("Hoopra");
@@ -215,7 +215,7 @@ TEST_F(CityEngineTest, AFirstStartRestoresNothingButResetsTheCityToSportRecord)
     EXPECT_TRUE(Global("GameEngine")["States"]["Training"].IsTable());
 }
 
-TEST_F(CityEngineTest, BackFromASportTheCityGoesStraightToTheSavedLevel)
+TEST_F(CityModuleTest, BackFromASportTheCityGoesStraightToTheSavedLevel)
 {
     StartCity();
     Run("GameEngine:SaveSessionInfo({screenToGo = 0, levelName = 'L'})");
@@ -237,7 +237,7 @@ TEST_F(CityEngineTest, BackFromASportTheCityGoesStraightToTheSavedLevel)
     EXPECT_EQ(Global("infos")["screenToGo"].GetNumber(), 0);
 }
 
-TEST_F(CityEngineTest, BackToTheAvatarScreenTheScriptsNameTheLevel)
+TEST_F(CityModuleTest, BackToTheAvatarScreenTheScriptsNameTheLevel)
 {
     StartCity();
     Run("GameEngine:SaveSessionInfo({screenToGo = 2, levelName = 'L'})");
@@ -259,7 +259,7 @@ TEST_F(CityEngineTest, BackToTheAvatarScreenTheScriptsNameTheLevel)
     unsetenv("LUA_PATH");
 }
 
-TEST_F(CityEngineTest, ANonTableSessionOnlyCopiesThePartition)
+TEST_F(CityModuleTest, ANonTableSessionOnlyCopiesThePartition)
 {
     StartCity();
     Run("GameEngine:SaveSessionInfo(5)");
@@ -270,7 +270,7 @@ TEST_F(CityEngineTest, ANonTableSessionOnlyCopiesThePartition)
     Arbor::Client::SessionInfo::ReleaseInstance();
 }
 
-TEST_F(CityEngineTest, TheHubOwnsTheBehaviourAndTheEngineDropsItOnce)
+TEST_F(CityModuleTest, TheHubOwnsTheBehaviourAndTheEngineDropsItOnce)
 {
     int deleted = 0;
     Quillon::GameEngine& engine = StartCity();
@@ -285,7 +285,7 @@ TEST_F(CityEngineTest, TheHubOwnsTheBehaviourAndTheEngineDropsItOnce)
     EXPECT_EQ(Hub().GetSpecificBehavior(), nullptr);
 }
 
-TEST_F(CityEngineTest, ItemImagesComeFromTheExternalRootAndNeverFromOutside)
+TEST_F(CityModuleTest, ItemImagesComeFromTheExternalRootAndNeverFromOutside)
 {
     StartCity();
     Run("GameEngine:LoadItemTexture('T', '../secret')");
@@ -294,7 +294,7 @@ TEST_F(CityEngineTest, ItemImagesComeFromTheExternalRootAndNeverFromOutside)
     EXPECT_TRUE(log.Contains("Refused item image name '/etc/passwd'", "ERROR"));
 }
 
-TEST_F(CityEngineTest, TheChosenHudShowsAtTheNextStartAndNoHudShowsNone)
+TEST_F(CityModuleTest, TheChosenHudShowsAtTheNextStartAndNoHudShowsNone)
 {
     Quillon::GameEngine& engine = StartCity();
     Quillon::GameEngineGameState* const state = engine.GetCityGameState();
@@ -337,7 +337,7 @@ TEST_F(CityEngineTest, TheChosenHudShowsAtTheNextStartAndNoHudShowsNone)
     selectHud.widget = nullptr;
 }
 
-TEST_F(CityEngineTest, TheTrainingStateHasNoCommandsBeforeLoadingThem)
+TEST_F(CityModuleTest, TheTrainingStateHasNoCommandsBeforeLoadingThem)
 {
     StartCity();
     Quillon::TrainingState training;
