@@ -197,7 +197,8 @@ TEST_F(CityModuleTest, AFirstStartRestoresNothingButResetsTheCityToSportRecord)
     Quillon::GameEngine& engine = StartCity();
 
     EXPECT_FALSE(log.Contains("Register back from sport callback"));
-    EXPECT_FALSE(log.Contains("We are back from a sport"));
+    EXPECT_FALSE(log.Contains("We are back from a sport, going to screen 0"));
+    EXPECT_FALSE(log.Contains("Disconnect : You are not connected !!")) << "no game server to leave";
     EXPECT_EQ(Hub().GetGameServerClient().GetCityToGameInfo().GetGameType(), "");
     EXPECT_FALSE(engine.GetParameters().IsTrue(LSD::Parameters::StartInGameState));
     EXPECT_NE(dynamic_cast<Quillon::Client*>(Hub().GetSpecificBehavior()), nullptr) << "the city's behaviour";
@@ -230,6 +231,8 @@ TEST_F(CityModuleTest, BackFromASportTheCityGoesStraightToTheSavedLevel)
     EXPECT_TRUE(log.Contains("We are back from a sport, going to screen 0", "DEBUG"));
     EXPECT_TRUE(log.Contains("We are back from a sport, NoScreen; BEGIN", "DEBUG"));
     EXPECT_TRUE(log.Contains("We are back from a sport, NoScreen; END", "DEBUG"));
+    // The return leaves the game server (here the lobby was never joined).
+    EXPECT_EQ(log.Count("Disconnect : You are not connected !!", "ERROR"), 1);
     EXPECT_EQ(engine.GetFirstLevelName(), "L");
     EXPECT_TRUE(engine.GetParameters().IsTrue(LSD::Parameters::StartInGameState));
     Run("back = GameEngine:IsBackFromSport(); infos = GameEngine:GetBackFromSportInfos()");
