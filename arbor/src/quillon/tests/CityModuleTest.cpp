@@ -27,6 +27,8 @@
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
 #include "net/Network.h"
+#include "net/NetworkInterface.h"
+#include "onlineframework/testing/FakeRealTimeServer.h"
 #include "onlineframework/OnlineClient.h"
 #include "quillon/Client.h"
 #include "quillon/GameEngine.h"
@@ -353,6 +355,31 @@ TEST_F(CityModuleTest, TheTrainingStateHasNoCommandsBeforeLoadingThem)
     // The engine's own is its Lua state "Training".
     Run("t = GameEngine:GetTrainingState(); same = (t == GameEngine.States.Training)");
     EXPECT_TRUE(Global("same").GetBoolean());
+}
+
+TEST_F(CityModuleTest, BackFromASportTheTrainingHandlersAreOnTheMainConnectionAgain)
+{
+    OnlineFramework::Testing::FakeRealTimeServer server;
+    const std::string connected = dir.WriteFile(
+        "connected.cfg", "[Server]\nName=127.0.0.1\nPort=" + std::to_string(server.GetPort()) + "\nTimeServerPort=0\n");
+    city.configuration = connected;
+    sport.configuration = connected;
+    Quillon::GameEngine& first = StartCity();
+    ASSERT_TRUE(first.GetLastConnectResult());
+    NET::NetworkInterface& main = Hub().GetMainConnection();
+    EXPECT_NE(main.GetMessageHandler(217), nullptr);
+    EXPECT_NE(main.GetMessageHandler(220), nullptr);
+
+    // A match client takes the two codes over and drops them at its end.
+    Run("GameEngine:SaveSessionInfo({screenToGo = 0, levelName = 'L'})");
+    Switch("TestSport");
+    main.RemoveMessageHandler(217);
+    main.RemoveMessageHandler(220);
+    Quillon::GameEngine& back = StartCity();
+    EXPECT_TRUE(back.GetLastConnectResult());
+    EXPECT_NE(main.GetMessageHandler(217), nullptr);
+    EXPECT_NE(main.GetMessageHandler(220), nullptr);
+    EXPECT_TRUE(log.Contains("We are back from a sport, going to screen 0"));
 }
 
 } // namespace
