@@ -1,30 +1,48 @@
 #include "quillon/Initializer.h"
 
-#include "lsd/GameStates.h"
+#include "QuillonDdeName.h"
+#include "gaf/GameModules.h"
+#include "quillon/GameEngine.h"
+#include "wdx/GafComponent.h"
 
 namespace Quillon {
 
-void Menus::StartFirstMenu()
+BrowserLuaInitializer::~BrowserLuaInitializer()
 {
-    if (!FindMenu(GetFirstMenu()))
-        CreateMenuFromXmlAndWidget(GetFirstMenu(), GetFirstMenu());
-    GAF::Menus::StartFirstMenu();
+    Release();
 }
 
-LSD::GameEngineGameState* Factory::CreateGameState(LSD::LevelEngine& levelEngine, LSD::GameRenderInterface& render,
-                                                   LSD::Parameters& parameters)
+bool BrowserLuaInitializer::Initialize(GAF::GameInitializer&)
 {
-    return new LSD::GameEngineGameState(levelEngine, render, parameters);
+    if (!acquired) {
+        WDX::Initialization::GetInstance();
+        acquired = true;
+    }
+    return true;
 }
 
-GAF::Menus* Factory::CreateMenus()
+void BrowserLuaInitializer::Release()
 {
-    return new Menus;
+    if (!acquired)
+        return;
+    acquired = false;
+    WDX::Initialization::ReleaseInstance();
+}
+
+Initializer::Initializer()
+{
+    GAF::SetWindowDdeApplicationName(Arbor::kQuillonDdeApplicationName);
 }
 
 GAF::GameEngine* Initializer::CreateGameEngine()
 {
-    return new GameEngine(*this, GetParameters());
+    return new GameEngine(*this);
+}
+
+void Initializer::RegisterComponents()
+{
+    Arbor::Client::Initializer::RegisterComponents();
+    RegisterComponent(new BrowserLuaInitializer);
 }
 
 } // namespace Quillon

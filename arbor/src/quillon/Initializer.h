@@ -1,46 +1,41 @@
 #pragma once
 
-#include "gaf/Menus.h"
-#include "lsd/Factory.h"
-#include "lsd/GameEngine.h"
-#include "client/Initializer.h"
+#include <string>
 
-// The city module until its own engine arrives: a level game engine with the
-// level options ("--nomenu", "--firstlevel"), its first menu read from
-// "Menus.ui", and the level engine's debug overlays in the frame.
+#include "client/Initializer.h"
+#include "gaf/InitializableComponent.h"
+
+// The city module: the game module the program starts first and every sport
+// returns to.
 namespace Quillon {
 
-// Makes the first menu from the widget of the same name in "Menus.ui" when
-// no script registered it.
-class Menus : public GAF::Menus
+// Keeps the web engine's start-up state alive for the browser's scripts.
+class BrowserLuaInitializer : public GAF::InitializableComponent
 {
 public:
-    void StartFirstMenu() override;
-};
+    static constexpr uint32_t kPriority = 100;
 
-class Factory : public LSD::Factory
-{
-public:
-    LSD::GameEngineGameState* CreateGameState(LSD::LevelEngine& levelEngine, LSD::GameRenderInterface& render,
-                                              LSD::Parameters& parameters) override;
-    GAF::Menus* CreateMenus() override;
-};
+    BrowserLuaInitializer() : InitializableComponent(kPriority) {}
+    ~BrowserLuaInitializer() override;
 
-class GameEngine : public LSD::GameEngine
-{
-public:
-    using LSD::GameEngine::GameEngine;
-    LSD::Factory& GetFactory() override { return factory; }
+    const char* GetName() const override { return "Browser Lua"; }
+    bool Initialize(GAF::GameInitializer& initializer) override;
+    void Release() override;
 
 private:
-    Factory factory;
+    bool acquired = false;
 };
 
-// The client's initializer; the engine stays the module's own for now.
+// Offers the client's DDE name while the city runs.
 class Initializer : public Arbor::Client::Initializer
 {
 public:
+    Initializer();
+
     GAF::GameEngine* CreateGameEngine() override;
+    // The client's components, then "Browser Lua".
+    void RegisterComponents() override;
+    std::string GetGameName() const override { return "Quillon"; }
 };
 
 } // namespace Quillon

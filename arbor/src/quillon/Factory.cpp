@@ -1,0 +1,19 @@
+#include "quillon/Factory.h"
+
+#include "quillon/GameStates.h"
+#include "quillon/Menus.h"
+
+namespace Quillon {
+
+LSD::GameEngineGameState* Factory::CreateGameState(LSD::LevelEngine& levelEngine, LSD::GameRenderInterface& render,
+                                                   LSD::Parameters& parameters)
+{
+    return new GameEngineGameState(levelEngine, render, parameters);
+}
+
+GAF::Menus* Factory::CreateMenus()
+{
+    return new Menus;
+}
+
+} // namespace Quillon

@@ -1,0 +1,385 @@
+// The city module run as a test module through the starter over the null
+// renderer: its start, the saved session and the return from a sport, the
+// city's behaviour in the hub, and the engine's Lua methods.
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "client/GameEngine.h"
+#include "client/Initializer.h"
+#include "client/SessionInfo.h"
+#include "dpy/CountingRenderer.h"
+#include "dpy/Core.h"
+#include "dpy/Driver.h"
+#include "gaf/GameEngineComponent.h"
+#include "gaf/InitializerFactory.h"
+#include "gaf/ServerConfigComponent.h"
+#include "gaf/StandardComponents.h"
+#include "gaf/Starter.h"
+#include "gui/Container.h"
+#include "gui/WindowHandler.h"
+#include "lsd/Factory.h"
+#include "lsd/Parameters.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
+#include "net/Network.h"
+#include "net/NetworkInterface.h"
+#include "onlineframework/testing/FakeRealTimeServer.h"
+#include "onlineframework/OnlineClient.h"
+#include "quillon/Client.h"
+#include "quillon/GameEngine.h"
+#include "quillon/GameStates.h"
+#include "quillon/Initializer.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+class ConfigComponent : public GAF::InitializableComponent
+{
+public:
+    explicit ConfigComponent(std::string path) : InitializableComponent(0), path(std::move(path)) {}
+    const char* GetName() const override { return "TestConfig"; }
+    bool Initialize(GAF::GameInitializer& initializer) override
+    {
+        return initializer.GetOptions().Load(path) && initializer.GetServerConfig().Initialize(initializer);
+    }
+
+private:
+    std::string path;
+};
+
+// A module whose start needs no data: its configuration, the XML layer and
+// the engine.
+template <class Base>
+class DataFreeModule : public Base
+{
+public:
+    explicit DataFreeModule(std::string configuration) : configuration(std::move(configuration))
+    {
+        this->SetCommandLineArguments({"brisk"});
+    }
+    void RegisterComponents() override
+    {
+        this->RegisterComponent(new ConfigComponent(configuration));
+        this->RegisterComponent(new GAF::XmlInitializer);
+        this->RegisterComponent(new GAF::GameEngineInitializer);
+    }
+
+private:
+    std::string configuration;
+};
+
+using TestCityInitializer = DataFreeModule<Quillon::Initializer>;
+
+class SportEngine : public Arbor::Client::GameEngine
+{
+public:
+    using Arbor::Client::GameEngine::GameEngine;
+    LSD::Factory& GetFactory() override { return factory; }
+
+private:
+    LSD::Factory factory;
+};
+
+class TestSportInitializer : public DataFreeModule<Arbor::Client::Initializer>
+{
+public:
+    using DataFreeModule<Arbor::Client::Initializer>::DataFreeModule;
+    GAF::GameEngine* CreateGameEngine() override { return new SportEngine(*this); }
+};
+
+template <class T>
+class ModuleFactory : public GAF::InitializerFactory
+{
+public:
+    GAF::GameInitializer* Create() override { return new T(configuration); }
+    std::string configuration;
+};
+
+class EmptyInitializer : public GAF::GameInitializer
+{
+public:
+    EmptyInitializer() { SetCommandLineArguments({"brisk"}); }
+    GAF::GameEngine* CreateGameEngine() override { return nullptr; }
+    void RegisterComponents() override {}
+};
+
+class EmptyFactory : public GAF::InitializerFactory
+{
+public:
+    GAF::GameInitializer* Create() override { return new EmptyInitializer; }
+};
+
+class DrivenRenderer : public DPY::CountingRenderer
+{
+public:
+    DrivenRenderer() { SetDriver(new DPY::CountingDriver); }
+};
+
+// Counts its own deletions.
+class CountedBehavior : public Quillon::Client
+{
+public:
+    explicit CountedBehavior(int& deleted) : deleted(deleted) {}
+    ~CountedBehavior() override { ++deleted; }
+
+private:
+    int& deleted;
+};
+
+class CityModuleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static const bool networkStarted = [] {
+            NET::Initialize();
+            return true;
+        }();
+        (void)networkStarted;
+        DPY::Core::GetInstance()->SetRenderer(new DrivenRenderer);
+        configuration = dir.WriteFile("brisk.cfg", "[Server]\nName=main.invalid\nPort=7000\nTimeServerPort=0\n");
+        city.configuration = configuration;
+        sport.configuration = configuration;
+        GAF::Starter& starter = GAF::Starter::Instance();
+        starter.RegisterInitializerFactory("Quillon", &city);
+        starter.RegisterInitializerFactory("TestSport", &sport);
+    }
+
+    void TearDown() override
+    {
+        Switch("TestEmpty");
+        LUA::DestroyGlobalState();
+        if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance())
+            gui->RegisterLuaMethods(nullptr);
+        DPY::Core::ReleaseInstance();
+        if (OnlineFramework::OnlineClient::PeekInstance())
+            OnlineFramework::OnlineClient::ReleaseInstance();
+    }
+
+    void Switch(const std::string& module)
+    {
+        static EmptyFactory empty;
+        GAF::Starter& starter = GAF::Starter::Instance();
+        starter.RegisterInitializerFactory("TestEmpty", &empty);
+        starter.SetNextInitializer(module);
+        starter.SwitchInitializerIfNeeded();
+    }
+
+    Quillon::GameEngine& StartCity()
+    {
+        Switch("Quillon");
+        auto* const engine = dynamic_cast<Quillon::GameEngine*>(GAF::GameEngine::GetCurrent());
+        if (!engine)
+            throw std::runtime_error("the city did not start");
+        return *engine;
+    }
+
+    LuaPlus::LuaState* State() { return LUA::GetGlobalState(); }
+    void Run(const std::string& code) { ASSERT_EQ(State()->DoString(code.c_str()), 0) << code; }
+    LuaPlus::LuaObject Global(const char* name) { return State()->GetGlobals()[name]; }
+    OnlineFramework::OnlineClient& Hub() { return *OnlineFramework::OnlineClient::PeekInstance(); }
+
+    TST::TempDir dir;
+    std::string configuration;
+    ModuleFactory<TestCityInitializer> city;
+    ModuleFactory<TestSportInitializer> sport;
+    TST::LogCapture log;
+};
+
+TEST_F(CityModuleTest, AFirstStartRestoresNothingButResetsTheCityToSportRecord)
+{
+    // Left over from an earlier visit of the city.
+    OnlineFramework::OnlineClient::GetInstance()->GetGameServerClient().GetCityToGameInfo().SetGameType("Hoopra");
+    Quillon::GameEngine& engine = StartCity();
+
+    EXPECT_FALSE(log.Contains("Register back from sport callback"));
+    EXPECT_FALSE(log.Contains("We are back from a sport, going to screen 0"));
+    EXPECT_FALSE(log.Contains("Disconnect : You are not connected !!")) << "no game server to leave";
+    EXPECT_EQ(Hub().GetGameServerClient().GetCityToGameInfo().GetGameType(), "");
+    EXPECT_FALSE(engine.GetParameters().IsTrue(LSD::Parameters::StartInGameState));
+    EXPECT_NE(dynamic_cast<Quillon::Client*>(Hub().GetSpecificBehavior()), nullptr) << "the city's behaviour";
+    EXPECT_FALSE(engine.GetLastConnectResult()) << "no server to connect to";
+
+    // The module's own names and tables.
+    EXPECT_EQ(engine.GetClientInitializer().GetGameName(), "Quillon");
+    Run("back = GameEngine:IsBackFromSport()");
+    EXPECT_FALSE(Global("back").GetBoolean());
+    EXPECT_TRUE(Global("SessionInfo").IsTable());
+    EXPECT_TRUE(Global("GameState").IsTable());
+    EXPECT_TRUE(Global("MenuState").IsTable());
+    EXPECT_TRUE(Global("GameEngine")["GhostAndReplayManager"].IsTable());
+    EXPECT_TRUE(Global("GameEngine")["HUDNotificationManager"].IsTable());
+    EXPECT_TRUE(Global("GameEngine")["States"]["Training"].IsTable());
+}
+
+TEST_F(CityModuleTest, BackFromASportTheCityGoesStraightToTheSavedLevel)
+{
+    StartCity();
+    Run("GameEngine:SaveSessionInfo({screenToGo = 0, levelName = 'L'})");
+    Run("function SaveLoginInfos(infos) savedInfos = infos end");
+    Switch("TestSport");
+    ASSERT_NE(dynamic_cast<SportEngine*>(GAF::GameEngine::GetCurrent()), nullptr);
+    Run("function SaveLoginInfos(infos) savedInfos = infos end");
+
+    Quillon::GameEngine& engine = StartCity();
+    EXPECT_TRUE(log.Contains("Register back from sport callback", "DEBUG"));
+    EXPECT_TRUE(log.Contains("-->BackFromSportFakeLoginCallback", "DEBUG"));
+    EXPECT_TRUE(log.Contains("We are back from a sport, going to screen 0", "DEBUG"));
+    EXPECT_TRUE(log.Contains("We are back from a sport, NoScreen; BEGIN", "DEBUG"));
+    EXPECT_TRUE(log.Contains("We are back from a sport, NoScreen; END", "DEBUG"));
+    // The return leaves the game server (here the lobby was never joined).
+    EXPECT_EQ(log.Count("Disconnect : You are not connected !!", "ERROR"), 1);
+    EXPECT_EQ(engine.GetFirstLevelName(), "L");
+    EXPECT_TRUE(engine.GetParameters().IsTrue(LSD::Parameters::StartInGameState));
+    Run("back = GameEngine:IsBackFromSport(); infos = GameEngine:GetBackFromSportInfos()");
+    EXPECT_TRUE(Global("back").GetBoolean());
+    EXPECT_EQ(Global("infos")["screenToGo"].GetNumber(), 0);
+}
+
+TEST_F(CityModuleTest, BackToTheAvatarScreenTheScriptsNameTheLevel)
+{
+    StartCity();
+    Run("GameEngine:SaveSessionInfo({screenToGo = 2, levelName = 'L'})");
+    Switch("TestSport");
+    // The modules the return requires, as the scripts provide them.
+    dir.WriteFile("Meridel/CitySelectCreateAvatar.lua", "");
+    dir.WriteFile("Levels/SelectCreateAvatar.lua",
+                  "SelectCreateAvatar = { GetLevel = function() return 'AvatarLevel' end,\n"
+                  "  GoToSelectScreenFromSport = function(...) goneToSelect = select('#', ...) end }\n");
+    setenv("LUA_PATH", (dir.Path() + "/?.lua;;").c_str(), 1);
+    Quillon::GameEngine& engine = StartCity();
+    EXPECT_TRUE(log.Contains("We are back from a sport, going to screen 2"));
+    EXPECT_TRUE(log.Contains("We are back from a sport, AvatarScreen; END"));
+    EXPECT_TRUE(log.Contains("We are back from a sport, Screen END"));
+    EXPECT_EQ(engine.GetFirstLevelName(), "AvatarLevel");
+    EXPECT_TRUE(engine.GetParameters().IsTrue(LSD::Parameters::StartInGameState));
+    ASSERT_TRUE(Global("goneToSelect").IsNumber());
+    EXPECT_EQ(Global("goneToSelect").GetNumber(), 0) << "called without arguments";
+    unsetenv("LUA_PATH");
+}
+
+TEST_F(CityModuleTest, ANonTableSessionOnlyCopiesThePartition)
+{
+    StartCity();
+    Run("GameEngine:SaveSessionInfo(5)");
+    Run("back = GameEngine:IsBackFromSport()");
+    EXPECT_FALSE(Global("back").GetBoolean());
+    Arbor::Client::SessionInfo* const session = Arbor::Client::SessionInfo::GetInstance();
+    EXPECT_EQ(session->GetLoginPartition(), static_cast<std::int32_t>(Hub().GetLoginClient().GetPartition()));
+    Arbor::Client::SessionInfo::ReleaseInstance();
+}
+
+TEST_F(CityModuleTest, TheHubOwnsTheBehaviourAndTheEngineDropsItOnce)
+{
+    int deleted = 0;
+    Quillon::GameEngine& engine = StartCity();
+    Hub().SetSpecificBehavior(new CountedBehavior(deleted));
+    engine.InitializeClient();
+    EXPECT_EQ(deleted, 1) << "replaced by a new behaviour";
+    Hub().SetSpecificBehavior(new CountedBehavior(deleted));
+    Hub().SetSpecificBehavior(new CountedBehavior(deleted));
+    EXPECT_EQ(deleted, 2);
+    Switch("TestEmpty");
+    EXPECT_EQ(deleted, 3) << "the engine's end drops the hub's";
+    EXPECT_EQ(Hub().GetSpecificBehavior(), nullptr);
+}
+
+TEST_F(CityModuleTest, ItemImagesComeFromTheExternalRootAndNeverFromOutside)
+{
+    StartCity();
+    Run("GameEngine:LoadItemTexture('T', '../secret')");
+    EXPECT_TRUE(log.Contains("Refused item image name '../secret'", "ERROR"));
+    Run("GameEngine:LoadItemTexture('T', '/etc/passwd')");
+    EXPECT_TRUE(log.Contains("Refused item image name '/etc/passwd'", "ERROR"));
+}
+
+TEST_F(CityModuleTest, TheChosenHudShowsAtTheNextStartAndNoHudShowsNone)
+{
+    Quillon::GameEngine& engine = StartCity();
+    Quillon::GameEngineGameState* const state = engine.GetCityGameState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetCurrentHud(), Quillon::GameEngineGameState::kNoHud);
+    GUI::Container city;
+    GUI::Container select;
+    auto& cityHud = dynamic_cast<Quillon::WidgetHud&>(state->GetHud(Quillon::GameEngineGameState::kCityHud));
+    auto& selectHud = dynamic_cast<Quillon::WidgetHud&>(state->GetHud(Quillon::GameEngineGameState::kSelectCharacterHud));
+    cityHud.widget = &city;
+    selectHud.widget = &select;
+    city.SetCollapsed(true);
+    select.SetCollapsed(true);
+
+    // Chosen while the engine is not in its game state: kept for the next Start.
+    Run("GameEngine:SetCityHUD()");
+    EXPECT_EQ(state->GetCurrentHud(), Quillon::GameEngineGameState::kCityHud);
+    EXPECT_TRUE(city.IsSelfCollapsed());
+    state->Start();
+    EXPECT_FALSE(city.IsSelfCollapsed());
+
+    // Stopping hides it; on the level "Empty" the scripts unload nothing.
+    Run("unloaded = false; function UnloadCityLevel() unloaded = true end");
+    state->Stop();
+    EXPECT_TRUE(city.IsSelfCollapsed());
+    EXPECT_FALSE(Global("unloaded").GetBoolean());
+    state->Start();
+    EXPECT_FALSE(city.IsSelfCollapsed()) << "the same overlay again";
+
+    Run("GameEngine:SetSelectCharacterHUD()");
+    EXPECT_TRUE(city.IsSelfCollapsed());
+    Run("GameEngine:SetNoHUD()");
+    EXPECT_EQ(state->GetCurrentHud(), Quillon::GameEngineGameState::kNoHud);
+    state->Stop();
+    state->Start();
+    EXPECT_TRUE(city.IsSelfCollapsed());
+    EXPECT_TRUE(select.IsSelfCollapsed());
+    state->Stop();
+    cityHud.widget = nullptr;
+    selectHud.widget = nullptr;
+}
+
+TEST_F(CityModuleTest, TheTrainingStateHasNoCommandsBeforeLoadingThem)
+{
+    StartCity();
+    Quillon::TrainingState training;
+    training.CreateLuaTable(State());
+    State()->GetGlobals().SetObject("training", training.GetLuaObject());
+    Run("commands = training:GetCommands(); popup = training:CanShowPopup()");
+    EXPECT_TRUE(Global("commands").IsNil());
+    EXPECT_TRUE(Global("popup").GetBoolean());
+
+    // The engine's own is its Lua state "Training".
+    Run("t = GameEngine:GetTrainingState(); same = (t == GameEngine.States.Training)");
+    EXPECT_TRUE(Global("same").GetBoolean());
+}
+
+TEST_F(CityModuleTest, BackFromASportTheTrainingHandlersAreOnTheMainConnectionAgain)
+{
+    OnlineFramework::Testing::FakeRealTimeServer server;
+    const std::string connected = dir.WriteFile(
+        "connected.cfg", "[Server]\nName=127.0.0.1\nPort=" + std::to_string(server.GetPort()) + "\nTimeServerPort=0\n");
+    city.configuration = connected;
+    sport.configuration = connected;
+    Quillon::GameEngine& first = StartCity();
+    ASSERT_TRUE(first.GetLastConnectResult());
+    NET::NetworkInterface& main = Hub().GetMainConnection();
+    EXPECT_NE(main.GetMessageHandler(217), nullptr);
+    EXPECT_NE(main.GetMessageHandler(220), nullptr);
+
+    // A match client takes the two codes over and drops them at its end.
+    Run("GameEngine:SaveSessionInfo({screenToGo = 0, levelName = 'L'})");
+    Switch("TestSport");
+    main.RemoveMessageHandler(217);
+    main.RemoveMessageHandler(220);
+    Quillon::GameEngine& back = StartCity();
+    EXPECT_TRUE(back.GetLastConnectResult());
+    EXPECT_NE(main.GetMessageHandler(217), nullptr);
+    EXPECT_NE(main.GetMessageHandler(220), nullptr);
+    EXPECT_TRUE(log.Contains("We are back from a sport, going to screen 0"));
+}
+
+} // namespace
