@@ -183,7 +183,13 @@ void SynchronizerEngine::Launch(const std::shared_ptr<SynchronizerEngine>& engin
 void SynchronizerEngine::MainLoop()
 {
     Synchronize();
-    threadEnded = true;
+    {
+        // A waiter for the first result must not sit out its whole time-out
+        // once the attempt has given up.
+        Lock lock(mutex);
+        threadEnded = true;
+    }
+    synchronizedCondition.notify_all();
     // The last statement: when the synchroniser has let go, this frees the engine.
     std::shared_ptr<SynchronizerEngine> keep = std::move(self);
     keep.reset();
@@ -247,6 +253,14 @@ void SynchronizerEngine::Synchronize()
             break;
         }
         networkInterface->HandleEvents(Milliseconds(ClockSyncConstants::kEventWait));
+        // A refused datagram closes the stream: nobody listens there, and
+        // further requests would only go nowhere.
+        if (!networkInterface->IsStreamUsable(streamId)) {
+            if (!answered)
+                SYS_LOG_ERROR(GetSyncLogger(), "Synchronizer",
+                              "No reply to sync requests received: server is down or firewall is blocking UDP");
+            break;
+        }
         if (networkInterface->HandleQueuedMessages()) {
             answered = true;
             if (samples.size() >= ClockSyncConstants::kSamplesNeeded) {
@@ -372,8 +386,8 @@ bool SynchronizerEngine::IsSynchronized() const
 void SynchronizerEngine::WaitForSynchronization()
 {
     Lock lock(mutex);
-    if (!synchronized)
-        synchronizedCondition.wait_for(lock, boost::chrono::seconds(ClockSyncConstants::kFirstSyncWaitSeconds));
+    synchronizedCondition.wait_for(lock, boost::chrono::seconds(ClockSyncConstants::kFirstSyncWaitSeconds),
+                                   [this] { return synchronized || threadEnded.load(); });
 }
 
 void SynchronizerEngine::AddSample(const ClockSyncSample& sample)

@@ -301,6 +301,31 @@ TEST(SynchronizerTest, SynchronizesWithALoopbackClockServer)
     WaitForThreadEnd(engine);
 }
 
+// Nothing listens on the port: the refused requests end the attempt at
+// once, and nothing is sent into the closed stream.
+TEST(SynchronizerTest, RefusedRequestsEndTheAttemptEarly)
+{
+    ACE_INET_Addr address;
+    {
+        ACE_SOCK_Dgram probe(ACE_INET_Addr(static_cast<u_short>(0), "127.0.0.1"));
+        probe.get_local_addr(address);
+        probe.close();
+    }
+    TST::LogCapture log;
+    NET::Synchronizer synchronizer;
+    synchronizer.Initialize(address);
+    const auto start = std::chrono::steady_clock::now();
+    synchronizer.StartSynchronization();
+    synchronizer.CheckSynchronization();
+    const auto waited = std::chrono::steady_clock::now() - start;
+
+    EXPECT_TRUE(log.Contains("No reply to sync requests received: server is down or firewall is blocking UDP",
+                             "ERROR", "Quarrow.NET.Sync"));
+    EXPECT_FALSE(ContainsPrefix(log, "[PushMessage] Trying to send something to NULL EventHandler")) << log.Dump();
+    EXPECT_LT(waited, std::chrono::milliseconds(5000));
+    EXPECT_FALSE(synchronizer.IsSynchronized());
+}
+
 TEST(SynchronizerTest, SilentServerGivesUpAndTheEngineOutlivesItsThread)
 {
     TST::LogCapture log;
