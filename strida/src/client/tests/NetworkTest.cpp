@@ -27,10 +27,10 @@ NET::Data Encode(const T& value)
     return body;
 }
 
-class NetworkTest : public testing::Test
+class StridaNetworkTest : public testing::Test
 {
 protected:
-    NetworkTest()
+    StridaNetworkTest()
     {
         network.CreateLuaNetworkTable(lua);
         network.SetConnection(&recording, 1);
@@ -50,7 +50,7 @@ protected:
             " t.gameHighScore.GameScoreOwner) end\n"
             "function n:OnGameResult() put('result') end\n");
     }
-    ~NetworkTest() override
+    ~StridaNetworkTest() override
     {
         handler.reset();
         LuaPlus::LuaState::Destroy(lua);
@@ -83,7 +83,7 @@ protected:
     std::unique_ptr<Strida::ActionHandler> handler = std::make_unique<Strida::ActionHandler>(network);
 };
 
-TEST_F(NetworkTest, EntriesAreNumberedAndStartsCarryTheirDate)
+TEST_F(StridaNetworkTest, EntriesAreNumberedAndStartsCarryTheirDate)
 {
     handler->HandlePlayerEntry(5);
     handler->HandlePlayerEntry(9);
@@ -94,7 +94,7 @@ TEST_F(NetworkTest, EntriesAreNumberedAndStartsCarryTheirDate)
     EXPECT_EQ(log.Count("[Network] GameStart received for avatar: 3, dateToStart:7", "INFO"), 1);
 }
 
-TEST_F(NetworkTest, ReceivedActionsReachTheirCallbacks)
+TEST_F(StridaNetworkTest, ReceivedActionsReachTheirCallbacks)
 {
     Strida::Common::InputAction input;
     input.SetAvatarId(7);
@@ -137,7 +137,7 @@ TEST_F(NetworkTest, ReceivedActionsReachTheirCallbacks)
     EXPECT_THROW(handler->HandlePlayerAction(Strida::Common::kMoveAction, NET::Data(3, "abc"), 0), std::exception);
 }
 
-TEST_F(NetworkTest, ResultsAreNotedAndStartLoadsClearThem)
+TEST_F(StridaNetworkTest, ResultsAreNotedAndStartLoadsClearThem)
 {
     handler->HandleGameResult(Encode(Strida::Common::GameResult(7, 12.75)), 0);
     EXPECT_EQ(log.Count("[Network] HandleGameResult for avatar 7 ( result : 12 )", "INFO"), 1);
@@ -161,7 +161,7 @@ TEST_F(NetworkTest, ResultsAreNotedAndStartLoadsClearThem)
     EXPECT_EQ(network.GetFinishedAvatars().size(), 1u);
 }
 
-TEST_F(NetworkTest, ScriptsSendTheirActionsAndResult)
+TEST_F(StridaNetworkTest, ScriptsSendTheirActionsAndResult)
 {
     Run("GameEngine.Network:SendInputAction({ input = 'go', firstParameter = '' })\n"
         "GameEngine.Network:SendEnduranceAction({ kind = 'fast', lane = '3', time = 'x' })\n"

@@ -17,10 +17,10 @@
 
 namespace {
 
-class TrainingStateTest : public testing::Test
+class StridaTrainingStateTest : public testing::Test
 {
 protected:
-    TrainingStateTest()
+    StridaTrainingStateTest()
     {
         information.state = lua;
         levelEngine = std::make_unique<LSD::LevelEngine>(information, &computations, &render, nullptr);
@@ -33,7 +33,7 @@ protected:
         Run("avatar = { targetSpeed = 10, currentAcceleration = 2, accelerationStateStartTime = 0,"
             " speedAtAccelerationStateStartTime = 0, distanceAtAccelerationStateStartTime = 0, speed = 0 }");
     }
-    ~TrainingStateTest() override
+    ~StridaTrainingStateTest() override
     {
         training.reset();
         levelEngine.reset();
@@ -67,7 +67,7 @@ protected:
     std::unique_ptr<Strida::TrainingState> training;
 };
 
-TEST_F(TrainingStateTest, ARailPlacesByTheFractionOfItsLength)
+TEST_F(StridaTrainingStateTest, ARailPlacesByTheFractionOfItsLength)
 {
     Run("T:CreateRail(1, {0, 0, 0}, {100, 0, 0})");
     EXPECT_EQ(Number("T:GetPathLength(1)"), 100);
@@ -101,7 +101,7 @@ TEST_F(TrainingStateTest, ARailPlacesByTheFractionOfItsLength)
     EXPECT_NE(Error("T:CreateRail('a', {0, 0, 0}, {1, 0, 0})").find("bad argument"), std::string::npos);
 }
 
-TEST_F(TrainingStateTest, ARailOfManySegmentsNeverWalksPastItsLastPoint)
+TEST_F(StridaTrainingStateTest, ARailOfManySegmentsNeverWalksPastItsLastPoint)
 {
     Strida::PathRail rail;
     rail.AddPoint(SPM::V3d(0, 0, 0));
@@ -116,7 +116,7 @@ TEST_F(TrainingStateTest, ARailOfManySegmentsNeverWalksPastItsLastPoint)
     EXPECT_EQ(rail.GetPositionAtPercentage(-0.2f).pos, SPM::V3d(0, 0, 0));
 }
 
-TEST_F(TrainingStateTest, TheSpeedModelAcceleratesThenCruises)
+TEST_F(StridaTrainingStateTest, TheSpeedModelAcceleratesThenCruises)
 {
     EXPECT_EQ(Number("T:ComputeAvatarDistance(avatar, 3)"), 9);
     EXPECT_EQ(Number("avatar.speed"), 6);
@@ -153,7 +153,7 @@ TEST_F(TrainingStateTest, TheSpeedModelAcceleratesThenCruises)
     EXPECT_EQ(Number("T:ReconciliateAvatarPosition(10, 20, 4, 1)"), 12.5);
 }
 
-TEST_F(TrainingStateTest, ATargetBelowTheSpeedWithPositiveAccelerationCruisesAtTheTarget)
+TEST_F(StridaTrainingStateTest, ATargetBelowTheSpeedWithPositiveAccelerationCruisesAtTheTarget)
 {
     Run("slow = { targetSpeed = 4, currentAcceleration = 1, accelerationStateStartTime = 2,"
         " speedAtAccelerationStateStartTime = 6, distanceAtAccelerationStateStartTime = 10, speed = 6 }");
@@ -166,7 +166,7 @@ TEST_F(TrainingStateTest, ATargetBelowTheSpeedWithPositiveAccelerationCruisesAtT
     EXPECT_EQ(Number("slow.accelerationStateStartTime"), 2);
 }
 
-TEST_F(TrainingStateTest, RunnersArePlacedOnRailsAndOnTheTrack)
+TEST_F(StridaTrainingStateTest, RunnersArePlacedOnRailsAndOnTheTrack)
 {
     LSDTest::ElementWorld world;
     std::unique_ptr<LSDTest::TestElement> runner(world.Make("runner"));
@@ -185,7 +185,7 @@ TEST_F(TrainingStateTest, RunnersArePlacedOnRailsAndOnTheTrack)
     EXPECT_NE(Error("T:MoveAvatarOnTrack({}, 0, 50)").find("bad argument"), std::string::npos);
 }
 
-TEST_F(TrainingStateTest, CommandsExistOnlyOnceLoaded)
+TEST_F(StridaTrainingStateTest, CommandsExistOnlyOnceLoaded)
 {
     Run("commands = T:GetCommands()");
     EXPECT_TRUE(lua->GetGlobal("commands").IsNil());

@@ -11,17 +11,17 @@
 
 namespace {
 
-class RaceTrackTest : public testing::Test
+class StridaRaceTrackTest : public testing::Test
 {
 protected:
-    RaceTrackTest()
+    StridaRaceTrackTest()
     {
         LuaPlus::LuaObject table;
         table.AssignNewTable(lua);
         lua->GetGlobals().SetObject("Track", table);
         track.RegisterLuaMethods(table);
     }
-    ~RaceTrackTest() override { LuaPlus::LuaState::Destroy(lua); }
+    ~StridaRaceTrackTest() override { LuaPlus::LuaState::Destroy(lua); }
 
     double Number(const std::string& expression)
     {
@@ -36,7 +36,7 @@ protected:
     TST::LogCapture log;
 };
 
-TEST_F(RaceTrackTest, AStraightOfTenThousandSpansItsLanes)
+TEST_F(StridaRaceTrackTest, AStraightOfTenThousandSpansItsLanes)
 {
     Run("Track:ConstructLinear(10000)");
     ASSERT_EQ(track.GetPath().GetKeys().size(), 2u);
@@ -53,7 +53,7 @@ TEST_F(RaceTrackTest, AStraightOfTenThousandSpansItsLanes)
     EXPECT_EQ(Number("Track:GetLength() + Track:GetSizeX() + Track:GetSizeZ()"), 0);
 }
 
-TEST_F(RaceTrackTest, DistancesFoldIntoTheLapAndLanesClampToTheWidth)
+TEST_F(StridaRaceTrackTest, DistancesFoldIntoTheLapAndLanesClampToTheWidth)
 {
     track.ConstructLinear(400);
     const struct
@@ -81,7 +81,7 @@ TEST_F(RaceTrackTest, DistancesFoldIntoTheLapAndLanesClampToTheWidth)
               1);
 }
 
-TEST_F(RaceTrackTest, MissingTagsAnswerTheLength)
+TEST_F(StridaRaceTrackTest, MissingTagsAnswerTheLength)
 {
     track.ConstructLinear(400);
     EXPECT_EQ(Number("Track:GetTagDistance('Finish')"), 400);
@@ -92,7 +92,7 @@ TEST_F(RaceTrackTest, MissingTagsAnswerTheLength)
     EXPECT_EQ(Number("Track:GetFinishDistance()"), 100);
 }
 
-TEST_F(RaceTrackTest, ArcsStepByFiveDegreesAndCirclesMeasureTheirAngle)
+TEST_F(StridaRaceTrackTest, ArcsStepByFiveDegreesAndCirclesMeasureTheirAngle)
 {
     track.AddSegmentArc(SPM::V3d(), SPM::V3d(-100, 0, 0), 92);
     ASSERT_EQ(track.GetPath().GetKeys().size(), 19u);
@@ -108,13 +108,13 @@ TEST_F(RaceTrackTest, ArcsStepByFiveDegreesAndCirclesMeasureTheirAngle)
     EXPECT_NEAR(track.GetPath().GetKeys().front().value.position.x, track.GetPath().GetKeys().back().value.position.x, 0.05);
 }
 
-TEST_F(RaceTrackTest, ScriptArgumentsAreChecked)
+TEST_F(StridaRaceTrackTest, ScriptArgumentsAreChecked)
 {
     EXPECT_NE(lua->DoString("Track:ConstructLinear('x')"), 0);
     EXPECT_NE(lua->DoString("Track:GetTagDistance(3)"), 0);
 }
 
-TEST_F(RaceTrackTest, AFileThatCannotBeOpenedFails)
+TEST_F(StridaRaceTrackTest, AFileThatCannotBeOpenedFails)
 {
     EXPECT_FALSE(track.ConstructFromFile(""));
     EXPECT_FALSE(track.ConstructFromFile("/nonexistent/track.curve"));

@@ -12,10 +12,10 @@
 
 namespace {
 
-class RecordsTest : public testing::Test
+class StridaRecordsTest : public testing::Test
 {
 protected:
-    ~RecordsTest() override { LuaPlus::LuaState::Destroy(lua); }
+    ~StridaRecordsTest() override { LuaPlus::LuaState::Destroy(lua); }
 
     LuaPlus::LuaObject Table(const std::string& code)
     {
@@ -37,7 +37,7 @@ T RoundTrip(const T& value)
     return copy;
 }
 
-TEST_F(RecordsTest, AMoveTableWithoutPositionKeepsAZeroPositionAndWarns)
+TEST_F(StridaRecordsTest, AMoveTableWithoutPositionKeepsAZeroPositionAndWarns)
 {
     Strida::Common::MoveAction move;
     move.CreateFromLua(Table("{ speed = {1, 2, 3}, dirAt = {1, 0}, dirRight = {0, 0, 1}, inputs = 'LR' }"));
@@ -60,7 +60,7 @@ TEST_F(RecordsTest, AMoveTableWithoutPositionKeepsAZeroPositionAndWarns)
               2);
 }
 
-TEST_F(RecordsTest, AMoveRoundTripsItsVectorsInOrder)
+TEST_F(StridaRecordsTest, AMoveRoundTripsItsVectorsInOrder)
 {
     Strida::Common::MoveAction move;
     move.CreateFromLua(Table("{ position = {1, 2, 3}, speed = {4, 5, 6}, dirAt = {7, 8, 9}, dirRight = {10, 11, 12}, "
@@ -81,7 +81,7 @@ TEST_F(RecordsTest, AMoveRoundTripsItsVectorsInOrder)
     EXPECT_EQ(body.GetSize(), 4u + 4u + 8u + 48u + 4u + 1u);
 }
 
-TEST_F(RecordsTest, AnEnduranceActionCarriesItsTextsUnchangedAndItsTimeTwice)
+TEST_F(StridaRecordsTest, AnEnduranceActionCarriesItsTextsUnchangedAndItsTimeTwice)
 {
     Strida::Common::EnduranceAction action;
     action.CreateFromLua(Table("{ kind = 'fast', lane = 3, distance = 'x', speedStep = '1.50', speed = {}, time = '12' }"));
@@ -107,7 +107,7 @@ TEST_F(RecordsTest, AnEnduranceActionCarriesItsTextsUnchangedAndItsTimeTwice)
     EXPECT_EQ(read.GetKind(), "v");
 }
 
-TEST_F(RecordsTest, InputParametersAndVersionsAsTheyCome)
+TEST_F(StridaRecordsTest, InputParametersAndVersionsAsTheyCome)
 {
     Strida::Common::InputAction input;
     input.CreateFromLua(Table("{ input = 'jump', firstParameter = 2.5, secondParameter = {}, sortingOrder = 'x' }"));
