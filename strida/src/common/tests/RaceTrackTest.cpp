@@ -7,6 +7,8 @@
 #include "common/RaceTrack.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "sys/DiskFileSystem.h"
+#include "sys/MultiFileSystem.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -119,6 +121,39 @@ TEST_F(StridaRaceTrackTest, AFileThatCannotBeOpenedFails)
     EXPECT_FALSE(track.ConstructFromFile(""));
     EXPECT_FALSE(track.ConstructFromFile("/nonexistent/track.curve"));
     EXPECT_EQ(log.Count("Loading track file /nonexistent/track.curve", "INFO"), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StridaRaceTrackTest, TheThreeArchiveKindsLoadEqualTracks)
+{
+    SYS::MultiFileSystem::Instance().SetDefaultFileSystem(&SYS::GetStaticDiskFileSystem());
+    const std::string folder = STRIDA_SAMPLE_TRACKS;
+    Strida::RaceTrack xml;
+    ASSERT_TRUE(xml.ConstructFromFile(folder + "/Straight.curve"));
+    EXPECT_EQ(xml.GetLength(), 10000);
+    EXPECT_EQ(xml.GetSizeZ(), 976);
+    EXPECT_EQ(xml.GetCenter(), SPM::V3d(0, 0, 488));
+    EXPECT_EQ(xml.GetFinishDistance(), 10000);
+    for (const char* name : {"/StraightZ.curve", "/StraightU.curve"}) {
+        Strida::RaceTrack other;
+        ASSERT_TRUE(other.ConstructFromFile(folder + name)) << name;
+        EXPECT_EQ(other.GetLength(), xml.GetLength()) << name;
+        ASSERT_EQ(other.GetPath().GetKeys().size(), xml.GetPath().GetKeys().size()) << name;
+        for (std::size_t i = 0; i < xml.GetPath().GetKeys().size(); ++i) {
+            EXPECT_EQ(other.GetPath().GetKeys()[i].value.position, xml.GetPath().GetKeys()[i].value.position);
+            EXPECT_EQ(other.GetPath().GetKeys()[i].time, xml.GetPath().GetKeys()[i].time);
+        }
+        EXPECT_EQ(other.GetMatrixAtRelativeTrackPosition(100, 2500).pos,
+                  xml.GetMatrixAtRelativeTrackPosition(100, 2500).pos);
+        EXPECT_EQ(other.GetPath().GetTags().size(), 2u) << name;
+    }
+    // Not an archive of any kind: the loader refuses it.
+    Strida::RaceTrack broken;
+    EXPECT_FALSE(broken.ConstructFromFile(std::string(STRIDA_SAMPLE_TRACKS) + "/../Athletics.lua"));
+    EXPECT_EQ(broken.GetLength(), 0);
 }
 
 } // namespace
