@@ -2,7 +2,6 @@
 
 #include "client/GameEngineGameState.h"
 #include "client/Menus.h"
-#include "lsd/GameEngine.h"
 #include "src/LevelEngine.h"
 
 namespace Strida {
@@ -22,12 +21,8 @@ LSD::LevelEngine* Factory::CreateLevelEngine(LSD::LoaderInformationInterface& in
                                              LSD::CommandCustomizationInterface* customization,
                                              Renderer::RenderEngine* renderEngine)
 {
-    LSD::LevelEngineLinks links;
-    links.renderEngine = renderEngine;
-    links.customization = customization;
-    if (auto* const game = dynamic_cast<LSD::EngineLoaderInformation*>(&information))
-        links.pickingHandler = &game->GetEngine().GetPickingHandler();
-    return new Meridel::LevelEngine(information, computations, render, nullptr, links);
+    return new Meridel::LevelEngine(information, computations, render, nullptr,
+                  MakeLevelEngineLinks(information, customization, renderEngine));
 }
 
 GAF::Menus* Factory::CreateMenus()
