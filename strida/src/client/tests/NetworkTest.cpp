@@ -15,7 +15,10 @@
 #include "net/testing/RecordingClientInterface.h"
 #include "nfw/MatchMessages.h"
 #include "onlineframework/OnlineClient.h"
+#include "gaf/GameInitializer.h"
+#include "sys/Window.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/WindowPumpHost.h"
 
 namespace {
 
@@ -233,6 +236,35 @@ TEST(StridaOfflineTest, WithoutAServerTheClientStartsOffline)
     LuaPlus::LuaState::Destroy(lua);
     OnlineFramework::OnlineClient::ReleaseInstance();
     JavaNET::ClientToProxy::ReleaseInstance();
+}
+
+// A module initializer that makes no engine.
+class TitleInitializer : public GAF::GameInitializer
+{
+public:
+    GAF::GameEngine* CreateGameEngine() override { return nullptr; }
+};
+
+TEST(StridaOfflineTest, AFailedConnectionSaysOfflineInTheWindowTitle)
+{
+    TST::LogCapture log;
+    TST::WindowPumpHost::Install();
+    SYS::Window window("Race", 64, 48);
+    SYS::Window::SetGameWindow(&window);
+    TitleInitializer initializer;
+    LuaPlus::LuaState* const lua = LuaPlus::LuaState::Create(true, false);
+    lua->DoString("failed = false GameEngine = { Network = { OnConnectionFailed = function() failed = true end } }");
+    {
+        Strida::Network network;
+        network.SetOwner(&initializer, nullptr);
+        network.CreateLuaNetworkTable(lua);
+        network.OnConnectionFailed();
+    }
+    EXPECT_EQ(window.GetTitle(), initializer.GetTitleBar() + " - Offline");
+    EXPECT_EQ(log.Count("[Network] Connection failed.", "INFO", "Quarrow.Strida"), 1);
+    EXPECT_FALSE(lua->GetGlobal("failed").GetBoolean());
+    SYS::Window::SetGameWindow(nullptr);
+    LuaPlus::LuaState::Destroy(lua);
 }
 
 } // namespace
