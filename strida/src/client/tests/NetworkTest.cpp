@@ -97,6 +97,14 @@ TEST_F(StridaNetworkTest, EntriesAreNumberedAndStartsCarryTheirDate)
     EXPECT_EQ(log.Count("[Network] GameStart received for avatar: 3, dateToStart:7", "INFO"), 1);
 }
 
+TEST_F(StridaNetworkTest, ACompletedConnectionTellsTheScriptsThenLogs)
+{
+    Run("function GameEngine.Network:OnConnectionCompleted() heard = heard .. 'completed;' end");
+    network.OnConnectionCompleted();
+    EXPECT_EQ(Heard(), "completed;");
+    EXPECT_EQ(log.Count("[Network] Connection complete.", "INFO", "Quarrow.Strida"), 1);
+}
+
 TEST_F(StridaNetworkTest, ReceivedActionsReachTheirCallbacks)
 {
     Strida::Common::InputAction input;
