@@ -2,6 +2,7 @@
 
 #include "client/GameEngine.h"
 #include "client/Initializer.h"
+#include "client/StridaInitializer.h"
 #include "lsd/Factory.h"
 
 namespace GAF { class Starter; }
@@ -37,4 +38,3 @@ namespace Golara { class Initializer : public Arbor::SportInitializer {}; }
 namespace Racqel { class Initializer : public Arbor::SportInitializer {}; }
 namespace Sledra { class Initializer : public Arbor::SportInitializer {}; }
 namespace Alpena { class Initializer : public Arbor::SportInitializer {}; }
-namespace Strida { class Initializer : public Arbor::SportInitializer {}; }

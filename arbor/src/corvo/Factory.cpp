@@ -21,12 +21,8 @@ LSD::LevelEngine* Factory::CreateLevelEngine(LSD::LoaderInformationInterface& in
                                              LSD::CommandCustomizationInterface* customization,
                                              Renderer::RenderEngine* renderEngine)
 {
-    LSD::LevelEngineLinks links;
-    links.renderEngine = renderEngine;
-    links.customization = customization;
-    if (auto* const game = dynamic_cast<LSD::EngineLoaderInformation*>(&information))
-        links.pickingHandler = &game->GetEngine().GetPickingHandler();
-    return new LevelEngine(information, computations, render, nullptr, links);
+    return new LevelEngine(information, computations, render, nullptr,
+                  MakeLevelEngineLinks(information, customization, renderEngine));
 }
 
 } // namespace Corvo

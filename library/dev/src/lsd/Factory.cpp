@@ -35,6 +35,14 @@ LevelEngine* Factory::CreateLevelEngine(LoaderInformationInterface& information,
                                         CommandCustomizationInterface* customization,
                                         Renderer::RenderEngine* renderEngine)
 {
+    return new LevelEngine(information, computations, render, nullptr,
+                           MakeLevelEngineLinks(information, customization, renderEngine));
+}
+
+LevelEngineLinks Factory::MakeLevelEngineLinks(LoaderInformationInterface& information,
+                                               CommandCustomizationInterface* customization,
+                                               Renderer::RenderEngine* renderEngine)
+{
     LevelEngineLinks links;
     links.renderEngine = renderEngine;
     links.customization = customization;
@@ -42,7 +50,7 @@ LevelEngine* Factory::CreateLevelEngine(LoaderInformationInterface& information,
     // (tools and tests hand in their own): the player observes it.
     if (auto* const game = dynamic_cast<EngineLoaderInformation*>(&information))
         links.pickingHandler = &game->GetEngine().GetPickingHandler();
-    return new LevelEngine(information, computations, render, nullptr, links);
+    return links;
 }
 
 GameEngineGameState* Factory::CreateGameState(LevelEngine&, GameRenderInterface&, Parameters&)

@@ -13,6 +13,7 @@ class Agent;
 class DebugMessageInterface;
 class GameEngineGameState;
 class LevelEngine;
+struct LevelEngineLinks;
 class LoadingState;
 class CommandCustomizationInterface;
 class DefinitionXmlLoader;
@@ -50,6 +51,13 @@ public:
     virtual LoadingState* CreateLoadingState(LoaderInformationInterface& information);
     virtual GAF::Menus* CreateMenus();
     virtual GAF::MenuState* CreateMenuState();
+
+protected:
+    // What a level engine of the engine is linked to: the render engine, the
+    // customization and, for a game engine's information, its picking handler.
+    static LevelEngineLinks MakeLevelEngineLinks(LoaderInformationInterface& information,
+                                                 CommandCustomizationInterface* customization,
+                                                 Renderer::RenderEngine* renderEngine);
 };
 
 } // namespace LSD

@@ -101,8 +101,9 @@ public:
                     SYS_Option& options);
     void SetConnection(NET::ClientNetworkInterface* networkInterface, std::uint32_t streamId);
     bool IsConnected() const { return streamId != 0; }
-    void OnConnectionCompleted();
-    void OnConnectionFailed();
+    // A sport may add its own step to either outcome of Initialize.
+    virtual void OnConnectionCompleted();
+    virtual void OnConnectionFailed();
 
     // ERROR "No Action Handler has been registered." and null without one.
     ActionHandler* GetActionHandler();

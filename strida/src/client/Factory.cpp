@@ -1,0 +1,33 @@
+#include "client/Factory.h"
+
+#include "client/GameEngineGameState.h"
+#include "client/Menus.h"
+#include "src/LevelEngine.h"
+
+namespace Strida {
+
+Factory::~Factory() = default;
+
+LSD::GameEngineGameState* Factory::CreateGameState(LSD::LevelEngine& levelEngine, LSD::GameRenderInterface& render,
+                                                   LSD::Parameters& parameters)
+{
+    return new GameEngineGameState(levelEngine, render, parameters);
+}
+
+LSD::LevelEngine* Factory::CreateLevelEngine(LSD::LoaderInformationInterface& information,
+                                             LSD::GameComputationsInterface* computations,
+                                             LSD::GameRenderInterface* render, LuaPlus::LuaState*,
+                                             LSD::DebugMessageInterface*,
+                                             LSD::CommandCustomizationInterface* customization,
+                                             Renderer::RenderEngine* renderEngine)
+{
+    return new Meridel::LevelEngine(information, computations, render, nullptr,
+                  MakeLevelEngineLinks(information, customization, renderEngine));
+}
+
+GAF::Menus* Factory::CreateMenus()
+{
+    return new Menus;
+}
+
+} // namespace Strida

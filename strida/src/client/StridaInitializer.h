@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "client/Initializer.h"
+
+namespace Strida {
+
+// The athletics module's initializer: the client's, with the race engine.
+class Initializer : public Arbor::Client::Initializer
+{
+public:
+    Initializer();
+    ~Initializer() override;
+
+    // Null when the engine cannot be made.
+    GAF::GameEngine* CreateGameEngine() override;
+    std::string GetGameName() const override { return "Strida"; }
+};
+
+} // namespace Strida

@@ -1,0 +1,24 @@
+// The module's initializer as the starter makes it.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "client/StridaInitializer.h"
+#include "gaf/GameModules.h"
+#include "gaf/StandardComponents.h"
+
+namespace {
+
+TEST(StridaInitializerTest, TheModuleIsStridaWithTheProgramsIcon)
+{
+    Strida::Initializer initializer;
+    EXPECT_EQ(initializer.GetGameName(), "Strida");
+    EXPECT_EQ(initializer.GetWindowIconComponent().GetIconResource(), 101);
+
+    GAF::GameFactory<Strida::Initializer> factory;
+    std::unique_ptr<GAF::GameInitializer> made(factory.Create());
+    ASSERT_NE(dynamic_cast<Strida::Initializer*>(made.get()), nullptr);
+    EXPECT_EQ(made->GetGameName(), "Strida");
+}
+
+} // namespace

@@ -1,0 +1,11 @@
+#include "common/StridaLog.h"
+
+namespace Strida {
+
+const SYS::LoggerPtr& GetLogger()
+{
+    static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.Strida");
+    return logger;
+}
+
+} // namespace Strida

@@ -1,0 +1,18 @@
+// Track files come from the data folders: any bytes as a track file load or
+// are refused, never crash and never allocate what a count claims.
+#include <cstddef>
+#include <cstdint>
+
+#include "common/RaceTrack.h"
+#include "testsupport/FuzzInputFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const TST::FuzzInputFile* const input = new TST::FuzzInputFile("track.curve");
+    Strida::RaceTrack track;
+    if (track.ConstructFromFile(input->Write(data, size))) {
+        track.GetMatrixAtRelativeTrackPosition(10.0f, track.GetLength() * 0.5f);
+        track.GetFinishDistance();
+    }
+    return 0;
+}
