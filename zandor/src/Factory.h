@@ -10,6 +10,10 @@ class Match;
 class Factory : public LSD::Factory
 {
 public:
+    // A Zandor::GameEngineGameState.
+    LSD::GameEngineGameState* CreateGameState(LSD::LevelEngine& levelEngine, LSD::GameRenderInterface& render,
+                                              LSD::Parameters& parameters) override;
+    GAF::Menus* CreateMenus() override;
     // A new match, owned by the caller.
     virtual Match* CreateMatch();
 };

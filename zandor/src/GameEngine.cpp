@@ -19,6 +19,7 @@
 #include "spm/MathUtils.h"
 #include "src/AgentDispatcher.h"
 #include "src/Factory.h"
+#include "src/GameEngineGameState.h"
 #include "src/HsmAgents.h"
 #include "src/Match.h"
 #include "src/Network.h"
@@ -80,6 +81,8 @@ void GameEngine::Initialize()
     if (synchronizer && !synchronizer->IsInitialized())
         StartClockSynchronization();
     OnInitialize();
+    if (auto* const state = dynamic_cast<GameEngineGameState*>(GetGameState()))
+        state->SetEngine(this);
     network->SetActivityId(GetActivityId());
     network->SetStartLoadGameHandler(CreateStartLoadGameHandler());
     if (synchronizer && synchronizer->IsInitialized()) {
