@@ -47,7 +47,7 @@ GameEngine::GameEngine(Arbor::Client::Initializer& initializer, Network* network
     eventDefinitions = std::make_unique<HSM::EventDefManager>(GetLoopTimeModifier());
     dispatcher = std::make_unique<AgentDispatcher>();
     network->SetEventDefinitions(eventDefinitions.get());
-    network->SetDispatcher(dispatcher.get());
+    network->SetEngine(this, dispatcher.get(), GetSynchronizer().get(), &initializer.GetOptions());
 
     auto* const clock = new Arbor::Client::ClientTime(*this);
     cpuTimeModifier = std::make_unique<GameTools::CpuTimeModifier>(clock);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "client/GameEngine.h"
+#include "src/Factory.h"
 #include "sys/SysUtils.h"
 
 struct lua_State;
@@ -14,7 +15,6 @@ namespace HSM { class EventDefManager; }
 namespace Zandor {
 
 class AgentDispatcher;
-class Factory;
 class Match;
 class Network;
 class StartLoadGameHandler;
