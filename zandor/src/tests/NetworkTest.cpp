@@ -15,7 +15,10 @@
 #include "net/Serializer.h"
 #include "net/testing/RecordingClientInterface.h"
 #include "src/ActionHandler.h"
+#include "hsm/Dispatcher.h"
+#include "hsm/HsmAgent.h"
 #include "src/Network.h"
+#include "src/StartLoadGameHandler.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -197,6 +200,37 @@ TEST_F(BallNetworkTest, TheHostsMessagesAreLoggedAndTheEndReachesTheScripts)
     EXPECT_TRUE(log.Contains("[Network] Result"));
     EXPECT_TRUE(log.Contains("[Network] Start received for avatar: 3"));
     EXPECT_EQ(Global("ended").GetNumber(), 1.0);
+}
+
+class CountingStartLoad : public Zandor::StartLoadGameHandler
+{
+public:
+    explicit CountingStartLoad(int& count) : count(count) {}
+    void Handle(Zandor::ActionHandler&, const NET::Data&) override { ++count; }
+
+private:
+    int& count;
+};
+
+TEST_F(BallNetworkTest, WithTheRefereeRegisteredOnlyTheSportsStartLoadRuns)
+{
+    int handled = 0;
+    network.SetStartLoadGameHandler(new CountingStartLoad(handled));
+    Run("received = 0 function GameEngine.Network:OnStartLoadGameReceived() received = received + 1 end");
+    HSM::Dispatcher dispatcher;
+    network.SetEngine(nullptr, &dispatcher, nullptr, nullptr);
+    handler->HandleStartLoadGame(NET::Data());
+    EXPECT_EQ(Global("received").GetNumber(), 1.0);
+    EXPECT_EQ(handled, 1);
+
+    HSM::AbstractHsmAgentInitializer initializer("Referee_LUA", &dispatcher);
+    HSM::HsmAgent referee(initializer);
+    dispatcher.AddAgent(&referee);
+    handler->HandleStartLoadGame(NET::Data());
+    EXPECT_EQ(Global("received").GetNumber(), 1.0);
+    EXPECT_EQ(handled, 2);
+    dispatcher.RemoveAgent(&referee);
+    network.SetEngine(nullptr, nullptr, nullptr, nullptr);
 }
 
 } // namespace
