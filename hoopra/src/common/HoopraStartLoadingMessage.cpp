@@ -1,55 +1,28 @@
 #include "common/HoopraStartLoadingMessage.h"
 
 #include "luaplus/LuaObject.h"
-#include "src/StartLoadPositions.h"
+#include "net/Serializer.h"
 
 namespace Hoopra {
 
 StartLoadingMessage::StartLoadingMessage() = default;
 StartLoadingMessage::~StartLoadingMessage() = default;
 
-template <class Archive, class Self>
-void StartLoadingMessage::SerializeFields(Archive& ar, Self& self)
+void StartLoadingMessage::WriteOptions(NET::Serializer::OArchive& ar) const
 {
-    ar & self.gameType & self.positionHumanAvatars_ & self.positionAIAvatars_ & self.nbrPlayer & self.missionId
-        & self.fastWinnerDecision & self.quarterDuration & self.teamEquipment & self.aiLevel & self.dictionaryVersion;
+    ar & quarterDuration & teamEquipment & aiLevel & dictionaryVersion;
 }
 
-void StartLoadingMessage::SerializeDerived(NET::Serializer::OArchive& ar, unsigned int) const
+void StartLoadingMessage::ReadOptions(NET::Serializer::IArchive& ar)
 {
-    SerializeFields(ar, *this);
+    ar & quarterDuration & teamEquipment & aiLevel & dictionaryVersion;
 }
 
-void StartLoadingMessage::SerializeDerived(NET::Serializer::IArchive& ar, unsigned int)
+void StartLoadingMessage::OptionsToLua(LuaPlus::LuaObject& options) const
 {
-    SerializeFields(ar, *this);
-}
-
-void StartLoadingMessage::AddHumanPosition(std::uint32_t avatarId, std::int32_t jobPosition)
-{
-    positionHumanAvatars_[avatarId] = jobPosition;
-    ++nbrPlayer;
-}
-
-void StartLoadingMessage::AddAIPosition(std::uint32_t managerId, std::uint32_t avatarId, std::int32_t jobPosition)
-{
-    positionAIAvatars_[managerId][avatarId] = jobPosition;
-    ++nbrPlayer;
-}
-
-void StartLoadingMessage::ToLua(LuaPlus::LuaObject table) const
-{
-    NFW::Common::StartLoadBase::ToLua(table);
-    table.SetNumber("nbrPlayer", nbrPlayer);
-    Zandor::PositionsToLua(positionHumanAvatars_, table.CreateTable("humanPositionList"));
-    Zandor::ManagerPositionsToLua(positionAIAvatars_, table.CreateTable("aiPositionList"));
-    LuaPlus::LuaObject options = table.CreateTable("gameOptions");
     options.SetNumber("teamEquipment", teamEquipment);
     options.SetNumber("aiLevel", aiLevel);
-    options.SetNumber("missionId", missionId);
-    options.SetNumber("fastWinnerDecision", fastWinnerDecision);
     options.SetNumber("quarterDuration", quarterDuration);
-    options.SetNumber("gameType", gameType);
     options.SetNumber("dictionaryVersion", dictionaryVersion);
 }
 
