@@ -22,7 +22,8 @@ TEST(BasketballModuleTest, ThePlainMatchAndTheBasketNetwork)
     Hoopra::Factory factory;
     const std::unique_ptr<Zandor::Match> match(factory.CreateMatch());
     ASSERT_NE(match, nullptr);
-    EXPECT_EQ(typeid(*match), typeid(Zandor::Match));
+    const Zandor::Match& made = *match;
+    EXPECT_EQ(typeid(made), typeid(Zandor::Match));
     Hoopra::Network network;
     EXPECT_EQ(network.GetSportName(), "Basket");
 }
