@@ -37,6 +37,16 @@ void BM_RecordDecode(benchmark::State& state)
 }
 BENCHMARK(BM_RecordDecode);
 
+// What the record costs without decoding: made and destroyed.
+void BM_RecordOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Golara::StartLoadingMessage record;
+        benchmark::DoNotOptimize(record.nbrPlayer);
+    }
+}
+BENCHMARK(BM_RecordOnly);
+
 // The same fields into the same containers, read straight from the stream
 // (the tail of the common body is empty here).
 void BM_BareCdrReads(benchmark::State& state)
