@@ -14,6 +14,7 @@
 #include "luaplus/LuaState.h"
 #include "net/Serializer.h"
 #include "net/testing/RecordingClientInterface.h"
+#include "onlineframework/OnlineClient.h"
 #include "src/ActionHandler.h"
 #include "hsm/Dispatcher.h"
 #include "hsm/HsmAgent.h"
@@ -200,6 +201,15 @@ TEST_F(BallNetworkTest, TheHostsMessagesAreLoggedAndTheEndReachesTheScripts)
     EXPECT_TRUE(log.Contains("[Network] Result"));
     EXPECT_TRUE(log.Contains("[Network] Start received for avatar: 3"));
     EXPECT_EQ(Global("ended").GetNumber(), 1.0);
+}
+
+TEST_F(BallNetworkTest, ConnectingABoundClientDoesNothing)
+{
+    ASSERT_EQ(OnlineFramework::OnlineClient::PeekInstance(), nullptr);
+    Run("GameEngine.Network:Connect() GameEngine.Network:Connect()");
+    // Bound already: neither the hub nor the match client is touched.
+    EXPECT_EQ(OnlineFramework::OnlineClient::PeekInstance(), nullptr);
+    EXPECT_EQ(network.GetStreamId(), 1u);
 }
 
 class CountingStartLoad : public Zandor::StartLoadGameHandler
