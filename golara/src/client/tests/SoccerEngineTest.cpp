@@ -23,7 +23,9 @@
 #include "gametools/StopFunction.h"
 #include "gametools/Trajectory.h"
 #include "gametools/tests/support/AnimFixture.h"
+#include "gui/Root.h"
 #include "gui/WindowHandler.h"
+#include "src/Menus.h"
 #include "gui/TextureHandler.h"
 #include "hsm/Dictionary.h"
 #include "lua/GlobalState.h"
@@ -387,6 +389,27 @@ TEST_F(SoccerEngineTest, LosingTheFocusCallsTheSportsCallbackAndItsErrorIsReport
     EXPECT_TRUE(log.Contains("Exception stack trace:")) << log.Dump();
     Run("Golara = nil");
     state->OnFocusChanged();
+}
+
+TEST_F(SoccerEngineTest, EscapeOnTheMainMenuAsksForTheExitConfirmation)
+{
+    const std::string menus = dir.WriteFile("Interface/Menus.ui",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ui version=\"5.0\"><class>Menus</class>"
+        "<widget class=\"QDialog\" name=\"MainMenu\"/><widget class=\"QDialog\" name=\"ConfirmExit\"/></ui>\n");
+    engine->GetInitializer().SetDirectory("Interface", menus.substr(0, menus.rfind('/')));
+    auto* const ballMenus = dynamic_cast<Zandor::Menus*>(&engine->GetMenus());
+    ASSERT_NE(ballMenus, nullptr);
+    ballMenus->LoadMenusXML();
+    GUI::Root* const mainMenu = ballMenus->FindMenu("MainMenu");
+    ASSERT_NE(mainMenu, nullptr);
+    ASSERT_NE(ballMenus->CreateMenuFromXmlAndWidget("ConfirmExit", "ConfirmExit"), nullptr);
+
+    Run("ToggleExit = false");
+    mainMenu->OnQuit();
+    EXPECT_FALSE(ballMenus->IsMenuOpened("ConfirmExit"));
+    Run("ToggleExit = nil");
+    mainMenu->OnQuit();
+    EXPECT_TRUE(ballMenus->IsMenuOpened("ConfirmExit"));
 }
 
 // The host's start-load message through the ball game's action handler.
