@@ -1,6 +1,8 @@
 #pragma once
 
 #include "client/GameEngine.h"
+#include "client/GolaraInitializer.h"
+#include "client/HoopraInitializer.h"
 #include "client/Initializer.h"
 #include "client/StridaInitializer.h"
 #include "lsd/Factory.h"
@@ -33,8 +35,6 @@ void RegisterGameModules(GAF::Starter& starter);
 
 } // namespace Arbor
 
-namespace Hoopra { class Initializer : public Arbor::SportInitializer {}; }
-namespace Golara { class Initializer : public Arbor::SportInitializer {}; }
 namespace Racqel { class Initializer : public Arbor::SportInitializer {}; }
 namespace Sledra { class Initializer : public Arbor::SportInitializer {}; }
 namespace Alpena { class Initializer : public Arbor::SportInitializer {}; }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "src/StartLoadGameHandler.h"
+
+namespace Golara {
+
+// Hands the soccer start-load record to the scripts.
+class StartLoadGameHandler : public Zandor::StartLoadGameHandler
+{
+public:
+    void Handle(Zandor::ActionHandler& handler, const NET::Data& body) override;
+};
+
+} // namespace Golara

@@ -1,0 +1,453 @@
+// The soccer engine started as a module by the starter over the null
+// renderer: its Lua functions, the frame order, the repulsion between
+// players, the in-game state's focus handler and the start loading.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "client/GolaraGameEngine.h"
+#include "client/GolaraInitializer.h"
+#include "common/GolaraStartLoadingMessage.h"
+#include "dpy/CountingRenderer.h"
+#include "dpy/Core.h"
+#include "dpy/Driver.h"
+#include "gaf/GameEngineComponent.h"
+#include "gaf/InitializerFactory.h"
+#include "gaf/ServerConfigComponent.h"
+#include "gaf/StandardComponents.h"
+#include "gaf/Starter.h"
+#include "gametools/StopFunction.h"
+#include "gametools/Trajectory.h"
+#include "gametools/tests/support/AnimFixture.h"
+#include "gui/Root.h"
+#include "gui/WindowHandler.h"
+#include "src/Menus.h"
+#include "gui/TextureHandler.h"
+#include "hsm/Dictionary.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
+#include "net/Network.h"
+#include "net/Serializer.h"
+#include "onlineframework/OnlineClient.h"
+#include "src/ActionHandler.h"
+#include "src/AgentDispatcher.h"
+#include "src/GameEngineGameState.h"
+#include "src/HsmAgents.h"
+#include "src/Match.h"
+#include "src/Network.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+std::vector<std::string>* frameLog = nullptr;
+
+void Record(const std::string& step)
+{
+    if (frameLog)
+        frameLog->push_back(step);
+}
+
+class ConfigComponent : public GAF::InitializableComponent
+{
+public:
+    explicit ConfigComponent(std::string path) : InitializableComponent(0), path(std::move(path)) {}
+    const char* GetName() const override { return "TestConfig"; }
+    bool Initialize(GAF::GameInitializer& initializer) override
+    {
+        return initializer.GetOptions().Load(path) && initializer.GetServerConfig().Initialize(initializer);
+    }
+
+private:
+    std::string path;
+};
+
+class RecordingEngine : public Golara::GameEngine
+{
+public:
+    using Golara::GameEngine::GameEngine;
+    void ProcessNetwork() override
+    {
+        Record("network");
+        Golara::GameEngine::ProcessNetwork();
+    }
+};
+
+// The soccer module with only what its start needs: configuration, XML and
+// the engine.
+class SoccerInitializer : public Golara::Initializer
+{
+public:
+    explicit SoccerInitializer(std::string configuration) : configuration(std::move(configuration))
+    {
+        SetCommandLineArguments({"brisk"});
+    }
+    GAF::GameEngine* CreateGameEngine() override { return new RecordingEngine(*this); }
+    void RegisterComponents() override
+    {
+        RegisterComponent(new ConfigComponent(configuration));
+        RegisterComponent(new GAF::XmlInitializer);
+        RegisterComponent(new GAF::GameEngineInitializer);
+    }
+
+private:
+    std::string configuration;
+};
+
+class SoccerFactory : public GAF::InitializerFactory
+{
+public:
+    GAF::GameInitializer* Create() override { return new SoccerInitializer(configuration); }
+    std::string configuration;
+};
+
+class EmptyInitializer : public GAF::GameInitializer
+{
+public:
+    EmptyInitializer() { SetCommandLineArguments({"brisk"}); }
+    GAF::GameEngine* CreateGameEngine() override { return nullptr; }
+    void RegisterComponents() override {}
+};
+
+class EmptyFactory : public GAF::InitializerFactory
+{
+public:
+    GAF::GameInitializer* Create() override { return new EmptyInitializer; }
+};
+
+class DrivenRenderer : public DPY::CountingRenderer
+{
+public:
+    DrivenRenderer() { SetDriver(new DPY::CountingDriver); }
+};
+
+// A ghost at a fixed place through a stop function, which records the
+// repulsion asking for its element.
+class PlacedGhost
+{
+public:
+    PlacedGhost(HSM::Dispatcher* dispatcher, std::int32_t id, float x, float y, float z)
+        : initializer("Ghost" + std::to_string(id), dispatcher, attributes), trajectory("t", nullptr)
+    {
+        stop.SetOrigin(SPM::V3d(x, y, z));
+        trajectory.AddTrajectoryFunction(stop, 0.0);
+        trajectory.SetCurrentTrajectory(&stop);
+        ghost = std::make_unique<Ghost>(initializer);
+        ghost->SetPlayerId(id);
+        ghost->SetTrajectory(&trajectory);
+    }
+
+    class Ghost : public Zandor::HsmGhost
+    {
+    public:
+        using Zandor::HsmGhost::HsmGhost;
+        LSD::PhysicElement* GetPlayerElement() const override
+        {
+            Record("repulsion");
+            return nullptr;
+        }
+    };
+
+    std::map<std::string, float> attributes;
+    AnimTesting::RecordingInitializer initializer;
+    GameTools::Trajectories::StopFunction stop;
+    GameTools::Trajectories::Trajectory trajectory;
+    std::unique_ptr<Ghost> ghost;
+};
+
+class SoccerEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static const bool networkStarted = [] {
+            NET::Initialize();
+            return true;
+        }();
+        (void)networkStarted;
+        DPY::Core::GetInstance()->SetRenderer(new DrivenRenderer);
+        GUI::TextureHandler::GetInstance();
+        static SoccerFactory factory;
+        factory.configuration =
+            dir.WriteFile("brisk.cfg", "[Server]\nName=main.invalid\nPort=7000\nTimeServerPort=0\n");
+        GAF::Starter& starter = GAF::Starter::Instance();
+        starter.RegisterInitializerFactory("Golara", &factory);
+        starter.SetNextInitializer("Golara");
+        starter.SwitchInitializerIfNeeded();
+        engine = dynamic_cast<RecordingEngine*>(GAF::GameEngine::GetCurrent());
+        ASSERT_NE(engine, nullptr);
+    }
+
+    void TearDown() override
+    {
+        frameLog = nullptr;
+        GAF::Starter& starter = GAF::Starter::Instance();
+        static EmptyFactory empty;
+        starter.RegisterInitializerFactory("TestEmpty", &empty);
+        starter.SetNextInitializer("TestEmpty");
+        starter.SwitchInitializerIfNeeded();
+        LUA::DestroyGlobalState();
+        if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance())
+            gui->RegisterLuaMethods(nullptr);
+        GUI::TextureHandler::ReleaseInstance();
+        DPY::Core::ReleaseInstance();
+        if (OnlineFramework::OnlineClient::PeekInstance())
+            OnlineFramework::OnlineClient::ReleaseInstance();
+    }
+
+    LuaPlus::LuaState* State() { return LUA::GetGlobalState(); }
+    void Run(const std::string& code) { ASSERT_EQ(State()->DoString(code.c_str()), 0) << code; }
+    std::string Error(const std::string& code)
+    {
+        lua_State* const L = State()->GetCState();
+        const int top = lua_gettop(L);
+        std::string error;
+        if (luaL_loadbuffer(L, code.data(), code.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0)
+            error = lua_tostring(L, -1);
+        lua_settop(L, top);
+        return error;
+    }
+    LuaPlus::LuaObject Global(const char* name) { return State()->GetGlobals()[name]; }
+
+    TST::TempDir dir;
+    RecordingEngine* engine = nullptr;
+};
+
+TEST_F(SoccerEngineTest, TheSoccerModuleRunsItsEngineWithTheMatchAndTheNetwork)
+{
+    EXPECT_STREQ(engine->GetGameName(), "Golara");
+    EXPECT_EQ(engine->GetInitializer().GetGameName(), "Golara");
+    EXPECT_EQ(engine->GetInitializer().GetWindowIconComponent().GetIconResource(), 101);
+    EXPECT_EQ(engine->GetNetwork().GetSportName(), "Soccer");
+    EXPECT_EQ(engine->GetNetwork().GetActivityId(), 10);
+    EXPECT_NE(engine->GetNetwork().GetStartLoadGameHandler(), nullptr);
+    ASSERT_NE(engine->GetMatch(), nullptr);
+    EXPECT_EQ(engine->GetRepulsionRadius(), 150u);
+    auto* const state = dynamic_cast<Zandor::GameEngineGameState*>(engine->GetGameState());
+    EXPECT_NE(state, nullptr);
+    Run("primary = GameEngine:IsPrimaryClient() version = GameEngine:GetHsmDictionaryVersion()"
+        " unknown = GameEngine:GetDictionnaryIdxToString(999)"
+        " network = GameEngine.Network ~= nil match = GameEngine.Match ~= nil"
+        " tables = Event ~= nil and Dispatcher ~= nil and GameEngine:GetTimerManager() ~= nil");
+    EXPECT_FALSE(Global("primary").GetBoolean());
+    EXPECT_EQ(Global("version").GetNumber(), 1.0);
+    EXPECT_EQ(Global("unknown").ToString(), "");
+    EXPECT_TRUE(Global("network").GetBoolean());
+    EXPECT_TRUE(Global("match").GetBoolean());
+    EXPECT_TRUE(Global("tables").GetBoolean());
+    EXPECT_NE(Error("GameEngine:GetDictionnaryIdxToString('x')").find("bad argument"), std::string::npos);
+}
+
+TEST_F(SoccerEngineTest, StartGameCallsTheSportsStartWithTheDateThenTheAvatar)
+{
+    Run("Golara = {} function Golara:StartMatchOnline(date, avatar) got = {self == Golara, date, avatar} end"
+        " GameEngine:StartGame(3, 7)");
+    EXPECT_TRUE(Global("got")[1].GetBoolean());
+    EXPECT_EQ(Global("got")[2].GetNumber(), 7.0);
+    EXPECT_EQ(Global("got")[3].GetNumber(), 3.0);
+    // Unsigned both ways: -1 as an avatar id is 2^32 - 1.
+    Run("GameEngine:StartGame(-1, 5)");
+    EXPECT_EQ(Global("got")[3].GetNumber(), 4294967295.0);
+
+    Run("function Golara:StartMatchOnline() error('no pitch') end");
+    EXPECT_NE(Error("GameEngine:StartGame(3, 7)").find("no pitch"), std::string::npos);
+    EXPECT_NE(Error("GameEngine:StartGame('x', 1)").find("bad argument"), std::string::npos);
+    EXPECT_NE(Error("GameEngine:StartGame(1)").find("bad argument"), std::string::npos);
+    // Without the function nothing happens.
+    Run("Golara = nil GameEngine:StartGame(1, 2)");
+}
+
+TEST_F(SoccerEngineTest, TheSeedOfTheDayAndRepeatedSeriesOfRandomNumbers)
+{
+    engine->SetTimeOfDaySource([] { return SYS::TimeOfDay{}; });
+    Run("midnight = GameEngine:InitRandomSeed()");
+    EXPECT_EQ(Global("midnight").GetNumber(), 0.0);
+    engine->SetTimeOfDaySource([] { return SYS::TimeOfDay::FromMilliseconds(3723004); });
+    Run("later = GameEngine:InitRandomSeed(nil)");
+    EXPECT_EQ(Global("later").GetNumber(), 3723004.0);
+
+    Run("seed = GameEngine:InitRandomSeed(42) first = {} for i = 1, 5 do first[i] = GameEngine:Random() end"
+        " GameEngine:InitRandomSeed(42) same = true for i = 1, 5 do"
+        "   local r = GameEngine:Random() same = same and r == first[i] and r >= 0 and r < 1 end"
+        " big = GameEngine:InitRandomSeed(-1)");
+    EXPECT_EQ(Global("seed").GetNumber(), 42.0);
+    EXPECT_TRUE(Global("same").GetBoolean());
+    EXPECT_EQ(Global("big").GetNumber(), 4294967295.0);
+    EXPECT_NE(Error("GameEngine:InitRandomSeed('x')").find("bad argument"), std::string::npos);
+}
+
+TEST_F(SoccerEngineTest, EachFrameHandlesTheNetworkThenTheRepulsionThenTheClientFrame)
+{
+    // Without a trajectory the repulsion asks for the element.
+    PlacedGhost a(&engine->GetDispatcher(), 1, 0, 0, 0);
+    a.ghost->SetTrajectory(nullptr);
+    engine->GetMatch()->AddPlayer(a.ghost.get(), 1);
+    std::vector<std::string> steps;
+    frameLog = &steps;
+    Run("Arbor = {Compute = function(self) assert(self == Arbor) RecordStep('compute') end}");
+    State()->GetGlobals().Register("RecordStep", [](lua_State* L) {
+        Record(luaL_checkstring(L, 1));
+        return 0;
+    });
+    engine->PostMainThreadTask([](SYS::RealTimeTimer&) { Record("level"); });
+    engine->ComputeFrame();
+    EXPECT_EQ(steps, (std::vector<std::string>{"network", "repulsion", "level", "compute"}));
+    engine->GetMatch()->RemovePlayer(a.ghost->GetHsmHolder());
+}
+
+struct RepulsionCase
+{
+    const char* what;
+    float bx, by, bz;
+    std::uint32_t radius;
+    bool contact;
+    float weight;
+};
+
+TEST_F(SoccerEngineTest, PlayersCloserThanTheRadiusPushEachOtherApart)
+{
+    const RepulsionCase cases[] = {
+        {"coincident", 0, 0, 0, 150, false, 0},
+        {"other height only", 0, 80, 0, 150, false, 0},
+        {"0.005 apart", 0.005f, 0, 0, 150, false, 0},
+        {"149.9 apart", 149.9f, 0, 0, 150, true, 0.1f / 150},
+        {"at the radius", 150, 0, 0, 150, false, 0},
+        {"radius 0", 10, 0, 0, 0, false, 0},
+        {"diagonal", 30, 0, 40, 150, true, 100.0f / 150},
+    };
+    Zandor::Match& match = *engine->GetMatch();
+    for (const RepulsionCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlacedGhost a(&engine->GetDispatcher(), 1, 0, 0, 0);
+        PlacedGhost b(&engine->GetDispatcher(), 2, c.bx, c.by, c.bz);
+        match.AddPlayer(a.ghost.get(), 1);
+        match.AddPlayer(b.ghost.get(), 2);
+        engine->SetRepulsionRadius(c.radius);
+        engine->UpdateRepulsion();
+        ASSERT_EQ(a.ghost->GetContacts().size(), c.contact ? 1u : 0u);
+        ASSERT_EQ(b.ghost->GetContacts().size(), c.contact ? 1u : 0u);
+        if (c.contact) {
+            EXPECT_EQ(a.ghost->GetContacts()[0].first, 2);
+            EXPECT_EQ(b.ghost->GetContacts()[0].first, 1);
+            EXPECT_NEAR(a.ghost->GetContacts()[0].second, c.weight, 2e-4);
+            EXPECT_EQ(a.ghost->GetContacts()[0].second, b.ghost->GetContacts()[0].second);
+            // i gets +w, j gets -w; w points from i to j.
+            EXPECT_GT(a.ghost->GetRepulsionVector().x, 0.0f);
+            EXPECT_FLOAT_EQ(a.ghost->GetRepulsionVector().x, -b.ghost->GetRepulsionVector().x);
+            EXPECT_EQ(a.ghost->GetRepulsionVector().y, 0.0f);
+        } else {
+            EXPECT_EQ(a.ghost->GetRepulsionVector().x, 0.0f);
+        }
+        match.RemovePlayer(a.ghost->GetHsmHolder());
+        match.RemovePlayer(b.ghost->GetHsmHolder());
+        // Holders are null here: removing one removes both.
+        EXPECT_TRUE(match.GetPlayers().empty());
+    }
+
+    // A, B, C all in range: A reads (B, C), C reads (A, B).
+    engine->SetRepulsionRadius(150);
+    PlacedGhost a(&engine->GetDispatcher(), 1, 0, 0, 0);
+    PlacedGhost b(&engine->GetDispatcher(), 2, 10, 0, 0);
+    PlacedGhost c(&engine->GetDispatcher(), 3, 0, 0, 10);
+    match.AddPlayer(a.ghost.get(), 1);
+    match.AddPlayer(b.ghost.get(), 1);
+    match.AddPlayer(c.ghost.get(), 2);
+    engine->UpdateRepulsion();
+    engine->UpdateRepulsion();
+    const auto ids = [](const Zandor::HsmGhost& ghost) {
+        std::vector<int> result;
+        for (const auto& contact : ghost.GetContacts())
+            result.push_back(contact.first);
+        return result;
+    };
+    EXPECT_EQ(ids(*a.ghost), (std::vector<int>{2, 3}));
+    EXPECT_EQ(ids(*c.ghost), (std::vector<int>{1, 2}));
+    match.RemovePlayer(nullptr);
+
+    Run("GameEngine:SetRepulsionRadius(-1)");
+    EXPECT_EQ(engine->GetRepulsionRadius(), 4294967295u);
+    EXPECT_NE(Error("GameEngine:SetRepulsionRadius('far')").find("bad argument"), std::string::npos);
+}
+
+TEST_F(SoccerEngineTest, LosingTheFocusCallsTheSportsCallbackAndItsErrorIsReportedThere)
+{
+    auto* const state = dynamic_cast<Zandor::GameEngineGameState*>(engine->GetGameState());
+    ASSERT_NE(state, nullptr);
+    // Without a game window the focus counts as lost.
+    Run("calls = 0 Golara = {} function Golara:OnWindowFocusDeactivated() calls = calls + (self == Golara and 1 or 0) end");
+    state->OnFocusChanged();
+    EXPECT_EQ(Global("calls").GetNumber(), 1.0);
+
+    Run("function Golara:OnWindowFocusDeactivated() error('focus lost badly') end");
+    TST::LogCapture log;
+    state->OnFocusChanged();
+    EXPECT_TRUE(log.Contains("Exception stack trace:")) << log.Dump();
+    Run("Golara = nil");
+    state->OnFocusChanged();
+}
+
+TEST_F(SoccerEngineTest, EscapeOnTheMainMenuAsksForTheExitConfirmation)
+{
+    const std::string menus = dir.WriteFile("Interface/Menus.ui",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ui version=\"5.0\"><class>Menus</class>"
+        "<widget class=\"QDialog\" name=\"MainMenu\"/><widget class=\"QDialog\" name=\"ConfirmExit\"/></ui>\n");
+    engine->GetInitializer().SetDirectory("Interface", menus.substr(0, menus.rfind('/')));
+    auto* const ballMenus = dynamic_cast<Zandor::Menus*>(&engine->GetMenus());
+    ASSERT_NE(ballMenus, nullptr);
+    ballMenus->LoadMenusXML();
+    GUI::Root* const mainMenu = ballMenus->FindMenu("MainMenu");
+    ASSERT_NE(mainMenu, nullptr);
+    ASSERT_NE(ballMenus->CreateMenuFromXmlAndWidget("ConfirmExit", "ConfirmExit"), nullptr);
+
+    Run("ToggleExit = false");
+    mainMenu->OnQuit();
+    EXPECT_FALSE(ballMenus->IsMenuOpened("ConfirmExit"));
+    Run("ToggleExit = nil");
+    mainMenu->OnQuit();
+    EXPECT_TRUE(ballMenus->IsMenuOpened("ConfirmExit"));
+}
+
+// The host's start-load message through the ball game's action handler.
+NET::Data SoccerBody(const Golara::StartLoadingMessage& record)
+{
+    NET::Serializer::OArchive ar;
+    NET::Serializer::WriteVersion(0, ar);
+    record.serialize(ar, 0);
+    return NET::Serializer::GetData(ar);
+}
+
+TEST_F(SoccerEngineTest, TheStartLoadRecordReachesTheScriptsAfterTheNetworkTable)
+{
+    Zandor::Network& network = engine->GetNetwork();
+    auto* const handler = dynamic_cast<Zandor::ActionHandler*>(network.GetActionHandler());
+    ASSERT_NE(handler, nullptr);
+    Run("local n = GameEngine.Network"
+        " received = 0 loads = {}"
+        " function n:OnStartLoadGameReceived() received = received + 1 end"
+        " function n:StartLoadingOnline(t) loads[#loads + 1] = {self == GameEngine.Network, t} end");
+    Golara::StartLoadingMessage record;
+    record.AddHumanPosition(3, 4);
+    record.gameType = 2;
+    handler->HandleStartLoadGame(SoccerBody(record));
+    Run("first = loads[1][1] gameType = loads[1][2].gameOptions.gameType"
+        " avatar = loads[1][2].humanPositionList[0]._avatarId");
+    EXPECT_EQ(Global("received").GetNumber(), 1.0);
+    EXPECT_TRUE(Global("first").GetBoolean());
+    EXPECT_EQ(Global("gameType").GetNumber(), 2.0);
+    EXPECT_EQ(Global("avatar").GetNumber(), 3.0);
+
+    // A version word alone: the log line, no call.
+    TST::LogCapture log;
+    const std::uint32_t version = 0;
+    handler->HandleStartLoadGame(NET::Data(4, reinterpret_cast<const char*>(&version)));
+    EXPECT_TRUE(log.Contains("Exception [Read Failed: std::map]")) << log.Dump();
+    Run("count = #loads");
+    EXPECT_EQ(Global("count").GetNumber(), 1.0);
+}
+
+} // namespace

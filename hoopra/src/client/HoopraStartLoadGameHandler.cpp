@@ -1,0 +1,13 @@
+#include "client/HoopraStartLoadGameHandler.h"
+
+#include "common/HoopraStartLoadingMessage.h"
+
+namespace Hoopra {
+
+void StartLoadGameHandler::Handle(Zandor::ActionHandler& handler, const NET::Data& body)
+{
+    StartLoadingMessage record;
+    Zandor::StartLoadingOnline(handler, body, record);
+}
+
+} // namespace Hoopra

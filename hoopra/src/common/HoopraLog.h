@@ -1,0 +1,10 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace Hoopra {
+
+// "Quarrow.Hoopra".
+const SYS::LoggerPtr& GetLogger();
+
+} // namespace Hoopra

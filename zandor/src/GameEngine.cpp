@@ -1,0 +1,249 @@
+#include "src/GameEngine.h"
+
+#include <cmath>
+
+#include "client/ClientTime.h"
+#include "client/Initializer.h"
+#include "gaf/TimeModifier.h"
+#include "gametools/CpuTimeModifier.h"
+#include "gametools/TimerManager.h"
+#include "hsm/Dictionary.h"
+#include "hsm/EventDefManager.h"
+#include "hsm/HolderLua.h"
+#include "lsd/LevelEngine.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaException.h"
+#include "luaplus/LuaState.h"
+#include "net/Synchronizer.h"
+#include "onlineframework/OnlineClient.h"
+#include "spm/MathUtils.h"
+#include "src/AgentDispatcher.h"
+#include "src/Factory.h"
+#include "src/GameEngineGameState.h"
+#include "src/HsmAgents.h"
+#include "src/Match.h"
+#include "src/Network.h"
+#include "src/StartLoadGameHandler.h"
+#include "sys/Random.h"
+
+namespace Zandor {
+
+namespace {
+
+// A checked Lua number truncated toward zero to 64 bits.
+std::int64_t CheckedInteger(lua_State* L, int index)
+{
+    const double value = luaL_checknumber(L, index);
+    if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
+        return 0;
+    return static_cast<std::int64_t>(value);
+}
+
+} // namespace
+
+GameEngine::GameEngine(Arbor::Client::Initializer& initializer, Network* network_)
+    : Arbor::Client::GameEngine(initializer), network(network_)
+{
+    eventDefinitions = std::make_unique<HSM::EventDefManager>(GetLoopTimeModifier());
+    dispatcher = std::make_unique<AgentDispatcher>();
+    network->SetEventDefinitions(eventDefinitions.get());
+    network->SetEngine(this, dispatcher.get(), GetSynchronizer().get(), &initializer.GetOptions());
+
+    auto* const clock = new Arbor::Client::ClientTime(*this);
+    cpuTimeModifier = std::make_unique<GameTools::CpuTimeModifier>(clock);
+    cpuTimeModifier->Reset();
+    timerManager =
+        std::make_unique<GameTools::TimerManager>(dispatcher.get(), GetLoopTimeModifier(), cpuTimeModifier.get());
+    repulsionRadius = kDefaultRepulsionRadius;
+}
+
+GameEngine::~GameEngine()
+{
+    // Ghosts leave the match before their agents go.
+    if (match)
+        for (HsmGhost* ghost : std::vector<HsmGhost*>(match->GetPlayers()))
+            match->RemovePlayer(ghost->GetHsmHolder());
+    match.reset();
+    dispatcher.reset();
+    timerManager.reset();
+    cpuTimeModifier.reset();
+    eventDefinitions.reset();
+    network.reset();
+}
+
+void GameEngine::Initialize()
+{
+    Match* const created = GetFactory().CreateMatch();
+    if (created != match.get())
+        match.reset(created);
+    Arbor::Client::GameEngine::Initialize();
+    const std::shared_ptr<NET::Synchronizer>& synchronizer = GetSynchronizer();
+    if (synchronizer && !synchronizer->IsInitialized())
+        StartClockSynchronization();
+    OnInitialize();
+    if (auto* const state = dynamic_cast<GameEngineGameState*>(GetGameState()))
+        state->SetEngine(this);
+    network->SetActivityId(GetActivityId());
+    network->SetStartLoadGameHandler(CreateStartLoadGameHandler());
+    if (synchronizer && synchronizer->IsInitialized()) {
+        synchronizer->StartSynchronization();
+        synchronizer->CheckSynchronization();
+    }
+    network->CreateLuaNetworkTable(LUA::GetGlobalState());
+}
+
+void GameEngine::ProcessNetwork()
+{
+    network->ProcessNetwork();
+}
+
+void GameEngine::ComputeFrame()
+{
+    ProcessNetwork();
+    UpdateRepulsion();
+    Arbor::Client::GameEngine::ComputeFrame();
+}
+
+void GameEngine::UpdateRepulsion()
+{
+    if (!match)
+        return;
+    const std::vector<HsmGhost*>& players = match->GetPlayers();
+    for (HsmGhost* player : players) {
+        player->SetRepulsionVector(SPM::V3d(0.0f, 0.0f, 0.0f));
+        player->ClearContacts();
+    }
+    const double dt = GetLoopTimeModifier() ? GetLoopTimeModifier()->GetGraphicDelta() : 0.0;
+    const float radius = static_cast<float>(repulsionRadius);
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        HsmGhost& a = *players[i];
+        const SPM::V3d pi = a.GetPosInTime(dt);
+        for (std::size_t j = i + 1; j < players.size(); ++j) {
+            HsmGhost& b = *players[j];
+            const SPM::V3d pj = b.GetPosInTime(dt);
+            const float ex = pj.x - pi.x;
+            const float ez = pj.z - pi.z;
+            const float d = SPM::FastSqrt(ex * ex + ez * ez);
+            if (!(d > 0.0f) || !(static_cast<double>(d) < static_cast<double>(repulsionRadius)))
+                continue;
+            float k = (radius - d) / radius;
+            k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
+            const float s = k / d;
+            const SPM::V3d w(ex * s, 0.0f, ez * s);
+            const SPM::V3d& rb = b.GetRepulsionVector();
+            b.SetRepulsionVector(SPM::V3d(rb.x - w.x, rb.y - w.y, rb.z - w.z));
+            const SPM::V3d& ra = a.GetRepulsionVector();
+            a.SetRepulsionVector(SPM::V3d(ra.x + w.x, ra.y + w.y, ra.z + w.z));
+            b.AddContact(a.GetPlayerId(), k);
+            a.AddContact(b.GetPlayerId(), k);
+        }
+    }
+}
+
+void GameEngine::StartMatchOnline(std::uint32_t avatarId, std::uint64_t startDate)
+{
+    LuaPlus::LuaState* const state = LUA::GetGlobalState();
+    if (!state)
+        return;
+    lua_State* const L = state->GetCState();
+    const LuaPlus::LuaStackTopRestore restore(L);
+    LuaPlus::LuaObject sport = state->GetGlobal(GetGameName());
+    if (!sport.IsTable())
+        return;
+    LuaPlus::LuaObject function = sport.GetByName("StartMatchOnline");
+    if (!function.IsFunction())
+        return;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, state->GetTracebackRef());
+    const int handler = lua_gettop(L);
+    function.Push(L);
+    sport.Push(L);
+    lua_pushnumber(L, static_cast<double>(startDate));
+    lua_pushnumber(L, static_cast<double>(avatarId));
+    if (lua_pcall(L, 3, 0, handler) != 0)
+        throw LuaPlus::LuaException(state, L, -1);
+}
+
+std::uint32_t GameEngine::InitRandomSeed(const std::uint32_t* seed)
+{
+    const std::uint32_t used = seed ? *seed : timeOfDay().ToMilliseconds();
+    SYS::RndSeed(used);
+    return used;
+}
+
+double GameEngine::Random()
+{
+    return static_cast<double>(SYS::RndUInt32()) * (1.0 / 4294967296.0);
+}
+
+void GameEngine::RegisterLuaMethods(LuaPlus::LuaObject& table)
+{
+    Arbor::Client::GameEngine::RegisterLuaMethods(table);
+    table.RegisterObjectFunctor("StartGame", this, +[](GameEngine& engine, lua_State* L) { return engine.StartGameLua(L); });
+    table.RegisterObjectDirect("IsPrimaryClient", this, &GameEngine::IsPrimaryClient);
+    table.RegisterObjectDirect("GetHsmDictionaryVersion", this, +[](GameEngine&) {
+        return static_cast<double>(HSM::Dictionary::GetInstance()->GetVersion());
+    });
+    table.RegisterObjectFunctor("GetDictionnaryIdxToString", this, +[](GameEngine& engine, lua_State* L) { return engine.GetDictionnaryIdxToStringLua(L); });
+    table.RegisterObjectFunctor("GetDispatcher", this, +[](GameEngine& engine, lua_State* L) {
+        engine.dispatcher->GetLuaObject().Push(L);
+        return 1;
+    });
+    table.RegisterObjectFunctor("GetTimerManager", this, +[](GameEngine& engine, lua_State* L) {
+        engine.timerManager->GetLuaObject().Push(L);
+        return 1;
+    });
+    table.RegisterObjectFunctor("Random", this, +[](GameEngine&, lua_State* L) {
+        lua_pushnumber(L, GameEngine::Random());
+        return 1;
+    });
+    table.RegisterObjectFunctor("InitRandomSeed", this, +[](GameEngine& engine, lua_State* L) { return engine.InitRandomSeedLua(L); });
+    table.RegisterObjectFunctor("SetRepulsionRadius", this, +[](GameEngine& engine, lua_State* L) { return engine.SetRepulsionRadiusLua(L); });
+
+    LuaPlus::LuaState* const state = LUA::GetGlobalState();
+    eventDefinitions->RegisterLua(state);
+    LuaPlus::LuaObject globals = state->GetGlobals();
+    globals.SetObject("Dispatcher", dispatcher->CreateLuaObject(state));
+    timerManager->RegisterLua(state);
+    globals.SetObject("TimerManager", timerManager->GetLuaObject());
+    if (match)
+        table.SetObject("Match", match->CreateLuaObject(state));
+}
+
+int GameEngine::StartGameLua(lua_State* L)
+{
+    const auto avatarId = static_cast<std::uint32_t>(CheckedInteger(L, 2));
+    const auto startDate = static_cast<std::uint64_t>(CheckedInteger(L, 3));
+    try {
+        StartMatchOnline(avatarId, startDate);
+    } catch (const LuaPlus::LuaException& exception) {
+        lua_pushstring(L, exception.what());
+        return lua_error(L);
+    }
+    return 0;
+}
+
+int GameEngine::GetDictionnaryIdxToStringLua(lua_State* L)
+{
+    const auto index = static_cast<std::uint32_t>(CheckedInteger(L, 2));
+    const std::string& name = HSM::Dictionary::GetInstance()->GetName(index);
+    lua_pushlstring(L, name.data(), name.size());
+    return 1;
+}
+
+int GameEngine::InitRandomSeedLua(lua_State* L)
+{
+    std::uint32_t seed = 0;
+    const bool given = !lua_isnoneornil(L, 2);
+    if (given)
+        seed = static_cast<std::uint32_t>(CheckedInteger(L, 2));
+    lua_pushnumber(L, static_cast<double>(InitRandomSeed(given ? &seed : nullptr)));
+    return 1;
+}
+
+int GameEngine::SetRepulsionRadiusLua(lua_State* L)
+{
+    repulsionRadius = static_cast<std::uint32_t>(CheckedInteger(L, 2));
+    return 0;
+}
+
+} // namespace Zandor

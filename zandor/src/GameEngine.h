@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "client/GameEngine.h"
+#include "src/Factory.h"
+#include "sys/SysUtils.h"
+
+struct lua_State;
+namespace GameTools { class CpuTimeModifier; class TimerManager; }
+namespace HSM { class EventDefManager; }
+
+namespace Zandor {
+
+class AgentDispatcher;
+class Match;
+class Network;
+class StartLoadGameHandler;
+
+// The game engine of the team ball sports: the match's services, the
+// network first in every frame, then the repulsion between players, then the
+// client engine's frame; and the Lua functions of a match.
+class GameEngine : public Arbor::Client::GameEngine
+{
+public:
+    static constexpr std::uint32_t kDefaultRepulsionRadius = 150;
+
+    // Owns the network.
+    GameEngine(Arbor::Client::Initializer& initializer, Network* network);
+    ~GameEngine() override;
+
+    // The match, the level engine's start, the clock, then the network's
+    // activity, start-load handler and Lua table.
+    void Initialize() override;
+    void ComputeFrame() override;
+    void RegisterLuaMethods(LuaPlus::LuaObject& table) override;
+    Factory& GetFactory() override = 0;
+
+    virtual void ProcessNetwork();
+    virtual const char* GetGameName() const = 0;
+    virtual int GetActivityId() const = 0;
+    // A new handler, owned by the network.
+    virtual StartLoadGameHandler* CreateStartLoadGameHandler() = 0;
+    virtual void OnInitialize() {}
+
+    // The sport table's "StartMatchOnline"(table, startDate, avatarId); its
+    // error is thrown as LuaPlus::LuaException.
+    void StartMatchOnline(std::uint32_t avatarId, std::uint64_t startDate);
+    // Pushes every pair of players closer than the radius apart.
+    void UpdateRepulsion();
+
+    bool IsPrimaryClient() const { return primaryClient; }
+    Network& GetNetwork() const { return *network; }
+    HSM::EventDefManager& GetEventDefinitions() const { return *eventDefinitions; }
+    GameTools::CpuTimeModifier& GetCpuTimeModifier() const { return *cpuTimeModifier; }
+    GameTools::TimerManager& GetTimerManager() const { return *timerManager; }
+    AgentDispatcher& GetDispatcher() const { return *dispatcher; }
+    Match* GetMatch() const { return match.get(); }
+    std::uint32_t GetRepulsionRadius() const { return repulsionRadius; }
+    void SetRepulsionRadius(std::uint32_t radius) { repulsionRadius = radius; }
+
+    // The seed InitRandomSeed takes without argument; the local time of day
+    // unless a test sets another source.
+    using TimeOfDaySource = std::function<SYS::TimeOfDay()>;
+    void SetTimeOfDaySource(TimeOfDaySource source) { timeOfDay = std::move(source); }
+    std::uint32_t InitRandomSeed(const std::uint32_t* seed);
+    static double Random();
+
+private:
+    int StartGameLua(lua_State* L);
+    int GetDictionnaryIdxToStringLua(lua_State* L);
+    int InitRandomSeedLua(lua_State* L);
+    int SetRepulsionRadiusLua(lua_State* L);
+
+    bool primaryClient = false;
+    std::unique_ptr<Network> network;
+    std::unique_ptr<HSM::EventDefManager> eventDefinitions;
+    std::unique_ptr<GameTools::CpuTimeModifier> cpuTimeModifier;
+    std::unique_ptr<GameTools::TimerManager> timerManager;
+    std::unique_ptr<AgentDispatcher> dispatcher;
+    std::uint32_t repulsionRadius = kDefaultRepulsionRadius;
+    std::unique_ptr<Match> match;
+    TimeOfDaySource timeOfDay = &SYS::TimeOfDay::Now;
+};
+
+} // namespace Zandor

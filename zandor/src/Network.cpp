@@ -1,0 +1,148 @@
+#include "src/Network.h"
+
+#include "gametools/EventMessage.h"
+#include "hsm/EventDef.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
+#include "onlineframework/OnlineClient.h"
+#include "src/ActionHandler.h"
+#include "src/StartLoadGameHandler.h"
+#include "src/ZandorLog.h"
+
+namespace Zandor {
+
+Network::Network(const std::string& sportName)
+    : Arbor::Client::SportClient(sportName)
+{
+    // The start-load message may come before a script connects.
+    CreateActionHandler();
+}
+
+Network::~Network() = default;
+
+void Network::CreateActionHandler()
+{
+    SetActionHandler(new ActionHandler(*this));
+}
+
+void Network::SetEventDefinitions(HSM::EventDefManager* definitions)
+{
+    eventDefinitions = definitions;
+    eventMessages = std::make_unique<GameTools::EventMessageInitializer>(definitions);
+}
+
+void Network::SetStartLoadGameHandler(StartLoadGameHandler* handler)
+{
+    startLoadHandler.reset(handler);
+}
+
+void Network::SetEngine(GameEngine* value, HSM::Dispatcher* engineDispatcher, NET::Synchronizer* clock,
+                        SYS_Option* engineOptions)
+{
+    engine = value;
+    dispatcher = engineDispatcher;
+    synchronizer = clock;
+    options = engineOptions;
+}
+
+void Network::Connect()
+{
+    if (IsConnected())
+        return;
+    OnlineFramework::OnlineClient* const hub = OnlineFramework::OnlineClient::GetInstance();
+    hub->Initialize();
+    if (!hub->Connect())
+        return;
+    SetActivity(activityId);
+    if (options)
+        Initialize(activityId, synchronizer, LUA::GetGlobalState(), *options);
+}
+
+bool Network::SendEventMessage(const HSM::EventPtr& event, ActionType type)
+{
+    if (!event)
+        return false;
+    GameTools::EventMessage message;
+    if (!message.SetFromEvent(event))
+        return false;
+    ++eventsSent;
+    GameTools::SendEventMessage(*this, type, message);
+    return true;
+}
+
+int Network::SendEventLua(lua_State* L, ActionType type)
+{
+    const HSM::EventPtr event(HSM::Event::GetFromLua(L, 2));
+    if (!event)
+        return luaL_argerror(L, 2, "bad argument");
+    SendEventMessage(event, type);
+    return 0;
+}
+
+void Network::HandleRefereeEvent(GameTools::EventMessage& message)
+{
+    HandleEvent(message, "HandleRefereeEvent");
+}
+
+void Network::HandleAvatarEvent(GameTools::EventMessage& message)
+{
+    HandleEvent(message, "HandleAvatarEvent");
+}
+
+void Network::HandleEvent(GameTools::EventMessage& message, const char* callback)
+{
+    if (!eventMessages)
+        return;
+    HSM::EventPtr event;
+    try {
+        event = eventMessages->CreateEventFromMessage(message, GetLuaState());
+    } catch (const HSM::EventCreationException& exception) {
+        SYS_LOG_ERROR(GetLogger(), "Network", "[HandlePlayerAction] Enable to deserialize event message : %s",
+                      exception.what());
+        return;
+    }
+    OnHSMMessage(event, callback);
+}
+
+void Network::OnHSMMessage(const HSM::EventPtr& event, const char* callback)
+{
+    if (!event) {
+        SYS_LOG_ERROR(GetLogger(), "Network", "[OnHSMMessage] Discarded null event");
+        return;
+    }
+    LuaPlus::LuaState* const state = GetLuaState();
+    if (!state)
+        return;
+    const LuaPlus::LuaObject table = event->ToLua(state);
+    CallLuaCallback(callback, table);
+}
+
+void Network::OnMatchEnd()
+{
+    CallLuaCallback("OnMatchEnd");
+}
+
+void Network::LogEventSentThisFrame()
+{
+    if (!logEventsSentByFrame)
+        return;
+    SYS_LOG_DEBUG(GetNetworkLogger(), "Network", "Events sent : %u", eventsSent);
+    eventsSent = 0;
+}
+
+void Network::RegisterLuaMethods(LuaPlus::LuaObject& table)
+{
+    SportClient::RegisterLuaMethods(table);
+    table.RegisterObjectDirect("Connect", this, &Network::Connect);
+    table.RegisterObjectFunctor("SendServerEvent", this, +[](Network& network, lua_State* L) {
+        return network.SendEventLua(L, kServerEventAction);
+    });
+    table.RegisterObjectFunctor("SendAvatarEvent", this, +[](Network& network, lua_State* L) {
+        return network.SendEventLua(L, kAvatarEventAction);
+    });
+    table.RegisterObjectDirect("ActivateLogEventsSentByFrame", this, &Network::ActivateLogEventsSentByFrame);
+    table.RegisterObjectDirect("LogEventSentThisFrame", this, &Network::LogEventSentThisFrame);
+}
+
+} // namespace Zandor

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "sys/Log.h"
+
+namespace Zandor {
+
+// "Quarrow.Zandor": engine, agents and match.
+const SYS::LoggerPtr& GetLogger();
+// "Quarrow.Zandor.Network": the per-frame count of sent events.
+const SYS::LoggerPtr& GetNetworkLogger();
+
+} // namespace Zandor

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Runs a ball sport's sample match from deliverable/ and checks its lines:
+#   sample-match-check.sh <client> <deliverable dir> <module> <pass phrase>
+set -u
+client=$1 data=$2 module=$3 passphrase=$4
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+cd "$data" || exit 1
+HOME="$out" XDG_RUNTIME_DIR="$out" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
+  Brisk_START_GAME="$module" timeout 90 "$client" "--passphrase=$passphrase" --nomenu >"$out/log" 2>&1
+status=$?
+failed=0
+for line in "sample: StartMatchOnline 7 3" "sample: IsPrimaryClient false" "sample: done"; do
+  grep -q "$line" "$out/log" || { echo "$module: no \"$line\""; failed=1; }
+done
+[ "$status" -eq 0 ] || { echo "$module: exit status $status"; failed=1; }
+[ "$failed" -eq 0 ] || tail -40 "$out/log"
+exit "$failed"
