@@ -34,7 +34,6 @@ void RegisterGameModules(GAF::Starter& starter);
 
 namespace Hoopra { class Initializer : public Arbor::SportInitializer {}; }
 namespace Golara { class Initializer : public Arbor::SportInitializer {}; }
-namespace Racqel { class Initializer : public Arbor::SportInitializer {}; }
 namespace Sledra { class Initializer : public Arbor::SportInitializer {}; }
 namespace Alpena { class Initializer : public Arbor::SportInitializer {}; }
 namespace Strida { class Initializer : public Arbor::SportInitializer {}; }
