@@ -65,13 +65,8 @@ void GameEngine::Initialize()
     if (trajectories)
         trajectories->SetEventDefManager(eventDefinitions.get());
     if (LSD::LevelEngine* const levelEngine = GetLevelEngine()) {
-        static const SYS::Symbol levelType = SYS::Symbol::FromCString("LevelType");
-        static const SYS::Symbol tennis = SYS::Symbol::FromCString("Tennis");
         levelEngine->AddLevelInitializer(
-            [](const LSD::Level& level) {
-                const double* const type = level.FindAttribute(levelType);
-                return type && *type == static_cast<double>(tennis.GetIndex());
-            },
+            &GameEngine::IsTennisLevel,
             [this](LSD::Level& level) -> LSD::LevelComponent* {
                 return new RacqelLevelComponent(
                     level, *GetLoopTimeModifier(), [this] { return GetDeltaTime(); }, trajectories.get());
@@ -96,9 +91,21 @@ void GameEngine::RegisterLuaMethods(LuaPlus::LuaObject& table)
     eventDefinitions->RegisterLua(state);
 }
 
+bool GameEngine::IsTennisLevel(const LSD::Level& level)
+{
+    static const SYS::Symbol levelType = SYS::Symbol::FromCString("LevelType");
+    static const SYS::Symbol tennis = SYS::Symbol::FromCString("Tennis");
+    const double* const type = level.FindAttribute(levelType);
+    return type && *type == static_cast<double>(tennis.GetIndex());
+}
+
 void GameEngine::StartGame(std::uint32_t avatarId, std::uint64_t date)
 {
-    LuaPlus::LuaState* const state = LUA::GetGlobalState();
+    StartGame(LUA::GetGlobalState(), avatarId, date);
+}
+
+void GameEngine::StartGame(LuaPlus::LuaState* state, std::uint32_t avatarId, std::uint64_t date)
+{
     if (!state)
         return;
     const LuaPlus::LuaObject racqel = state->GetGlobal("Racqel");

@@ -8,6 +8,7 @@
 #include "client/Network.h"
 
 namespace HSM { class EventDefManager; }
+namespace LSD { class Level; }
 
 namespace Racqel {
 
@@ -40,6 +41,9 @@ public:
     // Calls "Racqel".StartGame(Racqel, avatarId, date) when the scripts have
     // it; a script error leaves as LuaPlus::LuaException.
     void StartGame(std::uint32_t avatarId, std::uint64_t date);
+    static void StartGame(LuaPlus::LuaState* state, std::uint32_t avatarId, std::uint64_t date);
+    // A level whose "LevelType" holds the symbol "Tennis".
+    static bool IsTennisLevel(const LSD::Level& level);
 
     // The dictionary of the match's event names, version and names as the
     // tennis match server has them; takes a reference on the dictionary.

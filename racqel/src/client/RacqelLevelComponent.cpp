@@ -121,6 +121,9 @@ void RacqelLevelComponent::Reset()
 void RacqelLevelComponent::Call(const LuaPlus::LuaObject& function, double first) const
 {
     try {
+        // Before the first reset the value has no state to report with.
+        if (!function.IsFunction())
+            throw LuaPlus::LuaException("m_functionObj.IsFunction()", LUA::GetGlobalState());
         LuaPlus::LuaFunction<void> call(function);
         call(gameTable, first);
     } catch (const LuaPlus::LuaException& exception) {
@@ -131,6 +134,9 @@ void RacqelLevelComponent::Call(const LuaPlus::LuaObject& function, double first
 void RacqelLevelComponent::Call(const LuaPlus::LuaObject& function, double first, double second) const
 {
     try {
+        // Before the first reset the value has no state to report with.
+        if (!function.IsFunction())
+            throw LuaPlus::LuaException("m_functionObj.IsFunction()", LUA::GetGlobalState());
         LuaPlus::LuaFunction<void> call(function);
         call(gameTable, first, second);
     } catch (const LuaPlus::LuaException& exception) {
