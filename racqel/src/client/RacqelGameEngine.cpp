@@ -27,6 +27,7 @@ GameEngine::GameEngine(Initializer& initializer)
     : Arbor::Client::GameEngine(initializer), eventDefinitions(new HSM::EventDefManager(GetLoopTimeModifier())),
       network(eventDefinitions.get()), trajectories(new (std::nothrow) Common::TrajectoryManager)
 {
+    network.SetConnectionSettings(GetSynchronizer().get(), &GetClientInitializer().GetOptions());
     network.SetMatchSource([this]() -> Match* {
         auto* const state = dynamic_cast<GameEngineGameState*>(GetGameState());
         return state ? &state->GetMatch() : nullptr;
