@@ -70,7 +70,7 @@ void GameEngine::Initialize()
             &GameEngine::IsTennisLevel,
             [this](LSD::Level& level) -> LSD::LevelComponent* {
                 return new RacqelLevelComponent(
-                    level, *GetLoopTimeModifier(), [this] { return GetDeltaTime(); }, trajectories.get());
+                    level, *GetLoopTimeModifier(), [this] { return GetDeltaTime(); }, trajectories);
             });
     }
 }

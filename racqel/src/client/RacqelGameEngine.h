@@ -57,7 +57,8 @@ private:
     Factory factory;
     std::unique_ptr<HSM::EventDefManager> eventDefinitions;
     Network network;
-    std::unique_ptr<Common::TrajectoryManager> trajectories;
+    // Shared with the tennis levels' components, which only watch it.
+    std::shared_ptr<Common::TrajectoryManager> trajectories;
     bool holdsDictionary = false;
 };
 

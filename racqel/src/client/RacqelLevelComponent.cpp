@@ -59,13 +59,14 @@ int LuaForcePhysicFrame(lua_State* L)
 } // namespace
 
 RacqelLevelComponent::RacqelLevelComponent(LSD::Level& level, SYS::AbstractTimeModifier& modifier_,
-                                           FrameDelta frameDelta_, Common::TrajectoryManager* trajectories_)
+                                           FrameDelta frameDelta_,
+                                           const std::shared_ptr<Common::TrajectoryManager>& trajectories_)
     : LSD::LevelComponent(level), court(new Common::Court), ballConfig(new Common::BallConfig),
       modifier(modifier_), frameDelta(std::move(frameDelta_)), trajectories(trajectories_)
 {
-    if (trajectories) {
-        trajectories->SetCourt(court.get());
-        trajectories->SetBallConfig(ballConfig.get());
+    if (trajectories_) {
+        trajectories_->SetCourt(court.get());
+        trajectories_->SetBallConfig(ballConfig.get());
     }
     ballConfig->LoadFromFile("Scripts/GameDesign/Ball.lua");
 }
@@ -73,9 +74,10 @@ RacqelLevelComponent::RacqelLevelComponent(LSD::Level& level, SYS::AbstractTimeM
 RacqelLevelComponent::~RacqelLevelComponent()
 {
     // The manager outlives the level: it must not keep this level's pieces.
-    if (trajectories && trajectories->GetCourt() == court.get()) {
-        trajectories->SetCourt(nullptr);
-        trajectories->SetBallConfig(nullptr);
+    const std::shared_ptr<Common::TrajectoryManager> manager = trajectories.lock();
+    if (manager && manager->GetCourt() == court.get()) {
+        manager->SetCourt(nullptr);
+        manager->SetBallConfig(nullptr);
     }
     if (luaTable.IsTable())
         luaTable.SetNil("__object");

@@ -31,9 +31,10 @@ public:
     using FrameDelta = std::function<std::uint32_t()>;
 
     // The trajectory manager (may be null) is linked to this court and ball
-    // configuration.
+    // configuration; it may go before the component (levels outlive the
+    // engine's members).
     RacqelLevelComponent(LSD::Level& level, SYS::AbstractTimeModifier& modifier, FrameDelta frameDelta,
-                         Common::TrajectoryManager* trajectories);
+                         const std::shared_ptr<Common::TrajectoryManager>& trajectories);
     ~RacqelLevelComponent() override;
 
     static const std::string& Name();
@@ -70,7 +71,7 @@ private:
     std::unique_ptr<Common::BallConfig> ballConfig;
     SYS::AbstractTimeModifier& modifier;
     FrameDelta frameDelta;
-    Common::TrajectoryManager* trajectories;
+    std::weak_ptr<Common::TrajectoryManager> trajectories;
 };
 
 } // namespace Racqel

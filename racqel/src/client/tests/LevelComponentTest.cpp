@@ -55,7 +55,7 @@ protected:
     // A component on the level, published as the global "component".
     void Make()
     {
-        component.reset(new Racqel::RacqelLevelComponent(level, modifier, [this] { return frame; }, &trajectories));
+        component.reset(new Racqel::RacqelLevelComponent(level, modifier, [this] { return frame; }, trajectories));
         LuaPlus::LuaObject table;
         table.AssignNewTable(lua);
         component->PublishToLua(table);
@@ -85,7 +85,8 @@ protected:
     TST::LogCapture log;
     LSD::Level level;
     GAF::PhysicLoopTimeModifier modifier;
-    Racqel::Common::TrajectoryManager trajectories;
+    std::shared_ptr<Racqel::Common::TrajectoryManager> trajectories =
+        std::make_shared<Racqel::Common::TrajectoryManager>();
     std::uint32_t frame = 0;
     std::unique_ptr<Racqel::RacqelLevelComponent> component;
 };
@@ -210,15 +211,20 @@ TEST_F(LevelComponentTest, BrokenScriptsAreReportedAndTheFrameGoesOn)
 TEST_F(LevelComponentTest, TheTrajectoryManagerUsesTheLevelsCourtWhileItLives)
 {
     Make();
-    EXPECT_EQ(trajectories.GetCourt(), &component->GetCourt());
-    EXPECT_EQ(trajectories.GetBallConfig(), &component->GetBallConfig());
+    EXPECT_EQ(trajectories->GetCourt(), &component->GetCourt());
+    EXPECT_EQ(trajectories->GetBallConfig(), &component->GetBallConfig());
     Run("court = component:GetCourt()");
     EXPECT_TRUE(lua->GetGlobal("court").IsTable());
     EXPECT_EQ(component->GetName(), "RacqelLevelComponent");
     component.reset();
-    EXPECT_EQ(trajectories.GetCourt(), nullptr);
+    EXPECT_EQ(trajectories->GetCourt(), nullptr);
     // The component's table no longer reaches it.
     Run("component:ForcePhysicFrame()");
+
+    // A manager gone first is left alone.
+    Make();
+    trajectories.reset();
+    component.reset();
 }
 
 } // namespace
