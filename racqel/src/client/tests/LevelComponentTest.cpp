@@ -9,11 +9,11 @@
 #include "client/RacqelLevelComponent.h"
 #include "common/Court.h"
 #include "common/TrajectoryManager.h"
+#include "common/tests/LuaFixture.h"
 #include "gaf/TimeModifier.h"
 #include "lsd/Level.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaState.h"
-#include "testsupport/LogCapture.h"
 
 namespace {
 
@@ -25,31 +25,15 @@ function Racqel:UpdatePhysics(dt) table.insert(self.physics, dt) end
 function Racqel:UpdateGraphics(frameDt, remainder) table.insert(self.graphics, { frameDt, remainder }) end
 )";
 
-class LevelComponentTest : public testing::Test
+class LevelComponentTest : public RacqelTest::LuaFixture
 {
 protected:
-    LevelComponentTest() { lua = LUA::CreateGlobalState(); }
+    // The component reads the global state.
+    LevelComponentTest() : LuaFixture(LUA::CreateGlobalState()) {}
     ~LevelComponentTest() override
     {
         component.reset();
         LUA::DestroyGlobalState();
-    }
-
-    void Run(const std::string& code) { ASSERT_EQ(lua->DoString(code.c_str()), 0) << code; }
-    double Number(const std::string& expression)
-    {
-        Run("result = " + expression);
-        return lua->GetGlobal("result").GetNumber();
-    }
-    std::string Error(const std::string& code)
-    {
-        lua_State* const L = lua->GetCState();
-        const int top = lua_gettop(L);
-        std::string error;
-        if (luaL_loadbuffer(L, code.data(), code.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0)
-            error = lua_tostring(L, -1);
-        lua_settop(L, top);
-        return error;
     }
 
     // A component on the level, published as the global "component".
@@ -81,8 +65,6 @@ protected:
         return {Number("Racqel.graphics[#Racqel.graphics][1]"), Number("Racqel.graphics[#Racqel.graphics][2]")};
     }
 
-    LuaPlus::LuaState* lua = nullptr;
-    TST::LogCapture log;
     LSD::Level level;
     GAF::PhysicLoopTimeModifier modifier;
     std::shared_ptr<Racqel::Common::TrajectoryManager> trajectories =
@@ -214,7 +196,7 @@ TEST_F(LevelComponentTest, TheTrajectoryManagerUsesTheLevelsCourtWhileItLives)
     EXPECT_EQ(trajectories->GetCourt(), &component->GetCourt());
     EXPECT_EQ(trajectories->GetBallConfig(), &component->GetBallConfig());
     Run("court = component:GetCourt()");
-    EXPECT_TRUE(lua->GetGlobal("court").IsTable());
+    EXPECT_TRUE(Global("court").IsTable());
     EXPECT_EQ(component->GetName(), "RacqelLevelComponent");
     component.reset();
     EXPECT_EQ(trajectories->GetCourt(), nullptr);
