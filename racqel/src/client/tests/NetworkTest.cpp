@@ -10,6 +10,7 @@
 #include "client/ActionHandler.h"
 #include "client/Match.h"
 #include "client/Network.h"
+#include "client/RacqelInitializer.h"
 #include "common/IngameStatus.h"
 #include "common/MatchResult.h"
 #include "common/StartLoading.h"
@@ -19,7 +20,11 @@
 #include "hsm/EventDefManager.h"
 #include "luaplus/LuaState.h"
 #include "net/Serializer.h"
+#include "net/Network.h"
 #include "net/testing/RecordingClientInterface.h"
+#include "onlineframework/OnlineClient.h"
+#include "onlineframework/testing/FakeRealTimeServer.h"
+#include "testsupport/TempDir.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -260,6 +265,50 @@ TEST_F(NetworkTest, ConnectWithoutAServerLeavesTheClientUnconnected)
     EXPECT_FALSE(Global("connected").GetBoolean());
     EXPECT_EQ(alone.GetActivity(), 1);
     EXPECT_EQ(alone.GetActionHandler(), nullptr);
+}
+
+// Without the recording connection of the other tests: the hub's network
+// layer is the real one here.
+class TennisConnectTest : public RacqelTest::LuaFixture
+{
+protected:
+    HSM::EventDefManager manager{nullptr};
+};
+
+TEST_F(TennisConnectTest, ConnectedOnceConnectDoesNothingMore)
+{
+    static const bool networkStarted = [] {
+        NET::Initialize();
+        return true;
+    }();
+    (void)networkStarted;
+    OnlineFramework::Testing::FakeRealTimeServer server;
+    TST::TempDir dir;
+    const std::string path = dir.WriteFile(
+        "hub.cfg", "[Server]\nName=tennis-main.invalid\nPort=" + std::to_string(server.GetPort()) + "\n");
+    Racqel::Initializer configuration;
+    ASSERT_TRUE(configuration.GetOptions().Load(path));
+    ASSERT_TRUE(configuration.GetServerConfig().Initialize(configuration));
+    OnlineFramework::OnlineClient* const hub = OnlineFramework::OnlineClient::GetInstance();
+    hub->SetConfiguration(&configuration);
+    hub->SetResolver([](const std::string&, unsigned short port) {
+        return std::vector<ACE_INET_Addr>{ACE_INET_Addr(port, "127.0.0.1")};
+    });
+    {
+        Racqel::Network connecting(&manager);
+        connecting.CreateLuaNetworkTable(lua);
+        connecting.SetConnectionSettings(nullptr, &configuration.GetOptions());
+        Run("GameEngine.Network:Connect(); connected = GameEngine.Network:IsConnected()");
+        EXPECT_TRUE(Global("connected").GetBoolean()) << log.Dump();
+        EXPECT_EQ(connecting.GetActivity(), Racqel::Network::kTennisActivity);
+        NFW::Client::ActionHandler* const handler = connecting.GetActionHandler();
+        EXPECT_NE(dynamic_cast<Racqel::ActionHandler*>(handler), nullptr);
+        Run("GameEngine.Network:Connect()");
+        EXPECT_EQ(connecting.GetActionHandler(), handler);
+        EXPECT_EQ(server.CountConnections(), 1u);
+    }
+    hub->SetConfiguration(nullptr);
+    OnlineFramework::OnlineClient::ReleaseInstance();
 }
 
 TEST_F(NetworkTest, TheTennisClientNamesItsSportAndStatistics)
