@@ -9,129 +9,31 @@
 #include "client/RacqelGameEngine.h"
 #include "client/RacqelInitializer.h"
 #include "client/RacqelLevelComponent.h"
+#include "client/tests/support/ModuleFixture.h"
 #include "common/TrajectoryManager.h"
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Driver.h"
 #include "gaf/GameEngineComponent.h"
-#include "gaf/InitializerFactory.h"
-#include "gaf/ServerConfigComponent.h"
 #include "gaf/StandardComponents.h"
-#include "gaf/Starter.h"
-#include "gui/TextureHandler.h"
-#include "gui/WindowHandler.h"
+#include "gaf/tests/support/ModuleStart.h"
 #include "hsm/Dictionary.h"
 #include "lsd/Level.h"
 #include "lsd/LevelEngine.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaState.h"
-#include "net/Network.h"
-#include "onlineframework/OnlineClient.h"
 #include "sys/Symbol.h"
 #include "testsupport/TempDir.h"
 
 namespace {
 
-// The configuration file and its [Server] section, as the base component
-// reads them in the program.
-class ConfigComponent : public GAF::InitializableComponent
-{
-public:
-    explicit ConfigComponent(std::string path) : InitializableComponent(0), path(std::move(path)) {}
-    const char* GetName() const override { return "TennisTestConfig"; }
-    bool Initialize(GAF::GameInitializer& initializer) override
-    {
-        return initializer.GetOptions().Load(path) && initializer.GetServerConfig().Initialize(initializer);
-    }
+using TestFactory = ArborTest::BareModuleFactory<ArborTest::BareModuleInitializer<Racqel::Initializer>>;
 
-private:
-    std::string path;
-};
-
-// The tennis module with only what its start needs: no data, no window.
-class TestInitializer : public Racqel::Initializer
-{
-public:
-    explicit TestInitializer(std::string configuration) : configuration(std::move(configuration))
-    {
-        SetCommandLineArguments({"brisk"});
-    }
-    void RegisterComponents() override
-    {
-        RegisterComponent(new ConfigComponent(configuration));
-        RegisterComponent(new GAF::XmlInitializer);
-        RegisterComponent(new GAF::GameEngineInitializer);
-    }
-
-private:
-    std::string configuration;
-};
-
-class TestFactory : public GAF::InitializerFactory
-{
-public:
-    GAF::GameInitializer* Create() override { return new TestInitializer(configuration); }
-    std::string configuration;
-};
-
-class NothingInitializer : public GAF::GameInitializer
-{
-public:
-    NothingInitializer() { SetCommandLineArguments({"brisk"}); }
-    GAF::GameEngine* CreateGameEngine() override { return nullptr; }
-    void RegisterComponents() override {}
-};
-
-class NothingFactory : public GAF::InitializerFactory
-{
-public:
-    GAF::GameInitializer* Create() override { return new NothingInitializer; }
-};
-
-class CountingRenderer : public DPY::CountingRenderer
-{
-public:
-    CountingRenderer() { SetDriver(new DPY::CountingDriver); }
-};
-
-class StartedEngineTest : public ::testing::Test
+class StartedEngineTest : public ArborTest::ModuleFixture
 {
 protected:
-    void SetUp() override
-    {
-        static const bool networkStarted = [] {
-            NET::Initialize();
-            return true;
-        }();
-        (void)networkStarted;
-        DPY::Core::GetInstance()->SetRenderer(new CountingRenderer);
-        textures = GUI::TextureHandler::GetInstance();
-    }
-    void TearDown() override
-    {
-        GAF::Starter& starter = GAF::Starter::Instance();
-        static NothingFactory nothing;
-        starter.RegisterInitializerFactory("TennisTestNothing", &nothing);
-        starter.SetNextInitializer("TennisTestNothing");
-        starter.SwitchInitializerIfNeeded();
-        LUA::DestroyGlobalState();
-        if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance())
-            gui->RegisterLuaMethods(nullptr);
-        GUI::TextureHandler::ReleaseInstance();
-        DPY::Core::ReleaseInstance();
-        if (OnlineFramework::OnlineClient::PeekInstance())
-            OnlineFramework::OnlineClient::ReleaseInstance();
-    }
-
     Racqel::GameEngine& Start()
     {
         static TestFactory factory;
         factory.configuration = dir.WriteFile("brisk.cfg", "[Server]\nName=main.invalid\nPort=7000\nTimeServerPort=0\n");
-        GAF::Starter& starter = GAF::Starter::Instance();
-        starter.RegisterInitializerFactory("TennisTest", &factory);
-        starter.SetNextInitializer("TennisTest");
-        starter.SwitchInitializerIfNeeded();
-        auto* const engine = dynamic_cast<Racqel::GameEngine*>(GAF::GameEngine::GetCurrent());
+        auto* const engine = dynamic_cast<Racqel::GameEngine*>(GAFTest::StartModule("TennisTest", factory));
         if (!engine)
             throw std::runtime_error("the tennis module did not start");
         return *engine;
@@ -144,7 +46,6 @@ protected:
     }
 
     TST::TempDir dir;
-    GUI::TextureHandler* textures = nullptr;
 };
 
 TEST_F(StartedEngineTest, TheStartLeavesTheDictionaryTablesAndTheTennisLevelsLoop)
