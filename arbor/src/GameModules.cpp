@@ -1,6 +1,7 @@
 #include "GameModules.h"
 
 #include "QuillonDdeName.h"
+#include "client/RacqelInitializer.h"
 #include "gaf/GameModules.h"
 #include "gaf/Starter.h"
 #include "quillon/Initializer.h"

@@ -35,6 +35,5 @@ void RegisterGameModules(GAF::Starter& starter);
 
 } // namespace Arbor
 
-namespace Racqel { class Initializer : public Arbor::SportInitializer {}; }
 namespace Sledra { class Initializer : public Arbor::SportInitializer {}; }
 namespace Alpena { class Initializer : public Arbor::SportInitializer {}; }

@@ -6,7 +6,7 @@
 #include "client/ArborGameEngine.h"
 #include "lsd/GameEngine.h"
 
-namespace GAF { class GraphicLoopTimeModifier; }
+namespace GAF { class AbstractTimeModifier; }
 namespace GUI { class ParsedXML; }
 
 namespace Arbor {
@@ -43,11 +43,11 @@ public:
     // Switches after the current frame.
     void SetMustExitToCity();
 
-    GAF::GraphicLoopTimeModifier* GetLoopTimeModifier() const { return loopTimeModifier.get(); }
+    GAF::AbstractTimeModifier* GetLoopTimeModifier() const { return loopTimeModifier.get(); }
     GUI::ParsedXML* GetExternalResources() const { return externalResources; }
 
 private:
-    std::unique_ptr<GAF::GraphicLoopTimeModifier> loopTimeModifier;
+    std::unique_ptr<GAF::AbstractTimeModifier> loopTimeModifier;
     GUI::ParsedXML* externalResources = nullptr;
 };
 

@@ -32,7 +32,7 @@ void Initializer::RegisterComponents()
     RegisterComponent(webView);
 }
 
-GAF::GraphicLoopTimeModifier* Initializer::CreateLoopTimeModifier()
+GAF::AbstractTimeModifier* Initializer::CreateLoopTimeModifier()
 {
     return new GAF::GraphicLoopTimeModifier;
 }

@@ -4,7 +4,7 @@
 
 #include "lsd/Initializer.h"
 
-namespace GAF { class GraphicLoopTimeModifier; }
+namespace GAF { class AbstractTimeModifier; }
 namespace NET { class Synchronizer; }
 
 namespace Arbor {
@@ -25,8 +25,9 @@ public:
     // The level engine's, then "Online Framework" (100), "Censorship" (1001)
     // and the web view (100, transparent).
     void RegisterComponents() override;
-    // A new modifier the caller owns.
-    virtual GAF::GraphicLoopTimeModifier* CreateLoopTimeModifier();
+    // A new modifier the caller owns: the graphic loop's unless the module
+    // steps its own physics.
+    virtual GAF::AbstractTimeModifier* CreateLoopTimeModifier();
 
     // Not initialised until an engine starts synchronisation.
     const std::shared_ptr<NET::Synchronizer>& GetSynchronizer() const { return synchronizer; }

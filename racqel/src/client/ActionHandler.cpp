@@ -2,7 +2,9 @@
 
 #include <exception>
 
+#include "client/Match.h"
 #include "client/Network.h"
+#include "client/RacqelGameEngine.h"
 #include "common/IngameStatus.h"
 #include "common/MatchResult.h"
 #include "common/RacqelLog.h"
@@ -19,14 +21,28 @@ void LogException(const std::exception& exception)
     SYS_LOG_ERROR(GetLogger(), "ActionHandler", "Exception [%s]", exception.what());
 }
 
+std::uint32_t ClientDictionaryVersion()
+{
+    HSM::Dictionary* const dictionary = HSM::Dictionary::GetInstance();
+    const std::uint32_t version = dictionary->GetVersion();
+    HSM::Dictionary::ReleaseInstance();
+    return version;
+}
+
 } // namespace
 
 ActionHandler::ActionHandler(Network& network_)
-    : network(network_)
+    : Arbor::Client::ActionHandler(&network_), network(network_)
 {
 }
 
 ActionHandler::~ActionHandler() = default;
+
+void ActionHandler::HandleGameStart(std::uint32_t avatarId, std::uint64_t date)
+{
+    SYS_LOG_INFO(GetLogger(), "ActionHandler", "[Network] Start received for avatar: %u", avatarId);
+    GameEngine::StartGame(network.GetLuaState(), avatarId, date);
+}
 
 void ActionHandler::HandlePlayerEntry(std::uint32_t avatarId)
 {
@@ -34,75 +50,66 @@ void ActionHandler::HandlePlayerEntry(std::uint32_t avatarId)
     network.OnPlayerEntry(avatarId);
 }
 
-void ActionHandler::HandleGameResult(const NET::Data& body, std::uint32_t avatarId)
+void ActionHandler::HandleGameResult(const NET::Data& body, std::uint32_t)
 {
-    MatchResult result(avatarId);
     try {
+        MatchResult result(0);
         NET::Serializer::FromData(body, result);
+        SYS_LOG_INFO(GetLogger(), "ActionHandler", "[Network] Match results");
+        network.OnMatchResult(result);
     } catch (const std::exception& exception) {
         LogException(exception);
-        return;
     }
-    SYS_LOG_INFO(GetLogger(), "ActionHandler", "[Network] Match results");
-    network.OnMatchResult(result);
 }
 
 void ActionHandler::HandleStartLoadGame(const NET::Data& body)
 {
-    NFW::Client::ActionHandler::HandleStartLoadGame(body);
-    StartLoading startLoading;
+    Arbor::Client::ActionHandler::HandleStartLoadGame(body);
     try {
+        StartLoading startLoading;
         NET::Serializer::FromData(body, startLoading);
+        if (startLoading.GetDictionaryVersion() != ClientDictionaryVersion()) {
+            SYS_LOG_ERROR(GetLogger(), "ActionHandler", "Event dictionary mismatch: server version is %u",
+                          startLoading.GetDictionaryVersion());
+            return;
+        }
+        if (Match* const match = network.GetMatch())
+            match->SetRules(startLoading.GetRules());
+        network.OnStartLoading(startLoading);
     } catch (const std::exception& exception) {
         LogException(exception);
-        return;
     }
-    if (startLoading.GetDictionaryVersion() != HSM::Dictionary::GetInstance()->GetVersion()) {
-        SYS_LOG_ERROR(GetLogger(), "ActionHandler", "Event dictionary mismatch: server version is %u",
-                      startLoading.GetDictionaryVersion());
-        return;
-    }
-    network.OnStartLoading(startLoading);
 }
 
 void ActionHandler::HandleIngameStatus(const NET::Data& body)
 {
-    IngameStatus status;
     try {
+        IngameStatus status;
         NET::Serializer::FromData(body, status);
+        network.OnIngameStatus(status);
     } catch (const std::exception& exception) {
         LogException(exception);
-        return;
     }
-    network.OnIngameStatus(status);
 }
 
-void ActionHandler::HandlePlayerAction(NFW::Common::ActionBase::Type type, const NET::Data& body,
-                                       std::uint32_t avatarId)
+void ActionHandler::HandlePlayerAction(NFW::Common::ActionBase::Type type, const NET::Data& body, std::uint32_t)
 {
-    const char* function = nullptr;
-    if (type == Network::kServerEvent)
-        function = "HandleRefereeEvent";
-    else if (type == Network::kAvatarEvent)
-        function = "HandleAvatarEvent";
-    else {
-        SYS_LOG_INFO(GetLogger(), "ActionHandler", "[Network] Unknown action type %u from avatar %u",
-                     static_cast<unsigned>(type), avatarId);
+    if (type != Network::kServerEvent && type != Network::kAvatarEvent) {
+        // The body is binary: its size, never its bytes as text.
+        SYS_LOG_INFO(GetLogger(), "ActionHandler", "[Network] Unknown action received: type %u, %u bytes",
+                     static_cast<unsigned>(type), static_cast<unsigned>(body.GetSize()));
         return;
     }
-    LuaPlus::LuaObject eventTable;
-    HSM::EventPtr event;
     try {
         GameTools::EventMessage message;
         NET::Serializer::FromData(body, message);
-        event = network.GetEventMessageInitializer().CreateEventFromMessage(message, network.GetLuaState(),
-                                                                            &eventTable);
+        if (type == Network::kServerEvent)
+            network.HandleRefereeEvent(message);
+        else
+            network.HandleAvatarEvent(message);
     } catch (const std::exception& exception) {
         LogException(exception);
-        return;
     }
-    if (eventTable.IsTable())
-        network.CallLuaCallback(function, eventTable);
 }
 
 } // namespace Racqel

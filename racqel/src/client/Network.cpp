@@ -1,10 +1,13 @@
 #include "client/Network.h"
 
+#include "client/ActionHandler.h"
 #include "client/Match.h"
+#include "common/RacqelLog.h"
 #include "common/IngameStatus.h"
 #include "common/MatchResult.h"
 #include "common/StartLoading.h"
 #include "net/Serializer.h"
+#include "onlineframework/OnlineClient.h"
 
 namespace Racqel {
 
@@ -30,19 +33,117 @@ private:
 
 } // namespace
 
-Network::Network(HSM::EventDefManager* eventDefinitions)
-    : eventMessages(eventDefinitions)
+const char* const StatisticsConverter::kNames[48] = {
+    "Total_1stServes",
+    "Total_1stServes_In",
+    "Total_2ndServes",
+    "Total_2ndServes_In",
+    "Total_Aces",
+    "Total_DoubleFaults",
+    "Total_Serves",
+    "Total_FlatServes",
+    "Total_TopspinServes",
+    "Total_SliceServes",
+    "Total_UnderarmServes",
+    "Total_PointsPlayed",
+    "Total_BallExchanges",
+    "Total_Sets",
+    "Total_Games",
+    "Total_LoveGames",
+    "Total_Match_Length_TimeSec",
+    "Real_Match_Length_TimeSec",
+    "Total_PointsWon",
+    "Total_WinnerStrokes",
+    "Total_UnforcedErrors",
+    "Total_PointsWonWithFlatStroke",
+    "Total_PointsWonWithTopspinStroke",
+    "Total_PointsWonWithSliceStroke",
+    "Total_PointsWonWithDropStroke",
+    "Total_PointsWonWithLobStroke",
+    "Total_PointsAsServer",
+    "Total_PointsWonAsServer",
+    "Total_AcesWithFlatServe",
+    "Total_AcesWithTopspinServe",
+    "Total_AcesWithSliceServe",
+    "Total_AcesWithUnderarmServe",
+    "Total_ServeReturns",
+    "Total_ServeReturnsSuccedeed",
+    "Total_PointsWonWithReturn",
+    "Total_PointsWonWithFlatReturn",
+    "Total_PointsWonWithTopspinReturn",
+    "Total_PointsWonWithSliceReturn",
+    "Total_PointsWonWithDropReturn",
+    "Total_PointsWonWithLobReturn",
+    "Total_Strokes",
+    "Total_FlatStrokes",
+    "Total_TopspinStrokes",
+    "Total_SliceStrokes",
+    "Total_DropStrokes",
+    "Total_LobStrokes",
+    "Total_NearlyMissStrokes",
+    "Total_ReflexHitstrokes",
+};
+
+void StatisticsConverter::RegisterStatistics()
 {
+    for (const char* name : kNames)
+        AddStatistic(name);
 }
 
-Network::~Network() = default;
+Network::Network(HSM::EventDefManager* eventDefinitions)
+    : Arbor::Client::SportClient("Tennis"), eventMessages(eventDefinitions)
+{
+    SetGameStatisticsConverter(new StatisticsConverter);
+}
+
+Network::~Network()
+{
+    if (holdsHub)
+        OnlineFramework::OnlineClient::ReleaseInstance();
+}
+
+void Network::SetConnectionSettings(NET::Synchronizer* synchronizer_, SYS_Option* options_)
+{
+    synchronizer = synchronizer_;
+    options = options_;
+}
+
+bool Network::Connect()
+{
+    if (IsConnected())
+        return true;
+    OnlineFramework::OnlineClient* hub = OnlineFramework::OnlineClient::PeekInstance();
+    if (!hub) {
+        // Made here, kept while this object lives.
+        hub = OnlineFramework::OnlineClient::GetInstance();
+        holdsHub = true;
+    }
+    hub->Initialize();
+    if (!hub->Connect())
+        return false;
+    SetActivity(kTennisActivity);
+    if (!options) {
+        SYS_LOG_ERROR(GetLogger(), "Network", "Connect: no options to start the match client with");
+        return false;
+    }
+    Initialize(kTennisActivity, synchronizer, GetLuaState(), *options);
+    SetActionHandler(new ActionHandler(*this));
+    return true;
+}
 
 void Network::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
     SportClient::RegisterLuaMethods(table);
+    table.Register("Connect", *this, &Network::ConnectLua);
     table.Register("SendServerEvent", *this, &Network::SendServerEventLua);
     table.Register("SendAvatarEvent", *this, &Network::SendAvatarEventLua);
     table.Register("SendMissionEnd", *this, &Network::SendMissionEndLua);
+}
+
+int Network::ConnectLua(lua_State*)
+{
+    Connect();
+    return 0;
 }
 
 int Network::SendServerEventLua(lua_State* L)
@@ -89,9 +190,26 @@ void Network::OnMatchResult(const MatchResult& result)
 
 void Network::OnStartLoading(const StartLoading& startLoading)
 {
-    if (Match* const match = matchSource ? matchSource() : nullptr)
-        match->SetRules(startLoading.GetRules());
     CallWithNewTable("OnStartLoading", startLoading);
+}
+
+void Network::HandleRefereeEvent(GameTools::EventMessage& message)
+{
+    HandleEvent("HandleRefereeEvent", message);
+}
+
+void Network::HandleAvatarEvent(GameTools::EventMessage& message)
+{
+    HandleEvent("HandleAvatarEvent", message);
+}
+
+void Network::HandleEvent(const char* function, GameTools::EventMessage& message)
+{
+    LuaPlus::LuaObject eventTable;
+    // The reference goes when the call is over.
+    const HSM::EventPtr event = eventMessages.CreateEventFromMessage(message, GetLuaState(), &eventTable);
+    if (eventTable.IsTable())
+        CallLuaCallback(function, eventTable);
 }
 
 void Network::OnIngameStatus(const IngameStatus& status)

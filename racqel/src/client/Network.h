@@ -5,9 +5,15 @@
 
 #include "client/SportClient.h"
 #include "gametools/EventMessage.h"
+#include "nfw/GameStatisticsConverter.h"
+
+class SYS_Option;
 
 namespace HSM {
 class EventDefManager;
+}
+namespace NET {
+class Synchronizer;
 }
 
 namespace Racqel {
@@ -16,6 +22,16 @@ class IngameStatus;
 class Match;
 class MatchResult;
 class StartLoading;
+
+// The 48 tennis statistics, in the match server's order.
+class StatisticsConverter : public NFW::Common::GameStatisticsConverter
+{
+public:
+    static const char* const kNames[48];
+
+protected:
+    void RegisterStatistics() override;
+};
 
 // The tennis match's network object: hands the match server's messages to
 // the scripts' functions of GameEngine.Network and reports the mission end.
@@ -27,6 +43,8 @@ public:
         kServerEvent = 6,
         kAvatarEvent = 7,
     };
+    // Reported to the avatar service on entry.
+    static constexpr std::int32_t kTennisActivity = 6;
     // The match of the running engine's in-game state; null while there is none.
     using MatchSource = std::function<Match*()>;
 
@@ -34,18 +52,31 @@ public:
     ~Network() override;
 
     void SetMatchSource(MatchSource source) { matchSource = std::move(source); }
+    Match* GetMatch() const { return matchSource ? matchSource() : nullptr; }
+    // What "Connect" starts the match client with: the engine's clock
+    // synchroniser and options.
+    void SetConnectionSettings(NET::Synchronizer* synchronizer, SYS_Option* options);
+    // Once connected nothing; else the hub's connection, then the match
+    // client on it with the tennis action handler. False when no server
+    // answered.
+    bool Connect();
     const GameTools::EventMessageInitializer& GetEventMessageInitializer() const { return eventMessages; }
 
     void OnPlayerEntry(std::uint32_t avatarId);
     void OnMatchResult(const MatchResult& result);
-    // Gives the match its rules first, whether or not the scripts listen.
     void OnStartLoading(const StartLoading& startLoading);
+    // The message as an event of the engine's definitions, handed to
+    // "HandleRefereeEvent" / "HandleAvatarEvent" with its table; throws
+    // HSM::EventCreationException for a message no definition takes.
+    void HandleRefereeEvent(GameTools::EventMessage& message);
+    void HandleAvatarEvent(GameTools::EventMessage& message);
     void OnIngameStatus(const IngameStatus& status);
     void SendMissionEnd();
     void SendResult(const MatchResult& result);
 
 protected:
-    // After the base's: "SendServerEvent", "SendAvatarEvent", "SendMissionEnd".
+    // After the base's: "Connect", "SendServerEvent", "SendAvatarEvent",
+    // "SendMissionEnd".
     void RegisterLuaMethods(LuaPlus::LuaObject& table) override;
 
 private:
@@ -54,12 +85,17 @@ private:
     template <class Record>
     LuaPlus::LuaObject CallWithNewTable(const char* name, const Record& record);
 
+    void HandleEvent(const char* function, GameTools::EventMessage& message);
+    int ConnectLua(lua_State* L);
     int SendServerEventLua(lua_State* L);
     int SendAvatarEventLua(lua_State* L);
     int SendMissionEndLua(lua_State* L);
 
     GameTools::EventMessageInitializer eventMessages;
     MatchSource matchSource;
+    NET::Synchronizer* synchronizer = nullptr;
+    SYS_Option* options = nullptr;
+    bool holdsHub = false;
 };
 
 } // namespace Racqel

@@ -11,6 +11,16 @@ void StartLoading::ToLua(LuaPlus::LuaObject table) const
 {
     NFW::Common::StartLoadBase::ToLua(table);
     table.SetNumber("dictionaryVersion", dictionaryVersion);
+    if (aiList.empty())
+        return;
+    LuaPlus::LuaObject list = table.CreateTable("aiList");
+    for (const auto& entry : aiList) {
+        LuaPlus::LuaObject key;
+        key.AssignNumber(table.GetState(), entry.first);
+        LuaPlus::LuaObject value;
+        value.AssignNumber(table.GetState(), entry.second);
+        list.SetObject(key, value);
+    }
 }
 
 void StartLoading::SerializeDerived(NET::Serializer::OArchive& ar, unsigned int version) const

@@ -16,7 +16,8 @@ public:
     StartLoading();
     ~StartLoading() override;
 
-    // The base's keys and "dictionaryVersion"; the rules reach the scripts
+    // The base's keys, "dictionaryVersion" and, when not empty, "aiList"
+    // (key to value); the rules reach the scripts
     // through the match, whose record outlives this one.
     void ToLua(LuaPlus::LuaObject table) const override;
     void SerializeDerived(NET::Serializer::OArchive& ar, unsigned int version) const override;

@@ -17,6 +17,7 @@
 #include "client/GameEngine.h"
 #include "client/Initializer.h"
 #include "client/SessionInfo.h"
+#include "client/tests/support/ModuleFixture.h"
 #include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
 #include "dpy/Driver.h"
@@ -26,6 +27,7 @@
 #include "gaf/StandardComponents.h"
 #include "gaf/Starter.h"
 #include "gaf/TimeModifier.h"
+#include "gaf/tests/support/ModuleStart.h"
 #include "gui/TextureHandler.h"
 #include "gui/TextureProperties.h"
 #include "gui/WindowHandler.h"
@@ -49,22 +51,6 @@
 
 namespace {
 
-// Reads the test's configuration and its [Server] section, as the base
-// component does in the program.
-class ConfigComponent : public GAF::InitializableComponent
-{
-public:
-    explicit ConfigComponent(std::string path) : InitializableComponent(0), path(std::move(path)) {}
-    const char* GetName() const override { return "TestConfig"; }
-    bool Initialize(GAF::GameInitializer& initializer) override
-    {
-        return initializer.GetOptions().Load(path) && initializer.GetServerConfig().Initialize(initializer);
-    }
-
-private:
-    std::string path;
-};
-
 class SportFactory : public LSD::Factory
 {
 public:
@@ -86,54 +72,15 @@ private:
     SportFactory factory;
 };
 
-// A sport module whose start needs no data: its configuration, the XML
-// layer and the engine.
-class SportInitializer : public Arbor::Client::Initializer
+// A sport module over the client engine base.
+class SportInitializer : public ArborTest::BareModuleInitializer<Arbor::Client::Initializer>
 {
 public:
-    explicit SportInitializer(std::string configuration) : configuration(std::move(configuration))
-    {
-        SetCommandLineArguments({"brisk"});
-    }
+    using ArborTest::BareModuleInitializer<Arbor::Client::Initializer>::BareModuleInitializer;
     GAF::GameEngine* CreateGameEngine() override { return new SportEngine(*this); }
-    void RegisterComponents() override
-    {
-        RegisterComponent(new ConfigComponent(configuration));
-        RegisterComponent(new GAF::XmlInitializer);
-        RegisterComponent(new GAF::GameEngineInitializer);
-    }
-
-private:
-    std::string configuration;
 };
 
-class SportModuleFactory : public GAF::InitializerFactory
-{
-public:
-    GAF::GameInitializer* Create() override { return new SportInitializer(configuration); }
-    std::string configuration;
-};
-
-// Ends the test module between tests: nothing to start.
-class EmptyInitializer : public GAF::GameInitializer
-{
-public:
-    EmptyInitializer() { SetCommandLineArguments({"brisk"}); }
-    GAF::GameEngine* CreateGameEngine() override { return nullptr; }
-    void RegisterComponents() override {}
-};
-
-class EmptyFactory : public GAF::InitializerFactory
-{
-public:
-    GAF::GameInitializer* Create() override { return new EmptyInitializer; }
-};
-
-class DrivenRenderer : public DPY::CountingRenderer
-{
-public:
-    DrivenRenderer() { SetDriver(new DPY::CountingDriver); }
-};
+using SportModuleFactory = ArborTest::BareModuleFactory<SportInitializer>;
 
 // A main server and a time server that is no host at all: the synchroniser
 // stays uninitialised unless a test says otherwise.
@@ -145,48 +92,15 @@ std::string ServerSection(const std::string& name, unsigned port, const std::str
     return text + "TimeServerPort=" + std::to_string(timePort) + "\n";
 }
 
-class ClientEngineTest : public ::testing::Test
+class ClientEngineTest : public ArborTest::ModuleFixture
 {
 protected:
-    void SetUp() override
-    {
-        static const bool networkStarted = [] {
-            NET::Initialize();
-            return true;
-        }();
-        (void)networkStarted;
-        DPY::Core::GetInstance()->SetRenderer(new DrivenRenderer);
-        textures = GUI::TextureHandler::GetInstance();
-    }
-
-    void TearDown() override
-    {
-        GAF::Starter& starter = GAF::Starter::Instance();
-        static EmptyFactory empty;
-        starter.RegisterInitializerFactory("TestEmpty", &empty);
-        starter.SetNextInitializer("TestEmpty");
-        starter.SwitchInitializerIfNeeded();
-        // The empty module's state goes too: later tests make their own.
-        LUA::DestroyGlobalState();
-        // A GUI an earlier test left alive must not keep the engine's state.
-        if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance())
-            gui->RegisterLuaMethods(nullptr);
-        GUI::TextureHandler::ReleaseInstance();
-        DPY::Core::ReleaseInstance();
-        if (OnlineFramework::OnlineClient::PeekInstance())
-            OnlineFramework::OnlineClient::ReleaseInstance();
-    }
-
     // The test module started by the starter with the configuration; its engine.
     SportEngine& Start(const std::string& configuration)
     {
         static SportModuleFactory factory;
         factory.configuration = dir.WriteFile("brisk.cfg", configuration);
-        GAF::Starter& starter = GAF::Starter::Instance();
-        starter.RegisterInitializerFactory("TestSport", &factory);
-        starter.SetNextInitializer("TestSport");
-        starter.SwitchInitializerIfNeeded();
-        auto* const engine = dynamic_cast<SportEngine*>(GAF::GameEngine::GetCurrent());
+        auto* const engine = dynamic_cast<SportEngine*>(GAFTest::StartModule("TestSport", factory));
         if (!engine)
             throw std::runtime_error("the test module did not start");
         return *engine;
@@ -198,7 +112,6 @@ protected:
     LuaPlus::LuaObject Global(const char* name) { return State()->GetGlobals()[name]; }
 
     TST::TempDir dir;
-    GUI::TextureHandler* textures = nullptr;
 };
 
 // A line at the level whose message holds the text.

@@ -10,6 +10,7 @@
 #include "client/ActionHandler.h"
 #include "client/Match.h"
 #include "client/Network.h"
+#include "client/RacqelInitializer.h"
 #include "common/IngameStatus.h"
 #include "common/MatchResult.h"
 #include "common/StartLoading.h"
@@ -19,7 +20,11 @@
 #include "hsm/EventDefManager.h"
 #include "luaplus/LuaState.h"
 #include "net/Serializer.h"
+#include "net/Network.h"
 #include "net/testing/RecordingClientInterface.h"
+#include "onlineframework/OnlineClient.h"
+#include "onlineframework/testing/FakeRealTimeServer.h"
+#include "testsupport/TempDir.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -187,14 +192,138 @@ TEST_F(NetworkTest, MissingCallbacksAreSkippedButTheRulesStillReachTheMatch)
 
 TEST_F(NetworkTest, DictionaryMismatchReachesNoScriptAndLeavesTheRules)
 {
-    Run("function GameEngine.Network:OnStartLoading(s) loaded = s end");
+    Run("function GameEngine.Network:OnStartLoading(s) loaded = s end\n"
+        "function GameEngine.Network:OnStartLoadGameReceived() received = true end");
+    Racqel::GameRules scripted;
+    scripted.SetWinningSets(2);
+    match.SetRules(scripted);
     Racqel::StartLoading startLoading;
     startLoading.SetDictionaryVersion(2);
     startLoading.GetRules().SetWinningSets(5);
     handler.HandleStartLoadGame(Encode(startLoading));
     EXPECT_TRUE(log.Contains("Event dictionary mismatch: server version is 2", "ERROR"));
     EXPECT_TRUE(Global("loaded").IsNil());
-    EXPECT_EQ(match.GetRules().GetWinningSets(), 1u);
+    EXPECT_TRUE(Global("received").GetBoolean());
+    EXPECT_EQ(match.GetRules().GetWinningSets(), 2u);
+    // The client's version replaces them.
+    startLoading.SetDictionaryVersion(1);
+    handler.HandleStartLoadGame(Encode(startLoading));
+    EXPECT_EQ(match.GetRules().GetWinningSets(), 5u);
+    EXPECT_TRUE(Global("loaded").IsTable());
+}
+
+TEST_F(NetworkTest, TheAIListReachesTheScriptsOnlyWhenThereIsOne)
+{
+    Run("function GameEngine.Network:OnStartLoading(s) loaded = s end");
+    Racqel::StartLoading startLoading;
+    startLoading.SetDictionaryVersion(1);
+    handler.HandleStartLoadGame(Encode(startLoading));
+    ASSERT_TRUE(Global("loaded").IsTable());
+    EXPECT_TRUE(Global("loaded")["aiList"].IsNil());
+
+    // Two entries for key 3: the first value stays.
+    startLoading.GetAIList()[3] = 11;
+    startLoading.GetAIList()[4] = 12;
+    NET::Data body = Encode(startLoading);
+    const std::string bytes(body.GetBytes(), body.GetSize());
+    // Count 2, then (3, 11) and (4, 12): key 4 becomes 3.
+    const std::string list("\x02\0\0\0\x03\0\0\0\x0b\0\0\0\x04\0\0\0\x0c\0\0\0", 20);
+    const std::size_t at = bytes.find(list);
+    ASSERT_NE(at, std::string::npos);
+    std::string twice = bytes;
+    twice[at + 12] = '\x03';
+    handler.HandleStartLoadGame(NET::Data(static_cast<unsigned int>(twice.size()), twice.data()));
+    Run("first = loaded.aiList[3]; count = 0; for _ in pairs(loaded.aiList) do count = count + 1 end");
+    EXPECT_EQ(Global("first").GetNumber(), 11.0);
+    EXPECT_EQ(Global("count").GetNumber(), 1.0);
+}
+
+TEST_F(NetworkTest, GameStartLogsAndStartsTheScriptsGame)
+{
+    Run("Racqel = {}; function Racqel:StartGame(id, date) started = id .. ' ' .. date end");
+    handler.HandleGameStart(7, 1000);
+    EXPECT_TRUE(log.Contains("[Network] Start received for avatar: 7", "INFO", "Quarrow.Racqel"));
+    EXPECT_EQ(Global("started").ToString(), "7 1000");
+    handler.HandlePlayerEntry(7);
+    EXPECT_TRUE(log.Contains("[Network] Entry from avatar: 7", "INFO", "Quarrow.Racqel"));
+    Run("function GameEngine.Network:OnMatchResult(r) result = r end");
+    handler.HandleGameResult(Encode(Racqel::MatchResult(7)), 0);
+    EXPECT_TRUE(log.Contains("[Network] Match results", "INFO", "Quarrow.Racqel"));
+    EXPECT_TRUE(Global("result").IsTable());
+    // Version and avatar only.
+    Run("result = nil");
+    handler.HandleGameResult(NET::Data(8, Encode(Racqel::MatchResult(7)).GetBytes()), 0);
+    EXPECT_TRUE(log.Contains("Exception [Read Failed: S32]", "ERROR"));
+    EXPECT_TRUE(Global("result").IsNil());
+}
+
+TEST_F(NetworkTest, ConnectWithoutAServerLeavesTheClientUnconnected)
+{
+    Racqel::Network alone(&manager);
+    alone.CreateLuaNetworkTable(lua);
+    Run("GameEngine.Network:Connect(); GameEngine.Network:Connect(); connected = GameEngine.Network:IsConnected()");
+    EXPECT_FALSE(Global("connected").GetBoolean());
+    EXPECT_EQ(alone.GetActivity(), 1);
+    EXPECT_EQ(alone.GetActionHandler(), nullptr);
+}
+
+// Without the recording connection of the other tests: the hub's network
+// layer is the real one here.
+class TennisConnectTest : public RacqelTest::LuaFixture
+{
+protected:
+    HSM::EventDefManager manager{nullptr};
+};
+
+TEST_F(TennisConnectTest, ConnectedOnceConnectDoesNothingMore)
+{
+    static const bool networkStarted = [] {
+        NET::Initialize();
+        return true;
+    }();
+    (void)networkStarted;
+    OnlineFramework::Testing::FakeRealTimeServer server;
+    TST::TempDir dir;
+    const std::string path = dir.WriteFile(
+        "hub.cfg", "[Server]\nName=tennis-main.invalid\nPort=" + std::to_string(server.GetPort()) + "\n");
+    Racqel::Initializer configuration;
+    ASSERT_TRUE(configuration.GetOptions().Load(path));
+    ASSERT_TRUE(configuration.GetServerConfig().Initialize(configuration));
+    OnlineFramework::OnlineClient* const hub = OnlineFramework::OnlineClient::GetInstance();
+    hub->SetConfiguration(&configuration);
+    hub->SetResolver([](const std::string&, unsigned short port) {
+        return std::vector<ACE_INET_Addr>{ACE_INET_Addr(port, "127.0.0.1")};
+    });
+    {
+        Racqel::Network connecting(&manager);
+        connecting.CreateLuaNetworkTable(lua);
+        connecting.SetConnectionSettings(nullptr, &configuration.GetOptions());
+        Run("GameEngine.Network:Connect(); connected = GameEngine.Network:IsConnected()");
+        EXPECT_TRUE(Global("connected").GetBoolean()) << log.Dump();
+        EXPECT_EQ(connecting.GetActivity(), Racqel::Network::kTennisActivity);
+        NFW::Client::ActionHandler* const handler = connecting.GetActionHandler();
+        EXPECT_NE(dynamic_cast<Racqel::ActionHandler*>(handler), nullptr);
+        Run("GameEngine.Network:Connect()");
+        EXPECT_EQ(connecting.GetActionHandler(), handler);
+        EXPECT_EQ(server.CountConnections(), 1u);
+    }
+    hub->SetConfiguration(nullptr);
+    OnlineFramework::OnlineClient::ReleaseInstance();
+}
+
+TEST_F(NetworkTest, TheTennisClientNamesItsSportAndStatistics)
+{
+    EXPECT_EQ(network.GetSportName(), "Tennis");
+    auto* const converter = network.GetGameStatisticsConverter();
+    ASSERT_NE(converter, nullptr);
+    NFW::Common::GameStatisticsConverter::StatsVector values(48, 0.0f);
+    values[0] = 3.0f;
+    values[47] = 9.0f;
+    const auto stats = converter->ConvertStatsVectorToMap(values);
+    EXPECT_EQ(stats.size(), 48u);
+    EXPECT_EQ(stats.at("Total_1stServes"), 3.0f);
+    EXPECT_EQ(stats.at("Total_ReflexHitstrokes"), 9.0f);
+    EXPECT_EQ(converter->GetNames()[16], "Total_Match_Length_TimeSec");
 }
 
 TEST_F(NetworkTest, StackHeightIsKeptAfterEveryCallbackAlsoOnErrors)
@@ -249,9 +378,14 @@ TEST_F(NetworkTest, EventActionsReachTheirLuaFunctions)
     handler.HandlePlayerAction(7, serve, 1);
     EXPECT_EQ(Global("avatar").ToString(), "Serve");
 
+    // A body that is not text is never printed as one.
+    Run("avatar = nil; referee = nil");
     log.Clear();
-    handler.HandlePlayerAction(9, serve, 4);
-    EXPECT_TRUE(log.Contains("[Network] Unknown action type 9 from avatar 4", "INFO"));
+    handler.HandlePlayerAction(5, serve, 4);
+    EXPECT_TRUE(log.Contains("[Network] Unknown action received: type 5, " + std::to_string(serve.GetSize()) + " bytes",
+                             "INFO", "Quarrow.Racqel"));
+    EXPECT_TRUE(Global("avatar").IsNil());
+    EXPECT_TRUE(Global("referee").IsNil());
 }
 
 TEST_F(NetworkTest, UnknownEventNameIsLoggedAndCallsNoScript)

@@ -14,7 +14,14 @@ namespace RacqelTest {
 class LuaFixture : public testing::Test
 {
 protected:
-    ~LuaFixture() override { LuaPlus::LuaState::Destroy(lua); }
+    LuaFixture() = default;
+    // A state made elsewhere (the global one), left to its maker.
+    explicit LuaFixture(LuaPlus::LuaState* state) : lua(state), owned(false) {}
+    ~LuaFixture() override
+    {
+        if (owned)
+            LuaPlus::LuaState::Destroy(lua);
+    }
 
     void Run(const std::string& code) { ASSERT_EQ(lua->DoString(code.c_str()), 0) << code; }
     // The error message, empty when the code ran.
@@ -48,6 +55,7 @@ protected:
     }
 
     LuaPlus::LuaState* lua = LuaPlus::LuaState::Create(true, false);
+    bool owned = true;
     TST::LogCapture log;
 };
 
