@@ -1,7 +1,10 @@
 #include "GameModules.h"
 
 #include "QuillonDdeName.h"
+#include "client/GolaraInitializer.h"
+#include "client/HoopraInitializer.h"
 #include "client/RacqelInitializer.h"
+#include "client/StridaInitializer.h"
 #include "gaf/GameModules.h"
 #include "gaf/Starter.h"
 #include "quillon/Initializer.h"

@@ -1,10 +1,7 @@
 #pragma once
 
 #include "client/GameEngine.h"
-#include "client/GolaraInitializer.h"
-#include "client/HoopraInitializer.h"
 #include "client/Initializer.h"
-#include "client/StridaInitializer.h"
 #include "lsd/Factory.h"
 
 namespace GAF { class Starter; }
