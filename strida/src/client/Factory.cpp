@@ -21,7 +21,7 @@ LSD::LevelEngine* Factory::CreateLevelEngine(LSD::LoaderInformationInterface& in
                                              LSD::CommandCustomizationInterface* customization,
                                              Renderer::RenderEngine* renderEngine)
 {
-    return new Meridel::LevelEngine(information, computations, render, nullptr,
+    return new Meridel::LevelEngine(information, computations, render, FindInterfaceRoot(information),
                   MakeLevelEngineLinks(information, customization, renderEngine));
 }
 

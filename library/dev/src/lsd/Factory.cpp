@@ -2,6 +2,7 @@
 
 #include "gaf/Menus.h"
 #include "gaf/State.h"
+#include "gui/WindowHandler.h"
 #include "lsd/DefinitionXmlLoader.h"
 #include "lsd/GameEngine.h"
 #include "lsd/LevelEngine.h"
@@ -35,7 +36,7 @@ LevelEngine* Factory::CreateLevelEngine(LoaderInformationInterface& information,
                                         CommandCustomizationInterface* customization,
                                         Renderer::RenderEngine* renderEngine)
 {
-    return new LevelEngine(information, computations, render, nullptr,
+    return new LevelEngine(information, computations, render, FindInterfaceRoot(information),
                            MakeLevelEngineLinks(information, customization, renderEngine));
 }
 
@@ -50,7 +51,16 @@ LevelEngineLinks Factory::MakeLevelEngineLinks(LoaderInformationInterface& infor
     // (tools and tests hand in their own): the player observes it.
     if (auto* const game = dynamic_cast<EngineLoaderInformation*>(&information))
         links.pickingHandler = &game->GetEngine().GetPickingHandler();
+    // The GUI's document cache, for the in-game interface description.
+    if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance())
+        links.documents = &gui->GetXMLManager();
     return links;
+}
+
+GUI::Root* Factory::FindInterfaceRoot(LoaderInformationInterface& information)
+{
+    auto* const game = dynamic_cast<EngineLoaderInformation*>(&information);
+    return game ? game->GetEngine().GetMainRoot() : nullptr;
 }
 
 GameEngineGameState* Factory::CreateGameState(LevelEngine&, GameRenderInterface&, Parameters&)

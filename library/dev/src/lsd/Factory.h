@@ -4,6 +4,7 @@ namespace GAF {
 class MenuState;
 class Menus;
 } // namespace GAF
+namespace GUI { class Root; }
 namespace LuaPlus { class LuaState; }
 namespace Renderer { class RenderEngine; }
 
@@ -58,6 +59,9 @@ protected:
     static LevelEngineLinks MakeLevelEngineLinks(LoaderInformationInterface& information,
                                                  CommandCustomizationInterface* customization,
                                                  Renderer::RenderEngine* renderEngine);
+    // The root in-level widgets go under: a game engine's own main root
+    // (it outlives the level engine); null for other information.
+    static GUI::Root* FindInterfaceRoot(LoaderInformationInterface& information);
 };
 
 } // namespace LSD

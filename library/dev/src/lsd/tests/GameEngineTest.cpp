@@ -262,6 +262,22 @@ TEST_F(LevelGameEngineTest, NoMenuGoesFromLoadingToTheGameStateWithAnEmptyRootSt
                 GUI::WindowHandler::PeekInstance()->GetRootHandler().IsEmpty());
 }
 
+// In-level widgets go under the engine's own main root, from the GUI's
+// document cache.
+TEST_F(LevelGameEngineTest, TheLevelEngineGetsTheMainRootAndTheGuiDocuments)
+{
+    GUI::WindowHandler* const gui = GUI::WindowHandler::GetInstance();
+    Start();
+    LSD::LevelEngine* const levels = engine->GetLevelEngine();
+    ASSERT_NE(levels, nullptr);
+    ASSERT_NE(engine->GetMainRoot(), nullptr);
+    EXPECT_EQ(levels->GetInterfaceRoot(), engine->GetMainRoot());
+    EXPECT_EQ(levels->GetLinks().documents, &gui->GetXMLManager());
+    engine.reset();
+    GAF::GameEngine::SetCurrent(nullptr);
+    GUI::WindowHandler::ReleaseInstance();
+}
+
 TEST_F(LevelGameEngineTest, WithoutNoMenuTheMenuStateFollowsTheLoading)
 {
     Start();
