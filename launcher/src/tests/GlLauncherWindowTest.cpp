@@ -307,7 +307,21 @@ TEST_F(GlLauncherWindowTest, PressingTheUpdateAreaMakesBothAreasInactiveUntilThe
         EXPECT_FALSE(Output(std::string("xdotool search --onlyvisible --name '^") + kCaption + "$'").empty())
             << "Escape reached the window behind the box";
         view.HoldBoxes(false);
-        Xdotool("key --window " + windowId + " Escape");
+        // The box closes on the worker's side a moment later: an Escape that
+        // comes before it is dropped, so press until the window goes.
+        const std::string visible = std::string("xdotool search --onlyvisible --name '^") + kCaption + "$' 2>/dev/null";
+        const bool closed = LauncherTest::WaitUntil([&] {
+            if (Output(visible).empty())
+                return true;
+            Xdotool("key --window " + windowId + " Escape");
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return Output(visible).empty();
+        });
+        if (!closed) {
+            // The loop would never end: fail now rather than at the time-out.
+            ADD_FAILURE() << "Escape did not close the window once the box had gone";
+            std::_Exit(1);
+        }
     });
     const std::vector<std::string> lines = log.Lines();
     const auto offered = std::find(lines.begin(), lines.end(), "Update Buttons:  Update\n");
