@@ -73,14 +73,8 @@ private:
 };
 
 // A sport module over the client engine base.
-class SportInitializer : public ArborTest::BareModuleInitializer<Arbor::Client::Initializer>
-{
-public:
-    using ArborTest::BareModuleInitializer<Arbor::Client::Initializer>::BareModuleInitializer;
-    GAF::GameEngine* CreateGameEngine() override { return new SportEngine(*this); }
-};
-
-using SportModuleFactory = ArborTest::BareModuleFactory<SportInitializer>;
+using SportModuleFactory =
+    ArborTest::BareModuleFactory<ArborTest::BareEngineModuleInitializer<Arbor::Client::Initializer, SportEngine>>;
 
 // A main server and a time server that is no host at all: the synchroniser
 // stays uninitialised unless a test says otherwise.

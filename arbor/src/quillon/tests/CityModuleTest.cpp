@@ -11,14 +11,8 @@
 #include "client/GameEngine.h"
 #include "client/Initializer.h"
 #include "client/SessionInfo.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "gaf/GameEngineComponent.h"
-#include "gaf/InitializerFactory.h"
-#include "gaf/ServerConfigComponent.h"
-#include "gaf/StandardComponents.h"
-#include "gaf/Starter.h"
+#include "client/tests/support/ModuleFixture.h"
+#include "gaf/tests/support/ModuleStart.h"
 #include "gui/Container.h"
 #include "gui/WindowHandler.h"
 #include "lsd/Factory.h"
@@ -39,42 +33,9 @@
 
 namespace {
 
-class ConfigComponent : public GAF::InitializableComponent
-{
-public:
-    explicit ConfigComponent(std::string path) : InitializableComponent(0), path(std::move(path)) {}
-    const char* GetName() const override { return "TestConfig"; }
-    bool Initialize(GAF::GameInitializer& initializer) override
-    {
-        return initializer.GetOptions().Load(path) && initializer.GetServerConfig().Initialize(initializer);
-    }
-
-private:
-    std::string path;
-};
-
-// A module whose start needs no data: its configuration, the XML layer and
+// Modules whose start needs no data: their configuration, the XML layer and
 // the engine.
-template <class Base>
-class DataFreeModule : public Base
-{
-public:
-    explicit DataFreeModule(std::string configuration) : configuration(std::move(configuration))
-    {
-        this->SetCommandLineArguments({"brisk"});
-    }
-    void RegisterComponents() override
-    {
-        this->RegisterComponent(new ConfigComponent(configuration));
-        this->RegisterComponent(new GAF::XmlInitializer);
-        this->RegisterComponent(new GAF::GameEngineInitializer);
-    }
-
-private:
-    std::string configuration;
-};
-
-using TestCityInitializer = DataFreeModule<Quillon::Initializer>;
+using CityFactory = ArborTest::BareModuleFactory<ArborTest::BareModuleInitializer<Quillon::Initializer>>;
 
 class SportEngine : public Arbor::Client::GameEngine
 {
@@ -86,40 +47,8 @@ private:
     LSD::Factory factory;
 };
 
-class TestSportInitializer : public DataFreeModule<Arbor::Client::Initializer>
-{
-public:
-    using DataFreeModule<Arbor::Client::Initializer>::DataFreeModule;
-    GAF::GameEngine* CreateGameEngine() override { return new SportEngine(*this); }
-};
-
-template <class T>
-class ModuleFactory : public GAF::InitializerFactory
-{
-public:
-    GAF::GameInitializer* Create() override { return new T(configuration); }
-    std::string configuration;
-};
-
-class EmptyInitializer : public GAF::GameInitializer
-{
-public:
-    EmptyInitializer() { SetCommandLineArguments({"brisk"}); }
-    GAF::GameEngine* CreateGameEngine() override { return nullptr; }
-    void RegisterComponents() override {}
-};
-
-class EmptyFactory : public GAF::InitializerFactory
-{
-public:
-    GAF::GameInitializer* Create() override { return new EmptyInitializer; }
-};
-
-class DrivenRenderer : public DPY::CountingRenderer
-{
-public:
-    DrivenRenderer() { SetDriver(new DPY::CountingDriver); }
-};
+using SportFactory =
+    ArborTest::BareModuleFactory<ArborTest::BareEngineModuleInitializer<Arbor::Client::Initializer, SportEngine>>;
 
 // Counts its own deletions.
 class CountedBehavior : public Quillon::Client
@@ -132,49 +61,22 @@ private:
     int& deleted;
 };
 
-class CityModuleTest : public ::testing::Test
+class CityModuleTest : public ArborTest::ModuleFixture
 {
 protected:
     void SetUp() override
     {
-        static const bool networkStarted = [] {
-            NET::Initialize();
-            return true;
-        }();
-        (void)networkStarted;
-        DPY::Core::GetInstance()->SetRenderer(new DrivenRenderer);
+        ArborTest::ModuleFixture::SetUp();
         configuration = dir.WriteFile("brisk.cfg", "[Server]\nName=main.invalid\nPort=7000\nTimeServerPort=0\n");
         city.configuration = configuration;
         sport.configuration = configuration;
-        GAF::Starter& starter = GAF::Starter::Instance();
-        starter.RegisterInitializerFactory("Quillon", &city);
-        starter.RegisterInitializerFactory("TestSport", &sport);
     }
 
-    void TearDown() override
-    {
-        Switch("TestEmpty");
-        LUA::DestroyGlobalState();
-        if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance())
-            gui->RegisterLuaMethods(nullptr);
-        DPY::Core::ReleaseInstance();
-        if (OnlineFramework::OnlineClient::PeekInstance())
-            OnlineFramework::OnlineClient::ReleaseInstance();
-    }
-
-    void Switch(const std::string& module)
-    {
-        static EmptyFactory empty;
-        GAF::Starter& starter = GAF::Starter::Instance();
-        starter.RegisterInitializerFactory("TestEmpty", &empty);
-        starter.SetNextInitializer(module);
-        starter.SwitchInitializerIfNeeded();
-    }
+    void StartSport() { GAFTest::StartModule("TestSport", sport); }
 
     Quillon::GameEngine& StartCity()
     {
-        Switch("Quillon");
-        auto* const engine = dynamic_cast<Quillon::GameEngine*>(GAF::GameEngine::GetCurrent());
+        auto* const engine = dynamic_cast<Quillon::GameEngine*>(GAFTest::StartModule("Quillon", city));
         if (!engine)
             throw std::runtime_error("the city did not start");
         return *engine;
@@ -187,8 +89,8 @@ protected:
 
     TST::TempDir dir;
     std::string configuration;
-    ModuleFactory<TestCityInitializer> city;
-    ModuleFactory<TestSportInitializer> sport;
+    CityFactory city;
+    SportFactory sport;
     TST::LogCapture log;
 };
 
@@ -223,7 +125,7 @@ TEST_F(CityModuleTest, BackFromASportTheCityGoesStraightToTheSavedLevel)
     StartCity();
     Run("GameEngine:SaveSessionInfo({screenToGo = 0, levelName = 'L'})");
     Run("function SaveLoginInfos(infos) savedInfos = infos end");
-    Switch("TestSport");
+    StartSport();
     ASSERT_NE(dynamic_cast<SportEngine*>(GAF::GameEngine::GetCurrent()), nullptr);
     Run("function SaveLoginInfos(infos) savedInfos = infos end");
 
@@ -246,7 +148,7 @@ TEST_F(CityModuleTest, BackToTheAvatarScreenTheScriptsNameTheLevel)
 {
     StartCity();
     Run("GameEngine:SaveSessionInfo({screenToGo = 2, levelName = 'L'})");
-    Switch("TestSport");
+    StartSport();
     // The modules the return requires, as the scripts provide them.
     dir.WriteFile("Meridel/CitySelectCreateAvatar.lua", "");
     dir.WriteFile("Levels/SelectCreateAvatar.lua",
@@ -285,7 +187,7 @@ TEST_F(CityModuleTest, TheHubOwnsTheBehaviourAndTheEngineDropsItOnce)
     Hub().SetSpecificBehavior(new CountedBehavior(deleted));
     Hub().SetSpecificBehavior(new CountedBehavior(deleted));
     EXPECT_EQ(deleted, 2);
-    Switch("TestEmpty");
+    GAFTest::EndModule();
     EXPECT_EQ(deleted, 3) << "the engine's end drops the hub's";
     EXPECT_EQ(Hub().GetSpecificBehavior(), nullptr);
 }
@@ -372,7 +274,7 @@ TEST_F(CityModuleTest, BackFromASportTheTrainingHandlersAreOnTheMainConnectionAg
 
     // A match client takes the two codes over and drops them at its end.
     Run("GameEngine:SaveSessionInfo({screenToGo = 0, levelName = 'L'})");
-    Switch("TestSport");
+    StartSport();
     main.RemoveMessageHandler(217);
     main.RemoveMessageHandler(220);
     Quillon::GameEngine& back = StartCity();

@@ -11,29 +11,19 @@
 
 #include "client/GolaraGameEngine.h"
 #include "client/GolaraInitializer.h"
+#include "client/tests/support/ModuleFixture.h"
 #include "common/GolaraStartLoadingMessage.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "gaf/GameEngineComponent.h"
-#include "gaf/InitializerFactory.h"
-#include "gaf/ServerConfigComponent.h"
-#include "gaf/StandardComponents.h"
-#include "gaf/Starter.h"
+#include "gaf/tests/support/ModuleStart.h"
 #include "gametools/StopFunction.h"
 #include "gametools/Trajectory.h"
 #include "gametools/tests/support/AnimFixture.h"
 #include "gui/Root.h"
-#include "gui/WindowHandler.h"
 #include "src/Menus.h"
-#include "gui/TextureHandler.h"
 #include "hsm/Dictionary.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
-#include "net/Network.h"
 #include "net/Serializer.h"
-#include "onlineframework/OnlineClient.h"
 #include "src/ActionHandler.h"
 #include "src/AgentDispatcher.h"
 #include "src/GameEngineGameState.h"
@@ -53,20 +43,6 @@ void Record(const std::string& step)
         frameLog->push_back(step);
 }
 
-class ConfigComponent : public GAF::InitializableComponent
-{
-public:
-    explicit ConfigComponent(std::string path) : InitializableComponent(0), path(std::move(path)) {}
-    const char* GetName() const override { return "TestConfig"; }
-    bool Initialize(GAF::GameInitializer& initializer) override
-    {
-        return initializer.GetOptions().Load(path) && initializer.GetServerConfig().Initialize(initializer);
-    }
-
-private:
-    std::string path;
-};
-
 class RecordingEngine : public Golara::GameEngine
 {
 public:
@@ -80,51 +56,8 @@ public:
 
 // The soccer module with only what its start needs: configuration, XML and
 // the engine.
-class SoccerInitializer : public Golara::Initializer
-{
-public:
-    explicit SoccerInitializer(std::string configuration) : configuration(std::move(configuration))
-    {
-        SetCommandLineArguments({"brisk"});
-    }
-    GAF::GameEngine* CreateGameEngine() override { return new RecordingEngine(*this); }
-    void RegisterComponents() override
-    {
-        RegisterComponent(new ConfigComponent(configuration));
-        RegisterComponent(new GAF::XmlInitializer);
-        RegisterComponent(new GAF::GameEngineInitializer);
-    }
-
-private:
-    std::string configuration;
-};
-
-class SoccerFactory : public GAF::InitializerFactory
-{
-public:
-    GAF::GameInitializer* Create() override { return new SoccerInitializer(configuration); }
-    std::string configuration;
-};
-
-class EmptyInitializer : public GAF::GameInitializer
-{
-public:
-    EmptyInitializer() { SetCommandLineArguments({"brisk"}); }
-    GAF::GameEngine* CreateGameEngine() override { return nullptr; }
-    void RegisterComponents() override {}
-};
-
-class EmptyFactory : public GAF::InitializerFactory
-{
-public:
-    GAF::GameInitializer* Create() override { return new EmptyInitializer; }
-};
-
-class DrivenRenderer : public DPY::CountingRenderer
-{
-public:
-    DrivenRenderer() { SetDriver(new DPY::CountingDriver); }
-};
+using SoccerFactory =
+    ArborTest::BareModuleFactory<ArborTest::BareEngineModuleInitializer<Golara::Initializer, RecordingEngine>>;
 
 // A ghost at a fixed place through a stop function, which records the
 // repulsion asking for its element.
@@ -160,44 +93,23 @@ public:
     std::unique_ptr<Ghost> ghost;
 };
 
-class SoccerEngineTest : public ::testing::Test
+class SoccerEngineTest : public ArborTest::ModuleFixture
 {
 protected:
     void SetUp() override
     {
-        static const bool networkStarted = [] {
-            NET::Initialize();
-            return true;
-        }();
-        (void)networkStarted;
-        DPY::Core::GetInstance()->SetRenderer(new DrivenRenderer);
-        GUI::TextureHandler::GetInstance();
+        ArborTest::ModuleFixture::SetUp();
         static SoccerFactory factory;
         factory.configuration =
             dir.WriteFile("brisk.cfg", "[Server]\nName=main.invalid\nPort=7000\nTimeServerPort=0\n");
-        GAF::Starter& starter = GAF::Starter::Instance();
-        starter.RegisterInitializerFactory("Golara", &factory);
-        starter.SetNextInitializer("Golara");
-        starter.SwitchInitializerIfNeeded();
-        engine = dynamic_cast<RecordingEngine*>(GAF::GameEngine::GetCurrent());
+        engine = dynamic_cast<RecordingEngine*>(GAFTest::StartModule("Golara", factory));
         ASSERT_NE(engine, nullptr);
     }
 
     void TearDown() override
     {
         frameLog = nullptr;
-        GAF::Starter& starter = GAF::Starter::Instance();
-        static EmptyFactory empty;
-        starter.RegisterInitializerFactory("TestEmpty", &empty);
-        starter.SetNextInitializer("TestEmpty");
-        starter.SwitchInitializerIfNeeded();
-        LUA::DestroyGlobalState();
-        if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance())
-            gui->RegisterLuaMethods(nullptr);
-        GUI::TextureHandler::ReleaseInstance();
-        DPY::Core::ReleaseInstance();
-        if (OnlineFramework::OnlineClient::PeekInstance())
-            OnlineFramework::OnlineClient::ReleaseInstance();
+        ArborTest::ModuleFixture::TearDown();
     }
 
     LuaPlus::LuaState* State() { return LUA::GetGlobalState(); }

@@ -3,42 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <log4cxx/logger.h>
-
 #include "client/HoopraNetwork.h"
 #include "client/HoopraStartLoadGameHandler.h"
-#include "luaplus/LuaState.h"
-#include "net/Data.h"
-#include "src/ActionHandler.h"
-
-namespace {
-
-struct Fixture
-{
-    Fixture()
-    {
-        log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
-        network.CreateLuaNetworkTable(lua);
-        lua->DoString("function GameEngine.Network:StartLoadingOnline(t) local _ = t.gameOptions.gameType end");
-    }
-
-    LuaPlus::LuaState* lua = LuaPlus::LuaState::Create(true, false);
-    Hoopra::Network network;
-    Hoopra::StartLoadGameHandler handler;
-};
-
-} // namespace
+#include "src/fuzz/StartLoadFuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Fixture* const fixture = new Fixture;
-    const NET::Data body(static_cast<unsigned int>(size), reinterpret_cast<const char*>(data));
-    auto& actions = static_cast<Zandor::ActionHandler&>(*fixture->network.GetActionHandler());
-    try {
-        fixture->handler.Handle(actions, body);
-    } catch (const std::exception&) {
-        // The action handler logs and drops it.
-    }
-    fixture->lua->CollectGarbage(LUA_GCCOLLECT);
-    return 0;
+    return ZandorFuzz::RunStartLoad<Hoopra::Network, Hoopra::StartLoadGameHandler>(data, size);
 }

@@ -47,6 +47,16 @@ private:
     std::string configuration;
 };
 
+// The same module with the engine class a test makes in place of the module's
+// own (one that records or stubs what the test looks at).
+template <class Base, class Engine>
+class BareEngineModuleInitializer : public BareModuleInitializer<Base>
+{
+public:
+    using BareModuleInitializer<Base>::BareModuleInitializer;
+    GAF::GameEngine* CreateGameEngine() override { return new Engine(*this); }
+};
+
 // Makes the initializer with the configuration file it holds.
 template <class Initializer>
 class BareModuleFactory : public GAF::InitializerFactory
