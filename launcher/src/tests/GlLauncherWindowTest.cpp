@@ -99,6 +99,12 @@ std::string Output(const std::string& command)
     return text;
 }
 
+// The ids of the shown windows of that exact name, one a line; empty when none is shown.
+std::string ShownWindows(const std::string& name)
+{
+    return Output("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null");
+}
+
 class GlLauncherWindowTest : public LauncherTest::SessionTest
 {
 protected:
@@ -135,7 +141,7 @@ protected:
     bool FindWindow()
     {
         const bool found = LauncherTest::WaitUntil([&] {
-            windowId = Output(std::string("xdotool search --onlyvisible --name '^") + kCaption + "$' 2>/dev/null");
+            windowId = ShownWindows(kCaption);
             windowId = windowId.substr(0, windowId.find('\n'));
             return !windowId.empty();
         });
@@ -304,18 +310,17 @@ TEST_F(GlLauncherWindowTest, PressingTheUpdateAreaMakesBothAreasInactiveUntilThe
         // While the box is open the window takes no keys.
         Xdotool("key --window " + windowId + " Escape");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_FALSE(Output(std::string("xdotool search --onlyvisible --name '^") + kCaption + "$'").empty())
+        EXPECT_FALSE(ShownWindows(kCaption).empty())
             << "Escape reached the window behind the box";
         view.HoldBoxes(false);
         // The box closes on the worker's side a moment later: an Escape that
         // comes before it is dropped, so press until the window goes.
-        const std::string visible = std::string("xdotool search --onlyvisible --name '^") + kCaption + "$' 2>/dev/null";
         const bool closed = LauncherTest::WaitUntil([&] {
-            if (Output(visible).empty())
+            if (ShownWindows(kCaption).empty())
                 return true;
             Xdotool("key --window " + windowId + " Escape");
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            return Output(visible).empty();
+            return ShownWindows(kCaption).empty();
         });
         if (!closed) {
             // The loop would never end: fail now rather than at the time-out.
@@ -390,7 +395,7 @@ TEST_F(GlLauncherWindowTest, TheSplashShowsWhileTheInterfaceIsFetchedAndGoesOnce
     std::thread driver([&] {
         std::string splashId;
         const bool shown = LauncherTest::WaitUntil([&] {
-            splashId = Output(std::string("xdotool search --onlyvisible --name '^") + kSplashName + "$' 2>/dev/null");
+            splashId = ShownWindows(kSplashName);
             splashId = splashId.substr(0, splashId.find('\n'));
             return !splashId.empty();
         }, 8000);
@@ -412,7 +417,7 @@ TEST_F(GlLauncherWindowTest, TheSplashShowsWhileTheInterfaceIsFetchedAndGoesOnce
         }
         EXPECT_TRUE(LauncherTest::WaitUntil([&] { return log.Contains("Launcher window faded in after 17 ticks"); }));
         EXPECT_TRUE(LauncherTest::WaitUntil([&] {
-            return Output(std::string("xdotool search --onlyvisible --name '^") + kSplashName + "$' 2>/dev/null").empty();
+            return ShownWindows(kSplashName).empty();
         })) << "the splash is removed once the window has faded in";
         // The splash's corner lies outside the smaller launcher window: the bare screen now.
         const int windowLeft = left, windowTop = top;
