@@ -11,7 +11,6 @@
 
 #include <ace/Guard_T.h>
 #include <ace/Reactor.h>
-#include <ace/Select_Reactor.h>
 
 #include "net/CloseOnExec.h"
 #include "net/ClockSource.h"
@@ -20,6 +19,7 @@
 #include "net/NetLog.h"
 #include "net/NetworkInterface.h"
 #include "net/NetworkInterfaceManager.h"
+#include "net/SelectReactor.h"
 #include "net/SelectReactorInThread.h"
 #include "net/Timer.h"
 #include "sys/Thread.h"
@@ -542,7 +542,7 @@ void MultiThreadEngine::Run(StartRecord* record)
         // its passes itself.
         const NewDescriptorsCloseOnExec notificationPipe;
         ACE_Reactor_Impl* const implementation =
-            record->reactorFactory ? record->reactorFactory->CreateReactorImplementation() : new ACE_Select_Reactor;
+            record->reactorFactory ? record->reactorFactory->CreateReactorImplementation() : new SelectReactor;
         built = CreateReactor(0, implementation);
     } catch (const std::exception&) {
         std::lock_guard<std::mutex> lock(record->mutex);

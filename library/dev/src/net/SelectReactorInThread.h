@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include <ace/Select_Reactor.h>
+#include "net/SelectReactor.h"
 
 namespace SYS { class Coroutine; }
 
@@ -15,7 +15,7 @@ namespace NET {
 // A select reactor that lives on a thread of its own, "NET Coroutine": any
 // thread may pump it, and each pass runs there while the pumping thread waits,
 // so handlers and timers always run on that one thread.
-class SelectReactorInThread : public ACE_Select_Reactor
+class SelectReactorInThread : public SelectReactor
 {
 public:
     // Builds the reactor on a new coroutine's thread, which then owns it.

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <ace/Select_Reactor.h>
+
+namespace NET {
+
+// The network thread's select reactor. ACE's own takes the reactor token to
+// arm a timer, and the token is held for the whole of a dispatch: a thread
+// that arms a timer while holding a lock that a dispatched handler waits for
+// would never get it back. Timers go straight into the timer queue, which
+// has a lock of its own, and a reactor waiting in select is woken so that it
+// counts the new timer in its wait.
+class SelectReactor : public ACE_Select_Reactor
+{
+public:
+    using ACE_Select_Reactor::ACE_Select_Reactor;
+
+    long schedule_timer(ACE_Event_Handler* handler, const void* arg, const ACE_Time_Value& delay,
+                        const ACE_Time_Value& interval = ACE_Time_Value::zero) override;
+    int reset_timer_interval(long timerId, const ACE_Time_Value& interval) override;
+
+private:
+    // Wakes a select entered by another thread before the change.
+    void WakeForTimers();
+};
+
+} // namespace NET
