@@ -17,6 +17,8 @@
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "net/testing/RecordingClientInterface.h"
+#include "nfw/MatchMessages.h"
 #include "onlineframework/OnlineClient.h"
 #include "onlineframework/testing/FakeRealTimeServer.h"
 #include "src/GameEngineGameState.h"
@@ -156,6 +158,17 @@ TEST_F(SoccerSessionTest, TheFirstConnectGoesThroughTheHubAndASecondDoesNothing)
     EXPECT_EQ(Number("completed"), 1.0);
     EXPECT_EQ(network.GetActionHandler(), handler);
     EXPECT_EQ(server.CountConnections(), 1u);
+
+    // An avatar event cut inside its parameter length, read on the hub's
+    // connection: the match client's handler reports it, no script hears it.
+    Run("heard = 0 function GameEngine.Network:HandleAvatarEvent() heard = heard + 1 end");
+    NET::Message packet =
+        NETTEST::PacketOf(NFW::Client::kActionMessage, std::string(1, '\x09') + std::string(14, '\0'));
+    ASSERT_TRUE(NETTEST::InjectInto(hub->GetMainConnection(), network.GetStreamId(),
+                                    NETTEST::LoopbackAddress(server.GetPort()), packet));
+    engine->ProcessNetwork();
+    EXPECT_TRUE(log.Contains("Exception [Read Failed: std::vector]", "ERROR")) << log.Dump();
+    EXPECT_EQ(Number("heard"), 0.0);
 }
 
 } // namespace
