@@ -18,24 +18,18 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/TempDir.h"
+#include "testsupport/ToolRun.h"
 
 namespace {
 
-bool HasCourtTool(const char* tool)
+bool HasTool(const char* tool)
 {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+    return TST::RunCommand(std::string("command -v ") + tool + " >/dev/null 2>&1").status == 0;
 }
 
-std::string CourtOutput(const std::string& command)
+std::string Output(const std::string& command)
 {
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof(buffer), pipe))
-            text += buffer;
-        ::pclose(pipe);
-    }
-    return text;
+    return TST::RunCommand(command).output;
 }
 
 bool Exists(const std::string& path)
@@ -70,7 +64,7 @@ struct Rgb
 
 Rgb Pixel(const std::string& png, int x, int y)
 {
-    const std::string text = CourtOutput("convert '" + png + "' -crop 1x1+" + std::to_string(x) + "+" +
+    const std::string text = Output("convert '" + png + "' -crop 1x1+" + std::to_string(x) + "+" +
                                          std::to_string(y) + " +repage -depth 8 txt:- 2>/dev/null");
     Rgb pixel;
     const std::size_t open = text.find('(');
@@ -88,7 +82,7 @@ protected:
         const char* driver = std::getenv("SDL_VIDEODRIVER");
         const bool drawable = display && *display && !(driver && (std::string(driver) == "dummy" ||
                                                                    std::string(driver) == "offscreen"));
-        if (!drawable || !HasCourtTool("xdotool") || !HasCourtTool("xwd") || !HasCourtTool("convert")) {
+        if (!drawable || !HasTool("xdotool") || !HasTool("xwd") || !HasTool("convert")) {
             if (const char* required = std::getenv("Brisk_REQUIRE_GL"); required && std::string(required) == "1")
                 FAIL() << "no X display, xdotool, xwd or convert (Brisk_REQUIRE_GL=1)";
             GTEST_SKIP() << "needs an X display with xdotool, xwd and ImageMagick";
@@ -129,18 +123,18 @@ TEST_F(GlCourtTest, TheCourtShowsAndTheFocusReachesTheSport)
         GOLARA_CLIENT_PATH + "' '--passphrase=" + GOLARA_LAUNCH_PASSPHRASE +
         "' --render-api d3d9 --window --width 640 --height 480 --nomenu --run-script-at-start '" + dir +
         "/check.lua' >'" + dir + "/client.log' 2>&1; echo $? >'" + dir + "/status' ) >/dev/null 2>&1 & echo $!";
-    pid = std::atoi(CourtOutput(command).c_str());
+    pid = std::atoi(Output(command).c_str());
     ASSERT_GT(pid, 0);
     const std::string log = dir + "/client.log";
     ASSERT_TRUE(WaitFor([&] { return Exists(dir + "/court") || Exists(dir + "/status"); }, 90)) << ReadAll(log);
     ASSERT_TRUE(Exists(dir + "/court")) << ReadAll(log);
 
-    const std::string window = CourtOutput("xdotool search --onlyvisible --name '^LumenfieldPark$' | head -1");
+    const std::string window = Output("xdotool search --onlyvisible --name '^LumenfieldPark$' | head -1");
     ASSERT_FALSE(window.empty()) << "no shown window named LumenfieldPark";
     const std::string id = window.substr(0, window.find('\n'));
     const std::string png = dir + "/court.png";
     ASSERT_EQ(std::system(("xwd -silent -id " + id + " | convert xwd:- '" + png + "'").c_str()), 0);
-    EXPECT_EQ(CourtOutput("identify -format '%wx%h' '" + png + "'"), "640x480");
+    EXPECT_EQ(Output("identify -format '%wx%h' '" + png + "'"), "640x480");
     // The camera looks along +z from 1000 back and 100 up with a vertical
     // field of 60 degrees: the floor fills the bottom, and the avatar's box
     // at the origin shows above the floor between rows 262 and 283.

@@ -1,7 +1,7 @@
 // The soccer module in a session: the game window's focus reaching the
 // sport's callbacks at the next frame, the in-game interface loaded again
 // with the global data, and the match client's first connection through the
-// hub on loopback.
+// hub on loopback, with a damaged action read on its connection.
 #include <cstddef>
 #include <memory>
 #include <string>
