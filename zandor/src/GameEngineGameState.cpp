@@ -37,10 +37,11 @@ void GameEngineGameState::Stop()
 
 void GameEngineGameState::OnGlobalDataLoaded()
 {
-    if (ingameInterface) {
-        ingameInterface->RemoveFromParent();
-        ingameInterface = nullptr;
-    }
+    // Detaching alone would leak the previous interface: deleting takes it
+    // out of its parent and its root.
+    GUI::Widget* const previous = ingameInterface;
+    ingameInterface = nullptr;
+    delete previous;
     if (GUI::Widget* const widget = GetLevelEngine().LoadInterfaceElement("IngameInterface")) {
         ingameInterface = widget;
         widget->Hide();

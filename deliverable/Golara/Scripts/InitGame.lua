@@ -29,5 +29,10 @@ function Arbor:Compute()
   GameEngine:StartGame(3, 7)
   print("sample: IsPrimaryClient " .. tostring(GameEngine:IsPrimaryClient()))
   print("sample: done")
+  -- A check looking at the court on screen ends the run itself.
+  if SampleHoldExit then
+    SampleDone = true
+    return
+  end
   StartGame("Exit")
 end

@@ -24,6 +24,8 @@
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
 #include "net/Serializer.h"
+#include "onlineframework/ModuleBehavior.h"
+#include "onlineframework/OnlineClient.h"
 #include "src/ActionHandler.h"
 #include "src/AgentDispatcher.h"
 #include "src/GameEngineGameState.h"
@@ -52,6 +54,17 @@ public:
         Record("network");
         Golara::GameEngine::ProcessNetwork();
     }
+};
+
+// Records the hub's update among the frame's steps.
+class RecordingHubBehavior : public OnlineFramework::SpecificBehavior
+{
+public:
+    void ConnectEmbeddedServices() override {}
+    void RegisterLua(LuaPlus::LuaObject&) override {}
+    void Update(const ACE_Time_Value&) override { Record("hub"); }
+    void HandleEvent(int) override {}
+    void OnAvatarSelected() override {}
 };
 
 // The soccer module with only what its start needs: configuration, XML and
@@ -207,8 +220,10 @@ TEST_F(SoccerEngineTest, EachFrameHandlesTheNetworkThenTheRepulsionThenTheClient
         return 0;
     });
     engine->PostMainThreadTask([](SYS::RealTimeTimer&) { Record("level"); });
+    OnlineFramework::OnlineClient::GetInstance()->SetSpecificBehavior(new RecordingHubBehavior);
     engine->ComputeFrame();
-    EXPECT_EQ(steps, (std::vector<std::string>{"network", "repulsion", "level", "compute"}));
+    OnlineFramework::OnlineClient::GetInstance()->SetSpecificBehavior(nullptr);
+    EXPECT_EQ(steps, (std::vector<std::string>{"network", "repulsion", "level", "hub", "compute"}));
     engine->GetMatch()->RemovePlayer(a.ghost->GetHsmHolder());
 }
 
