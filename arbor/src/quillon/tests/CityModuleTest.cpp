@@ -16,6 +16,8 @@
 #include "gui/Container.h"
 #include "gui/WindowHandler.h"
 #include "lsd/Factory.h"
+#include "lsd/Level.h"
+#include "lsd/LevelEngine.h"
 #include "lsd/Parameters.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
@@ -242,6 +244,31 @@ TEST_F(CityModuleTest, TheChosenHudShowsAtTheNextStartAndNoHudShowsNone)
     state->Stop();
     cityHud.widget = nullptr;
     selectHud.widget = nullptr;
+}
+
+TEST_F(CityModuleTest, StoppingOnAnInterfaceLevelOrEmptyUnloadsNoCityLevel)
+{
+    Quillon::GameEngine& engine = StartCity();
+    Quillon::GameEngineGameState* const state = engine.GetCityGameState();
+    ASSERT_NE(state, nullptr);
+    engine.GetLevelEngine()->ClearLevel();
+    LSD::Level* const level = engine.GetLevelEngine()->GetCurrentLevel();
+    ASSERT_NE(level, nullptr);
+    Run("unloads = 0; function UnloadCityLevel() unloads = unloads + 1 end");
+    const struct
+    {
+        const char* name;
+        int unloads;
+    } cases[] = {{"Empty", 0}, {"Interface", 0}, {"CharacterInterface", 0}, {"InterfaceSelect", 0},
+                 {"Downtown", 1}, {"interface", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        level->SetName(c.name);
+        Run("unloads = 0");
+        state->Start();
+        state->Stop();
+        EXPECT_EQ(Global("unloads").GetInteger(), c.unloads);
+    }
 }
 
 TEST_F(CityModuleTest, TheTrainingStateHasNoCommandsBeforeLoadingThem)
