@@ -15,6 +15,7 @@
 #include "gaf/tests/support/ModuleStart.h"
 #include "gui/Container.h"
 #include "gui/WindowHandler.h"
+#include "javanet/HighScoreService.h"
 #include "lsd/Factory.h"
 #include "lsd/Level.h"
 #include "lsd/LevelEngine.h"
@@ -22,8 +23,10 @@
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "net/Message.h"
 #include "net/Network.h"
 #include "net/NetworkInterface.h"
+#include "net/testing/RecordingClientInterface.h"
 #include "onlineframework/testing/FakeRealTimeServer.h"
 #include "onlineframework/OnlineClient.h"
 #include "quillon/Client.h"
@@ -32,6 +35,8 @@
 #include "quillon/Initializer.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
+#include "training/Actions.h"
+#include "training/TrainingRewards.h"
 
 namespace {
 
@@ -306,9 +311,26 @@ TEST_F(CityModuleTest, BackFromASportTheTrainingHandlersAreOnTheMainConnectionAg
     main.RemoveMessageHandler(220);
     Quillon::GameEngine& back = StartCity();
     EXPECT_TRUE(back.GetLastConnectResult());
-    EXPECT_NE(main.GetMessageHandler(217), nullptr);
-    EXPECT_NE(main.GetMessageHandler(220), nullptr);
     EXPECT_TRUE(log.Contains("We are back from a sport, going to screen 0"));
+
+    // Rewards and a high score arriving on the main connection reach the
+    // training callbacks of the new city.
+    Run("Training.Engine = {}\n"
+        "function Training.Engine.OnRewardsReceived(self, t) money = t.avatarMoney end\n"
+        "Training.HighScore = {}");
+    training::client::TrainingRewards rewards;
+    rewards.avatarMoney = 12;
+    JavaNET::HighScoreService::ScoreInfo score;
+    score.newScore = 8;
+    const ACE_INET_Addr from = NETTEST::LoopbackAddress(static_cast<std::uint16_t>(server.GetPort()));
+    for (const auto& [code, body] : {std::pair<std::uint8_t, NET::Data>{217, training::common::WriteBody(rewards)},
+                                     std::pair<std::uint8_t, NET::Data>{220, training::common::WriteBody(score)}}) {
+        NET::Message packet = NETTEST::PacketOf(code, std::string(body.GetBytes(), body.GetSize()));
+        ASSERT_TRUE(NETTEST::InjectInto(main, Hub().GetConnectionId(), from, packet)) << int(code);
+    }
+    main.HandleQueuedMessages();
+    EXPECT_EQ(Global("money").GetInteger(), 12);
+    EXPECT_EQ(State()->GetGlobal("Training")["HighScore"]["_highScoreInfo"]["newScore"].GetInteger(), 8);
 }
 
 } // namespace
