@@ -223,7 +223,10 @@ TEST_F(CityModuleTest, TheChosenHudShowsAtTheNextStartAndNoHudShowsNone)
     city.SetCollapsed(true);
     select.SetCollapsed(true);
 
-    // Chosen while the engine is not in its game state: kept for the next Start.
+    // Chosen while the engine is in its menu state: kept for the next Start.
+    engine.GoToMenuState();
+    engine.Update();
+    ASSERT_EQ(&engine.GetCurrentState(), &engine.GetMenuState());
     Run("GameEngine:SetCityHUD()");
     EXPECT_EQ(state->GetCurrentHud(), Quillon::GameEngineGameState::kCityHud);
     EXPECT_TRUE(city.IsSelfCollapsed());
@@ -238,10 +241,17 @@ TEST_F(CityModuleTest, TheChosenHudShowsAtTheNextStartAndNoHudShowsNone)
     state->Start();
     EXPECT_FALSE(city.IsSelfCollapsed()) << "the same overlay again";
 
+    // Another choice hides the shown one.
     Run("GameEngine:SetSelectCharacterHUD()");
     EXPECT_TRUE(city.IsSelfCollapsed());
+    state->Stop();
+    state->Start();
+    EXPECT_FALSE(select.IsSelfCollapsed());
+
+    // None hides the shown overlay, and a later Start shows none.
     Run("GameEngine:SetNoHUD()");
     EXPECT_EQ(state->GetCurrentHud(), Quillon::GameEngineGameState::kNoHud);
+    EXPECT_TRUE(select.IsSelfCollapsed());
     state->Stop();
     state->Start();
     EXPECT_TRUE(city.IsSelfCollapsed());
