@@ -257,6 +257,15 @@ TEST_F(CityModuleTest, TheChosenHudShowsAtTheNextStartAndNoHudShowsNone)
     EXPECT_TRUE(city.IsSelfCollapsed());
     EXPECT_TRUE(select.IsSelfCollapsed());
     state->Stop();
+
+    // An index outside 0..3, negative too, is none.
+    for (const int index : {-1, 5}) {
+        state->SetCurrentHud(index);
+        state->Start();
+        EXPECT_TRUE(city.IsSelfCollapsed()) << index;
+        EXPECT_TRUE(select.IsSelfCollapsed()) << index;
+        state->Stop();
+    }
     cityHud.widget = nullptr;
     selectHud.widget = nullptr;
 }
