@@ -1,7 +1,7 @@
 // The city's overlays in the running client on a real X display: the sample
 // level shows the city overlay, and the keys of Commands/GameCommands.xml
 // (pressed with xdotool) switch to the character selection, the character
-// creation and none. Each check reads a colour of the window's capture
+// creation, back to the city and to none. Each check reads a colour of the window's capture
 // (ImageMagick's import) at a point computed from the rectangles the start
 // script reads from the client. Without a display the test skips, unless
 // Brisk_REQUIRE_GL=1 makes that a failure.
@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/TempDir.h"
+#include "testsupport/ToolRun.h"
 #include "testsupport/WaitUntil.h"
 
 extern char** environ;
@@ -55,19 +56,7 @@ struct Reading
 
 bool HasTool(const char* tool)
 {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Output(const std::string& command)
-{
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof(buffer), pipe))
-            text += buffer;
-        ::pclose(pipe);
-    }
-    return text;
+    return TST::RunCommand(std::string("command -v ") + tool + " >/dev/null 2>&1").status == 0;
 }
 
 std::string ShellQuoted(const std::string& text)
@@ -211,7 +200,9 @@ protected:
     {
         return TST::WaitUntil(
             [&] {
-                windowId = Output(std::string("xdotool search --onlyvisible --name '^") + kTitle + "$' 2>/dev/null");
+                windowId = TST::RunCommand(std::string("xdotool search --onlyvisible --name '^") + kTitle +
+                                           "$' 2>/dev/null")
+                               .output;
                 windowId = windowId.substr(0, windowId.find('\n'));
                 return !windowId.empty();
             },
@@ -331,21 +322,28 @@ TEST_F(GlCityHudTest, TheCityOverlayShowsOnTheLevelAndTheKeysSwitchTheOverlays)
     ASSERT_TRUE(WaitForShown("InCityInterface", city)) << "the city overlay never showed\n" << Log();
     ExpectOverlay(city, kCityButton, "the city overlay");
 
-    Press("F6");
-    Reading select;
-    ASSERT_TRUE(WaitForShown("SelectCharacter", select)) << "F6 showed no character selection\n" << Log();
-    ExpectOverlay(select, kSelectButton, "the character selection");
-
-    Press("F7");
-    Reading create;
-    ASSERT_TRUE(WaitForShown("CreateCharacter", create)) << "F7 showed no character creation\n" << Log();
-    ExpectOverlay(create, kCreateButton, "the character creation");
+    // The keys switch; the previous overlay goes (the buttons share their place).
+    const struct
+    {
+        const char* key;
+        const char* overlay;
+        Rgb button;
+    } steps[] = {{"F6", "SelectCharacter", kSelectButton},
+                 {"F7", "CreateCharacter", kCreateButton},
+                 {"F5", "InCityInterface", kCityButton}};
+    Reading last = city;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        Press(step.key);
+        ASSERT_TRUE(WaitForShown(step.overlay, last)) << step.key << " did not show " << step.overlay << "\n" << Log();
+        ExpectOverlay(last, step.button, step.overlay);
+    }
 
     // None: where the last button was, the black of the sky again.
     Press("F8");
     Reading none;
     ASSERT_TRUE(WaitForShown("none", none)) << "F8 left an overlay shown\n" << Log();
-    ExpectColourAt(create.button.x + 3, create.button.y + 3, kBlack, "no overlay");
+    ExpectColourAt(last.button.x + 3, last.button.y + 3, kBlack, "no overlay");
 
     home.WriteFile("quit", "");
     EXPECT_EQ(WaitForExit(), 0) << Log();
