@@ -132,6 +132,8 @@ protected:
         const std::string command =
             "cd " + ShellQuoted(LUMEN_DELIVERABLE_DIR) + " && exec env -u Brisk_D3D9_BACKEND HOME=" +
             ShellQuoted(home.Path()) + " XDG_RUNTIME_DIR=" + ShellQuoted(home.Join("runtime")) +
+            " XDG_CONFIG_HOME=" + ShellQuoted(home.Join(".config")) + " XDG_DATA_HOME=" +
+            ShellQuoted(home.Join(".local/share")) +
             " SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 " + ShellQuoted(LUMEN_CLIENT_PATH) +
             " " + ShellQuoted(std::string("--passphrase=") + LUMEN_LAUNCH_PASSPHRASE) +
             " --render-api d3d9 --window --width 1280 --height 720 --nomenu --firstlevel=Sample"
