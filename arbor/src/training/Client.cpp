@@ -1,5 +1,7 @@
 #include "training/Client.h"
 
+#include <stdexcept>
+
 #include "lua/ErrorReport.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaState.h"
@@ -57,8 +59,11 @@ void Client::Connect(NET::ClientNetworkInterface& networkInterface_, unsigned in
     owner->AddMessageHandler(new HighScoreInsertedHandler(owner, this, luaState));
     owner->AddMessageHandler(new ResultReplyMessageHandler(owner, this, luaState));
     streamId = streamId_;
-    if (streamId == 0)
+    if (streamId == 0) {
         SYS_LOG_ERROR(GetLogger(), "Client", "Connect called when not connected");
+        // Nothing would reach the service on stream 0: the caller learns it.
+        throw std::runtime_error("Connect called when not connected");
+    }
 }
 
 void Client::RegisterLua(LuaPlus::LuaObject globals)

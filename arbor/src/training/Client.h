@@ -35,7 +35,8 @@ public:
     LuaPlus::LuaState* GetLuaState() const { return luaState; }
 
     // Installs the five handlers (again after a match client took some) on
-    // the main interface; a stream of 0 is logged, the handlers stay.
+    // the main interface; a stream of 0 is logged and throws
+    // std::runtime_error, the handlers stay.
     void Connect(NET::ClientNetworkInterface& networkInterface, unsigned int streamId);
     // The global "Training" (kept when already a table) with its methods.
     void RegisterLua(LuaPlus::LuaObject globals);

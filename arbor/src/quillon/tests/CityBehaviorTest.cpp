@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "javanet/ClientNewImpl.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaState.h"
 #include "net/testing/RecordingClientServerInterface.h"
@@ -53,6 +54,22 @@ TEST_F(CityBehaviorTest, TheEmbeddedServicesConnectOncePerBehaviour)
     Quillon::Client& next = Install();
     next.ConnectEmbeddedServices();
     EXPECT_EQ(hub->GetChatClient().GetGameServerName(), "");
+}
+
+TEST_F(CityBehaviorTest, AFailingTrainingConnectIsLoggedAndTheLoyaltyClientStillConnects)
+{
+    // The back end is configured, the main connection is not up: stream 0.
+    Configure(OFWTEST::ServerSection("127.0.0.1", 1, "http://127.0.0.1:1/demo"));
+    ASSERT_TRUE(hub->InitJavaNETConf());
+    ASSERT_EQ(hub->GetConnectionId(), 0u);
+    Quillon::Client& behavior = Install();
+    behavior.ConnectEmbeddedServices();
+    EXPECT_EQ(log.Count("Connect called when not connected", "ERROR", "Quarrow.Training"), 1);
+    EXPECT_EQ(log.Count("Error while trying to connect training client.", "DEBUG", "Quarrow.Quillon"), 1) << log.Dump();
+    auto* const direct = dynamic_cast<JavaNET::ClientNewImpl*>(behavior.GetPlumoraClient().GetImplementation());
+    ASSERT_NE(direct, nullptr) << "the loyalty client was not connected";
+    EXPECT_EQ(direct->GetHost(), "127.0.0.1");
+    EXPECT_FALSE(direct->GetAutoRetry());
 }
 
 TEST_F(CityBehaviorTest, RegisteringKeepsAnExistingQuillonTableAndAddsTraining)

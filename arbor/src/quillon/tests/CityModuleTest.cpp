@@ -15,13 +15,18 @@
 #include "gaf/tests/support/ModuleStart.h"
 #include "gui/Container.h"
 #include "gui/WindowHandler.h"
+#include "javanet/HighScoreService.h"
 #include "lsd/Factory.h"
+#include "lsd/Level.h"
+#include "lsd/LevelEngine.h"
 #include "lsd/Parameters.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "net/Message.h"
 #include "net/Network.h"
 #include "net/NetworkInterface.h"
+#include "net/testing/RecordingClientInterface.h"
 #include "onlineframework/testing/FakeRealTimeServer.h"
 #include "onlineframework/OnlineClient.h"
 #include "quillon/Client.h"
@@ -30,6 +35,8 @@
 #include "quillon/Initializer.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
+#include "training/Actions.h"
+#include "training/TrainingRewards.h"
 
 namespace {
 
@@ -216,7 +223,10 @@ TEST_F(CityModuleTest, TheChosenHudShowsAtTheNextStartAndNoHudShowsNone)
     city.SetCollapsed(true);
     select.SetCollapsed(true);
 
-    // Chosen while the engine is not in its game state: kept for the next Start.
+    // Chosen while the engine is in its menu state: kept for the next Start.
+    engine.GoToMenuState();
+    engine.Update();
+    ASSERT_EQ(&engine.GetCurrentState(), &engine.GetMenuState());
     Run("GameEngine:SetCityHUD()");
     EXPECT_EQ(state->GetCurrentHud(), Quillon::GameEngineGameState::kCityHud);
     EXPECT_TRUE(city.IsSelfCollapsed());
@@ -231,17 +241,58 @@ TEST_F(CityModuleTest, TheChosenHudShowsAtTheNextStartAndNoHudShowsNone)
     state->Start();
     EXPECT_FALSE(city.IsSelfCollapsed()) << "the same overlay again";
 
+    // Another choice hides the shown one.
     Run("GameEngine:SetSelectCharacterHUD()");
     EXPECT_TRUE(city.IsSelfCollapsed());
+    state->Stop();
+    state->Start();
+    EXPECT_FALSE(select.IsSelfCollapsed());
+
+    // None hides the shown overlay, and a later Start shows none.
     Run("GameEngine:SetNoHUD()");
     EXPECT_EQ(state->GetCurrentHud(), Quillon::GameEngineGameState::kNoHud);
+    EXPECT_TRUE(select.IsSelfCollapsed());
     state->Stop();
     state->Start();
     EXPECT_TRUE(city.IsSelfCollapsed());
     EXPECT_TRUE(select.IsSelfCollapsed());
     state->Stop();
+
+    // An index outside 0..3, negative too, is none.
+    for (const int index : {-1, 5}) {
+        state->SetCurrentHud(index);
+        state->Start();
+        EXPECT_TRUE(city.IsSelfCollapsed()) << index;
+        EXPECT_TRUE(select.IsSelfCollapsed()) << index;
+        state->Stop();
+    }
     cityHud.widget = nullptr;
     selectHud.widget = nullptr;
+}
+
+TEST_F(CityModuleTest, StoppingOnAnInterfaceLevelOrEmptyUnloadsNoCityLevel)
+{
+    Quillon::GameEngine& engine = StartCity();
+    Quillon::GameEngineGameState* const state = engine.GetCityGameState();
+    ASSERT_NE(state, nullptr);
+    engine.GetLevelEngine()->ClearLevel();
+    LSD::Level* const level = engine.GetLevelEngine()->GetCurrentLevel();
+    ASSERT_NE(level, nullptr);
+    Run("unloads = 0; function UnloadCityLevel() unloads = unloads + 1 end");
+    const struct
+    {
+        const char* name;
+        int unloads;
+    } cases[] = {{"Empty", 0}, {"Interface", 0}, {"CharacterInterface", 0}, {"InterfaceSelect", 0},
+                 {"Downtown", 1}, {"interface", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        level->SetName(c.name);
+        Run("unloads = 0");
+        state->Start();
+        state->Stop();
+        EXPECT_EQ(Global("unloads").GetInteger(), c.unloads);
+    }
 }
 
 TEST_F(CityModuleTest, TheTrainingStateHasNoCommandsBeforeLoadingThem)
@@ -279,9 +330,26 @@ TEST_F(CityModuleTest, BackFromASportTheTrainingHandlersAreOnTheMainConnectionAg
     main.RemoveMessageHandler(220);
     Quillon::GameEngine& back = StartCity();
     EXPECT_TRUE(back.GetLastConnectResult());
-    EXPECT_NE(main.GetMessageHandler(217), nullptr);
-    EXPECT_NE(main.GetMessageHandler(220), nullptr);
     EXPECT_TRUE(log.Contains("We are back from a sport, going to screen 0"));
+
+    // Rewards and a high score arriving on the main connection reach the
+    // training callbacks of the new city.
+    Run("Training.Engine = {}\n"
+        "function Training.Engine.OnRewardsReceived(self, t) money = t.avatarMoney end\n"
+        "Training.HighScore = {}");
+    training::client::TrainingRewards rewards;
+    rewards.avatarMoney = 12;
+    JavaNET::HighScoreService::ScoreInfo score;
+    score.newScore = 8;
+    const ACE_INET_Addr from = NETTEST::LoopbackAddress(static_cast<std::uint16_t>(server.GetPort()));
+    for (const auto& [code, body] : {std::pair<std::uint8_t, NET::Data>{217, training::common::WriteBody(rewards)},
+                                     std::pair<std::uint8_t, NET::Data>{220, training::common::WriteBody(score)}}) {
+        NET::Message packet = NETTEST::PacketOf(code, std::string(body.GetBytes(), body.GetSize()));
+        ASSERT_TRUE(NETTEST::InjectInto(main, Hub().GetConnectionId(), from, packet)) << int(code);
+    }
+    main.HandleQueuedMessages();
+    EXPECT_EQ(Global("money").GetInteger(), 12);
+    EXPECT_EQ(State()->GetGlobal("Training")["HighScore"]["_highScoreInfo"]["newScore"].GetInteger(), 8);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The training client on an interface without sockets: what the scripts'
 // calls send, and what the service's answers do in Lua.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -134,7 +135,7 @@ TEST_F(TrainingClientTest, WithoutAnInterfaceNothingIsSentAndStreamZeroIsLogged)
 
     NETTEST::RecordingClientInterface other;
     client::Client late;
-    late.Connect(other, 0);
+    EXPECT_THROW(late.Connect(other, 0), std::runtime_error);
     EXPECT_TRUE(capture.Contains("Connect called when not connected", "ERROR", "Quarrow.Training"));
     EXPECT_NE(other.GetMessageHandler(97), nullptr);
     EXPECT_NE(other.GetMessageHandler(220), nullptr);
