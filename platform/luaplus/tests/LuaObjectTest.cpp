@@ -208,6 +208,28 @@ TEST_F(LuaObjectTest, ProtectedCallsThroughLuaFunction)
     }
 }
 
+// The call grows the stack only when its caller already holds more than Lua
+// guarantees a frame; a caller just under that and one far past it (the
+// stack exactly as large as it needs) both get their result and their stack.
+TEST_F(LuaObjectTest, CallsMadeWithAFullStackStillFit)
+{
+    Run("function count(...) return select('#', ...) end");
+    lua_State* L = state->GetCState();
+    const LuaFunction<int> count(state, "count");
+    for (const int held : {0, LUA_MINSTACK - 4, LUA_MINSTACK - 3, 1000}) {
+        SCOPED_TRACE(held);
+        ASSERT_TRUE(lua_checkstack(L, held));
+        for (int i = 0; i < held; ++i)
+            lua_pushinteger(L, i);
+        EXPECT_EQ(count(1, 2), 2);
+        EXPECT_EQ(count(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24), 24);
+        ASSERT_EQ(lua_gettop(L), held);
+        if (held)
+            EXPECT_EQ(lua_tointeger(L, -1), held - 1);
+        lua_settop(L, 0);
+    }
+}
+
 TEST_F(LuaObjectTest, DeepTracebacksAreShortened)
 {
     Run("function deep(n) if n == 0 then error('bottom') end return (deep(n - 1)) end");

@@ -67,6 +67,12 @@ Detail::InputBlock::InputBlock(const Data& data)
 {
 }
 
+Detail::InputBlock::InputBlock(const Data& data, Borrowed)
+    : block(data.GetSize(), ACE_Message_Block::MB_DATA, data.GetBytes() ? data.GetBytes() : kNoBytes, nullptr,
+            nullptr, ACE_Message_Block::DONT_DELETE, nullptr)
+{
+}
+
 OArchive::OArchive()
     : ACE_OutputCDR(&block, kByteOrder, nullptr, kMemcpyTradeoff, kMajorVersion, kMinorVersion)
 {
@@ -87,6 +93,13 @@ OArchive::~OArchive()
 IArchive::IArchive(const Data& data)
     : InputBlock(data)
     , ACE_InputCDR(&block, ACE_Message_Block::DONT_DELETE, 0, body.GetSize(), kByteOrder, kMajorVersion,
+                   kMinorVersion)
+{
+}
+
+IArchive::IArchive(const Data& data, Borrowed)
+    : InputBlock(data, Borrowed())
+    , ACE_InputCDR(&block, ACE_Message_Block::DONT_DELETE, 0, data.GetSize(), kByteOrder, kMajorVersion,
                    kMinorVersion)
 {
 }
@@ -135,10 +148,17 @@ IArchive& ReadData(Data& value, IArchive& ar)
 
 Data GetData(OArchive& ar)
 {
+    Data data;
+    GetData(ar, data);
+    return data;
+}
+
+void GetData(OArchive& ar, Data& data)
+{
     const std::size_t total = ar.total_length();
     if (total > std::numeric_limits<unsigned int>::max())
         Fail("Write Failed: NET::Data");
-    Data data = Data::Allocate(static_cast<unsigned int>(total));
+    data = Data::Allocate(static_cast<unsigned int>(total));
     char* out = data.GetWritableBytes();
     for (const ACE_Message_Block* block = ar.begin(); block; block = block->cont()) {
         const std::size_t length = block->length();
@@ -147,7 +167,6 @@ Data GetData(OArchive& ar)
             out += length;
         }
     }
-    return data;
 }
 
 } // namespace Serializer

@@ -48,6 +48,13 @@ private:
 
 [[noreturn]] void Fail(const char* text);
 
+// Tells IArchive that the caller keeps the body alive, unchanged, for the
+// stream's whole life: the stream then takes no count of its own (two atomic
+// operations a body).
+struct Borrowed
+{
+};
+
 namespace Detail {
 
 // The first block of an output stream, ACE's default size: ACE chains the
@@ -62,10 +69,12 @@ struct OutputBlock
     ACE_Data_Block block;
 };
 
-// The bytes an input stream reads in place, held for the stream's life.
+// The bytes an input stream reads in place, held for the stream's life
+// (or only pointed at, when the caller holds them: see Borrowed).
 struct InputBlock
 {
     explicit InputBlock(const Data& data);
+    InputBlock(const Data& data, Borrowed);
     Data body;
     ACE_Data_Block block;
 };
@@ -90,6 +99,7 @@ class IArchive : private Detail::InputBlock, public ACE_InputCDR
 {
 public:
     explicit IArchive(const Data& data);
+    IArchive(const Data& data, Borrowed);
     IArchive(const IArchive&) = delete;
     IArchive& operator=(const IArchive&) = delete;
 
@@ -472,6 +482,15 @@ void ReadEntries(MapType& value, IArchive& ar, const char* failure)
     for (std::uint32_t i = 0; i < count; ++i) {
         typename MapType::key_type key{};
         Form<typename MapType::key_type>::Read(key, ar);
+        if constexpr (std::is_arithmetic<typename MapType::mapped_type>::value) {
+            // A plain value is read first and the entry made once; written
+            // from a std::map the keys come in order, so the end is where
+            // each goes. A repeated key keeps the first value.
+            typename MapType::mapped_type mapped{};
+            Form<typename MapType::mapped_type>::Read(mapped, ar);
+            value.emplace_hint(value.end(), std::move(key), mapped);
+            continue;
+        }
         // A new key's value is decoded in its entry, which goes again if the
         // value fails; a repeated key's value is read and dropped.
         const auto entry = value.try_emplace(std::move(key));
@@ -584,6 +603,8 @@ inline IArchive& operator&(IArchive& ar, T& value)
 
 // The stream's bytes, copied once into a new body (count 1).
 Data GetData(OArchive& ar);
+// The same, into `out` (its earlier body released).
+void GetData(OArchive& ar, Data& out);
 
 // The version word of T, then T in its form: a record's fields, or one
 // value (ToData<std::string>, ToData<unsigned int>: version 0 first).
@@ -593,7 +614,7 @@ void ToData(const T& value, Data& out)
     OArchive ar;
     WriteVersion(Version<T>::value, ar);
     Form<T>::Write(value, ar);
-    out = GetData(ar);
+    GetData(ar, out);
 }
 
 // A message without arguments has an empty body: no version word.
@@ -607,7 +628,7 @@ inline void ToData(const Empty&, Data& out)
 template <class T>
 void FromData(const Data& body, T& value)
 {
-    IArchive ar(body);
+    IArchive ar(body, Borrowed());
     ReadVersion(ar);
     Form<T>::Read(value, ar);
 }
