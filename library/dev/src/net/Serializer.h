@@ -57,13 +57,27 @@ struct Borrowed
 
 namespace Detail {
 
+// The streams' byte order (1: little-endian) and CDR version.
+constexpr int kByteOrder = 1;
+constexpr ACE_CDR::Octet kMajorVersion = 1;
+constexpr ACE_CDR::Octet kMinorVersion = 2;
+// ACE's tuning of its copies (its memcpy trade-off).
+constexpr std::size_t kMemcpyTradeoff = 256;
+
 // The first block of an output stream, ACE's default size: ACE chains the
 // blocks it needs beyond it. Padding never carries earlier bytes: the block is
 // the thread's own, kept zeroed (a stream zeroes what it wrote when it ends),
 // or while that one serves an outer stream, a zeroed one on the stack.
 struct OutputBlock
 {
-    OutputBlock();
+    OutputBlock()
+        : bytes(FirstBytes(spare))
+        , block(sizeof spare, ACE_Message_Block::MB_DATA, bytes, nullptr, nullptr, ACE_Message_Block::DONT_DELETE,
+                nullptr)
+    {
+    }
+    // The thread's block when free, else `spare` zeroed.
+    static char* FirstBytes(char* spare);
     alignas(16) char spare[ACE_CDR::DEFAULT_BUFSIZE];
     char* const bytes;
     ACE_Data_Block block;
@@ -74,9 +88,16 @@ struct OutputBlock
 struct InputBlock
 {
     explicit InputBlock(const Data& data);
-    InputBlock(const Data& data, Borrowed);
+    InputBlock(const Data& data, Borrowed)
+        : block(data.GetSize(), ACE_Message_Block::MB_DATA, data.GetBytes() ? data.GetBytes() : kNoBytes, nullptr,
+                nullptr, ACE_Message_Block::DONT_DELETE, nullptr)
+    {
+    }
     Data body;
     ACE_Data_Block block;
+
+    // Given to an empty body's stream, which must not allocate a buffer of its own.
+    static constexpr char kNoBytes[8] = {};
 };
 
 } // namespace Detail
@@ -84,7 +105,11 @@ struct InputBlock
 class OArchive : private Detail::OutputBlock, public ACE_OutputCDR
 {
 public:
-    OArchive();
+    OArchive()
+        : ACE_OutputCDR(&block, Detail::kByteOrder, nullptr, Detail::kMemcpyTradeoff, Detail::kMajorVersion,
+                        Detail::kMinorVersion)
+    {
+    }
     ~OArchive();
     OArchive(const OArchive&) = delete;
     OArchive& operator=(const OArchive&) = delete;
@@ -99,7 +124,12 @@ class IArchive : private Detail::InputBlock, public ACE_InputCDR
 {
 public:
     explicit IArchive(const Data& data);
-    IArchive(const Data& data, Borrowed);
+    IArchive(const Data& data, Borrowed)
+        : InputBlock(data, Borrowed())
+        , ACE_InputCDR(&block, ACE_Message_Block::DONT_DELETE, 0, data.GetSize(), Detail::kByteOrder,
+                       Detail::kMajorVersion, Detail::kMinorVersion)
+    {
+    }
     IArchive(const IArchive&) = delete;
     IArchive& operator=(const IArchive&) = delete;
 
@@ -316,7 +346,18 @@ inline OArchive& WriteString(const std::string& value, OArchive& ar)
     return ar;
 }
 // A length beyond the bytes left is refused before anything is allocated.
-IArchive& ReadString(std::string& value, IArchive& ar);
+inline IArchive& ReadString(std::string& value, IArchive& ar)
+{
+    ACE_CDR::ULong length;
+    if (!ar.read_ulong(length))
+        Fail("Read Failed: std::string");
+    if (length > ar.GetBytesLeft())
+        Fail("Read Failed: std::string (wrong size)");
+    value.resize(length);
+    if (length && !ar.read_octet_array(reinterpret_cast<ACE_CDR::Octet*>(&value[0]), length))
+        Fail("Read Failed: std::string");
+    return ar;
+}
 // A nested body: its size as a U32, then its bytes.
 OArchive& WriteData(const Data& value, OArchive& ar);
 // The bytes go to a buffer of their own, so the nested body decodes with its
@@ -464,8 +505,9 @@ IArchive& ReadSet(std::set<T, C, A>& value, IArchive& ar)
 
 namespace Detail {
 
+// Inline into the record's own writer, as a hand-written loop would be.
 template <class MapType>
-void WriteEntries(const MapType& value, OArchive& ar)
+[[gnu::always_inline]] inline void WriteEntries(const MapType& value, OArchive& ar)
 {
     WriteCount(value.size(), ar);
     for (const auto& entry : value) {
