@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -208,9 +209,16 @@ TEST_F(LuaObjectTest, ProtectedCallsThroughLuaFunction)
     }
 }
 
+template <std::size_t... I>
+int CountArguments(const LuaFunction<int>& count, std::index_sequence<I...>)
+{
+    return count(static_cast<int>(I)...);
+}
+
 // The call grows the stack only when its caller already holds more than Lua
-// guarantees a frame; a caller just under that and one far past it (the
-// stack exactly as large as it needs) both get their result and their stack.
+// guarantees a frame: callers holding nothing, just under that, just over it
+// and far past it, with few arguments and with more than a fresh stack holds,
+// all get their result and their stack back.
 TEST_F(LuaObjectTest, CallsMadeWithAFullStackStillFit)
 {
     Run("function count(...) return select('#', ...) end");
@@ -223,6 +231,7 @@ TEST_F(LuaObjectTest, CallsMadeWithAFullStackStillFit)
             lua_pushinteger(L, i);
         EXPECT_EQ(count(1, 2), 2);
         EXPECT_EQ(count(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24), 24);
+        EXPECT_EQ(CountArguments(count, std::make_index_sequence<60>()), 60);
         ASSERT_EQ(lua_gettop(L), held);
         if (held)
             EXPECT_EQ(lua_tointeger(L, -1), held - 1);
