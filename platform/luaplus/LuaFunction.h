@@ -25,7 +25,9 @@ inline lua_State* BeginCall(const LuaObject& function, int argumentCount)
     if (function.Type() != LUA_TFUNCTION)
         ThrowNotAFunction(state);
     lua_State* L = state->GetCState();
-    if (!lua_checkstack(L, argumentCount + 2))
+    // Lua gives every frame it hands to native code LUA_MINSTACK slots; only
+    // a caller that already holds more needs the stack checked (and grown).
+    if (lua_gettop(L) + argumentCount + 2 > LUA_MINSTACK && !lua_checkstack(L, argumentCount + 2))
         throw LuaException("stack overflow", state);
     lua_rawgeti(L, LUA_REGISTRYINDEX, state->GetTracebackRef());
     function.Push(L);

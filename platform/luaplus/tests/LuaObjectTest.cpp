@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -205,6 +206,36 @@ TEST_F(LuaObjectTest, ProtectedCallsThroughLuaFunction)
         LuaFunction<void>(state, "failWithTable")();
     } catch (const LuaException& e) {
         EXPECT_EQ(std::string(e.what()).rfind("(error object is a table value)\nstack traceback:", 0), 0u) << e.what();
+    }
+}
+
+template <std::size_t... I>
+int CountArguments(const LuaFunction<int>& count, std::index_sequence<I...>)
+{
+    return count(static_cast<int>(I)...);
+}
+
+// The call grows the stack only when its caller already holds more than Lua
+// guarantees a frame: callers holding nothing, just under that, just over it
+// and far past it, with few arguments and with more than a fresh stack holds,
+// all get their result and their stack back.
+TEST_F(LuaObjectTest, CallsMadeWithAFullStackStillFit)
+{
+    Run("function count(...) return select('#', ...) end");
+    lua_State* L = state->GetCState();
+    const LuaFunction<int> count(state, "count");
+    for (const int held : {0, LUA_MINSTACK - 4, LUA_MINSTACK - 3, 1000}) {
+        SCOPED_TRACE(held);
+        ASSERT_TRUE(lua_checkstack(L, held));
+        for (int i = 0; i < held; ++i)
+            lua_pushinteger(L, i);
+        EXPECT_EQ(count(1, 2), 2);
+        EXPECT_EQ(count(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24), 24);
+        EXPECT_EQ(CountArguments(count, std::make_index_sequence<60>()), 60);
+        ASSERT_EQ(lua_gettop(L), held);
+        if (held)
+            EXPECT_EQ(lua_tointeger(L, -1), held - 1);
+        lua_settop(L, 0);
     }
 }
 

@@ -148,14 +148,6 @@ Data::Data(const Data& other) noexcept
         __atomic_add_fetch(count, 1, __ATOMIC_RELAXED);
 }
 
-Data::Data(Data&& other) noexcept
-    : bytes(std::exchange(other.bytes, nullptr))
-    , size(std::exchange(other.size, 0u))
-    , count(std::exchange(other.count, nullptr))
-    , oneBlock(std::exchange(other.oneBlock, false))
-{
-}
-
 Data& Data::operator=(const Data& other) noexcept
 {
     if (this == &other || count == other.count)
@@ -168,23 +160,6 @@ Data& Data::operator=(const Data& other) noexcept
     count = other.count;
     oneBlock = other.oneBlock;
     return *this;
-}
-
-Data& Data::operator=(Data&& other) noexcept
-{
-    if (this != &other) {
-        Release();
-        bytes = std::exchange(other.bytes, nullptr);
-        size = std::exchange(other.size, 0u);
-        count = std::exchange(other.count, nullptr);
-        oneBlock = std::exchange(other.oneBlock, false);
-    }
-    return *this;
-}
-
-Data::~Data()
-{
-    Release();
 }
 
 Data Data::DeepCopy() const

@@ -20,10 +20,35 @@ public:
     // SYS::GarbageCollector::AllocatePointerFree; count 1.
     Data(char* bytes, unsigned int size);
     Data(const Data& other) noexcept;
-    Data(Data&& other) noexcept;
+    // Moves and the release of an empty body are inline: every encoded body
+    // passes through them.
+    Data(Data&& other) noexcept
+        : bytes(other.bytes)
+        , size(other.size)
+        , count(other.count)
+        , oneBlock(other.oneBlock)
+    {
+        other.Forget();
+    }
     Data& operator=(const Data& other) noexcept;
-    Data& operator=(Data&& other) noexcept;
-    ~Data();
+    Data& operator=(Data&& other) noexcept
+    {
+        if (this != &other) {
+            if (count)
+                Release();
+            bytes = other.bytes;
+            size = other.size;
+            count = other.count;
+            oneBlock = other.oneBlock;
+            other.Forget();
+        }
+        return *this;
+    }
+    ~Data()
+    {
+        if (count)
+            Release();
+    }
 
     // `size` uninitialised bytes with count 1, for the one who fills them.
     static Data Allocate(unsigned int size);
@@ -44,6 +69,13 @@ public:
 
 private:
     void Release() noexcept;
+    void Forget() noexcept
+    {
+        bytes = nullptr;
+        size = 0;
+        count = nullptr;
+        oneBlock = false;
+    }
 
     char* bytes = nullptr;
     unsigned int size = 0;

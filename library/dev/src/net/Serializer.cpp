@@ -8,18 +8,6 @@
 namespace NET {
 namespace Serializer {
 
-namespace {
-
-const int kByteOrder = 1; // little-endian
-const ACE_CDR::Octet kMajorVersion = 1;
-const ACE_CDR::Octet kMinorVersion = 2;
-const std::size_t kMemcpyTradeoff = 256;
-
-// Given to an empty body's stream, which must not allocate a buffer of its own.
-const char kNoBytes[8] = {};
-
-} // namespace
-
 Exception::Exception(std::string message_)
     : message(std::move(message_))
 {
@@ -41,7 +29,9 @@ namespace {
 alignas(16) thread_local char threadBlock[ACE_CDR::DEFAULT_BUFSIZE];
 thread_local bool threadBlockInUse = false;
 
-char* FirstBlockBytes(char* spare)
+} // namespace
+
+char* Detail::OutputBlock::FirstBytes(char* spare)
 {
     if (!threadBlockInUse) {
         threadBlockInUse = true;
@@ -51,24 +41,10 @@ char* FirstBlockBytes(char* spare)
     return spare;
 }
 
-} // namespace
-
-Detail::OutputBlock::OutputBlock()
-    : bytes(FirstBlockBytes(spare))
-    , block(sizeof spare, ACE_Message_Block::MB_DATA, bytes, nullptr, nullptr, ACE_Message_Block::DONT_DELETE,
-            nullptr)
-{
-}
-
 Detail::InputBlock::InputBlock(const Data& data)
     : body(data)
     , block(body.GetSize(), ACE_Message_Block::MB_DATA, body.GetBytes() ? body.GetBytes() : kNoBytes, nullptr,
             nullptr, ACE_Message_Block::DONT_DELETE, nullptr)
-{
-}
-
-OArchive::OArchive()
-    : ACE_OutputCDR(&block, kByteOrder, nullptr, kMemcpyTradeoff, kMajorVersion, kMinorVersion)
 {
 }
 
@@ -80,33 +56,27 @@ OArchive::~OArchive()
     // should ACE ever have given the stream another first block.
     const ACE_Message_Block* const first = begin();
     const bool ours = first->base() == bytes && first->wr_ptr() >= bytes && first->wr_ptr() <= bytes + sizeof spare;
-    std::memset(bytes, 0, ours ? static_cast<std::size_t>(first->wr_ptr() - bytes) : sizeof spare);
+    const std::size_t dirty = ours ? static_cast<std::size_t>(first->wr_ptr() - bytes) : sizeof spare;
+    // Most bodies are short: a fixed 64 bytes is a few stores in place of a
+    // call (the block is all zero beyond what was written anyway).
+    static_assert(sizeof spare >= 64, "the block holds the short form");
+    if (dirty <= 64)
+        std::memset(bytes, 0, 64);
+    else
+        std::memset(bytes, 0, dirty);
     threadBlockInUse = false;
 }
 
 IArchive::IArchive(const Data& data)
     : InputBlock(data)
-    , ACE_InputCDR(&block, ACE_Message_Block::DONT_DELETE, 0, body.GetSize(), kByteOrder, kMajorVersion,
-                   kMinorVersion)
+    , ACE_InputCDR(&block, ACE_Message_Block::DONT_DELETE, 0, body.GetSize(), Detail::kByteOrder,
+                   Detail::kMajorVersion, Detail::kMinorVersion)
 {
 }
 
 void FailVersion(bool writing)
 {
     Fail(writing ? "Write Failed: Version can't be written" : "Read Failed: Version not found");
-}
-
-IArchive& ReadString(std::string& value, IArchive& ar)
-{
-    ACE_CDR::ULong length;
-    if (!ar.read_ulong(length))
-        Fail("Read Failed: std::string");
-    if (length > ar.GetBytesLeft())
-        Fail("Read Failed: std::string (wrong size)");
-    value.resize(length);
-    if (length && !ar.read_octet_array(reinterpret_cast<ACE_CDR::Octet*>(&value[0]), length))
-        Fail("Read Failed: std::string");
-    return ar;
 }
 
 OArchive& WriteData(const Data& value, OArchive& ar)
@@ -135,10 +105,19 @@ IArchive& ReadData(Data& value, IArchive& ar)
 
 Data GetData(OArchive& ar)
 {
-    const std::size_t total = ar.total_length();
+    Data data;
+    GetData(ar, data);
+    return data;
+}
+
+void GetData(OArchive& ar, Data& data)
+{
+    // Most bodies fit the first block: its length is the whole.
+    const ACE_Message_Block* const first = ar.begin();
+    const std::size_t total = first->cont() ? ar.total_length() : first->length();
     if (total > std::numeric_limits<unsigned int>::max())
         Fail("Write Failed: NET::Data");
-    Data data = Data::Allocate(static_cast<unsigned int>(total));
+    data = Data::Allocate(static_cast<unsigned int>(total));
     char* out = data.GetWritableBytes();
     for (const ACE_Message_Block* block = ar.begin(); block; block = block->cont()) {
         const std::size_t length = block->length();
@@ -147,7 +126,6 @@ Data GetData(OArchive& ar)
             out += length;
         }
     }
-    return data;
 }
 
 } // namespace Serializer

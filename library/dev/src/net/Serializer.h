@@ -48,7 +48,21 @@ private:
 
 [[noreturn]] void Fail(const char* text);
 
+// Tells IArchive that the caller keeps the body alive, unchanged, for the
+// stream's whole life: the stream then takes no count of its own (two atomic
+// operations a body).
+struct Borrowed
+{
+};
+
 namespace Detail {
+
+// The streams' byte order (1: little-endian) and CDR version.
+constexpr int kByteOrder = 1;
+constexpr ACE_CDR::Octet kMajorVersion = 1;
+constexpr ACE_CDR::Octet kMinorVersion = 2;
+// ACE's tuning of its copies (its memcpy trade-off).
+constexpr std::size_t kMemcpyTradeoff = 256;
 
 // The first block of an output stream, ACE's default size: ACE chains the
 // blocks it needs beyond it. Padding never carries earlier bytes: the block is
@@ -56,18 +70,34 @@ namespace Detail {
 // or while that one serves an outer stream, a zeroed one on the stack.
 struct OutputBlock
 {
-    OutputBlock();
+    OutputBlock()
+        : bytes(FirstBytes(spare))
+        , block(sizeof spare, ACE_Message_Block::MB_DATA, bytes, nullptr, nullptr, ACE_Message_Block::DONT_DELETE,
+                nullptr)
+    {
+    }
+    // The thread's block when free, else `spare` zeroed.
+    static char* FirstBytes(char* spare);
     alignas(16) char spare[ACE_CDR::DEFAULT_BUFSIZE];
     char* const bytes;
     ACE_Data_Block block;
 };
 
-// The bytes an input stream reads in place, held for the stream's life.
+// The bytes an input stream reads in place, held for the stream's life
+// (or only pointed at, when the caller holds them: see Borrowed).
 struct InputBlock
 {
     explicit InputBlock(const Data& data);
+    InputBlock(const Data& data, Borrowed)
+        : block(data.GetSize(), ACE_Message_Block::MB_DATA, data.GetBytes() ? data.GetBytes() : kNoBytes, nullptr,
+                nullptr, ACE_Message_Block::DONT_DELETE, nullptr)
+    {
+    }
     Data body;
     ACE_Data_Block block;
+
+    // Given to an empty body's stream, which must not allocate a buffer of its own.
+    static constexpr char kNoBytes[8] = {};
 };
 
 } // namespace Detail
@@ -75,7 +105,11 @@ struct InputBlock
 class OArchive : private Detail::OutputBlock, public ACE_OutputCDR
 {
 public:
-    OArchive();
+    OArchive()
+        : ACE_OutputCDR(&block, Detail::kByteOrder, nullptr, Detail::kMemcpyTradeoff, Detail::kMajorVersion,
+                        Detail::kMinorVersion)
+    {
+    }
     ~OArchive();
     OArchive(const OArchive&) = delete;
     OArchive& operator=(const OArchive&) = delete;
@@ -90,6 +124,12 @@ class IArchive : private Detail::InputBlock, public ACE_InputCDR
 {
 public:
     explicit IArchive(const Data& data);
+    IArchive(const Data& data, Borrowed)
+        : InputBlock(data, Borrowed())
+        , ACE_InputCDR(&block, ACE_Message_Block::DONT_DELETE, 0, data.GetSize(), Detail::kByteOrder,
+                       Detail::kMajorVersion, Detail::kMinorVersion)
+    {
+    }
     IArchive(const IArchive&) = delete;
     IArchive& operator=(const IArchive&) = delete;
 
@@ -306,7 +346,18 @@ inline OArchive& WriteString(const std::string& value, OArchive& ar)
     return ar;
 }
 // A length beyond the bytes left is refused before anything is allocated.
-IArchive& ReadString(std::string& value, IArchive& ar);
+inline IArchive& ReadString(std::string& value, IArchive& ar)
+{
+    ACE_CDR::ULong length;
+    if (!ar.read_ulong(length))
+        Fail("Read Failed: std::string");
+    if (length > ar.GetBytesLeft())
+        Fail("Read Failed: std::string (wrong size)");
+    value.resize(length);
+    if (length && !ar.read_octet_array(reinterpret_cast<ACE_CDR::Octet*>(&value[0]), length))
+        Fail("Read Failed: std::string");
+    return ar;
+}
 // A nested body: its size as a U32, then its bytes.
 OArchive& WriteData(const Data& value, OArchive& ar);
 // The bytes go to a buffer of their own, so the nested body decodes with its
@@ -454,8 +505,9 @@ IArchive& ReadSet(std::set<T, C, A>& value, IArchive& ar)
 
 namespace Detail {
 
+// Inline into the record's own writer, as a hand-written loop would be.
 template <class MapType>
-void WriteEntries(const MapType& value, OArchive& ar)
+[[gnu::always_inline]] inline void WriteEntries(const MapType& value, OArchive& ar)
 {
     WriteCount(value.size(), ar);
     for (const auto& entry : value) {
@@ -472,6 +524,15 @@ void ReadEntries(MapType& value, IArchive& ar, const char* failure)
     for (std::uint32_t i = 0; i < count; ++i) {
         typename MapType::key_type key{};
         Form<typename MapType::key_type>::Read(key, ar);
+        if constexpr (std::is_arithmetic<typename MapType::mapped_type>::value) {
+            // A plain value is read first and the entry made once; written
+            // from a std::map the keys come in order, so the end is where
+            // each goes. A repeated key keeps the first value.
+            typename MapType::mapped_type mapped{};
+            Form<typename MapType::mapped_type>::Read(mapped, ar);
+            value.emplace_hint(value.end(), std::move(key), mapped);
+            continue;
+        }
         // A new key's value is decoded in its entry, which goes again if the
         // value fails; a repeated key's value is read and dropped.
         const auto entry = value.try_emplace(std::move(key));
@@ -584,6 +645,8 @@ inline IArchive& operator&(IArchive& ar, T& value)
 
 // The stream's bytes, copied once into a new body (count 1).
 Data GetData(OArchive& ar);
+// The same, into `out` (its earlier body released).
+void GetData(OArchive& ar, Data& out);
 
 // The version word of T, then T in its form: a record's fields, or one
 // value (ToData<std::string>, ToData<unsigned int>: version 0 first).
@@ -593,7 +656,7 @@ void ToData(const T& value, Data& out)
     OArchive ar;
     WriteVersion(Version<T>::value, ar);
     Form<T>::Write(value, ar);
-    out = GetData(ar);
+    GetData(ar, out);
 }
 
 // A message without arguments has an empty body: no version word.
@@ -607,7 +670,7 @@ inline void ToData(const Empty&, Data& out)
 template <class T>
 void FromData(const Data& body, T& value)
 {
-    IArchive ar(body);
+    IArchive ar(body, Borrowed());
     ReadVersion(ar);
     Form<T>::Read(value, ar);
 }

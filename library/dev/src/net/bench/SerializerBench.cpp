@@ -29,6 +29,13 @@ const int kRoundsPerSample = 1000;
 // default size), ACE chaining more only when it needs them.
 struct RawOutput
 {
+    // Zeroed only for the check of the bytes: ACE leaves its padding as the
+    // block had it, which on the stack is whatever was there.
+    explicit RawOutput(bool zeroed = false)
+    {
+        if (zeroed)
+            std::memset(bytes, 0, sizeof bytes);
+    }
     alignas(16) char bytes[ACE_CDR::DEFAULT_BUFSIZE];
     ACE_Data_Block block{sizeof bytes, ACE_Message_Block::MB_DATA, bytes, nullptr, nullptr,
                          ACE_Message_Block::DONT_DELETE, nullptr};
@@ -149,12 +156,13 @@ void OurPacket(const WorkedBody& body, std::vector<char>& buffer, const NET::Pro
 
 // The same packet by hand: header fields written and read in place, each
 // body copied out of the packet into an aligned buffer before it is read.
-void RawPacket(const WorkedBody& body, std::vector<char>& buffer, std::vector<char>& scratch, WorkedBody& read)
+void RawPacket(const WorkedBody& body, std::vector<char>& buffer, std::vector<char>& scratch, WorkedBody& read,
+               bool zeroed = false)
 {
     buffer.resize(14 + kMessagesPerPacket * (3 + 56));
     char* out = buffer.data() + 14;
     for (int i = 0; i < kMessagesPerPacket; ++i) {
-        RawOutput raw;
+        RawOutput raw(zeroed);
         ACE_OutputCDR* const cdr = &raw.out;
         RawWrite(body, *cdr);
         const std::uint16_t length = std::uint16_t(cdr->total_length());
@@ -262,7 +270,10 @@ void PacketVersusRawCdr(benchmark::State& state)
         c.ours = std::min(c.ours, TimeOf([&] { OurPacket(body, ourBuffer, *protocol, ours); }) );
         c.raw = std::min(c.raw, TimeOf([&] { RawPacket(body, rawBuffer, scratch, raw); }));
     }
-    if (ourBuffer != rawBuffer || !(ours == WorkedBody()) || !(raw == WorkedBody()))
+    // Ours against the same packet with its padding zeroed, as ours has it.
+    std::vector<char> expected;
+    RawPacket(body, expected, scratch, raw, true);
+    if (ourBuffer != expected || !(ours == WorkedBody()) || !(raw == WorkedBody()))
         state.SkipWithError("packets differ");
     Report(state, c, double(ourBuffer.size()), "A packet of 20 bodies framed and parsed");
 }

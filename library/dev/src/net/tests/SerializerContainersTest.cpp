@@ -103,6 +103,25 @@ TEST(SerializerContainersTest, ReadersEmptyTheTargetAndKeepTheFirstOfEqualKeys)
     EXPECT_EQ(set, (std::set<std::uint32_t>{3, 4}));
 }
 
+// A peer may send a map's keys in any order; the map is the same. A value cut
+// short leaves the entries before it and not its own key.
+TEST(SerializerContainersTest, MapsReadKeysInAnyOrder)
+{
+    const std::string entries = U32(4) + U32(7) + U32(70) + U32(std::uint32_t(-2)) + U32(20) + U32(9) + U32(90)
+                                + U32(7) + U32(71);
+    std::map<std::int32_t, std::int32_t> map;
+    std::unordered_map<std::int32_t, std::int32_t> hash;
+    S::IArchive forMap(Body(entries)), forHash(Body(entries));
+    S::ReadMap(map, forMap);
+    S::ReadHashMap(hash, forHash);
+    EXPECT_EQ(map, (std::map<std::int32_t, std::int32_t>{{-2, 20}, {7, 70}, {9, 90}}));
+    EXPECT_EQ(hash, (std::unordered_map<std::int32_t, std::int32_t>{{-2, 20}, {7, 70}, {9, 90}}));
+
+    S::IArchive cut(Body(U32(3) + U32(5) + U32(50) + U32(1) + U32(10) + U32(6) + "\x01"));
+    EXPECT_THROW(S::ReadMap(map, cut), S::Exception);
+    EXPECT_EQ(map, (std::map<std::int32_t, std::int32_t>{{1, 10}, {5, 50}}));
+}
+
 TEST(SerializerContainersTest, AShortContainerThrowsItsTextAndKeepsWhatWasRead)
 {
     std::vector<std::int32_t> vector;
