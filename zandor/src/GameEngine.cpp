@@ -24,6 +24,7 @@
 #include "src/GameEngineGameState.h"
 #include "src/HsmAgentHolderLua.h"
 #include "src/HsmAgents.h"
+#include "src/LuaArguments.h"
 #include "src/Match.h"
 #include "src/Network.h"
 #include "src/StartLoadGameHandler.h"
@@ -217,7 +218,7 @@ void GameEngine::RegisterLuaMethods(LuaPlus::LuaObject& table)
     table.RegisterObjectFunctor("CreateGhost", this, +[](GameEngine& engine, lua_State* L) { return engine.CreateGhostLua(L); });
     table.RegisterObjectFunctor("InitHsm", this, +[](GameEngine& engine, lua_State* L) { return engine.InitHsmLua(L); });
     table.RegisterObjectFunctor("GetAgentByName", this, +[](GameEngine& engine, lua_State* L) {
-        const std::string name = LuaPlus::CheckString(L, 2);
+        const std::string name = CheckLuaString(L, 2);
         HSM::PushHolderLuaObject(L, engine.dispatcher->FindByName(name));
         return 1;
     });
@@ -231,7 +232,7 @@ void GameEngine::RegisterLuaMethods(LuaPlus::LuaObject& table)
         return 1;
     });
     table.RegisterObjectFunctor("TickAnimations", this, +[](GameEngine& engine, lua_State* L) {
-        engine.dispatcher->TickAnimations(static_cast<float>(luaL_checknumber(L, 2)));
+        engine.dispatcher->TickAnimations(static_cast<float>(CheckLuaNumber(L, 2)));
         return 0;
     });
     table.RegisterObjectFunctor("DeleteHsmAgent", this, +[](GameEngine& engine, lua_State* L) { return engine.DeleteHsmAgentLua(L, false); });
@@ -261,10 +262,10 @@ namespace {
 // The holder an agent table names; a Lua error for anything else.
 HSM::HsmAgentHolderLua* CheckHolder(lua_State* L, int index)
 {
-    LuaPlus::LuaObject table(LuaPlus::LuaState::CastState(L), L, index);
-    HSM::HsmAgentHolderLua* const holder = HSM::HsmAgentHolderLua::FromLua(table);
+    HSM::HsmAgentHolderLua* const holder =
+        HSM::HsmAgentHolderLua::FromLua(LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), L, index));
     if (!holder)
-        luaL_argerror(L, index, "bad argument");
+        throw LuaPlus::LuaArgumentError(index, "bad argument");
     return holder;
 }
 
@@ -272,7 +273,7 @@ HSM::HsmAgentHolderLua* CheckHolder(lua_State* L, int index)
 
 int GameEngine::CreateAgentLua(lua_State* L, int kind)
 {
-    const std::string name = LuaPlus::CheckString(L, 2);
+    const std::string name = CheckLuaString(L, 2);
     LuaPlus::LuaState* const state = LuaPlus::LuaState::CastState(L);
     HSM::HsmAgentHolderLua* const holder =
         dispatcher->CreateAgent(static_cast<AgentDispatcher::Kind>(kind), name, nullptr, GetFactory(), state);
@@ -284,15 +285,16 @@ int GameEngine::CreateAgentLua(lua_State* L, int kind)
 
 int GameEngine::CreateGhostLua(lua_State* L)
 {
-    const std::string name = LuaPlus::CheckString(L, 2);
-    const int team = static_cast<int>(CheckedInteger(L, 3));
+    const std::string name = CheckLuaString(L, 2);
+    const double number = CheckLuaNumber(L, 3);
     // The match has two teams: nothing is made for another.
+    const int team = number >= 1.0 && number < 3.0 ? static_cast<int>(number) : 0;
     if (team != 1 && team != 2)
-        return luaL_argerror(L, 3, "bad argument");
+        throw LuaPlus::LuaArgumentError(3, "bad argument");
     LSD::LevelEngine* const level = GetLevelEngine();
     auto* const element = level ? dynamic_cast<Agent*>(level->CreateElement("Avatar", name, true)) : nullptr;
     if (!element)
-        return luaL_error(L, "CreateGhost: no \"Avatar\" player element for %s", name.c_str());
+        throw LuaPlus::LuaException("CreateGhost: no \"Avatar\" player element for " + name);
     HsmGhost* const ghost = element->CreateHsmGhost(*dispatcher, GetFactory(), LuaPlus::LuaState::CastState(L));
     if (match && ghost)
         match->AddPlayer(ghost, team);
@@ -306,16 +308,10 @@ int GameEngine::InitHsmLua(lua_State* L)
     LuaPlus::LuaState* const state = LuaPlus::LuaState::CastState(L);
     const LuaPlus::LuaObject function(state, L, 3);
     if (!function.IsFunction())
-        return luaL_argerror(L, 3, "bad argument");
-    bool pending = false;
-    try {
-        pending = dispatcher->InitHsm(holder, function, state);
-    } catch (const LuaPlus::LuaException& exception) {
-        lua_pushstring(L, exception.what());
-        return lua_error(L);
-    }
-    if (!pending)
-        return luaL_error(L, "InitHsm: %s has no states to build", holder->GetName().c_str());
+        throw LuaPlus::LuaArgumentError(3, "bad argument");
+    // The init function's error reaches the script as its Lua error.
+    if (!dispatcher->InitHsm(holder, function, state))
+        throw LuaPlus::LuaException("InitHsm: " + holder->GetName() + " has no states to build");
     return 0;
 }
 
@@ -345,7 +341,7 @@ int GameEngine::SaveEventDuringLoadingLua(lua_State* L)
 {
     HSM::Event* const event = lua_istable(L, 2) ? HSM::Event::GetFromLua(L, 2) : nullptr;
     if (!event)
-        return luaL_argerror(L, 2, "bad argument");
+        throw LuaPlus::LuaArgumentError(2, "bad argument");
     dispatcher->SaveEventDuringLoading(HSM::EventPtr(event));
     return 0;
 }

@@ -12,18 +12,12 @@
 #include "luaplus/LuaState.h"
 #include "src/HsmAgents.h"
 #include "src/HsmAnimationHolder.h"
+#include "src/LuaArguments.h"
 #include "src/ZandorLog.h"
 
 namespace Zandor {
 
 namespace {
-
-double CheckedNumber(lua_State* L, int index)
-{
-    if (lua_type(L, index) != LUA_TNUMBER)
-        luaL_argerror(L, index, "bad argument");
-    return lua_tonumber(L, index);
-}
 
 // Toward zero; a value that no integer holds becomes 0.
 std::int64_t Truncated(double value)
@@ -77,13 +71,15 @@ int HsmAgentHolderLua::IndexFallback(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    LuaPlus::LuaState* const state = LuaPlus::LuaState::CastState(L);
-    LuaPlus::LuaObject elementTable = holder->element->GetLuaObject(state);
-    if (!elementTable.IsTable()) {
-        lua_pushnil(L);
-        return 1;
+    {
+        // Gone before any Lua error can jump over it.
+        LuaPlus::LuaObject elementTable = holder->element->GetLuaObject(LuaPlus::LuaState::CastState(L));
+        if (!elementTable.IsTable()) {
+            lua_pushnil(L);
+            return 1;
+        }
+        elementTable.Push(L);
     }
-    elementTable.Push(L);
     lua_pushvalue(L, 2);
     lua_gettable(L, -2);
     if (!lua_isfunction(L, -1))
@@ -124,7 +120,7 @@ void HsmPeriodicTickHolderLua::RegisterMethods(LuaPlus::LuaObject& table)
 {
     HsmAgentHolderLua::RegisterMethods(table);
     table.RegisterObjectFunctor("SetTickPeriod", this, +[](HsmPeriodicTickHolderLua& holder, lua_State* L) {
-        const double period = CheckedNumber(L, 2);
+        const double period = CheckLuaNumber(L, 2);
         if (auto* const agent = dynamic_cast<HsmPeriodicTickAgent*>(holder.GetAgent()))
             agent->SetTickPeriod(static_cast<float>(period));
         return 0;
@@ -146,16 +142,16 @@ void HsmGhostHolderLua::RegisterMethods(LuaPlus::LuaObject& table)
     HsmAgentHolderLua::RegisterMethods(table);
     using Self = HsmGhostHolderLua;
     table.RegisterObjectFunctor("AddAnimTransitionDuration", this, +[](Self& holder, lua_State* L) {
-        const std::string from = LuaPlus::CheckString(L, 2);
-        const std::string to = LuaPlus::CheckString(L, 3);
+        const std::string from = CheckLuaString(L, 2);
+        const std::string to = CheckLuaString(L, 3);
         // Whole seconds: the scripts' durations are kept as they always were.
-        const double seconds = std::trunc(CheckedNumber(L, 4) / 1000.0);
+        const double seconds = std::trunc(CheckLuaNumber(L, 4) / 1000.0);
         if (HsmGhost* const ghost = holder.GetGhost())
             ghost->SetAnimTransitionTime(from, to, static_cast<float>(seconds));
         return 0;
     });
     table.RegisterObjectFunctor("TickAnimations", this, +[](Self& holder, lua_State* L) {
-        const double milliseconds = CheckedNumber(L, 2);
+        const double milliseconds = CheckLuaNumber(L, 2);
         if (HsmGhost* const ghost = holder.GetGhost()) {
             ghost->UpdateAnimation(static_cast<float>(milliseconds));
             ghost->FinishUpdate();
@@ -163,20 +159,20 @@ void HsmGhostHolderLua::RegisterMethods(LuaPlus::LuaObject& table)
         return 0;
     });
     table.RegisterObjectFunctor("GetBlendAnimTime", this, +[](Self& holder, lua_State* L) {
-        const std::string anim = LuaPlus::CheckString(L, 2);
+        const std::string anim = CheckLuaString(L, 2);
         HsmGhost* const ghost = holder.GetGhost();
         auto* const animation = ghost ? dynamic_cast<HsmAnimationHolder*>(ghost->GetHolder()) : nullptr;
         lua_pushnumber(L, animation ? animation->GetAnimTime(anim) : -1.0f);
         return 1;
     });
     table.RegisterObjectFunctor("GetBlendAnimDuration", this, +[](Self& holder, lua_State* L) {
-        const std::string anim = LuaPlus::CheckString(L, 2);
+        const std::string anim = CheckLuaString(L, 2);
         HsmGhost* const ghost = holder.GetGhost();
         lua_pushnumber(L, ghost ? ghost->GetAnimDuration(anim) : -1.0f);
         return 1;
     });
     table.RegisterObjectFunctor("SetDefaultAnimTransitionTime", this, +[](Self& holder, lua_State* L) {
-        const double time = CheckedNumber(L, 2);
+        const double time = CheckLuaNumber(L, 2);
         if (LSD::Element* const element = holder.GetElement())
             element->SetDefaultAnimTransitionTime(static_cast<float>(time));
         return 0;
@@ -192,19 +188,19 @@ void HsmGhostHolderLua::RegisterMethods(LuaPlus::LuaObject& table)
         return 1;
     });
     table.RegisterObjectFunctor("GetPosInTime", this, +[](Self& holder, lua_State* L) {
-        const double t = CheckedNumber(L, 2);
+        const double t = CheckLuaNumber(L, 2);
         HsmGhost* const ghost = holder.GetGhost();
         LUA::PushVectorTable(L, ghost ? ghost->GetPosInTime(t) : SPM::V3d(0.0f, 0.0f, 0.0f));
         return 1;
     });
     table.RegisterObjectFunctor("GetSpeedInTime", this, +[](Self& holder, lua_State* L) {
-        const double t = CheckedNumber(L, 2);
+        const double t = CheckLuaNumber(L, 2);
         HsmGhost* const ghost = holder.GetGhost();
         LUA::PushVectorTable(L, ghost ? ghost->GetSpeedInTime(t) : SPM::V3d(0.0f, 0.0f, 0.0f));
         return 1;
     });
     table.RegisterObjectFunctor("AssignAvatarIDCpp", this, +[](Self& holder, lua_State* L) {
-        const auto id = static_cast<std::uint32_t>(Truncated(CheckedNumber(L, 2)));
+        const auto id = static_cast<std::uint32_t>(Truncated(CheckLuaNumber(L, 2)));
         if (HsmGhost* const ghost = holder.GetGhost())
             ghost->SetPlayerId(static_cast<std::int32_t>(id));
         return 0;
