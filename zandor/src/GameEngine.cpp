@@ -292,9 +292,14 @@ int GameEngine::CreateGhostLua(lua_State* L)
     if (team != 1 && team != 2)
         throw LuaPlus::LuaArgumentError(3, "bad argument");
     LSD::LevelEngine* const level = GetLevelEngine();
-    auto* const element = level ? dynamic_cast<Agent*>(level->CreateElement("Avatar", name, true)) : nullptr;
-    if (!element)
+    LSD::Element* const created = level ? level->CreateElement("Avatar", name, true) : nullptr;
+    if (!created)
         throw LuaPlus::LuaException("CreateGhost: no \"Avatar\" player element for " + name);
+    auto* const element = dynamic_cast<Agent*>(created);
+    if (!element) {
+        level->DeleteElement(created);
+        throw LuaPlus::LuaException("CreateGhost: the \"Avatar\" element " + name + " is no player agent");
+    }
     HsmGhost* const ghost = element->CreateHsmGhost(*dispatcher, GetFactory(), LuaPlus::LuaState::CastState(L));
     if (match && ghost)
         match->AddPlayer(ghost, team);
