@@ -50,6 +50,7 @@ public:
     // Every agent still registered, newest first.
     void UnregisterAll();
 
+    GameEngine* GetEngine() const { return engine; }
     HSM::HsmAgentHolderLua* GetLastCreatedHolder() const { return lastCreatedHolder; }
     // Null when no agent is left.
     HSM::HsmAgentHolderLua* GetNewestHolder() const { return holders.empty() ? nullptr : holders.back(); }

@@ -6,10 +6,14 @@
 
 #include "lsd/Element.h"
 #include "lsd/PhysicElement.h"
+#include "hsm/Statechart.h"
 #include "lua/ErrorReport.h"
 #include "lua/ScriptValues.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaState.h"
+#include "sys/Color.h"
+#include "src/AgentDispatcher.h"
+#include "src/AvatarMarkerComponent.h"
 #include "src/HsmAgents.h"
 #include "src/HsmAnimationHolder.h"
 #include "src/LuaArguments.h"
@@ -137,6 +141,89 @@ HsmGhost* HsmGhostHolderLua::GetGhost() const
     return dynamic_cast<HsmGhost*>(GetAgent());
 }
 
+AvatarMarkerComponent* HsmGhostHolderLua::GetMarkers() const
+{
+    LSD::Element* const element = GetElement();
+    return element ? dynamic_cast<AvatarMarkerComponent*>(element->GetComponent("AvatarMarker")) : nullptr;
+}
+
+// The marker methods do nothing without the player's marker component.
+template <void (AvatarMarkerComponent::*Method)(bool)>
+int HsmGhostHolderLua::MarkerFlag(HsmGhostHolderLua& holder, lua_State* L)
+{
+    const bool value = CheckLuaBoolean(L, 2);
+    if (AvatarMarkerComponent* const markers = holder.GetMarkers())
+        (markers->*Method)(value);
+    return 0;
+}
+
+template <void (AvatarMarkerComponent::*Method)()>
+int HsmGhostHolderLua::MarkerCall(HsmGhostHolderLua& holder, lua_State*)
+{
+    if (AvatarMarkerComponent* const markers = holder.GetMarkers())
+        (markers->*Method)();
+    return 0;
+}
+
+void HsmGhostHolderLua::CreateMarkersLua(lua_State* L)
+{
+    // A name that is no string counts as empty.
+    std::string texts[6];
+    for (int i = 0; i < 6; ++i)
+        if (lua_type(L, i + 2) == LUA_TSTRING)
+            texts[i] = lua_tostring(L, i + 2);
+    LSD::Element* const element = GetElement();
+    if (!element)
+        return;
+    HSM::HsmAgent* const agent = GetAgent();
+    auto* const dispatcher =
+        agent && agent->GetStatechart() ? dynamic_cast<AgentDispatcher*>(agent->GetStatechart()->GetDispatcher()) : nullptr;
+    auto* const markers = new AvatarMarkerComponent(dispatcher ? dispatcher->GetEngine() : nullptr);
+    element->AddComponent(markers);
+    markers->CreateMarkers(::GetColorByString(texts[0]), texts[1], texts[2], texts[3], texts[4], texts[5]);
+}
+
+void HsmGhostHolderLua::SetMarkerParametersLua(lua_State* L)
+{
+    CheckLuaTable(L, 2);
+    AvatarMarkerComponent* const markers = GetMarkers();
+    if (!markers)
+        return;
+    auto number = [L](const char* key, bool& present) {
+        lua_getfield(L, 2, key);
+        present = !lua_isnil(L, -1);
+        const double value = lua_tonumber(L, -1);
+        lua_pop(L, 1);
+        return value;
+    };
+    bool present = false;
+    markers->SetMarkerHeight(static_cast<float>(number("markerHeight", present)));
+    const double arrowScale = number("playerArrowScale", present);
+    markers->SetPlayerArrowParameters(static_cast<float>(arrowScale),
+                                      static_cast<float>(number("playerArrowHeight", present)));
+    bool any = false;
+    const double gpsScale = number("playerGPSArrowScale", present);
+    any |= present;
+    const double gpsOffset = number("playerGPSArrowOffsetZ", present);
+    any |= present;
+    const double gpsHeight = number("playerGPSArrowHeight", present);
+    any |= present;
+    const double gpsAlpha = number("playerGPSArrowAlpha", present);
+    any |= present;
+    if (any)
+        markers->SetGPSArrowParameters(static_cast<float>(gpsScale), static_cast<float>(gpsOffset),
+                                       static_cast<float>(gpsHeight), static_cast<std::int32_t>(Truncated(gpsAlpha)));
+    // A colour that is missing or no string keeps the one set before.
+    auto colour = [L](const char* key, std::uint32_t kept) {
+        lua_getfield(L, 2, key);
+        const std::uint32_t value = lua_type(L, -1) == LUA_TSTRING ? ::GetColorByString(lua_tostring(L, -1)) : kept;
+        lua_pop(L, 1);
+        return value;
+    };
+    markers->SetCompassColors(colour("baseCompassColor", markers->GetBaseCompassColor()),
+                              colour("highlightCompassColor", markers->GetHighlightCompassColor()));
+}
+
 void HsmGhostHolderLua::RegisterMethods(LuaPlus::LuaObject& table)
 {
     HsmAgentHolderLua::RegisterMethods(table);
@@ -209,6 +296,36 @@ void HsmGhostHolderLua::RegisterMethods(LuaPlus::LuaObject& table)
         HsmGhost* const ghost = holder.GetGhost();
         LUA::PushVectorTable(L, ghost ? ghost->GetRepulsionVector() : SPM::V3d(0.0f, 0.0f, 0.0f));
         return 1;
+    });
+    table.RegisterObjectFunctor("CreateMarkers", this, +[](Self& holder, lua_State* L) {
+        holder.CreateMarkersLua(L);
+        return 0;
+    });
+    table.RegisterObjectFunctor("SetMarkerParameters", this, +[](Self& holder, lua_State* L) {
+        holder.SetMarkerParametersLua(L);
+        return 0;
+    });
+    table.RegisterObjectFunctor("SetPlayerMarker", this, &MarkerFlag<&AvatarMarkerComponent::SetPlayerMarker>);
+    table.RegisterObjectFunctor("SetEnableGroundMarkers", this,
+                                &MarkerFlag<&AvatarMarkerComponent::SetEnableGroundMarkers>);
+    table.RegisterObjectFunctor("SetEnableBallMarkers", this, &MarkerFlag<&AvatarMarkerComponent::SetEnableBallMarkers>);
+    table.RegisterObjectFunctor("SetGPSArrowVisible", this, &MarkerFlag<&AvatarMarkerComponent::SetGPSArrowVisible>);
+    table.RegisterObjectFunctor("EnableCompassHighLight", this,
+                                &MarkerFlag<&AvatarMarkerComponent::EnableCompassHighLight>);
+    table.RegisterObjectFunctor("HidePlayerMarker", this, &MarkerCall<&AvatarMarkerComponent::HidePlayerMarker>);
+    table.RegisterObjectFunctor("ShowPlayerMarker", this, &MarkerCall<&AvatarMarkerComponent::ShowPlayerMarker>);
+    table.RegisterObjectFunctor("HidePlayerArrowHead", this, &MarkerCall<&AvatarMarkerComponent::HidePlayerArrowHead>);
+    table.RegisterObjectFunctor("ShowPlayerArrowHead", this, &MarkerCall<&AvatarMarkerComponent::ShowPlayerArrowHead>);
+    table.RegisterObjectFunctor("UpdateGPSArrow", this, +[](Self& holder, lua_State* L) {
+        const bool show = CheckLuaBoolean(L, 2);
+        CheckLuaTable(L, 3);
+        CheckLuaTable(L, 4);
+        LuaPlus::LuaState* const state = LuaPlus::LuaState::CastState(L);
+        const SPM::V3d position = LUA::GetV3d(LuaPlus::LuaObject(state, L, 3));
+        const SPM::V3d direction = LUA::GetV3d(LuaPlus::LuaObject(state, L, 4));
+        if (AvatarMarkerComponent* const markers = holder.GetMarkers())
+            markers->UpdateGPSArrow(show, position, direction);
+        return 0;
     });
     table.RegisterObjectFunctor("GetRepulsionPairs", this, +[](Self& holder, lua_State* L) {
         lua_newtable(L);

@@ -7,6 +7,7 @@ namespace LSD { class Element; }
 
 namespace Zandor {
 
+class AvatarMarkerComponent;
 class HsmGhost;
 
 // The Lua table of a ball-game agent. With an element, keys missing from the
@@ -57,6 +58,14 @@ public:
 
 private:
     HsmGhost* GetGhost() const;
+    // The player element's "AvatarMarker" component; null without one.
+    AvatarMarkerComponent* GetMarkers() const;
+    void CreateMarkersLua(lua_State* L);
+    void SetMarkerParametersLua(lua_State* L);
+    template <void (AvatarMarkerComponent::*Method)(bool)>
+    static int MarkerFlag(HsmGhostHolderLua& holder, lua_State* L);
+    template <void (AvatarMarkerComponent::*Method)()>
+    static int MarkerCall(HsmGhostHolderLua& holder, lua_State* L);
 };
 
 } // namespace Zandor

@@ -23,7 +23,11 @@
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
 #include "net/testing/RecordingClientInterface.h"
+#include "lsd/AttributeKeys.h"
+#include "lsd/Element.h"
+#include "lsd/LevelEngine.h"
 #include "src/AgentDispatcher.h"
+#include "src/AvatarMarkerComponent.h"
 #include "src/HsmAgentHolderLua.h"
 #include "src/HsmAgentInitializer.h"
 #include "src/HsmAgents.h"
@@ -459,6 +463,148 @@ TEST_F(BallEventListTest, ParametersAndAttributesLiveInTheAgentTable)
     EXPECT_TRUE(Global("has").GetBoolean());
     EXPECT_FALSE(attributes->HasAttribute("label"));
     EXPECT_EQ(attributes->GetAttribute("speed"), 2.5);
+}
+
+} // namespace
+
+namespace {
+
+class BallMarkerTest : public BallAgentRegistryTest
+{
+protected:
+    void SetUp() override
+    {
+        BallAgentRegistryTest::SetUp();
+        level = engine->GetLevelEngine();
+        ASSERT_NE(level, nullptr);
+        for (const char* definition : {"Player", "Ring", "BallRing", "Arrow", "Gps", "Card", "Shadow"})
+            ASSERT_NE(level->InitializeWithoutFile(definition), nullptr);
+        player = level->CreateElement("Player", "Mmax_A", true);
+        ASSERT_NE(player, nullptr);
+        markers = new Zandor::AvatarMarkerComponent(engine);
+        player->AddComponent(markers);
+    }
+    static bool Hidden(const LSD::Element* element) { return Zandor::AvatarMarkerComponent::IsHidden(element); }
+
+    LSD::LevelEngine* level = nullptr;
+    LSD::Element* player = nullptr;
+    Zandor::AvatarMarkerComponent* markers = nullptr;
+};
+
+TEST_F(BallMarkerTest, MarkersAreNamedAfterThePlayerAndFollowTheControlRules)
+{
+    markers->CreateMarkers(0xFF00FF00u, "Ring", "BallRing", "Arrow", "Gps", "Card");
+    ASSERT_NE(markers->GetBaseMarker(), nullptr);
+    EXPECT_EQ(markers->GetBaseMarker()->GetName(), "UncontroledMarkerBaseMmax_A");
+    ASSERT_NE(markers->GetBallMarker(), nullptr);
+    EXPECT_EQ(markers->GetBallMarker()->GetName(), "UncontroledMarkerBallMmax_A");
+    ASSERT_NE(markers->GetArrowHead(), nullptr);
+    EXPECT_EQ(markers->GetArrowHead()->GetName(), "PlayerArrowHeadMmax_A");
+    ASSERT_NE(markers->GetRedCard(), nullptr);
+    EXPECT_EQ(markers->GetRedCard()->GetName(), "OverheadRedCardMmax_A");
+    ASSERT_NE(markers->GetGpsArrow(), nullptr);
+    EXPECT_EQ(markers->GetGpsArrow()->GetName(), "PlayerGPSArrowMmax_A");
+    EXPECT_EQ(markers->GetBaseMarker()->GetRenderColor(), 0xFF00FF00u);
+    EXPECT_TRUE(Hidden(markers->GetBaseMarker()));
+    EXPECT_TRUE(Hidden(markers->GetArrowHead()));
+    EXPECT_FALSE(Hidden(markers->GetRedCard()));
+
+    // Controlled with ground markers off: the arrow, no ring.
+    markers->SetPlayerMarker(true);
+    EXPECT_FALSE(Hidden(markers->GetArrowHead()));
+    EXPECT_TRUE(Hidden(markers->GetBaseMarker()));
+    EXPECT_EQ(markers->GetCurrentBaseMarker(), nullptr);
+    markers->SetEnableGroundMarkers(true);
+    markers->SetPlayerMarker(false);
+    EXPECT_TRUE(Hidden(markers->GetArrowHead()));
+    EXPECT_FALSE(Hidden(markers->GetBaseMarker()));
+    // The game mode's flag rules the ground rings too.
+    engine->GetZandorGame().SetUsePlayersGroundMarker(false);
+    markers->SetPlayerMarker(false);
+    EXPECT_TRUE(Hidden(markers->GetBaseMarker()));
+    engine->GetZandorGame().SetUsePlayersGroundMarker(true);
+
+    markers->HidePlayerMarker();
+    markers->SetPlayerMarker(true);
+    EXPECT_TRUE(Hidden(markers->GetArrowHead()));
+    EXPECT_FALSE(markers->AreMarkersActive());
+    markers->ShowPlayerMarker();
+    markers->SetPlayerMarker(true);
+    EXPECT_FALSE(Hidden(markers->GetArrowHead()));
+
+    // The highlight is off during a cinematic.
+    markers->SetCompassColors(0x11111111u, 0x22222222u);
+    markers->EnableCompassHighLight(true);
+    EXPECT_EQ(markers->GetCurrentBaseMarker()->GetRenderColor(), 0x22222222u);
+    Run("GameEngine.Match:SetCinematicMode(true)");
+    markers->EnableCompassHighLight(true);
+    EXPECT_EQ(markers->GetCurrentBaseMarker()->GetRenderColor(), 0x11111111u);
+
+    markers->SetGPSArrowParameters(2.0f, 0.0f, 0.0f, 0x80);
+    EXPECT_EQ(markers->GetGpsArrow()->GetAttribute(LSD::Key::IsGhosted), 1.0);
+    EXPECT_EQ(markers->GetGpsArrow()->GetRenderColor(), 0x80FFFFFFu);
+    EXPECT_TRUE(Hidden(markers->GetGpsArrow()));
+
+    // Without a physics camera the arrow keeps its matrix; the red card is
+    // hidden first in every frame.
+    markers->Compute();
+    EXPECT_TRUE(Hidden(markers->GetRedCard()));
+
+    // The bare module has no level: the component leaves elements the level
+    // does not hold.
+    player->RemoveComponent("AvatarMarker");
+}
+
+TEST_F(BallMarkerTest, TheGhostsTableCreatesAndSetsItsMarkers)
+{
+    LSD::Element* const other = level->CreateElement("Player", "Mmax_B", true);
+    RecordingGhostFactory factory;
+    HSM::HsmAgentHolderLua* const holder =
+        Dispatcher().CreateAgent(Zandor::AgentDispatcher::Kind::kGhost, "Mmax_B", other, factory, State());
+    State()->GetGlobals().SetObject("ghost", holder->GetLuaObject(State()));
+    Run("ghost:SetPlayerMarker(true)");
+    // A name that is no string counts as empty: no red card.
+    Run("ghost:CreateMarkers('ff00ff00', 'Ring', 'BallRing', 'Arrow', 'Gps', 5) same = ghost:GetLsdAgent() ~= nil");
+    auto* const created = dynamic_cast<Zandor::AvatarMarkerComponent*>(other->GetComponent("AvatarMarker"));
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->GetRedCard(), nullptr);
+    ASSERT_NE(created->GetGpsArrow(), nullptr);
+    EXPECT_EQ(created->GetBaseMarker()->GetRenderColor(), 0xFF00FF00u);
+    Run("ghost:SetMarkerParameters({playerGPSArrowScale = 2, baseCompassColor = 'ff0000ff'})");
+    EXPECT_EQ(created->GetGpsArrow()->GetRenderColor(), 0x00FFFFFFu);
+    EXPECT_EQ(created->GetGpsArrow()->GetAttribute(LSD::Key::IsGhosted), 1.0);
+    EXPECT_EQ(created->GetBaseCompassColor(), 0xFF0000FFu);
+    Run("ghost:SetMarkerParameters({highlightCompassColor = 3})");
+    EXPECT_EQ(created->GetBaseCompassColor(), 0xFF0000FFu);
+    Run("ghost:SetGPSArrowVisible(true) ghost:ShowPlayerArrowHead()");
+    EXPECT_FALSE(Hidden(created->GetGpsArrow()));
+    EXPECT_FALSE(Hidden(created->GetArrowHead()));
+    EXPECT_NE(Error("ghost:SetPlayerMarker(1)").find("bad argument"), std::string::npos);
+    EXPECT_NE(Error("ghost:UpdateGPSArrow(true, 1, {0, 0, 1})").find("bad argument"), std::string::npos);
+    Run("GameEngine:DeleteHsmAgentWithoutDeletingLsdAgent(ghost)");
+}
+
+TEST_F(BallMarkerTest, TheShadowFadesAndGrowsWithTheBallsHeight)
+{
+    auto* const shadowComponent = new Zandor::BallShadowComponent;
+    player->AddComponent(shadowComponent);
+    LSD::Element* const shadow = level->CreateElement("Shadow", "BallShadowBall", true);
+    shadowComponent->SetShadow(shadow);
+    player->SetPos(SPM::V3d(10.0f, 200.0f, 30.0f));
+    shadowComponent->Compute();
+    EXPECT_EQ(shadow->GetRenderColor() >> 24, 0u);
+    struct Case
+    {
+        float base;
+        float perHeight;
+        std::uint32_t alpha;
+    };
+    for (const Case& c : {Case{300.0f, 0.0f, 255u}, Case{-5.0f, 0.0f, 0u}, Case{10.0f, 20.0f, 50u}}) {
+        shadowComponent->SetAlphaParameters(c.base, c.perHeight);
+        shadowComponent->Compute();
+        EXPECT_EQ(shadow->GetRenderColor() >> 24, c.alpha) << c.base;
+        EXPECT_EQ(shadow->GetRenderColor() & 0xFFFFFFu, 0u);
+    }
 }
 
 } // namespace
