@@ -584,6 +584,26 @@ TEST_F(BallMarkerTest, TheGhostsTableCreatesAndSetsItsMarkers)
     Run("GameEngine:DeleteHsmAgentWithoutDeletingLsdAgent(ghost)");
 }
 
+TEST_F(BallMarkerTest, WithoutAMixerTheAnimationGettersAnswerMinusOne)
+{
+    Zandor::HsmAnimationHolder animation;
+    EXPECT_EQ(animation.GetAnimWeight("Run"), -1.0f);
+    animation.SetElement(player);
+    LSD::Element* const prop = level->CreateElement("Card", "Prop", true);
+    player->AttachElement(prop, "");
+    EXPECT_EQ(animation.GetAnimWeight("Run"), -1.0f);
+    EXPECT_EQ(animation.GetAnimTime("Run"), -1.0f);
+    EXPECT_EQ(animation.GetAnimDuration("Run"), -1.0f);
+    EXPECT_EQ(animation.GetAnimProgression("Run"), -1.0f);
+    EXPECT_FALSE(animation.IsValidBlendAnimName("Run"));
+    // Setters and fades change nothing and reach no prop lacking the anim.
+    animation.FadeInAnim("Run", 0.2f);
+    animation.SetAnimWeightOnChannel("Run", "Legs", 0.5f);
+    animation.Update(0.016f);
+    animation.FinishUpdate();
+    EXPECT_EQ(animation.GetAnimWeight("Run"), -1.0f);
+}
+
 TEST_F(BallMarkerTest, TheShadowFadesAndGrowsWithTheBallsHeight)
 {
     auto* const shadowComponent = new Zandor::BallShadowComponent;
