@@ -5,7 +5,10 @@
 #include <lua.hpp>
 
 #include "lsd/Element.h"
+#include "gametools/Trajectory.h"
 #include "lsd/PhysicElement.h"
+#include "phy/Element.h"
+#include "spm/Mtx4x3.h"
 #include "hsm/Statechart.h"
 #include "lua/ErrorReport.h"
 #include "lua/ScriptValues.h"
@@ -141,6 +144,21 @@ HsmGhost* HsmGhostHolderLua::GetGhost() const
     return dynamic_cast<HsmGhost*>(GetAgent());
 }
 
+PHY::Element* HsmGhostHolderLua::GetBody() const
+{
+    const auto* const element = dynamic_cast<const LSD::PhysicElement*>(GetElement());
+    return element ? element->GetBody() : nullptr;
+}
+
+SPM::V3d HsmGhostHolderLua::GetUpdatedAxis(int row) const
+{
+    PHY::Element* const body = GetBody();
+    if (!body)
+        return SPM::V3d(0.0f, 0.0f, 0.0f);
+    body->UpdateMatrixFromRootActor();
+    return body->GetMatrix().Row(row);
+}
+
 AvatarMarkerComponent* HsmGhostHolderLua::GetMarkers() const
 {
     LSD::Element* const element = GetElement();
@@ -272,6 +290,70 @@ void HsmGhostHolderLua::RegisterMethods(LuaPlus::LuaObject& table)
     table.RegisterObjectFunctor("GetPhysicPos", this, +[](Self& holder, lua_State* L) {
         const auto* const element = dynamic_cast<LSD::PhysicElement*>(holder.GetElement());
         LUA::PushVectorTable(L, element && element->GetBody() ? element->GetPhysicPos() : SPM::V3d(0.0f, 0.0f, 0.0f));
+        return 1;
+    });
+    // Without a physics body: the zero vector (the identity matrix), nothing changed.
+    table.RegisterObjectFunctor("SetPhysicPos", this, +[](Self& holder, lua_State* L) {
+        CheckLuaTable(L, 2);
+        const SPM::V3d position = LUA::GetV3d(LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), L, 2));
+        if (PHY::Element* const body = holder.GetBody()) {
+            SPM::Mtx4x3 matrix = body->GetMatrix();
+            matrix.pos = position;
+            body->SetMatrix(matrix);
+        }
+        return 0;
+    });
+    table.RegisterObjectFunctor("GetPhysicMatrix", this, +[](Self& holder, lua_State* L) {
+        PHY::Element* const body = holder.GetBody();
+        if (body)
+            body->UpdateMatrixFromRootActor();
+        LUA::PushMatrixTable(L, body ? body->GetMatrix() : SPM::Mtx4x3::Identity());
+        return 1;
+    });
+    table.RegisterObjectFunctor("SetPhysicMatrix", this, +[](Self& holder, lua_State* L) {
+        CheckLuaTable(L, 2);
+        const SPM::Mtx4x3 matrix = LUA::GetMtx4x3(LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), L, 2));
+        if (PHY::Element* const body = holder.GetBody())
+            body->SetMatrix(matrix);
+        return 0;
+    });
+    table.RegisterObjectFunctor("UpdatePhysicToModel", this, +[](Self& holder, lua_State*) {
+        if (auto* const element = dynamic_cast<LSD::PhysicElement*>(holder.GetElement()))
+            element->UpdatePhysicToModel();
+        return 0;
+    });
+    table.RegisterObjectFunctor("SetPhysicDirAtAndUp", this, +[](Self& holder, lua_State* L) {
+        CheckLuaTable(L, 2);
+        CheckLuaTable(L, 3);
+        const double factor = CheckLuaNumber(L, 4);
+        LuaPlus::LuaState* const state = LuaPlus::LuaState::CastState(L);
+        const SPM::V3d at = LUA::GetV3d(LuaPlus::LuaObject(state, L, 2));
+        const SPM::V3d up = LUA::GetV3d(LuaPlus::LuaObject(state, L, 3));
+        auto* const element = dynamic_cast<LSD::PhysicElement*>(holder.GetElement());
+        if (element && element->GetBody())
+            element->BlendPhysicAngle(at, up, static_cast<float>(factor));
+        return 0;
+    });
+    table.RegisterObjectFunctor("GetPhysicDirAt", this, +[](Self& holder, lua_State* L) {
+        LUA::PushVectorTable(L, holder.GetUpdatedAxis(2));
+        return 1;
+    });
+    table.RegisterObjectFunctor("GetPhysicDirUp", this, +[](Self& holder, lua_State* L) {
+        LUA::PushVectorTable(L, holder.GetUpdatedAxis(1));
+        return 1;
+    });
+    table.RegisterObjectFunctor("GetPhysicDirRight", this, +[](Self& holder, lua_State* L) {
+        LUA::PushVectorTable(L, holder.GetUpdatedAxis(0));
+        return 1;
+    });
+    table.RegisterObjectFunctor("GetTrajectory", this, +[](Self& holder, lua_State* L) {
+        HsmGhost* const ghost = holder.GetGhost();
+        GameTools::Trajectories::Trajectory* const trajectory = ghost ? ghost->GetTrajectory() : nullptr;
+        if (!trajectory) {
+            lua_pushnil(L);
+            return 1;
+        }
+        trajectory->GetLuaObject(LuaPlus::LuaState::CastState(L)).Push(L);
         return 1;
     });
     table.RegisterObjectFunctor("GetPosInTime", this, +[](Self& holder, lua_State* L) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "hsm/HolderLua.h"
+#include "spm/V3d.h"
 
 struct lua_State;
 namespace LSD { class Element; }
+namespace PHY { class Element; }
 
 namespace Zandor {
 
@@ -58,6 +60,10 @@ public:
 
 private:
     HsmGhost* GetGhost() const;
+    PHY::Element* GetBody() const;
+    // Row 0 right, 1 up, 2 at of the body's matrix, updated from its root
+    // actor first.
+    SPM::V3d GetUpdatedAxis(int row) const;
     // The player element's "AvatarMarker" component; null without one.
     AvatarMarkerComponent* GetMarkers() const;
     void CreateMarkersLua(lua_State* L);

@@ -267,6 +267,14 @@ TEST_F(BallAgentRegistryTest, TheGhostHolderDrivesItsAnimationAndPlayerData)
     EXPECT_EQ(Global("id").GetNumber(), 7.0);
     EXPECT_EQ(Global("weight").GetNumber(), 0.5);
     EXPECT_TRUE(Global("lsd").IsNil());
+    // No body: zero vectors, the identity, no trajectory.
+    Run("at = ghost:GetPhysicDirAt() m = ghost:GetPhysicMatrix() t = ghost:GetTrajectory()"
+        " ghost:SetPhysicPos({1, 2, 3}) p = ghost:GetPhysicPos()");
+    EXPECT_EQ(LuaPlus::LuaObject(Global("at"))[3].GetNumber(), 0.0);
+    EXPECT_TRUE(Global("m").IsTable());
+    EXPECT_TRUE(Global("t").IsNil());
+    EXPECT_EQ(LuaPlus::LuaObject(Global("p"))[1].GetNumber(), 0.0);
+    EXPECT_NE(Error("ghost:SetPhysicDirAtAndUp({0, 0, 1}, 5, 1)").find("bad argument"), std::string::npos);
     EXPECT_NE(Error("ghost:AssignAvatarIDCpp('x')").find("bad argument"), std::string::npos);
     EXPECT_NE(Error("ghost:AddAnimTransitionDuration('a', 2, 3)").find("bad argument"), std::string::npos);
 
