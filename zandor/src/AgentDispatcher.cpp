@@ -205,6 +205,13 @@ void AgentDispatcher::TickAnimations(float milliseconds)
         agent->UpdateAnimation(milliseconds);
 }
 
+void AgentDispatcher::ForgetTrajectory(GameTools::Trajectories::Trajectory* trajectory)
+{
+    for (GameTools::AnimHsmAgent* agent : animatedAgents)
+        if (auto* const ghost = dynamic_cast<HsmGhost*>(agent); ghost && ghost->GetTrajectory() == trajectory)
+            ghost->SetTrajectory(nullptr);
+}
+
 void AgentDispatcher::SendEventDuringLoading()
 {
     std::vector<HSM::EventPtr> events;

@@ -12,6 +12,7 @@
 #include "hsm/Event.h"
 
 namespace GameTools { class AnimHsmAgent; }
+namespace GameTools::Trajectories { class Trajectory; }
 namespace HSM { class HsmAgentHolderLua; }
 namespace LSD { class Element; }
 namespace LuaPlus { class LuaState; }
@@ -60,6 +61,9 @@ public:
     bool IsPending(HSM::HsmAgentHolderLua* holder) const { return pending.count(holder) != 0; }
     // Each animated agent, in creation order.
     void TickAnimations(float milliseconds);
+
+    // For a trajectory being deleted: no ghost keeps it.
+    void ForgetTrajectory(GameTools::Trajectories::Trajectory* trajectory);
 
     void SaveEventDuringLoading(const HSM::EventPtr& event) { savedEvents.push_back(event); }
     // In the order saved, once.

@@ -14,6 +14,8 @@
 #include "gaf/TimeModifier.h"
 #include "gaf/tests/support/ModuleStart.h"
 #include "gametools/TimerManager.h"
+#include "gametools/Trajectory.h"
+#include "gametools/TrajectoryManager.h"
 #include "gametools/tests/support/AnimFixture.h"
 #include "hsm/EventDef.h"
 #include "hsm/EventDefManager.h"
@@ -277,6 +279,20 @@ TEST_F(BallAgentRegistryTest, TheGhostHolderDrivesItsAnimationAndPlayerData)
     EXPECT_NE(Error("ghost:SetPhysicDirAtAndUp({0, 0, 1}, 5, 1)").find("bad argument"), std::string::npos);
     EXPECT_NE(Error("ghost:AssignAvatarIDCpp('x')").find("bad argument"), std::string::npos);
     EXPECT_NE(Error("ghost:AddAnimTransitionDuration('a', 2, 3)").find("bad argument"), std::string::npos);
+
+    // A deleted trajectory is forgotten by the ghost that followed it.
+    GameTools::Trajectories::TrajectoryManager trajectories;
+    trajectories.trajectoryDeleted.connect(
+        [this](GameTools::Trajectories::Trajectory* gone) { Dispatcher().ForgetTrajectory(gone); });
+    ghost->SetTrajectory(trajectories.CreateTrajectory("run"));
+    GameTools::Trajectories::Trajectory* const kept = trajectories.CreateTrajectory("other");
+    trajectories.DeleteTrajectory("run");
+    EXPECT_EQ(ghost->GetTrajectory(), nullptr);
+    ghost->SetTrajectory(kept);
+    trajectories.DeleteTrajectory("run");
+    EXPECT_EQ(ghost->GetTrajectory(), kept);
+    trajectories.Clear();
+    EXPECT_EQ(ghost->GetTrajectory(), nullptr);
 
     Run("GameEngine:DeleteHsmAgentWithoutDeletingLsdAgent(ghost) gone = GameEngine:GetAgentByName('Mmax_A')");
     EXPECT_TRUE(Global("gone").IsNil());
