@@ -39,6 +39,8 @@ HSM::HsmAgentHolderLua* AgentDispatcher::CreateAgent(Kind kind, const std::strin
     if (kind == Kind::kGhost) {
         AnimHsmAgentInitializer initializer(name, this, engine);
         ghost = factory.CreateGhost(initializer);
+        if (!ghost)
+            return nullptr;
         agent = ghost;
         hold = ghost;
         attributes = initializer.GetAttributeHolder();
@@ -76,6 +78,8 @@ HSM::HsmAgentHolderLua* AgentDispatcher::CreateAgent(Kind kind, const std::strin
             break;
         }
         }
+        if (!agent)
+            return nullptr;
         attributes = initializer.GetAttributeHolder();
         parameters = initializer.GetEventParametersStoring();
     }

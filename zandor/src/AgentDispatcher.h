@@ -37,8 +37,8 @@ public:
     ~AgentDispatcher() override;
 
     // Builds, registers and names an agent of that kind with its holder and
-    // table, pending its states; the holder (the last created one). A ghost
-    // needs its player element.
+    // table, pending its states; the holder (the last created one), null
+    // when the factory made no agent. A ghost needs its player element.
     HSM::HsmAgentHolderLua* CreateAgent(Kind kind, const std::string& name, LSD::Element* element, Factory& factory,
                                         LuaPlus::LuaState* state);
     // Runs the init function on the agent's root state table, then its
