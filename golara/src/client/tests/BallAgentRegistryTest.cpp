@@ -574,6 +574,10 @@ TEST_F(BallMarkerTest, MarkersAreNamedAfterThePlayerAndFollowTheControlRules)
 TEST_F(BallMarkerTest, TheGhostsTableCreatesAndSetsItsMarkers)
 {
     LSD::Element* const other = level->CreateElement("Player", "Mmax_B", true);
+    // The table a level gives its elements; the bare module has no level.
+    LuaPlus::LuaObject elements;
+    elements.AssignNewTable(State());
+    other->InitLuaObject(elements);
     RecordingGhostFactory factory;
     HSM::HsmAgentHolderLua* const holder =
         Dispatcher().CreateAgent(Zandor::AgentDispatcher::Kind::kGhost, "Mmax_B", other, factory, State());
@@ -597,7 +601,19 @@ TEST_F(BallMarkerTest, TheGhostsTableCreatesAndSetsItsMarkers)
     EXPECT_FALSE(Hidden(created->GetArrowHead()));
     EXPECT_NE(Error("ghost:SetPlayerMarker(1)").find("bad argument"), std::string::npos);
     EXPECT_NE(Error("ghost:UpdateGPSArrow(true, 1, {0, 0, 1})").find("bad argument"), std::string::npos);
-    Run("GameEngine:DeleteHsmAgentWithoutDeletingLsdAgent(ghost)");
+    // Keys the agent's table lacks come from the element's; functions
+    // through the scripts' adapter.
+    EXPECT_EQ(Error("element = ghost:GetLsdAgent() element.custom = 5 function element:Hello() return 'hi ' .. tostring(self == element) end"
+        " function lsdFunctionAdapter(agent, f) adapted = agent == ghost return function(_, ...) return f(element, ...) end end"
+        " value = ghost.custom said = ghost:Hello() missing = ghost.nothing"), "");
+    EXPECT_EQ(Global("value").GetNumber(), 5.0);
+    EXPECT_EQ(Global("said").ToString(), "hi true");
+    EXPECT_TRUE(Global("adapted").GetBoolean());
+    EXPECT_TRUE(Global("missing").IsNil());
+    Run("function lsdFunctionAdapter() error('no adapter') end");
+    EXPECT_NE(Error("ghost:Hello()").find("no adapter"), std::string::npos);
+    Run("GameEngine:DeleteHsmAgentWithoutDeletingLsdAgent(ghost) after = ghost.custom");
+    EXPECT_TRUE(Global("after").IsNil());
 }
 
 TEST_F(BallMarkerTest, WithoutAMixerTheAnimationGettersAnswerMinusOne)
