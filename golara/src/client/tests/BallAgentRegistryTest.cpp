@@ -495,13 +495,48 @@ protected:
         ASSERT_NE(level, nullptr);
         for (const char* definition : {"Player", "Ring", "BallRing", "Arrow", "Gps", "Card", "Shadow"})
             ASSERT_NE(level->InitializeWithoutFile(definition), nullptr);
-        player = level->CreateElement("Player", "Mmax_A", true);
+        player = Player("Mmax_A");
         ASSERT_NE(player, nullptr);
         markers = new Zandor::AvatarMarkerComponent(engine);
         player->AddComponent(markers);
     }
+    // Without a level the elements are the test's: the players first (their
+    // components still read their markers), then the markers and the rest.
+    void TearDown() override
+    {
+        std::vector<LSD::Element*> rest;
+        for (LSD::Element* element : elements) {
+            auto* const own = element ? dynamic_cast<Zandor::AvatarMarkerComponent*>(element->GetComponent("AvatarMarker"))
+                                      : nullptr;
+            if (own)
+                for (LSD::Element* marker :
+                     {own->GetBaseMarker(), own->GetBallMarker(), own->GetArrowHead(), own->GetGpsArrow(), own->GetRedCard()})
+                    if (marker)
+                        rest.push_back(marker);
+        }
+        for (LSD::Element* element : elements)
+            delete element;
+        for (LSD::Element* element : rest)
+            delete element;
+        for (LSD::Element* element : others)
+            delete element;
+        BallAgentRegistryTest::TearDown();
+    }
     static bool Hidden(const LSD::Element* element) { return Zandor::AvatarMarkerComponent::IsHidden(element); }
+    LSD::Element* Player(const char* name)
+    {
+        elements.push_back(level->CreateElement("Player", name, true));
+        return elements.back();
+    }
+    LSD::Element* Other(const char* definition, const char* name)
+    {
+        others.push_back(level->CreateElement(definition, name, true));
+        return others.back();
+    }
 
+    // Players with their markers, and other elements.
+    std::vector<LSD::Element*> elements;
+    std::vector<LSD::Element*> others;
     LSD::LevelEngine* level = nullptr;
     LSD::Element* player = nullptr;
     Zandor::AvatarMarkerComponent* markers = nullptr;
@@ -567,13 +602,16 @@ TEST_F(BallMarkerTest, MarkersAreNamedAfterThePlayerAndFollowTheControlRules)
     EXPECT_TRUE(Hidden(markers->GetRedCard()));
 
     // The bare module has no level: the component leaves elements the level
-    // does not hold.
+    // does not hold (the test deletes them).
+    for (LSD::Element* marker : {markers->GetBaseMarker(), markers->GetBallMarker(), markers->GetArrowHead(),
+                                 markers->GetGpsArrow(), markers->GetRedCard()})
+        others.push_back(marker);
     player->RemoveComponent("AvatarMarker");
 }
 
 TEST_F(BallMarkerTest, TheGhostsTableCreatesAndSetsItsMarkers)
 {
-    LSD::Element* const other = level->CreateElement("Player", "Mmax_B", true);
+    LSD::Element* const other = Player("Mmax_B");
     // The table a level gives its elements; the bare module has no level.
     LuaPlus::LuaObject elements;
     elements.AssignNewTable(State());
@@ -621,7 +659,7 @@ TEST_F(BallMarkerTest, WithoutAMixerTheAnimationGettersAnswerMinusOne)
     Zandor::HsmAnimationHolder animation;
     EXPECT_EQ(animation.GetAnimWeight("Run"), -1.0f);
     animation.SetElement(player);
-    LSD::Element* const prop = level->CreateElement("Card", "Prop", true);
+    LSD::Element* const prop = Other("Card", "Prop");
     player->AttachElement(prop, "");
     EXPECT_EQ(animation.GetAnimWeight("Run"), -1.0f);
     EXPECT_EQ(animation.GetAnimTime("Run"), -1.0f);
@@ -640,7 +678,7 @@ TEST_F(BallMarkerTest, TheShadowFadesAndGrowsWithTheBallsHeight)
 {
     auto* const shadowComponent = new Zandor::BallShadowComponent;
     player->AddComponent(shadowComponent);
-    LSD::Element* const shadow = level->CreateElement("Shadow", "BallShadowBall", true);
+    LSD::Element* const shadow = Other("Shadow", "BallShadowBall");
     shadowComponent->SetShadow(shadow);
     player->SetPos(SPM::V3d(10.0f, 200.0f, 30.0f));
     shadowComponent->Compute();
