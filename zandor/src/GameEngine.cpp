@@ -24,6 +24,8 @@
 #include "src/Match.h"
 #include "src/Network.h"
 #include "src/StartLoadGameHandler.h"
+#include "src/TrajectoryFunction.h"
+#include "src/ZandorTrajectoryManager.h"
 #include "sys/Random.h"
 
 namespace Zandor {
@@ -45,6 +47,8 @@ GameEngine::GameEngine(Arbor::Client::Initializer& initializer, Network* network
     : Arbor::Client::GameEngine(initializer), network(network_)
 {
     eventDefinitions = std::make_unique<HSM::EventDefManager>(GetLoopTimeModifier());
+    collisionCallbacks = std::make_unique<CollisionCallbackFactory>();
+    trajectoryManager = std::make_unique<TrajectoryManager>(collisionCallbacks.get());
     dispatcher = std::make_unique<AgentDispatcher>();
     network->SetEventDefinitions(eventDefinitions.get());
     network->SetEngine(this, dispatcher.get(), GetSynchronizer().get(), &initializer.GetOptions());
@@ -55,6 +59,7 @@ GameEngine::GameEngine(Arbor::Client::Initializer& initializer, Network* network
     timerManager =
         std::make_unique<GameTools::TimerManager>(dispatcher.get(), GetLoopTimeModifier(), cpuTimeModifier.get());
     repulsionRadius = kDefaultRepulsionRadius;
+    SetTrajectoryServices(TrajectoryServices{trajectoryManager.get(), eventDefinitions.get(), timerManager.get()});
 }
 
 GameEngine::~GameEngine()
@@ -65,6 +70,11 @@ GameEngine::~GameEngine()
             match->RemovePlayer(ghost->GetHsmHolder());
     match.reset();
     dispatcher.reset();
+    // Trajectories withdraw their pending events from the timers as they go.
+    trajectoryManager.reset();
+    collisionCallbacks.reset();
+    if (GetTrajectoryServices().events == eventDefinitions.get())
+        SetTrajectoryServices(TrajectoryServices{});
     timerManager.reset();
     cpuTimeModifier.reset();
     eventDefinitions.reset();
@@ -200,6 +210,7 @@ void GameEngine::RegisterLuaMethods(LuaPlus::LuaObject& table)
     table.RegisterObjectFunctor("SetRepulsionRadius", this, +[](GameEngine& engine, lua_State* L) { return engine.SetRepulsionRadiusLua(L); });
 
     LuaPlus::LuaState* const state = LUA::GetGlobalState();
+    trajectoryManager->InitLua(state);
     eventDefinitions->RegisterLua(state);
     LuaPlus::LuaObject globals = state->GetGlobals();
     globals.SetObject("Dispatcher", dispatcher->CreateLuaObject(state));

@@ -15,9 +15,11 @@ namespace HSM { class EventDefManager; }
 namespace Zandor {
 
 class AgentDispatcher;
+class CollisionCallbackFactory;
 class Match;
 class Network;
 class StartLoadGameHandler;
+class TrajectoryManager;
 
 // The game engine of the team ball sports: the match's services, the
 // network first in every frame, then the repulsion between players, then the
@@ -57,6 +59,8 @@ public:
     GameTools::CpuTimeModifier& GetCpuTimeModifier() const { return *cpuTimeModifier; }
     GameTools::TimerManager& GetTimerManager() const { return *timerManager; }
     AgentDispatcher& GetDispatcher() const { return *dispatcher; }
+    CollisionCallbackFactory& GetCollisionCallbackFactory() const { return *collisionCallbacks; }
+    TrajectoryManager& GetTrajectoryManager() const { return *trajectoryManager; }
     Match* GetMatch() const { return match.get(); }
     std::uint32_t GetRepulsionRadius() const { return repulsionRadius; }
     void SetRepulsionRadius(std::uint32_t radius) { repulsionRadius = radius; }
@@ -79,6 +83,8 @@ private:
     std::unique_ptr<HSM::EventDefManager> eventDefinitions;
     std::unique_ptr<GameTools::CpuTimeModifier> cpuTimeModifier;
     std::unique_ptr<GameTools::TimerManager> timerManager;
+    std::unique_ptr<CollisionCallbackFactory> collisionCallbacks;
+    std::unique_ptr<TrajectoryManager> trajectoryManager;
     std::unique_ptr<AgentDispatcher> dispatcher;
     std::uint32_t repulsionRadius = kDefaultRepulsionRadius;
     std::unique_ptr<Match> match;
