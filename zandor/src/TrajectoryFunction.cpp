@@ -184,16 +184,17 @@ void* ReadObject(const LuaPlus::LuaObject& table, const char* key)
 
 SPM::Mtx3 ReadRotation(const LuaPlus::LuaObject& table, const char* key)
 {
+    SPM::Mtx3 m = SPM::Mtx3::Identity();
     if (!table.IsTable())
-        return SPM::Mtx3::Identity();
+        return m;
     const LuaPlus::LuaObject value = table.GetByName(key);
     if (!value.IsTable())
-        return SPM::Mtx3::Identity();
-    try {
-        return LUA::GetMtx4x3(value).GetRotation();
-    } catch (const LuaPlus::LuaException&) {
-        return SPM::Mtx3::Identity();
-    }
+        return m;
+    // The rows of a matrix table from the identity; "pos" plays no part.
+    static const char* const rows[3] = {"right", "up", "at"};
+    for (int row = 0; row < 3; ++row)
+        ReadVector(value, rows[row], m.Row(row));
+    return m;
 }
 
 double TrajectoryFunction::GetIntersectionTimeWithVerticalPlane(const SPM::V3d&, const SPM::V3d&, double) const
