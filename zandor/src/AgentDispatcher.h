@@ -1,14 +1,82 @@
 #pragma once
 
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/signals2/signal.hpp>
+
 #include "hsm/DispatcherLua.h"
+#include "hsm/Event.h"
+
+namespace GameTools { class AnimHsmAgent; }
+namespace HSM { class HsmAgentHolderLua; }
+namespace LSD { class Element; }
+namespace LuaPlus { class LuaState; }
 
 namespace Zandor {
 
-// The state-machine dispatcher of a ball match.
+class Factory;
+class GameEngine;
+class HsmGhost;
+class HsmStateInitializerLua;
+
+// The state-machine dispatcher of a ball match, with the match's agent
+// registry: agents by name, the animated ones, those waiting for their
+// states, and the events saved while a level loads.
 class AgentDispatcher : public HSM::DispatcherLua
 {
 public:
-    AgentDispatcher() = default;
+    enum class Kind { kMission, kReferee, kMaster, kMasterAi, kGhost };
+
+    // The engine (not owned) gives the agents their clock and lists.
+    explicit AgentDispatcher(GameEngine* engine = nullptr);
+    ~AgentDispatcher() override;
+
+    // Builds, registers and names an agent of that kind with its holder and
+    // table, pending its states; the holder (the last created one). A ghost
+    // needs its player element.
+    HSM::HsmAgentHolderLua* CreateAgent(Kind kind, const std::string& name, LSD::Element* element, Factory& factory,
+                                        LuaPlus::LuaState* state);
+    // Runs the init function on the agent's root state table, then its
+    // states start. The agent stays pending when the function raises
+    // (LuaPlus::LuaException). False for a holder that is not pending.
+    bool InitHsm(HSM::HsmAgentHolderLua* holder, const LuaPlus::LuaObject& function, LuaPlus::LuaState* state);
+    // Removes the agent everywhere and deletes its holder and the agent; the
+    // element the holder had. Entries of another agent of the same name stay.
+    LSD::Element* Unregister(HSM::HsmAgentHolderLua* holder);
+    // Every agent still registered, newest first.
+    void UnregisterAll();
+
+    HSM::HsmAgentHolderLua* GetLastCreatedHolder() const { return lastCreatedHolder; }
+    // Null when no agent is left.
+    HSM::HsmAgentHolderLua* GetNewestHolder() const { return holders.empty() ? nullptr : holders.back(); }
+    HSM::HsmAgentHolderLua* FindByName(const std::string& name) const;
+    const std::unordered_map<std::string, HSM::HsmAgentHolderLua*>& GetAgentsByName() const { return agentsByName; }
+    const std::vector<GameTools::AnimHsmAgent*>& GetAnimatedAgents() const { return animatedAgents; }
+    bool IsPending(HSM::HsmAgentHolderLua* holder) const { return pending.count(holder) != 0; }
+    // Each animated agent, in creation order.
+    void TickAnimations(float milliseconds);
+
+    void SaveEventDuringLoading(const HSM::EventPtr& event) { savedEvents.push_back(event); }
+    // In the order saved, once.
+    void SendEventDuringLoading();
+    std::size_t GetSavedEventCount() const { return savedEvents.size(); }
+
+    // Fired for every ghost unregistered, before it is deleted.
+    boost::signals2::signal<void(HsmGhost*)> ghostUnregistered;
+
+private:
+    GameEngine* engine;
+    HSM::HsmAgentHolderLua* lastCreatedHolder = nullptr;
+    std::map<HSM::HsmAgentHolderLua*, std::unique_ptr<HsmStateInitializerLua>> pending;
+    std::vector<GameTools::AnimHsmAgent*> animatedAgents;
+    std::unordered_map<std::string, HSM::HsmAgentHolderLua*> agentsByName;
+    std::vector<HSM::EventPtr> savedEvents;
+    // Every live holder, in creation order.
+    std::vector<HSM::HsmAgentHolderLua*> holders;
 };
 
 } // namespace Zandor

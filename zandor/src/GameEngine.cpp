@@ -8,6 +8,7 @@
 #include "gametools/CpuTimeModifier.h"
 #include "gametools/TimerManager.h"
 #include "hsm/Dictionary.h"
+#include "hsm/Event.h"
 #include "hsm/EventDefManager.h"
 #include "hsm/HolderLua.h"
 #include "lsd/LevelEngine.h"
@@ -17,10 +18,13 @@
 #include "net/Synchronizer.h"
 #include "onlineframework/OnlineClient.h"
 #include "spm/MathUtils.h"
+#include "src/Agent.h"
 #include "src/AgentDispatcher.h"
 #include "src/Factory.h"
 #include "src/GameEngineGameState.h"
+#include "src/HsmAgentHolderLua.h"
 #include "src/HsmAgents.h"
+#include "src/LuaArguments.h"
 #include "src/Match.h"
 #include "src/Network.h"
 #include "src/StartLoadGameHandler.h"
@@ -49,7 +53,7 @@ GameEngine::GameEngine(Arbor::Client::Initializer& initializer, Network* network
     eventDefinitions = std::make_unique<HSM::EventDefManager>(GetLoopTimeModifier());
     collisionCallbacks = std::make_unique<CollisionCallbackFactory>();
     trajectoryManager = std::make_unique<TrajectoryManager>(collisionCallbacks.get());
-    dispatcher = std::make_unique<AgentDispatcher>();
+    dispatcher = std::make_unique<AgentDispatcher>(this);
     network->SetEventDefinitions(eventDefinitions.get());
     network->SetEngine(this, dispatcher.get(), GetSynchronizer().get(), &initializer.GetOptions());
 
@@ -64,11 +68,11 @@ GameEngine::GameEngine(Arbor::Client::Initializer& initializer, Network* network
 
 GameEngine::~GameEngine()
 {
-    // Ghosts leave the match before their agents go.
-    if (match)
-        for (HsmGhost* ghost : std::vector<HsmGhost*>(match->GetPlayers()))
-            match->RemovePlayer(ghost->GetHsmHolder());
+    // Every ball-game agent goes as a script's DeleteHsmAgent would take it.
+    while (HSM::HsmAgentHolderLua* const holder = dispatcher->GetNewestHolder())
+        DeleteHsmAgent(holder, false);
     match.reset();
+    zandorGame.ReleaseLuaObject();
     dispatcher.reset();
     // Trajectories withdraw their pending events from the timers as they go.
     trajectoryManager.reset();
@@ -209,6 +213,48 @@ void GameEngine::RegisterLuaMethods(LuaPlus::LuaObject& table)
     table.RegisterObjectFunctor("InitRandomSeed", this, +[](GameEngine& engine, lua_State* L) { return engine.InitRandomSeedLua(L); });
     table.RegisterObjectFunctor("SetRepulsionRadius", this, +[](GameEngine& engine, lua_State* L) { return engine.SetRepulsionRadiusLua(L); });
 
+    table.RegisterObjectFunctor("CreateMission", this, +[](GameEngine& engine, lua_State* L) {
+        return engine.CreateAgentLua(L, static_cast<int>(AgentDispatcher::Kind::kMission));
+    });
+    table.RegisterObjectFunctor("CreateReferee", this, +[](GameEngine& engine, lua_State* L) {
+        return engine.CreateAgentLua(L, static_cast<int>(AgentDispatcher::Kind::kReferee));
+    });
+    table.RegisterObjectFunctor("CreateMaster", this, +[](GameEngine& engine, lua_State* L) {
+        return engine.CreateAgentLua(L, static_cast<int>(AgentDispatcher::Kind::kMaster));
+    });
+    table.RegisterObjectFunctor("CreateMasterAi", this, +[](GameEngine& engine, lua_State* L) {
+        return engine.CreateAgentLua(L, static_cast<int>(AgentDispatcher::Kind::kMasterAi));
+    });
+    table.RegisterObjectFunctor("CreateGhost", this, +[](GameEngine& engine, lua_State* L) { return engine.CreateGhostLua(L); });
+    table.RegisterObjectFunctor("InitHsm", this, +[](GameEngine& engine, lua_State* L) { return engine.InitHsmLua(L); });
+    table.RegisterObjectFunctor("GetAgentByName", this, +[](GameEngine& engine, lua_State* L) {
+        const std::string name = CheckLuaString(L, 2);
+        HSM::PushHolderLuaObject(L, engine.dispatcher->FindByName(name));
+        return 1;
+    });
+    table.RegisterObjectFunctor("GetAnimAgentList", this, +[](GameEngine& engine, lua_State* L) {
+        lua_newtable(L);
+        int index = 1;
+        for (const auto& entry : engine.dispatcher->GetAgentsByName()) {
+            HSM::PushHolderLuaObject(L, entry.second);
+            lua_rawseti(L, -2, index++);
+        }
+        return 1;
+    });
+    table.RegisterObjectFunctor("TickAnimations", this, +[](GameEngine& engine, lua_State* L) {
+        engine.dispatcher->TickAnimations(static_cast<float>(CheckLuaNumber(L, 2)));
+        return 0;
+    });
+    table.RegisterObjectFunctor("DeleteHsmAgent", this, +[](GameEngine& engine, lua_State* L) { return engine.DeleteHsmAgentLua(L, false); });
+    table.RegisterObjectFunctor("DeleteHsmAgentWithoutDeletingLsdAgent", this, +[](GameEngine& engine, lua_State* L) {
+        return engine.DeleteHsmAgentLua(L, true);
+    });
+    table.RegisterObjectFunctor("SaveEventDuringLoading", this, +[](GameEngine& engine, lua_State* L) { return engine.SaveEventDuringLoadingLua(L); });
+    table.RegisterObjectFunctor("SendEventDuringLoading", this, +[](GameEngine& engine, lua_State*) {
+        engine.dispatcher->SendEventDuringLoading();
+        return 0;
+    });
+
     LuaPlus::LuaState* const state = LUA::GetGlobalState();
     trajectoryManager->InitLua(state);
     eventDefinitions->RegisterLua(state);
@@ -216,8 +262,104 @@ void GameEngine::RegisterLuaMethods(LuaPlus::LuaObject& table)
     globals.SetObject("Dispatcher", dispatcher->CreateLuaObject(state));
     timerManager->RegisterLua(state);
     globals.SetObject("TimerManager", timerManager->GetLuaObject());
+    zandorGame.CreateLuaObject(state);
+    table.SetObject("ZandorGame", zandorGame.GetLuaObject());
     if (match)
         table.SetObject("Match", match->CreateLuaObject(state));
+}
+
+namespace {
+
+// The holder an agent table names; a Lua error for anything else.
+HSM::HsmAgentHolderLua* CheckHolder(lua_State* L, int index)
+{
+    HSM::HsmAgentHolderLua* const holder =
+        HSM::HsmAgentHolderLua::FromLua(LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), L, index));
+    if (!holder)
+        throw LuaPlus::LuaArgumentError(index, "bad argument");
+    return holder;
+}
+
+} // namespace
+
+int GameEngine::CreateAgentLua(lua_State* L, int kind)
+{
+    const std::string name = CheckLuaString(L, 2);
+    LuaPlus::LuaState* const state = LuaPlus::LuaState::CastState(L);
+    HSM::HsmAgentHolderLua* const holder =
+        dispatcher->CreateAgent(static_cast<AgentDispatcher::Kind>(kind), name, nullptr, GetFactory(), state);
+    if (kind == static_cast<int>(AgentDispatcher::Kind::kReferee) && match)
+        match->SetReferee(dynamic_cast<HsmReferee*>(holder->GetAgent()));
+    HSM::PushHolderLuaObject(L, dispatcher->GetLastCreatedHolder());
+    return 1;
+}
+
+int GameEngine::CreateGhostLua(lua_State* L)
+{
+    const std::string name = CheckLuaString(L, 2);
+    const double number = CheckLuaNumber(L, 3);
+    // The match has two teams: nothing is made for another.
+    const int team = number >= 1.0 && number < 3.0 ? static_cast<int>(number) : 0;
+    if (team != 1 && team != 2)
+        throw LuaPlus::LuaArgumentError(3, "bad argument");
+    LSD::LevelEngine* const level = GetLevelEngine();
+    LSD::Element* const created = level ? level->CreateElement("Avatar", name, true) : nullptr;
+    if (!created)
+        throw LuaPlus::LuaException("CreateGhost: no \"Avatar\" player element for " + name);
+    auto* const element = dynamic_cast<Agent*>(created);
+    if (!element) {
+        level->DeleteElement(created);
+        throw LuaPlus::LuaException("CreateGhost: the \"Avatar\" element " + name + " is no player agent");
+    }
+    HsmGhost* const ghost = element->CreateHsmGhost(*dispatcher, GetFactory(), LuaPlus::LuaState::CastState(L));
+    if (match && ghost)
+        match->AddPlayer(ghost, team);
+    HSM::PushHolderLuaObject(L, dispatcher->GetLastCreatedHolder());
+    return 1;
+}
+
+int GameEngine::InitHsmLua(lua_State* L)
+{
+    HSM::HsmAgentHolderLua* const holder = CheckHolder(L, 2);
+    LuaPlus::LuaState* const state = LuaPlus::LuaState::CastState(L);
+    const LuaPlus::LuaObject function(state, L, 3);
+    if (!function.IsFunction())
+        throw LuaPlus::LuaArgumentError(3, "bad argument");
+    // The init function's error reaches the script as its Lua error.
+    if (!dispatcher->InitHsm(holder, function, state))
+        throw LuaPlus::LuaException("InitHsm: " + holder->GetName() + " has no states to build");
+    return 0;
+}
+
+void GameEngine::DeleteHsmAgent(HSM::HsmAgentHolderLua* holder, bool keepElement)
+{
+    if (!holder)
+        return;
+    if (match) {
+        match->RemovePlayer(holder);
+        if (match->GetReferee() == holder->GetAgent())
+            match->SetReferee(nullptr);
+    }
+    LSD::Element* const element = dispatcher->Unregister(holder);
+    if (element && !keepElement)
+        if (LSD::LevelEngine* const level = GetLevelEngine())
+            level->DeleteElement(element);
+}
+
+int GameEngine::DeleteHsmAgentLua(lua_State* L, bool keepElement)
+{
+    LuaPlus::LuaObject table(LuaPlus::LuaState::CastState(L), L, 2);
+    DeleteHsmAgent(HSM::HsmAgentHolderLua::FromLua(table), keepElement);
+    return 0;
+}
+
+int GameEngine::SaveEventDuringLoadingLua(lua_State* L)
+{
+    HSM::Event* const event = lua_istable(L, 2) ? HSM::Event::GetFromLua(L, 2) : nullptr;
+    if (!event)
+        throw LuaPlus::LuaArgumentError(2, "bad argument");
+    dispatcher->SaveEventDuringLoading(HSM::EventPtr(event));
+    return 0;
 }
 
 int GameEngine::StartGameLua(lua_State* L)

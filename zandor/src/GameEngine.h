@@ -6,11 +6,12 @@
 
 #include "client/GameEngine.h"
 #include "src/Factory.h"
+#include "src/ZandorGame.h"
 #include "sys/SysUtils.h"
 
 struct lua_State;
 namespace GameTools { class CpuTimeModifier; class TimerManager; }
-namespace HSM { class EventDefManager; }
+namespace HSM { class EventDefManager; class HsmAgentHolderLua; }
 
 namespace Zandor {
 
@@ -61,6 +62,10 @@ public:
     AgentDispatcher& GetDispatcher() const { return *dispatcher; }
     CollisionCallbackFactory& GetCollisionCallbackFactory() const { return *collisionCallbacks; }
     TrajectoryManager& GetTrajectoryManager() const { return *trajectoryManager; }
+    ZandorGame& GetZandorGame() { return zandorGame; }
+    // Takes the agent out of the match and the registry and deletes it; the
+    // player element too unless keepElement (its ghost is forgotten then).
+    void DeleteHsmAgent(HSM::HsmAgentHolderLua* holder, bool keepElement);
     Match* GetMatch() const { return match.get(); }
     std::uint32_t GetRepulsionRadius() const { return repulsionRadius; }
     void SetRepulsionRadius(std::uint32_t radius) { repulsionRadius = radius; }
@@ -77,6 +82,11 @@ private:
     int GetDictionnaryIdxToStringLua(lua_State* L);
     int InitRandomSeedLua(lua_State* L);
     int SetRepulsionRadiusLua(lua_State* L);
+    int CreateAgentLua(lua_State* L, int kind);
+    int CreateGhostLua(lua_State* L);
+    int InitHsmLua(lua_State* L);
+    int DeleteHsmAgentLua(lua_State* L, bool keepElement);
+    int SaveEventDuringLoadingLua(lua_State* L);
 
     bool primaryClient = false;
     std::unique_ptr<Network> network;
@@ -88,6 +98,7 @@ private:
     std::unique_ptr<AgentDispatcher> dispatcher;
     std::uint32_t repulsionRadius = kDefaultRepulsionRadius;
     std::unique_ptr<Match> match;
+    ZandorGame zandorGame;
     TimeOfDaySource timeOfDay = &SYS::TimeOfDay::Now;
 };
 

@@ -99,8 +99,9 @@ public:
     SPM::V3d GetSpeedInTime(double t) const;
     bool HasBall() const { return AskHolder("HasBall"); }
     bool HasRedCard() const { return AskHolder("HasRedCard"); }
-    // The element the animation holder knows; none until the holder tells.
-    virtual LSD::PhysicElement* GetPlayerElement() const { return nullptr; }
+    // The player element (not owned); none once the level deleted it.
+    virtual LSD::PhysicElement* GetPlayerElement() const { return playerElement; }
+    void SetPlayerElement(LSD::PhysicElement* value) { playerElement = value; }
 
     std::int32_t GetPlayerId() const { return playerId; }
     void SetPlayerId(std::int32_t id) { playerId = id; }
@@ -117,6 +118,7 @@ private:
     std::vector<Contact> contacts;
     SPM::V3d repulsion{0.0f, 0.0f, 0.0f};
     GameTools::Trajectories::Trajectory* trajectory = nullptr;
+    LSD::PhysicElement* playerElement = nullptr;
 };
 
 } // namespace Zandor

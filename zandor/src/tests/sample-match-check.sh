@@ -10,7 +10,8 @@ HOME="$out" XDG_RUNTIME_DIR="$out" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy A
   Brisk_START_GAME="$module" timeout 90 "$client" "--passphrase=$passphrase" --nomenu >"$out/log" 2>&1
 status=$?
 failed=0
-for line in "sample: StartMatchOnline 7 3" "sample: IsPrimaryClient false" "sample: done"; do
+for line in "sample: StartMatchOnline 7 3" "sample: IsPrimaryClient false" "sample: agents 5" \
+    "sample: ghost replayed master event" "sample: done"; do
   grep -q "$line" "$out/log" || { echo "$module: no \"$line\""; failed=1; }
 done
 [ "$status" -eq 0 ] || { echo "$module: exit status $status"; failed=1; }

@@ -1,0 +1,464 @@
+// The ball game's agents as the scripts make them through the soccer engine:
+// creation, states, look-up and deletion, the game-mode object, the
+// master-to-ghost event lists and the agents' Lua holders.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "client/GolaraGameEngine.h"
+#include "client/GolaraInitializer.h"
+#include "client/tests/support/ModuleFixture.h"
+#include "gaf/TimeModifier.h"
+#include "gaf/tests/support/ModuleStart.h"
+#include "gametools/TimerManager.h"
+#include "gametools/tests/support/AnimFixture.h"
+#include "hsm/EventDef.h"
+#include "hsm/EventDefManager.h"
+#include "hsm/HolderLua.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaException.h"
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
+#include "net/testing/RecordingClientInterface.h"
+#include "src/AgentDispatcher.h"
+#include "src/HsmAgentHolderLua.h"
+#include "src/HsmAgentInitializer.h"
+#include "src/HsmAgents.h"
+#include "src/HsmAnimationHolder.h"
+#include "src/HsmMasterEventListManager.h"
+#include "src/Match.h"
+#include "src/Network.h"
+#include "src/ZandorGame.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+using RegistryFactory =
+    ArborTest::BareModuleFactory<ArborTest::BareEngineModuleInitializer<Golara::Initializer, Golara::GameEngine>>;
+
+// Ghosts whose animations are recorded, and which have no element.
+class RecordingGhostFactory : public Golara::Factory
+{
+public:
+    class Initializer : public GameTools::AbstractAnimHsmAgentInitializer
+    {
+    public:
+        Initializer(Zandor::AnimHsmAgentInitializer& inner, AnimTesting::RecordingHolder*& created)
+            : GameTools::AbstractAnimHsmAgentInitializer(inner.GetName(), inner.GetDispatcher()), inner(inner),
+              created(created)
+        {
+        }
+        HSM::AbstractAttributeHolder* CreateAttributeHolder() override { return inner.CreateAttributeHolder(); }
+        HSM::AbstractEventParametersStoring* CreateEventParametersStoring() override
+        {
+            return inner.CreateEventParametersStoring();
+        }
+        HSM::AbstractMasterEventListManager* CreateMasterEventListManager() override
+        {
+            return inner.CreateMasterEventListManager();
+        }
+        GameTools::AbstractAnimationHolder* CreateAnimationHolder() override
+        {
+            return created = new AnimTesting::RecordingHolder;
+        }
+
+    private:
+        Zandor::AnimHsmAgentInitializer& inner;
+        AnimTesting::RecordingHolder*& created;
+    };
+
+    Zandor::HsmGhost* CreateGhost(GameTools::AbstractAnimHsmAgentInitializer& initializer) override
+    {
+        Initializer recording(dynamic_cast<Zandor::AnimHsmAgentInitializer&>(initializer), animation);
+        return new Zandor::HsmGhost(recording);
+    }
+
+    AnimTesting::RecordingHolder* animation = nullptr;
+};
+
+class SentRecorder : public NETTEST::RecordingClientInterface
+{
+public:
+    void PushMessageToStream(std::uint32_t, NET::Message& message) override
+    {
+        // The body's first byte is the action type.
+        for (const auto& entry : message.GetApplicationLayer().GetMessages())
+            if (entry.second.GetSize() > 0)
+                types.push_back(static_cast<unsigned char>(entry.second.GetBytes()[0]));
+    }
+    std::vector<int> types;
+};
+
+class BallAgentRegistryTest : public ArborTest::ModuleFixture
+{
+protected:
+    void SetUp() override
+    {
+        ArborTest::ModuleFixture::SetUp();
+        static RegistryFactory factory;
+        factory.configuration =
+            dir.WriteFile("brisk.cfg", "[Server]\nName=main.invalid\nPort=7000\nTimeServerPort=0\n");
+        engine = dynamic_cast<Golara::GameEngine*>(GAFTest::StartModule("Golara", factory));
+        ASSERT_NE(engine, nullptr);
+    }
+
+    LuaPlus::LuaState* State() { return LUA::GetGlobalState(); }
+    void Run(const std::string& code) { ASSERT_EQ(State()->DoString(code.c_str()), 0) << code; }
+    std::string Error(const std::string& code)
+    {
+        lua_State* const L = State()->GetCState();
+        const int top = lua_gettop(L);
+        std::string error;
+        if (luaL_loadbuffer(L, code.data(), code.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0)
+            error = lua_tostring(L, -1);
+        lua_settop(L, top);
+        return error;
+    }
+    LuaPlus::LuaObject Global(const char* name) { return State()->GetGlobals()[name]; }
+    Zandor::AgentDispatcher& Dispatcher() { return engine->GetDispatcher(); }
+
+    TST::TempDir dir;
+    Golara::GameEngine* engine = nullptr;
+};
+
+TEST_F(BallAgentRegistryTest, AgentsAreFoundByNameUntilDeletedAndWaitForTheirStates)
+{
+    Run("referee = GameEngine:CreateReferee('Referee_LUA') master = GameEngine:CreateMaster('Master')"
+        " ai = GameEngine:CreateMasterAi('MasterAi') mission = GameEngine:CreateMission('Mission')"
+        " count = #GameEngine:GetAnimAgentList()"
+        " found = GameEngine:GetAgentByName('Master') == master unknown = GameEngine:GetAgentByName('Nobody')"
+        " lsd = mission:GetLsdAgent()");
+    EXPECT_EQ(Global("count").GetNumber(), 4.0);
+    EXPECT_TRUE(Global("found").GetBoolean());
+    EXPECT_TRUE(Global("unknown").IsNil());
+    EXPECT_TRUE(Global("lsd").IsNil());
+    ASSERT_NE(engine->GetMatch()->GetReferee(), nullptr);
+    EXPECT_EQ(engine->GetMatch()->GetReferee()->GetName(), "Referee_LUA");
+    EXPECT_EQ(Dispatcher().FindAgent("Master")->GetName(), "Master");
+    EXPECT_NE(dynamic_cast<Zandor::HsmMaster*>(Dispatcher().FindAgent("Master")), nullptr);
+    EXPECT_NE(dynamic_cast<Zandor::HsmMission*>(Dispatcher().FindAgent("Mission")), nullptr);
+
+    // A failing init function leaves the agent pending; a good one starts it.
+    HSM::HsmAgentHolderLua* const master = Dispatcher().FindByName("Master");
+    EXPECT_NE(Error("GameEngine:InitHsm(master, function(root) error('no states') end)").find("no states"),
+              std::string::npos);
+    EXPECT_TRUE(Dispatcher().IsPending(master));
+    Run("GameEngine:InitHsm(master, function(root) started = State:New('Idle', root, true) ~= nil end)");
+    EXPECT_TRUE(Global("started").GetBoolean());
+    EXPECT_FALSE(Dispatcher().IsPending(master));
+    ASSERT_NE(master->GetAgent()->FindState("Idle"), nullptr);
+    EXPECT_NE(Error("GameEngine:InitHsm(master, function() end)"), "");
+    EXPECT_NE(Error("GameEngine:InitHsm({}, function() end)").find("bad argument"), std::string::npos);
+
+    Run("GameEngine:DeleteHsmAgent(master) gone = GameEngine:GetAgentByName('Master')"
+        " count = #GameEngine:GetAnimAgentList()");
+    EXPECT_TRUE(Global("gone").IsNil());
+    EXPECT_EQ(Global("count").GetNumber(), 3.0);
+    EXPECT_EQ(Dispatcher().FindAgent("Master"), nullptr);
+    {
+        TST::LogCapture log;
+        Run("master:GetName()");
+        EXPECT_TRUE(log.Contains("Trying to call a method from a deleted element")) << log.Dump();
+    }
+    EXPECT_NE(Error("GameEngine:CreateMaster(5)").find("bad argument"), std::string::npos);
+    EXPECT_NE(Error("GameEngine:GetAgentByName({})").find("bad argument"), std::string::npos);
+}
+
+TEST_F(BallAgentRegistryTest, TwoAgentsOfOneNameDeletingTheSecondLeavesTheFirst)
+{
+    Run("first = GameEngine:CreateMaster('N') second = GameEngine:CreateMaster('N')"
+        " GameEngine:DeleteHsmAgent(second) found = GameEngine:GetAgentByName('N') == first");
+    EXPECT_TRUE(Global("found").GetBoolean());
+    ASSERT_NE(Dispatcher().FindAgent("N"), nullptr);
+    EXPECT_EQ(Dispatcher().FindAgent("N"), Dispatcher().FindByName("N")->GetAgent());
+    Run("GameEngine:DeleteHsmAgent(first) gone = GameEngine:GetAgentByName('N')");
+    EXPECT_TRUE(Global("gone").IsNil());
+    EXPECT_EQ(Dispatcher().FindAgent("N"), nullptr);
+}
+
+TEST_F(BallAgentRegistryTest, GhostsNeedATeamOfTheMatchAndTheirElement)
+{
+    EXPECT_NE(Error("GameEngine:CreateGhost('Mmax_A', 3)").find("bad argument"), std::string::npos);
+    EXPECT_NE(Error("GameEngine:CreateGhost({}, 1)").find("bad argument"), std::string::npos);
+    // The bare module has no level and so no "Avatar" definition.
+    EXPECT_NE(Error("GameEngine:CreateGhost('Mmax_A', 2)").find("Avatar"), std::string::npos);
+    EXPECT_TRUE(engine->GetMatch()->GetPlayers().empty());
+    EXPECT_EQ(Dispatcher().FindByName("Mmax_A"), nullptr);
+    // No ghost: nothing to tick.
+    Run("GameEngine:TickAnimations(0)");
+}
+
+TEST_F(BallAgentRegistryTest, EventsSavedDuringLoadingAreSentOnce)
+{
+    engine->GetEventDefinitions().RegisterEventDef("Go", {}, 0, false, false);
+    Run("GameEngine:CreateMaster('Master')"
+        " GameEngine:SaveEventDuringLoading(Event.Go:New('Mission', 'Master'))"
+        " GameEngine:SaveEventDuringLoading(Event.Go:New('Mission', 'Nobody'))");
+    EXPECT_EQ(Dispatcher().GetSavedEventCount(), 2u);
+    EXPECT_NE(Error("GameEngine:SaveEventDuringLoading({})").find("bad argument"), std::string::npos);
+    EXPECT_NE(Error("GameEngine:SaveEventDuringLoading(3)").find("bad argument"), std::string::npos);
+    EXPECT_EQ(Dispatcher().GetSavedEventCount(), 2u);
+    const std::size_t before = Dispatcher().GetPendingEvents().size();
+    Run("GameEngine:SendEventDuringLoading() GameEngine:SendEventDuringLoading()");
+    EXPECT_EQ(Dispatcher().GetPendingEvents().size(), before + 1);
+    EXPECT_EQ(Dispatcher().GetSavedEventCount(), 0u);
+}
+
+TEST_F(BallAgentRegistryTest, TheRefereeHolderTellsTheScriptsWhenItGoes)
+{
+    Run("calls = {} ZandorInst = {} function ZandorInst:SetReferee(r) calls[#calls + 1] = {self == ZandorInst, r} end"
+        " referee = GameEngine:CreateReferee('Referee_LUA') GameEngine:DeleteHsmAgent(referee)"
+        " n = #calls self_ok = calls[1][1] arg = calls[1][2]");
+    EXPECT_EQ(Global("n").GetNumber(), 1.0);
+    EXPECT_TRUE(Global("self_ok").GetBoolean());
+    EXPECT_TRUE(Global("arg").IsNil());
+    EXPECT_EQ(engine->GetMatch()->GetReferee(), nullptr);
+    // An error there is reported, never thrown out of the destructor.
+    TST::LogCapture log;
+    Run("function ZandorInst:SetReferee() error('referee gone') end"
+        " GameEngine:DeleteHsmAgent(GameEngine:CreateReferee('Referee_LUA'))");
+    EXPECT_TRUE(log.Dump().find("referee gone") != std::string::npos) << log.Dump();
+}
+
+TEST_F(BallAgentRegistryTest, MastersExposeTheirTickPeriod)
+{
+    Run("master = GameEngine:CreateMaster('Master') master:SetTickPeriod(40) delta = master:GetCurrentDeltaTickTime()");
+    const auto* const agent = dynamic_cast<Zandor::HsmMaster*>(Dispatcher().FindAgent("Master"));
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(agent->GetTickPeriod(), 40.0f);
+    EXPECT_EQ(Global("delta").GetNumber(), 0.0);
+    EXPECT_NE(Error("master:SetTickPeriod('x')").find("bad argument"), std::string::npos);
+}
+
+TEST_F(BallAgentRegistryTest, TheGhostHolderDrivesItsAnimationAndPlayerData)
+{
+    RecordingGhostFactory factory;
+    HSM::HsmAgentHolderLua* const holder =
+        Dispatcher().CreateAgent(Zandor::AgentDispatcher::Kind::kGhost, "Mmax_A", nullptr, factory, State());
+    ASSERT_NE(factory.animation, nullptr);
+    State()->GetGlobals().SetObject("ghost", holder->GetLuaObject(State()));
+    auto* const ghost = dynamic_cast<Zandor::HsmGhost*>(holder->GetAgent());
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(Dispatcher().GetAnimatedAgents().size(), 1u);
+
+    Run("ghost:AddAnimTransitionDuration('Run', 'Walk', 250) ghost:AddAnimTransitionDuration('Walk', 'Run', 1500)");
+    EXPECT_EQ(factory.animation->transitionTimes[std::make_pair(std::string("Run"), std::string("Walk"))], 0.0f);
+    EXPECT_EQ(factory.animation->transitionTimes[std::make_pair(std::string("Walk"), std::string("Run"))], 1.0f);
+    Run("ghost:TickAnimations(16)");
+    EXPECT_EQ(factory.animation->Calls("update"), std::vector<std::string>{"update 0.016"});
+    factory.animation->Forget();
+    Run("GameEngine:TickAnimations(0)");
+    EXPECT_EQ(factory.animation->Calls("update"), std::vector<std::string>{"update 0"});
+
+    Run("ghost:AssignAvatarIDCpp(42.9) pairs = ghost:GetRepulsionPairs() n = #pairs");
+    EXPECT_EQ(ghost->GetPlayerId(), 42);
+    EXPECT_EQ(Global("n").GetNumber(), 0.0);
+    ghost->AddContact(7, 0.5f);
+    Run("pairs = ghost:GetRepulsionPairs() id, weight = pairs[1][1], pairs[1][2] lsd = ghost:GetLsdAgent()");
+    EXPECT_EQ(Global("id").GetNumber(), 7.0);
+    EXPECT_EQ(Global("weight").GetNumber(), 0.5);
+    EXPECT_TRUE(Global("lsd").IsNil());
+    EXPECT_NE(Error("ghost:AssignAvatarIDCpp('x')").find("bad argument"), std::string::npos);
+    EXPECT_NE(Error("ghost:AddAnimTransitionDuration('a', 2, 3)").find("bad argument"), std::string::npos);
+
+    Run("GameEngine:DeleteHsmAgentWithoutDeletingLsdAgent(ghost) gone = GameEngine:GetAgentByName('Mmax_A')");
+    EXPECT_TRUE(Global("gone").IsNil());
+    EXPECT_TRUE(Dispatcher().GetAnimatedAgents().empty());
+}
+
+TEST_F(BallAgentRegistryTest, TheGameModeAsksTheScripts)
+{
+    Run("asked = {} Arbor = {} ZandorInst = {GameMode = {}}"
+        " function ZandorInst.GameMode:IsInGameTypeInstantiated() asked[#asked + 1] = 'instantiated' return instantiated end"
+        " function Arbor:IsInTutorialGameMode() asked[#asked + 1] = 'tutorial' return tutorial end"
+        " function Arbor:IsOnlineMode() asked[#asked + 1] = 'online' return online end"
+        " function Arbor:SetOnlineMode(flag) asked[#asked + 1] = 'set ' .. tostring(flag) end"
+        " game = GameEngine.ZandorGame");
+    Zandor::ZandorGame& game = engine->GetZandorGame();
+    Run("instantiated = true");
+    EXPECT_FALSE(game.IsInMatch());
+    Run("instantiated = false");
+    EXPECT_TRUE(game.IsInMatch());
+    // Any value but false and nil is true, the last of several decides.
+    for (const char* value : {"0", "'x'", "{}"}) {
+        Run(std::string("instantiated = ") + value);
+        EXPECT_TRUE(game.IsInGameTypeInstantiated()) << value;
+    }
+    Run("function ZandorInst.GameMode:IsInGameTypeInstantiated() return true, nil end");
+    EXPECT_FALSE(game.IsInGameTypeInstantiated());
+
+    Run("asked = {} tutorial = false r1 = game:IsInTutorialMatch() r2 = game:IsInInstantiatedTutorial() n = #asked");
+    EXPECT_FALSE(Global("r1").GetBoolean());
+    EXPECT_FALSE(Global("r2").GetBoolean());
+    EXPECT_EQ(Global("n").GetNumber(), 2.0);
+    Run("asked = {} online = false r = game:IsTutorialOnLine() n = #asked first = asked[1]");
+    EXPECT_FALSE(Global("r").GetBoolean());
+    EXPECT_EQ(Global("n").GetNumber(), 1.0);
+    EXPECT_EQ(Global("first").ToString(), "online");
+
+    Run("asked = {} game:SetOnLine(true) on = game:IsOnLine() said = asked[1]");
+    EXPECT_TRUE(Global("on").GetBoolean());
+    EXPECT_EQ(Global("said").ToString(), "set true");
+    EXPECT_NE(Error("game:SetOnLine('x')").find("bad argument"), std::string::npos);
+    Run("function Arbor:SetOnlineMode() error('offline only') end");
+    EXPECT_NE(Error("game:SetOnLine(false)").find("offline only"), std::string::npos);
+    EXPECT_FALSE(game.IsOnLine());
+
+    Run("NetworkMessageLog = 1 SendGhostNetworkMessageToLocal = true game:UpdatePreprocessorFlags()");
+    EXPECT_FALSE(game.GetNetworkMessageLog());
+    EXPECT_TRUE(game.GetSendGhostNetworkMessageToLocal());
+    Run("game:SetUsePlayersGroundMarker(false)");
+    EXPECT_FALSE(game.GetUsePlayersGroundMarker());
+
+    // A missing table is the error of a missing function, not an abort.
+    Run("ZandorInst = nil");
+    EXPECT_THROW(game.IsInGameTypeInstantiated(), LuaPlus::LuaException);
+    Run("Arbor = 5");
+    EXPECT_THROW(game.IsInTutorial(), LuaPlus::LuaException);
+}
+
+class BallEventListTest : public BallAgentRegistryTest
+{
+protected:
+    void SetUp() override
+    {
+        BallAgentRegistryTest::SetUp();
+        clock = new TST::ManualClock(1000.0);
+        GAF::AbstractTimeModifier* const modifier = engine->GetLoopTimeModifier();
+        modifier->SetTimeSource(clock);
+        modifier->UpdateGraphic();
+        modifier->SetExtraTime(120.0);
+        pass = engine->GetEventDefinitions().RegisterEventDef(
+            "Pass",
+            {{"_triggerDate", HSM::kNumberType, {}}, {"_startTrajectoryDate", HSM::kNumberType, {}},
+             {"target", HSM::kVectorType, {}}},
+            0, false, false);
+        engine->GetEventDefinitions().RegisterEventDef("Plain", {{"power", HSM::kNumberType, {}}}, 0, false, false);
+        Run("Arbor = {} function Arbor:SetOnlineMode() end"
+            " ZandorInst = {GameMode = {}} function ZandorInst.GameMode:IsInGameTypeInstantiated() return false end"
+            " master = GameEngine:CreateMaster('Master') ghost = GameEngine:CreateMasterAi('Ghost')");
+    }
+
+    TST::ManualClock* clock = nullptr;
+    HSM::EventDef* pass = nullptr;
+};
+
+TEST_F(BallEventListTest, OfflineNothingIsSentAndTheLocalGhostReplaysAtTheTriggerDate)
+{
+    SentRecorder recorder;
+    engine->GetNetwork().SetConnection(&recorder, 1);
+    Run("SendGhostNetworkMessageToLocal = true GameEngine.ZandorGame:UpdatePreprocessorFlags()"
+        " first = Event.Pass:New('Master', 'Ghost', {_triggerDate = 0, _startTrajectoryDate = 5,"
+        " target = {1, 2, 3}}) second = Event.Pass:New('Master', 'Nobody', {_triggerDate = 0,"
+        " _startTrajectoryDate = 5, target = {0, 0, 0}})"
+        " master:SendMaster2GhostNetworkEvent(first) master:SendMaster2GhostNetworkEvent(second)");
+    Dispatcher().SendNetworkEventList();
+    EXPECT_TRUE(recorder.types.empty());
+    auto* const ghostLists =
+        dynamic_cast<Zandor::HsmMasterEventListManager*>(Dispatcher().FindAgent("Ghost")->GetMasterEventListManager());
+    ASSERT_NE(ghostLists, nullptr);
+    ASSERT_EQ(ghostLists->GetIncoming().size(), 1u);
+    Run("d1 = first:GetParameter('_triggerDate') d2 = second:GetParameter('_triggerDate')");
+    EXPECT_EQ(Global("d1").GetNumber(), 1120.0);
+    EXPECT_EQ(Global("d2").GetNumber(), 1120.0);
+
+    TST::LogCapture log;
+    Run("NetworkMessageLog = true GameEngine.ZandorGame:UpdatePreprocessorFlags()");
+    Dispatcher().ReceiveNetworkEventList();
+    EXPECT_TRUE(ghostLists->GetIncoming().empty());
+    EXPECT_EQ(engine->GetTimerManager().GetEventTriggerDate(pass), 1120.0);
+    Run("start = first:GetParameter('_startTrajectoryDate')");
+    EXPECT_EQ(Global("start").GetNumber(), 0.0);
+    bool logged = false;
+    for (const TST::LogEntry& entry : log.Entries())
+        logged |= entry.message.rfind("[ Client Network AvatarEvent] Receiving : ", 0) == 0 &&
+                  entry.message.find(" in 120") != std::string::npos && entry.logger == "Quarrow.Zandor";
+    EXPECT_TRUE(logged) << log.Dump();
+    engine->GetNetwork().SetConnection(nullptr, 0);
+}
+
+TEST_F(BallEventListTest, OnlineTheListGoesToTheNetworkAndReceivedDatesBecomeDelays)
+{
+    SentRecorder recorder;
+    engine->GetNetwork().SetConnection(&recorder, 1);
+    TST::LogCapture log;
+    Run("GameEngine.ZandorGame:SetOnLine(true) NetworkMessageLog = true GameEngine.ZandorGame:UpdatePreprocessorFlags()"
+        " master:SendMaster2GhostNetworkEvent(Event.Plain:New('Master', 'Ghost', {power = 3}))");
+    Dispatcher().SendNetworkEventList();
+    EXPECT_EQ(recorder.types, std::vector<int>{Zandor::Network::kAvatarEventAction});
+    EXPECT_TRUE(log.Contains("Sending master event Plain To network", "DEBUG", "Quarrow.Zandor")) << log.Dump();
+
+    // The timer is dated at the trigger date; one before the receiver's end
+    // of loop fires at once, and so does a date that is no number (warned).
+    struct Case
+    {
+        const char* date;
+        bool waits;
+    };
+    for (const Case& c : {Case{"1500", true}, Case{"900", false}, Case{"0/0", false}}) {
+        SCOPED_TRACE(c.date);
+        engine->GetTimerManager().ClearAllEvents();
+        Dispatcher().ClearAllEvents();
+        log.Clear();
+        Run(std::string("ghost:ReceiveMaster2GhostNetworkEvent(Event.Pass:New('Master', 'Ghost', {_triggerDate = ") +
+            c.date + ", _startTrajectoryDate = 5, target = {0, 0, 0}}))");
+        Dispatcher().ReceiveNetworkEventList();
+        if (c.waits)
+            EXPECT_EQ(engine->GetTimerManager().GetEventTriggerDate(pass), 1500.0);
+        else
+            EXPECT_EQ(Dispatcher().GetPendingEvents().size(), 1u);
+    }
+    EXPECT_TRUE(log.Contains("Event Pass has no finite trigger date: sent now", "WARN")) << log.Dump();
+    // Without a date: the time passed on the modifier's clock since its end
+    // of loop.
+    clock->Set(1030.0);
+    engine->GetTimerManager().ClearAllEvents();
+    Run("ghost:ReceiveMaster2GhostNetworkEvent(Event.Plain:New('Master', 'Ghost', {power = 1}))");
+    Dispatcher().ReceiveNetworkEventList();
+    EXPECT_EQ(engine->GetTimerManager().GetEventTriggerDate(engine->GetEventDefinitions().GetEventDef("Plain")),
+              1030.0);
+
+    // Cleared lists drop what they held.
+    Run("ghost:ReceiveMaster2GhostNetworkEvent(Event.Plain:New('Master', 'Ghost', {power = 1}))"
+        " master:SendMaster2GhostNetworkEvent(Event.Plain:New('Master', 'Ghost', {power = 1}))"
+        " ghost:ClearMaster2GhostEventList() master:ClearMaster2GhostEventList()");
+    recorder.types.clear();
+    engine->GetTimerManager().ClearAllEvents();
+    Dispatcher().SendNetworkEventList();
+    Dispatcher().ReceiveNetworkEventList();
+    EXPECT_TRUE(recorder.types.empty());
+    EXPECT_GT(engine->GetTimerManager().GetEventTriggerDate(engine->GetEventDefinitions().GetEventDef("Plain")), 1e300);
+    engine->GetNetwork().SetConnection(nullptr, 0);
+}
+
+TEST_F(BallEventListTest, ParametersAndAttributesLiveInTheAgentTable)
+{
+    HSM::HsmAgentHolderLua* const holder = Dispatcher().FindByName("Master");
+    HSM::HsmAgent* const agent = holder->GetAgent();
+    Run("event = Event.Pass:New('Ghost', 'Master', {_triggerDate = 7, _startTrajectoryDate = 1,"
+        " target = {1, 2, 3}})");
+    const HSM::EventPtr event(HSM::Event::GetFromLua(Global("event")));
+    agent->GetEventParametersStoring()->Store(event);
+    agent->GetEventParametersStoring()->Store(HSM::EventPtr());
+    Run("x, y, z = master.target[1], master.target[2], master.target[3] date = master._triggerDate");
+    EXPECT_EQ(Global("x").GetNumber(), 1.0);
+    EXPECT_EQ(Global("z").GetNumber(), 3.0);
+    EXPECT_EQ(Global("date").GetNumber(), 7.0);
+
+    HSM::AbstractAttributeHolder* const attributes = agent->GetAttributeHolder();
+    EXPECT_TRUE(attributes->HasAttribute("date") == false);
+    EXPECT_TRUE(attributes->HasAttribute("_triggerDate"));
+    attributes->SetAttribute("speed", 2.5f);
+    Run("speed = master.speed has = master:HasAttribute('speed') master.label = 'x'");
+    EXPECT_EQ(Global("speed").GetNumber(), 2.5);
+    EXPECT_TRUE(Global("has").GetBoolean());
+    EXPECT_FALSE(attributes->HasAttribute("label"));
+    EXPECT_EQ(attributes->GetAttribute("speed"), 2.5);
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+#include "src/AgentDispatcher.h"
+
+#include <algorithm>
+
+#include <lua.hpp>
+
+#include "gaf/TimeModifier.h"
+#include "hsm/HolderLua.h"
+#include "luaplus/LuaException.h"
+#include "luaplus/LuaState.h"
+#include "src/Agent.h"
+#include "src/Factory.h"
+#include "src/GameEngine.h"
+#include "src/HsmAgentHolderLua.h"
+#include "src/HsmAgentInitializer.h"
+#include "src/HsmAgents.h"
+#include "src/HsmAnimationHolder.h"
+#include "src/HsmMasterEventListManager.h"
+
+namespace Zandor {
+
+AgentDispatcher::AgentDispatcher(GameEngine* engine_) : engine(engine_) {}
+
+AgentDispatcher::~AgentDispatcher()
+{
+    UnregisterAll();
+}
+
+HSM::HsmAgentHolderLua* AgentDispatcher::CreateAgent(Kind kind, const std::string& name, LSD::Element* element,
+                                                     Factory& factory, LuaPlus::LuaState* state)
+{
+    const SYS::AbstractTimeModifier* const clock = engine ? engine->GetLoopTimeModifier() : nullptr;
+    HSM::HsmAgent* agent = nullptr;
+    HsmHoldAgent* hold = nullptr;
+    HsmAttributeHolder* attributes = nullptr;
+    HsmEventParametersStoring* parameters = nullptr;
+    HsmAnimationHolder* animation = nullptr;
+    HsmGhost* ghost = nullptr;
+    if (kind == Kind::kGhost) {
+        AnimHsmAgentInitializer initializer(name, this, engine);
+        ghost = factory.CreateGhost(initializer);
+        agent = ghost;
+        hold = ghost;
+        attributes = initializer.GetAttributeHolder();
+        parameters = initializer.GetEventParametersStoring();
+        animation = initializer.GetAnimationHolder();
+        if (auto* const player = dynamic_cast<Agent*>(element))
+            player->hsmAgent = ghost;
+        ghost->SetPlayerElement(dynamic_cast<LSD::PhysicElement*>(element));
+        animatedAgents.push_back(ghost);
+    } else {
+        HsmAgentInitializer initializer(name, this, engine);
+        switch (kind) {
+        case Kind::kMission: {
+            auto* const mission = new HsmMission(initializer, clock);
+            agent = mission;
+            hold = mission;
+            break;
+        }
+        case Kind::kReferee: {
+            HsmReferee* const referee = factory.CreateReferee(initializer);
+            agent = referee;
+            hold = referee;
+            break;
+        }
+        case Kind::kMaster: {
+            HsmMaster* const master = factory.CreateMaster(initializer, clock);
+            agent = master;
+            hold = master;
+            break;
+        }
+        default: {
+            HsmMasterAi* const master = factory.CreateMasterAi(initializer, clock);
+            agent = master;
+            hold = master;
+            break;
+        }
+        }
+        attributes = initializer.GetAttributeHolder();
+        parameters = initializer.GetEventParametersStoring();
+    }
+    // The statechart registered the agent already; a second of the name is
+    // left out by the dispatcher itself.
+    AddAgent(agent);
+
+    HSM::HsmAgentHolderLua* holder = nullptr;
+    switch (kind) {
+    case Kind::kMission:
+        holder = new HsmAgentHolderLua(agent, nullptr);
+        break;
+    case Kind::kReferee:
+        holder = factory.CreateRefereeHolderLua(agent);
+        break;
+    case Kind::kMaster:
+        holder = factory.CreateMasterHolderLua(agent);
+        break;
+    case Kind::kMasterAi:
+        holder = factory.CreateMasterAiHolderLua(agent);
+        break;
+    case Kind::kGhost:
+        holder = factory.CreateGhostHolderLua(agent, element);
+        break;
+    }
+    auto initializer = std::make_unique<HsmStateInitializerLua>(agent, holder, element, state);
+    if (auto* const own = dynamic_cast<HsmAgentHolderLua*>(holder))
+        own->CreateLuaObject(state);
+    else
+        HSM::CreateHolderLuaObject(*holder, state);
+    if (parameters)
+        parameters->SetHolder(holder);
+    if (attributes)
+        attributes->SetHolder(holder);
+    if (animation)
+        animation->SetElement(element);
+    hold->SetHsmHolder(holder);
+    lastCreatedHolder = holder;
+    holders.push_back(holder);
+    agentsByName.emplace(name, holder);
+    pending.emplace(holder, std::move(initializer));
+    return holder;
+}
+
+bool AgentDispatcher::InitHsm(HSM::HsmAgentHolderLua* holder, const LuaPlus::LuaObject& function,
+                              LuaPlus::LuaState* state)
+{
+    const auto found = pending.find(holder);
+    if (found == pending.end())
+        return false;
+    HsmStateInitializerLua& initializer = *found->second;
+    initializer.RegisterLua();
+    HSM::StateHolderLua* const root = initializer.WrapRoot();
+    lua_State* const L = state->GetCState();
+    {
+        const LuaPlus::LuaStackTopRestore restore(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, state->GetTracebackRef());
+        const int handler = lua_gettop(L);
+        function.Push(L);
+        if (root)
+            root->GetTable().Push(L);
+        else
+            lua_pushnil(L);
+        if (lua_pcall(L, 1, 0, handler) != 0)
+            throw LuaPlus::LuaException(state, L, -1);
+    }
+    // The initializer's end starts the agent in its default states.
+    const auto again = pending.find(holder);
+    if (again != pending.end()) {
+        std::unique_ptr<HsmStateInitializerLua> done = std::move(again->second);
+        pending.erase(again);
+    }
+    return true;
+}
+
+HSM::HsmAgentHolderLua* AgentDispatcher::FindByName(const std::string& name) const
+{
+    const auto found = agentsByName.find(name);
+    return found == agentsByName.end() ? nullptr : found->second;
+}
+
+LSD::Element* AgentDispatcher::Unregister(HSM::HsmAgentHolderLua* holder)
+{
+    const auto live = std::find(holders.begin(), holders.end(), holder);
+    if (!holder || live == holders.end())
+        return nullptr;
+    holders.erase(live);
+    HSM::HsmAgent* const agent = holder->GetAgent();
+    // The dispatcher and the name map know one agent a name: only this
+    // agent's entries go.
+    if (agent && FindAgent(agent->GetName()) == agent)
+        RemoveAgent(agent);
+    animatedAgents.erase(std::remove(animatedAgents.begin(), animatedAgents.end(), agent), animatedAgents.end());
+    const auto named = agentsByName.find(holder->GetName());
+    if (named != agentsByName.end() && named->second == holder)
+        agentsByName.erase(named);
+    const auto waiting = pending.find(holder);
+    if (waiting != pending.end()) {
+        std::unique_ptr<HsmStateInitializerLua> done = std::move(waiting->second);
+        pending.erase(waiting);
+    }
+    if (lastCreatedHolder == holder)
+        lastCreatedHolder = nullptr;
+    auto* const own = dynamic_cast<HsmAgentHolderLua*>(holder);
+    LSD::Element* const element = own ? own->GetElement() : nullptr;
+    auto* const ghost = dynamic_cast<HsmGhost*>(agent);
+    if (ghost) {
+        ghostUnregistered(ghost);
+        if (auto* const player = dynamic_cast<Agent*>(element); player && player->hsmAgent == ghost)
+            player->hsmAgent = nullptr;
+    }
+    // The agent deletes its own statechart.
+    delete holder;
+    delete agent;
+    return element;
+}
+
+void AgentDispatcher::UnregisterAll()
+{
+    while (!holders.empty())
+        Unregister(holders.back());
+}
+
+void AgentDispatcher::TickAnimations(float milliseconds)
+{
+    for (GameTools::AnimHsmAgent* agent : std::vector<GameTools::AnimHsmAgent*>(animatedAgents))
+        agent->UpdateAnimation(milliseconds);
+}
+
+void AgentDispatcher::SendEventDuringLoading()
+{
+    std::vector<HSM::EventPtr> events;
+    events.swap(savedEvents);
+    for (const HSM::EventPtr& event : events)
+        SendEvent(event);
+}
+
+} // namespace Zandor

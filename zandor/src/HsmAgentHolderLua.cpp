@@ -1,0 +1,231 @@
+#include "src/HsmAgentHolderLua.h"
+
+#include <cmath>
+
+#include <lua.hpp>
+
+#include "lsd/Element.h"
+#include "lsd/PhysicElement.h"
+#include "lua/ErrorReport.h"
+#include "lua/ScriptValues.h"
+#include "luaplus/LuaException.h"
+#include "luaplus/LuaState.h"
+#include "src/HsmAgents.h"
+#include "src/HsmAnimationHolder.h"
+#include "src/LuaArguments.h"
+#include "src/ZandorLog.h"
+
+namespace Zandor {
+
+namespace {
+
+// Toward zero; a value that no integer holds becomes 0.
+std::int64_t Truncated(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
+        return 0;
+    return static_cast<std::int64_t>(value);
+}
+
+} // namespace
+
+HsmAgentHolderLua::HsmAgentHolderLua(HSM::HsmAgent* agent, LSD::Element* element_)
+    : HSM::HsmAgentHolderLua(agent), element(element_)
+{
+}
+
+void HsmAgentHolderLua::RegisterMethods(LuaPlus::LuaObject& table)
+{
+    HSM::HsmAgentHolderLua::RegisterMethods(table);
+    table.RegisterObjectFunctor("GetLsdAgent", this, +[](HsmAgentHolderLua& holder, lua_State* L) {
+        if (!holder.element) {
+            lua_pushnil(L);
+            return 1;
+        }
+        holder.element->GetLuaObject(LuaPlus::LuaState::CastState(L)).Push(L);
+        return 1;
+    });
+}
+
+void HsmAgentHolderLua::CreateLuaObject(LuaPlus::LuaState* state)
+{
+    HSM::CreateHolderLuaObject(*this, state);
+    LuaPlus::LuaObject& table = GetTable();
+    if (!element || !table.IsTable())
+        return;
+    lua_State* const L = state->GetCState();
+    const LuaPlus::LuaStackTopRestore restore(L);
+    table.Push(L);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, &HsmAgentHolderLua::IndexFallback, 1);
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, -2);
+}
+
+int HsmAgentHolderLua::IndexFallback(lua_State* L)
+{
+    // The table outlives the holder; a deleted holder answers nil.
+    auto* const holder = static_cast<HsmAgentHolderLua*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (!IsLive(holder) || !holder->element) {
+        lua_pushnil(L);
+        return 1;
+    }
+    {
+        // Gone before any Lua error can jump over it.
+        LuaPlus::LuaObject elementTable = holder->element->GetLuaObject(LuaPlus::LuaState::CastState(L));
+        if (!elementTable.IsTable()) {
+            lua_pushnil(L);
+            return 1;
+        }
+        elementTable.Push(L);
+    }
+    lua_pushvalue(L, 2);
+    lua_gettable(L, -2);
+    if (!lua_isfunction(L, -1))
+        return 1;
+    // Errors of the adapter stay Lua errors of the indexing script.
+    const int function = lua_gettop(L);
+    lua_getglobal(L, "lsdFunctionAdapter");
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, function);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
+HsmRefereeHolderLua::~HsmRefereeHolderLua()
+{
+    LuaPlus::LuaObject& table = GetTable();
+    LuaPlus::LuaState* const state = table.GetState();
+    if (!state)
+        return;
+    lua_State* const L = state->GetCState();
+    const LuaPlus::LuaStackTopRestore restore(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, state->GetTracebackRef());
+    const int handler = lua_gettop(L);
+    // A destructor must not throw: the error is reported here.
+    lua_pushcfunction(L, +[](lua_State* l) {
+        lua_getglobal(l, "ZandorInst");
+        lua_getfield(l, -1, "SetReferee");
+        lua_pushvalue(l, -2);
+        lua_pushnil(l);
+        lua_call(l, 2, 0);
+        return 0;
+    });
+    if (lua_pcall(L, 0, 0, handler) != 0)
+        LUA::ReportException(LuaPlus::LuaException(state, L, -1));
+}
+
+void HsmPeriodicTickHolderLua::RegisterMethods(LuaPlus::LuaObject& table)
+{
+    HsmAgentHolderLua::RegisterMethods(table);
+    table.RegisterObjectFunctor("SetTickPeriod", this, +[](HsmPeriodicTickHolderLua& holder, lua_State* L) {
+        const double period = CheckLuaNumber(L, 2);
+        if (auto* const agent = dynamic_cast<HsmPeriodicTickAgent*>(holder.GetAgent()))
+            agent->SetTickPeriod(static_cast<float>(period));
+        return 0;
+    });
+    table.RegisterObjectFunctor("GetCurrentDeltaTickTime", this, +[](HsmPeriodicTickHolderLua& holder, lua_State* L) {
+        const auto* const agent = dynamic_cast<HsmPeriodicTickAgent*>(holder.GetAgent());
+        lua_pushnumber(L, agent ? static_cast<float>(agent->GetCurrentDeltaTickTime()) : 0.0f);
+        return 1;
+    });
+}
+
+HsmGhost* HsmGhostHolderLua::GetGhost() const
+{
+    return dynamic_cast<HsmGhost*>(GetAgent());
+}
+
+void HsmGhostHolderLua::RegisterMethods(LuaPlus::LuaObject& table)
+{
+    HsmAgentHolderLua::RegisterMethods(table);
+    using Self = HsmGhostHolderLua;
+    table.RegisterObjectFunctor("AddAnimTransitionDuration", this, +[](Self& holder, lua_State* L) {
+        const std::string from = CheckLuaString(L, 2);
+        const std::string to = CheckLuaString(L, 3);
+        // Whole seconds: the scripts' durations are kept as they always were.
+        const double seconds = std::trunc(CheckLuaNumber(L, 4) / 1000.0);
+        if (HsmGhost* const ghost = holder.GetGhost())
+            ghost->SetAnimTransitionTime(from, to, static_cast<float>(seconds));
+        return 0;
+    });
+    table.RegisterObjectFunctor("TickAnimations", this, +[](Self& holder, lua_State* L) {
+        const double milliseconds = CheckLuaNumber(L, 2);
+        if (HsmGhost* const ghost = holder.GetGhost()) {
+            ghost->UpdateAnimation(static_cast<float>(milliseconds));
+            ghost->FinishUpdate();
+        }
+        return 0;
+    });
+    table.RegisterObjectFunctor("GetBlendAnimTime", this, +[](Self& holder, lua_State* L) {
+        const std::string anim = CheckLuaString(L, 2);
+        HsmGhost* const ghost = holder.GetGhost();
+        auto* const animation = ghost ? dynamic_cast<HsmAnimationHolder*>(ghost->GetHolder()) : nullptr;
+        lua_pushnumber(L, animation ? animation->GetAnimTime(anim) : -1.0f);
+        return 1;
+    });
+    table.RegisterObjectFunctor("GetBlendAnimDuration", this, +[](Self& holder, lua_State* L) {
+        const std::string anim = CheckLuaString(L, 2);
+        HsmGhost* const ghost = holder.GetGhost();
+        lua_pushnumber(L, ghost ? ghost->GetAnimDuration(anim) : -1.0f);
+        return 1;
+    });
+    table.RegisterObjectFunctor("SetDefaultAnimTransitionTime", this, +[](Self& holder, lua_State* L) {
+        const double time = CheckLuaNumber(L, 2);
+        if (LSD::Element* const element = holder.GetElement())
+            element->SetDefaultAnimTransitionTime(static_cast<float>(time));
+        return 0;
+    });
+    table.RegisterObjectFunctor("GetPos", this, +[](Self& holder, lua_State* L) {
+        LSD::Element* const element = holder.GetElement();
+        LUA::PushVectorTable(L, element ? element->GetWorldPosition() : SPM::V3d(0.0f, 0.0f, 0.0f));
+        return 1;
+    });
+    table.RegisterObjectFunctor("GetPhysicPos", this, +[](Self& holder, lua_State* L) {
+        const auto* const element = dynamic_cast<LSD::PhysicElement*>(holder.GetElement());
+        LUA::PushVectorTable(L, element && element->GetBody() ? element->GetPhysicPos() : SPM::V3d(0.0f, 0.0f, 0.0f));
+        return 1;
+    });
+    table.RegisterObjectFunctor("GetPosInTime", this, +[](Self& holder, lua_State* L) {
+        const double t = CheckLuaNumber(L, 2);
+        HsmGhost* const ghost = holder.GetGhost();
+        LUA::PushVectorTable(L, ghost ? ghost->GetPosInTime(t) : SPM::V3d(0.0f, 0.0f, 0.0f));
+        return 1;
+    });
+    table.RegisterObjectFunctor("GetSpeedInTime", this, +[](Self& holder, lua_State* L) {
+        const double t = CheckLuaNumber(L, 2);
+        HsmGhost* const ghost = holder.GetGhost();
+        LUA::PushVectorTable(L, ghost ? ghost->GetSpeedInTime(t) : SPM::V3d(0.0f, 0.0f, 0.0f));
+        return 1;
+    });
+    table.RegisterObjectFunctor("AssignAvatarIDCpp", this, +[](Self& holder, lua_State* L) {
+        const auto id = static_cast<std::uint32_t>(Truncated(CheckLuaNumber(L, 2)));
+        if (HsmGhost* const ghost = holder.GetGhost())
+            ghost->SetPlayerId(static_cast<std::int32_t>(id));
+        return 0;
+    });
+    table.RegisterObjectFunctor("GetRepulsionVector", this, +[](Self& holder, lua_State* L) {
+        HsmGhost* const ghost = holder.GetGhost();
+        LUA::PushVectorTable(L, ghost ? ghost->GetRepulsionVector() : SPM::V3d(0.0f, 0.0f, 0.0f));
+        return 1;
+    });
+    table.RegisterObjectFunctor("GetRepulsionPairs", this, +[](Self& holder, lua_State* L) {
+        lua_newtable(L);
+        HsmGhost* const ghost = holder.GetGhost();
+        if (!ghost)
+            return 1;
+        int index = 1;
+        for (const HsmGhost::Contact& contact : ghost->GetContacts()) {
+            lua_newtable(L);
+            lua_pushnumber(L, contact.first);
+            lua_rawseti(L, -2, 1);
+            lua_pushnumber(L, contact.second);
+            lua_rawseti(L, -2, 2);
+            lua_rawseti(L, -2, index++);
+        }
+        return 1;
+    });
+}
+
+} // namespace Zandor

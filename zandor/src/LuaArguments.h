@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include <lua.hpp>
+
+#include "luaplus/LuaException.h"
+
+namespace Zandor {
+
+// Both throw LuaPlus::LuaArgumentError "bad argument", which the call
+// dispatcher raises as the Lua argument error once the C++ frames are gone
+// (a Lua error raised here would jump over their destructors).
+
+// A string argument proper: numbers are not taken for names.
+inline std::string CheckLuaString(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TSTRING)
+        throw LuaPlus::LuaArgumentError(index, "bad argument");
+    std::size_t length = 0;
+    const char* const text = lua_tolstring(L, index, &length);
+    return std::string(text, length);
+}
+
+// A number argument proper: numeric strings are refused.
+inline double CheckLuaNumber(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TNUMBER)
+        throw LuaPlus::LuaArgumentError(index, "bad argument");
+    return lua_tonumber(L, index);
+}
+
+} // namespace Zandor
