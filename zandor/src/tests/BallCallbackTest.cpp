@@ -165,6 +165,12 @@ TEST_F(BallCallbackTest, TheCourtReboundsOrRollsTheBall)
     EXPECT_EQ(EventAt(150)->GetName(), "OnBallRoll");
     EXPECT_TRUE(EventAt(150)->HasParameter("_ballRollPos"));
 
+    // A slow roll is not announced.
+    BallFunction& creep = Flight(SPM::V3d(0, 15, 0), SPM::V3d(0.05f, -0.05f, 0));
+    EXPECT_NE(dynamic_cast<RollingBallFunction*>(court.ComputeCollision(creep, 100, data)), nullptr);
+    EXPECT_EQ(EventAt(100)->GetName(), "OnBallRebound");
+    EXPECT_EQ(data.size(), 2u);
+
     // A rebound speed equal to the minimum rolls too; a slow rebound is not announced.
     court.minYBallSpeedToRebound = 0.5;
     EXPECT_NE(dynamic_cast<RollingBallFunction*>(court.ComputeCollision(fall, 200, data)), nullptr);
