@@ -312,12 +312,10 @@ bool BlendBallFunction::Blend(Flight& flight) const
     // Spherical blend of (gravity, 1), linear when nearly aligned.
     const SPM::V3d& g0 = oldFunction->GetGravity();
     SPM::V3d g1 = newFunction->GetGravity();
-    float w1 = 1.0f;
     float cosine = SPM::V3d::Dot(g0, g1) + 1.0f;
     cosine = std::fmin(std::fmax(cosine, -1.0f), 1.0f);
     if (cosine < 0.0f) {
         g1 = -g1;
-        w1 = -w1;
         cosine = -cosine;
     }
     if (cosine >= 0.9999f) {
@@ -328,7 +326,6 @@ bool BlendBallFunction::Blend(Flight& flight) const
         flight.gravity = g0 * static_cast<float>(std::sin((1.0 - blend) * omega) / s) +
                          g1 * static_cast<float>(std::sin(blend * omega) / s);
     }
-    (void)w1;
     flight.start = newFunction->ComputePos(0.0) * b + oldFunction->ComputePos(0.0) * rest;
     const SPM::V3d end = newFunction->GetEndPosition() * b + oldFunction->GetEndPosition() * rest;
     const double duration = TimeEndTrajectory();
@@ -407,26 +404,29 @@ void BlendBallFunction::RegisterLuaMethods(LuaPlus::LuaObject& table)
 
 SmoothFunction::SmoothFunction(const std::string& name) : TrajectoryFunction(name) {}
 
+SmoothFunction::Approach SmoothFunction::ComputeApproach(double t) const
+{
+    Approach a;
+    a.target = destination - SPM::V3d(0.0f, static_cast<float>(ballRadius), 0.0f);
+    a.delta = GetOrigin() - a.target;
+    a.speed = GetOriginSpeed() * 1000.0f;
+    a.sigma = static_cast<float>(t / 1000.0);
+    a.k = a.delta * 15.0f + a.speed;
+    a.e = static_cast<float>(std::exp(-15.0 * double(a.sigma)));
+    return a;
+}
+
 SPM::V3d SmoothFunction::ComputePos(double t) const
 {
-    const SPM::V3d target = destination - SPM::V3d(0.0f, static_cast<float>(ballRadius), 0.0f);
-    const SPM::V3d delta = GetOrigin() - target;
-    const SPM::V3d w = GetOriginSpeed() * 1000.0f;
-    const float sigma = static_cast<float>(t / 1000.0);
-    const SPM::V3d k = delta * 15.0f + w;
-    const float e = static_cast<float>(std::exp(-15.0 * double(sigma)));
-    return target + (delta - k * sigma) * e;
+    const Approach a = ComputeApproach(t);
+    return a.target + (a.delta - a.k * a.sigma) * a.e;
 }
 
 SPM::V3d SmoothFunction::ComputeSpeed(double t) const
 {
-    const SPM::V3d target = destination - SPM::V3d(0.0f, static_cast<float>(ballRadius), 0.0f);
-    const SPM::V3d delta = GetOrigin() - target;
-    const SPM::V3d w = GetOriginSpeed() * 1000.0f;
-    const float sigma = static_cast<float>(t / 1000.0);
-    const SPM::V3d k = delta * 15.0f + w;
-    const float e = static_cast<float>(std::exp(-15.0 * double(sigma)));
-    return (w + k * (15.0f * sigma)) * (0.001f * e);
+    // Not the derivative of the position: each law has its own formula.
+    const Approach a = ComputeApproach(t);
+    return (a.speed + a.k * (15.0f * a.sigma)) * (0.001f * a.e);
 }
 
 void SmoothFunction::Setup(double senderGhostId_, double radius, const SPM::V3d& destination_)

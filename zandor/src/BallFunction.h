@@ -124,6 +124,18 @@ public:
     const SPM::V3d& GetDestination() const { return destination; }
 
 private:
+    // Target, offset from it, speed per second, time in seconds, K and the decay.
+    struct Approach
+    {
+        SPM::V3d target;
+        SPM::V3d delta;
+        SPM::V3d speed;
+        float sigma;
+        SPM::V3d k;
+        float e;
+    };
+    Approach ComputeApproach(double t) const;
+
     double senderGhostId = 0.0;
     double ballRadius = 0.0;
     SPM::V3d destination;

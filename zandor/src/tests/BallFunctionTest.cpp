@@ -104,7 +104,7 @@ TEST_F(BallFunctionTest, SpinFollowsTheNewSpeed)
 
 TEST_F(BallFunctionTest, BenchRingAndRestitutionQueries)
 {
-    Zandor::BallFunction& f = Flight(SPM::V3d(1000, 50, 0), SPM::V3d(1, 0, 0));
+    Flight(SPM::V3d(1000, 50, 0), SPM::V3d(1, 0, 0));
     EXPECT_NEAR(Number("ball:TimeCollidesWithBench(4000)"), 475.0, 0.01);
     EXPECT_EQ(Number("ball:TimeCollidesWithBench(100)"), -1.0);
     EXPECT_NE(Run("ball:TimeCollidesWithBench('far')").find("bad argument"), std::string::npos);
