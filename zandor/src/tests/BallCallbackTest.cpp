@@ -289,6 +289,14 @@ TEST_F(BallCallbackTest, RollingBallsBounceOffBenchAndNetSegments)
     // Without a number the restitution stays.
     net.ReadParameters(Table("{netRestitution = 'x'}"));
     EXPECT_EQ(net.GetRestitution(), 0.3);
+    // Entries of other shapes are skipped; what can be read is appended.
+    Zandor::RollingBallBenchCollisionCallback odd;
+    odd.ReadParameters(Table("{benchCornerList = {{beginPos = 5, endPos = {1, 0, 1}}, 'x',"
+                             " {beginPos = {0, 0, 0}, endPos = {0, 0, 10}}, {endPos = {1, 2, 3}}}}"));
+    EXPECT_EQ(odd.GetSegments().size(), 1u);
+    odd.ReadParameters(Table("{benchCornerList = 3}"));
+    odd.ReadParameters(Table("7"));
+    EXPECT_EQ(odd.GetSegments().size(), 1u);
 }
 
 TEST_F(BallCallbackTest, CrossingsCloseTogetherMeetAtACorner)
