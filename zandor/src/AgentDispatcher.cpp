@@ -39,6 +39,8 @@ HSM::HsmAgentHolderLua* AgentDispatcher::CreateAgent(Kind kind, const std::strin
     if (kind == Kind::kGhost) {
         AnimHsmAgentInitializer initializer(name, this, engine);
         ghost = factory.CreateGhost(initializer);
+        if (!ghost)
+            return nullptr;
         agent = ghost;
         hold = ghost;
         attributes = initializer.GetAttributeHolder();
@@ -76,6 +78,8 @@ HSM::HsmAgentHolderLua* AgentDispatcher::CreateAgent(Kind kind, const std::strin
             break;
         }
         }
+        if (!agent)
+            return nullptr;
         attributes = initializer.GetAttributeHolder();
         parameters = initializer.GetEventParametersStoring();
     }
@@ -203,6 +207,13 @@ void AgentDispatcher::TickAnimations(float milliseconds)
 {
     for (GameTools::AnimHsmAgent* agent : std::vector<GameTools::AnimHsmAgent*>(animatedAgents))
         agent->UpdateAnimation(milliseconds);
+}
+
+void AgentDispatcher::ForgetTrajectory(GameTools::Trajectories::Trajectory* trajectory)
+{
+    for (GameTools::AnimHsmAgent* agent : animatedAgents)
+        if (auto* const ghost = dynamic_cast<HsmGhost*>(agent); ghost && ghost->GetTrajectory() == trajectory)
+            ghost->SetTrajectory(nullptr);
 }
 
 void AgentDispatcher::SendEventDuringLoading()

@@ -12,6 +12,7 @@
 #include "hsm/Event.h"
 
 namespace GameTools { class AnimHsmAgent; }
+namespace GameTools::Trajectories { class Trajectory; }
 namespace HSM { class HsmAgentHolderLua; }
 namespace LSD { class Element; }
 namespace LuaPlus { class LuaState; }
@@ -36,8 +37,8 @@ public:
     ~AgentDispatcher() override;
 
     // Builds, registers and names an agent of that kind with its holder and
-    // table, pending its states; the holder (the last created one). A ghost
-    // needs its player element.
+    // table, pending its states; the holder (the last created one), null
+    // when the factory made no agent. A ghost needs its player element.
     HSM::HsmAgentHolderLua* CreateAgent(Kind kind, const std::string& name, LSD::Element* element, Factory& factory,
                                         LuaPlus::LuaState* state);
     // Runs the init function on the agent's root state table, then its
@@ -50,6 +51,7 @@ public:
     // Every agent still registered, newest first.
     void UnregisterAll();
 
+    GameEngine* GetEngine() const { return engine; }
     HSM::HsmAgentHolderLua* GetLastCreatedHolder() const { return lastCreatedHolder; }
     // Null when no agent is left.
     HSM::HsmAgentHolderLua* GetNewestHolder() const { return holders.empty() ? nullptr : holders.back(); }
@@ -59,6 +61,9 @@ public:
     bool IsPending(HSM::HsmAgentHolderLua* holder) const { return pending.count(holder) != 0; }
     // Each animated agent, in creation order.
     void TickAnimations(float milliseconds);
+
+    // For a trajectory being deleted: no ghost keeps it.
+    void ForgetTrajectory(GameTools::Trajectories::Trajectory* trajectory);
 
     void SaveEventDuringLoading(const HSM::EventPtr& event) { savedEvents.push_back(event); }
     // In the order saved, once.

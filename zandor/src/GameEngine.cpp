@@ -288,6 +288,8 @@ int GameEngine::CreateAgentLua(lua_State* L, int kind)
     LuaPlus::LuaState* const state = LuaPlus::LuaState::CastState(L);
     HSM::HsmAgentHolderLua* const holder =
         dispatcher->CreateAgent(static_cast<AgentDispatcher::Kind>(kind), name, nullptr, GetFactory(), state);
+    if (!holder)
+        throw LuaPlus::LuaException("no agent made for " + name);
     if (kind == static_cast<int>(AgentDispatcher::Kind::kReferee) && match)
         match->SetReferee(dynamic_cast<HsmReferee*>(holder->GetAgent()));
     HSM::PushHolderLuaObject(L, dispatcher->GetLastCreatedHolder());

@@ -5,11 +5,18 @@
 #include <lua.hpp>
 
 #include "lsd/Element.h"
+#include "gametools/Trajectory.h"
 #include "lsd/PhysicElement.h"
+#include "phy/Element.h"
+#include "spm/Mtx4x3.h"
+#include "hsm/Statechart.h"
 #include "lua/ErrorReport.h"
 #include "lua/ScriptValues.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaState.h"
+#include "sys/Color.h"
+#include "src/AgentDispatcher.h"
+#include "src/AvatarMarkerComponent.h"
 #include "src/HsmAgents.h"
 #include "src/HsmAnimationHolder.h"
 #include "src/LuaArguments.h"
@@ -137,6 +144,104 @@ HsmGhost* HsmGhostHolderLua::GetGhost() const
     return dynamic_cast<HsmGhost*>(GetAgent());
 }
 
+PHY::Element* HsmGhostHolderLua::GetBody() const
+{
+    const auto* const element = dynamic_cast<const LSD::PhysicElement*>(GetElement());
+    return element ? element->GetBody() : nullptr;
+}
+
+SPM::V3d HsmGhostHolderLua::GetUpdatedAxis(int row) const
+{
+    PHY::Element* const body = GetBody();
+    if (!body)
+        return SPM::V3d(0.0f, 0.0f, 0.0f);
+    body->UpdateMatrixFromRootActor();
+    return body->GetMatrix().Row(row);
+}
+
+AvatarMarkerComponent* HsmGhostHolderLua::GetMarkers() const
+{
+    LSD::Element* const element = GetElement();
+    return element ? dynamic_cast<AvatarMarkerComponent*>(element->GetComponent("AvatarMarker")) : nullptr;
+}
+
+// The marker methods do nothing without the player's marker component.
+template <void (AvatarMarkerComponent::*Method)(bool)>
+int HsmGhostHolderLua::MarkerFlag(HsmGhostHolderLua& holder, lua_State* L)
+{
+    const bool value = CheckLuaBoolean(L, 2);
+    if (AvatarMarkerComponent* const markers = holder.GetMarkers())
+        (markers->*Method)(value);
+    return 0;
+}
+
+template <void (AvatarMarkerComponent::*Method)()>
+int HsmGhostHolderLua::MarkerCall(HsmGhostHolderLua& holder, lua_State*)
+{
+    if (AvatarMarkerComponent* const markers = holder.GetMarkers())
+        (markers->*Method)();
+    return 0;
+}
+
+void HsmGhostHolderLua::CreateMarkersLua(lua_State* L)
+{
+    // A name that is no string counts as empty.
+    std::string texts[6];
+    for (int i = 0; i < 6; ++i)
+        if (lua_type(L, i + 2) == LUA_TSTRING)
+            texts[i] = lua_tostring(L, i + 2);
+    LSD::Element* const element = GetElement();
+    if (!element)
+        return;
+    HSM::HsmAgent* const agent = GetAgent();
+    auto* const dispatcher =
+        agent && agent->GetStatechart() ? dynamic_cast<AgentDispatcher*>(agent->GetStatechart()->GetDispatcher()) : nullptr;
+    auto* const markers = new AvatarMarkerComponent(dispatcher ? dispatcher->GetEngine() : nullptr);
+    element->AddComponent(markers);
+    markers->CreateMarkers(::GetColorByString(texts[0]), texts[1], texts[2], texts[3], texts[4], texts[5]);
+}
+
+void HsmGhostHolderLua::SetMarkerParametersLua(lua_State* L)
+{
+    CheckLuaTable(L, 2);
+    AvatarMarkerComponent* const markers = GetMarkers();
+    if (!markers)
+        return;
+    auto number = [L](const char* key, bool& present) {
+        lua_getfield(L, 2, key);
+        present = !lua_isnil(L, -1);
+        const double value = lua_tonumber(L, -1);
+        lua_pop(L, 1);
+        return value;
+    };
+    bool present = false;
+    markers->SetMarkerHeight(static_cast<float>(number("markerHeight", present)));
+    const double arrowScale = number("playerArrowScale", present);
+    markers->SetPlayerArrowParameters(static_cast<float>(arrowScale),
+                                      static_cast<float>(number("playerArrowHeight", present)));
+    bool any = false;
+    const double gpsScale = number("playerGPSArrowScale", present);
+    any |= present;
+    const double gpsOffset = number("playerGPSArrowOffsetZ", present);
+    any |= present;
+    const double gpsHeight = number("playerGPSArrowHeight", present);
+    any |= present;
+    const double gpsAlpha = number("playerGPSArrowAlpha", present);
+    any |= present;
+    if (any)
+        markers->SetGPSArrowParameters(static_cast<float>(gpsScale), static_cast<float>(gpsOffset),
+                                       static_cast<float>(gpsHeight), static_cast<std::int32_t>(Truncated(gpsAlpha)));
+    // A colour that is missing or no string keeps the one set before.
+    auto colour = [L](const char* key, std::uint32_t kept) {
+        lua_getfield(L, 2, key);
+        const std::uint32_t value = lua_type(L, -1) == LUA_TSTRING ? ::GetColorByString(lua_tostring(L, -1)) : kept;
+        lua_pop(L, 1);
+        return value;
+    };
+    markers->SetCompassColors(colour("baseCompassColor", markers->GetBaseCompassColor()),
+                              colour("highlightCompassColor", markers->GetHighlightCompassColor()));
+}
+
 void HsmGhostHolderLua::RegisterMethods(LuaPlus::LuaObject& table)
 {
     HsmAgentHolderLua::RegisterMethods(table);
@@ -187,6 +292,70 @@ void HsmGhostHolderLua::RegisterMethods(LuaPlus::LuaObject& table)
         LUA::PushVectorTable(L, element && element->GetBody() ? element->GetPhysicPos() : SPM::V3d(0.0f, 0.0f, 0.0f));
         return 1;
     });
+    // Without a physics body: the zero vector (the identity matrix), nothing changed.
+    table.RegisterObjectFunctor("SetPhysicPos", this, +[](Self& holder, lua_State* L) {
+        CheckLuaTable(L, 2);
+        const SPM::V3d position = LUA::GetV3d(LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), L, 2));
+        if (PHY::Element* const body = holder.GetBody()) {
+            SPM::Mtx4x3 matrix = body->GetMatrix();
+            matrix.pos = position;
+            body->SetMatrix(matrix);
+        }
+        return 0;
+    });
+    table.RegisterObjectFunctor("GetPhysicMatrix", this, +[](Self& holder, lua_State* L) {
+        PHY::Element* const body = holder.GetBody();
+        if (body)
+            body->UpdateMatrixFromRootActor();
+        LUA::PushMatrixTable(L, body ? body->GetMatrix() : SPM::Mtx4x3::Identity());
+        return 1;
+    });
+    table.RegisterObjectFunctor("SetPhysicMatrix", this, +[](Self& holder, lua_State* L) {
+        CheckLuaTable(L, 2);
+        const SPM::Mtx4x3 matrix = LUA::GetMtx4x3(LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), L, 2));
+        if (PHY::Element* const body = holder.GetBody())
+            body->SetMatrix(matrix);
+        return 0;
+    });
+    table.RegisterObjectFunctor("UpdatePhysicToModel", this, +[](Self& holder, lua_State*) {
+        if (auto* const element = dynamic_cast<LSD::PhysicElement*>(holder.GetElement()))
+            element->UpdatePhysicToModel();
+        return 0;
+    });
+    table.RegisterObjectFunctor("SetPhysicDirAtAndUp", this, +[](Self& holder, lua_State* L) {
+        CheckLuaTable(L, 2);
+        CheckLuaTable(L, 3);
+        const double factor = CheckLuaNumber(L, 4);
+        LuaPlus::LuaState* const state = LuaPlus::LuaState::CastState(L);
+        const SPM::V3d at = LUA::GetV3d(LuaPlus::LuaObject(state, L, 2));
+        const SPM::V3d up = LUA::GetV3d(LuaPlus::LuaObject(state, L, 3));
+        auto* const element = dynamic_cast<LSD::PhysicElement*>(holder.GetElement());
+        if (element && element->GetBody())
+            element->BlendPhysicAngle(at, up, static_cast<float>(factor));
+        return 0;
+    });
+    table.RegisterObjectFunctor("GetPhysicDirAt", this, +[](Self& holder, lua_State* L) {
+        LUA::PushVectorTable(L, holder.GetUpdatedAxis(2));
+        return 1;
+    });
+    table.RegisterObjectFunctor("GetPhysicDirUp", this, +[](Self& holder, lua_State* L) {
+        LUA::PushVectorTable(L, holder.GetUpdatedAxis(1));
+        return 1;
+    });
+    table.RegisterObjectFunctor("GetPhysicDirRight", this, +[](Self& holder, lua_State* L) {
+        LUA::PushVectorTable(L, holder.GetUpdatedAxis(0));
+        return 1;
+    });
+    table.RegisterObjectFunctor("GetTrajectory", this, +[](Self& holder, lua_State* L) {
+        HsmGhost* const ghost = holder.GetGhost();
+        GameTools::Trajectories::Trajectory* const trajectory = ghost ? ghost->GetTrajectory() : nullptr;
+        if (!trajectory) {
+            lua_pushnil(L);
+            return 1;
+        }
+        trajectory->GetLuaObject(LuaPlus::LuaState::CastState(L)).Push(L);
+        return 1;
+    });
     table.RegisterObjectFunctor("GetPosInTime", this, +[](Self& holder, lua_State* L) {
         const double t = CheckLuaNumber(L, 2);
         HsmGhost* const ghost = holder.GetGhost();
@@ -209,6 +378,36 @@ void HsmGhostHolderLua::RegisterMethods(LuaPlus::LuaObject& table)
         HsmGhost* const ghost = holder.GetGhost();
         LUA::PushVectorTable(L, ghost ? ghost->GetRepulsionVector() : SPM::V3d(0.0f, 0.0f, 0.0f));
         return 1;
+    });
+    table.RegisterObjectFunctor("CreateMarkers", this, +[](Self& holder, lua_State* L) {
+        holder.CreateMarkersLua(L);
+        return 0;
+    });
+    table.RegisterObjectFunctor("SetMarkerParameters", this, +[](Self& holder, lua_State* L) {
+        holder.SetMarkerParametersLua(L);
+        return 0;
+    });
+    table.RegisterObjectFunctor("SetPlayerMarker", this, &MarkerFlag<&AvatarMarkerComponent::SetPlayerMarker>);
+    table.RegisterObjectFunctor("SetEnableGroundMarkers", this,
+                                &MarkerFlag<&AvatarMarkerComponent::SetEnableGroundMarkers>);
+    table.RegisterObjectFunctor("SetEnableBallMarkers", this, &MarkerFlag<&AvatarMarkerComponent::SetEnableBallMarkers>);
+    table.RegisterObjectFunctor("SetGPSArrowVisible", this, &MarkerFlag<&AvatarMarkerComponent::SetGPSArrowVisible>);
+    table.RegisterObjectFunctor("EnableCompassHighLight", this,
+                                &MarkerFlag<&AvatarMarkerComponent::EnableCompassHighLight>);
+    table.RegisterObjectFunctor("HidePlayerMarker", this, &MarkerCall<&AvatarMarkerComponent::HidePlayerMarker>);
+    table.RegisterObjectFunctor("ShowPlayerMarker", this, &MarkerCall<&AvatarMarkerComponent::ShowPlayerMarker>);
+    table.RegisterObjectFunctor("HidePlayerArrowHead", this, &MarkerCall<&AvatarMarkerComponent::HidePlayerArrowHead>);
+    table.RegisterObjectFunctor("ShowPlayerArrowHead", this, &MarkerCall<&AvatarMarkerComponent::ShowPlayerArrowHead>);
+    table.RegisterObjectFunctor("UpdateGPSArrow", this, +[](Self& holder, lua_State* L) {
+        const bool show = CheckLuaBoolean(L, 2);
+        CheckLuaTable(L, 3);
+        CheckLuaTable(L, 4);
+        LuaPlus::LuaState* const state = LuaPlus::LuaState::CastState(L);
+        const SPM::V3d position = LUA::GetV3d(LuaPlus::LuaObject(state, L, 3));
+        const SPM::V3d direction = LUA::GetV3d(LuaPlus::LuaObject(state, L, 4));
+        if (AvatarMarkerComponent* const markers = holder.GetMarkers())
+            markers->UpdateGPSArrow(show, position, direction);
+        return 0;
     });
     table.RegisterObjectFunctor("GetRepulsionPairs", this, +[](Self& holder, lua_State* L) {
         lua_newtable(L);

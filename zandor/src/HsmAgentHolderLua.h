@@ -1,12 +1,15 @@
 #pragma once
 
 #include "hsm/HolderLua.h"
+#include "spm/V3d.h"
 
 struct lua_State;
 namespace LSD { class Element; }
+namespace PHY { class Element; }
 
 namespace Zandor {
 
+class AvatarMarkerComponent;
 class HsmGhost;
 
 // The Lua table of a ball-game agent. With an element, keys missing from the
@@ -57,6 +60,18 @@ public:
 
 private:
     HsmGhost* GetGhost() const;
+    PHY::Element* GetBody() const;
+    // Row 0 right, 1 up, 2 at of the body's matrix, updated from its root
+    // actor first.
+    SPM::V3d GetUpdatedAxis(int row) const;
+    // The player element's "AvatarMarker" component; null without one.
+    AvatarMarkerComponent* GetMarkers() const;
+    void CreateMarkersLua(lua_State* L);
+    void SetMarkerParametersLua(lua_State* L);
+    template <void (AvatarMarkerComponent::*Method)(bool)>
+    static int MarkerFlag(HsmGhostHolderLua& holder, lua_State* L);
+    template <void (AvatarMarkerComponent::*Method)()>
+    static int MarkerCall(HsmGhostHolderLua& holder, lua_State* L);
 };
 
 } // namespace Zandor

@@ -30,4 +30,18 @@ inline double CheckLuaNumber(lua_State* L, int index)
     return lua_tonumber(L, index);
 }
 
+inline bool CheckLuaBoolean(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TBOOLEAN)
+        throw LuaPlus::LuaArgumentError(index, "bad argument");
+    return lua_toboolean(L, index) != 0;
+}
+
+// A vector or matrix argument: a table.
+inline void CheckLuaTable(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TTABLE)
+        throw LuaPlus::LuaArgumentError(index, "bad argument");
+}
+
 } // namespace Zandor

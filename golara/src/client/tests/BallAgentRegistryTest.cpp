@@ -14,6 +14,8 @@
 #include "gaf/TimeModifier.h"
 #include "gaf/tests/support/ModuleStart.h"
 #include "gametools/TimerManager.h"
+#include "gametools/Trajectory.h"
+#include "gametools/TrajectoryManager.h"
 #include "gametools/tests/support/AnimFixture.h"
 #include "hsm/EventDef.h"
 #include "hsm/EventDefManager.h"
@@ -23,7 +25,11 @@
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
 #include "net/testing/RecordingClientInterface.h"
+#include "lsd/AttributeKeys.h"
+#include "lsd/Element.h"
+#include "lsd/LevelEngine.h"
 #include "src/AgentDispatcher.h"
+#include "src/AvatarMarkerComponent.h"
 #include "src/HsmAgentHolderLua.h"
 #include "src/HsmAgentInitializer.h"
 #include "src/HsmAgents.h"
@@ -33,6 +39,7 @@
 #include "src/Network.h"
 #include "src/ZandorGame.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/LuaChunk.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/TempDir.h"
 
@@ -109,16 +116,7 @@ protected:
 
     LuaPlus::LuaState* State() { return LUA::GetGlobalState(); }
     void Run(const std::string& code) { ASSERT_EQ(State()->DoString(code.c_str()), 0) << code; }
-    std::string Error(const std::string& code)
-    {
-        lua_State* const L = State()->GetCState();
-        const int top = lua_gettop(L);
-        std::string error;
-        if (luaL_loadbuffer(L, code.data(), code.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0)
-            error = lua_tostring(L, -1);
-        lua_settop(L, top);
-        return error;
-    }
+    std::string Error(const std::string& code) { return TST::LuaChunkError(State(), code); }
     LuaPlus::LuaObject Global(const char* name) { return State()->GetGlobals()[name]; }
     Zandor::AgentDispatcher& Dispatcher() { return engine->GetDispatcher(); }
 
@@ -263,8 +261,30 @@ TEST_F(BallAgentRegistryTest, TheGhostHolderDrivesItsAnimationAndPlayerData)
     EXPECT_EQ(Global("id").GetNumber(), 7.0);
     EXPECT_EQ(Global("weight").GetNumber(), 0.5);
     EXPECT_TRUE(Global("lsd").IsNil());
+    // No body: zero vectors, the identity, no trajectory.
+    Run("at = ghost:GetPhysicDirAt() m = ghost:GetPhysicMatrix() t = ghost:GetTrajectory()"
+        " ghost:SetPhysicPos({1, 2, 3}) p = ghost:GetPhysicPos()");
+    EXPECT_EQ(LuaPlus::LuaObject(Global("at"))[3].GetNumber(), 0.0);
+    EXPECT_TRUE(Global("m").IsTable());
+    EXPECT_TRUE(Global("t").IsNil());
+    EXPECT_EQ(LuaPlus::LuaObject(Global("p"))[1].GetNumber(), 0.0);
+    EXPECT_NE(Error("ghost:SetPhysicDirAtAndUp({0, 0, 1}, 5, 1)").find("bad argument"), std::string::npos);
     EXPECT_NE(Error("ghost:AssignAvatarIDCpp('x')").find("bad argument"), std::string::npos);
     EXPECT_NE(Error("ghost:AddAnimTransitionDuration('a', 2, 3)").find("bad argument"), std::string::npos);
+
+    // A deleted trajectory is forgotten by the ghost that followed it.
+    GameTools::Trajectories::TrajectoryManager trajectories;
+    trajectories.trajectoryDeleted.connect(
+        [this](GameTools::Trajectories::Trajectory* gone) { Dispatcher().ForgetTrajectory(gone); });
+    ghost->SetTrajectory(trajectories.CreateTrajectory("run"));
+    GameTools::Trajectories::Trajectory* const kept = trajectories.CreateTrajectory("other");
+    trajectories.DeleteTrajectory("run");
+    EXPECT_EQ(ghost->GetTrajectory(), nullptr);
+    ghost->SetTrajectory(kept);
+    trajectories.DeleteTrajectory("run");
+    EXPECT_EQ(ghost->GetTrajectory(), kept);
+    trajectories.Clear();
+    EXPECT_EQ(ghost->GetTrajectory(), nullptr);
 
     Run("GameEngine:DeleteHsmAgentWithoutDeletingLsdAgent(ghost) gone = GameEngine:GetAgentByName('Mmax_A')");
     EXPECT_TRUE(Global("gone").IsNil());
@@ -459,6 +479,184 @@ TEST_F(BallEventListTest, ParametersAndAttributesLiveInTheAgentTable)
     EXPECT_TRUE(Global("has").GetBoolean());
     EXPECT_FALSE(attributes->HasAttribute("label"));
     EXPECT_EQ(attributes->GetAttribute("speed"), 2.5);
+}
+
+} // namespace
+
+namespace {
+
+class BallMarkerTest : public BallAgentRegistryTest
+{
+protected:
+    void SetUp() override
+    {
+        BallAgentRegistryTest::SetUp();
+        level = engine->GetLevelEngine();
+        ASSERT_NE(level, nullptr);
+        for (const char* definition : {"Player", "Ring", "BallRing", "Arrow", "Gps", "Card", "Shadow"})
+            ASSERT_NE(level->InitializeWithoutFile(definition), nullptr);
+        player = level->CreateElement("Player", "Mmax_A", true);
+        ASSERT_NE(player, nullptr);
+        markers = new Zandor::AvatarMarkerComponent(engine);
+        player->AddComponent(markers);
+    }
+    static bool Hidden(const LSD::Element* element) { return Zandor::AvatarMarkerComponent::IsHidden(element); }
+
+    LSD::LevelEngine* level = nullptr;
+    LSD::Element* player = nullptr;
+    Zandor::AvatarMarkerComponent* markers = nullptr;
+};
+
+TEST_F(BallMarkerTest, MarkersAreNamedAfterThePlayerAndFollowTheControlRules)
+{
+    markers->CreateMarkers(0xFF00FF00u, "Ring", "BallRing", "Arrow", "Gps", "Card");
+    ASSERT_NE(markers->GetBaseMarker(), nullptr);
+    EXPECT_EQ(markers->GetBaseMarker()->GetName(), "UncontroledMarkerBaseMmax_A");
+    ASSERT_NE(markers->GetBallMarker(), nullptr);
+    EXPECT_EQ(markers->GetBallMarker()->GetName(), "UncontroledMarkerBallMmax_A");
+    ASSERT_NE(markers->GetArrowHead(), nullptr);
+    EXPECT_EQ(markers->GetArrowHead()->GetName(), "PlayerArrowHeadMmax_A");
+    ASSERT_NE(markers->GetRedCard(), nullptr);
+    EXPECT_EQ(markers->GetRedCard()->GetName(), "OverheadRedCardMmax_A");
+    ASSERT_NE(markers->GetGpsArrow(), nullptr);
+    EXPECT_EQ(markers->GetGpsArrow()->GetName(), "PlayerGPSArrowMmax_A");
+    EXPECT_EQ(markers->GetBaseMarker()->GetRenderColor(), 0xFF00FF00u);
+    EXPECT_TRUE(Hidden(markers->GetBaseMarker()));
+    EXPECT_TRUE(Hidden(markers->GetArrowHead()));
+    EXPECT_FALSE(Hidden(markers->GetRedCard()));
+
+    // Controlled with ground markers off: the arrow, no ring.
+    markers->SetPlayerMarker(true);
+    EXPECT_FALSE(Hidden(markers->GetArrowHead()));
+    EXPECT_TRUE(Hidden(markers->GetBaseMarker()));
+    EXPECT_EQ(markers->GetCurrentBaseMarker(), nullptr);
+    markers->SetEnableGroundMarkers(true);
+    markers->SetPlayerMarker(false);
+    EXPECT_TRUE(Hidden(markers->GetArrowHead()));
+    EXPECT_FALSE(Hidden(markers->GetBaseMarker()));
+    // The game mode's flag rules the ground rings too.
+    engine->GetZandorGame().SetUsePlayersGroundMarker(false);
+    markers->SetPlayerMarker(false);
+    EXPECT_TRUE(Hidden(markers->GetBaseMarker()));
+    engine->GetZandorGame().SetUsePlayersGroundMarker(true);
+
+    markers->HidePlayerMarker();
+    markers->SetPlayerMarker(true);
+    EXPECT_TRUE(Hidden(markers->GetArrowHead()));
+    EXPECT_FALSE(markers->AreMarkersActive());
+    markers->ShowPlayerMarker();
+    markers->SetPlayerMarker(true);
+    EXPECT_FALSE(Hidden(markers->GetArrowHead()));
+
+    // The highlight is off during a cinematic.
+    markers->SetCompassColors(0x11111111u, 0x22222222u);
+    markers->EnableCompassHighLight(true);
+    EXPECT_EQ(markers->GetCurrentBaseMarker()->GetRenderColor(), 0x22222222u);
+    Run("GameEngine.Match:SetCinematicMode(true)");
+    markers->EnableCompassHighLight(true);
+    EXPECT_EQ(markers->GetCurrentBaseMarker()->GetRenderColor(), 0x11111111u);
+
+    markers->SetGPSArrowParameters(2.0f, 0.0f, 0.0f, 0x80);
+    EXPECT_EQ(markers->GetGpsArrow()->GetAttribute(LSD::Key::IsGhosted), 1.0);
+    EXPECT_EQ(markers->GetGpsArrow()->GetRenderColor(), 0x80FFFFFFu);
+    EXPECT_TRUE(Hidden(markers->GetGpsArrow()));
+
+    // Without a physics camera the arrow keeps its matrix; the red card is
+    // hidden first in every frame.
+    markers->Compute();
+    EXPECT_TRUE(Hidden(markers->GetRedCard()));
+
+    // The bare module has no level: the component leaves elements the level
+    // does not hold.
+    player->RemoveComponent("AvatarMarker");
+}
+
+TEST_F(BallMarkerTest, TheGhostsTableCreatesAndSetsItsMarkers)
+{
+    LSD::Element* const other = level->CreateElement("Player", "Mmax_B", true);
+    // The table a level gives its elements; the bare module has no level.
+    LuaPlus::LuaObject elements;
+    elements.AssignNewTable(State());
+    other->InitLuaObject(elements);
+    RecordingGhostFactory factory;
+    HSM::HsmAgentHolderLua* const holder =
+        Dispatcher().CreateAgent(Zandor::AgentDispatcher::Kind::kGhost, "Mmax_B", other, factory, State());
+    State()->GetGlobals().SetObject("ghost", holder->GetLuaObject(State()));
+    Run("ghost:SetPlayerMarker(true)");
+    // A name that is no string counts as empty: no red card.
+    Run("ghost:CreateMarkers('ff00ff00', 'Ring', 'BallRing', 'Arrow', 'Gps', 5) same = ghost:GetLsdAgent() ~= nil");
+    auto* const created = dynamic_cast<Zandor::AvatarMarkerComponent*>(other->GetComponent("AvatarMarker"));
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->GetRedCard(), nullptr);
+    ASSERT_NE(created->GetGpsArrow(), nullptr);
+    EXPECT_EQ(created->GetBaseMarker()->GetRenderColor(), 0xFF00FF00u);
+    Run("ghost:SetMarkerParameters({playerGPSArrowScale = 2, baseCompassColor = 'ff0000ff'})");
+    EXPECT_EQ(created->GetGpsArrow()->GetRenderColor(), 0x00FFFFFFu);
+    EXPECT_EQ(created->GetGpsArrow()->GetAttribute(LSD::Key::IsGhosted), 1.0);
+    EXPECT_EQ(created->GetBaseCompassColor(), 0xFF0000FFu);
+    Run("ghost:SetMarkerParameters({highlightCompassColor = 3})");
+    EXPECT_EQ(created->GetBaseCompassColor(), 0xFF0000FFu);
+    Run("ghost:SetGPSArrowVisible(true) ghost:ShowPlayerArrowHead()");
+    EXPECT_FALSE(Hidden(created->GetGpsArrow()));
+    EXPECT_FALSE(Hidden(created->GetArrowHead()));
+    EXPECT_NE(Error("ghost:SetPlayerMarker(1)").find("bad argument"), std::string::npos);
+    EXPECT_NE(Error("ghost:UpdateGPSArrow(true, 1, {0, 0, 1})").find("bad argument"), std::string::npos);
+    // Keys the agent's table lacks come from the element's; functions
+    // through the scripts' adapter.
+    EXPECT_EQ(Error("element = ghost:GetLsdAgent() element.custom = 5 function element:Hello() return 'hi ' .. tostring(self == element) end"
+        " function lsdFunctionAdapter(agent, f) adapted = agent == ghost return function(_, ...) return f(element, ...) end end"
+        " value = ghost.custom said = ghost:Hello() missing = ghost.nothing"), "");
+    EXPECT_EQ(Global("value").GetNumber(), 5.0);
+    EXPECT_EQ(Global("said").ToString(), "hi true");
+    EXPECT_TRUE(Global("adapted").GetBoolean());
+    EXPECT_TRUE(Global("missing").IsNil());
+    Run("function lsdFunctionAdapter() error('no adapter') end");
+    EXPECT_NE(Error("ghost:Hello()").find("no adapter"), std::string::npos);
+    Run("GameEngine:DeleteHsmAgentWithoutDeletingLsdAgent(ghost) after = ghost.custom");
+    EXPECT_TRUE(Global("after").IsNil());
+}
+
+TEST_F(BallMarkerTest, WithoutAMixerTheAnimationGettersAnswerMinusOne)
+{
+    Zandor::HsmAnimationHolder animation;
+    EXPECT_EQ(animation.GetAnimWeight("Run"), -1.0f);
+    animation.SetElement(player);
+    LSD::Element* const prop = level->CreateElement("Card", "Prop", true);
+    player->AttachElement(prop, "");
+    EXPECT_EQ(animation.GetAnimWeight("Run"), -1.0f);
+    EXPECT_EQ(animation.GetAnimTime("Run"), -1.0f);
+    EXPECT_EQ(animation.GetAnimDuration("Run"), -1.0f);
+    EXPECT_EQ(animation.GetAnimProgression("Run"), -1.0f);
+    EXPECT_FALSE(animation.IsValidBlendAnimName("Run"));
+    // Setters and fades change nothing and reach no prop lacking the anim.
+    animation.FadeInAnim("Run", 0.2f);
+    animation.SetAnimWeightOnChannel("Run", "Legs", 0.5f);
+    animation.Update(0.016f);
+    animation.FinishUpdate();
+    EXPECT_EQ(animation.GetAnimWeight("Run"), -1.0f);
+}
+
+TEST_F(BallMarkerTest, TheShadowFadesAndGrowsWithTheBallsHeight)
+{
+    auto* const shadowComponent = new Zandor::BallShadowComponent;
+    player->AddComponent(shadowComponent);
+    LSD::Element* const shadow = level->CreateElement("Shadow", "BallShadowBall", true);
+    shadowComponent->SetShadow(shadow);
+    player->SetPos(SPM::V3d(10.0f, 200.0f, 30.0f));
+    shadowComponent->Compute();
+    EXPECT_EQ(shadow->GetRenderColor() >> 24, 0u);
+    struct Case
+    {
+        float base;
+        float perHeight;
+        std::uint32_t alpha;
+    };
+    for (const Case& c : {Case{300.0f, 0.0f, 255u}, Case{-5.0f, 0.0f, 0u}, Case{10.0f, 20.0f, 50u}}) {
+        shadowComponent->SetAlphaParameters(c.base, c.perHeight);
+        shadowComponent->Compute();
+        EXPECT_EQ(shadow->GetRenderColor() >> 24, c.alpha) << c.base;
+        EXPECT_EQ(shadow->GetRenderColor() & 0xFFFFFFu, 0u);
+    }
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "src/Match.h"
 #include "src/Network.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/LuaChunk.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -116,16 +117,7 @@ protected:
 
     LuaPlus::LuaState* State() { return LUA::GetGlobalState(); }
     void Run(const std::string& code) { ASSERT_EQ(State()->DoString(code.c_str()), 0) << code; }
-    std::string Error(const std::string& code)
-    {
-        lua_State* const L = State()->GetCState();
-        const int top = lua_gettop(L);
-        std::string error;
-        if (luaL_loadbuffer(L, code.data(), code.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0)
-            error = lua_tostring(L, -1);
-        lua_settop(L, top);
-        return error;
-    }
+    std::string Error(const std::string& code) { return TST::LuaChunkError(State(), code); }
     LuaPlus::LuaObject Global(const char* name) { return State()->GetGlobals()[name]; }
 
     TST::TempDir dir;

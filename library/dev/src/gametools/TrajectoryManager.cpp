@@ -179,6 +179,7 @@ void TrajectoryManager::DeleteTrajectory(const std::string& name)
     // Out of the map first: its "OnFinalize" hook may call back into the manager.
     Trajectory* const trajectory = found->second;
     trajectories.erase(found);
+    trajectoryDeleted(trajectory);
     delete trajectory;
 }
 
@@ -220,8 +221,10 @@ void TrajectoryManager::Clear()
     fallbackStopFunctions.ReleaseAll();
     std::map<std::string, Trajectory*> deleted;
     deleted.swap(trajectories);
-    for (auto& entry : deleted)
+    for (auto& entry : deleted) {
+        trajectoryDeleted(entry.second);
         delete entry.second;
+    }
     std::set<TrajectoryReconciliator*> deletedReconciliators;
     deletedReconciliators.swap(reconciliators);
     for (TrajectoryReconciliator* reconciliator : deletedReconciliators)

@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+#include <boost/signals2/signal.hpp>
+
 #include "luaplus/LuaObject.h"
 #include "spm/V3d.h"
 
@@ -68,6 +70,9 @@ public:
     StopFunction* CreateStopFunction(const SPM::V3d& position);
 
     Trajectory* CreateTrajectory(const std::string& name);
+    // Fired for every trajectory deleted (DeleteTrajectory, Clear), before it
+    // goes: holders of its pointer forget it.
+    boost::signals2::signal<void(Trajectory*)> trajectoryDeleted;
     void DeleteTrajectory(const std::string& name);
     Trajectory* FindTrajectory(const std::string& name) const;
     const std::map<std::string, Trajectory*>& GetTrajectories() const { return trajectories; }
