@@ -23,6 +23,7 @@
 #include "src/ZandorTrajectoryManager.h"
 #include "sys/TimeModifier.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/LuaChunk.h"
 #include "testsupport/ManualClock.h"
 
 namespace BallTesting {
@@ -67,14 +68,7 @@ protected:
     }
 
     // Empty on success, else the error message.
-    std::string Run(const std::string& code)
-    {
-        lua_State* const L = state->GetCState();
-        const LuaPlus::LuaStackTopRestore restore(L);
-        if (luaL_loadbuffer(L, code.data(), code.size(), "test") == 0 && lua_pcall(L, 0, 0, 0) == 0)
-            return "";
-        return lua_tostring(L, -1);
-    }
+    std::string Run(const std::string& code) { return TST::LuaChunkError(state, code); }
 
     LuaPlus::LuaObject Eval(const std::string& expression)
     {
