@@ -28,6 +28,8 @@
 #include "src/Match.h"
 #include "src/Network.h"
 #include "src/StartLoadGameHandler.h"
+#include "src/TrajectoryFunction.h"
+#include "src/ZandorTrajectoryManager.h"
 #include "sys/Random.h"
 
 namespace Zandor {
@@ -49,6 +51,8 @@ GameEngine::GameEngine(Arbor::Client::Initializer& initializer, Network* network
     : Arbor::Client::GameEngine(initializer), network(network_)
 {
     eventDefinitions = std::make_unique<HSM::EventDefManager>(GetLoopTimeModifier());
+    collisionCallbacks = std::make_unique<CollisionCallbackFactory>();
+    trajectoryManager = std::make_unique<TrajectoryManager>(collisionCallbacks.get());
     dispatcher = std::make_unique<AgentDispatcher>(this);
     network->SetEventDefinitions(eventDefinitions.get());
     network->SetEngine(this, dispatcher.get(), GetSynchronizer().get(), &initializer.GetOptions());
@@ -59,6 +63,7 @@ GameEngine::GameEngine(Arbor::Client::Initializer& initializer, Network* network
     timerManager =
         std::make_unique<GameTools::TimerManager>(dispatcher.get(), GetLoopTimeModifier(), cpuTimeModifier.get());
     repulsionRadius = kDefaultRepulsionRadius;
+    SetTrajectoryServices(TrajectoryServices{trajectoryManager.get(), eventDefinitions.get(), timerManager.get()});
 }
 
 GameEngine::~GameEngine()
@@ -69,6 +74,11 @@ GameEngine::~GameEngine()
     match.reset();
     zandorGame.ReleaseLuaObject();
     dispatcher.reset();
+    // Trajectories withdraw their pending events from the timers as they go.
+    trajectoryManager.reset();
+    collisionCallbacks.reset();
+    if (GetTrajectoryServices().events == eventDefinitions.get())
+        SetTrajectoryServices(TrajectoryServices{});
     timerManager.reset();
     cpuTimeModifier.reset();
     eventDefinitions.reset();
@@ -246,6 +256,7 @@ void GameEngine::RegisterLuaMethods(LuaPlus::LuaObject& table)
     });
 
     LuaPlus::LuaState* const state = LUA::GetGlobalState();
+    trajectoryManager->InitLua(state);
     eventDefinitions->RegisterLua(state);
     LuaPlus::LuaObject globals = state->GetGlobals();
     globals.SetObject("Dispatcher", dispatcher->CreateLuaObject(state));

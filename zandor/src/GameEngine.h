@@ -16,9 +16,11 @@ namespace HSM { class EventDefManager; class HsmAgentHolderLua; }
 namespace Zandor {
 
 class AgentDispatcher;
+class CollisionCallbackFactory;
 class Match;
 class Network;
 class StartLoadGameHandler;
+class TrajectoryManager;
 
 // The game engine of the team ball sports: the match's services, the
 // network first in every frame, then the repulsion between players, then the
@@ -58,6 +60,8 @@ public:
     GameTools::CpuTimeModifier& GetCpuTimeModifier() const { return *cpuTimeModifier; }
     GameTools::TimerManager& GetTimerManager() const { return *timerManager; }
     AgentDispatcher& GetDispatcher() const { return *dispatcher; }
+    CollisionCallbackFactory& GetCollisionCallbackFactory() const { return *collisionCallbacks; }
+    TrajectoryManager& GetTrajectoryManager() const { return *trajectoryManager; }
     ZandorGame& GetZandorGame() { return zandorGame; }
     // Takes the agent out of the match and the registry and deletes it; the
     // player element too unless keepElement (its ghost is forgotten then).
@@ -89,6 +93,8 @@ private:
     std::unique_ptr<HSM::EventDefManager> eventDefinitions;
     std::unique_ptr<GameTools::CpuTimeModifier> cpuTimeModifier;
     std::unique_ptr<GameTools::TimerManager> timerManager;
+    std::unique_ptr<CollisionCallbackFactory> collisionCallbacks;
+    std::unique_ptr<TrajectoryManager> trajectoryManager;
     std::unique_ptr<AgentDispatcher> dispatcher;
     std::uint32_t repulsionRadius = kDefaultRepulsionRadius;
     std::unique_ptr<Match> match;

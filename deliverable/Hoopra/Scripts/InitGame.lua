@@ -30,6 +30,8 @@ Arbor = Arbor or {}
 -- given one idle state; the master's event reaches the local ghost.
 local function CreateAgents()
   Event:RegisterEventDef("SampleKick", {{name = "_triggerDate", type = Event.Number()}})
+  Event:RegisterEventDef("OnBallRebound", {{name = "_ballReboundPos", type = Event.Vector()}})
+  Event:RegisterEventDef("OnBallRoll", {{name = "_ballRollPos", type = Event.Vector()}})
   local referee = GameEngine:CreateReferee("Referee_LUA")
   local master = GameEngine:CreateMaster("Master_A")
   local mission = GameEngine:CreateMission("Mission")
@@ -41,6 +43,12 @@ local function CreateAgents()
       idle:EventCallbackRegister("SampleKick", function()
         print("sample: ghost replayed master event")
       end)
+      if agent == referee then
+        idle:EventCallbackRegister("OnBallRebound", function()
+          print("sample: referee got OnBallRebound")
+          refereeSawRebound = true
+        end)
+      end
     end)
   end
   print("sample: agents " .. #GameEngine:GetAnimAgentList())
@@ -52,6 +60,23 @@ local function CreateAgents()
   GameEngine:DeleteHsmAgent(ghostA)
 end
 
+-- A ball dropped on the court: its rebound, filed when the trajectory is
+-- built, reaches the referee on the game-time timers.
+local function ThrowBall()
+  local ball = TrajectoryManager:CreateTrajectory("SampleBall")
+  -- The ball comes to rest without a datum of its own.
+  function ball:GetStopCollisionData() return nil end
+  ball:AddCollisionCallbackByName("BallFunction", "BallCourtCollision", {groundRestitution = 0.5,
+    groundReboundScale = 0.65, minYBallSpeedToRebound = 0.1, rollingBallFriction = 0.0008,
+    eventSource = "Ball", eventDest = "Referee_LUA"})
+  local flight = TrajectoryManager:CreateTrajectoryFunction("BallFunction")
+  flight:Reset({ballRadius = 10})
+  flight:SetOrigin({0, 60, 0})
+  flight:SetOriginSpeed({0.5, 0, 0})
+  ball:Create(flight)
+  ball:ProcessStoredCollisionData()
+end
+
 local frames = 0
 function Arbor:Compute()
   frames = frames + 1
@@ -59,11 +84,17 @@ function Arbor:Compute()
     GameEngine:StartGame(3, 7)
     print("sample: IsPrimaryClient " .. tostring(GameEngine:IsPrimaryClient()))
     CreateAgents()
+    ThrowBall()
   end
   if frames >= 3 then
+    -- Game time moves on with the graphic loop the scripts drive.
+    TimeModifier:UpdateLoopGraphic()
+    TrajectoryManager:AdvanceInTime(TimeModifier:GetGraphicDt())
+    TimerManager:Compute()
     Dispatcher:Tick()
   end
-  if frames == 6 then
+  if not finished and frames >= 6 and (refereeSawRebound or frames >= 600) then
+    finished = true
     print("sample: done")
     -- A check looking at the court on screen ends the run itself.
     if SampleHoldExit then

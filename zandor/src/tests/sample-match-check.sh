@@ -11,7 +11,7 @@ HOME="$out" XDG_RUNTIME_DIR="$out" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy A
 status=$?
 failed=0
 for line in "sample: StartMatchOnline 7 3" "sample: IsPrimaryClient false" "sample: agents 5" \
-    "sample: ghost replayed master event" "sample: done"; do
+    "sample: ghost replayed master event" "sample: referee got OnBallRebound" "sample: done"; do
   grep -q "$line" "$out/log" || { echo "$module: no \"$line\""; failed=1; }
 done
 [ "$status" -eq 0 ] || { echo "$module: exit status $status"; failed=1; }

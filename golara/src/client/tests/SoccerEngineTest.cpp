@@ -11,6 +11,8 @@
 
 #include "client/GolaraGameEngine.h"
 #include "client/GolaraInitializer.h"
+#include "src/TrajectoryFunction.h"
+#include "src/ZandorTrajectoryManager.h"
 #include "client/tests/support/ModuleFixture.h"
 #include "common/GolaraStartLoadingMessage.h"
 #include "gaf/tests/support/ModuleStart.h"
@@ -158,6 +160,18 @@ TEST_F(SoccerEngineTest, TheSoccerModuleRunsItsEngineWithTheMatchAndTheNetwork)
     EXPECT_TRUE(Global("match").GetBoolean());
     EXPECT_TRUE(Global("tables").GetBoolean());
     EXPECT_NE(Error("GameEngine:GetDictionnaryIdxToString('x')").find("bad argument"), std::string::npos);
+}
+
+TEST_F(SoccerEngineTest, TheEngineServesTheBallGamesTrajectories)
+{
+    const Zandor::TrajectoryServices& services = Zandor::GetTrajectoryServices();
+    EXPECT_EQ(services.trajectories, &engine->GetTrajectoryManager());
+    EXPECT_EQ(services.events, &engine->GetEventDefinitions());
+    EXPECT_EQ(services.timers, &engine->GetTimerManager());
+    EXPECT_EQ(engine->GetTrajectoryManager().GetCollisionCallbackFactory(), &engine->GetCollisionCallbackFactory());
+    Run("ball = TrajectoryManager:CreateTrajectoryFunction('BallFunction')"
+        " top = ball.GetTopTime ~= nil and ball.name == 'BallFunction'");
+    EXPECT_TRUE(Global("top").GetBoolean());
 }
 
 TEST_F(SoccerEngineTest, StartGameCallsTheSportsStartWithTheDateThenTheAvatar)

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <typeinfo>
+
+#include "gametools/AbstractCollisionCallback.h"
+#include "gametools/TrajectoryManager.h"
+#include "luaplus/LuaObject.h"
+#include "src/TrajectoryFunction.h"
+
+namespace Zandor {
+
+// Logs that a callback met a function of another class than its own.
+void ReportWrongFunctionClass(const std::string& callback, const GT::TrajectoryFunction& function);
+
+// A ball-game callback over its function class: `Callback` gives
+// ComputeCollisionTime(Function&), ComputeCollision(const Function&, double,
+// data) and ReadParameters(table). A function of another class never
+// collides, and says so once in the log.
+template <class Callback, class Function>
+class CollisionCallback : public GT::TrajectoryCollisionCallback<Callback, Function>
+{
+public:
+    using Base = GT::TrajectoryCollisionCallback<Callback, Function>;
+    using Base::Base;
+
+    double ComputeCollisionTime(GT::TrajectoryFunction& function) override
+    {
+        if (!dynamic_cast<Function*>(&function)) {
+            if (!reported)
+                ReportWrongFunctionClass(this->GetName(), function);
+            reported = true;
+            return -1.0;
+        }
+        return Base::ComputeCollisionTime(function);
+    }
+
+    void SetParameters(const LuaPlus::LuaObject& table) override { this->GetCallback().ReadParameters(table); }
+
+private:
+    bool reported = false;
+};
+
+// The ball game's collision types by name (case-sensitive, exact).
+class CollisionCallbackFactory : public GT::AbstractCollisionCallbackFactory
+{
+public:
+    using Creator = std::function<GT::AbstractCollisionCallback*(const std::string& name)>;
+
+    CollisionCallbackFactory();
+    ~CollisionCallbackFactory() override;
+
+    // Null for an unknown type; the caller owns the callback.
+    GT::AbstractCollisionCallback* Create(const std::string& type, const std::string& name) override;
+    const std::map<std::string, Creator>& GetCreators() const { return creators; }
+
+private:
+    std::map<std::string, Creator> creators;
+};
+
+// The ball game's trajectory function types by name over the game tools'
+// manager; the factory stays the engine's.
+class TrajectoryManager : public GT::TrajectoryManager
+{
+public:
+    using Creator = std::function<GT::TrajectoryFunction*(const std::string& name)>;
+
+    explicit TrajectoryManager(CollisionCallbackFactory* factory);
+    ~TrajectoryManager() override;
+
+    // Null for an unknown type: the base then falls back to its own.
+    GT::TrajectoryFunction* CreateTrajectoryFunction(const std::string& type) override;
+    const std::map<std::string, Creator>& GetCreators() const { return creators; }
+
+private:
+    std::map<std::string, Creator> creators;
+};
+
+} // namespace Zandor
