@@ -70,18 +70,35 @@ Ball::~Ball() = default;
 
 void Ball::SetUp(LSD::LevelEngine* levels)
 {
-    LSD::Level* const level = levels ? levels->GetCurrentLevel() : nullptr;
+    configPending = !FindLevelConfig(levels ? levels->GetCurrentLevel() : nullptr);
+    if (levels) {
+        // Loads "BallShadow.def" when there is one; without it no shadow is made.
+        levels->FindDefinition("BallShadow");
+        shadow = levels->CreateElement("BallShadow", GetShadowName(GetName()), true);
+    }
+}
+
+bool Ball::FindLevelConfig(LSD::Level* level)
+{
     auto* const component =
         level ? dynamic_cast<RacqelLevelComponent*>(level->GetComponent(RacqelLevelComponent::Name())) : nullptr;
-    if (component) {
-        config = &component->GetBallConfig();
-    } else {
-        SYS_LOG_ERROR(GetLogger(), "Ball", "Ball %s is not in a tennis level: the default ball configuration is used",
-                      GetName().c_str());
-        defaultConfig.reset(new Common::BallConfig);
-        config = defaultConfig.get();
-    }
-    shadow = levels ? levels->CreateElement("BallShadow", GetShadowName(GetName()), true) : nullptr;
+    if (!component)
+        return false;
+    config = &component->GetBallConfig();
+    shadowColor = ::GetColorByString(config->GetShadowColor());
+    return true;
+}
+
+void Ball::ResolvePendingConfig()
+{
+    // A ball of a level file is made before its level's components.
+    configPending = false;
+    if (FindLevelConfig(GetLevel()))
+        return;
+    SYS_LOG_ERROR(GetLogger(), "Ball", "Ball %s is not in a tennis level: the default ball configuration is used",
+                  GetName().c_str());
+    defaultConfig.reset(new Common::BallConfig);
+    config = defaultConfig.get();
     shadowColor = ::GetColorByString(config->GetShadowColor());
 }
 
@@ -98,6 +115,8 @@ float Ball::GetRadius() const
 
 void Ball::Compute()
 {
+    if (configPending)
+        ResolvePendingConfig();
     LSD::Object::Compute();
     UpdateShadow();
 }

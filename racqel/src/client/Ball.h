@@ -7,7 +7,10 @@
 #include "lsd/EltDef.h"
 #include "lsd/PhysicElement.h"
 
-namespace LSD { class LevelEngine; }
+namespace LSD {
+class Level;
+class LevelEngine;
+} // namespace LSD
 
 namespace Racqel {
 
@@ -30,8 +33,10 @@ public:
     // The shadow belongs to the level.
     ~Ball() override;
 
-    // The level's tennis configuration and the shadow "BallShadow_<name>";
-    // without a tennis component an ERROR and the default configuration.
+    // The level's tennis configuration and the shadow "BallShadow_<name>".
+    // A level still loading has no components yet: the ball then looks again
+    // at its first compute, and without a tennis component logs an ERROR and
+    // keeps the default configuration.
     void SetUp(LSD::LevelEngine* levels);
 
     void Compute() override;
@@ -50,10 +55,13 @@ public:
 
 private:
     void UpdateShadow();
+    bool FindLevelConfig(LSD::Level* level);
+    void ResolvePendingConfig();
 
     LSD::Element* shadow = nullptr;
     bool verticalShadowMode = true;
     const Common::BallConfig* config = nullptr;
+    bool configPending = false;
     uint32_t shadowColor = 0xFF000000u;
     // For a ball outside a tennis level.
     std::unique_ptr<Common::BallConfig> defaultConfig;

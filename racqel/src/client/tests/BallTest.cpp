@@ -103,6 +103,8 @@ TEST_F(TennisBallTest, OutsideATennisLevelTheDefaultsAndTheNamedShadow)
 {
     RegisterShadow();
     MakeBall("b1");
+    EXPECT_FALSE(log.Contains("Ball b1 is not in a tennis level: the default ball configuration is used"));
+    ball->Compute();
     EXPECT_TRUE(log.Contains("Ball b1 is not in a tennis level: the default ball configuration is used", "ERROR"));
     ASSERT_NE(shadow, nullptr);
     EXPECT_EQ(shadow->GetName(), "BallShadow_b1");
