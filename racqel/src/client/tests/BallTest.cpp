@@ -35,8 +35,8 @@ protected:
     ~TennisBallTest() override
     {
         ball.reset();
-        if (shadow)
-            levelEngine->DeleteElement(shadow);
+        // Without a current level the shadow joined no level: it is the test's.
+        delete shadow;
         levelEngine.reset();
         LuaPlus::LuaState::Destroy(lua);
         SYS::MultiFileSystem::Instance().Reset();
