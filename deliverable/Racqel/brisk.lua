@@ -22,6 +22,16 @@ function Racqel:UpdateGraphics(frameDt, remainder)
   self.frames = self.frames + 1
   if self.steps > 0 and not self.done then
     self.done = true
+    local ball = universe.Level and universe.Level.All and universe.Level.All.SampleBall
+    if ball then
+      print(string.format("sample: ball radius %.3f", ball:GetRadius()))
+      local shadow = ball:GetShadow()
+      print("sample: ball shadow " .. (shadow and shadow:GetName() or "none"))
+    end
+    -- A lob of the game design: from 1 m down to the ground over a 5 m top.
+    local lob = TrajectoryManager:NewBallFunction({ SP = {0, 100, -1000}, EP = {0, 0, 1000}, effect = 5,
+      type = 3, zone = 3, lobTimeScale = 1, strikeHitPowerValue = 0, collidesWithNet = true, maxRebounds = 1 })
+    print(string.format("sample: lob %.3f", lob:GetDurationToReachGroundInSec(0)))
     print("sample: done")
     StartGame("Exit")
   end

@@ -4,8 +4,8 @@
 
 namespace Racqel {
 
-// The tennis module's definitions loader: the level engine's types (agents,
-// objects, triggers) until the tennis types join them.
+// The tennis module's definitions loader: the ball ("ball"), then the level
+// engine's types (agents, objects, triggers).
 class DefinitionXmlLoader : public LSD::DefinitionXmlLoader
 {
 public:

@@ -1,5 +1,6 @@
 #include "client/GameEngineGameState.h"
 
+#include "common/BallFunction.h"
 #include "common/BallTrajectoryParameters.h"
 #include "gui/Widget.h"
 #include "lsd/LevelEngine.h"

@@ -93,11 +93,15 @@ void StatisticsConverter::RegisterStatistics()
 Network::Network(HSM::EventDefManager* eventDefinitions)
     : Arbor::Client::SportClient("Tennis"), eventMessages(eventDefinitions)
 {
+    GameTools::SetMessageInitializer(&eventMessages);
     SetGameStatisticsConverter(new StatisticsConverter);
 }
 
 Network::~Network()
 {
+    // The plain initializer again, before this one goes.
+    if (&GameTools::GetMessageInitializer() == &eventMessages)
+        GameTools::SetMessageInitializer(nullptr);
     if (holdsHub)
         OnlineFramework::OnlineClient::ReleaseInstance();
 }

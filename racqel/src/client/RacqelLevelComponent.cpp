@@ -194,7 +194,7 @@ void RacqelLevelComponent::PublishToLua(LuaPlus::LuaObject& table)
     table.Register("GetCourt", &LuaGetCourt);
     table.Register("EnableCompute", &LuaEnableCompute);
     table.Register("ForcePhysicFrame", &LuaForcePhysicFrame);
-    court->BuildLuaTable(table.GetState());
+    court->RegisterLua(table.GetState());
 }
 
 } // namespace Racqel

@@ -1,14 +1,28 @@
 #include "common/BallConfig.h"
 
+#include "common/DesignScript.h"
+
 namespace Racqel {
 namespace Common {
 
 BallConfig::BallConfig() = default;
 BallConfig::~BallConfig() = default;
 
-bool BallConfig::LoadFromFile(const std::string&)
+bool BallConfig::LoadFromFile(const std::string& fileName)
 {
-    return false;
+    const DesignScriptStatus status = RunDesignScript(fileName, [this](const LuaPlus::LuaObject& table) {
+        officialRadius = GetFloatField(table, "OfficialRadius");
+        scale = GetFloatField(table, "Scale");
+        // A missing colour keeps the one there is.
+        const LuaPlus::LuaObject color = GetField(table, "ShadowColor");
+        if (color.IsConvertibleToString())
+            shadowColor = color.ToString();
+        shadowScale = GetFloatField(table, "ShadowScale");
+        shadowScaleHeight = GetFloatField(table, "ShadowScaleHeight");
+        shadowAlpha = GetFloatField(table, "ShadowAlpha");
+        shadowAlphaHeight = GetFloatField(table, "ShadowAlphaHeight");
+    });
+    return status == DesignScriptStatus::Read;
 }
 
 } // namespace Common

@@ -285,6 +285,33 @@ HSM::ParameterMap EventMessage::ReadParams() const
 
 BaseMessageInitializer::~BaseMessageInitializer() = default;
 
+namespace {
+
+BaseMessageInitializer& PlainMessageInitializer()
+{
+    static BaseMessageInitializer plain;
+    return plain;
+}
+
+BaseMessageInitializer*& InstalledMessageInitializer()
+{
+    static BaseMessageInitializer* installed = nullptr;
+    return installed;
+}
+
+} // namespace
+
+BaseMessageInitializer& GetMessageInitializer()
+{
+    BaseMessageInitializer* const installed = InstalledMessageInitializer();
+    return installed ? *installed : PlainMessageInitializer();
+}
+
+void SetMessageInitializer(BaseMessageInitializer* initializer)
+{
+    InstalledMessageInitializer() = initializer;
+}
+
 EventMessageInitializer::EventMessageInitializer(HSM::EventDefManager* manager_)
     : manager(manager_)
 {

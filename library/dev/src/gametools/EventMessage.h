@@ -129,6 +129,13 @@ private:
     HSM::EventDefManager* manager;
 };
 
+// The message-initializer slot: the initializer a sport client installed
+// for the messages it receives, else a plain one. A client puts the plain one
+// back before its own goes, so the slot never names a destroyed initializer.
+BaseMessageInitializer& GetMessageInitializer();
+// Not owned; null installs the plain initializer.
+void SetMessageInitializer(BaseMessageInitializer* initializer);
+
 // Encodes the message and sends it as a match action of that type.
 void SendEventMessage(NFW::Client::Client& client, NFW::Common::ActionBase::Type type, const EventMessage& message);
 

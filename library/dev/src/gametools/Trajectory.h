@@ -65,6 +65,11 @@ public:
                                                          const std::string& key);
     AbstractCollisionCallback* AddCollisionCallbackLua(const std::string& name, const LuaPlus::LuaObject& timeFunction,
                                                        const LuaPlus::LuaObject& collisionFunction);
+    // By the type name they watch, each name's in the order added.
+    const std::multimap<std::string, AbstractCollisionCallback*>& GetCollisionCallbacks() const
+    {
+        return collisionCallbacks;
+    }
     AbstractCollisionCallback* AddSequenceCallbackLua(const std::string& name, const std::string& sequence,
                                                       const LuaPlus::LuaObject& timeFunction,
                                                       const LuaPlus::LuaObject& collisionFunction);

@@ -28,6 +28,8 @@ public:
     virtual EltDef_ABC* CreateElementDef(const std::string& type);
 
     LoaderInformationInterface* GetLoaderInformation() const { return information; }
+    GameComputationsInterface* GetComputations() const { return computations; }
+    GameRenderInterface* GetRender() const { return render; }
 
 private:
     LoaderInformationInterface* information;

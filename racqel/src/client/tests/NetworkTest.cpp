@@ -439,3 +439,22 @@ TEST_F(NetworkTest, AStatusScoreForcesTheMatchDuringItsCallbackOnly)
     EXPECT_EQ(match.GetScore().GetPoints().game, Racqel::Score::ScoreAtom(0, 0));
     EXPECT_NE(Error("kept:GetScore()"), "");
 }
+
+namespace {
+
+// The client's event-message initializer fills the message-initializer slot
+// while it lives; the plain one comes back with its destruction.
+TEST(TennisMessageInitializerTest, InstalledForTheClientsLifeThenThePlainOne)
+{
+    HSM::EventDefManager definitions(nullptr);
+    {
+        Racqel::Network network(&definitions);
+        auto* const installed = dynamic_cast<GameTools::EventMessageInitializer*>(&GameTools::GetMessageInitializer());
+        ASSERT_NE(installed, nullptr);
+        EXPECT_EQ(installed, &network.GetEventMessageInitializer());
+        EXPECT_EQ(installed->GetManager(), &definitions);
+    }
+    EXPECT_EQ(dynamic_cast<GameTools::EventMessageInitializer*>(&GameTools::GetMessageInitializer()), nullptr);
+}
+
+} // namespace

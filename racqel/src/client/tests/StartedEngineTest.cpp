@@ -80,4 +80,20 @@ TEST_F(StartedEngineTest, TheStartLeavesTheDictionaryTablesAndTheTennisLevelsLoo
     EXPECT_TRUE(IsTable("universe.Level.Components.RacqelLevelComponent"));
 }
 
+TEST_F(StartedEngineTest, EachFrameRunsTheScriptsHookOnceAndPollsNoServer)
+{
+    Racqel::GameEngine& engine = Start();
+    HSM::Dictionary::ReleaseInstance();
+    LuaPlus::LuaState* const state = LUA::GetGlobalState();
+    ASSERT_EQ(state->DoString("order = {}\n"
+                              "Arbor = Arbor or {}\n"
+                              "Arbor.Compute = function() order[#order + 1] = 'compute' end"),
+              0);
+    engine.ComputeFrame();
+    engine.ComputeFrame();
+    ASSERT_EQ(state->DoString("result = table.concat(order, ' ')"), 0);
+    EXPECT_EQ(std::string(state->GetGlobal("result").GetString()), "compute compute");
+    EXPECT_FALSE(engine.GetNetwork().IsConnected());
+}
+
 } // namespace
