@@ -37,7 +37,11 @@ public:
         prevLocatorIndex = locatorIndex;
     }
 
-    // "PhysicsManager" in the engine's table: "IsComputing".
+    // The track's locators the sleds follow.
+    double GetLocatorCount() const;
+
+    // "PhysicsManager" in the engine's table: "IsComputing",
+    // "GetLocatorCount".
     void RegisterLuaMethods(LuaPlus::LuaObject& engineTable);
 
 private:
