@@ -75,6 +75,9 @@ GameEngine::GameEngine(Initializer& initializer) : Arbor::Client::GameEngine(ini
 
 GameEngine::~GameEngine()
 {
+    // The base engine's state outlives this part of the engine.
+    if (ingameState)
+        ingameState->SetGameEngine(nullptr);
     LuaInterface::ReleaseInstance();
     delete network;
     network = nullptr;
