@@ -19,6 +19,8 @@
 #include "common/IngameStatus.h"
 #include "gaf/GameModules.h"
 #include "ghostandreplay/GhostAndReplayManager.h"
+#include "gui/Root.h"
+#include "gui/WindowHandler.h"
 #include "lsd/Level.h"
 #include "lsd/LevelEngine.h"
 #include "lua/GlobalState.h"
@@ -213,6 +215,14 @@ TEST_F(SledraEngineTest, TheInGameStateHoldsTheInterfaceAndStopsTheRace)
     EXPECT_EQ(&engine, state->GetGameEngine());
     state->LoadInterface();
     EXPECT_TRUE(log.Contains("IngameInterface not loaded !", "ERROR", "Quarrow.Sledra"));
+    GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance();
+    ASSERT_NE(nullptr, gui);
+    GUI::Root first;
+    GUI::Root second;
+    gui->GetRootHandler().Push(&first);
+    gui->GetRootHandler().Push(&second);
+    state->Start();
+    EXPECT_TRUE(gui->GetRootHandler().IsEmpty());
     engine.GetPhysicsManager().Resume();
     state->Stop();
     EXPECT_FALSE(engine.GetPhysicsManager().IsComputing());
