@@ -4,6 +4,7 @@
 #include "client/GolaraInitializer.h"
 #include "client/HoopraInitializer.h"
 #include "client/RacqelInitializer.h"
+#include "client/SledraInitializer.h"
 #include "client/StridaInitializer.h"
 #include "gaf/GameModules.h"
 #include "gaf/Starter.h"

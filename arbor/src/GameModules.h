@@ -32,5 +32,4 @@ void RegisterGameModules(GAF::Starter& starter);
 
 } // namespace Arbor
 
-namespace Sledra { class Initializer : public Arbor::SportInitializer {}; }
 namespace Alpena { class Initializer : public Arbor::SportInitializer {}; }

@@ -1,0 +1,99 @@
+#include "client/GameEngineGameState.h"
+
+#include "client/LocatorsManager.h"
+#include "client/SledraActionHandler.h"
+#include "client/SledraGameEngine.h"
+#include "common/SledraLog.h"
+#include "gui/Container.h"
+#include "gui/Widget.h"
+#include "gui/WindowHandler.h"
+#include "lsd/LevelEngine.h"
+
+namespace Sledra {
+
+GameEngineGameState::GameEngineGameState(LSD::LevelEngine& levelEngine, LSD::GameRenderInterface& render,
+                                         LSD::Parameters& parameters)
+    : LSD::GameEngineGameState(levelEngine, render, parameters)
+{
+    LocatorsManager::GetInstance();
+}
+
+GameEngineGameState::~GameEngineGameState()
+{
+    LocatorsManager::ReleaseInstance();
+}
+
+void GameEngineGameState::Start()
+{
+    if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance()) {
+        GUI::RootHandler& roots = gui->GetRootHandler();
+        while (!roots.IsEmpty())
+            roots.Pop();
+    }
+    if (ingameInterface) {
+        ingameInterface->SetVisible(true);
+        ingameInterface->Call("visibility_changed()");
+    }
+    LSD::GameEngineGameState::Start();
+}
+
+void GameEngineGameState::Stop()
+{
+    if (gameEngine) {
+        if (auto* const handler = dynamic_cast<ActionHandler*>(gameEngine->GetNetwork().GetActionHandler()))
+            handler->CancelRelocateTimer();
+    }
+    if (ingameInterface)
+        ingameInterface->Call("visibility_changed()");
+    if (gameEngine)
+        gameEngine->GetPhysicsManager().Stop();
+    LSD::GameEngineGameState::Stop();
+}
+
+void GameEngineGameState::ComputeLevel()
+{
+    sequenceState.Compute();
+    LSD::GameEngineGameState::ComputeLevel();
+}
+
+void GameEngineGameState::ComputeCameras()
+{
+    if (gameEngine)
+        gameEngine->GetPhysicsManager().Update(static_cast<float>(gameEngine->GetDeltaTime()) / 1000.0f);
+    LSD::GameEngineGameState::ComputeCameras();
+}
+
+void GameEngineGameState::RegisterLuaMethods(LuaPlus::LuaObject& table)
+{
+    LSD::GameEngineGameState::RegisterLuaMethods(table);
+    sequenceState.RegisterLuaMethods(table);
+}
+
+void GameEngineGameState::LoadInterface()
+{
+    if (ingameInterface) {
+        if (GUI::Container* const parent = ingameInterface->GetParentContainer())
+            parent->Remove(ingameInterface);
+        delete ingameInterface;
+        ingameInterface = nullptr;
+    }
+    ingameInterface = levelEngine ? levelEngine->LoadInterfaceElement("IngameInterface") : nullptr;
+    if (ingameInterface)
+        ingameInterface->SetVisible(false);
+    else
+        SYS_LOG_ERROR(GetLogger(), "GameEngineGameState", "IngameInterface not loaded !");
+}
+
+void GameEngineGameState::ReadCommands(IPT::CommandParser& parser)
+{
+    LSD::GameEngineGameState::ReadCommands(parser);
+    sequenceState.CreateCommands(parser);
+}
+
+void GameEngineGameState::ReleaseCommands()
+{
+    LSD::GameEngineGameState::ReleaseCommands();
+    sequenceState.ReleaseCommands();
+}
+
+} // namespace Sledra

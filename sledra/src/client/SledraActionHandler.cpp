@@ -1,0 +1,13 @@
+#include "client/SledraActionHandler.h"
+
+#include "client/SledraNetwork.h"
+
+namespace Sledra {
+
+ActionHandler::ActionHandler(Network& network) : Arbor::Client::ActionHandler(&network)
+{
+}
+
+ActionHandler::~ActionHandler() = default;
+
+} // namespace Sledra

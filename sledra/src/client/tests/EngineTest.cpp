@@ -1,0 +1,231 @@
+// The bobsleigh module started as the program starts one (over the null
+// renderer): its name and frame step, the singletons its engines hold, the
+// preloaded resources, the pilots, the sends and the race's activation.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "client/Agent.h"
+#include "client/GameEngineGameState.h"
+#include "client/LocatorsManager.h"
+#include "client/LuaInterface.h"
+#include "client/SledraGameEngine.h"
+#include "client/SledraInitializer.h"
+#include "client/tests/support/ModuleFixture.h"
+#include "common/Actions.h"
+#include "common/IngameStatus.h"
+#include "gaf/GameModules.h"
+#include "ghostandreplay/GhostAndReplayManager.h"
+#include "gui/Root.h"
+#include "gui/WindowHandler.h"
+#include "lsd/Level.h"
+#include "lsd/LevelEngine.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaState.h"
+#include "net/Serializer.h"
+#include "net/testing/RecordingClientInterface.h"
+#include "nfw/MatchMessages.h"
+#include "sys/Symbol.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+using TestFactory = ArborTest::BareModuleFactory<ArborTest::BareModuleInitializer<Sledra::Initializer>>;
+
+TEST(SledraInitializerTest, TheModuleIsSledraWithTheIconAndTheLongFrameStep)
+{
+    Sledra::Initializer initializer;
+    EXPECT_EQ("Sledra", initializer.GetGameName());
+    EXPECT_EQ(101, initializer.GetWindowIconComponent().GetIconResource());
+    EXPECT_EQ(250, initializer.GetMaxFrameDuration());
+    GAF::GameFactory<Sledra::Initializer> factory(GAF::kLongMaxFrameDuration);
+    std::unique_ptr<GAF::GameInitializer> made(factory.Create());
+    ASSERT_NE(nullptr, dynamic_cast<Sledra::Initializer*>(made.get()));
+    EXPECT_EQ(250, made->GetMaxFrameDuration());
+}
+
+TEST(SledraInitializerTest, ThePreloadedResourcesComeInTheirOrder)
+{
+    EXPECT_STREQ("SnowSparks_Left_A", Sledra::GameEngine::kPreloadedEffects[0]);
+    EXPECT_STREQ("Tricks_SuperBoost_B", Sledra::GameEngine::kPreloadedEffects[19]);
+    EXPECT_STREQ("WindLow", Sledra::GameEngine::kPreloadedSounds[0]);
+    EXPECT_STREQ("Jump", Sledra::GameEngine::kPreloadedSounds[16]);
+}
+
+class SledraEngineTest : public ArborTest::ModuleFixture
+{
+protected:
+    Sledra::GameEngine& Start()
+    {
+        static TestFactory factory;
+        factory.configuration = dir.WriteFile("brisk.cfg", "[Server]\nName=main.invalid\nPort=7000\nTimeServerPort=0\n");
+        auto* const engine = dynamic_cast<Sledra::GameEngine*>(GAFTest::StartModule("SledraTest", factory));
+        if (!engine)
+            throw std::runtime_error("the bobsleigh module did not start");
+        return *engine;
+    }
+    void Connect(Sledra::GameEngine& engine)
+    {
+        recording = std::make_unique<NETTEST::RecordingClientInterface>();
+        engine.GetNetwork().SetConnection(recording.get(), 1);
+        recording->AddStream(1, NETTEST::LoopbackAddress(9));
+        engine.GetNetwork().SetAvatarId(42);
+    }
+    // The error of the code, empty when it ran.
+    std::string Run(const std::string& code)
+    {
+        lua_State* const L = LUA::GetGlobalState()->GetCState();
+        const int top = lua_gettop(L);
+        std::string error;
+        if (luaL_loadbuffer(L, code.data(), code.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0)
+            error = lua_tostring(L, -1);
+        lua_settop(L, top);
+        return error;
+    }
+    // The (code, body) of every message sent.
+    std::vector<std::pair<int, std::string>> Sent() const
+    {
+        std::vector<std::pair<int, std::string>> sent;
+        if (!recording)
+            return sent;
+        for (const NETTEST::SentPacket& packet : recording->GetSent())
+            for (const auto& message : packet.messages)
+                sent.emplace_back(message.first, message.second);
+        return sent;
+    }
+
+    TST::TempDir dir;
+    TST::LogCapture log;
+    std::unique_ptr<NETTEST::RecordingClientInterface> recording;
+};
+
+TEST_F(SledraEngineTest, TwoEnginesHoldBothSingletonsAndTheLastOneDeletesThem)
+{
+    Sledra::GameEngine& first = Start();
+    Sledra::Initializer other;
+    auto* const second = new Sledra::GameEngine(other);
+    EXPECT_EQ(2, Sledra::LuaInterface::PeekInstance()->GetReferenceCount());
+    const int ghosts = GhostAndReplay::GhostAndReplayManager::PeekInstance()->GetReferenceCount();
+    delete second;
+    EXPECT_EQ(1, Sledra::LuaInterface::PeekInstance()->GetReferenceCount());
+    EXPECT_LT(GhostAndReplay::GhostAndReplayManager::PeekInstance()->GetReferenceCount(), ghosts);
+    (void)first;
+    GAFTest::EndModule();
+    EXPECT_EQ(nullptr, Sledra::LuaInterface::PeekInstance());
+    EXPECT_EQ(nullptr, GhostAndReplay::GhostAndReplayManager::PeekInstance());
+}
+
+TEST_F(SledraEngineTest, PilotsAreRegisteredAndNumbersAreChecked)
+{
+    Sledra::GameEngine& engine = Start();
+    EXPECT_EQ("", Run("Sledra:RegisterPilot(7)"));
+    EXPECT_TRUE(log.Contains("Registered new pilot with id 7", "INFO", "Quarrow.Sledra"));
+    EXPECT_EQ("", Run("Sledra:UnregisterPilot(8)"));
+    EXPECT_EQ(0, log.Count("Unregistered old pilot with id 8"));
+    EXPECT_EQ("", Run("Sledra:UnregisterPilot(7)"));
+    EXPECT_TRUE(log.Contains("Unregistered old pilot with id 7", "INFO"));
+    for (const char* bad : {"Sledra:RegisterPilot('x')", "Sledra:RegisterPilot(0/0)", "Sledra:UnregisterPilot(1e300)",
+                            "Sledra:SendFinish(61.5, 0/0)", "Sledra:SendFinish('a', 7)"})
+        EXPECT_NE(std::string::npos, Run(bad).find("bad argument")) << bad;
+    EXPECT_TRUE(engine.GetPilots().empty());
+    EXPECT_EQ("", Run("Sledra:RegisterPilot(3) Sledra:RegisterPilot(4) Sledra:ClearPilots()"));
+    EXPECT_TRUE(engine.GetPilots().empty());
+    EXPECT_EQ("", Run("t = Sledra:GetTrainingState() assert(type(t.GetCommands) == 'function' and t.__object ~= nil)"));
+    EXPECT_EQ("", Run("assert(type(GameEngine.GhostAndReplayManager) == 'table')"
+                      " assert(type(Sledra.PhysicsManager) == 'table')"));
+}
+
+TEST_F(SledraEngineTest, ConnectedSendsCarryTheirRecords)
+{
+    Sledra::GameEngine& engine = Start();
+    EXPECT_EQ("", Run("Sledra:SendControlAbilityUpdate(0.5) Sledra:SendFinish(61.5, 7.9)"));
+    EXPECT_TRUE(Sent().empty());
+
+    Connect(engine);
+    EXPECT_EQ("", Run("Sledra:SendControlAbilityUpdate(0.5)"));
+    auto sent = Sent();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(NFW::Client::kActionMessage, sent[0].first);
+    ASSERT_EQ(21u, sent[0].second.size());
+    EXPECT_EQ(4, sent[0].second[0]);
+    Sledra::Common::SequenceAction action;
+    NET::Serializer::FromData(NET::Data(20, sent[0].second.data() + 1), action);
+    EXPECT_EQ(42u, action.GetAvatarId());
+    EXPECT_EQ(0.5f, action.value);
+
+    EXPECT_EQ("", Run("Sledra:SendFinish(61.5, 7.9)"));
+    sent = Sent();
+    ASSERT_EQ(2u, sent.size());
+    EXPECT_EQ(NFW::Client::kResultMessage, sent[1].first);
+    Sledra::Common::GameResult result;
+    NET::Serializer::FromData(NET::Data(static_cast<unsigned>(sent[1].second.size()), sent[1].second.data()), result);
+    EXPECT_EQ(42u, result.GetAvatarId());
+    EXPECT_EQ(61.5, result.endTime);
+    EXPECT_EQ(7u, result.pilotId);
+
+    // No local sled: the start power goes without its move.
+    EXPECT_EQ("", Run("Sledra:SendStartPowerUpdate(0.25) Sledra:SendMove(3)"));
+    sent = Sent();
+    ASSERT_EQ(3u, sent.size());
+    EXPECT_EQ(3, sent[2].second[0]);
+}
+
+TEST_F(SledraEngineTest, ActivatingTheGameNeedsAPlayerAndThenLoadsTheRace)
+{
+    Sledra::GameEngine& engine = Start();
+    EXPECT_EQ("", Run("function RetrieveTrackInfo(level) return { locators = { { pos = { 0, 0, 0 } },"
+                      " { pos = { 100, 0, 0 } } } } end\n"
+                      "Sledra.TricksConfig = { AerodynamismInfluence = 1, SuperCollision = 2 }\n"
+                      "Sledra.Sounds = { UpdateBorderAlert = print, OnBorderImpact = print }\n"
+                      "CollisionTriggerManager = { Compute = print } InterfaceHelper = { UpdateCollisionWidgets = print }\n"
+                      "GameDesigners = setmetatable({ Gravity = 9.81 }, { __index = function() return 1 end })\n"
+                      "local law = { solid = 1, semifluid = 1, fluid = 1 }\n"
+                      "GameSettings = { GetSledSet = function() return { lateralCollisionDistance = 1,"
+                      " lateralNearCollisionDistance = 2, friction = { frontal = law, lateral = law, wall = law } } end }"));
+    EXPECT_EQ("", Run("Sledra:ActivateGame()"));
+    EXPECT_FALSE(engine.GetPhysicsManager().IsComputing());
+    EXPECT_EQ(0u, Sledra::LocatorsManager::GetInstance()->GetLocatorCount());
+    Sledra::LocatorsManager::ReleaseInstance();
+
+    LSD::LevelEngine& levels = *engine.GetLevelEngine();
+    levels.ClearLevel();
+    auto* const player = new Sledra::Agent(engine.GetLoaderInformation(), nullptr, nullptr);
+    auto* const finish = new Sledra::Agent(engine.GetLoaderInformation(), nullptr, nullptr);
+    finish->SetAttribute(SYS::Symbol::FromCString("IsFinishPoint"), 1.0);
+    levels.GetCurrentLevel()->AddAgent(player);
+    levels.GetCurrentLevel()->AddAgent(finish);
+    levels.SetPlayerAgent(player);
+    EXPECT_EQ("", Run("Sledra:ActivateGame()"));
+    EXPECT_EQ(finish, engine.GetFinishPoint());
+    EXPECT_EQ(2u, Sledra::LocatorsManager::PeekInstance()->GetLocatorCount());
+    EXPECT_EQ(-9.81f, Sledra::LuaInterface::PeekInstance()->GetTuning().gravity.y);
+    EXPECT_TRUE(engine.GetPhysicsManager().IsComputing());
+    levels.SetPlayerAgent(nullptr);
+}
+
+TEST_F(SledraEngineTest, TheInGameStateHoldsTheInterfaceAndStopsTheRace)
+{
+    Sledra::GameEngine& engine = Start();
+    Sledra::GameEngineGameState* const state = engine.GetIngameState();
+    ASSERT_NE(nullptr, state);
+    EXPECT_EQ(&engine, state->GetGameEngine());
+    state->LoadInterface();
+    EXPECT_TRUE(log.Contains("IngameInterface not loaded !", "ERROR", "Quarrow.Sledra"));
+    GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance();
+    ASSERT_NE(nullptr, gui);
+    GUI::Root first;
+    GUI::Root second;
+    gui->GetRootHandler().Push(&first);
+    gui->GetRootHandler().Push(&second);
+    state->Start();
+    EXPECT_TRUE(gui->GetRootHandler().IsEmpty());
+    engine.GetPhysicsManager().Resume();
+    state->Stop();
+    EXPECT_FALSE(engine.GetPhysicsManager().IsComputing());
+}
+
+} // namespace
