@@ -33,4 +33,3 @@ void RegisterGameModules(GAF::Starter& starter);
 } // namespace Arbor
 
 namespace Sledra { class Initializer : public Arbor::SportInitializer {}; }
-namespace Alpena { class Initializer : public Arbor::SportInitializer {}; }

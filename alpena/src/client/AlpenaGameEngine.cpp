@@ -1,0 +1,278 @@
+#include "client/AlpenaGameEngine.h"
+
+#include <lua.hpp>
+
+#include "client/AlpenaActionHandler.h"
+#include "client/AlpenaGameState.h"
+#include "client/AlpenaInitializer.h"
+#include "client/AlpenaNetworkClient.h"
+#include "client/LocatorsManager.h"
+#include "client/MultiplayerPhysics.h"
+#include "client/RaceCameraController.h"
+#include "ghostandreplay/GhostAndReplayManager.h"
+#include "lua/ErrorReport.h"
+#include "lua/GlobalState.h"
+#include "lua/ObjectWithLuaSide.h"
+#include "lsd/Element.h"
+#include "luaplus/LuaException.h"
+#include "luaplus/LuaFunction.h"
+#include "luaplus/LuaState.h"
+#include "snd/SoundManager.h"
+
+namespace Alpena {
+
+const char* const GameEngine::kPreloadedEffects[46] = {
+    "Checkpoint", "CrashProjection", "FootLeftProjectionSmall", "FootRightProjectionSmall",
+    "FootLeftProjectionBig", "FootRightProjectionBig", "FootLeftProjectionSmall_Night",
+    "FootRightProjectionSmall_Night", "FootLeftProjectionBig_Night", "FootRightProjectionBig_Night",
+    "Tricks_GateBoost_A", "Tricks_StartBoost_A", "Tricks_StartBoost_B", "Tricks_StartBoost_C",
+    "Tricks_SuperBoost_A", "Tricks_SuperBoost_B", "Tricks_SuperBoost_C", "Tricks_SuperBoost_D",
+    "Tricks_SuperControl_AA", "Tricks_SuperControl_AB", "Tricks_SuperControl_AC", "Tricks_SuperControl_BA",
+    "Tricks_SuperControl_BB", "Tricks_SuperControl_BC", "Tricks_SuperControl_CA", "Tricks_SuperControl_CB",
+    "Tricks_SuperControl_CC", "Tricks_SuperControl_DA", "Tricks_SuperControl_DB", "Tricks_SuperControl_DC",
+    "Tricks_SuperDynamism_AA", "Tricks_SuperDynamism_AB", "Tricks_SuperDynamism_AC", "Tricks_SuperDynamism_BA",
+    "Tricks_SuperDynamism_BB", "Tricks_SuperDynamism_BC", "Tricks_SuperDynamism_CA", "Tricks_SuperDynamism_CB",
+    "Tricks_SuperDynamism_CC", "Tricks_SuperDynamism_DA", "Tricks_SuperDynamism_DB", "Tricks_SuperDynamism_DC",
+    "Tricks_SuperStamina_AA", "Tricks_SuperStamina_AC", "Tricks_SuperStamina_BA", "Tricks_SuperStamina_BC",
+};
+
+const char* const GameEngine::kPreloadedSounds[24] = {
+    "Checkpoint_Missed", "Checkpoint_Passed", "Slide", "CoupDeBatoning", "EndOfRace", "Trick_SuperStart",
+    "Trick_SuperSpeed", "Player_Hurt_Female", "Player_Hurt_Male", "FrontFall", "LowSpeedFall", "BackFall",
+    "AudienceBeforeStart", "AudienceAfterStart", "TurnLow", "TurnMedium", "TurnHigh", "WindLow",
+    "WindMedium", "WindHigh", "Applause_Win", "Applause_Lose", "Reception", "Bounce",
+};
+
+namespace {
+
+void PushElement(lua_State* L, LSD::Element* element)
+{
+    if (element)
+        element->GetLuaObject().Push(L);
+    else
+        lua_pushnil(L);
+}
+
+} // namespace
+
+GameEngine::GameEngine(Initializer& initializer) : Arbor::Client::GameEngine(initializer)
+{
+    ghostManager = GhostAndReplay::GhostAndReplayManager::GetInstance();
+    networkClient = std::make_unique<NetworkClient>();
+    multiplayerPhysics = std::make_unique<MultiplayerPhysics>(luaAccessor);
+    networkClient->CreateTimeTrialCompanions();
+}
+
+GameEngine::~GameEngine()
+{
+    CallUnloadLevel();
+    networkClient.reset();
+    multiplayerPhysics.reset();
+    actionHandler = nullptr;
+    raceCameraController.reset();
+    GhostAndReplay::GhostAndReplayManager::ReleaseInstance();
+    ghostManager = nullptr;
+}
+
+void GameEngine::CallUnloadLevel()
+{
+    LuaPlus::LuaState* const state = LUA::GetGlobalState();
+    if (!state)
+        return;
+    const LuaPlus::LuaObject unload = state->GetGlobal("UnloadLevel");
+    if (!unload.IsFunction())
+        return;
+    // Nothing may leave a destructor: the error is reported and the
+    // engine goes on.
+    try {
+        const LuaPlus::LuaFunction<void> call(unload);
+        call();
+    } catch (const LuaPlus::LuaException& exception) {
+        LUA::ReportException(exception);
+    }
+}
+
+void GameEngine::Initialize()
+{
+    // The level engine's start, and the clock synchronisation unless it is
+    // already running.
+    Arbor::Client::GameEngine::Initialize();
+    alpenaGameState = dynamic_cast<GameEngineGameState*>(GetGameState());
+    if (alpenaGameState)
+        alpenaGameState->SetGameEngine(this);
+    networkClient->CreateLuaNetworkTable(LUA::GetGlobalState());
+    actionHandler = new Client::ActionHandler(*networkClient);
+    // The match client's handler is also its lag handler.
+    networkClient->SetActionHandler(actionHandler);
+    PreloadEffectsAndSounds();
+}
+
+void GameEngine::PreloadEffectsAndSounds()
+{
+    Renderer::RenderEngine& effects = GetRenderEngine();
+    for (const char* name : kPreloadedEffects)
+        effects.IsEffectDefined(name);
+    SND::SoundManager* const sounds = SND::SoundManager::PeekInstance();
+    if (!sounds)
+        return;
+    sounds->ForceSoundReferences(true);
+    for (const char* name : kPreloadedSounds)
+        sounds->LoadSound(name);
+}
+
+void GameEngine::ComputeFrame()
+{
+    // The level engine's frame, the hub's pump and the scripts' hook.
+    Arbor::Client::GameEngine::ComputeFrame();
+    networkClient->ReplayMessages();
+    networkClient->ProcessNetwork();
+}
+
+const AlpenaLuaAccessor& GameEngine::GetLuaAccessor()
+{
+    if (!luaAccessor.IsLoaded())
+        luaAccessor.Load(LUA::GetGlobalState());
+    return luaAccessor;
+}
+
+void GameEngine::ActivateGame()
+{
+    if (alpenaGameState)
+        alpenaGameState->RebuildWaypoints();
+    LocatorsManager* const locators = LocatorsManager::GetInstance();
+    locators->Load();
+    LocatorsManager::ReleaseInstance();
+    multiplayerPhysics->StopComputing();
+}
+
+void GameEngine::RegisterLuaMethods(LuaPlus::LuaObject& table)
+{
+    Arbor::Client::GameEngine::RegisterLuaMethods(table);
+    LuaPlus::LuaState* const state = table.GetState();
+    if (!state)
+        return;
+    LuaPlus::LuaObject globals = state->GetGlobals();
+    globals.SetObject("Alpena", table);
+    multiplayerPhysics->RegisterLuaMethods(table);
+    table.Register("CreateCameraManager", *this, &GameEngine::CreateCameraManagerLua);
+    table.Register("GetNextWaypoint", *this, &GameEngine::GetNextWaypointLua);
+    table.Register("GetLastWaypointPassed", *this, &GameEngine::GetLastWaypointPassedLua);
+    table.Register("GetWaypointCount", *this, &GameEngine::GetWaypointCountLua);
+    table.Register("ManageWaypoint", *this, &GameEngine::ManageWaypointLua);
+    table.Register("ResumeSendingPositionUpdates", *this, &GameEngine::ResumeSendingPositionUpdatesLua);
+    table.Register("StopSendingPositionUpdates", *this, &GameEngine::StopSendingPositionUpdatesLua);
+    table.Register("GetStartTriggerId", *this, &GameEngine::GetStartTriggerIdLua);
+    table.Register("GetFinishTriggerId", *this, &GameEngine::GetFinishTriggerIdLua);
+    table.Register("InitNetworkClient", *this, &GameEngine::InitNetworkClientLua);
+    table.Register("ActivateGame", *this, &GameEngine::ActivateGameLua);
+    table.Register("Exit", *this, &GameEngine::ExitLua);
+    table.Register("ExitWithConfirmation", *this, &GameEngine::ExitWithConfirmationLua);
+
+    LuaPlus::LuaObject gameEngine = globals.GetByName("GameEngine");
+    if (!gameEngine.IsTable())
+        gameEngine = globals.CreateTable("GameEngine");
+    LuaPlus::LuaObject ghosts = gameEngine.GetByName("GhostAndReplayManager");
+    if (!ghosts.IsTable())
+        ghosts = gameEngine.CreateTable("GhostAndReplayManager");
+    if (ghostManager)
+        ghostManager->CreateLuaMethods(ghosts);
+}
+
+int GameEngine::CreateCameraManagerLua(lua_State* L)
+{
+    if (lua_type(L, 2) != LUA_TTABLE)
+        return luaL_argerror(L, 2, "bad argument");
+    const LuaPlus::LuaObject configuration(LuaPlus::LuaState::CastState(L), L, 2);
+    // The old controller goes before the new one is made.
+    raceCameraController.reset();
+    raceCameraController = std::make_unique<RaceCameraController>(configuration);
+    return 0;
+}
+
+int GameEngine::GetNextWaypointLua(lua_State* L)
+{
+    PushElement(L, alpenaGameState ? alpenaGameState->GetNextWaypoint() : nullptr);
+    return 1;
+}
+
+int GameEngine::GetLastWaypointPassedLua(lua_State* L)
+{
+    PushElement(L, alpenaGameState ? alpenaGameState->GetLastWaypointPassed() : nullptr);
+    return 1;
+}
+
+int GameEngine::GetWaypointCountLua(lua_State* L)
+{
+    lua_pushnumber(L, alpenaGameState ? alpenaGameState->GetWaypointCount() : 0);
+    return 1;
+}
+
+int GameEngine::ManageWaypointLua(lua_State* L)
+{
+    const LuaPlus::LuaObject argument(LuaPlus::LuaState::CastState(L), L, 2);
+    auto* const element = static_cast<LSD::Element*>(LUA::GetObjectFromTable(argument));
+    if (!element)
+        return luaL_argerror(L, 2, "bad argument");
+    if (lua_type(L, 3) != LUA_TBOOLEAN)
+        return luaL_argerror(L, 3, "bad argument");
+    if (alpenaGameState)
+        alpenaGameState->ManageWaypoint(*element, lua_toboolean(L, 3) != 0);
+    return 0;
+}
+
+int GameEngine::ResumeSendingPositionUpdatesLua(lua_State* L)
+{
+    if (lua_type(L, 2) != LUA_TNUMBER)
+        return luaL_argerror(L, 2, "bad argument");
+    const std::int64_t startDate = LuaPlus::NumberTo<std::int64_t>(lua_tonumber(L, 2));
+    if (actionHandler)
+        actionHandler->ScheduleRelocation(startDate - static_cast<std::int64_t>(GetTimeInMs()));
+    return 0;
+}
+
+int GameEngine::StopSendingPositionUpdatesLua(lua_State*)
+{
+    if (actionHandler)
+        actionHandler->CancelRelocation();
+    return 0;
+}
+
+int GameEngine::GetStartTriggerIdLua(lua_State* L)
+{
+    // The scripts compare with the single-precision value.
+    lua_pushnumber(L, static_cast<double>(0.2f));
+    return 1;
+}
+
+int GameEngine::GetFinishTriggerIdLua(lua_State* L)
+{
+    lua_pushnumber(L, 0);
+    return 1;
+}
+
+int GameEngine::InitNetworkClientLua(lua_State*)
+{
+    networkClient->Connect(GetSynchronizer().get(), GetInitializer().GetOptions());
+    return 0;
+}
+
+int GameEngine::ActivateGameLua(lua_State*)
+{
+    ActivateGame();
+    return 0;
+}
+
+int GameEngine::ExitLua(lua_State*)
+{
+    if (alpenaGameState)
+        alpenaGameState->Stop();
+    return 0;
+}
+
+int GameEngine::ExitWithConfirmationLua(lua_State*)
+{
+    OpenExitMenu();
+    return 0;
+}
+
+} // namespace Alpena
