@@ -1,24 +1,12 @@
 #include "ghostandreplay/client/ReplayableTimeTrial.h"
 
 #include "ghostandreplay/GhostAndReplayManager.h"
+#include "ghostandreplay/client/ReplayableActionBase.h"
 #include "ghostandreplay/client/ReplayableHandlers.h"
 #include "net/NetworkInterface.h"
 
 namespace GhostAndReplay {
 namespace Client {
-
-namespace {
-
-// The ghost id of an injected message's avatar; 0 when none can be given.
-std::uint32_t GhostIdOf(GhostAndReplayManager& manager, std::uint32_t avatarId)
-{
-    std::uint32_t ghostId = 0;
-    if (manager.FindGhostAvatar(avatarId, ghostId))
-        return ghostId;
-    return manager.RegisterGhostAvatar(avatarId);
-}
-
-} // namespace
 
 void ReplayableTimeTrialClient::RegisterMessageHandlers()
 {
@@ -37,7 +25,7 @@ void ReplayableTimeTrialActionHandler::OnTrialStart(std::uint32_t avatarId, std:
         TimeTrialActionHandler::OnTrialStart(avatarId, startDateInMs, streamId);
         return;
     }
-    const std::uint32_t ghostId = GhostIdOf(*manager, avatarId);
+    const std::uint32_t ghostId = GhostAvatarIdOf(*manager, avatarId);
     if (ghostId == 0)
         return;
     const std::uint64_t shifted = startDateInMs + static_cast<std::uint64_t>(manager->GetTimeOffset());
@@ -48,7 +36,7 @@ void ReplayableTimeTrialActionHandler::OnTrialOver(std::uint32_t avatarId, std::
 {
     GhostAndReplayManager* const manager = GhostAndReplayManager::PeekInstance();
     if (streamId == 0 && manager) {
-        avatarId = GhostIdOf(*manager, avatarId);
+        avatarId = GhostAvatarIdOf(*manager, avatarId);
         if (avatarId == 0)
             return;
     }

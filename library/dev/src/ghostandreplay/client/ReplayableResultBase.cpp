@@ -1,0 +1,14 @@
+#include "ghostandreplay/client/ReplayableResultBase.h"
+
+namespace GhostAndReplay {
+namespace Client {
+
+ReplayableResultBase::~ReplayableResultBase() = default;
+
+void ReplayableResultBase::RemapReplayedIds(const GhostIdMap& ghostIds)
+{
+    avatarId = ghostIds(avatarId);
+}
+
+} // namespace Client
+} // namespace GhostAndReplay
