@@ -9,15 +9,25 @@
 #include "client/LocatorsManager.h"
 #include "client/MultiplayerPhysics.h"
 #include "client/RaceCameraController.h"
+#include "common/Actions.h"
+#include "common/IngameStatus.h"
 #include "ghostandreplay/GhostAndReplayManager.h"
 #include "lua/ErrorReport.h"
 #include "lua/GlobalState.h"
 #include "lua/ObjectWithLuaSide.h"
 #include "lsd/Element.h"
+#include "lsd/LevelEngine.h"
+#include "lsd/PhysicElement.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaState.h"
+#include "net/Serializer.h"
+#include "nfw/MatchMessages.h"
 #include "snd/SoundManager.h"
+#include "sys/Symbol.h"
+
+#include <cmath>
+#include <limits>
 
 namespace Alpena {
 
@@ -51,6 +61,26 @@ void PushElement(lua_State* L, LSD::Element* element)
         element->GetLuaObject().Push(L);
     else
         lua_pushnil(L);
+}
+
+// The attribute through the element's definition chain; 0 when absent.
+float ReadRatio(const LSD::PhysicElement& skier, const char* name)
+{
+    const double* const value = skier.FindAttribute(SYS::Symbol::FromCString(name));
+    return value ? static_cast<float>(*value) : 0.0f;
+}
+
+// A whole number of the unsigned 32-bit range, cut toward zero; false for
+// NaN or a number outside it.
+bool ReadUnsigned32(lua_State* L, int index, std::uint32_t& value)
+{
+    if (lua_type(L, index) != LUA_TNUMBER)
+        return false;
+    const double number = std::trunc(lua_tonumber(L, index));
+    if (!(number >= 0.0 && number <= static_cast<double>(std::numeric_limits<std::uint32_t>::max())))
+        return false;
+    value = static_cast<std::uint32_t>(number);
+    return true;
 }
 
 } // namespace
@@ -135,6 +165,53 @@ const AlpenaLuaAccessor& GameEngine::GetLuaAccessor()
     return luaAccessor;
 }
 
+bool GameEngine::CanSend() const
+{
+    return networkClient->GetNetworkInterface() && !networkClient->IsSpectator();
+}
+
+LSD::PhysicElement* GameEngine::GetLocalSkier() const
+{
+    LSD::LevelEngine* const levels = GetLevelEngine();
+    return levels ? dynamic_cast<LSD::PhysicElement*>(levels->GetPlayerAgent()) : nullptr;
+}
+
+void GameEngine::SendMove(std::uint8_t flags)
+{
+    LSD::PhysicElement* const skier = CanSend() ? GetLocalSkier() : nullptr;
+    if (!skier)
+        return;
+    const Common::MoveAction move(networkClient->GetAvatarId(), GetTimeInMs(), skier->GetPhysicPos(),
+                                  skier->GetPhysicSpeed(), skier->GetPhysicAxisY(), skier->GetPhysicAxisZ(),
+                                  ReadRatio(*skier, "armsPowerRatio"), ReadRatio(*skier, "legsPowerRatio"), flags);
+    NET::Data body;
+    NET::Serializer::ToData(move, body);
+    networkClient->SendAction(Common::kMoveAction, body.GetBytes(), body.GetSize());
+}
+
+void GameEngine::SendFall(std::uint8_t fallKind)
+{
+    LSD::PhysicElement* const skier = CanSend() ? GetLocalSkier() : nullptr;
+    if (!skier)
+        return;
+    const Common::FallAction fall(networkClient->GetAvatarId(), GetTimeInMs(), skier->GetPhysicPos(),
+                                  skier->GetPhysicSpeed(), skier->GetPhysicAxisY(), skier->GetPhysicAxisZ(),
+                                  static_cast<float>(fallKind));
+    NET::Data body;
+    NET::Serializer::ToData(fall, body);
+    networkClient->SendAction(Common::kFallAction, body.GetBytes(), body.GetSize());
+}
+
+void GameEngine::SendFinish(double timeInSecs, std::uint32_t nbGatesPassed, std::uint32_t finishExtra)
+{
+    if (!CanSend())
+        return;
+    const Common::GameResult result(networkClient->GetAvatarId(), timeInSecs, nbGatesPassed, finishExtra);
+    NET::Data body;
+    NET::Serializer::ToData(result, body);
+    networkClient->SendMessage(NFW::Client::kResultMessage, body);
+}
+
 void GameEngine::ActivateGame()
 {
     if (alpenaGameState)
@@ -164,6 +241,8 @@ void GameEngine::RegisterLuaMethods(LuaPlus::LuaObject& table)
     table.Register("GetStartTriggerId", *this, &GameEngine::GetStartTriggerIdLua);
     table.Register("GetFinishTriggerId", *this, &GameEngine::GetFinishTriggerIdLua);
     table.Register("InitNetworkClient", *this, &GameEngine::InitNetworkClientLua);
+    table.Register("SendMove", *this, &GameEngine::SendMoveLua);
+    table.Register("SendFinish", *this, &GameEngine::SendFinishLua);
     table.Register("ActivateGame", *this, &GameEngine::ActivateGameLua);
     table.Register("Exit", *this, &GameEngine::ExitLua);
     table.Register("ExitWithConfirmation", *this, &GameEngine::ExitWithConfirmationLua);
@@ -209,8 +288,12 @@ int GameEngine::GetWaypointCountLua(lua_State* L)
 
 int GameEngine::ManageWaypointLua(lua_State* L)
 {
-    const LuaPlus::LuaObject argument(LuaPlus::LuaState::CastState(L), L, 2);
-    auto* const element = static_cast<LSD::Element*>(LUA::GetObjectFromTable(argument));
+    // No Lua object may be alive when the argument error jumps out.
+    LSD::Element* element = nullptr;
+    {
+        const LuaPlus::LuaObject argument(LuaPlus::LuaState::CastState(L), L, 2);
+        element = static_cast<LSD::Element*>(LUA::GetObjectFromTable(argument));
+    }
     if (!element)
         return luaL_argerror(L, 2, "bad argument");
     if (lua_type(L, 3) != LUA_TBOOLEAN)
@@ -253,6 +336,32 @@ int GameEngine::GetFinishTriggerIdLua(lua_State* L)
 int GameEngine::InitNetworkClientLua(lua_State*)
 {
     networkClient->Connect(GetSynchronizer().get(), GetInitializer().GetOptions());
+    return 0;
+}
+
+int GameEngine::SendMoveLua(lua_State* L)
+{
+    if (lua_type(L, 2) != LUA_TNUMBER)
+        return luaL_argerror(L, 2, "bad argument");
+    const double flags = lua_tonumber(L, 2);
+    if (!std::isfinite(flags))
+        return luaL_argerror(L, 2, "bad argument");
+    // The low 8 bits.
+    SendMove(static_cast<std::uint8_t>(LuaPlus::NumberTo<std::int64_t>(flags) & 0xFF));
+    return 0;
+}
+
+int GameEngine::SendFinishLua(lua_State* L)
+{
+    if (lua_type(L, 2) != LUA_TNUMBER || std::isnan(lua_tonumber(L, 2)))
+        return luaL_argerror(L, 2, "bad argument");
+    std::uint32_t gates = 0;
+    if (!ReadUnsigned32(L, 3, gates))
+        return luaL_argerror(L, 3, "bad argument");
+    std::uint32_t extra = 0;
+    if (!ReadUnsigned32(L, 4, extra))
+        return luaL_argerror(L, 4, "bad argument");
+    SendFinish(lua_tonumber(L, 2), gates, extra);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 struct lua_State;
 
 namespace GhostAndReplay { class GhostAndReplayManager; }
+namespace LSD { class PhysicElement; }
 
 namespace Alpena {
 
@@ -49,6 +50,12 @@ public:
     const AlpenaLuaAccessor& GetLuaAccessor();
     AlpenaLuaAccessor& GetLuaAccessorRecord() { return luaAccessor; }
 
+    // Sent only while connected and not a spectator; the move and the fall
+    // also need the level's local player agent.
+    void SendMove(std::uint8_t flags);
+    void SendFall(std::uint8_t fallKind);
+    void SendFinish(double timeInSecs, std::uint32_t nbGatesPassed, std::uint32_t finishExtra);
+
     NetworkClient& GetNetworkClient() const { return *networkClient; }
     Client::ActionHandler* GetActionHandler() const { return actionHandler; }
     GameEngineGameState* GetAlpenaGameState() const { return alpenaGameState; }
@@ -61,6 +68,9 @@ public:
 
 private:
     void CallUnloadLevel();
+    bool CanSend() const;
+    // The local player agent, null without one.
+    LSD::PhysicElement* GetLocalSkier() const;
 
     int CreateCameraManagerLua(lua_State* L);
     int GetNextWaypointLua(lua_State* L);
@@ -72,6 +82,8 @@ private:
     int GetStartTriggerIdLua(lua_State* L);
     int GetFinishTriggerIdLua(lua_State* L);
     int InitNetworkClientLua(lua_State* L);
+    int SendMoveLua(lua_State* L);
+    int SendFinishLua(lua_State* L);
     int ActivateGameLua(lua_State* L);
     int ExitLua(lua_State* L);
     int ExitWithConfirmationLua(lua_State* L);
