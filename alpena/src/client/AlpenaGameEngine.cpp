@@ -1,5 +1,8 @@
 #include "client/AlpenaGameEngine.h"
 
+#include <cmath>
+#include <limits>
+
 #include <lua.hpp>
 
 #include "client/AlpenaActionHandler.h"
@@ -25,9 +28,6 @@
 #include "nfw/MatchMessages.h"
 #include "snd/SoundManager.h"
 #include "sys/Symbol.h"
-
-#include <cmath>
-#include <limits>
 
 namespace Alpena {
 
