@@ -1,6 +1,7 @@
 #include "GameModules.h"
 
 #include "QuillonDdeName.h"
+#include "client/AlpenaInitializer.h"
 #include "client/GolaraInitializer.h"
 #include "client/HoopraInitializer.h"
 #include "client/RacqelInitializer.h"

@@ -1,0 +1,7 @@
+#include "client/AlpenaAgent.h"
+
+namespace Alpena {
+
+Agent::~Agent() = default;
+
+} // namespace Alpena

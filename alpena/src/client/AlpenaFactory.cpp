@@ -1,0 +1,28 @@
+#include "client/AlpenaFactory.h"
+
+#include "client/AlpenaAgent.h"
+#include "client/AlpenaGameState.h"
+#include "client/AlpenaMenus.h"
+
+namespace Alpena {
+
+Factory::~Factory() = default;
+
+LSD::Agent* Factory::CreateAgent(LSD::LoaderInformationInterface& information,
+                                 LSD::GameComputationsInterface* computations, LSD::GameRenderInterface* render)
+{
+    return new Agent(information, computations, render);
+}
+
+LSD::GameEngineGameState* Factory::CreateGameState(LSD::LevelEngine& levelEngine, LSD::GameRenderInterface& render,
+                                                   LSD::Parameters& parameters)
+{
+    return new GameEngineGameState(levelEngine, render, parameters);
+}
+
+GAF::Menus* Factory::CreateMenus()
+{
+    return new Menus;
+}
+
+} // namespace Alpena

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "lsd/Factory.h"
+
+namespace Alpena {
+
+// Skiers, the race's in-game state and menus; the rest as the level
+// engine's factory makes them.
+class Factory : public LSD::Factory
+{
+public:
+    ~Factory() override;
+
+    LSD::Agent* CreateAgent(LSD::LoaderInformationInterface& information, LSD::GameComputationsInterface* computations,
+                            LSD::GameRenderInterface* render) override;
+    LSD::GameEngineGameState* CreateGameState(LSD::LevelEngine& levelEngine, LSD::GameRenderInterface& render,
+                                              LSD::Parameters& parameters) override;
+    GAF::Menus* CreateMenus() override;
+};
+
+} // namespace Alpena

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "gaf/Menus.h"
+
+namespace Alpena {
+
+// The race's menus: "MainMenu" from the menus file.
+class Menus : public GAF::Menus
+{
+public:
+    ~Menus() override;
+
+    // Loads the menus file and makes "MainMenu" once, then the base's start.
+    void StartFirstMenu() override;
+};
+
+} // namespace Alpena
