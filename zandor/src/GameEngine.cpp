@@ -54,6 +54,10 @@ GameEngine::GameEngine(Arbor::Client::Initializer& initializer, Network* network
     collisionCallbacks = std::make_unique<CollisionCallbackFactory>();
     trajectoryManager = std::make_unique<TrajectoryManager>(collisionCallbacks.get());
     dispatcher = std::make_unique<AgentDispatcher>(this);
+    trajectoryDeletions = trajectoryManager->trajectoryDeleted.connect([this](GameTools::Trajectories::Trajectory* trajectory) {
+        if (dispatcher)
+            dispatcher->ForgetTrajectory(trajectory);
+    });
     network->SetEventDefinitions(eventDefinitions.get());
     network->SetEngine(this, dispatcher.get(), GetSynchronizer().get(), &initializer.GetOptions());
 

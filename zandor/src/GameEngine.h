@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include <boost/signals2/connection.hpp>
+
 #include "client/GameEngine.h"
 #include "src/Factory.h"
 #include "src/ZandorGame.h"
@@ -96,6 +98,8 @@ private:
     std::unique_ptr<CollisionCallbackFactory> collisionCallbacks;
     std::unique_ptr<TrajectoryManager> trajectoryManager;
     std::unique_ptr<AgentDispatcher> dispatcher;
+    // A deleted trajectory leaves the ghosts that followed it.
+    boost::signals2::scoped_connection trajectoryDeletions;
     std::uint32_t repulsionRadius = kDefaultRepulsionRadius;
     std::unique_ptr<Match> match;
     ZandorGame zandorGame;

@@ -38,6 +38,7 @@
 #include "src/Match.h"
 #include "src/Network.h"
 #include "src/ZandorGame.h"
+#include "src/ZandorTrajectoryManager.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/LuaChunk.h"
 #include "testsupport/ManualClock.h"
@@ -231,6 +232,25 @@ TEST_F(BallAgentRegistryTest, MastersExposeTheirTickPeriod)
     EXPECT_EQ(agent->GetTickPeriod(), 40.0f);
     EXPECT_EQ(Global("delta").GetNumber(), 0.0);
     EXPECT_NE(Error("master:SetTickPeriod('x')").find("bad argument"), std::string::npos);
+}
+
+TEST_F(BallAgentRegistryTest, AGhostLeavesATrajectoryWhenItIsDeleted)
+{
+    RecordingGhostFactory factory;
+    HSM::HsmAgentHolderLua* const holder =
+        Dispatcher().CreateAgent(Zandor::AgentDispatcher::Kind::kGhost, "Mmax_A", nullptr, factory, State());
+    auto* const ghost = dynamic_cast<Zandor::HsmGhost*>(holder->GetAgent());
+    ASSERT_NE(ghost, nullptr);
+    auto& trajectories = engine->GetTrajectoryManager();
+    GameTools::Trajectories::Trajectory* const followed = trajectories.CreateTrajectory("Followed");
+    GameTools::Trajectories::Trajectory* const other = trajectories.CreateTrajectory("Other");
+    ASSERT_NE(followed, nullptr);
+    ghost->SetTrajectory(followed);
+    trajectories.DeleteTrajectory("Other");
+    EXPECT_EQ(ghost->GetTrajectory(), followed);
+    trajectories.DeleteTrajectory("Followed");
+    EXPECT_EQ(ghost->GetTrajectory(), nullptr);
+    (void)other;
 }
 
 TEST_F(BallAgentRegistryTest, TheGhostHolderDrivesItsAnimationAndPlayerData)
