@@ -2,6 +2,7 @@
 
 #include "lsd/Element.h"
 #include "mdl/AnimationMixer.h"
+#include "mdl/ChannelMixer.h"
 #include "mdl/Model.h"
 
 namespace Zandor {
@@ -208,8 +209,16 @@ SYS::Symbol HsmAnimationHolder::GetAnimSymbol(const std::string& name)
     return ToSymbol(name);
 }
 
-void HsmAnimationHolder::ClearChannel(const std::string&) {}
+void HsmAnimationHolder::ClearChannel(const std::string& channel)
+{
+    if (auto* const mixer = element ? dynamic_cast<MDL::ChannelMixer*>(element->GetMixer()) : nullptr)
+        mixer->ClearChannel(ToSymbol(channel));
+}
 
-void HsmAnimationHolder::CopyChannelAnims(const std::string&, const std::string&) {}
+void HsmAnimationHolder::CopyChannelAnims(const std::string& fromChannel, const std::string& toChannel)
+{
+    if (auto* const mixer = element ? dynamic_cast<MDL::ChannelMixer*>(element->GetMixer()) : nullptr)
+        mixer->CopyChannelAnimsToChannel(ToSymbol(fromChannel), ToSymbol(toChannel));
+}
 
 } // namespace Zandor

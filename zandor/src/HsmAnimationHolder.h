@@ -46,7 +46,7 @@ public:
     float GetAnimWeight(const std::string& anim) override;
     float GetAnimTime(const std::string& anim);
     SYS::Symbol GetAnimSymbol(const std::string& name) override;
-    // The landed mixer has no per-channel clear or copy: nothing to do.
+    // On a channel mixer only; nothing without one.
     void ClearChannel(const std::string& channel) override;
     void CopyChannelAnims(const std::string& fromChannel, const std::string& toChannel) override;
 
