@@ -20,6 +20,7 @@
 #include "src/HsmAgents.h"
 #include "src/HsmAnimationHolder.h"
 #include "src/LuaArguments.h"
+#include "src/TrajectoryFunction.h"
 #include "src/ZandorLog.h"
 
 namespace Zandor {
@@ -345,6 +346,28 @@ void HsmGhostHolderLua::RegisterMethods(LuaPlus::LuaObject& table)
     table.RegisterObjectFunctor("GetPhysicDirRight", this, +[](Self& holder, lua_State* L) {
         LUA::PushVectorTable(L, holder.GetUpdatedAxis(0));
         return 1;
+    });
+    table.RegisterObjectFunctor("SetTrajectory", this, +[](Self& holder, lua_State* L) {
+        GameTools::Trajectories::Trajectory* trajectory = nullptr;
+        if (!lua_isnoneornil(L, 2)) {
+            void* object = nullptr;
+            if (lua_istable(L, 2)) {
+                lua_getfield(L, 2, "__object");
+                object = lua_islightuserdata(L, -1) ? lua_touserdata(L, -1) : nullptr;
+                lua_pop(L, 1);
+            }
+            // Only a trajectory the running manager still holds: a table may
+            // outlive its trajectory.
+            if (const GT::TrajectoryManager* const manager = GetTrajectoryServices().trajectories)
+                for (const auto& entry : manager->GetTrajectories())
+                    if (entry.second == object)
+                        trajectory = entry.second;
+            if (!trajectory)
+                throw LuaPlus::LuaArgumentError(2, "bad argument");
+        }
+        if (HsmGhost* const ghost = holder.GetGhost())
+            ghost->SetTrajectory(trajectory);
+        return 0;
     });
     table.RegisterObjectFunctor("GetTrajectory", this, +[](Self& holder, lua_State* L) {
         HsmGhost* const ghost = holder.GetGhost();

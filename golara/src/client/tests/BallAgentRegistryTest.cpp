@@ -234,7 +234,7 @@ TEST_F(BallAgentRegistryTest, MastersExposeTheirTickPeriod)
     EXPECT_NE(Error("master:SetTickPeriod('x')").find("bad argument"), std::string::npos);
 }
 
-TEST_F(BallAgentRegistryTest, AGhostLeavesATrajectoryWhenItIsDeleted)
+TEST_F(BallAgentRegistryTest, AGhostTakesOnlyALiveTrajectoryAndLeavesItWhenItIsDeleted)
 {
     RecordingGhostFactory factory;
     HSM::HsmAgentHolderLua* const holder =
@@ -245,12 +245,21 @@ TEST_F(BallAgentRegistryTest, AGhostLeavesATrajectoryWhenItIsDeleted)
     GameTools::Trajectories::Trajectory* const followed = trajectories.CreateTrajectory("Followed");
     GameTools::Trajectories::Trajectory* const other = trajectories.CreateTrajectory("Other");
     ASSERT_NE(followed, nullptr);
-    ghost->SetTrajectory(followed);
+    State()->GetGlobals().SetObject("ghost", holder->GetLuaObject(State()));
+    State()->GetGlobals().SetObject("followed", followed->GetLuaObject(State()));
+    State()->GetGlobals().SetObject("other", other->GetLuaObject(State()));
+    Run("ghost:SetTrajectory(followed)");
+    EXPECT_EQ(ghost->GetTrajectory(), followed);
+    for (const char* const wrong : {"ghost:SetTrajectory({})", "ghost:SetTrajectory(5)", "ghost:SetTrajectory(ghost)"})
+        EXPECT_NE(Error(wrong).find("bad argument"), std::string::npos) << wrong;
+    EXPECT_EQ(ghost->GetTrajectory(), followed);
     trajectories.DeleteTrajectory("Other");
     EXPECT_EQ(ghost->GetTrajectory(), followed);
+    EXPECT_NE(Error("ghost:SetTrajectory(other)").find("bad argument"), std::string::npos);
     trajectories.DeleteTrajectory("Followed");
     EXPECT_EQ(ghost->GetTrajectory(), nullptr);
-    (void)other;
+    Run("ghost:SetTrajectory(nil) back = ghost:GetTrajectory()");
+    EXPECT_TRUE(Global("back").IsNil());
 }
 
 TEST_F(BallAgentRegistryTest, TheGhostHolderDrivesItsAnimationAndPlayerData)
