@@ -656,34 +656,29 @@ void Physics::StartStateLose()
     loseTimer = 4.8f;
 }
 
+void Physics::StartGateTimer(bool& flag, float& timer, float initial, std::size_t animation)
+{
+    if (flag || falling)
+        return;
+    flag = true;
+    timer = initial;
+    if (design && lua)
+        CallScript(animation);
+}
+
 void Physics::StartStateGateMissed()
 {
-    if (gateMissed || falling)
-        return;
-    gateMissed = true;
-    gateMissedTimer = 1.64f;
-    if (design && lua)
-        CallScript(Ref::StartGateMissedAnimation);
+    StartGateTimer(gateMissed, gateMissedTimer, 1.64f, Ref::StartGateMissedAnimation);
 }
 
 void Physics::StartStateGateNearMissed_Left()
 {
-    if (nearMissLeft || falling)
-        return;
-    nearMissLeft = true;
-    nearMissLeftTimer = 1.44f;
-    if (design && lua)
-        CallScript(Ref::StartGateNearMissedLeftAnimation);
+    StartGateTimer(nearMissLeft, nearMissLeftTimer, 1.44f, Ref::StartGateNearMissedLeftAnimation);
 }
 
 void Physics::StartStateGateNearMissed_Right()
 {
-    if (nearMissRight || falling)
-        return;
-    nearMissRight = true;
-    nearMissRightTimer = 1.44f;
-    if (design && lua)
-        CallScript(Ref::StartGateNearMissedRightAnimation);
+    StartGateTimer(nearMissRight, nearMissRightTimer, 1.44f, Ref::StartGateNearMissedRightAnimation);
 }
 
 void Physics::SetState(const std::string& name, bool value)

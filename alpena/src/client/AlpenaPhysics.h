@@ -167,6 +167,7 @@ private:
     void Recover();
     void RaiseHandler();
     void FinishBraking();
+    void StartGateTimer(bool& flag, float& timer, float initial, std::size_t animation);
     void Timers();
     void LandingFallChecks();
     void CrashRecovery();

@@ -8,18 +8,11 @@
 #include "client/LocatorsManager.h"
 #include "luaplus/LuaState.h"
 #include "testsupport/LogCapture.h"
+#include "client/tests/LoggedText.h"
 
 namespace {
 
-// Lines whose message holds part (and at level when given).
-int Logged(const TST::LogCapture& log, const std::string& part, const std::string& level = "")
-{
-    int n = 0;
-    for (const TST::LogEntry& e : log.Entries())
-        if (e.message.find(part) != std::string::npos && (level.empty() || e.level == level))
-            ++n;
-    return n;
-}
+using AlpenaTest::Logged;
 
 using Alpena::LocatorsManager;
 
