@@ -364,6 +364,52 @@ TEST_F(PhysicsTest, TheSkierFollowsTheLocators)
     Alpena::LocatorsManager::ReleaseInstance();
 }
 
+TEST_F(PhysicsTest, AnUndefinedTurnLimitCountsAsNone)
+{
+    // 0 / 0: no centrifugal force and no speed modifier.
+    Run("centrifuge = 0 GameDesigners.Physics.SpeedTurn.SpeedModifier = 0 turnSpeed = 10");
+    design.Load(lua);
+    Make("Remote6");
+    skier->SetState("OnLeft", true);
+    for (int i = 0; i < 5; ++i) {
+        OnGround();
+        Moving(SPM::V3d(0, 0, 500));
+        skier->Step();
+    }
+    EXPECT_FLOAT_EQ(0.05f, skier->GetTurn());
+    EXPECT_TRUE(std::isfinite(skier->GetForward().GetSquaredLength()));
+}
+
+TEST_F(PhysicsTest, ACorrectionOffsetIsWorkedOffByHalfASecond)
+{
+    Make("Remote7");
+    skier->CancelStartingStates();
+    skier->OnPhysicStatusReceived(0, SPM::V3d(100, 0, 0), SPM::V3d(0, 0, 1), SPM::V3d(0, 1, 0), SPM::V3d(), false);
+    ASSERT_NEAR(100.0f, skier->GetCorrectionOffset().x, 1e-3);
+    OnGround();
+    skier->Step();
+    EXPECT_NEAR(100.0f * (1 - kDt / 2), skier->GetCorrectionOffset().x, 1e-3);
+    EXPECT_NEAR(100.0f * kDt / 2, skier->GetPosition().x, 1e-3);
+    for (int i = 1; i < 60; ++i) {
+        OnGround();
+        skier->Step();
+    }
+    EXPECT_NEAR(100.0f * std::pow(1 - kDt / 2, 60.0f), skier->GetCorrectionOffset().x, 0.01f);
+}
+
+TEST_F(PhysicsTest, AfterATouchdownTheOrientationSnaps)
+{
+    Make("Remote8");
+    Moving(SPM::V3d(0, 0, 500));
+    for (int i = 0; i < 12; ++i)
+        skier->Step();
+    ASSERT_TRUE(skier->IsFlying());
+    OnGround();
+    skier->Step();
+    EXPECT_TRUE(skier->IsOrientationSettled());
+    EXPECT_FALSE(skier->IsFlying());
+}
+
 TEST_F(PhysicsTest, RandomInputsKeepEverythingFinite)
 {
     Make();
