@@ -12,8 +12,13 @@
 #include "client/MotionBlurManager.h"
 #include "client/SkiBlade.h"
 #include "common/AlpenaLog.h"
+#include "lsd/LevelEngine.h"
+#include "lsd/PhysicElement.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaState.h"
+#include "phy/ContactRecord.h"
+#include "phy/Element.h"
+#include "phy/Geom.h"
 
 namespace Alpena {
 
@@ -90,6 +95,7 @@ void Physics::Initialize(const AlpenaLuaAccessor& record, LuaPlus::LuaState* sta
                     skierLua = all.GetByName(elementName.c_str());
             }
         }
+        BindElement();
         massUsable = attributes.mass > 0.0f;
         if (!massUsable)
             SYS_LOG_ERROR(GetLogger(), "Physics", "Skier %s has no positive PHY_Mass (%f): no friction is applied",
@@ -195,6 +201,9 @@ void Physics::Step()
 {
     if (!initialized || !running)
         return;
+    ReadBody();
+    if (element)
+        pendingContacts = GatherContacts();
     // The body: metres inside the step.
     position = position * 0.01f;
     velocity = velocity * 0.01f;
@@ -269,6 +278,102 @@ void Physics::Step()
     }
     Orientation();
     Integration();
+    WriteBody();
+}
+
+void Physics::BindElement()
+{
+    LSD::LevelEngine* const level = engine ? engine->GetLevelEngine() : nullptr;
+    element = level ? dynamic_cast<LSD::PhysicElement*>(level->FindElement(elementName)) : nullptr;
+    if (!element)
+        return;
+    auto read = [this](const char* name) {
+        return static_cast<float>(element->GetAttribute(SYS::Symbol::FromCString(name)));
+    };
+    attributes.flyingTimerNoCollisionThreshold = read("PHY_Flying_TimerNoCollisionThreshold");
+    attributes.mass = read("PHY_Mass");
+    attributes.restingSpeedTurn = read("PHY_Resting_SpeedTurn");
+    attributes.animSmoothness = read("PHY_AnimSmoothness");
+    attributes.refreshFootAtRestTime = read("PHY_RefreshFootAtRestTime");
+    attributes.maxTurn = read("PHY_MaxTurn");
+    attributes.projectionEffectStrength = read("PHY_ProjectionEffectStrength");
+    PHY::Element* const body = element->GetBody();
+    if (!body)
+        return;
+    centralRay = body->FindGeomByName("CentralRay");
+    for (const char* name : {"BoxSliding", "BoxResting", "BoxFallenSkier", "BoxFallenSkis", "BoxFallenSkierTop"})
+        boxes.push_back(body->FindGeomByName(name));
+}
+
+void Physics::ReadBody()
+{
+    if (!element || !element->GetBody())
+        return;
+    element->GetBody()->UpdateMatrixFromRootActor();
+    position = element->GetPhysicPos();
+    forward = element->GetPhysicAxisZ();
+    up = element->GetPhysicAxisY();
+    velocity = element->GetPhysicSpeed();
+}
+
+void Physics::AddContacts(const PHY::Geoms::Geom* geom, bool onRay, SkierContacts& contacts) const
+{
+    if (!geom)
+        return;
+    for (const PHY::ContactRecord& record : geom->GetContacts()) {
+        const PHY::Geoms::Geom* other = record.GetGeom1() == geom ? record.GetGeom2() : record.GetGeom1();
+        PHY::Element* const otherBody = other ? other->GetElement() : nullptr;
+        auto* const touched =
+            otherBody ? dynamic_cast<LSD::PhysicElement*>(otherBody->GetCollisionHandler()) : nullptr;
+        if (!touched)
+            continue;
+        if (touched->GetAttribute(SYS::Symbol::FromCString("IsLand")) != 0.0) {
+            contacts.ground.push_back({record.GetNormal().GetNormalizedFast(), record.GetDepth(), onRay});
+        } else if (touched->GetAttribute(SYS::Symbol::FromCString("IsCheckPoint")) != 0.0) {
+            continue;
+        } else if (const auto* mesh = dynamic_cast<const PHY::Geoms::TriMesh*>(other)) {
+            const int triangle = record.GetGeom1() == other ? record.geometry->side1 : record.geometry->side2;
+            SPM::Mtx4x3 placement;
+            mesh->GetMatrix(placement);
+            contacts.walls.push_back(mesh->GetTriangleNormal(triangle) * placement.GetRotation());
+        }
+    }
+}
+
+SkierContacts Physics::GatherContacts() const
+{
+    SkierContacts contacts;
+    const auto* ray = dynamic_cast<const PHY::Geoms::Ray*>(centralRay);
+    contacts.rayLength = ray ? ray->GetLength() : 0.0f;
+    AddContacts(centralRay, true, contacts);
+    if (falling) {
+        for (std::size_t i = 2; i < boxes.size(); ++i)
+            AddContacts(boxes[i], false, contacts);
+    } else if (!slowDown && !boxes.empty()) {
+        AddContacts(boxes[0], false, contacts);
+    } else if (boxes.size() > 1) {
+        AddContacts(boxes[1], false, contacts);
+    }
+    return contacts;
+}
+
+void Physics::WriteBody()
+{
+    if (!element || !element->GetBody())
+        return;
+    const SPM::V3d rightAxis = Unit(Cross(up, forward));
+    element->GetBody()->SetMatrix(SPM::Mtx4x3(SPM::Mtx3(rightAxis, up, forward), position));
+    element->SetPhysicSpeed(velocity);
+    if (design)
+        element->MoveAlongBody(0.0f, -design->modelOffset, 0.0f);
+}
+
+void Physics::PublishState()
+{
+    if (!element)
+        return;
+    for (const auto& [name, value] : GetPublishedState())
+        element->SetAttribute(SYS::Symbol::FromString(name), value);
 }
 
 void Physics::ContactPass(const SkierContacts& contacts)
@@ -987,6 +1092,7 @@ void Physics::UpdateFrame(std::uint32_t steps)
     if (!running)
         return;
     const float t = static_cast<float>(steps) * kDt;
+    PublishState();
     const float elementSpeed = velocity.GetLength() * 0.01f;
     if (elementSpeed > 0.1f || raising || won || lost || turning || groundCount < 4) {
         footRestCountdown = attributes.refreshFootAtRestTime;

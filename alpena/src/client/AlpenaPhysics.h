@@ -13,6 +13,12 @@
 namespace LuaPlus {
 class LuaState;
 }
+namespace LSD {
+class PhysicElement;
+}
+namespace PHY::Geoms {
+class Geom;
+}
 
 namespace Alpena {
 
@@ -148,6 +154,13 @@ private:
     bool ReadAlpenaFlag(const char* name) const;
     bool InTutorialWithoutFalls() const;
 
+    // The element's side: read before the step, contacts of its shapes, written after.
+    void BindElement();
+    void ReadBody();
+    SkierContacts GatherContacts() const;
+    void AddContacts(const PHY::Geoms::Geom* geom, bool onRay, SkierContacts& contacts) const;
+    void WriteBody();
+    void PublishState();
     void ContactPass(const SkierContacts& contacts);
     void Friction();
     void StatePass();
@@ -182,6 +195,9 @@ private:
     LuaPlus::LuaState* lua = nullptr;
     GameEngine* engine = nullptr;
     LuaPlus::LuaObject skierLua;
+    LSD::PhysicElement* element = nullptr;
+    PHY::Geoms::Geom* centralRay = nullptr;
+    std::vector<PHY::Geoms::Geom*> boxes; // sliding, resting, then the three fallen ones
     SkierAttributes attributes;
     SkierContacts pendingContacts;
     std::function<std::uint64_t()> clock;
