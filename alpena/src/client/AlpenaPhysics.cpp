@@ -20,6 +20,8 @@
 #include "phy/Element.h"
 #include "phy/Geom.h"
 
+#include <ode/ode.h>
+
 namespace Alpena {
 
 namespace {
@@ -43,6 +45,17 @@ float Dot(const SPM::V3d& a, const SPM::V3d& b)
 SPM::V3d Cross(const SPM::V3d& a, const SPM::V3d& b)
 {
     return SPM::V3d::Cross(a, b);
+}
+
+// A disabled shape produces no contacts.
+void EnableGeom(PHY::Geoms::Geom* geom, bool enabled)
+{
+    if (!geom || !geom->GetOdeGeom())
+        return;
+    if (enabled)
+        dGeomEnable(geom->GetOdeGeom());
+    else
+        dGeomDisable(geom->GetOdeGeom());
 }
 
 bool Finite(const SPM::V3d& v)
@@ -181,6 +194,9 @@ void Physics::SetPhysicsToStartingState()
     if (IsLocalPlayer())
         MotionBlurManager::Reset();
     currentLocator = 0;
+    EnableBoxes(true, true, false);
+    EnableGeom(brushingBoxes[0], IsLocalPlayer());
+    EnableGeom(brushingBoxes[1], IsLocalPlayer());
 }
 
 void Physics::ClearStepInputs()
@@ -201,6 +217,7 @@ void Physics::Step()
 {
     if (!initialized || !running)
         return;
+    SweepAndEnableBoxes();
     ReadBody();
     if (element)
         pendingContacts = GatherContacts();
@@ -303,6 +320,36 @@ void Physics::BindElement()
     centralRay = body->FindGeomByName("CentralRay");
     for (const char* name : {"BoxSliding", "BoxResting", "BoxFallenSkier", "BoxFallenSkis", "BoxFallenSkierTop"})
         boxes.push_back(body->FindGeomByName(name));
+    brushingBoxes[0] = body->FindGeomByName("BoxBrushingLeft");
+    brushingBoxes[1] = body->FindGeomByName("BoxBrushingRight");
+    if (const auto* sweep = dynamic_cast<const PHY::Geoms::Box*>(boxes[0]))
+        sweepRestLengths = sweep->GetLengths();
+}
+
+void Physics::EnableBoxes(bool sliding, bool restingBox, bool fallen)
+{
+    slidingEnabled = sliding;
+    restingEnabled = restingBox;
+    fallenEnabled = fallen;
+    if (boxes.size() < 5)
+        return;
+    EnableGeom(boxes[0], sliding);
+    EnableGeom(boxes[1], restingBox);
+    for (std::size_t i = 2; i < boxes.size(); ++i)
+        EnableGeom(boxes[i], fallen);
+}
+
+void Physics::SweepAndEnableBoxes()
+{
+    // Grows with the last step's travel so that a fast skier cannot pass a thin wall.
+    if (auto* sweep = boxes.empty() ? nullptr : dynamic_cast<PHY::Geoms::Box*>(boxes[0])) {
+        const float d = displacement.GetLength();
+        sweep->SetLengths(SPM::V3d(sweepRestLengths.x + d / 2.0f, sweepRestLengths.y, sweepRestLengths.z + d));
+    }
+    if (falling)
+        EnableBoxes(false, false, true);
+    else
+        EnableBoxes(!slowDown, slowDown, false);
 }
 
 void Physics::ReadBody()
@@ -346,12 +393,12 @@ SkierContacts Physics::GatherContacts() const
     const auto* ray = dynamic_cast<const PHY::Geoms::Ray*>(centralRay);
     contacts.rayLength = ray ? ray->GetLength() : 0.0f;
     AddContacts(centralRay, true, contacts);
-    if (falling) {
+    if (fallenEnabled) {
         for (std::size_t i = 2; i < boxes.size(); ++i)
             AddContacts(boxes[i], false, contacts);
-    } else if (!slowDown && !boxes.empty()) {
+    } else if (slidingEnabled && !boxes.empty()) {
         AddContacts(boxes[0], false, contacts);
-    } else if (boxes.size() > 1) {
+    } else if (restingEnabled && boxes.size() > 1) {
         AddContacts(boxes[1], false, contacts);
     }
     return contacts;

@@ -160,6 +160,8 @@ private:
     SkierContacts GatherContacts() const;
     void AddContacts(const PHY::Geoms::Geom* geom, bool onRay, SkierContacts& contacts) const;
     void WriteBody();
+    void EnableBoxes(bool sliding, bool resting, bool fallen);
+    void SweepAndEnableBoxes();
     void PublishState();
     void ContactPass(const SkierContacts& contacts);
     void Friction();
@@ -198,6 +200,9 @@ private:
     LSD::PhysicElement* element = nullptr;
     PHY::Geoms::Geom* centralRay = nullptr;
     std::vector<PHY::Geoms::Geom*> boxes; // sliding, resting, then the three fallen ones
+    PHY::Geoms::Geom* brushingBoxes[2] = {nullptr, nullptr};
+    SPM::V3d sweepRestLengths;
+    bool slidingEnabled = true, restingEnabled = true, fallenEnabled = false;
     SkierAttributes attributes;
     SkierContacts pendingContacts;
     std::function<std::uint64_t()> clock;
