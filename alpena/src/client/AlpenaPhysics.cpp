@@ -1230,6 +1230,33 @@ bool Physics::AdaptToGround()
     SYS_LOG_INFO(GetLogger(), "Physics", "AdaptToGround Player %u", playerNumber);
     EndstateSchuss();
     slowDown = polePush = falling = backward = false;
+    auto* const ray = dynamic_cast<PHY::Geoms::Ray*>(centralRay);
+    if (element && element->GetBody() && ray) {
+        const SPM::V3d origin = ray->GetOrigin();
+        const float length = ray->GetLength();
+        // Cast from well above so that a skier sunk into the slope finds it too.
+        ray->SetOrigin(origin + SPM::V3d(0.0f, 1000.0f, 0.0f));
+        ray->SetLength(2500.0f);
+        ray->ClearContacts();
+        element->Collide();
+        for (const PHY::ContactRecord& record : ray->GetContacts()) {
+            const PHY::Geoms::Geom* other = record.GetGeom1() == ray ? record.GetGeom2() : record.GetGeom1();
+            PHY::Element* const otherBody = other ? other->GetElement() : nullptr;
+            auto* const touched =
+                otherBody ? dynamic_cast<LSD::PhysicElement*>(otherBody->GetCollisionHandler()) : nullptr;
+            if (!touched || touched->GetAttribute(SYS::Symbol::FromCString("IsLand")) == 0.0)
+                continue;
+            groundNormal = Unit(record.GetNormal() * record.GetDepth() + SPM::V3d(0.0f, 1.0f, 0.0f));
+            position = record.GetPosition() + groundNormal * (design ? design->modelOffset : 0.0f);
+            targetForward = OnGroundPlane(forward);
+            forward = targetForward;
+            up = groundNormal;
+            WriteBody();
+            break;
+        }
+        ray->SetOrigin(origin);
+        ray->SetLength(length);
+    }
     correctionOffset = SPM::V3d();
     return true;
 }
