@@ -6,6 +6,8 @@
 #include <limits>
 #include <utility>
 
+#include <ode/ode.h>
+
 #include "client/AlpenaGameEngine.h"
 #include "client/AlpenaLuaAccessor.h"
 #include "client/LocatorsManager.h"
@@ -19,8 +21,6 @@
 #include "phy/ContactRecord.h"
 #include "phy/Element.h"
 #include "phy/Geom.h"
-
-#include <ode/ode.h>
 
 namespace Alpena {
 
