@@ -103,12 +103,15 @@ void LocatorsManager::ComputeJoins()
 
 const Locator& LocatorsManager::GetLocator(std::uint32_t index) const
 {
-    return locators[std::min<std::size_t>(index, locators.size() - 1)];
+    // An empty track reads as one locator at the origin.
+    static const Locator none;
+    return locators.empty() ? none : locators[std::min<std::size_t>(index, locators.size() - 1)];
 }
 
 const LocatorBranch& LocatorsManager::GetBranch(std::uint32_t index) const
 {
-    return branches[std::min<std::size_t>(index, branches.size() - 1)];
+    static const LocatorBranch none;
+    return branches.empty() ? none : branches[std::min<std::size_t>(index, branches.size() - 1)];
 }
 
 std::uint32_t LocatorsManager::LastOfBranch(const LocatorBranch& branch) const

@@ -56,6 +56,8 @@ TEST_F(LocatorsTest, AnEmptyManagerAnswersZero)
     EXPECT_EQ(LocatorsManager::kNoNearest, locators.Nearest(0));
     EXPECT_EQ(4u, locators.Progress(4, SPM::V3d(0, 0, 1e6f)));
     EXPECT_FALSE(locators.IsBranchingPoint(0));
+    EXPECT_FALSE(locators.Passed(0, 3, SPM::V3d(1, 2, 3)));
+    EXPECT_EQ(0u, locators.GetLocator(7).index);
 }
 
 TEST_F(LocatorsTest, ASingleBranchHasNoJoinsAndStopsAtItsEnd)
