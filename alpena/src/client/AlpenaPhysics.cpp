@@ -58,6 +58,13 @@ void EnableGeom(PHY::Geoms::Geom* geom, bool enabled)
         dGeomDisable(geom->GetOdeGeom());
 }
 
+// The physic element behind the other side of a contact, or null.
+LSD::PhysicElement* TouchedElement(const PHY::Geoms::Geom* other)
+{
+    PHY::Element* const body = other ? other->GetElement() : nullptr;
+    return body ? dynamic_cast<LSD::PhysicElement*>(body->GetCollisionHandler()) : nullptr;
+}
+
 bool Finite(const SPM::V3d& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -369,9 +376,7 @@ void Physics::AddContacts(const PHY::Geoms::Geom* geom, bool onRay, SkierContact
         return;
     for (const PHY::ContactRecord& record : geom->GetContacts()) {
         const PHY::Geoms::Geom* other = record.GetGeom1() == geom ? record.GetGeom2() : record.GetGeom1();
-        PHY::Element* const otherBody = other ? other->GetElement() : nullptr;
-        auto* const touched =
-            otherBody ? dynamic_cast<LSD::PhysicElement*>(otherBody->GetCollisionHandler()) : nullptr;
+        LSD::PhysicElement* const touched = TouchedElement(other);
         if (!touched)
             continue;
         if (touched->GetAttribute(SYS::Symbol::FromCString("IsLand")) != 0.0) {
@@ -1240,10 +1245,8 @@ bool Physics::AdaptToGround()
         ray->ClearContacts();
         element->Collide();
         for (const PHY::ContactRecord& record : ray->GetContacts()) {
-            const PHY::Geoms::Geom* other = record.GetGeom1() == ray ? record.GetGeom2() : record.GetGeom1();
-            PHY::Element* const otherBody = other ? other->GetElement() : nullptr;
-            auto* const touched =
-                otherBody ? dynamic_cast<LSD::PhysicElement*>(otherBody->GetCollisionHandler()) : nullptr;
+            LSD::PhysicElement* const touched =
+                TouchedElement(record.GetGeom1() == ray ? record.GetGeom2() : record.GetGeom1());
             if (!touched || touched->GetAttribute(SYS::Symbol::FromCString("IsLand")) == 0.0)
                 continue;
             groundNormal = Unit(record.GetNormal() * record.GetDepth() + SPM::V3d(0.0f, 1.0f, 0.0f));
