@@ -217,7 +217,7 @@ void GameEngine::ActivateGame()
     if (alpenaGameState)
         alpenaGameState->RebuildWaypoints();
     LocatorsManager* const locators = LocatorsManager::GetInstance();
-    locators->Load();
+    locators->Load(LUA::GetGlobalState(), GetLuaAccessor());
     LocatorsManager::ReleaseInstance();
     multiplayerPhysics->StopComputing();
 }

@@ -1,0 +1,16 @@
+#include "client/SkierAnimationsManager.h"
+
+namespace Alpena {
+
+void SkierAnimationsManager::Update(float)
+{
+    for (AnimationPower& power : powers)
+        power.ClearChanged();
+}
+
+void SkierAnimationsManager::Reset()
+{
+    powers = {};
+}
+
+} // namespace Alpena
