@@ -94,7 +94,7 @@ void GameEngine::Initialize()
     if (ingameState)
         ingameState->SetGameEngine(this);
     network->CreateLuaNetworkTable(LUA::GetGlobalState());
-    actionHandler = new ActionHandler(*network);
+    actionHandler = new ActionHandler(*network, this);
     network->SetActionHandler(actionHandler);
     PreloadResources();
 }
