@@ -15,7 +15,7 @@
 #include "client/SledraGameEngine.h"
 #include "client/SledraInitializer.h"
 #include "client/SledraNetwork.h"
-#include "client/tests/support/ModuleFixture.h"
+#include "client/tests/support/SledraModuleFixture.h"
 #include "common/Actions.h"
 #include "common/IngameStatus.h"
 #include "lsd/Level.h"
@@ -31,8 +31,6 @@
 #include "testsupport/TempDir.h"
 
 namespace {
-
-using HandlerTestFactory = ArborTest::BareModuleFactory<ArborTest::BareModuleInitializer<Sledra::Initializer>>;
 
 const char* const kRaceScript =
     "Sledra.TricksConfig = { AerodynamismInfluence = 1, SuperCollision = 2 }\n"
@@ -52,30 +50,16 @@ const char* const kRaceScript =
     "function GameEngine.Network:OnGameStartReceived(d) events = events .. 'start;' end\n"
     "function GetSledFromId(id) return SledElements and SledElements[id] end\n";
 
-class SledraHandlerTest : public ArborTest::ModuleFixture
+class SledraHandlerTest : public SledraTest::ModuleFixture
 {
 protected:
     Sledra::GameEngine& Start()
     {
-        static HandlerTestFactory factory;
-        factory.configuration = dir.WriteFile("brisk.cfg", "[Server]\nName=main.invalid\nPort=7000\nTimeServerPort=0\n");
-        auto* const engine = dynamic_cast<Sledra::GameEngine*>(GAFTest::StartModule("SledraHandlerTest", factory));
-        if (!engine)
-            throw std::runtime_error("the bobsleigh module did not start");
+        Sledra::GameEngine& engine = StartModule("SledraHandlerTest");
         if (!Run(kRaceScript).empty())
             throw std::runtime_error("the race script did not run");
-        Sledra::LuaInterface::PeekInstance()->LoadFromLua(engine, LUA::GetGlobalState());
-        return *engine;
-    }
-    std::string Run(const std::string& code)
-    {
-        lua_State* const L = LUA::GetGlobalState()->GetCState();
-        const int top = lua_gettop(L);
-        std::string error;
-        if (luaL_loadbuffer(L, code.data(), code.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0)
-            error = lua_tostring(L, -1);
-        lua_settop(L, top);
-        return error;
+        Sledra::LuaInterface::PeekInstance()->LoadFromLua(&engine, LUA::GetGlobalState());
+        return engine;
     }
     std::string Events() const
     {
@@ -99,8 +83,6 @@ protected:
         return moves;
     }
 
-    TST::TempDir dir;
-    TST::LogCapture log;
     std::unique_ptr<NETTEST::RecordingClientInterface> recording;
 };
 

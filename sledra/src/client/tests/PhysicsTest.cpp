@@ -1,5 +1,6 @@
 // The sled's history, the fixed-step clock, the blur ramp and the sled
 // model's track, border and friction rules, without a level.
+#include <algorithm>
 #include <cfloat>
 #include <memory>
 
@@ -11,6 +12,8 @@
 #include "client/PhysicHistory.h"
 #include "client/PhysicsManager.h"
 #include "client/SledPhysics.h"
+#include "common/Actions.h"
+#include "luaplus/LuaState.h"
 #include "gametools/MotionBlurRamp.h"
 #include "luaplus/LuaObject.h"
 #include "sys/Symbol.h"
@@ -262,6 +265,71 @@ TEST(SledraSledPhysicsTest, TurnAnimationAndNoTrackWithoutLocators)
     sled.FollowTrack();
     EXPECT_EQ(0, sled.GetPrevLocatorIndex());
     EXPECT_FLOAT_EQ(1.0f, sled.GetForward().z);
+}
+
+} // namespace
+
+namespace {
+
+// A straight three-locator track (z from 0 to 20 m) loaded as the level's.
+class SledraTrackTest : public testing::Test
+{
+protected:
+    SledraTrackTest() : lua(LuaPlus::LuaState::Create(true, false))
+    {
+        lua->DoString("function RetrieveTrackInfo() return { locators = { { pos = { 0, 0, 0 } },"
+                      " { pos = { 0, 0, 1000 } }, { pos = { 0, 0, 2000 } } } } end");
+        Sledra::LocatorsManager::GetInstance()->RetrieveTrackInfo(lua, "Track");
+        tuning.MaxDistanceBeforeTeleportInMeters = 5.0f;
+        tuning.InterpolationTimeMs = 150.0f;
+        sled.SetTuning(&tuning);
+    }
+    ~SledraTrackTest() override
+    {
+        Sledra::LocatorsManager::ReleaseInstance();
+        LuaPlus::LuaState::Destroy(lua);
+    }
+
+    LuaPlus::LuaState* lua;
+    Sledra::Tuning tuning;
+    Sledra::SledPhysics sled{LuaPlus::LuaObject(), true, nullptr, false};
+    TST::LogCapture log;
+};
+
+TEST_F(SledraTrackTest, AStraightTrackHasNoCentrifugalForce)
+{
+    ASSERT_EQ(3u, Sledra::LocatorsManager::PeekInstance()->GetLocatorCount());
+    sled.SetState(V3d(0, 0, 2), V3d(0, 0, 10), V3d(0, 0, 1), V3d(0, 1, 0));
+    sled.FollowTrack();
+    sled.ComputeCentrifugalForce();
+    EXPECT_EQ(FLT_MAX, sled.GetCurveRadius());
+    EXPECT_LT(sled.GetCentrifugalForce().GetLength(), 1e-30f);
+    EXPECT_NEAR(0.0f, std::clamp(sled.GetCentrifugalForceLength() / 25.0f, -1.0f, 1.0f), 1e-30f);
+}
+
+TEST_F(SledraTrackTest, NearMovesSetATargetSpeedFarOnesTeleport)
+{
+    sled.SetState(V3d(0, 0, 2), V3d(0, 0, 10), V3d(0, 0, 1), V3d(0, 1, 0));
+    sled.SetInterpolationEnabled(true);
+    Sledra::Common::MoveAction move;
+    move.pos = V3d(0, 0, 500);
+    move.speed = V3d(0, 0, 1000);
+    move.dirAt = V3d(0, 0, 1);
+    sled.OnMoveReceivedFromNetwork(move, 100);
+    // 3 m ahead plus 1 m of lag: 10 + 1.2 x 4 / 0.25.
+    EXPECT_NEAR(10.0f + 1.2f * 4.0f / 0.25f, sled.GetTargetSpeed(), 1e-3);
+    EXPECT_FALSE(log.Contains("Teleport!"));
+
+    move.pos = V3d(0, 0, 800);
+    sled.OnMoveReceivedFromNetwork(move, 100);
+    EXPECT_TRUE(log.Contains("Teleport!", "INFO"));
+    EXPECT_FLOAT_EQ(8.0f, sled.GetPosition().z);
+
+    // An index past the last pair is clamped to it.
+    move.prevLocatorIndex = 7;
+    sled.OnMoveReceivedFromNetwork(move, 0);
+    EXPECT_EQ(1, sled.GetPrevLocatorIndex());
+    EXPECT_EQ(2, sled.GetNextLocatorIndex());
 }
 
 } // namespace
