@@ -77,9 +77,67 @@ SledPhysics::SledPhysics(const LuaPlus::LuaObject& table, bool local, LSD::Physi
     }
     lateral = SPM::V3d::Cross(forward, up);
     passingPosition = position;
+    RegisterLuaMethods();
 }
 
 SledPhysics::~SledPhysics() = default;
+
+void SledPhysics::RegisterLuaMethods()
+{
+    if (!sledTable.IsTable())
+        return;
+    LuaPlus::LuaObject table = sledTable.CreateTable("Physics");
+    table.SetLightUserData("__object", this);
+    table.RegisterObjectDirect("Brake", this, &SledPhysics::Brake);
+    table.RegisterObjectDirect("Stop", this, &SledPhysics::Stop);
+    table.RegisterObjectDirect("GetBorderHitCount", this, &SledPhysics::GetBorderHitCount);
+    table.RegisterObjectDirect("GetBorderWarningCount", this, &SledPhysics::GetBorderWarningCount);
+    table.RegisterObjectDirect("IsTouchingBorder", this, &SledPhysics::IsTouchingBorder);
+    table.RegisterObjectDirect("IsTouchingLeftBorder", this, &SledPhysics::IsTouchingLeftBorder);
+    table.RegisterObjectDirect("IsTouchingRightBorder", this, &SledPhysics::IsTouchingRightBorder);
+    table.RegisterObjectDirect("SetMinimumSpeed", this, &SledPhysics::SetMinimumSpeed);
+    table.RegisterObjectDirect("SetStartAccelerationStrength", this, &SledPhysics::SetStartAccelerationStrength);
+    table.RegisterObjectDirect("SetSuperAerodynamicsFactor", this, &SledPhysics::SetSuperAerodynamicsFactor);
+    table.RegisterObjectDirect("SetSuperCollisionFactor", this, &SledPhysics::SetSuperCollisionFactor);
+    table.RegisterObjectDirect("SetAvoidanceMaxForce", this, &SledPhysics::SetAvoidanceMaxForce);
+    table.RegisterObjectDirect("GetTricksAccelerationMultiplier", this, &SledPhysics::GetTricksAccelerationMultiplier);
+    table.RegisterObjectDirect("SetTricksAccelerationMultiplier", this, &SledPhysics::SetTricksAccelerationMultiplier);
+    table.RegisterObjectDirect("StartFinishSequence", this, &SledPhysics::StartFinishSequence);
+    table.RegisterObjectDirect("MatchToLsdAgent", this, &SledPhysics::MatchToLsdAgent);
+    table.RegisterObjectDirect("SetIsFollowed", this, &SledPhysics::SetIsFollowed);
+    table.RegisterObjectDirect("GetNextLocatorIndex", this, &SledPhysics::GetNextLocatorNumber);
+    table.RegisterObjectDirect("GetCentrifugalForceLength", this, &SledPhysics::GetCentrifugalForceLength);
+    table.RegisterObjectDirect("IsInterpolationEnabled", this, &SledPhysics::IsInterpolationEnabled);
+    table.RegisterObjectDirect("SetInterpolationEnabled", this, &SledPhysics::SetInterpolationEnabled);
+    table.RegisterObjectDirect("BeginAccelerationSequence", this, &SledPhysics::BeginAccelerationSequence);
+}
+
+void SledPhysics::StartFinishSequence()
+{
+    const LuaInterface* const script = LuaInterface::PeekInstance();
+    LSD::Element* const finish =
+        script && script->GetGameEngine() ? script->GetGameEngine()->GetFinishPoint() : nullptr;
+    if (!finish) {
+        SYS_LOG_ERROR(GetLogger(), "SledPhysics", "StartFinishSequence without finish point");
+        braking = true;
+        return;
+    }
+    const float v = Tune().FinishSpeedInKMH * 1000.0f / 3600.0f;
+    position = finish->GetWorldPosition() * 0.01f;
+    if (const auto* const physic = dynamic_cast<const LSD::PhysicElement*>(finish)) {
+        forward = physic->GetPhysicAxisZ();
+        up = physic->GetPhysicAxisY();
+    }
+    velocity = forward * v;
+    speed = v;
+    lateral = SPM::V3d::Cross(forward, up);
+    WriteToElement(false);
+    passingPosition = position;
+    history.ClearHistory();
+    RecordState();
+    lastComputedStep = stepCounter;
+    braking = true;
+}
 
 const Tuning& SledPhysics::Tune() const
 {
@@ -151,8 +209,10 @@ void SledPhysics::EndFrame(float frameTime)
         return;
     UpdateTurnAnimation();
     if (isFollowed) {
-        if (warningArmed && nearBorder)
+        if (warningArmed && nearBorder) {
+            ++borderWarnings;
             warningArmed = false;
+        }
         if (LuaInterface* const script = LuaInterface::PeekInstance(); script && element)
             script->UpdateBorderAlert(touchedThisFrame, nearBorder, borderRay == kLeftRay, borderDistance);
         MotionBlurManager::Update(frameTime, speed * 3.6f);

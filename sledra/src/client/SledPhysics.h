@@ -87,7 +87,22 @@ public:
     float GetAccelerationBeginTime() const { return accelerationBegin; }
     float GetAccelerationEndTime() const { return accelerationEnd; }
 
+    // The finish point's pose at FinishSpeedInKMH, then braking; without a
+    // finish point only the braking starts (logged).
+    void StartFinishSequence();
+    // "Physics" in the sled's Lua table (when it is one).
+    void RegisterLuaMethods();
+
     void Brake() { braking = true; }
+    void SetMinimumSpeed(float value) { minimumSpeed = value; }
+    void SetStartAccelerationStrength(float value) { startAccelerationStrength = value; }
+    void SetSuperAerodynamicsFactor(float value) { superAerodynamicsFactor = value; }
+    void SetSuperCollisionFactor(float value) { superCollisionFactor = value; }
+    void SetAvoidanceMaxForce(float value) { avoidanceMaxForce = value; }
+    std::uint32_t GetBorderWarningCount() const { return borderWarnings; }
+    bool IsTouchingLeftBorder() const { return touching && borderRay == kLeftRay; }
+    bool IsTouchingRightBorder() const { return touching && borderRay == kRightRay; }
+    double GetNextLocatorNumber() const { return nextLocator; }
     bool IsBraking() const { return braking; }
     void SetTricksAccelerationMultiplier(float value);
     float GetTricksAccelerationMultiplier() const { return tricksMultiplier; }
@@ -182,6 +197,7 @@ private:
     float impactSpeed = 0.0f;
     SPM::V3d avoidance;
     std::uint32_t borderHits = 0;
+    std::uint32_t borderWarnings = 0;
     bool interpolation = false;
     float targetSpeed = 0.0f;
     std::uint64_t lastTouchDate = 0;

@@ -333,3 +333,26 @@ TEST_F(SledraTrackTest, NearMovesSetATargetSpeedFarOnesTeleport)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SledraSledLuaTest, ThePhysicsTableDrivesTheModel)
+{
+    TST::LogCapture log;
+    LuaPlus::LuaState* const lua = LuaPlus::LuaState::Create(true, false);
+    LuaPlus::LuaObject sledTable = lua->GetGlobals().CreateTable("sled");
+    {
+        Sledra::SledPhysics sled(sledTable, true, nullptr, false);
+        ASSERT_EQ(0, lua->DoString("sled.Physics:SetInterpolationEnabled(true)"
+                                   " assert(sled.Physics:IsInterpolationEnabled())"
+                                   " sled.Physics:SetTricksAccelerationMultiplier(1.5)"
+                                   " assert(sled.Physics:GetTricksAccelerationMultiplier() == 1.5)"
+                                   " sled.Physics:StartFinishSequence()"));
+        EXPECT_TRUE(sled.IsBraking());
+        EXPECT_TRUE(log.Contains("StartFinishSequence without finish point", "ERROR"));
+        EXPECT_NE(0, lua->DoString("sled.Physics:SetMinimumSpeed('fast')"));
+    }
+    LuaPlus::LuaState::Destroy(lua);
+}
+
+} // namespace
