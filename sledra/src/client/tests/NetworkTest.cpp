@@ -18,6 +18,7 @@
 #include "client/tests/support/SledraModuleFixture.h"
 #include "common/Actions.h"
 #include "common/IngameStatus.h"
+#include "ghostandreplay/GhostAndReplayManager.h"
 #include "lsd/Level.h"
 #include "lsd/LevelEngine.h"
 #include "lua/GlobalState.h"
@@ -130,6 +131,37 @@ TEST_F(SledraHandlerTest, ResultsAndStartPowerReachTheScripts)
     handler.HandlePlayerAction(Sledra::Common::kStartPowerAction, Body(Sledra::Common::SequenceAction(7, 10, 0.5f)), 5);
     EXPECT_TRUE(sled->IsInterpolationEnabled());
     EXPECT_EQ("result:7,61.5,3;power:7,0.5;", Events());
+    engine.GetPhysicsManager().ClearAllSleds();
+}
+
+TEST_F(SledraHandlerTest, OnlyReplayedMovesGetTheGhostsIds)
+{
+    Sledra::GameEngine& engine = Start();
+    Sledra::ActionHandler handler(engine.GetNetwork(), &engine);
+    const std::uint32_t ghost = GhostAndReplay::GhostAndReplayManager::kFirstGhostAvatarId;
+    engine.RegisterPilotLUA(ghost);
+    LSD::LevelEngine& levels = *engine.GetLevelEngine();
+    levels.ClearLevel();
+    auto* const element = new Sledra::Agent(engine.GetLoaderInformation(), nullptr, nullptr);
+    levels.GetCurrentLevel()->AddAgent(element);
+    LUA::GetGlobalState()->GetGlobals().SetLightUserData("sledPointer", element);
+    EXPECT_EQ("", Run("SledElements = { [" + std::to_string(ghost) + "] = { __object = sledPointer } }"));
+    engine.GetPhysicsManager().AddSled(SYS::Symbol::FromString(element->GetName()),
+                                       std::make_unique<Sledra::SledPhysics>(LuaPlus::LuaObject(), false, element, false),
+                                       false);
+    Sledra::Common::MoveAction move;
+    move.SetAvatarId(12);
+    move.SetDate(1000);
+    handler.HandlePlayerAction(Sledra::Common::kMoveAction, Body(move), 5);
+    EXPECT_TRUE(log.Contains("Avatar 12 tried to send a Move message even though he is not a pilot.", "DEBUG"));
+    log.Clear();
+    handler.HandlePlayerAction(Sledra::Common::kMoveAction, Body(move), 0);
+    EXPECT_FALSE(log.Contains("Avatar 12 tried to send a Move message even though he is not a pilot."));
+    bool applied = false;
+    for (const TST::LogEntry& entry : log.Entries())
+        applied |= entry.message.rfind("Time of emission : 1000 ", 0) == 0;
+    EXPECT_TRUE(applied) << log.Dump();
+    EXPECT_TRUE(log.Contains("Teleport!", "INFO"));
     engine.GetPhysicsManager().ClearAllSleds();
 }
 
