@@ -1,5 +1,6 @@
 #include "client/LuaInterface.h"
 
+#include "client/MotionBlurManager.h"
 #include "client/SledraNetwork.h"
 #include "common/SledraLog.h"
 #include "lsd/ElementLua.h"
@@ -50,7 +51,11 @@ LuaInterface::LuaInterface()
     tuning.gravity = SPM::V3d(0.0f, 0.0f, 0.0f);
 }
 
-LuaInterface::~LuaInterface() = default;
+LuaInterface::~LuaInterface()
+{
+    if (MotionBlurManager::GetParameters() == &motionBlurRamp)
+        MotionBlurManager::SetParameters(nullptr);
+}
 
 void LuaInterface::LoadFromLua(GameEngine* owner, LuaPlus::LuaState* state)
 {
@@ -62,6 +67,9 @@ void LuaInterface::LoadFromLua(GameEngine* owner, LuaPlus::LuaState* state)
     } catch (const LuaPlus::LuaException& exception) {
         SYS_LOG_ERROR(GetLogger(), "LuaInterface", "Unable to load the LUA variables : %s", exception.what());
     }
+    motionBlurRamp = GameTools::MotionBlurRamp{tuning.MotionBlurMinimumBlur, tuning.MotionBlurMaxSpeedInducedBlur,
+                                               tuning.MotionBlurMinBlurSpeedKMH, tuning.MotionBlurMaxBlurSpeedKMH,
+                                               tuning.MotionBlurBoostBlurAddition, tuning.MotionBlurBlurLossPerSecond};
 }
 
 void LuaInterface::Read(LuaPlus::LuaState* state)

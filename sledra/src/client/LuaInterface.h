@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "gametools/MotionBlurRamp.h"
 #include "luaplus/LuaObject.h"
 #include "spm/V3d.h"
 #include "sys/Singleton.h"
@@ -76,6 +77,9 @@ public:
     void ApplyRemoteInputs(Network& network, std::uint32_t avatarId, std::uint8_t inputs);
 
     const Tuning& GetTuning() const { return tuning; }
+    // The six motion blur values of the tuning, refreshed at every load; the
+    // blur manager points at it while a followed sled runs.
+    const GameTools::MotionBlurRamp& GetMotionBlurRamp() const { return motionBlurRamp; }
     GameEngine* GetGameEngine() const { return engine; }
     const LuaPlus::LuaObject& GetSledraTable() const { return sledra; }
 
@@ -87,6 +91,7 @@ private:
 
     GameEngine* engine = nullptr;
     Tuning tuning;
+    GameTools::MotionBlurRamp motionBlurRamp;
     LuaPlus::LuaObject sledra;
     LuaPlus::LuaObject collisionTriggerManager;
     LuaPlus::LuaObject interfaceHelper;

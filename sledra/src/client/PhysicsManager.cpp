@@ -1,25 +1,130 @@
 #include "client/PhysicsManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "client/LocatorsManager.h"
+#include "client/LuaInterface.h"
+#include "client/MotionBlurManager.h"
+#include "client/SledPhysics.h"
+#include "client/SledraGameEngine.h"
+#include "common/SledraLog.h"
+#include "lsd/LevelEngine.h"
+#include "lsd/PhysicElement.h"
 #include "luaplus/LuaObject.h"
 
 namespace Sledra {
 
+namespace {
+
+// The step as the divisions see it.
+constexpr double kStepInDivisions = 0.01666666939854622;
+constexpr int kMaxStepsPerFrame = 20;
+
+} // namespace
+
 PhysicsManager::PhysicsManager() = default;
 
-// The sleds belong to their level.
+// The sleds go with the manager: nothing else owns them.
 PhysicsManager::~PhysicsManager() = default;
 
-void PhysicsManager::Resume()
+void PhysicsManager::RegisterSled(const LuaPlus::LuaObject& table, const std::string& elementName, bool isLocal,
+                                  bool isFollowed)
 {
+    LSD::PhysicElement* element = nullptr;
+    if (const LuaInterface* const script = LuaInterface::PeekInstance(); script && script->GetGameEngine())
+        if (LSD::LevelEngine* const levels = script->GetGameEngine()->GetLevelEngine())
+            element = dynamic_cast<LSD::PhysicElement*>(levels->FindElement(elementName));
+    if (!element) {
+        SYS_LOG_ERROR(GetLogger(), "PhysicsManager", "RegisterSled: no sled element named %s", elementName.c_str());
+        return;
+    }
+    AddSled(SYS::Symbol::FromString(elementName), std::make_unique<SledPhysics>(table, isLocal, element, isFollowed),
+            isLocal);
+}
+
+void PhysicsManager::AddSled(SYS::Symbol name, std::unique_ptr<SledPhysics> sled, bool isLocal)
+{
+    std::unique_ptr<SledPhysics>& slot = sleds[name];
+    if (slot && currentSled == slot.get())
+        currentSled = nullptr;
+    slot = std::move(sled);
+    if (isLocal)
+        currentSled = slot.get();
+}
+
+void PhysicsManager::ClearAllSleds()
+{
+    sleds.clear();
+    currentSled = nullptr;
+}
+
+void PhysicsManager::ResumeComputing()
+{
+    accumulated = 0.0f;
+    simulated = 0.0f;
     computing = true;
-    computedTime = 0.0;
+    accelerationWindow = true;
 }
 
 void PhysicsManager::Update(float seconds)
 {
-    if (computing)
-        computedTime += seconds;
+    lastSteps = 0;
+    if (!computing)
+        return;
+    accumulated = speed * seconds + accumulated;
+    int steps = static_cast<int>(std::floor(static_cast<double>(accumulated) / kStepInDivisions));
+    steps = std::clamp(steps, 0, kMaxStepsPerFrame);
+    accumulated -= static_cast<float>(steps) * kPhysicsStep;
+    if (stepByStep) {
+        StopComputing();
+        steps = 1;
+    }
+    for (auto& entry : sleds)
+        entry.second->BeginFrame();
+    for (int i = 0; i < steps; ++i) {
+        for (auto& entry : sleds)
+            entry.second->Step();
+        if (LuaInterface* const script = LuaInterface::PeekInstance())
+            script->ComputeCollisionTriggers();
+        simulated += kPhysicsStep;
+        if (currentSled) {
+            currentSled->OnNewStep();
+            if (accelerationWindow) {
+                if (currentSled->IsAccelerationPending() && currentSled->GetAccelerationBeginTime() <= simulated) {
+                    currentSled->OnBeginAcceleration();
+                } else if (currentSled->IsAccelerationRunning() &&
+                           currentSled->GetAccelerationEndTime() <= simulated) {
+                    currentSled->OnStopAcceleration();
+                    accelerationWindow = false;
+                }
+            }
+        }
+    }
+    lastSteps = static_cast<std::uint32_t>(steps);
+    const float leftover = std::clamp(accumulated, 0.0f, kPhysicsStep);
+    for (auto& entry : sleds) {
+        entry.second->Interpolate(leftover);
+        entry.second->EndFrame(static_cast<float>(steps) * kPhysicsStep);
+    }
+    if (!followingTarget)
+        MotionBlurManager::Update(seconds, 0.0f);
+}
+
+SledPhysics* PhysicsManager::GetSledFromId(SYS::Symbol name) const
+{
+    const auto found = sleds.find(name);
+    return found == sleds.end() ? nullptr : found->second.get();
+}
+
+LSD::PhysicElement* PhysicsManager::GetCurrentSledElement() const
+{
+    return currentSled ? currentSled->GetElement() : nullptr;
+}
+
+std::uint32_t PhysicsManager::GetCurrentPrevLocatorIndex() const
+{
+    return currentSled ? static_cast<std::uint32_t>(std::max(currentSled->GetPrevLocatorIndex(), 0)) : 0;
 }
 
 double PhysicsManager::GetLocatorCount() const
@@ -33,6 +138,16 @@ void PhysicsManager::RegisterLuaMethods(LuaPlus::LuaObject& engineTable)
     LuaPlus::LuaObject table = engineTable.CreateTable("PhysicsManager");
     table.SetLightUserData("__object", this);
     table.RegisterObjectDirect("IsComputing", this, &PhysicsManager::IsComputing);
+    table.RegisterObjectDirect("ResumeComputing", this, &PhysicsManager::ResumeComputing);
+    table.RegisterObjectDirect("StopComputing", this, &PhysicsManager::StopComputing);
+    table.RegisterObjectDirect("IsStepByStepEnabled", this, &PhysicsManager::IsStepByStepEnabled);
+    table.RegisterObjectDirect("EnableStepByStep", this, &PhysicsManager::EnableStepByStep);
+    table.RegisterObjectDirect("SetSpeed", this, &PhysicsManager::SetSpeed);
+    table.RegisterObjectDirect("GetSpeed", this, &PhysicsManager::GetSpeed);
+    table.RegisterObjectDirect("FlushAccumulatedDt", this, &PhysicsManager::FlushAccumulatedDt);
+    table.RegisterObjectDirect("ClearAllSleds", this, &PhysicsManager::ClearAllSleds);
+    table.RegisterObjectDirect("RegisterSled", this, &PhysicsManager::RegisterSled);
+    table.RegisterObjectDirect("SetFollowingTarget", this, &PhysicsManager::SetFollowingTarget);
     table.RegisterObjectDirect("GetLocatorCount", this, &PhysicsManager::GetLocatorCount);
 }
 

@@ -1,25 +1,62 @@
 #pragma once
 
+#include <cstdint>
+
 #include "client/ActionHandler.h"
+#include "net/Timer.h"
 
 namespace Sledra {
 
+class GameEngine;
 class Network;
 
-// The race's action handler: the client's handling; the bobsleigh events
-// and the relocate timer come with the race's network code.
+// Sends the local sled's move (inputs 1) each time it fires.
+class RelocateTimer : public NET::Timer
+{
+public:
+    explicit RelocateTimer(GameEngine* engine = nullptr) : engine(engine) {}
+    void SetGameEngine(GameEngine* owner) { engine = owner; }
+    void HandleScheduledEvent(std::uint32_t timerId) override;
+
+private:
+    GameEngine* engine;
+};
+
+// The race's match events into sled physics and script events; owns the
+// timer that sends the local sled's position to the others. Messages
+// replayed from a ghost (sender 0) get the replay's ids and dates.
 class ActionHandler : public Arbor::Client::ActionHandler
 {
 public:
-    explicit ActionHandler(Network& network);
+    ActionHandler(Network& network, GameEngine* engine = nullptr);
     ~ActionHandler() override;
 
-    // The periodic position updates stop; nothing runs yet.
-    void CancelRelocateTimer() { relocating = false; }
-    bool IsRelocating() const { return relocating; }
+    void HandleGameStart(std::uint32_t avatarId, std::uint64_t dateToStart) override;
+    void HandlePlayerEntry(std::uint32_t avatarId) override;
+    void HandlePlayerExit(std::uint32_t& avatarId, std::int32_t exitReason, bool mustReinitGame,
+                          std::uint32_t streamId) override;
+    void HandlePlayerAction(NFW::Common::ActionBase::Type type, const NET::Data& body, std::uint32_t streamId) override;
+    void HandleGameResult(const NET::Data& body, std::uint32_t streamId) override;
+    void HandleStartLoadGame(const NET::Data& body) override;
+    void HandleTrick(const NFW::Common::Trick& trick, std::uint32_t streamId) override;
+    void HandleRankingAndAttribute(const NFW::Common::RankingAndAttributeMessage& ranking) override;
+    void HandleIngameStatus(const NET::Data& body) override;
+
+    // The periodic position updates stop.
+    void CancelRelocateTimer();
+    bool IsRelocating() const { return relocateTimerId != 0 && timers.IsScheduled(relocateTimerId); }
+    NET::TimerHandler& GetTimerHandler() { return timers; }
 
 private:
-    bool relocating = false;
+    void HandlePlayerMoveAction(const NET::Data& body, bool replayed);
+    void HandleSequenceAction(std::uint8_t type, const NET::Data& body, bool replayed);
+    std::uint64_t Now() const;
+
+    Network& network;
+    GameEngine* engine;
+    NET::TimerHandler timers;
+    RelocateTimer relocateTimer;
+    std::uint32_t relocateTimerId = 0;
 };
 
 } // namespace Sledra

@@ -5,6 +5,7 @@
 #include "client/GameEngineGameState.h"
 #include "client/LocatorsManager.h"
 #include "client/LuaInterface.h"
+#include "client/MotionBlurManager.h"
 #include "client/SledraActionHandler.h"
 #include "client/SledraInitializer.h"
 #include "common/Actions.h"
@@ -78,6 +79,9 @@ GameEngine::~GameEngine()
     // The base engine's state outlives this part of the engine.
     if (ingameState)
         ingameState->SetGameEngine(nullptr);
+    // The sleds call the script interface and the blur as they go.
+    physicsManager.ClearAllSleds();
+    MotionBlurManager::SetTarget(nullptr);
     LuaInterface::ReleaseInstance();
     delete network;
     network = nullptr;
@@ -94,8 +98,9 @@ void GameEngine::Initialize()
     if (ingameState)
         ingameState->SetGameEngine(this);
     network->CreateLuaNetworkTable(LUA::GetGlobalState());
-    actionHandler = new ActionHandler(*network);
+    actionHandler = new ActionHandler(*network, this);
     network->SetActionHandler(actionHandler);
+    MotionBlurManager::SetTarget(&GetRenderEngine().GetMotionBlur());
     PreloadResources();
 }
 

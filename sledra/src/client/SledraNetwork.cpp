@@ -8,9 +8,22 @@
 
 namespace Sledra {
 
+StatisticsConverter::~StatisticsConverter() = default;
+
+void StatisticsConverter::RegisterStatistics()
+{
+    AddStatistic("ChronoInSecs");
+    AddStatistic("SteeringTimeInSecs");
+    AddStatistic("ActiveBalancingTimeInSecs");
+    AddStatistic("NbBorderHits");
+    AddStatistic("MaxSpeedKMH");
+}
+
 Network::Network() : ReplayableArborClient("Bobsleigh")
 {
     SetActivity(kActivity);
+    // The match client owns its converter.
+    SetGameStatisticsConverter(new StatisticsConverter);
 }
 
 Network::~Network() = default;
@@ -23,6 +36,7 @@ void Network::SetOwner(GAF::GameInitializer* owner, NET::Synchronizer* synchroni
 
 void Network::Connect()
 {
+    SYS_LOG_INFO(GetLogger(), "Network", "[Network] Connection requested...");
     if (GetNetworkInterface())
         return;
     OnlineFramework::OnlineClient* hub = OnlineFramework::OnlineClient::PeekInstance();
@@ -32,13 +46,21 @@ void Network::Connect()
     if (!hub->Connect())
         SYS_LOG_ERROR(GetLogger(), "Network",
                       "[Network] Connection to platform failed, initializing client anyway (for use in offline mode)");
+    SetActivity(kActivity);
     static SYS_Option fallbackOptions;
     SYS_Option& options = initializer ? initializer->GetOptions() : fallbackOptions;
     SportClient::Initialize(kActivity, clockSynchronizer, LUA::GetGlobalState(), options);
 }
 
+void Network::OnConnectionCompleted()
+{
+    ReplayableArborClient::OnConnectionCompleted();
+    SYS_LOG_INFO(GetLogger(), "Network", "[Network] Connection complete.");
+}
+
 void Network::OnConnectionFailed()
 {
+    ReplayableArborClient::OnConnectionFailed();
     if (initializer)
         initializer->SetWindowTitleSuffix("Offline");
     SYS_LOG_INFO(GetLogger(), "Network", "[Network] Connection failed.");

@@ -3,12 +3,23 @@
 #include <cstdint>
 
 #include "ghostandreplay/client/ReplayableArborClient.h"
+#include "nfw/GameStatisticsConverter.h"
 
 namespace GAF {
 class GameInitializer;
 }
 
 namespace Sledra {
+
+// The race's statistics, in wire order.
+class StatisticsConverter : public NFW::Common::GameStatisticsConverter
+{
+public:
+    ~StatisticsConverter() override;
+
+protected:
+    void RegisterStatistics() override;
+};
 
 // The race's match client ("Bobsleigh"), replayable from a ghost.
 class Network : public GhostAndReplay::Client::ReplayableArborClient
@@ -26,6 +37,8 @@ public:
     // over its connection.
     void Connect();
     bool IsConnected() const { return GetNetworkInterface() != nullptr; }
+    // The base's script event, then the log line.
+    void OnConnectionCompleted() override;
     void OnConnectionFailed() override;
 
     using ReplayableArborClient::RegisterLuaMethods;

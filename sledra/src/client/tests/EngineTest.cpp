@@ -15,6 +15,7 @@
 #include "client/SledraGameEngine.h"
 #include "client/SledraInitializer.h"
 #include "client/tests/support/ModuleFixture.h"
+#include "client/tests/support/SledraModuleFixture.h"
 #include "common/Actions.h"
 #include "common/IngameStatus.h"
 #include "gaf/GameModules.h"
@@ -33,8 +34,6 @@
 #include "testsupport/TempDir.h"
 
 namespace {
-
-using TestFactory = ArborTest::BareModuleFactory<ArborTest::BareModuleInitializer<Sledra::Initializer>>;
 
 TEST(SledraInitializerTest, TheModuleIsSledraWithTheIconAndTheLongFrameStep)
 {
@@ -56,35 +55,16 @@ TEST(SledraInitializerTest, ThePreloadedResourcesComeInTheirOrder)
     EXPECT_STREQ("Jump", Sledra::GameEngine::kPreloadedSounds[16]);
 }
 
-class SledraEngineTest : public ArborTest::ModuleFixture
+class SledraEngineTest : public SledraTest::ModuleFixture
 {
 protected:
-    Sledra::GameEngine& Start()
-    {
-        static TestFactory factory;
-        factory.configuration = dir.WriteFile("brisk.cfg", "[Server]\nName=main.invalid\nPort=7000\nTimeServerPort=0\n");
-        auto* const engine = dynamic_cast<Sledra::GameEngine*>(GAFTest::StartModule("SledraTest", factory));
-        if (!engine)
-            throw std::runtime_error("the bobsleigh module did not start");
-        return *engine;
-    }
+    Sledra::GameEngine& Start() { return StartModule("SledraTest"); }
     void Connect(Sledra::GameEngine& engine)
     {
         recording = std::make_unique<NETTEST::RecordingClientInterface>();
         engine.GetNetwork().SetConnection(recording.get(), 1);
         recording->AddStream(1, NETTEST::LoopbackAddress(9));
         engine.GetNetwork().SetAvatarId(42);
-    }
-    // The error of the code, empty when it ran.
-    std::string Run(const std::string& code)
-    {
-        lua_State* const L = LUA::GetGlobalState()->GetCState();
-        const int top = lua_gettop(L);
-        std::string error;
-        if (luaL_loadbuffer(L, code.data(), code.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0)
-            error = lua_tostring(L, -1);
-        lua_settop(L, top);
-        return error;
     }
     // The (code, body) of every message sent.
     std::vector<std::pair<int, std::string>> Sent() const
@@ -98,8 +78,6 @@ protected:
         return sent;
     }
 
-    TST::TempDir dir;
-    TST::LogCapture log;
     std::unique_ptr<NETTEST::RecordingClientInterface> recording;
 };
 

@@ -1,0 +1,205 @@
+// The race's action handler over a started module: the relocate timer on a
+// manual reactor clock, the dropped and the applied records, and their
+// script events.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "client/Agent.h"
+#include "client/LuaInterface.h"
+#include "client/SledPhysics.h"
+#include "client/SledraActionHandler.h"
+#include "client/SledraGameEngine.h"
+#include "client/SledraInitializer.h"
+#include "client/SledraNetwork.h"
+#include "client/tests/support/SledraModuleFixture.h"
+#include "common/Actions.h"
+#include "common/IngameStatus.h"
+#include "ghostandreplay/GhostAndReplayManager.h"
+#include "lsd/Level.h"
+#include "lsd/LevelEngine.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaState.h"
+#include "net/Serializer.h"
+#include "net/testing/ManualTimerClock.h"
+#include "net/testing/RecordingClientInterface.h"
+#include "nfw/MatchMessages.h"
+#include "sys/Symbol.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+const char* const kRaceScript =
+    "Sledra.TricksConfig = { AerodynamismInfluence = 1, SuperCollision = 2 }\n"
+    "Sledra.Sounds = { UpdateBorderAlert = print, OnBorderImpact = print }\n"
+    "CollisionTriggerManager = { Compute = print } InterfaceHelper = { UpdateCollisionWidgets = print }\n"
+    "GameDesigners = setmetatable({ Gravity = 9.81, RelocationPeriodicityInMs = 200 },"
+    " { __index = function() return 1 end })\n"
+    "local law = { solid = 1, semifluid = 1, fluid = 1 }\n"
+    "GameSettings = { GetSledSet = function() return { lateralCollisionDistance = 1,"
+    " lateralNearCollisionDistance = 2, friction = { frontal = law, lateral = law, wall = law } } end }\n"
+    "events = ''\n"
+    "function GameEngine.Network:OnResultReceived(t)"
+    " events = events .. 'result:' .. t.avatarId .. ',' .. t.endTime .. ',' .. t.pilotId .. ';' end\n"
+    "function GameEngine.Network:OnPowerUpdate(t)"
+    " events = events .. 'power:' .. t.avatarId .. ',' .. t.normalizedValue .. ';' end\n"
+    "function GameEngine.Network:OnStartLoadReceived(t) events = events .. 'startload;' end\n"
+    "function GameEngine.Network:OnGameStartReceived(d) events = events .. 'start;' end\n"
+    "function GetSledFromId(id) return SledElements and SledElements[id] end\n";
+
+class SledraHandlerTest : public SledraTest::ModuleFixture
+{
+protected:
+    Sledra::GameEngine& Start()
+    {
+        Sledra::GameEngine& engine = StartModule("SledraHandlerTest");
+        if (!Run(kRaceScript).empty())
+            throw std::runtime_error("the race script did not run");
+        Sledra::LuaInterface::PeekInstance()->LoadFromLua(&engine, LUA::GetGlobalState());
+        return engine;
+    }
+    std::string Events() const
+    {
+        return LUA::GetGlobalState()->GetGlobal("events").GetString();
+    }
+    template <class Record>
+    static NET::Data Body(const Record& record)
+    {
+        NET::Data data;
+        NET::Serializer::ToData(record, data);
+        return data;
+    }
+    int SentMoves() const
+    {
+        int moves = 0;
+        for (const NETTEST::SentPacket& packet : recording->GetSent())
+            for (const auto& message : packet.messages)
+                if (message.first == NFW::Client::kActionMessage && !message.second.empty() &&
+                    message.second[0] == Sledra::Common::kMoveAction)
+                    ++moves;
+        return moves;
+    }
+
+    std::unique_ptr<NETTEST::RecordingClientInterface> recording;
+};
+
+TEST_F(SledraHandlerTest, DroppedRecordsAreLoggedAndCallNoScript)
+{
+    Sledra::GameEngine& engine = Start();
+    Sledra::ActionHandler handler(engine.GetNetwork(), &engine);
+
+    handler.HandlePlayerAction(9, NET::Data(), 5);
+    EXPECT_TRUE(log.Contains(" ActionHandler received message of an unknown type ", "WARN"));
+
+    Sledra::Common::MoveAction move;
+    move.SetAvatarId(9);
+    handler.HandlePlayerAction(Sledra::Common::kMoveAction, Body(move), 5);
+    EXPECT_TRUE(log.Contains("Avatar 9 tried to send a Move message even though he is not a pilot.", "DEBUG"));
+
+    const char junk[] = {1, 0, 0, 0, 7};
+    handler.HandleStartLoadGame(NET::Data(sizeof junk, junk));
+    bool logged = false;
+    for (const TST::LogEntry& entry : log.Entries())
+        logged |= entry.message.rfind("Impossible to deserialize StartLoadMessage, check version (", 0) == 0;
+    EXPECT_TRUE(logged);
+    handler.HandleIngameStatus(NET::Data(sizeof junk, junk));
+    EXPECT_EQ("", Events());
+}
+
+TEST_F(SledraHandlerTest, ResultsAndStartPowerReachTheScripts)
+{
+    Sledra::GameEngine& engine = Start();
+    Sledra::ActionHandler handler(engine.GetNetwork(), &engine);
+    handler.HandleGameResult(Body(Sledra::Common::GameResult(7, 61.5, 3)), 5);
+    EXPECT_TRUE(log.Contains("[Network] Game Result received from avatar 7", "INFO"));
+
+    // The start power switches the sender's sled to interpolation, followed
+    // or not.
+    LSD::LevelEngine& levels = *engine.GetLevelEngine();
+    levels.ClearLevel();
+    auto* const element = new Sledra::Agent(engine.GetLoaderInformation(), nullptr, nullptr);
+    levels.GetCurrentLevel()->AddAgent(element);
+    LUA::GetGlobalState()->GetGlobals().SetLightUserData("sledPointer", element);
+    EXPECT_EQ("", Run("SledElements = { [7] = { __object = sledPointer } }"));
+    auto owned = std::make_unique<Sledra::SledPhysics>(LuaPlus::LuaObject(), false, element, false);
+    Sledra::SledPhysics* const sled = owned.get();
+    engine.GetPhysicsManager().AddSled(SYS::Symbol::FromString(element->GetName()), std::move(owned), false);
+    handler.HandlePlayerAction(Sledra::Common::kStartPowerAction, Body(Sledra::Common::SequenceAction(7, 10, 0.5f)), 5);
+    EXPECT_TRUE(sled->IsInterpolationEnabled());
+    EXPECT_EQ("result:7,61.5,3;power:7,0.5;", Events());
+    engine.GetPhysicsManager().ClearAllSleds();
+}
+
+TEST_F(SledraHandlerTest, OnlyReplayedMovesGetTheGhostsIds)
+{
+    Sledra::GameEngine& engine = Start();
+    Sledra::ActionHandler handler(engine.GetNetwork(), &engine);
+    const std::uint32_t ghost = GhostAndReplay::GhostAndReplayManager::kFirstGhostAvatarId;
+    engine.RegisterPilotLUA(ghost);
+    LSD::LevelEngine& levels = *engine.GetLevelEngine();
+    levels.ClearLevel();
+    auto* const element = new Sledra::Agent(engine.GetLoaderInformation(), nullptr, nullptr);
+    levels.GetCurrentLevel()->AddAgent(element);
+    LUA::GetGlobalState()->GetGlobals().SetLightUserData("sledPointer", element);
+    EXPECT_EQ("", Run("SledElements = { [" + std::to_string(ghost) + "] = { __object = sledPointer } }"));
+    engine.GetPhysicsManager().AddSled(SYS::Symbol::FromString(element->GetName()),
+                                       std::make_unique<Sledra::SledPhysics>(LuaPlus::LuaObject(), false, element, false),
+                                       false);
+    Sledra::Common::MoveAction move;
+    move.SetAvatarId(12);
+    move.SetDate(1000);
+    handler.HandlePlayerAction(Sledra::Common::kMoveAction, Body(move), 5);
+    EXPECT_TRUE(log.Contains("Avatar 12 tried to send a Move message even though he is not a pilot.", "DEBUG"));
+    log.Clear();
+    handler.HandlePlayerAction(Sledra::Common::kMoveAction, Body(move), 0);
+    EXPECT_FALSE(log.Contains("Avatar 12 tried to send a Move message even though he is not a pilot."));
+    bool applied = false;
+    for (const TST::LogEntry& entry : log.Entries())
+        applied |= entry.message.rfind("Time of emission : 1000 ", 0) == 0;
+    EXPECT_TRUE(applied) << log.Dump();
+    EXPECT_TRUE(log.Contains("Teleport!", "INFO"));
+    engine.GetPhysicsManager().ClearAllSleds();
+}
+
+TEST_F(SledraHandlerTest, ALateStartSendsTheFirstMoveAtOnceThenEveryPeriod)
+{
+    Sledra::GameEngine& engine = Start();
+    NETTEST::ManualTimerClock clock{true};
+    recording = std::make_unique<NETTEST::RecordingClientInterface>();
+    engine.GetNetwork().SetConnection(recording.get(), 1);
+    recording->AddStream(1, NETTEST::LoopbackAddress(9));
+    engine.GetNetwork().SetAvatarId(42);
+    engine.RegisterPilotLUA(42);
+    LSD::LevelEngine& levels = *engine.GetLevelEngine();
+    levels.ClearLevel();
+    auto* const element = new Sledra::Agent(engine.GetLoaderInformation(), nullptr, nullptr);
+    levels.GetCurrentLevel()->AddAgent(element);
+    engine.GetPhysicsManager().AddSled(
+        SYS::Symbol::FromCString("Sled_42"),
+        std::make_unique<Sledra::SledPhysics>(LuaPlus::LuaObject(), true, element, false), true);
+    {
+        Sledra::ActionHandler handler(engine.GetNetwork(), &engine);
+        handler.HandleGameStart(42, engine.GetTimeInMs() - 1000);
+        EXPECT_TRUE(handler.IsRelocating());
+        clock.RunPass();
+        EXPECT_EQ(1, SentMoves());
+        clock.RunFor(200, 50);
+        EXPECT_EQ(2, SentMoves());
+        clock.RunFor(400, 50);
+        EXPECT_EQ(4, SentMoves());
+        handler.CancelRelocateTimer();
+        clock.RunFor(400, 50);
+        EXPECT_EQ(4, SentMoves());
+        EXPECT_FALSE(handler.IsRelocating());
+    }
+    engine.GetPhysicsManager().ClearAllSleds();
+    engine.GetNetwork().SetConnection(nullptr, 0);
+    // Its timers live on the manual reactor: it goes first.
+    recording.reset();
+}
+
+} // namespace

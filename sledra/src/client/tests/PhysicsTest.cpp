@@ -1,0 +1,358 @@
+// The sled's history, the fixed-step clock, the blur ramp and the sled
+// model's track, border and friction rules, without a level.
+#include <algorithm>
+#include <cfloat>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "client/LocatorsManager.h"
+#include "client/LuaInterface.h"
+#include "client/MotionBlurManager.h"
+#include "client/PhysicHistory.h"
+#include "client/PhysicsManager.h"
+#include "client/SledPhysics.h"
+#include "common/Actions.h"
+#include "luaplus/LuaState.h"
+#include "gametools/MotionBlurRamp.h"
+#include "luaplus/LuaObject.h"
+#include "sys/Symbol.h"
+#include "testsupport/LogCapture.h"
+
+namespace {
+
+using SPM::V3d;
+
+TEST(SledraPhysicHistoryTest, KnowsOnlyRecordedStepsAndKeepsTheFirstState)
+{
+    TST::LogCapture log;
+    Sledra::PhysicHistory history;
+    EXPECT_FALSE(history.IsPhysicStateKnown(5));
+    history.AddPhysicState(5, V3d(1, 2, 3), V3d(0, 0, 1), V3d(0, 1, 0), V3d(4, 0, 0));
+    history.AddPhysicState(5, V3d(9, 9, 9), V3d(0, 0, 1), V3d(0, 1, 0), V3d(0, 0, 0));
+    EXPECT_TRUE(history.IsPhysicStateKnown(5));
+    EXPECT_FALSE(history.IsPhysicStateKnown(4));
+    EXPECT_FALSE(history.IsPhysicStateKnown(6));
+    EXPECT_FLOAT_EQ(1.0f, history.GetPhysicState(5).position.x);
+    EXPECT_FLOAT_EQ(4.0f, history.GetPhysicState(5).velocity.x);
+
+    history.GetPhysicState(4);
+    EXPECT_TRUE(log.Contains("Step 4 is unknown to the physic history. You should have called "
+                             "'IsPhysicStateKnown' first!",
+                             "ERROR"));
+    EXPECT_FALSE(history.IsPhysicStateKnown(4));
+    history.ClearHistory();
+    EXPECT_FALSE(history.IsPhysicStateKnown(5));
+}
+
+TEST(SledraMotionBlurTest, TheRampAndTheBoostDecay)
+{
+    const GameTools::MotionBlurRamp ramp{0.1f, 0.5f, 40.0f, 120.0f, 0.3f, 0.1f};
+    EXPECT_FLOAT_EQ(0.1f, GameTools::MotionBlurAt(ramp, 20.0f, 0.0f));
+    EXPECT_FLOAT_EQ(0.3f, GameTools::MotionBlurAt(ramp, 80.0f, 0.0f));
+    EXPECT_FLOAT_EQ(0.5f + 0.2f, GameTools::MotionBlurAt(ramp, 200.0f, 0.2f));
+    EXPECT_FLOAT_EQ(0.0f, GameTools::DecayMotionBlurBoost(ramp, 0.05f, 1.0f));
+    EXPECT_FLOAT_EQ(0.2f, GameTools::DecayMotionBlurBoost(ramp, 0.3f, 1.0f));
+
+    // Equal bounds: any higher speed gives the full speed-induced blur.
+    const GameTools::MotionBlurRamp flat{0.1f, 0.5f, 60.0f, 60.0f, 0.0f, 0.0f};
+    EXPECT_FLOAT_EQ(0.5f, GameTools::MotionBlurAt(flat, 60.5f, 0.0f));
+    EXPECT_FLOAT_EQ(0.1f, GameTools::MotionBlurAt(flat, 60.0f, 0.0f));
+}
+
+TEST(SledraMotionBlurTest, BoostsOnlyWithParametersAndLogs)
+{
+    TST::LogCapture log;
+    Sledra::MotionBlurManager::Reset();
+    Sledra::MotionBlurManager::Update(1.0f, 100.0f); // no parameters: nothing
+    const GameTools::MotionBlurRamp ramp{0.1f, 0.5f, 40.0f, 120.0f, 0.3f, 0.1f};
+    Sledra::MotionBlurManager::SetParameters(&ramp);
+    Sledra::SledPhysics sled(LuaPlus::LuaObject(), true, nullptr, true);
+    sled.SetTricksAccelerationMultiplier(2.0f);
+    EXPECT_TRUE(log.Contains("BLUR BOOST !", "INFO"));
+    EXPECT_FLOAT_EQ(0.3f, Sledra::MotionBlurManager::GetBoost());
+    log.Clear();
+    sled.SetTricksAccelerationMultiplier(1.5f);
+    EXPECT_FALSE(log.Contains("BLUR BOOST !"));
+    Sledra::MotionBlurManager::Update(1.0f, 0.0f);
+    EXPECT_FLOAT_EQ(0.2f, Sledra::MotionBlurManager::GetBoost());
+    Sledra::MotionBlurManager::Reset();
+}
+
+// The frame time against the fixed step: counts and what stays.
+TEST(SledraPhysicsManagerTest, FrameTimeBecomesWholeSteps)
+{
+    struct Case
+    {
+        float speed;
+        float dt;
+        std::uint32_t steps;
+        float kept;
+    };
+    for (const Case& c : {Case{1.0f, 1.0f / 60.0f, 0, 1.0f / 60.0f}, Case{1.0f, 0.05f, 2, 0.0166666f},
+                          Case{1.0f, 1.0f, 20, 0.6666666f}, Case{0.0f, 0.5f, 0, 0.0f}, Case{2.0f, 0.05f, 5, 0.0166666f}}) {
+        Sledra::PhysicsManager manager;
+        manager.SetSpeed(c.speed);
+        manager.ResumeComputing();
+        manager.Update(c.dt);
+        EXPECT_EQ(c.steps, manager.GetLastStepCount()) << c.speed << " " << c.dt;
+        EXPECT_NEAR(c.kept, manager.GetAccumulatedTime(), 1e-4) << c.speed << " " << c.dt;
+    }
+    Sledra::PhysicsManager idle;
+    idle.Update(1.0f);
+    EXPECT_EQ(0u, idle.GetLastStepCount());
+}
+
+TEST(SledraPhysicsManagerTest, StepByStepRunsOneStepPerResume)
+{
+    Sledra::PhysicsManager manager;
+    manager.EnableStepByStep(true);
+    manager.ResumeComputing();
+    manager.Update(0.5f);
+    EXPECT_EQ(1u, manager.GetLastStepCount());
+    EXPECT_FALSE(manager.IsComputing());
+    manager.Update(0.5f);
+    EXPECT_EQ(0u, manager.GetLastStepCount());
+    manager.ResumeComputing();
+    manager.Update(0.0f);
+    EXPECT_EQ(1u, manager.GetLastStepCount());
+}
+
+TEST(SledraPhysicsManagerTest, TheAccelerationWindowFiresAtTheSimulatedTimes)
+{
+    Sledra::PhysicsManager manager;
+    auto owned = std::make_unique<Sledra::SledPhysics>(LuaPlus::LuaObject(), true, nullptr, false);
+    Sledra::SledPhysics* const sled = owned.get();
+    Sledra::Tuning tuning;
+    tuning.WaitDurationBeforeAcceleration = 0.1f;
+    tuning.AccelerationPhaseDuration = 0.3f;
+    sled->SetTuning(&tuning);
+    manager.AddSled(SYS::Symbol::FromCString("Sled_Test"), std::move(owned), true);
+    EXPECT_EQ(sled, manager.GetCurrentSled());
+    EXPECT_EQ(sled, manager.GetSledFromId(SYS::Symbol::FromCString("Sled_Test")));
+    sled->BeginAccelerationSequence();
+    manager.ResumeComputing();
+    manager.Update(0.05f);
+    EXPECT_TRUE(sled->IsAccelerationPending());
+    manager.Update(0.06f);
+    EXPECT_TRUE(sled->IsAccelerationRunning());
+    EXPECT_FALSE(sled->IsAccelerationPending());
+    manager.Update(0.2f);
+    EXPECT_FALSE(sled->IsAccelerationRunning());
+
+    // A second registration under the name replaces and deletes the first.
+    manager.AddSled(SYS::Symbol::FromCString("Sled_Test"),
+                    std::make_unique<Sledra::SledPhysics>(LuaPlus::LuaObject(), false, nullptr, false), false);
+    EXPECT_EQ(nullptr, manager.GetCurrentSled());
+    manager.ClearAllSleds();
+    EXPECT_EQ(nullptr, manager.GetSledFromId(SYS::Symbol::FromCString("Sled_Test")));
+}
+
+TEST(SledraSledPhysicsTest, CollinearLocatorsGiveAStraightLine)
+{
+    EXPECT_EQ(FLT_MAX, Sledra::SledPhysics::CurveRadius(V3d(0, 0, 20), V3d(0, 0, 10), V3d(0, 0, 0)));
+    const float r = Sledra::SledPhysics::CurveRadius(V3d(10, 0, 10), V3d(0, 0, 10), V3d(0, 0, 0));
+    EXPECT_NEAR(7.0710678f, std::fabs(r), 1e-4);
+}
+
+class SledraBorderTest : public testing::Test
+{
+protected:
+    SledraBorderTest()
+    {
+        tuning.lateralCollisionDistance = 0.5f;
+        tuning.lateralNearCollisionDistance = 2.0f;
+        tuning.MinTimeBetweenTwoBorderTouchInMs = 150;
+        tuning.elasticity = 1.0f;
+        sled.SetTuning(&tuning);
+        sled.SetTimeSource(&Clock);
+        // Forward +z, up +y: lateral is forward x up = -x.
+        sled.SetState(V3d(0, 0, 0), V3d(-3, 0, 10), V3d(0, 0, 1), V3d(0, 1, 0));
+        now = 1000;
+    }
+
+    static std::uint64_t Clock() { return now; }
+    static std::uint64_t now;
+
+    Sledra::Tuning tuning;
+    Sledra::SledPhysics sled{LuaPlus::LuaObject(), true, nullptr, false};
+};
+
+std::uint64_t SledraBorderTest::now = 0;
+
+TEST_F(SledraBorderTest, TouchAtTheHitDistanceNearBelowTheNearDistance)
+{
+    Sledra::SledContact contact{V3d(-50, 0, 0), V3d(1, 0, 0), 50.0f};
+    sled.UpdateBorders(nullptr, &contact);
+    EXPECT_TRUE(sled.IsTouchingBorder());
+    EXPECT_EQ(Sledra::SledPhysics::kLeftRay, sled.GetBorderRay());
+
+    contact.depth = 200.0f;
+    sled.UpdateBorders(nullptr, &contact);
+    EXPECT_FALSE(sled.IsTouchingBorder());
+    EXPECT_FALSE(sled.IsNearBorder());
+
+    contact.depth = 150.0f;
+    sled.UpdateBorders(&contact, nullptr);
+    EXPECT_TRUE(sled.IsNearBorder());
+    EXPECT_FALSE(sled.IsTouchingBorder());
+    EXPECT_EQ(Sledra::SledPhysics::kRightRay, sled.GetBorderRay());
+}
+
+TEST_F(SledraBorderTest, ElasticityCancelsOrReversesTheLateralVelocity)
+{
+    const Sledra::SledContact contact{V3d(-50, 0, 0), V3d(1, 0, 0), 40.0f};
+    const float before = V3d::Dot(sled.GetVelocity(), sled.GetLateral());
+    sled.CheckBorder(&contact, Sledra::SledPhysics::kLeftRay);
+    EXPECT_NEAR(0.0f, V3d::Dot(sled.GetVelocity(), sled.GetLateral()), 1e-5);
+    // Pushed out by the depth missing to the hit distance.
+    EXPECT_NEAR(-0.1f, sled.GetPosition().x, 1e-5);
+
+    tuning.elasticity = 2.0f;
+    sled.SetState(V3d(0, 0, 0), V3d(-3, 0, 10), V3d(0, 0, 1), V3d(0, 1, 0));
+    sled.CheckBorder(&contact, Sledra::SledPhysics::kLeftRay);
+    EXPECT_NEAR(-before, V3d::Dot(sled.GetVelocity(), sled.GetLateral()), 1e-5);
+}
+
+TEST_F(SledraBorderTest, TouchesCloserThanTheMinimumCountOnceAndMoveTheDate)
+{
+    const Sledra::SledContact contact{V3d(-50, 0, 0), V3d(1, 0, 0), 40.0f};
+    sled.UpdateBorders(nullptr, &contact);
+    EXPECT_EQ(1u, sled.GetBorderHitCount());
+    now += 100;
+    sled.UpdateBorders(nullptr, &contact);
+    EXPECT_EQ(1u, sled.GetBorderHitCount());
+    EXPECT_EQ(1100u, sled.GetLastTouchDate());
+    now += 150;
+    sled.UpdateBorders(nullptr, &contact);
+    EXPECT_EQ(2u, sled.GetBorderHitCount());
+}
+
+TEST_F(SledraBorderTest, BrakingDropsTheLateralFrictionAndThePerStepStopCaps)
+{
+    tuning.frontal = {1.0f, 0.0f, 0.0f};
+    tuning.lateral = {500.0f, 0.0f, 0.0f};
+    // Lateral 3 m/s: stopping it in one step (180) is less than the law's 500.
+    const V3d friction = sled.ComputeFriction();
+    EXPECT_NEAR(-1.0f, V3d::Dot(friction, sled.GetForward()), 1e-4);
+    EXPECT_NEAR(-3.0f / Sledra::kPhysicsStep, V3d::Dot(friction, sled.GetLateral()), 1e-2);
+
+    sled.Brake();
+    const V3d braking = sled.ComputeFriction();
+    EXPECT_NEAR(0.0f, V3d::Dot(braking, sled.GetLateral()), 1e-5);
+}
+
+TEST_F(SledraBorderTest, TrackContactsHoldTheSledAboveTheIce)
+{
+    const Sledra::SledContact back{V3d(0, 0, 0), V3d(0, 1, 0), 20.0f};
+    const Sledra::SledContact front{V3d(0, 0, 0), V3d(0, 1, 0), 40.0f};
+    sled.SetState(V3d(0, 0, 0), V3d(0, -2, 10), V3d(0, 0, 1), V3d(0, 1, 0));
+    sled.SnapToTrack(&back, &front);
+    EXPECT_NEAR(0.3f, sled.GetPosition().y, 1e-5);
+    EXPECT_NEAR(0.0f, sled.GetVelocity().y, 1e-5);
+    sled.SnapToTrack(nullptr, &front);
+    EXPECT_NEAR(0.5f, sled.GetPosition().y, 1e-5);
+    sled.SnapToTrack(nullptr, nullptr);
+    EXPECT_NEAR(0.5f, sled.GetPosition().y, 1e-5);
+}
+
+TEST(SledraSledPhysicsTest, TurnAnimationAndNoTrackWithoutLocators)
+{
+    Sledra::SledPhysics sled(LuaPlus::LuaObject(), true, nullptr, false);
+    sled.SetState(V3d(0, 0, 0), V3d(0, 0, 10), V3d(0, 0, 1), V3d(0, 1, 0));
+    // No locators: the track following leaves the axes and indices alone.
+    EXPECT_FALSE(sled.PassLocator());
+    sled.FollowTrack();
+    EXPECT_EQ(0, sled.GetPrevLocatorIndex());
+    EXPECT_FLOAT_EQ(1.0f, sled.GetForward().z);
+}
+
+} // namespace
+
+namespace {
+
+// A straight three-locator track (z from 0 to 20 m) loaded as the level's.
+class SledraTrackTest : public testing::Test
+{
+protected:
+    SledraTrackTest() : lua(LuaPlus::LuaState::Create(true, false))
+    {
+        lua->DoString("function RetrieveTrackInfo() return { locators = { { pos = { 0, 0, 0 } },"
+                      " { pos = { 0, 0, 1000 } }, { pos = { 0, 0, 2000 } } } } end");
+        Sledra::LocatorsManager::GetInstance()->RetrieveTrackInfo(lua, "Track");
+        tuning.MaxDistanceBeforeTeleportInMeters = 5.0f;
+        tuning.InterpolationTimeMs = 150.0f;
+        sled.SetTuning(&tuning);
+    }
+    ~SledraTrackTest() override
+    {
+        Sledra::LocatorsManager::ReleaseInstance();
+        LuaPlus::LuaState::Destroy(lua);
+    }
+
+    LuaPlus::LuaState* lua;
+    Sledra::Tuning tuning;
+    Sledra::SledPhysics sled{LuaPlus::LuaObject(), true, nullptr, false};
+    TST::LogCapture log;
+};
+
+TEST_F(SledraTrackTest, AStraightTrackHasNoCentrifugalForce)
+{
+    ASSERT_EQ(3u, Sledra::LocatorsManager::PeekInstance()->GetLocatorCount());
+    sled.SetState(V3d(0, 0, 2), V3d(0, 0, 10), V3d(0, 0, 1), V3d(0, 1, 0));
+    sled.FollowTrack();
+    sled.ComputeCentrifugalForce();
+    EXPECT_EQ(FLT_MAX, sled.GetCurveRadius());
+    EXPECT_LT(sled.GetCentrifugalForce().GetLength(), 1e-30f);
+    EXPECT_NEAR(0.0f, std::clamp(sled.GetCentrifugalForceLength() / 25.0f, -1.0f, 1.0f), 1e-30f);
+}
+
+TEST_F(SledraTrackTest, NearMovesSetATargetSpeedFarOnesTeleport)
+{
+    sled.SetState(V3d(0, 0, 2), V3d(0, 0, 10), V3d(0, 0, 1), V3d(0, 1, 0));
+    sled.SetInterpolationEnabled(true);
+    Sledra::Common::MoveAction move;
+    move.pos = V3d(0, 0, 500);
+    move.speed = V3d(0, 0, 1000);
+    move.dirAt = V3d(0, 0, 1);
+    sled.OnMoveReceivedFromNetwork(move, 100);
+    // 3 m ahead plus 1 m of lag: 10 + 1.2 x 4 / 0.25.
+    EXPECT_NEAR(10.0f + 1.2f * 4.0f / 0.25f, sled.GetTargetSpeed(), 1e-3);
+    EXPECT_FALSE(log.Contains("Teleport!"));
+
+    move.pos = V3d(0, 0, 800);
+    sled.OnMoveReceivedFromNetwork(move, 100);
+    EXPECT_TRUE(log.Contains("Teleport!", "INFO"));
+    EXPECT_FLOAT_EQ(8.0f, sled.GetPosition().z);
+
+    // An index past the last pair is clamped to it.
+    move.prevLocatorIndex = 7;
+    sled.OnMoveReceivedFromNetwork(move, 0);
+    EXPECT_EQ(1, sled.GetPrevLocatorIndex());
+    EXPECT_EQ(2, sled.GetNextLocatorIndex());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SledraSledLuaTest, ThePhysicsTableDrivesTheModel)
+{
+    TST::LogCapture log;
+    LuaPlus::LuaState* const lua = LuaPlus::LuaState::Create(true, false);
+    LuaPlus::LuaObject sledTable = lua->GetGlobals().CreateTable("sled");
+    {
+        Sledra::SledPhysics sled(sledTable, true, nullptr, false);
+        ASSERT_EQ(0, lua->DoString("sled.Physics:SetInterpolationEnabled(true)"
+                                   " assert(sled.Physics:IsInterpolationEnabled())"
+                                   " sled.Physics:SetTricksAccelerationMultiplier(1.5)"
+                                   " assert(sled.Physics:GetTricksAccelerationMultiplier() == 1.5)"
+                                   " sled.Physics:StartFinishSequence()"));
+        EXPECT_TRUE(sled.IsBraking());
+        EXPECT_TRUE(log.Contains("StartFinishSequence without finish point", "ERROR"));
+        EXPECT_NE(0, lua->DoString("sled.Physics:SetMinimumSpeed('fast')"));
+    }
+    LuaPlus::LuaState::Destroy(lua);
+}
+
+} // namespace
