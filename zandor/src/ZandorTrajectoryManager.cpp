@@ -2,6 +2,7 @@
 
 #include "src/BallCollisionCallbacks.h"
 #include "src/BallFunction.h"
+#include "src/DunkCollisionCallbacks.h"
 #include "src/GroundMotionFunction.h"
 #include "src/JumpSequenceFunction.h"
 #include "src/PlayerMotionCallbacks.h"
@@ -57,6 +58,9 @@ CollisionCallbackFactory::CollisionCallbackFactory()
                      CallbackRow<WaitBeforeJumpTimeOutCollisionCallback, WaitBeforeJumpFunction>());
     creators.emplace("WaitBeforeReceiveStandTimeOutCollision",
                      CallbackRow<WaitBeforeReceiveStandTimeOutCollisionCallback, WaitBeforeReceiveStandFunction>());
+    creators.emplace("DunkFallCourtCollision", CallbackRow<DunkFallCourtCollisionCallback, DunkFallFunction>());
+    creators.emplace("DunkBasketCollision", CallbackRow<DunkBasketCollisionCallback, DunkFunction>());
+    creators.emplace("BlendBallEndCollision", CallbackRow<BlendBallEndCollisionCallback, BlendBallFunction>());
 }
 
 CollisionCallbackFactory::~CollisionCallbackFactory()
