@@ -3,6 +3,7 @@
 #include "src/BallCollisionCallbacks.h"
 #include "src/BallFunction.h"
 #include "src/DunkCollisionCallbacks.h"
+#include "src/GoalCollisionCallbacks.h"
 #include "src/GroundMotionFunction.h"
 #include "src/JumpSequenceFunction.h"
 #include "src/PlayerMotionCallbacks.h"
@@ -61,6 +62,8 @@ CollisionCallbackFactory::CollisionCallbackFactory()
     creators.emplace("DunkFallCourtCollision", CallbackRow<DunkFallCourtCollisionCallback, DunkFallFunction>());
     creators.emplace("DunkBasketCollision", CallbackRow<DunkBasketCollisionCallback, DunkFunction>());
     creators.emplace("BlendBallEndCollision", CallbackRow<BlendBallEndCollisionCallback, BlendBallFunction>());
+    creators.emplace("BallGoalNetCollision", CallbackRow<BallGoalNetCollisionCallback, BallFunction>());
+    creators.emplace("BallGoalPostCollision", CallbackRow<BallGoalPostCollisionCallback, BallFunction>());
 }
 
 CollisionCallbackFactory::~CollisionCallbackFactory()
