@@ -2,6 +2,7 @@
 
 #include "src/BallCollisionCallbacks.h"
 #include "src/BallFunction.h"
+#include "src/BasketCollisionCallbacks.h"
 #include "src/DunkCollisionCallbacks.h"
 #include "src/GoalCollisionCallbacks.h"
 #include "src/GroundMotionFunction.h"
@@ -64,6 +65,12 @@ CollisionCallbackFactory::CollisionCallbackFactory()
     creators.emplace("BlendBallEndCollision", CallbackRow<BlendBallEndCollisionCallback, BlendBallFunction>());
     creators.emplace("BallGoalNetCollision", CallbackRow<BallGoalNetCollisionCallback, BallFunction>());
     creators.emplace("BallGoalPostCollision", CallbackRow<BallGoalPostCollisionCallback, BallFunction>());
+    creators.emplace("BallBoardCollision", CallbackRow<BallBoardCollisionCallback, BallFunction>());
+    creators.emplace("BallEnterRingCollision", CallbackRow<BallEnterRingCollisionCallback, BallFunction>());
+    creators.emplace("BallExitRingCollision", CallbackRow<BallExitRingCollisionCallback, BallFunction>());
+    creators.emplace("BallBasketCollision", CallbackRow<BallBasketCollisionCallback, BallFunction>());
+    creators.emplace("SmoothEnterBasketCollision",
+                     CallbackRow<SmoothEnterBasketCollisionCallback, SmoothFunction>());
 }
 
 CollisionCallbackFactory::~CollisionCallbackFactory()
