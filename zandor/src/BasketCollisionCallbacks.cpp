@@ -118,7 +118,7 @@ Callback& CallbackOf(GT::AbstractCollisionCallback& self)
 GT::AbstractCollisionCallback* const kTableCallee = nullptr;
 
 template <class Callback>
-void RegisterRingMethods(LuaPlus::LuaObject& table, Callback* callback)
+void RegisterRingMethods(LuaPlus::LuaObject& table, Callback*)
 {
     table.RegisterObjectFunctor("AddRing", kTableCallee, +[](GT::AbstractCollisionCallback& self, lua_State* L) {
         auto& c = CallbackOf<Callback>(self);
