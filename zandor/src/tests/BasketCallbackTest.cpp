@@ -1,5 +1,6 @@
 // The ball around the basket: board, ring in and out, target and scoring.
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include <boost/variant/get.hpp>
@@ -174,6 +175,9 @@ TEST_F(BasketCallbackTest, TheNearestBasketScoresForItsTeam)
     const auto* item = dynamic_cast<const Zandor::EventCollisionData*>(data.begin()->second);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetEvent()->GetName(), "OnBallEnterBasket");
+    // The nearest basket's team, and the sender id truncated to an avatar id.
+    EXPECT_EQ(boost::get<double>(item->GetEvent()->GetParameter("_teamBasketBallEnteredId")), 2.0);
+    EXPECT_EQ(boost::get<std::uint32_t>(item->GetEvent()->GetParameter("_lastGhostShooterId")), 7u);
     delete score;
 }
 
