@@ -1,9 +1,13 @@
 // The players' motion laws: runs, tackles, standing and the facing rules.
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "gametools/tests/support/AnimFixture.h"
+#include "hsm/HolderLua.h"
 #include "src/GroundMotionFunction.h"
+#include "src/HsmAgents.h"
 #include "src/JumpSequenceFunction.h"
 #include "src/ReceiveDunkFunction.h"
 #include "src/tests/support/BallTrajectoryFixture.h"
@@ -252,6 +256,26 @@ TEST_F(PlayerMotionFunctionTest, WaitingToReceiveWithoutABallFacesNowhere)
     EXPECT_TRUE(Near(wait.ComputePos(100), SPM::V3d(4, 0, 5)));
     EXPECT_TRUE(Near(wait.ComputeDirection(0), SPM::V3d::Zero()));
     EXPECT_FALSE(wait.CanStop());
+}
+
+TEST_F(PlayerMotionFunctionTest, TheAgentIsTakenFromAGhostsTableOnly)
+{
+    std::map<std::string, float> attributes;
+    AnimTesting::RecordingInitializer initializer{"Ghost", &dispatcher, attributes};
+    Zandor::HsmGhost ghost{initializer};
+    HSM::HsmAgentHolderLua holder(&ghost);
+    ghost.SetHsmHolder(&holder);
+    state->GetGlobals().SetObject("g", holder.GetLuaObject(state));
+    auto& ball = Make<Zandor::StandLookAtBallFunction>("StandLookAtBallFunction", "ballLook");
+    ASSERT_EQ(Run("ballLook:Reset({originPosition = {0, 0, 0}, agent = g})"), "");
+    EXPECT_EQ(ball.GetAgent(), &ghost);
+    // Holding the ball without a body: the body's axis, which is none, not the ball rule.
+    ASSERT_EQ(Run("function g:HasBall() return true end"), "");
+    EXPECT_TRUE(Near(ball.ComputeDirection(0), SPM::V3d::Zero()));
+    ASSERT_EQ(Run("ballLook:Reset({originPosition = {0, 0, 0}, agent = {}})"), "");
+    EXPECT_EQ(ball.GetAgent(), nullptr);
+    state->GetGlobals().SetNil("g");
+    ghost.SetHsmHolder(nullptr);
 }
 
 TEST_F(PlayerMotionFunctionTest, ThePlayerFunctionNamesAreInTheTable)
