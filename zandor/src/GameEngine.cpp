@@ -67,7 +67,8 @@ GameEngine::GameEngine(Arbor::Client::Initializer& initializer, Network* network
     timerManager =
         std::make_unique<GameTools::TimerManager>(dispatcher.get(), GetLoopTimeModifier(), cpuTimeModifier.get());
     repulsionRadius = kDefaultRepulsionRadius;
-    SetTrajectoryServices(TrajectoryServices{trajectoryManager.get(), eventDefinitions.get(), timerManager.get()});
+    SetTrajectoryServices(TrajectoryServices{trajectoryManager.get(), eventDefinitions.get(), timerManager.get(),
+                                             GetLoopTimeModifier()});
 }
 
 GameEngine::~GameEngine()

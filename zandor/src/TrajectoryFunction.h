@@ -21,6 +21,7 @@ class TrajectoryManager;
 } // namespace Trajectories
 } // namespace GameTools
 namespace HSM { class EventDefManager; }
+namespace SYS { class AbstractTimeModifier; }
 
 namespace Zandor {
 
@@ -34,6 +35,8 @@ struct TrajectoryServices
     GT::TrajectoryManager* trajectories = nullptr;
     HSM::EventDefManager* events = nullptr;
     GameTools::TimerManager* timers = nullptr;
+    // The game time, whose extra time is the match's local delay.
+    SYS::AbstractTimeModifier* gameTime = nullptr;
 };
 const TrajectoryServices& GetTrajectoryServices();
 void SetTrajectoryServices(const TrajectoryServices& services);

@@ -2,6 +2,13 @@
 
 #include "src/BallCollisionCallbacks.h"
 #include "src/BallFunction.h"
+#include "src/BasketCollisionCallbacks.h"
+#include "src/DunkCollisionCallbacks.h"
+#include "src/GoalCollisionCallbacks.h"
+#include "src/GroundMotionFunction.h"
+#include "src/JumpSequenceFunction.h"
+#include "src/PlayerMotionCallbacks.h"
+#include "src/ReceiveDunkFunction.h"
 #include "src/RollingBallFunction.h"
 #include "src/RollingBallSegmentCollision.h"
 #include "src/ZandorLog.h"
@@ -43,6 +50,27 @@ CollisionCallbackFactory::CollisionCallbackFactory()
     creators.emplace("RollingBallNetCollision", CallbackRow<RollingBallNetCollisionCallback, RollingBallFunction>());
     creators.emplace("RollingBallBenchCollision",
                      CallbackRow<RollingBallBenchCollisionCallback, RollingBallFunction>());
+    creators.emplace("MoveZoneCollision", CallbackRow<MoveZoneCollisionCallback, MoveFunction>());
+    creators.emplace("TackleEndCollision", CallbackRow<TackleEndCollisionCallback, TackleFunction>());
+    creators.emplace("LandingTimeOutCollision", CallbackRow<LandingTimeOutCollisionCallback, LandingFunction>());
+    creators.emplace("JumpCourtCollision", CallbackRow<JumpCourtCollisionCallback, JumpFunction>());
+    creators.emplace("JumpImpulsionTimeOutCollision",
+                     CallbackRow<JumpImpulsionTimeOutCollisionCallback, JumpImpulsionFunction>());
+    creators.emplace("WaitBeforeJumpTimeOutCollision",
+                     CallbackRow<WaitBeforeJumpTimeOutCollisionCallback, WaitBeforeJumpFunction>());
+    creators.emplace("WaitBeforeReceiveStandTimeOutCollision",
+                     CallbackRow<WaitBeforeReceiveStandTimeOutCollisionCallback, WaitBeforeReceiveStandFunction>());
+    creators.emplace("DunkFallCourtCollision", CallbackRow<DunkFallCourtCollisionCallback, DunkFallFunction>());
+    creators.emplace("DunkBasketCollision", CallbackRow<DunkBasketCollisionCallback, DunkFunction>());
+    creators.emplace("BlendBallEndCollision", CallbackRow<BlendBallEndCollisionCallback, BlendBallFunction>());
+    creators.emplace("BallGoalNetCollision", CallbackRow<BallGoalNetCollisionCallback, BallFunction>());
+    creators.emplace("BallGoalPostCollision", CallbackRow<BallGoalPostCollisionCallback, BallFunction>());
+    creators.emplace("BallBoardCollision", CallbackRow<BallBoardCollisionCallback, BallFunction>());
+    creators.emplace("BallEnterRingCollision", CallbackRow<BallEnterRingCollisionCallback, BallFunction>());
+    creators.emplace("BallExitRingCollision", CallbackRow<BallExitRingCollisionCallback, BallFunction>());
+    creators.emplace("BallBasketCollision", CallbackRow<BallBasketCollisionCallback, BallFunction>());
+    creators.emplace("SmoothEnterBasketCollision",
+                     CallbackRow<SmoothEnterBasketCollisionCallback, SmoothFunction>());
 }
 
 CollisionCallbackFactory::~CollisionCallbackFactory()
@@ -63,6 +91,25 @@ TrajectoryManager::TrajectoryManager(CollisionCallbackFactory* factory) : GT::Tr
     creators.emplace("RollingBallFunction", FunctionRow<RollingBallFunction>());
     creators.emplace("BlendBallFunction", FunctionRow<BlendBallFunction>());
     creators.emplace("SmoothFunction", FunctionRow<SmoothFunction>());
+    creators.emplace("MoveFunction", FunctionRow<MoveFunction>());
+    creators.emplace("TackleFunction", FunctionRow<TackleFunction>());
+    creators.emplace("StandFunction", FunctionRow<StandFunction>());
+    creators.emplace("StandLookAtPosFunction", FunctionRow<StandLookAtPosFunction>());
+    creators.emplace("StandLookAtElementFunction", FunctionRow<StandLookAtElementFunction>());
+    creators.emplace("StandLookAtBallFunction", FunctionRow<StandLookAtBallFunction>());
+    creators.emplace("WaitBeforeJumpFunction", FunctionRow<WaitBeforeJumpFunction>());
+    creators.emplace("WaitBeforeJumpLookAtPosFunction", FunctionRow<WaitBeforeJumpLookAtPosFunction>());
+    creators.emplace("WaitBeforeJumpLookAtElementFunction", FunctionRow<WaitBeforeJumpLookAtElementFunction>());
+    creators.emplace("JumpImpulsionFunction", FunctionRow<JumpImpulsionFunction>());
+    creators.emplace("JumpImpulsionLookAtPosFunction", FunctionRow<JumpImpulsionLookAtPosFunction>());
+    creators.emplace("JumpImpulsionLookAtElementFunction", FunctionRow<JumpImpulsionLookAtElementFunction>());
+    creators.emplace("JumpFunction", FunctionRow<JumpFunction>());
+    creators.emplace("JumpLookAtPosFunction", FunctionRow<JumpLookAtPosFunction>());
+    creators.emplace("JumpLookAtElementFunction", FunctionRow<JumpLookAtElementFunction>());
+    creators.emplace("LandingFunction", FunctionRow<LandingFunction>());
+    creators.emplace("WaitBeforeReceiveStandFunction", FunctionRow<WaitBeforeReceiveStandFunction>());
+    creators.emplace("DunkFunction", FunctionRow<DunkFunction>());
+    creators.emplace("DunkFallFunction", FunctionRow<DunkFallFunction>());
 }
 
 TrajectoryManager::~TrajectoryManager()

@@ -3,7 +3,9 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #include "gametools/AbstractCollisionCallback.h"
 #include "gametools/TrajectoryManager.h"
@@ -14,6 +16,17 @@ namespace Zandor {
 
 // Logs that a callback met a function of another class than its own.
 void ReportWrongFunctionClass(const std::string& callback, const GT::TrajectoryFunction& function);
+
+// Whether a callback class adds Lua methods of its own.
+template <class Callback, class = void>
+struct HasCallbackLuaMethods : std::false_type
+{
+};
+template <class Callback>
+struct HasCallbackLuaMethods<Callback, std::void_t<decltype(std::declval<Callback&>().RegisterLuaMethods(
+                                           std::declval<LuaPlus::LuaObject&>()))>> : std::true_type
+{
+};
 
 // A ball-game callback over its function class: `Callback` gives
 // ComputeCollisionTime(Function&), ComputeCollision(const Function&, double,
@@ -38,6 +51,13 @@ public:
     }
 
     void SetParameters(const LuaPlus::LuaObject& table) override { this->GetCallback().ReadParameters(table); }
+
+    void RegisterLuaMethods(LuaPlus::LuaObject& table) override
+    {
+        Base::RegisterLuaMethods(table);
+        if constexpr (HasCallbackLuaMethods<Callback>::value)
+            this->GetCallback().RegisterLuaMethods(table);
+    }
 
 private:
     bool reported = false;

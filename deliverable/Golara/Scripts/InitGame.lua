@@ -32,6 +32,11 @@ local function CreateAgents()
   Event:RegisterEventDef("SampleKick", {{name = "_triggerDate", type = Event.Number()}})
   Event:RegisterEventDef("OnBallRebound", {{name = "_ballReboundPos", type = Event.Vector()}})
   Event:RegisterEventDef("OnBallRoll", {{name = "_ballRollPos", type = Event.Vector()}})
+  for _, name in ipairs({"OnGhostJumpTop", "OnGhostLanding", "OnGhostArrival", "OnBallHitRing"}) do
+    Event:RegisterEventDef(name, {})
+  end
+  Event:RegisterEventDef("OnBallEnterBasket", {{name = "_teamBasketBallEnteredId", type = Event.Number()},
+    {name = "_lastGhostShooterId", type = Event.AvatarId()}})
   local referee = GameEngine:CreateReferee("Referee_LUA")
   local master = GameEngine:CreateMaster("Master_A")
   local mission = GameEngine:CreateMission("Mission")
@@ -47,6 +52,16 @@ local function CreateAgents()
         idle:EventCallbackRegister("OnBallRebound", function()
           print("sample: referee got OnBallRebound")
           refereeSawRebound = true
+        end)
+        idle:EventCallbackRegister("OnBallEnterBasket", function()
+          print("sample: basket entered")
+          sportShown = true
+        end)
+      end
+      if agent == ghostB then
+        idle:EventCallbackRegister("OnGhostLanding", function()
+          print("sample: ghost landed")
+          sportShown = true
         end)
       end
     end)
@@ -77,6 +92,35 @@ local function ThrowBall()
   ball:ProcessStoredCollisionData()
 end
 
+-- Soccer: a ghost jumps and lands; basketball: a shot drops into the ring.
+local function PlaySport()
+  if sport == "Golara" then
+    local jump = TrajectoryManager:CreateTrajectory("SampleJump")
+    function jump:GetStopCollisionData() return nil end
+    jump:AddCollisionCallbackByName("JumpFunction", "JumpCourtCollision", {})
+    jump:AddCollisionCallbackByName("LandingFunction", "LandingTimeOutCollision", {})
+    local flight = TrajectoryManager:CreateTrajectoryFunction("JumpFunction")
+    flight:Reset({eventSource = "Mmax_B", eventDest = "Mmax_B", jumpSpeed = {0, 0.3, 0},
+      gravity = {0, -0.001, 0}, landingAnimDuration = 100, landingAnimDate = 50})
+    jump:Create(flight)
+    jump:ProcessStoredCollisionData()
+  else
+    local shot = TrajectoryManager:CreateTrajectory("SampleShot")
+    function shot:GetStopCollisionData() return nil end
+    shot:AddCollisionCallbackByName("BallFunction", "BallEnterRingCollision",
+      {rings = {{center = {200, 305, 0}, radius = 23}}, eventSource = "Ball", eventDest = "Referee_LUA"})
+    shot:AddCollisionCallbackByName("SmoothFunction", "SmoothEnterBasketCollision",
+      {baskets = {{center = {200, 305, 0}, teamId = 1}}, collisionTime = 100, eventSource = "Ball",
+       eventDest = "Referee_LUA"})
+    local flight = TrajectoryManager:CreateTrajectoryFunction("BallFunction")
+    flight:Reset({ballRadius = 12})
+    flight:SetOrigin({0, 300, 0})
+    flight:SetOriginSpeed({0.5, 0.1, 0})
+    shot:Create(flight)
+    shot:ProcessStoredCollisionData()
+  end
+end
+
 local frames = 0
 function Arbor:Compute()
   frames = frames + 1
@@ -85,6 +129,7 @@ function Arbor:Compute()
     print("sample: IsPrimaryClient " .. tostring(GameEngine:IsPrimaryClient()))
     CreateAgents()
     ThrowBall()
+    PlaySport()
   end
   if frames >= 3 then
     -- Game time moves on with the graphic loop the scripts drive.
@@ -93,7 +138,7 @@ function Arbor:Compute()
     TimerManager:Compute()
     Dispatcher:Tick()
   end
-  if not finished and frames >= 6 and (refereeSawRebound or frames >= 600) then
+  if not finished and frames >= 6 and ((refereeSawRebound and sportShown) or frames >= 600) then
     finished = true
     print("sample: done")
     -- A check looking at the court on screen ends the run itself.

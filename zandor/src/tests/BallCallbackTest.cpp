@@ -77,7 +77,7 @@ TEST_F(BallCallbackTest, TheNameTablesAreExactAndCaseSensitive)
         delete f;
     }
     EXPECT_EQ(factory.Create("ballcourtcollision", "BallFunction"), nullptr);
-    EXPECT_EQ(factory.GetCreators().size(), 6u);
+    EXPECT_EQ(factory.GetCreators().size(), 23u);
 
     auto* const court = MakeCallback<Zandor::BallCourtCollisionCallback, BallFunction>("BallCourtCollision", "Ball");
     EXPECT_EQ(court->GetName(), "Ball");
