@@ -373,6 +373,11 @@ TEST(MtClientServerNetworkInterfaceLifeTest, DestructionReturnsAfterTheNetworkTh
     EXPECT_EQ(CountThreadsNamed("Network"), 1);
     connection.reset();
     EXPECT_TRUE(handlersDeleted);
+    // Joined: the kernel still lists the thread while it finishes its exit,
+    // a moment after the join returned.
+    const auto listedUntil = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (CountThreadsNamed("Network") != 0 && std::chrono::steady_clock::now() < listedUntil)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(CountThreadsNamed("Network"), 0);
 }
 
