@@ -27,6 +27,9 @@
 #include "src/AgentDispatcher.h"
 #include "src/AvatarMarkerComponent.h"
 #include "src/Ball.h"
+#include "src/BallFunction.h"
+#include "src/TrajectoryArrow.h"
+#include "src/GameEngineGameState.h"
 #include "src/HsmAgents.h"
 #include "src/Match.h"
 #include "src/ZandorTrajectoryManager.h"
@@ -304,6 +307,93 @@ TEST_F(BallElementTest, SlerpMatrixInterpolatesRotationAndPosition)
     lua_pop(State()->GetCState(), 1);
     EXPECT_TRUE(Same(Vector("agent:SlerpMatrix(B, B).pos"), turned.pos));
     EXPECT_NE(Error("agent:SlerpMatrix(1, B)").find("bad argument"), std::string::npos);
+}
+
+// A straight flight along x at v from time 0 to `end`.
+GameTools::Trajectories::Trajectory* Straight(Zandor::TrajectoryManager& manager, const char* name, float v, double end)
+{
+    GameTools::Trajectories::Trajectory* const trajectory = manager.CreateTrajectory(name);
+    auto* const flight = dynamic_cast<Zandor::BallFunction*>(manager.GetOrCreateTrajectoryFunction("BallFunction"));
+    flight->SetGravity(SPM::V3d(0.0f, 0.0f, 0.0f));
+    flight->SetOrigin(SPM::V3d(0.0f, 0.0f, 0.0f));
+    flight->SetOriginSpeed(SPM::V3d(v, 0.0f, 0.0f));
+    trajectory->AddTrajectoryFunction(*flight, 0.0);
+    flight->SetEndTime(end);
+    trajectory->SetCurrentTrajectory(flight);
+    return trajectory;
+}
+
+TEST_F(BallElementTest, ArrowsDrawDashedBodiesFromRecycledPieces)
+{
+    ASSERT_EQ(Error("GameEngine:CreateArrowBodyPool('Arrow') GameEngine:CreateArrowHeadPool('Gps')"
+                    " arrow = GameEngine:CreateArrow()"
+                    " end0 = arrow:GetFirstTrajectoryEndPos()"
+                    " arrow:SetWantedArrowSize({wantedArrowBodyHeight = 10, wantedArrowBodyWidth = 80,"
+                    " wantedArrowBodyDepth = 30, wantedArrowHeadHeight = 20, wantedArrowHeadWidth = 200})"),
+              "");
+    EXPECT_TRUE(Same(LUA::ToV3d(State()->GetGlobal("end0")), SPM::V3d(0.0f, 0.0f, 0.0f)));
+    EXPECT_NE(Error("GameEngine:CreateArrowBodyPool(5)").find("bad argument"), std::string::npos);
+    EXPECT_NE(Error("arrow:SetVisible(1)").find("bad argument"), std::string::npos);
+    EXPECT_NE(Error("arrow:SetTrajectory({})").find("bad argument"), std::string::npos);
+    ASSERT_EQ(engine->GetArrows().size(), 1u);
+    Zandor::TrajectoryArrow* const arrow = *engine->GetArrows().begin();
+
+    // v 1 cm/ms, L 10, T 100: pieces over [80, 90], [60, 70], [40, 50], [20, 30].
+    GameTools::Trajectories::Trajectory* const pass = Straight(engine->GetTrajectoryManager(), "Pass", 1.0f, 100.0);
+    State()->GetGlobals().SetObject("pass", pass->GetLuaObject(State()));
+    ASSERT_EQ(Error("arrow:SetTrajectory(pass)"), "");
+    ASSERT_EQ(arrow->GetBody().size(), 4u);
+    EXPECT_EQ(arrow->GetBody().front()->GetName(), "Arrow0");
+    EXPECT_EQ(arrow->GetBody().back()->GetName(), "Arrow3");
+    ASSERT_NE(arrow->GetHead(), nullptr);
+    EXPECT_EQ(arrow->GetHead()->GetName(), "Gps0");
+    EXPECT_TRUE(Same(Vector("arrow:GetFirstTrajectoryEndPos()"), SPM::V3d(100.0f, 0.0f, 0.0f)));
+    // Placed from 90 back to 80 (at axis -x): 80 + (85 - 90) + depth 30 × scale 0.2.
+    const SPM::Mtx4x3 first = arrow->GetBody().front()->GetTransform().GetLocalMatrix();
+    EXPECT_TRUE(Same(first.pos, SPM::V3d(81.0f, 0.0f, 0.0f))) << first.pos.x;
+    EXPECT_TRUE(Same(first.at, SPM::V3d(-0.2f, 0.0f, 0.0f)));
+    // Later than the current time only.
+    pass->SetCurrentTime(45.0);
+    EXPECT_EQ(Error("arrow:UpdateTrajectoryParameters()"), "");
+    EXPECT_EQ(arrow->GetBody().size(), 2u);
+    // A rebuild reuses the hidden pieces.
+    pass->SetCurrentTime(0.0);
+    EXPECT_EQ(Error("arrow:UpdateTrajectoryParameters()"), "");
+    EXPECT_EQ(engine->GetArrowBodyPool()->GetCreatedCount(), 4);
+    EXPECT_EQ(engine->GetArrowHeadPool()->GetCreatedCount(), 1);
+    // A function of 0.1 ms or less with a target ends at half its duration.
+    auto* const brief = dynamic_cast<Zandor::BallFunction*>(pass->GetFunctions().front());
+    brief->SetEndTime(0.1);
+    EXPECT_DOUBLE_EQ(Zandor::TrajectoryArrow::NearestTime(*brief, &first.pos), 0.05);
+    brief->SetEndTime(100.0);
+    const SPM::V3d aside(50.0f, 0.0f, 7.0f);
+    EXPECT_NEAR(Zandor::TrajectoryArrow::NearestTime(*brief, &aside), 50.0, 0.1);
+
+    // Hidden now, visible when acquired again.
+    EXPECT_EQ(Error("arrow:SetVisible(false) hidden = not arrow:IsVisible()"), "");
+    EXPECT_EQ(arrow->GetHead()->GetAttribute(LSD::Key::IsInvisible), 1.0);
+    EXPECT_EQ(Error("arrow:UpdateTrajectoryParameters()"), "");
+    EXPECT_EQ(arrow->GetHead()->GetAttribute(LSD::Key::IsInvisible), 0.0);
+    // Body length 0: the head alone.
+    EXPECT_EQ(Error("arrow:SetWantedArrowSize({wantedArrowHeadHeight = 20}) arrow:UpdateTrajectoryParameters()"), "");
+    EXPECT_TRUE(arrow->GetBody().empty());
+    EXPECT_NE(arrow->GetHead(), nullptr);
+
+    // Released: the pieces are gone, deleting deletes nothing more.
+    EXPECT_EQ(Error("arrow:ReleaseTrajectoryArrow()"), "");
+    EXPECT_EQ(arrow->GetHead(), nullptr);
+    EXPECT_EQ(engine->GetArrowHeadPool()->GetFree().size(), 0u);
+    EXPECT_EQ(Error("GameEngine:DeleteArrow(arrow) GameEngine:DeleteArrow(arrow)"), "");
+    EXPECT_TRUE(engine->GetArrows().empty());
+
+    // The in-game state's stop lets the pools go: new arrows share none.
+    auto* const state = dynamic_cast<Zandor::GameEngineGameState*>(engine->GetGameState());
+    ASSERT_NE(state, nullptr);
+    state->Stop();
+    EXPECT_EQ(engine->GetArrowHeadPool(), nullptr);
+    EXPECT_EQ(engine->GetArrowBodyPool(), nullptr);
+    EXPECT_EQ(Error("other = GameEngine:CreateArrow() other:SetTrajectory(pass) GameEngine:DeleteArrow(other)"), "");
+    engine->GetTrajectoryManager().DeleteTrajectory("Pass");
 }
 
 } // namespace
