@@ -385,6 +385,7 @@ TEST_F(BallElementTest, ArrowsDrawDashedBodiesFromRecycledPieces)
     EXPECT_EQ(engine->GetArrowHeadPool()->GetFree().size(), 0u);
     EXPECT_EQ(Error("GameEngine:DeleteArrow(arrow) GameEngine:DeleteArrow(arrow)"), "");
     EXPECT_TRUE(engine->GetArrows().empty());
+    EXPECT_NE(Error("arrow:IsVisible()"), "");
 
     // The in-game state's stop lets the pools go: new arrows share none.
     auto* const state = dynamic_cast<Zandor::GameEngineGameState*>(engine->GetGameState());
