@@ -6,6 +6,8 @@
 
 #include "gaf/TimeModifier.h"
 #include "hsm/HolderLua.h"
+#include "hsm/HsmAgent.h"
+#include "hsm/Statechart.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaState.h"
 #include "src/Agent.h"
@@ -222,6 +224,12 @@ void AgentDispatcher::SendEventDuringLoading()
     events.swap(savedEvents);
     for (const HSM::EventPtr& event : events)
         SendEvent(event);
+}
+
+AgentDispatcher* AgentDispatcher::Of(const HSM::HsmAgent* agent)
+{
+    HSM::Statechart* const chart = agent ? agent->GetStatechart() : nullptr;
+    return chart ? dynamic_cast<AgentDispatcher*>(chart->GetDispatcher()) : nullptr;
 }
 
 } // namespace Zandor

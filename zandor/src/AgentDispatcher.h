@@ -52,6 +52,8 @@ public:
     void UnregisterAll();
 
     GameEngine* GetEngine() const { return engine; }
+    // The registry an agent's statechart runs in; null for another kind.
+    static AgentDispatcher* Of(const HSM::HsmAgent* agent);
     HSM::HsmAgentHolderLua* GetLastCreatedHolder() const { return lastCreatedHolder; }
     // Null when no agent is left.
     HSM::HsmAgentHolderLua* GetNewestHolder() const { return holders.empty() ? nullptr : holders.back(); }

@@ -1,5 +1,8 @@
 #include "src/GameEngine.h"
 
+#include "lua/ObjectWithLuaSide.h"
+#include "src/TrajectoryArrow.h"
+
 #include <cmath>
 
 #include "client/ClientTime.h"
@@ -78,6 +81,10 @@ GameEngine::~GameEngine()
         DeleteHsmAgent(holder, false);
     match.reset();
     zandorGame.ReleaseLuaObject();
+    for (TrajectoryArrow* const arrow : arrows)
+        delete arrow;
+    arrows.clear();
+    ReleaseArrowPools();
     dispatcher.reset();
     // Trajectories withdraw their pending events from the timers as they go.
     trajectoryManager.reset();
@@ -203,6 +210,16 @@ void GameEngine::RegisterLuaMethods(LuaPlus::LuaObject& table)
         return static_cast<double>(HSM::Dictionary::GetInstance()->GetVersion());
     });
     table.RegisterObjectFunctor("GetDictionnaryIdxToString", this, +[](GameEngine& engine, lua_State* L) { return engine.GetDictionnaryIdxToStringLua(L); });
+    table.RegisterObjectFunctor("CreateArrow", this, +[](GameEngine& engine, lua_State* L) { return engine.CreateArrowLua(L); });
+    table.RegisterObjectFunctor("DeleteArrow", this, +[](GameEngine& engine, lua_State* L) { return engine.DeleteArrowLua(L); });
+    table.RegisterObjectFunctor("CreateArrowHeadPool", this, +[](GameEngine& engine, lua_State* L) {
+        engine.arrowHeadPool = std::make_shared<ArrowPool>(engine.GetLevelEngine(), CheckLuaString(L, 2));
+        return 0;
+    });
+    table.RegisterObjectFunctor("CreateArrowBodyPool", this, +[](GameEngine& engine, lua_State* L) {
+        engine.arrowBodyPool = std::make_shared<ArrowPool>(engine.GetLevelEngine(), CheckLuaString(L, 2));
+        return 0;
+    });
     table.RegisterObjectFunctor("GetDispatcher", this, +[](GameEngine& engine, lua_State* L) {
         engine.dispatcher->GetLuaObject().Push(L);
         return 1;
@@ -403,6 +420,37 @@ int GameEngine::InitRandomSeedLua(lua_State* L)
 int GameEngine::SetRepulsionRadiusLua(lua_State* L)
 {
     repulsionRadius = static_cast<std::uint32_t>(CheckedInteger(L, 2));
+    return 0;
+}
+
+} // namespace Zandor
+
+namespace Zandor {
+
+void GameEngine::ReleaseArrowPools()
+{
+    arrowHeadPool.reset();
+    arrowBodyPool.reset();
+}
+
+int GameEngine::CreateArrowLua(lua_State* L)
+{
+    auto* const arrow = new TrajectoryArrow(arrowHeadPool, arrowBodyPool, LuaPlus::LuaState::CastState(L));
+    arrows.insert(arrow);
+    arrow->GetLuaObject().Push(L);
+    return 1;
+}
+
+int GameEngine::DeleteArrowLua(lua_State* L)
+{
+    CheckLuaTable(L, 2);
+    LuaPlus::LuaObject table(LuaPlus::LuaState::CastState(L), 2);
+    auto* const arrow = static_cast<TrajectoryArrow*>(LUA::GetObjectFromTable(table));
+    // Only arrows made here, once; anything else is left alone.
+    if (!arrow || arrows.erase(arrow) == 0)
+        return 0;
+    delete arrow;
+    table.SetNil("__object");
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include <boost/signals2/connection.hpp>
 
@@ -23,6 +24,8 @@ class Match;
 class Network;
 class StartLoadGameHandler;
 class TrajectoryManager;
+class ArrowPool;
+class TrajectoryArrow;
 
 // The game engine of the team ball sports: the match's services, the
 // network first in every frame, then the repulsion between players, then the
@@ -69,6 +72,11 @@ public:
     // player element too unless keepElement (its ghost is forgotten then).
     void DeleteHsmAgent(HSM::HsmAgentHolderLua* holder, bool keepElement);
     Match* GetMatch() const { return match.get(); }
+    // The head pool, then the body pool; arrows keep theirs.
+    void ReleaseArrowPools();
+    const std::shared_ptr<ArrowPool>& GetArrowHeadPool() const { return arrowHeadPool; }
+    const std::shared_ptr<ArrowPool>& GetArrowBodyPool() const { return arrowBodyPool; }
+    const std::set<TrajectoryArrow*>& GetArrows() const { return arrows; }
     std::uint32_t GetRepulsionRadius() const { return repulsionRadius; }
     void SetRepulsionRadius(std::uint32_t radius) { repulsionRadius = radius; }
 
@@ -89,6 +97,8 @@ private:
     int InitHsmLua(lua_State* L);
     int DeleteHsmAgentLua(lua_State* L, bool keepElement);
     int SaveEventDuringLoadingLua(lua_State* L);
+    int CreateArrowLua(lua_State* L);
+    int DeleteArrowLua(lua_State* L);
 
     bool primaryClient = false;
     std::unique_ptr<Network> network;
@@ -100,6 +110,10 @@ private:
     std::unique_ptr<AgentDispatcher> dispatcher;
     // A deleted trajectory leaves the ghosts that followed it.
     boost::signals2::scoped_connection trajectoryDeletions;
+    std::shared_ptr<ArrowPool> arrowHeadPool;
+    std::shared_ptr<ArrowPool> arrowBodyPool;
+    // Made by CreateArrow, owned until DeleteArrow.
+    std::set<TrajectoryArrow*> arrows;
     std::uint32_t repulsionRadius = kDefaultRepulsionRadius;
     std::unique_ptr<Match> match;
     ZandorGame zandorGame;

@@ -33,6 +33,8 @@ void GameEngineGameState::Stop()
     focusConnection.disconnect();
     if (ingameInterface)
         ingameInterface->Hide();
+    if (engine)
+        engine->ReleaseArrowPools();
 }
 
 void GameEngineGameState::OnGlobalDataLoaded()

@@ -182,6 +182,18 @@ void* ReadObject(const LuaPlus::LuaObject& table, const char* key)
     return LUA::GetObjectFromTable(table.GetByName(key));
 }
 
+GT::Trajectory* TrajectoryFromLua(const LuaPlus::LuaObject& value)
+{
+    GT::TrajectoryManager* const manager = GetTrajectoryServices().trajectories;
+    void* const object = value.IsTable() ? LUA::GetObjectFromTable(value) : nullptr;
+    if (!manager || !object)
+        return nullptr;
+    for (const auto& entry : manager->GetTrajectories())
+        if (entry.second == object)
+            return entry.second;
+    return nullptr;
+}
+
 SPM::Mtx3 ReadRotation(const LuaPlus::LuaObject& table, const char* key)
 {
     SPM::Mtx3 m = SPM::Mtx3::Identity();

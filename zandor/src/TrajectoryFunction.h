@@ -85,6 +85,9 @@ void ReadVector(const LuaPlus::LuaObject& table, const char* key, SPM::V3d& targ
 void* ReadObject(const LuaPlus::LuaObject& table, const char* key);
 // The rows right, up, at of a matrix table; identity when the key holds none.
 SPM::Mtx3 ReadRotation(const LuaPlus::LuaObject& table, const char* key);
+// The trajectory of a Lua table that the running manager still holds; null
+// for any other value.
+GT::Trajectory* TrajectoryFromLua(const LuaPlus::LuaObject& value);
 
 // Base of every motion law of the ball game: the vertical-plane and height
 // queries the ball laws answer, and the interception queries of the scripts.

@@ -88,13 +88,16 @@ public:
 
     // The renderer's video memory at start in MB (0 without one).
     static uint32_t GetVideoMemory();
+    // Whether the current renderer has the shaders outlines need; false
+    // without one.
+    static bool DoesSupportShadingEffect();
 
 private:
     // The Lua table's own operations.
     void LuaSetUseManagedTextures(bool value) { SetUseManagedTextures(value); }
     void LuaResetToDefault() { ResetToDefault(); }
     bool LuaShouldLockMsAA() const;
-    bool LuaDoesSupportShadingEffect() const;
+    bool LuaDoesSupportShadingEffect() const { return DoesSupportShadingEffect(); }
     bool LuaCanUseManagedTextures() const;
     // False when the document is of another version.
     bool ReadDocument(const XML::Element& root);

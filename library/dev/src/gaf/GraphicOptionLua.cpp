@@ -20,7 +20,7 @@ bool GraphicOption::LuaShouldLockMsAA() const
     return fullscreen && renderer && renderer->IsMultisampleLocked();
 }
 
-bool GraphicOption::LuaDoesSupportShadingEffect() const
+bool GraphicOption::DoesSupportShadingEffect()
 {
     const DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
     if (!renderer)
