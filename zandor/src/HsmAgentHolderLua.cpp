@@ -350,18 +350,9 @@ void HsmGhostHolderLua::RegisterMethods(LuaPlus::LuaObject& table)
     table.RegisterObjectFunctor("SetTrajectory", this, +[](Self& holder, lua_State* L) {
         GameTools::Trajectories::Trajectory* trajectory = nullptr;
         if (!lua_isnoneornil(L, 2)) {
-            void* object = nullptr;
-            if (lua_istable(L, 2)) {
-                lua_getfield(L, 2, "__object");
-                object = lua_islightuserdata(L, -1) ? lua_touserdata(L, -1) : nullptr;
-                lua_pop(L, 1);
-            }
             // Only a trajectory the running manager still holds: a table may
             // outlive its trajectory.
-            if (const GT::TrajectoryManager* const manager = GetTrajectoryServices().trajectories)
-                for (const auto& entry : manager->GetTrajectories())
-                    if (entry.second == object)
-                        trajectory = entry.second;
+            trajectory = TrajectoryFromLua(LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), L, 2));
             if (!trajectory)
                 throw LuaPlus::LuaArgumentError(2, "bad argument");
         }
