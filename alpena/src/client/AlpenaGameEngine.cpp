@@ -134,20 +134,7 @@ void GameEngine::Initialize()
     actionHandler = new Client::ActionHandler(*networkClient);
     // The match client's handler is also its lag handler.
     networkClient->SetActionHandler(actionHandler);
-    PreloadEffectsAndSounds();
-}
-
-void GameEngine::PreloadEffectsAndSounds()
-{
-    Renderer::RenderEngine& effects = GetRenderEngine();
-    for (const char* name : kPreloadedEffects)
-        effects.IsEffectDefined(name);
-    SND::SoundManager* const sounds = SND::SoundManager::PeekInstance();
-    if (!sounds)
-        return;
-    sounds->ForceSoundReferences(true);
-    for (const char* name : kPreloadedSounds)
-        sounds->LoadSound(name);
+    PreloadEffectsAndSounds(kPreloadedEffects, kPreloadedSounds);
 }
 
 void GameEngine::ComputeFrame()

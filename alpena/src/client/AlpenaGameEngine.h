@@ -62,8 +62,6 @@ public:
     MultiplayerPhysics& GetMultiplayerPhysics() const { return *multiplayerPhysics; }
     RaceCameraController* GetRaceCameraController() const { return raceCameraController.get(); }
 
-    // The effects, then the sounds, each loaded ahead of its use.
-    void PreloadEffectsAndSounds();
     void ActivateGame();
 
 private:

@@ -17,6 +17,8 @@
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaState.h"
+#include "renderer/RenderEngine.h"
+#include "snd/SoundManager.h"
 
 namespace Arbor {
 namespace Client {
@@ -168,6 +170,20 @@ void GameEngine::SetMustExitToCity()
 {
     SetExitTargetToCity();
     GAF::Starter::Instance().SetNextInitializer("Quillon");
+}
+
+void GameEngine::PreloadEffectsAndSounds(const char* const* effects, std::size_t effectCount,
+                                         const char* const* sounds, std::size_t soundCount)
+{
+    Renderer::RenderEngine& renderEngine = GetRenderEngine();
+    for (std::size_t i = 0; i < effectCount; ++i)
+        renderEngine.IsEffectDefined(effects[i]);
+    SND::SoundManager* const soundManager = SND::SoundManager::PeekInstance();
+    if (!soundManager)
+        return;
+    soundManager->ForceSoundReferences(true);
+    for (std::size_t i = 0; i < soundCount; ++i)
+        soundManager->LoadSound(sounds[i]);
 }
 
 } // namespace Client

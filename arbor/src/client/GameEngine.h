@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,17 @@ public:
 
     GAF::AbstractTimeModifier* GetLoopTimeModifier() const { return loopTimeModifier.get(); }
     GUI::ParsedXML* GetExternalResources() const { return externalResources; }
+
+protected:
+    // The effects, then, with the sound cache set to keep what it loads, the
+    // sounds: each loaded ahead of its first use.
+    void PreloadEffectsAndSounds(const char* const* effects, std::size_t effectCount, const char* const* sounds,
+                                 std::size_t soundCount);
+    template <std::size_t Effects, std::size_t Sounds>
+    void PreloadEffectsAndSounds(const char* const (&effects)[Effects], const char* const (&sounds)[Sounds])
+    {
+        PreloadEffectsAndSounds(effects, Effects, sounds, Sounds);
+    }
 
 private:
     std::unique_ptr<GAF::AbstractTimeModifier> loopTimeModifier;

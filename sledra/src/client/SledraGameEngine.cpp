@@ -101,20 +101,7 @@ void GameEngine::Initialize()
     actionHandler = new ActionHandler(*network, this);
     network->SetActionHandler(actionHandler);
     MotionBlurManager::SetTarget(&GetRenderEngine().GetMotionBlur());
-    PreloadResources();
-}
-
-void GameEngine::PreloadResources()
-{
-    Renderer::RenderEngine& effects = GetRenderEngine();
-    for (const char* name : kPreloadedEffects)
-        effects.IsEffectDefined(name);
-    SND::SoundManager* const sounds = SND::SoundManager::PeekInstance();
-    if (!sounds)
-        return;
-    sounds->ForceSoundReferences(true);
-    for (const char* name : kPreloadedSounds)
-        sounds->LoadSound(name);
+    PreloadEffectsAndSounds(kPreloadedEffects, kPreloadedSounds);
 }
 
 void GameEngine::ComputeFrame()

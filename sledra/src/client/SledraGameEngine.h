@@ -76,7 +76,6 @@ private:
 
     template <class Action>
     void Send(std::uint8_t type, const Action& action);
-    void PreloadResources();
 
     Network* network;
     // Owned by the network client once installed.
