@@ -76,7 +76,12 @@ function Arbor.Compute()
   print("sample: start trigger " .. string.format("%.17g", Alpena:GetStartTriggerId()))
   print("sample: finish trigger " .. Alpena:GetFinishTriggerId())
   print("sample: waypoints " .. Alpena:GetWaypointCount())
-  Alpena:CreateCameraManager({})
+  -- The race cameras come from the controller's own table.
+  local cameras = {}
+  Alpena:CreateCameraManager(cameras)
+  local chase = cameras:CreateCameraFromConfig({ name = "Chase", class = "PlayerThirdPerson", pitch = 0.2 })
+  cameras:SetCurrentCamera(chase)
+  print("sample: race camera " .. cameras:GetCurrentCamera():GetName())
   Alpena:ActivateGame()
   print("sample: computing " .. tostring(Alpena.PhysicsManager:IsComputing()))
   print("sample: done")

@@ -44,6 +44,7 @@ public:
     bool IsHit() const { return hit; }
     const SPM::V3d& GetLookAt() const { return lookAt; }
     const SPM::V3d& GetCameraPosition() const { return cameraPosition; }
+    LSD::Element* GetCollider() const { return collider; }
     PHY::Geoms::Ray* GetRay() const { return ray; }
     PHY::Geoms::Sphere* GetSphere() const { return sphere; }
 

@@ -19,6 +19,7 @@
 #include "lua/GlobalState.h"
 #include "lua/ObjectWithLuaSide.h"
 #include "lsd/Element.h"
+#include "lsd/GameRender.h"
 #include "lsd/LevelEngine.h"
 #include "lsd/PhysicElement.h"
 #include "luaplus/LuaException.h"
@@ -251,7 +252,11 @@ int GameEngine::CreateCameraManagerLua(lua_State* L)
     const LuaPlus::LuaObject configuration(LuaPlus::LuaState::CastState(L), L, 2);
     // The old controller goes before the new one is made.
     raceCameraController.reset();
-    raceCameraController = std::make_unique<RaceCameraController>(configuration);
+    LSD::LevelEngine* const levels = GetLevelEngine();
+    LSD::GameRenderInterface* const render = levels ? levels->GetRender() : nullptr;
+    raceCameraController = std::make_unique<RaceCameraController>(
+        levels, configuration, [this]() -> const AlpenaLuaAccessor& { return GetLuaAccessor(); },
+        render ? render->GetCameraDirector() : nullptr);
     return 0;
 }
 

@@ -1,24 +1,65 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "luaplus/LuaObject.h"
+#include "src/CameraManager.h"
+
+namespace LSD {
+class Element;
+class LevelEngine;
+} // namespace LSD
 
 namespace Alpena {
 
-// The race's cameras, made by the scripts from a configuration table.
-class RaceCameraController
+class AlpenaLuaAccessor;
+
+// The ski design values, read from the scripts at their first use.
+using DesignSource = std::function<const AlpenaLuaAccessor&()>;
+
+// The race's camera manager: the city manager, whose configurations can also
+// make the three race cameras, with a shake that jolts from side to side.
+class RaceCameraController : public Meridel::CameraManager
 {
 public:
-    explicit RaceCameraController(const LuaPlus::LuaObject& configuration);
-    virtual ~RaceCameraController();
-    RaceCameraController(const RaceCameraController&) = delete;
-    RaceCameraController& operator=(const RaceCameraController&) = delete;
+    static constexpr float kCameraRate = 1.0f;
+    static constexpr const char* kColliderName = "CameraCollider_LUA";
 
-    const LuaPlus::LuaObject& GetConfiguration() const { return configuration; }
+    // Binds the configuration table at once (its Lua methods and callbacks).
+    // Elements are looked up in the level engine's current level.
+    RaceCameraController(LSD::LevelEngine* levelEngine, LuaPlus::LuaObject configuration, DesignSource design,
+                         ::Camera::CameraDirector* director = nullptr);
+    // The same over another source of level elements, which outlives it.
+    RaceCameraController(Meridel::CameraManagerLevel& elements, LuaPlus::LuaObject configuration,
+                         DesignSource design, ::Camera::CameraDirector* director = nullptr);
+    ~RaceCameraController() override;
+
+    SPM::V3d GetShakeOffset(float dt) override;
+    int CreateCameraFromConfigLUA(lua_State* L) override;
+
+    const LuaPlus::LuaObject& GetConfiguration() const { return GetLuaObject(); }
+    float GetShakePhase() const { return shakePhase; }
     // Controllers alive in the process.
     static int GetLiveCount() { return liveCount; }
 
 private:
-    LuaPlus::LuaObject configuration;
+    class LevelEngineElements : public Meridel::CameraManagerLevel
+    {
+    public:
+        explicit LevelEngineElements(LSD::LevelEngine* levelEngine) : levelEngine(levelEngine) {}
+        LSD::Element* FindLevelElement(const std::string& name) override;
+        void SetPlayerViewElement(LSD::Element* element) override;
+
+    private:
+        LSD::LevelEngine* levelEngine;
+    };
+
+    void Bind(LuaPlus::LuaObject& configuration);
+    LSD::Element* FindLevelElement(const std::string& name) { return level ? level->FindLevelElement(name) : nullptr; }
+
+    LevelEngineElements levelEngineElements{nullptr};
+    DesignSource design;
     static inline int liveCount = 0;
 };
 

@@ -22,6 +22,7 @@ TEST(AlpenaSampleRunTest, TheSampleRaceChecksTheEngineAndExits)
     for (const char* line : {"sample: start trigger 0.20000000298023224", "sample: finish trigger 0",
                              "sample: waypoints 0", "sample: computing false", "sample: done"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    EXPECT_NE(run.output.find("sample: race camera Chase"), std::string::npos) << run.output;
 }
 
 } // namespace
