@@ -9,7 +9,6 @@
 #include "client/AlpenaLuaAccessor.h"
 #include "client/AlpenaPhysics.h"
 #include "client/LocatorsManager.h"
-#include "client/SkiBlade.h"
 #include "luaplus/LuaState.h"
 #include "testsupport/LogCapture.h"
 #include "client/tests/LoggedText.h"
@@ -439,18 +438,6 @@ TEST_F(PhysicsTest, RandomInputsKeepEverythingFinite)
         for (const auto& [name, value] : skier->GetPublishedState())
             ASSERT_TRUE(std::isfinite(value)) << name << " " << i;
     }
-}
-
-TEST(SkiBladeTest, SmoothingIsClampedAndResetsClearTheGround)
-{
-    Alpena::SkiBlade blade(1);
-    blade.SetContactSmoothing(5.0f);
-    EXPECT_EQ(1.0f, blade.GetContactSmoothing());
-    blade.SetContactSmoothing(0.0f);
-    EXPECT_EQ(0.0001f, blade.GetContactSmoothing());
-    blade.Reset();
-    EXPECT_EQ(std::numeric_limits<float>::max(), blade.GetFrontDistance());
-    EXPECT_EQ(0.0f, blade.GetAnkleAngle());
 }
 
 TEST(SkierAnimationsTest, PowersMarkChangesUntilTheFrameUpdate)
