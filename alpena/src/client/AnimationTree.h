@@ -68,7 +68,8 @@ class SingleAnimation : public AnimationComponent
 public:
     explicit SingleAnimation(const SYS::Symbol& clip) : clip(clip) {}
 
-    // Raises the user count; the proxy plays this clip.
+    // Raises the user count; the proxy plays this clip. A clip meant to be
+    // shared is itself held by a proxy, so that it lives as long as its users.
     std::unique_ptr<AnimationComponent> Clone() override;
     float GetWeight() const override { return target; }
     void SetWeight(const AnimationFrame& frame, float weight) override;
