@@ -10,6 +10,7 @@
 #include "client/AlpenaInitializer.h"
 #include "client/AlpenaNetworkClient.h"
 #include "client/LocatorsManager.h"
+#include "client/MotionBlurManager.h"
 #include "client/MultiplayerPhysics.h"
 #include "client/RaceCameraController.h"
 #include "common/Actions.h"
@@ -27,6 +28,7 @@
 #include "luaplus/LuaState.h"
 #include "net/Serializer.h"
 #include "nfw/MatchMessages.h"
+#include "renderer/RenderEngine.h"
 #include "snd/SoundManager.h"
 #include "sys/Symbol.h"
 
@@ -101,6 +103,7 @@ GameEngine::~GameEngine()
     multiplayerPhysics.reset();
     actionHandler = nullptr;
     raceCameraController.reset();
+    MotionBlurManager::SetTarget(nullptr);
     GhostAndReplay::GhostAndReplayManager::ReleaseInstance();
     ghostManager = nullptr;
 }
@@ -135,6 +138,7 @@ void GameEngine::Initialize()
     actionHandler = new Client::ActionHandler(*networkClient);
     // The match client's handler is also its lag handler.
     networkClient->SetActionHandler(actionHandler);
+    MotionBlurManager::SetTarget(&GetRenderEngine().GetMotionBlur());
     PreloadEffectsAndSounds(kPreloadedEffects, kPreloadedSounds);
 }
 

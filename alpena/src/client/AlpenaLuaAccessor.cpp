@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "client/MotionBlurManager.h"
 #include "common/AlpenaLog.h"
 #include "luaplus/LuaState.h"
 
@@ -159,7 +160,11 @@ bool ToBoolean(const LuaPlus::LuaObject& value)
 
 AlpenaLuaAccessor::AlpenaLuaAccessor() = default;
 
-AlpenaLuaAccessor::~AlpenaLuaAccessor() = default;
+AlpenaLuaAccessor::~AlpenaLuaAccessor()
+{
+    // The blur manager must not read a destroyed record.
+    MotionBlurManager::Forget(this);
+}
 
 void AlpenaLuaAccessor::Load(LuaPlus::LuaState* state)
 {

@@ -122,7 +122,11 @@ void Physics::Initialize(const AlpenaLuaAccessor& record, LuaPlus::LuaState* sta
                           elementName.c_str(), static_cast<double>(attributes.mass));
         if (IsLocalPlayer())
             MotionBlurManager::Init(design);
-        animations = std::make_unique<SkierAnimationsManager>();
+        animations = std::make_unique<SkierAnimationsManager>(element);
+        if (element) {
+            blades[0] = std::make_unique<SkiBlade>(element, 0, *design);
+            blades[1] = std::make_unique<SkiBlade>(element, 1, *design);
+        }
         SetPhysicsToStartingState();
         initialized = true;
     } catch (const std::exception& e) {
@@ -198,8 +202,8 @@ void Physics::SetPhysicsToStartingState()
     blades[0]->Reset();
     blades[1]->Reset();
     animations->Reset();
-    if (IsLocalPlayer())
-        MotionBlurManager::Reset();
+    // Any skier's reset to the start clears the blur, a remote one's too.
+    MotionBlurManager::Reset();
     currentLocator = 0;
     EnableBoxes(true, true, false);
     EnableGeom(brushingBoxes[0], IsLocalPlayer());
@@ -1157,7 +1161,7 @@ void Physics::UpdateFrame(std::uint32_t steps)
     load = loadTarget + (load - loadTarget) * (1.0f + x) / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
     SetInput(Input::Load, load);
     if (IsLocalPlayer())
-        MotionBlurManager::Update(speed * 3.6f, t);
+        MotionBlurManager::Update(t, speed * 3.6f);
     animations->Update(t);
     crashProjectionPending = false;
     if (!falling && !skipBladeUpdate && design && design->enableSkisOutOfTheSnow) {

@@ -2,32 +2,20 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "client/AnimationTree.h"
+
+namespace LSD {
+class PhysicElement;
+}
 
 namespace Alpena {
 
-// One animation input of the skier: its value and whether it changed this frame.
-class AnimationPower
-{
-public:
-    virtual ~AnimationPower() = default;
-
-    float GetValue() const { return value; }
-    bool IsChanged() const { return changed; }
-    // Marks the power when the value differs; a mark already set stays.
-    void Set(float newValue)
-    {
-        if (newValue != value)
-            changed = true;
-        value = newValue;
-    }
-    void ClearChanged() { changed = false; }
-
-private:
-    float value = 0.0f;
-    bool changed = true;
-};
-
-// Turns the skier's physical state into animation weights.
+// Turns the skier's 25 animation inputs into one weight a clip of the
+// skier model's mixer, through a fixed blend tree.
 class SkierAnimationsManager
 {
 public:
@@ -38,7 +26,8 @@ public:
         kInputCount
     };
 
-    SkierAnimationsManager() = default;
+    // The mixer is the skier model's, looked up each frame (the model may load later).
+    explicit SkierAnimationsManager(LSD::PhysicElement* skier = nullptr);
     virtual ~SkierAnimationsManager() = default;
     SkierAnimationsManager(const SkierAnimationsManager&) = delete;
     SkierAnimationsManager& operator=(const SkierAnimationsManager&) = delete;
@@ -48,12 +37,27 @@ public:
     void Set(Input input, float value) { powers[input].Set(value); }
     float GetValue(Input input) const { return powers[input].GetValue(); }
 
-    // Advances by dt seconds; the frame's changes are consumed.
+    // The tree's weights, then the mixer advances by dt seconds and blends
+    // the pose; the frame's changes are consumed.
     void Update(float dt);
-    // Back to fresh powers.
+    // Every power to 0; every clip's next weight is applied at once.
     void Reset();
 
+    const AnimationTree& GetTree() const { return *tree; }
+    MDL::AnimationMixer_ABC* GetMixer() const;
+    // In place of the skier model's (tools and tests).
+    void SetMixer(MDL::AnimationMixer_ABC* value) { mixer = value; }
+    // The engine's last frame in milliseconds by default.
+    void SetFrameTimeSource(std::function<std::uint32_t()> source) { frameTime = std::move(source); }
+
+protected:
+    virtual void BuildTree();
+
 private:
+    LSD::PhysicElement* skier;
+    MDL::AnimationMixer_ABC* mixer = nullptr;
+    std::function<std::uint32_t()> frameTime;
+    std::unique_ptr<AnimationTree> tree;
     std::array<AnimationPower, kInputCount> powers;
 };
 

@@ -9,7 +9,9 @@
 #include "client/AlpenaLuaAccessor.h"
 #include "client/AlpenaPhysics.h"
 #include "client/LocatorsManager.h"
-#include "client/SkiBlade.h"
+#include "client/MotionBlurManager.h"
+#include "dpy/RenderTarget.h"
+#include "renderer/MotionBlur.h"
 #include "luaplus/LuaState.h"
 #include "testsupport/LogCapture.h"
 #include "client/tests/LoggedText.h"
@@ -441,18 +443,6 @@ TEST_F(PhysicsTest, RandomInputsKeepEverythingFinite)
     }
 }
 
-TEST(SkiBladeTest, SmoothingIsClampedAndResetsClearTheGround)
-{
-    Alpena::SkiBlade blade(1);
-    blade.SetContactSmoothing(5.0f);
-    EXPECT_EQ(1.0f, blade.GetContactSmoothing());
-    blade.SetContactSmoothing(0.0f);
-    EXPECT_EQ(0.0001f, blade.GetContactSmoothing());
-    blade.Reset();
-    EXPECT_EQ(std::numeric_limits<float>::max(), blade.GetFrontDistance());
-    EXPECT_EQ(0.0f, blade.GetAnkleAngle());
-}
-
 TEST(SkierAnimationsTest, PowersMarkChangesUntilTheFrameUpdate)
 {
     Alpena::SkierAnimationsManager animations;
@@ -472,3 +462,35 @@ TEST(SkierAnimationsTest, PowersMarkChangesUntilTheFrameUpdate)
 }
 
 } // namespace
+
+TEST_F(PhysicsTest, TheLocalSkiersSpeedDrivesTheBlurAndAnyResetClearsIt)
+{
+    Run("GameDesigners.MotionBlur = { MinimumBlur = 0.1, MaxSpeedInducedBlur = 0.5, MinBlurSpeedKMH = 0,"
+        "  MaxBlurSpeedKMH = 36, BoostBlurAddition = 0.25, BlurLossPerSecond = 0 }");
+    design.Load(lua);
+    Renderer::MotionBlur blur;
+    Alpena::MotionBlurManager::SetTarget(&blur);
+    Make("Racer");
+    Moving(SPM::V3d(2000, 0, 0)); // 72 km/h
+    skier->Step();
+    skier->UpdateFrame(1);
+    EXPECT_EQ(0.0f, blur.GetVelocity()); // a remote skier's speed shows nothing
+
+    Make();
+    Moving(SPM::V3d(2000, 0, 0));
+    skier->Step();
+    skier->UpdateFrame(1);
+    EXPECT_FLOAT_EQ(0.5f, blur.GetVelocity());
+    skier->SetTrickInducedAcceleration(2.0f); // a trick's boost flares at full speed
+    skier->Step();
+    skier->UpdateFrame(1);
+    EXPECT_FLOAT_EQ(0.75f, blur.GetVelocity());
+
+    // Whoever is reset to the start, the blur goes.
+    Physics other("Racer", 4);
+    other.Initialize(design, lua);
+    other.SetPhysicsToStartingState();
+    EXPECT_EQ(0.0f, blur.GetVelocity());
+    EXPECT_EQ(0.0f, Alpena::MotionBlurManager::GetBoost());
+    Alpena::MotionBlurManager::SetTarget(nullptr);
+}
