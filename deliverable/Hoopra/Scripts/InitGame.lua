@@ -129,6 +129,9 @@ local function TimePlayers()
   local stand = TrajectoryManager:CreateTrajectoryFunction("StopFunction")
   local ball = TrajectoryManager:CreateTrajectory("SampleTimedBall")
   function ball:GetStopCollisionData() return nil end
+  -- The flight lasts until the ball meets the court (no event).
+  ball:AddCollisionCallbackByName("BallFunction", "BallCourtCollision", {groundRestitution = 0.5,
+    groundReboundScale = 0.65, minYBallSpeedToRebound = 0.1, rollingBallFriction = 0.0008})
   local flight = TrajectoryManager:CreateTrajectoryFunction("BallFunction")
   flight:Reset({ballRadius = 11})
   if sport == "Golara" then
