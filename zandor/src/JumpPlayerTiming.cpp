@@ -1,6 +1,7 @@
 #include "src/JumpPlayerTiming.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include <lua.hpp>
 
@@ -69,12 +70,12 @@ bool JumpPlayerTiming::ComputeIntersection(const PlayerTimingDef& def, double)
         return false;
 
     const SPM::V3d& hands = def._posSrcJumpBallAttached;
-    for (int i = 0;; ++i) {
+    for (std::int64_t i = 0;; ++i) {
         const double w = i * kSearchStep;
         if (!(w <= maxWait))
             break;
-        for (int k = 0;; ++k) {
-            const double u = impulsion + k * kSearchStep;
+        for (std::int64_t k = 0;; ++k) {
+            const double u = impulsion + static_cast<double>(k) * kSearchStep;
             if (!(u < longest))
                 break;
             const double a = u - impulsion;
