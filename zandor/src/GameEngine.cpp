@@ -30,6 +30,7 @@
 #include "src/LuaArguments.h"
 #include "src/Match.h"
 #include "src/Network.h"
+#include "src/PlayerTimingManager.h"
 #include "src/StartLoadGameHandler.h"
 #include "src/TrajectoryFunction.h"
 #include "src/ZandorTrajectoryManager.h"
@@ -56,6 +57,11 @@ GameEngine::GameEngine(Arbor::Client::Initializer& initializer, Network* network
     eventDefinitions = std::make_unique<HSM::EventDefManager>(GetLoopTimeModifier());
     collisionCallbacks = std::make_unique<CollisionCallbackFactory>();
     trajectoryManager = std::make_unique<TrajectoryManager>(collisionCallbacks.get());
+    playerTimings = std::make_unique<PlayerTimingManager>();
+    timingTrajectoryDeletions = trajectoryManager->trajectoryDeleted.connect([this](GameTools::Trajectories::Trajectory* trajectory) {
+        if (playerTimings)
+            playerTimings->ForgetTrajectory(trajectory);
+    });
     dispatcher = std::make_unique<AgentDispatcher>(this);
     trajectoryDeletions = trajectoryManager->trajectoryDeleted.connect([this](GameTools::Trajectories::Trajectory* trajectory) {
         if (dispatcher)
@@ -86,6 +92,7 @@ GameEngine::~GameEngine()
     arrows.clear();
     ReleaseArrowPools();
     dispatcher.reset();
+    playerTimings.reset();
     // Trajectories withdraw their pending events from the timers as they go.
     trajectoryManager.reset();
     collisionCallbacks.reset();
@@ -279,6 +286,7 @@ void GameEngine::RegisterLuaMethods(LuaPlus::LuaObject& table)
 
     LuaPlus::LuaState* const state = LUA::GetGlobalState();
     trajectoryManager->InitLua(state);
+    playerTimings->InitLua(state);
     eventDefinitions->RegisterLua(state);
     LuaPlus::LuaObject globals = state->GetGlobals();
     globals.SetObject("Dispatcher", dispatcher->CreateLuaObject(state));

@@ -24,6 +24,7 @@ class Match;
 class Network;
 class StartLoadGameHandler;
 class TrajectoryManager;
+class PlayerTimingManager;
 class ArrowPool;
 class TrajectoryArrow;
 
@@ -67,6 +68,7 @@ public:
     AgentDispatcher& GetDispatcher() const { return *dispatcher; }
     CollisionCallbackFactory& GetCollisionCallbackFactory() const { return *collisionCallbacks; }
     TrajectoryManager& GetTrajectoryManager() const { return *trajectoryManager; }
+    PlayerTimingManager& GetPlayerTimingManager() const { return *playerTimings; }
     ZandorGame& GetZandorGame() { return zandorGame; }
     // Takes the agent out of the match and the registry and deletes it; the
     // player element too unless keepElement (its ghost is forgotten then).
@@ -107,6 +109,9 @@ private:
     std::unique_ptr<GameTools::TimerManager> timerManager;
     std::unique_ptr<CollisionCallbackFactory> collisionCallbacks;
     std::unique_ptr<TrajectoryManager> trajectoryManager;
+    // The players' timings; a deleted trajectory leaves the timings too.
+    std::unique_ptr<PlayerTimingManager> playerTimings;
+    boost::signals2::scoped_connection timingTrajectoryDeletions;
     std::unique_ptr<AgentDispatcher> dispatcher;
     // A deleted trajectory leaves the ghosts that followed it.
     boost::signals2::scoped_connection trajectoryDeletions;

@@ -121,6 +121,48 @@ local function PlaySport()
   end
 end
 
+-- Player timings: soccer, ghost Mmax_B's "InterceptTiming" against a pass;
+-- basketball, its "JumpInterceptTiming" against a shot.
+local function TimePlayers()
+  local player = TrajectoryManager:CreateTrajectory("SampleTimedPlayer")
+  function player:GetStopCollisionData() return nil end
+  local stand = TrajectoryManager:CreateTrajectoryFunction("StopFunction")
+  local ball = TrajectoryManager:CreateTrajectory("SampleTimedBall")
+  function ball:GetStopCollisionData() return nil end
+  -- The flight lasts until the ball meets the court (no event).
+  ball:AddCollisionCallbackByName("BallFunction", "BallCourtCollision", {groundRestitution = 0.5,
+    groundReboundScale = 0.65, minYBallSpeedToRebound = 0.1, rollingBallFriction = 0.0008})
+  local flight = TrajectoryManager:CreateTrajectoryFunction("BallFunction")
+  flight:Reset({ballRadius = 11})
+  if sport == "Golara" then
+    stand:SetOrigin({400, 0, 0})
+    player:Create(stand)
+    flight:SetOrigin({0, 100, 0})
+    flight:SetOriginSpeed({0.8, 0.2, 0})
+    ball:Create(flight)
+    local timing = PlayerTimingManager:CreatePlayerTiming("Mmax_B", "InterceptTiming", player, ball)
+    timing:AddInterception({_minDuration = 0, _endActionAnimDuration = 1000, _interceptRadius = 100,
+      _cylinderHeight = 300})
+    timing:ComputeIntersection({_ballRadius = 11, _lookAtDest = true}, 1000)
+    print("sample: intercept can interact " .. tostring(timing:GetCanInteractWithBall()))
+    PlayerTimingManager:DeletePlayerTiming("Mmax_B", "InterceptTiming")
+  else
+    stand:SetOrigin({150, 0, 0})
+    player:Create(stand)
+    flight:SetOrigin({0, 300, 0})
+    flight:SetOriginSpeed({0.5, 0.1, 0})
+    ball:Create(flight)
+    local timing = PlayerTimingManager:CreatePlayerTiming("Mmax_B", "JumpInterceptTiming", player, ball)
+    local found = timing:ComputeIntersection({_g = 0.000981, _maxVerticalJumpSpeed = 1,
+      _maxHorizontalJumpSpeed = 1, _maxJumpSpeed = 2, _maxWaitingDuration = 500, _impulsionAnimDuration = 100,
+      _posSrcJumpBallAttached = {0, 200, 30}}, 0)
+    print("sample: jump found " .. tostring(found))
+    PlayerTimingManager:DeletePlayerTiming("Mmax_B", "JumpInterceptTiming")
+  end
+  TrajectoryManager:DeleteTrajectory("SampleTimedPlayer")
+  TrajectoryManager:DeleteTrajectory("SampleTimedBall")
+end
+
 local frames = 0
 function Arbor:Compute()
   frames = frames + 1
@@ -130,6 +172,7 @@ function Arbor:Compute()
     CreateAgents()
     ThrowBall()
     PlaySport()
+    TimePlayers()
   end
   if frames >= 3 then
     -- Game time moves on with the graphic loop the scripts drive.

@@ -19,6 +19,11 @@ case "$module" in
   *) sportline="sample: basket entered" ;;
 esac
 grep -q "$sportline" "$out/log" || { echo "$module: no \"$sportline\""; failed=1; }
+case "$module" in
+  Golara) timingline="sample: intercept can interact true" ;;
+  *) timingline="sample: jump found true" ;;
+esac
+grep -q "$timingline" "$out/log" || { echo "$module: no \"$timingline\""; failed=1; }
 [ "$status" -eq 0 ] || { echo "$module: exit status $status"; failed=1; }
 [ "$failed" -eq 0 ] || tail -40 "$out/log"
 exit "$failed"

@@ -34,6 +34,7 @@
 #include "src/HsmAgents.h"
 #include "src/Match.h"
 #include "src/Network.h"
+#include "src/PlayerTiming.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/LuaChunk.h"
 #include "testsupport/TempDir.h"
@@ -381,6 +382,30 @@ TEST_F(SoccerEngineTest, TheStartLoadRecordReachesTheScriptsAfterTheNetworkTable
     EXPECT_TRUE(log.Contains("Exception [Read Failed: std::map]")) << log.Dump();
     Run("count = #loads");
     EXPECT_EQ(Global("count").GetNumber(), 1.0);
+}
+
+// The soccer timings: registered by name, created through the global table,
+// dropping a trajectory the engine's manager deletes.
+TEST_F(SoccerEngineTest, TheSoccerTimingsAreRegisteredAndFollowTheTrajectories)
+{
+    std::string names;
+    for (const auto& entry : engine->GetPlayerTimingManager().GetPool().GetPrototypes()) {
+        names += entry.first + " ";
+        EXPECT_NE(dynamic_cast<Zandor::PlayerTiming*>(entry.second.get()), nullptr) << entry.first;
+    }
+    EXPECT_EQ(names, "CrouchTiming InterceptTiming StealTiming TackleTiming ");
+    Run("a = TrajectoryManager:CreateTrajectory('A') b = TrajectoryManager:CreateTrajectory('B')"
+        " t = PlayerTimingManager:CreatePlayerTiming('Mmax_A', 'StealTiming', a, b)"
+        " name = t:GetTimingName()");
+    EXPECT_EQ(Global("name").ToString(), "StealTiming");
+    const auto& timings = engine->GetPlayerTimingManager().GetTimings();
+    ASSERT_EQ(timings.size(), 1u);
+    auto* const timing = dynamic_cast<Zandor::PlayerTiming*>(timings.begin()->second.get());
+    ASSERT_NE(timing, nullptr);
+    EXPECT_NE(timing->GetDestTrajectory(), nullptr);
+    Run("TrajectoryManager:DeleteTrajectory('B')");
+    EXPECT_EQ(timing->GetDestTrajectory(), nullptr);
+    EXPECT_NE(timing->GetSrcTrajectory(), nullptr);
 }
 
 } // namespace
