@@ -1,9 +1,9 @@
 -- The offline flow, run at the start of every module (--run-script-at-start):
 -- login, avatar selection, the city zone, chat, a tennis lobby, the match to
 -- its result and the return to the city. The Lua state goes at a module
--- switch, so the step reached is kept in the run folder's "step" file; its
--- last line is the step, the lines before it what happened (run-flow.sh
--- prints them when the flow fails).
+-- switch, so the step reached is kept in the run folder's "step" file: its
+-- last line not beginning with "#" is the step; the "#" lines say what
+-- happened (run-flow.sh prints a failed step's).
 local run = os.getenv("LUMEN_FLOW_RUN")
 if not run then
   print("flow: LUMEN_FLOW_RUN is not set")
@@ -19,7 +19,7 @@ local function ReadStep()
   end
   local last = "login"
   for line in file:lines() do
-    if line ~= "" then
+    if line ~= "" and line:sub(1, 1) ~= "#" then
       last = line
     end
   end

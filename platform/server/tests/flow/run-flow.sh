@@ -12,9 +12,10 @@ set -u
 src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 here="$src/platform/server/tests/flow"
-# Everything ends by this many seconds, within CTest's limit (180 s): a
-# process still running then is stopped by its pid and the step reached named.
-deadline=$((SECONDS + ${LUMEN_FLOW_TIME_LIMIT:-165}))
+# The flows and the launcher get this many seconds; ending the processes of a
+# run takes at most 25 s more, all within CTest's limit (180 s). A process
+# still running then is stopped by its pid and the step reached named.
+deadline=$((SECONDS + ${LUMEN_FLOW_TIME_LIMIT:-140}))
 # The sample account of deliverable/server (its README names the password);
 # it reaches the client through its environment only.
 account_password='ada-offline-1'
@@ -55,8 +56,7 @@ in_time() { [ "$SECONDS" -lt "$deadline" ]; }
 wait_for_exit() {
   local pid=$1 seconds=$2 i
   waited=""
-  # Ending what was started may take a little past the deadline.
-  for ((i = 0; i < seconds * 10 && SECONDS < deadline + 10; i++)); do
+  for ((i = 0; i < seconds * 10; i++)); do
     if ! kill -0 "$pid" 2>/dev/null; then
       wait "$pid"
       waited=$?
@@ -144,12 +144,12 @@ run_flow() {
   # The flow ends when flow.lua writes "done" (or "failed") as its step.
   step=""
   while in_time; do
-    step=$(tail -n 1 "$run/step" 2>/dev/null)
+    step=$(grep -v '^#' "$run/step" 2>/dev/null | tail -n 1)
     [ "$step" = done ] || [ "$step" = failed ] && break
     kill -0 "$client" 2>/dev/null || break
     sleep 0.1
   done
-  step=$(tail -n 1 "$run/step" 2>/dev/null)
+  step=$(grep -v '^#' "$run/step" 2>/dev/null | tail -n 1)
   if [ "$step" != done ]; then
     in_time || fail "time limit: the flow did not end in time"
     fail "flow: stopped at step \"${step:-login}\" (see $run/step, $run/client.log)"
@@ -159,20 +159,24 @@ run_flow() {
   # The quit goes to this run's client: its command socket is in its own
   # runtime folder.
   if kill -0 "$client" 2>/dev/null; then
-    for ((i = 0; i < 50 && SECONDS < deadline; i++)); do
+    for ((i = 0; i < 25; i++)); do
       XDG_RUNTIME_DIR="$run/runtime" "$build/bin/brisk-command" '[Quit]' >/dev/null 2>&1 && break
       sleep 0.2
     done
   fi
-  if wait_for_exit "$client" 20; then
+  if wait_for_exit "$client" 10; then
     [ "$waited" = 0 ] || fail "quit: the client ended with code $waited (see $run/client.out)"
   else
-    fail "quit: the client did not end within 20 s after [Quit]; stopped by its pid"
+    fail "quit: the client did not end within 10 s after [Quit]; stopped by its pid"
     kill -KILL "$client" 2>/dev/null
     wait "$client" 2>/dev/null
   fi
 
-  check_launcher "$run"
+  if in_time; then
+    check_launcher "$run"
+  else
+    fail "update check: not run, the time limit was reached"
+  fi
 
   kill -TERM "$server" 2>/dev/null
   if wait_for_exit "$server" 10; then
@@ -290,6 +294,12 @@ server_lines() {
     sed -E -e 's/127\.0\.0\.1:[0-9]+/127.0.0.1:PORT/g' -e 's/, lag [0-9]+ ms/, lag N ms/'
 }
 
+# Edits of the checkout's own are no fault of the run: only what changes counts.
+deliverable_status() {
+  git -C "$src" status --porcelain --untracked-files=all -- deliverable 2>/dev/null
+}
+deliverable_before=$(deliverable_status)
+
 run_flow
 first=$last_run
 stop_all
@@ -307,6 +317,7 @@ run_flow
 second=$last_run
 stop_all
 check_logs "$second"
+[ "$(deliverable_status)" = "$deliverable_before" ] || fail "sound: the runs wrote into deliverable/"
 if ! diff <(server_lines "$first") <(server_lines "$second") >"$second/server-lines.diff"; then
   fail "determinism: the two runs' INFO and higher Quarrow.Server lines differ (see $second/server-lines.diff)"
   head -n 20 "$second/server-lines.diff" >&2
