@@ -158,7 +158,9 @@ if current == "login" then
       if current ~= "lobby" then
         return
       end
-      GameEngine:SaveSessionInfo({screenToGo = 0, levelName = cityLevel, avatarId = 1001, gameType = "Tennis"})
+      -- What the city's scripts leave for the sport: the selected avatar (the
+      -- sport's entry names it) and the way back, straight to the city level.
+      GameEngine:SaveSessionInfo({screenToGo = 0, levelName = cityLevel, avatarId = 1001})
       SetStep("tennis")
       StartGame("Racqel")
     end)
