@@ -39,8 +39,16 @@ bool GameInitializer::InitializeConfigFile()
         return false;
     }
     const boost::program_options::variables_map& variables = commandLine.GetVariablesMap();
-    if (variables.count("overridecfg"))
-        options.Override(variables["overridecfg"].as<std::string>());
+    if (variables.count("overridecfg")) {
+        // A relative name is the start folder's: every module after the first
+        // reads its configuration in a data folder of its own.
+        fs::path overridePath(variables["overridecfg"].as<std::string>());
+        if (overridePath.is_relative())
+            overridePath = fs::path(SYS::GetInitialPath()) / overridePath;
+        if (!options.Override(overridePath.generic_string()))
+            SYS_LOG_WARN(logger, "GameInitializer", "Override configuration %s cannot be read",
+                         overridePath.generic_string().c_str());
+    }
 
     titleBar = "Brisk";
     title = titleBar;

@@ -141,6 +141,29 @@ TEST_F(ConfigFileTest, OverrideFileWins)
     EXPECT_EQ(initializer->GetProduct(), "Kept");
 }
 
+// A module's initializer runs in its own data folder: a relative override
+// name is still the start folder's, and one that cannot be read is said.
+TEST_F(ConfigFileTest, ARelativeOverrideIsTheStartFoldersInAModuleFolder)
+{
+    TST::ScopedCurrentDir start(dir.Path());
+    if (boost::filesystem::path(SYS::GetInitialPath()) != boost::filesystem::path(dir.Path()))
+        GTEST_SKIP() << "the start folder was taken earlier in this process";
+    dir.WriteFile("offline.cfg", "[General]\nTitle=Offline\n");
+    dir.WriteFile("Sport/brisk.cfg", "[General]\nTitle=Sport\nProduct=Kept\n");
+    TST::ScopedCurrentDir module(dir.Join("Sport"));
+    auto initializer = ConfigOnly({"brisk", "--overridecfg=offline.cfg"});
+    ASSERT_TRUE(initializer->Start());
+    EXPECT_EQ(initializer->GetTitle(), "Offline");
+    EXPECT_EQ(initializer->GetProduct(), "Kept");
+
+    TST::LogCapture capture;
+    auto missing = ConfigOnly({"brisk", "--overridecfg=missing.cfg"});
+    ASSERT_TRUE(missing->Start());
+    EXPECT_EQ(missing->GetTitle(), "Sport");
+    EXPECT_TRUE(capture.Contains("Override configuration " + dir.Join("missing.cfg") + " cannot be read", "WARN"))
+        << capture.Dump();
+}
+
 TEST_F(ConfigFileTest, CommandLineOfTheConfigurationAddsOptions)
 {
     dir.WriteFile("brisk.cfg", "[General]\nCommandLine=--nosound\n");

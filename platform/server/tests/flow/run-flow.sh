@@ -1,0 +1,331 @@
+#!/usr/bin/env bash
+# The offline flow: the built client, headless, against brisk-server through
+# login, avatar selection, the city zone, chat, a tennis lobby, a match to its
+# result and the return to the city (flow.lua), then the launcher's update
+# check against the same stand-in. Each run has a folder, ports, a command
+# socket and logs of its own; the flow is run twice and the stand-in's INFO
+# and higher lines of both runs must be equal.
+#   run-flow.sh SOURCE_DIR BUILD_DIR
+# Exit status 0 when every check holds; the run folders of a failed run are
+# kept and named.
+set -u
+src=$(cd "$1" && pwd)
+build=$(cd "$2" && pwd)
+here="$src/platform/server/tests/flow"
+# The flows and the launcher get this many seconds; ending the processes of a
+# run takes at most 25 s more, all within CTest's limit (180 s). A process
+# still running then is stopped by its pid and the step reached named.
+deadline=$((SECONDS + ${LUMEN_FLOW_TIME_LIMIT:-140}))
+# The sample account of deliverable/server (its README names the password);
+# it reaches the client through its environment only.
+account_password='ada-offline-1'
+passphrase=$(sed -n 's/^LUMEN_LAUNCH_PASSPHRASE:STRING=//p' "$build/CMakeCache.txt")
+
+for program in LumenfieldPark brisk-server brisk-command Launcher; do
+  if [ ! -x "$build/bin/$program" ]; then
+    echo "run-flow: FAIL start: $build/bin/$program is not built" >&2
+    exit 1
+  fi
+done
+
+failures=0
+fail() {
+  echo "run-flow: FAIL $*" >&2
+  failures=$((failures + 1))
+}
+
+# Started processes, each stopped by its pid when the script ends.
+pids=()
+stop_all() {
+  local pid
+  for pid in "${pids[@]}"; do
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -TERM "$pid" 2>/dev/null
+      sleep 0.5
+      kill -KILL "$pid" 2>/dev/null
+    fi
+    wait "$pid" 2>/dev/null
+  done
+  pids=()
+}
+trap stop_all EXIT
+trap 'stop_all; exit 1' INT TERM
+in_time() { [ "$SECONDS" -lt "$deadline" ]; }
+
+# Waits up to $2 seconds for process $1; its exit code in $waited, or empty.
+wait_for_exit() {
+  local pid=$1 seconds=$2 i
+  waited=""
+  for ((i = 0; i < seconds * 10; i++)); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      waited=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# expect STEP FILE TEXT [ALSO]: a line of FILE after the last match of this
+# file holds TEXT (and ALSO); lines are matched in the order of the calls.
+declare -A position
+expect() {
+  local step=$1 file=$2 text=$3 also=${4:-} from found
+  from=${position[$file]:-0}
+  found=$(tail -n +"$((from + 1))" "$file" | grep -n -F -- "$text" | { if [ -n "$also" ]; then grep -F -- "$also"; else cat; fi; } |
+    head -n 1 | cut -d: -f1)
+  if [ -z "$found" ]; then
+    if grep -q -F -- "$text" "$file"; then
+      fail "$step: $(basename "$file") holds \"$text\"${also:+ with \"$also\"} only before the line of the step before"
+    else
+      fail "$step: $(basename "$file") lacks \"$text\"${also:+ with \"$also\"}"
+    fi
+    return
+  fi
+  position[$file]=$((from + found))
+}
+
+# expect_each STEP FILE TEXT...: each TEXT on a line after the last match,
+# in any order among themselves.
+expect_each() {
+  local step=$1 file=$2 from last text
+  shift 2
+  from=${position[$file]:-0}
+  last=$from
+  for text in "$@"; do
+    position[$file]=$from
+    expect "$step" "$file" "$text"
+    [ "${position[$file]}" -gt "$last" ] && last=${position[$file]}
+  done
+  position[$file]=$last
+}
+
+# One flow run in a new folder, named in $last_run.
+run_flow() {
+  local run data ready server client status step i
+  run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-flow-XXXXXX")
+  last_run=$run
+  data="$run/data"
+  mkdir -p "$data" "$run/home/data" "$run/home/config"
+  mkdir -m 0700 "$run/runtime"
+  # As ./run.sh --offline lays out build/offline/data.
+  for entry in "$src/deliverable"/*; do
+    if [ "$(basename "$entry")" = brisk.cfg ]; then
+      cp "$entry" "$data/"
+    else
+      ln -s "$entry" "$data/"
+    fi
+  done
+  ready="$run/ready"
+  BriskLOGGERCFG="$here/server-logger.cfg" "$build/bin/brisk-server" --deterministic --port 0 \
+    --data "$src/deliverable/server" --client-dir "$data" --ready-file "$ready" </dev/null >/dev/null 2>"$run/server.log" &
+  server=$!
+  pids+=("$server")
+  for ((i = 0; i < 100; i++)); do
+    [ -s "$ready" ] && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -s "$ready" ]; then
+    fail "start: brisk-server was not ready within 10 s (see $run/server.log)"
+    return
+  fi
+
+  (cd "$data" && exec env -i PATH=/usr/bin:/bin HOME="$run/home" XDG_DATA_HOME="$run/home/data" \
+    XDG_CONFIG_HOME="$run/home/config" XDG_RUNTIME_DIR="$run/runtime" TMPDIR="$run" LANG=C \
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BriskLOGGERCFG="$here/logger.cfg" LUMEN_FLOW_RUN="$run" \
+    LUMEN_FLOW_PASSWORD="$account_password" \
+    "$build/bin/LumenfieldPark" "--passphrase=$passphrase" --nopopup --nosound --overridecfg=offline.cfg \
+    "--run-script-at-start=$here/flow.lua") </dev/null >"$run/client.out" 2>&1 &
+  client=$!
+  pids+=("$client")
+
+  # The flow ends when flow.lua writes "done" (or "failed") as its step.
+  step=""
+  while in_time; do
+    step=$(grep -v '^#' "$run/step" 2>/dev/null | tail -n 1)
+    [ "$step" = done ] || [ "$step" = failed ] && break
+    kill -0 "$client" 2>/dev/null || break
+    sleep 0.1
+  done
+  step=$(grep -v '^#' "$run/step" 2>/dev/null | tail -n 1)
+  if [ "$step" != done ]; then
+    in_time || fail "time limit: the flow did not end in time"
+    fail "flow: stopped at step \"${step:-login}\" (see $run/step, $run/client.log)"
+    grep '^# failed' "$run/step" >&2 2>/dev/null
+  fi
+
+  # The quit goes to this run's client: its command socket is in its own
+  # runtime folder.
+  if kill -0 "$client" 2>/dev/null; then
+    for ((i = 0; i < 25; i++)); do
+      XDG_RUNTIME_DIR="$run/runtime" "$build/bin/brisk-command" '[Quit]' >/dev/null 2>&1 && break
+      sleep 0.2
+    done
+  fi
+  if wait_for_exit "$client" 10; then
+    [ "$waited" = 0 ] || fail "quit: the client ended with code $waited (see $run/client.out)"
+  else
+    fail "quit: the client did not end within 10 s after [Quit]; stopped by its pid"
+    kill -KILL "$client" 2>/dev/null
+    wait "$client" 2>/dev/null
+  fi
+
+  if in_time; then
+    check_launcher "$run"
+  else
+    fail "update check: not run, the time limit was reached"
+  fi
+
+  kill -TERM "$server" 2>/dev/null
+  if wait_for_exit "$server" 10; then
+    [ "$waited" = 0 ] || fail "stop: brisk-server ended with code $waited after SIGTERM"
+  else
+    fail "stop: brisk-server did not end within 10 s of SIGTERM; stopped by its pid"
+    kill -KILL "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+  fi
+}
+
+# The launcher, headless, in a program folder of the run against the same
+# stand-in: it asks for the launch page and the update feed; the sample feed
+# lists nothing, so it offers only the start area. Ended by its pid.
+check_launcher() {
+  local run=$1 program="$1/launcher" user="$1/launcher-user" launcher i
+  mkdir -p "$program" "$user/config/Brisk/Lumenfield Park" "$user/data"
+  mkdir -m 0700 "$user/runtime"
+  cp "$build/bin/Launcher" "$program/"
+  cp "$run/data/launcher-offline.cfg" "$program/"
+  printf '1,228,0,0\n' >"$program/LumenfieldPark.version"
+  printf '[Personalization]\nTheme=T\nReference=R\nTimestamp=20261228\n' >"$program/Version.txt"
+  printf '[#Game]\nexepath=LumenfieldPark\n[Include]\noffline=launcher-offline.cfg\n' >"$program/brisk.cfg"
+  printf '[Settings]\nLauncherLog=1\n' >"$user/config/Brisk/Lumenfield Park/Launcher.ini"
+  # Without a window the launcher presses the start area itself: the game it
+  # starts only notes that it was started.
+  printf '#!/bin/sh\necho started >"$(dirname "$0")/LumenfieldPark.started"\n' >"$program/LumenfieldPark"
+  chmod +x "$program/LumenfieldPark"
+  (cd "$program" && exec env -i PATH=/usr/bin:/bin HOME="$user" XDG_CONFIG_HOME="$user/config" \
+    XDG_DATA_HOME="$user/data" XDG_RUNTIME_DIR="$user/runtime" TMPDIR="$user" LANG=C no_proxy=127.0.0.1 \
+    SDL_VIDEODRIVER=dummy ./Launcher) </dev/null >/dev/null 2>"$run/launcher.log" &
+  launcher=$!
+  pids+=("$launcher")
+  for ((i = 0; i < 300 && SECONDS < deadline; i++)); do
+    grep -q -F 'Update Buttons: Start' "$run/launcher.log" 2>/dev/null && break
+    kill -0 "$launcher" 2>/dev/null || break
+    sleep 0.1
+  done
+  # The start it makes then is announced to the stand-in: both runs wait for
+  # it, so that their server lines stay alike.
+  for ((i = 0; i < 50 && SECONDS < deadline; i++)); do
+    grep -q -F 'Notify: ' "$run/launcher.log" 2>/dev/null && break
+    kill -0 "$launcher" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! wait_for_exit "$launcher" 5; then
+    kill -TERM "$launcher" 2>/dev/null
+    wait_for_exit "$launcher" 5 || kill -KILL "$launcher" 2>/dev/null
+    wait "$launcher" 2>/dev/null
+  fi
+  if ! grep -q -x -F 'Update Buttons: Start ' "$run/launcher.log"; then
+    fail "update check: launcher.log lacks \"Update Buttons: Start \" (only the start area)"
+  fi
+  if grep -q -F 'Queuing ' "$run/launcher.log"; then
+    fail "update check: the launcher queued an update of the sample feed"
+  fi
+}
+
+# The lines the issue lists, each in this order within its file.
+check_logs() {
+  local run=$1 c="$1/client.log" s="$1/server.log"
+  position=()
+  [ -f "$c" ] || { fail "logs: no client.log in $run"; return; }
+  expect connect "$c" "Standalone client,  using direct connection to JavaNET service."
+  expect connect "$s" "session 1 connected"
+  expect login "$s" "login accepted for account Ada"
+  expect login "$c" "LoginComplete partition["
+  expect selection "$s" "avatar 1001 selected"
+  # The city registers its sport and exchange services when the avatar is
+  # selected, the login client its own after: ACH comes after EXC.
+  expect_each selection "$s" "partition registered for ACH" "partition registered for EXC"
+  expect selection "$c" "AuthErrorHandler code[0] correlator["
+  expect selection "$c" "HandleBlackList[0]"
+  expect "city zone" "$c" "SpawnACK received by avatardId[1001]"
+  expect "city zone" "$c" "SendP2PSpawn avatarId 1001"
+  expect "city zone" "$c" "SpawnReply from avatarId[900]"
+  expect "city zone" "$s" "avatar 1001 entered instance "
+  expect chat "$s" "chat 6 from 1001 relayed to 0"
+  expect chat "$c" "Avatar 900 says:" "echo: hello"
+  expect lobby "$s" "game 1 created for Tennis"
+  expect lobby "$s" "game 1 started on MSc"
+  expect lobby "$c" "Avatar[1001] Event on waiting room[1]"
+  # The sport's engine starts the clock synchronisation when it is made, so
+  # the clock is synchronised before the entry goes; the ready needs it.
+  expect match "$c" "Sync done"
+  expect match "$c" "Sending entry"
+  expect match "$c" "Receiving StartLoad"
+  expect match "$c" "Sending ready"
+  expect match "$c" "[Network] Start received for avatar: 1001"
+  expect match "$c" "[Network] Match results"
+  expect match "$s" "match 1 ended"
+  expect "back in the city" "$c" "Register back from sport callback"
+  expect "back in the city" "$c" "We are back from a sport, going to screen 0"
+  expect end "$s" "session 1 closed"
+  expect "update check" "$s" "http 200 /launcher/launcher.php"
+  expect "update check" "$s" "http 200 /update/Server.xml" "cur=1228"
+  if grep -E '^(ERROR|FATAL) Quarrow\.Server' "$s" >&2; then
+    fail "server errors: server.log holds the ERROR or FATAL lines above"
+  fi
+  local file
+  for file in "$c" "$s" "$run/client.out" "$run/launcher.log" "$run/step"; do
+    [ -f "$file" ] && grep -q -F -- "$account_password" "$file" && fail "password: $(basename "$file") holds the password"
+  done
+  if grep -E '^(ERROR|FATAL) ' "$c" >/dev/null; then
+    echo "run-flow: the client's ERROR lines, for reading:" >&2
+    grep -E '^(ERROR|FATAL) ' "$c" | head -n 40 >&2
+  fi
+}
+
+# The stand-in's INFO and higher lines, with the numbers of its ports (each
+# run binds its own) and the measured keep-alive lag (a round trip on this
+# machine, not a value of the stand-in) masked.
+server_lines() {
+  grep -E '^(INFO|WARN|ERROR|FATAL) Quarrow\.Server' "$1/server.log" |
+    sed -E -e 's/127\.0\.0\.1:[0-9]+/127.0.0.1:PORT/g' -e 's/, lag [0-9]+ ms/, lag N ms/'
+}
+
+# Edits of the checkout's own are no fault of the run: only what changes counts.
+deliverable_status() {
+  git -C "$src" status --porcelain --untracked-files=all -- deliverable 2>/dev/null
+}
+deliverable_before=$(deliverable_status)
+
+run_flow
+first=$last_run
+stop_all
+check_logs "$first"
+if [ "$failures" != 0 ]; then
+  echo "run-flow: $failures failure(s) in the first run (no second run); run folder kept: $first" >&2
+  exit 1
+fi
+if [ "${LUMEN_FLOW_ONCE:-0}" = 1 ]; then
+  # One run only, for working on the flow: no comparison.
+  echo "run-flow: passed (one run: $first)"
+  exit 0
+fi
+run_flow
+second=$last_run
+stop_all
+check_logs "$second"
+[ "$(deliverable_status)" = "$deliverable_before" ] || fail "sound: the runs wrote into deliverable/"
+if ! diff <(server_lines "$first") <(server_lines "$second") >"$second/server-lines.diff"; then
+  fail "determinism: the two runs' INFO and higher Quarrow.Server lines differ (see $second/server-lines.diff)"
+  head -n 20 "$second/server-lines.diff" >&2
+fi
+if [ "$failures" = 0 ]; then
+  rm -rf "$first" "$second"
+  echo "run-flow: passed (two runs)"
+  exit 0
+fi
+echo "run-flow: $failures failure(s) in the second run; run folders kept: $first $second" >&2
+exit 1
