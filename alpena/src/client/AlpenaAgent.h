@@ -6,12 +6,20 @@ namespace Alpena {
 
 class Physics;
 
-// A skier of the level; its motion model belongs to the multiplayer physics.
+// A skier of the level (the local player's or a remote racer's); its motion
+// model belongs to the multiplayer physics. Its Lua face is the physic
+// element's with the race's skier methods.
 class Agent : public LSD::Agent
 {
 public:
     using LSD::Agent::Agent;
     ~Agent() override;
+
+    void RegisterLuaMethods(LuaPlus::LuaObject& table) override;
+
+    // "InitPhysics": the running ski engine's multiplayer physics makes the
+    // physics of this element's name and initializes it.
+    void InitPhysics(std::uint32_t playerNumber);
 
     Physics* GetPhysics() const { return physics; }
     void SetPhysics(Physics* value) { physics = value; }
