@@ -1,5 +1,5 @@
--- The ski sample: the design tables of a race, then, on the first frame,
--- checks of the race engine's Lua face. Each check prints a line beginning
+-- The ski sample: the design tables of a race, then, on the first frame
+-- with the slope loaded, checks of the race engine's Lua face. Each check prints a line beginning
 -- "sample: "; after "sample: done" the program leaves.
 print("brisk.lua loaded (ski sample)")
 
@@ -66,7 +66,8 @@ local race = {
 Arbor = Arbor or {}
 
 function Arbor.Compute()
-  if Arbor.checked then
+  -- The checks wait for the slope: its triggers make the waypoints.
+  if Arbor.checked or not (universe and universe.Level) then
     return
   end
   Arbor.checked = true
