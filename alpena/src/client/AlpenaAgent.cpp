@@ -47,7 +47,15 @@ void Raw(LuaPlus::LuaObject& table, const char* name, int (*function)(LSD::Eleme
 
 } // namespace
 
-Agent::~Agent() = default;
+Agent::~Agent()
+{
+    if (!physics)
+        return;
+    // The physics would go on stepping this element otherwise.
+    auto* const engine = dynamic_cast<GameEngine*>(GAF::GameEngine::GetCurrent());
+    if (MultiplayerPhysics* const players = engine ? engine->FindMultiplayerPhysics() : nullptr)
+        players->RemovePlayerOf(*this);
+}
 
 void Agent::InitPhysics(std::uint32_t playerNumber)
 {

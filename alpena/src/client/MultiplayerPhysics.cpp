@@ -59,8 +59,12 @@ Physics* MultiplayerPhysics::AddPlayer(std::uint32_t playerNumber, const std::st
         return nullptr;
     }
     auto* const physics = new Physics(elementName, playerNumber);
-    if (auto* const agent = dynamic_cast<Agent*>(element))
+    if (auto* const agent = dynamic_cast<Agent*>(element)) {
+        // A second physics for one skier replaces the first.
+        RemovePlayerOf(*agent);
         agent->SetPhysics(physics);
+        agents[physics] = agent;
+    }
     players.push_back(physics);
     return physics;
 }
@@ -76,16 +80,26 @@ Physics* MultiplayerPhysics::InitPlayer(std::uint32_t playerNumber, const std::s
 void MultiplayerPhysics::ClearAllPlayers()
 {
     // The agents let go of their physics before it goes.
-    LSD::LevelEngine* const levels = gameEngine ? gameEngine->GetLevelEngine() : nullptr;
-    for (Physics* const player : players) {
-        if (auto* const agent = levels ? dynamic_cast<Agent*>(levels->FindElement(player->GetElementName())) : nullptr)
-            if (agent->GetPhysics() == player)
-                agent->SetPhysics(nullptr);
+    for (const auto& [physics, agent] : agents)
+        if (agent->GetPhysics() == physics)
+            agent->SetPhysics(nullptr);
+    agents.clear();
+    for (Physics* const player : players)
         delete player;
-    }
     players.clear();
     designParameters.ClearLoaded();
     accumulatedTime = 0.0f;
+}
+
+void MultiplayerPhysics::RemovePlayerOf(Agent& agent)
+{
+    Physics* const physics = agent.GetPhysics();
+    if (!physics)
+        return;
+    agent.SetPhysics(nullptr);
+    agents.erase(physics);
+    players.remove(physics);
+    delete physics;
 }
 
 void MultiplayerPhysics::ResumeComputing()

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <string>
 
 #include "luaplus/LuaObject.h"
 
 namespace Alpena {
 
+class Agent;
 class AlpenaLuaAccessor;
 class GameEngine;
 class Physics;
@@ -41,6 +43,9 @@ public:
     // Deletes every player's physics; the design parameters are read again
     // at their next use.
     void ClearAllPlayers();
+    // A skier element going away takes its physics along: nothing may step
+    // a deleted element.
+    void RemovePlayerOf(Agent& agent);
     void StopComputing() { computing = false; }
     // Without step-by-step the accumulated time is dropped first; then one
     // Compute of 0 ms.
@@ -64,6 +69,8 @@ private:
     GameEngine* TakeGameEngine();
 
     std::list<Physics*> players;
+    // The skier element each physics is linked to.
+    std::map<const Physics*, Agent*> agents;
     float accumulatedTime = 0.0f;
     float gameSpeed = 1.0f;
     float targetGameSpeed = 1.0f;

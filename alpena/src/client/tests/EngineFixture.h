@@ -45,14 +45,14 @@ protected:
     std::string Error(const std::string& code)
     {
         LuaPlus::LuaState* const state = LUA::GetGlobalState();
-        const std::string wrapped = "local ok, e = pcall(function() " + code + " end) result = tostring(e)";
+        const std::string wrapped = "local ok, e = pcall(function() " + code + "\n end) result = tostring(e)";
         EXPECT_EQ(state->DoString(wrapped.c_str()), 0) << code;
         return state->GetGlobal("result").GetString();
     }
     void Run(const std::string& code)
     {
         LuaPlus::LuaState* const state = LUA::GetGlobalState();
-        const std::string wrapped = "local ok, e = pcall(function() " + code + " end) result = tostring(e)";
+        const std::string wrapped = "local ok, e = pcall(function() " + code + "\n end) result = tostring(e)";
         ASSERT_EQ(state->DoString(wrapped.c_str()), 0) << code;
         EXPECT_EQ(state->DoString("assert(result == 'nil')"), 0) << code << ": " << state->GetGlobal("result").GetString();
     }

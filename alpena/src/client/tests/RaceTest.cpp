@@ -121,6 +121,17 @@ TEST_F(AlpenaRaceTest, TheSkierLuaFaceWithAndWithoutPhysics)
     Alpena::LocatorsManager::ReleaseInstance();
     EXPECT_EQ(Eval("skier:GetSpeedKMH() >= 0 and skier:GetLateralSpeedRatio() >= 0"), "true");
 
+    // A second InitPhysics replaces the skier's physics; a skier element that
+    // goes takes its physics along.
+    Alpena::Agent& remote = AddSkier(engine, "Remote_40", "remote");
+    Run("remote:InitPhysics(2) remote:InitPhysics(2)");
+    EXPECT_EQ(engine.GetMultiplayerPhysics().GetPlayers().size(), 2u);
+    ASSERT_NE(remote.GetPhysics(), nullptr);
+    EXPECT_EQ(engine.GetMultiplayerPhysics().GetPlayers().back(), remote.GetPhysics());
+    CurrentLevel(engine).RemoveElement(&remote);
+    delete &remote;
+    EXPECT_EQ(engine.GetMultiplayerPhysics().GetPlayers().size(), 1u);
+
     // The agent lets go of its physics before the physics goes.
     Run("Alpena.PhysicsManager:ClearAllPlayers()");
     EXPECT_EQ(skier.GetPhysics(), nullptr);
@@ -136,6 +147,11 @@ TEST_F(AlpenaRaceTest, TheFixedStepClockAtGameSpeedOne)
     Run("Alpena:CreateCameraManager({})");
     Run("Alpena.PhysicsManager:ResumeComputing()");
     const Alpena::RaceCameraController& cameras = *engine.GetRaceCameraController();
+    // The in-game state computes the physics every frame.
+    const int beforeFrame = cameras.GetComputeCount();
+    engine.GetAlpenaGameState()->ComputeCameras();
+    EXPECT_EQ(cameras.GetComputeCount(), beforeFrame + 1);
+    Run("Alpena.PhysicsManager:FlushAccumulatedDt() CollisionTriggerManager.n = 0");
     const int cameraComputes = cameras.GetComputeCount();
 
     // No players: the trigger manager still runs once a step and the camera once a frame.
