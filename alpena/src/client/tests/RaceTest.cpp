@@ -265,8 +265,12 @@ TEST_F(AlpenaRaceTest, WaypointsInCourseOrderWithTheFinishLast)
     Run("Alpena:ManageWaypoint(start, true)");
     EXPECT_EQ(Eval("Alpena:GetLastWaypointPassed().name == 'finish'"), "true");
 
-    state.ResetWaypointCount();
+    if (!state.GetLuaObject().IsTable())
+        state.CreateLuaTable(LUA::GetGlobalState());
+    LUA::GetGlobalState()->GetGlobals().SetObject("raceState", state.GetLuaObject());
+    Run("raceState:ResetWaypointCount()");
     EXPECT_FALSE(state.IsStarted());
+    EXPECT_EQ(Eval("raceState:CanShowPopup()"), "true");
     EXPECT_EQ(Eval("Alpena:GetLastWaypointPassed().name == 'g01' and Alpena:GetNextWaypoint().name == 'g01'"), "true");
 }
 
