@@ -49,12 +49,9 @@ void Raw(LuaPlus::LuaObject& table, const char* name, int (*function)(LSD::Eleme
 
 Agent::~Agent()
 {
-    if (!physics)
-        return;
     // The physics would go on stepping this element otherwise.
-    auto* const engine = dynamic_cast<GameEngine*>(GAF::GameEngine::GetCurrent());
-    if (MultiplayerPhysics* const players = engine ? engine->FindMultiplayerPhysics() : nullptr)
-        players->RemovePlayerOf(*this);
+    if (physicsOwner)
+        physicsOwner->RemovePlayerOf(*this);
 }
 
 void Agent::InitPhysics(std::uint32_t playerNumber)

@@ -4,6 +4,7 @@
 
 namespace Alpena {
 
+class MultiplayerPhysics;
 class Physics;
 
 // A skier of the level (the local player's or a remote racer's); its motion
@@ -22,10 +23,17 @@ public:
     void InitPhysics(std::uint32_t playerNumber);
 
     Physics* GetPhysics() const { return physics; }
-    void SetPhysics(Physics* value) { physics = value; }
+    // The physics and the multiplayer physics that owns it (and deletes it
+    // with this element); both null unlink.
+    void SetPhysics(Physics* value, MultiplayerPhysics* owner = nullptr)
+    {
+        physics = value;
+        physicsOwner = value ? owner : nullptr;
+    }
 
 private:
     Physics* physics = nullptr;
+    MultiplayerPhysics* physicsOwner = nullptr;
 };
 
 } // namespace Alpena

@@ -60,8 +60,6 @@ public:
     Client::ActionHandler* GetActionHandler() const { return actionHandler; }
     GameEngineGameState* GetAlpenaGameState() const { return alpenaGameState; }
     MultiplayerPhysics& GetMultiplayerPhysics() const { return *multiplayerPhysics; }
-    // Null once the engine let it go.
-    MultiplayerPhysics* FindMultiplayerPhysics() const { return multiplayerPhysics.get(); }
     RaceCameraController* GetRaceCameraController() const { return raceCameraController.get(); }
 
     void ActivateGame();

@@ -62,7 +62,7 @@ Physics* MultiplayerPhysics::AddPlayer(std::uint32_t playerNumber, const std::st
     if (auto* const agent = dynamic_cast<Agent*>(element)) {
         // A second physics for one skier replaces the first.
         RemovePlayerOf(*agent);
-        agent->SetPhysics(physics);
+        agent->SetPhysics(physics, this);
         agents[physics] = agent;
     }
     players.push_back(physics);
@@ -94,7 +94,9 @@ void MultiplayerPhysics::ClearAllPlayers()
 void MultiplayerPhysics::RemovePlayerOf(Agent& agent)
 {
     Physics* const physics = agent.GetPhysics();
-    if (!physics)
+    const auto found = physics ? agents.find(physics) : agents.end();
+    // Only a physics of this list.
+    if (found == agents.end() || found->second != &agent)
         return;
     agent.SetPhysics(nullptr);
     agents.erase(physics);
