@@ -76,11 +76,8 @@ GameEngineGameState::~GameEngineGameState()
 
 void GameEngineGameState::Start()
 {
-    if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance()) {
-        GUI::RootHandler& roots = gui->GetRootHandler();
-        while (!roots.IsEmpty())
-            roots.Pop();
-    }
+    if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance())
+        gui->GetRootHandler().PopAll();
     if (ingameInterface) {
         ingameInterface->SetVisible(true);
         ingameInterface->Call("visibility_changed()");
