@@ -1,5 +1,5 @@
--- The ski sample: the design tables of a race, then, on the first frame,
--- checks of the race engine's Lua face. Each check prints a line beginning
+-- The ski sample: the design tables of a race, then, on the first frame
+-- with the slope loaded, checks of the race engine's Lua face. Each check prints a line beginning
 -- "sample: "; after "sample: done" the program leaves.
 print("brisk.lua loaded (ski sample)")
 
@@ -66,7 +66,8 @@ local race = {
 Arbor = Arbor or {}
 
 function Arbor.Compute()
-  if Arbor.checked then
+  -- The checks wait for the slope: its triggers make the waypoints.
+  if Arbor.checked or not (universe and universe.Level) then
     return
   end
   Arbor.checked = true
@@ -75,7 +76,6 @@ function Arbor.Compute()
   end
   print("sample: start trigger " .. string.format("%.17g", Alpena:GetStartTriggerId()))
   print("sample: finish trigger " .. Alpena:GetFinishTriggerId())
-  print("sample: waypoints " .. Alpena:GetWaypointCount())
   -- The race cameras come from the controller's own table.
   local cameras = {}
   Alpena:CreateCameraManager(cameras)
@@ -83,6 +83,7 @@ function Arbor.Compute()
   cameras:SetCurrentCamera(chase)
   print("sample: race camera " .. cameras:GetCurrentCamera():GetName())
   Alpena:ActivateGame()
+  print("sample: waypoints " .. Alpena:GetWaypointCount())
   print("sample: computing " .. tostring(Alpena.PhysicsManager:IsComputing()))
   print("sample: done")
   StartGame("Exit")

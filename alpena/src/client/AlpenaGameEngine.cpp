@@ -18,9 +18,9 @@
 #include "ghostandreplay/GhostAndReplayManager.h"
 #include "lua/ErrorReport.h"
 #include "lua/GlobalState.h"
-#include "lua/ObjectWithLuaSide.h"
 #include "lsd/Element.h"
 #include "lsd/GameRender.h"
+#include "lsd/ElementLua.h"
 #include "lsd/LevelEngine.h"
 #include "lsd/PhysicElement.h"
 #include "luaplus/LuaException.h"
@@ -57,14 +57,6 @@ const char* const GameEngine::kPreloadedSounds[24] = {
 };
 
 namespace {
-
-void PushElement(lua_State* L, LSD::Element* element)
-{
-    if (element)
-        element->GetLuaObject().Push(L);
-    else
-        lua_pushnil(L);
-}
 
 // The attribute through the element's definition chain; 0 when absent.
 float ReadRatio(const LSD::PhysicElement& skier, const char* name)
@@ -207,7 +199,7 @@ void GameEngine::SendFinish(double timeInSecs, std::uint32_t nbGatesPassed, std:
 void GameEngine::ActivateGame()
 {
     if (alpenaGameState)
-        alpenaGameState->RebuildWaypoints();
+        alpenaGameState->BuildWaypoints();
     LocatorsManager* const locators = LocatorsManager::GetInstance();
     locators->Load(LUA::GetGlobalState(), GetLuaAccessor());
     LocatorsManager::ReleaseInstance();
@@ -266,13 +258,13 @@ int GameEngine::CreateCameraManagerLua(lua_State* L)
 
 int GameEngine::GetNextWaypointLua(lua_State* L)
 {
-    PushElement(L, alpenaGameState ? alpenaGameState->GetNextWaypoint() : nullptr);
+    LSD::LuaPushElement(L, alpenaGameState ? alpenaGameState->GetNextWaypoint() : nullptr);
     return 1;
 }
 
 int GameEngine::GetLastWaypointPassedLua(lua_State* L)
 {
-    PushElement(L, alpenaGameState ? alpenaGameState->GetLastWaypointPassed() : nullptr);
+    LSD::LuaPushElement(L, alpenaGameState ? alpenaGameState->GetLastWaypointPassed() : nullptr);
     return 1;
 }
 
@@ -284,12 +276,8 @@ int GameEngine::GetWaypointCountLua(lua_State* L)
 
 int GameEngine::ManageWaypointLua(lua_State* L)
 {
-    // No Lua object may be alive when the argument error jumps out.
-    LSD::Element* element = nullptr;
-    {
-        const LuaPlus::LuaObject argument(LuaPlus::LuaState::CastState(L), L, 2);
-        element = static_cast<LSD::Element*>(LUA::GetObjectFromTable(argument));
-    }
+    // Null for anything but a live element's table.
+    LSD::Element* const element = LSD::LuaGetElement(L, 2);
     if (!element)
         return luaL_argerror(L, 2, "bad argument");
     if (lua_type(L, 3) != LUA_TBOOLEAN)

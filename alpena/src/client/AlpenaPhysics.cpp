@@ -865,6 +865,19 @@ void Physics::SetTrickInducedAcceleration(float factor)
     trickFactor = factor;
 }
 
+bool Physics::IsHeld(const std::string& name) const
+{
+    if (name == "OnLeft")
+        return left;
+    if (name == "OnRight")
+        return right;
+    if (name == "OnUp")
+        return upHeld;
+    if (name == "OnDown")
+        return down;
+    return name == "OnAbsorb" && absorb;
+}
+
 void Physics::ResetAnimations()
 {
     animations->Reset();

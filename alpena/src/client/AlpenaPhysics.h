@@ -94,6 +94,8 @@ public:
     void StartStateGateNearMissed_Right();
     void RequestGateFall() { StartstateFalling("Gate"); }
     void SetState(const std::string& name, bool value);
+    // The input under SetState's name; false for any other name.
+    bool IsHeld(const std::string& name) const;
     void SetSuperStartActive() { superStartActive = true; }
     void SetTrickInducedAcceleration(float factor);
     void ResetAnimations();
@@ -108,6 +110,8 @@ public:
     // Readers.
     std::uint64_t GetSchussTime() const { return totalSchussTime; }
     float GetDistance() const { return distance; }
+    // Metres; the step adds to it.
+    void SetDistance(float metres) { distance = metres; }
     std::uint32_t GetFallCount() const { return falls; }
     float GetSpeedKmh() const { return speed * 3.6f; }
     float GetMaxSpeedKmh() const { return maxSpeed * 3.6f; }

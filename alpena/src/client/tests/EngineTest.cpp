@@ -16,7 +16,7 @@
 #include "client/AlpenaNetworkClient.h"
 #include "client/MultiplayerPhysics.h"
 #include "client/RaceCameraController.h"
-#include "client/tests/support/ModuleFixture.h"
+#include "client/tests/EngineFixture.h"
 #include "common/Actions.h"
 #include "common/IngameStatus.h"
 #include "gaf/GameModules.h"
@@ -63,35 +63,9 @@ TEST(AlpenaPreloadTest, TheRaceEffectsAndSoundsInTheirOrder)
     EXPECT_STREQ(sounds[23], "Bounce");
 }
 
-using TestFactory = ArborTest::BareModuleFactory<ArborTest::BareModuleInitializer<Alpena::Initializer>>;
-
-class AlpenaEngineTest : public ArborTest::ModuleFixture
+class AlpenaEngineTest : public AlpenaTest::EngineFixture
 {
 protected:
-    Alpena::GameEngine& Start()
-    {
-        static TestFactory factory;
-        factory.configuration = dir.WriteFile("brisk.cfg", "[Server]\nName=main.invalid\nPort=7000\nTimeServerPort=0\n");
-        auto* const engine = dynamic_cast<Alpena::GameEngine*>(GAFTest::StartModule("AlpenaTest", factory));
-        if (!engine)
-            throw std::runtime_error("the ski module did not start");
-        return *engine;
-    }
-    std::string Eval(const std::string& expression)
-    {
-        LuaPlus::LuaState* const state = LUA::GetGlobalState();
-        EXPECT_EQ(state->DoString(("result = tostring(" + expression + ")").c_str()), 0) << expression;
-        return state->GetGlobal("result").GetString();
-    }
-    // The error text of a chunk that must fail.
-    std::string Error(const std::string& code)
-    {
-        LuaPlus::LuaState* const state = LUA::GetGlobalState();
-        const std::string wrapped = "local ok, e = pcall(function() " + code + " end) result = tostring(e)";
-        EXPECT_EQ(state->DoString(wrapped.c_str()), 0) << code;
-        return state->GetGlobal("result").GetString();
-    }
-    void Run(const std::string& code) { ASSERT_EQ(LUA::GetGlobalState()->DoString(code.c_str()), 0) << code; }
     void Connect(Alpena::GameEngine& engine)
     {
         // Made once the network layer is up.
@@ -112,8 +86,6 @@ protected:
 
     // Outlives the module, whose client it is bound to.
     std::unique_ptr<NETTEST::RecordingClientInterface> recording;
-    TST::TempDir dir;
-    TST::LogCapture log;
 };
 
 TEST_F(AlpenaEngineTest, TheLuaFaceOfTheRace)

@@ -20,7 +20,7 @@ TEST(AlpenaSampleRunTest, TheSampleRaceChecksTheEngineAndExits)
     const TST::CommandRun run = TST::RunCommand(command);
     EXPECT_EQ(run.status, 0) << run.output;
     for (const char* line : {"sample: start trigger 0.20000000298023224", "sample: finish trigger 0",
-                             "sample: waypoints 0", "sample: computing false", "sample: done"})
+                             "sample: waypoints 2", "sample: computing false", "sample: done"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     EXPECT_NE(run.output.find("sample: race camera Chase"), std::string::npos) << run.output;
 }
