@@ -66,7 +66,8 @@ bool UpdatePeriodScore(PeriodScores& periods, std::uint32_t period, std::uint16_
     // A copied entry may be short (an empty period, a host's single value).
     if (pair.size() < 2)
         pair.resize(2, 0);
-    pair[team - 1] += static_cast<std::int32_t>(points);
+    // In the wire's 32 bits: a host's huge values wrap, as they do on its side.
+    pair[team - 1] = static_cast<std::int32_t>(static_cast<std::uint32_t>(pair[team - 1]) + points);
     periods[period - 1] = pair;
     return true;
 }

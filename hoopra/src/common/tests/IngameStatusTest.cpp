@@ -252,6 +252,9 @@ TEST_F(BasketballStatusTest, PeriodScoresGrowFromTheLastPeriodOnly)
     // A short last period grows to a pair when it is updated.
     status.UpdatePeriodScore(3, 2, 1);
     EXPECT_EQ(status.scoresByPeriod.back(), (Zandor::ScorePair{7, 1}));
+    // Points beyond the 32 bits wrap, as on the host.
+    status.UpdatePeriodScore(3, 1, 0x7FFFFFFFu);
+    EXPECT_EQ(status.scoresByPeriod.back(), (Zandor::ScorePair{INT32_MIN + 6, 1}));
 }
 
 TEST_F(BasketballStatusTest, AnUnknownAvatarIsLoggedAndLeftAlone)
