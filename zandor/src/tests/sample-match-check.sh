@@ -24,6 +24,12 @@ case "$module" in
   *) timingline="sample: jump found true" ;;
 esac
 grep -q "$timingline" "$out/log" || { echo "$module: no \"$timingline\""; failed=1; }
+# The agent names in each sport's own order.
+case "$module" in
+  Hoopra) dictionaryline="sample: dictionary 3 Mmax_A" ;;
+  *) dictionaryline="" ;;
+esac
+[ -z "$dictionaryline" ] || grep -q "$dictionaryline" "$out/log" || { echo "$module: no \"$dictionaryline\""; failed=1; }
 [ "$status" -eq 0 ] || { echo "$module: exit status $status"; failed=1; }
 [ "$failed" -eq 0 ] || tail -40 "$out/log"
 exit "$failed"
