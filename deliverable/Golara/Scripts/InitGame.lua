@@ -149,3 +149,9 @@ function Arbor:Compute()
     StartGame("Exit")
   end
 end
+
+-- The loopback match of two clients replaces the checks above when a start
+-- script asked for it (SampleLoopback); keep this block last.
+if SampleLoopback then
+  dofile("Scripts/LoopbackMatch.lua")
+end
