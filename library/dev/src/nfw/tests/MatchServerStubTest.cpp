@@ -1,6 +1,7 @@
 // A whole match exchange over loopback TCP against the stub match server.
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include <ace/Reactor.h>
@@ -52,37 +53,44 @@ struct Events : NFW::Client::ActionHandler
     int finished = 0;
 };
 
+// A client connected to the stub with a recording action handler (the
+// client owns it).
+Events* ConnectClient(NFW::Client::Client& client, std::uint32_t avatarId, LuaPlus::LuaState* lua)
+{
+    TST::TempDir dir;
+    SYS_Option options;
+    options.Load(dir.WriteFile("none.cfg", "[Other]\nA = 1\n"));
+    client.Initialize(nullptr, avatarId, lua, options);
+    auto* events = new Events;
+    client.SetActionHandler(events);
+    return events;
+}
+
+// Runs the stub and the clients until `condition` or `milliseconds`.
+bool PumpStub(ACE_Reactor& reactor, NFWTEST::MatchServerStub& stub,
+              std::initializer_list<NFW::Client::Client*> clients, const std::function<bool()>& condition,
+              int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        ACE_Time_Value wait(0, 2000);
+        reactor.handle_events(&wait);
+        stub.HandleQueuedMessages();
+        for (NFW::Client::Client* client : clients)
+            client->ProcessNetwork();
+    }
+    return true;
+}
+
 class MatchServerStubTest : public ::testing::Test, private NetworkFirst
 {
 protected:
     ~MatchServerStubTest() override { LuaPlus::LuaState::Destroy(lua); }
 
-    // The client connected to the stub, with a recording action handler
-    // (the client owns it).
-    Events* Connect()
-    {
-        TST::TempDir dir;
-        SYS_Option options;
-        options.Load(dir.WriteFile("none.cfg", "[Other]\nA = 1\n"));
-        client.Initialize(nullptr, 3, lua, options);
-        auto* events = new Events;
-        client.SetActionHandler(events);
-        return events;
-    }
-
-    bool PumpUntil(const std::function<bool()>& condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            ACE_Time_Value wait(0, 2000);
-            reactor.handle_events(&wait);
-            stub.HandleQueuedMessages();
-            client.ProcessNetwork();
-        }
-        return true;
-    }
+    Events* Connect() { return ConnectClient(client, 3, lua); }
+    bool PumpUntil(const std::function<bool()>& condition) { return PumpStub(reactor, stub, {&client}, condition, 3000); }
 
     ACE_Reactor reactor{new ACE_Select_Reactor, true};
     NFWTEST::MatchServerStub stub{&reactor};
@@ -164,28 +172,13 @@ protected:
 
     void Connect(Player& player, std::uint32_t avatarId)
     {
-        TST::TempDir dir;
-        SYS_Option options;
-        options.Load(dir.WriteFile("none.cfg", "[Other]\nA = 1\n"));
-        player.client.Initialize(nullptr, avatarId, player.lua, options);
-        player.events = new Events;
-        player.client.SetActionHandler(player.events);
+        player.events = ConnectClient(player.client, avatarId, player.lua);
     }
 
     // A check that nothing more comes waits `milliseconds` only.
     bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 3000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            ACE_Time_Value wait(0, 2000);
-            reactor.handle_events(&wait);
-            stub.HandleQueuedMessages();
-            a.client.ProcessNetwork();
-            b.client.ProcessNetwork();
-        }
-        return true;
+        return PumpStub(reactor, stub, {&a.client, &b.client}, condition, milliseconds);
     }
 
     ACE_Reactor reactor{new ACE_Select_Reactor, true};
