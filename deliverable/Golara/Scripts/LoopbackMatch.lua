@@ -11,8 +11,10 @@ local other = role == "A" and "B" or "A"
 -- The local delay that stamps the event: more than the trip to the other
 -- client, so the event is scheduled before its date.
 local triggerLead = config.triggerLead or 1000
--- Client A kicks this long after the start, once B has its ghost.
+-- Client A kicks this long after the start; this client makes its agents
+-- this long after it.
 local kickAfter = config.kickAfter or 500
+local agentsAfter = config.agentsAfter or 0
 -- Wall-clock seconds before the match gives up.
 local patience = config.patience or 100
 
@@ -55,11 +57,13 @@ function Sport:StartMatchOnline(date, avatarId)
   phase = "started"
 end
 
+-- From the start, so an event can be rebuilt before this client's agents
+-- exist. A typed parameter: only those travel in event messages.
+Event:RegisterEventDef("SampleKick", {Event:Number("_triggerDate")})
+
 -- Each client has the master of its own player ("master_Mmax_" + its role)
 -- and the ghost of the other's ("Mmax_" + the other role).
 local function CreateAgents()
-  -- A typed parameter: only those travel in event messages.
-  Event:RegisterEventDef("SampleKick", {Event:Number("_triggerDate")})
   agents.master = GameEngine:CreateMaster("master_Mmax_" .. role)
   agents.ghost = GameEngine:CreateGhost("Mmax_" .. other, role == "A" and 2 or 1)
   for _, agent in pairs(agents) do
@@ -89,15 +93,28 @@ local function Kick()
 end
 
 -- Client B: the other client's event goes to the ghost it names, which
--- schedules it for its trigger date.
-function Network:HandleAvatarEvent(event)
+-- schedules it for its trigger date. One that comes before this client's
+-- agents waits for them, as its name, ends and parameters: the received
+-- event lives only for the callback.
+local waiting = {}
+local function Deliver(event)
   local target = agents.ghost
-  if not target or event:GetDestination() ~= target:GetName() then
+  if event:GetDestination() ~= target:GetName() then
     print("sample: avatar event for no ghost here: " .. tostring(event:GetDestination()))
     return
   end
   target:ReceiveMaster2GhostNetworkEvent(event)
   Dispatcher:ReceiveNetworkEventList()
+end
+
+function Network:HandleAvatarEvent(event)
+  if agents.ghost then
+    Deliver(event)
+  else
+    print("sample: avatar event waits for its ghost")
+    waiting[#waiting + 1] = {event:GetName(), event:GetSource(), event:GetDestination(),
+      event:GetParametersTable()}
+  end
 end
 
 function Network:OnIngameStatus(status)
@@ -135,9 +152,13 @@ function Arbor:Compute()
     -- Waits for the clock synchronisation the start-load began.
     Network:SendReady()
     phase = "ready"
-  elseif phase == "started" and Now() >= startDate then
+  elseif phase == "started" and Now() >= startDate + agentsAfter then
     CreateAgents()
     phase = "playing"
+    for _, e in ipairs(waiting) do
+      Deliver(Event[e[1]]:New(e[2], e[3], e[4]))
+    end
+    waiting = {}
   elseif phase == "playing" and role == "A" and Now() >= startDate + kickAfter then
     Kick()
     phase = "kicked"

@@ -176,9 +176,10 @@ protected:
                "\nAvatarId = " + std::to_string(avatarId) + "\n";
     }
 
-    static std::string StartScript(const char* role)
+    // `options`: more fields of the sample's SampleLoopback table.
+    static std::string StartScript(const char* role, const std::string& options = "")
     {
-        return std::string("SampleLoopback = {role = \"") + role + "\"}\n";
+        return std::string("SampleLoopback = {role = \"") + role + "\"" + options + "}\n";
     }
 
     // Runs the stub and reads both clients until `done` or the time-out.
@@ -203,14 +204,18 @@ protected:
     TST::TempDir root;
     std::unique_ptr<ClientProcess> a;
     std::unique_ptr<ClientProcess> b;
+
+    // The whole match, every check included.
+    void PlayMatch(const std::string& bOptions);
 };
 
-TEST_F(LoopbackMatchTest, TwoClientsPlayOneMatchAndTheGhostReplaysTheMasterEventOnTime)
+// `bOptions`: client B's part of the sample's options.
+void LoopbackMatchTest::PlayMatch(const std::string& bOptions)
 {
     stub.StartBallMatch(2, StartLoadBody());
     stub.SetClock(&NETTEST::LoopbackClockServer::GetTime, kStartLeadMs);
     a = std::make_unique<ClientProcess>("a", root, Configuration(kAvatarA), StartScript("A"));
-    b = std::make_unique<ClientProcess>("b", root, Configuration(kAvatarB), StartScript("B"));
+    b = std::make_unique<ClientProcess>("b", root, Configuration(kAvatarB), StartScript("B", bOptions));
     ASSERT_TRUE(a->Started() && b->Started());
 
     const std::string replayed = "sample: ghost replayed remote master event at ";
@@ -242,6 +247,20 @@ TEST_F(LoopbackMatchTest, TwoClientsPlayOneMatchAndTheGhostReplaysTheMasterEvent
     // Printed with three decimals.
     EXPECT_GE(replayAt, trigger - 0.001);
     EXPECT_LE(replayAt - trigger, frame + 0.001) << "trigger " << trigger << " replay " << replayAt;
+}
+
+TEST_F(LoopbackMatchTest, TwoClientsPlayOneMatchAndTheGhostReplaysTheMasterEventOnTime)
+{
+    PlayMatch("");
+    EXPECT_FALSE(b->Has("sample: avatar event waits for its ghost"));
+}
+
+// A kicks 500 ms after the start; B makes its ghost only 800 ms after it, the
+// event waits for it and is still replayed at its date (1000 ms after the kick).
+TEST_F(LoopbackMatchTest, AnEventBeforeTheGhostWaitsForItAndKeepsItsDate)
+{
+    PlayMatch(", agentsAfter = 800");
+    EXPECT_TRUE(b->Has("sample: avatar event waits for its ghost")) << b->Log();
 }
 
 } // namespace
