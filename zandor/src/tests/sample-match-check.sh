@@ -14,13 +14,18 @@ for line in "sample: StartMatchOnline 7 3" "sample: IsPrimaryClient false" "samp
     "sample: ghost replayed master event" "sample: referee got OnBallRebound" "sample: done"; do
   grep -q "$line" "$out/log" || { echo "$module: no \"$line\""; failed=1; }
 done
-dictline=""
 case "$module" in
-  Golara) sportline="sample: ghost landed"; dictline="sample: dictionary 1 Mmax_A" ;;
+  Golara) sportline="sample: ghost landed" ;;
   *) sportline="sample: basket entered" ;;
 esac
 grep -q "$sportline" "$out/log" || { echo "$module: no \"$sportline\""; failed=1; }
-[ -z "$dictline" ] || grep -q "$dictline" "$out/log" || { echo "$module: no \"$dictline\""; failed=1; }
+# The agent names in each sport's own order.
+case "$module" in
+  Golara) dictionaryline="sample: dictionary 1 Mmax_A" ;;
+  Hoopra) dictionaryline="sample: dictionary 3 Mmax_A" ;;
+  *) dictionaryline="" ;;
+esac
+[ -z "$dictionaryline" ] || grep -q "$dictionaryline" "$out/log" || { echo "$module: no \"$dictionaryline\""; failed=1; }
 [ "$status" -eq 0 ] || { echo "$module: exit status $status"; failed=1; }
 [ "$failed" -eq 0 ] || tail -40 "$out/log"
 exit "$failed"
