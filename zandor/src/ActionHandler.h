@@ -1,8 +1,11 @@
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "client/ActionHandler.h"
+#include "net/Serializer.h"
+#include "sys/Log.h"
 
 namespace Zandor {
 
@@ -33,6 +36,25 @@ public:
     // The payload as text, a byte outside printable ASCII as \xNN, at most
     // 256 bytes.
     static std::string PrintablePayload(const NET::Data& body);
+
+protected:
+    // A sport's in-game status: the body copied into a buffer of its own (its
+    // alignment counts from its first byte), decoded into a fresh record and
+    // handed to `deliver`. A failure while decoding or delivering logs
+    // "Exception [<text>]" on the sport's logger; the record is dropped and
+    // nothing more runs.
+    template <class Status, class Deliver>
+    static void DecodeIngameStatus(const NET::Data& body, const SYS::LoggerPtr& logger, Deliver&& deliver)
+    {
+        try {
+            const NET::Data own = body.DeepCopy();
+            Status status;
+            NET::Serializer::FromData(own, status);
+            deliver(status);
+        } catch (const std::exception& exception) {
+            SYS_LOG_ERROR(logger, "ActionHandler::HandleIngameStatus", "Exception [%s]", exception.what());
+        }
+    }
 
 private:
     Network& network;

@@ -45,26 +45,9 @@ HsmGhost* GhostArgument(lua_State* L, int index)
     return ghost;
 }
 
-// Element tables of another kind are refused.
 Ball& BallOf(LSD::Element& element)
 {
-    auto* const ball = dynamic_cast<Ball*>(&element);
-    if (!ball)
-        throw LuaPlus::LuaArgumentError(1, "bad argument");
-    return *ball;
-}
-
-template <bool Ball::*Flag>
-void RegisterFlag(LuaPlus::LuaObject& table, LSD::Element* ball, const char* getter, const char* setter)
-{
-    table.RegisterObjectFunctor(getter, ball, +[](LSD::Element& self, lua_State* L) {
-        lua_pushboolean(L, BallOf(self).*Flag);
-        return 1;
-    });
-    table.RegisterObjectFunctor(setter, ball, +[](LSD::Element& self, lua_State* L) {
-        BallOf(self).*Flag = CheckLuaBoolean(L, 2);
-        return 0;
-    });
+    return BallOfElement<Ball>(element);
 }
 
 } // namespace
@@ -194,11 +177,11 @@ void Ball::RegisterLuaMethods(LuaPlus::LuaObject& table)
         ball.SetVisible(CheckLuaBoolean(L, 2));
         return 0;
     });
-    RegisterFlag<&Ball::isShooting>(table, self, "IsShooting", "SetIsShooting");
-    RegisterFlag<&Ball::hasTrick>(table, self, "HasTrick", "SetHasTrick");
-    RegisterFlag<&Ball::hasRebound>(table, self, "HasRebound", "SetRebound");
-    RegisterFlag<&Ball::hasScored>(table, self, "HasScored", "SetHasScored");
-    RegisterFlag<&Ball::hasBeenCaught>(table, self, "HasBeenCaught", "SetHasBeenCaught");
+    RegisterBallFlag<Ball, &Ball::isShooting>(table, self, "IsShooting", "SetIsShooting");
+    RegisterBallFlag<Ball, &Ball::hasTrick>(table, self, "HasTrick", "SetHasTrick");
+    RegisterBallFlag<Ball, &Ball::hasRebound>(table, self, "HasRebound", "SetRebound");
+    RegisterBallFlag<Ball, &Ball::hasScored>(table, self, "HasScored", "SetHasScored");
+    RegisterBallFlag<Ball, &Ball::hasBeenCaught>(table, self, "HasBeenCaught", "SetHasBeenCaught");
     table.RegisterObjectFunctor("SetTrajectory", self, +[](LSD::Element& element, lua_State* L) {
         Ball& ball = BallOf(element);
         GT::Trajectory* value = nullptr;

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <boost/signals2/connection.hpp>
+#include <lua.hpp>
 
 #include "lsd/PhysicElement.h"
+#include "luaplus/LuaObject.h"
 #include "spm/V3d.h"
+#include "src/LuaArguments.h"
 
 namespace GameTools::Trajectories { class Trajectory; }
 namespace LSD { class LevelEngine; }
@@ -62,5 +65,31 @@ private:
     boost::signals2::scoped_connection ghostGone;
     boost::signals2::scoped_connection trajectoryGone;
 };
+
+// The ball of an element table: the element method tables are shared, so a
+// table of another kind is refused on argument 1.
+template <class SportBall>
+SportBall& BallOfElement(LSD::Element& element)
+{
+    auto* const ball = dynamic_cast<SportBall*>(&element);
+    if (!ball)
+        throw LuaPlus::LuaArgumentError(1, "bad argument");
+    return *ball;
+}
+
+// A getter and a setter over one flag of a ball; the setter takes a boolean
+// (argument 2), anything else is "bad argument".
+template <class SportBall, bool SportBall::*Flag>
+void RegisterBallFlag(LuaPlus::LuaObject& table, LSD::Element* ball, const char* getter, const char* setter)
+{
+    table.RegisterObjectFunctor(getter, ball, +[](LSD::Element& self, lua_State* L) {
+        lua_pushboolean(L, BallOfElement<SportBall>(self).*Flag);
+        return 1;
+    });
+    table.RegisterObjectFunctor(setter, ball, +[](LSD::Element& self, lua_State* L) {
+        BallOfElement<SportBall>(self).*Flag = CheckLuaBoolean(L, 2);
+        return 0;
+    });
+}
 
 } // namespace Zandor

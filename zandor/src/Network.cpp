@@ -5,6 +5,7 @@
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "nfw/MatchRecords.h"
 #include "onlineframework/OnlineClient.h"
 #include "src/ActionHandler.h"
 #include "src/StartLoadGameHandler.h"
@@ -143,6 +144,18 @@ void Network::RegisterLuaMethods(LuaPlus::LuaObject& table)
     });
     table.RegisterObjectDirect("ActivateLogEventsSentByFrame", this, &Network::ActivateLogEventsSentByFrame);
     table.RegisterObjectDirect("LogEventSentThisFrame", this, &Network::LogEventSentThisFrame);
+}
+
+void Network::ExportIngameStatus(const NFW::Common::AbstractIngameStatus& status)
+{
+    LuaPlus::LuaState* const state = GetLuaState();
+    if (!state)
+        return;
+    const LuaPlus::LuaStackTopRestore restore(state->GetCState());
+    LuaPlus::LuaObject table;
+    table.AssignNewTable(state);
+    status.ToLua(table);
+    CallLuaCallback("OnIngameStatus", table);
 }
 
 } // namespace Zandor

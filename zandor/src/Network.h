@@ -15,6 +15,7 @@ class Dispatcher;
 class EventDefManager;
 }
 namespace NET { class Synchronizer; }
+namespace NFW::Common { class AbstractIngameStatus; }
 
 namespace Zandor {
 
@@ -74,6 +75,10 @@ public:
 
 protected:
     void RegisterLuaMethods(LuaPlus::LuaObject& table) override;
+    // The record's table, new in the client's Lua state, handed to the
+    // scripts' "OnIngameStatus" (nothing without one; a Lua error is
+    // reported and swallowed); the Lua stack is left as it was.
+    void ExportIngameStatus(const NFW::Common::AbstractIngameStatus& status);
 
 private:
     void HandleEvent(GameTools::EventMessage& message, const char* callback);

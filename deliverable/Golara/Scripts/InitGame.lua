@@ -127,6 +127,9 @@ function Arbor:Compute()
   if frames == 3 then
     GameEngine:StartGame(3, 7)
     print("sample: IsPrimaryClient " .. tostring(GameEngine:IsPrimaryClient()))
+    -- The agent names every client of a match numbers alike.
+    print(string.format("sample: dictionary %d %s", GameEngine:GetHsmDictionaryVersion(),
+      GameEngine:GetDictionnaryIdxToString(1)))
     CreateAgents()
     ThrowBall()
     PlaySport()

@@ -121,12 +121,24 @@ local function PlaySport()
   end
 end
 
+-- The index an agent name travels as; nil when it is not in the dictionary.
+local function DictionaryIndex(name)
+  for index = 1, 1000 do
+    if GameEngine:GetDictionnaryIdxToString(index) == name then
+      return index
+    end
+  end
+end
+
 local frames = 0
 function Arbor:Compute()
   frames = frames + 1
   if frames == 3 then
     GameEngine:StartGame(3, 7)
     print("sample: IsPrimaryClient " .. tostring(GameEngine:IsPrimaryClient()))
+    if GameEngine:GetHsmDictionaryVersion() == 1 then
+      print("sample: dictionary " .. tostring(DictionaryIndex("Mmax_A")) .. " Mmax_A")
+    end
     CreateAgents()
     ThrowBall()
     PlaySport()

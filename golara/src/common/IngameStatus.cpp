@@ -12,10 +12,20 @@ namespace Golara {
 
 namespace {
 
-template <class Archive, class Vector>
-void StatusVectorField(Archive& ar, Vector& v)
+template <class Vector>
+void StatusVectorField(NET::Serializer::OArchive& ar, const Vector& v)
 {
     ar & v.x & v.y & v.z;
+}
+
+// The three floats at once: the same alignment and failure text as three
+// reads, one bounds check.
+void StatusVectorField(NET::Serializer::IArchive& ar, SPM::V3d& v)
+{
+    ACE_CDR::Float xyz[3];
+    if (!ar.read_float_array(xyz, 3))
+        NET::Serializer::Fail("Read Failed: float");
+    v = SPM::V3d(xyz[0], xyz[1], xyz[2]);
 }
 
 // Exactly two numbers: a value the vector lacks is 0.
@@ -43,8 +53,15 @@ void AvatarIngameStatus::serialize(NET::Serializer::IArchive& ar, unsigned int v
 {
     StatusVectorField(ar, pos);
     StatusVectorField(ar, dir);
-    ar & card & cardEndTime & cardCounter & isInOffsideOffense & offsideLineGhostId & isAskingForBall
-        & hasBeenPlaced;
+    ar & card & cardEndTime & cardCounter;
+    // Four one-byte flags in a row; any byte but 0 is true.
+    ACE_CDR::Octet flags[4];
+    if (!ar.read_octet_array(flags, 4))
+        NET::Serializer::Fail("Read Failed: boolean");
+    isInOffsideOffense = flags[0] != 0;
+    offsideLineGhostId = flags[1] != 0;
+    isAskingForBall = flags[2] != 0;
+    hasBeenPlaced = flags[3] != 0;
     ReadExtension(ar, version);
 }
 

@@ -19,6 +19,13 @@ case "$module" in
   *) sportline="sample: basket entered" ;;
 esac
 grep -q "$sportline" "$out/log" || { echo "$module: no \"$sportline\""; failed=1; }
+# The agent names in each sport's own order.
+case "$module" in
+  Golara) dictionaryline="sample: dictionary 1 Mmax_A" ;;
+  Hoopra) dictionaryline="sample: dictionary 3 Mmax_A" ;;
+  *) dictionaryline="" ;;
+esac
+[ -z "$dictionaryline" ] || grep -q "$dictionaryline" "$out/log" || { echo "$module: no \"$dictionaryline\""; failed=1; }
 [ "$status" -eq 0 ] || { echo "$module: exit status $status"; failed=1; }
 [ "$failed" -eq 0 ] || tail -40 "$out/log"
 exit "$failed"

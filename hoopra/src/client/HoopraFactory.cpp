@@ -1,0 +1,14 @@
+#include "client/HoopraFactory.h"
+
+#include "client/HoopraBall.h"
+
+namespace Hoopra {
+
+LSD::DefinitionXmlLoader* Factory::CreateDefinitionXmlLoader(LSD::LoaderInformationInterface* information,
+                                                             LSD::GameComputationsInterface* computations,
+                                                             LSD::GameRenderInterface* render)
+{
+    return new DefinitionXmlLoader(information, computations, render);
+}
+
+} // namespace Hoopra
