@@ -1,11 +1,12 @@
 #pragma once
 
-#include "lsd/EltDef.h"
 #include "src/Ball.h"
+#include "src/BallDef.h"
 
 namespace Golara {
 
-// The soccer ball: the ball games' ball with four soccer flags.
+// The soccer ball: the ball games' ball with four soccer flags, all false
+// when it is made.
 class Ball : public Zandor::Ball
 {
 public:
@@ -21,15 +22,16 @@ public:
     bool hasEnteredGoalZone = false;
 };
 
-// Definitions of the type "ball": a soccer ball with its shadow.
-class BallDef : public LSD::ObjectDef
+// Definitions of the type "ball" in soccer levels: a soccer ball with its
+// shadow.
+class BallDef : public Zandor::BallDef
 {
 public:
-    using LSD::ObjectDef::ObjectDef;
+    using Zandor::BallDef::BallDef;
     ~BallDef() override;
 
-    std::string GetTypeName() const override { return "ball"; }
-    LSD::Element* CreateElement(const std::string& name) const override;
+protected:
+    Zandor::Ball* NewBall(LSD::LoaderInformationInterface& information) const override;
 };
 
 } // namespace Golara

@@ -1,18 +1,17 @@
 #pragma once
 
-#include "lsd/DefinitionXmlLoader.h"
+#include "client/GolaraBall.h"
+#include "src/BallDef.h"
 
 namespace Golara {
 
-// The soccer definitions loader: the ball ("ball", exact case), then the
-// level engine's types.
-class DefinitionXmlLoader : public LSD::DefinitionXmlLoader
+// The soccer definitions loader: "ball" (exact case), then the level
+// engine's types.
+class DefinitionXmlLoader : public Zandor::BallDefinitionXmlLoader<BallDef>
 {
 public:
-    using LSD::DefinitionXmlLoader::DefinitionXmlLoader;
+    using Zandor::BallDefinitionXmlLoader<BallDef>::BallDefinitionXmlLoader;
     ~DefinitionXmlLoader() override;
-
-    LSD::EltDef_ABC* CreateElementDef(const std::string& type) override;
 };
 
 } // namespace Golara

@@ -2,8 +2,6 @@
 
 #include "client/GolaraActionHandler.h"
 #include "common/IngameStatus.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
 
 namespace Golara {
 
@@ -23,14 +21,7 @@ void Network::CreateActionHandler()
 
 void Network::OnIngameStatus(IngameStatus& status)
 {
-    LuaPlus::LuaState* const state = GetLuaState();
-    if (!state)
-        return;
-    const LuaPlus::LuaStackTopRestore restore(state->GetCState());
-    LuaPlus::LuaObject table;
-    table.AssignNewTable(state);
-    status.ToLua(table);
-    CallLuaCallback("OnIngameStatus", table);
+    ExportIngameStatus(status);
 }
 
 } // namespace Golara

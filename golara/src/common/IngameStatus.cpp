@@ -6,44 +6,16 @@
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
 #include "nfw/LuaFields.h"
-#include "nfw/NFWLog.h"
 
 namespace Golara {
-
-namespace {
-
-template <class Vector>
-void StatusVectorField(NET::Serializer::OArchive& ar, const Vector& v)
-{
-    ar & v.x & v.y & v.z;
-}
-
-// The three floats at once: the same alignment and failure text as three
-// reads, one bounds check.
-void StatusVectorField(NET::Serializer::IArchive& ar, SPM::V3d& v)
-{
-    ACE_CDR::Float xyz[3];
-    if (!ar.read_float_array(xyz, 3))
-        NET::Serializer::Fail("Read Failed: float");
-    v = SPM::V3d(xyz[0], xyz[1], xyz[2]);
-}
-
-// Exactly two numbers: a value the vector lacks is 0.
-void SetScorePair(LuaPlus::LuaObject table, const IngameStatus::Score& score)
-{
-    for (std::size_t i = 0; i < 2; ++i)
-        table.SetNumber(static_cast<int>(i + 1), i < score.size() ? score[i] : 0);
-}
-
-} // namespace
 
 AvatarIngameStatus::AvatarIngameStatus() = default;
 AvatarIngameStatus::~AvatarIngameStatus() = default;
 
 void AvatarIngameStatus::serialize(NET::Serializer::OArchive& ar, unsigned int version) const
 {
-    StatusVectorField(ar, pos);
-    StatusVectorField(ar, dir);
+    Zandor::SerializeV3d(ar, pos);
+    Zandor::SerializeV3d(ar, dir);
     ar & card & cardEndTime & cardCounter & isInOffsideOffense & offsideLineGhostId & isAskingForBall
         & hasBeenPlaced;
     WriteExtension(ar, version);
@@ -51,8 +23,8 @@ void AvatarIngameStatus::serialize(NET::Serializer::OArchive& ar, unsigned int v
 
 void AvatarIngameStatus::serialize(NET::Serializer::IArchive& ar, unsigned int version)
 {
-    StatusVectorField(ar, pos);
-    StatusVectorField(ar, dir);
+    Zandor::SerializeV3d(ar, pos);
+    Zandor::SerializeV3d(ar, dir);
     ar & card & cardEndTime & cardCounter;
     // Four one-byte flags in a row; any byte but 0 is true.
     ACE_CDR::Octet flags[4];
@@ -97,23 +69,23 @@ void IngameStatus::Fields(Archive& ar, Self& self)
     ar & self.mainScore & self.scoresByPeriod & self.state & self.avatars & self.periodCounter
         & self.currentKickOffIndex & self.isAdvantageRuleActive & self.periodTotalDuration & self.isGamePaused
         & self.timeOutTransition;
-    StatusVectorField(ar, self.ballPos);
+    Zandor::SerializeV3d(ar, self.ballPos);
     ar & self.ghostInChargeOfBall & self.guiltyGhostId & self.victimGhostId;
-    StatusVectorField(ar, self.foulPosition);
+    Zandor::SerializeV3d(ar, self.foulPosition);
     ar & self.isForfeitEndMatch & self.winningTeamId & self.penaltyShootoutResults & self.penaltyShootoutKickerId
         & self.penaltyShootoutGhostId & self.penaltyShootoutFirstTeamId & self.penaltyKickGhostId;
-    StatusVectorField(ar, self.penaltyKickStartingPos);
-    StatusVectorField(ar, self.penaltyKickStartingDirection);
+    Zandor::SerializeV3d(ar, self.penaltyKickStartingPos);
+    Zandor::SerializeV3d(ar, self.penaltyKickStartingDirection);
     ar & self.freeKickGhostId;
-    StatusVectorField(ar, self.freeKickStartingPos);
-    StatusVectorField(ar, self.freeKickStartingDirection);
+    Zandor::SerializeV3d(ar, self.freeKickStartingPos);
+    Zandor::SerializeV3d(ar, self.freeKickStartingDirection);
     ar & self.scorerGhostId & self.scoringTeamId & self.newScore & self.card & self.kickOffTeamId
         & self.kickOffComesFromPeriodBreak & self.ballOutGhostId;
-    StatusVectorField(ar, self.posFoulBallOut);
-    StatusVectorField(ar, self.posBallOut);
+    Zandor::SerializeV3d(ar, self.posFoulBallOut);
+    Zandor::SerializeV3d(ar, self.posBallOut);
     ar & self.ballOutSequenceGhostId;
-    StatusVectorField(ar, self.ballOutSequenceStartingPos);
-    StatusVectorField(ar, self.ballOutSequenceStartingDirection);
+    Zandor::SerializeV3d(ar, self.ballOutSequenceStartingPos);
+    Zandor::SerializeV3d(ar, self.ballOutSequenceStartingDirection);
     ar & self.ballOutSequenceType & self.forbiddenInterceptGhostId & self.foulOffsideOffenseGhostId
         & self.periodBreakGhostId & self.ghostHavingTheBall & self.matchTime;
 }
@@ -135,10 +107,8 @@ void IngameStatus::ToLua(LuaPlus::LuaObject table) const
     LuaPlus::LuaState* const lua = table.GetState();
     const LuaPlus::LuaStackTopRestore restore(table.GetCState());
     AbstractIngameStatus::ToLua(table);
-    SetScorePair(table.CreateTable("mainScore"), mainScore);
-    LuaPlus::LuaObject periods = table.CreateTable("scoresByPeriod");
-    for (std::size_t i = 0; i < scoresByPeriod.size(); ++i)
-        SetScorePair(periods.CreateTable(static_cast<int>(i)), scoresByPeriod[i]);
+    Zandor::ScorePairToLua(table, "mainScore", mainScore);
+    Zandor::PeriodScoresToLua(table, "scoresByPeriod", scoresByPeriod);
     table.SetNumber("state", state);
     LuaPlus::LuaObject avatarsTable = table.CreateTable("avatars");
     for (const auto& avatar : avatars)
@@ -192,7 +162,7 @@ bool IngameStatus::IsPastGameBegin(const char* operation) const
 {
     if (state != 0)
         return true;
-    SYS_LOG_ERROR(NFW::GetLogger(), "IngameStatus", "%s called on game begin state", operation);
+    Zandor::LogRefusedOnGameBegin(operation);
     return false;
 }
 
@@ -205,25 +175,8 @@ void IngameStatus::SetMainScore(std::uint32_t team1, std::uint32_t team2)
 
 void IngameStatus::UpdatePeriodScore(std::uint32_t period, std::uint16_t team, std::uint32_t points)
 {
-    if (!IsPastGameBegin("UpdatePeriodScore"))
-        return;
-    // Period 0 or a third team would write outside the list or the pair.
-    if (period == 0 || team < 1 || team > 2) {
-        SYS_LOG_ERROR(NFW::GetLogger(), "IngameStatus", "UpdatePeriodScore: invalid period %u or team %u", period,
-                      static_cast<unsigned>(team));
-        return;
-    }
-    Score pair{0, 0};
-    if (period == scoresByPeriod.size()) {
-        pair = scoresByPeriod.back();
-        // A host's short entry counts its missing teams as 0.
-        if (pair.size() < 2)
-            pair.resize(2, 0);
-    } else {
-        scoresByPeriod.resize(period);
-    }
-    pair[team - 1] += static_cast<std::int32_t>(points);
-    scoresByPeriod[period - 1] = pair;
+    if (IsPastGameBegin("UpdatePeriodScore"))
+        Zandor::UpdatePeriodScore(scoresByPeriod, period, team, points);
 }
 
 void IngameStatus::SetAvatarPosAndDir(std::uint32_t avatarId, const SPM::V3d& position, const SPM::V3d& direction)
@@ -284,12 +237,7 @@ void IngameStatus::SetPenaltyShootoutResult(std::uint32_t penaltyIndex, std::uin
 
 AvatarIngameStatus* IngameStatus::GetAvatarStatus(std::uint32_t avatarId)
 {
-    const auto found = avatars.find(avatarId);
-    if (found == avatars.end()) {
-        SYS_LOG_ERROR(NFW::GetLogger(), "IngameStatus", "No ingame avatar status found with avatarId %u", avatarId);
-        return nullptr;
-    }
-    return &found->second;
+    return Zandor::FindAvatarStatus(avatars, avatarId);
 }
 
 std::uint32_t IngameStatus::GetAvatarCardCounter(std::uint32_t avatarId)

@@ -7,6 +7,7 @@
 #include "net/Serializer.h"
 #include "nfw/MatchRecords.h"
 #include "spm/V3d.h"
+#include "src/IngameStatusFields.h"
 
 namespace LuaPlus { class LuaObject; }
 
@@ -50,7 +51,7 @@ protected:
 class IngameStatus : public NFW::Common::AbstractIngameStatus
 {
 public:
-    using Score = std::vector<std::int32_t>;
+    using Score = Zandor::ScorePair;
     using Avatars = std::map<std::uint32_t, AvatarIngameStatus>;
 
     IngameStatus();
@@ -84,7 +85,7 @@ public:
     void AddAvatar(std::uint32_t avatarId);
 
     Score mainScore{0, 0};
-    std::vector<Score> scoresByPeriod{Score{0, 0}};
+    Zandor::PeriodScores scoresByPeriod = Zandor::DefaultPeriodScores();
     std::int32_t state = 0;
     Avatars avatars;
     std::uint32_t periodCounter = 0;

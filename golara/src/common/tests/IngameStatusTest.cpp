@@ -240,7 +240,7 @@ TEST_F(SoccerIngameStatusTest, PeriodScoresUpdateTheLastPeriodOrRestartTheList)
     TST::LogCapture log;
     Golara::IngameStatus status;
     status.state = 1;
-    using Periods = std::vector<Golara::IngameStatus::Score>;
+    using Periods = Zandor::PeriodScores;
     status.UpdatePeriodScore(1, 2, 3);
     EXPECT_EQ(status.scoresByPeriod, (Periods{{0, 3}}));
     status.UpdatePeriodScore(3, 1, 1);
@@ -254,8 +254,8 @@ TEST_F(SoccerIngameStatusTest, PeriodScoresUpdateTheLastPeriodOrRestartTheList)
     status.UpdatePeriodScore(1, 3, 1);
     status.UpdatePeriodScore(1, 0, 1);
     EXPECT_EQ(status.scoresByPeriod, (Periods{{1, 0}}));
-    EXPECT_EQ(log.Count("UpdatePeriodScore: invalid period 0 or team 1", "ERROR", "Quarrow.NFW"), 1);
-    EXPECT_EQ(log.Count("UpdatePeriodScore: invalid period 1 or team 3", "ERROR", "Quarrow.NFW"), 1);
+    EXPECT_EQ(log.Count("UpdatePeriodScore: period 0 or team 1 out of range", "ERROR", "Quarrow.NFW"), 1);
+    EXPECT_EQ(log.Count("UpdatePeriodScore: period 1 or team 3 out of range", "ERROR", "Quarrow.NFW"), 1);
     // A host's short last entry is completed with zeros.
     status.scoresByPeriod = {{}};
     status.UpdatePeriodScore(1, 2, 1);
