@@ -26,9 +26,14 @@ void SerializeV3d(NET::Serializer::OArchive& ar, const SPM::V3d& value)
     ar & value.x & value.y & value.z;
 }
 
+// The three floats at once: the alignment and failure text of three reads,
+// one bounds check (a status carries a few dozen vectors).
 void SerializeV3d(NET::Serializer::IArchive& ar, SPM::V3d& value)
 {
-    ar & value.x & value.y & value.z;
+    ACE_CDR::Float xyz[3];
+    if (!ar.read_float_array(xyz, 3))
+        NET::Serializer::Fail("Read Failed: float");
+    value = SPM::V3d(xyz[0], xyz[1], xyz[2]);
 }
 
 void ScorePairToLua(LuaPlus::LuaObject& table, const char* key, const ScorePair& score)

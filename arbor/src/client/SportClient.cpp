@@ -117,7 +117,11 @@ void SportClient::OnReadyAnswerTimeout()
 std::uint32_t SportClient::GetSessionAvatarId()
 {
     const SessionInfo* const session = SessionInfo::PeekInstance();
-    return session ? session->GetAvatarId() : 0;
+    if (session && session->GetAvatarId() != 0)
+        return session->GetAvatarId();
+    // A sport started on its own, with no city before it, has no session
+    // avatar: the hub's (the configured [Server] AvatarId) plays.
+    return SessionInfo::GetHubAvatarId();
 }
 
 void SportClient::Initialize(std::int32_t activityCode, NET::Synchronizer* synchronizer, LuaPlus::LuaState* state,

@@ -169,6 +169,9 @@ function Arbor:Compute()
   if frames == 3 then
     GameEngine:StartGame(3, 7)
     print("sample: IsPrimaryClient " .. tostring(GameEngine:IsPrimaryClient()))
+    -- The agent names every client of a match numbers alike.
+    print(string.format("sample: dictionary %d %s", GameEngine:GetHsmDictionaryVersion(),
+      GameEngine:GetDictionnaryIdxToString(1)))
     CreateAgents()
     ThrowBall()
     PlaySport()
@@ -191,4 +194,10 @@ function Arbor:Compute()
     end
     StartGame("Exit")
   end
+end
+
+-- The loopback match of two clients replaces the checks above when a start
+-- script asked for it (SampleLoopback); keep this block last.
+if SampleLoopback then
+  dofile("Scripts/LoopbackMatch.lua")
 end

@@ -26,6 +26,7 @@ esac
 grep -q "$timingline" "$out/log" || { echo "$module: no \"$timingline\""; failed=1; }
 # The agent names in each sport's own order.
 case "$module" in
+  Golara) dictionaryline="sample: dictionary 1 Mmax_A" ;;
   Hoopra) dictionaryline="sample: dictionary 3 Mmax_A" ;;
   *) dictionaryline="" ;;
 esac

@@ -170,3 +170,17 @@ TEST_F(SportClientTest, BindingToTheHubRegistersTheSportInfosFirst)
 }
 
 } // namespace
+
+namespace {
+
+// A sport started without the city: the session has no avatar, the hub's plays.
+TEST_F(SportClientTest, TheSessionsAvatarElseTheHubs)
+{
+    hub->SetAvatarId(55);
+    session->SetAvatarId(0);
+    EXPECT_EQ(client->GetSessionAvatarId(), 55u);
+    session->SetAvatarId(9);
+    EXPECT_EQ(client->GetSessionAvatarId(), 9u);
+}
+
+} // namespace

@@ -70,6 +70,13 @@ void MatchServerStub::Answer(std::uint8_t code, const NET::Data& body)
     server.PushResponseMessage(message, clientStream);
 }
 
+void MatchServerStub::SendTo(std::uint32_t stream, std::uint8_t code, const std::string& body)
+{
+    NET::Message message;
+    message.GetApplicationLayer().AddMessage(code, NET::Data(static_cast<unsigned int>(body.size()), body.data()));
+    server.PushMessageToStream(stream, message);
+}
+
 void MatchServerStub::Send(std::uint8_t code, const NET::Data& body)
 {
     Send(code, std::string(body.GetBytes() ? body.GetBytes() : "", body.GetSize()));
@@ -130,6 +137,98 @@ void MatchServerStub::SetClock(std::function<std::uint64_t()> now, std::uint64_t
     startLead = leadMs;
 }
 
+void MatchServerStub::StartBallMatch(std::size_t count, const std::string& startLoadBody)
+{
+    ballMatch = true;
+    expectedPlayers = count;
+    startLoad = startLoadBody;
+    players.clear();
+    relayedActions = 0;
+}
+
+MatchServerStub::Player* MatchServerStub::FindPlayer(std::uint32_t streamId)
+{
+    for (Player& player : players)
+        if (player.stream == streamId)
+            return &player;
+    return nullptr;
+}
+
+void MatchServerStub::SendToPlayers(std::uint8_t code, const std::string& body)
+{
+    for (const Player& player : players)
+        if (!player.left)
+            SendTo(player.stream, code, body);
+}
+
+void MatchServerStub::SendIngameStatus(const std::string& body)
+{
+    SendToPlayers(NFW::Client::kIngameStatusMessage, body);
+}
+
+void MatchServerStub::SendGameFinished()
+{
+    SendToPlayers(NFW::Client::kGameFinishedMessage, BodyBuilder().U32(0).Bytes());
+}
+
+bool MatchServerStub::OnBallMatchMessage(std::uint32_t streamId, std::uint8_t code, const std::string& body)
+{
+    Player* const player = FindPlayer(streamId);
+    switch (code) {
+    case NFW::Client::kEntryMessage: {
+        if (player || players.size() >= expectedPlayers)
+            return true;
+        NFW::Common::EntryBody entry;
+        try {
+            NFW::Common::ReadEntry(Packet({{code, NET::Data(static_cast<unsigned int>(body.size()), body.data())}}),
+                                   0, entry);
+        } catch (const std::exception&) {
+            return true;
+        }
+        Player joined;
+        joined.stream = streamId;
+        joined.avatarId = entry.avatarId;
+        players.push_back(joined);
+        SendTo(streamId, NFW::Client::kStartLoadMessage, startLoad);
+        return true;
+    }
+    case NFW::Client::kReadyMessage: {
+        if (!player || player->left)
+            return true;
+        player->ready = true;
+        if (players.size() < expectedPlayers)
+            return true;
+        for (const Player& each : players)
+            if (!each.ready)
+                return true;
+        const std::uint64_t start = clock ? clock() + startLead : 123456;
+        const auto count = static_cast<std::uint32_t>(players.size());
+        for (const Player& each : players) {
+            SendTo(each.stream, NFW::Client::kStartingStatusMessage,
+                   BodyBuilder().U32(0).U32(count).U32(count).U32(0).U32(0).U64(start).Bytes());
+            SendTo(each.stream, NFW::Client::kStartMessage, BodyBuilder().U32(0).U32(each.avatarId).U64(start).Bytes());
+        }
+        return true;
+    }
+    case NFW::Client::kActionMessage:
+        if (!player || player->left)
+            return true;
+        for (const Player& other : players) {
+            if (&other != player && !other.left) {
+                SendTo(other.stream, NFW::Client::kActionMessage, body);
+                ++relayedActions;
+            }
+        }
+        return true;
+    case NFW::Client::kAbortMessage:
+        if (player)
+            player->left = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void MatchServerStub::OnMessage(std::uint32_t streamId, const std::string& service, std::uint8_t code,
                                 const std::string& body)
 {
@@ -143,6 +242,8 @@ void MatchServerStub::OnMessage(std::uint32_t streamId, const std::string& servi
         OnLobbyMessage(code, body);
         return;
     }
+    if (ballMatch && OnBallMatchMessage(streamId, code, body))
+        return;
     switch (code) {
     case NFW::Client::kEntryMessage:
         Send(NFW::Client::kStartLoadMessage, BodyBuilder().U32(0).U32(1).Bytes());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,6 +33,8 @@ namespace NFWTEST {
 // (151: 0) and GameReady (146: "MSd", 1); ReturnedFromGame (143) → nothing.
 // Messages under another service's code go to the lobby rows, which ignore
 // what they do not know. Its handlers are queued: Pump drains them.
+// StartBallMatch turns the match rows into those of a match of several
+// clients, each on a stream of its own (below).
 class MatchServerStub
 {
 public:
@@ -55,6 +58,29 @@ public:
     // 123456, so a client on a synchronised clock takes the status as on time.
     void SetClock(std::function<std::uint64_t()> now, std::uint64_t leadMs);
 
+    // One client of a ball match, by the order of its Entry.
+    struct Player
+    {
+        std::uint32_t stream = 0;
+        std::uint32_t avatarId = 0;
+        bool ready = false;
+        bool left = false;
+    };
+    // From now on a ball match of `players` clients: each Entry (69) is
+    // answered to its client with this start-load body (230); once every
+    // player is Ready (89), each gets StartingStatus (58) and Start (83)
+    // naming its own avatar and the one start date; an Action (65) goes to
+    // the other players, not back; an Abort (219) ends that player's part.
+    // Entries past `players` get nothing.
+    void StartBallMatch(std::size_t players, const std::string& startLoadBody);
+    const std::vector<Player>& GetPlayers() const { return players; }
+    // The host's later messages to every player still there: an in-game
+    // status (128) with this body, the end of the game (33).
+    void SendIngameStatus(const std::string& body);
+    void SendGameFinished();
+    // Actions passed from one player to the others.
+    std::size_t relayedActions = 0;
+
     // Codes received, in order.
     std::vector<std::uint8_t> received;
     // sentDate of each keep-alive answer.
@@ -70,12 +96,21 @@ private:
     void OnLobbyMessage(std::uint8_t code, const std::string& body);
     void Send(std::uint8_t code, const std::string& body);
     void Send(std::uint8_t code, const NET::Data& body);
+    void SendTo(std::uint32_t stream, std::uint8_t code, const std::string& body);
+    // The ball match's rows; false when the code is not one of them.
+    bool OnBallMatchMessage(std::uint32_t streamId, std::uint8_t code, const std::string& body);
+    Player* FindPlayer(std::uint32_t streamId);
+    void SendToPlayers(std::uint8_t code, const std::string& body);
     // An answer to the request just read, under its correlator.
     void Answer(std::uint8_t code, const NET::Data& body);
 
     std::uint32_t lastCorrelator = 0;
     std::function<std::uint64_t()> clock;
     std::uint64_t startLead = 0;
+    bool ballMatch = false;
+    std::size_t expectedPlayers = 0;
+    std::string startLoad;
+    std::vector<Player> players;
 
     NET::ServerNetworkInterface server;
     ACE_INET_Addr address;

@@ -1,6 +1,7 @@
 // A whole match exchange over loopback TCP against the stub match server.
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include <ace/Reactor.h>
@@ -27,48 +28,69 @@ struct NetworkFirst
 
 struct Events : NFW::Client::ActionHandler
 {
-    void HandleGameStart(std::uint32_t, std::uint64_t date) override { started = date; }
-    void HandleStartLoadGame(const NET::Data&) override { ++startLoads; }
+    void HandleGameStart(std::uint32_t avatarId, std::uint64_t date) override
+    {
+        started = date;
+        startedAvatar = avatarId;
+    }
+    void HandleStartLoadGame(const NET::Data& body) override
+    {
+        ++startLoads;
+        startLoad.assign(body.GetBytes(), body.GetSize());
+    }
     void HandlePlayerAction(NFW::Common::ActionBase::Type type, const NET::Data& body, std::uint32_t) override
     {
         actions.push_back(std::to_string(type) + ":" + std::string(body.GetBytes(), body.GetSize()));
     }
+    void HandleIngameStatus(const NET::Data& body) override { statuses.emplace_back(body.GetBytes(), body.GetSize()); }
+    void HandleGameFinished() override { ++finished; }
     std::uint64_t started = 0;
+    std::uint32_t startedAvatar = 0;
     int startLoads = 0;
+    std::string startLoad;
     std::vector<std::string> actions;
+    std::vector<std::string> statuses;
+    int finished = 0;
 };
+
+// A client connected to the stub with a recording action handler (the
+// client owns it).
+Events* ConnectClient(NFW::Client::Client& client, std::uint32_t avatarId, LuaPlus::LuaState* lua)
+{
+    TST::TempDir dir;
+    SYS_Option options;
+    options.Load(dir.WriteFile("none.cfg", "[Other]\nA = 1\n"));
+    client.Initialize(nullptr, avatarId, lua, options);
+    auto* events = new Events;
+    client.SetActionHandler(events);
+    return events;
+}
+
+// Runs the stub and the clients until `condition` or `milliseconds`.
+bool PumpStub(ACE_Reactor& reactor, NFWTEST::MatchServerStub& stub,
+              std::initializer_list<NFW::Client::Client*> clients, const std::function<bool()>& condition,
+              int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        ACE_Time_Value wait(0, 2000);
+        reactor.handle_events(&wait);
+        stub.HandleQueuedMessages();
+        for (NFW::Client::Client* client : clients)
+            client->ProcessNetwork();
+    }
+    return true;
+}
 
 class MatchServerStubTest : public ::testing::Test, private NetworkFirst
 {
 protected:
     ~MatchServerStubTest() override { LuaPlus::LuaState::Destroy(lua); }
 
-    // The client connected to the stub, with a recording action handler
-    // (the client owns it).
-    Events* Connect()
-    {
-        TST::TempDir dir;
-        SYS_Option options;
-        options.Load(dir.WriteFile("none.cfg", "[Other]\nA = 1\n"));
-        client.Initialize(nullptr, 3, lua, options);
-        auto* events = new Events;
-        client.SetActionHandler(events);
-        return events;
-    }
-
-    bool PumpUntil(const std::function<bool()>& condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            ACE_Time_Value wait(0, 2000);
-            reactor.handle_events(&wait);
-            stub.HandleQueuedMessages();
-            client.ProcessNetwork();
-        }
-        return true;
-    }
+    Events* Connect() { return ConnectClient(client, 3, lua); }
+    bool PumpUntil(const std::function<bool()>& condition) { return PumpStub(reactor, stub, {&client}, condition, 3000); }
 
     ACE_Reactor reactor{new ACE_Select_Reactor, true};
     NFWTEST::MatchServerStub stub{&reactor};
@@ -132,6 +154,91 @@ TEST_F(MatchServerStubTest, AnotherServicesMessageIsNoActionAndTheStartFollowsTh
     client.SendReady();
     ASSERT_TRUE(PumpUntil([&] { return events->started != 0; }));
     EXPECT_EQ(events->started, 70250u);
+}
+
+// Two clients of one ball match, each on its own stream and Lua state.
+class BallMatchStubTest : public ::testing::Test, private NetworkFirst
+{
+protected:
+    struct Player
+    {
+        Player(ACE_Reactor& reactor, const ACE_INET_Addr& server) : connection(&reactor), client(connection, server) {}
+        ~Player() { LuaPlus::LuaState::Destroy(lua); }
+        NET::ClientNetworkInterface connection;
+        LuaPlus::LuaState* lua = LuaPlus::LuaState::Create(true, false);
+        NFWTEST::TcpMatchClient client;
+        Events* events = nullptr;
+    };
+
+    void Connect(Player& player, std::uint32_t avatarId)
+    {
+        player.events = ConnectClient(player.client, avatarId, player.lua);
+    }
+
+    // A check that nothing more comes waits `milliseconds` only.
+    bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 3000)
+    {
+        return PumpStub(reactor, stub, {&a.client, &b.client}, condition, milliseconds);
+    }
+
+    ACE_Reactor reactor{new ACE_Select_Reactor, true};
+    NFWTEST::MatchServerStub stub{&reactor};
+    Player a{reactor, stub.GetAddress()};
+    Player b{reactor, stub.GetAddress()};
+};
+
+TEST_F(BallMatchStubTest, StartsWhenBothAreReadyRelaysActionsAndEndsForEveryoneStillThere)
+{
+    stub.StartBallMatch(2, "load");
+    stub.SetClock([] { return std::uint64_t(90000); }, 400);
+    Connect(a, 101);
+    Connect(b, 102);
+    ASSERT_TRUE(a.client.IsConnected() && b.client.IsConnected());
+
+    a.client.SendEntry();
+    b.client.SendEntry();
+    ASSERT_TRUE(PumpUntil([&] { return a.events->startLoads == 1 && b.events->startLoads == 1; }));
+    EXPECT_EQ(a.events->startLoad, "load");
+    EXPECT_EQ(b.events->startLoad, "load");
+    ASSERT_EQ(stub.GetPlayers().size(), 2u);
+    EXPECT_EQ(stub.GetPlayers()[0].avatarId, 101u);
+    EXPECT_EQ(stub.GetPlayers()[1].avatarId, 102u);
+
+    // One ready player does not start the match.
+    a.client.SendReady();
+    EXPECT_FALSE(PumpUntil([&] { return a.events->started != 0; }, 300));
+    b.client.SendReady();
+    ASSERT_TRUE(PumpUntil([&] { return a.events->started != 0 && b.events->started != 0; }));
+    EXPECT_EQ(a.events->started, 90400u);
+    EXPECT_EQ(b.events->started, 90400u);
+    EXPECT_EQ(a.events->startedAvatar, 101u);
+    EXPECT_EQ(b.events->startedAvatar, 102u);
+
+    // An action reaches the other player only.
+    a.client.SendAction(9, "kick", 4);
+    ASSERT_TRUE(PumpUntil([&] { return b.events->actions.size() == 1; }));
+    b.client.SendAction(9, "back", 4);
+    ASSERT_TRUE(PumpUntil([&] { return a.events->actions.size() == 1; }));
+    PumpUntil([&] { return a.events->actions.size() > 1 || b.events->actions.size() > 1; }, 300);
+    EXPECT_EQ(b.events->actions, std::vector<std::string>{"9:kick"});
+    EXPECT_EQ(a.events->actions, std::vector<std::string>{"9:back"});
+    EXPECT_EQ(stub.relayedActions, 2u);
+
+    stub.SendIngameStatus("status");
+    stub.SendGameFinished();
+    ASSERT_TRUE(PumpUntil([&] { return a.events->finished == 1 && b.events->finished == 1; }));
+    EXPECT_EQ(a.events->statuses, std::vector<std::string>{"status"});
+    EXPECT_EQ(b.events->statuses, std::vector<std::string>{"status"});
+
+    // A player who left hears nothing more; the other still does.
+    b.client.SendExit();
+    ASSERT_TRUE(PumpUntil([&] { return stub.GetPlayers()[1].left; }));
+    a.client.SendAction(9, "late", 4);
+    stub.SendGameFinished();
+    ASSERT_TRUE(PumpUntil([&] { return a.events->finished == 2; }));
+    PumpUntil([&] { return b.events->finished > 1; }, 300);
+    EXPECT_EQ(b.events->finished, 1);
+    EXPECT_EQ(b.events->actions.size(), 1u);
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+#include "client/GolaraDefinitionXmlLoader.h"
+
+namespace Golara {
+
+DefinitionXmlLoader::~DefinitionXmlLoader() = default;
+
+} // namespace Golara
