@@ -55,6 +55,13 @@ public:
     // 123456, so a client on a synchronised clock takes the status as on time.
     void SetClock(std::function<std::uint64_t()> now, std::uint64_t leadMs);
 
+    // --- Race rows: messages a test queues for the client ---
+    // A message of that code and body to the last client heard from
+    // (nothing before one was heard): Start, StartLoad, Action, Result,
+    // GameFinished or in-game status bodies of a race module's own.
+    void SendToClient(std::uint8_t code, const NET::Data& body) { Send(code, body); }
+    // --- end of the race rows ---
+
     // Codes received, in order.
     std::vector<std::uint8_t> received;
     // sentDate of each keep-alive answer.
