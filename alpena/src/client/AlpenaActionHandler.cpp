@@ -50,6 +50,18 @@ void RelocateTimer::HandleScheduledEvent(std::uint32_t)
 
 namespace Client {
 
+template <class Record>
+void ActionHandler::CallWithRecord(const char* event, const Record& record) const
+{
+    LuaPlus::LuaState* const state = networkClient.GetLuaState();
+    if (!state)
+        return;
+    LuaPlus::LuaObject table;
+    table.AssignNewTable(state);
+    record.ToLua(table);
+    networkClient.CallLuaCallback(event, table);
+}
+
 ActionHandler::ActionHandler(NetworkClient& client, GameEngine* owner)
     : Arbor::Client::ActionHandler(&client)
     , networkClient(client)
@@ -253,13 +265,7 @@ void ActionHandler::HandleGameResult(const NET::Data& body, std::uint32_t stream
     NET::Serializer::FromData(body, result);
     if (streamId == 0)
         result.RemapReplayedIds([this](std::uint32_t id) { return TranslateId(id); });
-    LuaPlus::LuaState* const state = networkClient.GetLuaState();
-    if (!state)
-        return;
-    LuaPlus::LuaObject table;
-    table.AssignNewTable(state);
-    result.ToLua(table);
-    networkClient.CallLuaCallback("OnResultReceived", table);
+    CallWithRecord("OnResultReceived", result);
 }
 
 void ActionHandler::HandleGameFinished()
@@ -296,13 +302,7 @@ void ActionHandler::HandleStartLoadGame(const NET::Data& body)
             SYS_LOG_ERROR(GetLogger(), "ActionHandler", "Unable to merge StartLoadMessage");
         }
     }
-    LuaPlus::LuaState* const state = networkClient.GetLuaState();
-    if (!state)
-        return;
-    LuaPlus::LuaObject table;
-    table.AssignNewTable(state);
-    record.ToLua(table);
-    networkClient.CallLuaCallback("OnStartLoadReceived", table);
+    CallWithRecord("OnStartLoadReceived", record);
 }
 
 void ActionHandler::HandleTrick(const NFW::Common::Trick& trick, std::uint32_t streamId)
@@ -331,13 +331,7 @@ void ActionHandler::HandleIngameStatus(const NET::Data& body)
         SYS_LOG_ERROR(GetLogger(), "ActionHandler", "Exception [%s]", exception.what());
         return;
     }
-    LuaPlus::LuaState* const state = networkClient.GetLuaState();
-    if (!state)
-        return;
-    LuaPlus::LuaObject table;
-    table.AssignNewTable(state);
-    status.ToLua(table);
-    networkClient.CallLuaCallback("OnIngameStatus", table);
+    CallWithRecord("OnIngameStatus", status);
 }
 
 } // namespace Client

@@ -81,6 +81,9 @@ private:
     // `found` tells whether the element is there.
     Physics* RemoteSkier(std::uint32_t avatarId, LSD::Element** found) const;
     std::uint64_t Now() const;
+    // The event with a new table that the record fills.
+    template <class Record>
+    void CallWithRecord(const char* event, const Record& record) const;
 
     NetworkClient& networkClient;
     GameEngine* engine;
