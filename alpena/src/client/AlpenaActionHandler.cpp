@@ -11,10 +11,9 @@
 #include "common/AlpenaLog.h"
 #include "common/IngameStatus.h"
 #include "common/StartLoad.h"
-#include "ghostandreplay/GhostAndReplayManager.h"
+#include "gaf/GameEngine.h"
 #include "lsd/LevelEngine.h"
 #include "lsd/PhysicElement.h"
-#include "gaf/GameEngine.h"
 #include "lua/ErrorReport.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaFunction.h"
@@ -27,11 +26,6 @@
 namespace Alpena {
 
 namespace {
-
-GhostAndReplay::GhostAndReplayManager* ReplayManager()
-{
-    return GhostAndReplay::GhostAndReplayManager::PeekInstance();
-}
 
 // Bit n of the flags as the integer 0 or 1.
 int FlagBit(std::uint8_t flags, int bit)
@@ -63,7 +57,7 @@ void ActionHandler::CallWithRecord(const char* event, const Record& record) cons
 }
 
 ActionHandler::ActionHandler(NetworkClient& client, GameEngine* owner)
-    : Arbor::Client::ActionHandler(&client)
+    : ReplayableActionHandler(&client)
     , networkClient(client)
     , engine(owner ? owner : dynamic_cast<GameEngine*>(GAF::GameEngine::GetCurrent()))
     , relocationTimer(engine)
@@ -79,33 +73,6 @@ ActionHandler::~ActionHandler()
 std::uint64_t ActionHandler::Now() const
 {
     return engine ? engine->GetTimeInMs() : 0;
-}
-
-void ActionHandler::SetReplayTranslation(GhostAndReplay::Client::GhostIdMap ids, std::int64_t offsetMs)
-{
-    replayIds = std::move(ids);
-    replayOffset = offsetMs;
-}
-
-std::uint32_t ActionHandler::TranslateId(std::uint32_t avatarId) const
-{
-    if (replayIds)
-        return replayIds(avatarId);
-    GhostAndReplay::GhostAndReplayManager* const manager = ReplayManager();
-    return manager ? GhostAndReplay::Client::GhostAvatarIdOf(*manager, avatarId) : avatarId;
-}
-
-std::int64_t ActionHandler::ReplayOffset() const
-{
-    if (replayIds)
-        return replayOffset;
-    GhostAndReplay::GhostAndReplayManager* const manager = ReplayManager();
-    return manager ? manager->GetTimeOffset() : 0;
-}
-
-void ActionHandler::Translate(GhostAndReplay::Client::ReplayableActionBase& action) const
-{
-    action.RemapReplayed([this](std::uint32_t id) { return TranslateId(id); }, ReplayOffset());
 }
 
 Physics* ActionHandler::RemoteSkier(std::uint32_t avatarId, LSD::Element** found) const
@@ -276,50 +243,12 @@ void ActionHandler::HandleGameFinished()
 
 void ActionHandler::HandleStartLoadGame(const NET::Data& body)
 {
-    Arbor::Client::ActionHandler::HandleStartLoadGame(body);
+    ReplayableActionHandler::HandleStartLoadGame(body);
     StartLoad record;
-    try {
-        NET::Serializer::FromData(body, record);
-    } catch (const std::exception& exception) {
-        SYS_LOG_ERROR(GetLogger(), "ActionHandler", "Impossible to deserialize StartLoadMessage, check version (%s)",
-                      exception.what());
+    if (!ReadStartLoad(body, record, networkClient.IsSpectator(), GetLogger(),
+                       "Impossible to deserialize ghost and replay StartLoadMessage (%s)"))
         return;
-    }
-    GhostAndReplay::GhostAndReplayManager* const manager = ReplayManager();
-    if (manager && manager->IsReplaying()) {
-        const NET::Data stored = manager->GetStartLoadMessage();
-        if (stored.GetSize() != 0) {
-            StartLoad ghost;
-            try {
-                NET::Serializer::FromData(stored, ghost);
-            } catch (const std::exception& exception) {
-                SYS_LOG_ERROR(GetLogger(), "ActionHandler",
-                              "Impossible to deserialize ghost and replay StartLoadMessage (%s)", exception.what());
-                return;
-            }
-            record.MergeStartLoadMessage(ghost, networkClient.IsSpectator() && !manager->IsRecording());
-        } else {
-            SYS_LOG_ERROR(GetLogger(), "ActionHandler", "Unable to merge StartLoadMessage");
-        }
-    }
     CallWithRecord("OnStartLoadReceived", record);
-}
-
-void ActionHandler::HandleTrick(const NFW::Common::Trick& trick, std::uint32_t streamId)
-{
-    NFW::Common::Trick translated = trick;
-    if (streamId == 0) {
-        translated.avatarId = TranslateId(trick.avatarId);
-        translated.date = trick.date + static_cast<std::uint64_t>(ReplayOffset());
-    }
-    Arbor::Client::ActionHandler::HandleTrick(translated, streamId);
-}
-
-void ActionHandler::HandleRankingAndAttribute(const NFW::Common::RankingAndAttributeMessage& ranking)
-{
-    if (GhostAndReplay::GhostAndReplayManager* const manager = ReplayManager(); manager && manager->IsRecording())
-        manager->StopRecording();
-    Arbor::Client::ActionHandler::HandleRankingAndAttribute(ranking);
 }
 
 void ActionHandler::HandleIngameStatus(const NET::Data& body)

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "client/ActionHandler.h"
-#include "ghostandreplay/client/ReplayableActionBase.h"
+#include "ghostandreplay/client/ReplayableActionHandler.h"
 #include "net/Timer.h"
 
 namespace LSD { class Element; }
@@ -32,7 +31,7 @@ namespace Client {
 // scripts' "Network" events, and the relocation timer that sends the local
 // skier's state again while the race runs. Messages replayed from a ghost
 // (stream id 0) get the replay's avatar ids and dates; live ones never do.
-class ActionHandler : public Arbor::Client::ActionHandler
+class ActionHandler : public GhostAndReplay::Client::ReplayableActionHandler
 {
 public:
     static constexpr std::uint64_t kRelocationPeriodMs = 2000;
@@ -49,8 +48,6 @@ public:
     void HandleGameResult(const NET::Data& body, std::uint32_t streamId) override;
     void HandleGameFinished() override;
     void HandleStartLoadGame(const NET::Data& body) override;
-    void HandleTrick(const NFW::Common::Trick& trick, std::uint32_t streamId) override;
-    void HandleRankingAndAttribute(const NFW::Common::RankingAndAttributeMessage& ranking) override;
     void HandleIngameStatus(const NET::Data& body) override;
 
     // First firing after delay + the period, then every period. The delay is
@@ -61,10 +58,6 @@ public:
     bool IsRelocationScheduled() const { return relocationTimerId != 0 && timers.IsScheduled(relocationTimerId); }
     NET::TimerHandler& GetTimerHandler() { return timers; }
 
-    // The replay's id map and offset in place of the ghost and replay
-    // manager's (tools and tests).
-    void SetReplayTranslation(GhostAndReplay::Client::GhostIdMap ids, std::int64_t offsetMs);
-
     NetworkClient& GetNetworkClient() const { return networkClient; }
 
     // A fall's kind as the remote skier's fall reason: "Gate", "Barrier" or "".
@@ -74,9 +67,6 @@ private:
     void HandlePlayerMoveAction(const NET::Data& body, bool replayed);
     void HandlePlayerFallAction(const NET::Data& body, bool replayed);
     void HandlePlayerGateAction(const NET::Data& body, bool replayed);
-    void Translate(GhostAndReplay::Client::ReplayableActionBase& action) const;
-    std::uint32_t TranslateId(std::uint32_t avatarId) const;
-    std::int64_t ReplayOffset() const;
     // The physics of "Remote_<id>", null without the element or a physics;
     // `found` tells whether the element is there.
     Physics* RemoteSkier(std::uint32_t avatarId, LSD::Element** found) const;
@@ -90,8 +80,6 @@ private:
     NET::TimerHandler timers;
     RelocateTimer relocationTimer;
     std::uint32_t relocationTimerId = 0;
-    GhostAndReplay::Client::GhostIdMap replayIds;
-    std::int64_t replayOffset = 0;
 };
 
 } // namespace Client
