@@ -127,7 +127,7 @@ void GameEngine::Initialize()
     if (alpenaGameState)
         alpenaGameState->SetGameEngine(this);
     networkClient->CreateLuaNetworkTable(LUA::GetGlobalState());
-    actionHandler = new Client::ActionHandler(*networkClient);
+    actionHandler = new Client::ActionHandler(*networkClient, this);
     // The match client's handler is also its lag handler.
     networkClient->SetActionHandler(actionHandler);
     MotionBlurManager::SetTarget(&GetRenderEngine().GetMotionBlur());

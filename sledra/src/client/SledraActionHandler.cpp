@@ -10,8 +10,6 @@
 #include "common/IngameStatus.h"
 #include "common/SledraLog.h"
 #include "common/StartLoadMessage.h"
-#include "ghostandreplay/GhostAndReplayManager.h"
-#include "ghostandreplay/client/ReplayableActionBase.h"
 #include "lsd/Element.h"
 #include "luaplus/LuaObject.h"
 #include "net/Serializer.h"
@@ -22,11 +20,6 @@
 namespace Sledra {
 
 namespace {
-
-GhostAndReplay::GhostAndReplayManager* ReplayManager()
-{
-    return GhostAndReplay::GhostAndReplayManager::PeekInstance();
-}
 
 // The sled physics of an avatar: its element from the scripts, the physics
 // by the element's name.
@@ -50,7 +43,7 @@ void RelocateTimer::HandleScheduledEvent(std::uint32_t)
 }
 
 ActionHandler::ActionHandler(Network& client, GameEngine* owner)
-    : Arbor::Client::ActionHandler(&client), network(client), engine(owner), relocateTimer(owner)
+    : ReplayableActionHandler(&client), network(client), engine(owner), relocateTimer(owner)
 {
 }
 
@@ -102,8 +95,7 @@ void ActionHandler::HandlePlayerEntry(std::uint32_t avatarId)
 void ActionHandler::HandlePlayerExit(std::uint32_t& avatarId, std::int32_t, bool, std::uint32_t streamId)
 {
     if (streamId == 0)
-        if (GhostAndReplay::GhostAndReplayManager* const manager = ReplayManager())
-            avatarId = GhostAndReplay::Client::GhostAvatarIdOf(*manager, avatarId);
+        avatarId = TranslateId(avatarId);
 }
 
 void ActionHandler::HandlePlayerAction(NFW::Common::ActionBase::Type type, const NET::Data& body,
@@ -129,8 +121,7 @@ void ActionHandler::HandlePlayerMoveAction(const NET::Data& body, bool replayed)
     Common::MoveAction move;
     NET::Serializer::FromData(body, move);
     if (replayed)
-        if (GhostAndReplay::GhostAndReplayManager* const manager = ReplayManager())
-            move.RemapReplayed(*manager);
+        Translate(move);
     if (!engine || !engine->IsPilot(move.GetAvatarId())) {
         SYS_LOG_DEBUG(GetLogger(), "ActionHandler",
                       "Avatar %u tried to send a Move message even though he is not a pilot.", move.GetAvatarId());
@@ -152,8 +143,7 @@ void ActionHandler::HandleSequenceAction(std::uint8_t type, const NET::Data& bod
     Common::SequenceAction action;
     NET::Serializer::FromData(body, action);
     if (replayed)
-        if (GhostAndReplay::GhostAndReplayManager* const manager = ReplayManager())
-            action.RemapReplayed(*manager);
+        Translate(action);
     if (type == Common::kStartPowerAction)
         if (SledPhysics* const sled = SledOf(engine, action.GetAvatarId()))
             sled->SetInterpolationEnabled(true);
@@ -172,8 +162,7 @@ void ActionHandler::HandleGameResult(const NET::Data& body, std::uint32_t stream
     Common::GameResult result;
     NET::Serializer::FromData(body, result);
     if (streamId == 0)
-        if (GhostAndReplay::GhostAndReplayManager* const manager = ReplayManager())
-            result.RemapReplayedIds(*manager);
+        result.RemapReplayedIds([this](std::uint32_t id) { return TranslateId(id); });
     SYS_LOG_INFO(GetLogger(), "ActionHandler", "[Network] Game Result received from avatar %u", result.GetAvatarId());
     LuaPlus::LuaState* const state = network.GetLuaState();
     if (!state)
@@ -188,32 +177,11 @@ void ActionHandler::HandleGameResult(const NET::Data& body, std::uint32_t stream
 
 void ActionHandler::HandleStartLoadGame(const NET::Data& body)
 {
-    Arbor::Client::ActionHandler::HandleStartLoadGame(body);
+    ReplayableActionHandler::HandleStartLoadGame(body);
     StartLoadMessage message;
-    try {
-        NET::Serializer::FromData(body, message);
-    } catch (const std::exception& exception) {
-        SYS_LOG_ERROR(GetLogger(), "ActionHandler", "Impossible to deserialize StartLoadMessage, check version (%s)",
-                      exception.what());
+    // The bobsleigh clears the live crews whenever it does not record.
+    if (!ReadStartLoad(body, message, true, GetLogger(), "Impossible to deserialize StartLoadMessage (%s)"))
         return;
-    }
-    GhostAndReplay::GhostAndReplayManager* const manager = ReplayManager();
-    if (manager && manager->IsReplaying()) {
-        const NET::Data stored = manager->GetStartLoadMessage();
-        if (stored.GetSize() != 0) {
-            StartLoadMessage ghost;
-            try {
-                NET::Serializer::FromData(stored, ghost);
-            } catch (const std::exception& exception) {
-                SYS_LOG_ERROR(GetLogger(), "ActionHandler", "Impossible to deserialize StartLoadMessage (%s)",
-                              exception.what());
-                return;
-            }
-            message.MergeStartLoadMessage(ghost, !manager->IsRecording());
-        } else {
-            SYS_LOG_ERROR(GetLogger(), "ActionHandler", "Unable to merge StartLoadMessage");
-        }
-    }
     SYS_LOG_INFO(GetLogger(), "ActionHandler", "[Network] Start Load Game received");
     LuaPlus::LuaState* const state = network.GetLuaState();
     if (!state)
@@ -222,24 +190,6 @@ void ActionHandler::HandleStartLoadGame(const NET::Data& body)
     table.AssignNewTable(state);
     message.ToLua(table);
     network.CallLuaCallback("OnStartLoadReceived", table);
-}
-
-void ActionHandler::HandleTrick(const NFW::Common::Trick& trick, std::uint32_t streamId)
-{
-    NFW::Common::Trick translated = trick;
-    if (streamId == 0)
-        if (GhostAndReplay::GhostAndReplayManager* const manager = ReplayManager()) {
-            translated.avatarId = GhostAndReplay::Client::GhostAvatarIdOf(*manager, trick.avatarId);
-            translated.date = trick.date + static_cast<std::uint64_t>(manager->GetTimeOffset());
-        }
-    Arbor::Client::ActionHandler::HandleTrick(translated, streamId);
-}
-
-void ActionHandler::HandleRankingAndAttribute(const NFW::Common::RankingAndAttributeMessage& ranking)
-{
-    if (GhostAndReplay::GhostAndReplayManager* const manager = ReplayManager(); manager && manager->IsRecording())
-        manager->StopRecording();
-    Arbor::Client::ActionHandler::HandleRankingAndAttribute(ranking);
 }
 
 void ActionHandler::HandleIngameStatus(const NET::Data& body)

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "client/ActionHandler.h"
+#include "ghostandreplay/client/ReplayableActionHandler.h"
 #include "net/Timer.h"
 
 namespace Sledra {
@@ -25,7 +25,7 @@ private:
 // The race's match events into sled physics and script events; owns the
 // timer that sends the local sled's position to the others. Messages
 // replayed from a ghost (sender 0) get the replay's ids and dates.
-class ActionHandler : public Arbor::Client::ActionHandler
+class ActionHandler : public GhostAndReplay::Client::ReplayableActionHandler
 {
 public:
     ActionHandler(Network& network, GameEngine* engine = nullptr);
@@ -38,8 +38,6 @@ public:
     void HandlePlayerAction(NFW::Common::ActionBase::Type type, const NET::Data& body, std::uint32_t streamId) override;
     void HandleGameResult(const NET::Data& body, std::uint32_t streamId) override;
     void HandleStartLoadGame(const NET::Data& body) override;
-    void HandleTrick(const NFW::Common::Trick& trick, std::uint32_t streamId) override;
-    void HandleRankingAndAttribute(const NFW::Common::RankingAndAttributeMessage& ranking) override;
     void HandleIngameStatus(const NET::Data& body) override;
 
     // The periodic position updates stop.

@@ -202,4 +202,17 @@ TEST_F(SledraHandlerTest, ALateStartSendsTheFirstMoveAtOnceThenEveryPeriod)
     recording.reset();
 }
 
+TEST_F(SledraHandlerTest, ARelocationPeriodOfZeroSchedulesNothing)
+{
+    Sledra::GameEngine& engine = Start();
+    NETTEST::ManualTimerClock clock{true};
+    ASSERT_EQ("", Run("GameDesigners.RelocationPeriodicityInMs = 0"));
+    Sledra::LuaInterface::PeekInstance()->LoadFromLua(&engine, LUA::GetGlobalState());
+    Sledra::ActionHandler handler(engine.GetNetwork(), &engine);
+    handler.HandleGameStart(42, engine.GetTimeInMs() + 1000);
+    EXPECT_FALSE(handler.IsRelocating());
+    EXPECT_TRUE(log.Contains("RelocationPeriodicityInMs 0: no position updates scheduled", "ERROR")) << log.Dump();
+    EXPECT_EQ("start;", Events());
+}
+
 } // namespace

@@ -81,6 +81,13 @@ public:
     // Actions passed from one player to the others.
     std::size_t relayedActions = 0;
 
+    // --- Race rows: messages a test queues for the client ---
+    // A message of that code and body to the last client heard from
+    // (nothing before one was heard): Start, StartLoad, Action, Result,
+    // GameFinished or in-game status bodies of a race module's own.
+    void SendToClient(std::uint8_t code, const NET::Data& body) { Send(code, body); }
+    // --- end of the race rows ---
+
     // Codes received, in order.
     std::vector<std::uint8_t> received;
     // sentDate of each keep-alive answer.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ghostandreplay/Ghost.h"
+#include "ghostandreplay/client/ReplayableActionHandler.h"
 #include "ghostandreplay/client/ReplayableStartLoadBase.h"
 #include "ghostandreplay/client/ReplayableTimeTrial.h"
 #include "nfw/MatchMessages.h"
@@ -313,6 +314,23 @@ TEST(ReplayableClientLifeTest, TheClientHoldsTheManagerWhileItLives)
         EXPECT_EQ(GhostAndReplay::GhostAndReplayManager::PeekInstance()->GetGameName(), "Ski");
     }
     EXPECT_EQ(GhostAndReplay::GhostAndReplayManager::PeekInstance(), nullptr);
+}
+
+TEST_F(ReplayableClientTest, ARaceHandlerTranslatesOnlyReplayedTricksAndARankingEndsTheRecording)
+{
+    GhostAndReplay::Client::ReplayableActionHandler race(client.get());
+    Run("tricks = '' function GameEngine.Network:OnTrickReceived(t) tricks = tricks .. t.avatarId .. ';' end");
+    race.SetReplayTranslation([](std::uint32_t id) { return id == 12 ? 40u : id; }, 500);
+    NFW::Common::Trick trick;
+    trick.avatarId = 12;
+    race.HandleTrick(trick, 1);
+    race.HandleTrick(trick, 0);
+    EXPECT_EQ(LuaText("tricks"), "12;40;");
+
+    manager->RecordNewGhost();
+    ASSERT_TRUE(manager->IsRecording());
+    race.HandleRankingAndAttribute(NFW::Common::RankingAndAttributeMessage());
+    EXPECT_FALSE(manager->IsRecording());
 }
 
 } // namespace

@@ -1,0 +1,191 @@
+// Match events come from the server or a ghost file: the first byte picks the
+// handler entry, the second the stream id (even: 0, a replayed message; odd:
+// 1, a live one) and, for actions, the action type; the rest is the body. The
+// module runs as the program starts it (null renderer), with a replay under
+// way whose ghost holds a start-load record and maps avatar 12 to 40, and a
+// level with "Player" and "Remote_40" (a skier with its physics). A body that
+// does not read leaves the handler as a standard exception, which the match
+// client's message handler logs; nothing may crash.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "client/AlpenaActionHandler.h"
+#include "client/AlpenaAgent.h"
+#include "client/AlpenaGameEngine.h"
+#include "client/AlpenaInitializer.h"
+#include "client/AlpenaPhysics.h"
+#include "common/StartLoad.h"
+#include "dpy/Core.h"
+#include "dpy/CountingRenderer.h"
+#include "gaf/GameEngineComponent.h"
+#include "gaf/StandardComponents.h"
+#include "gaf/tests/support/ModuleStart.h"
+#include "ghostandreplay/GhostAndReplayManager.h"
+#include "lsd/Level.h"
+#include "lsd/LevelEngine.h"
+#include "lua/GlobalState.h"
+#include "luaplus/LuaState.h"
+#include "net/Data.h"
+#include "net/Network.h"
+#include "net/Serializer.h"
+#include "nfw/MatchMessages.h"
+#include "nfw/MatchRecords.h"
+
+namespace {
+
+const char* const kRaceScript =
+    "local N = GameEngine.Network\n"
+    "local quiet = function() end\n"
+    "N.OnGameStartReceived, N.OnFallReceived, N.OnGateReceived, N.OnResultReceived = quiet, quiet, quiet, quiet\n"
+    "N.OnRaceTimeout, N.OnStartLoadReceived, N.OnIngameStatus = quiet, quiet, quiet\n"
+    "SetRemoteAgentState = quiet\n"
+    "function Alpena.OnPlayerFall() return true end\n"
+    "function GetRecoveryTime() return 1000 end\n"
+    "Alpena.Sound = { OnFrontFall = quiet, OnBackFall = quiet, OnLowSpeedFall = quiet }\n";
+
+class RaceInitializer : public Alpena::Initializer
+{
+public:
+    explicit RaceInitializer(std::string configuration) : configuration(std::move(configuration))
+    {
+        SetCommandLineArguments({"brisk"});
+    }
+    void RegisterComponents() override
+    {
+        RegisterComponent(new GAFTest::ConfigComponent(configuration));
+        RegisterComponent(new GAF::XmlInitializer);
+        RegisterComponent(new GAF::GameEngineInitializer);
+    }
+
+private:
+    std::string configuration;
+};
+
+class RaceFactory : public GAF::InitializerFactory
+{
+public:
+    GAF::GameInitializer* Create() override { return new RaceInitializer(configuration); }
+    std::string configuration;
+};
+
+class Renderer : public DPY::CountingRenderer
+{
+public:
+    Renderer() { SetDriver(new DPY::CountingDriver); }
+};
+
+struct Race
+{
+    Race()
+    {
+        NET::Initialize();
+        DPY::Core::GetInstance()->SetRenderer(new Renderer);
+        char scratch[] = "/tmp/alpena-fuzz-XXXXXX";
+        if (!mkdtemp(scratch))
+            std::abort();
+        factory.configuration = std::string(scratch) + "/brisk.cfg";
+        std::ofstream(factory.configuration) << "[Server]\nName=main.invalid\nPort=7000\nTimeServerPort=0\n";
+        engine = dynamic_cast<Alpena::GameEngine*>(GAFTest::StartModule("AlpenaFuzz", factory));
+        if (!engine || LUA::GetGlobalState()->DoString(kRaceScript) != 0)
+            std::abort();
+
+        LSD::LevelEngine& levels = *engine->GetLevelEngine();
+        levels.ClearLevel();
+        Alpena::Agent* const player = MakeAgent("Player");
+        levels.SetPlayerAgent(player);
+        Alpena::Agent* const remote = MakeAgent("Remote_40");
+        physics = std::make_unique<Alpena::Physics>("Remote_40", 2);
+        physics->Initialize(engine->GetLuaAccessor(), LUA::GetGlobalState(), engine);
+        remote->SetPhysics(physics.get());
+
+        GhostAndReplay::GhostAndReplayManager* const manager = GhostAndReplay::GhostAndReplayManager::PeekInstance();
+        if (!manager)
+            std::abort();
+        Alpena::StartLoad ghost;
+        ghost.raceTimeOutInSecs = 45;
+        ghost.avatars[12];
+        NET::Data body;
+        NET::Serializer::ToData(ghost, body);
+        manager->RecordNewGhost();
+        manager->SetStartLoadMessage(NFW::Client::kStartLoadMessage, body);
+        manager->SwitchFromRecordToReplay();
+        handler = engine->GetActionHandler();
+        handler->SetReplayTranslation([](std::uint32_t id) { return id == 12 ? 40u : id; }, 500);
+    }
+
+    Alpena::Agent* MakeAgent(const char* name)
+    {
+        auto* const agent = dynamic_cast<Alpena::Agent*>(
+            engine->GetFactory().CreateAgent(engine->GetLoaderInformation(), nullptr, nullptr));
+        if (!agent)
+            std::abort();
+        agent->SetElementName(name);
+        engine->GetLevelEngine()->GetCurrentLevel()->AddAgent(agent);
+        return agent;
+    }
+
+    RaceFactory factory;
+    Alpena::GameEngine* engine = nullptr;
+    Alpena::Client::ActionHandler* handler = nullptr;
+    std::unique_ptr<Alpena::Physics> physics;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Race* const race = new Race;
+    if (size < 2)
+        return 0;
+    Alpena::Client::ActionHandler& handler = *race->handler;
+    const std::uint32_t streamId = data[1] & 1;
+    const NET::Data body(static_cast<unsigned int>(size - 2), reinterpret_cast<const char*>(data + 2));
+    try {
+        switch (data[0] % 9) {
+        case 0:
+            handler.HandlePlayerAction(static_cast<std::uint8_t>((data[1] >> 1) % 6), body, streamId);
+            break;
+        case 1:
+            handler.HandleGameResult(body, streamId);
+            break;
+        case 2:
+            handler.HandleStartLoadGame(body);
+            break;
+        case 3:
+            handler.HandleIngameStatus(body);
+            break;
+        case 4: {
+            std::uint64_t date = 0;
+            for (std::size_t i = 2; i < size && i < 10; ++i)
+                date = date << 8 | data[i];
+            handler.HandleGameStart(12, date);
+            break;
+        }
+        case 5: {
+            std::uint32_t avatarId = size > 2 ? data[2] : 12;
+            handler.HandlePlayerExit(avatarId, 0, false, streamId);
+            break;
+        }
+        case 6: {
+            NFW::Common::Trick trick;
+            trick.avatarId = size > 2 ? data[2] : 12;
+            handler.HandleTrick(trick, streamId);
+            break;
+        }
+        case 7:
+            handler.HandleGameFinished();
+            break;
+        default:
+            handler.HandlePlayerEntry(size > 2 ? data[2] : 0);
+            break;
+        }
+    } catch (const std::exception&) {
+        // Logged by the match client's message handler in the program.
+    }
+    return 0;
+}
