@@ -71,7 +71,9 @@ bool UpdatePeriodScore(PeriodScores& periods, std::uint32_t period, std::uint16_
     // A copied entry may be short (an empty period, a host's single value).
     if (pair.size() < 2)
         pair.resize(2, 0);
-    pair[team - 1] += static_cast<std::int32_t>(points);
+    // Added as the wire's 32-bit values wrap: a host's score near the limit
+    // must not overflow a signed sum.
+    pair[team - 1] = static_cast<std::int32_t>(static_cast<std::uint32_t>(pair[team - 1]) + points);
     periods[period - 1] = pair;
     return true;
 }
