@@ -260,6 +260,10 @@ TEST_F(SoccerIngameStatusTest, PeriodScoresUpdateTheLastPeriodOrRestartTheList)
     status.scoresByPeriod = {{}};
     status.UpdatePeriodScore(1, 2, 1);
     EXPECT_EQ(status.scoresByPeriod, (Periods{{0, 1}}));
+    // Points wrap as the wire's 32-bit values do.
+    status.scoresByPeriod = {{2147483647, 0}};
+    status.UpdatePeriodScore(1, 1, 4294967295u);
+    EXPECT_EQ(status.scoresByPeriod, (Periods{{2147483646, 0}}));
 }
 
 TEST_F(SoccerIngameStatusTest, TheGameBeginStateRefusesTheMutatorsButNotTheShootOut)
