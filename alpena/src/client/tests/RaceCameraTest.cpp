@@ -10,10 +10,9 @@
 #include "client/AlpenaLuaAccessor.h"
 #include "client/RaceCameraController.h"
 #include "client/RaceCameras.h"
-#include "lsd/LoaderInformationInterface.h"
-#include "lsd/Parameters.h"
 #include "lsd/PhysicElement.h"
 #include "lsd/tests/support/ElementFixtures.h"
+#include "lsd/tests/support/TestLoaderInformation.h"
 #include "luaplus/LuaState.h"
 #include "sys/Symbol.h"
 #include "testsupport/LogCapture.h"
@@ -26,21 +25,6 @@ void ExpectNear(const SPM::V3d& actual, const SPM::V3d& expected, float toleranc
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
-
-class Information : public LSD::LoaderInformationInterface
-{
-public:
-    LSD::Factory* GetFactory() override { return nullptr; }
-    const DataRoots& GetDataRoots() const override { return roots; }
-    const std::string& GetUserDirectory() const override { return userDirectory; }
-    LuaPlus::LuaState* GetLuaState() override { return nullptr; }
-    LSD::Parameters& GetParameters() override { return parameters; }
-    const LSD::Parameters& GetParameters() const override { return parameters; }
-
-    DataRoots roots;
-    std::string userDirectory;
-    LSD::Parameters parameters;
-};
 
 // The level's elements by name.
 class Elements : public Meridel::CameraManagerLevel
@@ -117,7 +101,7 @@ protected:
     }
 
     LuaPlus::LuaState* lua = LuaPlus::LuaState::Create(true, false);
-    Information information;
+    LSDTest::TestLoaderInformation information;
     LSDTest::FakeComputations computations;
     LSDTest::FakeRender render;
     LSDTest::TestSceneGraph scene;

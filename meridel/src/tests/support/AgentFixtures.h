@@ -5,27 +5,14 @@
 
 #include "lsd/EltDef.h"
 #include "lsd/LoaderInformationInterface.h"
+#include "lsd/tests/support/TestLoaderInformation.h"
 #include "lsd/Parameters.h"
 #include "lsd/PhysicElement.h"
 #include "CityFixtures.h"
 
 namespace MeridelTest {
 
-class AgentLoaderInformation : public LSD::LoaderInformationInterface
-{
-public:
-    LSD::Factory* GetFactory() override { return nullptr; }
-    const DataRoots& GetDataRoots() const override { return roots; }
-    const std::string& GetUserDirectory() const override { return userDirectory; }
-    LuaPlus::LuaState* GetLuaState() override { return state; }
-    LSD::Parameters& GetParameters() override { return parameters; }
-    const LSD::Parameters& GetParameters() const override { return parameters; }
-
-    DataRoots roots;
-    std::string userDirectory;
-    LuaPlus::LuaState* state = nullptr;
-    LSD::Parameters parameters;
-};
+using AgentLoaderInformation = LSDTest::TestLoaderInformation;
 
 // Agents of a definition without a body, with the engine seam set for the
 // world's life.

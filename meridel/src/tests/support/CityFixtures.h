@@ -137,6 +137,7 @@ struct LuaFixture
 } // namespace MeridelTest
 
 #include "lsd/LoaderInformationInterface.h"
+#include "lsd/tests/support/TestLoaderInformation.h"
 #include "lsd/PhysicElement.h"
 #include "phy/ActorDef.h"
 #include "phy/ElementDef.h"
@@ -145,20 +146,7 @@ struct LuaFixture
 
 namespace MeridelTest {
 
-class CityLoaderInformation : public LSD::LoaderInformationInterface
-{
-public:
-    LSD::Factory* GetFactory() override { return nullptr; }
-    const DataRoots& GetDataRoots() const override { return roots; }
-    const std::string& GetUserDirectory() const override { return userDirectory; }
-    LuaPlus::LuaState* GetLuaState() override { return nullptr; }
-    LSD::Parameters& GetParameters() override { return parameters; }
-    const LSD::Parameters& GetParameters() const override { return parameters; }
-
-    DataRoots roots;
-    std::string userDirectory;
-    LSD::Parameters parameters;
-};
+using CityLoaderInformation = LSDTest::TestLoaderInformation;
 
 // The physics world of a test: the collider element the city cameras use
 // and spherical obstacles.
