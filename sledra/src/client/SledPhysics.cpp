@@ -12,6 +12,7 @@
 #include "common/Actions.h"
 #include "common/SledraLog.h"
 #include "lsd/PhysicElement.h"
+#include "lua/ScriptValues.h"
 #include "phy/Element.h"
 #include "sys/Symbol.h"
 
@@ -60,6 +61,12 @@ const SPM::V3d& LocatorAt(std::int32_t i)
     return LocatorsManager::PeekInstance()->GetLocator(static_cast<std::size_t>(i)).position;
 }
 
+// "ForcePhysic" from a script: vector tables and the index as a number.
+void ForcePhysicFromLua(SledPhysics& sled, SPM::V3d pos, SPM::V3d dirAt, SPM::V3d dirUp, SPM::V3d speed, double index)
+{
+    sled.ForcePhysic(pos, dirAt, dirUp, speed, std::isfinite(index) ? static_cast<std::int64_t>(index) : -1);
+}
+
 } // namespace
 
 SledPhysics::SledPhysics(const LuaPlus::LuaObject& table, bool local, LSD::PhysicElement* sled, bool followed)
@@ -106,6 +113,8 @@ void SledPhysics::RegisterLuaMethods()
     table.RegisterObjectDirect("MatchToLsdAgent", this, &SledPhysics::MatchToLsdAgent);
     table.RegisterObjectDirect("SetIsFollowed", this, &SledPhysics::SetIsFollowed);
     table.RegisterObjectDirect("GetNextLocatorIndex", this, &SledPhysics::GetNextLocatorNumber);
+    table.RegisterObjectDirect("GetNextLocatorPosition", this, &SledPhysics::GetNextLocatorPosition);
+    table.RegisterObjectDirect("ForcePhysic", this, &ForcePhysicFromLua);
     table.RegisterObjectDirect("GetCentrifugalForceLength", this, &SledPhysics::GetCentrifugalForceLength);
     table.RegisterObjectDirect("IsInterpolationEnabled", this, &SledPhysics::IsInterpolationEnabled);
     table.RegisterObjectDirect("SetInterpolationEnabled", this, &SledPhysics::SetInterpolationEnabled);
@@ -538,9 +547,10 @@ void SledPhysics::ForcePhysic(const SPM::V3d& pos, const SPM::V3d& dirAt, const 
 {
     const std::int64_t lastPair = static_cast<std::int64_t>(LocatorCount()) - 2;
     if (locatorIndex > lastPair || locatorIndex < 0) {
+        const std::int64_t clamped = std::max<std::int64_t>(std::min(locatorIndex, lastPair), 0);
         SYS_LOG_WARN(GetLogger(), "SledPhysics", "ForcePhysic: locator index %lld clamped to %lld",
-                     static_cast<long long>(locatorIndex), static_cast<long long>(std::max<std::int64_t>(lastPair, 0)));
-        locatorIndex = std::max<std::int64_t>(std::min(locatorIndex, lastPair), 0);
+                     static_cast<long long>(locatorIndex), static_cast<long long>(clamped));
+        locatorIndex = clamped;
     }
     if (element) {
         if (PHY::Element* const body = element->GetBody())
@@ -560,6 +570,13 @@ void SledPhysics::ForcePhysic(const SPM::V3d& pos, const SPM::V3d& dirAt, const 
         RecordState();
         lastComputedStep = stepCounter;
     }
+}
+
+SPM::V3d SledPhysics::GetNextLocatorPosition() const
+{
+    if (nextLocator < 0 || static_cast<std::size_t>(nextLocator) >= LocatorCount())
+        return SPM::V3d();
+    return LocatorAt(nextLocator);
 }
 
 void SledPhysics::MatchToLsdAgent()

@@ -76,6 +76,8 @@ public:
                      std::int64_t locatorIndex);
     // The model takes the element's pose and speed.
     void MatchToLsdAgent();
+    // The next locator in metres; zero past the track's end.
+    SPM::V3d GetNextLocatorPosition() const;
     float GetTargetSpeed() const { return targetSpeed; }
 
     void BeginAccelerationSequence();

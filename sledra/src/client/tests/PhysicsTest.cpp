@@ -332,6 +332,36 @@ TEST_F(SledraTrackTest, NearMovesSetATargetSpeedFarOnesTeleport)
     EXPECT_EQ(2, sled.GetNextLocatorIndex());
 }
 
+TEST_F(SledraTrackTest, ScriptsForceThePoseAndReadTheNextLocator)
+{
+    LuaPlus::LuaObject table = lua->GetGlobals().CreateTable("sled");
+    Sledra::SledPhysics scripted(table, false, nullptr, false);
+    scripted.SetTuning(&tuning);
+    ASSERT_EQ(0, lua->DoString("local p = sled.Physics:GetNextLocatorPosition()"
+                               " assert(p[1] == 0 and p[3] == 10, 'first next locator')"
+                               " sled.Physics:ForcePhysic({0, 0, 1500}, {0, 0, 1}, {0, 1, 0}, {0, 0, 2000}, 1)"
+                               " p = sled.Physics:GetNextLocatorPosition()"
+                               " assert(p[3] == 20, 'after the force')"));
+    EXPECT_FLOAT_EQ(15.0f, scripted.GetPosition().z);
+    EXPECT_FLOAT_EQ(20.0f, scripted.GetSpeed());
+    EXPECT_FLOAT_EQ(20.0f, scripted.GetTargetSpeed());
+    EXPECT_EQ(1, scripted.GetPrevLocatorIndex());
+    EXPECT_EQ(2, scripted.GetNextLocatorIndex());
+
+    // A negative or non-numeric index is clamped to the first pair; a
+    // missing vector is a script error that leaves the sled as it was.
+    ASSERT_EQ(0, lua->DoString("sled.Physics:ForcePhysic({0, 0, 100}, {0, 0, 1}, {0, 1, 0}, {0, 0, 0}, -4)"));
+    EXPECT_EQ(0, scripted.GetPrevLocatorIndex());
+    EXPECT_TRUE(log.Contains("ForcePhysic: locator index -4 clamped to 0", "WARN"));
+    EXPECT_NE(0, lua->DoString("sled.Physics:ForcePhysic({0, 0, 900}, {0, 0, 1}, nil, {0, 0, 0}, 0)"));
+    EXPECT_FLOAT_EQ(1.0f, scripted.GetPosition().z);
+
+    // Past the track's end there is no next locator.
+    scripted.SetLocators(2, 3);
+    ASSERT_EQ(0, lua->DoString("local p = sled.Physics:GetNextLocatorPosition()"
+                               " assert(p[1] == 0 and p[2] == 0 and p[3] == 0)"));
+}
+
 } // namespace
 
 namespace {
