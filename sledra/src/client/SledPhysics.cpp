@@ -14,6 +14,7 @@
 #include "lsd/PhysicElement.h"
 #include "lua/ScriptValues.h"
 #include "phy/Element.h"
+#include "phy/Geom.h"
 #include "sys/Symbol.h"
 
 namespace Sledra {
@@ -81,6 +82,12 @@ SledPhysics::SledPhysics(const LuaPlus::LuaObject& table, bool local, LSD::Physi
         position = element->GetPhysicPos() * 0.01f;
         forward = element->GetPhysicAxisZ();
         up = element->GetPhysicAxisY();
+        if (const PHY::Element* const body = element->GetBody()) {
+            static const char* const kRayNames[] = {"Body_Ray_Track_Back", "Body_Ray_Track", "Body_Ray_Border_Left",
+                                                    "Body_Ray_Border_Right"};
+            for (int i = 0; i < 4; ++i)
+                rays[i] = dynamic_cast<PHY::Geoms::Ray*>(body->FindGeomByName(kRayNames[i]));
+        }
     }
     lateral = SPM::V3d::Cross(forward, up);
     passingPosition = position;
@@ -253,9 +260,7 @@ void SledPhysics::ComputeStep()
     FollowTrack();
     ComputeCentrifugalForce();
     ComputeForces();
-    if (element)
-        element->ClearCollisions();
-    UpdateBorders(nullptr, nullptr);
+    CollideRays();
     ApplyStateForces();
     ApplySpeedControl();
     Integrate();
@@ -426,6 +431,49 @@ void SledPhysics::SnapToTrack(const SledContact* back, const SledContact* front)
     lateral = NormalizedOrZero(SPM::V3d::Cross(forward, n));
     up = NormalizedOrZero(SPM::V3d::Cross(lateral, forward));
     velocity -= up * SPM::V3d::Dot(velocity, up);
+}
+
+void SledPhysics::CollideRays()
+{
+    SledContact contacts[4];
+    bool found[4] = {};
+    if (element) {
+        element->ClearCollisions();
+        element->Collide();
+        for (int i = 0; i < 4; ++i)
+            found[i] = BestContact(i, contacts[i]);
+    }
+    SnapToTrack(found[kBackRay] ? &contacts[kBackRay] : nullptr, found[kTrackRay] ? &contacts[kTrackRay] : nullptr);
+    UpdateBorders(found[kRightRay] ? &contacts[kRightRay] : nullptr, found[kLeftRay] ? &contacts[kLeftRay] : nullptr);
+}
+
+bool SledPhysics::BestContact(int ray, SledContact& out) const
+{
+    if (!element || ray < 0 || ray > kRightRay || !rays[ray])
+        return false;
+    static const SYS::Symbol checkPoint = SYS::Symbol::FromCString("IsCheckPoint");
+    const SPM::V3d origin = element->GetPhysicPos();
+    bool found = false;
+    for (const PHY::ContactRecord& record : rays[ray]->GetContacts()) {
+        LSD::TracedContact traced;
+        const LSD::PhysicElement* other = nullptr;
+        if (element->TraceContact(record, traced))
+            other = traced.destination == element ? traced.source : traced.destination;
+        if (other == element || (other && other->GetAttribute(checkPoint) != 0.0))
+            continue;
+        const SPM::V3d point = record.GetPosition();
+        if (found && point.y <= out.position.y)
+            continue;
+        found = true;
+        out.position = point;
+        out.depth = record.GetDepth();
+        // The side order of a record is the collider's: the normal is made
+        // to face the sled, as the surface it hit does.
+        out.normal = record.GetNormal();
+        if (SPM::V3d::Dot(out.normal, origin - point) < 0.0f)
+            out.normal = out.normal * -1.0f;
+    }
+    return found;
 }
 
 void SledPhysics::CheckBorder(const SledContact* contact, int ray)

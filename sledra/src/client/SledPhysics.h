@@ -10,6 +10,10 @@ namespace LSD {
 class PhysicElement;
 }
 
+namespace PHY::Geoms {
+class Ray;
+}
+
 namespace Sledra {
 
 namespace Common {
@@ -62,6 +66,13 @@ public:
     void UpdateBorders(const SledContact* right, const SledContact* left);
     // The two track contacts (null when none).
     void SnapToTrack(const SledContact* back, const SledContact* front);
+    // The element's rays collide with the world; their best contacts hold
+    // the sled on the ice and against the borders.
+    void CollideRays();
+    // The ray's highest contact on anything but a check point; false when
+    // the ray is missing or found nothing.
+    bool BestContact(int ray, SledContact& out) const;
+    bool HasRay(int ray) const { return rays[ray] != nullptr; }
 
     // The signed radius through three points; a straight line gives the
     // largest float.
@@ -204,6 +215,8 @@ private:
     float targetSpeed = 0.0f;
     std::uint64_t lastTouchDate = 0;
     std::uint64_t (*clock)() = nullptr;
+    // Back track, track, left and right border rays (kBackRay..kRightRay).
+    PHY::Geoms::Ray* rays[4] = {};
 };
 
 } // namespace Sledra

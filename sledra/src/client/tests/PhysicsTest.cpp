@@ -12,6 +12,7 @@
 #include "client/PhysicHistory.h"
 #include "client/PhysicsManager.h"
 #include "client/SledPhysics.h"
+#include "client/tests/support/SledPhysicsWorld.h"
 #include "common/Actions.h"
 #include "luaplus/LuaState.h"
 #include "gametools/MotionBlurRamp.h"
@@ -383,6 +384,85 @@ TEST(SledraSledLuaTest, ThePhysicsTableDrivesTheModel)
         EXPECT_NE(0, lua->DoString("sled.Physics:SetMinimumSpeed('fast')"));
     }
     LuaPlus::LuaState::Destroy(lua);
+}
+
+} // namespace
+
+namespace {
+
+// The sled's rays over a ground box, a check point box under the back ray
+// and a wall on the left, all read back through the physics world.
+class SledraRayTest : public testing::Test
+{
+protected:
+    SledraRayTest()
+    {
+        world.MakeBox("Ground", V3d(0, -50, 0), V3d(4000, 100, 4000));
+        LSD::Object* const gate = world.MakeBox("Gate", V3d(0, 25, -50), V3d(400, 10, 20));
+        gate->SetAttribute(SYS::Symbol::FromCString("IsCheckPoint"), 1.0);
+        world.MakeBox("Wall", V3d(50, 50, 0), V3d(20, 400, 4000));
+        sledElement = world.MakeSled(V3d(0, 50, 0));
+        tuning.lateralCollisionDistance = 0.5f;
+        tuning.lateralNearCollisionDistance = 2.0f;
+        tuning.elasticity = 1.0f;
+    }
+
+    SledraTest::SledPhysicsWorld world;
+    LSD::Object* sledElement = nullptr;
+    Sledra::Tuning tuning;
+};
+
+TEST_F(SledraRayTest, TheIceAndTheWallDriveTheModelThroughTheRays)
+{
+    Sledra::SledPhysics sled(LuaPlus::LuaObject(), true, sledElement, false);
+    sled.SetTuning(&tuning);
+    for (int ray = Sledra::SledPhysics::kBackRay; ray <= Sledra::SledPhysics::kRightRay; ++ray)
+        EXPECT_TRUE(sled.HasRay(ray)) << ray;
+    EXPECT_NEAR(0.5f, sled.GetPosition().y, 1e-5);
+    sled.SetState(sled.GetPosition(), V3d(2, -1, 10), V3d(0, 0, 1), V3d(0, 1, 0));
+
+    sled.CollideRays();
+    Sledra::SledContact back;
+    ASSERT_TRUE(sled.BestContact(Sledra::SledPhysics::kBackRay, back));
+    // The check point above the ice is not the ice.
+    EXPECT_NEAR(50.0f, back.depth, 1e-3);
+    EXPECT_NEAR(1.0f, back.normal.y, 1e-5);
+    Sledra::SledContact left;
+    ASSERT_TRUE(sled.BestContact(Sledra::SledPhysics::kLeftRay, left));
+    EXPECT_NEAR(40.0f, left.depth, 1e-3);
+    EXPECT_NEAR(-1.0f, left.normal.x, 1e-5);
+    Sledra::SledContact right;
+    EXPECT_FALSE(sled.BestContact(Sledra::SledPhysics::kRightRay, right));
+
+    // Held 0.6 m above the ice, the vertical speed gone; the left wall at
+    // 0.4 m is touched: lateral speed cancelled, moved by e - hit along the
+    // wall's normal, as hand-made contacts of the same values do.
+    EXPECT_NEAR(0.6f, sled.GetPosition().y, 1e-4);
+    EXPECT_NEAR(0.0f, sled.GetVelocity().y, 1e-4);
+    EXPECT_TRUE(sled.IsTouchingLeftBorder());
+    EXPECT_EQ(1u, sled.GetBorderHitCount());
+    EXPECT_NEAR(0.0f, V3d::Dot(sled.GetVelocity(), sled.GetLateral()), 1e-4);
+
+    Sledra::SledPhysics byHand(LuaPlus::LuaObject(), true, nullptr, false);
+    byHand.SetTuning(&tuning);
+    byHand.SetState(V3d(0, 0.5f, 0), V3d(2, -1, 10), V3d(0, 0, 1), V3d(0, 1, 0));
+    byHand.SnapToTrack(&back, &back);
+    byHand.UpdateBorders(nullptr, &left);
+    EXPECT_NEAR(byHand.GetPosition().x, sled.GetPosition().x, 1e-5);
+    EXPECT_NEAR(byHand.GetPosition().y, sled.GetPosition().y, 1e-5);
+    EXPECT_NEAR(byHand.GetVelocity().x, sled.GetVelocity().x, 1e-5);
+}
+
+TEST_F(SledraRayTest, AFullStepCollidesTheRaysOfTheElement)
+{
+    Sledra::SledPhysics sled(LuaPlus::LuaObject(), true, sledElement, false);
+    sled.SetTuning(&tuning);
+    sled.SetState(sled.GetPosition(), V3d(0, 0, 10), V3d(0, 0, 1), V3d(0, 1, 0));
+    sled.Step();
+    EXPECT_TRUE(sled.IsTouchingLeftBorder());
+    // The snap lifts the sled to 0.6 m before the step's own motion.
+    EXPECT_NEAR(0.6f, sled.GetPosition().y, 1e-3);
+    EXPECT_NEAR(60.0f, sledElement->GetPhysicPos().y, 1e-1);
 }
 
 } // namespace
