@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <string>
 
 #include "client/LocatorsManager.h"
 #include "client/LuaInterface.h"
@@ -15,6 +16,7 @@
 #include "lua/ScriptValues.h"
 #include "phy/Element.h"
 #include "phy/Geom.h"
+#include "spm/Mtx4x3.h"
 #include "sys/Symbol.h"
 
 namespace Sledra {
@@ -89,6 +91,7 @@ SledPhysics::SledPhysics(const LuaPlus::LuaObject& table, bool local, LSD::Physi
                 rays[i] = dynamic_cast<PHY::Geoms::Ray*>(body->FindGeomByName(kRayNames[i]));
         }
     }
+    ReadModelOffsets();
     lateral = SPM::V3d::Cross(forward, up);
     passingPosition = position;
     RegisterLuaMethods();
@@ -224,6 +227,8 @@ void SledPhysics::EndFrame(float frameTime)
     if (!active)
         return;
     UpdateTurnAnimation();
+    ApplyModelOffset();
+    UpdateSparks(touchedThisFrame, borderRay == kLeftRay);
     if (isFollowed) {
         if (warningArmed && nearBorder) {
             ++borderWarnings;
@@ -236,6 +241,46 @@ void SledPhysics::EndFrame(float frameTime)
     // Every sled, followed or not, starts a new frame here, so a touch does
     // not keep its sparks on for good.
     frameStart = true;
+}
+
+void SledPhysics::ReadModelOffsets()
+{
+    modelOffset = SPM::V3d(static_cast<float>(Attribute("PHY_ModelOffsetX")),
+                           static_cast<float>(Attribute("PHY_ModelOffsetY")),
+                           static_cast<float>(Attribute("PHY_ModelOffsetZ")));
+}
+
+void SledPhysics::ApplyModelOffset()
+{
+    PHY::Element* const body = element ? element->GetBody() : nullptr;
+    if (!body)
+        return;
+    body->UpdateMatrixFromRootActor();
+    SPM::Mtx4x3 m = body->GetMatrix();
+    m.pos -= m.right * modelOffset.x + m.up * modelOffset.y + m.at * modelOffset.z;
+    element->SetMatrix(m);
+}
+
+void SledPhysics::UpdateSparks(bool touched, bool leftRay)
+{
+    static const std::string kLeftEffect = "SnowSparks_Left_A";
+    static const std::string kRightEffect = "SnowSparks_Right_A";
+    static const std::string kLeftPoint = "Projection_Left";
+    static const std::string kRightPoint = "Projection_Right";
+    if (!touched) {
+        if (leftSparks && element)
+            element->StopEffectOnHotPoint(kLeftEffect, kLeftPoint);
+        if (rightSparks && element)
+            element->StopEffectOnHotPoint(kRightEffect, kRightPoint);
+        leftSparks = rightSparks = false;
+        return;
+    }
+    bool& running = leftRay ? leftSparks : rightSparks;
+    if (running)
+        return;
+    if (element)
+        element->PlayEffectOnHotPoint(leftRay ? kLeftEffect : kRightEffect, leftRay ? kLeftPoint : kRightPoint);
+    running = true;
 }
 
 void SledPhysics::RecordState()

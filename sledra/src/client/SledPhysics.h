@@ -59,6 +59,11 @@ public:
     void ApplySpeedControl();
     void Integrate();
     void UpdateTurnAnimation();
+    // The element's model at the body's pose less the model offset, in the
+    // body's axes.
+    void ApplyModelOffset();
+    // Snow sparks on the touched side, stopped after a frame without touch.
+    void UpdateSparks(bool touched, bool leftRay);
     SPM::V3d ComputeFriction() const;
     // One border ray's contact (none: null).
     void CheckBorder(const SledContact* contact, int ray);
@@ -150,6 +155,10 @@ public:
     std::uint32_t GetBorderHitCount() const { return borderHits; }
     std::uint64_t GetLastTouchDate() const { return lastTouchDate; }
     LSD::PhysicElement* GetElement() const { return element; }
+    const SPM::V3d& GetModelOffset() const { return modelOffset; }
+    bool AreLeftSparksOn() const { return leftSparks; }
+    bool AreRightSparksOn() const { return rightSparks; }
+    bool IsTouchedThisFrame() const { return touchedThisFrame; }
 
     static constexpr int kNoRay = -1;
     static constexpr int kBackRay = 0;
@@ -158,6 +167,7 @@ public:
     static constexpr int kRightRay = 3;
 
 private:
+    void ReadModelOffsets();
     void RecordState();
     void RestoreState(std::uint32_t step);
     void WriteToElement(bool smooth);
@@ -197,6 +207,9 @@ private:
     float centrifugalLength = 0.0f;
     SPM::V3d centrifugalForce;
     SPM::V3d passingPosition;
+    SPM::V3d modelOffset;
+    bool leftSparks = false;
+    bool rightSparks = false;
     std::int32_t prevLocator = 0;
     std::int32_t nextLocator = 1;
     bool braking = false;

@@ -17,6 +17,7 @@
 #include "luaplus/LuaState.h"
 #include "gametools/MotionBlurRamp.h"
 #include "luaplus/LuaObject.h"
+#include "spm/Mtx4x3.h"
 #include "sys/Symbol.h"
 #include "testsupport/LogCapture.h"
 
@@ -198,6 +199,28 @@ TEST_F(SledraBorderTest, TouchAtTheHitDistanceNearBelowTheNearDistance)
     EXPECT_TRUE(sled.IsNearBorder());
     EXPECT_FALSE(sled.IsTouchingBorder());
     EXPECT_EQ(Sledra::SledPhysics::kRightRay, sled.GetBorderRay());
+}
+
+TEST_F(SledraBorderTest, TheWarningCountsOncePerApproachOfAFollowedSled)
+{
+    Sledra::SledPhysics followed{LuaPlus::LuaObject(), true, nullptr, true};
+    followed.SetTuning(&tuning);
+    const Sledra::SledContact nearWall{V3d(-150, 0, 0), V3d(1, 0, 0), 150.0f};
+    followed.UpdateBorders(nullptr, &nearWall);
+    followed.EndFrame(0.0f);
+    followed.UpdateBorders(nullptr, &nearWall);
+    followed.EndFrame(0.0f);
+    EXPECT_EQ(1u, followed.GetBorderWarningCount());
+    // Away from both borders for a step re-arms it.
+    followed.UpdateBorders(nullptr, nullptr);
+    followed.UpdateBorders(nullptr, &nearWall);
+    followed.EndFrame(0.0f);
+    EXPECT_EQ(2u, followed.GetBorderWarningCount());
+
+    // An unfollowed sled counts no warnings.
+    sled.UpdateBorders(nullptr, &nearWall);
+    sled.EndFrame(0.0f);
+    EXPECT_EQ(0u, sled.GetBorderWarningCount());
 }
 
 TEST_F(SledraBorderTest, ElasticityCancelsOrReversesTheLateralVelocity)
@@ -451,6 +474,36 @@ TEST_F(SledraRayTest, TheIceAndTheWallDriveTheModelThroughTheRays)
     EXPECT_NEAR(byHand.GetPosition().x, sled.GetPosition().x, 1e-5);
     EXPECT_NEAR(byHand.GetPosition().y, sled.GetPosition().y, 1e-5);
     EXPECT_NEAR(byHand.GetVelocity().x, sled.GetVelocity().x, 1e-5);
+}
+
+TEST_F(SledraRayTest, SparksOnTheTouchedSideAndTheModelBelowTheBody)
+{
+    sledElement->SetAttribute(SYS::Symbol::FromCString("PHY_ModelOffsetY"), 30.0);
+    sledElement->SetAttribute(SYS::Symbol::FromCString("PHY_ModelOffsetZ"), -10.0);
+    Sledra::SledPhysics sled(LuaPlus::LuaObject(), true, sledElement, false);
+    sled.SetTuning(&tuning);
+    EXPECT_FLOAT_EQ(30.0f, sled.GetModelOffset().y);
+    sled.SetState(sled.GetPosition(), V3d(2, 0, 10), V3d(0, 0, 1), V3d(0, 1, 0));
+    sled.CollideRays();
+    ASSERT_TRUE(sled.IsTouchedThisFrame());
+    sled.EndFrame(0.0f);
+    EXPECT_TRUE(sled.AreLeftSparksOn());
+    EXPECT_FALSE(sled.AreRightSparksOn());
+    // The body stays at 50 cm; the model sits 30 cm below it and 10 cm ahead.
+    const SPM::Mtx4x3& model = sledElement->GetTransform().GetLocalMatrix();
+    EXPECT_NEAR(sledElement->GetPhysicPos().y - 30.0f, model.pos.y, 1e-3);
+    EXPECT_NEAR(sledElement->GetPhysicPos().z + 10.0f, model.pos.z, 1e-3);
+
+    // A frame without a touch puts the sparks out; a right touch lights
+    // the right ones only.
+    sled.UpdateBorders(nullptr, nullptr);
+    sled.EndFrame(0.0f);
+    EXPECT_FALSE(sled.AreLeftSparksOn());
+    const Sledra::SledContact right{V3d(-40, 50, 0), V3d(1, 0, 0), 30.0f};
+    sled.UpdateBorders(&right, nullptr);
+    sled.EndFrame(0.0f);
+    EXPECT_FALSE(sled.AreLeftSparksOn());
+    EXPECT_TRUE(sled.AreRightSparksOn());
 }
 
 TEST_F(SledraRayTest, AFullStepCollidesTheRaysOfTheElement)
