@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -504,6 +505,57 @@ TEST_F(SledraRayTest, SparksOnTheTouchedSideAndTheModelBelowTheBody)
     sled.EndFrame(0.0f);
     EXPECT_FALSE(sled.AreLeftSparksOn());
     EXPECT_TRUE(sled.AreRightSparksOn());
+}
+
+TEST_F(SledraRayTest, BrakingLeavesTheTurningAttributesUnread)
+{
+    const SYS::Symbol turningLeft = SYS::Symbol::FromCString("PHY_State_Turning_Left");
+    sledElement->SetAttribute(turningLeft, 1.0);
+    sledElement->SetAttribute(SYS::Symbol::FromCString("PHY_Control_Acceleration"), 5.0);
+    Sledra::SledPhysics sled(LuaPlus::LuaObject(), true, sledElement, false);
+    sled.SetTuning(&tuning);
+    sled.SetState(sled.GetPosition(), V3d(), V3d(0, 0, 1), V3d(0, 1, 0));
+    sled.Brake();
+    sled.ComputeForces();
+    EXPECT_EQ(1.0, sledElement->GetAttribute(turningLeft));
+    EXPECT_NEAR(0.0f, V3d::Dot(sled.GetForce(), sled.GetLateral()), 1e-5);
+
+    Sledra::SledPhysics steered(LuaPlus::LuaObject(), true, sledElement, false);
+    steered.SetTuning(&tuning);
+    steered.SetState(steered.GetPosition(), V3d(), V3d(0, 0, 1), V3d(0, 1, 0));
+    steered.ComputeForces();
+    EXPECT_EQ(0.0, sledElement->GetAttribute(turningLeft));
+    EXPECT_NEAR(-5.0f, V3d::Dot(steered.GetForce(), steered.GetLateral()), 1e-5);
+}
+
+TEST_F(SledraRayTest, TheTurnAnimationFollowsTheCurveClamped)
+{
+    struct Case
+    {
+        const char* bend;
+        float speed;
+        double expected;
+    };
+    // A right-angle bend through (0, 0, 10) m: radius 7.07 m.
+    const Case cases[] = {{"1000", 5.0f, 25.0 / 7.0710678 / 25.0}, {"1000", 20.0f, 1.0}, {"-1000", 20.0f, -1.0}};
+    const SYS::Symbol turn = SYS::Symbol::FromCString("PHY_Power_Anim_Turn");
+    for (const Case& c : cases) {
+        LuaPlus::LuaState* const lua = LuaPlus::LuaState::Create(true, false);
+        lua->DoString((std::string("function RetrieveTrackInfo() return { locators = { { pos = { 0, 0, 0 } },"
+                                   " { pos = { 0, 0, 1000 } }, { pos = { ") +
+                       c.bend + ", 0, 1000 } } } } end")
+                          .c_str());
+        Sledra::LocatorsManager::GetInstance()->RetrieveTrackInfo(lua, "Track");
+        Sledra::SledPhysics sled(LuaPlus::LuaObject(), true, sledElement, false);
+        sled.SetTuning(&tuning);
+        sled.SetState(V3d(0, 0.5f, 1), V3d(0, 0, c.speed), V3d(0, 0, 1), V3d(0, 1, 0));
+        sled.FollowTrack();
+        sled.ComputeCentrifugalForce();
+        sled.UpdateTurnAnimation();
+        EXPECT_NEAR(c.expected, sledElement->GetAttribute(turn), 1e-4) << c.bend << " at " << c.speed;
+        Sledra::LocatorsManager::ReleaseInstance();
+        LuaPlus::LuaState::Destroy(lua);
+    }
 }
 
 TEST_F(SledraRayTest, AFullStepCollidesTheRaysOfTheElement)
