@@ -28,6 +28,7 @@
 #include "net/testing/ManualTimerClock.h"
 #include "net/testing/RecordingClientInterface.h"
 #include "nfw/MatchMessages.h"
+#include "onlineframework/OnlineClient.h"
 #include "sys/Symbol.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
@@ -255,6 +256,32 @@ TEST_F(SledraHandlerTest, AReplayMergesTheGhostsStartLoadOrSaysItCannot)
     EXPECT_EQ("ai:5;ai:" + std::to_string(GhostAndReplay::GhostAndReplayManager::kFirstGhostAvatarId) + ";", Events());
     manager.Clear(false);
     manager.SetReplaying(false);
+}
+
+TEST_F(SledraHandlerTest, ConnectingLogsFirstAndReportsTheBobsleighActivity)
+{
+    Start();
+    OnlineFramework::OnlineClient* const hub = OnlineFramework::OnlineClient::GetInstance();
+    // No address answers: nothing leaves the machine.
+    hub->SetResolver([](const std::string&, unsigned short) { return std::vector<ACE_INET_Addr>(); });
+    log.Clear();
+    {
+        Sledra::Network network;
+        network.Connect();
+        EXPECT_EQ(9, network.GetActivity());
+    }
+    const std::vector<TST::LogEntry> entries = log.Entries();
+    int requested = -1;
+    int offline = -1;
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+        if (entries[i].message == "[Network] Connection requested..." && entries[i].level == "INFO")
+            requested = requested < 0 ? i : requested;
+        if (entries[i].message.rfind("[Network] Connection to platform failed", 0) == 0)
+            offline = offline < 0 ? i : offline;
+    }
+    ASSERT_GE(requested, 0) << log.Dump();
+    EXPECT_EQ("Quarrow.Sledra", entries[requested].logger);
+    EXPECT_LT(requested, offline);
 }
 
 } // namespace
