@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <string>
 
 #include "client/LocatorsManager.h"
 #include "client/LuaInterface.h"
@@ -12,7 +13,10 @@
 #include "common/Actions.h"
 #include "common/SledraLog.h"
 #include "lsd/PhysicElement.h"
+#include "lua/ScriptValues.h"
 #include "phy/Element.h"
+#include "phy/Geom.h"
+#include "spm/Mtx4x3.h"
 #include "sys/Symbol.h"
 
 namespace Sledra {
@@ -60,6 +64,12 @@ const SPM::V3d& LocatorAt(std::int32_t i)
     return LocatorsManager::PeekInstance()->GetLocator(static_cast<std::size_t>(i)).position;
 }
 
+// "ForcePhysic" from a script: vector tables and the index as a number.
+void ForcePhysicFromLua(SledPhysics& sled, SPM::V3d pos, SPM::V3d dirAt, SPM::V3d dirUp, SPM::V3d speed, double index)
+{
+    sled.ForcePhysic(pos, dirAt, dirUp, speed, std::isfinite(index) ? static_cast<std::int64_t>(index) : -1);
+}
+
 } // namespace
 
 SledPhysics::SledPhysics(const LuaPlus::LuaObject& table, bool local, LSD::PhysicElement* sled, bool followed)
@@ -74,7 +84,14 @@ SledPhysics::SledPhysics(const LuaPlus::LuaObject& table, bool local, LSD::Physi
         position = element->GetPhysicPos() * 0.01f;
         forward = element->GetPhysicAxisZ();
         up = element->GetPhysicAxisY();
+        if (const PHY::Element* const body = element->GetBody()) {
+            static const char* const kRayNames[] = {"Body_Ray_Track_Back", "Body_Ray_Track", "Body_Ray_Border_Left",
+                                                    "Body_Ray_Border_Right"};
+            for (int i = 0; i < 4; ++i)
+                rays[i] = dynamic_cast<PHY::Geoms::Ray*>(body->FindGeomByName(kRayNames[i]));
+        }
     }
+    ReadModelOffsets();
     lateral = SPM::V3d::Cross(forward, up);
     passingPosition = position;
     RegisterLuaMethods();
@@ -106,6 +123,8 @@ void SledPhysics::RegisterLuaMethods()
     table.RegisterObjectDirect("MatchToLsdAgent", this, &SledPhysics::MatchToLsdAgent);
     table.RegisterObjectDirect("SetIsFollowed", this, &SledPhysics::SetIsFollowed);
     table.RegisterObjectDirect("GetNextLocatorIndex", this, &SledPhysics::GetNextLocatorNumber);
+    table.RegisterObjectDirect("GetNextLocatorPosition", this, &SledPhysics::GetNextLocatorPosition);
+    table.RegisterObjectDirect("ForcePhysic", this, &ForcePhysicFromLua);
     table.RegisterObjectDirect("GetCentrifugalForceLength", this, &SledPhysics::GetCentrifugalForceLength);
     table.RegisterObjectDirect("IsInterpolationEnabled", this, &SledPhysics::IsInterpolationEnabled);
     table.RegisterObjectDirect("SetInterpolationEnabled", this, &SledPhysics::SetInterpolationEnabled);
@@ -208,6 +227,8 @@ void SledPhysics::EndFrame(float frameTime)
     if (!active)
         return;
     UpdateTurnAnimation();
+    ApplyModelOffset();
+    UpdateSparks(touchedThisFrame, borderRay == kLeftRay);
     if (isFollowed) {
         if (warningArmed && nearBorder) {
             ++borderWarnings;
@@ -220,6 +241,46 @@ void SledPhysics::EndFrame(float frameTime)
     // Every sled, followed or not, starts a new frame here, so a touch does
     // not keep its sparks on for good.
     frameStart = true;
+}
+
+void SledPhysics::ReadModelOffsets()
+{
+    modelOffset = SPM::V3d(static_cast<float>(Attribute("PHY_ModelOffsetX")),
+                           static_cast<float>(Attribute("PHY_ModelOffsetY")),
+                           static_cast<float>(Attribute("PHY_ModelOffsetZ")));
+}
+
+void SledPhysics::ApplyModelOffset()
+{
+    PHY::Element* const body = element ? element->GetBody() : nullptr;
+    if (!body)
+        return;
+    body->UpdateMatrixFromRootActor();
+    SPM::Mtx4x3 m = body->GetMatrix();
+    m.pos -= m.right * modelOffset.x + m.up * modelOffset.y + m.at * modelOffset.z;
+    element->SetMatrix(m);
+}
+
+void SledPhysics::UpdateSparks(bool touched, bool leftRay)
+{
+    static const std::string kLeftEffect = "SnowSparks_Left_A";
+    static const std::string kRightEffect = "SnowSparks_Right_A";
+    static const std::string kLeftPoint = "Projection_Left";
+    static const std::string kRightPoint = "Projection_Right";
+    if (!touched) {
+        if (leftSparks && element)
+            element->StopEffectOnHotPoint(kLeftEffect, kLeftPoint);
+        if (rightSparks && element)
+            element->StopEffectOnHotPoint(kRightEffect, kRightPoint);
+        leftSparks = rightSparks = false;
+        return;
+    }
+    bool& running = leftRay ? leftSparks : rightSparks;
+    if (running)
+        return;
+    if (element)
+        element->PlayEffectOnHotPoint(leftRay ? kLeftEffect : kRightEffect, leftRay ? kLeftPoint : kRightPoint);
+    running = true;
 }
 
 void SledPhysics::RecordState()
@@ -244,9 +305,7 @@ void SledPhysics::ComputeStep()
     FollowTrack();
     ComputeCentrifugalForce();
     ComputeForces();
-    if (element)
-        element->ClearCollisions();
-    UpdateBorders(nullptr, nullptr);
+    CollideRays();
     ApplyStateForces();
     ApplySpeedControl();
     Integrate();
@@ -419,6 +478,49 @@ void SledPhysics::SnapToTrack(const SledContact* back, const SledContact* front)
     velocity -= up * SPM::V3d::Dot(velocity, up);
 }
 
+void SledPhysics::CollideRays()
+{
+    SledContact contacts[4];
+    bool found[4] = {};
+    if (element) {
+        element->ClearCollisions();
+        element->Collide();
+        for (int i = 0; i < 4; ++i)
+            found[i] = BestContact(i, contacts[i]);
+    }
+    SnapToTrack(found[kBackRay] ? &contacts[kBackRay] : nullptr, found[kTrackRay] ? &contacts[kTrackRay] : nullptr);
+    UpdateBorders(found[kRightRay] ? &contacts[kRightRay] : nullptr, found[kLeftRay] ? &contacts[kLeftRay] : nullptr);
+}
+
+bool SledPhysics::BestContact(int ray, SledContact& out) const
+{
+    if (!element || ray < 0 || ray > kRightRay || !rays[ray])
+        return false;
+    static const SYS::Symbol checkPoint = SYS::Symbol::FromCString("IsCheckPoint");
+    const SPM::V3d origin = element->GetPhysicPos();
+    bool found = false;
+    for (const PHY::ContactRecord& record : rays[ray]->GetContacts()) {
+        LSD::TracedContact traced;
+        const LSD::PhysicElement* other = nullptr;
+        if (element->TraceContact(record, traced))
+            other = traced.destination == element ? traced.source : traced.destination;
+        if (other == element || (other && other->GetAttribute(checkPoint) != 0.0))
+            continue;
+        const SPM::V3d point = record.GetPosition();
+        if (found && point.y <= out.position.y)
+            continue;
+        found = true;
+        out.position = point;
+        out.depth = record.GetDepth();
+        // The side order of a record is the collider's: the normal is made
+        // to face the sled, as the surface it hit does.
+        out.normal = record.GetNormal();
+        if (SPM::V3d::Dot(out.normal, origin - point) < 0.0f)
+            out.normal = out.normal * -1.0f;
+    }
+    return found;
+}
+
 void SledPhysics::CheckBorder(const SledContact* contact, int ray)
 {
     const Tuning& t = Tune();
@@ -538,9 +640,10 @@ void SledPhysics::ForcePhysic(const SPM::V3d& pos, const SPM::V3d& dirAt, const 
 {
     const std::int64_t lastPair = static_cast<std::int64_t>(LocatorCount()) - 2;
     if (locatorIndex > lastPair || locatorIndex < 0) {
+        const std::int64_t clamped = std::max<std::int64_t>(std::min(locatorIndex, lastPair), 0);
         SYS_LOG_WARN(GetLogger(), "SledPhysics", "ForcePhysic: locator index %lld clamped to %lld",
-                     static_cast<long long>(locatorIndex), static_cast<long long>(std::max<std::int64_t>(lastPair, 0)));
-        locatorIndex = std::max<std::int64_t>(std::min(locatorIndex, lastPair), 0);
+                     static_cast<long long>(locatorIndex), static_cast<long long>(clamped));
+        locatorIndex = clamped;
     }
     if (element) {
         if (PHY::Element* const body = element->GetBody())
@@ -560,6 +663,13 @@ void SledPhysics::ForcePhysic(const SPM::V3d& pos, const SPM::V3d& dirAt, const 
         RecordState();
         lastComputedStep = stepCounter;
     }
+}
+
+SPM::V3d SledPhysics::GetNextLocatorPosition() const
+{
+    if (nextLocator < 0 || static_cast<std::size_t>(nextLocator) >= LocatorCount())
+        return SPM::V3d();
+    return LocatorAt(nextLocator);
 }
 
 void SledPhysics::MatchToLsdAgent()

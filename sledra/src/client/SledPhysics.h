@@ -10,6 +10,10 @@ namespace LSD {
 class PhysicElement;
 }
 
+namespace PHY::Geoms {
+class Ray;
+}
+
 namespace Sledra {
 
 namespace Common {
@@ -55,6 +59,11 @@ public:
     void ApplySpeedControl();
     void Integrate();
     void UpdateTurnAnimation();
+    // The element's model at the body's pose less the model offset, in the
+    // body's axes.
+    void ApplyModelOffset();
+    // Snow sparks on the touched side, stopped after a frame without touch.
+    void UpdateSparks(bool touched, bool leftRay);
     SPM::V3d ComputeFriction() const;
     // One border ray's contact (none: null).
     void CheckBorder(const SledContact* contact, int ray);
@@ -62,6 +71,13 @@ public:
     void UpdateBorders(const SledContact* right, const SledContact* left);
     // The two track contacts (null when none).
     void SnapToTrack(const SledContact* back, const SledContact* front);
+    // The element's rays collide with the world; their best contacts hold
+    // the sled on the ice and against the borders.
+    void CollideRays();
+    // The ray's highest contact on anything but a check point; false when
+    // the ray is missing or found nothing.
+    bool BestContact(int ray, SledContact& out) const;
+    bool HasRay(int ray) const { return rays[ray] != nullptr; }
 
     // The signed radius through three points; a straight line gives the
     // largest float.
@@ -76,6 +92,8 @@ public:
                      std::int64_t locatorIndex);
     // The model takes the element's pose and speed.
     void MatchToLsdAgent();
+    // The next locator in metres; zero past the track's end.
+    SPM::V3d GetNextLocatorPosition() const;
     float GetTargetSpeed() const { return targetSpeed; }
 
     void BeginAccelerationSequence();
@@ -137,6 +155,10 @@ public:
     std::uint32_t GetBorderHitCount() const { return borderHits; }
     std::uint64_t GetLastTouchDate() const { return lastTouchDate; }
     LSD::PhysicElement* GetElement() const { return element; }
+    const SPM::V3d& GetModelOffset() const { return modelOffset; }
+    bool AreLeftSparksOn() const { return leftSparks; }
+    bool AreRightSparksOn() const { return rightSparks; }
+    bool IsTouchedThisFrame() const { return touchedThisFrame; }
 
     static constexpr int kNoRay = -1;
     static constexpr int kBackRay = 0;
@@ -145,6 +167,7 @@ public:
     static constexpr int kRightRay = 3;
 
 private:
+    void ReadModelOffsets();
     void RecordState();
     void RestoreState(std::uint32_t step);
     void WriteToElement(bool smooth);
@@ -184,6 +207,9 @@ private:
     float centrifugalLength = 0.0f;
     SPM::V3d centrifugalForce;
     SPM::V3d passingPosition;
+    SPM::V3d modelOffset;
+    bool leftSparks = false;
+    bool rightSparks = false;
     std::int32_t prevLocator = 0;
     std::int32_t nextLocator = 1;
     bool braking = false;
@@ -202,6 +228,8 @@ private:
     float targetSpeed = 0.0f;
     std::uint64_t lastTouchDate = 0;
     std::uint64_t (*clock)() = nullptr;
+    // Back track, track, left and right border rays (kBackRay..kRightRay).
+    PHY::Geoms::Ray* rays[4] = {};
 };
 
 } // namespace Sledra

@@ -136,34 +136,19 @@ struct LuaFixture
 
 } // namespace MeridelTest
 
-#include "lsd/LoaderInformationInterface.h"
-#include "lsd/tests/support/TestLoaderInformation.h"
 #include "lsd/PhysicElement.h"
+#include "lsd/tests/support/PhysicWorld.h"
 #include "phy/ActorDef.h"
 #include "phy/ElementDef.h"
 #include "phy/GeomDef.h"
-#include "phy/PhysicManager.h"
 
 namespace MeridelTest {
 
-using CityLoaderInformation = LSDTest::TestLoaderInformation;
-
 // The physics world of a test: the collider element the city cameras use
 // and spherical obstacles.
-class PhysicsWorld
+class PhysicsWorld : public LSDTest::PhysicWorld
 {
 public:
-    PhysicsWorld() : manager(PHY::PhysicManager::GetInstance()) { manager->Init(); }
-    ~PhysicsWorld()
-    {
-        elements.clear();
-        manager->ClearAllCollisions();
-        manager->ReleaseWorld();
-        PHY::PhysicManager::ReleaseInstance();
-    }
-    PhysicsWorld(const PhysicsWorld&) = delete;
-    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
-
     // The actor "camera_collider" with the ray "camera_ray" and the sphere
     // "camera_sphere" of the given radius.
     LSD::Object* MakeCollider(float sphereRadius, bool withRay = true)
@@ -176,7 +161,7 @@ public:
             actor->AddGeom("camera_ray", ray);
         }
         actor->CreateGeom<PHY::Geoms::SphereDef>("camera_sphere")->Radius = sphereRadius;
-        LSD::Object* element = Make("CameraCollider_LUA", std::move(physics));
+        LSD::Object* element = Make("CameraCollider_LUA", std::move(physics), new HotPointModel);
         element->SetAllGeomsCategoryBits(2);
         element->SetAllGeomsCollideBits(1);
         return element;
@@ -187,35 +172,13 @@ public:
         auto physics = std::make_unique<PHY::ElementDef>();
         PHY::ActorDef* actor = physics->CreateActor<PHY::ActiveActorDef>("body");
         actor->CreateGeom<PHY::Geoms::SphereDef>("ball")->Radius = radius;
-        LSD::Object* element = Make(name, std::move(physics));
+        LSD::Object* element = Make(name, std::move(physics), new HotPointModel);
         element->SetPos(position);
         element->UpdateModelToPhysic();
         element->SetAllGeomsCategoryBits(1);
         element->SetAllGeomsCollideBits(2);
         return element;
     }
-
-    PHY::PhysicManager* manager;
-
-private:
-    LSD::Object* Make(const std::string& name, std::unique_ptr<PHY::ElementDef> physics)
-    {
-        definitions.emplace_back(new LSD::ObjectDef(name, "object"));
-        definitions.back()->SetPhysicsDef(std::move(physics));
-        std::unique_ptr<LSD::Object> element(new LSD::Object(information, &computations, &render));
-        element->SetElementName(name);
-        element->Initialize(*definitions.back());
-        element->AddToPhysicWorld();
-        element->SetModel(new HotPointModel);
-        elements.push_back(std::move(element));
-        return elements.back().get();
-    }
-
-    CityLoaderInformation information;
-    CityComputations computations;
-    CityRender render;
-    std::vector<std::unique_ptr<LSD::EltDef_ABC>> definitions;
-    std::vector<std::unique_ptr<LSD::Object>> elements;
 };
 
 } // namespace MeridelTest

@@ -18,6 +18,7 @@
 #include "client/tests/support/SledraModuleFixture.h"
 #include "common/Actions.h"
 #include "common/IngameStatus.h"
+#include "common/StartLoadMessage.h"
 #include "ghostandreplay/GhostAndReplayManager.h"
 #include "lsd/Level.h"
 #include "lsd/LevelEngine.h"
@@ -27,6 +28,7 @@
 #include "net/testing/ManualTimerClock.h"
 #include "net/testing/RecordingClientInterface.h"
 #include "nfw/MatchMessages.h"
+#include "onlineframework/OnlineClient.h"
 #include "sys/Symbol.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
@@ -213,6 +215,86 @@ TEST_F(SledraHandlerTest, ARelocationPeriodOfZeroSchedulesNothing)
     EXPECT_FALSE(handler.IsRelocating());
     EXPECT_TRUE(log.Contains("RelocationPeriodicityInMs 0: no position updates scheduled", "ERROR")) << log.Dump();
     EXPECT_EQ("start;", Events());
+}
+
+TEST_F(SledraHandlerTest, TheAccelerationSequenceCallsTheNetworkScripts)
+{
+    Start();
+    ASSERT_EQ("", Run("function GameEngine.Network:OnBeginAcceleration() events = events .. 'begin;' end\n"
+                      "function GameEngine.Network:OnNewStep(dt) events = events .. string.format('step:%.4f;', dt) end"));
+    Sledra::SledPhysics sled(LuaPlus::LuaObject(), true, nullptr, false);
+    sled.BeginAccelerationSequence();
+    sled.OnBeginAcceleration();
+    EXPECT_TRUE(sled.IsAccelerationRunning());
+    EXPECT_FALSE(sled.IsAccelerationPending());
+    // No "OnStopAcceleration" in the scripts: skipped, the sequence stops.
+    sled.OnStopAcceleration();
+    EXPECT_FALSE(sled.IsAccelerationRunning());
+    sled.OnNewStep();
+    EXPECT_EQ("begin;step:0.0167;", Events());
+
+    // A failing callback is reported and the sequence goes on.
+    ASSERT_EQ("", Run("function GameEngine.Network:OnBeginAcceleration() error('broken start') end"));
+    sled.OnBeginAcceleration();
+    EXPECT_TRUE(sled.IsAccelerationRunning());
+    bool reported = false;
+    for (const TST::LogEntry& entry : log.Entries())
+        reported |= entry.message.find("broken start") != std::string::npos;
+    EXPECT_TRUE(reported) << log.Dump();
+}
+
+TEST_F(SledraHandlerTest, AReplayMergesTheGhostsStartLoadOrSaysItCannot)
+{
+    Sledra::GameEngine& engine = Start();
+    Sledra::ActionHandler handler(engine.GetNetwork(), &engine);
+    ASSERT_EQ("", Run("function GameEngine.Network:OnStartLoadReceived(t)"
+                      " local ai = t.AiList[1] events = events .. 'ai:' .. (ai and string.format('%.0f', ai) or 'none') .. ';' end"));
+    Sledra::StartLoadMessage live;
+    live.aiList = {5};
+    Sledra::StartLoadMessage recorded;
+    recorded.aiList = {7};
+
+    GhostAndReplay::GhostAndReplayManager& manager = *GhostAndReplay::GhostAndReplayManager::GetInstance();
+    // Replaying without a stored message: the live one goes to the scripts.
+    manager.SetReplaying(true);
+    handler.HandleStartLoadGame(Body(live));
+    EXPECT_TRUE(log.Contains("Unable to merge StartLoadMessage", "ERROR"));
+
+    // A replayed ghost's message replaces the live avatars, under ghost ids.
+    manager.SetReplaying(false);
+    manager.RecordNewGhost();
+    manager.SetStartLoadMessage(0, Body(recorded));
+    ASSERT_TRUE(manager.SwitchFromRecordToReplay());
+    handler.HandleStartLoadGame(Body(live));
+    EXPECT_EQ("ai:5;ai:" + std::to_string(GhostAndReplay::GhostAndReplayManager::kFirstGhostAvatarId) + ";", Events());
+    manager.Clear(false);
+    manager.SetReplaying(false);
+}
+
+TEST_F(SledraHandlerTest, ConnectingLogsFirstAndReportsTheBobsleighActivity)
+{
+    Start();
+    OnlineFramework::OnlineClient* const hub = OnlineFramework::OnlineClient::GetInstance();
+    // No address answers: nothing leaves the machine.
+    hub->SetResolver([](const std::string&, unsigned short) { return std::vector<ACE_INET_Addr>(); });
+    log.Clear();
+    {
+        Sledra::Network network;
+        network.Connect();
+        EXPECT_EQ(9, network.GetActivity());
+    }
+    const std::vector<TST::LogEntry> entries = log.Entries();
+    int requested = -1;
+    int offline = -1;
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+        if (entries[i].message == "[Network] Connection requested..." && entries[i].level == "INFO")
+            requested = requested < 0 ? i : requested;
+        if (entries[i].message.rfind("[Network] Connection to platform failed", 0) == 0)
+            offline = offline < 0 ? i : offline;
+    }
+    ASSERT_GE(requested, 0) << log.Dump();
+    EXPECT_EQ("Quarrow.Sledra", entries[requested].logger);
+    EXPECT_LT(requested, offline);
 }
 
 } // namespace

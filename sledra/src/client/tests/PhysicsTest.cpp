@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,12 @@
 #include "client/PhysicHistory.h"
 #include "client/PhysicsManager.h"
 #include "client/SledPhysics.h"
+#include "client/tests/support/SledPhysicsWorld.h"
 #include "common/Actions.h"
 #include "luaplus/LuaState.h"
 #include "gametools/MotionBlurRamp.h"
 #include "luaplus/LuaObject.h"
+#include "spm/Mtx4x3.h"
 #include "sys/Symbol.h"
 #include "testsupport/LogCapture.h"
 
@@ -199,6 +202,28 @@ TEST_F(SledraBorderTest, TouchAtTheHitDistanceNearBelowTheNearDistance)
     EXPECT_EQ(Sledra::SledPhysics::kRightRay, sled.GetBorderRay());
 }
 
+TEST_F(SledraBorderTest, TheWarningCountsOncePerApproachOfAFollowedSled)
+{
+    Sledra::SledPhysics followed{LuaPlus::LuaObject(), true, nullptr, true};
+    followed.SetTuning(&tuning);
+    const Sledra::SledContact nearWall{V3d(-150, 0, 0), V3d(1, 0, 0), 150.0f};
+    followed.UpdateBorders(nullptr, &nearWall);
+    followed.EndFrame(0.0f);
+    followed.UpdateBorders(nullptr, &nearWall);
+    followed.EndFrame(0.0f);
+    EXPECT_EQ(1u, followed.GetBorderWarningCount());
+    // Away from both borders for a step re-arms it.
+    followed.UpdateBorders(nullptr, nullptr);
+    followed.UpdateBorders(nullptr, &nearWall);
+    followed.EndFrame(0.0f);
+    EXPECT_EQ(2u, followed.GetBorderWarningCount());
+
+    // An unfollowed sled counts no warnings.
+    sled.UpdateBorders(nullptr, &nearWall);
+    sled.EndFrame(0.0f);
+    EXPECT_EQ(0u, sled.GetBorderWarningCount());
+}
+
 TEST_F(SledraBorderTest, ElasticityCancelsOrReversesTheLateralVelocity)
 {
     const Sledra::SledContact contact{V3d(-50, 0, 0), V3d(1, 0, 0), 40.0f};
@@ -332,6 +357,36 @@ TEST_F(SledraTrackTest, NearMovesSetATargetSpeedFarOnesTeleport)
     EXPECT_EQ(2, sled.GetNextLocatorIndex());
 }
 
+TEST_F(SledraTrackTest, ScriptsForceThePoseAndReadTheNextLocator)
+{
+    LuaPlus::LuaObject table = lua->GetGlobals().CreateTable("sled");
+    Sledra::SledPhysics scripted(table, false, nullptr, false);
+    scripted.SetTuning(&tuning);
+    ASSERT_EQ(0, lua->DoString("local p = sled.Physics:GetNextLocatorPosition()"
+                               " assert(p[1] == 0 and p[3] == 10, 'first next locator')"
+                               " sled.Physics:ForcePhysic({0, 0, 1500}, {0, 0, 1}, {0, 1, 0}, {0, 0, 2000}, 1)"
+                               " p = sled.Physics:GetNextLocatorPosition()"
+                               " assert(p[3] == 20, 'after the force')"));
+    EXPECT_FLOAT_EQ(15.0f, scripted.GetPosition().z);
+    EXPECT_FLOAT_EQ(20.0f, scripted.GetSpeed());
+    EXPECT_FLOAT_EQ(20.0f, scripted.GetTargetSpeed());
+    EXPECT_EQ(1, scripted.GetPrevLocatorIndex());
+    EXPECT_EQ(2, scripted.GetNextLocatorIndex());
+
+    // A negative or non-numeric index is clamped to the first pair; a
+    // missing vector is a script error that leaves the sled as it was.
+    ASSERT_EQ(0, lua->DoString("sled.Physics:ForcePhysic({0, 0, 100}, {0, 0, 1}, {0, 1, 0}, {0, 0, 0}, -4)"));
+    EXPECT_EQ(0, scripted.GetPrevLocatorIndex());
+    EXPECT_TRUE(log.Contains("ForcePhysic: locator index -4 clamped to 0", "WARN"));
+    EXPECT_NE(0, lua->DoString("sled.Physics:ForcePhysic({0, 0, 900}, {0, 0, 1}, nil, {0, 0, 0}, 0)"));
+    EXPECT_FLOAT_EQ(1.0f, scripted.GetPosition().z);
+
+    // Past the track's end there is no next locator.
+    scripted.SetLocators(2, 3);
+    ASSERT_EQ(0, lua->DoString("local p = sled.Physics:GetNextLocatorPosition()"
+                               " assert(p[1] == 0 and p[2] == 0 and p[3] == 0)"));
+}
+
 } // namespace
 
 namespace {
@@ -353,6 +408,166 @@ TEST(SledraSledLuaTest, ThePhysicsTableDrivesTheModel)
         EXPECT_NE(0, lua->DoString("sled.Physics:SetMinimumSpeed('fast')"));
     }
     LuaPlus::LuaState::Destroy(lua);
+}
+
+} // namespace
+
+namespace {
+
+// The sled's rays over a ground box, a check point box under the back ray
+// and a wall on the left, all read back through the physics world.
+class SledraRayTest : public testing::Test
+{
+protected:
+    SledraRayTest()
+    {
+        world.MakeBox("Ground", V3d(0, -50, 0), V3d(4000, 100, 4000));
+        LSD::Object* const gate = world.MakeBox("Gate", V3d(0, 25, -50), V3d(400, 10, 20));
+        gate->SetAttribute(SYS::Symbol::FromCString("IsCheckPoint"), 1.0);
+        world.MakeBox("Wall", V3d(50, 50, 0), V3d(20, 400, 4000));
+        sledElement = world.MakeSled(V3d(0, 50, 0));
+        tuning.lateralCollisionDistance = 0.5f;
+        tuning.lateralNearCollisionDistance = 2.0f;
+        tuning.elasticity = 1.0f;
+    }
+
+    SledraTest::SledPhysicsWorld world;
+    LSD::Object* sledElement = nullptr;
+    Sledra::Tuning tuning;
+};
+
+TEST_F(SledraRayTest, TheIceAndTheWallDriveTheModelThroughTheRays)
+{
+    Sledra::SledPhysics sled(LuaPlus::LuaObject(), true, sledElement, false);
+    sled.SetTuning(&tuning);
+    for (int ray = Sledra::SledPhysics::kBackRay; ray <= Sledra::SledPhysics::kRightRay; ++ray)
+        EXPECT_TRUE(sled.HasRay(ray)) << ray;
+    EXPECT_NEAR(0.5f, sled.GetPosition().y, 1e-5);
+    sled.SetState(sled.GetPosition(), V3d(2, -1, 10), V3d(0, 0, 1), V3d(0, 1, 0));
+
+    sled.CollideRays();
+    Sledra::SledContact back;
+    ASSERT_TRUE(sled.BestContact(Sledra::SledPhysics::kBackRay, back));
+    // The check point above the ice is not the ice.
+    EXPECT_NEAR(50.0f, back.depth, 1e-3);
+    EXPECT_NEAR(1.0f, back.normal.y, 1e-5);
+    Sledra::SledContact left;
+    ASSERT_TRUE(sled.BestContact(Sledra::SledPhysics::kLeftRay, left));
+    EXPECT_NEAR(40.0f, left.depth, 1e-3);
+    EXPECT_NEAR(-1.0f, left.normal.x, 1e-5);
+    Sledra::SledContact right;
+    EXPECT_FALSE(sled.BestContact(Sledra::SledPhysics::kRightRay, right));
+
+    // Held 0.6 m above the ice, the vertical speed gone; the left wall at
+    // 0.4 m is touched: lateral speed cancelled, moved by e - hit along the
+    // wall's normal, as hand-made contacts of the same values do.
+    EXPECT_NEAR(0.6f, sled.GetPosition().y, 1e-4);
+    EXPECT_NEAR(0.0f, sled.GetVelocity().y, 1e-4);
+    EXPECT_TRUE(sled.IsTouchingLeftBorder());
+    EXPECT_EQ(1u, sled.GetBorderHitCount());
+    EXPECT_NEAR(0.0f, V3d::Dot(sled.GetVelocity(), sled.GetLateral()), 1e-4);
+
+    Sledra::SledPhysics byHand(LuaPlus::LuaObject(), true, nullptr, false);
+    byHand.SetTuning(&tuning);
+    byHand.SetState(V3d(0, 0.5f, 0), V3d(2, -1, 10), V3d(0, 0, 1), V3d(0, 1, 0));
+    byHand.SnapToTrack(&back, &back);
+    byHand.UpdateBorders(nullptr, &left);
+    EXPECT_NEAR(byHand.GetPosition().x, sled.GetPosition().x, 1e-5);
+    EXPECT_NEAR(byHand.GetPosition().y, sled.GetPosition().y, 1e-5);
+    EXPECT_NEAR(byHand.GetVelocity().x, sled.GetVelocity().x, 1e-5);
+}
+
+TEST_F(SledraRayTest, SparksOnTheTouchedSideAndTheModelBelowTheBody)
+{
+    sledElement->SetAttribute(SYS::Symbol::FromCString("PHY_ModelOffsetY"), 30.0);
+    sledElement->SetAttribute(SYS::Symbol::FromCString("PHY_ModelOffsetZ"), -10.0);
+    Sledra::SledPhysics sled(LuaPlus::LuaObject(), true, sledElement, false);
+    sled.SetTuning(&tuning);
+    EXPECT_FLOAT_EQ(30.0f, sled.GetModelOffset().y);
+    sled.SetState(sled.GetPosition(), V3d(2, 0, 10), V3d(0, 0, 1), V3d(0, 1, 0));
+    sled.CollideRays();
+    ASSERT_TRUE(sled.IsTouchedThisFrame());
+    sled.EndFrame(0.0f);
+    EXPECT_TRUE(sled.AreLeftSparksOn());
+    EXPECT_FALSE(sled.AreRightSparksOn());
+    // The body stays at 50 cm; the model sits 30 cm below it and 10 cm ahead.
+    const SPM::Mtx4x3& model = sledElement->GetTransform().GetLocalMatrix();
+    EXPECT_NEAR(sledElement->GetPhysicPos().y - 30.0f, model.pos.y, 1e-3);
+    EXPECT_NEAR(sledElement->GetPhysicPos().z + 10.0f, model.pos.z, 1e-3);
+
+    // A frame without a touch puts the sparks out; a right touch lights
+    // the right ones only.
+    sled.UpdateBorders(nullptr, nullptr);
+    sled.EndFrame(0.0f);
+    EXPECT_FALSE(sled.AreLeftSparksOn());
+    const Sledra::SledContact right{V3d(-40, 50, 0), V3d(1, 0, 0), 30.0f};
+    sled.UpdateBorders(&right, nullptr);
+    sled.EndFrame(0.0f);
+    EXPECT_FALSE(sled.AreLeftSparksOn());
+    EXPECT_TRUE(sled.AreRightSparksOn());
+}
+
+TEST_F(SledraRayTest, BrakingLeavesTheTurningAttributesUnread)
+{
+    const SYS::Symbol turningLeft = SYS::Symbol::FromCString("PHY_State_Turning_Left");
+    sledElement->SetAttribute(turningLeft, 1.0);
+    sledElement->SetAttribute(SYS::Symbol::FromCString("PHY_Control_Acceleration"), 5.0);
+    Sledra::SledPhysics sled(LuaPlus::LuaObject(), true, sledElement, false);
+    sled.SetTuning(&tuning);
+    sled.SetState(sled.GetPosition(), V3d(), V3d(0, 0, 1), V3d(0, 1, 0));
+    sled.Brake();
+    sled.ComputeForces();
+    EXPECT_EQ(1.0, sledElement->GetAttribute(turningLeft));
+    EXPECT_NEAR(0.0f, V3d::Dot(sled.GetForce(), sled.GetLateral()), 1e-5);
+
+    Sledra::SledPhysics steered(LuaPlus::LuaObject(), true, sledElement, false);
+    steered.SetTuning(&tuning);
+    steered.SetState(steered.GetPosition(), V3d(), V3d(0, 0, 1), V3d(0, 1, 0));
+    steered.ComputeForces();
+    EXPECT_EQ(0.0, sledElement->GetAttribute(turningLeft));
+    EXPECT_NEAR(-5.0f, V3d::Dot(steered.GetForce(), steered.GetLateral()), 1e-5);
+}
+
+TEST_F(SledraRayTest, TheTurnAnimationFollowsTheCurveClamped)
+{
+    struct Case
+    {
+        const char* bend;
+        float speed;
+        double expected;
+    };
+    // A right-angle bend through (0, 0, 10) m: radius 7.07 m.
+    const Case cases[] = {{"1000", 5.0f, 25.0 / 7.0710678 / 25.0}, {"1000", 20.0f, 1.0}, {"-1000", 20.0f, -1.0}};
+    const SYS::Symbol turn = SYS::Symbol::FromCString("PHY_Power_Anim_Turn");
+    for (const Case& c : cases) {
+        LuaPlus::LuaState* const lua = LuaPlus::LuaState::Create(true, false);
+        lua->DoString((std::string("function RetrieveTrackInfo() return { locators = { { pos = { 0, 0, 0 } },"
+                                   " { pos = { 0, 0, 1000 } }, { pos = { ") +
+                       c.bend + ", 0, 1000 } } } } end")
+                          .c_str());
+        Sledra::LocatorsManager::GetInstance()->RetrieveTrackInfo(lua, "Track");
+        Sledra::SledPhysics sled(LuaPlus::LuaObject(), true, sledElement, false);
+        sled.SetTuning(&tuning);
+        sled.SetState(V3d(0, 0.5f, 1), V3d(0, 0, c.speed), V3d(0, 0, 1), V3d(0, 1, 0));
+        sled.FollowTrack();
+        sled.ComputeCentrifugalForce();
+        sled.UpdateTurnAnimation();
+        EXPECT_NEAR(c.expected, sledElement->GetAttribute(turn), 1e-4) << c.bend << " at " << c.speed;
+        Sledra::LocatorsManager::ReleaseInstance();
+        LuaPlus::LuaState::Destroy(lua);
+    }
+}
+
+TEST_F(SledraRayTest, AFullStepCollidesTheRaysOfTheElement)
+{
+    Sledra::SledPhysics sled(LuaPlus::LuaObject(), true, sledElement, false);
+    sled.SetTuning(&tuning);
+    sled.SetState(sled.GetPosition(), V3d(0, 0, 10), V3d(0, 0, 1), V3d(0, 1, 0));
+    sled.Step();
+    EXPECT_TRUE(sled.IsTouchingLeftBorder());
+    // The snap lifts the sled to 0.6 m before the step's own motion.
+    EXPECT_NEAR(0.6f, sled.GetPosition().y, 1e-3);
+    EXPECT_NEAR(60.0f, sledElement->GetPhysicPos().y, 1e-1);
 }
 
 } // namespace
