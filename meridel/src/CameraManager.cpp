@@ -11,6 +11,7 @@
 #include "ipt/CommandParser.h"
 #include "lsd/Element.h"
 #include "lsd/Level.h"
+#include "lsd/LevelEngine.h"
 #include "lsd/PhysicElement.h"
 #include "lua/ErrorReport.h"
 #include "lua/ObjectWithLuaSide.h"
@@ -151,6 +152,17 @@ const char* const kViewerElementName = "CameraViewer_LUA";
 const char* const kColliderElementName = "CameraCollider_LUA";
 
 } // namespace
+
+LSD::Element* LevelEngineCameraLevel::FindLevelElement(const std::string& name)
+{
+    return levelEngine ? levelEngine->FindElement(name) : nullptr;
+}
+
+void LevelEngineCameraLevel::SetPlayerViewElement(LSD::Element* element)
+{
+    if (levelEngine)
+        levelEngine->SetFollowedElement(element);
+}
 
 CameraManager::CameraManager(float cameraRate, ::Camera::CameraDirector* director)
     : director(director), cameraRate(cameraRate)

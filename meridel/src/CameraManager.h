@@ -21,6 +21,7 @@ class CommandParser;
 namespace LSD {
 class Element;
 class Level;
+class LevelEngine;
 } // namespace LSD
 
 namespace XML {
@@ -41,6 +42,19 @@ public:
 
 protected:
     ~CameraManagerLevel() = default;
+};
+
+// The same over a sport's level engine: any element of its current level,
+// and the view element it follows.
+class LevelEngineCameraLevel : public CameraManagerLevel
+{
+public:
+    explicit LevelEngineCameraLevel(LSD::LevelEngine* levelEngine) : levelEngine(levelEngine) {}
+    LSD::Element* FindLevelElement(const std::string& name) override;
+    void SetPlayerViewElement(LSD::Element* element) override;
+
+private:
+    LSD::LevelEngine* levelEngine;
 };
 
 // Runs the city's cameras beside the camera director: reads their files,

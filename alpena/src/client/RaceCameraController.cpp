@@ -45,17 +45,6 @@ RaceCameraController::~RaceCameraController()
     --liveCount;
 }
 
-LSD::Element* RaceCameraController::LevelEngineElements::FindLevelElement(const std::string& name)
-{
-    return levelEngine ? levelEngine->FindElement(name) : nullptr;
-}
-
-void RaceCameraController::LevelEngineElements::SetPlayerViewElement(LSD::Element* element)
-{
-    if (levelEngine)
-        levelEngine->SetFollowedElement(element);
-}
-
 SPM::V3d RaceCameraController::GetShakeOffset(float dt)
 {
     if (!currentCamera)

@@ -44,21 +44,10 @@ public:
     static int GetLiveCount() { return liveCount; }
 
 private:
-    class LevelEngineElements : public Meridel::CameraManagerLevel
-    {
-    public:
-        explicit LevelEngineElements(LSD::LevelEngine* levelEngine) : levelEngine(levelEngine) {}
-        LSD::Element* FindLevelElement(const std::string& name) override;
-        void SetPlayerViewElement(LSD::Element* element) override;
-
-    private:
-        LSD::LevelEngine* levelEngine;
-    };
-
     void Bind(LuaPlus::LuaObject& configuration);
     LSD::Element* FindLevelElement(const std::string& name) { return level ? level->FindLevelElement(name) : nullptr; }
 
-    LevelEngineElements levelEngineElements{nullptr};
+    Meridel::LevelEngineCameraLevel levelEngineElements{nullptr};
     DesignSource design;
     static inline int liveCount = 0;
 };

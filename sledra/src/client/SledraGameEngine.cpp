@@ -12,6 +12,7 @@
 #include "common/IngameStatus.h"
 #include "common/SledraLog.h"
 #include "ghostandreplay/GhostAndReplayManager.h"
+#include "lsd/GameRender.h"
 #include "lsd/Level.h"
 #include "lsd/LevelEngine.h"
 #include "lsd/PhysicElement.h"
@@ -21,6 +22,7 @@
 #include "nfw/MatchMessages.h"
 #include "renderer/RenderEngine.h"
 #include "snd/SoundManager.h"
+#include "src/CameraManager.h"
 #include "sys/Symbol.h"
 
 namespace Sledra {
@@ -83,6 +85,7 @@ GameEngine::~GameEngine()
     physicsManager.ClearAllSleds();
     MotionBlurManager::SetTarget(nullptr);
     LuaInterface::ReleaseInstance();
+    staticCameraManager.reset();
     delete network;
     network = nullptr;
     GhostAndReplay::GhostAndReplayManager::ReleaseInstance();
@@ -132,6 +135,7 @@ void GameEngine::RegisterLuaMethods(LuaPlus::LuaObject& table)
     table.RegisterObjectDirect("EnterTraining", this, &GameEngine::DoNothing);
     table.RegisterObjectDirect("LeaveTraining", this, &GameEngine::DoNothing);
     table.Register("GetTrainingState", *this, &GameEngine::GetTrainingStateLua);
+    table.Register("CreateStaticCameraManager", *this, &GameEngine::CreateStaticCameraManagerLua);
 
     physicsManager.RegisterLuaMethods(table);
     LuaPlus::LuaObject gameEngine = state->GetGlobal("GameEngine");
@@ -304,6 +308,23 @@ int GameEngine::GetTrainingStateLua(lua_State* L)
         ingameState->GetSequenceState().RegisterLuaMethods(table);
     table.Push(L);
     return 1;
+}
+
+int GameEngine::CreateStaticCameraManagerLua(lua_State* L)
+{
+    if (lua_type(L, 2) != LUA_TTABLE)
+        return luaL_argerror(L, 2, "bad argument");
+    LuaPlus::LuaObject description(LuaPlus::LuaState::CastState(L), L, 2);
+    // The old manager goes before the new one binds the table.
+    staticCameraManager.reset();
+    LSD::LevelEngine* const levels = GetLevelEngine();
+    LSD::GameRenderInterface* const render = levels ? levels->GetRender() : nullptr;
+    staticCameraLevel = std::make_unique<Meridel::LevelEngineCameraLevel>(levels);
+    staticCameraManager =
+        std::make_unique<Meridel::CameraManager>(1.0f, render ? render->GetCameraDirector() : nullptr);
+    staticCameraManager->SetLevel(staticCameraLevel.get());
+    staticCameraManager->BindToLua(description);
+    return 0;
 }
 
 } // namespace Sledra

@@ -15,6 +15,11 @@ namespace LSD {
 class Element;
 }
 
+namespace Meridel {
+class CameraManager;
+class LevelEngineCameraLevel;
+} // namespace Meridel
+
 namespace Sledra {
 
 class ActionHandler;
@@ -61,6 +66,8 @@ public:
     PhysicsManager& GetPhysicsManager() { return physicsManager; }
     LSD::Element* GetFinishPoint() const { return finishPoint; }
     GameEngineGameState* GetIngameState() const { return ingameState; }
+    // None until the scripts' "CreateStaticCameraManager".
+    Meridel::CameraManager* GetStaticCameraManager() const { return staticCameraManager.get(); }
 
 private:
     int RegisterPilotLua(lua_State* L);
@@ -70,6 +77,7 @@ private:
     int SendControlAbilityUpdateLua(lua_State* L);
     int SendFinishLua(lua_State* L);
     int GetTrainingStateLua(lua_State* L);
+    int CreateStaticCameraManagerLua(lua_State* L);
     void ClearPilots() { pilots.clear(); }
     void StopSendingPositionUpdates();
     void DoNothing() {}
@@ -85,6 +93,9 @@ private:
     PhysicsManager physicsManager;
     LSD::Element* finishPoint = nullptr;
     std::set<std::uint32_t> pilots;
+    // The manager's view of the level goes after the manager.
+    std::unique_ptr<Meridel::LevelEngineCameraLevel> staticCameraLevel;
+    std::unique_ptr<Meridel::CameraManager> staticCameraManager;
 };
 
 } // namespace Sledra

@@ -29,6 +29,7 @@
 #include "net/Serializer.h"
 #include "net/testing/RecordingClientInterface.h"
 #include "nfw/MatchMessages.h"
+#include "src/CameraManager.h"
 #include "sys/Symbol.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
@@ -115,6 +116,26 @@ TEST_F(SledraEngineTest, PilotsAreRegisteredAndNumbersAreChecked)
     EXPECT_EQ("", Run("t = Sledra:GetTrainingState() assert(type(t.GetCommands) == 'function' and t.__object ~= nil)"));
     EXPECT_EQ("", Run("assert(type(GameEngine.GhostAndReplayManager) == 'table')"
                       " assert(type(Sledra.PhysicsManager) == 'table')"));
+}
+
+TEST_F(SledraEngineTest, TheStaticCameraManagerIsMadeAgainForEachDescription)
+{
+    Sledra::GameEngine& engine = Start();
+    EXPECT_EQ(nullptr, engine.GetStaticCameraManager());
+    EXPECT_NE(std::string::npos, Run("Sledra:CreateStaticCameraManager(3)").find("bad argument"));
+    EXPECT_EQ(nullptr, engine.GetStaticCameraManager());
+    EXPECT_EQ("", Run("first = {} Sledra:CreateStaticCameraManager(first)"));
+    Meridel::CameraManager* const made = engine.GetStaticCameraManager();
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(1.0f, made->GetCameraRate());
+    // The description is the manager's table, with the city manager's methods.
+    EXPECT_EQ("", Run("still = first:CreateCameraFromConfig({ name = 'Start', class = 'StaticCamera',"
+                      " position = { 1, 2, 3 } }) first:SetCurrentCamera(still)"
+                      " assert(first:GetCurrentCamera():GetName() == 'Start')"));
+    EXPECT_EQ("", Run("second = {} Sledra:CreateStaticCameraManager(second)"));
+    EXPECT_NE(nullptr, engine.GetStaticCameraManager());
+    // The first manager is gone with its cameras: its table no longer reaches it.
+    EXPECT_EQ("", Run("assert(first.__object == nil and still.__object == nil and second.__object ~= nil)"));
 }
 
 TEST_F(SledraEngineTest, ConnectedSendsCarryTheirRecords)
