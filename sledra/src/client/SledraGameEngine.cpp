@@ -101,8 +101,7 @@ void GameEngine::Initialize()
     if (ingameState)
         ingameState->SetGameEngine(this);
     network->CreateLuaNetworkTable(LUA::GetGlobalState());
-    actionHandler = new ActionHandler(*network, this);
-    network->SetActionHandler(actionHandler);
+    network->SetActionHandler(new ActionHandler(*network, this));
     MotionBlurManager::SetTarget(&GetRenderEngine().GetMotionBlur());
     PreloadEffectsAndSounds(kPreloadedEffects, kPreloadedSounds);
 }
@@ -219,8 +218,9 @@ void GameEngine::SendFinish(double endTime, std::uint32_t pilotId)
 
 void GameEngine::StopSendingPositionUpdates()
 {
-    if (actionHandler)
-        actionHandler->CancelRelocateTimer();
+    // Asked of the network each time: another handler may have replaced ours.
+    if (auto* const handler = dynamic_cast<ActionHandler*>(network->GetActionHandler()))
+        handler->CancelRelocateTimer();
 }
 
 void GameEngine::FindFinishPoint()

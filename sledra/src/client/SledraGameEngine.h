@@ -86,8 +86,6 @@ private:
     void Send(std::uint8_t type, const Action& action);
 
     Network* network;
-    // Owned by the network client once installed.
-    ActionHandler* actionHandler = nullptr;
     GameEngineGameState* ingameState = nullptr;
     Factory factory;
     PhysicsManager physicsManager;

@@ -11,6 +11,7 @@
 #include "client/Agent.h"
 #include "client/LuaInterface.h"
 #include "client/SledPhysics.h"
+#include "client/GameEngineGameState.h"
 #include "client/SledraActionHandler.h"
 #include "client/SledraGameEngine.h"
 #include "client/SledraInitializer.h"
@@ -27,6 +28,7 @@
 #include "net/Serializer.h"
 #include "net/testing/ManualTimerClock.h"
 #include "net/testing/RecordingClientInterface.h"
+#include "nfw/ActionHandler.h"
 #include "nfw/MatchMessages.h"
 #include "onlineframework/OnlineClient.h"
 #include "sys/Symbol.h"
@@ -295,6 +297,21 @@ TEST_F(SledraHandlerTest, ConnectingLogsFirstAndReportsTheBobsleighActivity)
     ASSERT_GE(requested, 0) << log.Dump();
     EXPECT_EQ("Quarrow.Sledra", entries[requested].logger);
     EXPECT_LT(requested, offline);
+}
+
+TEST_F(SledraHandlerTest, AnotherSportsHandlerLeavesTheRelocationAlone)
+{
+    Sledra::GameEngine& engine = Start();
+    Sledra::LuaInterface::PeekInstance()->LoadFromLua(&engine, LUA::GetGlobalState());
+    // A bobsleigh handler relocating, but not the one the match client holds.
+    Sledra::ActionHandler aside(engine.GetNetwork(), &engine);
+    aside.HandleGameStart(42, engine.GetTimeInMs() + 1000);
+    ASSERT_TRUE(aside.IsRelocating());
+    engine.GetNetwork().SetActionHandler(new NFW::Client::ActionHandler);
+    engine.GetIngameState()->Stop();
+    EXPECT_EQ("", Run("Sledra:StopSendingPositionUpdates()"));
+    EXPECT_TRUE(aside.IsRelocating());
+    aside.CancelRelocateTimer();
 }
 
 } // namespace
