@@ -12,6 +12,7 @@
 #include "client/AlpenaLuaAccessor.h"
 #include "client/LocatorsManager.h"
 #include "client/MotionBlurManager.h"
+#include "client/RaceCameraController.h"
 #include "client/SkiBlade.h"
 #include "common/AlpenaLog.h"
 #include "lsd/LevelEngine.h"
@@ -106,6 +107,8 @@ void Physics::Initialize(const AlpenaLuaAccessor& record, LuaPlus::LuaState* sta
         design = &record;
         lua = state;
         engine = owner;
+        if (!cameras && engine)
+            cameras = engine->GetRaceCameraController();
         if (lua) {
             const LuaPlus::LuaObject universe = lua->GetGlobals().GetByName("universe");
             if (universe.IsTable()) {
@@ -1026,6 +1029,11 @@ void Physics::CrashRecovery()
     falling = false;
     raising = true;
     raiseTimer = 0.5f;
+    if (element)
+        element->StopEffect("CrashProjection");
+    // Without a previous camera the current one starts again behind the skier.
+    if (IsLocalPlayer() && cameras && cameras->GetCurrentCamera())
+        cameras->SelectCamera(cameras->GetCurrentCamera(), false);
 }
 
 void Physics::RaiseHandler()

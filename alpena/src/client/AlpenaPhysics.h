@@ -19,6 +19,9 @@ class PhysicElement;
 namespace PHY::Geoms {
 class Geom;
 }
+namespace Meridel {
+class CameraManager;
+}
 
 namespace Alpena {
 
@@ -74,6 +77,8 @@ public:
     void SetAttributes(const SkierAttributes& values) { attributes = values; }
     // The contacts the next step works with.
     void SetContacts(const SkierContacts& contacts) { pendingContacts = contacts; }
+    // The race cameras a crash recovery reselects; the engine's controller by default.
+    void SetCameraManager(Meridel::CameraManager* manager) { cameras = manager; }
     // Game clock in ms for the schuss timing.
     void SetClock(std::function<std::uint64_t()> source) { clock = std::move(source); }
 
@@ -200,6 +205,7 @@ private:
     const AlpenaLuaAccessor* design = nullptr;
     LuaPlus::LuaState* lua = nullptr;
     GameEngine* engine = nullptr;
+    Meridel::CameraManager* cameras = nullptr;
     LuaPlus::LuaObject skierLua;
     LSD::PhysicElement* element = nullptr;
     PHY::Geoms::Geom* centralRay = nullptr;
