@@ -208,6 +208,8 @@ void Physics::SetPhysicsToStartingState()
     // Any skier's reset to the start clears the blur, a remote one's too.
     MotionBlurManager::Reset();
     currentLocator = 0;
+    // At the origin, upright along +z, at rest: the scripts place him next.
+    WriteBody();
     EnableBoxes(true, true, false);
     EnableGeom(brushingBoxes[0], IsLocalPlayer());
     EnableGeom(brushingBoxes[1], IsLocalPlayer());
@@ -315,7 +317,8 @@ void Physics::Step()
 void Physics::BindElement()
 {
     LSD::LevelEngine* const level = engine ? engine->GetLevelEngine() : nullptr;
-    element = level ? dynamic_cast<LSD::PhysicElement*>(level->FindElement(elementName)) : nullptr;
+    if (!element && level)
+        element = dynamic_cast<LSD::PhysicElement*>(level->FindElement(elementName));
     if (!element)
         return;
     auto read = [this](const char* name) {

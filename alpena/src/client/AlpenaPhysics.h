@@ -77,6 +77,8 @@ public:
     void SetAttributes(const SkierAttributes& values) { attributes = values; }
     // The contacts the next step works with.
     void SetContacts(const SkierContacts& contacts) { pendingContacts = contacts; }
+    // The skier's element when it is not the engine's level element of that name.
+    void SetElement(LSD::PhysicElement* skier) { element = skier; }
     // The race cameras a crash recovery reselects; the engine's controller by default.
     void SetCameraManager(Meridel::CameraManager* manager) { cameras = manager; }
     // Game clock in ms for the schuss timing.
