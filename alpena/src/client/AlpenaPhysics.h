@@ -153,6 +153,8 @@ public:
     bool IsOrientationSettled() const { return orientationSettled; }
     const SkierAnimationsManager& GetAnimations() const { return *animations; }
     const SkiBlade& GetBlade(int index) const { return *blades[index]; }
+    // Small left, small right, big left, big right, as the level's lighting names them.
+    const std::string& GetFootEffect(int index) const { return footEffects[index]; }
     // The state flags under their published names, with "PHY_Beta".
     std::vector<std::pair<std::string, float>> GetPublishedState() const;
     // Position and velocity in centimetres, as a state from outside sets them.
@@ -200,6 +202,9 @@ private:
     void Orientation();
     void Integration();
     void ClearStepInputs();
+    void ReadMixer();
+    void ReadNightFlag();
+    void UpdateEffects();
     void SetInput(Input input, float value) { animations->Set(input, value); }
 
     std::string elementName;
@@ -277,6 +282,9 @@ private:
     float startLength = 0.0f, superStartLength = 0.0f, takeOffLength = 0.0f, accelerationLength = 0.0f;
     float landingLength = 0.0f;
     float pushOffLead = 0.74f;
+    // Small left, small right, big left, big right.
+    std::string footEffects[4];
+    bool footEffectOn[4] = {}, footEffectWasOn[4] = {};
     bool superStartActive = false, crashProjectionPending = false;
     std::uint64_t schussStart = 0, totalSchussTime = 0;
     float distance = 0.0f;

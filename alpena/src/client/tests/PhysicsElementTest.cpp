@@ -9,6 +9,8 @@
 #include "client/AlpenaPhysics.h"
 #include "lsd/tests/support/PhysicWorld.h"
 #include "luaplus/LuaState.h"
+#include "mdl/AbstractClip.h"
+#include "mdl/AnimationMixer.h"
 #include "phy/ActorDef.h"
 #include "phy/Element.h"
 #include "phy/GeomDef.h"
@@ -44,6 +46,19 @@ void SetNumber(LSD::Element& element, const char* key, double value)
     element.SetAttribute(SYS::Symbol::FromCString(key), value);
 }
 
+// A clip that only has a duration.
+class DurationClip : public MDL::AbstractClip
+{
+public:
+    explicit DurationClip(float seconds) : seconds(seconds) {}
+    MDL::AbstractClip* Clone() const override { return new DurationClip(seconds); }
+    void Apply() override {}
+    float GetDuration() const override { return seconds; }
+
+private:
+    float seconds;
+};
+
 double Attribute(LSD::Element& element, const char* key)
 {
     return element.GetAttribute(SYS::Symbol::FromCString(key));
@@ -54,7 +69,7 @@ double Attribute(LSD::Element& element, const char* key)
 class SkierWorld : public LSDTest::PhysicWorld
 {
 public:
-    LSD::Object* MakeSkier(const SPM::V3d& position)
+    LSD::Object* MakeSkier(const SPM::V3d& position, MDL::AnimationMixer_ABC* mixer = nullptr)
     {
         auto physics = std::make_unique<PHY::ElementDef>();
         PHY::ActorDef* actor = physics->CreateActor<PHY::ActiveActorDef>("Body");
@@ -69,7 +84,9 @@ public:
         for (const char* name : {"BoxSliding", "BoxResting", "BoxBrushingLeft", "BoxBrushingRight", "BoxFallenSkier",
                                  "BoxFallenSkis", "BoxFallenSkierTop"})
             actor->CreateGeom<PHY::Geoms::BoxDef>(name)->Size = SPM::V3d(10, 10, 10);
-        LSD::Object* skier = Place(Make("Player", std::move(physics), new LSDTest::FakeModel), position);
+        auto* model = new LSDTest::FakeModel;
+        model->mixer = mixer;
+        LSD::Object* skier = Place(Make("Player", std::move(physics), model), position);
         skier->SetAllGeomsCategoryBits(2);
         skier->SetAllGeomsCollideBits(1);
         return skier;
@@ -112,9 +129,9 @@ protected:
         LuaPlus::LuaState::Destroy(lua);
     }
 
-    void Make(const SPM::V3d& position)
+    void Make(const SPM::V3d& position, MDL::AnimationMixer_ABC* mixer = nullptr)
     {
-        element = world.MakeSkier(position);
+        element = world.MakeSkier(position, mixer);
         SetNumber(*element, "PHY_Mass", 80.0);
         SetNumber(*element, "PHY_MaxTurn", 0.05);
         SetNumber(*element, "PHY_AnimSmoothness", 0.1);
@@ -213,6 +230,34 @@ TEST_F(PhysicsElementTest, AdaptToGroundPutsTheSkierOnTheSlopeBelowHim)
     EXPECT_NEAR(1.0f, element->GetPhysicAxisY().y, 1e-4f);
     EXPECT_EQ(kSkierRay, ray->GetLength());
     EXPECT_EQ(origin.y, ray->GetOrigin().y);
+}
+
+TEST_F(PhysicsElementTest, TheMixerAndTheLevelSetTheClipsAndTheFootEffects)
+{
+    MDL::AnimationMixer mixer;
+    for (const auto& [name, seconds] : {std::pair<const char*, float>{"AccelerationWeight", 1.28f},
+                                        {"AccelerationFootLeftWeight", 1.28f},
+                                        {"AccelerationFootRightWeight", 2.56f}}) {
+        const DurationClip clip(seconds);
+        mixer.AddTrack(SYS::Symbol::FromCString(name), &clip);
+    }
+    ASSERT_EQ(0, lua->DoString("Alpena.LevelsManager = { currentLevel_ = { isNight = true } }"));
+    Make(SPM::V3d(), &mixer);
+    // Each acceleration clip now lasts 1.28 / 1.28 = 1 s.
+    for (const auto& [name, speed] : {std::pair<const char*, float>{"AccelerationWeight", 1.28f},
+                                      {"AccelerationFootLeftWeight", 1.28f},
+                                      {"AccelerationFootRightWeight", 2.56f}}) {
+        SCOPED_TRACE(name);
+        EXPECT_NEAR(speed, mixer.FindAnimation(SYS::Symbol::FromCString(name))->GetSpeed(), 1e-5f);
+    }
+    EXPECT_EQ("FootLeftProjectionSmall_Night", skier->GetFootEffect(0));
+    EXPECT_EQ("FootRightProjectionBig_Night", skier->GetFootEffect(3));
+    skier.reset();
+    ASSERT_EQ(0, lua->DoString("Alpena.LevelsManager = nil"));
+    // Without the entries the clips are left alone and the day's effects are used.
+    Make(SPM::V3d());
+    EXPECT_EQ("FootRightProjectionSmall", skier->GetFootEffect(1));
+    EXPECT_EQ("FootLeftProjectionBig", skier->GetFootEffect(2));
 }
 
 } // namespace
