@@ -150,6 +150,16 @@ protected:
         skier->Step();
     }
 
+    // Started 5 m above the slope, out of the ray's reach, for a frame of 12 steps.
+    void SkiFromHigh()
+    {
+        element->GetBody()->SetMatrix(SPM::Mtx4x3(SPM::Mtx3::Identity(), SPM::V3d(0, 500, 0)));
+        skier->CancelStartingStates();
+        for (int i = 0; i < 12; ++i)
+            CollideAndStep();
+        skier->UpdateFrame(12);
+    }
+
     SkierWorld world;
     LuaPlus::LuaState* lua = LuaPlus::LuaState::Create(true, false);
     TST::LogCapture log;
@@ -185,11 +195,7 @@ TEST_F(PhysicsElementTest, TheRayLiftsTheSkierOntoTheSlopeAndTheBodyFollows)
 TEST_F(PhysicsElementTest, WithoutGroundUnderTheRayTheSkierFallsAndTakesOff)
 {
     Make(SPM::V3d());
-    element->GetBody()->SetMatrix(SPM::Mtx4x3(SPM::Mtx3::Identity(), SPM::V3d(0, 500, 0)));
-    skier->CancelStartingStates();
-    for (int i = 0; i < 12; ++i)
-        CollideAndStep();
-    skier->UpdateFrame(12);
+    SkiFromHigh();
     EXPECT_LT(element->GetPhysicPos().y, 500.0f);
     EXPECT_LT(element->GetPhysicSpeed().y, 0.0f) << "the element's velocity is written";
     EXPECT_EQ(1.0, Attribute(*element, "PHY_State_Flying"));
@@ -203,11 +209,7 @@ TEST_F(PhysicsElementTest, GatesArePassedThroughAndLandUnderTheBoxesIsGround)
         SCOPED_TRACE(kind);
         SetNumber(*gate, kind, 1.0);
         Make(SPM::V3d());
-        element->GetBody()->SetMatrix(SPM::Mtx4x3(SPM::Mtx3::Identity(), SPM::V3d(0, 500, 0)));
-        skier->CancelStartingStates();
-        for (int i = 0; i < 12; ++i)
-            CollideAndStep();
-        skier->UpdateFrame(12);
+        SkiFromHigh();
         const bool ground = std::string(kind) == "IsLand";
         EXPECT_EQ(ground ? 0.0 : 1.0, Attribute(*element, "PHY_State_Flying"));
         SetNumber(*gate, kind, 0.0);
