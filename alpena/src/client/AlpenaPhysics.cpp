@@ -12,9 +12,12 @@
 #include "client/AlpenaLuaAccessor.h"
 #include "client/LocatorsManager.h"
 #include "client/MotionBlurManager.h"
+#include "client/RaceCameraController.h"
 #include "client/SkiBlade.h"
 #include "common/AlpenaLog.h"
 #include "lsd/LevelEngine.h"
+#include "mdl/AbstractClip.h"
+#include "mdl/AnimationMixer.h"
 #include "lsd/PhysicElement.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaState.h"
@@ -106,6 +109,8 @@ void Physics::Initialize(const AlpenaLuaAccessor& record, LuaPlus::LuaState* sta
         design = &record;
         lua = state;
         engine = owner;
+        if (!cameras && engine)
+            cameras = engine->GetRaceCameraController();
         if (lua) {
             const LuaPlus::LuaObject universe = lua->GetGlobals().GetByName("universe");
             if (universe.IsTable()) {
@@ -122,6 +127,8 @@ void Physics::Initialize(const AlpenaLuaAccessor& record, LuaPlus::LuaState* sta
                           elementName.c_str(), static_cast<double>(attributes.mass));
         if (IsLocalPlayer())
             MotionBlurManager::Init(design);
+        ReadNightFlag();
+        ReadMixer();
         animations = std::make_unique<SkierAnimationsManager>(element);
         if (element) {
             blades[0] = std::make_unique<SkiBlade>(element, 0, *design);
@@ -131,6 +138,45 @@ void Physics::Initialize(const AlpenaLuaAccessor& record, LuaPlus::LuaState* sta
         initialized = true;
     } catch (const std::exception& e) {
         SYS_LOG_ERROR(GetLogger(), "Physics", "Error when initializing the player's physics : %s ", e.what());
+    }
+}
+
+void Physics::ReadNightFlag()
+{
+    const LuaPlus::LuaObject table = design ? design->Get(Ref::ScriptTable) : LuaPlus::LuaObject();
+    const LuaPlus::LuaObject levels = table.IsTable() ? table.GetByName("LevelsManager") : LuaPlus::LuaObject();
+    const LuaPlus::LuaObject level = levels.IsTable() ? levels.GetByName("currentLevel_") : LuaPlus::LuaObject();
+    const LuaPlus::LuaObject night = level.IsTable() ? level.GetByName("isNight") : LuaPlus::LuaObject();
+    const bool isNight = night.IsBoolean() ? night.GetBoolean() : false;
+    const char* const names[4] = {"FootLeftProjectionSmall", "FootRightProjectionSmall", "FootLeftProjectionBig",
+                                  "FootRightProjectionBig"};
+    for (int i = 0; i < 4; ++i)
+        footEffects[i] = std::string(names[i]) + (isNight ? "_Night" : "");
+}
+
+void Physics::ReadMixer()
+{
+    MDL::AnimationMixer_ABC* const mixer = element ? element->GetMixer() : nullptr;
+    auto clip = [mixer](const char* name) {
+        return mixer ? mixer->FindAnimation(SYS::Symbol::FromCString(name)) : nullptr;
+    };
+    auto length = [&clip](const char* name) {
+        const MDL::AbstractClip* const found = clip(name);
+        return found ? found->GetDuration() : 0.0f;
+    };
+    startLength = length("StartWeight");
+    superStartLength = length("SuperStartWeight");
+    takeOffLength = length("FlightTransitionWeight");
+    accelerationLength = length("AccelerationTransitionWeight");
+    landingLength = length("LandingSchussWeight");
+    pushOffLead = 0.74f;
+    // The three acceleration clips are played to last the acceleration's length / 1.28.
+    const float accelerated = length("AccelerationWeight") / 1.28f;
+    if (accelerated <= 0.0f)
+        return;
+    for (const char* name : {"AccelerationWeight", "AccelerationFootLeftWeight", "AccelerationFootRightWeight"}) {
+        if (MDL::AbstractClip* const found = clip(name); found && found->GetDuration() > 0.0f)
+            found->SetSpeed(found->GetDuration() / accelerated);
     }
 }
 
@@ -205,6 +251,8 @@ void Physics::SetPhysicsToStartingState()
     // Any skier's reset to the start clears the blur, a remote one's too.
     MotionBlurManager::Reset();
     currentLocator = 0;
+    // At the origin, upright along +z, at rest: the scripts place him next.
+    WriteBody();
     EnableBoxes(true, true, false);
     EnableGeom(brushingBoxes[0], IsLocalPlayer());
     EnableGeom(brushingBoxes[1], IsLocalPlayer());
@@ -312,7 +360,8 @@ void Physics::Step()
 void Physics::BindElement()
 {
     LSD::LevelEngine* const level = engine ? engine->GetLevelEngine() : nullptr;
-    element = level ? dynamic_cast<LSD::PhysicElement*>(level->FindElement(elementName)) : nullptr;
+    if (!element && level)
+        element = dynamic_cast<LSD::PhysicElement*>(level->FindElement(elementName));
     if (!element)
         return;
     auto read = [this](const char* name) {
@@ -1026,6 +1075,11 @@ void Physics::CrashRecovery()
     falling = false;
     raising = true;
     raiseTimer = 0.5f;
+    if (element)
+        element->StopEffect("CrashProjection");
+    // Without a previous camera the current one starts again behind the skier.
+    if (IsLocalPlayer() && cameras && cameras->GetCurrentCamera())
+        cameras->SelectCamera(cameras->GetCurrentCamera(), false);
 }
 
 void Physics::RaiseHandler()
@@ -1132,6 +1186,15 @@ void Physics::Orientation()
         orientationSettled = true;
     }
     const SPM::V3d target = Unit(targetForward);
+    if (element && element->GetBody()) {
+        // The body turns itself; the step then goes on with its axes.
+        if (target.GetSquaredLength() > 0.0f)
+            element->BlendPhysicAngle(target, up, k);
+        element->RotatePhysic(rotation * kDegrees);
+        forward = element->GetPhysicAxisZ();
+        up = element->GetPhysicAxisY();
+        return;
+    }
     if (target.GetSquaredLength() > 0.0f)
         forward = Unit(forward + (target - forward) * k);
     const SPM::V3d rightAxis = Unit(Cross(up, forward));
@@ -1176,7 +1239,7 @@ void Physics::UpdateFrame(std::uint32_t steps)
     if (IsLocalPlayer())
         MotionBlurManager::Update(t, speed * 3.6f);
     animations->Update(t);
-    crashProjectionPending = false;
+    UpdateEffects();
     if (!falling && !skipBladeUpdate && design && design->enableSkisOutOfTheSnow) {
         for (auto& blade : blades) {
             if (steps > 0)
@@ -1185,6 +1248,32 @@ void Physics::UpdateFrame(std::uint32_t steps)
         }
     }
     skipBladeUpdate = false;
+}
+
+void Physics::UpdateEffects()
+{
+    const bool small = moving && onGround && !falling && !raising && !preStart &&
+                       speed > (design ? design->coupDeBatoningSpeedThreshold : 0.0f) &&
+                       ((!won && !lost) || IsLocalPlayer());
+    const float strength = attributes.projectionEffectStrength;
+    footEffectOn[0] = footEffectOn[1] = small;
+    footEffectOn[2] = small && !backward && (strength < lean || landing);
+    footEffectOn[3] = small && !backward && !footEffectOn[2] && lean < -strength;
+    for (int i = 0; i < 4; ++i) {
+        if (footEffectOn[i] == footEffectWasOn[i])
+            continue;
+        footEffectWasOn[i] = footEffectOn[i];
+        if (!element)
+            continue;
+        const char* const foot = i % 2 == 0 ? "Foot_Left" : "Foot_Right";
+        if (footEffectOn[i])
+            element->PlayEffectOnHotPoint(footEffects[i], foot);
+        else
+            element->StopEffectOnHotPoint(footEffects[i], foot);
+    }
+    if (crashProjectionPending && element && !element->IsPlayingEffect("CrashProjection"))
+        element->PlayEffect("CrashProjection");
+    crashProjectionPending = false;
 }
 
 std::vector<std::pair<std::string, float>> Physics::GetPublishedState() const

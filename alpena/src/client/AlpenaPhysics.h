@@ -19,6 +19,9 @@ class PhysicElement;
 namespace PHY::Geoms {
 class Geom;
 }
+namespace Meridel {
+class CameraManager;
+}
 
 namespace Alpena {
 
@@ -74,6 +77,10 @@ public:
     void SetAttributes(const SkierAttributes& values) { attributes = values; }
     // The contacts the next step works with.
     void SetContacts(const SkierContacts& contacts) { pendingContacts = contacts; }
+    // The skier's element when it is not the engine's level element of that name.
+    void SetElement(LSD::PhysicElement* skier) { element = skier; }
+    // The race cameras a crash recovery reselects; the engine's controller by default.
+    void SetCameraManager(Meridel::CameraManager* manager) { cameras = manager; }
     // Game clock in ms for the schuss timing.
     void SetClock(std::function<std::uint64_t()> source) { clock = std::move(source); }
 
@@ -146,6 +153,8 @@ public:
     bool IsOrientationSettled() const { return orientationSettled; }
     const SkierAnimationsManager& GetAnimations() const { return *animations; }
     const SkiBlade& GetBlade(int index) const { return *blades[index]; }
+    // Small left, small right, big left, big right, as the level's lighting names them.
+    const std::string& GetFootEffect(int index) const { return footEffects[index]; }
     // The state flags under their published names, with "PHY_Beta".
     std::vector<std::pair<std::string, float>> GetPublishedState() const;
     // Position and velocity in centimetres, as a state from outside sets them.
@@ -193,6 +202,9 @@ private:
     void Orientation();
     void Integration();
     void ClearStepInputs();
+    void ReadMixer();
+    void ReadNightFlag();
+    void UpdateEffects();
     void SetInput(Input input, float value) { animations->Set(input, value); }
 
     std::string elementName;
@@ -200,6 +212,7 @@ private:
     const AlpenaLuaAccessor* design = nullptr;
     LuaPlus::LuaState* lua = nullptr;
     GameEngine* engine = nullptr;
+    Meridel::CameraManager* cameras = nullptr;
     LuaPlus::LuaObject skierLua;
     LSD::PhysicElement* element = nullptr;
     PHY::Geoms::Geom* centralRay = nullptr;
@@ -269,6 +282,9 @@ private:
     float startLength = 0.0f, superStartLength = 0.0f, takeOffLength = 0.0f, accelerationLength = 0.0f;
     float landingLength = 0.0f;
     float pushOffLead = 0.74f;
+    // Small left, small right, big left, big right.
+    std::string footEffects[4];
+    bool footEffectOn[4] = {}, footEffectWasOn[4] = {};
     bool superStartActive = false, crashProjectionPending = false;
     std::uint64_t schussStart = 0, totalSchussTime = 0;
     float distance = 0.0f;

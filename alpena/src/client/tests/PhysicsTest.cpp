@@ -13,6 +13,8 @@
 #include "dpy/RenderTarget.h"
 #include "renderer/MotionBlur.h"
 #include "luaplus/LuaState.h"
+#include "src/Camera.h"
+#include "src/CameraManager.h"
 #include "testsupport/LogCapture.h"
 #include "client/tests/LoggedText.h"
 
@@ -287,6 +289,53 @@ TEST_F(PhysicsTest, AFallenSkierGetsUpAndRaises)
     const SPM::V3d rotation = skier->GetRotation();
     skier->Step();
     EXPECT_EQ(rotation.y, skier->GetRotation().y);
+}
+
+// Counts how the race camera is selected.
+class SelectionCamera : public Meridel::Camera
+{
+public:
+    SelectionCamera() : Meridel::Camera("Chase", 1.0f) {}
+    void OnSelect(Meridel::Camera* previous) override
+    {
+        ++selected;
+        lastPrevious = previous;
+        Meridel::Camera::OnSelect(previous);
+    }
+    void OnDeselect() override { ++deselected; }
+
+    int selected = 0, deselected = 0;
+    Meridel::Camera* lastPrevious = this;
+};
+
+TEST_F(PhysicsTest, TheCrashRecoveryPutsTheLocalSkiersCameraBackBehindHim)
+{
+    for (const char* name : {"Player", "Racer2"}) {
+        SCOPED_TRACE(name);
+        Meridel::CameraManager cameras(1.0f, nullptr);
+        SelectionCamera other;
+        SelectionCamera chase;
+        cameras.SelectCamera(&other, false);
+        cameras.SelectCamera(&chase, true);
+        ASSERT_EQ(&other, chase.lastPrevious);
+        Make(name);
+        skier->SetCameraManager(&cameras);
+        skier->StartstateFalling("");
+        for (int i = 0; i < 20 && !skier->IsRaising(); ++i) {
+            OnGround();
+            Moving(SPM::V3d());
+            skier->Step();
+        }
+        ASSERT_TRUE(skier->IsRaising());
+        const bool local = std::string(name) == "Player";
+        EXPECT_EQ(&chase, cameras.GetCurrentCamera());
+        EXPECT_EQ(local ? 2 : 1, chase.selected);
+        EXPECT_EQ(local ? 1 : 0, chase.deselected);
+        if (local)
+            EXPECT_EQ(nullptr, chase.lastPrevious);
+        EXPECT_EQ(0, other.selected - 1);
+        skier.reset();
+    }
 }
 
 TEST_F(PhysicsTest, ReceivedStatesArePredictedOrSnapped)

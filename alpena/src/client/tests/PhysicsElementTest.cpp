@@ -1,0 +1,265 @@
+// The skier's motion model over a real skier element: the body it reads and
+// writes, the attributes, its shapes' contacts and the ground ray.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "client/AlpenaLuaAccessor.h"
+#include "client/AlpenaPhysics.h"
+#include "lsd/tests/support/PhysicWorld.h"
+#include "luaplus/LuaState.h"
+#include "mdl/AbstractClip.h"
+#include "mdl/AnimationMixer.h"
+#include "phy/ActorDef.h"
+#include "phy/Element.h"
+#include "phy/GeomDef.h"
+#include "phy/Geom.h"
+#include "sys/Symbol.h"
+#include "testsupport/LogCapture.h"
+#include "client/tests/LoggedText.h"
+
+namespace {
+
+constexpr float kSkierRay = 50.0f; // centimetres down from the body
+
+const char* const kSkierDesign =
+    "GameDesigners = { Physics = { MaximumBounceSpeed = 40, MaximumFlyingTime = 100, SpeedThreshold = { Moving = 0.5, Falling = 0.3,"
+    "  CoupDeBatoning = 5 }, Friction = { CXThreshold = 4 } }, Network = { MaxToleratedLagInMs = 300,"
+    "  MaxToleratedDistanceInMeters = 2 } }\n"
+    "function GetFlyingFriction() return 0 end function GetSlowdownFriction() return 0 end\n"
+    "function GetSlidingFriction() return 0 end function GetSchussFriction() return 0 end\n"
+    "function GetNearMissFriction() return 0 end function GetCentrifugeForce() return 0 end\n"
+    "function GetTurnSpeed() return 0 end function GetAbsorbTurnCoeff() return 0 end\n"
+    "function GetNaturalAbsorbSpeed() return 0 end function GetBatoningStrength() return 0 end\n"
+    "function GetStartingImpulseStrength() return 0 end function GetSuperStartImpulseStrength() return 0 end\n"
+    "function GetRecoveryTime() return 0 end\n"
+    "function StartGateMissedAnimation() end function StartGateNearMissedLeftAnimation() end\n"
+    "function StartGateNearMissedRightAnimation() end function RebootDeadeningAnimation() end\n"
+    "function InvertDeadeningAnimation() end function Respawn() end\n"
+    "Alpena = { Sound = { OnFrontFall = function() end, OnBackFall = function() end, OnLowSpeedFall = function() end },"
+    "  OnPlayerFall = function() return true end, TriggerSuperStartTrick = function() end,"
+    "  RestartTrack = function() end, FailedInTutorial = function() end }\n";
+
+void SetNumber(LSD::Element& element, const char* key, double value)
+{
+    element.SetAttribute(SYS::Symbol::FromCString(key), value);
+}
+
+// A clip that only has a duration.
+class DurationClip : public MDL::AbstractClip
+{
+public:
+    explicit DurationClip(float seconds) : seconds(seconds) {}
+    MDL::AbstractClip* Clone() const override { return new DurationClip(seconds); }
+    void Apply() override {}
+    float GetDuration() const override { return seconds; }
+
+private:
+    float seconds;
+};
+
+double Attribute(LSD::Element& element, const char* key)
+{
+    return element.GetAttribute(SYS::Symbol::FromCString(key));
+}
+
+// A skier as its ".phy" definition gives him: the central ray straight down
+// and the seven boxes, small enough to stay clear of the ground.
+class SkierWorld : public LSDTest::PhysicWorld
+{
+public:
+    LSD::Object* MakeSkier(const SPM::V3d& position, MDL::AnimationMixer_ABC* mixer = nullptr)
+    {
+        auto physics = std::make_unique<PHY::ElementDef>();
+        PHY::ActorDef* actor = physics->CreateActor<PHY::ActiveActorDef>("Body");
+        auto* ray = new PHY::Geoms::RayDef;
+        ray->Origin = SPM::V3d();
+        ray->Direction = SPM::V3d(0, -1, 0);
+        ray->Length = kSkierRay;
+        ray->name = "CentralRay";
+        auto* transform = new PHY::Geoms::TransformDef;
+        transform->SetGeomDefTransformed(ray);
+        actor->AddGeom("CentralRay_Place", transform);
+        for (const char* name : {"BoxSliding", "BoxResting", "BoxBrushingLeft", "BoxBrushingRight", "BoxFallenSkier",
+                                 "BoxFallenSkis", "BoxFallenSkierTop"})
+            actor->CreateGeom<PHY::Geoms::BoxDef>(name)->Size = SPM::V3d(10, 10, 10);
+        auto* model = new LSDTest::FakeModel;
+        model->mixer = mixer;
+        LSD::Object* skier = Place(Make("Player", std::move(physics), model), position);
+        skier->SetAllGeomsCategoryBits(2);
+        skier->SetAllGeomsCollideBits(1);
+        return skier;
+    }
+
+    LSD::Object* MakeBox(const std::string& name, const SPM::V3d& position, const SPM::V3d& size)
+    {
+        auto physics = std::make_unique<PHY::ElementDef>();
+        PHY::ActorDef* actor = physics->CreateActor<PHY::ActiveActorDef>("body");
+        actor->CreateGeom<PHY::Geoms::BoxDef>("box")->Size = size;
+        LSD::Object* box = Place(Make(name, std::move(physics), new LSDTest::FakeModel), position);
+        box->SetAllGeomsCategoryBits(1);
+        box->SetAllGeomsCollideBits(2);
+        return box;
+    }
+
+private:
+    static LSD::Object* Place(LSD::Object* element, const SPM::V3d& position)
+    {
+        element->SetPos(position);
+        element->UpdateModelToPhysic();
+        return element;
+    }
+};
+
+class PhysicsElementTest : public testing::Test
+{
+protected:
+    PhysicsElementTest()
+    {
+        EXPECT_EQ(0, lua->DoString(kSkierDesign));
+        design.Load(lua);
+        // The slope's top at y = 0.
+        slope = world.MakeBox("Slope", SPM::V3d(0, -50, 0), SPM::V3d(4000, 100, 4000));
+        SetNumber(*slope, "IsLand", 1.0);
+    }
+    ~PhysicsElementTest() override
+    {
+        skier.reset();
+        LuaPlus::LuaState::Destroy(lua);
+    }
+
+    void Make(const SPM::V3d& position, MDL::AnimationMixer_ABC* mixer = nullptr)
+    {
+        element = world.MakeSkier(position, mixer);
+        SetNumber(*element, "PHY_Mass", 80.0);
+        SetNumber(*element, "PHY_MaxTurn", 0.05);
+        SetNumber(*element, "PHY_AnimSmoothness", 0.1);
+        SetNumber(*element, "PHY_Flying_TimerNoCollisionThreshold", 0.1);
+        skier = std::make_unique<Alpena::Physics>("Player", 1);
+        skier->SetElement(element);
+        skier->Initialize(design, lua);
+        ASSERT_TRUE(skier->IsInitialized());
+    }
+    PHY::Geoms::Ray* Ray() { return dynamic_cast<PHY::Geoms::Ray*>(element->GetBody()->FindGeomByName("CentralRay")); }
+    // The world's collision pass of a frame, then one step.
+    void CollideAndStep()
+    {
+        element->ClearCollisions();
+        element->Collide();
+        skier->Step();
+    }
+
+    // Started 5 m above the slope, out of the ray's reach, for a frame of 12 steps.
+    void SkiFromHigh()
+    {
+        element->GetBody()->SetMatrix(SPM::Mtx4x3(SPM::Mtx3::Identity(), SPM::V3d(0, 500, 0)));
+        skier->CancelStartingStates();
+        for (int i = 0; i < 12; ++i)
+            CollideAndStep();
+        skier->UpdateFrame(12);
+    }
+
+    SkierWorld world;
+    LuaPlus::LuaState* lua = LuaPlus::LuaState::Create(true, false);
+    TST::LogCapture log;
+    Alpena::AlpenaLuaAccessor design;
+    LSD::Object* slope = nullptr;
+    LSD::Object* element = nullptr;
+    std::unique_ptr<Alpena::Physics> skier;
+};
+
+TEST_F(PhysicsElementTest, TheRayLiftsTheSkierOntoTheSlopeAndTheBodyFollows)
+{
+    Make(SPM::V3d(0, 30, 0));
+    EXPECT_FALSE(AlpenaTest::Logged(log, "no positive PHY_Mass", "ERROR")) << "PHY_Mass is read";
+    // The reset put the body at the origin; the scripts place the skier.
+    EXPECT_NEAR(0.0f, element->GetPhysicPos().y, 1e-3f);
+    element->GetBody()->SetMatrix(SPM::Mtx4x3(SPM::Mtx3::Identity(), SPM::V3d(0, 30, 0)));
+    CollideAndStep();
+    // The ray hit the slope 30 cm down: lifted until the slope lies at its end.
+    EXPECT_NEAR(kSkierRay, element->GetPhysicPos().y, 1.0f);
+    EXPECT_NEAR(kSkierRay, skier->GetPosition().y, 1.0f);
+    EXPECT_EQ(0.0, Attribute(*element, "PHY_State_PreStart")) << "not published before the frame update";
+    skier->UpdateFrame(1);
+    EXPECT_EQ(1.0, Attribute(*element, "PHY_State_PreStart"));
+    EXPECT_EQ(0.0, Attribute(*element, "PHY_State_Flying"));
+    // On the slope the next steps keep him there instead of taking off.
+    for (int i = 0; i < 30; ++i)
+        CollideAndStep();
+    skier->UpdateFrame(30);
+    EXPECT_NEAR(kSkierRay, element->GetPhysicPos().y, 1.0f);
+    EXPECT_EQ(0.0, Attribute(*element, "PHY_State_Flying"));
+}
+
+TEST_F(PhysicsElementTest, WithoutGroundUnderTheRayTheSkierFallsAndTakesOff)
+{
+    Make(SPM::V3d());
+    SkiFromHigh();
+    EXPECT_LT(element->GetPhysicPos().y, 500.0f);
+    EXPECT_LT(element->GetPhysicSpeed().y, 0.0f) << "the element's velocity is written";
+    EXPECT_EQ(1.0, Attribute(*element, "PHY_State_Flying"));
+}
+
+TEST_F(PhysicsElementTest, GatesArePassedThroughAndLandUnderTheBoxesIsGround)
+{
+    // A box around the skier's sliding box, far above the slope.
+    LSD::Object* gate = world.MakeBox("Gate", SPM::V3d(0, 500, 0), SPM::V3d(40, 40, 40));
+    for (const char* kind : {"IsCheckPoint", "IsLand"}) {
+        SCOPED_TRACE(kind);
+        SetNumber(*gate, kind, 1.0);
+        Make(SPM::V3d());
+        SkiFromHigh();
+        const bool ground = std::string(kind) == "IsLand";
+        EXPECT_EQ(ground ? 0.0 : 1.0, Attribute(*element, "PHY_State_Flying"));
+        SetNumber(*gate, kind, 0.0);
+        skier.reset();
+    }
+}
+
+TEST_F(PhysicsElementTest, AdaptToGroundPutsTheSkierOnTheSlopeBelowHim)
+{
+    Make(SPM::V3d());
+    element->GetBody()->SetMatrix(SPM::Mtx4x3(SPM::Mtx3::Identity(), SPM::V3d(100, 400, -200)));
+    element->GetBody()->UpdateMatrixFromRootActor();
+    PHY::Geoms::Ray* ray = Ray();
+    ASSERT_NE(nullptr, ray);
+    const SPM::V3d origin = ray->GetOrigin();
+    EXPECT_TRUE(skier->AdaptToGround());
+    EXPECT_NEAR(0.0f, element->GetPhysicPos().y, 1.0f);
+    EXPECT_NEAR(100.0f, element->GetPhysicPos().x, 1e-2f);
+    EXPECT_NEAR(-200.0f, element->GetPhysicPos().z, 1e-2f);
+    EXPECT_NEAR(1.0f, element->GetPhysicAxisY().y, 1e-4f);
+    EXPECT_EQ(kSkierRay, ray->GetLength());
+    EXPECT_EQ(origin.y, ray->GetOrigin().y);
+}
+
+TEST_F(PhysicsElementTest, TheMixerAndTheLevelSetTheClipsAndTheFootEffects)
+{
+    MDL::AnimationMixer mixer;
+    for (const auto& [name, seconds] : {std::pair<const char*, float>{"AccelerationWeight", 1.28f},
+                                        {"AccelerationFootLeftWeight", 1.28f},
+                                        {"AccelerationFootRightWeight", 2.56f}}) {
+        const DurationClip clip(seconds);
+        mixer.AddTrack(SYS::Symbol::FromCString(name), &clip);
+    }
+    ASSERT_EQ(0, lua->DoString("Alpena.LevelsManager = { currentLevel_ = { isNight = true } }"));
+    Make(SPM::V3d(), &mixer);
+    // Each acceleration clip now lasts 1.28 / 1.28 = 1 s.
+    for (const auto& [name, speed] : {std::pair<const char*, float>{"AccelerationWeight", 1.28f},
+                                      {"AccelerationFootLeftWeight", 1.28f},
+                                      {"AccelerationFootRightWeight", 2.56f}}) {
+        SCOPED_TRACE(name);
+        EXPECT_NEAR(speed, mixer.FindAnimation(SYS::Symbol::FromCString(name))->GetSpeed(), 1e-5f);
+    }
+    EXPECT_EQ("FootLeftProjectionSmall_Night", skier->GetFootEffect(0));
+    EXPECT_EQ("FootRightProjectionBig_Night", skier->GetFootEffect(3));
+    skier.reset();
+    ASSERT_EQ(0, lua->DoString("Alpena.LevelsManager = nil"));
+    // Without the entries the clips are left alone and the day's effects are used.
+    Make(SPM::V3d());
+    EXPECT_EQ("FootRightProjectionSmall", skier->GetFootEffect(1));
+    EXPECT_EQ("FootLeftProjectionBig", skier->GetFootEffect(2));
+}
+
+} // namespace
