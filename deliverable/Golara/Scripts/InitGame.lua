@@ -73,6 +73,7 @@ local function CreateAgents()
   Dispatcher:SendNetworkEventList()
   Dispatcher:ReceiveNetworkEventList()
   GameEngine:DeleteHsmAgent(ghostA)
+  return ghostB
 end
 
 -- A ball dropped on the court: its rebound, filed when the trajectory is
@@ -163,6 +164,67 @@ local function TimePlayers()
   TrajectoryManager:DeleteTrajectory("SampleTimedBall")
 end
 
+-- Soccer: the ball held by ghost Mmax_B goes where the ghost goes; passed,
+-- it follows its flight, which a trajectory arrow draws on the court.
+local function Near(a, b, within)
+  within = within or 0.01
+  return math.abs(a[1] - b[1]) < within and math.abs(a[2] - b[2]) < within and math.abs(a[3] - b[3]) < within
+end
+
+local function Standing(name, position)
+  local trajectory = TrajectoryManager:CreateTrajectory(name)
+  function trajectory:GetStopCollisionData() return nil end
+  local stand = TrajectoryManager:CreateTrajectoryFunction("StopFunction")
+  stand:SetOrigin(position)
+  trajectory:Create(stand)
+  return trajectory
+end
+
+local function PassBall(holder)
+  if sport ~= "Golara" then
+    return
+  end
+  local ball = universe:CreateElement("SoccerBall", "SampleSoccerBall")
+  if not ball then
+    print("sample: no soccer ball")
+    return
+  end
+  holder:SetTrajectory(Standing("SampleHolderAt", {200, 0, 100}))
+  ball:SetGhostHavingTheBall(holder)
+  local first = ball:GetPosInTime(0)
+  holder:SetTrajectory(Standing("SampleHolderMoved", {250, 0, 120}))
+  local second = ball:GetPosInTime(0)
+  if ball:GetGhostHavingTheBall() == holder and Near(first, {200, 0, 100}) and Near(second, {250, 0, 120}) then
+    print("sample: ball follows holder")
+  end
+
+  local pass = TrajectoryManager:CreateTrajectory("SamplePass")
+  function pass:GetStopCollisionData() return nil end
+  pass:AddCollisionCallbackByName("BallFunction", "BallCourtCollision", {groundRestitution = 0.5,
+    groundReboundScale = 0.65, minYBallSpeedToRebound = 0.1, rollingBallFriction = 0.0008})
+  local flight = TrajectoryManager:CreateTrajectoryFunction("BallFunction")
+  flight:Reset({ballRadius = 11})
+  flight:SetOrigin({250, 50, 120})
+  flight:SetOriginSpeed({0.6, 0.3, 0})
+  pass:Create(flight)
+  pass:ProcessStoredCollisionData()
+  ball:SetGhostHavingTheBall(nil)
+  ball:SetTrajectory(pass)
+  GameEngine:CreateArrowBodyPool("ArrowBody")
+  GameEngine:CreateArrowHeadPool("ArrowHead")
+  local arrow = GameEngine:CreateArrow()
+  arrow:SetWantedArrowSize({wantedArrowBodyHeight = 10, wantedArrowBodyWidth = 40, wantedArrowBodyDepth = 20,
+    wantedArrowHeadHeight = 20, wantedArrowHeadWidth = 60})
+  arrow:SetTrajectory(pass)
+  local all = universe.Level and universe.Level.All or {}
+  if ball:GetGhostHavingTheBall() == nil and ball:GetTrajectory() == pass and arrow:IsVisible()
+      and all.ArrowHead0 and all.ArrowBody0 and Near(ball:GetPosInTime(0), {250, 50, 120})
+      -- The head points at the first bounce, within a centimetre.
+      and Near(arrow:GetFirstTrajectoryEndPos(), pass:GetPosAt(flight:GetEndTime()), 1) then
+    print("sample: arrow drawn")
+  end
+end
+
 local frames = 0
 function Arbor:Compute()
   frames = frames + 1
@@ -172,10 +234,11 @@ function Arbor:Compute()
     -- The agent names every client of a match numbers alike.
     print(string.format("sample: dictionary %d %s", GameEngine:GetHsmDictionaryVersion(),
       GameEngine:GetDictionnaryIdxToString(1)))
-    CreateAgents()
+    local holder = CreateAgents()
     ThrowBall()
     PlaySport()
     TimePlayers()
+    PassBall(holder)
   end
   if frames >= 3 then
     -- Game time moves on with the graphic loop the scripts drive.
