@@ -122,25 +122,30 @@ local function PlaySport()
   end
 end
 
+-- A ball's flight from `origin` at `speed` until it meets the court (no event).
+local function CourtFlight(name, origin, speed)
+  local ball = TrajectoryManager:CreateTrajectory(name)
+  function ball:GetStopCollisionData() return nil end
+  ball:AddCollisionCallbackByName("BallFunction", "BallCourtCollision", {groundRestitution = 0.5,
+    groundReboundScale = 0.65, minYBallSpeedToRebound = 0.1, rollingBallFriction = 0.0008})
+  local flight = TrajectoryManager:CreateTrajectoryFunction("BallFunction")
+  flight:Reset({ballRadius = 11})
+  flight:SetOrigin(origin)
+  flight:SetOriginSpeed(speed)
+  ball:Create(flight)
+  return ball, flight
+end
+
 -- Player timings: soccer, ghost Mmax_B's "InterceptTiming" against a pass;
 -- basketball, its "JumpInterceptTiming" against a shot.
 local function TimePlayers()
   local player = TrajectoryManager:CreateTrajectory("SampleTimedPlayer")
   function player:GetStopCollisionData() return nil end
   local stand = TrajectoryManager:CreateTrajectoryFunction("StopFunction")
-  local ball = TrajectoryManager:CreateTrajectory("SampleTimedBall")
-  function ball:GetStopCollisionData() return nil end
-  -- The flight lasts until the ball meets the court (no event).
-  ball:AddCollisionCallbackByName("BallFunction", "BallCourtCollision", {groundRestitution = 0.5,
-    groundReboundScale = 0.65, minYBallSpeedToRebound = 0.1, rollingBallFriction = 0.0008})
-  local flight = TrajectoryManager:CreateTrajectoryFunction("BallFunction")
-  flight:Reset({ballRadius = 11})
   if sport == "Golara" then
     stand:SetOrigin({400, 0, 0})
     player:Create(stand)
-    flight:SetOrigin({0, 100, 0})
-    flight:SetOriginSpeed({0.8, 0.2, 0})
-    ball:Create(flight)
+    local ball = CourtFlight("SampleTimedBall", {0, 100, 0}, {0.8, 0.2, 0})
     local timing = PlayerTimingManager:CreatePlayerTiming("Mmax_B", "InterceptTiming", player, ball)
     timing:AddInterception({_minDuration = 0, _endActionAnimDuration = 1000, _interceptRadius = 100,
       _cylinderHeight = 300})
@@ -150,9 +155,7 @@ local function TimePlayers()
   else
     stand:SetOrigin({150, 0, 0})
     player:Create(stand)
-    flight:SetOrigin({0, 300, 0})
-    flight:SetOriginSpeed({0.5, 0.1, 0})
-    ball:Create(flight)
+    local ball = CourtFlight("SampleTimedBall", {0, 300, 0}, {0.5, 0.1, 0})
     local timing = PlayerTimingManager:CreatePlayerTiming("Mmax_B", "JumpInterceptTiming", player, ball)
     local found = timing:ComputeIntersection({_g = 0.000981, _maxVerticalJumpSpeed = 1,
       _maxHorizontalJumpSpeed = 1, _maxJumpSpeed = 2, _maxWaitingDuration = 500, _impulsionAnimDuration = 100,
@@ -198,16 +201,7 @@ local function PassBall(holder)
     print("sample: ball follows holder")
   end
 
-  local pass = TrajectoryManager:CreateTrajectory("SamplePass")
-  function pass:GetStopCollisionData() return nil end
-  pass:AddCollisionCallbackByName("BallFunction", "BallCourtCollision", {groundRestitution = 0.5,
-    groundReboundScale = 0.65, minYBallSpeedToRebound = 0.1, rollingBallFriction = 0.0008})
-  local flight = TrajectoryManager:CreateTrajectoryFunction("BallFunction")
-  flight:Reset({ballRadius = 11})
-  flight:SetOrigin({250, 50, 120})
-  flight:SetOriginSpeed({0.6, 0.3, 0})
-  pass:Create(flight)
-  pass:ProcessStoredCollisionData()
+  local pass, flight = CourtFlight("SamplePass", {250, 50, 120}, {0.6, 0.3, 0})
   ball:SetGhostHavingTheBall(nil)
   ball:SetTrajectory(pass)
   GameEngine:CreateArrowBodyPool("ArrowBody")
