@@ -73,6 +73,7 @@ local function CreateAgents()
   Dispatcher:SendNetworkEventList()
   Dispatcher:ReceiveNetworkEventList()
   GameEngine:DeleteHsmAgent(ghostA)
+  return ghostB
 end
 
 -- A ball dropped on the court: its rebound, filed when the trajectory is
@@ -121,25 +122,30 @@ local function PlaySport()
   end
 end
 
+-- A ball's flight from `origin` at `speed` until it meets the court (no event).
+local function CourtFlight(name, origin, speed)
+  local ball = TrajectoryManager:CreateTrajectory(name)
+  function ball:GetStopCollisionData() return nil end
+  ball:AddCollisionCallbackByName("BallFunction", "BallCourtCollision", {groundRestitution = 0.5,
+    groundReboundScale = 0.65, minYBallSpeedToRebound = 0.1, rollingBallFriction = 0.0008})
+  local flight = TrajectoryManager:CreateTrajectoryFunction("BallFunction")
+  flight:Reset({ballRadius = 11})
+  flight:SetOrigin(origin)
+  flight:SetOriginSpeed(speed)
+  ball:Create(flight)
+  return ball, flight
+end
+
 -- Player timings: soccer, ghost Mmax_B's "InterceptTiming" against a pass;
 -- basketball, its "JumpInterceptTiming" against a shot.
 local function TimePlayers()
   local player = TrajectoryManager:CreateTrajectory("SampleTimedPlayer")
   function player:GetStopCollisionData() return nil end
   local stand = TrajectoryManager:CreateTrajectoryFunction("StopFunction")
-  local ball = TrajectoryManager:CreateTrajectory("SampleTimedBall")
-  function ball:GetStopCollisionData() return nil end
-  -- The flight lasts until the ball meets the court (no event).
-  ball:AddCollisionCallbackByName("BallFunction", "BallCourtCollision", {groundRestitution = 0.5,
-    groundReboundScale = 0.65, minYBallSpeedToRebound = 0.1, rollingBallFriction = 0.0008})
-  local flight = TrajectoryManager:CreateTrajectoryFunction("BallFunction")
-  flight:Reset({ballRadius = 11})
   if sport == "Golara" then
     stand:SetOrigin({400, 0, 0})
     player:Create(stand)
-    flight:SetOrigin({0, 100, 0})
-    flight:SetOriginSpeed({0.8, 0.2, 0})
-    ball:Create(flight)
+    local ball = CourtFlight("SampleTimedBall", {0, 100, 0}, {0.8, 0.2, 0})
     local timing = PlayerTimingManager:CreatePlayerTiming("Mmax_B", "InterceptTiming", player, ball)
     timing:AddInterception({_minDuration = 0, _endActionAnimDuration = 1000, _interceptRadius = 100,
       _cylinderHeight = 300})
@@ -149,9 +155,7 @@ local function TimePlayers()
   else
     stand:SetOrigin({150, 0, 0})
     player:Create(stand)
-    flight:SetOrigin({0, 300, 0})
-    flight:SetOriginSpeed({0.5, 0.1, 0})
-    ball:Create(flight)
+    local ball = CourtFlight("SampleTimedBall", {0, 300, 0}, {0.5, 0.1, 0})
     local timing = PlayerTimingManager:CreatePlayerTiming("Mmax_B", "JumpInterceptTiming", player, ball)
     local found = timing:ComputeIntersection({_g = 0.000981, _maxVerticalJumpSpeed = 1,
       _maxHorizontalJumpSpeed = 1, _maxJumpSpeed = 2, _maxWaitingDuration = 500, _impulsionAnimDuration = 100,
@@ -163,6 +167,58 @@ local function TimePlayers()
   TrajectoryManager:DeleteTrajectory("SampleTimedBall")
 end
 
+-- Soccer: the ball held by ghost Mmax_B goes where the ghost goes; passed,
+-- it follows its flight, which a trajectory arrow draws on the court.
+local function Near(a, b, within)
+  within = within or 0.01
+  return math.abs(a[1] - b[1]) < within and math.abs(a[2] - b[2]) < within and math.abs(a[3] - b[3]) < within
+end
+
+local function Standing(name, position)
+  local trajectory = TrajectoryManager:CreateTrajectory(name)
+  function trajectory:GetStopCollisionData() return nil end
+  local stand = TrajectoryManager:CreateTrajectoryFunction("StopFunction")
+  stand:SetOrigin(position)
+  trajectory:Create(stand)
+  return trajectory
+end
+
+local function PassBall(holder)
+  if sport ~= "Golara" then
+    return
+  end
+  local ball = universe:CreateElement("SoccerBall", "SampleSoccerBall")
+  if not ball then
+    print("sample: no soccer ball")
+    return
+  end
+  holder:SetTrajectory(Standing("SampleHolderAt", {200, 0, 100}))
+  ball:SetGhostHavingTheBall(holder)
+  local first = ball:GetPosInTime(0)
+  holder:SetTrajectory(Standing("SampleHolderMoved", {250, 0, 120}))
+  local second = ball:GetPosInTime(0)
+  if ball:GetGhostHavingTheBall() == holder and Near(first, {200, 0, 100}) and Near(second, {250, 0, 120}) then
+    print("sample: ball follows holder")
+  end
+
+  local pass, flight = CourtFlight("SamplePass", {250, 50, 120}, {0.6, 0.3, 0})
+  ball:SetGhostHavingTheBall(nil)
+  ball:SetTrajectory(pass)
+  GameEngine:CreateArrowBodyPool("ArrowBody")
+  GameEngine:CreateArrowHeadPool("ArrowHead")
+  local arrow = GameEngine:CreateArrow()
+  arrow:SetWantedArrowSize({wantedArrowBodyHeight = 10, wantedArrowBodyWidth = 40, wantedArrowBodyDepth = 20,
+    wantedArrowHeadHeight = 20, wantedArrowHeadWidth = 60})
+  arrow:SetTrajectory(pass)
+  local all = universe.Level and universe.Level.All or {}
+  if ball:GetGhostHavingTheBall() == nil and ball:GetTrajectory() == pass and arrow:IsVisible()
+      and all.ArrowHead0 and all.ArrowBody0 and Near(ball:GetPosInTime(0), {250, 50, 120})
+      -- The head points at the first bounce, within a centimetre.
+      and Near(arrow:GetFirstTrajectoryEndPos(), pass:GetPosAt(flight:GetEndTime()), 1) then
+    print("sample: arrow drawn")
+  end
+end
+
 local frames = 0
 function Arbor:Compute()
   frames = frames + 1
@@ -172,10 +228,11 @@ function Arbor:Compute()
     -- The agent names every client of a match numbers alike.
     print(string.format("sample: dictionary %d %s", GameEngine:GetHsmDictionaryVersion(),
       GameEngine:GetDictionnaryIdxToString(1)))
-    CreateAgents()
+    local holder = CreateAgents()
     ThrowBall()
     PlaySport()
     TimePlayers()
+    PassBall(holder)
   end
   if frames >= 3 then
     -- Game time moves on with the graphic loop the scripts drive.

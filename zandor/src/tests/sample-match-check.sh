@@ -31,6 +31,12 @@ case "$module" in
   *) dictionaryline="" ;;
 esac
 [ -z "$dictionaryline" ] || grep -q "$dictionaryline" "$out/log" || { echo "$module: no \"$dictionaryline\""; failed=1; }
+# Soccer's ball element: held, then passed under a trajectory arrow.
+if [ "$module" = Golara ]; then
+  for line in "sample: ball follows holder" "sample: arrow drawn"; do
+    grep -q "$line" "$out/log" || { echo "$module: no \"$line\""; failed=1; }
+  done
+fi
 [ "$status" -eq 0 ] || { echo "$module: exit status $status"; failed=1; }
 [ "$failed" -eq 0 ] || tail -40 "$out/log"
 exit "$failed"

@@ -35,6 +35,8 @@
 #include "src/ZandorTrajectoryManager.h"
 #include "testsupport/LuaChunk.h"
 #include "testsupport/TempDir.h"
+#include "vfx/EffectDefinitionHandler.h"
+#include "vfx/EffectElt.h"
 
 namespace {
 
@@ -44,6 +46,23 @@ using ElementFactory =
 bool Same(const SPM::V3d& a, const SPM::V3d& b)
 {
     return SPM::V3d::IsEqual(a, b, 1e-4f);
+}
+
+class AuraEffectCreator : public VFX::EffectCreator
+{
+public:
+    VFX::EffectElt* CreateEffect() override { return new VFX::EffectElt; }
+    void RemoveEffect(VFX::EffectElt*) override {}
+};
+
+// Whether the element's one effect, its aura, plays (stopped, it lingers
+// while it fades).
+bool AuraPlays(LSD::Element* element)
+{
+    for (const auto& entry : element->GetEffectPlayer().GetNodeEffects())
+        if (entry.second->GetState() == VFX::EffectElt::Playing)
+            return true;
+    return false;
 }
 
 class BallElementTest : public ArborTest::ModuleFixture
@@ -79,6 +98,12 @@ protected:
             delete *it;
         for (LSD::Element* element : rest)
             delete element;
+        // The elements' effects went with them.
+        if (effects) {
+            VFX::SetCurrentEffectCreator(nullptr);
+            while (VFX::EffectDefinitionHandler::PeekInstance())
+                VFX::EffectDefinitionHandler::ReleaseInstance();
+        }
         ArborTest::ModuleFixture::TearDown();
     }
 
@@ -154,6 +179,8 @@ protected:
     std::vector<LSD::Element*> rest;
     Zandor::Ball* ball = nullptr;
     LuaPlus::LuaObject table;
+    AuraEffectCreator creator;
+    bool effects = false;
 };
 
 TEST_F(BallElementTest, TheBallFollowsItsHolderElseItsTrajectory)
@@ -395,6 +422,66 @@ TEST_F(BallElementTest, ArrowsDrawDashedBodiesFromRecycledPieces)
     EXPECT_EQ(engine->GetArrowBodyPool(), nullptr);
     EXPECT_EQ(Error("other = GameEngine:CreateArrow() other:SetTrajectory(pass) GameEngine:DeleteArrow(other)"), "");
     engine->GetTrajectoryManager().DeleteTrajectory("Pass");
+}
+
+TEST_F(BallElementTest, TheNextBounceIsTheCourtReboundStillAhead)
+{
+    // A drop on the court: the court callback files each rebound it announces.
+    ASSERT_EQ(Error("Event:RegisterEventDef('OnBallRebound', {{name = '_ballReboundPos', type = Event.Vector()}})"
+                    " Event:RegisterEventDef('OnBallRoll', {{name = '_ballRollPos', type = Event.Vector()}})"
+                    " drop = TrajectoryManager:CreateTrajectory('Drop')"
+                    " function drop:GetStopCollisionData() return nil end"
+                    " drop:AddCollisionCallbackByName('BallFunction', 'BallCourtCollision', {groundRestitution = 0.5,"
+                    " groundReboundScale = 0.65, minYBallSpeedToRebound = 0.1, rollingBallFriction = 0.0008,"
+                    " eventSource = 'Ball', eventDest = 'Referee_LUA'})"
+                    " flight = TrajectoryManager:CreateTrajectoryFunction('BallFunction')"
+                    " flight:Reset({ballRadius = 10}) flight:SetOrigin({0, 400, 0}) flight:SetOriginSpeed({0.5, 0, 0})"
+                    " drop:Create(flight) ball:SetTrajectory(drop)"),
+              "");
+    GameTools::Trajectories::Trajectory* const drop = ball->GetTrajectory();
+    ASSERT_NE(drop, nullptr);
+    const double first = drop->GetNextCollisionDataTime("OnBallRebound");
+    ASSERT_GT(first, 0.0);
+    const SPM::V3d landing = drop->GetPosAt(first);
+    EXPECT_NEAR(landing.y, 10.0f, 0.05f);
+    EXPECT_TRUE(Same(Vector("ball:GetNextBouncePos()"), landing));
+    EXPECT_FALSE(Same(landing, Vector("ball:GetPosAtEndTrajectory()")));
+    // Past the first rebound: the next one, relative to the current time.
+    drop->SetCurrentTime(first + 1.0);
+    const double second = drop->GetNextCollisionDataTime("OnBallRebound");
+    ASSERT_GT(second, first);
+    EXPECT_TRUE(Same(ball->GetNextBouncePos(), drop->GetPosAt(second)));
+    EXPECT_GT(ball->GetNextBouncePos().x, landing.x);
+    // Past the last one: the trajectory's end.
+    drop->SetCurrentTime(drop->GetEndTime());
+    EXPECT_TRUE(Same(ball->GetNextBouncePos(), ball->GetPosAtEndTrajectory()));
+    engine->GetTrajectoryManager().DeleteTrajectory("Drop");
+}
+
+TEST_F(BallElementTest, WithoutShadingTheAuraIsTheEffect)
+{
+    // A flow that lives on: the effect plays until stopped.
+    dir.WriteFile("Effects/Src/Player_Aura_A.vfa", "[Effect]\nnumFlows = 1\n[Flow0]\nlifeSpan = 0\n");
+    VFX::EffectDefinitionHandler::GetInstance()->AddEffectSearchPath(dir.Join("Effects"));
+    VFX::SetCurrentEffectCreator(&creator);
+    effects = true;
+    Zandor::Agent::SetShadingSupport(+[] { return false; });
+    {
+        HSM::HsmAgentHolderLua* const a = Ghost("Mmax_A", 1);
+        HSM::HsmAgentHolderLua* const b = Ghost("Mmax_B", 2);
+        ball->SetGhostHavingTheBall(dynamic_cast<Zandor::HsmGhost*>(a->GetAgent()));
+        EXPECT_TRUE(AuraPlays(PlayerOf(a)));
+        EXPECT_FALSE(AuraPlays(PlayerOf(b)));
+        EXPECT_EQ(PlayerOf(a)->GetAttribute(LSD::Key::IsOutlined), 0.0);
+        // The pass moves the aura over.
+        ball->SetGhostHavingTheBall(dynamic_cast<Zandor::HsmGhost*>(b->GetAgent()));
+        EXPECT_FALSE(AuraPlays(PlayerOf(a)));
+        EXPECT_TRUE(AuraPlays(PlayerOf(b)));
+        ball->SetGhostHavingTheBall(nullptr);
+        EXPECT_FALSE(AuraPlays(PlayerOf(b)));
+        engine->DeleteHsmAgent(a, true);
+        engine->DeleteHsmAgent(b, true);
+    }
 }
 
 } // namespace
