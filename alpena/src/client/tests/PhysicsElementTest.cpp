@@ -73,14 +73,7 @@ public:
     {
         auto physics = std::make_unique<PHY::ElementDef>();
         PHY::ActorDef* actor = physics->CreateActor<PHY::ActiveActorDef>("Body");
-        auto* ray = new PHY::Geoms::RayDef;
-        ray->Origin = SPM::V3d();
-        ray->Direction = SPM::V3d(0, -1, 0);
-        ray->Length = kSkierRay;
-        ray->name = "CentralRay";
-        auto* transform = new PHY::Geoms::TransformDef;
-        transform->SetGeomDefTransformed(ray);
-        actor->AddGeom("CentralRay_Place", transform);
+        AddRay(*actor, "CentralRay", SPM::V3d(), SPM::V3d(0, -1, 0), kSkierRay);
         for (const char* name : {"BoxSliding", "BoxResting", "BoxBrushingLeft", "BoxBrushingRight", "BoxFallenSkier",
                                  "BoxFallenSkis", "BoxFallenSkierTop"})
             actor->CreateGeom<PHY::Geoms::BoxDef>(name)->Size = SPM::V3d(10, 10, 10);
@@ -90,25 +83,6 @@ public:
         skier->SetAllGeomsCategoryBits(2);
         skier->SetAllGeomsCollideBits(1);
         return skier;
-    }
-
-    LSD::Object* MakeBox(const std::string& name, const SPM::V3d& position, const SPM::V3d& size)
-    {
-        auto physics = std::make_unique<PHY::ElementDef>();
-        PHY::ActorDef* actor = physics->CreateActor<PHY::ActiveActorDef>("body");
-        actor->CreateGeom<PHY::Geoms::BoxDef>("box")->Size = size;
-        LSD::Object* box = Place(Make(name, std::move(physics), new LSDTest::FakeModel), position);
-        box->SetAllGeomsCategoryBits(1);
-        box->SetAllGeomsCollideBits(2);
-        return box;
-    }
-
-private:
-    static LSD::Object* Place(LSD::Object* element, const SPM::V3d& position)
-    {
-        element->SetPos(position);
-        element->UpdateModelToPhysic();
-        return element;
     }
 };
 

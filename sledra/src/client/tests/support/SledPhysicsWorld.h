@@ -33,41 +33,6 @@ public:
         sled->SetAllGeomsCollideBits(1);
         return sled;
     }
-
-    // A box of the given edge lengths centred at the position.
-    LSD::Object* MakeBox(const std::string& name, const SPM::V3d& position, const SPM::V3d& size)
-    {
-        auto physics = std::make_unique<PHY::ElementDef>();
-        PHY::ActorDef* actor = physics->CreateActor<PHY::ActiveActorDef>("body");
-        actor->CreateGeom<PHY::Geoms::BoxDef>("box")->Size = size;
-        LSD::Object* box = Place(Make(name, std::move(physics), new LSDTest::FakeModel), position);
-        box->SetAllGeomsCategoryBits(1);
-        box->SetAllGeomsCollideBits(2);
-        return box;
-    }
-
-private:
-    static LSD::Object* Place(LSD::Object* element, const SPM::V3d& position)
-    {
-        element->SetPos(position);
-        element->UpdateModelToPhysic();
-        return element;
-    }
-
-    // A ray in a transform that holds it on the body: its origin and
-    // direction are then the body's own, as a ".phy" file gives them.
-    static void AddRay(PHY::ActorDef& actor, const std::string& name, const SPM::V3d& origin,
-                       const SPM::V3d& direction, float length)
-    {
-        auto* ray = new PHY::Geoms::RayDef;
-        ray->Origin = origin;
-        ray->Direction = direction;
-        ray->Length = length;
-        ray->name = name;
-        auto* transform = new PHY::Geoms::TransformDef;
-        transform->SetGeomDefTransformed(ray);
-        actor.AddGeom(name + "_Place", transform);
-    }
 };
 
 } // namespace SledraTest

@@ -9,7 +9,9 @@
 #include "lsd/PhysicElement.h"
 #include "lsd/tests/support/ElementFixtures.h"
 #include "lsd/tests/support/TestLoaderInformation.h"
+#include "phy/ActorDef.h"
 #include "phy/ElementDef.h"
+#include "phy/GeomDef.h"
 #include "phy/PhysicManager.h"
 
 namespace LSDTest {
@@ -43,6 +45,42 @@ public:
         element->SetModel(model);
         elements.push_back(std::move(element));
         return elements.back().get();
+    }
+
+    // A box of the given edge lengths centred at the position: ground and
+    // walls (category 1, colliding with 2).
+    LSD::Object* MakeBox(const std::string& name, const SPM::V3d& position, const SPM::V3d& size)
+    {
+        auto physics = std::make_unique<PHY::ElementDef>();
+        PHY::ActorDef* actor = physics->CreateActor<PHY::ActiveActorDef>("body");
+        actor->CreateGeom<PHY::Geoms::BoxDef>("box")->Size = size;
+        LSD::Object* box = Place(Make(name, std::move(physics), new FakeModel), position);
+        box->SetAllGeomsCategoryBits(1);
+        box->SetAllGeomsCollideBits(2);
+        return box;
+    }
+
+    // The element and its body at the position.
+    static LSD::Object* Place(LSD::Object* element, const SPM::V3d& position)
+    {
+        element->SetPos(position);
+        element->UpdateModelToPhysic();
+        return element;
+    }
+
+    // A ray in a transform that holds it on the body: its origin and
+    // direction are then the body's own, as a ".phy" file gives them.
+    static void AddRay(PHY::ActorDef& actor, const std::string& name, const SPM::V3d& origin,
+                       const SPM::V3d& direction, float length)
+    {
+        auto* ray = new PHY::Geoms::RayDef;
+        ray->Origin = origin;
+        ray->Direction = direction;
+        ray->Length = length;
+        ray->name = name;
+        auto* transform = new PHY::Geoms::TransformDef;
+        transform->SetGeomDefTransformed(ray);
+        actor.AddGeom(name + "_Place", transform);
     }
 
     PHY::PhysicManager* manager;
