@@ -7,6 +7,7 @@
 #include "client/GolaraGameEngine.h"
 #include "client/GolaraInitializer.h"
 #include "client/tests/support/ModuleFixture.h"
+#include "client/tests/support/SoccerModuleFixture.h"
 #include "gaf/tests/support/ModuleStart.h"
 #include "lsd/DefinitionXmlLoader.h"
 #include "lsd/Element.h"
@@ -26,9 +27,6 @@
 
 namespace {
 
-using AvatarModuleFactory =
-    ArborTest::BareModuleFactory<ArborTest::BareEngineModuleInitializer<Golara::Initializer, Golara::GameEngine>>;
-
 // The players' definition of the sample data, without its model.
 const char* const kAvatarDefinition = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                       "<defs><def type=\"agent\" name=\"Avatar\"></def></defs>\n";
@@ -42,19 +40,14 @@ void ExpectRow(const SPM::V3d& row, float x, float y, float z, const char* what)
 
 const SPM::Mtx4x3& MatrixOf(LSD::Element* element) { return element->GetTransform().GetLocalMatrix(); }
 
-class BallAgentElementTest : public ArborTest::ModuleFixture
+class BallAgentElementTest : public GolaraTest::SoccerModuleFixture
 {
 protected:
     void SetUp() override
     {
-        ArborTest::ModuleFixture::SetUp();
-        static AvatarModuleFactory factory;
-        factory.configuration =
-            dir.WriteFile("brisk.cfg", "[Server]\nName=main.invalid\nPort=7000\nTimeServerPort=0\n");
-        engine = dynamic_cast<Golara::GameEngine*>(GAFTest::StartModule("Golara", factory));
-        ASSERT_NE(engine, nullptr);
-        level = engine->GetLevelEngine();
-        ASSERT_NE(level, nullptr);
+        GolaraTest::SoccerModuleFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // An empty level holds (and deletes) what the test makes.
         level->ClearLevel();
         // The level finds "<name>.def" in the dynamic definitions too.
@@ -72,9 +65,6 @@ protected:
     LuaPlus::LuaState* State() { return LUA::GetGlobalState(); }
     void Run(const std::string& code) { ASSERT_EQ(TST::LuaChunkError(State(), code), "") << code; }
 
-    TST::TempDir dir;
-    Golara::GameEngine* engine = nullptr;
-    LSD::LevelEngine* level = nullptr;
 };
 
 TEST_F(BallAgentElementTest, AGhostLivesOnItsAvatarElementAndTakesItAlongWhenDeleted)

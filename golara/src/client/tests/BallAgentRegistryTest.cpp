@@ -11,6 +11,7 @@
 #include "client/GolaraGameEngine.h"
 #include "client/GolaraInitializer.h"
 #include "client/tests/support/ModuleFixture.h"
+#include "client/tests/support/SoccerModuleFixture.h"
 #include "gaf/TimeModifier.h"
 #include "gaf/tests/support/ModuleStart.h"
 #include "gametools/TimerManager.h"
@@ -45,9 +46,6 @@
 #include "testsupport/TempDir.h"
 
 namespace {
-
-using RegistryFactory =
-    ArborTest::BareModuleFactory<ArborTest::BareEngineModuleInitializer<Golara::Initializer, Golara::GameEngine>>;
 
 // Ghosts whose animations are recorded, and which have no element.
 class RecordingGhostFactory : public Golara::Factory
@@ -102,17 +100,14 @@ public:
     std::vector<int> types;
 };
 
-class BallAgentRegistryTest : public ArborTest::ModuleFixture
+class BallAgentRegistryTest : public GolaraTest::SoccerModuleFixture
 {
 protected:
     void SetUp() override
     {
-        ArborTest::ModuleFixture::SetUp();
-        static RegistryFactory factory;
-        factory.configuration =
-            dir.WriteFile("brisk.cfg", "[Server]\nName=main.invalid\nPort=7000\nTimeServerPort=0\n");
-        engine = dynamic_cast<Golara::GameEngine*>(GAFTest::StartModule("Golara", factory));
-        ASSERT_NE(engine, nullptr);
+        GolaraTest::SoccerModuleFixture::SetUp();
+        if (HasFatalFailure())
+            return;
     }
 
     LuaPlus::LuaState* State() { return LUA::GetGlobalState(); }
@@ -121,8 +116,6 @@ protected:
     LuaPlus::LuaObject Global(const char* name) { return State()->GetGlobals()[name]; }
     Zandor::AgentDispatcher& Dispatcher() { return engine->GetDispatcher(); }
 
-    TST::TempDir dir;
-    Golara::GameEngine* engine = nullptr;
 };
 
 TEST_F(BallAgentRegistryTest, AgentsAreFoundByNameUntilDeletedAndWaitForTheirStates)
@@ -566,7 +559,6 @@ protected:
     // Players with their markers, and other elements.
     std::vector<LSD::Element*> elements;
     std::vector<LSD::Element*> others;
-    LSD::LevelEngine* level = nullptr;
     LSD::Element* player = nullptr;
     Zandor::AvatarMarkerComponent* markers = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "client/GolaraGameEngine.h"
 #include "client/GolaraInitializer.h"
 #include "client/tests/support/ModuleFixture.h"
+#include "client/tests/support/SoccerModuleFixture.h"
 #include "gaf/tests/support/ModuleStart.h"
 #include "gametools/StopFunction.h"
 #include "gametools/Trajectory.h"
@@ -40,9 +41,6 @@
 
 namespace {
 
-using ElementFactory =
-    ArborTest::BareModuleFactory<ArborTest::BareEngineModuleInitializer<Golara::Initializer, Golara::GameEngine>>;
-
 bool Same(const SPM::V3d& a, const SPM::V3d& b)
 {
     return SPM::V3d::IsEqual(a, b, 1e-4f);
@@ -65,19 +63,14 @@ bool AuraPlays(LSD::Element* element)
     return false;
 }
 
-class BallElementTest : public ArborTest::ModuleFixture
+class BallElementTest : public GolaraTest::SoccerModuleFixture
 {
 protected:
     void SetUp() override
     {
-        ArborTest::ModuleFixture::SetUp();
-        static ElementFactory factory;
-        factory.configuration =
-            dir.WriteFile("brisk.cfg", "[Server]\nName=main.invalid\nPort=7000\nTimeServerPort=0\n");
-        engine = dynamic_cast<Golara::GameEngine*>(GAFTest::StartModule("Golara", factory));
-        ASSERT_NE(engine, nullptr);
-        level = engine->GetLevelEngine();
-        ASSERT_NE(level, nullptr);
+        GolaraTest::SoccerModuleFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         for (const char* definition : {"Player", "SoccerBall", "BallShadow", "Ring", "BallRing", "Arrow", "Gps"})
             ASSERT_NE(level->InitializeWithoutFile(definition), nullptr);
         ball = Make<Zandor::Ball>("SoccerBall", "Ball");
@@ -172,9 +165,6 @@ protected:
         return State()->GetGlobal("result_").GetBoolean();
     }
 
-    TST::TempDir dir;
-    Golara::GameEngine* engine = nullptr;
-    LSD::LevelEngine* level = nullptr;
     std::vector<LSD::Element*> elements;
     std::vector<LSD::Element*> rest;
     Zandor::Ball* ball = nullptr;

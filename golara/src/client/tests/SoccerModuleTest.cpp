@@ -15,6 +15,7 @@
 #include "client/GolaraNetwork.h"
 #include "client/GolaraStatisticsConverter.h"
 #include "client/tests/support/ModuleFixture.h"
+#include "client/tests/support/SoccerModuleFixture.h"
 #include "gaf/tests/support/ModuleStart.h"
 #include "hsm/Dictionary.h"
 #include "hsm/HolderLua.h"
@@ -32,22 +33,14 @@
 
 namespace {
 
-using SoccerModuleFactory =
-    ArborTest::BareModuleFactory<ArborTest::BareEngineModuleInitializer<Golara::Initializer, Golara::GameEngine>>;
-
-class SoccerModuleTest : public ArborTest::ModuleFixture
+class SoccerModuleTest : public GolaraTest::SoccerModuleFixture
 {
 protected:
     void SetUp() override
     {
-        ArborTest::ModuleFixture::SetUp();
-        static SoccerModuleFactory factory;
-        factory.configuration =
-            dir.WriteFile("brisk.cfg", "[Server]\nName=main.invalid\nPort=7000\nTimeServerPort=0\n");
-        engine = dynamic_cast<Golara::GameEngine*>(GAFTest::StartModule("Golara", factory));
-        ASSERT_NE(engine, nullptr);
-        level = engine->GetLevelEngine();
-        ASSERT_NE(level, nullptr);
+        GolaraTest::SoccerModuleFixture::SetUp();
+        if (HasFatalFailure())
+            return;
     }
     void TearDown() override
     {
@@ -70,9 +63,6 @@ protected:
         return std::unique_ptr<Golara::DefinitionXmlLoader>(soccer);
     }
 
-    TST::TempDir dir;
-    Golara::GameEngine* engine = nullptr;
-    LSD::LevelEngine* level = nullptr;
     std::vector<LSD::Element*> elements;
 };
 
