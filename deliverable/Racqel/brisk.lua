@@ -33,6 +33,11 @@ function Racqel:UpdateGraphics(frameDt, remainder)
       type = 3, zone = 3, lobTimeScale = 1, strikeHitPowerValue = 0, collidesWithNet = true, maxRebounds = 1 })
     print(string.format("sample: lob %.3f", lob:GetDurationToReachGroundInSec(0)))
     print("sample: done")
+    -- A check looking at the court on screen ends the run itself.
+    if SampleHoldExit then
+      SampleDone = true
+      return
+    end
     StartGame("Exit")
   end
 end

@@ -17,32 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/ScreenCheck.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/ToolRun.h"
 
 namespace {
 
-bool HasTool(const char* tool)
-{
-    return TST::RunCommand(std::string("command -v ") + tool + " >/dev/null 2>&1").status == 0;
-}
-
 std::string Output(const std::string& command)
 {
     return TST::RunCommand(command).output;
-}
-
-bool Exists(const std::string& path)
-{
-    return std::ifstream(path).good();
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Polls every 100 ms, at most `seconds`.
@@ -57,35 +40,20 @@ bool WaitFor(Condition condition, int seconds)
     return condition();
 }
 
-struct Rgb
-{
-    int r = -1, g = -1, b = -1;
-};
-
-Rgb Pixel(const std::string& png, int x, int y)
-{
-    const std::string text = Output("convert '" + png + "' -crop 1x1+" + std::to_string(x) + "+" +
-                                         std::to_string(y) + " +repage -depth 8 txt:- 2>/dev/null");
-    Rgb pixel;
-    const std::size_t open = text.find('(');
-    if (open != std::string::npos)
-        std::sscanf(text.c_str() + open, "(%d,%d,%d", &pixel.r, &pixel.g, &pixel.b);
-    return pixel;
-}
+using TST::FileExists;
+using TST::PixelAt;
+using TST::ReadWholeFile;
 
 class GlCourtTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        const char* driver = std::getenv("SDL_VIDEODRIVER");
-        const bool drawable = display && *display && !(driver && (std::string(driver) == "dummy" ||
-                                                                   std::string(driver) == "offscreen"));
-        if (!drawable || !HasTool("xdotool") || !HasTool("xwd") || !HasTool("convert")) {
-            if (const char* required = std::getenv("Brisk_REQUIRE_GL"); required && std::string(required) == "1")
-                FAIL() << "no X display, xdotool, xwd or convert (Brisk_REQUIRE_GL=1)";
-            GTEST_SKIP() << "needs an X display with xdotool, xwd and ImageMagick";
+        const std::string missing = TST::MissingScreenTools();
+        if (!missing.empty()) {
+            if (TST::ScreenRequired())
+                FAIL() << missing << " (Brisk_REQUIRE_GL=1)";
+            GTEST_SKIP() << "needs an X display with xdotool, xwd and ImageMagick: " << missing;
         }
     }
 
@@ -126,21 +94,21 @@ TEST_F(GlCourtTest, TheCourtShowsAndTheFocusReachesTheSport)
     pid = std::atoi(Output(command).c_str());
     ASSERT_GT(pid, 0);
     const std::string log = dir + "/client.log";
-    ASSERT_TRUE(WaitFor([&] { return Exists(dir + "/court") || Exists(dir + "/status"); }, 90)) << ReadAll(log);
-    ASSERT_TRUE(Exists(dir + "/court")) << ReadAll(log);
+    ASSERT_TRUE(WaitFor([&] { return FileExists(dir + "/court") || FileExists(dir + "/status"); }, 90))
+        << ReadWholeFile(log);
+    ASSERT_TRUE(FileExists(dir + "/court")) << ReadWholeFile(log);
 
-    const std::string window = Output("xdotool search --onlyvisible --name '^LumenfieldPark$' | head -1");
-    ASSERT_FALSE(window.empty()) << "no shown window named LumenfieldPark";
-    const std::string id = window.substr(0, window.find('\n'));
+    const std::string id = TST::FindShownWindow("LumenfieldPark");
+    ASSERT_FALSE(id.empty()) << "no shown window named LumenfieldPark";
     const std::string png = dir + "/court.png";
-    ASSERT_EQ(std::system(("xwd -silent -id " + id + " | convert xwd:- '" + png + "'").c_str()), 0);
+    ASSERT_TRUE(TST::GrabWindow(id, png));
     EXPECT_EQ(Output("identify -format '%wx%h' '" + png + "'"), "640x480");
     // The camera looks along +z from 1000 back and 100 up with a vertical
     // field of 60 degrees: the floor fills the bottom, and the avatar's box
     // at the origin shows above the floor between rows 262 and 283.
-    const Rgb floor = Pixel(png, 320, 470);
-    const Rgb avatar = Pixel(png, 320, 272);
-    const Rgb sky = Pixel(png, 320, 10);
+    const TST::Rgb floor = PixelAt(png, 320, 470);
+    const TST::Rgb avatar = PixelAt(png, 320, 272);
+    const TST::Rgb sky = PixelAt(png, 320, 10);
     EXPECT_TRUE(floor.g >= 64 && floor.g >= floor.r + 48 && floor.g >= floor.b + 48)
         << "the floor at 320,470 is (" << floor.r << "," << floor.g << "," << floor.b << ")";
     EXPECT_TRUE(avatar.r >= 64 && avatar.r >= avatar.g + 48 && avatar.r >= avatar.b + 48)
@@ -151,24 +119,24 @@ TEST_F(GlCourtTest, TheCourtShowsAndTheFocusReachesTheSport)
     // listens: hidden it loses it, shown and focused it has it back, each
     // reported once. Without a window manager xdotool moves the focus.
     const auto count = [&](const std::string& line) {
-        const std::string text = ReadAll(log);
+        const std::string text = ReadWholeFile(log);
         int n = 0;
         for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
             ++n;
         return n;
     };
     EXPECT_EQ(std::system(("xdotool windowunmap --sync " + id).c_str()), 0);
-    EXPECT_TRUE(WaitFor([&] { return count("sample: focus deactivated") == 1; }, 20)) << ReadAll(log);
+    EXPECT_TRUE(WaitFor([&] { return count("sample: focus deactivated") == 1; }, 20)) << ReadWholeFile(log);
     EXPECT_EQ(std::system(("xdotool windowmap --sync " + id + " windowfocus --sync " + id).c_str()), 0);
-    EXPECT_TRUE(WaitFor([&] { return count("sample: focus activated") == 1; }, 20)) << ReadAll(log);
+    EXPECT_TRUE(WaitFor([&] { return count("sample: focus activated") == 1; }, 20)) << ReadWholeFile(log);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(count("sample: focus deactivated"), 1);
     EXPECT_EQ(count("sample: focus activated"), 1);
 
     std::ofstream(dir + "/quit").close();
-    ASSERT_TRUE(WaitFor([&] { return Exists(dir + "/status"); }, 60)) << ReadAll(log);
-    EXPECT_EQ(ReadAll(dir + "/status"), "0\n") << ReadAll(log);
-    const std::string text = ReadAll(log);
+    ASSERT_TRUE(WaitFor([&] { return FileExists(dir + "/status"); }, 60)) << ReadWholeFile(log);
+    EXPECT_EQ(ReadWholeFile(dir + "/status"), "0\n") << ReadWholeFile(log);
+    const std::string text = ReadWholeFile(log);
     for (const char* line : {"sample: StartMatchOnline 7 3", "sample: IsPrimaryClient false", "sample: done"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
