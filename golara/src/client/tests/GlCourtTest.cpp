@@ -19,6 +19,7 @@
 
 #include "testsupport/ScreenCheck.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/WaitUntil.h"
 #include "testsupport/ToolRun.h"
 
 namespace {
@@ -26,18 +27,6 @@ namespace {
 std::string Output(const std::string& command)
 {
     return TST::RunCommand(command).output;
-}
-
-// Polls every 100 ms, at most `seconds`.
-template <class Condition>
-bool WaitFor(Condition condition, int seconds)
-{
-    for (int i = 0; i < seconds * 10; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return condition();
 }
 
 using TST::FileExists;
@@ -70,31 +59,11 @@ protected:
 TEST_F(GlCourtTest, TheCourtShowsAndTheFocusReachesTheSport)
 {
     const std::string dir = out.Path();
-    // Holds the sample's exit until the test has looked, then ends the run.
-    std::ofstream(dir + "/check.lua") << "SampleHoldExit = true\n"
-                                         "local dir = '" << dir << "'\n"
-                                         "local function Has(f) local h = io.open(dir .. '/' .. f) "
-                                         "if h then h:close() return true end return false end\n"
-                                         "local ticks, shown = 0, 0\n"
-                                         "local function Tick()\n"
-                                         "  ticks = ticks + 1\n"
-                                         "  if SampleDone then shown = shown + 1 end\n"
-                                         "  if shown == 3 then io.open(dir .. '/court', 'w'):close() end\n"
-                                         "  if Has('quit') or ticks > 600 then StartGame('Exit')\n"
-                                         "  else GameEngine.RealTime:AddLuaCallback(Tick, 100) end\n"
-                                         "end\n"
-                                         "GameEngine.RealTime:AddLuaCallback(Tick, 100)\n";
-    const std::string command =
-        std::string("cd '") + GOLARA_DELIVERABLE_DIR + "' && ( env -u Brisk_D3D9_BACKEND HOME='" + dir +
-        "' XDG_RUNTIME_DIR='" + dir + "' XDG_DATA_HOME='" + dir +
-        "' SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 Brisk_START_GAME=Golara '" +
-        GOLARA_CLIENT_PATH + "' '--passphrase=" + GOLARA_LAUNCH_PASSPHRASE +
-        "' --render-api d3d9 --window --width 640 --height 480 --nomenu --run-script-at-start '" + dir +
-        "/check.lua' >'" + dir + "/client.log' 2>&1; echo $? >'" + dir + "/status' ) >/dev/null 2>&1 & echo $!";
-    pid = std::atoi(Output(command).c_str());
+    // The sample holds its exit until the test has looked.
+    pid = TST::StartHeldSample(GOLARA_DELIVERABLE_DIR, GOLARA_CLIENT_PATH, GOLARA_LAUNCH_PASSPHRASE, "Golara", dir);
     ASSERT_GT(pid, 0);
     const std::string log = dir + "/client.log";
-    ASSERT_TRUE(WaitFor([&] { return FileExists(dir + "/court") || FileExists(dir + "/status"); }, 90))
+    ASSERT_TRUE(TST::WaitUntil([&] { return FileExists(dir + "/court") || FileExists(dir + "/status"); }, 90000))
         << ReadWholeFile(log);
     ASSERT_TRUE(FileExists(dir + "/court")) << ReadWholeFile(log);
 
@@ -126,15 +95,15 @@ TEST_F(GlCourtTest, TheCourtShowsAndTheFocusReachesTheSport)
         return n;
     };
     EXPECT_EQ(std::system(("xdotool windowunmap --sync " + id).c_str()), 0);
-    EXPECT_TRUE(WaitFor([&] { return count("sample: focus deactivated") == 1; }, 20)) << ReadWholeFile(log);
+    EXPECT_TRUE(TST::WaitUntil([&] { return count("sample: focus deactivated") == 1; }, 20000)) << ReadWholeFile(log);
     EXPECT_EQ(std::system(("xdotool windowmap --sync " + id + " windowfocus --sync " + id).c_str()), 0);
-    EXPECT_TRUE(WaitFor([&] { return count("sample: focus activated") == 1; }, 20)) << ReadWholeFile(log);
+    EXPECT_TRUE(TST::WaitUntil([&] { return count("sample: focus activated") == 1; }, 20000)) << ReadWholeFile(log);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(count("sample: focus deactivated"), 1);
     EXPECT_EQ(count("sample: focus activated"), 1);
 
     std::ofstream(dir + "/quit").close();
-    ASSERT_TRUE(WaitFor([&] { return FileExists(dir + "/status"); }, 60)) << ReadWholeFile(log);
+    ASSERT_TRUE(TST::WaitUntil([&] { return FileExists(dir + "/status"); }, 60000)) << ReadWholeFile(log);
     EXPECT_EQ(ReadWholeFile(dir + "/status"), "0\n") << ReadWholeFile(log);
     const std::string text = ReadWholeFile(log);
     for (const char* line : {"sample: StartMatchOnline 7 3", "sample: IsPrimaryClient false", "sample: done"})

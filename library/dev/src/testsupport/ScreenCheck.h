@@ -77,4 +77,34 @@ inline bool GrabWindow(const std::string& window, const std::string& png)
     return RunCommand("xwd -silent -id " + window + " | convert xwd:- '" + png + "'").status == 0;
 }
 
+// Starts the built client on a sample of `deliverable` with --nomenu in a
+// 640x480 window, its output in dir/client.log and its exit code in
+// dir/status. The sample holds its exit (SampleHoldExit): three ticks after
+// its "SampleDone" the file dir/court appears, and the run ends once dir/quit
+// does (or after a minute). Answers the pid of the run, 0 when it failed.
+inline int StartHeldSample(const std::string& deliverable, const std::string& client, const std::string& passphrase,
+                           const std::string& game, const std::string& dir)
+{
+    std::ofstream(dir + "/check.lua") << "SampleHoldExit = true\n"
+                                         "local dir = '" << dir << "'\n"
+                                         "local function Has(f) local h = io.open(dir .. '/' .. f) "
+                                         "if h then h:close() return true end return false end\n"
+                                         "local ticks, shown = 0, 0\n"
+                                         "local function Tick()\n"
+                                         "  ticks = ticks + 1\n"
+                                         "  if SampleDone then shown = shown + 1 end\n"
+                                         "  if shown == 3 then io.open(dir .. '/court', 'w'):close() end\n"
+                                         "  if Has('quit') or ticks > 600 then StartGame('Exit')\n"
+                                         "  else GameEngine.RealTime:AddLuaCallback(Tick, 100) end\n"
+                                         "end\n"
+                                         "GameEngine.RealTime:AddLuaCallback(Tick, 100)\n";
+    const std::string command =
+        "cd '" + deliverable + "' && ( env -u Brisk_D3D9_BACKEND HOME='" + dir + "' XDG_RUNTIME_DIR='" + dir +
+        "' XDG_DATA_HOME='" + dir + "' SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 Brisk_START_GAME=" +
+        game + " '" + client + "' '--passphrase=" + passphrase +
+        "' --render-api d3d9 --window --width 640 --height 480 --nomenu --run-script-at-start '" + dir +
+        "/check.lua' >'" + dir + "/client.log' 2>&1; echo $? >'" + dir + "/status' ) >/dev/null 2>&1 & echo $!";
+    return std::atoi(RunCommand(command).output.c_str());
+}
+
 } // namespace TST
