@@ -4,8 +4,6 @@
 // "OnWindowFocusDeactivated" and "OnWindowFocusActivated". Screens are read
 // back with xwd and ImageMagick. Without a display the test skips, unless
 // Brisk_REQUIRE_GL=1 makes that a failure.
-#include <signal.h>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -33,28 +31,7 @@ using TST::FileExists;
 using TST::PixelAt;
 using TST::ReadWholeFile;
 
-class GlCourtTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const std::string missing = TST::MissingScreenTools();
-        if (!missing.empty()) {
-            if (TST::ScreenRequired())
-                FAIL() << missing << " (Brisk_REQUIRE_GL=1)";
-            GTEST_SKIP() << "needs an X display with xdotool, xwd and ImageMagick: " << missing;
-        }
-    }
-
-    void TearDown() override
-    {
-        if (pid > 0 && ::kill(pid, 0) == 0)
-            ::kill(pid, SIGTERM);
-    }
-
-    TST::TempDir out;
-    int pid = 0;
-};
+using GlCourtTest = TST::HeldSampleTest;
 
 TEST_F(GlCourtTest, TheCourtShowsAndTheFocusReachesTheSport)
 {

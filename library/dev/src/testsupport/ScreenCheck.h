@@ -1,11 +1,16 @@
 #pragma once
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "testsupport/TempDir.h"
 #include "testsupport/ToolRun.h"
 
 namespace TST {
@@ -106,5 +111,30 @@ inline int StartHeldSample(const std::string& deliverable, const std::string& cl
         "/check.lua' >'" + dir + "/client.log' 2>&1; echo $? >'" + dir + "/status' ) >/dev/null 2>&1 & echo $!";
     return std::atoi(RunCommand(command).output.c_str());
 }
+
+// A test of a sample run on screen: skipped without the display and tools
+// (failed under Brisk_REQUIRE_GL=1); the run a test started is stopped after it.
+class HeldSampleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string missing = MissingScreenTools();
+        if (!missing.empty()) {
+            if (ScreenRequired())
+                FAIL() << missing << " (Brisk_REQUIRE_GL=1)";
+            GTEST_SKIP() << "needs an X display with xdotool, xwd and ImageMagick: " << missing;
+        }
+    }
+
+    void TearDown() override
+    {
+        if (pid > 0 && ::kill(pid, 0) == 0)
+            ::kill(pid, SIGTERM);
+    }
+
+    TempDir out;
+    int pid = 0;
+};
 
 } // namespace TST

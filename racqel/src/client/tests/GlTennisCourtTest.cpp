@@ -3,8 +3,6 @@
 // tennis physics loop runs, and the run ends with code 0. Screens are read
 // back with xwd and ImageMagick. Without a display the test skips, unless
 // Brisk_REQUIRE_GL=1 makes that a failure.
-#include <signal.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -18,28 +16,7 @@
 
 namespace {
 
-class GlTennisCourtTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const std::string missing = TST::MissingScreenTools();
-        if (!missing.empty()) {
-            if (TST::ScreenRequired())
-                FAIL() << missing << " (Brisk_REQUIRE_GL=1)";
-            GTEST_SKIP() << "needs an X display with xdotool, xwd and ImageMagick: " << missing;
-        }
-    }
-
-    void TearDown() override
-    {
-        if (pid > 0 && ::kill(pid, 0) == 0)
-            ::kill(pid, SIGTERM);
-    }
-
-    TST::TempDir out;
-    int pid = 0;
-};
+using GlTennisCourtTest = TST::HeldSampleTest;
 
 TEST_F(GlTennisCourtTest, TheCourtShowsWhileThePhysicsLoopRuns)
 {
