@@ -7,6 +7,7 @@
 #include <boost/filesystem.hpp>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 
 #include "dpy/Image.h"
@@ -539,7 +540,28 @@ GlyphSlot FreeTypeManager::LoadGlyph(uint32_t size, const OutLineFont& font, uin
     // A code the character map lacks would load the face's empty box
     // without an error: it counts as unknown.
     const FT_UInt index = FT_Get_Char_Index(face, code);
-    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0)
+    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
+        return nullptr;
+    // An outline wider or taller than a cache page could never be drawn:
+    // it stays unrendered (an empty bitmap) instead of filling a bitmap of
+    // whatever size a broken face gives it.
+    const FT_GlyphSlot slot = face->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        TextureHandler* const textures = TextureHandler::PeekInstance();
+        const uint32_t side = textures ? std::max(textures->GetTexturePacker().GetMaxPageWidth(),
+                                                  textures->GetTexturePacker().GetMaxPageHeight())
+                                       : TexturePacker::kDefaultPageSize;
+        const FT_Pos limit = (FT_Pos(side) + 2) * 64;
+        if (box.xMax - box.xMin > limit || box.yMax - box.yMin > limit) {
+            SYS_LOG_WARN(logger, "FreeTypeManager",
+                         "FreeTypeManager : glyph %u of %s is larger than a glyph page (%u pixels): not drawn",
+                         code, font.GetName().c_str(), side);
+            return slot;
+        }
+    }
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
         return nullptr;
     if (font.GetStyleFlags() & OutLineFont::kStyleBold)
         FT_GlyphSlot_Embolden(face->glyph);
