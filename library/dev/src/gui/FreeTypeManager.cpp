@@ -83,8 +83,6 @@ bool ConvertBitmap(const FT_Bitmap& bitmap, SYS::PointerFreeVector<uint32_t>& pi
     const uint32_t h = bitmap.rows;
     const int32_t pitch = bitmap.pitch;
     const unsigned char* row = bitmap.buffer;
-    if (!row)
-        return true;
     if (pitch < 0)
         row -= std::ptrdiff_t(pitch) * std::ptrdiff_t(h - 1);
     if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
@@ -175,7 +173,9 @@ void FreeTypeGUIRenderer::RenderGlyphIntoCachePrivate(GlyphSlot slotHandle, uint
     const FT_GlyphSlot slot = AsSlot(slotHandle);
     const uint32_t w = slot ? slot->bitmap.width : 0;
     const uint32_t h = slot ? slot->bitmap.rows : 0;
-    if (w == 0 || h == 0) {
+    // A glyph left unrendered (too large for a page) keeps its measures but
+    // has no pixels.
+    if (w == 0 || h == 0 || !slot->bitmap.buffer) {
         record->rendered = true;
         return;
     }
@@ -543,8 +543,8 @@ GlyphSlot FreeTypeManager::LoadGlyph(uint32_t size, const OutLineFont& font, uin
     if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
         return nullptr;
     // An outline wider or taller than a cache page could never be drawn:
-    // it stays unrendered (an empty bitmap) instead of filling a bitmap of
-    // whatever size a broken face gives it.
+    // it stays unrendered (its measures, no pixels) instead of filling a
+    // bitmap of whatever size a broken face gives it.
     const FT_GlyphSlot slot = face->glyph;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         FT_BBox box;

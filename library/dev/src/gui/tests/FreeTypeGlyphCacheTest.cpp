@@ -362,6 +362,9 @@ TEST_F(FreeTypeGlyphCacheTest, MonoAndGreyBitmapsBecomeWhiteCoverageRowsFromTheT
 
 TEST_F(FreeTypeGlyphCacheTest, AGlyphLargerThanAPageStaysInvisible)
 {
+    // Not rendered at all (a broken face can ask for bitmaps of any size),
+    // but measured as it is.
+    TST::LogCapture capture;
     GUI::TextureHandler::PeekInstance()->GetTexturePacker().SetMaxPageSize(16);
     GUI::OutLineFont* const font = Register("Huge", kSans, 60, 2);
     ASSERT_NE(font, nullptr);
@@ -370,6 +373,10 @@ TEST_F(FreeTypeGlyphCacheTest, AGlyphLargerThanAPageStaysInvisible)
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(record->rendered);
     EXPECT_EQ(record->texture, nullptr);
+    EXPECT_GT(record->width, 16);
+    EXPECT_GT(font->GetCharAdvance(u'W'), 16.0f);
+    EXPECT_TRUE(capture.Contains(
+        "FreeTypeManager : glyph 87 of " + kSans + " is larger than a glyph page (16 pixels): not drawn", "WARN"));
 }
 
 TEST(FreeTypeBlendTest, ChannelsAreWeightedByTheirAlphasAndSaturate)
