@@ -14,6 +14,7 @@
 #include "client/MotionBlurManager.h"
 #include "client/RaceCameraController.h"
 #include "client/SkiBlade.h"
+#include "common/Actions.h"
 #include "common/AlpenaLog.h"
 #include "lsd/LevelEngine.h"
 #include "mdl/AbstractClip.h"
@@ -959,7 +960,7 @@ void Physics::StartstateFalling(const std::string& reason)
     if (falling)
         return;
     if (IsLocalPlayer() && engine)
-        engine->SendFall(reason == "Gate" ? 1 : (reason == "Barrier" ? 2 : 0));
+        engine->SendFall(Common::FallAction::KindOfReason(reason.c_str()));
     if (design && lua)
         CallAlpena("OnPlayerFall", true);
     up = SPM::V3d(0.0f, 1.0f, 0.0f);

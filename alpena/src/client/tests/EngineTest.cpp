@@ -13,6 +13,7 @@
 #include "client/AlpenaGameEngine.h"
 #include "client/AlpenaGameState.h"
 #include "client/AlpenaInitializer.h"
+#include "client/AlpenaPhysics.h"
 #include "client/AlpenaNetworkClient.h"
 #include "client/MultiplayerPhysics.h"
 #include "client/RaceCameraController.h"
@@ -205,6 +206,52 @@ TEST_F(AlpenaEngineTest, TheLocalSkiersSendsNeedAConnectionAPlayerAndNoSpectator
     EXPECT_TRUE(Sent().empty());
     levels.SetPlayerAgent(nullptr);
     delete skier;
+}
+
+TEST_F(AlpenaEngineTest, TheLocalSkiersFallsAreSentWithTheirKindAndARemoteSkiersAreNot)
+{
+    Alpena::GameEngine& engine = Start();
+    Connect(engine);
+    auto* const agent =
+        dynamic_cast<Alpena::Agent*>(engine.GetFactory().CreateAgent(engine.GetLoaderInformation(), nullptr, nullptr));
+    ASSERT_NE(agent, nullptr);
+    engine.GetLevelEngine()->SetPlayerAgent(agent);
+    // What a fall calls in the scripts; the design is read again with them.
+    Run("GameDesigners = { Physics = { MaximumBounceSpeed = 12 } }\n"
+        "function GetRecoveryTime() return 1 end\n"
+        "Alpena.OnPlayerFall = function() return true end\n"
+        "Alpena.Sound = { OnFrontFall = function() end, OnBackFall = function() end,"
+        "  OnLowSpeedFall = function() end }\n"
+        "Alpena.PhysicsManager:ClearAllPlayers()");
+
+    // The wall's reason is "Barrier" (kind 2), a missed gate's "Gate" (kind 1).
+    const struct
+    {
+        const char* skier;
+        const char* reason;
+        int kind; // -1: nothing sent
+    } cases[] = {{"Player", "Barrier", 2}, {"Player", "Gate", 1}, {"Player", "Crash", 0}, {"Ghost_7", "Barrier", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.skier) + " " + c.reason);
+        recording->ClearSent();
+        Alpena::Physics skier(c.skier, 3);
+        skier.Initialize(engine.GetLuaAccessor(), LUA::GetGlobalState(), &engine);
+        skier.StartstateFalling(c.reason);
+        ASSERT_TRUE(skier.IsFalling());
+        const auto sent = Sent();
+        if (c.kind < 0) {
+            EXPECT_TRUE(sent.empty());
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u);
+        ASSERT_EQ(sent[0].first, 65);
+        ASSERT_EQ(sent[0].second.size(), 1u + 68u);
+        Alpena::Common::FallAction fall;
+        NET::Serializer::FromData(NET::Data(68, sent[0].second.data() + 1), fall);
+        EXPECT_EQ(fall.fallKind, float(c.kind));
+    }
+    engine.GetLevelEngine()->SetPlayerAgent(nullptr);
+    delete agent;
 }
 
 TEST_F(AlpenaEngineTest, UnloadingCallsTheScriptsUnloadLevelAndSurvivesItsError)
