@@ -1229,8 +1229,11 @@ void Physics::UpdateFrame(std::uint32_t steps)
     const float elementSpeed = velocity.GetLength() * 0.01f;
     if (elementSpeed > 0.1f || raising || won || lost || turning || groundCount < 4) {
         footRestCountdown = attributes.refreshFootAtRestTime;
-    } else if (footRestCountdown > 0.0f) {
-        footRestCountdown -= static_cast<float>(static_cast<std::int64_t>(static_cast<float>(steps) * kDt * 1000.0f));
+    } else {
+        if (footRestCountdown > 0.0f)
+            footRestCountdown -=
+                static_cast<float>(static_cast<std::int64_t>(static_cast<float>(steps) * kDt * 1000.0f));
+        // Every frame once the countdown is over: each step clears the input.
         if (footRestCountdown <= 0.0f)
             SetInput(Input::FootSlope, SignedSlope(up, groundNormal, forward) / 45.0f);
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -542,4 +543,46 @@ TEST_F(PhysicsTest, TheLocalSkiersSpeedDrivesTheBlurAndAnyResetClearsIt)
     EXPECT_EQ(0.0f, blur.GetVelocity());
     EXPECT_EQ(0.0f, Alpena::MotionBlurManager::GetBoost());
     Alpena::MotionBlurManager::SetTarget(nullptr);
+}
+
+TEST_F(PhysicsTest, TheFootRestsOnTheSlopeOnlyOnFourGroundContacts)
+{
+    // Nearly at rest on a slope tilted sideways (the body still upright):
+    // once the countdown (32 ms, two frames) runs out the foot takes the
+    // slope; three ground contacts keep the countdown full.
+    for (const int contacts : {3, 4}) {
+        SCOPED_TRACE(contacts);
+        Make();
+        Alpena::SkierAttributes attributes;
+        attributes.mass = 80.0f;
+        attributes.maxTurn = 0.05f;
+        attributes.flyingTimerNoCollisionThreshold = 0.1f;
+        attributes.animSmoothness = 0.1f;
+        attributes.refreshFootAtRestTime = 32.0f;
+        skier->SetAttributes(attributes);
+        Moving(SPM::V3d());
+        OnGround(contacts);
+        skier->Step();
+        const SPM::V3d tilted = SPM::V3d(0.3f, 1.0f, 0.0f).GetNormalizedFast();
+        std::vector<float> slopes;
+        for (int frame = 0; frame < 4; ++frame) {
+            SkierContacts ground;
+            ground.rayLength = 50.0f;
+            for (int i = 0; i < contacts; ++i)
+                ground.ground.push_back({tilted, 50.0f, true});
+            skier->SetContacts(ground);
+            skier->SetPlacement(skier->GetPosition(), SPM::V3d(0, 0, frame == 0 ? 50.0f : 1.0f));
+            skier->Step();
+            skier->UpdateFrame(1);
+            slopes.push_back(skier->GetAnimations().GetValue(Alpena::SkierAnimationsManager::Input::FootSlope));
+        }
+        // The frame at speed restarts the countdown: 32, 16, then the slope,
+        // held in every frame after (each step clears the input).
+        const float rest = contacts == 4 ? -std::acos(SPM::V3d::Dot(SPM::V3d(0, 1, 0), tilted)) * 57.29578f / 45.0f : 0.0f;
+        EXPECT_EQ(skier->GetUp().y, 1.0f);
+        EXPECT_EQ(slopes[0], 0.0f);
+        EXPECT_EQ(slopes[1], 0.0f);
+        EXPECT_NEAR(slopes[2], rest, 1e-3f);
+        EXPECT_NEAR(slopes[3], rest, 1e-3f);
+    }
 }
