@@ -1,6 +1,7 @@
 // The bobsleigh module started as the program starts one (over the null
 // renderer): its name and frame step, the singletons its engines hold, the
-// preloaded resources, the pilots, the sends and the race's activation.
+// preloaded resources, the pilots, the sends, the race's activation and the
+// in-game interface told at the race's start and stop.
 #include <cstddef>
 #include <functional>
 #include <memory>
