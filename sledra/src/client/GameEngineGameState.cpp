@@ -31,8 +31,12 @@ void GameEngineGameState::Start()
             roots.Pop();
     }
     if (ingameInterface) {
-        ingameInterface->SetVisible(true);
-        ingameInterface->Call("visibility_changed()");
+        // Showing reports the change itself when the interface really
+        // appears; the race start is told once either way.
+        const bool wasVisible = ingameInterface->IsVisible();
+        ingameInterface->Show();
+        if (ingameInterface->IsVisible() == wasVisible)
+            ingameInterface->Call("visibility_changed()");
     }
     LSD::GameEngineGameState::Start();
 }
@@ -79,7 +83,7 @@ void GameEngineGameState::LoadInterface()
     }
     ingameInterface = levelEngine ? levelEngine->LoadInterfaceElement("IngameInterface") : nullptr;
     if (ingameInterface)
-        ingameInterface->SetVisible(false);
+        ingameInterface->Hide();
     else
         SYS_LOG_ERROR(GetLogger(), "GameEngineGameState", "IngameInterface not loaded !");
 }

@@ -30,6 +30,9 @@ public:
     void ComputeCameras() override;
     // "__object", "CanShowPopup", then the sequence state's entries.
     void RegisterLuaMethods(LuaPlus::LuaObject& table) override;
+    // The engine's global data and first level are loaded: the interface
+    // comes from them.
+    void OnGlobalDataLoaded() override { LoadInterface(); }
     // Replaces the loaded interface by the level's "IngameInterface",
     // hidden until Start.
     virtual void LoadInterface();

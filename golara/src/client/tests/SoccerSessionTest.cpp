@@ -110,10 +110,7 @@ TEST_F(SoccerSessionTest, AFocusChangeReachesTheSportOnceAtTheNextFrame)
 
 TEST_F(SoccerSessionTest, LoadingTheGlobalDataTwiceLeavesOneHiddenInterface)
 {
-    const std::string elements = dir.WriteFile("Interface/IngameElements.ui",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ui version=\"5.0\"><class>IngameElements</class>"
-        "<widget class=\"QWidget\" name=\"IngameInterface\"/></ui>\n");
-    engine->GetInitializer().SetDirectory("Interface", elements.substr(0, elements.rfind('/')));
+    ArborTest::WriteIngameInterface(dir, engine->GetInitializer());
     TST::LogCapture log;
     engine->LoadGlobalData();
     GUI::Widget* const first = state->GetIngameInterface();

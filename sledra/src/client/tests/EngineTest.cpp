@@ -1,6 +1,9 @@
 // The bobsleigh module started as the program starts one (over the null
 // renderer): its name and frame step, the singletons its engines hold, the
-// preloaded resources, the pilots, the sends and the race's activation.
+// preloaded resources, the pilots, the sends, the race's activation and the
+// in-game interface told at the race's start and stop.
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,6 +24,7 @@
 #include "gaf/GameModules.h"
 #include "ghostandreplay/GhostAndReplayManager.h"
 #include "gui/Root.h"
+#include "gui/Widget.h"
 #include "gui/WindowHandler.h"
 #include "lsd/Level.h"
 #include "lsd/LevelEngine.h"
@@ -225,6 +229,58 @@ TEST_F(SledraEngineTest, TheInGameStateHoldsTheInterfaceAndStopsTheRace)
     engine.GetPhysicsManager().Resume();
     state->Stop();
     EXPECT_FALSE(engine.GetPhysicsManager().IsComputing());
+}
+
+TEST_F(SledraEngineTest, TheLoadedInterfaceIsShownAtStartAndToldOnceEachAtStartAndStop)
+{
+    Sledra::GameEngine& engine = Start();
+    Sledra::GameEngineGameState* const state = engine.GetIngameState();
+    ASSERT_NE(nullptr, state);
+    ArborTest::WriteIngameInterface(dir, engine.GetInitializer());
+    engine.LoadGlobalData();
+    GUI::Widget* const first = state->GetInterface();
+    ASSERT_NE(nullptr, first) << log.Dump();
+    // Loaded again with the global data: the old one leaves its container.
+    engine.LoadGlobalData();
+    GUI::Widget* const ui = state->GetInterface();
+    ASSERT_NE(nullptr, ui) << log.Dump();
+    EXPECT_FALSE(log.Contains("IngameInterface not loaded !")) << log.Dump();
+    ASSERT_NE(nullptr, ui->GetParent());
+    std::size_t interfaces = 0;
+    if (const std::vector<GUI::Widget*>* children = ui->GetParent()->GetChildren())
+        for (const GUI::Widget* child : *children)
+            interfaces += child->GetName() == "IngameInterface" ? 1 : 0;
+    EXPECT_EQ(1u, interfaces);
+    EXPECT_FALSE(ui->IsSelfVisible()) << "hidden until the race starts";
+    EXPECT_TRUE(ui->IsVisibleSetByUser());
+
+    int told = 0;
+    ui->Connect("visibility_changed()", std::function<void()>([&told] { ++told; }));
+    state->Start();
+    EXPECT_TRUE(ui->IsSelfVisible());
+    EXPECT_TRUE(ui->IsVisibleSetByUser());
+    EXPECT_EQ(1, told);
+    // A document or style no longer hides what the state showed.
+    ui->SetVisibleIfNotSetByUser(false);
+    EXPECT_TRUE(ui->IsSelfVisible());
+
+    // Leaving the race tells the interface again and leaves hiding it to
+    // whoever listens.
+    state->Stop();
+    EXPECT_EQ(2, told);
+    EXPECT_TRUE(ui->IsSelfVisible());
+
+    // Under a hidden container showing it changes nothing on screen: the
+    // start is told all the same, once.
+    GUI::Widget* const container = ui->GetParent();
+    container->Hide();
+    ui->Hide();
+    told = 0;
+    state->Start();
+    EXPECT_TRUE(ui->IsSelfVisible());
+    EXPECT_EQ(1, told);
+    state->Stop();
+    container->Show();
 }
 
 } // namespace

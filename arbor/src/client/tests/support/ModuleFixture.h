@@ -9,6 +9,7 @@
 #include "dpy/CountingRenderer.h"
 #include "dpy/Driver.h"
 #include "gaf/GameEngineComponent.h"
+#include "gaf/GameInitializer.h"
 #include "gaf/InitializerFactory.h"
 #include "gaf/StandardComponents.h"
 #include "gaf/tests/support/ModuleStart.h"
@@ -17,6 +18,7 @@
 #include "lua/GlobalState.h"
 #include "net/Network.h"
 #include "onlineframework/OnlineClient.h"
+#include "testsupport/TempDir.h"
 
 namespace ArborTest {
 
@@ -65,6 +67,18 @@ public:
     GAF::GameInitializer* Create() override { return new Initializer(configuration); }
     std::string configuration;
 };
+
+// An interface file "IngameElements.ui" in the folder "Interface" of dir
+// holding one empty widget "IngameInterface", and the initializer's
+// "Interface" directory pointed at it: the next global data load finds the
+// in-game interface there.
+inline void WriteIngameInterface(const TST::TempDir& dir, GAF::GameInitializer& initializer)
+{
+    dir.WriteFile("Interface/IngameElements.ui",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ui version=\"5.0\"><class>IngameElements</class>"
+                  "<widget class=\"QWidget\" name=\"IngameInterface\"/></ui>\n");
+    initializer.SetDirectory("Interface", dir.Join("Interface"));
+}
 
 // What a client module started in a test needs around it: the network layer,
 // a counting renderer and the GUI's textures. The module started by the
