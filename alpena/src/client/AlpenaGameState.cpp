@@ -78,10 +78,8 @@ void GameEngineGameState::Start()
 {
     if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance())
         gui->GetRootHandler().PopAll();
-    if (ingameInterface) {
-        ingameInterface->SetVisible(true);
-        ingameInterface->Call("visibility_changed()");
-    }
+    if (ingameInterface)
+        ingameInterface->SetVisibilityAndNotify(true);
     // The scripts' "OnStart", a full collection, the music and one clock step.
     LSD::GameEngineGameState::Start();
 }
@@ -91,10 +89,8 @@ void GameEngineGameState::Stop()
     if (gameEngine)
         if (auto* const handler = dynamic_cast<Client::ActionHandler*>(gameEngine->GetNetworkClient().GetActionHandler()))
             handler->CancelRelocation();
-    if (ingameInterface) {
-        ingameInterface->SetVisible(false);
-        ingameInterface->Call("visibility_changed()");
-    }
+    if (ingameInterface)
+        ingameInterface->SetVisibilityAndNotify(false);
     LSD::GameEngineGameState::Stop();
 }
 
@@ -117,7 +113,7 @@ void GameEngineGameState::LoadInterface()
         return;
     ingameInterface = levelEngine ? levelEngine->LoadInterfaceElement("IngameInterface") : nullptr;
     if (ingameInterface)
-        ingameInterface->SetVisible(false);
+        ingameInterface->Hide();
     else
         SYS_LOG_ERROR(GetLogger(), "GameEngineGameState", "IngameInterface not loaded !");
 }

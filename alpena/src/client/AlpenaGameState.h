@@ -34,6 +34,8 @@ public:
     void RegisterLuaMethods(LuaPlus::LuaObject& table) override;
     // The level's "IngameInterface", hidden until Start; loaded once.
     virtual void LoadInterface();
+    // The engine loaded its global data and first level.
+    void OnGlobalDataLoaded() override { LoadInterface(); }
 
     void SetGameEngine(GameEngine* engine) { gameEngine = engine; }
     GameEngine* GetGameEngine() const { return gameEngine; }

@@ -30,14 +30,8 @@ void GameEngineGameState::Start()
         while (!roots.IsEmpty())
             roots.Pop();
     }
-    if (ingameInterface) {
-        // Showing reports the change itself when the interface really
-        // appears; the race start is told once either way.
-        const bool wasVisible = ingameInterface->IsVisible();
-        ingameInterface->Show();
-        if (ingameInterface->IsVisible() == wasVisible)
-            ingameInterface->Call("visibility_changed()");
-    }
+    if (ingameInterface)
+        ingameInterface->SetVisibilityAndNotify(true);
     LSD::GameEngineGameState::Start();
 }
 

@@ -1,6 +1,7 @@
 // The race pieces over the started module: the skier's Lua face, the
 // multiplayer physics' clock and the in-game state's waypoints.
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "client/RaceCameraController.h"
 #include "client/tests/EngineFixture.h"
 #include "client/tests/LoggedText.h"
+#include "gui/Widget.h"
 #include "luaplus/LuaException.h"
 
 namespace {
@@ -301,6 +303,38 @@ TEST_F(AlpenaRaceTest, StoppingTheStateCancelsTheRelocationAndTheInterfaceIsLogg
     state.LoadInterface();
     EXPECT_EQ(Logged(log, "IngameInterface not loaded !", "ERROR"), 1);
     EXPECT_EQ(state.GetInterface(), nullptr);
+}
+
+TEST_F(AlpenaRaceTest, TheInterfaceComesWithTheGlobalDataAndIsToldOnceAtStartAndStop)
+{
+    Alpena::GameEngine& engine = Start();
+    Alpena::GameEngineGameState& state = *engine.GetAlpenaGameState();
+    ArborTest::WriteIngameInterface(dir, engine.GetInitializer());
+    engine.LoadGlobalData();
+    GUI::Widget* const ui = state.GetInterface();
+    ASSERT_NE(ui, nullptr) << log.Dump();
+    EXPECT_FALSE(ui->IsSelfVisible());
+    EXPECT_TRUE(ui->IsVisibleSetByUser());
+
+    int told = 0;
+    ui->Connect("visibility_changed()", std::function<void()>([&told] { ++told; }));
+    state.Start();
+    EXPECT_TRUE(ui->IsSelfVisible());
+    EXPECT_EQ(told, 1);
+    ui->SetVisibleIfNotSetByUser(false);
+    EXPECT_TRUE(ui->IsSelfVisible());
+    state.Stop();
+    EXPECT_FALSE(ui->IsSelfVisible());
+    EXPECT_TRUE(ui->IsVisibleSetByUser());
+    EXPECT_EQ(told, 2);
+
+    // Nothing changes on screen under a hidden container: told all the same.
+    ui->GetParent()->Hide();
+    told = 0;
+    state.Start();
+    state.Stop();
+    EXPECT_EQ(told, 2);
+    ui->GetParent()->Show();
 }
 
 } // namespace

@@ -270,6 +270,14 @@ void Widget::SetVisibility(bool value)
     SetVisible(value);
 }
 
+void Widget::SetVisibilityAndNotify(bool value)
+{
+    const bool before = IsVisible();
+    SetVisibility(value);
+    if (IsVisible() == before)
+        Call(XMLVocabulary::Get().visibilityChangedSignal);
+}
+
 void Widget::SetVisibleIfNotSetByUser(bool value)
 {
     if (!visibleSetByUser)

@@ -182,6 +182,9 @@ public:
     void SetVisibility(bool value);
     void SetVisibleIfNotSetByUser(bool value);
     void Show() { SetVisibility(true); }
+    // SetVisibility, then "visibility_changed()" exactly once: a change on
+    // screen reports itself, an unchanged screen is told all the same.
+    void SetVisibilityAndNotify(bool value);
     void Hide() { SetVisibility(false); }
     void SwitchVisibility() { SetVisibility(!visible); }
     // The common end of every visibility setter; no mark.
