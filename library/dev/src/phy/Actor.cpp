@@ -71,8 +71,11 @@ void Actor::GetWorldMatrix(SPM::Mtx4x3& out) const
 {
     if (geoms.empty())
         out = SPM::Mtx4x3::Identity();
-    else
+    else {
         geoms.front()->GetMatrix(out);
+        // Where the geom sits on the body is not the actor's placement.
+        out = geoms.front()->GetOffset().GetInverse() * out;
+    }
 }
 
 void Actor::SetElement(Element* value)
