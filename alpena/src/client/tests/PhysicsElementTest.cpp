@@ -373,4 +373,89 @@ TEST_F(PhysicsElementTest, TakeOffRewindsItsClipAndLastsItsLength)
     }
 }
 
+TEST_F(PhysicsElementTest, TheMixersClipLengthsTimeTheStartAndTheLanding)
+{
+    // Long flights may land without a fall here.
+    ASSERT_EQ(0, lua->DoString("GameDesigners.Fall = { MinimumFlyingTimeForFallingPossibility = 100 }"));
+    design.Load(lua);
+    constexpr float kDt = Alpena::AlpenaLuaAccessor::kPhysicsStep;
+    using Input = Alpena::Physics::Input;
+    MDL::AnimationMixer mixer;
+    for (const auto& [name, seconds] : {std::pair<const char*, float>{"StartWeight", 1.0f},
+                                        {"SuperStartWeight", 1.5f},
+                                        {"LandingSchussWeight", 0.3f}}) {
+        const DurationClip clip(seconds);
+        mixer.AddTrack(SYS::Symbol::FromCString(name), &clip);
+    }
+    for (const bool super : {false, true}) {
+        SCOPED_TRACE(super ? "super start" : "start");
+        Make(SPM::V3d(), &mixer);
+        element->GetBody()->SetMatrix(SPM::Mtx4x3(SPM::Mtx3::Identity(), SPM::V3d(0, kSkierRay, 0)));
+        CollideAndStep();
+        if (super)
+            skier->SetSuperStartActive();
+        skier->StartStateStarting();
+        // Held in place until the push-off, 0.74 s into the start; started for the clip's length.
+        int held = 0;
+        int steps = 0;
+        for (; skier->IsStarting() && steps < 200; ++steps) {
+            element->SetPhysicSpeed(SPM::V3d(0, 0, 300));
+            CollideAndStep();
+            if (element->GetPhysicSpeed().z == 0.0f)
+                ++held;
+        }
+        EXPECT_NEAR(0.74f / kDt + 0.5f, static_cast<float>(held), 1.0f);
+        // The step after the clip's length ends the start.
+        EXPECT_NEAR((super ? 1.5f : 1.0f) / kDt + 1.5f, static_cast<float>(steps), 1.0f);
+        skier.reset();
+    }
+
+    // A drop of a metre below the ray's reach, then the landing for its clip's length.
+    Make(SPM::V3d(), &mixer);
+    element->GetBody()->SetMatrix(SPM::Mtx4x3(SPM::Mtx3::Identity(), SPM::V3d(0, kSkierRay + 100, 0)));
+    skier->CancelStartingStates();
+    const auto& animations = skier->GetAnimations();
+    int landingSteps = 0;
+    bool landed = false;
+    for (int i = 0; i < 120; ++i) {
+        const bool inTheAir = skier->IsFlying();
+        CollideAndStep();
+        landed = landed || (inTheAir && !skier->IsFlying());
+        if (animations.GetValue(Input::Landing) == 1.0f)
+            ++landingSteps;
+    }
+    ASSERT_TRUE(landed);
+    EXPECT_FALSE(skier->IsFalling());
+    EXPECT_NEAR(0.3f / kDt - 0.5f, static_cast<float>(landingSteps), 1.0f);
+}
+
+TEST_F(PhysicsElementTest, ATurnYawsTheBodyByTheTurnAmount)
+{
+    ASSERT_EQ(0, lua->DoString("function GetTurnSpeed() return 1 end"));
+    design.Load(lua);
+    for (const char* input : {"OnLeft", "OnRight"}) {
+        SCOPED_TRACE(input);
+        Make(SPM::V3d());
+        element->GetBody()->SetMatrix(SPM::Mtx4x3(SPM::Mtx3::Identity(), SPM::V3d(0, kSkierRay, 0)));
+        skier->CancelStartingStates();
+        element->SetPhysicSpeed(SPM::V3d(0, 0, 500));
+        for (int i = 0; i < 3; ++i)
+            CollideAndStep();
+        ASSERT_NEAR(1.0f, element->GetPhysicAxisZ().z, 1e-5f);
+        skier->SetState(input, true);
+        CollideAndStep();
+        // One step of the turn speed, the yaw positive for the left.
+        const float turn = skier->GetTurn();
+        const bool left = std::string(input) == "OnLeft";
+        EXPECT_NEAR((left ? 1.0f : -1.0f) * Alpena::AlpenaLuaAccessor::kPhysicsStep, turn, 1e-5f);
+        const SPM::V3d expected = SPM::V3d(0, 0, 1) * SPM::Mtx3::RotY(turn * 57.29578f);
+        const SPM::V3d forward = element->GetPhysicAxisZ();
+        EXPECT_NEAR(expected.x, forward.x, 1e-4f);
+        EXPECT_NEAR(expected.z, forward.z, 1e-4f);
+        EXPECT_NEAR(0.0f, forward.y, 1e-4f) << "no pitch on the ground";
+        EXPECT_NEAR(1.0f, element->GetPhysicAxisY().y, 1e-4f);
+        skier.reset();
+    }
+}
+
 } // namespace
