@@ -181,6 +181,14 @@ void Physics::ReadMixer()
     }
 }
 
+void Physics::RewindTakeOffClip()
+{
+    static const SYS::Symbol name = SYS::Symbol::FromCString("FlightTransitionWeight");
+    MDL::AnimationMixer_ABC* const mixer = element ? element->GetMixer() : nullptr;
+    if (MDL::AbstractClip* const clip = mixer ? mixer->FindAnimation(name) : nullptr)
+        clip->SetTime(0.0f);
+}
+
 float Physics::CallNumber(std::size_t reference)
 {
     const LuaPlus::LuaFunction<LuaPlus::LuaObject> function(design->Get(static_cast<Ref::Reference>(reference)));
@@ -383,8 +391,10 @@ void Physics::BindElement()
         boxes.push_back(body->FindGeomByName(name));
     brushingBoxes[0] = body->FindGeomByName("BoxBrushingLeft");
     brushingBoxes[1] = body->FindGeomByName("BoxBrushingRight");
-    if (const auto* sweep = dynamic_cast<const PHY::Geoms::Box*>(boxes[0]))
+    if (const auto* sweep = dynamic_cast<const PHY::Geoms::Box*>(boxes[0])) {
         sweepRestLengths = sweep->GetLengths();
+        sweepRestOffset = sweep->GetOffset();
+    }
 }
 
 void Physics::EnableBoxes(bool sliding, bool restingBox, bool fallen)
@@ -402,10 +412,14 @@ void Physics::EnableBoxes(bool sliding, bool restingBox, bool fallen)
 
 void Physics::SweepAndEnableBoxes()
 {
-    // Grows with the last step's travel so that a fast skier cannot pass a thin wall.
+    // Grows ahead by the last step's travel so that a fast skier cannot pass a thin wall.
     if (auto* sweep = boxes.empty() ? nullptr : dynamic_cast<PHY::Geoms::Box*>(boxes[0])) {
         const float d = displacement.GetLength();
         sweep->SetLengths(SPM::V3d(sweepRestLengths.x + d / 2.0f, sweepRestLengths.y, sweepRestLengths.z + d));
+        SPM::Mtx4x3 offset = sweepRestOffset;
+        offset.pos.z += d / 2.0f;
+        if (sweep->GetBody())
+            sweep->SetOffset(offset);
     }
     if (falling)
         EnableBoxes(false, false, true);
@@ -439,9 +453,8 @@ void Physics::AddContacts(const PHY::Geoms::Geom* geom, bool onRay, SkierContact
             continue;
         } else if (const auto* mesh = dynamic_cast<const PHY::Geoms::TriMesh*>(other)) {
             const int triangle = record.GetGeom1() == other ? record.geometry->side1 : record.geometry->side2;
-            SPM::Mtx4x3 placement;
-            mesh->GetMatrix(placement);
-            contacts.walls.push_back(mesh->GetTriangleNormal(triangle) * placement.GetRotation());
+            // The mesh gives its corners placed in the world: its rotation is already in them.
+            contacts.walls.push_back(mesh->GetTriangleNormal(triangle));
         }
     }
 }
@@ -573,6 +586,7 @@ void Physics::StatePass()
         flightTimer += kDt;
         if (flightTimer > attributes.flyingTimerNoCollisionThreshold && !takeOff && !preStart && !starting &&
             !polePush) {
+            RewindTakeOffClip();
             onGround = polePush = false;
             EndstateSchuss();
             if (!flying) {

@@ -8,6 +8,7 @@
 
 #include "client/SkierAnimationsManager.h"
 #include "luaplus/LuaObject.h"
+#include "spm/Mtx4x3.h"
 #include "spm/V3d.h"
 
 namespace LuaPlus {
@@ -203,6 +204,7 @@ private:
     void Integration();
     void ClearStepInputs();
     void ReadMixer();
+    void RewindTakeOffClip();
     void ReadNightFlag();
     void UpdateEffects();
     void SetInput(Input input, float value) { animations->Set(input, value); }
@@ -219,6 +221,7 @@ private:
     std::vector<PHY::Geoms::Geom*> boxes; // sliding, resting, then the three fallen ones
     PHY::Geoms::Geom* brushingBoxes[2] = {nullptr, nullptr};
     SPM::V3d sweepRestLengths;
+    SPM::Mtx4x3 sweepRestOffset;
     bool slidingEnabled = true, restingEnabled = true, fallenEnabled = false;
     SkierAttributes attributes;
     SkierContacts pendingContacts;

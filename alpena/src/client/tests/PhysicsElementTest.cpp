@@ -1,5 +1,6 @@
 // The skier's motion model over a real skier element: the body it reads and
 // writes, the attributes, its shapes' contacts and the ground ray.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -103,19 +104,36 @@ protected:
         LuaPlus::LuaState::Destroy(lua);
     }
 
-    void Make(const SPM::V3d& position, MDL::AnimationMixer_ABC* mixer = nullptr)
+    void Make(const SPM::V3d& position, MDL::AnimationMixer_ABC* mixer = nullptr, const std::string& name = "Player")
     {
         element = world.MakeSkier(position, mixer);
         SetNumber(*element, "PHY_Mass", 80.0);
         SetNumber(*element, "PHY_MaxTurn", 0.05);
         SetNumber(*element, "PHY_AnimSmoothness", 0.1);
         SetNumber(*element, "PHY_Flying_TimerNoCollisionThreshold", 0.1);
-        skier = std::make_unique<Alpena::Physics>("Player", 1);
+        skier = std::make_unique<Alpena::Physics>(name, 1);
         skier->SetElement(element);
         skier->Initialize(design, lua);
         ASSERT_TRUE(skier->IsInitialized());
     }
     PHY::Geoms::Ray* Ray() { return dynamic_cast<PHY::Geoms::Ray*>(element->GetBody()->FindGeomByName("CentralRay")); }
+    PHY::Geoms::Box* SlidingBox()
+    {
+        return dynamic_cast<PHY::Geoms::Box*>(element->GetBody()->FindGeomByName("BoxSliding"));
+    }
+    // 5 m above the slope, started, at that velocity (cm/s) along the body's forward axis.
+    void FlyAlong(const SPM::Mtx3& rotation, float speed)
+    {
+        element->GetBody()->SetMatrix(SPM::Mtx4x3(rotation, SPM::V3d(0, 500, 0)));
+        skier->CancelStartingStates();
+        element->SetPhysicSpeed(rotation.at * speed);
+    }
+    // A wall across z = 0 of its own, 4 m wide and 20 m high, facing -z.
+    LSD::Object* MakeWall(const SPM::V3d& position)
+    {
+        return world.MakeTriMesh("Wall", position,
+                                 {-200, -1000, 0, 200, -1000, 0, -200, 1000, 0, 200, 1000, 0}, {0, 2, 1, 1, 2, 3});
+    }
     // The world's collision pass of a frame, then one step.
     void CollideAndStep()
     {
@@ -234,6 +252,210 @@ TEST_F(PhysicsElementTest, TheMixerAndTheLevelSetTheClipsAndTheFootEffects)
     Make(SPM::V3d());
     EXPECT_EQ("FootRightProjectionSmall", skier->GetFootEffect(1));
     EXPECT_EQ("FootLeftProjectionBig", skier->GetFootEffect(2));
+}
+
+TEST_F(PhysicsElementTest, TheSlidingBoxReachesAheadByTheLastStep)
+{
+    Make(SPM::V3d());
+    const PHY::Geoms::Box* box = SlidingBox();
+    ASSERT_NE(nullptr, box);
+    const SPM::V3d rest = box->GetLengths();
+    // Facing +x, so that "ahead" is not the world's z.
+    FlyAlong(SPM::Mtx3::RotY(90.0f), 1200.0f);
+    const SPM::V3d start = element->GetPhysicPos();
+    CollideAndStep();
+    const float d = (element->GetPhysicPos() - start).GetLength();
+    ASSERT_NEAR(20.0f, d, 0.5f);
+    CollideAndStep();
+    const SPM::V3d lengths = box->GetLengths();
+    EXPECT_NEAR(rest.x + d / 2.0f, lengths.x, 1e-3f);
+    EXPECT_NEAR(rest.y, lengths.y, 1e-3f);
+    EXPECT_NEAR(rest.z + d, lengths.z, 1e-3f);
+    // Its back stays where the resting box's is; its front reaches a step ahead.
+    SPM::Mtx4x3 placement;
+    box->GetMatrix(placement);
+    const SPM::V3d centre = element->GetPhysicPos() + element->GetPhysicAxisZ() * (d / 2.0f);
+    EXPECT_NEAR(centre.x, placement.pos.x, 1e-2f);
+    EXPECT_NEAR(centre.y, placement.pos.y, 1e-2f);
+    EXPECT_NEAR(centre.z, placement.pos.z, 1e-2f);
+    // The body itself is not moved by its box.
+    element->GetBody()->UpdateMatrixFromRootActor();
+    EXPECT_NEAR(skier->GetPosition().x, element->GetPhysicPos().x, 1e-2f);
+}
+
+TEST_F(PhysicsElementTest, AFastSkierCannotPassAThinWall)
+{
+    // 40 cm a step against a 10 cm box: at rest size it would step over the
+    // wall, grown only around itself it would touch it behind the wall.
+    MakeWall(SPM::V3d(0, 0, 190));
+    Make(SPM::V3d());
+    FlyAlong(SPM::Mtx3::Identity(), 2400.0f);
+    float farthest = 0.0f;
+    for (int i = 0; i < 12 && !skier->IsFalling(); ++i) {
+        CollideAndStep();
+        farthest = std::max(farthest, element->GetPhysicPos().z);
+    }
+    EXPECT_TRUE(skier->IsFalling()) << "the wall was never touched";
+    EXPECT_LT(farthest, 190.0f);
+    EXPECT_LT(element->GetPhysicSpeed().z, 0.0f) << "thrown back";
+}
+
+TEST_F(PhysicsElementTest, ATriangleMeshWallReflectsAlongItsTurnedTriangle)
+{
+    const SPM::Mtx3 turn = SPM::Mtx3::RotY(30.0f);
+    // The wall's own normal is -z; the mesh is turned by its placement.
+    const SPM::V3d normal = SPM::V3d(0, 0, -1) * turn;
+    // Slow enough not to fall for skiing backward once thrown back.
+    const SPM::V3d incoming(0, 0, 600);
+    const SPM::V3d reflected = incoming - normal * (2.0f * SPM::V3d::Dot(incoming, normal));
+    for (const char* name : {"Remote2", "Player"}) {
+        SCOPED_TRACE(name);
+        LSD::Object* wall = MakeWall(SPM::V3d());
+        wall->GetBody()->SetMatrix(SPM::Mtx4x3(turn, SPM::V3d(0, 500, 100)));
+        Make(SPM::V3d(), nullptr, name);
+        FlyAlong(SPM::Mtx3::Identity(), incoming.z);
+        for (int i = 0; i < 12; ++i)
+            CollideAndStep();
+        const bool local = std::string(name) == "Player";
+        if (!local) {
+            // In the air nothing but the wall changes the horizontal velocity.
+            EXPECT_NEAR(reflected.x, element->GetPhysicSpeed().x, 1.0f);
+            EXPECT_NEAR(reflected.z, element->GetPhysicSpeed().z, 1.0f);
+        }
+        EXPECT_EQ(local, skier->IsFalling());
+        EXPECT_EQ(local ? 1u : 0u, skier->GetFallCount());
+        EXPECT_EQ(local ? 1 : 0, log.Count(" Skier fell !! ", "INFO"));
+        skier.reset();
+        wall->GetBody()->SetMatrix(SPM::Mtx4x3(SPM::Mtx3::Identity(), SPM::V3d(0, -5000, 0)));
+        log.Clear();
+    }
+}
+
+TEST_F(PhysicsElementTest, TakeOffRewindsItsClipAndLastsItsLength)
+{
+    MDL::AnimationMixer mixers[2];
+    int made = 0;
+    for (const float length : {0.5f, 0.25f}) {
+        SCOPED_TRACE(length);
+        MDL::AnimationMixer& mixer = mixers[made++];
+        const DurationClip clip(length);
+        const SYS::Symbol name = SYS::Symbol::FromCString("FlightTransitionWeight");
+        mixer.AddTrack(name, &clip);
+        Make(SPM::V3d(), &mixer);
+        MDL::AbstractClip* const takeOffClip = mixer.FindAnimation(name);
+        ASSERT_NE(nullptr, takeOffClip);
+        FlyAlong(SPM::Mtx3::Identity(), 0.0f);
+        takeOffClip->SetTime(0.2f);
+        // The ground is lost at once; the take-off waits for the no-collision time.
+        int steps = 0;
+        while (!skier->IsFlying() && steps < 20) {
+            CollideAndStep();
+            ++steps;
+            if (!skier->IsFlying())
+                EXPECT_EQ(0.2f, takeOffClip->GetTime()) << "kept on the way down";
+        }
+        ASSERT_TRUE(skier->IsFlying());
+        EXPECT_EQ(0.0f, takeOffClip->GetTime()) << "rewound at the take-off";
+        // While the take-off plays it is not rewound again.
+        takeOffClip->SetTime(0.1f);
+        int takeOffSteps = 1;
+        const auto& animations = skier->GetAnimations();
+        using Input = Alpena::Physics::Input;
+        for (; takeOffSteps < 100 && animations.GetValue(Input::Flying) == 0.0f; ++takeOffSteps) {
+            CollideAndStep();
+            if (animations.GetValue(Input::Flying) == 0.0f)
+                EXPECT_EQ(0.1f, takeOffClip->GetTime()) << "step " << takeOffSteps;
+        }
+        // The clip's length in whole steps, one more where the summed timer falls just short of it.
+        const float lengthInSteps = length / Alpena::AlpenaLuaAccessor::kPhysicsStep;
+        EXPECT_NEAR(lengthInSteps + 0.5f, static_cast<float>(takeOffSteps), 1.0f);
+        skier.reset();
+    }
+}
+
+TEST_F(PhysicsElementTest, TheMixersClipLengthsTimeTheStartAndTheLanding)
+{
+    // Long flights may land without a fall here.
+    ASSERT_EQ(0, lua->DoString("GameDesigners.Fall = { MinimumFlyingTimeForFallingPossibility = 100 }"));
+    design.Load(lua);
+    constexpr float kDt = Alpena::AlpenaLuaAccessor::kPhysicsStep;
+    using Input = Alpena::Physics::Input;
+    MDL::AnimationMixer mixer;
+    for (const auto& [name, seconds] : {std::pair<const char*, float>{"StartWeight", 1.0f},
+                                        {"SuperStartWeight", 1.5f},
+                                        {"LandingSchussWeight", 0.3f}}) {
+        const DurationClip clip(seconds);
+        mixer.AddTrack(SYS::Symbol::FromCString(name), &clip);
+    }
+    for (const bool super : {false, true}) {
+        SCOPED_TRACE(super ? "super start" : "start");
+        Make(SPM::V3d(), &mixer);
+        element->GetBody()->SetMatrix(SPM::Mtx4x3(SPM::Mtx3::Identity(), SPM::V3d(0, kSkierRay, 0)));
+        CollideAndStep();
+        if (super)
+            skier->SetSuperStartActive();
+        skier->StartStateStarting();
+        // Held in place until the push-off, 0.74 s into the start; started for the clip's length.
+        int held = 0;
+        int steps = 0;
+        for (; skier->IsStarting() && steps < 200; ++steps) {
+            element->SetPhysicSpeed(SPM::V3d(0, 0, 300));
+            CollideAndStep();
+            if (element->GetPhysicSpeed().z == 0.0f)
+                ++held;
+        }
+        EXPECT_NEAR(0.74f / kDt + 0.5f, static_cast<float>(held), 1.0f);
+        // The step after the clip's length ends the start.
+        EXPECT_NEAR((super ? 1.5f : 1.0f) / kDt + 1.5f, static_cast<float>(steps), 1.0f);
+        skier.reset();
+    }
+
+    // A drop of a metre below the ray's reach, then the landing for its clip's length.
+    Make(SPM::V3d(), &mixer);
+    element->GetBody()->SetMatrix(SPM::Mtx4x3(SPM::Mtx3::Identity(), SPM::V3d(0, kSkierRay + 100, 0)));
+    skier->CancelStartingStates();
+    const auto& animations = skier->GetAnimations();
+    int landingSteps = 0;
+    bool landed = false;
+    for (int i = 0; i < 120; ++i) {
+        const bool inTheAir = skier->IsFlying();
+        CollideAndStep();
+        landed = landed || (inTheAir && !skier->IsFlying());
+        if (animations.GetValue(Input::Landing) == 1.0f)
+            ++landingSteps;
+    }
+    ASSERT_TRUE(landed);
+    EXPECT_FALSE(skier->IsFalling());
+    EXPECT_NEAR(0.3f / kDt - 0.5f, static_cast<float>(landingSteps), 1.0f);
+}
+
+TEST_F(PhysicsElementTest, ATurnYawsTheBodyByTheTurnAmount)
+{
+    ASSERT_EQ(0, lua->DoString("function GetTurnSpeed() return 1 end"));
+    design.Load(lua);
+    for (const char* input : {"OnLeft", "OnRight"}) {
+        SCOPED_TRACE(input);
+        Make(SPM::V3d());
+        element->GetBody()->SetMatrix(SPM::Mtx4x3(SPM::Mtx3::Identity(), SPM::V3d(0, kSkierRay, 0)));
+        skier->CancelStartingStates();
+        element->SetPhysicSpeed(SPM::V3d(0, 0, 500));
+        for (int i = 0; i < 3; ++i)
+            CollideAndStep();
+        ASSERT_NEAR(1.0f, element->GetPhysicAxisZ().z, 1e-5f);
+        skier->SetState(input, true);
+        CollideAndStep();
+        // One step of the turn speed, the yaw positive for the left.
+        const float turn = skier->GetTurn();
+        const bool left = std::string(input) == "OnLeft";
+        EXPECT_NEAR((left ? 1.0f : -1.0f) * Alpena::AlpenaLuaAccessor::kPhysicsStep, turn, 1e-5f);
+        const SPM::V3d expected = SPM::V3d(0, 0, 1) * SPM::Mtx3::RotY(turn * 57.29578f);
+        const SPM::V3d forward = element->GetPhysicAxisZ();
+        EXPECT_NEAR(expected.x, forward.x, 1e-4f);
+        EXPECT_NEAR(expected.z, forward.z, 1e-4f);
+        EXPECT_NEAR(0.0f, forward.y, 1e-4f) << "no pitch on the ground";
+        EXPECT_NEAR(1.0f, element->GetPhysicAxisY().y, 1e-4f);
+        skier.reset();
+    }
 }
 
 } // namespace

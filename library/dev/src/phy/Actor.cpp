@@ -71,8 +71,13 @@ void Actor::GetWorldMatrix(SPM::Mtx4x3& out) const
 {
     if (geoms.empty())
         out = SPM::Mtx4x3::Identity();
-    else
-        geoms.front()->GetMatrix(out);
+    else {
+        const Geoms::Geom* const first = geoms.front();
+        first->GetMatrix(out);
+        // Where the geom sits on its body is not the actor's placement.
+        if (first->GetOdeGeom() && dGeomIsOffset(first->GetOdeGeom()))
+            out = first->GetOffset().GetInverse() * out;
+    }
 }
 
 void Actor::SetElement(Element* value)

@@ -145,10 +145,17 @@ void Geom::SetMatrix(const SPM::Mtx4x3& placement)
                       name.c_str());
         return;
     }
-    dGeomSetPosition(geom, m.pos.x, m.pos.y, m.pos.z);
     dMatrix3 r;
     ToOdeRotation(rotation, r);
-    dGeomSetRotation(geom, r);
+    if (const dBodyID body = dGeomGetBody(geom); body && dGeomIsOffset(geom)) {
+        // The body takes the placement, as it does through a geom without an
+        // offset; ODE would place the geom there and the body off by it.
+        dBodySetPosition(body, m.pos.x, m.pos.y, m.pos.z);
+        dBodySetRotation(body, r);
+    } else {
+        dGeomSetPosition(geom, m.pos.x, m.pos.y, m.pos.z);
+        dGeomSetRotation(geom, r);
+    }
     SetScale(m.GetRotation().GetScale());
 }
 
@@ -255,6 +262,33 @@ void Geom::SetPosition(const SPM::V3d& position)
 {
     if (IsPlaceable() && position.IsFinite())
         dGeomSetPosition(geom, position.x, position.y, position.z);
+}
+
+SPM::Mtx4x3 Geom::GetOffset() const
+{
+    if (!geom || !dGeomGetBody(geom) || !dGeomIsOffset(geom))
+        return SPM::Mtx4x3::Identity();
+    return SPM::Mtx4x3(FromOdeRotation(dGeomGetOffsetRotation(geom)), V3dFromOde(dGeomGetOffsetPosition(geom)));
+}
+
+void Geom::SetOffset(const SPM::Mtx4x3& offset)
+{
+    // ODE ends the process for an offset of a geom without a body.
+    if (!geom || !IsPlaceable() || !dGeomGetBody(geom)) {
+        SYS_LOG_ERROR(logger, "Geom", "Geom '%s' is on no body: offset ignored", name.c_str());
+        return;
+    }
+    SPM::Mtx3 rotation = offset.GetRotation();
+    rotation.Orthonormalize();
+    if (!offset.pos.IsFinite() || !IsUsableRotation(rotation)) {
+        SYS_LOG_ERROR(logger, "Geom", "Geom '%s': offset without a usable rotation or position ignored",
+                      name.c_str());
+        return;
+    }
+    dGeomSetOffsetPosition(geom, offset.pos.x, offset.pos.y, offset.pos.z);
+    dMatrix3 r;
+    ToOdeRotation(rotation, r);
+    dGeomSetOffsetRotation(geom, r);
 }
 
 void Geom::SetBody(Body* body)

@@ -75,6 +75,12 @@ public:
     void RemoveFromSpace(Space* space);
     void SetPosition(const SPM::V3d& position);
     void SetBody(Body* body);
+    // The placement relative to the body the geom is on; the identity when
+    // it has none of its own or is on no body.
+    SPM::Mtx4x3 GetOffset() const;
+    // Moves the geom on its body, the body staying where it is; only a geom
+    // on a body has one (refused and logged otherwise).
+    void SetOffset(const SPM::Mtx4x3& offset);
 
     dGeomID GetOdeGeom() const { return geom; }
     static Geom* FromOde(dGeomID geom) { return geom ? static_cast<Geom*>(dGeomGetData(geom)) : nullptr; }
@@ -242,7 +248,8 @@ public:
 
     // The triangles of the definition (none for a mesh that was refused).
     int GetTriangleCount() const { return triangleCount; }
-    // Null-safe: an index out of range gives three zero corners.
+    // In world coordinates, as ODE places the mesh. Null-safe: an index out
+    // of range gives three zero corners.
     void GetTriangle(int index, SPM::V3d (&corners)[3]) const;
     SPM::V3d GetTriangleNormal(int index) const;
 

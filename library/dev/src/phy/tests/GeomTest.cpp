@@ -11,6 +11,7 @@
 #include "phy/Element.h"
 #include "phy/GeomDef.h"
 #include "phy/MaterialDef.h"
+#include "phy/OdeMath.h"
 #include "phy/Space.h"
 #include "phy/tests/support/PhysicsFixture.h"
 #include "testsupport/LogCapture.h"
@@ -110,6 +111,72 @@ TEST_F(GeomTest, TriMeshKeepsItsShapeAndSaysSo)
     EXPECT_EQ(capture.Count("No scale support on TriMesh"), 1);
     geom.GetTriangle(7, corners);
     EXPECT_EQ(corners[0], V3d());
+}
+
+TEST_F(GeomTest, TriangleCornersAndNormalsAreInTheWorld)
+{
+    const Square mesh;
+    PHY::Geoms::TriMesh geom(mesh);
+    geom.SetMatrix(SPM::Mtx4x3(SPM::Mtx3::RotZ(90.0f), V3d(5, 0, 0)));
+    const V3d expected = V3d(1, 0, 1) * SPM::Mtx3::RotZ(90.0f) + V3d(5, 0, 0);
+    SPM::V3d corners[3];
+    geom.GetTriangle(1, corners);
+    ExpectNear(expected, corners[2]);
+    ExpectNear(V3d(0, 1, 0) * SPM::Mtx3::RotZ(90.0f), geom.GetTriangleNormal(0));
+}
+
+TEST_F(GeomTest, AnOffsetMovesTheGeomOnItsBodyAndLeavesTheBody)
+{
+    const SPM::Mtx4x3 placement(SPM::Mtx3::RotY(90.0f), V3d(10, 0, 0));
+    const SPM::Mtx4x3 offset(SPM::Mtx3::RotX(30.0f), V3d(0, 0, 5));
+    PHY::ActiveActor actor;
+    auto* plain = new PHY::Geoms::Box(1, 1, 1);
+    auto* moved = new PHY::Geoms::Box(1, 1, 1);
+    actor.AddGeom(plain);
+    actor.AddGeom(moved);
+    actor.SetMatrix(placement);
+    moved->SetOffset(offset);
+    ExpectNear(offset.pos, moved->GetOffset().pos);
+    ExpectNear(offset.up, moved->GetOffset().up);
+    EXPECT_EQ(plain->GetOffset().pos, V3d());
+    SPM::Mtx4x3 m;
+    moved->GetMatrix(m);
+    // Forward along the body, which faces +x.
+    ExpectNear(V3d(15, 0, 0), m.pos);
+    ExpectNear((offset * placement).up, m.up);
+    plain->GetMatrix(m);
+    ExpectNear(V3d(10, 0, 0), m.pos);
+    ExpectNear(V3d(10, 0, 0), PHY::V3dFromOde(dBodyGetPosition(actor.GetBody()->GetOdeBody())));
+
+    // Placing the actor again places the body, the geom keeping its offset.
+    const SPM::Mtx4x3 next(SPM::Mtx3::Identity(), V3d(0, 3, 0));
+    actor.SetMatrix(next);
+    moved->GetMatrix(m);
+    ExpectNear(V3d(0, 3, 5), m.pos);
+    plain->GetMatrix(m);
+    ExpectNear(V3d(0, 3, 0), m.pos);
+
+    // An actor whose first geom has an offset still reads its own placement.
+    PHY::ActiveActor alone;
+    auto* only = new PHY::Geoms::Box(1, 1, 1);
+    alone.AddGeom(only);
+    alone.SetMatrix(placement);
+    only->SetOffset(offset);
+    ExpectNear(placement.pos, alone.GetElementMatrix().pos);
+    ExpectNear(placement.at, alone.GetElementMatrix().at);
+
+    // Off a body there is no offset.
+    TST::LogCapture capture;
+    PHY::Geoms::Box loose(1, 1, 1);
+    loose.SetName("loose");
+    loose.SetOffset(offset);
+    EXPECT_EQ(loose.GetOffset().pos, V3d());
+    EXPECT_EQ(capture.Count("Geom 'loose' is on no body: offset ignored", "ERROR", "Quarrow.PHY"), 1);
+    SPM::Mtx4x3 flat = offset;
+    flat.right = V3d();
+    moved->SetOffset(flat);
+    ExpectNear(offset.pos, moved->GetOffset().pos);
+    EXPECT_EQ(capture.Count("Geom '': offset without a usable rotation or position ignored", "ERROR"), 1);
 }
 
 TEST_F(GeomTest, MeshesThatOdeCannotTakeAreRefusedOrFilledUp)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,24 @@ public:
         box->SetAllGeomsCategoryBits(1);
         box->SetAllGeomsCollideBits(2);
         return box;
+    }
+
+    // A triangle mesh of the given corners (three coordinates each) and
+    // triangles (three corner indices each), fixed at the position: walls
+    // (category 1, colliding with 2).
+    LSD::Object* MakeTriMesh(const std::string& name, const SPM::V3d& position, const std::vector<double>& corners,
+                             const std::vector<int32_t>& triangles)
+    {
+        auto physics = std::make_unique<PHY::ElementDef>();
+        PHY::ActorDef* actor = physics->CreateActor<PHY::PassiveActorDef>("body");
+        auto* mesh = new PHY::Geoms::TriMeshDef;
+        mesh->VerticesVector.assign(corners.begin(), corners.end());
+        mesh->IndicesVector.assign(triangles.begin(), triangles.end());
+        actor->AddGeom("mesh", mesh);
+        LSD::Object* wall = Place(Make(name, std::move(physics), new FakeModel), position);
+        wall->SetAllGeomsCategoryBits(1);
+        wall->SetAllGeomsCollideBits(2);
+        return wall;
     }
 
     // The element and its body at the position.
