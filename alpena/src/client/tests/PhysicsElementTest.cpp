@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "client/AlpenaLuaAccessor.h"
 #include "client/AlpenaPhysics.h"
+#include "client/SkiBlade.h"
 #include "lsd/tests/support/PhysicWorld.h"
 #include "luaplus/LuaState.h"
 #include "mdl/AbstractClip.h"
@@ -19,6 +21,7 @@
 #include "sys/Symbol.h"
 #include "testsupport/LogCapture.h"
 #include "client/tests/LoggedText.h"
+#include "client/tests/SkierLeg.h"
 
 namespace {
 
@@ -65,12 +68,51 @@ double Attribute(LSD::Element& element, const char* key)
     return element.GetAttribute(SYS::Symbol::FromCString(key));
 }
 
+// A skier model with both legs from one root; the blades read its pose.
+class LegsModel : public LSDTest::FakeModel
+{
+public:
+    MDL::Model* GetInstance() const override { return legs.model.get(); }
+    // The pose blended afresh: the root lifted, the hips apart.
+    void Blend(float rootHeight, float hipSpacing)
+    {
+        legs.model->GetMixer()->ResetPosture();
+        legs.Pose(0).position = SPM::V3d(0, rootHeight, 0);
+        legs.Pose(1).position = SPM::V3d(hipSpacing / 2.0f, 0, 0);
+        legs.Pose(5).position = SPM::V3d(-hipSpacing / 2.0f, 0, 0);
+    }
+
+private:
+    AlpenaTest::Leg legs{{"_JT_DRV_Root", "_JT_DRV_L_Hip", "_JT_DRV_L_Knee", "_JT_DRV_L_Ankle", "Foot_Left",
+                          "_JT_DRV_R_Hip", "_JT_DRV_R_Knee", "_JT_DRV_R_Ankle", "Foot_Right"},
+                         {-1, 0, 1, 2, 3, 0, 5, 6, 7}};
+};
+
 // A skier as its ".phy" definition gives him: the central ray straight down
-// and the seven boxes, small enough to stay clear of the ground.
+// and the seven boxes, small enough to stay clear of the ground; on skis, an
+// actor a ski holding its rear ray and a front ray 30 cm ahead.
 class SkierWorld : public LSDTest::PhysicWorld
 {
 public:
     LSD::Object* MakeSkier(const SPM::V3d& position, MDL::AnimationMixer_ABC* mixer = nullptr)
+    {
+        auto* model = new LSDTest::FakeModel;
+        model->mixer = mixer;
+        return Finish(SkierPhysics(), model, position);
+    }
+    LSD::Object* MakeSkierOnSkis(const SPM::V3d& position, LSDTest::FakeModel* model)
+    {
+        std::unique_ptr<PHY::ElementDef> physics = SkierPhysics();
+        for (const char* side : {"Left", "Right"}) {
+            PHY::ActorDef* ski = physics->CreateActor<PHY::PassiveActorDef>(std::string(side) + "Ski");
+            AddRay(*ski, std::string("Rear") + side + "SkiRay", SPM::V3d(), SPM::V3d(0, -1, 0), 1000.0f);
+            AddRay(*ski, std::string("Front") + side + "SkiRay", SPM::V3d(0, 0, 30), SPM::V3d(0, -1, 0), 1000.0f);
+        }
+        return Finish(std::move(physics), model, position);
+    }
+
+private:
+    static std::unique_ptr<PHY::ElementDef> SkierPhysics()
     {
         auto physics = std::make_unique<PHY::ElementDef>();
         PHY::ActorDef* actor = physics->CreateActor<PHY::ActiveActorDef>("Body");
@@ -78,8 +120,10 @@ public:
         for (const char* name : {"BoxSliding", "BoxResting", "BoxBrushingLeft", "BoxBrushingRight", "BoxFallenSkier",
                                  "BoxFallenSkis", "BoxFallenSkierTop"})
             actor->CreateGeom<PHY::Geoms::BoxDef>(name)->Size = SPM::V3d(10, 10, 10);
-        auto* model = new LSDTest::FakeModel;
-        model->mixer = mixer;
+        return physics;
+    }
+    LSD::Object* Finish(std::unique_ptr<PHY::ElementDef> physics, LSDTest::FakeModel* model, const SPM::V3d& position)
+    {
         LSD::Object* skier = Place(Make("Player", std::move(physics), model), position);
         skier->SetAllGeomsCategoryBits(2);
         skier->SetAllGeomsCollideBits(1);
@@ -106,7 +150,12 @@ protected:
 
     void Make(const SPM::V3d& position, MDL::AnimationMixer_ABC* mixer = nullptr, const std::string& name = "Player")
     {
-        element = world.MakeSkier(position, mixer);
+        Drive(world.MakeSkier(position, mixer), name);
+    }
+    // The motion model over the skier element.
+    void Drive(LSD::Object* made, const std::string& name = "Player")
+    {
+        element = made;
         SetNumber(*element, "PHY_Mass", 80.0);
         SetNumber(*element, "PHY_MaxTurn", 0.05);
         SetNumber(*element, "PHY_AnimSmoothness", 0.1);
@@ -456,6 +505,65 @@ TEST_F(PhysicsElementTest, ATurnYawsTheBodyByTheTurnAmount)
         EXPECT_NEAR(1.0f, element->GetPhysicAxisY().y, 1e-4f);
         skier.reset();
     }
+}
+
+TEST_F(PhysicsElementTest, OnlyAFrameWithAStepPlacesTheBladesRaysUnderTheFeet)
+{
+    ASSERT_EQ(0, lua->DoString("GameDesigners.Model = { EnableSkisOutOfTheSnow = true, RayOriginToSki = 50,"
+                               "  RearSkiLength = 10, FrontSkiLength = 20, RaysYOffsetFromAnkle = 4 }"));
+    design.Load(lua);
+    auto* legs = new LegsModel;
+    Drive(world.MakeSkierOnSkis(SPM::V3d(), legs));
+    ASSERT_FALSE(skier->GetBlade(0).IsInert());
+    ASSERT_FALSE(skier->GetBlade(1).IsInert());
+    const char* const rays[] = {"RearLeftSkiRay", "FrontLeftSkiRay", "RearRightSkiRay", "FrontRightSkiRay"};
+    const auto placements = [&] {
+        std::vector<SPM::Mtx4x3> all;
+        for (const char* name : rays) {
+            all.emplace_back();
+            element->GetBody()->FindGeomByName(name)->GetMatrix(all.back());
+        }
+        return all;
+    };
+    // The body moves, the model follows it, the mixer blends the pose.
+    const auto moveTo = [&](const SPM::V3d& position) {
+        element->GetBody()->SetMatrix(SPM::Mtx4x3(SPM::Mtx3::Identity(), position));
+        element->UpdatePhysicToModel();
+        legs->Blend(80.0f, 40.0f);
+    };
+    // Each rear ray 4 cm above its foot and a rear ski length behind it.
+    const auto expectUnderTheFeet = [&](const SPM::V3d& position) {
+        const std::vector<SPM::Mtx4x3> placed = placements();
+        for (const float side : {1.0f, -1.0f}) {
+            SCOPED_TRACE(side);
+            const SPM::V3d& rear = placed[side > 0.0f ? 0 : 2].pos;
+            EXPECT_NEAR(position.x + 20.0f * side, rear.x, 1e-3f);
+            EXPECT_NEAR(position.y + 84.0f, rear.y, 1e-3f);
+            EXPECT_NEAR(position.z - 10.0f, rear.z, 1e-3f);
+        }
+    };
+
+    moveTo(SPM::V3d(0, 100, 0));
+    skier->UpdateFrame(1);
+    expectUnderTheFeet(SPM::V3d(0, 100, 0));
+
+    const SPM::V3d moved(200, 100, 300);
+    moveTo(moved);
+    const std::vector<SPM::Mtx4x3> before = placements();
+    ASSERT_GT((before[0].pos - SPM::V3d(220, 184, 290)).GetLength(), 1.0f) << "the move alone placed them";
+    skier->UpdateFrame(0);
+    const std::vector<SPM::Mtx4x3> kept = placements();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(rays[i]);
+        EXPECT_EQ(before[i].pos.x, kept[i].pos.x);
+        EXPECT_EQ(before[i].pos.y, kept[i].pos.y);
+        EXPECT_EQ(before[i].pos.z, kept[i].pos.z);
+    }
+    // The frame still updated the blades: their rays saw the slope below.
+    EXPECT_NE(Alpena::SkiBlade::kNoGround, skier->GetBlade(0).GetRearDistance());
+
+    skier->UpdateFrame(1);
+    expectUnderTheFeet(moved);
 }
 
 } // namespace

@@ -9,62 +9,24 @@
 #include "client/AlpenaLuaAccessor.h"
 #include "client/SkiBlade.h"
 #include "mdl/AnimationMixer.h"
-#include "mdl/Model.h"
-#include "mdl/ModelDef.h"
-#include "mdl/Skeleton.h"
 #include "phy/Actor.h"
 #include "phy/Element.h"
 #include "phy/Geom.h"
 #include "phy/PhysicManager.h"
 #include "spm/Mtx4x3.h"
 #include "client/tests/LoggedText.h"
+#include "client/tests/SkierLeg.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
 
+using AlpenaTest::kLeftLeg;
+using AlpenaTest::kRightLeg;
+using AlpenaTest::Leg;
 using SPM::V3d;
 
 const float kNoGround = std::numeric_limits<float>::max();
 const double kDegrees = 57.29577791868205;
-
-// A skier leg: a chain of bones from the root to the foot, posed at rest.
-struct Leg
-{
-    explicit Leg(const std::vector<std::string>& bones)
-    {
-        auto* skeleton = new MDL::Skeleton;
-        for (std::size_t i = 0; i < bones.size(); ++i) {
-            MDL::BoneSkel bone;
-            bone.SetName(bones[i]);
-            bone.SetParentIndex(static_cast<std::int32_t>(i) - 1);
-            skeleton->AddBone(bone);
-        }
-        auto* geometry = new MDL::Geometry;
-        geometry->SetSkeleton(skeleton);
-        definition = std::make_unique<MDL::ModelDef>();
-        definition->SetKey(SYS::Symbol::FromCString("skier"));
-        definition->GetGeometries()[SYS::Symbol::FromCString("body")] = geometry;
-        definition->SetDefaultGeometry(SYS::Symbol::FromCString("body"));
-        model = std::make_unique<MDL::Model>(SYS::Symbol::FromCString("skier"));
-        model->SetModelDef(definition.get());
-        model->CreateMixer(false);
-        model->GetMixer()->ResetPosture();
-    }
-    ~Leg() { model.reset(); }
-    // The blended pose as the mixer would leave it.
-    MDL::AnimKey& Pose(std::size_t bone) const
-    {
-        return const_cast<MDL::PlainPosture&>(model->GetMixer()->GetPosture())[bone];
-    }
-
-    std::unique_ptr<MDL::ModelDef> definition;
-    std::unique_ptr<MDL::Model> model;
-};
-
-const std::vector<std::string> kLeftLeg = {"_JT_DRV_Root", "_JT_DRV_L_Hip", "_JT_DRV_L_Knee", "_JT_DRV_L_Ankle",
-                                           "Foot_Left"};
-const std::vector<std::string> kRightLeg = {"_JT_DRV_Root", "_JT_DRV_R_Hip", "_JT_DRV_R_Knee", "_JT_DRV_R_Ankle",
-                                            "Foot_Right"};
 
 // A ray pointing down, held in a transform as the skier's definitions do.
 PHY::Geoms::Ray* AddRay(PHY::Actor& actor, const std::string& name, const V3d& origin)
