@@ -400,8 +400,9 @@ TEST_F(PhysicsElementTest, TakeOffRewindsItsClipAndLastsItsLength)
         while (!skier->IsFlying() && steps < 20) {
             CollideAndStep();
             ++steps;
-            if (!skier->IsFlying())
+            if (!skier->IsFlying()) {
                 EXPECT_EQ(0.2f, takeOffClip->GetTime()) << "kept on the way down";
+            }
         }
         ASSERT_TRUE(skier->IsFlying());
         EXPECT_EQ(0.0f, takeOffClip->GetTime()) << "rewound at the take-off";
@@ -412,8 +413,9 @@ TEST_F(PhysicsElementTest, TakeOffRewindsItsClipAndLastsItsLength)
         using Input = Alpena::Physics::Input;
         for (; takeOffSteps < 100 && animations.GetValue(Input::Flying) == 0.0f; ++takeOffSteps) {
             CollideAndStep();
-            if (animations.GetValue(Input::Flying) == 0.0f)
+            if (animations.GetValue(Input::Flying) == 0.0f) {
                 EXPECT_EQ(0.1f, takeOffClip->GetTime()) << "step " << takeOffSteps;
+            }
         }
         // The clip's length in whole steps, one more where the summed timer falls just short of it.
         const float lengthInSteps = length / Alpena::AlpenaLuaAccessor::kPhysicsStep;
