@@ -273,30 +273,39 @@ int CameraManager::CreateCameraFromConfigLUA(lua_State* L)
     const std::string name = LUA::GetStringField(config, "name", "");
     const std::string kind = LUA::GetStringField(config, "class", "");
 
-    std::unique_ptr<Camera> camera;
-    if (kind == "StaticCamera")
-        camera = std::make_unique<StaticCamera>(name, cameraRate);
-    else if (kind == "MovingCamera")
-        camera = std::make_unique<MovingCamera>(name, cameraRate, &trajectories);
-    else if (kind == "ThirdPerson")
-        camera = std::make_unique<ThirdPersonCamera>(name, element, colliderElement, cameraRate);
-    else if (kind == "SmoothThirdPerson")
-        camera = std::make_unique<SmoothThirdPersonCamera>(name, element, colliderElement, cameraRate);
-    else if (kind == "EmbeddedCamera")
-        camera = std::make_unique<EmbeddedCamera>(name, element, cameraRate);
-    else if (kind == "TrackingCamera")
-        camera = std::make_unique<TrackingCamera>(name, element, cameraRate);
+    std::unique_ptr<Camera> camera = MakeCamera(kind, name, element);
     if (!camera) {
         SYS_LOG_ERROR(ManagerLogger(), "CameraManager", "Couldn't create camera \"%s\": type unknown", kind.c_str());
         return 0;
     }
     camera->SetManager(this);
-    if (!camera->ConstructFromConfig(config))
+    if (!camera->ConstructFromConfig(config)) {
+        SYS_LOG_ERROR(ManagerLogger(), "CameraManager", "Camera \"%s\" of class %s not configured", name.c_str(),
+                      kind.c_str());
         return 0;
+    }
     // From here the camera belongs to its table; scripts destroy it.
     Camera* const made = camera.release();
     made->GetLuaObject(state).Push(L);
     return 1;
+}
+
+std::unique_ptr<Camera> CameraManager::MakeCamera(const std::string& kind, const std::string& name,
+                                                  LSD::Element* element)
+{
+    if (kind == "StaticCamera")
+        return std::make_unique<StaticCamera>(name, cameraRate);
+    if (kind == "MovingCamera")
+        return std::make_unique<MovingCamera>(name, cameraRate, &trajectories);
+    if (kind == "ThirdPerson")
+        return std::make_unique<ThirdPersonCamera>(name, element, colliderElement, cameraRate);
+    if (kind == "SmoothThirdPerson")
+        return std::make_unique<SmoothThirdPersonCamera>(name, element, colliderElement, cameraRate);
+    if (kind == "EmbeddedCamera")
+        return std::make_unique<EmbeddedCamera>(name, element, cameraRate);
+    if (kind == "TrackingCamera")
+        return std::make_unique<TrackingCamera>(name, element, cameraRate);
+    return nullptr;
 }
 
 Camera* CameraManager::CreateCameraFromElement(const XML::Element& element)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -76,7 +77,10 @@ public:
     virtual Camera* CreateCameraFromElement(const XML::Element& element);
     virtual SPM::V3d GetShakeOffset(float dt);
     virtual void ComputeCamera(float dt, Camera* camera);
-    virtual int CreateCameraFromConfigLUA(lua_State* L);
+    // Lua (self, configuration, target element): the camera of the
+    // configuration's class, configured and returned as its table; nothing
+    // for an unknown class or a configuration that fails.
+    int CreateCameraFromConfigLUA(lua_State* L);
 
     void SetLevel(CameraManagerLevel* value) { level = value; }
     void CreateCommandCategory(IPT::CommandParser& parser);
@@ -111,6 +115,11 @@ public:
     float GetShakeElapsed() const { return shakeElapsed; }
 
 protected:
+    // The unconfigured camera of a configuration's class, null for a class
+    // this manager does not make; a subclass adds its own and defers to this.
+    virtual std::unique_ptr<Camera> MakeCamera(const std::string& kind, const std::string& name,
+                                               LSD::Element* target);
+
     void ApplyToViewer(float dt);
 
     CameraManagerLevel* level = nullptr;

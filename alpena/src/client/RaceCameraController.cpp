@@ -63,39 +63,17 @@ SPM::V3d RaceCameraController::GetShakeOffset(float dt)
     return SPM::V3d(0.0f, 5.0f * factor * a * (shakePhase - whole), 0.0f) * rotation.GetTransposed();
 }
 
-int RaceCameraController::CreateCameraFromConfigLUA(lua_State* L)
+std::unique_ptr<Meridel::Camera> RaceCameraController::MakeCamera(const std::string& kind, const std::string& name,
+                                                                  LSD::Element* target)
 {
-    if (lua_type(L, 2) != LUA_TTABLE)
-        throw LuaPlus::LuaArgumentError(2, "bad argument");
-    LuaPlus::LuaState* const state = LuaPlus::LuaState::CastState(L);
-    const LuaPlus::LuaObject config(state, L, 2);
-    const std::string name = LUA::GetStringField(config, "name", "");
-    const std::string kind = LUA::GetStringField(config, "class", "");
-    LSD::Element* target = nullptr;
-    if (lua_type(L, 3) == LUA_TTABLE)
-        target = static_cast<LSD::Element*>(LUA::GetObjectFromTable(LuaPlus::LuaObject(state, L, 3)));
-
-    std::unique_ptr<Meridel::Camera> camera;
     if (kind == "PlayerThirdPerson")
-        camera = std::make_unique<PlayerThirdPersonCamera>(name, target, FindLevelElement(kColliderName), cameraRate,
-                                                           design);
-    else if (kind == "PlayerEmbeddedCamera")
-        camera = std::make_unique<PlayerEmbeddedCamera>(FindLevelElement(kColliderName), target, name, cameraRate);
-    else if (kind == "EndTrackCamera")
-        camera = std::make_unique<EndTrackCamera>(name, target, cameraRate, design);
-    else
-        return Meridel::CameraManager::CreateCameraFromConfigLUA(L);
-
-    camera->SetManager(this);
-    if (!camera->ConstructFromConfig(config)) {
-        SYS_LOG_ERROR(GetLogger(), "RaceCameraController", "Camera \"%s\" of class %s not configured", name.c_str(),
-                      kind.c_str());
-        return 0;
-    }
-    // The camera belongs to its table from here; scripts destroy it.
-    Meridel::Camera* const made = camera.release();
-    made->GetLuaObject(state).Push(L);
-    return 1;
+        return std::make_unique<PlayerThirdPersonCamera>(name, target, FindLevelElement(kColliderName), cameraRate,
+                                                         design);
+    if (kind == "PlayerEmbeddedCamera")
+        return std::make_unique<PlayerEmbeddedCamera>(FindLevelElement(kColliderName), target, name, cameraRate);
+    if (kind == "EndTrackCamera")
+        return std::make_unique<EndTrackCamera>(name, target, cameraRate, design);
+    return Meridel::CameraManager::MakeCamera(kind, name, target);
 }
 
 } // namespace Alpena

@@ -36,12 +36,17 @@ public:
     ~RaceCameraController() override;
 
     SPM::V3d GetShakeOffset(float dt) override;
-    int CreateCameraFromConfigLUA(lua_State* L) override;
 
     const LuaPlus::LuaObject& GetConfiguration() const { return GetLuaObject(); }
     float GetShakePhase() const { return shakePhase; }
     // Controllers alive in the process.
     static int GetLiveCount() { return liveCount; }
+
+protected:
+    // "PlayerThirdPerson", "PlayerEmbeddedCamera" and "EndTrackCamera"; the
+    // city's classes otherwise.
+    std::unique_ptr<Meridel::Camera> MakeCamera(const std::string& kind, const std::string& name,
+                                                LSD::Element* target) override;
 
 private:
     void Bind(LuaPlus::LuaObject& configuration);
