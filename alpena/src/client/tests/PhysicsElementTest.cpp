@@ -1,8 +1,10 @@
 // The skier's motion model over a real skier element: the body it reads and
 // writes, the attributes, its shapes' contacts and the ground ray.
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -62,6 +64,15 @@ public:
 private:
     float seconds;
 };
+
+// The mixer clones each clip of the given length under its name.
+void AddClips(MDL::AnimationMixer& mixer, std::initializer_list<std::pair<const char*, float>> clips)
+{
+    for (const auto& [name, seconds] : clips) {
+        const DurationClip clip(seconds);
+        mixer.AddTrack(SYS::Symbol::FromCString(name), &clip);
+    }
+}
 
 double Attribute(LSD::Element& element, const char* key)
 {
@@ -278,12 +289,8 @@ TEST_F(PhysicsElementTest, AdaptToGroundPutsTheSkierOnTheSlopeBelowHim)
 TEST_F(PhysicsElementTest, TheMixerAndTheLevelSetTheClipsAndTheFootEffects)
 {
     MDL::AnimationMixer mixer;
-    for (const auto& [name, seconds] : {std::pair<const char*, float>{"AccelerationWeight", 1.28f},
-                                        {"AccelerationFootLeftWeight", 1.28f},
-                                        {"AccelerationFootRightWeight", 2.56f}}) {
-        const DurationClip clip(seconds);
-        mixer.AddTrack(SYS::Symbol::FromCString(name), &clip);
-    }
+    AddClips(mixer, {{"AccelerationWeight", 1.28f}, {"AccelerationFootLeftWeight", 1.28f},
+                     {"AccelerationFootRightWeight", 2.56f}});
     ASSERT_EQ(0, lua->DoString("Alpena.LevelsManager = { currentLevel_ = { isNight = true } }"));
     Make(SPM::V3d(), &mixer);
     // Each acceleration clip now lasts 1.28 / 1.28 = 1 s.
@@ -387,9 +394,8 @@ TEST_F(PhysicsElementTest, TakeOffRewindsItsClipAndLastsItsLength)
     for (const float length : {0.5f, 0.25f}) {
         SCOPED_TRACE(length);
         MDL::AnimationMixer& mixer = mixers[made++];
-        const DurationClip clip(length);
+        AddClips(mixer, {{"FlightTransitionWeight", length}});
         const SYS::Symbol name = SYS::Symbol::FromCString("FlightTransitionWeight");
-        mixer.AddTrack(name, &clip);
         Make(SPM::V3d(), &mixer);
         MDL::AbstractClip* const takeOffClip = mixer.FindAnimation(name);
         ASSERT_NE(nullptr, takeOffClip);
@@ -432,12 +438,7 @@ TEST_F(PhysicsElementTest, TheMixersClipLengthsTimeTheStartAndTheLanding)
     constexpr float kDt = Alpena::AlpenaLuaAccessor::kPhysicsStep;
     using Input = Alpena::Physics::Input;
     MDL::AnimationMixer mixer;
-    for (const auto& [name, seconds] : {std::pair<const char*, float>{"StartWeight", 1.0f},
-                                        {"SuperStartWeight", 1.5f},
-                                        {"LandingSchussWeight", 0.3f}}) {
-        const DurationClip clip(seconds);
-        mixer.AddTrack(SYS::Symbol::FromCString(name), &clip);
-    }
+    AddClips(mixer, {{"StartWeight", 1.0f}, {"SuperStartWeight", 1.5f}, {"LandingSchussWeight", 0.3f}});
     for (const bool super : {false, true}) {
         SCOPED_TRACE(super ? "super start" : "start");
         Make(SPM::V3d(), &mixer);

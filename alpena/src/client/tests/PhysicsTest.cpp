@@ -63,15 +63,19 @@ protected:
         LuaPlus::LuaState::Destroy(lua);
     }
 
-    void Make(const std::string& name = "Player", float mass = 80.0f)
+    static Alpena::SkierAttributes Attributes(float mass = 80.0f)
     {
-        skier = std::make_unique<Physics>(name, 3);
         Alpena::SkierAttributes attributes;
         attributes.mass = mass;
         attributes.maxTurn = 0.05f;
         attributes.flyingTimerNoCollisionThreshold = 0.1f;
         attributes.animSmoothness = 0.1f;
-        skier->SetAttributes(attributes);
+        return attributes;
+    }
+    void Make(const std::string& name = "Player", float mass = 80.0f)
+    {
+        skier = std::make_unique<Physics>(name, 3);
+        skier->SetAttributes(Attributes(mass));
         skier->SetClock([this] { return now; });
         skier->Initialize(design, lua);
         ASSERT_TRUE(skier->IsInitialized());
@@ -332,8 +336,9 @@ TEST_F(PhysicsTest, TheCrashRecoveryPutsTheLocalSkiersCameraBackBehindHim)
         EXPECT_EQ(&chase, cameras.GetCurrentCamera());
         EXPECT_EQ(local ? 2 : 1, chase.selected);
         EXPECT_EQ(local ? 1 : 0, chase.deselected);
-        if (local)
+        if (local) {
             EXPECT_EQ(nullptr, chase.lastPrevious);
+        }
         EXPECT_EQ(0, other.selected - 1);
         skier.reset();
     }
@@ -553,11 +558,7 @@ TEST_F(PhysicsTest, TheFootRestsOnTheSlopeOnlyOnFourGroundContacts)
     for (const int contacts : {3, 4}) {
         SCOPED_TRACE(contacts);
         Make();
-        Alpena::SkierAttributes attributes;
-        attributes.mass = 80.0f;
-        attributes.maxTurn = 0.05f;
-        attributes.flyingTimerNoCollisionThreshold = 0.1f;
-        attributes.animSmoothness = 0.1f;
+        Alpena::SkierAttributes attributes = Attributes();
         attributes.refreshFootAtRestTime = 32.0f;
         skier->SetAttributes(attributes);
         Moving(SPM::V3d());
