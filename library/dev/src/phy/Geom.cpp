@@ -23,6 +23,18 @@ bool IsUsableScale(const SPM::V3d& s)
     return s.IsFinite() && s.x > 0.0f && s.y > 0.0f && s.z > 0.0f;
 }
 
+// ODE ends the process on rotations it cannot normalise: a placement whose
+// rotation or position it could not take gives false.
+bool ToOdePlacement(const SPM::Mtx4x3& m, dMatrix3 rotationOut)
+{
+    SPM::Mtx3 rotation = m.GetRotation();
+    rotation.Orthonormalize();
+    if (!m.pos.IsFinite() || !IsUsableRotation(rotation))
+        return false;
+    ToOdeRotation(rotation, rotationOut);
+    return true;
+}
+
 } // namespace
 
 Geom::Geom() : manager(PhysicManager::PeekInstance())
@@ -136,17 +148,12 @@ void Geom::SetMatrix(const SPM::Mtx4x3& placement)
     if (!IsPlaceable())
         return;
     const SPM::Mtx4x3 m = definition ? definition->localMatrix * placement : placement;
-    // ODE ends the process on rotations it cannot normalise; such a
-    // placement is refused whole.
-    SPM::Mtx3 rotation = m.GetRotation();
-    rotation.Orthonormalize();
-    if (!m.pos.IsFinite() || !IsUsableRotation(rotation)) {
+    dMatrix3 r;
+    if (!ToOdePlacement(m, r)) {
         SYS_LOG_ERROR(logger, "Geom", "Geom '%s': placement without a usable rotation or position ignored",
                       name.c_str());
         return;
     }
-    dMatrix3 r;
-    ToOdeRotation(rotation, r);
     if (const dBodyID body = dGeomGetBody(geom); body && dGeomIsOffset(geom)) {
         // The body takes the placement, as it does through a geom without an
         // offset; ODE would place the geom there and the body off by it.
@@ -278,16 +285,13 @@ void Geom::SetOffset(const SPM::Mtx4x3& offset)
         SYS_LOG_ERROR(logger, "Geom", "Geom '%s' is on no body: offset ignored", name.c_str());
         return;
     }
-    SPM::Mtx3 rotation = offset.GetRotation();
-    rotation.Orthonormalize();
-    if (!offset.pos.IsFinite() || !IsUsableRotation(rotation)) {
+    dMatrix3 r;
+    if (!ToOdePlacement(offset, r)) {
         SYS_LOG_ERROR(logger, "Geom", "Geom '%s': offset without a usable rotation or position ignored",
                       name.c_str());
         return;
     }
     dGeomSetOffsetPosition(geom, offset.pos.x, offset.pos.y, offset.pos.z);
-    dMatrix3 r;
-    ToOdeRotation(rotation, r);
     dGeomSetOffsetRotation(geom, r);
 }
 
