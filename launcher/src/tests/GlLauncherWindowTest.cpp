@@ -390,8 +390,9 @@ const char kSplashName[] = "Lumenfield Park";
 
 TEST_F(GlLauncherWindowTest, TheSplashShowsWhileTheInterfaceIsFetchedAndGoesOnceTheWindowHasFadedIn)
 {
-    // The interface file takes 5 s: the splash fades in 3 s after the worker starts.
-    server.ServeSlowly("/launcher/launcher.php", ServedInterface(), 10, 500);
+    // The splash fades in 3 s after the worker starts; the interface file is
+    // held until the splash has been seen, however long that takes.
+    server.ServeHeld("/launcher/launcher.php", ServedInterface());
     std::thread driver([&] {
         std::string splashId;
         const bool shown = LauncherTest::WaitUntil([&] {
@@ -400,7 +401,10 @@ TEST_F(GlLauncherWindowTest, TheSplashShowsWhileTheInterfaceIsFetchedAndGoesOnce
             return !splashId.empty();
         }, 8000);
         if (!shown) {
-            ADD_FAILURE() << "no splash appeared";
+            std::string lines;
+            for (const std::string& line : log.Lines())
+                lines += line;
+            ADD_FAILURE() << "no splash appeared; the launcher's log:\n" << lines;
             std::_Exit(1);
         }
         const std::string geometry = Output("xdotool getwindowgeometry --shell " + splashId);
@@ -408,8 +412,10 @@ TEST_F(GlLauncherWindowTest, TheSplashShowsWhileTheInterfaceIsFetchedAndGoesOnce
         top = std::atoi(geometry.c_str() + geometry.find("Y=") + 2);
         const int splashLeft = left, splashTop = top;
         Shows(5, 5, kSplash, "the splash");
+        EXPECT_EQ(server.CountFor("/launcher/launcher.php"), 1u) << "the splash shows while the interface is fetched";
         EXPECT_EQ(server.CountFor("/update.php"), 0u) << "the splash comes before the window";
         EXPECT_FALSE(log.Contains("Launcher window")) << "the splash comes before the window";
+        server.Release();
 
         if (!FindWindow()) {
             ADD_FAILURE() << "no window named \"" << kCaption << "\" appeared";
@@ -423,7 +429,8 @@ TEST_F(GlLauncherWindowTest, TheSplashShowsWhileTheInterfaceIsFetchedAndGoesOnce
         const int windowLeft = left, windowTop = top;
         left = splashLeft;
         top = splashTop;
-        EXPECT_FALSE(Near(ScreenAt(5, 5), kSplash)) << "the splash is still on the screen";
+        EXPECT_TRUE(LauncherTest::WaitUntil([&] { return !Near(ScreenAt(5, 5), kSplash); }, 5000))
+            << "the splash is still on the screen";
         left = windowLeft;
         top = windowTop;
         Shows(5, 5, kBackground, "the skin");

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,7 +128,10 @@ protected:
                 FAIL() << "no X display, xdotool or import (Brisk_REQUIRE_GL=1)";
             GTEST_SKIP() << "needs an X display with xdotool and ImageMagick's import";
         }
-        home.MakeDir("runtime");
+        // Private, or the client ignores it and serves its command socket in
+        // the user's shared folder, where any other client's commands reach it.
+        std::filesystem::permissions(home.MakeDir("runtime"), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
         home.WriteFile("check.lua", StartScript(home.Path()));
         const std::string command =
             "cd " + ShellQuoted(LUMEN_DELIVERABLE_DIR) + " && exec env -u Brisk_D3D9_BACKEND HOME=" +
@@ -296,10 +300,16 @@ protected:
                            << seen.b;
     }
 
-    void Press(const char* key)
+    // Holds the key down until the overlay is reported shown: the client reads
+    // the keyboard's state once a frame, and a press shorter than a slow frame
+    // is never seen.
+    bool PressUntilShown(const char* key, const std::string& overlay, Reading& reading)
     {
-        ASSERT_EQ(std::system(("xdotool windowfocus --sync " + windowId).c_str()), 0);
-        ASSERT_EQ(std::system((std::string("xdotool keydown ") + key + " sleep 0.3 keyup " + key).c_str()), 0);
+        EXPECT_EQ(std::system(("xdotool windowfocus --sync " + windowId).c_str()), 0);
+        EXPECT_EQ(std::system((std::string("xdotool keydown ") + key).c_str()), 0);
+        const bool shown = WaitForShown(overlay, reading);
+        EXPECT_EQ(std::system((std::string("xdotool keyup ") + key).c_str()), 0);
+        return shown;
     }
 
     int WaitForExit()
@@ -336,15 +346,14 @@ TEST_F(GlCityHudTest, TheCityOverlayShowsOnTheLevelAndTheKeysSwitchTheOverlays)
     Reading last = city;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.key);
-        Press(step.key);
-        ASSERT_TRUE(WaitForShown(step.overlay, last)) << step.key << " did not show " << step.overlay << "\n" << Log();
+        ASSERT_TRUE(PressUntilShown(step.key, step.overlay, last))
+            << step.key << " did not show " << step.overlay << "\n" << Log();
         ExpectOverlay(last, step.button, step.overlay);
     }
 
     // None: where the last button was, the black of the sky again.
-    Press("F8");
     Reading none;
-    ASSERT_TRUE(WaitForShown("none", none)) << "F8 left an overlay shown\n" << Log();
+    ASSERT_TRUE(PressUntilShown("F8", "none", none)) << "F8 left an overlay shown\n" << Log();
     ExpectColourAt(last.button.x + 3, last.button.y + 3, kBlack, "no overlay");
 
     home.WriteFile("quit", "");

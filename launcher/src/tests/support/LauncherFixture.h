@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -242,6 +243,24 @@ public:
         });
     }
 
+    // Sends the headers, then holds the body until Release(): the download
+    // stays under way for as long as the test needs, however slow the machine.
+    void ServeHeld(const std::string& path, const std::string& body)
+    {
+        released = false;
+        server.Route(path, [this, body](const GAFTest::RecordedRequest&, Poco::Net::HTTPServerResponse& response) {
+            response.setContentLength64(body.size());
+            std::ostream& out = response.send();
+            out.flush();
+            while (!released.load())
+                if (!out || !server.Sleep(10))
+                    return;
+            out.write(body.data(), static_cast<std::streamsize>(body.size()));
+            out.flush();
+        });
+    }
+    void Release() { released = true; }
+
     std::string Url(const std::string& path) const { return server.Url(path); }
     std::size_t CountFor(const std::string& path) const { return server.CountFor(path); }
     std::vector<GAFTest::RecordedRequest> Requests() const { return server.Requests(); }
@@ -255,6 +274,8 @@ public:
     }
 
 private:
+    // Before the server: its handlers read it until the server has stopped.
+    std::atomic<bool> released{false};
     GAFTest::LoopbackHttpServer server;
 };
 
