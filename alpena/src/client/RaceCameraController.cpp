@@ -5,13 +5,8 @@
 #include <utility>
 
 #include "client/RaceCameras.h"
-#include "common/AlpenaLog.h"
 #include "lsd/Element.h"
 #include "lsd/LevelEngine.h"
-#include "lua/ObjectWithLuaSide.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
 #include "spm/Mtx3.h"
 #include "src/Camera.h"
 
