@@ -16,6 +16,28 @@ std::uint64_t ReadMonotonicNanoseconds()
     return std::uint64_t(now.tv_sec) * 1000000000u + std::uint64_t(now.tv_nsec);
 }
 
+std::uint64_t MonotonicFrequency()
+{
+    return 1000000000u;
+}
+
+std::uint32_t MonotonicTickCount()
+{
+    return std::uint32_t(ReadMonotonicNanoseconds() / 1000000u);
+}
+
+// Whether the counters are the system's own, restored or never replaced.
+bool AreSystemCounters(const RawCounters& counters)
+{
+    using Counter = std::uint64_t (*)();
+    using Tick = std::uint32_t (*)();
+    const Counter* const counter = counters.readCounter.target<Counter>();
+    const Counter* const frequency = counters.readFrequency.target<Counter>();
+    const Tick* const tick = counters.readTickCount.target<Tick>();
+    return counter && *counter == &ReadMonotonicNanoseconds && frequency && *frequency == &MonotonicFrequency
+           && tick && *tick == &MonotonicTickCount;
+}
+
 // The counters, the cached frequency and the tick count's extension, read
 // by every source and by the diagnostics from any thread.
 struct CounterState
@@ -26,8 +48,8 @@ struct CounterState
     bool tickCountRead = false;
     std::uint32_t lastTickCount = 0;
     std::uint64_t tickCountOffset = 0;
-    // Both counters are the one monotonic clock until a test replaces them.
-    bool systemCounters = true;
+    // Both counters are the one monotonic clock: one reading serves both.
+    bool systemCounters = AreSystemCounters(counters);
 };
 
 // Never destroyed, like the sources below: a detached thread (the clock
@@ -75,7 +97,7 @@ void ReadBothCounters(std::uint64_t& counterTime, std::uint64_t& tick)
     }
     // One reading of the clock gives both, as two readings would a moment apart.
     if (state.countsPerMillisecond == 0)
-        state.countsPerMillisecond = 1000000u;
+        state.countsPerMillisecond = MonotonicFrequency() / 1000;
     const std::uint64_t now = ReadMonotonicNanoseconds();
     counterTime = now / state.countsPerMillisecond;
     tick = ExtendTickCount(state, std::uint32_t(now / 1000000u));
@@ -182,8 +204,8 @@ RawCounters GetSystemRawCounters()
 {
     RawCounters counters;
     counters.readCounter = &ReadMonotonicNanoseconds;
-    counters.readFrequency = [] { return std::uint64_t(1000000000u); };
-    counters.readTickCount = [] { return std::uint32_t(ReadMonotonicNanoseconds() / 1000000u); };
+    counters.readFrequency = &MonotonicFrequency;
+    counters.readTickCount = &MonotonicTickCount;
     return counters;
 }
 
@@ -196,7 +218,7 @@ void SetRawCounters(const RawCounters& counters)
     state.tickCountRead = false;
     state.lastTickCount = 0;
     state.tickCountOffset = 0;
-    state.systemCounters = false;
+    state.systemCounters = AreSystemCounters(counters);
 }
 
 void SetClockSource(ClockSource& source)
