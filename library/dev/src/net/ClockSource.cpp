@@ -16,6 +16,28 @@ std::uint64_t ReadMonotonicNanoseconds()
     return std::uint64_t(now.tv_sec) * 1000000000u + std::uint64_t(now.tv_nsec);
 }
 
+std::uint64_t MonotonicFrequency()
+{
+    return 1000000000u;
+}
+
+std::uint32_t MonotonicTickCount()
+{
+    return std::uint32_t(ReadMonotonicNanoseconds() / 1000000u);
+}
+
+// Whether the counters are the system's own, restored or never replaced.
+bool AreSystemCounters(const RawCounters& counters)
+{
+    using Counter = std::uint64_t (*)();
+    using Tick = std::uint32_t (*)();
+    const Counter* const counter = counters.readCounter.target<Counter>();
+    const Counter* const frequency = counters.readFrequency.target<Counter>();
+    const Tick* const tick = counters.readTickCount.target<Tick>();
+    return counter && *counter == &ReadMonotonicNanoseconds && frequency && *frequency == &MonotonicFrequency
+           && tick && *tick == &MonotonicTickCount;
+}
+
 // The counters, the cached frequency and the tick count's extension, read
 // by every source and by the diagnostics from any thread.
 struct CounterState
@@ -26,6 +48,8 @@ struct CounterState
     bool tickCountRead = false;
     std::uint32_t lastTickCount = 0;
     std::uint64_t tickCountOffset = 0;
+    // Both counters are the one monotonic clock: one reading serves both.
+    bool systemCounters = AreSystemCounters(counters);
 };
 
 // Never destroyed, like the sources below: a detached thread (the clock
@@ -34,6 +58,49 @@ CounterState& Counters()
 {
     static CounterState* const state = new CounterState;
     return *state;
+}
+
+// Both under the state's lock.
+std::uint64_t ReadQPCTime(CounterState& state)
+{
+    if (state.countsPerMillisecond == 0)
+        state.countsPerMillisecond = state.counters.readFrequency() / 1000;
+    if (state.countsPerMillisecond == 0)
+        return 0;
+    return state.counters.readCounter() / state.countsPerMillisecond;
+}
+
+std::uint64_t ExtendTickCount(CounterState& state, std::uint32_t value)
+{
+    if (state.tickCountRead && value < state.lastTickCount)
+        state.tickCountOffset += std::uint64_t(1) << 32;
+    state.tickCountRead = true;
+    state.lastTickCount = value;
+    return value + state.tickCountOffset;
+}
+
+std::uint64_t ReadExtendedTickCount(CounterState& state)
+{
+    return ExtendTickCount(state, state.counters.readTickCount());
+}
+
+// The counter, then the tick count, under one lock: every received message
+// reads the clock.
+void ReadBothCounters(std::uint64_t& counterTime, std::uint64_t& tick)
+{
+    CounterState& state = Counters();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (!state.systemCounters) {
+        counterTime = ReadQPCTime(state);
+        tick = ReadExtendedTickCount(state);
+        return;
+    }
+    // One reading of the clock gives both, as two readings would a moment apart.
+    if (state.countsPerMillisecond == 0)
+        state.countsPerMillisecond = MonotonicFrequency() / 1000;
+    const std::uint64_t now = ReadMonotonicNanoseconds();
+    counterTime = now / state.countsPerMillisecond;
+    tick = ExtendTickCount(state, std::uint32_t(now / 1000000u));
 }
 
 std::atomic<ClockSource*> currentSource{nullptr};
@@ -113,8 +180,9 @@ std::string CorrectedTickCountClockSource::GetName() const
 
 std::uint64_t CorrectedTickCountClockSource::ReadRawTime()
 {
-    const std::uint64_t q = GetQPCTime();
-    const std::uint64_t t = GetExtendedTickCount();
+    std::uint64_t q = 0;
+    std::uint64_t t = 0;
+    ReadBothCounters(q, t);
     const std::uint64_t qc = std::uint64_t(std::int64_t(q) + offset);
     const double exact =
         double(anchorResult) + double(std::int64_t(qc - anchorCounterTime)) * rate;
@@ -136,8 +204,8 @@ RawCounters GetSystemRawCounters()
 {
     RawCounters counters;
     counters.readCounter = &ReadMonotonicNanoseconds;
-    counters.readFrequency = [] { return std::uint64_t(1000000000u); };
-    counters.readTickCount = [] { return std::uint32_t(ReadMonotonicNanoseconds() / 1000000u); };
+    counters.readFrequency = &MonotonicFrequency;
+    counters.readTickCount = &MonotonicTickCount;
     return counters;
 }
 
@@ -150,6 +218,7 @@ void SetRawCounters(const RawCounters& counters)
     state.tickCountRead = false;
     state.lastTickCount = 0;
     state.tickCountOffset = 0;
+    state.systemCounters = AreSystemCounters(counters);
 }
 
 void SetClockSource(ClockSource& source)
@@ -179,23 +248,14 @@ std::uint64_t GetQPCTime()
 {
     CounterState& state = Counters();
     std::lock_guard<std::mutex> lock(state.mutex);
-    if (state.countsPerMillisecond == 0)
-        state.countsPerMillisecond = state.counters.readFrequency() / 1000;
-    if (state.countsPerMillisecond == 0)
-        return 0;
-    return state.counters.readCounter() / state.countsPerMillisecond;
+    return ReadQPCTime(state);
 }
 
 std::uint64_t GetExtendedTickCount()
 {
     CounterState& state = Counters();
     std::lock_guard<std::mutex> lock(state.mutex);
-    const std::uint32_t value = state.counters.readTickCount();
-    if (state.tickCountRead && value < state.lastTickCount)
-        state.tickCountOffset += std::uint64_t(1) << 32;
-    state.tickCountRead = true;
-    state.lastTickCount = value;
-    return value + state.tickCountOffset;
+    return ReadExtendedTickCount(state);
 }
 
 void LogTimeDerivationSpeed()

@@ -4,7 +4,10 @@
 // receives of the same bytes. The handler's output buffer coalesces the
 // packets of a round, so the raw side writes the same bytes batched the same
 // way, one buffer a round; the ratio is our throughput over that and must stay
-// at 0.7 or more. Raw sending each packet alone is a second figure.
+// at 0.7 or more. Raw sending each packet alone is a second figure; raw
+// sockets pumped by a reactor of the same kind as ours, the sender writing on
+// its WRITE event and the receiver reading on its READ event as our handlers
+// do, a third: it tells the reactor's share of the gap from the stack's.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +16,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <ace/INET_Addr.h>
 #include <ace/Reactor.h>
@@ -50,6 +54,65 @@ public:
 
 private:
     long& count;
+};
+
+// Writes the round's buffer when the reactor finds the socket writable, and
+// stops asking once it is all out, as the handlers' output does.
+class RawReactorSender : public ACE_Event_Handler
+{
+public:
+    RawReactorSender(ACE_Reactor* reactor_, ACE_SOCK_Stream& socket_, const std::string& bytes_)
+        : ACE_Event_Handler(reactor_)
+        , socket(socket_)
+        , bytes(bytes_)
+    {
+    }
+    ACE_HANDLE get_handle() const override { return socket.get_handle(); }
+    void Queue()
+    {
+        sent = 0;
+        reactor()->register_handler(this, ACE_Event_Handler::WRITE_MASK);
+    }
+    int handle_output(ACE_HANDLE) override
+    {
+        const ssize_t done = socket.send(bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (done > 0)
+            sent += static_cast<std::size_t>(done);
+        if (sent == bytes.size())
+            reactor()->remove_handler(this, ACE_Event_Handler::WRITE_MASK | ACE_Event_Handler::DONT_CALL);
+        return 0;
+    }
+
+private:
+    ACE_SOCK_Stream& socket;
+    const std::string& bytes;
+    std::size_t sent = 0;
+};
+
+// One read of what the socket holds on each READ event.
+class RawReactorReceiver : public ACE_Event_Handler
+{
+public:
+    RawReactorReceiver(ACE_Reactor* reactor_, ACE_SOCK_Stream& socket_, std::size_t room)
+        : ACE_Event_Handler(reactor_)
+        , socket(socket_)
+        , buffer(room, '\0')
+    {
+    }
+    ACE_HANDLE get_handle() const override { return socket.get_handle(); }
+    int handle_input(ACE_HANDLE) override
+    {
+        const ssize_t done = socket.recv(&buffer[0], buffer.size());
+        if (done > 0)
+            received += static_cast<std::size_t>(done);
+        return 0;
+    }
+
+    std::size_t received = 0;
+
+private:
+    ACE_SOCK_Stream& socket;
+    std::string buffer;
 };
 
 NET::Message Packet()
@@ -133,8 +196,27 @@ void HandlerToServerVersusRawSockets(benchmark::State& state)
         rawSender.send_n(batch.data(), batch.size());
         rawReceiver.recv_n(&incoming[0], incoming.size());
     };
+    // A connection of its own, non-blocking as ours, on a reactor of its own.
+    ACE_SOCK_Stream pumpedSender, pumpedReceiver;
+    connector.connect(pumpedSender, ACE_INET_Addr(rawAddress.get_port_number(), "127.0.0.1"));
+    acceptor.accept(pumpedReceiver);
+    pumpedSender.set_option(IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    pumpedSender.enable(ACE_NONBLOCK);
+    pumpedReceiver.enable(ACE_NONBLOCK);
+    ACE_Reactor rawReactor{new ACE_Select_Reactor, true};
+    RawReactorSender pumpedWriter(&rawReactor, pumpedSender, batch);
+    RawReactorReceiver pumpedReader(&rawReactor, pumpedReceiver, batch.size());
+    rawReactor.register_handler(&pumpedReader, ACE_Event_Handler::READ_MASK);
+    const auto rawPumped = [&] {
+        const std::size_t until = pumpedReader.received + batch.size();
+        pumpedWriter.Queue();
+        while (pumpedReader.received < until) {
+            ACE_Time_Value wait(0, 1000);
+            rawReactor.handle_events(&wait);
+        }
+    };
 
-    double ours = 1e30, raw = 1e30, batched = 1e30;
+    double ours = 1e30, raw = 1e30, batched = 1e30, pumped = 1e30;
     for (auto _ : state) {
         ours = std::min(ours, SecondsPerRound([&] {
             for (int i = 0; i < kPacketsPerRound; ++i) {
@@ -145,6 +227,7 @@ void HandlerToServerVersusRawSockets(benchmark::State& state)
         }));
         raw = std::min(raw, SecondsPerRound(rawPerPacket));
         batched = std::min(batched, SecondsPerRound(rawBatched));
+        pumped = std::min(pumped, SecondsPerRound(rawPumped));
     }
     const double bytes = double(packetSize) * kPacketsPerRound;
     state.SetLabel("raw ACE socket, one buffer a round");
@@ -153,9 +236,16 @@ void HandlerToServerVersusRawSockets(benchmark::State& state)
     state.counters["ours_MBps"] = bytes / ours / 1e6;
     state.counters["raw_MBps"] = bytes / batched / 1e6;
     state.counters["ratio_per_packet"] = raw / ours;
+    state.counters["ratio_reactor"] = pumped / ours;
+    state.counters["raw_reactor_MBps"] = bytes / pumped / 1e6;
     std::printf("1 KB packets: ours %.1f MB/s, raw in one buffer %.1f MB/s, ratio %.2f (needs 0.70); raw packet by "
-                "packet %.1f MB/s, ratio %.2f\n",
-                bytes / ours / 1e6, bytes / batched / 1e6, batched / ours, bytes / raw / 1e6, raw / ours);
+                "packet %.1f MB/s, ratio %.2f; raw through a reactor %.1f MB/s, ratio %.2f\n",
+                bytes / ours / 1e6, bytes / batched / 1e6, batched / ours, bytes / raw / 1e6, raw / ours,
+                bytes / pumped / 1e6, pumped / ours);
+    rawReactor.remove_handler(&pumpedReader, ACE_Event_Handler::ALL_EVENTS_MASK | ACE_Event_Handler::DONT_CALL);
+    rawReactor.remove_handler(&pumpedWriter, ACE_Event_Handler::ALL_EVENTS_MASK | ACE_Event_Handler::DONT_CALL);
+    pumpedSender.close();
+    pumpedReceiver.close();
     rawSender.close();
     rawReceiver.close();
     acceptor.close();

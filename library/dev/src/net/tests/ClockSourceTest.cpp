@@ -1,5 +1,6 @@
 #include "net/ClockSource.h"
 
+#include <chrono>
 #include <deque>
 #include <thread>
 
@@ -183,4 +184,18 @@ TEST(ClockSourceTest, TheSystemCountersAgree)
         });
     for (std::thread& reader : readers)
         reader.join();
+}
+
+TEST_F(InjectedCounters, TheCorrectedSourceFollowsTheSystemCountersOnceTheyAreBack)
+{
+    NET::SetRawCounters(NET::GetSystemRawCounters());
+    NET::CorrectedTickCountClockSource source;
+    for (int i = 0; i < 5; ++i) {
+        const std::uint64_t before = NET::GetExtendedTickCount();
+        const std::uint64_t estimate = source.ReadRawTime();
+        const std::uint64_t after = NET::GetExtendedTickCount();
+        EXPECT_GE(estimate + 1, before);
+        EXPECT_LE(estimate, after + 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
