@@ -169,11 +169,7 @@ bool MtClientServerNetworkInterface::RegisterUDPHandlerInReactor(ConnectedEventH
 
 void MtClientServerNetworkInterface::SendQueuedMessage(std::uint32_t streamId, Message& message, bool touch)
 {
-    ClientIdentificationData identity;
-    {
-        InterfaceGuard guard(GetLock());
-        GetClientIdentificationData(streamId, identity);
-    }
+    const ClientIdBase identity = GetClientIdBase(streamId);
     PushMessageToPeer(streamId, message, identity, touch);
     NoteBatchHandler(identity.handler);
 }
