@@ -320,9 +320,7 @@ std::uint32_t ClientNetworkInterface::PushMessage(std::uint32_t streamId, Messag
 void ClientNetworkInterface::PushMessageToStream(std::uint32_t streamId, Message& message)
 {
     Guard guard(GetLock());
-    ClientIdentificationData identity;
-    GetClientIdentificationData(streamId, identity);
-    PushMessageNoLock(streamId, message, identity, true);
+    PushMessageNoLock(streamId, message, GetClientIdBase(streamId), true);
 }
 
 void ClientNetworkInterface::PushMessageToPeer(std::uint32_t streamId, Message& message, const ClientIdBase& id,
@@ -335,9 +333,7 @@ void ClientNetworkInterface::PushMessageToPeer(std::uint32_t streamId, Message& 
 void ClientNetworkInterface::PushMessageToPeer(std::uint32_t streamId, Message& message, bool countAsActivity)
 {
     Guard guard(GetLock());
-    ClientIdentificationData identity;
-    GetClientIdentificationData(streamId, identity);
-    PushMessageNoLock(streamId, message, identity, countAsActivity);
+    PushMessageNoLock(streamId, message, GetClientIdBase(streamId), countAsActivity);
 }
 
 void ClientNetworkInterface::PushMessageNoLock(std::uint32_t streamId, Message& message, const ClientIdBase& id,

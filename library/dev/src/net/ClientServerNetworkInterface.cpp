@@ -169,19 +169,21 @@ bool MtClientServerNetworkInterface::RegisterUDPHandlerInReactor(ConnectedEventH
 
 void MtClientServerNetworkInterface::SendQueuedMessage(std::uint32_t streamId, Message& message, bool touch)
 {
-    ClientIdentificationData identity;
-    {
-        InterfaceGuard guard(GetLock());
-        GetClientIdentificationData(streamId, identity);
-    }
-    PushMessageToPeer(streamId, message, identity, touch);
+    const ClientIdBase identity = GetClientIdBase(streamId);
     NoteBatchHandler(identity.handler);
+    PushMessageToPeer(streamId, message, identity, touch);
 }
 
 void MtClientServerNetworkInterface::NoteBatchHandler(EventHandler* handler)
 {
-    if (handler && std::find(batchHandlers.begin(), batchHandlers.end(), handler) == batchHandlers.end())
-        batchHandlers.push_back(handler);
+    if (!handler || std::find(batchHandlers.begin(), batchHandlers.end(), handler) != batchHandlers.end())
+        return;
+    InterfaceGuard guard(GetLock());
+    // The batch's end flushes it: what the batch queues is written then, not
+    // announced to the reactor first and withdrawn right after.
+    if (OwnsEventHandler(handler))
+        handler->HoldWriteRequests();
+    batchHandlers.push_back(handler);
 }
 
 void MtClientServerNetworkInterface::EndOfSendBatch()
@@ -205,8 +207,8 @@ void MtClientServerNetworkInterface::SendQueuedRawMessage(std::uint32_t streamId
                       "[PushRawMessage] Trying to send something to NULL EventHandler StreamId[%u]", streamId);
         return;
     }
-    identity.handler->SendData(streamId, bytes, length, false);
     NoteBatchHandler(identity.handler);
+    identity.handler->SendData(streamId, bytes, length, false);
 }
 
 void MtClientServerNetworkInterface::CloseQueuedConnection(std::uint32_t streamId,

@@ -233,7 +233,8 @@ void ConnectedEventHandler::DirectCopyToOutputBuffer(std::uint32_t streamId, con
 void ConnectedEventHandler::RequestWriteNotification()
 {
     // A connect in progress is watched for writing already.
-    if (writeNotification || connecting || closing || !reactor() || get_handle() == ACE_INVALID_HANDLE)
+    if (writeRequestsHeld || writeNotification || connecting || closing || !reactor()
+        || get_handle() == ACE_INVALID_HANDLE)
         return;
     if (reactor()->register_handler(this, ACE_Event_Handler::WRITE_MASK) != -1)
         writeNotification = true;
@@ -391,6 +392,14 @@ void ConnectedEventHandler::WriteHeldNow()
     TakeSent(static_cast<std::uint32_t>(sent), used);
     if (!HasOutput())
         CancelWriteNotification();
+}
+
+void ConnectedEventHandler::FlushHeld()
+{
+    writeRequestsHeld = false;
+    WriteHeldNow();
+    if (HasOutput())
+        RequestWriteNotification();
 }
 
 void ConnectedEventHandler::TakeSent(std::uint32_t done, std::uint32_t used)

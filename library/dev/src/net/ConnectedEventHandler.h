@@ -99,6 +99,9 @@ protected:
     // One write of what is held when the socket is usable; a write refused
     // or failed changes nothing, the write event meets it as before.
     void WriteHeldNow();
+    // Writes what is held, then asks for write events when some is left;
+    // requests held since HoldWriteRequests end here.
+    void FlushHeld();
 
     // Room for `waiting` more bytes, growing while below the maximum; a
     // full buffer nothing could be cut from is emptied.
@@ -119,6 +122,8 @@ protected:
     bool connected = false;
     bool connecting = false;
     bool attachedHandle = false;
+    // A batch is being queued and will be flushed: no write events asked for meanwhile.
+    bool writeRequestsHeld = false;
 
 private:
     // The socket is gone: reconnection, or the streams dropped at the next tick.
@@ -149,7 +154,8 @@ public:
     int Open(ACE_HANDLE handle) override;
     std::size_t CountQueuedBytes() const { return GetOutputHeld(); }
     // A byte stream: the packets' framing does not depend on where writes cut.
-    void FlushOutput() override { WriteHeldNow(); }
+    void FlushOutput() override { FlushHeld(); }
+    void HoldWriteRequests() override { writeRequestsHeld = true; }
     // An acceptor accepts into it; the socket stays the handler's to close.
     ACE_SOCK_Stream& GetSocketStream() { return socket; }
     // The acceptor filled the socket: the stream is usable.

@@ -62,6 +62,10 @@ public:
     // Writes what is buffered now instead of at the next write event, for a
     // sender that has just queued a batch; nothing for most handlers.
     virtual void FlushOutput() {}
+    // Said by such a sender before the batch: until its FlushOutput the
+    // handler need not ask the reactor for write events, the flush asks
+    // when something is left. Nothing for handlers that do not flush.
+    virtual void HoldWriteRequests() {}
 
     // Read by the interface when the handler closes, the destructor included.
     bool GetAutomaticReconnection() const { return automaticReconnection; }

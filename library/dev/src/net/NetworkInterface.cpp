@@ -290,6 +290,7 @@ std::uint32_t NetworkInterface::CreateStreamId(const ClientIdentificationData& i
             continue;
         streams[id] = StreamRecord{identity, GetTime()};
         streamIndex[identity] = id;
+        lastIdentity.known = false;
         handlerStreams.emplace(identity.handler, id);
         nextStreamId = id + 1;
         return id;
@@ -316,12 +317,18 @@ std::uint32_t NetworkInterface::FindOrCreateStreamId(const SessionLayer& session
 {
     std::uint32_t peerKey = 0;
     session.GetFirstEntry(peerKey);
-    const ClientIdentificationData identity(peerKey, handler, sender);
+    const std::uint32_t ip = sender.get_ip_address();
+    const std::uint16_t port = sender.get_port_number();
     Guard guard(lock);
+    const LastIdentity& last = lastIdentity;
+    if (last.known && last.peerKey == peerKey && last.handler == handler && last.ip == ip && last.port == port)
+        return last.streamId;
+    const ClientIdentificationData identity(peerKey, handler, sender);
     const auto found = streamIndex.find(identity);
-    if (found != streamIndex.end())
-        return found->second;
-    return CreateStreamId(identity);
+    const std::uint32_t streamId = found != streamIndex.end() ? found->second : CreateStreamId(identity);
+    if (streamId != 0)
+        lastIdentity = LastIdentity{true, peerKey, handler, ip, port, streamId};
+    return streamId;
 }
 
 bool NetworkInterface::GetClientIdentificationData(std::uint32_t streamId, ClientIdentificationData& out)
@@ -444,6 +451,7 @@ void NetworkInterface::ForgetStreamNoLock(std::uint32_t streamId)
     DropPendingReconnection(streamId);
     requests->RemoveStream(streamId);
     streamIndex.erase(found->second.identity);
+    lastIdentity.known = false;
     const auto range = handlerStreams.equal_range(found->second.identity.handler);
     for (auto entry = range.first; entry != range.second; ++entry)
         if (entry->second == streamId) {
@@ -1028,6 +1036,7 @@ void NetworkInterface::RebindStream(std::uint32_t streamId, EventHandler* handle
             return;
     }
     streamIndex.erase(found->second.identity);
+    lastIdentity.known = false;
     found->second.identity.handler = handler;
     streamIndex[found->second.identity] = streamId;
     handlerStreams.emplace(handler, streamId);
@@ -1263,6 +1272,7 @@ bool NetworkInterface::ForgetEventHandler(EventHandler* handler)
         if (found == streams.end())
             continue;
         streamIndex.erase(found->second.identity);
+        lastIdentity.known = false;
         if (keep) {
             // The id and its record wait for the reconnection's handler.
             found->second.identity.handler = nullptr;
@@ -1503,9 +1513,10 @@ bool NetworkInterface::GetClientIdentificationDataAndStampTick(std::uint32_t str
 
 ClientIdBase NetworkInterface::GetClientIdBase(std::uint32_t streamId)
 {
-    ClientIdentificationData identity;
-    GetClientIdentificationData(streamId, identity);
-    return identity;
+    // Without the address: a send needs the handler and the key only.
+    Guard guard(lock);
+    const auto found = streams.find(streamId);
+    return found == streams.end() ? ClientIdBase() : static_cast<const ClientIdBase&>(found->second.identity);
 }
 
 void NetworkInterface::SetReceiveDateOfLastPacket(std::uint32_t streamId)

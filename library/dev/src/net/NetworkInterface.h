@@ -369,6 +369,18 @@ private:
     mutable ACE_Recursive_Thread_Mutex tableMutex;
     std::unordered_map<std::uint32_t, StreamRecord> streams;
     std::map<ClientIdentificationData, std::uint32_t, IdentityLess> streamIndex;
+    // The identity a handler's packets came from last, and its stream: a
+    // connected socket's packets all find the same one. Dropped whenever
+    // the index changes.
+    struct LastIdentity
+    {
+        bool known = false;
+        std::uint32_t peerKey = 0;
+        EventHandler* handler = nullptr;
+        std::uint32_t ip = 0;
+        std::uint16_t port = 0;
+        std::uint32_t streamId = 0;
+    } lastIdentity;
     std::multimap<EventHandler*, std::uint32_t> handlerStreams;
     std::uint32_t nextStreamId = 1;
     std::uint32_t upperStreamId = 0xFFFFFFFF;

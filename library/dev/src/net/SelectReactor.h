@@ -13,6 +13,13 @@ namespace NET {
 class SelectReactor : public ACE_Select_Reactor
 {
 public:
+    // No handler is ever registered for a signal: the handle sets change
+    // without signals blocked around each change, two system calls saved
+    // at every registration and every pass.
+    SelectReactor()
+        : ACE_Select_Reactor(nullptr, nullptr, ACE_DISABLE_NOTIFY_PIPE_DEFAULT, nullptr, false)
+    {
+    }
     using ACE_Select_Reactor::ACE_Select_Reactor;
 
     long schedule_timer(ACE_Event_Handler* handler, const void* arg, const ACE_Time_Value& delay,

@@ -218,6 +218,55 @@ TEST_F(ConnectedEventHandlerBufferTest, WouldBlockKeepsEveryByteAndPartialSendsK
     EXPECT_EQ(received, framed);
 }
 
+TEST_F(ConnectedEventHandlerBufferTest, AHeldBatchIsWrittenByItsFlushAndWhatTheSocketRefusesWaitsForWriteEvents)
+{
+    Attach(0x20000, 0x40000, 16384);
+    handler->HoldWriteRequests();
+    NET::Message first = MessageOfSize(100);
+    NET::Message second = MessageOfSize(200);
+    handler->DirectCopyToOutputBuffer(stream, first);
+    handler->DirectCopyToOutputBuffer(stream, second);
+    EXPECT_FALSE(handler->IsWaitingToWrite());
+    EXPECT_EQ(handler->GetOutputHeld(), 300u);
+    handler->FlushOutput();
+    EXPECT_EQ(handler->GetOutputHeld(), 0u);
+    EXPECT_FALSE(handler->IsWaitingToWrite());
+    EXPECT_EQ(Drain(300), Frame(protocol, first) + Frame(protocol, second));
+
+    // The flush ends the hold: the next send asks for write events at once.
+    NET::Message after = MessageOfSize(64);
+    handler->DirectCopyToOutputBuffer(stream, after);
+    EXPECT_TRUE(handler->IsWaitingToWrite());
+    ASSERT_TRUE(PumpUntil([&] { return !handler->IsWaitingToWrite(); }));
+    EXPECT_EQ(Drain(64), Frame(protocol, after));
+
+    // A batch the full socket refuses stays whole and waits for write events.
+    const std::size_t filler = FillSocket();
+    ASSERT_GT(filler, 0u);
+    handler->HoldWriteRequests();
+    NET::Message big = MessageOfSize(100000);
+    const std::string framed = Frame(protocol, big);
+    handler->DirectCopyToOutputBuffer(stream, big);
+    EXPECT_FALSE(handler->IsWaitingToWrite());
+    handler->FlushOutput();
+    EXPECT_EQ(handler->GetOutputHeld(), framed.size());
+    EXPECT_TRUE(handler->IsWaitingToWrite());
+
+    EXPECT_EQ(Drain(filler).size(), filler);
+    std::string received;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (received.size() < framed.size() && std::chrono::steady_clock::now() < end) {
+        ACE_Time_Value wait(0, 5000);
+        reactor.handle_events(&wait);
+        char part[65536];
+        const ssize_t n = ::recv(fds[1], part, sizeof part, MSG_DONTWAIT);
+        if (n > 0)
+            received.append(part, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(received, framed);
+    EXPECT_FALSE(handler->IsWaitingToWrite());
+}
+
 TEST_F(ConnectedEventHandlerBufferTest, AWriteErrorDiscardsTheOutputAndClosesTheStream)
 {
     Attach(0x20000, 0x20000);

@@ -121,6 +121,37 @@ TEST_F(NetworkInterfaceTest, StreamIdsRiseFromOneAndAWrappedRangeSkipsZeroAndIds
     EXPECT_TRUE(capture.Contains("[CreateStreamId]: no free stream id in [0, 4), stream refused", "ERROR"));
 }
 
+TEST_F(NetworkInterfaceTest, APeersPacketsFindItsStreamByKeyAndAddressUntilTheStreamIsForgotten)
+{
+    NET::SessionLayer plain;
+    NET::SessionLayer keyed;
+    keyed.AddEntry(9);
+    const ACE_INET_Addr first(4001, "127.0.0.1"), second(4002, "127.0.0.1");
+    const auto find = [&](const NET::SessionLayer& session, const ACE_INET_Addr& sender) {
+        return owner.FindOrCreateStreamId(session, sender, nullptr);
+    };
+    const std::uint32_t a = find(plain, first);
+    EXPECT_EQ(find(plain, first), a);
+    const std::uint32_t b = find(plain, second);
+    const std::uint32_t c = find(keyed, first);
+    EXPECT_NE(b, a);
+    EXPECT_NE(c, a);
+    EXPECT_NE(c, b);
+    // Back and forth between peers, each keeps its own.
+    EXPECT_EQ(find(plain, first), a);
+    EXPECT_EQ(find(keyed, first), c);
+    EXPECT_EQ(find(plain, second), b);
+
+    // A forgotten stream's peer gets a new one, also right after its last packet.
+    EXPECT_EQ(find(plain, first), a);
+    owner.ForgetStream(a);
+    const std::uint32_t d = find(plain, first);
+    EXPECT_NE(d, a);
+    EXPECT_TRUE(owner.IsKnownStream(d));
+    EXPECT_EQ(find(plain, first), d);
+    EXPECT_EQ(find(plain, second), b);
+}
+
 TEST_F(NetworkInterfaceTest, QueuedTypesWaitForTheDispatchAndImmediateOnesRunAtOnce)
 {
     owner.AddMessageHandler(new Recorder(&owner, 0x41, 0, log));

@@ -28,8 +28,7 @@ public:
         stub->lastCorrelator = session.HasFlag(NET::SessionLayer::kCorrelatorFlag) ? session.GetCorrelator() : 0;
         const std::string service = session.HasFlag(NET::SessionLayer::kServiceCodeFlag) ? session.GetServiceCode() : "";
         if (const NET::ApplicationLayer::Entry* const entry = message.GetEntry())
-            stub->OnMessage(streamId, service, entry->first,
-                            std::string(entry->second.GetBytes(), entry->second.GetSize()));
+            stub->OnMessage(streamId, service, entry->first, entry->second);
     }
 
 private:
@@ -79,7 +78,12 @@ void MatchServerStub::SendTo(std::uint32_t stream, std::uint8_t code, const std:
 
 void MatchServerStub::Send(std::uint8_t code, const NET::Data& body)
 {
-    Send(code, std::string(body.GetBytes() ? body.GetBytes() : "", body.GetSize()));
+    if (clientStream == 0 || aborted)
+        return;
+    // The body is shared, not copied: the server encodes it as it is pushed.
+    NET::Message message;
+    message.GetApplicationLayer().AddMessage(code, body);
+    server.PushMessageToStream(clientStream, message);
 }
 
 void MatchServerStub::OnLobbyMessage(std::uint8_t code, const std::string& body)
@@ -230,12 +234,20 @@ bool MatchServerStub::OnBallMatchMessage(std::uint32_t streamId, std::uint8_t co
 }
 
 void MatchServerStub::OnMessage(std::uint32_t streamId, const std::string& service, std::uint8_t code,
-                                const std::string& body)
+                                const NET::Data& data)
 {
     clientStream = streamId;
     received.push_back(code);
     if (aborted)
         return;
+    // An echoed Action goes back as it came; only the other rows read the text.
+    const bool echo = code == NFW::Client::kActionMessage && !ballMatch
+                      && (service.empty() || service == kMatchServiceCode);
+    if (echo) {
+        Send(code, data);
+        return;
+    }
+    const std::string body(data.GetBytes() ? data.GetBytes() : "", data.GetSize());
     // Another service's code is the lobby's; the lobby ignores what is not
     // its own (the avatar service's activity shares the Action's code).
     if (!service.empty() && service != kMatchServiceCode) {
@@ -255,9 +267,6 @@ void MatchServerStub::OnMessage(std::uint32_t streamId, const std::string& servi
         Send(NFW::Client::kStartMessage, BodyBuilder().U32(0).U32(3).U64(clock ? start : 123456).Bytes());
         break;
     }
-    case NFW::Client::kActionMessage:
-        Send(NFW::Client::kActionMessage, body);
-        break;
     case NFW::Client::kKeepAliveMessage: {
         NFW::Common::KeepAliveMessage answer;
         NFW::Common::ReadKeepAlive(NET::Data(static_cast<unsigned int>(body.size()), body.data()), answer);

@@ -99,7 +99,7 @@ public:
 private:
     friend class StubHandler;
     // `service`: the message's service code, empty without one.
-    void OnMessage(std::uint32_t streamId, const std::string& service, std::uint8_t code, const std::string& body);
+    void OnMessage(std::uint32_t streamId, const std::string& service, std::uint8_t code, const NET::Data& body);
     void OnLobbyMessage(std::uint8_t code, const std::string& body);
     void Send(std::uint8_t code, const std::string& body);
     void Send(std::uint8_t code, const NET::Data& body);
