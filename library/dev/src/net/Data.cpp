@@ -179,7 +179,11 @@ int Data::CountLiveBuffers()
 
 void Data::Release() noexcept
 {
-    if (!count || __atomic_sub_fetch(count, 1, __ATOMIC_ACQ_REL) != 0)
+    if (!count)
+        return;
+    // The only holder needs no atomic decrement: nobody else can copy a body
+    // they do not hold. The acquire load sees the other holders' releases.
+    if (__atomic_load_n(count, __ATOMIC_ACQUIRE) != 1 && __atomic_sub_fetch(count, 1, __ATOMIC_ACQ_REL) != 0)
         return;
     if (bytes)
         CountBuffer(-1);

@@ -134,21 +134,13 @@ ApplicationLayer::~ApplicationLayer() = default;
 
 void ApplicationLayer::Reset()
 {
-    // A packet of many messages gives its room back rather than keep it cached.
-    if (messages.capacity() > 16)
+    // A packet of many messages gives its room back rather than keep it
+    // cached; a full packet of small bodies keeps it (2 KB a cached packet).
+    if (messages.capacity() > kKeptCapacity)
         std::vector<Entry>().swap(messages);
     else
         messages.clear();
     messageCount = 0;
-}
-
-void ApplicationLayer::AddMessage(unsigned char type, const Data& body)
-{
-    // Packets of a few messages grow without reallocating.
-    if (messages.capacity() == 0)
-        messages.reserve(4);
-    messages.emplace_back(type, body);
-    ++messageCount;
 }
 
 bool ApplicationLayer::operator==(const ApplicationLayer& other) const
@@ -213,13 +205,6 @@ Message::Message(std::unique_ptr<TransportLayer> transport, std::unique_ptr<Sess
         shared->application = std::move(*application);
 }
 
-Message::Message(const Message& other) noexcept
-    : shared(other.shared)
-{
-    if (shared)
-        shared->count.fetch_add(1, std::memory_order_relaxed);
-}
-
 Message& Message::operator=(const Message& other) noexcept
 {
     if (this == &other)
@@ -247,14 +232,13 @@ Message& Message::operator=(Message&& other) noexcept
     return *this;
 }
 
-Message::~Message()
-{
-    Release();
-}
-
 void Message::Release() noexcept
 {
-    if (shared && shared->count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    // The only handle needs no atomic decrement: nobody else can copy a
+    // packet they hold no handle to.
+    if (shared
+        && (shared->count.load(std::memory_order_acquire) == 1
+            || shared->count.fetch_sub(1, std::memory_order_acq_rel) == 1)) {
         Shared* const block = shared;
         if (blockCacheGone) {
             delete block;
@@ -269,34 +253,14 @@ void Message::Release() noexcept
     shared = nullptr;
 }
 
-void Message::Create() const
+void Message::CreateShared() const
 {
-    if (shared)
-        return;
     Shared* block = blockCacheGone ? nullptr : blockCache.Take();
     if (block)
         block->count.store(1, std::memory_order_relaxed);
     else
         block = new Shared;
     shared = block;
-}
-
-TransportLayer& Message::GetTransportLayer() const
-{
-    Create();
-    return shared->transport;
-}
-
-SessionLayer& Message::GetSessionLayer() const
-{
-    Create();
-    return shared->session;
-}
-
-ApplicationLayer& Message::GetApplicationLayer() const
-{
-    Create();
-    return shared->application;
 }
 
 Message Message::Clone(bool deepBodies) const
@@ -313,20 +277,6 @@ Message Message::Clone(bool deepBodies) const
         copy.shared->application = shared->application;
     }
     return copy;
-}
-
-RefCountedMessage::RefCountedMessage(const Message& message, std::uint32_t index_) noexcept
-    : Message(message)
-    , index(index_)
-{
-}
-
-const ApplicationLayer::Entry* RefCountedMessage::GetEntry() const
-{
-    if (!IsCreated())
-        return nullptr;
-    const std::vector<ApplicationLayer::Entry>& messages = GetApplicationLayer().GetMessages();
-    return index < messages.size() ? &messages[index] : nullptr;
 }
 
 std::string DescribeMessageType(std::uint8_t type)
