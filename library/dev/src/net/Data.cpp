@@ -47,36 +47,6 @@ std::size_t ClassOf(std::size_t blockSize)
     return (blockSize + kGranule - 1) / kGranule - 1;
 }
 
-class BlockCache
-{
-public:
-    ~BlockCache()
-    {
-        for (std::size_t c = 0; c < kCachedClasses; ++c)
-            for (std::size_t i = 0; i < counts[c]; ++i)
-                SYS::GarbageCollector::Free(blocks[c][i]);
-    }
-
-    void* Take(std::size_t blockClass)
-    {
-        return counts[blockClass] ? blocks[blockClass][--counts[blockClass]] : nullptr;
-    }
-
-    bool Keep(std::size_t blockClass, void* block)
-    {
-        if (counts[blockClass] == kBlocksPerClass)
-            return false;
-        blocks[blockClass][counts[blockClass]++] = block;
-        return true;
-    }
-
-private:
-    void* blocks[kCachedClasses][kBlocksPerClass];
-    std::size_t counts[kCachedClasses] = {};
-};
-
-thread_local BlockCache blockCache;
-
 // The header of a body's block: the count, then the block's class.
 struct BlockHeader
 {
@@ -85,23 +55,97 @@ struct BlockHeader
 };
 static_assert(sizeof(BlockHeader) <= kHeaderSize, "the header fits before the bytes");
 
-BlockHeader* AllocateBlock(std::size_t size)
+// The cache itself is plain thread storage, reached without the guard a
+// thread_local with a destructor costs every access; the drainer, armed by the
+// first block kept, gives the blocks back when the thread ends. Blocks are
+// kept only while the cache is armed.
+struct BodyCache
 {
-    const std::size_t blockClass = ClassOf(kHeaderSize + size);
-    void* block = blockClass < kCachedClasses ? blockCache.Take(blockClass) : nullptr;
-    if (!block)
-        block = AllocateOrThrow(blockClass < kCachedClasses ? (blockClass + 1) * kGranule : kHeaderSize + size);
+    void* blocks[kCachedClasses][kBlocksPerClass];
+    std::uint32_t counts[kCachedClasses];
+    bool armed;
+    // Set once drained: blocks released later in the thread's exit are freed.
+    bool gone;
+};
+
+thread_local BodyCache bodyCache;
+
+struct BodyCacheDrainer
+{
+    void Arm() { armed = true; }
+    bool armed = false;
+    ~BodyCacheDrainer()
+    {
+        bodyCache.armed = false;
+        bodyCache.gone = true;
+        for (std::size_t c = 0; c < kCachedClasses; ++c) {
+            for (std::size_t i = 0; i < bodyCache.counts[c]; ++i)
+                SYS::GarbageCollector::Free(bodyCache.blocks[c][i]);
+            bodyCache.counts[c] = 0;
+        }
+    }
+};
+
+thread_local BodyCacheDrainer bodyCacheDrainer;
+
+[[gnu::noinline]] BlockHeader* AllocateNewBlock(std::size_t size, std::size_t blockClass)
+{
+    void* const block = AllocateOrThrow(blockClass < kCachedClasses ? (blockClass + 1) * kGranule : kHeaderSize + size);
     BlockHeader* const header = static_cast<BlockHeader*>(block);
-    header->count = 1;
     header->blockClass = static_cast<std::uint32_t>(blockClass);
     return header;
 }
 
-void ReleaseBlock(BlockHeader* header)
+inline BlockHeader* AllocateBlock(std::size_t size)
+{
+    const std::size_t blockClass = ClassOf(kHeaderSize + size);
+    BlockHeader* header;
+    std::uint32_t cached;
+    if (blockClass < kCachedClasses && (cached = bodyCache.counts[blockClass]) != 0) {
+        bodyCache.counts[blockClass] = cached - 1;
+        // A cached block keeps its class in its header.
+        header = static_cast<BlockHeader*>(bodyCache.blocks[blockClass][cached - 1]);
+    } else {
+        header = AllocateNewBlock(size, blockClass);
+    }
+    header->count = 1;
+    return header;
+}
+
+// The first block a thread keeps arms its drainer; a full class, or a
+// thread whose cache is gone, frees.
+[[gnu::noinline]] void ReleaseBlockSlowly(BlockHeader* header)
 {
     const std::size_t blockClass = header->blockClass;
-    if (blockClass >= kCachedClasses || !blockCache.Keep(blockClass, header))
-        SYS::GarbageCollector::Free(header);
+    if (blockClass < kCachedClasses && !bodyCache.gone && bodyCache.counts[blockClass] < kBlocksPerClass) {
+        if (!bodyCache.armed) {
+            bodyCacheDrainer.Arm();
+            bodyCache.armed = true;
+        }
+        bodyCache.blocks[blockClass][bodyCache.counts[blockClass]++] = header;
+        return;
+    }
+    SYS::GarbageCollector::Free(header);
+}
+
+inline void ReleaseBlock(BlockHeader* header)
+{
+    const std::size_t blockClass = header->blockClass;
+    if (blockClass < kCachedClasses && bodyCache.armed) {
+        std::uint32_t& cached = bodyCache.counts[blockClass];
+        if (cached < kBlocksPerClass) {
+            bodyCache.blocks[blockClass][cached++] = header;
+            return;
+        }
+    }
+    ReleaseBlockSlowly(header);
+}
+
+[[gnu::noinline]] void FreeSeparately(char* bytes, int* count)
+{
+    if (bytes)
+        SYS::GarbageCollector::Free(bytes);
+    SYS::GarbageCollector::Free(count);
 }
 
 } // namespace
@@ -179,25 +223,20 @@ int Data::CountLiveBuffers()
 
 void Data::Release() noexcept
 {
-    if (!count)
+    int* const shared = count;
+    if (!shared)
         return;
     // The only holder needs no atomic decrement: nobody else can copy a body
     // they do not hold. The acquire load sees the other holders' releases.
-    if (__atomic_load_n(count, __ATOMIC_ACQUIRE) != 1 && __atomic_sub_fetch(count, 1, __ATOMIC_ACQ_REL) != 0)
+    if (__atomic_load_n(shared, __ATOMIC_ACQUIRE) != 1 && __atomic_sub_fetch(shared, 1, __ATOMIC_ACQ_REL) != 0)
         return;
+    // The holder is going or takes another body: its fields need no reset.
     if (bytes)
         CountBuffer(-1);
-    if (oneBlock) {
-        ReleaseBlock(reinterpret_cast<BlockHeader*>(count));
-    } else {
-        if (bytes)
-            SYS::GarbageCollector::Free(bytes);
-        SYS::GarbageCollector::Free(count);
-    }
-    bytes = nullptr;
-    size = 0;
-    count = nullptr;
-    oneBlock = false;
+    if (oneBlock)
+        ReleaseBlock(reinterpret_cast<BlockHeader*>(shared));
+    else
+        FreeSeparately(bytes, shared);
 }
 
 } // namespace NET

@@ -157,41 +157,69 @@ bool ApplicationLayer::operator==(const ApplicationLayer& other) const
     return true;
 }
 
-namespace {
-
-// Set once the thread's packet cache is destroyed: packets released later in
-// the thread's exit delete their block.
-thread_local bool blockCacheGone = false;
-
-} // namespace
-
 // Packets are made and dropped by the thousand a second; the collector's
 // allocation and release each take its global lock. Released blocks, their
-// layers emptied, wait here for the releasing thread's next packets.
+// layers emptied, wait here for the releasing thread's next packets. The
+// cache is plain thread storage, reached without the guard a thread_local
+// with a destructor costs every access; the drainer, armed by the first block
+// kept, deletes the blocks when the thread ends.
 struct Message::BlockCache
 {
     static const std::size_t kBlocks = 64;
 
-    ~BlockCache()
-    {
-        blockCacheGone = true;
-        for (std::size_t i = 0; i < count; ++i)
-            delete blocks[i];
-    }
     Shared* Take() { return count ? blocks[--count] : nullptr; }
-    bool Keep(Shared* block)
+    bool Keep(Shared* block);
+    void Drain()
     {
-        if (count == kBlocks)
-            return false;
-        blocks[count++] = block;
-        return true;
+        gone = true;
+        while (count)
+            delete blocks[--count];
     }
 
     Shared* blocks[kBlocks];
-    std::size_t count = 0;
+    std::size_t count;
+    bool armed;
+    // Set once drained: packets released later in the thread's exit delete
+    // their block.
+    bool gone;
 };
 
 thread_local Message::BlockCache Message::blockCache;
+
+namespace {
+
+struct PacketCacheDrainer
+{
+    void Arm() { armed = true; }
+    ~PacketCacheDrainer();
+    bool armed = false;
+};
+
+thread_local PacketCacheDrainer packetCacheDrainer;
+
+} // namespace
+
+bool Message::BlockCache::Keep(Shared* block)
+{
+    if (count == kBlocks || gone)
+        return false;
+    if (!armed) {
+        armed = true;
+        packetCacheDrainer.Arm();
+    }
+    blocks[count++] = block;
+    return true;
+}
+
+void Message::DrainBlockCache()
+{
+    blockCache.Drain();
+}
+
+PacketCacheDrainer::~PacketCacheDrainer()
+{
+    Message::DrainBlockCache();
+}
 
 Message::Message(std::unique_ptr<TransportLayer> transport, std::unique_ptr<SessionLayer> session,
                  std::unique_ptr<ApplicationLayer> application)
@@ -240,7 +268,7 @@ void Message::Release() noexcept
         && (shared->count.load(std::memory_order_acquire) == 1
             || shared->count.fetch_sub(1, std::memory_order_acq_rel) == 1)) {
         Shared* const block = shared;
-        if (blockCacheGone) {
+        if (blockCache.gone) {
             delete block;
         } else {
             block->transport = TransportLayer();
@@ -255,7 +283,7 @@ void Message::Release() noexcept
 
 void Message::CreateShared() const
 {
-    Shared* block = blockCacheGone ? nullptr : blockCache.Take();
+    Shared* block = blockCache.Take();
     if (block)
         block->count.store(1, std::memory_order_relaxed);
     else

@@ -236,6 +236,12 @@ private:
     struct BlockCache;
     static thread_local BlockCache blockCache;
 
+public:
+    // Deletes the thread's cached packet blocks; run as the thread ends.
+    static void DrainBlockCache();
+
+private:
+
     void CreateShared() const;
     void Release() noexcept;
 
