@@ -34,17 +34,41 @@ void* AllocateOrThrow(std::size_t size)
 
 // Bodies are built and dropped by the thousand a second, each a block of its
 // own; the collector's allocation and release each take its global lock. The
-// blocks of small bodies go back to a cache of the releasing thread instead
-// (some 140 KB at most), from which that thread's next bodies come.
+// blocks of small bodies, and of the few packets' worth of received bodies,
+// go back to a cache of the releasing thread instead (some 200 KB at most),
+// from which that thread's next bodies come.
 const std::size_t kGranule = 16;
-const std::size_t kCachedClasses = 16; // blocks of 16 to 256 bytes
+const std::size_t kSmallClasses = 16; // blocks of 16 to 256 bytes
+// Blocks of 512 to 8192 bytes, a power of two each: the bodies of a packet.
+const std::size_t kLargeClasses = 5;
+const std::size_t kCachedClasses = kSmallClasses + kLargeClasses;
+const std::size_t kLargestCached = std::size_t(512) << (kLargeClasses - 1);
 // Room for the bodies of a few packets coming and going.
 const std::size_t kBlocksPerClass = 64;
+const std::size_t kBlocksPerLargeClass = 4;
 
-// Block sizes in granules, less one: the class of a block.
+// Small blocks in granules, less one; then the large classes in turn; the
+// blocks beyond are not cached (their class is kCachedClasses or more).
 std::size_t ClassOf(std::size_t blockSize)
 {
-    return (blockSize + kGranule - 1) / kGranule - 1;
+    if (blockSize <= kSmallClasses * kGranule)
+        return (blockSize + kGranule - 1) / kGranule - 1;
+    if (blockSize > kLargestCached)
+        return kCachedClasses;
+    std::size_t blockClass = kSmallClasses;
+    for (std::size_t room = 512; room < blockSize; room <<= 1)
+        ++blockClass;
+    return blockClass;
+}
+
+std::size_t SizeOfClass(std::size_t blockClass)
+{
+    return blockClass < kSmallClasses ? (blockClass + 1) * kGranule : std::size_t(512) << (blockClass - kSmallClasses);
+}
+
+std::uint32_t LimitOfClass(std::size_t blockClass)
+{
+    return blockClass < kSmallClasses ? kBlocksPerClass : kBlocksPerLargeClass;
 }
 
 // The header of a body's block: the count, then the block's class.
@@ -90,7 +114,7 @@ thread_local BodyCacheDrainer bodyCacheDrainer;
 
 [[gnu::noinline]] BlockHeader* AllocateNewBlock(std::size_t size, std::size_t blockClass)
 {
-    void* const block = AllocateOrThrow(blockClass < kCachedClasses ? (blockClass + 1) * kGranule : kHeaderSize + size);
+    void* const block = AllocateOrThrow(blockClass < kCachedClasses ? SizeOfClass(blockClass) : kHeaderSize + size);
     BlockHeader* const header = static_cast<BlockHeader*>(block);
     header->blockClass = static_cast<std::uint32_t>(blockClass);
     return header;
@@ -117,7 +141,7 @@ inline BlockHeader* AllocateBlock(std::size_t size)
 [[gnu::noinline]] void ReleaseBlockSlowly(BlockHeader* header)
 {
     const std::size_t blockClass = header->blockClass;
-    if (blockClass < kCachedClasses && !bodyCache.gone && bodyCache.counts[blockClass] < kBlocksPerClass) {
+    if (blockClass < kCachedClasses && !bodyCache.gone && bodyCache.counts[blockClass] < LimitOfClass(blockClass)) {
         if (!bodyCache.armed) {
             bodyCacheDrainer.Arm();
             bodyCache.armed = true;
@@ -133,7 +157,7 @@ inline void ReleaseBlock(BlockHeader* header)
     const std::size_t blockClass = header->blockClass;
     if (blockClass < kCachedClasses && bodyCache.armed) {
         std::uint32_t& cached = bodyCache.counts[blockClass];
-        if (cached < kBlocksPerClass) {
+        if (cached < LimitOfClass(blockClass)) {
             bodyCache.blocks[blockClass][cached++] = header;
             return;
         }
@@ -194,15 +218,20 @@ Data::Data(const Data& other) noexcept
 
 Data& Data::operator=(const Data& other) noexcept
 {
-    if (this == &other || count == other.count)
+    if (this == &other)
+        return *this;
+    // The same body again; bodies of one packet share a count, not bytes.
+    if (!view && count == other.count && bytes == other.bytes && size == other.size)
         return *this;
     if (other.count)
         __atomic_add_fetch(other.count, 1, __ATOMIC_RELAXED);
-    Release();
+    if (!view)
+        Release();
     bytes = other.bytes;
     size = other.size;
     count = other.count;
     oneBlock = other.oneBlock;
+    view = false;
     return *this;
 }
 

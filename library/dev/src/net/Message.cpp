@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace NET {
@@ -140,7 +141,40 @@ void ApplicationLayer::Reset()
         std::vector<Entry>().swap(messages);
     else
         messages.clear();
+    receivedBytes = Data();
     messageCount = 0;
+}
+
+void ApplicationLayer::AddReceived(const char* packet, const Received* bodies, std::size_t count)
+{
+    const std::uint64_t kAlignment = 16;
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        total += (bodies[i].size + kAlignment - 1) & ~(kAlignment - 1);
+    messages.reserve(messages.size() + count);
+    // A layer that holds received bodies already, or bodies beyond one
+    // block's size, gets a block a body.
+    if (receivedBytes.GetRefCount() != 0 || total > std::numeric_limits<unsigned int>::max()) {
+        for (std::size_t i = 0; i < count; ++i)
+            AddMessage(bodies[i].type, Data(bodies[i].size, packet + bodies[i].offset));
+        return;
+    }
+    receivedBytes = Data::Allocate(static_cast<unsigned int>(total));
+    char* const bytes = receivedBytes.GetWritableBytes();
+    const std::size_t first = messages.size();
+    // Made in place, as empty bodies: moving a view in would count it.
+    messages.resize(first + count);
+    Entry* const entries = messages.data() + first;
+    unsigned int offset = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned int size = bodies[i].size;
+        if (size)
+            std::memcpy(bytes + offset, packet + bodies[i].offset, size);
+        entries[i].first = bodies[i].type;
+        entries[i].second.MakeView(receivedBytes, offset, size);
+        offset += static_cast<unsigned int>((size + kAlignment - 1) & ~(kAlignment - 1));
+    }
+    messageCount += static_cast<std::uint32_t>(count);
 }
 
 bool ApplicationLayer::operator==(const ApplicationLayer& other) const

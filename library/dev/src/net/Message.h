@@ -133,6 +133,16 @@ public:
         messages.emplace_back(type, std::move(body));
         ++messageCount;
     }
+    // The messages of a received packet, as found in it.
+    struct Received
+    {
+        std::uint32_t offset;
+        std::uint32_t size;
+        unsigned char type;
+    };
+    // Copies the bodies out of `packet` into one block of the layer's, each at
+    // a multiple of 16 bytes.
+    void AddReceived(const char* packet, const Received* received, std::size_t count);
     void Reserve(std::size_t messages) { this->messages.reserve(messages); }
     std::uint32_t GetMessageCount() const { return messageCount; }
     const std::vector<Entry>& GetMessages() const { return messages; }
@@ -157,6 +167,8 @@ private:
     static const std::size_t kKeptCapacity = 64;
 
     std::uint32_t messageCount = 0;
+    // The bytes of the received bodies, which view it.
+    Data receivedBytes;
     std::vector<Entry> messages;
 };
 

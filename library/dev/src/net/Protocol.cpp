@@ -294,22 +294,26 @@ int ParseMessages(const char* buffer, unsigned int size, ApplicationLayer& out, 
         return -1;
     const unsigned int count = static_cast<std::uint8_t>(buffer[0]);
     const unsigned int lengthSize = lengths.Size();
-    // No more than the bytes can hold.
-    out.Reserve(std::min(count, (size - 1) / (lengthSize + 1)));
+    // Every message is found before any is kept: the bodies then go to one
+    // block together.
+    ApplicationLayer::Received found[kMaxMessageCount];
     unsigned int position = 1;
-    for (unsigned int i = 0; i < count; ++i) {
+    unsigned int complete = 0;
+    for (; complete < count; ++complete) {
         if (size - position < lengthSize)
             break;
         const std::uint32_t length = lengths.Read(buffer + position);
         position += lengthSize;
         if (std::uint64_t(size - position) < std::uint64_t(length) + 1)
             break;
-        const unsigned char type = static_cast<unsigned char>(buffer[position]);
+        found[complete].type = static_cast<unsigned char>(buffer[position]);
         position += 1;
-        out.AddMessage(type, Data(length, buffer + position));
+        found[complete].offset = position;
+        found[complete].size = length;
         position += length;
     }
-    if (out.GetMessageCount() != count)
+    out.AddReceived(buffer, found, complete);
+    if (complete != count)
         return -1;
     return static_cast<int>(position);
 }
