@@ -34,48 +34,42 @@ void* AllocateOrThrow(std::size_t size)
 
 // Bodies are built and dropped by the thousand a second, each a block of its
 // own; the collector's allocation and release each take its global lock. The
-// blocks of small bodies go back to a cache of the releasing thread instead
-// (some 140 KB at most), from which that thread's next bodies come.
+// blocks of small bodies, and of the few packets' worth of received bodies,
+// go back to a cache of the releasing thread instead (some 200 KB at most),
+// from which that thread's next bodies come.
 const std::size_t kGranule = 16;
-const std::size_t kCachedClasses = 16; // blocks of 16 to 256 bytes
+const std::size_t kSmallClasses = 16; // blocks of 16 to 256 bytes
+// Blocks of 512 to 8192 bytes, a power of two each: the bodies of a packet.
+const std::size_t kLargeClasses = 5;
+const std::size_t kCachedClasses = kSmallClasses + kLargeClasses;
+const std::size_t kLargestCached = std::size_t(512) << (kLargeClasses - 1);
 // Room for the bodies of a few packets coming and going.
 const std::size_t kBlocksPerClass = 64;
+const std::size_t kBlocksPerLargeClass = 4;
 
-// Block sizes in granules, less one: the class of a block.
+// Small blocks in granules, less one; then the large classes in turn; the
+// blocks beyond are not cached (their class is kCachedClasses or more).
 std::size_t ClassOf(std::size_t blockSize)
 {
-    return (blockSize + kGranule - 1) / kGranule - 1;
+    if (blockSize <= kSmallClasses * kGranule)
+        return (blockSize + kGranule - 1) / kGranule - 1;
+    if (blockSize > kLargestCached)
+        return kCachedClasses;
+    std::size_t blockClass = kSmallClasses;
+    for (std::size_t room = 512; room < blockSize; room <<= 1)
+        ++blockClass;
+    return blockClass;
 }
 
-class BlockCache
+std::size_t SizeOfClass(std::size_t blockClass)
 {
-public:
-    ~BlockCache()
-    {
-        for (std::size_t c = 0; c < kCachedClasses; ++c)
-            for (std::size_t i = 0; i < counts[c]; ++i)
-                SYS::GarbageCollector::Free(blocks[c][i]);
-    }
+    return blockClass < kSmallClasses ? (blockClass + 1) * kGranule : std::size_t(512) << (blockClass - kSmallClasses);
+}
 
-    void* Take(std::size_t blockClass)
-    {
-        return counts[blockClass] ? blocks[blockClass][--counts[blockClass]] : nullptr;
-    }
-
-    bool Keep(std::size_t blockClass, void* block)
-    {
-        if (counts[blockClass] == kBlocksPerClass)
-            return false;
-        blocks[blockClass][counts[blockClass]++] = block;
-        return true;
-    }
-
-private:
-    void* blocks[kCachedClasses][kBlocksPerClass];
-    std::size_t counts[kCachedClasses] = {};
-};
-
-thread_local BlockCache blockCache;
+std::uint32_t LimitOfClass(std::size_t blockClass)
+{
+    return blockClass < kSmallClasses ? kBlocksPerClass : kBlocksPerLargeClass;
+}
 
 // The header of a body's block: the count, then the block's class.
 struct BlockHeader
@@ -85,23 +79,97 @@ struct BlockHeader
 };
 static_assert(sizeof(BlockHeader) <= kHeaderSize, "the header fits before the bytes");
 
-BlockHeader* AllocateBlock(std::size_t size)
+// The cache itself is plain thread storage, reached without the guard a
+// thread_local with a destructor costs every access; the drainer, armed by the
+// first block kept, gives the blocks back when the thread ends. Blocks are
+// kept only while the cache is armed.
+struct BodyCache
 {
-    const std::size_t blockClass = ClassOf(kHeaderSize + size);
-    void* block = blockClass < kCachedClasses ? blockCache.Take(blockClass) : nullptr;
-    if (!block)
-        block = AllocateOrThrow(blockClass < kCachedClasses ? (blockClass + 1) * kGranule : kHeaderSize + size);
+    void* blocks[kCachedClasses][kBlocksPerClass];
+    std::uint32_t counts[kCachedClasses];
+    bool armed;
+    // Set once drained: blocks released later in the thread's exit are freed.
+    bool gone;
+};
+
+thread_local BodyCache bodyCache;
+
+struct BodyCacheDrainer
+{
+    void Arm() { armed = true; }
+    bool armed = false;
+    ~BodyCacheDrainer()
+    {
+        bodyCache.armed = false;
+        bodyCache.gone = true;
+        for (std::size_t c = 0; c < kCachedClasses; ++c) {
+            for (std::size_t i = 0; i < bodyCache.counts[c]; ++i)
+                SYS::GarbageCollector::Free(bodyCache.blocks[c][i]);
+            bodyCache.counts[c] = 0;
+        }
+    }
+};
+
+thread_local BodyCacheDrainer bodyCacheDrainer;
+
+[[gnu::noinline]] BlockHeader* AllocateNewBlock(std::size_t size, std::size_t blockClass)
+{
+    void* const block = AllocateOrThrow(blockClass < kCachedClasses ? SizeOfClass(blockClass) : kHeaderSize + size);
     BlockHeader* const header = static_cast<BlockHeader*>(block);
-    header->count = 1;
     header->blockClass = static_cast<std::uint32_t>(blockClass);
     return header;
 }
 
-void ReleaseBlock(BlockHeader* header)
+inline BlockHeader* AllocateBlock(std::size_t size)
+{
+    const std::size_t blockClass = ClassOf(kHeaderSize + size);
+    BlockHeader* header;
+    std::uint32_t cached;
+    if (blockClass < kCachedClasses && (cached = bodyCache.counts[blockClass]) != 0) {
+        bodyCache.counts[blockClass] = cached - 1;
+        // A cached block keeps its class in its header.
+        header = static_cast<BlockHeader*>(bodyCache.blocks[blockClass][cached - 1]);
+    } else {
+        header = AllocateNewBlock(size, blockClass);
+    }
+    header->count = 1;
+    return header;
+}
+
+// The first block a thread keeps arms its drainer; a full class, or a
+// thread whose cache is gone, frees.
+[[gnu::noinline]] void ReleaseBlockSlowly(BlockHeader* header)
 {
     const std::size_t blockClass = header->blockClass;
-    if (blockClass >= kCachedClasses || !blockCache.Keep(blockClass, header))
-        SYS::GarbageCollector::Free(header);
+    if (blockClass < kCachedClasses && !bodyCache.gone && bodyCache.counts[blockClass] < LimitOfClass(blockClass)) {
+        if (!bodyCache.armed) {
+            bodyCacheDrainer.Arm();
+            bodyCache.armed = true;
+        }
+        bodyCache.blocks[blockClass][bodyCache.counts[blockClass]++] = header;
+        return;
+    }
+    SYS::GarbageCollector::Free(header);
+}
+
+inline void ReleaseBlock(BlockHeader* header)
+{
+    const std::size_t blockClass = header->blockClass;
+    if (blockClass < kCachedClasses && bodyCache.armed) {
+        std::uint32_t& cached = bodyCache.counts[blockClass];
+        if (cached < LimitOfClass(blockClass)) {
+            bodyCache.blocks[blockClass][cached++] = header;
+            return;
+        }
+    }
+    ReleaseBlockSlowly(header);
+}
+
+[[gnu::noinline]] void FreeSeparately(char* bytes, int* count)
+{
+    if (bytes)
+        SYS::GarbageCollector::Free(bytes);
+    SYS::GarbageCollector::Free(count);
 }
 
 } // namespace
@@ -150,15 +218,20 @@ Data::Data(const Data& other) noexcept
 
 Data& Data::operator=(const Data& other) noexcept
 {
-    if (this == &other || count == other.count)
+    if (this == &other)
+        return *this;
+    // The same body again; bodies of one packet share a count, not bytes.
+    if (!view && count == other.count && bytes == other.bytes && size == other.size)
         return *this;
     if (other.count)
         __atomic_add_fetch(other.count, 1, __ATOMIC_RELAXED);
-    Release();
+    if (!view)
+        Release();
     bytes = other.bytes;
     size = other.size;
     count = other.count;
     oneBlock = other.oneBlock;
+    view = false;
     return *this;
 }
 
@@ -179,21 +252,20 @@ int Data::CountLiveBuffers()
 
 void Data::Release() noexcept
 {
-    if (!count || __atomic_sub_fetch(count, 1, __ATOMIC_ACQ_REL) != 0)
+    int* const shared = count;
+    if (!shared)
         return;
+    // The only holder needs no atomic decrement: nobody else can copy a body
+    // they do not hold. The acquire load sees the other holders' releases.
+    if (__atomic_load_n(shared, __ATOMIC_ACQUIRE) != 1 && __atomic_sub_fetch(shared, 1, __ATOMIC_ACQ_REL) != 0)
+        return;
+    // The holder is going or takes another body: its fields need no reset.
     if (bytes)
         CountBuffer(-1);
-    if (oneBlock) {
-        ReleaseBlock(reinterpret_cast<BlockHeader*>(count));
-    } else {
-        if (bytes)
-            SYS::GarbageCollector::Free(bytes);
-        SYS::GarbageCollector::Free(count);
-    }
-    bytes = nullptr;
-    size = 0;
-    count = nullptr;
-    oneBlock = false;
+    if (oneBlock)
+        ReleaseBlock(reinterpret_cast<BlockHeader*>(shared));
+    else
+        FreeSeparately(bytes, shared);
 }
 
 } // namespace NET

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace NET {
@@ -134,21 +135,46 @@ ApplicationLayer::~ApplicationLayer() = default;
 
 void ApplicationLayer::Reset()
 {
-    // A packet of many messages gives its room back rather than keep it cached.
-    if (messages.capacity() > 16)
+    // A packet of many messages gives its room back rather than keep it
+    // cached; a full packet of small bodies keeps it (2 KB a cached packet).
+    if (messages.capacity() > kKeptCapacity)
         std::vector<Entry>().swap(messages);
     else
         messages.clear();
+    receivedBytes = Data();
     messageCount = 0;
 }
 
-void ApplicationLayer::AddMessage(unsigned char type, const Data& body)
+void ApplicationLayer::AddReceived(const char* packet, const Received* bodies, std::size_t count)
 {
-    // Packets of a few messages grow without reallocating.
-    if (messages.capacity() == 0)
-        messages.reserve(4);
-    messages.emplace_back(type, body);
-    ++messageCount;
+    const std::uint64_t kAlignment = 16;
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        total += (bodies[i].size + kAlignment - 1) & ~(kAlignment - 1);
+    messages.reserve(messages.size() + count);
+    // A layer that holds received bodies already, or bodies beyond one
+    // block's size, gets a block a body.
+    if (receivedBytes.GetRefCount() != 0 || total > std::numeric_limits<unsigned int>::max()) {
+        for (std::size_t i = 0; i < count; ++i)
+            AddMessage(bodies[i].type, Data(bodies[i].size, packet + bodies[i].offset));
+        return;
+    }
+    receivedBytes = Data::Allocate(static_cast<unsigned int>(total));
+    char* const bytes = receivedBytes.GetWritableBytes();
+    const std::size_t first = messages.size();
+    // Made in place, as empty bodies: moving a view in would count it.
+    messages.resize(first + count);
+    Entry* const entries = messages.data() + first;
+    unsigned int offset = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned int size = bodies[i].size;
+        if (size)
+            std::memcpy(bytes + offset, packet + bodies[i].offset, size);
+        entries[i].first = bodies[i].type;
+        entries[i].second.MakeView(receivedBytes, offset, size);
+        offset += static_cast<unsigned int>((size + kAlignment - 1) & ~(kAlignment - 1));
+    }
+    messageCount += static_cast<std::uint32_t>(count);
 }
 
 bool ApplicationLayer::operator==(const ApplicationLayer& other) const
@@ -165,41 +191,69 @@ bool ApplicationLayer::operator==(const ApplicationLayer& other) const
     return true;
 }
 
-namespace {
-
-// Set once the thread's packet cache is destroyed: packets released later in
-// the thread's exit delete their block.
-thread_local bool blockCacheGone = false;
-
-} // namespace
-
 // Packets are made and dropped by the thousand a second; the collector's
 // allocation and release each take its global lock. Released blocks, their
-// layers emptied, wait here for the releasing thread's next packets.
+// layers emptied, wait here for the releasing thread's next packets. The
+// cache is plain thread storage, reached without the guard a thread_local
+// with a destructor costs every access; the drainer, armed by the first block
+// kept, deletes the blocks when the thread ends.
 struct Message::BlockCache
 {
     static const std::size_t kBlocks = 64;
 
-    ~BlockCache()
-    {
-        blockCacheGone = true;
-        for (std::size_t i = 0; i < count; ++i)
-            delete blocks[i];
-    }
     Shared* Take() { return count ? blocks[--count] : nullptr; }
-    bool Keep(Shared* block)
+    bool Keep(Shared* block);
+    void Drain()
     {
-        if (count == kBlocks)
-            return false;
-        blocks[count++] = block;
-        return true;
+        gone = true;
+        while (count)
+            delete blocks[--count];
     }
 
     Shared* blocks[kBlocks];
-    std::size_t count = 0;
+    std::size_t count;
+    bool armed;
+    // Set once drained: packets released later in the thread's exit delete
+    // their block.
+    bool gone;
 };
 
 thread_local Message::BlockCache Message::blockCache;
+
+namespace {
+
+struct PacketCacheDrainer
+{
+    void Arm() { armed = true; }
+    ~PacketCacheDrainer();
+    bool armed = false;
+};
+
+thread_local PacketCacheDrainer packetCacheDrainer;
+
+} // namespace
+
+bool Message::BlockCache::Keep(Shared* block)
+{
+    if (count == kBlocks || gone)
+        return false;
+    if (!armed) {
+        armed = true;
+        packetCacheDrainer.Arm();
+    }
+    blocks[count++] = block;
+    return true;
+}
+
+void Message::DrainBlockCache()
+{
+    blockCache.Drain();
+}
+
+PacketCacheDrainer::~PacketCacheDrainer()
+{
+    Message::DrainBlockCache();
+}
 
 Message::Message(std::unique_ptr<TransportLayer> transport, std::unique_ptr<SessionLayer> session,
                  std::unique_ptr<ApplicationLayer> application)
@@ -211,13 +265,6 @@ Message::Message(std::unique_ptr<TransportLayer> transport, std::unique_ptr<Sess
         shared->session = std::move(*session);
     if (application)
         shared->application = std::move(*application);
-}
-
-Message::Message(const Message& other) noexcept
-    : shared(other.shared)
-{
-    if (shared)
-        shared->count.fetch_add(1, std::memory_order_relaxed);
 }
 
 Message& Message::operator=(const Message& other) noexcept
@@ -247,16 +294,15 @@ Message& Message::operator=(Message&& other) noexcept
     return *this;
 }
 
-Message::~Message()
-{
-    Release();
-}
-
 void Message::Release() noexcept
 {
-    if (shared && shared->count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    // The only handle needs no atomic decrement: nobody else can copy a
+    // packet they hold no handle to.
+    if (shared
+        && (shared->count.load(std::memory_order_acquire) == 1
+            || shared->count.fetch_sub(1, std::memory_order_acq_rel) == 1)) {
         Shared* const block = shared;
-        if (blockCacheGone) {
+        if (blockCache.gone) {
             delete block;
         } else {
             block->transport = TransportLayer();
@@ -269,34 +315,14 @@ void Message::Release() noexcept
     shared = nullptr;
 }
 
-void Message::Create() const
+void Message::CreateShared() const
 {
-    if (shared)
-        return;
-    Shared* block = blockCacheGone ? nullptr : blockCache.Take();
+    Shared* block = blockCache.Take();
     if (block)
         block->count.store(1, std::memory_order_relaxed);
     else
         block = new Shared;
     shared = block;
-}
-
-TransportLayer& Message::GetTransportLayer() const
-{
-    Create();
-    return shared->transport;
-}
-
-SessionLayer& Message::GetSessionLayer() const
-{
-    Create();
-    return shared->session;
-}
-
-ApplicationLayer& Message::GetApplicationLayer() const
-{
-    Create();
-    return shared->application;
 }
 
 Message Message::Clone(bool deepBodies) const
@@ -313,20 +339,6 @@ Message Message::Clone(bool deepBodies) const
         copy.shared->application = shared->application;
     }
     return copy;
-}
-
-RefCountedMessage::RefCountedMessage(const Message& message, std::uint32_t index_) noexcept
-    : Message(message)
-    , index(index_)
-{
-}
-
-const ApplicationLayer::Entry* RefCountedMessage::GetEntry() const
-{
-    if (!IsCreated())
-        return nullptr;
-    const std::vector<ApplicationLayer::Entry>& messages = GetApplicationLayer().GetMessages();
-    return index < messages.size() ? &messages[index] : nullptr;
 }
 
 std::string DescribeMessageType(std::uint8_t type)

@@ -120,7 +120,29 @@ public:
     virtual ~ApplicationLayer();
 
     // Shares the body.
-    void AddMessage(unsigned char type, const Data& body);
+    void AddMessage(unsigned char type, const Data& body)
+    {
+        MakeRoom();
+        messages.emplace_back(type, body);
+        ++messageCount;
+    }
+    // Takes the body over: no count to raise and drop again.
+    void AddMessage(unsigned char type, Data&& body)
+    {
+        MakeRoom();
+        messages.emplace_back(type, std::move(body));
+        ++messageCount;
+    }
+    // The messages of a received packet, as found in it.
+    struct Received
+    {
+        std::uint32_t offset;
+        std::uint32_t size;
+        unsigned char type;
+    };
+    // Copies the bodies out of `packet` into one block of the layer's, each at
+    // a multiple of 16 bytes.
+    void AddReceived(const char* packet, const Received* received, std::size_t count);
     void Reserve(std::size_t messages) { this->messages.reserve(messages); }
     std::uint32_t GetMessageCount() const { return messageCount; }
     const std::vector<Entry>& GetMessages() const { return messages; }
@@ -135,8 +157,18 @@ private:
     friend class Message;
     // Empty again; a small message vector keeps its room for the next packet.
     void Reset();
+    // Packets of a few messages grow without reallocating.
+    void MakeRoom()
+    {
+        if (messages.capacity() == 0)
+            messages.reserve(4);
+    }
+
+    static const std::size_t kKeptCapacity = 64;
 
     std::uint32_t messageCount = 0;
+    // The bytes of the received bodies, which view it.
+    Data receivedBytes;
     std::vector<Entry> messages;
 };
 
@@ -151,21 +183,46 @@ public:
     Message(std::unique_ptr<TransportLayer> transport, std::unique_ptr<SessionLayer> session,
             std::unique_ptr<ApplicationLayer> application);
     // Shares the layers; the new handle's discard flag is clear.
-    Message(const Message& other) noexcept;
+    Message(const Message& other) noexcept
+        : shared(other.shared)
+    {
+        if (shared)
+            shared->count.fetch_add(1, std::memory_order_relaxed);
+    }
     // Shares the layers and copies the discard flag.
     Message& operator=(const Message& other) noexcept;
     // As the copies, without touching the count.
     Message(Message&& other) noexcept;
     Message& operator=(Message&& other) noexcept;
-    ~Message();
+    ~Message()
+    {
+        if (shared)
+            Release();
+    }
 
     // Empty layers with their defaults, count 1; any layer accessor calls it.
-    void Create() const;
+    void Create() const
+    {
+        if (!shared)
+            CreateShared();
+    }
     bool IsCreated() const { return shared != nullptr; }
 
-    TransportLayer& GetTransportLayer() const;
-    SessionLayer& GetSessionLayer() const;
-    ApplicationLayer& GetApplicationLayer() const;
+    TransportLayer& GetTransportLayer() const
+    {
+        Create();
+        return shared->transport;
+    }
+    SessionLayer& GetSessionLayer() const
+    {
+        Create();
+        return shared->session;
+    }
+    ApplicationLayer& GetApplicationLayer() const
+    {
+        Create();
+        return shared->application;
+    }
 
     // Set when framing the packet for sending failed.
     bool GetDiscardFlag() const { return discard; }
@@ -191,6 +248,13 @@ private:
     struct BlockCache;
     static thread_local BlockCache blockCache;
 
+public:
+    // Deletes the thread's cached packet blocks; run as the thread ends.
+    static void DrainBlockCache();
+
+private:
+
+    void CreateShared() const;
     void Release() noexcept;
 
     mutable Shared* shared = nullptr;
@@ -203,13 +267,23 @@ class RefCountedMessage : public Message
 {
 public:
     RefCountedMessage() noexcept = default;
-    RefCountedMessage(const Message& message, std::uint32_t index = 0) noexcept;
+    RefCountedMessage(const Message& message, std::uint32_t index_ = 0) noexcept
+        : Message(message)
+        , index(index_)
+    {
+    }
 
     std::uint32_t GetIndex() const { return index; }
     void SetIndex(std::uint32_t value) { index = value; }
 
     // The message at the index: its type and body; null when there is none.
-    const ApplicationLayer::Entry* GetEntry() const;
+    const ApplicationLayer::Entry* GetEntry() const
+    {
+        if (!IsCreated())
+            return nullptr;
+        const std::vector<ApplicationLayer::Entry>& messages = GetApplicationLayer().GetMessages();
+        return index < messages.size() ? &messages[index] : nullptr;
+    }
 
     // Decodes the message at the index into `value` (version word first);
     // false when the packet has no message there. Raises

@@ -275,47 +275,66 @@ int Brisk_ApplicationProtocolBase::ParseFromHandlerInto(const char* buffer, unsi
     return ParseInto(buffer, size, out);
 }
 
-int Brisk_ApplicationProtocolBase::ParseInto(const char* buffer, unsigned int size, ApplicationLayer& out) const
+namespace {
+
+// The lengths of a codec of a plain length type, inline.
+template <class LengthType>
+struct FixedLengths
+{
+    static unsigned int Size() { return sizeof(LengthType); }
+    static std::uint32_t Read(const char* buffer) { return Get<LengthType>(buffer); }
+    static void Write(char* out, std::uint32_t value) { Put(out, static_cast<LengthType>(value)); }
+    static std::uint32_t Max() { return std::numeric_limits<LengthType>::max(); }
+};
+
+template <class Lengths>
+int ParseMessages(const char* buffer, unsigned int size, ApplicationLayer& out, const Lengths& lengths)
 {
     if (size == 0)
         return -1;
     const unsigned int count = static_cast<std::uint8_t>(buffer[0]);
-    const unsigned int lengthSize = GetLengthSize();
-    // No more than the bytes can hold.
-    out.Reserve(std::min(count, (size - 1) / (lengthSize + 1)));
+    const unsigned int lengthSize = lengths.Size();
+    // Every message is found before any is kept: the bodies then go to one
+    // block together.
+    ApplicationLayer::Received found[kMaxMessageCount];
     unsigned int position = 1;
-    for (unsigned int i = 0; i < count; ++i) {
+    unsigned int complete = 0;
+    for (; complete < count; ++complete) {
         if (size - position < lengthSize)
             break;
-        const std::uint32_t length = ReadLength(buffer + position);
+        const std::uint32_t length = lengths.Read(buffer + position);
         position += lengthSize;
         if (std::uint64_t(size - position) < std::uint64_t(length) + 1)
             break;
-        const unsigned char type = static_cast<unsigned char>(buffer[position]);
+        found[complete].type = static_cast<unsigned char>(buffer[position]);
         position += 1;
-        out.AddMessage(type, Data(length, buffer + position));
+        found[complete].offset = position;
+        found[complete].size = length;
         position += length;
     }
-    if (out.GetMessageCount() != count)
+    out.AddReceived(buffer, found, complete);
+    if (complete != count)
         return -1;
     return static_cast<int>(position);
 }
 
-int Brisk_ApplicationProtocolBase::Write(const ApplicationLayer& layer, char* out, unsigned int room) const
+template <class Lengths>
+int WriteMessages(const ApplicationLayer& layer, char* out, unsigned int room, const Lengths& lengths)
 {
     if (room == 0)
         return -1;
     const std::vector<ApplicationLayer::Entry>& messages = layer.GetMessages();
     out[0] = static_cast<char>(messages.size());
     unsigned int position = 1;
-    const unsigned int lengthSize = GetLengthSize();
+    const unsigned int lengthSize = lengths.Size();
+    const std::uint32_t maxLength = lengths.Max();
     for (const ApplicationLayer::Entry& entry : messages) {
         const unsigned int bodySize = entry.second.GetSize();
         // A length cut to its type would make the receiver read the body's
         // tail as further messages.
-        if (room - position < lengthSize || bodySize > GetMaxLength())
+        if (room - position < lengthSize || bodySize > maxLength)
             return -1;
-        WriteLength(out + position, bodySize);
+        lengths.Write(out + position, bodySize);
         position += lengthSize;
         if (room - position < 1)
             return -1;
@@ -328,6 +347,47 @@ int Brisk_ApplicationProtocolBase::Write(const ApplicationLayer& layer, char* ou
     }
     return static_cast<int>(position);
 }
+
+} // namespace
+
+// The lengths of any codec, through its own functions.
+struct Brisk_ApplicationProtocolBase::VirtualLengths
+{
+    const Brisk_ApplicationProtocolBase& codec;
+    unsigned int Size() const { return codec.GetLengthSize(); }
+    std::uint32_t Read(const char* buffer) const { return codec.ReadLength(buffer); }
+    void Write(char* out, std::uint32_t value) const { codec.WriteLength(out, value); }
+    std::uint32_t Max() const { return codec.GetMaxLength(); }
+};
+
+int Brisk_ApplicationProtocolBase::ParseInto(const char* buffer, unsigned int size, ApplicationLayer& out) const
+{
+    return ParseMessages(buffer, size, out, VirtualLengths{*this});
+}
+
+int Brisk_ApplicationProtocolBase::Write(const ApplicationLayer& layer, char* out, unsigned int room) const
+{
+    return WriteMessages(layer, out, room, VirtualLengths{*this});
+}
+
+template <class LengthType>
+int WriteApplicationMessages(const ApplicationLayer& layer, char* out, unsigned int room)
+{
+    return WriteMessages(layer, out, room, FixedLengths<LengthType>());
+}
+
+template <class LengthType>
+int ParseApplicationMessages(const char* buffer, unsigned int size, ApplicationLayer& out)
+{
+    return ParseMessages(buffer, size, out, FixedLengths<LengthType>());
+}
+
+template int WriteApplicationMessages<unsigned char>(const ApplicationLayer&, char*, unsigned int);
+template int WriteApplicationMessages<unsigned short>(const ApplicationLayer&, char*, unsigned int);
+template int WriteApplicationMessages<unsigned int>(const ApplicationLayer&, char*, unsigned int);
+template int ParseApplicationMessages<unsigned char>(const char*, unsigned int, ApplicationLayer&);
+template int ParseApplicationMessages<unsigned short>(const char*, unsigned int, ApplicationLayer&);
+template int ParseApplicationMessages<unsigned int>(const char*, unsigned int, ApplicationLayer&);
 
 Protocol::Protocol(std::unique_ptr<TransportProtocol> transport_, std::unique_ptr<SessionProtocol> session_,
                    std::unique_ptr<ApplicationProtocol> application_)

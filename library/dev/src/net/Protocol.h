@@ -148,18 +148,40 @@ public:
     int Write(const ApplicationLayer& layer, char* out, unsigned int room) const override;
 
 protected:
-    int ParseInto(const char* buffer, unsigned int size, ApplicationLayer& out) const;
+    // Through the length functions below; a codec of a fixed length type
+    // reads and writes its lengths inline instead.
+    virtual int ParseInto(const char* buffer, unsigned int size, ApplicationLayer& out) const;
     virtual unsigned int GetLengthSize() const = 0;
     virtual std::uint32_t ReadLength(const char* buffer) const = 0;
     // The value is cut to the length type.
     virtual void WriteLength(char* out, std::uint32_t value) const = 0;
     virtual std::uint32_t GetMaxLength() const = 0;
+
+private:
+    struct VirtualLengths;
 };
+
+// The message loops of a codec whose lengths are a plain LengthType, made
+// for unsigned char, unsigned short and unsigned int.
+template <class LengthType>
+int WriteApplicationMessages(const ApplicationLayer& layer, char* out, unsigned int room);
+template <class LengthType>
+int ParseApplicationMessages(const char* buffer, unsigned int size, ApplicationLayer& out);
 
 template <class LengthType>
 class Brisk_ApplicationProtocolT : public Brisk_ApplicationProtocolBase
 {
+public:
+    int Write(const ApplicationLayer& layer, char* out, unsigned int room) const override
+    {
+        return WriteApplicationMessages<LengthType>(layer, out, room);
+    }
+
 protected:
+    int ParseInto(const char* buffer, unsigned int size, ApplicationLayer& out) const override
+    {
+        return ParseApplicationMessages<LengthType>(buffer, size, out);
+    }
     unsigned int GetLengthSize() const override { return sizeof(LengthType); }
 
     std::uint32_t ReadLength(const char* buffer) const override

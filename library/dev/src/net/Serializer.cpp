@@ -50,7 +50,7 @@ Detail::InputBlock::InputBlock(const Data& data)
 
 OArchive::~OArchive()
 {
-    if (bytes != threadBlock)
+    if (!onThreadBlock)
         return;
     // Only the written part of the thread's block is dirty; the whole of it
     // should ACE ever have given the stream another first block.

@@ -72,6 +72,7 @@ struct OutputBlock
 {
     OutputBlock()
         : bytes(FirstBytes(spare))
+        , onThreadBlock(bytes != spare)
         , block(sizeof spare, ACE_Message_Block::MB_DATA, bytes, nullptr, nullptr, ACE_Message_Block::DONT_DELETE,
                 nullptr)
     {
@@ -80,6 +81,7 @@ struct OutputBlock
     static char* FirstBytes(char* spare);
     alignas(16) char spare[ACE_CDR::DEFAULT_BUFSIZE];
     char* const bytes;
+    const bool onThreadBlock;
     ACE_Data_Block block;
 };
 
@@ -444,9 +446,10 @@ IArchive& ReadVector(std::vector<T, A>& value, IArchive& ar)
     value.clear();
     const std::uint32_t count = ReadCount(ar, "Read Failed: std::vector");
     for (std::uint32_t i = 0; i < count; ++i) {
-        if constexpr (std::is_same<T, bool>::value) {
-            bool element = false;
-            ReadBool(element, ar);
+        if constexpr (std::is_arithmetic<T>::value) {
+            // A plain value is read whole before it is kept.
+            T element{};
+            Form<T>::Read(element, ar);
             value.push_back(element);
         } else {
             // Decoded where it stays, without a temporary to move; a failed
@@ -517,7 +520,7 @@ template <class MapType>
 }
 
 template <class MapType>
-void ReadEntries(MapType& value, IArchive& ar, const char* failure)
+[[gnu::always_inline]] inline void ReadEntries(MapType& value, IArchive& ar, const char* failure)
 {
     value.clear();
     const std::uint32_t count = ReadCount(ar, failure);

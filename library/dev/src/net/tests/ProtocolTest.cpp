@@ -326,6 +326,72 @@ TEST_F(ProtocolTest, FramingRefusesARoomTooShort)
     }
 }
 
+// The bodies of a received packet share one block: each must still start on
+// its own 16-byte boundary, and bodies taken out of the packet must keep
+// their own bytes once the packet, and its block, are gone.
+TEST_F(ProtocolTest, ReceivedBodiesAreAlignedAndOutliveTheirPacket)
+{
+    const std::vector<std::string> texts = {"", "hello", std::string(300, 'x'), std::string(9000, 'y')};
+    NET::Message sent;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        sent.GetApplicationLayer().AddMessage(
+            static_cast<unsigned char>(0x50 + i), NET::Data(static_cast<unsigned int>(texts[i].size()), texts[i].data()));
+    const Bytes packet = Frame(sent);
+
+    NET::Data copied, moved, assigned;
+    {
+        NET::Message received;
+        ASSERT_EQ(Read(packet, received), int(packet.size()));
+        NET::ApplicationLayer& layer = received.GetApplicationLayer();
+        ASSERT_EQ(layer.GetMessageCount(), texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(i);
+            const NET::ApplicationLayer::Entry& entry = layer.GetMessages()[i];
+            EXPECT_EQ(entry.first, 0x50 + i);
+            EXPECT_TRUE(std::string(entry.second.GetBytes(), entry.second.GetSize()) == texts[i]);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(entry.second.GetBytes()) % 16, 0u);
+        }
+        EXPECT_TRUE(layer == sent.GetApplicationLayer());
+        copied = layer.GetMessages()[1].second;
+        moved = std::move(*layer.GetMutableBody(2));
+        EXPECT_EQ(layer.GetMessages()[2].second.GetSize(), 0u);
+        // Two bodies of one packet are two bodies, whatever they share.
+        assigned = layer.GetMessages()[1].second;
+        assigned = layer.GetMessages()[3].second;
+    }
+    // Blocks of the sizes the packet had, written over, in case its block
+    // went to another body.
+    std::vector<NET::Data> others;
+    for (unsigned int size : {16u, 512u, 1024u, 9200u}) {
+        others.push_back(NET::Data::Allocate(size));
+        std::memset(others.back().GetWritableBytes(), 'z', size);
+    }
+    // Compared as truth values: the texts are too long to show.
+    EXPECT_TRUE(std::string(copied.GetBytes(), copied.GetSize()) == texts[1]);
+    EXPECT_TRUE(std::string(moved.GetBytes(), moved.GetSize()) == texts[2]);
+    EXPECT_TRUE(std::string(assigned.GetBytes(), assigned.GetSize()) == texts[3]);
+}
+
+TEST_F(ProtocolTest, ALayerParsedTwiceKeepsTheBodiesOfBoth)
+{
+    const Bytes packet = Frame(WorkedMessage());
+    const unsigned int applicationStart = 5 + 2 + 2 + 4;
+    NET::ApplicationLayer layer;
+    const NET::TransportLayer transport;
+    const NET::ApplicationProtocol& codec = protocol->GetApplicationProtocol();
+    for (int round = 0; round < 2; ++round)
+        ASSERT_EQ(codec.ParseFromHandlerInto(Chars(packet) + applicationStart,
+                                             unsigned(packet.size()) - applicationStart, layer, transport, 0),
+                  int(packet.size() - applicationStart));
+    ASSERT_EQ(layer.GetMessageCount(), 4u);
+    const NET::ApplicationLayer worked = WorkedMessage().GetApplicationLayer();
+    for (std::size_t i = 0; i < 4; ++i) {
+        const NET::Data& body = layer.GetMessages()[i].second;
+        const NET::Data& expected = worked.GetMessages()[i % 2].second;
+        EXPECT_EQ(std::string(body.GetBytes(), body.GetSize()), std::string(expected.GetBytes(), expected.GetSize()));
+    }
+}
+
 TEST(MessageTest, HandlesShareTheLayersThatTheLastReleaseDeletes)
 {
     NET::Message original;
