@@ -195,6 +195,14 @@ void ConnectedEventHandler::CloseStream(std::uint32_t streamId, bool notify)
                 owner->NotifyConnectionHandler(handler, kError, streamId);
         told = true;
     }
+    if (IsCutting()) {
+        // A message handler run by the cut closed the stream: the interface
+        // forgets it now, the cut still runs on this object, which goes after.
+        StopCutting();
+        destroyAfterCut = true;
+        owner->ForgetEventHandler(this);
+        return;
+    }
     owner->DestroyEventHandler(this);
 }
 
@@ -362,11 +370,25 @@ void ConnectedEventHandler::MakeRoomFor(std::uint32_t waiting)
     }
 }
 
-void ConnectedEventHandler::ProcessReceived(std::uint32_t received)
+bool ConnectedEventHandler::ProcessReceived(std::uint32_t received)
 {
     Consume(received);
     owner->CountReceivedBytes(received);
-    ParseInputData(remoteAddress);
+    return CutInput(remoteAddress);
+}
+
+void ConnectedEventHandler::ParseInputData(const ACE_INET_Addr& sender)
+{
+    CutInput(sender);
+}
+
+bool ConnectedEventHandler::CutInput(const ACE_INET_Addr& sender)
+{
+    EventHandler::ParseInputData(sender);
+    if (!destroyAfterCut)
+        return true;
+    owner->DestroyEventHandler(this);
+    return false;
 }
 
 void ConnectedEventHandler::ReceiveBytes(const char* bytes, std::uint32_t size)
@@ -375,7 +397,8 @@ void ConnectedEventHandler::ReceiveBytes(const char* bytes, std::uint32_t size)
         MakeRoomFor(size);
         const std::uint32_t part = std::min(size, GetFree());
         std::memcpy(GetFreePart(), bytes, part);
-        ProcessReceived(part);
+        if (!ProcessReceived(part))
+            return;
         bytes += part;
         size -= part;
     }

@@ -66,8 +66,11 @@ public:
     ACE_INET_Addr GetRemoteAddress(std::uint32_t streamId) override;
     ACE_INET_Addr GetLocalAddress() override;
     void CloseSocket() override;
-    // The whole socket goes, and with it the handler.
+    // The whole socket goes, and with it the handler; closed by a message
+    // handler while its input is cut, the handler goes once the cut returns.
     void CloseStream(std::uint32_t streamId, bool notify) override;
+    // The handler may be deleted by the time it returns (see CloseStream).
+    void ParseInputData(const ACE_INET_Addr& sender) override;
     void DirectCopyToOutputBuffer(std::uint32_t streamId, const Message& message) override;
 
     ACE_HANDLE get_handle() const override;
@@ -106,8 +109,12 @@ protected:
     // Room for `waiting` more bytes, growing while below the maximum; a
     // full buffer nothing could be cut from is emptied.
     void MakeRoomFor(std::uint32_t waiting);
-    // Received bytes are in the free part of the buffer.
-    void ProcessReceived(std::uint32_t received);
+    // Received bytes are in the free part of the buffer; false when the
+    // stream was closed by a handler of what they held: the handler is gone.
+    bool ProcessReceived(std::uint32_t received);
+    // Cuts the input; false when the handler was deleted by the close of its
+    // stream during the cut.
+    bool CutInput(const ACE_INET_Addr& sender);
     // Reads what the socket holds beyond a full buffer, growing it.
     void ReadWaiting();
     // The connect finished: the socket's pending error says how.
@@ -139,6 +146,7 @@ private:
     bool closing = false;
     bool told = false;
     bool writeNotification = false;
+    bool destroyAfterCut = false;
 };
 
 // A TCP stream; its bytes are framed packets end to end.

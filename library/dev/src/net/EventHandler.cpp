@@ -143,21 +143,33 @@ void EventHandler::ParseInputData(const ACE_INET_Addr& sender)
     }
     std::uint32_t read = 0;
     bool bad = false;
-    while (read < held) {
-        Message message;
-        // Each packet within its own 4 + L bytes, its layers ending there.
-        const int size = protocol->ReadPacket(buffer + read, held - read, message);
-        if (size < 0) {
-            bad = true;
-            break;
+    {
+        // Cleared however the cut ends, a handler's exception included.
+        struct CutEnd
+        {
+            bool& cutting;
+            ~CutEnd() { cutting = false; }
+        } cutEnd{cutting};
+        cutting = true;
+        while (read < held && !cutStopped) {
+            Message message;
+            // Each packet within its own 4 + L bytes, its layers ending there.
+            const int size = protocol->ReadPacket(buffer + read, held - read, message);
+            if (size < 0) {
+                bad = true;
+                break;
+            }
+            if (size == 0)
+                break;
+            const std::uint32_t streamId = owner->FindOrCreateStreamId(message.GetSessionLayer(), sender, this);
+            if (streamId == 0 || !owner->ReadPacket(streamId, message))
+                break;
+            read += static_cast<std::uint32_t>(size);
         }
-        if (size == 0)
-            break;
-        const std::uint32_t streamId = owner->FindOrCreateStreamId(message.GetSessionLayer(), sender, this);
-        if (streamId == 0 || !owner->ReadPacket(streamId, message))
-            break;
-        read += static_cast<std::uint32_t>(size);
     }
+    // A handler run by the cut closed the stream: the rest of the input is nobody's.
+    if (cutStopped)
+        return;
     if (bad) {
         SYS_LOG_WARN(GetLogger(), "EventHandler",
                      "Bad data ! Discarding input buffer (read %u/used %u/size %u bytes)(%s)", read, held, capacity,

@@ -100,6 +100,10 @@ protected:
     static void SetUpSocket(ACE_IPC_SAP& socket, std::uint32_t maxInputSize, int sendBufferSize);
     char* GetFreePart() { return buffer + (capacity - free); }
     void Consume(std::uint32_t bytes) { free -= bytes; }
+    // While the input is cut into packets, whose messages may run handlers at once.
+    bool IsCutting() const { return cutting; }
+    // The stream ended while a packet was handed on: nothing after it is cut.
+    void StopCutting() { cutStopped = true; }
 
     NetworkInterface* owner;
     Protocol* protocol;
@@ -113,6 +117,8 @@ private:
     std::uint32_t capacity = kInitialCapacity;
     std::uint32_t free = kInitialCapacity;
     std::map<std::uint32_t, std::uint32_t> sequenceCounters;
+    bool cutting = false;
+    bool cutStopped = false;
 };
 
 // One UDP socket shared by every peer that sends to it.

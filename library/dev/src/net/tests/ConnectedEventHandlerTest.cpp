@@ -529,6 +529,127 @@ TEST_F(ConnectedEventHandlerTest, ClosingAStreamWaitingForItsReconnectionCancels
     EXPECT_EQ(client.CountEventHandlers(), 0u);
 }
 
+// Handled at once: closes the stream its message came on, and notes what the
+// interface shows of it right after.
+class StreamCloser : public NET::MessageHandler
+{
+public:
+    explicit StreamCloser(NET::NetworkInterface* owner_)
+        : NET::MessageHandler(owner_, 0x44, true)
+    {
+    }
+    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage&) override
+    {
+        owner->CloseConnection(streamId, true);
+        seen.push_back(std::to_string(streamId) + (owner->IsKnownStream(streamId) ? " known" : " gone") + " handlers "
+                       + std::to_string(owner->CountEventHandlers()));
+    }
+    std::vector<std::string> seen;
+};
+
+NET::Message CloseRequest()
+{
+    NET::Message message;
+    message.GetApplicationLayer().AddMessage(0x44, NET::Data());
+    return message;
+}
+
+TEST_F(ConnectedEventHandlerTest, AStreamClosedByAHandlerWhileItsReadIsCutEndsTheCutAndGoesWhenTheReadReturns)
+{
+    auto* const closer = new StreamCloser(&client);
+    client.AddMessageHandler(closer);
+    // The close in the middle of a read and as its last packet, over TCP
+    // and UDP: nothing after it is handed on, the socket is closed, and the
+    // interface shows the stream gone as soon as the close returns.
+    const struct
+    {
+        bool tcp;
+        bool trailing;
+    } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tcp ? "TCP" : "UDP") + (c.trailing ? ", packets after the close" : ", close last"));
+        bodies.clear();
+        closer->seen.clear();
+        ACE_SOCK_Stream tcpPeer;
+        ACE_SOCK_Dgram udpPeer;
+        std::uint32_t stream = 0;
+        ACE_INET_Addr local;
+        if (c.tcp) {
+            acceptor.close();
+            stream = ConnectAccepted(tcpPeer);
+        } else {
+            ASSERT_EQ(udpPeer.open(ACE_INET_Addr(static_cast<u_short>(0), "127.0.0.1")), 0);
+            ACE_INET_Addr bound;
+            udpPeer.get_local_addr(bound);
+            stream = client.ConnectUDP(ACE_INET_Addr(bound.get_port_number(), "127.0.0.1"));
+            ASSERT_NE(stream, 0u);
+            local = ACE_INET_Addr(client.GetLocalAddress(stream).get_port_number(), "127.0.0.1");
+        }
+        ASSERT_NE(stream, 0u);
+        std::string bytes = Frame(protocol, OneMessage("before")) + Frame(protocol, CloseRequest());
+        if (c.trailing)
+            bytes += Frame(protocol, OneMessage("after")) + Frame(protocol, CloseRequest());
+        const ssize_t sent = c.tcp ? tcpPeer.send_n(bytes.data(), bytes.size())
+                                   : udpPeer.send(bytes.data(), bytes.size(), local);
+        ASSERT_EQ(sent, ssize_t(bytes.size()));
+        ASSERT_TRUE(PumpUntil([&] { return !client.IsKnownStream(stream); }));
+        EXPECT_EQ(bodies, std::vector<std::string>{std::to_string(stream) + ":before"});
+        EXPECT_EQ(closer->seen, std::vector<std::string>{std::to_string(stream) + " gone handlers 0"});
+        EXPECT_EQ(client.CountEventHandlers(), 0u);
+        if (c.tcp) {
+            char byte;
+            ACE_Time_Value wait(2);
+            EXPECT_EQ(tcpPeer.recv(&byte, 1, &wait), 0) << "the peer sees the end";
+        }
+        // No close waits for a tick: the stream went with the read.
+        client.Tick(NET::GetTime());
+        EXPECT_TRUE(closeHandler.closed.empty());
+        EXPECT_TRUE(client.GetStreamIds().empty());
+    }
+}
+
+TEST_F(ConnectedEventHandlerTest, BytesHandedInBeyondOneBufferStopAtAStreamClosedByTheirHandler)
+{
+    auto* const closer = new StreamCloser(&client);
+    client.AddMessageHandler(closer);
+    // More than the 8192 bytes one pass of the buffer takes: the close comes
+    // in the first pass, the rest is never cut.
+    NET::ConnectedEventHandlerTCP* const handler = client.CreateTCPHandler(false, &protocol, 8192, 0x20000);
+    const std::uint32_t stream = client.CreateStreamId(NET::ClientIdentificationData(0, handler, ACE_INET_Addr()));
+    std::string bytes = Frame(protocol, OneMessage("before")) + Frame(protocol, CloseRequest());
+    while (bytes.size() < 3 * 8192)
+        bytes += Frame(protocol, OneMessage(std::string(1000, 'x')));
+    handler->ReceiveBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    EXPECT_EQ(bodies, std::vector<std::string>{std::to_string(stream) + ":before"});
+    EXPECT_EQ(closer->seen, std::vector<std::string>{std::to_string(stream) + " gone handlers 0"});
+    EXPECT_FALSE(client.IsKnownStream(stream));
+    EXPECT_EQ(client.CountEventHandlers(), 0u);
+}
+
+TEST_F(ConnectedEventHandlerTest, ARelayedPeerClosedByAHandlerWhileTheReadIsCutLeavesTheSocketAndTheRestOfTheRead)
+{
+    auto* const closer = new StreamCloser(&client);
+    client.AddMessageHandler(closer);
+    ACE_SOCK_Stream peer;
+    const std::uint32_t direct = ConnectAccepted(peer);
+    ASSERT_NE(direct, 0u);
+    const auto relayed = [](NET::Message message, std::uint32_t peerKey) {
+        message.GetSessionLayer().AddEntry(peerKey);
+        return message;
+    };
+    const std::string bytes = Frame(protocol, relayed(OneMessage("five"), 5)) + Frame(protocol, relayed(CloseRequest(), 5))
+                              + Frame(protocol, relayed(OneMessage("six"), 6)) + Frame(protocol, OneMessage("direct"));
+    ASSERT_EQ(peer.send_n(bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ASSERT_TRUE(PumpUntil([&] { return bodies.size() == 3; }));
+    ASSERT_EQ(closer->seen.size(), 1u);
+    const std::uint32_t five = static_cast<std::uint32_t>(std::stoul(bodies[0]));
+    EXPECT_EQ(closer->seen[0], std::to_string(five) + " gone handlers 1");
+    EXPECT_EQ(bodies[0], std::to_string(five) + ":five");
+    EXPECT_EQ(bodies[2], std::to_string(direct) + ":direct");
+    EXPECT_TRUE(client.IsKnownStream(direct));
+    EXPECT_EQ(client.CountEventHandlers(), 1u);
+}
+
 class ThreadRecorder : public NET::MessageHandler
 {
 public:
