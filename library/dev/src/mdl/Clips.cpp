@@ -239,8 +239,17 @@ void PostureClip::ComputePosture()
     for (std::size_t i = 0; i < n; ++i) {
         const int32_t index = indices[i];
         const PostureClipDef::Track& track = tracks[i].second;
-        if (index < 0 || uint32_t(index) >= bones || track.GetKeys().empty())
+        const std::vector<SPM::Key<AnimKey>>& keys = track.GetKeys();
+        if (index < 0 || uint32_t(index) >= bones || keys.empty())
             continue;
+        // Tracks sampled at the same times share their segments: the hint
+        // usually brackets the time already, which is the evaluation's own
+        // first probe.
+        const std::size_t k = std::size_t(hint);
+        if (hint >= 0 && k + 1 < keys.size() && local >= keys[k].time && local <= keys[k + 1].time + 0.0001f) {
+            values[index] = AnimKey::Lerp(keys[k].value, keys[k + 1].value, SPM::GetClampedSegmentParameter(keys[k], local));
+            continue;
+        }
         // The tracks are stored by value: their own evaluation, inlined.
         hint = track.PostureClipDef::Track::Evaluate(values[index], local, hint);
     }

@@ -177,7 +177,7 @@ void Skeleton::ResetIgnoreParent()
     for (BoneSkel& bone : bones) {
         if (bone.GetIgnoreParentTransform())
             bone.SetIgnoreParentTransform(false);
-        else
+        else if (!bone.IsDirty())
             bone.Invalidate();
     }
 }
