@@ -242,14 +242,6 @@ void PostureClip::ComputePosture()
         const std::vector<SPM::Key<AnimKey>>& keys = track.GetKeys();
         if (index < 0 || uint32_t(index) >= bones || keys.empty())
             continue;
-        // Tracks sampled at the same times share their segments: the hint
-        // usually brackets the time already, which is the evaluation's own
-        // first probe.
-        const std::size_t k = std::size_t(hint);
-        if (hint >= 0 && k + 1 < keys.size() && local >= keys[k].time && local <= keys[k + 1].time + 0.0001f) {
-            values[index] = AnimKey::Lerp(keys[k].value, keys[k + 1].value, SPM::GetClampedSegmentParameter(keys[k], local));
-            continue;
-        }
         // The tracks are stored by value: their own evaluation, inlined.
         hint = track.PostureClipDef::Track::Evaluate(values[index], local, hint);
     }
