@@ -141,7 +141,8 @@ void AnimationMixer::StopAll()
 
 void AnimationMixer::Compute()
 {
-    posture.ResetToZero();
+    // The posture is reset to zero with the first clip it takes, in the same
+    // pass; no clip modifies the mixer's posture meanwhile.
     float sum = 0.0f;
     bool blended = false;
     for (auto& entry : tracks) {
@@ -155,12 +156,17 @@ void AnimationMixer::Compute()
             continue;
         sum += weight;
         // The first clip blends into the zero posture at 1.
-        if (!blended && std::isfinite(weight))
-            posture.BlendFromZero(*clipPosture);
-        else
+        if (!blended && std::isfinite(weight)) {
+            posture.ResetAndBlendFromZero(*clipPosture);
+        } else {
+            if (!blended)
+                posture.ResetToZero();
             posture.Blend(*clipPosture, weight / sum);
+        }
         blended = true;
     }
+    if (!blended)
+        posture.ResetToZero();
 }
 
 void AnimationMixer::AdvanceAnimations(float step)

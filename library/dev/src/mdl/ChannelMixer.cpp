@@ -159,8 +159,11 @@ void ChannelMixer::Compute()
 {
     posture.ResetToZero();
     const std::size_t count = posture.GetBoneCount();
-    std::vector<float> total(count, 0.0f);
-    std::vector<float> factors(count, 0.0f);
+    // Kept from frame to frame: no allocation once the size is reached.
+    std::vector<float>& total = totalScratch;
+    std::vector<float>& factors = factorScratch;
+    total.assign(count, 0.0f);
+    factors.assign(count, 0.0f);
     bool anyPlaying = false;
     for (auto& track : tracks) {
         AbstractClip* const clip = track.second;

@@ -99,6 +99,9 @@ private:
 
     Tracks tracks;
     Channels channels;
+    // Compute's per-bone sums and factors.
+    std::vector<float> totalScratch;
+    std::vector<float> factorScratch;
 };
 
 } // namespace MDL

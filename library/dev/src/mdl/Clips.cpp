@@ -1,5 +1,6 @@
 // Clips at run time: the clip base, posture clips and composites, postures.
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 
@@ -135,6 +136,12 @@ void AbstractPostureClip::Apply()
     MarkApplied();
 }
 
+uint64_t PostureClipDef::NextTracksRevision()
+{
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 PostureClipDef::~PostureClipDef()
 {
     LogDeletion();
@@ -199,22 +206,18 @@ uint32_t PostureClip::GetTimeToSwitch() const
     return definition ? definition->GetTimeToSwitch() : 0;
 }
 
-const std::vector<int32_t>& PostureClip::BoneIndices(const Skeleton& skeleton, const PostureClipDef::Tracks& tracks)
+const std::vector<int32_t>& PostureClip::BoneIndices(const Skeleton& skeleton, const PostureClipDef& tracks)
 {
-    bool current = mappedSkeleton == &skeleton && mappedRevision == skeleton.GetRevision() &&
-                   mappedNames.size() == tracks.size();
-    for (std::size_t i = 0; current && i < tracks.size(); ++i)
-        current = mappedNames[i] == tracks[i].first;
-    if (current)
+    if (mappedSkeleton == &skeleton && mappedRevision == skeleton.GetRevision() &&
+        mappedTracksRevision == tracks.GetTracksRevision())
         return boneIndices;
     mappedSkeleton = &skeleton;
     mappedRevision = skeleton.GetRevision();
-    mappedNames.resize(tracks.size());
-    boneIndices.resize(tracks.size());
-    for (std::size_t i = 0; i < tracks.size(); ++i) {
-        mappedNames[i] = tracks[i].first;
-        boneIndices[i] = skeleton.GetBoneIndex(tracks[i].first);
-    }
+    mappedTracksRevision = tracks.GetTracksRevision();
+    const PostureClipDef::Tracks& named = tracks.GetTracks();
+    boneIndices.resize(named.size());
+    for (std::size_t i = 0; i < named.size(); ++i)
+        boneIndices[i] = skeleton.GetBoneIndex(named[i].first);
     return boneIndices;
 }
 
@@ -224,18 +227,25 @@ void PostureClip::ComputePosture()
         return;
     posture.SetObjectSpace(false);
     const PostureClipDef::Tracks& tracks = definition->GetTracks();
-    const std::size_t n = std::min<std::size_t>(posture.GetBoneCount(), tracks.size());
+    const uint32_t bones = posture.GetBoneCount();
+    const std::size_t n = std::min<std::size_t>(bones, tracks.size());
     const float local = ClipLocalTime(GetTime(), GetDuration(), IsLoop());
     const Skeleton* const skeleton = posture.GetSkeleton();
     if (!skeleton)
         return;
-    const std::vector<int32_t>& indices = BoneIndices(*skeleton, tracks);
+    const int32_t* const indices = BoneIndices(*skeleton, *definition).data();
+    AnimKey* const values = posture.GetValues().data();
+    int32_t hint = keyHint;
     for (std::size_t i = 0; i < n; ++i) {
         const int32_t index = indices[i];
-        if (index < 0 || uint32_t(index) >= posture.GetBoneCount() || tracks[i].second.GetKeys().empty())
+        const PostureClipDef::Track& track = tracks[i].second;
+        const std::vector<SPM::Key<AnimKey>>& keys = track.GetKeys();
+        if (index < 0 || uint32_t(index) >= bones || keys.empty())
             continue;
-        keyHint = tracks[i].second.Evaluate(posture[std::size_t(index)], local, keyHint);
+        // The tracks are stored by value: their own evaluation, inlined.
+        hint = track.PostureClipDef::Track::Evaluate(values[index], local, hint);
     }
+    keyHint = hint;
 }
 
 // Composites
@@ -447,12 +457,6 @@ void PlainPosture::ScalePositions(std::vector<SPM::V3d>& positions, float factor
         position = position * factor;
 }
 
-void BlendKeys(float weight, const AnimKey& from, const AnimKey& to, AnimKey& out)
-{
-    out.position = SPM::V3d::Lerp(from.position, to.position, weight);
-    out.rotation = SPM::Quat::Slerp(from.rotation, to.rotation, weight);
-}
-
 void PlainPosture::Blend(const PlainPosture& other, float t)
 {
     const std::size_t n = std::min(values.size(), other.values.size());
@@ -460,21 +464,47 @@ void PlainPosture::Blend(const PlainPosture& other, float t)
         BlendKeys(t, values[i], other.values[i], values[i]);
 }
 
+namespace {
+
+// Slerp from the zero quaternion meets every rotation at a right angle: at
+// t = 1 it scales the target by one factor, its own.
+float ZeroBlendFactor()
+{
+    static const float factor = SPM::Quat::Slerp(SPM::Quat::Zero(), SPM::Quat(0.0f, 0.0f, 0.0f, 1.0f), 1.0f).w;
+    return factor;
+}
+
+// What BlendKeys(1, from, to, out) gives when from is the zero key.
+inline void BlendKeyFromZero(const AnimKey& from, const AnimKey& to, AnimKey& out, float factor)
+{
+    const SPM::Quat& r = to.rotation;
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.z) || !std::isfinite(r.w)) {
+        BlendKeys(1.0f, from, to, out);
+        return;
+    }
+    out.position = SPM::V3d::Lerp(from.position, to.position, 1.0f);
+    out.rotation = SPM::Quat(r.x * factor, r.y * factor, r.z * factor, r.w * factor);
+}
+
+} // namespace
+
 void PlainPosture::BlendFromZero(const PlainPosture& other)
 {
-    // Slerp from the zero quaternion meets every rotation at a right angle:
-    // at t = 1 it scales the target by one factor, its own.
-    static const float factor = SPM::Quat::Slerp(SPM::Quat::Zero(), SPM::Quat(0.0f, 0.0f, 0.0f, 1.0f), 1.0f).w;
+    const float factor = ZeroBlendFactor();
     const std::size_t n = std::min(values.size(), other.values.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const SPM::Quat& to = other.values[i].rotation;
-        if (!std::isfinite(to.x) || !std::isfinite(to.y) || !std::isfinite(to.z) || !std::isfinite(to.w)) {
-            BlendKeys(1.0f, values[i], other.values[i], values[i]);
-            continue;
-        }
-        values[i].position = SPM::V3d::Lerp(values[i].position, other.values[i].position, 1.0f);
-        values[i].rotation = SPM::Quat(to.x * factor, to.y * factor, to.z * factor, to.w * factor);
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        BlendKeyFromZero(values[i], other.values[i], values[i], factor);
+}
+
+void PlainPosture::ResetAndBlendFromZero(const PlainPosture& other)
+{
+    const AnimKey zero{SPM::V3d(), SPM::Quat::Zero()};
+    const float factor = ZeroBlendFactor();
+    const std::size_t n = std::min(values.size(), other.values.size());
+    for (std::size_t i = 0; i < n; ++i)
+        BlendKeyFromZero(zero, other.values[i], values[i], factor);
+    std::fill(values.begin() + std::ptrdiff_t(n), values.end(), zero);
+    objectSpace = false;
 }
 
 void PlainPosture::BlendPerBone(const PlainPosture& other, const std::vector<float>& factors)

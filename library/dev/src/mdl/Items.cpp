@@ -172,10 +172,12 @@ void Skeleton::GetBoneNames(std::vector<SYS::Symbol>& names) const
 
 void Skeleton::ResetIgnoreParent()
 {
+    // Clearing the flag invalidates too; a bone whose flag is already clear
+    // needs only that.
     for (BoneSkel& bone : bones) {
-        const bool wasDirty = bone.IsDirty();
-        bone.SetIgnoreParentTransform(false);
-        if (!wasDirty)
+        if (bone.GetIgnoreParentTransform())
+            bone.SetIgnoreParentTransform(false);
+        else if (!bone.IsDirty())
             bone.Invalidate();
     }
 }

@@ -585,16 +585,20 @@ void Model::ApplyPosture(const PlainPosture& posture)
     SPM::Mtx4x3 referenceWorld = SPM::Mtx4x3::Identity();
     if (reference)
         referenceWorld = reference->GetWorldMatrix();
+    // Every bone was invalidated and follows its parent again: setting the
+    // local matrix (which invalidates) is all a bone relative to its parent
+    // needs.
+    const bool objectSpace = posture.IsObjectSpace();
     for (uint32_t i = 0; i < n; ++i) {
         BoneSkel& bone = skeleton->GetBone(i);
         const AnimKey& value = posture[i];
         SPM::Mtx4x3 matrix(value.rotation.GetMatrix(), value.position);
-        bone.SetIgnoreParentTransform(posture.IsObjectSpace());
-        if (posture.IsObjectSpace())
+        if (objectSpace) {
+            bone.SetIgnoreParentTransform(true);
             matrix = matrix * referenceWorld;
+        }
         matrix.pos = matrix.pos * bone.GetPositionScale();
         bone.SetLocalMatrix(matrix);
-        bone.Invalidate();
     }
 }
 

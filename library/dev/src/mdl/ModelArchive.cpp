@@ -609,6 +609,7 @@ void PostureClipDef::serialize(Archive& archive, unsigned /*version*/)
 {
     archive& boost::serialization::make_nvp("ArchiveItem", boost::serialization::base_object<ArchiveItem>(*this));
     archive& boost::serialization::make_nvp("Tracks", tracks);
+    tracksRevision = NextTracksRevision();
     archive& boost::serialization::make_nvp("TimeToSwitch", timeToSwitch);
     archive& boost::serialization::make_nvp("Duration", duration);
     archive& boost::serialization::make_nvp("IsLoop", isLoop);

@@ -36,6 +36,8 @@ public:
     // What Blend(other, 1) gives a posture reset to zero (ResetToZero), the
     // same values without the trigonometry: a mix's first clip.
     void BlendFromZero(const PlainPosture& other);
+    // ResetToZero then BlendFromZero in one pass over the values.
+    void ResetAndBlendFromZero(const PlainPosture& other);
     void BlendPerBone(const PlainPosture& other, const std::vector<float>& factors);
     void BlendPerBoneScaled(const PlainPosture& other, const std::vector<float>& factors, float scale);
     // Composes the values down the hierarchy (parents must come first).
@@ -56,6 +58,11 @@ private:
 
 // out[i] = from[i] blended towards to[i] by weight, for each bone of out.
 void BlendPostures(float weight, const PlainPosture& from, const PlainPosture& to, PlainPosture& out);
-void BlendKeys(float weight, const AnimKey& from, const AnimKey& to, AnimKey& out);
+// Inline: mixers call it per bone and per frame.
+inline void BlendKeys(float weight, const AnimKey& from, const AnimKey& to, AnimKey& out)
+{
+    out.position = SPM::V3d::Lerp(from.position, to.position, weight);
+    out.rotation = SPM::Quat::Slerp(from.rotation, to.rotation, weight);
+}
 
 } // namespace MDL

@@ -28,9 +28,16 @@ public:
     ~PostureClipDef() override;
     const char* GetTypeName() const override { return "skeletalanimation"; }
 
-    void AddTrack(const SYS::Symbol& bone, const Track& track) { tracks.emplace_back(bone, track); }
+    void AddTrack(const SYS::Symbol& bone, const Track& track)
+    {
+        tracks.emplace_back(bone, track);
+        tracksRevision = NextTracksRevision();
+    }
     void UpdateDuration();
     const Tracks& GetTracks() const { return tracks; }
+    // Changes whenever the tracks may have; equal only between definitions
+    // holding the same tracks (a copy): what caches of track bones compare.
+    uint64_t GetTracksRevision() const { return tracksRevision; }
 
     uint32_t GetTimeToSwitch() const { return timeToSwitch; }
     void SetTimeToSwitch(uint32_t value) { timeToSwitch = value; }
@@ -47,7 +54,10 @@ public:
     void serialize(Archive& archive, unsigned version);
 
 private:
+    static uint64_t NextTracksRevision();
+
     Tracks tracks;
+    uint64_t tracksRevision = NextTracksRevision();
     uint32_t timeToSwitch = 0;
     float duration = 0.0f;
     bool isLoop = false;
@@ -106,15 +116,15 @@ public:
     void serialize(Archive& archive, unsigned version);
 
 private:
-    // The skeleton's bone index of each track, kept while the skeleton, the
-    // definition and the tracks' names stay the same.
-    const std::vector<int32_t>& BoneIndices(const Skeleton& skeleton, const PostureClipDef::Tracks& tracks);
+    // The skeleton's bone index of each track, kept while the skeleton and
+    // the definition's tracks stay the same.
+    const std::vector<int32_t>& BoneIndices(const Skeleton& skeleton, const PostureClipDef& tracks);
 
     PostureClipDef* definition = nullptr;
     int32_t keyHint = -1;
     const Skeleton* mappedSkeleton = nullptr;
     uint64_t mappedRevision = 0;
-    std::vector<SYS::Symbol> mappedNames;
+    uint64_t mappedTracksRevision = 0;
     std::vector<int32_t> boneIndices;
 };
 

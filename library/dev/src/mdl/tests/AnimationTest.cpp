@@ -525,16 +525,77 @@ TEST(PostureTest, BlendFromZeroGivesWhatBlendingAtOneGives)
     copied.ResetToZero();
     blended.Blend(clip, 1.0f);
     copied.BlendFromZero(clip);
+    // The one-pass form starts from stale values in object space.
+    MDL::PlainPosture reset;
+    reset.SetSkeleton(skeleton.get());
+    for (std::size_t i = 0; i <= keys.size(); ++i)
+        reset[i] = MDL::AnimKey{SPM::V3d(4, 4, 4), SPM::Quat(0.5f, 0.5f, 0.5f, 0.5f)};
+    reset.SetObjectSpace(true);
+    reset.ResetAndBlendFromZero(clip);
+    EXPECT_FALSE(reset.IsObjectSpace());
     const auto same = [](float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
-    for (std::size_t i = 0; i <= keys.size(); ++i) {
-        const MDL::AnimKey& a = blended[i];
-        const MDL::AnimKey& b = copied[i];
-        EXPECT_TRUE(same(a.position.x, b.position.x) && same(a.position.y, b.position.y) &&
-                    same(a.position.z, b.position.z))
-            << i;
-        EXPECT_TRUE(same(a.rotation.x, b.rotation.x) && same(a.rotation.y, b.rotation.y) &&
-                    same(a.rotation.z, b.rotation.z) && same(a.rotation.w, b.rotation.w))
-            << i;
+    for (const MDL::PlainPosture* posture : {&copied, &reset})
+        for (std::size_t i = 0; i <= keys.size(); ++i) {
+            const MDL::AnimKey& a = blended[i];
+            const MDL::AnimKey& b = (*posture)[i];
+            EXPECT_TRUE(same(a.position.x, b.position.x) && same(a.position.y, b.position.y) &&
+                        same(a.position.z, b.position.z))
+                << i;
+            EXPECT_TRUE(same(a.rotation.x, b.rotation.x) && same(a.rotation.y, b.rotation.y) &&
+                        same(a.rotation.z, b.rotation.z) && same(a.rotation.w, b.rotation.w))
+                << i;
+        }
+
+    // Bones the clip's posture lacks are reset to zero.
+    const std::unique_ptr<MDL::Skeleton> shorter = Chain(2);
+    MDL::PlainPosture few;
+    few.SetSkeleton(shorter.get());
+    few[0] = keys[1];
+    few[1] = keys[2];
+    reset.ResetAndBlendFromZero(few);
+    EXPECT_EQ(reset[1].position, keys[2].position);
+    for (std::size_t i = 2; i <= keys.size(); ++i) {
+        EXPECT_EQ(reset[i].position, SPM::V3d()) << i;
+        EXPECT_EQ(reset[i].rotation, SPM::Quat::Zero()) << i;
+    }
+}
+
+// One key hint serves all tracks in turn: tracks keyed at other times than
+// the one before must still give their own values, through the loop's wrap.
+TEST(ClipTest, SharedKeyHintGivesEachTrackItsOwnValue)
+{
+    const std::unique_ptr<MDL::Skeleton> skeleton = Chain(3);
+    MDL::PostureClipDef definition;
+    const std::vector<std::vector<float>> times = {
+        {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}, {0.0f, 0.1f, 0.9f, 1.0f}, {0.0f, 0.3f, 0.35f, 0.6f, 0.61f, 1.0f}};
+    for (std::size_t b = 0; b < times.size(); ++b) {
+        MDL::PostureClipDef::Track track;
+        for (std::size_t k = 0; k < times[b].size(); ++k) {
+            const float angle = 0.4f * float(k + b);
+            track.AddKey(SPM::Key<MDL::AnimKey>(
+                MDL::AnimKey{SPM::V3d(float(k), float(b), 0.0f), SPM::Quat(std::sin(angle), 0.0f, 0.0f, std::cos(angle))},
+                times[b][k]));
+        }
+        track.ComputeInvDeltaTimes();
+        definition.AddTrack(Sym("b" + std::to_string(b)), track);
+    }
+    definition.SetDuration(1.0f);
+    definition.SetIsLoop(true);
+    MDL::PostureClip clip;
+    clip.SetDefinition(&definition);
+    clip.SetSkeleton(skeleton.get());
+    clip.SetTime(0.0f);
+    for (int frame = 0; frame < 60; ++frame) {
+        clip.Update(frame % 9 == 0 ? 0.43f : 0.037f, false);
+        clip.Apply();
+        const float local = MDL::ClipLocalTime(clip.GetTime(), 1.0f, true);
+        for (std::size_t b = 0; b < times.size(); ++b) {
+            MDL::AnimKey expected;
+            definition.GetTracks()[b].second.Evaluate(expected, local, -1);
+            const MDL::AnimKey& got = (*clip.GetPosture())[b];
+            EXPECT_EQ(got.position, expected.position) << frame << " " << b;
+            EXPECT_EQ(got.rotation, expected.rotation) << frame << " " << b;
+        }
     }
 }
 

@@ -75,6 +75,29 @@ using ChannelMixerTest = MixerFixture<MDL::ChannelMixer>;
 
 } // namespace
 
+// The mixed posture is the weighted mix of the playing clips, and all zero
+// once none of them contributes.
+TEST_F(FadeTest, MixOfTheWeightedClipsOrZero)
+{
+    mixer.PlayAll();
+    mixer.SetWeight(Sym("a"), 1.0f);
+    mixer.SetWeight(Sym("b"), 3.0f);
+    mixer.Compute();
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(mixer.GetPosture()[i].position.x, 5.0f, 1e-5f) << i;
+        EXPECT_EQ(mixer.GetPosture()[i].rotation, SPM::Quat::Identity()) << i;
+    }
+    mixer.SetWeight(Sym("a"), 0.0f);
+    mixer.Compute();
+    EXPECT_EQ(mixer.GetPosture()[2].position, SPM::V3d(6.0f, 0.0f, 0.0f));
+    mixer.SetWeight(Sym("b"), 0.0f);
+    mixer.Compute();
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(mixer.GetPosture()[i].position, SPM::V3d()) << i;
+        EXPECT_EQ(mixer.GetPosture()[i].rotation, SPM::Quat::Zero()) << i;
+    }
+}
+
 TEST_F(FadeTest, FadeInReachesOneAndIsGoneAfterItsDuration)
 {
     MDL::FadeInAnimation(Set(), 0.5f, Sym("a"));
