@@ -318,14 +318,23 @@ const double kFrameBudgetMs = 1.0;
 const auto kFrameWork = std::chrono::milliseconds(2);
 
 // A full collection in incremental mode, with the graph from new. Held: the
-// whole FullCollect call; or, called at frame boundaries, StartFullCollection
-// and each CollectALittle until the collection has ended, with a frame's
-// other work between them.
+// whole call of the collector's own GC_gcollect (the baseline) or of
+// FullCollect; or, called at frame boundaries, StartFullCollection and each
+// CollectALittle until the collection has ended, with a frame's other work
+// between them.
+enum CollectionCall
+{
+    kPlainGcollect = 0,
+    kFullCollect = 1,
+    kFrameSteps = 2,
+};
+
 void BM_SteppedFullCollectionPause(benchmark::State& state)
 {
     const bool working = state.range(0) != 0;
     const bool busy = state.range(1) != 0;
-    const bool frames = state.range(2) != 0;
+    const CollectionCall call = static_cast<CollectionCall>(state.range(2));
+    const bool frames = call == kFrameSteps;
     ShapedHeap heap(kGraphFromNew);
     std::unique_ptr<BusyCores> load(busy ? new BusyCores : nullptr);
     RegisteredThreads registered(working);
@@ -339,7 +348,10 @@ void BM_SteppedFullCollectionPause(benchmark::State& state)
         const unsigned long fullBefore = SYS::GarbageCollector::GetNumFullCollections();
         const double begin = NowMs();
         if (!frames) {
-            SYS::GarbageCollector::FullCollect();
+            if (call == kPlainGcollect)
+                GC_gcollect();
+            else
+                SYS::GarbageCollector::FullCollect();
             longestHold = std::max(longestHold, NowMs() - begin);
             ++calls;
         } else {
@@ -374,7 +386,9 @@ void BM_SteppedFullCollectionPause(benchmark::State& state)
     state.counters["stops"] = double(stopCount) / n;
     state.counters["worldStoppedMs"] = stopped / n;
     SetFrameLoss(state, busy, longestStop, longestHold,
-                 frames ? "incremental, frame steps, graph from new" : "incremental FullCollect, graph from new");
+                 call == kFrameSteps  ? "incremental, frame steps, graph from new"
+                 : call == kFullCollect ? "incremental FullCollect, graph from new"
+                                        : "incremental, plain GC_gcollect, graph from new");
 }
 
 // Collections started by allocation run in steps too: this thread allocates
@@ -433,8 +447,8 @@ BENCHMARK(BM_FullCollectionPause)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 BENCHMARK(BM_SteppedFullCollectionPause)
-    ->ArgNames({"working", "busy", "frames"})
-    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"working", "busy", "call"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {kPlainGcollect, kFullCollect, kFrameSteps}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);

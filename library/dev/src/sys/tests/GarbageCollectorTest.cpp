@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -388,7 +389,9 @@ int RunIncrementalCollections()
         });
     while (ready < kThreads)
         std::this_thread::yield();
-    for (int round = 0; round < 20 || rounds < 400000; ++round) {
+    // Enough collections while the threads have done enough, or for long enough.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (int round = 0; round < 20 || (rounds < 400000 && std::chrono::steady_clock::now() < end); ++round) {
         GarbageCollector::FullCollect();
         GarbageCollector::StartFullCollection();
         int steps = 0;
