@@ -41,6 +41,10 @@ public:
     // Incremental and generational collection for the rest of the process:
     // collections mark in steps, with the world stopped for about
     // kStepLimitMs at a time (the collector's "time limit", not a hard bound).
+    // Where the kernel has no soft-dirty bits the collector finds what the
+    // threads wrote meanwhile by write-protecting the scanned heap: a system
+    // call that writes into a block from new may then fail (EFAULT), which is
+    // one more reason to read file and socket data into pointer-free memory.
     static void EnableIncremental();
     static bool IsIncremental();
     static constexpr unsigned kStepLimitMs = 2;
