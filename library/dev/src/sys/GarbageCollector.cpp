@@ -141,12 +141,6 @@ void BeginFullCollection()
     GC_call_with_alloc_lock(&SwapFullFrequency, &frequency);
 }
 
-void FinishCollectionInProgress()
-{
-    while (GC_collect_a_little() != 0) {
-    }
-}
-
 // What GC_gcollect does once it has collected.
 void RunReadyFinalizers()
 {
@@ -219,25 +213,9 @@ void GarbageCollector::FullCollect()
 {
     Initialize();
     EnsureThreadKnown();
-    if (!CollectsInSteps()) {
-        GC_gcollect();
-        return;
-    }
-    // GC_gcollect would mark everything with the world stopped. In steps, a
-    // collection in progress may be a partial one, or have begun before this
-    // call: it is finished, and a full one begun after it is run to its end.
-    FinishCollectionInProgress();
-    const unsigned long before = fullStarts.load(std::memory_order_relaxed);
-    for (int attempt = 0; fullStarts.load(std::memory_order_relaxed) == before; ++attempt) {
-        if (attempt == 3) {
-            // Other threads' collections kept coming first.
-            GC_gcollect();
-            return;
-        }
-        BeginFullCollection();
-        FinishCollectionInProgress();
-    }
-    RunReadyFinalizers();
+    // Even in incremental mode: in steps the calling thread would be held
+    // longer (one marker, the lock taken a step), which a frame loses too.
+    GC_gcollect();
 }
 
 void GarbageCollector::EnableIncremental()

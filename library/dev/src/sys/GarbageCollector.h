@@ -33,10 +33,8 @@ public:
     static void UnregisterCurrentThread();
 
     // Every object unreachable when it is called is found unreachable before
-    // it returns, and the finalisers that became ready have run. In
-    // incremental mode the marking runs mostly beside the other threads,
-    // which are stopped only for steps of about kStepLimitMs; the calling
-    // thread does all the work and is held throughout.
+    // it returns, and the finalisers that became ready have run; the world
+    // stays stopped while it marks, in incremental mode too.
     static void FullCollect();
     // Incremental and generational collection for the rest of the process:
     // collections mark in steps, with the world stopped for about
@@ -50,7 +48,8 @@ public:
     static constexpr unsigned kStepLimitMs = 2;
     // For a caller at a frame boundary, which must not be held for a whole
     // collection: StartFullCollection starts a full collection (or asks for
-    // one after the collection in progress) and returns after one step;
+    // one after the collection in progress) and returns after one step, its
+    // world-stopped part about kStepLimitMs;
     // CollectALittle carries it on for about `budgetMs` and tells whether a
     // collection is still in progress. Allocation carries it on too. Without
     // incremental mode StartFullCollection is FullCollect and CollectALittle

@@ -16,7 +16,7 @@
 // time the calling thread is held (heldMaxMs), whichever is longer, judged
 // against 5 ms on an idle machine and 16 ms (a frame) with every core busy.
 // In incremental mode (the client's option) the same full collection runs as
-// one FullCollect call, or in steps at frame boundaries (StartFullCollection,
+// one GC_gcollect call, or in steps at frame boundaries (StartFullCollection,
 // then CollectALittle a frame); heldMaxCpuMs is the processor time of the
 // longest step, the rest of it waiting for the allocation lock or a core.
 #include <algorithm>
@@ -264,6 +264,8 @@ private:
 // step), whichever is longer.
 void SetFrameLoss(benchmark::State& state, bool busy, double longestStop, double longestHold, const char* what)
 {
+    // What the previous benchmarks left: a larger heap costs incremental steps more.
+    state.counters["heapMB"] = double(SYS::GarbageCollector::GetHeapSize()) / double(1 << 20);
     state.counters["worldStoppedMaxMs"] = longestStop;
     state.counters["heldMaxMs"] = longestHold;
     state.counters["ratio"] = std::max(longestStop, longestHold);
@@ -318,15 +320,14 @@ const double kFrameBudgetMs = 1.0;
 const auto kFrameWork = std::chrono::milliseconds(2);
 
 // A full collection in incremental mode, with the graph from new. Held: the
-// whole call of the collector's own GC_gcollect (the baseline) or of
-// FullCollect; or, called at frame boundaries, StartFullCollection and each
-// CollectALittle until the collection has ended, with a frame's other work
-// between them.
+// whole call of the collector's own GC_gcollect (the baseline, and what
+// FullCollect does); or, called at frame boundaries, StartFullCollection and
+// each CollectALittle until the collection has ended, with a frame's other
+// work between them.
 enum CollectionCall
 {
     kPlainGcollect = 0,
-    kFullCollect = 1,
-    kFrameSteps = 2,
+    kFrameSteps = 1,
 };
 
 void BM_SteppedFullCollectionPause(benchmark::State& state)
@@ -348,10 +349,7 @@ void BM_SteppedFullCollectionPause(benchmark::State& state)
         const unsigned long fullBefore = SYS::GarbageCollector::GetNumFullCollections();
         const double begin = NowMs();
         if (!frames) {
-            if (call == kPlainGcollect)
-                GC_gcollect();
-            else
-                SYS::GarbageCollector::FullCollect();
+            GC_gcollect();
             longestHold = std::max(longestHold, NowMs() - begin);
             ++calls;
         } else {
@@ -386,9 +384,7 @@ void BM_SteppedFullCollectionPause(benchmark::State& state)
     state.counters["stops"] = double(stopCount) / n;
     state.counters["worldStoppedMs"] = stopped / n;
     SetFrameLoss(state, busy, longestStop, longestHold,
-                 call == kFrameSteps  ? "incremental, frame steps, graph from new"
-                 : call == kFullCollect ? "incremental FullCollect, graph from new"
-                                        : "incremental, plain GC_gcollect, graph from new");
+                 frames ? "incremental, frame steps, graph from new" : "incremental, plain GC_gcollect, graph from new");
 }
 
 // Collections started by allocation run in steps too: this thread allocates
@@ -448,7 +444,7 @@ BENCHMARK(BM_FullCollectionPause)
     ->Iterations(30);
 BENCHMARK(BM_SteppedFullCollectionPause)
     ->ArgNames({"working", "busy", "call"})
-    ->ArgsProduct({{0, 1}, {0, 1}, {kPlainGcollect, kFullCollect, kFrameSteps}})
+    ->ArgsProduct({{0, 1}, {0, 1}, {kPlainGcollect, kFrameSteps}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
