@@ -50,7 +50,9 @@ GameEngineGameState::~GameEngineGameState()
 void GameEngineGameState::Start()
 {
     GAF::GameState::Start();
-    SYS::GarbageCollector::FullCollect();
+    // The loading's garbage: with incremental collection its full collection
+    // runs in steps over the first frames instead of holding this one.
+    SYS::GarbageCollector::StartFullCollection();
     if (GameEngine* const engine = CurrentLevelGameEngine()) {
         engine->SetMusic(engine->GetGameMusic(), true);
         engine->AdvanceTime();

@@ -1,6 +1,9 @@
 #include "sys/GarbageCollector.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <set>
@@ -103,6 +106,54 @@ bool LinkKeepsObjectAlive(void** link, const void* objectBase)
 
 void* ReadLink(void* link) { return *static_cast<void**>(link); }
 
+// Full collections begun so far: the collector counts them here, with its
+// lock held, at the start of each (partial ones are not counted).
+std::atomic<unsigned long> fullStarts{0};
+void GC_CALLBACK OnFullCollectionStart() { fullStarts.fetch_add(1, std::memory_order_relaxed); }
+
+// The count of full collections when StartFullCollection asked for one that
+// has not begun yet, else kNoRequest.
+const unsigned long kNoRequest = std::numeric_limits<unsigned long>::max();
+std::atomic<unsigned long> requestedAt{kNoRequest};
+
+bool CollectsInSteps() { return GC_is_incremental_mode() && !GC_is_disabled(); }
+
+void* SwapFullFrequency(void* value)
+{
+    int* const frequency = static_cast<int*>(value);
+    const int old = GC_get_full_freq();
+    GC_set_full_freq(*frequency);
+    *frequency = old;
+    return nullptr;
+}
+
+// Begins a full collection in incremental mode, whose first world-stopped
+// step ends at the time limit; with a collection in progress it only carries
+// that one on. The collector makes the next collection it begins a full one
+// when as many partial ones as its frequency have run: none, for this call.
+std::mutex beginMutex;
+void BeginFullCollection()
+{
+    std::lock_guard<std::mutex> lock(beginMutex);
+    int frequency = 0;
+    GC_call_with_alloc_lock(&SwapFullFrequency, &frequency);
+    GC_start_incremental_collection();
+    GC_call_with_alloc_lock(&SwapFullFrequency, &frequency);
+}
+
+// What GC_gcollect does once it has collected.
+void RunReadyFinalizers()
+{
+    if (!GC_get_finalize_on_demand() && GC_should_invoke_finalizers())
+        GC_invoke_finalizers();
+}
+
+void* SetStepLimit(void*)
+{
+    GC_set_time_limit_tv(GC_timeval_s{GarbageCollector::kStepLimitMs, 0});
+    return nullptr;
+}
+
 } // namespace
 
 void GarbageCollector::Initialize()
@@ -110,6 +161,7 @@ void GarbageCollector::Initialize()
     std::call_once(gcInitOnce, [] {
         GC_INIT();
         GC_allow_register_threads();
+        GC_set_start_callback(&OnFullCollectionStart);
     });
 }
 
@@ -161,13 +213,66 @@ void GarbageCollector::FullCollect()
 {
     Initialize();
     EnsureThreadKnown();
+    // Even in incremental mode: in steps the calling thread would be held
+    // longer (one marker, the lock taken a step), which a frame loses too.
     GC_gcollect();
 }
 
 void GarbageCollector::EnableIncremental()
 {
     Initialize();
+    GC_call_with_alloc_lock(&SetStepLimit, nullptr);
     GC_enable_incremental();
+}
+
+unsigned long GarbageCollector::GetNumFullCollections() { return fullStarts.load(std::memory_order_relaxed); }
+
+bool GarbageCollector::IsIncremental()
+{
+    Initialize();
+    return GC_is_incremental_mode() != 0;
+}
+
+void GarbageCollector::StartFullCollection()
+{
+    Initialize();
+    EnsureThreadKnown();
+    if (!CollectsInSteps()) {
+        FullCollect();
+        return;
+    }
+    unsigned long expected = kNoRequest;
+    requestedAt.compare_exchange_strong(expected, fullStarts.load(std::memory_order_relaxed));
+    BeginFullCollection();
+}
+
+bool GarbageCollector::CollectALittle(double budgetMs)
+{
+    Initialize();
+    EnsureThreadKnown();
+    if (!CollectsInSteps())
+        return false;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double, std::milli>(budgetMs));
+    bool inProgress = false;
+    do {
+        inProgress = GC_collect_a_little() != 0;
+        if (inProgress)
+            continue;
+        RunReadyFinalizers();
+        unsigned long requested = requestedAt.load();
+        if (requested == kNoRequest)
+            break;
+        if (fullStarts.load(std::memory_order_relaxed) != requested) {
+            // A full collection begun since the request has ended.
+            requestedAt.compare_exchange_strong(requested, kNoRequest);
+            break;
+        }
+        BeginFullCollection();
+        inProgress = true;
+    } while (Clock::now() < end);
+    return inProgress;
 }
 
 void GarbageCollector::FinalizeAll()
@@ -287,6 +392,10 @@ void GarbageCollector::RegisterCurrentThread() {}
 void GarbageCollector::UnregisterCurrentThread() {}
 void GarbageCollector::FullCollect() {}
 void GarbageCollector::EnableIncremental() {}
+bool GarbageCollector::IsIncremental() { return false; }
+void GarbageCollector::StartFullCollection() {}
+bool GarbageCollector::CollectALittle(double) { return false; }
+unsigned long GarbageCollector::GetNumFullCollections() { return 0; }
 void GarbageCollector::FinalizeAll() {}
 void GarbageCollector::Disable() {}
 std::size_t GarbageCollector::GetHeapSize() { return 0; }

@@ -32,8 +32,32 @@ public:
     static void RegisterCurrentThread();
     static void UnregisterCurrentThread();
 
+    // Every object unreachable when it is called is found unreachable before
+    // it returns, and the finalisers that became ready have run; the world
+    // stays stopped while it marks, in incremental mode too.
     static void FullCollect();
+    // Incremental and generational collection for the rest of the process:
+    // collections mark in steps, with the world stopped for about
+    // kStepLimitMs at a time (the collector's "time limit", not a hard bound).
+    // Where the kernel has no soft-dirty bits the collector finds what the
+    // threads wrote meanwhile by write-protecting the scanned heap: a system
+    // call that writes into a block from new may then fail (EFAULT), which is
+    // one more reason to read file and socket data into pointer-free memory.
     static void EnableIncremental();
+    static bool IsIncremental();
+    static constexpr unsigned kStepLimitMs = 2;
+    // For a caller at a frame boundary, which must not be held for a whole
+    // collection: StartFullCollection starts a full collection (or asks for
+    // one after the collection in progress) and returns after one step, its
+    // world-stopped part about kStepLimitMs;
+    // CollectALittle carries it on for about `budgetMs` and tells whether a
+    // collection is still in progress. Allocation carries it on too. Without
+    // incremental mode StartFullCollection is FullCollect and CollectALittle
+    // does nothing.
+    static void StartFullCollection();
+    static bool CollectALittle(double budgetMs = 1.0);
+    // Full collections begun so far, by any of the calls above or by allocation.
+    static unsigned long GetNumFullCollections();
     // Runs the finaliser of every object that still has one, reachable or
     // not: the objects stay in use afterwards, so only debugging calls it.
     static void FinalizeAll();

@@ -1,18 +1,24 @@
 // The pause of one full collection with 8 registered threads, on an idle
 // machine and with every core busy (spinning processes of this benchmark's
-// own, one a core it may run on, ended with it). The threads either work (allocate and
-// compute, as parsers do) or wait blocked. The time is the whole call; the
-// counters split it: getting the allocation lock (lockMs, which allocating
-// threads hold), stopping the threads, marking, starting them again, the
-// world stopped from first to last (worldStoppedMs), and sweeping after it
-// (reclaimMs); maxMs is the longest call.
+// own, one a core it may run on, ended with it). The threads either work
+// (allocate and compute, as parsers do) or wait blocked. The time is the
+// whole call; the counters split it: getting the allocation lock (lockMs,
+// which allocating threads hold), stopping the threads, marking, starting
+// them again, the world stopped in all (worldStoppedMs), and sweeping after
+// it (reclaimMs).
 // The heap is nearly empty, or shaped as a client's after loading: 256 MB of
 // pointer-free bulk (file contents in ByteBuffers) and a 20 MB graph of
 // 327,680 objects of 64 bytes with 4 links each, allocated by plain new (the
 // scanned, uncollectable blocks) or, for comparison, pointer-free (what
-// objects that hold no collectable pointer could be). With a heap shape the
-// mean pause is the "ratio" counter, judged against 5 ms on an idle machine
-// and 16 ms (a frame) with every core busy.
+// objects that hold no collectable pointer could be).
+// With a heap shape the "ratio" counter is what a frame loses: the longest
+// stop of the world (worldStoppedMaxMs, every thread waits), or the longest
+// time the calling thread is held (heldMaxMs), whichever is longer, judged
+// against 5 ms on an idle machine and 16 ms (a frame) with every core busy.
+// In incremental mode (the client's option) the same full collection runs as
+// one GC_gcollect call, or in steps at frame boundaries (StartFullCollection,
+// then CollectALittle a frame); heldMaxCpuMs is the processor time of the
+// longest step, the rest of it waiting for the allocation lock or a core.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -45,6 +51,13 @@ const char* const kSpin = "--spin";
 // A spinner ends by itself after this long, even if this process dies.
 const int kSpinSeconds = 120;
 
+double ThreadCpuMs()
+{
+    timespec t;
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double NowMs()
 {
     timespec t;
@@ -63,13 +76,32 @@ int Spin(int seconds)
 }
 
 // Where the collector's time goes, from its own events (called with its lock
-// held: no allocation here): the time of each event of the collection.
+// held: no allocation here): the time of each event of the last collection,
+// and every stop of the world, whichever thread made it.
 double eventTimes[GC_EVENT_THREAD_UNSUSPENDED + 1];
+
+struct WorldStops
+{
+    double begin = 0;
+    double longest = 0;
+    double total = 0;
+    int count = 0;
+};
+WorldStops stops;
 
 void OnCollectionEvent(GC_EventType event)
 {
+    const double now = NowMs();
     if (event < GC_EVENT_THREAD_SUSPENDED)
-        eventTimes[event] = NowMs();
+        eventTimes[event] = now;
+    if (event == GC_EVENT_PRE_STOP_WORLD) {
+        stops.begin = now;
+    } else if (event == GC_EVENT_POST_START_WORLD) {
+        const double stopped = now - stops.begin;
+        stops.longest = std::max(stops.longest, stopped);
+        stops.total += stopped;
+        ++stops.count;
+    }
 }
 
 double Between(GC_EventType from, GC_EventType to)
@@ -227,6 +259,20 @@ private:
     SYS::PointerFreeVector<Node*> nodes;
 };
 
+// What a frame loses to a collection: the longest stop of every thread, or
+// the longest time the calling thread is held (a whole FullCollect, or one
+// step), whichever is longer.
+void SetFrameLoss(benchmark::State& state, bool busy, double longestStop, double longestHold, const char* what)
+{
+    // What the previous benchmarks left: a larger heap costs incremental steps more.
+    state.counters["heapMB"] = double(SYS::GarbageCollector::GetHeapSize()) / double(1 << 20);
+    state.counters["worldStoppedMaxMs"] = longestStop;
+    state.counters["heldMaxMs"] = longestHold;
+    state.counters["ratio"] = std::max(longestStop, longestHold);
+    state.counters["max_ratio"] = busy ? 16 : 5;
+    state.SetLabel(std::string("longest stop or hold ms, bound in ms; ") + what);
+}
+
 void BM_FullCollectionPause(benchmark::State& state)
 {
     const bool working = state.range(0) != 0;
@@ -237,19 +283,18 @@ void BM_FullCollectionPause(benchmark::State& state)
     RegisteredThreads registered(working);
     SYS::GarbageCollector::FullCollect();
     GC_set_on_collection_event(&OnCollectionEvent);
-    double lock = 0, stop = 0, stopped = 0, mark = 0, restart = 0, reclaim = 0, longest = 0;
-    std::vector<double> pauses;
-    pauses.reserve(std::size_t(state.max_iterations));
+    double lock = 0, stop = 0, stopped = 0, mark = 0, restart = 0, reclaim = 0, longest = 0, longestStop = 0;
     for (auto _ : state) {
+        stops = WorldStops();
         const double begin = NowMs();
         SYS::GarbageCollector::FullCollect();
         const double pause = NowMs() - begin;
-        pauses.push_back(pause);
         state.SetIterationTime(pause / 1e3);
         longest = std::max(longest, pause);
+        longestStop = std::max(longestStop, stops.longest);
         lock += eventTimes[GC_EVENT_START] - begin;
         stop += Between(GC_EVENT_PRE_STOP_WORLD, GC_EVENT_POST_STOP_WORLD);
-        stopped += Between(GC_EVENT_PRE_STOP_WORLD, GC_EVENT_POST_START_WORLD);
+        stopped += stops.total;
         mark += Between(GC_EVENT_MARK_START, GC_EVENT_MARK_END);
         restart += Between(GC_EVENT_PRE_START_WORLD, GC_EVENT_POST_START_WORLD);
         reclaim += Between(GC_EVENT_RECLAIM_START, GC_EVENT_RECLAIM_END);
@@ -264,35 +309,88 @@ void BM_FullCollectionPause(benchmark::State& state)
     state.counters["reclaimMs"] = reclaim / n;
     state.counters["maxMs"] = longest;
     state.counters["markers"] = GC_get_parallel() + 1;
-    if (shape != kNearlyEmpty) {
-        double total = 0;
-        for (const double pause : pauses)
-            total += pause;
-        state.counters["ratio"] = total / n;
-        state.counters["max_ratio"] = busy ? 16 : 5;
-        state.SetLabel(std::string("mean pause ms, bound in ms; graph ") +
-                       (shape == kGraphFromNew ? "from new" : "pointer-free"));
-    }
+    if (shape != kNearlyEmpty)
+        SetFrameLoss(state, busy, longestStop, longest,
+                     shape == kGraphFromNew ? "graph from new" : "graph pointer-free");
 }
 
-// With the collector's incremental mode (the client's option), collections
-// started by allocation run in steps: the world-stopped time of each step,
-// while this thread allocates collectable garbage until two collections have
-// completed, and the longest allocation (the marking steps it does itself
-// while the others run). Registered last: the mode stays on for the process.
-const int kMaxSteps = 1 << 16;
-double stepMs[kMaxSteps];
-int steps = 0;
-double stepBegin = 0;
+// The rest runs with the collector's incremental mode (the client's option),
+// which stays on for the process: registered last.
+const double kFrameBudgetMs = 1.0;
+const auto kFrameWork = std::chrono::milliseconds(2);
 
-void OnStepEvent(GC_EventType event)
+// A full collection in incremental mode, with the graph from new. Held: the
+// whole call of the collector's own GC_gcollect (the baseline, and what
+// FullCollect does); or, called at frame boundaries, StartFullCollection and
+// each CollectALittle until the collection has ended, with a frame's other
+// work between them.
+enum CollectionCall
 {
-    if (event == GC_EVENT_PRE_STOP_WORLD)
-        stepBegin = NowMs();
-    else if (event == GC_EVENT_POST_START_WORLD && steps < kMaxSteps)
-        stepMs[steps++] = NowMs() - stepBegin;
+    kPlainGcollect = 0,
+    kFrameSteps = 1,
+};
+
+void BM_SteppedFullCollectionPause(benchmark::State& state)
+{
+    const bool working = state.range(0) != 0;
+    const bool busy = state.range(1) != 0;
+    const CollectionCall call = static_cast<CollectionCall>(state.range(2));
+    const bool frames = call == kFrameSteps;
+    ShapedHeap heap(kGraphFromNew);
+    std::unique_ptr<BusyCores> load(busy ? new BusyCores : nullptr);
+    RegisteredThreads registered(working);
+    SYS::GarbageCollector::EnableIncremental();
+    SYS::GarbageCollector::FullCollect();
+    GC_set_on_collection_event(&OnCollectionEvent);
+    double longestHold = 0, longestStop = 0, stopped = 0, longestHoldCpu = 0;
+    long calls = 0, stopCount = 0;
+    for (auto _ : state) {
+        stops = WorldStops();
+        const unsigned long fullBefore = SYS::GarbageCollector::GetNumFullCollections();
+        const double begin = NowMs();
+        if (!frames) {
+            GC_gcollect();
+            longestHold = std::max(longestHold, NowMs() - begin);
+            ++calls;
+        } else {
+            SYS::GarbageCollector::StartFullCollection();
+            longestHold = std::max(longestHold, NowMs() - begin);
+            ++calls;
+            for (bool more = true; more;) {
+                std::this_thread::sleep_for(kFrameWork);
+                const double before = NowMs();
+                const double cpuBefore = ThreadCpuMs();
+                more = SYS::GarbageCollector::CollectALittle(kFrameBudgetMs);
+                if (NowMs() - before > longestHold) {
+                    longestHold = NowMs() - before;
+                    longestHoldCpu = ThreadCpuMs() - cpuBefore;
+                }
+                ++calls;
+            }
+        }
+        state.SetIterationTime((NowMs() - begin) / 1e3);
+        if (SYS::GarbageCollector::GetNumFullCollections() == fullBefore) {
+            state.SkipWithError("no full collection ran");
+            break;
+        }
+        longestStop = std::max(longestStop, stops.longest);
+        stopped += stops.total;
+        stopCount += stops.count;
+    }
+    GC_set_on_collection_event(nullptr);
+    const double n = double(state.iterations());
+    state.counters["calls"] = double(calls) / n;
+    state.counters["heldMaxCpuMs"] = longestHoldCpu;
+    state.counters["stops"] = double(stopCount) / n;
+    state.counters["worldStoppedMs"] = stopped / n;
+    SetFrameLoss(state, busy, longestStop, longestHold,
+                 frames ? "incremental, frame steps, graph from new" : "incremental, plain GC_gcollect, graph from new");
 }
 
+// Collections started by allocation run in steps too: this thread allocates
+// collectable garbage until a full collection (asked for at the start, as
+// from a frame) and the collection after it have ended. Held: the longest
+// allocation (the steps it does itself while the others run).
 void BM_IncrementalStepPause(benchmark::State& state)
 {
     const bool working = state.range(0) != 0;
@@ -304,36 +402,35 @@ void BM_IncrementalStepPause(benchmark::State& state)
     SYS::GarbageCollector::FullCollect();
     double longest = 0, total = 0, stall = 0;
     long counted = 0, collections = 0;
+    GC_set_on_collection_event(&OnCollectionEvent);
     for (auto _ : state) {
-        steps = 0;
-        GC_set_on_collection_event(&OnStepEvent);
+        stops = WorldStops();
         const GC_word first = GC_get_gc_no();
+        const unsigned long fullBefore = SYS::GarbageCollector::GetNumFullCollections();
         const double begin = NowMs();
-        while (GC_get_gc_no() < first + 2)
+        SYS::GarbageCollector::StartFullCollection();
+        stall = std::max(stall, NowMs() - begin);
+        GC_word fullSeen = 0;
+        while (fullSeen == 0 || GC_get_gc_no() <= fullSeen)
             for (int i = 0; i < 1000; ++i) {
                 const double before = NowMs();
                 benchmark::DoNotOptimize(GC_MALLOC(64));
                 stall = std::max(stall, NowMs() - before);
+                if (fullSeen == 0 && SYS::GarbageCollector::GetNumFullCollections() != fullBefore)
+                    fullSeen = GC_get_gc_no();
             }
         state.SetIterationTime((NowMs() - begin) / 1e3);
-        GC_set_on_collection_event(nullptr);
         collections += long(GC_get_gc_no() - first);
-        for (int i = 0; i < steps; ++i) {
-            longest = std::max(longest, stepMs[i]);
-            total += stepMs[i];
-        }
-        counted += steps;
+        longest = std::max(longest, stops.longest);
+        total += stops.total;
+        counted += stops.count;
     }
+    GC_set_on_collection_event(nullptr);
     state.counters["steps"] = double(counted) / double(state.iterations());
     state.counters["collections"] = double(collections) / double(state.iterations());
     state.counters["meanStepMs"] = counted ? total / double(counted) : 0;
-    state.counters["worldStoppedMaxMs"] = longest;
     state.counters["allocationMaxMs"] = stall;
-    // What a frame can lose: the longest stop of every thread, or the
-    // longest step the allocating thread does itself.
-    state.counters["ratio"] = std::max(longest, stall);
-    state.counters["max_ratio"] = busy ? 16 : 5;
-    state.SetLabel("longest step ms, bound in ms; incremental, graph from new");
+    SetFrameLoss(state, busy, longest, stall, "incremental, allocation steps, graph from new");
 }
 
 } // namespace
@@ -345,6 +442,12 @@ BENCHMARK(BM_FullCollectionPause)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
+BENCHMARK(BM_SteppedFullCollectionPause)
+    ->ArgNames({"working", "busy", "call"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {kPlainGcollect, kFrameSteps}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_IncrementalStepPause)
     ->ArgNames({"working", "busy"})
     ->ArgsProduct({{0, 1}, {0, 1}})

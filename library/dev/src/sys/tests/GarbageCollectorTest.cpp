@@ -1,7 +1,9 @@
 #include "sys/GarbageCollector.h"
+#include "sys/GcAllocator.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -283,5 +285,155 @@ TEST(GarbageCollectorTest, RegisteredLinksDoNotKeepTheirHoldersAlive)
     EXPECT_GE(destroyed->load(), kObjects - kConservativeSlack);
     EXPECT_EQ(GarbageCollector::GetNumDisappearingLinks(), before + unsigned(kObjects - *destroyed));
     EXPECT_NE(GC_base(target), nullptr);
+}
+#endif
+
+// Without incremental mode a collection asked for at a frame boundary is a
+// whole full collection, and there is never one left to carry on.
+TEST(GarbageCollectorTest, StepsWithoutIncrementalModeAreWholeCollections)
+{
+    if (!GarbageCollector::IsBuiltIn() || GarbageCollector::IsIncremental())
+        GTEST_SKIP() << "needs the collector, not in incremental mode";
+    const Counter destroyed = NewCounter();
+    OnOtherThread([&] {
+        for (int i = 0; i < kObjects; ++i)
+            new Tracked(destroyed);
+    });
+    const unsigned long fullBefore = GarbageCollector::GetNumFullCollections();
+    for (int i = 0; i < 5 && *destroyed < kObjects - kConservativeSlack; ++i)
+        GarbageCollector::StartFullCollection();
+    EXPECT_GE(destroyed->load(), kObjects - kConservativeSlack);
+    EXPECT_GT(GarbageCollector::GetNumFullCollections(), fullBefore);
+    EXPECT_FALSE(GarbageCollector::CollectALittle());
+}
+
+#if LUMEN_USE_GC
+namespace {
+
+const std::uint64_t kAlive = 0x5eedf00dcafe1234ull;
+std::atomic<int> incrementalDestroyed{0};
+
+struct Marked : SYS::GcObject
+{
+    explicit Marked(int slot) : slot(slot) {}
+    ~Marked() override
+    {
+        magic = 0;
+        ++incrementalDestroyed;
+    }
+    std::uint64_t magic = kAlive;
+    int slot;
+};
+
+// The objects of one thread, reachable only through memory from new: a
+// table, a list of nodes and a collectable vector held by a new object.
+struct Holdings
+{
+    struct Node
+    {
+        Node* next;
+        Marked* object;
+    };
+    static const int kSlots = 256;
+    Marked** table = new Marked*[kSlots];
+    Node* list = nullptr;
+    std::vector<Marked*, SYS::GcAllocator<Marked*>>* vector = new std::vector<Marked*, SYS::GcAllocator<Marked*>>;
+    int dropped = 0;
+};
+
+bool Intact(const Marked* object, int slot) { return object && object->magic == kAlive && object->slot == slot; }
+
+// Threads move, replace and append links to collectable objects while
+// collections mark beside them: every object still linked must be alive
+// and whole afterwards, and the dropped ones must be reclaimed.
+int RunIncrementalCollections()
+{
+    GarbageCollector::EnableIncremental();
+    if (!GarbageCollector::IsIncremental())
+        return 2;
+    const int kThreads = 4;
+    std::vector<Holdings*> holdings;
+    for (int t = 0; t < kThreads; ++t)
+        holdings.push_back(new Holdings);
+    std::atomic<bool> stop{false};
+    std::atomic<int> ready{0};
+    std::atomic<long> rounds{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&stop, &ready, &rounds, h = holdings[t], t] {
+            for (int i = 0; i < Holdings::kSlots; ++i)
+                h->table[i] = new Marked(i);
+            ++ready;
+            unsigned x = 12345u + unsigned(t);
+            for (unsigned round = 0; !stop; ++round, ++rounds) {
+                x = x * 1103515245u + 12345u;
+                const int a = int((x >> 8) % Holdings::kSlots), b = int((x >> 20) % Holdings::kSlots);
+                // A link moved from one place to another mid-marking.
+                std::swap(h->table[a], h->table[b]);
+                std::swap(h->table[a]->slot, h->table[b]->slot);
+                if (round % 4 == 0) {
+                    h->table[a] = new Marked(a);
+                    ++h->dropped;
+                }
+                if (round % 16 == 0)
+                    h->list = new Holdings::Node{h->list, new Marked(-1)};
+                if (round % 8 == 0) {
+                    h->vector->push_back(new Marked(-2));
+                    if (h->vector->size() > 4000) {
+                        h->dropped += int(h->vector->size());
+                        h->vector->clear();
+                        h->vector->shrink_to_fit();
+                    }
+                }
+            }
+        });
+    while (ready < kThreads)
+        std::this_thread::yield();
+    // Enough collections while the threads have done enough, or for long enough.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (int round = 0; round < 20 || (rounds < 400000 && std::chrono::steady_clock::now() < end); ++round) {
+        GarbageCollector::FullCollect();
+        GarbageCollector::StartFullCollection();
+        int steps = 0;
+        while (GarbageCollector::CollectALittle(0.2))
+            if (++steps > 100000)
+                return 3;
+    }
+    stop = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    int dropped = 0;
+    for (Holdings* h : holdings)
+        dropped += h->dropped;
+    // Once more after a last collection: an object the collections missed
+    // a link to is finalised by then.
+    for (int check = 0; check < 2; ++check) {
+        for (const Holdings* h : holdings) {
+            for (int i = 0; i < Holdings::kSlots; ++i)
+                if (!Intact(h->table[i], i))
+                    return 4;
+            for (const Holdings::Node* n = h->list; n; n = n->next)
+                if (!Intact(n->object, -1))
+                    return 5;
+            for (const Marked* object : *h->vector)
+                if (!Intact(object, -2))
+                    return 6;
+        }
+        for (int i = 0; i < 2; ++i)
+            GarbageCollector::FullCollect();
+    }
+    if (GarbageCollector::GetNumFullCollections() < 40)
+        return 7;
+    // A conservative collector may keep a few; all but those must have gone.
+    return dropped > 0 && incrementalDestroyed >= dropped * 9 / 10 ? 0 : 8;
+}
+
+} // namespace
+
+// Incremental mode stays on for the process: the collections run in a child.
+TEST(GarbageCollectorTest, IncrementalCollectionsKeepObjectsLinkedFromNewMemory)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(RunIncrementalCollections()), testing::ExitedWithCode(0), "");
 }
 #endif
