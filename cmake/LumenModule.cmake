@@ -151,9 +151,7 @@ function(lumen_add_tests prefix)
     target_compile_options(${target} PRIVATE ${LUMEN_WARNINGS} ${LUMEN_TEST_OPTIMIZATION})
     target_compile_definitions(${target} PRIVATE LUMEN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   endforeach()
-  lumen_precompile_shared(${prefix}_testpch SOURCES ${tests} ${test_helpers} TARGETS ${test_targets}
-    LIBS ${T_LIBS} OPTIONS ${LUMEN_WARNINGS} ${LUMEN_TEST_OPTIMIZATION}
-    DEFINITIONS LUMEN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  lumen_precompile_tests(${prefix} SOURCES ${tests} ${test_helpers} TARGETS ${test_targets} LIBS ${T_LIBS})
 endfunction()
 
 # lumen_test_program(<out> <prefix>_<Name>Test): the test program that holds

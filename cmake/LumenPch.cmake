@@ -2,7 +2,8 @@
 # Boost, log4cxx, Xerces, Lua and the binding kit that at least two of its
 # sources reach, directly or through the project's own headers: they are then
 # parsed once a target instead of once a file. The tests, benchmarks and fuzz
-# targets of a module share one set, built by the first of them.
+# targets of a module share one set, built by the first of them; the test
+# programs of all modules built alike share one (lumen_precompile_tests).
 #
 # Serialization and archive headers stay out: which archives a class export
 # registers depends on what the file itself included before it.
@@ -151,5 +152,136 @@ function(lumen_precompile_shared name)
     if(NOT t STREQUAL name)
       target_precompile_headers(${t} REUSE_FROM ${name})
     endif()
+  endforeach()
+endfunction()
+
+# lumen_precompile_tests(<prefix> SOURCES <sources...> TARGETS <targets...> LIBS <libs...>)
+# The test programs of all modules built alike (the same options, the same
+# definitions from their libraries) share one set: the headers each of those
+# modules would have precompiled for itself, together. A set costs 75 to
+# 250 MB on disk (GoogleTest alone makes most of the smallest) and seconds to
+# build, once a module; loading a larger set costs a file far less. A module
+# leaves its headers, and its libraries through an interface target of its
+# own, for lumen_finish_test_pch(), which makes the sets once every module and
+# every library's links are known. A set lacks the programs' own definitions,
+# which no header reads: a program may add definitions, never lack one of the
+# set's (the compiler would then parse the set's headers itself, -Winvalid-pch).
+function(lumen_precompile_tests prefix)
+  cmake_parse_arguments(P "" "" "SOURCES;TARGETS;LIBS" ${ARGN})
+  list(LENGTH P_SOURCES count)
+  if(NOT LUMEN_PCH OR NOT P_TARGETS OR count LESS 3)
+    return()
+  endif()
+  lumen_pch_headers(headers ${P_SOURCES})
+  if(NOT headers)
+    return()
+  endif()
+  add_library(${prefix}_testlibs INTERFACE)
+  target_link_libraries(${prefix}_testlibs INTERFACE ${P_LIBS})
+  set_property(GLOBAL APPEND PROPERTY LUMEN_TEST_PCH_MODULES ${prefix})
+  set_property(GLOBAL PROPERTY LUMEN_TEST_PCH_HEADERS_${prefix} ${headers})
+  set_property(GLOBAL PROPERTY LUMEN_TEST_PCH_TARGETS_${prefix} ${P_TARGETS})
+endfunction()
+
+# The options a program is compiled with and the definitions and options its
+# libraries give it through their interfaces. Its own definitions (its data
+# folder, the tools it runs) stay out: no library header reads them. A package
+# target another directory found is not visible here: its name stands for the
+# settings it gives.
+function(_lumen_pch_usage out program)
+  get_target_property(usage ${program} COMPILE_OPTIONS)
+  if(NOT usage)
+    set(usage "")
+  endif()
+  get_target_property(pending ${program} LINK_LIBRARIES)
+  if(NOT pending)
+    set(pending "")
+  endif()
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending lib)
+    if(lib IN_LIST seen OR lib MATCHES "^(\\$<LINK_ONLY:|::@)")
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    if(NOT TARGET ${lib})
+      if(lib MATCHES "::")
+        list(APPEND usage ${lib})
+      endif()
+      continue()
+    endif()
+    foreach(property INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_OPTIONS INTERFACE_LINK_LIBRARIES)
+      get_target_property(values ${lib} ${property})
+      if(values)
+        if(property STREQUAL "INTERFACE_LINK_LIBRARIES")
+          list(APPEND pending ${values})
+        else()
+          list(APPEND usage ${values})
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES usage)
+  list(SORT usage)
+  set(${out} "${usage}" PARENT_SCOPE)
+endfunction()
+
+# lumen_finish_test_pch(): the test programs' sets, after the last module.
+function(lumen_finish_test_pch)
+  get_property(modules GLOBAL PROPERTY LUMEN_TEST_PCH_MODULES)
+  set(kinds "")
+  foreach(prefix IN LISTS modules)
+    get_property(targets GLOBAL PROPERTY LUMEN_TEST_PCH_TARGETS_${prefix})
+    set(usage "")
+    foreach(t IN LISTS targets)
+      _lumen_pch_usage(u ${t})
+      list(APPEND usage ${u})
+    endforeach()
+    list(REMOVE_DUPLICATES usage)
+    list(SORT usage)
+    string(MD5 kind "${usage}")
+    if(NOT kind IN_LIST kinds)
+      list(APPEND kinds ${kind})
+      set(members_${kind} "")
+    endif()
+    list(APPEND members_${kind} ${prefix})
+  endforeach()
+  set(n 0)
+  foreach(kind IN LISTS kinds)
+    set(name lumen_testpch${n})
+    math(EXPR n "${n} + 1")
+    set(headers "")
+    set(targets "")
+    set(libs "")
+    foreach(prefix IN LISTS members_${kind})
+      get_property(h GLOBAL PROPERTY LUMEN_TEST_PCH_HEADERS_${prefix})
+      get_property(t GLOBAL PROPERTY LUMEN_TEST_PCH_TARGETS_${prefix})
+      list(APPEND headers ${h})
+      list(APPEND targets ${t})
+      list(APPEND libs ${prefix}_testlibs)
+    endforeach()
+    list(REMOVE_DUPLICATES headers)
+    set(standard ${headers})
+    list(FILTER standard INCLUDE REGEX "^<[a-z_]+>$")
+    set(libraries ${headers})
+    list(FILTER libraries EXCLUDE REGEX "^<[a-z_]+>$")
+    list(SORT standard)
+    list(SORT libraries)
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled headers of test programs built alike.\n")
+    add_library(${name} OBJECT ${source})
+    target_link_libraries(${name} PRIVATE ${libs})
+    target_compile_options(${name} PRIVATE ${LUMEN_WARNINGS} ${LUMEN_TEST_OPTIMIZATION})
+    target_precompile_headers(${name} PRIVATE ${standard} ${libraries})
+    foreach(t ${name} ${targets})
+      get_target_property(type ${t} TYPE)
+      if(type STREQUAL "OBJECT_LIBRARY")
+        set_target_properties(${t} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+        target_compile_options(${t} PRIVATE -fPIE)
+      endif()
+      if(NOT t STREQUAL name)
+        target_precompile_headers(${t} REUSE_FROM ${name})
+      endif()
+    endforeach()
   endforeach()
 endfunction()
