@@ -20,8 +20,9 @@
 #           process): the CPU time the idle client takes over 5 s of its
 #           menu stays under 10 % of a core
 # Every rectangle and position is read from the running client by its start
-# script; every step waits on the script's ticks or marker files, never on a
-# guessed delay. Needs an X display (test.sh gives it Xvfb at 1280x720),
+# script; every step waits on the script's marker files and its captures on
+# the screen showing what they check, never on a guessed delay or a count of
+# frames. Needs an X display (test.sh gives it Xvfb at 1280x720),
 # except idle; without one it skips, unless Brisk_REQUIRE_GL=1 makes that a
 # failure. A failing check names the step and what it saw and keeps its
 # captures.
@@ -95,7 +96,7 @@ cleanup() {
 trap cleanup EXIT
 
 # The start script: markers in $out, one tick every 100 ms of the real-time
-# clock; "quit" from the check (or 600 ticks) ends the client.
+# clock; "quit" from the check (or the wall-clock ceiling) ends the client.
 cat >"$out/common.lua" <<EOF
 Check = { dir = "$out" }
 function Check.Write(file, text)
@@ -113,12 +114,15 @@ function Check.Rect(widget)
                        widget:GetHeight())
 end
 Check.ticks = 0
+Check.began = os.time()
+-- Seconds: generous for a loaded machine; the steps wait for their events.
+Check.ceiling = 240
 function Check.Run(step)
   local function Tick()
     Check.ticks = Check.ticks + 1
     local ok, problem = pcall(step, Check.ticks)
     if not ok then Check.Write("script-error", tostring(problem)) end
-    if Check.Has("quit") or Check.ticks > 600 then
+    if Check.Has("quit") or os.time() - Check.began > Check.ceiling then
       StartGame("Exit")
     else
       GameEngine.RealTime:AddLuaCallback(Tick, 100)
@@ -126,15 +130,13 @@ function Check.Run(step)
   end
   GameEngine.RealTime:AddLuaCallback(Tick, 100)
 end
--- The menu's widgets, once the menu is on the screen.
+-- The menu's widgets, once the menu is laid out; the check's captures then
+-- wait for it on the screen.
 function Check.Menu()
   local root = GUI.MainMenu
   if not root then return nil end
   local label, button, edit = root:Find("menuLabel"), root:Find("menuButton"), root:Find("menuName")
   if not (label and button and edit) or label:GetWidth() == 0 then return nil end
-  -- Drawn and presented by the time a few ticks have passed.
-  Check.menuTicks = (Check.menuTicks or 0) + 1
-  if Check.menuTicks < 3 then return nil end
   return label, button, edit
 end
 EOF
@@ -162,9 +164,9 @@ problem() {
   failures=$((failures + 1))
 }
 
-# Waits (at most $2 s, 60 by default) for a marker file of the script.
+# Waits (at most $2 s, 120 by default) for a marker file of the script.
 wait_for() {
-  local file=$1 limit=$((${2:-60} * 10)) i
+  local file=$1 limit=$((${2:-120} * 10)) i
   for ((i = 0; i < limit; ++i)); do
     [ -f "$out/$file" ] && return 0
     kill -0 "$pid" 2>/dev/null || break
@@ -222,6 +224,41 @@ colour_is() {
   near "$seen" "$want" || problem "$what: the $shot capture at $x,$y is ($seen), not ($want)"
 }
 
+# Whether a colour "R,G,B" is near $2, or leads with one channel (red or green)
+# by 48 over the others: the tests of capture_until.
+is_near() { [ -n "$1" ] && near "$1" "$2"; }
+leads() {
+  [ -n "$1" ] || return 1
+  local r g b
+  IFS=, read -r r g b <<<"$1"
+  case $2 in
+  red) [ "$r" -ge 64 ] && [ "$r" -ge $((g + 48)) ] && [ "$r" -ge $((b + 48)) ] ;;
+  green) [ "$g" -ge 64 ] && [ "$g" -ge $((r + 48)) ] && [ "$g" -ge $((b + 48)) ] ;;
+  esac
+}
+
+# capture_until SHOT WHAT X Y TEST ARG: captures again until the pixel at X,Y
+# passes "TEST colour ARG", for at most capture_limit seconds: a frame takes
+# its time to reach the screen. The last capture stays for the checks that
+# follow; a point that never passes is a problem naming what was awaited.
+capture_limit=60
+capture_until() {
+  local shot=$1 what=$2 x=$3 y=$4 test=$5 arg=$6 i seen=
+  for ((i = 0; i < capture_limit * 10; ++i)); do
+    if xwd -silent -name "$title" -out "$out/shots/$shot.xwd" 2>/dev/null &&
+      convert "xwd:$out/shots/$shot.xwd" "$out/shots/$shot.png" 2>/dev/null; then
+      seen=$(pixel "$shot" "$x" "$y")
+      "$test" "$seen" "$arg" && break
+    fi
+    sleep 0.1
+  done
+  rm -f "$out/shots/$shot.xwd"
+  if ! "$test" "$seen" "$arg"; then
+    problem "timed out waiting for $what at $x,$y to show ($arg); last seen (${seen:-no capture})"
+  fi
+  capture "$shot"
+}
+
 # How many pixels of the rectangle differ from a colour by more than 48 in a channel.
 count_unlike() {
   local shot=$1 x=$2 y=$3 w=$4 h=$5 colour=$6
@@ -258,7 +295,7 @@ screen)
   cat >"$out/check.lua" <<EOF
 dofile("$out/common.lua")
 Check.Write("starting", "")
-local limit = os.time() + 30
+local limit = os.time() + 90
 while not Check.Has("splash-seen") and os.time() < limit do os.execute("sleep 0.05") end
 Check.Run(function(ticks)
   local label, button, edit = Check.Menu()
@@ -271,7 +308,7 @@ end)
 EOF
   start_client "$out/check.lua"
   if wait_for starting; then
-    capture splash || true
+    capture_until splash "the splash's middle" 640 360 is_near "$splash" || true
     touch "$out/splash-seen"
     # 4:3 on 16:9: 960 wide from column 160, black bars beside it.
     if [ -f "$out/shots/splash.png" ]; then
@@ -284,11 +321,11 @@ EOF
     problem "the start script never ran"
   fi
   if wait_for menu; then
-    capture menu || true
+    read -r lx ly lw lh <<<"$(read_rect widgets label)"
+    read -r bx by bw bh <<<"$(read_rect widgets button)"
+    read -r ex ey ew eh <<<"$(read_rect widgets edit)"
+    capture_until menu "the menu's button" $((bx + 3)) $((by + 3)) is_near "$button" || true
     if [ -f "$out/shots/menu.png" ]; then
-      read -r lx ly lw lh <<<"$(read_rect widgets label)"
-      read -r bx by bw bh <<<"$(read_rect widgets button)"
-      read -r ex ey ew eh <<<"$(read_rect widgets edit)"
       echo "label rectangle $lx $ly $lw $lh; button $bx $by $bw $bh; line edit $ex $ey $ew $eh" >>"$out/readings.txt"
       text=$(count_unlike menu "$lx" "$ly" "$lw" "$lh" 0,0,0)
       echo "menu label: $text text pixels (not background) in its rectangle" >>"$out/readings.txt"
@@ -350,7 +387,7 @@ EOF
       sleep 0.3
       xdotool mouseup 1
     }
-    capture before || true
+    capture_until before "the menu's button" $((bx + 3)) $((by + 3)) is_near "$button" || true
     before=$(count_unlike before "$lx" "$ly" "$lw" "$lh" 0,0,0)
     click_at $((bx + bw / 2)) $((by + bh / 2))
     if wait_for clicked 20; then
@@ -413,7 +450,8 @@ local function Project(camera, p, w, h)
   return math.floor((nx + 1) / 2 * w + 0.5), math.floor((1 - ny) / 2 * h + 0.5)
 end
 Check.Run(function(ticks)
-  if Check.Has("level") or ticks < 10 or not universe then return end
+  -- The level is loaded once the in-game state runs.
+  if Check.Has("level") or not universe or GameEngine:GetCurrentState() ~= GameEngine.States.Game then return end
   local lines = { "level " .. tostring(universe:GetLevelName()) }
   local positions = {}
   for _, object in pairs(universe:GetObjects() or {}) do
@@ -431,9 +469,7 @@ Check.Run(function(ticks)
     lines[#lines + 1] = string.format("floor %d %d", Project(cameraman, { box[1], floor[2], box[3] }, $width, $height))
   end
   Check.Write("state", table.concat(lines, "\\n") .. "\\n")
-  -- A few frames drawn with the level's camera before the capture.
-  Check.levelTicks = (Check.levelTicks or 0) + 1
-  if Check.levelTicks >= 3 then Check.Write("level", "") end
+  Check.Write("level", "")
 end)
 EOF
   start_client "$out/check.lua" --nomenu --firstlevel=Sample
@@ -445,7 +481,14 @@ EOF
     done
     [ "$(read_rect state camera)" = SampleView ] ||
       problem "the current cameraman is \"$(read_rect state camera)\", not the level's SampleView"
-    if capture level; then
+    read -r bx by <<<"$(read_rect state box)"
+    if [ -n "${bx:-}" ] && [ -n "${by:-}" ] && [ "$bx" -ge 0 ] && [ "$bx" -lt "$width" ] && [ "$by" -ge 0 ] &&
+      [ "$by" -lt "$height" ]; then
+      capture_until level "the element's red" "$bx" "$by" leads red
+    else
+      capture level
+    fi
+    if [ -f "$out/shots/level.png" ]; then
       # Lit, the colours scale with the light: each point is told by the
       # channel its model's colour leads with (box red, floor green).
       for what in box floor; do
