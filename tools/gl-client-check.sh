@@ -99,10 +99,13 @@ trap cleanup EXIT
 # clock; "quit" from the check (or the wall-clock ceiling) ends the client.
 cat >"$out/common.lua" <<EOF
 Check = { dir = "$out" }
+-- Whole or not at all: the check reads the files while they are rewritten.
 function Check.Write(file, text)
-  local f = io.open(Check.dir .. "/" .. file, "w")
+  local path = Check.dir .. "/" .. file
+  local f = io.open(path .. ".part", "w")
   f:write(text)
   f:close()
+  os.rename(path .. ".part", path)
 end
 function Check.Has(file)
   local f = io.open(Check.dir .. "/" .. file, "r")
@@ -130,8 +133,9 @@ function Check.Run(step)
   end
   GameEngine.RealTime:AddLuaCallback(Tick, 100)
 end
--- The menu's widgets, once the menu is laid out; the check's captures then
--- wait for it on the screen.
+-- The menu's widgets, once the menu is laid out. Their rectangles are
+-- written again every tick (the layout settles over the first frames); the
+-- check's captures wait for the screen to show the latest ones.
 function Check.Menu()
   local root = GUI.MainMenu
   if not root then return nil end
@@ -237,25 +241,39 @@ leads() {
   esac
 }
 
-# capture_until SHOT WHAT X Y TEST ARG: captures again until the pixel at X,Y
-# passes "TEST colour ARG", for at most capture_limit seconds: a frame takes
-# its time to reach the screen. The last capture stays for the checks that
-# follow; a point that never passes is a problem naming what was awaited.
+# Points for capture_until: a fixed one, or one off a rectangle (or point) of
+# a file of the script, read anew at each capture.
+fixed_point() { echo "$1 $2"; }
+rect_point() {
+  local x y w h
+  read -r x y w h <<<"$(read_rect "$1" "$2")"
+  [ -n "${x:-}" ] && [ -n "${y:-}" ] && echo "$((x + $3)) $((y + $4))"
+}
+
+# capture_until SHOT WHAT TEST ARG POINT...: captures again until the pixel
+# at the point that "POINT..." prints passes "TEST colour ARG", for at most
+# capture_limit seconds: a frame, and a layout, take their time to reach the
+# screen. The last capture stays for the checks that follow; a point that
+# never passes is a problem naming what was awaited.
 capture_limit=60
 capture_until() {
-  local shot=$1 what=$2 x=$3 y=$4 test=$5 arg=$6 i seen=
-  for ((i = 0; i < capture_limit * 10; ++i)); do
-    if xwd -silent -name "$title" -out "$out/shots/$shot.xwd" 2>/dev/null &&
+  local shot=$1 what=$2 test=$3 arg=$4 end=$((SECONDS + capture_limit)) seen= x= y= passed=
+  shift 4
+  while :; do
+    read -r x y <<<"$("$@")"
+    seen=
+    if [ -n "${x:-}" ] && [ -n "${y:-}" ] && [ "$x" -ge 0 ] && [ "$x" -lt "$width" ] && [ "$y" -ge 0 ] &&
+      [ "$y" -lt "$height" ] && xwd -silent -name "$title" -out "$out/shots/$shot.xwd" 2>/dev/null &&
       convert "xwd:$out/shots/$shot.xwd" "$out/shots/$shot.png" 2>/dev/null; then
       seen=$(pixel "$shot" "$x" "$y")
-      "$test" "$seen" "$arg" && break
+      "$test" "$seen" "$arg" && passed=1 && break
     fi
+    [ "$SECONDS" -lt "$end" ] || break
     sleep 0.1
   done
   rm -f "$out/shots/$shot.xwd"
-  if ! "$test" "$seen" "$arg"; then
-    problem "timed out waiting for $what at $x,$y to show ($arg); last seen (${seen:-no capture})"
-  fi
+  [ -n "$passed" ] ||
+    problem "timed out after $capture_limit s waiting for $what at ${x:-?},${y:-?} to show ($arg); last seen (${seen:-no capture})"
   capture "$shot"
 }
 
@@ -299,16 +317,16 @@ local limit = os.time() + 90
 while not Check.Has("splash-seen") and os.time() < limit do os.execute("sleep 0.05") end
 Check.Run(function(ticks)
   local label, button, edit = Check.Menu()
-  if label and not Check.Has("menu") then
+  if label then
     Check.Write("widgets", "label " .. Check.Rect(label) .. "\\nbutton " .. Check.Rect(button) .. "\\nedit " ..
                 Check.Rect(edit) .. "\\n")
-    Check.Write("menu", "")
+    if not Check.Has("menu") then Check.Write("menu", "") end
   end
 end)
 EOF
   start_client "$out/check.lua"
   if wait_for starting; then
-    capture_until splash "the splash's middle" 640 360 is_near "$splash" || true
+    capture_until splash "the splash's middle" is_near "$splash" fixed_point 640 360 || true
     touch "$out/splash-seen"
     # 4:3 on 16:9: 960 wide from column 160, black bars beside it.
     if [ -f "$out/shots/splash.png" ]; then
@@ -321,10 +339,11 @@ EOF
     problem "the start script never ran"
   fi
   if wait_for menu; then
+    capture_until menu "the menu's button" is_near "$button" rect_point widgets button 3 3 || true
+    # The layout the capture showed.
     read -r lx ly lw lh <<<"$(read_rect widgets label)"
     read -r bx by bw bh <<<"$(read_rect widgets button)"
     read -r ex ey ew eh <<<"$(read_rect widgets edit)"
-    capture_until menu "the menu's button" $((bx + 3)) $((by + 3)) is_near "$button" || true
     if [ -f "$out/shots/menu.png" ]; then
       echo "label rectangle $lx $ly $lw $lh; button $bx $by $bw $bh; line edit $ex $ey $ew $eh" >>"$out/readings.txt"
       text=$(count_unlike menu "$lx" "$ly" "$lw" "$lh" 0,0,0)
@@ -352,11 +371,9 @@ dofile("$out/common.lua")
 Check.Run(function(ticks)
   local label, button, edit = Check.Menu()
   if not label then return end
-  if not Check.Has("menu") then
-    Check.Write("widgets", "label " .. Check.Rect(label) .. "\\nbutton " .. Check.Rect(button) .. "\\nedit " ..
-                Check.Rect(edit) .. "\\n")
-    Check.Write("menu", "")
-  end
+  Check.Write("widgets", "label " .. Check.Rect(label) .. "\\nbutton " .. Check.Rect(button) .. "\\nedit " ..
+              Check.Rect(edit) .. "\\n")
+  if not Check.Has("menu") then Check.Write("menu", "") end
   if label:GetText() ~= "Welcome to the park" and not Check.Has("clicked") then
     Check.Write("clicked", label:GetText())
   end
@@ -369,6 +386,8 @@ EOF
   if ! wait_for menu; then
     problem "the menu screen never came up"
   else
+    capture_until before "the menu's button" is_near "$button" rect_point widgets button 3 3 || true
+    # The layout the capture showed: the clicks go there.
     read -r lx ly lw lh <<<"$(read_rect widgets label)"
     read -r bx by bw bh <<<"$(read_rect widgets button)"
     read -r ex ey ew eh <<<"$(read_rect widgets edit)"
@@ -387,7 +406,6 @@ EOF
       sleep 0.3
       xdotool mouseup 1
     }
-    capture_until before "the menu's button" $((bx + 3)) $((by + 3)) is_near "$button" || true
     before=$(count_unlike before "$lx" "$ly" "$lw" "$lh" 0,0,0)
     click_at $((bx + bw / 2)) $((by + bh / 2))
     if wait_for clicked 20; then
@@ -451,7 +469,7 @@ local function Project(camera, p, w, h)
 end
 Check.Run(function(ticks)
   -- The level is loaded once the in-game state runs.
-  if Check.Has("level") or not universe or GameEngine:GetCurrentState() ~= GameEngine.States.Game then return end
+  if not universe or GameEngine:GetCurrentState() ~= GameEngine.States.Game then return end
   local lines = { "level " .. tostring(universe:GetLevelName()) }
   local positions = {}
   for _, object in pairs(universe:GetObjects() or {}) do
@@ -468,12 +486,15 @@ Check.Run(function(ticks)
     lines[#lines + 1] = string.format("box %d %d", Project(cameraman, box, $width, $height))
     lines[#lines + 1] = string.format("floor %d %d", Project(cameraman, { box[1], floor[2], box[3] }, $width, $height))
   end
+  -- Written again every tick: the check's capture waits for the latest.
   Check.Write("state", table.concat(lines, "\\n") .. "\\n")
-  Check.Write("level", "")
+  if not Check.Has("level") then Check.Write("level", "") end
 end)
 EOF
   start_client "$out/check.lua" --nomenu --firstlevel=Sample
   if wait_for level; then
+    capture_until level "the element's red" leads red rect_point state box 0 0 || true
+    # The state the capture showed.
     sed 's/^/level state: /' "$out/state" >>"$out/readings.txt"
     [ "$(read_rect state level)" = Sample ] || problem "the current level is \"$(read_rect state level)\", not Sample"
     for element in SampleFloor SampleBox; do
@@ -481,13 +502,6 @@ EOF
     done
     [ "$(read_rect state camera)" = SampleView ] ||
       problem "the current cameraman is \"$(read_rect state camera)\", not the level's SampleView"
-    read -r bx by <<<"$(read_rect state box)"
-    if [ -n "${bx:-}" ] && [ -n "${by:-}" ] && [ "$bx" -ge 0 ] && [ "$bx" -lt "$width" ] && [ "$by" -ge 0 ] &&
-      [ "$by" -lt "$height" ]; then
-      capture_until level "the element's red" "$bx" "$by" leads red
-    else
-      capture level
-    fi
     if [ -f "$out/shots/level.png" ]; then
       # Lit, the colours scale with the light: each point is told by the
       # channel its model's colour leads with (box red, floor green).
