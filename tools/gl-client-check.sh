@@ -20,8 +20,9 @@
 #           process): the CPU time the idle client takes over 5 s of its
 #           menu stays under 10 % of a core
 # Every rectangle and position is read from the running client by its start
-# script; every step waits on the script's ticks or marker files, never on a
-# guessed delay. Needs an X display (test.sh gives it Xvfb at 1280x720),
+# script; every step waits on the script's marker files and its captures on
+# the screen showing what they check, never on a guessed delay or a count of
+# frames. Needs an X display (test.sh gives it Xvfb at 1280x720),
 # except idle; without one it skips, unless Brisk_REQUIRE_GL=1 makes that a
 # failure. A failing check names the step and what it saw and keeps its
 # captures.
@@ -95,13 +96,16 @@ cleanup() {
 trap cleanup EXIT
 
 # The start script: markers in $out, one tick every 100 ms of the real-time
-# clock; "quit" from the check (or 600 ticks) ends the client.
+# clock; "quit" from the check (or the wall-clock ceiling) ends the client.
 cat >"$out/common.lua" <<EOF
 Check = { dir = "$out" }
+-- Whole or not at all: the check reads the files while they are rewritten.
 function Check.Write(file, text)
-  local f = io.open(Check.dir .. "/" .. file, "w")
+  local path = Check.dir .. "/" .. file
+  local f = io.open(path .. ".part", "w")
   f:write(text)
   f:close()
+  os.rename(path .. ".part", path)
 end
 function Check.Has(file)
   local f = io.open(Check.dir .. "/" .. file, "r")
@@ -113,12 +117,15 @@ function Check.Rect(widget)
                        widget:GetHeight())
 end
 Check.ticks = 0
+Check.began = os.time()
+-- Seconds: generous for a loaded machine; the steps wait for their events.
+Check.ceiling = 240
 function Check.Run(step)
   local function Tick()
     Check.ticks = Check.ticks + 1
     local ok, problem = pcall(step, Check.ticks)
     if not ok then Check.Write("script-error", tostring(problem)) end
-    if Check.Has("quit") or Check.ticks > 600 then
+    if Check.Has("quit") or os.time() - Check.began > Check.ceiling then
       StartGame("Exit")
     else
       GameEngine.RealTime:AddLuaCallback(Tick, 100)
@@ -126,15 +133,14 @@ function Check.Run(step)
   end
   GameEngine.RealTime:AddLuaCallback(Tick, 100)
 end
--- The menu's widgets, once the menu is on the screen.
+-- The menu's widgets, once the menu is laid out. Their rectangles are
+-- written again every tick (the layout settles over the first frames); the
+-- check's captures wait for the screen to show the latest ones.
 function Check.Menu()
   local root = GUI.MainMenu
   if not root then return nil end
   local label, button, edit = root:Find("menuLabel"), root:Find("menuButton"), root:Find("menuName")
   if not (label and button and edit) or label:GetWidth() == 0 then return nil end
-  -- Drawn and presented by the time a few ticks have passed.
-  Check.menuTicks = (Check.menuTicks or 0) + 1
-  if Check.menuTicks < 3 then return nil end
   return label, button, edit
 end
 EOF
@@ -162,9 +168,9 @@ problem() {
   failures=$((failures + 1))
 }
 
-# Waits (at most $2 s, 60 by default) for a marker file of the script.
+# Waits (at most $2 s, 120 by default) for a marker file of the script.
 wait_for() {
-  local file=$1 limit=$((${2:-60} * 10)) i
+  local file=$1 limit=$((${2:-120} * 10)) i
   for ((i = 0; i < limit; ++i)); do
     [ -f "$out/$file" ] && return 0
     kill -0 "$pid" 2>/dev/null || break
@@ -222,6 +228,55 @@ colour_is() {
   near "$seen" "$want" || problem "$what: the $shot capture at $x,$y is ($seen), not ($want)"
 }
 
+# Whether a colour "R,G,B" is near $2, or leads with one channel (red or green)
+# by 48 over the others: the tests of capture_until.
+is_near() { [ -n "$1" ] && near "$1" "$2"; }
+leads() {
+  [ -n "$1" ] || return 1
+  local r g b
+  IFS=, read -r r g b <<<"$1"
+  case $2 in
+  red) [ "$r" -ge 64 ] && [ "$r" -ge $((g + 48)) ] && [ "$r" -ge $((b + 48)) ] ;;
+  green) [ "$g" -ge 64 ] && [ "$g" -ge $((r + 48)) ] && [ "$g" -ge $((b + 48)) ] ;;
+  esac
+}
+
+# Points for capture_until: a fixed one, or one off a rectangle (or point) of
+# a file of the script, read anew at each capture.
+fixed_point() { echo "$1 $2"; }
+rect_point() {
+  local x y w h
+  read -r x y w h <<<"$(read_rect "$1" "$2")"
+  [ -n "${x:-}" ] && [ -n "${y:-}" ] && echo "$((x + $3)) $((y + $4))"
+}
+
+# capture_until SHOT WHAT TEST ARG POINT...: captures again until the pixel
+# at the point that "POINT..." prints passes "TEST colour ARG", for at most
+# capture_limit seconds: a frame, and a layout, take their time to reach the
+# screen. The last capture stays for the checks that follow; a point that
+# never passes is a problem naming what was awaited.
+capture_limit=60
+capture_until() {
+  local shot=$1 what=$2 test=$3 arg=$4 end=$((SECONDS + capture_limit)) seen= x= y= passed=
+  shift 4
+  while :; do
+    read -r x y <<<"$("$@")"
+    seen=
+    if [ -n "${x:-}" ] && [ -n "${y:-}" ] && [ "$x" -ge 0 ] && [ "$x" -lt "$width" ] && [ "$y" -ge 0 ] &&
+      [ "$y" -lt "$height" ] && xwd -silent -name "$title" -out "$out/shots/$shot.xwd" 2>/dev/null &&
+      convert "xwd:$out/shots/$shot.xwd" "$out/shots/$shot.png" 2>/dev/null; then
+      seen=$(pixel "$shot" "$x" "$y")
+      "$test" "$seen" "$arg" && passed=1 && break
+    fi
+    [ "$SECONDS" -lt "$end" ] || break
+    sleep 0.1
+  done
+  rm -f "$out/shots/$shot.xwd"
+  [ -n "$passed" ] ||
+    problem "timed out after $capture_limit s waiting for $what at ${x:-?},${y:-?} to show ($arg); last seen (${seen:-no capture})"
+  capture "$shot"
+}
+
 # How many pixels of the rectangle differ from a colour by more than 48 in a channel.
 count_unlike() {
   local shot=$1 x=$2 y=$3 w=$4 h=$5 colour=$6
@@ -258,20 +313,20 @@ screen)
   cat >"$out/check.lua" <<EOF
 dofile("$out/common.lua")
 Check.Write("starting", "")
-local limit = os.time() + 30
+local limit = os.time() + 90
 while not Check.Has("splash-seen") and os.time() < limit do os.execute("sleep 0.05") end
 Check.Run(function(ticks)
   local label, button, edit = Check.Menu()
-  if label and not Check.Has("menu") then
+  if label then
     Check.Write("widgets", "label " .. Check.Rect(label) .. "\\nbutton " .. Check.Rect(button) .. "\\nedit " ..
                 Check.Rect(edit) .. "\\n")
-    Check.Write("menu", "")
+    if not Check.Has("menu") then Check.Write("menu", "") end
   end
 end)
 EOF
   start_client "$out/check.lua"
   if wait_for starting; then
-    capture splash || true
+    capture_until splash "the splash's middle" is_near "$splash" fixed_point 640 360 || true
     touch "$out/splash-seen"
     # 4:3 on 16:9: 960 wide from column 160, black bars beside it.
     if [ -f "$out/shots/splash.png" ]; then
@@ -284,11 +339,12 @@ EOF
     problem "the start script never ran"
   fi
   if wait_for menu; then
-    capture menu || true
+    capture_until menu "the menu's button" is_near "$button" rect_point widgets button 3 3 || true
+    # The layout the capture showed.
+    read -r lx ly lw lh <<<"$(read_rect widgets label)"
+    read -r bx by bw bh <<<"$(read_rect widgets button)"
+    read -r ex ey ew eh <<<"$(read_rect widgets edit)"
     if [ -f "$out/shots/menu.png" ]; then
-      read -r lx ly lw lh <<<"$(read_rect widgets label)"
-      read -r bx by bw bh <<<"$(read_rect widgets button)"
-      read -r ex ey ew eh <<<"$(read_rect widgets edit)"
       echo "label rectangle $lx $ly $lw $lh; button $bx $by $bw $bh; line edit $ex $ey $ew $eh" >>"$out/readings.txt"
       text=$(count_unlike menu "$lx" "$ly" "$lw" "$lh" 0,0,0)
       echo "menu label: $text text pixels (not background) in its rectangle" >>"$out/readings.txt"
@@ -315,11 +371,9 @@ dofile("$out/common.lua")
 Check.Run(function(ticks)
   local label, button, edit = Check.Menu()
   if not label then return end
-  if not Check.Has("menu") then
-    Check.Write("widgets", "label " .. Check.Rect(label) .. "\\nbutton " .. Check.Rect(button) .. "\\nedit " ..
-                Check.Rect(edit) .. "\\n")
-    Check.Write("menu", "")
-  end
+  Check.Write("widgets", "label " .. Check.Rect(label) .. "\\nbutton " .. Check.Rect(button) .. "\\nedit " ..
+              Check.Rect(edit) .. "\\n")
+  if not Check.Has("menu") then Check.Write("menu", "") end
   if label:GetText() ~= "Welcome to the park" and not Check.Has("clicked") then
     Check.Write("clicked", label:GetText())
   end
@@ -332,6 +386,8 @@ EOF
   if ! wait_for menu; then
     problem "the menu screen never came up"
   else
+    capture_until before "the menu's button" is_near "$button" rect_point widgets button 3 3 || true
+    # The layout the capture showed: the clicks go there.
     read -r lx ly lw lh <<<"$(read_rect widgets label)"
     read -r bx by bw bh <<<"$(read_rect widgets button)"
     read -r ex ey ew eh <<<"$(read_rect widgets edit)"
@@ -350,7 +406,6 @@ EOF
       sleep 0.3
       xdotool mouseup 1
     }
-    capture before || true
     before=$(count_unlike before "$lx" "$ly" "$lw" "$lh" 0,0,0)
     click_at $((bx + bw / 2)) $((by + bh / 2))
     if wait_for clicked 20; then
@@ -413,7 +468,8 @@ local function Project(camera, p, w, h)
   return math.floor((nx + 1) / 2 * w + 0.5), math.floor((1 - ny) / 2 * h + 0.5)
 end
 Check.Run(function(ticks)
-  if Check.Has("level") or ticks < 10 or not universe then return end
+  -- The level is loaded once the in-game state runs.
+  if not universe or GameEngine:GetCurrentState() ~= GameEngine.States.Game then return end
   local lines = { "level " .. tostring(universe:GetLevelName()) }
   local positions = {}
   for _, object in pairs(universe:GetObjects() or {}) do
@@ -430,14 +486,15 @@ Check.Run(function(ticks)
     lines[#lines + 1] = string.format("box %d %d", Project(cameraman, box, $width, $height))
     lines[#lines + 1] = string.format("floor %d %d", Project(cameraman, { box[1], floor[2], box[3] }, $width, $height))
   end
+  -- Written again every tick: the check's capture waits for the latest.
   Check.Write("state", table.concat(lines, "\\n") .. "\\n")
-  -- A few frames drawn with the level's camera before the capture.
-  Check.levelTicks = (Check.levelTicks or 0) + 1
-  if Check.levelTicks >= 3 then Check.Write("level", "") end
+  if not Check.Has("level") then Check.Write("level", "") end
 end)
 EOF
   start_client "$out/check.lua" --nomenu --firstlevel=Sample
   if wait_for level; then
+    capture_until level "the element's red" leads red rect_point state box 0 0 || true
+    # The state the capture showed.
     sed 's/^/level state: /' "$out/state" >>"$out/readings.txt"
     [ "$(read_rect state level)" = Sample ] || problem "the current level is \"$(read_rect state level)\", not Sample"
     for element in SampleFloor SampleBox; do
@@ -445,7 +502,7 @@ EOF
     done
     [ "$(read_rect state camera)" = SampleView ] ||
       problem "the current cameraman is \"$(read_rect state camera)\", not the level's SampleView"
-    if capture level; then
+    if [ -f "$out/shots/level.png" ]; then
       # Lit, the colours scale with the light: each point is told by the
       # channel its model's colour leads with (box red, floor green).
       for what in box floor; do

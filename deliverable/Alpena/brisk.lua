@@ -65,9 +65,28 @@ local race = {
 
 Arbor = Arbor or {}
 
+-- The checks wait for the slope, whose triggers make the waypoints: the
+-- in-game state starts once it is loaded. Up to this many wall-clock seconds.
+local patience = 200
+local waitingSince = os.time()
+print("sample: waiting for the in-game state (slope loaded)")
+
+local function SlopeLoaded()
+  local engine = GameEngine
+  local states = engine and engine.States
+  return states and states.Game and engine.GetCurrentState and engine:GetCurrentState() == states.Game
+end
+
 function Arbor.Compute()
-  -- The checks wait for the slope: its triggers make the waypoints.
-  if Arbor.checked or not (universe and universe.Level) then
+  if Arbor.checked then
+    return
+  end
+  if not SlopeLoaded() then
+    if os.time() - waitingSince > patience then
+      Arbor.checked = true
+      print("sample: timed out waiting for the in-game state (slope loaded)")
+      StartGame("Exit")
+    end
     return
   end
   Arbor.checked = true

@@ -4,8 +4,13 @@
 Racqel = {
   config = { Game = { FixedDt = 10 } },
   steps = 0,
-  frames = 0,
 }
+
+-- The court's physics loop runs once the level is loaded and reset; the
+-- checks wait for its first step, up to this many wall-clock seconds.
+local patience = 200
+local waitingSince = os.time()
+print("sample: waiting for the court's first physics step")
 
 function Racqel:StartGame(avatarId, date)
   print(string.format("sample: StartGame %d %d", avatarId, date))
@@ -19,14 +24,26 @@ function Racqel:UpdatePhysics(dt)
 end
 
 function Racqel:UpdateGraphics(frameDt, remainder)
-  self.frames = self.frames + 1
-  if self.steps > 0 and not self.done then
+  if self.done then
+    return
+  end
+  if self.steps == 0 then
+    if os.time() - waitingSince > patience then
+      self.done = true
+      print("sample: timed out waiting for the court's first physics step")
+      StartGame("Exit")
+    end
+    return
+  end
+  if not self.done then
     self.done = true
     local ball = universe.Level and universe.Level.All and universe.Level.All.SampleBall
     if ball then
       print(string.format("sample: ball radius %.3f", ball:GetRadius()))
       local shadow = ball:GetShadow()
       print("sample: ball shadow " .. (shadow and shadow:GetName() or "none"))
+    else
+      print("sample: no SampleBall on the court")
     end
     -- A lob of the game design: from 1 m down to the ground over a 5 m top.
     local lob = TrajectoryManager:NewBallFunction({ SP = {0, 100, -1000}, EP = {0, 0, 1000}, effect = 5,

@@ -53,12 +53,35 @@ local function setUpRace()
   function Sledra.Sounds:OnBorderImpact(element, left, speed) end
 end
 
+-- The race needs the whole track: the checks wait for the in-game state,
+-- which starts once the level is loaded, and its sled, up to this many
+-- wall-clock seconds.
+local patience = 200
+local waitingSince = os.time()
+print("sample: waiting for the in-game state with the track's sled")
+
+local function TrackReady()
+  local engine = GameEngine
+  local states = engine and engine.States
+  if not (states and states.Game and engine.GetCurrentState) or engine:GetCurrentState() ~= states.Game then
+    return nil
+  end
+  local level = universe and universe.Level
+  return Sledra and level and level.All and level.All.sled
+end
+
 Arbor = {}
 function Arbor:Compute()
-  -- Nothing before the track is loaded.
-  local level = universe and universe.Level
-  local sled = level and level.All and level.All.sled
-  if self.done or not Sledra or not sled then
+  if self.done then
+    return
+  end
+  local sled = TrackReady()
+  if not sled then
+    if os.time() - waitingSince > patience then
+      self.done = true
+      print("sample: timed out waiting for the in-game state with the track's sled")
+      StartGame("Exit")
+    end
     return
   end
   self.done = true

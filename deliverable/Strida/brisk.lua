@@ -7,6 +7,8 @@ function InitNPCOnMaps(levelName)
 end
 
 Athletics = {}
+-- The in-game state calls it when it starts, the level loaded.
+print("sample: waiting for Athletics.OnLoadingEnded")
 
 function Athletics.OnLoadingEnded()
     print("sample: loading ended")

@@ -22,8 +22,13 @@ local Sport = Golara
 local Network = GameEngine.Network
 
 local phase = "connect"
-local frames = 0
 local began = os.time()
+-- The ghost's "Avatar" element needs the court: the client connects once
+-- the in-game state has started, the court loaded.
+local courtReady = false
+GameEngine.States.Game.OnStart = function()
+  courtReady = true
+end
 local startDate
 local agents = {}
 
@@ -129,7 +134,6 @@ function Network:OnMatchEnd()
 end
 
 function Arbor:Compute()
-  frames = frames + 1
   TimeModifier:UpdateLoopGraphic()
   TimerManager:Compute()
   Dispatcher:Tick()
@@ -140,7 +144,7 @@ function Arbor:Compute()
     Finish("sample: loopback gave up in phase " .. phase)
     return
   end
-  if phase == "connect" and frames >= 3 then
+  if phase == "connect" and courtReady then
     Network:Connect()
     if not Network:IsConnected() then
       Finish("sample: loopback not connected")

@@ -172,10 +172,46 @@ local function DictionaryIndex(name)
   end
 end
 
-local frames = 0
+-- Wall-clock seconds a step may wait for its event before the run fails.
+local patience = 200
+local waitingFor, waitingSince
+
+local function WaitFor(what)
+  waitingFor, waitingSince = what, os.time()
+  print("sample: waiting for " .. what)
+end
+
+-- The run ends without "sample: done" when the awaited event never came.
+local function GaveUp()
+  if not waitingFor or os.time() - waitingSince <= patience then
+    return false
+  end
+  print("sample: timed out waiting for " .. waitingFor)
+  waitingFor = nil
+  finished = true
+  StartGame("Exit")
+  return true
+end
+
+-- The court and its element definitions are loaded once the in-game state
+-- starts; the agents' "Avatar" elements can only be made from then on.
+local courtReady = false
+GameEngine.States.Game.OnStart = function()
+  courtReady = true
+end
+WaitFor("the in-game state (court loaded)")
+
+local checking = false
 function Arbor:Compute()
-  frames = frames + 1
-  if frames == 3 then
+  if finished then
+    return
+  end
+  if not checking then
+    if not courtReady then
+      GaveUp()
+      return
+    end
+    checking = true
     GameEngine:StartGame(3, 7)
     print("sample: IsPrimaryClient " .. tostring(GameEngine:IsPrimaryClient()))
     if GameEngine:GetHsmDictionaryVersion() == 1 then
@@ -185,16 +221,16 @@ function Arbor:Compute()
     ThrowBall()
     PlaySport()
     TimePlayers()
+    WaitFor("the referee's OnBallRebound and the sport's event")
   end
-  if frames >= 3 then
-    -- Game time moves on with the graphic loop the scripts drive.
-    TimeModifier:UpdateLoopGraphic()
-    TrajectoryManager:AdvanceInTime(TimeModifier:GetGraphicDt())
-    TimerManager:Compute()
-    Dispatcher:Tick()
-  end
-  if not finished and frames >= 6 and ((refereeSawRebound and sportShown) or frames >= 600) then
+  -- Game time moves on with the graphic loop the scripts drive.
+  TimeModifier:UpdateLoopGraphic()
+  TrajectoryManager:AdvanceInTime(TimeModifier:GetGraphicDt())
+  TimerManager:Compute()
+  Dispatcher:Tick()
+  if refereeSawRebound and sportShown then
     finished = true
+    waitingFor = nil
     print("sample: done")
     -- A check looking at the court on screen ends the run itself.
     if SampleHoldExit then
@@ -202,5 +238,7 @@ function Arbor:Compute()
       return
     end
     StartGame("Exit")
+    return
   end
+  GaveUp()
 end

@@ -186,9 +186,9 @@ protected:
     bool Shows(int x, int y, const Rgb& expected, const char* what)
     {
         Rgb seen = {-1, -1, -1};
-        if (LauncherTest::WaitUntil([&] { return Near(seen = ScreenAt(x, y), expected); }, 5000))
+        if (LauncherTest::WaitUntil([&] { return Near(seen = ScreenAt(x, y), expected); }, 30000))
             return true;
-        ADD_FAILURE() << what << ": at " << x << "," << y << " the screen shows " << seen.r << "," << seen.g << ","
+        ADD_FAILURE() << "timed out waiting for " << what << ": at " << x << "," << y << " the screen shows " << seen.r << "," << seen.g << ","
                       << seen.b << ", not " << expected.r << "," << expected.g << "," << expected.b;
         return false;
     }
@@ -196,6 +196,22 @@ protected:
     void Xdotool(const std::string& arguments)
     {
         EXPECT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+    }
+    // Escape to the window; its status is not a result: the key's release
+    // comes after the press, which may have closed the window already.
+    void PressEscape()
+    {
+        const std::string command = "xdotool key --window " + windowId + " Escape 2>/dev/null";
+        [[maybe_unused]] const int status = std::system(command.c_str());
+    }
+    // Escape to the focused window, which closes it: the closing is what is
+    // waited for.
+    void CloseWithEscape()
+    {
+        Xdotool("windowfocus --sync " + windowId);
+        PressEscape();
+        EXPECT_TRUE(LauncherTest::WaitUntil([&] { return ShownWindows(kCaption).empty(); }, 60000))
+            << "timed out waiting for Escape to close the window";
     }
     void MoveTo(int x, int y)
     {
@@ -274,8 +290,7 @@ TEST_F(GlLauncherWindowTest, TheCloseAreaAndEscapeEndWithoutAGame)
     server.Serve("/launcher/launcher.php", served);
     RunDriven([&] {
         Shows(50, 40, kStart, "the active start area");
-        Xdotool("windowfocus --sync " + windowId);
-        Xdotool("key --window " + windowId + " Escape");
+        CloseWithEscape();
     });
     EXPECT_FALSE(std::filesystem::exists(StartedFile()));
 }
@@ -318,7 +333,7 @@ TEST_F(GlLauncherWindowTest, PressingTheUpdateAreaMakesBothAreasInactiveUntilThe
         const bool closed = LauncherTest::WaitUntil([&] {
             if (ShownWindows(kCaption).empty())
                 return true;
-            Xdotool("key --window " + windowId + " Escape");
+            PressEscape();
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             return ShownWindows(kCaption).empty();
         });
@@ -373,8 +388,7 @@ TEST_F(GlLauncherWindowTest, TheServerTreeChoosesAndThePageIsShown)
         // The embedded page (blank, white) in its rectangle.
         Shows(150, 85, white, "the embedded page");
         // Escape with the tree last clicked acts as the close area.
-        Xdotool("windowfocus --sync " + windowId);
-        Xdotool("key --window " + windowId + " Escape");
+        CloseWithEscape();
     });
     EXPECT_FALSE(std::filesystem::exists(StartedFile()));
     EXPECT_TRUE(log.Contains("Server chosen: One"));
@@ -399,7 +413,7 @@ TEST_F(GlLauncherWindowTest, TheSplashShowsWhileTheInterfaceIsFetchedAndGoesOnce
             splashId = ShownWindows(kSplashName);
             splashId = splashId.substr(0, splashId.find('\n'));
             return !splashId.empty();
-        }, 8000);
+        }, 60000);
         if (!shown) {
             std::string lines;
             for (const std::string& line : log.Lines())
@@ -429,13 +443,12 @@ TEST_F(GlLauncherWindowTest, TheSplashShowsWhileTheInterfaceIsFetchedAndGoesOnce
         const int windowLeft = left, windowTop = top;
         left = splashLeft;
         top = splashTop;
-        EXPECT_TRUE(LauncherTest::WaitUntil([&] { return !Near(ScreenAt(5, 5), kSplash); }, 5000))
-            << "the splash is still on the screen";
+        EXPECT_TRUE(LauncherTest::WaitUntil([&] { return !Near(ScreenAt(5, 5), kSplash); }, 30000))
+            << "timed out waiting for the splash to leave the screen";
         left = windowLeft;
         top = windowTop;
         Shows(5, 5, kBackground, "the skin");
-        Xdotool("windowfocus --sync " + windowId);
-        Xdotool("key --window " + windowId + " Escape");
+        CloseWithEscape();
     });
     Run();
     driver.join();

@@ -7,9 +7,15 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 cd "$data" || exit 1
 HOME="$out" XDG_RUNTIME_DIR="$out" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
-  Brisk_START_GAME="$module" timeout 90 "$client" "--passphrase=$passphrase" --nomenu >"$out/log" 2>&1
+  Brisk_START_GAME="$module" timeout 280 "$client" "--passphrase=$passphrase" --nomenu >"$out/log" 2>&1
 status=$?
 failed=0
+# The script names each event it waits for; a run that never got it says so.
+grep -o "sample: timed out waiting for .*" "$out/log" | sed "s/^sample:/$module:/"
+if [ "$status" -eq 124 ]; then
+  waited=$(grep -o "sample: waiting for .*" "$out/log" | tail -1 | sed 's/^sample: waiting for //')
+  echo "$module: timed out after 280 s waiting for ${waited:-the client to run its sample script}"
+fi
 for line in "sample: StartMatchOnline 7 3" "sample: IsPrimaryClient false" "sample: agents 5" \
     "sample: ghost replayed master event" "sample: referee got OnBallRebound" "sample: done"; do
   grep -q "$line" "$out/log" || { echo "$module: no \"$line\""; failed=1; }

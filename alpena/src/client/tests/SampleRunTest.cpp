@@ -5,19 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/TempDir.h"
-#include "testsupport/ToolRun.h"
+#include "testsupport/SampleRun.h"
 
 namespace {
 
 TEST(AlpenaSampleRunTest, TheSampleRaceChecksTheEngineAndExits)
 {
     TST::TempDir home;
-    const std::string command = std::string("cd '") + ALPENA_DELIVERABLE_DIR + "' && env HOME='" + home.Path() +
-                                "' XDG_RUNTIME_DIR='" + home.Path() + "' XDG_DATA_HOME='" + home.Path() +
-                                "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy Brisk_START_GAME=Alpena timeout 120 '" +
-                                ALPENA_CLIENT_PATH + "' '--passphrase=" + ALPENA_LAUNCH_PASSPHRASE +
-                                "' --nomenu 2>&1";
-    const TST::CommandRun run = TST::RunCommand(command);
+    const TST::CommandRun run = TST::RunHeadlessSample(ALPENA_DELIVERABLE_DIR, ALPENA_CLIENT_PATH,
+                                                       ALPENA_LAUNCH_PASSPHRASE, "Alpena", home.Path());
+    EXPECT_EQ(TST::SampleTimeOut(run), "");
     EXPECT_EQ(run.status, 0) << run.output;
     for (const char* line : {"sample: start trigger 0.20000000298023224", "sample: finish trigger 0",
                              "sample: waypoints 2", "sample: computing false", "sample: done"})

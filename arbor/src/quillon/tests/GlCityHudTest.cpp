@@ -69,7 +69,7 @@ std::string ShellQuoted(const std::string& text)
 }
 
 // Every tick (100 ms of the real-time clock) the overlay shown, written whole
-// into "hud"; "quit" ends the client.
+// into "hud"; "quit" ends the client (or the script's ceiling).
 std::string StartScript(const std::string& dir)
 {
     return "local dir = [==[" + dir + "]==]\n" + R"LUA(
@@ -86,7 +86,7 @@ end
 local function Rect(w)
   return string.format("%d %d %d %d", w:GlobalPositionX(), w:GlobalPositionY(), w:GetWidth(), w:GetHeight())
 end
-local ticks = 0
+local ticks, began = 0, os.time()
 local function Tick()
   ticks = ticks + 1
   local text = "tick " .. ticks .. "\n"
@@ -101,7 +101,8 @@ local function Tick()
   f:write(text)
   f:close()
   os.rename(dir .. "/hud.part", dir .. "/hud")
-  if Has("quit") or ticks > 1200 then
+  -- A wall-clock ceiling, generous for a loaded machine.
+  if Has("quit") or os.time() - began > 270 then
     StartGame("Exit")
   else
     GameEngine.RealTime:AddLuaCallback(Tick, 100)
@@ -183,23 +184,16 @@ protected:
         return reading;
     }
 
-    // Waits for the overlay to be reported shown, then a few ticks more (drawn
-    // and presented by then).
+    // Waits for the overlay to be reported shown; the captures then wait for
+    // it on the screen.
     bool WaitForShown(const std::string& name, Reading& reading)
     {
-        int since = -1;
         return TST::WaitUntil(
             [&] {
                 reading = Read();
-                if (reading.shown != name) {
-                    since = -1;
-                    return false;
-                }
-                if (since < 0)
-                    since = reading.tick;
-                return reading.tick >= since + 3;
+                return reading.shown == name;
             },
-            60000);
+            120000);
     }
 
     bool FindWindow()
@@ -212,7 +206,7 @@ protected:
                 windowId = windowId.substr(0, windowId.find('\n'));
                 return !windowId.empty();
             },
-            30000);
+            120000);
     }
 
     gdImagePtr Capture()
@@ -277,7 +271,7 @@ protected:
                 gdImageDestroy(image);
                 return all && text > 20;
             },
-            10000);
+            60000);
         EXPECT_TRUE(shown) << what << ": button " << b.x << "," << b.y << " " << b.w << "x" << b.h << " shows" << seen
                            << "; title text pixels " << text;
     }
@@ -295,7 +289,7 @@ protected:
                 gdImageDestroy(image);
                 return Near(seen, colour);
             },
-            10000);
+            60000);
         EXPECT_TRUE(shown) << what << ": at " << x << "," << y << " the window shows " << seen.r << "," << seen.g << ","
                            << seen.b;
     }
@@ -315,7 +309,7 @@ protected:
     int WaitForExit()
     {
         int status = -1;
-        const bool ended = TST::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60000);
+        const bool ended = TST::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 120000);
         if (!ended)
             return -1;
         pid = -1;
@@ -329,9 +323,9 @@ protected:
 
 TEST_F(GlCityHudTest, TheCityOverlayShowsOnTheLevelAndTheKeysSwitchTheOverlays)
 {
-    ASSERT_TRUE(FindWindow()) << "no window named " << kTitle << "\n" << Log();
+    ASSERT_TRUE(FindWindow()) << "timed out waiting for a window named " << kTitle << "\n" << Log();
     Reading city;
-    ASSERT_TRUE(WaitForShown("InCityInterface", city)) << "the city overlay never showed\n" << Log();
+    ASSERT_TRUE(WaitForShown("InCityInterface", city)) << "timed out waiting for the city overlay\n" << Log();
     ExpectOverlay(city, kCityButton, "the city overlay");
 
     // The keys switch; the previous overlay goes (the buttons share their place).
@@ -347,13 +341,13 @@ TEST_F(GlCityHudTest, TheCityOverlayShowsOnTheLevelAndTheKeysSwitchTheOverlays)
     for (const auto& step : steps) {
         SCOPED_TRACE(step.key);
         ASSERT_TRUE(PressUntilShown(step.key, step.overlay, last))
-            << step.key << " did not show " << step.overlay << "\n" << Log();
+            << "timed out waiting for " << step.key << " to show " << step.overlay << "\n" << Log();
         ExpectOverlay(last, step.button, step.overlay);
     }
 
     // None: where the last button was, the black of the sky again.
     Reading none;
-    ASSERT_TRUE(PressUntilShown("F8", "none", none)) << "F8 left an overlay shown\n" << Log();
+    ASSERT_TRUE(PressUntilShown("F8", "none", none)) << "timed out waiting for F8 to hide the overlays\n" << Log();
     ExpectColourAt(last.button.x + 3, last.button.y + 3, kBlack, "no overlay");
 
     home.WriteFile("quit", "");

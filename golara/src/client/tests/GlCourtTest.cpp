@@ -4,14 +4,12 @@
 // "OnWindowFocusDeactivated" and "OnWindowFocusActivated". Screens are read
 // back with xwd and ImageMagick. Without a display the test skips, unless
 // Brisk_REQUIRE_GL=1 makes that a failure.
-#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -40,21 +38,28 @@ TEST_F(GlCourtTest, TheCourtShowsAndTheFocusReachesTheSport)
     pid = TST::StartHeldSample(GOLARA_DELIVERABLE_DIR, GOLARA_CLIENT_PATH, GOLARA_LAUNCH_PASSPHRASE, "Golara", dir);
     ASSERT_GT(pid, 0);
     const std::string log = dir + "/client.log";
-    ASSERT_TRUE(TST::WaitUntil([&] { return FileExists(dir + "/court") || FileExists(dir + "/status"); }, 90000))
-        << ReadWholeFile(log);
-    ASSERT_TRUE(FileExists(dir + "/court")) << ReadWholeFile(log);
+    ASSERT_TRUE(TST::WaitUntil([&] { return FileExists(dir + "/court") || FileExists(dir + "/status"); },
+                               TST::kHeldSampleCeilingSeconds * 1000))
+        << "timed out waiting for the sample's checks to end\n" << ReadWholeFile(log);
+    ASSERT_TRUE(FileExists(dir + "/court")) << "the run ended before its checks did\n" << ReadWholeFile(log);
 
-    const std::string id = TST::FindShownWindow("LumenfieldPark");
-    ASSERT_FALSE(id.empty()) << "no shown window named LumenfieldPark";
+    std::string id;
+    ASSERT_TRUE(TST::WaitUntil([&] { return !(id = TST::FindShownWindow("LumenfieldPark")).empty(); }, 60000))
+        << "timed out waiting for a shown window named LumenfieldPark";
     const std::string png = dir + "/court.png";
-    ASSERT_TRUE(TST::GrabWindow(id, png));
-    EXPECT_EQ(Output("identify -format '%wx%h' '" + png + "'"), "640x480");
     // The camera looks along +z from 1000 back and 100 up with a vertical
     // field of 60 degrees: the floor fills the bottom, and the avatar's box
     // at the origin shows above the floor between rows 262 and 283.
-    const TST::Rgb floor = PixelAt(png, 320, 470);
-    const TST::Rgb avatar = PixelAt(png, 320, 272);
-    const TST::Rgb sky = PixelAt(png, 320, 10);
+    TST::Rgb floor, avatar, sky;
+    const auto shown = [&] {
+        floor = PixelAt(png, 320, 470);
+        avatar = PixelAt(png, 320, 272);
+        sky = PixelAt(png, 320, 10);
+        return floor.g >= 64 && floor.g >= floor.r + 48 && floor.g >= floor.b + 48 && avatar.r >= 64 &&
+               avatar.r >= avatar.g + 48 && avatar.r >= avatar.b + 48 && sky.g < 48;
+    };
+    EXPECT_TRUE(TST::WaitForCapture(id, png, shown)) << "timed out waiting for the court on the screen";
+    EXPECT_EQ(Output("identify -format '%wx%h' '" + png + "'"), "640x480");
     EXPECT_TRUE(floor.g >= 64 && floor.g >= floor.r + 48 && floor.g >= floor.b + 48)
         << "the floor at 320,470 is (" << floor.r << "," << floor.g << "," << floor.b << ")";
     EXPECT_TRUE(avatar.r >= 64 && avatar.r >= avatar.g + 48 && avatar.r >= avatar.b + 48)
@@ -72,16 +77,19 @@ TEST_F(GlCourtTest, TheCourtShowsAndTheFocusReachesTheSport)
         return n;
     };
     EXPECT_EQ(std::system(("xdotool windowunmap --sync " + id).c_str()), 0);
-    EXPECT_TRUE(TST::WaitUntil([&] { return count("sample: focus deactivated") == 1; }, 20000)) << ReadWholeFile(log);
+    EXPECT_TRUE(TST::WaitUntil([&] { return count("sample: focus deactivated") == 1; }, 60000))
+        << "timed out waiting for \"sample: focus deactivated\"\n" << ReadWholeFile(log);
     EXPECT_EQ(std::system(("xdotool windowmap --sync " + id + " windowfocus --sync " + id).c_str()), 0);
-    EXPECT_TRUE(TST::WaitUntil([&] { return count("sample: focus activated") == 1; }, 20000)) << ReadWholeFile(log);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(count("sample: focus deactivated"), 1);
-    EXPECT_EQ(count("sample: focus activated"), 1);
+    EXPECT_TRUE(TST::WaitUntil([&] { return count("sample: focus activated") == 1; }, 60000))
+        << "timed out waiting for \"sample: focus activated\"\n" << ReadWholeFile(log);
 
     std::ofstream(dir + "/quit").close();
-    ASSERT_TRUE(TST::WaitUntil([&] { return FileExists(dir + "/status"); }, 60000)) << ReadWholeFile(log);
+    ASSERT_TRUE(TST::WaitUntil([&] { return FileExists(dir + "/status"); }, 120000))
+        << "timed out waiting for the client to exit\n" << ReadWholeFile(log);
     EXPECT_EQ(ReadWholeFile(dir + "/status"), "0\n") << ReadWholeFile(log);
+    // Over the whole run, each change of focus was reported once.
+    EXPECT_EQ(count("sample: focus deactivated"), 1);
+    EXPECT_EQ(count("sample: focus activated"), 1);
     const std::string text = ReadWholeFile(log);
     for (const char* line : {"sample: StartMatchOnline 7 3", "sample: IsPrimaryClient false", "sample: done"})
         EXPECT_NE(text.find(line), std::string::npos) << line;

@@ -2,11 +2,13 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -82,11 +84,31 @@ inline bool GrabWindow(const std::string& window, const std::string& png)
     return RunCommand("xwd -silent -id " + window + " | convert xwd:- '" + png + "'").status == 0;
 }
 
+// Captures the window into `png` until `shows` accepts the capture or
+// `milliseconds` pass: a frame takes its time to reach the screen. False
+// when no capture was accepted; `png` then holds the last one.
+template <typename Shows>
+bool WaitForCapture(const std::string& window, const std::string& png, Shows shows, int milliseconds = 60000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        if (GrabWindow(window, png) && shows())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 // Starts the built client on a sample of `deliverable` with --nomenu in a
 // 640x480 window, its output in dir/client.log and its exit code in
-// dir/status. The sample holds its exit (SampleHoldExit): three ticks after
-// its "SampleDone" the file dir/court appears, and the run ends once dir/quit
-// does (or after a minute). Answers the pid of the run, 0 when it failed.
+// dir/status. The sample holds its exit (SampleHoldExit): once its checks are
+// done ("SampleDone") the file dir/court appears, and the run ends once
+// dir/quit does (or after kHeldSampleCeilingSeconds). Answers the pid of the
+// run, 0 when it failed.
+// The wall-clock ceiling on a held sample run, generous for a loaded machine.
+constexpr int kHeldSampleCeilingSeconds = 270;
+
 inline int StartHeldSample(const std::string& deliverable, const std::string& client, const std::string& passphrase,
                            const std::string& game, const std::string& dir)
 {
@@ -94,12 +116,15 @@ inline int StartHeldSample(const std::string& deliverable, const std::string& cl
                                          "local dir = '" << dir << "'\n"
                                          "local function Has(f) local h = io.open(dir .. '/' .. f) "
                                          "if h then h:close() return true end return false end\n"
-                                         "local ticks, shown = 0, 0\n"
+                                         "local began, told = os.time(), false\n"
                                          "local function Tick()\n"
-                                         "  ticks = ticks + 1\n"
-                                         "  if SampleDone then shown = shown + 1 end\n"
-                                         "  if shown == 3 then io.open(dir .. '/court', 'w'):close() end\n"
-                                         "  if Has('quit') or ticks > 600 then StartGame('Exit')\n"
+                                         "  if SampleDone and not told then\n"
+                                         "    told = true\n"
+                                         "    io.open(dir .. '/court', 'w'):close()\n"
+                                         "  end\n"
+                                         "  if Has('quit') or os.time() - began > "
+                                      << kHeldSampleCeilingSeconds
+                                      << " then StartGame('Exit')\n"
                                          "  else GameEngine.RealTime:AddLuaCallback(Tick, 100) end\n"
                                          "end\n"
                                          "GameEngine.RealTime:AddLuaCallback(Tick, 100)\n";

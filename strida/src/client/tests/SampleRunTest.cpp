@@ -6,19 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/TempDir.h"
-#include "testsupport/ToolRun.h"
+#include "testsupport/SampleRun.h"
 
 namespace {
 
 TEST(StridaSampleRunTest, TheSampleRaceRunsOfflineAndExits)
 {
     TST::TempDir home;
-    const std::string command = std::string("cd '") + STRIDA_DELIVERABLE_DIR + "' && env HOME='" + home.Path() +
-                                "' XDG_RUNTIME_DIR='" + home.Path() + "' XDG_DATA_HOME='" + home.Path() +
-                                "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy Brisk_START_GAME=Strida timeout 120 '" +
-                                STRIDA_CLIENT_PATH + "' '--passphrase=" + STRIDA_LAUNCH_PASSPHRASE +
-                                "' --nomenu 2>&1";
-    const TST::CommandRun run = TST::RunCommand(command);
+    const TST::CommandRun run = TST::RunHeadlessSample(STRIDA_DELIVERABLE_DIR, STRIDA_CLIENT_PATH,
+                                                       STRIDA_LAUNCH_PASSPHRASE, "Strida", home.Path());
+    EXPECT_EQ(TST::SampleTimeOut(run), "");
     EXPECT_EQ(run.status, 0) << run.output;
     for (const char* line :
          {"[ERROR Strida] - [Network] Connection to platform failed, initializing client anyway (for use in offline mode)",
