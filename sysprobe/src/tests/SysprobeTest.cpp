@@ -191,3 +191,25 @@ TEST(WqlReader, ReadsTheSmallGrammar)
 }
 
 } // namespace
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// Without USER and LOGNAME the account name comes from the uid's entry in
+// the system's account database, not the uid's digits.
+TEST_F(SysprobeTest, WithoutUserOrLognameTheAccountOfTheUidIsNamed)
+{
+    const passwd* const entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    const std::string expected = entry->pw_name;
+    const TST::ScopedEnv noUser("USER", nullptr);
+    const TST::ScopedEnv noLogname("LOGNAME", nullptr);
+    EXPECT_EQ((Stack{"ok", expected}), Host("ShortUserName"));
+    const Stack user = Host("UserName");
+    ASSERT_EQ(2u, user.size());
+    EXPECT_EQ(user[1].substr(user[1].find('\\') + 1), expected);
+}
+
+} // namespace
