@@ -257,3 +257,17 @@ TEST_F(LauncherAppTest, DownloadReportsTimeTheirRoundAndMeasureTheSpeed)
 }
 
 } // namespace
+
+namespace {
+
+// A game program that cannot be executed is not announced as started.
+TEST_F(LauncherAppTest, AGameThatCannotStartIsNotAnnounced)
+{
+    ASSERT_EQ(chmod(GamePath().c_str(), 0644), 0);
+    Run();
+    EXPECT_TRUE(log.Contains("Cannot start \"" + GamePath() + "\": Permission denied")) << log.Find("Cannot start");
+    EXPECT_EQ(server.CountFor("/game_started"), 0u);
+    EXPECT_FALSE(log.Contains("Notify: " + server.Url("/game_started")));
+}
+
+} // namespace
