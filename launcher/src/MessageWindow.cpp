@@ -1,6 +1,7 @@
 #include "src/MessageWindow.h"
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "src/LauncherLog.h"
@@ -115,10 +116,38 @@ void MessageWindow::Close()
     closing = true;
 }
 
+namespace {
+
+std::mutex hostMutex;
+MessageWindow::Host host;
+
+} // namespace
+
+void MessageWindow::SetHost(Host newHost)
+{
+    std::lock_guard<std::mutex> lock(hostMutex);
+    host = std::move(newHost);
+}
+
 bool MessageWindow::Run()
 {
-    if (WND::IsInitialized() ? !WND::IsWindowThread() : !WND::Initialize()) {
-        Log("No message window: %s\n", WND::IsInitialized() ? "not the window thread" : WND::GetLastError().c_str());
+    if (!WND::IsInitialized() || WND::IsWindowThread())
+        return RunHere();
+    Host current;
+    {
+        std::lock_guard<std::mutex> lock(hostMutex);
+        current = host;
+    }
+    if (current && current(*this))
+        return true;
+    Log("No message window: not the window thread\n");
+    return false;
+}
+
+bool MessageWindow::RunHere()
+{
+    if (!WND::Initialize()) {
+        Log("No message window: %s\n", WND::GetLastError().c_str());
         return false;
     }
     const WND::WindowHandle handle = WND::CreateWindow(title, picture.Width(), picture.Height(), WIN::WS_CAPTION);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,16 @@ public:
 
     MessageWindow(std::string title, const std::string& text, MessageIcon icon);
     // Shows it and pumps until OK, Enter, Escape or the close box; false
-    // when no window can be made here.
+    // when no window can be made. Off the window thread it goes to the host,
+    // which runs it there; without one it cannot be shown.
     bool Run();
+    // The window thread's loop runs windows asked for on other threads: the
+    // host hands one over and returns once it was shown and closed (false:
+    // not shown). Set while that loop runs; empty: none.
+    using Host = std::function<bool(MessageWindow& window)>;
+    static void SetHost(Host host);
+    // On the window thread (or before any window exists).
+    bool RunHere();
     // Any thread: ends Run as OK would.
     void Close();
     bool IsOpen() const { return open.load(); }

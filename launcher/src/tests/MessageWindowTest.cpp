@@ -1,6 +1,7 @@
 #include "src/MessageWindow.h"
 
 #include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,39 @@ TEST(MessageWindowTest, TheWindowShowsTheTextAndClosesOnOk)
     EXPECT_TRUE(window.Run());
     closer.get();
     EXPECT_FALSE(window.IsOpen());
+}
+
+// Off the window thread a window goes to the host, which runs it on the
+// window thread; without a host it is not shown.
+TEST(MessageWindowTest, AnotherThreadsWindowIsRunByTheHost)
+{
+    ASSERT_TRUE(WND::Initialize()) << WND::GetLastError();
+    Launcher::MessageWindow window("Lumenfield Park", "From a worker", Launcher::MessageIcon::Warning);
+    EXPECT_FALSE(std::async(std::launch::async, [&] { return window.Run(); }).get());
+
+    std::mutex mutex;
+    Launcher::MessageWindow* handed = nullptr;
+    std::promise<bool> result;
+    Launcher::MessageWindow::SetHost([&](Launcher::MessageWindow& box) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            handed = &box;
+        }
+        return result.get_future().get();
+    });
+    auto worker = std::async(std::launch::async, [&] { return window.Run(); });
+    ASSERT_TRUE(LauncherTest::WaitUntil([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return handed == &window;
+    }));
+    auto closer = std::async(std::launch::async, [&] {
+        EXPECT_TRUE(LauncherTest::WaitUntil([&] { return window.IsOpen(); }));
+        window.Close();
+    });
+    result.set_value(window.RunHere());
+    closer.get();
+    EXPECT_TRUE(worker.get());
+    Launcher::MessageWindow::SetHost(nullptr);
 }
 
 } // namespace
