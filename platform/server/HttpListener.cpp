@@ -240,8 +240,10 @@ void HttpListener::Watch()
                 continue;
             }
             lastWarning = now;
-            SYS_LOG_WARN(GetLogger(), "HttpBackEnd", "http request not received within %lld ms: connection closed (%u more)",
-                         static_cast<long long>(connection.limit.count()), suppressedWarnings);
+            const std::string more =
+                suppressedWarnings == 0 ? std::string() : " (" + std::to_string(suppressedWarnings) + " more since the last line)";
+            SYS_LOG_WARN(GetLogger(), "HttpBackEnd", "http request not received within %lld ms: connection closed%s",
+                         static_cast<long long>(connection.limit.count()), more.c_str());
             suppressedWarnings = 0;
         }
     }
@@ -272,6 +274,9 @@ void HttpListener::Serve(int descriptor)
         Poco::Net::StreamSocket socket(new Poco::Net::StreamSocketImpl(descriptor));
         try {
             socket.setNoDelay(true);
+            // A peer that stops reading an answer holds a thread one write's time at most.
+            socket.setReceiveTimeout(Poco::Timespan(limits.ioTime.count() * 1000));
+            socket.setSendTimeout(Poco::Timespan(limits.ioTime.count() * 1000));
             ListenerSession session(socket, params);
             Arm(connection, limits.requestTime);
             for (bool first = true; first || session.getKeepAlive(); first = false) {
