@@ -240,8 +240,9 @@ void HttpListener::Watch()
                 continue;
             }
             lastWarning = now;
-            const std::string more =
-                suppressedWarnings == 0 ? std::string() : " (" + std::to_string(suppressedWarnings) + " more since the last line)";
+            const std::string more = suppressedWarnings == 0
+                                         ? std::string()
+                                         : " (" + std::to_string(suppressedWarnings) + " more since the last line)";
             SYS_LOG_WARN(GetLogger(), "HttpBackEnd", "http request not received within %lld ms: connection closed%s",
                          static_cast<long long>(connection.limit.count()), more.c_str());
             suppressedWarnings = 0;
