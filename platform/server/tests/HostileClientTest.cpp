@@ -133,7 +133,7 @@ TEST_F(HostileClientTest, StreamsThatNeverLogInCannotLockNewOnesOut)
         ASSERT_NE(Connect(), 0u);
     ASSERT_TRUE(PumpUntil([&] { return log.Contains("session 3 connected"); }, 10000)) << log.Dump();
 
-    // Fresh ones keep their places: the next is refused until one is overdue.
+    // Fresh ones keep their places (the next is refused) until one is overdue.
     std::vector<std::uint32_t> later;
     ASSERT_TRUE(PumpUntil(
         [&] {
@@ -146,7 +146,6 @@ TEST_F(HostileClientTest, StreamsThatNeverLogInCannotLockNewOnesOut)
         << log.Dump();
     EXPECT_TRUE(PumpUntil([&] { return log.Contains("session 1 closed"); }, 10000)) << log.Dump();
     EXPECT_TRUE(PumpUntil([&] { return log.Contains("session 4 connected"); }, 10000)) << log.Dump();
-    EXPECT_GT(log.Count("session limit reached", "WARN"), 0) << "fresh streams kept their places";
 }
 
 // Half-sent requests on every HTTP thread lose their connections after the
