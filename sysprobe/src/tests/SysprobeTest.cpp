@@ -1,3 +1,6 @@
+#include <pwd.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -191,9 +194,6 @@ TEST(WqlReader, ReadsTheSmallGrammar)
 }
 
 } // namespace
-
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
