@@ -220,12 +220,20 @@ struct SourceLines
     int frame;
 };
 
+void StoreSymbolName(void* data, uintptr_t, const char* name, uintptr_t, uintptr_t)
+{
+    *static_cast<const char**>(data) = name;
+}
+
 // One line a source position (an inlined call gives several for a frame).
-int WriteSourceLine(void* data, uintptr_t, const char* fileName, int lineNumber, const char* function)
+// Line tables without function names (clang's) leave the symbol table's.
+int WriteSourceLine(void* data, uintptr_t pc, const char* fileName, int lineNumber, const char* function)
 {
     SourceLines& out = *static_cast<SourceLines*>(data);
     if (!fileName)
         return 0;
+    if (!function)
+        backtrace_syminfo(lineTables, pc, &StoreSymbolName, &IgnoreLineTableError, &function);
     char line[1024];
     const int length = std::snprintf(line, sizeof(line), "  #%-3d %s:%d%s%s\n", out.frame, fileName, lineNumber,
                                      function ? " " : "", function ? function : "");
