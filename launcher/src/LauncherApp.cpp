@@ -110,6 +110,13 @@ std::string Truncated(const std::string& text, std::size_t characters)
     return text.size() > characters ? text.substr(0, characters) : text;
 }
 
+// The window layer's reports (its command channel's) in the launcher's log.
+void LogWindowReport(int level, const std::string& text)
+{
+    static const char* const kLevels[] = {"DEBUG: ", "", "WARN: ", "ERROR: "};
+    Log("%s%s\n", kLevels[level < 0 ? 0 : level > 3 ? 3 : level], text.c_str());
+}
+
 } // namespace
 
 CLauncherApp* GetLauncherApp()
@@ -308,6 +315,7 @@ void CLauncherApp::ReadPersonalization()
 
 bool CLauncherApp::TakeSingleInstance()
 {
+    WND::SetLogSink(&LogWindowReport);
     instanceServer.reset(new WND::CommandServer);
     const bool served = instanceServer->Start(kInstanceName, "system", [this](const std::string& command) -> uint16_t {
         if (command != "activate")

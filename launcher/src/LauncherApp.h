@@ -98,7 +98,8 @@ private:
     void ReadPersonalization();
     std::string Format(const std::string& address) const;
     void ShowFailure(const std::string& text);
-    void StartDirectly(const std::string& configFile);
+    // False when the game could not be started (its exec failed).
+    bool StartDirectly(const std::string& configFile);
     bool FetchInterface(const std::string& interfaceFile);
 
     std::string launcherPath;

@@ -30,19 +30,24 @@ void CLauncherApp::StartGame(const std::string& configFile, const xercesc::DOMEl
         started = SendDdeCommand(head + LUMEN_LAUNCH_PASSPHRASE + "\"");
     }
     if (!started)
-        StartDirectly(configFile);
-    Notify("game_started", {std::to_string(installedVersion), languageCode, theme, reference, timestamp});
+        started = StartDirectly(configFile);
+    // Only a running game is announced: the spawn reports a failed exec too.
+    if (started)
+        Notify("game_started", {std::to_string(installedVersion), languageCode, theme, reference, timestamp});
 }
 
-void CLauncherApp::StartDirectly(const std::string& configFile)
+bool CLauncherApp::StartDirectly(const std::string& configFile)
 {
     Log("Execute: \"%s\" --passphrase=\"%s\" --overridecfg=\"%s\"\n", gameProgramPath.c_str(), kMaskedPassphrase,
         configFile.c_str());
     std::string error;
     if (!Shell::StartProgram(gameProgramPath,
                              {std::string("--passphrase=") + LUMEN_LAUNCH_PASSPHRASE, "--overridecfg=" + configFile},
-                             programFolder, nullptr, &error))
+                             programFolder, nullptr, &error)) {
         Log("Cannot start \"%s\": %s\n", gameProgramPath.c_str(), error.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool CLauncherApp::SendDdeCommand(const std::string& command)

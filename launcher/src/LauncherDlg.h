@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,6 +11,7 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include "src/LauncherView.h"
+#include "src/MessageWindow.h"
 #include "src/ServerList.h"
 #include "src/SkinInterface.h"
 
@@ -84,6 +86,8 @@ private:
     static constexpr uint32_t kButtonsMessage = 0x8001;
     static constexpr uint32_t kRedrawMessage = 0x8003;
     static constexpr uint32_t kActivateMessage = 0x8007;
+    // A worker's message window to show on the window thread.
+    static constexpr uint32_t kMessageWindowMessage = 0x8009;
 
     void End(int result);
     // The modal loop of the on-screen window; false when no window could be made.
@@ -137,6 +141,14 @@ private:
     bool windowed = false; // under the mutex once the workers run
     bool failureShown = false;
     std::atomic<uint32_t> window{0};
+    // Message windows of workers, shown by the window thread; each waits
+    // for its own to be done (false: not shown).
+    bool HostMessageWindow(MessageWindow& box);
+    void ShowHostedMessageWindows();
+    std::mutex hostedMutex;
+    std::condition_variable hostedDone;
+    std::map<MessageWindow*, int> hosted; // 0 waiting, 1 shown, -1 not shown
+    bool hostingEnded = false;
     // Message boxes open on the workers' side: the window takes no input meanwhile.
     std::atomic<int> boxesOpen{0};
     int constantAlpha = 0;

@@ -118,6 +118,7 @@ bool CLauncherDlg::RunWindow()
         std::lock_guard<std::mutex> lock(mutex);
         window.store(handle);
     }
+    MessageWindow::SetHost([this](MessageWindow& box) { return HostMessageWindow(box); });
     constantAlpha = 0;
     RedrawBars();
     WND::Show(handle);
@@ -166,6 +167,15 @@ bool CLauncherDlg::RunWindow()
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(4));
     }
+    MessageWindow::SetHost(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(hostedMutex);
+        hostingEnded = true;
+        for (auto& entry : hosted)
+            if (entry.second == 0)
+                entry.second = -1;
+    }
+    hostedDone.notify_all();
     {
         std::lock_guard<std::mutex> lock(mutex);
         window.store(0);
@@ -244,12 +254,59 @@ void CLauncherDlg::HandleWindowMessage(uint32_t message, uint32_t wParam, uint32
         RedrawBars();
         UpdatePicture(true, pointerX, pointerY);
         break;
+    case kMessageWindowMessage:
+        ShowHostedMessageWindows();
+        break;
     case kActivateMessage:
         WND::Show(window.load());
         WND::BringToForeground(window.load());
         break;
     default: break;
     }
+}
+
+bool CLauncherDlg::HostMessageWindow(MessageWindow& box)
+{
+    std::unique_lock<std::mutex> lock(hostedMutex);
+    if (hostingEnded)
+        return false;
+    hosted[&box] = 0;
+    if (!WND::PostMessage(window.load(), kMessageWindowMessage, 0, 0)) {
+        hosted.erase(&box);
+        return false;
+    }
+    hostedDone.wait(lock, [&] { return hosted[&box] != 0; });
+    const bool shown = hosted[&box] > 0;
+    hosted.erase(&box);
+    return shown;
+}
+
+void CLauncherDlg::ShowHostedMessageWindows()
+{
+    for (;;) {
+        MessageWindow* box = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(hostedMutex);
+            for (const auto& entry : hosted)
+                if (entry.second == 0)
+                    box = entry.first;
+        }
+        if (!box)
+            break;
+        // The window is the box's owner meanwhile: its input waits.
+        ++boxesOpen;
+        const bool shown = box->RunHere();
+        --boxesOpen;
+        {
+            std::lock_guard<std::mutex> lock(hostedMutex);
+            hosted[box] = shown ? 1 : -1;
+        }
+        hostedDone.notify_all();
+    }
+    // What was posted to the window while the box pumped went elsewhere.
+    currentArea = -1;
+    RedrawBars();
+    UpdatePicture(true, pointerX, pointerY);
 }
 
 void CLauncherDlg::ActOnTarget(const std::string& target)

@@ -5,6 +5,7 @@
 
 #include "msgbox/MsgBox.h"
 #include "src/LauncherLog.h"
+#include "src/MessageWindow.h"
 
 namespace Launcher {
 
@@ -14,8 +15,17 @@ void MessageBoxView::ShowMessage(const std::string& text, MessageIcon icon, bool
     const MsgBox::Icon boxIcon = icon == MessageIcon::Error     ? MsgBox::Icon::Error
                                  : icon == MessageIcon::Warning ? MsgBox::Icon::Warning
                                                                 : MsgBox::Icon::None;
-    if (!MsgBox::HasDisplay() || !MsgBox::Show("Lumenfield Park", text.c_str(), boxIcon))
+    if (!MsgBox::HasDisplay())
         std::fprintf(stderr, "Lumenfield Park: %s\n", text.c_str());
+    else if (!MsgBox::Show("Lumenfield Park", text.c_str(), boxIcon) && !ShowInOwnWindow(text, icon))
+        std::fprintf(stderr, "Lumenfield Park: %s\n", text.c_str());
+}
+
+bool MessageBoxView::ShowInOwnWindow(const std::string& text, MessageIcon icon)
+{
+    Log("No system message box: the launcher's own window shows the message\n");
+    MessageWindow window("Lumenfield Park", text, icon);
+    return window.Run();
 }
 
 void MessageBoxView::OnDownloadProgress(int64_t received, int64_t total)

@@ -42,8 +42,9 @@ public:
     virtual void OnSessionEnded() {}
 };
 
-// Before (and without) a window: plain message boxes, or standard error
-// when there is no display; progress is only logged.
+// Before (and without) a window: plain message boxes, the launcher's own
+// message window when no box opens, or standard error when there is no
+// display (or no window can be made); progress is only logged.
 class MessageBoxView : public ILauncherView
 {
 public:
@@ -51,6 +52,9 @@ public:
     void OnDownloadProgress(int64_t received, int64_t total) override;
     void OnInstallProgress(int64_t installed, int64_t total) override;
     void Activate() override;
+
+private:
+    static bool ShowInOwnWindow(const std::string& text, MessageIcon icon);
 };
 
 } // namespace Launcher

@@ -551,6 +551,7 @@ bool ParseServerSettings(const std::string& text, ServerSettings& out, std::stri
         settings.sessionLimit = static_cast<std::uint32_t>(ReadUnsigned(*root, "sessionLimit", 65535, 64));
         if (settings.sessionLimit == 0)
             throw FieldError{"sessionLimit: 0 would refuse every stream"};
+        settings.loginDeadlineMs = static_cast<std::uint32_t>(ReadUnsigned(*root, "loginDeadlineMs", 3600000, 5000));
         settings.serviceVersions = ReadVersions(*root, "serviceVersions");
         settings.basePath = ReadString(*root, "basePath", "/services");
         if (!settings.basePath.empty()

@@ -24,8 +24,12 @@ struct ServerSettings
     // Milliseconds since 1970, the login reply's server date; the dates of
     // the deterministic mode.
     std::uint64_t serverDate = 0;
-    // Streams at once; further ones are closed at accept.
+    // Logged-in sessions at once, and as many streams still to log in;
+    // further ones are closed at accept.
     std::uint32_t sessionLimit = 64;
+    // A stream that has not logged in this many milliseconds after it
+    // connected gives its place to a newer one when the places are taken.
+    std::uint32_t loginDeadlineMs = 5000;
     // The servers' version per service code, as the login reply reports them.
     std::map<std::string, std::uint32_t> serviceVersions;
     // The back end's path on the HTTP listener, before "/net/perform".

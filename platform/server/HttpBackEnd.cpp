@@ -6,16 +6,12 @@
 
 #include <Poco/Net/HTTPRequestHandler.h>
 #include <Poco/Net/HTTPRequestHandlerFactory.h>
-#include <Poco/Net/HTTPServer.h>
-#include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>
-#include <Poco/Net/NetException.h>
-#include <Poco/Net/ServerSocket.h>
-#include <Poco/Net/SocketAddress.h>
 #include <Poco/StreamCopier.h>
 #include <Poco/URI.h>
 
+#include "server/HttpListener.h"
 #include "server/LaunchSite.h"
 #include "server/ServerLog.h"
 
@@ -26,8 +22,6 @@ namespace {
 using JavaNET::Testing::BackEndAnswer;
 using Poco::Net::HTTPResponse;
 
-const int kMaxThreads = 8;
-const int kMaxQueued = 64;
 // Logged paths are cut: they come from outside.
 const std::size_t kLoggedPathLimit = 120;
 
@@ -73,6 +67,8 @@ public:
     {
         const LaunchSite* site = owner.site.load();
         if (site && LaunchSite::Serves(request.getURI())) {
+            // The site reads no body: whatever one came with is not waited for.
+            HttpListener::RequestReceived();
             ServeSite(*site, request, response);
             return;
         }
@@ -120,6 +116,7 @@ public:
             SendBody(response, HTTPResponse::HTTP_BAD_REQUEST, std::string());
             return;
         }
+        HttpListener::RequestReceived();
         auto pending = std::make_shared<Pending>();
         std::string reason;
         if (!DecodeBackEndCall(content.GetBytes(), content.GetSize(), pending->call, reason)) {
@@ -250,20 +247,13 @@ HttpBackEnd::~HttpBackEnd()
 
 bool HttpBackEnd::Listen(std::uint16_t wanted, std::string& reason)
 {
-    try {
-        Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", wanted));
-        port = socket.address().port();
-        Poco::Net::HTTPServerParams::Ptr params = new Poco::Net::HTTPServerParams;
-        params->setKeepAlive(true);
-        params->setMaxThreads(kMaxThreads);
-        params->setMaxQueued(kMaxQueued);
-        server = std::make_unique<Poco::Net::HTTPServer>(new Factory(*this), socket, params);
-        server->start();
-        return true;
-    } catch (const Poco::Exception& e) {
-        reason = "HTTP port " + std::to_string(wanted) + " cannot be bound on 127.0.0.1: " + e.displayText();
+    server = std::make_unique<HttpListener>(new Factory(*this), HttpListener::Limits());
+    if (!server->Listen(wanted, reason)) {
+        server.reset();
         return false;
     }
+    port = server->GetPort();
+    return true;
 }
 
 bool HttpBackEnd::Enqueue(const std::shared_ptr<Pending>& pending)
@@ -328,7 +318,7 @@ void HttpBackEnd::Stop()
     }
     changed.notify_all();
     if (server) {
-        server->stopAll(true);
+        server->Stop();
         server.reset();
     }
 }

@@ -11,14 +11,9 @@
 
 #include "server/BackEnd.h"
 
-namespace Poco {
-namespace Net {
-class HTTPServer;
-}
-} // namespace Poco
-
 namespace BriskServer {
 
+class HttpListener;
 class LaunchSite;
 
 // The back end over HTTP on 127.0.0.1: POST on the perform path, one
@@ -66,7 +61,7 @@ private:
     BackEndDispatcher& dispatcher;
     std::string performPath;
     std::atomic<const LaunchSite*> site{nullptr};
-    std::unique_ptr<Poco::Net::HTTPServer> server;
+    std::unique_ptr<HttpListener> server;
     std::uint16_t port = 0;
 
     std::mutex mutex;

@@ -190,7 +190,15 @@ Replies LoginService::Accept(Session& session, const std::string& login)
 {
     const Account& account = *data.FindAccount(login);
     Replies replies;
-    if (Session* const first = sessions.FindLoggedIn(login, session.id)) {
+    Session* const first = sessions.FindLoggedIn(login, session.id);
+    // Streams to log in are not counted at accept: the limit holds here.
+    if (!first && !session.IsLoggedIn() && sessions.IsFull()) {
+        SYS_LOG_WARN(GetLogger(), "LoginService", "login refused for account %s: session limit reached", login.c_str());
+        Reply refused = CodeReply(kRefused);
+        refused.closeStream = true;
+        return {refused};
+    }
+    if (first) {
         SYS_LOG_WARN(GetLogger(), "LoginService", "account %s logged in again: session %u ends", login.c_str(),
                      first->id);
         Reply elsewhere = CodeReply(kLoggedElsewhere);

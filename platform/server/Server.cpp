@@ -1,12 +1,15 @@
 #include "server/Server.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include <ace/Select_Reactor.h>
 #include <ace/Thread.h>
 
 #include "net/ClockSource.h"
 #include "net/ConnectedEventHandler.h"
+#include "net/PacketQueue.h"
 #include "server/ClockServer.h"
 #include "server/CommunityServices.h"
 #include "server/LoginService.h"
@@ -22,22 +25,27 @@ const std::uint32_t kServerBufferSize = 131072;
 // Port 0: how many system-chosen TCP ports are tried for a free UDP twin.
 const int kPortAttempts = 64;
 
-// Streams beyond the session limit are closed at accept.
+// Streams beyond the session limits are closed at accept.
 class SessionLimit : public NET::AcceptHandler
 {
 public:
-    explicit SessionLimit(const SessionTable& sessions) : sessions(sessions) {}
-    bool Accept(const ACE_INET_Addr&) override
-    {
-        if (!sessions.IsFull())
-            return true;
-        SYS_LOG_WARN(GetLogger(), "Server", "session limit reached");
-        return false;
-    }
+    explicit SessionLimit(std::function<bool()> admit) : admit(std::move(admit)) {}
+    bool Accept(const ACE_INET_Addr&) override { return admit(); }
 
 private:
-    const SessionTable& sessions;
+    std::function<bool()> admit;
 };
+
+// Framing added to the bodies of a packet, at most.
+const std::uint32_t kPacketOverhead = 64;
+
+std::uint32_t EstimatePacketSize(const NET::Message& message)
+{
+    std::uint64_t size = kPacketOverhead;
+    for (const NET::ApplicationLayer::Entry& entry : message.GetApplicationLayer().GetMessages())
+        size += entry.second.GetSize() + 8;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFFu));
+}
 
 } // namespace
 
@@ -72,8 +80,40 @@ std::uint32_t MainInterface::AddConnectedEventHandler(NET::ConnectedEventHandler
 {
     const std::uint32_t streamId = NET::ServerNetworkInterface::AddConnectedEventHandler(handler, address);
     if (streamId != 0)
-        sessions.Open(streamId);
+        sessions.Open(streamId).connectedAt = NET::GetTime();
     return streamId;
+}
+
+void MainInterface::PushMessageToStream(std::uint32_t streamId, NET::Message& message)
+{
+    if (overflowing.count(streamId) != 0)
+        return;
+    const auto* const handler = dynamic_cast<const NET::ConnectedEventHandler*>(GetHandlerOfStream(streamId));
+    if (handler && handler->GetOutputHeld() + std::uint64_t(EstimatePacketSize(message)) > handler->GetMaxOutputSize()) {
+        SYS_LOG_WARN(GetLogger(), "Server", "session %u closed: its peer reads nothing and its output is full (%u bytes)",
+                     streamId, handler->GetOutputHeld());
+        overflowing.insert(streamId);
+        return;
+    }
+    NET::ServerNetworkInterface::PushMessageToStream(streamId, message);
+}
+
+void MainInterface::DropOverflowingStreams(NET::CloseHandler* listener)
+{
+    for (auto id = overflowing.begin(); id != overflowing.end();) {
+        const std::uint32_t streamId = *id;
+        // Its queued requests are answered (into nothing) first.
+        if (GetPacketQueue() && GetPacketQueue()->Count(streamId) != 0) {
+            ++id;
+            continue;
+        }
+        id = overflowing.erase(id);
+        if (!IsKnownStream(streamId))
+            continue;
+        if (listener)
+            listener->StreamClosed(streamId);
+        CloseConnection(streamId, true);
+    }
 }
 
 Server::Server(const ServerOptions& options_, const CannedData& data_)
@@ -113,7 +153,7 @@ Server::~Server()
 bool Server::ListenOn(std::uint16_t wanted)
 {
     ACE_INET_Addr tcp(wanted, "127.0.0.1");
-    if (!main->ListenTCP(tcp, 64, nullptr, new SessionLimit(sessions)))
+    if (!main->ListenTCP(tcp, 64, nullptr, new SessionLimit([this] { return AdmitStream(); })))
         return false;
     ACE_INET_Addr udp(tcp.get_port_number(), "127.0.0.1");
     if (!clock->ListenUDP(udp, nullptr, 0)) {
@@ -121,6 +161,28 @@ bool Server::ListenOn(std::uint16_t wanted)
         return false;
     }
     port = tcp.get_port_number();
+    return true;
+}
+
+bool Server::AdmitStream()
+{
+    if (sessions.IsFull()) {
+        SYS_LOG_WARN(GetLogger(), "Server", "session limit reached");
+        return false;
+    }
+    if (!sessions.IsWaitingFull())
+        return true;
+    const std::uint64_t now = NET::GetTime();
+    const std::uint64_t deadline = data.server.loginDeadlineMs;
+    Session* const overdue = now >= deadline ? sessions.FindOldestWaitingSince(now - deadline) : nullptr;
+    if (!overdue) {
+        SYS_LOG_WARN(GetLogger(), "Server", "session limit reached");
+        return false;
+    }
+    SYS_LOG_WARN(GetLogger(), "Server", "session %u closed: not logged in within %u ms", overdue->id,
+                 data.server.loginDeadlineMs);
+    overdue->evicted = true;
+    main->ScheduleStreamDrop(overdue->id, this);
     return true;
 }
 
@@ -201,6 +263,7 @@ void Server::RunOnce(std::uint32_t maxWaitMs)
     main->Tick(now);
     clock->Tick(now);
     main->HandleQueuedMessages();
+    main->DropOverflowingStreams(this);
     clock->HandleQueuedMessages();
     http->ServeQueued();
     if (proxy)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <ace/Reactor.h>
@@ -42,14 +43,20 @@ struct ServiceContext
 void AddServices(RequestRouter& router, const ServiceContext& context);
 
 // The main listener's interface: every accepted stream opens a session.
+// A stream whose output buffer cannot take a message (its peer reads
+// nothing) is dropped with one line, not discarded message by message.
 class MainInterface : public NET::ServerNetworkInterface
 {
 public:
     MainInterface(ACE_Reactor* reactor, SessionTable& sessions);
     std::uint32_t AddConnectedEventHandler(NET::ConnectedEventHandler* handler, const ACE_INET_Addr& address) override;
+    void PushMessageToStream(std::uint32_t streamId, NET::Message& message) override;
+    // Closes the streams found full since the last call; `listener` hears of each.
+    void DropOverflowingStreams(NET::CloseHandler* listener);
 
 private:
     SessionTable& sessions;
+    std::set<std::uint32_t> overflowing;
 };
 
 class ProxyService;
@@ -102,6 +109,9 @@ private:
     void StreamClosed(std::uint32_t streamId) override;
     void StreamTimedOut(std::uint32_t streamId) override;
     bool ListenOn(std::uint16_t wanted);
+    // At accept: true when the stream may open a session, giving it the
+    // place of a stream overdue for its login when needed.
+    bool AdmitStream();
 
     ServerOptions options;
     CannedData data;

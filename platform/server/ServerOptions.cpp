@@ -15,6 +15,7 @@ po::options_description DescribeServerOptions()
 {
     po::options_description options("Options");
     options.add_options()
+        ("help", "print this help and exit")
         ("data", po::value<std::string>()->value_name("DIR"), "canned data folder (default deliverable/server)")
         ("port", po::value<std::uint32_t>()->value_name("N"),
          "main TCP port, the clock server's UDP port too (0: the system chooses)")
@@ -49,6 +50,7 @@ bool ParseServerOptions(const std::vector<std::string>& arguments, ServerOptions
         return false;
     }
     ServerOptions options;
+    options.help = values.count("help") != 0;
     if (values.count("data"))
         options.dataDir = values["data"].as<std::string>();
     // Both port options: a value above 65535 is refused, not cut.

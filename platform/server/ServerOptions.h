@@ -28,6 +28,8 @@ struct ServerOptions
     // read on standard input, and serve nothing.
     bool hashPassword = false;
     std::string hashLogin;
+    // --help: print the usage and serve nothing.
+    bool help = false;
 
     std::int64_t GetClockOffset() const { return clockOffsetGiven ? clockOffset : deterministic ? 5000 : 0; }
 };

@@ -36,6 +36,35 @@ std::vector<std::uint32_t> SessionTable::Ids() const
     return ids;
 }
 
+std::size_t SessionTable::CountLoggedIn() const
+{
+    std::size_t count = 0;
+    for (const auto& entry : sessions)
+        count += entry.second.IsLoggedIn();
+    return count;
+}
+
+std::size_t SessionTable::CountWaiting() const
+{
+    std::size_t count = 0;
+    for (const auto& entry : sessions)
+        count += !entry.second.IsLoggedIn() && !entry.second.evicted;
+    return count;
+}
+
+Session* SessionTable::FindOldestWaitingSince(std::uint64_t deadline)
+{
+    Session* oldest = nullptr;
+    for (auto& entry : sessions) {
+        Session& session = entry.second;
+        if (session.IsLoggedIn() || session.evicted || session.connectedAt > deadline)
+            continue;
+        if (!oldest || session.connectedAt < oldest->connectedAt)
+            oldest = &session;
+    }
+    return oldest;
+}
+
 Session* SessionTable::Find(std::uint32_t id)
 {
     const auto found = sessions.find(id);

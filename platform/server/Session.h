@@ -23,18 +23,32 @@ struct Session
     // The challenge sent on this stream and not answered yet; valid once.
     std::string challenge;
     std::uint32_t refusedLogins = 0;
+    // NET::GetTime when the stream was accepted.
+    std::uint64_t connectedAt = 0;
+    // Given up for a newer stream: closed at the next tick, counted nowhere.
+    bool evicted = false;
 
     bool IsLoggedIn() const { return state != SessionState::Connected; }
     bool HasSelectedAvatar() const { return state == SessionState::AvatarSelected; }
 };
 
-// The open sessions by stream id, at most the limit at once.
+// The open sessions by stream id: at most the limit logged in, and at most
+// as many still to log in, so that streams which never log in cannot take
+// the places of those which do.
 class SessionTable
 {
 public:
     explicit SessionTable(std::uint32_t limit = 64) : limit(limit) {}
 
-    bool IsFull() const { return sessions.size() >= limit; }
+    // Logged-in sessions.
+    bool IsFull() const { return CountLoggedIn() >= limit; }
+    bool IsWaitingFull() const { return CountWaiting() >= limit; }
+    std::size_t CountLoggedIn() const;
+    // Sessions not logged in and not evicted.
+    std::size_t CountWaiting() const;
+    // The oldest waiting session connected at `deadline` or before; null
+    // when there is none.
+    Session* FindOldestWaitingSince(std::uint64_t deadline);
     std::uint32_t GetLimit() const { return limit; }
     // Logs "session N connected"; the existing one when the id is open already.
     Session& Open(std::uint32_t id);

@@ -59,15 +59,20 @@ bool IsPrivateFolder(const std::string& path)
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
+std::string FallbackFolder()
+{
+    const std::string fallback = "/tmp/Brisk-dde-" + std::to_string(::getuid());
+    if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::string();
+    return IsPrivateFolder(fallback) ? fallback : std::string();
+}
+
 std::string CommandFolder()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime))
         return runtime;
-    const std::string fallback = "/tmp/Brisk-dde-" + std::to_string(::getuid());
-    if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST)
-        return std::string();
-    return IsPrivateFolder(fallback) ? fallback : std::string();
+    return FallbackFolder();
 }
 
 std::string SocketFileName(const std::string& applicationName)
@@ -175,7 +180,17 @@ std::string GetCommandSocketPath(const std::string& applicationName)
         return std::string();
     const std::string path = folder + "/" + SocketFileName(applicationName);
     sockaddr_un address;
-    return MakeAddress(path, address) ? path : std::string();
+    if (MakeAddress(path, address))
+        return path;
+    // A runtime folder too deep for a socket address: the short private
+    // folder instead, which every process of the user finds alike.
+    const std::string fallback = FallbackFolder();
+    const std::string shortPath = fallback + "/" + SocketFileName(applicationName);
+    if (fallback.empty() || fallback == folder || !MakeAddress(shortPath, address))
+        return std::string();
+    Report(2, "Command socket path " + path + " is longer than " + std::to_string(sizeof(address.sun_path) - 1)
+                  + " bytes: using " + shortPath);
+    return shortPath;
 }
 
 struct CommandServer::State

@@ -1,5 +1,6 @@
 #include "wmi/Wmi.h"
 
+#include <pwd.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 namespace WMI {
 
@@ -81,7 +83,16 @@ std::string UserName()
     if (user && *user)
         return user;
     const char* logname = std::getenv("LOGNAME");
-    return logname && *logname ? logname : std::to_string(::getuid());
+    if (logname && *logname)
+        return logname;
+    // Without either (a service, a bare environment): the account of the uid.
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name
+        && *found->pw_name)
+        return found->pw_name;
+    return std::to_string(::getuid());
 }
 
 std::vector<Object> OperatingSystems()

@@ -257,3 +257,30 @@ TEST_F(LauncherAppTest, DownloadReportsTimeTheirRoundAndMeasureTheSpeed)
 }
 
 } // namespace
+
+namespace {
+
+// A game program that cannot be executed is not announced as started.
+TEST_F(LauncherAppTest, AGameThatCannotStartIsNotAnnounced)
+{
+    ASSERT_EQ(chmod(GamePath().c_str(), 0644), 0);
+    Run();
+    EXPECT_TRUE(log.Contains("Cannot start \"" + GamePath() + "\": Permission denied")) << log.Find("Cannot start");
+    EXPECT_EQ(server.CountFor("/game_started"), 0u);
+    EXPECT_FALSE(log.Contains("Notify: " + server.Url("/game_started")));
+}
+
+// A runtime folder too deep for a socket address: the single-instance
+// channel moves to the short private folder with a warning, not skipped.
+TEST_F(LauncherAppTest, ADeepRuntimeFolderKeepsTheSingleInstanceChannel)
+{
+    const std::string deep = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + std::string(100, 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    const TST::ScopedEnv runtime("XDG_RUNTIME_DIR", deep.c_str());
+    Run();
+    EXPECT_TRUE(log.Has("WARN: Command socket path " + deep + "/")) << log.Find("WARN");
+    EXPECT_FALSE(log.Has("No single-instance channel"));
+    EXPECT_EQ(server.CountFor("/game_started"), 1u);
+}
+
+} // namespace

@@ -89,22 +89,41 @@ TEST_F(RuntimeProbeTest, WithTheLibrariesPresentNothingIsQueued)
     EXPECT_NE(std::string::npos, Lines().find("Runtime probe ended with 0\n")) << Lines();
     EXPECT_NE(std::string::npos, Lines().find("DEBUG: DirectX test skipped"));
     EXPECT_TRUE(TemporaryFolderEmpty());
-
-    // The test probe with its library beside it.
-    const std::filesystem::path library(LUMEN_TEST_PROBE_LIBRARY);
-    std::filesystem::copy_file(library, root.Join("tmp") + "/" + library.filename().string());
-    const std::vector<unsigned char> probe = Bytes(LUMEN_TEST_PROBE_PATH);
-    EXPECT_TRUE(Queue({probe.data(), probe.size(), 2000}).empty());
 }
 
-TEST_F(RuntimeProbeTest, AMissingLibraryQueuesTheRuntime)
+// The shipped probe with the name of one library it needs changed in its
+// dynamic section: the loader finds no such library, as on a machine
+// without it. Empty when the name is not there (the probe does not need it).
+std::vector<unsigned char> ProbeWithoutLibrary(const std::string& soname)
 {
-    const std::vector<unsigned char> probe = Bytes(LUMEN_TEST_PROBE_PATH);
-    ASSERT_FALSE(probe.empty());
-    EXPECT_EQ(std::vector<std::string>{"Runtime"}, Queue({probe.data(), probe.size(), 2000}));
-    EXPECT_NE(std::string::npos, Lines().find("Runtime probe ended with 127: its shared libraries are missing"));
-    EXPECT_NE(std::string::npos, Lines().find("Queuing dependency "));
-    EXPECT_TRUE(TemporaryFolderEmpty());
+    std::vector<unsigned char> probe(Launcher::kRuntimeProbe, Launcher::kRuntimeProbe + Launcher::kRuntimeProbeSize);
+    const std::string wanted = std::string(1, '\0') + soname;
+    const auto found = std::search(probe.begin(), probe.end(), wanted.begin(), wanted.end());
+    if (found == probe.end())
+        return {};
+    // The string's last character before its end: the name keeps its length.
+    auto end = std::find(found + 1, probe.end(), '\0');
+    *(end - 1) = 'X';
+    return probe;
+}
+
+TEST_F(RuntimeProbeTest, TheShippedProbeFailsWithoutAnyOfItsLibraries)
+{
+    for (const char* soname : {"libgc.so", "liblog4cxx.so", "libSDL2-2.0.so", "libboost_thread.so",
+                               "libboost_filesystem.so"}) {
+        SCOPED_TRACE(soname);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines.clear();
+        }
+        const std::vector<unsigned char> probe = ProbeWithoutLibrary(soname);
+        ASSERT_FALSE(probe.empty()) << "the shipped probe does not need " << soname;
+        EXPECT_EQ(std::vector<std::string>{"Runtime"}, Queue({probe.data(), probe.size(), 10000}));
+        EXPECT_NE(std::string::npos, Lines().find("Runtime probe ended with 127: its shared libraries are missing"))
+            << Lines();
+        EXPECT_NE(std::string::npos, Lines().find("Queuing dependency "));
+        EXPECT_TRUE(TemporaryFolderEmpty());
+    }
 }
 
 TEST_F(RuntimeProbeTest, OtherFailuresCountAsPresent)

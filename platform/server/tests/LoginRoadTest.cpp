@@ -4,6 +4,7 @@
 // friend and black-list answers, and a second login of the account.
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -30,6 +31,7 @@
 #include "net/Network.h"
 #include "net/Serializer.h"
 #include "net/testing/ManualTimerClock.h"
+#include "server/Passwords.h"
 #include "server/tests/RoadSupport.h"
 #include "server/tests/LoginPlayer.h"
 #include "server/testing/ServerThread.h"
@@ -531,6 +533,48 @@ TEST_F(LoginRoadTest, TwoDeterministicRunsLogTheSameServerLines)
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(first, second);
     ExpectNoPasswordLogged();
+}
+
+} // namespace
+
+namespace {
+
+// Streams still to log in are not counted at accept: the session limit
+// holds at the login, which is refused with the stream closed.
+TEST_F(LoginRoadTest, ALoginBeyondTheSessionLimitIsRefused)
+{
+    server->Stop();
+    BriskServer::CannedData data;
+    std::string file, reason;
+    ASSERT_TRUE(BriskServer::LoadCannedData(BRISK_SERVER_DATA_DIR, data, file, reason)) << reason;
+    std::map<std::string, BriskServer::Account> third;
+    ASSERT_TRUE(BriskServer::ParseAccounts(
+        "{\"accounts\": [" + BriskServer::FormatAccountEntry("Cy", "cy-offline-3") + "]}", third, reason))
+        << reason;
+    data.accounts.insert(third.begin(), third.end());
+    data.server.sessionLimit = 2;
+    BriskServer::ServerOptions options;
+    options.clientDir = folder.Path();
+    options.deterministic = true;
+    server = std::make_unique<BriskServer::ServerThread>(options, data);
+    ASSERT_TRUE(server->Start(reason)) << reason;
+
+    Player& ada = NewPlayer();
+    Player& bea = NewPlayer();
+    const unsigned int a = ada.login.Login("Ada", kAdaPassword, "", 1, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !ada.calls.empty(); })) << log.Dump();
+    EXPECT_EQ(ada.calls.front().rfind("infos " + std::to_string(a), 0), 0u);
+    // Two streams wait again: the third is accepted.
+    Player& cy = NewPlayer();
+    const unsigned int b = bea.login.Login("Bea", kBeaPassword, "", 1, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !bea.calls.empty(); })) << log.Dump();
+    EXPECT_EQ(bea.calls.front().rfind("infos " + std::to_string(b), 0), 0u);
+
+    const unsigned int c = cy.login.Login("Cy", "cy-offline-3", "", 1, 0);
+    EXPECT_TRUE(ServerSaid("login refused for account Cy: session limit reached", "WARN")) << log.Dump();
+    EXPECT_TRUE(PumpUntil([&] { return cy.Saw("login error " + std::to_string(c) + " 2"); }))
+        << ::testing::PrintToString(cy.calls);
+    EXPECT_TRUE(ServerSaid("session 3 closed")) << log.Dump();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // brisk-server: the server side for a client on this machine. Loads and
 // checks its canned data, binds 127.0.0.1 (main TCP and clock UDP on one port
 // number), writes offline.cfg for the client and the ready file, then serves
-// until SIGINT or SIGTERM. Exit status 0 when stopped, 2 for a bad option, a
+// until SIGINT or SIGTERM. Exit status 0 when stopped or after --help, 2 for a bad option, a
 // bad canned file or ports that cannot be bound. With --hash-password it only
 // turns the password line on standard input into an accounts.json entry.
 #include <csignal>
@@ -66,6 +66,10 @@ int main(int argc, char** argv)
     if (!BriskServer::ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
         std::cerr << "brisk-server: " << error << "\n" << BriskServer::GetServerUsage();
         return 2;
+    }
+    if (options.help) {
+        std::cout << BriskServer::GetServerUsage();
+        return 0;
     }
     if (options.hashPassword)
         return PrintAccountEntry(options.hashLogin);

@@ -285,3 +285,25 @@ TEST_F(CommandChannelTest, WindowServerAnswerReadsAsPositiveStatus)
     for (const char* bad : {"ACK", "ACK 80\n", "ACK 80G0\n", "NAK 8000\n", "ACK 8000"})
         EXPECT_FALSE(WND::ParseCommandAnswer(bad, parsed)) << bad;
 }
+
+namespace {
+
+// A runtime folder so deep that no socket address holds the path: the
+// short private folder serves instead, and the report says so.
+TEST_F(CommandChannelTest, ADeepRuntimeFolderFallsBackToTheShortOneWithAReport)
+{
+    const std::string deep = runtimeDir + "/" + std::string(100, 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    const std::string expected = "/tmp/Brisk-dde-" + std::to_string(getuid()) + "/Vyr-{DEEP}.dde";
+    EXPECT_EQ(WND::GetCommandSocketPath("Vyr-{DEEP}"), expected);
+    EXPECT_TRUE(Reported("Command socket path " + deep + "/Vyr-{DEEP}.dde is longer than 107 bytes: using " + expected));
+
+    WND::CommandServer server;
+    ASSERT_TRUE(server.Start("Vyr-{DEEP}", "System", target));
+    EXPECT_EQ(server.GetPath(), expected);
+    EXPECT_EQ(Send("Vyr-{DEEP}", "System", "[Quit]"), WND::CommandResult::Acknowledged);
+    EXPECT_EQ(executed, std::vector<std::string>{"[Quit]"});
+}
+
+} // namespace

@@ -1,3 +1,6 @@
+#include <pwd.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -188,6 +191,25 @@ TEST(WqlReader, ReadsTheSmallGrammar)
     WMI::Query query;
     ASSERT_EQ(WMI::kOk, WMI::ParseQuery("SELECT * FROM a WHERE y = 'q\\'s'", query));
     EXPECT_EQ("q's", query.conditions[0].second);
+}
+
+} // namespace
+
+namespace {
+
+// Without USER and LOGNAME the account name comes from the uid's entry in
+// the system's account database, not the uid's digits.
+TEST_F(SysprobeTest, WithoutUserOrLognameTheAccountOfTheUidIsNamed)
+{
+    const passwd* const entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    const std::string expected = entry->pw_name;
+    const TST::ScopedEnv noUser("USER", nullptr);
+    const TST::ScopedEnv noLogname("LOGNAME", nullptr);
+    EXPECT_EQ((Stack{"ok", expected}), Host("ShortUserName"));
+    const Stack user = Host("UserName");
+    ASSERT_EQ(2u, user.size());
+    EXPECT_EQ(user[1].substr(user[1].find('\\') + 1), expected);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "qal/MinidumpWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,9 @@
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
+#if LUMEN_HAVE_LIBBACKTRACE
+#include <backtrace.h>
+#endif
 
 #include "luaplus/LuaObject.h"
 #include "qal/ApplicationParameters.h"
@@ -202,8 +206,68 @@ void CrashSignalHandler(int signalNumber, siginfo_t* info, void* context)
     ::raise(signalNumber);
 }
 
+#if LUMEN_HAVE_LIBBACKTRACE
+// Made at install; the line tables themselves are read at the first crash.
+backtrace_state* lineTables = nullptr;
+
+void IgnoreLineTableError(void*, const char*, int)
+{
+}
+
+struct SourceLines
+{
+    RawFile* file;
+    int frame;
+};
+
+void StoreSymbolName(void* data, uintptr_t, const char* name, uintptr_t, uintptr_t)
+{
+    *static_cast<const char**>(data) = name;
+}
+
+// One line a source position (an inlined call gives several for a frame).
+// Line tables without function names (clang's) leave the symbol table's.
+int WriteSourceLine(void* data, uintptr_t pc, const char* fileName, int lineNumber, const char* function)
+{
+    SourceLines& out = *static_cast<SourceLines*>(data);
+    if (!fileName)
+        return 0;
+    if (!function)
+        backtrace_syminfo(lineTables, pc, &StoreSymbolName, &IgnoreLineTableError, &function);
+    char line[1024];
+    const int length = std::snprintf(line, sizeof(line), "  #%-3d %s:%d%s%s\n", out.frame, fileName, lineNumber,
+                                     function ? " " : "", function ? function : "");
+    out.file->Write(line, std::min(static_cast<std::size_t>(length), sizeof(line) - 1));
+    return 0;
+}
+#endif
+
+// Files and lines of the frames, after the rest of the dump is on disk: the
+// line tables are read from the program's files now, which may fail.
+void WriteSourceLines(RawFile& file, void* const* frames, int count)
+{
+#if LUMEN_HAVE_LIBBACKTRACE
+    if (!lineTables || file.failed)
+        return;
+    file.Write("Source lines:\n");
+    for (int i = 0; i < count; ++i) {
+        SourceLines out{&file, i};
+        // A return address points after its call: the call's line is one byte back.
+        const uintptr_t pc = reinterpret_cast<uintptr_t>(frames[i]) - (i == 0 ? 0 : 1);
+        backtrace_pcinfo(lineTables, pc, &WriteSourceLine, &IgnoreLineTableError, &out);
+    }
+#else
+    (void)file;
+    (void)frames;
+    (void)count;
+#endif
+}
+
 void InstallHandlers()
 {
+#if LUMEN_HAVE_LIBBACKTRACE
+    lineTables = backtrace_create_state(nullptr, 1, &IgnoreLineTableError, nullptr);
+#endif
     // The first backtrace loads the unwinder: not inside a crash.
     void* warm[2];
     ::backtrace(warm, 2);
@@ -413,6 +477,12 @@ int MinidumpWriter::HandleCrash(const ExceptionInformation& information)
         if (::fsync(dump.fd) != 0 && errno != EINVAL && !dump.failed) {
             dump.failed = true;
             dump.error = errno;
+        }
+        if (!dump.failed) {
+            // Saved already: whatever the line tables do, the dump stands.
+            RawFile lines{dump.fd, false, 0};
+            WriteSourceLines(lines, frames + first, frameCount);
+            ::fsync(dump.fd);
         }
         if (dump.failed) {
             std::snprintf(message, sizeof(message), "Cannot save dump file %s (%s).", path, strerrordesc_np(dump.error));

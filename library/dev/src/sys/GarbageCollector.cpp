@@ -1,4 +1,5 @@
 #include "sys/GarbageCollector.h"
+#include "sys/Thread.h"
 
 #include <atomic>
 #include <chrono>
@@ -44,6 +45,10 @@ void EnsureThreadKnown()
     if (threadState != Unknown)
         return;
     threadState = Known;
+    // Every thread that allocates, the first one and those the project does
+    // not start (std::thread helpers, libraries' threads) included, gets the
+    // alternate stack the crash handler needs after a stack overflow.
+    PrepareAlternateSignalStack();
     if (GC_thread_is_registered())
         return;
     GC_stack_base sb;

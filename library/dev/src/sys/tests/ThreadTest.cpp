@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -190,3 +191,32 @@ TEST(ThreadTest, WorkerStackIsScannedByTheCollector)
     thread.Join();
     SYS::GarbageCollector::FullCollect();
 }
+
+namespace {
+
+bool HasAlternateStack()
+{
+    stack_t current = {};
+    return ::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) && current.ss_size > 0;
+}
+
+// The crash handler needs an alternate stack after a stack overflow: the
+// first thread and threads the project does not start through SYS::Thread
+// get theirs with their first allocation.
+TEST(AlternateSignalStackTest, TheFirstThreadAndAStdThreadHaveOne)
+{
+#if LUMEN_USE_GC
+    EXPECT_TRUE(HasAlternateStack());
+    bool helperHasOne = false;
+    std::thread helper([&] {
+        const std::string work(64, 'w');
+        helperHasOne = !work.empty() && HasAlternateStack();
+    });
+    helper.join();
+    EXPECT_TRUE(helperHasOne);
+#else
+    GTEST_SKIP() << "without the collector's allocation hook";
+#endif
+}
+
+} // namespace
