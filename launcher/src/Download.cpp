@@ -12,7 +12,6 @@
 #include <vector>
 
 #include <Poco/Exception.h>
-#include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
@@ -24,6 +23,7 @@
 #include "src/LauncherLog.h"
 #include "sys/GarbageCollector.h"
 #include "sys/HttpProxy.h"
+#include "sys/TlsClientContext.h"
 
 namespace Launcher {
 
@@ -113,10 +113,8 @@ std::unique_ptr<Poco::Net::HTTPClientSession> OpenSession(const Poco::URI& uri, 
 {
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
     if (uri.getScheme() == "https") {
-        // The system's certificate authorities, names checked.
-        static const Poco::Net::Context::Ptr context = new Poco::Net::Context(
-            Poco::Net::Context::TLS_CLIENT_USE, "", "", "", Poco::Net::Context::VERIFY_RELAXED, 9, true);
-        session.reset(new Poco::Net::HTTPSClientSession(uri.getHost(), uri.getPort(), context));
+        // The system's certificate authorities, the name checked in the handshake.
+        session.reset(new Poco::Net::HTTPSClientSession(uri.getHost(), uri.getPort(), SYS::TlsClientContext(uri.getHost())));
     } else {
         session.reset(new Poco::Net::HTTPClientSession(uri.getHost(), uri.getPort()));
     }

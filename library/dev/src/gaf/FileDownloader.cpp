@@ -5,6 +5,7 @@
 #include <cmath>
 #include <istream>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,8 +20,6 @@
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/NameValueCollection.h>
 #include <Poco/Net/NetException.h>
-#include <Poco/Net/RejectCertificateHandler.h>
-#include <Poco/Net/SSLManager.h>
 #include <Poco/Timespan.h>
 #include <Poco/URI.h>
 
@@ -34,6 +33,7 @@
 #include "sys/HttpProxy.h"
 #include "sys/Log.h"
 #include "sys/Time.h"
+#include "sys/TlsClientContext.h"
 
 namespace GAF {
 
@@ -129,27 +129,11 @@ private:
     static const std::size_t kMaxChunkLine = 4096;
 };
 
-// Peer certificates are checked against the system's authorities (read
-// again for each session: OpenSSL's SSL_CERT_FILE and SSL_CERT_DIR apply);
-// one that does not verify fails the handshake, no handler may let it
-// through or ask on a console.
-Poco::Net::Context::Ptr VerifyingContext()
-{
-    Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", "",
-                                                             Poco::Net::Context::VERIFY_RELAXED, 9, true);
-    static std::once_flag once;
-    std::call_once(once, [&context] {
-        Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> reject = new Poco::Net::RejectCertificateHandler(false);
-        Poco::Net::SSLManager::instance().initializeClient(nullptr, reject, context);
-    });
-    return context;
-}
-
 std::unique_ptr<DownloadSession> OpenDownloadSession(const Poco::URI& uri)
 {
     if (uri.getScheme() == "https")
         return std::make_unique<FramedSession<SYS::CloseOnExecSession<Poco::Net::HTTPSClientSession>>>(
-            uri.getHost(), uri.getPort(), VerifyingContext());
+            uri.getHost(), uri.getPort(), SYS::TlsClientContext(uri.getHost()));
     return std::make_unique<FramedSession<SYS::CloseOnExecSession<Poco::Net::HTTPClientSession>>>(uri.getHost(),
                                                                                                    uri.getPort());
 }
@@ -268,7 +252,7 @@ FileDownloader& FileDownloader::Get()
 
 FileDownloader::FileDownloader() : SYS::Thread("GAF::FileDownloader")
 {
-    for (unsigned i = 0; i < kMaxParallelServers; ++i)
+    for (unsigned i = 0; i < kInitialDownloadThreads; ++i)
         slots.push_back(std::make_unique<Slot>());
     SYS::HttpProxyDetector detector;
     detector.Detect();
@@ -277,7 +261,7 @@ FileDownloader::FileDownloader() : SYS::Thread("GAF::FileDownloader")
         proxyPort = detector.GetPort();
     }
     Start();
-    for (unsigned i = 1; i < kMaxParallelServers; ++i) {
+    for (unsigned i = 1; i < kInitialDownloadThreads; ++i) {
         workers.push_back(std::make_unique<Worker>(*this, *slots[i]));
         workers.back()->Start();
     }
@@ -319,6 +303,7 @@ FileDownloader::~FileDownloader()
 
 void FileDownloader::AddDownload(UrlToDownload* request, uint32_t priority)
 {
+    std::lock_guard<std::recursive_mutex> currentLock(currentMutex);
     std::lock_guard<std::recursive_mutex> lock(queueMutex);
     if (stop) {
         // Nobody will download it: the reference handed over is dropped.
@@ -329,7 +314,30 @@ void FileDownloader::AddDownload(UrlToDownload* request, uint32_t priority)
         queue.insert(queue.begin() + priority, request);
     else
         queue.push_back(request);
+    AddThreadIfAllBusy(request);
     queueCondition.notify_all();
+}
+
+void FileDownloader::AddThreadIfAllBusy(const UrlToDownload* request)
+{
+    if (slots.size() >= kMaxDownloadThreads || IsServerBusy(ServerOf(request->GetUrl())))
+        return;
+    std::size_t idle = 0;
+    for (const std::unique_ptr<Slot>& slot : slots)
+        if (!slot->request)
+            ++idle;
+    // Idle threads take the queued requests of idle servers first.
+    std::set<std::string> waiting;
+    for (const UrlToDownload* queued : queue) {
+        const std::string server = ServerOf(queued->GetUrl());
+        if (!IsServerBusy(server))
+            waiting.insert(server);
+    }
+    if (waiting.size() <= idle)
+        return;
+    slots.push_back(std::make_unique<Slot>());
+    workers.push_back(std::make_unique<Worker>(*this, *slots.back()));
+    workers.back()->Start();
 }
 
 void FileDownloader::CancelDownload(UrlToDownload* request)

@@ -333,6 +333,31 @@ TEST_F(FileDownloaderTest, AStalledServerHoldsUpOnlyItsOwnDownloads)
     downloader->CancelDownload(second);
 }
 
+TEST_F(FileDownloaderTest, MoreStalledServersThanThreadsHoldUpNoOtherServer)
+{
+    // More stalled servers than the threads made at start, each with a request.
+    std::vector<std::unique_ptr<Poco::Net::ServerSocket>> silent;
+    std::vector<GAF::UrlToDownload*> stalled;
+    std::vector<std::shared_ptr<Outcome>> stalledOutcomes;
+    for (unsigned i = 0; i < GAF::FileDownloader::kInitialDownloadThreads + 2; ++i) {
+        silent.push_back(std::make_unique<Poco::Net::ServerSocket>(Poco::Net::SocketAddress("127.0.0.1", 0), 1));
+        stalledOutcomes.push_back(std::make_shared<Outcome>());
+        GAF::UrlToDownload* const request = MakeRequest(
+            "http://127.0.0.1:" + std::to_string(silent.back()->address().port()) + "/never", stalledOutcomes.back());
+        request->SetTimeOut(60);
+        downloader->AddDownload(request, request->GetPriority());
+        stalled.push_back(request);
+    }
+    server.Route("/other", LoopbackHttpServer::Body("other"));
+    const auto other = Download(server.Url("/other"));
+    ASSERT_TRUE(other->WaitDone(30000));
+    EXPECT_EQ(other->content, "other");
+    for (const auto& outcome : stalledOutcomes)
+        EXPECT_EQ(outcome->successes + outcome->failures, 0);
+    for (GAF::UrlToDownload* const request : stalled)
+        downloader->CancelDownload(request);
+}
+
 TEST_F(FileDownloaderTest, BrokenAnswersAreFailuresNeverCrashes)
 {
     struct Row
