@@ -6,6 +6,9 @@
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/framework/XMLAttr.hpp>
+#include <xercesc/framework/XMLEntityDecl.hpp>
+#include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 #include "sys/Log.h"
@@ -34,6 +37,7 @@ public:
             LogTooDeep(getScanner()->getLocator());
             throw DocumentTooDeep();
         }
+        SpendOnElement(attributes, count);
         XercesDOMParser::startElement(decl, urlId, prefix, attributes, count, isEmpty, isRoot);
         if (isEmpty)
             --depth;
@@ -46,8 +50,35 @@ public:
         XercesDOMParser::endElement(decl, urlId, isRoot, prefix);
     }
 
+    void startEntityReference(const XMLEntityDecl& entity) override
+    {
+        budget.Enter();
+        XercesDOMParser::startEntityReference(entity);
+    }
+
+    void endEntityReference(const XMLEntityDecl& entity) override
+    {
+        XercesDOMParser::endEntityReference(entity);
+        budget.Leave();
+    }
+
+    void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override
+    {
+        budget.Spend(length, getScanner()->getLocator());
+        XercesDOMParser::docCharacters(chars, length, cdataSection);
+    }
+
 private:
+    void SpendOnElement(const RefVectorOf<XMLAttr>& attributes, const XMLSize_t count)
+    {
+        std::size_t characters = EntityBudget::elementCost;
+        for (XMLSize_t i = 0; i < count; ++i)
+            characters += XMLString::stringLen(attributes.elementAt(i)->getValue());
+        budget.Spend(characters, getScanner()->getLocator());
+    }
+
     int depth = 0;
+    EntityBudget budget;
 };
 
 template <class Source>
@@ -111,6 +142,19 @@ DOMDocument* ParseDom(const char* path, Origin origin, ErrorReporter& reporter)
 DOMDocument* ParseDom(const InputSource& source, Origin origin, ErrorReporter& reporter)
 {
     return ParseWith(source, origin, "a document in memory", reporter);
+}
+
+void EntityBudget::Refuse(const Locator* locator)
+{
+    if (locator)
+        SYS_LOG_ERROR(logger, "XMLDocument",
+                      "In %s(%d,%d), entities expand to more than %u characters: document refused",
+                      ToUtf8(locator->getSystemId()).c_str(), static_cast<int>(locator->getLineNumber()),
+                      static_cast<int>(locator->getColumnNumber()), static_cast<unsigned>(maximumEntityCharacters));
+    else
+        SYS_LOG_ERROR(logger, "XMLDocument", "Entities of a document expand to more than %u characters: refused",
+                      static_cast<unsigned>(maximumEntityCharacters));
+    throw EntitiesTooLarge();
 }
 
 void LogTooDeep(const Locator* locator)

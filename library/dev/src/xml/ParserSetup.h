@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include <xercesc/sax/EntityResolver.hpp>
@@ -28,6 +29,48 @@ constexpr int maximumDepth = 10000;
 // (logged first by LogTooDeep).
 struct DocumentTooDeep
 {
+};
+
+// Characters that entity references may bring into one document, elements
+// and attribute values inside them included. The expansion count cap alone
+// lets a large entity used often (100 KB, 2000 times) make hundreds of MB.
+constexpr std::size_t maximumEntityCharacters = 4 * 1024 * 1024;
+
+// Thrown out of the parser's callbacks to stop a document whose entities
+// expand past the budget (logged first).
+struct EntitiesTooLarge
+{
+};
+
+// Counts what entity references add to a document: the callbacks of a
+// parser call Enter and Leave at each reference's ends and Spend for what
+// they receive.
+class EntityBudget
+{
+public:
+    void Enter() { ++depth; }
+    void Leave()
+    {
+        if (depth > 0)
+            --depth;
+    }
+    // Logs at ERROR and throws EntitiesTooLarge once the budget is spent.
+    void Spend(std::size_t characters, const XERCES_CPP_NAMESPACE::Locator* locator)
+    {
+        if (depth == 0)
+            return;
+        used += characters;
+        if (used > maximumEntityCharacters)
+            Refuse(locator);
+    }
+    // What an element inside an entity costs besides its attribute values.
+    static constexpr std::size_t elementCost = 32;
+
+private:
+    [[noreturn]] static void Refuse(const XERCES_CPP_NAMESPACE::Locator* locator);
+
+    int depth = 0;
+    std::size_t used = 0;
 };
 
 // Installed data files resolve their DTDs and entities; documents from

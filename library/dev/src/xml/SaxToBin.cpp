@@ -165,8 +165,14 @@ public:
             implementation::LogTooDeep(locator);
             throw implementation::DocumentTooDeep();
         }
-        if (entityDepth > 0)
+        if (entityDepth > 0) {
+            // Dropped, but what entities repeat still costs time.
+            std::size_t characters = implementation::EntityBudget::elementCost;
+            for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
+                characters += XMLString::stringLen(attributes.getValue(i));
+            budget.Spend(characters, locator);
             return;
+        }
         BinElement* const element = document.CreateElement();
         if (open == 0) {
             document.SetRoot(element);
@@ -213,6 +219,7 @@ public:
 
     void characters(const XMLCh* const chars, const XMLSize_t length) override
     {
+        budget.Spend(length, locator);
         if (entityDepth > 0 || open == 0)
             return;
         Frame& frame = frames[open - 1];
@@ -261,14 +268,17 @@ public:
     {
         if (open == 0)
             return;
+        budget.Enter();
         if (entityDepth++ == 0)
             EndTextRun(frames[open - 1], Text::None);
     }
 
     void endEntity(const XMLCh* const) override
     {
-        if (open > 0 && entityDepth > 0)
+        if (open > 0 && entityDepth > 0) {
             --entityDepth;
+            budget.Leave();
+        }
     }
 
 private:
@@ -338,6 +348,7 @@ private:
     // Every element counts for the depth limit, those inside entity references too.
     int depth = 0;
     int entityDepth = 0;
+    implementation::EntityBudget budget;
     SYS::PointerFreeVector<std::uint32_t> order;
 };
 

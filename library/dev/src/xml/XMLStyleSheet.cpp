@@ -146,6 +146,11 @@ public:
         XalanSourceTreeParserLiaison::setEntityResolver(origin == Origin::Outside ? &refusal : resolver);
     }
 
+    // The documents a style sheet reads (document()) are built with the
+    // limits of the main one; a refused one is a parse error.
+    using XalanSourceTreeParserLiaison::parseXMLStream;
+    xalanc::XalanDocument* parseXMLStream(const InputSource& source, const xalanc::XalanDOMString& identifier) override;
+
 protected:
     SAX2XMLReaderImpl* createReader() override
     {
@@ -187,7 +192,23 @@ public:
             implementation::LogTooDeep(locator);
             throw implementation::DocumentTooDeep();
         }
+        std::size_t characters = implementation::EntityBudget::elementCost;
+        for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
+            characters += XMLString::stringLen(attributes.getValue(i));
+        budget.Spend(characters, locator);
         XalanSourceTreeContentHandler::startElement(uri, localname, qname, attributes);
+    }
+
+    void startEntity(const XMLCh* const name) override
+    {
+        budget.Enter();
+        XalanSourceTreeContentHandler::startEntity(name);
+    }
+
+    void endEntity(const XMLCh* const name) override
+    {
+        XalanSourceTreeContentHandler::endEntity(name);
+        budget.Leave();
     }
 
     void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override
@@ -197,7 +218,11 @@ public:
         XalanSourceTreeContentHandler::endElement(uri, localname, qname);
     }
 
-    void characters(const XMLCh* const chars, const size_type length) override { text.append(chars, length); }
+    void characters(const XMLCh* const chars, const size_type length) override
+    {
+        budget.Spend(length, locator);
+        text.append(chars, length);
+    }
 
     void ignorableWhitespace(const XMLCh* const chars, const size_type length) override
     {
@@ -246,8 +271,23 @@ private:
 
     const Locator* locator = nullptr;
     int depth = 0;
+    implementation::EntityBudget budget;
     std::basic_string<XMLCh, std::char_traits<XMLCh>, SYS::PointerFreeAllocator<XMLCh>> text;
 };
+
+xalanc::XalanDocument* LimitedLiaison::parseXMLStream(const InputSource& source, const xalanc::XalanDOMString& identifier)
+{
+    xalanc::XalanSourceTreeDocument* const document = createXalanSourceTreeDocument();
+    LimitedContentHandler handler(getMemoryManager(), document);
+    try {
+        XalanSourceTreeParserLiaison::parseXMLStream(source, handler, identifier, &handler, &handler);
+    } catch (const implementation::DocumentTooDeep&) {
+        throw SAXException("elements nested too deep");
+    } catch (const implementation::EntitiesTooLarge&) {
+        throw SAXException("entities expand too far");
+    }
+    return document;
+}
 
 // A parser and the trees it made (they die with it).
 class SourceTrees
@@ -271,6 +311,10 @@ public:
                                    &handler, &handler);
         } catch (const implementation::DocumentTooDeep&) {
             error = "elements nested deeper than " + std::to_string(implementation::maximumDepth);
+            return nullptr;
+        } catch (const implementation::EntitiesTooLarge&) {
+            error = "entities expand to more than " + std::to_string(implementation::maximumEntityCharacters) +
+                    " characters";
             return nullptr;
         } catch (...) {
             return nullptr;

@@ -87,6 +87,32 @@ TEST(ParserSetupTest, NestedEntitiesInAFileAreRefusedAtOnceByEveryParse)
     EXPECT_EQ(XML::XMLDocument::TransformWithExternalStyleSheet(dir.WriteFile("r.xml", "<r/>"), sheetPath), nullptr);
 }
 
+TEST(ParserSetupTest, ALargeEntityUsedOftenIsRefusedByEveryParse)
+{
+    TST::TempDir dir;
+    const std::string sheet = dir.WriteFile("copy.xsl",
+                                            "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                                            "<xsl:template match=\"/\"><xsl:copy-of select=\".\"/></xsl:template>"
+                                            "</xsl:stylesheet>");
+    for (const bool elements : {false, true}) {
+        SCOPED_TRACE(elements ? "elements" : "text");
+        const std::string text = XMLTEST::WideEntityDocument("r", elements);
+        const std::string path = dir.WriteFile(elements ? "elements.xml" : "text.xml", text);
+        TST::LogCapture capture;
+        EXPECT_FALSE(std::unique_ptr<XML::Document>(XML::LoadXmlOrBinaryFile(path)));
+        EXPECT_FALSE(std::unique_ptr<XML::Document>(XML::XMLDocument::ParseDocumentWithoutStyleSheet(path)));
+        EXPECT_FALSE(std::unique_ptr<XML::Document>(XML::LoadXmlOrBinaryFile(path, XML::ParsingOptions::GetDefault())));
+        EXPECT_FALSE(std::unique_ptr<XML::Document>(XML::XMLDocument::TransformWithExternalStyleSheet(path, sheet)));
+        EXPECT_FALSE(std::unique_ptr<char[]>(XML::XMLDocument::ParseStringWithExternalStyleSheet(text, sheet)));
+        int refusals = 0;
+        for (const TST::LogEntry& entry : capture.Entries())
+            refusals += entry.level == "ERROR" && entry.logger == "Quarrow.XML" &&
+                        entry.message.find("entities expand to more than 4194304 characters: document refused") !=
+                            std::string::npos;
+        EXPECT_GE(refusals, 5) << capture.Dump();
+    }
+}
+
 TEST(ParserSetupTest, ModerateEntityUseStillLoads)
 {
     TST::TempDir dir;

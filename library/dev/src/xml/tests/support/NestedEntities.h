@@ -20,4 +20,23 @@ inline std::string NestedEntityDeclarations(const std::string& root)
     return text;
 }
 
+// A whole document whose root is `root`: one entity of 100 KB (of text, or of
+// elements with attributes) used 2000 times: 110 KB expanding to 200 MB,
+// which the expansion count cap alone lets through.
+inline std::string WideEntityDocument(const std::string& root, bool elements = false)
+{
+    std::string value;
+    if (elements) {
+        while (value.size() < 100 * 1024)
+            value += "<w a='" + std::string(90, 'x') + "'/>";
+    } else {
+        value.assign(100 * 1024, 'x');
+    }
+    std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE " + root + " [\n <!ENTITY wide \"" + value + "\">\n]>\n<" +
+                       root + ">";
+    for (int i = 0; i < 2000; ++i)
+        text += "&wide;";
+    return text + "</" + root + ">\n";
+}
+
 } // namespace XMLTEST
