@@ -123,6 +123,34 @@ TEST_F(DownloadTest, FailuresGiveTheirCodesAndLeaveNoFile)
     EXPECT_TRUE(log.Has("Download failed (0x80090004)"));
 }
 
+TEST_F(DownloadTest, EveryDownloadHasASizeLimitWithOrWithoutALength)
+{
+    server.ServeEndless("/endless-chunked", true);
+    server.ServeEndless("/endless", false);
+    server.ServeWrongLength("/huge", "x", static_cast<std::size_t>(Launcher::kMaxFileDownloadBytes) + 1);
+    for (const std::string path : {"/endless-chunked", "/endless", "/huge"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(DownloadFile(server.Url(path), Destination("out")));
+        EXPECT_EQ(GetLastDownloadError(), Launcher::kDownloadBadLength);
+        EXPECT_FALSE(Exists("out"));
+        EXPECT_FALSE(Exists("out.part"));
+        EXPECT_TRUE(log.Has("Download of " + server.Url(path) + " refused: ")) << path;
+    }
+    // A signature is small; a package may be large but not without end.
+    server.Serve("/file.exe.sig", std::string(Launcher::kMaxSignatureDownloadBytes + 1, 's'));
+    EXPECT_FALSE(DownloadFile(server.Url("/file.exe.sig"), Destination("sig"), nullptr,
+                              Launcher::kMaxSignatureDownloadBytes));
+    EXPECT_EQ(GetLastDownloadError(), Launcher::kDownloadBadLength);
+    server.Serve("/small.sig", std::string(512, 's'));
+    EXPECT_TRUE(DownloadFile(server.Url("/small.sig"), Destination("sig"), nullptr,
+                             Launcher::kMaxSignatureDownloadBytes));
+    CountingMonitor monitor;
+    EXPECT_FALSE(DownloadFile(server.Url("/endless"), Destination("package"), &monitor, 1024 * 1024));
+    EXPECT_EQ(GetLastDownloadError(), Launcher::kDownloadBadLength);
+    EXPECT_LE(monitor.lastReceived, 1024 * 1024);
+    EXPECT_FALSE(Exists("package.part"));
+}
+
 TEST_F(DownloadTest, AMonitorThatAbortsEndsAtOnce)
 {
     server.Serve("/big", std::string(400000, 'z'));
