@@ -49,7 +49,7 @@ public:
     // A chunked body read straight from the session: POCO's chunked reader
     // takes a connection cut inside a chunk, or a size that is no number, for
     // the end of the body.
-    virtual void ReadChunkedBody(SYS::ByteBuffer& bytes) = 0;
+    virtual void ReadChunkedBody(SYS::ByteBuffer& bytes, std::size_t maximum) = 0;
 };
 
 namespace {
@@ -74,7 +74,7 @@ public:
         }
     }
 
-    void ReadChunkedBody(SYS::ByteBuffer& bytes) override
+    void ReadChunkedBody(SYS::ByteBuffer& bytes, std::size_t maximum) override
     {
         for (;;) {
             std::string line = ReadLine();
@@ -86,6 +86,8 @@ public:
             const std::size_t size = std::stoul(line, nullptr, 16);
             if (size == 0)
                 break;
+            if (size > maximum - bytes.size())
+                throw Poco::Net::MessageException("Body larger than " + std::to_string(maximum) + " bytes");
             const std::size_t start = bytes.size();
             bytes.resize(start + size);
             std::size_t received = 0;
@@ -738,10 +740,12 @@ void FileDownloader::HandleDownloadOk(const std::string& url, DownloadSession& s
         const std::string& length = response.get("Content-Length");
         if (length.empty() || length.size() > 18 || length.find_first_not_of("0123456789") != std::string::npos)
             throw Poco::Net::MessageException("Invalid Content-Length", length);
+        if (response.getContentLength64() > static_cast<Poco::Int64>(kMaxBodyBytes))
+            throw Poco::Net::MessageException("Body larger than " + std::to_string(kMaxBodyBytes) + " bytes", length);
     }
     SYS::ByteBuffer bytes;
     if (response.getChunkedTransferEncoding()) {
-        session.ReadChunkedBody(bytes);
+        session.ReadChunkedBody(bytes, kMaxBodyBytes);
     } else {
         // A failure inside the stream comes out as the exception that caused it.
         body.exceptions(std::ios::badbit);
@@ -749,6 +753,8 @@ void FileDownloader::HandleDownloadOk(const std::string& url, DownloadSession& s
         while (body) {
             body.read(block, sizeof block);
             const std::streamsize count = body.gcount();
+            if (count > 0 && static_cast<std::size_t>(count) > kMaxBodyBytes - bytes.size())
+                throw Poco::Net::MessageException("Body larger than " + std::to_string(kMaxBodyBytes) + " bytes", url);
             if (count > 0)
                 bytes.insert(bytes.end(), block, block + count);
         }
