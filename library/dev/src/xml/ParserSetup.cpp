@@ -10,6 +10,7 @@
 #include <xercesc/framework/XMLEntityDecl.hpp>
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
+#include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 
 #include "sys/Log.h"
 #include "xml/ErrorReporter.h"
@@ -68,6 +69,21 @@ public:
         XercesDOMParser::docCharacters(chars, length, cdataSection);
     }
 
+    // A longer entity value than any before lowers the expansion count the
+    // scanner allows (its declarations come before any use in content).
+    void entityDecl(const DTDEntityDecl& entity, const bool isPEDecl, const bool isIgnored) override
+    {
+        XercesDOMParser::entityDecl(entity, isPEDecl, isIgnored);
+        if (isIgnored || entity.isExternal() || entity.getValueLen() <= longestValue)
+            return;
+        longestValue = entity.getValueLen();
+        const XMLSize_t limit = ExpansionLimitFor(longestValue);
+        if (limit < tightened.getEntityExpansionLimit()) {
+            tightened.setEntityExpansionLimit(limit);
+            getScanner()->setSecurityManager(&tightened);
+        }
+    }
+
 private:
     void SpendOnElement(const RefVectorOf<XMLAttr>& attributes, const XMLSize_t count)
     {
@@ -79,6 +95,8 @@ private:
 
     int depth = 0;
     EntityBudget budget;
+    XMLSize_t longestValue = 0;
+    SecurityManager tightened;
 };
 
 template <class Source>
@@ -106,6 +124,7 @@ Origin OriginOfFile(const std::string& path)
 
 ParserSetup::ParserSetup(XercesDOMParser& parser, Origin origin, const std::string& sourceName)
     : refusal(sourceName)
+    , declarations(0)
 {
     parser.setSecurityManager(&security);
     if (origin == Origin::Outside) {
@@ -115,15 +134,29 @@ ParserSetup::ParserSetup(XercesDOMParser& parser, Origin origin, const std::stri
     }
 }
 
-ParserSetup::ParserSetup(SAX2XMLReader& reader, Origin origin, const std::string& sourceName)
+ParserSetup::ParserSetup(SAX2XMLReader& reader, Origin origin, const std::string& sourceName,
+                         std::size_t expansionLimit)
     : refusal(sourceName)
+    , declarations(expansionLimit)
 {
+    if (expansionLimit != 0) {
+        security.setEntityExpansionLimit(expansionLimit);
+        reader.setDeclarationHandler(&declarations);
+    }
     reader.setProperty(XMLUni::fgXercesSecurityManager, &security);
     if (origin == Origin::Outside) {
         reader.setFeature(XMLUni::fgXercesLoadExternalDTD, false);
         reader.setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
         reader.setEntityResolver(&refusal);
     }
+}
+
+void ParserSetup::Declarations::internalEntityDecl(const XMLCh* const, const XMLCh* const value)
+{
+    // Parameter entities too: their expansions count alike.
+    const std::size_t wanted = ExpansionLimitFor(value ? XMLString::stringLen(value) : 0);
+    if (wanted < limit)
+        throw ExpansionLimitTooHigh{wanted};
 }
 
 InputSource* EntityRefusal::resolveEntity(const XMLCh* const, const XMLCh* const systemId)

@@ -388,23 +388,26 @@ template <class Source>
 BinDocument* Parse(const Source& source, const std::string& documentName, implementation::Origin origin,
                    const std::string& sourceName)
 {
-    std::unique_ptr<BinDocument> document(BinDocument::CreateUnannounced("XML " + documentName));
-    implementation::ErrorReporter reporter;
-    Builder builder(*document);
-    VersionCheck versionCheck;
+    std::unique_ptr<BinDocument> document;
     try {
-        const std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
-        // The DOM parser's defaults: no namespaces, no validation, no schemas.
-        reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, false);
-        reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
-        reader->setFeature(XMLUni::fgXercesDynamic, false);
-        reader->setFeature(XMLUni::fgXercesSchema, false);
-        const implementation::ParserSetup setup(*reader, origin, sourceName);
-        reader->setContentHandler(&builder);
-        reader->setLexicalHandler(&builder);
-        reader->setErrorHandler(&reporter);
-        reader->installAdvDocHandler(&versionCheck);
-        reader->parse(source);
+        implementation::WithExpansionLimit([&](std::size_t expansionLimit) {
+            document.reset(BinDocument::CreateUnannounced("XML " + documentName));
+            implementation::ErrorReporter reporter;
+            Builder builder(*document);
+            VersionCheck versionCheck;
+            const std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
+            // The DOM parser's defaults: no namespaces, no validation, no schemas.
+            reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, false);
+            reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
+            reader->setFeature(XMLUni::fgXercesDynamic, false);
+            reader->setFeature(XMLUni::fgXercesSchema, false);
+            const implementation::ParserSetup setup(*reader, origin, sourceName, expansionLimit);
+            reader->setContentHandler(&builder);
+            reader->setLexicalHandler(&builder);
+            reader->setErrorHandler(&reporter);
+            reader->installAdvDocHandler(&versionCheck);
+            reader->parse(source);
+        });
     } catch (...) {
         return nullptr;
     }

@@ -149,13 +149,31 @@ public:
     // The documents a style sheet reads (document()) are built with the
     // limits of the main one; a refused one is a parse error.
     using XalanSourceTreeParserLiaison::parseXMLStream;
+
+    // Runs parse, which reads through this liaison, again with a lower
+    // expansion limit while the document's declarations ask for one. Other
+    // parses (of bytes a DOM parse has checked) keep the parser's default.
+    template <class Parse>
+    void WithExpansionLimit(Parse parse)
+    {
+        try {
+            implementation::WithExpansionLimit([&](std::size_t limit) {
+                expansionLimit = limit;
+                parse();
+            });
+        } catch (...) {
+            expansionLimit = 0;
+            throw;
+        }
+        expansionLimit = 0;
+    }
     xalanc::XalanDocument* parseXMLStream(const InputSource& source, const xalanc::XalanDOMString& identifier) override;
 
 protected:
     SAX2XMLReaderImpl* createReader() override
     {
         SAX2XMLReaderImpl* const reader = XalanSourceTreeParserLiaison::createReader();
-        setup.reset(new implementation::ParserSetup(*reader, origin, "a downloaded document"));
+        setup.reset(new implementation::ParserSetup(*reader, origin, "a downloaded document", expansionLimit));
         return reader;
     }
 
@@ -163,6 +181,7 @@ private:
     const Origin origin;
     implementation::EntityRefusal refusal;
     std::unique_ptr<implementation::ParserSetup> setup;
+    std::size_t expansionLimit = 0;
 };
 
 // The builder of source trees, with the depth limit (the parser in namespace
@@ -277,10 +296,13 @@ private:
 
 xalanc::XalanDocument* LimitedLiaison::parseXMLStream(const InputSource& source, const xalanc::XalanDOMString& identifier)
 {
-    xalanc::XalanSourceTreeDocument* const document = createXalanSourceTreeDocument();
-    LimitedContentHandler handler(getMemoryManager(), document);
+    xalanc::XalanSourceTreeDocument* document = nullptr;
     try {
-        XalanSourceTreeParserLiaison::parseXMLStream(source, handler, identifier, &handler, &handler);
+        WithExpansionLimit([&] {
+            document = createXalanSourceTreeDocument();
+            LimitedContentHandler handler(getMemoryManager(), document);
+            XalanSourceTreeParserLiaison::parseXMLStream(source, handler, identifier, &handler, &handler);
+        });
     } catch (const implementation::DocumentTooDeep&) {
         throw SAXException("elements nested too deep");
     } catch (const implementation::EntitiesTooLarge&) {
@@ -303,12 +325,15 @@ public:
     // Null when the parse fails or the tree nests too deep (logged).
     xalanc::XalanDocument* Parse(const std::string& systemId)
     {
-        xalanc::XalanSourceTreeDocument* const document = liaison.createXalanSourceTreeDocument();
+        xalanc::XalanSourceTreeDocument* document = nullptr;
         try {
             const XercesString id(systemId);
-            LimitedContentHandler handler(liaison.getMemoryManager(), document);
-            liaison.parseXMLStream(xalanc::XSLTInputSource(id.Get()), handler, xalanc::XalanDOMString(id.Get()),
-                                   &handler, &handler);
+            liaison.WithExpansionLimit([&] {
+                document = liaison.createXalanSourceTreeDocument();
+                LimitedContentHandler handler(liaison.getMemoryManager(), document);
+                liaison.parseXMLStream(xalanc::XSLTInputSource(id.Get()), handler, xalanc::XalanDOMString(id.Get()),
+                                       &handler, &handler);
+            });
         } catch (const implementation::DocumentTooDeep&) {
             error = "elements nested deeper than " + std::to_string(implementation::maximumDepth);
             return nullptr;
