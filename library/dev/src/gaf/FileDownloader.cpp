@@ -254,8 +254,11 @@ FileDownloader& FileDownloader::Get()
 
 FileDownloader::FileDownloader() : SYS::Thread("GAF::FileDownloader")
 {
-    for (unsigned i = 0; i < kInitialDownloadThreads; ++i)
+    // Every slot exists from the start, so that the vector never changes
+    // under the threads that walk it; the threads are made as needed.
+    for (unsigned i = 0; i < kMaxDownloadThreads; ++i)
         slots.push_back(std::make_unique<Slot>());
+    startedThreads = kInitialDownloadThreads;
     SYS::HttpProxyDetector detector;
     detector.Detect();
     if (detector.HasProxy()) {
@@ -305,7 +308,6 @@ FileDownloader::~FileDownloader()
 
 void FileDownloader::AddDownload(UrlToDownload* request, uint32_t priority)
 {
-    std::lock_guard<std::recursive_mutex> currentLock(currentMutex);
     std::lock_guard<std::recursive_mutex> lock(queueMutex);
     if (stop) {
         // Nobody will download it: the reference handed over is dropped.
@@ -322,12 +324,10 @@ void FileDownloader::AddDownload(UrlToDownload* request, uint32_t priority)
 
 void FileDownloader::AddThreadIfAllBusy(const UrlToDownload* request)
 {
-    if (slots.size() >= kMaxDownloadThreads || IsServerBusy(ServerOf(request->GetUrl())))
+    if (startedThreads >= kMaxDownloadThreads || IsServerBusy(ServerOf(request->GetUrl())))
         return;
-    std::size_t idle = 0;
-    for (const std::unique_ptr<Slot>& slot : slots)
-        if (!slot->request)
-            ++idle;
+    // A thread is on a server from taking its request until the server is free again.
+    const std::size_t idle = startedThreads - std::min<std::size_t>(busyServers.size(), startedThreads);
     // Idle threads take the queued requests of idle servers first.
     std::set<std::string> waiting;
     for (const UrlToDownload* queued : queue) {
@@ -337,8 +337,8 @@ void FileDownloader::AddThreadIfAllBusy(const UrlToDownload* request)
     }
     if (waiting.size() <= idle)
         return;
-    slots.push_back(std::make_unique<Slot>());
-    workers.push_back(std::make_unique<Worker>(*this, *slots.back()));
+    workers.push_back(std::make_unique<Worker>(*this, *slots[startedThreads]));
+    ++startedThreads;
     workers.back()->Start();
 }
 

@@ -116,8 +116,8 @@ private:
 
     void WorkLoop(Slot& slot);
     UrlToDownload* TakeNextRequest(Slot& slot);
-    // Under the current and queue locks: one more thread when every one is
-    // on a download and the request's server is not among theirs.
+    // Under the queue lock: one more thread when every one is on a download
+    // and the request's server is not among theirs.
     void AddThreadIfAllBusy(const UrlToDownload* request);
     // Under the queue lock.
     bool IsServerBusy(const std::string& server) const { return busyServers.count(server) != 0; }
@@ -146,6 +146,8 @@ private:
     std::deque<UrlToDownload*> queue;
     // Servers a download thread is on.
     std::set<std::string> busyServers;
+    // Threads running, this one's included; under the queue lock.
+    std::size_t startedThreads = 0;
     std::recursive_mutex queueMutex;
     std::condition_variable_any queueCondition;
 
