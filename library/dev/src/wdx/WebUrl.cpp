@@ -95,8 +95,10 @@ std::string StripQueryAndFragment(const std::string& url)
 
 namespace {
 
-// Where the parts of an address with an authority ("scheme://host...") are;
-// a browser ends the authority at "\" as at "/".
+// Where the parts of an address with an authority ("scheme://host...") are,
+// as a browser reads them: for web schemes any run of "/" and "\" after the
+// colon leads to the host, and "\" ends the authority as "/" does. A local
+// file address ("file:///...") has none.
 struct Authority
 {
     bool present = false;
@@ -109,17 +111,32 @@ struct Authority
 Authority FindAuthority(const std::string& url)
 {
     Authority found;
-    const std::size_t separator = url.find("://");
-    if (separator == std::string::npos || separator == 0 || !std::isalpha(static_cast<unsigned char>(url[0])))
+    const std::size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0])))
         return found;
-    for (std::size_t i = 0; i < separator; ++i) {
+    std::string scheme;
+    for (std::size_t i = 0; i < colon; ++i) {
         const unsigned char c = static_cast<unsigned char>(url[i]);
         if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
             return found;
+        scheme += static_cast<char>(std::tolower(c));
+    }
+    std::size_t start = colon + 1;
+    if (scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "ws" || scheme == "wss") {
+        while (start < url.size() && (url[start] == '/' || url[start] == '\\'))
+            ++start;
+    } else if (url.compare(start, 2, "//") == 0) {
+        start += 2;
+    } else {
+        return found;
     }
     found.present = true;
-    found.start = separator + 3;
+    found.start = start;
     found.end = std::min(url.find_first_of("/\\?#", found.start), url.size());
+    if (scheme == "file" && found.end == found.start) {
+        found.present = false;
+        return found;
+    }
     const std::size_t at = url.rfind('@', found.end == found.start ? found.start : found.end - 1);
     found.hostStart = at != std::string::npos && at >= found.start ? at + 1 : found.start;
     std::size_t portFrom = found.hostStart;
