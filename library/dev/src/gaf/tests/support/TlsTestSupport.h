@@ -39,8 +39,8 @@ public:
                    "-subj /CN=Test-Authority -addext basicConstraints=critical,CA:TRUE "
                    "-addext keyUsage=critical,keyCertSign,cRLSign -keyout '" +
                    Path("ca.key") + "' -out '" + Path("ca.pem") + "'") &&
-               Issue("right", "localhost", "DNS:localhost,IP:127.0.0.1") &&
-               Issue("wrong", "other.example", "DNS:other.example");
+               Sign("right", "localhost", "DNS:localhost,IP:127.0.0.1") &&
+               Sign("wrong", "other.example", "DNS:other.example");
     }
 
     bool IsMade() const { return made; }
@@ -49,7 +49,7 @@ public:
 private:
     bool Run(const std::string& command) { return TST::RunCommand(command + " >/dev/null 2>&1").status == 0; }
 
-    bool Issue(const std::string& name, const std::string& commonName, const std::string& names)
+    bool Sign(const std::string& name, const std::string& commonName, const std::string& names)
     {
         {
             std::ofstream extensions(Path(name + ".ext"));
