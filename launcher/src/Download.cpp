@@ -12,7 +12,6 @@
 #include <vector>
 
 #include <Poco/Exception.h>
-#include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
@@ -24,6 +23,7 @@
 #include "src/LauncherLog.h"
 #include "sys/GarbageCollector.h"
 #include "sys/HttpProxy.h"
+#include "sys/TlsClientContext.h"
 
 namespace Launcher {
 
@@ -113,10 +113,8 @@ std::unique_ptr<Poco::Net::HTTPClientSession> OpenSession(const Poco::URI& uri, 
 {
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
     if (uri.getScheme() == "https") {
-        // The system's certificate authorities, names checked.
-        static const Poco::Net::Context::Ptr context = new Poco::Net::Context(
-            Poco::Net::Context::TLS_CLIENT_USE, "", "", "", Poco::Net::Context::VERIFY_RELAXED, 9, true);
-        session.reset(new Poco::Net::HTTPSClientSession(uri.getHost(), uri.getPort(), context));
+        // The system's certificate authorities, the name checked in the handshake.
+        session.reset(new Poco::Net::HTTPSClientSession(uri.getHost(), uri.getPort(), SYS::TlsClientContext(uri.getHost())));
     } else {
         session.reset(new Poco::Net::HTTPClientSession(uri.getHost(), uri.getPort()));
     }
@@ -167,7 +165,8 @@ int64_t FileSize(const std::string& path)
 }
 
 // One attempt: the body into part; throws FetchFailure.
-void FetchInto(const std::string& address, const std::string& part, IDownloadMonitor* monitor, bool bypassCache)
+void FetchInto(const std::string& address, const std::string& part, IDownloadMonitor* monitor, bool bypassCache,
+               int64_t maxBytes)
 {
     Poco::URI uri = ParseWebUri(address);
     for (int redirects = 0;; ++redirects) {
@@ -195,6 +194,11 @@ void FetchInto(const std::string& address, const std::string& part, IDownloadMon
                 throw FetchFailure{kDownloadBadStatus};
             const int64_t announced =
                 response.hasContentLength() ? static_cast<int64_t>(response.getContentLength64()) : -1;
+            if (announced > maxBytes) {
+                Log("Download of %s refused: %lld bytes announced, at most %lld accepted\n", uri.toString().c_str(),
+                    static_cast<long long>(announced), static_cast<long long>(maxBytes));
+                throw FetchFailure{kDownloadBadLength};
+            }
             std::ofstream out(part, std::ios::binary | std::ios::trunc);
             if (!out)
                 throw FetchFailure{kDownloadFailed};
@@ -209,6 +213,11 @@ void FetchInto(const std::string& address, const std::string& part, IDownloadMon
                     break;
                 if (announced >= 0 && received + n > announced)
                     throw FetchFailure{kDownloadBadLength};
+                if (received + n > maxBytes) {
+                    Log("Download of %s refused: more than %lld bytes\n", uri.toString().c_str(),
+                        static_cast<long long>(maxBytes));
+                    throw FetchFailure{kDownloadBadLength};
+                }
                 out.write(buffer.data(), n);
                 received += n;
                 if (monitor && !monitor->OnDownloadProgress(received, announced))
@@ -272,13 +281,13 @@ bool DemoReplacement(const std::string& address, const std::string& destination,
 
 // One attempt into destination; the code of the attempt.
 uint32_t Attempt(const std::string& address, const std::string& destination, IDownloadMonitor* monitor,
-                 bool bypassCache)
+                 bool bypassCache, int64_t maxBytes)
 {
     const std::string part = destination + ".part";
     uint32_t code = kDownloadOk;
     try {
         SetLastDownloadError(kDownloadOk);
-        FetchInto(address, part, monitor, bypassCache);
+        FetchInto(address, part, monitor, bypassCache, maxBytes);
     } catch (const FetchFailure& failure) {
         code = failure.code;
         // A monitor that refuses a wrong size says so in the last error.
@@ -342,20 +351,21 @@ void SetDownloadTimeout(int milliseconds)
     downloadTimeoutMs = milliseconds;
 }
 
-bool DownloadFile(const std::string& address, const std::string& destination, IDownloadMonitor* monitor)
+bool DownloadFile(const std::string& address, const std::string& destination, IDownloadMonitor* monitor,
+                  int64_t maxBytes)
 {
     Log("Downloading %s to \"%s\"\n", address.c_str(), destination.c_str());
     bool replaced = false;
     if (DemoReplacement(address, destination, monitor, replaced))
         return replaced;
     if (!monitor) {
-        const uint32_t code = Attempt(address, destination, nullptr, false);
+        const uint32_t code = Attempt(address, destination, nullptr, false, maxBytes);
         SetLastDownloadError(code);
         return code == kDownloadOk;
     }
     uint32_t code = kDownloadOk;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        code = Attempt(address, destination, monitor, attempt > 0);
+        code = Attempt(address, destination, monitor, attempt > 0, maxBytes);
         if (code == kDownloadOk) {
             SetLastDownloadError(kDownloadOk);
             return true;

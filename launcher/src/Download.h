@@ -38,11 +38,19 @@ int GetDemoNumber();
 // Time-out of a connection and of each read, in milliseconds.
 void SetDownloadTimeout(int milliseconds);
 
+// Largest bodies accepted: the launcher's own files (interface file, feed,
+// skin images), a package's signature, and an update package.
+constexpr int64_t kMaxFileDownloadBytes = 16 * 1024 * 1024;
+constexpr int64_t kMaxSignatureDownloadBytes = 64 * 1024;
+constexpr int64_t kMaxPackageDownloadBytes = int64_t(4) * 1024 * 1024 * 1024;
+
 // Fetches an http or https address (at most 5 redirects) into destination,
 // through the user's proxy settings. The body goes to "<destination>.part",
-// renamed onto destination only when complete and accepted. With a monitor
-// a failed download is tried once more, asking caches to be bypassed.
-bool DownloadFile(const std::string& address, const std::string& destination, IDownloadMonitor* monitor = nullptr);
+// renamed onto destination only when complete and accepted. A body longer
+// than maxBytes, announced or not, fails with kDownloadBadLength. With a
+// monitor a failed download is tried once more, asking caches to be bypassed.
+bool DownloadFile(const std::string& address, const std::string& destination, IDownloadMonitor* monitor = nullptr,
+                  int64_t maxBytes = kMaxFileDownloadBytes);
 
 // One GET whose answer is not read (notifications, the connectivity test);
 // true when the server answered. Only http and https; no redirects.

@@ -229,7 +229,7 @@ void CDownloadThread::InitInstance()
 
             const int demo = app.GetDemoNumber();
             const bool ok =
-                demo == 1 || demo == 2 ? Simulate(current.length) : DownloadFile(current.url, current.localFile, this);
+                demo == 1 || demo == 2 ? Simulate(current.length) : DownloadFile(current.url, current.localFile, this, kMaxPackageDownloadBytes);
             const uint32_t code = GetLastDownloadError();
             {
                 std::lock_guard<std::mutex> lock(queueMutex);

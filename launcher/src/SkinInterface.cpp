@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -12,6 +13,7 @@
 
 #include "src/MessageTemplate.h"
 #include "src/XmlDocument.h"
+#include "sys/GarbageCollector.h"
 
 namespace Launcher {
 
@@ -63,24 +65,116 @@ struct ImageCloser
 };
 using ImagePointer = std::unique_ptr<gdImage, ImageCloser>;
 
+uint32_t Be16(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 8 | p[1];
+}
+
+uint32_t Be32(const uint8_t* p)
+{
+    return Be16(p) << 16 | Be16(p + 2);
+}
+
+uint32_t Le16(const uint8_t* p)
+{
+    return uint32_t(p[1]) << 8 | p[0];
+}
+
+// The sides a file's header claims, read before the decoder makes a buffer
+// for them, and whether the file is large enough to hold that many pixels:
+// deflate turns a byte into at most 1032, a Huffman-coded JPEG block of 64
+// pixels takes at least a bit, an LZW code of 9 bits or more stands for at
+// most 4096 pixels, an uncompressed BMP holds every pixel. False for a
+// header that cannot be read.
+bool HeaderFits(const SYS::ByteBuffer& bytes, uint64_t& width, uint64_t& height)
+{
+    const uint8_t* const p = bytes.data();
+    const uint64_t size = bytes.size();
+    uint64_t capacity = 0;
+    if (size >= 26 && p[0] == 0x89 && p[1] == 'P') {
+        width = Be32(p + 16);
+        height = Be32(p + 20);
+        const unsigned channels = p[25] == 2 ? 3 : p[25] == 4 ? 2 : p[25] == 6 ? 4 : 1;
+        const uint64_t bitsPerPixel = uint64_t(p[24]) * channels;
+        capacity = bitsPerPixel ? size * 1032 * 8 / bitsPerPixel : 0;
+    } else if (size >= 4 && p[0] == 0xFF && p[1] == 0xD8) {
+        // The first frame header.
+        std::size_t at = 2;
+        for (;;) {
+            while (at < size && p[at] != 0xFF)
+                ++at;
+            while (at < size && p[at] == 0xFF)
+                ++at;
+            if (at + 7 >= size)
+                return false;
+            const uint8_t marker = p[at];
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+                height = Be16(p + at + 4);
+                width = Be16(p + at + 6);
+                break;
+            }
+            if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+                ++at;
+                continue;
+            }
+            at += 1 + Be16(p + at + 1);
+        }
+        capacity = size * 8 * 64;
+    } else if (size >= 10 && p[0] == 'G' && p[1] == 'I') {
+        width = Le16(p + 6);
+        height = Le16(p + 8);
+        capacity = size * 8 / 9 * 4096;
+    } else if (size >= 30 && p[0] == 'B' && p[1] == 'M') {
+        const uint32_t header = uint32_t(p[14]) | uint32_t(p[15]) << 8 | uint32_t(p[16]) << 16 | uint32_t(p[17]) << 24;
+        if (header == 12) {
+            width = Le16(p + 18);
+            height = Le16(p + 20);
+            return width > 0 && height > 0;
+        }
+        const auto le32 = [p](std::size_t at) {
+            return int32_t(uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 |
+                           uint32_t(p[at + 3]) << 24);
+        };
+        width = uint64_t(std::abs(int64_t(le32(18))));
+        height = uint64_t(std::abs(int64_t(le32(22))));
+        const uint32_t bits = Le16(p + 28);
+        const uint32_t compression = size >= 34 ? uint32_t(le32(30)) : 0;
+        // Run-length files may skip pixels: only the sides are checked.
+        capacity = compression == 0 && bits ? size * 8 / bits : UINT64_MAX;
+    } else {
+        return false;
+    }
+    return width > 0 && height > 0 && width * height <= capacity;
+}
+
 ImagePointer LoadImage(const std::string& path)
 {
     FILE* file = std::fopen(path.c_str(), "rbe");
     if (!file)
         return nullptr;
-    unsigned char magic[4] = {0, 0, 0, 0};
-    const std::size_t read = std::fread(magic, 1, 4, file);
+    SYS::ByteBuffer bytes;
+    std::fseek(file, 0, SEEK_END);
+    const long length = std::ftell(file);
     std::rewind(file);
-    gdImagePtr image = nullptr;
-    if (read >= 3 && magic[0] == 0xFF && magic[1] == 0xD8)
-        image = gdImageCreateFromJpeg(file);
-    else if (read >= 4 && magic[0] == 0x89 && magic[1] == 'P')
-        image = gdImageCreateFromPng(file);
-    else if (read >= 3 && magic[0] == 'G' && magic[1] == 'I')
-        image = gdImageCreateFromGif(file);
-    else if (read >= 2 && magic[0] == 'B' && magic[1] == 'M')
-        image = gdImageCreateFromBmp(file);
+    if (length > 0 && length < (1L << 30)) {
+        bytes.resize(static_cast<std::size_t>(length));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    }
     std::fclose(file);
+    uint64_t width = 0, height = 0;
+    if (!HeaderFits(bytes, width, height) || width > uint64_t(kMaxSkinSide) || height > uint64_t(kMaxSkinSide))
+        return nullptr;
+    const int size = static_cast<int>(bytes.size());
+    void* const data = bytes.data();
+    gdImagePtr image = nullptr;
+    if (bytes[0] == 0xFF)
+        image = gdImageCreateFromJpegPtr(size, data);
+    else if (bytes[0] == 0x89)
+        image = gdImageCreateFromPngPtr(size, data);
+    else if (bytes[0] == 'G')
+        image = gdImageCreateFromGifPtr(size, data);
+    else
+        image = gdImageCreateFromBmpPtr(size, data);
     return ImagePointer(image);
 }
 

@@ -280,7 +280,7 @@ void CWorkerThread::PackageDownloaded()
     if (app.GetDemoNumber() == 0) {
         // Downloaded code runs only with an accepted publisher's signature.
         const std::string signature = current.localFile + ".sig";
-        DownloadFile(current.url + ".sig", signature);
+        DownloadFile(current.url + ".sig", signature, nullptr, kMaxSignatureDownloadBytes);
         const uint32_t trust =
             VerifyPackageSignature(current.localFile, signature, Settings::GetString("PublisherKeys"));
         std::error_code removeError;

@@ -7,6 +7,8 @@
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/validators/DTD/DTDElementDecl.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLString.hpp>
 
@@ -34,6 +36,23 @@ class ThrowingErrors : public xercesc::HandlerBase
 public:
     void error(const xercesc::SAXParseException& e) override { throw e; }
     void fatalError(const xercesc::SAXParseException& e) override { throw e; }
+};
+
+// The launcher's files have no use for a document type: one is refused
+// before its internal subset is read, so that no entity (internal ones,
+// nested, expand without end) is ever declared.
+struct DocumentTypeRefused
+{
+};
+
+class NoDoctypeParser : public xercesc::XercesDOMParser
+{
+public:
+    void doctypeDecl(const xercesc::DTDElementDecl&, const XMLCh* const, const XMLCh* const, const bool,
+                     const bool) override
+    {
+        throw DocumentTypeRefused();
+    }
 };
 
 std::vector<std::string> SplitPath(const std::string& path)
@@ -121,7 +140,11 @@ bool XmlDocument::Load(const void* sourcePointer)
         document = nullptr;
     }
     error.clear();
-    xercesc::XercesDOMParser parser;
+    NoDoctypeParser parser;
+    // Entities are refused with the document type; the count stays bounded all the same.
+    xercesc::SecurityManager security;
+    security.setEntityExpansionLimit(100);
+    parser.setSecurityManager(&security);
     parser.setValidationScheme(xercesc::XercesDOMParser::Val_Never);
     parser.setDoNamespaces(false);
     parser.setDoSchema(false);
@@ -133,6 +156,9 @@ bool XmlDocument::Load(const void* sourcePointer)
     parser.setErrorHandler(&errors);
     try {
         parser.parse(source);
+    } catch (const DocumentTypeRefused&) {
+        error = "document type declaration refused";
+        return false;
     } catch (const xercesc::SAXParseException& e) {
         error = ToUtf8(e.getMessage()) + " (line " + std::to_string(e.getLineNumber()) + ")";
         return false;

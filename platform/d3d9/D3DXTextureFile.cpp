@@ -57,6 +57,53 @@ void OnJpegWarning(j_common_ptr info, int level)
 // component, so a header claiming more pixels than that lies.
 const uint64_t kJpegPixelsPerByte = 8 * 64;
 
+// Whether the entropy-coded data after the first scan header (what the
+// source still holds once the header is read) can hold a bit for each block
+// of each component: a frame header that claims more lies, whatever the
+// comments or other segments before it weigh. Arithmetic coding can pack
+// blocks tighter and is left to the pixel bound.
+bool JpegDataCanHold(const jpeg_decompress_struct& info)
+{
+    if (info.arith_code)
+        return true;
+    uint64_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c)
+        blocks += uint64_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+    return blocks <= uint64_t(info.src->bytes_in_buffer) * 8;
+}
+
+uint32_t ReadBe32(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
+}
+
+// Deflate turns one byte into at most 1032.
+const uint64_t kDeflateMaxRatio = 1032;
+
+// Whether the image data chunks of a PNG can hold the rows its header
+// claims; a broken chunk list counts what is there (the decoder refuses it).
+bool PngDataCanHold(const uint8_t* bytes, std::size_t size)
+{
+    if (size < 33 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
+        return true;
+    const uint64_t width = ReadBe32(bytes + 16), height = ReadBe32(bytes + 20);
+    const unsigned depth = bytes[24], colourType = bytes[25];
+    const unsigned channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    const uint64_t rowBytes = (width * depth * channels + 7) / 8;
+    uint64_t data = 0;
+    for (std::size_t at = 8; at + 8 <= size;) {
+        const uint64_t length = ReadBe32(bytes + at);
+        const bool image = std::memcmp(bytes + at + 4, "IDAT", 4) == 0;
+        const uint64_t present = std::min<uint64_t>(length, size - at - 8);
+        if (image)
+            data += present;
+        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0 || present < length)
+            break;
+        at += 12 + std::size_t(length);
+    }
+    return height * rowBytes <= (data + 1) * kDeflateMaxRatio;
+}
+
 struct PngSource
 {
     const uint8_t* bytes;
@@ -225,6 +272,8 @@ bool DecodeWithGd(const uint8_t* bytes, std::size_t size, uint32_t maxDimension,
 
 bool DecodePng(const uint8_t* bytes, std::size_t size, uint32_t maxDimension, DecodedImage& out)
 {
+    if (!PngDataCanHold(bytes, size))
+        return false;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -277,7 +326,8 @@ bool DecodeJpeg(const uint8_t* bytes, std::size_t size, uint32_t maxDimension, D
     jpeg_mem_src(&info, const_cast<unsigned char*>(bytes), static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0 ||
         info.image_width > maxDimension || info.image_height > maxDimension ||
-        (!info.arith_code && uint64_t(info.image_width) * info.image_height > uint64_t(size) * kJpegPixelsPerByte)) {
+        (!info.arith_code && uint64_t(info.image_width) * info.image_height > uint64_t(size) * kJpegPixelsPerByte) ||
+        !JpegDataCanHold(info)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -552,6 +602,42 @@ void EncodeTga(const uint32_t* argb, uint32_t width, uint32_t height, PixelBlock
 }
 
 } // namespace
+
+namespace {
+
+// No object with a destructor lives in this frame: the error handler jumps.
+bool JpegHeaderCanBeHeld(const uint8_t* bytes, std::size_t size)
+{
+    jpeg_decompress_struct info;
+    JpegErrorManager error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = OnJpegError;
+    error.manager.output_message = OnJpegMessage;
+    error.manager.emit_message = OnJpegWarning;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, const_cast<unsigned char*>(bytes), static_cast<unsigned long>(size));
+    const bool held = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && JpegDataCanHold(info);
+    jpeg_destroy_decompress(&info);
+    return held;
+}
+
+} // namespace
+
+bool CompressedDataCanHoldImage(const void* data, std::size_t size)
+{
+    const uint8_t* const bytes = static_cast<const uint8_t*>(data);
+    if (!bytes)
+        return false;
+    if (IsPngData(bytes, size))
+        return PngDataCanHold(bytes, size);
+    if (IsJpegData(bytes, size))
+        return JpegHeaderCanBeHeld(bytes, size);
+    return true;
+}
 
 bool DecodeImageFile(const void* data, std::size_t size, uint32_t maxDimension, DecodedImage& image)
 {

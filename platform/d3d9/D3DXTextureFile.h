@@ -56,6 +56,13 @@ struct DecodedImage
 // side above maxDimension.
 bool DecodeImageFile(const void* data, std::size_t size, uint32_t maxDimension, DecodedImage& image);
 
+// Whether the compressed data of a PNG or JPEG file can hold the pixels its
+// header claims (deflate packs a byte into at most 1032, a Huffman-coded
+// JPEG block takes at least a bit); true for other files. DecodeImageFile
+// checks it before it makes any pixel buffer, so that a lying header costs
+// no full-size buffer.
+bool CompressedDataCanHoldImage(const void* data, std::size_t size);
+
 int32_t D3DXGetImageInfoFromFileInMemory(const void* data, uint32_t size, ImageInfo* info);
 int32_t D3DXCreateTextureFromFileInMemoryEx(Device* device, const void* data, uint32_t size, uint32_t width,
                                             uint32_t height, uint32_t mipLevels, uint32_t usage, uint32_t format,

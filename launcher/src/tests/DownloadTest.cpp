@@ -1,5 +1,8 @@
 #include "src/Download.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/LauncherFixture.h"
+#include "gaf/tests/support/TlsTestSupport.h"
 
 namespace {
 
@@ -121,6 +125,56 @@ TEST_F(DownloadTest, FailuresGiveTheirCodesAndLeaveNoFile)
     EXPECT_FALSE(requests[0].HasHeader("Cache-Control"));
     EXPECT_EQ(requests[1].Header("Cache-Control"), "no-cache");
     EXPECT_TRUE(log.Has("Download failed (0x80090004)"));
+}
+
+TEST_F(DownloadTest, EveryDownloadHasASizeLimitWithOrWithoutALength)
+{
+    server.ServeEndless("/endless-chunked", true);
+    server.ServeEndless("/endless", false);
+    server.ServeWrongLength("/huge", "x", static_cast<std::size_t>(Launcher::kMaxFileDownloadBytes) + 1);
+    for (const std::string path : {"/endless-chunked", "/endless", "/huge"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(DownloadFile(server.Url(path), Destination("out")));
+        EXPECT_EQ(GetLastDownloadError(), Launcher::kDownloadBadLength);
+        EXPECT_FALSE(Exists("out"));
+        EXPECT_FALSE(Exists("out.part"));
+        EXPECT_TRUE(log.Has("Download of " + server.Url(path) + " refused: ")) << path;
+    }
+    // A signature is small; a package may be large but not without end.
+    server.Serve("/file.exe.sig", std::string(Launcher::kMaxSignatureDownloadBytes + 1, 's'));
+    EXPECT_FALSE(DownloadFile(server.Url("/file.exe.sig"), Destination("sig"), nullptr,
+                              Launcher::kMaxSignatureDownloadBytes));
+    EXPECT_EQ(GetLastDownloadError(), Launcher::kDownloadBadLength);
+    server.Serve("/small.sig", std::string(512, 's'));
+    EXPECT_TRUE(DownloadFile(server.Url("/small.sig"), Destination("sig"), nullptr,
+                             Launcher::kMaxSignatureDownloadBytes));
+    CountingMonitor monitor;
+    EXPECT_FALSE(DownloadFile(server.Url("/endless"), Destination("package"), &monitor, 1024 * 1024));
+    EXPECT_EQ(GetLastDownloadError(), Launcher::kDownloadBadLength);
+    EXPECT_LE(monitor.lastReceived, 1024 * 1024);
+    EXPECT_FALSE(Exists("package.part"));
+}
+
+// The name is checked inside the handshake, loopback included, also when
+// signals interrupt the downloading thread's reads.
+TEST_F(DownloadTest, HttpsChecksTheCertificatesNameEvenWhenSignalsInterruptTheHandshake)
+{
+    TST::TempDir certificates;
+    GAFTest::TestAuthority authority(certificates);
+    ASSERT_TRUE(authority.IsMade());
+    const TST::ScopedEnv trusted("SSL_CERT_FILE", authority.Path("ca.pem").c_str());
+    GAFTest::ThreadSignaller signaller(static_cast<pid_t>(syscall(SYS_gettid)));
+    GAFTest::SlowHandshakeServer wrong(authority.Path("wrong.key"), authority.Path("wrong.pem"), signaller);
+    GAFTest::SlowHandshakeServer right(authority.Path("right.key"), authority.Path("right.pem"), signaller);
+    for (int i = 0; i < 10; ++i) {
+        const std::string host = i % 2 ? "https://localhost:" : "https://127.0.0.1:";
+        EXPECT_FALSE(DownloadFile(host + std::to_string(wrong.Port()) + "/Launcher.xml", Destination("wrong")));
+        EXPECT_NE(GetLastDownloadError(), Launcher::kDownloadOk);
+        EXPECT_FALSE(Exists("wrong"));
+        ASSERT_TRUE(DownloadFile(host + std::to_string(right.Port()) + "/Launcher.xml", Destination("right")));
+        EXPECT_EQ(dir.ReadFile("right"), "ok");
+    }
+    EXPECT_EQ(right.Handshakes(), 10);
 }
 
 TEST_F(DownloadTest, AMonitorThatAbortsEndsAtOnce)

@@ -134,6 +134,27 @@ TEST_F(LauncherAppTest, ASecondLauncherActivatesTheFirstAndEnds)
     EXPECT_TRUE(secondView.Messages().empty());
 }
 
+TEST_F(LauncherAppTest, AnInterfaceFileWithEntitiesIsRefusedAsInvalid)
+{
+    std::string nested = "<!DOCTYPE launcher [<!ENTITY e0 \"xxxxxxxxxx\">";
+    for (int level = 1; level < 10; ++level) {
+        nested += "<!ENTITY e" + std::to_string(level) + " \"";
+        for (int i = 0; i < 10; ++i)
+            nested += "&e" + std::to_string(level - 1) + ";";
+        nested += "\">";
+    }
+    nested += "]><launcher><interface>&e9;</interface><serverlist/></launcher>";
+    program.WriteFile("brisk.cfg", "[Server]\nLauncherURL=" + server.Url("/bomb.php") + "\n");
+    server.Serve("/bomb.php", nested);
+    Run();
+    const auto messages = view.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Error while connecting to Game Launch server.\r\nThe server is experiencing some "
+                           "technical problem.\r\nWe are sorry for the inconvenience.\r\nPlease try again later...");
+    EXPECT_TRUE(log.Has("Launcher.xml: document type declaration refused"));
+    EXPECT_FALSE(std::filesystem::exists(StartedFile()));
+}
+
 TEST_F(LauncherAppTest, UnreachableOrBrokenLaunchServers)
 {
     const std::string dead = LauncherTest::DeadUrl("/launcher.php");

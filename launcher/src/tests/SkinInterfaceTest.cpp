@@ -123,6 +123,48 @@ TEST(SkinInterfaceTest, ConditionsAndVariables)
     EXPECT_EQ(Launcher::GetVariableText("no such name", state, 200), "");
 }
 
+// A header that claims more pixels than its file can hold is refused before
+// the decoder makes a buffer for them; a true one of the same kind loads.
+TEST(SkinInterfaceTest, ImagesWhoseHeadersLieAboutTheirSizeAreRefused)
+{
+    TST::TempDir dir;
+    WriteSkinImages(dir, 40, 20, gdTrueColor(255, 255, 255), 6, 128, 255);
+    gdImagePtr photo = gdImageCreateTrueColor(40, 20);
+    gdImageFilledRectangle(photo, 0, 0, 39, 19, gdTrueColor(10, 200, 30));
+    int jpegSize = 0;
+    void* const jpeg = gdImageJpegPtr(photo, &jpegSize, 90);
+    gdImageDestroy(photo);
+    const std::string jpegBytes(static_cast<const char*>(jpeg), static_cast<std::size_t>(jpegSize));
+    gdFree(jpeg);
+    dir.WriteFile("main.jpg", jpegBytes);
+
+    SkinInterface skin;
+    std::string error;
+    ASSERT_TRUE(ParseInterface("<launcher><interface size=\"40,20\" main=\"main.png\" alpha=\"alpha.png\"/></launcher>",
+                               skin, error));
+    ASSERT_TRUE(skin.LoadSkin(dir.Join("main.png"), dir.Join("alpha.png"), error)) << error;
+    ASSERT_TRUE(skin.LoadSkin(dir.Join("main.jpg"), dir.Join("alpha.png"), error)) << error;
+
+    // 4000 x 4000 claimed by a PNG of a few hundred bytes.
+    std::string png = dir.ReadFile("main.png");
+    png.replace(16, 8, std::string("\0\0\x0f\xa0\0\0\x0f\xa0", 8));
+    dir.WriteFile("lying.png", png);
+    // And by the JPEG's frame header.
+    std::string lyingJpeg = jpegBytes;
+    for (std::size_t i = 2; i + 9 < lyingJpeg.size(); ++i)
+        if (static_cast<unsigned char>(lyingJpeg[i]) == 0xFF && static_cast<unsigned char>(lyingJpeg[i + 1]) == 0xC0) {
+            lyingJpeg.replace(i + 5, 4, std::string("\x0f\xa0\x0f\xa0", 4));
+            break;
+        }
+    dir.WriteFile("lying.jpg", lyingJpeg);
+    for (const char* name : {"lying.png", "lying.jpg"}) {
+        SCOPED_TRACE(name);
+        error.clear();
+        EXPECT_FALSE(skin.LoadSkin(dir.Join(name), dir.Join("alpha.png"), error));
+        EXPECT_EQ(error, "skin image unreadable");
+    }
+}
+
 TEST(SkinInterfaceTest, BarsSpansAndTheSkinPicture)
 {
     TST::TempDir dir;

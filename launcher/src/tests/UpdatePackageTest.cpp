@@ -140,4 +140,37 @@ TEST(UpdatePackageTest, PathSelectionsOfTheLauncherFiles)
     }
 }
 
+// Internal entities nested ten deep (10^10 characters), and one of 100 KB
+// used 2000 times (200 MB from a 112 KB file).
+std::vector<std::string> EntityBombs()
+{
+    std::string nested = "<!DOCTYPE a [<!ENTITY e0 \"xxxxxxxxxx\">";
+    for (int level = 1; level < 10; ++level) {
+        nested += "<!ENTITY e" + std::to_string(level) + " \"";
+        for (int i = 0; i < 10; ++i)
+            nested += "&e" + std::to_string(level - 1) + ";";
+        nested += "\">";
+    }
+    nested += "]><launcher><interface>&e9;</interface><serverlist/></launcher>";
+    std::string wide = "<!DOCTYPE a [<!ENTITY big \"" + std::string(100 * 1024, 'x') + "\">]><launcher><interface>";
+    for (int i = 0; i < 2000; ++i)
+        wide += "&big;";
+    wide += "</interface><serverlist/></launcher>";
+    return {nested, wide};
+}
+
+TEST(UpdatePackageTest, LauncherFilesWithADocumentTypeAreRefused)
+{
+    for (const std::string& bomb : EntityBombs()) {
+        SCOPED_TRACE(bomb.size());
+        Launcher::XmlDocument document;
+        EXPECT_FALSE(document.LoadBytes(bomb));
+        EXPECT_EQ(document.GetError(), "document type declaration refused");
+        EXPECT_FALSE(document.IsLoaded());
+    }
+    Launcher::XmlDocument plain;
+    EXPECT_TRUE(plain.LoadBytes("<?xml version=\"1.0\"?><a>&amp;&#65;</a>"));
+    EXPECT_EQ(Launcher::TextOf(plain.SelectSingleNode("/a")), "&A");
+}
+
 } // namespace

@@ -226,6 +226,22 @@ public:
             out.flush();
         });
     }
+    // Sends blocks of bytes without end (chunked, or unframed up to the
+    // connection's end) until the client goes or 64 MB are out.
+    void ServeEndless(const std::string& path, bool chunked)
+    {
+        server.Route(path, [chunked](const GAFTest::RecordedRequest&, Poco::Net::HTTPServerResponse& response) {
+            if (chunked)
+                response.setChunkedTransferEncoding(true);
+            response.setKeepAlive(false);
+            std::ostream& out = response.send();
+            const std::string block(64 * 1024, 'e');
+            for (int i = 0; i < 1024 && out; ++i) {
+                out.write(block.data(), static_cast<std::streamsize>(block.size()));
+                out.flush();
+            }
+        });
+    }
     // Sends its body slowly, so that a test can act during the download.
     void ServeSlowly(const std::string& path, const std::string& body, int chunks, int pauseMs)
     {

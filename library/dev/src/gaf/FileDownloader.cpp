@@ -5,6 +5,7 @@
 #include <cmath>
 #include <istream>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,8 +20,6 @@
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/NameValueCollection.h>
 #include <Poco/Net/NetException.h>
-#include <Poco/Net/RejectCertificateHandler.h>
-#include <Poco/Net/SSLManager.h>
 #include <Poco/Timespan.h>
 #include <Poco/URI.h>
 
@@ -34,6 +33,7 @@
 #include "sys/HttpProxy.h"
 #include "sys/Log.h"
 #include "sys/Time.h"
+#include "sys/TlsClientContext.h"
 
 namespace GAF {
 
@@ -49,7 +49,7 @@ public:
     // A chunked body read straight from the session: POCO's chunked reader
     // takes a connection cut inside a chunk, or a size that is no number, for
     // the end of the body.
-    virtual void ReadChunkedBody(SYS::ByteBuffer& bytes) = 0;
+    virtual void ReadChunkedBody(SYS::ByteBuffer& bytes, std::size_t maximum) = 0;
 };
 
 namespace {
@@ -74,7 +74,7 @@ public:
         }
     }
 
-    void ReadChunkedBody(SYS::ByteBuffer& bytes) override
+    void ReadChunkedBody(SYS::ByteBuffer& bytes, std::size_t maximum) override
     {
         for (;;) {
             std::string line = ReadLine();
@@ -86,6 +86,8 @@ public:
             const std::size_t size = std::stoul(line, nullptr, 16);
             if (size == 0)
                 break;
+            if (size > maximum - bytes.size())
+                throw Poco::Net::MessageException("Body larger than " + std::to_string(maximum) + " bytes");
             const std::size_t start = bytes.size();
             bytes.resize(start + size);
             std::size_t received = 0;
@@ -129,27 +131,11 @@ private:
     static const std::size_t kMaxChunkLine = 4096;
 };
 
-// Peer certificates are checked against the system's authorities (read
-// again for each session: OpenSSL's SSL_CERT_FILE and SSL_CERT_DIR apply);
-// one that does not verify fails the handshake, no handler may let it
-// through or ask on a console.
-Poco::Net::Context::Ptr VerifyingContext()
-{
-    Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", "",
-                                                             Poco::Net::Context::VERIFY_RELAXED, 9, true);
-    static std::once_flag once;
-    std::call_once(once, [&context] {
-        Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> reject = new Poco::Net::RejectCertificateHandler(false);
-        Poco::Net::SSLManager::instance().initializeClient(nullptr, reject, context);
-    });
-    return context;
-}
-
 std::unique_ptr<DownloadSession> OpenDownloadSession(const Poco::URI& uri)
 {
     if (uri.getScheme() == "https")
         return std::make_unique<FramedSession<SYS::CloseOnExecSession<Poco::Net::HTTPSClientSession>>>(
-            uri.getHost(), uri.getPort(), VerifyingContext());
+            uri.getHost(), uri.getPort(), SYS::TlsClientContext(uri.getHost()));
     return std::make_unique<FramedSession<SYS::CloseOnExecSession<Poco::Net::HTTPClientSession>>>(uri.getHost(),
                                                                                                    uri.getPort());
 }
@@ -268,8 +254,11 @@ FileDownloader& FileDownloader::Get()
 
 FileDownloader::FileDownloader() : SYS::Thread("GAF::FileDownloader")
 {
-    for (unsigned i = 0; i < kMaxParallelServers; ++i)
+    // Every slot exists from the start, so that the vector never changes
+    // under the threads that walk it; the threads are made as needed.
+    for (unsigned i = 0; i < kMaxDownloadThreads; ++i)
         slots.push_back(std::make_unique<Slot>());
+    startedThreads = kInitialDownloadThreads;
     SYS::HttpProxyDetector detector;
     detector.Detect();
     if (detector.HasProxy()) {
@@ -277,7 +266,7 @@ FileDownloader::FileDownloader() : SYS::Thread("GAF::FileDownloader")
         proxyPort = detector.GetPort();
     }
     Start();
-    for (unsigned i = 1; i < kMaxParallelServers; ++i) {
+    for (unsigned i = 1; i < kInitialDownloadThreads; ++i) {
         workers.push_back(std::make_unique<Worker>(*this, *slots[i]));
         workers.back()->Start();
     }
@@ -329,7 +318,28 @@ void FileDownloader::AddDownload(UrlToDownload* request, uint32_t priority)
         queue.insert(queue.begin() + priority, request);
     else
         queue.push_back(request);
+    AddThreadIfAllBusy(request);
     queueCondition.notify_all();
+}
+
+void FileDownloader::AddThreadIfAllBusy(const UrlToDownload* request)
+{
+    if (startedThreads >= kMaxDownloadThreads || IsServerBusy(ServerOf(request->GetUrl())))
+        return;
+    // A thread is on a server from taking its request until the server is free again.
+    const std::size_t idle = startedThreads - std::min<std::size_t>(busyServers.size(), startedThreads);
+    // Idle threads take the queued requests of idle servers first.
+    std::set<std::string> waiting;
+    for (const UrlToDownload* queued : queue) {
+        const std::string server = ServerOf(queued->GetUrl());
+        if (!IsServerBusy(server))
+            waiting.insert(server);
+    }
+    if (waiting.size() <= idle)
+        return;
+    workers.push_back(std::make_unique<Worker>(*this, *slots[startedThreads]));
+    ++startedThreads;
+    workers.back()->Start();
 }
 
 void FileDownloader::CancelDownload(UrlToDownload* request)
@@ -730,10 +740,12 @@ void FileDownloader::HandleDownloadOk(const std::string& url, DownloadSession& s
         const std::string& length = response.get("Content-Length");
         if (length.empty() || length.size() > 18 || length.find_first_not_of("0123456789") != std::string::npos)
             throw Poco::Net::MessageException("Invalid Content-Length", length);
+        if (response.getContentLength64() > static_cast<Poco::Int64>(kMaxBodyBytes))
+            throw Poco::Net::MessageException("Body larger than " + std::to_string(kMaxBodyBytes) + " bytes", length);
     }
     SYS::ByteBuffer bytes;
     if (response.getChunkedTransferEncoding()) {
-        session.ReadChunkedBody(bytes);
+        session.ReadChunkedBody(bytes, kMaxBodyBytes);
     } else {
         // A failure inside the stream comes out as the exception that caused it.
         body.exceptions(std::ios::badbit);
@@ -741,6 +753,8 @@ void FileDownloader::HandleDownloadOk(const std::string& url, DownloadSession& s
         while (body) {
             body.read(block, sizeof block);
             const std::streamsize count = body.gcount();
+            if (count > 0 && static_cast<std::size_t>(count) > kMaxBodyBytes - bytes.size())
+                throw Poco::Net::MessageException("Body larger than " + std::to_string(kMaxBodyBytes) + " bytes", url);
             if (count > 0)
                 bytes.insert(bytes.end(), block, block + count);
         }

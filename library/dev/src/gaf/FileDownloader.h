@@ -34,7 +34,8 @@ class UrlToDownload;
 // lookup, conditional GET, redirects, time-outs, cookies, the user's proxy,
 // and a pause after each transfer. Downloads of one server (scheme, host and
 // port) are made one at a time in queue order; a few servers are served side
-// by side, so that one that stalls holds up only its own downloads.
+// by side (a thread each), so that one that stalls holds up only its own
+// downloads.
 //
 // Locks are taken in this order: current, finished, queue. Callbacks
 // delivered on a download thread run under the current lock, so once a
@@ -44,8 +45,13 @@ class FileDownloader : public SYS::Thread, public SYS::Singleton<FileDownloader>
 public:
     static const uint32_t kDefaultDownloadDelay = 100;
     static const unsigned kMaxRedirects = 10;
-    // Servers downloaded from side by side.
-    static const unsigned kMaxParallelServers = 4;
+    // Largest body kept, announced or not: bodies are held in memory.
+    static const std::size_t kMaxBodyBytes = 64 * 1024 * 1024;
+    // Download threads made at start; more are made, up to the maximum, when
+    // a request of an idle server finds every thread on another server, so
+    // that stalled servers hold up only their own downloads.
+    static const unsigned kInitialDownloadThreads = 4;
+    static const unsigned kMaxDownloadThreads = 16;
 
     ~FileDownloader() override;
 
@@ -110,6 +116,9 @@ private:
 
     void WorkLoop(Slot& slot);
     UrlToDownload* TakeNextRequest(Slot& slot);
+    // Under the queue lock: one more thread when every one is on a download
+    // and the request's server is not among theirs.
+    void AddThreadIfAllBusy(const UrlToDownload* request);
     // Under the queue lock.
     bool IsServerBusy(const std::string& server) const { return busyServers.count(server) != 0; }
     // The calling download thread's slot; null on any other thread.
@@ -137,6 +146,8 @@ private:
     std::deque<UrlToDownload*> queue;
     // Servers a download thread is on.
     std::set<std::string> busyServers;
+    // Threads running, this one's included; under the queue lock.
+    std::size_t startedThreads = 0;
     std::recursive_mutex queueMutex;
     std::condition_variable_any queueCondition;
 

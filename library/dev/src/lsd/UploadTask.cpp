@@ -15,8 +15,6 @@
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/HTTPSClientSession.h>
 #include <Poco/Net/NameValueCollection.h>
-#include <Poco/Net/RejectCertificateHandler.h>
-#include <Poco/Net/SSLManager.h>
 #include <Poco/StreamCopier.h>
 #include <Poco/URI.h>
 
@@ -25,6 +23,7 @@
 #include "gui/TextureProperties.h"
 #include "lsd/LsdLog.h"
 #include "sys/HttpProxy.h"
+#include "sys/TlsClientContext.h"
 
 namespace LSD {
 
@@ -32,28 +31,14 @@ namespace {
 
 std::atomic<bool> uploadIgnoresProxy{false};
 
-// A certificate that does not verify fails the handshake: no handler may ask
-// on a console or let it through.
-Poco::Net::Context::Ptr VerifyingClientContext()
-{
-    static std::once_flag once;
-    static Poco::Net::Context::Ptr context;
-    std::call_once(once, [] {
-        context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", "",
-                                         Poco::Net::Context::VERIFY_RELAXED, 9, true);
-        Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> reject = new Poco::Net::RejectCertificateHandler(false);
-        Poco::Net::SSLManager::instance().initializeClient(nullptr, reject, context);
-    });
-    return context;
-}
-
 // Only http and https; anything else is refused before any connection.
 std::unique_ptr<Poco::Net::HTTPClientSession> OpenUploadSession(const Poco::URI& uri)
 {
     if (uri.getScheme() == "http")
         return std::make_unique<Poco::Net::HTTPClientSession>(uri.getHost(), uri.getPort());
     if (uri.getScheme() == "https")
-        return std::make_unique<Poco::Net::HTTPSClientSession>(uri.getHost(), uri.getPort(), VerifyingClientContext());
+        return std::make_unique<Poco::Net::HTTPSClientSession>(uri.getHost(), uri.getPort(),
+                                                              SYS::TlsClientContext(uri.getHost()));
     throw Poco::InvalidArgumentException("Unsupported address scheme", uri.getScheme());
 }
 

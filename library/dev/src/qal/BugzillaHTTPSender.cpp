@@ -25,6 +25,7 @@
 #include "qal/BugReport.h"
 #include "qal/QalLog.h"
 #include "sys/CloseOnExec.h"
+#include "sys/TlsClientContext.h"
 #include "sys/Log.h"
 #include "sys/ProcessServices.h"
 #include "sys/Unicode.h"
@@ -91,11 +92,9 @@ std::string EscapeXml(const std::string& text)
 std::unique_ptr<Poco::Net::HTTPClientSession> OpenSession(const Poco::URI& uri)
 {
     if (uri.getScheme() == "https") {
-        // Peer certificates are checked against the system's authorities.
-        Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", "",
-                                                                 Poco::Net::Context::VERIFY_RELAXED, 9, true);
-        return std::make_unique<SYS::CloseOnExecSession<Poco::Net::HTTPSClientSession>>(uri.getHost(), uri.getPort(),
-                                                                                         context);
+        // The system's authorities, the name checked in the handshake.
+        return std::make_unique<SYS::CloseOnExecSession<Poco::Net::HTTPSClientSession>>(
+            uri.getHost(), uri.getPort(), SYS::TlsClientContext(uri.getHost()));
     }
     if (uri.getScheme() != "http")
         throw Poco::Net::NetException("Unsupported scheme " + uri.getScheme());

@@ -117,16 +117,23 @@ void LoadWhitelist()
             // An empty pattern is found in every address.
             SYS_LOG_WARN(logger, "WebServices", "Empty whitelist entry \"%s\" in %s ignored", key.c_str(),
                          path.c_str());
-        else if (entry != "none")
+        else if (entry != "none") {
+            // Such an entry no longer opens any site by itself: say so, so
+            // that the narrower meaning of an old whitelist is seen.
+            if (!IsSiteEntry(entry))
+                SYS_LOG_WARN(logger, "WebServices",
+                             "Whitelist entry \"%s\" (%s) names no site: it admits pages of the data directory "
+                             "and of the sites other entries admit",
+                             key.c_str(), entry.c_str());
             services.whitelist.push_back(entry);
+        }
     }
 }
 
 bool IsWhitelisted(const std::string& url)
 {
     const std::vector<std::string>& whitelist = GetWebServices().whitelist;
-    return std::any_of(whitelist.begin(), whitelist.end(),
-                       [&](const std::string& entry) { return IsAcceptedByWhitelistEntry(url, entry); });
+    return IsAcceptedByWhitelist(url, whitelist);
 }
 
 void StartWebServices()

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace WDX {
 
@@ -35,14 +36,28 @@ std::string ClassifyUrl(const std::string& url);
 // tests: they may carry tokens.
 std::string StripQueryAndFragment(const std::string& url);
 
-// The address without the user-info ("name:password@") of its authority.
+// The address without the user-info ("name:password@") of its authority;
+// the authority ends at "/", a backslash, "?" or "#", as a browser reads it.
 std::string StripUserInfo(const std::string& url);
 
-// Whether a whitelist pattern accepts the page. The pattern is searched in
-// the address without query, fragment and user-info; an empty pattern
-// accepts nothing. For http and https a match counts
-// only when it starts before the host or where one of the host's labels
-// starts, so that a site's name elsewhere in an address proves nothing.
+// Whether a whitelist pattern names a site: it holds a scheme and "://".
+// Other patterns are path-only.
+bool IsSiteEntry(const std::string& pattern);
+
+// Whether one whitelist pattern accepts the page on its own. The pattern is
+// searched in the address without query, fragment and user-info; an empty
+// pattern accepts nothing. In an address with an authority (http, https...)
+// only a site pattern can accept, and only with a match that starts in the
+// scheme and covers the whole host ("^http://www\\.mysite\\.com" accepts no
+// "www.mysite.com.evil.net"); other addresses (vfs:/, about:) accept any
+// pattern found in them.
 bool IsAcceptedByWhitelistEntry(const std::string& url, const std::string& pattern);
+
+// Whether a site pattern admits the page's host, whatever the path.
+bool IsAdmittedSite(const std::string& url, const std::string& pattern);
+
+// Whether the whitelist accepts the page: some entry accepts it, or a
+// path-only entry is found in the path of a page whose host a site entry admits.
+bool IsAcceptedByWhitelist(const std::string& url, const std::vector<std::string>& entries);
 
 } // namespace WDX

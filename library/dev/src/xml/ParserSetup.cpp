@@ -6,7 +6,11 @@
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/framework/XMLAttr.hpp>
+#include <xercesc/framework/XMLEntityDecl.hpp>
+#include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
+#include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 
 #include "sys/Log.h"
 #include "xml/ErrorReporter.h"
@@ -34,6 +38,7 @@ public:
             LogTooDeep(getScanner()->getLocator());
             throw DocumentTooDeep();
         }
+        SpendOnElement(attributes, count);
         XercesDOMParser::startElement(decl, urlId, prefix, attributes, count, isEmpty, isRoot);
         if (isEmpty)
             --depth;
@@ -46,8 +51,52 @@ public:
         XercesDOMParser::endElement(decl, urlId, isRoot, prefix);
     }
 
+    void startEntityReference(const XMLEntityDecl& entity) override
+    {
+        budget.Enter();
+        XercesDOMParser::startEntityReference(entity);
+    }
+
+    void endEntityReference(const XMLEntityDecl& entity) override
+    {
+        XercesDOMParser::endEntityReference(entity);
+        budget.Leave();
+    }
+
+    void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override
+    {
+        budget.Spend(length, getScanner()->getLocator());
+        XercesDOMParser::docCharacters(chars, length, cdataSection);
+    }
+
+    // A longer entity value than any before lowers the expansion count the
+    // scanner allows (its declarations come before any use in content).
+    void entityDecl(const DTDEntityDecl& entity, const bool isPEDecl, const bool isIgnored) override
+    {
+        XercesDOMParser::entityDecl(entity, isPEDecl, isIgnored);
+        if (isIgnored || entity.isExternal() || entity.getValueLen() <= longestValue)
+            return;
+        longestValue = entity.getValueLen();
+        const XMLSize_t limit = ExpansionLimitFor(longestValue);
+        if (limit < tightened.getEntityExpansionLimit()) {
+            tightened.setEntityExpansionLimit(limit);
+            getScanner()->setSecurityManager(&tightened);
+        }
+    }
+
 private:
+    void SpendOnElement(const RefVectorOf<XMLAttr>& attributes, const XMLSize_t count)
+    {
+        std::size_t characters = EntityBudget::elementCost;
+        for (XMLSize_t i = 0; i < count; ++i)
+            characters += XMLString::stringLen(attributes.elementAt(i)->getValue());
+        budget.Spend(characters, getScanner()->getLocator());
+    }
+
     int depth = 0;
+    EntityBudget budget;
+    XMLSize_t longestValue = 0;
+    SecurityManager tightened;
 };
 
 template <class Source>
@@ -75,6 +124,7 @@ Origin OriginOfFile(const std::string& path)
 
 ParserSetup::ParserSetup(XercesDOMParser& parser, Origin origin, const std::string& sourceName)
     : refusal(sourceName)
+    , declarations(0)
 {
     parser.setSecurityManager(&security);
     if (origin == Origin::Outside) {
@@ -84,15 +134,29 @@ ParserSetup::ParserSetup(XercesDOMParser& parser, Origin origin, const std::stri
     }
 }
 
-ParserSetup::ParserSetup(SAX2XMLReader& reader, Origin origin, const std::string& sourceName)
+ParserSetup::ParserSetup(SAX2XMLReader& reader, Origin origin, const std::string& sourceName,
+                         std::size_t expansionLimit)
     : refusal(sourceName)
+    , declarations(expansionLimit)
 {
+    if (expansionLimit != 0) {
+        security.setEntityExpansionLimit(expansionLimit);
+        reader.setDeclarationHandler(&declarations);
+    }
     reader.setProperty(XMLUni::fgXercesSecurityManager, &security);
     if (origin == Origin::Outside) {
         reader.setFeature(XMLUni::fgXercesLoadExternalDTD, false);
         reader.setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
         reader.setEntityResolver(&refusal);
     }
+}
+
+void ParserSetup::Declarations::internalEntityDecl(const XMLCh* const, const XMLCh* const value)
+{
+    // Parameter entities too: their expansions count alike.
+    const std::size_t wanted = ExpansionLimitFor(value ? XMLString::stringLen(value) : 0);
+    if (wanted < limit)
+        throw ExpansionLimitTooHigh{wanted};
 }
 
 InputSource* EntityRefusal::resolveEntity(const XMLCh* const, const XMLCh* const systemId)
@@ -111,6 +175,19 @@ DOMDocument* ParseDom(const char* path, Origin origin, ErrorReporter& reporter)
 DOMDocument* ParseDom(const InputSource& source, Origin origin, ErrorReporter& reporter)
 {
     return ParseWith(source, origin, "a document in memory", reporter);
+}
+
+void EntityBudget::Refuse(const Locator* locator)
+{
+    if (locator)
+        SYS_LOG_ERROR(logger, "XMLDocument",
+                      "In %s(%d,%d), entities expand to more than %u characters: document refused",
+                      ToUtf8(locator->getSystemId()).c_str(), static_cast<int>(locator->getLineNumber()),
+                      static_cast<int>(locator->getColumnNumber()), static_cast<unsigned>(maximumEntityCharacters));
+    else
+        SYS_LOG_ERROR(logger, "XMLDocument", "Entities of a document expand to more than %u characters: refused",
+                      static_cast<unsigned>(maximumEntityCharacters));
+    throw EntitiesTooLarge();
 }
 
 void LogTooDeep(const Locator* locator)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include <xercesc/sax/EntityResolver.hpp>
+#include <xercesc/sax2/DeclHandler.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XercesDefs.hpp>
 
@@ -28,6 +30,90 @@ constexpr int maximumDepth = 10000;
 // (logged first by LogTooDeep).
 struct DocumentTooDeep
 {
+};
+
+// Characters that entity references may bring into one document, elements
+// and attribute values inside them included. The expansion count cap alone
+// lets a large entity used often (100 KB, 2000 times) make hundreds of MB.
+constexpr std::size_t maximumEntityCharacters = 4 * 1024 * 1024;
+
+// Expansions a document may make when its entity values are short: the
+// parser's own default.
+constexpr std::size_t defaultExpansionLimit = 50000;
+
+// Expansions allowed once the longest internal entity value of a document is
+// known: each expansion brings at most that many characters, attribute
+// values included, where no callback sees them come.
+inline std::size_t ExpansionLimitFor(std::size_t longestValue)
+{
+    if (longestValue == 0)
+        return defaultExpansionLimit;
+    const std::size_t limit = maximumEntityCharacters / longestValue;
+    return limit < 1 ? 1 : limit > defaultExpansionLimit ? defaultExpansionLimit : limit;
+}
+
+// Thrown out of a SAX parse's declarations when an entity value is too long
+// for the expansions the parse allows: the parse is to be made again with
+// this lower limit (nothing of the content was read yet).
+struct ExpansionLimitTooHigh
+{
+    std::size_t limit;
+};
+
+// Runs parse (a parse that sets up its reader with the expansion limit it is
+// handed) again, with the lower limit asked for, while its declarations ask
+// for one.
+template <class Parse>
+void WithExpansionLimit(Parse parse)
+{
+    std::size_t limit = defaultExpansionLimit;
+    for (;;) {
+        try {
+            parse(limit);
+            return;
+        } catch (const ExpansionLimitTooHigh& lower) {
+            if (lower.limit >= limit)
+                throw;
+            limit = lower.limit;
+        }
+    }
+}
+
+// Thrown out of the parser's callbacks to stop a document whose entities
+// expand past the budget (logged first).
+struct EntitiesTooLarge
+{
+};
+
+// Counts what entity references add to a document: the callbacks of a
+// parser call Enter and Leave at each reference's ends and Spend for what
+// they receive.
+class EntityBudget
+{
+public:
+    void Enter() { ++depth; }
+    void Leave()
+    {
+        if (depth > 0)
+            --depth;
+    }
+    // Logs at ERROR and throws EntitiesTooLarge once the budget is spent.
+    void Spend(std::size_t characters, const XERCES_CPP_NAMESPACE::Locator* locator)
+    {
+        if (depth == 0)
+            return;
+        used += characters;
+        if (used > maximumEntityCharacters)
+            Refuse(locator);
+    }
+    // What an element inside an entity costs besides its attribute values.
+    static constexpr std::size_t elementCost = 32;
+
+private:
+    [[noreturn]] static void Refuse(const XERCES_CPP_NAMESPACE::Locator* locator);
+
+    int depth = 0;
+    std::size_t used = 0;
 };
 
 // Installed data files resolve their DTDs and entities; documents from
@@ -62,13 +148,35 @@ class ParserSetup
 public:
     // sourceName names the document in the refusal's log line.
     ParserSetup(XERCES_CPP_NAMESPACE::XercesDOMParser& parser, Origin origin, const std::string& sourceName);
-    ParserSetup(XERCES_CPP_NAMESPACE::SAX2XMLReader& reader, Origin origin, const std::string& sourceName);
+    // With an expansion limit (see WithExpansionLimit) the reader allows that
+    // many expansions and throws ExpansionLimitTooHigh from the declaration
+    // of a value too long for them; without, the parser's default holds and
+    // the bytes must have passed a DOM parse, which lowers it by itself.
+    ParserSetup(XERCES_CPP_NAMESPACE::SAX2XMLReader& reader, Origin origin, const std::string& sourceName,
+                std::size_t expansionLimit = 0);
     ParserSetup(const ParserSetup&) = delete;
     ParserSetup& operator=(const ParserSetup&) = delete;
 
 private:
+    class Declarations : public XERCES_CPP_NAMESPACE::DeclHandler
+    {
+    public:
+        explicit Declarations(std::size_t limit) : limit(limit) {}
+        void elementDecl(const XMLCh* const, const XMLCh* const) override {}
+        void attributeDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const, const XMLCh* const,
+                           const XMLCh* const) override
+        {
+        }
+        void internalEntityDecl(const XMLCh* const name, const XMLCh* const value) override;
+        void externalEntityDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {}
+
+    private:
+        const std::size_t limit;
+    };
+
     XERCES_CPP_NAMESPACE::SecurityManager security;
     EntityRefusal refusal;
+    Declarations declarations;
 };
 
 // A DOM parse with the set-up above and the depth limit; errors go to

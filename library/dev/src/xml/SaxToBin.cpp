@@ -165,8 +165,14 @@ public:
             implementation::LogTooDeep(locator);
             throw implementation::DocumentTooDeep();
         }
-        if (entityDepth > 0)
+        if (entityDepth > 0) {
+            // Dropped, but what entities repeat still costs time.
+            std::size_t characters = implementation::EntityBudget::elementCost;
+            for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
+                characters += XMLString::stringLen(attributes.getValue(i));
+            budget.Spend(characters, locator);
             return;
+        }
         BinElement* const element = document.CreateElement();
         if (open == 0) {
             document.SetRoot(element);
@@ -213,6 +219,7 @@ public:
 
     void characters(const XMLCh* const chars, const XMLSize_t length) override
     {
+        budget.Spend(length, locator);
         if (entityDepth > 0 || open == 0)
             return;
         Frame& frame = frames[open - 1];
@@ -261,14 +268,17 @@ public:
     {
         if (open == 0)
             return;
+        budget.Enter();
         if (entityDepth++ == 0)
             EndTextRun(frames[open - 1], Text::None);
     }
 
     void endEntity(const XMLCh* const) override
     {
-        if (open > 0 && entityDepth > 0)
+        if (open > 0 && entityDepth > 0) {
             --entityDepth;
+            budget.Leave();
+        }
     }
 
 private:
@@ -338,6 +348,7 @@ private:
     // Every element counts for the depth limit, those inside entity references too.
     int depth = 0;
     int entityDepth = 0;
+    implementation::EntityBudget budget;
     SYS::PointerFreeVector<std::uint32_t> order;
 };
 
@@ -377,23 +388,26 @@ template <class Source>
 BinDocument* Parse(const Source& source, const std::string& documentName, implementation::Origin origin,
                    const std::string& sourceName)
 {
-    std::unique_ptr<BinDocument> document(BinDocument::CreateUnannounced("XML " + documentName));
-    implementation::ErrorReporter reporter;
-    Builder builder(*document);
-    VersionCheck versionCheck;
+    std::unique_ptr<BinDocument> document;
     try {
-        const std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
-        // The DOM parser's defaults: no namespaces, no validation, no schemas.
-        reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, false);
-        reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
-        reader->setFeature(XMLUni::fgXercesDynamic, false);
-        reader->setFeature(XMLUni::fgXercesSchema, false);
-        const implementation::ParserSetup setup(*reader, origin, sourceName);
-        reader->setContentHandler(&builder);
-        reader->setLexicalHandler(&builder);
-        reader->setErrorHandler(&reporter);
-        reader->installAdvDocHandler(&versionCheck);
-        reader->parse(source);
+        implementation::WithExpansionLimit([&](std::size_t expansionLimit) {
+            document.reset(BinDocument::CreateUnannounced("XML " + documentName));
+            implementation::ErrorReporter reporter;
+            Builder builder(*document);
+            VersionCheck versionCheck;
+            const std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
+            // The DOM parser's defaults: no namespaces, no validation, no schemas.
+            reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, false);
+            reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
+            reader->setFeature(XMLUni::fgXercesDynamic, false);
+            reader->setFeature(XMLUni::fgXercesSchema, false);
+            const implementation::ParserSetup setup(*reader, origin, sourceName, expansionLimit);
+            reader->setContentHandler(&builder);
+            reader->setLexicalHandler(&builder);
+            reader->setErrorHandler(&reporter);
+            reader->installAdvDocHandler(&versionCheck);
+            reader->parse(source);
+        });
     } catch (...) {
         return nullptr;
     }

@@ -146,11 +146,34 @@ public:
         XalanSourceTreeParserLiaison::setEntityResolver(origin == Origin::Outside ? &refusal : resolver);
     }
 
+    // The documents a style sheet reads (document()) are built with the
+    // limits of the main one; a refused one is a parse error.
+    using XalanSourceTreeParserLiaison::parseXMLStream;
+
+    // Runs parse, which reads through this liaison, again with a lower
+    // expansion limit while the document's declarations ask for one. Other
+    // parses (of bytes a DOM parse has checked) keep the parser's default.
+    template <class Parse>
+    void WithExpansionLimit(Parse parse)
+    {
+        try {
+            implementation::WithExpansionLimit([&](std::size_t limit) {
+                expansionLimit = limit;
+                parse();
+            });
+        } catch (...) {
+            expansionLimit = 0;
+            throw;
+        }
+        expansionLimit = 0;
+    }
+    xalanc::XalanDocument* parseXMLStream(const InputSource& source, const xalanc::XalanDOMString& identifier) override;
+
 protected:
     SAX2XMLReaderImpl* createReader() override
     {
         SAX2XMLReaderImpl* const reader = XalanSourceTreeParserLiaison::createReader();
-        setup.reset(new implementation::ParserSetup(*reader, origin, "a downloaded document"));
+        setup.reset(new implementation::ParserSetup(*reader, origin, "a downloaded document", expansionLimit));
         return reader;
     }
 
@@ -158,6 +181,7 @@ private:
     const Origin origin;
     implementation::EntityRefusal refusal;
     std::unique_ptr<implementation::ParserSetup> setup;
+    std::size_t expansionLimit = 0;
 };
 
 // The builder of source trees, with the depth limit (the parser in namespace
@@ -187,7 +211,23 @@ public:
             implementation::LogTooDeep(locator);
             throw implementation::DocumentTooDeep();
         }
+        std::size_t characters = implementation::EntityBudget::elementCost;
+        for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
+            characters += XMLString::stringLen(attributes.getValue(i));
+        budget.Spend(characters, locator);
         XalanSourceTreeContentHandler::startElement(uri, localname, qname, attributes);
+    }
+
+    void startEntity(const XMLCh* const name) override
+    {
+        budget.Enter();
+        XalanSourceTreeContentHandler::startEntity(name);
+    }
+
+    void endEntity(const XMLCh* const name) override
+    {
+        XalanSourceTreeContentHandler::endEntity(name);
+        budget.Leave();
     }
 
     void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override
@@ -197,7 +237,11 @@ public:
         XalanSourceTreeContentHandler::endElement(uri, localname, qname);
     }
 
-    void characters(const XMLCh* const chars, const size_type length) override { text.append(chars, length); }
+    void characters(const XMLCh* const chars, const size_type length) override
+    {
+        budget.Spend(length, locator);
+        text.append(chars, length);
+    }
 
     void ignorableWhitespace(const XMLCh* const chars, const size_type length) override
     {
@@ -246,8 +290,26 @@ private:
 
     const Locator* locator = nullptr;
     int depth = 0;
+    implementation::EntityBudget budget;
     std::basic_string<XMLCh, std::char_traits<XMLCh>, SYS::PointerFreeAllocator<XMLCh>> text;
 };
+
+xalanc::XalanDocument* LimitedLiaison::parseXMLStream(const InputSource& source, const xalanc::XalanDOMString& identifier)
+{
+    xalanc::XalanSourceTreeDocument* document = nullptr;
+    try {
+        WithExpansionLimit([&] {
+            document = createXalanSourceTreeDocument();
+            LimitedContentHandler handler(getMemoryManager(), document);
+            XalanSourceTreeParserLiaison::parseXMLStream(source, handler, identifier, &handler, &handler);
+        });
+    } catch (const implementation::DocumentTooDeep&) {
+        throw SAXException("elements nested too deep");
+    } catch (const implementation::EntitiesTooLarge&) {
+        throw SAXException("entities expand too far");
+    }
+    return document;
+}
 
 // A parser and the trees it made (they die with it).
 class SourceTrees
@@ -263,14 +325,21 @@ public:
     // Null when the parse fails or the tree nests too deep (logged).
     xalanc::XalanDocument* Parse(const std::string& systemId)
     {
-        xalanc::XalanSourceTreeDocument* const document = liaison.createXalanSourceTreeDocument();
+        xalanc::XalanSourceTreeDocument* document = nullptr;
         try {
             const XercesString id(systemId);
-            LimitedContentHandler handler(liaison.getMemoryManager(), document);
-            liaison.parseXMLStream(xalanc::XSLTInputSource(id.Get()), handler, xalanc::XalanDOMString(id.Get()),
-                                   &handler, &handler);
+            liaison.WithExpansionLimit([&] {
+                document = liaison.createXalanSourceTreeDocument();
+                LimitedContentHandler handler(liaison.getMemoryManager(), document);
+                liaison.parseXMLStream(xalanc::XSLTInputSource(id.Get()), handler, xalanc::XalanDOMString(id.Get()),
+                                       &handler, &handler);
+            });
         } catch (const implementation::DocumentTooDeep&) {
             error = "elements nested deeper than " + std::to_string(implementation::maximumDepth);
+            return nullptr;
+        } catch (const implementation::EntitiesTooLarge&) {
+            error = "entities expand to more than " + std::to_string(implementation::maximumEntityCharacters) +
+                    " characters";
             return nullptr;
         } catch (...) {
             return nullptr;

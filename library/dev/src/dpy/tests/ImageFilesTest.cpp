@@ -194,3 +194,66 @@ TEST_F(ImageFilesTest, CutAndLyingJpegsAreRefusedWithTheFilesName)
         EXPECT_TRUE(capture.Contains("Could not load texture file textures/photo.jpg", "ERROR")) << capture.Dump();
     }
 }
+
+// A header that claims more pixels than the compressed data can hold is
+// refused before a buffer is made, even when the file is padded (a comment
+// segment, an ancillary chunk) past the size such an image could take.
+TEST_F(ImageFilesTest, HeadersClaimingMoreThanTheDataCanHoldAreRefusedBeforeDecoding)
+{
+    Convert("-size 256x192 plasma:fractal -seed 7 -quality 85 photo.jpg");
+    Convert("-size 64x64 plasma:fractal -seed 7 small.png");
+    Convert("-size 4096x4096 xc:red flat.png");
+    const std::vector<uint8_t> photo = Bytes("photo.jpg");
+    const std::vector<uint8_t> small = Bytes("small.png");
+    const std::vector<uint8_t> flat = Bytes("flat.png");
+    ASSERT_LT(flat.size(), 256u * 1024) << "a flat image packs tight";
+
+    // 4096 x 4096 in the frame header, 64 KB of comment before it.
+    std::vector<uint8_t> paddedJpeg(photo.begin(), photo.begin() + 2);
+    const std::size_t comment = 65000;
+    paddedJpeg.push_back(0xFF);
+    paddedJpeg.push_back(0xFE);
+    paddedJpeg.push_back(uint8_t((comment + 2) >> 8));
+    paddedJpeg.push_back(uint8_t((comment + 2) & 0xFF));
+    paddedJpeg.insert(paddedJpeg.end(), comment, 'c');
+    paddedJpeg.insert(paddedJpeg.end(), photo.begin() + 2, photo.end());
+    for (std::size_t i = 2 + 4 + comment; i + 9 < paddedJpeg.size(); ++i)
+        if (paddedJpeg[i] == 0xFF && (paddedJpeg[i + 1] == 0xC0 || paddedJpeg[i + 1] == 0xC2)) {
+            paddedJpeg[i + 5] = 0x10;
+            paddedJpeg[i + 6] = 0x00;
+            paddedJpeg[i + 7] = 0x10;
+            paddedJpeg[i + 8] = 0x00;
+            break;
+        }
+    // 4096 x 4096 in the header of a 64 x 64 image, with 64 KB of text chunk.
+    std::vector<uint8_t> paddedPng(small.begin(), small.begin() + 33);
+    paddedPng[16] = 0x00;
+    paddedPng[17] = 0x00;
+    paddedPng[18] = 0x10;
+    paddedPng[19] = 0x00;
+    paddedPng[20] = 0x00;
+    paddedPng[21] = 0x00;
+    paddedPng[22] = 0x10;
+    paddedPng[23] = 0x00;
+    const uint32_t text = 65000;
+    for (const int shift : {24, 16, 8, 0})
+        paddedPng.push_back(uint8_t(text >> shift));
+    for (const char c : std::string("tEXt"))
+        paddedPng.push_back(uint8_t(c));
+    paddedPng.insert(paddedPng.end(), text, 't');
+    paddedPng.insert(paddedPng.end(), 4, 0);
+    paddedPng.insert(paddedPng.end(), small.begin() + 33, small.end());
+
+    EXPECT_TRUE(D3D9::CompressedDataCanHoldImage(photo.data(), photo.size()));
+    EXPECT_TRUE(D3D9::CompressedDataCanHoldImage(small.data(), small.size()));
+    EXPECT_TRUE(D3D9::CompressedDataCanHoldImage(flat.data(), flat.size()));
+    EXPECT_FALSE(D3D9::CompressedDataCanHoldImage(paddedJpeg.data(), paddedJpeg.size()));
+    EXPECT_FALSE(D3D9::CompressedDataCanHoldImage(paddedPng.data(), paddedPng.size()));
+
+    D3D9::DecodedImage image;
+    EXPECT_FALSE(D3D9::DecodeImageFile(paddedJpeg.data(), paddedJpeg.size(), 4096, image));
+    EXPECT_FALSE(D3D9::DecodeImageFile(paddedPng.data(), paddedPng.size(), 4096, image));
+    ASSERT_TRUE(D3D9::DecodeImageFile(flat.data(), flat.size(), 4096, image));
+    EXPECT_EQ(image.width, 4096u);
+    EXPECT_EQ(image.Pixels()[4096 * 4096 - 1], 0xFFFF0000u);
+}

@@ -333,6 +333,71 @@ TEST_F(FileDownloaderTest, AStalledServerHoldsUpOnlyItsOwnDownloads)
     downloader->CancelDownload(second);
 }
 
+TEST_F(FileDownloaderTest, MoreStalledServersThanThreadsHoldUpNoOtherServer)
+{
+    // More stalled servers than the threads made at start, each with a request.
+    std::vector<std::unique_ptr<Poco::Net::ServerSocket>> silent;
+    std::vector<GAF::UrlToDownload*> stalled;
+    std::vector<std::shared_ptr<Outcome>> stalledOutcomes;
+    for (unsigned i = 0; i < GAF::FileDownloader::kInitialDownloadThreads + 2; ++i) {
+        silent.push_back(std::make_unique<Poco::Net::ServerSocket>(Poco::Net::SocketAddress("127.0.0.1", 0), 1));
+        stalledOutcomes.push_back(std::make_shared<Outcome>());
+        GAF::UrlToDownload* const request = MakeRequest(
+            "http://127.0.0.1:" + std::to_string(silent.back()->address().port()) + "/never", stalledOutcomes.back());
+        request->SetTimeOut(60);
+        downloader->AddDownload(request, request->GetPriority());
+        stalled.push_back(request);
+    }
+    server.Route("/other", LoopbackHttpServer::Body("other"));
+    const auto other = Download(server.Url("/other"));
+    ASSERT_TRUE(other->WaitDone(30000));
+    EXPECT_EQ(other->content, "other");
+    for (const auto& outcome : stalledOutcomes)
+        EXPECT_EQ(outcome->successes + outcome->failures, 0);
+    for (GAF::UrlToDownload* const request : stalled)
+        downloader->CancelDownload(request);
+}
+
+TEST_F(FileDownloaderTest, BodiesLargerThanTheLimitAreRefusedWithOrWithoutALength)
+{
+    const auto endless = [](bool chunked) {
+        return [chunked](const RecordedRequest&, Poco::Net::HTTPServerResponse& response) {
+            if (chunked)
+                response.setChunkedTransferEncoding(true);
+            response.setKeepAlive(false);
+            std::ostream& out = response.send();
+            const std::string block(256 * 1024, 'e');
+            // Past the limit, then the server stops, should the client not go.
+            for (std::size_t sent = 0; sent < GAF::FileDownloader::kMaxBodyBytes + 2 * block.size() && out;
+                 sent += block.size()) {
+                out.write(block.data(), static_cast<std::streamsize>(block.size()));
+                out.flush();
+            }
+        };
+    };
+    server.Route("/endless-chunked", endless(true));
+    server.Route("/endless", endless(false));
+    server.Route("/huge", [](const RecordedRequest&, Poco::Net::HTTPServerResponse& response) {
+        response.setContentLength64(GAF::FileDownloader::kMaxBodyBytes + 1);
+        response.setKeepAlive(false);
+        response.send() << "x";
+    });
+    for (const std::string path : {"/endless-chunked", "/endless", "/huge"}) {
+        SCOPED_TRACE(path);
+        TST::LogCapture capture;
+        const auto outcome = Download(server.Url(path));
+        ASSERT_TRUE(outcome->WaitDone(60000));
+        EXPECT_EQ(outcome->successes, 0);
+        EXPECT_EQ(outcome->failures, 1);
+        bool named = false;
+        for (const TST::LogEntry& entry : capture.Entries())
+            named |= entry.level == "ERROR" &&
+                     entry.message.find("Body larger than " + std::to_string(GAF::FileDownloader::kMaxBodyBytes) +
+                                        " bytes") != std::string::npos;
+        EXPECT_TRUE(named) << capture.Dump();
+    }
+}
+
 TEST_F(FileDownloaderTest, BrokenAnswersAreFailuresNeverCrashes)
 {
     struct Row

@@ -126,7 +126,8 @@ class WebServicesTest : public WDXTest::WebFixture
 TEST_F(WebServicesTest, FirstWidgetConfiguresTheEngineOnce)
 {
     initializer.GetLocalizationComponent().SetLanguage("fr_FR");
-    WhiteList("a=mysite\nb=none\nc=other\\.org\n");
+    WhiteList("a=mysite\nb=none\nc=other\\.org\nd=\"^https://www\\\\.mysite\\\\.com\"\n");
+    TST::LogCapture log;
     MakeWidget("first");
     ASSERT_NE(Engine(), nullptr);
     ASSERT_NE(Processor(), nullptr);
@@ -136,7 +137,13 @@ TEST_F(WebServicesTest, FirstWidgetConfiguresTheEngineOnce)
     EXPECT_EQ(Engine()->GetAcceptLanguage(), "fr-fr");
     EXPECT_EQ(Engine()->GetCacheDirectory(), "CACHE_NOT_DEFINED_IN_Brisk_CFG");
     EXPECT_EQ(Engine()->GetBaseDirectory(), std::filesystem::current_path().string());
-    EXPECT_EQ(WDX::GetWebServices().whitelist, (std::vector<std::string>{"mysite", "other\\.org"}));
+    EXPECT_EQ(WDX::GetWebServices().whitelist,
+              (std::vector<std::string>{"mysite", "other\\.org", "^https://www\\.mysite\\.com"}));
+    // Entries that name no site are named once each, the site entry not at all.
+    const char* const tail = " names no site: it admits pages of the data directory and of the sites other entries admit";
+    EXPECT_EQ(log.Count(std::string("Whitelist entry \"a\" (mysite)") + tail, "WARN", "Quarrow.WDX"), 1) << log.Dump();
+    EXPECT_EQ(log.Count(std::string("Whitelist entry \"c\" (other\\.org)") + tail, "WARN"), 1) << log.Dump();
+    EXPECT_EQ(log.Count(std::string("Whitelist entry \"d\" (^https://www\\.mysite\\.com)") + tail, "WARN"), 0);
 }
 
 TEST_F(WebServicesTest, LastWidgetGoneThenNewOneReconfigures)

@@ -32,42 +32,86 @@ TEST(WebUrlTest, SetUrlClassifiesAddresses)
     }
 }
 
-TEST(WebUrlTest, WhitelistEntriesMatchOnlyTheSiteItself)
+TEST(WebUrlTest, SiteEntriesMatchTheWholeHost)
 {
+    const char* const site = "^http://www\\.mysite\\.com";
     const struct {
         const char* url;
         const char* entry;
         bool accepted;
     } rows[] = {
-        {"http://www.mysite.com/shop", "mysite", true},
-        {"https://mysite.com/", "mysite", true},
-        {"http://evil.example/?mysite", "mysite", false},
-        {"http://evil.example/#mysite", "mysite", false},
-        {"http://evil.example/mysite/", "mysite", false},
-        {"http://evilmysite.com/", "mysite", false},
-        {"http://site.com/shop", "site\\.com", true},
-        {"http://evil.example/site.com", "site\\.com", false},
-        {"http://evilsite.com/", "site\\.com", false},
-        {"http://site.com.evil.net/", "site\\.com", true},
-        {"http://site.com.evil.net/", "site\\.com(/|$|:)", false},
-        {"http://site.com:8080/", "site\\.com(/|$|:)", true},
-        {"http://mysite.com@evil.net/", "mysite", false},
-        {"HTTP://WWW.MYSITE.COM/", "mysite", true},
-        {"http://www.mysite.com/", "^http://www\\.mysite\\.com", true},
+        {"http://www.mysite.com/shop", site, true},
+        {"http://www.mysite.com", site, true},
+        {"http://www.mysite.com:8080/x", site, true},
+        {"HTTP://WWW.MYSITE.COM/", site, true},
+        {"http://user@www.mysite.com/", site, true},
+        {"http://www.mysite.com/a@b", site, true},
+        {"http://www.mysite.com\\page", site, true},
+        {"http://www.mysite.com.evil.net/", site, false},
+        {"http://www.mysite.com-evil.net/", site, false},
+        {"http://www.mysite.company/", site, false},
+        {"http://evil.net\\@www.mysite.com/", site, false},
+        {"http://evil.net\\x@www.mysite.com/", site, false},
+        {"http://www.mysite.com@evil.net/", site, false},
+        {"http://www.mysite.com:x@evil.net/page", site, false},
+        {"https://www.mysite.com:pw@evil.net/x", "^https://www\\.mysite\\.com", false},
+        {"http://evil.net/http://www.mysite.com/", "http://www\\.mysite\\.com", false},
+        {"http://evil.net/?u=http://www.mysite.com", "http://www\\.mysite\\.com", false},
+        {"https://www.mysite.com/", "^https?://www\\.mysite\\.com/", true},
+        {"https://shop.mysite.com/", "^https?://([a-z]+\\.)?mysite\\.com", true},
+        {"https://shop.mysite.com.evil.net/", "^https?://([a-z]+\\.)?mysite\\.com", false},
+        {"http://www.mysite.com@evil.net/", "^http:\\/\\/evil\\.net", true},
+        {"http://[::1]:80/", "^http://\\[::1\\]", true},
         {"vfs:/Interface/page.html", "^vfs:/", true},
+        {"vfs:/Interface/shop.html", "shop\\.html", true},
         {"vfs:/Interface/page.html?x=mysite", "mysite", false},
         {"http://www.mysite.com/", "[invalid", false},
         {"http://www.mysite.com/", "", false},
-        {"http://www.mysite.com@evil.net/", "^http://www\\.mysite\\.com", false},
-        {"https://www.mysite.com:pw@evil.net/x", "^https://www\\.mysite\\.com", false},
-        {"http://www.mysite.com@evil.net/", "evil\\.net", true},
-        {"http://user@www.mysite.com/", "^http://www\\.mysite\\.com/", true},
-        {"http://www.mysite.com/a@b", "^http://www\\.mysite\\.com/", true},
+        // Path-only entries open no site by themselves.
+        {"http://www.mysite.com/shop", "mysite", false},
+        {"http://evil.net/shop.html", "shop\\.html", false},
+        {"http://evil.net/Interface/x", "/Interface/", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.url) + " / " + row.entry);
         EXPECT_EQ(WDX::IsAcceptedByWhitelistEntry(row.url, row.entry), row.accepted);
+        EXPECT_EQ(WDX::IsAcceptedByWhitelist(row.url, {row.entry}), row.accepted);
     }
+}
+
+TEST(WebUrlTest, PathOnlyEntriesApplyToAdmittedSitesAndTheDataDirectory)
+{
+    const std::vector<std::string> whitelist = {"^http://www\\.mysite\\.com/news/", "shop\\.html", "/Interface/"};
+    const struct {
+        const char* url;
+        bool accepted;
+    } rows[] = {
+        {"http://www.mysite.com/news/today", true},
+        {"http://www.mysite.com/shop.html", true},
+        {"http://www.mysite.com/Interface/a.html", true},
+        {"http://www.mysite.com/other.html", false},
+        {"http://evil.net/shop.html", false},
+        {"http://evil.net/Interface/a.html", false},
+        {"http://www.mysite.com.evil.net/shop.html", false},
+        {"http://shop.html/", false},
+        {"http:\\\\evil.net\\shop.html", false},
+        {"https:/evil.net/Interface/a.html", false},
+        {"http:///evil.net/shop.html", false},
+        {"file:///C:/Pages/shop.html", true},
+        {"file://evil.net/shop.html", false},
+        {"http://evil.net\\@www.mysite.com/shop.html", false},
+        {"vfs:/Interface/a.html", true},
+        {"vfs:/Pages/shop.html", true},
+        {"vfs:/Pages/other.html", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.url);
+        EXPECT_EQ(WDX::IsAcceptedByWhitelist(row.url, whitelist), row.accepted);
+    }
+    EXPECT_TRUE(WDX::IsSiteEntry("^https?://a\\.b"));
+    EXPECT_TRUE(WDX::IsSiteEntry("^http:\\/\\/a\\.b"));
+    EXPECT_FALSE(WDX::IsSiteEntry("/Interface/"));
+    EXPECT_FALSE(WDX::IsSiteEntry("^vfs:/"));
 }
 
 TEST(WebUrlTest, InvalidPatternIsLoggedOnceAndMatchesNothing)

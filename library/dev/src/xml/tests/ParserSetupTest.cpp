@@ -87,6 +87,39 @@ TEST(ParserSetupTest, NestedEntitiesInAFileAreRefusedAtOnceByEveryParse)
     EXPECT_EQ(XML::XMLDocument::TransformWithExternalStyleSheet(dir.WriteFile("r.xml", "<r/>"), sheetPath), nullptr);
 }
 
+TEST(ParserSetupTest, ALargeEntityUsedOftenIsRefusedByEveryParse)
+{
+    TST::TempDir dir;
+    const std::string sheet = dir.WriteFile("copy.xsl",
+                                            "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                                            "<xsl:template match=\"/\"><xsl:copy-of select=\".\"/></xsl:template>"
+                                            "</xsl:stylesheet>");
+    for (const XMLTEST::WideUse use : {XMLTEST::WideUse::Text, XMLTEST::WideUse::Elements, XMLTEST::WideUse::Attribute}) {
+        const std::string name = use == XMLTEST::WideUse::Text       ? "text"
+                                 : use == XMLTEST::WideUse::Elements ? "elements"
+                                                                     : "attribute";
+        SCOPED_TRACE(name);
+        const std::string text = XMLTEST::WideEntityDocument("r", use);
+        const std::string path = dir.WriteFile(name + ".xml", text);
+        TST::LogCapture capture;
+        EXPECT_FALSE(std::unique_ptr<XML::Document>(XML::LoadXmlOrBinaryFile(path)));
+        EXPECT_FALSE(std::unique_ptr<XML::Document>(XML::XMLDocument::ParseDocumentWithoutStyleSheet(path)));
+        EXPECT_FALSE(std::unique_ptr<XML::Document>(XML::LoadXmlOrBinaryFile(path, XML::ParsingOptions::GetDefault())));
+        EXPECT_FALSE(std::unique_ptr<XML::Document>(XML::XMLDocument::TransformWithExternalStyleSheet(path, sheet)));
+        EXPECT_FALSE(std::unique_ptr<char[]>(XML::XMLDocument::ParseStringWithExternalStyleSheet(text, sheet)));
+        // Refused by the characters counted, or by the expansion count the
+        // entity's length leaves (41 of 100 KB), which also bounds what
+        // attribute values receive.
+        int refusals = 0;
+        for (const TST::LogEntry& entry : capture.Entries())
+            refusals += (entry.level == "ERROR" || entry.level == "FATAL") && entry.logger == "Quarrow.XML" &&
+                        (entry.message.find("entities expand to more than 4194304 characters: document refused") !=
+                             std::string::npos ||
+                         entry.message.find("more than '40' entity expansions") != std::string::npos);
+        EXPECT_GE(refusals, 3) << capture.Dump();
+    }
+}
+
 TEST(ParserSetupTest, ModerateEntityUseStillLoads)
 {
     TST::TempDir dir;

@@ -29,6 +29,7 @@ TEST(StyleSheetDocumentsTest, IncludedImportedAndReadDocumentsAreCappedAndLocal)
     dir.WriteFile("laughs.xsl", XMLTEST::NestedEntityDeclarations("xsl:stylesheet") + "]>\n" + kSheetStart +
                                     "<xsl:template match=\"/\"><x>&lol9;</x></xsl:template></xsl:stylesheet>");
     dir.WriteFile("laughs.xml", XMLTEST::NestedEntityDeclarations("r") + "]>\n<r>&lol9;</r>");
+    dir.WriteFile("wide.xml", XMLTEST::WideEntityDocument("r"));
     const struct
     {
         const char* name;
@@ -46,6 +47,10 @@ TEST(StyleSheetDocumentsTest, IncludedImportedAndReadDocumentsAreCappedAndLocal)
         {"laughing document", kSheetStart + "<xsl:template match=\"/\"><r><xsl:value-of select="
                                             "\"string-length(document('laughs.xml'))\"/></r></xsl:template>"
                                             "</xsl:stylesheet>",
+         false, ""},
+        {"wide document", kSheetStart + "<xsl:template match=\"/\"><r><xsl:value-of select="
+                                        "\"string-length(document('wide.xml'))\"/></r></xsl:template>"
+                                        "</xsl:stylesheet>",
          false, ""},
         {"network include", kSheetStart + "<xsl:include href=\"http://127.0.0.1:9/part.xsl\"/></xsl:stylesheet>",
          false, ""},
