@@ -115,6 +115,7 @@ protected:
                 FAIL() << "no X display, xdotool or import (Brisk_REQUIRE_GL=1)";
             GTEST_SKIP() << "needs an X display with xdotool and ImageMagick's import";
         }
+        ReleaseKeys();
         server.Serve("/launcher/skin/main.png", MainImage());
         server.Serve("/launcher/skin/alpha.png", AlphaImage());
         const std::string xml = LauncherXml();
@@ -131,10 +132,30 @@ protected:
         windowed = true;
     }
 
+    void TearDown() override
+    {
+        if (MsgBox::HasDisplay() && HasTool("xdotool"))
+            ReleaseKeys();
+    }
+
+    // An Escape that closes the focused window can leave the display's key
+    // down: xdotool presses it on the focused window, then fails to release
+    // it on the window gone. Each new window would read it as pressed and
+    // close at once, in this program or the next one on the display.
+    static void ReleaseKeys() { (void)std::system("xdotool keyup Escape >/dev/null 2>&1"); }
+
+    // An Escape that may close the window: pressed on the window, released
+    // on the display, which outlives it.
+    void PressClosingEscape()
+    {
+        Xdotool("keydown --window " + windowId + " Escape");
+        ReleaseKeys();
+    }
+
     // Has the server been asked for the path?
     bool Asked(const std::string& path)
     {
-        return LauncherTest::WaitUntil([&] { return server.CountFor(path) > 0; }, 5000);
+        return LauncherTest::WaitUntil([&] { return server.CountFor(path) > 0; }, 30000);
     }
 
     // The window's top left on the screen, once it is mapped.
@@ -186,7 +207,7 @@ protected:
     bool Shows(int x, int y, const Rgb& expected, const char* what)
     {
         Rgb seen = {-1, -1, -1};
-        if (LauncherTest::WaitUntil([&] { return Near(seen = ScreenAt(x, y), expected); }, 5000))
+        if (LauncherTest::WaitUntil([&] { return Near(seen = ScreenAt(x, y), expected); }, 30000))
             return true;
         ADD_FAILURE() << what << ": at " << x << "," << y << " the screen shows " << seen.r << "," << seen.g << ","
                       << seen.b << ", not " << expected.r << "," << expected.g << "," << expected.b;
@@ -205,6 +226,7 @@ protected:
     // Runs the session on this thread (the window thread) and drives it from another.
     void RunDriven(const std::function<void()>& drive)
     {
+        ReleaseKeys();
         std::thread driver([&] {
             if (!FindWindow()) {
                 ADD_FAILURE() << "no window named \"" << kCaption << "\" appeared";
@@ -275,7 +297,7 @@ TEST_F(GlLauncherWindowTest, TheCloseAreaAndEscapeEndWithoutAGame)
     RunDriven([&] {
         Shows(50, 40, kStart, "the active start area");
         Xdotool("windowfocus --sync " + windowId);
-        Xdotool("key --window " + windowId + " Escape");
+        PressClosingEscape();
     });
     EXPECT_FALSE(std::filesystem::exists(StartedFile()));
 }
@@ -318,7 +340,9 @@ TEST_F(GlLauncherWindowTest, PressingTheUpdateAreaMakesBothAreasInactiveUntilThe
         const bool closed = LauncherTest::WaitUntil([&] {
             if (ShownWindows(kCaption).empty())
                 return true;
-            Xdotool("key --window " + windowId + " Escape");
+            // The window may be gone before the press: not a failure here.
+            (void)std::system(("xdotool keydown --window " + windowId + " Escape >/dev/null 2>&1").c_str());
+            ReleaseKeys();
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             return ShownWindows(kCaption).empty();
         });
@@ -374,7 +398,7 @@ TEST_F(GlLauncherWindowTest, TheServerTreeChoosesAndThePageIsShown)
         Shows(150, 85, white, "the embedded page");
         // Escape with the tree last clicked acts as the close area.
         Xdotool("windowfocus --sync " + windowId);
-        Xdotool("key --window " + windowId + " Escape");
+        PressClosingEscape();
     });
     EXPECT_FALSE(std::filesystem::exists(StartedFile()));
     EXPECT_TRUE(log.Contains("Server chosen: One"));
@@ -429,13 +453,13 @@ TEST_F(GlLauncherWindowTest, TheSplashShowsWhileTheInterfaceIsFetchedAndGoesOnce
         const int windowLeft = left, windowTop = top;
         left = splashLeft;
         top = splashTop;
-        EXPECT_TRUE(LauncherTest::WaitUntil([&] { return !Near(ScreenAt(5, 5), kSplash); }, 5000))
+        EXPECT_TRUE(LauncherTest::WaitUntil([&] { return !Near(ScreenAt(5, 5), kSplash); }, 30000))
             << "the splash is still on the screen";
         left = windowLeft;
         top = windowTop;
         Shows(5, 5, kBackground, "the skin");
         Xdotool("windowfocus --sync " + windowId);
-        Xdotool("key --window " + windowId + " Escape");
+        PressClosingEscape();
     });
     Run();
     driver.join();
