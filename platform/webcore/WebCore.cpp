@@ -562,6 +562,17 @@ void WebCore::SetCreationRefused(bool refused)
     creationRefused = refused;
 }
 
+void WebCore::Reset()
+{
+    if (theCore) {
+        while (!theCore->views.empty())
+            theCore->views.back()->destroy();
+        delete theCore;
+        theCore = nullptr;
+    }
+    creationRefused = false;
+}
+
 void WebCore::RegisterVfsStream(VfsStream* value)
 {
     stream = value;

@@ -182,6 +182,9 @@ public:
     static WebCore* Get();
     // Tests: makes every later GetCreate fail while no engine exists.
     static void SetCreationRefused(bool refused);
+    // Tests: deletes the engine with the views left on it and lifts a
+    // refusal, so that the next GetCreate starts a new engine.
+    static void Reset();
 
     void setBaseDirectory(const std::string& directory) { baseDirectory = directory; }
     void setCacheRelativeDirectory(const std::string& directory) { cacheDirectory = directory; }

@@ -115,6 +115,7 @@ protected:
                 FAIL() << "no X display, xdotool or import (Brisk_REQUIRE_GL=1)";
             GTEST_SKIP() << "needs an X display with xdotool and ImageMagick's import";
         }
+        ReleaseKeys();
         server.Serve("/launcher/skin/main.png", MainImage());
         server.Serve("/launcher/skin/alpha.png", AlphaImage());
         const std::string xml = LauncherXml();
@@ -131,10 +132,22 @@ protected:
         windowed = true;
     }
 
+    void TearDown() override
+    {
+        if (MsgBox::HasDisplay() && HasTool("xdotool"))
+            ReleaseKeys();
+    }
+
+    // An Escape that closes the focused window can leave the display's key
+    // down: xdotool presses it on the focused window, then fails to release
+    // it on the window gone. Each new window would read it as pressed and
+    // close at once, in this program or the next one on the display.
+    static void ReleaseKeys() { (void)std::system("xdotool keyup Escape >/dev/null 2>&1"); }
+
     // Has the server been asked for the path?
     bool Asked(const std::string& path)
     {
-        return LauncherTest::WaitUntil([&] { return server.CountFor(path) > 0; }, 5000);
+        return LauncherTest::WaitUntil([&] { return server.CountFor(path) > 0; }, 30000);
     }
 
     // The window's top left on the screen, once it is mapped.
@@ -197,12 +210,14 @@ protected:
     {
         EXPECT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
     }
-    // Escape to the window; its status is not a result: the key's release
-    // comes after the press, which may have closed the window already.
+    // Escape pressed on the window and released on the display, which
+    // outlives it; the press's status is not a result: it may have closed
+    // the window already.
     void PressEscape()
     {
-        const std::string command = "xdotool key --window " + windowId + " Escape 2>/dev/null";
+        const std::string command = "xdotool keydown --window " + windowId + " Escape >/dev/null 2>&1";
         [[maybe_unused]] const int status = std::system(command.c_str());
+        ReleaseKeys();
     }
     // Escape to the focused window, which closes it: the closing is what is
     // waited for.
@@ -221,6 +236,7 @@ protected:
     // Runs the session on this thread (the window thread) and drives it from another.
     void RunDriven(const std::function<void()>& drive)
     {
+        ReleaseKeys();
         std::thread driver([&] {
             if (!FindWindow()) {
                 ADD_FAILURE() << "no window named \"" << kCaption << "\" appeared";

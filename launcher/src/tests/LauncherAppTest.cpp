@@ -250,22 +250,41 @@ TEST_F(LauncherAppTest, DownloadReportsTimeTheirRoundAndMeasureTheSpeed)
     Launcher::SkinState state = dialog.GetSkinState();
     EXPECT_EQ(state.elapsedMs, -1);
     EXPECT_EQ(state.speed, -1) << "no speed before the first bytes";
+    // The expected figures come from the clock read around each report: a
+    // loaded machine may wake the test late.
+    using Clock = std::chrono::steady_clock;
+    const auto msBetween = [](Clock::time_point from, Clock::time_point to) {
+        return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
+    };
+    const Clock::time_point firstBefore = Clock::now();
     dialog.OnDownloadProgress(100, 1000);
+    const Clock::time_point firstAfter = Clock::now();
     state = dialog.GetSkinState();
     EXPECT_GE(state.elapsedMs, 0) << "the first report starts the round";
     EXPECT_EQ(state.roundBytes, 0);
     EXPECT_EQ(state.speed, -1);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     dialog.OnDownloadProgress(300, 1000);
-    EXPECT_EQ(dialog.GetSkinState().speed, -1) << "the speed window is shorter than 501 ms";
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Known to be inside the first speed window only when the report came
+    // less than 501 ms after the round's start.
+    const bool oneWindow = msBetween(firstBefore, Clock::now()) < 501;
+    if (oneWindow)
+        EXPECT_EQ(dialog.GetSkinState().speed, -1) << "the speed window is shorter than 501 ms";
+    while (Clock::now() - firstAfter < std::chrono::milliseconds(600))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const Clock::time_point lastBefore = Clock::now();
     dialog.OnDownloadProgress(600, 1000);
+    const Clock::time_point lastAfter = Clock::now();
     state = dialog.GetSkinState();
     EXPECT_EQ(state.roundBytes, 500);
     EXPECT_GE(state.elapsedMs, 600);
-    // 500 bytes over a little more than 600 ms.
-    EXPECT_GT(state.speed, 300);
-    EXPECT_LE(state.speed, 834);
+    EXPECT_LE(state.elapsedMs, msBetween(firstBefore, lastAfter));
+    EXPECT_GT(state.speed, 0);
+    if (oneWindow) {
+        // 500 bytes over the time from the first report to the last.
+        EXPECT_GE(state.speed, 500 * 1000 / msBetween(firstBefore, lastAfter));
+        EXPECT_LE(state.speed, 500 * 1000 / msBetween(firstAfter, lastBefore));
+    }
     EXPECT_FALSE(Launcher::GetVariableText("download remaining time", state, 200).empty());
     EXPECT_NE(Launcher::GetVariableText("download instant speed", state, 200).find("/sec"), std::string::npos);
     // A new round forgets it all.

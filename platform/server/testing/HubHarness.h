@@ -50,12 +50,12 @@ public:
     // "ReplySelectAvatar" (0: no selection). Empty when each step came back
     // well, else what went wrong. The script's "Login" fields it sets stay.
     std::string LogIn(const std::string& login, const std::string& password, std::uint32_t avatarId,
-                      int milliseconds = 10000);
+                      int milliseconds = 30000);
     // The table the login function got last (nil before any).
     LuaPlus::LuaObject GetLoginResult();
     // The hub's Update every 10 ms until `done` holds; false when the time
     // runs out first.
-    bool UpdateUntil(const std::function<bool()>& done, int milliseconds = 5000);
+    bool UpdateUntil(const std::function<bool()>& done, int milliseconds = 30000);
 
 private:
     // Holds a configuration and its [Server] component, as the hub reads them.

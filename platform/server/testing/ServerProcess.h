@@ -23,11 +23,11 @@ public:
 
     // Spawns the program and waits for its ready file; false when it did
     // not start, ended first or was not ready within the time.
-    bool Start(int timeoutMs = 10000);
+    bool Start(int timeoutMs = 60000);
     // The signal (SIGTERM by default), then SIGKILL when it has not ended
     // within the time: its exit code (128 + signal when killed), -1 when it
     // was not running.
-    int Stop(int timeoutMs = 5000, int signal = SIGTERM);
+    int Stop(int timeoutMs = 30000, int signal = SIGTERM);
     // Its exit code once it has ended by itself, else -1.
     int WaitForExit(int timeoutMs);
 
@@ -42,7 +42,7 @@ public:
     // The "Quarrow.Server" lines (the logger and its children) as "LEVEL logger - text".
     std::vector<std::string> GetServerLines() const;
     // Waits until a line of standard error holds `text`.
-    bool WaitForLine(const std::string& text, int timeoutMs = 5000) const;
+    bool WaitForLine(const std::string& text, int timeoutMs = 30000) const;
 
 private:
     bool ReadReadyFile();

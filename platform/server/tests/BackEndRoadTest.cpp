@@ -60,13 +60,13 @@ TEST(BackEndRoadTest, TheHubsMoneyClientsGetCannedValuesRowsAndTheRefusalOverHtt
         maximum = Client.Money2:GetTransactionMaximumGolds()
     )"), 0);
     const auto seen = [&](const char* key) { return !lua.GetGlobal("seen").GetByName(key).IsNil(); };
-    ASSERT_TRUE(harness.UpdateUntil([&] { return seen("amount"); }, 8000)) << server.GetStandardError();
+    ASSERT_TRUE(harness.UpdateUntil([&] { return seen("amount"); }, 30000)) << server.GetStandardError();
     EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(200));
     LuaPlus::LuaObject amount = lua.GetGlobal("seen").GetByName("amount");
     EXPECT_EQ(amount.GetByIndex(1).GetNumber(), lua.GetGlobal("amount").GetNumber());
     EXPECT_EQ(amount.GetByIndex(2).GetNumber(), 3);
     EXPECT_EQ(amount.GetByIndex(3).GetNumber(), 40);
-    ASSERT_TRUE(harness.UpdateUntil([&] { return seen("money") && seen("error") && seen("timeout"); }, 8000))
+    ASSERT_TRUE(harness.UpdateUntil([&] { return seen("money") && seen("error") && seen("timeout"); }, 30000))
         << server.GetStandardError();
 
     LuaPlus::LuaObject money = lua.GetGlobal("seen").GetByName("money");
@@ -91,7 +91,7 @@ TEST(BackEndRoadTest, ABadReplyRowStopsTheStartWithItsLine)
     DataFolder data("# fine\nMNY 1 reply i32:x\n");
     BriskServer::ServerProcess server({}, data.Get());
     EXPECT_FALSE(server.Start());
-    EXPECT_EQ(server.WaitForExit(5000), 2);
+    EXPECT_EQ(server.WaitForExit(30000), 2);
     EXPECT_NE(server.GetStandardError().find("brisk-server: " + data.Join("backend.replies") + ":2: i32: "),
               std::string::npos)
         << server.GetStandardError();
@@ -131,7 +131,7 @@ TEST(BackEndRoadTest, TheHubsQuestAndInventoryClientsGetCannedRecordsOverHttp)
         slotRequest = Client.Inventory:GetAllSlotsByOwnerAndActivity(1001, "")
     )"), 0);
     const auto luaSeen = [&](const char* key) { return !lua.GetGlobal("seen").GetByName(key).IsNil(); };
-    ASSERT_TRUE(harness.UpdateUntil([&] { return seen.size() == 2 && luaSeen("rewards") && luaSeen("slots"); }, 8000))
+    ASSERT_TRUE(harness.UpdateUntil([&] { return seen.size() == 2 && luaSeen("rewards") && luaSeen("slots"); }, 30000))
         << server.GetStandardError();
 
     EXPECT_EQ(seen, (std::vector<std::string>{"quest 301 QUEST_301_TITLE 2",

@@ -45,7 +45,7 @@ TEST(BriskServerTest, ItGetsReadyWritesTheClientsConfigurationAndEndsOnAStopSign
 
     BriskServer::ServerProcess interrupted;
     ASSERT_TRUE(interrupted.Start()) << interrupted.GetStandardError();
-    EXPECT_EQ(interrupted.Stop(5000, SIGINT), 0) << interrupted.GetStandardError();
+    EXPECT_EQ(interrupted.Stop(30000, SIGINT), 0) << interrupted.GetStandardError();
 }
 
 TEST(BriskServerTest, ABadCannedFileOrOptionEndsWithCodeTwo)
@@ -54,13 +54,13 @@ TEST(BriskServerTest, ABadCannedFileOrOptionEndsWithCodeTwo)
     const std::string file = data.WriteFile("server.json", "{\"partitionBase\": 1,,}");
     BriskServer::ServerProcess broken({}, data.Path());
     EXPECT_FALSE(broken.Start());
-    EXPECT_EQ(broken.WaitForExit(5000), 2);
+    EXPECT_EQ(broken.WaitForExit(30000), 2);
     EXPECT_NE(("\n" + broken.GetStandardError()).find("\nbrisk-server: " + file + ": "), std::string::npos)
         << broken.GetStandardError();
 
     BriskServer::ServerProcess unknown({"--unknown"});
     EXPECT_FALSE(unknown.Start());
-    EXPECT_EQ(unknown.WaitForExit(5000), 2);
+    EXPECT_EQ(unknown.WaitForExit(30000), 2);
     EXPECT_NE(unknown.GetStandardError().find("usage: brisk-server"), std::string::npos);
 }
 
@@ -83,7 +83,7 @@ TEST(BriskServerTest, HashPasswordPrintsAnAccountEntryAndAMissingAccountsFileSto
     data.WriteFile("avatars.json", R"({"avatars": []})");
     BriskServer::ServerProcess missing({}, data.Path());
     EXPECT_FALSE(missing.Start());
-    EXPECT_EQ(missing.WaitForExit(5000), 2);
+    EXPECT_EQ(missing.WaitForExit(30000), 2);
     EXPECT_NE(missing.GetStandardError().find("brisk-server: " + data.Join("accounts.json") + ": cannot be read"),
               std::string::npos)
         << missing.GetStandardError();

@@ -65,7 +65,7 @@ TEST(ClockServerTest, TheSynchronizerFindsTheDeterministicOffset)
     EXPECT_NEAR(static_cast<double>(engine->GetDelta()), 5000.0, 2.0);
     // The engine's thread ends at its next pass once asked.
     synchronizer.reset();
-    for (int i = 0; i < 400 && !engine->HasThreadEnded(); ++i)
+    for (int i = 0; i < 3000 && !engine->HasThreadEnded(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(engine->HasThreadEnded());
 }

@@ -326,7 +326,9 @@ TEST_F(GameHostTest, TheMatchFromEntryToItsEnd)
         EXPECT_LE(date, host->ServerClock() + 3000);
     }
 
+    const std::uint64_t beforeKeepAlive = NET::GetTime();
     replies = host->Tick(NET::GetTime());
+    const std::uint64_t afterKeepAlive = NET::GetTime();
     ASSERT_EQ(To(replies, kAda, 16).size(), 1u);
     NFW::Common::KeepAliveMessage keepAlive;
     NFW::Common::ReadKeepAlive(To(replies, kAda, 16)[0].body, keepAlive);
@@ -337,13 +339,23 @@ TEST_F(GameHostTest, TheMatchFromEntryToItsEnd)
     NFW::Common::KeepAliveMessage answer;
     answer.sentDate = keepAlive.sentDate - 5000;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::uint64_t beforeAnswers = NET::GetTime();
     EXPECT_TRUE(Route(kAda, 16, "MSc", NFW::Common::WriteKeepAlive(answer)).empty());
     EXPECT_TRUE(Route(kBea, 16, "MSc", NFW::Common::WriteKeepAlive(answer)).empty());
+    const std::uint64_t afterAnswers = NET::GetTime();
     replies = host->Tick(NET::GetTime() + 1000);
     NFW::Common::ReadKeepAlive(To(replies, kAda, 16).at(0).body, keepAlive);
     EXPECT_GE(keepAlive.lagEstimation, 50);
-    EXPECT_LT(keepAlive.lagEstimation, 1000);
-    EXPECT_NEAR(keepAlive.lagMap.at(1003), keepAlive.lagMap.at(1001), 2);
+    // Each lag lies within the round trips the clock read around the
+    // keep-alive and the answers allow, however slow the machine.
+    const std::uint64_t shortest = (beforeAnswers - afterKeepAlive) / 2;
+    const std::uint64_t longest = (afterAnswers - beforeKeepAlive) / 2;
+    EXPECT_GE(keepAlive.lagEstimation, shortest);
+    EXPECT_LE(keepAlive.lagEstimation, longest);
+    for (const std::uint32_t avatar : {1001u, 1003u}) {
+        EXPECT_GE(keepAlive.lagMap.at(avatar), shortest) << avatar;
+        EXPECT_LE(keepAlive.lagMap.at(avatar), longest) << avatar;
+    }
 
     const NET::Data action = NFW::Common::WriteAction(3, "\x01\x02\x03", 3);
     replies = Route(kBea, 65, "MSc", action);

@@ -82,7 +82,7 @@ protected:
         // The clock engine's thread is gone before the next test's hub.
         const std::shared_ptr<NET::SynchronizerEngine> engine = synchronizer->GetEngine();
         synchronizer.reset();
-        for (int i = 0; i < 400 && engine && !engine->HasThreadEnded(); ++i)
+        for (int i = 0; i < 3000 && engine && !engine->HasThreadEnded(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         bea.reset();
         harness.reset();

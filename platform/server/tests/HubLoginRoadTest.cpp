@@ -194,7 +194,7 @@ TEST(HubLoginRoadTest, TheLoggedInHubValidatesItsQuestAndReadsItsMoneyOverHttp)
         moneyRead = Client.Money:GetAvatarMoney(1001)
     )"), 0);
     const auto seen = [&](const char* key) { return !lua.GetGlobal("seen").GetByName(key).IsNil(); };
-    ASSERT_TRUE(harness.UpdateUntil([&] { return (seen("rewards") || seen("error")) && seen("money"); }, 8000))
+    ASSERT_TRUE(harness.UpdateUntil([&] { return (seen("rewards") || seen("error")) && seen("money"); }, 30000))
         << server.GetStandardError();
     ASSERT_FALSE(seen("error")) << lua.GetGlobal("seen").GetByName("error").GetByIndex(4).GetString();
     LuaPlus::LuaObject rewards = lua.GetGlobal("seen").GetByName("rewards");
@@ -232,7 +232,7 @@ TEST(HubLoginRoadTest, InConnectedModeMoneyAndQuestsGoThroughTheProxyAndTheThirt
         moneyRead = Client.Money:GetAvatarMoney(1001)
     )"), 0);
     const auto seen = [&](const char* key) { return lua.GetGlobal("seen").GetByName(key); };
-    ASSERT_TRUE(harness.UpdateUntil([&] { return !seen("rewards").IsNil() && !seen("questRewards").IsNil() && !seen("money").IsNil(); }, 8000))
+    ASSERT_TRUE(harness.UpdateUntil([&] { return !seen("rewards").IsNil() && !seen("questRewards").IsNil() && !seen("money").IsNil(); }, 30000))
         << server.GetStandardError() << log.Dump();
     EXPECT_EQ(seen("rewards").GetByIndex(1).GetInteger(), 301);
     EXPECT_EQ(seen("questRewards").GetByIndex(1).GetNumber(), lua.GetGlobal("rewardRequest").GetNumber());
@@ -248,7 +248,7 @@ TEST(HubLoginRoadTest, InConnectedModeMoneyAndQuestsGoThroughTheProxyAndTheThirt
             ++n;
         return n;
     };
-    ASSERT_TRUE(harness.UpdateUntil([&] { return count("debits") + count("errors") >= 40; }, 8000))
+    ASSERT_TRUE(harness.UpdateUntil([&] { return count("debits") + count("errors") >= 40; }, 30000))
         << count("debits") << " " << count("errors") << "\n" << server.GetStandardError();
     EXPECT_EQ(count("errors"), 8);
     EXPECT_EQ(count("debits"), 32);

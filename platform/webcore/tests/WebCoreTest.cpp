@@ -112,6 +112,8 @@ protected:
     {
         if (view)
             view->destroy();
+        // The engine is one a process: the next test starts from none.
+        WebCore::Reset();
     }
 
     MapStream stream;
@@ -129,13 +131,14 @@ TEST_F(WebCoreTest, OneEngineAndOnlyFormatZero)
 
 TEST(WebCoreCreationTest, RefusedCreationGivesNoEngine)
 {
-    if (WebCore::Get())
-        GTEST_SKIP() << "the engine of an earlier test in this process lives on";
+    ASSERT_EQ(WebCore::Get(), nullptr);
     WebCore::SetCreationRefused(true);
     EXPECT_EQ(WebCore::GetCreate(1, true, 0), nullptr);
     WebCore::SetCreationRefused(false);
     EXPECT_EQ(WebCore::GetCreate(1, true, 3), nullptr);
     EXPECT_NE(WebCore::GetCreate(1, true, 0), nullptr);
+    WebCore::Reset();
+    EXPECT_EQ(WebCore::Get(), nullptr);
 }
 
 TEST_F(WebCoreTest, LoadsEndWithTheStatusOfTheirSource)

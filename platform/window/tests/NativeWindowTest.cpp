@@ -56,6 +56,20 @@ protected:
 
     void TearDown() override
     {
+        // The held buttons are the module's, not the window's: a press left
+        // down would show in the next test's key states.
+        if (window) {
+            SDL_Event e;
+            SDL_zero(e);
+            e.type = SDL_MOUSEBUTTONUP;
+            e.button.windowID = sdlId;
+            e.button.state = SDL_RELEASED;
+            for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT, SDL_BUTTON_X1, SDL_BUTTON_X2}) {
+                e.button.button = button;
+                SDL_PushEvent(&e);
+            }
+            TakeAll();
+        }
         WND::DestroyWindow(window);
         TakeAll();
     }

@@ -168,13 +168,13 @@ protected:
         client.SendEntry();
         ASSERT_TRUE(PumpUntil([&] { return server->GetClientStream() != 0; }));
         // The stub's own start-load answer, which is not a ski record.
-        PumpUntil([&] { return Logged("Impossible to deserialize StartLoadMessage, check version (", "ERROR"); },
-                  300);
+        ASSERT_TRUE(
+            PumpUntil([&] { return Logged("Impossible to deserialize StartLoadMessage, check version (", "ERROR"); }));
         log.Clear();
         Events("events = ''");
     }
 
-    bool PumpUntil(const std::function<bool()>& condition, int limitMs = 3000)
+    bool PumpUntil(const std::function<bool()>& condition, int limitMs = 30000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
         while (!condition()) {
@@ -193,7 +193,7 @@ protected:
     {
         const std::string before = Events();
         server->SendToClient(code, body);
-        return PumpUntil([&] { return Events() != before; }, 1500);
+        return PumpUntil([&] { return Events() != before; });
     }
 
     std::string Events(const char* code = nullptr)

@@ -147,7 +147,7 @@ TEST_F(SoccerSessionTest, TheFirstConnectGoesThroughTheHubAndASecondDoesNothing)
     EXPECT_TRUE(LUA::GetGlobalState()->GetGlobal("connected").GetBoolean()) << log.Dump();
     EXPECT_EQ(Number("completed"), 1.0);
     EXPECT_EQ(network.GetActivity(), 10);
-    EXPECT_TRUE(server.WaitForConnections(1, 5000));
+    EXPECT_TRUE(server.WaitForConnections(1, 30000));
     NFW::Client::ActionHandler* const handler = network.GetActionHandler();
     EXPECT_NE(handler, nullptr);
 

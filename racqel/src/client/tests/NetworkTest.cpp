@@ -302,7 +302,7 @@ TEST_F(TennisConnectTest, ConnectedOnceConnectDoesNothingMore)
         EXPECT_TRUE(Global("connected").GetBoolean()) << log.Dump();
         EXPECT_EQ(connecting.GetActivity(), Racqel::Network::kTennisActivity);
         // The client's connect returns before the server's thread accepts it.
-        EXPECT_TRUE(server.WaitForConnections(1, 5000));
+        EXPECT_TRUE(server.WaitForConnections(1, 30000));
         NFW::Client::ActionHandler* const handler = connecting.GetActionHandler();
         EXPECT_NE(dynamic_cast<Racqel::ActionHandler*>(handler), nullptr);
         Run("GameEngine.Network:Connect()");

@@ -256,7 +256,10 @@ TEST_F(SledraHandlerTest, AReplayMergesTheGhostsStartLoadOrSaysItCannot)
     Sledra::StartLoadMessage recorded;
     recorded.aiList = {7};
 
-    GhostAndReplay::GhostAndReplayManager& manager = *GhostAndReplay::GhostAndReplayManager::GetInstance();
+    // The engine's own: a reference of the test's would keep it, and its
+    // ghost numbering, alive into later tests.
+    ASSERT_NE(GhostAndReplay::GhostAndReplayManager::PeekInstance(), nullptr);
+    GhostAndReplay::GhostAndReplayManager& manager = *GhostAndReplay::GhostAndReplayManager::PeekInstance();
     // Replaying without a stored message: the live one goes to the scripts.
     manager.SetReplaying(true);
     handler.HandleStartLoadGame(Body(live));

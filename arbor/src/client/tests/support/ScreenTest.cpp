@@ -85,8 +85,10 @@ std::string ScreenTest::InterfaceDirectory()
 
 GUI::Widget* ScreenTest::Load(const std::string& file, const std::string& widgetName, const std::string& newName)
 {
+    // The fixture holds the GUI's one reference: a further one would keep
+    // it, and its textures, alive into later tests.
     GUI::ParsedXML* const document =
-        GUI::WindowHandler::GetInstance()->GetXMLManager().Get(InterfaceDirectory() + "/Arbor/" + file);
+        GUI::WindowHandler::PeekInstance()->GetXMLManager().Get(InterfaceDirectory() + "/Arbor/" + file);
     if (!document)
         return nullptr;
     GUI::Widget* const widget = document->LoadWidget(widgetName, &root->GetContent());
