@@ -7,7 +7,7 @@ LuaPlus::LuaObject RegisterClientTable(LuaPlus::LuaObject& parent, const char* n
     LuaPlus::LuaObject table = parent.GetByName(name);
     if (!table.IsTable())
         table = parent.CreateTable(name);
-    table.SetLightUserData("__object", client);
+    LuaPlus::BindObject(table, client);
     return table;
 }
 
