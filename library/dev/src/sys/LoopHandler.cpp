@@ -138,6 +138,16 @@ LoopHandler::~LoopHandler()
         loopThread->detach();
 }
 
+namespace {
+
+boost::signals2::signal<void(bool)>& StopRequests()
+{
+    static auto* signal = new boost::signals2::signal<void(bool)>();
+    return *signal;
+}
+
+} // namespace
+
 void LoopHandler::Run()
 {
     loopThread = std::make_unique<boost::thread>([this] {
@@ -258,16 +268,6 @@ void LoopHandler::RunInMainThread(const std::function<void()>& f)
     }
     postCondition.notify_one();
 }
-
-namespace {
-
-boost::signals2::signal<void(bool)>& StopRequests()
-{
-    static auto* signal = new boost::signals2::signal<void(bool)>();
-    return *signal;
-}
-
-} // namespace
 
 boost::signals2::scoped_connection ConnectStopRequest(const std::function<void(bool stopping)>& f)
 {

@@ -50,8 +50,8 @@ TEST_F(ProcessFunctionsTest, ProcessTables)
     Run("p:WaitTerminated()");
     EXPECT_EQ(Number("p:GetExitCode()"), 5);
     EXPECT_EQ(Run("StartProcess(5):WaitTerminated()"), "");
-    EXPECT_EQ(Run("p.IsTerminated(5)"),
-              "test:1: bad argument #1 to 'IsTerminated' (must be userdata or a table with a userdata member called __object)");
+    EXPECT_EQ(Run("p.IsTerminated(5)"), "test:1: bad argument #1 to 'IsTerminated' (SYS::Win32Process expected, got number)");
+    EXPECT_NE(Run("p.IsTerminated(Logger)").find("(SYS::Win32Process expected, got "), std::string::npos);
 }
 
 TEST_F(ProcessFunctionsTest, ProcessObjectsLiveAsLongAsTheirTables)
