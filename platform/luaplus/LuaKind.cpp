@@ -232,6 +232,14 @@ void* FindObject(lua_State* L, int index, const Kind& expected, const char** got
     return object;
 }
 
+const void* ClaimedAddress(lua_State* L, int index)
+{
+    index = Absolute(L, index);
+    if (lua_type(L, index) != LUA_TTABLE)
+        return nullptr;
+    return RawObjectField(L, index, nullptr);
+}
+
 const Kind* FindKind(lua_State* L, int index)
 {
     index = Absolute(L, index);

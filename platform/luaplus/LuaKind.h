@@ -89,6 +89,10 @@ void ReleaseObject(lua_State* L, int index);
 // Raises no Lua error and leaves the stack as it was.
 void* FindObject(lua_State* L, int index, const Kind& expected, const char** got = nullptr);
 
+// The address a table's raw "__object" (a light userdata) names, checked by
+// nothing: for identity comparisons only, never to be dereferenced.
+const void* ClaimedAddress(lua_State* L, int index);
+
 // The kind the value at `index` is bound as, or null.
 const Kind* FindKind(lua_State* L, int index);
 

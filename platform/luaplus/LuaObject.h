@@ -282,6 +282,7 @@ void BindObject(const LuaObject& value, T* object)
     lua_pop(L, 1);
 }
 
+// Released, its "__object" left as a null light userdata.
 inline void BindObject(const LuaObject& value, std::nullptr_t)
 {
     lua_State* L = value.GetCState();
@@ -289,6 +290,11 @@ inline void BindObject(const LuaObject& value, std::nullptr_t)
         return;
     value.Push(L);
     ReleaseObject(L, -1);
+    if (lua_istable(L, -1)) {
+        lua_pushliteral(L, "__object");
+        lua_pushlightuserdata(L, nullptr);
+        lua_rawset(L, -3);
+    }
     lua_pop(L, 1);
 }
 

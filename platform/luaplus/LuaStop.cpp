@@ -49,8 +49,18 @@ const SavedHook* SavedFor(lua_State* L)
 void StopHook(lua_State* L, lua_Debug* ar)
 {
     if (ar->event == LUA_HOOKCOUNT) {
-        if (Live().requested.load())
-            luaL_error(L, "script stopped: the program is closing");
+        if (!Live().requested.load()) {
+            // Cleared while this state was in the hook: put back what was there.
+            std::lock_guard<std::mutex> lock(Live().mutex);
+            const SavedHook* saved = SavedFor(L);
+            lua_sethook(L, saved ? saved->hook : nullptr, saved && saved->hook ? saved->mask : 0,
+                        saved ? saved->count : 0);
+            return;
+        }
+        // From now on at every instruction: a pcall that caught the error
+        // meets it again at the first instruction after it.
+        lua_sethook(L, &StopHook, lua_gethookmask(L), 1);
+        luaL_error(L, "script stopped: the program is closing");
         return;
     }
     lua_Hook previous = nullptr;

@@ -67,9 +67,10 @@ AbstractTimer* TimerArgument(lua_State* L, int index)
 // "__eq" of the timer tables: the same timer under "__object".
 int TimerTablesEqual(lua_State* L)
 {
-    void* objects[2] = {};
+    // Addresses compared, never followed: a copy naming the same timer is equal.
+    const void* objects[2] = {};
     for (int i = 0; i < 2; ++i) {
-        objects[i] = LuaPlus::ToObject<AbstractTimer>(L, i + 1);
+        objects[i] = LuaPlus::ClaimedAddress(L, i + 1);
     }
     lua_pushboolean(L, objects[0] && objects[0] == objects[1]);
     return 1;

@@ -292,9 +292,17 @@ int EventDefManager::DereferenceEventLUA(lua_State* L)
     lua_pushliteral(L, "__reference");
     lua_rawget(L, 2);
     const bool hasHolder = lua_istable(L, -1);
-    lua_pop(L, 1);
-    if (!event)
+    lua_pushliteral(L, "__object");
+    lua_rawget(L, 2);
+    // A table that claims an object but is no event of the kit's: released,
+    // copied, or of another class.
+    const bool claimsObject = !lua_isnil(L, -1);
+    lua_pop(L, 2);
+    if (!event) {
+        if (claimsObject)
+            SYS_LOG_ERROR(logger, "EventDefManager", "DereferenceEvent: the event is not live any more");
         return 0;
+    }
 
     // The address alone proves nothing: a released event may be freed or
     // already serve as another one. A table whose holder let go is stale.

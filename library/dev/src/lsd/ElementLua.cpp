@@ -87,8 +87,11 @@ T* EltRawObjectOf(lua_State* L, int index)
 // its own errors. No C++ object lives across lua_call.
 int CheckedElementMethod(lua_State* L)
 {
+    // A copy of a dead element's "__object" is compared, never followed.
     Element* const object = EltRawObjectOf<Element>(L, 1);
-    if (object && !IsLiveElement(object)) {
+    const void* const claimed =
+        object ? static_cast<const void*>(object) : (lua_istable(L, 1) ? LuaPlus::ClaimedAddress(L, 1) : nullptr);
+    if (claimed && !IsLiveElement(claimed)) {
         LogDeadElementCall(L);
         return 0;
     }

@@ -113,12 +113,6 @@ bool FormatValue(SYS_Option_DataType type, const void* data, unsigned count, std
     return false;
 }
 
-// atoi without its undefined behaviour on overflow.
-long long LeadingInteger(const char* text)
-{
-    return std::strtoll(text, nullptr, 10);
-}
-
 // The leading integer of `text` when T holds it; out of range (a negative
 // count, a 16-bit port of 70000) is refused instead of wrapped.
 template <typename T>
@@ -133,13 +127,30 @@ bool LeadingIntegerAs(const char* text, T& out)
     return true;
 }
 
-// lexical_cast takes "-5" for an unsigned and wraps it.
-bool IsNegative(std::string_view text)
+// Unsigned 32-bit values are saved in their signed form ("-1" for the
+// largest): negative texts down to INT32_MIN are that form. lexical_cast
+// would wrap anything lower as well.
+bool BelowSavedForm(std::string_view text)
 {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos || text[first] != '-')
         return false;
-    return text.find_first_not_of("0 \t", first + 1) != std::string_view::npos;
+    errno = 0;
+    const long long value = std::strtoll(std::string(text.substr(first)).c_str(), nullptr, 10);
+    return errno == ERANGE || value < std::numeric_limits<int32_t>::min();
+}
+
+// The same rule for the elements of unsigned 32-bit arrays.
+template <>
+bool LeadingIntegerAs<uint32_t>(const char* text, uint32_t& out)
+{
+    errno = 0;
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (errno == ERANGE || value < std::numeric_limits<int32_t>::min() ||
+        value > static_cast<long long>(std::numeric_limits<uint32_t>::max()))
+        return false;
+    out = static_cast<uint32_t>(value);
+    return true;
 }
 
 unsigned LeadingHexByte(const char* text)
@@ -245,7 +256,7 @@ bool SYS_FileOptionHandle::Read(const std::string& key, SYS_Option_DataType type
         return RefuseOutOfRange(key, text.c_str());
     case SYS_OPTION_INT32:
     case SYS_OPTION_UINT32:
-        if (type == SYS_OPTION_UINT32 && IsNegative(std::string_view(text.data(), text.size())))
+        if (type == SYS_OPTION_UINT32 && BelowSavedForm(std::string_view(text.data(), text.size())))
             return RefuseOutOfRange(key, text.c_str());
         try {
             if (type == SYS_OPTION_INT32)

@@ -94,7 +94,8 @@ TEST_F(ProcessFunctionsTest, DirectoryFunctions)
 TEST_F(ProcessFunctionsTest, Sleep)
 {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Run("os.sleep(0) os.sleep(-5) os.sleep(-1e12) os.sleep(20)"), "");
+    EXPECT_EQ(Run("os.sleep(0) os.sleep(-5) os.sleep(20)"), "");
+    EXPECT_NE(Run("os.sleep(-1e12)").find("number out of range"), std::string::npos);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(20));
     EXPECT_LT(elapsed, std::chrono::seconds(5));
