@@ -75,7 +75,7 @@ void LuaCameraSaveConfig(Camera& self, LuaPlus::LuaObject table)
 
 void LuaFollowingSetElement(Camera& self, LuaPlus::LuaObject element)
 {
-    static_cast<FollowingCamera&>(self).SetElement(static_cast<LSD::Element*>(LUA::GetObjectFromTable(element)));
+    static_cast<FollowingCamera&>(self).SetElement(LUA::GetObjectFromTable<LSD::Element>(element));
 }
 
 void LuaTrackingSetOrigin(Camera& self, SPM::V3d origin)
@@ -235,7 +235,7 @@ bool Camera::ReadParameter(const std::string& parameter, const std::string& valu
 void Camera::BindToLua(LuaPlus::LuaObject& table)
 {
     luaObject = table;
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     Camera* const self = nullptr;
     table.RegisterObjectDirect("GetName", self, &LuaCameraGetName);
     table.RegisterObjectDirect("Compute", self, &Camera::Compute);
@@ -286,7 +286,7 @@ LuaPlus::LuaObject Camera::GetLuaObject(LuaPlus::LuaState* state)
 
 Camera* Camera::FromLua(const LuaPlus::LuaObject& table)
 {
-    return static_cast<Camera*>(LUA::GetObjectFromTable(table));
+    return LUA::GetObjectFromTable<Camera>(table);
 }
 
 void Camera::LoadConfig(const LuaPlus::LuaObject& table)

@@ -228,7 +228,7 @@ void CameraManager::BindToLua(LuaPlus::LuaObject& table)
 {
     Reset();
     luaObject = table;
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     CameraManager* const self = nullptr;
     table.RegisterObjectDirect("ResetC", self, &LuaManagerReset);
     table.RegisterObjectFunctor("CreateCameraFromConfig", self, &LuaManagerCreateFromConfig);
@@ -269,7 +269,7 @@ int CameraManager::CreateCameraFromConfigLUA(lua_State* L)
     const LuaPlus::LuaObject config(state, L, 2);
     LSD::Element* element = nullptr;
     if (lua_type(L, 3) == LUA_TTABLE)
-        element = static_cast<LSD::Element*>(LUA::GetObjectFromTable(LuaPlus::LuaObject(state, L, 3)));
+        element = LUA::GetObjectFromTable<LSD::Element>(LuaPlus::LuaObject(state, L, 3));
     const std::string name = LUA::GetStringField(config, "name", "");
     const std::string kind = LUA::GetStringField(config, "class", "");
 

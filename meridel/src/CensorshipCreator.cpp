@@ -38,7 +38,7 @@ void CensorshipCreator::RegisterLuaFunctions(LuaPlus::LuaState* state)
     if (!table.IsTable())
         table = meridel.CreateTable("Censorship");
     // A table left by an earlier creator would point at the deleted one.
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectFunctor("CreateCensorship", &CensorshipCreator::CreateCensorship);
     table.RegisterObjectFunctor("RemoveCensorship", &CensorshipCreator::RemoveCensorship);
     tables.push_back(table);
@@ -54,7 +54,7 @@ int CensorshipCreator::CreateCensorship(lua_State* L)
 int CensorshipCreator::RemoveCensorship(lua_State* L)
 {
     const LuaPlus::LuaObject value(LuaPlus::LuaState::CastState(L), L, 2);
-    const void* object = LUA::GetObjectFromTable(value);
+    const Censorship* object = LUA::GetObjectFromTable<Censorship>(value);
     // Only filters of this factory are destroyed: any other "__object" is left alone.
     const auto found = std::find_if(censorships.begin(), censorships.end(),
                                     [object](const std::unique_ptr<Censorship>& c) { return c.get() == object; });

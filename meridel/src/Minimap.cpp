@@ -63,7 +63,7 @@ void Minimap::Bind(const LuaPlus::LuaObject& value)
     table = value;
     if (!table.IsTable())
         return;
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     RegisterLuaMethods();
     zoomSaver.reset(new LuaPlus::LuaObject(table["SaveZoom"]));
     bool isCentred = false;

@@ -13,7 +13,7 @@ ObjectWithLua::~ObjectWithLua()
 void ObjectWithLua::BindToLua(LuaPlus::LuaObject& table)
 {
     luaObject = table;
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
 }
 
 LuaPlus::LuaObject ObjectWithLua::GetLuaObject(LuaPlus::LuaState* state)

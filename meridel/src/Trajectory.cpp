@@ -21,7 +21,7 @@ namespace {
 
 void LuaTrajectorySetTarget(Trajectory& self, LuaPlus::LuaObject element)
 {
-    static_cast<TrajectoryTarget&>(self).SetTarget(static_cast<LSD::Element*>(LUA::GetObjectFromTable(element)));
+    static_cast<TrajectoryTarget&>(self).SetTarget(LUA::GetObjectFromTable<LSD::Element>(element));
 }
 
 // Squared lengths below this count as no length.

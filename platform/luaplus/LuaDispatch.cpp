@@ -16,7 +16,7 @@ int CatchCurrentException(lua_State* L)
     } catch (const LuaArgumentError& e) {
         lua_pushinteger(L, e.GetArgument());
         lua_pushstring(L, e.what());
-        return kArgumentFailed;
+        return e.IsOnStack() ? kStackArgumentFailed : kArgumentFailed;
     } catch (const std::exception& e) {
         lua_pushstring(L, e.what());
         return kFailed;
@@ -32,6 +32,22 @@ int RaiseFailure(lua_State* L, int status)
         const int arg = static_cast<int>(lua_tointeger(L, -2));
         return luaL_argerror(L, arg, lua_tostring(L, -1));
     }
+    if (status == kStackArgumentFailed) {
+        const int arg = static_cast<int>(lua_tointeger(L, -2));
+        return RaiseStackArgumentError(L, arg, lua_tostring(L, -1));
+    }
+    return lua_error(L);
+}
+
+int RaiseStackArgumentError(lua_State* L, int arg, const char* message)
+{
+    lua_Debug ar;
+    const char* name = nullptr;
+    if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "n", &ar))
+        name = ar.name;
+    luaL_where(L, 1);
+    lua_pushfstring(L, "bad argument #%d to '%s' (%s)", arg, name ? name : "?", message);
+    lua_concat(L, 2);
     return lua_error(L);
 }
 
@@ -62,12 +78,16 @@ lua_Number CheckNumber(lua_State* L, int arg)
     return value;
 }
 
+namespace Detail {
+void ThrowOutOfRange(int arg)
+{
+    throw LuaArgumentError(arg, "number out of range");
+}
+} // namespace Detail
+
 lua_Integer CheckInteger(lua_State* L, int arg)
 {
-    const lua_Integer value = lua_tointeger(L, arg);
-    if (value == 0 && !lua_isnumber(L, arg))
-        ThrowTypeError(L, arg, "number");
-    return value;
+    return CheckIntegral<lua_Integer>(L, arg);
 }
 
 void CheckAny(lua_State* L, int arg)
@@ -92,7 +112,7 @@ lua_Number OptNumber(lua_State* L, int arg, lua_Number defaultValue)
 
 int CheckInt(lua_State* L, int arg)
 {
-    return NumberTo<int>(CheckNumber(L, arg));
+    return CheckIntegral<int>(L, arg);
 }
 
 } // namespace LuaPlus

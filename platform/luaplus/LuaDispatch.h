@@ -21,6 +21,8 @@
 
 #include <lua.hpp>
 
+#include "luaplus/LuaKind.h"
+
 namespace LuaPlus {
 
 // Truncation toward zero; saturates out of range, NaN gives 0.
@@ -63,42 +65,41 @@ T NumberTo(double value)
     }
 }
 
+// Whether the number, truncated toward zero, is a value of T (NaN is not).
+template <class T>
+bool NumberFits(double value)
+{
+    if (!(value == value))
+        return false;
+    // Bounds as exact doubles: min is a power of two, max + 1 too.
+    constexpr double lowest = static_cast<double>(std::numeric_limits<T>::min());
+    constexpr double beyond = (static_cast<double>(std::numeric_limits<T>::max() / 2 + 1)) * 2.0;
+    if constexpr (std::is_signed_v<T>)
+        return (value >= lowest || value > lowest - 1.0) && value < beyond;
+    else
+        return value > -1.0 && value < beyond;
+}
+
 inline lua_Number ToLuaNumber(uint64_t value)
 {
     const lua_Number low = static_cast<lua_Number>(static_cast<int64_t>(value & 0x7FFFFFFFFFFFFFFFull));
     return (value >> 63) ? low + 9223372036854775808.0 : low;
 }
 
-// The object of a method call: argument 1 as a full userdata (the pointer in
-// its block) or a table whose raw "__object" is a userdata. `objectKey` is the
-// stack index of the string "__object". Raises the kit's Lua errors
+namespace Detail {
+// Raises "bad argument #arg to 'name' (message)" with `arg` counted on the
+// stack (self is #1 in colon calls).
+int RaiseStackArgumentError(lua_State* L, int arg, const char* message);
+} // namespace Detail
+
+// The object of a method call as a `T`: argument 1 bound by the kit (see
+// LuaKind.h) as a T, a class derived from it, or, for polymorphic classes,
+// any class the object converts to. Raises the kind error for argument 1
 // otherwise; call it before any C++ object exists.
-inline void* GetSelf(lua_State* L, int objectKey)
+template <class T>
+T* GetSelf(lua_State* L)
 {
-    void* self = nullptr;
-    switch (lua_type(L, 1)) {
-    case LUA_TUSERDATA:
-        if (lua_objlen(L, 1) >= sizeof(void*))
-            std::memcpy(&self, lua_touserdata(L, 1), sizeof self);
-        break;
-    case LUA_TTABLE:
-        lua_pushvalue(L, objectKey);
-        lua_rawget(L, 1);
-        if (lua_type(L, -1) == LUA_TLIGHTUSERDATA)
-            self = lua_touserdata(L, -1);
-        else if (lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) >= sizeof(void*))
-            std::memcpy(&self, lua_touserdata(L, -1), sizeof self);
-        lua_pop(L, 1);
-        // A cleared or null "__object" is a stale table: never call through it.
-        if (!self)
-            luaL_error(L, "The table does not have a userdata member called __object.");
-        return self;
-    default:
-        break;
-    }
-    if (!self)
-        luaL_argerror(L, 1, "must be userdata or a table with a userdata member called __object");
-    return self;
+    return CheckObject<T>(L, 1);
 }
 
 namespace Detail {
@@ -107,6 +108,7 @@ enum : int
 {
     kFailed = -1,         // message on top of the stack
     kArgumentFailed = -2, // argument number, then message, on top
+    kStackArgumentFailed = -3, // the same, numbered on the stack
 };
 
 // Inside a catch handler: leaves the exception's text on the stack.
@@ -127,21 +129,28 @@ namespace LPCD {
 template <class T, class Enable = void>
 struct Type; // a type without a specialisation cannot cross the border
 
+// Integers: a number whose truncation toward zero fits the type. Anything
+// else (out of range, NaN) is refused rather than wrapped or saturated.
 template <class T>
 struct Type<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>>>
 {
-    static bool Match(lua_State* L, int index) { return lua_type(L, index) == LUA_TNUMBER; }
+    using Integer = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::enable_if<true, T>>::type;
+    static bool Match(lua_State* L, int index)
+    {
+        return lua_type(L, index) == LUA_TNUMBER && LuaPlus::NumberFits<Integer>(lua_tonumber(L, index));
+    }
+    static const char* Refusal(lua_State* L, int index)
+    {
+        return lua_type(L, index) == LUA_TNUMBER ? "number out of range" : "bad argument";
+    }
     static T Get(lua_State* L, int index)
     {
-        if constexpr (std::is_enum_v<T>)
-            return static_cast<T>(LuaPlus::NumberTo<std::underlying_type_t<T>>(lua_tonumber(L, index)));
-        else
-            return LuaPlus::NumberTo<T>(lua_tonumber(L, index));
+        return static_cast<T>(LuaPlus::NumberTo<Integer>(lua_tonumber(L, index)));
     }
     static void Push(lua_State* L, T value)
     {
         if constexpr (std::is_enum_v<T>)
-            lua_pushnumber(L, static_cast<lua_Number>(static_cast<std::underlying_type_t<T>>(value)));
+            lua_pushnumber(L, static_cast<lua_Number>(static_cast<Integer>(value)));
         else if constexpr (std::is_same_v<T, uint64_t>)
             lua_pushnumber(L, LuaPlus::ToLuaNumber(value));
         else
@@ -207,33 +216,22 @@ struct Type<void*>
     static void Push(lua_State* L, void* value) { lua_pushlightuserdata(L, value); }
 };
 
-// A native object argument: nil (a null pointer) or a table whose "__object"
-// is a light userdata. The owning subsystem decides how its objects are pushed.
+// A native object argument: nil (a null pointer) or a value the kit bound to
+// an object of that class (see LuaKind.h). The owning subsystem decides how
+// its objects are pushed.
 template <class T>
 struct Type<T*, std::enable_if_t<std::is_class_v<T>>>
 {
+    static const LuaPlus::Kind* ObjectKind() { return &LuaPlus::KindOf<std::remove_cv_t<T>>(); }
     static bool Match(lua_State* L, int index)
     {
-        const int type = lua_type(L, index);
-        if (type == LUA_TNIL)
-            return true;
-        if (type != LUA_TTABLE)
-            return false;
-        lua_pushliteral(L, "__object");
-        lua_rawget(L, index);
-        const bool found = lua_type(L, -1) == LUA_TLIGHTUSERDATA;
-        lua_pop(L, 1);
-        return found;
+        return lua_isnil(L, index) || LuaPlus::FindObject(L, index, *ObjectKind()) != nullptr;
     }
     static T* Get(lua_State* L, int index)
     {
-        if (lua_type(L, index) != LUA_TTABLE)
+        if (lua_isnil(L, index))
             return nullptr;
-        lua_pushliteral(L, "__object");
-        lua_rawget(L, index);
-        void* object = lua_touserdata(L, -1);
-        lua_pop(L, 1);
-        return static_cast<T*>(object);
+        return static_cast<T*>(LuaPlus::FindObject(L, index, *ObjectKind()));
     }
 };
 
@@ -266,6 +264,52 @@ template <class... A>
 inline int FirstMismatch(lua_State* L, int first)
 {
     return FirstMismatch(L, first, TypeList<A...>(), std::index_sequence_for<A...>());
+}
+
+template <class T, class = void>
+struct ObjectKindOf
+{
+    static const Kind* Get() { return nullptr; }
+};
+
+template <class T>
+struct ObjectKindOf<T, std::void_t<decltype(LPCD::Type<T>::ObjectKind())>>
+{
+    static const Kind* Get() { return LPCD::Type<T>::ObjectKind(); }
+};
+
+// The kind of declared argument `bad` (counted from `first`) when it is an
+// object pointer, else null.
+template <class... A>
+inline const Kind* MismatchKind(int bad, int first)
+{
+    const Kind* kinds[] = {ObjectKindOf<std::decay_t<A>>::Get()..., nullptr};
+    return kinds[bad - first];
+}
+
+template <class T, class = void>
+struct RefusalOf
+{
+    static const char* Get(lua_State*, int) { return "bad argument"; }
+};
+
+template <class T>
+struct RefusalOf<T, std::void_t<decltype(LPCD::Type<T>::Refusal(nullptr, 0))>>
+{
+    static const char* Get(lua_State* L, int index) { return LPCD::Type<T>::Refusal(L, index); }
+};
+
+// The argument error for the first mismatch: the kind error for an object
+// argument, Lua's "bad argument" (or why a number was refused) for the others.
+template <class... A>
+inline int ArgumentError(lua_State* L, int bad, int first)
+{
+    if (const Kind* kind = MismatchKind<A...>(bad, first)) {
+        CheckObject(L, bad, *kind);
+        return 0;
+    }
+    const char* (*const refusals[])(lua_State*, int) = {&RefusalOf<std::decay_t<A>>::Get..., nullptr};
+    return luaL_argerror(L, bad, refusals[bad - first](L, bad));
 }
 
 template <class R, class F, class... A, std::size_t... I>
@@ -311,7 +355,7 @@ template <class R, class... A>
 int DirectFunction(lua_State* L)
 {
     if (const int bad = FirstMismatch<A...>(L, 1))
-        return luaL_argerror(L, bad, "bad argument");
+        return ArgumentError<A...>(L, bad, 1);
     auto function = UpvalueBlock<R (*)(A...)>(L, 1);
     return Finish(L, GuardedInvoke<R, A...>(L, 1, function));
 }
@@ -320,7 +364,7 @@ template <class Callee, class Method, class R, class... A>
 int BoundMethod(lua_State* L)
 {
     if (const int bad = FirstMismatch<A...>(L, 1))
-        return luaL_argerror(L, bad, "bad argument");
+        return ArgumentError<A...>(L, bad, 1);
     Callee* callee = static_cast<Callee*>(lua_touserdata(L, lua_upvalueindex(2)));
     const Method method = UpvalueBlock<Method>(L, 1);
     auto call = [callee, method](auto&&... args) -> R {
@@ -332,9 +376,9 @@ int BoundMethod(lua_State* L)
 template <class Callee, class Method, class R, class... A>
 int SelfMethod(lua_State* L)
 {
-    Callee* self = static_cast<Callee*>(GetSelf(L, lua_upvalueindex(2)));
+    Callee* self = GetSelf<Callee>(L);
     if (const int bad = FirstMismatch<A...>(L, 2))
-        return luaL_argerror(L, bad, "bad argument");
+        return ArgumentError<A...>(L, bad, 2);
     const Method method = UpvalueBlock<Method>(L, 1);
     auto call = [self, method](auto&&... args) -> R { return (self->*method)(std::forward<decltype(args)>(args)...); };
     return Finish(L, GuardedInvoke<R, A...>(L, 2, call));
@@ -357,7 +401,7 @@ int BoundRawMethod(lua_State* L)
 template <class Callee>
 int SelfRawMethod(lua_State* L)
 {
-    Callee* self = static_cast<Callee*>(GetSelf(L, lua_upvalueindex(2)));
+    Callee* self = GetSelf<Callee>(L);
     const auto method = UpvalueBlock<int (Callee::*)(lua_State*)>(L, 1);
     int status;
     try {
@@ -373,9 +417,9 @@ int SelfRawMethod(lua_State* L)
 template <class Callee, class R, class... A>
 int SelfFunction(lua_State* L)
 {
-    Callee* self = static_cast<Callee*>(GetSelf(L, lua_upvalueindex(2)));
+    Callee* self = GetSelf<Callee>(L);
     if (const int bad = FirstMismatch<A...>(L, 2))
-        return luaL_argerror(L, bad, "bad argument");
+        return ArgumentError<A...>(L, bad, 2);
     const auto function = UpvalueBlock<R (*)(Callee&, A...)>(L, 1);
     auto call = [self, function](auto&&... args) -> R {
         return function(*self, std::forward<decltype(args)>(args)...);
@@ -386,7 +430,7 @@ int SelfFunction(lua_State* L)
 template <class Callee>
 int SelfRawFunction(lua_State* L)
 {
-    Callee* self = static_cast<Callee*>(GetSelf(L, lua_upvalueindex(2)));
+    Callee* self = GetSelf<Callee>(L);
     const auto function = UpvalueBlock<int (*)(Callee&, lua_State*)>(L, 1);
     int status;
     try {
@@ -417,12 +461,29 @@ int Guarded(lua_State* L)
 // Lua's standard argument checks as exceptions, for code inside Guarded.
 const char* CheckString(lua_State* L, int arg, std::size_t* length = nullptr);
 lua_Number CheckNumber(lua_State* L, int arg);
+// Refuses what lua_Integer cannot hold, NaN included.
 lua_Integer CheckInteger(lua_State* L, int arg);
 void CheckAny(lua_State* L, int arg);
 const char* OptString(lua_State* L, int arg, const char* defaultValue);
 // The default for none and nil, else CheckNumber.
 lua_Number OptNumber(lua_State* L, int arg, lua_Number defaultValue);
-// A number truncated toward zero to int by the kit's conversion.
+// A number truncated toward zero to int; out of range (or NaN) is refused.
 int CheckInt(lua_State* L, int arg);
+// The same for any integer type.
+template <class T>
+T CheckIntegral(lua_State* L, int arg);
+
+namespace Detail {
+[[noreturn]] void ThrowOutOfRange(int arg);
+} // namespace Detail
+
+template <class T>
+T CheckIntegral(lua_State* L, int arg)
+{
+    const lua_Number value = CheckNumber(L, arg);
+    if (!NumberFits<T>(value))
+        Detail::ThrowOutOfRange(arg);
+    return NumberTo<T>(value);
+}
 
 } // namespace LuaPlus

@@ -34,13 +34,20 @@ private:
 class LuaArgumentError : public std::exception
 {
 public:
-    LuaArgumentError(int arg, const std::string& message) : arg(arg), message(message) {}
+    // `onStack`: `arg` is the stack position, self counting as #1 in colon
+    // calls (the kind errors), instead of Lua's count that leaves self out.
+    LuaArgumentError(int arg, const std::string& message, bool onStack = false)
+        : arg(arg), message(message), onStack(onStack)
+    {
+    }
     const char* what() const noexcept override { return message.c_str(); }
     int GetArgument() const noexcept { return arg; }
+    bool IsOnStack() const noexcept { return onStack; }
 
 private:
     int arg;
     std::string message;
+    bool onStack;
 };
 
 } // namespace LuaPlus

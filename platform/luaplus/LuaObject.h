@@ -269,6 +269,48 @@ LuaObject& LuaObject::RegisterObjectDirect(const char* name, Callee*, R (*functi
     return SetPushedFunction(name);
 }
 
+// The object table (or full userdata) stands for `object`, bound as its
+// class T: "__object" is set and the kind recorded (see LuaKind.h).
+template <class T>
+void BindObject(const LuaObject& value, T* object)
+{
+    lua_State* L = value.GetCState();
+    if (!L)
+        return;
+    value.Push(L);
+    BindObject(L, -1, object);
+    lua_pop(L, 1);
+}
+
+// Released, its "__object" left as a null light userdata.
+inline void BindObject(const LuaObject& value, std::nullptr_t)
+{
+    lua_State* L = value.GetCState();
+    if (!L)
+        return;
+    value.Push(L);
+    ReleaseObject(L, -1);
+    if (lua_istable(L, -1)) {
+        lua_pushliteral(L, "__object");
+        lua_pushlightuserdata(L, nullptr);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+// The object the value stands for as a T, or null (see FindObject).
+template <class T>
+T* ToObject(const LuaObject& value)
+{
+    lua_State* L = value.GetCState();
+    if (!L)
+        return nullptr;
+    value.Push(L);
+    T* const object = ToObject<T>(L, -1);
+    lua_pop(L, 1);
+    return object;
+}
+
 } // namespace LuaPlus
 
 namespace LPCD {

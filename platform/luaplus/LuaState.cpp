@@ -5,6 +5,7 @@
 
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaObject.h"
+#include "luaplus/LuaStop.h"
 
 namespace LuaPlus {
 
@@ -113,6 +114,7 @@ LuaState::LuaState(lua_State* L) : L(L)
     tracebackRef = MakeRef(L, &DebugTraceback);
     getTableRef = MakeRef(L, &ProtectedGetTable);
     nextRef = MakeRef(L, &ProtectedNext);
+    Detail::AddLiveState(this);
 }
 
 LuaState::~LuaState() = default;
@@ -121,6 +123,7 @@ void LuaState::Destroy(LuaState* state)
 {
     if (!state)
         return;
+    Detail::RemoveLiveState(state);
     state->DetachObjects();
     lua_close(state->L);
     // Finalisers run by lua_close may have made objects of their own.

@@ -453,7 +453,7 @@ int GameEngine::DeleteArrowLua(lua_State* L)
 {
     CheckLuaTable(L, 2);
     LuaPlus::LuaObject table(LuaPlus::LuaState::CastState(L), 2);
-    auto* const arrow = static_cast<TrajectoryArrow*>(LUA::GetObjectFromTable(table));
+    auto* const arrow = LUA::GetObjectFromTable<TrajectoryArrow>(table);
     // Only arrows made here, once; anything else is left alone.
     if (!arrow || arrows.erase(arrow) == 0)
         return 0;

@@ -23,10 +23,10 @@ HsmGhost* ReadGhost(const LuaPlus::LuaObject& table, const char* key)
 
 LSD::Element* ReadElement(const LuaPlus::LuaObject& table, const char* key)
 {
-    void* const object = ReadObject(table, key);
+    LSD::Element* const object = ReadObject<LSD::Element>(table, key);
     if (!object || !LSD::IsLiveElement(object))
         return nullptr;
-    return static_cast<LSD::Element*>(object);
+    return object;
 }
 
 LSD::PhysicElement* ReadPhysicElement(const LuaPlus::LuaObject& table, const char* key)

@@ -45,7 +45,7 @@ LuaPlus::LuaObject& Match::CreateLuaObject(LuaPlus::LuaState* state)
     if (table.IsTable() || !state)
         return table;
     table.AssignNewTable(state);
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     RegisterLuaMethods(table);
     return table;
 }

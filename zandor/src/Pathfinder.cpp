@@ -199,7 +199,7 @@ std::optional<Pathfinder::Blocking> Pathfinder::GetMinBlockingTime(const SPM::V3
 void Pathfinder::CreateLuaObject(LuaPlus::LuaState* state)
 {
     luaObject.AssignNewTable(state);
-    luaObject.SetLightUserData("__object", this);
+    LuaPlus::BindObject(luaObject, this);
     using Self = Pathfinder;
     luaObject.RegisterObjectFunctor("InitPathfinder", this, +[](Self& self, lua_State* L) {
         HSM::HsmAgentHolderLua* holder = nullptr;

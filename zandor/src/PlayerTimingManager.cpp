@@ -29,7 +29,7 @@ void AbstractTiming::Reset(const std::string& ownerName, const std::string& timi
 
 void AbstractTiming::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectFunctor("GetOwnerName", this, +[](AbstractTiming& timing, lua_State* L) {
         lua_pushlstring(L, timing._ownerName.data(), timing._ownerName.size());
         return 1;
@@ -186,7 +186,7 @@ void PlayerTimingManager::InitLua(LuaPlus::LuaState* state)
     if (_lua.IsTable())
         _lua.SetNil("__object");
     _lua = state->GetGlobals().CreateTable("PlayerTimingManager");
-    _lua.SetLightUserData("__object", this);
+    LuaPlus::BindObject(_lua, this);
     _lua.RegisterObjectFunctor("DeletePlayerTiming", this,
                                +[](PlayerTimingManager& manager, lua_State* L) { return manager.DeletePlayerTimingLua(L); });
     _lua.RegisterObjectFunctor("CreatePlayerTiming", this,

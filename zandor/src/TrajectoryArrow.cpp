@@ -161,7 +161,7 @@ TrajectoryArrow::TrajectoryArrow(std::shared_ptr<ArrowPool> headPool, std::share
 {
     if (state) {
         luaObject.AssignNewTable(state);
-        luaObject.SetLightUserData("__object", this);
+        LuaPlus::BindObject(luaObject, this);
         RegisterLuaMethods();
     }
 }

@@ -175,17 +175,10 @@ void ReadVector(const LuaPlus::LuaObject& table, const char* key, SPM::V3d& targ
     }
 }
 
-void* ReadObject(const LuaPlus::LuaObject& table, const char* key)
-{
-    if (!table.IsTable())
-        return nullptr;
-    return LUA::GetObjectFromTable(table.GetByName(key));
-}
-
 GT::Trajectory* TrajectoryFromLua(const LuaPlus::LuaObject& value)
 {
     GT::TrajectoryManager* const manager = GetTrajectoryServices().trajectories;
-    void* const object = value.IsTable() ? LUA::GetObjectFromTable(value) : nullptr;
+    GT::Trajectory* const object = value.IsTable() ? LUA::GetObjectFromTable<GT::Trajectory>(value) : nullptr;
     if (!manager || !object)
         return nullptr;
     for (const auto& entry : manager->GetTrajectories())

@@ -82,7 +82,12 @@ void ReadNumber(const LuaPlus::LuaObject& table, const char* key, double& target
 void ReadBoolean(const LuaPlus::LuaObject& table, const char* key, bool& target);
 void ReadString(const LuaPlus::LuaObject& table, const char* key, std::string& target);
 void ReadVector(const LuaPlus::LuaObject& table, const char* key, SPM::V3d& target);
-void* ReadObject(const LuaPlus::LuaObject& table, const char* key);
+// The object of the table at `key` as a T; null when none or of another class.
+template <class T>
+T* ReadObject(const LuaPlus::LuaObject& table, const char* key)
+{
+    return table.IsTable() ? LuaPlus::ToObject<T>(table.GetByName(key)) : nullptr;
+}
 // The rows right, up, at of a matrix table; identity when the key holds none.
 SPM::Mtx3 ReadRotation(const LuaPlus::LuaObject& table, const char* key);
 // The trajectory of a Lua table that the running manager still holds; null

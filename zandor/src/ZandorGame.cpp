@@ -10,7 +10,7 @@ namespace Zandor {
 void ZandorGame::CreateLuaObject(LuaPlus::LuaState* state)
 {
     luaTable.AssignNewTable(state);
-    luaTable.SetLightUserData("__object", this);
+    LuaPlus::BindObject(luaTable, this);
     RegisterLuaMethods(luaTable);
 }
 

@@ -33,7 +33,7 @@ void MultiplayerPhysics::RegisterLuaMethods(LuaPlus::LuaObject& engineTable)
     if (!engineTable.IsTable())
         return;
     LuaPlus::LuaObject table = engineTable.CreateTable("PhysicsManager");
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("StopComputing", this, &MultiplayerPhysics::StopComputing);
     table.RegisterObjectDirect("ResumeComputing", this, &MultiplayerPhysics::ResumeComputing);
     table.RegisterObjectDirect("IsComputing", this, &MultiplayerPhysics::IsComputing);

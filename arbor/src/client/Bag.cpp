@@ -424,7 +424,7 @@ int DropItemInPostalLua(Bag& bag, lua_State* L)
 void Bag::RegisterLua(LuaPlus::LuaObject& engineTable)
 {
     table = engineTable.CreateTable("Bag");
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     Bag* const self = nullptr;
     table.RegisterObjectFunctor("CreateDragAndDropper", self, &CreateBagDropperLua);
     table.RegisterObjectFunctor("RegisterSlotDropZone", self, &RegisterZoneLua<&Bag::RegisterSlotDropZone>);

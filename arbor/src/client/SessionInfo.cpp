@@ -438,7 +438,7 @@ void SessionInfo::CreateLuaTable(LuaPlus::LuaState* state)
 {
     LuaPlus::LuaObject globals = state->GetGlobals();
     LuaPlus::LuaObject table = globals.CreateTable("SessionInfo");
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectFunctor("GetAvatarId", this, &SessionGetAvatarId);
     table.RegisterObjectFunctor("GetGameType", this, &SessionGetGameType);
     table.RegisterObjectFunctor("GetGameTypeId", this, &SessionGetGameTypeId);

@@ -117,7 +117,7 @@ SlotEquipmentView::~SlotEquipmentView() = default;
 void SlotEquipmentView::RegisterLuaMethods(LuaPlus::LuaObject& parent)
 {
     table = parent.CreateTable(name.c_str());
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     SlotEquipmentView* const self = nullptr;
     table.RegisterObjectFunctor("RegisterSlot", self, &RegisterViewSlotLua);
     table.RegisterObjectFunctor("SetSlotPart", self, &SetViewSlotPartLua);

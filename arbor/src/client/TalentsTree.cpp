@@ -275,7 +275,7 @@ int EmptyActiveSlotLua(TalentsTree& tree, lua_State* L)
 void TalentsTree::RegisterLuaMethods(LuaPlus::LuaObject& parent)
 {
     table = parent.CreateTable("TalentsTree");
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     TalentsTree* const self = nullptr;
     table.RegisterObjectFunctor("CreateDragAndDropper", self, &CreateTalentsDropperLua);
     table.RegisterObjectFunctor("RegisterInactivationDropZone", self, &RegisterInactivationDropZoneLua);

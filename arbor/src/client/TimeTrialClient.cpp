@@ -117,7 +117,7 @@ void TimeTrialClient::RegisterLuaMethods(LuaPlus::LuaObject& table)
     if (!table.IsTable())
         return;
     luaTable = table.CreateTable("TimeTrial");
-    luaTable.SetLightUserData("__object", this);
+    LuaPlus::BindObject(luaTable, this);
     luaTable.RegisterObjectDirect("SendReadyForTrial", this, &TimeTrialClient::SendReadyForTrial);
     luaTable.RegisterObjectDirect("SendTrialOver", this, &TimeTrialClient::SendTrialOver);
 }

@@ -183,7 +183,7 @@ void WaitingRoom::RegisterLuaMethods(LuaPlus::LuaState* state)
     LuaPlus::LuaObject globals = state->GetGlobals();
     LuaPlus::LuaObject arbor = LUA::GetOrCreateTable(globals, "Arbor");
     table = LUA::GetOrCreateTable(arbor, "Arenex2");
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     WaitingRoom* const self = nullptr;
     table.RegisterObjectFunctor("CreateDragAndDropper", self, &CreateWaitingRoomDropperLua);
     table.RegisterObjectFunctor("RegisterTeamDropZone", self, &RegisterTeamDropZoneLua);

@@ -59,7 +59,7 @@ void Client::RegisterLua(LuaPlus::LuaObject& clientTable)
     if (!quillon.IsTable())
         quillon = clientTable.CreateTable("Quillon");
     plumoraClient.PopulateLuaTable(clientTable);
-    quillon.SetLightUserData("__object", this);
+    LuaPlus::BindObject(quillon, this);
 }
 
 void Client::Update(const ACE_Time_Value&)

@@ -54,12 +54,7 @@ void Uncollapse(GUI::Widget* widget)
 
 HUDNotificationManager& Self(lua_State* L)
 {
-    lua_getfield(L, 1, "__object");
-    void* const object = lua_touserdata(L, -1);
-    lua_pop(L, 1);
-    if (!object)
-        luaL_error(L, "HUDNotificationManager method called without its table");
-    return *static_cast<HUDNotificationManager*>(object);
+    return *LuaPlus::CheckObject<HUDNotificationManager>(L, 1);
 }
 
 std::uint32_t TypeArgument(lua_State* L, int index)
@@ -117,7 +112,7 @@ const std::map<std::string, std::uint32_t>& HUDNotificationTypes()
 
 void HUDNotificationManager::RegisterLua(LuaPlus::LuaObject& table)
 {
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.Register("AddWidget", &AddWidgetLua);
     table.Register("GetHUDNotificationTypeMap", &GetTypeMapLua);
     table.Register("Notify", &TypeMethodLua<&HUDNotificationManager::Notify>);

@@ -161,7 +161,7 @@ void PlumoraClient::PopulateLuaTable(LuaPlus::LuaObject parent)
     table = parent.GetByName("Plumora");
     if (!table.IsTable())
         table = parent.CreateTable("Plumora");
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectFunctor("BuyItem", this, &PlumoraClient::LuaBuyItem);
     table.RegisterObjectFunctor("ProcessPlumoraTransaction", this, &PlumoraClient::LuaProcessPlumoraTransaction);
     table.RegisterObjectFunctor("HasPlumoraNumber", this, &PlumoraClient::LuaHasPlumoraNumber);

@@ -73,7 +73,7 @@ void Client::RegisterLua(LuaPlus::LuaObject globals)
     table = globals.GetByName("Training");
     if (!table.IsTable())
         table = globals.CreateTable("Training");
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectFunctor("SendSpawn", this, &Client::LuaSendSpawn);
     table.RegisterObjectFunctor("RequestStart", this, &Client::LuaRequestStart);
     table.RegisterObjectFunctor("RequestRest", this, &Client::LuaRequestRest);

@@ -103,7 +103,7 @@ protected:
     {
         LuaPlus::LuaObject table;
         table.AssignNewTable(lua.state);
-        table.SetLightUserData("__object", element);
+        LuaPlus::BindObject(table, element);
         lua.state->GetGlobals().SetObject(name, table);
     }
 

@@ -12,6 +12,8 @@
 
 namespace {
 
+#define COUNTER "(anonymous namespace)::Counter"
+
 using LuaPlus::LuaObject;
 using LuaPlus::LuaState;
 
@@ -140,7 +142,7 @@ protected:
     LuaObject MakeObjectTable(const char* name, Counter& counter)
     {
         LuaObject table = globals.CreateTable(name);
-        table.SetLightUserData("__object", &counter);
+        LuaPlus::BindObject(table, &counter);
         table.RegisterObjectDirect("Add", static_cast<Counter*>(nullptr), &Counter::Add);
         table.RegisterObjectDirect("Flip", static_cast<Counter*>(nullptr), &Counter::Flip);
         table.RegisterObjectDirect("Name", static_cast<Counter*>(nullptr), &Counter::Name);
@@ -181,13 +183,24 @@ TEST_F(DispatchTest, NumbersAreTruncatedAfterTheTest)
     EXPECT_EQ(Number("Wide(2^40 + 0.5)"), 1099511627776.0);
     EXPECT_EQ(Number("Wide(-2^52)"), -4503599627370496.0);
     EXPECT_EQ(Number("WideUnsigned(2^63 + 2^62)"), 13835058055282163712.0);
-    EXPECT_EQ(Number("Truncate(0/0)"), 0);
-    // Out of range saturates rather than wrapping around to the other sign.
-    EXPECT_EQ(Number("Truncate(-1e12)"), INT32_MIN);
-    EXPECT_EQ(Number("Truncate(2^31)"), INT32_MAX);
+    EXPECT_EQ(Number("Truncate(2^31 - 0.5)"), INT32_MAX);
+    EXPECT_EQ(Number("Truncate(-2^31 - 0.5)"), INT32_MIN);
     globals.RegisterDirect("Unsigned", +[](uint32_t value) { return value; });
-    EXPECT_EQ(Number("Unsigned(-1)"), 4294967295.0);
+    globals.RegisterDirect("Short", +[](uint16_t value) { return value; });
     EXPECT_EQ(Number("Unsigned(4278190080)"), 4278190080.0);
+    EXPECT_EQ(Number("Unsigned(-0.5)"), 0);
+    EXPECT_EQ(Number("Short(65535)"), 65535);
+    // Out of range and NaN are refused, never wrapped or saturated.
+    const std::pair<const char*, const char*> refused[] = {
+        {"Truncate(0/0)", "Truncate"},   {"Truncate(-1e12)", "Truncate"},  {"Truncate(2^31)", "Truncate"},
+        {"Truncate(1/0)", "Truncate"},   {"Unsigned(-1)", "Unsigned"},     {"Unsigned(-5)", "Unsigned"},
+        {"Unsigned(2^32)", "Unsigned"},  {"Short(65536)", "Short"},        {"Short(-1)", "Short"},
+        {"Wide(2^63)", "Wide"},          {"WideUnsigned(-1)", "WideUnsigned"},
+    };
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.first);
+        EXPECT_EQ(Error(row.first), std::string("test:1: bad argument #1 to '") + row.second + "' (number out of range)");
+    }
 }
 
 TEST_F(DispatchTest, MethodSelfRule)
@@ -202,14 +215,16 @@ TEST_F(DispatchTest, MethodSelfRule)
     const std::pair<const char*, const char*> rows[] = {
         {"obj:Flip(nil)", "test:1: bad argument #1 to 'Flip' (bad argument)"},
         {"obj.Flip(obj, nil)", "test:1: bad argument #2 to 'Flip' (bad argument)"},
-        {"obj.Add(5, 'x')",
-         "test:1: bad argument #1 to 'Add' (must be userdata or a table with a userdata member called __object)"},
-        {"string.Add = obj.Add; ('x'):Add(1)",
-         "test:1: calling 'Add' on bad self (must be userdata or a table with a userdata member called __object)"},
-        {"obj.Add({}, 1)", "test:1: The table does not have a userdata member called __object."},
-        {"obj.Add({__object = 'x'}, 1)", "test:1: The table does not have a userdata member called __object."},
-        {"obj.Add()",
-         "test:1: bad argument #1 to 'Add' (must be userdata or a table with a userdata member called __object)"},
+        // Self errors are numbered on the stack: self is #1 in colon calls too.
+        {"obj.Add(5, 'x')", "test:1: bad argument #1 to 'Add' (" COUNTER " expected, got number)"},
+        {"string.Add = obj.Add; ('x'):Add(1)", "test:1: bad argument #1 to 'Add' (" COUNTER " expected, got string)"},
+        {"obj.Add({}, 1)", "test:1: bad argument #1 to 'Add' (" COUNTER " expected, got table without __object)"},
+        {"obj.Add({__object = 'x'}, 1)",
+         "test:1: bad argument #1 to 'Add' (" COUNTER " expected, got table with a foreign __object)"},
+        {"obj.Add({__object = obj.__object}, 1)",
+         "test:1: bad argument #1 to 'Add' (" COUNTER " expected, got table with a foreign __object)"},
+        {"obj.Add(io.stdout, 1)", "test:1: bad argument #1 to 'Add' (" COUNTER " expected, got userdata)"},
+        {"obj.Add()", "test:1: bad argument #1 to 'Add' (" COUNTER " expected, got no value)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.first);
@@ -223,19 +238,27 @@ TEST_F(DispatchTest, SelfFromFullUserdataAndClearedObject)
     Counter counter;
     LuaObject table = MakeObjectTable("obj", counter);
     lua_State* L = state->GetCState();
+    // A full userdata stands for an object only when the kit bound it.
     void* block = lua_newuserdata(L, sizeof(Counter*));
     Counter* pointer = &counter;
     std::memcpy(block, &pointer, sizeof pointer);
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, "forged");
+    lua_newuserdata(L, 1);
+    LuaPlus::BindObject(L, -1, &counter);
     lua_setglobal(L, "boxed");
+    lua_pop(L, 1);
     EXPECT_EQ(Number("obj.Add(boxed, 2)"), 2);
-    EXPECT_EQ(Number("obj.Add({__object = boxed}, 2)"), 4);
+    EXPECT_EQ(Error("obj.Add(forged, 2)"), "test:1: bad argument #1 to 'Add' (" COUNTER " expected, got userdata)");
+    EXPECT_NE(Error("obj.Add({__object = boxed}, 2)").find("foreign __object"), std::string::npos);
 
     // A table whose object went away must not reach it.
     table.SetNil("__object");
-    EXPECT_EQ(Error("obj:Add(1)"), "test:1: The table does not have a userdata member called __object.");
-    table.SetLightUserData("__object", nullptr);
-    EXPECT_EQ(Error("obj:Add(1)"), "test:1: The table does not have a userdata member called __object.");
-    EXPECT_EQ(counter.total, 4);
+    const std::string released = "test:1: bad argument #1 to 'Add' (" COUNTER " expected, got released " COUNTER " (no __object))";
+    EXPECT_EQ(Error("obj:Add(1)"), released);
+    LuaPlus::BindObject(table, nullptr);
+    EXPECT_EQ(Error("obj:Add(1)"), released);
+    EXPECT_EQ(counter.total, 2);
 }
 
 TEST_F(DispatchTest, NativeExceptionsBecomeLuaErrorsAfterUnwinding)
@@ -263,6 +286,8 @@ TEST_F(DispatchTest, OptNumberAndCheckInt)
     EXPECT_EQ(Number("OptInt(2, -3.7)"), 2 - 3000);
     EXPECT_NE(Error("OptInt('x', 1)").find("bad argument #1"), std::string::npos);
     EXPECT_NE(Error("OptInt(1)").find("bad argument #2"), std::string::npos);
+    EXPECT_EQ(Error("OptInt(1, 2^40)"), "test:1: bad argument #2 to 'OptInt' (number out of range)");
+    EXPECT_EQ(Error("OptInt(1, 0/0)"), "test:1: bad argument #2 to 'OptInt' (number out of range)");
     // None at position 1 as well as nil gives the default: a lone call fails only on argument 2.
     EXPECT_NE(Error("OptInt()").find("bad argument #2"), std::string::npos);
 }
@@ -309,10 +334,9 @@ TEST_F(DispatchTest, FreeFunctionsGivenTheObject)
 
     const std::pair<const char*, const char*> rows[] = {
         {"obj.AddTwice(obj, 'x')", "test:1: bad argument #2 to 'AddTwice' (bad argument)"},
-        {"obj.AddTwice({}, 1)", "test:1: The table does not have a userdata member called __object."},
+        {"obj.AddTwice({}, 1)", "test:1: bad argument #1 to 'AddTwice' (" COUNTER " expected, got table without __object)"},
         {"obj.RawSelf(obj, {})", "test:1: bad argument #2 to 'RawSelf' (string expected, got table)"},
-        {"obj.RawSelf(1, 'x')",
-         "test:1: bad argument #1 to 'RawSelf' (must be userdata or a table with a userdata member called __object)"},
+        {"obj.RawSelf(1, 'x')", "test:1: bad argument #1 to 'RawSelf' (" COUNTER " expected, got number)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.first);
@@ -334,8 +358,9 @@ TEST_F(DispatchTest, ObjectPointerArguments)
     EXPECT_EQ(luaL_dostring(L, "a = IsCounter(obj) b = IsCounter(nil)"), 0);
     EXPECT_TRUE(state->GetGlobal("a").GetBoolean());
     EXPECT_FALSE(state->GetGlobal("b").GetBoolean());
-    EXPECT_EQ(Error("IsCounter({})"), "test:1: bad argument #1 to 'IsCounter' (bad argument)");
-    EXPECT_EQ(Error("IsCounter(1)"), "test:1: bad argument #1 to 'IsCounter' (bad argument)");
+    EXPECT_EQ(Error("IsCounter({})"),
+              "test:1: bad argument #1 to 'IsCounter' (" COUNTER " expected, got table without __object)");
+    EXPECT_EQ(Error("IsCounter(1)"), "test:1: bad argument #1 to 'IsCounter' (" COUNTER " expected, got number)");
 }
 
 } // namespace

@@ -14,7 +14,7 @@ Match::~Match()
         if (table.IsTable())
             table.SetNil("__object");
     }
-    if (LUA::GetObjectFromTable(luaTable) == this)
+    if (LUA::GetObjectFromTable<Match>(luaTable) == this)
         luaTable.SetNil("__object");
 }
 
@@ -23,7 +23,7 @@ void Match::RegisterLua(LuaPlus::LuaState* state)
     if (!state)
         return;
     luaTable = state->GetGlobals().CreateTable("Match");
-    luaTable.SetLightUserData("__object", this);
+    LuaPlus::BindObject(luaTable, this);
     BindLua();
 }
 
@@ -59,7 +59,7 @@ int Match::ResetLua(lua_State* L)
 int Match::ForceScoreLua(lua_State* L)
 {
     const LuaPlus::LuaObject argument(LuaPlus::LuaState::CastState(L), L, 2);
-    if (const auto* const other = static_cast<const Score::Score*>(LUA::GetObjectFromTable(argument)))
+    if (const auto* const other = LUA::GetObjectFromTable<const Score::Score>(argument))
         score.Assign(*other);
     return 0;
 }

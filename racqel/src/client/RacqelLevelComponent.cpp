@@ -22,12 +22,7 @@ namespace {
 // The component behind a method's table; null once the table lost it.
 RacqelLevelComponent* ComponentOf(lua_State* L)
 {
-    if (!lua_istable(L, 1))
-        return nullptr;
-    lua_getfield(L, 1, "__object");
-    auto* const component = static_cast<RacqelLevelComponent*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    return component;
+    return LuaPlus::ToObject<RacqelLevelComponent>(L, 1);
 }
 
 int LuaGetCourt(lua_State* L)
@@ -190,7 +185,7 @@ void RacqelLevelComponent::Compute()
 void RacqelLevelComponent::PublishToLua(LuaPlus::LuaObject& table)
 {
     luaTable = table;
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.Register("GetCourt", &LuaGetCourt);
     table.Register("EnableCompute", &LuaEnableCompute);
     table.Register("ForcePhysicFrame", &LuaForcePhysicFrame);

@@ -21,7 +21,7 @@ void Court::RegisterLua(LuaPlus::LuaState* state)
     if (!state)
         return;
     luaTable.AssignNewTable(state);
-    luaTable.SetLightUserData("__object", this);
+    LuaPlus::BindObject(luaTable, this);
     luaTable.RegisterObjectDirect("InitializeFromParameters", this, &Court::InitializeFromParameters);
     luaTable.RegisterObjectDirect("GetNetHeight", this, &Court::GetNetHeight);
     luaTable.RegisterObjectDirect("GetLetZoneSize", this, &Court::GetLetZoneSize);

@@ -150,7 +150,7 @@ int GameRules::GetTeamCompositionLua(lua_State* L)
 void GameRules::RegisterLuaMethods(LuaPlus::LuaObject& table) const
 {
     GameRules* const self = const_cast<GameRules*>(this);
-    table.SetLightUserData("__object", self);
+    LuaPlus::BindObject(table, self);
     table.RegisterObjectDirect("IsMatch", self, &GameRules::IsMatch);
     table.RegisterObjectDirect("GetWinningGames", self, &GameRules::GetWinningGames);
     table.RegisterObjectDirect("GetWinningSets", self, &GameRules::GetWinningSets);

@@ -157,7 +157,7 @@ int Score::GetScoreLua(lua_State* L)
 
 void Score::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("ResetPoints", this, &Score::ResetPoints);
     table.RegisterObjectDirect("SetTieBreak", this, &Score::SetTieBreak);
     table.RegisterObjectDirect("IsInTieBreak", this, &Score::IsInTieBreak);

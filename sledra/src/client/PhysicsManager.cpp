@@ -67,14 +67,26 @@ void PhysicsManager::ResumeComputing()
     accelerationWindow = true;
 }
 
+void PhysicsManager::SetSpeed(float value)
+{
+    if (!std::isfinite(value)) {
+        SYS_LOG_ERROR(GetLogger(), "PhysicsManager", "SetSpeed: %g is not a finite speed, kept %g", value, speed);
+        return;
+    }
+    speed = value;
+}
+
 void PhysicsManager::Update(float seconds)
 {
     lastSteps = 0;
     if (!computing)
         return;
     accumulated = speed * seconds + accumulated;
-    int steps = static_cast<int>(std::floor(static_cast<double>(accumulated) / kStepInDivisions));
-    steps = std::clamp(steps, 0, kMaxStepsPerFrame);
+    // A non-finite frame time or an overflow starts the accumulation afresh.
+    if (!std::isfinite(accumulated))
+        accumulated = 0.0f;
+    const double wanted = std::floor(static_cast<double>(accumulated) / kStepInDivisions);
+    int steps = wanted <= 0.0 ? 0 : wanted >= kMaxStepsPerFrame ? kMaxStepsPerFrame : static_cast<int>(wanted);
     accumulated -= static_cast<float>(steps) * kPhysicsStep;
     if (stepByStep) {
         StopComputing();
@@ -136,7 +148,7 @@ double PhysicsManager::GetLocatorCount() const
 void PhysicsManager::RegisterLuaMethods(LuaPlus::LuaObject& engineTable)
 {
     LuaPlus::LuaObject table = engineTable.CreateTable("PhysicsManager");
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("IsComputing", this, &PhysicsManager::IsComputing);
     table.RegisterObjectDirect("ResumeComputing", this, &PhysicsManager::ResumeComputing);
     table.RegisterObjectDirect("StopComputing", this, &PhysicsManager::StopComputing);

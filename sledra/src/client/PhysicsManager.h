@@ -41,7 +41,9 @@ public:
     // Both clocks from zero, the acceleration window open.
     virtual void ResumeComputing();
     virtual void StopComputing() { computing = false; }
-    virtual void SetSpeed(float value) { speed = value; }
+    // A speed that is not a finite number is refused: it would reach the
+    // step count as NaN or infinity.
+    virtual void SetSpeed(float value);
     virtual float GetSpeed() const { return speed; }
     virtual void FlushAccumulatedDt() { accumulated = 0.0f; }
     virtual void SetFollowingTarget(bool value) { followingTarget = value; }

@@ -104,7 +104,7 @@ void SledPhysics::RegisterLuaMethods()
     if (!sledTable.IsTable())
         return;
     LuaPlus::LuaObject table = sledTable.CreateTable("Physics");
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("Brake", this, &SledPhysics::Brake);
     table.RegisterObjectDirect("Stop", this, &SledPhysics::Stop);
     table.RegisterObjectDirect("GetBorderHitCount", this, &SledPhysics::GetBorderHitCount);

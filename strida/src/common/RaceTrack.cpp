@@ -34,7 +34,7 @@ void RaceTrack::RegisterLuaMethods(LuaPlus::LuaObject& luaTable)
 {
     table = luaTable;
     // The checked methods find the track as the script base.
-    luaTable.SetLightUserData("__object", static_cast<SPM::RaceTrackScript_ABC*>(this));
+    LuaPlus::BindObject(luaTable, static_cast<SPM::RaceTrackScript_ABC*>(this));
     SPM::RaceTrackScript_ABC::RegisterMethods(luaTable);
     luaTable.RegisterObjectDirect("GetLength", this, &RaceTrack::GetLength);
     luaTable.RegisterObjectDirect("GetFinishDistance", this, &RaceTrack::GetFinishDistance);

@@ -35,7 +35,7 @@ protected:
     // The timing of Lua global `name` (made by "CreatePlayerTiming").
     PlayerTiming& TimingOf(const std::string& global)
     {
-        auto* const timing = static_cast<PlayerTiming*>(LUA::GetObjectFromTable(state->GetGlobal(global.c_str())));
+        auto* const timing = LUA::GetObjectFromTable<PlayerTiming>(state->GetGlobal(global.c_str()));
         EXPECT_NE(timing, nullptr) << global;
         return *timing;
     }

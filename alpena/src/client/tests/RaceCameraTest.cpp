@@ -76,7 +76,7 @@ protected:
     {
         LuaPlus::LuaObject table;
         table.AssignNewTable(lua);
-        table.SetLightUserData("__object", element);
+        LuaPlus::BindObject(table, element);
         lua->GetGlobals().SetObject(global, table);
     }
     void MakeController()

@@ -116,7 +116,7 @@ protected:
     {
         LuaPlus::LuaObject methods;
         methods.AssignNewTable(State());
-        methods.SetLightUserData("__object", element);
+        LuaPlus::BindObject(methods, element);
         element->RegisterLuaMethods(methods);
         return methods;
     }

@@ -142,7 +142,7 @@ TEST_F(SoccerModuleTest, TheSoccerBallFlagsTakeBooleansOnly)
     elements.push_back(ball);
     LuaPlus::LuaObject table;
     table.AssignNewTable(State());
-    table.SetLightUserData("__object", static_cast<LSD::Element*>(ball));
+    LuaPlus::BindObject(table, static_cast<LSD::Element*>(ball));
     ball->RegisterLuaMethods(table);
     State()->GetGlobals().SetObject("ball", table);
 

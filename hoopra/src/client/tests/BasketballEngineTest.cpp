@@ -106,7 +106,7 @@ TEST_F(BasketballEngineTest, TheLoaderMakesBasketballsWithTheirFlagsAndShadow)
 
     LuaPlus::LuaObject methods;
     methods.AssignNewTable(State());
-    methods.SetLightUserData("__object", ball);
+    LuaPlus::BindObject(methods, ball);
     ball->RegisterLuaMethods(methods);
     State()->GetGlobals().SetObject("ball", methods);
     EXPECT_TRUE(True("type(ball.IsPassTrajectory) == 'function' and ball.IsTeleporting == nil"

@@ -97,7 +97,7 @@ void AvatarService::RegisterLuaMethods(LuaPlus::LuaObject& parent)
     LuaPlus::LuaObject table = parent.GetByName("Avatar");
     if (table.IsNil())
         table = parent.CreateTable("Avatar");
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("Learn", this, &AvatarService::Learn);
 }
 

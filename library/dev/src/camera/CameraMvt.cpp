@@ -68,13 +68,8 @@ void LuaMvtSetNextCamera(Cameraman& self)
 // The camera of a table, or null once its cameraman is gone.
 CameraMvt* TableCameraMvt(lua_State* L)
 {
-    if (lua_type(L, 1) != LUA_TTABLE)
-        return nullptr;
-    lua_pushliteral(L, "__object");
-    lua_rawget(L, 1);
-    void* const object = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
-    lua_pop(L, 1);
-    return object ? &AsCameraMvt(*static_cast<Cameraman*>(object)) : nullptr;
+    Cameraman* const object = LuaPlus::ToObject<Cameraman>(L, 1);
+    return object ? &AsCameraMvt(*object) : nullptr;
 }
 
 int CameraMvtIndex(lua_State* L)

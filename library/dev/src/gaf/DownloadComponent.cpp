@@ -127,7 +127,7 @@ LuaPlus::LuaObject UrlToDownloadLua::CreateLuaTable(LuaPlus::LuaState* state)
 {
     LuaPlus::LuaObject table;
     table.AssignNewTable(state);
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("WaitEnd", static_cast<UrlToDownloadLua*>(nullptr), &UrlToDownloadLua::WaitEnd);
     lua_State* const L = state->GetCState();
     table.Push(L);

@@ -686,7 +686,7 @@ void DpyInitializer::RegisterWindowLua(LuaPlus::LuaObject& table)
 {
     using W = SYS::Win32::Window;
     W* const window = SYS::Window::GetGameWindow();
-    table.SetLightUserData("__object", window);
+    LuaPlus::BindObject(table, window);
     table.RegisterObjectDirect("IsFocused", window, &W::IsActive);
     table.RegisterObjectDirect("DisplayNotification", window, &W::ShowBalloon);
     table.RegisterObjectDirect("SetPosition", window, &W::SetPosition);

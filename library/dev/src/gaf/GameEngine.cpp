@@ -229,7 +229,7 @@ void GameEngine::RegisterLuaTable()
     luaTable = globals["GameEngine"];
     if (!luaTable.IsTable())
         luaTable = globals.CreateTable("GameEngine");
-    luaTable.SetLightUserData("__object", this);
+    LuaPlus::BindObject(luaTable, this);
     RegisterEngineLuaFunctions(luaTable);
     RegisterWindowLuaTable("window", luaTable);
     RegisterBugReportFunctions(luaTable);

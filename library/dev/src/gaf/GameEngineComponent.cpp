@@ -30,7 +30,7 @@ bool GameEngineComponentWithLuaBindings::Initialize(GameEngine& engine)
     if (!engineTable.IsTable())
         return true;
     LuaPlus::LuaObject table = engineTable.CreateTable(name.c_str());
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     RegisterLuaFunctions(table);
     return true;
 }
@@ -59,7 +59,7 @@ LuaPlus::LuaObject LuaComponent::CreateLuaTable(LuaPlus::LuaState* state)
 {
     LuaPlus::LuaObject table;
     table.AssignNewTable(state);
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("Register", static_cast<LuaComponent*>(nullptr), &LuaComponent::Register);
     table.RegisterObjectDirect("Unregister", static_cast<LuaComponent*>(nullptr), &LuaComponent::Unregister);
     table.RegisterObjectDirect("SetCompute", static_cast<LuaComponent*>(nullptr), &LuaComponent::SetCompute);

@@ -207,7 +207,7 @@ int AddMessage(GameEngine&, lua_State* L)
 // A value that carries no state is ignored: the engine needs a state to switch to.
 void SetNextState(GameEngine& engine, LuaPlus::LuaObject value)
 {
-    if (State* const state = static_cast<State*>(LUA::GetObjectFromTable(value)))
+    if (State* const state = LUA::GetObjectFromTable<State>(value))
         engine.SetNextState(*state);
 }
 

@@ -90,7 +90,7 @@ void GraphicOption::RegisterLua(LuaPlus::LuaState* state)
     using G = GraphicOption;
     G* const self = this;
     LuaPlus::LuaObject table = state->GetGlobals().CreateTable("GraphicOption");
-    table.SetLightUserData("__object", self);
+    LuaPlus::BindObject(table, self);
     table.RegisterObjectDirect("GetVersion", self, &G::GetVersion);
     table.RegisterObjectDirect("NeedPostProcessCheck", self, &G::NeedPostProcessCheck);
     table.RegisterObjectDirect("SetNeedPostProcessCheck", self, &G::SetNeedPostProcessCheck);

@@ -405,7 +405,7 @@ void LoadingScreen::RegisterLuaMethods(LuaPlus::LuaObject& object)
 {
     LuaPlus::LuaObject table = object.CreateTable("LoadingScreen");
     LoadingScreen* const self = nullptr;
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("SetMax", self, &LoadingScreen::SetMax);
     table.RegisterObjectDirect("SetFull", self, &LoadingScreen::SetFull);
     table.RegisterObjectDirect("SetText", self, &LoadingScreen::SetText);

@@ -205,7 +205,7 @@ void GameInitializer::RegisterLuaSettings()
         return;
     LuaPlus::LuaObject globals = state->GetGlobals();
     settingsTable = globals.CreateTable("Settings");
-    settingsTable.SetLightUserData("__object", this);
+    LuaPlus::BindObject(settingsTable, this);
     GameInitializer* const self = nullptr;
     settingsTable.RegisterObjectDirect("GetHostLocale", self, &GetHostLocale);
     settingsTable.RegisterObjectDirect("GetGeolocation", self, &GetGeolocation);

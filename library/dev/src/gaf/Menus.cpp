@@ -292,7 +292,7 @@ int Menus::SetMenuStackLua(lua_State* L)
 void Menus::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
     Menus* const self = nullptr;
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("PushMenu", self, &Menus::PushMenu);
     table.RegisterObjectDirect("ToggleMenu", self, &Menus::ToggleMenu);
     table.RegisterObjectDirect("SetMenu", self, &Menus::SetMenu);

@@ -62,9 +62,7 @@ namespace {
 
 int CanShowPopupLua(lua_State* L)
 {
-    lua_getfield(L, 1, "__object");
-    State* const state = lua_istable(L, 1) ? static_cast<State*>(lua_touserdata(L, -1)) : nullptr;
-    lua_pop(L, 1);
+    State* const state = LuaPlus::ToObject<State>(L, 1);
     lua_pushboolean(L, state && state->CanShowPopup());
     return 1;
 }
@@ -73,7 +71,7 @@ int CanShowPopupLua(lua_State* L)
 
 void State::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.Register("CanShowPopup", &CanShowPopupLua);
 }
 

@@ -46,7 +46,7 @@ void RegisterTimeModifierLuaTable(LuaPlus::LuaState* state, AbstractTimeModifier
     if (!table.IsTable())
         table = globals.CreateTable("TimeModifier");
     modifier->GetLuaObject() = table;
-    table.SetLightUserData("__object", modifier);
+    LuaPlus::BindObject(table, modifier);
     modifier->RegisterLuaMethods(table);
 }
 

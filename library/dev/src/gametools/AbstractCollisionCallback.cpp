@@ -19,7 +19,7 @@ void AbstractCollisionCallback::SetParameters(const LuaPlus::LuaObject&) {}
 
 void AbstractCollisionCallback::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("GetName", this, &AbstractCollisionCallback::GetName);
     table.RegisterObjectDirect("IsEnabled", this, &AbstractCollisionCallback::IsEnabled);
     table.RegisterObjectDirect("SetEnabled", this, &AbstractCollisionCallback::SetEnabled);

@@ -49,7 +49,7 @@ TimerLuaTable::~TimerLuaTable()
 {
     // A light user data that points to nothing: Lua does not see it as nil.
     if (table.IsTable())
-        table.SetLightUserData("__object", nullptr);
+        LuaPlus::BindObject(table, nullptr);
 }
 
 void TimerLuaTable::Create(LuaPlus::LuaState* state, AbstractTimer* timer, const LuaPlus::LuaObject& metatable)
@@ -57,7 +57,7 @@ void TimerLuaTable::Create(LuaPlus::LuaState* state, AbstractTimer* timer, const
     if (!state)
         return;
     table.AssignNewTable(state, 0, 1);
-    table.SetLightUserData("__object", timer);
+    LuaPlus::BindObject(table, timer);
     if (metatable.IsTable())
         table.SetMetaTable(metatable);
 }

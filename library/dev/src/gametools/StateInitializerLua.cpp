@@ -58,10 +58,10 @@ void StateInitializerLua::RegisterLua()
     const LuaPlus::LuaStackTopRestore restore(state->GetCState());
     LuaPlus::LuaObject globals = state->GetGlobals();
     stateTable = globals.CreateTable("State");
-    stateTable.SetLightUserData("__object", this);
+    LuaPlus::BindObject(stateTable, this);
     stateTable.RegisterObjectFunctor("New", &StateInitializerLua::NewStateLUA);
     animStateTable = globals.CreateTable("AnimState");
-    animStateTable.SetLightUserData("__object", this);
+    LuaPlus::BindObject(animStateTable, this);
     animStateTable.RegisterObjectFunctor("New", &StateInitializerLua::NewAnimStateLUA);
 }
 

@@ -60,24 +60,17 @@ AbstractTimer* TimerArgument(lua_State* L, int index)
 {
     if (lua_type(L, index) != LUA_TTABLE)
         ThrowBadArgument(L, index, "timer table");
-    lua_pushliteral(L, "__object");
-    lua_rawget(L, index);
-    void* const object = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
-    lua_pop(L, 1);
-    return AbstractTimer::IsLive(object) ? static_cast<AbstractTimer*>(object) : nullptr;
+    AbstractTimer* const object = LuaPlus::ToObject<AbstractTimer>(L, index);
+    return AbstractTimer::IsLive(object) ? object : nullptr;
 }
 
 // "__eq" of the timer tables: the same timer under "__object".
 int TimerTablesEqual(lua_State* L)
 {
-    void* objects[2] = {};
+    // Addresses compared, never followed: a copy naming the same timer is equal.
+    const void* objects[2] = {};
     for (int i = 0; i < 2; ++i) {
-        if (lua_type(L, i + 1) != LUA_TTABLE)
-            continue;
-        lua_pushliteral(L, "__object");
-        lua_rawget(L, i + 1);
-        objects[i] = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
-        lua_pop(L, 1);
+        objects[i] = LuaPlus::ClaimedAddress(L, i + 1);
     }
     lua_pushboolean(L, objects[0] && objects[0] == objects[1]);
     return 1;
@@ -237,7 +230,7 @@ void TimerList::RegisterLua(LuaPlus::LuaState* state)
     if (!state)
         return;
     table.AssignNewTable(state);
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     timerMetatable.AssignNewTable(state);
     timerMetatable.Register("__eq", &LuaPlus::Guarded<&TimerTablesEqual>);
 }
@@ -310,7 +303,7 @@ void TimerManager::RegisterLua(LuaPlus::LuaState* state)
     gameTimeList.RegisterLua(state);
     cpuTimeList.RegisterLua(state);
     table.AssignNewTable(state);
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectFunctor("SendGameDelayedEvent", &TimerManager::SendGameDelayedEventLUA);
     table.RegisterObjectFunctor("SendGameDelayedAction", &TimerManager::SendGameDelayedActionLUA);
     table.RegisterObjectFunctor("SendCPUDelayedEvent", &TimerManager::SendCPUDelayedEventLUA);

@@ -89,7 +89,7 @@ LuaRotation TrajectoryFunction::ComputeRotationMatrixLua(double t) const
 
 void TrajectoryFunction::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.SetString("name", name.c_str(), static_cast<int>(name.size()));
     table.RegisterObjectDirect("ComputePos", this, &TrajectoryFunction::ComputePos);
     table.RegisterObjectDirect("ComputeSpeed", this, &TrajectoryFunction::ComputeSpeed);

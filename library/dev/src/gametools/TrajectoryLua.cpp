@@ -22,30 +22,19 @@ std::unordered_map<const void*, ScriptObjectKind>& LiveObjects()
     return objects;
 }
 
-// The light userdata "__object" of the table at `index`, or null.
-void* RawObject(lua_State* L, int index)
-{
-    if (lua_type(L, index) != LUA_TTABLE)
-        return nullptr;
-    lua_pushliteral(L, "__object");
-    lua_rawget(L, index < 0 && index > LUA_REGISTRYINDEX ? index - 1 : index);
-    void* const object = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
-    lua_pop(L, 1);
-    return object;
-}
-
+template <class T>
 bool MatchesKind(lua_State* L, int index, ScriptObjectKind kind)
 {
     if (lua_isnil(L, index))
         return true;
-    return IsLiveObject(RawObject(L, index), kind);
+    return IsLiveObject(LuaPlus::ToObject<T>(L, index), kind);
 }
 
 template <class T>
 T* LiveObjectAt(lua_State* L, int index, ScriptObjectKind kind)
 {
-    void* const object = RawObject(L, index);
-    return IsLiveObject(object, kind) ? static_cast<T*>(object) : nullptr;
+    T* const object = LuaPlus::ToObject<T>(L, index);
+    return IsLiveObject(object, kind) ? object : nullptr;
 }
 
 template <class T>
@@ -81,8 +70,8 @@ bool IsLiveObject(const void* object, ScriptObjectKind kind)
 
 TrajectoryFunction* GetFunctionFromTable(const LuaPlus::LuaObject& value)
 {
-    void* const object = LUA::GetObjectFromTable(value);
-    return IsLiveObject(object, ScriptObjectKind::Function) ? static_cast<TrajectoryFunction*>(object) : nullptr;
+    TrajectoryFunction* const object = LUA::GetObjectFromTable<TrajectoryFunction>(value);
+    return IsLiveObject(object, ScriptObjectKind::Function) ? object : nullptr;
 }
 
 void ReleaseObjectTable(LuaPlus::LuaObject& table)
@@ -129,7 +118,7 @@ using namespace GameTools::Trajectories;
 
 bool Type<TrajectoryFunction*>::Match(lua_State* L, int index)
 {
-    return MatchesKind(L, index, ScriptObjectKind::Function);
+    return MatchesKind<TrajectoryFunction>(L, index, ScriptObjectKind::Function);
 }
 
 TrajectoryFunction* Type<TrajectoryFunction*>::Get(lua_State* L, int index)
@@ -144,7 +133,7 @@ void Type<TrajectoryFunction*>::Push(lua_State* L, TrajectoryFunction* value)
 
 bool Type<Trajectory*>::Match(lua_State* L, int index)
 {
-    return MatchesKind(L, index, ScriptObjectKind::Trajectory);
+    return MatchesKind<Trajectory>(L, index, ScriptObjectKind::Trajectory);
 }
 
 Trajectory* Type<Trajectory*>::Get(lua_State* L, int index)
@@ -159,7 +148,7 @@ void Type<Trajectory*>::Push(lua_State* L, Trajectory* value)
 
 bool Type<TrajectoryReconciliator*>::Match(lua_State* L, int index)
 {
-    return MatchesKind(L, index, ScriptObjectKind::Reconciliator);
+    return MatchesKind<TrajectoryReconciliator>(L, index, ScriptObjectKind::Reconciliator);
 }
 
 TrajectoryReconciliator* Type<TrajectoryReconciliator*>::Get(lua_State* L, int index)
@@ -174,7 +163,7 @@ void Type<TrajectoryReconciliator*>::Push(lua_State* L, TrajectoryReconciliator*
 
 bool Type<AbstractCollisionCallback*>::Match(lua_State* L, int index)
 {
-    return MatchesKind(L, index, ScriptObjectKind::Callback);
+    return MatchesKind<AbstractCollisionCallback>(L, index, ScriptObjectKind::Callback);
 }
 
 AbstractCollisionCallback* Type<AbstractCollisionCallback*>::Get(lua_State* L, int index)

@@ -36,7 +36,7 @@ LuaRotation AsRotation(const SPM::Mtx3& m)
 
 void Trajectory::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
 
     table.RegisterObjectDirect("GetName", this, &Trajectory::GetName);
     table.RegisterObjectDirect("GetCurrentTime", this, &Trajectory::GetCurrentTime);

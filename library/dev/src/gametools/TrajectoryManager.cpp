@@ -59,7 +59,7 @@ void TrajectoryManager::InitLua(LuaPlus::LuaState* state)
     const LuaPlus::LuaStackTopRestore restore(state->GetCState());
     LuaPlus::LuaObject globals = state->GetGlobals();
     luaObject = globals.CreateTable("TrajectoryManager");
-    luaObject.SetLightUserData("__object", this);
+    LuaPlus::BindObject(luaObject, this);
     RegisterLuaMethods(luaObject);
 }
 

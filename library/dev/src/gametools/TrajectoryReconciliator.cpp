@@ -108,7 +108,7 @@ void TrajectoryReconciliator::InitReconciliation(double tolerance)
 
 void TrajectoryReconciliator::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("GetCurrentPos", this, &TrajectoryReconciliator::GetCurrentPos);
     table.RegisterObjectDirect("GetCurrentDir", this, &TrajectoryReconciliator::GetCurrentDir);
     table.RegisterObjectDirect("SetMustReconciliate", this, &TrajectoryReconciliator::SetMustReconciliate);

@@ -559,7 +559,7 @@ void GhostAndReplayManager::CreateLuaMethods(LuaPlus::LuaObject& table)
     if (!table.IsTable())
         return;
     using M = GhostAndReplayManager;
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("InitGhostContext", this, &M::InitGhostContext);
     table.RegisterObjectDirect("RecordNewGhost", this, &M::RecordNewGhost);
     table.RegisterObjectDirect("StopRecording", this, &M::StopRecording);

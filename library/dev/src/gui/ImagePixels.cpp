@@ -21,9 +21,7 @@ int SetPixelLua(lua_State* L)
     const int64_t x = LuaCoordinate(L, 2);
     const int64_t y = LuaCoordinate(L, 3);
     const uint32_t colour = static_cast<uint32_t>(LuaCoordinate(L, 4));
-    lua_getfield(L, 1, "__object");
-    DPY::Image* const image = static_cast<DPY::Image*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
+    DPY::Image* const image = LuaPlus::ToObject<DPY::Image>(L, 1);
     lua_pushboolean(L, image && ImagePixels(image).SetPixel(x, y, colour));
     return 1;
 }
@@ -82,8 +80,8 @@ SPM::V2d ImagePixels::GetSize() const
 void ImagePixels::PushToLua(lua_State* L) const
 {
     lua_newtable(L);
-    lua_pushlightuserdata(L, image);
-    lua_setfield(L, -2, "__object");
+    if (image)
+        LuaPlus::BindObject(L, -1, image);
     lua_pushcfunction(L, &SetPixelLua);
     lua_setfield(L, -2, "SetPixel");
 }

@@ -264,9 +264,7 @@ void Layout::PushToLua(lua_State* L, Layout* layout)
     }
     LuaPlus::LuaObject methods = FindLayoutMethods(L, *layout);
     lua_newtable(L);
-    lua_pushliteral(L, "__object");
-    lua_pushlightuserdata(L, static_cast<LayoutItem*>(layout));
-    lua_rawset(L, -3);
+    LuaPlus::BindObject(L, -1, static_cast<LayoutItem*>(layout));
     lua_newtable(L);
     lua_pushliteral(L, "__index");
     methods.Push(L);
@@ -278,12 +276,8 @@ Layout* Layout::GetFromLua(lua_State* L, int index)
 {
     if (lua_type(L, index) != LUA_TTABLE)
         return nullptr;
-    lua_pushliteral(L, "__object");
-    lua_rawget(L, index < 0 ? index - 1 : index);
     // Tables outlive their layouts: only a live one is looked at.
-    const LayoutItem* const item =
-        lua_type(L, -1) == LUA_TLIGHTUSERDATA ? static_cast<const LayoutItem*>(lua_touserdata(L, -1)) : nullptr;
-    lua_pop(L, 1);
+    const LayoutItem* const item = LuaPlus::ToObject<LayoutItem>(L, index);
     return IsLive(item) ? dynamic_cast<Layout*>(const_cast<LayoutItem*>(item)) : nullptr;
 }
 

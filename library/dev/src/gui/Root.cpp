@@ -79,10 +79,7 @@ Root* Root::FromLua(lua_State* L, int index)
     if (lua_type(L, index) != LUA_TTABLE)
         return nullptr;
     const int at = index < 0 ? lua_gettop(L) + index + 1 : index;
-    lua_getfield(L, at, "__object");
-    void* const address = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
-    lua_pop(L, 1);
-    Root* const root = static_cast<Root*>(address);
+    Root* const root = LuaPlus::ToObject<Root>(L, at);
     if (!IsLive(root))
         return nullptr;
     // Either the table published by RegisterInLua or the registered object.
@@ -173,7 +170,7 @@ void Root::EquipTable(LuaPlus::LuaObject& table)
     LuaPlus::LuaObject index(table.GetState(), -1);
     lua_pop(L, 1);
     metatable.SetObject("__index", index);
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.SetMetaTable(metatable);
     RegisterLuaMethods(table);
 }

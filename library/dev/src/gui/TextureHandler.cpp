@@ -485,9 +485,9 @@ Texture* LuaToTexture(const LuaPlus::LuaObject& value)
         return name == kNoTextureName ? TextureHandler::GetNoTexture() : GetTexture(name);
     }
     // A widget's table carries "__object" too: only a live texture passes.
-    void* const object = LUA::GetObjectFromTable(value);
+    Texture* const object = LUA::GetObjectFromTable<Texture>(value);
     if (Texture::IsLive(object))
-        return static_cast<Texture*>(object);
+        return object;
     LUA::ReportError("LuaToTexture: the value cannot be converted to a texture");
     return nullptr;
 }

@@ -227,10 +227,7 @@ int NextChild(lua_State* L)
     const int index = static_cast<int>(lua_tonumber(L, lua_upvalueindex(1)));
     // The table, not the pointer, is kept: a widget deleted during the loop
     // has lost its "__object" and ends it.
-    lua_pushliteral(L, "__object");
-    lua_rawget(L, lua_upvalueindex(2));
-    Widget* const widget = lua_islightuserdata(L, -1) ? static_cast<Widget*>(lua_touserdata(L, -1)) : nullptr;
-    lua_pop(L, 1);
+    Widget* const widget = LuaPlus::ToObject<Widget>(L, lua_upvalueindex(2));
     const std::vector<Widget*>* const children = widget ? widget->GetChildren() : nullptr;
     if (!children || index < 0 || static_cast<std::size_t>(index) >= children->size()) {
         lua_pushnil(L);
@@ -300,14 +297,12 @@ Widget* GetWidgetArgument(lua_State* L, int index)
     if (lua_type(L, index) != LUA_TTABLE)
         return nullptr;
     const int at = index < 0 ? lua_gettop(L) + index + 1 : index;
-    lua_pushliteral(L, "__object");
-    lua_rawget(L, at);
+    Widget* const object = LuaPlus::ToObject<Widget>(L, at);
     lua_pushliteral(L, "__widget");
     lua_rawget(L, at);
-    void* const object = lua_type(L, -2) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -2) : nullptr;
-    const bool same = lua_type(L, -1) == LUA_TLIGHTUSERDATA && lua_touserdata(L, -1) == object;
-    lua_pop(L, 2);
-    return same ? static_cast<Widget*>(object) : nullptr;
+    const bool same = object && lua_type(L, -1) == LUA_TLIGHTUSERDATA && lua_touserdata(L, -1) == object;
+    lua_pop(L, 1);
+    return same ? object : nullptr;
 }
 
 void PushWidgetToLua(lua_State* L, Widget* widget)
@@ -340,7 +335,7 @@ LuaPlus::LuaObject Widget::GetLuaObject(LuaPlus::LuaState* state)
     }
     LuaPlus::LuaObject table;
     table.AssignNewTable(state);
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.SetLightUserData("__widget", this);
     LuaPlus::LuaObject metatable;
     metatable.AssignNewTable(state);

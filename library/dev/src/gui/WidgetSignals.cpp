@@ -34,9 +34,10 @@ ConnectionHandle* HandleOf(lua_State* L)
 {
     if (lua_type(L, 1) != LUA_TTABLE)
         return nullptr;
-    lua_getfield(L, 1, "__object");
-    ConnectionHandle* const handle =
-        lua_type(L, -1) == LUA_TUSERDATA ? static_cast<ConnectionHandle*>(lua_touserdata(L, -1)) : nullptr;
+    lua_pushliteral(L, "__object");
+    lua_rawget(L, 1);
+    // Only the block made below: any other userdata is not reinterpreted.
+    ConnectionHandle* const handle = LuaPlus::ToObject<ConnectionHandle>(L, -1);
     lua_pop(L, 1);
     return handle;
 }
@@ -121,6 +122,7 @@ LuaPlus::LuaObject MakeConnectionObject(LuaPlus::LuaState* state, const boost::s
     lua_pushcfunction(L, &ConnectionGc);
     lua_setfield(L, -2, "__gc");
     lua_setmetatable(L, -2);
+    LuaPlus::BindObject(L, -1, handle);
     lua_setfield(L, -2, "__object");
     lua_newtable(L);
     PushConnectionMethods(L);

@@ -52,7 +52,7 @@ void WindowHandler::RegisterLuaMethods(LuaPlus::LuaState* state)
     LuaPlus::LuaObject gui = globals["GUI"];
     if (!gui.IsTable())
         gui = globals.CreateTable("GUI");
-    gui.SetLightUserData("__object", this);
+    LuaPlus::BindObject(gui, this);
     gui.Register("PushRoot", *this, &WindowHandler::PushRootLua);
     gui.Register("PopDialog", *this, &WindowHandler::PopRootLua);
     gui.Register("PopRoot", *this, &WindowHandler::PopRootLua);
@@ -77,9 +77,7 @@ int WindowHandler::FirstArgument(lua_State* L) const
     // GUI:f(...) passes the GUI table first; GUI.f(...) does not.
     if (lua_type(L, 1) != LUA_TTABLE)
         return 1;
-    lua_getfield(L, 1, "__object");
-    const bool self = lua_type(L, -1) == LUA_TLIGHTUSERDATA && lua_touserdata(L, -1) == this;
-    lua_pop(L, 1);
+    const bool self = LuaPlus::ToObject<WindowHandler>(L, 1) == this;
     return self ? 2 : 1;
 }
 

@@ -21,7 +21,7 @@ LuaPlus::LuaObject DispatcherLua::CreateLuaObject(LuaPlus::LuaState* state)
     const LuaPlus::LuaStackTopRestore restore(state->GetCState());
     luaObject.AssignNewTable(state);
     moduleTable.AssignNewTable(state);
-    luaObject.SetLightUserData("__object", this);
+    LuaPlus::BindObject(luaObject, this);
     luaObject.RegisterObjectDirect("Log", this, &DispatcherLua::LogLUA);
     luaObject.RegisterObjectDirect("ClearAgentList", this, &DispatcherLua::ClearAgentListLUA);
     luaObject.RegisterObjectDirect("HasEvent", this, &DispatcherLua::HasEventLUA);

@@ -82,14 +82,7 @@ void PushParameterValue(lua_State* L, const ParameterValue& value)
 // another event or point to freed memory, so the call is refused.
 Event& SelfEvent(lua_State* L)
 {
-    if (!lua_istable(L, 1))
-        throw LuaPlus::LuaArgumentError(1, "must be userdata or a table with a userdata member called __object");
-    lua_pushliteral(L, "__object");
-    lua_rawget(L, 1);
-    void* const object = lua_touserdata(L, -1);
-    lua_pop(L, 1);
-    if (!object)
-        throw LuaPlus::LuaException("The table does not have a userdata member called __object.");
+    LuaPlus::GetObjectArgument<Event>(L, 1);
     Event* const event = Event::GetFromLua(L, 1);
     if (!event)
         throw LuaPlus::LuaException("Event method called on a released event");
@@ -388,8 +381,7 @@ LuaPlus::LuaObject Event::ToLua(LuaPlus::LuaState* state)
 
     lua_createtable(L, 0, 2);
     const int table = lua_gettop(L);
-    lua_pushlightuserdata(L, this);
-    lua_setfield(L, table, "__object");
+    LuaPlus::BindObject(L, table, this);
     methods.Push(L);
     lua_setmetatable(L, table);
 
@@ -478,9 +470,8 @@ Event* Event::GetFromLua(lua_State* L, int index)
     if (index < 0)
         index = top + index + 1;
     Event* found = nullptr;
-    lua_pushliteral(L, "__object");
-    lua_rawget(L, index);
-    void* const object = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
+    Event* const object = LuaPlus::ToObject<Event>(L, index);
+    lua_pushnil(L);
     lua_pushliteral(L, "__reference");
     lua_rawget(L, index);
     if (object && lua_istable(L, -1)) {

@@ -69,8 +69,8 @@ EventDef::EventDef(EventDefManager* manager, const std::string& name, const std:
 
 EventDef* EventDef::FromLua(const LuaPlus::LuaObject& value)
 {
-    void* const object = LUA::GetObjectFromTable(value);
-    return object && LiveDefinitions().count(object) != 0 ? static_cast<EventDef*>(object) : nullptr;
+    EventDef* const object = LUA::GetObjectFromTable<EventDef>(value);
+    return object && LiveDefinitions().count(object) != 0 ? object : nullptr;
 }
 
 EventDef::~EventDef()
@@ -202,7 +202,7 @@ LuaPlus::LuaObject EventDef::GetLuaObject(LuaPlus::LuaState* state)
     if (luaObject.GetState() != state || !luaObject.IsTable()) {
         LuaPlus::LuaObject table;
         table.AssignNewTable(state);
-        table.SetLightUserData("__object", this);
+        LuaPlus::BindObject(table, this);
         table.RegisterObjectDirect("HasParameter", this, &EventDef::HasParameter);
         table.RegisterObjectDirect("SetPriority", this, &EventDef::SetPriority);
         table.RegisterObjectDirect("SetExclusive", this, &EventDef::SetExclusive);

@@ -45,13 +45,7 @@ int NumberMapConstructor(lua_State* L)
 
 EventDefManager* ManagerOfTable(lua_State* L, int index)
 {
-    if (!lua_istable(L, index))
-        return nullptr;
-    lua_pushliteral(L, "__object");
-    lua_rawget(L, index);
-    void* const object = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
-    lua_pop(L, 1);
-    return static_cast<EventDefManager*>(object);
+    return LuaPlus::ToObject<EventDefManager>(L, index);
 }
 
 // "__index" of the "Event" table, for keys it does not hold.
@@ -194,7 +188,7 @@ void EventDefManager::RegisterLua(LuaPlus::LuaState* state)
     const LuaPlus::LuaStackTopRestore restore(state->GetCState());
 
     eventTable = state->GetGlobals().CreateTable("Event");
-    eventTable.SetLightUserData("__object", this);
+    LuaPlus::BindObject(eventTable, this);
     eventTable.RegisterObjectFunctor("RegisterEventDefWithoutType", &EventDefManager::RegisterEventDefLUA);
     eventTable.RegisterObjectFunctor("RegisterEventDef", &EventDefManager::RegisterEventDefLUA);
     eventTable.RegisterObjectFunctor("DereferenceEvent", &EventDefManager::DereferenceEventLUA);
@@ -294,16 +288,21 @@ int EventDefManager::DereferenceEventLUA(lua_State* L)
 {
     if (!lua_istable(L, 2))
         return 0;
-    lua_pushliteral(L, "__object");
-    lua_rawget(L, 2);
-    Event* const event =
-        lua_type(L, -1) == LUA_TLIGHTUSERDATA ? static_cast<Event*>(lua_touserdata(L, -1)) : nullptr;
+    Event* const event = LuaPlus::ToObject<Event>(L, 2);
     lua_pushliteral(L, "__reference");
     lua_rawget(L, 2);
     const bool hasHolder = lua_istable(L, -1);
+    lua_pushliteral(L, "__object");
+    lua_rawget(L, 2);
+    // A table that claims an object but is no event of the kit's: released,
+    // copied, or of another class.
+    const bool claimsObject = !lua_isnil(L, -1);
     lua_pop(L, 2);
-    if (!event)
+    if (!event) {
+        if (claimsObject)
+            SYS_LOG_ERROR(logger, "EventDefManager", "DereferenceEvent: the event is not live any more");
         return 0;
+    }
 
     // The address alone proves nothing: a released event may be freed or
     // already serve as another one. A table whose holder let go is stale.
@@ -321,14 +320,9 @@ int EventDefManager::IsValidLUA(lua_State* L)
 {
     bool valid = false;
     if (lua_istable(L, 2)) {
-        lua_pushliteral(L, "__object");
-        lua_rawget(L, 2);
-        if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
-            const void* const object = lua_touserdata(L, -1);
+        if (const EventDef* const object = LuaPlus::ToObject<EventDef>(L, 2))
             valid = std::any_of(definitions.begin(), definitions.end(),
                                 [object](const auto& entry) { return entry.second == object; });
-        }
-        lua_pop(L, 1);
     }
     lua_pushboolean(L, valid);
     return 1;

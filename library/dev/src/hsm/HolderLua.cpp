@@ -46,7 +46,7 @@ void FillHolderTable(Holder& holder, LuaPlus::LuaState* state)
     const LuaPlus::LuaStackTopRestore restore(state->GetCState());
     LuaPlus::LuaObject& table = holder.GetTable();
     table.AssignNewTable(state);
-    table.SetLightUserData("__object", &holder);
+    LuaPlus::BindObject(table, &holder);
     holder.RegisterMethods(table);
 }
 
@@ -92,8 +92,8 @@ LuaPlus::LuaObject HsmAgentHolderLua::GetLuaObject(LuaPlus::LuaState* state)
 
 HsmAgentHolderLua* HsmAgentHolderLua::FromLua(const LuaPlus::LuaObject& value)
 {
-    void* const object = LUA::GetObjectFromTable(value);
-    return IsLive(object) ? static_cast<HsmAgentHolderLua*>(object) : nullptr;
+    HsmAgentHolderLua* const object = LUA::GetObjectFromTable<HsmAgentHolderLua>(value);
+    return IsLive(object) ? object : nullptr;
 }
 
 bool HsmAgentHolderLua::IsLive(const void* holder)
@@ -206,8 +206,8 @@ LuaPlus::LuaObject StateHolderLua::GetLuaObject(LuaPlus::LuaState* luaState)
 
 StateHolderLua* StateHolderLua::FromLua(const LuaPlus::LuaObject& value)
 {
-    void* const object = LUA::GetObjectFromTable(value);
-    return IsLive(object) ? static_cast<StateHolderLua*>(object) : nullptr;
+    StateHolderLua* const object = LUA::GetObjectFromTable<StateHolderLua>(value);
+    return IsLive(object) ? object : nullptr;
 }
 
 bool StateHolderLua::IsLive(const void* holder)

@@ -272,7 +272,7 @@ int CommandCategory::CreateCommandLua(lua_State* L, bool mouse, Edge edge)
 void CommandCategory::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
     CommandCategory* const self = nullptr;
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("GetName", self, &CommandCategory::GetName);
     table.RegisterObjectDirect("RemoveCommand", self, &CommandCategory::RemoveCommand);
     table.RegisterObjectFunctor("CreateKeyCmdPressed", &CommandCategory::CreateKeyCmdPressed);

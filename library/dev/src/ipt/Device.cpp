@@ -42,7 +42,7 @@ void Device::ResetControls()
 
 void Device::RegisterInLua(LuaPlus::LuaObject& table)
 {
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("GetIdleTime", static_cast<Device*>(nullptr), &DeviceIdleTime);
 }
 

@@ -227,7 +227,7 @@ void DeviceManager::RegisterInLua(LuaPlus::LuaState* state)
     if (!table.IsTable())
         table = globals.CreateTable("IPT");
     DeviceManager* const self = nullptr;
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("GetIdleTime", self, &ManagerIdleTime);
     table.RegisterObjectDirect("ResetButtonAndKeysIdleTime", self, &ResetButtonAndKeysIdleTime);
     LuaPlus::LuaObject mouseTable = table.CreateTable("Mouse");

@@ -38,10 +38,7 @@ uint32_t ChannelByte(float value)
 // Lua: ChangeAllMaterialsWithTextureFromUrl(url).
 int ChangeAllMaterialsWithTextureFromUrlLua(lua_State* L)
 {
-    lua_getfield(L, 1, "__object");
-    auto* const component =
-        dynamic_cast<TextureDownloadComponent*>(static_cast<ElementComponent*>(lua_touserdata(L, -1)));
-    lua_pop(L, 1);
+    auto* const component = LuaPlus::ToObject<TextureDownloadComponent>(L, 1);
     const char* const url = lua_tostring(L, 2);
     if (!component || !url)
         return luaL_argerror(L, component ? 2 : 1, "bad argument");

@@ -170,7 +170,7 @@ int AttributeHolder::LuaSetAttribute(lua_State* L)
 void CreateLuaAttributesTable(LuaPlus::LuaObject& parent, AttributeHolder& holder)
 {
     LuaPlus::LuaObject table = parent.CreateTable("attributes");
-    table.SetLightUserData("__object", &holder);
+    LuaPlus::BindObject(table, &holder);
     lua_State* const L = table.GetCState();
     table.Push(L);
     lua_newtable(L);

@@ -116,7 +116,7 @@ void CustomCommands::SetKeys(const std::string& name, const std::vector<std::str
 void CustomCommands::RegisterLua(LuaPlus::LuaObject& parent)
 {
     LuaPlus::LuaObject table = parent.CreateTable("Commands");
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectFunctor("GetKeys", &CustomCommands::LuaGetKeys);
     table.RegisterObjectFunctor("SetKeys", &CustomCommands::LuaSetKeys);
     table.RegisterObjectFunctor("Save", &CustomCommands::LuaSave);

@@ -74,16 +74,12 @@ int GettingAttributeFromDeletedElement(lua_State* L)
     return 1;
 }
 
-// The raw light-userdata "__object" of the table at `index`, or null.
-void* EltRawObjectOf(lua_State* L, int index)
+// The object of the table at `index` as a T, or null (not bound, released,
+// of another class).
+template <class T>
+T* EltRawObjectOf(lua_State* L, int index)
 {
-    if (lua_type(L, index) != LUA_TTABLE)
-        return nullptr;
-    lua_pushliteral(L, "__object");
-    lua_rawget(L, index);
-    void* const object = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
-    lua_pop(L, 1);
-    return object;
+    return lua_type(L, index) == LUA_TTABLE ? LuaPlus::ToObject<T>(L, index) : nullptr;
 }
 
 // Upvalue 1: the method. A call on a dead element's table stops here;
@@ -91,8 +87,11 @@ void* EltRawObjectOf(lua_State* L, int index)
 // its own errors. No C++ object lives across lua_call.
 int CheckedElementMethod(lua_State* L)
 {
-    void* const object = EltRawObjectOf(L, 1);
-    if (object && !IsLiveElement(object)) {
+    // A copy of a dead element's "__object" is compared, never followed.
+    Element* const object = EltRawObjectOf<Element>(L, 1);
+    const void* const claimed =
+        object ? static_cast<const void*>(object) : (lua_istable(L, 1) ? LuaPlus::ClaimedAddress(L, 1) : nullptr);
+    if (claimed && !IsLiveElement(claimed)) {
         LogDeadElementCall(L);
         return 0;
     }
@@ -117,7 +116,7 @@ bool EltOwnsComponent(const void* element, const void* component)
 // the live element's.
 int CheckedComponentMethod(lua_State* L)
 {
-    void* const component = EltRawObjectOf(L, 1);
+    ElementComponent* const component = EltRawObjectOf<ElementComponent>(L, 1);
     if (component && !EltOwnsComponent(lua_touserdata(L, lua_upvalueindex(2)), component)) {
         LogDeadElementCall(L);
         return 0;
@@ -191,21 +190,21 @@ void EltWrapFunctions(lua_State* L, int table, lua_CFunction checker, void* extr
 int LuaFindComponent(lua_State* L)
 {
     const char* const name = LuaPlus::CheckString(L, 2);
-    void* const object = EltRawObjectOf(L, 1);
+    Element* const object = EltRawObjectOf<Element>(L, 1);
     if (!object)
         return 0;
     if (!IsLiveElement(object)) {
         LogDeadElementCall(L);
         return 0;
     }
-    Element* const element = static_cast<Element*>(object);
+    Element* const element = object;
     ElementComponent* const component = element->GetComponent(name);
     if (!component)
         return 0;
     LuaPlus::LuaState* const state = LuaPlus::LuaState::CastState(L);
     LuaPlus::LuaObject components(state, L, 1);
     LuaPlus::LuaObject table = components.CreateTable(component->GetName().c_str());
-    table.SetLightUserData("__object", component);
+    LuaPlus::BindObject(table, component);
     component->RegisterLuaMethods(table);
     table.Push(L);
     EltWrapFunctions(L, lua_gettop(L), &CheckedComponentMethod, element);
@@ -283,14 +282,14 @@ bool IsLiveElement(const void* object)
 
 Element* LuaGetElement(lua_State* L, int index)
 {
-    void* const object = EltRawObjectOf(L, index);
+    Element* const object = EltRawObjectOf<Element>(L, index);
     if (!object)
         return nullptr;
     if (!IsLiveElement(object)) {
         LogDeadElementCall(L);
         return nullptr;
     }
-    return static_cast<Element*>(object);
+    return object;
 }
 
 bool LuaMatchElement(lua_State* L, int index)
@@ -298,7 +297,7 @@ bool LuaMatchElement(lua_State* L, int index)
     const int type = lua_type(L, index);
     if (type == LUA_TNIL)
         return true;
-    void* const object = EltRawObjectOf(L, index);
+    Element* const object = EltRawObjectOf<Element>(L, index);
     if (!object)
         return false;
     // A dead element's table stands for nil.
@@ -373,13 +372,13 @@ void Element::FillLuaObject(LuaPlus::LuaObject& table)
     lua_pop(L, 1);
 
     LuaPlus::LuaObject components = table.CreateTable("components");
-    components.SetLightUserData("__object", this);
+    LuaPlus::BindObject(components, this);
     LuaPlus::LuaObject componentsMeta;
     componentsMeta.AssignNewTable(state);
     componentsMeta.Register("__index", &LuaPlus::Guarded<&LuaFindComponent>);
     components.SetMetaTable(componentsMeta);
 
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.SetString("name", name.c_str(), int(name.size()));
     if (definition && definition->GetLuaTable().GetState() == state && !definition->GetLuaTable().IsNil())
         table.SetObject("def", definition->GetLuaTable());

@@ -227,7 +227,7 @@ void EltDef_ABC::CreateLuaTable(LuaPlus::LuaState* state)
     if (!state)
         return;
     luaTable.AssignNewTable(state);
-    luaTable.SetLightUserData("__object", this);
+    LuaPlus::BindObject(luaTable, this);
     luaTable.SetString("name", GetName().c_str());
     luaTable.SetString("type", GetTypeName().c_str());
     CreateLuaAttributesTable(luaTable, *this);

@@ -68,9 +68,7 @@ Element* UniverseElementArgument(const LevelEngine& engine, lua_State* L, int in
 {
     if (!lua_istable(L, index))
         return nullptr;
-    lua_getfield(L, index, "__object");
-    void* const pointer = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
-    lua_pop(L, 1);
+    const Element* const pointer = LuaPlus::ToObject<Element>(L, index);
     if (!pointer)
         return nullptr;
     for (Element* element : UniverseLevelElements(engine)) {
@@ -551,7 +549,7 @@ int AddLevelInitializerLua(LevelEngine& engine, lua_State* L)
 void LevelEngine::CreateLuaObject(LuaPlus::LuaState* state)
 {
     luaObject = state->GetGlobals().CreateTable("universe");
-    luaObject.SetLightUserData("__object", this);
+    LuaPlus::BindObject(luaObject, this);
     RegisterLuaMethods();
 }
 
@@ -625,7 +623,7 @@ void LevelEngine::BuildLevelTable()
     LuaPlus::LuaObject components = level.CreateTable("Components");
     for (const auto& component : currentLevel->GetComponents()) {
         LuaPlus::LuaObject table = components.CreateTable(component->GetName().c_str());
-        table.SetLightUserData("__object", component.get());
+        LuaPlus::BindObject(table, component.get());
         component->PublishToLua(table);
     }
     LuaPlus::LuaObject all = level.CreateTable("All");

@@ -155,7 +155,7 @@ const char* Parameters::GetScriptName(Position position)
 
 void Parameters::PublishParameters(LuaPlus::LuaObject& table)
 {
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     lua_State* const L = table.GetCState();
     table.Push(L);
     lua_newtable(L);

@@ -45,7 +45,7 @@ RendezVousLua::RendezVousLua(LuaPlus::LuaState* state, uint32_t parameterCount, 
     if (!state)
         return;
     luaObject.AssignNewTable(state);
-    luaObject.SetLightUserData("__object", this);
+    LuaPlus::BindObject(luaObject, this);
     luaObject.Register("DeclareNewParticipant", &RendezVousLua::DeclareNewParticipantLua);
     luaObject.Register("NotifyParticipantReady", &RendezVousLua::NotifyParticipantReadyLua);
     luaObject.Register("SetMeetingParameters", &RendezVousLua::SetMeetingParametersLua);
@@ -127,15 +127,7 @@ void RendezVousLua::CallRendezVousCallback()
 
 RendezVousLua* RendezVousLua::FromLua(lua_State* L)
 {
-    void* object = nullptr;
-    if (lua_istable(L, 1)) {
-        lua_getfield(L, 1, "__object");
-        object = lua_touserdata(L, -1);
-        lua_pop(L, 1);
-    }
-    if (!object)
-        luaL_error(L, "The table does not have a userdata member called __object.");
-    return static_cast<RendezVousLua*>(object);
+    return LuaPlus::CheckObject<RendezVousLua>(L, 1);
 }
 
 int RendezVousLua::DeclareNewParticipantLua(lua_State* L)

@@ -234,7 +234,7 @@ void Screenshot::Restore(Element& element, const std::string& animation)
 void Screenshot::CreateLuaTable(LuaPlus::LuaState* state)
 {
     LuaPlus::LuaObject table = state->GetGlobals().CreateTable("Snapshot");
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     RegisterLuaFunctions(table);
 }
 

@@ -184,7 +184,7 @@ void CommandHandler::SendPrompt()
 void CommandHandler::CreateLuaSide()
 {
     luaTable.AssignNewTable(scriptState);
-    luaTable.SetLightUserData("__object", this);
+    LuaPlus::BindObject(luaTable, this);
     luaTable.RegisterObjectDirect("Send", this, &CommandHandler::Send);
 }
 

@@ -203,7 +203,7 @@ void DebugServer::RegisterDebugTable()
         {"RunInDebuggee", &DebugServer::DebugRunInDebuggee},
     };
     LuaPlus::LuaObject debug = debuggerState->GetGlobals().CreateTable("Debug");
-    debug.SetLightUserData("__object", this);
+    LuaPlus::BindObject(debug, this);
     for (const auto& entry : kMethods)
         debug.RegisterObjectFunctor(entry.name, entry.method);
 }

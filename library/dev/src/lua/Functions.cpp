@@ -32,7 +32,10 @@ const SYS::LoggerPtr printLogger = SYS::Log::GetLogger("Quarrow.LUA.Print");
 TableFiller collisionFunctions = nullptr;
 
 // The object of the LoadingTracker table's own method.
-char loadingTrackerPlaceholder;
+// What the "LoadingTracker" table stands for: the tracker is global.
+struct LoadingTrackerFace
+{
+} loadingTrackerPlaceholder;
 
 int Print(lua_State* L)
 {
@@ -136,7 +139,7 @@ void Shuffle(LuaPlus::LuaObject table)
 
 int IncStep(lua_State* L)
 {
-    LuaPlus::GetSelf(L, lua_upvalueindex(1));
+    LuaPlus::GetSelf<LoadingTrackerFace>(L);
     SYS::GetLoadingTracker()->Step();
     return 0;
 }
@@ -237,7 +240,7 @@ void Register(LuaPlus::LuaState* state)
     table.RegisterDirect("shuffle", &Shuffle);
 
     LuaPlus::LuaObject loadingTracker = globals.CreateTable("LoadingTracker");
-    loadingTracker.SetLightUserData("__object", &loadingTrackerPlaceholder);
+    LuaPlus::BindObject(loadingTracker, &loadingTrackerPlaceholder);
     lua_pushliteral(L, "__object");
     loadingTracker.Register("IncStep", &LuaPlus::Guarded<&IncStep>, 1);
 

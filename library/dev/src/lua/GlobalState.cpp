@@ -12,7 +12,9 @@
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "luaplus/LuaStop.h"
 #include "sys/GarbageCollector.h"
+#include "sys/LoopHandler.h"
 #include "sys/ProcessServices.h"
 
 namespace LUA {
@@ -76,6 +78,14 @@ LuaPlus::LuaState* CreateGlobalState()
     globalState = LuaPlus::LuaState::Create(true, false);
     if (globalState)
         InstallFileSystemLoaders(globalState);
+    // A script that does not return must not hold the program when it is
+    // asked to stop; the scripts of the shutdown run normally again.
+    static const boost::signals2::scoped_connection stopRequests = SYS::ConnectStopRequest([](bool stopping) {
+        if (stopping)
+            LuaPlus::RequestScriptStop();
+        else
+            LuaPlus::ClearScriptStop();
+    });
     return globalState;
 }
 

@@ -44,17 +44,17 @@ log4cxx::LevelPtr LevelOf(int index)
 // full userdata holding the reference or a light userdata pointing at one.
 SYS::LoggerPtr* SelfLogger(lua_State* L)
 {
-    if (lua_type(L, 1) != LUA_TTABLE)
-        luaL_argerror(L, 1, "must be userdata or a table with a userdata member called __object");
-    lua_pushliteral(L, "__object");
-    lua_rawget(L, 1);
-    void* reference = lua_touserdata(L, -1);
-    if (lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) < sizeof(SYS::LoggerPtr))
-        reference = nullptr;
-    lua_pop(L, 1);
-    if (!reference)
-        luaL_error(L, "The table does not have a userdata member called __object.");
-    return static_cast<SYS::LoggerPtr*>(reference);
+    if (lua_type(L, 1) == LUA_TTABLE) {
+        lua_pushliteral(L, "__object");
+        lua_rawget(L, 1);
+        // An instance's block, bound when Get made it.
+        SYS::LoggerPtr* const reference =
+            lua_type(L, -1) == LUA_TUSERDATA ? LuaPlus::ToObject<SYS::LoggerPtr>(L, -1) : nullptr;
+        lua_pop(L, 1);
+        if (reference)
+            return reference;
+    }
+    return LuaPlus::CheckObject<SYS::LoggerPtr>(L, 1);
 }
 
 bool IsEnabled(const SYS::LoggerPtr& logger, int level)
@@ -140,6 +140,7 @@ int Get(lua_State* L)
     const bool made = ConstructReference(block, name);
     luaL_getmetatable(L, kReferenceMetatable);
     lua_setmetatable(L, -2);
+    LuaPlus::BindObject(L, -1, static_cast<SYS::LoggerPtr*>(block));
     if (!made)
         return luaL_error(L, "cannot get the logger '%s'", name);
     lua_rawset(L, -3);
@@ -234,8 +235,7 @@ void LoggerBinding(LuaPlus::LuaState* state)
     lua_setfield(L, -2, "__index");
 
     lua_newtable(L); // Logger
-    lua_pushlightuserdata(L, DefaultReference());
-    lua_setfield(L, -2, "__object");
+    LuaPlus::BindObject(L, -1, DefaultReference());
     lua_pushcfunction(L, &Get);
     lua_setfield(L, -2, "Get");
     lua_pushvalue(L, -2);

@@ -26,28 +26,18 @@ void SetRegistryEntry(LuaPlus::LuaState* state, const void* object, const LuaPlu
 
 } // namespace
 
-void* GetObjectFromTable(const LuaPlus::LuaObject& value)
-{
-    if (!value.IsTable())
-        return nullptr;
-    lua_State* L = value.GetCState();
-    value.Push(L);
-    lua_pushliteral(L, "__object");
-    lua_rawget(L, -2);
-    void* object = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
-    lua_pop(L, 2);
-    return object;
-}
-
 ObjectWithLuaSide::ObjectWithLuaSide() : created(false) {}
 
 void ObjectWithLuaSide::FillLuaSide(LuaPlus::LuaObject&) {}
 
-void ObjectWithLuaSide::CreateLuaSide(void* object, LuaPlus::LuaState* state)
+void ObjectWithLuaSide::CreateLuaSide(void* object, const LuaPlus::Kind& kind, LuaPlus::LuaState* state)
 {
     LuaPlus::LuaObject table;
     table.AssignNewTable(state);
-    table.SetLightUserData("__object", object);
+    lua_State* L = state->GetCState();
+    table.Push(L);
+    LuaPlus::BindObject(L, -1, object, kind);
+    lua_pop(L, 1);
     SetRegistryEntry(state, object, table);
     created = true;
     FillLuaSide(table);

@@ -6,9 +6,13 @@
 
 namespace LUA {
 
-// The "__object" light userdata of a table; null for anything else (not a
-// table, no field, a field of another type).
-void* GetObjectFromTable(const LuaPlus::LuaObject& value);
+// The object a table stands for as a T; null for anything else (not a table
+// the kit bound, a released object, an object of another class).
+template <class T>
+T* GetObjectFromTable(const LuaPlus::LuaObject& value)
+{
+    return LuaPlus::ToObject<T>(value);
+}
 
 // A native object whose script table lives in the registry of a state, under
 // the light userdata of the object's address.
@@ -20,8 +24,13 @@ public:
     // Registers the object's methods and fields into its new table.
     virtual void FillLuaSide(LuaPlus::LuaObject& table);
 
-    // `object` is the address the table stands for (the derived object).
-    void CreateLuaSide(void* object, LuaPlus::LuaState* state);
+    // `object` is the address the table stands for (the derived object),
+    // bound as its class.
+    template <class T>
+    void CreateLuaSide(T* object, LuaPlus::LuaState* state)
+    {
+        CreateLuaSide(object, LuaPlus::KindOf<T>(), state);
+    }
     // The table loses its "__object" too: scripts that kept it get a Lua
     // error instead of reaching a deleted object.
     void DestroyLuaSide(LuaPlus::LuaState* state, void* object);
@@ -35,6 +44,8 @@ public:
     const std::string& GetName() const { return name; }
 
 protected:
+    void CreateLuaSide(void* object, const LuaPlus::Kind& kind, LuaPlus::LuaState* state);
+
     // Not deleted through this base.
     ~ObjectWithLuaSide() = default;
 

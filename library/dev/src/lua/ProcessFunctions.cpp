@@ -38,7 +38,7 @@ int32_t ExecuteQuietly(const std::string& command)
 // The methods take the process from "__object" (upvalue 1 is that key).
 SYS::Win32Process* SelfProcess(lua_State* L)
 {
-    return static_cast<SYS::Win32Process*>(LuaPlus::GetSelf(L, lua_upvalueindex(1)));
+    return LuaPlus::GetSelf<SYS::Win32Process>(L);
 }
 
 int WaitTerminated(lua_State* L)
@@ -110,7 +110,7 @@ int StartProcess(lua_State* L)
     process->Start(command);
     LuaPlus::LuaObject table;
     table.AssignNewTable(state, 0, 4);
-    table.SetLightUserData("__object", process);
+    LuaPlus::BindObject(table, process);
     lua_State* main = state->GetCState();
     const std::pair<const char*, lua_CFunction> methods[] = {
         {"WaitTerminated", &WaitTerminated}, {"GetExitCode", &GetExitCode}, {"IsTerminated", &IsTerminated}};

@@ -537,7 +537,7 @@ void Client::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
     if (table.IsNil())
         return;
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("GetAvatarId", this, &Client::GetAvatarIdLua);
     table.RegisterObjectDirect("ForceAvatarId", this, &Client::ForceAvatarIdLua);
     table.RegisterObjectDirect("ForceRandomLocalAvatarId", this, &Client::ForceRandomLocalAvatarId);

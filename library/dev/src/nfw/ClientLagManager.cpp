@@ -132,7 +132,7 @@ void ClientLagManager::RegisterLuaMethods(LuaPlus::LuaObject table)
 {
     if (!table.IsTable())
         return;
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectFunctor("ConnectOnNewLagInformationsReceived",
                                 &ClientLagManager::ConnectOnNewLagInformationsReceivedLua);
     table.RegisterObjectDirect("GetAverageLagInMs", this, &ClientLagManager::GetAverageLagInMsLua);

@@ -9,18 +9,21 @@ namespace NFW {
 namespace Common {
 
 // A field of a Lua table taken only when it has the expected type; numbers
-// become integers by truncation toward zero (unsigned ones keep their low
-// bits). Answers whether the field was taken.
+// become integers by truncation toward zero, and only when the result fits
+// the integer type (never wrapped). Answers whether the field was taken.
 template <class T>
 bool TakeNumber(const LuaPlus::LuaObject& table, const char* key, T& out)
 {
     const LuaPlus::LuaObject value = table.GetByName(key);
     if (!value.IsNumber())
         return false;
-    if constexpr (std::is_floating_point_v<T>)
+    if constexpr (std::is_floating_point_v<T>) {
         out = static_cast<T>(value.GetNumber());
-    else
+    } else {
+        if (!LuaPlus::NumberFits<T>(value.GetNumber()))
+            return false;
         out = LuaPlus::NumberTo<T>(value.GetNumber());
+    }
     return true;
 }
 

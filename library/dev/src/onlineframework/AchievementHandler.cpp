@@ -49,7 +49,7 @@ void AchievementNotification::RegisterLua(LuaPlus::LuaObject& clientTable)
     table = clientTable.GetByName("AchievementNotification");
     if (!table.IsTable())
         table = clientTable.CreateTable("AchievementNotification");
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("SetBufferizeMode", this, &AchievementNotification::SetBufferizeModeLUA);
     table.RegisterObjectDirect("FlushBuffer", this, &AchievementNotification::FlushBufferLUA);
 }

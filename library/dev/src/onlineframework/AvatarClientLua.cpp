@@ -86,7 +86,7 @@ void AvatarClient::RegisterLuaMethods(LuaPlus::LuaObject& clientTable)
         clientTable.CreateTable("Avatar");
     ClientAvatarService::RegisterLuaMethods(clientTable);
     LuaPlus::LuaObject table = clientTable.GetByName("Avatar");
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectFunctor("GetFriendList", &AvatarClient::GetFriendListLUA);
     table.RegisterObjectFunctor("GetBlockedList", &AvatarClient::GetBlockedListLUA);
     table.RegisterObjectFunctor("Block", &AvatarClient::BlockLUA);

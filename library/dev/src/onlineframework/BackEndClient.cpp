@@ -2,12 +2,11 @@
 
 namespace OnlineFramework {
 
-LuaPlus::LuaObject RegisterClientTable(LuaPlus::LuaObject& parent, const char* name, void* client)
+LuaPlus::LuaObject ClientTableField(LuaPlus::LuaObject& parent, const char* name)
 {
     LuaPlus::LuaObject table = parent.GetByName(name);
     if (!table.IsTable())
         table = parent.CreateTable(name);
-    table.SetLightUserData("__object", client);
     return table;
 }
 

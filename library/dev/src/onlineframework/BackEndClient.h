@@ -13,7 +13,16 @@ namespace OnlineFramework {
 
 // Fills the field `name` of the parent (made when it is not a table) with
 // "__object" = the client; the table.
-LuaPlus::LuaObject RegisterClientTable(LuaPlus::LuaObject& parent, const char* name, void* client);
+// The field `name` of the parent, made a table when it is not one.
+LuaPlus::LuaObject ClientTableField(LuaPlus::LuaObject& parent, const char* name);
+
+template <class Client>
+LuaPlus::LuaObject RegisterClientTable(LuaPlus::LuaObject& parent, const char* name, Client* client)
+{
+    LuaPlus::LuaObject table = ClientTableField(parent, name);
+    LuaPlus::BindObject(table, client);
+    return table;
+}
 
 // A back-end service's listener in its first form: the replies keep the
 // interface's empty bodies; errors and time-outs are logged.

@@ -160,7 +160,7 @@ void GameServerClient::RegisterLuaMethods(LuaPlus::LuaObject& parent)
     callbacks = parent.GetByName("Arenex");
     if (!callbacks.IsTable())
         callbacks = parent.CreateTable("Arenex");
-    callbacks.SetLightUserData("__object", this);
+    LuaPlus::BindObject(callbacks, this);
     AddGameServerResultTables(callbacks);
     try {
         RegisterFirstMethods(callbacks);
@@ -170,7 +170,7 @@ void GameServerClient::RegisterLuaMethods(LuaPlus::LuaObject& parent)
     LuaPlus::LuaObject again = parent.GetByName("Arenex");
     if (!again.IsTable()) {
         again = parent.CreateTable("Arenex");
-        again.SetLightUserData("__object", this);
+        LuaPlus::BindObject(again, this);
     }
     RegisterSportMethods(again);
 }

@@ -146,7 +146,7 @@ void LoginClient::RegisterLua(LuaPlus::LuaObject& clientTable)
     LuaPlus::LuaObject table = clientTable.GetByName("Login");
     if (!table.IsTable())
         table.AssignNewTable(clientTable.GetState());
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectFunctor("Authentication", &LoginClient::AuthenticationLUA);
     table.RegisterObjectFunctor("RequestLogout", &LoginClient::RequestLogoutLUA);
     table.RegisterObjectFunctor("RegisterLoginCallback", &LoginClient::RegisterLoginCallbackLUA);

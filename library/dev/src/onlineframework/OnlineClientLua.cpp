@@ -55,7 +55,7 @@ void OnlineClient::RegisterLuaObjects(LuaPlus::LuaState* state)
     luaObject = globals.GetByName("Client");
     if (!luaObject.IsTable())
         luaObject = globals.CreateTable("Client");
-    luaObject.SetLightUserData("__object", this);
+    LuaPlus::BindObject(luaObject, this);
     RegisterClientMethods();
     RegisterMemberTables(state);
 
@@ -154,7 +154,7 @@ void OnlineClient::RegisterNotificationTable()
     notificationTable = luaObject.GetByName("Notification");
     if (!notificationTable.IsTable())
         notificationTable.AssignNewTable(scriptState);
-    notificationTable.SetLightUserData("__object", this);
+    LuaPlus::BindObject(notificationTable, this);
     notificationTable.RegisterObjectFunctor("GetBannerList", &OnlineClient::LuaGetBannerList);
     notificationTable.RegisterObjectFunctor("Notify", &OnlineClient::LuaNotify);
     notificationTable.RegisterObjectFunctor("Ask", &OnlineClient::LuaAsk);
@@ -175,7 +175,7 @@ void OnlineClient::RegisterPlaneTable()
     planeTable = luaObject.GetByName("Plane");
     if (!planeTable.IsTable())
         planeTable.AssignNewTable(scriptState);
-    planeTable.SetLightUserData("__object", this);
+    LuaPlus::BindObject(planeTable, this);
     planeTable.RegisterObjectDirect("Eat", this, &OnlineClient::EatInPlane);
     planeTable.RegisterObjectDirect("Relax", this, &OnlineClient::RelaxInPlane);
     luaObject.SetObject("Plane", planeTable);

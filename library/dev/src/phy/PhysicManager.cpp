@@ -269,7 +269,7 @@ void PhysicManager::RegisterLua(LuaPlus::LuaState* state)
     if (!state || !state->GetGlobal("PHY").IsNil())
         return;
     LuaPlus::LuaObject table = state->GetGlobals().CreateTable("PHY");
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     PhysicManager* const self = this;
     table.RegisterObjectDirect("SwitchRender", self, &PhysicManager::SwitchRender);
     table.RegisterObjectDirect("DecTimeStep", self, &PhysicManager::DecTimeStep);

@@ -312,7 +312,7 @@ void BugReport::RegisterLuaMethods(LuaPlus::LuaObject& table)
     BugReport* const self = nullptr;
     table.SetString("ReportName", reportName.c_str());
     table.SetString("ReportDir", reportDirectory.c_str());
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectFunctor("AttachFile", &BugReport::LuaAttachFile);
     table.RegisterObjectFunctor("AttachCompressedFile", &BugReport::LuaAttachCompressedFile);
     table.RegisterObjectFunctor("AddInfo", &BugReport::LuaAddInfo);

@@ -424,7 +424,7 @@ void BugzillaHTTPSender::OpenEntryPage(uint32_t entry)
 void BugzillaHTTPSender::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
     BugzillaHTTPSender* const self = nullptr;
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("GetParameter", self, &BugzillaHTTPSender::GetParameterForLua);
     table.RegisterObjectDirect("SetLoginAndPassword", self, &BugzillaHTTPSender::SetLoginAndPassword);
     table.RegisterObjectDirect("AreLoginAndPasswordValid", self, &BugzillaHTTPSender::AreLoginAndPasswordValid);

@@ -519,7 +519,7 @@ int MinidumpWriter::HandleCrash(const ExceptionInformation& information)
 void MinidumpWriter::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
     MinidumpWriter* const self = nullptr;
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("HasCrashed", self, &MinidumpWriter::HasCrashed);
     table.RegisterObjectDirect("GetCrashFilename", self, &MinidumpWriter::GetCrashFilename);
     table.RegisterObjectDirect("DeleteCrashFile", self, &MinidumpWriter::DeleteCrashFile);

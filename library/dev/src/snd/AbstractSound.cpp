@@ -192,7 +192,7 @@ void AbstractSound::LogState() const
 void AbstractSound::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
     AbstractSound* const self = nullptr;
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("GetName", self, &AbstractSound::GetName);
     table.RegisterObjectDirect("GetLength", self, &AbstractSound::GetLength);
     table.RegisterObjectDirect("GetNumChannels", self, &AbstractSound::GetNumChannels);

@@ -449,7 +449,7 @@ int Emitter::PushSoundTable(lua_State* L)
 void Emitter::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
     Emitter* const self = nullptr;
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("Play", self, &Emitter::Play);
     table.RegisterObjectDirect("Pause", self, &Emitter::Pause);
     table.RegisterObjectDirect("Rewind", self, &Emitter::Rewind);

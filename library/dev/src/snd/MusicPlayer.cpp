@@ -400,7 +400,7 @@ void MusicPlayer::RegisterLuaMethods(LuaPlus::LuaObject& parent)
 {
     luaTable.reset(new LuaPlus::LuaObject(parent.CreateTable("MusicPlayer")));
     LuaPlus::LuaObject& table = *luaTable;
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     MusicPlayer* const self = nullptr;
     table.RegisterObjectDirect("SetDirectory", self, &MusicPlayer::SetDirectory);
     table.RegisterObjectDirect("HasDirectoryBeenUpdated", self, &MusicPlayer::HasDirectoryBeenUpdated);
@@ -436,7 +436,7 @@ void MusicPlayer::RegisterLuaMethods(LuaPlus::LuaObject& parent)
 int MusicPlayer::LuaSetEmitter(lua_State* L)
 {
     const LuaPlus::LuaObject value(LuaPlus::LuaState::CastState(L), L, 2);
-    SetEmitter(static_cast<Emitter*>(LUA::GetObjectFromTable(value)));
+    SetEmitter(LUA::GetObjectFromTable<Emitter>(value));
     return 0;
 }
 

@@ -696,7 +696,7 @@ void SoundManager::RegisterLuaMethods(LuaPlus::LuaState* state)
     LuaPlus::LuaObject globals = state->GetGlobals();
     luaTable.reset(new LuaPlus::LuaObject(globals.CreateTable("SND")));
     LuaPlus::LuaObject& table = *luaTable;
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     SoundManager* const self = nullptr;
     table.RegisterObjectDirect("GetDeviceName", self, &SoundManager::GetDeviceName);
     table.RegisterObjectDirect("GetDeviceInfos", self, &SoundManager::GetDeviceInfos);

@@ -20,11 +20,7 @@ void CheckArgument(lua_State* L, int position, int type)
 
 RaceTrackScript_ABC* GetTrack(lua_State* L)
 {
-    lua_pushliteral(L, "__object");
-    const int key = lua_gettop(L);
-    void* self = LuaPlus::GetSelf(L, key);
-    lua_pop(L, 1);
-    return static_cast<RaceTrackScript_ABC*>(self);
+    return LuaPlus::GetSelf<RaceTrackScript_ABC>(L);
 }
 
 V3d GetVector(lua_State* L, int position)

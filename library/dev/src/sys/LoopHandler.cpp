@@ -138,6 +138,16 @@ LoopHandler::~LoopHandler()
         loopThread->detach();
 }
 
+namespace {
+
+boost::signals2::signal<void(bool)>& StopRequests()
+{
+    static auto* signal = new boost::signals2::signal<void(bool)>();
+    return *signal;
+}
+
+} // namespace
+
 void LoopHandler::Run()
 {
     loopThread = std::make_unique<boost::thread>([this] {
@@ -163,8 +173,10 @@ void LoopHandler::InitLoopAndExit()
 {
     try {
         InitPreciseTime();
-        if (initCallback && initCallback())
+        if (initCallback && initCallback()) {
             Loop();
+            StopRequests()(false);
+        }
         if (exitCallback)
             exitCallback();
     } catch (const std::bad_alloc& e) {
@@ -257,10 +269,20 @@ void LoopHandler::RunInMainThread(const std::function<void()>& f)
     postCondition.notify_one();
 }
 
+boost::signals2::scoped_connection ConnectStopRequest(const std::function<void(bool stopping)>& f)
+{
+    return StopRequests().connect(f);
+}
+
 void LoopHandler::Stop()
 {
-    RecursiveLock lock(stopMutex);
-    stopFlag = true;
+    {
+        RecursiveLock lock(stopMutex);
+        stopFlag = true;
+    }
+    // A stop asked by the loop itself (a script's quit) is not stuck in a script.
+    if (!loopThread || boost::this_thread::get_id() != loopThread->get_id())
+        StopRequests()(true);
 }
 
 bool LoopHandler::IsStopped()

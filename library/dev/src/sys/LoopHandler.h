@@ -87,6 +87,12 @@ boost::signals2::scoped_connection ConnectAfterFrame(const std::function<void()>
 void FireBeforeFrame();
 void FireAfterFrame();
 
+// Stop requests: fires with true on the thread that called Stop when that is
+// not the loop thread (SIGTERM's watcher, the window's close, "[Quit]"), with
+// false once the loop has ended.
+// What runs then must be quick and safe from any thread.
+boost::signals2::scoped_connection ConnectStopRequest(const std::function<void(bool stopping)>& f);
+
 // Process-exit signal: fires exactly once, at FastExit or at normal exit.
 boost::signals2::scoped_connection ConnectExitSignal(const std::function<void()>& f);
 [[noreturn]] void FastExit(int code);

@@ -1,10 +1,13 @@
 #include "sys/OptionHandle.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <string_view>
 
 #include <boost/filesystem/path.hpp>
 #include <boost/lexical_cast.hpp>
@@ -110,10 +113,44 @@ bool FormatValue(SYS_Option_DataType type, const void* data, unsigned count, std
     return false;
 }
 
-// atoi without its undefined behaviour on overflow.
-long long LeadingInteger(const char* text)
+// The leading integer of `text` when T holds it; out of range (a negative
+// count, a 16-bit port of 70000) is refused instead of wrapped.
+template <typename T>
+bool LeadingIntegerAs(const char* text, T& out)
 {
-    return std::strtoll(text, nullptr, 10);
+    errno = 0;
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (errno == ERANGE || value < static_cast<long long>(std::numeric_limits<T>::min()) ||
+        value > static_cast<long long>(std::numeric_limits<T>::max()))
+        return false;
+    out = static_cast<T>(value);
+    return true;
+}
+
+// Unsigned 32-bit values are saved in their signed form ("-1" for the
+// largest): negative texts down to INT32_MIN are that form. lexical_cast
+// would wrap anything lower as well.
+bool BelowSavedForm(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos || text[first] != '-')
+        return false;
+    errno = 0;
+    const long long value = std::strtoll(std::string(text.substr(first)).c_str(), nullptr, 10);
+    return errno == ERANGE || value < std::numeric_limits<int32_t>::min();
+}
+
+// The same rule for the elements of unsigned 32-bit arrays.
+template <>
+bool LeadingIntegerAs<uint32_t>(const char* text, uint32_t& out)
+{
+    errno = 0;
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (errno == ERANGE || value < std::numeric_limits<int32_t>::min() ||
+        value > static_cast<long long>(std::numeric_limits<uint32_t>::max()))
+        return false;
+    out = static_cast<uint32_t>(value);
+    return true;
 }
 
 unsigned LeadingHexByte(const char* text)
@@ -128,6 +165,16 @@ void StoreElement(void* out, unsigned i, T v)
     static_cast<T*>(out)[i] = v;
 }
 
+template <typename T>
+bool StoreRanged(void* out, unsigned i, const char* text)
+{
+    T value{};
+    if (!LeadingIntegerAs(text, value))
+        return false;
+    StoreElement(out, i, value);
+    return true;
+}
+
 bool ParseArray(SYS_Option_DataType type, std::string_view text, void* out, unsigned count)
 {
     SYS::OptionScanner scanner(text.data(), text.data() + text.size(), false);
@@ -139,12 +186,12 @@ bool ParseArray(SYS_Option_DataType type, std::string_view text, void* out, unsi
             return false;
         const char* t = token.text.c_str();
         switch (type) {
-        case SYS_OPTION_INT8_ARRAY: StoreElement(out, i, static_cast<int8_t>(LeadingInteger(t))); break;
-        case SYS_OPTION_UINT8_ARRAY: StoreElement(out, i, static_cast<uint8_t>(LeadingInteger(t))); break;
-        case SYS_OPTION_INT16_ARRAY: StoreElement(out, i, static_cast<int16_t>(LeadingInteger(t))); break;
-        case SYS_OPTION_UINT16_ARRAY: StoreElement(out, i, static_cast<uint16_t>(LeadingInteger(t))); break;
-        case SYS_OPTION_INT32_ARRAY: StoreElement(out, i, static_cast<int32_t>(LeadingInteger(t))); break;
-        case SYS_OPTION_UINT32_ARRAY: StoreElement(out, i, static_cast<uint32_t>(LeadingInteger(t))); break;
+        case SYS_OPTION_INT8_ARRAY: if (!StoreRanged<int8_t>(out, i, t)) return false; break;
+        case SYS_OPTION_UINT8_ARRAY: if (!StoreRanged<uint8_t>(out, i, t)) return false; break;
+        case SYS_OPTION_INT16_ARRAY: if (!StoreRanged<int16_t>(out, i, t)) return false; break;
+        case SYS_OPTION_UINT16_ARRAY: if (!StoreRanged<uint16_t>(out, i, t)) return false; break;
+        case SYS_OPTION_INT32_ARRAY: if (!StoreRanged<int32_t>(out, i, t)) return false; break;
+        case SYS_OPTION_UINT32_ARRAY: if (!StoreRanged<uint32_t>(out, i, t)) return false; break;
         case SYS_OPTION_FLOAT_ARRAY: StoreElement(out, i, static_cast<float>(std::atof(t))); break;
         case SYS_OPTION_BYTE_ARRAY: StoreElement(out, i, static_cast<uint8_t>(LeadingHexByte(t))); break;
         default: return false;
@@ -191,14 +238,26 @@ bool SYS_FileOptionHandle::Read(const std::string& key, SYS_Option_DataType type
         return false;
     const std::pmr::string& text = it->second;
     switch (type) {
-    case SYS_OPTION_INT8: *static_cast<int8_t*>(out) = static_cast<int8_t>(LeadingInteger(text.c_str())); return true;
-    case SYS_OPTION_UINT8: *static_cast<uint8_t*>(out) = static_cast<uint8_t>(LeadingInteger(text.c_str())); return true;
-    case SYS_OPTION_INT16: *static_cast<int16_t*>(out) = static_cast<int16_t>(LeadingInteger(text.c_str())); return true;
+    case SYS_OPTION_INT8:
+        if (LeadingIntegerAs(text.c_str(), *static_cast<int8_t*>(out)))
+            return true;
+        return RefuseOutOfRange(key, text.c_str());
+    case SYS_OPTION_UINT8:
+        if (LeadingIntegerAs(text.c_str(), *static_cast<uint8_t*>(out)))
+            return true;
+        return RefuseOutOfRange(key, text.c_str());
+    case SYS_OPTION_INT16:
+        if (LeadingIntegerAs(text.c_str(), *static_cast<int16_t*>(out)))
+            return true;
+        return RefuseOutOfRange(key, text.c_str());
     case SYS_OPTION_UINT16:
-        *static_cast<uint16_t*>(out) = static_cast<uint16_t>(LeadingInteger(text.c_str()));
-        return true;
+        if (LeadingIntegerAs(text.c_str(), *static_cast<uint16_t*>(out)))
+            return true;
+        return RefuseOutOfRange(key, text.c_str());
     case SYS_OPTION_INT32:
     case SYS_OPTION_UINT32:
+        if (type == SYS_OPTION_UINT32 && BelowSavedForm(std::string_view(text.data(), text.size())))
+            return RefuseOutOfRange(key, text.c_str());
         try {
             if (type == SYS_OPTION_INT32)
                 *static_cast<int32_t*>(out) = boost::lexical_cast<int32_t>(text.data(), text.size());
@@ -230,7 +289,19 @@ bool SYS_FileOptionHandle::Read(const std::string& key, SYS_Option_DataType type
     }
     if (type > SYS_OPTION_BYTE_ARRAY)
         return false;
-    return ParseArray(type, text, out, count);
+    if (ParseArray(type, text, out, count))
+        return true;
+    if (type != SYS_OPTION_FLOAT_ARRAY && type != SYS_OPTION_BYTE_ARRAY)
+        RefuseOutOfRange(key, text.c_str());
+    return false;
+}
+
+bool SYS_FileOptionHandle::RefuseOutOfRange(const std::string& key, const char* text) const
+{
+    SYS_LOG_ERROR(SYS::SysLogger(), "OptionHandle",
+                  "In config file %s, section '%s', key '%s' is out of range for its type, found '%s'", path.c_str(),
+                  currentName.c_str(), key.c_str(), text);
+    return false;
 }
 
 bool SYS_FileOptionHandle::Write(const std::string& key, SYS_Option_DataType type, const void* data, unsigned count)

@@ -81,6 +81,9 @@ public:
     std::string Serialize() const;
 
 private:
+    // Logs the key whose integer does not fit its type; false.
+    bool RefuseOutOfRange(const std::string& key, const char* text) const;
+
     std::pmr::monotonic_buffer_resource arena; // before the maps that use it
     SYS::OptionSections sections{&arena};
     Section* current = nullptr;

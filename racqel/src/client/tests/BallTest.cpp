@@ -173,7 +173,7 @@ TEST_F(TennisBallTest, LuaMethodsOfTheBall)
     MakeBall("b4");
     LuaPlus::LuaObject table;
     table.AssignNewTable(lua);
-    table.SetLightUserData("__object", static_cast<LSD::Element*>(ball.get()));
+    LuaPlus::BindObject(table, static_cast<LSD::Element*>(ball.get()));
     ball->RegisterLuaMethods(table);
     lua->GetGlobals().SetObject("ball", table);
     ASSERT_EQ(lua->DoString("radius = ball:GetRadius(); ball:UseVerticalShadowMode(false); ball:Show()"), 0);

@@ -127,8 +127,9 @@ TEST_F(SledraHandlerTest, ResultsAndStartPowerReachTheScripts)
     levels.ClearLevel();
     auto* const element = new Sledra::Agent(engine.GetLoaderInformation(), nullptr, nullptr);
     levels.GetCurrentLevel()->AddAgent(element);
-    LUA::GetGlobalState()->GetGlobals().SetLightUserData("sledPointer", element);
-    EXPECT_EQ("", Run("SledElements = { [7] = { __object = sledPointer } }"));
+    LuaPlus::LuaObject sledTable = LUA::GetGlobalState()->GetGlobals().CreateTable("sledTable");
+    LuaPlus::BindObject(sledTable, element);
+    EXPECT_EQ("", Run("SledElements = { [7] = sledTable }"));
     auto owned = std::make_unique<Sledra::SledPhysics>(LuaPlus::LuaObject(), false, element, false);
     Sledra::SledPhysics* const sled = owned.get();
     engine.GetPhysicsManager().AddSled(SYS::Symbol::FromString(element->GetName()), std::move(owned), false);
@@ -148,8 +149,9 @@ TEST_F(SledraHandlerTest, OnlyReplayedMovesGetTheGhostsIds)
     levels.ClearLevel();
     auto* const element = new Sledra::Agent(engine.GetLoaderInformation(), nullptr, nullptr);
     levels.GetCurrentLevel()->AddAgent(element);
-    LUA::GetGlobalState()->GetGlobals().SetLightUserData("sledPointer", element);
-    EXPECT_EQ("", Run("SledElements = { [" + std::to_string(ghost) + "] = { __object = sledPointer } }"));
+    LuaPlus::LuaObject sledTable = LUA::GetGlobalState()->GetGlobals().CreateTable("sledTable");
+    LuaPlus::BindObject(sledTable, element);
+    EXPECT_EQ("", Run("SledElements = { [" + std::to_string(ghost) + "] = sledTable }"));
     engine.GetPhysicsManager().AddSled(SYS::Symbol::FromString(element->GetName()),
                                        std::make_unique<Sledra::SledPhysics>(LuaPlus::LuaObject(), false, element, false),
                                        false);

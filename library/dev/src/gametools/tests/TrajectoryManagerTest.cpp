@@ -257,7 +257,7 @@ TEST_F(TrajectoryManagerTest, InitLuaReplacesTheGlobalTable)
     ASSERT_EQ(Run("TrajectoryManager = 5"), "");
     GT::TrajectoryManager other;
     other.InitLua(state);
-    EXPECT_EQ(ObjectOf("TrajectoryManager"), &other);
+    EXPECT_EQ(ObjectOf<GT::TrajectoryManager>("TrajectoryManager"), &other);
     for (const char* name : {"CreateTrajectoryFunction", "CreateTrajectory", "DeleteTrajectory",
                              "CreateReconciliator", "DeleteReconciliator", "AdvanceInTime", "Clear"})
         EXPECT_EQ(Text(std::string("type(TrajectoryManager.") + name + ")"), "function") << name;

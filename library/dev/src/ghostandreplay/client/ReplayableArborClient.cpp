@@ -130,7 +130,7 @@ void ReplayableArborClient::RegisterLuaMethods(LuaPlus::LuaObject& table)
     LuaPlus::LuaObject replay = table.GetByName("GhostAndReplayManager");
     if (!replay.IsTable())
         replay = table.CreateTable("GhostAndReplayManager");
-    replay.SetLightUserData("__object", this);
+    LuaPlus::BindObject(replay, this);
     replay.RegisterObjectDirect("ReplayStartLoadMessage", this, &ReplayableArborClient::ReplayStartLoadMessage);
     replay.RegisterObjectDirect("SendANewStartDate", this, &ReplayableArborClient::SendANewStartDate);
 }

@@ -35,9 +35,7 @@ TEST_F(TextureLuaTest, NamesAndTexturesConvertAndOtherValuesAreReported)
     Expose("panel", widget);
     lua_State* const L = state->GetCState();
     lua_newtable(L);
-    lua_pushstring(L, "__object");
-    lua_pushlightuserdata(L, &button);
-    lua_settable(L, -3);
+    LuaPlus::BindObject(L, -1, &button);
     lua_setglobal(L, "buttonTable");
 
     TST::LogCapture capture;

@@ -256,8 +256,7 @@ TEST_F(EventLuaTest, EventMethods)
     EXPECT_TRUE(IsNil("empty"));
     EXPECT_NE(Error("e:SetTimeOutDate('5')").find("bad argument #1 to 'SetTimeOutDate' (bad argument)"),
               std::string::npos);
-    EXPECT_NE(Error("e.GetName(5)").find("must be userdata or a table with a userdata member called __object"),
-              std::string::npos);
+    EXPECT_NE(Error("e.GetName(5)").find("HSM::Event expected, got number)"), std::string::npos);
 }
 
 TEST_F(EventLuaTest, LargeCreationCountersStayPositive)

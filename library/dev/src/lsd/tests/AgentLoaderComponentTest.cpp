@@ -187,7 +187,7 @@ TEST_F(AgentLoaderComponentTest, OverridesApplyAtOnceAndLastThroughLoading)
     LuaPlus::LuaState* const state = LuaPlus::LuaState::Create(true);
     {
         LuaPlus::LuaObject table = state->GetGlobals().CreateTable("loader");
-        table.SetLightUserData("__object", loader);
+        LuaPlus::BindObject(table, loader);
         loader->RegisterLuaMethods(table);
         TST::LogCapture log;
         ASSERT_EQ(state->DoString("loader:OverrideModel('hat', 'tall')"), 0);

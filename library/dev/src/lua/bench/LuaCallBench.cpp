@@ -37,13 +37,7 @@ public:
 // What a hand-written binding of the same method does.
 int PlainAdd(lua_State* L)
 {
-    luaL_checktype(L, 1, LUA_TTABLE);
-    lua_pushliteral(L, "__object");
-    lua_rawget(L, 1);
-    Counter* counter = static_cast<Counter*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    if (!counter)
-        return luaL_error(L, "no object");
+    Counter* counter = LuaPlus::CheckObject<Counter>(L, 1);
     const lua_Number amount = luaL_checknumber(L, 2);
     lua_pushnumber(L, counter->Add(amount));
     return 1;
@@ -57,7 +51,7 @@ struct Fixture
         LUA::Functions::Register(state);
         LuaPlus::LuaObject globals = state->GetGlobals();
         LuaPlus::LuaObject object = globals.CreateTable("obj");
-        object.SetLightUserData("__object", &counter);
+        LuaPlus::BindObject(object, &counter);
         object.RegisterObjectDirect("Add", static_cast<Counter*>(nullptr), &Counter::Add);
         object.Register("PlainAdd", &PlainAdd);
         luaL_dostring(state->GetCState(),

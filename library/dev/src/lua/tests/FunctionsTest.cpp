@@ -230,8 +230,8 @@ TEST_F(FunctionsTest, LoadingTrackerNeedsItsSelf)
     const std::string error = Run("LoadingTracker.IncStep()");
     SYS::ClearLoadingTracker();
     EXPECT_EQ(tracker.steps, 2);
-    EXPECT_EQ(error,
-              "test:1: bad argument #1 to 'IncStep' (must be userdata or a table with a userdata member called __object)");
+    EXPECT_NE(error.find("test:1: bad argument #1 to 'IncStep' ("), std::string::npos) << error;
+    EXPECT_NE(error.find(" expected, got no value)"), std::string::npos) << error;
     EXPECT_EQ(Run("LoadingTracker:IncStep()"), "");
 }
 

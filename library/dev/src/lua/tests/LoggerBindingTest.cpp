@@ -55,9 +55,13 @@ TEST_F(LoggerBindingTest, LoggersLogOnTheirNames)
     EXPECT_TRUE(capture.Contains("42", "WARN", "Quarrow.SPM"));
     EXPECT_EQ(Run("Logger:Info({})"), "test:1: bad argument #1 to 'Info' (string expected, got table)");
     EXPECT_NE(Run("Logger.Get({})").find("bad argument #1 to 'Get' (string expected, got table)"), std::string::npos);
-    EXPECT_NE(Run("Logger.Info(5, 'x')").find("must be userdata or a table with a userdata member called __object"),
+    EXPECT_NE(Run("Logger.Info(5, 'x')").find("bad argument #1 to 'Info' ("), std::string::npos);
+    EXPECT_NE(Run("Logger.Info(5, 'x')").find(" expected, got number)"), std::string::npos);
+    EXPECT_NE(Run("Logger.Info({}, 'x')").find(" expected, got table without __object)"), std::string::npos);
+    // Another object's table, or a table holding another userdata, is no logger.
+    EXPECT_NE(Run("Logger.Info(LoadingTracker or {__object = io.stdout}, 'x')").find("bad argument #1 to 'Info'"),
               std::string::npos);
-    EXPECT_EQ(Run("Logger.Info({}, 'x')"), "test:1: The table does not have a userdata member called __object.");
+    EXPECT_NE(Run("Logger.Info({__object = io.stdout}, 'x')").find("bad argument #1 to 'Info'"), std::string::npos);
 }
 
 TEST_F(LoggerBindingTest, LevelsAreSharedByName)

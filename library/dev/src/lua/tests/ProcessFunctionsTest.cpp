@@ -50,8 +50,8 @@ TEST_F(ProcessFunctionsTest, ProcessTables)
     Run("p:WaitTerminated()");
     EXPECT_EQ(Number("p:GetExitCode()"), 5);
     EXPECT_EQ(Run("StartProcess(5):WaitTerminated()"), "");
-    EXPECT_EQ(Run("p.IsTerminated(5)"),
-              "test:1: bad argument #1 to 'IsTerminated' (must be userdata or a table with a userdata member called __object)");
+    EXPECT_EQ(Run("p.IsTerminated(5)"), "test:1: bad argument #1 to 'IsTerminated' (SYS::Win32Process expected, got number)");
+    EXPECT_NE(Run("p.IsTerminated(Logger)").find("(SYS::Win32Process expected, got "), std::string::npos);
 }
 
 TEST_F(ProcessFunctionsTest, ProcessObjectsLiveAsLongAsTheirTables)
@@ -94,7 +94,8 @@ TEST_F(ProcessFunctionsTest, DirectoryFunctions)
 TEST_F(ProcessFunctionsTest, Sleep)
 {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Run("os.sleep(0) os.sleep(-5) os.sleep(-1e12) os.sleep(20)"), "");
+    EXPECT_EQ(Run("os.sleep(0) os.sleep(-5) os.sleep(20)"), "");
+    EXPECT_NE(Run("os.sleep(-1e12)").find("number out of range"), std::string::npos);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(20));
     EXPECT_LT(elapsed, std::chrono::seconds(5));

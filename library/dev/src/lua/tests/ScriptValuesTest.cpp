@@ -22,16 +22,25 @@ class ScriptValuesTest : public ScriptTest
 
 TEST_F(ScriptValuesTest, ObjectFromTable)
 {
-    static int object;
+    struct Thing
+    {
+    };
+    struct Other
+    {
+    };
+    static Thing object;
+    static Other other;
     LuaObject table = state->GetGlobals().CreateTable("t");
-    table.SetLightUserData("__object", &object);
-    EXPECT_EQ(LUA::GetObjectFromTable(table), &object);
-    const char* others[] = {"5", "{}", "{__object = 'x'}", "nil", "'text'"};
-    for (const char* other : others) {
-        SCOPED_TRACE(other);
-        EXPECT_EQ(LUA::GetObjectFromTable(Eval(other)), nullptr);
+    LuaPlus::BindObject(table, &object);
+    LuaPlus::BindObject(state->GetGlobals().CreateTable("o"), &other);
+    EXPECT_EQ(LUA::GetObjectFromTable<Thing>(table), &object);
+    // Copies of the pointer and objects of another class are no Thing.
+    const char* others[] = {"5", "{}", "{__object = 'x'}", "nil", "'text'", "{__object = t.__object}", "o"};
+    for (const char* text : others) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(LUA::GetObjectFromTable<Thing>(Eval(text)), nullptr);
     }
-    EXPECT_EQ(LUA::GetObjectFromTable(LuaObject()), nullptr);
+    EXPECT_EQ(LUA::GetObjectFromTable<Thing>(LuaObject()), nullptr);
 }
 
 TEST_F(ScriptValuesTest, VectorMetatableIsReadWhenDefined)
@@ -253,7 +262,7 @@ TEST_F(ScriptValuesTest, ObjectsWithALuaSide)
     EXPECT_TRUE(widget.IsLuaSideCreated());
     LuaObject side = LUA::ObjectWithLuaSide::GetLuaSide(state, &widget);
     ASSERT_TRUE(side.IsTable());
-    EXPECT_EQ(LUA::GetObjectFromTable(side), &widget);
+    EXPECT_EQ(LUA::GetObjectFromTable<Widget>(side), &widget);
 
     LuaObject globals = state->GetGlobals();
     widget.SetInTable(globals, &widget);
@@ -266,7 +275,10 @@ TEST_F(ScriptValuesTest, ObjectsWithALuaSide)
     EXPECT_FALSE(widget.IsLuaSideCreated());
     EXPECT_TRUE(LUA::ObjectWithLuaSide::GetLuaSide(state, &widget).IsNil());
     // A script that kept the table gets an error, not the object.
-    EXPECT_EQ(Run("kept:Poke()"), "test:1: The table does not have a userdata member called __object.");
+    const std::string released = Run("kept:Poke()");
+    EXPECT_NE(released.find("bad argument #1 to 'Poke'"), std::string::npos) << released;
+    EXPECT_NE(released.find("released"), std::string::npos) << released;
+    EXPECT_NE(released.find("(no __object)"), std::string::npos) << released;
     EXPECT_EQ(widget.pokes, 1);
 
     widget.CreateLuaSide(&widget, state);

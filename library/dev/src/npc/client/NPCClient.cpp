@@ -237,7 +237,7 @@ void NPCClient::RegisterLuaFunctions(LuaPlus::LuaState* state)
     LuaPlus::LuaObject table = globals.GetByName("MissionServer");
     if (!table.IsTable())
         table = globals.CreateTable("MissionServer");
-    table.SetLightUserData("__object", this);
+    LuaPlus::BindObject(table, this);
     table.RegisterObjectDirect("Entry", this, &NPCClient::LuaEntry);
     table.RegisterObjectDirect("AddMission", this, &NPCClient::LuaAddMission);
     table.RegisterObjectDirect("RemoveMission", this, &NPCClient::LuaRemoveMission);

@@ -113,12 +113,15 @@ TEST_F(ExchangeClientTest, TypedMethodsCheckAndCutTheirArguments)
     EXPECT_NE(Run("X:Start('x', 'hi')").find("bad argument #1 to 'Start'"), std::string::npos);
     EXPECT_NE(Run("X.Start(X, 4, 5)").find("bad argument #3"), std::string::npos);
     EXPECT_NE(Run("X.AddItem(X, 1, 2, 3, 4, 5)").find("bad argument #7"), std::string::npos);
+    // Numbers beyond their field are refused, not cut to its width.
+    EXPECT_NE(Run("X:SetMoney(2^32 + 500)").find("number out of range"), std::string::npos);
+    EXPECT_NE(Run("X:AddItem(1, 2, 3, 4, 70000, 6.7)").find("number out of range"), std::string::npos);
     EXPECT_EQ(connection.CountSent(), 0u);
 
     ASSERT_EQ(Run("first = X:Start(40, 'trade?') accepted = X:Accept()"), "");
     EXPECT_EQ(state->GetGlobal("first").GetNumber(), 1);
     EXPECT_EQ(state->GetGlobal("accepted").GetNumber(), 2);
-    ASSERT_EQ(Run("X:Ack(7, 40) X:SetMoney(2^32 + 500) X:AddItem(1, 2, 3, 4, 70000, 6.7) X:RemoveItem(1, 2, 3, 4, 5, 6)"
+    ASSERT_EQ(Run("X:Ack(7, 40) X:SetMoney(500) X:AddItem(1, 2, 3, 4, 65535, 6.7) X:RemoveItem(1, 2, 3, 4, 5, 6)"
                   " X:SetItem(1, 2, 3, 4, 5, 6) X:Cancel(40)"),
               "");
     const std::vector<NETTEST::SentPacket> sent = connection.GetSent();
@@ -135,7 +138,7 @@ TEST_F(ExchangeClientTest, TypedMethodsCheckAndCutTheirArguments)
     Exchange::ItemMsg item;
     const std::string& itemBody = sent[4].messages[0].second;
     NET::Serializer::FromData(NET::Data(static_cast<unsigned int>(itemBody.size()), itemBody.data()), item);
-    EXPECT_EQ(item.posX, 4464);
+    EXPECT_EQ(item.posX, 65535);
     EXPECT_EQ(item.posY, 6);
 }
 

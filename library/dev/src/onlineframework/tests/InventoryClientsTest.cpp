@@ -208,7 +208,8 @@ TEST_F(InventoryServiceTest, TypedArgumentsAndNoScriptSide)
     EXPECT_NE(Run("IS:EquipSlotByIdAndItemType('1', 2)").find("bad argument"), std::string::npos);
     EXPECT_NE(Run("IS:GetEquippedItemsByAvatar(1, 2)").find("bad argument"), std::string::npos);
     EXPECT_EQ(Handler().CountPendingRequests(), 0u);
-    EXPECT_EQ(Run("n = IS:CountOwnedItemByTypeId(-1.5)"), "");
+    EXPECT_NE(Run("n = IS:CountOwnedItemByTypeId(-1.5)").find("number out of range"), std::string::npos);
+    EXPECT_EQ(Run("n = IS:CountOwnedItemByTypeId(4294967295)"), "");
     EXPECT_GT(state->GetGlobal("n").ToNumber(), 0);
 
     // Released: nothing calls into the state, the hub still gets the look.

@@ -185,9 +185,13 @@ TEST_F(ServiceClientTest, BadArgumentsSendNothing)
     EXPECT_NE(Run("Client.Money2:GetAmountForService(3)").find("bad argument"), std::string::npos);
     EXPECT_NE(Run("Client.Money:GetAvatarMoney('x')"), "");
     EXPECT_NE(Run("Client.Money:DebitAvatarMoney(1, 2)"), "");
-    EXPECT_NE(Run("Client.Money.GetAvatarMoney(5)").find("must be userdata or a table with a userdata member called __object"),
+    EXPECT_NE(Run("Client.Money.GetAvatarMoney(5)").find("MoneyClient expected, got number)"), std::string::npos);
+    EXPECT_NE(Run("Client.Money.GetAvatarMoney({})").find("MoneyClient expected, got table without __object)"),
               std::string::npos);
-    EXPECT_NE(Run("Client.Money.GetAvatarMoney({})").find("The table does not have a userdata member called __object."),
+    // A dot for a colon hands another object (or a userdata) as self: refused, not cast.
+    EXPECT_NE(Run("Client.Money.GetAvatarMoney(Client, 42)").find("bad argument #1 to 'GetAvatarMoney'"),
+              std::string::npos);
+    EXPECT_NE(Run("Client.Money.GetAvatarMoney(io.stdout, 42)").find("MoneyClient expected, got userdata)"),
               std::string::npos);
     EXPECT_EQ(Run("Client.Money2:GetTransactionMaximumGolds()"), "");
     ASSERT_TRUE(PumpUntil([&] { return backEnd.CountRequests() == 1u; }));

@@ -56,7 +56,7 @@ protected:
         state = LuaPlus::LuaState::Create(true);
         LuaPlus::LuaObject globals = state->GetGlobals();
         LuaPlus::LuaObject table = globals.CreateTable("track");
-        table.SetLightUserData("__object", &track);
+        LuaPlus::BindObject(table, &track);
         SPM::RaceTrackScript_ABC::RegisterMethods(table);
         globals.CreateTable("Vector_metatable");
         globals.CreateTable("Matrix_metatable");

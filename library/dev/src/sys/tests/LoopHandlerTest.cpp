@@ -528,3 +528,26 @@ TEST(LoopHandlerTest, TheWaitReachesTheNextFrameTime)
     unlimited.SetNextFrameTime(1010);
     EXPECT_EQ(unlimited.WaitBeforeNextLoopAt(1000), 1u);
 }
+
+// A stop the loop asks for itself (a script's quit) is no request to end a
+// stuck script; one from another thread is. Both end with the loop's end.
+TEST_F(LoopHandlerRunTest, StopRequestsFromOtherThreadsReachTheListeners)
+{
+    std::mutex mutex;
+    std::vector<std::string> heard;
+    boost::signals2::scoped_connection c = SYS::ConnectStopRequest([&](bool stopping) {
+        std::lock_guard<std::mutex> lock(mutex);
+        heard.push_back(stopping ? "stopping" : "ended");
+    });
+    state.framesBeforeStop = 2;
+    handler.Run();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(heard, (std::vector<std::string>{"ended"}));
+        heard.clear();
+    }
+    SYS::LoopHandler other;
+    std::thread([&] { other.Stop(); }).join();
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(heard, (std::vector<std::string>{"stopping"}));
+}

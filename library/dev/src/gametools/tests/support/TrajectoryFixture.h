@@ -252,8 +252,12 @@ protected:
     {
         return GT::GetFunctionFromTable(Eval(expression));
     }
-    // The "__object" of a table expression, live or not.
-    void* ObjectOf(const std::string& expression) { return LUA::GetObjectFromTable(Eval(expression)); }
+    // The object of a table expression as a T; null once released.
+    template <class T = GT::Trajectory>
+    T* ObjectOf(const std::string& expression)
+    {
+        return LUA::GetObjectFromTable<T>(Eval(expression));
+    }
 
     // Some log line holds this text.
     bool LogMentions(const std::string& part) const

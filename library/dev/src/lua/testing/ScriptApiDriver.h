@@ -1,0 +1,306 @@
+#pragma once
+
+// Calls every native function a script can reach, with arguments taken from
+// fuzzer bytes: what a careless or hostile script can hand the engine.
+//
+// The walk starts at named globals, goes through tables (and the "__index"
+// tables of their metatables) to a bounded depth and lists the C functions
+// found, with the table that holds each (its self for colon calls) and every
+// object table met on the way. Each call runs under pcall with an
+// instruction ceiling, so a Lua error is an ordinary outcome; a crash, a hang
+// in native code or a sanitizer report is a finding.
+//
+// Bytes, repeated up to kMaxCalls times: two bytes pick the function, one
+// byte the form (bit 0: colon call; bits 1-3: argument count), then one or
+// more bytes an argument each (see PushArgument).
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "luaplus/LuaKind.h"
+#include "luaplus/LuaState.h"
+
+namespace LUATEST {
+
+class ScriptApiDriver
+{
+public:
+    static constexpr int kMaxCalls = 8;
+    static constexpr int kMaxDepth = 5;
+
+    // `roots`: global names to walk; `skipped`: function names never called
+    // (those that end the process on purpose).
+    ScriptApiDriver(LuaPlus::LuaState* state, const std::vector<std::string>& roots,
+                    const std::vector<std::string>& skipped = {})
+        : state(state), skipped(skipped)
+    {
+        lua_State* L = state->GetCState();
+        lua_newtable(L);
+        lua_setfield(L, LUA_REGISTRYINDEX, kFunctions);
+        lua_newtable(L);
+        lua_setfield(L, LUA_REGISTRYINDEX, kObjects);
+        lua_newtable(L); // visited
+        const int visited = lua_gettop(L);
+        for (const std::string& root : roots) {
+            lua_getglobal(L, root.c_str());
+            Walk(L, lua_gettop(L), visited, root, 0);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        MakeReleasedObject(L);
+    }
+
+    std::size_t FunctionCount() const { return names.size(); }
+    const std::vector<std::string>& FunctionNames() const { return names; }
+    std::size_t ObjectCount() const { return objects; }
+
+    void Run(const std::uint8_t* data, std::size_t size)
+    {
+        if (names.empty())
+            return;
+        lua_State* L = state->GetCState();
+        Bytes in{data, size};
+        for (int call = 0; call < kMaxCalls && in.size > 0; ++call) {
+            const std::size_t index = (std::size_t(in.Take()) | (std::size_t(in.Take()) << 8)) % names.size();
+            const int form = in.Take();
+            const int top = lua_gettop(L);
+            PushEntry(L, index); // function, owner
+            const int function = top + 1;
+            const int owner = top + 2;
+            lua_pushvalue(L, function);
+            int count = 0;
+            if (form & 1) {
+                lua_pushvalue(L, owner);
+                ++count;
+            }
+            const int arguments = (form >> 1) & 7;
+            for (int i = 0; i < arguments; ++i, ++count)
+                PushArgument(L, in, function, owner);
+            lua_sethook(L, &Ceiling, LUA_MASKCOUNT, kInstructionCeiling);
+            lua_pcall(L, count, 0, 0);
+            lua_sethook(L, nullptr, 0, 0);
+            lua_settop(L, top);
+        }
+        if (++runs % 64 == 0)
+            lua_gc(L, LUA_GCCOLLECT, 0);
+    }
+
+private:
+    static constexpr const char* kFunctions = "ScriptApiDriver.functions";
+    static constexpr const char* kObjects = "ScriptApiDriver.objects";
+    static constexpr const char* kReleased = "ScriptApiDriver.released";
+    static constexpr int kInstructionCeiling = 1000000;
+
+    struct Released
+    {
+    };
+
+    struct Bytes
+    {
+        const std::uint8_t* data;
+        std::size_t size;
+        std::uint8_t Take()
+        {
+            if (size == 0)
+                return 0;
+            --size;
+            return *data++;
+        }
+    };
+
+    static void Ceiling(lua_State* L, lua_Debug*) { luaL_error(L, "instruction ceiling"); }
+
+    bool Skipped(const std::string& name) const
+    {
+        return std::find(skipped.begin(), skipped.end(), name) != skipped.end();
+    }
+
+    // The table at `index`, its functions and, through them, deeper tables.
+    void Walk(lua_State* L, int index, int visited, const std::string& path, int depth)
+    {
+        if (!lua_istable(L, index) || depth > kMaxDepth)
+            return;
+        lua_pushvalue(L, index);
+        lua_rawget(L, visited);
+        const bool seen = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (seen)
+            return;
+        lua_pushvalue(L, index);
+        lua_pushboolean(L, 1);
+        lua_rawset(L, visited);
+        lua_pushliteral(L, "__object");
+        lua_rawget(L, index);
+        if (!lua_isnil(L, -1)) {
+            lua_getfield(L, LUA_REGISTRYINDEX, kObjects);
+            lua_pushvalue(L, index);
+            lua_rawseti(L, -2, static_cast<int>(++objects));
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        std::vector<std::pair<std::string, int>> found; // name, kind (0 function, 1 table)
+        lua_pushnil(L);
+        while (lua_next(L, index)) {
+            if (lua_type(L, -2) == LUA_TSTRING) {
+                if (lua_iscfunction(L, -1))
+                    found.emplace_back(lua_tostring(L, -2), 0);
+                else if (lua_istable(L, -1))
+                    found.emplace_back(lua_tostring(L, -2), 1);
+            }
+            lua_pop(L, 1);
+        }
+        // Sorted, so that a byte picks the same function in every run.
+        std::sort(found.begin(), found.end());
+        for (const auto& [name, kind] : found) {
+            lua_pushstring(L, name.c_str());
+            lua_rawget(L, index);
+            const std::string child = path + (kind == 0 ? ":" : ".") + name;
+            if (kind == 0 && !Skipped(name))
+                AddFunction(L, lua_gettop(L), index, child);
+            else if (kind == 1)
+                Walk(L, lua_gettop(L), visited, child, depth + 1);
+            lua_pop(L, 1);
+        }
+        if (lua_getmetatable(L, index)) {
+            lua_getfield(L, -1, "__index");
+            Walk(L, lua_gettop(L), visited, path + "<meta>", depth + 1);
+            lua_pop(L, 2);
+        }
+    }
+
+    void AddFunction(lua_State* L, int function, int owner, const std::string& name)
+    {
+        lua_getfield(L, LUA_REGISTRYINDEX, kFunctions);
+        lua_createtable(L, 2, 0);
+        lua_pushvalue(L, function);
+        lua_rawseti(L, -2, 1);
+        lua_pushvalue(L, owner);
+        lua_rawseti(L, -2, 2);
+        lua_rawseti(L, -2, static_cast<int>(names.size() + 1));
+        lua_pop(L, 1);
+        names.push_back(name);
+    }
+
+    void PushEntry(lua_State* L, std::size_t index)
+    {
+        lua_getfield(L, LUA_REGISTRYINDEX, kFunctions);
+        lua_rawgeti(L, -1, static_cast<int>(index + 1));
+        lua_rawgeti(L, -1, 1);
+        lua_rawgeti(L, -2, 2);
+        lua_remove(L, -3);
+        lua_remove(L, -3);
+    }
+
+    // A table that stood for an object the program let go of.
+    void MakeReleasedObject(lua_State* L)
+    {
+        static Released gone;
+        lua_newtable(L);
+        LuaPlus::BindObject(L, -1, &gone);
+        LuaPlus::ReleaseObject(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, kReleased);
+    }
+
+    // Calls the function again from inside the call (a callback that
+    // re-enters), with its owner as self, a few levels deep at most.
+    static int Reenter(lua_State* L)
+    {
+        static int depth = 0;
+        if (depth >= 3)
+            return 0;
+        ++depth;
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_pushvalue(L, lua_upvalueindex(2));
+        lua_pcall(L, 1, 0, 0);
+        --depth;
+        return 0;
+    }
+
+    void PushArgument(lua_State* L, Bytes& in, int function, int owner)
+    {
+        static const double limits[] = {0.0,
+                                        -1.0,
+                                        -5.0,
+                                        42.0,
+                                        127.0,
+                                        255.0,
+                                        256.0,
+                                        65535.0,
+                                        65536.0,
+                                        2147483647.0,
+                                        -2147483648.0,
+                                        4294967295.0,
+                                        4294967296.0,
+                                        9007199254740992.0,
+                                        -9007199254740992.0,
+                                        9223372036854775808.0,
+                                        1e300,
+                                        -1e300,
+                                        0.5,
+                                        std::numeric_limits<double>::denorm_min()};
+        switch (in.Take() % 16) {
+        case 0: lua_pushnil(L); break;
+        case 1: lua_pushboolean(L, 1); break;
+        case 2: lua_pushboolean(L, 0); break;
+        case 3: lua_pushnumber(L, limits[in.Take() % (sizeof limits / sizeof *limits)]); break;
+        case 4: lua_pushnumber(L, std::numeric_limits<double>::quiet_NaN()); break;
+        case 5: lua_pushnumber(L, std::numeric_limits<double>::infinity()); break;
+        case 6: lua_pushnumber(L, -std::numeric_limits<double>::infinity()); break;
+        case 7: lua_pushnumber(L, static_cast<std::int8_t>(in.Take())); break;
+        case 8: {
+            char text[32];
+            const std::size_t length = in.Take() % sizeof text;
+            for (std::size_t i = 0; i < length; ++i)
+                text[i] = static_cast<char>(in.Take());
+            lua_pushlstring(L, text, length);
+            break;
+        }
+        case 9:
+        case 10: {
+            lua_getfield(L, LUA_REGISTRYINDEX, kObjects);
+            const int count = static_cast<int>(lua_objlen(L, -1));
+            if (count > 0)
+                lua_rawgeti(L, -1, 1 + in.Take() % count);
+            else
+                lua_pushnil(L);
+            lua_remove(L, -2);
+            break;
+        }
+        case 11: lua_getfield(L, LUA_REGISTRYINDEX, kReleased); break;
+        case 12: {
+            // A full userdata the kit never bound, with a pointer-sized block.
+            void* block = lua_newuserdata(L, sizeof(void*));
+            std::memset(block, 0x5A, sizeof(void*));
+            break;
+        }
+        case 13: lua_newtable(L); break;
+        case 14:
+            lua_pushvalue(L, function);
+            lua_pushvalue(L, owner);
+            lua_pushcclosure(L, &Reenter, 2);
+            break;
+        default:
+            // A table shaped like an object: a copied pointer.
+            lua_newtable(L);
+            lua_pushliteral(L, "__object");
+            lua_pushlightuserdata(L, const_cast<double*>(limits));
+            lua_rawset(L, -3);
+            break;
+        }
+    }
+
+    LuaPlus::LuaState* state;
+    std::vector<std::string> skipped;
+    std::vector<std::string> names;
+    std::size_t objects = 0;
+    unsigned runs = 0;
+};
+
+} // namespace LUATEST

@@ -1,0 +1,46 @@
+// What scripts can hand the online hub: every function of "Client", its
+// member tables and "GameEngine.Network", as the hub registers them, called
+// with arguments from the bytes (hostile numbers, strings, other objects'
+// tables and userdata as self and as arguments, released objects, re-entry).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include <log4cxx/logger.h>
+
+#include "lua/GlobalState.h"
+#include "lua/testing/ScriptApiDriver.h"
+#include "luaplus/LuaState.h"
+#include "net/Network.h"
+#include "onlineframework/OnlineClient.h"
+#include "sys/SystemInit.h"
+
+namespace {
+
+LUATEST::ScriptApiDriver* driver = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SYS::Initialize();
+    log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
+    NET::Initialize();
+    LuaPlus::LuaState* const state = LUA::CreateGlobalState();
+    OnlineFramework::OnlineClient* const hub = OnlineFramework::OnlineClient::GetInstance();
+    hub->RegisterLuaObjects(state);
+    driver = new LUATEST::ScriptApiDriver(state, {"Client", "GameEngine"});
+    if (std::getenv("SCRIPT_API_FUZZ_LIST")) {
+        for (const auto& name : driver->FunctionNames())
+            std::printf("%s\n", name.c_str());
+        std::printf("%zu functions, %zu object tables\n", driver->FunctionCount(), driver->ObjectCount());
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    driver->Run(data, size);
+    return 0;
+}

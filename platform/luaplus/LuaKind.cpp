@@ -1,0 +1,286 @@
+#include "luaplus/LuaKind.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <cxxabi.h>
+
+#include "luaplus/LuaDispatch.h"
+#include "luaplus/LuaException.h"
+
+namespace LuaPlus {
+
+namespace {
+
+// Registry key of the per-state table: bound value -> Record (weak keys, so
+// the record goes with the value).
+const char recordsKey = 0;
+
+struct Record
+{
+    void* object;
+    const Kind* kind;
+};
+
+void PushRecords(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&recordsKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+// The records table on top, made when the state has none.
+void PushOrCreateRecords(lua_State* L)
+{
+    PushRecords(L);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, const_cast<char*>(&recordsKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+int Absolute(lua_State* L, int index)
+{
+    return index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(L) + index + 1;
+}
+
+// Reads the record of the value at `index` (absolute); false when none.
+bool ReadRecord(lua_State* L, int index, Record& record)
+{
+    PushRecords(L);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushvalue(L, index);
+    lua_rawget(L, -2);
+    const bool found = lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) == sizeof(Record);
+    if (found)
+        record = *static_cast<const Record*>(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+    return found;
+}
+
+// The raw "__object" of the table at `index`: its pointer when a light
+// userdata, `other` for any other non-nil value, null for nil.
+void* RawObjectField(lua_State* L, int index, void* other)
+{
+    lua_pushliteral(L, "__object");
+    lua_rawget(L, index);
+    void* found = nullptr;
+    if (lua_type(L, -1) == LUA_TLIGHTUSERDATA)
+        found = lua_touserdata(L, -1);
+    else if (!lua_isnil(L, -1))
+        found = other;
+    lua_pop(L, 1);
+    return found;
+}
+
+const char* Describe(lua_State* L, const char* got, bool released, const Kind* kind)
+{
+    if (released)
+        return lua_pushfstring(L, "released %s (no __object)", kind->Name());
+    lua_pushstring(L, got);
+    return lua_tostring(L, -1);
+}
+
+// The refusal text of the value at `index` for `expected`, pushed; null when
+// the value is an object of that kind.
+void* Lookup(lua_State* L, int index, const Kind& expected, const char** got, bool* released, const Kind** kind)
+{
+    index = Absolute(L, index);
+    *released = false;
+    *kind = nullptr;
+    const int type = lua_type(L, index);
+    if (type != LUA_TTABLE && type != LUA_TUSERDATA) {
+        *got = type == LUA_TNONE ? "no value" : lua_typename(L, type);
+        return nullptr;
+    }
+    Record record{};
+    const bool bound = ReadRecord(L, index, record);
+    if (type == LUA_TTABLE) {
+        static char otherValue;
+        void* const raw = RawObjectField(L, index, &otherValue);
+        if (!bound) {
+            *got = raw ? "table with a foreign __object" : "table without __object";
+            return nullptr;
+        }
+        if (!raw || !record.object) {
+            *released = true;
+            *kind = record.kind;
+            return nullptr;
+        }
+        if (raw != record.object) {
+            *got = "table with a foreign __object";
+            return nullptr;
+        }
+    } else {
+        if (!bound) {
+            *got = "userdata";
+            return nullptr;
+        }
+        if (!record.object) {
+            *released = true;
+            *kind = record.kind;
+            return nullptr;
+        }
+    }
+    void* const object = record.kind->CastTo(record.object, expected);
+    if (!object)
+        *got = record.kind->Name();
+    return object;
+}
+
+} // namespace
+
+const char* Kind::Name() const
+{
+    if (!name) {
+        int status = 0;
+        char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+        // Kept for the life of the program, one a class.
+        name = status == 0 && demangled ? demangled : type.name();
+    }
+    return name;
+}
+
+void* Kind::CastTo(void* object, const Kind& target) const
+{
+    if (!object)
+        return nullptr;
+    if (&target == this || target.type == type)
+        return object;
+    // To a public unambiguous base, the way a catch clause adjusts.
+    void* adjusted = object;
+    const auto* const targetClass = static_cast<const abi::__class_type_info*>(&target.type);
+    if (type.__do_upcast(targetClass, &adjusted))
+        return adjusted;
+    if (!mostDerived)
+        return nullptr;
+    // Polymorphic: from the whole object to the target, down or across.
+    const std::type_info* dynamicType = nullptr;
+    void* whole = mostDerived(object, &dynamicType);
+    if (*dynamicType == target.type)
+        return whole;
+    if (dynamicType->__do_upcast(targetClass, &whole))
+        return whole;
+    return nullptr;
+}
+
+void BindObject(lua_State* L, int index, void* object, const Kind& kind)
+{
+    index = Absolute(L, index);
+    const int type = lua_type(L, index);
+    if (type != LUA_TTABLE && type != LUA_TUSERDATA)
+        return;
+    if (!object) {
+        ReleaseObject(L, index);
+        return;
+    }
+    if (type == LUA_TTABLE) {
+        lua_pushliteral(L, "__object");
+        lua_pushlightuserdata(L, object);
+        lua_rawset(L, index);
+    }
+    PushOrCreateRecords(L);
+    lua_pushvalue(L, index);
+    auto* const record = static_cast<Record*>(lua_newuserdata(L, sizeof(Record)));
+    record->object = object;
+    record->kind = &kind;
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+void ReleaseObject(lua_State* L, int index)
+{
+    index = Absolute(L, index);
+    const int type = lua_type(L, index);
+    if (type == LUA_TTABLE) {
+        lua_pushliteral(L, "__object");
+        lua_pushnil(L);
+        lua_rawset(L, index);
+    }
+    if (type != LUA_TTABLE && type != LUA_TUSERDATA)
+        return;
+    PushRecords(L);
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, index);
+        lua_rawget(L, -2);
+        if (lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) == sizeof(Record))
+            static_cast<Record*>(lua_touserdata(L, -1))->object = nullptr;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
+void* FindObject(lua_State* L, int index, const Kind& expected, const char** got)
+{
+    const char* text = nullptr;
+    bool released = false;
+    const Kind* kind = nullptr;
+    void* const object = Lookup(L, index, expected, &text, &released, &kind);
+    if (got && !object) {
+        // Released objects name their kind: the text lives in the kind.
+        *got = released ? "released object (no __object)" : text;
+    }
+    return object;
+}
+
+const void* ClaimedAddress(lua_State* L, int index)
+{
+    index = Absolute(L, index);
+    if (lua_type(L, index) != LUA_TTABLE)
+        return nullptr;
+    return RawObjectField(L, index, nullptr);
+}
+
+const Kind* FindKind(lua_State* L, int index)
+{
+    index = Absolute(L, index);
+    Record record{};
+    if (!ReadRecord(L, index, record) || !record.object)
+        return nullptr;
+    if (lua_type(L, index) == LUA_TTABLE && RawObjectField(L, index, nullptr) != record.object)
+        return nullptr;
+    return record.kind;
+}
+
+int KindError(lua_State* L, int arg, const Kind& expected, const char* got)
+{
+    lua_pushfstring(L, "%s expected, got %s", expected.Name(), got);
+    return Detail::RaiseStackArgumentError(L, arg, lua_tostring(L, -1));
+}
+
+void* CheckObject(lua_State* L, int arg, const Kind& expected)
+{
+    const char* got = nullptr;
+    bool released = false;
+    const Kind* kind = nullptr;
+    void* const object = Lookup(L, arg, expected, &got, &released, &kind);
+    if (!object) {
+        KindError(L, arg, expected, Describe(L, got, released, kind));
+    }
+    return object;
+}
+
+void* GetObjectArgument(lua_State* L, int arg, const Kind& expected)
+{
+    const char* got = nullptr;
+    bool released = false;
+    const Kind* kind = nullptr;
+    void* const object = Lookup(L, arg, expected, &got, &released, &kind);
+    if (!object) {
+        std::string text = std::string(expected.Name()) + " expected, got ";
+        text += released ? std::string("released ") + kind->Name() + " (no __object)" : std::string(got);
+        throw LuaArgumentError(arg, text, true);
+    }
+    return object;
+}
+
+} // namespace LuaPlus

@@ -1,0 +1,26 @@
+#pragma once
+
+// Ending scripts that do not return when the program is asked to stop.
+//
+// A stop request (any thread) arms an instruction-count hook on every live
+// state: the script running there gets the Lua error "script stopped: the
+// program is closing" within a few thousand instructions, and again at each
+// further count while the request stands, so that a pcall in a loop cannot
+// keep it alive. Clearing the request disarms the hook (shutdown scripts run
+// normally). Hooks already set (the debugger's) keep working meanwhile.
+
+namespace LuaPlus {
+
+class LuaState;
+
+void RequestScriptStop();
+void ClearScriptStop();
+bool IsScriptStopRequested();
+
+namespace Detail {
+// Kept by the state's creation and destruction.
+void AddLiveState(LuaState* state);
+void RemoveLiveState(LuaState* state);
+} // namespace Detail
+
+} // namespace LuaPlus

@@ -1,0 +1,181 @@
+#include "luaplus/LuaKind.h"
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
+
+namespace KindTest {
+
+struct Named
+{
+    std::string name = "named";
+};
+
+// Polymorphic, with a second base at a non-zero offset so that a wrong
+// conversion shows.
+struct Shape
+{
+    virtual ~Shape() = default;
+    virtual std::string What() const { return "shape"; }
+    int sides = 0;
+};
+
+struct Square : Named, Shape
+{
+    std::string What() const override { return "square"; }
+    int Grow(int by) { return side += by; }
+    int side = 2;
+};
+
+struct Other
+{
+    int value = 5;
+};
+
+int Sides(Shape& shape) { return shape.sides; }
+std::string NameOf(Named& named) { return named.name; }
+int GrowSquare(Square& square, int by) { return square.Grow(by); }
+bool SameShape(Shape& shape, Shape* other) { return &shape == other; }
+
+} // namespace KindTest
+
+namespace {
+
+using LuaPlus::LuaObject;
+using LuaPlus::LuaState;
+using namespace KindTest;
+
+class KindTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        state = LuaState::Create(true);
+        globals = state->GetGlobals();
+    }
+    void TearDown() override
+    {
+        globals.Reset();
+        LuaState::Destroy(state);
+    }
+
+    std::string Run(const char* chunk)
+    {
+        lua_State* L = state->GetCState();
+        const int top = lua_gettop(L);
+        std::string result;
+        if (luaL_loadbuffer(L, chunk, std::strlen(chunk), "=test") || lua_pcall(L, 0, 1, 0))
+            result = std::string("error: ") + lua_tostring(L, -1);
+        else if (const char* text = lua_tostring(L, -1))
+            result = text;
+        lua_settop(L, top);
+        return result;
+    }
+
+    // A table for `object` with every method of the family.
+    template <class T>
+    LuaObject Table(const char* name, T* object)
+    {
+        LuaObject table = globals.CreateTable(name);
+        LuaPlus::BindObject(table, object);
+        table.RegisterObjectDirect("Sides", static_cast<Shape*>(nullptr), &Sides);
+        table.RegisterObjectDirect("NameOf", static_cast<Named*>(nullptr), &NameOf);
+        table.RegisterObjectDirect("Grow", static_cast<Square*>(nullptr), &GrowSquare);
+        table.RegisterObjectDirect("SameShape", static_cast<Shape*>(nullptr), &SameShape);
+        return table;
+    }
+
+    LuaState* state = nullptr;
+    LuaObject globals;
+};
+
+TEST_F(KindTest, BasesAndDerivedClassesReachTheirSubobject)
+{
+    Square square;
+    square.sides = 4;
+    Table("sq", &square);
+    EXPECT_EQ(Run("return sq:Sides()"), "4");
+    EXPECT_EQ(Run("return sq:NameOf()"), "named");
+    EXPECT_EQ(Run("return sq:Grow(3)"), "5");
+    EXPECT_EQ(Run("return tostring(sq:SameShape(sq))"), "true");
+
+    // Bound as its polymorphic base, the object still reaches derived methods.
+    Table("asShape", static_cast<Shape*>(&square));
+    EXPECT_EQ(Run("return asShape:Grow(1)"), "6");
+    EXPECT_EQ(Run("return asShape:Sides()"), "4");
+    EXPECT_EQ(LuaPlus::ToObject<Named>(globals["asShape"]), static_cast<Named*>(&square));
+    EXPECT_EQ(LuaPlus::ToObject<Square>(globals["sq"]), &square);
+}
+
+TEST_F(KindTest, ObjectsOfAnotherKindAreRefused)
+{
+    Square square;
+    Other other;
+    Shape plain;
+    Table("sq", &square);
+    Table("other", &other);
+    Table("plain", &plain);
+    const std::pair<const char*, const char*> rows[] = {
+        {"return other:Sides()", "bad argument #1 to 'Sides' (KindTest::Shape expected, got KindTest::Other)"},
+        {"return sq.Sides(other)", "bad argument #1 to 'Sides' (KindTest::Shape expected, got KindTest::Other)"},
+        // A shape that is no square is not taken for one.
+        {"return plain:Grow(1)", "bad argument #1 to 'Grow' (KindTest::Square expected, got KindTest::Shape)"},
+        {"return plain:NameOf()", "bad argument #1 to 'NameOf' (KindTest::Named expected, got KindTest::Shape)"},
+        // Object arguments are numbered on the stack as self is.
+        {"return sq:SameShape(other)",
+         "bad argument #2 to 'SameShape' (KindTest::Shape expected, got KindTest::Other)"},
+        {"return sq:SameShape({__object = sq.__object})",
+         "bad argument #2 to 'SameShape' (KindTest::Shape expected, got table with a foreign __object)"},
+        {"return sq:SameShape(5)", "bad argument #2 to 'SameShape' (KindTest::Shape expected, got number)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.first);
+        EXPECT_EQ(Run(row.first), std::string("error: test:1: ") + row.second);
+    }
+    EXPECT_EQ(square.side, 2);
+    EXPECT_EQ(Run("return tostring(sq:SameShape(nil))"), "false");
+    EXPECT_EQ(LuaPlus::ToObject<Shape>(globals["other"]), nullptr);
+}
+
+TEST_F(KindTest, ReleasedTablesAndCopiesAreRefused)
+{
+    Square square;
+    LuaObject table = Table("sq", &square);
+    EXPECT_EQ(Run("copy = {} for k, v in pairs(sq) do copy[k] = v end return sq:Grow(1)"), "3");
+    EXPECT_EQ(Run("return copy:Grow(1)"),
+              "error: test:1: bad argument #1 to 'Grow' (KindTest::Square expected, got table with a foreign __object)");
+    LuaPlus::BindObject(table, nullptr);
+    EXPECT_EQ(Run("return sq:Grow(1)"),
+              "error: test:1: bad argument #1 to 'Grow' (KindTest::Square expected, got released KindTest::Square "
+              "(no __object))");
+    // A script cannot put the pointer back.
+    EXPECT_NE(Run("sq.__object = copy.__object return sq:Grow(1)").find("released"), std::string::npos);
+    EXPECT_EQ(LuaPlus::ToObject<Square>(table), nullptr);
+    // Bound again, it works again.
+    LuaPlus::BindObject(table, &square);
+    EXPECT_EQ(Run("return sq:Grow(1)"), "4");
+}
+
+int WhatOfArgument2(lua_State* L)
+{
+    Shape* const shape = LuaPlus::GetObjectArgument<Shape>(L, 2);
+    const std::string what = shape->What();
+    lua_pushstring(L, what.c_str());
+    return 1;
+}
+
+TEST_F(KindTest, CheckedReadsInsideGuardedCode)
+{
+    Square square;
+    Table("sq", &square);
+    globals.Register("Guarded", &LuaPlus::Guarded<&WhatOfArgument2>);
+    EXPECT_EQ(Run("return Guarded(1, sq)"), "square");
+    EXPECT_EQ(Run("return Guarded(1, {})"),
+              "error: test:1: bad argument #2 to 'Guarded' (KindTest::Shape expected, got table without __object)");
+}
+
+} // namespace
