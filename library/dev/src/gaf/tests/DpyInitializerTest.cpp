@@ -101,6 +101,10 @@ protected:
             DPY::Immediate2dQuadRenderer::ReleaseInstance();
         while (DPY::Core::PeekInstance())
             DPY::Core::ReleaseInstance();
+        // The options and the start set the loading thread and run it: the
+        // next tests find a thread of their own.
+        while (DPY::TextureLoadingThread::PeekInstance())
+            DPY::TextureLoadingThread::ReleaseInstance();
         LUA::DestroyGlobalState();
     }
 

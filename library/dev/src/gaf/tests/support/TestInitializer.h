@@ -25,6 +25,9 @@ public:
     {
         SetCommandLineArguments(arguments);
     }
+    // A test that never releases the components still gives back the
+    // sound manager it took, which would outlive it otherwise.
+    ~TestInitializer() override { GetSoundComponent().Release(); }
 
     GAF::GameEngine* CreateGameEngine() override { return nullptr; }
     void RegisterComponents() override
