@@ -2,6 +2,7 @@
 // alignment, inverted rows and the flow's height.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -222,7 +223,7 @@ protected:
     {
         ScreenFixture::SetUp();
         previousFont = GUI::AbstractFont::GetDefaultFont();
-        GUI::AbstractFont::SetDefaultFont(&tenPixels);
+        GUI::AbstractFont::SetDefaultFont(tenPixels.get());
     }
     void TearDown() override
     {
@@ -230,7 +231,9 @@ protected:
         ScreenFixture::TearDown();
     }
 
-    GUI::FixedMetricFont tenPixels{10.0f, 10.0f, 10.0f, nullptr};
+    // A collected object is made by its own allocation: as a member of the
+    // fixture it would hand its finalizer to the fixture's memory.
+    const std::unique_ptr<GUI::FixedMetricFont> tenPixels{new GUI::FixedMetricFont(10.0f, 10.0f, 10.0f, nullptr)};
     GUI::AbstractFont* previousFont = nullptr;
 };
 

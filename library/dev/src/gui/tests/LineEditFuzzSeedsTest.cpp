@@ -35,6 +35,7 @@ protected:
         GUI::AbstractFont::SetDefaultFont(font);
         WND::SetClipboardScripted(scripted);
         WND::GetScriptedClipboard() = WND::ScriptedClipboard();
+        WND::ClearKeyStates();
         GUI::WindowHandler::ReleaseInstance();
         lineEditFuzzingPrepared = false;
     }
