@@ -2,7 +2,6 @@
 // alignment, inverted rows and the flow's height.
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -223,7 +222,7 @@ protected:
     {
         ScreenFixture::SetUp();
         previousFont = GUI::AbstractFont::GetDefaultFont();
-        GUI::AbstractFont::SetDefaultFont(tenPixels.get());
+        GUI::AbstractFont::SetDefaultFont(&tenPixels);
     }
     void TearDown() override
     {
@@ -231,9 +230,7 @@ protected:
         ScreenFixture::TearDown();
     }
 
-    // A collected object is made by its own allocation: as a member of the
-    // fixture it would hand its finalizer to the fixture's memory.
-    const std::unique_ptr<GUI::FixedMetricFont> tenPixels{new GUI::FixedMetricFont(10.0f, 10.0f, 10.0f, nullptr)};
+    GUI::FixedMetricFont tenPixels{10.0f, 10.0f, 10.0f, nullptr};
     GUI::AbstractFont* previousFont = nullptr;
 };
 
