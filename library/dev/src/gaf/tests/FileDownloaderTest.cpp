@@ -709,7 +709,9 @@ TEST_F(FileDownloaderTest, ADownloadsConnectionIsNotInheritedByStartedPrograms)
     std::atomic<bool> release{false};
     const auto hold = [&] {
         ++held;
-        for (int i = 0; i < 2000 && !release; ++i)
+        // Until released: a ceiling only, should the test fail before it lets go.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!release && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
     server.Route("/held", [&](const RecordedRequest&, Poco::Net::HTTPServerResponse& response) {

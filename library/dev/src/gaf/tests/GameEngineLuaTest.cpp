@@ -434,8 +434,10 @@ TEST_F(GameEngineLuaTest, OnlyWebAddressesAreOpened)
         "GameEngine:LaunchWebBrowser('" + opener + "')\n"
         "GameEngine:LaunchWebBrowser('https://example.test/news?id=3')");
     EXPECT_EQ(capture.Count("LaunchWebBrowser opens http and https addresses only", "WARN"), 2);
+    // The opener runs as a program of its own: a generous ceiling for its line.
     std::string text;
-    for (int i = 0; i < 200 && text.empty(); ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (text.empty() && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         text = temp.ReadFile("opened.txt");
     }
