@@ -182,6 +182,10 @@ SpacerRegister* SpacerRegister::Instance()
 
 void RegisterLayoutClasses()
 {
+    // The layout base enters itself only when asked for: the box registers
+    // ask once, and a class register made again (the GUI started anew)
+    // would lack it, with the styles of its class.
+    LayoutXMLRegister::Instance();
     SpacerRegister::Instance();
     VBoxLayoutRegister::Instance();
     HBoxLayoutRegister::Instance();

@@ -364,7 +364,10 @@ void Root::Render(bool drawToTexture)
         const WindowHandler::ScopedRootRect rootRect(gui, whole);
         background->RenderIfVisible();
         content->RenderIfVisible();
-        DPY::Immediate2dQuadRenderer::GetInstance()->FlushRender();
+        // Quads are queued only where the display holds the batch; asking for it
+        // here each frame would take a reference a frame.
+        if (DPY::Immediate2dQuadRenderer* const quads = DPY::Immediate2dQuadRenderer::PeekInstance())
+            quads->FlushRender();
     }
 }
 

@@ -357,18 +357,19 @@ void* DisappearingLink::Get() const
     return slot ? GC_call_with_alloc_lock(&ReadLink, slot) : nullptr;
 }
 
-GcObject::GcObject()
-{
-    GC_register_finalizer_ignore_self(GC_base(this), &GcObject::Finalize, nullptr, nullptr, nullptr);
-}
+GcObject::GcObject() = default;
 
 GcObject::~GcObject() = default;
 
+// Only a block of its own is finalised: one made as a member, an array
+// element or on the stack lives in memory another owner frees, and a
+// finalizer left on that memory would run on whatever is put there next.
 void* GcObject::operator new(std::size_t size)
 {
     void* p = GarbageCollector::AllocateCollectable(size);
     if (!p)
         throw std::bad_alloc();
+    GC_register_finalizer_ignore_self(p, &GcObject::Finalize, nullptr, nullptr, nullptr);
     return p;
 }
 

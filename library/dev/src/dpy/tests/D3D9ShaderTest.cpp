@@ -2,6 +2,7 @@
 // table, and the programmable effect that picks its vertex-shader variant.
 #include "dpy/D3D9Shader.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -145,6 +146,13 @@ TEST_F(D3D9ShaderTest, ApplyBindsTheShaderThenStoredValuesThenGlobals)
     ASSERT_TRUE(shader.Construct(code.data(), code.size()));
     float* const colour =
         DPY::DPY_ShaderGlobalConstantStorage::GetInstance()->GetData(DPY::DPY_ShaderGlobalConstantStorage::eConstColor);
+    // The storage outlives the test: the next tests find their colour again.
+    struct Restore
+    {
+        float* target;
+        std::array<float, 4> saved;
+        ~Restore() { std::memcpy(target, saved.data(), sizeof(float) * 4); }
+    } restore{colour, {colour[0], colour[1], colour[2], colour[3]}};
     const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     std::memcpy(colour, red, sizeof red);
     DeviceTexture texture("diffuse");

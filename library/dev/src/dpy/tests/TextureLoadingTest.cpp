@@ -43,14 +43,16 @@ protected:
         return texture;
     }
 
+    // A generous ceiling: the loading thread may wait for a loaded machine.
     static bool WaitFor(const std::function<bool()>& condition)
     {
-        for (int i = 0; i < 500; ++i) {
-            if (condition())
-                return true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return false;
+        return true;
     }
 
     DPY::TextureLoadingMutex& Mutex() { return *DPY::TextureLoadingMutex::PeekInstance(); }

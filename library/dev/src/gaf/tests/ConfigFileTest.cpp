@@ -135,7 +135,9 @@ TEST_F(ConfigFileTest, OverrideFileWins)
     dir.WriteFile("brisk.cfg", "[General]\nTitle=Base\nProduct=Kept\n");
     dir.WriteFile("launcher.cfg", "[General]\nTitle=Launcher\n");
     TST::ScopedCurrentDir inside(dir.Path());
-    auto initializer = ConfigOnly({"brisk", "--overridecfg=launcher.cfg"});
+    // Named in full: a relative name is the start folder's, which only the
+    // first test of the process is in.
+    auto initializer = ConfigOnly({"brisk", "--overridecfg=" + dir.Join("launcher.cfg")});
     ASSERT_TRUE(initializer->Start());
     EXPECT_EQ(initializer->GetTitle(), "Launcher");
     EXPECT_EQ(initializer->GetProduct(), "Kept");

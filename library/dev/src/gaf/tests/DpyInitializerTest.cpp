@@ -80,10 +80,21 @@ class DpyInitializerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A first start of the display: a core an earlier test kept would keep
+        // its configuration, and the start would find nothing changed.
+        DropDisplay();
         TST::WindowPumpHost::Install();
         ASSERT_TRUE(XML::Initialize());
         dir.WriteFile("brisk.cfg", kConfig);
+        // The display's screen is the process's: an earlier start leaves its
+        // antialiasing there. Each test starts from the defaults and puts the
+        // screen back.
         DPY::Screen& screen = DPY::GetDefaultScreen();
+        savedScreen = {screen.GetWidth(),          screen.GetHeight(),           screen.GetBitsPerPixel(),
+                       screen.GetRequestedWidth(), screen.GetRequestedHeight(),  screen.GetMultisampleType(),
+                       screen.IsWindowed(),        screen.IsSizeChangeAllowed()};
+        screen.SetBitsPerPixel(32);
+        screen.SetMultisampleType(0);
         screen.SetWidth(1024);
         screen.SetHeight(768);
         screen.SetRequestedWidth(1024);
@@ -97,11 +108,17 @@ protected:
         initializers.clear();
         delete SYS::Window::GetGameWindow();
         GAF::DpyInitializer::SetDisplayInitialized(false);
-        while (DPY::Immediate2dQuadRenderer::PeekInstance())
-            DPY::Immediate2dQuadRenderer::ReleaseInstance();
-        while (DPY::Core::PeekInstance())
-            DPY::Core::ReleaseInstance();
+        DropDisplay();
         LUA::DestroyGlobalState();
+        DPY::Screen& screen = DPY::GetDefaultScreen();
+        screen.SetWidth(savedScreen.width);
+        screen.SetHeight(savedScreen.height);
+        screen.SetBitsPerPixel(savedScreen.bitsPerPixel);
+        screen.SetRequestedWidth(savedScreen.requestedWidth);
+        screen.SetRequestedHeight(savedScreen.requestedHeight);
+        screen.SetMultisampleType(savedScreen.multisample);
+        screen.SetWindowed(savedScreen.windowed);
+        screen.SetSizeChangeAllowed(savedScreen.sizeChangeAllowed);
     }
 
     DisplayInitializer& Start(std::vector<std::string> arguments)
@@ -121,6 +138,23 @@ protected:
     // Whichever back end the display component chose.
     static DPY::AbstractRenderer& AnyRenderer() { return *DPY::Core::PeekInstance()->GetRenderer(); }
 
+    // The options and the start set the loading thread and run it: the next
+    // tests find a thread of their own, as they find a core of their own.
+    static void DropDisplay()
+    {
+        while (DPY::Immediate2dQuadRenderer::PeekInstance())
+            DPY::Immediate2dQuadRenderer::ReleaseInstance();
+        while (DPY::Core::PeekInstance())
+            DPY::Core::ReleaseInstance();
+        while (DPY::TextureLoadingThread::PeekInstance())
+            DPY::TextureLoadingThread::ReleaseInstance();
+    }
+
+    struct ScreenSettings
+    {
+        uint32_t width, height, bitsPerPixel, requestedWidth, requestedHeight, multisample;
+        bool windowed, sizeChangeAllowed;
+    } savedScreen{};
     TST::TempDir dir;
     TST::ScopedCurrentDir inside{dir.Path()};
     TST::ScopedEnv dataHome{"XDG_DATA_HOME", dir.Join("home").c_str()};

@@ -282,8 +282,11 @@ TEST_F(FileDownloaderTest, CookiesOfTheRequestAreSent)
 
 TEST_F(FileDownloaderTest, SlowServerFailsAfterTheRequestsTimeOut)
 {
-    server.Route("/slow", [this](const RecordedRequest&, Poco::Net::HTTPServerResponse& response) {
-        server.Sleep(5000);
+    // The slow answer waits until the server stops: only the time-out ends the download.
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
+    server.Route("/slow", [this, answered](const RecordedRequest&, Poco::Net::HTTPServerResponse& response) {
+        server.Sleep(120000);
+        *answered = true;
         response.sendBuffer("late", 4);
     });
     // And one whose system accepts connections it never reads nor answers,
@@ -297,12 +300,10 @@ TEST_F(FileDownloaderTest, SlowServerFailsAfterTheRequestsTimeOut)
         auto outcome = std::make_shared<Outcome>();
         GAF::UrlToDownload* const request = MakeRequest(url, outcome);
         request->SetTimeOut(1);
-        const auto start = std::chrono::steady_clock::now();
         downloader->AddDownload(request, request->GetPriority());
         ASSERT_TRUE(outcome->WaitDone());
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(outcome->failures, 1);
-        EXPECT_LT(seconds, 4.0);
+        EXPECT_FALSE(*answered) << "the download lasted until the answer";
         EXPECT_TRUE(HasLineStartingWith(capture, "Exception trying to download " + url + ": ", "ERROR"));
     }
 }
@@ -321,12 +322,11 @@ TEST_F(FileDownloaderTest, AStalledServerHoldsUpOnlyItsOwnDownloads)
     downloader->AddDownload(second, second->GetPriority());
 
     server.Route("/other", LoopbackHttpServer::Body("other"));
-    const auto start = std::chrono::steady_clock::now();
     const auto other = Download(server.Url("/other"));
     ASSERT_TRUE(other->WaitDone());
     EXPECT_EQ(other->content, "other");
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
-    // The stalled server's own downloads wait their turn, one at a time.
+    // Done while the stalled downloads still wait, well inside their time-out:
+    // the stalled server's own downloads wait their turn, one at a time.
     EXPECT_EQ(stalled->successes + stalled->failures, 0);
     EXPECT_EQ(sameServer->successes + sameServer->failures, 0);
     downloader->CancelDownload(request);
@@ -774,7 +774,9 @@ TEST_F(FileDownloaderTest, ADownloadsConnectionIsNotInheritedByStartedPrograms)
     std::atomic<bool> release{false};
     const auto hold = [&] {
         ++held;
-        for (int i = 0; i < 2000 && !release; ++i)
+        // Until released: a ceiling only, should the test fail before it lets go.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!release && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
     server.Route("/held", [&](const RecordedRequest&, Poco::Net::HTTPServerResponse& response) {

@@ -27,6 +27,7 @@
 #include "luaplus/LuaState.h"
 #include "snd/SoundManager.h"
 #include "snd/tests/TestSounds.h"
+#include "support/ScopedStarter.h"
 #include "sys/Time.h"
 #include "sys/Timer.h"
 #include "sys/Date.h"
@@ -171,12 +172,22 @@ TEST_F(GameEngineLuaTest, ScreenshotsAreSavedThroughTheRenderer)
 class GameClock : public SYS::TimeSource
 {
 public:
-    GameClock()
+    // The timer is the process's: a start may have left a frame limit or a
+    // speed on it, which would bend the stamps.
+    GameClock() : coefficient(SYS::Timer::Instance().GetCoefficient()),
+                  maxFrameDuration(SYS::Timer::Instance().GetMaxFrameDuration())
     {
+        SYS::Timer::Instance().SetCoefficient(1.0f);
+        SYS::Timer::Instance().SetMaxFrameDuration(0);
         SYS::Timer::Instance().SetTimeSource(this);
         SYS::Timer::Instance().Reset();
     }
-    ~GameClock() override { SYS::Timer::Instance().SetTimeSource(nullptr); }
+    ~GameClock() override
+    {
+        SYS::Timer::Instance().SetTimeSource(nullptr);
+        SYS::Timer::Instance().SetCoefficient(coefficient);
+        SYS::Timer::Instance().SetMaxFrameDuration(maxFrameDuration);
+    }
     void Reset() override {}
     double GetTime() override { return now; }
     void Advance(double ms)
@@ -186,6 +197,8 @@ public:
     }
 
 private:
+    const float coefficient;
+    const uint32_t maxFrameDuration;
     double now = 0.0;
 };
 
@@ -334,7 +347,8 @@ TEST_F(GameEngineLuaTest, StatesAndPauses)
 TEST_F(GameEngineLuaTest, ExitTargetsAreTheStartersFactories)
 {
     static NoInitializerFactory factory;
-    GAF::Starter& starter = GAF::Starter::Instance();
+    GAFTest::ScopedStarter scoped;
+    GAF::Starter& starter = scoped.Get();
     starter.RegisterInitializerFactory("EngineLuaTestGame", &factory);
     Run("known = GameEngine:CanExitTo('EngineLuaTestGame') unknown = GameEngine:CanExitTo('Nowhere')\n"
         "GameEngine:SetExitTarget('EngineLuaTestGame') GameEngine:SetMustExit()");
@@ -342,9 +356,6 @@ TEST_F(GameEngineLuaTest, ExitTargetsAreTheStartersFactories)
     EXPECT_FALSE(Global("unknown").GetBoolean());
     EXPECT_EQ(engine->GetExitTarget(), "EngineLuaTestGame");
     EXPECT_EQ(starter.GetNextInitializer(), "EngineLuaTestGame");
-    // The starter outlives the test: its pending switch would make a later
-    // loop in this process start the factory's null initializer.
-    starter.RegisterInitializerFactory("EngineLuaTestGame", nullptr);
 }
 
 TEST_F(GameEngineLuaTest, PathsAddressesAndTheBuild)
@@ -423,8 +434,10 @@ TEST_F(GameEngineLuaTest, OnlyWebAddressesAreOpened)
         "GameEngine:LaunchWebBrowser('" + opener + "')\n"
         "GameEngine:LaunchWebBrowser('https://example.test/news?id=3')");
     EXPECT_EQ(capture.Count("LaunchWebBrowser opens http and https addresses only", "WARN"), 2);
+    // The opener runs as a program of its own: a generous ceiling for its line.
     std::string text;
-    for (int i = 0; i < 200 && text.empty(); ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (text.empty() && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         text = temp.ReadFile("opened.txt");
     }

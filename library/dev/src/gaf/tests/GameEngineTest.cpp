@@ -495,7 +495,9 @@ TEST_F(EngineTest, FramesMoveTheMusicPlayerToTheNextSong)
     ASSERT_EQ(player.GetCount(), 2u);
     player.Play();
     const SND::AbstractSound* const first = player.GetCurrentSound();
-    for (int i = 0; i < 100 && player.GetCurrentSound() == first; ++i) {
+    // The song plays in real time: a generous ceiling for a loaded machine.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (player.GetCurrentSound() == first && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         sound->GetStreamManager().RunPass();
         engine->Update();

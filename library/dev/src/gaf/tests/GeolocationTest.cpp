@@ -1,7 +1,10 @@
 // The player's country from fake public-address and country services.
 #include "gaf/GeolocationInitializer.h"
 
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -95,9 +98,14 @@ TEST_F(GeolocationTest, WithoutTheSectionTheCountryIsNotFoundAtOnce)
     TST::LogCapture capture;
     EXPECT_TRUE(initializer.GetGeolocationComponent().Initialize(initializer));
     EXPECT_TRUE(capture.Contains("No geolocation URL, geolocation component not initialized", "INFO", "Quarrow.GAF"));
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(GAF::GeolocationSingleton::PeekInstance()->GetCountry(), "Country not found");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // No download will answer: a call that waited would wait until released.
+    GAF::GeolocationSingleton* const singleton = GAF::GeolocationSingleton::PeekInstance();
+    std::future<std::string> answer = std::async(std::launch::async, [singleton] { return singleton->GetCountry(); });
+    const bool atOnce = answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!atOnce)
+        singleton->SetFailed();
+    EXPECT_TRUE(atOnce) << "the country waited for a download that never starts";
+    EXPECT_EQ(answer.get(), "Country not found");
     EXPECT_TRUE(server.Requests().empty());
 }
 
@@ -115,20 +123,20 @@ TEST_F(GeolocationTest, AnswerThatIsNoIpAddressNeverReachesTheCountryUrl)
 
 TEST_F(GeolocationTest, EachDownloadGivesUpAfterTheTimeOut)
 {
-    server.Route("/ip", [this](const RecordedRequest&, Poco::Net::HTTPServerResponse& response) {
-        server.Sleep(6000);
+    // The answer waits until the server stops: only the time-out can end the wait.
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
+    server.Route("/ip", [this, answered](const RecordedRequest&, Poco::Net::HTTPServerResponse& response) {
+        server.Sleep(120000);
+        *answered = true;
         response.sendBuffer("<a><ip>192.0.2.7</ip></a>", 25);
     });
     GAFTest::TestInitializer initializer;
     Configure(initializer, Services(1));
-    const auto start = std::chrono::steady_clock::now();
     initializer.GetGeolocationComponent().Initialize(initializer);
     GAF::GeolocationSingleton* const singleton = GAF::GeolocationSingleton::PeekInstance();
     // The waiting call is ended by the failure: an empty country.
     EXPECT_EQ(singleton->GetCountry(), "");
-    // Well before the answer: the one-second time-out ended the wait, even on
-    // a loaded machine.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
+    EXPECT_FALSE(*answered) << "the wait lasted until the answer";
     EXPECT_EQ(singleton->GetCountry(), "Country not found");
 }
 

@@ -67,6 +67,8 @@ protected:
     {
         ASSERT_TRUE(SYS::Initialize());
         SYS::MultiFileSystem::Instance().Reset();
+        // The locale of a program's start, whatever component ran before.
+        std::setlocale(LC_ALL, "C");
         executable = dir.WriteFile("install/LumenfieldPark", "");
     }
 

@@ -12,6 +12,7 @@
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "support/ScopedStarter.h"
 #include "support/TestInitializer.h"
 #include "sys/GarbageCollector.h"
 #include "sys/MultiFileSystem.h"
@@ -83,7 +84,8 @@ TEST_F(LuaSettingsTest, StartGameAsksTheStarterForAKnownGame)
 {
     static NoInitializerFactory first;
     static NoInitializerFactory second;
-    GAF::Starter& starter = GAF::Starter::Instance();
+    GAFTest::ScopedStarter scoped;
+    GAF::Starter& starter = scoped.Get();
     starter.RegisterInitializerFactory("SettingsTestFirst", &first);
     starter.RegisterInitializerFactory("SettingsTestSecond", &second);
     Run("StartGame('SettingsTestSecond')");

@@ -8,6 +8,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include "dpy/TextureLoadingThread.h"
 #include "gaf/DpyInitializer.h"
 #include "gaf/StandardComponents.h"
 #include "lua/GlobalState.h"
@@ -53,6 +54,10 @@ protected:
     {
         delete SYS::Window::GetGameWindow();
         GAF::DpyInitializer::SetDisplayInitialized(false);
+        // The start runs the texture loading thread: the next tests find a
+        // thread of their own.
+        while (DPY::TextureLoadingThread::PeekInstance())
+            DPY::TextureLoadingThread::ReleaseInstance();
         LUA::DestroyGlobalState();
         loggerConfig.reset();
         SYS::Log::InitializeLogger();

@@ -10,6 +10,7 @@
 #include "gaf/InitializerFactory.h"
 #include "gaf/StandardComponents.h"
 #include "gaf/Starter.h"
+#include "gaf/tests/support/ScopedStarter.h"
 #include "gaf/tests/support/TestInitializer.h"
 #include "sys/DiskFileSystem.h"
 #include "testsupport/LogCapture.h"
@@ -71,6 +72,7 @@ void SwitchTo(const std::string& name)
 
 TEST(StarterTest, UnknownNamesAreIgnoredAndTheLaterRequestWins)
 {
+    GAFTest::ScopedStarter scoped;
     TST::LogCapture capture;
     GAF::Starter& starter = RegisteredStarter();
     starter.SetNextInitializer("TestGolara");
@@ -94,6 +96,7 @@ TEST(StarterTest, StartGameComesFromTheEnvironment)
         {"Nope", "TestQuillon", true},
         {"", "TestQuillon", true},
     };
+    GAFTest::ScopedStarter scoped;
     TST::TempDir dir;
     TST::ScopedCurrentDir inside(dir.Path());
     for (const auto& row : rows) {

@@ -22,12 +22,15 @@ namespace {
 // a clipboard operation takes the next a bytes as its text.
 const uint32_t kEditKeys[] = {0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x2D, 0x2E, 0x08, 0x0D, 0x1B, 0x41};
 
+// Once a process; a test that runs the target clears it after putting the
+// settings back.
+bool lineEditFuzzingPrepared = false;
+
 void PrepareLineEditFuzzing()
 {
-    static bool prepared = false;
-    if (prepared)
+    if (lineEditFuzzingPrepared)
         return;
-    prepared = true;
+    lineEditFuzzingPrepared = true;
     for (const char* name : {"Quarrow.GUI", "Quarrow.XML", "Quarrow.SYS", "Quarrow.IPT"})
         SYS::Log::GetLogger(name)->setLevel(log4cxx::Level::getOff());
     GUI::WindowHandler::GetInstance();

@@ -203,6 +203,17 @@ TEST_F(LayoutRegisterTest, StylesApplyBeforeTheElementAndAgainOnReload)
     EXPECT_EQ(layout->GetVerticalStretch(), 0) << "the construction stretch is not restored";
 }
 
+TEST_F(LayoutRegisterTest, AGuiMadeAgainEntersTheLayoutBaseAgain)
+{
+    // The fixture's handler goes with its class register; a new one makes both anew.
+    GUI::WindowHandler::ReleaseInstance();
+    gui = GUI::WindowHandler::GetInstance();
+    const GUI::WidgetRegister* const classes = GUI::WidgetRegister::PeekInstance();
+    ASSERT_NE(classes, nullptr);
+    EXPECT_NE(classes->GetRegister("GUI::Layout"), nullptr);
+    EXPECT_NE(classes->GetRegister("QVBoxLayout"), nullptr);
+}
+
 TEST_F(LayoutRegisterTest, StartUpEntersTheBoxesAndTheSpacer)
 {
     const GUI::WidgetRegister* const classes = GUI::WidgetRegister::PeekInstance();

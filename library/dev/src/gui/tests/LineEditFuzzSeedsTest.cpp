@@ -11,7 +11,44 @@
 
 #include "../fuzz/LineEditFuzz.cpp"
 
-TEST(LineEditFuzzSeedsTest, EverySeedAndEveryModeKeepsTheBoxConsistent)
+namespace {
+
+// The target silences loggers, takes the window handler and sets the default
+// font and the clipboard for the whole process: the other tests of this one
+// find them as they were.
+class LineEditFuzzSeedsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* name : kLoggers)
+            levels.push_back(SYS::Log::GetLogger(name)->getLevel());
+        font = GUI::AbstractFont::GetDefaultFont();
+        scripted = WND::IsClipboardScripted();
+    }
+    void TearDown() override
+    {
+        if (!lineEditFuzzingPrepared)
+            return;
+        for (size_t i = 0; i < levels.size(); ++i)
+            SYS::Log::GetLogger(kLoggers[i])->setLevel(levels[i]);
+        GUI::AbstractFont::SetDefaultFont(font);
+        WND::SetClipboardScripted(scripted);
+        WND::GetScriptedClipboard() = WND::ScriptedClipboard();
+        WND::ClearKeyStates();
+        GUI::WindowHandler::ReleaseInstance();
+        lineEditFuzzingPrepared = false;
+    }
+
+    static constexpr const char* kLoggers[] = {"Quarrow.GUI", "Quarrow.XML", "Quarrow.SYS", "Quarrow.IPT"};
+    std::vector<log4cxx::LevelPtr> levels;
+    GUI::AbstractFont* font = nullptr;
+    bool scripted = false;
+};
+
+} // namespace
+
+TEST_F(LineEditFuzzSeedsTest, EverySeedAndEveryModeKeepsTheBoxConsistent)
 {
     // The module folder is the data folder's grandparent.
     const std::filesystem::path module = std::filesystem::path(LUMEN_TEST_DATA_DIR).parent_path().parent_path();
@@ -35,7 +72,7 @@ TEST(LineEditFuzzSeedsTest, EverySeedAndEveryModeKeepsTheBoxConsistent)
     }
 }
 
-TEST(LineEditFuzzSeedsTest, RandomEventStreamsKeepTheBoxConsistent)
+TEST_F(LineEditFuzzSeedsTest, RandomEventStreamsKeepTheBoxConsistent)
 {
     // A fixed sweep in place of a fuzzing run: most bytes pick edit keys and
     // characters below 128 so that streams reach selections and pastes.

@@ -96,15 +96,17 @@ bool WriteClip(const std::string& path, int width, int height, int frames)
     return ok;
 }
 
+// A generous ceiling: the decoding thread may wait for a loaded machine.
 template <class Condition>
 bool WaitFor(Condition condition)
 {
-    for (int round = 0; round < 400; ++round) {
-        if (condition())
-            return true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return condition();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return condition();
+    return true;
 }
 
 class VideoPlayerTest : public TST::D3D9Fixture

@@ -50,11 +50,10 @@ bool ReadSecond(GUI::ParsedXML*, GUI::Widget* widget, const XML::Element*)
 
 TEST_F(XMLRegisterTest, ASecondReaderOfANameIsReportedAndReplacesTheFirst)
 {
-    // Registers live as long as the program.
-    static GUI::WidgetXMLRegister* const kept = new GUI::WidgetXMLRegister(nullptr);
-    GUI::WidgetXMLRegister& classRegister = *kept;
-    if (classRegister.GetName().empty())
-        classRegister.SetName("Test::Twice");
+    // A register of the test's own, entered nowhere: a run again finds no
+    // reader registered yet.
+    GUI::WidgetXMLRegister classRegister(nullptr);
+    classRegister.SetName("Test::Twice");
     TST::LogCapture capture;
     classRegister.AddProperty<GUI::Widget>("twice", &ReadFirst, nullptr);
     classRegister.AddProperty<GUI::Widget>("twice", &ReadSecond, nullptr);

@@ -22,6 +22,7 @@
 #include "luaplus/LuaState.h"
 #include "sys/Window.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/WaitUntil.h"
 #include "testsupport/WindowPumpHost.h"
 #include "winconst/WinConstants.h"
 #include "winuser/Keyboard.h"
@@ -273,7 +274,9 @@ struct HeldConsumer
     {
         HeldConsumer* const self = static_cast<HeldConsumer*>(userData);
         self->entered = true;
-        for (int i = 0; i < 400 && !self->release; ++i)
+        // Until released: a ceiling only, should the test fail before it lets go.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!self->release && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return true;
     }
@@ -288,8 +291,10 @@ TEST(KeyboardTest, LeavingTextInputWaitsForACallInProgress)
     HeldConsumer consumer;
     keyboard.EnterAsciiInputMode(&HeldConsumer::Take, &consumer);
     std::thread typing([&] { input.Send(WIN::WM_CHAR, 'x'); });
-    while (!consumer.entered)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool entered = TST::WaitUntil([&consumer] { return consumer.entered.load(); }, 30000);
+    EXPECT_TRUE(entered) << "the character never reached the consumer";
+    if (!entered)
+        consumer.release = true;
     std::atomic<bool> left{false};
     std::thread leaving([&] {
         keyboard.ExitAsciiInputMode();

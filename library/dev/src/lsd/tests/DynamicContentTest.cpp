@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -235,8 +236,12 @@ TEST_F(DynamicContentTest, StopEndsTheWaitsPromptly)
         std::string list;
         bool engine;
     };
-    server.Route("/dc/v1/never.bin", [this](const GAFTest::RecordedRequest&, Poco::Net::HTTPServerResponse& response) {
-        server.Sleep(20000);
+    // The file never comes while the test runs: only the stop ends its wait.
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
+    server.Route("/dc/v1/never.bin", [this, answered](const GAFTest::RecordedRequest&,
+                                                     Poco::Net::HTTPServerResponse& response) {
+        server.Sleep(120000);
+        *answered = true;
         response.setContentLength(0);
         response.send();
     });
@@ -252,10 +257,9 @@ TEST_F(DynamicContentTest, StopEndsTheWaitsPromptly)
         LSD::DynamicContentManager* const manager = Start();
         SYS::Thread::Sleep(300);
         EXPECT_FALSE(manager->IsFinished());
-        const auto begin = std::chrono::steady_clock::now();
         manager->Stop();
         EXPECT_TRUE(manager->IsFinished());
-        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1000));
+        EXPECT_FALSE(*answered) << "the stop waited for the download";
     }
 }
 

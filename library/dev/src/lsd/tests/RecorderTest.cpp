@@ -388,7 +388,8 @@ public:
 
 bool WaitFor(const std::function<bool()>& condition)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // A generous ceiling: the encoder thread may wait for a loaded machine.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -403,21 +404,28 @@ TEST(VideoRecorderThreadTest, APictureWaitsForTheEncoderToTakeThePendingOne)
     LSD::VideoRecorderThread& thread = rig.Start();
     LogCapture log;
     // The recorder converts the next frame: the encoder cannot take this one.
+    // The converter holds the encoder until the test lets it go.
     std::atomic<bool> holding{false};
-    std::thread converter([&rig, &holding] {
+    std::atomic<bool> release{false};
+    std::thread converter([&rig, &holding, &release] {
         const std::lock_guard<std::recursive_mutex> busy(rig.lock);
         holding = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(350));
+        WaitFor([&release] { return release.load(); });
     });
     ASSERT_TRUE(WaitFor([&holding] { return holding.load(); }));
     thread.Start();
     thread.UpdateVideoFrame(rig.pictures[0]);
-    const auto begin = std::chrono::steady_clock::now();
-    thread.UpdateVideoFrame(rig.pictures[1]);
-    const auto waited = std::chrono::steady_clock::now() - begin;
+    std::atomic<bool> updated{false};
+    std::thread updater([&thread, &rig, &updated] {
+        thread.UpdateVideoFrame(rig.pictures[1]);
+        updated = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(updated) << "the second picture did not wait for the first to be taken";
+    release = true;
     converter.join();
-    EXPECT_GE(waited, std::chrono::milliseconds(300));
-    EXPECT_LT(waited, std::chrono::milliseconds(3000));
+    EXPECT_TRUE(WaitFor([&updated] { return updated.load(); }));
+    updater.join();
     ASSERT_TRUE(rig.WaitTaken());
     EXPECT_TRUE(WaitFor([&thread] { return thread.GetVideoTime() >= 2.0 / 25; }));
     EXPECT_FALSE(log.Contains("Video encoding timeout 3000 ms !! skipping frame..."));

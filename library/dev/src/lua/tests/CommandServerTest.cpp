@@ -15,6 +15,7 @@
 #include "testsupport/Descriptors.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/WaitUntil.h"
 
 namespace {
 
@@ -182,11 +183,10 @@ TEST_F(CommandServerTest, TableOfALeftClientRaisesNotConnected)
     client->Send("saved = ...\n");
     client->ReadUntilEnd(kPrompt);
     client->Close();
-    for (int i = 0; i < 2000 && server.GetNumConnections() > 0; ++i) {
+    ASSERT_TRUE(TST::WaitUntil([this] {
         server.Poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(server.GetNumConnections(), 0u);
+        return server.GetNumConnections() == 0;
+    }, 30000));
     EXPECT_EQ(Run("assert(saved.__object == nil)"), "");
     EXPECT_EQ(Run("saved:Send('late')"), "Not connected");
 }

@@ -215,7 +215,26 @@ TEST_F(GlobalStateTest, ScriptsAreReadThroughTheFileSystems)
 int destroyedServers = 0;
 void* lastDestroyed = nullptr;
 
-TEST(GlobalStateLifeTest, CreateAndDestroy)
+// The hooks are the program's: the debugger tests need the real ones back.
+class GlobalStateLifeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        destroyedServers = 0;
+        lastDestroyed = nullptr;
+    }
+    void TearDown() override
+    {
+        // Under the test's hooks: a fake server left registered is not freed.
+        LUA::DestroyGlobalState();
+        LUA::SetDebugServerHooks(saved);
+    }
+
+    const LUA::DebugServerHooks saved = LUA::GetDebugServerHooks();
+};
+
+TEST_F(GlobalStateLifeTest, CreateAndDestroy)
 {
     EXPECT_EQ(LUA::GetGlobalState(), nullptr);
     LUA::DestroyGlobalState();
@@ -242,7 +261,6 @@ TEST(GlobalStateLifeTest, CreateAndDestroy)
     EXPECT_EQ(LUA::GetGlobalState(), nullptr);
     LUA::DestroyGlobalState();
     EXPECT_EQ(destroyedServers, 1);
-    LUA::SetDebugServerHooks(LUA::DebugServerHooks());
 }
 
 } // namespace

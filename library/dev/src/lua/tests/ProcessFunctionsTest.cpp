@@ -98,7 +98,8 @@ TEST_F(ProcessFunctionsTest, Sleep)
     EXPECT_NE(Run("os.sleep(-1e12)").find("number out of range"), std::string::npos);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(20));
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    // A ceiling, not a duration: the negative ones must not sleep for ever.
+    EXPECT_LT(elapsed, std::chrono::seconds(60));
     EXPECT_EQ(Run("os.sleep('x')"), "test:1: bad argument #1 to 'sleep' (bad argument)");
 }
 

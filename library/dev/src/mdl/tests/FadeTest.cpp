@@ -220,7 +220,10 @@ TEST_F(ChannelMixerTest, BonesMixTheirChannelsContributions)
     mixer.Compute();
     EXPECT_NEAR(mixer.GetPosture()[0].position.x, 2.0f, 1e-5f); // a alone
     EXPECT_NEAR(mixer.GetPosture()[1].position.x, 4.0f, 1e-5f); // a and b half and half
-    EXPECT_EQ(mixer.ToString(), "channel All :\na    1\n\nchannel arm :\nb    1\n\n");
+    // Channels come in symbol order, which is the order the names were first used in the process.
+    const std::string all = "channel All :\na    1\n\n";
+    const std::string arm = "channel arm :\nb    1\n\n";
+    EXPECT_EQ(mixer.ToString(), Sym("All") < Sym("arm") ? all + arm : arm + all);
 
     // Weight 0 erases the animation: the channel no longer reaches it.
     mixer.SetWeightOnChannel(Sym("b"), Sym("arm"), 0.0f);

@@ -108,6 +108,35 @@ TEST(GarbageCollectorTest, ExplicitDeleteOfGcObjectRunsDestructorOnce)
     EXPECT_EQ(destroyed->load(), 1);
 }
 
+#if LUMEN_USE_GC
+// A collected object made inside another's memory (a member of an object of
+// the global heap, an array element) leaves no finalizer on that memory, which
+// its owner frees and the heap hands out again.
+TEST(GarbageCollectorTest, OnlyAnObjectOfItsOwnBlockIsFinalised)
+{
+    struct Holder
+    {
+        int before = 0;
+        Tracked inside{NewCounter()};
+    };
+    const auto finalizerOf = [](void* block) {
+        GC_finalization_proc previous = nullptr;
+        void* data = nullptr;
+        // Reads the registration by replacing it, then puts it back.
+        GC_register_finalizer_ignore_self(block, nullptr, nullptr, &previous, &data);
+        GC_register_finalizer_ignore_self(block, previous, data, nullptr, nullptr);
+        return previous;
+    };
+    const std::unique_ptr<Holder> holder(new Holder);
+    EXPECT_EQ(finalizerOf(GC_base(holder.get())), nullptr);
+    const std::unique_ptr<Tracked[]> array(new Tracked[2]{Tracked(NewCounter()), Tracked(NewCounter())});
+    EXPECT_EQ(finalizerOf(GC_base(array.get())), nullptr);
+    Tracked* const own = new Tracked(NewCounter());
+    EXPECT_NE(finalizerOf(GC_base(own)), nullptr);
+    delete own;
+}
+#endif
+
 // The same pointers to collectable objects, once in a scanned block and once
 // in pointer-free blocks (raw, and the storage of a pointer-free container):
 // only the scanned block keeps its objects alive.

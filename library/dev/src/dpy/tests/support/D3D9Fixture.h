@@ -6,6 +6,7 @@
 #include "dpy/Core.h"
 #include "dpy/D3D9DeviceHandler.h"
 #include "dpy/D3D9Renderer.h"
+#include "dpy/Immediate2dQuad.h"
 #include "dpy/Screen.h"
 #include "dpy/TextureLoadingThread.h"
 
@@ -31,6 +32,10 @@ protected:
     {
         core->GetGraphicConfiguration().SetScreen(nullptr);
         DPY::TextureLoadingThread::ReleaseInstance();
+        // The start-up holds the quad batch for the process; its buffers and
+        // queued texture are this device's, which goes with the test.
+        while (DPY::Immediate2dQuadRenderer::PeekInstance())
+            DPY::Immediate2dQuadRenderer::ReleaseInstance();
         DPY::Core::ReleaseInstance();
         D3D9::ResetAdapterScript();
         D3D9::SetCallRecording(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <clocale>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,15 @@ public:
     explicit TestInitializer(const std::vector<std::string>& arguments = {"brisk"})
     {
         SetCommandLineArguments(arguments);
+    }
+    // A test that never releases the components still gives back the
+    // sound manager it took, which would outlive it otherwise.
+    // The localization component sets the process's locale: the next tests
+    // find the one a program starts with.
+    ~TestInitializer() override
+    {
+        GetSoundComponent().Release();
+        std::setlocale(LC_ALL, "C");
     }
 
     GAF::GameEngine* CreateGameEngine() override { return nullptr; }
