@@ -562,6 +562,19 @@ void WebCore::SetCreationRefused(bool refused)
     creationRefused = refused;
 }
 
+void WebCore::Shutdown()
+{
+    if (!theCore)
+        return;
+    while (!theCore->views.empty())
+        theCore->views.back()->destroy();
+    for (WebView* view : destroyedViews)
+        delete view;
+    destroyedViews.clear();
+    delete theCore;
+    theCore = nullptr;
+}
+
 void WebCore::RegisterVfsStream(VfsStream* value)
 {
     stream = value;

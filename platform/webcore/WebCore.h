@@ -182,6 +182,9 @@ public:
     static WebCore* Get();
     // Tests: makes every later GetCreate fail while no engine exists.
     static void SetCreationRefused(bool refused);
+    // Destroys the engine with the views still open; a later GetCreate makes
+    // a new one (tests that start from a fresh engine).
+    static void Shutdown();
 
     void setBaseDirectory(const std::string& directory) { baseDirectory = directory; }
     void setCacheRelativeDirectory(const std::string& directory) { cacheDirectory = directory; }

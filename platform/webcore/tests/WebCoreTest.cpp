@@ -99,8 +99,10 @@ public:
 class WebCoreTest : public testing::Test
 {
 protected:
+    // A fresh engine each test: the process keeps one until it is shut down.
     WebCoreTest()
     {
+        WebCore::Shutdown();
         core = WebCore::GetCreate(1, true, 0);
         core->RegisterVfsStream(&stream);
         view = core->createWebView(4, 2, false, false, 70);
@@ -112,6 +114,7 @@ protected:
     {
         if (view)
             view->destroy();
+        WebCore::Shutdown();
     }
 
     MapStream stream;
@@ -129,8 +132,9 @@ TEST_F(WebCoreTest, OneEngineAndOnlyFormatZero)
 
 TEST(WebCoreCreationTest, RefusedCreationGivesNoEngine)
 {
-    if (WebCore::Get())
-        GTEST_SKIP() << "the engine of an earlier test in this process lives on";
+    // Refusal holds only while no engine exists: one from an earlier test goes.
+    WebCore::Shutdown();
+    ASSERT_EQ(WebCore::Get(), nullptr);
     WebCore::SetCreationRefused(true);
     EXPECT_EQ(WebCore::GetCreate(1, true, 0), nullptr);
     WebCore::SetCreationRefused(false);
