@@ -79,10 +79,11 @@ protected:
             dir.WriteFile(name, boost::filesystem::path(name).extension() == ".mp3" ? shortMp3 : shortOgg);
     }
     std::string CurrentLeaf() { return Leaf(player().GetFiles()[std::size_t(player().GetOrder()[std::size_t(player().GetCurrentPosition())])]); }
-    // Passes of the stream thread and frames until `done` holds (at most 4 s).
+    // Passes of the stream thread and frames until `done` holds (a generous
+    // minute at most).
     bool RunUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             if (done())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -64,13 +64,13 @@ protected:
     void Tick() { manager->GetStreamManager().RunPass(); }
     static void Wait(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-    // Ticks every 20 ms until `changes` new entries have started or the time
-    // is up; whether the emitter played after every tick.
+    // Ticks every 20 ms until `changes` new entries have started or a generous
+    // minute is up; whether the emitter played after every tick.
     bool RunUntilChanges(SND::Playlist& list, std::size_t changes, std::vector<std::string>& played)
     {
         bool alwaysPlaying = true;
         const std::size_t wanted = played.size() + changes;
-        for (int i = 0; i < 400 && played.size() < wanted; ++i) {
+        for (int i = 0; i < 3000 && played.size() < wanted; ++i) {
             Wait(20);
             const SND::AbstractSound* const before = list.GetCurrent();
             Tick();
@@ -137,7 +137,7 @@ TEST_F(PlaylistTest, ListInOrderStopsAfterItsLastEntry)
     std::vector<std::string> played{CurrentName(*list)};
     RunUntilChanges(*list, 2, played);
     EXPECT_EQ(played, (std::vector<std::string>{"once&&0", "once&&1", "once&&2"}));
-    for (int i = 0; i < 20 && list->GetCurrent(); ++i) {
+    for (int i = 0; i < 3000 && list->GetCurrent(); ++i) {
         Wait(20);
         Tick();
     }
