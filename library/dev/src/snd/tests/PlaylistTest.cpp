@@ -65,7 +65,9 @@ protected:
     static void Wait(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
     // Ticks every 20 ms until `changes` new entries have started or a generous
-    // minute is up; whether the emitter played after every tick.
+    // minute is up; whether the emitter played after every tick that started
+    // an entry. (An entry may end between any other tick and the check: a
+    // stopped list never reaches its changes.)
     bool RunUntilChanges(SND::Playlist& list, std::size_t changes, std::vector<std::string>& played)
     {
         bool alwaysPlaying = true;
@@ -76,7 +78,7 @@ protected:
             Tick();
             if (list.GetCurrent() != before && list.GetCurrent())
                 played.push_back(CurrentName(list));
-            alwaysPlaying = alwaysPlaying && emitter->IsPlaying();
+            alwaysPlaying = alwaysPlaying && (list.GetCurrent() == before || emitter->IsPlaying());
         }
         return alwaysPlaying;
     }
