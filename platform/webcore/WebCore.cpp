@@ -562,15 +562,18 @@ void WebCore::SetCreationRefused(bool refused)
     creationRefused = refused;
 }
 
-void WebCore::Reset()
+void WebCore::Shutdown()
 {
-    if (theCore) {
-        while (!theCore->views.empty())
-            theCore->views.back()->destroy();
-        delete theCore;
-        theCore = nullptr;
-    }
     creationRefused = false;
+    if (!theCore)
+        return;
+    while (!theCore->views.empty())
+        theCore->views.back()->destroy();
+    for (WebView* view : destroyedViews)
+        delete view;
+    destroyedViews.clear();
+    delete theCore;
+    theCore = nullptr;
 }
 
 void WebCore::RegisterVfsStream(VfsStream* value)

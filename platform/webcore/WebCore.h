@@ -182,9 +182,9 @@ public:
     static WebCore* Get();
     // Tests: makes every later GetCreate fail while no engine exists.
     static void SetCreationRefused(bool refused);
-    // Tests: deletes the engine with the views left on it and lifts a
-    // refusal, so that the next GetCreate starts a new engine.
-    static void Reset();
+    // Tests: destroys the engine with the views still open and lifts a
+    // refusal; a later GetCreate makes a new one.
+    static void Shutdown();
 
     void setBaseDirectory(const std::string& directory) { baseDirectory = directory; }
     void setCacheRelativeDirectory(const std::string& directory) { cacheDirectory = directory; }

@@ -99,8 +99,10 @@ public:
 class WebCoreTest : public testing::Test
 {
 protected:
+    // A fresh engine each test: the process keeps one until it is shut down.
     WebCoreTest()
     {
+        WebCore::Shutdown();
         core = WebCore::GetCreate(1, true, 0);
         core->RegisterVfsStream(&stream);
         view = core->createWebView(4, 2, false, false, 70);
@@ -113,7 +115,7 @@ protected:
         if (view)
             view->destroy();
         // The engine is one a process: the next test starts from none.
-        WebCore::Reset();
+        WebCore::Shutdown();
     }
 
     MapStream stream;
@@ -131,13 +133,15 @@ TEST_F(WebCoreTest, OneEngineAndOnlyFormatZero)
 
 TEST(WebCoreCreationTest, RefusedCreationGivesNoEngine)
 {
+    // Refusal holds only while no engine exists: one from an earlier test goes.
+    WebCore::Shutdown();
     ASSERT_EQ(WebCore::Get(), nullptr);
     WebCore::SetCreationRefused(true);
     EXPECT_EQ(WebCore::GetCreate(1, true, 0), nullptr);
     WebCore::SetCreationRefused(false);
     EXPECT_EQ(WebCore::GetCreate(1, true, 3), nullptr);
     EXPECT_NE(WebCore::GetCreate(1, true, 0), nullptr);
-    WebCore::Reset();
+    WebCore::Shutdown();
     EXPECT_EQ(WebCore::Get(), nullptr);
 }
 

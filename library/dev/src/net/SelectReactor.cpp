@@ -33,6 +33,14 @@ int SelectReactor::reset_timer_interval(long timerId, const ACE_Time_Value& inte
     return result;
 }
 
+int SelectReactor::cancel_timer(long timerId, const void** arg, int dontCallHandleClose)
+{
+    // No wake-up: a reactor that wakes for a cancelled timer finds nothing due.
+    if (!timer_queue_)
+        return 0;
+    return timer_queue_->cancel(timerId, arg, dontCallHandleClose);
+}
+
 void SelectReactor::WakeForTimers()
 {
     // The holder of the token reckons its wait after its dispatch; a free

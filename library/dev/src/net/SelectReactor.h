@@ -8,8 +8,13 @@ namespace NET {
 // arm a timer, and the token is held for the whole of a dispatch: a thread
 // that arms a timer while holding a lock that a dispatched handler waits for
 // would never get it back. Timers go straight into the timer queue, which
-// has a lock of its own, and a reactor waiting in select is woken so that it
-// counts the new timer in its wait.
+// has a lock of its own (never held while a timer is dispatched), and a
+// reactor waiting in select is woken so that it counts the new timer in its
+// wait. Cancelling one timer by its id goes straight to the queue too: a
+// thread cancelling while it holds a lock a dispatched handler waits for
+// must not wait for that dispatch to end. Cancelling every timer of a handler
+// still takes the token, so that its caller knows none of them is running
+// when it returns (the handler is about to be deleted).
 class SelectReactor : public ACE_Select_Reactor
 {
 public:
@@ -25,6 +30,10 @@ public:
     long schedule_timer(ACE_Event_Handler* handler, const void* arg, const ACE_Time_Value& delay,
                         const ACE_Time_Value& interval = ACE_Time_Value::zero) override;
     int reset_timer_interval(long timerId, const ACE_Time_Value& interval) override;
+    using ACE_Select_Reactor::cancel_timer;
+    // 1 when the timer was in the queue, 0 when it was not (fired, being
+    // dispatched or cancelled).
+    int cancel_timer(long timerId, const void** arg = nullptr, int dontCallHandleClose = 1) override;
 
 private:
     // Wakes a select entered by another thread before the change.

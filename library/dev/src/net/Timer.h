@@ -61,7 +61,10 @@ public:
     // The first firing after delay ms (0: at the reactor's next pass). The
     // id is stored in the timer; 0 and an ERROR when the reactor refuses it.
     std::uint32_t ScheduleTimer(Timer* timer, std::uint64_t delay);
-    // True when the id belonged to a scheduled timer.
+    // True when the id belonged to a scheduled timer. From any thread: on the
+    // network layer's reactors it never waits for a dispatch to end, so the
+    // timer's callback may still be running on the reactor's thread when it
+    // returns; it is not called again for this id.
     bool CancelTimer(std::uint32_t timerId);
     bool IsScheduled(std::uint32_t timerId) const;
     std::size_t CountTimers() const;

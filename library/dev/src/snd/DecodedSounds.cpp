@@ -52,7 +52,7 @@ RawAudioBuffer::~RawAudioBuffer()
 
 bool RawAudioBuffer::IsValid() const
 {
-    return buffer != 0 && alIsBuffer(buffer);
+    return buffer != 0 && bufferGeneration == SoundManager::GetDeviceGeneration() && alIsBuffer(buffer);
 }
 
 bool RawAudioBuffer::IsEmpty() const
@@ -145,6 +145,7 @@ void RawAudioBuffer::InitBuffer()
         return;
     }
     buffer = name;
+    bufferGeneration = SoundManager::GetDeviceGeneration();
 }
 
 void RawAudioBuffer::SetData(const void* data, int size, int format, int frequency)

@@ -2,6 +2,7 @@
 
 // Sounds decoded whole into one OpenAL buffer that every emitter playing
 // them shares; OpenAL does the playing and looping.
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -40,6 +41,8 @@ protected:
     void DoDetach(Emitter& emitter) override;
 
     unsigned buffer = 0;
+    // The device generation the buffer was made in.
+    std::uint32_t bufferGeneration = 0;
     std::set<Emitter*> emitters;
 };
 

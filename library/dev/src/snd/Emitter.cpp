@@ -40,6 +40,7 @@ Emitter::Emitter(EmitterGroup* group) : group(group)
         }
     } else {
         source = name;
+        sourceGeneration = SoundManager::GetDeviceGeneration();
     }
     Reset();
 }
@@ -48,13 +49,13 @@ Emitter::~Emitter()
 {
     // Finalisers may run on any thread: the loop thread deletes the source.
     if (source != kNoSource)
-        SoundManager::ReleaseSourceLater(source);
+        SoundManager::ReleaseSourceLater(source, sourceGeneration);
     delete attenuation;
 }
 
 bool Emitter::HasValidSource() const
 {
-    return source != kNoSource && alIsSource(source);
+    return source != kNoSource && sourceGeneration == SoundManager::GetDeviceGeneration() && alIsSource(source);
 }
 
 int Emitter::SourceState() const
@@ -85,7 +86,7 @@ void Emitter::Retire()
 {
     Reset();
     DisconnectIfActive(endCallback);
-    if (source != kNoSource && alIsSource(source)) {
+    if (HasValidSource()) {
         alSourcei(source, AL_BUFFER, 0);
         alDeleteSources(1, &source);
     }

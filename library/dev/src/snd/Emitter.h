@@ -114,6 +114,8 @@ private:
 
     EmitterGroup* group;
     unsigned source = kNoSource;
+    // The device generation the source was made in.
+    std::uint32_t sourceGeneration = 0;
     AbstractSound* sound = nullptr;
     bool reusable = true;
     uint32_t playStamp = 0;

@@ -2,6 +2,7 @@
 #include "snd/SndLog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <limits>
 #include <mutex>
@@ -34,8 +35,11 @@ namespace {
 struct ReleasedSources
 {
     std::mutex mutex;
-    std::vector<unsigned> sources;
+    // Each with the device generation that made it.
+    std::vector<std::pair<unsigned, std::uint32_t>> sources;
 };
+
+std::atomic<std::uint32_t> deviceGeneration{0};
 
 ReleasedSources& Released()
 {
@@ -95,6 +99,7 @@ SoundManager::~SoundManager()
             alcDestroyContext(context);
         }
         delete device;
+        ++deviceGeneration;
     }
     device = nullptr;
     context = nullptr;
@@ -652,24 +657,29 @@ void SoundManager::Update()
     DeleteReleasedSources();
 }
 
-void SoundManager::ReleaseSourceLater(unsigned source)
+void SoundManager::ReleaseSourceLater(unsigned source, std::uint32_t generation)
 {
     ReleasedSources& released = Released();
     std::lock_guard<std::mutex> guard(released.mutex);
-    released.sources.push_back(source);
+    released.sources.emplace_back(source, generation);
+}
+
+std::uint32_t SoundManager::GetDeviceGeneration()
+{
+    return deviceGeneration.load();
 }
 
 void SoundManager::DeleteReleasedSources()
 {
-    std::vector<unsigned> sources;
+    std::vector<std::pair<unsigned, std::uint32_t>> sources;
     {
         ReleasedSources& released = Released();
         std::lock_guard<std::mutex> guard(released.mutex);
         sources.swap(released.sources);
     }
-    for (unsigned source : sources)
-        if (alIsSource(source))
-            alDeleteSources(1, &source);
+    for (std::pair<unsigned, std::uint32_t>& source : sources)
+        if (source.second == GetDeviceGeneration() && alIsSource(source.first))
+            alDeleteSources(1, &source.first);
 }
 
 void SoundManager::LogState() const

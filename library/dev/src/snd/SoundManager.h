@@ -176,8 +176,14 @@ public:
 
     // The loop thread's frame step: deletes the sources of finalised emitters.
     void Update();
-    // Finalisers call it from any thread; the loop thread deletes the source.
-    static void ReleaseSourceLater(unsigned source);
+    // Finalisers call it from any thread; the loop thread deletes the source
+    // if it was made on the device still open.
+    static void ReleaseSourceLater(unsigned source, std::uint32_t generation);
+    // Counts the manager devices closed. OpenAL's buffer and source numbers
+    // die with their device and the next device hands the same numbers out
+    // again: a sound or emitter collected later than its device deletes its
+    // number only while the generation it was made in is current.
+    static std::uint32_t GetDeviceGeneration();
 
     void LogState() const;
 

@@ -52,6 +52,8 @@ void StreamParameters::ReadInfos(SoundInfos& infos)
 
 bool StreamParameters::HasBuffers() const
 {
+    if (buffersGeneration != SoundManager::GetDeviceGeneration())
+        return false;
     for (const unsigned buffer : buffers)
         if (buffer == kNoBuffer || !alIsBuffer(buffer))
             return false;
@@ -71,16 +73,17 @@ void StreamParameters::CreateBuffers()
         return;
     }
     std::copy(names, names + kBufferCount, buffers);
+    buffersGeneration = SoundManager::GetDeviceGeneration();
 }
 
 void StreamParameters::Release(Emitter* emitter)
 {
     if (emitter)
         emitter->ClearQueue();
-    if (HasBuffers()) {
+    // Buffers of a closed device are forgotten, never deleted.
+    if (HasBuffers())
         alDeleteBuffers(kBufferCount, buffers);
-        std::fill(buffers, buffers + kBufferCount, kNoBuffer);
-    }
+    std::fill(buffers, buffers + kBufferCount, kNoBuffer);
 }
 
 unsigned StreamParameters::Upload(unsigned buffer, int format, int rate, const char* logLine)

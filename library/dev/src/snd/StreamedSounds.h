@@ -54,6 +54,8 @@ public:
     void CreateBuffers();
 
     unsigned buffers[kBufferCount] = {kNoBuffer, kNoBuffer, kNoBuffer, kNoBuffer};
+    // The device generation the buffers were made in.
+    std::uint32_t buffersGeneration = 0;
     float playedTime = 0.0f;
 
 protected:

@@ -218,6 +218,15 @@ std::size_t Log::GetFormatBufferCapacity()
     return SharedBuffer().capacity;
 }
 
+void Log::ResetFormatBuffer()
+{
+    std::lock_guard<std::recursive_mutex> lock(FormatMutex());
+    FormatBuffer& buffer = SharedBuffer();
+    std::free(buffer.data);
+    buffer.data = nullptr;
+    buffer.capacity = 0;
+}
+
 void Log::LogFormatted(const log4cxx::LevelPtr& level, const log4cxx::spi::LocationInfo& location,
                        const LoggerPtr& logger, const char* format, ...)
 {

@@ -42,6 +42,9 @@ public:
     static bool HasConsole();
 
     static std::size_t GetFormatBufferCapacity();
+    // Frees the shared format buffer: the next line sizes it anew, as the
+    // first line of a process does (tests of its sizes).
+    static void ResetFormatBuffer();
     // The least capacity of the shared format buffer: a longer text is cut.
     static constexpr std::size_t kLeastFormatBufferCapacity = 1024;
 

@@ -172,6 +172,11 @@ void DisableMessageBoxes()
     boxesEnabled.store(false);
 }
 
+void EnableMessageBoxes()
+{
+    boxesEnabled.store(true);
+}
+
 bool AreMessageBoxesEnabled()
 {
     return boxesEnabled.load();

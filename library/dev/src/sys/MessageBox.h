@@ -13,6 +13,8 @@ void MessageBoxError(const std::string& title, const std::string& text);
 [[noreturn]] void MessageBoxFatal(const std::string& title, const std::string& text);
 
 void DisableMessageBoxes();
+// Boxes enabled again, as at start (a test that disabled them).
+void EnableMessageBoxes();
 bool AreMessageBoxesEnabled();
 
 // Shows the out-of-memory box and ends the process with code 70.

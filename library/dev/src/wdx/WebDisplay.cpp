@@ -28,16 +28,6 @@ const char* const kFixedWidthNavigationPattern = "";
 const char* const kFixedWidthPagePattern = "";
 constexpr int32_t kFixedPageWidth = 1020;
 
-int32_t popupCounter = 0;
-
-// The site's address, read the first time any web view is hidden.
-struct SiteAddress
-{
-    bool read = false;
-    std::string lowered;
-};
-SiteAddress siteAddress;
-
 const UrlPattern& FixedWidthNavigation()
 {
     static const UrlPattern pattern(kFixedWidthNavigationPattern);
@@ -61,12 +51,13 @@ std::string Lowered(std::string text)
 // pattern.
 bool IsOnSite(const std::string& url)
 {
-    if (!siteAddress.read) {
-        siteAddress.read = true;
+    WebServices& services = GetWebServices();
+    if (!services.siteAddressRead) {
+        services.siteAddressRead = true;
         if (GAF::GameInitializer* const initializer = GetGameInitializer())
-            siteAddress.lowered = Lowered(initializer->GetServerConfig().GetBaseUrl());
+            services.siteAddress = Lowered(initializer->GetServerConfig().GetBaseUrl());
     }
-    return !siteAddress.lowered.empty() && Lowered(url).find(siteAddress.lowered) != std::string::npos;
+    return !services.siteAddress.empty() && Lowered(url).find(services.siteAddress) != std::string::npos;
 }
 
 void ReportLuaError(const LuaPlus::LuaException& error)
@@ -389,7 +380,7 @@ void WebDisplay::onOpenPopup(WebEngine::WebView* popup)
     const LuaPlus::LuaObject openWebBrowser = GetBrowserHelper(state, "OpenWebBrowser");
     if (!openWebBrowser.IsFunction())
         return;
-    const std::string name = "WDX_PopUp_" + std::to_string(popupCounter++);
+    const std::string name = "WDX_PopUp_" + std::to_string(GetWebServices().popupCount++);
     const int64_t handle = IssuePopupHandle(popup);
     if (handle == 0)
         return;

@@ -158,6 +158,14 @@ void StopWebServices()
         services.whitelist.clear();
 }
 
+void ResetWebServices()
+{
+    WebEngine::WebCore::Shutdown();
+    GetWebServices() = WebServices();
+    PopupHandles().clear();
+    givenInitializer = nullptr;
+}
+
 int64_t IssuePopupHandle(WebEngine::WebView* view)
 {
     static int64_t lastHandle = 0;

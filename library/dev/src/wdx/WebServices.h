@@ -24,9 +24,17 @@ struct WebServices
     std::vector<std::string> whitelist;
     std::string execName = "exec";
     std::string execAndCallName = "execAndCall";
+    // Popups are named in turn: "WDX_PopUp_<n>".
+    int32_t popupCount = 0;
+    // The site's address, lowered, read the first time any web view is hidden.
+    bool siteAddressRead = false;
+    std::string siteAddress;
 };
 
 WebServices& GetWebServices();
+// Shuts the engine down and forgets everything above, the popup handles and
+// the given initializer: as at start (tests, once their widgets are gone).
+void ResetWebServices();
 
 // Run by every web view widget's construction: the engine, its configuration
 // when the widget count is 0, the processor, then the count.

@@ -17,6 +17,10 @@ public:
         , previous(&NET::GetClockSource())
     {
         NET::SetClockSource(*this);
+        // The switch moved it on to where earlier tests of the program left
+        // the process-wide clock; a test reads its own start, as it does in
+        // a program of its own, where that clock starts near 0.
+        now = start;
     }
     ~ManualClockSource() override { NET::SetClockSource(*previous); }
 

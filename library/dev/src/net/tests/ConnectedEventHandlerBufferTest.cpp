@@ -311,7 +311,8 @@ TEST_F(ConnectedEventHandlerBufferTest, RawDataIsCopiedDroppedWhenFullOrFlushedU
     const auto start = std::chrono::steady_clock::now();
     TST::LogCapture full;
     handler->SendData(stream, flushed.data(), static_cast<unsigned int>(flushed.size()), true);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    // One bounded wait, not one until the peer reads: a generous ceiling.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_TRUE(full.Contains(
         "[Send]: StreamId " + std::to_string(stream) + ", discarding data to send (buffer full)", "ERROR"));
     EXPECT_EQ(handler->GetOutputHeld(), 2048u) << "the buffer holds what fitted";

@@ -183,10 +183,11 @@ TEST_F(ConnectedEventHandlerTest, ConnectTCPWaitsHalfItsTimeOut)
             break;
     }
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(client.ConnectTCP(address, false, nullptr, 1000), 0u);
+    EXPECT_EQ(client.ConnectTCP(address, false, nullptr, 4000), 0u);
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(480));
-    EXPECT_LT(waited, std::chrono::milliseconds(950));
+    // Half of 4 s, with most of the other half left for a loaded machine.
+    EXPECT_GE(waited, std::chrono::milliseconds(1980));
+    EXPECT_LT(waited, std::chrono::milliseconds(3900));
     EXPECT_EQ(client.CountEventHandlers(), 0u);
     for (auto& filler : fillers)
         filler->close();

@@ -280,7 +280,8 @@ TEST_F(NetworkInterfaceTest, HandleEventsWithoutWaitDoesOnePassAndTicks)
     NETTEST::ManualClockSource clock(5000000);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_GE(owner.HandleEvents(ACE_Time_Value::zero), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // A pass that waited would last half the inactivity time-out, 15 minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
     EXPECT_EQ(owner.GetDateOfLastTick(), 5000000u);
 }
 

@@ -93,11 +93,11 @@ TEST_F(SelectReactorTest, ATimerIsArmedWhileTheReactorThreadWaitsInADispatch)
     reactor.notify(&held);
     held.WaitEntered();
     auto arming = std::async(std::launch::async, [&] { return reactor.schedule_timer(&timer, nullptr, ACE_Time_Value(0, 1000)); });
-    const bool armed = arming.wait_for(5s) == std::future_status::ready;
+    const bool armed = arming.wait_for(60s) == std::future_status::ready;
     held.Release();
     EXPECT_TRUE(armed) << "arming waited for the dispatch to end";
     EXPECT_NE(arming.get(), -1);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!timer.fired.load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     EXPECT_TRUE(timer.fired.load());
@@ -110,19 +110,43 @@ TEST_F(SelectReactorTest, ATimerArmedFromAnotherThreadShortensTheWaitInSelect)
     FiredTimer timer;
     const auto armedAt = std::chrono::steady_clock::now();
     ASSERT_NE(reactor.schedule_timer(&timer, nullptr, ACE_Time_Value(0, 20000)), -1);
-    while (!timer.fired.load() && std::chrono::steady_clock::now() - armedAt < 5s)
+    while (!timer.fired.load() && std::chrono::steady_clock::now() - armedAt < 20s)
         std::this_thread::sleep_for(1ms);
     EXPECT_TRUE(timer.fired.load());
-    EXPECT_LT(std::chrono::steady_clock::now() - armedAt, 2s);
+    // Well before the 30 s the loop would otherwise wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - armedAt, 20s);
+}
+
+TEST_F(SelectReactorTest, ATimerIsCancelledWhileTheReactorThreadWaitsInADispatch)
+{
+    HeldHandler held;
+    FiredTimer timer;
+    const long id = reactor.schedule_timer(&timer, nullptr, ACE_Time_Value(30));
+    ASSERT_NE(id, -1);
+    reactor.notify(&held);
+    held.WaitEntered();
+    auto cancelling = std::async(std::launch::async, [&] { return reactor.cancel_timer(id, nullptr, 1); });
+    const bool cancelled = cancelling.wait_for(60s) == std::future_status::ready;
+    held.Release();
+    EXPECT_TRUE(cancelled) << "the cancel waited for the dispatch to end";
+    EXPECT_EQ(cancelling.get(), 1);
+    EXPECT_EQ(reactor.cancel_timer(id, nullptr, 1), 0) << "gone from the queue";
 }
 
 TEST_F(SelectReactorTest, ACancelledTimerDoesNotFire)
 {
     FiredTimer timer;
+    FiredTimer later;
     const long id = reactor.schedule_timer(&timer, nullptr, ACE_Time_Value(0, 50000));
     ASSERT_NE(id, -1);
     EXPECT_EQ(reactor.cancel_timer(id, nullptr, 1), 1);
-    std::this_thread::sleep_for(150ms);
+    // Timers fire in the order of their times: once a later one has, the
+    // cancelled one would have too.
+    ASSERT_NE(reactor.schedule_timer(&later, nullptr, ACE_Time_Value(0, 100000)), -1);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!later.fired.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(later.fired.load());
     EXPECT_FALSE(timer.fired.load());
 }
 

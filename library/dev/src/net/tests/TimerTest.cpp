@@ -1,7 +1,15 @@
 #include "net/Timer.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <ace/Reactor.h>
@@ -12,9 +20,11 @@
 #include "net/NetworkInterface.h"
 #include "net/NetworkInterfaceManager.h"
 #include "net/Retransmitter.h"
+#include "net/SelectReactorInThread.h"
 #include "net/testing/ManualClockSource.h"
 #include "net/testing/ManualTimerClock.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/WaitUntil.h"
 
 namespace {
 
@@ -209,6 +219,71 @@ TEST_F(TimerHandlerTest, ARefusedSchedulingForgetsTheIdAndReturnsZero)
     EXPECT_EQ(handler.CountTimers(), 0u);
     EXPECT_FALSE(handler.CancelTimer(1));
     EXPECT_EQ(capture.Count("[TimerHandler]: the reactor refused timer 1 (delay 1 ms)", "ERROR"), 1);
+}
+
+// The reactor holds its token for the whole of a dispatch. A thread that
+// cancels a timer while holding a lock its running callback waits for must
+// get its answer without waiting for that dispatch to end.
+TEST(TimerCancelAcrossThreadsTest, ACancelNeverWaitsForTheCallbackItHoldsUp)
+{
+    struct Row
+    {
+        const char* name;
+        std::uint64_t period;
+    };
+    for (const Row row : {Row{"one-shot", 0}, Row{"periodic", 1}}) {
+        SCOPED_TRACE(row.name);
+        const std::unique_ptr<ACE_Reactor> reactor(NET::CreateReactor());
+        RecordingInterface owner(reactor.get());
+        NET::TimerHandler handler(&owner);
+        std::mutex held;
+        std::promise<void> entered;
+        std::atomic<int> fired{0};
+        std::atomic<bool> returned{false};
+        RecordingTimer timer(row.period);
+        timer.onFire = [&] {
+            if (fired++ == 0)
+                entered.set_value();
+            const std::lock_guard<std::mutex> wait(held);
+            returned = true;
+        };
+
+        std::atomic<bool> stop{false};
+        std::thread pump([&] {
+            while (!stop) {
+                ACE_Time_Value wait(0, 10000);
+                reactor->handle_events(&wait);
+            }
+        });
+
+        std::uint32_t id = 0;
+        bool cancelled = false;
+        bool stillScheduled = true;
+        std::future<void> canceller = std::async(std::launch::async, [&] {
+            std::unique_lock<std::mutex> hold(held);
+            id = handler.ScheduleTimer(&timer, 0);
+            if (entered.get_future().wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+                return;
+            cancelled = handler.CancelTimer(id);
+            stillScheduled = handler.IsScheduled(id);
+        });
+        if (canceller.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            // Deadlocked: nothing can be unwound.
+            std::fprintf(stderr, "the cancel of a running %s timer never returned\n", row.name);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        EXPECT_NE(id, 0u);
+        EXPECT_EQ(fired, 1);
+        EXPECT_TRUE(cancelled);
+        EXPECT_FALSE(stillScheduled);
+        EXPECT_TRUE(TST::WaitUntil([&] { return returned.load(); }, 60000));
+        stop = true;
+        pump.join();
+        EXPECT_EQ(fired, 1);
+        EXPECT_EQ(handler.CountTimers(), 0u);
+        EXPECT_EQ(timer.GetTimerId(), 0u);
+    }
 }
 
 class RecordingListener : public NET::RetransmissionListener

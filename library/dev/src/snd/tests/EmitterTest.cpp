@@ -710,7 +710,7 @@ TEST_F(EmitterTest, StreamManagerAppliesPendingChangesEachPass)
     // Running, the thread ticks by itself every 100 ms.
     streams.AddStream(stream, emitter);
     streams.SetRunning(true);
-    for (int i = 0; i < 100 && stream->updates < 4; ++i)
+    for (int i = 0; i < 3000 && stream->updates < 4; ++i)
         SYS::Thread::Sleep(20);
     streams.SetRunning(false);
     EXPECT_GE(stream->updates, 4);

@@ -79,10 +79,11 @@ protected:
             dir.WriteFile(name, boost::filesystem::path(name).extension() == ".mp3" ? shortMp3 : shortOgg);
     }
     std::string CurrentLeaf() { return Leaf(player().GetFiles()[std::size_t(player().GetOrder()[std::size_t(player().GetCurrentPosition())])]); }
-    // Passes of the stream thread and frames until `done` holds (at most 4 s).
-    bool RunUntil(const std::function<bool()>& done)
+    // Passes of the stream thread and frames, 20 ms apart, until `done` holds
+    // (by default a generous minute at most).
+    bool RunUntil(const std::function<bool()>& done, int passes = 3000)
     {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < passes; ++i) {
             if (done())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -241,8 +242,8 @@ TEST_F(MusicPlayerTest, EndOfTheLastSongFollowsTheRepeatMode)
             EXPECT_EQ(player().GetCurrentSound(), lastSound);
             EXPECT_FALSE(emitter->IsPlaying());
             EXPECT_EQ(player().GetSongInfos().title, boost::filesystem::path(last).stem().string());
-            // Nothing more comes.
-            RunUntil([] { return false; });
+            // Nothing more comes in four seconds of passes, longer than a song.
+            RunUntil([] { return false; }, 200);
             EXPECT_EQ(NewSongs(), before + 1);
             break;
         case kAll:

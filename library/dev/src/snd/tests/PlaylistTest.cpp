@@ -64,19 +64,21 @@ protected:
     void Tick() { manager->GetStreamManager().RunPass(); }
     static void Wait(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-    // Ticks every 20 ms until `changes` new entries have started or the time
-    // is up; whether the emitter played after every tick.
+    // Ticks every 20 ms until `changes` new entries have started or a generous
+    // minute is up; whether the emitter played after every tick that started
+    // an entry. (An entry may end between any other tick and the check: a
+    // stopped list never reaches its changes.)
     bool RunUntilChanges(SND::Playlist& list, std::size_t changes, std::vector<std::string>& played)
     {
         bool alwaysPlaying = true;
         const std::size_t wanted = played.size() + changes;
-        for (int i = 0; i < 400 && played.size() < wanted; ++i) {
+        for (int i = 0; i < 3000 && played.size() < wanted; ++i) {
             Wait(20);
             const SND::AbstractSound* const before = list.GetCurrent();
             Tick();
             if (list.GetCurrent() != before && list.GetCurrent())
                 played.push_back(CurrentName(list));
-            alwaysPlaying = alwaysPlaying && emitter->IsPlaying();
+            alwaysPlaying = alwaysPlaying && (list.GetCurrent() == before || emitter->IsPlaying());
         }
         return alwaysPlaying;
     }
@@ -137,7 +139,7 @@ TEST_F(PlaylistTest, ListInOrderStopsAfterItsLastEntry)
     std::vector<std::string> played{CurrentName(*list)};
     RunUntilChanges(*list, 2, played);
     EXPECT_EQ(played, (std::vector<std::string>{"once&&0", "once&&1", "once&&2"}));
-    for (int i = 0; i < 20 && list->GetCurrent(); ++i) {
+    for (int i = 0; i < 3000 && list->GetCurrent(); ++i) {
         Wait(20);
         Tick();
     }

@@ -10,6 +10,8 @@
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "snd/DecodedSounds.h"
+#include "snd/Emitter.h"
 #include "snd/SoundBufferProperties.h"
 #include "snd/SoundManager.h"
 #include "snd/tests/TestSounds.h"
@@ -58,6 +60,49 @@ private:
     bool available;
     unsigned* made;
 };
+
+// OpenAL's numbers die with their device, and the next device hands the
+// same numbers out again: a sound or an emitter collected once its device is
+// gone leaves the next device's buffer and source alone.
+TEST(SoundDeviceGenerationTest, NumbersOfAClosedDeviceNeverReachTheNextOne)
+{
+    XML::Initialize();
+    SND::SoundManager* manager = SND::SoundManager::GetInstance();
+    SND::Testing::OpenNullDevice(*manager);
+    ASSERT_TRUE(manager->HasContext());
+    auto* const oldSound = new SND::RawAudioBuffer(nullptr);
+    oldSound->InitBuffer();
+    ASSERT_TRUE(oldSound->IsValid());
+    auto* const oldEmitter = new SND::Emitter(nullptr);
+    ASSERT_TRUE(oldEmitter->HasValidSource());
+    const unsigned oldBuffer = oldSound->GetBufferName();
+    const unsigned oldSource = oldEmitter->GetSource();
+    manager->Shutdown();
+    SND::SoundManager::ReleaseInstance();
+
+    manager = SND::SoundManager::GetInstance();
+    SND::Testing::OpenNullDevice(*manager);
+    ASSERT_TRUE(manager->HasContext());
+    ALuint buffer = 0;
+    ALuint source = 0;
+    alGenBuffers(1, &buffer);
+    alGenSources(1, &source);
+    ASSERT_EQ(buffer, oldBuffer) << "the next device reuses the numbers";
+    ASSERT_EQ(source, oldSource);
+    EXPECT_FALSE(oldSound->IsValid());
+    EXPECT_FALSE(oldEmitter->HasValidSource());
+    // As the collector's finalisers would, at any later time.
+    delete oldSound;
+    delete oldEmitter;
+    manager->Update();
+    EXPECT_TRUE(alIsBuffer(buffer));
+    EXPECT_TRUE(alIsSource(source));
+
+    alDeleteSources(1, &source);
+    alDeleteBuffers(1, &buffer);
+    manager->Shutdown();
+    SND::SoundManager::ReleaseInstance();
+}
 
 TEST_F(SoundManagerTest, CacheLoadsFromDefinitionsAndFindsLoadedSoundsInAnyCase)
 {

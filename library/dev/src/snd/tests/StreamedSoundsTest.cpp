@@ -21,6 +21,7 @@
 #include "sys/VirtualFileSystem.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/VfsVolumeWriter.h"
+#include "testsupport/WaitUntil.h"
 
 namespace {
 
@@ -234,8 +235,8 @@ TEST_F(StreamedSoundsTest, AWavDataChunkClaimingTooMuchEnds)
     SND::Emitter* const emitter = Emitter();
     emitter->SetBuffer(sound);
     emitter->Play();
-    Wait(900);
-    EXPECT_FALSE(emitter->IsPlaying());
+    // A 0.3 s sound: the stream ends at its real data, however loaded the machine.
+    EXPECT_TRUE(TST::WaitUntil([&] { return !emitter->IsPlaying(); }, 60000));
     EXPECT_FALSE(capture.Contains("Streaming hole"));
     emitter->SetBuffer(nullptr);
     delete sound;
@@ -252,7 +253,8 @@ TEST_F(StreamedSoundsTest, AnMp3StreamNeverFeedsItsId3v1Tag)
     SND::Emitter* const emitter = Emitter();
     emitter->SetBuffer(sound);
     emitter->Play();
-    Wait(300);
+    // Every frame fed once the half second has played.
+    EXPECT_TRUE(TST::WaitUntil([&] { return !emitter->IsPlaying(); }, 60000));
     EXPECT_EQ(sound->GetInfos().title.substr(0, std::strlen(FeedWatch::marker)), FeedWatch::marker);
     emitter->SetBuffer(nullptr);
     delete sound;

@@ -29,12 +29,14 @@ public:
     {
         const std::vector<int16_t> samples(static_cast<std::size_t>(44100 * seconds) * channels, 0);
         alGenBuffers(1, &buffer);
+        generation = SoundManager::GetDeviceGeneration();
         alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
                      static_cast<ALsizei>(samples.size() * sizeof(int16_t)), 44100);
     }
+    // Collected at any time, maybe once its device is gone.
     ~SilentBuffer() override
     {
-        if (alIsBuffer(buffer))
+        if (generation == SoundManager::GetDeviceGeneration() && alIsBuffer(buffer))
             alDeleteBuffers(1, &buffer);
     }
 
@@ -55,6 +57,7 @@ private:
     bool loopSource;
     float seconds;
     ALuint buffer = 0;
+    std::uint32_t generation = 0;
 };
 
 // A definition whose file always exists and whose sound is silence.

@@ -13,6 +13,7 @@
 #include "sys/DiskFileSystem.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/WaitUntil.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(ChildProcessTest, PollingSeesTheChildRunThenEnd)
     SYS::Win32Process process;
     ASSERT_TRUE(process.Start("sleep 0.3; exit 7"));
     EXPECT_FALSE(process.IsTerminated());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!process.IsTerminated() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(process.GetExitCode(), 7);
@@ -136,7 +137,8 @@ TEST(ChildProcessTest, AbandonedChildrenAreReaped)
     {
         SYS::Win32Process process;
         ASSERT_TRUE(process.Start("echo $$ > '" + pidFile + "'"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Abandoned once it has written its number, however long it takes to start.
+        EXPECT_TRUE(TST::WaitUntil([&] { return dir.ReadFile("pid").find('\n') != std::string::npos; }, 60000));
     }
     const std::string pid = dir.ReadFile("pid");
     ASSERT_FALSE(pid.empty());

@@ -98,6 +98,7 @@ class CommandLineDeathTest : public testing::Test
 {
 protected:
     void SetUp() override { SYS::DisableMessageBoxes(); }
+    void TearDown() override { SYS::EnableMessageBoxes(); }
 };
 
 TEST_F(CommandLineDeathTest, ErrorsEndWithTheFatalBox)

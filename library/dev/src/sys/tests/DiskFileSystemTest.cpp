@@ -24,7 +24,8 @@ namespace {
 
 bool WaitFor(const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 500; ++i) {
+    // A generous minute at most.
+    for (int i = 0; i < 6000; ++i) {
         if (condition())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,5 +1,5 @@
-// The shared format buffer in a process of its own, so that its sizes start
-// from the first line logged here.
+// The shared format buffer, its sizes starting from the first line logged
+// here as in a process of its own.
 #include "sys/Log.h"
 
 #include <string>
@@ -11,6 +11,7 @@
 TEST(LogBufferTest, SizesFollowTheLongestFormatSeen)
 {
     static const SYS::LoggerPtr logger = SYS::Log::GetLogger("Quarrow.SYS.Test");
+    SYS::Log::ResetFormatBuffer();
     TST::LogCapture capture;
 
     // A 10-character format: the buffer keeps its 1024 bytes and a 5000-byte
@@ -28,4 +29,5 @@ TEST(LogBufferTest, SizesFollowTheLongestFormatSeen)
     const std::string shortFormat(100, 'y');
     SYS::Log::LogFormatted(log4cxx::Level::getInfo(), LOG4CXX_LOCATION, logger, shortFormat.c_str());
     EXPECT_EQ(SYS::Log::GetFormatBufferCapacity(), 1200u);
+    SYS::Log::ResetFormatBuffer();
 }

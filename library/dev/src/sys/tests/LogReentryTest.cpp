@@ -49,6 +49,8 @@ IMPLEMENT_LOG4CXX_OBJECT(EchoAppender)
 
 TEST(LogReentryTest, AppenderMayLogWhileALineIsBeingWritten)
 {
+    // The inner line is cut at the least capacity, whatever was logged before.
+    SYS::Log::ResetFormatBuffer();
     TST::LogCapture capture;
     const auto echo = std::make_shared<EchoAppender>();
     TestLogger()->addAppender(echo);

@@ -227,12 +227,15 @@ TEST(SymbolTest, ArchivedSymbolsAreInternedWhenRead)
         boost::archive::xml_oarchive archive(xml);
         archive << boost::serialization::make_nvp("tracks", tracks);
     }
-    // A symbol never seen by this process before is interned on the way in.
+    // A symbol never seen by this process before is interned on the way in:
+    // symbols stay for good, so each run of the test reads a new one.
+    static int runs = 0;
+    const std::string toe = "SymbolTest.Toe" + std::to_string(++runs);
     std::string text = xml.str();
     const std::string::size_type at = text.find("SymbolTest.Leg");
     ASSERT_NE(at, std::string::npos);
-    text.replace(at, 14, "SymbolTest.Toe");
-    EXPECT_FALSE(SYS::SymbolManager::Get().Contains("SymbolTest.Toe"));
+    text.replace(at, 14, toe);
+    EXPECT_FALSE(SYS::SymbolManager::Get().Contains(toe.c_str()));
 
     std::istringstream input(text);
     std::vector<std::pair<SYS::Symbol, int>> loaded;
@@ -240,6 +243,6 @@ TEST(SymbolTest, ArchivedSymbolsAreInternedWhenRead)
     archive >> boost::serialization::make_nvp("tracks", loaded);
     ASSERT_EQ(loaded.size(), 2u);
     EXPECT_EQ(loaded[0].first, tracks[0].first);
-    EXPECT_EQ(loaded[1].first, SYS::Symbol::FromCString("SymbolTest.Toe"));
+    EXPECT_EQ(loaded[1].first, SYS::Symbol::FromCString(toe.c_str()));
     EXPECT_EQ(loaded[1].second, 2);
 }

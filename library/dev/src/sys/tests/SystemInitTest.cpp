@@ -1,5 +1,6 @@
 #include "sys/SystemInit.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -96,6 +97,15 @@ TEST(SystemInitTest, FileVersionOrderAndReading)
 TEST(SystemInitTest, Counters)
 {
     SYS::CounterManager* counters = SYS::CounterManager::GetInstance();
+    // The start-up keeps the counters for the life of the process: this
+    // test's own start from 0 whatever ran before.
+    std::vector<std::string> left;
+    counters->ForEach([&](const std::string& name, uint32_t) {
+        if (name.compare(0, 5, "test.") == 0)
+            left.push_back(name);
+    });
+    for (const std::string& name : left)
+        counters->Decrement(name, UINT32_MAX);
     counters->Increment("test.a", 3);
     counters->Decrement("test.a", 5);
     EXPECT_EQ(counters->Get("test.a"), 0u);

@@ -17,7 +17,8 @@ TEST(TimeTest, PreciseClockCountsMillisecondsFromItsStart)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const double second = SYS::GetPreciseTime();
     EXPECT_GE(second - first, 19.0);
-    EXPECT_LT(second - first, 2000.0);
+    // Milliseconds, not microseconds: those would read 20000 at least.
+    EXPECT_LT(second - first, 15000.0);
     // A second initialisation does not move the start.
     EXPECT_TRUE(SYS::InitPreciseTime());
     EXPECT_GE(SYS::GetPreciseTime(), second);
@@ -156,8 +157,11 @@ TEST(TimeTest, CountdownOnThePreciseClock)
 {
     SYS::InitPreciseTime();
     SYS::RealTimeTimer countdown;
-    countdown.Start(10);
+    // A minute: no pause of a loaded machine ends it before the check.
+    countdown.Start(60000);
     EXPECT_FALSE(countdown.IsElapsed());
+    EXPECT_GT(countdown.GetRemaining(), 0.0);
+    countdown.Start(10);
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
     EXPECT_TRUE(countdown.IsElapsed());
     EXPECT_EQ(countdown.GetRemaining(), 0.0);

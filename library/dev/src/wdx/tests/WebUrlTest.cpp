@@ -116,9 +116,12 @@ TEST(WebUrlTest, PathOnlyEntriesApplyToAdmittedSitesAndTheDataDirectory)
 
 TEST(WebUrlTest, InvalidPatternIsLoggedOnceAndMatchesNothing)
 {
+    // A pattern is reported once a process: each run of the test has its own.
+    static int runs = 0;
+    const std::string pattern = "(unclosed" + std::to_string(++runs);
     TST::LogCapture log;
-    EXPECT_FALSE(WDX::IsAcceptedByWhitelistEntry("http://a.b/", "(unclosed"));
-    EXPECT_FALSE(WDX::IsAcceptedByWhitelistEntry("http://c.d/", "(unclosed"));
+    EXPECT_FALSE(WDX::IsAcceptedByWhitelistEntry("http://a.b/", pattern));
+    EXPECT_FALSE(WDX::IsAcceptedByWhitelistEntry("http://c.d/", pattern));
     int lines = 0;
     for (const TST::LogEntry& entry : log.Entries())
         if (entry.logger == "Quarrow.WDX" && entry.level == "ERROR")

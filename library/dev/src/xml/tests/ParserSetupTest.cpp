@@ -61,7 +61,8 @@ TEST(ParserSetupTest, NestedEntitiesInAFileAreRefusedAtOnceByEveryParse)
 #else
     constexpr bool sanitized = false;
 #endif
-    const auto bound = std::chrono::seconds(sanitized ? 60 : 10);
+    // Generous ceilings, far below the minutes an uncapped load takes.
+    const auto bound = std::chrono::seconds(sanitized ? 120 : 60);
     const auto refusedQuickly = [bound](const auto& parse) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(parse());

@@ -20,8 +20,10 @@ namespace WDXTest {
 class WebFixture : public GAFTest::EngineFixture
 {
 protected:
+    // A fresh web engine each test: the process keeps one for its whole run.
     void SetUp() override
     {
+        WDX::ResetWebServices();
         inTemp = std::make_unique<TST::ScopedCurrentDir>(temp.Path());
         EngineFixture::SetUp();
     }
@@ -32,6 +34,7 @@ protected:
             delete widget;
         widgets.clear();
         EngineFixture::TearDown();
+        WDX::ResetWebServices();
         inTemp.reset();
     }
 

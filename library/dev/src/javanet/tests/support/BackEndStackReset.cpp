@@ -1,8 +1,9 @@
 // The first direct back-end transport of a process builds the "JavaNET"
 // stack with its own host, port and path, and every later one reuses it: the
-// game reads one base URL for its whole run, but the tests of this program
-// each point the hub at a fake back end of their own. So every test starts
-// without the stack, once its fixture (and every stream on the stack) is gone.
+// game reads one base URL for its whole run, but tests each point the
+// transport (or the hub over it) at a fake back end of their own. So every
+// test starts without the stack, once its fixture (and every stream on the
+// stack) is gone. Built into the test programs of the modules over it too.
 #include <gtest/gtest.h>
 
 #include "javanet/JavaNetProtocol.h"
