@@ -32,6 +32,7 @@ namespace NET {
 namespace {
 
 using Guard = ACE_Guard<ACE_Recursive_Thread_Mutex>;
+using FloodGuard = ACE_Guard<ACE_Thread_Mutex>;
 
 // The per-message lines go to the message logger at its level, and only
 // when "Quarrow.NET" takes INFO.
@@ -438,10 +439,10 @@ void NetworkInterface::ForgetStreamNoLock(std::uint32_t streamId)
     const auto found = streams.find(streamId);
     if (found == streams.end())
         return;
+    incoming->EraseStream(streamId);
+    batch->EraseStream(streamId);
     {
-        Guard queueGuard(queueMutex);
-        incoming->EraseStream(streamId);
-        batch->EraseStream(streamId);
+        FloodGuard floodGuard(floodMutex);
         floodedStreams.erase(streamId);
     }
     receivedSequenceNumbers.erase(streamId);
@@ -467,12 +468,8 @@ void NetworkInterface::ForgetStreamNoLock(std::uint32_t streamId)
 
 bool NetworkInterface::ReadPacket(std::uint32_t streamId, Message& packet)
 {
-    {
-        // A flooding stream is read no more: it goes once its queue is handled.
-        Guard guard(queueMutex);
-        if (floodedStreams.count(streamId) != 0)
-            return false;
-    }
+    if (IsFlooded(streamId))
+        return false;
     const SessionLayer& session = packet.GetSessionLayer();
     // Once a packet and before any type is looked up: a resend of a packet
     // holding an unhandled type is still acknowledged and still a duplicate.
@@ -553,12 +550,14 @@ bool NetworkInterface::DispatchReadMessages(std::uint32_t streamId,
                 RunAtOnce(entry.first, streamId, entry.second);
                 continue;
             }
-            if (floodedStreams.count(streamId) != 0 ||
-                incoming->Push(streamId, entry.second, entry.first->GetQueueFlag()))
+            if (IsFlooded(streamId) || incoming->Push(streamId, entry.second, entry.first->GetQueueFlag()))
                 continue;
             // Dropped as a whole, once: what it queued is still handled, the
             // rest of what it sends is not read.
-            floodedStreams.insert(streamId);
+            {
+                FloodGuard floodGuard(floodMutex);
+                floodedStreams.insert(streamId);
+            }
             flooded = true;
             SYS_LOG_WARN(GetLogger(), "NetworkInterface",
                          "[ReadMessage]: streamId %u holds %d queued messages (%llu bytes), over the limits of %u "
@@ -567,12 +566,18 @@ bool NetworkInterface::DispatchReadMessages(std::uint32_t streamId,
                          static_cast<unsigned long long>(incoming->CountBytes(streamId)), incoming->GetStreamLimit(),
                          static_cast<unsigned long long>(incoming->GetStreamByteLimit()));
         }
-        if (!flooded && floodedStreams.count(streamId) != 0)
+        if (!flooded && IsFlooded(streamId))
             return false;
     }
     if (flooded)
         ScheduleStreamDrop(streamId, closeHandler);
     return !flooded;
+}
+
+bool NetworkInterface::IsFlooded(std::uint32_t streamId) const
+{
+    FloodGuard guard(floodMutex);
+    return floodedStreams.count(streamId) != 0;
 }
 
 void NetworkInterface::RunAtOnce(MessageHandler* handler, std::uint32_t streamId, RefCountedMessage& message)

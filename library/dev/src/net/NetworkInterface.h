@@ -368,12 +368,15 @@ private:
     bool DispatchReadMessages(std::uint32_t streamId,
                               std::vector<std::pair<MessageHandler*, RefCountedMessage>>& collected);
     void RunAtOnce(MessageHandler* handler, std::uint32_t streamId, RefCountedMessage& message);
+    bool IsFlooded(std::uint32_t streamId) const;
 
     ACE_Reactor* reactor;
     std::uint64_t inactivityTimeout = 1800000;
     std::unique_ptr<PacketQueue> incoming;
     std::unique_ptr<PacketQueue> batch;
-    // Streams over their queue's limits, waiting for their drop (under queueMutex).
+    // Streams over their queue's limits, waiting for their drop. Its mutex
+    // is taken last, with nothing else taken under it.
+    mutable ACE_Thread_Mutex floodMutex;
     std::set<std::uint32_t> floodedStreams;
     ACE_Thread_Mutex failureMutex;
     std::uint64_t failureWindowStart = 0;
