@@ -414,8 +414,8 @@ SYS_FileOptionHandle* SYS_FileOptionHandler::ConstructFile(const char* path, SYS
             readable = false;
         } else if (SYS::ValuelessKeysSkipped* const skipped = SYS::ValuelessKeysSkipped::Current()) {
             for (const auto& [line, key] : skipped->GetNoted())
-                SYS_LOG_WARN(SYS::SysLogger(), "OptionHandle", "SYS_Option: %s, line %u: key '%s' without a value, ignored",
-                             path, line, key.c_str());
+                SYS_LOG_WARN(SYS::SysLogger(), "OptionHandle", "SYS_Option: %s, key '%s' without a value before line %u, ignored",
+                             path, key.c_str(), line);
             // A file of nothing else costs one more line.
             if (skipped->GetCount() > skipped->GetNoted().size())
                 SYS_LOG_WARN(SYS::SysLogger(), "OptionHandle", "SYS_Option: %s: %zu more keys without a value, ignored",

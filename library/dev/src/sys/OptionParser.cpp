@@ -250,8 +250,14 @@ private:
                     ValueSlot(*current, key.text).clear();
                 return false;
             }
-            if (!value.quoted && (value.text[0] == ']' || value.text[0] == '['))
-                return Refuse("value begins with a bracket");
+            if (!value.quoted && (value.text[0] == ']' || value.text[0] == '[')) {
+                if (!skipped || value.text[0] != '[')
+                    return Refuse("value begins with a bracket");
+                // The last key of a section without a value: the header follows.
+                skipped->Note(scanner.CurrentLine(), key.text);
+                stream.Unget(value);
+                return true;
+            }
             more = stream.Get(token, kOptionValueLimit);
             if (!more || !IsSeparator(token))
                 break;

@@ -27,7 +27,7 @@ public:
     // The innermost one alive on this thread, or null.
     static ValuelessKeysSkipped* Current();
 
-    // A skipped key: the line of the next key's separator, and the key.
+    // A skipped key: the line where what follows it was read, and the key.
     void Note(unsigned line, std::string_view key);
     const std::vector<std::pair<unsigned, std::string>>& GetNoted() const { return noted; }
     std::size_t GetCount() const { return count; }
