@@ -17,7 +17,7 @@ class ValuelessKeysSkipped
 {
 public:
     // Keys named one by one; the others are counted.
-    static const std::size_t kNamedLimit = 10;
+    static constexpr std::size_t kNamedLimit = 10;
 
     ValuelessKeysSkipped();
     ~ValuelessKeysSkipped();

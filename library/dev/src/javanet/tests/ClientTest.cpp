@@ -196,6 +196,27 @@ TEST_F(ClientTest, ARegisteredReplySettlesItsRequest)
     EXPECT_EQ(listener.calls.size(), 1u);
 }
 
+// What replies may answer: a bounded set, the oldest going first, each
+// correlator leaving it once answered.
+TEST_F(ClientTest, TheIssuedCorrelatorsAreABoundedSetOfTheNewest)
+{
+    JavaNET::RequestManager& requests = proxy.GetRequestManager();
+    const std::uint32_t limit = static_cast<std::uint32_t>(JavaNET::RequestManager::kIssuedLimit);
+    for (std::uint32_t i = 1; i <= limit + 5; ++i)
+        requests.Issue(1000 + i, 1);
+    EXPECT_EQ(requests.CountIssued(), JavaNET::RequestManager::kIssuedLimit);
+    EXPECT_FALSE(requests.IsIssued(1005));
+    EXPECT_TRUE(requests.IsIssued(1006));
+    EXPECT_TRUE(requests.IsIssued(1000 + limit + 5));
+    EXPECT_EQ(requests.CheckReply(1006, 1), JavaNET::RequestManager::ReplyCheck::Expected);
+    EXPECT_EQ(requests.CheckReply(1006, 255), JavaNET::RequestManager::ReplyCheck::Expected);
+    EXPECT_EQ(requests.CheckReply(1006, 2), JavaNET::RequestManager::ReplyCheck::WrongCommand);
+    EXPECT_EQ(requests.CheckReply(1005, 1), JavaNET::RequestManager::ReplyCheck::Unasked);
+    requests.RegisterResponse(1006);
+    EXPECT_FALSE(requests.IsIssued(1006));
+    EXPECT_EQ(requests.CountIssued(), JavaNET::RequestManager::kIssuedLimit - 1);
+}
+
 TEST_F(ClientTest, RequestWithoutTimeoutArmsNothing)
 {
     JavaNET::RequestManager& requests = proxy.GetRequestManager();
