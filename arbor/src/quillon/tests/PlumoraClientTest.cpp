@@ -156,7 +156,10 @@ TEST_F(PlumoraClientTest, ErrorsAndTimeoutsReachLuaAndEveryCallbackErrorIsCaught
 
 TEST_F(PlumoraClientTest, ARepliedAnswerIsDecodedAtTheNextUpdate)
 {
-    lua->DoString("Client.Plumora.Plumora_number = 'AB12'");
+    // Asked first: only a reply to a request in flight is decoded.
+    lua->DoString("Client.Plumora.Plumora_number = 'AB12'\n"
+                  "c = Client.Plumora:ProcessPlumoraTransaction('AB12')");
+    ASSERT_EQ(lua->GetGlobal("c").GetInteger(), 10);
     Transport::Deliver(client, 1, 10, std::string("\0\0\0\0\0", 5));
     client.Update();
     EXPECT_EQ(Calls(), "onPlumoraNumberNotValid");

@@ -135,6 +135,30 @@ AvatarCharacteristicsMessageHandler::AvatarCharacteristicsMessageHandler(NET::Ne
 {
 }
 
+void AvatarCharacteristicsMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
+{
+    if (!IsFromServiceStream(streamId))
+        return;
+    RequestHandler* const listener = service->GetRequestHandler();
+    if (!listener)
+        return;
+    MESSAGE::AvatarCharacteristicsMessage answer;
+    try {
+        if (!message.Read(answer))
+            return;
+    } catch (const std::exception& error) {
+        SYS_LOG_ERROR(GetLogger(), "AvatarMessageHandler", "Avatar: AvatarCharacteristicsMessage expected, got %s",
+                      error.what());
+        // The body's correlator when it was read before the failure, else the header's.
+        const unsigned int correlator = answer.correlator != 0 ? answer.correlator : FlaggedCorrelator(message);
+        if (correlator != 0 && service->RemoveRequest(correlator))
+            listener->RequestError(correlator, RequestHandler::kUndecodableAnswerCode);
+        return;
+    }
+    if (service->RemoveRequest(answer.correlator))
+        Report(*listener, answer.correlator, answer);
+}
+
 void AvatarCharacteristicsMessageHandler::Report(RequestHandler& listener, unsigned int,
                                                  const MESSAGE::AvatarCharacteristicsMessage& answer)
 {

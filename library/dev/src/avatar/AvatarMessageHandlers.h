@@ -68,6 +68,11 @@ class AvatarCharacteristicsMessageHandler : public PendingAnswerHandler<MESSAGE:
 public:
     AvatarCharacteristicsMessageHandler(NET::NetworkInterface* owner, ClientAvatarService* service);
 
+    // An answer that does not decode fails its request at once, with
+    // kUndecodableAnswerCode: a login waiting for it would otherwise wait
+    // for the request's time-out, each of its retries again.
+    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;
+
 protected:
     void Report(RequestHandler& listener, unsigned int correlator,
                 const MESSAGE::AvatarCharacteristicsMessage& answer) override;

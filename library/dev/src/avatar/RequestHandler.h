@@ -18,6 +18,9 @@ namespace Avatar {
 class RequestHandler
 {
 public:
+    // The code of RequestError for an answer that arrived but did not decode.
+    static constexpr unsigned int kUndecodableAnswerCode = 255;
+
     virtual ~RequestHandler();
     virtual void RequestError(unsigned int correlator, unsigned int replyCode) = 0;
     virtual void RequestTimeout(unsigned int correlator) = 0;

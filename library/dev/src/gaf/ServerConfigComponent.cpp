@@ -1,6 +1,10 @@
 #include "gaf/ServerConfigComponent.h"
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/format.hpp>
@@ -58,6 +62,28 @@ std::string ServerConfigComponent::ReadServerConfigFromFormat(SYS_Option& option
     }
 }
 
+namespace {
+
+// A port the value names exactly, or the fallback: 70000 or -1 would
+// otherwise wrap to another port and be used. A refused value is named.
+std::uint16_t ReadPort(SYS_Option& options, const char* key, std::uint16_t fallback)
+{
+    if (!options.HasKey(key))
+        return fallback;
+    const std::string text = options.GetString(key, std::string());
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE || value < 0 || value > 65535) {
+        SYS_LOG_ERROR(logger, "ServerConfigComponent", "[Server] %s = \"%s\" is not a port from 0 to 65535: refused",
+                      key, text.c_str());
+        return fallback;
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
+} // namespace
+
 bool ServerConfigComponent::Initialize(GameInitializer& initializer)
 {
     SYS_Option& options = initializer.GetOptions();
@@ -69,8 +95,8 @@ bool ServerConfigComponent::Initialize(GameInitializer& initializer)
     timeServerName = ReadServerConfigFromFormat(options, "TimeServerName");
     if (timeServerName.empty())
         timeServerName = name;
-    port = options.Get("Port", uint16_t(0));
-    timeServerPort = options.Get("TimeServerPort", port);
+    port = ReadPort(options, "Port", 0);
+    timeServerPort = ReadPort(options, "TimeServerPort", port);
     baseUrl = ReadServerConfigFromFormat(options, "BaseUrl");
     advertBaseUrl = ReadServerConfigFromFormat(options, "AdvertBaseUrl");
     updateUrl = options.GetString("UpdateUrl", std::string());

@@ -105,12 +105,14 @@ void Client::RemoveRequestByCorrelator(const unsigned int correlator)
 
 unsigned int Client::QueueMessage(char commandId, const NET::Data& body)
 {
-    return implementation->QueueMessage(commandId, body, serviceCode, 0);
+    const unsigned int correlator = implementation->QueueMessage(commandId, body, serviceCode, 0);
+    requestManager.Issue(correlator, static_cast<std::uint8_t>(commandId));
+    return correlator;
 }
 
 unsigned int Client::QueueEmptyMessage(char commandId)
 {
-    return implementation->QueueMessage(commandId, NET::Data(), serviceCode, 0);
+    return QueueMessage(commandId, NET::Data());
 }
 
 void Client::QueueMessage(NET::Message& message)

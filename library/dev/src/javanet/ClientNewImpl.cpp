@@ -7,6 +7,7 @@
 #include "javanet/Client.h"
 #include "javanet/JavaNETLog.h"
 #include "javanet/JavaNetProtocol.h"
+#include "javanet/RequestManager.h"
 #include "javanet/ResponseHandler.h"
 #include "net/AddressUtils.h"
 #include "net/ClientNetworkInterface.h"
@@ -162,6 +163,7 @@ void ClientNewImpl::FlushQueue()
                       Prefix().c_str(), correlator, static_cast<unsigned long long>(age));
         // A final outcome: its copy would otherwise stay for ever.
         RemoveRequestByCorrelator(correlator);
+        client.GetRequestManager().Retire(correlator);
         if (ResponseHandler* const listener = client.GetListener())
             listener->HandleError(correlator, 255, 1, "Connection Lost!");
     }
@@ -180,7 +182,9 @@ void ClientNewImpl::FlushQueue()
         // What is left of its time-out; never "no timer", or a lost reply
         // would never be reported.
         const std::uint64_t left = deadline > now ? deadline - now : 1;
-        client.GetRequestManager().RegisterRequest(correlator, streamId, left);
+        const auto& messages = entry.message.GetApplicationLayer().GetMessages();
+        const int command = messages.empty() ? RequestManager::kAnyCommand : messages[0].first;
+        client.GetRequestManager().RegisterRequest(correlator, streamId, left, command);
         SYS_LOG_DEBUG(GetLogger(), "ClientNewImpl", "%sSent msg with correlator %u through stream #%u",
                       Prefix().c_str(), correlator, streamId);
         UpdatePools();
@@ -315,6 +319,7 @@ void ClientNewImpl::ConnectionError(std::uint32_t streamId)
             continue;
         }
         RemoveRequestByCorrelator(correlator);
+        client.GetRequestManager().Retire(correlator);
         if (ResponseHandler* const listener = client.GetListener())
             listener->HandleError(correlator, 255, 1, "Connection Error. Please Retry...");
     }
@@ -364,6 +369,7 @@ void ClientNewImpl::HandleEndOfConnection(unsigned int streamId)
     requests.ForgetStream(streamId);
     for (const std::uint32_t correlator : pending) {
         RemoveRequestByCorrelator(correlator);
+        client.GetRequestManager().Retire(correlator);
         if (ResponseHandler* const listener = client.GetListener())
             listener->HandleError(correlator, 255, 1, "Connection closed by peer");
     }

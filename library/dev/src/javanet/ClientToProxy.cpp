@@ -186,7 +186,8 @@ unsigned int ClientToProxy::QueueMessage(char commandId, const NET::Data& body, 
                      pending.begin()->first, pending.begin()->second.c_str(), static_cast<unsigned>(pending.size()));
         pending.erase(pending.begin());
     }
-    client->GetRequestManager().RegisterRequest(correlator, serverStreamId, client->GetRequestTimeout());
+    client->GetRequestManager().RegisterRequest(correlator, serverStreamId, client->GetRequestTimeout(),
+                                                static_cast<std::uint8_t>(commandId));
     // The message layer would park it in a queue nothing flushes: it ends by time-out.
     if (!GetNetworkInterface()) {
         SYS_LOG_DEBUG(GetLogger(), "ClientToProxy", "No main connection: correlator[%u] not sent", correlator);
@@ -222,7 +223,14 @@ void ClientToProxy::HandleReply(unsigned int streamId, const MESSAGE::JavaNET::F
     rebuilt.GetApplicationLayer().AddMessage(static_cast<unsigned char>(reply.command), reply.body);
     rebuilt.GetSessionLayer().SetCorrelator(reply.correlator);
     // The client's next Update hands it to the handler of its command.
-    client->GetNetworkInterface().GetPacketQueue()->Push(streamId, NET::RefCountedMessage(rebuilt, 0), 0);
+    if (client->GetNetworkInterface().GetPacketQueue()->Push(streamId, NET::RefCountedMessage(rebuilt, 0), 0))
+        return;
+    // Its client holds more replies than it may: this one fails, it is not lost.
+    SYS_LOG_ERROR(GetLogger(), "ClientToProxy", "Reply correlator[%u] of [%s] refused: too many replies waiting",
+                  reply.correlator, destination.c_str());
+    client->GetRequestManager().RegisterResponse(reply.correlator);
+    if (ResponseHandler* const listener = client->GetListener())
+        listener->HandleError(reply.correlator, 255, 1, "Too many replies waiting");
 }
 
 void ClientToProxy::HandleError(unsigned int, const MESSAGE::JavaNET::FromProxyErrorMessage& error)

@@ -22,7 +22,9 @@ void ErrorMessageHandler::HandleMessage(unsigned int, const NET::RefCountedMessa
     try {
         ErrorReply reply;
         message.Read(reply);
-        requestManager->RegisterResponse(correlator);
+        // An error answers any request, but only one still in flight.
+        if (requestManager->AcceptReply(correlator, kErrorCommand) == RequestManager::ReplyCheck::Unasked)
+            return;
         if (listener)
             listener->HandleError(correlator, reply.category, reply.code, reply.message);
     } catch (const std::exception& error) {

@@ -99,7 +99,11 @@ public:
             return F();
         const auto* typed = dynamic_cast<const GenericSingleResponseHandler<F>*>(holder.get());
         if (!typed) {
+            // The call is out of the registry: it is told, not left waiting.
             LogResponseHandlerOfInvalidType();
+            const ErrorCallback callback = holder->errorCallback;
+            if (callback)
+                callback(0, 2, "Reply of another kind than the call's");
             return F();
         }
         return typed->resultCallback;

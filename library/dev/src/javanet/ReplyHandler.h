@@ -29,11 +29,24 @@ public:
 
 protected:
     // Settled before decoding: an unreadable reply never times out later.
-    std::uint32_t Settle(const NET::RefCountedMessage& message) const
+    // False when the reply is not the listener's to see as a result: never
+    // asked for (dropped), or under another command than its request's (the
+    // call fails once, through HandleError).
+    bool Settle(const NET::RefCountedMessage& message, std::uint32_t& correlator) const
     {
-        const std::uint32_t correlator = message.GetSessionLayer().GetCorrelator();
-        requestManager->RegisterResponse(correlator);
-        return correlator;
+        correlator = message.GetSessionLayer().GetCorrelator();
+        const int command = this->GetType();
+        const int asked = requestManager->GetCommand(correlator);
+        switch (requestManager->AcceptReply(correlator, command)) {
+        case RequestManager::ReplyCheck::Expected:
+            return true;
+        case RequestManager::ReplyCheck::WrongCommand:
+            listener->HandleError(correlator, 0, 2, RequestManager::WrongCommandText(command, asked));
+            return false;
+        case RequestManager::ReplyCheck::Unasked:
+            break;
+        }
+        return false;
     }
 
     Listener* listener;
@@ -53,7 +66,9 @@ public:
 
     void HandleMessage(unsigned int, const NET::RefCountedMessage& message) override
     {
-        const std::uint32_t correlator = this->Settle(message);
+        std::uint32_t correlator = 0;
+        if (!this->Settle(message, correlator))
+            return;
         Result result{};
         try {
             message.Read(result);
@@ -74,7 +89,9 @@ public:
 
     void HandleMessage(unsigned int, const NET::RefCountedMessage& message) override
     {
-        const std::uint32_t correlator = this->Settle(message);
+        std::uint32_t correlator = 0;
+        if (!this->Settle(message, correlator))
+            return;
         try {
             (this->listener->*Operation)(correlator);
         } catch (const std::exception& error) {

@@ -25,10 +25,13 @@ RequestManager::~RequestManager()
     streamTimers.clear();
 }
 
-void RequestManager::RegisterRequest(std::uint32_t correlator, std::uint32_t streamId, std::uint64_t timeout)
+void RequestManager::RegisterRequest(std::uint32_t correlator, std::uint32_t streamId, std::uint64_t timeout,
+                                     int command)
 {
     if (requests.count(correlator) != 0)
         return;
+    if (!IsIssued(correlator) || command != kAnyCommand)
+        Issue(correlator, command);
     std::uint32_t timerId = 0;
     if (timeout != 0) {
         timerId = timers->ScheduleTimer(this, timeout);
@@ -40,8 +43,88 @@ void RequestManager::RegisterRequest(std::uint32_t correlator, std::uint32_t str
     requests.emplace(correlator, RequestRecord{timerId, streamId, NET::GetTime()});
 }
 
+void RequestManager::Issue(std::uint32_t correlator, int command)
+{
+    Retire(correlator);
+    issued.emplace(correlator, IssuedRecord{command, nextIssue});
+    issueOrder.emplace(nextIssue++, correlator);
+    while (issued.size() > kIssuedLimit) {
+        issued.erase(issueOrder.begin()->second);
+        issueOrder.erase(issueOrder.begin());
+    }
+}
+
+void RequestManager::Retire(std::uint32_t correlator)
+{
+    const auto found = issued.find(correlator);
+    if (found == issued.end())
+        return;
+    issueOrder.erase(found->second.order);
+    issued.erase(found);
+}
+
+RequestManager::ReplyCheck RequestManager::CheckReply(std::uint32_t correlator, int command) const
+{
+    const auto found = issued.find(correlator);
+    if (found == issued.end())
+        return ReplyCheck::Unasked;
+    const int asked = found->second.command;
+    if (asked == kAnyCommand || command == kErrorCommand || command == asked)
+        return ReplyCheck::Expected;
+    return ReplyCheck::WrongCommand;
+}
+
+bool RequestManager::MayLogDropped()
+{
+    const std::uint64_t now = NET::GetTime();
+    if (droppedLines == 0 || now - droppedWindowStart >= kDroppedWindow) {
+        droppedWindowStart = now;
+        droppedLines = 0;
+    }
+    if (droppedLines >= kDroppedLinesPerWindow) {
+        ++droppedUnlogged;
+        return false;
+    }
+    ++droppedLines;
+    return true;
+}
+
+std::string RequestManager::WrongCommandText(int command, int asked)
+{
+    return "Reply of command " + std::to_string(command) + " to a request of command " + std::to_string(asked);
+}
+
+RequestManager::ReplyCheck RequestManager::AcceptReply(std::uint32_t correlator, int command)
+{
+    const ReplyCheck check = CheckReply(correlator, command);
+    if (check == ReplyCheck::Unasked) {
+        if (MayLogDropped()) {
+            SYS_LOG_ERROR(GetLogger(), "RequestManager",
+                          "response received to unregistered correlator: %u (command %d, dropped; %u more not logged)",
+                          correlator, command, droppedUnlogged);
+            droppedUnlogged = 0;
+        }
+        return check;
+    }
+    if (check == ReplyCheck::WrongCommand && MayLogDropped()) {
+        SYS_LOG_ERROR(GetLogger(), "RequestManager", "[%s] Correlator [%u]: %s, the call fails (%u more not logged)",
+                      client->GetServiceCode().c_str(), correlator,
+                      WrongCommandText(command, GetCommand(correlator)).c_str(), droppedUnlogged);
+        droppedUnlogged = 0;
+    }
+    RegisterResponse(correlator);
+    return check;
+}
+
+int RequestManager::GetCommand(std::uint32_t correlator) const
+{
+    const auto found = issued.find(correlator);
+    return found == issued.end() ? kAnyCommand : found->second.command;
+}
+
 void RequestManager::RegisterResponse(std::uint32_t correlator)
 {
+    Retire(correlator);
     const auto found = requests.find(correlator);
     if (found == requests.end()) {
         SYS_LOG_ERROR(GetLogger(), "RequestManager", "response received to unregistered correlator: %u", correlator);
@@ -84,7 +167,11 @@ void RequestManager::HandleScheduledEvent(std::uint32_t timerId)
     // The fired pair would otherwise stay until the stream's end is reported,
     // which for some streams is never.
     EraseStreamTimer(record.streamId, timerId);
-    if (client->HandleRequestTimeout(record.streamId, correlator) && listener)
+    if (!client->HandleRequestTimeout(record.streamId, correlator))
+        return;
+    // Answered by its time-out: a reply after it has nobody waiting.
+    Retire(correlator);
+    if (listener)
         listener->HandleTimeout(correlator);
 }
 

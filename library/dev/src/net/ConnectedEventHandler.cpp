@@ -385,9 +385,14 @@ void ConnectedEventHandler::ParseInputData(const ACE_INET_Addr& sender)
 bool ConnectedEventHandler::CutInput(const ACE_INET_Addr& sender)
 {
     EventHandler::ParseInputData(sender);
-    if (!destroyAfterCut)
+    if (destroyAfterCut) {
+        owner->DestroyEventHandler(this);
+        return false;
+    }
+    if (!HadEndingInput())
         return true;
-    owner->DestroyEventHandler(this);
+    // As if the peer had closed: its requests fail now, not at their time-out.
+    handle_close(get_handle(), ACE_Event_Handler::READ_MASK);
     return false;
 }
 

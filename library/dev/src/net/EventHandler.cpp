@@ -128,6 +128,14 @@ bool EventHandler::AppendInput(const char* bytes, std::uint32_t size)
     return true;
 }
 
+void EventHandler::EndOnBadInput(std::uint32_t read, std::uint32_t held, const ACE_INET_Addr& sender)
+{
+    SYS_LOG_WARN(GetLogger(), "EventHandler", "Bad data ! Closing the stream (read %u/used %u/size %u bytes)(%s)", read,
+                 held, capacity, HostPort(sender).c_str());
+    EmptyInputBuffer();
+    endingInput = true;
+}
+
 void EventHandler::ParseInputData(const ACE_INET_Addr& sender)
 {
     const TransportProtocol& transport = protocol->GetTransportProtocol();
@@ -135,6 +143,10 @@ void EventHandler::ParseInputData(const ACE_INET_Addr& sender)
     if (held == 0)
         return;
     if (!transport.IsValid(buffer, held)) {
+        if (transport.EndsStreamOnBadInput()) {
+            EndOnBadInput(0, held, sender);
+            return;
+        }
         SYS_LOG_WARN(GetLogger(), "EventHandler",
                      "Buffer corrupted (reported by upper layer)! Discarding input buffer (%u used / %u bytes)(%s)",
                      held, capacity, HostPort(sender).c_str());
@@ -170,6 +182,10 @@ void EventHandler::ParseInputData(const ACE_INET_Addr& sender)
     // A handler run by the cut closed the stream: the rest of the input is nobody's.
     if (cutStopped)
         return;
+    if (bad && transport.EndsStreamOnBadInput()) {
+        EndOnBadInput(read, held, sender);
+        return;
+    }
     if (bad) {
         SYS_LOG_WARN(GetLogger(), "EventHandler",
                      "Bad data ! Discarding input buffer (read %u/used %u/size %u bytes)(%s)", read, held, capacity,

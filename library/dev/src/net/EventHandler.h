@@ -104,6 +104,10 @@ protected:
     bool IsCutting() const { return cutting; }
     // The stream ended while a packet was handed on: nothing after it is cut.
     void StopCutting() { cutStopped = true; }
+    // One WARN, the input dropped, and the stream marked to end.
+    void EndOnBadInput(std::uint32_t read, std::uint32_t held, const ACE_INET_Addr& sender);
+    // The last parse met bytes that end the stream (see EndsStreamOnBadInput).
+    bool HadEndingInput() const { return endingInput; }
 
     NetworkInterface* owner;
     Protocol* protocol;
@@ -119,6 +123,7 @@ private:
     std::map<std::uint32_t, std::uint32_t> sequenceCounters;
     bool cutting = false;
     bool cutStopped = false;
+    bool endingInput = false;
 };
 
 // One UDP socket shared by every peer that sends to it.

@@ -40,6 +40,8 @@ public:
     // The trailer: none.
     unsigned int GetCountedHeaderSize(const TransportLayer& layer) const override;
     bool IsValid(const char* buffer, unsigned int size) const override;
+    // One request or reply a stream: after bad bytes nothing on it can be read.
+    bool EndsStreamOnBadInput() const override { return true; }
     // kUnusableLength for a message without usable length.
     unsigned int GetPacketSize(const char* buffer, unsigned int size) const override;
     int Read(const char* buffer, unsigned int size, std::unique_ptr<TransportLayer>& out) const override;

@@ -32,6 +32,7 @@ namespace NET {
 namespace {
 
 using Guard = ACE_Guard<ACE_Recursive_Thread_Mutex>;
+using FloodGuard = ACE_Guard<ACE_Thread_Mutex>;
 
 // The per-message lines go to the message logger at its level, and only
 // when "Quarrow.NET" takes INFO.
@@ -440,6 +441,10 @@ void NetworkInterface::ForgetStreamNoLock(std::uint32_t streamId)
         return;
     incoming->EraseStream(streamId);
     batch->EraseStream(streamId);
+    {
+        FloodGuard floodGuard(floodMutex);
+        floodedStreams.erase(streamId);
+    }
     receivedSequenceNumbers.erase(streamId);
     reliableStreams.erase(streamId);
     CleanAcknowledgeMessageQueue(streamId);
@@ -463,6 +468,8 @@ void NetworkInterface::ForgetStreamNoLock(std::uint32_t streamId)
 
 bool NetworkInterface::ReadPacket(std::uint32_t streamId, Message& packet)
 {
+    if (IsFlooded(streamId))
+        return false;
     const SessionLayer& session = packet.GetSessionLayer();
     // Once a packet and before any type is looked up: a resend of a packet
     // holding an unhandled type is still acknowledged and still a duplicate.
@@ -521,7 +528,8 @@ bool NetworkInterface::ReadPacket(std::uint32_t streamId, Message& packet)
         collected.emplace_back(handler, RefCountedMessage(packet, i));
     }
     // What was collected is handled even when another type had no handler.
-    DispatchReadMessages(streamId, collected);
+    if (!DispatchReadMessages(streamId, collected))
+        return false;
     if (session.HasFlag(SessionLayer::kCloseFlag))
         ScheduleStreamDrop(streamId, closeHandler);
     if (session.HasFlag(SessionLayer::kAnswerFlag) && session.HasFlag(SessionLayer::kCorrelatorFlag)) {
@@ -531,15 +539,56 @@ bool NetworkInterface::ReadPacket(std::uint32_t streamId, Message& packet)
     return true;
 }
 
-void NetworkInterface::DispatchReadMessages(std::uint32_t streamId,
+bool NetworkInterface::DispatchReadMessages(std::uint32_t streamId,
                                             std::vector<std::pair<MessageHandler*, RefCountedMessage>>& collected)
 {
-    Guard guard(queueMutex);
-    for (auto& entry : collected) {
-        if (entry.first->GetHandleAtOnce())
-            entry.first->HandleMessage(streamId, entry.second);
-        else
-            incoming->Push(streamId, entry.second, entry.first->GetQueueFlag());
+    bool flooded = false;
+    {
+        Guard guard(queueMutex);
+        for (auto& entry : collected) {
+            if (entry.first->GetHandleAtOnce()) {
+                RunAtOnce(entry.first, streamId, entry.second);
+                continue;
+            }
+            if (IsFlooded(streamId) || incoming->Push(streamId, entry.second, entry.first->GetQueueFlag()))
+                continue;
+            // Dropped as a whole, once: what it queued is still handled, the
+            // rest of what it sends is not read.
+            {
+                FloodGuard floodGuard(floodMutex);
+                floodedStreams.insert(streamId);
+            }
+            flooded = true;
+            SYS_LOG_WARN(GetLogger(), "NetworkInterface",
+                         "[ReadMessage]: streamId %u holds %d queued messages (%llu bytes), over the limits of %u "
+                         "messages and %llu bytes: the stream is dropped",
+                         streamId, incoming->Count(streamId),
+                         static_cast<unsigned long long>(incoming->CountBytes(streamId)), incoming->GetStreamLimit(),
+                         static_cast<unsigned long long>(incoming->GetStreamByteLimit()));
+        }
+        if (!flooded && IsFlooded(streamId))
+            return false;
+    }
+    if (flooded)
+        ScheduleStreamDrop(streamId, closeHandler);
+    return !flooded;
+}
+
+bool NetworkInterface::IsFlooded(std::uint32_t streamId) const
+{
+    FloodGuard guard(floodMutex);
+    return floodedStreams.count(streamId) != 0;
+}
+
+void NetworkInterface::RunAtOnce(MessageHandler* handler, std::uint32_t streamId, RefCountedMessage& message)
+{
+    // A body that does not decode costs its own message, not the read.
+    try {
+        handler->HandleMessage(streamId, message);
+    } catch (const std::exception& error) {
+        ReportHandlerFailure(streamId, message, error.what());
+    } catch (...) {
+        ReportHandlerFailure(streamId, message, "unknown exception");
     }
 }
 
@@ -594,9 +643,30 @@ bool NetworkInterface::HandleQueuedMessages()
 void NetworkInterface::ReportHandlerFailure(std::uint32_t streamId, const RefCountedMessage& message,
                                             const char* what)
 {
+    std::uint32_t suppressed = 0;
+    {
+        ACE_Guard<ACE_Thread_Mutex> guard(failureMutex);
+        const std::uint64_t now = GetTime();
+        if (failureLines == 0 || now - failureWindowStart >= kFailureWindow) {
+            failureWindowStart = now;
+            failureLines = 0;
+        }
+        if (failureLines >= kFailureLinesPerWindow) {
+            ++failuresSuppressed;
+            return;
+        }
+        ++failureLines;
+        suppressed = failuresSuppressed;
+        failuresSuppressed = 0;
+    }
     const ApplicationLayer::Entry* const entry = message.GetEntry();
-    SYS_LOG_ERROR(GetLogger(), "NetworkInterface", "Handler of message type %d (streamId %u) failed: %s",
-                  entry ? static_cast<int>(entry->first) : -1, streamId, what);
+    if (suppressed != 0)
+        SYS_LOG_ERROR(GetLogger(), "NetworkInterface",
+                      "Handler of message type %d (streamId %u) failed: %s (%u more failures not logged before)",
+                      entry ? static_cast<int>(entry->first) : -1, streamId, what, suppressed);
+    else
+        SYS_LOG_ERROR(GetLogger(), "NetworkInterface", "Handler of message type %d (streamId %u) failed: %s",
+                      entry ? static_cast<int>(entry->first) : -1, streamId, what);
 }
 
 bool NetworkInterface::DispatchQueuedMessage(std::uint32_t streamId, RefCountedMessage& message)

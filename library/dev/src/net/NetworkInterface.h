@@ -339,7 +339,12 @@ protected:
     void MarkReconnecting(std::uint32_t streamId);
 
 private:
-    // A handler that threw: logged at ERROR, the dispatch goes on.
+    // A handler that threw: logged at ERROR, the dispatch goes on. A peer
+    // sending nothing but undecodable bodies gets a bounded log: at most
+    // kFailureLinesPerWindow lines a window, the rest counted and named in
+    // the window's first line after.
+    static const std::uint32_t kFailureLinesPerWindow = 10;
+    static const std::uint64_t kFailureWindow = 1000;
     void ReportHandlerFailure(std::uint32_t streamId, const RefCountedMessage& message, const char* what);
 
     struct StreamRecord
@@ -358,13 +363,25 @@ private:
     std::string StreamTableHostPort(std::uint32_t streamId);
     std::string HandlerHostPort(std::uint32_t streamId);
     float WindowedRate(std::multimap<std::uint64_t, std::uint32_t>& samples);
-    void DispatchReadMessages(std::uint32_t streamId,
+    // False when the stream went over its queue's limits: it is then dropped
+    // once its queued messages have been handled, and nothing more of it is read.
+    bool DispatchReadMessages(std::uint32_t streamId,
                               std::vector<std::pair<MessageHandler*, RefCountedMessage>>& collected);
+    void RunAtOnce(MessageHandler* handler, std::uint32_t streamId, RefCountedMessage& message);
+    bool IsFlooded(std::uint32_t streamId) const;
 
     ACE_Reactor* reactor;
     std::uint64_t inactivityTimeout = 1800000;
     std::unique_ptr<PacketQueue> incoming;
     std::unique_ptr<PacketQueue> batch;
+    // Streams over their queue's limits, waiting for their drop. Its mutex
+    // is taken last, with nothing else taken under it.
+    mutable ACE_Thread_Mutex floodMutex;
+    std::set<std::uint32_t> floodedStreams;
+    ACE_Thread_Mutex failureMutex;
+    std::uint64_t failureWindowStart = 0;
+    std::uint32_t failureLines = 0;
+    std::uint32_t failuresSuppressed = 0;
     mutable ACE_Recursive_Thread_Mutex queueMutex;
     mutable ACE_Recursive_Thread_Mutex tableMutex;
     std::unordered_map<std::uint32_t, StreamRecord> streams;

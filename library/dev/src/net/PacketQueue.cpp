@@ -2,7 +2,6 @@
 
 #include <ace/Guard_T.h>
 
-#include "net/ClockSource.h"
 #include "net/NetLog.h"
 
 namespace NET {
@@ -10,8 +9,6 @@ namespace NET {
 namespace {
 
 using PlainGuard = ACE_Guard<ACE_Thread_Mutex>;
-
-const std::uint64_t kLimitWarningInterval = 1000;
 
 } // namespace
 
@@ -29,27 +26,44 @@ std::uint32_t PacketQueue::GetStreamLimit() const
     return streamLimit;
 }
 
+void PacketQueue::SetStreamByteLimit(std::uint64_t bytes)
+{
+    PlainGuard guard(mutex);
+    streamByteLimit = bytes;
+}
+
+std::uint64_t PacketQueue::GetStreamByteLimit() const
+{
+    PlainGuard guard(mutex);
+    return streamByteLimit;
+}
+
+std::uint64_t PacketQueue::CostOf(const RefCountedMessage& message)
+{
+    const ApplicationLayer::Entry* const entry = message.GetEntry();
+    return kEntryOverhead + (entry ? entry->second.GetSize() : 0);
+}
+
 QuickSortedPacketQueue::~QuickSortedPacketQueue() = default;
 
 bool QuickSortedPacketQueue::Push(unsigned int streamId, const RefCountedMessage& message, std::uint8_t)
 {
+    const std::uint64_t cost = CostOf(message);
     PlainGuard guard(mutex);
-    std::deque<RefCountedMessage>& stream = entries[streamId];
-    if (stream.size() >= streamLimit) {
-        const std::uint64_t now = GetTime();
-        const auto warned = limitWarnings.find(streamId);
-        if (warned == limitWarnings.end() || now - warned->second >= kLimitWarningInterval) {
-            limitWarnings[streamId] = now;
-            SYS_LOG_WARN(GetLogger(), "PacketQueue",
-                         "[PacketQueue]: streamId %u holds %u queued messages, dropping what it sends until they are "
-                         "handled",
-                         streamId, streamLimit);
-        }
-        if (stream.empty())
-            entries.erase(streamId);
-        return false;
+    const auto found = entries.find(streamId);
+    if (found != entries.end()) {
+        Stream& stream = found->second;
+        if (stream.messages.size() >= streamLimit || stream.bytes + cost > streamByteLimit)
+            return false;
+        stream.messages.push_back(message);
+        stream.bytes += cost;
+        return true;
     }
-    stream.push_back(message);
+    if (streamLimit == 0)
+        return false;
+    Stream& stream = entries[streamId];
+    stream.messages.push_back(message);
+    stream.bytes = cost;
     return true;
 }
 
@@ -59,13 +73,14 @@ bool QuickSortedPacketQueue::TakeMessage(RefCountedMessage& out, unsigned int st
     const auto found = entries.find(streamId);
     if (found == entries.end())
         return false;
-    std::deque<RefCountedMessage>& stream = found->second;
-    for (auto entry = stream.begin(); entry != stream.end(); ++entry) {
+    Stream& stream = found->second;
+    for (auto entry = stream.messages.begin(); entry != stream.messages.end(); ++entry) {
         const ApplicationLayer::Entry* const message = entry->GetEntry();
         if (message && message->first == type) {
+            stream.bytes -= CostOf(*entry);
             out = std::move(*entry);
-            stream.erase(entry);
-            if (stream.empty())
+            stream.messages.erase(entry);
+            if (stream.messages.empty())
                 entries.erase(found);
             return true;
         }
@@ -80,9 +95,11 @@ bool QuickSortedPacketQueue::PopFront(RefCountedMessage& out, unsigned int& stre
         return false;
     const auto first = entries.begin();
     streamId = first->first;
-    out = std::move(first->second.front());
-    first->second.pop_front();
-    if (first->second.empty())
+    Stream& stream = first->second;
+    stream.bytes -= CostOf(stream.messages.front());
+    out = std::move(stream.messages.front());
+    stream.messages.pop_front();
+    if (stream.messages.empty())
         entries.erase(first);
     return true;
 }
@@ -91,21 +108,26 @@ int QuickSortedPacketQueue::Count(unsigned int streamId)
 {
     PlainGuard guard(mutex);
     const auto found = entries.find(streamId);
-    return found == entries.end() ? 0 : static_cast<int>(found->second.size());
+    return found == entries.end() ? 0 : static_cast<int>(found->second.messages.size());
+}
+
+std::uint64_t QuickSortedPacketQueue::CountBytes(unsigned int streamId)
+{
+    PlainGuard guard(mutex);
+    const auto found = entries.find(streamId);
+    return found == entries.end() ? 0 : found->second.bytes;
 }
 
 void QuickSortedPacketQueue::EraseStream(unsigned int streamId)
 {
     PlainGuard guard(mutex);
     entries.erase(streamId);
-    limitWarnings.erase(streamId);
 }
 
 void QuickSortedPacketQueue::Clear()
 {
     PlainGuard guard(mutex);
     entries.clear();
-    limitWarnings.clear();
 }
 
 void QuickSortedPacketQueue::Swap(PacketQueue& other)
@@ -123,13 +145,13 @@ void QuickSortedPacketQueue::Swap(PacketQueue& other)
     PlainGuard firstGuard(first->mutex);
     PlainGuard secondGuard(second->mutex);
     entries.swap(same->entries);
-    limitWarnings.swap(same->limitWarnings);
 }
 
 std::unique_ptr<PacketQueue> QuickSortedPacketQueue::CreateEmpty() const
 {
     auto queue = std::make_unique<QuickSortedPacketQueue>();
     queue->SetStreamLimit(GetStreamLimit());
+    queue->SetStreamByteLimit(GetStreamByteLimit());
     return queue;
 }
 

@@ -41,6 +41,10 @@ public:
     // The header bytes written, or -1 (payload too large, room too short).
     virtual int GeneratePacketInBuffer(const TransportLayer& layer, unsigned int payloadSize, char* out,
                                        unsigned int room) const = 0;
+    // True when bytes that are not a packet end the stream they came on:
+    // a stream that lost its framing, or a peer sending what it should
+    // not, would otherwise be read and logged without end.
+    virtual bool EndsStreamOnBadInput() const { return false; }
 };
 
 // Magic 0xB7C2, the length L of what follows it, a zero byte.

@@ -18,7 +18,9 @@
 #include "onlineframework/Translation.h"
 #include "phy/Element.h"
 #include "spm/Mtx4x3.h"
+#include "sys/MultiFileSystem.h"
 #include "sys/Option.h"
+#include "sys/ValuelessKeysSkipped.h"
 #include "sys/OptionToStdMapReader.h"
 #include "zonemanagement/Avatar.h"
 
@@ -64,8 +66,18 @@ void ReadSectionInto(const char* file, const char* section, bool missingSectionI
     // A reading replaces the previous one.
     out.clear();
     SYS_Option options;
-    if (!options.Load(file)) {
-        SYS_LOG_ERROR(GetLogger(), kLocationSource, "Unable to find configuration file %s", file);
+    bool loaded = false;
+    {
+        // A key without a value adds nothing, as in the hub's reading of the same files.
+        const SYS::ValuelessKeysSkipped skipped;
+        loaded = options.Load(file);
+    }
+    if (!loaded) {
+        // A file there but refused has had its line named already.
+        if (SYS::MultiFileSystem::Instance().Exists(file))
+            SYS_LOG_ERROR(GetLogger(), kLocationSource, "Unable to read configuration file %s", file);
+        else
+            SYS_LOG_ERROR(GetLogger(), kLocationSource, "Unable to find configuration file %s", file);
         return;
     }
     if (!options.SetSection(section)) {

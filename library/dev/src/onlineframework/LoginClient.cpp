@@ -215,12 +215,18 @@ bool IsTopRoot(GAF::LoadingScreen* screen)
 void LoginClient::Authentication(const std::string& login, const std::string& password, const std::string& extra)
 {
     cancelled = false;
-    if (!hub.IsConnected())
-        hub.Connect();
+    const bool reachable = hub.IsConnected() || hub.Connect();
     if (GAF::LoadingScreen* const screen = ShowLoadingDialog())
         screen->Start("LoginRequest");
     SetDialogTitle(gettext("Connecting"));
     SetDialogText(gettext("Please wait..."));
+    if (!reachable) {
+        // No connection is being made: nothing would ever take the login up.
+        SYS_LOG_WARN(GetLogger(), "LoginClient", "Authentication: no connection to the server can be made");
+        phase = Phase::Awaiting;
+        LoginFailed(kStatusNotConnected);
+        return;
+    }
     if (!hub.IsConnectionUp()) {
         hub.DeferLogin(login, password, extra);
         phase = Phase::Deferred;
@@ -353,6 +359,8 @@ void LoginClient::Complete(int completionStatus, const AvatarMap& completionAvat
         return;
     phase = Phase::None;
     pendingCharacteristics.clear();
+    // Whatever ended it: a challenge from now on is nobody's.
+    EndLoginExchange();
     if (completion)
         completion(completionStatus, completionAvatars, date, connectionTicket, online, offline, antiTirednessFlag,
                    completionVersions);
@@ -667,6 +675,7 @@ void LoginClient::CancelLoginRequest()
     // A cancelled login is over: nothing of it reaches the scripts.
     phase = Phase::None;
     pendingCharacteristics.clear();
+    EndLoginExchange();
 }
 
 void LoginClient::CancelLoadingScreen()

@@ -131,6 +131,20 @@ void OnlineClient::Initialize()
     }
 }
 
+std::int32_t OnlineClient::ReadNonNegative(SYS_Option& options, const char* section, const char* key,
+                                           std::int32_t fallback)
+{
+    if (!options.HasKey(key))
+        return fallback;
+    const std::int32_t value = options.Get(key, fallback);
+    if (value >= 0)
+        return value;
+    // A negative interval or time-out would be taken as a huge one, or as none.
+    SYS_LOG_ERROR(GetLogger(), "OnlineClient", "[%s] %s = %d is negative: refused, %d kept", section, key, value,
+                  fallback);
+    return fallback;
+}
+
 // Every key is read from its own section: AvatarId from [Server] even beside
 // a [LagManager], the lag keys only from [LagManager].
 void OnlineClient::ReadServerOptions(GAF::GameInitializer& initializer)
@@ -143,7 +157,7 @@ void OnlineClient::ReadServerOptions(GAF::GameInitializer& initializer)
     std::uint32_t configuredAvatarId = 0;
     if (options.SetSection("Server")) {
         if (options.HasKey("Timeout")) {
-            const std::int32_t timeout = options.Get("Timeout", std::int32_t(0));
+            const std::int32_t timeout = ReadNonNegative(options, "Server", "Timeout", 0);
             if (timeout != 0)
                 mainConnection.SetInactivityTimeout(static_cast<std::uint32_t>(timeout));
         }
@@ -153,7 +167,7 @@ void OnlineClient::ReadServerOptions(GAF::GameInitializer& initializer)
             Avatar::ClientAvatarService::InitializeBimap(bimap);
             inventoryClientV2.ReadBagTypes(bimap);
         }
-        configuredLagInterval = options.Get("LagInterval", kDefaultLagInterval);
+        configuredLagInterval = ReadNonNegative(options, "Server", "LagInterval", kDefaultLagInterval);
         currentLagInterval = configuredLagInterval;
         configuredAvatarId = options.Get("AvatarId", std::uint32_t(0));
     }

@@ -409,6 +409,10 @@ private:
     std::int64_t lowLagLimit = 0;
     std::int64_t highLagLimit = 0;
     bool displayTooMuchLagIndicator = false;
+    // The key's value when it is not negative; else the fallback, with an ERROR naming the key.
+    static std::int32_t ReadNonNegative(SYS_Option& options, const char* section, const char* key,
+                                        std::int32_t fallback);
+
     std::int32_t configuredLagInterval = kDefaultLagInterval;
     std::int32_t currentLagInterval = kDefaultLagInterval;
     Achievement::Client achievementClient;

@@ -64,7 +64,8 @@ void OnlineClient::ReadNetworkBandwidthOptions()
         Guard guard(mainConnection.GetLock());
         mainConnection.SetAverageLogging(true);
     }
-    const std::int32_t window = hasSection ? options->Get("WindowHistorySizeInMs", std::int32_t(10000)) : 10000;
+    const std::int32_t window =
+        hasSection ? ReadNonNegative(*options, "NetworkBandwidth", "WindowHistorySizeInMs", 10000) : 10000;
     const std::int32_t period = hasSection ? options->Get("BandwidthLogPeriodicityInMs", std::int32_t(10000)) : 10000;
     const std::int32_t warningBits =
         hasSection ? options->Get("MessageSizeWarningLevelInBits", std::int32_t(10000)) : 10000;

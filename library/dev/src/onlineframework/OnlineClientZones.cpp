@@ -5,6 +5,7 @@
 #include "onlineframework/OFWLog.h"
 #include "onlineframework/OnlineClient.h"
 #include "sys/Option.h"
+#include "sys/ValuelessKeysSkipped.h"
 
 namespace OnlineFramework {
 
@@ -59,8 +60,12 @@ std::uint16_t Limit(const std::map<std::string, std::string>& values, const char
 void OnlineClient::ReadCityZoneConfig()
 {
     SYS_Option options;
-    if (!options.Load("CityZone.cfg"))
-        return;
+    {
+        // A zone without a name adds nothing: the rest of the file still counts.
+        const SYS::ValuelessKeysSkipped skipped;
+        if (!options.Load("CityZone.cfg"))
+            return;
+    }
     if (options.SetSection("Zone")) {
         std::set<std::string> keys;
         options.ListKeys(keys);

@@ -13,6 +13,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include "sys/DiskFileSystem.h"
+#include "sys/ValuelessKeysSkipped.h"
 #include "sys/Log.h"
 #include "sys/MultiFileSystem.h"
 #include "sys/OptionParser.h"
@@ -483,7 +484,18 @@ SYS_FileOptionHandle* SYS_FileOptionHandler::ConstructFile(const char* path, SYS
         if (!parsed.ok) {
             SYS_LOG_WARN(SYS::SysLogger(), "OptionHandle", "SYS_Option: %s, line %u: %s", path, parsed.line, parsed.error.c_str());
             readable = false;
-        } else if (parsed.cutValues > 0) {
+        } else if (SYS::ValuelessKeysSkipped* const skipped = SYS::ValuelessKeysSkipped::Current()) {
+            for (const auto& [line, key] : skipped->GetNoted())
+                SYS_LOG_WARN(SYS::SysLogger(), "OptionHandle", "SYS_Option: %s, key '%s' without a value before line %u, ignored",
+                             path, key.c_str(), line);
+            // A file of nothing else costs one more line.
+            if (skipped->GetCount() > skipped->GetNoted().size())
+                SYS_LOG_WARN(SYS::SysLogger(), "OptionHandle", "SYS_Option: %s: %zu more keys without a value, ignored",
+                             path, skipped->GetCount() - skipped->GetNoted().size());
+        }
+        if (SYS::ValuelessKeysSkipped* const skipped = SYS::ValuelessKeysSkipped::Current())
+            skipped->Clear();
+        if (parsed.ok && parsed.cutValues > 0) {
             SYS_LOG_WARN(SYS::SysLogger(), "OptionHandle", "SYS_Option: %s: %u value(s) longer than %u bytes were cut", path,
                          parsed.cutValues, static_cast<unsigned>(SYS::kOptionValueLimit));
         }

@@ -1,4 +1,5 @@
 #include "sys/OptionParser.h"
+#include "sys/ValuelessKeysSkipped.h"
 
 #include <algorithm>
 #include <cstring>
@@ -175,8 +176,8 @@ private:
 class Parser
 {
 public:
-    Parser(const char* begin, const char* end, OptionSections& sections_)
-        : scanner(begin, end, true), stream(scanner), sections(sections_)
+    Parser(const char* begin, const char* end, OptionSections& sections_, ValuelessKeysSkipped* skipped_)
+        : scanner(begin, end, true), stream(scanner), sections(sections_), skipped(skipped_)
     {
     }
 
@@ -242,16 +243,31 @@ private:
         }
         if (token.quoted && token.text.empty())
             return Refuse("empty quoted token after a key");
-        if (!stream.Get(value, kOptionValueLimit)) {
-            if (Finish().ok)
-                ValueSlot(*current, key.text).clear();
-            return false;
+        bool more = false;
+        for (;;) {
+            if (!stream.Get(value, kOptionValueLimit)) {
+                if (Finish().ok)
+                    ValueSlot(*current, key.text).clear();
+                return false;
+            }
+            if (!value.quoted && (value.text[0] == ']' || value.text[0] == '[')) {
+                if (!skipped || value.text[0] != '[')
+                    return Refuse("value begins with a bracket");
+                // The last key of a section without a value: the header follows.
+                skipped->Note(scanner.CurrentLine(), key.text);
+                stream.Unget(value);
+                return true;
+            }
+            more = stream.Get(token, kOptionValueLimit);
+            if (!more || !IsSeparator(token))
+                break;
+            if (!skipped)
+                return Refuse("key without a value before the next key");
+            // The key gets no entry; what was read as its value is the next
+            // key, whose separator is read already.
+            skipped->Note(scanner.CurrentLine(), key.text);
+            swap(key, value);
         }
-        if (!value.quoted && (value.text[0] == ']' || value.text[0] == '['))
-            return Refuse("value begins with a bracket");
-        bool more = stream.Get(token, kOptionValueLimit);
-        if (more && IsSeparator(token))
-            return Refuse("key without a value before the next key");
         std::pmr::string& stored = ValueSlot(*current, key.text);
         stored.assign(value.text);
         bool cut = value.cut;
@@ -298,6 +314,7 @@ private:
     OptionSection* current = nullptr;
     OptionToken key, token, value, next;
     OptionParseResult result;
+    ValuelessKeysSkipped* skipped;
 };
 
 inline bool IsBareValueChar(char c)
@@ -323,9 +340,33 @@ std::pmr::string& ValueSlot(OptionSection& section, std::string_view key)
     return it->second;
 }
 
+thread_local ValuelessKeysSkipped* ValuelessKeysSkipped::current = nullptr;
+
+ValuelessKeysSkipped::ValuelessKeysSkipped() : previous(current)
+{
+    current = this;
+}
+
+ValuelessKeysSkipped::~ValuelessKeysSkipped()
+{
+    current = previous;
+}
+
+ValuelessKeysSkipped* ValuelessKeysSkipped::Current()
+{
+    return current;
+}
+
+void ValuelessKeysSkipped::Note(unsigned line, std::string_view key)
+{
+    ++count;
+    if (noted.size() < kNamedLimit)
+        noted.emplace_back(line, std::string(key));
+}
+
 OptionParseResult ParseOptionText(const char* begin, const char* end, OptionSections& sections)
 {
-    return Parser(begin, end, sections).Run();
+    return Parser(begin, end, sections, ValuelessKeysSkipped::Current()).Run();
 }
 
 std::string EscapeOptionValue(std::string_view value)

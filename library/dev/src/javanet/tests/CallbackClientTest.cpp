@@ -230,7 +230,7 @@ TEST_F(CallbackClientTest, CallsWriteTheirBodiesAndFileOneEntryEach)
     EXPECT_EQ(RegistryWarnings(), 0);
 }
 
-TEST_F(CallbackClientTest, LateReplyAfterTimeOutIsOnlyLoggedAsNotFound)
+TEST_F(CallbackClientTest, LateReplyAfterTimeOutIsOnlyLoggedAndDropped)
 {
     quest.SetRequestTimeout(50);
     for (int i = 0; i < 7; ++i)
@@ -242,8 +242,10 @@ TEST_F(CallbackClientTest, LateReplyAfterTimeOutIsOnlyLoggedAsNotFound)
     capture.Clear();
     Reply(quest, 27, 7, "00000000 05000000");
     EXPECT_EQ(events.size(), 7u);
-    EXPECT_EQ(capture.Count("No response handler found for correlator 7", "WARN", "Quarrow.JavaNET"), 1);
-    EXPECT_EQ(RegistryWarnings(), 1);
+    EXPECT_EQ(capture.Count("response received to unregistered correlator: 7 (command 27, dropped; 0 more not logged)",
+                            "ERROR", "Quarrow.JavaNET"),
+              1);
+    EXPECT_EQ(RegistryWarnings(), 0);
 }
 
 TEST_F(CallbackClientTest, RepliesRunTheirOwnResultCallbackOnce)
@@ -288,12 +290,16 @@ TEST_F(CallbackClientTest, ErrorReplyRunsOnlyTheErrorCallback)
     // Version, the two codes, the text.
     Reply(quest, 255, c, "00000000 03000000 04000000 03000000 626164");
     EXPECT_EQ(events, std::vector<std::string>{"active error 3 4 bad"});
+    // Answered: a second reply is nobody's.
     Reply(quest, 25, c, "");
     EXPECT_EQ(events.size(), 1u);
-    EXPECT_TRUE(capture.Contains("No response handler found for correlator " + std::to_string(c), "WARN"));
+    EXPECT_TRUE(capture.Contains("response received to unregistered correlator: " + std::to_string(c) +
+                                     " (command 25, dropped; 0 more not logged)",
+                                 "ERROR"));
 }
 
-TEST_F(CallbackClientTest, ReplyOfAnotherResultTypeDropsThePendingCall)
+// No call waits for ever: a reply of another call's kind fails it once.
+TEST_F(CallbackClientTest, ReplyOfAnotherResultTypeFailsThePendingCallOnce)
 {
     const unsigned int c = quest.MarkAsActive(1, 2, OnDone("active"), OnError("active"), OnTimeout("active"));
     quest.GetQuest(c, JavaNET::QuestService::Quest{});
@@ -302,7 +308,22 @@ TEST_F(CallbackClientTest, ReplyOfAnotherResultTypeDropsThePendingCall)
     quest.MarkAsActive(c);
     quest.HandleError(c, 1, 2, "late");
     quest.HandleTimeout(c);
-    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(events, std::vector<std::string>{"active error 0 2 Reply of another kind than the call's"});
+
+    // On the wire: a reply under another call's command id, even one of
+    // the same result type, fails the call through its error callback once.
+    events.clear();
+    const unsigned int d = quest.MarkAsActive(1, 2, OnDone("active"), OnError("active"), OnTimeout("active"));
+    const unsigned int e = quest.AddQuestToAvatar(1, 2, OnInt("add"), OnError("add"), OnTimeout("add"));
+    const unsigned int f = quest.AddQuestToAvatar(3, 4, OnInt("other"), OnError("other"), OnTimeout("other"));
+    Reply(quest, 5, d, "00000000 01000000");
+    Reply(quest, 27, e, "00000000 02000000");
+    Reply(quest, 5, d, "00000000 01000000");
+    Reply(quest, 5, f, "00000000 03000000");
+    EXPECT_EQ(events, (std::vector<std::string>{"active error 0 2 Reply of command 5 to a request of command 25",
+                                                "add error 0 2 Reply of command 27 to a request of command 5",
+                                                "other 3"}));
+    EXPECT_EQ(quest.GetPendingCount(), 0u);
 }
 
 TEST_F(CallbackClientTest, SecondHolderUnderAFiledCorrelatorIsRefusedThroughItsErrorCallback)

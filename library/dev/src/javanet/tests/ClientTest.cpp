@@ -117,11 +117,16 @@ TEST_F(ClientTest, EmptyMessageHasNoBytesAndRequestsGetTheirOwnCorrelators)
     EXPECT_TRUE(message.GetSessionLayer().HasFlag(NET::SessionLayer::kCorrelatorFlag));
     EXPECT_EQ(Direct().GetQueuedMessages()[1].GetApplicationLayer().GetMessages()[0].first, 1);
 
-    // Each reply reaches the handler of its own command.
-    QueueReply(proxy, 2, second, EchoResult(9));
+    // Each reply reaches the handler of its own command; one under another
+    // command than its request's fails that call once.
+    const unsigned int echo = proxy.Echo(1, 2, "x", {});
+    QueueReply(proxy, 2, echo, EchoResult(9));
+    QueueReply(proxy, 1, second, NET::Data());
+    QueueReply(proxy, 1, first, NET::Data());
     QueueReply(proxy, 1, first, NET::Data());
     proxy.Update();
-    EXPECT_EQ(listener.calls, (std::vector<std::string>{"Echo 2 9", "Ping 1"}));
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"Echo 3 9", "Ping 2",
+                                                        "HandleError 1 0 2 Reply of command 1 to a request of command 5"}));
 }
 
 TEST_F(ClientTest, ConnectionParametersReachTheTransportInItsOrder)
@@ -155,7 +160,7 @@ TEST_F(ClientTest, TransportDefaultsLogTheMisuse)
     EXPECT_TRUE(capture.Contains("HandleTimeout from streamId17", "ERROR"));
 }
 
-TEST_F(ClientTest, ASentRequestTimesOutOnceAndALateReplyIsStillDelivered)
+TEST_F(ClientTest, ASentRequestTimesOutOnceAndALateReplyIsDropped)
 {
     proxy.SetRequestTimeout(50);
     const unsigned int c = proxy.Ping();
@@ -168,10 +173,12 @@ TEST_F(ClientTest, ASentRequestTimesOutOnceAndALateReplyIsStillDelivered)
     EXPECT_TRUE(capture.Contains("Request timeout for correlator 1, closing stream #0", "WARN"));
     EXPECT_FALSE(proxy.GetRequestManager().IsRegistered(c));
 
+    // Answered by its time-out: nobody waits for a reply any more.
     QueueReply(proxy, 1, c, NET::Data());
     proxy.Update();
-    EXPECT_TRUE(capture.Contains("response received to unregistered correlator: 1", "ERROR"));
-    EXPECT_EQ(listener.calls.back(), "Ping 1");
+    EXPECT_TRUE(capture.Contains("response received to unregistered correlator: 1 (command 1, dropped; 0 more not logged)",
+                                 "ERROR"));
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"HandleTimeout 1"}));
 }
 
 TEST_F(ClientTest, ARegisteredReplySettlesItsRequest)
@@ -187,6 +194,27 @@ TEST_F(ClientTest, ARegisteredReplySettlesItsRequest)
     EXPECT_NE(capture.Dump().find("STAT Service [TST] Correlator [1] Request time ["), std::string::npos);
     clock.RunFor(46000, 1000);
     EXPECT_EQ(listener.calls.size(), 1u);
+}
+
+// What replies may answer: a bounded set, the oldest going first, each
+// correlator leaving it once answered.
+TEST_F(ClientTest, TheIssuedCorrelatorsAreABoundedSetOfTheNewest)
+{
+    JavaNET::RequestManager& requests = proxy.GetRequestManager();
+    const std::uint32_t limit = static_cast<std::uint32_t>(JavaNET::RequestManager::kIssuedLimit);
+    for (std::uint32_t i = 1; i <= limit + 5; ++i)
+        requests.Issue(1000 + i, 1);
+    EXPECT_EQ(requests.CountIssued(), JavaNET::RequestManager::kIssuedLimit);
+    EXPECT_FALSE(requests.IsIssued(1005));
+    EXPECT_TRUE(requests.IsIssued(1006));
+    EXPECT_TRUE(requests.IsIssued(1000 + limit + 5));
+    EXPECT_EQ(requests.CheckReply(1006, 1), JavaNET::RequestManager::ReplyCheck::Expected);
+    EXPECT_EQ(requests.CheckReply(1006, 255), JavaNET::RequestManager::ReplyCheck::Expected);
+    EXPECT_EQ(requests.CheckReply(1006, 2), JavaNET::RequestManager::ReplyCheck::WrongCommand);
+    EXPECT_EQ(requests.CheckReply(1005, 1), JavaNET::RequestManager::ReplyCheck::Unasked);
+    requests.RegisterResponse(1006);
+    EXPECT_FALSE(requests.IsIssued(1006));
+    EXPECT_EQ(requests.CountIssued(), JavaNET::RequestManager::kIssuedLimit - 1);
 }
 
 TEST_F(ClientTest, RequestWithoutTimeoutArmsNothing)
@@ -230,12 +258,14 @@ TEST_F(ClientTest, ReplyHandlersDecodeOrReportTheFailure)
     for (const Case& row : cases) {
         SCOPED_TRACE(row.expected);
         listener.calls.clear();
+        proxy.GetRequestManager().Issue(1, row.command);
         QueueReply(proxy, row.command, 1, Body(row.body));
         proxy.Update();
         EXPECT_EQ(listener.calls, std::vector<std::string>{row.expected});
     }
     listener.throwFromEcho = true;
     listener.calls.clear();
+    proxy.GetRequestManager().Issue(1, 2);
     QueueReply(proxy, 2, 1, EchoResult(1));
     proxy.Update();
     EXPECT_EQ(listener.calls, (std::vector<std::string>{"Echo 1 1", "HandleError 1 0 2 listener failed"}));

@@ -334,7 +334,7 @@ TEST_F(DirectPoolWireTest, WhileStartingAStreamOpensAtMostOnceASecond)
     EXPECT_EQ(listener.calls, (std::vector<std::string>{"Ping 1", "Ping 2"}));
 }
 
-TEST_F(DirectPoolWireTest, LargeRepliesArriveWholeAndRefusedOnesTimeOutOnce)
+TEST_F(DirectPoolWireTest, LargeRepliesArriveWholeAndRefusedOnesFailOnce)
 {
     std::string text;
     const std::string body = JAVANETTEST::LongTextReply(100000, 1, text);
@@ -349,7 +349,8 @@ TEST_F(DirectPoolWireTest, LargeRepliesArriveWholeAndRefusedOnesTimeOutOnce)
     tst.Ping();
     ASSERT_TRUE(Pump([&] { return !listener.calls.empty(); }));
     Pump([] { return false; }, 300);
-    EXPECT_EQ(listener.calls, std::vector<std::string>{"HandleTimeout 2"});
+    // Refused by the back end: its stream ends at once, and the request with it.
+    EXPECT_EQ(listener.calls, std::vector<std::string>{"HandleError 2 255 1 Connection closed by peer"});
     EXPECT_GE(Count("Bad HTTP response ["), 1);
 }
 

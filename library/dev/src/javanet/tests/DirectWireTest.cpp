@@ -68,6 +68,8 @@ protected:
         message.GetSessionLayer().SetServiceCode(code.c_str());
         message.GetSessionLayer().SetCorrelator(correlator);
         message.GetApplicationLayer().AddMessage(command, JAVANETTEST::HexBody(hex));
+        // Sent past the transport: issued here, so that its reply is awaited.
+        tst.GetRequestManager().Issue(correlator, command);
         tst.GetNetworkInterface().PushMessage(stream, message);
     }
 

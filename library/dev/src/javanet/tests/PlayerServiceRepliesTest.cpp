@@ -132,6 +132,7 @@ TEST_F(ServiceDefaultsTest, AReplyWithoutMessagePassesTheDefaultRecord)
             log.lines.clear();
             std::unique_ptr<JavaNETTool::ProxyHolder> proxy = service.make(log, nullptr);
             JavaNET::Client& client = proxy->GetClient();
+            client.GetRequestManager().Issue(3, row.command);
             client.GetNetworkInterface().GetMessageHandler(row.command)->HandleMessage(
                 0, JAVANETTEST::ReplyWithoutMessage(row.code, 3));
             EXPECT_EQ(log.lines, std::vector<std::string>{row.expected});

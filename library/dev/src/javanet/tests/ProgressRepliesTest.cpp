@@ -12,6 +12,7 @@
 #include "javanet/ExperienceService.h"
 #include "javanet/HighScoreService.h"
 #include "javanet/QuestService.h"
+#include "javanet/RequestManager.h"
 #include "javanet/TrainingMachinesService.h"
 #include "javanet/experienceservice/ExperienceBonusType.h"
 #include "javanet/questservice/QuestServiceClient.h"
@@ -222,6 +223,7 @@ protected:
             recorder.events.clear();
             NET::MessageHandler* const handler = proxy.GetNetworkInterface().GetMessageHandler(k.command);
             ASSERT_NE(handler, nullptr);
+            proxy.GetRequestManager().Issue(c, k.command);
             handler->HandleMessage(0, JAVANETTEST::Reply(Proxy::kServiceCode, c, k.command, k.hex));
             recorder.Flush();
             EXPECT_EQ(recorder.events, std::vector<std::string>{std::to_string(c) + " " + k.expected});

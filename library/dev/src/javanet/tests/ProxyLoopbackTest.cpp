@@ -66,7 +66,7 @@ TEST_F(ProxyLoopbackTest, ErrorsAndRefusalsReachTheListener)
                                                         "HandleError 0 3 9 no such avatar"}));
 }
 
-TEST_F(ProxyLoopbackTest, SilentProxyTimesOutAndALateReplyIsDelivered)
+TEST_F(ProxyLoopbackTest, SilentProxyTimesOutAndALateReplyIsDropped)
 {
     service.SetDefaultAnswer(FakeProxyService::Silent());
     tst.SetRequestTimeout(50);
@@ -77,10 +77,11 @@ TEST_F(ProxyLoopbackTest, SilentProxyTimesOutAndALateReplyIsDelivered)
     EXPECT_TRUE(capture.Contains(warning, "WARN"));
 
     ASSERT_EQ(service.GetRequests().size(), 1u);
+    // Answered by its time-out: the reply has nobody waiting.
     service.SendReply(service.GetRequests()[0].streamId, c, 1, NET::Data());
-    ASSERT_TRUE(PumpUntil([&] { return listener.calls.size() == 2; }));
-    EXPECT_EQ(listener.calls.back(), "Ping 0");
-    EXPECT_TRUE(capture.Contains("response received to unregistered correlator: 0", "ERROR"));
+    const std::string dropped = "response received to unregistered correlator: 0 (command 1, dropped; 0 more not logged)";
+    ASSERT_TRUE(PumpUntil([&] { return capture.Contains(dropped, "ERROR"); }));
+    EXPECT_EQ(listener.calls, std::vector<std::string>{"HandleTimeout 0"});
 }
 
 } // namespace

@@ -199,7 +199,7 @@ TEST_F(ProxyTransportTest, RefusalEndsTheRequestWithOneError)
     EXPECT_EQ(listener.calls.size(), 1u);
 }
 
-TEST_F(ProxyTransportTest, TimedOutRequestHearsOnceAndItsLateReplyIsDelivered)
+TEST_F(ProxyTransportTest, TimedOutRequestHearsOnceAndItsLateReplyIsDropped)
 {
     tst.SetRequestTimeout(50);
     const unsigned int c = tst.Ping();
@@ -208,8 +208,9 @@ TEST_F(ProxyTransportTest, TimedOutRequestHearsOnceAndItsLateReplyIsDelivered)
     EXPECT_TRUE(capture.Contains("Request timeout  [TST] Correlator [0] Stream[7]", "WARN"));
     EXPECT_TRUE(transport.IsPending(c));
     Deliver(96, Envelope96(c, 1, NET::Data()));
-    EXPECT_TRUE(capture.Contains("response received to unregistered correlator: 0", "ERROR"));
-    EXPECT_EQ(listener.calls, (std::vector<std::string>{"HandleTimeout 0", "Ping 0"}));
+    EXPECT_TRUE(capture.Contains("response received to unregistered correlator: 0 (command 1, dropped; 0 more not logged)",
+                                 "ERROR"));
+    EXPECT_EQ(listener.calls, std::vector<std::string>{"HandleTimeout 0"});
 }
 
 TEST_F(ProxyTransportTest, RepliesCountOnlyFromTheServiceStream)

@@ -15,6 +15,7 @@
 #include "javanet/ErrorMessageHandler.h"
 #include "javanet/PlumoraService.h"
 #include "javanet/ReplyReaders.h"
+#include "javanet/RequestManager.h"
 #include "javanet/TestService.h"
 #include "javanet/tests/support/RecordingListener.h"
 #include "javanet/testing/TestNetwork.h"
@@ -67,11 +68,15 @@ private:
 class ReplyFrameTest : private JAVANETTEST::NetworkStarted, public ::testing::Test
 {
 protected:
-    // The reply as the network layer hands it over, straight to the handler of its type.
-    void Deliver(JavaNET::Client& client, const NET::RefCountedMessage& message, std::uint8_t type)
+    // The reply as the network layer hands it over, straight to the handler
+    // of its type; to a correlator issued for it unless told otherwise.
+    void Deliver(JavaNET::Client& client, const NET::RefCountedMessage& message, std::uint8_t type, bool issued = true)
     {
         NET::MessageHandler* const handler = client.GetNetworkInterface().GetMessageHandler(type);
         ASSERT_NE(handler, nullptr);
+        const std::uint32_t correlator = message.GetSessionLayer().GetCorrelator();
+        if (issued && !client.GetRequestManager().IsIssued(correlator))
+            client.GetRequestManager().Issue(correlator, JavaNET::RequestManager::kAnyCommand);
         handler->HandleMessage(0, message);
     }
     void DeliverLoy(std::uint32_t c, std::uint8_t type, const std::string& hex)
@@ -127,11 +132,19 @@ TEST_F(ReplyFrameTest, AnErrorReplyCutAfterItsVersionCallsNothingAndTheRequestTi
     EXPECT_EQ(loyListener.calls, std::vector<std::string>{"HandleError 6 0 0 "});
 }
 
-TEST_F(ReplyFrameTest, AReplyToAnUnregisteredCorrelatorIsLoggedAndStillDelivered)
+// A peer's invention, or a second reply: nothing waits for it.
+TEST_F(ReplyFrameTest, RepliesToCorrelatorsNotInFlightAreLoggedAndDropped)
 {
-    DeliverLoy(9, 1, "00000000 01");
-    EXPECT_TRUE(capture.Contains("response received to unregistered correlator: 9", "ERROR"));
-    EXPECT_EQ(loyListener.calls, std::vector<std::string>{"ValidatePlumoraNumber 9 true"});
+    Deliver(loy, Reply("LOY", 9, 1, "00000000 01"), 1, false);
+    Deliver(loy, Reply("LOY", 10, 255, "00000000 01000000 02000000 00000000"), 255, false);
+    EXPECT_TRUE(loyListener.calls.empty());
+    EXPECT_TRUE(capture.Contains("response received to unregistered correlator: 9 (command 1, dropped; 0 more not logged)",
+                                 "ERROR"));
+
+    DeliverLoy(11, 1, "00000000 01");
+    Deliver(loy, Reply("LOY", 11, 1, "00000000 00"), 1, false);
+    EXPECT_EQ(loyListener.calls, std::vector<std::string>{"ValidatePlumoraNumber 11 true"});
+    EXPECT_FALSE(loy.GetRequestManager().IsIssued(11));
 }
 
 TEST_F(ReplyFrameTest, ATimeoutReachesTheListenerUnlessTheTransportResends)

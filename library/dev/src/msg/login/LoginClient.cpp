@@ -161,12 +161,19 @@ unsigned int LoginClient::Login(const std::string& login_, const std::string& pa
     MESSAGE::LoginService::LoginRequest request;
     request.login = login;
     const unsigned int correlator = NextCorrelator();
+    loginInProgress = true;
     SendLoginCommand(108, LoginBody(request), true, correlator);
     return correlator;
 }
 
 void LoginClient::HandleChallenge(unsigned int correlator, const std::string& challenge)
 {
+    // Nobody asked: the answer would carry the credentials of no login, or
+    // of one that ended.
+    if (!loginInProgress) {
+        SYS_LOG_WARN(GetLogger(), "LoginClient", "Challenge[%u] outside a login, ignored", correlator);
+        return;
+    }
     if (login.size() > kMaxLoginLength || password.size() > kMaxPasswordLength) {
         RemoveRequestTimer(correlator);
         if (listener)
@@ -249,6 +256,7 @@ unsigned int LoginClient::UpdateAvatarList()
 
 void LoginClient::Logout()
 {
+    loginInProgress = false;
     ForgetPassword();
     if (!IsConnected())
         return;
@@ -269,6 +277,7 @@ void LoginClient::LoginComplete(unsigned int correlator, unsigned int partition_
     SYS_LOG_DEBUG(GetLogger(), "LoginClient", "LoginComplete partition[%u]", partition_);
     partition = partition_;
     RemoveRequestTimer(correlator);
+    loginInProgress = false;
     // Authenticated: the password has no further use.
     ForgetPassword();
 }

@@ -56,6 +56,11 @@ public:
     void RegisterToService(const std::string& serviceCode);
     void LoginComplete(unsigned int correlator, unsigned int partition);
     bool IsConnected() const { return GetNetworkInterface() != nullptr; }
+    // From Login until its end (authentication reply, Logout, EndLoginExchange):
+    // the only time a challenge is answered.
+    bool IsLoginInProgress() const { return loginInProgress; }
+    // The login ended otherwise (refused, timed out, cancelled).
+    void EndLoginExchange() { loginInProgress = false; }
 
     // Every message of the login service goes out here; serviceCode names
     // the target when it is not "LIS". With a correlator, a time-out watches it.
@@ -80,6 +85,7 @@ private:
     std::uint32_t partition = 0;
     std::uint64_t adapterAddress = 0;
     bool answerFlag = false;
+    bool loginInProgress = false;
     std::uint16_t firstVersion = 0;
     std::uint16_t secondVersion = 0;
 };

@@ -67,7 +67,8 @@ void LoopbackEchoPeer::Serve()
     while (!stopping) {
         ACE_Time_Value wait = step;
         const ssize_t got = stream.recv(buffer, sizeof buffer, &wait);
-        if (got == -1 && errno == ETIME)
+        // The collector's stop signals interrupt the wait: nothing ended.
+        if (got == -1 && (errno == ETIME || errno == EINTR))
             continue;
         if (got <= 0)
             break;

@@ -108,6 +108,7 @@ TEST(PacketQueueTest, SwapWithAnotherKindIsRefused)
         bool TakeMessage(NET::RefCountedMessage&, unsigned int, std::uint8_t) override { return false; }
         bool PopFront(NET::RefCountedMessage&, unsigned int&) override { return false; }
         int Count(unsigned int) override { return 0; }
+        std::uint64_t CountBytes(unsigned int) override { return 0; }
         void EraseStream(unsigned int) override {}
         void Clear() override {}
         void Swap(NET::PacketQueue&) override {}
@@ -121,37 +122,67 @@ TEST(PacketQueueTest, SwapWithAnotherKindIsRefused)
     EXPECT_EQ(capture.Count("[PacketQueue]: cannot swap with a queue of another kind", "ERROR"), 1);
 }
 
-TEST(PacketQueueTest, AFloodedStreamIsCappedWithOneWarningPerStreamAndSecond)
+// A stream is held to its count of entries and to its count of bytes,
+// whichever comes first; another stream is not held by it.
+TEST(PacketQueueTest, AFloodedStreamIsHeldToItsEntryAndByteLimits)
 {
-    NETTEST::ManualClockSource clock;
-    TST::LogCapture capture;
+    const std::uint64_t overhead = NET::PacketQueue::kEntryOverhead;
+    struct Case
+    {
+        const char* name;
+        std::uint32_t entries;
+        std::uint64_t bytes;
+        unsigned int bodySize;
+        int taken;
+    } cases[] = {
+        {"entries first", 3, 1 << 20, 10, 3},
+        {"bytes first", 100, 3 * (overhead + 1000), 1000, 3},
+        {"a body beyond the byte limit still goes to an empty stream", 100, 10, 1000, 1},
+        {"empty bodies cost their overhead", 100, 5 * overhead, 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TST::LogCapture capture;
+        NET::QuickSortedPacketQueue queue;
+        queue.SetStreamLimit(c.entries);
+        queue.SetStreamByteLimit(c.bytes);
+        const std::string body(c.bodySize, 'x');
+        int taken = 0;
+        for (int i = 0; i < 20; ++i) {
+            if (queue.Push(1, Entry(1, body), 0))
+                ++taken;
+            queue.Push(2, Entry(1, ""), 0);
+        }
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(queue.Count(1), c.taken);
+        EXPECT_EQ(queue.CountBytes(1), c.taken * (overhead + c.bodySize));
+        EXPECT_GT(queue.Count(2), 0);
+        // The queue itself stays quiet: its owner says what it does of a refusal.
+        EXPECT_TRUE(capture.Entries().empty());
+
+        // Room again once handled; its bytes go with its entries.
+        NET::RefCountedMessage out;
+        EXPECT_TRUE(queue.TakeMessage(out, 1, 1));
+        EXPECT_EQ(queue.CountBytes(1), (c.taken - 1) * (overhead + c.bodySize));
+        EXPECT_TRUE(queue.Push(1, Entry(1, body), 0));
+        queue.EraseStream(1);
+        EXPECT_EQ(queue.CountBytes(1), 0u);
+        EXPECT_TRUE(queue.Push(1, Entry(1, body), 0));
+        Drain(queue);
+        EXPECT_EQ(queue.CountBytes(1), 0u);
+        EXPECT_EQ(queue.CountBytes(2), 0u);
+    }
+}
+
+TEST(PacketQueueTest, DefaultLimitsAndAQueueMadeFromAnotherKeepsThem)
+{
     NET::QuickSortedPacketQueue queue;
     EXPECT_EQ(queue.GetStreamLimit(), 16384u);
+    EXPECT_EQ(queue.GetStreamByteLimit(), 8u << 20);
     queue.SetStreamLimit(3);
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(queue.Push(1, Entry(1, "x"), 0), i < 3) << i;
-        queue.Push(2, Entry(1, "y"), 0);
-    }
-    EXPECT_EQ(queue.Count(1), 3);
-    EXPECT_EQ(queue.Count(2), 3);
-    const std::string warning1 =
-        "[PacketQueue]: streamId 1 holds 3 queued messages, dropping what it sends until they are handled";
-    const std::string warning2 =
-        "[PacketQueue]: streamId 2 holds 3 queued messages, dropping what it sends until they are handled";
-    EXPECT_EQ(capture.Count(warning1, "WARN"), 1);
-    EXPECT_EQ(capture.Count(warning2, "WARN"), 1);
-
-    clock.Advance(999);
-    queue.Push(1, Entry(1, "x"), 0);
-    EXPECT_EQ(capture.Count(warning1, "WARN"), 1);
-    clock.Advance(1);
-    queue.Push(1, Entry(1, "x"), 0);
-    EXPECT_EQ(capture.Count(warning1, "WARN"), 2);
-
-    // Room again once the stream was drained; the limit goes to a queue made from this one.
-    queue.EraseStream(1);
-    EXPECT_TRUE(queue.Push(1, Entry(1, "x"), 0));
+    queue.SetStreamByteLimit(5000);
     EXPECT_EQ(queue.CreateEmpty()->GetStreamLimit(), 3u);
+    EXPECT_EQ(queue.CreateEmpty()->GetStreamByteLimit(), 5000u);
 }
 
 } // namespace

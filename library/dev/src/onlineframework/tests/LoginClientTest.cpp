@@ -204,6 +204,49 @@ TEST_F(LoginClientTest, FailedCharacteristicsAreAskedAgainFiveTimesThenTheLoginT
     EXPECT_EQ(server.Count(70, "AVA"), 6u);
 }
 
+// No connection can even be begun (the name does not resolve): nothing
+// would take the login up, it ends with status 7 at once.
+TEST_F(LoginClientTest, AServerThatCannotBeReachedEndsTheLoginAtOnceWithStatus7)
+{
+    hub->SetResolver([](const std::string&, unsigned short) { return std::vector<ACE_INET_Addr>(); });
+    ASSERT_EQ(OFWTEST::RunProtected(state, "Client.Login:Authentication('ann', 'secret-pw', 'extra')"), "");
+    ASSERT_EQ(ResultCount(), 1);
+    EXPECT_EQ(Status(1), 7);
+    EXPECT_FALSE(Login().IsLoginRunning());
+    EXPECT_FALSE(hub->HasDeferredLogin());
+    EXPECT_FALSE(hub->IsConnected());
+    EXPECT_TRUE(log.Contains("Authentication: no connection to the server can be made", "WARN"));
+    EXPECT_EQ(server.Count(108, "LIS"), 0u);
+}
+
+// An answer that does not decode is a failed answer: asked again at once,
+// and after the fifth the login ends, without waiting for any time-out.
+TEST_F(LoginClientTest, UndecodableCharacteristicsAnswersFailAtOnce)
+{
+    ConnectHub();
+    StartLogin();
+    Login().HandleAuthentication(Reply({8}));
+    for (unsigned int answer = 0; answer < 6; ++answer) {
+        ASSERT_EQ(PendingCorrelators().size(), 1u) << answer;
+        const unsigned int pending = PendingCorrelators().at(0);
+        // Version, then the correlator, then a name whose length runs past the end.
+        NET::Message packet;
+        const std::string body = std::string(4, '\0') + std::string(reinterpret_cast<const char*>(&pending), 4) +
+                                 std::string("\x08\0\0\0\xff\xff\xff\x7f", 8);
+        packet.GetApplicationLayer().AddMessage(70, NET::Data(static_cast<unsigned int>(body.size()), body.data()));
+        NET::MessageHandler* const handler = hub->GetMainConnection().GetMessageHandler(70);
+        ASSERT_NE(handler, nullptr);
+        handler->HandleMessage(hub->GetConnectionId(), NET::RefCountedMessage(packet, 0));
+    }
+    ASSERT_EQ(ResultCount(), 1);
+    EXPECT_EQ(Status(1), 5);
+    EXPECT_FALSE(Login().IsLoginRunning());
+    int failures = 0;
+    for (const auto& entry : log.Entries())
+        failures += entry.message.find("failed, code[255]") != std::string::npos;
+    EXPECT_EQ(failures, 6);
+}
+
 TEST_F(LoginClientTest, ALoginBeforeTheConnectionWaitsForIt)
 {
     ConnectHub();

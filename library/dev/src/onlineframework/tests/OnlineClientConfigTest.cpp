@@ -159,6 +159,89 @@ TEST_F(HubConfigTest, NoCityZoneFileReadsNothingAndSaysNothing)
         EXPECT_NE(entry.logger, "Quarrow.OFW") << entry.message;
 }
 
+// A value that would wrap or turn an interval into a huge one is refused,
+// the key named, and the default kept.
+TEST_F(HubConfigTest, OutOfRangePortsAndNegativeIntervalsAreRefusedNamingTheKey)
+{
+    struct Row
+    {
+        const char* name;
+        const char* text;
+        unsigned port;
+        int lagInterval;
+        unsigned long long timeout;
+        unsigned long long window;
+        const char* refusal;
+    };
+    const unsigned long long defaultTimeout = 1800000;
+    const Row rows[] = {
+        {"a port above 65535", "[Server]\nName=h\nPort=70000\n", 0, 30000, defaultTimeout, 10000,
+         "[Server] Port = \"70000\" is not a port from 0 to 65535: refused"},
+        {"a negative port", "[Server]\nName=h\nPort=\"-1\"\n", 0, 30000, defaultTimeout, 10000,
+         "[Server] Port = \"-1\" is not a port from 0 to 65535: refused"},
+        {"a port that is no number", "[Server]\nName=h\nPort=80x\n", 0, 30000, defaultTimeout, 10000,
+         "[Server] Port = \"80x\" is not a port from 0 to 65535: refused"},
+        {"the highest port", "[Server]\nName=h\nPort=65535\n", 65535, 30000, defaultTimeout, 10000, nullptr},
+        {"a negative lag interval", "[Server]\nName=h\nPort=1\nLagInterval=\"-5\"\n", 1, 30000, defaultTimeout, 10000,
+         "[Server] LagInterval = -5 is negative: refused, 30000 kept"},
+        {"a negative time-out", "[Server]\nName=h\nPort=1\nTimeout=\"-2500\"\n", 1, 30000, defaultTimeout, 10000,
+         "[Server] Timeout = -2500 is negative: refused, 0 kept"},
+        {"a negative bandwidth window", "[Server]\nName=h\nPort=1\n[NetworkBandwidth]\nWindowHistorySizeInMs=\"-1\"\n", 1,
+         30000, defaultTimeout, 10000, "[NetworkBandwidth] WindowHistorySizeInMs = -1 is negative: refused, 10000 kept"},
+        // Zero is no negative (the interface takes a window of at least 1 ms).
+        {"zero", "[Server]\nName=h\nPort=1\nLagInterval=0\n[NetworkBandwidth]\nWindowHistorySizeInMs=0\n", 1, 0,
+         defaultTimeout, 1, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        OnlineFramework::OnlineClient::ReleaseInstance();
+        hub = OnlineFramework::OnlineClient::GetInstance();
+        hub->SetConfiguration(&initializer);
+        TST::LogCapture log;
+        Configure(row.text);
+        hub->Initialize();
+        EXPECT_EQ(hub->GetServerPort(), row.port);
+        EXPECT_EQ(hub->GetConfiguredLagInterval(), row.lagInterval);
+        EXPECT_EQ(hub->GetMainConnection().GetInactivityTimeout(), row.timeout);
+        EXPECT_EQ(hub->GetMainConnection().GetBandwidthWindow(), row.window);
+        int errors = 0;
+        for (const auto& entry : log.Entries())
+            errors += entry.level == "ERROR" && (entry.message.find("refused") != std::string::npos);
+        if (row.refusal) {
+            EXPECT_EQ(log.Count(row.refusal, "ERROR"), 1) << log.Dump();
+            EXPECT_EQ(errors, 1) << log.Dump();
+        } else {
+            EXPECT_EQ(errors, 0) << log.Dump();
+        }
+    }
+}
+
+// One line without a value used to make the whole file unreadable.
+TEST_F(HubConfigTest, CityZoneKeysWithoutAValueAddNothingAndAreNamed)
+{
+    Configure(OFWTEST::ServerSection("127.0.0.1", 1, "http://h/"));
+    WriteCityZone("[Zone]\n1 = Park\n2 =\n3 = Beach\n4 =\n5 =\n6 = Arena\n7 =\n"
+                  "[RestrictedZones]\n9 =\n10 = Jail\n"
+                  "[ExtendedVisibility]\nVisibilityPerimeterSize = 250\n");
+    TST::LogCapture log;
+    hub->Initialize();
+    const auto& zones = hub->GetZoneNames();
+    EXPECT_EQ(zones.size(), 3u);
+    EXPECT_EQ(hub->GetZoneId("Park"), 1u);
+    EXPECT_EQ(hub->GetZoneId("Beach"), 3u);
+    EXPECT_EQ(hub->GetZoneId("Arena"), 6u);
+    EXPECT_EQ(hub->GetZoneClient().GetVisibilityPerimeterSize(), 250u);
+    // Each named with the line that follows it, a header's included.
+    for (const char* line : {"SYS_Option: CityZone.cfg, key '2' without a value before line 4, ignored",
+                             "SYS_Option: CityZone.cfg, key '4' without a value before line 6, ignored",
+                             "SYS_Option: CityZone.cfg, key '5' without a value before line 7, ignored",
+                             "SYS_Option: CityZone.cfg, key '7' without a value before line 9, ignored",
+                             "SYS_Option: CityZone.cfg, key '9' without a value before line 11, ignored"})
+        EXPECT_EQ(log.Count(line, "WARN"), 1) << log.Dump();
+    EXPECT_EQ(log.Count("Unable to find configuration file CityZone.cfg"), 0);
+    EXPECT_EQ(log.Count("SYS_Option: File CityZone.cfg could not be read"), 0);
+}
+
 TEST_F(HubConfigTest, BandwidthOptionsOnlyFromTheirSection)
 {
     struct Row

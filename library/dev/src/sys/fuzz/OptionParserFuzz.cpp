@@ -9,6 +9,7 @@
 #include "sys/Log.h"
 #include "sys/OptionHandle.h"
 #include "sys/OptionParser.h"
+#include "sys/ValuelessKeysSkipped.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -20,6 +21,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const char* text = reinterpret_cast<const char*>(data);
+    {
+        // The reading that skips keys without a value: it never refuses a
+        // text the strict reading accepts, nor notes more than it counts.
+        SYS::OptionSections strict;
+        const bool accepted = SYS::ParseOptionText(text, text + size, strict).ok;
+        SYS::ValuelessKeysSkipped skipped;
+        SYS::OptionSections lenient;
+        if ((accepted && !SYS::ParseOptionText(text, text + size, lenient).ok) ||
+            skipped.GetNoted().size() > skipped.GetCount() ||
+            skipped.GetNoted().size() > SYS::ValuelessKeysSkipped::kNamedLimit)
+            __builtin_trap();
+    }
     SYS_FileOptionHandle handle("fuzz.cfg");
     if (!SYS::ParseOptionText(text, text + size, handle.GetSections()).ok)
         return 0;

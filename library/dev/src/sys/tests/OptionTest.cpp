@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "sys/OptionParser.h"
+#include "sys/ValuelessKeysSkipped.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
@@ -87,6 +88,55 @@ TEST(OptionParserTest, AcceptsAndRejectsAsTheFormatSays)
             EXPECT_FALSE(result.error.empty());
         }
     }
+}
+
+// Only while asked for: keys without a value get no entry, the rest is
+// read, and each skipped key is noted with the line of what follows it.
+TEST(OptionParserTest, KeysWithoutAValueAreSkippedWhenAskedFor)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::string entries;
+        std::string noted; // "line:key" each, joined by ' '
+    };
+    const Case cases[] = {
+        {"one key", "a =\nb = 1", "/b=1", "2:a"},
+        {"a run of keys", "a =\nb =\nc =\nd = 4\ne = 5", "/d=4|/e=5", "2:a 3:b 4:c"},
+        {"before a header", "[S]\na = 1\nb =\n[T]\nc = 3", "S/a=1|T/c=3", "4:b"},
+        {"the last key of the text", "a = 1\nb =", "/a=1|/b=", ""},
+        {"an empty quoted value is a value", "a = \"\"\nb = 1", "/a=|/b=1", ""},
+        {"a value on the next line is still a value", "a =\nword", "/a=word", ""},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        SYS::OptionSections sections;
+        SYS::ValuelessKeysSkipped skipped;
+        const SYS::OptionParseResult result =
+            SYS::ParseOptionText(row.text.data(), row.text.data() + row.text.size(), sections);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(Dump(sections), row.entries);
+        std::string noted;
+        for (const auto& [line, key] : skipped.GetNoted())
+            noted += (noted.empty() ? "" : " ") + std::to_string(line) + ":" + key;
+        EXPECT_EQ(noted, row.noted);
+    }
+    // Without the guard the text is refused as before.
+    const std::string text = "a =\nb = 1";
+    SYS::OptionSections sections;
+    EXPECT_FALSE(SYS::ParseOptionText(text.data(), text.data() + text.size(), sections).ok);
+    // A file of nothing else: a few named, the rest counted.
+    std::string many;
+    for (int i = 0; i < 1000; ++i)
+        many += "k" + std::to_string(i) + " =\n";
+    many += "last = 1";
+    SYS::ValuelessKeysSkipped skipped;
+    SYS::OptionSections more;
+    ASSERT_TRUE(SYS::ParseOptionText(many.data(), many.data() + many.size(), more).ok);
+    EXPECT_EQ(skipped.GetCount(), 1000u);
+    EXPECT_EQ(skipped.GetNoted().size(), SYS::ValuelessKeysSkipped::kNamedLimit);
+    EXPECT_EQ(Dump(more), "/last=1");
 }
 
 TEST(OptionParserTest, OverlongValueIsCutAndCounted)

@@ -433,6 +433,36 @@ TEST_F(LoginClientTest, AuthenticationForgetsThePasswordButKeepsTheLogin)
     EXPECT_EQ(logout.serviceCode, "LIS");
 }
 
+// Nobody asked: before any login, after its reply, after a Logout and after
+// the login was ended otherwise, a challenge gets no answer.
+TEST_F(LoginClientTest, ChallengesOutsideALoginAreIgnored)
+{
+    const auto challengeOutside = [&](std::uint32_t correlator) {
+        const std::size_t answers = SentOfType(65).size();
+        Deliver(111, Body().U32(0).Str("0123456789abcdef").bytes, correlator);
+        EXPECT_EQ(SentOfType(65).size(), answers);
+        EXPECT_TRUE(capture.Contains("Challenge[" + std::to_string(correlator) + "] outside a login, ignored", "WARN"));
+    };
+    challengeOutside(40);
+    EXPECT_FALSE(client->IsLoginInProgress());
+
+    const unsigned int c = LoginAndChallenge("a", "secret");
+    EXPECT_EQ(SentOfType(65).size(), 1u);
+    EXPECT_TRUE(client->IsLoginInProgress());
+    Deliver(12, Body().U32(3).U32(0).Str("").U32(1).U64(0).U64(0).U64(0).Bool(false).bytes, c);
+    EXPECT_FALSE(client->IsLoginInProgress());
+    challengeOutside(c);
+
+    client->Login("a", "again", "", 0, 0);
+    client->Logout();
+    challengeOutside(41);
+
+    const unsigned int d = client->Login("a", "third", "", 0, 0);
+    client->EndLoginExchange();
+    challengeOutside(d);
+    EXPECT_EQ(SentOfType(65).size(), 1u);
+}
+
 TEST_F(LoginClientTest, ReplyCodesReachRequestErrorWhateverTheirValue)
 {
     const unsigned int selection = client->SelectAvatar(31);
