@@ -53,6 +53,15 @@ void OnJpegWarning(j_common_ptr info, int level)
     }
 }
 
+// Errors and refused warnings jump back to the decoding frame's setjmp.
+void UseJpegErrors(jpeg_decompress_struct& info, JpegErrorManager& error)
+{
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = OnJpegError;
+    error.manager.output_message = OnJpegMessage;
+    error.manager.emit_message = OnJpegWarning;
+}
+
 // Every block of a Huffman-coded JPEG takes at least one bit of one
 // component, so a header claiming more pixels than that lies.
 const uint64_t kJpegPixelsPerByte = 8 * 64;
@@ -313,10 +322,7 @@ bool DecodeJpeg(const uint8_t* bytes, std::size_t size, uint32_t maxDimension, D
 {
     jpeg_decompress_struct info;
     JpegErrorManager error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = OnJpegError;
-    error.manager.output_message = OnJpegMessage;
-    error.manager.emit_message = OnJpegWarning;
+    UseJpegErrors(info, error);
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         out.pixels = PixelBlock();
@@ -610,10 +616,7 @@ bool JpegHeaderCanBeHeld(const uint8_t* bytes, std::size_t size)
 {
     jpeg_decompress_struct info;
     JpegErrorManager error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = OnJpegError;
-    error.manager.output_message = OnJpegMessage;
-    error.manager.emit_message = OnJpegWarning;
+    UseJpegErrors(info, error);
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         return false;

@@ -547,7 +547,7 @@ bool NetworkInterface::DispatchReadMessages(std::uint32_t streamId,
         Guard guard(queueMutex);
         for (auto& entry : collected) {
             if (entry.first->GetHandleAtOnce()) {
-                RunAtOnce(entry.first, streamId, entry.second);
+                HandleGuarded(entry.first, streamId, entry.second);
                 continue;
             }
             if (IsFlooded(streamId) || incoming->Push(streamId, entry.second, entry.first->GetQueueFlag()))
@@ -580,9 +580,8 @@ bool NetworkInterface::IsFlooded(std::uint32_t streamId) const
     return floodedStreams.count(streamId) != 0;
 }
 
-void NetworkInterface::RunAtOnce(MessageHandler* handler, std::uint32_t streamId, RefCountedMessage& message)
+void NetworkInterface::HandleGuarded(MessageHandler* handler, std::uint32_t streamId, RefCountedMessage& message)
 {
-    // A body that does not decode costs its own message, not the read.
     try {
         handler->HandleMessage(streamId, message);
     } catch (const std::exception& error) {
@@ -603,13 +602,7 @@ bool NetworkInterface::HandleQueuedMessagesOfType(std::uint8_t type)
         RefCountedMessage message;
         while (incoming->TakeMessage(message, streamId, type)) {
             ran = true;
-            try {
-                handler->HandleMessage(streamId, message);
-            } catch (const std::exception& error) {
-                ReportHandlerFailure(streamId, message, error.what());
-            } catch (...) {
-                ReportHandlerFailure(streamId, message, "unknown exception");
-            }
+            HandleGuarded(handler, streamId, message);
         }
     }
     return ran;

@@ -367,7 +367,8 @@ private:
     // once its queued messages have been handled, and nothing more of it is read.
     bool DispatchReadMessages(std::uint32_t streamId,
                               std::vector<std::pair<MessageHandler*, RefCountedMessage>>& collected);
-    void RunAtOnce(MessageHandler* handler, std::uint32_t streamId, RefCountedMessage& message);
+    // A body that does not decode costs its own message, not the read or the dispatch.
+    void HandleGuarded(MessageHandler* handler, std::uint32_t streamId, RefCountedMessage& message);
     bool IsFlooded(std::uint32_t streamId) const;
 
     ACE_Reactor* reactor;
