@@ -89,8 +89,16 @@ protected:
         db.ExecDML(sql);
     }
 
-    // Rows last confirmed two days ago: the next lookup is not fresh.
-    void AgeRows() { Execute("UPDATE files SET lastRequest = datetime('now','-2 days')"); }
+    // Rows last confirmed two days ago: the next lookup is not fresh. An open
+    // cache's start-up sanity pass ends first: one that came later would see
+    // the aged rows and check them with HEAD requests of its own. A closed
+    // cache has joined its pass.
+    void AgeRows()
+    {
+        if (cache)
+            cache->WaitForSanityPass();
+        Execute("UPDATE files SET lastRequest = datetime('now','-2 days')");
+    }
 
     static bool Exists(const std::string& path) { return boost::filesystem::exists(path); }
     static std::string ReadFile(const std::string& path)
