@@ -72,7 +72,8 @@ void FlightMessageHandler::HandleMessage(unsigned int, const NET::RefCountedMess
         const NET::ApplicationLayer::Entry* const entry = message.GetEntry();
         Process(entry ? &entry->second : nullptr);
     } catch (const std::exception& exception) {
-        SYS_LOG_ERROR(GetLogger(), "AerolisClient", "Exception [%s]", exception.what());
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "AerolisClient", "Exception [%s]", exception.what());
     }
 }
 

@@ -23,8 +23,9 @@ void CommonMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCo
     try {
         HandleData(streamId, body, packet);
     } catch (const std::exception& exception) {
-        SYS_LOG_ERROR(GetLogger(), "CommonMessageHandler", "Exception [%c, %s]", static_cast<char>(GetType()),
-                      exception.what());
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "CommonMessageHandler", "Exception [%c, %s]", static_cast<char>(GetType()),
+                          exception.what());
     }
 }
 

@@ -147,8 +147,9 @@ void AvatarCharacteristicsMessageHandler::HandleMessage(unsigned int streamId, c
         if (!message.Read(answer))
             return;
     } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "AvatarMessageHandler", "Avatar: AvatarCharacteristicsMessage expected, got %s",
-                      error.what());
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "AvatarMessageHandler", "Avatar: AvatarCharacteristicsMessage expected, got %s",
+                          error.what());
         // The body's correlator when it was read before the failure, else the header's.
         const unsigned int correlator = answer.correlator != 0 ? answer.correlator : FlaggedCorrelator(message);
         if (correlator != 0 && service->RemoveRequest(correlator))
@@ -235,7 +236,8 @@ void ActivityMessageHandler::HandleMessage(unsigned int streamId, const NET::Ref
         if (!message.Read(activity))
             return;
     } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "ActivityMessageHandler", "ActivityMessageHandler Exception[%s]", error.what());
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "ActivityMessageHandler", "ActivityMessageHandler Exception[%s]", error.what());
         return;
     }
     service->RemoveRequest(activity.correlator);
@@ -373,8 +375,9 @@ void AvatarUpdatedMessageHandler::HandleMessage(unsigned int streamId, const NET
             return;
         }
     } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "AvatarUpdatedMessageHandler", "Avatar: AvatarUpdated expected, got %s",
-                      error.what());
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "AvatarUpdatedMessageHandler", "Avatar: AvatarUpdated expected, got %s",
+                          error.what());
         return;
     }
     listener->ReplyAvatarUpdated(updated);

@@ -28,7 +28,8 @@ void ErrorMessageHandler::HandleMessage(unsigned int, const NET::RefCountedMessa
         if (listener)
             listener->HandleError(correlator, reply.category, reply.code, reply.message);
     } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "ErrorMessageHandler", "%s", error.what());
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "ErrorMessageHandler", "%s", error.what());
     }
 }
 

@@ -43,6 +43,11 @@ MessageHandler::MessageHandler(NetworkInterface* owner_, std::uint8_t filter_, b
 
 MessageHandler::~MessageHandler() = default;
 
+bool MessageHandler::MayLogFailure() const
+{
+    return !owner || owner->AdmitFailureLine();
+}
+
 void MessageHandler::OnMessageRead(unsigned int, Message&)
 {
 }

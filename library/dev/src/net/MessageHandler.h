@@ -45,6 +45,10 @@ public:
     bool GetHandleAtOnce() const { return handleAtOnce; }
 
 protected:
+    // A failure this handler caught itself (an undecodable body) may be
+    // logged: a flood of them costs a bounded log.
+    bool MayLogFailure() const;
+
     NetworkInterface* owner;
     std::uint8_t filter;
     std::uint8_t queueFlag;

@@ -633,25 +633,40 @@ bool NetworkInterface::HandleQueuedMessages()
     return ran;
 }
 
+bool NetworkInterface::TakeFailureLine(std::uint32_t& suppressed)
+{
+    ACE_Guard<ACE_Thread_Mutex> guard(failureMutex);
+    const std::uint64_t now = GetTime();
+    if (failureLines == 0 || now - failureWindowStart >= kFailureWindow) {
+        failureWindowStart = now;
+        failureLines = 0;
+    }
+    if (failureLines >= kFailureLinesPerWindow) {
+        ++failuresSuppressed;
+        return false;
+    }
+    ++failureLines;
+    suppressed = failuresSuppressed;
+    failuresSuppressed = 0;
+    return true;
+}
+
+bool NetworkInterface::AdmitFailureLine()
+{
+    std::uint32_t suppressed = 0;
+    if (!TakeFailureLine(suppressed))
+        return false;
+    if (suppressed != 0)
+        SYS_LOG_WARN(GetLogger(), "NetworkInterface", "%u more handler failures not logged before", suppressed);
+    return true;
+}
+
 void NetworkInterface::ReportHandlerFailure(std::uint32_t streamId, const RefCountedMessage& message,
                                             const char* what)
 {
     std::uint32_t suppressed = 0;
-    {
-        ACE_Guard<ACE_Thread_Mutex> guard(failureMutex);
-        const std::uint64_t now = GetTime();
-        if (failureLines == 0 || now - failureWindowStart >= kFailureWindow) {
-            failureWindowStart = now;
-            failureLines = 0;
-        }
-        if (failureLines >= kFailureLinesPerWindow) {
-            ++failuresSuppressed;
-            return;
-        }
-        ++failureLines;
-        suppressed = failuresSuppressed;
-        failuresSuppressed = 0;
-    }
+    if (!TakeFailureLine(suppressed))
+        return;
     const ApplicationLayer::Entry* const entry = message.GetEntry();
     if (suppressed != 0)
         SYS_LOG_ERROR(GetLogger(), "NetworkInterface",

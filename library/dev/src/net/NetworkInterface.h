@@ -55,6 +55,10 @@ enum ConnectionEvent { kError = 0, kAttemptFailed = 1, kDrop = 2, kComplete = 3 
 class NetworkInterface : public Timer
 {
 public:
+    // Whether a handler may log the failure it caught itself: such lines share
+    // the window of the interface's own failure lines, and the first one
+    // admitted after a full window is preceded by a count of those not logged.
+    bool AdmitFailureLine();
     // Without a reactor, the process-wide one; the buffer sizes are those of
     // the socket handlers it creates.
     explicit NetworkInterface(ACE_Reactor* reactor = nullptr, std::uint32_t inputSize = 0x20000,
@@ -339,6 +343,9 @@ protected:
     void MarkReconnecting(std::uint32_t streamId);
 
 private:
+    // Takes a line of the window: false when it is full (the line is counted);
+    // `suppressed` is the count of lines not logged since the last one admitted.
+    bool TakeFailureLine(std::uint32_t& suppressed);
     // A handler that threw: logged at ERROR, the dispatch goes on. A peer
     // sending nothing but undecodable bodies gets a bounded log: at most
     // kFailureLinesPerWindow lines a window, the rest counted and named in

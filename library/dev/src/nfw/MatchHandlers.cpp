@@ -19,7 +19,8 @@ void MatchMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCou
     try {
         Process(streamId, message);
     } catch (const std::exception& exception) {
-        SYS_LOG_ERROR(GetLogger(), "MatchHandlers", "Exception [%s]", exception.what());
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "MatchHandlers", "Exception [%s]", exception.what());
     }
 }
 

@@ -74,8 +74,9 @@ void RemoveDiffusionListHandler::HandleMessage(unsigned int streamId, const NET:
             p2p->RemoveDiffusionListToClient(body.destination, body.clientId, body.diffusionListId);
         }
     } catch (const std::exception&) {
-        SYS_LOG_ERROR(GetLogger(), "RemoveDiffusionListHandler",
-                      "Error during RemoveDiffusionListHandler deserialization");
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "RemoveDiffusionListHandler",
+                          "Error during RemoveDiffusionListHandler deserialization");
     }
 }
 
@@ -97,7 +98,8 @@ void RemoveClientMessageHandler::HandleMessage(unsigned int streamId, const NET:
                       DestinationCodeValue(body.destination));
         p2p->RemoveClient(body.destination, 0, body.clientId);
     } catch (const std::exception&) {
-        SYS_LOG_ERROR(GetLogger(), "RemoveClientMessageHandler", "Error during RemoveClientMessage deserialization");
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "RemoveClientMessageHandler", "Error during RemoveClientMessage deserialization");
     }
 }
 
@@ -121,7 +123,8 @@ void OkConnectMessageHandler::HandleMessage(unsigned int streamId, const NET::Re
             server->ConnectPendingClients();
         }
     } catch (const std::exception&) {
-        SYS_LOG_ERROR(GetLogger(), "OkConnectMessageHandler", "Error during OkConnectMessage deserialization");
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "OkConnectMessageHandler", "Error during OkConnectMessage deserialization");
     }
 }
 
@@ -185,7 +188,8 @@ void NewConnectMessageHandler::HandleMessage(unsigned int streamId, const NET::R
             p2p->AddNewConnectToBuffer(body.destination, streamId, info);
         }
     } catch (const std::exception&) {
-        SYS_LOG_ERROR(GetLogger(), "NewConnectMessageHandler", "Error during NewConnectMessage deserialization");
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "NewConnectMessageHandler", "Error during NewConnectMessage deserialization");
     }
 }
 
@@ -205,7 +209,8 @@ void ConnectAckMessageHandler::HandleMessage(unsigned int streamId, const NET::R
         message.Read(body);
         p2p->BroadcastServerAck(body, streamId);
     } catch (const std::exception&) {
-        SYS_LOG_ERROR(GetLogger(), "ConnectAckMessageHandler", "Error during ConnectAckMessage deserialization");
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "ConnectAckMessageHandler", "Error during ConnectAckMessage deserialization");
     }
 }
 
@@ -276,7 +281,8 @@ void DiffusionListStateMessageHandler::HandleMessage(unsigned int streamId, cons
         for (std::uint32_t id : ids)
             p2p->AssignBroadcastServerToDiffusionList(destination, id, state.GetBroadcastServer());
     } catch (const std::exception&) {
-        SYS_LOG_ERROR(GetLogger(), "DiffusionListStateMessageHandler", "Error during diffListStateMsg deserialization");
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "DiffusionListStateMessageHandler", "Error during diffListStateMsg deserialization");
     }
 }
 

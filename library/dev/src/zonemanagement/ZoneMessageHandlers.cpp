@@ -27,7 +27,8 @@ void ZoneMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCoun
     try {
         Handle(*target, streamId, message);
     } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "ZoneMessageHandlers", "Exception [%s]", error.what());
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "ZoneMessageHandlers", "Exception [%s]", error.what());
     }
 }
 

@@ -47,7 +47,8 @@ void AchievementMessageHandler::HandleMessage(unsigned int streamId, const NET::
         if (message.Read(data) && target->GetListener())
             target->GetListener()->HandleAchievementEvent(data);
     } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "AchievementClient", "Exception [%s]", error.what());
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "AchievementClient", "Exception [%s]", error.what());
     }
 }
 

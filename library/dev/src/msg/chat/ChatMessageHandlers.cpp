@@ -97,7 +97,8 @@ void ClientMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCo
             listener->HandleMessage(chat, false);
         }
     } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "ClientMessageHandler", "Chat::ClientMsgHandler Exception[%s]", error.what());
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "ClientMessageHandler", "Chat::ClientMsgHandler Exception[%s]", error.what());
     }
 }
 
@@ -117,7 +118,8 @@ void ErrorMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCou
         if (listener)
             listener->HandleError(chat);
     } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "ErrorMessageHandler", "ErrorMsgHandler Exception[%s]", error.what());
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "ErrorMessageHandler", "ErrorMsgHandler Exception[%s]", error.what());
     }
 }
 
@@ -137,8 +139,9 @@ void OpenPrivateChatMessageHandler::HandleMessage(unsigned int streamId, const N
         if (listener)
             listener->HandleOpenPrivateChat(body.value);
     } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "OpenPrivateChatMessageHandler", "OpenPrivateChatMsgHandler Exception[%s]",
-                      error.what());
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "OpenPrivateChatMessageHandler", "OpenPrivateChatMsgHandler Exception[%s]",
+                          error.what());
     }
 }
 
@@ -158,8 +161,9 @@ void ClosePrivateChatMessageHandler::HandleMessage(unsigned int streamId, const 
         if (listener)
             listener->HandleClosePrivateChat(body.value);
     } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "ClosePrivateChatMessageHandler", "ClosePrivateChatMsgHandler Exception[%s]",
-                      error.what());
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "ClosePrivateChatMessageHandler", "ClosePrivateChatMsgHandler Exception[%s]",
+                          error.what());
     }
 }
 
@@ -179,7 +183,8 @@ void ReplyMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCou
         if (listener)
             listener->HandleReply(SessionCorrelatorOf(message), body.value);
     } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "ReplyMessageHandler", "Exception[%s]", error.what());
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "ReplyMessageHandler", "Exception[%s]", error.what());
     }
 }
 
@@ -204,7 +209,8 @@ void AnnounceMessageHandler::HandleMessage(unsigned int streamId, const NET::Ref
         if (listener)
             listener->HandleAnnounce(announce);
     } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "AnnounceMessageHandler", "Chat::ClientMsgHandler Exception[%s]", error.what());
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "AnnounceMessageHandler", "Chat::ClientMsgHandler Exception[%s]", error.what());
     }
 }
 

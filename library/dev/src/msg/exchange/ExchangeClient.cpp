@@ -297,7 +297,8 @@ void Client::MessageHandler<T>::HandleMessage(unsigned int streamId, const NET::
             SYS_LOG_ERROR(GetLogger(), "ExchangeClient", "MessageHandler defined without");
         }
     } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "ExchangeClient", "Exception [%s]", error.what());
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "ExchangeClient", "Exception [%s]", error.what());
     }
 }
 

@@ -156,7 +156,8 @@ void FriendListMessageHandler::HandleMessage(unsigned int streamId, const NET::R
         SYS_LOG_DEBUG(GetLogger(), "FriendClient", "Receive Friends[%zu]", list.ids.size());
         target->SetFriendList(correlator, list.ids);
     } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "FriendClient", "Exception [%s]", error.what());
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "FriendClient", "Exception [%s]", error.what());
     }
 }
 
@@ -179,7 +180,8 @@ void ReplyMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCou
         if (RequestHandler* const listener = target->GetListener())
             listener->HandleReply(correlator, code);
     } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "FriendClient", "Exception [%s]", error.what());
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "FriendClient", "Exception [%s]", error.what());
     }
 }
 

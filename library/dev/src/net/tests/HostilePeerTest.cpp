@@ -14,6 +14,7 @@
 #include "net/Message.h"
 #include "net/MessageHandler.h"
 #include "net/Network.h"
+#include "net/NetLog.h"
 #include "net/NetworkInterface.h"
 #include "net/PacketQueue.h"
 #include "net/testing/ManualClockSource.h"
@@ -45,6 +46,22 @@ public:
 
 private:
     bool throws;
+};
+
+// Catches its own decoding failure and logs it, as the service handlers do.
+class SelfLogging : public NET::MessageHandler
+{
+public:
+    SelfLogging(NET::NetworkInterface* owner, std::uint8_t type) : NET::MessageHandler(owner, type, 1) {}
+    void HandleMessage(unsigned int, const NET::RefCountedMessage&) override
+    {
+        try {
+            throw std::runtime_error("body does not decode");
+        } catch (const std::exception& error) {
+            if (MayLogFailure())
+                SYS_LOG_ERROR(NET::GetLogger(), "SelfLogging", "SelfLogging Exception[%s]", error.what());
+        }
+    }
 };
 
 class ClosedStreams : public NET::CloseHandler
@@ -194,6 +211,29 @@ TEST_F(HostilePeerTest, UndecodableMessagesLogABoundedNumberOfLines)
                             "not logged before)",
                             "ERROR"),
               1);
+}
+
+// Handlers that log the failures they catch share the interface's window:
+// a flood costs ten lines a second and one count of the rest.
+TEST_F(HostilePeerTest, HandlersLoggingTheirOwnFailuresShareTheBoundedLog)
+{
+    owner.AddMessageHandler(new SelfLogging(&owner, 0x43));
+    owner.AddMessageHandler(new Counter(&owner, 0x42, 1, true));
+    const std::uint32_t stream = NewStream(1);
+    for (int i = 0; i < 400; ++i) {
+        NET::Message packet = Packet(i % 4 ? 0x43 : 0x42, 4);
+        EXPECT_TRUE(owner.ReadPacket(stream, packet));
+    }
+    const int own = CountContaining(capture, "SelfLogging Exception[body does not decode]", "ERROR");
+    const int interface = CountContaining(capture, "failed: body does not decode", "ERROR");
+    EXPECT_EQ(own + interface, 10);
+    EXPECT_GT(own, 0);
+
+    clock.Advance(1000);
+    NET::Message next = Packet(0x43, 4);
+    owner.ReadPacket(stream, next);
+    EXPECT_EQ(CountContaining(capture, "SelfLogging Exception[body does not decode]", "ERROR"), own + 1);
+    EXPECT_EQ(capture.Count("390 more handler failures not logged before", "WARN"), 1);
 }
 
 } // namespace

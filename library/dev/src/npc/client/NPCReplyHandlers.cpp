@@ -26,7 +26,8 @@ void NPCAnswerHandler::HandleMessage(unsigned int streamId, const NET::RefCounte
     try {
         Decode(message, *target);
     } catch (const std::exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "NPCAnswerHandler", "Exception [%s]", error.what());
+        if (MayLogFailure())
+            SYS_LOG_ERROR(GetLogger(), "NPCAnswerHandler", "Exception [%s]", error.what());
     }
 }
 
