@@ -10,6 +10,7 @@
 #include "lsd/CameraComponents.h"
 #include "lua/GlobalState.h"
 #include "lua/ScriptValues.h"
+#include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
@@ -495,7 +496,10 @@ int Agent::LuaOneStepBack(Agent& agent, lua_State* L)
         return luaL_argerror(L, 2, "table expected");
     if (lua_type(L, 3) != LUA_TNUMBER)
         return luaL_argerror(L, 3, "number expected");
-    agent.OneStepBack(direction, static_cast<int>(lua_tonumber(L, 3)));
+    const lua_Number steps = lua_tonumber(L, 3);
+    if (!LuaPlus::NumberFits<int>(steps))
+        return luaL_argerror(L, 3, "number out of range");
+    agent.OneStepBack(direction, LuaPlus::NumberTo<int>(steps));
     return 0;
 }
 

@@ -291,7 +291,12 @@ int GameEngine::ResumeSendingPositionUpdatesLua(lua_State* L)
 {
     if (lua_type(L, 2) != LUA_TNUMBER)
         return luaL_argerror(L, 2, "bad argument");
-    const std::int64_t startDate = LuaPlus::NumberTo<std::int64_t>(lua_tonumber(L, 2));
+    // A date past what a Lua number holds exactly (or NaN, or infinite) would
+    // overflow the delay to it.
+    const lua_Number date = lua_tonumber(L, 2);
+    if (!(std::fabs(date) <= 9007199254740992.0))
+        return luaL_argerror(L, 2, "number out of range");
+    const std::int64_t startDate = LuaPlus::NumberTo<std::int64_t>(date);
     if (actionHandler)
         actionHandler->ScheduleRelocation(startDate - static_cast<std::int64_t>(GetTimeInMs()));
     return 0;

@@ -304,7 +304,8 @@ TEST_F(AgentTest, ScriptFunctions)
     const char* const bad[] = {
         "avatar:OneStepBack(1, 2)",        "avatar:OneStepBack({1, 0, 0}, 'x')", "avatar:SetClubName(3)",
         "avatar:SetAvatarTitle({})",       "avatar:ComputePhysic('x', 1, true)", "avatar:ComputePhysic(1, 1, 1)",
-        "avatar:SetTargetPos(5)",
+        "avatar:SetTargetPos(5)",          "avatar:OneStepBack({1, 0, 0}, 0/0)", "avatar:OneStepBack({1, 0, 0}, 1/0)",
+        "avatar:OneStepBack({1, 0, 0}, -1e300)",
     };
     for (const char* chunk : bad) {
         EXPECT_FALSE(lua.Run(chunk)) << chunk;

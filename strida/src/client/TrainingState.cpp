@@ -7,6 +7,7 @@
 #include "lsd/Element.h"
 #include "lsd/ElementLua.h"
 #include "lua/ScriptValues.h"
+#include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaState.h"
 
 namespace Strida {
@@ -49,9 +50,13 @@ SPM::V3d VectorAt(lua_State* L, int index)
     return v;
 }
 
+// A rail id a 32-bit unsigned holds; NaN, infinities and the rest are refused.
 std::uint32_t RailId(lua_State* L, int index)
 {
-    return static_cast<std::uint32_t>(lua_tonumber(L, index));
+    const lua_Number value = lua_tonumber(L, index);
+    if (!LuaPlus::NumberFits<std::uint32_t>(value))
+        luaL_argerror(L, index, "number out of range");
+    return LuaPlus::NumberTo<std::uint32_t>(value);
 }
 
 } // namespace

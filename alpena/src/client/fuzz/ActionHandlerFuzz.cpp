@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "RaceStart.h"
 #include "client/AlpenaActionHandler.h"
 #include "client/AlpenaAgent.h"
 #include "client/AlpenaGameEngine.h"
@@ -38,61 +39,11 @@
 
 namespace {
 
-const char* const kRaceScript =
-    "local N = GameEngine.Network\n"
-    "local quiet = function() end\n"
-    "N.OnGameStartReceived, N.OnFallReceived, N.OnGateReceived, N.OnResultReceived = quiet, quiet, quiet, quiet\n"
-    "N.OnRaceTimeout, N.OnStartLoadReceived, N.OnIngameStatus = quiet, quiet, quiet\n"
-    "SetRemoteAgentState = quiet\n"
-    "function Alpena.OnPlayerFall() return true end\n"
-    "function GetRecoveryTime() return 1000 end\n"
-    "Alpena.Sound = { OnFrontFall = quiet, OnBackFall = quiet, OnLowSpeedFall = quiet }\n";
-
-class RaceInitializer : public Alpena::Initializer
-{
-public:
-    explicit RaceInitializer(std::string configuration) : configuration(std::move(configuration))
-    {
-        SetCommandLineArguments({"brisk"});
-    }
-    void RegisterComponents() override
-    {
-        RegisterComponent(new GAFTest::ConfigComponent(configuration));
-        RegisterComponent(new GAF::XmlInitializer);
-        RegisterComponent(new GAF::GameEngineInitializer);
-    }
-
-private:
-    std::string configuration;
-};
-
-class RaceFactory : public GAF::InitializerFactory
-{
-public:
-    GAF::GameInitializer* Create() override { return new RaceInitializer(configuration); }
-    std::string configuration;
-};
-
-class Renderer : public DPY::CountingRenderer
-{
-public:
-    Renderer() { SetDriver(new DPY::CountingDriver); }
-};
-
 struct Race
 {
     Race()
     {
-        NET::Initialize();
-        DPY::Core::GetInstance()->SetRenderer(new Renderer);
-        char scratch[] = "/tmp/alpena-fuzz-XXXXXX";
-        if (!mkdtemp(scratch))
-            std::abort();
-        factory.configuration = std::string(scratch) + "/brisk.cfg";
-        std::ofstream(factory.configuration) << "[Server]\nName=main.invalid\nPort=7000\nTimeServerPort=0\n";
-        engine = dynamic_cast<Alpena::GameEngine*>(GAFTest::StartModule("AlpenaFuzz", factory));
-        if (!engine || LUA::GetGlobalState()->DoString(kRaceScript) != 0)
-            std::abort();
+        engine = AlpenaFuzz::StartRace(factory, "AlpenaFuzz");
 
         LSD::LevelEngine& levels = *engine->GetLevelEngine();
         levels.ClearLevel();
@@ -129,7 +80,7 @@ struct Race
         return agent;
     }
 
-    RaceFactory factory;
+    AlpenaFuzz::RaceFactory factory;
     Alpena::GameEngine* engine = nullptr;
     Alpena::Client::ActionHandler* handler = nullptr;
     std::unique_ptr<Alpena::Physics> physics;

@@ -1,6 +1,7 @@
 #include "camera/CameraMvt.h"
 
 #include "camera/CameraLog.h"
+#include "camera/CameraLuaArguments.h"
 #include "camera/MovementInterfaces.h"
 #include "lua/ScriptValues.h"
 
@@ -19,17 +20,20 @@ CameraMvt& AsCameraMvt(Cameraman& self)
 
 void LuaMvtSetPos(Cameraman& self, SPM::V3d position)
 {
+    RequireFinite(2, position);
     AsCameraMvt(self).SetPos(position);
 }
 
 void LuaMvtSetRot(Cameraman& self, float rx, float ry, float rz, float ux, float uy, float uz, float ax, float ay,
                   float az)
 {
+    RequireFinite(2, {rx, ry, rz, ux, uy, uz, ax, ay, az});
     AsCameraMvt(self).SetRot(SPM::Mtx3(SPM::V3d(rx, ry, rz), SPM::V3d(ux, uy, uz), SPM::V3d(ax, ay, az)));
 }
 
 void LuaMvtSetPitchYawRoll(Cameraman& self, float a, float b, float c)
 {
+    RequireFinite(2, {a, b, c});
     AsCameraMvt(self).SetPitchYawRoll(a, b, c);
 }
 

@@ -12,6 +12,7 @@
 #include "ipt/CommandParser.h"
 #include "ipt/DeviceManager.h"
 #include "ipt/MouseDevice.h"
+#include "camera/CameraLuaArguments.h"
 #include "lua/ScriptValues.h"
 #include "spm/MathsXml.h"
 #include "xml/Document.h"
@@ -34,6 +35,8 @@ void LuaCameramanSetName(Cameraman& self, std::string value)
 
 void LuaCameramanSetMatrix(Cameraman& self, SPM::Mtx4x3 matrix)
 {
+    for (const SPM::V3d* row : {&matrix.right, &matrix.up, &matrix.at, &matrix.pos})
+        RequireFinite(2, *row);
     self.SetMatrix(matrix);
 }
 
@@ -67,41 +70,49 @@ int LuaCameramanProjectOnScreen(Cameraman& self, lua_State* L)
 
 void LuaStaticIncZoom(Cameraman& self, float delta)
 {
+    RequireFinite(2, {delta});
     static_cast<StaticCameraman&>(self).IncZoom(delta);
 }
 
 void LuaThirdPersonIncZoom(Cameraman& self, float delta)
 {
+    RequireFinite(2, {delta});
     static_cast<ThirdPersonCameraman&>(self).IncZoom(delta);
 }
 
 void LuaThirdPersonSetDistance(Cameraman& self, float distance)
 {
+    RequireFinite(2, {distance});
     static_cast<ThirdPersonCameraman&>(self).SetDistance(distance);
 }
 
 void LuaDebugMoveLongitudinal(Cameraman& self, float amount)
 {
+    RequireFinite(2, {amount});
     static_cast<DebugCameraman&>(self).MoveLongitudinal(amount);
 }
 
 void LuaDebugMoveLateral(Cameraman& self, float amount)
 {
+    RequireFinite(2, {amount});
     static_cast<DebugCameraman&>(self).MoveLateral(amount);
 }
 
 void LuaDebugMoveVertical(Cameraman& self, float amount)
 {
+    RequireFinite(2, {amount});
     static_cast<DebugCameraman&>(self).MoveVertical(amount);
 }
 
 void LuaDebugSetPos(Cameraman& self, SPM::V3d position)
 {
+    RequireFinite(2, position);
     static_cast<DebugCameraman&>(self).SetPos(position);
 }
 
 void LuaDebugSetPitchYawRoll(Cameraman& self, float a, float b, float c)
 {
+    RequireFinite(2, {a, b, c});
     static_cast<DebugCameraman&>(self).SetPitchYawRoll(a, b, c);
 }
 

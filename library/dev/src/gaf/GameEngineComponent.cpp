@@ -1,5 +1,7 @@
 #include "gaf/GameEngineComponent.h"
 
+#include <algorithm>
+
 #include "gaf/GameEngine.h"
 #include "lua/ErrorReport.h"
 #include "lua/GlobalState.h"
@@ -52,7 +54,24 @@ LuaPlus::LuaObject LuaComponentManagerComponent::Create()
     // Lives as long as scripts may register it again; the engine never deletes
     // a component it was handed through Register.
     LuaComponent* const component = new LuaComponent(*engine);
-    return component->CreateLuaTable(LUA::GetGlobalState());
+    LuaPlus::LuaObject table = component->CreateLuaTable(LUA::GetGlobalState());
+    created.push_back({component, table});
+    return table;
+}
+
+void LuaComponentManagerComponent::Release()
+{
+    // The engine deletes the components it holds; one a script made and never
+    // registered, or took back, is deleted here. The tables may outlive them.
+    std::vector<GameEngineComponent*> held;
+    if (engine)
+        engine->ForEachComponent([&held](GameEngineComponent& component) { held.push_back(&component); });
+    for (Created& entry : created) {
+        LuaPlus::BindObject(entry.table, nullptr);
+        if (std::find(held.begin(), held.end(), entry.component) == held.end())
+            delete entry.component;
+    }
+    created.clear();
 }
 
 LuaPlus::LuaObject LuaComponent::CreateLuaTable(LuaPlus::LuaState* state)

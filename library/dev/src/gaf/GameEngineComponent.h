@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "luaplus/LuaObject.h"
 
@@ -41,6 +42,8 @@ private:
     std::string name;
 };
 
+class LuaComponent;
+
 // GameEngine.Components: lets scripts write components of their own.
 class LuaComponentManagerComponent : public GameEngineComponentWithLuaBindings
 {
@@ -51,11 +54,21 @@ public:
     void RegisterLuaFunctions(LuaPlus::LuaObject& table) override;
 
     GameEngine* GetGameEngine() const { return engine; }
+    // Deletes the script components the engine does not hold and releases
+    // every script component's table.
+    void Release() override;
 
 private:
     LuaPlus::LuaObject Create();
 
+    struct Created
+    {
+        LuaComponent* component;
+        LuaPlus::LuaObject table;
+    };
+
     GameEngine* engine = nullptr;
+    std::vector<Created> created;
 };
 
 class LuaComponent : public GameEngineComponent

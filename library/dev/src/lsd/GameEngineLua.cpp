@@ -77,9 +77,10 @@ void SetGameMusicLua(GAF::GameEngine& engine, std::string name)
     LevelGame(engine).SetGameMusic(name);
 }
 
-void SetOutlineRadiusLua(GAF::GameEngine& engine, float radius)
+// A radius an int holds; NaN and the rest are refused by the dispatch.
+void SetOutlineRadiusLua(GAF::GameEngine& engine, int32_t radius)
 {
-    LevelGame(engine).GetRenderEngine().SetOutlineRadius(static_cast<int32_t>(radius));
+    LevelGame(engine).GetRenderEngine().SetOutlineRadius(radius);
 }
 
 void StartRecordingLua(GAF::GameEngine& engine, std::string directory, std::string name, std::string extension,

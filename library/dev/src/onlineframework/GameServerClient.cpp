@@ -308,8 +308,9 @@ int GameServerClient::LuaListAllGames(lua_State* L)
 int GameServerClient::LuaSubscribeToGamesNumber(lua_State* L)
 {
     const std::string matchType = LuaPlus::CheckString(L, 2);
+    // Thrown, not raised: a Lua error would jump over the string's destructor.
     if (!lua_isboolean(L, 3))
-        return luaL_argerror(L, 3, "bad argument");
+        throw LuaPlus::LuaArgumentError(3, "bad argument");
     lua_pushboolean(L, SubscribeToGamesNumber(matchType, lua_toboolean(L, 3) != 0));
     return 1;
 }

@@ -99,6 +99,11 @@ TEST_F(StridaTrainingStateTest, ARailPlacesByTheFractionOfItsLength)
     Run("missing = T:GetPathLength(1)");
     EXPECT_TRUE(lua->GetGlobal("missing").IsNil());
     EXPECT_NE(Error("T:CreateRail('a', {0, 0, 0}, {1, 0, 0})").find("bad argument"), std::string::npos);
+    // Ids a rail cannot have never wrap onto one that exists.
+    Run("T:CreateRail(1, {0, 0, 0}, {1, 0, 0})");
+    for (const char* chunk : {"T:GetPathLength(0/0)", "T:GetPathLength(1/0)", "T:GetPathLength(-1)",
+                              "T:GetPathLength(4294967297)", "T:CreateRail(-1/0, {0, 0, 0}, {1, 0, 0})"})
+        EXPECT_NE(Error(chunk).find("number out of range"), std::string::npos) << chunk;
 }
 
 TEST_F(StridaTrainingStateTest, ARailOfManySegmentsNeverWalksPastItsLastPoint)

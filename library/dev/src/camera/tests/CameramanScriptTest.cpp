@@ -187,6 +187,33 @@ TEST_F(CameramanScriptTest, ZoomDistanceAndDebugMoves)
     EXPECT_EQ("default", director->GetCurrentCameraman()->GetName());
 }
 
+TEST_F(CameramanScriptTest, NonFiniteNumbersNeverReachACameraMatrix)
+{
+    Make("Static", "still");
+    Make("ThirdPerson", "orbit");
+    ASSERT_EQ("", Lua("c = universe.Cameramen.camera0 d = universe.Cameramen.cameraDebug"
+                      " s = universe.Cameramen.still o = universe.Cameramen.orbit"
+                      " c:SetPos({4, 5, 6}) d:SetPos({7, 8, 9})"));
+    const char* const calls[] = {
+        "c:SetPos({0/0, 0, 0})",
+        "c:SetPitchYawRoll(0, 1/0, 0)",
+        "c:SetRot(0, 0, -1, 0, 1, 0, 1, 0, -1/0)",
+        "d:SetPos({0, 0, -1/0})",
+        "d:SetPitchYawRoll(0/0, 0, 0)",
+        "d:MoveLongitudinal(1/0)",
+        "d:MoveLateral(0/0)",
+        "d:MoveVertical(-1/0)",
+        "d:SetMatrix({right = {1, 0, 0}, up = {0, 0/0, 1}, at = {0, -1, 0}, pos = {0, 0, 0}})",
+        "s:IncZoom(0/0)",
+        "o:IncZoom(1/0)",
+        "o:SetDistance(0/0)",
+    };
+    for (const char* call : calls)
+        EXPECT_NE(std::string::npos, Lua(call).find("finite number")) << call;
+    EXPECT_TRUE(True("c:GetPos()[1] == 4 and c:GetPos()[3] == 6 and d:GetPos()[1] == 7 and d:GetPos()[3] == 9"));
+    EXPECT_TRUE(True("c:GetPitchYawRoll() == c:GetPitchYawRoll()"));
+}
+
 TEST_F(CameramanScriptTest, AnimatedCameramanPlaysFromScripts)
 {
     TST::LogCapture log;

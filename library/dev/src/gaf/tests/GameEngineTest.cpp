@@ -476,6 +476,19 @@ TEST_F(EngineTest, LuaComponentRunsItsFunctionsAndReportsErrorsEveryFrame)
     EXPECT_EQ(Number("computed"), 4);
 }
 
+TEST_F(EngineTest, ScriptComponentsAreDeletedWithTheEngineAndTheirTablesReleased)
+{
+    // Never registered, taken back, and still registered when the engine goes.
+    Run("never = GameEngine.Components:Create()\n"
+        "back = GameEngine.Components:Create() back:Register() back:Unregister()\n"
+        "kept = GameEngine.Components:Create() kept:Register()");
+    GAF::GameEngine::SetCurrent(nullptr);
+    delete engine;
+    engine = nullptr;
+    for (const char* call : {"never:Register()", "back:SetCompute(print)", "kept:Unregister()"})
+        EXPECT_NE(state->DoString(call), 0) << call;
+}
+
 TEST_F(EngineTest, FramesMoveTheMusicPlayerToTheNextSong)
 {
     SND::SoundManager* const sound = SND::SoundManager::GetInstance();

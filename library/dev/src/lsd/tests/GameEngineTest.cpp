@@ -437,6 +437,18 @@ TEST_F(LevelGameScriptTest, RecordingRateThatIsNotPositiveStartsNothing)
     }
 }
 
+TEST_F(LevelGameScriptTest, OutlineRadiusTakesWholeNumbersAndRefusesWhatAnIntCannotHold)
+{
+    Renderer::RenderEngine& render = engine->GetRenderEngine();
+    Run("GameEngine:SetOutlineRadius(3.7)");
+    EXPECT_EQ(render.GetOutlineRadius(), 3);
+    for (const char* radius : {"0/0", "1/0", "-1/0", "1e10", "-2147483649", "'wide'"}) {
+        const std::string code = std::string("GameEngine:SetOutlineRadius(") + radius + ")";
+        EXPECT_NE(state->DoString(code.c_str()), 0) << radius;
+        EXPECT_EQ(render.GetOutlineRadius(), 3) << radius;
+    }
+}
+
 TEST_F(LevelGameScriptTest, BloomValuesOutOfRangeOnlyReachTheEnvironment)
 {
     Renderer::RenderEngine& render = engine->GetRenderEngine();

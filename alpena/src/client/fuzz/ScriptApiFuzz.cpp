@@ -1,0 +1,46 @@
+// What scripts can hand the ski module: every function of "Alpena" (the
+// engine's table, with the city client's base and the multiplayer physics)
+// and "GameEngine" (network, ghosts, the city's tables), as the module
+// registers them when the program starts it, called with arguments from the
+// bytes (hostile numbers, strings, other objects' tables and userdata as self
+// and as arguments, released objects, re-entry).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include <log4cxx/logger.h>
+
+#include "RaceStart.h"
+#include "lua/GlobalState.h"
+#include "lua/testing/ScriptApiDriver.h"
+
+namespace {
+
+struct Fixture
+{
+    Fixture()
+    {
+        log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
+        engine = AlpenaFuzz::StartRace(factory, "AlpenaScriptApiFuzz");
+        driver = new LUATEST::ScriptApiDriver(LUA::GetGlobalState(), {"Alpena", "GameEngine"});
+        if (std::getenv("SCRIPT_API_FUZZ_LIST")) {
+            for (const auto& name : driver->FunctionNames())
+                std::printf("%s\n", name.c_str());
+            std::printf("%zu functions, %zu object tables\n", driver->FunctionCount(), driver->ObjectCount());
+        }
+    }
+
+    AlpenaFuzz::RaceFactory factory;
+    Alpena::GameEngine* engine = nullptr;
+    LUATEST::ScriptApiDriver* driver = nullptr;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Fixture* const fixture = new Fixture;
+    fixture->driver->Run(data, size);
+    return 0;
+}
