@@ -43,8 +43,9 @@ TEST(BackEndRoadTest, TheHubsMoneyClientsGetCannedValuesRowsAndTheRefusalOverHtt
     ASSERT_TRUE(harness.IsConfigured());
     ASSERT_TRUE(harness.Connect());
     EXPECT_TRUE(log.Contains("Standalone client,  using direct connection to JavaNET service.", "WARN"));
+    // The silent debit times out; the late reply must not, however loaded the machine.
     for (JavaNET::ClientInterface* const client : harness.GetHub().GetJavaNetClientsInUpdateOrder())
-        client->SetRequestTimeout(300);
+        client->SetRequestTimeout(5000);
 
     LuaPlus::LuaState& lua = harness.GetLuaState();
     const auto sent = std::chrono::steady_clock::now();

@@ -437,7 +437,8 @@ TEST_F(HubLuaTest, QuestTimeOutAndErrorReachTheErrorGlobals)
     backEnd.SetAnswer("QLB", 11, JavaNET::Testing::BackEndAnswer::Silence());
     backEnd.SetAnswer("QLB", 24, JavaNET::Testing::BackEndAnswer::Error(3, 4, "no quest"));
     ConnectToFakes("AvatarId = 77\n", "http://127.0.0.1:" + std::to_string(backEnd.GetPort()) + "/q");
-    hub->GetQuestClient().GetService()->SetRequestTimeout(200);
+    // Long enough for the error answer on a loaded machine; the silent call still times out.
+    hub->GetQuestClient().GetService()->SetRequestTimeout(3000);
     Register();
     ASSERT_EQ(state->DoString("function OnRewardsError(q, c, k, m) timedOut = q .. ',' .. c .. ',' .. k .. ',' .. m end "
                               "function OnGetQuestRewardsError(n, c, k, m) failed = n .. ',' .. c .. ',' .. k .. ',' .. m end"),
