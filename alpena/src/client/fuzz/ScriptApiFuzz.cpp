@@ -6,8 +6,6 @@
 // and as arguments, released objects, re-entry).
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include <log4cxx/logger.h>
 
@@ -24,11 +22,7 @@ struct Fixture
         log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
         engine = AlpenaFuzz::StartRace(factory, "AlpenaScriptApiFuzz");
         driver = new LUATEST::ScriptApiDriver(LUA::GetGlobalState(), {"Alpena", "GameEngine"});
-        if (std::getenv("SCRIPT_API_FUZZ_LIST")) {
-            for (const auto& name : driver->FunctionNames())
-                std::printf("%s\n", name.c_str());
-            std::printf("%zu functions, %zu object tables\n", driver->FunctionCount(), driver->ObjectCount());
-        }
+        LUATEST::ListWhenAsked(*driver);
     }
 
     AlpenaFuzz::RaceFactory factory;

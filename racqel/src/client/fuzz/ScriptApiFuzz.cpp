@@ -5,8 +5,6 @@
 // released objects, re-entry).
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include <log4cxx/logger.h>
 
@@ -31,11 +29,7 @@ struct Fixture
         network.SetMatchSource([this] { return &match; });
         match.RegisterLua(lua);
         driver = new LUATEST::ScriptApiDriver(lua, {"GameEngine", "Match"});
-        if (std::getenv("SCRIPT_API_FUZZ_LIST")) {
-            for (const auto& name : driver->FunctionNames())
-                std::printf("%s\n", name.c_str());
-            std::printf("%zu functions, %zu object tables\n", driver->FunctionCount(), driver->ObjectCount());
-        }
+        LUATEST::ListWhenAsked(*driver);
     }
 
     LuaPlus::LuaState* lua = LuaPlus::LuaState::Create(true, false);

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -301,6 +303,34 @@ private:
     std::vector<std::string> names;
     std::size_t objects = 0;
     unsigned runs = 0;
+};
+
+// What the driver reaches, printed when SCRIPT_API_FUZZ_LIST is set: the list
+// seeds are written from.
+inline void ListWhenAsked(const ScriptApiDriver& driver)
+{
+    if (!std::getenv("SCRIPT_API_FUZZ_LIST"))
+        return;
+    for (const auto& name : driver.FunctionNames())
+        std::printf("%s\n", name.c_str());
+    std::printf("%zu functions, %zu object tables\n", driver.FunctionCount(), driver.ObjectCount());
+}
+
+// A sport module's "GameEngine.Network" table as its network registers it,
+// unbound: what the scripts send goes nowhere.
+template <class Network>
+struct NetworkTableFixture
+{
+    NetworkTableFixture()
+    {
+        network.CreateLuaNetworkTable(lua);
+        driver = new ScriptApiDriver(lua, {"GameEngine"});
+        ListWhenAsked(*driver);
+    }
+
+    LuaPlus::LuaState* lua = LuaPlus::LuaState::Create(true, false);
+    Network network;
+    ScriptApiDriver* driver = nullptr;
 };
 
 } // namespace LUATEST

@@ -4,8 +4,6 @@
 // tables and userdata as self and as arguments, released objects, re-entry).
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include <log4cxx/logger.h>
 
@@ -31,11 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     OnlineFramework::OnlineClient* const hub = OnlineFramework::OnlineClient::GetInstance();
     hub->RegisterLuaObjects(state);
     driver = new LUATEST::ScriptApiDriver(state, {"Client", "GameEngine"});
-    if (std::getenv("SCRIPT_API_FUZZ_LIST")) {
-        for (const auto& name : driver->FunctionNames())
-            std::printf("%s\n", name.c_str());
-        std::printf("%zu functions, %zu object tables\n", driver->FunctionCount(), driver->ObjectCount());
-    }
+    LUATEST::ListWhenAsked(*driver);
     return 0;
 }
 
