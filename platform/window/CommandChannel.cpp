@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -59,9 +60,21 @@ bool IsPrivateFolder(const std::string& path)
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
-std::string FallbackFolder()
+// "/tmp/Brisk-dde-<uid>", or, standing for a runtime folder too deep for a
+// socket address, one named after that folder: processes sharing a runtime
+// folder (one session) meet there, and other sessions of the user do not.
+std::string FallbackFolder(const std::string& runtimeFolder = std::string())
 {
-    const std::string fallback = "/tmp/Brisk-dde-" + std::to_string(::getuid());
+    std::string fallback = "/tmp/Brisk-dde-" + std::to_string(::getuid());
+    if (!runtimeFolder.empty()) {
+        // FNV-1a: the same name in every process and build.
+        std::uint32_t hash = 2166136261u;
+        for (const unsigned char c : runtimeFolder)
+            hash = (hash ^ c) * 16777619u;
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "-%08x", static_cast<unsigned>(hash));
+        fallback += suffix;
+    }
     if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST)
         return std::string();
     return IsPrivateFolder(fallback) ? fallback : std::string();
@@ -182,9 +195,9 @@ std::string GetCommandSocketPath(const std::string& applicationName)
     sockaddr_un address;
     if (MakeAddress(path, address))
         return path;
-    // A runtime folder too deep for a socket address: the short private
-    // folder instead, which every process of the user finds alike.
-    const std::string fallback = FallbackFolder();
+    // A runtime folder too deep for a socket address: a short private folder
+    // instead, which every process of that runtime folder finds alike.
+    const std::string fallback = FallbackFolder(folder);
     const std::string shortPath = fallback + "/" + SocketFileName(applicationName);
     if (fallback.empty() || fallback == folder || !MakeAddress(shortPath, address))
         return std::string();

@@ -20,8 +20,9 @@
 namespace WND {
 
 // Where the socket of an application lives: $XDG_RUNTIME_DIR, or a private
-// folder "/tmp/Brisk-dde-<uid>" when that is not set or too long for a socket
-// address (reported). Empty when the name cannot name a socket (empty, too
+// folder "/tmp/Brisk-dde-<uid>" when that is not set, or
+// "/tmp/Brisk-dde-<uid>-<hash of the runtime folder>" when that is too long for
+// a socket address (reported). Empty when the name cannot name a socket (empty, too
 // long) or the folder is not private to the user.
 std::string GetCommandSocketPath(const std::string& applicationName);
 // That folder; empty when there is no private one.

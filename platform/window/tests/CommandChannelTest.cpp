@@ -293,10 +293,20 @@ namespace {
 TEST_F(CommandChannelTest, ADeepRuntimeFolderFallsBackToTheShortOneWithAReport)
 {
     const std::string deep = runtimeDir + "/" + std::string(100, 'd');
+    const std::string other = runtimeDir + "/" + std::string(100, 'e');
     ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+    setenv("XDG_RUNTIME_DIR", other.c_str(), 1);
+    const std::string otherPath = WND::GetCommandSocketPath("Vyr-{DEEP}");
     setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
-    const std::string expected = "/tmp/Brisk-dde-" + std::to_string(getuid()) + "/Vyr-{DEEP}.dde";
+    const std::string expected = WND::GetCommandSocketPath("Vyr-{DEEP}");
+    // Short, private, named after the runtime folder: the same for every
+    // process of that folder, another for another folder (session).
+    const std::string prefix = "/tmp/Brisk-dde-" + std::to_string(getuid()) + "-";
+    ASSERT_EQ(expected.compare(0, prefix.size(), prefix), 0) << expected;
+    EXPECT_EQ(expected.size(), prefix.size() + 8 + std::string("/Vyr-{DEEP}.dde").size()) << expected;
     EXPECT_EQ(WND::GetCommandSocketPath("Vyr-{DEEP}"), expected);
+    EXPECT_NE(otherPath, expected);
     EXPECT_TRUE(Reported("Command socket path " + deep + "/Vyr-{DEEP}.dde is longer than 107 bytes: using " + expected));
 
     WND::CommandServer server;
