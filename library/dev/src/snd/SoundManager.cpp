@@ -129,7 +129,13 @@ std::string OpenedName(const std::string& chosen)
 
 void SoundManager::CreateDevice(const std::string& name, SYS::Window* window)
 {
-    if (!device) {
+    // Sound forced off (the "nosound" option): no audio device at all, so a
+    // machine without one, or a run that must stay silent, never reaches
+    // OpenAL's back ends. Everything else runs as with a device that failed
+    // to open.
+    if (!device && soundForcedOff)
+        SYS_LOG_INFO(logger, "SoundManager", "Sound is off: no sound device opened");
+    else if (!device) {
         const std::string chosen = ChooseDeviceName(name);
         alGetError();
         if (chosen.empty())

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <AL/al.h>
+#include <AL/alc.h>
 #include <gtest/gtest.h>
 
 #include "snd/SoundDevice.h"
@@ -91,6 +92,22 @@ TEST_F(SoundDeviceTest, DefaultDeviceAndLoopback)
     manager->CreateDevice("loopback", nullptr);
     ASSERT_TRUE(manager->HasContext());
     EXPECT_EQ(manager->GetDevice()->frequency, 44100);
+}
+
+TEST_F(SoundDeviceTest, SoundForcedOffOpensNoDevice)
+{
+    TST::LogCapture log;
+    manager->ForceSoundOff();
+    manager->CreateDevice("", nullptr);
+    EXPECT_EQ(manager->GetDevice(), nullptr);
+    EXPECT_FALSE(manager->HasContext());
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+    EXPECT_EQ(log.Count("Opening"), 0) << log.Dump();
+    EXPECT_TRUE(log.Contains("Sound is off: no sound device opened")) << log.Dump();
+    EXPECT_EQ(manager->GetDeviceInfos(), "none");
+    // Lookups still answer with the null sound.
+    ASSERT_NE(manager->GetNullSound(), nullptr);
+    EXPECT_TRUE(manager->GetNullSound()->IsEmpty());
 }
 
 TEST(SoundDeviceChildTest, NoBackendKeepsTheChosenName)
