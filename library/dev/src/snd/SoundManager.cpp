@@ -73,8 +73,8 @@ SoundManager::SoundManager()
     SYS_LOG_INFO(logger, "SoundManager", "Initializing Sound Manager");
     nullSound = new NullBuffer;
     ResetSettings();
-    ListAvailableDevices();
-    PrintAvailableDevices();
+    // The device list waits for the first device: listing opens every
+    // device, which a run with sound forced off must not do.
     RegisterSoundFormatHandler("Wav", new WavFormatHandler);
     RegisterSoundFormatHandler("Ogg", new OggFormatHandler);
     RegisterSoundFormatHandler("Mp3", new Mp3FormatHandler);
@@ -136,6 +136,10 @@ void SoundManager::CreateDevice(const std::string& name, SYS::Window* window)
     if (!device && soundForcedOff)
         SYS_LOG_INFO(logger, "SoundManager", "Sound is off: no sound device opened");
     else if (!device) {
+        if (availableDevices.empty()) {
+            ListAvailableDevices();
+            PrintAvailableDevices();
+        }
         const std::string chosen = ChooseDeviceName(name);
         alGetError();
         if (chosen.empty())

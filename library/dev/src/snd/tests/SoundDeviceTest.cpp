@@ -102,7 +102,9 @@ TEST_F(SoundDeviceTest, SoundForcedOffOpensNoDevice)
     EXPECT_EQ(manager->GetDevice(), nullptr);
     EXPECT_FALSE(manager->HasContext());
     EXPECT_EQ(alcGetCurrentContext(), nullptr);
-    EXPECT_EQ(log.Count("Opening"), 0) << log.Dump();
+    EXPECT_TRUE(manager->GetAvailableDevices().empty());
+    for (const TST::LogEntry& entry : log.Entries())
+        EXPECT_EQ(entry.message.find("Opening"), std::string::npos) << entry.message;
     EXPECT_TRUE(log.Contains("Sound is off: no sound device opened")) << log.Dump();
     EXPECT_EQ(manager->GetDeviceInfos(), "none");
     // Lookups still answer with the null sound.
