@@ -94,10 +94,18 @@ TEST_F(SoundDeviceTest, DefaultDeviceAndLoopback)
     EXPECT_EQ(manager->GetDevice()->frequency, 44100);
 }
 
-TEST_F(SoundDeviceTest, SoundForcedOffOpensNoDevice)
+TEST_F(SoundDeviceTest, SoundAndMusicForcedOffOpenNoDevice)
 {
+    // Sound alone forced off: the music still needs the device.
+    manager->ForceSoundOff();
+    manager->CreateDevice("", nullptr);
+    EXPECT_TRUE(manager->HasContext());
+    TearDown();
+    SetUp();
+
     TST::LogCapture log;
     manager->ForceSoundOff();
+    manager->ForceMusicOff();
     manager->CreateDevice("", nullptr);
     EXPECT_EQ(manager->GetDevice(), nullptr);
     EXPECT_FALSE(manager->HasContext());
@@ -105,7 +113,7 @@ TEST_F(SoundDeviceTest, SoundForcedOffOpensNoDevice)
     EXPECT_TRUE(manager->GetAvailableDevices().empty());
     for (const TST::LogEntry& entry : log.Entries())
         EXPECT_EQ(entry.message.find("Opening"), std::string::npos) << entry.message;
-    EXPECT_TRUE(log.Contains("Sound is off: no sound device opened")) << log.Dump();
+    EXPECT_TRUE(log.Contains("Sound and music are off: no sound device opened")) << log.Dump();
     EXPECT_EQ(manager->GetDeviceInfos(), "none");
     // Lookups still answer with the null sound.
     ASSERT_NE(manager->GetNullSound(), nullptr);
