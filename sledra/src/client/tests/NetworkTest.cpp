@@ -1,6 +1,8 @@
 // The race's action handler over a started module: the relocate timer on a
 // manual reactor clock, the dropped and the applied records, and their
 // script events.
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -168,6 +170,79 @@ TEST_F(SledraHandlerTest, OnlyReplayedMovesGetTheGhostsIds)
         applied |= entry.message.rfind("Time of emission : 1000 ", 0) == 0;
     EXPECT_TRUE(applied) << log.Dump();
     EXPECT_TRUE(log.Contains("Teleport!", "INFO"));
+    engine.GetPhysicsManager().ClearAllSleds();
+}
+
+TEST_F(SledraHandlerTest, MovesAndStatusesWithUnusableValuesAreDroppedWithAWarning)
+{
+    Sledra::GameEngine& engine = Start();
+    Sledra::ActionHandler handler(engine.GetNetwork(), &engine);
+    const std::uint32_t pilot = 12;
+    engine.RegisterPilotLUA(pilot);
+    LSD::LevelEngine& levels = *engine.GetLevelEngine();
+    levels.ClearLevel();
+    auto* const element = new Sledra::Agent(engine.GetLoaderInformation(), nullptr, nullptr);
+    levels.GetCurrentLevel()->AddAgent(element);
+    LuaPlus::LuaObject sledTable = LUA::GetGlobalState()->GetGlobals().CreateTable("sledTable");
+    LuaPlus::BindObject(sledTable, element);
+    EXPECT_EQ("", Run("SledElements = { [12] = sledTable }"));
+    auto owned = std::make_unique<Sledra::SledPhysics>(LuaPlus::LuaObject(), false, element, false);
+    Sledra::SledPhysics& sled = *owned;
+    engine.GetPhysicsManager().AddSled(SYS::Symbol::FromString(element->GetName()), std::move(owned), false);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char* name;
+        SPM::V3d pos, speed, dirUp, dirAt;
+        const char* fault;
+    };
+    const SPM::V3d up(0, 1, 0), at(0, 0, 1), still;
+    const Row rows[] = {
+        {"NaN speed", still, SPM::V3d(0, 0, nan), up, at, "a component is not finite"},
+        {"infinite position", SPM::V3d(inf, 0, 0), still, up, at, "a component is not finite"},
+        {"NaN axis", still, still, SPM::V3d(nan, 1, 0), at, "a component is not finite"},
+        {"3e38 everywhere", SPM::V3d(3e38f, 3e38f, 3e38f), SPM::V3d(3e38f, 0, 0), up, at,
+         "a component is out of range"},
+        {"zero forward axis", still, still, up, still, "an axis is zero"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        log.Clear();
+        Sledra::Common::MoveAction move;
+        move.SetAvatarId(pilot);
+        move.pos = row.pos;
+        move.speed = row.speed;
+        move.dirUp = row.dirUp;
+        move.dirAt = row.dirAt;
+        handler.HandlePlayerAction(Sledra::Common::kMoveAction, Body(move), 5);
+        EXPECT_TRUE(log.Contains(std::string("Move of avatar 12 dropped: ") + row.fault, "WARN")) << log.Dump();
+        EXPECT_FALSE(log.Contains("Teleport!"));
+        // Handed to the sled directly, the move is dropped there too.
+        sled.OnMoveReceivedFromNetwork(move, 0);
+        EXPECT_TRUE(log.Contains(std::string("Move dropped: ") + row.fault, "WARN"));
+        EXPECT_TRUE(std::isfinite(sled.GetPosition().GetLength()));
+        EXPECT_TRUE(std::isfinite(sled.GetVelocity().GetLength()));
+
+        Sledra::Common::IngameStatus status;
+        status.AddAvatar(pilot);
+        Sledra::Common::AvatarIngameStatus& avatar = *status.GetAvatarStatus(pilot);
+        avatar.pos = row.pos;
+        avatar.speed = row.speed;
+        avatar.dirUp = row.dirUp;
+        avatar.dirAt = row.dirAt;
+        handler.HandleIngameStatus(Body(status));
+        EXPECT_TRUE(log.Contains(std::string("In-game status dropped: avatar 12: ") + row.fault, "WARN"));
+    }
+    // A usable move still reaches the sled.
+    log.Clear();
+    Sledra::Common::MoveAction move;
+    move.SetAvatarId(pilot);
+    move.pos = SPM::V3d(0, 0, 900);
+    handler.HandlePlayerAction(Sledra::Common::kMoveAction, Body(move), 5);
+    EXPECT_TRUE(log.Contains("Teleport!", "INFO"));
+    EXPECT_FALSE(log.Contains("dropped"));
     engine.GetPhysicsManager().ClearAllSleds();
 }
 
