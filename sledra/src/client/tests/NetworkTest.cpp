@@ -2,6 +2,8 @@
 // manual reactor clock, the dropped and the applied records, and their
 // script events.
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -18,10 +20,13 @@
 #include "client/SledraGameEngine.h"
 #include "client/SledraInitializer.h"
 #include "client/SledraNetwork.h"
+#include "client/tests/support/SledPhysicsWorld.h"
 #include "client/tests/support/SledraModuleFixture.h"
 #include "common/Actions.h"
 #include "common/IngameStatus.h"
 #include "common/StartLoadMessage.h"
+#include "ghostandreplay/Ghost.h"
+#include "phy/Element.h"
 #include "ghostandreplay/GhostAndReplayManager.h"
 #include "lsd/Level.h"
 #include "lsd/LevelEngine.h"
@@ -280,6 +285,91 @@ TEST_F(SledraHandlerTest, ALateStartSendsTheFirstMoveAtOnceThenEveryPeriod)
     engine.GetPhysicsManager().ClearAllSleds();
     engine.GetNetwork().SetConnection(nullptr, 0);
     // Its timers live on the manual reactor: it goes first.
+    recording.reset();
+}
+
+TEST_F(SledraHandlerTest, ARecordedRaceReplaysItsGhostAtTheRecordedPositions)
+{
+    Sledra::GameEngine& engine = Start();
+    recording = std::make_unique<NETTEST::RecordingClientInterface>();
+    Sledra::Network& network = engine.GetNetwork();
+    network.SetConnection(recording.get(), 1);
+    recording->AddStream(1, NETTEST::LoopbackAddress(9));
+    network.SetAvatarId(42);
+    engine.RegisterPilotLUA(42);
+    // Sleds with bodies, as their ".phy" definitions give them.
+    SledraTest::SledPhysicsWorld world;
+    LSD::Object* const local = world.MakeSled(SPM::V3d(0, 1000, 0));
+    local->SetElementName("Sled_42");
+    engine.GetPhysicsManager().AddSled(SYS::Symbol::FromCString("Sled_42"),
+                                       std::make_unique<Sledra::SledPhysics>(LuaPlus::LuaObject(), true, local, false),
+                                       true);
+    ASSERT_NE(GhostAndReplay::GhostAndReplayManager::PeekInstance(), nullptr);
+    GhostAndReplay::GhostAndReplayManager& manager = *GhostAndReplay::GhostAndReplayManager::PeekInstance();
+
+    // The race records its ghost: every move the relocation sends.
+    manager.RecordNewGhost();
+    manager.InitGhostContext("Best", "Ada", "today", "Track01", "TimeTrial", "");
+    std::vector<SPM::V3d> sent;
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_NE(local->GetBody(), nullptr);
+        local->GetBody()->SetPosition(SPM::V3d(3.25f * i, 1000.0f - 17.5f * i, 0.1f + 250.75f * i));
+        engine.SendMove(1);
+        sent.push_back(local->GetPhysicPos());
+    }
+    EXPECT_EQ(40, SentMoves());
+
+    // Saved, then loaded back for the time trial, which replays it on the
+    // ghost's sled under the ghost's id.
+    manager.SetGameName("Sledra");
+    const std::string file = manager.MakeFileName();
+    ASSERT_TRUE(manager.WriteCurrentGhostToFile(file)) << log.Dump();
+    manager.Clear(true);
+    ASSERT_TRUE(manager.LoadGhostFromFile(file));
+    ASSERT_TRUE(manager.IsReplaying());
+    // The client owns its action handler.
+    network.SetActionHandler(new Sledra::ActionHandler(network, &engine));
+    network.RegisterActionHandler(*recording);
+    const std::uint32_t ghostId = manager.RegisterGhostAvatar(42);
+    engine.RegisterPilotLUA(ghostId);
+    LSD::Object* const ghostSled = world.MakeSled(SPM::V3d(500, 0, -500));
+    ghostSled->SetElementName("Ghost_42");
+    LUA::GetGlobalState()->GetGlobals().SetObject("ghostTable", ghostSled->GetLuaObject(LUA::GetGlobalState()));
+    EXPECT_EQ("", Run("SledElements = { [" + std::to_string(ghostId) + "] = ghostTable }"));
+    engine.GetPhysicsManager().AddSled(
+        SYS::Symbol::FromCString("Ghost_42"),
+        std::make_unique<Sledra::SledPhysics>(LuaPlus::LuaObject(), false, ghostSled, false), false);
+
+    const GhostAndReplay::Ghost* const ghost = manager.GetPlayingGhost();
+    ASSERT_NE(ghost, nullptr);
+    std::size_t replayed = 0;
+    std::uint64_t hash = 1469598103934665603ull; // FNV-1a over the replayed positions
+    for (const GhostAndReplay::GhostMessage& message : ghost->messages) {
+        if (static_cast<std::uint8_t>(message.second.first) != NFW::Client::kActionMessage)
+            continue;
+        ASSERT_LT(replayed, sent.size());
+        ASSERT_TRUE(network.InjectMessage(NFW::Client::kActionMessage, message.second.second));
+        const SPM::V3d at = ghostSled->GetPhysicPos();
+        const float got[] = {at.x, at.y, at.z};
+        const float want[] = {sent[replayed].x, sent[replayed].y, sent[replayed].z};
+        EXPECT_EQ(0, std::memcmp(got, want, sizeof got)) << "replayed step " << replayed << ": " << at.ToString()
+                                                          << " against " << sent[replayed].ToString();
+        for (const float value : got) {
+            unsigned char bytes[sizeof value];
+            std::memcpy(bytes, &value, sizeof value);
+            for (const unsigned char b : bytes)
+                hash = (hash ^ b) * 1099511628211ull;
+        }
+        ++replayed;
+    }
+    EXPECT_EQ(replayed, sent.size());
+    std::printf("replayed ghost states hash %016llx over %zu steps\n", static_cast<unsigned long long>(hash), replayed);
+
+    network.SetActionHandler(nullptr);
+    engine.GetPhysicsManager().ClearAllSleds();
+    network.SetConnection(nullptr, 0);
+    manager.Clear(false);
+    manager.SetReplaying(false);
     recording.reset();
 }
 
