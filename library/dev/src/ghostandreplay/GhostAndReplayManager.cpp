@@ -261,11 +261,12 @@ std::string GhostAndReplayManager::MakeFileName()
         return std::string();
     const Ghost* const ghost = DescribedGhost();
     const std::string map = ghost ? ToFileNamePart(ghost->header.gameMap) : std::string();
-    const std::string stem = gameDirectory + CompactLocalTime() + "_" + game + "_" + map;
+    const std::string second = CompactLocalTime();
+    const std::string stem = gameDirectory + second + "_" + game + "_" + map;
     // The name has the second only: a second ghost of that second takes the
     // next free number instead of replacing the first.
-    if (stem != issuedStem) {
-        issuedStem = stem;
+    if (second != issuedSecond) {
+        issuedSecond = second;
         issuedNames.clear();
     }
     std::string name;

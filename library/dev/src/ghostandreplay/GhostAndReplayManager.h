@@ -127,10 +127,10 @@ private:
     std::int64_t timeOffset = 0;
     bool synchronized = false;
     std::string gameName;
-    // Names handed out for the current second's stem, so that two ghosts of
-    // one second get two files even before either is written.
+    // Names handed out in the current second, so that two ghosts of one
+    // second get two files even before either is written.
     static constexpr unsigned kMaxNamesPerSecond = 1000;
-    std::string issuedStem;
+    std::string issuedSecond;
     std::set<std::string> issuedNames;
 };
 

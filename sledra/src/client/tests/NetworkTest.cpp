@@ -20,6 +20,7 @@
 #include "client/SledraGameEngine.h"
 #include "client/SledraInitializer.h"
 #include "client/SledraNetwork.h"
+#include "client/TimeTrialClient.h"
 #include "client/tests/support/SledPhysicsWorld.h"
 #include "client/tests/support/SledraModuleFixture.h"
 #include "common/Actions.h"
@@ -318,6 +319,13 @@ TEST_F(SledraHandlerTest, ARecordedRaceReplaysItsGhostAtTheRecordedPositions)
         sent.push_back(local->GetPhysicPos());
     }
     EXPECT_EQ(40, SentMoves());
+    // The run is a time trial: its ready message is recorded with the moves.
+    EXPECT_EQ("", Run("GameEngine.Network.TimeTrial:SendReadyForTrial()"));
+    ASSERT_NE(manager.GetRecordingGhost(), nullptr);
+    int readyMessages = 0;
+    for (const GhostAndReplay::GhostMessage& message : manager.GetRecordingGhost()->messages)
+        readyMessages += static_cast<std::uint8_t>(message.second.first) == Arbor::Client::kReadyForTrialMessage;
+    EXPECT_EQ(1, readyMessages);
 
     // Saved, then loaded back for the time trial, which replays it on the
     // ghost's sled under the ghost's id.
