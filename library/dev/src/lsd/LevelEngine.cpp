@@ -270,7 +270,7 @@ void LevelEngine::ClearLevel()
 {
     // The player agent may be deleted with the level: release it first.
     ReleasePlayerAgent();
-    player.SetFollowedElement(nullptr);
+    SetFollowedElement(nullptr);
     const std::lock_guard<std::recursive_mutex> lock(lazyMutex);
     if (currentLevel) {
         if (links.pickingHandler)
@@ -604,10 +604,10 @@ void LevelEngine::DeleteElement(Element* element)
     if (element == playerAgent) {
         SYS_LOG_DEBUG(Logger(), "LevelEngine", "Deleting the player agent");
         ReleasePlayerAgent();
-        player.SetFollowedElement(nullptr);
+        SetFollowedElement(nullptr);
     }
     if (element == player.GetFollowedElement())
-        player.SetFollowedElement(nullptr);
+        SetFollowedElement(nullptr);
     if (links.pickingHandler && links.pickingHandler->GetPickedElement() == element)
         links.pickingHandler->ClearPickedElement();
     if (currentLevel && element->GetLevel() == currentLevel.get() && currentLevel->RemoveElement(element)) {
@@ -731,7 +731,15 @@ void LevelEngine::TakePlayerAgent(Element* agent)
     playerAgent = agent;
     GetElementEngineServices().localPlayer = agent;
     player.SetPlayerElement(agent);
-    player.SetFollowedElement(agent);
+    SetFollowedElement(agent);
+}
+
+void LevelEngine::SetFollowedElement(Element* element)
+{
+    player.SetFollowedElement(element);
+    Camera::CameraDirector* const director = render ? render->GetCameraDirector() : nullptr;
+    if (director)
+        director->SetFollowedNode(element ? &element->GetTransform().GetNode() : nullptr);
 }
 
 void LevelEngine::SetPlayerAgent(Element* agent)
@@ -740,7 +748,7 @@ void LevelEngine::SetPlayerAgent(Element* agent)
     if (agent)
         TakePlayerAgent(agent);
     else
-        player.SetFollowedElement(nullptr);
+        SetFollowedElement(nullptr);
 }
 
 Element* LevelEngine::GetElementUnderMouse() const
