@@ -14,6 +14,11 @@
 #           its element, the level's own camera is the current one, and a
 #           capture shows the element's colour at its origin projected
 #           through that camera and the floor's colour below it
+#   city    (xdotool) --nomenu --firstlevel=City: the avatar's shirt at its
+#           point projected through the city's following camera; the Up key
+#           held walks it forward: its world position and the camera's
+#           move alike, the shirt is drawn at its new projected point, and
+#           the fountain ahead is drawn at its new projected point, lower
 #   memory  the idle client's resident size after 60 s is within 2 MB of its
 #           size after 10 s; the CPU it used in between is reported
 #   idle    on SDL's dummy driver (no display, no Mesa drawing in the
@@ -29,13 +34,100 @@
 set -euo pipefail
 
 if [ $# -ne 2 ] || [ ! -d "$1" ]; then
-  echo "usage: $0 BUILD_DIR screen|input|level|memory|idle" >&2
+  echo "usage: $0 BUILD_DIR screen|input|level|city|memory|idle" >&2
   exit 2
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 check=$2
-case "$check" in screen | input | level | memory | idle) ;; *)
+case "$check" in screen | input | level | city | city)
+  # The city's avatar and camera as the script reads them every tick: the
+  # avatar's world position, its shirt's centre and the fountain's centre
+  # projected through the current cameraman, and that cameraman's position.
+  cat >"$out/check.lua" <<EOF
+dofile("$out/common.lua")
+Check.Run(function(ticks)
+  if not universe or GameEngine:GetCurrentState() ~= GameEngine.States.Game then return end
+  if universe:GetLevelName() ~= "City" then return end
+  local all = universe.Level and universe.Level.All
+  local player, fountain = all and all.Player, all and all.Fountain
+  local cameraman = CameraDirector and CameraDirector:GetCurrentCameraman()
+  if not (player and fountain and cameraman) then return end
+  local p, f, m = player:GetPos(), fountain:GetPos(), cameraman:GetMatrix()
+  local lines = {
+    "level City",
+    "camera " .. tostring(cameraman:GetName()),
+    string.format("world %.1f %.1f %.1f", p[1], p[2], p[3]),
+    string.format("eye %.1f %.1f %.1f", m.pos[1], m.pos[2], m.pos[3]),
+    string.format("shirt %d %d", Check.Project(cameraman, { p[1], p[2] + 120, p[3] }, $width, $height)),
+    string.format("fountain %d %d", Check.Project(cameraman, f, $width, $height)),
+  }
+  Check.Write("state", table.concat(lines, "\\n") .. "\\n")
+  if not Check.Has("city") then Check.Write("city", "") end
+end)
+EOF
+  start_client "$out/check.lua" --nomenu --firstlevel=City
+  if wait_for city; then
+    capture_until city-before "the avatar's blue shirt" leads blue rect_point state shirt 0 0 || true
+    cp "$out/state" "$out/state-before"
+    sed 's/^/city before: /' "$out/state-before" >>"$out/readings.txt"
+    [ "$(read_rect state-before camera)" = CityFollow ] ||
+      problem "the current cameraman is \"$(read_rect state-before camera)\", not the city's CityFollow"
+    read -r fx fy <<<"$(read_rect state-before fountain)"
+    seen=$(pixel city-before "$fx" "$fy")
+    echo "city-before fountain at $fx,$fy: ($seen)" >>"$out/readings.txt"
+    leads "$seen" red || problem "the fountain at $fx,$fy is ($seen) before the walk, not the box's red"
+    read -r x0 y0 z0 <<<"$(read_rect state-before world)"
+    read -r ex0 ey0 ez0 <<<"$(read_rect state-before eye)"
+    window=$(xdotool search --name "^$title\$" | head -1)
+    [ -n "$window" ] || problem "xdotool finds no window named $title"
+    xdotool windowfocus --sync "$window" || problem "xdotool cannot focus the window"
+    # Up held until the avatar has walked 400 units (the script's reading).
+    xdotool keydown Up
+    end=$((SECONDS + capture_limit))
+    walked=
+    while [ "$SECONDS" -lt "$end" ]; do
+      read -r x1 y1 z1 <<<"$(read_rect state world)"
+      if awk -v a="$z0" -v b="$z1" 'BEGIN { exit !(b - a >= 400) }'; then
+        walked=1
+        break
+      fi
+      sleep 0.1
+    done
+    xdotool keyup Up
+    [ -n "$walked" ] ||
+      problem "timed out after $capture_limit s waiting for Up held to walk the avatar 400 units (z from $z0 to ${z1:-?})"
+    # Stopped once two readings a few ticks apart agree.
+    end=$((SECONDS + capture_limit))
+    while [ "$SECONDS" -lt "$end" ]; do
+      a=$(read_rect state world)
+      sleep 0.3
+      [ "$a" = "$(read_rect state world)" ] && break
+    done
+    capture_until city-after "the walked avatar's blue shirt" leads blue rect_point state shirt 0 0 || true
+    cp "$out/state" "$out/state-after"
+    sed 's/^/city after: /' "$out/state-after" >>"$out/readings.txt"
+    read -r x1 y1 z1 <<<"$(read_rect state-after world)"
+    read -r ex1 ey1 ez1 <<<"$(read_rect state-after eye)"
+    awk -v a="$z0" -v b="$z1" -v c="$ez0" -v d="$ez1" -v p="$x0" -v q="$x1" -v r="$ex0" -v s="$ex1" 'BEGIN {
+      dz = b - a; de = d - c; dx = q - p; dex = s - r
+      exit !(dz >= 400 && de - dz < 2 && dz - de < 2 && dex - dx < 2 && dx - dex < 2) }' ||
+      problem "the camera did not follow: the avatar went from ($x0 $z0) to ($x1 $z1), the camera from ($ex0 $ez0) to ($ex1 $ez1)"
+    read -r fx1 fy1 <<<"$(read_rect state-after fountain)"
+    [ -n "${fy1:-}" ] && [ "$fy1" -gt $((fy + 20)) ] ||
+      problem "the fountain's projected point went from $fx,$fy only to ${fx1:-?},${fy1:-?}: the view did not move"
+    if [ -n "${fy1:-}" ] && [ "$fy1" -ge 0 ] && [ "$fy1" -lt "$height" ] && [ -f "$out/shots/city-after.png" ]; then
+      seen=$(pixel city-after "$fx1" "$fy1")
+      echo "city-after fountain at $fx1,$fy1: ($seen)" >>"$out/readings.txt"
+      leads "$seen" red || problem "the fountain at $fx1,$fy1 is ($seen) after the walk, not the box's red"
+    fi
+  else
+    problem "the city never ran"
+  fi
+  stop_client
+  grep -q "city: the avatar walks" "$out/client.log" || problem "the log does not show the city's script"
+  ;;
+memory | idle) ;; *)
   echo "$0: unknown check '$check'" >&2
   exit 2
   ;;
@@ -67,7 +159,7 @@ else
   tools=(xwd convert identify)
 fi
 [ -x "$client" ] || fail "no client at $client"
-[ "$check" = input ] && tools+=(xdotool)
+case "$check" in input | city) tools+=(xdotool) ;; esac
 for tool in "${tools[@]+"${tools[@]}"}"; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
 done
@@ -136,6 +228,18 @@ end
 -- The menu's widgets, once the menu is laid out. Their rectangles are
 -- written again every tick (the layout settles over the first frames); the
 -- check's captures wait for the screen to show the latest ones.
+-- Where a world point falls on the screen through a cameraman (its rows
+-- right, up, at, pos and its vertical field of view, as the perspective
+-- projection uses them).
+function Check.Project(camera, p, w, h)
+  local m = camera:GetMatrix()
+  local d = { p[1] - m.pos[1], p[2] - m.pos[2], p[3] - m.pos[3] }
+  local function Dot(r) return d[1] * r[1] + d[2] * r[2] + d[3] * r[3] end
+  local x, y, z = Dot(m.right), Dot(m.up), Dot(m.at)
+  local t = math.tan(math.rad(camera:GetFOV()) / 2)
+  local nx, ny = x / (z * t * w / h), y / (z * t)
+  return math.floor((nx + 1) / 2 * w + 0.5), math.floor((1 - ny) / 2 * h + 0.5)
+end
 function Check.Menu()
   local root = GUI.MainMenu
   if not root then return nil end
@@ -238,6 +342,7 @@ leads() {
   case $2 in
   red) [ "$r" -ge 64 ] && [ "$r" -ge $((g + 48)) ] && [ "$r" -ge $((b + 48)) ] ;;
   green) [ "$g" -ge 64 ] && [ "$g" -ge $((r + 48)) ] && [ "$g" -ge $((b + 48)) ] ;;
+  blue) [ "$b" -ge 64 ] && [ "$b" -ge $((g + 48)) ] && [ "$b" -ge $((r + 48)) ] ;;
   esac
 }
 
@@ -458,15 +563,7 @@ level)
   # vertical field of view, as the perspective projection uses them).
   cat >"$out/check.lua" <<EOF
 dofile("$out/common.lua")
-local function Project(camera, p, w, h)
-  local m = camera:GetMatrix()
-  local d = { p[1] - m.pos[1], p[2] - m.pos[2], p[3] - m.pos[3] }
-  local function Dot(r) return d[1] * r[1] + d[2] * r[2] + d[3] * r[3] end
-  local x, y, z = Dot(m.right), Dot(m.up), Dot(m.at)
-  local t = math.tan(math.rad(camera:GetFOV()) / 2)
-  local nx, ny = x / (z * t * w / h), y / (z * t)
-  return math.floor((nx + 1) / 2 * w + 0.5), math.floor((1 - ny) / 2 * h + 0.5)
-end
+local Project = Check.Project
 Check.Run(function(ticks)
   -- The level is loaded once the in-game state runs.
   if not universe or GameEngine:GetCurrentState() ~= GameEngine.States.Game then return end
