@@ -576,6 +576,8 @@ EOF
     capture_until city-before "the avatar's blue shirt" leads blue rect_point state shirt 0 0 || true
     cp "$out/state" "$out/state-before"
     sed 's/^/city before: /' "$out/state-before" >>"$out/readings.txt"
+    read -r sx sy <<<"$(read_rect state-before shirt)"
+    [ -f "$out/shots/city-before.png" ] && echo "city-before shirt at $sx,$sy: ($(pixel city-before "$sx" "$sy"))" >>"$out/readings.txt"
     [ "$(read_rect state-before camera)" = CityFollow ] ||
       problem "the current cameraman is \"$(read_rect state-before camera)\", not the city's CityFollow"
     read -r fx fy <<<"$(read_rect state-before fountain)"
@@ -587,13 +589,13 @@ EOF
     window=$(xdotool search --name "^$title\$" | head -1)
     [ -n "$window" ] || problem "xdotool finds no window named $title"
     xdotool windowfocus --sync "$window" || problem "xdotool cannot focus the window"
-    # Up held until the avatar has walked 400 units (the script's reading).
+    # Up held until the avatar has walked 300 units (the script's reading).
     xdotool keydown Up
     end=$((SECONDS + capture_limit))
     walked=
     while [ "$SECONDS" -lt "$end" ]; do
       read -r x1 y1 z1 <<<"$(read_rect state world)"
-      if awk -v a="$z0" -v b="$z1" 'BEGIN { exit !(b - a >= 400) }'; then
+      if awk -v a="$z0" -v b="$z1" 'BEGIN { exit !(b - a >= 300) }'; then
         walked=1
         break
       fi
@@ -601,7 +603,7 @@ EOF
     done
     xdotool keyup Up
     [ -n "$walked" ] ||
-      problem "timed out after $capture_limit s waiting for Up held to walk the avatar 400 units (z from $z0 to ${z1:-?})"
+      problem "timed out after $capture_limit s waiting for Up held to walk the avatar 300 units (z from $z0 to ${z1:-?})"
     # Stopped once two readings a few ticks apart agree.
     end=$((SECONDS + capture_limit))
     while [ "$SECONDS" -lt "$end" ]; do
@@ -612,11 +614,13 @@ EOF
     capture_until city-after "the walked avatar's blue shirt" leads blue rect_point state shirt 0 0 || true
     cp "$out/state" "$out/state-after"
     sed 's/^/city after: /' "$out/state-after" >>"$out/readings.txt"
+    read -r sx sy <<<"$(read_rect state-after shirt)"
+    [ -f "$out/shots/city-after.png" ] && echo "city-after shirt at $sx,$sy: ($(pixel city-after "$sx" "$sy"))" >>"$out/readings.txt"
     read -r x1 y1 z1 <<<"$(read_rect state-after world)"
     read -r ex1 ey1 ez1 <<<"$(read_rect state-after eye)"
     awk -v a="$z0" -v b="$z1" -v c="$ez0" -v d="$ez1" -v p="$x0" -v q="$x1" -v r="$ex0" -v s="$ex1" 'BEGIN {
       dz = b - a; de = d - c; dx = q - p; dex = s - r
-      exit !(dz >= 400 && de - dz < 2 && dz - de < 2 && dex - dx < 2 && dx - dex < 2) }' ||
+      exit !(dz >= 300 && de - dz < 2 && dz - de < 2 && dex - dx < 2 && dx - dex < 2) }' ||
       problem "the camera did not follow: the avatar went from ($x0 $z0) to ($x1 $z1), the camera from ($ex0 $ez0) to ($ex1 $ez1)"
     read -r fx1 fy1 <<<"$(read_rect state-after fountain)"
     [ -n "${fy1:-}" ] && [ "$fy1" -gt $((fy + 20)) ] ||

@@ -77,7 +77,10 @@ end
 
 -- The player's compute function, once a frame.
 function W.Step(player)
-  local dt = (universe:GetGameDeltaTime() or 0) / 1000
+  -- The real clock (milliseconds): the game clock stands still in the city.
+  local now = GameEngine:GetAccurateTime()
+  local dt = W.lastStep and (now - W.lastStep) / 1000 or 0
+  W.lastStep = now
   if dt <= 0 then return end
   -- A long stall (a load, a dragged window) is not a long walk.
   if dt > 0.25 then dt = 0.25 end
@@ -166,6 +169,7 @@ local player = Player()
 if player then
   W.held = {}
   W.others = {}
+  W.lastStep = nil
   if universe:GetPlayerAgent() == nil then
     universe:SetPlayerAgent(player)
   end
