@@ -147,14 +147,14 @@ end
 -- check's captures wait for the screen to show the latest ones.
 -- Where a world point falls on the screen through a cameraman (its rows
 -- right, up, at, pos and its vertical field of view, as the perspective
--- projection uses them).
+-- projection uses them; the right row points to the screen's left).
 function Check.Project(camera, p, w, h)
   local m = camera:GetMatrix()
   local d = { p[1] - m.pos[1], p[2] - m.pos[2], p[3] - m.pos[3] }
   local function Dot(r) return d[1] * r[1] + d[2] * r[2] + d[3] * r[3] end
   local x, y, z = Dot(m.right), Dot(m.up), Dot(m.at)
   local t = math.tan(math.rad(camera:GetFOV()) / 2)
-  local nx, ny = x / (z * t * w / h), y / (z * t)
+  local nx, ny = -x / (z * t * w / h), y / (z * t)
   return math.floor((nx + 1) / 2 * w + 0.5), math.floor((1 - ny) / 2 * h + 0.5)
 end
 function Check.Menu()
@@ -681,8 +681,7 @@ login:RegisterLoginCallback(function(result)
 end)
 login.ReplySelectAvatar = function()
   local ok, problem = pcall(function()
-    universe:ClearLevel()
-    universe:LoadLevel("City")
+    -- The city is the first level already.
     local player = universe.Level.All.Player
     player:SetPos(x, 0, z)
     universe:SetPlayerAgent(player)
@@ -719,7 +718,8 @@ EOF
     for entry in "$top/deliverable"/*; do
       if [ "$(basename "$entry")" = brisk.cfg ]; then cp "$entry" "$dir/data/"; else ln -s "$entry" "$dir/data/"; fi
     done
-    cp "$out/server-data/offline.cfg" "$dir/data/"
+    # offline.cfg and the login key the stand-in wrote.
+    cp "$out/server-data"/* "$dir/data/"
     (
       cd "$dir/data"
       exec env -u Brisk_D3D9_BACKEND HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" \
@@ -727,7 +727,7 @@ EOF
         SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" \
         CITY_DIR="$dir" CITY_ACCOUNT="$2" CITY_PASSWORD="$3" CITY_AVATAR="$4" CITY_OTHER="$5" CITY_X="$6" CITY_Z="$7" \
         "$client" "--passphrase=$passphrase" --render-api d3d9 --window --width "$width" --height "$height" \
-        --nosound --overridecfg=offline.cfg --run-script-at-start "$out/pair.lua"
+        --nosound --overridecfg=offline.cfg --nomenu --firstlevel=City --run-script-at-start "$out/pair.lua"
     ) >"$dir/client.log" 2>&1 &
   }
   start_city ada Ada ada-offline-1 1001 1003 0 0
@@ -744,14 +744,20 @@ EOF
     done
     [ -f "$file" ]
   }
-  window_of() { xdotool search --pid "$1" 2>/dev/null | head -1; }
+  window_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1; }
   # One window's capture by its id, as PNG.
   capture_window() {
     xwd -silent -id "$1" -out "$out/shots/$2.xwd" 2>>"$out/xwd.log" &&
       convert "xwd:$out/shots/$2.xwd" "$out/shots/$2.png" && rm -f "$out/shots/$2.xwd"
   }
   # Captures Ada's window until the point of her state's key shows yellow.
-  yellow_at() { local r g b; IFS=, read -r r g b <<<"$1"; [ -n "$b" ] && [ "$r" -ge 96 ] && [ "$g" -ge 80 ] && [ "$r" -ge $((b + 48)) ] && [ "$g" -ge $((b + 48)) ]; }
+  # Red and green both well above blue, and near each other (not an orange).
+  yellow_at() {
+    local r g b
+    IFS=, read -r r g b <<<"$1"
+    [ -n "$b" ] && [ "$r" -ge 96 ] && [ "$r" -ge $((b + 64)) ] && [ "$g" -ge $((b + 64)) ] &&
+      [ $((g * 10)) -ge $((r * 7)) ] && [ $((r * 10)) -ge $((g * 7)) ]
+  }
   capture_ada_until_yellow() {
     local shot=$1 end=$((SECONDS + capture_limit)) x y seen=
     while :; do

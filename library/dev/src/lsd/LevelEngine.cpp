@@ -568,9 +568,16 @@ void LevelEngine::PublishAllElements()
 
 Element* LevelEngine::CreateElement(const std::string& definitionName, const std::string& elementName, bool visible)
 {
-    const EltDef_ABC* const definition = GetElementDefinition(definitionName);
-    if (!definition)
-        return nullptr;
+    // A class no level element used yet is read from its file.
+    const EltDef_ABC* definition = GetElementDefinition(definitionName);
+    if (!definition) {
+        const EltDef_ABC* const found = FindDefinition(definitionName);
+        if (found == GetEmptyDefinition()) {
+            SYS_LOG_WARN(Logger(), "LevelEngine", "CreateElement: no definition '%s'", definitionName.c_str());
+            return nullptr;
+        }
+        definition = found;
+    }
     Element* const element = definition->CreateElement(elementName);
     if (!element)
         return nullptr;
