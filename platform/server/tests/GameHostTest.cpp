@@ -21,6 +21,7 @@
 #include "nfw/MatchMessages.h"
 #include "server/CannedData.h"
 #include "server/GameHost.h"
+#include "server/StartLoadWriters.h"
 #include "server/Randomness.h"
 #include "server/RequestRouter.h"
 #include "server/Server.h"
@@ -517,6 +518,14 @@ TEST(GameDataTest, TheLobbyAndTennisFilesAreChecked)
     std::string reason;
     EXPECT_TRUE(BriskServer::ParseLobby(R"({"sports": []})", lobby, reason)) << reason;
     EXPECT_EQ(lobby.startDelayMs, 3000u);
+    EXPECT_EQ(lobby.maxAuthorizedPingMs, 400u);
+    EXPECT_TRUE(BriskServer::ParseLobby(R"({"sports": [{"name": "T", "code": "SSc", "match": "MSc", "writer": "tennis"}],
+        "lagManager": {"maxAuthorizedPingMs": 250, "reportPeriodMs": 1000}})",
+                           lobby, reason))
+        << reason;
+    EXPECT_EQ(lobby.maxAuthorizedPingMs, 250u);
+    EXPECT_EQ(lobby.lagReportPeriodMs, 1000u);
+    EXPECT_NE(BriskServer::FindStartLoadWriter(lobby.FindByCode("SSc")->writer), nullptr);
     struct Case
     {
         const char* text;
@@ -530,6 +539,8 @@ TEST(GameDataTest, TheLobbyAndTennisFilesAreChecked)
              Case{R"({"sports": [], "keepAlivePeriodMs": 0})", "keepAlivePeriodMs"},
              Case{R"({"sports": [], "startDelayMs": -1})", "startDelayMs"},
              Case{R"({})", "sports"},
+             Case{R"({"sports": [], "lagManager": 3})", "lagManager"},
+             Case{R"({"sports": [], "lagManager": {"maxAuthorizedPingMs": -5}})", "maxAuthorizedPingMs"},
          }) {
         reason.clear();
         EXPECT_FALSE(BriskServer::ParseLobby(c.text, lobby, reason)) << c.text;
