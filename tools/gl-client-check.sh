@@ -14,6 +14,14 @@
 #           its element, the level's own camera is the current one, and a
 #           capture shows the element's colour at its origin projected
 #           through that camera and the floor's colour below it
+#   debug   --nomenu --firstlevel=Sample: GameEngine:SetDebugDrawFlag(0, true)
+#           switches the world axes on: points of the green Y axis (above the
+#           box, where the level shows the clear colour) turn green in a
+#           capture, and were not green before the switch
+#   frametime  --nomenu --firstlevel=${Brisk_FRAMETIME_LEVEL:-City}: the
+#           rendered frames' interval and the loop thread's CPU a frame,
+#           mean and worst over ${Brisk_FRAMETIME_SECONDS:-60} s, reported
+#           (GameEngine:GetFrameTimes)
 #   memory  the idle client's resident size after 60 s is within 2 MB of its
 #           size after 10 s; the CPU it used in between is reported
 #   idle    on SDL's dummy driver (no display, no Mesa drawing in the
@@ -29,13 +37,13 @@
 set -euo pipefail
 
 if [ $# -ne 2 ] || [ ! -d "$1" ]; then
-  echo "usage: $0 BUILD_DIR screen|input|level|memory|idle" >&2
+  echo "usage: $0 BUILD_DIR screen|input|level|debug|frametime|memory|idle" >&2
   exit 2
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 check=$2
-case "$check" in screen | input | level | memory | idle) ;; *)
+case "$check" in screen | input | level | debug | frametime | memory | idle) ;; *)
   echo "$0: unknown check '$check'" >&2
   exit 2
   ;;
@@ -530,6 +538,116 @@ EOF
     problem "the log shows the level failing"
   fi
   grep -q "deleting element SampleBox" "$out/client.log" || problem "the log does not show the element SampleBox"
+  ;;
+debug)
+  # The world axes of the render engine's overlay: 400 units along each axis
+  # from the origin. The Y axis rises through the box into the clear colour
+  # above the horizon (the camera looks along +z from the box's height).
+  cat >"$out/check.lua" <<EOF
+dofile("$out/common.lua")
+local function Project(camera, p, w, h)
+  local m = camera:GetMatrix()
+  local d = { p[1] - m.pos[1], p[2] - m.pos[2], p[3] - m.pos[3] }
+  local function Dot(r) return d[1] * r[1] + d[2] * r[2] + d[3] * r[3] end
+  local x, y, z = Dot(m.right), Dot(m.up), Dot(m.at)
+  local t = math.tan(math.rad(camera:GetFOV()) / 2)
+  local nx, ny = x / (z * t * w / h), y / (z * t)
+  return math.floor((nx + 1) / 2 * w + 0.5), math.floor((1 - ny) / 2 * h + 0.5)
+end
+Check.Run(function(ticks)
+  if not universe or GameEngine:GetCurrentState() ~= GameEngine.States.Game then return end
+  local cameraman = CameraDirector and CameraDirector:GetCurrentCameraman()
+  if not cameraman then return end
+  local lines = {}
+  for _, object in pairs(universe:GetObjects() or {}) do
+    if tostring(object:GetName()) == "SampleBox" then
+      lines[#lines + 1] = string.format("box %d %d", Project(cameraman, object:GetPos(), $width, $height))
+    end
+  end
+  lines[#lines + 1] = string.format("low %d %d", Project(cameraman, { 0, 250, 0 }, $width, $height))
+  lines[#lines + 1] = string.format("high %d %d", Project(cameraman, { 0, 350, 0 }, $width, $height))
+  Check.Write("state", table.concat(lines, "\\n") .. "\\n")
+  if Check.Has("flag-on") and not Check.Has("flagged") then
+    GameEngine:SetDebugDrawFlag(0, true)
+    Check.Write("flagged", "")
+  end
+  if not Check.Has("level") then Check.Write("level", "") end
+end)
+EOF
+  # Whether a pixel within 3 columns of x leads green (a line one pixel
+  # wide lands on either side of the projected column).
+  green_near() {
+    local shot=$1 x=$2 y=$3 dx
+    for dx in -3 -2 -1 0 1 2 3; do
+      leads "$(pixel "$shot" $((x + dx)) "$y")" green && return 0
+    done
+    return 1
+  }
+  start_client "$out/check.lua" --nomenu --firstlevel=Sample
+  if wait_for level; then
+    capture_until before "the element's red" leads red rect_point state box 0 0 || true
+    for what in low high; do
+      read -r x y <<<"$(read_rect state $what)"
+      echo "before $what at $x,$y: ($(pixel before "$x" "$y"))" >>"$out/readings.txt"
+      if green_near before "$x" "$y"; then problem "the $what point $x,$y is green before the flag is on"; fi
+    done
+    touch "$out/flag-on"
+    wait_for flagged || problem "the script never switched the flag on"
+    read -r x y <<<"$(read_rect state low)"
+    end=$((SECONDS + capture_limit))
+    shown=
+    while :; do
+      if xwd -silent -name "$title" -out "$out/shots/after.xwd" 2>/dev/null &&
+        convert "xwd:$out/shots/after.xwd" "$out/shots/after.png" 2>/dev/null && green_near after "$x" "$y"; then
+        shown=1
+        break
+      fi
+      [ "$SECONDS" -lt "$end" ] || break
+      sleep 0.1
+    done
+    rm -f "$out/shots/after.xwd"
+    [ -n "$shown" ] || problem "timed out after $capture_limit s waiting for the green Y axis near $x,$y"
+    for what in low high; do
+      read -r x y <<<"$(read_rect state $what)"
+      for dx in -1 0 1; do
+        echo "after $what at $((x + dx)),$y: ($(pixel after $((x + dx)) "$y"))" >>"$out/readings.txt"
+      done
+      green_near after "$x" "$y" || problem "the Y axis does not show near the $what point $x,$y"
+    done
+  else
+    problem "the level never ran"
+  fi
+  stop_client
+  if grep -q "No debug drawing to switch" "$out/client.log"; then problem "the log says there is no debug drawing"; fi
+  ;;
+frametime)
+  # The frames of a running level, measured by the engine itself from the
+  # first in-game tick on.
+  level=${Brisk_FRAMETIME_LEVEL:-City}
+  seconds=${Brisk_FRAMETIME_SECONDS:-60}
+  cat >"$out/check.lua" <<EOF
+dofile("$out/common.lua")
+Check.ceiling = $seconds + 180
+local started
+Check.Run(function(ticks)
+  if GameEngine:GetCurrentState() ~= GameEngine.States.Game then return end
+  if not started then
+    GameEngine:ResetFrameTimes()
+    started = os.time()
+    Check.Write("level", "")
+  elseif os.time() - started >= $seconds and not Check.Has("times") then
+    Check.Write("times", GameEngine:GetFrameTimes() .. "\\n")
+  end
+end)
+EOF
+  start_client "$out/check.lua" --nomenu --firstlevel="$level"
+  if wait_for level && wait_for times $((seconds + 120)); then
+    echo "frametime $level over $seconds s: $(cat "$out/times")" >>"$out/readings.txt"
+  else
+    problem "no frame times of the level $level"
+  fi
+  stop_client
+  if grep -q "Unable to load level '$level'" "$out/client.log"; then problem "the log shows the level $level failing"; fi
   ;;
 memory | idle)
   # Both on the idle menu screen.
