@@ -16,7 +16,8 @@
 # configuration given as "--briskcfg=FILE", else deliverable/brisk.cfg's
 # (relative files are read from deliverable/, as the client reads them).
 # LUMEN_BUILD_DIR names another build tree; LUMEN_RUN_NO_BUILD=1 runs what it
-# holds without building (the tests of the run use both); LUMEN_RUN_DRY=1 only
+# holds without building (the tests of the run use both); LUMEN_RUN_DIR names
+# the folder of the stand-in's run (default build/offline); LUMEN_RUN_DRY=1 only
 # prints which road it would take ("run.sh: stand-in" or "run.sh: server NAME").
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
@@ -87,7 +88,7 @@ done
 
 # The client may write its configuration back: it gets a copy; the rest of
 # the data is linked, so nothing is written into deliverable/.
-run="$build/offline"
+run=${LUMEN_RUN_DIR:-"$build/offline"}
 data="$run/data"
 rm -rf "$data"
 mkdir -p "$data"
