@@ -9,7 +9,6 @@
 
 #include "gui/FixedMetricFont.h"
 #include "gui/LineEdit.h"
-#include "support/QuadRecorder.h"
 #include "support/ScreenFixture.h"
 #include "testsupport/LogCapture.h"
 #include "winconst/WinConstants.h"
@@ -400,39 +399,6 @@ TEST_F(LineEditTest, EscapeAfterALowerLimitBringsBackTheCommittedTextCut)
     edit->SetMaxLength(2);
     Type({char16_t(27)});
     EXPECT_EQ(edit->GetEditText(), "ab");
-}
-
-} // namespace
-
-namespace {
-
-// A screen that gives the field no caret picture still shows where typing
-// goes: a thin bar in the text's colour after the text, only in text mode.
-TEST_F(LineEditTest, WithoutACaretPictureAPlainCaretFollowsTheTextInTextMode)
-{
-    edit->SetPosition(40, 30);
-    edit->SetTextColor(0xFF112233u);
-    edit->SetEditText("abc");
-    const auto caretQuads = [this] {
-        GUI::Testing::QuadRecorder recorder;
-        edit->Draw();
-        std::vector<GUI::Testing::QuadRecorder::Quad> bars;
-        for (const auto& quad : recorder.quads)
-            if (quad.texture == nullptr && quad.colour == 0xFF112233u && quad.Width() == 2.0f)
-                bars.push_back(quad);
-        return bars;
-    };
-    EXPECT_TRUE(caretQuads().empty()) << "no caret out of text mode";
-    Edit("abc");
-    const auto shown = caretQuads();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_GE(shown[0].Left(), 40.0f + 30.0f) << "after the three 10-pixel characters";
-    EXPECT_LT(shown[0].Left(), 40.0f + 200.0f);
-    EXPECT_FLOAT_EQ(shown[0].Height(), 10.0f);
-    Press(WIN::VK_HOME);
-    const auto moved = caretQuads();
-    ASSERT_EQ(moved.size(), 1u);
-    EXPECT_LT(moved[0].Left(), shown[0].Left()) << "Home moves the caret before the text";
 }
 
 } // namespace

@@ -168,12 +168,15 @@ TEST_F(ProgressBarTest, FillOfANestedBarIsDrawnInsideTheBarOnTheScreen)
     Place(*bar, 20, 40, 200, 20);
     bar->SetBarColor(0xFF00FF00u);
     bar->SetValue(50.0f);
+    const GUI::WidgetRect onScreen = bar->GetGlobalRect();
+    ASSERT_EQ(onScreen.x, 320);
+    ASSERT_EQ(onScreen.y, 240);
     const auto quads = Draw(*bar);
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_FLOAT_EQ(quads[0].Left(), 320.0f);
     EXPECT_FLOAT_EQ(quads[0].Top(), 240.0f);
-    EXPECT_FLOAT_EQ(quads[0].Width(), 100.0f);
-    EXPECT_FLOAT_EQ(quads[0].Height(), 20.0f);
+    EXPECT_FLOAT_EQ(quads[0].Width(), float(onScreen.width / 2)) << "half of the bar as it is drawn";
+    EXPECT_FLOAT_EQ(quads[0].Height(), float(onScreen.height));
 }
 
 TEST_F(ProgressBarTest, SignalsAndSetByUserRules)
