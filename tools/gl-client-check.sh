@@ -24,6 +24,9 @@
 #           through that camera and the floor's colour below it
 #   memory  the idle client's resident size after 60 s is within 2 MB of its
 #           size after 10 s; the CPU it used in between is reported
+#   nolevel on SDL's dummy driver: --nomenu --firstlevel=Nope (no such
+#           level) brings the login screen back with its message, not an
+#           empty game
 #   idle    on SDL's dummy driver (no display, no Mesa drawing in the
 #           process): the CPU time the idle client takes over 5 s of its
 #           menu stays under 10 % of a core
@@ -37,13 +40,13 @@
 set -euo pipefail
 
 if [ $# -ne 2 ] || [ ! -d "$1" ]; then
-  echo "usage: $0 BUILD_DIR screen|input|login|level|memory|idle" >&2
+  echo "usage: $0 BUILD_DIR screen|input|login|level|nolevel|memory|idle" >&2
   exit 2
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 check=$2
-case "$check" in screen | input | login | level | memory | idle) ;; *)
+case "$check" in screen | input | login | level | nolevel | memory | idle) ;; *)
   echo "$0: unknown check '$check'" >&2
   exit 2
   ;;
@@ -62,7 +65,7 @@ skip() {
   exit 77
 }
 
-if [ "$check" = idle ]; then
+if [ "$check" = idle ] || [ "$check" = nolevel ]; then
   # The client's own cost, the same on every machine: no window system, the
   # memory back end.
   export SDL_VIDEODRIVER=dummy
@@ -749,6 +752,30 @@ EOF
     problem "the log shows the level failing"
   fi
   grep -q "deleting element SampleBox" "$out/client.log" || problem "the log does not show the element SampleBox"
+  ;;
+nolevel)
+  cat >"$out/check.lua" <<EOF
+dofile("$out/common.lua")
+Check.Run(function(ticks)
+  local status = GUI.MainMenu and GUI.MainMenu:Find("loginStatus")
+  if status and Menus:IsMenuOpened("MainMenu") and status:GetText() ~= "" and not Check.Has("menu") then
+    local inMenu = GameEngine:GetCurrentState() == GameEngine.States.Menu
+    Check.Write("menu", "status " .. status:GetText() .. "\\nstate " .. (inMenu and "menu" or "other") .. "\\n")
+  end
+end)
+EOF
+  start_client "$out/check.lua" --nomenu --firstlevel=Nope
+  if wait_for menu 120; then
+    sed 's/^/after --firstlevel=Nope: /' "$out/menu" >>"$out/readings.txt"
+    [ "$(read_rect menu status)" = 'The level "Nope" could not be loaded' ] ||
+      problem "the login screen says \"$(read_rect menu status)\""
+    [ "$(read_rect menu state)" = menu ] || problem "the engine is not in its menu state"
+  else
+    problem "the login screen did not come back after the missing level"
+  fi
+  stop_client
+  grep -q "The level 'Nope' could not be loaded: back to the menu" "$out/client.log" ||
+    problem "the log does not say the level was missing"
   ;;
 memory | idle)
   # Both on the idle menu screen.
