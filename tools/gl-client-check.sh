@@ -626,9 +626,11 @@ EOF
     sleep 0.3
     xdotool mousemove --window "$window" $((bx + bw / 2)) $((by + bh / 2))
     capture_until hover "the hovered login button" is_near "$hovered" fixed_point $((bx + 3)) $((by + 3)) || true
+    colour_is hover $((bx + 3)) $((by + 3)) "$hovered" "the login button under the pointer"
     xdotool mousemove --window "$window" 20 20
     capture_until unhovered "the login button left by the pointer" is_near "$button" fixed_point $((bx + 3)) $((by + 3)) ||
       true
+    colour_is unhovered $((bx + 3)) $((by + 3)) "$button" "the login button left by the pointer"
     click_at $((ax + aw / 2)) $((ay + ah / 2))
     xdotool type --delay 120 Ada
     click_at $((px + pw / 2)) $((py + ph / 2))
