@@ -14,7 +14,7 @@
 #           its command (its Lua chunk logs); Escape ends the client, exit 0
 #   login   started as ./run.sh starts it (the stand-in, no size option): the
 #           splash centred at the window's size; the login screen; the
-#           pointer over "Log in" changes its colour; the sample account and
+#           pointer over "Log in" and a press on it change its colour; the sample account and
 #           its password typed (the password shown masked) and "Log in"
 #           pressed bring the avatar selection, a click on the first avatar
 #           the city (the log's line and a capture without the menu)
@@ -91,6 +91,7 @@ height=720
 splash=224,128,32
 button=224,128,32
 hovered=248,192,96
+pressed=144,64,16
 lineedit=240,240,240
 caret=0,0,0
 title=$(sed -n 's/^TitleBar *= *"\{0,1\}\([^"]*\)"\{0,1\} *$/\1/p' "$top/deliverable/brisk.cfg" | head -1)
@@ -631,6 +632,15 @@ EOF
     capture_until unhovered "the login button left by the pointer" is_near "$button" fixed_point $((bx + 3)) $((by + 3)) ||
       true
     colour_is unhovered $((bx + 3)) $((by + 3)) "$button" "the login button left by the pointer"
+    # Held down: its pressed colour (a release anywhere at most asks for the
+    # account, which is still empty).
+    xdotool mousemove --window "$window" $((bx + bw / 2)) $((by + bh / 2))
+    sleep 0.3
+    xdotool mousedown 1
+    capture_until pressed "the pressed login button" is_near "$pressed" fixed_point $((bx + 3)) $((by + 3)) || true
+    colour_is pressed $((bx + 3)) $((by + 3)) "$pressed" "the login button held down"
+    xdotool mouseup 1
+    xdotool mousemove --window "$window" 20 20
     click_at $((ax + aw / 2)) $((ay + ah / 2))
     xdotool type --delay 120 Ada
     click_at $((px + pw / 2)) $((py + ph / 2))
