@@ -229,10 +229,11 @@ void GameEngine::LoadGlobalData()
 
 void GameEngine::AfterLoading()
 {
-    // A first level that is not there: the player is told (by the scripts'
+    // A first level the configuration or the command line chose that is not
+    // there: the player is told (by the scripts'
     // "OnLevelLoadFailed" when they have one) and gets the menu, not an
     // empty game.
-    if (levelEngine && levelEngine->HasLastLoadFailed()) {
+    if (firstLevelChosen && levelEngine && levelEngine->HasLastLoadFailed()) {
         SYS_LOG_WARN(Logger(), "AfterLoading", "The level '%s' could not be loaded: back to the menu",
                      firstLevelName.c_str());
         if (LuaPlus::LuaState* const state = LUA::GetGlobalState()) {
@@ -260,10 +261,14 @@ void GameEngine::ReadConfiguration()
 {
     SYS_Option& options = initializer.GetOptions();
     if (options.SetSection("General")) {
-        if (options.HasKey("FirstLevel"))
+        if (options.HasKey("FirstLevel")) {
             firstLevelName = options.GetString("FirstLevel", firstLevelName);
-        if (!parameters.firstLevel.empty())
+            firstLevelChosen = true;
+        }
+        if (!parameters.firstLevel.empty()) {
             firstLevelName = parameters.firstLevel;
+            firstLevelChosen = true;
+        }
     }
     const std::pair<int32_t, int32_t> size = GetDisplayScreenSize();
     if (Camera::CameraDirector* const director = cameraMovement.GetDirector())
