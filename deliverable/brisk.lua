@@ -4,3 +4,164 @@ print("brisk.lua loaded")
 -- The city's level hook: the sample city places no NPCs on its maps.
 function InitNPCOnMaps(levelName)
 end
+
+-- The login screen ("MainMenu" of Interface/Menus.ui) and the avatar
+-- selection after it; the screens' slots call these. A login runs through
+-- Client.Login, whose loading dialog stays up while it runs; the chosen
+-- avatar is selected, then the city is loaded and entered.
+LoginScreen = {
+  cityLevel = "City",
+  cityZone = "City",
+  -- The account's avatars in the login's order: {id = ..., name = ...}.
+  avatars = {},
+  busy = false,
+}
+
+local function Widget(menu, name)
+  local root = GUI and GUI[menu]
+  return root and root:Find(name)
+end
+
+local function Say(menu, name, text)
+  local label = Widget(menu, name)
+  if label then
+    label:SetText(text)
+  end
+  print("LoginScreen: " .. text)
+end
+
+function LoginScreen.Quit()
+  print("LoginScreen: quit")
+  StartGame("Exit")
+end
+
+function LoginScreen.Shown()
+  if GUI and GUI.MainMenu then
+    GUI.MainMenu:SetEscapeSignal(LoginScreen.Quit)
+  end
+  if LoginScreen.pendingMessage then
+    Say("MainMenu", "loginStatus", LoginScreen.pendingMessage)
+    LoginScreen.pendingMessage = nil
+  end
+end
+
+-- A level that could not be loaded: said on the login screen, which the
+-- engine shows in its place.
+function OnLevelLoadFailed(name)
+  LoginScreen.pendingMessage = "The level \"" .. tostring(name) .. "\" could not be loaded"
+  if GUI and GUI.MainMenu then
+    Say("MainMenu", "loginStatus", LoginScreen.pendingMessage)
+  end
+end
+
+function LoginScreen.Submit()
+  if LoginScreen.busy then
+    return
+  end
+  local account, password = Widget("MainMenu", "loginAccount"), Widget("MainMenu", "loginPassword")
+  if not (account and password) then
+    return
+  end
+  local name = account:GetEditText()
+  if name == "" then
+    Say("MainMenu", "loginStatus", "Enter your account name")
+    return
+  end
+  if not (Client and Client.Login) then
+    Say("MainMenu", "loginStatus", "No server is configured")
+    return
+  end
+  LoginScreen.busy = true
+  Say("MainMenu", "loginStatus", "Logging in as " .. name)
+  local login = Client.Login
+  login:RegisterLoginCallback(LoginScreen.LoginDone)
+  login.ReplySelectAvatar = LoginScreen.AvatarSelected
+  login.ReplySelectAvatarError = LoginScreen.AvatarRefused
+  -- The password goes to the login alone, never to a log line.
+  login:Authentication(name, password:GetEditText(), "")
+end
+
+function LoginScreen.LoginDone(result)
+  LoginScreen.busy = false
+  if Client and Client.Login then
+    Client.Login:PopLoadingScreen()
+  end
+  if result.status ~= 0 then
+    Say("MainMenu", "loginStatus", "The login was refused (status " .. tostring(result.status) .. ")")
+    return
+  end
+  local infos = result.loginInfos or {}
+  local avatars = {}
+  for _, id in ipairs(infos.avatarsIdsList or {}) do
+    local info = infos.avatarInfoList and infos.avatarInfoList[id]
+    avatars[#avatars + 1] = { id = id, name = info and info.name or tostring(id) }
+  end
+  LoginScreen.avatars = avatars
+  print("LoginScreen: logged in with " .. #avatars .. " avatar(s)")
+  if not Menus:GetMenu("AvatarSelection") then
+    Menus:CreateMenu("AvatarSelection")
+  end
+  Menus:SetMenu("AvatarSelection")
+end
+
+function LoginScreen.ShowAvatars()
+  if GUI and GUI.AvatarSelection then
+    GUI.AvatarSelection:SetEscapeSignal(LoginScreen.BackToLogin)
+  end
+  for i = 1, 3 do
+    local button = Widget("AvatarSelection", "avatarButton" .. i)
+    if button then
+      local avatar = LoginScreen.avatars[i]
+      if avatar then
+        button:SetText(avatar.name)
+        button:SetCollapsed(false)
+      else
+        button:SetCollapsed(true)
+      end
+    end
+  end
+  Say("AvatarSelection", "avatarStatus", #LoginScreen.avatars == 0 and "This account has no avatar" or "")
+end
+
+function LoginScreen.BackToLogin()
+  if Client and Client.Login then
+    Client.Login:RequestLogout()
+  end
+  Menus:SetMenu("MainMenu")
+end
+
+function LoginScreen.ChooseAvatar(index)
+  local avatar = LoginScreen.avatars[index]
+  if not avatar or LoginScreen.busy then
+    return
+  end
+  LoginScreen.busy = true
+  LoginScreen.chosen = avatar
+  Say("AvatarSelection", "avatarStatus", "Entering the city as " .. avatar.name)
+  universe:SelectAvatar(avatar.id)
+end
+
+function LoginScreen.AvatarSelected()
+  LoginScreen.busy = false
+  local avatar = LoginScreen.chosen
+  if not avatar then
+    return
+  end
+  universe:ClearLevel()
+  universe:LoadLevel(LoginScreen.cityLevel)
+  local player = universe.Level and universe.Level.All and universe.Level.All.Player
+  if not player then
+    Say("AvatarSelection", "avatarStatus", "The city level has no player")
+    return
+  end
+  universe:SetPlayerAgent(player)
+  player:SetAvatarId(avatar.id)
+  player:Spawn(LoginScreen.cityZone)
+  print("LoginScreen: in the city as " .. avatar.name .. " (" .. tostring(avatar.id) .. ")")
+  Menus:GoAfterIntroMenu()
+end
+
+function LoginScreen.AvatarRefused(_, code)
+  LoginScreen.busy = false
+  Say("AvatarSelection", "avatarStatus", "The avatar could not be selected (code " .. tostring(code) .. ")")
+end

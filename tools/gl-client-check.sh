@@ -4,12 +4,20 @@
 # OpenGL and checks what it shows. CHECK is one of:
 #   screen  the log names GL_RENDERER and a 1280x720 mode; the window is
 #           1280x720; a capture while the start-up runs shows the splash; a
-#           capture after loading shows the menu screen: text pixels in the
-#           label's rectangle, the button's colour, the line edit's colour
-#   input   (xdotool) a click on the button fires its Lua slot (log line, the
-#           label's new text read back and drawn); a click on the line edit
-#           and typing "park" shows the text (read back and drawn); F9 of
-#           Commands/GameCommands.xml fires its command (its Lua chunk logs)
+#           capture after loading shows the login screen: text pixels in the
+#           title's rectangle, the button's colour, the line edit's colour;
+#           a click on "Quit" ends the client with exit code 0
+#   input   (xdotool) a click on "Log in" with no account fires its Lua slot
+#           (log line, the status line's new text read back and drawn); a
+#           click on the line edit and typing "park" shows the text and a
+#           caret (read back and drawn); F9 of Commands/GameCommands.xml fires
+#           its command (its Lua chunk logs); Escape ends the client, exit 0
+#   login   started as ./run.sh starts it (the stand-in, no size option): the
+#           splash centred at the window's size; the login screen; the
+#           pointer over "Log in" and a press on it change its colour; the sample account and
+#           its password typed (the password shown masked) and "Log in"
+#           pressed bring the avatar selection, a click on the first avatar
+#           the city (the log's line and a capture without the menu)
 #   level   --nomenu --firstlevel=Sample: the level runs with its floor and
 #           its element, the level's own camera is the current one, and a
 #           capture shows the element's colour at its origin projected
@@ -33,6 +41,9 @@
 #           moves there while the second one walks with Up held
 #   memory  the idle client's resident size after 60 s is within 2 MB of its
 #           size after 10 s; the CPU it used in between is reported
+#   nolevel on SDL's dummy driver: --nomenu --firstlevel=Nope (no such
+#           level) brings the login screen back with its message, not an
+#           empty game
 #   idle    on SDL's dummy driver (no display, no Mesa drawing in the
 #           process): the CPU time the idle client takes over 5 s of its
 #           menu stays under 10 % of a core
@@ -46,13 +57,13 @@
 set -euo pipefail
 
 if [ $# -ne 2 ] || [ ! -d "$1" ]; then
-  echo "usage: $0 BUILD_DIR screen|input|level|debug|frametime|city|city-pair|memory|idle" >&2
+  echo "usage: $0 BUILD_DIR screen|input|login|level|nolevel|debug|frametime|city|city-pair|memory|idle" >&2
   exit 2
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 check=$2
-case "$check" in screen | input | level | debug | frametime | city | city-pair | memory | idle) ;; *)
+case "$check" in screen | input | login | level | nolevel | debug | frametime | city | city-pair | memory | idle) ;; *)
   echo "$0: unknown check '$check'" >&2
   exit 2
   ;;
@@ -71,7 +82,7 @@ skip() {
   exit 77
 }
 
-if [ "$check" = idle ]; then
+if [ "$check" = idle ] || [ "$check" = nolevel ]; then
   # The client's own cost, the same on every machine: no window system, the
   # memory back end.
   export SDL_VIDEODRIVER=dummy
@@ -84,7 +95,7 @@ else
   tools=(xwd convert identify)
 fi
 [ -x "$client" ] || fail "no client at $client"
-case "$check" in input | city | city-pair) tools+=(xdotool) ;; esac
+case "$check" in screen | input | login | city | city-pair) tools+=(xdotool) ;; esac
 for tool in "${tools[@]+"${tools[@]}"}"; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
 done
@@ -92,10 +103,14 @@ done
 width=1280
 height=720
 # The splash picture's colour (deliverable/Models/*/Splash.png) and the
-# colours Interface/Menus.ui gives the button and the line edit.
+# colours Interface/Menus.ui gives the login button (plain and under the
+# pointer), the line edits and their text (the caret's colour).
 splash=224,128,32
 button=224,128,32
+hovered=248,192,96
+pressed=144,64,16
 lineedit=240,240,240
+caret=0,0,0
 title=$(sed -n 's/^TitleBar *= *"\{0,1\}\([^"]*\)"\{0,1\} *$/\1/p' "$top/deliverable/brisk.cfg" | head -1)
 [ -n "$title" ] || fail "no [General] TitleBar in deliverable/brisk.cfg"
 
@@ -150,9 +165,6 @@ function Check.Run(step)
   end
   GameEngine.RealTime:AddLuaCallback(Tick, 100)
 end
--- The menu's widgets, once the menu is laid out. Their rectangles are
--- written again every tick (the layout settles over the first frames); the
--- check's captures wait for the screen to show the latest ones.
 -- Where a world point falls on the screen through a cameraman (its rows
 -- right, up, at, pos and its vertical field of view, as the perspective
 -- projection uses them; the right row points to the screen's left).
@@ -165,12 +177,23 @@ function Check.Project(camera, p, w, h)
   local nx, ny = -x / (z * t * w / h), y / (z * t)
   return math.floor((nx + 1) / 2 * w + 0.5), math.floor((1 - ny) / 2 * h + 0.5)
 end
+-- The login screen's widgets, once it is laid out. Their rectangles are
+-- written again every tick (the layout settles over the first frames); the
+-- check's captures wait for the screen to show the latest ones.
 function Check.Menu()
   local root = GUI.MainMenu
   if not root then return nil end
-  local label, button, edit = root:Find("menuLabel"), root:Find("menuButton"), root:Find("menuName")
+  local label, button, edit = root:Find("loginTitle"), root:Find("loginButton"), root:Find("loginAccount")
   if not (label and button and edit) or label:GetWidth() == 0 then return nil end
   return label, button, edit
+end
+function Check.LoginRects()
+  local root = GUI.MainMenu
+  local lines = {}
+  for _, name in ipairs({ "loginTitle", "loginAccount", "loginPassword", "loginButton", "quitButton", "loginStatus" }) do
+    lines[#lines + 1] = name .. " " .. Check.Rect(root:Find(name))
+  end
+  return table.concat(lines, "\n") .. "\n"
 end
 EOF
 
@@ -260,6 +283,7 @@ colour_is() {
 # Whether a colour "R,G,B" is near $2, or leads with one channel (red or green)
 # by 48 over the others: the tests of capture_until.
 is_near() { [ -n "$1" ] && near "$1" "$2"; }
+is_unlike() { [ -n "$1" ] && ! near "$1" "$2" 24; }
 leads() {
   [ -n "$1" ] || return 1
   local r g b
@@ -321,9 +345,81 @@ count_unlike() {
     END { print n }'
 }
 
+# A capture without the size check's problem: for loops that try again.
+capture_quiet() {
+  xwd -silent -name "$title" -out "$out/shots/$1.xwd" 2>/dev/null &&
+    convert "xwd:$out/shots/$1.xwd" "$out/shots/$1.png" 2>/dev/null
+  local made=$?
+  rm -f "$out/shots/$1.xwd"
+  return $made
+}
+
+# How many pixels of the rectangle are within 48 a channel of a colour.
+count_like() {
+  local shot=$1 x=$2 y=$3 w=$4 h=$5 colour=$6
+  convert "$out/shots/$shot.png" -crop "${w}x$h+$x+$y" +repage -depth 8 txt:- | awk -v want="$colour" '
+    BEGIN { split(want, c, ","); n = 0 }
+    /^#/ { next }
+    {
+      match($0, /\([0-9]+,[0-9]+,[0-9]+/)
+      split(substr($0, RSTART + 1, RLENGTH - 1), p, ",")
+      like = 1
+      for (i = 1; i <= 3; ++i) if (p[i] - c[i] > 48 || c[i] - p[i] > 48) like = 0
+      n += like
+    }
+    END { print n }'
+}
+
 read_rect() {
   local file=$1 key=$2
   sed -n "s/^$key //p" "$out/$file" | head -1
+}
+
+# The client's window for xdotool, focused (without a window manager nothing
+# gives it the keyboard focus); in $window.
+window=
+find_window() {
+  window=$(xdotool search --name "^$title\$" | head -1)
+  [ -n "$window" ] || { problem "xdotool finds no window named $title"; return 1; }
+  xdotool windowfocus --sync "$window" || problem "xdotool cannot focus the window"
+}
+
+# A press and a release a few ticks apart, as a hand clicks; the first move
+# only enters the window.
+click_at() {
+  xdotool mousemove --window "$window" $(($1 - 10)) $(($2 - 10))
+  sleep 0.3
+  xdotool mousemove --window "$window" "$1" "$2"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.3
+  xdotool mouseup 1
+}
+
+# A key pressed and released as a hand does.
+press_key() {
+  xdotool keydown "$1"
+  sleep 0.3
+  xdotool keyup "$1"
+}
+
+# The client ends by itself (Escape, "Quit") within 30 s with exit code 0.
+expect_exit() {
+  local how=$1 status=0 i
+  for ((i = 0; i < 300; ++i)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    problem "$how did not end the client within 30 s"
+    stop_client
+    return
+  fi
+  wait "$pid" || status=$?
+  pid=
+  echo "$how: the client ended with $status" >>"$out/readings.txt"
+  [ -f "$out/script-error" ] && problem "the start script failed: $(cat "$out/script-error")"
+  [ "$status" -eq 0 ] || problem "$how: the client exited with $status, not 0"
 }
 
 finish() {
@@ -349,7 +445,7 @@ Check.Run(function(ticks)
   local label, button, edit = Check.Menu()
   if label then
     Check.Write("widgets", "label " .. Check.Rect(label) .. "\\nbutton " .. Check.Rect(button) .. "\\nedit " ..
-                Check.Rect(edit) .. "\\n")
+                Check.Rect(edit) .. "\\nquit " .. Check.Rect(GUI.MainMenu:Find("quitButton")) .. "\\n")
     if not Check.Has("menu") then Check.Write("menu", "") end
   end
 end)
@@ -384,10 +480,19 @@ EOF
       colour_is menu $((ex + 3)) $((ey + eh / 2)) "$lineedit" "the line edit"
       colour_is menu $((lx + lw / 2)) $((by - 4)) 0,0,0 "the background between label and button"
     fi
+    # "Quit" ends the client, as a player ends it.
+    read -r qx qy qw qh <<<"$(read_rect widgets quit)"
+    if find_window && [ -n "${qx:-}" ]; then
+      click_at $((qx + qw / 2)) $((qy + qh / 2))
+      expect_exit "a click on Quit"
+      grep -q "LoginScreen: quit" "$out/client.log" || problem "the Quit button's slot logged nothing"
+    else
+      stop_client
+    fi
   else
     problem "the menu screen never came up"
+    stop_client
   fi
-  stop_client
   grep -q "Description = llvmpipe" "$out/client.log" ||
     problem "the log does not name GL_RENDERER (llvmpipe) in the adapter description"
   grep -q "DisplayMode [0-9]*, WxH = ${width}x$height" "$out/client.log" ||
@@ -399,12 +504,14 @@ input)
   cat >"$out/check.lua" <<EOF
 dofile("$out/common.lua")
 Check.Run(function(ticks)
-  local label, button, edit = Check.Menu()
-  if not label then return end
+  local title, button, edit = Check.Menu()
+  if not title then return end
+  -- The status line under the buttons says what a click answered.
+  local label = GUI.MainMenu:Find("loginStatus")
   Check.Write("widgets", "label " .. Check.Rect(label) .. "\\nbutton " .. Check.Rect(button) .. "\\nedit " ..
               Check.Rect(edit) .. "\\n")
   if not Check.Has("menu") then Check.Write("menu", "") end
-  if label:GetText() ~= "Welcome to the park" and not Check.Has("clicked") then
+  if label:GetText() ~= "" and not Check.Has("clicked") then
     Check.Write("clicked", label:GetText())
   end
   if edit:GetText() == "park" and not Check.Has("typed") then
@@ -421,27 +528,13 @@ EOF
     read -r lx ly lw lh <<<"$(read_rect widgets label)"
     read -r bx by bw bh <<<"$(read_rect widgets button)"
     read -r ex ey ew eh <<<"$(read_rect widgets edit)"
-    window=$(xdotool search --name "^$title\$" | head -1)
-    [ -n "$window" ] || problem "xdotool finds no window named $title"
-    # Without a window manager nothing gives the window the keyboard focus.
-    xdotool windowfocus --sync "$window" || problem "xdotool cannot focus the window"
-    # A press and a release a few ticks apart, as a hand clicks; the first
-    # move only enters the window.
-    click_at() {
-      xdotool mousemove --window "$window" $(($1 - 10)) $(($2 - 10))
-      sleep 0.3
-      xdotool mousemove --window "$window" "$1" "$2"
-      sleep 0.3
-      xdotool mousedown 1
-      sleep 0.3
-      xdotool mouseup 1
-    }
+    find_window || true
     before=$(count_unlike before "$lx" "$ly" "$lw" "$lh" 0,0,0)
     click_at $((bx + bw / 2)) $((by + bh / 2))
     if wait_for clicked 20; then
       echo "label text after the click: $(cat "$out/clicked")" >>"$out/readings.txt"
-      [ "$(cat "$out/clicked")" = "Entered the park" ] || problem "the label reads \"$(cat "$out/clicked")\""
-      grep -q "Enter clicked" "$out/client.log" || problem "the button's slot logged nothing"
+      [ "$(cat "$out/clicked")" = "Enter your account name" ] || problem "the status reads \"$(cat "$out/clicked")\""
+      grep -q "LoginScreen: Enter your account name" "$out/client.log" || problem "the button's slot logged nothing"
       capture clicked || true
       after=$(count_unlike clicked "$lx" "$ly" "$lw" "$lh" 0,0,0)
       echo "label text pixels: $before before the click, $after after" >>"$out/readings.txt"
@@ -450,6 +543,18 @@ EOF
       problem "a click at the button's centre $((bx + bw / 2)),$((by + bh / 2)) fired no slot"
     fi
     click_at $((ex + ew / 2)) $((ey + eh / 2))
+    # The empty field in text mode shows its caret: pixels of the text's
+    # colour where there is no text yet.
+    caret_pixels=0
+    for ((i = 0; i < 100; ++i)); do
+      if capture_quiet caret; then
+        caret_pixels=$(count_like caret "$ex" "$ey" "$ew" "$eh" "$caret")
+        [ "$caret_pixels" -gt 0 ] && break
+      fi
+      sleep 0.2
+    done
+    echo "caret: $caret_pixels pixels of the text's colour in the empty focused line edit" >>"$out/readings.txt"
+    [ "$caret_pixels" -gt 0 ] || problem "the focused empty line edit shows no caret"
     xdotool type --delay 120 park
     # On a loaded machine the focusing click can land after the first keys:
     # once more, over an emptied line, before calling it a fault.
@@ -478,8 +583,137 @@ EOF
     done
     grep "DisplayVersion: " "$out/client.log" >>"$out/readings.txt" ||
       problem "F9 (DisplayVersion in Commands/GameCommands.xml) fired no command"
+    # Escape on the login screen ends the client.
+    press_key Escape
+    expect_exit "Escape on the login screen"
+    grep -q "LoginScreen: quit" "$out/client.log" || problem "Escape did not reach the login screen's quit"
   fi
-  stop_client
+  [ -n "$pid" ] && stop_client
+  ;;
+login)
+  # As ./run.sh starts it: the stand-in on the sample accounts and no size
+  # option, so the window takes the size the adapter gives (the screen's).
+  # The script holds the start-up until the splash is captured, then writes
+  # the login screen's rectangles, the avatar selection's first button and
+  # the state reached.
+  cat >"$out/check.lua" <<EOF
+dofile("$out/common.lua")
+Check.Write("starting", "")
+local limit = os.time() + 90
+while not Check.Has("splash-seen") and os.time() < limit do os.execute("sleep 0.05") end
+Check.Run(function(ticks)
+  if Check.Menu() then
+    Check.Write("widgets", Check.LoginRects())
+    Check.Write("password-shown", GUI.MainMenu:Find("loginPassword"):GetVisibleText())
+    if not Check.Has("menu") then Check.Write("menu", "") end
+  end
+  local selection = GUI.AvatarSelection
+  if selection and Menus:IsMenuOpened("AvatarSelection") then
+    local first = selection:Find("avatarButton1")
+    if first and first:GetWidth() > 0 then
+      Check.Write("avatars", "first " .. Check.Rect(first) .. "\\nname " .. tostring(first:GetText()) .. "\\n")
+    end
+  end
+  if universe and GameEngine:GetCurrentState() == GameEngine.States.Game
+     and universe:GetLevelName() == "City" and not Check.Has("city") then
+    Check.Write("city", "level " .. universe:GetLevelName() .. "\\n")
+  end
+end)
+EOF
+  (
+    exec env -u Brisk_D3D9_BACKEND HOME="$out/home" XDG_RUNTIME_DIR="$out/runtime" \
+      XDG_CONFIG_HOME="$out/home/.config" XDG_DATA_HOME="$out/home/.local/share" \
+      SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" \
+      LUMEN_BUILD_DIR="$build" LUMEN_RUN_NO_BUILD=1 LUMEN_RUN_DIR="$out/run" \
+      "$top/run.sh" --render-api d3d9 --run-script-at-start "$out/check.lua"
+  ) >"$out/client.log" 2>&1 &
+  pid=$!
+  if wait_for starting; then
+    capture_until splash "the splash's middle" is_near "$splash" fixed_point $((width / 2)) $((height / 2)) || true
+    touch "$out/splash-seen"
+    # 4:3 letter-boxed on the window's own size, centred.
+    splash_width=$((height * 4 / 3))
+    left=$(((width - splash_width) / 2))
+    if [ -f "$out/shots/splash.png" ]; then
+      colour_is splash $((width / 2)) $((height / 2)) "$splash" "the splash's middle"
+      colour_is splash $((left + 1)) 20 "$splash" "the splash's left edge"
+      colour_is splash $((left + splash_width - 2)) $((height - 20)) "$splash" "the splash's right edge"
+      [ "$left" -gt 4 ] && colour_is splash $((left / 2)) $((height / 2)) 0,0,0 "the letter-box bar"
+    fi
+  else
+    problem "the start script never ran"
+  fi
+  if wait_for menu; then
+    capture_until menu "the login button" is_near "$button" rect_point widgets loginButton 3 3 || true
+    read -r ax ay aw ah <<<"$(read_rect widgets loginAccount)"
+    read -r px py pw ph <<<"$(read_rect widgets loginPassword)"
+    read -r bx by bw bh <<<"$(read_rect widgets loginButton)"
+    echo "login screen: account $ax $ay $aw $ah; password $px $py $pw $ph; button $bx $by $bw $bh" >>"$out/readings.txt"
+    colour_is menu $((ax + 3)) $((ay + ah / 2)) "$lineedit" "the account field"
+    colour_is menu $((px + 3)) $((py + ph / 2)) "$lineedit" "the password field"
+    find_window || true
+    # The pointer over the button: its hovered colour; away again: its own.
+    xdotool mousemove --window "$window" $((bx + bw / 2 - 10)) $((by + bh / 2 - 10))
+    sleep 0.3
+    xdotool mousemove --window "$window" $((bx + bw / 2)) $((by + bh / 2))
+    capture_until hover "the hovered login button" is_near "$hovered" fixed_point $((bx + 3)) $((by + 3)) || true
+    colour_is hover $((bx + 3)) $((by + 3)) "$hovered" "the login button under the pointer"
+    xdotool mousemove --window "$window" 20 20
+    capture_until unhovered "the login button left by the pointer" is_near "$button" fixed_point $((bx + 3)) $((by + 3)) ||
+      true
+    colour_is unhovered $((bx + 3)) $((by + 3)) "$button" "the login button left by the pointer"
+    # Held down: its pressed colour (a release anywhere at most asks for the
+    # account, which is still empty).
+    xdotool mousemove --window "$window" $((bx + bw / 2)) $((by + bh / 2))
+    sleep 0.3
+    xdotool mousedown 1
+    capture_until pressed "the pressed login button" is_near "$pressed" fixed_point $((bx + 3)) $((by + 3)) || true
+    colour_is pressed $((bx + 3)) $((by + 3)) "$pressed" "the login button held down"
+    xdotool mouseup 1
+    xdotool mousemove --window "$window" 20 20
+    click_at $((ax + aw / 2)) $((ay + ah / 2))
+    xdotool type --delay 120 Ada
+    click_at $((px + pw / 2)) $((py + ph / 2))
+    # The sample account's password (deliverable/server/README.md).
+    xdotool type --delay 120 ada-offline-1
+    shown=
+    for ((i = 0; i < 100; ++i)); do
+      shown=$(cat "$out/password-shown" 2>/dev/null || true)
+      [ "$shown" = "*************" ] && break
+      sleep 0.2
+    done
+    echo "password field shows \"$shown\"" >>"$out/readings.txt"
+    [ "$shown" = "*************" ] || problem "the password field shows \"$shown\", not 13 masks"
+    click_at $((bx + bw / 2)) $((by + bh / 2))
+    if wait_for avatars 60; then
+      # Its layout settles over a few frames: the rectangle of the shown one.
+      capture_until avatars "the first avatar's button" is_near 48,128,208 rect_point avatars first 3 3 || true
+      read -r fx fy fw fh <<<"$(read_rect avatars first)"
+      echo "avatar selection: first avatar \"$(read_rect avatars name)\" at $fx $fy $fw $fh" >>"$out/readings.txt"
+      click_at $((fx + fw / 2)) $((fy + fh / 2))
+      if wait_for city 90; then
+        grep -q "LoginScreen: in the city as" "$out/client.log" || problem "the log does not say the city was entered"
+        # The menus are gone: the button's place shows the city.
+        capture_until city "the city in place of the login screen" is_unlike "$button" fixed_point $((bx + 3)) $((by + 3)) ||
+          true
+        for point in "$((width / 2)) $((height / 2))" "$((width / 2)) $((height * 3 / 4))" "$((bx + 3)) $((by + 3))"; do
+          read -r x y <<<"$point"
+          echo "city at $x,$y: ($(pixel city "$x" "$y"))" >>"$out/readings.txt"
+        done
+      else
+        problem "choosing the first avatar did not reach the city (see $out/client.log)"
+      fi
+    else
+      problem "the login did not bring the avatar selection (see $out/client.log)"
+    fi
+  else
+    problem "the login screen never came up"
+  fi
+  [ -n "$pid" ] && stop_client
+  grep -q "Window shown at ${width}x$height" "$out/client.log" || problem "the window was not shown at ${width}x$height"
+  if grep -q -F "ada-offline-1" "$out/readings.txt" "$out/client.log"; then
+    problem "the password appears in the output"
+  fi
   ;;
 level)
   # What the level engine and the camera director hold once the level runs,
@@ -943,6 +1177,30 @@ EOF
   kill "$server_pid" 2>/dev/null || true
   wait "$server_pid" 2>/dev/null || true
   server_pid=
+  ;;
+nolevel)
+  cat >"$out/check.lua" <<EOF
+dofile("$out/common.lua")
+Check.Run(function(ticks)
+  local status = GUI.MainMenu and GUI.MainMenu:Find("loginStatus")
+  if status and Menus:IsMenuOpened("MainMenu") and status:GetText() ~= "" and not Check.Has("menu") then
+    local inMenu = GameEngine:GetCurrentState() == GameEngine.States.Menu
+    Check.Write("menu", "status " .. status:GetText() .. "\\nstate " .. (inMenu and "menu" or "other") .. "\\n")
+  end
+end)
+EOF
+  start_client "$out/check.lua" --nomenu --firstlevel=Nope
+  if wait_for menu 120; then
+    sed 's/^/after --firstlevel=Nope: /' "$out/menu" >>"$out/readings.txt"
+    [ "$(read_rect menu status)" = 'The level "Nope" could not be loaded' ] ||
+      problem "the login screen says \"$(read_rect menu status)\""
+    [ "$(read_rect menu state)" = menu ] || problem "the engine is not in its menu state"
+  else
+    problem "the login screen did not come back after the missing level"
+  fi
+  stop_client
+  grep -q "The level 'Nope' could not be loaded: back to the menu" "$out/client.log" ||
+    problem "the log does not say the level was missing"
   ;;
 memory | idle)
   # Both on the idle menu screen.

@@ -1,5 +1,6 @@
-// ./run.sh --offline on the built tree: the client runs against the stand-in
-// from build/offline/data and is ended through its command channel.
+// ./run.sh on the built tree: with no option the client runs against the
+// stand-in from build/offline/data and is ended through its command channel;
+// a configured remote server replaces the stand-in.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -75,7 +76,7 @@ TEST(RunOfflineTest, TheClientRunsAgainstTheStandInAndTheServerGoesWithIt)
 
     // run.sh in the background; its status lands in a file.
     // Its streams are not the test's: CTest would wait for a left-over run.
-    const std::string command = "(" + environment + "'" LUMEN_SOURCE_DIR "/run.sh' --offline >'" + output
+    const std::string command = "(" + environment + "'" LUMEN_SOURCE_DIR "/run.sh' >'" + output
                                 + "' 2>&1; echo $? >'" + status + "') </dev/null >/dev/null 2>&1 &";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
@@ -118,6 +119,43 @@ TEST(RunOfflineTest, TheClientRunsAgainstTheStandInAndTheServerGoesWithIt)
     const TST::CommandRun after = TST::RunCommand(kDeliverableStatus);
     if (before.status == 0) {
         EXPECT_EQ(after.output, before.output) << "nothing is written into deliverable/";
+    }
+}
+
+// Which road run.sh takes, read from the [Server] Name the client will use:
+// an overlay's first, then the chosen configuration's, then brisk.cfg's.
+TEST(RunOfflineTest, ARemoteServerNamedByTheConfigurationReplacesTheStandIn)
+{
+    TST::TempDir folder;
+    const auto write = [&folder](const std::string& name, const std::string& text) {
+        std::ofstream(folder.Join(name)) << text;
+        return folder.Join(name);
+    };
+    const std::string remote =
+        write("remote.cfg", "[General]\nName = elsewhere\n[Server]\n// Name = commented\nName = \"game.example.org\"\n"
+                            "[Other]\nName = other\n");
+    const std::string loopback = write("loopback.cfg", "[Server]\nName = 127.0.0.1\n");
+    const std::string silent = write("silent.cfg", "[General]\nTitle = x\n");
+    struct Case
+    {
+        std::string options, road;
+    };
+    const Case cases[] = {
+        {"", "stand-in"},
+        {"--offline", "stand-in"},
+        {"--overridecfg=" + remote, "server game.example.org"},
+        {"--overridecfg " + remote + " --nosound", "server game.example.org"},
+        {"--overridecfg=" + loopback, "stand-in"},
+        {"--overridecfg=" + silent, "stand-in"},
+        {"--briskcfg=" + remote, "server game.example.org"},
+        {"--briskcfg=" + remote + " --overridecfg=" + loopback, "stand-in"},
+        {"--briskcfg=" + remote + " --overridecfg=" + silent, "server game.example.org"},
+    };
+    for (const Case& c : cases) {
+        const TST::CommandRun run =
+            TST::RunCommand("LUMEN_RUN_DRY=1 '" LUMEN_SOURCE_DIR "/run.sh' " + c.options + " 2>&1");
+        EXPECT_EQ(run.status, 0) << c.options;
+        EXPECT_EQ(run.output, "run.sh: " + c.road + "\n") << c.options;
     }
 }
 

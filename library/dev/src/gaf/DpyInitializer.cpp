@@ -298,8 +298,8 @@ bool DpyInitializer::Initialize(GameInitializer& initializer)
 
     DPY::Screen& screen = DPY::GetDefaultScreen();
     if (firstDisplay) {
-        screen.SetWindowed(!options.IsFullscreen());
-        screen.SetMultisampleType(gdiCompatible ? 0 : options.GetAntialiasing());
+        // Provisional: the window is made at this size but stays hidden until
+        // the adapter it shows on has chosen the size below.
         screen.SetRequestedWidth(options.GetWidth());
         screen.SetRequestedHeight(options.GetHeight());
         screen.SetWidth(screen.GetRequestedWidth());
@@ -323,6 +323,37 @@ bool DpyInitializer::Initialize(GameInitializer& initializer)
     SYS::Window* const window = SYS::Window::GetGameWindow();
     if (!window)
         return false;
+
+    // The options are detected and clamped on the adapter as the window
+    // system describes it, and the window gets that size before it is first
+    // shown: it opens once, at its size.
+    if (options.GetVersion() != GraphicOption::kCurrentVersion) {
+        options.AutoDetect();
+        ApplyGraphicOptionOverrides(initializer);
+    }
+    uint32_t width = options.GetWidth(), height = options.GetHeight();
+    if (ClampToLargestMode(width, height)) {
+        options.SetWidth(width);
+        options.SetHeight(height);
+    }
+    if (firstDisplay) {
+        screen.SetWindowed(!options.IsFullscreen());
+        screen.SetMultisampleType(gdiCompatible ? 0 : options.GetAntialiasing());
+        screen.SetRequestedWidth(width);
+        screen.SetRequestedHeight(height);
+        screen.SetWidth(width);
+        screen.SetHeight(height);
+        if (!window->IsExternal()) {
+            int shownWidth = 0, shownHeight = 0;
+            window->GetClientSize(shownWidth, shownHeight);
+            if (shownWidth != static_cast<int>(width) || shownHeight != static_cast<int>(height))
+                window->SetClientSize(static_cast<int>(width), static_cast<int>(height));
+        }
+    }
+    if (firstDisplay && !window->IsExternal()) {
+        window->Show();
+        SYS_LOG_INFO(logger, "DpyInitializer", "Window shown at %ux%u", width, height);
+    }
     window->RunInWindowThread([this, &initializer, window] { SetupWindow(initializer, *window); });
     renderer->ResetDeviceStateCache();
     if (!renderer->IsDeviceCreated())
@@ -335,15 +366,6 @@ bool DpyInitializer::Initialize(GameInitializer& initializer)
         effects->SetCacheDirectory(initializer.GetUserPath() + "/ShaderCache/");
     }
 
-    if (options.GetVersion() != GraphicOption::kCurrentVersion) {
-        options.AutoDetect();
-        ApplyGraphicOptionOverrides(initializer);
-    }
-    uint32_t width = options.GetWidth(), height = options.GetHeight();
-    if (ClampToLargestMode(width, height)) {
-        options.SetWidth(width);
-        options.SetHeight(height);
-    }
     options.ApplyOptions();
     // Only now: applying the options may reset the device, which drops the
     // frame drawn before, and gives the texture handler its search paths.
@@ -393,22 +415,13 @@ void DpyInitializer::CreateWindow(bool windowed, const std::string& title)
             // before the (still hidden) window is sized and shown.
             if (DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer())
                 window->RunInWindowThread([renderer] { renderer->DescribeAdapter(); });
-            uint32_t width = screen.GetWidth(), height = screen.GetHeight();
-            if (ClampToLargestMode(width, height)) {
-                screen.SetRequestedWidth(width);
-                screen.SetRequestedHeight(height);
-                screen.SetWidth(width);
-                screen.SetHeight(height);
-                window->SetClientSize(static_cast<int>(width), static_cast<int>(height));
-            }
         }
         SYS::Window::SetGameWindow(window);
         window->SetResizable(resizable);
         if (!SYS::Win32::Window::GetDdeApplicationName().empty())
             window->RegisterDdeNames();
+        // Shown by the caller once it has its size.
         window->SetDecorated(windowed);
-        if (!window->IsExternal())
-            window->Show();
     }
     if (externalWindow != 0 && !browserPluginComponent)
         browserPluginComponent = CreateBrowserPluginComponent();

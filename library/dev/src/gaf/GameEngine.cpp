@@ -28,6 +28,7 @@
 #include "ipt/DeviceManager.h"
 #include "ipt/KeyboardDevice.h"
 #include "lua/GlobalState.h"
+#include "lua/ScriptValues.h"
 #include "qal/ApplicationParameters.h"
 #include "snd/SoundManager.h"
 #include "luaplus/LuaState.h"
@@ -417,8 +418,15 @@ void GameEngine::ReleaseClosedModalStates()
 
 void GameEngine::SetMenus(Menus* value)
 {
-    if (value)
-        menus.reset(value);
+    if (!value)
+        return;
+    menus.reset(value);
+    // The scripts reach the menus through the global table "Menus".
+    if (LuaPlus::LuaState* const state = LUA::GetGlobalState()) {
+        LuaPlus::LuaObject globals = state->GetGlobals();
+        LuaPlus::LuaObject table = LUA::GetOrCreateTable(globals, "Menus");
+        menus->RegisterLuaMethods(table);
+    }
 }
 
 void GameEngine::SetMenuState(const std::string& firstMenu)

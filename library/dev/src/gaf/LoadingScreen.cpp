@@ -136,7 +136,16 @@ void LoadingScreen::Stop()
     IncrementStep();
     SaveAsReferenceTimes();
     EmitSignal("LoadingEnd");
-    dialog.Close();
+    // What the load pushed over the screen (the level's overlay) stays; the
+    // screen leaves the stack wherever it is, and a screen already gone is
+    // no fault.
+    GUI::RootHandler& roots = layers.gui->GetRootHandler();
+    if (roots.GetTop() == &dialog) {
+        dialog.Close();
+    } else if (roots.Contains(&dialog)) {
+        dialog.OnPopped();
+        roots.RemoveRoot(&dialog);
+    }
     SYS::ClearLoadingTracker();
     SetMouseCursor("Default");
 }

@@ -24,6 +24,7 @@
 #include "sys/Profiler.h"
 #include "sys/SystemInit.h"
 #include "sys/Thread.h"
+#include "sys/Time.h"
 
 namespace GAF {
 
@@ -215,6 +216,8 @@ struct EndOfInputFrame
 
 void Loop()
 {
+    // The frame's time for what blinks and trails (the caret, effects).
+    SYS::SetCurrentTimeMs(static_cast<uint32_t>(static_cast<uint64_t>(SYS::GetPreciseTime())));
     IPT::DeviceManager::GetInstance()->BeginFrame();
     const EndOfInputFrame endOfFrame;
     try {

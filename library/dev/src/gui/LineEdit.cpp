@@ -36,6 +36,8 @@ namespace {
 // Boost.Regex's set parser may look past an unterminated set: the pattern
 // is compiled from a buffer with zeros after it.
 constexpr std::size_t kRegexPadding = 8;
+// The width of the caret drawn when the screen gives no caret picture.
+constexpr uint32_t kPlainCaretWidth = 2;
 
 std::shared_ptr<const boost::regex> CompileValidationRegex(const std::string& pattern)
 {
@@ -1006,7 +1008,7 @@ uint32_t LineEdit::ComputeWantedWidth(uint32_t maximumWidth)
 
 void LineEdit::RenderCursor()
 {
-    if (!inTextMode || !cursorTexture)
+    if (!inTextMode)
         return;
     const uint32_t now = SYS::CurrentTimeMs();
     if (blinking && now > nextBlinkToggle) {
@@ -1024,8 +1026,15 @@ void LineEdit::RenderCursor()
     WidgetRect rectangle;
     rectangle.x = caption.GetCaretX();
     rectangle.y = caption.GetCaretY();
-    rectangle.width = cursorTexture->GetWidth();
     rectangle.height = font ? uint32_t(std::max(font->GetSize(), 0.0f)) : 0;
+    if (!cursorTexture) {
+        // No caret picture in the screen: a thin bar in the text's colour, so
+        // that the focused field still shows where typing goes.
+        rectangle.width = kPlainCaretWidth;
+        RenderTexture(nullptr, rectangle, GetTextColor());
+        return;
+    }
+    rectangle.width = cursorTexture->GetWidth();
     RenderTexture(cursorTexture, rectangle, GetCurrentColor());
 }
 

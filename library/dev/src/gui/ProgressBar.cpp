@@ -138,7 +138,8 @@ void ProgressBar::Draw()
     Frame::Draw();
     if (!(value > minimum))
         return;
-    const WidgetRect geometry = GetEffectiveGeometry();
+    // Drawn in screen coordinates, as the frame under it.
+    const WidgetRect geometry = GetGlobalRect();
     WidgetRect bar = geometry;
     const bool horizontal = orientation == 1;
     if (horizontal) {
@@ -222,6 +223,9 @@ void ProgressBar::RegisterXMLProperties()
     factory.AddProperty<P>("orientation", &OrientationPolicy::SetByXml, &OrientationPolicy::WriteToXml);
     using ReversedPolicy = GuiBasePropertyPolicy<P, bool, &P::SetReversed, &P::GetReversed, eBoolKind>;
     factory.AddProperty<P>("reversed", &ReversedPolicy::SetByXml, &ReversedPolicy::WriteToXml);
+    // The fill's own colour, so that a screen can set it apart from the frame's.
+    using BarColourPolicy = GuiBasePropertyPolicy<P, ColorTag, &P::SetBarColor, &P::GetBarColor, eStringKind>;
+    factory.AddProperty<P>("barColor", &BarColourPolicy::SetByXml, &BarColourPolicy::WriteToXml);
 }
 
 } // namespace GUI

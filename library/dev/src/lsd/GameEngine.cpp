@@ -23,6 +23,7 @@
 #include "lsd/LsdLog.h"
 #include "lsd/MotionPathManager.h"
 #include "lsd/Parameters.h"
+#include "lua/ErrorReport.h"
 #include "lua/GlobalState.h"
 #include "luaplus/LuaState.h"
 #include "sys/DiskFileSystem.h"
@@ -228,6 +229,21 @@ void GameEngine::LoadGlobalData()
 
 void GameEngine::AfterLoading()
 {
+    // A first level the configuration or the command line chose that is not
+    // there: the player is told (by the scripts'
+    // "OnLevelLoadFailed" when they have one) and gets the menu, not an
+    // empty game.
+    if (firstLevelChosen && levelEngine && levelEngine->HasLastLoadFailed()) {
+        SYS_LOG_WARN(Logger(), "AfterLoading", "The level '%s' could not be loaded: back to the menu",
+                     firstLevelName.c_str());
+        if (LuaPlus::LuaState* const state = LUA::GetGlobalState()) {
+            const LuaPlus::LuaObject tell = state->GetGlobals()["OnLevelLoadFailed"];
+            if (tell.IsFunction())
+                LUA::GuardedCall(tell, firstLevelName);
+        }
+        OpenFirstMenu();
+        return;
+    }
     if (parameters.IsTrue(Parameters::StartInGameState)) {
         if (GUI::WindowHandler* const gui = GUI::WindowHandler::PeekInstance()) {
             GUI::RootHandler& roots = gui->GetRootHandler();
@@ -245,10 +261,14 @@ void GameEngine::ReadConfiguration()
 {
     SYS_Option& options = initializer.GetOptions();
     if (options.SetSection("General")) {
-        if (options.HasKey("FirstLevel"))
+        if (options.HasKey("FirstLevel")) {
             firstLevelName = options.GetString("FirstLevel", firstLevelName);
-        if (!parameters.firstLevel.empty())
+            firstLevelChosen = true;
+        }
+        if (!parameters.firstLevel.empty()) {
             firstLevelName = parameters.firstLevel;
+            firstLevelChosen = true;
+        }
     }
     const std::pair<int32_t, int32_t> size = GetDisplayScreenSize();
     if (Camera::CameraDirector* const director = cameraMovement.GetDirector())

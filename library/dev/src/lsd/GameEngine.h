@@ -128,7 +128,11 @@ public:
     static Element* FindPointedElement(WLD::AbstractTreeElement* picked);
 
     const std::string& GetFirstLevelName() const { return firstLevelName; }
-    void SetFirstLevelName(const std::string& name) { firstLevelName = name; }
+    void SetFirstLevelName(const std::string& name)
+    {
+        firstLevelName = name;
+        firstLevelChosen = true;
+    }
     const std::string& GetLoadingName() const { return loadingName; }
     bool IsLoadingNamePending() const { return loadingNamePending; }
     LevelEngine* GetLevelEngine() const { return levelEngine; }
@@ -157,6 +161,8 @@ protected:
     bool IsPointerInside() const;
 
     std::string firstLevelName = "Empty";
+    // Named by the configuration or the command line, not the default.
+    bool firstLevelChosen = false;
     std::string loadingName = "Init";
     bool loadingNamePending = false;
     LevelEngine* levelEngine = nullptr;

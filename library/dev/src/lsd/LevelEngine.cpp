@@ -207,6 +207,7 @@ void LevelEngine::LoadLevel(const std::string& name)
 {
     if (!currentLevel)
         return;
+    lastLoadFailed = false;
     const SYS::LoadingTimeProfiler profiler("LoadLevel " + name);
     currentLevel->SetName(name);
     SYS_LOG_DEBUG(Logger(), "LevelEngine", "Start Loading Level %s", name.c_str());
@@ -240,6 +241,7 @@ void LevelEngine::LoadLevel(const std::string& name)
         PostLoadLevelGlobalInitializations();
         StepLoadingTracker();
     } else {
+        lastLoadFailed = true;
         SYS_LOG_ERROR(Logger(), "LevelEngine", "Unable to load level '%s', check for missing directory in the path !",
                       name.c_str());
     }

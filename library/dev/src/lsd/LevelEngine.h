@@ -89,6 +89,8 @@ public:
     virtual bool AcceptLevelFile(const std::string& path) const { return IsLevelFile(path); }
 
     virtual void LoadLevel(const std::string& name);
+    // Whether the last LoadLevel found no level of its name.
+    bool HasLastLoadFailed() const { return lastLoadFailed; }
     void ClearLevel();
     void RestartLevel();
     void SetLevelToLoad(const std::string& name) { levelToLoad = name; }
@@ -170,6 +172,8 @@ public:
     const LevelEngineLinks& GetLinks() const { return links; }
 
 private:
+    bool lastLoadFailed = false;
+
     struct LazyEntry
     {
         LazyComputeCallback function;

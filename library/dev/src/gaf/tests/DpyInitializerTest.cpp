@@ -217,6 +217,43 @@ TEST_F(DpyInitializerTest, FirstStartOpensTheWindowAndTheLoopRateFollowsTheFocus
     EXPECT_EQ(loader->GetPathRoots()[0].priority, 0);
 }
 
+// Without a size option the window takes the size detected on the adapter,
+// and a requested size above the largest mode is clamped, both before the
+// window is first shown: it opens once, at that size.
+TEST_F(DpyInitializerTest, TheWindowIsShownOnceAtTheSizeChosenOnTheAdapter)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int width, height;
+    };
+    const Case cases[] = {
+        {{}, 1280, 720},
+        {{"--window", "--width=1600", "--height=900"}, 1280, 720},
+        {{"--window", "--width=800", "--height=600"}, 800, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "no size option" : c.arguments[1]);
+        D3D9::ResetAdapterScript();
+        D3D9::AdapterScript& script = D3D9::GetAdapterScript();
+        const uint32_t format = D3D9::Format::X8R8G8B8;
+        script.desktop = D3D9::DisplayMode{1280, 720, 60, format};
+        script.modes[format] = {D3D9::DisplayMode{800, 600, 60, format}, D3D9::DisplayMode{1280, 720, 60, format}};
+        TST::LogCapture log;
+        Start(c.arguments);
+        const std::string shown = "Window shown at " + std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(log.Count(shown, "INFO"), 1) << log.Dump();
+        int width = 0, height = 0;
+        SYS::Window::GetGameWindow()->GetClientSize(width, height);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(DPY::GetDefaultScreen().GetWidth(), uint32_t(c.width));
+        EXPECT_EQ(DPY::GetDefaultScreen().GetHeight(), uint32_t(c.height));
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(DpyInitializerTest, ASecondModuleFindsTheWindowAndOnlyAttachesAgain)
 {
     DisplayInitializer& first = Start({"--maxfps=30", "--unfocused-maxfps=5"});

@@ -14,6 +14,7 @@
 #include "gui/Frame.h"
 #include "gui/Label.h"
 #include "gui/ProgressBar.h"
+#include "gui/Root.h"
 #include "gui/Widget.h"
 #include "ipt/DeviceManager.h"
 #include "ipt/MouseCursorManager.h"
@@ -417,6 +418,28 @@ TEST_F(LoadingScreenTest, LoadingStateDrivesTheScreen)
     EXPECT_FLOAT_EQ(Shown(), 1.01f);
     // Step 0, the full bar at 100 and the final step.
     EXPECT_EQ(ReadReference("Harbour").size(), 102u);
+}
+
+// A load that pushes a screen of its own over the loading screen (the level's
+// overlay) leaves that screen up: the loading screen leaves from under it,
+// quietly; one that is no longer on the stack is no fault either.
+TEST_F(LoadingScreenTest, StopLeavesAScreenPushedOverItAndLogsNoError)
+{
+    GUI::Root overlay;
+    TST::LogCapture capture;
+    screen->Start("Harbour");
+    Roots().Push(&overlay);
+    screen->Stop();
+    EXPECT_EQ(Roots().GetTop(), &overlay);
+    EXPECT_FALSE(Roots().Contains(&screen->GetDialog()));
+    Roots().Pop();
+
+    screen->Start("Harbour");
+    Roots().Pop();
+    screen->Stop();
+    EXPECT_TRUE(Roots().IsEmpty());
+    for (const TST::LogEntry& entry : capture.Entries())
+        EXPECT_NE(entry.level, "ERROR") << entry.message;
 }
 
 } // namespace

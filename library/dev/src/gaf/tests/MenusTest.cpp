@@ -190,6 +190,20 @@ TEST_F(MenusTest, StackOperationsFromLua)
     EXPECT_NE(Fail("M:PushMenu(5)").find("bad argument"), std::string::npos);
 }
 
+// The engine's menus are the scripts' global "Menus": a sample screen's slot
+// opens the next screen through it.
+TEST_F(MenusTest, TheEnginesMenusAreTheScriptsGlobalMenus)
+{
+    GAF::Menus* const owned = new GAF::Menus;
+    engine->SetMenus(owned);
+    ASSERT_NE(owned->CreateMenuFromXmlAndWidget("A", "A"), nullptr);
+    Run("pushed = Menus:PushMenu('A')\nopened = Menus:IsMenuOpened('A')");
+    EXPECT_TRUE(Global("pushed").GetBoolean());
+    EXPECT_TRUE(Global("opened").GetBoolean());
+    EXPECT_EQ(Roots().GetTop(), owned->FindMenu("A"));
+    Roots().Pop();
+}
+
 TEST_F(MenusTest, DeletedMenuLeavesNoTraceOnTheStack)
 {
     GUI::Dialog& a = Create("A");

@@ -22,6 +22,7 @@
 #include "testsupport/LogCapture.h"
 #include "testsupport/WindowPumpHost.h"
 #include "window/Clipboard.h"
+#include "winconst/WinConstants.h"
 #include "window/NativeWindow.h"
 
 namespace {
@@ -231,11 +232,42 @@ TEST_F(LineEditInputTest, TheCaretBlinksFromTheFirstFrameAndStaysOnWhileTyping)
     edit->ProcessInputEvent('b', 1, IPT::KeyboardDevice_ABC::eCharacter);
     EXPECT_EQ(CaretsAt(3050), 1u);
 
-    edit->SetCursorTexture(nullptr);
-    EXPECT_EQ(CaretsAt(5000), 0u) << "no texture";
     edit->SetInputState(false);
     edit->SetCursorTexture(made[0]);
     EXPECT_EQ(CaretsAt(6000), 0u) << "outside text mode";
+}
+
+// A screen that gives the field no caret picture still shows where typing
+// goes: a bar two pixels wide in the text's colour, after the text, blinking
+// as the pictured one does, only in text mode.
+TEST_F(LineEditInputTest, WithoutACaretPictureAPlainCaretInTheTextColourFollowsTheText)
+{
+    edit->SetTextColor(0xFF112233u);
+    EXPECT_EQ(CaretsAt(1000), 0u) << "outside text mode";
+    edit->SetEditText("abc");
+    ASSERT_TRUE(edit->SetInputState(true));
+    edit->ProcessInputEvent(WIN::VK_END, 1, IPT::KeyboardDevice_ABC::eKey);
+    const auto carets = [this](uint32_t ms) {
+        SYS::SetCurrentTimeMs(ms);
+        QuadRecorder recorder;
+        edit->Draw();
+        std::vector<QuadRecorder::Quad> found;
+        for (const QuadRecorder::Quad& q : recorder.quads)
+            if (q.texture == nullptr && q.Width() == 2.0f && q.Height() == 10.0f)
+                found.push_back(q);
+        return found;
+    };
+    const auto shown = carets(1000);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].colour, 0xFF112233u);
+    EXPECT_GE(shown[0].Left(), 30.0f) << "after the three 10-pixel characters";
+    EXPECT_TRUE(carets(1600).empty()) << "blinking: hidden in its second half-period";
+    edit->ProcessInputEvent(WIN::VK_HOME, 1, IPT::KeyboardDevice_ABC::eKey);
+    const auto moved = carets(1700);
+    ASSERT_EQ(moved.size(), 1u) << "a key shows it again";
+    EXPECT_LT(moved[0].Left(), shown[0].Left()) << "Home moves it before the text";
+    edit->SetInputState(false);
+    EXPECT_TRUE(carets(5000).empty()) << "outside text mode";
 }
 
 TEST_F(LineEditInputTest, NoCaretWhileTheWindowIsInactiveAndTheClipboardRunsOnItsThread)

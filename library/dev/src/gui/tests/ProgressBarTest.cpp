@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "dpy/CountingRenderer.h"
+#include "gui/Container.h"
 #include "gui/ProgressBar.h"
 #include "gui/TextureHandler.h"
 #include "gui/TextureProperties.h"
@@ -156,6 +157,28 @@ TEST_F(ProgressBarTest, NothingAtTheMinimumAndAPlainRectangleWithoutTexture)
     delete tiled;
 }
 
+// The loading card's bar sits in a dialog away from the screen's corner: the
+// fill goes where the bar is on the screen, not at its offset in the parent.
+TEST_F(ProgressBarTest, FillOfANestedBarIsDrawnInsideTheBarOnTheScreen)
+{
+    GUI::Container card;
+    Place(card, 300, 200, 400, 100);
+    GUI::ProgressBar* const bar = new GUI::ProgressBar;
+    card.Insert(bar);
+    Place(*bar, 20, 40, 200, 20);
+    bar->SetBarColor(0xFF00FF00u);
+    bar->SetValue(50.0f);
+    const GUI::WidgetRect onScreen = bar->GetGlobalRect();
+    ASSERT_EQ(onScreen.x, 320);
+    ASSERT_EQ(onScreen.y, 240);
+    const auto quads = Draw(*bar);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_FLOAT_EQ(quads[0].Left(), 320.0f);
+    EXPECT_FLOAT_EQ(quads[0].Top(), 240.0f);
+    EXPECT_FLOAT_EQ(quads[0].Width(), float(onScreen.width / 2)) << "half of the bar as it is drawn";
+    EXPECT_FLOAT_EQ(quads[0].Height(), float(onScreen.height));
+}
+
 TEST_F(ProgressBarTest, SignalsAndSetByUserRules)
 {
     GUI::ProgressBar bar;
@@ -186,6 +209,7 @@ TEST_F(ProgressBarTest, ScreenFilePropertiesAndARestyleKeepUserValues)
         "<property name=\"minimum\"><double>abc</double></property>"
         "<property name=\"orientation\"><enum>foo</enum></property>"
         "<property name=\"reversed\"><bool>True</bool></property>"
+        "<property name=\"barColor\"><string>ff20c040</string></property>"
         "<property name=\"barTexture\"><pixmap>Bar</pixmap></property></widget>"
         "<widget class=\"QProgressBar\" name=\"Flat\">"
         "<property name=\"orientation\"><enum>Qt::Horizontal</enum></property></widget>");
@@ -200,6 +224,7 @@ TEST_F(ProgressBarTest, ScreenFilePropertiesAndARestyleKeepUserValues)
     EXPECT_EQ(bar->GetOrientation(), 0u);
     EXPECT_FALSE(bar->GetReversed()) << "only the exact text true";
     EXPECT_EQ(bar->GetBarTexture(), barTexture);
+    EXPECT_EQ(bar->GetBarColor(), 0xFF20C040u) << "the fill's own colour";
     EXPECT_EQ(dynamic_cast<GUI::ProgressBar*>(flat.get())->GetOrientation(), 1u);
 
     bar->SetValue(100.0f);

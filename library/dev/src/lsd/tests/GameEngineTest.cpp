@@ -295,6 +295,30 @@ TEST_F(LevelGameEngineTest, LoadStateWithoutLevelStillEndsInTheGameState)
     ASSERT_TRUE(RunUntil(*engine->GetGameState()));
 }
 
+// A first level the player chose (--firstlevel, [General] FirstLevel, a
+// session's way back) that is not there: the scripts are told and the menu
+// comes in place of an empty game. The built-in default missing is no fault.
+TEST_F(LevelGameEngineTest, AChosenFirstLevelThatIsNotThereBringsTheMenuAndTellsTheScripts)
+{
+    parameters[LSD::Parameters::StartInGameState] = LSD::Parameters::Value::Of(true);
+    ASSERT_EQ(state->DoString("function OnLevelLoadFailed(name) told = name end"), 0);
+    engine = std::make_unique<TestGameEngine>(initializer, parameters);
+    GAF::GameEngine::SetCurrent(engine.get());
+    engine->Initialize();
+    engine->SetFirstLevelName("Nope");
+    LogCapture log;
+    engine->StartLoading();
+    ASSERT_TRUE(RunUntil(*engine->GetLoadingState()));
+    ASSERT_TRUE(RunUntil(engine->GetMenuState()));
+    for (int i = 0; i < 5; ++i)
+        engine->Update();
+    EXPECT_EQ(&engine->GetCurrentState(), &engine->GetMenuState()) << "and stays there";
+    const LuaPlus::LuaObject told = state->GetGlobals()["told"];
+    ASSERT_TRUE(told.IsString());
+    EXPECT_STREQ(told.GetString(), "Nope");
+    EXPECT_TRUE(log.Contains("The level 'Nope' could not be loaded: back to the menu", "WARN"));
+}
+
 TEST_F(LevelGameEngineTest, FrameRenderedInOneIterationIsPresentedInTheNextBeforeItsRender)
 {
     Start();
