@@ -240,6 +240,13 @@ function Hud.Attach(levelName)
       Hud.noticeTypes = { [types.Missions] = true }
       notice:SetCollapsed(true)
     end
+    Connect("hudRoom", "clicked()", function() Hud.ToggleScreen("WaitingRoomScreen") end)
+    if not Inventory then
+      local loaded, message = pcall(require, "City.Inventory")
+      if not loaded then
+        Log("no inventory: " .. tostring(message))
+      end
+    end
     if Inventory and Inventory.Attach then
       Inventory.Attach()
     end
@@ -257,7 +264,10 @@ function Hud.Attach(levelName)
   local width, height = GUI.Main:GetWidth(), GUI.Main:GetHeight()
   Place("CityHudPanel", width - 300 - kMargin, kMargin)
   Place("CityChat", kMargin, height - 150 - kMargin)
-  local map = Place("CityMinimap", width - 240 - kMargin, 176 + 2 * kMargin)
+  for _, screen in ipairs({ "BagScreen", "TalentsScreen", "WaitingRoomScreen" }) do
+    Place(screen, math.floor(width / 2) - 180, 120)
+  end
+  local map = Place("CityMinimap", width - 240 - kMargin, 216 + 2 * kMargin)
   if map then
     map:SetCollapsed(true)
   end
