@@ -178,9 +178,10 @@ end
 
 local function RequestBackEnd()
   local avatarId = Hud.avatarId
-  if not (Hud.requestsOnAttach and avatarId and Client) then
+  if not (Hud.requestsOnAttach and avatarId and Client) or Hud.requested == avatarId then
     return
   end
+  Hud.requested = avatarId
   if Client.Money then
     local previous = Client.Money.getAvatarMoneyCallback
     Client.Money.getAvatarMoneyCallback = function(correlator, gold, credit)
@@ -251,14 +252,24 @@ function Hud.Attach(levelName)
       Inventory.Attach()
     end
   end
-  -- The overlay's "Map" button comes with the city overlay, which a level
-  -- may load after the HUD.
-  if not Hud.mapButton or Hud.mapButton ~= Widget("cityMap") then
-    Hud.mapButton = Widget("cityMap")
-    if Hud.mapButton then
-      Hud.mapButton:Connect("clicked()", Hud.ToggleMap)
+  -- A city level shows the city overlay; its "Map" button may come a frame
+  -- later, so it is looked for until it is there.
+  if levelName ~= "Empty" and GameEngine and GameEngine.SetCityHUD then
+    GameEngine:SetCityHUD()
+  end
+  local tries = 0
+  local function HookMap()
+    local button = Widget("cityMap")
+    if button and button ~= Hud.mapButton then
+      Hud.mapButton = button
+      button:Connect("clicked()", Hud.ToggleMap)
+      Log("Map button hooked")
+    elseif not button and tries < 100 and GameEngine and GameEngine.RealTime then
+      tries = tries + 1
+      GameEngine.RealTime:AddLuaCallback(HookMap, 200)
     end
   end
+  HookMap()
   -- The window's edges: the HUD at the top right, the chat at the bottom
   -- left, the minimap under the HUD, hidden until "Map".
   local width, height = GUI.Main:GetWidth(), GUI.Main:GetHeight()
@@ -289,7 +300,9 @@ function Hud.Attach(levelName)
     Hud.ShowMoney(Hud.money)
   end
   Log("attached to " .. tostring(levelName))
-  RequestBackEnd()
+  if levelName ~= "Empty" then
+    RequestBackEnd()
+  end
 end
 
 -- The avatar whose money and quest the HUD shows: the selected one.
