@@ -167,9 +167,12 @@ local function Place(name, x, y)
   return w
 end
 
+-- "clicked()" carries the mouse button; the others carry nothing.
 local function Connect(name, signal, f)
   local w = Widget(name)
-  if w then
+  if w and signal == "clicked()" then
+    w:ConnectMouseButton(signal, function() f() end)
+  elseif w then
     w:Connect(signal, f)
   else
     Log("no widget " .. name)
@@ -262,7 +265,7 @@ function Hud.Attach(levelName)
     local button = Widget("cityMap")
     if button and button ~= Hud.mapButton then
       Hud.mapButton = button
-      button:Connect("clicked()", Hud.ToggleMap)
+      button:ConnectMouseButton("clicked()", function() Hud.ToggleMap() end)
       Log("Map button hooked")
     elseif not button and tries < 100 and GameEngine and GameEngine.RealTime then
       tries = tries + 1

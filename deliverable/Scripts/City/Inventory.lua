@@ -122,7 +122,7 @@ local function AttachWaitingRoom()
   room:RegisterTeamDropZone(Widget("VS1Panel_TeamRed_Panel"))
   local enter = Widget("roomEnter")
   if enter then
-    enter:Connect("clicked()", Inv.EnterLobby)
+    enter:ConnectMouseButton("clicked()", function() Inv.EnterLobby() end)
   end
 end
 

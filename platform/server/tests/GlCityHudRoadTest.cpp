@@ -255,11 +255,12 @@ public:
         std::system(("xdotool windowraise " + windowId + " windowfocus --sync " + windowId + " 2>/dev/null").c_str());
     }
 
+    // Held over a few frames: the client reads the buttons once a frame.
     void Click(int x, int y) const
     {
         Raise();
         std::system(("xdotool mousemove --window " + windowId + " " + std::to_string(x) + " " + std::to_string(y) +
-                     " click 1")
+                     " sleep 0.3 mousedown 1 sleep 0.3 mouseup 1")
                         .c_str());
     }
 
@@ -280,7 +281,7 @@ public:
     void Type(const std::string& text) const
     {
         Raise();
-        std::system(("xdotool type --delay 60 " + ShellQuoted(text) + " key Return").c_str());
+        std::system(("xdotool type --delay 60 " + ShellQuoted(text) + " keydown Return sleep 0.3 keyup Return").c_str());
     }
 
     gdImagePtr Capture() const
