@@ -224,6 +224,7 @@ function Hud.Attach(levelName)
       end
     end
     Connect("chatInput", "return_pressed()", Hud.SendChat)
+    Connect("chatSend", "clicked()", Hud.SendChat)
     Connect("hudBag", "clicked()", function() Hud.ToggleScreen("BagScreen") end)
     Connect("hudTalents", "clicked()", function() Hud.ToggleScreen("TalentsScreen") end)
     Connect("hudNotice", "clicked()", function()

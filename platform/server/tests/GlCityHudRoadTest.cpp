@@ -108,9 +108,10 @@ local began = os.time()
 local function Tick()
   local money = GUI.Main and GUI.Main:Find("hudMoney")
   local chat = GUI.Main and GUI.Main:Find("chatLines")
-  local text = "step " .. step .. "\nmoney " .. (money and money:GetText() or "") .. "\nchat " ..
+  local input = GUI.Main and GUI.Main:Find("chatInput")
+  local text = "input " .. (input and input:GetText() or "") .. "\nstep " .. step .. "\nmoney " .. (money and money:GetText() or "") .. "\nchat " ..
                (chat and chat:GetText() or ""):gsub("\n", " | ") .. "\n"
-  for _, name in ipairs({ "hudMoney", "cityMap", "CityMinimap", "minimapMap", "chatInput", "chatLines", "hudBag",
+  for _, name in ipairs({ "hudMoney", "cityMap", "CityMinimap", "minimapMap", "chatInput", "chatSend", "chatLines", "hudBag",
                           "BagScreen", "bagItemCap", "slotHead" }) do
     text = text .. "rect " .. Rect(name)
   end
@@ -132,7 +133,7 @@ GameEngine.RealTime:AddLuaCallback(Tick, 100)
 
 struct Reading
 {
-    std::string step, money, chat;
+    std::string input, step, money, chat;
     std::map<std::string, Rect> rects;
     long equipped = 0;
 
@@ -205,7 +206,9 @@ public:
             const std::size_t blank = line.find(' ');
             const std::string key = line.substr(0, blank);
             const std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
-            if (key == "step")
+            if (key == "input")
+                reading.input = rest;
+            else if (key == "step")
                 reading.step = rest;
             else if (key == "money")
                 reading.money = rest;
@@ -281,7 +284,7 @@ public:
     void Type(const std::string& text) const
     {
         Raise();
-        std::system(("xdotool type --delay 60 " + ShellQuoted(text) + " keydown Return sleep 0.3 keyup Return").c_str());
+        std::system(("xdotool type --delay 60 " + ShellQuoted(text)).c_str());
     }
 
     gdImagePtr Capture() const
@@ -421,6 +424,9 @@ TEST(GlCityHudRoadTest, MoneyMapChatAndTheBagInTwoClientsAgainstTheStandIn)
     // A chat line typed in Ada's window reaches Bea's, censored.
     ada.Click(a.rects["chatInput"].CentreX(), a.rects["chatInput"].CentreY());
     ada.Type("what a darn fine day");
+    ASSERT_TRUE(ada.WaitFor([](const Reading& r) { return r.input == "what a darn fine day"; }, a))
+        << "timed out waiting for the typed line in Ada's chat input; it holds \"" << a.input << "\"\n" << ada.Log();
+    ada.Click(a.Of("chatSend").CentreX(), a.Of("chatSend").CentreY());
     ASSERT_TRUE(bea.WaitFor([](const Reading& r) { return r.chat.find("fine day") != std::string::npos; }, b))
         << "timed out waiting for the chat line in Bea's window; chat \"" << b.chat << "\"\n"
         << ada.Log() << bea.Log() << server.GetStandardError();
