@@ -179,8 +179,40 @@ local function Connect(name, signal, f)
   end
 end
 
-local function RequestBackEnd()
-  local avatarId = Hud.avatarId
+-- The player's avatar: the one named by SetAvatar, else the player agent's
+-- once the selection has given it one.
+local function PlayedAvatar()
+  if Hud.avatarId then
+    return Hud.avatarId
+  end
+  local player = universe and universe.GetPlayerAgent and universe:GetPlayerAgent()
+  local id = player and player.GetAvatarId and player:GetAvatarId()
+  if id and id ~= 0 then
+    return id
+  end
+end
+
+local RequestBackEnd
+local waits = 0
+local function RequestWhenSelected()
+  if PlayedAvatar() then
+    RequestBackEnd()
+  elseif waits < 120 and GameEngine and GameEngine.RealTime then
+    waits = waits + 1
+    GameEngine.RealTime:AddLuaCallback(RequestWhenSelected, 500)
+  end
+end
+
+RequestBackEnd = function()
+  if not Hud.requestsOnAttach then
+    return
+  end
+  local avatarId = PlayedAvatar()
+  if not avatarId then
+    waits = 0
+    RequestWhenSelected()
+    return
+  end
   if not (Hud.requestsOnAttach and avatarId and Client) or Hud.requested == avatarId then
     return
   end
