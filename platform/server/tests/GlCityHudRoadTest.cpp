@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -353,7 +354,7 @@ int PixelsIn(gdImagePtr image, const Rect& r, const Rgb* colour)
 // The colour at a point once the window shows it; the last one seen.
 bool ColourAt(const Player& player, int x, int y, const Rgb& colour, Rgb& seen)
 {
-    return TST::WaitUntil(
+    const bool shown = TST::WaitUntil(
         [&] {
             gdImagePtr image = player.Capture();
             if (!image)
@@ -363,6 +364,8 @@ bool ColourAt(const Player& player, int x, int y, const Rgb& colour, Rgb& seen)
             return Near(seen, colour);
         },
         kCeilingMs);
+    std::cout << "capture at " << x << "," << y << ": " << Describe(seen) << "\n";
+    return shown;
 }
 
 int CountIn(const Player& player, const Rect& r, const Rgb* colour, int least)
@@ -378,6 +381,7 @@ int CountIn(const Player& player, const Rect& r, const Rgb* colour, int least)
             return count >= least;
         },
         kCeilingMs);
+    std::cout << "capture of " << r.x << "," << r.y << " " << r.w << "x" << r.h << ": " << count << " text pixels\n";
     return count;
 }
 
