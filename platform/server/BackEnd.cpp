@@ -328,6 +328,9 @@ bool BackEndDispatcher::HasRow(const BackEndCall& call) const
 
 BackEndAnswer BackEndDispatcher::Answer(const BackEndCall& call, const Session* caller)
 {
+    // Which road a call took, for the flows that run both.
+    SYS_LOG_INFO(GetLogger(), "BackEnd", "%s command %u %s", DescribeCode(call.serviceCode).c_str(),
+                 static_cast<unsigned int>(call.command), caller ? "through the proxy" : "over http");
     BackEndAnswer answer;
     if (AnswerFromCannedData(call, caller, answer))
         return answer;

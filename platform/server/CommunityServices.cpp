@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "avatar/AvatarMessages.h"
+#include "groupclient/GroupMessages.h"
 #include "msg/AvatarCharacteristicsMessage.h"
 #include "msg/ErrorMessage.h"
 #include "msg/friend/FriendClient.h"
 #include "msg/notify/client/Common.h"
 #include "net/Serializer.h"
+#include "npc/common/NPCMessages.h"
 #include "server/CannedData.h"
 #include "server/ServerLog.h"
 #include "server/Session.h"
@@ -127,6 +129,91 @@ Replies NotificationService::Handle(Session&, const Request& request)
     Notify::Common::BlackList page;
     page.pageCount = 1;
     return {MakeReply(32, page)};
+}
+
+namespace {
+
+Reply NPCReply(std::uint32_t correlator, std::uint32_t code)
+{
+    npc::common::ReplyData reply;
+    reply.correlator = correlator;
+    reply.code = code;
+    return MakeReply(91, reply);
+}
+
+} // namespace
+
+Replies NPCService::Handle(Session& session, const Request& request)
+{
+    switch (request.type) {
+    case 73: {
+        const auto entry = ReadBody<npc::common::IdentifyData>(request);
+        if (entry.avatarId != session.avatar) {
+            SYS_LOG_WARN(GetLogger(), "NPCService", "mission entry of avatar %u refused for avatar %u",
+                         entry.avatarId, session.avatar);
+            return {NPCReply(entry.correlator, kAvatarIdInvalid)};
+        }
+        SYS_LOG_INFO(GetLogger(), "NPCService", "avatar %u entered the missions", entry.avatarId);
+        return {NPCReply(entry.correlator, kSucceeded)};
+    }
+    case 83: {
+        npc::common::MissionStatesData states;
+        states.correlator = ReadBody<MESSAGE::RequestMessage>(request).correlator;
+        return {MakeReply(92, states, 1)};
+    }
+    case 65: {
+        npc::common::NPCStates states;
+        states.correlator = ReadBody<MESSAGE::RequestMessage>(request).correlator;
+        return {MakeReply(201, states)};
+    }
+    default:
+        SYS_LOG_INFO(GetLogger(), "NPCService", "not served: NPC command %u", unsigned(request.type));
+        return {NPCReply(BodyCorrelator(request), kFailed)};
+    }
+}
+
+Replies GroupService::Handle(Session& session, const Request& request)
+{
+    switch (request.type) {
+    case 71: {
+        const auto asked = ReadBody<Group::CorrelatedIdRequest>(request);
+        Group::ClubsMessage clubs;
+        clubs.correlator = asked.correlator;
+        clubs.avatarId = asked.id;
+        return {MakeReply(243, clubs, 1)};
+    }
+    case 55:
+        ReadBody<Group::U32Request>(request);
+        return {MakeReply(246, Group::GroupListMessage{})};
+    case 97: {
+        const auto invitation = ReadBody<Group::TGInvitation>(request);
+        Group::ReplyMessage answer;
+        answer.correlator = request.correlator;
+        answer.code = kInviteeAbsent;
+        Replies replies;
+        for (const std::uint32_t id : sessions.Ids()) {
+            const Session* const other = sessions.Find(id);
+            if (id == session.id || !other || !other->HasSelectedAvatar() || other->avatar != invitation.avatarId)
+                continue;
+            Group::TGInvitation event;
+            event.avatarId = session.avatar;
+            event.name = invitation.name;
+            event.timeout = invitation.timeout;
+            Reply relayed = MakeReply(84, event);
+            relayed.streamId = id;
+            replies.push_back(relayed);
+            answer.code = kInvitationSent;
+            break;
+        }
+        SYS_LOG_INFO(GetLogger(), "GroupService", "invitation from %u to %u answered %u", session.avatar,
+                     invitation.avatarId, unsigned(answer.code));
+        replies.insert(replies.begin(), MakeReply(242, answer));
+        return replies;
+    }
+    default:
+        SYS_LOG_INFO(GetLogger(), "GroupService", "not served: GRP command %u", unsigned(request.type));
+        return {};
+    }
 }
 
 } // namespace BriskServer

@@ -7,6 +7,7 @@
 namespace BriskServer {
 
 struct CannedData;
+class SessionTable;
 
 // The avatar service "AVA" of a logged-in session (the characteristics are
 // asked before the selection): the records of the account's own avatars
@@ -47,6 +48,40 @@ class NotificationService : public Service
 public:
     std::string GetCode() const override { return "NOT"; }
     Replies Handle(Session& session, const Request& request) override;
+};
+
+// The NPC mission service "NPC": the entry of the session's own avatar is
+// accepted, the mission and NPC states are empty lists; any other command
+// gets the reply 91 with code 2 ("Request Failed"), so that its request
+// ends at once rather than by time-out.
+class NPCService : public Service
+{
+public:
+    static constexpr std::uint32_t kSucceeded = 0;
+    static constexpr std::uint32_t kFailed = 2;
+    static constexpr std::uint32_t kAvatarIdInvalid = 3;
+
+    std::string GetCode() const override { return "NPC"; }
+    bool NeedsSelectedAvatar() const override { return true; }
+    Replies Handle(Session& session, const Request& request) override;
+};
+
+// The group service "GRP": no avatar belongs to a club or a group here. An
+// invitation goes to the invited avatar's session when it has one (84) and
+// is answered 0; an avatar nobody plays, or the inviter itself, gets code 1.
+class GroupService : public Service
+{
+public:
+    static constexpr std::uint32_t kInvitationSent = 0;
+    static constexpr std::uint32_t kInviteeAbsent = 1;
+
+    explicit GroupService(SessionTable& sessions) : sessions(sessions) {}
+    std::string GetCode() const override { return "GRP"; }
+    bool NeedsSelectedAvatar() const override { return true; }
+    Replies Handle(Session& session, const Request& request) override;
+
+private:
+    SessionTable& sessions;
 };
 
 } // namespace BriskServer

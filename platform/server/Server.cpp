@@ -56,6 +56,8 @@ void AddServices(RequestRouter& router, const ServiceContext& context)
     router.AddService(std::make_unique<AvatarService>(context.data));
     router.AddService(std::make_unique<FriendService>(context.data));
     router.AddService(std::make_unique<NotificationService>());
+    router.AddService(std::make_unique<NPCService>());
+    router.AddService(std::make_unique<GroupService>(context.sessions));
     router.AddService(std::make_unique<ZoneService>(context.data, context.world));
     router.AddService(std::make_unique<ChatService>(context.world));
     router.AddService(std::make_unique<EquipmentService>(context.data, "INV"));

@@ -1,6 +1,7 @@
 -- The offline flow, run at the start of every module (--run-script-at-start):
--- login, avatar selection, the city zone, chat, a tennis lobby, the match to
--- its result and the return to the city. The Lua state goes at a module
+-- login, avatar selection, the city zone, chat, the money, a quest, the
+-- missions and the group service, a tennis lobby, the match to its result and
+-- the return to the city. The Lua state goes at a module
 -- switch, so the step reached is kept in the run folder's "step" file: its
 -- last line not beginning with "#" is the step; the "#" lines say what
 -- happened (run-flow.sh prints a failed step's).
@@ -58,6 +59,10 @@ local function Guarded(what, f, ...)
 end
 
 Note("# module start at step " .. current)
+-- The flow makes the back-end requests itself, in its own order.
+if CityHud then
+  CityHud.requestsOnAttach = false
+end
 
 if current == "login" then
   -- 1. The login functions, then the account's login.
@@ -117,11 +122,97 @@ if current == "login" then
   Meridel.Chat.HandleMessage = function(line)
     Guarded("chat line", function()
       if current == "chat" and line.avatarId == 900 and line.message == "echo: hello" then
-        -- 4. The tennis lobby: a game created, ready, started.
-        SetStep("lobby")
-        GameEngine.Network.Arenex:Enter("Tennis")
+        -- 4. The back end and the city's services, one answer after the other
+        -- so that the stand-in logs them in one order on either road.
+        SetStep("services")
+        Client.Money:GetAvatarMoney(1001)
       end
     end)
+  end
+  local function ToLobby()
+    -- 5. The tennis lobby: a game created, ready, started.
+    SetStep("lobby")
+    GameEngine.Network.Arenex:Enter("Tennis")
+  end
+  Client.Money.getAvatarMoneyCallback = function(_, gold, credit)
+    Guarded("money", function()
+      if current ~= "services" then
+        return
+      end
+      Note("# money " .. tostring(gold) .. " " .. tostring(credit))
+      if CityHud then
+        CityHud.ShowMoney(gold)
+      end
+      Client:GetQuestRewardsForAvatar(1001, 301)
+    end)
+  end
+  Client.Money.moneyError = function(_, _, code, text)
+    Fail("money refused: " .. tostring(code) .. " " .. tostring(text))
+  end
+  OnGetQuestRewards = function(_, rewards)
+    Guarded("quest", function()
+      if current ~= "services" then
+        return
+      end
+      local first = rewards[1]
+      Note("# quest 301 rewards " .. #rewards .. " first " .. tostring(first and first.TranslationKey))
+      if CityHud then
+        CityHud.ShowQuest(301, rewards)
+      end
+      MissionServer:Entry(1001)
+    end)
+  end
+  OnGetQuestRewardsError = function(_, _, code, text)
+    Fail("quest rewards refused: " .. tostring(code) .. " " .. tostring(text))
+  end
+  MissionServer.HandleReply = function(_, _, code)
+    Guarded("missions", function()
+      if current ~= "services" then
+        return
+      end
+      if code ~= 0 then
+        Fail("mission entry answered " .. tostring(code))
+        return
+      end
+      Note("# missions entered")
+      Client.Group:GetAvatarClubIds(1001)
+    end)
+  end
+  GroupHandleClubs = function(_, clubs, avatarId)
+    Guarded("clubs", function()
+      if current ~= "services" then
+        return
+      end
+      local count = 0
+      for _ in pairs(clubs or {}) do
+        count = count + 1
+      end
+      Note("# clubs of " .. tostring(avatarId) .. ": " .. count)
+      Client.Group:Enable()
+      Client.Group:GroupGet()
+    end)
+  end
+  Client.Group:SetGroupListCallback(function(members)
+    Guarded("group", function()
+      if current ~= "services" then
+        return
+      end
+      Note("# group members " .. #members)
+      -- The resident is nobody's player: the invitation is answered, not relayed.
+      Client.Group:SendInvitation(900, "a set?")
+    end)
+  end)
+  GroupHandleReply = function(_, code)
+    Guarded("invitation", function()
+      if current ~= "services" then
+        return
+      end
+      Note("# invitation answered " .. tostring(code))
+      ToLobby()
+    end)
+  end
+  GroupHandleTimeout = function(correlator)
+    Fail("group request " .. tostring(correlator) .. " timed out")
   end
   local lobby = GameEngine.Network.Arenex
   lobby.connected = function()
@@ -166,7 +257,7 @@ if current == "login" then
     end)
   end
 elseif current == "tennis" then
-  -- 5. The match: entry, ready after the level and the clock, the result.
+  -- 6. The match: entry, ready after the level and the clock, the result.
   local network = GameEngine.Network
   -- The court sample's own checks end the program: not in this run.
   if Racqel then
@@ -219,7 +310,7 @@ elseif current == "tennis" then
     end)
   end
 elseif current == "back" then
-  -- 6. The city again, straight from the sport.
+  -- 7. The city again, straight from the sport.
   Guarded("back", function()
     if not GameEngine:IsBackFromSport() then
       Fail("the city does not know it is back from a sport")

@@ -5,12 +5,24 @@
 # check against the same stand-in. Each run has a folder, ports, a command
 # socket and logs of its own; the flow is run twice and the stand-in's INFO
 # and higher lines of both runs must be equal.
-#   run-flow.sh SOURCE_DIR BUILD_DIR
+#   run-flow.sh SOURCE_DIR BUILD_DIR [direct|proxy]
+# The road of the back-end calls: "direct" (HTTP, the default) or "proxy"
+# (through the game server's proxy service, as the sample's IsConnectedMode
+# chooses when LUMEN_CONNECTED_MODE is 1).
 # Exit status 0 when every check holds; the run folders of a failed run are
 # kept and named.
 set -u
 src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
+road=${3:-direct}
+case "$road" in
+  direct) connected_mode=0 ;;
+  proxy) connected_mode=1 ;;
+  *)
+    echo "run-flow: FAIL start: unknown road \"$road\" (direct or proxy)" >&2
+    exit 1
+    ;;
+esac
 here="$src/platform/server/tests/flow"
 # The flows and the launcher get this many seconds; ending the processes of a
 # run takes at most 25 s more, all within CTest's limit (180 s). A process
@@ -135,7 +147,7 @@ run_flow() {
   (cd "$data" && exec env -i PATH=/usr/bin:/bin HOME="$run/home" XDG_DATA_HOME="$run/home/data" \
     XDG_CONFIG_HOME="$run/home/config" XDG_RUNTIME_DIR="$run/runtime" TMPDIR="$run" LANG=C \
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BriskLOGGERCFG="$here/logger.cfg" LUMEN_FLOW_RUN="$run" \
-    LUMEN_FLOW_PASSWORD="$account_password" \
+    LUMEN_FLOW_PASSWORD="$account_password" LUMEN_CONNECTED_MODE="$connected_mode" \
     "$build/bin/LumenfieldPark" "--passphrase=$passphrase" --nopopup --nosound --overridecfg=offline.cfg \
     "--run-script-at-start=$here/flow.lua") </dev/null >"$run/client.out" 2>&1 &
   client=$!
@@ -240,7 +252,11 @@ check_logs() {
   local run=$1 c="$1/client.log" s="$1/server.log"
   position=()
   [ -f "$c" ] || { fail "logs: no client.log in $run"; return; }
-  expect connect "$c" "Standalone client,  using direct connection to JavaNET service."
+  if [ "$road" = direct ]; then
+    expect connect "$c" "Standalone client,  using direct connection to JavaNET service."
+  elif grep -q -F "Standalone client," "$c"; then
+    fail "connect: the proxy road's client.log says it is a standalone client"
+  fi
   expect connect "$s" "session 1 connected"
   expect login "$s" "login accepted for account Ada"
   expect login "$c" "LoginComplete partition["
@@ -256,6 +272,21 @@ check_logs() {
   expect "city zone" "$s" "avatar 1001 entered instance "
   expect chat "$s" "chat 6 from 1001 relayed to 0"
   expect chat "$c" "Avatar 900 says:" "echo: hello"
+  local carried="over http"
+  [ "$road" = proxy ] && carried="through the proxy"
+  expect services "$s" "MNY command 1 $carried"
+  expect services "$run/step" "# money 1500 0"
+  expect services "$s" "QLB command 24 $carried"
+  expect services "$run/step" "# quest 301 rewards 2 first REWARD_GOLD"
+  expect services "$s" "avatar 1001 entered the missions"
+  expect services "$run/step" "# missions entered"
+  expect services "$run/step" "# clubs of 1001: 0"
+  expect services "$run/step" "# group members 0"
+  expect services "$s" "invitation from 1001 to 900 answered 1"
+  expect services "$run/step" "# invitation answered 1"
+  if grep -E 'not served: (NPC|GRP) ' "$s" >&2; then
+    fail "services: the stand-in did not serve the NPC or group requests above"
+  fi
   expect lobby "$s" "game 1 created for Tennis"
   expect lobby "$s" "game 1 started on MSc"
   expect lobby "$c" "Avatar[1001] Event on waiting room[1]"
@@ -320,7 +351,7 @@ if [ "$failures" != 0 ]; then
 fi
 if [ "${LUMEN_FLOW_ONCE:-0}" = 1 ]; then
   # One run only, for working on the flow: no comparison.
-  echo "run-flow: passed (one run: $first)"
+  echo "run-flow: passed ($road road, one run: $first)"
   exit 0
 fi
 run_flow
@@ -334,7 +365,7 @@ if ! diff <(server_lines "$first") <(server_lines "$second") >"$second/server-li
 fi
 if [ "$failures" = 0 ]; then
   rm -rf "$first" "$second"
-  echo "run-flow: passed (two runs)"
+  echo "run-flow: passed ($road road, two runs)"
   exit 0
 fi
 echo "run-flow: $failures failure(s) in the second run; run folders kept: $first $second" >&2

@@ -1,0 +1,347 @@
+-- The city's HUD (Interface/Arbor/CityHud.ui) over the overlay of
+-- IngameElements.ui: the money and the quest the back end answers, the
+-- mission notification, the chat window with its censorship, the minimap
+-- behind "Map" and the bag and talents screens. Attached at each city level
+-- load (InitNPCOnMaps in brisk.lua); every piece is skipped with a log line
+-- when what it needs is missing, so a headless run goes on without it.
+CityHud = CityHud or {}
+local Hud = CityHud
+
+local kFile = "Interface/Arbor/CityHud.ui"
+local kMargin = 8
+-- The longest chat history kept in the window, in lines.
+local kChatLines = 5
+-- Words the sample's chat filter hides, letters repeated or not.
+local kCensoredWords = { "darn", "heck", "rubbish" }
+local kQuestId = 301
+
+-- Whether the HUD asks the back end for the money and the quest itself; the
+-- offline flow makes its own requests in its own order.
+if Hud.requestsOnAttach == nil then
+  Hud.requestsOnAttach = true
+end
+
+local function Log(text)
+  print("CityHud: " .. text)
+end
+
+local function Widget(name)
+  return GUI and GUI.Main and GUI.Main:Find(name) or nil
+end
+
+local function SetText(name, text)
+  local w = Widget(name)
+  if w then
+    w:SetText(text)
+  end
+end
+
+-- The chat filter: one for the HUD's life.
+function Hud.Censor(text)
+  if not Hud.censorship and Meridel and Meridel.Censorship and Meridel.Censorship.CreateCensorship then
+    Hud.censorship = Meridel.Censorship:CreateCensorship()
+    for _, word in ipairs(kCensoredWords) do
+      Hud.censorship:AddCensorshipStr(word)
+    end
+    Hud.censorship:SetReplacementString("***")
+  end
+  if Hud.censorship then
+    return Hud.censorship:ApplyCensorship(text)
+  end
+  return text
+end
+
+function Hud.ShowMoney(gold)
+  Hud.money = gold
+  SetText("hudMoney", "Money: " .. tostring(gold))
+  Log("money " .. tostring(gold))
+end
+
+function Hud.ShowQuest(questId, rewards)
+  local first = rewards and rewards[1]
+  local text = "Quest " .. tostring(questId)
+  if first then
+    text = text .. ": " .. tostring(first.Quantity) .. " " .. tostring(first.TranslationKey)
+  end
+  SetText("hudQuest", text)
+  Log("quest " .. tostring(questId) .. " with " .. tostring(rewards and #rewards or 0) .. " rewards")
+  Hud.Notify("Missions")
+end
+
+-- A HUD notification of a type of GetHUDNotificationTypeMap: its badge
+-- widget shows until it is clicked.
+Hud.pending = Hud.pending or {}
+function Hud.Notify(typeName)
+  local manager = GameEngine and GameEngine.HUDNotificationManager
+  local types = manager and manager:GetHUDNotificationTypeMap()
+  local type = types and types[typeName]
+  if not type then
+    Log("no notification type " .. tostring(typeName))
+    return
+  end
+  Hud.pending[type] = (Hud.pending[type] or 0) + 1
+  if Hud.noticeTypes and Hud.noticeTypes[type] then
+    manager:Notify(type)
+    Log("notification " .. typeName)
+  end
+end
+
+function Hud.AddChatLine(line)
+  Hud.chat = Hud.chat or {}
+  local who = line.name and line.name ~= "" and line.name or ("Avatar " .. tostring(line.avatarId))
+  table.insert(Hud.chat, who .. ": " .. Hud.Censor(line.message or ""))
+  while #Hud.chat > kChatLines do
+    table.remove(Hud.chat, 1)
+  end
+  SetText("chatLines", table.concat(Hud.chat, "\n"))
+  Log("chat " .. Hud.chat[#Hud.chat])
+end
+
+function Hud.SendChat()
+  local input = Widget("chatInput")
+  if not input then
+    return
+  end
+  local text = input:GetText()
+  if text == nil or text == "" then
+    return
+  end
+  input:SetText("")
+  local chat = GameEngine and GameEngine.Network and GameEngine.Network.Chat
+  if chat then
+    chat:Zone(text)
+    Log("chat sent")
+  end
+end
+
+function Hud.ToggleMap()
+  local map = Widget("CityMinimap")
+  if not map then
+    return
+  end
+  local shown = map:IsCollapsed()
+  map:SetCollapsed(not shown)
+  if Hud.minimap then
+    Hud.minimap:HideShow(shown)
+  end
+  Log(shown and "map shown" or "map hidden")
+end
+
+function Hud.ToggleScreen(name)
+  local screen = Widget(name)
+  if screen then
+    screen:SetCollapsed(not screen:IsCollapsed())
+    Log(name .. (screen:IsCollapsed() and " hidden" or " shown"))
+  else
+    Log(name .. " is not loaded")
+  end
+end
+
+-- The native minimap of the level engine, drawn into the map button.
+local function AttachMinimap(levelName)
+  if not (universe and universe.RegisterMinimap) then
+    return
+  end
+  -- A level without a map file has no minimap, only the empty frame.
+  local file = io.open("Levels/" .. tostring(levelName) .. ".mnp", "r")
+  if not file then
+    Log("no map file for " .. tostring(levelName))
+    return
+  end
+  file:close()
+  local size = 240
+  Hud.minimap = { _levelname = levelName, _zoom = 1, _haszoombuttons = true,
+                  _conf = { zoomStep = 0.5, zoomMin = 0.5, zoomMax = 4 } }
+  universe:RegisterMinimap("city", Hud.minimap)
+  Hud.minimap:InitC()
+  Hud.minimap:RegisterWidgets(Widget("minimapMap"), Widget("minimapZoomIn"), Widget("minimapZoomIn"))
+  Hud.minimap:LoadFromXML(levelName, size)
+  Hud.minimap:HideShow(false)
+end
+
+local function Place(name, x, y)
+  local w = Widget(name)
+  if w then
+    w:SetPosition(x, y)
+  end
+  return w
+end
+
+-- "clicked()" carries the mouse button; the others carry nothing.
+local function Connect(name, signal, f)
+  local w = Widget(name)
+  if w and signal == "clicked()" then
+    w:ConnectMouseButton(signal, function() f() end)
+  elseif w then
+    w:Connect(signal, f)
+  else
+    Log("no widget " .. name)
+  end
+end
+
+-- The player's avatar: the one named by SetAvatar, else the player agent's
+-- once the selection has given it one.
+local function PlayedAvatar()
+  if Hud.avatarId then
+    return Hud.avatarId
+  end
+  local player = universe and universe.GetPlayerAgent and universe:GetPlayerAgent()
+  local id = player and player.GetAvatarId and player:GetAvatarId()
+  if id and id ~= 0 then
+    return id
+  end
+end
+
+local RequestBackEnd
+local waits = 0
+local function RequestWhenSelected()
+  if PlayedAvatar() then
+    RequestBackEnd()
+  elseif waits < 120 and GameEngine and GameEngine.RealTime then
+    waits = waits + 1
+    GameEngine.RealTime:AddLuaCallback(RequestWhenSelected, 500)
+  end
+end
+
+RequestBackEnd = function()
+  if not Hud.requestsOnAttach then
+    return
+  end
+  local avatarId = PlayedAvatar()
+  if not avatarId then
+    waits = 0
+    RequestWhenSelected()
+    return
+  end
+  if not (Hud.requestsOnAttach and avatarId and Client) or Hud.requested == avatarId then
+    return
+  end
+  Hud.requested = avatarId
+  if Client.Money then
+    local previous = Client.Money.getAvatarMoneyCallback
+    Client.Money.getAvatarMoneyCallback = function(correlator, gold, credit)
+      Hud.ShowMoney(gold)
+      if previous then
+        previous(correlator, gold, credit)
+      end
+    end
+    Client.Money:GetAvatarMoney(avatarId)
+  end
+  if Client.GetQuestRewardsForAvatar then
+    local previous = OnGetQuestRewards
+    OnGetQuestRewards = function(request, rewards)
+      Hud.ShowQuest(kQuestId, rewards)
+      if previous then
+        previous(request, rewards)
+      end
+    end
+    Client:GetQuestRewardsForAvatar(avatarId, kQuestId)
+  end
+end
+
+function Hud.Attach(levelName)
+  if not (GUI and GUI.Main and GUI.LoadUI) then
+    Log("no interface: nothing attached for " .. tostring(levelName))
+    return
+  end
+  if not Widget("CityHudPanel") then
+    local document = GUI:LoadUI(kFile)
+    if not document then
+      Log("cannot load " .. kFile)
+      return
+    end
+    for _, name in ipairs({ "CityHudPanel", "CityChat", "CityMinimap" }) do
+      if not document:LoadWidgetInRoot(name, GUI.Main) then
+        Log("cannot load " .. name .. " of " .. kFile)
+      end
+    end
+    Connect("chatInput", "return_pressed()", Hud.SendChat)
+    Connect("chatSend", "clicked()", Hud.SendChat)
+    Connect("hudBag", "clicked()", function() Hud.ToggleScreen("BagScreen") end)
+    Connect("hudTalents", "clicked()", function() Hud.ToggleScreen("TalentsScreen") end)
+    Connect("hudNotice", "clicked()", function()
+      local manager = GameEngine and GameEngine.HUDNotificationManager
+      local types = manager and manager:GetHUDNotificationTypeMap()
+      if types then
+        manager:OnClicked(types.Missions)
+      end
+    end)
+    local notice = Widget("hudNotice")
+    local manager = GameEngine and GameEngine.HUDNotificationManager
+    if notice and manager then
+      local types = manager:GetHUDNotificationTypeMap()
+      notice.UpdateBadgeCount = function() return Hud.pending[types.Missions] or 0 end
+      notice.UpdateTooltip = function() return "Missions" end
+      notice.OnClicked = function() Hud.pending[types.Missions] = 0 end
+      manager:AddWidget(notice, types.Missions)
+      Hud.noticeTypes = { [types.Missions] = true }
+      notice:SetCollapsed(true)
+    end
+    Connect("hudRoom", "clicked()", function() Hud.ToggleScreen("WaitingRoomScreen") end)
+    if not Inventory then
+      local loaded, message = pcall(require, "City.Inventory")
+      if not loaded then
+        Log("no inventory: " .. tostring(message))
+      end
+    end
+    if Inventory and Inventory.Attach then
+      Inventory.Attach()
+    end
+  end
+  -- A city level shows the city overlay; its "Map" button may come a frame
+  -- later, so it is looked for until it is there.
+  if levelName ~= "Empty" and GameEngine and GameEngine.SetCityHUD then
+    GameEngine:SetCityHUD()
+  end
+  local tries = 0
+  local function HookMap()
+    local button = Widget("cityMap")
+    if button and button ~= Hud.mapButton then
+      Hud.mapButton = button
+      button:ConnectMouseButton("clicked()", function() Hud.ToggleMap() end)
+      Log("Map button hooked")
+    elseif not button and tries < 100 and GameEngine and GameEngine.RealTime then
+      tries = tries + 1
+      GameEngine.RealTime:AddLuaCallback(HookMap, 200)
+    end
+  end
+  HookMap()
+  -- The window's edges: the HUD at the top right, the chat at the bottom
+  -- left, the minimap under the HUD, hidden until "Map".
+  local width, height = GUI.Main:GetWidth(), GUI.Main:GetHeight()
+  Place("CityHudPanel", width - 300 - kMargin, kMargin)
+  Place("CityChat", kMargin, height - 150 - kMargin)
+  for _, screen in ipairs({ "BagScreen", "TalentsScreen", "WaitingRoomScreen" }) do
+    Place(screen, math.floor(width / 2) - 180, 120)
+  end
+  local map = Place("CityMinimap", width - 240 - kMargin, 216 + 2 * kMargin)
+  if map then
+    map:SetCollapsed(true)
+  end
+  AttachMinimap(levelName)
+  -- The chat lines of the zone reach the window, censored.
+  Meridel = Meridel or {}
+  Meridel.Chat = Meridel.Chat or {}
+  if not Hud.chatHooked then
+    Hud.chatHooked = true
+    local previous = Meridel.Chat.HandleMessage
+    Meridel.Chat.HandleMessage = function(line)
+      Hud.AddChatLine(line)
+      if previous then
+        previous(line)
+      end
+    end
+  end
+  if Hud.money then
+    Hud.ShowMoney(Hud.money)
+  end
+  Log("attached to " .. tostring(levelName))
+  if levelName ~= "Empty" then
+    RequestBackEnd()
+  end
+end
+
+-- The avatar whose money and quest the HUD shows: the selected one.
+function Hud.SetAvatar(avatarId)
+  Hud.avatarId = avatarId
+end

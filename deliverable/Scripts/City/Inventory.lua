@@ -1,0 +1,153 @@
+-- The city's inventory, talents and waiting room screens over GameEngine.Bag,
+-- GameEngine.TalentsTree and Arbor.Arenex2 (Interface/Arbor/*.ui). A bag item
+-- dropped on the slots equips it: the slot takes the item's colour and the
+-- player's doll the slot's render colour. Attached by the city HUD.
+Inventory = Inventory or {}
+local Inv = Inventory
+
+-- The sample's bag: two bound items, each for one slot, in its own colour.
+local kItems = {
+  bagItemCap = { id = 70021, typeId = 311, quantity = 1, quality = 0, isBound = true, slotPart = "Head",
+                 colour = "ffd02020" },
+  bagItemShirt = { id = 70022, typeId = 412, quantity = 1, quality = 0, isBound = true, slotPart = "Torso",
+                   colour = "ff20b040" },
+}
+local kSlots = {
+  slotHead = { part = "Head", typeId = 1, id = 1 },
+  slotTorso = { part = "Torso", typeId = 4, id = 4 },
+}
+-- The sport the waiting room leads to.
+local kSport = "Tennis"
+
+Inv.equipped = Inv.equipped or {}
+
+local function Log(text)
+  print("Inventory: " .. text)
+end
+
+local function Widget(name)
+  return GUI and GUI.Main and GUI.Main:Find(name) or nil
+end
+
+local function Load(file, names)
+  local document = GUI:LoadUI(file)
+  if not document then
+    Log("cannot load " .. file)
+    return false
+  end
+  for _, name in ipairs(names) do
+    local widget = document:LoadWidgetInRoot(name, GUI.Main)
+    if widget then
+      widget:SetCollapsed(true)
+    else
+      Log("cannot load " .. name .. " of " .. file)
+    end
+  end
+  return true
+end
+
+local function SlotNamed(slotId)
+  for name, slot in pairs(kSlots) do
+    if slot.id == slotId then
+      return name, slot
+    end
+  end
+end
+
+local function ItemWithId(itemId)
+  for _, item in pairs(kItems) do
+    if item.id == itemId then
+      return item
+    end
+  end
+end
+
+-- The drop of a bag item on the slots (GameEngine.Bag's callback).
+function Inv.Equip(drop)
+  local name, slot = SlotNamed(drop.slotId)
+  local item = ItemWithId(drop.itemId)
+  if not (name and item) then
+    Log("drop of item " .. tostring(drop.itemId) .. " on slot " .. tostring(drop.slotId) .. " ignored")
+    return
+  end
+  Inv.equipped[slot.part] = item.id
+  local widget = Widget(name)
+  if widget then
+    widget:SetEnabledColor(item.colour)
+  end
+  local player = universe and universe.Level and universe.Level.All and universe.Level.All.Player
+  if player and player.ChangeSlotRenderColor then
+    player:ChangeSlotRenderColor(slot.part, item.colour)
+  end
+  Log("slot " .. slot.part .. " holds item " .. tostring(item.id) .. " colour " .. item.colour)
+end
+
+local function AttachBag()
+  local bag = GameEngine and GameEngine.Bag
+  if not (bag and Load("Interface/Arbor/Bag.ui", { "BagScreen" })) then
+    return
+  end
+  bag:CreateDragAndDropper(GUI.Main)
+  bag:RegisterSlotDropZone(Widget("bagSlots"))
+  for name, slot in pairs(kSlots) do
+    bag:RegisterSlot(name, Widget(name))
+    bag:SetSlotPart(name, slot.part, slot.typeId, slot.id)
+  end
+  for name, item in pairs(kItems) do
+    bag:RegisterBagGood(name, Widget(name))
+    bag:SetBagItem(name, true, false, true, item)
+  end
+  bag.DropInSlotCallback = Inv.Equip
+end
+
+local function AttachTalents()
+  local talents = GameEngine and GameEngine.TalentsTree
+  if not (talents and Load("Interface/Arbor/TalentsTreeWindow.ui", { "TalentsScreen" })) then
+    return
+  end
+  talents:CreateDragAndDropper(GUI.Main)
+  talents.DropInActiveSlotCallBack = function(slotName, talentId)
+    Log("talent " .. tostring(talentId) .. " in " .. tostring(slotName))
+  end
+end
+
+-- The waiting room's button enters the sport's lobby.
+local function AttachWaitingRoom()
+  local room = Arbor and Arbor.Arenex2
+  if not (room and Load("Interface/Arbor/Arenex2/WaitingRoomPlayerWidget.ui", { "WaitingRoomScreen" })) then
+    return
+  end
+  room:CreateDragAndDropper(GUI.Main)
+  room:RegisterTeamDropZone(Widget("VS1Panel_TeamBlue_Panel"))
+  room:RegisterTeamDropZone(Widget("VS1Panel_TeamRed_Panel"))
+  local enter = Widget("roomEnter")
+  if enter then
+    enter:ConnectMouseButton("clicked()", function() Inv.EnterLobby() end)
+  end
+end
+
+function Inv.EnterLobby()
+  local lobby = GameEngine and GameEngine.Network and GameEngine.Network.Arenex
+  if not lobby then
+    Log("no lobby")
+    return
+  end
+  local connected = lobby.connected
+  lobby.connected = function(...)
+    Log("lobby of " .. kSport .. " reached")
+    if connected then
+      connected(...)
+    end
+  end
+  lobby:Enter(kSport)
+  Log("entering the lobby of " .. kSport)
+end
+
+function Inv.Attach()
+  for _, attach in ipairs({ AttachBag, AttachTalents, AttachWaitingRoom }) do
+    local attached, message = pcall(attach)
+    if not attached then
+      Log("attach failed: " .. tostring(message))
+    end
+  end
+end
