@@ -140,8 +140,11 @@ Element::~Element()
     ProtectDeletedLuaObject(luaObject);
     // Its "components" table, and tables made for other callers, are bound
     // to it too.
-    if (LuaPlus::LuaState* const state = luaObject.GetState())
+    if (LuaPlus::LuaState* const state = luaObject.GetState()) {
+        // The attributes table is bound to its holder base, at its own address.
         LuaPlus::ReleaseObjectEverywhere(state->GetCState(), this);
+        LuaPlus::ReleaseObjectEverywhere(state->GetCState(), static_cast<AttributeHolder*>(this));
+    }
     {
         // A model signal arriving from the loading thread from now on finds
         // the element gone.
