@@ -94,7 +94,7 @@ TEST_F(SessionInfoTest, LuaSettersKeepOnlyValuesOfTheirType)
     for (const char* call : {"SessionInfo:GetAvatar(0/0)", "SessionInfo:GetAvatar(-5)", "SessionInfo:SetGameType('x', -1)",
                              "SessionInfo:SetTournamentMaxRounds(1e300)", "SessionInfo:SetLastTournamentRound(-1/0)",
                              "SessionInfo:SetTournamentResultDisplayTimeout(0/0)"})
-        EXPECT_NE(Fail(call).find("bad argument #2"), std::string::npos) << call;
+        EXPECT_NE(Fail(call).find("(number out of range)"), std::string::npos) << call;
 
     Run("SessionInfo.attributes.speed = 4");
     EXPECT_EQ(Eval("SessionInfo.attributes.speed"), "4");
