@@ -14,6 +14,23 @@
 #           its element, the level's own camera is the current one, and a
 #           capture shows the element's colour at its origin projected
 #           through that camera and the floor's colour below it
+#   debug   --nomenu --firstlevel=Sample: GameEngine:SetDebugDrawFlag(0, true)
+#           switches the world axes on: points of the green Y axis (above the
+#           box, where the level shows the clear colour) turn green in a
+#           capture, and were not green before the switch
+#   frametime  --nomenu --firstlevel=${Brisk_FRAMETIME_LEVEL:-City}: the
+#           rendered frames' interval and the loop thread's CPU a frame,
+#           mean and worst over ${Brisk_FRAMETIME_SECONDS:-60} s, reported
+#           (GameEngine:GetFrameTimes)
+#   city    (xdotool) --nomenu --firstlevel=City: the avatar's shirt at its
+#           point projected through the city's following camera; the Up key
+#           held walks it forward: its world position and the camera's
+#           move alike, the shirt is drawn at its new projected point, and
+#           the fountain ahead is drawn at its new projected point, lower
+#   city-pair (xdotool) two clients against the stand-in, side by side: the
+#           second one's avatar shows (its shirt's colour at its projected
+#           point) in the first one's window where the zone put it, and
+#           moves there while the second one walks with Up held
 #   memory  the idle client's resident size after 60 s is within 2 MB of its
 #           size after 10 s; the CPU it used in between is reported
 #   idle    on SDL's dummy driver (no display, no Mesa drawing in the
@@ -29,13 +46,13 @@
 set -euo pipefail
 
 if [ $# -ne 2 ] || [ ! -d "$1" ]; then
-  echo "usage: $0 BUILD_DIR screen|input|level|memory|idle" >&2
+  echo "usage: $0 BUILD_DIR screen|input|level|debug|frametime|city|city-pair|memory|idle" >&2
   exit 2
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 check=$2
-case "$check" in screen | input | level | memory | idle) ;; *)
+case "$check" in screen | input | level | debug | frametime | city | city-pair | memory | idle) ;; *)
   echo "$0: unknown check '$check'" >&2
   exit 2
   ;;
@@ -67,7 +84,7 @@ else
   tools=(xwd convert identify)
 fi
 [ -x "$client" ] || fail "no client at $client"
-[ "$check" = input ] && tools+=(xdotool)
+case "$check" in input | city | city-pair) tools+=(xdotool) ;; esac
 for tool in "${tools[@]+"${tools[@]}"}"; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
 done
@@ -136,6 +153,18 @@ end
 -- The menu's widgets, once the menu is laid out. Their rectangles are
 -- written again every tick (the layout settles over the first frames); the
 -- check's captures wait for the screen to show the latest ones.
+-- Where a world point falls on the screen through a cameraman (its rows
+-- right, up, at, pos and its vertical field of view, as the perspective
+-- projection uses them; the right row points to the screen's left).
+function Check.Project(camera, p, w, h)
+  local m = camera:GetMatrix()
+  local d = { p[1] - m.pos[1], p[2] - m.pos[2], p[3] - m.pos[3] }
+  local function Dot(r) return d[1] * r[1] + d[2] * r[2] + d[3] * r[3] end
+  local x, y, z = Dot(m.right), Dot(m.up), Dot(m.at)
+  local t = math.tan(math.rad(camera:GetFOV()) / 2)
+  local nx, ny = -x / (z * t * w / h), y / (z * t)
+  return math.floor((nx + 1) / 2 * w + 0.5), math.floor((1 - ny) / 2 * h + 0.5)
+end
 function Check.Menu()
   local root = GUI.MainMenu
   if not root then return nil end
@@ -238,6 +267,7 @@ leads() {
   case $2 in
   red) [ "$r" -ge 64 ] && [ "$r" -ge $((g + 48)) ] && [ "$r" -ge $((b + 48)) ] ;;
   green) [ "$g" -ge 64 ] && [ "$g" -ge $((r + 48)) ] && [ "$g" -ge $((b + 48)) ] ;;
+  blue) [ "$b" -ge 64 ] && [ "$b" -ge $((g + 48)) ] && [ "$b" -ge $((r + 48)) ] ;;
   esac
 }
 
@@ -458,15 +488,7 @@ level)
   # vertical field of view, as the perspective projection uses them).
   cat >"$out/check.lua" <<EOF
 dofile("$out/common.lua")
-local function Project(camera, p, w, h)
-  local m = camera:GetMatrix()
-  local d = { p[1] - m.pos[1], p[2] - m.pos[2], p[3] - m.pos[3] }
-  local function Dot(r) return d[1] * r[1] + d[2] * r[2] + d[3] * r[3] end
-  local x, y, z = Dot(m.right), Dot(m.up), Dot(m.at)
-  local t = math.tan(math.rad(camera:GetFOV()) / 2)
-  local nx, ny = x / (z * t * w / h), y / (z * t)
-  return math.floor((nx + 1) / 2 * w + 0.5), math.floor((1 - ny) / 2 * h + 0.5)
-end
+local Project = Check.Project
 Check.Run(function(ticks)
   -- The level is loaded once the in-game state runs.
   if not universe or GameEngine:GetCurrentState() ~= GameEngine.States.Game then return end
@@ -530,6 +552,397 @@ EOF
     problem "the log shows the level failing"
   fi
   grep -q "deleting element SampleBox" "$out/client.log" || problem "the log does not show the element SampleBox"
+  ;;
+debug)
+  # The world axes of the render engine's overlay: 400 units along each axis
+  # from the origin. The Y axis rises through the box into the clear colour
+  # above the horizon (the camera looks along +z from the box's height).
+  cat >"$out/check.lua" <<EOF
+dofile("$out/common.lua")
+local function Project(camera, p, w, h)
+  local m = camera:GetMatrix()
+  local d = { p[1] - m.pos[1], p[2] - m.pos[2], p[3] - m.pos[3] }
+  local function Dot(r) return d[1] * r[1] + d[2] * r[2] + d[3] * r[3] end
+  local x, y, z = Dot(m.right), Dot(m.up), Dot(m.at)
+  local t = math.tan(math.rad(camera:GetFOV()) / 2)
+  local nx, ny = x / (z * t * w / h), y / (z * t)
+  return math.floor((nx + 1) / 2 * w + 0.5), math.floor((1 - ny) / 2 * h + 0.5)
+end
+Check.Run(function(ticks)
+  if not universe or GameEngine:GetCurrentState() ~= GameEngine.States.Game then return end
+  local cameraman = CameraDirector and CameraDirector:GetCurrentCameraman()
+  if not cameraman then return end
+  local lines = {}
+  for _, object in pairs(universe:GetObjects() or {}) do
+    if tostring(object:GetName()) == "SampleBox" then
+      lines[#lines + 1] = string.format("box %d %d", Project(cameraman, object:GetPos(), $width, $height))
+    end
+  end
+  lines[#lines + 1] = string.format("low %d %d", Project(cameraman, { 0, 250, 0 }, $width, $height))
+  lines[#lines + 1] = string.format("high %d %d", Project(cameraman, { 0, 350, 0 }, $width, $height))
+  Check.Write("state", table.concat(lines, "\\n") .. "\\n")
+  if Check.Has("flag-on") and not Check.Has("flagged") then
+    GameEngine:SetDebugDrawFlag(0, true)
+    Check.Write("flagged", "")
+  end
+  if not Check.Has("level") then Check.Write("level", "") end
+end)
+EOF
+  # Whether a pixel within 3 columns of x leads green (a line one pixel
+  # wide lands on either side of the projected column).
+  green_near() {
+    local shot=$1 x=$2 y=$3 dx
+    for dx in -3 -2 -1 0 1 2 3; do
+      leads "$(pixel "$shot" $((x + dx)) "$y")" green && return 0
+    done
+    return 1
+  }
+  start_client "$out/check.lua" --nomenu --firstlevel=Sample
+  if wait_for level; then
+    capture_until before "the element's red" leads red rect_point state box 0 0 || true
+    for what in low high; do
+      read -r x y <<<"$(read_rect state $what)"
+      echo "before $what at $x,$y: ($(pixel before "$x" "$y"))" >>"$out/readings.txt"
+      if green_near before "$x" "$y"; then problem "the $what point $x,$y is green before the flag is on"; fi
+    done
+    touch "$out/flag-on"
+    wait_for flagged || problem "the script never switched the flag on"
+    read -r x y <<<"$(read_rect state low)"
+    end=$((SECONDS + capture_limit))
+    shown=
+    while :; do
+      if xwd -silent -name "$title" -out "$out/shots/after.xwd" 2>/dev/null &&
+        convert "xwd:$out/shots/after.xwd" "$out/shots/after.png" 2>/dev/null && green_near after "$x" "$y"; then
+        shown=1
+        break
+      fi
+      [ "$SECONDS" -lt "$end" ] || break
+      sleep 0.1
+    done
+    rm -f "$out/shots/after.xwd"
+    [ -n "$shown" ] || problem "timed out after $capture_limit s waiting for the green Y axis near $x,$y"
+    for what in low high; do
+      read -r x y <<<"$(read_rect state $what)"
+      for dx in -1 0 1; do
+        echo "after $what at $((x + dx)),$y: ($(pixel after $((x + dx)) "$y"))" >>"$out/readings.txt"
+      done
+      green_near after "$x" "$y" || problem "the Y axis does not show near the $what point $x,$y"
+    done
+  else
+    problem "the level never ran"
+  fi
+  stop_client
+  if grep -q "No debug drawing to switch" "$out/client.log"; then problem "the log says there is no debug drawing"; fi
+  ;;
+frametime)
+  # The frames of a running level, measured by the engine itself from the
+  # first in-game tick on.
+  level=${Brisk_FRAMETIME_LEVEL:-City}
+  seconds=${Brisk_FRAMETIME_SECONDS:-60}
+  cat >"$out/check.lua" <<EOF
+dofile("$out/common.lua")
+Check.ceiling = $seconds + 180
+local started
+Check.Run(function(ticks)
+  if GameEngine:GetCurrentState() ~= GameEngine.States.Game then return end
+  if not started then
+    GameEngine:ResetFrameTimes()
+    started = os.time()
+    Check.Write("level", "")
+  elseif os.time() - started >= $seconds and not Check.Has("times") then
+    Check.Write("times", GameEngine:GetFrameTimes() .. "\\n")
+  end
+end)
+EOF
+  start_client "$out/check.lua" --nomenu --firstlevel="$level"
+  if wait_for level && wait_for times $((seconds + 120)); then
+    echo "frametime $level over $seconds s: $(cat "$out/times")" >>"$out/readings.txt"
+  else
+    problem "no frame times of the level $level"
+  fi
+  stop_client
+  if grep -q "Unable to load level '$level'" "$out/client.log"; then problem "the log shows the level $level failing"; fi
+  ;;
+city)
+  # The city's avatar and camera as the script reads them every tick: the
+  # avatar's world position, its shirt's centre and the fountain's centre
+  # projected through the current cameraman, and that cameraman's position.
+  cat >"$out/check.lua" <<EOF
+dofile("$out/common.lua")
+Check.Run(function(ticks)
+  if not universe or GameEngine:GetCurrentState() ~= GameEngine.States.Game then return end
+  if universe:GetLevelName() ~= "City" then return end
+  local all = universe.Level and universe.Level.All
+  local player, fountain = all and all.Player, all and all.Fountain
+  local cameraman = CameraDirector and CameraDirector:GetCurrentCameraman()
+  if not (player and fountain and cameraman) then return end
+  local p, f, m = player:GetPos(), fountain:GetPos(), cameraman:GetMatrix()
+  local lines = {
+    "level City",
+    "camera " .. tostring(cameraman:GetName()),
+    string.format("world %.1f %.1f %.1f", p[1], p[2], p[3]),
+    string.format("eye %.1f %.1f %.1f", m.pos[1], m.pos[2], m.pos[3]),
+    string.format("shirt %d %d", Check.Project(cameraman, { p[1], p[2] + 120, p[3] }, $width, $height)),
+    string.format("fountain %d %d", Check.Project(cameraman, f, $width, $height)),
+  }
+  Check.Write("state", table.concat(lines, "\\n") .. "\\n")
+  if not Check.Has("city") then Check.Write("city", "") end
+end)
+EOF
+  start_client "$out/check.lua" --nomenu --firstlevel=City
+  if wait_for city; then
+    capture_until city-before "the avatar's blue shirt" leads blue rect_point state shirt 0 0 || true
+    cp "$out/state" "$out/state-before"
+    sed 's/^/city before: /' "$out/state-before" >>"$out/readings.txt"
+    read -r sx sy <<<"$(read_rect state-before shirt)"
+    [ -f "$out/shots/city-before.png" ] && echo "city-before shirt at $sx,$sy: ($(pixel city-before "$sx" "$sy"))" >>"$out/readings.txt"
+    [ "$(read_rect state-before camera)" = CityFollow ] ||
+      problem "the current cameraman is \"$(read_rect state-before camera)\", not the city's CityFollow"
+    read -r fx fy <<<"$(read_rect state-before fountain)"
+    seen=$(pixel city-before "$fx" "$fy")
+    echo "city-before fountain at $fx,$fy: ($seen)" >>"$out/readings.txt"
+    leads "$seen" red || problem "the fountain at $fx,$fy is ($seen) before the walk, not the box's red"
+    read -r x0 y0 z0 <<<"$(read_rect state-before world)"
+    read -r ex0 ey0 ez0 <<<"$(read_rect state-before eye)"
+    window=$(xdotool search --name "^$title\$" | head -1)
+    [ -n "$window" ] || problem "xdotool finds no window named $title"
+    xdotool windowfocus --sync "$window" || problem "xdotool cannot focus the window"
+    # Up held until the avatar has walked 300 units (the script's reading).
+    xdotool keydown Up
+    end=$((SECONDS + capture_limit))
+    walked=
+    while [ "$SECONDS" -lt "$end" ]; do
+      read -r x1 y1 z1 <<<"$(read_rect state world)"
+      if awk -v a="$z0" -v b="$z1" 'BEGIN { exit !(b - a >= 300) }'; then
+        walked=1
+        break
+      fi
+      sleep 0.1
+    done
+    xdotool keyup Up
+    [ -n "$walked" ] ||
+      problem "timed out after $capture_limit s waiting for Up held to walk the avatar 300 units (z from $z0 to ${z1:-?})"
+    # Stopped once two readings a few ticks apart agree.
+    end=$((SECONDS + capture_limit))
+    while [ "$SECONDS" -lt "$end" ]; do
+      a=$(read_rect state world)
+      sleep 0.3
+      [ "$a" = "$(read_rect state world)" ] && break
+    done
+    capture_until city-after "the walked avatar's blue shirt" leads blue rect_point state shirt 0 0 || true
+    cp "$out/state" "$out/state-after"
+    sed 's/^/city after: /' "$out/state-after" >>"$out/readings.txt"
+    read -r sx sy <<<"$(read_rect state-after shirt)"
+    [ -f "$out/shots/city-after.png" ] && echo "city-after shirt at $sx,$sy: ($(pixel city-after "$sx" "$sy"))" >>"$out/readings.txt"
+    read -r x1 y1 z1 <<<"$(read_rect state-after world)"
+    read -r ex1 ey1 ez1 <<<"$(read_rect state-after eye)"
+    awk -v a="$z0" -v b="$z1" -v c="$ez0" -v d="$ez1" -v p="$x0" -v q="$x1" -v r="$ex0" -v s="$ex1" 'BEGIN {
+      dz = b - a; de = d - c; dx = q - p; dex = s - r
+      exit !(dz >= 300 && de - dz < 2 && dz - de < 2 && dex - dx < 2 && dx - dex < 2) }' ||
+      problem "the camera did not follow: the avatar went from ($x0 $z0) to ($x1 $z1), the camera from ($ex0 $ez0) to ($ex1 $ez1)"
+    read -r fx1 fy1 <<<"$(read_rect state-after fountain)"
+    [ -n "${fy1:-}" ] && [ "$fy1" -gt $((fy + 20)) ] ||
+      problem "the fountain's projected point went from $fx,$fy only to ${fx1:-?},${fy1:-?}: the view did not move"
+    if [ -n "${fy1:-}" ] && [ "$fy1" -ge 0 ] && [ "$fy1" -lt "$height" ] && [ -f "$out/shots/city-after.png" ]; then
+      seen=$(pixel city-after "$fx1" "$fy1")
+      echo "city-after fountain at $fx1,$fy1: ($seen)" >>"$out/readings.txt"
+      leads "$seen" red || problem "the fountain at $fx1,$fy1 is ($seen) after the walk, not the box's red"
+    fi
+  else
+    problem "the city never ran"
+  fi
+  stop_client
+  grep -q "city: the avatar walks" "$out/client.log" || problem "the log does not show the city's script"
+  ;;
+city-pair)
+  # Two clients against the stand-in, each in a 640x360 window of its own
+  # side by side: Ada (avatar 1001) and Bea (avatar 1003, spawned 400 units
+  # to the side and 300 ahead) log in, select their avatar and spawn into
+  # the city's zone. Ada's script reads Bea's avatar (the level element
+  # "Avatar_1003") where the zone puts it and projects it through Ada's
+  # camera; Bea walks with Up held, and her avatar moves in Ada's window.
+  server_pid=
+  pair_cleanup() {
+    local p
+    for p in $pid_a $pid_b $server_pid; do
+      [ -n "$p" ] && kill "$p" 2>/dev/null || true
+    done
+  }
+  pid_a=
+  pid_b=
+  trap pair_cleanup EXIT
+  width=640
+  height=360
+  mkdir -p "$out/server-data"
+  "$build/bin/brisk-server" --deterministic --port 0 --data "$top/deliverable/server" \
+    --client-dir "$out/server-data" --ready-file "$out/ready" </dev/null >/dev/null 2>"$out/server.log" &
+  server_pid=$!
+  for ((i = 0; i < 100; ++i)); do
+    [ -s "$out/ready" ] && break
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$out/ready" ] || fail "brisk-server was not ready within 10 s (see $out/server.log)"
+  cat >"$out/pair.lua" <<EOF
+dofile("$out/common.lua")
+Check.dir = os.getenv("CITY_DIR")
+local account, password = os.getenv("CITY_ACCOUNT"), os.getenv("CITY_PASSWORD")
+local avatar, other = tonumber(os.getenv("CITY_AVATAR")), tonumber(os.getenv("CITY_OTHER"))
+local x, z = tonumber(os.getenv("CITY_X")), tonumber(os.getenv("CITY_Z"))
+local login = Client.Login
+login:RegisterLoginCallback(function(result)
+  if result.status ~= 0 then
+    Check.Write("script-error", "login status " .. tostring(result.status))
+    return
+  end
+  universe:SelectAvatar(avatar)
+end)
+login.ReplySelectAvatar = function()
+  local ok, problem = pcall(function()
+    -- The city is the first level already.
+    local player = universe.Level.All.Player
+    player:SetPos(x, 0, z)
+    universe:SetPlayerAgent(player)
+    player:SetAvatarId(avatar)
+    player:Spawn("City")
+  end)
+  if not ok then Check.Write("script-error", tostring(problem)) end
+end
+login:Authentication(account, password, "")
+Check.Run(function(ticks)
+  if not universe or universe:GetLevelName() ~= "City" then return end
+  local all = universe.Level and universe.Level.All
+  local player = all and all.Player
+  local cameraman = CameraDirector and CameraDirector:GetCurrentCameraman()
+  if not (player and cameraman and player:GetAvatarId()) then return end
+  local p = player:GetPos()
+  local lines = { string.format("world %.1f %.1f %.1f", p[1], p[2], p[3]) }
+  local seen = all["Avatar_" .. other]
+  if seen then
+    local q = seen:GetPos()
+    lines[#lines + 1] = string.format("other %.1f %.1f %.1f", q[1], q[2], q[3])
+    lines[#lines + 1] = string.format("othershirt %d %d", Check.Project(cameraman, { q[1], q[2] + 120, q[3] }, $width, $height))
+  end
+  Check.Write("state", table.concat(lines, "\\n") .. "\\n")
+  if not Check.Has("spawned") then Check.Write("spawned", "") end
+end)
+EOF
+  passphrase=$(sed -n 's/^LUMEN_LAUNCH_PASSPHRASE:STRING=//p' "$build/CMakeCache.txt")
+  # start_city NAME ACCOUNT PASSWORD AVATAR OTHER X Z: a client in a data folder of its own.
+  start_city() {
+    local who=$1 dir="$out/$1" entry
+    mkdir -p "$dir/home" "$dir/runtime" "$dir/data"
+    chmod 700 "$dir/runtime"
+    for entry in "$top/deliverable"/*; do
+      if [ "$(basename "$entry")" = brisk.cfg ]; then cp "$entry" "$dir/data/"; else ln -s "$entry" "$dir/data/"; fi
+    done
+    # offline.cfg and the login key the stand-in wrote.
+    cp "$out/server-data"/* "$dir/data/"
+    (
+      cd "$dir/data"
+      exec env -u Brisk_D3D9_BACKEND HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" \
+        XDG_CONFIG_HOME="$dir/home/.config" XDG_DATA_HOME="$dir/home/.local/share" \
+        SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" \
+        CITY_DIR="$dir" CITY_ACCOUNT="$2" CITY_PASSWORD="$3" CITY_AVATAR="$4" CITY_OTHER="$5" CITY_X="$6" CITY_Z="$7" \
+        "$client" "--passphrase=$passphrase" --render-api d3d9 --window --width "$width" --height "$height" \
+        --nosound --overridecfg=offline.cfg --nomenu --firstlevel=City --run-script-at-start "$out/pair.lua"
+    ) >"$dir/client.log" 2>&1 &
+  }
+  start_city ada Ada ada-offline-1 1001 1003 0 0
+  pid_a=$!
+  start_city bea Bea bea-offline-2 1003 1001 400 300
+  pid_b=$!
+  # Waits (at most 120 s) for a file of one client's script.
+  wait_in() {
+    local file=$1 p=$2 i
+    for ((i = 0; i < 1200; ++i)); do
+      [ -f "$file" ] && return 0
+      kill -0 "$p" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -f "$file" ]
+  }
+  window_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1; }
+  # One window's capture by its id, as PNG.
+  capture_window() {
+    xwd -silent -id "$1" -out "$out/shots/$2.xwd" 2>>"$out/xwd.log" &&
+      convert "xwd:$out/shots/$2.xwd" "$out/shots/$2.png" && rm -f "$out/shots/$2.xwd"
+  }
+  # Captures Ada's window until the point of her state's key shows yellow.
+  # Red and green both well above blue, and near each other (not an orange).
+  yellow_at() {
+    local r g b
+    IFS=, read -r r g b <<<"$1"
+    [ -n "$b" ] && [ "$r" -ge 96 ] && [ "$r" -ge $((b + 64)) ] && [ "$g" -ge $((b + 64)) ] &&
+      [ $((g * 10)) -ge $((r * 7)) ] && [ $((r * 10)) -ge $((g * 7)) ]
+  }
+  capture_ada_until_yellow() {
+    local shot=$1 end=$((SECONDS + capture_limit)) x y seen=
+    while :; do
+      read -r x y <<<"$(sed -n 's/^othershirt //p' "$out/ada/state" 2>/dev/null)"
+      if [ -n "${x:-}" ] && [ "$x" -ge 0 ] && [ "$x" -lt "$width" ] && [ "$y" -ge 0 ] && [ "$y" -lt "$height" ] &&
+        capture_window "$window_a" "$shot"; then
+        seen=$(pixel "$shot" "$x" "$y")
+        yellow_at "$seen" && break
+      fi
+      if [ "$SECONDS" -ge "$end" ]; then
+        problem "timed out after $capture_limit s waiting for Bea's yellow shirt in Ada's window at ${x:-?},${y:-?}; last seen (${seen:-no capture})"
+        return 1
+      fi
+      sleep 0.2
+    done
+    echo "$shot Bea's shirt at $x,$y: ($seen)" >>"$out/readings.txt"
+  }
+  if wait_in "$out/ada/spawned" "$pid_a" && wait_in "$out/bea/spawned" "$pid_b"; then
+    window_a=$(window_of "$pid_a")
+    window_b=$(window_of "$pid_b")
+    [ -n "$window_a" ] && [ -n "$window_b" ] || fail "xdotool finds no window of the clients ($window_a, $window_b)"
+    xdotool windowmove --sync "$window_a" 0 0 || true
+    xdotool windowmove --sync "$window_b" 640 360 || true
+    # Bea's avatar reaches Ada's level where the zone put it.
+    end=$((SECONDS + capture_limit))
+    until grep -q '^other ' "$out/ada/state" 2>/dev/null || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+    sed 's/^/ada before: /' "$out/ada/state" >>"$out/readings.txt"
+    read -r bx0 by0 bz0 <<<"$(sed -n 's/^other //p' "$out/ada/state")"
+    [ "${bx0:-}" = 400.0 ] && [ "${bz0:-}" = 300.0 ] ||
+      problem "Bea's avatar stands at (${bx0:-?} ${bz0:-?}) in Ada's level, not where she spawned (400 300)"
+    capture_ada_until_yellow pair-before || true
+    read -r sx0 sy0 <<<"$(sed -n 's/^othershirt //p' "$out/ada/state")"
+    xdotool windowfocus --sync "$window_b" || problem "xdotool cannot focus Bea's window"
+    xdotool keydown Up
+    end=$((SECONDS + capture_limit))
+    moved=
+    while [ "$SECONDS" -lt "$end" ]; do
+      read -r bx1 by1 bz1 <<<"$(sed -n 's/^other //p' "$out/ada/state")"
+      if awk -v a="$bz0" -v b="${bz1:-0}" 'BEGIN { exit !(b - a >= 300) }'; then moved=1; break; fi
+      sleep 0.1
+    done
+    xdotool keyup Up
+    [ -n "$moved" ] ||
+      problem "timed out after $capture_limit s waiting for Bea's walk to reach Ada's level (z from $bz0 to ${bz1:-?})"
+    sed 's/^/ada after: /' "$out/ada/state" >>"$out/readings.txt"
+    sed 's/^/bea after: /' "$out/bea/state" >>"$out/readings.txt"
+    capture_ada_until_yellow pair-after || true
+    read -r sx1 sy1 <<<"$(sed -n 's/^othershirt //p' "$out/ada/state")"
+    [ -n "${sy1:-}" ] && [ "$((sx1 - sx0))$((sy1 - sy0))" != 00 ] ||
+      problem "Bea's avatar did not move on Ada's screen (${sx0:-?},${sy0:-?} then ${sx1:-?},${sy1:-?})"
+  else
+    problem "the clients never spawned (see $out/ada/client.log, $out/bea/client.log)"
+  fi
+  for who in ada bea; do
+    [ -f "$out/$who/script-error" ] && problem "$who's start script failed: $(cat "$out/$who/script-error")"
+    touch "$out/$who/quit"
+  done
+  for p in $pid_a $pid_b; do
+    status=0
+    wait "$p" || status=$?
+    [ "$status" -eq 0 ] || problem "a client exited with $status, not 0"
+  done
+  pid_a=
+  pid_b=
+  kill "$server_pid" 2>/dev/null || true
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=
   ;;
 memory | idle)
   # Both on the idle menu screen.

@@ -15,7 +15,7 @@ PACKAGES=(
   # the certificate a TLS download test makes for its loopback server
   openssl
   # libraries
-  libboost-all-dev libgc-dev liblog4cxx-dev libsdl2-dev zlib1g-dev libicu-dev libfribidi-dev libzip-dev
+  libboost-all-dev libgc-dev liblog4cxx-dev libsdl2-dev libsdl2-image-dev zlib1g-dev libicu-dev libfribidi-dev libzip-dev
   libxerces-c-dev libxalan-c-dev liblua5.1-0-dev libode-dev libloki-dev libace-dev libpng-dev
   libglm-dev libsquish-dev libjpeg-dev libgd-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev

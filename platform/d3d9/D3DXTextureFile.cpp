@@ -1,6 +1,7 @@
 #include "d3d9/D3DXTextureFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include <jerror.h>
 #include <png.h>
 #include <squish.h>
+#include <SDL.h>
+#include <SDL_image.h>
 
 #include "d3d9/DdsFile.h"
 
@@ -230,15 +233,52 @@ bool IsTgaData(const uint8_t* bytes, std::size_t size)
     return knownType && knownDepth && (bytes[12] | bytes[13]) && (bytes[14] | bytes[15]);
 }
 
-// TGA and BMP through libgd, which writes them too.
-bool DecodeWithGd(const uint8_t* bytes, std::size_t size, uint32_t maxDimension, uint32_t fileFormat,
-                  DecodedImage& out)
+// Binary PPM ("P6"): a whitespace-separated header of width, height and
+// maximum value.
+bool IsPpmData(const uint8_t* bytes, std::size_t size)
+{
+    return size >= 7 && bytes[0] == 'P' && bytes[1] == '6' && std::isspace(bytes[2]);
+}
+
+// The sides a PPM header claims, or false for a header that is not one.
+bool ReadPpmSides(const uint8_t* bytes, std::size_t size, int64_t& width, int64_t& height)
+{
+    std::size_t at = 2;
+    int64_t values[2] = {0, 0};
+    for (int64_t& value : values) {
+        while (at < size && (std::isspace(bytes[at]) || bytes[at] == '#')) {
+            if (bytes[at] == '#')
+                while (at < size && bytes[at] != '\n')
+                    ++at;
+            else
+                ++at;
+        }
+        if (at >= size || !std::isdigit(bytes[at]))
+            return false;
+        for (; at < size && std::isdigit(bytes[at]) && value <= 0x7FFFFFFF; ++at)
+            value = value * 10 + (bytes[at] - '0');
+    }
+    width = values[0];
+    height = values[1];
+    return true;
+}
+
+// TGA (raw, run-length, colour-mapped), BMP (every version, alpha kept)
+// and PPM through SDL_image; libgd writes them.
+bool DecodeWithSdlImage(const uint8_t* bytes, std::size_t size, uint32_t maxDimension, uint32_t fileFormat,
+                        DecodedImage& out)
 {
     // The header's size is checked before the reader allocates for it.
     int64_t width = 0, height = 0;
+    const char* type = "BMP";
     if (fileFormat == ImageFileFormat::TGA) {
         width = bytes[12] | bytes[13] << 8;
         height = bytes[14] | bytes[15] << 8;
+        type = "TGA";
+    } else if (fileFormat == ImageFileFormat::PPM) {
+        if (!ReadPpmSides(bytes, size, width, height))
+            return false;
+        type = "PNM";
     } else {
         const int32_t headerSize = ReadLe32(bytes + 14);
         width = headerSize == 12 ? (bytes[18] | bytes[19] << 8) : ReadLe32(bytes + 18);
@@ -246,13 +286,21 @@ bool DecodeWithGd(const uint8_t* bytes, std::size_t size, uint32_t maxDimension,
     }
     if (width <= 0 || height <= 0 || width > maxDimension || height > maxDimension || size > 0x7FFFFFFF)
         return false;
-    void* const data = const_cast<uint8_t*>(bytes);
-    const gdImagePtr image = fileFormat == ImageFileFormat::TGA ? gdImageCreateFromTgaPtr(int(size), data)
-                                                                : gdImageCreateFromBmpPtr(int(size), data);
-    if (!image)
+    SDL_RWops* const stream = SDL_RWFromConstMem(bytes, int(size));
+    if (!stream)
         return false;
-    if (gdImageSX(image) != width || gdImageSY(image) != height) {
-        gdImageDestroy(image);
+    SDL_Surface* const decoded = IMG_LoadTyped_RW(stream, 1, type);
+    if (!decoded)
+        return false;
+    // The file says whether it has alpha: a BMP's alpha mask, a TGA's
+    // attribute bits, a colour key of a mapped picture.
+    const bool fileAlpha = decoded->format->Amask != 0 || SDL_HasColorKey(decoded);
+    SDL_Surface* const argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(decoded);
+    if (!argb)
+        return false;
+    if (argb->w != width || argb->h != height) {
+        SDL_FreeSurface(argb);
         return false;
     }
     out.width = uint32_t(width);
@@ -260,22 +308,22 @@ bool DecodeWithGd(const uint8_t* bytes, std::size_t size, uint32_t maxDimension,
     out.fileFormat = fileFormat;
     out.pixels = PixelBlock(std::size_t(width) * std::size_t(height) * 4);
     uint32_t* const target = reinterpret_cast<uint32_t*>(out.pixels.Data());
-    if (!target) {
-        gdImageDestroy(image);
+    if (!target || SDL_LockSurface(argb) != 0) {
+        SDL_FreeSurface(argb);
         return false;
     }
     out.hasAlpha = false;
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* const row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + std::size_t(y) * argb->pitch);
+        uint32_t* const into = target + std::size_t(y) * std::size_t(width);
         for (int x = 0; x < width; ++x) {
-            const int colour = gdImageGetTrueColorPixel(image, x, y);
-            // libgd keeps 7 bits of transparency, 0 opaque.
-            const uint32_t alpha = uint32_t((gdAlphaMax - gdTrueColorGetAlpha(colour)) * 255 + 63) / gdAlphaMax;
-            out.hasAlpha = out.hasAlpha || alpha != 0xFF;
-            target[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
-                alpha << 24 | uint32_t(gdTrueColorGetRed(colour)) << 16 | uint32_t(gdTrueColorGetGreen(colour)) << 8 |
-                uint32_t(gdTrueColorGetBlue(colour));
+            into[x] = fileAlpha ? row[x] : row[x] | 0xFF000000u;
+            out.hasAlpha = out.hasAlpha || into[x] >> 24 != 0xFF;
         }
-    gdImageDestroy(image);
+    }
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
     return true;
 }
 
@@ -653,9 +701,11 @@ bool DecodeImageFile(const void* data, std::size_t size, uint32_t maxDimension, 
     if (IsJpegData(bytes, size))
         return DecodeJpeg(bytes, size, maxDimension, image);
     if (IsBmpData(bytes, size))
-        return DecodeWithGd(bytes, size, maxDimension, ImageFileFormat::BMP, image);
+        return DecodeWithSdlImage(bytes, size, maxDimension, ImageFileFormat::BMP, image);
+    if (IsPpmData(bytes, size))
+        return DecodeWithSdlImage(bytes, size, maxDimension, ImageFileFormat::PPM, image);
     if (!IsDdsData(data, size))
-        return IsTgaData(bytes, size) && DecodeWithGd(bytes, size, maxDimension, ImageFileFormat::TGA, image);
+        return IsTgaData(bytes, size) && DecodeWithSdlImage(bytes, size, maxDimension, ImageFileFormat::TGA, image);
     DdsImage dds;
     std::string error;
     if (!ParseDds(data, size, maxDimension, dds, error) || dds.cube || dds.volume)

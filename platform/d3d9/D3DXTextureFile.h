@@ -7,9 +7,10 @@
 #include "d3d9/D3D9Textures.h"
 
 // The helper library's texture files: textures made from PNG, JPEG, BMP,
-// TGA or DDS data in memory, and surfaces and textures saved as PNG, JPG,
-// BMP, TGA or DDS. Pixels are decoded by libpng, libjpeg and libgd (BMP,
-// TGA) and written by libgd; DDS by the checked parser of DdsFile.h.
+// TGA, PPM or DDS data in memory, and surfaces and textures saved as PNG,
+// JPG, BMP, TGA or DDS. Pixels are decoded by libpng, libjpeg and SDL_image
+// (BMP, TGA, PPM) and written by libgd; DDS by the checked parser of
+// DdsFile.h.
 namespace D3D9 {
 
 namespace ImageFileFormat {
@@ -51,7 +52,7 @@ struct DecodedImage
     const uint32_t* Pixels() const { return reinterpret_cast<const uint32_t*>(pixels.Data()); }
 };
 
-// PNG, JPEG, BMP, TGA, or level 0 of a 2D DDS; false (X_INVALIDDATA's
+// PNG, JPEG, BMP, TGA, binary PPM, or level 0 of a 2D DDS; false (X_INVALIDDATA's
 // cases) for anything else, a lying header, damaged or cut JPEG data, or a
 // side above maxDimension.
 bool DecodeImageFile(const void* data, std::size_t size, uint32_t maxDimension, DecodedImage& image);

@@ -12,6 +12,9 @@ namespace {
 
 constexpr uint32_t kKeyboardId = 0x4B455942; // first id of the enumeration: the one keyboard
 constexpr uint32_t kJoystickIdBase = 0x10000;
+// The keyboard's objects are key codes 1 to 254: 0xFF is no key code (the
+// state's last byte stays unused), and keyboards keep no control for it.
+constexpr uint32_t kLastKeyCode = 254;
 
 struct KeyboardShared
 {
@@ -65,12 +68,12 @@ public:
             return kErrInvalidParam;
         caps = DeviceCaps();
         caps.devType = kDevTypeKeyboard;
-        caps.buttons = 255;
+        caps.buttons = kLastKeyCode;
         return kOk;
     }
     Result EnumObjects(const ObjectCallback& callback) override
     {
-        for (uint32_t code = 1; code < 256; ++code) {
+        for (uint32_t code = 1; code <= kLastKeyCode; ++code) {
             ObjectInstance object;
             object.type = ObjectType::Key;
             object.offset = code;

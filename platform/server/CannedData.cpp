@@ -1,4 +1,5 @@
 #include "server/CannedData.h"
+#include "server/StartLoadWriters.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -687,7 +688,7 @@ bool ParseLobby(const std::string& text, LobbySettings& out, std::string& reason
             sport.writer = ReadString(entry, "writer", "");
             if (!IsLobbyCode(sport.code, 'S') || !IsLobbyCode(sport.matchCode, 'M'))
                 throw FieldError{"sports: entry " + std::to_string(i) + ": codes are \"SS\" and \"MS\" and a letter"};
-            if (!sport.writer.empty() && sport.writer != "tennis")
+            if (!sport.writer.empty() && !FindStartLoadWriter(sport.writer))
                 throw FieldError{"sports: entry " + std::to_string(i) + ": no start-load writer \"" + sport.writer + "\""};
             if (lobby.FindByMatchCode(sport.matchCode) || !lobby.sports.emplace(sport.code, sport).second)
                 throw FieldError{"sports: entry " + std::to_string(i) + " repeats a code"};
@@ -700,6 +701,12 @@ bool ParseLobby(const std::string& text, LobbySettings& out, std::string& reason
         lobby.keepAlivePeriodMs = static_cast<std::uint32_t>(ReadUnsigned(*root, "keepAlivePeriodMs", 60000, 1000));
         if (lobby.keepAlivePeriodMs < 10)
             throw FieldError{"keepAlivePeriodMs: 10 at least"};
+        if (const Poco::JSON::Object::Ptr lag = ReadObject(*root, "lagManager", false)) {
+            lobby.maxAuthorizedPingMs =
+                static_cast<std::uint32_t>(ReadUnsigned(*lag, "maxAuthorizedPingMs", 60000, lobby.maxAuthorizedPingMs));
+            lobby.lagReportPeriodMs =
+                static_cast<std::uint32_t>(ReadUnsigned(*lag, "reportPeriodMs", 600000, lobby.lagReportPeriodMs));
+        }
         out = lobby;
     });
 }

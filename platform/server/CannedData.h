@@ -125,7 +125,7 @@ struct CannedQuest
 };
 
 // One sport of lobby.json: its game-server and match codes; only a sport
-// with a start-load writer ("tennis") opens rooms.
+// whose writer names a start-load writer (StartLoadWriters.h) opens rooms.
 struct LobbySport
 {
     std::string name;
@@ -144,6 +144,10 @@ struct LobbySettings
     std::uint32_t startDelayMs = 3000;
     std::uint32_t startingStatusMarginMs = 10000;
     std::uint32_t keepAlivePeriodMs = 1000;
+    // "lagManager": a keep-alive round trip above this is reported as too
+    // much lag; every match's lags are reported once a period.
+    std::uint32_t maxAuthorizedPingMs = 400;
+    std::uint32_t lagReportPeriodMs = 5000;
 
     const LobbySport* FindByCode(const std::string& code) const;
     const LobbySport* FindByMatchCode(const std::string& code) const;

@@ -6,7 +6,6 @@
 #include <cryptopp/sha.h>
 
 #include "common/MatchResult.h"
-#include "common/StartLoading.h"
 #include "gameserver/RequestBody.h"
 #include "msg/chat/Client.h"
 #include "net/ClockSource.h"
@@ -15,6 +14,7 @@
 #include "nfw/MatchMessages.h"
 #include "server/ServerLog.h"
 #include "server/Session.h"
+#include "server/StartLoadWriters.h"
 
 namespace BriskServer {
 
@@ -547,6 +547,7 @@ Replies GameHost::HandleMatch(Session& session, const Request& request)
         const std::uint64_t now = ServerClock();
         if (room->keepAliveDate != 0 && room->keepAliveDate <= now)
             player->lag = static_cast<std::uint16_t>(std::min<std::uint64_t>((now - room->keepAliveDate) / 2, 0xFFFF));
+        NoteLag(*room, *player);
         if (player->answeredKeepAlive) {
             SYS_LOG_DEBUG(GetLogger(), "GameHost", "match %u keep-alive answered by %u, lag %u ms", room->id,
                           session.avatar, unsigned(player->lag));
@@ -563,6 +564,9 @@ Replies GameHost::HandleMatch(Session& session, const Request& request)
             SYS_LOG_WARN(GetLogger(), "GameHost", "empty %u from stream %u refused", unsigned(request.type), session.id);
             return {};
         }
+        ++player->actionsSent;
+        SYS_LOG_DEBUG(GetLogger(), "GameHost", "match %u: %u of %zu bytes from avatar %u relayed", room->id,
+                      unsigned(request.type), std::size_t(request.body.GetSize()), session.avatar);
         return ToPlayers(*room, session.id, request.type, Payload(request), request.serviceCode);
     case C::kGameStatisticsMessage: {
         NFW::Common::GameStatistics statistics;
@@ -600,29 +604,17 @@ Replies GameHost::Entry(Session& session, Room& room, const Request& request)
                      entry.avatarId, session.id);
         return {};
     }
-    FindPlayer(room, session.id)->entered = true;
-
-    Racqel::StartLoading startLoad;
-    Racqel::GameRules::TeamComposition teams;
-    for (const Player& player : room.players) {
-        if (const CannedAvatar* const avatar = data.FindAvatar(player.info.id))
-            startLoad.avatars[player.info.id] = NFW::Common::AvatarCharacteristics(avatar->characteristics);
-        const std::size_t team = player.info.team == 0 ? 0 : player.info.team - 1;
-        if (teams.size() <= team)
-            teams.resize(team + 1);
-        NFW::Common::ClubTeamMember member;
-        member.avatarId = player.info.id;
-        member.position = player.info.position;
-        teams[team].members.push_back(member);
+    const StartLoadWriter writer = FindStartLoadWriter(room.sport->writer);
+    if (!writer) {
+        SYS_LOG_WARN(GetLogger(), "GameHost", "entry from stream %u refused: %s has no start-load writer", session.id,
+                     room.sport->name.c_str());
+        return {};
     }
-    startLoad.teamComposition = teams;
-    startLoad.healthStatesUpperStep = data.tennis.healthSteps;
-    startLoad.GetRules() = data.tennis.rules;
-    startLoad.GetRules().SetTeamComposition(teams);
-    startLoad.SetDictionaryVersion(data.tennis.dictionaryVersion);
-    startLoad.GetAIList() = data.tennis.aiList;
-    NET::Data body;
-    NET::Serializer::ToData(startLoad, body);
+    FindPlayer(room, session.id)->entered = true;
+    std::vector<StartLoadPlayer> roster;
+    for (const Player& player : room.players)
+        roster.push_back(StartLoadPlayer{player.info.id, player.info.team, player.info.position});
+    const NET::Data body = writer(data, roster);
 
     Replies replies{EventTo(session.id, NFW::Client::kStartLoadMessage, body, request.serviceCode)};
     NFW::Common::EntryBody echo;
@@ -651,18 +643,19 @@ Replies GameHost::Ready(Session& session, Room& room)
         status.numPlayers += player.left ? 0 : 1;
     const std::uint64_t clock = ServerClock();
     status.timeoutDate = clock + data.lobby.startingStatusMarginMs;
+    room.startDate = clock + data.lobby.startDelayMs;
     Replies replies;
     const std::string& code = room.sport->matchCode;
     for (const Player& player : room.players) {
         if (player.left)
             continue;
         replies.push_back(EventTo(player.sessionId, NFW::Client::kStartingStatusMessage, RequestBody(0, status), code));
-        const std::uint64_t start = clock + data.lobby.startDelayMs;
-        replies.push_back(
-            EventTo(player.sessionId, NFW::Client::kStartMessage, RequestBody(0, player.info.id, start), code));
+        replies.push_back(EventTo(player.sessionId, NFW::Client::kStartMessage,
+                                  RequestBody(0, player.info.id, room.startDate), code));
     }
     room.keepingAlive = true;
     room.nextKeepAlive = NET::GetTime();
+    room.nextLagReport = room.nextKeepAlive + data.lobby.lagReportPeriodMs;
     return replies;
 }
 
@@ -674,6 +667,16 @@ Replies GameHost::Result(Session& session, Room& room, const Request& request)
         SYS_LOG_WARN(GetLogger(), "GameHost", "result of avatar %u refused for stream %u", result.GetAvatarId(), session.id);
         return {};
     }
+    const std::uint64_t now = ServerClock();
+    if (room.startDate == 0 || now < room.startDate) {
+        SYS_LOG_WARN(GetLogger(), "GameHost", "result of avatar %u refused: match %u starts in %llu ms",
+                     session.avatar, room.id,
+                     static_cast<unsigned long long>(room.startDate == 0 ? 0 : room.startDate - now));
+        return {};
+    }
+    SYS_LOG_INFO(GetLogger(), "GameHost", "match %u result from avatar %u: end reason %d, %llu ms after the start",
+                 room.id, session.avatar, int(result.GetEndReason()),
+                 static_cast<unsigned long long>(now - room.startDate));
     NET::Data body;
     NET::Serializer::ToData(result, body);
     return EndMatch(room, body);
@@ -705,6 +708,9 @@ Replies GameHost::EndMatch(Room& room, const NET::Data& result)
                                   NFW::Common::WriteRankingAndAttribute(ranking, 3), code));
         replies.push_back(EventTo(player.sessionId, NFW::Client::kStopKeepAliveMessage, RequestBody(0), code));
     }
+    for (const Player& player : room.players)
+        SYS_LOG_INFO(GetLogger(), "GameHost", "match %u: avatar %u sent %u actions", room.id, player.info.id,
+                     player.actionsSent);
     SYS_LOG_INFO(GetLogger(), "GameHost", "match %u ended", room.id);
     const std::uint32_t id = room.id;
     for (auto entry = roomOf.begin(); entry != roomOf.end();)
@@ -743,7 +749,13 @@ Replies GameHost::Tick(std::uint64_t now)
     Replies replies;
     for (auto& entry : rooms) {
         Room& room = entry.second;
-        if (!room.keepingAlive || room.ended || room.nextKeepAlive > now)
+        if (!room.keepingAlive || room.ended)
+            continue;
+        if (room.nextLagReport <= now) {
+            room.nextLagReport = now + data.lobby.lagReportPeriodMs;
+            ReportLags(room);
+        }
+        if (room.nextKeepAlive > now)
             continue;
         room.nextKeepAlive = now + data.lobby.keepAlivePeriodMs;
         NFW::Common::KeepAliveMessage keepAlive;
@@ -761,6 +773,30 @@ Replies GameHost::Tick(std::uint64_t now)
         }
     }
     return replies;
+}
+
+void GameHost::NoteLag(const Room& room, Player& player)
+{
+    const bool lagging = player.lag > data.lobby.maxAuthorizedPingMs;
+    if (lagging && !player.lagging)
+        SYS_LOG_WARN(GetLogger(), "GameHost", "match %u: lag of avatar %u is %u ms, above %u ms", room.id,
+                     player.info.id, unsigned(player.lag), data.lobby.maxAuthorizedPingMs);
+    else if (!lagging && player.lagging)
+        SYS_LOG_INFO(GetLogger(), "GameHost", "match %u: lag of avatar %u back to %u ms", room.id, player.info.id,
+                     unsigned(player.lag));
+    player.lagging = lagging;
+}
+
+void GameHost::ReportLags(const Room& room) const
+{
+    std::string lags;
+    for (const Player& player : room.players) {
+        if (player.left)
+            continue;
+        lags += (lags.empty() ? "" : ", ") + std::to_string(player.info.id) + " " +
+                (player.answeredKeepAlive ? std::to_string(player.lag) + " ms" : std::string("unanswered"));
+    }
+    SYS_LOG_INFO(GetLogger(), "GameHost", "match %u lag: %s", room.id, lags.c_str());
 }
 
 Replies GameHost::Forget(std::uint32_t sessionId)

@@ -18,7 +18,8 @@ class SessionTable;
 // The game servers' lobbies and the matches they start: waiting rooms of a
 // sport, their players and, once started, the match host that relays what
 // the players send. The stand-in checks nothing of the game itself; a match
-// ends when a player reports its result or all have left.
+// ends when a player reports its result after the start date, or all have
+// left.
 class GameHost
 {
 public:
@@ -59,6 +60,9 @@ private:
         bool left = false;
         std::uint16_t lag = 0;
         bool answeredKeepAlive = false;
+        // Above the lobby's authorised ping at its last answer.
+        bool lagging = false;
+        std::uint32_t actionsSent = 0;
     };
     struct Room
     {
@@ -76,6 +80,10 @@ private:
         // Server clock of the last keep-alive sent: an answer's round trip
         // starts there.
         std::uint64_t keepAliveDate = 0;
+        // Server clock of the start the players were given: no result
+        // before it.
+        std::uint64_t startDate = 0;
+        std::uint64_t nextLagReport = 0;
         std::map<std::uint32_t, NFW::Common::GameStatistics> statistics;
     };
 
@@ -91,6 +99,8 @@ private:
     Replies Entry(Session& session, Room& room, const Request& request);
     Replies Ready(Session& session, Room& room);
     Replies Result(Session& session, Room& room, const Request& request);
+    void NoteLag(const Room& room, Player& player);
+    void ReportLags(const Room& room) const;
     Replies EndMatch(Room& room, const NET::Data& result);
     Replies Abort(std::uint32_t sessionId, Room& room, const NET::Data* body);
 

@@ -217,21 +217,51 @@ Replies World::Leave(std::uint32_t sessionId)
     return replies;
 }
 
-void World::Move(std::uint32_t sessionId, const SPM::V3d& position, const SPM::V3d& direction)
+Replies World::Move(std::uint32_t sessionId, const SPM::V3d& position, const SPM::V3d& direction)
 {
     const auto found = presences.find(sessionId);
     if (found == presences.end())
-        return;
+        return {};
     found->second.position = position;
     found->second.direction = direction;
+    const Session* const session = sessions.Find(sessionId);
+    if (!session || !AdmitMove(sessionId))
+        return {};
+    // The stand-in does not learn the movement flags: the others see a position.
+    ZoneMessages::MoveMessage move;
+    move.avatarId = session->avatar;
+    move.position = position;
+    move.direction = direction;
+    Replies replies;
+    for (const std::uint32_t id : SessionsIn(*found->second.instance, sessionId))
+        replies.push_back(Event(ZoneMessages::kMove, move, id, found->second.instance->code));
+    return replies;
+}
+
+bool World::AdmitMove(std::uint32_t sessionId)
+{
+    RateWindow& window = moveWindows[sessionId];
+    const std::uint64_t now = NET::GetTime();
+    if (window.lines == 0 || now - window.start >= 1000) {
+        window = RateWindow();
+        window.start = now;
+    }
+    if (++window.lines <= kMovesPerSecond)
+        return true;
+    if (!window.warned) {
+        window.warned = true;
+        SYS_LOG_WARN(GetLogger(), "World", "move flood from stream %u: the rest of this second is not relayed",
+                     sessionId);
+    }
+    return false;
 }
 
 bool World::AdmitChatLine(std::uint32_t sessionId)
 {
-    ChatWindow& window = chatWindows[sessionId];
+    RateWindow& window = chatWindows[sessionId];
     const std::uint64_t now = NET::GetTime();
     if (window.lines == 0 || now - window.start >= 1000) {
-        window = ChatWindow();
+        window = RateWindow();
         window.start = now;
     }
     if (++window.lines <= kChatLinesPerSecond)
@@ -331,8 +361,7 @@ Replies ZoneService::Handle(Session& session, const Request& request)
         return world.ChangeInstance(session, ReadRequest<ZoneMessages::ChangeInstanceMessage>(request).targetInstanceId);
     case ZoneMessages::kMove: {
         const auto move = ReadRequest<ZoneMessages::ServerMoveMessage>(request);
-        world.Move(session.id, move.position, move.direction);
-        return {};
+        return world.Move(session.id, move.position, move.direction);
     }
     case ZoneMessages::kExit:
     case ZoneMessages::kExitExtendedZone: {

@@ -25,13 +25,14 @@ struct Presence
 };
 
 // The avatars of every instance, shared by the zone and chat services. The
-// stand-in relays only what crosses it: spawn records at arrival, exits and
-// chat lines; residents never move.
+// stand-in relays only what crosses it: spawn records at arrival, moves,
+// exits and chat lines; residents never move.
 class World
 {
 public:
     static const std::uint32_t kChatLinesPerSecond = 20;
     static const std::size_t kLongestChatLine = 1024;
+    static const std::uint32_t kMovesPerSecond = 60;
 
     World(const CannedData& data, Randomness& randomness, SessionTable& sessions)
         : data(data)
@@ -53,15 +54,19 @@ public:
     Replies Forget(std::uint32_t sessionId)
     {
         chatWindows.erase(sessionId);
+        moveWindows.erase(sessionId);
         return Leave(sessionId);
     }
-    void Move(std::uint32_t sessionId, const SPM::V3d& position, const SPM::V3d& direction);
+    // Kept for later arrivals and relayed to the instance's other sessions;
+    // past kMovesPerSecond a session's moves are kept but not relayed.
+    Replies Move(std::uint32_t sessionId, const SPM::V3d& position, const SPM::V3d& direction);
     const Presence* Find(std::uint32_t sessionId) const;
     // No one anywhere, no chat counted (the fuzz target's fresh start).
     void Clear()
     {
         presences.clear();
         chatWindows.clear();
+        moveWindows.clear();
     }
 
     // The chat line of type 1 or 8 to every other session with a selected
@@ -74,19 +79,21 @@ private:
                   const SPM::V3d& direction);
     std::vector<std::uint32_t> SessionsIn(const ZoneInstance& instance, std::uint32_t except) const;
     bool AdmitChatLine(std::uint32_t sessionId);
+    bool AdmitMove(std::uint32_t sessionId);
 
     const CannedData& data;
     Randomness& randomness;
     SessionTable& sessions;
     // By session id.
     std::map<std::uint32_t, Presence> presences;
-    struct ChatWindow
+    struct RateWindow
     {
         std::uint64_t start = 0;
         std::uint32_t lines = 0;
         bool warned = false;
     };
-    std::map<std::uint32_t, ChatWindow> chatWindows;
+    std::map<std::uint32_t, RateWindow> chatWindows;
+    std::map<std::uint32_t, RateWindow> moveWindows;
 };
 
 // The zone service: requests under a zone code ('Z', the zone id's low

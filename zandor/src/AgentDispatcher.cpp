@@ -18,14 +18,64 @@
 #include "src/HsmAgents.h"
 #include "src/HsmAnimationHolder.h"
 #include "src/HsmMasterEventListManager.h"
+#include "src/ZandorLog.h"
 
 namespace Zandor {
+
+// Marks native work that runs agents' callbacks outside the dispatcher's own
+// passes; what they put off runs when the outermost one ends.
+struct AgentDispatcher::BusyScope
+{
+    explicit BusyScope(AgentDispatcher& dispatcher) : dispatcher(dispatcher) { ++dispatcher.busyDepth; }
+    ~BusyScope()
+    {
+        --dispatcher.busyDepth;
+        dispatcher.RunDeferred();
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    AgentDispatcher& dispatcher;
+};
 
 AgentDispatcher::AgentDispatcher(GameEngine* engine_) : engine(engine_) {}
 
 AgentDispatcher::~AgentDispatcher()
 {
     UnregisterAll();
+    busyDepth = 0;
+    RunDeferred();
+}
+
+void AgentDispatcher::DeferUntilIdle(std::function<void()> work)
+{
+    if (!work)
+        return;
+    if (!IsBusy()) {
+        work();
+        return;
+    }
+    deferred.push_back(std::move(work));
+}
+
+void AgentDispatcher::OnTickEnd()
+{
+    RunDeferred();
+}
+
+void AgentDispatcher::RunDeferred()
+{
+    // Deleting an agent runs its exit scripts, which may put off more.
+    while (!IsBusy() && !deferred.empty()) {
+        std::vector<std::function<void()>> batch;
+        batch.swap(deferred);
+        for (std::function<void()>& work : batch) {
+            try {
+                work();
+            } catch (const std::exception& e) {
+                SYS_LOG_ERROR(GetLogger(), "AgentDispatcher", "Deferred agent deletion failed: %s", e.what());
+            }
+        }
+    }
 }
 
 HSM::HsmAgentHolderLua* AgentDispatcher::CreateAgent(Kind kind, const std::string& name, LSD::Element* element,
@@ -132,6 +182,7 @@ bool AgentDispatcher::InitHsm(HSM::HsmAgentHolderLua* holder, const LuaPlus::Lua
     const auto found = pending.find(holder);
     if (found == pending.end())
         return false;
+    const BusyScope busy(*this);
     HsmStateInitializerLua& initializer = *found->second;
     initializer.RegisterLua();
     HSM::StateHolderLua* const root = initializer.WrapRoot();
@@ -174,13 +225,15 @@ LSD::Element* AgentDispatcher::Unregister(HSM::HsmAgentHolderLua* holder)
     // agent's entries go.
     if (agent && FindAgent(agent->GetName()) == agent)
         RemoveAgent(agent);
+    RemoveTransitionsOf(agent);
     animatedAgents.erase(std::remove(animatedAgents.begin(), animatedAgents.end(), agent), animatedAgents.end());
     const auto named = agentsByName.find(holder->GetName());
     if (named != agentsByName.end() && named->second == holder)
         agentsByName.erase(named);
+    std::shared_ptr<HsmStateInitializerLua> waitingInitializer;
     const auto waiting = pending.find(holder);
     if (waiting != pending.end()) {
-        std::unique_ptr<HsmStateInitializerLua> done = std::move(waiting->second);
+        waitingInitializer = std::move(waiting->second);
         pending.erase(waiting);
     }
     if (lastCreatedHolder == holder)
@@ -193,9 +246,13 @@ LSD::Element* AgentDispatcher::Unregister(HSM::HsmAgentHolderLua* holder)
         if (auto* const player = dynamic_cast<Agent*>(element); player && player->hsmAgent == ghost)
             player->hsmAgent = nullptr;
     }
-    // The agent deletes its own statechart.
-    delete holder;
-    delete agent;
+    // The agent deletes its own statechart. Called from one of the agent's
+    // own states, the statechart is still running: it goes afterwards.
+    DeferUntilIdle([holder, agent, waitingInitializer = std::move(waitingInitializer)]() mutable {
+        waitingInitializer.reset();
+        delete holder;
+        delete agent;
+    });
     return element;
 }
 
@@ -207,6 +264,7 @@ void AgentDispatcher::UnregisterAll()
 
 void AgentDispatcher::TickAnimations(float milliseconds)
 {
+    const BusyScope busy(*this);
     for (GameTools::AnimHsmAgent* agent : std::vector<GameTools::AnimHsmAgent*>(animatedAgents))
         agent->UpdateAnimation(milliseconds);
 }

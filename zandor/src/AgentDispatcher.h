@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,7 +49,15 @@ public:
     bool InitHsm(HSM::HsmAgentHolderLua* holder, const LuaPlus::LuaObject& function, LuaPlus::LuaState* state);
     // Removes the agent everywhere and deletes its holder and the agent; the
     // element the holder had. Entries of another agent of the same name stay.
+    // While the agents' states run (IsBusy), the holder and the agent are
+    // deleted once the dispatcher is done with them.
     LSD::Element* Unregister(HSM::HsmAgentHolderLua* holder);
+    // True while a tick, an event delivery, a transition, a state-tree start
+    // or the animations run agents' callbacks.
+    bool IsBusy() const { return IsTicking() || busyDepth != 0; }
+    // Runs the work now, or in order once IsBusy ends.
+    void DeferUntilIdle(std::function<void()> work);
+    std::size_t GetDeferredCount() const { return deferred.size(); }
     // Every agent still registered, newest first.
     void UnregisterAll();
 
@@ -75,8 +85,16 @@ public:
     // Fired for every ghost unregistered, before it is deleted.
     boost::signals2::signal<void(HsmGhost*)> ghostUnregistered;
 
+protected:
+    void OnTickEnd() override;
+
 private:
+    struct BusyScope;
+    void RunDeferred();
+
     GameEngine* engine;
+    std::uint32_t busyDepth = 0;
+    std::vector<std::function<void()>> deferred;
     HSM::HsmAgentHolderLua* lastCreatedHolder = nullptr;
     std::map<HSM::HsmAgentHolderLua*, std::unique_ptr<HsmStateInitializerLua>> pending;
     std::vector<GameTools::AnimHsmAgent*> animatedAgents;

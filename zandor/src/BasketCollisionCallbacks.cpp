@@ -140,6 +140,33 @@ void ReadRings(const LuaPlus::LuaObject& table, std::vector<BasketRing>& rings)
     });
 }
 
+// The ball's speed off a board of normal n.
+SPM::V3d BoardReboundSpeed(const SPM::V3d& v, const SPM::V3d& n, double restitution, double scale)
+{
+    const float c = SPM::V3d::Dot(n, v);
+    const SPM::V3d u = v - n * static_cast<float>((1.0 + restitution) * c);
+    SPM::V3d out;
+    for (int i = 0; i < 3; ++i)
+        out[i] = static_cast<float>(u[i] * (1.0 + n[i] * (scale - 1.0)) / scale);
+    return out;
+}
+
+// The ball's speed off the ring's edge.
+SPM::V3d RingReboundSpeed(const SPM::V3d& v, double scale, double restitution)
+{
+    return SPM::V3d(static_cast<float>(v.x * scale), static_cast<float>(-v.y * restitution),
+                    static_cast<float>(v.z * scale));
+}
+
+// The speed the ball enters the ring with, turned by the ring's radius.
+SPM::V3d EnterRingSpeed(const SPM::V3d& v, double radius)
+{
+    const float s = HorizontalOf(v).GetLength();
+    SPM::V3d d = FastUnit(FastUnit(v) * static_cast<float>(radius));
+    d.y = 0.0f;
+    return v - d * (2.0f * s);
+}
+
 } // namespace
 
 // --- board ---
@@ -169,20 +196,18 @@ double BallBoardCollisionCallback::ComputeCollisionTime(BallFunction& f)
             hitBoard = board;
         }
     }
+    // A rebound that is no number (a scale near 0, say) is no collision.
+    if (best >= 0.0 &&
+        !BoardReboundSpeed(f.ComputeSpeed(best), hitBoard.normal, boardRestitution, boardReboundScale).IsFinite())
+        return -1.0;
     return best;
 }
 
 GT::TrajectoryFunction* BallBoardCollisionCallback::ComputeCollision(const BallFunction& f, double t,
                                                                      GT::CollisionDataMap& data) const
 {
-    const SPM::V3d v = f.ComputeSpeed(t);
-    const SPM::V3d& n = hitBoard.normal;
-    const float c = SPM::V3d::Dot(n, v);
-    const SPM::V3d u = v - n * static_cast<float>((1.0 + boardRestitution) * c);
-    const double scale = boardReboundScale;
-    SPM::V3d out;
-    for (int i = 0; i < 3; ++i)
-        out[i] = static_cast<float>(u[i] * (1.0 + n[i] * (scale - 1.0)) / scale);
+    const SPM::V3d out =
+        BoardReboundSpeed(f.ComputeSpeed(t), hitBoard.normal, boardRestitution, boardReboundScale);
     GT::TrajectoryFunction* const next = ContinueBall(f, t, out, f.ComputePos(t));
     if (next)
         PostBasketEvent(data, t, "OnBallHitBasketBoard", eventSource, eventDest,
@@ -220,9 +245,12 @@ void BallBoardCollisionCallback::RegisterLuaMethods(LuaPlus::LuaObject& table)
 
 double BallEnterRingCollisionCallback::ComputeCollisionTime(BallFunction& f)
 {
-    return FirstRingTime(f, rings, hitRing, [](const BallFunction& ball, const BasketRing& ring) {
+    const double t = FirstRingTime(f, rings, hitRing, [](const BallFunction& ball, const BasketRing& ring) {
         return static_cast<float>(ring.radius - ball.GetBallRadius());
     });
+    if (t >= 0.0 && !(EnterRingSpeed(f.GetOriginSpeed(), hitRing.radius).IsFinite() && f.ComputePos(t).IsFinite()))
+        return -1.0;
+    return t;
 }
 
 GT::TrajectoryFunction* BallEnterRingCollisionCallback::ComputeCollision(const BallFunction& f, double t,
@@ -232,11 +260,7 @@ GT::TrajectoryFunction* BallEnterRingCollisionCallback::ComputeCollision(const B
     if (!smooth)
         return nullptr;
     smooth->Setup(f.GetSenderGhostId(), f.GetBallRadius(), hitRing.center);
-    const SPM::V3d v = f.GetOriginSpeed();
-    const float s = HorizontalOf(v).GetLength();
-    SPM::V3d d = FastUnit(FastUnit(v) * static_cast<float>(hitRing.radius));
-    d.y = 0.0f;
-    smooth->SetOriginSpeed(v - d * (2.0f * s));
+    smooth->SetOriginSpeed(EnterRingSpeed(f.GetOriginSpeed(), hitRing.radius));
     smooth->SetOrigin(f.ComputePos(t));
     PostBasketEvent(data, t, "OnBallHitRing", eventSource, eventDest);
     return smooth;
@@ -256,16 +280,18 @@ void BallEnterRingCollisionCallback::RegisterLuaMethods(LuaPlus::LuaObject& tabl
 
 double BallExitRingCollisionCallback::ComputeCollisionTime(BallFunction& f)
 {
-    return FirstRingTime(f, rings, hitRing,
-                         [](const BallFunction&, const BasketRing& ring) { return static_cast<float>(ring.radius); });
+    const double t = FirstRingTime(
+        f, rings, hitRing, [](const BallFunction&, const BasketRing& ring) { return static_cast<float>(ring.radius); });
+    if (t >= 0.0 && !(RingReboundSpeed(f.ComputeSpeed(t), ringReboundScale, ringRestitution).IsFinite() &&
+                      f.ComputePos(t).IsFinite()))
+        return -1.0;
+    return t;
 }
 
 GT::TrajectoryFunction* BallExitRingCollisionCallback::ComputeCollision(const BallFunction& f, double t,
                                                                         GT::CollisionDataMap& data) const
 {
-    const SPM::V3d v = f.ComputeSpeed(t);
-    const SPM::V3d out(static_cast<float>(v.x * ringReboundScale), static_cast<float>(-v.y * ringRestitution),
-                       static_cast<float>(v.z * ringReboundScale));
+    const SPM::V3d out = RingReboundSpeed(f.ComputeSpeed(t), ringReboundScale, ringRestitution);
     GT::TrajectoryFunction* const next = ContinueBall(f, t, out, f.ComputePos(t));
     const SYS::AbstractTimeModifier* const gameTime = GetTrajectoryServices().gameTime;
     const double delay = gameTime ? gameTime->GetExtraTime() : 0.0;
@@ -306,7 +332,7 @@ double BallBasketCollisionCallback::ComputeCollisionTime(BallFunction& f)
         const double u = double(d.GetLength()) / double(s);
         if (!(u >= 0.0) || (best >= 0.0 && u >= best))
             continue;
-        if (f.ComputeSpeed(u).y < 0.0f) {
+        if (f.ComputeSpeed(u).y < 0.0f && f.ComputeSpeed(u).IsFinite() && f.ComputePos(u).IsFinite()) {
             best = u;
             hitTarget = target;
         }

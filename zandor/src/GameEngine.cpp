@@ -373,9 +373,13 @@ void GameEngine::DeleteHsmAgent(HSM::HsmAgentHolderLua* holder, bool keepElement
             match->SetReferee(nullptr);
     }
     LSD::Element* const element = dispatcher->Unregister(holder);
-    if (element && !keepElement)
+    if (!element || keepElement)
+        return;
+    // After the agent, which may still be running one of its states.
+    dispatcher->DeferUntilIdle([this, element]() {
         if (LSD::LevelEngine* const level = GetLevelEngine())
             level->DeleteElement(element);
+    });
 }
 
 int GameEngine::DeleteHsmAgentLua(lua_State* L, bool keepElement)

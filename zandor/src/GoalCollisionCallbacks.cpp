@@ -44,6 +44,12 @@ double FirstNonNegativeRoot(double a, double b, double c)
     return best;
 }
 
+// The ball's speed off the net of normal n.
+SPM::V3d NetReboundSpeed(const SPM::V3d& v, const SPM::V3d& n, double restitution)
+{
+    return (v - n * (2.0f * SPM::V3d::Dot(v, n))) * static_cast<float>(restitution);
+}
+
 } // namespace
 
 // --- net ---
@@ -116,6 +122,9 @@ double BallGoalNetCollisionCallback::ComputeCollisionTime(BallFunction& f)
     if (retained < 0.0)
         return -1.0;
     lastNormal = normal.NormalizeOrZero();
+    if (!NetReboundSpeed(f.ComputeSpeed(retained), lastNormal, netRestitution).IsFinite() ||
+        !f.ComputePos(retained).IsFinite())
+        return -1.0;
     return retained;
 }
 
@@ -125,7 +134,7 @@ GT::TrajectoryFunction* BallGoalNetCollisionCallback::ComputeCollision(const Bal
     const SPM::V3d& n = lastNormal;
     const SPM::V3d q = f.ComputePos(t) + n * 0.001f;
     const SPM::V3d v = f.ComputeSpeed(t);
-    const SPM::V3d out = (v - n * (2.0f * SPM::V3d::Dot(v, n))) * static_cast<float>(netRestitution);
+    const SPM::V3d out = NetReboundSpeed(v, n, netRestitution);
     if (n.IsZero() || (std::fabs(out.y) < 1.0f && NearlyUp(n))) {
         auto* const roll = dynamic_cast<RollingBallFunction*>(ObtainFunction("RollingBallFunction"));
         if (!roll)
@@ -242,6 +251,9 @@ double BallGoalPostCollisionCallback::ComputeCollisionTime(BallFunction& f)
     if (!found)
         return -1.0;
     lastNormal = best.normal;
+    const double s = postCollisionSoftness;
+    if (!f.ComputeRestitutionSpeed(best.time, lastNormal, s, s).IsFinite() || !f.ComputePos(best.time).IsFinite())
+        return -1.0;
     return best.time;
 }
 

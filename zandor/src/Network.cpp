@@ -22,9 +22,11 @@ Network::Network(const std::string& sportName)
 
 Network::~Network() = default;
 
-void Network::CreateActionHandler()
+ActionHandler* Network::CreateActionHandler()
 {
-    SetActionHandler(new ActionHandler(*this));
+    auto* const handler = new ActionHandler(*this);
+    SetActionHandler(handler);
+    return handler;
 }
 
 void Network::SetEventDefinitions(HSM::EventDefManager* definitions)

@@ -19,6 +19,8 @@ namespace NFW::Common { class AbstractIngameStatus; }
 
 namespace Zandor {
 
+class ActionHandler;
+
 class GameEngine;
 class StartLoadGameHandler;
 
@@ -38,8 +40,8 @@ public:
     ~Network() override;
 
     // A new ball-game action handler for this network, installed as the
-    // handler of match messages and of lag events.
-    virtual void CreateActionHandler();
+    // handler of match messages and of lag events; the client owns it.
+    virtual Zandor::ActionHandler* CreateActionHandler();
 
     void SetEventDefinitions(HSM::EventDefManager* definitions);
     HSM::EventDefManager* GetEventDefinitions() const { return eventDefinitions; }

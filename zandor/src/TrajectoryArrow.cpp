@@ -19,6 +19,7 @@
 #include "sys/Color.h"
 #include "src/LuaArguments.h"
 #include "src/TrajectoryFunction.h"
+#include "src/ZandorLog.h"
 
 namespace Zandor {
 
@@ -248,7 +249,18 @@ void TrajectoryArrow::Rebuild(const SPM::V3d* target)
         double tCur = tCur0;
         double tNext = tCur - TimeStep(wanted.bodyHeight, f.ComputeSpeed(tCur));
         bool place = true;
-        while (tNext > now) {
+        // A length too small for the time's precision stops stepping back;
+        // a long path cut in tiny pieces stops at the cap.
+        while (tNext > now && tNext < tCur) {
+            if (place && body.size() >= kMaxBodyPieces) {
+                if (!warnedPieceCap) {
+                    warnedPieceCap = true;
+                    SYS_LOG_WARN(GetLogger(), "TrajectoryArrow",
+                                 "Arrow body length %g cm cuts the path in more than %zu pieces: the rest is left out",
+                                 static_cast<double>(wanted.bodyHeight), kMaxBodyPieces);
+                }
+                break;
+            }
             if (place && bodyPool) {
                 LSD::Element* const piece = bodyPool->Acquire();
                 if (piece) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -61,6 +62,9 @@ private:
 class TrajectoryArrow
 {
 public:
+    // Body pieces one rebuild places at most.
+    static constexpr std::size_t kMaxBodyPieces = 256;
+
     TrajectoryArrow(std::shared_ptr<ArrowPool> headPool, std::shared_ptr<ArrowPool> bodyPool, LuaPlus::LuaState* state);
     // Deletes its pieces, then lets its pools go.
     virtual ~TrajectoryArrow();
@@ -105,6 +109,7 @@ private:
     std::deque<LSD::Element*> body;
     std::string renderColor = "255 255 255 160";
     bool visible = true;
+    bool warnedPieceCap = false;
     Sizes wanted;
     std::shared_ptr<ArrowPool> headPool;
     std::shared_ptr<ArrowPool> bodyPool;

@@ -1,5 +1,9 @@
 #include "src/ZandorTrajectoryManager.h"
 
+#include <algorithm>
+
+#include "gametools/CollisionData.h"
+
 #include "src/BallCollisionCallbacks.h"
 #include "src/BallFunction.h"
 #include "src/BasketCollisionCallbacks.h"
@@ -38,6 +42,38 @@ void ReportWrongFunctionClass(const std::string& callback, const GT::TrajectoryF
     SYS_LOG_ERROR(GetLogger(), "CollisionCallback",
                   "[CollisionCallback] callback %s does not watch a function of the class of %s: no collision",
                   callback.c_str(), function.GetName().c_str());
+}
+
+bool IsFiniteFlight(const GT::TrajectoryFunction& function)
+{
+    return function.GetOrigin().IsFinite() && function.GetOriginSpeed().IsFinite();
+}
+
+GT::TrajectoryFunction* RefuseNonFiniteFlight(const std::string& callback, const GT::TrajectoryFunction& function,
+                                              double relTime, GT::TrajectoryFunction* next,
+                                              const std::vector<GT::AbstractCollisionData*>& before,
+                                              GT::CollisionDataMap& data, bool& reported)
+{
+    if (!reported)
+        SYS_LOG_WARN(GetLogger(), "CollisionCallback",
+                     "[CollisionCallback] callback %s gave a flight that is not finite: the motion stops there",
+                     callback.c_str());
+    reported = true;
+    for (auto it = data.begin(); it != data.end();) {
+        if (std::find(before.begin(), before.end(), it->second) == before.end()) {
+            delete it->second;
+            it = data.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // A function no trajectory holds yet came from its pool for this call.
+    if (next->GetParentName().empty())
+        next->Clear();
+    SPM::V3d position = function.ComputePos(relTime);
+    if (!position.IsFinite())
+        position = function.GetOrigin();
+    return CreateStopFunction(position);
 }
 
 CollisionCallbackFactory::CollisionCallbackFactory()

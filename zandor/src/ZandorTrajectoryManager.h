@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "gametools/AbstractCollisionCallback.h"
 #include "gametools/TrajectoryManager.h"
@@ -16,6 +18,16 @@ namespace Zandor {
 
 // Logs that a callback met a function of another class than its own.
 void ReportWrongFunctionClass(const std::string& callback, const GT::TrajectoryFunction& function);
+// Whether a function's origin and origin speed are finite numbers.
+bool IsFiniteFlight(const GT::TrajectoryFunction& function);
+// For a callback whose next function is not finite: the data it filed in
+// this call (not in `before`) are deleted, a fresh next function goes back
+// to its pool, the WARN is logged once (through `reported`), and the
+// motion stops where the collision happened.
+GT::TrajectoryFunction* RefuseNonFiniteFlight(const std::string& callback, const GT::TrajectoryFunction& function,
+                                              double relTime, GT::TrajectoryFunction* next,
+                                              const std::vector<GT::AbstractCollisionData*>& before,
+                                              GT::CollisionDataMap& data, bool& reported);
 
 // Whether a callback class adds Lua methods of its own.
 template <class Callback, class = void>
@@ -31,7 +43,8 @@ struct HasCallbackLuaMethods<Callback, std::void_t<decltype(std::declval<Callbac
 // A ball-game callback over its function class: `Callback` gives
 // ComputeCollisionTime(Function&), ComputeCollision(const Function&, double,
 // data) and ReadParameters(table). A function of another class never
-// collides, and says so once in the log.
+// collides, and says so once in the log; neither does a flight that is not
+// finite, and no collision hands one on.
 template <class Callback, class Function>
 class CollisionCallback : public GT::TrajectoryCollisionCallback<Callback, Function>
 {
@@ -47,7 +60,23 @@ public:
             reported = true;
             return -1.0;
         }
-        return Base::ComputeCollisionTime(function);
+        if (!IsFiniteFlight(function))
+            return -1.0;
+        const double t = Base::ComputeCollisionTime(function);
+        return std::isfinite(t) ? t : -1.0;
+    }
+
+    GT::TrajectoryFunction* ComputeCollision(const GT::TrajectoryFunction& function, double relTime,
+                                             GT::CollisionDataMap& data) override
+    {
+        std::vector<GT::AbstractCollisionData*> before;
+        before.reserve(data.size());
+        for (const auto& entry : data)
+            before.push_back(entry.second);
+        GT::TrajectoryFunction* const next = Base::ComputeCollision(function, relTime, data);
+        if (!next || next == &function || IsFiniteFlight(*next))
+            return next;
+        return RefuseNonFiniteFlight(this->GetName(), function, relTime, next, before, data, reportedFlight);
     }
 
     void SetParameters(const LuaPlus::LuaObject& table) override { this->GetCallback().ReadParameters(table); }
@@ -61,6 +90,7 @@ public:
 
 private:
     bool reported = false;
+    bool reportedFlight = false;
 };
 
 // The ball game's collision types by name (case-sensitive, exact).

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <cstring>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 #include <ode/ode.h>
@@ -285,10 +287,17 @@ void Physics::Step()
 {
     if (!initialized || !running)
         return;
-    SweepAndEnableBoxes();
+    // The body is read before the sweep box moves on it: its placement is
+    // read back through one of its shapes.
     ReadBody();
-    if (element)
+    SweepAndEnableBoxes();
+    if (element) {
+        // Each step collides the body where it is, so that the step count of
+        // a frame, not its length, decides the trajectory.
+        element->ClearCollisions();
+        element->Collide();
         pendingContacts = GatherContacts();
+    }
     // The body: metres inside the step.
     position = position * 0.01f;
     velocity = velocity * 0.01f;
@@ -432,10 +441,15 @@ void Physics::ReadBody()
     if (!element || !element->GetBody())
         return;
     element->GetBody()->UpdateMatrixFromRootActor();
+    velocity = element->GetPhysicSpeed();
+    // The placement comes back through the first of the body's shapes, which
+    // go by address, and an offset shape rounds it: a body nobody moved
+    // since the last step keeps the model's own exact values.
+    if (bodyWritten && std::memcmp(&element->GetBody()->GetMatrix(), &bodyAsWritten, sizeof bodyAsWritten) == 0)
+        return;
     position = element->GetPhysicPos();
     forward = element->GetPhysicAxisZ();
     up = element->GetPhysicAxisY();
-    velocity = element->GetPhysicSpeed();
 }
 
 void Physics::AddContacts(const PHY::Geoms::Geom* geom, bool onRay, SkierContacts& contacts) const
@@ -473,7 +487,29 @@ SkierContacts Physics::GatherContacts() const
     } else if (restingEnabled && boxes.size() > 1) {
         AddContacts(boxes[1], false, contacts);
     }
+    OrderContacts(contacts);
     return contacts;
+}
+
+void OrderContacts(SkierContacts& contacts)
+{
+    // The space hands pairs over in an order that follows where the shapes
+    // were allocated; the sums of the step must not, so the contacts go by
+    // their geometry. A contact without a finite geometry has none to go by.
+    auto unusable = [](const SkierContacts::Ground& g) { return !Finite(g.normal) || !std::isfinite(g.depth); };
+    contacts.ground.erase(std::remove_if(contacts.ground.begin(), contacts.ground.end(), unusable),
+                          contacts.ground.end());
+    contacts.walls.erase(std::remove_if(contacts.walls.begin(), contacts.walls.end(),
+                                        [](const SPM::V3d& n) { return !Finite(n); }),
+                         contacts.walls.end());
+    auto key = [](const SPM::V3d& v) { return std::make_tuple(v.x, v.y, v.z); };
+    std::sort(contacts.ground.begin(), contacts.ground.end(),
+              [&key](const SkierContacts::Ground& a, const SkierContacts::Ground& b) {
+                  return std::make_tuple(!a.onRay, a.depth, key(a.normal)) <
+                         std::make_tuple(!b.onRay, b.depth, key(b.normal));
+              });
+    std::sort(contacts.walls.begin(), contacts.walls.end(),
+              [&key](const SPM::V3d& a, const SPM::V3d& b) { return key(a) < key(b); });
 }
 
 void Physics::WriteBody()
@@ -485,6 +521,9 @@ void Physics::WriteBody()
     element->SetPhysicSpeed(velocity);
     if (design)
         element->MoveAlongBody(0.0f, -design->modelOffset, 0.0f);
+    element->GetBody()->UpdateMatrixFromRootActor();
+    bodyAsWritten = element->GetBody()->GetMatrix();
+    bodyWritten = true;
 }
 
 void Physics::PublishState()

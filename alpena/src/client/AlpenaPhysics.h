@@ -44,6 +44,10 @@ struct SkierContacts
     float rayLength = 0.0f;      // centimetres
 };
 
+// Drops contacts without a finite geometry and puts the rest in an order
+// that depends on their geometry only.
+void OrderContacts(SkierContacts& contacts);
+
 // The numbers of the skier's element definition the model reads once.
 struct SkierAttributes
 {
@@ -77,7 +81,11 @@ public:
     bool IsInitialized() const { return initialized; }
     void SetAttributes(const SkierAttributes& values) { attributes = values; }
     // The contacts the next step works with.
-    void SetContacts(const SkierContacts& contacts) { pendingContacts = contacts; }
+    void SetContacts(const SkierContacts& contacts)
+    {
+        pendingContacts = contacts;
+        OrderContacts(pendingContacts);
+    }
     // The skier's element when it is not the engine's level element of that name.
     void SetElement(LSD::PhysicElement* skier) { element = skier; }
     // The race cameras a crash recovery reselects; the engine's controller by default.
@@ -220,6 +228,8 @@ private:
     PHY::Geoms::Geom* centralRay = nullptr;
     std::vector<PHY::Geoms::Geom*> boxes; // sliding, resting, then the three fallen ones
     PHY::Geoms::Geom* brushingBoxes[2] = {nullptr, nullptr};
+    SPM::Mtx4x3 bodyAsWritten; // the body's placement read back after the last write
+    bool bodyWritten = false;
     SPM::V3d sweepRestLengths;
     SPM::Mtx4x3 sweepRestOffset;
     bool slidingEnabled = true, restingEnabled = true, fallenEnabled = false;

@@ -134,9 +134,7 @@ function Network:OnMatchEnd()
 end
 
 function Arbor:Compute()
-  TimeModifier:UpdateLoopGraphic()
-  TimerManager:Compute()
-  Dispatcher:Tick()
+  MatchTime:Advance()
   if phase == "done" then
     return
   end

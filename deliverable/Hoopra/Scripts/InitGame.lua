@@ -201,8 +201,14 @@ GameEngine.States.Game.OnStart = function()
 end
 WaitFor("the in-game state (court loaded)")
 
+dofile("Scripts/MatchTime.lua")
+
 local checking = false
 function Arbor:Compute()
+  -- Every frame of the match, from the court's start on, done or not.
+  if courtReady then
+    MatchTime:Advance()
+  end
   if finished then
     return
   end
@@ -223,14 +229,10 @@ function Arbor:Compute()
     TimePlayers()
     WaitFor("the referee's OnBallRebound and the sport's event")
   end
-  -- Game time moves on with the graphic loop the scripts drive.
-  TimeModifier:UpdateLoopGraphic()
-  TrajectoryManager:AdvanceInTime(TimeModifier:GetGraphicDt())
-  TimerManager:Compute()
-  Dispatcher:Tick()
   if refereeSawRebound and sportShown then
     finished = true
     waitingFor = nil
+    MatchTime:Report()
     print("sample: done")
     -- A check looking at the court on screen ends the run itself.
     if SampleHoldExit then

@@ -14,9 +14,11 @@ Network::Network()
 
 Network::~Network() = default;
 
-void Network::CreateActionHandler()
+Zandor::ActionHandler* Network::CreateActionHandler()
 {
-    SetActionHandler(new ActionHandler(*this));
+    auto* const handler = new ActionHandler(*this);
+    SetActionHandler(handler);
+    return handler;
 }
 
 void Network::OnIngameStatus(IngameStatus& status)

@@ -14,7 +14,7 @@ public:
     ~Network() override;
 
     // A Golara::ActionHandler, the handler of match and lag messages.
-    void CreateActionHandler() override;
+    Zandor::ActionHandler* CreateActionHandler() override;
     // The record's Lua table to the network table's "OnIngameStatus".
     virtual void OnIngameStatus(IngameStatus& status);
 };

@@ -16,7 +16,7 @@ public:
 
     // A Hoopra::ActionHandler, the handler of match messages and of lag
     // events.
-    void CreateActionHandler() override;
+    Zandor::ActionHandler* CreateActionHandler() override;
     // The record's table to the scripts' "OnIngameStatus".
     virtual void OnIngameStatus(IngameStatus& status);
 };

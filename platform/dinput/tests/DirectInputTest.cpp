@@ -1,6 +1,7 @@
 // The DirectInput stand-in: the scripted back end and SDL's keyboard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <SDL.h>
@@ -73,6 +74,20 @@ TEST(SdlDirectInputTest, TheKeyboardFollowsTheWindowThreadsKeysAndNeedsTheFocus)
         return true;
     }), kOk);
     ASSERT_TRUE(keyboard);
+    // Key codes 1 to 254, each a push button: no object at 255.
+    uint32_t objects = 0, highest = 0;
+    ASSERT_EQ(keyboard->EnumObjects([&](const ObjectInstance& object) {
+        ++objects;
+        highest = std::max(highest, object.offset);
+        EXPECT_EQ(object.type, ObjectType::Key);
+        return true;
+    }), kOk);
+    EXPECT_EQ(objects, 254u);
+    EXPECT_EQ(highest, 254u);
+    DeviceCaps caps;
+    caps.size = sizeof caps;
+    ASSERT_EQ(keyboard->GetCapabilities(caps), kOk);
+    EXPECT_EQ(caps.buttons, 254u);
     EXPECT_NE(keyboard->SetDataFormat(DataFormat::Joystick), kOk);
     ASSERT_EQ(keyboard->SetDataFormat(DataFormat::Keyboard), kOk);
     EXPECT_EQ(keyboard->SetCooperativeLevel(0, kSclExclusive | kSclForeground), kErrInvalidParam);

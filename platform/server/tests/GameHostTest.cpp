@@ -21,6 +21,7 @@
 #include "nfw/MatchMessages.h"
 #include "server/CannedData.h"
 #include "server/GameHost.h"
+#include "server/StartLoadWriters.h"
 #include "server/Randomness.h"
 #include "server/RequestRouter.h"
 #include "server/Server.h"
@@ -38,6 +39,15 @@ using GameServer::RequestBody;
 const std::uint32_t kAda = 1;
 const std::uint32_t kBea = 2;
 const std::uint32_t kOutsider = 3;
+
+// A line at `level` that starts with `prefix` (the rest holds measured times).
+bool HasLineStarting(const TST::LogCapture& log, const std::string& prefix, const std::string& level)
+{
+    for (const TST::LogEntry& entry : log.Entries())
+        if (entry.level == level && entry.message.compare(0, prefix.size(), prefix) == 0)
+            return true;
+    return false;
+}
 
 class GameHostTest : public ::testing::Test
 {
@@ -283,6 +293,11 @@ TEST_F(GameHostTest, ASportWithoutWriterLeaveMasterHandOverAndSmallAnswers)
 TEST_F(GameHostTest, TheMatchFromEntryToItsEnd)
 {
     TST::LogCapture log;
+    // A short wait for the start, which the result must not precede.
+    data.lobby.startDelayMs = 300;
+    // Every round trip counts as too much lag; lags are reported at every tick.
+    data.lobby.maxAuthorizedPingMs = 10;
+    data.lobby.lagReportPeriodMs = 0;
     StartedMatch();
     // Not a player; another avatar; another partition; ready before the start-load.
     EXPECT_TRUE(Route(kOutsider, 69, "MSc", Entry(1002, 103)).empty());
@@ -311,6 +326,7 @@ TEST_F(GameHostTest, TheMatchFromEntryToItsEnd)
 
     EXPECT_TRUE(Route(kAda, 89, "MSc", NFW::Common::WriteReady(1001)).empty());
     const std::uint64_t before = host->ServerClock();
+    std::uint64_t startDate = 0;
     replies = Route(kBea, 89, "MSc", NFW::Common::WriteReady(1003));
     for (const std::uint32_t stream : {kAda, kBea}) {
         ASSERT_EQ(TypesTo(replies, stream), (std::vector<std::uint8_t>{58, 83}));
@@ -322,8 +338,9 @@ TEST_F(GameHostTest, TheMatchFromEntryToItsEnd)
         std::uint64_t date = 0;
         ReadRequestBody(To(replies, stream, 83)[0].body, avatar, date);
         EXPECT_EQ(avatar, stream == kAda ? 1001u : 1003u);
-        EXPECT_GE(date, before + 3000);
-        EXPECT_LE(date, host->ServerClock() + 3000);
+        EXPECT_GE(date, before + 300);
+        EXPECT_LE(date, host->ServerClock() + 300);
+        startDate = date;
     }
 
     const std::uint64_t beforeKeepAlive = NET::GetTime();
@@ -343,7 +360,10 @@ TEST_F(GameHostTest, TheMatchFromEntryToItsEnd)
     EXPECT_TRUE(Route(kAda, 16, "MSc", NFW::Common::WriteKeepAlive(answer)).empty());
     EXPECT_TRUE(Route(kBea, 16, "MSc", NFW::Common::WriteKeepAlive(answer)).empty());
     const std::uint64_t afterAnswers = NET::GetTime();
+    EXPECT_TRUE(HasLineStarting(log, "match 1: lag of avatar 1001 is", "WARN"));
+    EXPECT_TRUE(HasLineStarting(log, "match 1: lag of avatar 1003 is", "WARN"));
     replies = host->Tick(NET::GetTime() + 1000);
+    EXPECT_TRUE(HasLineStarting(log, "match 1 lag: 1001 ", "INFO"));
     NFW::Common::ReadKeepAlive(To(replies, kAda, 16).at(0).body, keepAlive);
     EXPECT_GE(keepAlive.lagEstimation, 50);
     // Each lag lies within the round trips the clock read around the
@@ -357,11 +377,19 @@ TEST_F(GameHostTest, TheMatchFromEntryToItsEnd)
         EXPECT_LE(keepAlive.lagMap.at(avatar), longest) << avatar;
     }
 
+    // Actions go to the other player only, in the order sent, and are
+    // counted per sender.
     const NET::Data action = NFW::Common::WriteAction(3, "\x01\x02\x03", 3);
     replies = Route(kBea, 65, "MSc", action);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].streamId, kAda);
     EXPECT_EQ(std::string(replies[0].body.GetBytes(), replies[0].body.GetSize()), std::string("\x03\x01\x02\x03", 4));
+    for (char n = 1; n <= 3; ++n) {
+        replies = Route(kAda, 65, "MSc", NFW::Common::WriteAction(7, &n, 1));
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0].streamId, kBea);
+        EXPECT_EQ(std::string(replies[0].body.GetBytes(), replies[0].body.GetSize()), (std::string{'\x07', n}));
+    }
 
     NFW::Common::GameStatistics statistics;
     statistics.values.assign(65, 1.0f);
@@ -376,6 +404,17 @@ TEST_F(GameHostTest, TheMatchFromEntryToItsEnd)
     Racqel::MatchResult result(1001);
     result.SetEndReason(Racqel::MatchResult::kMissionEnd);
     NET::Serializer::ToData(result, body);
+    // Before the start date the result is refused, the match goes on.
+    if (host->ServerClock() < startDate) {
+        EXPECT_TRUE(Route(kAda, 21, "MSc", body).empty());
+        EXPECT_TRUE(HasLineStarting(log, "result of avatar 1001 refused: match 1 starts in", "WARN"));
+        EXPECT_EQ(host->RoomOf(kAda), 1u);
+    }
+    const auto waitFrom = std::chrono::steady_clock::now();
+    while (host->ServerClock() < startDate) {
+        ASSERT_LT(std::chrono::steady_clock::now() - waitFrom, std::chrono::seconds(200)) << "the match start date";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     replies = Route(kAda, 21, "MSc", body);
     for (const std::uint32_t stream : {kAda, kBea}) {
         EXPECT_EQ(TypesTo(replies, stream), (std::vector<std::uint8_t>{21, 33, 212, 217, 130}));
@@ -394,6 +433,9 @@ TEST_F(GameHostTest, TheMatchFromEntryToItsEnd)
         EXPECT_EQ(ranking.gold, 0u);
         EXPECT_EQ(ranking.rankInfo.oldSport.rankingPoints, ranking.rankInfo.newSport.rankingPoints);
     }
+    EXPECT_TRUE(HasLineStarting(log, "match 1 result from avatar 1001: end reason 3", "INFO"));
+    EXPECT_TRUE(log.Contains("match 1: avatar 1001 sent 3 actions", "INFO"));
+    EXPECT_TRUE(log.Contains("match 1: avatar 1003 sent 1 actions", "INFO"));
     EXPECT_TRUE(log.Contains("match 1 ended", "INFO"));
     // A second result.
     EXPECT_TRUE(Route(kAda, 21, "MSc", body).empty());
@@ -476,6 +518,14 @@ TEST(GameDataTest, TheLobbyAndTennisFilesAreChecked)
     std::string reason;
     EXPECT_TRUE(BriskServer::ParseLobby(R"({"sports": []})", lobby, reason)) << reason;
     EXPECT_EQ(lobby.startDelayMs, 3000u);
+    EXPECT_EQ(lobby.maxAuthorizedPingMs, 400u);
+    EXPECT_TRUE(BriskServer::ParseLobby(R"({"sports": [{"name": "T", "code": "SSc", "match": "MSc", "writer": "tennis"}],
+        "lagManager": {"maxAuthorizedPingMs": 250, "reportPeriodMs": 1000}})",
+                           lobby, reason))
+        << reason;
+    EXPECT_EQ(lobby.maxAuthorizedPingMs, 250u);
+    EXPECT_EQ(lobby.lagReportPeriodMs, 1000u);
+    EXPECT_NE(BriskServer::FindStartLoadWriter(lobby.FindByCode("SSc")->writer), nullptr);
     struct Case
     {
         const char* text;
@@ -489,6 +539,8 @@ TEST(GameDataTest, TheLobbyAndTennisFilesAreChecked)
              Case{R"({"sports": [], "keepAlivePeriodMs": 0})", "keepAlivePeriodMs"},
              Case{R"({"sports": [], "startDelayMs": -1})", "startDelayMs"},
              Case{R"({})", "sports"},
+             Case{R"({"sports": [], "lagManager": 3})", "lagManager"},
+             Case{R"({"sports": [], "lagManager": {"maxAuthorizedPingMs": -5}})", "maxAuthorizedPingMs"},
          }) {
         reason.clear();
         EXPECT_FALSE(BriskServer::ParseLobby(c.text, lobby, reason)) << c.text;

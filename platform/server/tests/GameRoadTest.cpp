@@ -140,6 +140,9 @@ TEST_F(GameRoadTest, TwoPlayersCreateJoinStartPlayAndEndATennisMatch)
     ASSERT_TRUE(PumpUntil([&] { return ada.events->Saw("action 4:abc"); }));
     EXPECT_FALSE(bea.events->Saw("action 4:abc"));
 
+    // The result counts only from the match's start date on.
+    ASSERT_TRUE(PumpUntil([&] { return server->GetServer().GetGameHost().ServerClock() >= ada.events->start; }, 200000))
+        << "the match start date";
     Racqel::MatchResult result(1001);
     result.SetEndReason(Racqel::MatchResult::kMissionEnd);
     NET::Data body;

@@ -244,6 +244,9 @@ TEST_F(HubGameRoadTest, TheHubsLobbyScriptStartsATennisMatchThatItsSportClientPl
     ASSERT_TRUE(Until([&] { return events->Saw("action 4:abc"); }));
     EXPECT_FALSE(bea->events->Saw("action 4:abc"));
 
+    // The result counts only from the match's start date on; the margin
+    // covers the synchronised clock's error.
+    ASSERT_TRUE(Until([&] { return sport->GetTime() >= events->start + 250; }, 200000)) << "the match start date";
     Racqel::MatchResult result(1001);
     result.SetEndReason(Racqel::MatchResult::kMissionEnd);
     NET::Data body;

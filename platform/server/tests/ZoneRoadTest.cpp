@@ -85,7 +85,7 @@ public:
     {
         net.SetCloseHandler(&connection);
         if (recordZone)
-            for (const std::uint8_t type : {236, 250, 225, 88, 172, 232, 54})
+            for (const std::uint8_t type : {236, 250, 225, 237, 88, 172, 232, 54})
                 net.AddMessageHandler(new TypeRecorder(&net, type, byType[type]));
     }
     ~Resident() override
@@ -346,6 +346,43 @@ TEST_F(ZoneRoadTest, TwoSessionsSeeEachOtherArriveAndLeaveAndAForgedExitIsRefuse
     ada.net.CloseAll();
     ASSERT_TRUE(Got(bea, ZoneMessages::kExit, 2)) << log.Dump();
     EXPECT_EQ(Read<ZoneMessages::ExitMessage>(bea.byType[88][1]).avatarId, 1001u);
+}
+
+TEST_F(ZoneRoadTest, AMoveIsRelayedToTheOthersOfTheInstanceAndKeptForLaterArrivalsAndAFloodIsCut)
+{
+    Start();
+    Resident& ada = Selected("Ada", "ada-offline-1", 1001);
+    Resident& bea = Selected("Bea", "bea-offline-2", 1003);
+    ada.Send(ZoneMessages::kSpawn, SpawnBody(), ZoneCode(1));
+    ASSERT_TRUE(Got(ada, ZoneMessages::kSpawnReply));
+    bea.Send(ZoneMessages::kSpawn, SpawnBody(), ZoneCode(1));
+    ASSERT_TRUE(Got(ada, ZoneMessages::kSpawn)) << log.Dump();
+
+    ZoneMessages::ServerMoveMessage move;
+    move.position = SPM::V3d(40.0f, 0.0f, -25.0f);
+    move.direction = SPM::V3d(0.0f, 30.0f, 0.0f);
+    ada.Send(ZoneMessages::kMove, ZoneMessages::Write(move), "I01");
+    ASSERT_TRUE(Got(bea, ZoneMessages::kMove)) << log.Dump();
+    const auto seen = Read<ZoneMessages::MoveMessage>(bea.byType[237][0]);
+    EXPECT_EQ(seen.avatarId, 1001u);
+    EXPECT_FLOAT_EQ(seen.position.x, 40.0f);
+    EXPECT_FLOAT_EQ(seen.position.z, -25.0f);
+    EXPECT_FLOAT_EQ(seen.direction.y, 30.0f);
+    EXPECT_EQ(bea.byType[237][0].code, "I01");
+
+    // Bea comes back: Ada's record carries where she moved to.
+    bea.Send(ZoneMessages::kSpawn, SpawnBody(), ZoneCode(1));
+    ASSERT_TRUE(Got(bea, ZoneMessages::kSpawnReply, 4)) << log.Dump();
+    const auto again = Read<ZoneMessages::AvatarSpawnMessage>(bea.byType[250][3]);
+    EXPECT_EQ(again.avatarId, 1001u);
+    EXPECT_FLOAT_EQ(again.position.x, 40.0f);
+
+    // A flood: the first second's share goes through, the rest is cut with one line.
+    for (int i = 0; i < 300; ++i)
+        ada.Send(ZoneMessages::kMove, ZoneMessages::Write(move), "I01");
+    EXPECT_TRUE(ServerStarted("move flood from stream ", "WARN")) << log.Dump();
+    EXPECT_TRUE(Got(bea, ZoneMessages::kMove, BriskServer::World::kMovesPerSecond));
+    EXPECT_TRUE(ada.byType[237].empty()) << "no one is told of their own moves";
 }
 
 TEST_F(ZoneRoadTest, FullInstancesZoneAndInstanceChanges)

@@ -162,9 +162,33 @@ int Network::SendAvatarEventLua(lua_State* L)
     return 0;
 }
 
-int Network::SendMissionEndLua(lua_State*)
+int Network::SendMissionEndLua(lua_State* L)
 {
-    SendMissionEnd();
+    if (lua_isnoneornil(L, 2)) {
+        SendMissionEnd();
+        return 0;
+    }
+    // The match's own end: {endReason = 1, winningTeamId = team}. Checked
+    // before any object lives on this frame: the Lua error unwinds without
+    // destructors.
+    if (lua_type(L, 2) != LUA_TTABLE)
+        return luaL_argerror(L, 2, "bad argument");
+    double values[2] = {0.0, 0.0};
+    const char* const keys[2] = {"endReason", "winningTeamId"};
+    for (int i = 0; i < 2; ++i) {
+        lua_getfield(L, 2, keys[i]);
+        const int type = lua_type(L, -1);
+        values[i] = type == LUA_TNUMBER ? lua_tonumber(L, -1) : 0.0;
+        lua_pop(L, 1);
+        const bool fits = i == 0 ? LuaPlus::NumberFits<std::int32_t>(values[i])
+                                 : LuaPlus::NumberFits<std::uint32_t>(values[i]);
+        if ((type != LUA_TNUMBER && type != LUA_TNIL) || !fits)
+            return luaL_argerror(L, 2, "bad argument");
+    }
+    MatchResult result(GetAvatarId());
+    result.SetEndReason(LuaPlus::NumberTo<std::int32_t>(values[0]));
+    result.SetWinningTeamId(LuaPlus::NumberTo<std::uint32_t>(values[1]));
+    SendResult(result);
     return 0;
 }
 

@@ -96,6 +96,9 @@ TrajectoryFunction* CollisionBallCourt::ComputeCollision(const TrajectoryFunctio
     const Court& court = CourtOf(GetManager());
     BallReboundParameters bounce;
     bounce.pos = ball->ComputePos(relTime);
+    // A stroke aimed below one radius lands there; the bounce starts with the
+    // ball resting on the court so that the next flight rises from it.
+    bounce.pos.y = std::max(bounce.pos.y, GetBallRadius());
     bounce.speed = ball->ComputeModifiedSpeed(relTime);
     bounce.normal = SPM::V3d(0.0f, 1.0f, 0.0f);
     bounce.restitutionCoeff = float(ball->GetReboundRestitution() * court.GetCourtRestitution());
@@ -133,6 +136,10 @@ double CollisionBallNet::ComputeStrokeTime(const BallTrajectoryFunction& functio
         step = -step;
     const float tolerance = r / 2.0f;
     float z = function.ComputePos(landing * 1000.0).z;
+    // A flight that lands before the plane never meets the net; the search
+    // would otherwise settle next to the landing and call that a net hit.
+    if ((o.z - zt) * (z - zt) > 0.0f)
+        return -1.0;
     if (std::fabs(z - o.z) > tolerance) {
         for (int round = 0; round < kMaxSearchRounds; ++round) {
             const float previous = z;
@@ -143,6 +150,8 @@ double CollisionBallNet::ComputeStrokeTime(const BallTrajectoryFunction& functio
                 break;
         }
     }
+    if (!(time >= 0.0) || time > landing)
+        return -1.0;
     const float y = function.ComputePos(time * 1000.0).y;
     const int32_t netHeight = CourtOf(GetManager()).GetNetHeight();
     return y < float(netHeight) + r ? time * 1000.0 : -1.0;

@@ -51,13 +51,11 @@ double ComputeFallDuration(float originY, float vy, float height)
     const float d = vy * vy + 1962.0f * (originY - height);
     // 0 below 0.0001: the roots fall together at the apex.
     const float r = d * SYS::FastInvSqrt(d);
-    const double r1 = double((r - vy) / -981.0f);
+    // The later root is the one met on the way down; the earlier one, ahead
+    // only for a ball rising from below the height, would turn it back down
+    // through the court.
     const double r2 = double((-vy - r) / -981.0f);
-    if (r1 > 0.0001)
-        return r1;
-    if (r2 > 0.0001)
-        return r2;
-    return -1.0;
+    return r2 > 0.0001 ? r2 : -1.0;
 }
 
 const std::string& BallReboundFunction::GetTypeName()

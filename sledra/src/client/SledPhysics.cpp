@@ -604,6 +604,11 @@ void SledPhysics::SetTricksAccelerationMultiplier(float value)
 
 void SledPhysics::OnMoveReceivedFromNetwork(const Common::MoveAction& move, std::int64_t lagMs)
 {
+    // One bad move would leave the sled's state undefined for good.
+    if (const char* const fault = Common::MotionFault(move.pos, move.speed, move.dirUp, move.dirAt)) {
+        SYS_LOG_WARN(GetLogger(), "SledPhysics", "Move dropped: %s", fault);
+        return;
+    }
     if (LuaInterface* const script = LuaInterface::PeekInstance(); script && script->GetGameEngine())
         script->ApplyRemoteInputs(script->GetGameEngine()->GetNetwork(), move.GetAvatarId(), move.inputs);
     const Tuning& t = Tune();

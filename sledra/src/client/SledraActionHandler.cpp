@@ -127,6 +127,10 @@ void ActionHandler::HandlePlayerMoveAction(const NET::Data& body, bool replayed)
                       "Avatar %u tried to send a Move message even though he is not a pilot.", move.GetAvatarId());
         return;
     }
+    if (const char* const fault = Common::MotionFault(move.pos, move.speed, move.dirUp, move.dirAt)) {
+        SYS_LOG_WARN(GetLogger(), "ActionHandler", "Move of avatar %u dropped: %s", move.GetAvatarId(), fault);
+        return;
+    }
     SledPhysics* const sled = SledOf(engine, move.GetAvatarId());
     if (!sled)
         return;
@@ -200,6 +204,12 @@ void ActionHandler::HandleIngameStatus(const NET::Data& body)
     } catch (const std::exception& exception) {
         SYS_LOG_ERROR(GetLogger(), "ActionHandler", "Exception [%s]", exception.what());
         return;
+    }
+    for (const auto& [id, avatar] : status.GetAvatars()) {
+        if (const char* const fault = Common::MotionFault(avatar.pos, avatar.speed, avatar.dirUp, avatar.dirAt)) {
+            SYS_LOG_WARN(GetLogger(), "ActionHandler", "In-game status dropped: avatar %u: %s", id, fault);
+            return;
+        }
     }
     LuaPlus::LuaState* const state = network.GetLuaState();
     if (!state)

@@ -52,6 +52,25 @@ void Network::Connect()
     SportClient::Initialize(kActivity, clockSynchronizer, LUA::GetGlobalState(), options);
 }
 
+void Network::RegisterMessageHandlers()
+{
+    ReplayableArborClient::RegisterMessageHandlers();
+    timeTrialClient.RegisterMessageHandlers();
+}
+
+void Network::UnregisterMessageHandlers()
+{
+    ReplayableArborClient::UnregisterMessageHandlers();
+    if (GetNetworkInterface())
+        timeTrialClient.UnregisterMessageHandlers();
+}
+
+void Network::RegisterLuaMethods(LuaPlus::LuaObject& table)
+{
+    ReplayableArborClient::RegisterLuaMethods(table);
+    timeTrialClient.RegisterLuaMethods(table);
+}
+
 void Network::OnConnectionCompleted()
 {
     ReplayableArborClient::OnConnectionCompleted();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ghostandreplay/client/ReplayableArborClient.h"
+#include "ghostandreplay/client/ReplayableTimeTrial.h"
 #include "nfw/GameStatisticsConverter.h"
 
 namespace GAF {
@@ -41,9 +42,17 @@ public:
     void OnConnectionCompleted() override;
     void OnConnectionFailed() override;
 
-    using ReplayableArborClient::RegisterLuaMethods;
+    // GameEngine.Network.TimeTrial after the inherited methods.
+    void RegisterLuaMethods(LuaPlus::LuaObject& table) override;
+    // The time-trial handlers beside the match ones.
+    void RegisterMessageHandlers() override;
+    void UnregisterMessageHandlers() override;
+    GhostAndReplay::Client::ReplayableTimeTrialClient& GetTimeTrialClient() { return timeTrialClient; }
 
 private:
+    // A time trial against a ghost records and replays its trial messages too.
+    GhostAndReplay::Client::ReplayableTimeTrialActionHandler timeTrialHandler{this};
+    GhostAndReplay::Client::ReplayableTimeTrialClient timeTrialClient{this, &timeTrialHandler};
     GAF::GameInitializer* initializer = nullptr;
     NET::Synchronizer* clockSynchronizer = nullptr;
 };

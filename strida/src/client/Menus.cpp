@@ -19,6 +19,10 @@ void Menus::StartFirstMenu()
                     engine->OpenExitMenu();
             });
     }
+    // The main menu lies at the bottom of the stack whatever was configured
+    // first, so that closing every other menu comes back to it.
+    if (FindMenu("MainMenu"))
+        SetFirstMenu("MainMenu");
     GAF::Menus::StartFirstMenu();
 }
 

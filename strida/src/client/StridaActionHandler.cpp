@@ -1,8 +1,10 @@
 #include "client/StridaActionHandler.h"
 
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <limits>
+#include <string>
 
 #include "client/StridaNetwork.h"
 #include "common/Records.h"
@@ -14,17 +16,15 @@ namespace Strida {
 
 namespace {
 
-// The log shows a result as a whole number; NaN and values beyond 32 bits
-// are clamped rather than left to an undefined conversion.
-std::int32_t ResultForLog(double result)
+// A result as the log shows it: seconds to the millisecond, so that close
+// times stay apart; a value that is no time says so.
+std::string ResultForLog(double result)
 {
-    if (std::isnan(result))
-        return 0;
-    if (result >= double(std::numeric_limits<std::int32_t>::max()))
-        return std::numeric_limits<std::int32_t>::max();
-    if (result <= double(std::numeric_limits<std::int32_t>::min()))
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(result);
+    if (!std::isfinite(result))
+        return "invalid";
+    char text[64];
+    std::snprintf(text, sizeof text, std::fabs(result) < 1e15 ? "%.3f" : "%g", result);
+    return text;
 }
 
 } // namespace
@@ -101,8 +101,8 @@ void ActionHandler::HandleGameResult(const NET::Data& body, std::uint32_t)
 {
     Common::GameResult result;
     NET::Serializer::FromData(body, result);
-    SYS_LOG_INFO(GetLogger(), "ActionHandler", "[Network] HandleGameResult for avatar %u ( result : %d )",
-                 result.GetAvatarId(), ResultForLog(result.GetResult()));
+    SYS_LOG_INFO(GetLogger(), "ActionHandler", "[Network] HandleGameResult for avatar %u ( result : %s )",
+                 result.GetAvatarId(), ResultForLog(result.GetResult()).c_str());
     network.AddFinishedAvatar(result.GetAvatarId());
 }
 

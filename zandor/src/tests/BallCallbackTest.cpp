@@ -190,6 +190,29 @@ TEST_F(BallCallbackTest, TheCourtReboundsOrRollsTheBall)
     EXPECT_NEAR(down->GetOrigin().y, 290.0, 1e-3);
 }
 
+// A rebound that is no number is not handed on: the ball stops where it
+// met the court, nothing is announced, and the log says so once.
+TEST_F(BallCallbackTest, ACollisionNeverHandsOnAFlightThatIsNoNumber)
+{
+    auto* const court =
+        MakeCallback<Zandor::BallCourtCollisionCallback, BallFunction>("BallCourtCollision", "BallFunction");
+    court->SetParameters(Table("{groundRestitution = 1e300, groundReboundScale = 0.65, minYBallSpeedToRebound = 0.1,"
+                               " rollingBallFriction = 0.0008, eventSource = 'Ball', eventDest = 'Referee'}"));
+    for (int i = 0; i < 2; ++i) {
+        BallFunction& fall = Flight(SPM::V3d(0, 110, 0), SPM::V3d(0.3f, -1, 0));
+        const double t = court->ComputeCollisionTime(fall);
+        ASSERT_NEAR(t, 100.0, 1e-4);
+        GT::TrajectoryFunction* const next = court->ComputeCollision(fall, t, data);
+        ASSERT_NE(next, nullptr);
+        EXPECT_NE(dynamic_cast<GT::StopFunction*>(next), nullptr);
+        EXPECT_TRUE(next->GetOrigin().IsFinite());
+        EXPECT_TRUE(Near(next->ComputePos(0), SPM::V3d(30, 10, 0)));
+        EXPECT_TRUE(data.empty());
+    }
+    EXPECT_EQ(LogCount("WARN"), 1);
+    delete court;
+}
+
 TEST_F(BallCallbackTest, WithoutNamesOrDefinitionsNothingIsAnnounced)
 {
     Zandor::BallCourtCollisionCallback court;

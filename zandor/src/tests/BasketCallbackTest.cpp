@@ -1,6 +1,8 @@
 // The ball around the basket: board, ring in and out, target and scoring.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 
 #include <boost/variant/get.hpp>
@@ -136,6 +138,44 @@ TEST_F(BasketCallbackTest, TheRingLetsTheBallInOrBouncesItOut)
     EXPECT_EQ(exit->ComputeCollisionTime(up), -1.0);
     delete exit;
     delete enter;
+}
+
+// A speed that is no number collides nowhere, and neither does a collision
+// whose rebound would be none (a rebound scale near 0 or a huge one).
+TEST_F(BasketCallbackTest, NonFiniteFlightsAndReboundsGiveNoCollision)
+{
+    const float inf = INFINITY;
+    struct Case
+    {
+        const char* what;
+        const char* type;
+        const char* parameters;
+        SPM::V3d speed;
+    };
+    const char* const board = "{boards = {{center = {0, 0, 500}, normal = {0, 0, -1}}}, eventSource = 'Ball', "
+                              "eventDest = 'Referee', boardReboundScale = %s}";
+    char boardOne[256], boardTiny[256];
+    std::snprintf(boardOne, sizeof boardOne, board, "1");
+    std::snprintf(boardTiny, sizeof boardTiny, board, "1e-300");
+    const char* const rings = "{rings = {{center = {0, 305, 500}, radius = 23}}, ringReboundScale = 1e300}";
+    const Case cases[] = {
+        {"board, infinite speed", "BallBoardCollision", boardOne, SPM::V3d(0, 0, inf)},
+        {"board, scale 1e-300", "BallBoardCollision", boardTiny, SPM::V3d(0, 0, 1)},
+        {"board, NaN speed", "BallBoardCollision", boardOne, SPM::V3d(NAN, 0, 1)},
+        {"ring out, infinite speed", "BallExitRingCollision", rings, SPM::V3d(0, 0, inf)},
+        {"ring out, scale 1e300", "BallExitRingCollision", rings, SPM::V3d(0, 0.1f, 1)},
+        {"ring in, infinite speed", "BallEnterRingCollision", rings, SPM::V3d(0, 0, inf)},
+        {"target, infinite speed", "BallBasketCollision", "{targets = {{0, 305, 500}}}", SPM::V3d(0, 0, inf)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<GT::AbstractCollisionCallback> callback(factory.Create(c.type, c.type));
+        ASSERT_NE(callback, nullptr);
+        callback->SetParameters(Table(c.parameters));
+        BallFunction& shot = Flight(SPM::V3d(0, 300, 0), c.speed);
+        shot.SetGravity(SPM::V3d::Zero());
+        EXPECT_EQ(callback->ComputeCollisionTime(shot), -1.0);
+    }
 }
 
 TEST_F(BasketCallbackTest, TargetsCountAheadAndFalling)

@@ -115,6 +115,29 @@ TEST_F(GoalCallbackTest, TheBallBouncesOffTheBackOrRollsOnTheRoof)
     delete net;
 }
 
+// Neither the net nor a post takes a flight whose speed is no number.
+TEST_F(GoalCallbackTest, NonFiniteFlightsMeetNoNetAndNoPost)
+{
+    auto* const net =
+        MakeCallback<Zandor::BallGoalNetCollisionCallback, BallFunction>("BallGoalNetCollision", "BallFunction");
+    auto* const post =
+        MakeCallback<Zandor::BallGoalPostCollisionCallback, BallFunction>("BallGoalPostCollision", "BallFunction");
+    net->SetParameters(Table(Goal("1475")));
+    post->SetParameters(Table(Goal("1475")));
+    for (const SPM::V3d& speed : {SPM::V3d(0, 0, INFINITY), SPM::V3d(INFINITY, 0, 0), SPM::V3d(NAN, 0, 1)}) {
+        BallFunction& shot = Flight(SPM::V3d(-500, 100, 1475), speed);
+        EXPECT_EQ(net->ComputeCollisionTime(shot), -1.0) << speed.x;
+        EXPECT_EQ(post->ComputeCollisionTime(shot), -1.0) << speed.x;
+    }
+    // A net that gives back no number.
+    net->SetParameters(Table("{upRightMostCorner = {-366, 244, 1475}, upLeftMostCorner = {366, 244, 1475}, "
+                             "goalNetOffsetZ = 100, ballRadius = 11, netRestitution = 1e300}"));
+    BallFunction& into = Flight(SPM::V3d(0, 100, 1300), SPM::V3d(0, 0, 1));
+    EXPECT_EQ(net->ComputeCollisionTime(into), -1.0);
+    delete net;
+    delete post;
+}
+
 TEST_F(GoalCallbackTest, AlongTheGoalLineTheBallCanStillHitAPost)
 {
     auto* const post =

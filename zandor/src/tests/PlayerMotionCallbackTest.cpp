@@ -86,7 +86,8 @@ TEST_F(PlayerMotionCallbackTest, ARunStopsOrSlidesAtTheEdgeOfItsZone)
     Clear();
 
     // Across z = 300 at an angle: a slide of 100 along the edge, no event.
-    for (double begin : {0.0, 20000.0}) {
+    // A begin off the 0.1 ms grid: the slide's times are floored onto it.
+    for (double begin : {0.0, 20000.0, 20000.07}) {
         auto& angled = Run(SPM::V3d::Zero(), SPM::V3d(0.6f, 0, 0.8f), begin, 800);
         EXPECT_NEAR(callback->ComputeCollisionTime(angled), 375.0, 0.01) << begin;
         EXPECT_EQ(zone.crossedEdge, 3);
@@ -98,8 +99,9 @@ TEST_F(PlayerMotionCallbackTest, ARunStopsOrSlidesAtTheEdgeOfItsZone)
         EXPECT_TRUE(Near(slide->GetOrigin(), SPM::V3d(225, 0, 300), 1e-2f));
         EXPECT_TRUE(Near(slide->GetOriginSpeed(), SPM::V3d(1, 0, 0), 1e-3f));
         EXPECT_TRUE(Near(slide->GetBeginDirection(), SPM::V3d(1, 0, 0), 1e-3f));
-        EXPECT_NEAR(slide->GetBeginTime(), begin + 375, 0.11);
-        EXPECT_NEAR(slide->GetEndTime(), begin + 475, 0.11);
+        EXPECT_DOUBLE_EQ(slide->GetBeginTime(), std::floor((begin + 375) / 0.1) * 0.1) << begin;
+        EXPECT_NEAR(slide->GetEndTime(), begin + 475, 0.2);
+        EXPECT_DOUBLE_EQ(slide->GetEndTime(), std::floor(slide->GetEndTime() / 0.1) * 0.1) << begin;
         EXPECT_TRUE(Near(slide->GetEndPosition(), SPM::V3d(325, 0, 300), 0.2f));
         slide->Clear();
         angled.Clear();

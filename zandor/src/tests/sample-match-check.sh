@@ -43,6 +43,9 @@ if [ "$module" = Golara ]; then
     grep -q "$line" "$out/log" || { echo "$module: no \"$line\""; failed=1; }
   done
 fi
+# Game time moved on every frame of the match, never back.
+grep -Eq "sample: game time advanced on [1-9][0-9]* frames, 0 backwards" "$out/log" ||
+  { echo "$module: game time did not advance every frame"; failed=1; }
 [ "$status" -eq 0 ] || { echo "$module: exit status $status"; failed=1; }
 [ "$failed" -eq 0 ] || tail -40 "$out/log"
 exit "$failed"

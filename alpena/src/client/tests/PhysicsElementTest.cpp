@@ -1,8 +1,13 @@
 // The skier's motion model over a real skier element: the body it reads and
 // writes, the attributes, its shapes' contacts and the ground ray.
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +25,8 @@
 #include "phy/Element.h"
 #include "phy/GeomDef.h"
 #include "phy/Geom.h"
+#include "phy/ContactRecord.h"
+#include <cstdlib>
 #include "sys/Symbol.h"
 #include "testsupport/LogCapture.h"
 #include "client/tests/LoggedText.h"
@@ -567,6 +574,175 @@ TEST_F(PhysicsElementTest, OnlyAFrameWithAStepPlacesTheBladesRaysUnderTheFeet)
 
     skier->UpdateFrame(1);
     expectUnderTheFeet(moved);
+}
+
+} // namespace
+
+namespace {
+
+// One skier's race down a 20 % slope: two overlapping ground surfaces give
+// several contacts a step, a wall on the left takes the turns.
+struct ReplayedRace
+{
+    struct Input
+    {
+        int fromStep;
+        int toStep;
+        const char* name;
+    };
+    static constexpr int kSteps = 300;
+    static constexpr Input kInputs[] = {{20, 80, "OnLeft"}, {60, 70, "OnAbsorb"}, {110, 190, "OnRight"},
+                                        {200, 230, "OnDown"}, {240, 290, "OnLeft"}};
+
+    // The states after each step: position, velocity, forward and up.
+    using States = std::vector<std::array<float, 12>>;
+
+    // Frames of the given lengths until every step ran; `reordered` builds
+    // the world in another order and elsewhere on the heap.
+    static States Run(const std::function<float()>& nextFrameMs, bool reordered)
+    {
+        std::vector<std::unique_ptr<char[]>> padding;
+        if (reordered)
+            for (int i = 1; i <= 64; ++i)
+                padding.emplace_back(new char[static_cast<std::size_t>(i) * 97]);
+        LuaPlus::LuaState* const lua = LuaPlus::LuaState::Create(true, false);
+        EXPECT_EQ(0, lua->DoString(kSkierDesign));
+        EXPECT_EQ(0, lua->DoString("function GetSlidingFriction() return 0.3 end "
+                                   "function GetTurnSpeed() return 1.5 end"));
+        Alpena::AlpenaLuaAccessor design;
+        design.Load(lua);
+        States states;
+        {
+            SkierWorld world;
+            std::vector<std::function<void()>> builders = {
+                [&] { Ground(world, "Slope", 0.0f); },
+                [&] { Ground(world, "Underlay", -2.0f); },
+                [&] {
+                    world.MakeTriMesh("Wall", SPM::V3d(-400, 0, 0),
+                                      {0, -5000, -1000, 0, -5000, 20000, 0, 1000, -1000, 0, 1000, 20000},
+                                      {0, 2, 1, 1, 2, 3});
+                },
+            };
+            if (reordered)
+                std::reverse(builders.begin(), builders.end());
+            for (auto& build : builders) {
+                build();
+                if (reordered)
+                    padding.emplace_back(new char[333]);
+            }
+            LSD::Object* const element = world.MakeSkier(SPM::V3d(0, 20, 0));
+            SetNumber(*element, "PHY_Mass", 80.0);
+            SetNumber(*element, "PHY_MaxTurn", 0.05);
+            SetNumber(*element, "PHY_AnimSmoothness", 0.1);
+            SetNumber(*element, "PHY_Flying_TimerNoCollisionThreshold", 0.1);
+            Alpena::Physics skier("Player", 1);
+            skier.SetElement(element);
+            skier.Initialize(design, lua);
+            EXPECT_TRUE(skier.IsInitialized());
+            skier.CancelStartingStates();
+            element->SetPhysicSpeed(SPM::V3d(0, 0, 100));
+
+            // The fixed-step clock of the race: whole steps a frame, the rest kept.
+            const float step = Alpena::AlpenaLuaAccessor::kPhysicsStep;
+            float accumulated = 0.0f;
+            int done = 0;
+            while (done < kSteps) {
+                accumulated += nextFrameMs() / 1000.0f;
+                int steps = static_cast<int>(accumulated / step);
+                accumulated -= static_cast<float>(steps) * step;
+                steps = std::min(steps, kSteps - done);
+                for (int i = 0; i < steps; ++i, ++done) {
+                    for (const Input& input : kInputs) {
+                        if (done == input.fromStep)
+                            skier.SetState(input.name, true);
+                        if (done == input.toStep)
+                            skier.SetState(input.name, false);
+                    }
+                    skier.Step();
+                    if (getenv("SKI_DEBUG") && done >= 12 && done <= 15) {
+                        for (const char* g : {"CentralRay", "BoxSliding", "BoxResting"}) {
+                            const PHY::Geoms::Geom* geom = element->GetBody()->FindGeomByName(g);
+                            for (const PHY::ContactRecord& r : geom->GetContacts())
+                                std::printf("step %d %s n=(%.9g %.9g %.9g) d=%.9g p=(%.9g %.9g %.9g)\n", done, g,
+                                            r.GetNormal().x, r.GetNormal().y, r.GetNormal().z, r.GetDepth(),
+                                            r.GetPosition().x, r.GetPosition().y, r.GetPosition().z);
+                        }
+                        std::printf("step %d pos %.9g %.9g %.9g\n", done, skier.GetPosition().x, skier.GetPosition().y, skier.GetPosition().z);
+                    }
+                    const SPM::V3d values[] = {skier.GetPosition(), skier.GetVelocity(), skier.GetForward(),
+                                               skier.GetUp()};
+                    std::array<float, 12> state{};
+                    for (int v = 0; v < 4; ++v) {
+                        state[v * 3] = values[v].x;
+                        state[v * 3 + 1] = values[v].y;
+                        state[v * 3 + 2] = values[v].z;
+                    }
+                    states.push_back(state);
+                }
+                skier.UpdateFrame(static_cast<std::uint32_t>(steps));
+            }
+        }
+        LuaPlus::LuaState::Destroy(lua);
+        return states;
+    }
+
+    // A ground plane falling 20 cm a metre along +z, `lift` centimetres up.
+    static void Ground(SkierWorld& world, const char* name, float lift)
+    {
+        LSD::Object* ground = world.MakeTriMesh(name, SPM::V3d(0, lift, 0),
+                                                {-3000, 200, -1000, 3000, 200, -1000, -3000, -4000, 20000, 3000,
+                                                 -4000, 20000},
+                                                {0, 2, 1, 1, 2, 3});
+        SetNumber(*ground, "IsLand", 1.0);
+    }
+
+    static std::uint64_t Hash(const States& states)
+    {
+        std::uint64_t hash = 1469598103934665603ull; // FNV-1a over the bytes
+        for (const auto& state : states)
+            for (const float value : state) {
+                unsigned char bytes[sizeof value];
+                std::memcpy(bytes, &value, sizeof value);
+                for (const unsigned char b : bytes)
+                    hash = (hash ^ b) * 1099511628211ull;
+            }
+        return hash;
+    }
+};
+
+TEST(SkiDeterminismTest, OneRaceReplayedAtAnyFrameRateAndAllocationGivesBitIdenticalSteps)
+{
+    TST::LogCapture log;
+    std::mt19937 jitter(164);
+    std::uniform_real_distribution<float> jitteredMs(4.0f, 55.0f);
+    struct Schedule
+    {
+        const char* name;
+        std::function<float()> frame;
+    };
+    const Schedule schedules[] = {
+        {"60 Hz", [] { return 1000.0f / 60.0f; }},
+        {"30 Hz", [] { return 1000.0f / 30.0f; }},
+        {"jittered", [&] { return jitteredMs(jitter); }},
+    };
+    const ReplayedRace::States reference = ReplayedRace::Run(schedules[0].frame, false);
+    ASSERT_EQ(reference.size(), static_cast<std::size_t>(ReplayedRace::kSteps));
+    // The race goes somewhere: down the slope and across it.
+    const auto& last = reference.back();
+    EXPECT_GT(last[2], 100.0f) << "the skier slid down the slope";
+    for (const Schedule& schedule : schedules) {
+        for (const bool reordered : {false, true}) {
+            SCOPED_TRACE(std::string(schedule.name) + (reordered ? ", reordered world" : ""));
+            const ReplayedRace::States states = ReplayedRace::Run(schedule.frame, reordered);
+            ASSERT_EQ(states.size(), reference.size());
+            for (std::size_t i = 0; i < states.size(); ++i)
+                ASSERT_EQ(0, std::memcmp(states[i].data(), reference[i].data(), sizeof states[i]))
+                    << "states differ at step " << i << ": z " << states[i][2] << " against " << reference[i][2];
+        }
+    }
+    std::printf("ski race states hash %016llx, end (%g, %g, %g) cm\n",
+                static_cast<unsigned long long>(ReplayedRace::Hash(reference)), static_cast<double>(last[0]),
+                static_cast<double>(last[1]), static_cast<double>(last[2]));
 }
 
 } // namespace

@@ -173,6 +173,52 @@ TEST_F(BallAgentRegistryTest, TwoAgentsOfOneNameDeletingTheSecondLeavesTheFirst)
     EXPECT_EQ(Dispatcher().FindAgent("N"), nullptr);
 }
 
+// An agent deleting itself from one of its own states keeps running until
+// the dispatcher is done with it, then it is gone; nothing runs on freed
+// states (the sanitizer tree would stop here otherwise).
+TEST_F(BallAgentRegistryTest, AnAgentDeletedFromItsOwnStateGoesOnceTheDispatcherIsDone)
+{
+    struct Case
+    {
+        const char* where;
+        const char* states;  // Lua run inside the init function; idle and nextState exist.
+        bool byTick;         // else the deletion happens while InitHsm starts the states
+    };
+    const Case cases[] = {
+        {"Start", "function idle:Tick() self:TransitionDirect('Next') end"
+                  " function nextState:Start() Bye() end", true},
+        {"Tick", "function idle:Tick() Bye() end", true},
+        {"End", "function idle:Tick() self:TransitionDirect('Next') end function idle:End() Bye() end", true},
+        {"Start at init", "function idle:Start() Bye() end", false},
+        {"End of a pending transition", "function idle:Tick() self:TransitionDirect('Next') Bye() end"
+                                        " function nextState:Start() entered = true end", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        TST::LogCapture log;
+        Run("entered = false nameInside = nil"
+            " function Bye() GameEngine:DeleteHsmAgent(self_agent) nameInside = self_agent:GetName() end"
+            " self_agent = GameEngine:CreateMaster('Self')");
+        Run(std::string("GameEngine:InitHsm(self_agent, function(root)"
+                        " idle = State:New('Idle', root, true) nextState = State:New('Next', root, false) ") +
+            c.states + " end)");
+        if (c.byTick)
+            Run("Dispatcher:Tick()");
+        // Deleted at once from the registries, its holder still answered.
+        EXPECT_EQ(Global("nameInside").ToString(), "Self");
+        EXPECT_FALSE(log.Contains("Trying to call a method from a deleted element")) << log.Dump();
+        EXPECT_EQ(Dispatcher().FindAgent("Self"), nullptr);
+        EXPECT_EQ(Dispatcher().FindByName("Self"), nullptr);
+        EXPECT_EQ(Dispatcher().GetDeferredCount(), 0u);
+        EXPECT_EQ(Dispatcher().GetTransitionCount(), 0u);
+        EXPECT_FALSE(Global("entered").GetBoolean());
+        // Once the tick is over the holder is gone too.
+        Run("self_agent:GetName()");
+        EXPECT_TRUE(log.Contains("Trying to call a method from a deleted element")) << log.Dump();
+        Run("Dispatcher:Tick()");
+    }
+}
+
 TEST_F(BallAgentRegistryTest, GhostsNeedATeamOfTheMatchAndTheirElement)
 {
     EXPECT_NE(Error("GameEngine:CreateGhost('Mmax_A', 3)").find("bad argument"), std::string::npos);

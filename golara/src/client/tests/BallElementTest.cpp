@@ -34,6 +34,7 @@
 #include "src/HsmAgents.h"
 #include "src/Match.h"
 #include "src/ZandorTrajectoryManager.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/LuaChunk.h"
 #include "testsupport/TempDir.h"
 #include "vfx/EffectDefinitionHandler.h"
@@ -395,6 +396,24 @@ TEST_F(BallElementTest, ArrowsDrawDashedBodiesFromRecycledPieces)
     EXPECT_EQ(Error("arrow:SetWantedArrowSize({wantedArrowHeadHeight = 20}) arrow:UpdateTrajectoryParameters()"), "");
     EXPECT_TRUE(arrow->GetBody().empty());
     EXPECT_NE(arrow->GetHead(), nullptr);
+
+    // A body length the time's precision cannot step back by draws no body;
+    // a tiny one stops at the cap and warns once, however often rebuilt.
+    {
+        TST::LogCapture log;
+        EXPECT_EQ(Error("arrow:SetWantedArrowSize({wantedArrowBodyHeight = 1e-20, wantedArrowHeadHeight = 20})"
+                        " arrow:UpdateTrajectoryParameters()"),
+                  "");
+        EXPECT_TRUE(arrow->GetBody().empty());
+        EXPECT_NE(arrow->GetHead(), nullptr);
+        EXPECT_EQ(Error("arrow:SetWantedArrowSize({wantedArrowBodyHeight = 0.01, wantedArrowHeadHeight = 20})"
+                        " arrow:UpdateTrajectoryParameters() arrow:UpdateTrajectoryParameters()"),
+                  "");
+        EXPECT_EQ(arrow->GetBody().size(), Zandor::TrajectoryArrow::kMaxBodyPieces);
+        EXPECT_EQ(log.Count("Arrow body length 0.01 cm cuts the path in more than 256 pieces: the rest is left out"), 1) << log.Dump();
+        EXPECT_EQ(engine->GetArrowBodyPool()->GetCreatedCount(),
+                  static_cast<int>(Zandor::TrajectoryArrow::kMaxBodyPieces));
+    }
 
     // Released: the pieces are gone, deleting deletes nothing more.
     EXPECT_EQ(Error("arrow:ReleaseTrajectoryArrow()"), "");

@@ -51,8 +51,10 @@ TEST_F(SoccerStatusNetworkTest, TheSoccerHandlerServesMatchAndLagMessages)
 {
     EXPECT_EQ(network.GetSportName(), "Soccer");
     Golara::ActionHandler& first = Handler();
-    network.CreateActionHandler();
+    Zandor::ActionHandler* const created = network.CreateActionHandler();
     EXPECT_NE(&Handler(), &first);
+    // The new handler is returned and installed.
+    EXPECT_EQ(created, &Handler());
 }
 
 TEST_F(SoccerStatusNetworkTest, AStatusReachesTheScriptsAsOneTable)

@@ -367,6 +367,7 @@ bool CameraDirector::LoadCAMFile(const std::string& path)
              element = element->FindNextSibling("camera")) {
             if (Cameraman* const cameraman = CreateCameramanFromXMLElement(*element)) {
                 cameraman->SetPermanent(false);
+                AimAtFollowed(*cameraman);
                 cameramen.push_back(cameraman);
                 if (!firstLoaded)
                     firstLoaded = cameraman;
@@ -454,6 +455,7 @@ void CameraDirector::CreateCameraman(const std::string& type, const std::string&
     cameraman->SetName(cameramanName);
     cameraman->SetGroup(group);
     PublishCameraman(*cameraman);
+    AimAtFollowed(*cameraman);
     cameramen.push_back(cameraman);
     RebuildGroups();
 }
@@ -468,9 +470,23 @@ bool CameraDirector::AddCameraman(Cameraman* cameraman)
         return false;
     }
     PublishCameraman(*cameraman);
+    AimAtFollowed(*cameraman);
     cameramen.push_back(cameraman);
     RebuildGroups();
     return true;
+}
+
+void CameraDirector::SetFollowedNode(SPM::TNode* node)
+{
+    followed = node;
+    for (Cameraman* const cameraman : cameramen)
+        AimAtFollowed(*cameraman);
+}
+
+void CameraDirector::AimAtFollowed(Cameraman& cameraman) const
+{
+    if (FollowingCameraman* const following = dynamic_cast<FollowingCameraman*>(&cameraman))
+        following->SetTarget(followed);
 }
 
 Cameraman* CameraDirector::CreateCameramanOfType(const std::string& type)

@@ -12,6 +12,7 @@
 class SYS_OptionHandle;
 
 namespace IPT { class BinaryCommand; class CommandCategory; class CommandParser; }
+namespace SPM { class TNode; }
 namespace XML { class Element; }
 
 namespace Camera {
@@ -104,6 +105,10 @@ public:
     void NotifyUnselected(Cameraman* cameraman);
 
     const std::vector<Cameraman*>& GetCameramen() const { return cameramen; }
+    // What every following cameraman aims at, those made later included (not
+    // owned; null: none). Whoever owns the node clears it before it goes.
+    void SetFollowedNode(SPM::TNode* node);
+    SPM::TNode* GetFollowedNode() const { return followed; }
     DebugCameraman* GetDebugCameraman() const { return debugCameraman; }
     const std::string& GetCurrentGroup() const { return currentGroup; }
     const IPT::CommandParser* GetCameraCommands() const { return cameraCommands; }
@@ -124,6 +129,8 @@ private:
     // The cameraman to destroy is no longer current: the debug one takes over.
     void ReplaceCurrentBeforeDestroying(Cameraman& cameraman);
     void DestroyCameraman(Cameraman* cameraman);
+    // Gives a following cameraman the followed node.
+    void AimAtFollowed(Cameraman& cameraman) const;
     void RebuildGroups();
     // While the debug cameraman is current the cycling commands go back.
     void LeaveDebugCameraman();
@@ -142,6 +149,7 @@ private:
     Cameraman* firstLoaded = nullptr;
     DebugCameraman* debugCameraman = nullptr;
     Cameraman* returnCameraman = nullptr;
+    SPM::TNode* followed = nullptr;
     std::string currentGroup;
     GameCameraMovementInterface& movement;
     MovementUpdateInterface* notifier = nullptr;

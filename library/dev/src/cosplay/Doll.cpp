@@ -356,9 +356,9 @@ void Doll::SetBoneScale(const SYS::Symbol& bone, float scale)
 
 void Doll::DrawDebug()
 {
-    if (!rootModel)
+    DPY::BatchRenderer* const batch = DPY::BatchRenderer::PeekInstance();
+    if (!rootModel || !batch || !batch->IsAnyDebugFlagSet())
         return;
-    DPY::BatchRenderer* const batch = DPY::BatchRenderer::GetInstance();
     if (batch->IsDebugFlagSet(23))
         rootModel->Render();
     if (batch->IsDebugFlagSet(14)) {
@@ -372,7 +372,6 @@ void Doll::DrawDebug()
                     batch->AddVolume(*volume);
             }
     }
-    DPY::BatchRenderer::ReleaseInstance();
     rootModel->DrawDebug();
     for (auto& entry : slots)
         if (MDL::Model* const model = entry.second->GetModel())

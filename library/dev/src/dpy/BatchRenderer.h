@@ -93,6 +93,25 @@ public:
     bool IsDebugFlagSet(int index) const;
     void SetDebugFlag(int index, bool on);
     void ResetDebugFlags() { debugFlags = 0; }
+    // The debug draws of every element test this first: with no flag set
+    // they return at once.
+    bool IsAnyDebugFlagSet() const { return debugFlags != 0; }
+
+    // One reference for an owner's life (the game engine): the batch, its
+    // flags and its device objects then live across frames instead of being
+    // made and dropped by each drawing call.
+    class Lease
+    {
+    public:
+        Lease() : batch(GetInstance()) {}
+        ~Lease() { ReleaseInstance(); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        BatchRenderer& Get() const { return *batch; }
+
+    private:
+        BatchRenderer* batch;
+    };
 
     void Flush();
 

@@ -1,7 +1,9 @@
 #include "dpy/DpyLog.h"
 #include "dpy/D3D9Renderer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include <boost/algorithm/string/predicate.hpp>
 
@@ -331,8 +333,16 @@ void D3D9Renderer::Clear(uint32_t color, uint32_t mode)
 
 bool D3D9Renderer::SaveScreenshot(const std::string& path)
 {
-    if (!boost::algorithm::iends_with(path, ".png")) {
-        SYS_LOG_ERROR(logger, "D3D9Renderer", "Unable to save screenshot '%s': only PNG is written", path.c_str());
+    // The extension names the format; one the encoders do not write is
+    // refused rather than saved as PNG bytes under a misleading name.
+    static const char* const kWritten[] = {".png", ".jpg", ".jpeg", ".bmp", ".dib", ".tga", ".dds"};
+    const bool known = std::any_of(std::begin(kWritten), std::end(kWritten), [&path](const char* extension) {
+        return boost::algorithm::iends_with(path, extension);
+    });
+    if (!known) {
+        SYS_LOG_ERROR(logger, "D3D9Renderer",
+                      "Unable to save screenshot '%s': its extension names no format written (png, jpg, bmp, tga, dds)",
+                      path.c_str());
         return false;
     }
     D3D9::Device* const device = D3D9DeviceHandler::GetDevice();
@@ -344,7 +354,7 @@ bool D3D9Renderer::SaveScreenshot(const std::string& path)
         DPY_DisplayErrorMsg(result);
         return false;
     }
-    result = D3D9::D3DXSaveSurfaceToFile(path, D3D9::ImageFileFormat::PNG, backBuffer, nullptr, nullptr);
+    result = D3D9::D3DXSaveSurfaceToFile(path, GetImageFileFormatFromPath(path), backBuffer, nullptr, nullptr);
     backBuffer->Release();
     if (D3D9::Failed(result)) {
         DPY_DisplayErrorMsg(result);

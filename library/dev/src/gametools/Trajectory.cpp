@@ -70,8 +70,24 @@ void Trajectory::DetachReconciliator(TrajectoryReconciliator* reconciliator)
 
 // Building ------------------------------------------------------------------
 
+// Counts a running Create; the last one out carries out a deletion asked for
+// meanwhile, however Create ends. Nothing of the trajectory runs after it.
+struct Trajectory::BuildScope
+{
+    explicit BuildScope(Trajectory& trajectory) : trajectory(trajectory) { ++trajectory.buildDepth; }
+    ~BuildScope()
+    {
+        if (--trajectory.buildDepth == 0 && trajectory.deleteWhenBuilt)
+            delete &trajectory;
+    }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+    Trajectory& trajectory;
+};
+
 void Trajectory::Create(TrajectoryFunction& first, const std::string& sequence, double endTime)
 {
+    const BuildScope building(*this);
     CallLuaHook("OnCreateBegin");
     Clear();
     first.SetBeginTime(0.0);

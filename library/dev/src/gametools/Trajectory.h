@@ -74,6 +74,12 @@ public:
                                                       const LuaPlus::LuaObject& timeFunction,
                                                       const LuaPlus::LuaObject& collisionFunction);
 
+    // While Create runs (its hooks and callbacks may reach the manager), a
+    // deletion waits for it to return.
+    bool IsBuilding() const { return buildDepth != 0; }
+    // Deletes the trajectory once the outermost Create returns.
+    void DeleteWhenBuilt() { deleteWhenBuilt = true; }
+
     // Clock.
     const std::string& GetName() const { return name; }
     double GetCurrentTime() const { return currentTime; }
@@ -141,6 +147,8 @@ public:
     void DetachReconciliator(TrajectoryReconciliator* reconciliator);
 
 private:
+    struct BuildScope;
+
     TrajectoryFunction* ProcessCollision(CollisionResult& result, TrajectoryFunction& function, double t);
     TrajectoryFunction* CreateStopFunctionAtEnd(TrajectoryFunction& function, double t);
     void RefreshCurrentFunction();
@@ -181,6 +189,8 @@ private:
     double nextFrameTime = 0.0;
     bool hasNextFrameTime = false;
     bool autoUpdated = false;
+    int buildDepth = 0;
+    bool deleteWhenBuilt = false;
     std::vector<TrajectoryFunction*> functions;
     TrajectoryFunction* currentFunction = nullptr;
     std::multimap<std::string, AbstractCollisionCallback*> collisionCallbacks;

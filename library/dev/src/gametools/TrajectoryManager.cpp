@@ -180,7 +180,16 @@ void TrajectoryManager::DeleteTrajectory(const std::string& name)
     Trajectory* const trajectory = found->second;
     trajectories.erase(found);
     trajectoryDeleted(trajectory);
-    delete trajectory;
+    Dispose(trajectory);
+}
+
+void TrajectoryManager::Dispose(Trajectory* trajectory)
+{
+    // Deleted from its own Create (a hook or a callback): it is still in use.
+    if (trajectory->IsBuilding())
+        trajectory->DeleteWhenBuilt();
+    else
+        delete trajectory;
 }
 
 Trajectory* TrajectoryManager::FindTrajectory(const std::string& name) const
@@ -223,7 +232,7 @@ void TrajectoryManager::Clear()
     deleted.swap(trajectories);
     for (auto& entry : deleted) {
         trajectoryDeleted(entry.second);
-        delete entry.second;
+        Dispose(entry.second);
     }
     std::set<TrajectoryReconciliator*> deletedReconciliators;
     deletedReconciliators.swap(reconciliators);

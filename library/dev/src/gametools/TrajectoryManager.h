@@ -92,6 +92,8 @@ private:
     // Lua forms.
     int CreateTrajectoryFunctionLua(lua_State* L);
     int CreateTrajectoryLua(lua_State* L);
+    // Deletes it now, or after its running Create.
+    void Dispose(Trajectory* trajectory);
     void DeleteTrajectoryLua(const std::string& name) { DeleteTrajectory(name); }
     TrajectoryReconciliator* CreateReconciliatorLua(Trajectory* trajectory) { return CreateReconciliator(trajectory); }
     void DeleteReconciliatorLua(TrajectoryReconciliator* reconciliator) { DeleteReconciliator(reconciliator); }

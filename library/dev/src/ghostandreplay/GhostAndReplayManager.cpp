@@ -261,7 +261,26 @@ std::string GhostAndReplayManager::MakeFileName()
         return std::string();
     const Ghost* const ghost = DescribedGhost();
     const std::string map = ghost ? ToFileNamePart(ghost->header.gameMap) : std::string();
-    const std::string name = gameDirectory + CompactLocalTime() + "_" + game + "_" + map + "." + "replay";
+    const std::string second = CompactLocalTime();
+    const std::string stem = gameDirectory + second + "_" + game + "_" + map;
+    // The name has the second only: a second ghost of that second takes the
+    // next free number instead of replacing the first.
+    if (second != issuedSecond) {
+        issuedSecond = second;
+        issuedNames.clear();
+    }
+    std::string name;
+    for (unsigned n = 1; n <= kMaxNamesPerSecond && name.empty(); ++n) {
+        const std::string candidate = stem + (n == 1 ? std::string() : "_" + std::to_string(n)) + ".replay";
+        boost::system::error_code error;
+        const bool free = boost::filesystem::status(candidate, error).type() == boost::filesystem::file_not_found;
+        if (free && issuedNames.insert(candidate).second)
+            name = candidate;
+    }
+    if (name.empty()) {
+        SYS_LOG_ERROR(GetLogger(), kSource, "MakeFileName: no free name for %s", stem.c_str());
+        return std::string();
+    }
     SYS_LOG_INFO(GetLogger(), kSource, "MakeFileName got %s", name.c_str());
     return name;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,6 +127,11 @@ private:
     std::int64_t timeOffset = 0;
     bool synchronized = false;
     std::string gameName;
+    // Names handed out in the current second, so that two ghosts of one
+    // second get two files even before either is written.
+    static constexpr unsigned kMaxNamesPerSecond = 1000;
+    std::string issuedSecond;
+    std::set<std::string> issuedNames;
 };
 
 } // namespace GhostAndReplay

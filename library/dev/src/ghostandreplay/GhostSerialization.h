@@ -1,13 +1,15 @@
 #pragma once
 
 // The archive form of ghosts: include only where ghosts are written or read.
-// Strings and bodies keep the library's own encoding (a size_t length, then
-// the bytes), but their loaders refuse a length beyond the input before
-// allocating: a ghost file may come from another player.
+// Strings, bodies, the magic's count and the message count are 32-bit, as
+// the file format fixes them whatever the library's own widths; their loaders
+// refuse a length beyond the input before allocating: a ghost file may come
+// from another player.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -53,9 +55,26 @@ private:
 };
 
 template <class Archive>
+void SaveCount(Archive& archive, std::size_t count)
+{
+    if (count > 0xFFFFFFFFu)
+        throw std::length_error("a ghost count or length beyond 32 bits");
+    const std::uint32_t stored = static_cast<std::uint32_t>(count);
+    archive.save_binary(&stored, sizeof stored);
+}
+
+template <class Archive>
+std::uint32_t LoadCount(Archive& archive)
+{
+    std::uint32_t count = 0;
+    archive.load_binary(&count, sizeof count);
+    return count;
+}
+
+template <class Archive>
 void SaveBytes(Archive& archive, const char* bytes, std::size_t length)
 {
-    archive.save_binary(&length, sizeof length);
+    SaveCount(archive, length);
     if (length)
         archive.save_binary(bytes, length);
 }
@@ -63,8 +82,7 @@ void SaveBytes(Archive& archive, const char* bytes, std::size_t length)
 template <class Archive>
 std::size_t LoadLength(Archive& archive)
 {
-    std::size_t length = 0;
-    archive.load_binary(&length, sizeof length);
+    const std::uint32_t length = LoadCount(archive);
     GhostInputLimit::Check(length);
     return length;
 }
@@ -125,9 +143,8 @@ void Ghost::save(Archive& archive, unsigned int version) const
     SYS_LOG_INFO(GetLogger(), "Ghost", "Serialization Version %u", version);
     archive << compilationVersion;
     CheckGhostVersions(version, compilationVersion);
-    char magic[kMagicSize];
-    std::memcpy(magic, kMagic, kMagicSize);
-    archive << magic;
+    SaveCount(archive, kMagicSize);
+    archive.save_binary(kMagic, kMagicSize);
     archive << startLoadMessage;
     archive << startDate;
     archive << messages;
@@ -142,7 +159,11 @@ void Ghost::load(Archive& archive, unsigned int version)
     // A shorter stored array only overwrites the start of the expected magic.
     char magic[kMagicSize];
     std::memcpy(magic, kMagic, kMagicSize);
-    archive >> magic;
+    const std::uint32_t stored = LoadCount(archive);
+    if (stored > kMagicSize)
+        ThrowArchiveError(boost::archive::archive_exception::array_size_too_short);
+    if (stored)
+        archive.load_binary(magic, stored);
     if (std::strncmp(magic, kMagic, kMagicSize) != 0)
         ThrowArchiveError(boost::archive::archive_exception::invalid_signature);
     archive >> startLoadMessage;
@@ -171,8 +192,6 @@ template <class Archive>
 NET::Data LoadBody(Archive& archive)
 {
     const std::size_t length = GhostAndReplay::LoadLength(archive);
-    if (length > 0xFFFFFFFFu)
-        throw std::length_error("body longer than 4 GiB");
     if (!length)
         return NET::Data();
     NET::Data body = NET::Data::Allocate(static_cast<unsigned int>(length));
@@ -201,10 +220,9 @@ void serialize(Archive& archive, NET::Data& data, unsigned int version)
 template <class Archive>
 void save(Archive& archive, const std::vector<GhostAndReplay::GhostMessage>& messages, unsigned int)
 {
-    const collection_size_type count(messages.size());
-    archive << count;
-    const item_version_type itemVersion(0);
-    archive << itemVersion;
+    GhostAndReplay::SaveCount(archive, messages.size());
+    const std::uint32_t itemVersion = 0;
+    archive.save_binary(&itemVersion, sizeof itemVersion);
     if (messages.empty())
         return;
     archive << messages.front();
@@ -220,21 +238,18 @@ void save(Archive& archive, const std::vector<GhostAndReplay::GhostMessage>& mes
 template <class Archive>
 void load(Archive& archive, std::vector<GhostAndReplay::GhostMessage>& messages, unsigned int)
 {
-    collection_size_type count;
-    archive >> count;
-    if (boost::archive::library_version_type(3) < archive.get_library_version()) {
-        item_version_type itemVersion(0);
-        archive >> itemVersion;
-    }
+    const std::uint32_t count = GhostAndReplay::LoadCount(archive);
+    if (boost::archive::library_version_type(3) < archive.get_library_version())
+        GhostAndReplay::LoadCount(archive); // the item version
     // Time, code and a body's length at least.
-    GhostAndReplay::GhostInputLimit::Check(count, sizeof(std::uint64_t) + 1 + sizeof(std::size_t));
+    GhostAndReplay::GhostInputLimit::Check(count, sizeof(std::uint64_t) + 1 + sizeof(std::uint32_t));
     std::vector<GhostAndReplay::GhostMessage> read;
     read.reserve(count);
     if (count) {
         read.emplace_back();
         archive >> read.back();
     }
-    for (std::size_t i = 1; i < count; ++i) {
+    for (std::uint32_t i = 1; i < count; ++i) {
         std::uint64_t time = 0;
         char code = 0;
         archive >> time;

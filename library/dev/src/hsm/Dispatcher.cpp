@@ -35,17 +35,21 @@ struct TransitionBatchRelease
     }
 };
 
+} // namespace
+
 // Counts a running pass over the agents, however it ends.
 struct TickScope
 {
-    explicit TickScope(uint32_t& depth) : depth(depth) { ++depth; }
-    ~TickScope() { --depth; }
+    explicit TickScope(Dispatcher& dispatcher) : dispatcher(dispatcher) { ++dispatcher.tickDepth; }
+    ~TickScope()
+    {
+        if (--dispatcher.tickDepth == 0)
+            dispatcher.OnTickEnd();
+    }
     TickScope(const TickScope&) = delete;
     TickScope& operator=(const TickScope&) = delete;
-    uint32_t& depth;
+    Dispatcher& dispatcher;
 };
-
-} // namespace
 
 Dispatcher::Dispatcher() = default;
 
@@ -59,6 +63,8 @@ Dispatcher::~Dispatcher()
 }
 
 void Dispatcher::PassHook() {}
+
+void Dispatcher::OnTickEnd() {}
 
 void Dispatcher::ExtensionHook1(const EventPtr&) {}
 
@@ -84,6 +90,7 @@ void Dispatcher::RemoveAgent(HsmAgent* agent)
     agent->Log("Dispatcher:RemoveAgent agent " + name);
     if (agents.erase(name) != 0)
         ++agentTableVersion;
+    RemoveTransitionsOf(agent);
     pendingEvents.erase(std::remove_if(pendingEvents.begin(), pendingEvents.end(),
                                        [&name](const EventPtr& event) { return event->GetDestination() == name; }),
                         pendingEvents.end());
@@ -160,16 +167,32 @@ void Dispatcher::RemoveTransitions()
     transitions.clear();
 }
 
+void Dispatcher::RemoveTransitionsOf(const HsmAgent* agent)
+{
+    const auto ofAgent = [agent](const std::unique_ptr<HsmTransition>& transition) {
+        return transition && transition->GetSource() && transition->GetSource()->GetAgent() == agent;
+    };
+    transitions.erase(std::remove_if(transitions.begin(), transitions.end(), ofAgent), transitions.end());
+    // The running loop walks this batch: its entries are emptied, not erased.
+    for (std::unique_ptr<HsmTransition>& transition : runningTransitions)
+        if (ofAgent(transition))
+            transition.reset();
+}
+
 void Dispatcher::ProcessTransitions()
 {
     if (processingTransitions)
         return;
-    const TickScope tick(tickDepth);
+    const TickScope tick(*this);
     processingTransitions = true;
     const TransitionBatchRelease release{runningTransitions, processingTransitions};
     while (!transitions.empty()) {
         runningTransitions.swap(transitions);
-        for (const std::unique_ptr<HsmTransition>& transition : runningTransitions) {
+        for (std::size_t i = 0; i < runningTransitions.size(); ++i) {
+            // Our own hold: the agent may go while its transition runs.
+            const std::unique_ptr<HsmTransition> transition = std::move(runningTransitions[i]);
+            if (!transition)
+                continue;
             State* const source = transition->GetSource();
             if (!source->GetParent())
                 continue;
@@ -220,7 +243,7 @@ void Dispatcher::ReceiveNetworkEventList()
 
 void Dispatcher::Tick()
 {
-    const TickScope tick(tickDepth);
+    const TickScope tick(*this);
     ForEachAgent([](HsmAgent& agent) { agent.BeforeDispatchTick(); });
     ProcessTransitions();
     Dispatch();
@@ -310,7 +333,7 @@ void Dispatcher::DeliverCurrentEvents()
 
 void Dispatcher::Dispatch()
 {
-    const TickScope tick(tickDepth);
+    const TickScope tick(*this);
     uint32_t passes = 0;
     do {
         if (passes == kMaxPassesPerDispatch) {

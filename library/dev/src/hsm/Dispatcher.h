@@ -58,6 +58,8 @@ public:
 
     void AddTransition(std::unique_ptr<HsmTransition> transition);
     void RemoveTransitions();
+    // Drops the requests of an agent that goes, also those of a running batch.
+    void RemoveTransitionsOf(const HsmAgent* agent);
     std::size_t GetTransitionCount() const { return transitions.size(); }
     void ProcessTransitions();
 
@@ -70,6 +72,13 @@ public:
     // what owns the dispatcher or its agents must not delete them meanwhile.
     bool IsTicking() const { return tickDepth != 0; }
 
+protected:
+    // Called when the outermost Tick, Dispatch or ProcessTransitions is done
+    // with the agents: the place for work they had to put off.
+    virtual void OnTickEnd();
+
+public:
+
     void Log(const std::string& agentName, const std::string& text) const;
     void LogError(const std::string& text) const;
 
@@ -79,6 +88,7 @@ public:
     static bool IsBefore(const EventPtr& a, const EventPtr& b);
 
 private:
+    friend struct TickScope;
     using AgentTable = std::unordered_map<std::string, HsmAgent*>;
     using AgentWalk = std::vector<std::pair<std::string, HsmAgent*>>;
 

@@ -177,8 +177,10 @@ Element::~Element()
 
 void Element::DebugDraw()
 {
-    WLD::AbstractTreeElement::DebugDraw();
     const DPY::BatchRenderer* const batch = DPY::BatchRenderer::PeekInstance();
+    if (!batch || !batch->IsAnyDebugFlagSet())
+        return;
+    WLD::AbstractTreeElement::DebugDraw();
     const bool shapes = batch && batch->IsDebugFlagSet(1);
     for (ElementComponent* component : components) {
         component->DebugDraw();

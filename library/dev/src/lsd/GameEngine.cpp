@@ -343,6 +343,7 @@ void GameEngine::ComputeFrame()
 
 void GameEngine::Render()
 {
+    debug.GetFrameTimes().OnFrame();
     SPM::CameraNode* const camera = gameRender.GetCurrentCamera();
     if (!BeginRender())
         return;
@@ -360,6 +361,8 @@ void GameEngine::Render()
         renderEngine.RenderPostProcesses(*camera);
         // The framework's debug hook: the overlays SetDebugDrawFlag switches on.
         RenderDebug();
+        // Under the scene's camera, before the interface covers it.
+        debugBatch.Get().Flush();
         renderEngine.ResetRenderLists();
     }
     RenderInterface();

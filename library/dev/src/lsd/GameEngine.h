@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "dpy/BatchRenderer.h"
 #include "gaf/GameEngine.h"
 #include "gaf/LoadingState.h"
 #include "lsd/CustomCommands.h"
@@ -149,6 +150,8 @@ public:
 
 protected:
     void RunPicking();
+    // First: the batch outlives every member that draws into it.
+    DPY::BatchRenderer::Lease debugBatch;
     void RunPointedElement();
     void RenderBackground(int32_t width, int32_t height);
     bool IsPointerInside() const;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "lsd/DebugMessage.h"
+#include "lsd/FrameTimes.h"
 
 namespace DPY { class AbstractTexture; }
 namespace SPM { class CameraNode; }
@@ -38,8 +39,11 @@ public:
     static void DrawElementOverlays(Element& element);
     // The debug switches the drawings read.
     Parameters& GetParameters() const { return parameters; }
+    // Fed by every rendered frame.
+    FrameTimes& GetFrameTimes() { return frameTimes; }
 
 private:
+    FrameTimes frameTimes;
     EngineDebugMessage debugMessage;
     Parameters& parameters;
     std::vector<DPY::AbstractTexture*> textures;

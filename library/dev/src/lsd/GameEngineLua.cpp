@@ -198,6 +198,17 @@ void SetDebugDrawFlagLua(GAF::GameEngine&, float index, bool on)
         SYS_LOG_WARN(Logger(), "SetDebugDrawFlag", "No debug drawing to switch");
 }
 
+// Measuring a level: the rendered frames since the last reset.
+std::string GetFrameTimesLua(GAF::GameEngine& engine)
+{
+    return LevelGame(engine).GetDebug().GetFrameTimes().Describe();
+}
+
+void ResetFrameTimesLua(GAF::GameEngine& engine)
+{
+    LevelGame(engine).GetDebug().GetFrameTimes().Reset();
+}
+
 // Names above characters and 3D texts.
 void SetNameMinDistanceLua(GAF::GameEngine& engine, float value)
 {
@@ -446,6 +457,8 @@ void GameEngine::RegisterLevelGameFunctions(LuaPlus::LuaObject& table)
     table.RegisterObjectDirect("ClearTextureShownForDebug", self, &ClearTextureShownForDebugLua);
     table.RegisterObjectDirect("DumpTexturesNames", self, &DumpTexturesNamesLua);
     table.RegisterObjectDirect("SetDebugDrawFlag", self, &SetDebugDrawFlagLua);
+    table.RegisterObjectDirect("GetFrameTimes", self, &GetFrameTimesLua);
+    table.RegisterObjectDirect("ResetFrameTimes", self, &ResetFrameTimesLua);
     table.RegisterObjectDirect("SetNameMinDistance", self, &SetNameMinDistanceLua);
     table.RegisterObjectDirect("SetNameMidDistance", self, &SetNameMidDistanceLua);
     table.RegisterObjectDirect("SetNameMaxDistance", self, &SetNameMaxDistanceLua);

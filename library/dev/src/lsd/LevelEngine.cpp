@@ -290,7 +290,7 @@ void LevelEngine::ClearLevel()
 {
     // The player agent may be deleted with the level: release it first.
     ReleasePlayerAgent();
-    player.SetFollowedElement(nullptr);
+    SetFollowedElement(nullptr);
     const std::lock_guard<std::recursive_mutex> lock(lazyMutex);
     if (currentLevel) {
         if (links.pickingHandler)
@@ -589,9 +589,16 @@ void LevelEngine::PublishAllElements()
 
 Element* LevelEngine::CreateElement(const std::string& definitionName, const std::string& elementName, bool visible)
 {
-    const EltDef_ABC* const definition = GetElementDefinition(definitionName);
-    if (!definition)
-        return nullptr;
+    // A class no level element used yet is read from its file.
+    const EltDef_ABC* definition = GetElementDefinition(definitionName);
+    if (!definition) {
+        const EltDef_ABC* const found = FindDefinition(definitionName);
+        if (found == GetEmptyDefinition()) {
+            SYS_LOG_WARN(Logger(), "LevelEngine", "CreateElement: no definition '%s'", definitionName.c_str());
+            return nullptr;
+        }
+        definition = found;
+    }
     Element* const element = definition->CreateElement(elementName);
     if (!element)
         return nullptr;
@@ -625,10 +632,10 @@ void LevelEngine::DeleteElement(Element* element)
     if (element == playerAgent) {
         SYS_LOG_DEBUG(Logger(), "LevelEngine", "Deleting the player agent");
         ReleasePlayerAgent();
-        player.SetFollowedElement(nullptr);
+        SetFollowedElement(nullptr);
     }
     if (element == player.GetFollowedElement())
-        player.SetFollowedElement(nullptr);
+        SetFollowedElement(nullptr);
     if (links.pickingHandler && links.pickingHandler->GetPickedElement() == element)
         links.pickingHandler->ClearPickedElement();
     if (currentLevel && element->GetLevel() == currentLevel.get() && currentLevel->RemoveElement(element)) {
@@ -752,7 +759,15 @@ void LevelEngine::TakePlayerAgent(Element* agent)
     playerAgent = agent;
     GetElementEngineServices().localPlayer = agent;
     player.SetPlayerElement(agent);
-    player.SetFollowedElement(agent);
+    SetFollowedElement(agent);
+}
+
+void LevelEngine::SetFollowedElement(Element* element)
+{
+    player.SetFollowedElement(element);
+    Camera::CameraDirector* const director = render ? render->GetCameraDirector() : nullptr;
+    if (director)
+        director->SetFollowedNode(element ? &element->GetTransform().GetNode() : nullptr);
 }
 
 void LevelEngine::SetPlayerAgent(Element* agent)
@@ -761,7 +776,7 @@ void LevelEngine::SetPlayerAgent(Element* agent)
     if (agent)
         TakePlayerAgent(agent);
     else
-        player.SetFollowedElement(nullptr);
+        SetFollowedElement(nullptr);
 }
 
 Element* LevelEngine::GetElementUnderMouse() const

@@ -141,7 +141,8 @@ public:
     // Releases the agent held before; null only releases.
     void SetPlayerAgent(Element* agent);
     Element* GetFollowedElement() const { return player.GetFollowedElement(); }
-    void SetFollowedElement(Element* element) { player.SetFollowedElement(element); }
+    // The player record's followed element, which the following cameramen aim at.
+    void SetFollowedElement(Element* element);
     Element* GetElementUnderMouse() const;
     void SetSoundListenerOnPlayer(bool value);
     bool IsSoundListenerOnPlayer() const { return player.IsSoundListenerFollowingPlayer(); }

@@ -649,7 +649,9 @@ void Model::ExtendBoundsByHotPoints(SPM::V3d& min, SPM::V3d& max)
 
 void Model::DrawDebug()
 {
-    DPY::BatchRenderer* const batch = DPY::BatchRenderer::GetInstance();
+    DPY::BatchRenderer* const batch = DPY::BatchRenderer::PeekInstance();
+    if (!batch || !batch->IsAnyDebugFlagSet())
+        return;
     const bool blinkOn = (SYS::CurrentTimeMs() & 0x100) != 0;
     const Skeleton* const skeleton = body.GetSkeleton();
     if (batch->IsDebugFlagSet(15) && skeleton) {
@@ -726,7 +728,6 @@ void Model::DrawDebug()
     }
     if (batch->IsDebugFlagSet(17))
         placeText(name.ToString());
-    DPY::BatchRenderer::ReleaseInstance();
 }
 
 } // namespace MDL

@@ -63,7 +63,9 @@ NetworkInterface::NetworkInterface(ACE_Reactor* reactor_, std::uint32_t inputSiz
     : reactor(reactor_ ? reactor_ : ACE_Reactor::instance())
     , inputBufferSize(inputSize)
     , outputBufferSize(outputSize)
-    , messageLevel(log4cxx::Level::getInfo())
+    // A line a message: DEBUG by default, so that a session's log keeps
+    // what a person reads it for.
+    , messageLevel(log4cxx::Level::getDebug())
     , retransmitter(std::make_unique<Retransmitter>(this, nullptr, 1000, 5))
     , requests(std::make_unique<RetransmittableMsgQueue>(this))
     , lastTickDate(GetTime())

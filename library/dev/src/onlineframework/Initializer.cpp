@@ -1,6 +1,15 @@
 #include "onlineframework/Initializer.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <ace/INET_Addr.h>
 #include <ace/Reactor.h>
+
+#include "gaf/GameInitializer.h"
+#include "gaf/ServerConfigComponent.h"
 
 #include "lua/GlobalState.h"
 #include "net/Network.h"
@@ -12,10 +21,12 @@
 
 namespace OnlineFramework {
 
-bool Initializer::Initialize(GAF::GameInitializer&)
+bool Initializer::Initialize(GAF::GameInitializer& initializer)
 {
     NET::Initialize();
-    ProbeUdpPort(kFirstUdpPort);
+    const GAF::ServerConfigComponent& servers = initializer.GetServerConfig();
+    ProbeUdpPort(kFirstUdpPort,
+                 IsLoopbackHost(servers.GetServerName()) && IsLoopbackHost(servers.GetTimeServerName()));
     OnlineClient* const hub = OnlineClient::GetInstance();
     hub->GetMissionRequestHandler().SetLuaState(LUA::GetGlobalState());
     return true;
@@ -28,15 +39,45 @@ void Initializer::Release()
 }
 
 // Bounded: past 65535 the port number would wrap and the probe never end.
-std::uint16_t Initializer::ProbeUdpPort(std::uint16_t first)
+std::uint16_t Initializer::ProbeUdpPort(std::uint16_t first, bool loopbackOnly)
 {
     NET::ServerNetworkInterface probe(ACE_Reactor::instance());
     NET::Protocol* const protocol = NET::ProtocolRepository::GetInstance()->GetDefaultProtocol();
-    for (std::uint32_t port = first; port <= 65535; ++port)
-        if (port != 0 && probe.ListenUDP(static_cast<std::uint16_t>(port), protocol))
+    for (std::uint32_t port = first; port <= 65535; ++port) {
+        if (port == 0)
+            continue;
+        ACE_INET_Addr address(static_cast<u_short>(port), loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
+        if (probe.ListenUDP(address, protocol, 0))
             return static_cast<std::uint16_t>(port);
+    }
     SYS_LOG_WARN(GetLogger(), "Initializer", "No UDP port could be opened from %u to 65535", unsigned(first));
     return 0;
+}
+
+bool Initializer::IsLoopbackHost(const std::string& host)
+{
+    if (host.empty())
+        return true;
+    // Every address the name stands for must be a loopback one; a name that
+    // does not resolve reaches no network either.
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return true;
+    bool loopback = true;
+    for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+        if (entry->ai_family == AF_INET) {
+            const auto* const v4 = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
+            loopback = loopback && (ntohl(v4->sin_addr.s_addr) >> 24) == 127;
+        } else if (entry->ai_family == AF_INET6) {
+            const auto* const v6 = reinterpret_cast<const sockaddr_in6*>(entry->ai_addr);
+            loopback = loopback && IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr);
+        }
+    }
+    freeaddrinfo(found);
+    return loopback;
 }
 
 } // namespace OnlineFramework

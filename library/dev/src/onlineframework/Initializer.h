@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gaf/InitializableComponent.h"
 
@@ -20,10 +21,13 @@ public:
     // Drops the hub's script references; the hub stays.
     void Release() override;
 
-    // Opens the first free UDP port from `first` on, on every address, and
-    // closes it again; that port, or 0 (with a WARN) when none up to 65535
-    // opened.
-    static std::uint16_t ProbeUdpPort(std::uint16_t first);
+    // Opens the first free UDP port from `first` on, on every address (on
+    // the loopback address only when `loopbackOnly`), and closes it again;
+    // that port, or 0 (with a WARN) when none up to 65535 opened.
+    static std::uint16_t ProbeUdpPort(std::uint16_t first, bool loopbackOnly = false);
+    // True when the host is empty or names a loopback address: a client
+    // whose servers are all on this machine opens nothing to the network.
+    static bool IsLoopbackHost(const std::string& host);
 };
 
 } // namespace OnlineFramework

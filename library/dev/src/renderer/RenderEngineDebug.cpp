@@ -82,7 +82,10 @@ void RenderEngine::DrawShadowHull()
 
 void RenderEngine::DrawDebug()
 {
-    DPY::BatchRenderer& batch = *DPY::BatchRenderer::GetInstance();
+    DPY::BatchRenderer* const peeked = DPY::BatchRenderer::PeekInstance();
+    if (!peeked || !peeked->IsAnyDebugFlagSet())
+        return;
+    DPY::BatchRenderer& batch = *peeked;
     DPY::AbstractDriver* const driver = DPY::CurrentRenderer() ? DPY::CurrentRenderer()->GetDriver() : nullptr;
 
     if (batch.IsDebugFlagSet(eDebugFlag_Axes))
@@ -126,7 +129,6 @@ void RenderEngine::DrawDebug()
     }
 
     GetWorldPlayer().DrawEffectMarkers();
-    DPY::BatchRenderer::ReleaseInstance();
 }
 
 void EffectPlayer::DrawEffectMarkers() const

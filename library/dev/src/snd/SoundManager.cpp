@@ -73,8 +73,8 @@ SoundManager::SoundManager()
     SYS_LOG_INFO(logger, "SoundManager", "Initializing Sound Manager");
     nullSound = new NullBuffer;
     ResetSettings();
-    ListAvailableDevices();
-    PrintAvailableDevices();
+    // The device list waits for the first device: listing opens every
+    // device, which a run with sound and music forced off must not do.
     RegisterSoundFormatHandler("Wav", new WavFormatHandler);
     RegisterSoundFormatHandler("Ogg", new OggFormatHandler);
     RegisterSoundFormatHandler("Mp3", new Mp3FormatHandler);
@@ -129,7 +129,17 @@ std::string OpenedName(const std::string& chosen)
 
 void SoundManager::CreateDevice(const std::string& name, SYS::Window* window)
 {
-    if (!device) {
+    // Music plays under "nosound"; with "nomusic" as well nothing can play,
+    // so no audio device is opened at all and a run that must stay silent
+    // never reaches OpenAL's back ends. Everything else runs as with a
+    // device that failed to open.
+    if (!device && soundForcedOff && musicForcedOff)
+        SYS_LOG_INFO(logger, "SoundManager", "Sound and music are off: no sound device opened");
+    else if (!device) {
+        if (availableDevices.empty()) {
+            ListAvailableDevices();
+            PrintAvailableDevices();
+        }
         const std::string chosen = ChooseDeviceName(name);
         alGetError();
         if (chosen.empty())

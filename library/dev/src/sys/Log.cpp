@@ -126,7 +126,9 @@ void Log::InitializeLogger()
     try {
         log4cxx::LogManager::resetConfiguration();
         std::vector<std::string> names;
-        if (const char* env = std::getenv("BriskLOGGERCFG"); env && *env)
+        const char* const env = std::getenv("BriskLOGGERCFG");
+        const bool named = env && *env;
+        if (named)
             names.emplace_back(env);
         names.emplace_back("logger.xml");
         names.emplace_back("logger.cfg");
@@ -145,11 +147,11 @@ void Log::InitializeLogger()
             }
         }
         if (found.empty())
-            ConfigureDefaultLogger();
+            ConfigureDefaultLogger(named);
         else
             LoadConfigurationFile(found);
     } catch (const std::exception& e) {
-        ConfigureDefaultLogger();
+        ConfigureDefaultLogger(true);
         const LoggerPtr logger = SetUpLogger();
         SYS_LOG_ERROR(logger, "Log", "Error loading logger configuration: %s", e.what());
     }
@@ -165,14 +167,14 @@ void Log::InitializeLogger(const std::string& path)
             throw log4cxx::helpers::RuntimeException("no such file");
         LoadConfigurationFile(path);
     } catch (const std::exception& e) {
-        ConfigureDefaultLogger();
+        ConfigureDefaultLogger(true);
         const LoggerPtr logger = SetUpLogger();
         SYS_LOG_ERROR(logger, "Log", "Error loading logger configuration (%s): %s", path.c_str(), e.what());
     }
     loggingInitialized.store(true, std::memory_order_release);
 }
 
-void Log::ConfigureDefaultLogger()
+void Log::ConfigureDefaultLogger(bool configurationExpected)
 {
     try {
         log4cxx::LogManager::resetConfiguration();
@@ -185,7 +187,8 @@ void Log::ConfigureDefaultLogger()
             root->addAppender(std::make_shared<log4cxx::ConsoleAppender>(layout));
         root->setLevel(log4cxx::Level::getInfo());
         const LoggerPtr logger = SetUpLogger();
-        SYS_LOG_INFO(logger, "Log", "Using default logger");
+        if (configurationExpected)
+            SYS_LOG_INFO(logger, "Log", "Using default logger");
     } catch (const std::exception&) {
     }
 }

@@ -53,7 +53,9 @@ public:
     static bool ReachesStandardError(const LoggerPtr& logger, const log4cxx::LevelPtr& level);
 
 private:
-    static void ConfigureDefaultLogger();
+    // Says "Using default logger" when a configuration was expected: a
+    // program that never ships one starts quietly.
+    static void ConfigureDefaultLogger(bool configurationExpected);
     static void LoadConfigurationFile(const std::string& path);
 };
 

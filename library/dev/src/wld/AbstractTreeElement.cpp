@@ -22,7 +22,9 @@ const int32_t FxLayer = 3;
 
 void AbstractTreeElement::DebugDraw()
 {
-    DPY::BatchRenderer* const renderer = DPY::BatchRenderer::GetInstance();
+    DPY::BatchRenderer* const renderer = DPY::BatchRenderer::PeekInstance();
+    if (!renderer || !renderer->IsAnyDebugFlagSet())
+        return;
     if (renderer->IsDebugFlagSet(12)) {
         renderer->SetColour(0xFFFF0000u);
         renderer->AddVolume(GetVolume());
@@ -31,7 +33,6 @@ void AbstractTreeElement::DebugDraw()
         renderer->SetColour(0xFFFF8A00u);
         renderer->AddVolume(GetVolume().GetBoundingSphere());
     }
-    DPY::BatchRenderer::ReleaseInstance();
 }
 
 AbstractTreeElement::~AbstractTreeElement()

@@ -134,8 +134,9 @@ bool Client::SetSequenceNumber(std::uint32_t avatarId, std::uint32_t sequence)
                       avatarId);
         return false;
     }
-    SYS_LOG_INFO(GetLogger(), "Client", "Avatar[%u] receive sequence number %u from avatar[%u]", localId, sequence,
-                 avatarId);
+    // One line a message from a peer: DEBUG, or a busy zone floods the log.
+    SYS_LOG_DEBUG(GetLogger(), "Client", "Avatar[%u] receive sequence number %u from avatar[%u]", localId, sequence,
+                  avatarId);
     sequenceNumbers[avatarId] = sequence;
     return true;
 }

@@ -173,6 +173,8 @@ elseif current == "tennis" then
     Racqel.done = true
   end
   local startLoad, readySent, startSeen, endSent, resultSeen, rankSeen = false, false, false, false, false, false
+  -- The match host takes no result before the start date it gave.
+  local startDate
   function network:OnStartLoadGameReceived()
     startLoad = true
   end
@@ -186,6 +188,7 @@ elseif current == "tennis" then
   if Racqel then
     function Racqel:StartGame(avatarId, date)
       startSeen = true
+      startDate = date
       if startGame then
         startGame(self, avatarId, date)
       end
@@ -205,7 +208,7 @@ elseif current == "tennis" then
         readySent = true
         network:SendReady()
       end
-      if startSeen and not endSent then
+      if startSeen and not endSent and startDate and network:GetTime() >= startDate then
         endSent = true
         network:SendMissionEnd()
       end

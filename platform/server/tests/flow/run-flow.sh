@@ -262,10 +262,17 @@ check_logs() {
   # The sport's engine starts the clock synchronisation when it is made, so
   # the clock is synchronised before the entry goes; the ready needs it.
   expect match "$c" "Sync done"
+  # The module's [LagManager] reaches the match client's lag manager.
+  grep -q -F "Setting DisplayTooMuchLagIndicator : 1" "$c" ||
+    fail "match: client.log lacks \"Setting DisplayTooMuchLagIndicator : 1\""
+  if grep -q -F "LagManager options not specified" "$c"; then
+    fail "match: client.log holds \"LagManager options not specified\""
+  fi
   expect match "$c" "Sending entry"
   expect match "$c" "Receiving StartLoad"
   expect match "$c" "Sending ready"
   expect match "$c" "[Network] Start received for avatar: 1001"
+  expect match "$s" "match 1 result from avatar 1001: end reason "
   expect match "$c" "[Network] Match results"
   expect match "$s" "match 1 ended"
   expect "back in the city" "$c" "Register back from sport callback"
@@ -288,10 +295,13 @@ check_logs() {
 
 # The stand-in's INFO and higher lines, with the numbers of its ports (each
 # run binds its own) and the measured keep-alive lag (a round trip on this
-# machine, not a value of the stand-in) masked.
+# machine, not a value of the stand-in) masked; the periodic lag reports and
+# the lag warnings, as many as the machine's pace gives, are left out.
 server_lines() {
   grep -E '^(INFO|WARN|ERROR|FATAL) Quarrow\.Server' "$1/server.log" |
-    sed -E -e 's/127\.0\.0\.1:[0-9]+/127.0.0.1:PORT/g' -e 's/, lag [0-9]+ ms/, lag N ms/'
+    grep -v -E 'match [0-9]+ lag: |lag of avatar [0-9]+ ' |
+    sed -E -e 's/127\.0\.0\.1:[0-9]+/127.0.0.1:PORT/g' -e 's/, lag [0-9]+ ms/, lag N ms/' \
+      -e 's/, [0-9]+ ms after the start/, N ms after the start/'
 }
 
 # Edits of the checkout's own are no fault of the run: only what changes counts.

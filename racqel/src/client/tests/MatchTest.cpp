@@ -105,6 +105,10 @@ TEST_F(MatchTest, ForceScore)
     // Anything without a score object changes nothing.
     Run("Match:ForceScore(status) Match:ForceScore(nil) Match:ForceScore(3) Match:ForceScore({})");
     EXPECT_EQ(match->GetScore().GetPoints(), status.GetScore().GetPoints());
+    // Native tables of another kind: the rules and the match itself.
+    Run("Match:ForceScore(Match.GameRules) Match:ForceScore(Match)");
+    EXPECT_EQ(match->GetScore().GetPoints(), status.GetScore().GetPoints());
+    EXPECT_TRUE(match->GetScore().IsInTieBreak());
 }
 
 TEST_F(MatchTest, TablesKeptBeyondTheMatchFindNoObject)

@@ -122,6 +122,18 @@ TEST_F(NetworkTest, MissionEndSendsTheResultOfTheClientsAvatar)
     EXPECT_EQ(sent[0].second, "00 00 00 00 07 00 00 00 00 00 00 00 03 00 00 00 00 00 00 00");
     Run("id = GameEngine.Network:GetAvatarId()");
     EXPECT_EQ(Global("id").GetNumber(), 7.0);
+
+    // The match's own end names its reason and the winning team.
+    Run("GameEngine.Network:SendMissionEnd({ endReason = 1, winningTeamId = 2 })");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].second, "00 00 00 00 07 00 00 00 01 00 00 00 03 00 00 00 02 00 00 00");
+    for (const char* bad : {"'win'", "{ endReason = 'win' }", "{ winningTeamId = -1 }", "{ endReason = 0/0 }",
+                            "{ winningTeamId = 2^40 }"}) {
+        EXPECT_NE(Error(std::string("GameEngine.Network:SendMissionEnd(") + bad + ")").find("bad argument"),
+                  std::string::npos)
+            << bad;
+    }
+    EXPECT_EQ(sent.size(), 2u);
 }
 
 TEST_F(NetworkTest, MatchResultInLua)

@@ -502,6 +502,101 @@ TEST_F(BallCollisionTest, NetTimesOfStrokesLobsAndRebounds)
     EXPECT_EQ(reboundNet.ComputeCollisionTime(still), -1.0);
 }
 
+// The stroke's net search against a reference that walks the flight in
+// tenth-millisecond steps: the net is met only when the ball reaches the
+// plane one radius before it, ahead of its landing, below the net's top.
+TEST_F(BallCollisionTest, StrokeNetSearchAgreesWithAWalkAlongTheFlight)
+{
+    Racqel::Common::CollisionBallNet strokeNet("BallFunction");
+    strokeNet.SetManager(&manager);
+    const float r = 5.0f;
+    struct Case
+    {
+        SPM::V3d from, to;
+    } cases[] = {
+        {{0, 50, -1100}, {0, 50, -300}},   // lands short of the net on its own side
+        {{0, 50, 1100}, {0, 50, 300}},     // the same from the other side
+        {{0, 50, -1100}, {0, 0, -6}},      // lands just before the plane
+        {{0, 50, -1000}, {0, 50, 1000}},   // straight through the net
+        {{0, 50, 1000}, {0, 50, -1000}},   // and back
+        {{0, 150, -1000}, {0, 150, 1000}}, // above the net
+        {{0, 200, -1200}, {0, 0, 600}},    // falling across, above the net at the plane
+        {{200, 40, -900}, {-300, 10, 900}},
+        {{0, 100, -2300}, {0, 100, -100}}, // short by less than the band the search tolerates
+    };
+    for (const Case& c : cases) {
+        BallInitialParameters stroke = StraightStroke();
+        stroke.SP = c.from;
+        stroke.EP = c.to;
+        auto* flight = static_cast<BallFunction*>(manager.NewBallFunction(stroke));
+        ASSERT_FALSE(flight->IsStalled());
+        const double landing = flight->GetDurationToReachGroundInSec(r) * 1000.0;
+        const float zt = c.from.z >= 0.0f ? r : -r;
+        double reference = -1.0;
+        for (double t = 0.0; t <= landing; t += 0.1) {
+            const SPM::V3d p = flight->ComputePos(t);
+            if ((c.from.z - zt) * (p.z - zt) <= 0.0f) {
+                reference = p.y < 100.0f + r ? t : -1.0;
+                break;
+            }
+        }
+        SCOPED_TRACE(c.from.ToString() + " -> " + c.to.ToString());
+        const double t = strokeNet.ComputeCollisionTime(*flight);
+        if (reference < 0.0) {
+            EXPECT_EQ(t, -1.0) << "landing at " << landing << " ms";
+        } else {
+            ASSERT_GT(t, 0.0);
+            EXPECT_LT(t, landing);
+            // The search stops within half a radius of the plane.
+            EXPECT_NEAR(flight->ComputePos(t).z, zt, 2.0f * r);
+        }
+    }
+}
+
+// A stroke aimed below one radius: the first bounce starts from the court
+// and every later bounce comes back up, as free flight from the bounce says.
+TEST_F(BallCollisionTest, LowLandingKeepsBouncingOnTheCourt)
+{
+    BallInitialParameters stroke = StraightStroke();
+    stroke.SP = SPM::V3d(0, 100, -1000);
+    stroke.EP = SPM::V3d(0, 0, 1000);
+    stroke.maxRebounds = 10;
+    auto& row = BallTrajectoryParameters::Instance().GetMutableEntry(Racqel::Common::kStrokeGround,
+                                                                     Racqel::Common::kEffectFlat);
+    row.Restitution = 0.7f;
+    row.VerticalSpeed = 30.0f;
+    Racqel::Common::CollisionBallCourt strokeCourt("BallFunction");
+    Racqel::Common::CollisionBallCourt reboundCourt("ReboundFunction");
+    strokeCourt.SetManager(&manager);
+    reboundCourt.SetManager(&manager);
+    auto* flight = manager.NewBallFunction(stroke);
+    const double first = strokeCourt.ComputeCollisionTime(*flight);
+    ASSERT_GT(first, 0.0);
+    auto* next = strokeCourt.ComputeCollision(*flight, first, data);
+    for (int bounce = 0; bounce < 4; ++bounce) {
+        SCOPED_TRACE(bounce);
+        ASSERT_NE(next, nullptr);
+        ASSERT_EQ(next->GetName(), "ReboundFunction");
+        auto* rebound = static_cast<BallReboundFunction*>(next);
+        const SPM::V3d o = rebound->GetOrigin();
+        const float vy = rebound->GetReboundSpeed().y;
+        EXPECT_GE(o.y, 5.0f - 0.001f);
+        ASSERT_GT(vy, 0.0f) << "the bounce sends the ball down";
+        // Reference: free flight from o.y back down to one radius.
+        const double expected = (vy + std::sqrt(vy * vy + 2.0 * 981.0 * (o.y - 5.0))) / 981.0 * 1000.0;
+        const double t = reboundCourt.ComputeCollisionTime(*rebound);
+        EXPECT_NEAR(t, expected, 0.01 * expected + 0.5);
+        for (double at = 0.0; at < t; at += t / 50.0)
+            EXPECT_GE(rebound->ComputePos(at).y, 5.0f - 0.01f) << "at " << at << " ms";
+        next = reboundCourt.ComputeCollision(*rebound, t, data);
+    }
+
+    // Rising from below the height, the fall time is the one on the way down.
+    BallReboundFunction& rising = Rebound(SPM::V3d(0, 0, 0), SPM::V3d(0, 500, 0));
+    EXPECT_NEAR(rising.GetDurationToReachGroundInSec(5.0), (500.0 + std::sqrt(500.0 * 500.0 - 2.0 * 981.0 * 5.0)) / 981.0,
+                0.001);
+}
+
 TEST_F(BallCollisionTest, WallsAreMetAheadAndAboveTheGround)
 {
     Racqel::Common::CollisionBallReboundWall wall;

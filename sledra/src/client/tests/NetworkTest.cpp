@@ -1,6 +1,10 @@
 // The race's action handler over a started module: the relocate timer on a
 // manual reactor clock, the dropped and the applied records, and their
 // script events.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,10 +20,14 @@
 #include "client/SledraGameEngine.h"
 #include "client/SledraInitializer.h"
 #include "client/SledraNetwork.h"
+#include "client/TimeTrialClient.h"
+#include "client/tests/support/SledPhysicsWorld.h"
 #include "client/tests/support/SledraModuleFixture.h"
 #include "common/Actions.h"
 #include "common/IngameStatus.h"
 #include "common/StartLoadMessage.h"
+#include "ghostandreplay/Ghost.h"
+#include "phy/Element.h"
 #include "ghostandreplay/GhostAndReplayManager.h"
 #include "lsd/Level.h"
 #include "lsd/LevelEngine.h"
@@ -171,6 +179,79 @@ TEST_F(SledraHandlerTest, OnlyReplayedMovesGetTheGhostsIds)
     engine.GetPhysicsManager().ClearAllSleds();
 }
 
+TEST_F(SledraHandlerTest, MovesAndStatusesWithUnusableValuesAreDroppedWithAWarning)
+{
+    Sledra::GameEngine& engine = Start();
+    Sledra::ActionHandler handler(engine.GetNetwork(), &engine);
+    const std::uint32_t pilot = 12;
+    engine.RegisterPilotLUA(pilot);
+    LSD::LevelEngine& levels = *engine.GetLevelEngine();
+    levels.ClearLevel();
+    auto* const element = new Sledra::Agent(engine.GetLoaderInformation(), nullptr, nullptr);
+    levels.GetCurrentLevel()->AddAgent(element);
+    LuaPlus::LuaObject sledTable = LUA::GetGlobalState()->GetGlobals().CreateTable("sledTable");
+    LuaPlus::BindObject(sledTable, element);
+    EXPECT_EQ("", Run("SledElements = { [12] = sledTable }"));
+    auto owned = std::make_unique<Sledra::SledPhysics>(LuaPlus::LuaObject(), false, element, false);
+    Sledra::SledPhysics& sled = *owned;
+    engine.GetPhysicsManager().AddSled(SYS::Symbol::FromString(element->GetName()), std::move(owned), false);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char* name;
+        SPM::V3d pos, speed, dirUp, dirAt;
+        const char* fault;
+    };
+    const SPM::V3d up(0, 1, 0), at(0, 0, 1), still;
+    const Row rows[] = {
+        {"NaN speed", still, SPM::V3d(0, 0, nan), up, at, "a component is not finite"},
+        {"infinite position", SPM::V3d(inf, 0, 0), still, up, at, "a component is not finite"},
+        {"NaN axis", still, still, SPM::V3d(nan, 1, 0), at, "a component is not finite"},
+        {"3e38 everywhere", SPM::V3d(3e38f, 3e38f, 3e38f), SPM::V3d(3e38f, 0, 0), up, at,
+         "a component is out of range"},
+        {"zero forward axis", still, still, up, still, "an axis is zero"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        log.Clear();
+        Sledra::Common::MoveAction move;
+        move.SetAvatarId(pilot);
+        move.pos = row.pos;
+        move.speed = row.speed;
+        move.dirUp = row.dirUp;
+        move.dirAt = row.dirAt;
+        handler.HandlePlayerAction(Sledra::Common::kMoveAction, Body(move), 5);
+        EXPECT_TRUE(log.Contains(std::string("Move of avatar 12 dropped: ") + row.fault, "WARN")) << log.Dump();
+        EXPECT_FALSE(log.Contains("Teleport!"));
+        // Handed to the sled directly, the move is dropped there too.
+        sled.OnMoveReceivedFromNetwork(move, 0);
+        EXPECT_TRUE(log.Contains(std::string("Move dropped: ") + row.fault, "WARN"));
+        EXPECT_TRUE(std::isfinite(sled.GetPosition().GetLength()));
+        EXPECT_TRUE(std::isfinite(sled.GetVelocity().GetLength()));
+
+        Sledra::Common::IngameStatus status;
+        status.AddAvatar(pilot);
+        Sledra::Common::AvatarIngameStatus& avatar = *status.GetAvatarStatus(pilot);
+        avatar.pos = row.pos;
+        avatar.speed = row.speed;
+        avatar.dirUp = row.dirUp;
+        avatar.dirAt = row.dirAt;
+        handler.HandleIngameStatus(Body(status));
+        EXPECT_TRUE(log.Contains(std::string("In-game status dropped: avatar 12: ") + row.fault, "WARN"));
+    }
+    // A usable move still reaches the sled.
+    log.Clear();
+    Sledra::Common::MoveAction move;
+    move.SetAvatarId(pilot);
+    move.pos = SPM::V3d(0, 0, 900);
+    handler.HandlePlayerAction(Sledra::Common::kMoveAction, Body(move), 5);
+    EXPECT_TRUE(log.Contains("Teleport!", "INFO"));
+    EXPECT_FALSE(log.Contains("dropped"));
+    engine.GetPhysicsManager().ClearAllSleds();
+}
+
 TEST_F(SledraHandlerTest, ALateStartSendsTheFirstMoveAtOnceThenEveryPeriod)
 {
     Sledra::GameEngine& engine = Start();
@@ -205,6 +286,98 @@ TEST_F(SledraHandlerTest, ALateStartSendsTheFirstMoveAtOnceThenEveryPeriod)
     engine.GetPhysicsManager().ClearAllSleds();
     engine.GetNetwork().SetConnection(nullptr, 0);
     // Its timers live on the manual reactor: it goes first.
+    recording.reset();
+}
+
+TEST_F(SledraHandlerTest, ARecordedRaceReplaysItsGhostAtTheRecordedPositions)
+{
+    Sledra::GameEngine& engine = Start();
+    recording = std::make_unique<NETTEST::RecordingClientInterface>();
+    Sledra::Network& network = engine.GetNetwork();
+    network.SetConnection(recording.get(), 1);
+    recording->AddStream(1, NETTEST::LoopbackAddress(9));
+    network.SetAvatarId(42);
+    engine.RegisterPilotLUA(42);
+    // Sleds with bodies, as their ".phy" definitions give them.
+    SledraTest::SledPhysicsWorld world;
+    LSD::Object* const local = world.MakeSled(SPM::V3d(0, 1000, 0));
+    local->SetElementName("Sled_42");
+    engine.GetPhysicsManager().AddSled(SYS::Symbol::FromCString("Sled_42"),
+                                       std::make_unique<Sledra::SledPhysics>(LuaPlus::LuaObject(), true, local, false),
+                                       true);
+    ASSERT_NE(GhostAndReplay::GhostAndReplayManager::PeekInstance(), nullptr);
+    GhostAndReplay::GhostAndReplayManager& manager = *GhostAndReplay::GhostAndReplayManager::PeekInstance();
+
+    // The race records its ghost: every move the relocation sends.
+    manager.RecordNewGhost();
+    manager.InitGhostContext("Best", "Ada", "today", "Track01", "TimeTrial", "");
+    std::vector<SPM::V3d> sent;
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_NE(local->GetBody(), nullptr);
+        local->GetBody()->SetPosition(SPM::V3d(3.25f * i, 1000.0f - 17.5f * i, 0.1f + 250.75f * i));
+        engine.SendMove(1);
+        sent.push_back(local->GetPhysicPos());
+    }
+    EXPECT_EQ(40, SentMoves());
+    // The run is a time trial: its ready message is recorded with the moves.
+    EXPECT_EQ("", Run("GameEngine.Network.TimeTrial:SendReadyForTrial()"));
+    ASSERT_NE(manager.GetRecordingGhost(), nullptr);
+    int readyMessages = 0;
+    for (const GhostAndReplay::GhostMessage& message : manager.GetRecordingGhost()->messages)
+        readyMessages += static_cast<std::uint8_t>(message.second.first) == Arbor::Client::kReadyForTrialMessage;
+    EXPECT_EQ(1, readyMessages);
+
+    // Saved, then loaded back for the time trial, which replays it on the
+    // ghost's sled under the ghost's id.
+    manager.SetGameName("Sledra");
+    const std::string file = manager.MakeFileName();
+    ASSERT_TRUE(manager.WriteCurrentGhostToFile(file)) << log.Dump();
+    manager.Clear(true);
+    ASSERT_TRUE(manager.LoadGhostFromFile(file));
+    ASSERT_TRUE(manager.IsReplaying());
+    // The client owns its action handler.
+    network.SetActionHandler(new Sledra::ActionHandler(network, &engine));
+    network.RegisterActionHandler(*recording);
+    const std::uint32_t ghostId = manager.RegisterGhostAvatar(42);
+    engine.RegisterPilotLUA(ghostId);
+    LSD::Object* const ghostSled = world.MakeSled(SPM::V3d(500, 0, -500));
+    ghostSled->SetElementName("Ghost_42");
+    LUA::GetGlobalState()->GetGlobals().SetObject("ghostTable", ghostSled->GetLuaObject(LUA::GetGlobalState()));
+    EXPECT_EQ("", Run("SledElements = { [" + std::to_string(ghostId) + "] = ghostTable }"));
+    engine.GetPhysicsManager().AddSled(
+        SYS::Symbol::FromCString("Ghost_42"),
+        std::make_unique<Sledra::SledPhysics>(LuaPlus::LuaObject(), false, ghostSled, false), false);
+
+    const GhostAndReplay::Ghost* const ghost = manager.GetPlayingGhost();
+    ASSERT_NE(ghost, nullptr);
+    std::size_t replayed = 0;
+    std::uint64_t hash = 1469598103934665603ull; // FNV-1a over the replayed positions
+    for (const GhostAndReplay::GhostMessage& message : ghost->messages) {
+        if (static_cast<std::uint8_t>(message.second.first) != NFW::Client::kActionMessage)
+            continue;
+        ASSERT_LT(replayed, sent.size());
+        ASSERT_TRUE(network.InjectMessage(NFW::Client::kActionMessage, message.second.second));
+        const SPM::V3d at = ghostSled->GetPhysicPos();
+        const float got[] = {at.x, at.y, at.z};
+        const float want[] = {sent[replayed].x, sent[replayed].y, sent[replayed].z};
+        EXPECT_EQ(0, std::memcmp(got, want, sizeof got)) << "replayed step " << replayed << ": " << at.ToString()
+                                                          << " against " << sent[replayed].ToString();
+        for (const float value : got) {
+            unsigned char bytes[sizeof value];
+            std::memcpy(bytes, &value, sizeof value);
+            for (const unsigned char b : bytes)
+                hash = (hash ^ b) * 1099511628211ull;
+        }
+        ++replayed;
+    }
+    EXPECT_EQ(replayed, sent.size());
+    std::printf("replayed ghost states hash %016llx over %zu steps\n", static_cast<unsigned long long>(hash), replayed);
+
+    network.SetActionHandler(nullptr);
+    engine.GetPhysicsManager().ClearAllSleds();
+    network.SetConnection(nullptr, 0);
+    manager.Clear(false);
+    manager.SetReplaying(false);
     recording.reset();
 }
 

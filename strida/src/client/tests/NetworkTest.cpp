@@ -150,14 +150,17 @@ TEST_F(StridaNetworkTest, ReceivedActionsReachTheirCallbacks)
 
 TEST_F(StridaNetworkTest, ResultsAreNotedAndStartLoadsClearThem)
 {
-    handler->HandleGameResult(Encode(Strida::Common::GameResult(7, 12.75)), 0);
-    EXPECT_EQ(log.Count("[Network] HandleGameResult for avatar 7 ( result : 12 )", "INFO"), 1);
+    // Times keep their fraction: 12.2 and 12.9 stay apart.
+    handler->HandleGameResult(Encode(Strida::Common::GameResult(7, 12.2)), 0);
+    EXPECT_EQ(log.Count("[Network] HandleGameResult for avatar 7 ( result : 12.200 )", "INFO"), 1);
+    handler->HandleGameResult(Encode(Strida::Common::GameResult(10, 12.9)), 0);
+    EXPECT_EQ(log.Count("[Network] HandleGameResult for avatar 10 ( result : 12.900 )", "INFO"), 1);
     handler->HandleGameResult(Encode(Strida::Common::GameResult(8, 1e12)), 0);
-    EXPECT_EQ(log.Count("[Network] HandleGameResult for avatar 8 ( result : 2147483647 )", "INFO"), 1);
+    EXPECT_EQ(log.Count("[Network] HandleGameResult for avatar 8 ( result : 1000000000000.000 )", "INFO"), 1);
     handler->HandleGameResult(Encode(Strida::Common::GameResult(9, -std::nan(""))), 0);
-    EXPECT_EQ(log.Count("[Network] HandleGameResult for avatar 9 ( result : 0 )", "INFO"), 1);
+    EXPECT_EQ(log.Count("[Network] HandleGameResult for avatar 9 ( result : invalid )", "INFO"), 1);
     EXPECT_EQ(Heard(), "");
-    EXPECT_EQ(network.GetFinishedAvatars().size(), 3u);
+    EXPECT_EQ(network.GetFinishedAvatars().size(), 4u);
 
     Strida::StartLoading record;
     record.gameScoreOwner = "owner";

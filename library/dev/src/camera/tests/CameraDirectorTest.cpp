@@ -21,6 +21,7 @@
 #include "ipt/CommandParser.h"
 #include "ipt/tests/support/TestInput.h"
 #include "luaplus/LuaObject.h"
+#include "spm/TNode.h"
 #include "sys/OptionHandle.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/DefaultVolume.h"
@@ -509,3 +510,35 @@ TEST_F(CameraDirectorTest, EverySeedOfTheFuzzCorpusLoadsWithoutHarm)
 }
 
 } // namespace
+
+TEST_F(CameraDirectorTest, TheFollowedNodeAimsEveryFollowingCameramanLoadedBeforeOrAfterAndTheViewFollowsIt)
+{
+    director->Initialize(nullptr);
+    ASSERT_TRUE(director->LoadCAMFile(kData + "/Level.cam"));
+    SPM::TNode followed;
+    followed.SetLocalPosition(SPM::V3d(100.0f, 0.0f, 50.0f));
+    director->SetFollowedNode(&followed);
+    director->CreateCameraman("ThirdPerson", "late", "");
+    for (const char* name : {"gate", "orbit", "both", "late"}) {
+        auto* const following = dynamic_cast<Camera::FollowingCameraman*>(director->FindCameramanByLuaName(name));
+        ASSERT_NE(nullptr, following) << name;
+        EXPECT_EQ(&followed, following->GetTarget()) << name;
+    }
+
+    // The third-person view keeps its offset from the node as the node moves.
+    Select("orbit");
+    director->Update(16);
+    const SPM::V3d before = director->GetCurrentCameraman()->GetCamera().GetLocalMatrix().pos;
+    followed.SetLocalPosition(SPM::V3d(100.0f, 0.0f, 550.0f));
+    director->Update(16);
+    const SPM::V3d after = director->GetCurrentCameraman()->GetCamera().GetLocalMatrix().pos;
+    EXPECT_NEAR(after.x - before.x, 0.0f, 0.01f);
+    EXPECT_NEAR(after.y - before.y, 0.0f, 0.01f);
+    EXPECT_NEAR(after.z - before.z, 500.0f, 0.01f);
+
+    // Cleared before the node goes: no one aims at it any more.
+    director->SetFollowedNode(nullptr);
+    for (const char* name : {"gate", "orbit", "both", "late"})
+        EXPECT_EQ(nullptr, static_cast<Camera::FollowingCameraman*>(director->FindCameramanByLuaName(name))->GetTarget())
+            << name;
+}

@@ -1,4 +1,4 @@
-// Texture files (PNG, JPEG, DDS) reach the display layer as bytes in memory,
+// Texture files (PNG, JPEG, TGA, BMP, PPM, DDS) reach the display layer as bytes in memory,
 // from the data or from downloads: each form of Direct3D 9 texture loads
 // them over the memory device, refusing what it cannot read.
 #include <cstddef>

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <gd.h>
 #include <png.h>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,32 @@ bool ReadPng(const std::string& path, uint32_t& argb, uint32_t& width, uint32_t&
     width = image.width;
     height = image.height;
     std::memcpy(&argb, pixels.data() + (pixels.size() - 4), 4);
+    return true;
+}
+
+// The last pixel and the size of any image gd reads (its format by the file's
+// extension); false when unreadable.
+bool ReadWithGd(const std::string& path, uint32_t& argb, uint32_t& width, uint32_t& height)
+{
+    const gdImagePtr image = gdImageCreateFromFile(path.c_str());
+    if (!image)
+        return false;
+    width = uint32_t(gdImageSX(image));
+    height = uint32_t(gdImageSY(image));
+    const int pixel = gdImageGetTrueColorPixel(image, int(width) - 1, int(height) - 1);
+    argb = 0xFF000000u | uint32_t(gdTrueColorGetRed(pixel)) << 16 | uint32_t(gdTrueColorGetGreen(pixel)) << 8 |
+           uint32_t(gdTrueColorGetBlue(pixel));
+    gdImageDestroy(image);
+    return true;
+}
+
+bool NearColour(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance)
+            return false;
+    }
     return true;
 }
 
@@ -296,8 +323,39 @@ TEST_F(D3D9RendererTest, SixtyFramesSurviveALossAtFrameThirtyAndTheLastFrameIsSa
     EXPECT_EQ(width, 64u);
     EXPECT_EQ(height, 48u);
     EXPECT_EQ(argb, 0xFF3366CCu);
-    EXPECT_FALSE(renderer->SaveScreenshot(dir.Join("last.bmp")));
     EXPECT_FALSE(renderer->SaveScreenshot(dir.Join("missing/last.png")));
+
+    // The format follows the extension: the shipped ".jpg", and BMP, read
+    // back by their own decoder; a name no encoder writes is refused.
+    for (const char* name : {"last.jpg", "LAST.JPEG", "last.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string other = dir.Join(name);
+        ASSERT_TRUE(renderer->SaveScreenshot(other));
+        std::FILE* const file = std::fopen(other.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        unsigned char magic[2] = {0, 0};
+        EXPECT_EQ(std::fread(magic, 1, 2, file), 2u);
+        std::fclose(file);
+        const bool jpeg = other.back() != 'p';
+        EXPECT_EQ(magic[0], jpeg ? 0xFF : 'B');
+        EXPECT_EQ(magic[1], jpeg ? 0xD8 : 'M');
+        // gd picks its reader by the lower-case extension.
+        const std::string lower = dir.Join(std::string("copy") + (jpeg ? ".jpg" : ".bmp"));
+        std::rename(other.c_str(), lower.c_str());
+        argb = width = height = 0;
+        ASSERT_TRUE(ReadWithGd(lower, argb, width, height));
+        EXPECT_EQ(width, 64u);
+        EXPECT_EQ(height, 48u);
+        EXPECT_TRUE(NearColour(argb, 0xFF3366CCu, jpeg ? 6 : 0)) << std::hex << argb;
+    }
+    EXPECT_FALSE(renderer->SaveScreenshot(dir.Join("last.xyz")));
+    EXPECT_FALSE(renderer->SaveScreenshot(dir.Join("last.hdr")));
+    int refused = 0;
+    for (const TST::LogEntry& entry : log.Entries()) {
+        EXPECT_EQ(entry.message.find("only PNG"), std::string::npos) << entry.message;
+        refused += entry.level == "ERROR" && entry.message.find("its extension names no format written") != std::string::npos;
+    }
+    EXPECT_EQ(refused, 2);
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // Texture files written by ImageMagick, read by the helper library and
 // compared pixel by pixel with ImageMagick's own decode: 16-bit PNG, TGA,
-// BMP, 24-bit DDS, and JPEG files cut short or lying about their size.
+// BMP, PPM, 24-bit DDS, and JPEG files cut short or lying about their size.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -98,10 +98,11 @@ TEST_F(ImageFilesTest, SixteenBitPngsMatchImageMagick)
     }
 }
 
-// ImageMagick's TGA (24- and 32-bit, raw and run-length) and BMP (version 3
-// and its default) equal its own decode exactly, but for the alpha of the
-// 32-bit TGA: libgd keeps 7 bits of it, so within one step.
-TEST_F(ImageFilesTest, TgaAndBmpFilesAreRead)
+// What ImageMagick and paint programs write: TGA raw, run-length and
+// colour-mapped, with and without alpha, bottom or top origin; BMP version
+// 3, its default and 32-bit with alpha, palette BMP; 8-bit binary PPM. Each equals
+// ImageMagick's own decode exactly.
+TEST_F(ImageFilesTest, TgaBmpAndPpmFilesAreRead)
 {
     Convert("-size 29x17 gradient:#FF0000-#0000FF -alpha set -channel A -fx 'i/w' +channel source.png");
     const struct
@@ -113,11 +114,21 @@ TEST_F(ImageFilesTest, TgaAndBmpFilesAreRead)
         int tolerance;
     } rows[] = {
         {"opaque.tga", "source.png -alpha off opaque.tga", D3D9::ImageFileFormat::TGA, false, 0},
-        {"alpha.tga", "source.png alpha.tga", D3D9::ImageFileFormat::TGA, true, 1},
+        {"alpha.tga", "source.png alpha.tga", D3D9::ImageFileFormat::TGA, true, 0},
         {"rle.tga", "source.png -alpha off -compress RLE rle.tga", D3D9::ImageFileFormat::TGA, false, 0},
+        {"rle-alpha.tga", "source.png -compress RLE rle-alpha.tga", D3D9::ImageFileFormat::TGA, true, 0},
+        {"mapped.tga", "source.png -alpha off -colors 16 -type Palette mapped.tga", D3D9::ImageFileFormat::TGA,
+         false, 0},
+        {"mapped-rle.tga", "source.png -alpha off -colors 16 -type Palette -compress RLE mapped-rle.tga",
+         D3D9::ImageFileFormat::TGA, false, 0},
         {"top.tga", "source.png -alpha off -orient TopLeft top.tga", D3D9::ImageFileFormat::TGA, false, 0},
         {"v3.bmp", "source.png -alpha off bmp3:v3.bmp", D3D9::ImageFileFormat::BMP, false, 0},
         {"default.bmp", "source.png -alpha off default.bmp", D3D9::ImageFileFormat::BMP, false, 0},
+        {"alpha.bmp", "source.png -define bmp:format=bmp4 alpha.bmp", D3D9::ImageFileFormat::BMP, true, 0},
+        {"alpha-v5.bmp", "source.png alpha-v5.bmp", D3D9::ImageFileFormat::BMP, true, 0},
+        {"palette.bmp", "source.png -alpha off -colors 16 -type Palette bmp3:palette.bmp",
+         D3D9::ImageFileFormat::BMP, false, 0},
+        {"picture.ppm", "source.png -alpha off -depth 8 picture.ppm", D3D9::ImageFileFormat::PPM, false, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

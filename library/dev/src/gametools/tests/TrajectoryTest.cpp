@@ -345,6 +345,36 @@ TEST_F(TrajectoryTest, TheStopDatumComesFromTheTable)
     EXPECT_EQ(Number("t:GetFirstCollisionDataTime('rest')"), 2.0);
 }
 
+// Deleted by one of its own hooks while Create runs: the build goes on with
+// the live trajectory, which is gone once Create has returned.
+TEST_F(TrajectoryTest, DeletedDuringItsOwnCreateItGoesOnceCreateReturns)
+{
+    for (const char* hook : {"GetStopCollisionData", "OnCreateBegin", "OnCreateEnd"}) {
+        SCOPED_TRACE(hook);
+        ASSERT_EQ(Run(std::string("t = TrajectoryManager:CreateTrajectory('ball') finalized = false inside = nil\n"
+                                  "function t:OnFinalize() finalized = true end\n"
+                                  "t:AddCollisionCallback('Ball', BounceTime, function() return nil end)\n"
+                                  "function t:") +
+                          hook +
+                          "() TrajectoryManager:DeleteTrajectory('ball') inside = finalized end\n"
+                          "t:Create(MakeBall({0, 0, 0}, {1, 10, 0}))"),
+                  "");
+        EXPECT_FALSE(state->GetGlobal("inside").GetBoolean());
+        EXPECT_TRUE(state->GetGlobal("finalized").GetBoolean());
+        EXPECT_EQ(manager->FindTrajectory("ball"), nullptr);
+        EXPECT_NE(Run("t:GetPos()").find("__object"), std::string::npos);
+    }
+    // The same from the manager's Clear.
+    ASSERT_EQ(Run("t = TrajectoryManager:CreateTrajectory('ball') finalized = false\n"
+                  "function t:OnFinalize() finalized = true end\n"
+                  "function t:OnCreateEnd() TrajectoryManager:Clear() end\n"
+                  "t:Create(MakeLine({0, 0, 0}, {1, 0, 0}))"),
+              "");
+    EXPECT_TRUE(state->GetGlobal("finalized").GetBoolean());
+    EXPECT_TRUE(manager->GetTrajectories().empty());
+    EXPECT_EQ(Run("t = TrajectoryManager:CreateTrajectory('ball')"), "");
+}
+
 TEST_F(TrajectoryTest, ScriptErrorsInHooksAreReportedAndTheChainBuilt)
 {
     ASSERT_EQ(Run("function t:OnCreateBegin() error('begin failed') end\n"

@@ -251,6 +251,34 @@ TEST_F(GhostAndReplayManagerTest, AWrittenGhostLoadsBackForReplay)
     EXPECT_EQ(header.sport, "Sledra");
 }
 
+TEST_F(GhostAndReplayManagerTest, TwoGhostsSavedInOneSecondKeepTwoFiles)
+{
+    manager->SetGameName("Sledra");
+    manager->InitGhostContext("n", "a", "d", "Track01", "t", "i");
+    // Names asked for within one second, written or not yet: each is new.
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        manager->RecordNewGhost();
+        manager->InitGhostContext("n", "a", "d", "Track01", "t", "i");
+        manager->SetStartInfos(1, 100 + i);
+        names.push_back(manager->MakeFileName());
+        ASSERT_FALSE(names.back().empty());
+        if (i < 2) {
+            ASSERT_TRUE(manager->WriteCurrentGhostToFile(names.back()));
+        }
+    }
+    // The clock may pass a second between two names; then the stems differ.
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_NE(names[1], names[2]);
+    EXPECT_NE(names[0], names[2]);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i]);
+        manager->Clear(false);
+        ASSERT_TRUE(manager->LoadGhostFromFile(names[i]));
+        EXPECT_EQ(manager->GetPlayingGhost()->startDate, 100u + i);
+    }
+}
+
 TEST_F(GhostAndReplayManagerTest, FailedLoadsLeaveNoReplayGhost)
 {
     ASSERT_TRUE(manager->InitDirectories());

@@ -1,5 +1,8 @@
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -89,8 +92,8 @@ TEST(GhostFileTest, AnEmptyGhostReadsBackWithoutMessagesOrStartLoad)
 TEST(GhostFileTest, TheFileHoldsTheMagicAsAFifteenCharacterArray)
 {
     const std::string file = GHOSTTEST::WrittenGhost(GHOSTTEST::SampleGhost());
-    std::string expected(sizeof(std::size_t), '\0');
-    const std::size_t count = 15;
+    std::string expected(sizeof(std::uint32_t), '\0');
+    const std::uint32_t count = 15;
     std::memcpy(&expected[0], &count, sizeof count);
     expected += std::string("LumenfieldPark", 14) + '\0';
     EXPECT_NE(file.find(expected), std::string::npos);
@@ -151,7 +154,7 @@ TEST(GhostFileTest, TheHeaderOfADamagedGhostReadsButTheGhostDoesNot)
 }
 
 // A length of `value` as the archive stores it, then `text`.
-std::string Stored(std::size_t value, const std::string& text)
+std::string Stored(std::uint32_t value, const std::string& text)
 {
     std::string bytes(sizeof value, '\0');
     std::memcpy(&bytes[0], &value, sizeof value);
@@ -169,15 +172,15 @@ TEST(GhostFileTest, StoredLengthsBeyondTheInputAreRefusedBeforeAllocating)
     // beyond the file.
     const std::string patterns[] = {Stored(1, "M"), Stored(4, "body"), Stored(2, "xy")};
     for (const std::string& pattern : patterns) {
-        SCOPED_TRACE(pattern.substr(sizeof(std::size_t)));
+        SCOPED_TRACE(pattern.substr(sizeof(std::uint32_t)));
         const std::size_t at = file.find(pattern);
         ASSERT_NE(at, std::string::npos);
         std::string tampered = file;
-        tampered[at + 5] = '\x7f';
+        tampered[at + 3] = '\x7f';
         EXPECT_EQ(LoadError(tampered), "stored length beyond the end of the input");
     }
     std::string longMap = file;
-    longMap[file.find(Stored(1, "M")) + 5] = '\x7f';
+    longMap[file.find(Stored(1, "M")) + 3] = '\x7f';
     EXPECT_EQ(HeaderError(longMap), "stored length beyond the end of the input");
 
     // The archive's own signature length is checked too.
@@ -189,8 +192,142 @@ TEST(GhostFileTest, StoredLengthsBeyondTheInputAreRefusedBeforeAllocating)
 
     // A message count no file of this size can hold: nothing is reserved.
     EXPECT_EQ(LoadError(GHOSTTEST::ForgeGhostFile<2>(ghost, 2, std::string(Ghost::kMagic, Ghost::kMagicSize),
-                                                     std::uint64_t(1) << 40)),
+                                                     0xFFFFFFFFu)),
               "stored length beyond the end of the input");
+}
+
+} // namespace
+
+namespace {
+
+// A reader written from the file format alone: the library's archive header
+// and class records are skipped by their known sizes, every field of the
+// format is read at its fixed width.
+class LayoutReader
+{
+public:
+    explicit LayoutReader(const std::string& file) : file(file) {}
+
+    template <class T>
+    T Raw()
+    {
+        T value{};
+        if (at + sizeof value > file.size())
+            throw std::runtime_error("file ends at " + std::to_string(at));
+        std::memcpy(&value, file.data() + at, sizeof value);
+        at += sizeof value;
+        return value;
+    }
+    std::string Bytes(std::size_t count)
+    {
+        if (at + count > file.size())
+            throw std::runtime_error("file ends at " + std::to_string(at));
+        const std::string bytes = file.substr(at, count);
+        at += count;
+        return bytes;
+    }
+    // A string: a 32-bit length, then its bytes.
+    std::string Text() { return Bytes(Raw<std::uint32_t>()); }
+    // The library's class record of a class met for the first time: its
+    // tracking flag and class version.
+    std::uint32_t ClassRecord()
+    {
+        Raw<std::uint8_t>();
+        return Raw<std::uint32_t>();
+    }
+    // The library's archive header: its signature, library version, the
+    // sizes of int, long, float and double and an int 1 for the byte order.
+    std::uint16_t ArchiveHeader()
+    {
+        const std::uint64_t length = Raw<std::uint64_t>();
+        if (Bytes(length) != "serialization::archive")
+            throw std::runtime_error("not a binary archive");
+        const std::uint16_t version = Raw<std::uint16_t>();
+        Bytes(4);
+        if (Raw<std::int32_t>() != 1)
+            throw std::runtime_error("not a little-endian archive");
+        return version;
+    }
+    bool AtEnd() const { return at == file.size(); }
+    std::size_t Offset() const { return at; }
+
+private:
+    const std::string& file;
+    std::size_t at = 0;
+};
+
+TEST(GhostFileTest, AReaderOfTheFormatsWidthsReadsWhatTheClientWrites)
+{
+    const Ghost written = GHOSTTEST::SampleGhost();
+    const std::string file = GHOSTTEST::WrittenGhost(written);
+    LayoutReader in(file);
+    try {
+        EXPECT_GT(in.ArchiveHeader(), 3u);
+        EXPECT_EQ(in.ClassRecord(), 3u) << "header class version";
+        EXPECT_EQ(in.Text(), "Sledra");
+        EXPECT_EQ(in.Text(), "Fast run");
+        EXPECT_EQ(in.Text(), "Ada");
+        EXPECT_EQ(in.Text(), "yesterday");
+        EXPECT_EQ(in.Text(), "Track01");
+        EXPECT_EQ(in.Text(), "TimeTrial");
+        EXPECT_EQ(in.Raw<std::uint32_t>(), 61234u);
+        EXPECT_EQ(in.Text(), "wet");
+
+        EXPECT_EQ(in.ClassRecord(), 2u) << "ghost class version";
+        EXPECT_EQ(in.Raw<std::uint32_t>(), 2u) << "format level";
+        EXPECT_EQ(in.Raw<std::uint32_t>(), 15u) << "magic count";
+        EXPECT_EQ(in.Bytes(15), std::string("LumenfieldPark", 15));
+        EXPECT_EQ(in.ClassRecord(), 0u) << "body class version";
+        EXPECT_EQ(in.Text(), Bytes(written.startLoadMessage));
+        EXPECT_EQ(in.Raw<std::uint64_t>(), written.startDate);
+        EXPECT_EQ(in.ClassRecord(), 0u) << "collection class version";
+        ASSERT_EQ(in.Raw<std::uint32_t>(), written.messages.size());
+        EXPECT_EQ(in.Raw<std::uint32_t>(), 0u) << "item version";
+        for (std::size_t i = 0; i < written.messages.size(); ++i) {
+            SCOPED_TRACE(i);
+            // The pair and the inner pair have their class records once.
+            if (i == 0)
+                EXPECT_EQ(in.ClassRecord(), 0u);
+            EXPECT_EQ(in.Raw<std::uint64_t>(), written.messages[i].first);
+            if (i == 0)
+                EXPECT_EQ(in.ClassRecord(), 0u);
+            EXPECT_EQ(in.Raw<char>(), written.messages[i].second.first);
+            EXPECT_EQ(in.Text(), Bytes(written.messages[i].second.second));
+        }
+        EXPECT_TRUE(in.AtEnd()) << "bytes left after offset " << in.Offset();
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Rewrites the fuzz seeds in the folder given by GHOST_SEED_DIR; skipped otherwise.
+TEST(GhostFileTest, WriteFuzzSeeds)
+{
+    const char* const folder = std::getenv("GHOST_SEED_DIR");
+    if (!folder)
+        GTEST_SKIP() << "GHOST_SEED_DIR not set";
+    const Ghost ghost = GHOSTTEST::SampleGhost();
+    const std::string whole = GHOSTTEST::WrittenGhost(ghost);
+    const std::pair<const char*, std::string> seeds[] = {
+        {"written", whole},
+        {"empty", GHOSTTEST::WrittenGhost(Ghost())},
+        {"cut-after-header", GHOSTTEST::HeaderOnly(ghost)},
+        {"class-3", GHOSTTEST::ForgeGhostFile<3>(ghost, 2)},
+        {"level-5", GHOSTTEST::ForgeGhostFile<2>(ghost, 5)},
+        {"magic-count-16", GHOSTTEST::ForgeGhostFile<2>(ghost, 2, std::string(Ghost::kMagic, Ghost::kMagicSize) + 'x')},
+        {"other-magic", GHOSTTEST::ForgeGhostFile<2>(ghost, 2, std::string("OtherGamePark\0\0", 15))},
+        {"huge-count", GHOSTTEST::ForgeGhostFile<2>(ghost, 2, std::string(Ghost::kMagic, Ghost::kMagicSize),
+                                                    0xFFFFFFFFu)},
+    };
+    for (const auto& [name, bytes] : seeds) {
+        std::ofstream out(std::string(folder) + "/" + name, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        ASSERT_TRUE(out.good()) << name;
+    }
 }
 
 } // namespace

@@ -309,6 +309,63 @@ TEST_F(LevelGameEngineTest, FrameRenderedInOneIterationIsPresentedInTheNextBefor
     EXPECT_EQ(engine->trace, expected);
 }
 
+// One batch for the engine's life: a flag switched from Lua stays on across
+// frames, and what it queues is drawn once a frame.
+TEST_F(LevelGameEngineTest, DebugFlagsSwitchedFromLuaDrawAndFlushEachFrame)
+{
+    parameters[LSD::Parameters::StartInGameState] = LSD::Parameters::Value::Of(true);
+    LogCapture log;
+    Start();
+    DPY::BatchRenderer* const batch = DPY::BatchRenderer::PeekInstance();
+    ASSERT_NE(batch, nullptr);
+    ASSERT_TRUE(RunUntil(*engine->GetGameState()));
+    ASSERT_NE(engine->GetGameRender().GetCurrentCamera(), nullptr);
+    ASSERT_EQ(state->DoString("GameEngine:SetDebugDrawFlag(0, true)"), 0);
+    EXPECT_EQ(log.Count("No debug drawing to switch"), 0);
+    EXPECT_TRUE(batch->IsDebugFlagSet(0));
+    const unsigned before = batch->GetNumFlushes();
+    engine->Render();
+    engine->Render();
+    // The world axes, queued and drawn in each frame.
+    EXPECT_EQ(batch->GetNumFlushes(), before + 2);
+    EXPECT_TRUE(batch->GetQueuedVertices().empty());
+    EXPECT_EQ(DPY::BatchRenderer::PeekInstance(), batch);
+    ASSERT_EQ(state->DoString("GameEngine:SetDebugDrawFlag(0, false)"), 0);
+    engine->Render();
+    EXPECT_EQ(batch->GetNumFlushes(), before + 2);
+    GAF::GameEngine::SetCurrent(nullptr);
+    engine.reset();
+    EXPECT_EQ(DPY::BatchRenderer::PeekInstance(), nullptr);
+}
+
+TEST_F(LevelGameEngineTest, RenderedFramesAreTimed)
+{
+    LSD::FrameTimes times;
+    EXPECT_EQ(times.GetFigures().frames, 0u);
+    times.OnFrameAt(1000.0, 50.0);
+    times.OnFrameAt(1016.0, 54.0);
+    times.OnFrameAt(1050.0, 60.0);
+    const LSD::FrameTimes::Figures figures = times.GetFigures();
+    EXPECT_EQ(figures.frames, 2u);
+    EXPECT_DOUBLE_EQ(figures.meanMs, 25.0);
+    EXPECT_DOUBLE_EQ(figures.worstMs, 34.0);
+    EXPECT_DOUBLE_EQ(figures.cpuMeanMs, 5.0);
+    EXPECT_DOUBLE_EQ(figures.cpuWorstMs, 6.0);
+    EXPECT_EQ(times.Describe(), "frames 2 mean 25.000 worst 34.000 cpu-mean 5.000 cpu-worst 6.000");
+    times.Reset();
+    times.OnFrameAt(5.0, 1.0);
+    EXPECT_EQ(times.GetFigures().frames, 0u);
+
+    // The engine's own, read from Lua.
+    Start();
+    engine->Render();
+    engine->Render();
+    ASSERT_EQ(state->DoString("times = GameEngine:GetFrameTimes()"), 0);
+    EXPECT_EQ(std::string(state->GetGlobals()["times"].GetString()).rfind("frames 1 mean ", 0), 0u);
+    ASSERT_EQ(state->DoString("GameEngine:ResetFrameTimes() times = GameEngine:GetFrameTimes()"), 0);
+    EXPECT_EQ(std::string(state->GetGlobals()["times"].GetString()).rfind("frames 0 ", 0), 0u);
+}
+
 TEST_F(LevelGameEngineTest, InitialLoadingNameAndLoadingNamesQueueLevels)
 {
     Start();

@@ -71,15 +71,16 @@ TEST(MdlDumpTest, MissingModelExitsOneAfterTheErrorLine)
     EXPECT_EQ(RunTool("", usage), 2);
 }
 
-// The sample level's models kept in deliverable/ are what mdl-sample-models
-// writes, and the game's loader reads them back.
+// The sample level's and the city avatar's models kept in deliverable/ are
+// what mdl-sample-models writes, and the game's loader reads them back.
 TEST(MdlDumpTest, TheKeptSampleModelsAreTheToolsOutput)
 {
     const std::string kept = kFixtureRoot + "/../../../../../../deliverable/Models";
     const TST::TempDir dir;
     const TST::CommandRun made = TST::RunCommand(std::string(MDL_SAMPLE_MODELS_PATH) + " " + dir.Path() + " 2>&1");
     ASSERT_EQ(made.status, 0) << made.output;
-    for (const char* name : {"SampleBox", "SampleFloor"}) {
+    for (const char* name :
+         {"SampleBox", "SampleFloor", "AvatarLegs", "AvatarShirtBlue", "AvatarShirtYellow", "AvatarHead"}) {
         const std::string file = std::string("/bin/") + name + ".mdx";
         EXPECT_EQ(ReadAll(kept + file), ReadAll(dir.Path() + file)) << name << ": run mdl-sample-models on " << kept;
         std::string output;

@@ -1,6 +1,8 @@
 // mdl-sample-models MODELS_DIR: writes the sample level's models,
-// "bin/SampleBox.mdx" (a cube of side 100 about its origin) and
-// "bin/SampleFloor.mdx" (a square of side 3000 at height 0), in the units of
+// "bin/SampleBox.mdx" (a cube of side 100 about its origin),
+// "bin/SampleFloor.mdx" (a square of side 3000 at height 0) and the city
+// avatar's parts, standing on their origin and facing +z ("bin/Avatar*.mdx":
+// legs, two shirts, a head with a nose), in the units of
 // the cameras' default clip distances (100 to 2500), as binary model archives
 // through the null display back end. Each is one vertex-coloured triangle
 // list with normals, wound counter-clockwise as seen from outside (the scene
@@ -53,6 +55,20 @@ void AddFace(std::vector<Vertex>& vertices, const SPM::V3d& middle, const Face& 
         const SPM::V3d& p = corners[corner];
         vertices.push_back(Vertex{p.x, p.y, p.z, face.normal.x, face.normal.y, face.normal.z, colour});
     }
+}
+
+// A box of half sizes h about the centre, faces outward.
+void AddBox(std::vector<Vertex>& vertices, const SPM::V3d& centre, const SPM::V3d& h, uint32_t colour)
+{
+    const struct
+    {
+        SPM::V3d normal, up;
+        float across, high, depth;
+    } faces[6] = {{{0, 0, -1}, {0, 1, 0}, h.x, h.y, h.z}, {{0, 0, 1}, {0, 1, 0}, h.x, h.y, h.z},
+                  {{-1, 0, 0}, {0, 1, 0}, h.z, h.y, h.x}, {{1, 0, 0}, {0, 1, 0}, h.z, h.y, h.x},
+                  {{0, 1, 0}, {0, 0, 1}, h.x, h.z, h.y}, {{0, -1, 0}, {0, 0, 1}, h.x, h.z, h.y}};
+    for (const auto& face : faces)
+        AddFace(vertices, centre + face.normal * face.depth, Face{face.normal, face.up}, face.across, face.high, colour);
 }
 
 template <class T>
@@ -130,11 +146,31 @@ int main(int argc, char** argv)
     std::vector<Vertex> floor;
     AddFace(floor, SPM::V3d(0, 0, 0), cube[3], 1500.0f, 1500.0f, floorColour);
 
+    // The avatar's parts, 190 high: the slots of its doll.
+    std::vector<Vertex> legs;
+    AddBox(legs, SPM::V3d(-16, 45, 0), SPM::V3d(12, 45, 12), 0xFF283C78u);
+    AddBox(legs, SPM::V3d(16, 45, 0), SPM::V3d(12, 45, 12), 0xFF283C78u);
+    std::vector<Vertex> blueShirt;
+    AddBox(blueShirt, SPM::V3d(0, 120, 0), SPM::V3d(32, 30, 16), 0xFF3278DCu);
+    AddBox(blueShirt, SPM::V3d(-40, 118, 0), SPM::V3d(8, 28, 8), 0xFF3278DCu);
+    AddBox(blueShirt, SPM::V3d(40, 118, 0), SPM::V3d(8, 28, 8), 0xFF3278DCu);
+    std::vector<Vertex> yellowShirt = blueShirt;
+    for (Vertex& vertex : yellowShirt)
+        vertex.colour = 0xFFE6C81Eu;
+    std::vector<Vertex> head;
+    AddBox(head, SPM::V3d(0, 170, 0), SPM::V3d(16, 20, 16), 0xFFF0BE96u);
+    AddBox(head, SPM::V3d(0, 168, 19), SPM::V3d(4, 5, 3), 0xFFC88C64u);
+
     const std::string bin = std::string(argv[1]) + "/bin";
     SYS::CreateDirectories(bin);
     int status = 0;
+    const SPM::V3d middle(0, 95, 0);
     if (!WriteModel(bin + "/SampleBox.mdx", "SampleBox", box, SPM::V3d(0, 0, 0), 87.0f) ||
-        !WriteModel(bin + "/SampleFloor.mdx", "SampleFloor", floor, SPM::V3d(0, 0, 0), 2122.0f)) {
+        !WriteModel(bin + "/SampleFloor.mdx", "SampleFloor", floor, SPM::V3d(0, 0, 0), 2122.0f) ||
+        !WriteModel(bin + "/AvatarLegs.mdx", "AvatarLegs", legs, middle, 110.0f) ||
+        !WriteModel(bin + "/AvatarShirtBlue.mdx", "AvatarShirtBlue", blueShirt, middle, 110.0f) ||
+        !WriteModel(bin + "/AvatarShirtYellow.mdx", "AvatarShirtYellow", yellowShirt, middle, 110.0f) ||
+        !WriteModel(bin + "/AvatarHead.mdx", "AvatarHead", head, middle, 110.0f)) {
         std::fprintf(stderr, "mdl-sample-models: could not write the models in %s\n", bin.c_str());
         status = 1;
     }

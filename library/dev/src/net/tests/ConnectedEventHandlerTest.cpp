@@ -291,7 +291,7 @@ TEST_F(ConnectedEventHandlerTest, NonBlockingConnectEndsInConnectionCompleteAndE
                                      + " ) to streamId "
                                      + std::to_string(stream) + "( 127.0.0.1:" + std::to_string(address.get_port_number())
                                      + ")",
-                                 "INFO"));
+                                 "DEBUG"));
 
     // Told at once of the state when added to a stream.
     ConnectionRecorder late;

@@ -342,6 +342,7 @@ TEST_F(NetworkInterfaceTest, QueuedMessagesOfOneTypeAreHandledAtOnceOnEveryStrea
     EXPECT_EQ(log, (std::vector<std::string>{"1:a", "2:b"}));
 }
 
+// A line a message is DEBUG unless the owner chooses another level.
 TEST_F(NetworkInterfaceTest, MessageLinesGoToTheChosenLoggerAtTheChosenLevel)
 {
     owner.AddMessageHandler(new Recorder(&owner, 0x41, 1, log));
@@ -352,7 +353,7 @@ TEST_F(NetworkInterfaceTest, MessageLinesGoToTheChosenLoggerAtTheChosenLevel)
         owner.ReadPacket(stream, packet);
         EXPECT_TRUE(capture.Contains(
             "[ReadMessage]: Read a command: 0x41(\"A\") ( " + NET::MessageDescriptions::GetInstance().Describe(0x41)
-                + " ) from streamId 1(127.0.0.1:1)", "INFO",
+                + " ) from streamId 1(127.0.0.1:1)", "DEBUG",
             "Quarrow.NET"));
         NET::Message out = Packet({{0x41, "b"}});
         out.GetSessionLayer().SetServiceCode("ABC");
@@ -361,16 +362,16 @@ TEST_F(NetworkInterfaceTest, MessageLinesGoToTheChosenLoggerAtTheChosenLevel)
         EXPECT_TRUE(capture.Contains("[PushMessage]: Sending command 0x41(\"A\") ( " + NET::MessageDescriptions::GetInstance().Describe(0x41)
                                      + " ) to streamId "
                                      "1(ABC (0x414243) 127.0.0.1:1)( correlator: 9 )",
-                                     "INFO", "Quarrow.NET"));
+                                     "DEBUG", "Quarrow.NET"));
     }
     owner.UseSyncMessageLogger();
-    owner.SetMessageLogLevel(log4cxx::Level::getDebug());
+    owner.SetMessageLogLevel(log4cxx::Level::getInfo());
     TST::LogCapture capture;
     NET::Message out = Packet({{0x42, "c"}});
     owner.ApplyPreSendHook(stream, out);
     EXPECT_TRUE(capture.Contains(
         "[PushMessage]: Sending command 0x42(\"B\") ( " + NET::MessageDescriptions::GetInstance().Describe(0x42)
-            + " ) to streamId 1( 127.0.0.1:1)", "DEBUG",
+            + " ) to streamId 1( 127.0.0.1:1)", "INFO",
         "Quarrow.NET.Sync"));
 }
 

@@ -58,6 +58,28 @@ TEST(InitializerTest, ProbeOpensTheFirstFreePortAndClosesItAgain)
     EXPECT_TRUE(IsFree(static_cast<unsigned short>(first + 2)));
 }
 
+TEST(InitializerTest, ServersOnThisMachineKeepTheProbeOnLoopback)
+{
+    OFWTEST::StartNetwork();
+    const struct
+    {
+        const char* host;
+        bool loopback;
+    } cases[] = {{"", true},          {"localhost", true},  {"127.0.0.1", true},
+                 {"127.4.5.6", true}, {"10.1.2.3", false}, {"192.0.2.7", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Initializer::IsLoopbackHost(c.host), c.loopback) << c.host;
+
+    const unsigned short first = FreeRun(42500);
+    ASSERT_NE(first, 0);
+    EXPECT_EQ(Initializer::ProbeUdpPort(first, true), first);
+    EXPECT_TRUE(IsFree(first));
+    // Held on every address, the port is taken for loopback too.
+    HeldPort held(first);
+    ASSERT_TRUE(held.IsHeld());
+    EXPECT_EQ(Initializer::ProbeUdpPort(first, true), first + 1);
+}
+
 TEST(InitializerTest, ProbeEndsAtTheLastPort)
 {
     OFWTEST::StartNetwork();

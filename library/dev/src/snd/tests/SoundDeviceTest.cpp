@@ -5,6 +5,7 @@
 #include <string>
 
 #include <AL/al.h>
+#include <AL/alc.h>
 #include <gtest/gtest.h>
 
 #include "snd/SoundDevice.h"
@@ -91,6 +92,32 @@ TEST_F(SoundDeviceTest, DefaultDeviceAndLoopback)
     manager->CreateDevice("loopback", nullptr);
     ASSERT_TRUE(manager->HasContext());
     EXPECT_EQ(manager->GetDevice()->frequency, 44100);
+}
+
+TEST_F(SoundDeviceTest, SoundAndMusicForcedOffOpenNoDevice)
+{
+    // Sound alone forced off: the music still needs the device.
+    manager->ForceSoundOff();
+    manager->CreateDevice("", nullptr);
+    EXPECT_TRUE(manager->HasContext());
+    TearDown();
+    SetUp();
+
+    TST::LogCapture log;
+    manager->ForceSoundOff();
+    manager->ForceMusicOff();
+    manager->CreateDevice("", nullptr);
+    EXPECT_EQ(manager->GetDevice(), nullptr);
+    EXPECT_FALSE(manager->HasContext());
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+    EXPECT_TRUE(manager->GetAvailableDevices().empty());
+    for (const TST::LogEntry& entry : log.Entries())
+        EXPECT_EQ(entry.message.find("Opening"), std::string::npos) << entry.message;
+    EXPECT_TRUE(log.Contains("Sound and music are off: no sound device opened")) << log.Dump();
+    EXPECT_EQ(manager->GetDeviceInfos(), "none");
+    // Lookups still answer with the null sound.
+    ASSERT_NE(manager->GetNullSound(), nullptr);
+    EXPECT_TRUE(manager->GetNullSound()->IsEmpty());
 }
 
 TEST(SoundDeviceChildTest, NoBackendKeepsTheChosenName)

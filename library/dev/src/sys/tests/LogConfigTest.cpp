@@ -142,7 +142,7 @@ TEST_F(LogConfigTest, WithoutAFileTheDefaultLoggerWritesEachLineOnce)
     SYS_LOG_INFO(logger, "LogConfigTest", "%s", "shown once");
     SYS_LOG_DEBUG(logger, "LogConfigTest", "%s", "below INFO");
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_THAT(err, testing::HasSubstr("): [INFO SYS] - Using default logger\n"));
+    EXPECT_EQ(err.find("Using default logger"), std::string::npos) << err;
     EXPECT_THAT(err, testing::HasSubstr("LogConfigTest("));
     EXPECT_EQ(err.find("shown once"), err.rfind("shown once")) << err;
     EXPECT_NE(err.find("[INFO Test] - shown once\n"), std::string::npos) << err;

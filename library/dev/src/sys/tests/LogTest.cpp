@@ -62,10 +62,20 @@ TEST(LogTest, DefaultLoggerWritesPatternToStderr)
     TST::ScopedEnv env("BriskLOGGERCFG", nullptr);
     testing::internal::CaptureStderr();
     SYS::Log::InitializeLogger();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Log("), std::string::npos) << err;
-    EXPECT_NE(err.find("): [INFO SYS] - Using default logger\n"), std::string::npos) << err;
+    SYS_LOG_INFO(SYS::Log::GetLogger("Quarrow.SYS"), "LogTest", "%s", "first line");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("LogTest("), std::string::npos) << err;
+    EXPECT_NE(err.find("): [INFO SYS] - first line\n"), std::string::npos) << err;
+    // No configuration was asked for: nothing to say about its absence.
+    EXPECT_EQ(err.find("Using default logger"), std::string::npos) << err;
     EXPECT_EQ(log4cxx::Logger::getRootLogger()->getLevel()->toString(), "INFO");
+
+    // One named by the environment and missing is worth the line.
+    TST::ScopedEnv named("BriskLOGGERCFG", (dir.Path() + "/absent.cfg").c_str());
+    testing::internal::CaptureStderr();
+    SYS::Log::InitializeLogger();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("): [INFO SYS] - Using default logger\n"), std::string::npos) << err;
 }
 
 TEST(LogTest, NonAsciiTextReachesAppendersUnchanged)

@@ -174,7 +174,7 @@ TEST(MessageBoxTest, OutOfMemoryHandlerNamesTheValueAndExitsWith70)
 {
     TST::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
     EXPECT_EXIT(SYS::OutOfMemoryHandler(0xBEEF), testing::ExitedWithCode(70),
-                testing::EndsWith("\nSorry, the system ran out of memory !\r\nProgram will exit now...\n"
+                testing::EndsWith("Sorry, the system ran out of memory !\r\nProgram will exit now...\n"
                                   "Out of Memory at 0x0000BEEF\r\n"));
     EXPECT_EXIT(
         {
@@ -182,5 +182,5 @@ TEST(MessageBoxTest, OutOfMemoryHandlerNamesTheValueAndExitsWith70)
             SYS::OutOfMemoryHandler(0xFFFFFFFFu);
         },
         testing::ExitedWithCode(70),
-        testing::AllOf(testing::EndsWith("\nOut of Memory at 0xFFFFFFFF\r\n"), testing::Not(testing::HasSubstr("Sorry"))));
+        testing::AllOf(testing::EndsWith("Out of Memory at 0xFFFFFFFF\r\n"), testing::Not(testing::HasSubstr("Sorry"))));
 }

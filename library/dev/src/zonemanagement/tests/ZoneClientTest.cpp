@@ -61,7 +61,7 @@ TEST_F(ZoneClientTest, SequenceNumbersDropRepeatsAndOlderOnesAndZeroAlwaysPasses
     EXPECT_FALSE(client.SetSequenceNumber(42, 4));
     EXPECT_TRUE(client.SetSequenceNumber(42, 6));
     EXPECT_EQ(capture.Count("Avatar[5] receive old sequence number 5 from avatar[42], dropping message", "DEBUG"), 1);
-    EXPECT_TRUE(capture.Contains("Avatar[5] receive sequence number 6 from avatar[42]", "INFO"));
+    EXPECT_TRUE(capture.Contains("Avatar[5] receive sequence number 6 from avatar[42]", "DEBUG"));
     EXPECT_TRUE(client.SetSequenceNumber(42, 0));
     EXPECT_TRUE(client.SetSequenceNumber(42, 0));
     EXPECT_TRUE(client.SetSequenceNumber(42, 1));

@@ -18,15 +18,14 @@ namespace GHOSTTEST {
 // A message collection that claims `count` messages and holds none.
 struct ClaimedMessages
 {
-    std::uint64_t count = 0;
+    std::uint32_t count = 0;
 
     template <class Archive>
     void serialize(Archive& archive, unsigned int)
     {
-        const boost::serialization::collection_size_type claimed(count);
-        archive << claimed;
-        const boost::serialization::item_version_type itemVersion(0);
-        archive << itemVersion;
+        archive.save_binary(&count, sizeof count);
+        const std::uint32_t itemVersion = 0;
+        archive.save_binary(&itemVersion, sizeof itemVersion);
     }
 };
 
@@ -39,10 +38,10 @@ struct GenericMessages
     template <class Archive>
     void serialize(Archive& archive, unsigned int)
     {
-        const boost::serialization::collection_size_type count(messages->size());
-        archive << count;
-        const boost::serialization::item_version_type itemVersion(0);
-        archive << itemVersion;
+        const std::uint32_t count = static_cast<std::uint32_t>(messages->size());
+        archive.save_binary(&count, sizeof count);
+        const std::uint32_t itemVersion = 0;
+        archive.save_binary(&itemVersion, sizeof itemVersion);
         for (const GhostAndReplay::GhostMessage& message : *messages)
             archive << message;
     }
@@ -57,14 +56,14 @@ struct ForgedGhostBody
     std::uint32_t compilationVersion = 2;
     std::string magic{GhostAndReplay::Ghost::kMagic, GhostAndReplay::Ghost::kMagicSize};
     // When set, only a message count of that value, no messages.
-    std::uint64_t claimedMessages = 0;
+    std::uint32_t claimedMessages = 0;
 
     template <class Archive>
     void serialize(Archive& archive, unsigned int)
     {
         archive << compilationVersion;
-        const boost::serialization::collection_size_type count(magic.size());
-        archive << count;
+        const std::uint32_t count = static_cast<std::uint32_t>(magic.size());
+        archive.save_binary(&count, sizeof count);
         if (!magic.empty())
             archive.save_binary(magic.data(), magic.size());
         archive << ghost->startLoadMessage;
@@ -87,7 +86,7 @@ template <unsigned V>
 std::string ForgeGhostFile(const GhostAndReplay::Ghost& ghost, std::uint32_t compilationVersion,
                            const std::string& magic = std::string(GhostAndReplay::Ghost::kMagic,
                                                                   GhostAndReplay::Ghost::kMagicSize),
-                           std::uint64_t claimedMessages = 0)
+                           std::uint32_t claimedMessages = 0)
 {
     std::ostringstream out;
     {

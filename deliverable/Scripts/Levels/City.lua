@@ -1,0 +1,181 @@
+-- The sample city, run at each load of Levels/City.lvl: the player's avatar
+-- walks under the bound keys (Commands/GameCommands.xml), the level's
+-- following camera behind it, and the zone's other avatars stand and move
+-- where the zone service puts them.
+CityWalk = CityWalk or {}
+local W = CityWalk
+
+-- Units and degrees a second; the floor is 3000 units wide.
+W.speed = 450
+W.turnSpeed = 120
+-- Seconds between two position updates to the zone while walking.
+W.sendEvery = 0.1
+-- The floor's half width less the avatar's: no walking off the edge.
+W.limit = 1440
+
+W.held = {}
+W.others = {}
+W.sinceSent = 0
+
+local function Player()
+  return universe and universe.Level and universe.Level.All and universe.Level.All.Player
+end
+
+-- The zone hears of it only once the avatar has an avatar id (the city
+-- module's agent, spawned by the login's flow).
+local function Networked(player)
+  return player.GetAvatarId and player:GetAvatarId() ~= nil
+end
+
+local function Running()
+  return 0
+end
+
+local startOf = {
+  forward = "SendMoveForwardStart", backward = "SendMoveBackwardStart",
+  left = "SendMoveLeftStart", right = "SendMoveRightStart",
+}
+local stopOf = {
+  forward = "SendMoveForwardStop", backward = "SendMoveBackwardStop",
+  left = "SendMoveLeftStop", right = "SendMoveRightStop",
+}
+
+function W.Press(direction)
+  if W.held[direction] then return end
+  W.held[direction] = true
+  local player = Player()
+  if player and Networked(player) and player[startOf[direction]] then
+    player[startOf[direction]](player, Running())
+  end
+end
+
+function W.Release(direction)
+  if not W.held[direction] then return end
+  W.held[direction] = nil
+  local player = Player()
+  if player and Networked(player) and player[stopOf[direction]] then
+    player[stopOf[direction]](player, Running())
+    player:SendPosAndAngle(0)
+  end
+end
+
+-- Focus lost or level left: nothing stays held.
+function W.ReleaseAll()
+  for direction in pairs(startOf) do W.Release(direction) end
+end
+
+function W.Zoom(steps)
+  local cameraman = CameraDirector and CameraDirector:GetCurrentCameraman()
+  if cameraman and cameraman.IncZoom then cameraman:IncZoom(steps) end
+end
+
+local function Clamp(v)
+  if v > W.limit then return W.limit end
+  if v < -W.limit then return -W.limit end
+  return v
+end
+
+-- The player's compute function, once a frame.
+function W.Step(player)
+  -- The real clock (milliseconds): the game clock stands still in the city.
+  local now = GameEngine:GetAccurateTime()
+  local dt = W.lastStep and (now - W.lastStep) / 1000 or 0
+  W.lastStep = now
+  if dt <= 0 then return end
+  -- A long stall (a load, a dragged window) is not a long walk.
+  if dt > 0.25 then dt = 0.25 end
+  local turn = (W.held.left and 1 or 0) - (W.held.right and 1 or 0)
+  local walk = (W.held.forward and 1 or 0) - (W.held.backward and 1 or 0)
+  if turn == 0 and walk == 0 then
+    W.sinceSent = 0
+    return
+  end
+  if turn ~= 0 then
+    local angle = player:GetAngle()
+    player:SetAngle(0, angle[2] + turn * W.turnSpeed * dt, 0)
+  end
+  if walk ~= 0 then
+    local at = player:GetOrientation()
+    local pos = player:GetPos()
+    local step = walk * W.speed * dt
+    player:SetPos(Clamp(pos[1] + at[1] * step), pos[2], Clamp(pos[3] + at[3] * step))
+  end
+  W.sinceSent = W.sinceSent + dt
+  if W.sinceSent >= W.sendEvery and Networked(player) then
+    W.sinceSent = 0
+    player:SendPosAndAngle(0)
+  end
+end
+
+-- The zone's other avatars, as level elements "Avatar_<id>".
+local function Other(id, position)
+  local element = W.others[id]
+  if not element then
+    element = universe:CreateElement("CityResident", "Avatar_" .. tostring(id))
+    if not element then
+      print("city: no element for avatar " .. tostring(id))
+      return nil
+    end
+    W.others[id] = element
+  end
+  if position then
+    element:SetPos(position[1], position[2], position[3])
+  end
+  return element
+end
+
+local function Place(id, position, direction)
+  local player = Player()
+  if player and Networked(player) and player:GetAvatarId() == id then return end
+  local element = Other(id, position)
+  if element and direction then
+    element:SetAngle(direction[1], direction[2], direction[3])
+  end
+end
+
+-- Chained after any handler a flow script set before the level loaded.
+local function Chain(name, own)
+  local previous = rawget(_G, name)
+  if previous and W.chained and W.chained[name] == previous then
+    previous = W.previous[name]
+  end
+  W.previous = W.previous or {}
+  W.chained = W.chained or {}
+  W.previous[name] = previous
+  local function handler(...)
+    own(...)
+    local before = W.previous[name]
+    if before then return before(...) end
+  end
+  W.chained[name] = handler
+  _G[name] = handler
+end
+
+Chain("HandleAgentEntry", function(id, position, direction)
+  Place(id, position, direction)
+end)
+Chain("HandleAgentMove", function(id, position, direction)
+  Place(id, position, direction)
+end)
+Chain("HandleAgentExit", function(id)
+  local element = W.others[id]
+  if element then
+    W.others[id] = nil
+    universe:DeleteElement(element)
+  end
+end)
+
+local player = Player()
+if player then
+  W.held = {}
+  W.others = {}
+  W.lastStep = nil
+  if universe:GetPlayerAgent() == nil then
+    universe:SetPlayerAgent(player)
+  end
+  universe:FollowWithCamera(player)
+  player:SetComputeFunction(W.Step)
+  print("city: the avatar walks")
+else
+  print("city: the level has no element Player")
+end

@@ -1,0 +1,53 @@
+#include "server/StartLoadWriters.h"
+
+#include "common/StartLoading.h"
+#include "nfw/AvatarCharacteristics.h"
+#include "server/CannedData.h"
+
+namespace BriskServer {
+
+namespace {
+
+// The tennis record carries the rules of match/tennis.json with the teams
+// of the room, and the event dictionary both sides must share.
+NET::Data WriteTennis(const CannedData& data, const std::vector<StartLoadPlayer>& players)
+{
+    Racqel::StartLoading startLoad;
+    Racqel::GameRules::TeamComposition teams;
+    for (const StartLoadPlayer& player : players) {
+        if (const CannedAvatar* const avatar = data.FindAvatar(player.avatarId))
+            startLoad.avatars[player.avatarId] = NFW::Common::AvatarCharacteristics(avatar->characteristics);
+        const std::size_t team = player.team == 0 ? 0 : player.team - 1;
+        if (teams.size() <= team)
+            teams.resize(team + 1);
+        NFW::Common::ClubTeamMember member;
+        member.avatarId = player.avatarId;
+        member.position = player.position;
+        teams[team].members.push_back(member);
+    }
+    startLoad.teamComposition = teams;
+    startLoad.healthStatesUpperStep = data.tennis.healthSteps;
+    startLoad.GetRules() = data.tennis.rules;
+    startLoad.GetRules().SetTeamComposition(teams);
+    startLoad.SetDictionaryVersion(data.tennis.dictionaryVersion);
+    startLoad.GetAIList() = data.tennis.aiList;
+    NET::Data body;
+    NET::Serializer::ToData(startLoad, body);
+    return body;
+}
+
+} // namespace
+
+const std::map<std::string, StartLoadWriter>& StartLoadWriters()
+{
+    static const std::map<std::string, StartLoadWriter> writers{{"tennis", &WriteTennis}};
+    return writers;
+}
+
+StartLoadWriter FindStartLoadWriter(const std::string& name)
+{
+    const auto found = StartLoadWriters().find(name);
+    return found == StartLoadWriters().end() ? nullptr : found->second;
+}
+
+} // namespace BriskServer

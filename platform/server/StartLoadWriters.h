@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "net/Data.h"
+
+namespace BriskServer {
+
+struct CannedData;
+
+// One player of a starting match, as its start-load record names it.
+struct StartLoadPlayer
+{
+    std::uint32_t avatarId = 0;
+    // 1-based; 0 counts as the first team.
+    std::uint16_t team = 0;
+    std::uint16_t position = 0;
+};
+
+// A sport's first match message: the body the match host sends each player
+// after its entry. A sport of lobby.json opens rooms once its "writer" names
+// one of these; the others stay closed.
+using StartLoadWriter = NET::Data (*)(const CannedData& data, const std::vector<StartLoadPlayer>& players);
+
+// By the name lobby.json gives.
+const std::map<std::string, StartLoadWriter>& StartLoadWriters();
+// Null for a name without a writer.
+StartLoadWriter FindStartLoadWriter(const std::string& name);
+
+} // namespace BriskServer
