@@ -1,4 +1,5 @@
 #include "luaplus/LuaKind.h"
+#include "luaplus/LuaRelease.h"
 
 #include <cstdlib>
 #include <string>
@@ -214,6 +215,35 @@ void ReleaseObject(lua_State* L, int index)
         lua_rawget(L, -2);
         if (lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) == sizeof(Record))
             static_cast<Record*>(lua_touserdata(L, -1))->object = nullptr;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
+void ReleaseObjectEverywhere(lua_State* L, const void* object)
+{
+    if (!object)
+        return;
+    PushRecords(L);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    const int records = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, records)) {
+        if (lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) == sizeof(Record)) {
+            auto* const record = static_cast<Record*>(lua_touserdata(L, -1));
+            if (record->object == object) {
+                record->object = nullptr;
+                // Only the value changes, not the records table: the walk goes on.
+                if (lua_type(L, -2) == LUA_TTABLE) {
+                    lua_pushliteral(L, "__object");
+                    lua_pushnil(L);
+                    lua_rawset(L, -4);
+                }
+            }
+        }
         lua_pop(L, 1);
     }
     lua_pop(L, 1);

@@ -114,6 +114,7 @@ LuaState::LuaState(lua_State* L) : L(L)
     tracebackRef = MakeRef(L, &DebugTraceback);
     getTableRef = MakeRef(L, &ProtectedGetTable);
     nextRef = MakeRef(L, &ProtectedNext);
+    Detail::WatchCoroutines(L);
     Detail::AddLiveState(this);
 }
 

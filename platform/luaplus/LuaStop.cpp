@@ -28,6 +28,11 @@ struct LiveStates
     std::mutex mutex;
     std::vector<LuaState*> states;
     std::vector<SavedHook> saved; // the hooks the stop hook stands in for
+    // Coroutines inside a resume: their hooks are their own (a coroutine
+    // copies its creator's hook once, when it is made), and one that was
+    // made before the request and loops would otherwise never see it.
+    // Each is kept alive by the resume that entered it.
+    std::vector<lua_State*> running;
     std::atomic<bool> requested{false};
 };
 
@@ -74,9 +79,8 @@ void StopHook(lua_State* L, lua_Debug* ar)
 }
 
 // Under the mutex.
-void Arm(LuaState* state)
+void Arm(lua_State* L)
 {
-    lua_State* const L = state->GetCState();
     const lua_Hook hook = lua_gethook(L);
     if (hook == &StopHook)
         return;
@@ -86,9 +90,8 @@ void Arm(LuaState* state)
 }
 
 // Under the mutex.
-void Disarm(LuaState* state)
+void Disarm(lua_State* L)
 {
-    lua_State* const L = state->GetCState();
     auto& saved = Live().saved;
     for (auto it = saved.begin(); it != saved.end(); ++it) {
         if (it->L != L)
@@ -100,6 +103,92 @@ void Disarm(LuaState* state)
     }
 }
 
+// The coroutine `thread` is running between Enter and Leave.
+void Enter(lua_State* thread)
+{
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    Live().running.push_back(thread);
+    if (Live().requested)
+        Arm(thread);
+}
+
+void Leave(lua_State* thread)
+{
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    auto& running = Live().running;
+    for (auto it = running.end(); it != running.begin();) {
+        if (*--it == thread) {
+            running.erase(it);
+            break;
+        }
+    }
+    // Its saved hook goes with it; the stop hook stays while a request
+    // stands, so a resumed coroutine meets it at once.
+    auto& saved = Live().saved;
+    for (auto it = saved.begin(); it != saved.end(); ++it) {
+        if (it->L == thread) {
+            if (!Live().requested && lua_gethook(thread) == &StopHook)
+                lua_sethook(thread, it->hook, it->hook ? it->mask : 0, it->count);
+            saved.erase(it);
+            break;
+        }
+    }
+}
+
+// coroutine.resume, upvalue 1 the library's own: the resumed coroutine is
+// known to the stop request while it runs.
+int WatchedResume(lua_State* L)
+{
+    lua_State* const thread = lua_tothread(L, 1);
+    if (!thread)
+        return luaL_typerror(L, 1, "coroutine");
+    const int arguments = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    Enter(thread);
+    // The library's resume raises only for its arguments; its coroutine's
+    // errors are results.
+    const int status = lua_pcall(L, arguments, LUA_MULTRET, 0);
+    Leave(thread);
+    if (status != 0)
+        return lua_error(L);
+    return lua_gettop(L);
+}
+
+// The function coroutine.wrap returns: upvalue 1 the coroutine, 2 the
+// watched resume. Errors pass on as the library's wrap passes them.
+int WatchedWrapped(lua_State* L)
+{
+    const int arguments = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_insert(L, 1);
+    lua_call(L, arguments + 1, LUA_MULTRET);
+    if (!lua_toboolean(L, 1)) {
+        if (lua_isstring(L, 2)) {
+            luaL_where(L, 1);
+            lua_insert(L, 2);
+            lua_concat(L, 2);
+        }
+        lua_settop(L, 2);
+        return lua_error(L);
+    }
+    return lua_gettop(L) - 1;
+}
+
+// coroutine.wrap over coroutine.create (upvalue 1) and the watched resume
+// (upvalue 2).
+int WatchedWrap(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_pushcclosure(L, &WatchedWrapped, 2);
+    return 1;
+}
+
 } // namespace
 
 void RequestScriptStop()
@@ -107,7 +196,9 @@ void RequestScriptStop()
     std::lock_guard<std::mutex> lock(Live().mutex);
     Live().requested = true;
     for (LuaState* state : Live().states)
-        Arm(state);
+        Arm(state->GetCState());
+    for (lua_State* thread : Live().running)
+        Arm(thread);
 }
 
 void ClearScriptStop()
@@ -115,7 +206,9 @@ void ClearScriptStop()
     std::lock_guard<std::mutex> lock(Live().mutex);
     Live().requested = false;
     for (LuaState* state : Live().states)
-        Disarm(state);
+        Disarm(state->GetCState());
+    for (lua_State* thread : Live().running)
+        Disarm(thread);
 }
 
 bool IsScriptStopRequested()
@@ -125,12 +218,35 @@ bool IsScriptStopRequested()
 
 namespace Detail {
 
+void WatchCoroutines(lua_State* L)
+{
+    lua_getglobal(L, "coroutine");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    const int library = lua_gettop(L);
+    lua_getfield(L, library, "resume");
+    lua_getfield(L, library, "create");
+    if (!lua_iscfunction(L, -2) || !lua_iscfunction(L, -1)) {
+        lua_settop(L, library - 1);
+        return;
+    }
+    lua_pushvalue(L, -2);
+    lua_pushcclosure(L, &WatchedResume, 1); // resume, create, watched
+    lua_pushvalue(L, -1);
+    lua_setfield(L, library, "resume");
+    lua_pushcclosure(L, &WatchedWrap, 2); // resume, wrap
+    lua_setfield(L, library, "wrap");
+    lua_settop(L, library - 1);
+}
+
 void AddLiveState(LuaState* state)
 {
     std::lock_guard<std::mutex> lock(Live().mutex);
     Live().states.push_back(state);
     if (Live().requested)
-        Arm(state);
+        Arm(state->GetCState());
 }
 
 void RemoveLiveState(LuaState* state)

@@ -8,6 +8,10 @@
 // further count while the request stands, so that a pcall in a loop cannot
 // keep it alive. Clearing the request disarms the hook (shutdown scripts run
 // normally). Hooks already set (the debugger's) keep working meanwhile.
+// Coroutines running at the request, or resumed while it stands, are
+// stopped the same way.
+
+struct lua_State;
 
 namespace LuaPlus {
 
@@ -21,6 +25,10 @@ namespace Detail {
 // Kept by the state's creation and destruction.
 void AddLiveState(LuaState* state);
 void RemoveLiveState(LuaState* state);
+// Makes the coroutines the state's scripts resume reachable by a request,
+// those made before it included: replaces "coroutine.resume" and
+// "coroutine.wrap" when the library is open.
+void WatchCoroutines(lua_State* L);
 } // namespace Detail
 
 } // namespace LuaPlus

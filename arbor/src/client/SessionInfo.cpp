@@ -7,6 +7,7 @@
 #include "client/ClientLog.h"
 #include "lua/ErrorReport.h"
 #include "lua/ScriptValues.h"
+#include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaObject.h"
@@ -106,9 +107,15 @@ void SessionInfo::SetFromLuaTable(const LuaPlus::LuaObject& table)
 
 namespace {
 
-std::int64_t SessionInteger(lua_State* L, int index)
+// A script's number as T, truncated toward zero; NaN, infinities and values
+// T cannot hold (a negative id) are a bad argument, never a wrapped value.
+template <class T = std::int64_t>
+T SessionInteger(lua_State* L, int index)
 {
-    return static_cast<std::int64_t>(std::trunc(luaL_checknumber(L, index)));
+    const lua_Number value = luaL_checknumber(L, index);
+    if (!LuaPlus::NumberFits<T>(value))
+        luaL_argerror(L, index, "number out of range");
+    return LuaPlus::NumberTo<T>(value);
 }
 
 int SessionGetAvatarId(SessionInfo& session, lua_State* L)
@@ -134,7 +141,7 @@ int SessionGetGameTypeId(SessionInfo&, lua_State* L)
 int SessionSetGameType(SessionInfo&, lua_State* L)
 {
     const char* const type = luaL_checkstring(L, 2);
-    const std::int64_t id = SessionInteger(L, 3);
+    const std::uint32_t id = SessionInteger<std::uint32_t>(L, 3);
     if (OnlineFramework::CityToGameInfo* const record = SessionInfo::GetCityToGameInfo()) {
         record->SetGameType(type);
         record->SetGameTypeId(static_cast<std::uint32_t>(id));
@@ -175,7 +182,7 @@ int SessionSetLevelName(SessionInfo& session, lua_State* L)
 
 int SessionGetAvatar(SessionInfo&, lua_State* L)
 {
-    const auto id = static_cast<std::uint32_t>(SessionInteger(L, 2));
+    const auto id = SessionInteger<std::uint32_t>(L, 2);
     const OnlineFramework::CityToGameInfo* const record = SessionInfo::GetCityToGameInfo();
     const auto found = record ? record->GetPlayers().find(id) : OnlineFramework::CityToGameInfo::Players::const_iterator();
     if (!record || found == record->GetPlayers().end()) {
@@ -279,7 +286,7 @@ int SessionGetDiffTime(SessionInfo& session, lua_State* L)
 
 int SessionSetLastTournamentRound(SessionInfo& session, lua_State* L)
 {
-    session.SetLastTournamentRound(static_cast<std::int32_t>(SessionInteger(L, 2)));
+    session.SetLastTournamentRound(SessionInteger<std::int32_t>(L, 2));
     return 0;
 }
 
@@ -291,7 +298,7 @@ int SessionGetLastTournamentRound(SessionInfo& session, lua_State* L)
 
 int SessionSetTournamentMaxRounds(SessionInfo& session, lua_State* L)
 {
-    session.SetTournamentMaxRounds(static_cast<std::int32_t>(SessionInteger(L, 2)));
+    session.SetTournamentMaxRounds(SessionInteger<std::int32_t>(L, 2));
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "lua/ErrorReport.h"
+#include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaState.h"
 #include "onlineframework/OnlineClient.h"
@@ -12,7 +13,7 @@ namespace Quillon {
 
 namespace {
 
-// Lua numbers truncated toward zero to 32 bits.
+// Lua numbers truncated toward zero to 32 bits; callers check they fit.
 std::int32_t ToInt32(lua_Number value)
 {
     return static_cast<std::int32_t>(static_cast<std::int64_t>(value));
@@ -174,7 +175,7 @@ int PlumoraClient::LuaBuyItem(PlumoraClient& client, lua_State* L)
 {
     if (lua_type(L, 2) != LUA_TSTRING)
         return luaL_argerror(L, 2, "bad argument");
-    if (lua_type(L, 3) != LUA_TNUMBER)
+    if (lua_type(L, 3) != LUA_TNUMBER || !LuaPlus::NumberFits<std::int32_t>(lua_tonumber(L, 3)))
         return luaL_argerror(L, 3, "bad argument");
     const std::int32_t value = ToInt32(lua_tonumber(L, 3));
     const unsigned int correlator = client.BuyItem(lua_tostring(L, 2), value);
@@ -193,7 +194,7 @@ int PlumoraClient::LuaProcessPlumoraTransaction(PlumoraClient& client, lua_State
 
 int PlumoraClient::LuaHasPlumoraNumber(PlumoraClient& client, lua_State* L)
 {
-    if (lua_type(L, 2) != LUA_TNUMBER)
+    if (lua_type(L, 2) != LUA_TNUMBER || !LuaPlus::NumberFits<std::int32_t>(lua_tonumber(L, 2)))
         return luaL_argerror(L, 2, "bad argument");
     const unsigned int correlator = client.HasPlumoraNumber(ToInt32(lua_tonumber(L, 2)));
     lua_pushnumber(L, correlator);

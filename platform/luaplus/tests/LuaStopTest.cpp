@@ -78,6 +78,42 @@ TEST_F(LuaStopTest, APcallInTheLoopCannotSwallowIt)
     EXPECT_NE(StopWhenLooping(script).find("script stopped"), std::string::npos);
 }
 
+// The coroutine is made, and running, before the request: it carries no
+// hook of its own from the request.
+TEST_F(LuaStopTest, ACoroutineMadeBeforeTheRequestIsStoppedToo)
+{
+    for (const char* chunk :
+         {"local co = coroutine.create(function() MarkLooping() while true do end end)\n"
+          "local ok, message = coroutine.resume(co)\n"
+          "error(message, 0)",
+          "local f = coroutine.wrap(function() MarkLooping() while true do end end)\n"
+          "f()",
+          // Nested, and the outer one swallowing the inner one's error.
+          "local outer = coroutine.wrap(function()\n"
+          "  local inner = coroutine.create(function() MarkLooping() while true do end end)\n"
+          "  while true do coroutine.resume(inner) end\n"
+          "end)\n"
+          "outer()"}) {
+        looping = false;
+        auto script = RunAway(state, chunk);
+        EXPECT_NE(StopWhenLooping(script).find("script stopped: the program is closing"), std::string::npos)
+            << chunk;
+        LuaPlus::ClearScriptStop();
+    }
+    // Coroutines still work as the library's own once the stop is cleared.
+    lua_State* L = state->GetCState();
+    ASSERT_EQ(luaL_dostring(L, "local f = coroutine.wrap(function(a) local b = coroutine.yield(a + 1) return b * 2 end)\n"
+                               "local co = coroutine.create(function() error('boom') end)\n"
+                               "local ok, message = coroutine.resume(co)\n"
+                               "assert(not ok and message:find('boom'))\n"
+                               "assert(select(2, pcall(coroutine.resume, 42)):find('coroutine expected'))\n"
+                               "done = f(1) + f(5)"),
+              0)
+        << lua_tostring(L, -1);
+    lua_getglobal(L, "done");
+    EXPECT_EQ(lua_tonumber(L, -1), 12.0);
+}
+
 TEST_F(LuaStopTest, ClearedScriptsRunNormallyAgain)
 {
     auto script = RunAway(state, "MarkLooping() while true do end");

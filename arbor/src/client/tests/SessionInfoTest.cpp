@@ -89,6 +89,12 @@ TEST_F(SessionInfoTest, LuaSettersKeepOnlyValuesOfTheirType)
     EXPECT_NE(Fail("SessionInfo:SetWelcomePlayerMode('yes')").find("bad argument"), std::string::npos);
     EXPECT_NE(Fail("SessionInfo:SetLevelName({})").find("bad argument"), std::string::npos);
     EXPECT_NE(Fail("SessionInfo:SetTournamentMaxRounds('x')").find("bad argument"), std::string::npos);
+    // Numbers their integer cannot hold are refused, not wrapped or converted
+    // from NaN.
+    for (const char* call : {"SessionInfo:GetAvatar(0/0)", "SessionInfo:GetAvatar(-5)", "SessionInfo:SetGameType('x', -1)",
+                             "SessionInfo:SetTournamentMaxRounds(1e300)", "SessionInfo:SetLastTournamentRound(-1/0)",
+                             "SessionInfo:SetTournamentResultDisplayTimeout(0/0)"})
+        EXPECT_NE(Fail(call).find("(number out of range)"), std::string::npos) << call;
 
     Run("SessionInfo.attributes.speed = 4");
     EXPECT_EQ(Eval("SessionInfo.attributes.speed"), "4");

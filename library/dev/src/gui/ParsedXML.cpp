@@ -64,7 +64,8 @@ const char* const kDocumentHoldMeta = "GUI.ParsedXML.Hold";
 // collects the userdata.
 int FreeDocumentHold(lua_State* L)
 {
-    if (ParsedXML*** const hold = static_cast<ParsedXML***>(lua_touserdata(L, 1))) {
+    // A script can reach the metamethod: only a hold of ours.
+    if (ParsedXML*** const hold = static_cast<ParsedXML***>(luaL_checkudata(L, 1, kDocumentHoldMeta))) {
         ParsedXML* const document = *hold ? **hold : nullptr;
         delete *hold;
         ParsedXML::Drop(document);

@@ -42,10 +42,15 @@ ConnectionHandle* HandleOf(lua_State* L)
     return handle;
 }
 
+const char* const kConnectionMetatable = "GUI.WidgetSignals.Connection";
+
 int ConnectionGc(lua_State* L)
 {
-    if (void* const block = lua_touserdata(L, 1))
-        static_cast<ConnectionHandle*>(block)->~ConnectionHandle();
+    // A script can call the metamethod itself, with anything and twice: only
+    // a handle block, left an empty (valid) handle.
+    void* const block = luaL_checkudata(L, 1, kConnectionMetatable);
+    static_cast<ConnectionHandle*>(block)->~ConnectionHandle();
+    new (block) ConnectionHandle;
     return 0;
 }
 
@@ -118,9 +123,10 @@ LuaPlus::LuaObject MakeConnectionObject(LuaPlus::LuaState* state, const boost::s
     void* const block = lua_newuserdata(L, sizeof(ConnectionHandle));
     ConnectionHandle* const handle = new (block) ConnectionHandle;
     handle->connection = connection;
-    lua_newtable(L);
-    lua_pushcfunction(L, &ConnectionGc);
-    lua_setfield(L, -2, "__gc");
+    if (luaL_newmetatable(L, kConnectionMetatable)) {
+        lua_pushcfunction(L, &ConnectionGc);
+        lua_setfield(L, -2, "__gc");
+    }
     lua_setmetatable(L, -2);
     LuaPlus::BindObject(L, -1, handle);
     lua_setfield(L, -2, "__object");

@@ -18,11 +18,20 @@ namespace {
 // Registry key of the metatable shared by the holders of one state.
 const char kHolderMetatableKey = 0;
 
+void PushHolderMetatable(lua_State* L);
+
+// A script can call the metamethod itself: only a holder (released once).
 int FinaliseHolder(lua_State* L)
 {
-    auto* const holder = static_cast<EventLuaHolder*>(lua_touserdata(L, 1));
-    if (holder)
-        Event::ReleaseLuaHolder(holder);
+    bool isHolder = false;
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_objlen(L, 1) == sizeof(EventLuaHolder) && lua_getmetatable(L, 1)) {
+        PushHolderMetatable(L);
+        isHolder = lua_rawequal(L, -1, -2) != 0;
+        lua_pop(L, 2);
+    }
+    if (!isHolder)
+        return luaL_typerror(L, 1, "event holder");
+    Event::ReleaseLuaHolder(static_cast<EventLuaHolder*>(lua_touserdata(L, 1)));
     return 0;
 }
 

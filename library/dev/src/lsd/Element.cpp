@@ -30,6 +30,8 @@
 #include "lsd/SoundComponents.h"
 #include "lua/ErrorReport.h"
 #include "luaplus/LuaFunction.h"
+#include "luaplus/LuaRelease.h"
+#include "luaplus/LuaState.h"
 #include "mdl/AbstractClip.h"
 #include "mdl/AnimationMixer.h"
 #include "mdl/Model.h"
@@ -136,6 +138,13 @@ Element::~Element()
     // Scripts keeping the table, or a copy of "__object", now reach guards.
     UnregisterLiveElement(this);
     ProtectDeletedLuaObject(luaObject);
+    // Its "components" table, and tables made for other callers, are bound
+    // to it too.
+    if (LuaPlus::LuaState* const state = luaObject.GetState()) {
+        // The attributes table is bound to its holder base, at its own address.
+        LuaPlus::ReleaseObjectEverywhere(state->GetCState(), this);
+        LuaPlus::ReleaseObjectEverywhere(state->GetCState(), static_cast<AttributeHolder*>(this));
+    }
     {
         // A model signal arriving from the loading thread from now on finds
         // the element gone.

@@ -35,6 +35,7 @@
 #include "lua/GlobalState.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaFunction.h"
+#include "luaplus/LuaRelease.h"
 #include "luaplus/LuaState.h"
 #include "renderer/RenderEngine.h"
 #include "snd/SoundManager.h"
@@ -47,6 +48,23 @@
 #include "xml/LoadXmlOrBinaryFile.h"
 
 namespace LSD {
+
+namespace {
+
+// The tables "universe.Level" bound to a level (its attributes, at its
+// holder base, and its components) stop standing for it before it goes.
+void ReleaseLevelBindings(LuaPlus::LuaObject& universe, Level* level)
+{
+    LuaPlus::LuaState* const state = universe.GetState();
+    if (!state || !level)
+        return;
+    lua_State* const L = state->GetCState();
+    LuaPlus::ReleaseObjectEverywhere(L, static_cast<AttributeHolder*>(level));
+    for (const auto& component : level->GetComponents())
+        LuaPlus::ReleaseObjectEverywhere(L, component.get());
+}
+
+} // namespace
 
 namespace {
 
@@ -92,6 +110,8 @@ LevelEngine::~LevelEngine()
         if (level && GAF::FileDownloader::PeekInstance())
             GAF::FileDownloader::PeekInstance()->CancelOwnerDownloads(level);
     }
+    for (Level* level : {previousLevel.get(), levelBeforePrevious.get(), currentLevel.get()})
+        ReleaseLevelBindings(luaObject, level);
     previousLevel.reset();
     levelBeforePrevious.reset();
     {
@@ -296,6 +316,7 @@ void LevelEngine::ClearLevel()
     }
 
     std::unique_ptr<Level> fresh(MakeLevel());
+    ReleaseLevelBindings(luaObject, levelBeforePrevious.get());
     levelBeforePrevious = std::move(previousLevel);
     previousLevel = std::move(currentLevel);
     currentLevel = std::move(fresh);

@@ -112,9 +112,10 @@ int IsEnabledFor(lua_State* L)
 
 int ReleaseReference(lua_State* L)
 {
+    // A script can call the metamethod itself, with anything and twice: only
+    // a reference block, left empty (and still valid) once released.
     using Reference = SYS::LoggerPtr;
-    if (void* block = lua_touserdata(L, 1))
-        static_cast<Reference*>(block)->~Reference();
+    static_cast<Reference*>(luaL_checkudata(L, 1, kReferenceMetatable))->reset();
     return 0;
 }
 

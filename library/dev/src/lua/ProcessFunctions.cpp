@@ -64,12 +64,18 @@ int IsTerminated(lua_State* L)
 // userdata, found only through a weak-keyed registry table, deletes it when
 // Lua collects the process table.
 const char* const kProcessGuards = "Quarrow.LUA.ProcessGuards";
+const char* const kProcessGuard = "Quarrow.LUA.ProcessGuard";
 
 int DeleteGuardedProcess(lua_State* L)
 {
+    // Only a guard, and each one deletes its process once, however often a
+    // script calls the metamethod.
+    void* const block = luaL_checkudata(L, 1, kProcessGuard);
     SYS::Win32Process* process = nullptr;
-    std::memcpy(&process, lua_touserdata(L, 1), sizeof process);
+    std::memcpy(&process, block, sizeof process);
     delete process;
+    process = nullptr;
+    std::memcpy(block, &process, sizeof process);
     return 0;
 }
 
@@ -89,9 +95,10 @@ void GuardProcess(lua_State* L, SYS::Win32Process* process)
     lua_pushvalue(L, -2);
     void* block = lua_newuserdata(L, sizeof process);
     std::memcpy(block, &process, sizeof process);
-    lua_createtable(L, 0, 1);
-    lua_pushcfunction(L, &DeleteGuardedProcess);
-    lua_setfield(L, -2, "__gc");
+    if (luaL_newmetatable(L, kProcessGuard)) {
+        lua_pushcfunction(L, &DeleteGuardedProcess);
+        lua_setfield(L, -2, "__gc");
+    }
     lua_setmetatable(L, -2);
     lua_rawset(L, -3);
     lua_pop(L, 1);
@@ -151,8 +158,12 @@ const char* const kDirectoryWalkMetatable = "Quarrow.LUA.DirectoryWalk";
 
 int ReleaseDirectoryWalk(lua_State* L)
 {
-    if (void* block = luaL_checkudata(L, 1, kDirectoryWalkMetatable))
+    // Left an empty walk: a script calling the metamethod itself (twice, or
+    // before the next entry) meets the end of the walk.
+    if (void* block = luaL_checkudata(L, 1, kDirectoryWalkMetatable)) {
         static_cast<DirectoryWalk*>(block)->~DirectoryWalk();
+        new (block) DirectoryWalk();
+    }
     return 0;
 }
 

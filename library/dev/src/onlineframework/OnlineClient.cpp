@@ -28,6 +28,7 @@
 #include "onlineframework/OFWLog.h"
 #include "onlineframework/ZMAgentManager.h"
 #include "sys/Option.h"
+#include "sys/OptionValues.h"
 #include "sys/Random.h"
 
 namespace OnlineFramework {
@@ -169,7 +170,7 @@ void OnlineClient::ReadServerOptions(GAF::GameInitializer& initializer)
         }
         configuredLagInterval = ReadNonNegative(options, "Server", "LagInterval", kDefaultLagInterval);
         currentLagInterval = configuredLagInterval;
-        configuredAvatarId = options.Get("AvatarId", std::uint32_t(0));
+        configuredAvatarId = SYS::GetNonNegative(options, "AvatarId", 0);
     }
     if (options.SetSection("LagManager")) {
         displayTooMuchLagIndicator = options.GetBool("DisplayTooMuchLagIndicator", false);

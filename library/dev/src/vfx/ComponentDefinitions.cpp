@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sys/Option.h"
+#include "sys/OptionValues.h"
 #include "sys/Random.h"
 #include "vfx/ComponentElt.h"
 
@@ -104,8 +105,8 @@ bool TrailDefinition::ReadAsciiSection(SYS_Option& option)
     particleLife = option.Get("particleLife", 0.0f);
     ComputeCapacity(option.GetSectionName());
     trailSize = option.Get("trailSize", 1.0f);
-    startDelay = option.Get("startDelay", uint32_t(0));
-    lifeSpan = option.Get("lifeSpan", uint32_t(0));
+    startDelay = SYS::GetNonNegative(option, "startDelay", 0);
+    lifeSpan = SYS::GetNonNegative(option, "lifeSpan", 0);
     if (!color.ReadAsciiSubsection(option))
         return false;
     texture.ReadAsciiSubsection(option);
@@ -165,8 +166,8 @@ bool FlowDefinition::ReadAsciiSection(SYS_Option& option)
 {
     ReadCommon(option);
     emitterSize = ReadV3d(option, "emitterSize", SPM::V3d());
-    particleEmit = option.Get("particleEmit", uint32_t(0));
-    particleEmitBias = option.Get("particleEmitBias", uint32_t(0));
+    particleEmit = SYS::GetNonNegative(option, "particleEmit", 0);
+    particleEmitBias = SYS::GetNonNegative(option, "particleEmitBias", 0);
     emitGap = option.Get("emitGap", 1.0f);
     emitGapBias = option.Get("emitGapBias", 0.0f);
     particleLife = option.Get("particleLife", 0.0f);
@@ -176,14 +177,14 @@ bool FlowDefinition::ReadAsciiSection(SYS_Option& option)
         emitGap = 1.0f;
     initialSpeed = option.Get("particleInitVel", 0.0f);
     initialSpeedBias = option.Get("particleInitVelBias", 0.0f);
-    startDelay = option.Get("startDelay", uint32_t(0));
-    lifeSpan = option.Get("lifeSpan", uint32_t(0));
+    startDelay = SYS::GetNonNegative(option, "startDelay", 0);
+    lifeSpan = SYS::GetNonNegative(option, "lifeSpan", 0);
     initialDirection = ReadV3d(option, "particleInitDir", SPM::V3d());
     initialDirectionBias = ReadV3d(option, "particleInitDirBias", SPM::V3d());
     force = ReadV3d(option, "force", SPM::V3d());
     globalForce = option.GetBool("isGlobalForce", true);
     connectedToEmitter = option.GetBool("isConnectedToEmitter", true);
-    maxParticles = LimitBuffer(option.Get("numMaxParticles", uint32_t(5)), option.GetSectionName(), "numMaxParticles");
+    maxParticles = LimitBuffer(SYS::GetNonNegative(option, "numMaxParticles", 5), option.GetSectionName(), "numMaxParticles");
     size.ReadAsciiSubsection(option);
     color.ReadAsciiSubsection(option);
     texture.ReadAsciiSubsection(option);
@@ -226,7 +227,7 @@ ComponentElt* FlowTrailDefinition::CreateElement() const
 bool FlowTrailDefinition::ReadAsciiSection(SYS_Option& option)
 {
     ReadCommon(option);
-    quadCount = LimitBuffer(option.Get("NbrQuads", uint32_t(100)), option.GetSectionName(), "NbrQuads");
+    quadCount = LimitBuffer(SYS::GetNonNegative(option, "NbrQuads", 100), option.GetSectionName(), "NbrQuads");
     length = option.Get("Length", 1000.0f);
     color.ReadAsciiSubsection(option);
     size.ReadAsciiSubsection(option);
@@ -276,8 +277,8 @@ bool BillboardDefinition::ReadAsciiSection(SYS_Option& option)
 {
     ReadCommon(option);
     billboardType = option.Get("Type", uint32_t(0));
-    startDelay = option.Get("startDelay", uint32_t(0));
-    lifeSpan = option.Get("lifeSpan", uint32_t(0));
+    startDelay = SYS::GetNonNegative(option, "startDelay", 0);
+    lifeSpan = SYS::GetNonNegative(option, "lifeSpan", 0);
     xAxis = ReadV3d(option, "XAxis", SPM::V3d(1.0f, 0.0f, 0.0f));
     yAxis = ReadV3d(option, "YAxis", SPM::V3d(0.0f, 1.0f, 0.0f));
     OrthonormalizeAxes();

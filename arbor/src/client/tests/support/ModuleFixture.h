@@ -1,72 +1,15 @@
 #pragma once
 
-#include <string>
-#include <utility>
-
 #include <gtest/gtest.h>
 
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Driver.h"
-#include "gaf/GameEngineComponent.h"
-#include "gaf/GameInitializer.h"
-#include "gaf/InitializerFactory.h"
-#include "gaf/StandardComponents.h"
-#include "gaf/tests/support/ModuleStart.h"
+#include "client/tests/support/BareModule.h"
 #include "gui/TextureHandler.h"
 #include "gui/WindowHandler.h"
 #include "lua/GlobalState.h"
-#include "net/Network.h"
 #include "onlineframework/OnlineClient.h"
 #include "testsupport/TempDir.h"
 
 namespace ArborTest {
-
-class DrivenRenderer : public DPY::CountingRenderer
-{
-public:
-    DrivenRenderer() { SetDriver(new DPY::CountingDriver); }
-};
-
-// A module's initializer with only what its start needs: the test's
-// configuration, the XML layer and the engine; no data, no window.
-template <class Base>
-class BareModuleInitializer : public Base
-{
-public:
-    explicit BareModuleInitializer(std::string configuration) : configuration(std::move(configuration))
-    {
-        this->SetCommandLineArguments({"brisk"});
-    }
-    void RegisterComponents() override
-    {
-        this->RegisterComponent(new GAFTest::ConfigComponent(configuration));
-        this->RegisterComponent(new GAF::XmlInitializer);
-        this->RegisterComponent(new GAF::GameEngineInitializer);
-    }
-
-private:
-    std::string configuration;
-};
-
-// The same module with the engine class a test makes in place of the module's
-// own (one that records or stubs what the test looks at).
-template <class Base, class Engine>
-class BareEngineModuleInitializer : public BareModuleInitializer<Base>
-{
-public:
-    using BareModuleInitializer<Base>::BareModuleInitializer;
-    GAF::GameEngine* CreateGameEngine() override { return new Engine(*this); }
-};
-
-// Makes the initializer with the configuration file it holds.
-template <class Initializer>
-class BareModuleFactory : public GAF::InitializerFactory
-{
-public:
-    GAF::GameInitializer* Create() override { return new Initializer(configuration); }
-    std::string configuration;
-};
 
 // An interface file "IngameElements.ui" in the folder "Interface" of dir
 // holding one empty widget "IngameInterface", and the initializer's
@@ -86,16 +29,7 @@ inline void WriteIngameInterface(const TST::TempDir& dir, GAF::GameInitializer& 
 class ModuleFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        static const bool networkStarted = [] {
-            NET::Initialize();
-            return true;
-        }();
-        (void)networkStarted;
-        DPY::Core::GetInstance()->SetRenderer(new DrivenRenderer);
-        textures = GUI::TextureHandler::GetInstance();
-    }
+    void SetUp() override { textures = PrepareModuleStart(); }
 
     void TearDown() override
     {

@@ -216,11 +216,14 @@ private:
     int building = 0;
 };
 
+const char* const kWorldMetatable = "GameTools.Hsm.World";
+
 // The world goes with the module's table when scripts forget hsm.Close().
 int CollectWorld(lua_State* L)
 {
-    auto** const slot = static_cast<ScenarioWorld**>(lua_touserdata(L, 1));
-    if (slot && *slot) {
+    // A script can reach the metamethod through "__world": only a slot of ours.
+    auto** const slot = static_cast<ScenarioWorld**>(luaL_checkudata(L, 1, kWorldMetatable));
+    if (*slot) {
         delete *slot;
         *slot = nullptr;
     }
@@ -237,9 +240,10 @@ int OpenModule(lua_State* L)
     // Raw Lua calls from here on: nothing with a destructor is alive.
     auto** const slot = static_cast<ScenarioWorld**>(lua_newuserdata(L, sizeof(ScenarioWorld*)));
     *slot = world;
-    lua_createtable(L, 0, 1);
-    lua_pushcfunction(L, &LuaPlus::Guarded<&CollectWorld>);
-    lua_setfield(L, -2, "__gc");
+    if (luaL_newmetatable(L, kWorldMetatable)) {
+        lua_pushcfunction(L, &LuaPlus::Guarded<&CollectWorld>);
+        lua_setfield(L, -2, "__gc");
+    }
     lua_setmetatable(L, -2);
     lua_setfield(L, -2, "__world");
     return 1;

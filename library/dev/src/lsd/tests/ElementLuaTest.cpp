@@ -283,9 +283,13 @@ TEST_F(ElementLuaTest, KeptTableOfADeletedElementIsAShell)
 {
     auto crate = Enter("crate");
     ASSERT_TRUE(Run("kept = All.crate\n"
+                    "keptComponents = All.crate.components\n"
                     "kept.Hello = function() return 'hi' end"));
     TST::LogCapture log;
     crate.reset();
+    // Its components table stood for it too.
+    EXPECT_TRUE(Run("assert(rawget(keptComponents, '__object') == nil)\n"
+                    "assert(not pcall(function() return keptComponents.Billboard end) or keptComponents.Billboard == nil)"));
     EXPECT_TRUE(Run("assert(rawget(kept, '__object') == nil and kept.name == 'crate')\n"
                     "local ok, err = pcall(function() return kept:GetPos() end)\n"
                     "assert(not ok and err:find('call'))"));

@@ -119,6 +119,16 @@ TEST_F(LoggerBindingTest, EventsCarryTheScriptLocation)
     EXPECT_EQ(entry->line, 0);
 }
 
+// A script can reach an instance's collector metamethod and call it.
+TEST_F(LoggerBindingTest, TheCollectorMetamethodTakesOnlyReferencesOnce)
+{
+    Run("l = Logger.Get('Released') ref = rawget(l, '__object') gc = getmetatable(ref).__gc");
+    for (const char* value : {"io.stdout", "newproxy(true)", "l", "42"})
+        EXPECT_NE(Run(std::string("gc(") + value + ")").find("bad argument #1"), std::string::npos) << value;
+    EXPECT_EQ(Run("gc(ref) gc(ref) l:Info('released') l:SetLevelWarn() assert(not l:IsEnabledForFatal())"), "");
+    EXPECT_EQ(Run("Logger.Get('Released'):Info('a new one')"), "");
+}
+
 TEST_F(LoggerBindingTest, ScriptLoggersAreCollected)
 {
     Run("for i = 1, 2000 do local l = Logger.Get('Many') end collectgarbage() collectgarbage()");

@@ -1,4 +1,5 @@
 #include "sys/Option.h"
+#include "sys/OptionValues.h"
 
 #include <array>
 #include <cstring>
@@ -238,6 +239,35 @@ TEST_F(OptionTest, IntegerReadsAndBooleans)
         EXPECT_EQ(option.GetBool(row.first, !row.second), row.second);
     }
     EXPECT_TRUE(option.GetBool("Missing", true));
+}
+
+// Ids, counts and durations written by hand have no saved signed form: a
+// negative one is refused with its key named, never read wrapped.
+TEST_F(OptionTest, HandWrittenUnsignedValuesRefuseNegativeText)
+{
+    dir.WriteFile("t.cfg", "[S]\nAvatarId = \"-5\"\nLow = -2147483648\nSpaced =  -1\nId = 42\nLargest = 4294967295\n"
+                           "Over = 4294967296\nPort = 70000\nShort = -1\n");
+    SYS_Option option;
+    ASSERT_TRUE(option.Load(dir.Join("t.cfg")));
+    ASSERT_TRUE(option.SetSection("S"));
+    const std::pair<const char*, const char*> refused[] = {{"AvatarId", "-5"}, {"Low", "-2147483648"}, {"Spaced", "-1"}};
+    for (const auto& [key, text] : refused) {
+        TST::LogCapture capture;
+        EXPECT_EQ(SYS::GetNonNegative(option, key, 7), 7u) << key;
+        EXPECT_TRUE(capture.Contains(std::string("In config section 'S', key '") + key +
+                                         "' is out of range for its type (it cannot be negative), found '" + text + "'",
+                                     "ERROR", "Quarrow.SYS"))
+            << capture.Dump();
+    }
+    EXPECT_EQ(SYS::GetNonNegative(option, "Id", 7), 42u);
+    EXPECT_EQ(SYS::GetNonNegative(option, "Largest", 7), 4294967295u);
+    EXPECT_EQ(SYS::GetNonNegative(option, "Over", 7), 7u);
+    EXPECT_EQ(SYS::GetNonNegative(option, "Missing", 7), 7u);
+    // The values the program saves itself keep their signed form, and the
+    // 16-bit ones their range.
+    EXPECT_EQ(option.Get("AvatarId", uint32_t(0)), 4294967291u);
+    EXPECT_EQ(option.Get("Port", uint16_t(9)), 9);
+    EXPECT_EQ(option.Get("Short", uint16_t(9)), 9);
 }
 
 TEST_F(OptionTest, ArraysRoundTrip)

@@ -1,0 +1,70 @@
+// What scripts can hand the city module: every function of the tables the
+// module registers when the program starts it ("GameEngine" with the city's
+// and the client core's methods, "Client" and the hub's tables, the GUI's and
+// the script kit's own), called with arguments from the bytes (hostile
+// numbers, strings, other objects' tables and userdata as self and as
+// arguments, released objects, re-entry).
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <log4cxx/logger.h>
+
+#include "client/tests/support/BareModule.h"
+#include "lua/GlobalState.h"
+#include "lua/testing/ScriptApiDriver.h"
+#include "luaplus/LuaState.h"
+#include "quillon/GameEngine.h"
+#include "quillon/Initializer.h"
+
+namespace {
+
+using CityFactory = ArborTest::BareModuleFactory<ArborTest::BareModuleInitializer<Quillon::Initializer>>;
+
+// Every global table but Lua's own libraries: what the module registered.
+std::vector<std::string> RegisteredTables(lua_State* L)
+{
+    static const char* const libraries[] = {"_G",      "coroutine", "debug", "io",    "math",
+                                            "os",      "package",   "string", "table"};
+    std::vector<std::string> names;
+    lua_pushnil(L);
+    while (lua_next(L, LUA_GLOBALSINDEX)) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
+            const std::string name = lua_tostring(L, -2);
+            if (std::find(std::begin(libraries), std::end(libraries), name) == std::end(libraries))
+                names.push_back(name);
+        }
+        lua_pop(L, 1);
+    }
+    // The order of a table walk is not the order of the next run.
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Fixture
+{
+    Fixture()
+    {
+        log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
+        if (!dynamic_cast<Quillon::GameEngine*>(ArborTest::StartBareModule("Quillon", factory)))
+            std::abort();
+        LuaPlus::LuaState* const state = LUA::GetGlobalState();
+        driver = new LUATEST::ScriptApiDriver(state, RegisteredTables(state->GetCState()));
+        LUATEST::ListWhenAsked(*driver);
+    }
+
+    CityFactory factory;
+    LUATEST::ScriptApiDriver* driver = nullptr;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Fixture* const fixture = new Fixture;
+    fixture->driver->Run(data, size);
+    return 0;
+}

@@ -1,0 +1,108 @@
+// What scripts can hand the city level engine: every function of "universe"
+// (the level engine's table with the city's own registrations), of the camera
+// manager and its trajectory manager, and of the two minimaps, as the engine
+// binds them over a small level, called with arguments from the bytes
+// (hostile numbers, strings, other objects' tables and userdata as self and
+// as arguments, released objects, re-entry).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <log4cxx/logger.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "lsd/Factory.h"
+#include "lua/testing/ScriptApiDriver.h"
+#include "luaplus/LuaState.h"
+#include "phy/PhysicManager.h"
+#include "src/LevelEngine.h"
+#include "src/tests/support/AgentFixtures.h"
+#include "sys/DiskFileSystem.h"
+#include "sys/MultiFileSystem.h"
+#include "sys/Time.h"
+#include "xml/Parser.h"
+
+namespace {
+
+const char* const kBody = "<physicmodel><actor name='a'><sphere name='s'/></actor></physicmodel>";
+
+// The tables the engine binds only when a script hands them over: made here,
+// so that the walk finds them.
+const char* const kBindScript =
+    "CameraManager = {}\n"
+    "universe:RegisterCameraManager(CameraManager)\n"
+    "CityMinimap, RaceMinimap = { _type = 'city' }, { _type = 'race' }\n"
+    "universe:RegisterMinimap('city', CityMinimap)\n"
+    "universe:RegisterMinimap('other', RaceMinimap)\n"
+    "TrajectoryManager = CameraManager:GetTrajectoryManager()\n";
+
+class CityInformation : public MeridelTest::AgentLoaderInformation
+{
+public:
+    LSD::Factory* GetFactory() override { return &factory; }
+    LSD::Factory factory;
+};
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+}
+
+struct Fixture
+{
+    Fixture()
+    {
+        log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
+        SYS::InitPreciseTime();
+        if (!XML::Initialize())
+            std::abort();
+        SYS::MultiFileSystem::Instance().SetDefaultFileSystem(&SYS::GetStaticDiskFileSystem());
+        char scratch[] = "/tmp/meridel-fuzz-XXXXXX";
+        if (!mkdtemp(scratch) || chdir(scratch) != 0)
+            std::abort();
+        const std::string levels = std::string(scratch) + "/Levels";
+        mkdir(levels.c_str(), 0700);
+        WriteFile(levels + "/Definitions.def",
+                  std::string("<defs><def type='object' name='Block'>") + kBody + "</def><def type='NPC' name='Walker'>" +
+                      kBody + "</def><def type='agent' name='Avatar'>" + kBody + "</def></defs>");
+        WriteFile(levels + "/City.lvl",
+                  "<level format='3'><element name='gate' class='Block'><attributes><attr name='IsTrigger' "
+                  "value='1'/></attributes></element><element name='npc' class='Walker'><attributes><attr "
+                  "name='IsNPC' value='1'/></attributes></element><element name='hero' class='Avatar'/></level>");
+        PHY::PhysicManager::GetInstance()->Init();
+        information.state = LuaPlus::LuaState::Create(true);
+        information.roots["Levels"] = "Levels";
+        LSD::GetElementEngineServices() = LSD::ElementEngineServices{&scene, nullptr, 0};
+        engine = std::make_unique<Meridel::LevelEngine>(information, &computations, &render, nullptr);
+        engine->CreateLuaObject(information.state);
+        // The game's scripts define the hook every level load calls.
+        if (information.state->DoString("function InitNPCOnMaps(name) end") != 0)
+            std::abort();
+        engine->InitializeLevelEngine("City", information.roots, information.state, nullptr);
+        if (information.state->DoString(kBindScript) != 0)
+            std::abort();
+        driver = new LUATEST::ScriptApiDriver(information.state, {"universe", "CameraManager", "CityMinimap",
+                                                                  "RaceMinimap", "TrajectoryManager"});
+        LUATEST::ListWhenAsked(*driver);
+    }
+
+    CityInformation information;
+    MeridelTest::CityComputations computations;
+    MeridelTest::CityRender render;
+    MeridelTest::CitySceneGraph scene;
+    std::unique_ptr<Meridel::LevelEngine> engine;
+    LUATEST::ScriptApiDriver* driver = nullptr;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Fixture* const fixture = new Fixture;
+    fixture->driver->Run(data, size);
+    return 0;
+}
