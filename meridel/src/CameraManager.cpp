@@ -126,9 +126,18 @@ void LuaManagerCompute(CameraManager& self, float dt)
     self.Compute(dt);
 }
 
+// Collision bits are whole numbers a mask holds (-1 being every bit); any
+// other number is the script's mistake.
+uint32_t CameraBitsArgument(double value, int index)
+{
+    if (!std::isfinite(value) || value != std::floor(value) || value < -2147483648.0 || value > 4294967295.0)
+        throw LuaPlus::LuaArgumentError(index, "collision bits expected");
+    return uint32_t(int64_t(value));
+}
+
 void LuaManagerSetCameraBits(CameraManager& self, double category, double collide)
 {
-    self.SetCameraBits(uint32_t(int64_t(category)), uint32_t(int64_t(collide)));
+    self.SetCameraBits(CameraBitsArgument(category, 2), CameraBitsArgument(collide, 3));
 }
 
 void LuaManagerFollowHotPoint(CameraManager& self, std::string name)

@@ -526,6 +526,13 @@ TEST_F(CameraManagerTest, ViewerAndColliderElements)
     EXPECT_NEAR(position.x, 5.0f, 1e-3f);
     EXPECT_NEAR(position.z, 7.0f, 1e-3f);
     EXPECT_EQ(collider->GetCategoryBits(), 4u);
+    // Bits that no mask holds are the script's error, not a wrapped value.
+    for (const char* bad : {"mgr:SetCameraBits(1/0, 8)", "mgr:SetCameraBits(4, 0/0)", "mgr:SetCameraBits(0.5, 8)",
+                            "mgr:SetCameraBits(2^40, 8)"}) {
+        EXPECT_FALSE(lua.Run(bad)) << bad;
+        EXPECT_NE(lua.lastError.find("collision bits expected"), std::string::npos) << lua.lastError;
+    }
+    EXPECT_EQ(collider->GetCategoryBits(), 4u);
 
     // Reset keeps the table but forgets the elements and the current camera.
     ASSERT_TRUE(lua.Run("mgr:ResetC(); mgr:Compute(0.1); mgr:SetCameraBits(1, 1); mgr:DestroyCamera(cam)"))

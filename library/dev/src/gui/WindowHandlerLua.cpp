@@ -159,7 +159,8 @@ int WindowHandler::PackAllTexturesLua(lua_State*)
 int WindowHandler::SetTooltipDisplayDelayInMsLua(lua_State* L)
 {
     const lua_Number ms = ExactNumber(L, FirstArgument(L));
-    tooltipDelayMs = ms <= 0 ? 0u : ms >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(ms);
+    // NaN reads as no delay, like any other number that is not above 0.
+    tooltipDelayMs = !(ms > 0) ? 0u : ms >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(ms);
     return 0;
 }
 

@@ -109,6 +109,9 @@ TEST_F(RootLuaTest, MethodsCheckTheirArgumentsAndActOnTheRoot)
     EXPECT_FALSE(root.IsHandlingKeyboard());
     EXPECT_EQ(root.GetFocused(), frame);
     EXPECT_EQ(gui->GetTooltipDisplayDelayInMs(), 250u);
+    Run("GUI:SetTooltipDisplayDelayInMs(0/0)");
+    EXPECT_EQ(gui->GetTooltipDisplayDelayInMs(), 0u);
+    Run("GUI:SetTooltipDisplayDelayInMs(250)");
     EXPECT_TRUE(root.IsDragging(frame));
     EXPECT_EQ(Global("names").ToString(), "Panel");
     EXPECT_TRUE(Global("noIterator").GetBoolean());
