@@ -11,6 +11,7 @@
 #include "lsd/AttributeKeys.h"
 #include "lsd/LsdLog.h"
 #include "lua/ErrorReport.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "xml/Document.h"
 
@@ -116,9 +117,12 @@ void ReadAttributesToAttributeHolder(const XML::Element& element, AttributeHolde
 
 namespace {
 
+// The holder the attributes table (the metamethod's first argument) is
+// bound to: the binding goes with the holder, where a pointer kept in the
+// metamethod would outlive it.
 AttributeHolder& HolderOf(lua_State* L)
 {
-    return *static_cast<AttributeHolder*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return *LuaPlus::CheckObject<AttributeHolder>(L, 1);
 }
 
 int LuaGetAttribute(lua_State* L)
@@ -174,11 +178,9 @@ void CreateLuaAttributesTable(LuaPlus::LuaObject& parent, AttributeHolder& holde
     lua_State* const L = table.GetCState();
     table.Push(L);
     lua_newtable(L);
-    lua_pushlightuserdata(L, &holder);
-    lua_pushcclosure(L, &LuaGetAttribute, 1);
+    lua_pushcfunction(L, &LuaGetAttribute);
     lua_setfield(L, -2, "__index");
-    lua_pushlightuserdata(L, &holder);
-    lua_pushcclosure(L, &AttributeHolder::LuaSetAttribute, 1);
+    lua_pushcfunction(L, &AttributeHolder::LuaSetAttribute);
     lua_setfield(L, -2, "__newindex");
     lua_setmetatable(L, -2);
     lua_pop(L, 1);

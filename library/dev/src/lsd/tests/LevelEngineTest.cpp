@@ -198,6 +198,23 @@ TEST_F(LevelEngineTest, LevelWithoutFilesRunsNoPostLoadAndStillDropsTheOldestLev
     EXPECT_TRUE(Engine().GetCurrentLevel()->GetObjects().empty());
 }
 
+// A script may keep a level's attributes table past the level: once the
+// level is gone, reading or writing it is a script error, never the freed
+// level's memory.
+TEST_F(LevelEngineTest, AttributesKeptPastTheirLevelAreAScriptError)
+{
+    Initialize("Forest");
+    RunLua("kept = universe.Level.attributes");
+    EXPECT_EQ(RunLua("return tostring(kept.Gravity)"), "2");
+    for (int i = 0; i < 3; ++i)
+        Engine().ClearLevel();
+    EXPECT_NE(RunLua("return tostring(kept.Gravity)").find("error: "), std::string::npos);
+    EXPECT_NE(RunLua("kept.Gravity = 4").find("error: "), std::string::npos);
+    // A level loaded again has a table of its own.
+    Engine().LoadLevel("Forest");
+    EXPECT_EQ(RunLua("return tostring(universe.Level.attributes.Gravity)"), "2");
+}
+
 TEST_F(LevelEngineTest, LazyCallbacksRunOnePerFrameOldestFirstAndDieWithTheirLevel)
 {
     Initialize("");
