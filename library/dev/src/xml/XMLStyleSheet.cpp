@@ -325,6 +325,14 @@ public:
     // Null when the parse fails or the tree nests too deep (logged).
     xalanc::XalanDocument* Parse(const std::string& systemId)
     {
+        // Xerces fails a folder inside its reader's constructor and leaks
+        // what it had copied: refuse one before it gets there.
+        boost::system::error_code folderError;
+        if (boost::filesystem::is_directory(systemId, folderError)) {
+            error = "a folder, not a document";
+            SYS_LOG_WARN(logger, "XMLDocument", "%s is a folder, not a document", systemId.c_str());
+            return nullptr;
+        }
         xalanc::XalanSourceTreeDocument* document = nullptr;
         try {
             const XercesString id(systemId);

@@ -177,6 +177,11 @@ TEST(XMLStyleSheetTest, ExternalStyleSheetTransformsIntoANewDom)
     EXPECT_EQ(Greetings(*document), (std::vector<std::string>{"Ann:Hello"}));
     EXPECT_EQ(XML::XMLDocument::TransformWithExternalStyleSheet(Data("people.xml"), Data("broken.xsl")), nullptr);
     EXPECT_EQ(XML::XMLDocument::TransformWithExternalStyleSheet(Data("missing.xml"), Data("greetings.xsl")), nullptr);
+    // A folder, as the document or as the sheet, is refused with its reason.
+    TST::LogCapture capture;
+    EXPECT_EQ(XML::XMLDocument::TransformWithExternalStyleSheet(dataDir, Data("greetings.xsl")), nullptr);
+    EXPECT_EQ(XML::XMLDocument::TransformWithExternalStyleSheet(Data("people.xml"), dataDir), nullptr);
+    EXPECT_EQ(capture.Count(dataDir + " is a folder, not a document", "WARN"), 2) << capture.Dump();
 }
 
 TEST(XMLStyleSheetTest, StringIsTransformedIntoText)
