@@ -241,7 +241,9 @@ int CreateUnlimitedRendezVousLua(LevelEngine& engine, lua_State* L)
 {
     if (!lua_isnumber(L, 2))
         return luaL_argerror(L, 2, "bad argument");
-    const int32_t count = int32_t(lua_tointeger(L, 2));
+    // Out of range (NaN included) reads as a count no rendezvous accepts.
+    const lua_Number asked = lua_tonumber(L, 2);
+    const int32_t count = asked >= -1.0 && asked <= RendezVousLua::kMaxParameterCount ? int32_t(asked) : -1;
     if (!RendezVousLua::AcceptsCount(count)) {
         lua_pushnil(L);
         return 1;

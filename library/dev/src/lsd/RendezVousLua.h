@@ -25,7 +25,10 @@ public:
     RendezVousLua& operator=(const RendezVousLua&) = delete;
 
     // False for a negative count.
-    static bool AcceptsCount(int32_t count) { return count >= 0; }
+    // The callback gets the parameters as its arguments: no more than a Lua
+    // call can take (LUAI_MAXCSTACK).
+    static const int32_t kMaxParameterCount = 8000;
+    static bool AcceptsCount(int32_t count) { return count >= 0 && count <= kMaxParameterCount; }
 
     void DeclareNewParticipant() { ++participants; }
     // These two may complete and free the rendezvous. A callback that raises

@@ -549,6 +549,10 @@ TEST_F(LevelEngineTest, RendezVousCompleteOnceAndCanBeCancelled)
     EXPECT_EQ(RunLua("return tostring(completedCall)"), "false");
     EXPECT_EQ(Engine().GetRendezVousCount(), 0u);
     EXPECT_EQ(RunLua("return tostring(universe:CreateUnlimitedRendezVous(-1, nil))"), "nil");
+    // More parameters than a callback can be called with, or no count at all.
+    for (const char* count : {"8001", "2^31", "1e300", "0/0", "-1/0"})
+        EXPECT_EQ(RunLua(std::string("return tostring(universe:CreateUnlimitedRendezVous(") + count + ", nil))"), "nil")
+            << count;
 }
 
 // The fuzz seeds: each loads what it can or is refused with a log line.
