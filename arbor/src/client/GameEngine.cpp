@@ -14,6 +14,7 @@
 #include "gui/WindowHandler.h"
 #include "gui/XMLManager.h"
 #include "lua/ErrorReport.h"
+#include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaState.h"
@@ -60,7 +61,7 @@ bool ClimbsOutOfItems(const std::string& imageName)
 
 int EngineSetScreenToGo(GameEngine&, lua_State* L)
 {
-    SessionInfo::GetInstance()->SetScreenToGo(static_cast<std::int32_t>(luaL_checknumber(L, 2)));
+    SessionInfo::GetInstance()->SetScreenToGo(LuaPlus::CheckIntegral<std::int32_t>(L, 2));
     SessionInfo::ReleaseInstance();
     return 0;
 }

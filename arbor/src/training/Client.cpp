@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "lua/ErrorReport.h"
+#include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaState.h"
 #include "net/ClientNetworkInterface.h"
@@ -20,10 +21,11 @@ const std::uint8_t kHandledCodes[] = {common::kEnterTrainingMessage, common::kTr
                                       common::kTrainingStartMessage, common::kHighScoreInsertedMessage,
                                       common::kTrainingResultsMessage};
 
-// Lua numbers truncated toward zero.
+// Lua numbers truncated toward zero; one that no int32 holds (NaN
+// included) is the script's error.
 std::int32_t CheckInteger(lua_State* L, int index)
 {
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(luaL_checknumber(L, index)));
+    return LuaPlus::CheckIntegral<std::int32_t>(L, index);
 }
 
 } // namespace

@@ -9,10 +9,14 @@ namespace GUI {
 
 namespace {
 
-// Truncated toward zero, as the scripts' numbers are taken.
+// Truncated toward zero, as the scripts' numbers are taken; one that no
+// 64-bit integer holds (NaN included) is the script's error.
 int64_t LuaCoordinate(lua_State* L, int arg)
 {
-    return static_cast<int64_t>(luaL_checknumber(L, arg));
+    const lua_Number value = luaL_checknumber(L, arg);
+    if (!(value > -9.2e18 && value < 9.2e18))
+        luaL_argerror(L, arg, "number out of range");
+    return static_cast<int64_t>(value);
 }
 
 int SetPixelLua(lua_State* L)
