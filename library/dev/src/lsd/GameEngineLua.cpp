@@ -258,7 +258,10 @@ void AddTextureToComposerLua(GAF::GameEngine&, std::string name, std::string col
 void ComposeTextureLua(GAF::GameEngine&, std::string name, float value)
 {
     if (DPY::TextureHandler* const textures = RendererTextures())
-        textures->FinishComposition(name, value > 0.0f ? static_cast<uint32_t>(value) : 0u);
+        // NaN reads as 0 and anything past the range as its largest value.
+        textures->FinishComposition(name, !(value > 0.0f)         ? 0u
+                                          : value >= 4294967040.0f ? 4294967040u
+                                                                   : static_cast<uint32_t>(value));
 }
 
 // A texture still loading is only asked for: the display layer has no

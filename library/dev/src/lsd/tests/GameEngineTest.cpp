@@ -601,7 +601,8 @@ TEST_F(LevelGameScriptTest, TextureFunctionsBackgroundAndMenusTable)
     EXPECT_EQ(engine->GetBackgroundTexture(), nullptr);
     // Textures that cannot load and environments that do not exist change nothing.
     Run("GameEngine:CompressTexture('Later.dds') GameEngine:AddTextureToComposer('A.dds', 'FFFFFFFF')"
-        "GameEngine:ComposeTexture('Composed', 0) GameEngine:BlendToEnvironment('Missing', 100)"
+        "GameEngine:ComposeTexture('Composed', 0) GameEngine:ComposeTexture('Composed', 1/0)"
+        "GameEngine:ComposeTexture('Composed', 0/0) GameEngine:BlendToEnvironment('Missing', 100)"
         "GameEngine:RestoreCurrentEnvironment(100)");
     EXPECT_FALSE(engine->GetRenderEngine().IsBlending());
     EXPECT_NE(state->DoString("GameEngine:SetWeatherSize(5)"), 0);
