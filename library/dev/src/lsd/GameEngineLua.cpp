@@ -121,10 +121,17 @@ void AddKeywordsLua(GAF::GameEngine& engine, std::string file)
 
 void DoNothingLua(GAF::GameEngine&) {}
 
+// A script's number as a whole count: NaN and anything not above 0 read as
+// 0, anything past the range as the largest float below 2^32.
+uint32_t WholeCount(double value)
+{
+    return !(value > 0.0) ? 0u : value >= 4294967040.0 ? 4294967040u : static_cast<uint32_t>(value);
+}
+
 void StartFullScreenFadeLua(GAF::GameEngine& engine, std::string from, std::string to, float duration,
                             LuaPlus::LuaObject callback)
 {
-    const uint32_t ms = duration > 0.0f ? static_cast<uint32_t>(duration) : 0u;
+    const uint32_t ms = WholeCount(duration);
     LevelGame(engine).GetFader().Start(FullScreenFader::FromArgb(GetColorByString(from)),
                                    FullScreenFader::FromArgb(GetColorByString(to)), ms, callback);
 }
@@ -163,7 +170,7 @@ float GetBloomPowerLua(GAF::GameEngine& engine)
 void SetBloomBlurPassCountLua(GAF::GameEngine& engine, float count)
 {
     Renderer::RenderEngine& render = LevelGame(engine).GetRenderEngine();
-    const uint32_t passes = count > 0.0f ? static_cast<uint32_t>(count) : 0u;
+    const uint32_t passes = WholeCount(count);
     if (passes < 10)
         render.GetBloom().SetBlurPassCount(passes);
     render.GetCurrentEnvironment().SetBloomBlurPassCount(passes);
@@ -193,7 +200,7 @@ void DumpTexturesNamesLua(GAF::GameEngine&)
 void SetDebugDrawFlagLua(GAF::GameEngine&, float index, bool on)
 {
     if (DPY::BatchRenderer* const batch = DPY::BatchRenderer::PeekInstance())
-        batch->SetDebugFlag(static_cast<int>(index), on);
+        batch->SetDebugFlag(index < 0.0f ? -1 : static_cast<int>(std::min<uint32_t>(WholeCount(index), 1024u)), on);
     else
         SYS_LOG_WARN(Logger(), "SetDebugDrawFlag", "No debug drawing to switch");
 }
@@ -258,10 +265,7 @@ void AddTextureToComposerLua(GAF::GameEngine&, std::string name, std::string col
 void ComposeTextureLua(GAF::GameEngine&, std::string name, float value)
 {
     if (DPY::TextureHandler* const textures = RendererTextures())
-        // NaN reads as 0 and anything past the range as its largest value.
-        textures->FinishComposition(name, !(value > 0.0f)         ? 0u
-                                          : value >= 4294967040.0f ? 4294967040u
-                                                                   : static_cast<uint32_t>(value));
+        textures->FinishComposition(name, WholeCount(value));
 }
 
 // A texture still loading is only asked for: the display layer has no
@@ -299,13 +303,12 @@ LuaPlus::LuaObject GetVisibleElementsLua(GAF::GameEngine& engine)
 // Environment blends.
 void BlendToEnvironmentLua(GAF::GameEngine& engine, std::string name, float duration)
 {
-    LevelGame(engine).GetRenderEngine().BlendToEnvironment(name, duration > 0.0f ? static_cast<uint32_t>(duration) : 0u);
+    LevelGame(engine).GetRenderEngine().BlendToEnvironment(name, WholeCount(duration));
 }
 
 void RestoreCurrentEnvironmentLua(GAF::GameEngine& engine, float duration)
 {
-    LevelGame(engine).GetRenderEngine().RestoreCurrentEnvironment(duration > 0.0f ? static_cast<uint32_t>(duration)
-                                                                                  : 0u);
+    LevelGame(engine).GetRenderEngine().RestoreCurrentEnvironment(WholeCount(duration));
 }
 
 // Shadows and post-processing: the live value and the environment's.
@@ -511,7 +514,7 @@ bool GameEngine::StartRecording(const std::string& directory, const std::string&
         SYS_LOG_ERROR(Logger(), "StartRecording", "Recording refused: the frame rate must be a positive number");
         return false;
     }
-    const uint32_t rate = static_cast<uint32_t>(framesPerSecond);
+    const uint32_t rate = WholeCount(framesPerSecond);
     if (rate == 0) {
         SYS_LOG_ERROR(Logger(), "StartRecording", "Recording refused: the frame rate must be a positive number");
         return false;
