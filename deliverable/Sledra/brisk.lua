@@ -82,7 +82,8 @@ function SledRace.Step(c, inputs, dt)
   if c.v < 0 then
     c.v = 0
   end
-  local steer = (inputs.left and 1 or 0) - (inputs.right and 1 or 0)
+  -- Facing +x, the sled's right is +z.
+  local steer = (inputs.right and 1 or 0) - (inputs.left and 1 or 0)
   c.z = c.z + steer * 150 * dt
   if c.z > kWall or c.z < -kWall then
     c.z = c.z > 0 and kWall or -kWall

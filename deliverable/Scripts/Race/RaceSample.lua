@@ -224,7 +224,8 @@ local function Step(race)
           race.record[#race.record + 1] = { c.x, c.y, c.z, c.heading }
         end
         if R.sport.Finished(c) then
-          c.finishStep = race.step
+          -- Missed gates cost their penalty steps.
+          c.finishStep = race.step + (c.penaltySteps or 0)
           Log(string.format("%s finished in %s s (step %d)", c.label, FormatTime(c.finishStep), c.finishStep))
           if R.sport.OnFinish then
             R.sport.OnFinish(c, race)
