@@ -92,6 +92,10 @@ local kPenaltySteps = 100
 local SkiRace = {
   name = "Alpena",
   player = { name = "skier", label = "Skier", class = "Skier", lane = 0 },
+  -- Where a check looks for the track, clear of the competitors, and the
+  -- height of a competitor\'s body above its origin.
+  trackPoint = { 600, -150, -350 },
+  bodyHeight = 110,
   ghostName = "ghostSkier",
   ghostClass = "GhostSkier",
 }

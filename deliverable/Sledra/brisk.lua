@@ -62,6 +62,10 @@ local kPushes = 6
 local SledRace = {
   name = "Sledra",
   player = { name = "sled", label = "Pilot 7", class = "Sled", lane = 0 },
+  -- Where a check looks for the track, clear of the competitors, and the
+  -- height of a competitor\'s body above its origin.
+  trackPoint = { 500, -75, -150 },
+  bodyHeight = 40,
   ghostName = "ghostSled",
   ghostClass = "GhostSled",
 }

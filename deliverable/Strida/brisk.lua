@@ -20,6 +20,10 @@ local kStartX, kFinishX = -950, 900
 local Sprint = {
   name = "Strida",
   player = { name = "runnerBlue", label = "Blue", class = "RunnerBlue", lane = 0 },
+  -- Where a check looks for the track, clear of the competitors, and the
+  -- height of a competitor\'s body above its origin.
+  trackPoint = { 0, 0, 250 },
+  bodyHeight = 110,
   others = { { name = "runnerYellow", label = "Yellow", class = "RunnerYellow", lane = 1, driver = "auto" } },
 }
 

@@ -24,6 +24,9 @@ R.maxStepsPerFrame = 25
 R.held = R.held or {}
 R.pressed = R.pressed or {}
 
+-- Written below, with the checks' projection.
+local WriteState
+
 local function Log(text)
   print("race: " .. text)
 end
@@ -319,6 +322,9 @@ function R.Frame()
   end
   for _ = 1, steps do
     Step(race)
+    if race.step % 10 == 0 or race.state == "Result" then
+      WriteState(race)
+    end
     if race.state == "Result" then
       break
     end
@@ -326,6 +332,51 @@ function R.Frame()
   if race.state == "Result" then
     race.state = "Shown"
     NextRace()
+  end
+end
+
+-- Brisk_SAMPLE_STATE names a file that a check of the window reads: the
+-- race's state, its camera, and the competitors' and the track's points
+-- projected to the window (Brisk_SAMPLE_WIDTH x Brisk_SAMPLE_HEIGHT), written
+-- again every tenth step.
+local function Project(camera, p, w, h)
+  local m = camera:GetMatrix()
+  local d = { p[1] - m.pos[1], p[2] - m.pos[2], p[3] - m.pos[3] }
+  local function Dot(r) return d[1] * r[1] + d[2] * r[2] + d[3] * r[3] end
+  local x, y, z = Dot(m.right), Dot(m.up), Dot(m.at)
+  local t = math.tan(math.rad(camera:GetFOV()) / 2)
+  local nx, ny = -x / (z * t * w / h), y / (z * t)
+  return math.floor((nx + 1) / 2 * w + 0.5), math.floor((1 - ny) / 2 * h + 0.5)
+end
+
+function WriteState(race)
+  local path = os.getenv("Brisk_SAMPLE_STATE")
+  if not path then
+    return
+  end
+  local w = tonumber(os.getenv("Brisk_SAMPLE_WIDTH") or "") or 640
+  local h = tonumber(os.getenv("Brisk_SAMPLE_HEIGHT") or "") or 480
+  local camera = CameraDirector and CameraDirector:GetCurrentCameraman()
+  if not camera then
+    return
+  end
+  local lines = { "mode " .. race.mode, "state " .. race.state, "step " .. race.step,
+                  "camera " .. tostring(camera:GetName()) }
+  for _, c in ipairs(race.competitors) do
+    -- The body's middle, a unit above the element's origin times the height.
+    local p = c.element and c.element:GetPos() or { c.x, c.y, c.z }
+    local px, py = Project(camera, { p[1], p[2] + (R.sport.bodyHeight or 100), p[3] }, w, h)
+    lines[#lines + 1] = string.format("competitor %s %d %d %.3f %.3f %.3f", c.name, px, py, p[1], p[2], p[3])
+  end
+  local t = R.sport.trackPoint
+  if t then
+    lines[#lines + 1] = string.format("track %d %d", Project(camera, t, w, h))
+  end
+  local file = io.open(path .. ".new", "w")
+  if file then
+    file:write(table.concat(lines, "\n"), "\n")
+    file:close()
+    os.rename(path .. ".new", path)
   end
 end
 
@@ -355,6 +406,10 @@ function R.Run(sport)
     specs[#specs + 1] = other
   end
   R.race = NewRace(sport, specs, "race")
+  -- The race's own camera, whatever a check of the module chose before.
+  if CameraDirector and CameraDirector.SetCurrentCameramanByName then
+    CameraDirector:SetCurrentCameramanByName("RaceView")
+  end
   if GameEngine.RealTime and GameEngine.RealTime.AddLuaCallback then
     local function Tick()
       local ok, message = pcall(R.Frame)
