@@ -11,9 +11,9 @@
 
 namespace {
 
-using GlRaceTest = TST::HeldSampleTest;
+using GlSkiRaceTest = TST::HeldSampleTest;
 
-TEST_F(GlRaceTest, TheRaceShowsItsTrackAndCompetitorsAtTheirProjectedPoints)
+TEST_F(GlSkiRaceTest, TheRaceShowsItsTrackAndCompetitorsAtTheirProjectedPoints)
 {
     TST::RaceLook look;
     look.game = "Alpena";

@@ -11,9 +11,9 @@
 
 namespace {
 
-using GlRaceTest = TST::HeldSampleTest;
+using GlSledRaceTest = TST::HeldSampleTest;
 
-TEST_F(GlRaceTest, TheRaceShowsItsTrackAndCompetitorsAtTheirProjectedPoints)
+TEST_F(GlSledRaceTest, TheRaceShowsItsTrackAndCompetitorsAtTheirProjectedPoints)
 {
     TST::RaceLook look;
     look.game = "Sledra";

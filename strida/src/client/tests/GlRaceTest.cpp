@@ -11,15 +11,15 @@
 
 namespace {
 
-using GlRaceTest = TST::HeldSampleTest;
+using GlSprintRaceTest = TST::HeldSampleTest;
 
-TEST_F(GlRaceTest, TheRaceShowsItsTrackAndCompetitorsAtTheirProjectedPoints)
+TEST_F(GlSprintRaceTest, TheRaceShowsItsTrackAndCompetitorsAtTheirProjectedPoints)
 {
     TST::RaceLook look;
     look.game = "Strida";
     look.windowTitle = "LumenfieldPark";
     look.mode = "race";
-    look.competitors = {{"runnerBlue", [](const TST::Rgb& p) { return TST::Leads(p, 'b'); }}, {"runnerYellow", [](const TST::Rgb& p) { return p.r >= 150 && p.g >= 130 && p.b < 100; }}};
+    look.competitors = {{"runnerBlue", [](const TST::Rgb& p) { return TST::Leads(p, 'b'); }}, {"runnerYellow", [](const TST::Rgb& p) { return p.r >= 90 && p.g >= 75 && p.b + 60 <= p.g; }}};
     look.track = [](const TST::Rgb& p) { return TST::Leads(p, 'r'); };
     look.partedPixels = 0;
     std::string log;
