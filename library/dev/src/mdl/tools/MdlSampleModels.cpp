@@ -2,7 +2,8 @@
 // "bin/SampleBox.mdx" (a cube of side 100 about its origin),
 // "bin/SampleFloor.mdx" (a square of side 3000 at height 0) and the city
 // avatar's parts, standing on their origin and facing +z ("bin/Avatar*.mdx":
-// legs, two shirts, a head with a nose), in the units of
+// legs, three shirts, a head with a nose, and that head under a red cap: the
+// models of its doll's slots), in the units of
 // the cameras' default clip distances (100 to 2500), as binary model archives
 // through the null display back end. Each is one vertex-coloured triangle
 // list with normals, wound counter-clockwise as seen from outside (the scene
@@ -157,9 +158,17 @@ int main(int argc, char** argv)
     std::vector<Vertex> yellowShirt = blueShirt;
     for (Vertex& vertex : yellowShirt)
         vertex.colour = 0xFFE6C81Eu;
+    // The bag's green shirt.
+    std::vector<Vertex> greenShirt = blueShirt;
+    for (Vertex& vertex : greenShirt)
+        vertex.colour = 0xFF20B040u;
     std::vector<Vertex> head;
     AddBox(head, SPM::V3d(0, 170, 0), SPM::V3d(16, 20, 16), 0xFFF0BE96u);
     AddBox(head, SPM::V3d(0, 168, 19), SPM::V3d(4, 5, 3), 0xFFC88C64u);
+    // The bag's red cap on the head: a crown over it and a peak ahead.
+    std::vector<Vertex> cappedHead = head;
+    AddBox(cappedHead, SPM::V3d(0, 186, 0), SPM::V3d(18, 8, 18), 0xFFD02020u);
+    AddBox(cappedHead, SPM::V3d(0, 180, 24), SPM::V3d(14, 2, 8), 0xFFD02020u);
 
     const std::string bin = std::string(argv[1]) + "/bin";
     SYS::CreateDirectories(bin);
@@ -170,7 +179,9 @@ int main(int argc, char** argv)
         !WriteModel(bin + "/AvatarLegs.mdx", "AvatarLegs", legs, middle, 110.0f) ||
         !WriteModel(bin + "/AvatarShirtBlue.mdx", "AvatarShirtBlue", blueShirt, middle, 110.0f) ||
         !WriteModel(bin + "/AvatarShirtYellow.mdx", "AvatarShirtYellow", yellowShirt, middle, 110.0f) ||
-        !WriteModel(bin + "/AvatarHead.mdx", "AvatarHead", head, middle, 110.0f)) {
+        !WriteModel(bin + "/AvatarShirtGreen.mdx", "AvatarShirtGreen", greenShirt, middle, 110.0f) ||
+        !WriteModel(bin + "/AvatarHead.mdx", "AvatarHead", head, middle, 110.0f) ||
+        !WriteModel(bin + "/AvatarHeadCap.mdx", "AvatarHeadCap", cappedHead, middle, 110.0f)) {
         std::fprintf(stderr, "mdl-sample-models: could not write the models in %s\n", bin.c_str());
         status = 1;
     }
