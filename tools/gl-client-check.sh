@@ -924,6 +924,7 @@ Check.Run(function(ticks)
     string.format("eye %.1f %.1f %.1f", m.pos[1], m.pos[2], m.pos[3]),
     string.format("shirt %d %d", Check.Project(cameraman, { p[1], p[2] + 120, p[3] }, $width, $height)),
     string.format("fountain %d %d", Check.Project(cameraman, f, $width, $height)),
+    string.format("angle %.1f", player:GetAngle()[2]),
   }
   Check.Write("state", table.concat(lines, "\\n") .. "\\n")
   if not Check.Has("city") then Check.Write("city", "") end
@@ -988,6 +989,41 @@ EOF
       echo "city-after fountain at $fx1,$fy1: ($seen)" >>"$out/readings.txt"
       leads "$seen" red || problem "the fountain at $fx1,$fy1 is ($seen) after the walk, not the box's red"
     fi
+    # The right button held and the mouse moved 60 pixels to the right turn
+    # the avatar to the right (the script's 0.3 degrees a pixel): its angle
+    # falls, the camera behind it turns along, and the fountain ahead shows
+    # further left.
+    read -r a0 <<<"$(read_rect state-after angle)"
+    xdotool mousemove --window "$window" 600 500
+    sleep 0.3
+    xdotool mousedown 3
+    sleep 0.3
+    for i in 1 2 3 4 5 6; do
+      xdotool mousemove --window "$window" $((600 + 10 * i)) 500
+      sleep 0.2
+    done
+    sleep 0.3
+    xdotool mouseup 3
+    end=$((SECONDS + capture_limit))
+    turned=
+    while [ "$SECONDS" -lt "$end" ]; do
+      read -r a1 <<<"$(read_rect state angle)"
+      if awk -v a="$a0" -v b="$a1" 'BEGIN { d = a - b; if (d < 0) d += 360; exit !(d >= 17 && d <= 19) }'; then
+        turned=1
+        break
+      fi
+      sleep 0.1
+    done
+    [ -n "$turned" ] ||
+      problem "timed out after $capture_limit s waiting for the mouse to turn the avatar 18 degrees to the right (angle from $a0 to ${a1:-?})"
+    capture_until city-turned "the fountain seen after the turn" leads red rect_point state fountain 0 0 || true
+    cp "$out/state" "$out/state-turned"
+    sed 's/^/city turned: /' "$out/state-turned" >>"$out/readings.txt"
+    read -r fx2 fy2 <<<"$(read_rect state-turned fountain)"
+    [ -f "$out/shots/city-turned.png" ] && [ -n "${fx2:-}" ] &&
+      echo "city-turned fountain at $fx2,$fy2: ($(pixel city-turned "$fx2" "$fy2"))" >>"$out/readings.txt"
+    [ -n "${fx2:-}" ] && [ "$fx2" -lt $((fx1 - 50)) ] ||
+      problem "the fountain's projected point went from $fx1,$fy1 only to ${fx2:-?},${fy2:-?}: the view did not turn right"
   else
     problem "the city never ran"
   fi

@@ -71,9 +71,9 @@ end
 
 -- The right button down starts reading the mouse's motion, up ends it.
 function W.MouseTurn(on)
-  if on then
-    local x, y = IPT and IPT.Mouse and IPT.Mouse:GetPos()
-    W.mouse = x and { x, y } or nil
+  if on and IPT and IPT.Mouse then
+    local x, y = IPT.Mouse:GetPos()
+    W.mouse = { x, y }
   else
     W.mouse = nil
   end
