@@ -7,12 +7,13 @@ Inventory = Inventory or {}
 local Inv = Inventory
 
 -- The sample's bag: two bound items, each for one slot, in its own colour,
--- each dressing the doll's slot of its part in its own model.
+-- each dressing the doll's slot of its part in its own model, each with its
+-- picture (Models/Textures/Item*.png).
 local kItems = {
   bagItemCap = { id = 70021, typeId = 311, quantity = 1, quality = 0, isBound = true, slotPart = "Head",
-                 colour = "ffd02020", model = "AvatarHeadCap" },
+                 colour = "ffd02020", model = "AvatarHeadCap", textureName = "ItemCap" },
   bagItemShirt = { id = 70022, typeId = 412, quantity = 1, quality = 0, isBound = true, slotPart = "Torso",
-                   colour = "ff20b040", model = "AvatarShirtGreen" },
+                   colour = "ff20b040", model = "AvatarShirtGreen", textureName = "ItemShirt" },
 }
 local kSlots = {
   slotHead = { part = "Head", typeId = 1, id = 1 },
@@ -74,8 +75,9 @@ function Inv.Equip(drop)
   end
   Inv.equipped[slot.part] = item.id
   local widget = Widget(name)
-  if widget then
-    widget:SetEnabledColor(item.colour)
+  local face = widget and widget:Find("slotFrame")
+  if face then
+    face:SetEnabledColor(item.colour)
   end
   local player = universe and universe.Level and universe.Level.All and universe.Level.All.Player
   if player and player.ChangeModel then
