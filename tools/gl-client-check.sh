@@ -926,6 +926,13 @@ Check.Run(function(ticks)
     string.format("fountain %d %d", Check.Project(cameraman, f, $width, $height)),
     string.format("angle %.1f", player:GetAngle()[2]),
   }
+  -- The noticeboard's two halves (its texture's yellow and magenta), a
+  -- quarter of its width in from each side, half way up.
+  local board = all.Noticeboard and all.Noticeboard:GetPos()
+  if board then
+    lines[#lines + 1] = string.format("boardyellow %d %d", Check.Project(cameraman, { board[1] - 50, 135, board[3] }, $width, $height))
+    lines[#lines + 1] = string.format("boardmagenta %d %d", Check.Project(cameraman, { board[1] + 50, 135, board[3] }, $width, $height))
+  end
   Check.Write("state", table.concat(lines, "\\n") .. "\\n")
   if not Check.Has("city") then Check.Write("city", "") end
 end)
@@ -943,6 +950,24 @@ EOF
     seen=$(pixel city-before "$fx" "$fy")
     echo "city-before fountain at $fx,$fy: ($seen)" >>"$out/readings.txt"
     leads "$seen" red || problem "the fountain at $fx,$fy is ($seen) before the walk, not the box's red"
+    # The textured noticeboard: one quad whose two halves show the texture's
+    # two colours (Models/Textures/CityBoard.png), which no vertex colour
+    # gives.
+    read -r yx yy <<<"$(read_rect state-before boardyellow)"
+    read -r mx my <<<"$(read_rect state-before boardmagenta)"
+    if [ -n "${yx:-}" ] && [ -n "${mx:-}" ]; then
+      yellow=$(pixel city-before "$yx" "$yy")
+      magenta=$(pixel city-before "$mx" "$my")
+      echo "city-before noticeboard at $yx,$yy: ($yellow); at $mx,$my: ($magenta)" >>"$out/readings.txt"
+      IFS=, read -r r g b <<<"$yellow"
+      [ "$r" -ge 150 ] && [ "$g" -ge 120 ] && [ "$b" -le 80 ] ||
+        problem "the noticeboard at $yx,$yy is ($yellow), not its texture's yellow"
+      IFS=, read -r r g b <<<"$magenta"
+      [ "$r" -ge 120 ] && [ "$b" -ge 120 ] && [ "$g" -le 80 ] ||
+        problem "the noticeboard at $mx,$my is ($magenta), not its texture's magenta"
+    else
+      problem "the level has no noticeboard"
+    fi
     read -r x0 y0 z0 <<<"$(read_rect state-before world)"
     read -r ex0 ey0 ez0 <<<"$(read_rect state-before eye)"
     window=$(xdotool search --name "^$title\$" | head -1)

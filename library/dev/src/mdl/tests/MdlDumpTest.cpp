@@ -81,7 +81,7 @@ TEST(MdlDumpTest, TheKeptSampleModelsAreTheToolsOutput)
     ASSERT_EQ(made.status, 0) << made.output;
     for (const char* name :
          {"SampleBox", "SampleFloor", "AvatarLegs", "AvatarShirtBlue", "AvatarShirtYellow", "AvatarShirtGreen",
-          "AvatarHead", "AvatarHeadCap"}) {
+          "AvatarHead", "AvatarHeadCap", "CityBoard"}) {
         const std::string file = std::string("/bin/") + name + ".mdx";
         EXPECT_EQ(ReadAll(kept + file), ReadAll(dir.Path() + file)) << name << ": run mdl-sample-models on " << kept;
         std::string output;
