@@ -1,9 +1,9 @@
 #include "quillon/Initializer.h"
 
-#include "QuillonDdeName.h"
 #include "cosplay/DollManager.h"
 #include "gaf/GameModules.h"
 #include "quillon/GameEngine.h"
+#include "quillon/QuillonDdeName.h"
 #include "wdx/GafComponent.h"
 
 namespace Quillon {
