@@ -2,9 +2,12 @@
 -- loop calls, and the checks of the sample run. Each check prints a line
 -- beginning "sample: "; after "sample: done" the program leaves.
 Racqel = {
-  config = { Game = { FixedDt = 10 } },
+  -- AutoPlay: the local player is driven by its statechart alone, not by
+  -- the keys of Commands/GameCommands.xml.
+  config = { Game = { FixedDt = 10, AutoPlay = false } },
   steps = 0,
 }
+dofile("Scripts/Match/TennisMatch.lua")
 
 -- The court's physics loop runs once the level is loaded and reset; the
 -- checks wait for its first step, up to this many wall-clock seconds.
@@ -12,8 +15,16 @@ local patience = 200
 local waitingSince = os.time()
 print("sample: waiting for the court's first physics step")
 
+-- The match host's start: the match begins at its start date.
 function Racqel:StartGame(avatarId, date)
   print(string.format("sample: StartGame %d %d", avatarId, date))
+  self.match = Racqel.TennisMatch.New(avatarId, date)
+  -- The other client's master events, for the match.
+  function GameEngine.Network:HandleAvatarEvent(event)
+    if Racqel.match then
+      Racqel.match:OnAvatarEvent(event)
+    end
+  end
 end
 
 function Racqel:UpdatePhysics(dt)
@@ -24,6 +35,9 @@ function Racqel:UpdatePhysics(dt)
 end
 
 function Racqel:UpdateGraphics(frameDt, remainder)
+  if self.match then
+    self.match:Frame()
+  end
   if self.done then
     return
   end
