@@ -9,6 +9,19 @@ Racqel = {
 }
 dofile("Scripts/Match/TennisMatch.lua")
 
+-- The match runs in the engine's frame hook, which runs with or without a
+-- display (the court's loop runs only where the level is drawn).
+Arbor = Arbor or {}
+local engineFrame = Arbor.Compute
+function Arbor:Compute(...)
+  if engineFrame then
+    engineFrame(self, ...)
+  end
+  if Racqel.match then
+    Racqel.match:Frame()
+  end
+end
+
 -- The court's physics loop runs once the level is loaded and reset; the
 -- checks wait for its first step, up to this many wall-clock seconds.
 local patience = 200
@@ -35,9 +48,6 @@ function Racqel:UpdatePhysics(dt)
 end
 
 function Racqel:UpdateGraphics(frameDt, remainder)
-  if self.match then
-    self.match:Frame()
-  end
   if self.done then
     return
   end
