@@ -3,8 +3,10 @@
 -- beginning "sample: "; after "sample: done" the program leaves.
 Racqel = {
   -- AutoPlay: the local player is driven by its statechart alone, not by
-  -- the keys of Commands/GameCommands.xml.
-  config = { Game = { FixedDt = 10, AutoPlay = false } },
+  -- the keys of Commands/GameCommands.xml. Practice: a run that holds its
+  -- exit (SampleHoldExit) plays a rally of both players on this client; a
+  -- start script may ask for it before this file runs (SamplePractice).
+  config = { Game = { FixedDt = 10, AutoPlay = false, Practice = SamplePractice == true } },
   steps = 0,
 }
 dofile("Scripts/Match/TennisMatch.lua")
@@ -77,6 +79,10 @@ function Racqel:UpdateGraphics(frameDt, remainder)
     -- A check looking at the court on screen ends the run itself.
     if SampleHoldExit then
       SampleDone = true
+      -- Practice: the two players rally on this client alone.
+      if self.config.Game.Practice or SamplePractice == true then
+        self.match = Racqel.TennisMatch.New(0, GameEngine.Network:GetTime(), true)
+      end
       return
     end
     StartGame("Exit")

@@ -135,7 +135,7 @@ function Player.New(match, team, element, isMaster)
   player.lastMoveSent = 0
   player.keys = {}
   if element then
-    element:SetScale(50, 170, 50)
+    element:SetScale(0.5, 1.7, 0.5)
     element:SetRenderColor(team == 1 and "220 40 40 255" or "40 80 230 255")
   end
   player:Place()
@@ -332,15 +332,21 @@ end
 ----------------------------------------------------------------------------
 -- The match.
 ----------------------------------------------------------------------------
-function TennisMatch.New(avatarId, startDate)
+-- `practice`: no match host; this client is master of both players, both
+-- driven by their statecharts, under the sample's own short rules.
+function TennisMatch.New(avatarId, startDate, practice)
   RegisterEvents()
   local self = setmetatable({}, TennisMatch)
   self.avatarId = avatarId
   self.startDate = startDate
   self.points = 0
-  self.autoPlay = Racqel.config.Game.AutoPlay == true
+  self.practice = practice
+  self.autoPlay = practice or Racqel.config.Game.AutoPlay == true
+  if practice then
+    Match:Reset({GameType = 0, WinningGames = 2, WinningSets = 1, UseTwoGameDifference = false, UseTieBreak = false})
+  end
   local rules = Match and Match.GameRules
-  self.team = rules and rules:GetTeamIdForAvatarId(avatarId) or 1
+  self.team = (not practice) and rules and rules:GetTeamIdForAvatarId(avatarId) or 1
   if self.team ~= 1 and self.team ~= 2 then
     self.team = 1
   end
@@ -358,14 +364,20 @@ function TennisMatch.New(avatarId, startDate)
   self.referee = Referee.New(self)
   self.players = {}
   for team = 1, 2 do
-    self.players[team] = Player.New(self, team, all["Player" .. team], team == self.team)
+    self.players[team] = Player.New(self, team, all["Player" .. team], practice or team == self.team)
+  end
+  if self.ball then
+    self.ball:SetScale(0.14, 0.14, 0.14)
+    self.ball:SetRenderColor("240 230 40 255")
   end
   if all.CourtNet then
-    all.CourtNet:SetScale(2 * Court.halfWidth + 80, 60, 6)
+    all.CourtNet:SetScale((2 * Court.halfWidth + 80) / 100, 0.6, 0.06)
     all.CourtNet:SetPos(0, 30, 0)
     all.CourtNet:SetRenderColor("235 235 235 255")
   end
-  self.players[self.team]:StartChart()
+  for team = 1, 2 do
+    self.players[team]:StartChart()
+  end
   self.server = 1
   self.serveLine = nil
   Log(string.format("match for avatar %d of team %d, %s against %s, %s", avatarId, self.team, self.names[1],
@@ -383,7 +395,19 @@ function TennisMatch:GhostName(team)
 end
 
 function TennisMatch:SendToGhost(event)
-  GameEngine.Network:SendAvatarEvent(event)
+  if not self.practice then
+    GameEngine.Network:SendAvatarEvent(event)
+  end
+end
+
+-- Every chart this client drives, to its state for the next point.
+function TennisMatch:ToNextPoint(now)
+  for team = 1, 2 do
+    local player = self.players[team]
+    if player.chart then
+      player.chart:Transition(self.server == team and "Serving" or "Waiting", now)
+    end
+  end
 end
 
 function TennisMatch:Widget(name)
@@ -461,10 +485,7 @@ function TennisMatch:AwardPoint(team, why)
   if self.ball then
     self.ball:Hide()
   end
-  local mine = self.players[self.team]
-  if mine.chart then
-    mine.chart:Transition(self.server == self.team and "Serving" or "Waiting", Now())
-  end
+  self:ToNextPoint(Now())
 end
 
 function TennisMatch:End(team)
@@ -476,7 +497,7 @@ function TennisMatch:End(team)
     winner:SetText("Winner: " .. self.names[team])
   end
   -- The room master's client reports the match's end.
-  if self.team == 1 then
+  if self.team == 1 and not self.practice then
     GameEngine.Network:SendMissionEnd({endReason = 1, winningTeamId = team})
   end
 end
@@ -513,12 +534,12 @@ function TennisMatch:Frame()
   if now < self.startDate then
     return
   end
+  if self.frozen then
+    return
+  end
   if not self.started then
     self.started = true
-    local mine = self.players[self.team]
-    if mine.chart then
-      mine.chart:Transition(self.server == self.team and "Serving" or "Waiting", now)
-    end
+    self:ToNextPoint(now)
   end
   if self.pending and now >= self.pending.at then
     self:AwardPoint(self.pending.team, self.pending.why)
@@ -537,6 +558,23 @@ function TennisMatch:Frame()
     self.ball:Show()
     self.ball:SetPos(pos[1], math.max(pos[2], 3.335), pos[3])
   end
+end
+
+-- Where the players and the ball stand, one "name x y z" line each (world
+-- centimetres: the element's origin, the centre of its box).
+function TennisMatch:Describe()
+  local lines = {}
+  for team = 1, 2 do
+    local p = self.players[team].pos
+    lines[#lines + 1] = string.format("player%d %.1f %.1f %.1f", team, p[1], 85, p[3])
+  end
+  if self.ball then
+    local b = self.ball:GetPos()
+    lines[#lines + 1] = string.format("ball %.1f %.1f %.1f", b[1], b[2], b[3])
+  end
+  lines[#lines + 1] = "points " .. self.points
+  lines[#lines + 1] = "score " .. self:ScoreText()
+  return table.concat(lines, "\n") .. "\n"
 end
 
 -- The keys of Commands/GameCommands.xml for the local player.
