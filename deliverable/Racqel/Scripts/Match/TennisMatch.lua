@@ -506,8 +506,18 @@ end
 function TennisMatch:OnAvatarEvent(event)
   local name = event:GetName()
   local p = event:GetParametersTable() or {}
-  if p.team == self.team then
+  -- Only the other team's master speaks for its player.
+  if (p.team ~= 1 and p.team ~= 2) or p.team == self.team then
+    Log("event " .. tostring(name) .. " of team " .. tostring(p.team) .. " ignored")
     return
+  end
+  local needed = {TennisStroke = {"point", "stroke", "fromX", "fromY", "fromZ", "toX", "toZ"},
+    TennisMiss = {"point", "stroke"}, TennisMove = {"x", "z"}}
+  for _, key in ipairs(needed[name] or {}) do
+    if type(p[key]) ~= "number" or p[key] ~= p[key] or math.abs(p[key]) > 1e6 then
+      Log("event " .. tostring(name) .. " with a bad " .. key .. " ignored")
+      return
+    end
   end
   if name == "TennisStroke" then
     -- A stroke of the next point ends the one still waiting for its landing.
