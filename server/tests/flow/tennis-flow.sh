@@ -188,7 +188,7 @@ a_points=$(points_of "$run/A")
 b_points=$(points_of "$run/B")
 count=$(printf '%s\n' "$a_points" | grep -c . || true)
 echo "tennis-flow: the points of Ada's client:"
-printf '%s\n' "$a_points"
+grep -o -E 'tennis: point [0-9]+ won by team [12] \([a-z ]+\) .*' "$run/A/client.log"
 if [ "$count" -lt 8 ]; then
   fail "points: $count played, fewer than 8"
 fi
