@@ -197,7 +197,8 @@ local masterStates = {
   Running = {
     Start = function(self, flight)
       self.incoming = flight
-      self.target = {flight.toX, flight.toZ + Side(self.team) * 40}
+      self.landing = {flight.toX, flight.toZ + Side(self.team) * 40}
+      self.target = {self.landing[1], self.landing[2]}
       local dx, dz = self.target[1] - self.pos[1], self.target[2] - self.pos[3]
       local needed = math.sqrt(dx * dx + dz * dz) / kRunSpeed * 1000
       self.reachable = needed <= flight.duration + kSecondBounceDelay
@@ -214,7 +215,8 @@ local masterStates = {
           self:Miss()
         end
       else
-        local dx, dz = self.target[1] - self.pos[1], self.target[2] - self.pos[3]
+        -- The keys' player strikes only near where the ball comes down.
+        local dx, dz = self.landing[1] - self.pos[1], self.landing[2] - self.pos[3]
         local near = dx * dx + dz * dz <= 90 * 90
         if self.keys.strike and near and now >= self.incoming.start + self.incoming.duration then
           self.keys.strike = false
