@@ -370,14 +370,15 @@ TEST_F(CameraManagerTest, MethodsOfOneKindRefuseACameraOfAnother)
                         "  viewpointmargin = 0}, avatar);"
                         "track = mgr:CreateCameraFromConfig({name = 'k', class = 'TrackingCamera'}, avatar)"))
         << lua.lastError;
-    // A method taken from one object's table and given another as self.
+    // A method taken from one object's table and given another as self
+    // (named by the class its table was bound as).
     const std::pair<const char*, const char*> cases[] = {
-        {"inside.SetElement(still, avatar)", "'SetElement' (Meridel::FollowingCamera expected, got Meridel::StaticCamera)"},
-        {"track.SetOrigin(inside, {0, 0, 0})", "'SetOrigin' (Meridel::TrackingCamera expected, got Meridel::EmbeddedCamera)"},
-        {"behind.IncZoom(track, 1)", "'IncZoom' (Meridel::ThirdPersonCamera expected, got Meridel::TrackingCamera)"},
-        {"behind.GetMaxZoomLevel(still)", "'GetMaxZoomLevel' (Meridel::ThirdPersonCamera expected, got Meridel::StaticCamera)"},
-        {"near.SetTarget(spot, avatar)", "'SetTarget' (Meridel::TrajectoryTarget expected, got Meridel::TrajectoryStatic)"},
-        {"near.SetTarget(still, avatar)", "'SetTarget' (Meridel::TrajectoryTarget expected, got Meridel::StaticCamera)"},
+        {"inside.SetElement(still, avatar)", "'SetElement' (Meridel::FollowingCamera expected, got Meridel::Camera)"},
+        {"track.SetOrigin(inside, {0, 0, 0})", "'SetOrigin' (Meridel::TrackingCamera expected, got Meridel::Camera)"},
+        {"behind.IncZoom(track, 1)", "'IncZoom' (Meridel::ThirdPersonCamera expected, got Meridel::Camera)"},
+        {"behind.GetMaxZoomLevel(still)", "'GetMaxZoomLevel' (Meridel::ThirdPersonCamera expected, got Meridel::Camera)"},
+        {"near.SetTarget(spot, avatar)", "'SetTarget' (Meridel::TrajectoryTarget expected, got Meridel::ObjectWithLua)"},
+        {"near.SetTarget(still, avatar)", "'SetTarget' (Meridel::TrajectoryTarget expected, got Meridel::Camera)"},
         {"track.SetOrigin({}, {0, 0, 0})", "'SetOrigin' (Meridel::TrackingCamera expected, got table without __object)"},
     };
     for (const auto& [call, expected] : cases) {

@@ -253,7 +253,8 @@ TEST_F(CameramanScriptTest, MethodsOfOneKindRefuseACameramanOfAnother)
     ASSERT_EQ("", Lua("c = universe.Cameramen.camera0 d = universe.Cameramen.cameraDebug p = universe.Cameramen.plainOne"
                       " s = universe.Cameramen.stillOne o = universe.Cameramen.orbitOne a = universe.Cameramen.intro"
                       " c:SetPos({4, 5, 6})"));
-    // A method taken from one cameraman's table and given another as self.
+    // A method taken from one cameraman's table and given another as self
+    // (named by the class its table was bound as).
     struct Case
     {
         const char* call;
@@ -261,14 +262,14 @@ TEST_F(CameramanScriptTest, MethodsOfOneKindRefuseACameramanOfAnother)
     };
     const Case cases[] = {
         {"c.SetPos(p, {1, 2, 3})", "'SetPos' (Camera::CameraMvt expected, got Camera::Cameraman)"},
-        {"c.SetMode(d, 'Free')", "'SetMode' (Camera::CameraMvt expected, got Camera::DebugCameraman)"},
-        {"c.GetPitchYawRoll(s)", "'GetPitchYawRoll' (Camera::CameraMvt expected, got Camera::StaticCameraman)"},
-        {"c.SetNextCamera(a)", "'SetNextCamera' (Camera::CameraMvt expected, got Camera::AnimatedCameraman)"},
-        {"s.IncZoom(o, 1)", "'IncZoom' (Camera::StaticCameraman expected, got Camera::ThirdPersonCameraman)"},
-        {"o.SetDistance(s, 5)", "'SetDistance' (Camera::ThirdPersonCameraman expected, got Camera::StaticCameraman)"},
-        {"d.MoveLateral(c, 5)", "'MoveLateral' (Camera::DebugCameraman expected, got Camera::CameraMvt)"},
-        {"d.SetCamera(c, 1)", "'SetCamera' (Camera::DebugCameraman expected, got Camera::CameraMvt)"},
-        {"a.PlayAnimation(c, 'fly')", "'PlayAnimation' (Camera::AnimatedCameraman expected, got Camera::CameraMvt)"},
+        {"c.SetMode(d, 'Free')", "'SetMode' (Camera::CameraMvt expected, got Camera::Cameraman)"},
+        {"c.GetPitchYawRoll(s)", "'GetPitchYawRoll' (Camera::CameraMvt expected, got Camera::Cameraman)"},
+        {"c.SetNextCamera(a)", "'SetNextCamera' (Camera::CameraMvt expected, got Camera::Cameraman)"},
+        {"s.IncZoom(o, 1)", "'IncZoom' (Camera::StaticCameraman expected, got Camera::Cameraman)"},
+        {"o.SetDistance(s, 5)", "'SetDistance' (Camera::ThirdPersonCameraman expected, got Camera::Cameraman)"},
+        {"d.MoveLateral(c, 5)", "'MoveLateral' (Camera::DebugCameraman expected, got Camera::Cameraman)"},
+        {"d.SetCamera(c, 1)", "'SetCamera' (Camera::DebugCameraman expected, got Camera::Cameraman)"},
+        {"a.PlayAnimation(c, 'fly')", "'PlayAnimation' (Camera::AnimatedCameraman expected, got Camera::Cameraman)"},
         {"c.SetPos(universe.Cameramen, {1, 2, 3})", "'SetPos' (Camera::CameraMvt expected, got table without __object)"},
         {"c.SetPos(4, {1, 2, 3})", "'SetPos' (Camera::CameraMvt expected, got number)"},
     };
