@@ -226,6 +226,19 @@ function(lumen_add_fuzzers prefix)
     DEFINITIONS LUMEN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
 endfunction()
 
+get_filename_component(LUMEN_FUZZ_SEEDS_CHECK ${CMAKE_CURRENT_LIST_DIR}/../tools/fuzz-seeds-check.sh ABSOLUTE)
+
+# lumen_fuzz_seeds_check(<fuzz target> <Name>): <fuzz target>_seeds fails when
+# the script-API seeds fuzz/corpus/<Name>/ no longer reach every function.
+function(lumen_fuzz_seeds_check exe stem)
+  if(NOT TARGET ${exe})
+    return()
+  endif()
+  add_test(NAME ${exe}_seeds COMMAND sh ${LUMEN_FUZZ_SEEDS_CHECK} $<TARGET_FILE:${exe}>
+    ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${stem})
+  set_tests_properties(${exe}_seeds PROPERTIES LABELS fuzz ENVIRONMENT "${LUMEN_SANITIZER_ENVIRONMENT}")
+endfunction()
+
 # lumen_embed(<target> <program target> <namespace> <symbol>): the program's
 # bytes become <namespace>::<symbol> (and <symbol>Size) inside <target>, in
 # place of a resource of the platform's programs.

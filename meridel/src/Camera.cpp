@@ -73,14 +73,14 @@ void LuaCameraSaveConfig(Camera& self, LuaPlus::LuaObject table)
         self.SaveConfig(table);
 }
 
-void LuaFollowingSetElement(Camera& self, LuaPlus::LuaObject element)
+void LuaFollowingSetElement(FollowingCamera& self, LuaPlus::LuaObject element)
 {
-    static_cast<FollowingCamera&>(self).SetElement(LUA::GetObjectFromTable<LSD::Element>(element));
+    self.SetElement(LUA::GetObjectFromTable<LSD::Element>(element));
 }
 
-void LuaTrackingSetOrigin(Camera& self, SPM::V3d origin)
+void LuaTrackingSetOrigin(TrackingCamera& self, SPM::V3d origin)
 {
-    static_cast<TrackingCamera&>(self).SetOrigin(origin);
+    self.SetOrigin(origin);
 }
 
 const SYS::Symbol& IsInvisibleKey()
@@ -514,7 +514,7 @@ void FollowingCamera::SetElement(LSD::Element* value)
 void FollowingCamera::BindToLua(LuaPlus::LuaObject& table)
 {
     Camera::BindToLua(table);
-    table.RegisterObjectDirect("SetElement", static_cast<Camera*>(nullptr), &LuaFollowingSetElement);
+    table.RegisterObjectDirect("SetElement", static_cast<FollowingCamera*>(nullptr), &LuaFollowingSetElement);
 }
 
 bool FollowingCamera::ConstructFromConfig(const LuaPlus::LuaObject& table)
@@ -635,7 +635,7 @@ void EmbeddedCamera::OnDeselect()
 void TrackingCamera::BindToLua(LuaPlus::LuaObject& table)
 {
     FollowingCamera::BindToLua(table);
-    table.RegisterObjectDirect("SetOrigin", static_cast<Camera*>(nullptr), &LuaTrackingSetOrigin);
+    table.RegisterObjectDirect("SetOrigin", static_cast<TrackingCamera*>(nullptr), &LuaTrackingSetOrigin);
 }
 
 bool TrackingCamera::ConstructFromConfig(const LuaPlus::LuaObject& table)

@@ -16,29 +16,29 @@ namespace Meridel {
 
 namespace {
 
-void LuaThirdPersonIncZoom(Camera& self, float step)
+void LuaThirdPersonIncZoom(ThirdPersonCamera& self, float step)
 {
-    static_cast<ThirdPersonCamera&>(self).IncZoom(step);
+    self.IncZoom(step);
 }
 
-void LuaThirdPersonSetCurrentZoom(Camera& self, float level)
+void LuaThirdPersonSetCurrentZoom(ThirdPersonCamera& self, float level)
 {
-    static_cast<ThirdPersonCamera&>(self).SetCurrentZoom(level);
+    self.SetCurrentZoom(level);
 }
 
-double LuaThirdPersonGetCurrentZoom(Camera& self)
+double LuaThirdPersonGetCurrentZoom(ThirdPersonCamera& self)
 {
-    return static_cast<ThirdPersonCamera&>(self).GetCurrentZoom();
+    return self.GetCurrentZoom();
 }
 
-double LuaThirdPersonGetMaxZoomLevel(Camera& self)
+double LuaThirdPersonGetMaxZoomLevel(ThirdPersonCamera& self)
 {
-    return static_cast<ThirdPersonCamera&>(self).GetMaxZoomLevel();
+    return self.GetMaxZoomLevel();
 }
 
-void LuaSmoothEnableSmooth(Camera& self, bool enable)
+void LuaSmoothEnableSmooth(SmoothThirdPersonCamera& self, bool enable)
 {
-    static_cast<SmoothThirdPersonCamera&>(self).EnableSmooth(enable);
+    self.EnableSmooth(enable);
 }
 
 std::string VectorText(const SPM::V3d& v)
@@ -63,7 +63,7 @@ ThirdPersonCamera::ThirdPersonCamera(const std::string& name, LSD::Element* elem
 void ThirdPersonCamera::BindToLua(LuaPlus::LuaObject& table)
 {
     FollowingCamera::BindToLua(table);
-    Camera* const self = nullptr;
+    ThirdPersonCamera* const self = nullptr;
     table.RegisterObjectDirect("IncZoom", self, &LuaThirdPersonIncZoom);
     table.RegisterObjectDirect("SetCurrentZoom", self, &LuaThirdPersonSetCurrentZoom);
     table.RegisterObjectDirect("GetCurrentZoom", self, &LuaThirdPersonGetCurrentZoom);
@@ -306,7 +306,7 @@ bool SmoothThirdPersonCamera::ConstructFromConfig(const LuaPlus::LuaObject& tabl
 void SmoothThirdPersonCamera::BindToLua(LuaPlus::LuaObject& table)
 {
     ThirdPersonCamera::BindToLua(table);
-    table.RegisterObjectDirect("EnableSmooth", static_cast<Camera*>(nullptr), &LuaSmoothEnableSmooth);
+    table.RegisterObjectDirect("EnableSmooth", static_cast<SmoothThirdPersonCamera*>(nullptr), &LuaSmoothEnableSmooth);
 }
 
 void SmoothThirdPersonCamera::EnableSmooth(bool enable)

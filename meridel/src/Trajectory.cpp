@@ -19,9 +19,9 @@ namespace Meridel {
 
 namespace {
 
-void LuaTrajectorySetTarget(Trajectory& self, LuaPlus::LuaObject element)
+void LuaTrajectorySetTarget(TrajectoryTarget& self, LuaPlus::LuaObject element)
 {
-    static_cast<TrajectoryTarget&>(self).SetTarget(LUA::GetObjectFromTable<LSD::Element>(element));
+    self.SetTarget(LUA::GetObjectFromTable<LSD::Element>(element));
 }
 
 // Squared lengths below this count as no length.
@@ -220,7 +220,7 @@ float TrajectoryStraight::GetLength()
 void TrajectoryTarget::BindToLua(LuaPlus::LuaObject& table)
 {
     Trajectory::BindToLua(table);
-    table.RegisterObjectDirect("SetTarget", static_cast<Trajectory*>(nullptr), &LuaTrajectorySetTarget);
+    table.RegisterObjectDirect("SetTarget", static_cast<TrajectoryTarget*>(nullptr), &LuaTrajectorySetTarget);
 }
 
 bool TrajectoryTarget::ConstructFromConfig(const LuaPlus::LuaObject& table)

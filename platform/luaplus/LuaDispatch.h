@@ -65,6 +65,23 @@ T NumberTo(double value)
     }
 }
 
+// A number as a count of an unsigned type, for values that may be any number
+// (durations, rates, ratios): NaN and anything not above 0 read as 0,
+// anything past the range as the largest value, the rest truncated toward
+// zero. Never an undefined conversion.
+template <class T>
+T SaturatingCount(double value)
+{
+    static_assert(std::is_unsigned_v<T> && !std::is_same_v<T, bool>, "a count is unsigned");
+    if (!(value > 0.0))
+        return 0;
+    // max + 1 as an exact double: every value below it truncates into range.
+    constexpr double beyond = (static_cast<double>(std::numeric_limits<T>::max() / 2 + 1)) * 2.0;
+    if (value >= beyond)
+        return std::numeric_limits<T>::max();
+    return static_cast<T>(value);
+}
+
 // Whether the number, truncated toward zero, is a value of T (NaN is not).
 template <class T>
 bool NumberFits(double value)

@@ -7,9 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include <log4cxx/logger.h>
 #include <sys/stat.h>
@@ -88,6 +91,7 @@ struct Fixture
         driver = new LUATEST::ScriptApiDriver(information.state, {"universe", "CameraManager", "CityMinimap",
                                                                   "RaceMinimap", "TrajectoryManager"});
         LUATEST::ListWhenAsked(*driver);
+        LUATEST::WriteSeedsWhenAsked(*driver);
     }
 
     CityInformation information;
@@ -98,11 +102,37 @@ struct Fixture
     LUATEST::ScriptApiDriver* driver = nullptr;
 };
 
+Fixture& TheFixture()
+{
+    static Fixture* const fixture = new Fixture;
+    return *fixture;
+}
+
 } // namespace
+
+// The start is made here, before any input: on a loaded machine it would
+// otherwise count against the first input's time limit. It moves into a
+// scratch folder, so the corpus folders and files named on the command line
+// (read after this) are made absolute first.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static std::vector<std::string> absolute;
+    absolute.reserve(*argc);
+    for (int i = 1; i < *argc; ++i) {
+        const char* const argument = (*argv)[i];
+        if (argument[0] == '-' || argument[0] == '/')
+            continue;
+        std::error_code error;
+        absolute.push_back(std::filesystem::absolute(argument, error).string());
+        if (!error)
+            (*argv)[i] = absolute.back().data();
+    }
+    TheFixture();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Fixture* const fixture = new Fixture;
-    fixture->driver->Run(data, size);
+    TheFixture().driver->Run(data, size);
     return 0;
 }

@@ -353,6 +353,44 @@ TEST_F(CameraManagerTest, CamerasFromScripts)
     EXPECT_FALSE(lua.Run("static:GetName()"));
 }
 
+TEST_F(CameraManagerTest, MethodsOfOneKindRefuseACameraOfAnother)
+{
+    MeridelTest::CityWorld world;
+    auto avatar = world.Make();
+    avatar->SetModel(new MeridelTest::HotPointModel);
+    BindManager();
+    PublishElement("avatar", avatar.get());
+    ASSERT_TRUE(lua.Run("tm = mgr:GetTrajectoryManager();"
+                        "tm:CreateTrajectoriesFromConfig({{name = 'near', class = 'target', relativePos = {0, 1, 0}},"
+                        "  {name = 'spot', class = 'static', pos = {0, 0, 50}}});"
+                        "near, spot = tm:GetTrajectory('near'), tm:GetTrajectory('spot');"
+                        "still = mgr:CreateCameraFromConfig({name = 'a', class = 'StaticCamera'});"
+                        "inside = mgr:CreateCameraFromConfig({name = 'e', class = 'EmbeddedCamera'}, avatar);"
+                        "behind = mgr:CreateCameraFromConfig({name = 't', class = 'ThirdPerson', zoomLevels = {100},"
+                        "  viewpointmargin = 0}, avatar);"
+                        "track = mgr:CreateCameraFromConfig({name = 'k', class = 'TrackingCamera'}, avatar)"))
+        << lua.lastError;
+    // A method taken from one object's table and given another as self
+    // (named by the class its table was bound as).
+    const std::pair<const char*, const char*> cases[] = {
+        {"inside.SetElement(still, avatar)", "'SetElement' (Meridel::FollowingCamera expected, got Meridel::Camera)"},
+        {"track.SetOrigin(inside, {0, 0, 0})", "'SetOrigin' (Meridel::TrackingCamera expected, got Meridel::Camera)"},
+        {"behind.IncZoom(track, 1)", "'IncZoom' (Meridel::ThirdPersonCamera expected, got Meridel::Camera)"},
+        {"behind.GetMaxZoomLevel(still)", "'GetMaxZoomLevel' (Meridel::ThirdPersonCamera expected, got Meridel::Camera)"},
+        {"near.SetTarget(spot, avatar)", "'SetTarget' (Meridel::TrajectoryTarget expected, got Meridel::ObjectWithLua)"},
+        {"near.SetTarget(still, avatar)", "'SetTarget' (Meridel::TrajectoryTarget expected, got Meridel::Camera)"},
+        {"track.SetOrigin({}, {0, 0, 0})", "'SetOrigin' (Meridel::TrackingCamera expected, got table without __object)"},
+    };
+    for (const auto& [call, expected] : cases) {
+        EXPECT_FALSE(lua.Run(call)) << call;
+        EXPECT_NE(lua.lastError.find(std::string("bad argument #1 to ") + expected), std::string::npos)
+            << call << ": " << lua.lastError;
+    }
+    // Objects of the right kind still take them.
+    EXPECT_TRUE(lua.Run("near:SetTarget(avatar); track:SetOrigin({0, 0, 0}); behind:IncZoom(1); inside:SetElement(avatar)"))
+        << lua.lastError;
+}
+
 TEST_F(CameraManagerTest, SelectionAndFieldOfView)
 {
     BindManager();

@@ -1,6 +1,8 @@
 #include "luaplus/LuaDispatch.h"
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -364,3 +366,48 @@ TEST_F(DispatchTest, ObjectPointerArguments)
 }
 
 } // namespace
+
+TEST(SaturatingCountTest, AnyNumberBecomesACountOfItsType)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double value;
+        uint32_t count32;
+        uint16_t count16;
+        uint64_t count64;
+    };
+    const Case cases[] = {
+        {nan, 0, 0, 0},
+        {-nan, 0, 0, 0},
+        {-inf, 0, 0, 0},
+        {-1e300, 0, 0, 0},
+        {-1.0, 0, 0, 0},
+        {-0.5, 0, 0, 0},
+        {-0.0, 0, 0, 0},
+        {0.0, 0, 0, 0},
+        {0.25, 0, 0, 0},
+        {1.0, 1, 1, 1},
+        {1.999, 1, 1, 1},
+        {65535.5, 65535, 65535, 65535},
+        {65536.0, 65536, 65535, 65536},
+        {4294967040.0, 4294967040u, 65535, 4294967040u},
+        {4294967295.0, 4294967295u, 65535, 4294967295u},
+        {4294967295.9, 4294967295u, 65535, 4294967295u},
+        {4294967296.0, 4294967295u, 65535, 4294967296u},
+        {18446744073709549568.0, 4294967295u, 65535, 18446744073709549568u}, // largest double below 2^64
+        {18446744073709551616.0, 4294967295u, 65535, UINT64_MAX},
+        {1e300, 4294967295u, 65535, UINT64_MAX},
+        {inf, 4294967295u, 65535, UINT64_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(LuaPlus::SaturatingCount<uint32_t>(c.value), c.count32);
+        EXPECT_EQ(LuaPlus::SaturatingCount<uint16_t>(c.value), c.count16);
+        EXPECT_EQ(LuaPlus::SaturatingCount<uint64_t>(c.value), c.count64);
+    }
+    // Floats widen exactly: the largest float below 2^32 is still a count.
+    EXPECT_EQ(LuaPlus::SaturatingCount<uint32_t>(4294967040.0f), 4294967040u);
+    EXPECT_EQ(LuaPlus::SaturatingCount<uint32_t>(std::numeric_limits<float>::max()), 4294967295u);
+}

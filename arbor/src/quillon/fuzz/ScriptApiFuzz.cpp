@@ -54,17 +54,31 @@ struct Fixture
         LuaPlus::LuaState* const state = LUA::GetGlobalState();
         driver = new LUATEST::ScriptApiDriver(state, RegisteredTables(state->GetCState()));
         LUATEST::ListWhenAsked(*driver);
+        LUATEST::WriteSeedsWhenAsked(*driver);
     }
 
     CityFactory factory;
     LUATEST::ScriptApiDriver* driver = nullptr;
 };
 
+Fixture& TheFixture()
+{
+    static Fixture* const fixture = new Fixture;
+    return *fixture;
+}
+
 } // namespace
+
+// The start is made here, before any input: on a loaded machine it would
+// otherwise count against the first input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheFixture();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Fixture* const fixture = new Fixture;
-    fixture->driver->Run(data, size);
+    TheFixture().driver->Run(data, size);
     return 0;
 }

@@ -13,24 +13,19 @@ namespace Camera {
 
 namespace {
 
-AnimatedCameraman& AsAnimated(Cameraman& self)
+void LuaAnimatedPlayAnimation(AnimatedCameraman& self, std::string animation)
 {
-    return static_cast<AnimatedCameraman&>(self);
+    self.PlayAnimation(animation);
 }
 
-void LuaAnimatedPlayAnimation(Cameraman& self, std::string animation)
+void LuaAnimatedPlayAnimationWithOffset(AnimatedCameraman& self, std::string animation, SPM::V3d offset)
 {
-    AsAnimated(self).PlayAnimation(animation);
+    self.PlayAnimationWithOffset(animation, offset);
 }
 
-void LuaAnimatedPlayAnimationWithOffset(Cameraman& self, std::string animation, SPM::V3d offset)
+void LuaAnimatedSetOnAnimEndFunction(AnimatedCameraman& self, LuaPlus::LuaObject function)
 {
-    AsAnimated(self).PlayAnimationWithOffset(animation, offset);
-}
-
-void LuaAnimatedSetOnAnimEndFunction(Cameraman& self, LuaPlus::LuaObject function)
-{
-    AsAnimated(self).SetOnAnimEndFunction(function);
+    self.SetOnAnimEndFunction(function);
 }
 
 } // namespace
@@ -38,7 +33,7 @@ void LuaAnimatedSetOnAnimEndFunction(Cameraman& self, LuaPlus::LuaObject functio
 void AnimatedCameraman::FillLuaSide(LuaPlus::LuaObject& table)
 {
     Cameraman::FillLuaSide(table);
-    Cameraman* const self = nullptr;
+    AnimatedCameraman* const self = nullptr;
     table.RegisterObjectDirect("PlayAnimation", self, &LuaAnimatedPlayAnimation);
     table.RegisterObjectDirect("PlayAnimationWithOffset", self, &LuaAnimatedPlayAnimationWithOffset);
     table.RegisterObjectDirect("SetOnAnimEndFunction", self, &LuaAnimatedSetOnAnimEndFunction);

@@ -13,67 +13,61 @@ namespace {
 const float followYaw = 45.0f;
 const float followDistance = 650.0f;
 
-CameraMvt& AsCameraMvt(Cameraman& self)
-{
-    return static_cast<CameraMvt&>(self);
-}
-
-void LuaMvtSetPos(Cameraman& self, SPM::V3d position)
+void LuaMvtSetPos(CameraMvt& self, SPM::V3d position)
 {
     RequireFinite(2, position);
-    AsCameraMvt(self).SetPos(position);
+    self.SetPos(position);
 }
 
-void LuaMvtSetRot(Cameraman& self, float rx, float ry, float rz, float ux, float uy, float uz, float ax, float ay,
+void LuaMvtSetRot(CameraMvt& self, float rx, float ry, float rz, float ux, float uy, float uz, float ax, float ay,
                   float az)
 {
     RequireFinite(2, {rx, ry, rz, ux, uy, uz, ax, ay, az});
-    AsCameraMvt(self).SetRot(SPM::Mtx3(SPM::V3d(rx, ry, rz), SPM::V3d(ux, uy, uz), SPM::V3d(ax, ay, az)));
+    self.SetRot(SPM::Mtx3(SPM::V3d(rx, ry, rz), SPM::V3d(ux, uy, uz), SPM::V3d(ax, ay, az)));
 }
 
-void LuaMvtSetPitchYawRoll(Cameraman& self, float a, float b, float c)
+void LuaMvtSetPitchYawRoll(CameraMvt& self, float a, float b, float c)
 {
     RequireFinite(2, {a, b, c});
-    AsCameraMvt(self).SetPitchYawRoll(a, b, c);
+    self.SetPitchYawRoll(a, b, c);
 }
 
-int LuaMvtGetPitchYawRoll(Cameraman& self, lua_State* L)
+int LuaMvtGetPitchYawRoll(CameraMvt& self, lua_State* L)
 {
     float a = 0.0f;
     float b = 0.0f;
     float c = 0.0f;
-    AsCameraMvt(self).GetPitchYawRoll(a, b, c);
+    self.GetPitchYawRoll(a, b, c);
     lua_pushnumber(L, a);
     lua_pushnumber(L, b);
     lua_pushnumber(L, c);
     return 3;
 }
 
-const char* LuaMvtGetMode(Cameraman& self)
+const char* LuaMvtGetMode(CameraMvt& self)
 {
-    return AsCameraMvt(self).GetCameraModeLUA();
+    return self.GetCameraModeLUA();
 }
 
-void LuaMvtSetMode(Cameraman& self, std::string text)
+void LuaMvtSetMode(CameraMvt& self, std::string text)
 {
-    AsCameraMvt(self).SetCameraModeLUA(text);
+    self.SetCameraModeLUA(text);
 }
 
-void LuaMvtSetCamera(Cameraman& self, int32_t index)
+void LuaMvtSetCamera(CameraMvt& self, int32_t index)
 {
-    AsCameraMvt(self).SetCamera(index);
+    self.SetCamera(index);
 }
 
-void LuaMvtSetNextCamera(Cameraman& self)
+void LuaMvtSetNextCamera(CameraMvt& self)
 {
-    AsCameraMvt(self).SetNextCamera();
+    self.SetNextCamera();
 }
 
 // The camera of a table, or null once its cameraman is gone.
 CameraMvt* TableCameraMvt(lua_State* L)
 {
-    Cameraman* const object = LuaPlus::ToObject<Cameraman>(L, 1);
-    return object ? &AsCameraMvt(*object) : nullptr;
+    return LuaPlus::ToObject<CameraMvt>(L, 1);
 }
 
 int CameraMvtIndex(lua_State* L)
@@ -111,7 +105,8 @@ CameraMvt::CameraMvt(GameCameraMovementInterface& movement) : movement(movement)
 void CameraMvt::FillLuaSide(LuaPlus::LuaObject& table)
 {
     Cameraman::FillLuaSide(table);
-    Cameraman* const self = nullptr;
+    // Checked as a CameraMvt: scripts can hand these methods any cameraman.
+    CameraMvt* const self = nullptr;
     table.RegisterObjectDirect("SetPos", self, &LuaMvtSetPos);
     table.RegisterObjectDirect("SetRot", self, &LuaMvtSetRot);
     table.RegisterObjectDirect("SetPitchYawRoll", self, &LuaMvtSetPitchYawRoll);

@@ -68,56 +68,56 @@ int LuaCameramanProjectOnScreen(Cameraman& self, lua_State* L)
     return 2;
 }
 
-void LuaStaticIncZoom(Cameraman& self, float delta)
+void LuaStaticIncZoom(StaticCameraman& self, float delta)
 {
     RequireFinite(2, {delta});
-    static_cast<StaticCameraman&>(self).IncZoom(delta);
+    self.IncZoom(delta);
 }
 
-void LuaThirdPersonIncZoom(Cameraman& self, float delta)
+void LuaThirdPersonIncZoom(ThirdPersonCameraman& self, float delta)
 {
     RequireFinite(2, {delta});
-    static_cast<ThirdPersonCameraman&>(self).IncZoom(delta);
+    self.IncZoom(delta);
 }
 
-void LuaThirdPersonSetDistance(Cameraman& self, float distance)
+void LuaThirdPersonSetDistance(ThirdPersonCameraman& self, float distance)
 {
     RequireFinite(2, {distance});
-    static_cast<ThirdPersonCameraman&>(self).SetDistance(distance);
+    self.SetDistance(distance);
 }
 
-void LuaDebugMoveLongitudinal(Cameraman& self, float amount)
+void LuaDebugMoveLongitudinal(DebugCameraman& self, float amount)
 {
     RequireFinite(2, {amount});
-    static_cast<DebugCameraman&>(self).MoveLongitudinal(amount);
+    self.MoveLongitudinal(amount);
 }
 
-void LuaDebugMoveLateral(Cameraman& self, float amount)
+void LuaDebugMoveLateral(DebugCameraman& self, float amount)
 {
     RequireFinite(2, {amount});
-    static_cast<DebugCameraman&>(self).MoveLateral(amount);
+    self.MoveLateral(amount);
 }
 
-void LuaDebugMoveVertical(Cameraman& self, float amount)
+void LuaDebugMoveVertical(DebugCameraman& self, float amount)
 {
     RequireFinite(2, {amount});
-    static_cast<DebugCameraman&>(self).MoveVertical(amount);
+    self.MoveVertical(amount);
 }
 
-void LuaDebugSetPos(Cameraman& self, SPM::V3d position)
+void LuaDebugSetPos(DebugCameraman& self, SPM::V3d position)
 {
     RequireFinite(2, position);
-    static_cast<DebugCameraman&>(self).SetPos(position);
+    self.SetPos(position);
 }
 
-void LuaDebugSetPitchYawRoll(Cameraman& self, float a, float b, float c)
+void LuaDebugSetPitchYawRoll(DebugCameraman& self, float a, float b, float c)
 {
     RequireFinite(2, {a, b, c});
-    static_cast<DebugCameraman&>(self).SetPitchYawRoll(a, b, c);
+    self.SetPitchYawRoll(a, b, c);
 }
 
 // The debug camera is moved by hand only: choosing a camera means nothing to it.
-int LuaDebugSetCamera(Cameraman&, lua_State*)
+int LuaDebugSetCamera(DebugCameraman&, lua_State*)
 {
     return 0;
 }
@@ -480,7 +480,7 @@ void FollowingCameraman::GetFollowedMatrix(SPM::Mtx4x3& out)
 void StaticCameraman::FillLuaSide(LuaPlus::LuaObject& table)
 {
     FollowingCameraman::FillLuaSide(table);
-    table.RegisterObjectDirect("IncZoom", static_cast<Cameraman*>(nullptr), &LuaStaticIncZoom);
+    table.RegisterObjectDirect("IncZoom", static_cast<StaticCameraman*>(nullptr), &LuaStaticIncZoom);
 }
 
 bool StaticCameraman::ConstructFromXMLElement(const XML::Element& element)
@@ -544,7 +544,7 @@ void EmbeddedCameraman::Compute(float frameTime)
 void ThirdPersonCameraman::FillLuaSide(LuaPlus::LuaObject& table)
 {
     FollowingCameraman::FillLuaSide(table);
-    Cameraman* const self = nullptr;
+    ThirdPersonCameraman* const self = nullptr;
     table.RegisterObjectDirect("IncZoom", self, &LuaThirdPersonIncZoom);
     table.RegisterObjectDirect("SetDistance", self, &LuaThirdPersonSetDistance);
 }
@@ -602,7 +602,7 @@ void ThirdPersonCameraman::Compute(float frameTime)
 void DebugCameraman::FillLuaSide(LuaPlus::LuaObject& table)
 {
     Cameraman::FillLuaSide(table);
-    Cameraman* const self = nullptr;
+    DebugCameraman* const self = nullptr;
     table.RegisterObjectDirect("MoveLongitudinal", self, &LuaDebugMoveLongitudinal);
     table.RegisterObjectDirect("MoveLateral", self, &LuaDebugMoveLateral);
     table.RegisterObjectDirect("MoveVertical", self, &LuaDebugMoveVertical);

@@ -1,4 +1,5 @@
 #include "gui/AnimationHandler.h"
+#include "luaplus/LuaDispatch.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -32,12 +33,7 @@ void AnimationHandler::SetAnimationDelayInMs(uint32_t ms)
 uint32_t AnimationHandler::GetAnimationDelayInMs() const
 {
     // Converting a float beyond the range of the result is undefined: clamp.
-    const float ms = period * 1000.0f;
-    if (!(ms > 0.0f))
-        return 0;
-    if (ms >= 4294967295.0f)
-        return 4294967295u;
-    return static_cast<uint32_t>(ms);
+    return LuaPlus::SaturatingCount<uint32_t>(period * 1000.0f);
 }
 
 bool AnimationHandler::IsActive() const

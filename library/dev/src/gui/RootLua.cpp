@@ -58,8 +58,8 @@ lua_Number RootNumberArgument(lua_State* L, int arg)
 uint32_t RatioArgument(lua_State* L, int arg)
 {
     const lua_Number value = RootNumberArgument(L, arg);
-    // NaN compares false both ways: it reads as 0, as a negative ratio does.
-    return !(value > 0) ? 0u : value >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(value);
+    // NaN reads as 0, as a negative ratio does.
+    return LuaPlus::SaturatingCount<uint32_t>(value);
 }
 
 LuaPlus::LuaState* RootStateOf(lua_State* L)

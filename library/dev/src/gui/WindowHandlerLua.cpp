@@ -5,6 +5,7 @@
 #include "gui/XMLManager.h"
 #include "ipt/DeviceManager.h"
 #include "ipt/MouseDevice.h"
+#include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaState.h"
 #include "sys/Uri.h"
@@ -160,7 +161,7 @@ int WindowHandler::SetTooltipDisplayDelayInMsLua(lua_State* L)
 {
     const lua_Number ms = ExactNumber(L, FirstArgument(L));
     // NaN reads as no delay, like any other number that is not above 0.
-    tooltipDelayMs = !(ms > 0) ? 0u : ms >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(ms);
+    tooltipDelayMs = LuaPlus::SaturatingCount<uint32_t>(ms);
     return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "lsd/LsdLog.h"
 #include "lua/GlobalState.h"
 #include "lua/ScriptValues.h"
+#include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaState.h"
 #include "sys/Color.h"
@@ -31,75 +32,69 @@ namespace LSD {
 
 namespace {
 
-GameEngine& LevelGame(GAF::GameEngine& engine)
-{
-    return static_cast<GameEngine&>(engine);
-}
-
 std::string TextOrEmpty(const LuaPlus::LuaObject& value)
 {
     return value.IsString() ? std::string(value.GetString()) : std::string();
 }
 
-void SetGameStateLua(GAF::GameEngine& engine)
+void SetGameStateLua(GameEngine& engine)
 {
-    if (GameEngineGameState* const state = LevelGame(engine).GetGameState())
+    if (GameEngineGameState* const state = engine.GetGameState())
         engine.SetNextState(*state);
 }
 
-void SetLoadStateLua(GAF::GameEngine& engine, LuaPlus::LuaObject name)
+void SetLoadStateLua(GameEngine& engine, LuaPlus::LuaObject name)
 {
-    GameEngine& level = LevelGame(engine);
     const std::string text = TextOrEmpty(name);
     if (!text.empty())
-        level.SetLoadingName(text);
-    if (LoadingState* const loading = level.GetLoadingState())
+        engine.SetLoadingName(text);
+    if (LoadingState* const loading = engine.GetLoadingState())
         engine.SetNextState(*loading);
 }
 
-void SetMenuStateLua(GAF::GameEngine& engine, LuaPlus::LuaObject name)
+void SetMenuStateLua(GameEngine& engine, LuaPlus::LuaObject name)
 {
     engine.SetMenuState(TextOrEmpty(name));
 }
 
-void OpenMainMenuLua(GAF::GameEngine& engine)
+void OpenMainMenuLua(GameEngine& engine)
 {
-    LevelGame(engine).OpenMainMenu();
+    engine.OpenMainMenu();
 }
 
-void OpenExitMenuLua(GAF::GameEngine& engine)
+void OpenExitMenuLua(GameEngine& engine)
 {
-    LevelGame(engine).OpenExitMenu();
+    engine.OpenExitMenu();
 }
 
-void SetGameMusicLua(GAF::GameEngine& engine, std::string name)
+void SetGameMusicLua(GameEngine& engine, std::string name)
 {
-    LevelGame(engine).SetGameMusic(name);
+    engine.SetGameMusic(name);
 }
 
 // A radius an int holds; NaN and the rest are refused by the dispatch.
-void SetOutlineRadiusLua(GAF::GameEngine& engine, int32_t radius)
+void SetOutlineRadiusLua(GameEngine& engine, int32_t radius)
 {
-    LevelGame(engine).GetRenderEngine().SetOutlineRadius(radius);
+    engine.GetRenderEngine().SetOutlineRadius(radius);
 }
 
-void StartRecordingLua(GAF::GameEngine& engine, std::string directory, std::string name, std::string extension,
+void StartRecordingLua(GameEngine& engine, std::string directory, std::string name, std::string extension,
                        float rate, bool sound)
 {
-    LevelGame(engine).StartRecording(directory, name, extension, rate, sound);
+    engine.StartRecording(directory, name, extension, rate, sound);
 }
 
-void StopRecordingLua(GAF::GameEngine& engine)
+void StopRecordingLua(GameEngine& engine)
 {
-    LevelGame(engine).StopRecording();
+    engine.StopRecording();
 }
 
-bool ShouldUsePostProcessLua(GAF::GameEngine& engine)
+bool ShouldUsePostProcessLua(GameEngine& engine)
 {
-    return LevelGame(engine).ShouldUsePostProcess();
+    return engine.ShouldUsePostProcess();
 }
 
-void UploadTextureLua(GAF::GameEngine&, std::string texture, std::string target, LuaPlus::LuaObject extra)
+void UploadTextureLua(GameEngine&, std::string texture, std::string target, LuaPlus::LuaObject extra)
 {
     std::map<std::string, std::string> headers;
     if (extra.IsString()) {
@@ -114,132 +109,127 @@ void UploadTextureLua(GAF::GameEngine&, std::string texture, std::string target,
     AsyncTextureUploader::ReleaseInstance();
 }
 
-void AddKeywordsLua(GAF::GameEngine& engine, std::string file)
+void AddKeywordsLua(GameEngine& engine, std::string file)
 {
-    LevelGame(engine).GetKeywords().AddKeywordFile(file);
+    engine.GetKeywords().AddKeywordFile(file);
 }
 
-void DoNothingLua(GAF::GameEngine&) {}
+void DoNothingLua(GameEngine&) {}
 
-// A script's number as a whole count: NaN and anything not above 0 read as
-// 0, anything past the range as the largest float below 2^32.
-uint32_t WholeCount(double value)
-{
-    return !(value > 0.0) ? 0u : value >= 4294967040.0 ? 4294967040u : static_cast<uint32_t>(value);
-}
-
-void StartFullScreenFadeLua(GAF::GameEngine& engine, std::string from, std::string to, float duration,
+void StartFullScreenFadeLua(GameEngine& engine, std::string from, std::string to, float duration,
                             LuaPlus::LuaObject callback)
 {
-    const uint32_t ms = WholeCount(duration);
-    LevelGame(engine).GetFader().Start(FullScreenFader::FromArgb(GetColorByString(from)),
+    const uint32_t ms = LuaPlus::SaturatingCount<uint32_t>(duration);
+    engine.GetFader().Start(FullScreenFader::FromArgb(GetColorByString(from)),
                                    FullScreenFader::FromArgb(GetColorByString(to)), ms, callback);
 }
 
-void ClearCameramenLua(GAF::GameEngine& engine)
+void ClearCameramenLua(GameEngine& engine)
 {
-    if (Camera::CameraDirector* const director = LevelGame(engine).GetCameraMovement().GetDirector())
+    if (Camera::CameraDirector* const director = engine.GetCameraMovement().GetDirector())
         director->ClearCameramen(true);
 }
 
-void CreateCameramanLua(GAF::GameEngine& engine, std::string name, std::string type)
+void CreateCameramanLua(GameEngine& engine, std::string name, std::string type)
 {
-    if (Camera::CameraDirector* const director = LevelGame(engine).GetCameraMovement().GetDirector())
+    if (Camera::CameraDirector* const director = engine.GetCameraMovement().GetDirector())
         director->CreateCameraman(type, name, "Legacy");
 }
 
-void RemoveCameramanLua(GAF::GameEngine& engine, std::string name)
+void RemoveCameramanLua(GameEngine& engine, std::string name)
 {
-    if (Camera::CameraDirector* const director = LevelGame(engine).GetCameraMovement().GetDirector())
+    if (Camera::CameraDirector* const director = engine.GetCameraMovement().GetDirector())
         director->RemoveCameraman(name);
 }
 
-void SetBloomPowerLua(GAF::GameEngine& engine, float power)
+void SetBloomPowerLua(GameEngine& engine, float power)
 {
-    Renderer::RenderEngine& render = LevelGame(engine).GetRenderEngine();
+    Renderer::RenderEngine& render = engine.GetRenderEngine();
     if (power > 0.0f && power <= 4.0f)
         render.GetBloom().SetPower(power);
     render.GetCurrentEnvironment().SetBloomPower(power);
 }
 
-float GetBloomPowerLua(GAF::GameEngine& engine)
+float GetBloomPowerLua(GameEngine& engine)
 {
-    return LevelGame(engine).GetRenderEngine().GetBloom().GetPower();
+    return engine.GetRenderEngine().GetBloom().GetPower();
 }
 
-void SetBloomBlurPassCountLua(GAF::GameEngine& engine, float count)
+void SetBloomBlurPassCountLua(GameEngine& engine, float count)
 {
-    Renderer::RenderEngine& render = LevelGame(engine).GetRenderEngine();
-    const uint32_t passes = WholeCount(count);
+    Renderer::RenderEngine& render = engine.GetRenderEngine();
+    const uint32_t passes = LuaPlus::SaturatingCount<uint32_t>(count);
     if (passes < 10)
         render.GetBloom().SetBlurPassCount(passes);
     render.GetCurrentEnvironment().SetBloomBlurPassCount(passes);
 }
 
-float GetBloomBlurPassCountLua(GAF::GameEngine& engine)
+float GetBloomBlurPassCountLua(GameEngine& engine)
 {
-    return static_cast<float>(LevelGame(engine).GetRenderEngine().GetBloom().GetBlurPassCount());
+    return static_cast<float>(engine.GetRenderEngine().GetBloom().GetBlurPassCount());
 }
 
-void ShowTextureForDebugLua(GAF::GameEngine& engine, std::string name)
+void ShowTextureForDebugLua(GameEngine& engine, std::string name)
 {
-    LevelGame(engine).GetDebug().ShowTextureForDebug(name);
+    engine.GetDebug().ShowTextureForDebug(name);
 }
 
-void ClearTextureShownForDebugLua(GAF::GameEngine& engine)
+void ClearTextureShownForDebugLua(GameEngine& engine)
 {
-    LevelGame(engine).GetDebug().ClearTexturesShownForDebug();
+    engine.GetDebug().ClearTexturesShownForDebug();
 }
 
-void DumpTexturesNamesLua(GAF::GameEngine&)
+void DumpTexturesNamesLua(GameEngine&)
 {
     GameEngineDebug::DumpTexturesNames();
 }
 
 // The overlays' switches: nothing else sets them.
-void SetDebugDrawFlagLua(GAF::GameEngine&, float index, bool on)
+void SetDebugDrawFlagLua(GameEngine&, float index, bool on)
 {
     if (DPY::BatchRenderer* const batch = DPY::BatchRenderer::PeekInstance())
-        batch->SetDebugFlag(index < 0.0f ? -1 : static_cast<int>(std::min<uint32_t>(WholeCount(index), 1024u)), on);
+        batch->SetDebugFlag(
+            index < 0.0f ? -1 : static_cast<int>(std::min<uint32_t>(LuaPlus::SaturatingCount<uint32_t>(index), 1024u)),
+            on);
     else
         SYS_LOG_WARN(Logger(), "SetDebugDrawFlag", "No debug drawing to switch");
 }
 
 // Measuring a level: the rendered frames since the last reset.
-std::string GetFrameTimesLua(GAF::GameEngine& engine)
+std::string GetFrameTimesLua(GameEngine& engine)
 {
-    return LevelGame(engine).GetDebug().GetFrameTimes().Describe();
+    return engine.GetDebug().GetFrameTimes().Describe();
 }
 
-void ResetFrameTimesLua(GAF::GameEngine& engine)
+void ResetFrameTimesLua(GameEngine& engine)
 {
-    LevelGame(engine).GetDebug().GetFrameTimes().Reset();
+    engine.GetDebug().GetFrameTimes().Reset();
 }
 
 // Names above characters and 3D texts.
-void SetNameMinDistanceLua(GAF::GameEngine& engine, float value)
+void SetNameMinDistanceLua(GameEngine& engine, float value)
 {
-    LevelGame(engine).GetRenderEngine().SetNameMinDistance(value);
+    engine.GetRenderEngine().SetNameMinDistance(value);
 }
 
-void SetNameMidDistanceLua(GAF::GameEngine& engine, float value)
+void SetNameMidDistanceLua(GameEngine& engine, float value)
 {
-    LevelGame(engine).GetRenderEngine().SetNameMidDistance(value);
+    engine.GetRenderEngine().SetNameMidDistance(value);
 }
 
-void SetNameMaxDistanceLua(GAF::GameEngine& engine, float value)
+void SetNameMaxDistanceLua(GameEngine& engine, float value)
 {
-    LevelGame(engine).GetRenderEngine().SetNameMaxDistance(value);
+    engine.GetRenderEngine().SetNameMaxDistance(value);
 }
 
-float GetNameMaxDistanceLua(GAF::GameEngine& engine)
+float GetNameMaxDistanceLua(GameEngine& engine)
 {
-    return LevelGame(engine).GetRenderEngine().GetNameMaxDistance();
+    return engine.GetRenderEngine().GetNameMaxDistance();
 }
 
-void SetFovFor3DTextScaleComputationLua(GAF::GameEngine& engine, float value)
+void SetFovFor3DTextScaleComputationLua(GameEngine& engine, float value)
 {
-    LevelGame(engine).GetRenderEngine().SetFovFor3DTextScaleComputation(value);
+    engine.GetRenderEngine().SetFovFor3DTextScaleComputation(value);
 }
 
 DPY::Colour4 ColourFromText(const std::string& text)
@@ -256,21 +246,21 @@ DPY::TextureHandler* RendererTextures()
     return renderer ? &renderer->GetTextureHandler() : nullptr;
 }
 
-void AddTextureToComposerLua(GAF::GameEngine&, std::string name, std::string colour)
+void AddTextureToComposerLua(GameEngine&, std::string name, std::string colour)
 {
     if (DPY::TextureHandler* const textures = RendererTextures())
         textures->AddCompositionLayer(SYS::JoinPath("Interface/Textures", name), GetColorByString(colour));
 }
 
-void ComposeTextureLua(GAF::GameEngine&, std::string name, float value)
+void ComposeTextureLua(GameEngine&, std::string name, float value)
 {
     if (DPY::TextureHandler* const textures = RendererTextures())
-        textures->FinishComposition(name, WholeCount(value));
+        textures->FinishComposition(name, LuaPlus::SaturatingCount<uint32_t>(value));
 }
 
 // A texture still loading is only asked for: the display layer has no
 // compression once loaded.
-void CompressTextureLua(GAF::GameEngine&, std::string name)
+void CompressTextureLua(GameEngine&, std::string name)
 {
     DPY::TextureHandler* const textures = RendererTextures();
     DPY::AbstractTexture* const texture = textures ? textures->GetTexture(name) : nullptr;
@@ -284,126 +274,126 @@ void CompressTextureLua(GAF::GameEngine&, std::string name)
     SYS_LOG_WARN(Logger(), "CompressTexture", "Texture %s is not loaded yet, it stays uncompressed", name.c_str());
 }
 
-bool IsTextureLoadedLua(GAF::GameEngine&, std::string name)
+bool IsTextureLoadedLua(GameEngine&, std::string name)
 {
     const DPY::TextureHandler* const textures = RendererTextures();
     return textures && textures->IsTextureLoaded(name);
 }
 
-void SetBackgroundTextureLua(GAF::GameEngine& engine, std::string name)
+void SetBackgroundTextureLua(GameEngine& engine, std::string name)
 {
-    LevelGame(engine).SetBackgroundTexture(name);
+    engine.SetBackgroundTexture(name);
 }
 
-LuaPlus::LuaObject GetVisibleElementsLua(GAF::GameEngine& engine)
+LuaPlus::LuaObject GetVisibleElementsLua(GameEngine& engine)
 {
-    return LevelGame(engine).GetVisibleElements(LUA::GetGlobalState());
+    return engine.GetVisibleElements(LUA::GetGlobalState());
 }
 
 // Environment blends.
-void BlendToEnvironmentLua(GAF::GameEngine& engine, std::string name, float duration)
+void BlendToEnvironmentLua(GameEngine& engine, std::string name, float duration)
 {
-    LevelGame(engine).GetRenderEngine().BlendToEnvironment(name, WholeCount(duration));
+    engine.GetRenderEngine().BlendToEnvironment(name, LuaPlus::SaturatingCount<uint32_t>(duration));
 }
 
-void RestoreCurrentEnvironmentLua(GAF::GameEngine& engine, float duration)
+void RestoreCurrentEnvironmentLua(GameEngine& engine, float duration)
 {
-    LevelGame(engine).GetRenderEngine().RestoreCurrentEnvironment(WholeCount(duration));
+    engine.GetRenderEngine().RestoreCurrentEnvironment(LuaPlus::SaturatingCount<uint32_t>(duration));
 }
 
 // Shadows and post-processing: the live value and the environment's.
-void SetShadowsColorLua(GAF::GameEngine& engine, std::string text)
+void SetShadowsColorLua(GameEngine& engine, std::string text)
 {
-    Renderer::RenderEngine& render = LevelGame(engine).GetRenderEngine();
+    Renderer::RenderEngine& render = engine.GetRenderEngine();
     const DPY::Colour4 colour = ColourFromText(text);
     render.GetCurrentEnvironment().SetShadowColor(colour);
     render.SetShadowColor(colour.red, colour.green, colour.blue, colour.alpha);
 }
 
-void SetBloomColorFilterLua(GAF::GameEngine& engine, std::string text)
+void SetBloomColorFilterLua(GameEngine& engine, std::string text)
 {
-    Renderer::RenderEngine& render = LevelGame(engine).GetRenderEngine();
+    Renderer::RenderEngine& render = engine.GetRenderEngine();
     const DPY::Colour4 colour = ColourFromText(text);
     render.GetBloom().SetFilterColor(colour);
     render.GetCurrentEnvironment().SetBloomFilterColor(colour);
 }
 
-LuaPlus::LuaObject GetBloomColorFilterLua(GAF::GameEngine& engine)
+LuaPlus::LuaObject GetBloomColorFilterLua(GameEngine& engine)
 {
-    const DPY::Colour4& colour = LevelGame(engine).GetRenderEngine().GetBloom().GetFilterColor();
+    const DPY::Colour4& colour = engine.GetRenderEngine().GetBloom().GetFilterColor();
     return LUA::CreateColorTable(LUA::GetGlobalState(), colour.red, colour.green, colour.blue, colour.alpha);
 }
 
-void SetMotionBlurVelocityLua(GAF::GameEngine& engine, float value)
+void SetMotionBlurVelocityLua(GameEngine& engine, float value)
 {
-    LevelGame(engine).GetRenderEngine().GetMotionBlur().SetVelocity(value);
+    engine.GetRenderEngine().GetMotionBlur().SetVelocity(value);
 }
 
-float GetMotionBlurVelocityLua(GAF::GameEngine& engine)
+float GetMotionBlurVelocityLua(GameEngine& engine)
 {
-    return LevelGame(engine).GetRenderEngine().GetMotionBlur().GetVelocity();
+    return engine.GetRenderEngine().GetMotionBlur().GetVelocity();
 }
 
-void SetMotionBlurCenterLua(GAF::GameEngine& engine, SPM::V2d center)
+void SetMotionBlurCenterLua(GameEngine& engine, SPM::V2d center)
 {
-    LevelGame(engine).GetRenderEngine().GetMotionBlur().SetCenter(center.x, center.y);
+    engine.GetRenderEngine().GetMotionBlur().SetCenter(center.x, center.y);
 }
 
-Renderer::WeatherEffect& Weather(GAF::GameEngine& engine)
+Renderer::WeatherEffect& Weather(GameEngine& engine)
 {
-    return LevelGame(engine).GetRenderEngine().GetWeatherEffect();
+    return engine.GetRenderEngine().GetWeatherEffect();
 }
 
-Renderer::Environment& WeatherEnvironment(GAF::GameEngine& engine)
+Renderer::Environment& WeatherEnvironment(GameEngine& engine)
 {
-    return LevelGame(engine).GetRenderEngine().GetCurrentEnvironment();
+    return engine.GetRenderEngine().GetCurrentEnvironment();
 }
 
-void SetWeatherDensityLua(GAF::GameEngine& engine, float value)
+void SetWeatherDensityLua(GameEngine& engine, float value)
 {
     Weather(engine).SetDensity(value);
     WeatherEnvironment(engine).SetWeatherDensity(value);
 }
 
-float GetWeatherDensityLua(GAF::GameEngine& engine)
+float GetWeatherDensityLua(GameEngine& engine)
 {
     return Weather(engine).GetDensity();
 }
 
-void SetWeatherSpeedLua(GAF::GameEngine& engine, float value)
+void SetWeatherSpeedLua(GameEngine& engine, float value)
 {
     Weather(engine).SetSpeed(value);
     WeatherEnvironment(engine).SetWeatherSpeed(value);
 }
 
-float GetWeatherSpeedLua(GAF::GameEngine& engine)
+float GetWeatherSpeedLua(GameEngine& engine)
 {
     return Weather(engine).GetSpeed();
 }
 
-void SetWeatherAlphaLua(GAF::GameEngine& engine, float value)
+void SetWeatherAlphaLua(GameEngine& engine, float value)
 {
     Weather(engine).SetAlpha(value);
     WeatherEnvironment(engine).SetWeatherAlpha(value);
 }
 
-float GetWeatherAlphaLua(GAF::GameEngine& engine)
+float GetWeatherAlphaLua(GameEngine& engine)
 {
     return Weather(engine).GetAlpha();
 }
 
-void SetWeatherWindLua(GAF::GameEngine& engine, float value)
+void SetWeatherWindLua(GameEngine& engine, float value)
 {
     Weather(engine).SetWind(value);
     WeatherEnvironment(engine).SetWeatherWind(value);
 }
 
-float GetWeatherWindLua(GAF::GameEngine& engine)
+float GetWeatherWindLua(GameEngine& engine)
 {
     return Weather(engine).GetWind();
 }
 
-void SetWeatherSizeLua(GAF::GameEngine& engine, SPM::V2d size)
+void SetWeatherSizeLua(GameEngine& engine, SPM::V2d size)
 {
     Weather(engine).SetWidth(size.x);
     Weather(engine).SetHeight(size.y);
@@ -411,19 +401,19 @@ void SetWeatherSizeLua(GAF::GameEngine& engine, SPM::V2d size)
     WeatherEnvironment(engine).SetWeatherHeight(size.y);
 }
 
-SPM::V2d GetWeatherSizeLua(GAF::GameEngine& engine)
+SPM::V2d GetWeatherSizeLua(GameEngine& engine)
 {
     return SPM::V2d(Weather(engine).GetWidth(), Weather(engine).GetHeight());
 }
 
-void SetWeatherTextureByNameLua(GAF::GameEngine& engine, std::string name)
+void SetWeatherTextureByNameLua(GameEngine& engine, std::string name)
 {
     if (!name.empty())
         Weather(engine).SetTextureName(name);
     WeatherEnvironment(engine).SetWeatherTexture(name);
 }
 
-std::string GetWeatherTextureNameLua(GAF::GameEngine& engine)
+std::string GetWeatherTextureNameLua(GameEngine& engine)
 {
     return Weather(engine).GetTextureName();
 }
@@ -435,7 +425,8 @@ void MessageLua(std::string) {}
 
 void GameEngine::RegisterLevelGameFunctions(LuaPlus::LuaObject& table)
 {
-    GAF::GameEngine* const self = nullptr;
+    // Checked as this class: the table can be handed any engine's object.
+    GameEngine* const self = nullptr;
     table.RegisterObjectDirect("SetGameState", self, &SetGameStateLua);
     table.RegisterObjectDirect("SetLoadState", self, &SetLoadStateLua);
     table.RegisterObjectDirect("SetMenuState", self, &SetMenuStateLua);
@@ -514,7 +505,7 @@ bool GameEngine::StartRecording(const std::string& directory, const std::string&
         SYS_LOG_ERROR(Logger(), "StartRecording", "Recording refused: the frame rate must be a positive number");
         return false;
     }
-    const uint32_t rate = WholeCount(framesPerSecond);
+    const uint32_t rate = LuaPlus::SaturatingCount<uint32_t>(framesPerSecond);
     if (rate == 0) {
         SYS_LOG_ERROR(Logger(), "StartRecording", "Recording refused: the frame rate must be a positive number");
         return false;

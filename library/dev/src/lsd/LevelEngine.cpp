@@ -265,6 +265,8 @@ void LevelEngine::LoadLevel(const std::string& name)
         SYS_LOG_ERROR(Logger(), "LevelEngine", "Unable to load level '%s', check for missing directory in the path !",
                       name.c_str());
     }
+    // Scripts may still hold its tables: they stop standing for it first.
+    ReleaseLevelBindings(luaObject, levelBeforePrevious.get());
     levelBeforePrevious.reset();
 }
 

@@ -1,3 +1,4 @@
+#include "luaplus/LuaDispatch.h"
 #include "snd/SoundBufferProperties.h"
 
 #include <algorithm>
@@ -211,11 +212,7 @@ namespace {
 // unreadable number is none.
 unsigned PeriodFromFloat(float value)
 {
-    if (!(value > 0.0f))
-        return 0;
-    if (value >= 4294967295.0f)
-        return 4294967295u;
-    return static_cast<unsigned>(value);
+    return LuaPlus::SaturatingCount<unsigned>(value);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "xml/ParserSetup.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
@@ -167,8 +168,19 @@ InputSource* EntityRefusal::resolveEntity(const XMLCh* const, const XMLCh* const
     return new MemBufInputSource(&nothing, 0, systemId ? systemId : u"", false);
 }
 
+bool NamesAFolder(const std::string& path)
+{
+    boost::system::error_code error;
+    if (!boost::filesystem::is_directory(path, error))
+        return false;
+    SYS_LOG_WARN(logger, "XMLDocument", "%s is a folder, not a document", path.c_str());
+    return true;
+}
+
 DOMDocument* ParseDom(const char* path, Origin origin, ErrorReporter& reporter)
 {
+    if (NamesAFolder(path))
+        return nullptr;
     return ParseWith(path, origin, std::string("downloaded file ") + path, reporter);
 }
 

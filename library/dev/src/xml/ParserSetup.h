@@ -181,6 +181,11 @@ private:
 
 // A DOM parse with the set-up above and the depth limit; errors go to
 // reporter. Null when the parse failed or the document is too deep.
+// Xerces fails a folder inside its reader's constructor and leaks what it
+// had copied: parses by path ask this first. True (logged) for a folder.
+bool NamesAFolder(const std::string& path);
+
+// Null for a folder, as for any failed parse.
 XERCES_CPP_NAMESPACE::DOMDocument* ParseDom(const char* path, Origin origin, ErrorReporter& reporter);
 XERCES_CPP_NAMESPACE::DOMDocument* ParseDom(const XERCES_CPP_NAMESPACE::InputSource& source, Origin origin,
                                             ErrorReporter& reporter);

@@ -421,8 +421,10 @@ BinDocument* Parse(const Source& source, const std::string& documentName, implem
 
 BinDocument* XMLToBinConverter::ParseFile(const std::string& path) const
 {
-    BinDocument* const document =
-        Parse(path.c_str(), path, implementation::OriginOfFile(path), "downloaded file " + path);
+    BinDocument* const document = implementation::NamesAFolder(path)
+                                      ? nullptr
+                                      : Parse(path.c_str(), path, implementation::OriginOfFile(path),
+                                              "downloaded file " + path);
     if (!document)
         SYS_LOG_ERROR(logger, "XMLDocument", "Unable to load XML file: %s", path.c_str());
     return document;

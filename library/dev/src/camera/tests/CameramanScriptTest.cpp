@@ -244,4 +244,45 @@ TEST_F(CameramanScriptTest, AnimatedCameramanPlaysFromScripts)
     EXPECT_NE(std::string::npos, Lua("camera:PlayAnimation(4)").find("bad argument"));
 }
 
+TEST_F(CameramanScriptTest, MethodsOfOneKindRefuseACameramanOfAnother)
+{
+    ASSERT_TRUE(director->LoadCAMFile(kScriptData + "/Level.cam"));
+    Make("Cameraman", "plainOne");
+    Make("Static", "stillOne");
+    Make("ThirdPerson", "orbitOne");
+    ASSERT_EQ("", Lua("c = universe.Cameramen.camera0 d = universe.Cameramen.cameraDebug p = universe.Cameramen.plainOne"
+                      " s = universe.Cameramen.stillOne o = universe.Cameramen.orbitOne a = universe.Cameramen.intro"
+                      " c:SetPos({4, 5, 6})"));
+    // A method taken from one cameraman's table and given another as self
+    // (named by the class its table was bound as).
+    struct Case
+    {
+        const char* call;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"c.SetPos(p, {1, 2, 3})", "'SetPos' (Camera::CameraMvt expected, got Camera::Cameraman)"},
+        {"c.SetMode(d, 'Free')", "'SetMode' (Camera::CameraMvt expected, got Camera::Cameraman)"},
+        {"c.GetPitchYawRoll(s)", "'GetPitchYawRoll' (Camera::CameraMvt expected, got Camera::Cameraman)"},
+        {"c.SetNextCamera(a)", "'SetNextCamera' (Camera::CameraMvt expected, got Camera::Cameraman)"},
+        {"s.IncZoom(o, 1)", "'IncZoom' (Camera::StaticCameraman expected, got Camera::Cameraman)"},
+        {"o.SetDistance(s, 5)", "'SetDistance' (Camera::ThirdPersonCameraman expected, got Camera::Cameraman)"},
+        {"d.MoveLateral(c, 5)", "'MoveLateral' (Camera::DebugCameraman expected, got Camera::Cameraman)"},
+        {"d.SetCamera(c, 1)", "'SetCamera' (Camera::DebugCameraman expected, got Camera::Cameraman)"},
+        {"a.PlayAnimation(c, 'fly')", "'PlayAnimation' (Camera::AnimatedCameraman expected, got Camera::Cameraman)"},
+        {"c.SetPos(universe.Cameramen, {1, 2, 3})", "'SetPos' (Camera::CameraMvt expected, got table without __object)"},
+        {"c.SetPos(4, {1, 2, 3})", "'SetPos' (Camera::CameraMvt expected, got number)"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = Lua(c.call);
+        EXPECT_NE(std::string::npos, error.find(std::string("bad argument #1 to ") + c.expected)) << c.call << ": " << error;
+    }
+    // Through the flags' metatable a wrong table reads nothing and writes nothing.
+    EXPECT_TRUE(True("getmetatable(c).__index(p, 'IsFree') == nil"));
+    EXPECT_EQ("", Lua("getmetatable(c).__newindex(d, 'IsFixed', true)"));
+    // The right kind still works, and nothing moved.
+    EXPECT_TRUE(True("c:GetPos()[1] == 4 and c.IsFixed == false and c:GetMode() == 'Follow'"));
+    EXPECT_EQ("", Lua("s:IncZoom(10) o:SetDistance(2000) d:MoveLateral(1)"));
+}
+
 } // namespace

@@ -215,6 +215,22 @@ TEST_F(LevelEngineTest, AttributesKeptPastTheirLevelAreAScriptError)
     EXPECT_EQ(RunLua("return tostring(universe.Level.attributes.Gravity)"), "2");
 }
 
+// The same when a load drops the oldest of the levels kept, not a clear.
+TEST_F(LevelEngineTest, AttributesKeptPastALevelThatALoadDropsAreAScriptError)
+{
+    Initialize("Forest");
+    RunLua("kept, keptLevel = universe.Level.attributes, universe.Level");
+    for (int i = 0; i < 2; ++i) {
+        Engine().ClearLevel();
+        Engine().LoadLevel("Forest");
+    }
+    ASSERT_EQ(Engine().GetLevelBeforePrevious(), nullptr);
+    EXPECT_NE(RunLua("return tostring(kept.Gravity)").find("error: "), std::string::npos);
+    EXPECT_NE(RunLua("kept.Gravity = 4").find("error: "), std::string::npos);
+    EXPECT_EQ(RunLua("return tostring(rawget(keptLevel, '__object'))"), "nil");
+    EXPECT_EQ(RunLua("return tostring(universe.Level.attributes.Gravity)"), "2");
+}
+
 TEST_F(LevelEngineTest, LazyCallbacksRunOnePerFrameOldestFirstAndDieWithTheirLevel)
 {
     Initialize("");

@@ -316,6 +316,52 @@ inline void ListWhenAsked(const ScriptApiDriver& driver)
     std::printf("%zu functions, %zu object tables\n", driver.FunctionCount(), driver.ObjectCount());
 }
 
+// A seed corpus that reaches every function the driver lists, in as few
+// inputs as the call limit allows (each input costs the sanitizers a leak
+// check): every function called twice, once as a method with plain
+// arguments (a number, an object table, a string), once as a function with
+// hostile ones (NaN, infinity, a released object, a re-entering callback; or
+// a small negative number, an unbound userdata, a copied pointer, a table).
+inline std::vector<std::vector<std::uint8_t>> SeedsReachingEveryFunction(const ScriptApiDriver& driver)
+{
+    constexpr std::size_t perSeed = ScriptApiDriver::kMaxCalls / 2;
+    std::vector<std::vector<std::uint8_t>> seeds;
+    for (std::size_t index = 0; index < driver.FunctionCount(); ++index) {
+        if (index % perSeed == 0)
+            seeds.emplace_back();
+        const std::uint8_t low = static_cast<std::uint8_t>(index & 0xFF);
+        const std::uint8_t high = static_cast<std::uint8_t>((index >> 8) & 0xFF);
+        const std::vector<std::uint8_t> calls =
+            index % 2 == 0
+                ? std::vector<std::uint8_t>{low, high, 7, 3, 3, 9, 0, 8, 2, 'A', 'B', low, high, 8, 4, 5, 11, 14}
+                : std::vector<std::uint8_t>{low, high, 9, 4, 5, 11, 14, low, high, 8, 7, 0xFB, 12, 15, 13};
+        seeds.back().insert(seeds.back().end(), calls.begin(), calls.end());
+    }
+    return seeds;
+}
+
+// With SCRIPT_API_FUZZ_SEEDS naming a folder: writes those seeds there (s000,
+// s001, ...) and ends the program, successfully when all were written.
+inline void WriteSeedsWhenAsked(const ScriptApiDriver& driver)
+{
+    const char* const folder = std::getenv("SCRIPT_API_FUZZ_SEEDS");
+    if (!folder)
+        return;
+    const auto seeds = SeedsReachingEveryFunction(driver);
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/s%03zu", i);
+        std::FILE* const file = std::fopen((std::string(folder) + name).c_str(), "wb");
+        if (!file || std::fwrite(seeds[i].data(), 1, seeds[i].size(), file) != seeds[i].size() ||
+            std::fclose(file) != 0) {
+            std::fprintf(stderr, "cannot write the seed %s%s\n", folder, name);
+            std::exit(1);
+        }
+    }
+    std::printf("%zu seeds for %zu functions in %s\n", seeds.size(), driver.FunctionCount(), folder);
+    std::exit(0);
+}
+
 // A sport module's "GameEngine.Network" table as its network registers it,
 // unbound: what the scripts send goes nowhere.
 template <class Network>

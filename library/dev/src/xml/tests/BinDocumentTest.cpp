@@ -308,6 +308,19 @@ TEST(BinDocumentTest, EveryLoaderGivesNullOnAFailedParse)
     EXPECT_EQ(XML::XMLToBinConverter().ConvertAndRelease(nullptr), nullptr);
 }
 
+TEST(BinDocumentTest, EveryLoaderByPathRefusesAFolderBeforeTheParser)
+{
+    TST::TempDir dir;
+    const std::string folder = dir.MakeDir("inside");
+    TST::LogCapture capture;
+    EXPECT_EQ(XML::LoadXmlOrBinaryFile(folder), nullptr);
+    EXPECT_EQ(XML::XMLToBinConverter().ParseFile(folder), nullptr);
+    EXPECT_EQ(XML::XMLDocument::ParseDocumentWithoutStyleSheet(folder), nullptr);
+    EXPECT_EQ(XML::LoadXmlOrBinaryFile(folder, XML::ParsingOptions::GetDefault()), nullptr);
+    EXPECT_EQ(capture.Count(folder + " is a folder, not a document", "WARN"), 4) << capture.Dump();
+    EXPECT_EQ(capture.Count("Unable to load XML file: " + folder, "ERROR"), 3) << capture.Dump();
+}
+
 TEST(BinDocumentTest, TimeOfAFailedLoadStillCounts)
 {
     TST::LogCapture capture;
