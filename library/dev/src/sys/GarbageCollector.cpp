@@ -1,7 +1,9 @@
 #include "sys/GarbageCollector.h"
 #include "sys/Thread.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <cstdlib>
 #include <limits>
@@ -10,9 +12,21 @@
 #include <set>
 
 #if LUMEN_USE_GC
+#include <cerrno>
+#include <cstdio>
+#include <dlfcn.h>
 #include <gc/gc.h>
 #include <gc/gc_mark.h>
 #include <gc/javaxfc.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/random.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace SYS {
@@ -159,11 +173,38 @@ void* SetStepLimit(void*)
     return nullptr;
 }
 
+// Set once incremental mode protects the scanned heap: until then no system
+// call wrapper does more than read it.
+std::atomic<bool> heapProtected{false};
+const std::uintptr_t kPageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+
+bool InCollectedHeap(const void* p) { return p && GC_base(const_cast<void*>(p)) != nullptr; }
+
+// A write in user space, which changes nothing, faults into the collector's
+// handler: it unprotects the page and marks it dirty, as for any store.
+void TouchHeapPages(void* start, std::size_t size)
+{
+    if (!heapProtected.load(std::memory_order_relaxed) || !start || size == 0)
+        return;
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t end = size > UINTPTR_MAX - begin ? UINTPTR_MAX : begin + size;
+    for (std::uintptr_t page = begin & ~(kPageSize - 1); page < end; page += kPageSize) {
+        unsigned char* const p = reinterpret_cast<unsigned char*>(std::max(page, begin));
+        if (InCollectedHeap(p))
+            __atomic_fetch_or(p, static_cast<unsigned char>(0), __ATOMIC_RELAXED);
+        if (page > UINTPTR_MAX - kPageSize)
+            break;
+    }
+}
+
 } // namespace
+
+void GarbageCollector::PrepareSystemWrite(void* start, std::size_t size) { TouchHeapPages(start, size); }
 
 void GarbageCollector::Initialize()
 {
     std::call_once(gcInitOnce, [] {
+        GC_set_markers_count(kMarkers);
         GC_INIT();
         GC_allow_register_threads();
         GC_set_start_callback(&OnFullCollectionStart);
@@ -227,7 +268,13 @@ void GarbageCollector::EnableIncremental()
 {
     Initialize();
     GC_call_with_alloc_lock(&SetStepLimit, nullptr);
+    // Before the first protection: a wrapped call made meanwhile unprotects
+    // in vain, never too late.
+    if (GC_incremental_protection_needs() & GC_PROTECTS_POINTER_HEAP)
+        heapProtected = true;
     GC_enable_incremental();
+    if (!GC_is_incremental_mode())
+        heapProtected = false;
 }
 
 unsigned long GarbageCollector::GetNumFullCollections() { return fullStarts.load(std::memory_order_relaxed); }
@@ -488,4 +535,312 @@ void operator delete(void* p, std::size_t) noexcept { SYS::GarbageCollector::Fre
 void operator delete[](void* p, std::size_t) noexcept { SYS::GarbageCollector::Free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { SYS::GarbageCollector::Free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { SYS::GarbageCollector::Free(p); }
+#endif
+
+#if LUMEN_USE_GC
+// The system calls that write into caller memory, for every caller of the
+// process: the program's own code, the libraries it links (the C++ streams,
+// the XML parser, the network library) and those loaded later. Each makes its
+// targets in the collected heap writable first; a call that still fails with
+// EFAULT on a heap target met a page that a collection protected again
+// between the two, and is made again (a failed copy consumes no data, except
+// a datagram, which the kernel drops as on any receive error).
+namespace SYS {
+namespace {
+
+template <typename F>
+F Next(const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+#define LUMEN_NEXT(name) static const auto next = Next<decltype(&::name)>(#name)
+
+const int kFaultRetries = 8;
+
+// `call` runs once, then again while it fails with EFAULT on a target that
+// lies in the collected heap; `prepare` makes the targets writable.
+template <typename Prepare, typename Call>
+auto Guarded(const void* target, Prepare prepare, Call call) -> decltype(call())
+{
+    prepare();
+    auto result = call();
+    for (int i = 0; i < kFaultRetries && result < 0 && errno == EFAULT && heapProtected.load() &&
+                    InCollectedHeap(target);
+         ++i) {
+        prepare();
+        result = call();
+    }
+    return result;
+}
+
+void TouchVector(const iovec* vector, int count)
+{
+    if (!vector || count <= 0)
+        return;
+    SYS::GarbageCollector::PrepareSystemWrite(const_cast<iovec*>(vector), sizeof(iovec) * std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        SYS::GarbageCollector::PrepareSystemWrite(vector[i].iov_base, vector[i].iov_len);
+}
+
+void TouchAddress(sockaddr* address, socklen_t* length)
+{
+    SYS::GarbageCollector::PrepareSystemWrite(length, sizeof *length);
+    if (address && length)
+        SYS::GarbageCollector::PrepareSystemWrite(address, *length);
+}
+
+// Resolved before main: a call from a signal handler must not be the first.
+struct ResolveAtStart
+{
+    ResolveAtStart();
+};
+
+} // namespace
+} // namespace SYS
+
+using SYS::GarbageCollector;
+using SYS::Guarded;
+using SYS::TouchAddress;
+using SYS::TouchVector;
+using SYS::Next;
+
+extern "C" {
+
+ssize_t read(int fd, void* buffer, size_t count)
+{
+    LUMEN_NEXT(read);
+    return Guarded(
+        buffer, [&] { GarbageCollector::PrepareSystemWrite(buffer, count); }, [&] { return next(fd, buffer, count); });
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
+{
+    LUMEN_NEXT(pread);
+    return Guarded(
+        buffer, [&] { GarbageCollector::PrepareSystemWrite(buffer, count); },
+        [&] { return next(fd, buffer, count, offset); });
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset)
+{
+    LUMEN_NEXT(pread64);
+    return Guarded(
+        buffer, [&] { GarbageCollector::PrepareSystemWrite(buffer, count); },
+        [&] { return next(fd, buffer, count, offset); });
+}
+
+ssize_t readv(int fd, const iovec* vector, int count)
+{
+    LUMEN_NEXT(readv);
+    return Guarded(
+        count > 0 ? vector[0].iov_base : nullptr, [&] { TouchVector(vector, count); },
+        [&] { return next(fd, vector, count); });
+}
+
+ssize_t preadv(int fd, const iovec* vector, int count, off_t offset)
+{
+    LUMEN_NEXT(preadv);
+    return Guarded(
+        count > 0 ? vector[0].iov_base : nullptr, [&] { TouchVector(vector, count); },
+        [&] { return next(fd, vector, count, offset); });
+}
+
+ssize_t recv(int fd, void* buffer, size_t length, int flags)
+{
+    LUMEN_NEXT(recv);
+    return Guarded(
+        buffer, [&] { GarbageCollector::PrepareSystemWrite(buffer, length); },
+        [&] { return next(fd, buffer, length, flags); });
+}
+
+ssize_t recvfrom(int fd, void* buffer, size_t length, int flags, sockaddr* address, socklen_t* addressLength)
+{
+    LUMEN_NEXT(recvfrom);
+    return Guarded(
+        buffer,
+        [&] {
+            GarbageCollector::PrepareSystemWrite(buffer, length);
+            TouchAddress(address, addressLength);
+        },
+        [&] { return next(fd, buffer, length, flags, address, addressLength); });
+}
+
+ssize_t recvmsg(int fd, msghdr* message, int flags)
+{
+    LUMEN_NEXT(recvmsg);
+    return Guarded(
+        message && message->msg_iovlen > 0 ? message->msg_iov[0].iov_base : nullptr,
+        [&] {
+            if (!message)
+                return;
+            GarbageCollector::PrepareSystemWrite(message, sizeof *message);
+            TouchVector(message->msg_iov, int(message->msg_iovlen));
+            GarbageCollector::PrepareSystemWrite(message->msg_name, message->msg_namelen);
+            GarbageCollector::PrepareSystemWrite(message->msg_control, message->msg_controllen);
+        },
+        [&] { return next(fd, message, flags); });
+}
+
+size_t fread(void* buffer, size_t size, size_t count, FILE* stream)
+{
+    LUMEN_NEXT(fread);
+    // Large reads go from the kernel straight into the caller's buffer. A
+    // short count is not retried: what was read is in the buffer.
+    if (size && count <= SIZE_MAX / size)
+        GarbageCollector::PrepareSystemWrite(buffer, size * count);
+    return next(buffer, size, count, stream);
+}
+
+int select(int count, fd_set* reading, fd_set* writing, fd_set* failing, timeval* timeout)
+{
+    LUMEN_NEXT(select);
+    return Guarded(
+        reading ? reading : writing ? writing : failing,
+        [&] {
+            GarbageCollector::PrepareSystemWrite(reading, reading ? sizeof *reading : 0);
+            GarbageCollector::PrepareSystemWrite(writing, writing ? sizeof *writing : 0);
+            GarbageCollector::PrepareSystemWrite(failing, failing ? sizeof *failing : 0);
+            GarbageCollector::PrepareSystemWrite(timeout, timeout ? sizeof *timeout : 0);
+        },
+        [&] { return next(count, reading, writing, failing, timeout); });
+}
+
+int poll(pollfd* fds, nfds_t count, int timeout)
+{
+    LUMEN_NEXT(poll);
+    return Guarded(
+        fds, [&] { GarbageCollector::PrepareSystemWrite(fds, sizeof(pollfd) * count); },
+        [&] { return next(fds, count, timeout); });
+}
+
+int epoll_wait(int epoll, epoll_event* events, int count, int timeout)
+{
+    LUMEN_NEXT(epoll_wait);
+    return Guarded(
+        events, [&] { GarbageCollector::PrepareSystemWrite(events, count > 0 ? sizeof(epoll_event) * count : 0); },
+        [&] { return next(epoll, events, count, timeout); });
+}
+
+// An accepted connection whose address cannot be stored is lost: the targets
+// are made writable first, and there is no second try.
+int accept(int fd, sockaddr* address, socklen_t* addressLength)
+{
+    LUMEN_NEXT(accept);
+    TouchAddress(address, addressLength);
+    return next(fd, address, addressLength);
+}
+
+int accept4(int fd, sockaddr* address, socklen_t* addressLength, int flags)
+{
+    LUMEN_NEXT(accept4);
+    TouchAddress(address, addressLength);
+    return next(fd, address, addressLength, flags);
+}
+
+int getsockopt(int fd, int level, int name, void* value, socklen_t* valueLength) noexcept
+{
+    LUMEN_NEXT(getsockopt);
+    return Guarded(
+        valueLength,
+        [&] {
+            GarbageCollector::PrepareSystemWrite(valueLength, sizeof *valueLength);
+            if (value && valueLength)
+                GarbageCollector::PrepareSystemWrite(value, *valueLength);
+        },
+        [&] { return next(fd, level, name, value, valueLength); });
+}
+
+int getsockname(int fd, sockaddr* address, socklen_t* addressLength) noexcept
+{
+    LUMEN_NEXT(getsockname);
+    return Guarded(
+        addressLength, [&] { TouchAddress(address, addressLength); },
+        [&] { return next(fd, address, addressLength); });
+}
+
+int getpeername(int fd, sockaddr* address, socklen_t* addressLength) noexcept
+{
+    LUMEN_NEXT(getpeername);
+    return Guarded(
+        addressLength, [&] { TouchAddress(address, addressLength); },
+        [&] { return next(fd, address, addressLength); });
+}
+
+// Descriptors made but not stored would leak: no second try either.
+int pipe(int fds[2]) noexcept
+{
+    LUMEN_NEXT(pipe);
+    GarbageCollector::PrepareSystemWrite(fds, 2 * sizeof(int));
+    return next(fds);
+}
+
+int pipe2(int fds[2], int flags) noexcept
+{
+    LUMEN_NEXT(pipe2);
+    GarbageCollector::PrepareSystemWrite(fds, 2 * sizeof(int));
+    return next(fds, flags);
+}
+
+int socketpair(int domain, int type, int protocol, int fds[2]) noexcept
+{
+    LUMEN_NEXT(socketpair);
+    GarbageCollector::PrepareSystemWrite(fds, 2 * sizeof(int));
+    return next(domain, type, protocol, fds);
+}
+
+int stat(const char* path, struct stat* status) noexcept
+{
+    LUMEN_NEXT(stat);
+    return Guarded(
+        status, [&] { GarbageCollector::PrepareSystemWrite(status, sizeof *status); },
+        [&] { return next(path, status); });
+}
+
+int fstat(int fd, struct stat* status) noexcept
+{
+    LUMEN_NEXT(fstat);
+    return Guarded(
+        status, [&] { GarbageCollector::PrepareSystemWrite(status, sizeof *status); },
+        [&] { return next(fd, status); });
+}
+
+int lstat(const char* path, struct stat* status) noexcept
+{
+    LUMEN_NEXT(lstat);
+    return Guarded(
+        status, [&] { GarbageCollector::PrepareSystemWrite(status, sizeof *status); },
+        [&] { return next(path, status); });
+}
+
+ssize_t getrandom(void* buffer, size_t length, unsigned int flags)
+{
+    LUMEN_NEXT(getrandom);
+    return Guarded(
+        buffer, [&] { GarbageCollector::PrepareSystemWrite(buffer, length); },
+        [&] { return next(buffer, length, flags); });
+}
+
+pid_t waitpid(pid_t pid, int* status, int options)
+{
+    LUMEN_NEXT(waitpid);
+    // A reaped child's status that cannot be stored is lost: no second try.
+    GarbageCollector::PrepareSystemWrite(status, status ? sizeof *status : 0);
+    return next(pid, status, options);
+}
+
+} // extern "C"
+
+namespace SYS {
+namespace {
+ResolveAtStart::ResolveAtStart()
+{
+    // Each wrapper resolves its own next function on its first call.
+    char probe = 0;
+    (void)::read(-1, &probe, 0);
+    (void)::recv(-1, &probe, 0, 0);
+    (void)::poll(nullptr, 0, 0);
+}
+const ResolveAtStart resolveAtStart;
+} // namespace
+} // namespace SYS
 #endif

@@ -40,12 +40,25 @@ public:
     // collections mark in steps, with the world stopped for about
     // kStepLimitMs at a time (the collector's "time limit", not a hard bound).
     // Where the kernel has no soft-dirty bits the collector finds what the
-    // threads wrote meanwhile by write-protecting the scanned heap: a system
-    // call that writes into a block from new may then fail (EFAULT), which is
-    // one more reason to read file and socket data into pointer-free memory.
+    // threads wrote meanwhile by write-protecting the scanned heap, and a
+    // system call that writes into a protected page fails (EFAULT) instead
+    // of faulting in user space. The system calls that fill caller buffers
+    // (read, recv, poll, select, fread, stat and the like) are therefore
+    // wrapped in this process: their targets in the collected heap are made
+    // writable first, and a call that still meets a page protected again by
+    // a collection meanwhile is made once more. Pointer-free memory is never
+    // protected: file and socket data still belongs there.
     static void EnableIncremental();
     static bool IsIncremental();
-    static constexpr unsigned kStepLimitMs = 2;
+    static constexpr unsigned kStepLimitMs = 1;
+    // Marking threads of the client, the first included (the GC_MARKERS
+    // variable overrides it): one, since helpers that wait for busy cores
+    // make a collection longer, not shorter, and each is one thread more.
+    static constexpr unsigned kMarkers = 1;
+    // Unprotects what of [start, start + size) lies in write-protected pages
+    // of the collected heap, for a system call about to write there; does
+    // nothing outside the heap or when nothing is protected.
+    static void PrepareSystemWrite(void* start, std::size_t size);
     // For a caller at a frame boundary, which must not be held for a whole
     // collection: StartFullCollection starts a full collection (or asks for
     // one after the collection in progress) and returns after one step, its
