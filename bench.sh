@@ -5,8 +5,9 @@
 #   ./bench.sh [filter regex on program names] [extra benchmark arguments...]
 #   ./bench.sh --summary   prints the summary of the last run again
 # BENCH_REPETITIONS (default 5) sets the repetitions; BENCH_CPUS (e.g. "2,3")
-# pins every program to those cores with taskset, and gives the collector as
-# many marking threads as there are cores (GC_MARKERS), not one a machine core.
+# pins every program to those cores with taskset. The collector keeps the
+# client's own settings (its marker count; GC_MARKERS set by the caller
+# overrides it), and "busy" benchmarks load every core of the machine.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 dir="$top/build-bench"
@@ -65,8 +66,6 @@ cmake --build "$dir" -j"$jobs" --target benchmarks
 pin=()
 if [ -n "${BENCH_CPUS:-}" ]; then
   pin=(taskset -c "$BENCH_CPUS")
-  GC_MARKERS=$(taskset -c "$BENCH_CPUS" nproc)
-  export GC_MARKERS
 fi
 rm -rf "$results"
 mkdir -p "$results"

@@ -227,17 +227,29 @@ void* GarbageCollector::AllocateCollectable(std::size_t size)
     return GC_MALLOC(size ? size : 1);
 }
 
+// Pointer-free blocks this large come from the C library: the collector has
+// nothing to scan or reclaim in them, and 256 MB of them freed at once would
+// leave it unmapping their pages in one long step, six collections later,
+// with the caller held for up to 100 ms.
+const std::size_t kPlainPointerFreeSize = 64 * 1024;
+
 void* GarbageCollector::AllocatePointerFree(std::size_t size)
 {
     Initialize();
     EnsureThreadKnown();
+    if (size >= kPlainPointerFreeSize)
+        return std::malloc(size);
     return GC_MALLOC_ATOMIC_UNCOLLECTABLE(size ? size : 1);
 }
 
 void GarbageCollector::Free(void* block)
 {
-    if (block)
+    if (!block)
+        return;
+    if (GC_base(block))
         GC_FREE(block);
+    else
+        std::free(block);
 }
 
 void GarbageCollector::RegisterCurrentThread()

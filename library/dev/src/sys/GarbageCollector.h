@@ -23,7 +23,8 @@ public:
     static void* AllocateCollectable(std::size_t size);
     // Uncollectable and never scanned: for bulk data that holds no pointers
     // (pixels, vertices, samples, file contents, packets), so that collections
-    // do not pay for every byte loaded. Freed with Free.
+    // do not pay for every byte loaded. Large blocks are plain memory outside
+    // the collected heap. Freed with Free.
     static void* AllocatePointerFree(std::size_t size);
     static void Free(void* block);
 
@@ -69,6 +70,8 @@ public:
     // does nothing.
     static void StartFullCollection();
     static bool CollectALittle(double budgetMs = 1.0);
+    // What the frame loop gives the collector at the end of every frame.
+    static constexpr double kFrameBudgetMs = 1.0;
     // Full collections begun so far, by any of the calls above or by allocation.
     static unsigned long GetNumFullCollections();
     // Runs the finaliser of every object that still has one, reachable or
