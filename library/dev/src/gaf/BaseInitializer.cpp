@@ -2,7 +2,9 @@
 
 #include <libintl.h>
 
+#include <cstdio>
 #include <set>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -12,6 +14,7 @@
 
 #include "gaf/GameInitializer.h"
 #include "sys/GarbageCollector.h"
+#include "sys/LoopHandler.h"
 #include "sys/MessageBox.h"
 #include "sys/MultiFileSystem.h"
 
@@ -34,6 +37,7 @@ void BaseInitializer::DeclareCommandLineOptions(po::options_description& descrip
         ("nopopup", "disable interactive popup boxes")
         ("nogc", "disable garbage collector")
         ("incrementalgc", "enable incremental garbage collector")
+        ("gcstatistics", "print the garbage collector's longest pauses at exit")
         ("enable-dead-beef-keeper", "keep the dead beef as long as it is referenced")
         ("smashed-block-detection-period", po::value<unsigned>(),
          "smashed block detection period (in delete call count: 0=disabled, the lower the slower)")
@@ -57,6 +61,19 @@ void BaseInitializer::ReadCommandLineOptions(const po::variables_map& variables)
         SYS::GarbageCollector::Disable();
     if (variables.count("incrementalgc"))
         incrementalCollection = true;
+    if (variables.count("gcstatistics")) {
+        // From here to the end: start-up included, as a player meets it.
+        SYS::GarbageCollector::StartPauseStatistics();
+        static bool printing = false;
+        if (!printing) {
+            printing = true;
+            SYS::ConnectExitSignal([] {
+                const std::string line =
+                    SYS::GarbageCollector::DescribePauseStatistics(SYS::GarbageCollector::GetPauseStatistics()) + "\n";
+                std::fputs(line.c_str(), stderr);
+            }).release();
+        }
+    }
     if (variables.count("commandserverport"))
         commandServerPort = variables["commandserverport"].as<unsigned>();
     if (variables.count("startcommandserver"))

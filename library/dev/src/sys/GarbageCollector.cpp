@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdint>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -170,7 +172,57 @@ void RunReadyFinalizers()
 void* SetStepLimit(void*)
 {
     GC_set_time_limit_tv(GC_timeval_s{GarbageCollector::kStepLimitMs, 0});
+    if (const char* e = std::getenv("XP_LIMIT_US")) GC_set_time_limit_tv(GC_timeval_s{0, unsigned(std::atoi(e)) * 1000u});
+    if (const char* e = std::getenv("XP_RATE")) GC_set_rate(std::atoi(e));
+    if (const char* e = std::getenv("XP_ATTEMPTS")) GC_set_max_prior_attempts(std::atoi(e));
     return nullptr;
+}
+
+// Pause statistics: written by the collector's event callback, which runs
+// with its lock held, and by CollectALittle; read by anyone.
+struct PauseRecord
+{
+    std::atomic<bool> on{false};
+    std::mutex mutex; // the steps' side; the events' side is under the collector's lock
+    double stopBegin = 0;
+    GarbageCollector::PauseStatistics totals;
+    unsigned long fullAtStart = 0;
+};
+PauseRecord& Pauses()
+{
+    static PauseRecord* const record = new (std::malloc(sizeof(PauseRecord))) PauseRecord;
+    return *record;
+}
+
+double MonotonicMs()
+{
+    timespec t;
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void GC_CALLBACK OnCollectionEvent(GC_EventType event)
+{
+    PauseRecord& pauses = Pauses();
+    if (event == GC_EVENT_PRE_STOP_WORLD) {
+        pauses.stopBegin = MonotonicMs();
+    } else if (event == GC_EVENT_POST_START_WORLD) {
+        const double stopped = MonotonicMs() - pauses.stopBegin;
+        std::lock_guard<std::mutex> lock(pauses.mutex);
+        ++pauses.totals.worldStops;
+        pauses.totals.totalWorldStopMs += stopped;
+        pauses.totals.longestWorldStopMs = std::max(pauses.totals.longestWorldStopMs, stopped);
+    }
+}
+
+void RecordStep(double heldMs)
+{
+    PauseRecord& pauses = Pauses();
+    if (!pauses.on.load(std::memory_order_relaxed))
+        return;
+    std::lock_guard<std::mutex> lock(pauses.mutex);
+    ++pauses.totals.steps;
+    pauses.totals.longestStepMs = std::max(pauses.totals.longestStepMs, heldMs);
 }
 
 // Set once incremental mode protects the scanned heap: until then no system
@@ -317,8 +369,14 @@ bool GarbageCollector::CollectALittle(double budgetMs)
     if (!CollectsInSteps())
         return false;
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                     std::chrono::duration<double, std::milli>(budgetMs));
+    const Clock::time_point begin = Clock::now();
+    const Clock::time_point end = begin + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double, std::milli>(budgetMs));
+    struct Held
+    {
+        Clock::time_point begin;
+        ~Held() { RecordStep(std::chrono::duration<double, std::milli>(Clock::now() - begin).count()); }
+    } held{begin};
     bool inProgress = false;
     do {
         inProgress = GC_collect_a_little() != 0;
@@ -337,6 +395,29 @@ bool GarbageCollector::CollectALittle(double budgetMs)
         inProgress = true;
     } while (Clock::now() < end);
     return inProgress;
+}
+
+void GarbageCollector::StartPauseStatistics()
+{
+    Initialize();
+    PauseRecord& pauses = Pauses();
+    {
+        std::lock_guard<std::mutex> lock(pauses.mutex);
+        pauses.totals = PauseStatistics();
+        pauses.fullAtStart = GetNumFullCollections();
+    }
+    pauses.on = true;
+    GC_set_on_collection_event(&OnCollectionEvent);
+}
+
+GarbageCollector::PauseStatistics GarbageCollector::GetPauseStatistics()
+{
+    PauseRecord& pauses = Pauses();
+    std::lock_guard<std::mutex> lock(pauses.mutex);
+    PauseStatistics statistics = pauses.totals;
+    if (pauses.on)
+        statistics.fullCollections = GetNumFullCollections() - pauses.fullAtStart;
+    return statistics;
 }
 
 void GarbageCollector::FinalizeAll()
@@ -461,6 +542,8 @@ bool GarbageCollector::IsIncremental() { return false; }
 void GarbageCollector::StartFullCollection() {}
 bool GarbageCollector::CollectALittle(double) { return false; }
 unsigned long GarbageCollector::GetNumFullCollections() { return 0; }
+void GarbageCollector::StartPauseStatistics() {}
+GarbageCollector::PauseStatistics GarbageCollector::GetPauseStatistics() { return PauseStatistics(); }
 void GarbageCollector::FinalizeAll() {}
 void GarbageCollector::Disable() {}
 std::size_t GarbageCollector::GetHeapSize() { return 0; }
@@ -483,6 +566,18 @@ void GcObject::operator delete(void* block) { std::free(block); }
 void GcObject::Finalize(void*, void*) {}
 
 #endif
+
+std::string GarbageCollector::DescribePauseStatistics(const PauseStatistics& statistics)
+{
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "collector: %lu world stops, longest %.1f ms, mean %.2f ms; %lu frame steps, longest %.1f ms; "
+                  "%lu full collections",
+                  statistics.worldStops, statistics.longestWorldStopMs,
+                  statistics.worldStops ? statistics.totalWorldStopMs / double(statistics.worldStops) : 0.0,
+                  statistics.steps, statistics.longestStepMs, statistics.fullCollections);
+    return line;
+}
 
 bool DisappearingLink::Reset(const void* object)
 {

@@ -74,6 +74,22 @@ public:
     static constexpr double kFrameBudgetMs = 1.0;
     // Full collections begun so far, by any of the calls above or by allocation.
     static unsigned long GetNumFullCollections();
+    // What the collector has cost the threads since StartPauseStatistics:
+    // its stops of the world (every registered thread waits), from its own
+    // events, and the frame loop's steps (CollectALittle, the caller held).
+    struct PauseStatistics
+    {
+        unsigned long worldStops = 0;
+        double longestWorldStopMs = 0;
+        double totalWorldStopMs = 0;
+        unsigned long steps = 0;
+        double longestStepMs = 0;
+        unsigned long fullCollections = 0;
+    };
+    static void StartPauseStatistics();
+    static PauseStatistics GetPauseStatistics();
+    // One line: "collector: 12 world stops, longest 2.1 ms, mean 0.9 ms; ...".
+    static std::string DescribePauseStatistics(const PauseStatistics& statistics);
     // Runs the finaliser of every object that still has one, reachable or
     // not: the objects stay in use afterwards, so only debugging calls it.
     static void FinalizeAll();
