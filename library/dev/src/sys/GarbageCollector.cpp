@@ -172,9 +172,6 @@ void RunReadyFinalizers()
 void* SetStepLimit(void*)
 {
     GC_set_time_limit_tv(GC_timeval_s{GarbageCollector::kStepLimitMs, 0});
-    if (const char* e = std::getenv("XP_LIMIT_US")) GC_set_time_limit_tv(GC_timeval_s{0, unsigned(std::atoi(e)) * 1000u});
-    if (const char* e = std::getenv("XP_RATE")) GC_set_rate(std::atoi(e));
-    if (const char* e = std::getenv("XP_ATTEMPTS")) GC_set_max_prior_attempts(std::atoi(e));
     return nullptr;
 }
 
