@@ -79,6 +79,17 @@ for b in "$dir"/bench/*; do
   "${pin[@]}" "$b" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=false \
     --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" || echo "!! $name failed"
 done
+# The collector in the running client, from its own statistics: the client
+# of this Release tree in the sample city for 60 s (tools/collector-in-client.sh).
+if [[ "client_collector" =~ $filter ]]; then
+  echo "== client_collector"
+  if cmake --build "$dir" -j"$jobs" --target LumenfieldPark; then
+    BENCH_JSON="$results/bench_client_collector.json" "$top/tools/collector-in-client.sh" "$dir" 60 ||
+      echo "!! client_collector failed"
+  else
+    echo "!! client_collector: the client does not build"
+  fi
+fi
 echo "load average after $(cut -d' ' -f1-3 /proc/loadavg)" >> "$results/context"
 summary
 

@@ -15,6 +15,7 @@
 #include "gaf/GameInitializer.h"
 #include "sys/GarbageCollector.h"
 #include "sys/LoopHandler.h"
+#include "sys/Time.h"
 #include "sys/MessageBox.h"
 #include "sys/MultiFileSystem.h"
 
@@ -48,6 +49,40 @@ void BaseInitializer::DeclareCommandLineOptions(po::options_description& descrip
         ("flavor", po::value<std::vector<std::string>>(), "add a flavor");
 }
 
+namespace {
+
+const double kStatisticsPeriodMs = 10000;
+
+void PrintStatisticsLine(const char* what)
+{
+    const std::string line =
+        std::string(what) + " " + SYS::GarbageCollector::DescribePauseStatistics(SYS::GarbageCollector::GetPauseStatistics()) + "\n";
+    std::fputs(line.c_str(), stderr);
+}
+
+// One line every 10 s of frames (the figures of those 10 s), and one at exit
+// for the rest: a measurement of some part of a run takes the lines in it.
+void PrintCollectorStatistics()
+{
+    static bool printing = false;
+    if (printing)
+        return;
+    printing = true;
+    SYS::GarbageCollector::StartPauseStatistics();
+    static double next = SYS::GetPreciseTime() + kStatisticsPeriodMs;
+    SYS::ConnectAfterFrame([] {
+        const double now = SYS::GetPreciseTime();
+        if (now < next)
+            return;
+        PrintStatisticsLine("[10 s]");
+        SYS::GarbageCollector::StartPauseStatistics();
+        next = now + kStatisticsPeriodMs;
+    }).release();
+    SYS::ConnectExitSignal([] { PrintStatisticsLine("[exit]"); }).release();
+}
+
+} // namespace
+
 void BaseInitializer::ReadCommandLineOptions(const po::variables_map& variables)
 {
     if (!variables.count("passphrase"))
@@ -61,19 +96,8 @@ void BaseInitializer::ReadCommandLineOptions(const po::variables_map& variables)
         SYS::GarbageCollector::Disable();
     if (variables.count("incrementalgc"))
         incrementalCollection = true;
-    if (variables.count("gcstatistics")) {
-        // From here to the end: start-up included, as a player meets it.
-        SYS::GarbageCollector::StartPauseStatistics();
-        static bool printing = false;
-        if (!printing) {
-            printing = true;
-            SYS::ConnectExitSignal([] {
-                const std::string line =
-                    SYS::GarbageCollector::DescribePauseStatistics(SYS::GarbageCollector::GetPauseStatistics()) + "\n";
-                std::fputs(line.c_str(), stderr);
-            }).release();
-        }
-    }
+    if (variables.count("gcstatistics"))
+        PrintCollectorStatistics();
     if (variables.count("commandserverport"))
         commandServerPort = variables["commandserverport"].as<unsigned>();
     if (variables.count("startcommandserver"))
