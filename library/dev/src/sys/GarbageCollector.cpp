@@ -737,7 +737,7 @@ ssize_t readv(int fd, const iovec* vector, int count)
 {
     LUMEN_NEXT(readv);
     return Guarded(
-        count > 0 ? vector[0].iov_base : nullptr, [&] { TouchVector(vector, count); },
+        count > 0 && vector ? vector[0].iov_base : nullptr, [&] { TouchVector(vector, count); },
         [&] { return next(fd, vector, count); });
 }
 
@@ -745,7 +745,7 @@ ssize_t preadv(int fd, const iovec* vector, int count, off_t offset)
 {
     LUMEN_NEXT(preadv);
     return Guarded(
-        count > 0 ? vector[0].iov_base : nullptr, [&] { TouchVector(vector, count); },
+        count > 0 && vector ? vector[0].iov_base : nullptr, [&] { TouchVector(vector, count); },
         [&] { return next(fd, vector, count, offset); });
 }
 
@@ -773,7 +773,7 @@ ssize_t recvmsg(int fd, msghdr* message, int flags)
 {
     LUMEN_NEXT(recvmsg);
     return Guarded(
-        message && message->msg_iovlen > 0 ? message->msg_iov[0].iov_base : nullptr,
+        message && message->msg_iov && message->msg_iovlen > 0 ? message->msg_iov[0].iov_base : nullptr,
         [&] {
             if (!message)
                 return;
