@@ -6,7 +6,8 @@
 # played for SECONDS (60) from the first in-game tick. The figures are the
 # collector's own (--gcstatistics prints them every 10 s): its longest stop
 # of the world and the frame loop's longest collection step, over the
-# 10-second periods that end after the first in-game tick.
+# 10-second periods that lie wholly in the level (it plays 10 s more for the
+# period the level starts in), and over the whole run, start-up included.
 # Draws under Xvfb with Mesa (through xvfb-run when DISPLAY is not set).
 # With BENCH_JSON=FILE the figure is also written as a row of ./bench.sh's
 # table (longest stop or step against 5 ms).
@@ -51,22 +52,28 @@ for i = 1, 300000 do
   head = { next = head, id = i, x = i * 0.5, name = "item" }
 end
 CollectorDataSet = head
--- Garbage: a table of three fields costs about 220 bytes; 240 of them every
--- 10 ms tick make about 5 MB a second.
-local perTick, tableBytes = 240, 220
+-- Garbage: a table of three fields costs about 220 bytes. The tables a tick
+-- makes follow the ticks' rate, for about 5 MB every second.
+local perTick, tableBytes, target = 240, 220, 5 * 1048576
 local made, ticks, started, began = 0, 0, nil, os.time()
+local second, madeThisSecond = os.time(), 0
 local function Tick()
   ticks = ticks + 1
   for i = 1, perTick do
     local t = { a = i, b = ticks, c = "x" }
   end
   made = made + perTick * tableBytes
+  madeThisSecond = madeThisSecond + perTick * tableBytes
+  if os.time() ~= second then
+    perTick = math.max(1, math.floor(perTick * target / math.max(madeThisSecond, 1) + 0.5))
+    second, madeThisSecond = os.time(), 0
+  end
   if GameEngine:GetCurrentState() == GameEngine.States.Game then
     if not started then
       started = os.time()
       made = 0
       Write("level", "")
-    elseif os.time() - started >= $seconds then
+    elseif os.time() - started >= $seconds + 10 then
       Write("done", string.format("%.1f", made / (os.time() - started) / 1048576))
       StartGame("Exit")
       return
@@ -107,19 +114,26 @@ if [ -z "$from" ] || [ ! -f "$out/done" ]; then
   echo "$0: the level never ran for $seconds s (exit $status; see $out/client.log)" >&2
   exit 1
 fi
-lines=$(tail -n +"$((from + 1))" "$out/client.log" | grep -E '^\[(10 s|exit)\] collector:' || true)
+pattern='^\[(10 s|exit)\] collector:'
+grep -E "$pattern" "$out/client.log" >"$out/statistics" || true
+# The first line after the level began covers the start too.
+lines=$(tail -n +"$((from + 1))" "$out/client.log" | grep -E "$pattern" | tail -n +2 || true)
 [ -n "$lines" ] || { echo "$0: no collector statistics in $out/client.log" >&2; exit 1; }
-echo "$lines" >"$out/statistics"
-stop=$(echo "$lines" | sed -n 's/.* world stops, longest \([0-9.]*\) ms.*/\1/p' | sort -g | tail -1)
-step=$(echo "$lines" | sed -n 's/.* frame steps, longest \([0-9.]*\) ms.*/\1/p' | sort -g | tail -1)
-stops=$(echo "$lines" | sed -n 's/.*collector: \([0-9]*\) world stops.*/\1/p' | paste -sd+ | bc)
-fulls=$(echo "$lines" | sed -n 's/.*; \([0-9]*\) full collections.*/\1/p' | paste -sd+ | bc)
-echo "collector in the client, City, $seconds s, $(cat "$out/done") MB/s of Lua garbage: $stops world stops, longest $stop ms; longest frame step $step ms; $fulls full collections"
+longest() { sed -n "s/.* $1, longest \([0-9.]*\) ms.*/\1/p" | sort -g | tail -1; }
+total() { sed -n "s/.*$1.*/\1/p" | paste -sd+ | bc; }
+summarise() {
+  echo "$(echo "$1" | total 'collector: \([0-9]*\) world stops') world stops, longest $(echo "$1" | longest 'world stops') ms;" \
+    "longest frame step $(echo "$1" | longest 'frame steps') ms; $(echo "$1" | total '; \([0-9]*\) full collections') full collections"
+}
+echo "collector in the client, whole run (start-up and loading included): $(summarise "$(cat "$out/statistics")")"
+echo "collector in the client, City, $(($(echo "$lines" | wc -l) * 10)) s in the level, $(cat "$out/done") MB/s of Lua garbage: $(summarise "$lines")"
 if [ -n "${BENCH_JSON:-}" ]; then
+  stop=$(echo "$lines" | longest 'world stops')
+  step=$(echo "$lines" | longest 'frame steps')
   worst=$(echo "$stop $step" | awk '{print ($1 > $2) ? $1 : $2}')
   cat >"$BENCH_JSON" <<EOF
 {"benchmarks": [{"name": "CollectorInClient/City/${seconds}s", "run_name": "CollectorInClient/City/${seconds}s",
   "aggregate_name": "median", "ratio": $worst, "max_ratio": 5, "worldStoppedMaxMs": $stop, "heldMaxMs": $step,
-  "label": "longest stop or frame step ms over ${seconds} s, bound in ms; 300,000 Lua tables"}]}
+  "label": "longest stop or frame step ms in the level, bound in ms; 300,000 Lua tables"}]}
 EOF
 fi

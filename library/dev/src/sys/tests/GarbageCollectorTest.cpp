@@ -1,5 +1,6 @@
 #include "sys/GarbageCollector.h"
 #include "sys/GcAllocator.h"
+#include "sys/LoopHandler.h"
 
 #include <algorithm>
 #include <atomic>
@@ -612,5 +613,64 @@ TEST(GarbageCollectorTest, SystemCallsWriteIntoTheCollectedHeapInIncrementalMode
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(ReadIntoScannedMemory()), testing::ExitedWithCode(0), "");
+}
+#endif
+
+#if LUMEN_USE_GC
+// The statistics see a whole collection's stop of the world, and say so.
+TEST(GarbageCollectorTest, PauseStatisticsCountTheWorldStops)
+{
+    GarbageCollector::StartPauseStatistics();
+    GarbageCollector::FullCollect();
+    GarbageCollector::FullCollect();
+    const GarbageCollector::PauseStatistics statistics = GarbageCollector::GetPauseStatistics();
+    EXPECT_GE(statistics.worldStops, 2u);
+    EXPECT_GT(statistics.longestWorldStopMs, 0.0);
+    EXPECT_GE(statistics.totalWorldStopMs, statistics.longestWorldStopMs);
+    EXPECT_GE(statistics.fullCollections, 2u);
+    const std::string line = GarbageCollector::DescribePauseStatistics(statistics);
+    EXPECT_NE(line.find("collector: " + std::to_string(statistics.worldStops) + " world stops, longest "),
+              std::string::npos)
+        << line;
+    // Started again: counted afresh.
+    GarbageCollector::StartPauseStatistics();
+    EXPECT_EQ(GarbageCollector::GetPauseStatistics().worldStops, 0u);
+}
+
+namespace {
+
+void NoFrameWork() {}
+
+// Frames alone carry a full collection, begun at a frame boundary, to its
+// end: nothing else here collects or allocates much.
+int RunFramesUntilCollected()
+{
+    GarbageCollector::EnableIncremental();
+    if (!GarbageCollector::IsIncremental())
+        return 2;
+    std::vector<std::unique_ptr<std::uint64_t[]>> heap;
+    for (int i = 0; i < 20000; ++i)
+        heap.emplace_back(new std::uint64_t[8]);
+    SYS::LoopHandler loop;
+    loop.loopCallback = &NoFrameWork;
+    GarbageCollector::StartPauseStatistics();
+    const GC_word collectionsBefore = GC_get_gc_no();
+    GarbageCollector::StartFullCollection();
+    const auto ceiling = std::chrono::steady_clock::now() + std::chrono::seconds(200);
+    while (GC_get_gc_no() == collectionsBefore) {
+        if (std::chrono::steady_clock::now() > ceiling)
+            return 3; // no collection ended in 200 s of frames
+        loop.Step();
+    }
+    const GarbageCollector::PauseStatistics statistics = GarbageCollector::GetPauseStatistics();
+    return statistics.steps > 0 && statistics.fullCollections >= 1 ? 0 : 4;
+}
+
+} // namespace
+
+TEST(GarbageCollectorTest, FrameLoopCarriesACollectionToItsEnd)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(RunFramesUntilCollected()), testing::ExitedWithCode(0), "");
 }
 #endif
