@@ -648,9 +648,15 @@ int RunFramesUntilCollected()
     GarbageCollector::EnableIncremental();
     if (!GarbageCollector::IsIncremental())
         return 2;
-    std::vector<std::unique_ptr<std::uint64_t[]>> heap;
-    for (int i = 0; i < 20000; ++i)
-        heap.emplace_back(new std::uint64_t[8]);
+    // A linked heap of about 25 MB: more than one step can mark.
+    struct Node
+    {
+        Node* next;
+        std::uint64_t payload[7];
+    };
+    Node* head = nullptr;
+    for (int i = 0; i < 400000; ++i)
+        head = new Node{head, {}};
     SYS::LoopHandler loop;
     loop.loopCallback = &NoFrameWork;
     GarbageCollector::StartPauseStatistics();
@@ -663,6 +669,11 @@ int RunFramesUntilCollected()
         loop.Step();
     }
     const GarbageCollector::PauseStatistics statistics = GarbageCollector::GetPauseStatistics();
+    while (head) {
+        Node* const next = head->next;
+        delete head;
+        head = next;
+    }
     return statistics.steps > 0 && statistics.fullCollections >= 1 ? 0 : 4;
 }
 
