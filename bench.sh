@@ -5,8 +5,9 @@
 #   ./bench.sh [filter regex on program names] [extra benchmark arguments...]
 #   ./bench.sh --summary   prints the summary of the last run again
 # BENCH_REPETITIONS (default 5) sets the repetitions; BENCH_CPUS (e.g. "2,3")
-# pins every program to those cores with taskset, and gives the collector as
-# many marking threads as there are cores (GC_MARKERS), not one a machine core.
+# pins every program to those cores with taskset. The collector keeps the
+# client's own settings (its marker count; GC_MARKERS set by the caller
+# overrides it), and "busy" benchmarks load every core of the machine.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 dir="$top/build-bench"
@@ -65,8 +66,6 @@ cmake --build "$dir" -j"$jobs" --target benchmarks
 pin=()
 if [ -n "${BENCH_CPUS:-}" ]; then
   pin=(taskset -c "$BENCH_CPUS")
-  GC_MARKERS=$(taskset -c "$BENCH_CPUS" nproc)
-  export GC_MARKERS
 fi
 rm -rf "$results"
 mkdir -p "$results"
@@ -80,6 +79,17 @@ for b in "$dir"/bench/*; do
   "${pin[@]}" "$b" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=false \
     --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" || echo "!! $name failed"
 done
+# The collector in the running client, from its own statistics: the client
+# of this Release tree in the sample city for 60 s (tools/collector-in-client.sh).
+if [[ "client_collector" =~ $filter ]]; then
+  echo "== client_collector"
+  if cmake --build "$dir" -j"$jobs" --target LumenfieldPark; then
+    BENCH_JSON="$results/bench_client_collector.json" "$top/tools/collector-in-client.sh" "$dir" 60 ||
+      echo "!! client_collector failed"
+  else
+    echo "!! client_collector: the client does not build"
+  fi
+fi
 echo "load average after $(cut -d' ' -f1-3 /proc/loadavg)" >> "$results/context"
 summary
 

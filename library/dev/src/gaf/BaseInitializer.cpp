@@ -2,7 +2,9 @@
 
 #include <libintl.h>
 
+#include <cstdio>
 #include <set>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -12,6 +14,8 @@
 
 #include "gaf/GameInitializer.h"
 #include "sys/GarbageCollector.h"
+#include "sys/LoopHandler.h"
+#include "sys/Time.h"
 #include "sys/MessageBox.h"
 #include "sys/MultiFileSystem.h"
 
@@ -34,6 +38,7 @@ void BaseInitializer::DeclareCommandLineOptions(po::options_description& descrip
         ("nopopup", "disable interactive popup boxes")
         ("nogc", "disable garbage collector")
         ("incrementalgc", "enable incremental garbage collector")
+        ("gcstatistics", "print the garbage collector's longest pauses at exit")
         ("enable-dead-beef-keeper", "keep the dead beef as long as it is referenced")
         ("smashed-block-detection-period", po::value<unsigned>(),
          "smashed block detection period (in delete call count: 0=disabled, the lower the slower)")
@@ -43,6 +48,40 @@ void BaseInitializer::DeclareCommandLineOptions(po::options_description& descrip
         ("passphrase", po::value<std::string>(), "")
         ("flavor", po::value<std::vector<std::string>>(), "add a flavor");
 }
+
+namespace {
+
+const double kStatisticsPeriodMs = 10000;
+
+void PrintStatisticsLine(const char* what)
+{
+    const std::string line =
+        std::string(what) + " " + SYS::GarbageCollector::DescribePauseStatistics(SYS::GarbageCollector::GetPauseStatistics()) + "\n";
+    std::fputs(line.c_str(), stderr);
+}
+
+// One line every 10 s of frames (the figures of those 10 s), and one at exit
+// for the rest: a measurement of some part of a run takes the lines in it.
+void PrintCollectorStatistics()
+{
+    static bool printing = false;
+    if (printing)
+        return;
+    printing = true;
+    SYS::GarbageCollector::StartPauseStatistics();
+    static double next = SYS::GetPreciseTime() + kStatisticsPeriodMs;
+    SYS::ConnectAfterFrame([] {
+        const double now = SYS::GetPreciseTime();
+        if (now < next)
+            return;
+        PrintStatisticsLine("[10 s]");
+        SYS::GarbageCollector::StartPauseStatistics();
+        next = now + kStatisticsPeriodMs;
+    }).release();
+    SYS::ConnectExitSignal([] { PrintStatisticsLine("[exit]"); }).release();
+}
+
+} // namespace
 
 void BaseInitializer::ReadCommandLineOptions(const po::variables_map& variables)
 {
@@ -57,6 +96,8 @@ void BaseInitializer::ReadCommandLineOptions(const po::variables_map& variables)
         SYS::GarbageCollector::Disable();
     if (variables.count("incrementalgc"))
         incrementalCollection = true;
+    if (variables.count("gcstatistics"))
+        PrintCollectorStatistics();
     if (variables.count("commandserverport"))
         commandServerPort = variables["commandserverport"].as<unsigned>();
     if (variables.count("startcommandserver"))

@@ -31,7 +31,9 @@ public:
 private:
     uint32_t commandServerPort = kDefaultCommandServerPort;
     bool startCommandServer = false;
-    bool incrementalCollection = false;
+    // On unless the collector is told otherwise (GC_DISABLE_INCREMENTAL):
+    // whole collections stop every thread for tens of milliseconds.
+    bool incrementalCollection = true;
 };
 
 } // namespace GAF

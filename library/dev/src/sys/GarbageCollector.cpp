@@ -1,18 +1,34 @@
 #include "sys/GarbageCollector.h"
 #include "sys/Thread.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <mutex>
 #include <new>
 #include <set>
 
 #if LUMEN_USE_GC
+#include <cerrno>
+#include <cstdio>
+#include <dlfcn.h>
 #include <gc/gc.h>
 #include <gc/gc_mark.h>
 #include <gc/javaxfc.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/random.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace SYS {
@@ -159,11 +175,85 @@ void* SetStepLimit(void*)
     return nullptr;
 }
 
+// Pause statistics: written by the collector's event callback, which runs
+// with its lock held, and by CollectALittle; read by anyone.
+struct PauseRecord
+{
+    std::atomic<bool> on{false};
+    std::mutex mutex; // the steps' side; the events' side is under the collector's lock
+    double stopBegin = 0;
+    GarbageCollector::PauseStatistics totals;
+    unsigned long fullAtStart = 0;
+};
+PauseRecord& Pauses()
+{
+    static PauseRecord* const record = new (std::malloc(sizeof(PauseRecord))) PauseRecord;
+    return *record;
+}
+
+double MonotonicMs()
+{
+    timespec t;
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void GC_CALLBACK OnCollectionEvent(GC_EventType event)
+{
+    PauseRecord& pauses = Pauses();
+    if (event == GC_EVENT_PRE_STOP_WORLD) {
+        pauses.stopBegin = MonotonicMs();
+    } else if (event == GC_EVENT_POST_START_WORLD) {
+        const double stopped = MonotonicMs() - pauses.stopBegin;
+        std::lock_guard<std::mutex> lock(pauses.mutex);
+        ++pauses.totals.worldStops;
+        pauses.totals.totalWorldStopMs += stopped;
+        pauses.totals.longestWorldStopMs = std::max(pauses.totals.longestWorldStopMs, stopped);
+    }
+}
+
+void RecordStep(double heldMs)
+{
+    PauseRecord& pauses = Pauses();
+    if (!pauses.on.load(std::memory_order_relaxed))
+        return;
+    std::lock_guard<std::mutex> lock(pauses.mutex);
+    ++pauses.totals.steps;
+    pauses.totals.longestStepMs = std::max(pauses.totals.longestStepMs, heldMs);
+}
+
+// Set once incremental mode protects the scanned heap: until then no system
+// call wrapper does more than read it.
+std::atomic<bool> heapProtected{false};
+const std::uintptr_t kPageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+
+bool InCollectedHeap(const void* p) { return p && GC_base(const_cast<void*>(p)) != nullptr; }
+
+// A write in user space, which changes nothing, faults into the collector's
+// handler: it unprotects the page and marks it dirty, as for any store.
+void TouchHeapPages(void* start, std::size_t size)
+{
+    if (!heapProtected.load(std::memory_order_relaxed) || !start || size == 0)
+        return;
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t end = size > UINTPTR_MAX - begin ? UINTPTR_MAX : begin + size;
+    for (std::uintptr_t page = begin & ~(kPageSize - 1); page < end; page += kPageSize) {
+        unsigned char* const p = reinterpret_cast<unsigned char*>(std::max(page, begin));
+        if (InCollectedHeap(p))
+            __atomic_fetch_or(p, static_cast<unsigned char>(0), __ATOMIC_RELAXED);
+        if (page > UINTPTR_MAX - kPageSize)
+            break;
+    }
+}
+
 } // namespace
+
+void GarbageCollector::PrepareSystemWrite(void* start, std::size_t size) { TouchHeapPages(start, size); }
 
 void GarbageCollector::Initialize()
 {
     std::call_once(gcInitOnce, [] {
+        GC_set_markers_count(kMarkers);
         GC_INIT();
         GC_allow_register_threads();
         GC_set_start_callback(&OnFullCollectionStart);
@@ -186,17 +276,29 @@ void* GarbageCollector::AllocateCollectable(std::size_t size)
     return GC_MALLOC(size ? size : 1);
 }
 
+// Pointer-free blocks this large come from the C library: the collector has
+// nothing to scan or reclaim in them, and 256 MB of them freed at once would
+// leave it unmapping their pages in one long step, six collections later,
+// with the caller held for up to 100 ms.
+const std::size_t kPlainPointerFreeSize = 64 * 1024;
+
 void* GarbageCollector::AllocatePointerFree(std::size_t size)
 {
     Initialize();
     EnsureThreadKnown();
+    if (size >= kPlainPointerFreeSize)
+        return std::malloc(size);
     return GC_MALLOC_ATOMIC_UNCOLLECTABLE(size ? size : 1);
 }
 
 void GarbageCollector::Free(void* block)
 {
-    if (block)
+    if (!block)
+        return;
+    if (GC_base(block))
         GC_FREE(block);
+    else
+        std::free(block);
 }
 
 void GarbageCollector::RegisterCurrentThread()
@@ -227,7 +329,13 @@ void GarbageCollector::EnableIncremental()
 {
     Initialize();
     GC_call_with_alloc_lock(&SetStepLimit, nullptr);
+    // Before the first protection: a wrapped call made meanwhile unprotects
+    // in vain, never too late.
+    if (GC_incremental_protection_needs() & GC_PROTECTS_POINTER_HEAP)
+        heapProtected = true;
     GC_enable_incremental();
+    if (!GC_is_incremental_mode())
+        heapProtected = false;
 }
 
 unsigned long GarbageCollector::GetNumFullCollections() { return fullStarts.load(std::memory_order_relaxed); }
@@ -258,8 +366,14 @@ bool GarbageCollector::CollectALittle(double budgetMs)
     if (!CollectsInSteps())
         return false;
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                     std::chrono::duration<double, std::milli>(budgetMs));
+    const Clock::time_point begin = Clock::now();
+    const Clock::time_point end = begin + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double, std::milli>(budgetMs));
+    struct Held
+    {
+        Clock::time_point begin;
+        ~Held() { RecordStep(std::chrono::duration<double, std::milli>(Clock::now() - begin).count()); }
+    } held{begin};
     bool inProgress = false;
     do {
         inProgress = GC_collect_a_little() != 0;
@@ -278,6 +392,29 @@ bool GarbageCollector::CollectALittle(double budgetMs)
         inProgress = true;
     } while (Clock::now() < end);
     return inProgress;
+}
+
+void GarbageCollector::StartPauseStatistics()
+{
+    Initialize();
+    PauseRecord& pauses = Pauses();
+    {
+        std::lock_guard<std::mutex> lock(pauses.mutex);
+        pauses.totals = PauseStatistics();
+        pauses.fullAtStart = GetNumFullCollections();
+    }
+    pauses.on = true;
+    GC_set_on_collection_event(&OnCollectionEvent);
+}
+
+GarbageCollector::PauseStatistics GarbageCollector::GetPauseStatistics()
+{
+    PauseRecord& pauses = Pauses();
+    std::lock_guard<std::mutex> lock(pauses.mutex);
+    PauseStatistics statistics = pauses.totals;
+    if (pauses.on)
+        statistics.fullCollections = GetNumFullCollections() - pauses.fullAtStart;
+    return statistics;
 }
 
 void GarbageCollector::FinalizeAll()
@@ -402,6 +539,8 @@ bool GarbageCollector::IsIncremental() { return false; }
 void GarbageCollector::StartFullCollection() {}
 bool GarbageCollector::CollectALittle(double) { return false; }
 unsigned long GarbageCollector::GetNumFullCollections() { return 0; }
+void GarbageCollector::StartPauseStatistics() {}
+GarbageCollector::PauseStatistics GarbageCollector::GetPauseStatistics() { return PauseStatistics(); }
 void GarbageCollector::FinalizeAll() {}
 void GarbageCollector::Disable() {}
 std::size_t GarbageCollector::GetHeapSize() { return 0; }
@@ -424,6 +563,18 @@ void GcObject::operator delete(void* block) { std::free(block); }
 void GcObject::Finalize(void*, void*) {}
 
 #endif
+
+std::string GarbageCollector::DescribePauseStatistics(const PauseStatistics& statistics)
+{
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "collector: %lu world stops, longest %.1f ms, mean %.2f ms; %lu frame steps, longest %.1f ms; "
+                  "%lu full collections",
+                  statistics.worldStops, statistics.longestWorldStopMs,
+                  statistics.worldStops ? statistics.totalWorldStopMs / double(statistics.worldStops) : 0.0,
+                  statistics.steps, statistics.longestStepMs, statistics.fullCollections);
+    return line;
+}
 
 bool DisappearingLink::Reset(const void* object)
 {
@@ -488,4 +639,312 @@ void operator delete(void* p, std::size_t) noexcept { SYS::GarbageCollector::Fre
 void operator delete[](void* p, std::size_t) noexcept { SYS::GarbageCollector::Free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { SYS::GarbageCollector::Free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { SYS::GarbageCollector::Free(p); }
+#endif
+
+#if LUMEN_USE_GC
+// The system calls that write into caller memory, for every caller of the
+// process: the program's own code, the libraries it links (the C++ streams,
+// the XML parser, the network library) and those loaded later. Each makes its
+// targets in the collected heap writable first; a call that still fails with
+// EFAULT on a heap target met a page that a collection protected again
+// between the two, and is made again (a failed copy consumes no data, except
+// a datagram, which the kernel drops as on any receive error).
+namespace SYS {
+namespace {
+
+template <typename F>
+F Next(const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+#define LUMEN_NEXT(name) static const auto next = Next<decltype(&::name)>(#name)
+
+const int kFaultRetries = 8;
+
+// `call` runs once, then again while it fails with EFAULT on a target that
+// lies in the collected heap; `prepare` makes the targets writable.
+template <typename Prepare, typename Call>
+auto Guarded(const void* target, Prepare prepare, Call call) -> decltype(call())
+{
+    prepare();
+    auto result = call();
+    for (int i = 0; i < kFaultRetries && result < 0 && errno == EFAULT && heapProtected.load() &&
+                    InCollectedHeap(target);
+         ++i) {
+        prepare();
+        result = call();
+    }
+    return result;
+}
+
+void TouchVector(const iovec* vector, int count)
+{
+    if (!vector || count <= 0)
+        return;
+    SYS::GarbageCollector::PrepareSystemWrite(const_cast<iovec*>(vector), sizeof(iovec) * std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        SYS::GarbageCollector::PrepareSystemWrite(vector[i].iov_base, vector[i].iov_len);
+}
+
+void TouchAddress(sockaddr* address, socklen_t* length)
+{
+    SYS::GarbageCollector::PrepareSystemWrite(length, sizeof *length);
+    if (address && length)
+        SYS::GarbageCollector::PrepareSystemWrite(address, *length);
+}
+
+// Resolved before main: a call from a signal handler must not be the first.
+struct ResolveAtStart
+{
+    ResolveAtStart();
+};
+
+} // namespace
+} // namespace SYS
+
+using SYS::GarbageCollector;
+using SYS::Guarded;
+using SYS::TouchAddress;
+using SYS::TouchVector;
+using SYS::Next;
+
+extern "C" {
+
+ssize_t read(int fd, void* buffer, size_t count)
+{
+    LUMEN_NEXT(read);
+    return Guarded(
+        buffer, [&] { GarbageCollector::PrepareSystemWrite(buffer, count); }, [&] { return next(fd, buffer, count); });
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
+{
+    LUMEN_NEXT(pread);
+    return Guarded(
+        buffer, [&] { GarbageCollector::PrepareSystemWrite(buffer, count); },
+        [&] { return next(fd, buffer, count, offset); });
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset)
+{
+    LUMEN_NEXT(pread64);
+    return Guarded(
+        buffer, [&] { GarbageCollector::PrepareSystemWrite(buffer, count); },
+        [&] { return next(fd, buffer, count, offset); });
+}
+
+ssize_t readv(int fd, const iovec* vector, int count)
+{
+    LUMEN_NEXT(readv);
+    return Guarded(
+        count > 0 && vector ? vector[0].iov_base : nullptr, [&] { TouchVector(vector, count); },
+        [&] { return next(fd, vector, count); });
+}
+
+ssize_t preadv(int fd, const iovec* vector, int count, off_t offset)
+{
+    LUMEN_NEXT(preadv);
+    return Guarded(
+        count > 0 && vector ? vector[0].iov_base : nullptr, [&] { TouchVector(vector, count); },
+        [&] { return next(fd, vector, count, offset); });
+}
+
+ssize_t recv(int fd, void* buffer, size_t length, int flags)
+{
+    LUMEN_NEXT(recv);
+    return Guarded(
+        buffer, [&] { GarbageCollector::PrepareSystemWrite(buffer, length); },
+        [&] { return next(fd, buffer, length, flags); });
+}
+
+ssize_t recvfrom(int fd, void* buffer, size_t length, int flags, sockaddr* address, socklen_t* addressLength)
+{
+    LUMEN_NEXT(recvfrom);
+    return Guarded(
+        buffer,
+        [&] {
+            GarbageCollector::PrepareSystemWrite(buffer, length);
+            TouchAddress(address, addressLength);
+        },
+        [&] { return next(fd, buffer, length, flags, address, addressLength); });
+}
+
+ssize_t recvmsg(int fd, msghdr* message, int flags)
+{
+    LUMEN_NEXT(recvmsg);
+    return Guarded(
+        message && message->msg_iov && message->msg_iovlen > 0 ? message->msg_iov[0].iov_base : nullptr,
+        [&] {
+            if (!message)
+                return;
+            GarbageCollector::PrepareSystemWrite(message, sizeof *message);
+            TouchVector(message->msg_iov, int(message->msg_iovlen));
+            GarbageCollector::PrepareSystemWrite(message->msg_name, message->msg_namelen);
+            GarbageCollector::PrepareSystemWrite(message->msg_control, message->msg_controllen);
+        },
+        [&] { return next(fd, message, flags); });
+}
+
+size_t fread(void* buffer, size_t size, size_t count, FILE* stream)
+{
+    LUMEN_NEXT(fread);
+    // Large reads go from the kernel straight into the caller's buffer. A
+    // short count is not retried: what was read is in the buffer.
+    if (size && count <= SIZE_MAX / size)
+        GarbageCollector::PrepareSystemWrite(buffer, size * count);
+    return next(buffer, size, count, stream);
+}
+
+int select(int count, fd_set* reading, fd_set* writing, fd_set* failing, timeval* timeout)
+{
+    LUMEN_NEXT(select);
+    return Guarded(
+        reading ? reading : writing ? writing : failing,
+        [&] {
+            GarbageCollector::PrepareSystemWrite(reading, reading ? sizeof *reading : 0);
+            GarbageCollector::PrepareSystemWrite(writing, writing ? sizeof *writing : 0);
+            GarbageCollector::PrepareSystemWrite(failing, failing ? sizeof *failing : 0);
+            GarbageCollector::PrepareSystemWrite(timeout, timeout ? sizeof *timeout : 0);
+        },
+        [&] { return next(count, reading, writing, failing, timeout); });
+}
+
+int poll(pollfd* fds, nfds_t count, int timeout)
+{
+    LUMEN_NEXT(poll);
+    return Guarded(
+        fds, [&] { GarbageCollector::PrepareSystemWrite(fds, sizeof(pollfd) * count); },
+        [&] { return next(fds, count, timeout); });
+}
+
+int epoll_wait(int epoll, epoll_event* events, int count, int timeout)
+{
+    LUMEN_NEXT(epoll_wait);
+    return Guarded(
+        events, [&] { GarbageCollector::PrepareSystemWrite(events, count > 0 ? sizeof(epoll_event) * count : 0); },
+        [&] { return next(epoll, events, count, timeout); });
+}
+
+// An accepted connection whose address cannot be stored is lost: the targets
+// are made writable first, and there is no second try.
+int accept(int fd, sockaddr* address, socklen_t* addressLength)
+{
+    LUMEN_NEXT(accept);
+    TouchAddress(address, addressLength);
+    return next(fd, address, addressLength);
+}
+
+int accept4(int fd, sockaddr* address, socklen_t* addressLength, int flags)
+{
+    LUMEN_NEXT(accept4);
+    TouchAddress(address, addressLength);
+    return next(fd, address, addressLength, flags);
+}
+
+int getsockopt(int fd, int level, int name, void* value, socklen_t* valueLength) noexcept
+{
+    LUMEN_NEXT(getsockopt);
+    return Guarded(
+        valueLength,
+        [&] {
+            GarbageCollector::PrepareSystemWrite(valueLength, sizeof *valueLength);
+            if (value && valueLength)
+                GarbageCollector::PrepareSystemWrite(value, *valueLength);
+        },
+        [&] { return next(fd, level, name, value, valueLength); });
+}
+
+int getsockname(int fd, sockaddr* address, socklen_t* addressLength) noexcept
+{
+    LUMEN_NEXT(getsockname);
+    return Guarded(
+        addressLength, [&] { TouchAddress(address, addressLength); },
+        [&] { return next(fd, address, addressLength); });
+}
+
+int getpeername(int fd, sockaddr* address, socklen_t* addressLength) noexcept
+{
+    LUMEN_NEXT(getpeername);
+    return Guarded(
+        addressLength, [&] { TouchAddress(address, addressLength); },
+        [&] { return next(fd, address, addressLength); });
+}
+
+// Descriptors made but not stored would leak: no second try either.
+int pipe(int fds[2]) noexcept
+{
+    LUMEN_NEXT(pipe);
+    GarbageCollector::PrepareSystemWrite(fds, 2 * sizeof(int));
+    return next(fds);
+}
+
+int pipe2(int fds[2], int flags) noexcept
+{
+    LUMEN_NEXT(pipe2);
+    GarbageCollector::PrepareSystemWrite(fds, 2 * sizeof(int));
+    return next(fds, flags);
+}
+
+int socketpair(int domain, int type, int protocol, int fds[2]) noexcept
+{
+    LUMEN_NEXT(socketpair);
+    GarbageCollector::PrepareSystemWrite(fds, 2 * sizeof(int));
+    return next(domain, type, protocol, fds);
+}
+
+int stat(const char* path, struct stat* status) noexcept
+{
+    LUMEN_NEXT(stat);
+    return Guarded(
+        status, [&] { GarbageCollector::PrepareSystemWrite(status, sizeof *status); },
+        [&] { return next(path, status); });
+}
+
+int fstat(int fd, struct stat* status) noexcept
+{
+    LUMEN_NEXT(fstat);
+    return Guarded(
+        status, [&] { GarbageCollector::PrepareSystemWrite(status, sizeof *status); },
+        [&] { return next(fd, status); });
+}
+
+int lstat(const char* path, struct stat* status) noexcept
+{
+    LUMEN_NEXT(lstat);
+    return Guarded(
+        status, [&] { GarbageCollector::PrepareSystemWrite(status, sizeof *status); },
+        [&] { return next(path, status); });
+}
+
+ssize_t getrandom(void* buffer, size_t length, unsigned int flags)
+{
+    LUMEN_NEXT(getrandom);
+    return Guarded(
+        buffer, [&] { GarbageCollector::PrepareSystemWrite(buffer, length); },
+        [&] { return next(buffer, length, flags); });
+}
+
+pid_t waitpid(pid_t pid, int* status, int options)
+{
+    LUMEN_NEXT(waitpid);
+    // A reaped child's status that cannot be stored is lost: no second try.
+    GarbageCollector::PrepareSystemWrite(status, status ? sizeof *status : 0);
+    return next(pid, status, options);
+}
+
+} // extern "C"
+
+namespace SYS {
+namespace {
+ResolveAtStart::ResolveAtStart()
+{
+    // Each wrapper resolves its own next function on its first call.
+    char probe = 0;
+    (void)::read(-1, &probe, 0);
+    (void)::recv(-1, &probe, 0, 0);
+    (void)::poll(nullptr, 0, 0);
+}
+const ResolveAtStart resolveAtStart;
+} // namespace
+} // namespace SYS
 #endif

@@ -23,7 +23,8 @@ public:
     static void* AllocateCollectable(std::size_t size);
     // Uncollectable and never scanned: for bulk data that holds no pointers
     // (pixels, vertices, samples, file contents, packets), so that collections
-    // do not pay for every byte loaded. Freed with Free.
+    // do not pay for every byte loaded. Large blocks are plain memory outside
+    // the collected heap. Freed with Free.
     static void* AllocatePointerFree(std::size_t size);
     static void Free(void* block);
 
@@ -40,12 +41,25 @@ public:
     // collections mark in steps, with the world stopped for about
     // kStepLimitMs at a time (the collector's "time limit", not a hard bound).
     // Where the kernel has no soft-dirty bits the collector finds what the
-    // threads wrote meanwhile by write-protecting the scanned heap: a system
-    // call that writes into a block from new may then fail (EFAULT), which is
-    // one more reason to read file and socket data into pointer-free memory.
+    // threads wrote meanwhile by write-protecting the scanned heap, and a
+    // system call that writes into a protected page fails (EFAULT) instead
+    // of faulting in user space. The system calls that fill caller buffers
+    // (read, recv, poll, select, fread, stat and the like) are therefore
+    // wrapped in this process: their targets in the collected heap are made
+    // writable first, and a call that still meets a page protected again by
+    // a collection meanwhile is made once more. Pointer-free memory is never
+    // protected: file and socket data still belongs there.
     static void EnableIncremental();
     static bool IsIncremental();
-    static constexpr unsigned kStepLimitMs = 2;
+    static constexpr unsigned kStepLimitMs = 1;
+    // Marking threads of the client, the first included (the GC_MARKERS
+    // variable overrides it): one, since helpers that wait for busy cores
+    // make a collection longer, not shorter, and each is one thread more.
+    static constexpr unsigned kMarkers = 1;
+    // Unprotects what of [start, start + size) lies in write-protected pages
+    // of the collected heap, for a system call about to write there; does
+    // nothing outside the heap or when nothing is protected.
+    static void PrepareSystemWrite(void* start, std::size_t size);
     // For a caller at a frame boundary, which must not be held for a whole
     // collection: StartFullCollection starts a full collection (or asks for
     // one after the collection in progress) and returns after one step, its
@@ -56,8 +70,26 @@ public:
     // does nothing.
     static void StartFullCollection();
     static bool CollectALittle(double budgetMs = 1.0);
+    // What the frame loop gives the collector at the end of every frame.
+    static constexpr double kFrameBudgetMs = 1.0;
     // Full collections begun so far, by any of the calls above or by allocation.
     static unsigned long GetNumFullCollections();
+    // What the collector has cost the threads since StartPauseStatistics:
+    // its stops of the world (every registered thread waits), from its own
+    // events, and the frame loop's steps (CollectALittle, the caller held).
+    struct PauseStatistics
+    {
+        unsigned long worldStops = 0;
+        double longestWorldStopMs = 0;
+        double totalWorldStopMs = 0;
+        unsigned long steps = 0;
+        double longestStepMs = 0;
+        unsigned long fullCollections = 0;
+    };
+    static void StartPauseStatistics();
+    static PauseStatistics GetPauseStatistics();
+    // One line: "collector: 12 world stops, longest 2.1 ms, mean 0.9 ms; ...".
+    static std::string DescribePauseStatistics(const PauseStatistics& statistics);
     // Runs the finaliser of every object that still has one, reachable or
     // not: the objects stay in use afterwards, so only debugging calls it.
     static void FinalizeAll();

@@ -219,6 +219,9 @@ void LoopHandler::Step()
     AfterFrameOnExit afterFrame;
     if (loopCallback)
         loopCallback();
+    // The collection in progress goes on here, a bounded step at a time,
+    // rather than in whole stops of every thread inside some allocation.
+    GarbageCollector::CollectALittle(GarbageCollector::kFrameBudgetMs);
 }
 
 bool LoopHandler::IsTimeForNextLoop()

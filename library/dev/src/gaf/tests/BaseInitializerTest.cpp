@@ -78,7 +78,8 @@ TEST(BaseInitializerTest, ExpectedPassPhraseStarts)
     EXPECT_TRUE(initializer->Start());
     EXPECT_EQ(initializer->GetCommandServerPort(), 1704u);
     EXPECT_FALSE(initializer->GetStartCommandServer());
-    EXPECT_FALSE(initializer->GetIncrementalCollection());
+    // Collections run in steps at frame boundaries unless told otherwise.
+    EXPECT_TRUE(initializer->GetIncrementalCollection());
 }
 
 TEST(BaseInitializerTest, CommandServerAndCollectorSwitches)

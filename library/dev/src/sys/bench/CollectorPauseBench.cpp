@@ -1,6 +1,7 @@
 // The pause of one full collection with 8 registered threads, on an idle
 // machine and with every core busy (spinning processes of this benchmark's
-// own, one a core it may run on, ended with it). The threads either work
+// own, one a core of the machine, ended with it), with the client's own
+// collector settings (its marker count unless GC_MARKERS says otherwise). The threads either work
 // (allocate and compute, as parsers do) or wait blocked. The time is the
 // whole call; the counters split it: getting the allocation lock (lockMs,
 // which allocating threads hold), stopping the threads, marking, starting
@@ -67,6 +68,13 @@ double NowMs()
 
 int Spin(int seconds)
 {
+    // Every core of the machine, whatever cores the benchmark is pinned to:
+    // the client shares the machine with whatever else runs.
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    for (long cpu = 0, n = ::sysconf(_SC_NPROCESSORS_ONLN); cpu < n && cpu < CPU_SETSIZE; ++cpu)
+        CPU_SET(int(cpu), &all);
+    ::sched_setaffinity(0, sizeof all, &all);
     const double end = NowMs() + seconds * 1e3;
     volatile unsigned long x = 0;
     while (NowMs() < end)
@@ -118,11 +126,9 @@ public:
         const std::string seconds = std::to_string(kSpinSeconds);
         char* const argv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(kSpin),
                               const_cast<char*>(seconds.c_str()), nullptr};
-        // The cores this process may run on (a pinned run has few).
-        cpu_set_t allowed;
-        CPU_ZERO(&allowed);
-        const int usable = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
-        const unsigned cores = usable > 0 ? unsigned(usable) : std::max(1u, std::thread::hardware_concurrency());
+        // Every core of the machine, not only those a pinned run may use.
+        const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+        const unsigned cores = online > 0 ? unsigned(online) : std::max(1u, std::thread::hardware_concurrency());
         for (unsigned i = 0; i < cores; ++i) {
             pid_t child = 0;
             if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) == 0)
@@ -433,6 +439,70 @@ void BM_IncrementalStepPause(benchmark::State& state)
     SetFrameLoss(state, busy, longest, stall, "incremental, allocation steps, graph from new");
 }
 
+// After a level's bulk data is freed the collector gives the pages it has
+// not used for six collections back to the system in the seventh, in one
+// step. 256 MB of pointer-free 1 MB blocks is freed, then ten full
+// collections run at frame boundaries as in the client; the blocks come
+// from the collector's heap (GC_MALLOC_ATOMIC_UNCOLLECTABLE) or from
+// AllocatePointerFree. Held: the longest step of any of the ten.
+enum BulkSource
+{
+    kCollectorBulk = 0,
+    kClientBulk = 1,
+};
+
+void BM_CollectionsAfterLargeFree(benchmark::State& state)
+{
+    const bool busy = state.range(0) != 0;
+    const BulkSource source = static_cast<BulkSource>(state.range(1));
+    ShapedHeap heap(kGraphFromNew);
+    std::unique_ptr<BusyCores> load(busy ? new BusyCores : nullptr);
+    RegisteredThreads registered(true);
+    SYS::GarbageCollector::EnableIncremental();
+    SYS::GarbageCollector::FullCollect();
+    GC_set_on_collection_event(&OnCollectionEvent);
+    double longestHold = 0, longestStop = 0, unmappedMB = 0;
+    int worstCollection = 0;
+    for (auto _ : state) {
+        stops = WorldStops();
+        std::vector<void*, SYS::PointerFreeAllocator<void*>> blocks;
+        for (std::size_t i = 0; i < kBulkBlocks; ++i) {
+            void* const block = source == kCollectorBulk ? GC_MALLOC_ATOMIC_UNCOLLECTABLE(kBulkBlockSize)
+                                                         : SYS::GarbageCollector::AllocatePointerFree(kBulkBlockSize);
+            std::memset(block, int(i), kBulkBlockSize);
+            blocks.push_back(block);
+        }
+        const double unmappedBefore = double(GC_get_unmapped_bytes());
+        for (void* block : blocks)
+            SYS::GarbageCollector::Free(block);
+        const double begin = NowMs();
+        for (int collection = 1; collection <= 10; ++collection) {
+            const double start = NowMs();
+            SYS::GarbageCollector::StartFullCollection();
+            double held = NowMs() - start;
+            for (bool more = true; more;) {
+                std::this_thread::sleep_for(kFrameWork);
+                const double before = NowMs();
+                more = SYS::GarbageCollector::CollectALittle(SYS::GarbageCollector::kFrameBudgetMs);
+                held = std::max(held, NowMs() - before);
+            }
+            if (held > longestHold) {
+                longestHold = held;
+                worstCollection = collection;
+            }
+        }
+        state.SetIterationTime((NowMs() - begin) / 1e3);
+        unmappedMB = std::max(unmappedMB, (double(GC_get_unmapped_bytes()) - unmappedBefore) / double(1 << 20));
+        longestStop = std::max(longestStop, stops.longest);
+    }
+    GC_set_on_collection_event(nullptr);
+    state.counters["worstCollection"] = worstCollection;
+    state.counters["unmappedMB"] = unmappedMB;
+    SetFrameLoss(state, busy, longestStop, longestHold,
+                 source == kCollectorBulk ? "incremental, frame steps, 256 MB freed from the collector's heap"
+                                          : "incremental, frame steps, 256 MB freed from AllocatePointerFree");
+}
+
 } // namespace
 
 BENCHMARK(BM_FullCollectionPause)
@@ -455,10 +525,19 @@ BENCHMARK(BM_IncrementalStepPause)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+BENCHMARK(BM_CollectionsAfterLargeFree)
+    ->ArgNames({"busy", "bulk"})
+    ->ArgsProduct({{0, 1}, {kCollectorBulk, kClientBulk}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], kSpin) == 0)
         return Spin(std::atoi(argv[2]));
+    // The client's collector settings, before anything allocates.
+    SYS::GarbageCollector::Initialize();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,12 +1,16 @@
 #include "sys/GarbageCollector.h"
 #include "sys/GcAllocator.h"
+#include "sys/LoopHandler.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <memory>
 #include <new>
 #include <thread>
@@ -15,7 +19,15 @@
 #include <gtest/gtest.h>
 
 #if LUMEN_USE_GC
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <gc/gc.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -464,5 +476,212 @@ TEST(GarbageCollectorTest, IncrementalCollectionsKeepObjectsLinkedFromNewMemory)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(RunIncrementalCollections()), testing::ExitedWithCode(0), "");
+}
+#endif
+
+#if LUMEN_USE_GC
+namespace {
+
+// A file of known bytes, larger than a stream's own buffer so that reads go
+// from the kernel straight into the caller's memory.
+class PatternFile
+{
+public:
+    static const std::size_t kSize = 192 * 1024;
+    PatternFile()
+    {
+        char name[] = "/tmp/gc-read-XXXXXX";
+        const int fd = ::mkstemp(name);
+        path = name;
+        std::vector<char> bytes(kSize);
+        for (std::size_t i = 0; i < kSize; ++i)
+            bytes[i] = Expected(i);
+        if (fd >= 0) {
+            ok = ::write(fd, bytes.data(), kSize) == ssize_t(kSize);
+            ::close(fd);
+        }
+    }
+    ~PatternFile() { ::unlink(path.c_str()); }
+    static char Expected(std::size_t i) { return char('a' + (i * 7 + i / 4096) % 26); }
+    static bool Matches(const char* data, std::size_t size)
+    {
+        for (std::size_t i = 0; i < size; ++i)
+            if (data[i] != Expected(i))
+                return false;
+        return size > 0;
+    }
+    std::string path;
+    bool ok = false;
+};
+
+// Garbage and collection steps between the reads, so that every round meets
+// pages the collector has just protected again.
+void CollectBetweenReads()
+{
+    for (int i = 0; i < 2000; ++i)
+        GC_MALLOC(64);
+    GarbageCollector::StartFullCollection();
+    while (GarbageCollector::CollectALittle(0.5)) {
+    }
+}
+
+int ReadIntoScannedMemory()
+{
+    GarbageCollector::EnableIncremental();
+    if (!GarbageCollector::IsIncremental())
+        return 2;
+    const bool protects = (GC_incremental_protection_needs() & GC_PROTECTS_POINTER_HEAP) != 0;
+    PatternFile file;
+    if (!file.ok)
+        return 3;
+    const std::size_t size = PatternFile::kSize;
+    int rawFaults = 0;
+    for (int round = 0; round < 64; ++round) {
+        CollectBetweenReads();
+        // Memory from new and from the collector, untouched since the collection.
+        std::unique_ptr<char[]> fromNew(new char[size]);
+        char* const collectable = static_cast<char*>(GarbageCollector::AllocateCollectable(size));
+        auto* const status = new struct stat;
+        CollectBetweenReads();
+        // The kernel's own answer, past the wrappers: the fault this guards against.
+        if (protects) {
+            char* const probe = static_cast<char*>(GarbageCollector::AllocateUncollectable(4096));
+            CollectBetweenReads();
+            const int fd = ::open(file.path.c_str(), O_RDONLY);
+            if (::syscall(SYS_read, fd, probe, 4096) < 0 && errno == EFAULT)
+                ++rawFaults;
+            ::close(fd);
+            GarbageCollector::Free(probe);
+        }
+        for (char* target : {fromNew.get(), collectable}) {
+            const int fd = ::open(file.path.c_str(), O_RDONLY);
+            std::size_t got = 0;
+            for (ssize_t n = 1; n > 0 && got < size; got += std::size_t(n > 0 ? n : 0))
+                n = ::read(fd, target + got, size - got);
+            if (got != size || !PatternFile::Matches(target, size))
+                return 10;
+            std::memset(target, 0, size);
+            if (::pread(fd, target, size, 0) != ssize_t(size) || !PatternFile::Matches(target, size))
+                return 11;
+            if (::fstat(fd, status) != 0 || status->st_size != off_t(size))
+                return 12;
+            ::close(fd);
+            CollectBetweenReads();
+            // The C library's large reads and the C++ streams' own buffers.
+            std::memset(target, 0, size);
+            FILE* const stream = std::fopen(file.path.c_str(), "rb");
+            if (!stream || std::fread(target, 1, size, stream) != size || !PatternFile::Matches(target, size))
+                return 13;
+            std::fclose(stream);
+        }
+        {
+            std::ifstream in(file.path, std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (!PatternFile::Matches(text.data(), text.size()) || text.size() != size)
+                return 14;
+        }
+        // A socket and poll's own array, both in memory from new.
+        int* const pair = new int[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
+            return 15;
+        auto* const fds = new pollfd[1]{{pair[1], POLLIN, 0}};
+        CollectBetweenReads();
+        const char message[] = "collected";
+        if (::write(pair[0], message, sizeof message) != ssize_t(sizeof message))
+            return 16;
+        if (::poll(fds, 1, 200000) != 1 || !(fds[0].revents & POLLIN))
+            return 17;
+        if (::recv(pair[1], collectable, sizeof message, 0) != ssize_t(sizeof message) ||
+            std::memcmp(collectable, message, sizeof message) != 0)
+            return 18;
+        ::close(pair[0]);
+        ::close(pair[1]);
+        delete[] fds;
+        delete[] pair;
+        delete status;
+        GarbageCollector::Free(collectable);
+    }
+    // Where the heap is protected the probe met it: the reads above did too.
+    return !protects || rawFaults > 0 ? 0 : 20;
+}
+
+} // namespace
+
+// With incremental mode on, reads into memory from new and from the
+// collector succeed however recently a collection protected their pages.
+TEST(GarbageCollectorTest, SystemCallsWriteIntoTheCollectedHeapInIncrementalMode)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(ReadIntoScannedMemory()), testing::ExitedWithCode(0), "");
+}
+#endif
+
+#if LUMEN_USE_GC
+// The statistics see a whole collection's stop of the world, and say so.
+TEST(GarbageCollectorTest, PauseStatisticsCountTheWorldStops)
+{
+    GarbageCollector::StartPauseStatistics();
+    GarbageCollector::FullCollect();
+    GarbageCollector::FullCollect();
+    const GarbageCollector::PauseStatistics statistics = GarbageCollector::GetPauseStatistics();
+    EXPECT_GE(statistics.worldStops, 2u);
+    EXPECT_GT(statistics.longestWorldStopMs, 0.0);
+    EXPECT_GE(statistics.totalWorldStopMs, statistics.longestWorldStopMs);
+    EXPECT_GE(statistics.fullCollections, 2u);
+    const std::string line = GarbageCollector::DescribePauseStatistics(statistics);
+    EXPECT_NE(line.find("collector: " + std::to_string(statistics.worldStops) + " world stops, longest "),
+              std::string::npos)
+        << line;
+    // Started again: counted afresh.
+    GarbageCollector::StartPauseStatistics();
+    EXPECT_EQ(GarbageCollector::GetPauseStatistics().worldStops, 0u);
+}
+
+namespace {
+
+void NoFrameWork() {}
+
+// Frames alone carry a full collection, begun at a frame boundary, to its
+// end: nothing else here collects or allocates much.
+int RunFramesUntilCollected()
+{
+    GarbageCollector::EnableIncremental();
+    if (!GarbageCollector::IsIncremental())
+        return 2;
+    // A linked heap of about 25 MB: more than one step can mark.
+    struct Node
+    {
+        Node* next;
+        std::uint64_t payload[7];
+    };
+    Node* head = nullptr;
+    for (int i = 0; i < 400000; ++i)
+        head = new Node{head, {}};
+    SYS::LoopHandler loop;
+    loop.loopCallback = &NoFrameWork;
+    GarbageCollector::StartPauseStatistics();
+    const GC_word collectionsBefore = GC_get_gc_no();
+    GarbageCollector::StartFullCollection();
+    const auto ceiling = std::chrono::steady_clock::now() + std::chrono::seconds(200);
+    while (GC_get_gc_no() == collectionsBefore) {
+        if (std::chrono::steady_clock::now() > ceiling)
+            return 3; // no collection ended in 200 s of frames
+        loop.Step();
+    }
+    const GarbageCollector::PauseStatistics statistics = GarbageCollector::GetPauseStatistics();
+    while (head) {
+        Node* const next = head->next;
+        delete head;
+        head = next;
+    }
+    return statistics.steps > 0 && statistics.fullCollections >= 1 ? 0 : 4;
+}
+
+} // namespace
+
+TEST(GarbageCollectorTest, FrameLoopCarriesACollectionToItsEnd)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(RunFramesUntilCollected()), testing::ExitedWithCode(0), "");
 }
 #endif
