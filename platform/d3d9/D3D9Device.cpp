@@ -1,6 +1,7 @@
 #include "d3d9/D3D9Device.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include <boost/container_hash/hash.hpp>
@@ -28,6 +29,14 @@ bool& CallRecording()
     return on;
 }
 
+// Whether any call may be logged or fail: when neither, a call skips the
+// script's lock (every state call of every frame passes here).
+std::atomic<bool>& Scripted()
+{
+    static std::atomic<bool> scripted{false};
+    return scripted;
+}
+
 // A test that forgets to clear keeps the newest calls only.
 constexpr std::size_t kMaxRecordedCalls = 1u << 20;
 
@@ -46,8 +55,10 @@ int32_t TakeFailure(const std::string& call)
     if (found == failures.end())
         return Result::OK;
     const int32_t result = found->second.result;
-    if (found->second.remaining > 0 && --found->second.remaining == 0)
+    if (found->second.remaining > 0 && --found->second.remaining == 0) {
         failures.erase(found);
+        Scripted() = !failures.empty() || CallRecording();
+    }
     return result;
 }
 
@@ -107,12 +118,14 @@ void ResetAdapterScript()
 {
     std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
     Script() = AdapterScript::Default();
+    Scripted() = !Script().failures.empty() || CallRecording();
 }
 
 void FailCall(const std::string& call, int32_t result, int times)
 {
     std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
     Script().failures[call] = AdapterScript::Failure{result, times};
+    Scripted() = true;
 }
 
 std::vector<std::string> GetCallLog()
@@ -129,6 +142,8 @@ int CountCalls(const std::string& call)
 
 int32_t LogCall(const char* call)
 {
+    if (!Scripted().load(std::memory_order_acquire))
+        return Result::OK;
     Log(call);
     return TakeFailure(call);
 }
@@ -137,6 +152,7 @@ void SetCallRecording(bool on)
 {
     std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
     CallRecording() = on;
+    Scripted() = on || !Script().failures.empty();
     if (!on)
         CallLog().clear();
 }
@@ -375,6 +391,8 @@ void Device::ReleaseBuffers()
 
 int32_t Device::Enter(const char* call)
 {
+    if (!Scripted().load(std::memory_order_acquire))
+        return Result::OK;
     Log(call);
     return TakeFailure(call);
 }
@@ -454,6 +472,26 @@ void Device::SignBytes(const void* bytes, std::size_t size)
     if (bytes && size)
         Sign(crc32_z(0, static_cast<const Bytef*>(bytes), size));
 }
+
+namespace {
+
+// Whether a state set changes what the device holds: a set that repeats the
+// current value draws nothing new, and frames that run without drawing (the
+// idle pacer's) set their states again without changing the next picture.
+template <typename Map, typename Value>
+bool Changes(Map& map, uint32_t key, const Value& value, const Value& otherwise)
+{
+    const auto found = map.find(key);
+    const Value& current = found == map.end() ? otherwise : found->second;
+    return std::memcmp(&current, &value, sizeof value) != 0;
+}
+
+bool Differ(const void* a, const void* b, std::size_t size)
+{
+    return std::memcmp(a, b, size) != 0;
+}
+
+} // namespace
 
 void Device::SignBoundTextures()
 {
@@ -619,7 +657,10 @@ int32_t Device::SetRenderState(uint32_t state, uint32_t value)
     const int32_t result = Enter("SetRenderState");
     if (Failed(result))
         return result;
+    const bool changes = Changes(records.renderStates, state, value, DefaultRenderState(state));
     records.renderStates[state] = value;
+    if (!changes)
+        return Result::OK;
     Sign(4);
     Sign(state);
     Sign(value);
@@ -674,7 +715,10 @@ int32_t Device::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value)
         return result;
     if (sampler >= DeviceRecords::kSamplers)
         return Result::INVALIDCALL;
+    const bool changes = Changes(records.samplerStates[sampler], type, value, 0u);
     records.samplerStates[sampler][type] = value;
+    if (!changes)
+        return Result::OK;
     Sign(5);
     Sign(sampler);
     Sign(type);
@@ -703,7 +747,10 @@ int32_t Device::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t val
         return result;
     if (stage >= DeviceRecords::kStages)
         return Result::INVALIDCALL;
+    const bool changes = Changes(records.stageStates[stage], type, value, 0u);
     records.stageStates[stage][type] = value;
+    if (!changes)
+        return Result::OK;
     Sign(6);
     Sign(stage);
     Sign(type);
@@ -732,6 +779,8 @@ int32_t Device::SetTexture(uint32_t stage, BaseTexture* texture)
         return result;
     if (stage >= DeviceRecords::kSamplers)
         return Result::INVALIDCALL;
+    if (records.textures[stage] == texture)
+        return Result::OK;
     if (texture)
         texture->AddRef();
     if (records.textures[stage])
@@ -761,7 +810,7 @@ int32_t Device::SetVertexShader(const void* shader)
 {
     Guard guard(*this);
     const int32_t result = Enter("SetVertexShader");
-    if (!Failed(result)) {
+    if (!Failed(result) && records.vertexShader != shader) {
         records.vertexShader = shader;
         Sign(8);
         Sign(reinterpret_cast<uintptr_t>(shader));
@@ -773,7 +822,7 @@ int32_t Device::SetPixelShader(const void* shader)
 {
     Guard guard(*this);
     const int32_t result = Enter("SetPixelShader");
-    if (!Failed(result)) {
+    if (!Failed(result) && records.pixelShader != shader) {
         records.pixelShader = shader;
         Sign(9);
         Sign(reinterpret_cast<uintptr_t>(shader));
@@ -785,7 +834,7 @@ int32_t Device::SetFVF(uint32_t fvf)
 {
     Guard guard(*this);
     const int32_t result = Enter("SetFVF");
-    if (!Failed(result)) {
+    if (!Failed(result) && (records.fvf != fvf || records.declarationLatest)) {
         records.fvf = fvf;
         records.declarationLatest = false;
         Sign(10);
@@ -834,6 +883,8 @@ int32_t Device::SetViewport(const Viewport* viewport)
         return result;
     if (!viewport)
         return Result::INVALIDCALL;
+    if (!Differ(&records.viewport, viewport, sizeof *viewport))
+        return Result::OK;
     records.viewport = *viewport;
     Sign(12);
     SignBytes(viewport, sizeof *viewport);
@@ -860,6 +911,8 @@ int32_t Device::SetScissorRect(const Rect* rect)
         return result;
     if (!rect)
         return Result::INVALIDCALL;
+    if (!Differ(&records.scissor, rect, sizeof *rect))
+        return Result::OK;
     records.scissor = *rect;
     Sign(13);
     SignBytes(rect, sizeof *rect);
@@ -874,7 +927,10 @@ int32_t Device::SetTransform(uint32_t transform, const Matrix* matrix)
         return result;
     if (!matrix)
         return Result::INVALIDCALL;
+    const bool changes = Changes(records.transforms, transform, *matrix, Matrix::Identity());
     records.transforms[transform] = *matrix;
+    if (!changes)
+        return Result::OK;
     Sign(14);
     Sign(transform);
     SignBytes(matrix, sizeof *matrix);
@@ -902,7 +958,11 @@ int32_t Device::SetLight(uint32_t index, const Light* light)
         return result;
     if (!light)
         return Result::INVALIDCALL;
+    const auto found = records.lights.find(index);
+    const bool changes = found == records.lights.end() || Differ(&found->second, light, sizeof *light);
     records.lights[index] = *light;
+    if (!changes)
+        return Result::OK;
     Sign(15);
     Sign(index);
     SignBytes(light, sizeof *light);
@@ -915,7 +975,11 @@ int32_t Device::LightEnable(uint32_t index, bool enable)
     const int32_t result = Enter("LightEnable");
     if (Failed(result))
         return result;
+    const auto found = records.lightsEnabled.find(index);
+    const bool changes = found == records.lightsEnabled.end() || found->second != enable;
     records.lightsEnabled[index] = enable;
+    if (!changes)
+        return Result::OK;
     Sign(16);
     Sign(index);
     Sign(enable);
@@ -930,6 +994,8 @@ int32_t Device::SetMaterial(const Material* material)
         return result;
     if (!material)
         return Result::INVALIDCALL;
+    if (!Differ(&records.material, material, sizeof *material))
+        return Result::OK;
     records.material = *material;
     Sign(17);
     SignBytes(material, sizeof *material);
