@@ -276,10 +276,13 @@ void Surface::FreePixels::operator()(uint32_t* block) const
     FreeBytes(block);
 }
 
-void Surface::Fill(uint32_t argb)
+void Surface::Fill(uint32_t value)
 {
-    if (pixels)
-        std::fill(pixels.get(), pixels.get() + std::size_t(width) * height, argb);
+    if (!pixels || (uniformKnown && uniform == value))
+        return;
+    std::fill(pixels.get(), pixels.get() + std::size_t(width) * height, value);
+    uniformKnown = true;
+    uniform = value;
 }
 
 void MemoryRenderBackEnd::Clear(DeviceRecords&, Surface* target, Surface* depth, uint32_t flags, uint32_t colour,
@@ -290,9 +293,6 @@ void MemoryRenderBackEnd::Clear(DeviceRecords&, Surface* target, Surface* depth,
     // The depth surface keeps z as its float bits in the low 24 bits' place
     // and the stencil in the top byte, enough to tell what was cleared.
     if (depth && (flags & (Clear::ZBUFFER | Clear::STENCIL))) {
-        uint32_t* pixels = depth->GetPixels();
-        if (!pixels)
-            return;
         uint32_t zbits = 0;
         std::memcpy(&zbits, &z, 4);
         zbits >>= 8;
@@ -307,6 +307,14 @@ void MemoryRenderBackEnd::Clear(DeviceRecords&, Surface* target, Surface* depth,
             keep &= 0x00FFFFFFu;
             set |= stencil << 24;
         }
+        uint32_t held = 0;
+        if (keep == 0 || depth->GetUniformValue(held)) {
+            depth->Fill((held & keep) | set);
+            return;
+        }
+        uint32_t* pixels = depth->GetPixels();
+        if (!pixels)
+            return;
         const std::size_t count = std::size_t(depth->GetWidth()) * depth->GetHeight();
         for (std::size_t i = 0; i < count; ++i)
             pixels[i] = (pixels[i] & keep) | set;
