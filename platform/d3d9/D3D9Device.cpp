@@ -259,8 +259,10 @@ Surface::Surface(Device* device, uint32_t width, uint32_t height, uint32_t forma
     byteSize = bytes;
     // Pixels hold no pointers: the collector never scans them.
     pixels.reset(static_cast<uint32_t*>(AllocateBytes(bytes)));
-    if (pixels)
+    if (pixels) {
         std::memset(pixels.get(), 0, bytes);
+        uniformKnown = true;
+    }
 }
 
 Surface::~Surface()
