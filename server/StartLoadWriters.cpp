@@ -1,12 +1,18 @@
 #include "server/StartLoadWriters.h"
 
+#include "common/StartLoad.h"
+#include "common/StartLoadMessage.h"
 #include "common/StartLoading.h"
+#include "common/Records.h"
 #include "nfw/AvatarCharacteristics.h"
 #include "server/CannedData.h"
 
 namespace BriskServer {
 
 namespace {
+
+// The ski race's time-out the host gives (seconds).
+const std::int32_t kRaceTimeOutSeconds = 300;
 
 // The tennis record carries the rules of match/tennis.json with the teams
 // of the room, and the event dictionary both sides must share.
@@ -36,11 +42,64 @@ NET::Data WriteTennis(const CannedData& data, const std::vector<StartLoadPlayer>
     return body;
 }
 
+// The room's avatars with their characteristics, as every record has them.
+void AddAvatars(const CannedData& data, const std::vector<StartLoadPlayer>& players, NFW::Common::StartLoadBase& record)
+{
+    for (const StartLoadPlayer& player : players)
+        if (const CannedAvatar* const avatar = data.FindAvatar(player.avatarId))
+            record.avatars[player.avatarId] = NFW::Common::AvatarCharacteristics(avatar->characteristics);
+}
+
+template <class Record>
+NET::Data Written(const Record& record)
+{
+    NET::Data body;
+    NET::Serializer::ToData(record, body);
+    return body;
+}
+
+// A ski race: the avatars and the race's time-out.
+NET::Data WriteSki(const CannedData& data, const std::vector<StartLoadPlayer>& players)
+{
+    Alpena::StartLoad startLoad;
+    AddAvatars(data, players, startLoad);
+    startLoad.raceTimeOutInSecs = kRaceTimeOutSeconds;
+    return Written(startLoad);
+}
+
+// A bobsleigh race: each player pilots a sled of its own, no sled is the
+// computer's.
+NET::Data WriteBobsleigh(const CannedData& data, const std::vector<StartLoadPlayer>& players)
+{
+    Sledra::StartLoadMessage startLoad;
+    AddAvatars(data, players, startLoad);
+    for (const StartLoadPlayer& player : players) {
+        Sledra::StartLoadMessage::Crew crew;
+        NFW::Common::ClubTeamMember pilot;
+        pilot.avatarId = player.avatarId;
+        pilot.position = 1;
+        crew.members.push_back(pilot);
+        startLoad.teams.push_back(crew);
+    }
+    return Written(startLoad);
+}
+
+// An athletics race: the avatars.
+NET::Data WriteAthletics(const CannedData& data, const std::vector<StartLoadPlayer>& players)
+{
+    Strida::StartLoading startLoad;
+    AddAvatars(data, players, startLoad);
+    return Written(startLoad);
+}
+
 } // namespace
 
 const std::map<std::string, StartLoadWriter>& StartLoadWriters()
 {
-    static const std::map<std::string, StartLoadWriter> writers{{"tennis", &WriteTennis}};
+    static const std::map<std::string, StartLoadWriter> writers{{"tennis", &WriteTennis},
+                                                                {"ski", &WriteSki},
+                                                                {"bobsleigh", &WriteBobsleigh},
+                                                                {"athletics", &WriteAthletics}};
     return writers;
 }
 

@@ -159,7 +159,7 @@ TEST_F(GameRoadTest, RefusalsAndAnExitReachTheOtherPlayer)
 {
     Player& ada = Selected("ada", "ada-offline-1", 1001);
     Player& bea = Selected("bea", "bea-offline-2", 1003);
-    Connect(ada, "SSw");
+    Connect(ada, "SSd");
     MESSAGE::GameServerService::GameOptions options;
     options.maxPlayers = 2;
     options.numberOfTeams = 2;

@@ -259,8 +259,8 @@ TEST_F(HubGameRoadTest, TheHubsLobbyScriptStartsATennisMatchThatItsSportClientPl
 
 TEST_F(HubGameRoadTest, RefusalsThenTheHubPlayersExitReachesTheOtherPlayer)
 {
-    // No start-load writer for ski.
-    Run("GameEngine.Network.Arenex:Enter('Ski')");
+    // No start-load writer for basket.
+    Run("GameEngine.Network.Arenex:Enter('Basket')");
     ASSERT_TRUE(HubHeard("connected"));
     Run("GameEngine.Network.Arenex:CreateGame({})");
     ASSERT_TRUE(HubHeard("gameCreated 39 0")) << ::testing::PrintToString(Heard());

@@ -109,10 +109,12 @@ bool WaitForCapture(const std::string& window, const std::string& png, Shows sho
 // The wall-clock ceiling on a held sample run, generous for a loaded machine.
 constexpr int kHeldSampleCeilingSeconds = 270;
 
+// `extraLua` runs first in the start script (a sample's options, the test's
+// own watchers).
 inline int StartHeldSample(const std::string& deliverable, const std::string& client, const std::string& passphrase,
-                           const std::string& game, const std::string& dir)
+                           const std::string& game, const std::string& dir, const std::string& extraLua = "")
 {
-    std::ofstream(dir + "/check.lua") << "SampleHoldExit = true\n"
+    std::ofstream(dir + "/check.lua") << extraLua << "\nSampleHoldExit = true\n"
                                          "local dir = '" << dir << "'\n"
                                          "local function Has(f) local h = io.open(dir .. '/' .. f) "
                                          "if h then h:close() return true end return false end\n"
