@@ -1,6 +1,7 @@
 #include "d3d9/D3D9Device.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include <boost/container_hash/hash.hpp>
@@ -27,6 +28,14 @@ bool& CallRecording()
     return on;
 }
 
+// Whether any call may be logged or fail: when neither, a call skips the
+// script's lock (every state call of every frame passes here).
+std::atomic<bool>& Scripted()
+{
+    static std::atomic<bool> scripted{false};
+    return scripted;
+}
+
 // A test that forgets to clear keeps the newest calls only.
 constexpr std::size_t kMaxRecordedCalls = 1u << 20;
 
@@ -45,8 +54,10 @@ int32_t TakeFailure(const std::string& call)
     if (found == failures.end())
         return Result::OK;
     const int32_t result = found->second.result;
-    if (found->second.remaining > 0 && --found->second.remaining == 0)
+    if (found->second.remaining > 0 && --found->second.remaining == 0) {
         failures.erase(found);
+        Scripted() = !failures.empty() || CallRecording();
+    }
     return result;
 }
 
@@ -106,12 +117,14 @@ void ResetAdapterScript()
 {
     std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
     Script() = AdapterScript::Default();
+    Scripted() = !Script().failures.empty() || CallRecording();
 }
 
 void FailCall(const std::string& call, int32_t result, int times)
 {
     std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
     Script().failures[call] = AdapterScript::Failure{result, times};
+    Scripted() = true;
 }
 
 std::vector<std::string> GetCallLog()
@@ -128,6 +141,8 @@ int CountCalls(const std::string& call)
 
 int32_t LogCall(const char* call)
 {
+    if (!Scripted().load(std::memory_order_acquire))
+        return Result::OK;
     Log(call);
     return TakeFailure(call);
 }
@@ -141,6 +156,7 @@ void SetCallRecording(bool on)
 {
     std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
     CallRecording() = on;
+    Scripted() = on || !Script().failures.empty();
     if (!on)
         CallLog().clear();
 }
@@ -247,8 +263,10 @@ Surface::Surface(Device* device, uint32_t width, uint32_t height, uint32_t forma
     byteSize = bytes;
     // Pixels hold no pointers: the collector never scans them.
     pixels.reset(static_cast<uint32_t*>(AllocateBytes(bytes)));
-    if (pixels)
+    if (pixels) {
         std::memset(pixels.get(), 0, bytes);
+        uniformKnown = true;
+    }
 }
 
 Surface::~Surface()
@@ -264,10 +282,13 @@ void Surface::FreePixels::operator()(uint32_t* block) const
     FreeBytes(block);
 }
 
-void Surface::Fill(uint32_t argb)
+void Surface::Fill(uint32_t value)
 {
-    if (pixels)
-        std::fill(pixels.get(), pixels.get() + std::size_t(width) * height, argb);
+    if (!pixels || (uniformKnown && uniform == value))
+        return;
+    std::fill(pixels.get(), pixels.get() + std::size_t(width) * height, value);
+    uniformKnown = true;
+    uniform = value;
 }
 
 void MemoryRenderBackEnd::Clear(DeviceRecords&, Surface* target, Surface* depth, uint32_t flags, uint32_t colour,
@@ -278,9 +299,6 @@ void MemoryRenderBackEnd::Clear(DeviceRecords&, Surface* target, Surface* depth,
     // The depth surface keeps z as its float bits in the low 24 bits' place
     // and the stencil in the top byte, enough to tell what was cleared.
     if (depth && (flags & (Clear::ZBUFFER | Clear::STENCIL))) {
-        uint32_t* pixels = depth->GetPixels();
-        if (!pixels)
-            return;
         uint32_t zbits = 0;
         std::memcpy(&zbits, &z, 4);
         zbits >>= 8;
@@ -295,6 +313,14 @@ void MemoryRenderBackEnd::Clear(DeviceRecords&, Surface* target, Surface* depth,
             keep &= 0x00FFFFFFu;
             set |= stencil << 24;
         }
+        uint32_t held = 0;
+        if (keep == 0 || depth->GetUniformValue(held)) {
+            depth->Fill((held & keep) | set);
+            return;
+        }
+        uint32_t* pixels = depth->GetPixels();
+        if (!pixels)
+            return;
         const std::size_t count = std::size_t(depth->GetWidth()) * depth->GetHeight();
         for (std::size_t i = 0; i < count; ++i)
             pixels[i] = (pixels[i] & keep) | set;
@@ -379,6 +405,8 @@ void Device::ReleaseBuffers()
 
 int32_t Device::Enter(const char* call)
 {
+    if (!Scripted().load(std::memory_order_acquire))
+        return Result::OK;
     Log(call);
     return TakeFailure(call);
 }
@@ -458,6 +486,26 @@ void Device::SignBytes(const void* bytes, std::size_t size)
     if (bytes && size)
         Sign(crc32_z(0, static_cast<const Bytef*>(bytes), size));
 }
+
+namespace {
+
+// Whether a state set changes what the device holds: a set that repeats the
+// current value draws nothing new, and frames that run without drawing (the
+// idle pacer's) set their states again without changing the next picture.
+template <typename Map, typename Value>
+bool Changes(Map& map, uint32_t key, const Value& value, const Value& otherwise)
+{
+    const auto found = map.find(key);
+    const Value& current = found == map.end() ? otherwise : found->second;
+    return std::memcmp(&current, &value, sizeof value) != 0;
+}
+
+bool Differ(const void* a, const void* b, std::size_t size)
+{
+    return std::memcmp(a, b, size) != 0;
+}
+
+} // namespace
 
 void Device::SignBoundTextures()
 {
@@ -623,7 +671,10 @@ int32_t Device::SetRenderState(uint32_t state, uint32_t value)
     const int32_t result = Enter("SetRenderState");
     if (Failed(result))
         return result;
+    const bool changes = Changes(records.renderStates, state, value, DefaultRenderState(state));
     records.renderStates[state] = value;
+    if (!changes)
+        return Result::OK;
     Sign(4);
     Sign(state);
     Sign(value);
@@ -678,7 +729,10 @@ int32_t Device::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value)
         return result;
     if (sampler >= DeviceRecords::kSamplers)
         return Result::INVALIDCALL;
+    const bool changes = Changes(records.samplerStates[sampler], type, value, 0u);
     records.samplerStates[sampler][type] = value;
+    if (!changes)
+        return Result::OK;
     Sign(5);
     Sign(sampler);
     Sign(type);
@@ -707,7 +761,10 @@ int32_t Device::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t val
         return result;
     if (stage >= DeviceRecords::kStages)
         return Result::INVALIDCALL;
+    const bool changes = Changes(records.stageStates[stage], type, value, 0u);
     records.stageStates[stage][type] = value;
+    if (!changes)
+        return Result::OK;
     Sign(6);
     Sign(stage);
     Sign(type);
@@ -736,6 +793,8 @@ int32_t Device::SetTexture(uint32_t stage, BaseTexture* texture)
         return result;
     if (stage >= DeviceRecords::kSamplers)
         return Result::INVALIDCALL;
+    if (records.textures[stage] == texture)
+        return Result::OK;
     if (texture)
         texture->AddRef();
     if (records.textures[stage])
@@ -765,7 +824,7 @@ int32_t Device::SetVertexShader(const void* shader)
 {
     Guard guard(*this);
     const int32_t result = Enter("SetVertexShader");
-    if (!Failed(result)) {
+    if (!Failed(result) && records.vertexShader != shader) {
         records.vertexShader = shader;
         Sign(8);
         Sign(reinterpret_cast<uintptr_t>(shader));
@@ -777,7 +836,7 @@ int32_t Device::SetPixelShader(const void* shader)
 {
     Guard guard(*this);
     const int32_t result = Enter("SetPixelShader");
-    if (!Failed(result)) {
+    if (!Failed(result) && records.pixelShader != shader) {
         records.pixelShader = shader;
         Sign(9);
         Sign(reinterpret_cast<uintptr_t>(shader));
@@ -789,7 +848,7 @@ int32_t Device::SetFVF(uint32_t fvf)
 {
     Guard guard(*this);
     const int32_t result = Enter("SetFVF");
-    if (!Failed(result)) {
+    if (!Failed(result) && (records.fvf != fvf || records.declarationLatest)) {
         records.fvf = fvf;
         records.declarationLatest = false;
         Sign(10);
@@ -838,6 +897,8 @@ int32_t Device::SetViewport(const Viewport* viewport)
         return result;
     if (!viewport)
         return Result::INVALIDCALL;
+    if (!Differ(&records.viewport, viewport, sizeof *viewport))
+        return Result::OK;
     records.viewport = *viewport;
     Sign(12);
     SignBytes(viewport, sizeof *viewport);
@@ -864,6 +925,8 @@ int32_t Device::SetScissorRect(const Rect* rect)
         return result;
     if (!rect)
         return Result::INVALIDCALL;
+    if (!Differ(&records.scissor, rect, sizeof *rect))
+        return Result::OK;
     records.scissor = *rect;
     Sign(13);
     SignBytes(rect, sizeof *rect);
@@ -878,7 +941,10 @@ int32_t Device::SetTransform(uint32_t transform, const Matrix* matrix)
         return result;
     if (!matrix)
         return Result::INVALIDCALL;
+    const bool changes = Changes(records.transforms, transform, *matrix, Matrix::Identity());
     records.transforms[transform] = *matrix;
+    if (!changes)
+        return Result::OK;
     Sign(14);
     Sign(transform);
     SignBytes(matrix, sizeof *matrix);
@@ -906,7 +972,11 @@ int32_t Device::SetLight(uint32_t index, const Light* light)
         return result;
     if (!light)
         return Result::INVALIDCALL;
+    const auto found = records.lights.find(index);
+    const bool changes = found == records.lights.end() || Differ(&found->second, light, sizeof *light);
     records.lights[index] = *light;
+    if (!changes)
+        return Result::OK;
     Sign(15);
     Sign(index);
     SignBytes(light, sizeof *light);
@@ -919,7 +989,11 @@ int32_t Device::LightEnable(uint32_t index, bool enable)
     const int32_t result = Enter("LightEnable");
     if (Failed(result))
         return result;
+    const auto found = records.lightsEnabled.find(index);
+    const bool changes = found == records.lightsEnabled.end() || found->second != enable;
     records.lightsEnabled[index] = enable;
+    if (!changes)
+        return Result::OK;
     Sign(16);
     Sign(index);
     Sign(enable);
@@ -934,6 +1008,8 @@ int32_t Device::SetMaterial(const Material* material)
         return result;
     if (!material)
         return Result::INVALIDCALL;
+    if (!Differ(&records.material, material, sizeof *material))
+        return Result::OK;
     records.material = *material;
     Sign(17);
     SignBytes(material, sizeof *material);

@@ -248,9 +248,22 @@ public:
     uint32_t GetWidth() const { return width; }
     uint32_t GetHeight() const { return height; }
     uint32_t GetFormat() const { return format; }
-    uint32_t* GetPixels() { return pixels.get(); }
+    // Writable pixels: the surface no longer knows it holds one value.
+    uint32_t* GetPixels()
+    {
+        uniformKnown = false;
+        return pixels.get();
+    }
     const uint32_t* GetPixels() const { return pixels.get(); }
-    void Fill(uint32_t argb);
+    // Every pixel to one value; nothing to write when the surface is known
+    // to hold it already (the memory back end's clear of an unchanged frame).
+    void Fill(uint32_t value);
+    // The one value every pixel holds, when known.
+    bool GetUniformValue(uint32_t& value) const
+    {
+        value = uniform;
+        return uniformKnown && pixels;
+    }
 
     // The texture whose level this is, if any (no reference held).
     BaseTexture* GetContainer() const { return container; }
@@ -271,7 +284,7 @@ public:
     int32_t LockRect(LockedRect* locked, const Rect* rect, uint32_t flags);
     int32_t UnlockRect();
     int32_t GetDesc(SurfaceDesc* desc) const;
-    uint8_t* GetBytes() { return reinterpret_cast<uint8_t*>(pixels.get()); }
+    uint8_t* GetBytes() { return reinterpret_cast<uint8_t*>(GetPixels()); }
     std::size_t GetByteSize() const { return byteSize; }
 
 private:
@@ -281,6 +294,8 @@ private:
     uint32_t multisampleType = 0;
     bool lockable = true;
     bool locked = false;
+    bool uniformKnown = false;
+    uint32_t uniform = 0;
     std::size_t byteSize = 0;
     struct FreePixels
     {

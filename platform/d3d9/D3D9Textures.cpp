@@ -156,6 +156,7 @@ void PixelBlock::Free::operator()(uint8_t* pointer) const
 
 int32_t Surface::LockRect(LockedRect* lockedRect, const Rect* rect, uint32_t)
 {
+    uniformKnown = false;
     if (!lockedRect || !lockable || locked || !pixels)
         return Result::INVALIDCALL;
     Rect area{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};

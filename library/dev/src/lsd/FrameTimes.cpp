@@ -31,6 +31,7 @@ void FrameTimes::OnFrameAt(double wallMs, double cpuMs)
         wallSum += wall;
         cpuSum += cpu;
         wallWorst = std::max(wallWorst, wall);
+        ++intervals[std::min<std::size_t>(kBuckets - 1, static_cast<std::size_t>(wall * 10.0))];
         cpuWorst = std::max(cpuWorst, cpu);
     }
     started = true;
@@ -52,6 +53,16 @@ FrameTimes::Figures FrameTimes::GetFigures() const
         figures.cpuMeanMs = cpuSum / double(frames);
     }
     figures.worstMs = wallWorst;
+    // The smallest bucket's upper edge with 99 % of the frames at or below it.
+    const uint64_t within = frames - frames / 100;
+    uint64_t counted = 0;
+    for (std::size_t i = 0; i < kBuckets && frames != 0; ++i) {
+        counted += intervals[i];
+        if (counted >= within) {
+            figures.p99Ms = std::min(wallWorst, double(i + 1) / 10.0);
+            break;
+        }
+    }
     figures.cpuWorstMs = cpuWorst;
     return figures;
 }
@@ -60,8 +71,8 @@ std::string FrameTimes::Describe() const
 {
     const Figures f = GetFigures();
     char text[160];
-    std::snprintf(text, sizeof text, "frames %llu mean %.3f worst %.3f cpu-mean %.3f cpu-worst %.3f",
-                  static_cast<unsigned long long>(f.frames), f.meanMs, f.worstMs, f.cpuMeanMs, f.cpuWorstMs);
+    std::snprintf(text, sizeof text, "frames %llu mean %.3f p99 %.3f worst %.3f cpu-mean %.3f cpu-worst %.3f",
+                  static_cast<unsigned long long>(f.frames), f.meanMs, f.p99Ms, f.worstMs, f.cpuMeanMs, f.cpuWorstMs);
     return text;
 }
 

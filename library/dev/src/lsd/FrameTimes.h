@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -7,7 +8,7 @@ namespace LSD {
 
 // The times between rendered frames, for measuring a level as a player runs
 // it: the wall-clock interval and the CPU the loop thread spent in it, as a
-// count, a mean and a worst case since the last reset.
+// count, a mean, a 99th percentile and a worst case since the last reset.
 class FrameTimes
 {
 public:
@@ -16,6 +17,9 @@ public:
         uint64_t frames = 0;
         double meanMs = 0.0;
         double worstMs = 0.0;
+        // The interval 99 % of the frames stay within, to the histogram's
+        // 0.1 ms (the last bucket holds every longer frame).
+        double p99Ms = 0.0;
         double cpuMeanMs = 0.0;
         double cpuWorstMs = 0.0;
     };
@@ -27,7 +31,7 @@ public:
     void OnFrameAt(double wallMs, double cpuMs);
     void Reset();
     Figures GetFigures() const;
-    // "frames N mean M worst W cpu-mean C cpu-worst X", milliseconds.
+    // "frames N mean M p99 P worst W cpu-mean C cpu-worst X", milliseconds.
     std::string Describe() const;
 
 private:
@@ -39,6 +43,9 @@ private:
     double wallWorst = 0.0;
     double cpuSum = 0.0;
     double cpuWorst = 0.0;
+    // Intervals in 0.1 ms buckets up to 1 s: a long run costs no more memory.
+    static constexpr std::size_t kBuckets = 10000;
+    std::array<uint32_t, kBuckets> intervals{};
 };
 
 } // namespace LSD

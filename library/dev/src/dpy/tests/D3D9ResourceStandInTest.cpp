@@ -234,9 +234,31 @@ TEST_F(D3D9ResourceStandInTest, TheFrameSignatureTellsARepeatedPictureFromAChang
     for (const Row& row : rows) {
         const uint64_t before = frame({}).drawing;
         EXPECT_NE(frame(row.input).drawing, before) << row.change;
+        // The frame after sets the state back: a change of its own.
+        frame({});
         const uint64_t settled = frame({}).drawing;
         EXPECT_EQ(frame({}).drawing, settled) << "a repeat again after " << row.change;
     }
+
+    // A frame that runs without drawing sets its states again: the values
+    // the device already holds leave the next picture a repeat, a new value
+    // does not.
+    const auto undrawnFrame = [&](uint32_t lighting) {
+        Device()->SetRenderState(D3D9::RenderState::LIGHTING, lighting);
+        Device()->SetTexture(0, texture);
+        D3D9::Light light{};
+        light.Diffuse.r = 1.0f;
+        Device()->SetLight(0, &light);
+        Device()->LightEnable(0, true);
+    };
+    undrawnFrame(0);
+    frame({});
+    const uint64_t settled = frame({}).drawing;
+    for (int i = 0; i < 3; ++i)
+        undrawnFrame(0);
+    EXPECT_EQ(frame({}).drawing, settled) << "states set again to the values held";
+    undrawnFrame(1);
+    EXPECT_NE(frame({}).drawing, settled) << "a state changed between drawn frames";
 
     buffer->Release();
     texture->Release();

@@ -375,10 +375,24 @@ TEST_F(LevelGameEngineTest, RenderedFramesAreTimed)
     EXPECT_DOUBLE_EQ(figures.worstMs, 34.0);
     EXPECT_DOUBLE_EQ(figures.cpuMeanMs, 5.0);
     EXPECT_DOUBLE_EQ(figures.cpuWorstMs, 6.0);
-    EXPECT_EQ(times.Describe(), "frames 2 mean 25.000 worst 34.000 cpu-mean 5.000 cpu-worst 6.000");
+    EXPECT_DOUBLE_EQ(figures.p99Ms, 34.0);
+    EXPECT_EQ(times.Describe(), "frames 2 mean 25.000 p99 34.000 worst 34.000 cpu-mean 5.000 cpu-worst 6.000");
     times.Reset();
     times.OnFrameAt(5.0, 1.0);
     EXPECT_EQ(times.GetFigures().frames, 0u);
+
+    // 1 % of long frames leave the 99th percentile at the others; a frame
+    // longer than the histogram counts in its last bucket.
+    double now = 5.0;
+    for (int i = 0; i < 198; ++i)
+        times.OnFrameAt(now += 10.0, 1.0);
+    times.OnFrameAt(now += 80.0, 1.0);
+    times.OnFrameAt(now += 5000.0, 1.0);
+    EXPECT_NEAR(times.GetFigures().p99Ms, 10.0, 0.11);
+    EXPECT_DOUBLE_EQ(times.GetFigures().worstMs, 5000.0);
+    times.OnFrameAt(now += 5000.0, 1.0);
+    EXPECT_NEAR(times.GetFigures().p99Ms, 80.0, 0.11);
+    times.Reset();
 
     // The engine's own, read from Lua.
     Start();

@@ -137,8 +137,9 @@ void PoseSkinnedModels(benchmark::State& state)
 }
 BENCHMARK(PoseSkinnedModels)->Unit(benchmark::kMillisecond);
 
-// The same crowd written plainly: each model's two clip times, the key each
-// track of each clip was last found at, and its bones' world matrices.
+// The same crowd written plainly: as the mixer does, every track of each
+// clip keeps its own time and the key it was last found at; then the bones'
+// world matrices. Called out of line like PoseFrame, its loop body inline.
 struct PlainCrowd
 {
     using Keys = std::vector<SPM::Key<MDL::AnimKey>>;
@@ -150,7 +151,7 @@ struct PlainCrowd
     };
     struct Walker
     {
-        float time[2] = {0.0f, 0.0f};
+        std::vector<float> times[2]; // by bone
         std::vector<int> hints[2];
         std::vector<SPM::Mtx4x3> world;
     };
@@ -172,14 +173,14 @@ struct PlainCrowd
         walkers.resize(kModels);
         for (unsigned i = 0; i < kModels; ++i) {
             for (int c = 0; c < 2; ++c) {
-                walkers[i].time[c] = std::fmod(float(i) * 0.01f, clips[c].duration);
+                walkers[i].times[c].assign(kBones, std::fmod(float(i) * 0.01f, clips[c].duration));
                 walkers[i].hints[c].assign(kBones, 0);
             }
             walkers[i].world.resize(kBones);
         }
     }
 
-    static MDL::AnimKey Sample(const Keys& keys, float t, int& hint)
+    static inline MDL::AnimKey Sample(const Keys& keys, float t, int& hint)
     {
         const int last = int(keys.size()) - 1;
         if (hint >= last || t < keys[std::size_t(hint)].time)
@@ -197,14 +198,17 @@ struct PlainCrowd
         float checksum = 0.0f;
         const float share = clips[1].weight / (clips[0].weight + clips[1].weight);
         for (Walker& walker : walkers) {
-            for (int c = 0; c < 2; ++c) {
-                walker.time[c] += 1.0f / 60.0f;
-                if (walker.time[c] >= clips[c].duration)
-                    walker.time[c] -= clips[c].duration;
-            }
             for (unsigned b = 0; b < kBones; ++b) {
-                const MDL::AnimKey first = Sample(*clips[0].tracks[b], walker.time[0], walker.hints[0][b]);
-                const MDL::AnimKey second = Sample(*clips[1].tracks[b], walker.time[1], walker.hints[1][b]);
+                float t[2];
+                for (int c = 0; c < 2; ++c) {
+                    float& time = walker.times[c][b];
+                    time += 1.0f / 60.0f;
+                    if (time >= clips[c].duration)
+                        time -= clips[c].duration;
+                    t[c] = time;
+                }
+                const MDL::AnimKey first = Sample(*clips[0].tracks[b], t[0], walker.hints[0][b]);
+                const MDL::AnimKey second = Sample(*clips[1].tracks[b], t[1], walker.hints[1][b]);
                 const MDL::AnimKey blended = MDL::AnimKey::Lerp(first, second, share);
                 const SPM::Mtx4x3 local(blended.rotation.GetMatrix(), blended.position);
                 walker.world[b] = b == 0 ? local : local * walker.world[b - 1];
