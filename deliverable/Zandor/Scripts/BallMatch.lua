@@ -85,16 +85,17 @@ function M:RegisterEvents()
   Def("PlayTackle", {{"_dest", V}, {"_speed", N}})
   Def("PlayKick", {{"_origin", V}, {"_speed", V}, {"_kind", N}})
   Def("PlayReceive", {{"_pos", V}, {"_delay", N}})
-  Def("PlayJumpShot", {{"_jumpSpeed", V}, {"_shotSpeed", V}})
+  Def("PlayJumpShot", {{"_jumpSpeed", V}, {"_shotSpeed", V}, {"_kind", N}})
   Def("PlayDunk", {{"_dest", V}})
   -- The engine's own, from the callbacks.
   Event:RegisterEventDef("OnBallRebound", {{name = "_ballReboundPos", type = V}})
   Event:RegisterEventDef("OnBallRoll", {{name = "_ballRollPos", type = V}})
   Event:RegisterEventDef("OnBallHitGoalPost", {{name = "_hitPos", type = V}})
+  Event:RegisterEventDef("OnBallHitBasketBoard", {{name = "_hitPos", type = V}})
   Event:RegisterEventDef("OnBallEnterBasket", {{name = "_teamBasketBallEnteredId", type = N},
     {name = "_lastGhostShooterId", type = Event.AvatarId()}})
   for _, name in ipairs({"OnGhostArrival", "OnGhostForceArrival", "OnGhostJumpTop", "OnGhostLanding",
-      "OnGhostStartJump", "OnBallHitRing", "OnBallMissBasket", "OnBallHitBasketBoard", "OnBallTaken",
+      "OnGhostStartJump", "OnBallHitRing", "OnBallMissBasket", "OnBallTaken",
       "OnGhostDunking", "OnGhostDunkDone", "OnMasterDunkThrowBall", "OnGhostDunkFinished",
       "OnGhostDunkAnimLanding", "OnGoal", "OnMatchClock"}) do
     Event:RegisterEventDef(name, name == "OnGoal" and {{name = "_team", type = N}} or {})
@@ -207,14 +208,21 @@ function M:Jump(player, speed)
   self:SetPlayerTrajectory(player, trajectory)
 end
 
+-- Up to `destination`, the top of the flight, where the dunk is done.
 function M:Dunk(player, destination)
+  local g = 0.003
+  local from = self:PosOf(player.name)
+  local height = math.max(destination[2] - from[2], 1)
+  local up = math.sqrt(2 * g * height)
+  local duration = up / g
   local trajectory = self:NewPlayerTrajectory(player)
   trajectory:AddCollisionCallbackByName("DunkFunction", "DunkBasketCollision", {dunkingTime = 100})
   trajectory:AddCollisionCallbackByName("DunkFallFunction", "DunkFallCourtCollision", {})
   local dunk = TrajectoryManager:CreateTrajectoryFunction("DunkFunction")
   dunk:Reset({isGhost = true, eventSource = player.name, eventDest = player.name, wantedPosition = destination,
-    gravity = {0, -0.003, 0}})
-  dunk:SetOrigin(self:PosOf(player.name))
+    gravity = {0, -g, 0}})
+  dunk:SetOrigin(from)
+  dunk:SetOriginSpeed({(destination[1] - from[1]) / duration, up, (destination[3] - from[3]) / duration})
   trajectory:Create(dunk)
   self:SetPlayerTrajectory(player, trajectory)
 end
@@ -231,7 +239,8 @@ function M:GiveBall(player)
   end
 end
 
--- A flight of the ball with the sport's callbacks (kind 1 a pass, 2 a shot).
+-- A flight of the ball with the sport's callbacks: kind 1 a pass, 2 a shot,
+-- 3 a shot the shooter misses (the sport picks the callbacks that decide).
 function M:BuildFlight(origin, speed, kind, team, predictOnly)
   local trajectory = TrajectoryManager:CreateTrajectory(UniqueName(predictOnly and "BallPrediction" or "BallFlight"))
   function trajectory:GetStopCollisionData() return nil end
@@ -297,7 +306,7 @@ function M:InitGhost(player)
       match:Tackle(player, e:GetParameter("_dest"), e:GetParameter("_speed"))
     end)
     Answer("PlayKick", function(_, e)
-      Log(string.format("%s %s from %s", player.name, e:GetParameter("_kind") == 1 and "passes" or "shoots", Text(e:GetParameter("_origin"))))
+      Log(string.format("%s %s from %s", player.name, ({"passes", "shoots", "shoots"})[e:GetParameter("_kind")] or "kicks", Text(e:GetParameter("_origin"))))
       match:Kick(player, e:GetParameter("_origin"), e:GetParameter("_speed"), e:GetParameter("_kind"))
     end)
     Answer("PlayReceive", function(_, e)
@@ -319,6 +328,7 @@ function M:InitGhost(player)
     end)
     Answer("PlayJumpShot", function(_, e)
       player.shotSpeed = e:GetParameter("_shotSpeed")
+      player.shotKind = e:GetParameter("_kind")
       Log(string.format("%s jumps to shoot", player.name))
       match:Jump(player, e:GetParameter("_jumpSpeed"))
     end)
@@ -326,7 +336,7 @@ function M:InitGhost(player)
       if player.shotSpeed and match.holder == player then
         local origin = Add(player.trajectory:GetPosInTime(0), match.sport.handOffset)
         Log(string.format("%s shoots from %s", player.name, Text(origin)))
-        match:Kick(player, origin, player.shotSpeed, 2)
+        match:Kick(player, origin, player.shotSpeed, player.shotKind or 2)
         player.shotSpeed = nil
       end
     end)
@@ -334,12 +344,18 @@ function M:InitGhost(player)
       Log(string.format("%s dunks at %s", player.name, Text(e:GetParameter("_dest"))))
       match:Dunk(player, e:GetParameter("_dest"))
     end)
+    Answer("OnGhostDunking", function()
+      Log(player.name .. " reaches the ring")
+    end)
     Answer("OnGhostDunkDone", function()
+      Log(player.name .. " dunks")
       -- The ball goes down through the ring from the dunker's hands.
       if match.holder == player and match.sport.DunkDrop then
         local origin, speed = match.sport.DunkDrop(player)
         match:Kick(player, origin, speed, 2)
       end
+      -- Back on the court below the ring.
+      match:Stand(player, Flat(match:PosOf(player.name)))
     end)
     for _, state in ipairs(states) do
       for event, f in pairs(on) do
@@ -480,11 +496,19 @@ function M:InitReferee()
     root:EventCallbackRegister("OnBallHitRing", function()
       Log("the ball hits the ring")
     end)
-    root:EventCallbackRegister("OnBallHitBasketBoard", function()
-      Log("the ball hits the board")
+    root:EventCallbackRegister("OnBallHitBasketBoard", function(_, e)
+      Log("the ball hits the board at " .. Text(e:GetParameter("_hitPos")))
     end)
     root:EventCallbackRegister("OnBallMissBasket", function()
+      -- Once a shot: the ball may touch the rim again on its way out.
+      if match.missedFlight == match.flight then
+        return
+      end
+      match.missedFlight = match.flight
       Log("the shot misses")
+      if match.sport.AfterMiss then
+        match.sport.AfterMiss(match)
+      end
     end)
   end)
 end
