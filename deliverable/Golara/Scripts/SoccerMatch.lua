@@ -19,13 +19,15 @@ local Soccer = {
   centre = {0, 0, 200},
   zone = {{-600, 0, -300}, {600, 0, 700}},
   timeLimit = 12000,
+  -- The sample box model, shrunk to the ball's size.
+  ballScale = 0.25,
   scoreLimit = 3,
   arrow = {wantedArrowBodyHeight = 4, wantedArrowBodyWidth = 20, wantedArrowBodyDepth = 10,
     wantedArrowHeadHeight = 8, wantedArrowHeadWidth = 30},
 }
 
 local starts = {
-  Mmax_A = {0, 0, 200}, Mmax_A2 = {-300, 0, 300}, Mmax_B = {150, 0, 450}, Mmax_B2 = {300, 0, 100},
+  Mmax_A = {-120, 0, 150}, Mmax_A2 = {-300, 0, 300}, Mmax_B = {150, 0, 450}, Mmax_B2 = {300, 0, 100},
 }
 for _, player in ipairs(BallMatch.players) do
   player.start = starts[player.name]

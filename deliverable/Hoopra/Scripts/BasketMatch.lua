@@ -18,13 +18,15 @@ local Basket = {
   centre = {0, 0, 300},
   zone = {{-560, 0, 0}, {560, 0, 700}},
   timeLimit = 12000,
+  -- The sample box model, shrunk to the ball's size.
+  ballScale = 0.25,
   scoreLimit = 9,
   -- The ball leaves the hands this far above the player's feet.
   handOffset = {0, 200, 0},
 }
 
 local starts = {
-  Mmax_A = {0, 0, 300}, Mmax_A2 = {-200, 0, 450}, Mmax_B = {150, 0, 250}, Mmax_B2 = {100, 0, 500},
+  Mmax_A = {-120, 0, 250}, Mmax_A2 = {-200, 0, 450}, Mmax_B = {150, 0, 250}, Mmax_B2 = {100, 0, 500},
 }
 for _, player in ipairs(BallMatch.players) do
   player.start = starts[player.name]

@@ -69,6 +69,10 @@ function M:Configure()
   self.lead = self.online and (given.lead or defaults.lead) or 0
   self.patience = given.patience or defaults.patience
   self.onFinished = given.onFinished
+  -- Offline, the players stand at their places, the ball on the centre spot,
+  -- until this answers true (a check looks at the court first).
+  self.readyToPlay = given.readyToPlay
+  self.onScore = given.onScore
 end
 
 -- Events ----------------------------------------------------------------
@@ -468,6 +472,9 @@ function M:Score(team, points, how)
   Log(string.format("score %d - %d: %s for team %d at %.0f ms", self.score[1], self.score[2], how, team,
     self:Clock()))
   self:ShowScore()
+  if self.onScore then
+    self.onScore(self, team)
+  end
   if self.score[team] >= self.scoreLimit then
     self:End("score")
     return
@@ -592,6 +599,9 @@ function M:CreateAgents()
     return false
   end
   self.ball = ball
+  if self.sport.ballScale then
+    ball:SetScale(self.sport.ballScale, self.sport.ballScale, self.sport.ballScale)
+  end
   self.oldFlights = {}
   if self.sport.arrow then
     GameEngine:CreateArrowBodyPool("ArrowBody")
@@ -599,7 +609,8 @@ function M:CreateAgents()
     self.arrow = GameEngine:CreateArrow()
     self.arrow:SetWantedArrowSize(self.sport.arrow)
   end
-  self:GiveBall(self.players[1])
+  -- On the centre spot until the kick-off.
+  ball:SetPos(Add(self.sport.centre, {0, self.sport.ballRadius, 0}))
   SendGhostNetworkMessageToLocal = true
   GameEngine.ZandorGame:SetOnLine(self.online)
   GameEngine.ZandorGame:UpdatePreprocessorFlags()
@@ -618,7 +629,7 @@ function M:Place()
       player.ghost:UpdatePhysicToModel()
     end
   end
-  if self.ball then
+  if self.ball and (self.holder or self.flight) then
     self.ball:SetPos(self.ball:GetPosInTime(0))
   end
 end
@@ -626,12 +637,17 @@ end
 -- The kick-off: every master starts its plan.
 function M:KickOff(date)
   self.startDate = date
+  self:GiveBall(self.players[1])
   Log(string.format("kick-off, %d s of play", self.timeLimit / 1000))
   for _, player in ipairs(self.players) do
     if player.master then
       TimerManager:SendGameDelayedEvent(Event.OnMatchClock:New("Referee_LUA", player.master:GetName(), {}), 0)
     end
   end
+  self:ShowInterface()
+end
+
+function M:ShowInterface()
   local interface = GUI and GUI.Main and GUI.Main:Find("IngameInterface")
   if interface then
     interface:Show()
@@ -681,6 +697,11 @@ function M:Frame()
         self:Finish()
         return
       end
+      self:ShowInterface()
+      self.phase = "waiting"
+    end
+  elseif self.phase == "waiting" then
+    if not self.readyToPlay or self.readyToPlay(self) then
       self:KickOff(self:Now())
       self.phase = "playing"
     end
@@ -703,7 +724,7 @@ function M:Frame()
       self:End("time")
     end
   end
-  if self.phase == "playing" then
+  if self.phase == "playing" or self.phase == "waiting" then
     Dispatcher:SendNetworkEventList()
     Dispatcher:ReceiveNetworkEventList()
     self:Place()
