@@ -16,7 +16,8 @@ local Soccer = {
   name = "Golara",
   ballClass = "SoccerBall",
   ballRadius = 11,
-  centre = {0, 0, 200},
+  -- Clear of the court's own avatar at the origin, seen from the camera.
+  centre = {220, 0, 150},
   zone = {{-600, 0, -300}, {600, 0, 700}},
   timeLimit = 12000,
   -- The sample box model, shrunk to the ball's size.
@@ -27,7 +28,7 @@ local Soccer = {
 }
 
 local starts = {
-  Mmax_A = {-120, 0, 150}, Mmax_A2 = {-300, 0, 300}, Mmax_B = {150, 0, 450}, Mmax_B2 = {300, 0, 100},
+  Mmax_A = {-350, 0, 100}, Mmax_A2 = {-150, 0, 350}, Mmax_B = {120, 0, 450}, Mmax_B2 = {380, 0, 250},
 }
 for _, player in ipairs(BallMatch.players) do
   player.start = starts[player.name]
@@ -35,7 +36,7 @@ end
 
 -- Each step at its game time after the kick-off, for the master of `who`.
 Soccer.plan = {
-  {at = 500, who = "Mmax_A", run = {0, 0, 350}, duration = 800},
+  {at = 500, who = "Mmax_A", run = {-100, 0, 330}, duration = 800},
   {at = 900, who = "Mmax_A2", run = {-300, 0, 480}, duration = 500},
   {at = 1600, who = "Mmax_A", pass = "Mmax_A2"},
   {at = 1900, who = "Mmax_B", tackle = "Mmax_A2", speed = 0.25},

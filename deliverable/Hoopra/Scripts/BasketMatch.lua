@@ -15,7 +15,8 @@ local Basket = {
   name = "Hoopra",
   ballClass = "BasketBall",
   ballRadius = 12,
-  centre = {0, 0, 300},
+  -- Clear of the court's own avatar at the origin, seen from the camera.
+  centre = {220, 0, 300},
   zone = {{-560, 0, 0}, {560, 0, 700}},
   timeLimit = 12000,
   -- The sample box model, shrunk to the ball's size.
@@ -26,7 +27,7 @@ local Basket = {
 }
 
 local starts = {
-  Mmax_A = {-120, 0, 250}, Mmax_A2 = {-200, 0, 450}, Mmax_B = {150, 0, 250}, Mmax_B2 = {100, 0, 500},
+  Mmax_A = {-350, 0, 250}, Mmax_A2 = {-150, 0, 450}, Mmax_B = {120, 0, 500}, Mmax_B2 = {380, 0, 350},
 }
 for _, player in ipairs(BallMatch.players) do
   player.start = starts[player.name]

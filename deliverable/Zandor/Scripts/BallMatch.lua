@@ -625,8 +625,13 @@ end
 function M:Place()
   for _, player in ipairs(self.players) do
     if player.trajectory then
-      player.ghost:SetPhysicPos(player.trajectory:GetPosInTime(0))
+      local at = player.trajectory:GetPosInTime(0)
+      player.ghost:SetPhysicPos(at)
       player.ghost:UpdatePhysicToModel()
+      local element = player.ghost:GetLsdAgent()
+      if element then
+        element:SetPos(at)
+      end
     end
   end
   if self.ball and (self.holder or self.flight) then

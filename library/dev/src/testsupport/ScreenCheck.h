@@ -109,8 +109,9 @@ bool WaitForCapture(const std::string& window, const std::string& png, Shows sho
 // The wall-clock ceiling on a held sample run, generous for a loaded machine.
 constexpr int kHeldSampleCeilingSeconds = 270;
 
+// `extra` is Lua run after the hold is set up, with `dir` and `Has` in scope.
 inline int StartHeldSample(const std::string& deliverable, const std::string& client, const std::string& passphrase,
-                           const std::string& game, const std::string& dir)
+                           const std::string& game, const std::string& dir, const std::string& extra = "")
 {
     std::ofstream(dir + "/check.lua") << "SampleHoldExit = true\n"
                                          "local dir = '" << dir << "'\n"
@@ -127,7 +128,8 @@ inline int StartHeldSample(const std::string& deliverable, const std::string& cl
                                       << " then StartGame('Exit')\n"
                                          "  else GameEngine.RealTime:AddLuaCallback(Tick, 100) end\n"
                                          "end\n"
-                                         "GameEngine.RealTime:AddLuaCallback(Tick, 100)\n";
+                                         "GameEngine.RealTime:AddLuaCallback(Tick, 100)\n"
+                                      << extra << "\n";
     const std::string command =
         "cd '" + deliverable + "' && ( env -u Brisk_D3D9_BACKEND HOME='" + dir + "' XDG_RUNTIME_DIR='" + dir +
         "' XDG_DATA_HOME='" + dir + "' SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 Brisk_START_GAME=" +
