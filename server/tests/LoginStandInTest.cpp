@@ -1,17 +1,15 @@
 // The login screen's whole road against the server stand-in: authentication
 // with the encrypted answer, the characteristics of each avatar, one result
 // table, then the selection and the session's registrations.
-#ifdef LOGIN_STAND_IN_ROAD
-
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "luaplus/LuaState.h"
 #include "onlineframework/OnlineClient.h"
+#include "onlineframework/tests/support/RunProtected.h"
 #include "server/testing/HubHarness.h"
 #include "server/testing/ServerProcess.h"
-#include "support/RunProtected.h"
 
 namespace {
 
@@ -53,4 +51,3 @@ TEST(LoginStandInTest, AScriptLogsInAndSelectsItsAvatar)
 
 } // namespace
 
-#endif

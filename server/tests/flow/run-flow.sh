@@ -23,7 +23,7 @@ case "$road" in
     exit 1
     ;;
 esac
-here="$src/platform/server/tests/flow"
+here="$src/server/tests/flow"
 # The flows and the launcher get this many seconds; ending the processes of a
 # run takes at most 25 s more, all within CTest's limit (180 s). A process
 # still running then is stopped by its pid and the step reached named.
