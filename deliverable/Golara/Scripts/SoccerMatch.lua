@@ -28,7 +28,7 @@ local Soccer = {
 }
 
 local starts = {
-  Mmax_A = {-350, 0, 100}, Mmax_A2 = {-150, 0, 350}, Mmax_B = {120, 0, 450}, Mmax_B2 = {380, 0, 250},
+  Mmax_A = {-350, 0, 100}, Mmax_C = {-150, 0, 350}, Mmax_B = {120, 0, 450}, Mmax_D = {380, 0, 250},
 }
 for _, player in ipairs(BallMatch.players) do
   player.start = starts[player.name]
@@ -37,15 +37,15 @@ end
 -- Each step at its game time after the kick-off, for the master of `who`.
 Soccer.plan = {
   {at = 500, who = "Mmax_A", run = {-100, 0, 330}, duration = 800},
-  {at = 900, who = "Mmax_A2", run = {-300, 0, 480}, duration = 500},
-  {at = 1600, who = "Mmax_A", pass = "Mmax_A2"},
-  {at = 1900, who = "Mmax_B", tackle = "Mmax_A2", speed = 0.25},
-  {at = 3400, who = "Mmax_A2", shoot = {0, 80, 740}},
+  {at = 900, who = "Mmax_C", run = {-300, 0, 480}, duration = 500},
+  {at = 1600, who = "Mmax_A", pass = "Mmax_C"},
+  {at = 1900, who = "Mmax_B", tackle = "Mmax_C", speed = 0.25},
+  {at = 3400, who = "Mmax_C", shoot = {0, 80, 740}},
   -- After the goal team 2 starts from the centre.
-  {at = 5500, who = "Mmax_B2", run = {300, 0, 250}, duration = 500},
-  {at = 6200, who = "Mmax_B", pass = "Mmax_B2"},
-  {at = 6500, who = "Mmax_A", tackle = "Mmax_B2", speed = 0.2},
-  {at = 8200, who = "Mmax_B2", shoot = {halfWidth + 12, 60, -300}},
+  {at = 5500, who = "Mmax_D", run = {300, 0, 250}, duration = 500},
+  {at = 6200, who = "Mmax_B", pass = "Mmax_D"},
+  {at = 6500, who = "Mmax_A", tackle = "Mmax_D", speed = 0.2},
+  {at = 8200, who = "Mmax_D", shoot = {halfWidth + 12, 60, -300}},
 }
 
 local function GoalCorners(goal)

@@ -27,7 +27,7 @@ local Basket = {
 }
 
 local starts = {
-  Mmax_A = {-350, 0, 250}, Mmax_A2 = {-150, 0, 450}, Mmax_B = {120, 0, 500}, Mmax_B2 = {380, 0, 350},
+  Mmax_A = {-350, 0, 250}, Mmax_C = {-150, 0, 450}, Mmax_B = {120, 0, 500}, Mmax_D = {380, 0, 350},
 }
 for _, player in ipairs(BallMatch.players) do
   player.start = starts[player.name]
@@ -37,16 +37,16 @@ local jumpSpeed, jumpGravity = 0.6, 0.003
 
 Basket.plan = {
   {at = 500, who = "Mmax_A", run = {150, 0, 350}, duration = 700},
-  {at = 700, who = "Mmax_A2", run = {300, 0, 250}, duration = 600},
-  {at = 1500, who = "Mmax_A", pass = "Mmax_A2"},
+  {at = 700, who = "Mmax_C", run = {300, 0, 250}, duration = 600},
+  {at = 1500, who = "Mmax_A", pass = "Mmax_C"},
   {at = 1700, who = "Mmax_B", run = {250, 0, 300}, duration = 900},
-  {at = 2800, who = "Mmax_A2", jumpShot = 1},
+  {at = 2800, who = "Mmax_C", jumpShot = 1},
   -- After the basket team 2 starts from the centre.
-  {at = 4300, who = "Mmax_B2", run = {-250, 0, 400}, duration = 600},
-  {at = 5000, who = "Mmax_B", pass = "Mmax_B2"},
-  {at = 5300, who = "Mmax_A2", run = {-150, 0, 380}, duration = 1000},
+  {at = 4300, who = "Mmax_D", run = {-250, 0, 400}, duration = 600},
+  {at = 5000, who = "Mmax_B", pass = "Mmax_D"},
+  {at = 5300, who = "Mmax_C", run = {-150, 0, 380}, duration = 1000},
   -- Off the rim and out.
-  {at = 6500, who = "Mmax_B2", jumpShot = 2, miss = true},
+  {at = 6500, who = "Mmax_D", jumpShot = 2, miss = true},
   -- The rebound goes to team 1, whose avatar runs in and dunks.
   {at = 8600, who = "Mmax_A", run = {400, 0, 300}, duration = 900},
   {at = 9700, who = "Mmax_A", dunk = 1},

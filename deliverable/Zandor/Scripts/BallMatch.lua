@@ -79,42 +79,45 @@ end
 
 -- Registered from the start: a remote event may come before the agents.
 function M:RegisterEvents()
-  local N, V = Event.Number(), Event.Vector()
+  -- Typed parameters: only those travel in event messages.
+  local function N(name) return Event:Number(name) end
+  local function V(name) return Event:Vector(name) end
   local function Def(name, parameters)
-    local list = {{name = "_triggerDate", type = N}}
-    for _, p in ipairs(parameters or {}) do list[#list + 1] = {name = p[1], type = p[2]} end
+    local list = {N("_triggerDate")}
+    for _, p in ipairs(parameters or {}) do list[#list + 1] = p end
     Event:RegisterEventDef(name, list)
   end
-  Def("PlayRun", {{"_dest", V}, {"_duration", N}})
-  Def("PlayTackle", {{"_dest", V}, {"_speed", N}})
-  Def("PlayKick", {{"_origin", V}, {"_speed", V}, {"_kind", N}})
-  Def("PlayReceive", {{"_pos", V}, {"_delay", N}})
-  Def("PlayJumpShot", {{"_jumpSpeed", V}, {"_shotSpeed", V}, {"_kind", N}})
-  Def("PlayDunk", {{"_dest", V}})
+  Def("PlayRun", {V("_dest"), N("_duration")})
+  Def("PlayTackle", {V("_dest"), N("_speed")})
+  Def("PlayKick", {V("_origin"), V("_speed"), N("_kind")})
+  Def("PlayReceive", {V("_pos"), N("_delay")})
+  Def("PlayJumpShot", {V("_jumpSpeed"), V("_shotSpeed"), N("_kind")})
+  Def("PlayDunk", {V("_dest")})
   -- The engine's own, from the callbacks.
-  Event:RegisterEventDef("OnBallRebound", {{name = "_ballReboundPos", type = V}})
-  Event:RegisterEventDef("OnBallRoll", {{name = "_ballRollPos", type = V}})
-  Event:RegisterEventDef("OnBallHitGoalPost", {{name = "_hitPos", type = V}})
-  Event:RegisterEventDef("OnBallHitBasketBoard", {{name = "_hitPos", type = V}})
-  Event:RegisterEventDef("OnBallEnterBasket", {{name = "_teamBasketBallEnteredId", type = N},
-    {name = "_lastGhostShooterId", type = Event.AvatarId()}})
+  Event:RegisterEventDef("OnBallRebound", {V("_ballReboundPos")})
+  Event:RegisterEventDef("OnBallRoll", {V("_ballRollPos")})
+  Event:RegisterEventDef("OnBallHitGoalPost", {V("_hitPos")})
+  Event:RegisterEventDef("OnBallHitBasketBoard", {V("_hitPos")})
+  Event:RegisterEventDef("OnBallEnterBasket", {N("_teamBasketBallEnteredId"), Event:AvatarId("_lastGhostShooterId")})
   for _, name in ipairs({"OnGhostArrival", "OnGhostForceArrival", "OnGhostJumpTop", "OnGhostLanding",
       "OnGhostStartJump", "OnBallHitRing", "OnBallMissBasket", "OnBallTaken",
       "OnGhostDunking", "OnGhostDunkDone", "OnMasterDunkThrowBall", "OnGhostDunkFinished",
-      "OnGhostDunkAnimLanding", "OnGoal", "OnMatchClock"}) do
-    Event:RegisterEventDef(name, name == "OnGoal" and {{name = "_team", type = N}} or {})
+      "OnGhostDunkAnimLanding", "OnMatchClock"}) do
+    Event:RegisterEventDef(name, {})
   end
+  Event:RegisterEventDef("OnGoal", {N("_team")})
 end
 
 -- Players ---------------------------------------------------------------
 
 -- The four players: each client's avatar ("Mmax_A", "Mmax_B") and its
--- team-mate; the masters of a team live on its client.
+-- team-mate ("Mmax_C", "Mmax_D"); the masters of a team live on its client.
+-- Names of the sports' agent dictionary: only those travel in events.
 M.players = {
-  {name = "Mmax_A", team = 1, mate = "Mmax_A2", avatar = true},
-  {name = "Mmax_A2", team = 1, mate = "Mmax_A"},
-  {name = "Mmax_B", team = 2, mate = "Mmax_B2", avatar = true},
-  {name = "Mmax_B2", team = 2, mate = "Mmax_B"},
+  {name = "Mmax_A", team = 1, mate = "Mmax_C", avatar = true},
+  {name = "Mmax_C", team = 1, mate = "Mmax_A"},
+  {name = "Mmax_B", team = 2, mate = "Mmax_D", avatar = true},
+  {name = "Mmax_D", team = 2, mate = "Mmax_B"},
 }
 M.byName = {}
 for _, p in ipairs(M.players) do M.byName[p.name] = p end
@@ -469,8 +472,8 @@ function M:Score(team, points, how)
     return
   end
   self.score[team] = self.score[team] + points
-  Log(string.format("score %d - %d: %s for team %d at %.0f ms", self.score[1], self.score[2], how, team,
-    self:Clock()))
+  -- The same line on every client: game times differ by a frame.
+  Log(string.format("score %d - %d: %s for team %d", self.score[1], self.score[2], how, team))
   self:ShowScore()
   if self.onScore then
     self.onScore(self, team)
@@ -665,7 +668,7 @@ end
 function M:TeamOf(record, avatarId)
   local ids = {}
   for _, entry in pairs(record.humanPositionList or {}) do
-    ids[#ids + 1] = entry.avatarId or entry[1]
+    ids[#ids + 1] = entry._avatarId
   end
   table.sort(ids)
   if #ids < 2 then
@@ -686,7 +689,14 @@ function M:Frame()
     return
   end
   local network = GameEngine.Network
-  if self.phase == "court" and self.courtReady then
+  -- Started from the lobby, the court is in place without a call of the
+  -- in-game state's OnStart here: its floor tells.
+  if not self.courtReady and universe.Level and universe.Level.All and universe.Level.All.CourtFloor then
+    self.courtReady = true
+  end
+  -- Online, the match client connects while the court loads: the in-game
+  -- state waits for the match host's start-load record.
+  if self.phase == "court" and (self.courtReady or self.online) then
     if self.online then
       network:Connect()
       if not network:IsConnected() then
@@ -713,7 +723,7 @@ function M:Frame()
   elseif self.phase == "loaded" and GameEngine:IsTimeSynchronized() then
     network:SendReady()
     self.phase = "ready"
-  elseif self.phase == "started" and self:Now() >= self.startDate then
+  elseif self.phase == "started" and self.courtReady and self:Now() >= self.startDate then
     if not self:CreateAgents() then
       self:Finish()
       return
@@ -787,6 +797,8 @@ function M:Begin(sport)
   end
   function network:OnMatchEnd()
     Log("the match host ends the match")
+    -- Its result may come before this client's own clock ran out.
+    match:End("the match host's end")
     match:Finish()
   end
   Arbor = Arbor or {}
