@@ -120,8 +120,8 @@ if [ -f "$a" ] && [ -f "$b" ]; then
     log="$run/$role/client.log"
     expect match "$log" "match: start load, 2 players"
     expect match "$log" "match: kick-off"
-    expect match "$log" "match: end on "
-    expect match "$log" "[Network] Match results: winning team"
+    # The other client's result may come before this one's clock runs out.
+    expect_each match "$log" "match: end on " "[Network] Match results: winning team"
     expect "back in the city" "$log" "We are back from a sport, going to screen 0"
   done
   expect result "$s" "match 1 result from avatar 1001: end reason 1"
