@@ -2,13 +2,19 @@
 
 #include "common/GolaraStartLoadingMessage.h"
 #include "common/HoopraStartLoadingMessage.h"
+#include "common/StartLoad.h"
+#include "common/StartLoadMessage.h"
 #include "common/StartLoading.h"
+#include "common/Records.h"
 #include "nfw/AvatarCharacteristics.h"
 #include "server/CannedData.h"
 
 namespace BriskServer {
 
 namespace {
+
+// The ski race's time-out the host gives (seconds).
+const std::int32_t kRaceTimeOutSeconds = 300;
 
 // The tennis record carries the rules of match/tennis.json with the teams
 // of the room, and the event dictionary both sides must share.
@@ -38,16 +44,65 @@ NET::Data WriteTennis(const CannedData& data, const std::vector<StartLoadPlayer>
     return body;
 }
 
-// The ball sports' records: the room's players with their avatars and job
-// positions (the position a player took in the room), the period length the
-// sample matches play, and the event dictionary of the sport.
+// The room's avatars with their characteristics, as every record has them.
+void AddAvatars(const CannedData& data, const std::vector<StartLoadPlayer>& players, NFW::Common::StartLoadBase& record)
+{
+    for (const StartLoadPlayer& player : players)
+        if (const CannedAvatar* const avatar = data.FindAvatar(player.avatarId))
+            record.avatars[player.avatarId] = NFW::Common::AvatarCharacteristics(avatar->characteristics);
+}
+
+template <class Record>
+NET::Data Written(const Record& record)
+{
+    NET::Data body;
+    NET::Serializer::ToData(record, body);
+    return body;
+}
+
+// A ski race: the avatars and the race's time-out.
+NET::Data WriteSki(const CannedData& data, const std::vector<StartLoadPlayer>& players)
+{
+    Alpena::StartLoad startLoad;
+    AddAvatars(data, players, startLoad);
+    startLoad.raceTimeOutInSecs = kRaceTimeOutSeconds;
+    return Written(startLoad);
+}
+
+// A bobsleigh race: each player pilots a sled of its own, no sled is the
+// computer's.
+NET::Data WriteBobsleigh(const CannedData& data, const std::vector<StartLoadPlayer>& players)
+{
+    Sledra::StartLoadMessage startLoad;
+    AddAvatars(data, players, startLoad);
+    for (const StartLoadPlayer& player : players) {
+        Sledra::StartLoadMessage::Crew crew;
+        NFW::Common::ClubTeamMember pilot;
+        pilot.avatarId = player.avatarId;
+        pilot.position = 1;
+        crew.members.push_back(pilot);
+        startLoad.teams.push_back(crew);
+    }
+    return Written(startLoad);
+}
+
+// An athletics race: the avatars.
+NET::Data WriteAthletics(const CannedData& data, const std::vector<StartLoadPlayer>& players)
+{
+    Strida::StartLoading startLoad;
+    AddAvatars(data, players, startLoad);
+    return Written(startLoad);
+}
+
+// The ball sports' records: the room's players with their avatars, job
+// positions (the position a player took in the room) and teams, the period
+// length the sample matches play, and the sport's event dictionary.
 template <class Record>
 NET::Data WriteBallGame(const CannedData& data, const std::vector<StartLoadPlayer>& players, Record record)
 {
+    AddAvatars(data, players, record);
     std::vector<NFW::Common::ClubTeam> teams;
     for (const StartLoadPlayer& player : players) {
-        if (const CannedAvatar* const avatar = data.FindAvatar(player.avatarId))
-            record.avatars[player.avatarId] = NFW::Common::AvatarCharacteristics(avatar->characteristics);
         record.AddHumanPosition(player.avatarId, player.position);
         const std::size_t team = player.team == 0 ? 0 : player.team - 1;
         if (teams.size() <= team)
@@ -87,8 +142,12 @@ NET::Data WriteBasket(const CannedData& data, const std::vector<StartLoadPlayer>
 
 const std::map<std::string, StartLoadWriter>& StartLoadWriters()
 {
-    static const std::map<std::string, StartLoadWriter> writers{
-        {"tennis", &WriteTennis}, {"soccer", &WriteSoccer}, {"basket", &WriteBasket}};
+    static const std::map<std::string, StartLoadWriter> writers{{"tennis", &WriteTennis},
+                                                                {"ski", &WriteSki},
+                                                                {"bobsleigh", &WriteBobsleigh},
+                                                                {"athletics", &WriteAthletics},
+                                                                {"soccer", &WriteSoccer},
+                                                                {"basket", &WriteBasket}};
     return writers;
 }
 

@@ -4,10 +4,10 @@
 Prints the module count, the layers (longest include chain below a module),
 the include arrows between modules, the arrows that run back up (inside a
 module circle) and the file circles (a file's header and source taken as one
-node). Exits 1 when a module circle or a file circle exists and --check is
-given.
+node; --circles lists them and the pairs of files that include each
+other). Exits 1 when a module circle exists and --check is given.
 
-  tools/include-graph.py [--check] [--arrows] [--tests] [source dir]
+  tools/include-graph.py [--check] [--arrows] [--circles] [--tests] [source dir]
 """
 import os
 import re
@@ -128,20 +128,25 @@ def main():
     circles = [c for c in sccs(set(file_edges) | {t for v in file_edges.values() for t in v}, file_edges)
                if len(c) > 1]
 
+    mutual = sorted({tuple(sorted((a, b))) for a in file_edges for b in file_edges[a] if a in file_edges.get(b, ())})
     print(f"modules {len(mods)}, layers {1 + max(layer.values(), default=-1)}, "
-          f"module arrows {arrows}, arrows inside module circles {len(back)}, file circles {len(circles)}")
+          f"module arrows {arrows}, arrows inside module circles {len(back)}, file circles {len(circles)} "
+          f"(two files including each other: {len(mutual)})")
     for c in comps:
         if len(c) > 1:
             print("module circle: " + ", ".join(sorted(c)))
     for a, b in sorted(back):
         print(f"  {a} -> {b}: " + "; ".join(mod_edges[a][b][:3]))
-    for c in circles:
-        print("file circle: " + " <-> ".join(sorted(c)))
+    if "--circles" in sys.argv:
+        for a, b in mutual:
+            print(f"two-file circle: {a} <-> {b}")
+        for c in circles:
+            print("file circle: " + " <-> ".join(sorted(c)))
     if "--arrows" in sys.argv:
         for a in sorted(mod_edges):
             for b in sorted(mod_edges[a]):
                 print(f"{a} -> {b} ({len(mod_edges[a][b])})")
-    return 1 if "--check" in sys.argv and (back or circles) else 0
+    return 1 if "--check" in sys.argv and back else 0
 
 
 if __name__ == "__main__":

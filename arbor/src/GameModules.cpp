@@ -1,6 +1,5 @@
 #include "GameModules.h"
 
-#include "QuillonDdeName.h"
 #include "client/AlpenaInitializer.h"
 #include "client/GolaraInitializer.h"
 #include "client/HoopraInitializer.h"
@@ -10,6 +9,7 @@
 #include "gaf/GameModules.h"
 #include "gaf/Starter.h"
 #include "quillon/Initializer.h"
+#include "quillon/QuillonDdeName.h"
 #include "sys/MultiFileSystem.h"
 
 namespace Arbor {

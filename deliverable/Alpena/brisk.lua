@@ -1,6 +1,8 @@
 -- The ski sample: the design tables of a race, then, on the first frame
--- with the slope loaded, checks of the race engine's Lua face. Each check prints a line beginning
--- "sample: "; after "sample: done" the program leaves.
+-- with the slope loaded, checks of the race engine's Lua face (each check
+-- prints a line beginning "sample: "), then the race down the slope through
+-- its gates to the result (Scripts/Race/RaceSample.lua): Space pushes off in
+-- the first second and a half, Left and Right steer, Up held tucks.
 print("brisk.lua loaded (ski sample)")
 
 GameDesigners = {
@@ -77,6 +79,87 @@ local function SlopeLoaded()
   return states and states.Game and engine.GetCurrentState and engine:GetCurrentState() == states.Game
 end
 
+-- The sport of the race: the slope drops 0.25 a unit along +x; the skier is
+-- pulled down it, slowed by the air (less when tucked) and by turning, and
+-- steers across it to pass each gate within 150 units of its pole; a missed
+-- gate costs a second.
+local kSlope = 0.25
+local kStartX, kFinishX = -950, 900
+local kGates = { { x = -400, z = -120 }, { x = 300, z = 120 } }
+local kGateReach = 150
+local kPenaltySteps = 100
+
+local SkiRace = {
+  name = "Alpena",
+  player = { name = "skier", label = "Skier", class = "Skier", lane = 0 },
+  -- Where a check looks for the track, clear of the competitors, and the
+  -- height of a competitor\'s body above its origin.
+  trackPoint = { 600, -150, -350 },
+  bodyHeight = 110,
+  ghostName = "ghostSkier",
+  ghostClass = "GhostSkier",
+}
+
+function SkiRace.Reset(c)
+  c.x, c.z = kStartX, 0
+  c.y = -kSlope * c.x
+  c.v, c.t, c.pushes, c.heading, c.nextGate, c.penaltySteps = 0, 0, 0, 0, 1, 0
+end
+
+function SkiRace.Step(c, inputs, dt)
+  c.t = c.t + dt
+  if inputs.push == "pressed" and c.t < 1.5 and c.pushes < 4 then
+    c.pushes = c.pushes + 1
+    c.v = c.v + 40
+  end
+  local drag = inputs.tuck and 0.0012 or 0.002
+  local steer = (inputs.right and 1 or 0) - (inputs.left and 1 or 0)
+  c.v = c.v + (981 * kSlope / math.sqrt(1 + kSlope * kSlope) - drag * c.v * c.v - (steer ~= 0 and 30 or 0)) * dt
+  if c.v < 0 then
+    c.v = 0
+  end
+  local dz = steer * 200 * dt
+  local dx = c.v * dt
+  c.z = math.max(-450, math.min(450, c.z + dz))
+  c.x = c.x + dx
+  c.y = -kSlope * c.x
+  c.heading = dx > 0 and -math.deg(math.atan2(dz, dx)) or 0
+  local gate = kGates[c.nextGate]
+  if gate and c.x >= gate.x then
+    c.nextGate = c.nextGate + 1
+    if math.abs(c.z - gate.z) > kGateReach then
+      c.penaltySteps = c.penaltySteps + kPenaltySteps
+      print(string.format("race: %s missed gate %d", c.label, c.nextGate - 1))
+    end
+  end
+end
+
+-- The automatic driver: pushes off, then steers for the next gate's pole,
+-- tucked (upright in a time trial, so that it parts from its ghost).
+function SkiRace.Auto(c, step, mode)
+  local inputs = {}
+  if step % 30 == 1 and step < 120 then
+    inputs.push = "pressed"
+  end
+  if mode ~= "time trial" then
+    inputs.tuck = "held"
+  end
+  local gate = kGates[c.nextGate]
+  local target = gate and gate.z or 0
+  if c.z < target - 5 then
+    inputs.right = "held"
+  elseif c.z > target + 5 then
+    inputs.left = "held"
+  end
+  return inputs
+end
+
+function SkiRace.Finished(c)
+  return c.x >= kFinishX
+end
+
+dofile("../Scripts/Race/RaceSample.lua")
+
 function Arbor.Compute()
   if Arbor.checked then
     return
@@ -105,5 +188,5 @@ function Arbor.Compute()
   print("sample: waypoints " .. Alpena:GetWaypointCount())
   print("sample: computing " .. tostring(Alpena.PhysicsManager:IsComputing()))
   print("sample: done")
-  StartGame("Exit")
+  RaceSample.Run(SkiRace)
 end

@@ -1,6 +1,8 @@
 -- The bobsleigh sample: on the first frame of the track, register the pilot,
 -- activate the race (finish point, locators, tuning), show what the native
--- side made of it, then leave. Each check prints a line beginning "sample: ".
+-- side made of it (each check prints a line beginning "sample: "), then race
+-- down the track to the result (Scripts/Race/RaceSample.lua): Space pushes
+-- the sled in its first two seconds, Left and Right steer it.
 print("brisk.lua loaded (bobsleigh sample)")
 
 -- The city world's level engine asks for this after each level load.
@@ -10,9 +12,9 @@ end
 -- The track's centre line, in centimetres, keyed by place on the line.
 function RetrieveTrackInfo(levelName)
   return { locators = {
-    [3] = { pos = { 0, -400, 2000 } },
-    [1] = { pos = { 0, 0, 0 } },
-    [2] = { pos = { 0, -200, 1000 } },
+    [3] = { pos = { 900, -135, 0 } },
+    [1] = { pos = { -950, 142.5, 0 } },
+    [2] = { pos = { 0, 0, 0 } },
   } }
 end
 
@@ -23,6 +25,9 @@ InterfaceHelper = {}
 function InterfaceHelper:UpdateCollisionWidgets(touched, near, left) end
 
 function GetSledFromId(avatarId)
+  if avatarId == 7 and universe and universe.Level and universe.Level.All then
+    return universe.Level.All.sled
+  end
   return nil
 end
 
@@ -45,6 +50,74 @@ function GameSettings:GetSledSet()
     },
   }
 end
+
+-- The sport of the race: the track drops 0.15 a unit along +x; the sled is
+-- pulled down it, slowed by the air, pushed at the start and steered
+-- between the walls (at 180 units either side of the middle line).
+local kSlope = 0.15
+local kStartX, kFinishX = -950, 900
+local kWall = 180
+local kPushes = 6
+
+local SledRace = {
+  name = "Sledra",
+  player = { name = "sled", label = "Pilot 7", class = "Sled", lane = 0 },
+  -- Where a check looks for the track, clear of the competitors, and the
+  -- height of a competitor\'s body above its origin.
+  trackPoint = { 500, -75, -150 },
+  bodyHeight = 40,
+  ghostName = "ghostSled",
+  ghostClass = "GhostSled",
+}
+
+function SledRace.Reset(c)
+  c.x, c.z = kStartX, -80
+  c.y = -kSlope * c.x
+  c.v, c.t, c.pushes, c.heading = 0, 0, 0, 0
+end
+
+function SledRace.Step(c, inputs, dt)
+  c.t = c.t + dt
+  if inputs.push == "pressed" and c.t < 2 and c.pushes < kPushes then
+    c.pushes = c.pushes + 1
+    c.v = c.v + 60
+  end
+  c.v = c.v + (981 * kSlope / math.sqrt(1 + kSlope * kSlope) - 0.001 * c.v * c.v) * dt
+  if c.v < 0 then
+    c.v = 0
+  end
+  -- Facing +x, the sled's right is +z.
+  local steer = (inputs.right and 1 or 0) - (inputs.left and 1 or 0)
+  c.z = c.z + steer * 150 * dt
+  if c.z > kWall or c.z < -kWall then
+    c.z = c.z > 0 and kWall or -kWall
+    c.v = c.v * 0.98
+  end
+  c.x = c.x + c.v * dt
+  c.y = -kSlope * c.x
+end
+
+-- The automatic driver: a push every quarter second from the go (every
+-- half second in a time trial).
+function SledRace.Auto(c, step, mode)
+  local every = mode == "time trial" and 50 or 25
+  if step % every == 1 and step < 200 then
+    return { push = "pressed" }
+  end
+  return {}
+end
+
+function SledRace.Finished(c)
+  return c.x >= kFinishX
+end
+
+function SledRace.OnFinish(c)
+  if c.name == "sled" then
+    Sledra:SendFinish(c.finishStep * RaceSample.stepMs / 1000, 7)
+  end
+end
+
+dofile("../Scripts/Race/RaceSample.lua")
 
 local function setUpRace()
   Sledra.TricksConfig = { AerodynamismInfluence = 0.1, SuperCollision = 0.5 }
@@ -93,7 +166,6 @@ function Arbor:Compute()
   print("sample: locators " .. Sledra.PhysicsManager:GetLocatorCount())
   local training = Sledra:GetTrainingState()
   print("sample: commands " .. type(training:GetCommands()))
-  Sledra:SendFinish(61.5, 7)
   print("sample: done")
-  StartGame("Exit")
+  RaceSample.Run(SledRace)
 end

@@ -9,7 +9,6 @@
 #include "d3d9/D3D9Buffers.h"
 #include "d3d9/D3D9Textures.h"
 #include "d3d9/D3D9Memory.h"
-#include "d3d9/OpenGLRenderBackEnd.h"
 
 namespace D3D9 {
 
@@ -131,6 +130,11 @@ int32_t LogCall(const char* call)
 {
     Log(call);
     return TakeFailure(call);
+}
+
+void RecordCall(const char* call)
+{
+    Log(call);
 }
 
 void SetCallRecording(bool on)
@@ -963,128 +967,6 @@ DeviceRecords Device::GetRecords() const
 {
     Guard guard(*this);
     return records;
-}
-
-uint32_t Direct3D::GetAdapterModeCount(uint32_t adapter, uint32_t format)
-{
-    Log("GetAdapterModeCount");
-    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
-    const auto found = Script().modes.find(format);
-    if (adapter != 0 || found == Script().modes.end())
-        return 0;
-    return static_cast<uint32_t>(found->second.size());
-}
-
-int32_t Direct3D::EnumAdapterModes(uint32_t adapter, uint32_t format, uint32_t mode, DisplayMode* result)
-{
-    Log("EnumAdapterModes");
-    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
-    const auto found = Script().modes.find(format);
-    if (adapter != 0 || !result || found == Script().modes.end() || mode >= found->second.size())
-        return Result::INVALIDCALL;
-    *result = found->second[mode];
-    return Result::OK;
-}
-
-int32_t Direct3D::GetAdapterDisplayMode(uint32_t adapter, DisplayMode* result)
-{
-    Log("GetAdapterDisplayMode");
-    if (adapter != 0 || !result)
-        return Result::INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
-    *result = Script().desktop;
-    return Result::OK;
-}
-
-int32_t Direct3D::CheckDeviceMultiSampleType(uint32_t adapter, uint32_t, uint32_t, bool, uint32_t multisample,
-                                             uint32_t* qualityLevels)
-{
-    Log("CheckDeviceMultiSampleType");
-    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
-    if (adapter != 0 || multisample > Multisample::MAXTYPE)
-        return Result::INVALIDCALL;
-    if (!Script().multisampleTypes.count(multisample))
-        return Result::NOTAVAILABLE;
-    if (qualityLevels)
-        *qualityLevels = 1;
-    return Result::OK;
-}
-
-int32_t Direct3D::CheckDeviceFormat(uint32_t adapter, uint32_t, uint32_t, uint32_t usage, uint32_t, uint32_t format)
-{
-    Log("CheckDeviceFormat");
-    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
-    if (adapter != 0)
-        return Result::INVALIDCALL;
-    if ((usage & UsageQuery::POSTPIXELSHADER_BLENDING) && !Script().blendableFormats.count(format))
-        return Result::NOTAVAILABLE;
-    if (Script().unavailableTextureFormats.count(format))
-        return Result::NOTAVAILABLE;
-    return Result::OK;
-}
-
-int32_t Direct3D::GetDeviceCaps(uint32_t adapter, uint32_t, Caps* caps)
-{
-    Log("GetDeviceCaps");
-    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
-    if (adapter != 0 || !caps)
-        return Result::INVALIDCALL;
-    if (Failed(Script().getDeviceCapsResult))
-        return Script().getDeviceCapsResult;
-    *caps = Script().caps;
-    return Result::OK;
-}
-
-int32_t Direct3D::GetAdapterIdentifier(uint32_t adapter, uint32_t, AdapterIdentifier* identifier)
-{
-    Log("GetAdapterIdentifier");
-    std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
-    if (adapter != 0 || !identifier)
-        return Result::INVALIDCALL;
-    *identifier = Script().identifier;
-    return Result::OK;
-}
-
-int32_t Direct3D::CreateDevice(uint32_t adapter, uint32_t, void* focusWindow, uint32_t behaviourFlags,
-                               PresentParameters* parameters, Device** device)
-{
-    Log("CreateDevice");
-    if (!device)
-        return Result::INVALIDCALL;
-    *device = nullptr;
-    int32_t result = TakeFailure("CreateDevice");
-    if (result == Result::OK) {
-        std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
-        result = Script().createDeviceResult;
-    }
-    if (Failed(result))
-        return result;
-    if (adapter != 0 || !parameters || !(behaviourFlags & (Create::SOFTWARE_VERTEXPROCESSING |
-                                                           Create::HARDWARE_VERTEXPROCESSING |
-                                                           Create::MIXED_VERTEXPROCESSING)))
-        return Result::INVALIDCALL;
-    std::unique_ptr<RenderBackEnd_ABC> backEnd;
-    {
-        std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
-        if (Script().backEndFactory)
-            backEnd = Script().backEndFactory();
-    }
-    if (!backEnd)
-        backEnd = ChooseRenderBackEnd(parameters->hDeviceWindow ? parameters->hDeviceWindow : focusWindow);
-    *device = new Device(behaviourFlags, focusWindow, *parameters, std::move(backEnd));
-    return Result::OK;
-}
-
-Direct3D* Direct3DCreate9(uint32_t sdkVersion)
-{
-    Log("Direct3DCreate9");
-    if (sdkVersion != SDK_VERSION)
-        return nullptr;
-    {
-        std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
-        DescribeOpenGLAdapter(Script());
-    }
-    return new Direct3D;
 }
 
 bool D3DXCheckVersion(uint32_t d3dSdkVersion, uint32_t d3dxSdkVersion)

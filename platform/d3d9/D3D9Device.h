@@ -458,6 +458,8 @@ void ClearCallLog();
 // For the objects made by a device: logs the call and returns its pending
 // scripted failure (OK when none).
 int32_t LogCall(const char* call);
+// Logs the call only: for calls no failure is scripted for.
+void RecordCall(const char* call);
 
 class Device : public Unknown
 {
@@ -603,26 +605,6 @@ private:
     uint64_t presentedDrawing = 0;
     uint64_t resets = 0;
 };
-
-class Direct3D : public Unknown
-{
-public:
-    uint32_t GetAdapterCount() { return 1; }
-    uint32_t GetAdapterModeCount(uint32_t adapter, uint32_t format);
-    int32_t EnumAdapterModes(uint32_t adapter, uint32_t format, uint32_t mode, DisplayMode* result);
-    int32_t GetAdapterDisplayMode(uint32_t adapter, DisplayMode* result);
-    int32_t CheckDeviceMultiSampleType(uint32_t adapter, uint32_t type, uint32_t format, bool windowed,
-                                       uint32_t multisample, uint32_t* qualityLevels);
-    int32_t CheckDeviceFormat(uint32_t adapter, uint32_t type, uint32_t adapterFormat, uint32_t usage,
-                              uint32_t resourceType, uint32_t format);
-    int32_t GetDeviceCaps(uint32_t adapter, uint32_t type, Caps* caps);
-    int32_t GetAdapterIdentifier(uint32_t adapter, uint32_t flags, AdapterIdentifier* identifier);
-    int32_t CreateDevice(uint32_t adapter, uint32_t type, void* focusWindow, uint32_t behaviourFlags,
-                         PresentParameters* parameters, Device** device);
-};
-
-// Null when the SDK version is not the one this layer speaks.
-Direct3D* Direct3DCreate9(uint32_t sdkVersion);
 
 // Helper library.
 bool D3DXCheckVersion(uint32_t d3dSdkVersion, uint32_t d3dxSdkVersion);

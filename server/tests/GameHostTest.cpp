@@ -13,6 +13,9 @@
 #include "common/MatchResult.h"
 #include "common/GolaraStartLoadingMessage.h"
 #include "common/HoopraStartLoadingMessage.h"
+#include "common/Records.h"
+#include "common/StartLoad.h"
+#include "common/StartLoadMessage.h"
 #include "common/StartLoading.h"
 #include "gameserver/GameServerRecords.h"
 #include "gameserver/RequestBody.h"
@@ -122,14 +125,15 @@ protected:
         ReadRequestBody(reply.body, event);
         return event;
     }
-    // Both in room 1, both ready, started.
-    void StartedMatch()
+    // Both in a new room of the lobby (room 1 on a fresh host), both
+    // ready, started.
+    void StartedMatch(const std::string& lobby = "SSc", std::uint32_t room = 1)
     {
-        Route(kAda, 130, "SSc", Create(""));
-        Route(kBea, 131, "SSc", Join(1, ""));
-        Route(kAda, 134, "SSc", RequestBody(0, true));
-        Route(kBea, 134, "SSc", RequestBody(0, true));
-        ASSERT_EQ(To(Route(kAda, 135, "SSc", RequestBody(0)), 0, 151).size(), 1u);
+        Route(kAda, 130, lobby, Create(""));
+        Route(kBea, 131, lobby, Join(room, ""));
+        Route(kAda, 134, lobby, RequestBody(0, true));
+        Route(kBea, 134, lobby, RequestBody(0, true));
+        ASSERT_EQ(To(Route(kAda, 135, lobby, RequestBody(0)), 0, 151).size(), 1u);
     }
     static NET::Data Entry(std::uint32_t avatar, std::uint32_t partition)
     {
@@ -327,8 +331,12 @@ TEST_F(GameHostTest, TheBallSportsPlayFromTheirRoomsToTheResult)
 
 TEST_F(GameHostTest, ASportWithoutWriterLeaveMasterHandOverAndSmallAnswers)
 {
+    // Every shipped sport opens rooms: basketball is closed here.
+    for (auto& entry : data.lobby.sports)
+        if (entry.second.name == "Basket")
+            entry.second.writer.clear();
     std::int32_t result = -1;
-    ReadRequestBody(Route(kAda, 130, "SSw", Create("")).at(0).body, result);
+    ReadRequestBody(Route(kAda, 130, "SSd", Create("")).at(0).body, result);
     EXPECT_EQ(result, 39);
 
     Route(kAda, 130, "SSc", Create(""));
@@ -519,6 +527,60 @@ TEST_F(GameHostTest, TheMatchFromEntryToItsEnd)
     // A second result.
     EXPECT_TRUE(Route(kAda, 21, "MSc", body).empty());
     EXPECT_EQ(host->RoomOf(kAda), 0u);
+}
+
+// The race sports open rooms too: each player's entry gets its sport's own
+// start-load record, with the room's avatars.
+TEST_F(GameHostTest, TheRaceSportsOpenRoomsAndSendTheirStartLoads)
+{
+    TST::LogCapture log;
+    const struct
+    {
+        const char* lobby;
+        const char* match;
+        const char* name;
+    } races[] = {{"SSw", "MSw", "Ski"}, {"SSj", "MSj", "Bobsleigh"}, {"SSl", "MSl", "Athletics"}};
+    std::uint32_t room = 1;
+    for (const auto& race : races) {
+        SCOPED_TRACE(race.name);
+        StartedMatch(race.lobby, room);
+        EXPECT_TRUE(log.Contains("game " + std::to_string(room) + " created for " + race.name, "INFO"));
+        EXPECT_TRUE(log.Contains("game " + std::to_string(room) + " started on " + race.match, "INFO"));
+        Replies replies = Route(kAda, 69, race.match, Entry(1001, 101));
+        ASSERT_EQ(To(replies, kAda, 230).size(), 1u);
+        const NET::Data body = To(replies, kAda, 230)[0].body;
+        const auto avatarsRead = [&](const NFW::Common::StartLoadBase& record) {
+            ASSERT_EQ(record.avatars.size(), 2u);
+            EXPECT_EQ(record.avatars.at(1001).name, "Ada Quill");
+            EXPECT_EQ(record.avatars.count(1003), 1u);
+        };
+        if (std::string(race.lobby) == "SSw") {
+            Alpena::StartLoad startLoad;
+            NET::Serializer::FromData(body, startLoad);
+            avatarsRead(startLoad);
+            EXPECT_EQ(startLoad.raceTimeOutInSecs, 300);
+        } else if (std::string(race.lobby) == "SSj") {
+            Sledra::StartLoadMessage startLoad;
+            NET::Serializer::FromData(body, startLoad);
+            avatarsRead(startLoad);
+            ASSERT_EQ(startLoad.teams.size(), 2u);
+            for (std::size_t i = 0; i < 2; ++i) {
+                ASSERT_EQ(startLoad.teams[i].members.size(), 1u);
+                EXPECT_EQ(startLoad.teams[i].members[0].avatarId, i == 0 ? 1001u : 1003u);
+                EXPECT_EQ(startLoad.teams[i].members[0].position, 1u);
+            }
+            EXPECT_TRUE(startLoad.aiList.empty());
+        } else {
+            Strida::StartLoading startLoad;
+            NET::Serializer::FromData(body, startLoad);
+            avatarsRead(startLoad);
+        }
+        Route(kBea, 69, race.match, Entry(1003, 102));
+        // Both leave: the room goes, the next race gets a room of its own.
+        host->Forget(kAda);
+        host->Forget(kBea);
+        ++room;
+    }
 }
 
 TEST_F(GameHostTest, ExitsAndDroppedSessionsEndTheMatch)

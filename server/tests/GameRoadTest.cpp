@@ -31,7 +31,7 @@ protected:
         BriskServer::ServerOptions options;
         options.clientDir = folder.Path();
         options.deterministic = true;
-        server = std::make_unique<BriskServer::ServerThread>(options);
+        server = std::make_unique<BriskServer::ServerThread>(options, BriskServerTest::DataWithBasketClosed(folder.Path()));
         std::string reason;
         ASSERT_TRUE(server->Start(reason)) << reason;
     }
@@ -159,7 +159,7 @@ TEST_F(GameRoadTest, RefusalsAndAnExitReachTheOtherPlayer)
 {
     Player& ada = Selected("ada", "ada-offline-1", 1001);
     Player& bea = Selected("bea", "bea-offline-2", 1003);
-    Connect(ada, "SSw");
+    Connect(ada, "SSd");
     MESSAGE::GameServerService::GameOptions options;
     options.maxPlayers = 2;
     options.numberOfTeams = 2;

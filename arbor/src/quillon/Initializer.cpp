@@ -1,8 +1,8 @@
 #include "quillon/Initializer.h"
 
-#include "QuillonDdeName.h"
 #include "gaf/GameModules.h"
 #include "quillon/GameEngine.h"
+#include "quillon/QuillonDdeName.h"
 #include "wdx/GafComponent.h"
 
 namespace Quillon {

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "QuillonDdeName.h"
+#include "quillon/QuillonDdeName.h"
 #include "window/CommandChannel.h"
 
 extern char** environ;

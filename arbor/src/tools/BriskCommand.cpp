@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "QuillonDdeName.h"
+#include "quillon/QuillonDdeName.h"
 #include "window/CommandChannel.h"
 
 int main(int argc, char** argv)

@@ -12,6 +12,10 @@ namespace {
 TEST(AlpenaSampleRunTest, TheSampleRaceChecksTheEngineAndExits)
 {
     TST::TempDir home;
+    // The race after the checks, then the time trial against its ghost, run
+    // with the automatic driver and end the run.
+    ::setenv("Brisk_SAMPLE_AUTORACE", "1", 1);
+    ::setenv("Brisk_SAMPLE_TIMETRIAL", "1", 1);
     const TST::CommandRun run = TST::RunHeadlessSample(ALPENA_DELIVERABLE_DIR, ALPENA_CLIENT_PATH,
                                                        ALPENA_LAUNCH_PASSPHRASE, "Alpena", home.Path());
     EXPECT_EQ(TST::SampleTimeOut(run), "");
@@ -20,6 +24,14 @@ TEST(AlpenaSampleRunTest, TheSampleRaceChecksTheEngineAndExits)
                              "sample: waypoints 2", "sample: computing false", "sample: done"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     EXPECT_NE(run.output.find("sample: race camera Chase"), std::string::npos) << run.output;
+    // The ghost shown at each step of the time trial is where the race put
+    // the skier at that step: none differs, and the hashes of the two runs of
+    // states are one.
+    for (const char* line :
+         {"race: Skier finished in 5.100 s (step 510)", "race: ghost recorded: 510 steps, 5.100 s, hash 53606058",
+          "race: Alpena time trial: go", "race: 1. Ghost 5.100 s", "race: 2. Skier 6.050 s",
+          "race: ghost replayed: 510 steps, 0 differ from the recorded ones, hash 53606058", "race: done"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include "d3d9/D3D9Adapter.h"
 #include "d3d9/D3D9Device.h"
 #include "spm/V2d.h"
 

@@ -55,7 +55,7 @@ ClientNewImpl::ClientNewImpl(Client& client_)
     // One close handler an interface: a replaced one goes.
     networkInterface.DeleteCloseHandler();
     networkInterface.SetCloseHandler(closeHandler);
-    SYS_LOG_INFO(GetLogger(), "ClientNewImpl", "JavaNETClient using MERGED code WITHOUT idle timeout (client behavior)");
+    SYS_LOG_DEBUG(GetLogger(), "ClientNewImpl", "JavaNETClient using MERGED code WITHOUT idle timeout (client behavior)");
 }
 
 ClientNewImpl::~ClientNewImpl()
@@ -98,13 +98,13 @@ void ClientNewImpl::Connect()
     if (connectionCount < 5) {
         poolIncreaseThreshold = 1;
         poolIncreaseAmount = 1;
-        SYS_LOG_INFO(GetLogger(), "ClientNewImpl",
+        SYS_LOG_DEBUG(GetLogger(), "ClientNewImpl",
                      "%s%u streams requested : connecting as a CLIENT with NO permanent streams", Prefix().c_str(),
                      connectionCount);
     } else {
         poolIncreaseThreshold = 10;
         poolIncreaseAmount = 20;
-        SYS_LOG_INFO(GetLogger(), "ClientNewImpl", "%s%u streams requested : connecting as a SERVICE with %upermanent streams",
+        SYS_LOG_DEBUG(GetLogger(), "ClientNewImpl", "%s%u streams requested : connecting as a SERVICE with %upermanent streams",
                      Prefix().c_str(), connectionCount, poolIncreaseAmount);
     }
     UpdatePools();
@@ -499,7 +499,7 @@ void ClientNewImpl::SetJavaConnectionParameters(const std::string& host_, unsign
     enableAutoRetry = enableAutoRetry_;
     char dotted[64] = "";
     serverAddress.get_host_addr(dotted, sizeof dotted);
-    SYS_LOG_INFO(GetLogger(), "ClientNewImpl",
+    SYS_LOG_DEBUG(GetLogger(), "ClientNewImpl",
                  "%sJavaService: Connection parameters %s:%u (%s)connectionCount : %uenableAutoRetry : %d",
                  Prefix().c_str(), host.c_str(), static_cast<unsigned>(port), dotted, connectionCount,
                  enableAutoRetry ? 1 : 0);

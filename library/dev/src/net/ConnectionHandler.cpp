@@ -1,12 +1,12 @@
 #include "net/ConnectionHandler.h"
 
-#include "net/MultiThreadEngine.h"
+#include "net/QueuedEvents.h"
 
 namespace NET {
 
 ConnectionHandler::~ConnectionHandler()
 {
-    MultiThreadEngine::ForgetConnectionEvents(this, 0);
+    QueuedEvents::ForgetConnectionEvents(this, 0);
 }
 
 void CloseHandler::StreamClosed(std::uint32_t streamId, const ClientIdentificationData&)

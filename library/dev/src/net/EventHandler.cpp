@@ -410,7 +410,7 @@ void UnconnectedEventHandler::ProcessReceived(std::uint32_t received, const ACE_
     }
     Consume(received);
     owner->CountReceivedBytes(received);
-    SYS_LOG_INFO(GetLogger(), "UnconnectedEventHandler", "[in]: Receiving UDP packet from host %s",
+    SYS_LOG_DEBUG(GetLogger(), "UnconnectedEventHandler", "[in]: Receiving UDP packet from host %s",
                  HostPort(sender).c_str());
     ParseInputData(sender);
     leftoverSender = sender;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
-#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -31,20 +30,6 @@ namespace {
 using QueueGuard = ACE_Guard<ACE_Thread_Mutex>;
 
 const int kEnginePipeSize = 65535;
-
-// Every live engine, for the purges of destroyed timers and connection
-// handlers. Never freed: timers may die during static destruction.
-struct LiveEngines
-{
-    std::mutex mutex;
-    std::set<MultiThreadEngine*> engines;
-};
-
-LiveEngines& GetLiveEngines()
-{
-    static LiveEngines* const engines = new LiveEngines;
-    return *engines;
-}
 
 void WriteWakeByte(ACE_Pipe& pipe)
 {
@@ -476,18 +461,12 @@ private:
 MultiThreadEngine::MultiThreadEngine(ReactorFactory* reactorFactory_)
     : reactorFactory(reactorFactory_)
 {
-    LiveEngines& live = GetLiveEngines();
-    std::lock_guard<std::mutex> guard(live.mutex);
-    live.engines.insert(this);
+    QueuedEvents::Register(*this);
 }
 
 MultiThreadEngine::~MultiThreadEngine()
 {
-    {
-        LiveEngines& live = GetLiveEngines();
-        std::lock_guard<std::mutex> guard(live.mutex);
-        live.engines.erase(this);
-    }
+    QueuedEvents::Unregister(*this);
     Stop();
     wakePipe.close();
 }
@@ -786,22 +765,6 @@ void MultiThreadEngine::DropConnectionEvents(ConnectionHandler* handler, std::ui
     QueueGuard guard(eventsMutex);
     connectionEvents.remove_if(matches);
     dispatchingConnections.remove_if(matches);
-}
-
-void MultiThreadEngine::ForgetTimerEvents(Timer* timer, std::uint32_t timerId)
-{
-    LiveEngines& live = GetLiveEngines();
-    std::lock_guard<std::mutex> guard(live.mutex);
-    for (MultiThreadEngine* const engine : live.engines)
-        engine->DropTimerEvents(timer, timerId);
-}
-
-void MultiThreadEngine::ForgetConnectionEvents(ConnectionHandler* handler, std::uint32_t streamId)
-{
-    LiveEngines& live = GetLiveEngines();
-    std::lock_guard<std::mutex> guard(live.mutex);
-    for (MultiThreadEngine* const engine : live.engines)
-        engine->DropConnectionEvents(handler, streamId);
 }
 
 } // namespace NET

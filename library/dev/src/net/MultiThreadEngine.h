@@ -14,6 +14,7 @@
 
 #include "net/ClientIdentification.h"
 #include "net/Message.h"
+#include "net/QueuedEvents.h"
 #include "sys/GarbageCollector.h"
 
 class ACE_Reactor;
@@ -225,7 +226,7 @@ private:
 // ("Network"), fed by the queues above and answering the loop thread through
 // the pending connection and timer events it delivers in
 // DispatchPendingEvents. The queues live until the thread is joined.
-class MultiThreadEngine
+class MultiThreadEngine : public QueuedEventOwner_ABC
 {
 public:
     // The factory is not owned; null builds a select reactor on the network thread.
@@ -270,16 +271,10 @@ public:
     // Loop thread: ends the network thread and joins it.
     void Stop();
 
-    // Queued events of a timer (every id when 0) or of a connection handler
-    // (every stream when 0) are dropped in every engine: called when a timer
-    // is cancelled or destroyed, and when a connection handler leaves a
-    // stream or is destroyed.
-    static void ForgetTimerEvents(Timer* timer, std::uint32_t timerId);
-    static void ForgetConnectionEvents(ConnectionHandler* handler, std::uint32_t streamId);
-
     // This engine's queued expiries of the timer (any timer when null) with
-    // that id (every id when 0).
-    void DropTimerEvents(Timer* timer, std::uint32_t timerId);
+    // that id (every id when 0). Timers and handlers that go reach every
+    // engine through QueuedEvents.
+    void DropTimerEvents(Timer* timer, std::uint32_t timerId) final;
 
     bool IsClosed() const { return closed.load(); }
     bool HasQueues() const { return msgQueue != nullptr; }
@@ -306,7 +301,7 @@ private:
 
     // The network thread's body.
     void Run(StartRecord* record);
-    void DropConnectionEvents(ConnectionHandler* handler, std::uint32_t streamId);
+    void DropConnectionEvents(ConnectionHandler* handler, std::uint32_t streamId) final;
     bool TakeConnectionEvent(PendingConnectionEvent& out);
     bool TakeTimerEvent(PendingTimerEvent& out);
 

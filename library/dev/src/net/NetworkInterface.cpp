@@ -14,17 +14,17 @@
 #include "net/AddressUtils.h"
 #include "net/ClockSource.h"
 #include "net/ConnectedEventHandler.h"
-#include "net/MCastEventHandler.h"
 #include "net/ConnectionHandler.h"
 #include "net/EventHandler.h"
-#include "net/MessageDescriptions.h"
+#include "net/MCastEventHandler.h"
 #include "net/Message.h"
+#include "net/MessageDescriptions.h"
 #include "net/MessageHandler.h"
-#include "net/MultiThreadEngine.h"
 #include "net/NetLog.h"
-#include "net/PacketQueue.h"
-#include "net/Retransmitter.h"
 #include "net/NetworkInterfaceManager.h"
+#include "net/PacketQueue.h"
+#include "net/QueuedEvents.h"
+#include "net/Retransmitter.h"
 #include "net/Timer.h"
 
 namespace NET {
@@ -1184,7 +1184,7 @@ bool NetworkInterface::RemoveConnectionHandler(std::uint32_t streamId, Connectio
     if (found != streams.end() && found->second.identity.handler)
         removed = found->second.identity.handler->RemoveConnectionHandler(handler) || removed;
     // Its events for the stream still queued for the loop thread go too.
-    MultiThreadEngine::ForgetConnectionEvents(handler, streamId);
+    QueuedEvents::ForgetConnectionEvents(handler, streamId);
     return removed;
 }
 

@@ -350,12 +350,12 @@ void SynchronizerEngine::ComputeDeltaValue()
     const double count = static_cast<double>(kept);
     delta = static_cast<std::int64_t>(std::floor(keptDeltas / count + 0.5));
     lag = static_cast<std::uint64_t>(std::floor(keptPings * 0.5 / count + 0.5));
-    SYS_LOG_INFO(GetSyncLogger(), "Synchronizer", "Computed delta with %zu samples:  delta: %lldms, lag: %llums", kept,
+    SYS_LOG_DEBUG(GetSyncLogger(), "Synchronizer", "Computed delta with %zu samples:  delta: %lldms, lag: %llums", kept,
                  static_cast<long long>(delta), static_cast<unsigned long long>(lag.load()));
 
     const std::int64_t change = previous == 0 ? 0 : previous - delta;
     totalChange += change;
-    SYS_LOG_INFO(GetSyncLogger(), "Synchronizer",
+    SYS_LOG_DEBUG(GetSyncLogger(), "Synchronizer",
                  "New sync:  delta: %lldms => %lldms, change: %lldms (total change: %lld)",
                  static_cast<long long>(previous), static_cast<long long>(delta), static_cast<long long>(change),
                  static_cast<long long>(totalChange));

@@ -7,9 +7,9 @@
 #include <ace/OS_NS_sys_socket.h>
 #include <ace/Reactor.h>
 
-#include "net/MultiThreadEngine.h"
 #include "net/NetLog.h"
 #include "net/NetworkInterface.h"
+#include "net/QueuedEvents.h"
 
 namespace NET {
 
@@ -39,7 +39,7 @@ std::uint32_t FromAct(const void* act)
 Timer::~Timer()
 {
     // An expiry queued for another thread must not reach a dead timer.
-    MultiThreadEngine::ForgetTimerEvents(this, 0);
+    QueuedEvents::ForgetTimerEvents(this, 0);
 }
 
 void Timer::HandleScheduledEvent(std::uint32_t)

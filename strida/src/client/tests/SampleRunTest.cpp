@@ -13,6 +13,8 @@ namespace {
 TEST(StridaSampleRunTest, TheSampleRaceRunsOfflineAndExits)
 {
     TST::TempDir home;
+    // The race after the checks runs with its automatic driver and ends the run.
+    ::setenv("Brisk_SAMPLE_AUTORACE", "1", 1);
     const TST::CommandRun run = TST::RunHeadlessSample(STRIDA_DELIVERABLE_DIR, STRIDA_CLIENT_PATH,
                                                        STRIDA_LAUNCH_PASSPHRASE, "Strida", home.Path());
     EXPECT_EQ(TST::SampleTimeOut(run), "");
@@ -20,7 +22,10 @@ TEST(StridaSampleRunTest, TheSampleRaceRunsOfflineAndExits)
     for (const char* line :
          {"[ERROR Strida] - [Network] Connection to platform failed, initializing client anyway (for use in offline mode)",
           "[INFO Strida] - [Network] Connection failed.", "sample: loading ended", "sample: center 0 0 488",
-          "sample: rail 25 0 0", "sample: commands table", "sample: done"})
+          "sample: rail 25 0 0", "sample: commands table", "sample: done",
+          "race: Strida race: go", "race: Blue finished in 7.510 s (step 751)",
+          "race: Yellow finished in 8.070 s (step 807)", "race: 1. Blue 7.510 s", "race: 2. Yellow 8.070 s",
+          "race: done"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
 }
 

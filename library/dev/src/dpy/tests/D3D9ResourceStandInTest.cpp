@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "d3d9/D3D9Adapter.h"
 #include "d3d9/D3D9Buffers.h"
 #include "d3d9/D3D9Textures.h"
 #include "support/D3D9Fixture.h"

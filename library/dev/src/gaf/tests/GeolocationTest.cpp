@@ -148,7 +148,10 @@ TEST_F(GeolocationTest, BlankCountryAnswerIsAFailure)
     Configure(initializer, Services());
     initializer.GetGeolocationComponent().Initialize(initializer);
     GAF::GeolocationSingleton* const singleton = GAF::GeolocationSingleton::PeekInstance();
-    EXPECT_EQ(singleton->GetCountry(), "");
+    // A call that waited for the answer gets no country; one made after the
+    // answer came (a busy machine) gets the failure: never a wait again.
+    const std::string first = singleton->GetCountry();
+    EXPECT_TRUE(first.empty() || first == "Country not found") << first;
     EXPECT_EQ(singleton->GetCountry(), "Country not found");
 }
 

@@ -92,7 +92,7 @@ TEST_F(DirectPoolTest, ConnectChoosesThePoolModeFromTheStreamCount)
         Transport().Connect();
         char prefix[64];
         std::snprintf(prefix, sizeof prefix, "[TST:%p] ", static_cast<void*>(&Transport()));
-        EXPECT_TRUE(capture.Contains(prefix + row.line, "INFO"));
+        EXPECT_TRUE(capture.Contains(prefix + row.line, "DEBUG"));
         EXPECT_EQ(Transport().GetPoolIncreaseThreshold(), row.threshold);
         EXPECT_EQ(Transport().GetPoolIncreaseAmount(), row.amount);
         EXPECT_TRUE(Transport().IsConnectCalled());

@@ -38,13 +38,13 @@ protected:
 
 TEST_F(DirectSetUpTest, ItsLinesNameTheServiceAndTheParameters)
 {
-    EXPECT_TRUE(capture.Contains("JavaNETClient using MERGED code WITHOUT idle timeout (client behavior)", "INFO",
+    EXPECT_TRUE(capture.Contains("JavaNETClient using MERGED code WITHOUT idle timeout (client behavior)", "DEBUG",
                                  "Quarrow.JavaNET"));
     const ACE_INET_Addr proxyAddress(static_cast<u_short>(3128), "127.0.0.2");
     tst.SetJavaConnectionParameters("127.0.0.1", 8080, "/net/perform", 3, false, proxyAddress, false);
     EXPECT_TRUE(capture.Contains(Prefix() + "JavaService: Connection parameters 127.0.0.1:8080 (127.0.0.1)"
                                             "connectionCount : 3enableAutoRetry : 0",
-                                 "INFO"));
+                                 "DEBUG"));
     EXPECT_EQ(capture.Dump().find("JavaService: Using proxy"), std::string::npos);
     tst.SetJavaConnectionParameters("127.0.0.1", 8080, "/net/perform", 5, true, proxyAddress, true);
     EXPECT_TRUE(capture.Contains(Prefix() + "JavaService: Using proxy 127.0.0.2:3128", "INFO"));

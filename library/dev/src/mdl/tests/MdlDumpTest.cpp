@@ -2,6 +2,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -90,4 +91,31 @@ TEST(MdlDumpTest, TheKeptSampleModelsAreTheToolsOutput)
                                        "buffer " + std::string(name) + "Buffers\n"})
             EXPECT_NE(output.find(line), std::string::npos) << output;
     }
+}
+
+// The race samples' models kept in deliverable/<sample>/Models are the
+// tool's output for that sample.
+TEST(MdlDumpTest, TheRaceSamplesModelsAreTheToolsOutput)
+{
+    const struct
+    {
+        const char* sample;
+        std::vector<std::string> names;
+    } samples[] = {{"Alpena", {"SkiSlope", "SkiGate", "SkiFinish", "Skier", "GhostSkier"}},
+                   {"Sledra", {"IceTrack", "FinishLine", "Sled", "GhostSled"}},
+                   {"Strida", {"RunTrack", "FinishLine", "RunnerBlue", "RunnerYellow"}}};
+    for (const auto& sample : samples) {
+        const std::string kept = kFixtureRoot + "/../../../../../../deliverable/" + sample.sample + "/Models";
+        const TST::TempDir dir;
+        const TST::CommandRun made =
+            TST::RunCommand(std::string(MDL_SAMPLE_MODELS_PATH) + " " + dir.Path() + " " + sample.sample + " 2>&1");
+        ASSERT_EQ(made.status, 0) << made.output;
+        for (const std::string& name : sample.names) {
+            const std::string file = "/bin/" + name + ".mdx";
+            EXPECT_EQ(ReadAll(kept + file), ReadAll(dir.Path() + file))
+                << name << ": run mdl-sample-models on " << kept << " " << sample.sample;
+        }
+    }
+    const TST::CommandRun unknown = TST::RunCommand(std::string(MDL_SAMPLE_MODELS_PATH) + " /nonexistent Nope 2>&1");
+    EXPECT_NE(unknown.status, 0) << unknown.output;
 }

@@ -1,4 +1,4 @@
-// mdl-sample-models MODELS_DIR: writes the sample level's models,
+// mdl-sample-models MODELS_DIR [Alpena|Sledra|Strida]: writes the sample level's models,
 // "bin/SampleBox.mdx" (a cube of side 100 about its origin),
 // "bin/SampleFloor.mdx" (a square of side 3000 at height 0) and the city
 // avatar's parts, standing on their origin and facing +z ("bin/Avatar*.mdx":
@@ -7,7 +7,10 @@
 // through the null display back end. Each is one vertex-coloured triangle
 // list with normals, wound counter-clockwise as seen from outside (the scene
 // culls clockwise faces), so that the fixed-function path draws it lit or
-// unlit.
+// unlit. With a race sample's name it writes that sample's own models
+// instead: its track (laid along +x, from x -1000 at the start to 1000 at the
+// finish, the slopes going down), its markers and its competitors, facing +x.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -71,6 +74,107 @@ void AddBox(std::vector<Vertex>& vertices, const SPM::V3d& centre, const SPM::V3
         AddFace(vertices, centre + face.normal * face.depth, Face{face.normal, face.up}, face.across, face.high, colour);
 }
 
+// Turns the vertices about the z axis by `radians` (positive: +x tilts up),
+// normals alike: a flat piece laid on a slope.
+void TiltAboutZ(std::vector<Vertex>& vertices, float radians)
+{
+    const float c = std::cos(radians), s = std::sin(radians);
+    for (Vertex& v : vertices) {
+        const float x = v.x * c - v.y * s, y = v.x * s + v.y * c;
+        const float nx = v.nx * c - v.ny * s, ny = v.nx * s + v.ny * c;
+        v.x = x;
+        v.y = y;
+        v.nx = nx;
+        v.ny = ny;
+    }
+}
+
+void Recolour(std::vector<Vertex>& vertices, uint32_t colour)
+{
+    for (Vertex& v : vertices)
+        v.colour = colour;
+}
+
+struct NamedModel
+{
+    const char* name;
+    std::vector<Vertex> vertices;
+    SPM::V3d centre;
+    float radius;
+};
+
+// The race samples' models. The slopes drop 0.25 (ski) and 0.15 (bobsleigh)
+// a unit along +x; the scripts place the competitors on the same lines.
+std::vector<NamedModel> RaceModels(const std::string& sport)
+{
+    std::vector<NamedModel> models;
+    if (sport == "Alpena") {
+        std::vector<Vertex> slope;
+        AddBox(slope, SPM::V3d(0, -10, 0), SPM::V3d(1100, 10, 500), 0xFFE6EBF0u);
+        TiltAboutZ(slope, -std::atan(0.25f));
+        models.push_back({"SkiSlope", slope, SPM::V3d(0, 0, 0), 1250.0f});
+        std::vector<Vertex> gate;
+        AddBox(gate, SPM::V3d(0, 70, 0), SPM::V3d(5, 70, 5), 0xFF1E3CD2u);
+        AddBox(gate, SPM::V3d(0, 115, 25), SPM::V3d(2, 25, 25), 0xFF1E3CD2u);
+        models.push_back({"SkiGate", gate, SPM::V3d(0, 70, 0), 80.0f});
+        std::vector<Vertex> finish;
+        AddBox(finish, SPM::V3d(0, 110, -420), SPM::V3d(10, 110, 10), 0xFF1E3CD2u);
+        AddBox(finish, SPM::V3d(0, 110, 420), SPM::V3d(10, 110, 10), 0xFF1E3CD2u);
+        AddBox(finish, SPM::V3d(0, 230, 0), SPM::V3d(10, 20, 430), 0xFF1E3CD2u);
+        models.push_back({"SkiFinish", finish, SPM::V3d(0, 120, 0), 480.0f});
+        std::vector<Vertex> skier;
+        AddBox(skier, SPM::V3d(0, 3, -12), SPM::V3d(60, 3, 4), 0xFF202020u);
+        AddBox(skier, SPM::V3d(0, 3, 12), SPM::V3d(60, 3, 4), 0xFF202020u);
+        AddBox(skier, SPM::V3d(0, 45, 0), SPM::V3d(12, 40, 18), 0xFF283C78u);
+        AddBox(skier, SPM::V3d(0, 115, 0), SPM::V3d(18, 30, 22), 0xFFD22828u);
+        AddBox(skier, SPM::V3d(0, 160, 0), SPM::V3d(12, 14, 12), 0xFFF0BE96u);
+        models.push_back({"Skier", skier, SPM::V3d(0, 90, 0), 100.0f});
+        std::vector<Vertex> ghost = skier;
+        Recolour(ghost, 0xFF32C850u);
+        models.push_back({"GhostSkier", ghost, SPM::V3d(0, 90, 0), 100.0f});
+    } else if (sport == "Sledra") {
+        std::vector<Vertex> track;
+        AddBox(track, SPM::V3d(0, -10, 0), SPM::V3d(1100, 10, 220), 0xFF4682D2u);
+        AddBox(track, SPM::V3d(0, 30, -230), SPM::V3d(1100, 40, 10), 0xFFDCE6F0u);
+        AddBox(track, SPM::V3d(0, 30, 230), SPM::V3d(1100, 40, 10), 0xFFDCE6F0u);
+        TiltAboutZ(track, -std::atan(0.15f));
+        models.push_back({"IceTrack", track, SPM::V3d(0, 0, 0), 1150.0f});
+        std::vector<Vertex> line;
+        AddBox(line, SPM::V3d(0, 2, 0), SPM::V3d(10, 2, 220), 0xFF141414u);
+        models.push_back({"FinishLine", line, SPM::V3d(0, 0, 0), 230.0f});
+        std::vector<Vertex> sled;
+        AddBox(sled, SPM::V3d(0, 4, -25), SPM::V3d(90, 4, 4), 0xFF303030u);
+        AddBox(sled, SPM::V3d(0, 4, 25), SPM::V3d(90, 4, 4), 0xFF303030u);
+        AddBox(sled, SPM::V3d(0, 30, 0), SPM::V3d(80, 22, 32), 0xFFD22828u);
+        AddBox(sled, SPM::V3d(70, 24, 0), SPM::V3d(25, 16, 28), 0xFFD22828u);
+        models.push_back({"Sled", sled, SPM::V3d(0, 30, 0), 110.0f});
+        std::vector<Vertex> ghost = sled;
+        Recolour(ghost, 0xFF32C850u);
+        models.push_back({"GhostSled", ghost, SPM::V3d(0, 30, 0), 110.0f});
+    } else if (sport == "Strida") {
+        std::vector<Vertex> track;
+        AddBox(track, SPM::V3d(0, -10, 0), SPM::V3d(1100, 10, 320), 0xFFB4463Cu);
+        for (const float z : {-300.0f, 0.0f, 300.0f})
+            AddBox(track, SPM::V3d(0, 1, z), SPM::V3d(1100, 1, 4), 0xFFF0F0F0u);
+        models.push_back({"RunTrack", track, SPM::V3d(0, 0, 0), 1150.0f});
+        std::vector<Vertex> line;
+        AddBox(line, SPM::V3d(0, 2, 0), SPM::V3d(8, 2, 310), 0xFFF0F0F0u);
+        models.push_back({"FinishLine", line, SPM::V3d(0, 0, 0), 320.0f});
+        std::vector<Vertex> runner;
+        AddBox(runner, SPM::V3d(0, 45, -12), SPM::V3d(10, 45, 10), 0xFF202020u);
+        AddBox(runner, SPM::V3d(0, 45, 12), SPM::V3d(10, 45, 10), 0xFF202020u);
+        AddBox(runner, SPM::V3d(0, 120, 0), SPM::V3d(16, 30, 30), 0xFF3278DCu);
+        AddBox(runner, SPM::V3d(0, 168, 0), SPM::V3d(14, 16, 14), 0xFFF0BE96u);
+        models.push_back({"RunnerBlue", runner, SPM::V3d(0, 95, 0), 110.0f});
+        std::vector<Vertex> other = runner;
+        for (Vertex& v : other)
+            if (v.colour == 0xFF3278DCu)
+                v.colour = 0xFFE6C81Eu;
+        models.push_back({"RunnerYellow", other, SPM::V3d(0, 95, 0), 110.0f});
+    }
+    return models;
+}
+
 template <class T>
 T* Named(T* item, const std::string& name)
 {
@@ -124,8 +228,8 @@ bool WriteModel(const std::string& path, const std::string& name, const std::vec
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mdl-sample-models MODELS_DIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: mdl-sample-models MODELS_DIR [Alpena|Sledra|Strida]\n");
         return 2;
     }
     SYS::MultiFileSystem::Instance().SetDefaultFileSystem(&SYS::GetStaticDiskFileSystem());
@@ -164,6 +268,20 @@ int main(int argc, char** argv)
     const std::string bin = std::string(argv[1]) + "/bin";
     SYS::CreateDirectories(bin);
     int status = 0;
+    if (argc == 3) {
+        const std::vector<NamedModel> models = RaceModels(argv[2]);
+        if (models.empty()) {
+            std::fprintf(stderr, "mdl-sample-models: no race sample named %s\n", argv[2]);
+            status = 2;
+        }
+        for (const NamedModel& model : models)
+            if (!WriteModel(bin + "/" + model.name + ".mdx", model.name, model.vertices, model.centre, model.radius)) {
+                std::fprintf(stderr, "mdl-sample-models: could not write %s in %s\n", model.name, bin.c_str());
+                status = 1;
+            }
+        DPY::Core::ReleaseInstance();
+        return status;
+    }
     const SPM::V3d middle(0, 95, 0);
     if (!WriteModel(bin + "/SampleBox.mdx", "SampleBox", box, SPM::V3d(0, 0, 0), 87.0f) ||
         !WriteModel(bin + "/SampleFloor.mdx", "SampleFloor", floor, SPM::V3d(0, 0, 0), 2122.0f) ||

@@ -112,7 +112,7 @@ TEST_F(SynchronizerEngineTest, OutlierIsDroppedAndLagIsHalfTheKeptPing)
     Compute(engine);
     EXPECT_TRUE(log.Contains("Ping median: 10, mean: 19, standard deviation: 27", "DEBUG", "Quarrow.NET.Sync"));
     EXPECT_TRUE(log.Contains("Discarding sample with ping=100", "DEBUG"));
-    EXPECT_TRUE(log.Contains("Computed delta with 9 samples:  delta: 7ms, lag: 5ms", "INFO"));
+    EXPECT_TRUE(log.Contains("Computed delta with 9 samples:  delta: 7ms, lag: 5ms", "DEBUG"));
     EXPECT_EQ(engine.GetLag(), 5u);
     EXPECT_EQ(engine.GetDelta(), 7);
 }
@@ -133,7 +133,7 @@ TEST_F(SynchronizerEngineTest, DeltaRoundsHalfUpAndAFirstDeltaLogsNoChange)
     engine.AddSample(Sample(10, -2));
     Compute(engine);
     EXPECT_EQ(engine.GetDelta(), -1);
-    EXPECT_TRUE(log.Contains("New sync:  delta: 0ms => -1ms, change: 0ms (total change: 0)", "INFO"));
+    EXPECT_TRUE(log.Contains("New sync:  delta: 0ms => -1ms, change: 0ms (total change: 0)", "DEBUG"));
 }
 
 TEST_F(SynchronizerEngineTest, SmallerDeltaNeverTurnsTimeBack)

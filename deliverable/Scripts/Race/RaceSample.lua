@@ -1,0 +1,431 @@
+-- The race of the race samples (ski, bobsleigh, athletics), from the start
+-- to the result screen. Each sample's brisk.lua describes its sport (where
+-- the track lies, how a competitor moves in one step, what the automatic
+-- driver presses) and calls RaceSample.Run(sport) once its level is loaded.
+-- The race advances in fixed steps of 10 ms of the real clock, so that a
+-- time is a whole number of steps and two runs of the same inputs give the
+-- same states whatever the frame times. Each line it logs begins "race: ".
+--
+-- Options, read when the race starts:
+--   SampleAutoRace (or Brisk_SAMPLE_AUTORACE=1): the automatic driver races
+--     and the program leaves after the result (for CI);
+--   SampleTimeTrial (or Brisk_SAMPLE_TIMETRIAL=1): after the first race, a
+--     time trial against the ghost that race recorded (the automatic driver
+--     then drives otherwise, so that the two part);
+--   SampleHoldExit: a check that looks at the window ends the run itself.
+RaceSample = RaceSample or {}
+local R = RaceSample
+
+R.stepMs = 10
+R.countdownSteps = 300
+-- A long stall (a load, a dragged window) is not a long race: at most this
+-- many steps a frame.
+R.maxStepsPerFrame = 25
+R.held = R.held or {}
+R.pressed = R.pressed or {}
+
+-- Written below, with the checks' projection.
+local WriteState
+
+local function Log(text)
+  print("race: " .. text)
+end
+
+local function Option(global, variable)
+  if rawget(_G, global) then
+    return true
+  end
+  return os.getenv(variable) == "1"
+end
+
+-- Keys of Commands/GameCommands.xml: a press is seen by the next step.
+function R.Press(name)
+  if not R.held[name] then
+    R.pressed[name] = true
+  end
+  R.held[name] = true
+end
+
+function R.Release(name)
+  R.held[name] = nil
+end
+
+local function Widget(name)
+  return GUI and GUI.Main and GUI.Main.Find and GUI.Main:Find(name) or nil
+end
+
+local function SetText(name, text)
+  local w = Widget(name)
+  if w and w.SetText then
+    w:SetText(text)
+  end
+end
+
+local function AttachHud()
+  if R.hud ~= nil then
+    return
+  end
+  R.hud = false
+  if not (GUI and GUI.Main and GUI.LoadUI) then
+    Log("no interface: the race is only logged")
+    return
+  end
+  local document = GUI:LoadUI("Interface/RaceHud.ui")
+  if document and document:LoadWidgetInRoot("RacePanel", GUI.Main) then
+    R.hud = true
+  else
+    Log("cannot load Interface/RaceHud.ui")
+  end
+end
+
+local function FormatTime(steps)
+  return string.format("%.3f", steps * R.stepMs / 1000)
+end
+R.FormatTime = FormatTime
+
+-- A hash of states, printed in hexadecimal: the same states give the same
+-- hash on any machine (positions rounded to the thousandth of a unit).
+function R.Hash(states)
+  local h = 7
+  for _, s in ipairs(states) do
+    local text = string.format("%.3f %.3f %.3f;", s[1], s[2], s[3])
+    for i = 1, #text do
+      h = (h * 31 + text:byte(i)) % 2147483647
+    end
+  end
+  return string.format("%08x", h)
+end
+
+local function Place(c)
+  if c.element then
+    c.element:SetPos(c.x, c.y, c.z)
+    if c.heading and c.element.SetAngle then
+      c.element:SetAngle(0, c.heading, 0)
+    end
+  end
+end
+
+local function NewCompetitor(sport, spec)
+  R.elements = R.elements or {}
+  local all = universe.Level and universe.Level.All
+  local element = R.elements[spec.name] or all and all[spec.name] or universe:CreateElement(spec.class, spec.name)
+  R.elements[spec.name] = element
+  if not element then
+    Log("no element of class " .. tostring(spec.class) .. " for " .. spec.name)
+  end
+  local c = { name = spec.name, label = spec.label or spec.name, element = element, lane = spec.lane or 0,
+              driver = spec.driver, ghost = spec.ghost, steps = 0 }
+  sport.Reset(c)
+  Place(c)
+  return c
+end
+
+-- One race: the competitors of `specs` from the countdown to the result.
+local function NewRace(sport, specs, mode)
+  local race = { mode = mode, state = "Countdown", step = 0, competitors = {}, record = {} }
+  for _, spec in ipairs(specs) do
+    race.competitors[#race.competitors + 1] = NewCompetitor(sport, spec)
+  end
+  Log(string.format("%s %s: countdown, %d competitor(s)", sport.name, mode, #race.competitors))
+  SetText("raceState", "Ready...")
+  return race
+end
+
+local function Inputs(race, c, raceStep)
+  if c.driver == "auto" then
+    return R.sport.Auto(c, raceStep, race.mode)
+  end
+  local inputs = {}
+  for name in pairs(R.held) do
+    inputs[name] = "held"
+  end
+  for name in pairs(R.pressed) do
+    inputs[name] = "pressed"
+  end
+  return inputs
+end
+
+local function Results(race)
+  local order = {}
+  for _, c in ipairs(race.competitors) do
+    order[#order + 1] = c
+  end
+  table.sort(order, function(a, b)
+    if a.finishStep ~= b.finishStep then
+      return a.finishStep < b.finishStep
+    end
+    return a.lane < b.lane
+  end)
+  return order
+end
+
+local function ShowResult(race)
+  local order = Results(race)
+  Log(R.sport.name .. " " .. race.mode .. ": result")
+  local lines = {}
+  for rank, c in ipairs(order) do
+    local line = string.format("%d. %s %s s", rank, c.label, FormatTime(c.finishStep))
+    Log(line)
+    lines[#lines + 1] = line
+  end
+  SetText("raceState", "Result")
+  SetText("raceTime", table.concat(lines, "\n"))
+  race.order = order
+end
+
+-- One fixed step of the race.
+local function Step(race)
+  race.step = race.step + 1
+  if race.state == "Countdown" then
+    if race.step % 100 == 0 and race.step < R.countdownSteps then
+      SetText("raceState", tostring((R.countdownSteps - race.step) / 100))
+    end
+    if race.step >= R.countdownSteps then
+      race.state = "Racing"
+      race.step = 0
+      Log(R.sport.name .. " " .. race.mode .. ": go")
+      SetText("raceState", "Go!")
+    end
+    R.pressed = {}
+    return
+  end
+  if race.state ~= "Racing" then
+    return
+  end
+  local running = 0
+  for _, c in ipairs(race.competitors) do
+    if not c.finishStep then
+      if c.ghost then
+        local s = c.ghost[race.step]
+        if s then
+          c.x, c.y, c.z, c.heading = s[1], s[2], s[3], s[4]
+        end
+        Place(c)
+        if c.element and s then
+          -- The ghost's shown position against the recorded one.
+          local p = c.element:GetPos()
+          race.ghostSteps = (race.ghostSteps or 0) + 1
+          if p[1] ~= s[1] or p[2] ~= s[2] or p[3] ~= s[3] then
+            race.ghostDiffer = (race.ghostDiffer or 0) + 1
+          end
+          race.replayed = race.replayed or {}
+          race.replayed[#race.replayed + 1] = { p[1], p[2], p[3] }
+        end
+        if race.step >= #c.ghost then
+          c.finishStep = c.ghostFinish
+          Log(string.format("%s finished in %s s (step %d)", c.label, FormatTime(c.finishStep), c.finishStep))
+        end
+      else
+        R.sport.Step(c, Inputs(race, c, race.step), R.stepMs / 1000)
+        Place(c)
+        if c.element then
+          -- What the element holds, as the ghost will show it.
+          local p = c.element:GetPos()
+          c.x, c.y, c.z = p[1], p[2], p[3]
+        end
+        if c.name == R.sport.player.name then
+          race.record[#race.record + 1] = { c.x, c.y, c.z, c.heading }
+        end
+        if R.sport.Finished(c) then
+          -- Missed gates cost their penalty steps.
+          c.finishStep = race.step + (c.penaltySteps or 0)
+          Log(string.format("%s finished in %s s (step %d)", c.label, FormatTime(c.finishStep), c.finishStep))
+          if R.sport.OnFinish then
+            R.sport.OnFinish(c, race)
+          end
+        end
+      end
+    end
+    if not c.finishStep then
+      running = running + 1
+    end
+  end
+  R.pressed = {}
+  if race.step % 10 == 0 then
+    SetText("raceTime", FormatTime(race.step))
+  end
+  if running == 0 then
+    race.state = "Result"
+    ShowResult(race)
+  end
+end
+
+local function Now()
+  return GameEngine:GetAccurateTime()
+end
+
+local function Finish()
+  if R.finished then
+    return
+  end
+  R.finished = true
+  Log("done")
+  if SampleHoldExit then
+    SampleDone = true
+    return
+  end
+  if R.auto then
+    StartGame("Exit")
+  end
+end
+
+local function NextRace()
+  local sport, race = R.sport, R.race
+  if race.mode == "race" and R.timeTrial then
+    -- The player's states of the race just run: the ghost of the time trial.
+    local ghost = race.record
+    local mine = nil
+    for _, c in ipairs(race.competitors) do
+      if c.name == sport.player.name then
+        mine = c
+      end
+    end
+    R.ghost = ghost
+    Log(string.format("ghost recorded: %d steps, %s s, hash %s", #ghost, FormatTime(mine.finishStep), R.Hash(ghost)))
+    local player = {}
+    for k, v in pairs(sport.player) do
+      player[k] = v
+    end
+    player.driver = R.auto and "auto" or "keys"
+    local specs = { player, { name = sport.ghostName, label = "Ghost", class = sport.ghostClass, lane = 1,
+                              ghost = ghost } }
+    R.race = NewRace(sport, specs, "time trial")
+    R.race.competitors[2].ghostFinish = mine.finishStep
+    return
+  end
+  if race.mode == "time trial" then
+    Log(string.format("ghost replayed: %d steps, %d differ from the recorded ones, hash %s", race.ghostSteps or 0,
+                      race.ghostDiffer or 0, R.Hash(race.replayed or {})))
+  end
+  Finish()
+end
+
+-- Once a frame: as many fixed steps as the real clock has gone through.
+function R.Frame()
+  local race = R.race
+  if not race then
+    return
+  end
+  local now = Now()
+  if not R.last then
+    R.last = now
+    return
+  end
+  local steps = math.floor((now - R.last) / R.stepMs)
+  if steps <= 0 then
+    return
+  end
+  R.last = R.last + steps * R.stepMs
+  if steps > R.maxStepsPerFrame then
+    steps = R.maxStepsPerFrame
+    R.last = now
+  end
+  for _ = 1, steps do
+    Step(race)
+    if race.step % 10 == 0 or race.state == "Result" then
+      WriteState(race)
+    end
+    if race.state == "Result" then
+      break
+    end
+  end
+  if race.state == "Result" then
+    race.state = "Shown"
+    NextRace()
+  end
+end
+
+-- Brisk_SAMPLE_STATE names a file that a check of the window reads: the
+-- race's state, its camera, and the competitors' and the track's points
+-- projected to the window (Brisk_SAMPLE_WIDTH x Brisk_SAMPLE_HEIGHT), written
+-- again every tenth step.
+local function Project(camera, p, w, h)
+  local m = camera:GetMatrix()
+  local d = { p[1] - m.pos[1], p[2] - m.pos[2], p[3] - m.pos[3] }
+  local function Dot(r) return d[1] * r[1] + d[2] * r[2] + d[3] * r[3] end
+  local x, y, z = Dot(m.right), Dot(m.up), Dot(m.at)
+  local t = math.tan(math.rad(camera:GetFOV()) / 2)
+  local nx, ny = -x / (z * t * w / h), y / (z * t)
+  return math.floor((nx + 1) / 2 * w + 0.5), math.floor((1 - ny) / 2 * h + 0.5)
+end
+
+function WriteState(race)
+  local path = os.getenv("Brisk_SAMPLE_STATE")
+  if not path then
+    return
+  end
+  local w = tonumber(os.getenv("Brisk_SAMPLE_WIDTH") or "") or 640
+  local h = tonumber(os.getenv("Brisk_SAMPLE_HEIGHT") or "") or 480
+  local camera = CameraDirector and CameraDirector:GetCurrentCameraman()
+  if not camera then
+    return
+  end
+  local lines = { "mode " .. race.mode, "state " .. race.state, "step " .. race.step,
+                  "camera " .. tostring(camera:GetName()) }
+  for _, c in ipairs(race.competitors) do
+    -- The body's middle, a unit above the element's origin times the height.
+    local p = c.element and c.element:GetPos() or { c.x, c.y, c.z }
+    local px, py = Project(camera, { p[1], p[2] + (R.sport.bodyHeight or 100), p[3] }, w, h)
+    lines[#lines + 1] = string.format("competitor %s %d %d %.3f %.3f %.3f", c.name, px, py, p[1], p[2], p[3])
+  end
+  local t = R.sport.trackPoint
+  if t then
+    lines[#lines + 1] = string.format("track %d %d", Project(camera, t, w, h))
+  end
+  local file = io.open(path .. ".new", "w")
+  if file then
+    file:write(table.concat(lines, "\n"), "\n")
+    file:close()
+    os.rename(path .. ".new", path)
+  end
+end
+
+-- Where the samples' checks read the competitors' positions.
+function R.Competitors()
+  return R.race and R.race.competitors or {}
+end
+
+-- Starts the race of `sport` on the loaded level.
+function R.Run(sport)
+  R.sport = sport
+  R.auto = Option("SampleAutoRace", "Brisk_SAMPLE_AUTORACE")
+  R.timeTrial = Option("SampleTimeTrial", "Brisk_SAMPLE_TIMETRIAL")
+  R.finished = false
+  R.last = nil
+  AttachHud()
+  Log(string.format("%s: %s driver%s", sport.name, R.auto and "automatic" or "keys",
+                    R.timeTrial and ", time trial after the race" or ""))
+  local specs = {}
+  local player = {}
+  for k, v in pairs(sport.player) do
+    player[k] = v
+  end
+  player.driver = R.auto and "auto" or "keys"
+  specs[1] = player
+  for _, other in ipairs(sport.others or {}) do
+    specs[#specs + 1] = other
+  end
+  R.race = NewRace(sport, specs, "race")
+  -- The race's own camera, whatever a check of the module chose before.
+  if CameraDirector and CameraDirector.SetCurrentCameramanByName then
+    CameraDirector:SetCurrentCameramanByName("RaceView")
+  end
+  if GameEngine.RealTime and GameEngine.RealTime.AddLuaCallback then
+    local function Tick()
+      local ok, message = pcall(R.Frame)
+      if not ok then
+        Log("error: " .. tostring(message))
+        R.race = nil
+        Finish()
+        return
+      end
+      if not R.finished then
+        GameEngine.RealTime:AddLuaCallback(Tick, 15)
+      end
+    end
+    GameEngine.RealTime:AddLuaCallback(Tick, 15)
+  else
+    Log("no real-time callbacks: the race cannot run")
+    Finish()
+  end
+end
