@@ -221,7 +221,7 @@ TEST_F(BallNetworkTest, ResultsReachTheScriptsAndBadOnesAreRefused)
     EXPECT_EQ(Global("from").GetNumber(), 1003.0);
     const char bytes[3] = {1, 2, 3};
     handler->HandleGameResult(NET::Data(3, bytes), 5);
-    EXPECT_TRUE(log.Contains("[Network] Unreadable match result", "ERROR"));
+    EXPECT_TRUE(log.Contains("[Network] Unreadable match result: Read Failed: Version not found", "ERROR"));
     EXPECT_EQ(Global("winner").GetNumber(), 2.0);
     for (const char* call : {"GameEngine.Network:SendMatchResult()", "GameEngine.Network:SendMatchResult(1)",
                              "GameEngine.Network:SendMatchResult({endReason = 'win'})",
