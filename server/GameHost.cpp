@@ -674,8 +674,9 @@ Replies GameHost::Result(Session& session, Room& room, const Request& request)
                      static_cast<unsigned long long>(room.startDate == 0 ? 0 : room.startDate - now));
         return {};
     }
-    SYS_LOG_INFO(GetLogger(), "GameHost", "match %u result from avatar %u: end reason %d, %llu ms after the start",
-                 room.id, session.avatar, int(result.GetEndReason()),
+    SYS_LOG_INFO(GetLogger(), "GameHost",
+                 "match %u result from avatar %u: end reason %d, winning team %u, %llu ms after the start", room.id,
+                 session.avatar, int(result.GetEndReason()), unsigned(result.GetWinningTeamId()),
                  static_cast<unsigned long long>(now - room.startDate));
     NET::Data body;
     NET::Serializer::ToData(result, body);

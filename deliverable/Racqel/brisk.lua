@@ -2,9 +2,27 @@
 -- loop calls, and the checks of the sample run. Each check prints a line
 -- beginning "sample: "; after "sample: done" the program leaves.
 Racqel = {
-  config = { Game = { FixedDt = 10 } },
+  -- AutoPlay: the local player is driven by its statechart alone, not by
+  -- the keys of Commands/GameCommands.xml. Practice: a run that holds its
+  -- exit (SampleHoldExit) plays a rally of both players on this client; a
+  -- start script may ask for it before this file runs (SamplePractice).
+  config = { Game = { FixedDt = 10, AutoPlay = false, Practice = SamplePractice == true } },
   steps = 0,
 }
+dofile("Scripts/Match/TennisMatch.lua")
+
+-- The match runs in the engine's frame hook, which runs with or without a
+-- display (the court's loop runs only where the level is drawn).
+Arbor = Arbor or {}
+local engineFrame = Arbor.Compute
+function Arbor:Compute(...)
+  if engineFrame then
+    engineFrame(self, ...)
+  end
+  if Racqel.match then
+    Racqel.match:Frame()
+  end
+end
 
 -- The court's physics loop runs once the level is loaded and reset; the
 -- checks wait for its first step, up to this many wall-clock seconds.
@@ -12,8 +30,16 @@ local patience = 200
 local waitingSince = os.time()
 print("sample: waiting for the court's first physics step")
 
+-- The match host's start: the match begins at its start date.
 function Racqel:StartGame(avatarId, date)
   print(string.format("sample: StartGame %d %d", avatarId, date))
+  self.match = Racqel.TennisMatch.New(avatarId, date)
+  -- The other client's master events, for the match.
+  function GameEngine.Network:HandleAvatarEvent(event)
+    if Racqel.match then
+      Racqel.match:OnAvatarEvent(event)
+    end
+  end
 end
 
 function Racqel:UpdatePhysics(dt)
@@ -53,6 +79,10 @@ function Racqel:UpdateGraphics(frameDt, remainder)
     -- A check looking at the court on screen ends the run itself.
     if SampleHoldExit then
       SampleDone = true
+      -- Practice: the two players rally on this client alone.
+      if self.config.Game.Practice or SamplePractice == true then
+        self.match = Racqel.TennisMatch.New(0, GameEngine.Network:GetTime(), true)
+      end
       return
     end
     StartGame("Exit")

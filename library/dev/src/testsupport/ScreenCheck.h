@@ -109,11 +109,12 @@ bool WaitForCapture(const std::string& window, const std::string& png, Shows sho
 // The wall-clock ceiling on a held sample run, generous for a loaded machine.
 constexpr int kHeldSampleCeilingSeconds = 270;
 
-// `extra` is Lua run after the hold is set up, with `dir` and `Has` in scope.
+// `extraLua` runs first in the start script (a sample's options, the test's
+// own watchers).
 inline int StartHeldSample(const std::string& deliverable, const std::string& client, const std::string& passphrase,
-                           const std::string& game, const std::string& dir, const std::string& extra = "")
+                           const std::string& game, const std::string& dir, const std::string& extraLua = "")
 {
-    std::ofstream(dir + "/check.lua") << "SampleHoldExit = true\n"
+    std::ofstream(dir + "/check.lua") << extraLua << "\nSampleHoldExit = true\n"
                                          "local dir = '" << dir << "'\n"
                                          "local function Has(f) local h = io.open(dir .. '/' .. f) "
                                          "if h then h:close() return true end return false end\n"
@@ -128,8 +129,7 @@ inline int StartHeldSample(const std::string& deliverable, const std::string& cl
                                       << " then StartGame('Exit')\n"
                                          "  else GameEngine.RealTime:AddLuaCallback(Tick, 100) end\n"
                                          "end\n"
-                                         "GameEngine.RealTime:AddLuaCallback(Tick, 100)\n"
-                                      << extra << "\n";
+                                         "GameEngine.RealTime:AddLuaCallback(Tick, 100)\n";
     const std::string command =
         "cd '" + deliverable + "' && ( env -u Brisk_D3D9_BACKEND HOME='" + dir + "' XDG_RUNTIME_DIR='" + dir +
         "' XDG_DATA_HOME='" + dir + "' SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 Brisk_START_GAME=" +

@@ -3,9 +3,13 @@
 // tennis physics loop runs, and the run ends with code 0. Screens are read
 // back with xwd and ImageMagick. Without a display the test skips, unless
 // Brisk_REQUIRE_GL=1 makes that a failure.
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +61,189 @@ TEST_F(GlTennisCourtTest, TheCourtShowsWhileThePhysicsLoopRuns)
     const std::string text = TST::ReadWholeFile(log);
     for (const char* line : {"sample: component RacqelLevelComponent", "sample: UpdatePhysics dt 10", "sample: done"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
+// A rally on screen: the sample's practice (both players driven by their
+// statecharts on this client) is frozen while the ball flies; the capture
+// shows the court, both players and the ball at the points the court's camera
+// projects them to, and the score's text; once a point is played the score's
+// pixels change.
+const char* const kRallyWatch = R"lua(
+SamplePractice = true
+local function Has(name) local h = io.open(RallyDir .. '/' .. name) if h then h:close() return true end return false end
+local function Write(name, text)
+  local h = io.open(RallyDir .. '/' .. name .. '.part', 'w') h:write(text) h:close()
+  os.rename(RallyDir .. '/' .. name .. '.part', RallyDir .. '/' .. name)
+end
+local function Rect(name)
+  local w = GUI.Main:Find(name)
+  if not w then return name .. " none\n" end
+  return string.format("%s %d %d %d %d\n", name, w:GlobalPositionX(), w:GlobalPositionY(), w:GetWidth(), w:GetHeight())
+end
+-- The court camera's screen column of a world point (as Project below): the
+-- capture is taken when neither the far player nor the ball is behind the
+-- near player.
+local function Column(x, z) return 320 - 320 * x / ((z + 1000) * math.tan(math.rad(30)) * 4 / 3) end
+local function Apart(m)
+  local near, far = m.players[1].pos, m.players[2].pos
+  local b = m.ball:GetPos()
+  local c = Column(near[1], near[3])
+  return math.abs(Column(far[1], far[3]) - c) > 50 and math.abs(Column(b[1], b[3]) - c) > 50 and b[2] > 40
+end
+local thawedAt
+local function Watch()
+  local ok, problem = pcall(function()
+    local m = Racqel.match
+    if not m then return end
+    if Has('freeze') and not Has('positions') and m.flight and not m.pending and
+        GameEngine.Network:GetTime() - m.flight.start > 250 and GameEngine.Network:GetTime() - m.flight.start < m.flight.duration - 250 and
+        Apart(m) then
+      m.frozen = true
+      Write('positions', m:Describe() .. Rect('scoreLabel'))
+    end
+    if Has('thaw') and m.frozen then
+      m.frozen = false
+      thawedAt = m.points
+    end
+    if thawedAt and m.points > thawedAt and not Has('pointed') then
+      m.frozen = true
+      Write('pointed', m:Describe())
+    end
+  end)
+  if not ok then Write('script-error', tostring(problem)) end
+  GameEngine.RealTime:AddLuaCallback(Watch, 50)
+end
+GameEngine.RealTime:AddLuaCallback(Watch, 50)
+)lua";
+
+// "name numbers..." lines.
+std::map<std::string, std::vector<double>> ReadRows(const std::string& text)
+{
+    std::map<std::string, std::vector<double>> rows;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string name;
+        words >> name;
+        double value = 0;
+        while (words >> value)
+            rows[name].push_back(value);
+    }
+    return rows;
+}
+
+// The court camera (Levels/Court.cam): at 0, 100, -1000 looking along +z,
+// 60 degrees of vertical field, in the 640x480 window; world x grows to the
+// screen's left.
+struct Projected
+{
+    int x = 0, y = 0;
+};
+Projected Project(double x, double y, double z)
+{
+    const double depth = z + 1000.0;
+    const double t = std::tan(30.0 * M_PI / 180.0);
+    Projected p;
+    p.x = static_cast<int>(std::lround(320.0 - 320.0 * x / (depth * t * 4.0 / 3.0)));
+    p.y = static_cast<int>(std::lround(240.0 - 240.0 * (y - 100.0) / (depth * t)));
+    return p;
+}
+
+std::string Describe(const TST::Rgb& c)
+{
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+TEST_F(GlTennisCourtTest, ARallyShowsThePlayersTheBallAndTheScore)
+{
+    const std::string dir = out.Path();
+    pid = TST::StartHeldSample(RACQEL_DELIVERABLE_DIR, RACQEL_CLIENT_PATH, RACQEL_LAUNCH_PASSPHRASE, "Racqel", dir,
+                               "RallyDir = '" + dir + "'\n" + kRallyWatch);
+    ASSERT_GT(pid, 0);
+    const std::string log = dir + "/client.log";
+    std::string id;
+    ASSERT_TRUE(TST::WaitUntil([&] { return !(id = TST::FindShownWindow("LumenfieldPark")).empty(); },
+                               TST::kHeldSampleCeilingSeconds * 1000))
+        << "timed out waiting for a shown window named LumenfieldPark";
+    std::ofstream(dir + "/freeze").close();
+    ASSERT_TRUE(TST::WaitUntil([&] { return TST::FileExists(dir + "/positions") || TST::FileExists(dir + "/status"); },
+                               TST::kHeldSampleCeilingSeconds * 1000))
+        << "timed out waiting for the rally's ball in the air\n" << TST::ReadWholeFile(log);
+    ASSERT_TRUE(TST::FileExists(dir + "/positions")) << TST::ReadWholeFile(log);
+    EXPECT_FALSE(TST::FileExists(dir + "/script-error")) << TST::ReadWholeFile(dir + "/script-error");
+    auto rows = ReadRows(TST::ReadWholeFile(dir + "/positions"));
+    ASSERT_EQ(rows["player1"].size(), 3u) << TST::ReadWholeFile(dir + "/positions");
+    ASSERT_EQ(rows["player2"].size(), 3u);
+    ASSERT_EQ(rows["ball"].size(), 3u);
+    ASSERT_EQ(rows["scoreLabel"].size(), 4u) << TST::ReadWholeFile(dir + "/positions");
+    const auto& p1 = rows["player1"];
+    const auto& p2 = rows["player2"];
+    const auto& ball = rows["ball"];
+    const Projected at1 = Project(p1[0], p1[1], p1[2]);
+    const Projected at2 = Project(p2[0], p2[1], p2[2]);
+    const Projected atBall = Project(ball[0], ball[1], ball[2]);
+    // The floor in front of the near baseline, away from the near player and
+    // from the ball's shadow.
+    double floorX = 0;
+    for (const double x : {0.0, 160.0, -160.0, 300.0, -300.0})
+        if (std::fabs(x - p1[0]) > 90 && std::fabs(x - ball[0]) > 150) {
+            floorX = x;
+            break;
+        }
+    const Projected atFloor = Project(floorX, 0, -760);
+    const auto& label = rows["scoreLabel"];
+
+    const std::string png = dir + "/rally.png";
+    TST::Rgb one, two, shown, floor;
+    // The players: the sample box's lit red; the ball: near white, pale
+    // yellow; the court: green.
+    const auto player = [](const TST::Rgb& c) { return c.r >= 180 && c.r >= c.g + 80 && c.r >= c.b + 80; };
+    const auto bright = [](const TST::Rgb& c) { return c.r >= 180 && c.g >= 180 && c.b >= 120; };
+    const auto green = [](const TST::Rgb& c) { return c.g >= 64 && c.g >= c.r + 48 && c.g >= c.b + 48; };
+    const auto seen = [&] {
+        one = TST::PixelAt(png, at1.x, at1.y);
+        two = TST::PixelAt(png, at2.x, at2.y);
+        shown = TST::PixelAt(png, atBall.x, atBall.y);
+        floor = TST::PixelAt(png, atFloor.x, atFloor.y);
+        return player(one) && player(two) && bright(shown) && green(floor);
+    };
+    EXPECT_TRUE(TST::WaitForCapture(id, png, seen))
+        << "near player at " << at1.x << "," << at1.y << " " << Describe(one) << ", far player at " << at2.x << ","
+        << at2.y << " " << Describe(two) << ", ball at " << atBall.x << "," << atBall.y << " " << Describe(shown)
+        << ", floor at " << atFloor.x << "," << atFloor.y << " " << Describe(floor);
+    std::printf("rally: near player %d,%d %s; far player %d,%d %s; ball %d,%d %s; floor %d,%d %s\n", at1.x, at1.y,
+                Describe(one).c_str(), at2.x, at2.y, Describe(two).c_str(), atBall.x, atBall.y,
+                Describe(shown).c_str(), atFloor.x, atFloor.y, Describe(floor).c_str());
+
+    // The score's text: more than one colour in its label's rectangle.
+    const std::string crop = std::to_string(int(label[2])) + "x" + std::to_string(int(label[3])) + "+" +
+                             std::to_string(int(label[0])) + "+" + std::to_string(int(label[1]));
+    const std::string before = dir + "/score-before.png";
+    ASSERT_EQ(TST::RunCommand("convert '" + png + "' -crop " + crop + " +repage '" + before + "'").status, 0);
+    const std::string colours = TST::RunCommand("identify -format '%k' '" + before + "'").output;
+    EXPECT_GT(std::atoi(colours.c_str()), 1) << "the score label " << crop << " shows no text";
+
+    // A point later the score's pixels are others.
+    std::ofstream(dir + "/thaw").close();
+    ASSERT_TRUE(TST::WaitUntil([&] { return TST::FileExists(dir + "/pointed"); }, TST::kHeldSampleCeilingSeconds * 1000))
+        << "timed out waiting for the rally's point\n" << TST::ReadWholeFile(log);
+    const std::string after = dir + "/score-after.png";
+    const std::string afterPng = dir + "/pointed.png";
+    std::string differing;
+    const auto changed = [&] {
+        if (TST::RunCommand("convert '" + afterPng + "' -crop " + crop + " +repage '" + after + "'").status != 0)
+            return false;
+        differing = TST::RunCommand("compare -metric AE '" + before + "' '" + after + "' null: 2>&1").output;
+        return std::atoi(differing.c_str()) > 0;
+    };
+    EXPECT_TRUE(TST::WaitForCapture(id, afterPng, changed)) << "the score's pixels did not change: " << differing;
+    std::printf("rally: %s pixels of the score changed after the point\n", differing.c_str());
+
+    std::ofstream(dir + "/quit").close();
+    ASSERT_TRUE(TST::WaitUntil([&] { return TST::FileExists(dir + "/status"); }, 120000))
+        << "timed out waiting for the client to exit\n" << TST::ReadWholeFile(log);
+    EXPECT_EQ(TST::ReadWholeFile(dir + "/status"), "0\n") << TST::ReadWholeFile(log);
 }
 
 } // namespace

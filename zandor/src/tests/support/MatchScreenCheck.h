@@ -79,6 +79,8 @@ inline void CheckMatchOnScreen(const std::string& deliverable, const std::string
 {
     // The places go out once the players stand; each score is noted.
     const std::string extra =
+        "local dir = '" + dir + "'\n"
+        "local function Has(f) local h = io.open(dir .. '/' .. f) if h then h:close() return true end return false end\n"
         "SampleMatch = {autoPlay = true, timeLimit = 600000, scoreLimit = 1,\n"
         "  readyToPlay = function(match)\n"
         "    if not placed then\n"
