@@ -1,5 +1,7 @@
 #include "server/StartLoadWriters.h"
 
+#include "common/GolaraStartLoadingMessage.h"
+#include "common/HoopraStartLoadingMessage.h"
 #include "common/StartLoad.h"
 #include "common/StartLoadMessage.h"
 #include "common/StartLoading.h"
@@ -92,6 +94,50 @@ NET::Data WriteAthletics(const CannedData& data, const std::vector<StartLoadPlay
     return Written(startLoad);
 }
 
+// The ball sports' records: the room's players with their avatars, job
+// positions (the position a player took in the room) and teams, the period
+// length the sample matches play, and the sport's event dictionary.
+template <class Record>
+NET::Data WriteBallGame(const CannedData& data, const std::vector<StartLoadPlayer>& players, Record record)
+{
+    AddAvatars(data, players, record);
+    std::vector<NFW::Common::ClubTeam> teams;
+    for (const StartLoadPlayer& player : players) {
+        record.AddHumanPosition(player.avatarId, player.position);
+        const std::size_t team = player.team == 0 ? 0 : player.team - 1;
+        if (teams.size() <= team)
+            teams.resize(team + 1);
+        NFW::Common::ClubTeamMember member;
+        member.avatarId = player.avatarId;
+        member.position = player.position;
+        teams[team].members.push_back(member);
+    }
+    record.teamComposition = teams;
+    record.nbrPlayer = static_cast<std::uint32_t>(players.size());
+    NET::Serializer::OArchive ar;
+    NET::Serializer::WriteVersion(0, ar);
+    record.serialize(ar, 0);
+    return NET::Serializer::GetData(ar);
+}
+
+constexpr std::uint32_t kBallGamePeriodMs = 12000;
+
+NET::Data WriteSoccer(const CannedData& data, const std::vector<StartLoadPlayer>& players)
+{
+    Golara::StartLoadingMessage record;
+    record.periodDuration = kBallGamePeriodMs;
+    record.dictionaryVersion = 1;
+    return WriteBallGame(data, players, record);
+}
+
+NET::Data WriteBasket(const CannedData& data, const std::vector<StartLoadPlayer>& players)
+{
+    Hoopra::StartLoadingMessage record;
+    record.quarterDuration = kBallGamePeriodMs;
+    record.dictionaryVersion = 3;
+    return WriteBallGame(data, players, record);
+}
+
 } // namespace
 
 const std::map<std::string, StartLoadWriter>& StartLoadWriters()
@@ -99,7 +145,9 @@ const std::map<std::string, StartLoadWriter>& StartLoadWriters()
     static const std::map<std::string, StartLoadWriter> writers{{"tennis", &WriteTennis},
                                                                 {"ski", &WriteSki},
                                                                 {"bobsleigh", &WriteBobsleigh},
-                                                                {"athletics", &WriteAthletics}};
+                                                                {"athletics", &WriteAthletics},
+                                                                {"soccer", &WriteSoccer},
+                                                                {"basket", &WriteBasket}};
     return writers;
 }
 

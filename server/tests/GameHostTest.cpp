@@ -3,6 +3,7 @@
 // them, replies decoded with the client's own records.
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "common/MatchResult.h"
+#include "common/GolaraStartLoadingMessage.h"
+#include "common/HoopraStartLoadingMessage.h"
 #include "common/Records.h"
 #include "common/StartLoad.h"
 #include "common/StartLoadMessage.h"
@@ -250,8 +253,88 @@ TEST_F(GameHostTest, EnterConnectCreateListJoinReadyAndStart)
         EXPECT_EQ(entry.message.find("s3cret"), std::string::npos) << entry.message;
 }
 
+// Soccer and basketball open rooms as tennis does; the entry gets the
+// sport's own start-load record with both players, the match starts, and the
+// result after the start date ends it for both with the winning team.
+TEST_F(GameHostTest, TheBallSportsPlayFromTheirRoomsToTheResult)
+{
+    data.lobby.startDelayMs = 100;
+    struct Case
+    {
+        const char* lobby;
+        const char* match;
+        const char* sport;
+    };
+    for (const Case c : {Case{"SSr", "MSr", "Soccer"}, Case{"SSd", "MSd", "Basket"}}) {
+        SCOPED_TRACE(c.sport);
+        std::int32_t created = -1;
+        ReadRequestBody(Route(kAda, 130, c.lobby, Create("")).at(0).body, created);
+        ASSERT_EQ(created, 0);
+        Route(kBea, 131, c.lobby, Join(host->RoomOf(kAda), ""));
+        Route(kAda, 134, c.lobby, RequestBody(0, true));
+        Route(kBea, 134, c.lobby, RequestBody(0, true));
+        ASSERT_EQ(To(Route(kAda, 135, c.lobby, RequestBody(0)), 0, 151).size(), 1u);
+
+        const Replies entry = Route(kAda, 69, c.match, Entry(1001, 101));
+        ASSERT_EQ(To(entry, kAda, 230).size(), 1u);
+        NET::Serializer::IArchive ar(To(entry, kAda, 230)[0].body);
+        NET::Serializer::ReadVersion(ar);
+        std::uint32_t nbrPlayer = 0, period = 0;
+        std::map<std::uint32_t, std::int32_t> humans;
+        std::size_t teams = 0;
+        std::string name;
+        if (std::string(c.sport) == "Soccer") {
+            Golara::StartLoadingMessage record;
+            record.serialize(ar, ar.version);
+            nbrPlayer = record.nbrPlayer, period = record.periodDuration, humans = record.positionHumanAvatars_;
+            teams = record.teamComposition.size(), name = record.avatars[1003].name;
+        } else {
+            Hoopra::StartLoadingMessage record;
+            record.serialize(ar, ar.version);
+            nbrPlayer = record.nbrPlayer, period = record.quarterDuration, humans = record.positionHumanAvatars_;
+            teams = record.teamComposition.size(), name = record.avatars[1003].name;
+        }
+        EXPECT_EQ(nbrPlayer, 2u);
+        EXPECT_EQ(humans.size(), 2u);
+        EXPECT_EQ(humans.count(1001), 1u);
+        EXPECT_EQ(teams, 2u);
+        EXPECT_EQ(name, "Bea Strand");
+        EXPECT_GT(period, 0u);
+
+        Route(kBea, 69, c.match, Entry(1003, 102));
+        Route(kAda, 89, c.match, NFW::Common::WriteReady(1001));
+        const Replies started = Route(kBea, 89, c.match, NFW::Common::WriteReady(1003));
+        std::uint64_t startDate = 0;
+        ASSERT_EQ(To(started, kAda, 83).size(), 1u);
+        std::uint32_t avatar = 0;
+        ReadRequestBody(To(started, kAda, 83)[0].body, avatar, startDate);
+        const auto waitFrom = std::chrono::steady_clock::now();
+        while (host->ServerClock() < startDate) {
+            ASSERT_LT(std::chrono::steady_clock::now() - waitFrom, std::chrono::seconds(200)) << "the match start date";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Racqel::MatchResult result(1001);
+        result.SetEndReason(Racqel::MatchResult::kWin);
+        result.SetWinningTeamId(1);
+        NET::Data body;
+        NET::Serializer::ToData(result, body);
+        const Replies end = Route(kAda, 21, c.match, body);
+        for (const std::uint32_t stream : {kAda, kBea}) {
+            EXPECT_EQ(TypesTo(end, stream), (std::vector<std::uint8_t>{21, 33, 212, 217, 130}));
+            Racqel::MatchResult received(0);
+            NET::Serializer::FromData(To(end, stream, 21).at(0).body, received);
+            EXPECT_EQ(received.GetWinningTeamId(), 1u);
+        }
+        EXPECT_EQ(host->RoomOf(kAda), 0u);
+    }
+}
+
 TEST_F(GameHostTest, ASportWithoutWriterLeaveMasterHandOverAndSmallAnswers)
 {
+    // Every shipped sport opens rooms: basketball is closed here.
+    for (auto& entry : data.lobby.sports)
+        if (entry.second.name == "Basket")
+            entry.second.writer.clear();
     std::int32_t result = -1;
     ReadRequestBody(Route(kAda, 130, "SSd", Create("")).at(0).body, result);
     EXPECT_EQ(result, 39);

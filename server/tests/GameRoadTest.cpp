@@ -31,7 +31,7 @@ protected:
         BriskServer::ServerOptions options;
         options.clientDir = folder.Path();
         options.deterministic = true;
-        server = std::make_unique<BriskServer::ServerThread>(options);
+        server = std::make_unique<BriskServer::ServerThread>(options, BriskServerTest::DataWithBasketClosed(folder.Path()));
         std::string reason;
         ASSERT_TRUE(server->Start(reason)) << reason;
     }

@@ -29,7 +29,9 @@
 #include "server/testing/ServerProcess.h"
 #include "server/tests/GamePlayer.h"
 #include "sys/Option.h"
+#include "server/tests/RoadSupport.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
@@ -173,7 +175,8 @@ protected:
 
     TST::LogCapture log;
     // A clock server ahead of this machine's clock, as a real one would be.
-    BriskServer::ServerProcess server{{"--clock-offset", "5000"}};
+    TST::TempDir dataFolder;
+    BriskServer::ServerProcess server{{"--clock-offset", "5000"}, BriskServerTest::DataWithBasketClosed(dataFolder.Path())};
     std::unique_ptr<BriskServer::HubHarness> harness;
     std::unique_ptr<GamePlayer> bea;
     std::unique_ptr<NET::Synchronizer> synchronizer = std::make_unique<NET::Synchronizer>();

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,25 @@
 #include "net/Network.h"
 
 namespace BriskServerTest {
+
+// Every shipped sport opens rooms: a copy of the shipped data in `folder`
+// whose lobby gives basketball no start-load writer, for the refusals of a
+// closed sport. Answers the copy's path.
+inline std::string DataWithBasketClosed(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path copy = fs::path(folder) / "closed-data";
+    fs::copy(BRISK_SERVER_DATA_DIR, copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::ifstream in(copy / "lobby.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string writer = ", \"writer\": \"basket\"";
+    const std::size_t at = text.find(writer);
+    if (at != std::string::npos)
+        text.erase(at, writer.size());
+    std::ofstream(copy / "lobby.json", std::ios::trunc) << text;
+    return copy.string();
+}
 
 // The network layer is started before the first interface of a test.
 struct NetworkStart

@@ -49,9 +49,10 @@ void ActionHandler::HandlePlayerAction(NFW::Common::ActionBase::Type type, const
         network.HandleRefereeEvent(message);
 }
 
-void ActionHandler::HandleGameResult(const NET::Data&, std::uint32_t)
+void ActionHandler::HandleGameResult(const NET::Data& body, std::uint32_t)
 {
     SYS_LOG_INFO(GetLogger(), "ActionHandler", "[Network] Result");
+    network.OnMatchResult(body);
 }
 
 void ActionHandler::HandleGameFinished()

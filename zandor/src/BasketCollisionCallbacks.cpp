@@ -98,7 +98,13 @@ double FirstRingTime(const BallFunction& f, const std::vector<BasketRing>& rings
     const SPM::V3d direction = FastUnit(h);
     double best = -1.0;
     for (const BasketRing& ring : rings) {
-        const SPM::V3d q = ring.center + direction * offset(f, ring);
+        // Only a ring still ahead, beyond its point: a ball bounced off the
+        // rim starts there and would meet it again at once, again and again.
+        const SPM::V3d toCenter(ring.center.x - o.x, 0.0f, ring.center.z - o.z);
+        const float reach = offset(f, ring);
+        if (!(SPM::V3d::Dot(toCenter, direction) > 0.0f) || !(toCenter.GetLength() > reach + 0.01f))
+            continue;
+        const SPM::V3d q = ring.center + direction * reach;
         const double m = double(SPM::V3d(q.x - o.x, 0.0f, q.z - o.z).GetLength()) / double(s);
         if (std::isfinite(m) && m >= 0.0 && (best < 0.0 || m < best)) {
             best = m;

@@ -5,6 +5,9 @@
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "common/MatchResult.h"
+#include "net/Serializer.h"
+#include "nfw/MatchMessages.h"
 #include "nfw/MatchRecords.h"
 #include "onlineframework/OnlineClient.h"
 #include "src/ActionHandler.h"
@@ -126,6 +129,62 @@ void Network::OnMatchEnd()
     CallLuaCallback("OnMatchEnd");
 }
 
+void Network::OnMatchResult(const NET::Data& body)
+{
+    Racqel::MatchResult result(0);
+    // Its own aligned copy of the bytes.
+    const NET::Data payload(body.GetSize(), body.GetBytes());
+    try {
+        NET::Serializer::FromData(payload, result);
+    } catch (const std::exception& exception) {
+        SYS_LOG_ERROR(GetLogger(), "Network", "[Network] Unreadable match result: %s", exception.what());
+        return;
+    }
+    SYS_LOG_INFO(GetLogger(), "Network", "[Network] Match results: winning team %u, end reason %d",
+                 result.GetWinningTeamId(), int(result.GetEndReason()));
+    LuaPlus::LuaState* const state = GetLuaState();
+    if (!state)
+        return;
+    const LuaPlus::LuaStackTopRestore restore(state->GetCState());
+    LuaPlus::LuaObject table;
+    table.AssignNewTable(state);
+    result.ToLua(table);
+    table.SetNumber("avatarId", result.GetAvatarId());
+    CallLuaCallback("OnMatchResult", table);
+}
+
+void Network::SendMatchResult(std::int32_t endReason, std::uint32_t winningTeamId)
+{
+    Racqel::MatchResult result(GetAvatarId());
+    result.SetEndReason(endReason);
+    result.SetWinningTeamId(winningTeamId);
+    NET::Data body;
+    NET::Serializer::ToData(result, body);
+    SendMessage(NFW::Client::kResultMessage, body);
+}
+
+int Network::SendMatchResultLua(lua_State* L)
+{
+    // {endReason = 1, winningTeamId = team}; checked before any object lives
+    // on this frame: the Lua error unwinds without destructors.
+    if (lua_type(L, 2) != LUA_TTABLE)
+        return luaL_argerror(L, 2, "bad argument");
+    double values[2] = {0.0, 0.0};
+    const char* const keys[2] = {"endReason", "winningTeamId"};
+    for (int i = 0; i < 2; ++i) {
+        lua_getfield(L, 2, keys[i]);
+        const int type = lua_type(L, -1);
+        values[i] = type == LUA_TNUMBER ? lua_tonumber(L, -1) : 0.0;
+        lua_pop(L, 1);
+        const bool fits = i == 0 ? LuaPlus::NumberFits<std::int32_t>(values[i])
+                                 : LuaPlus::NumberFits<std::uint32_t>(values[i]);
+        if ((type != LUA_TNUMBER && type != LUA_TNIL) || !fits)
+            return luaL_argerror(L, 2, "bad argument");
+    }
+    SendMatchResult(LuaPlus::NumberTo<std::int32_t>(values[0]), LuaPlus::NumberTo<std::uint32_t>(values[1]));
+    return 0;
+}
+
 void Network::LogEventSentThisFrame()
 {
     if (!logEventsSentByFrame)
@@ -146,6 +205,8 @@ void Network::RegisterLuaMethods(LuaPlus::LuaObject& table)
     });
     table.RegisterObjectDirect("ActivateLogEventsSentByFrame", this, &Network::ActivateLogEventsSentByFrame);
     table.RegisterObjectDirect("LogEventSentThisFrame", this, &Network::LogEventSentThisFrame);
+    table.RegisterObjectFunctor("SendMatchResult", this,
+                                +[](Network& network, lua_State* L) { return network.SendMatchResultLua(L); });
 }
 
 void Network::ExportIngameStatus(const NFW::Common::AbstractIngameStatus& status)

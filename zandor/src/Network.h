@@ -14,7 +14,7 @@ namespace HSM {
 class Dispatcher;
 class EventDefManager;
 }
-namespace NET { class Synchronizer; }
+namespace NET { class Data; class Synchronizer; }
 namespace NFW::Common { class AbstractIngameStatus; }
 
 namespace Zandor {
@@ -68,6 +68,12 @@ public:
     void HandleAvatarEvent(GameTools::EventMessage& message);
     void OnHSMMessage(const HSM::EventPtr& event, const char* callback);
     void OnMatchEnd();
+    // The match host's copy of a result: logged with its winner and handed
+    // to the scripts' "OnMatchResult".
+    void OnMatchResult(const NET::Data& body);
+    // The match's own end as the primary client's master decides it: every
+    // ball sport sends the layout the match host reads for all sports.
+    void SendMatchResult(std::int32_t endReason, std::uint32_t winningTeamId);
 
     void ActivateLogEventsSentByFrame() { logEventsSentByFrame = true; }
     // Logs and resets the counter, only once activated.
@@ -85,6 +91,7 @@ protected:
 private:
     void HandleEvent(GameTools::EventMessage& message, const char* callback);
     int SendEventLua(lua_State* L, ActionType type);
+    int SendMatchResultLua(lua_State* L);
 
     std::int32_t activityId = 0;
     std::unique_ptr<StartLoadGameHandler> startLoadHandler;

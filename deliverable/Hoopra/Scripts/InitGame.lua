@@ -1,5 +1,6 @@
--- The sample match of the basketball module: the sport's callbacks and a few
--- checks of the engine, each printed as "sample: ...", then the exit.
+-- The sample of the basketball module: the sport's callbacks and a few
+-- checks of the engine, each printed as "sample: ...", then the exit; or,
+-- when a start script set SampleMatch, the sample match (BasketMatch.lua).
 local sport = "Hoopra"
 
 _G[sport] = _G[sport] or {}
@@ -198,13 +199,20 @@ end
 local courtReady = false
 GameEngine.States.Game.OnStart = function()
   courtReady = true
+  SampleCourtReady = true
 end
 WaitFor("the in-game state (court loaded)")
 
-dofile("Scripts/MatchTime.lua")
+dofile("../Zandor/Scripts/MatchTime.lua")
 
 local checking = false
 function Arbor:Compute()
+  -- A start script asked for the sample match (SampleMatch) instead of the
+  -- checks: it takes the frame over from here.
+  if SampleMatch and not checking then
+    dofile("Scripts/BasketMatch.lua")
+    return
+  end
   -- Every frame of the match, from the court's start on, done or not.
   if courtReady then
     MatchTime:Advance()

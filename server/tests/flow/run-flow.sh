@@ -40,78 +40,9 @@ for program in LumenfieldPark brisk-server brisk-command Launcher; do
   fi
 done
 
-failures=0
-fail() {
-  echo "run-flow: FAIL $*" >&2
-  failures=$((failures + 1))
-}
-
-# Started processes, each stopped by its pid when the script ends.
-pids=()
-stop_all() {
-  local pid
-  for pid in "${pids[@]}"; do
-    if kill -0 "$pid" 2>/dev/null; then
-      kill -TERM "$pid" 2>/dev/null
-      sleep 0.5
-      kill -KILL "$pid" 2>/dev/null
-    fi
-    wait "$pid" 2>/dev/null
-  done
-  pids=()
-}
-trap stop_all EXIT
-trap 'stop_all; exit 1' INT TERM
-in_time() { [ "$SECONDS" -lt "$deadline" ]; }
-
-# Waits up to $2 seconds for process $1; its exit code in $waited, or empty.
-wait_for_exit() {
-  local pid=$1 seconds=$2 i
-  waited=""
-  for ((i = 0; i < seconds * 10; i++)); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"
-      waited=$?
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-
-# expect STEP FILE TEXT [ALSO]: a line of FILE after the last match of this
-# file holds TEXT (and ALSO); lines are matched in the order of the calls.
-declare -A position
-expect() {
-  local step=$1 file=$2 text=$3 also=${4:-} from found
-  from=${position[$file]:-0}
-  found=$(tail -n +"$((from + 1))" "$file" | grep -n -F -- "$text" | { if [ -n "$also" ]; then grep -F -- "$also"; else cat; fi; } |
-    head -n 1 | cut -d: -f1)
-  if [ -z "$found" ]; then
-    if grep -q -F -- "$text" "$file"; then
-      fail "$step: $(basename "$file") holds \"$text\"${also:+ with \"$also\"} only before the line of the step before"
-    else
-      fail "$step: $(basename "$file") lacks \"$text\"${also:+ with \"$also\"}"
-    fi
-    return
-  fi
-  position[$file]=$((from + found))
-}
-
-# expect_each STEP FILE TEXT...: each TEXT on a line after the last match,
-# in any order among themselves.
-expect_each() {
-  local step=$1 file=$2 from last text
-  shift 2
-  from=${position[$file]:-0}
-  last=$from
-  for text in "$@"; do
-    position[$file]=$from
-    expect "$step" "$file" "$text"
-    [ "${position[$file]}" -gt "$last" ] && last=${position[$file]}
-  done
-  position[$file]=$last
-}
+flow_name=run-flow
+# shellcheck source=flow-common.sh
+source "$here/flow-common.sh"
 
 # One flow run in a new folder, named in $last_run.
 run_flow() {
@@ -119,27 +50,10 @@ run_flow() {
   run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-flow-XXXXXX")
   last_run=$run
   data="$run/data"
-  mkdir -p "$data" "$run/home/data" "$run/home/config"
+  mkdir -p "$run/home/data" "$run/home/config"
   mkdir -m 0700 "$run/runtime"
-  # As ./run.sh --offline lays out build/offline/data.
-  for entry in "$src/deliverable"/*; do
-    if [ "$(basename "$entry")" = brisk.cfg ]; then
-      cp "$entry" "$data/"
-    else
-      ln -s "$entry" "$data/"
-    fi
-  done
-  ready="$run/ready"
-  BriskLOGGERCFG="$here/server-logger.cfg" "$build/bin/brisk-server" --deterministic --port 0 \
-    --data "$src/deliverable/server" --client-dir "$data" --ready-file "$ready" </dev/null >/dev/null 2>"$run/server.log" &
-  server=$!
-  pids+=("$server")
-  for ((i = 0; i < 100; i++)); do
-    [ -s "$ready" ] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ ! -s "$ready" ]; then
+  make_data_folder "$run"
+  if ! start_server "$run"; then
     fail "start: brisk-server was not ready within 10 s (see $run/server.log)"
     return
   fi
@@ -190,14 +104,7 @@ run_flow() {
     fail "update check: not run, the time limit was reached"
   fi
 
-  kill -TERM "$server" 2>/dev/null
-  if wait_for_exit "$server" 10; then
-    [ "$waited" = 0 ] || fail "stop: brisk-server ended with code $waited after SIGTERM"
-  else
-    fail "stop: brisk-server did not end within 10 s of SIGTERM; stopped by its pid"
-    kill -KILL "$server" 2>/dev/null
-    wait "$server" 2>/dev/null
-  fi
+  stop_server
 }
 
 # The launcher, headless, in a program folder of the run against the same

@@ -136,6 +136,18 @@ TEST_F(BasketCallbackTest, TheRingLetsTheBallInOrBouncesItOut)
     BallFunction& up = Flight(SPM::V3d(500, 0, 0), SPM::V3d(0, 1, 0));
     EXPECT_EQ(enter->ComputeCollisionTime(up), -1.0);
     EXPECT_EQ(exit->ComputeCollisionTime(up), -1.0);
+    // Only a ring ahead counts: a ball flying away from it, or one that
+    // starts at the rim (the rebound the exit callback gave), meets none; a
+    // ring behind the ball does not hide the one ahead.
+    BallFunction& away = Flight(SPM::V3d(400, 300, 0), SPM::V3d(-1, 0.1f, 0));
+    EXPECT_EQ(enter->ComputeCollisionTime(away), -1.0);
+    EXPECT_EQ(exit->ComputeCollisionTime(away), -1.0);
+    BallFunction& atRim = Flight(SPM::V3d(477, 305, 0), SPM::V3d(1, 0.5f, 0));
+    EXPECT_EQ(exit->ComputeCollisionTime(atRim), -1.0);
+    enter->GetCallback().rings.push_back({SPM::V3d(-500, 305, 0), 23});
+    BallFunction& between = Flight(SPM::V3d(0, 300, 0), SPM::V3d(1, 0.1f, 0));
+    EXPECT_NEAR(enter->ComputeCollisionTime(between), 511.0, 1e-2);
+    EXPECT_TRUE(Near(enter->GetCallback().hitRing.center, SPM::V3d(500, 305, 0)));
     delete exit;
     delete enter;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/MatchResult.h"
 #include "gametools/EventMessage.h"
 #include "hsm/Dictionary.h"
 #include "hsm/EventDefManager.h"
@@ -201,6 +202,35 @@ TEST_F(BallNetworkTest, TheHostsMessagesAreLoggedAndTheEndReachesTheScripts)
     EXPECT_TRUE(log.Contains("[Network] Result"));
     EXPECT_TRUE(log.Contains("[Network] Start received for avatar: 3"));
     EXPECT_EQ(Global("ended").GetNumber(), 1.0);
+}
+
+// The host's copy of the result reaches the scripts with its winner; a
+// damaged one is logged; the scripts' own result is checked before it goes.
+TEST_F(BallNetworkTest, ResultsReachTheScriptsAndBadOnesAreRefused)
+{
+    Run("winner = -1 function GameEngine.Network:OnMatchResult(r) winner = r.winningTeamId from = r.avatarId end");
+    TST::LogCapture log;
+    Racqel::MatchResult result(1003);
+    result.SetEndReason(1);
+    result.SetWinningTeamId(2);
+    NET::Data body;
+    NET::Serializer::ToData(result, body);
+    handler->HandleGameResult(body, 5);
+    EXPECT_TRUE(log.Contains("[Network] Match results: winning team 2, end reason 1"));
+    EXPECT_EQ(Global("winner").GetNumber(), 2.0);
+    EXPECT_EQ(Global("from").GetNumber(), 1003.0);
+    const char bytes[3] = {1, 2, 3};
+    handler->HandleGameResult(NET::Data(3, bytes), 5);
+    EXPECT_TRUE(log.Contains("[Network] Unreadable match result: Read Failed: Version not found", "ERROR"));
+    EXPECT_EQ(Global("winner").GetNumber(), 2.0);
+    for (const char* call : {"GameEngine.Network:SendMatchResult()", "GameEngine.Network:SendMatchResult(1)",
+                             "GameEngine.Network:SendMatchResult({endReason = 'win'})",
+                             "GameEngine.Network:SendMatchResult({winningTeamId = -1})",
+                             "GameEngine.Network:SendMatchResult({endReason = 1e300})"}) {
+        Run(std::string("ok, message = pcall(function() ") + call + " end)");
+        EXPECT_FALSE(Global("ok").GetBoolean()) << call;
+        EXPECT_NE(std::string(Global("message").GetString()).find("bad argument"), std::string::npos) << call;
+    }
 }
 
 TEST_F(BallNetworkTest, ConnectingABoundClientDoesNothing)

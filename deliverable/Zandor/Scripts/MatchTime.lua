@@ -1,4 +1,5 @@
--- Game time of a match. The engine leaves it to the scripts: once a frame it
+-- Game time of a ball-game match, for soccer and basketball alike. The engine
+-- leaves it to the scripts: once a frame it
 -- calls Arbor:Compute, and a match's frame script moves everything on from
 -- there, in this order: the graphic loop's clock, the auto-updated
 -- trajectories by the frame's delta, the due timers, then the state

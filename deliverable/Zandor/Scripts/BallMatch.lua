@@ -1,0 +1,813 @@
+-- The sample match the ball sports share: two teams of two (each client's
+-- avatar and its team-mate), a referee and the ball. Every player is a ghost
+-- whose statechart moves it by the engine's motion functions when its
+-- master's events come in (run, tackle, receive, kick, jump, dunk); the
+-- masters' statecharts play the sport's plan, or the local player's keys.
+-- Passes and shots are ball trajectories whose collision callbacks tell the
+-- referee what the ball met; the referee keeps the score, shows it in the
+-- in-game interface and ends the match on its time or score; the master of
+-- the first team then sends the result.
+--
+-- The sport's script fills BallMatch.sport (see Golara/Scripts/SoccerMatch.lua)
+-- and calls BallMatch:Begin(). A start script chooses the match with
+--   SampleMatch = {online = true, autoPlay = true}
+-- (online: through the match host; autoPlay: the statecharts play every
+-- player, as CI does). Without autoPlay the local avatar follows the keys of
+-- Commands/GameCommands.xml.
+-- Each step is logged as "match: ...", the same on every client.
+BallMatch = BallMatch or {}
+local M = BallMatch
+
+local function Log(text)
+  print("match: " .. text)
+end
+M.Log = Log
+
+-- Vectors are {x, y, z} rows.
+local function Add(a, b) return {a[1] + b[1], a[2] + b[2], a[3] + b[3]} end
+local function Sub(a, b) return {a[1] - b[1], a[2] - b[2], a[3] - b[3]} end
+local function Scale(a, s) return {a[1] * s, a[2] * s, a[3] * s} end
+local function Length(a) return math.sqrt(a[1] * a[1] + a[2] * a[2] + a[3] * a[3]) end
+local function Flat(a) return {a[1], 0, a[3]} end
+local function Normal(a)
+  local l = Length(a)
+  if l < 0.0001 then return {0, 0, 1} end
+  return Scale(a, 1 / l)
+end
+M.Vec = {Add = Add, Sub = Sub, Scale = Scale, Length = Length, Flat = Flat, Normal = Normal}
+local function Text(v)
+  return string.format("(%.0f %.0f %.0f)", v[1], v[2], v[3])
+end
+M.Text = Text
+
+local serial = 0
+local function UniqueName(prefix)
+  serial = serial + 1
+  return prefix .. serial
+end
+
+function M:Now()
+  return TimeModifier:GetEndLoopDateGraphic()
+end
+
+-- Game time since the kick-off.
+function M:Clock()
+  return self.startDate and self:Now() - self.startDate or 0
+end
+
+-- The configuration: the sample's defaults, then what the start script set.
+function M:Configure()
+  local defaults = dofile("../Zandor/Scripts/MatchConfig.lua")
+  local given = SampleMatch or {}
+  self.online = given.online and true or false
+  self.autoPlay = defaults.autoPlay
+  if given.autoPlay ~= nil then self.autoPlay = given.autoPlay end
+  self.timeLimit = given.timeLimit or self.sport.timeLimit or defaults.timeLimit
+  self.scoreLimit = given.scoreLimit or self.sport.scoreLimit or defaults.scoreLimit
+  -- The delay that stamps the masters' events: more than a trip to the
+  -- other client, so that every ghost plays them at the same game time.
+  self.lead = self.online and (given.lead or defaults.lead) or 0
+  self.patience = given.patience or defaults.patience
+  self.onFinished = given.onFinished
+  -- Offline, the players stand at their places, the ball on the centre spot,
+  -- until this answers true (a check looks at the court first).
+  self.readyToPlay = given.readyToPlay
+  self.onScore = given.onScore
+end
+
+-- Events ----------------------------------------------------------------
+
+-- Registered from the start: a remote event may come before the agents.
+function M:RegisterEvents()
+  -- Typed parameters: only those travel in event messages.
+  local function N(name) return Event:Number(name) end
+  local function V(name) return Event:Vector(name) end
+  local function Def(name, parameters)
+    local list = {N("_triggerDate")}
+    for _, p in ipairs(parameters or {}) do list[#list + 1] = p end
+    Event:RegisterEventDef(name, list)
+  end
+  Def("PlayRun", {V("_dest"), N("_duration")})
+  Def("PlayTackle", {V("_dest"), N("_speed")})
+  Def("PlayKick", {V("_origin"), V("_speed"), N("_kind")})
+  Def("PlayReceive", {V("_pos"), N("_delay")})
+  Def("PlayJumpShot", {V("_jumpSpeed"), V("_shotSpeed"), N("_kind")})
+  Def("PlayDunk", {V("_dest")})
+  -- The engine's own, from the callbacks.
+  Event:RegisterEventDef("OnBallRebound", {V("_ballReboundPos")})
+  Event:RegisterEventDef("OnBallRoll", {V("_ballRollPos")})
+  Event:RegisterEventDef("OnBallHitGoalPost", {V("_hitPos")})
+  Event:RegisterEventDef("OnBallHitBasketBoard", {V("_hitPos")})
+  Event:RegisterEventDef("OnBallEnterBasket", {N("_teamBasketBallEnteredId"), Event:AvatarId("_lastGhostShooterId")})
+  for _, name in ipairs({"OnGhostArrival", "OnGhostForceArrival", "OnGhostJumpTop", "OnGhostLanding",
+      "OnGhostStartJump", "OnBallHitRing", "OnBallMissBasket", "OnBallTaken",
+      "OnGhostDunking", "OnGhostDunkDone", "OnMasterDunkThrowBall", "OnGhostDunkFinished",
+      "OnGhostDunkAnimLanding", "OnMatchClock"}) do
+    Event:RegisterEventDef(name, {})
+  end
+  Event:RegisterEventDef("OnGoal", {N("_team")})
+end
+
+-- Players ---------------------------------------------------------------
+
+-- The four players: each client's avatar ("Mmax_A", "Mmax_B") and its
+-- team-mate ("Mmax_C", "Mmax_D"); the masters of a team live on its client.
+-- Names of the sports' agent dictionary: only those travel in events.
+M.players = {
+  {name = "Mmax_A", team = 1, mate = "Mmax_C", avatar = true},
+  {name = "Mmax_C", team = 1, mate = "Mmax_A"},
+  {name = "Mmax_B", team = 2, mate = "Mmax_D", avatar = true},
+  {name = "Mmax_D", team = 2, mate = "Mmax_B"},
+}
+M.byName = {}
+for _, p in ipairs(M.players) do M.byName[p.name] = p end
+
+function M:Player(name)
+  return self.byName[name]
+end
+
+function M:PosOf(name)
+  local p = self.byName[name]
+  if p.trajectory then
+    return Flat(p.trajectory:GetPosInTime(0))
+  end
+  return p.start
+end
+
+-- A new trajectory for a player: the old one goes once the new one is built.
+function M:NewPlayerTrajectory(player)
+  local trajectory = TrajectoryManager:CreateTrajectory(UniqueName(player.name .. "_Move"))
+  function trajectory:GetStopCollisionData() return nil end
+  return trajectory
+end
+
+function M:SetPlayerTrajectory(player, trajectory)
+  local old = player.trajectory
+  trajectory:SetAutoUpdated(true)
+  trajectory:ProcessStoredCollisionData()
+  player.trajectory = trajectory
+  player.ghost:SetTrajectory(trajectory)
+  if old then
+    TrajectoryManager:DeleteTrajectory(old:GetName())
+  end
+end
+
+function M:Stand(player, position)
+  local trajectory = self:NewPlayerTrajectory(player)
+  local stand = TrajectoryManager:CreateTrajectoryFunction("StopFunction")
+  stand:SetOrigin(position)
+  trajectory:Create(stand)
+  self:SetPlayerTrajectory(player, trajectory)
+end
+
+-- The court's zone: a run never leaves it.
+function M:Run(player, destination, duration)
+  local from = self:PosOf(player.name)
+  local offset = Sub(Flat(destination), from)
+  local distance = Length(offset)
+  if distance < 1 or duration <= 0 then
+    return
+  end
+  local direction = Normal(offset)
+  local trajectory = self:NewPlayerTrajectory(player)
+  trajectory:AddCollisionCallbackByName("MoveFunction", "MoveZoneCollision", {minPos = self.sport.zone[1],
+    maxPos = self.sport.zone[2], eventSource = player.name, eventDest = player.name})
+  local run = TrajectoryManager:CreateTrajectoryFunction("MoveFunction")
+  run:Reset({speed = Scale(direction, distance / duration), beginDirection = direction})
+  run:SetOrigin(from)
+  run:SetBeginTime(0)
+  run:SetEndTime(duration)
+  trajectory:Create(run)
+  self:SetPlayerTrajectory(player, trajectory)
+end
+
+function M:Tackle(player, destination, speed)
+  local trajectory = self:NewPlayerTrajectory(player)
+  trajectory:AddCollisionCallbackByName("TackleFunction", "TackleEndCollision", {})
+  local slide = TrajectoryManager:CreateTrajectoryFunction("TackleFunction")
+  slide:Reset({originPosition = self:PosOf(player.name), destinationPosition = Flat(destination), velocity = speed,
+    eventSource = player.name, eventDest = player.name})
+  trajectory:Create(slide)
+  self:SetPlayerTrajectory(player, trajectory)
+end
+
+-- Standing where it is until the ball comes: the take fires "OnBallTaken".
+function M:WaitToReceive(player, delay)
+  local trajectory = self:NewPlayerTrajectory(player)
+  trajectory:AddCollisionCallbackByName("WaitBeforeReceiveStandFunction", "WaitBeforeReceiveStandTimeOutCollision", {})
+  local stand = TrajectoryManager:CreateTrajectoryFunction("WaitBeforeReceiveStandFunction")
+  stand:Reset({originPosition = self:PosOf(player.name), takeBallTime = math.max(delay, 0.1),
+    takeBallEventName = "OnBallTaken", eventSource = player.name, eventDest = player.name, agent = player.ghost})
+  trajectory:Create(stand)
+  self:SetPlayerTrajectory(player, trajectory)
+end
+
+-- The jump: up and back on the court, with its top and landing events.
+function M:Jump(player, speed)
+  local trajectory = self:NewPlayerTrajectory(player)
+  trajectory:AddCollisionCallbackByName("JumpFunction", "JumpCourtCollision", {})
+  trajectory:AddCollisionCallbackByName("LandingFunction", "LandingTimeOutCollision", {})
+  local jump = TrajectoryManager:CreateTrajectoryFunction("JumpFunction")
+  jump:Reset({eventSource = player.name, eventDest = player.name, jumpSpeed = speed, gravity = {0, -0.003, 0},
+    originPosition = self:PosOf(player.name), landingAnimDuration = 200, landingAnimDate = 100})
+  jump:SetOrigin(self:PosOf(player.name))
+  trajectory:Create(jump)
+  self:SetPlayerTrajectory(player, trajectory)
+end
+
+-- Up to `destination`, the top of the flight, where the dunk is done.
+function M:Dunk(player, destination)
+  local g = 0.003
+  local from = self:PosOf(player.name)
+  local height = math.max(destination[2] - from[2], 1)
+  local up = math.sqrt(2 * g * height)
+  local duration = up / g
+  local trajectory = self:NewPlayerTrajectory(player)
+  trajectory:AddCollisionCallbackByName("DunkFunction", "DunkBasketCollision", {dunkingTime = 100})
+  trajectory:AddCollisionCallbackByName("DunkFallFunction", "DunkFallCourtCollision", {})
+  local dunk = TrajectoryManager:CreateTrajectoryFunction("DunkFunction")
+  dunk:Reset({isGhost = true, eventSource = player.name, eventDest = player.name, wantedPosition = destination,
+    gravity = {0, -g, 0}})
+  dunk:SetOrigin(from)
+  dunk:SetOriginSpeed({(destination[1] - from[1]) / duration, up, (destination[3] - from[3]) / duration})
+  trajectory:Create(dunk)
+  self:SetPlayerTrajectory(player, trajectory)
+end
+
+-- The ball ---------------------------------------------------------------
+
+function M:GiveBall(player)
+  self.holder = player
+  self.ball:SetGhostHavingTheBall(player.ghost)
+  self.ball:SetTrajectory(nil)
+  if self.flight then
+    self.oldFlights[#self.oldFlights + 1] = self.flight
+    self.flight = nil
+  end
+end
+
+-- A flight of the ball with the sport's callbacks: kind 1 a pass, 2 a shot,
+-- 3 a shot the shooter misses (the sport picks the callbacks that decide).
+function M:BuildFlight(origin, speed, kind, team, predictOnly)
+  local trajectory = TrajectoryManager:CreateTrajectory(UniqueName(predictOnly and "BallPrediction" or "BallFlight"))
+  function trajectory:GetStopCollisionData() return nil end
+  function trajectory:SetupCollisionDataLua() end
+  function trajectory:CleanupCollisionDataLua() end
+  function trajectory:ProcessCollisionDataLua(time, datum)
+    if datum.event and not predictOnly then
+      local event = Event[datum.event]:New("Ball", "Referee_LUA", datum.parameters or {})
+      TimerManager:SendGameDelayedEvent(event, time - trajectory:GetCurrentTime())
+    end
+  end
+  local source, dest = "Ball", predictOnly and "" or "Referee_LUA"
+  self.sport.AddBallCallbacks(trajectory, kind, team, source, dest)
+  local flight = TrajectoryManager:CreateTrajectoryFunction("BallFunction")
+  flight:Reset({ballRadius = self.sport.ballRadius})
+  flight:SetOrigin(origin)
+  flight:SetOriginSpeed(speed)
+  trajectory:Create(flight)
+  if self.sport.AfterFlightBuilt then
+    self.sport.AfterFlightBuilt(trajectory, kind, team, predictOnly)
+  end
+  trajectory:SetAutoUpdated(true)
+  return trajectory
+end
+
+function M:Kick(player, origin, speed, kind)
+  self.ball:SetGhostHavingTheBall(nil)
+  self.holder = nil
+  local flight = self:BuildFlight(origin, speed, kind, player.team, false)
+  flight:ProcessStoredCollisionData()
+  if self.flight then
+    self.oldFlights[#self.oldFlights + 1] = self.flight
+  end
+  self.flight = flight
+  self.lastKicker = player
+  self.ball:SetTrajectory(flight)
+  if kind == 1 and self.arrow then
+    self.arrow:SetTrajectory(flight)
+  end
+end
+
+-- Ghost statecharts -----------------------------------------------------
+
+-- The ghost's states name what it does; the master's events move it on.
+function M:InitGhost(player)
+  local match = self
+  GameEngine:InitHsm(player.ghost, function(root)
+    -- Each state answers every order: a new one overrides the current move.
+    local states = {State:New("Idle", root, true)}
+    for _, name in ipairs({"Running", "Tackling", "Receiving", "Kicking", "Jumping", "Dunking"}) do
+      states[#states + 1] = State:New(name, root, false)
+    end
+    local targets = {PlayRun = "Running", PlayTackle = "Tackling", PlayReceive = "Receiving", PlayKick = "Kicking",
+      PlayJumpShot = "Jumping", PlayDunk = "Dunking", OnGhostArrival = "Idle", OnGhostLanding = "Idle",
+      OnBallTaken = "Idle", OnGhostDunkFinished = "Idle"}
+    local on = {}
+    local function Answer(event, f) on[event] = f end
+    Answer("PlayRun", function(_, e)
+      match:Run(player, e:GetParameter("_dest"), e:GetParameter("_duration"))
+    end)
+    Answer("PlayTackle", function(_, e)
+      Log(string.format("%s tackles towards %s", player.name, Text(e:GetParameter("_dest"))))
+      match:Tackle(player, e:GetParameter("_dest"), e:GetParameter("_speed"))
+    end)
+    Answer("PlayKick", function(_, e)
+      Log(string.format("%s %s from %s", player.name, ({"passes", "shoots", "shoots"})[e:GetParameter("_kind")] or "kicks", Text(e:GetParameter("_origin"))))
+      match:Kick(player, e:GetParameter("_origin"), e:GetParameter("_speed"), e:GetParameter("_kind"))
+    end)
+    Answer("PlayReceive", function(_, e)
+      -- Runs to the interception point, then waits for the ball there.
+      player.receiveDate = match:Now() + e:GetParameter("_delay")
+      local runTime = math.min(e:GetParameter("_delay") * 0.8, 600)
+      match:Run(player, e:GetParameter("_pos"), runTime)
+      player.pendingReceive = true
+    end)
+    Answer("OnGhostArrival", function()
+      if player.pendingReceive then
+        player.pendingReceive = false
+        match:WaitToReceive(player, player.receiveDate - match:Now())
+      end
+    end)
+    Answer("OnBallTaken", function()
+      Log(string.format("%s receives the ball at %s", player.name, Text(match:PosOf(player.name))))
+      match:GiveBall(player)
+    end)
+    Answer("PlayJumpShot", function(_, e)
+      player.shotSpeed = e:GetParameter("_shotSpeed")
+      player.shotKind = e:GetParameter("_kind")
+      Log(string.format("%s jumps to shoot", player.name))
+      match:Jump(player, e:GetParameter("_jumpSpeed"))
+    end)
+    Answer("OnGhostJumpTop", function()
+      if player.shotSpeed and match.holder == player then
+        local origin = Add(player.trajectory:GetPosInTime(0), match.sport.handOffset)
+        Log(string.format("%s shoots from %s", player.name, Text(origin)))
+        match:Kick(player, origin, player.shotSpeed, player.shotKind or 2)
+        player.shotSpeed = nil
+      end
+    end)
+    Answer("PlayDunk", function(_, e)
+      Log(string.format("%s dunks at %s", player.name, Text(e:GetParameter("_dest"))))
+      match:Dunk(player, e:GetParameter("_dest"))
+    end)
+    Answer("OnGhostDunking", function()
+      Log(player.name .. " reaches the ring")
+    end)
+    Answer("OnGhostDunkDone", function()
+      Log(player.name .. " dunks")
+      -- The ball goes down through the ring from the dunker's hands.
+      if match.holder == player and match.sport.DunkDrop then
+        local origin, speed = match.sport.DunkDrop(player)
+        match:Kick(player, origin, speed, 2)
+      end
+      -- Back on the court below the ring.
+      match:Stand(player, Flat(match:PosOf(player.name)))
+    end)
+    for _, state in ipairs(states) do
+      for event, f in pairs(on) do
+        state:EventCallbackRegister(event, f)
+      end
+      for event, target in pairs(targets) do
+        if target ~= state:GetName() then
+          state:SetEventTargetDirect(event, target)
+        end
+      end
+    end
+  end)
+end
+
+-- Masters ---------------------------------------------------------------
+
+-- The master's event for its ghost on every client, at one trigger date.
+function M:Order(player, eventName, parameters)
+  parameters._triggerDate = 0
+  local event = Event[eventName]:New(player.master:GetName(), player.name, parameters)
+  player.master:SendMaster2GhostNetworkEvent(event)
+end
+
+-- The plan's steps, each at its game time after the kick-off, played by the
+-- master of the step's player.
+function M:InitMaster(player)
+  local match = self
+  GameEngine:InitHsm(player.master, function(root)
+    local waiting = State:New("Waiting", root, true)
+    local playing = State:New("Playing", root, false)
+    waiting:SetEventTargetDirect("OnMatchClock", "Playing")
+    function playing:Tick()
+      match:PlayPlan(player)
+    end
+  end)
+end
+
+function M:PlayPlan(player)
+  if self.over or not self.startDate then
+    return
+  end
+  player.nextStep = player.nextStep or 1
+  local plan = self.sport.plan
+  while player.nextStep <= #plan do
+    local step = plan[player.nextStep]
+    if step.at > self:Clock() then
+      return
+    end
+    player.nextStep = player.nextStep + 1
+    if step.who == player.name and not (player.keys and step.skippableByKeys ~= false) then
+      self.sport.PlayStep(self, player, step)
+    end
+  end
+end
+
+-- The receiver's interception of a pass, chosen by its player timing on a
+-- prediction of the flight.
+function M:ChooseInterception(receiver, origin, speed, team)
+  local prediction = self:BuildFlight(origin, speed, 1, team, true)
+  local stand = self:NewPlayerTrajectory(receiver)
+  local at = TrajectoryManager:CreateTrajectoryFunction("StopFunction")
+  at:SetOrigin(self:PosOf(receiver.name))
+  stand:Create(at)
+  local timing = PlayerTimingManager:CreatePlayerTiming(receiver.name, "InterceptTiming", stand, prediction)
+  timing:AddInterception({_minDuration = 250, _endActionAnimDuration = 3000, _interceptRadius = 150,
+    _cylinderHeight = 250})
+  timing:ComputeIntersection({_ballRadius = self.sport.ballRadius, _lookAtDest = true}, 3000)
+  local pos, date
+  if timing:GetCanInteractWithBall() then
+    -- The take date is on the game clock.
+    pos, date = timing:GetIntersectionPos(), timing:GetTakeBallDate() - self:Now()
+  end
+  PlayerTimingManager:DeletePlayerTiming(receiver.name, "InterceptTiming")
+  TrajectoryManager:DeleteTrajectory(stand:GetName())
+  TrajectoryManager:DeleteTrajectory(prediction:GetName())
+  return pos, date
+end
+
+-- A pass from `passer` to its team-mate: the kick and the reception in one
+-- frame, so that both reach every client together.
+function M:Pass(passer, receiverName, speed)
+  local receiver = self.byName[receiverName]
+  local origin = Add(self:PosOf(passer.name), {0, self.sport.ballRadius, 0})
+  local pos, date = self:ChooseInterception(receiver, origin, speed, passer.team)
+  self:Order(passer, "PlayKick", {_origin = origin, _speed = speed, _kind = 1})
+  if pos then
+    local delay = math.max(date or 0, 250)
+    Log(string.format("%s times the pass: %s in %.0f ms", receiver.name, Text(Flat(pos)), delay))
+    self:Order(receiver, "PlayReceive", {_pos = Flat(pos), _delay = delay})
+  else
+    Log(receiver.name .. " cannot reach the pass")
+  end
+end
+
+-- Referee ---------------------------------------------------------------
+
+function M:ShowScore()
+  local text = string.format("%d - %d", self.score[1], self.score[2])
+  local label = GUI and GUI.Main and GUI.Main:Find("scoreLabel")
+  if label then
+    label:SetText(text)
+  end
+end
+
+function M:Score(team, points, how)
+  if self.over then
+    return
+  end
+  self.score[team] = self.score[team] + points
+  -- The same line on every client: game times differ by a frame.
+  Log(string.format("score %d - %d: %s for team %d", self.score[1], self.score[2], how, team))
+  self:ShowScore()
+  if self.onScore then
+    self.onScore(self, team)
+  end
+  if self.score[team] >= self.scoreLimit then
+    self:End("score")
+    return
+  end
+  -- The other team starts again from the centre.
+  local restart = self.players[team == 1 and 3 or 1]
+  self:Stand(restart, self.sport.centre)
+  self:GiveBall(restart)
+end
+
+function M:InitReferee()
+  local match = self
+  GameEngine:InitHsm(self.referee, function(root)
+    local playing = State:New("Playing", root, true)
+    State:New("Over", root, false)
+    local root = playing
+    root:EventCallbackRegister("OnGoal", function(_, e)
+      match:Score(e:GetParameter("_team"), 1, "goal")
+    end)
+    root:EventCallbackRegister("OnBallEnterBasket", function(_, e)
+      match:Score(e:GetParameter("_teamBasketBallEnteredId"), 2, "basket")
+    end)
+    root:EventCallbackRegister("OnBallHitGoalPost", function(_, e)
+      Log("the ball hits a post at " .. Text(e:GetParameter("_hitPos")))
+    end)
+    root:EventCallbackRegister("OnBallHitRing", function()
+      Log("the ball hits the ring")
+    end)
+    root:EventCallbackRegister("OnBallHitBasketBoard", function(_, e)
+      Log("the ball hits the board at " .. Text(e:GetParameter("_hitPos")))
+    end)
+    root:EventCallbackRegister("OnBallMissBasket", function()
+      -- Once a shot: the ball may touch the rim again on its way out.
+      if match.missedFlight == match.flight then
+        return
+      end
+      match.missedFlight = match.flight
+      Log("the shot misses")
+      if match.sport.AfterMiss then
+        match.sport.AfterMiss(match)
+      end
+    end)
+  end)
+end
+
+function M:End(reason)
+  if self.over then
+    return
+  end
+  self.over = true
+  local winner = 0
+  if self.score[1] ~= self.score[2] then
+    winner = self.score[1] > self.score[2] and 1 or 2
+  end
+  self.winner = winner
+  Log(string.format("end on %s at %.0f ms: %d - %d, winner team %d", reason, self:Clock(), self.score[1],
+    self.score[2], winner))
+  -- The first team's master sends the result.
+  if self.online and self.players[1].local_ then
+    GameEngine.Network:SendMatchResult({endReason = 1, winningTeamId = winner})
+    Log("result sent")
+  elseif not self.online then
+    self:Finish()
+  end
+end
+
+function M:Finish()
+  if self.finished then
+    return
+  end
+  self.finished = true
+  Log("finished")
+  if self.onFinished then
+    self.onFinished(self)
+  end
+end
+
+-- Keys --------------------------------------------------------------------
+
+-- The local avatar's commands; every one goes through its master.
+function M:Key(command)
+  local player = self.keyPlayer
+  if not player or self.over or not self.startDate then
+    return
+  end
+  local step = 150
+  local moves = {left = {-step, 0, 0}, right = {step, 0, 0}, up = {0, 0, step}, down = {0, 0, -step}}
+  if moves[command] then
+    self:Order(player, "PlayRun", {_dest = Add(self:PosOf(player.name), moves[command]), _duration = 300})
+  elseif command == "pass" and self.holder == player then
+    self.sport.PlayStep(self, player, {pass = player.mate})
+  elseif command == "shoot" and self.holder == player then
+    self.sport.PlayStep(self, player, {shoot = true})
+  end
+end
+
+-- Start -------------------------------------------------------------------
+
+function M:CreateAgents()
+  self.referee = GameEngine:CreateReferee("Referee_LUA")
+  self:InitReferee()
+  local mine = self.myTeam
+  for _, player in ipairs(self.players) do
+    player.ghost = GameEngine:CreateGhost(player.name, player.team)
+    self:InitGhost(player)
+    self:Stand(player, player.start)
+    -- A client runs the masters of its own team; alone, of both.
+    player.local_ = mine == 0 or mine == player.team
+    if player.local_ then
+      local create = player.avatar and "CreateMaster" or "CreateMasterAi"
+      player.master = GameEngine[create](GameEngine, "master_" .. player.name)
+      self:InitMaster(player)
+      if not self.autoPlay and player.avatar and not self.keyPlayer then
+        player.keys = true
+        self.keyPlayer = player
+      end
+    end
+  end
+  local ball = universe:CreateElement(self.sport.ballClass, "MatchBall")
+  if not ball then
+    Log("no ball element " .. self.sport.ballClass)
+    return false
+  end
+  self.ball = ball
+  if self.sport.ballScale then
+    ball:SetScale(self.sport.ballScale, self.sport.ballScale, self.sport.ballScale)
+  end
+  self.oldFlights = {}
+  if self.sport.arrow then
+    GameEngine:CreateArrowBodyPool("ArrowBody")
+    GameEngine:CreateArrowHeadPool("ArrowHead")
+    self.arrow = GameEngine:CreateArrow()
+    self.arrow:SetWantedArrowSize(self.sport.arrow)
+  end
+  -- On the centre spot until the kick-off.
+  ball:SetPos(Add(self.sport.centre, {0, self.sport.ballRadius, 0}))
+  SendGhostNetworkMessageToLocal = true
+  GameEngine.ZandorGame:SetOnLine(self.online)
+  GameEngine.ZandorGame:UpdatePreprocessorFlags()
+  TimeModifier:SetLocalDelay(self.lead)
+  Log(string.format("agents %d, team %s on this client, %s", #GameEngine:GetAnimAgentList(),
+    mine == 0 and "both" or tostring(mine), self.autoPlay and "statecharts play every player" or
+    "the keys play " .. (self.keyPlayer and self.keyPlayer.name or "nobody")))
+  return true
+end
+
+-- The elements follow their agents' trajectories each frame.
+function M:Place()
+  for _, player in ipairs(self.players) do
+    if player.trajectory then
+      local at = player.trajectory:GetPosInTime(0)
+      player.ghost:SetPhysicPos(at)
+      player.ghost:UpdatePhysicToModel()
+      local element = player.ghost:GetLsdAgent()
+      if element then
+        element:SetPos(at)
+      end
+    end
+  end
+  if self.ball and (self.holder or self.flight) then
+    self.ball:SetPos(self.ball:GetPosInTime(0))
+  end
+end
+
+-- The kick-off: every master starts its plan.
+function M:KickOff(date)
+  self.startDate = date
+  self:GiveBall(self.players[1])
+  Log(string.format("kick-off, %d s of play", self.timeLimit / 1000))
+  for _, player in ipairs(self.players) do
+    if player.master then
+      TimerManager:SendGameDelayedEvent(Event.OnMatchClock:New("Referee_LUA", player.master:GetName(), {}), 0)
+    end
+  end
+  self:ShowInterface()
+end
+
+function M:ShowInterface()
+  local interface = GUI and GUI.Main and GUI.Main:Find("IngameInterface")
+  if interface then
+    interface:Show()
+  end
+  self:ShowScore()
+end
+
+-- The avatar ids of the start-load record's players: the lower one plays
+-- the first team.
+function M:TeamOf(record, avatarId)
+  local ids = {}
+  for _, entry in pairs(record.humanPositionList or {}) do
+    ids[#ids + 1] = entry._avatarId
+  end
+  table.sort(ids)
+  if #ids < 2 then
+    return 0
+  end
+  return ids[1] == avatarId and 1 or 2
+end
+
+function M:Frame()
+  MatchTime:Advance()
+  if self.finished then
+    return
+  end
+  if os.time() - self.began > self.patience then
+    Log("gave up in phase " .. self.phase)
+    self.phase = "done"
+    self:Finish()
+    return
+  end
+  local network = GameEngine.Network
+  -- Started from the lobby, the court is in place without a call of the
+  -- in-game state's OnStart here: its floor tells.
+  if not self.courtReady and universe.Level and universe.Level.All and universe.Level.All.CourtFloor then
+    self.courtReady = true
+  end
+  -- Online, the match client connects while the court loads: the in-game
+  -- state waits for the match host's start-load record.
+  if self.phase == "court" and (self.courtReady or self.online) then
+    if self.online then
+      network:Connect()
+      if not network:IsConnected() then
+        Log("not connected")
+        self:Finish()
+        return
+      end
+      network:SendEntry()
+      self.phase = "entered"
+    else
+      self.myTeam = 0
+      if not self:CreateAgents() then
+        self:Finish()
+        return
+      end
+      self:ShowInterface()
+      self.phase = "waiting"
+    end
+  elseif self.phase == "waiting" then
+    if not self.readyToPlay or self.readyToPlay(self) then
+      self:KickOff(self:Now())
+      self.phase = "playing"
+    end
+  elseif self.phase == "loaded" and GameEngine:IsTimeSynchronized() then
+    network:SendReady()
+    self.phase = "ready"
+  elseif self.phase == "started" and self.courtReady and self:Now() >= self.startDate then
+    if not self:CreateAgents() then
+      self:Finish()
+      return
+    end
+    self:KickOff(self.startDate)
+    self.phase = "playing"
+    for _, e in ipairs(self.waiting) do
+      self:Deliver(Event[e[1]]:New(e[2], e[3], e[4]))
+    end
+    self.waiting = {}
+  elseif self.phase == "playing" then
+    if not self.over and self:Clock() >= self.timeLimit then
+      self:End("time")
+    end
+  end
+  if self.phase == "playing" or self.phase == "waiting" then
+    Dispatcher:SendNetworkEventList()
+    Dispatcher:ReceiveNetworkEventList()
+    self:Place()
+  end
+end
+
+-- A remote master's event goes to the ghost it names here.
+function M:Deliver(event)
+  local player = self.byName[event:GetDestination()]
+  if not player or not player.ghost then
+    Log("event for no ghost here: " .. tostring(event:GetDestination()))
+    return
+  end
+  player.ghost:ReceiveMaster2GhostNetworkEvent(event)
+  Dispatcher:ReceiveNetworkEventList()
+end
+
+function M:Begin(sport)
+  self.sport = sport
+  self:Configure()
+  self:RegisterEvents()
+  self.score = {0, 0}
+  self.phase = "court"
+  self.began = os.time()
+  self.waiting = {}
+  local match = self
+  -- The court may have started before this file was read.
+  self.courtReady = SampleCourtReady or false
+  GameEngine.States.Game.OnStart = function()
+    match.courtReady = true
+  end
+  local network = GameEngine.Network
+  function network:StartLoadingOnline(record)
+    match.myTeam = match:TeamOf(record, network:GetAvatarId())
+    Log(string.format("start load, %d players", record.nbrPlayer or -1))
+    if match.phase == "entered" then match.phase = "loaded" end
+  end
+  _G[sport.name].StartMatchOnline = function(_, date)
+    if match.online and match.phase == "ready" then
+      match.startDate = date
+      match.phase = "started"
+    end
+  end
+  function network:HandleAvatarEvent(event)
+    if match.phase == "playing" then
+      match:Deliver(event)
+    else
+      match.waiting[#match.waiting + 1] = {event:GetName(), event:GetSource(), event:GetDestination(),
+        event:GetParametersTable()}
+    end
+  end
+  function network:OnMatchResult(result)
+    Log(string.format("result: winner team %d", result.winningTeamId or -1))
+    match.result = result
+  end
+  function network:OnMatchEnd()
+    Log("the match host ends the match")
+    -- Its result may come before this client's own clock ran out.
+    match:End("the match host's end")
+    match:Finish()
+  end
+  Arbor = Arbor or {}
+  function Arbor:SetOnlineMode() end
+  ZandorInst = ZandorInst or {}
+  ZandorInst.GameMode = ZandorInst.GameMode or {}
+  function ZandorInst.GameMode:IsInGameTypeInstantiated() return false end
+  function Arbor:Compute()
+    match:Frame()
+  end
+  Log(string.format("%s sample match, %s", sport.name, self.online and "through the match host" or "offline"))
+end

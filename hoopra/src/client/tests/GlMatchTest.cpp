@@ -1,0 +1,17 @@
+// The basketball sample match on a real X display (see MatchScreenCheck.h): the
+// players, the ball and the score on the court, and the score's pixels
+// changing after the first basket. Skipped without a display, unless
+// Brisk_REQUIRE_GL=1 makes that a failure.
+#include "src/tests/support/MatchScreenCheck.h"
+
+namespace {
+
+using GlMatchTest = TST::HeldSampleTest;
+
+TEST_F(GlMatchTest, ThePlayersBallAndScoreShowAndTheBasketChangesTheScore)
+{
+    Zandor::Testing::CheckMatchOnScreen(HOOPRA_DELIVERABLE_DIR, HOOPRA_CLIENT_PATH, HOOPRA_LAUNCH_PASSPHRASE,
+                                        "Hoopra", out.Path(), pid);
+}
+
+} // namespace
