@@ -35,6 +35,12 @@
 #           held walks it forward: its world position and the camera's
 #           move alike, the shirt is drawn at its new projected point, and
 #           the fountain ahead is drawn at its new projected point, lower
+#   city-dress (xdotool) --nomenu --firstlevel=City: the pointer over the
+#           bag's button changes its colour; a click on it shows the
+#           inventory; the green shirt dragged to the torso slot and the red
+#           cap to the head slot dress the avatar's doll: its shirt's
+#           projected point turns from blue to green, the point above its
+#           head from the background to the cap's red
 #   city-pair (xdotool) two clients against the stand-in, side by side: the
 #           second one's avatar shows (its shirt's colour at its projected
 #           point) in the first one's window where the zone put it, and
@@ -57,13 +63,13 @@
 set -euo pipefail
 
 if [ $# -ne 2 ] || [ ! -d "$1" ]; then
-  echo "usage: $0 BUILD_DIR screen|input|login|level|nolevel|debug|frametime|city|city-pair|memory|idle" >&2
+  echo "usage: $0 BUILD_DIR screen|input|login|level|nolevel|debug|frametime|city|city-dress|city-pair|memory|idle" >&2
   exit 2
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 check=$2
-case "$check" in screen | input | login | level | nolevel | debug | frametime | city | city-pair | memory | idle) ;; *)
+case "$check" in screen | input | login | level | nolevel | debug | frametime | city | city-dress | city-pair | memory | idle) ;; *)
   echo "$0: unknown check '$check'" >&2
   exit 2
   ;;
@@ -95,7 +101,7 @@ else
   tools=(xwd convert identify)
 fi
 [ -x "$client" ] || fail "no client at $client"
-case "$check" in screen | input | login | city | city-pair) tools+=(xdotool) ;; esac
+case "$check" in screen | input | login | city | city-dress | city-pair) tools+=(xdotool) ;; esac
 for tool in "${tools[@]+"${tools[@]}"}"; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
 done
@@ -918,7 +924,15 @@ Check.Run(function(ticks)
     string.format("eye %.1f %.1f %.1f", m.pos[1], m.pos[2], m.pos[3]),
     string.format("shirt %d %d", Check.Project(cameraman, { p[1], p[2] + 120, p[3] }, $width, $height)),
     string.format("fountain %d %d", Check.Project(cameraman, f, $width, $height)),
+    string.format("angle %.1f", player:GetAngle()[2]),
   }
+  -- The noticeboard's two halves (its texture's yellow and magenta), a
+  -- quarter of its width in from each side, half way up.
+  local board = all.Noticeboard and all.Noticeboard:GetPos()
+  if board then
+    lines[#lines + 1] = string.format("boardyellow %d %d", Check.Project(cameraman, { board[1] - 50, 135, board[3] }, $width, $height))
+    lines[#lines + 1] = string.format("boardmagenta %d %d", Check.Project(cameraman, { board[1] + 50, 135, board[3] }, $width, $height))
+  end
   Check.Write("state", table.concat(lines, "\\n") .. "\\n")
   if not Check.Has("city") then Check.Write("city", "") end
 end)
@@ -936,6 +950,24 @@ EOF
     seen=$(pixel city-before "$fx" "$fy")
     echo "city-before fountain at $fx,$fy: ($seen)" >>"$out/readings.txt"
     leads "$seen" red || problem "the fountain at $fx,$fy is ($seen) before the walk, not the box's red"
+    # The textured noticeboard: one quad whose two halves show the texture's
+    # two colours (Models/Textures/CityBoard.png), which no vertex colour
+    # gives.
+    read -r yx yy <<<"$(read_rect state-before boardyellow)"
+    read -r mx my <<<"$(read_rect state-before boardmagenta)"
+    if [ -n "${yx:-}" ] && [ -n "${mx:-}" ]; then
+      yellow=$(pixel city-before "$yx" "$yy")
+      magenta=$(pixel city-before "$mx" "$my")
+      echo "city-before noticeboard at $yx,$yy: ($yellow); at $mx,$my: ($magenta)" >>"$out/readings.txt"
+      IFS=, read -r r g b <<<"$yellow"
+      [ "$r" -ge 150 ] && [ "$g" -ge 120 ] && [ "$b" -le 80 ] ||
+        problem "the noticeboard at $yx,$yy is ($yellow), not its texture's yellow"
+      IFS=, read -r r g b <<<"$magenta"
+      [ "$r" -ge 120 ] && [ "$b" -ge 120 ] && [ "$g" -le 80 ] ||
+        problem "the noticeboard at $mx,$my is ($magenta), not its texture's magenta"
+    else
+      problem "the level has no noticeboard"
+    fi
     read -r x0 y0 z0 <<<"$(read_rect state-before world)"
     read -r ex0 ey0 ez0 <<<"$(read_rect state-before eye)"
     window=$(xdotool search --name "^$title\$" | head -1)
@@ -982,11 +1014,156 @@ EOF
       echo "city-after fountain at $fx1,$fy1: ($seen)" >>"$out/readings.txt"
       leads "$seen" red || problem "the fountain at $fx1,$fy1 is ($seen) after the walk, not the box's red"
     fi
+    # The right button held and the mouse moved 60 pixels to the right turn
+    # the avatar to the right (the script's 0.3 degrees a pixel): its angle
+    # falls, the camera behind it turns along, and the fountain ahead shows
+    # further left.
+    read -r a0 <<<"$(read_rect state-after angle)"
+    xdotool mousemove --window "$window" 600 500
+    sleep 0.3
+    xdotool mousedown 3
+    sleep 0.3
+    for i in 1 2 3 4 5 6; do
+      xdotool mousemove --window "$window" $((600 + 10 * i)) 500
+      sleep 0.2
+    done
+    sleep 0.3
+    xdotool mouseup 3
+    end=$((SECONDS + capture_limit))
+    turned=
+    while [ "$SECONDS" -lt "$end" ]; do
+      read -r a1 <<<"$(read_rect state angle)"
+      if awk -v a="$a0" -v b="$a1" 'BEGIN { d = a - b; if (d < 0) d += 360; exit !(d >= 17 && d <= 19) }'; then
+        turned=1
+        break
+      fi
+      sleep 0.1
+    done
+    [ -n "$turned" ] ||
+      problem "timed out after $capture_limit s waiting for the mouse to turn the avatar 18 degrees to the right (angle from $a0 to ${a1:-?})"
+    capture_until city-turned "the fountain seen after the turn" leads red rect_point state fountain 0 0 || true
+    cp "$out/state" "$out/state-turned"
+    sed 's/^/city turned: /' "$out/state-turned" >>"$out/readings.txt"
+    read -r fx2 fy2 <<<"$(read_rect state-turned fountain)"
+    [ -f "$out/shots/city-turned.png" ] && [ -n "${fx2:-}" ] &&
+      echo "city-turned fountain at $fx2,$fy2: ($(pixel city-turned "$fx2" "$fy2"))" >>"$out/readings.txt"
+    [ -n "${fx2:-}" ] && [ "$fx2" -lt $((fx1 - 50)) ] ||
+      problem "the fountain's projected point went from $fx1,$fy1 only to ${fx2:-?},${fy2:-?}: the view did not turn right"
   else
     problem "the city never ran"
   fi
   stop_client
   grep -q "city: the avatar walks" "$out/client.log" || problem "the log does not show the city's script"
+  ;;
+city-dress)
+  # The HUD's bag button, the bag's items and slots (their rectangles and
+  # whether they are collapsed), what the head and torso slots hold, and the
+  # avatar's shirt and cap projected through the city's camera, every tick.
+  cat >"$out/check.lua" <<EOF
+dofile("$out/common.lua")
+Check.Run(function(ticks)
+  if not universe or GameEngine:GetCurrentState() ~= GameEngine.States.Game then return end
+  if universe:GetLevelName() ~= "City" or not GUI.Main then return end
+  local player = universe.Level and universe.Level.All and universe.Level.All.Player
+  local cameraman = CameraDirector and CameraDirector:GetCurrentCameraman()
+  if not (player and cameraman) then return end
+  local lines = {}
+  for _, name in ipairs({ "hudBag", "BagScreen", "bagItemShirt", "bagItemCap", "slotTorso", "slotHead" }) do
+    local w = GUI.Main:Find(name)
+    if not w then return end
+    lines[#lines + 1] = name .. " " .. Check.Rect(w) .. " " .. (w:IsCollapsed() and 1 or 0)
+  end
+  local p = player:GetPos()
+  lines[#lines + 1] = string.format("shirt %d %d", Check.Project(cameraman, { p[1], p[2] + 120, p[3] }, $width, $height))
+  lines[#lines + 1] = string.format("cap %d %d", Check.Project(cameraman, { p[1], p[2] + 191, p[3] }, $width, $height))
+  local equipped = Inventory and Inventory.equipped or {}
+  lines[#lines + 1] = "torso " .. tostring(equipped.Torso or 0)
+  lines[#lines + 1] = "head " .. tostring(equipped.Head or 0)
+  Check.Write("state", table.concat(lines, "\\n") .. "\\n")
+  if not Check.Has("city") then Check.Write("city", "") end
+end)
+EOF
+  start_client "$out/check.lua" --nomenu --firstlevel=City
+  # A press, a move in steps over a few frames and a release, as a hand drags.
+  drag() {
+    xdotool mousemove --window "$window" "$1" "$2"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.3
+    for i in 1 2 3 4 5 6 7 8; do
+      xdotool mousemove --window "$window" $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8))
+      sleep 0.25
+    done
+    sleep 0.3
+    xdotool mouseup 1
+  }
+  # Waits (at most 60 s) for the state's line of a key to read a value.
+  wait_state() {
+    local end=$((SECONDS + capture_limit))
+    until [ "$(read_rect state "$1")" = "$2" ]; do
+      [ "$SECONDS" -lt "$end" ] || { problem "timed out after $capture_limit s waiting for $1 to read \"$2\" (\"$(read_rect state "$1")\")"; return 1; }
+      kill -0 "$pid" 2>/dev/null || { problem "the client ended while waiting for $1 to read \"$2\""; return 1; }
+      sleep 0.1
+    done
+  }
+  # The cap's red, not the head's skin (which leads with red too): green and
+  # blue both under half the red.
+  cap_red() {
+    local r g b
+    IFS=, read -r r g b <<<"$1"
+    [ -n "$b" ] && [ "$r" -ge 96 ] && [ $((2 * g)) -le "$r" ] && [ $((2 * b)) -le "$r" ]
+  }
+  # The collapsed flag of a widget of the state.
+  collapsed() { read_rect state "$1" | cut -d' ' -f5; }
+  if wait_for city; then
+    read -r hx hy hw hh _ <<<"$(read_rect state hudBag)"
+    capture_until dress-before "the avatar's blue shirt" leads blue rect_point state shirt 0 0 || true
+    read -r sx sy <<<"$(read_rect state shirt)"
+    read -r cx cy <<<"$(read_rect state cap)"
+    before_cap=$(pixel dress-before "$cx" "$cy")
+    echo "dress-before shirt at $sx,$sy: ($(pixel dress-before "$sx" "$sy")); above the head at $cx,$cy: ($before_cap)" >>"$out/readings.txt"
+    cap_red "$before_cap" && problem "above the head at $cx,$cy is red ($before_cap) before the cap is on"
+    find_window || true
+    # Hover: the bag's button under the pointer takes its hovered colour
+    # (Interface/Arbor/CityHud.ui).
+    colour_is dress-before $((hx + 3)) $((hy + 3)) 128,96,48 "the bag's button"
+    xdotool mousemove --window "$window" $((hx + hw / 2 - 10)) $((hy + hh / 2 - 10))
+    sleep 0.3
+    xdotool mousemove --window "$window" $((hx + hw / 2)) $((hy + hh / 2))
+    capture_until bag-hover "the hovered bag button" is_near 191,175,151 fixed_point $((hx + 3)) $((hy + 3)) || true
+    colour_is bag-hover $((hx + 3)) $((hy + 3)) 191,175,151 "the bag's button under the pointer"
+    click_at $((hx + hw / 2)) $((hy + hh / 2))
+    end=$((SECONDS + capture_limit))
+    until [ "$(collapsed BagScreen)" = 0 ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+    if [ "$(collapsed BagScreen)" = 0 ]; then
+      # The layout of the shown screen settles over a frame or two.
+      sleep 0.5
+      read -r ix iy iw ih _ <<<"$(read_rect state bagItemShirt)"
+      read -r tx ty tw th _ <<<"$(read_rect state slotTorso)"
+      drag $((ix + iw / 2)) $((iy + ih / 2)) $((tx + tw / 2)) $((ty + th / 2))
+      wait_state torso 70022 || true
+      read -r ix iy iw ih _ <<<"$(read_rect state bagItemCap)"
+      read -r tx ty tw th _ <<<"$(read_rect state slotHead)"
+      drag $((ix + iw / 2)) $((iy + ih / 2)) $((tx + tw / 2)) $((ty + th / 2))
+      wait_state head 70021 || true
+      # Closed again (it covers the head): the whole avatar shows.
+      click_at $((hx + hw / 2)) $((hy + hh / 2))
+      end=$((SECONDS + capture_limit))
+      until [ "$(collapsed BagScreen)" = 1 ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+      capture_until dress-shirt "the avatar's green shirt" leads green rect_point state shirt 0 0 || true
+      capture_until dress-cap "the avatar's red cap" cap_red - rect_point state cap 0 0 || true
+      read -r sx sy <<<"$(read_rect state shirt)"
+      read -r cx cy <<<"$(read_rect state cap)"
+      echo "dress-after shirt at $sx,$sy: ($(pixel dress-shirt "$sx" "$sy")); cap at $cx,$cy: ($(pixel dress-cap "$cx" "$cy"))" >>"$out/readings.txt"
+      grep -q "Inventory: slot Torso holds item 70022" "$out/client.log" || problem "the drag to the torso slot equipped nothing"
+      grep -q "Inventory: slot Head holds item 70021" "$out/client.log" || problem "the drag to the head slot equipped nothing"
+    else
+      problem "a click on the bag's button at $((hx + hw / 2)),$((hy + hh / 2)) did not show the inventory"
+    fi
+  else
+    problem "the city never ran"
+  fi
+  stop_client
   ;;
 city-pair)
   # Two clients against the stand-in, each in a 640x360 window of its own

@@ -1,8 +1,10 @@
 // The city's HUD in two running clients on a real X display against the
 // stand-in: both log in and reach the city; the money text shows the
 // stand-in's value; "Map" shows the minimap; a chat line typed in one window
-// appears, censored, in the other's; the bag's item dragged to a slot paints
-// the slot with the item's colour. Each client's start script reports its
+// and sent with "Send" appears, censored, in the other's, and the answer sent
+// there with Return comes back; the bag's item dragged to a slot paints the
+// slot with the item's colour; the talents screen shows; the waiting room's
+// button asks the stand-in's lobby and hears its answer. Each client's start script reports its
 // widgets' rectangles every 100 ms; the checks read the captures (ImageMagick's
 // import) at points computed from them and drive the windows with xdotool.
 // Without a display the test skips, unless Brisk_REQUIRE_GL=1 makes that a
@@ -45,6 +47,8 @@ const Rgb kMinimap = {0x30, 0xa0, 0xa0};
 const Rgb kMoneyText = {0xff, 0xd0, 0x40};
 const Rgb kEmptySlot = {0x50, 0x50, 0x50};
 const Rgb kRedCap = {0xd0, 0x20, 0x20};
+const Rgb kSprintTalent = {0x40, 0x70, 0xe0};
+const Rgb kRoomEnter = {0x30, 0xb0, 0x40};
 const int kCeilingMs = 200000;
 
 struct Rect
@@ -113,7 +117,8 @@ local function Tick()
   local text = "input " .. (input and input:GetText() or "") .. "\nstep " .. step .. "\nmoney " .. (money and money:GetText() or "") .. "\nchat " ..
                (chat and chat:GetText() or ""):gsub("\n", " | ") .. "\n"
   for _, name in ipairs({ "hudMoney", "cityMap", "CityMinimap", "minimapMap", "chatInput", "chatSend", "chatLines", "hudBag",
-                          "BagScreen", "bagItemCap", "slotHead" }) do
+                          "BagScreen", "bagItemCap", "slotHead", "hudTalents", "TalentsScreen", "talentSprint",
+                          "hudRoom", "WaitingRoomScreen", "roomEnter" }) do
     text = text .. "rect " .. Rect(name)
   end
   local head = Inventory and Inventory.equipped and Inventory.equipped.Head
@@ -288,6 +293,18 @@ public:
         std::system(("xdotool type --delay 60 " + ShellQuoted(text)).c_str());
     }
 
+    // Held over a few frames, as a hand presses it.
+    void Key(const std::string& key) const
+    {
+        Raise();
+        std::system(("xdotool keydown " + key + " sleep 0.3 keyup " + key).c_str());
+    }
+
+    bool WaitForLog(const std::string& line) const
+    {
+        return TST::WaitUntil([&] { return Log().find(line) != std::string::npos; }, kCeilingMs);
+    }
+
     gdImagePtr Capture() const
     {
         Raise();
@@ -385,7 +402,7 @@ int CountIn(const Player& player, const Rect& r, const Rgb* colour, int least)
     return count;
 }
 
-TEST(GlCityHudRoadTest, MoneyMapChatAndTheBagInTwoClientsAgainstTheStandIn)
+TEST(GlCityHudRoadTest, MoneyMapChatBagTalentsAndWaitingRoomInTwoClientsAgainstTheStandIn)
 {
     if (!std::getenv("DISPLAY") || !HasTool("xdotool") || !HasTool("import")) {
         if (const char* required = std::getenv("Brisk_REQUIRE_GL"); required && std::string(required) == "1")
@@ -452,6 +469,46 @@ TEST(GlCityHudRoadTest, MoneyMapChatAndTheBagInTwoClientsAgainstTheStandIn)
         << "timed out waiting for the cap in the head slot\n" << ada.Log();
     EXPECT_TRUE(ColourAt(ada, head.x + 4, head.y + 4, kRedCap, seen))
         << "the head slot after the drop shows " << Describe(seen);
+
+    // Bea answers with Return in her chat input: the line comes back to Ada.
+    bea.Click(b.Of("chatInput").CentreX(), b.Of("chatInput").CentreY());
+    bea.Type("see you at the courts");
+    ASSERT_TRUE(bea.WaitFor([](const Reading& r) { return r.input == "see you at the courts"; }, b))
+        << "timed out waiting for the typed line in Bea's chat input; it holds \"" << b.input << "\"\n" << bea.Log();
+    bea.Key("Return");
+    ASSERT_TRUE(ada.WaitFor([](const Reading& r) { return r.chat.find("see you at the courts") != std::string::npos; }, a))
+        << "timed out waiting for Bea's line sent with Return in Ada's window; chat \"" << a.chat << "\"\n"
+        << bea.Log() << ada.Log();
+    EXPECT_TRUE(bea.WaitFor([](const Reading& r) { return r.input.empty(); }, b))
+        << "Bea's chat input still holds \"" << b.input << "\" after Return";
+
+    // The talents: the bag closed, the talents' button shows their screen.
+    ada.Click(a.Of("hudBag").CentreX(), a.Of("hudBag").CentreY());
+    ASSERT_TRUE(ada.WaitFor([](const Reading& r) { return r.Of("BagScreen").collapsed; }, a))
+        << "timed out waiting for the bag to close\n" << ada.Log();
+    ada.Click(a.Of("hudTalents").CentreX(), a.Of("hudTalents").CentreY());
+    ASSERT_TRUE(ada.WaitFor([](const Reading& r) { return !r.Of("TalentsScreen").collapsed; }, a))
+        << "timed out waiting for the talents screen\n" << ada.Log();
+    const Rect sprint = a.Of("talentSprint");
+    EXPECT_TRUE(ColourAt(ada, sprint.x + 4, sprint.y + 4, kSprintTalent, seen))
+        << "the talents screen's first talent shows " << Describe(seen);
+    ada.Click(a.Of("hudTalents").CentreX(), a.Of("hudTalents").CentreY());
+    ASSERT_TRUE(ada.WaitFor([](const Reading& r) { return r.Of("TalentsScreen").collapsed; }, a))
+        << "timed out waiting for the talents screen to close\n" << ada.Log();
+
+    // The waiting room: its button enters the sport's lobby on the stand-in,
+    // which answers.
+    ada.Click(a.Of("hudRoom").CentreX(), a.Of("hudRoom").CentreY());
+    ASSERT_TRUE(ada.WaitFor([](const Reading& r) { return !r.Of("WaitingRoomScreen").collapsed; }, a))
+        << "timed out waiting for the waiting room\n" << ada.Log();
+    const Rect enter = a.Of("roomEnter");
+    EXPECT_TRUE(ColourAt(ada, enter.x + 4, enter.y + 4, kRoomEnter, seen))
+        << "the waiting room's button shows " << Describe(seen);
+    ada.Click(enter.CentreX(), enter.CentreY());
+    EXPECT_TRUE(ada.WaitForLog("Inventory: entering the lobby of Tennis"))
+        << "the waiting room's button asked no lobby\n" << ada.Log();
+    EXPECT_TRUE(ada.WaitForLog("Inventory: lobby of Tennis reached"))
+        << "timed out waiting for the stand-in's lobby to answer\n" << ada.Log() << server.GetStandardError();
 
     ada.Quit();
     bea.Quit();

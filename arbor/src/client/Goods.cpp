@@ -10,6 +10,10 @@ namespace Client {
 DraggableGood::DraggableGood(GUI::Widget* widget, const LuaPlus::LuaObject& owner, const std::string& name)
     : DraggableWidget(widget), BagItemWidget(widget, name), owner(owner)
 {
+    // A good is a panel of frames: it takes the presses that start its drags
+    // itself, as a button does.
+    if (widget)
+        widget->SetPressable(true);
     itemFront = widget ? widget->Find("itemFront") : nullptr;
     Collapse(itemFront, true);
 }

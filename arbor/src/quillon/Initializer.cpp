@@ -1,5 +1,6 @@
 #include "quillon/Initializer.h"
 
+#include "cosplay/DollManager.h"
 #include "gaf/GameModules.h"
 #include "quillon/GameEngine.h"
 #include "quillon/QuillonDdeName.h"
@@ -36,7 +37,15 @@ Initializer::Initializer()
 
 GAF::GameEngine* Initializer::CreateGameEngine()
 {
-    return new GameEngine(*this);
+    GameEngine* const engine = new GameEngine(*this);
+    // The city's avatars come dressed in the models their dolls name; the
+    // inventory changes them from there. A manager made here lasts for the
+    // process, so that the flag does too.
+    CosPlay::DollManager* dolls = CosPlay::DollManager::PeekInstance();
+    if (!dolls)
+        dolls = CosPlay::DollManager::GetInstance();
+    dolls->SetLoadSlotModels();
+    return engine;
 }
 
 void Initializer::RegisterComponents()

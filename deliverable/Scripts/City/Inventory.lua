@@ -1,16 +1,19 @@
 -- The city's inventory, talents and waiting room screens over GameEngine.Bag,
 -- GameEngine.TalentsTree and Arbor.Arenex2 (Interface/Arbor/*.ui). A bag item
 -- dropped on the slots equips it: the slot takes the item's colour and the
--- player's doll the slot's render colour. Attached by the city HUD.
+-- player's doll (Models/Dolls/CityAvatar.doll) the item's model in the slot
+-- of that part. Attached by the city HUD.
 Inventory = Inventory or {}
 local Inv = Inventory
 
--- The sample's bag: two bound items, each for one slot, in its own colour.
+-- The sample's bag: two bound items, each for one slot, in its own colour,
+-- each dressing the doll's slot of its part in its own model, each with its
+-- picture (Models/Textures/Item*.png).
 local kItems = {
   bagItemCap = { id = 70021, typeId = 311, quantity = 1, quality = 0, isBound = true, slotPart = "Head",
-                 colour = "ffd02020" },
+                 colour = "ffd02020", model = "AvatarHeadCap", textureName = "ItemCap" },
   bagItemShirt = { id = 70022, typeId = 412, quantity = 1, quality = 0, isBound = true, slotPart = "Torso",
-                   colour = "ff20b040" },
+                   colour = "ff20b040", model = "AvatarShirtGreen", textureName = "ItemShirt" },
 }
 local kSlots = {
   slotHead = { part = "Head", typeId = 1, id = 1 },
@@ -72,12 +75,13 @@ function Inv.Equip(drop)
   end
   Inv.equipped[slot.part] = item.id
   local widget = Widget(name)
-  if widget then
-    widget:SetEnabledColor(item.colour)
+  local face = widget and widget:Find("slotFrame")
+  if face then
+    face:SetEnabledColor(item.colour)
   end
   local player = universe and universe.Level and universe.Level.All and universe.Level.All.Player
-  if player and player.ChangeSlotRenderColor then
-    player:ChangeSlotRenderColor(slot.part, item.colour)
+  if player and player.ChangeModel then
+    player:ChangeModel(slot.part, item.model)
   end
   Log("slot " .. slot.part .. " holds item " .. tostring(item.id) .. " colour " .. item.colour)
 end

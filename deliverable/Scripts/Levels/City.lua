@@ -8,6 +8,10 @@ local W = CityWalk
 -- Units and degrees a second; the floor is 3000 units wide.
 W.speed = 450
 W.turnSpeed = 120
+-- Degrees a pixel of mouse motion while the right button is held: across
+-- turns the avatar, up and down tilts the camera.
+W.mouseTurn = 0.3
+W.mousePitch = 0.2
 -- Seconds between two position updates to the zone while walking.
 W.sendEvery = 0.1
 -- The floor's half width less the avatar's: no walking off the edge.
@@ -62,6 +66,26 @@ end
 -- Focus lost or level left: nothing stays held.
 function W.ReleaseAll()
   for direction in pairs(startOf) do W.Release(direction) end
+  W.mouse = nil
+end
+
+-- The right button down starts reading the mouse's motion, up ends it.
+function W.MouseTurn(on)
+  if on and IPT and IPT.Mouse then
+    local x, y = IPT.Mouse:GetPos()
+    W.mouse = { x, y }
+  else
+    W.mouse = nil
+  end
+end
+
+-- The mouse's motion since the last frame, while the right button is held.
+local function MouseMotion()
+  if not W.mouse then return 0, 0 end
+  local x, y = IPT.Mouse:GetPos()
+  local dx, dy = x - W.mouse[1], y - W.mouse[2]
+  W.mouse[1], W.mouse[2] = x, y
+  return dx, dy
 end
 
 function W.Zoom(steps)
@@ -86,13 +110,20 @@ function W.Step(player)
   if dt > 0.25 then dt = 0.25 end
   local turn = (W.held.left and 1 or 0) - (W.held.right and 1 or 0)
   local walk = (W.held.forward and 1 or 0) - (W.held.backward and 1 or 0)
-  if turn == 0 and walk == 0 then
+  -- Mouse to the right turns right, as the right arrow does.
+  local dx, dy = MouseMotion()
+  local yaw = turn * W.turnSpeed * dt - dx * W.mouseTurn
+  if dy ~= 0 then
+    local cameraman = CameraDirector and CameraDirector:GetCurrentCameraman()
+    if cameraman and cameraman.ModifyPitch then cameraman:ModifyPitch(-dy * W.mousePitch) end
+  end
+  if yaw == 0 and walk == 0 then
     W.sinceSent = 0
     return
   end
-  if turn ~= 0 then
+  if yaw ~= 0 then
     local angle = player:GetAngle()
-    player:SetAngle(0, angle[2] + turn * W.turnSpeed * dt, 0)
+    player:SetAngle(0, angle[2] + yaw, 0)
   end
   if walk ~= 0 then
     local at = player:GetOrientation()
@@ -170,6 +201,7 @@ if player then
   W.held = {}
   W.others = {}
   W.lastStep = nil
+  W.mouse = nil
   if universe:GetPlayerAgent() == nil then
     universe:SetPlayerAgent(player)
   end

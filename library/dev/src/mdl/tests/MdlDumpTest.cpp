@@ -81,7 +81,8 @@ TEST(MdlDumpTest, TheKeptSampleModelsAreTheToolsOutput)
     const TST::CommandRun made = TST::RunCommand(std::string(MDL_SAMPLE_MODELS_PATH) + " " + dir.Path() + " 2>&1");
     ASSERT_EQ(made.status, 0) << made.output;
     for (const char* name :
-         {"SampleBox", "SampleFloor", "AvatarLegs", "AvatarShirtBlue", "AvatarShirtYellow", "AvatarHead"}) {
+         {"SampleBox", "SampleFloor", "AvatarLegs", "AvatarShirtBlue", "AvatarShirtYellow", "AvatarShirtGreen",
+          "AvatarHead", "AvatarHeadCap", "CityBoard"}) {
         const std::string file = std::string("/bin/") + name + ".mdx";
         EXPECT_EQ(ReadAll(kept + file), ReadAll(dir.Path() + file)) << name << ": run mdl-sample-models on " << kept;
         std::string output;

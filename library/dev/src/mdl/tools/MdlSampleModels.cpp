@@ -2,14 +2,16 @@
 // "bin/SampleBox.mdx" (a cube of side 100 about its origin),
 // "bin/SampleFloor.mdx" (a square of side 3000 at height 0) and the city
 // avatar's parts, standing on their origin and facing +z ("bin/Avatar*.mdx":
-// legs, two shirts, a head with a nose), in the units of
+// legs, three shirts, a head with a nose, and that head under a red cap: the
+// models of its doll's slots) and the city's noticeboard ("bin/CityBoard.mdx",
+// a panel textured with Models/Textures/CityBoard.png), in the units of
 // the cameras' default clip distances (100 to 2500), as binary model archives
 // through the null display back end. Each is one vertex-coloured triangle
 // list with normals, wound counter-clockwise as seen from outside (the scene
-// culls clockwise faces), so that the fixed-function path draws it lit or
-// unlit. With a race sample's name it writes that sample's own models
-// instead: its track (laid along +x, from x -1000 at the start to 1000 at the
-// finish, the slopes going down), its markers and its competitors, facing +x.
+// culls clockwise faces), drawn lit by the fixed-function path. With a race
+// sample's name it writes that sample's own models instead: its track (laid
+// along +x, from x -1000 at the start to 1000 at the finish, the slopes going
+// down), its markers and its competitors, facing +x.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +24,8 @@
 #include "dpy/Mesh.h"
 #include "dpy/NullRenderer.h"
 #include "dpy/Screen.h"
+#include "dpy/ShaderConstants.h"
+#include "dpy/TextureHandler.h"
 #include "mdl/ArchiveItem.h"
 #include "mdl/ModelDef.h"
 #include "mdl/Shading.h"
@@ -175,6 +179,17 @@ std::vector<NamedModel> RaceModels(const std::string& sport)
     return models;
 }
 
+// XYZ | NORMAL | DIFFUSE | TEX1: a textured vertex.
+const uint32_t kTexturedFormat = kFormat | 0x100u;
+
+struct TexturedVertex
+{
+    float x, y, z;
+    float nx, ny, nz;
+    uint32_t colour;
+    float u, v;
+};
+
 template <class T>
 T* Named(T* item, const std::string& name)
 {
@@ -182,21 +197,31 @@ T* Named(T* item, const std::string& name)
     return item;
 }
 
-bool WriteModel(const std::string& path, const std::string& name, const std::vector<Vertex>& vertices,
-                const SPM::V3d& centre, float radius)
+// Every model names its shading effect (Models/Shaders/Lit.sha: the
+// fixed-function stages, lit), so that no draw inherits the stages another
+// one left; a textured one names its texture (sampler 0) as well.
+struct Surface
+{
+    std::string effect = "Lit";
+    std::string texture;
+};
+
+template <class V>
+bool WriteModel(const std::string& path, const std::string& name, const std::vector<V>& vertices,
+                const SPM::V3d& centre, float radius, uint32_t format = kFormat, const Surface& look = Surface())
 {
     DPY::Mesh* const mesh = new DPY::Mesh;
-    if (!mesh->Construct(DPY::PrimitiveType::eTriangleList, uint32_t(vertices.size()), 0, kFormat)) {
+    if (!mesh->Construct(DPY::PrimitiveType::eTriangleList, uint32_t(vertices.size()), 0, format)) {
         delete mesh;
         return false;
     }
     DPY::AbstractVertexBuffer* const buffer = mesh->GetVertexBuffer();
     void* const bits = buffer ? buffer->LockAll(0) : nullptr;
-    if (!bits || buffer->GetByteSize() != vertices.size() * sizeof(Vertex)) {
+    if (!bits || buffer->GetByteSize() != vertices.size() * sizeof(V)) {
         delete mesh;
         return false;
     }
-    std::memcpy(bits, vertices.data(), vertices.size() * sizeof(Vertex));
+    std::memcpy(bits, vertices.data(), vertices.size() * sizeof(V));
     buffer->Unlock();
 
     MDL::DataArchive archive;
@@ -209,8 +234,18 @@ bool WriteModel(const std::string& path, const std::string& name, const std::vec
     const SYS::Symbol surface = SYS::Symbol::FromCString("surface");
     geometry->AddSubGeometry(surface, group);
     MDL::Shading* const shading = Named(new MDL::Shading, name + "Shading");
-    // No shader: the fixed-function stages draw it.
-    shading->GetMaterials()[surface];
+    MDL::Material& material = shading->GetMaterials()[surface];
+    if (!look.effect.empty())
+        material.SetShadingEffectByName(look.effect);
+    if (!look.texture.empty()) {
+        // The archive keeps the texture's name only: the game finds the file.
+        DPY::TextureHandler& textures = DPY::CurrentRenderer()->GetTextureHandler();
+        if (!textures.FindTexture(look.texture))
+            textures.AddTexture(look.texture, DPY::Core::GetInstance()->CreateEmptyTexture(look.texture, 0));
+        DPY::ShaderConstants* const constants = new DPY::ShaderConstants;
+        constants->SetSamplerByName(look.texture, 0);
+        material.SetShaderConstants(constants);
+    }
     MDL::ModelDef* const model = Named(new MDL::ModelDef, name);
     model->GetGeometries()[SYS::Symbol::FromCString("main")] = geometry;
     model->GetShadings()[SYS::Symbol::FromCString("default")] = shading;
@@ -261,10 +296,32 @@ int main(int argc, char** argv)
     std::vector<Vertex> yellowShirt = blueShirt;
     for (Vertex& vertex : yellowShirt)
         vertex.colour = 0xFFE6C81Eu;
+    // The bag's green shirt.
+    std::vector<Vertex> greenShirt = blueShirt;
+    for (Vertex& vertex : greenShirt)
+        vertex.colour = 0xFF20B040u;
     std::vector<Vertex> head;
     AddBox(head, SPM::V3d(0, 170, 0), SPM::V3d(16, 20, 16), 0xFFF0BE96u);
     AddBox(head, SPM::V3d(0, 168, 19), SPM::V3d(4, 5, 3), 0xFFC88C64u);
+    // The bag's red cap on the head: a crown over it and a peak ahead.
+    std::vector<Vertex> cappedHead = head;
+    AddBox(cappedHead, SPM::V3d(0, 186, 0), SPM::V3d(18, 8, 18), 0xFFD02020u);
+    AddBox(cappedHead, SPM::V3d(0, 180, 24), SPM::V3d(14, 2, 8), 0xFFD02020u);
 
+    // The noticeboard: a panel 200 wide and 150 high, its lower edge 60 above
+    // the ground, facing -z (the avatar walking +z sees it), on two posts; the
+    // panel's texture is its only colour (white vertices).
+    std::vector<TexturedVertex> board;
+    {
+        const float x0 = -100, x1 = 100, y0 = 60, y1 = 210;
+        const TexturedVertex corners[4] = {{x0, y1, 0, 0, 0, -1, 0xFFFFFFFFu, 0, 0},
+                                           {x1, y1, 0, 0, 0, -1, 0xFFFFFFFFu, 1, 0},
+                                           {x0, y0, 0, 0, 0, -1, 0xFFFFFFFFu, 0, 1},
+                                           {x1, y0, 0, 0, 0, -1, 0xFFFFFFFFu, 1, 1}};
+        // Counter-clockwise seen from -z.
+        for (const int corner : {0, 1, 2, 2, 1, 3})
+            board.push_back(corners[corner]);
+    }
     const std::string bin = std::string(argv[1]) + "/bin";
     SYS::CreateDirectories(bin);
     int status = 0;
@@ -288,7 +345,11 @@ int main(int argc, char** argv)
         !WriteModel(bin + "/AvatarLegs.mdx", "AvatarLegs", legs, middle, 110.0f) ||
         !WriteModel(bin + "/AvatarShirtBlue.mdx", "AvatarShirtBlue", blueShirt, middle, 110.0f) ||
         !WriteModel(bin + "/AvatarShirtYellow.mdx", "AvatarShirtYellow", yellowShirt, middle, 110.0f) ||
-        !WriteModel(bin + "/AvatarHead.mdx", "AvatarHead", head, middle, 110.0f)) {
+        !WriteModel(bin + "/AvatarShirtGreen.mdx", "AvatarShirtGreen", greenShirt, middle, 110.0f) ||
+        !WriteModel(bin + "/AvatarHead.mdx", "AvatarHead", head, middle, 110.0f) ||
+        !WriteModel(bin + "/AvatarHeadCap.mdx", "AvatarHeadCap", cappedHead, middle, 110.0f) ||
+        !WriteModel(bin + "/CityBoard.mdx", "CityBoard", board, SPM::V3d(0, 135, 0), 126.0f, kTexturedFormat,
+                    Surface{"Lit", "CityBoard"})) {
         std::fprintf(stderr, "mdl-sample-models: could not write the models in %s\n", bin.c_str());
         status = 1;
     }
