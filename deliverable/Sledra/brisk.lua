@@ -51,13 +51,13 @@ function GameSettings:GetSledSet()
   }
 end
 
--- The sport of the race: the track drops 0.15 a unit along +x; the sled is
--- pulled down it, slowed by the air, pushed at the start and steered
--- between the walls (at 180 units either side of the middle line).
-local kSlope = 0.15
+-- The sport of the race: the bobsleigh physics (Sledra.PhysicsManager)
+-- moves the sled down the track's locators, one of its fixed steps a race
+-- step; a push drives the sled for a quarter second in its first two
+-- seconds, Left and Right steer it.
 local kStartX, kFinishX = -950, 900
-local kWall = 180
 local kPushes = 6
+local kPushSteps = 15
 
 local SledRace = {
   name = "Sledra",
@@ -68,33 +68,52 @@ local SledRace = {
   bodyHeight = 40,
   ghostName = "ghostSled",
   ghostClass = "GhostSled",
+  -- The physics' own step (1/60 s); the engine, not the script, moves the sled.
+  stepMs = 1000 / 60,
+  engineMoves = true,
 }
 
 function SledRace.Reset(c)
-  c.x, c.z = kStartX, -80
-  c.y = -kSlope * c.x
-  c.v, c.t, c.pushes, c.heading = 0, 0, 0, 0
+  c.x, c.z = kStartX, 0
+  c.y = -0.15 * c.x
+  c.t, c.pushes, c.pushing, c.heading = 0, 0, 0, nil
+  c.registered = false
+end
+
+local function SetStates(element, states)
+  if element and element.SetAttributesTable then
+    element:SetAttributesTable(states)
+  end
 end
 
 function SledRace.Step(c, inputs, dt)
+  if not c.registered and c.element and not c.ghost then
+    -- Registered where the race placed it: the physics starts from there.
+    c.registered = true
+    c.table = c.table or {}
+    Sledra.PhysicsManager:RegisterSled(c.table, c.name, true, true)
+    -- Each race starts the same: at the start, still, facing down the track
+    -- from its first locator (a second race would go on from the finish).
+    local l = math.sqrt(1 + 0.15 * 0.15)
+    c.table.Physics:ForcePhysic({ kStartX, -0.15 * kStartX, 0 }, { 1 / l, -0.15 / l, 0 }, { 0.15 / l, 1 / l, 0 },
+                                { 0, 0, 0 }, 0)
+  end
   c.t = c.t + dt
   if inputs.push == "pressed" and c.t < 2 and c.pushes < kPushes then
     c.pushes = c.pushes + 1
-    c.v = c.v + 60
+    c.pushing = kPushSteps
   end
-  c.v = c.v + (981 * kSlope / math.sqrt(1 + kSlope * kSlope) - 0.001 * c.v * c.v) * dt
-  if c.v < 0 then
-    c.v = 0
-  end
-  -- Facing +x, the sled's right is +z.
   local steer = (inputs.right and 1 or 0) - (inputs.left and 1 or 0)
-  c.z = c.z + steer * 150 * dt
-  if c.z > kWall or c.z < -kWall then
-    c.z = c.z > 0 and kWall or -kWall
-    c.v = c.v * 0.98
+  SetStates(c.element, { PHY_State_Push = c.pushing > 0 and 1 or 0, PHY_Control_Acceleration = 3,
+                         PHY_State_Turning_Left = steer < 0 and 1 or 0, PHY_State_Turning_Right = steer > 0 and 1 or 0 })
+  if c.pushing > 0 then
+    c.pushing = c.pushing - 1
   end
-  c.x = c.x + c.v * dt
-  c.y = -kSlope * c.x
+  Sledra.PhysicsManager:Step()
+  if c.element then
+    local p = c.element:GetPos()
+    c.x, c.y, c.z = p[1], p[2], p[3]
+  end
 end
 
 -- The automatic driver: a push every quarter second from the go (every

@@ -13,9 +13,12 @@ Athletics = {}
 -- The in-game state calls it when it starts, the level loaded.
 print("sample: waiting for Athletics.OnLoadingEnded")
 
--- The sport of the race: each stride (a press) adds speed, the runner's own
--- loss takes a part of it back every second, up to a top speed.
+-- The sport of the race: the athletics kinematics (the training state's
+-- ComputeAvatarDistance) give each runner's distance at the race's time, a
+-- rail of its lane the place: each stride (a press) starts a phase of
+-- acceleration towards a target speed a little higher, up to a top speed.
 local kStartX, kFinishX = -950, 900
+local kStride, kTopSpeed, kAcceleration = 40, 400, 800
 
 local Sprint = {
   name = "Strida",
@@ -25,19 +28,42 @@ local Sprint = {
   trackPoint = { 0, 0, 250 },
   bodyHeight = 110,
   others = { { name = "runnerYellow", label = "Yellow", class = "RunnerYellow", lane = 1, driver = "auto" } },
+  -- The engine places the runners on their rails.
+  engineMoves = true,
 }
+
+local function Training()
+  return GameEngine:GetTrainingState()
+end
 
 function Sprint.Reset(c)
   c.x, c.y, c.z = kStartX, 0, c.lane == 0 and 150 or -150
-  c.v, c.heading = 0, 0
+  c.heading, c.t, c.d = 0, 0, 0
+  c.rail = 11 + c.lane
+  -- The lane's rail runs past the finish, so that a runner never leaves it.
+  Training():CreateRail(c.rail, { kStartX, 0, c.z }, { kFinishX + 1000, 0, c.z })
+  c.avatar = { accelerationStateStartTime = 0, currentAcceleration = 0, speedAtAccelerationStateStartTime = 0,
+               targetSpeed = 0, distanceAtAccelerationStateStartTime = 0, speed = 0 }
 end
 
 function Sprint.Step(c, inputs, dt)
+  local training = Training()
+  local a = c.avatar
   if inputs.run == "pressed" then
-    c.v = math.min(c.v + 40, 400)
+    -- A new phase from where and how fast the runner is now.
+    a.accelerationStateStartTime = c.t
+    a.distanceAtAccelerationStateStartTime = c.d
+    a.speedAtAccelerationStateStartTime = a.speed
+    a.targetSpeed = math.min(a.speed + kStride, kTopSpeed)
+    a.currentAcceleration = a.targetSpeed > a.speed and kAcceleration or 0
   end
-  c.v = c.v - 1.2 * c.v * dt
-  c.x = c.x + c.v * dt
+  c.t = c.t + dt
+  c.d = training:ComputeAvatarDistance(a, c.t)
+  if c.element then
+    training:SetAvatarPositionOnPath(c.element, c.rail, c.d)
+    local p = c.element:GetPos()
+    c.x, c.y, c.z = p[1], p[2], p[3]
+  end
 end
 
 -- The automatic drivers: the blue runner strides every 120 ms, the yellow
@@ -51,7 +77,7 @@ function Sprint.Auto(c, step)
 end
 
 function Sprint.Finished(c)
-  return c.x >= kFinishX
+  return c.d >= kFinishX - kStartX
 end
 
 dofile("../Scripts/Race/RaceSample.lua")

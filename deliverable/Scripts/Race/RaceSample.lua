@@ -177,8 +177,9 @@ end
 local function Step(race)
   race.step = race.step + 1
   if race.state == "Countdown" then
-    if race.step % 100 == 0 and race.step < R.countdownSteps then
-      SetText("raceState", tostring((R.countdownSteps - race.step) / 100))
+    local second = math.floor(1000 / R.stepMs + 0.5)
+    if race.step % second == 0 and race.step < R.countdownSteps then
+      SetText("raceState", tostring(math.floor((R.countdownSteps - race.step) / second + 0.5)))
     end
     if race.step >= R.countdownSteps then
       race.state = "Racing"
@@ -217,7 +218,10 @@ local function Step(race)
         end
       else
         R.sport.Step(c, Inputs(race, c, race.step), R.stepMs / 1000)
-        Place(c)
+        -- A sport whose engine moves the element leaves it where the engine put it.
+        if not R.sport.engineMoves then
+          Place(c)
+        end
         if c.element then
           -- What the element holds, as the ghost will show it.
           local p = c.element:GetPos()
@@ -388,6 +392,10 @@ end
 -- Starts the race of `sport` on the loaded level.
 function R.Run(sport)
   R.sport = sport
+  -- A sport stepped by its engine races in the engine's fixed step; the
+  -- countdown lasts three seconds whatever the step.
+  R.stepMs = sport.stepMs or 10
+  R.countdownSteps = math.floor(3000 / R.stepMs + 0.5)
   R.auto = Option("SampleAutoRace", "Brisk_SAMPLE_AUTORACE")
   R.timeTrial = Option("SampleTimeTrial", "Brisk_SAMPLE_TIMETRIAL")
   R.finished = false

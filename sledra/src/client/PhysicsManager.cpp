@@ -94,25 +94,8 @@ void PhysicsManager::Update(float seconds)
     }
     for (auto& entry : sleds)
         entry.second->BeginFrame();
-    for (int i = 0; i < steps; ++i) {
-        for (auto& entry : sleds)
-            entry.second->Step();
-        if (LuaInterface* const script = LuaInterface::PeekInstance())
-            script->ComputeCollisionTriggers();
-        simulated += kPhysicsStep;
-        if (currentSled) {
-            currentSled->OnNewStep();
-            if (accelerationWindow) {
-                if (currentSled->IsAccelerationPending() && currentSled->GetAccelerationBeginTime() <= simulated) {
-                    currentSled->OnBeginAcceleration();
-                } else if (currentSled->IsAccelerationRunning() &&
-                           currentSled->GetAccelerationEndTime() <= simulated) {
-                    currentSled->OnStopAcceleration();
-                    accelerationWindow = false;
-                }
-            }
-        }
-    }
+    for (int i = 0; i < steps; ++i)
+        StepOnce();
     lastSteps = static_cast<std::uint32_t>(steps);
     const float leftover = std::clamp(accumulated, 0.0f, kPhysicsStep);
     for (auto& entry : sleds) {
@@ -121,6 +104,40 @@ void PhysicsManager::Update(float seconds)
     }
     if (!followingTarget)
         MotionBlurManager::Update(seconds, 0.0f);
+}
+
+void PhysicsManager::StepOnce()
+{
+    for (auto& entry : sleds)
+        entry.second->Step();
+    if (LuaInterface* const script = LuaInterface::PeekInstance())
+        script->ComputeCollisionTriggers();
+    simulated += kPhysicsStep;
+    if (currentSled) {
+        currentSled->OnNewStep();
+        if (accelerationWindow) {
+            if (currentSled->IsAccelerationPending() && currentSled->GetAccelerationBeginTime() <= simulated) {
+                currentSled->OnBeginAcceleration();
+            } else if (currentSled->IsAccelerationRunning() &&
+                       currentSled->GetAccelerationEndTime() <= simulated) {
+                currentSled->OnStopAcceleration();
+                accelerationWindow = false;
+            }
+        }
+    }
+}
+
+double PhysicsManager::StepFromScript()
+{
+    // A race that counts its own fixed steps drives the sleds itself: the
+    // frame's accumulation then stays out of the way.
+    computing = false;
+    for (auto& entry : sleds)
+        entry.second->BeginFrame();
+    StepOnce();
+    for (auto& entry : sleds)
+        entry.second->EndFrame(kPhysicsStep);
+    return static_cast<double>(kPhysicsStep);
 }
 
 SledPhysics* PhysicsManager::GetSledFromId(SYS::Symbol name) const
@@ -161,6 +178,7 @@ void PhysicsManager::RegisterLuaMethods(LuaPlus::LuaObject& engineTable)
     table.RegisterObjectDirect("RegisterSled", this, &PhysicsManager::RegisterSled);
     table.RegisterObjectDirect("SetFollowingTarget", this, &PhysicsManager::SetFollowingTarget);
     table.RegisterObjectDirect("GetLocatorCount", this, &PhysicsManager::GetLocatorCount);
+    table.RegisterObjectDirect("Step", this, &PhysicsManager::StepFromScript);
 }
 
 } // namespace Sledra

@@ -37,6 +37,9 @@ public:
     void AddSled(SYS::Symbol name, std::unique_ptr<SledPhysics> sled, bool isLocal);
     virtual void ClearAllSleds();
     virtual void Update(float seconds);
+    // "Step" from a script: one fixed step of every sled, the frame's own
+    // stepping stopped; returns the step's length in seconds.
+    double StepFromScript();
     virtual bool IsComputing() const { return computing; }
     // Both clocks from zero, the acceleration window open.
     virtual void ResumeComputing();
@@ -66,6 +69,8 @@ public:
     double GetLocatorCount() const;
 
 private:
+    void StepOnce();
+
     std::map<SYS::Symbol, std::unique_ptr<SledPhysics>> sleds;
     SledPhysics* currentSled = nullptr;
     bool computing = false;

@@ -121,6 +121,21 @@ TEST(SledraPhysicsManagerTest, StepByStepRunsOneStepPerResume)
     EXPECT_EQ(1u, manager.GetLastStepCount());
 }
 
+// A script that steps the race itself: one fixed step a call, and the
+// frame's own stepping no longer adds steps of its own.
+TEST(SledraPhysicsManagerTest, AScriptsStepIsOneFixedStepAndStopsTheFrameStepping)
+{
+    Sledra::PhysicsManager manager;
+    manager.ResumeComputing();
+    EXPECT_FLOAT_EQ(Sledra::kPhysicsStep, static_cast<float>(manager.StepFromScript()));
+    EXPECT_FLOAT_EQ(Sledra::kPhysicsStep, manager.GetSimulatedTime());
+    EXPECT_FALSE(manager.IsComputing());
+    manager.Update(1.0f);
+    EXPECT_EQ(0u, manager.GetLastStepCount());
+    manager.StepFromScript();
+    EXPECT_FLOAT_EQ(2.0f * Sledra::kPhysicsStep, manager.GetSimulatedTime());
+}
+
 TEST(SledraPhysicsManagerTest, TheAccelerationWindowFiresAtTheSimulatedTimes)
 {
     Sledra::PhysicsManager manager;

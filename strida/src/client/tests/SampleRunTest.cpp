@@ -23,8 +23,8 @@ TEST(StridaSampleRunTest, TheSampleRaceRunsOfflineAndExits)
          {"[ERROR Strida] - [Network] Connection to platform failed, initializing client anyway (for use in offline mode)",
           "[INFO Strida] - [Network] Connection failed.", "sample: loading ended", "sample: center 0 0 488",
           "sample: rail 25 0 0", "sample: commands table", "sample: done",
-          "race: Strida race: go", "race: Blue finished in 7.510 s (step 751)",
-          "race: Yellow finished in 8.070 s (step 807)", "race: 1. Blue 7.510 s", "race: 2. Yellow 8.070 s",
+          "race: Strida race: go", "race: Blue finished in 5.200 s (step 520)",
+          "race: Yellow finished in 5.240 s (step 524)", "race: 1. Blue 5.200 s", "race: 2. Yellow 5.240 s",
           "race: done"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
 }
