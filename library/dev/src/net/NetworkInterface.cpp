@@ -746,7 +746,9 @@ int NetworkInterface::HandleEvents(const ACE_Time_Value& maxWait)
     if (maxWait < wait)
         wait = maxWait;
     const int result = reactor->handle_events(&wait);
-    if (result == -1) {
+    // The collector stops threads with a signal, so an interrupted wait is
+    // routine, not an error.
+    if (result == -1 && errno != EINTR) {
         const int error = errno;
         SYS_LOG_ERROR(GetLogger(), "NetworkInterface", "handle_events return -1 : %s (code %d)", strerror(error), error);
     }
