@@ -25,6 +25,11 @@ InterfaceHelper = {}
 function InterfaceHelper:UpdateCollisionWidgets(touched, near, left) end
 
 function GetSledFromId(avatarId)
+  -- A replayed ghost's sled (Scripts/Race/RaceGhost.lua).
+  local ghost = RaceGhost and RaceGhost.ElementOf(avatarId)
+  if ghost then
+    return ghost
+  end
   if avatarId == 7 and universe and universe.Level and universe.Level.All then
     return universe.Level.All.sled
   end

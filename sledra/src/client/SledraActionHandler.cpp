@@ -140,6 +140,25 @@ void ActionHandler::HandlePlayerMoveAction(const NET::Data& body, bool replayed)
     SYS_LOG_INFO(NFW::GetLogger(), "ActionHandler", "Time of emission : %llu Time of reception : %llu Lag : %d",
                  static_cast<unsigned long long>(move.GetDate()), static_cast<unsigned long long>(now), lag);
     sled->OnMoveReceivedFromNetwork(move, lag);
+    if (replayed)
+        ReportReplayedMove(move.GetAvatarId(), *sled);
+}
+
+void ActionHandler::ReportReplayedMove(std::uint32_t avatarId, const SledPhysics& sled)
+{
+    // Where the ghost's sled now is, for the scripts that show or check it.
+    LuaPlus::LuaState* const state = network.GetLuaState();
+    const LSD::PhysicElement* const element = sled.GetElement();
+    if (!state || !element)
+        return;
+    const SPM::V3d at = element->GetPhysicPos();
+    LuaPlus::LuaObject table;
+    table.AssignNewTable(state);
+    table.SetNumber("avatarId", avatarId);
+    table.SetNumber("x", at.x);
+    table.SetNumber("y", at.y);
+    table.SetNumber("z", at.z);
+    network.CallLuaCallback("OnReplayedMove", table);
 }
 
 void ActionHandler::HandleSequenceAction(std::uint8_t type, const NET::Data& body, bool replayed)
