@@ -92,7 +92,7 @@ local function SetStates(element, states)
 end
 
 function SledRace.Step(c, inputs, dt)
-  if not c.registered and c.element and not c.ghost then
+  if not c.registered and c.element and not c.replayed then
     -- Registered where the race placed it: the physics starts from there.
     c.registered = true
     c.table = c.table or {}

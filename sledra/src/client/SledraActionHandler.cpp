@@ -11,6 +11,7 @@
 #include "common/SledraLog.h"
 #include "common/StartLoadMessage.h"
 #include "lsd/Element.h"
+#include "lsd/PhysicElement.h"
 #include "luaplus/LuaObject.h"
 #include "net/Serializer.h"
 #include "nfw/MatchMessages.h"
