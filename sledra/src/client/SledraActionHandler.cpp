@@ -141,8 +141,11 @@ void ActionHandler::HandlePlayerMoveAction(const NET::Data& body, bool replayed)
     SYS_LOG_INFO(NFW::GetLogger(), "ActionHandler", "Time of emission : %llu Time of reception : %llu Lag : %d",
                  static_cast<unsigned long long>(move.GetDate()), static_cast<unsigned long long>(now), lag);
     sled->OnMoveReceivedFromNetwork(move, lag);
-    if (replayed)
+    if (replayed) {
+        // A ghost is shown where its move put it now, not at the frame's end.
+        sled->ApplyModelOffset();
         ReportReplayedMove(move.GetAvatarId(), *sled);
+    }
 }
 
 void ActionHandler::ReportReplayedMove(std::uint32_t avatarId, const SledPhysics& sled)
