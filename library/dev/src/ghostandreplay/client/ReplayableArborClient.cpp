@@ -6,7 +6,6 @@
 #include "luaplus/LuaObject.h"
 #include "net/ClientNetworkInterface.h"
 #include "net/Message.h"
-#include "net/Network.h"
 #include "net/Serializer.h"
 #include "nfw/MatchMessages.h"
 
@@ -100,7 +99,8 @@ bool ReplayableArborClient::PlayOffline(std::uint32_t avatarId)
                      "PlayOffline( %u ) refused: the client is connected", avatarId);
         return false;
     }
-    NET::Initialize();
+    // On the process's reactor as the network layer set it up: starting the
+    // layer here would replace a reactor other interfaces are running on.
     offlineInterface = std::make_unique<NET::ClientNetworkInterface>();
     SetAvatarId(avatarId);
     SetConnection(offlineInterface.get(), kOfflineStreamId);

@@ -360,7 +360,7 @@ TEST_F(ReplayableClientTest, AMatchWithoutAServerIsRecordedAndReplayedOnTheClien
     EXPECT_TRUE(log.Contains("StartOfflineMatch ignored: the client is not offline", "WARN"));
 
     manager->RecordNewGhost();
-    Run("ok = GameEngine.Network.GhostAndReplayManager:PlayOffline(7)");
+    Run("ok = tostring(GameEngine.Network.GhostAndReplayManager:PlayOffline(7))");
     EXPECT_EQ(LuaText("ok"), "true");
     ASSERT_TRUE(offline.IsOffline());
     EXPECT_EQ(offline.GetAvatarId(), 7u);
