@@ -46,10 +46,8 @@ G.sports = {
         universe:SetPlayerAgent(player.element)
       end
     end,
-    -- The move is the skier's body state: the body goes where the race put
-    -- the skier first.
+    -- The sample's skier has no body: his move is where his element stands.
     Send = function(c)
-      c.element:SetPhysicPos({ c.x, c.y, c.z })
       Alpena:SendMove(0)
     end,
     -- The sample's skiers have no ski physics: the script puts the ghost
