@@ -202,6 +202,11 @@ function G.OnReplayedMove(t)
   local k = #G.replayed + 1
   G.replayed[k] = { p[1], p[2], p[3] }
   c.x, c.y, c.z = p[1], p[2], p[3]
+  -- The client replays after the frame's race steps: the state a check
+  -- reads follows the ghost to where it is drawn.
+  if RaceSample and RaceSample.WriteState and RaceSample.race then
+    RaceSample.WriteState(RaceSample.race)
+  end
   local want = G.recorded and G.recorded[k]
   if not want or want[1] ~= p[1] or want[2] ~= p[2] or want[3] ~= p[3] then
     G.differ = G.differ + 1

@@ -387,6 +387,9 @@ function WriteState(race)
   end
 end
 
+-- Also for a replayed ghost, moved after the frame's steps.
+R.WriteState = WriteState
+
 -- Where the samples' checks read the competitors' positions.
 function R.Competitors()
   return R.race and R.race.competitors or {}
