@@ -25,6 +25,11 @@ InterfaceHelper = {}
 function InterfaceHelper:UpdateCollisionWidgets(touched, near, left) end
 
 function GetSledFromId(avatarId)
+  -- A replayed ghost's sled (Scripts/Race/RaceGhost.lua).
+  local ghost = RaceGhost and RaceGhost.ElementOf(avatarId)
+  if ghost then
+    return ghost
+  end
   if avatarId == 7 and universe and universe.Level and universe.Level.All then
     return universe.Level.All.sled
   end
@@ -87,7 +92,7 @@ local function SetStates(element, states)
 end
 
 function SledRace.Step(c, inputs, dt)
-  if not c.registered and c.element and not c.ghost then
+  if not c.registered and c.element and not c.replayed then
     -- Registered where the race placed it: the physics starts from there.
     c.registered = true
     c.table = c.table or {}

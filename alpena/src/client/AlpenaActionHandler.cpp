@@ -169,6 +169,13 @@ void ActionHandler::HandlePlayerMoveAction(const NET::Data& body, bool replayed)
         if (physics && physics->IsInitialized())
             physics->OnPhysicStatusReceived(lag, move.position, move.forward, move.up, move.velocity, false);
     }
+    if (replayed) {
+        // Where the ghost now is: its skier's state when its physics took
+        // the move, else the move's own position for the scripts to show.
+        const auto* const skier = dynamic_cast<const LSD::PhysicElement*>(element);
+        const SPM::V3d at = skier && physics && physics->IsInitialized() ? skier->GetPhysicPos() : move.position;
+        ReportReplayedMove(avatarId, at);
+    }
     LuaPlus::LuaState* const state = networkClient.GetLuaState();
     if (!state)
         return;
@@ -183,6 +190,20 @@ void ActionHandler::HandlePlayerMoveAction(const NET::Data& body, bool replayed)
     } catch (const LuaPlus::LuaException& exception) {
         LUA::ReportException(exception);
     }
+}
+
+void ActionHandler::ReportReplayedMove(std::uint32_t avatarId, const SPM::V3d& at) const
+{
+    LuaPlus::LuaState* const state = networkClient.GetLuaState();
+    if (!state)
+        return;
+    LuaPlus::LuaObject table;
+    table.AssignNewTable(state);
+    table.SetNumber("avatarId", avatarId);
+    table.SetNumber("x", at.x);
+    table.SetNumber("y", at.y);
+    table.SetNumber("z", at.z);
+    networkClient.CallLuaCallback("OnReplayedMove", table);
 }
 
 void ActionHandler::HandlePlayerFallAction(const NET::Data& body, bool replayed)

@@ -6,6 +6,7 @@
 #include "net/Timer.h"
 
 namespace LSD { class Element; }
+namespace SPM { struct V3d; }
 
 namespace Alpena {
 
@@ -65,6 +66,8 @@ public:
 
 private:
     void HandlePlayerMoveAction(const NET::Data& body, bool replayed);
+    // A replayed move tells GameEngine.Network:OnReplayedMove where the ghost is.
+    void ReportReplayedMove(std::uint32_t avatarId, const SPM::V3d& at) const;
     void HandlePlayerFallAction(const NET::Data& body, bool replayed);
     void HandlePlayerGateAction(const NET::Data& body, bool replayed);
     // The physics of "Remote_<id>", null without the element or a physics;

@@ -10,11 +10,14 @@
 --   SampleAutoRace (or Brisk_SAMPLE_AUTORACE=1): the automatic driver races
 --     and the program leaves after the result (for CI);
 --   SampleTimeTrial (or Brisk_SAMPLE_TIMETRIAL=1): after the first race, a
---     time trial against the ghost that race recorded (the automatic driver
---     then drives otherwise, so that the two part);
+--     time trial against the ghost that race recorded, saved and loaded back
+--     (Scripts/Race/RaceGhost.lua; the automatic driver then drives
+--     otherwise, so that the two part);
 --   SampleHoldExit: a check that looks at the window ends the run itself.
 RaceSample = RaceSample or {}
 local R = RaceSample
+
+dofile("../Scripts/Race/RaceGhost.lua")
 
 R.stepMs = 10
 R.countdownSteps = 300
@@ -114,7 +117,7 @@ local function NewCompetitor(sport, spec)
     Log("no element of class " .. tostring(spec.class) .. " for " .. spec.name)
   end
   local c = { name = spec.name, label = spec.label or spec.name, element = element, lane = spec.lane or 0,
-              driver = spec.driver, ghost = spec.ghost, steps = 0 }
+              driver = spec.driver, replayed = spec.replayed, steps = 0 }
   sport.Reset(c)
   Place(c)
   return c
@@ -186,6 +189,9 @@ local function Step(race)
       race.step = 0
       Log(R.sport.name .. " " .. race.mode .. ": go")
       SetText("raceState", "Go!")
+      if R.timeTrial then
+        RaceGhost.OnGo(race)
+      end
     end
     R.pressed = {}
     return
@@ -196,23 +202,9 @@ local function Step(race)
   local running = 0
   for _, c in ipairs(race.competitors) do
     if not c.finishStep then
-      if c.ghost then
-        local s = c.ghost[race.step]
-        if s then
-          c.x, c.y, c.z, c.heading = s[1], s[2], s[3], s[4]
-        end
-        Place(c)
-        if c.element and s then
-          -- The ghost's shown position against the recorded one.
-          local p = c.element:GetPos()
-          race.ghostSteps = (race.ghostSteps or 0) + 1
-          if p[1] ~= s[1] or p[2] ~= s[2] or p[3] ~= s[3] then
-            race.ghostDiffer = (race.ghostDiffer or 0) + 1
-          end
-          race.replayed = race.replayed or {}
-          race.replayed[#race.replayed + 1] = { p[1], p[2], p[3] }
-        end
-        if race.step >= #c.ghost then
+      if c.replayed then
+        -- The client's replay moves the ghost; its run ends at its time.
+        if RaceGhost.GhostFinished(race, c) then
           c.finishStep = c.ghostFinish
           Log(string.format("%s finished in %s s (step %d)", c.label, FormatTime(c.finishStep), c.finishStep))
         end
@@ -229,6 +221,9 @@ local function Step(race)
         end
         if c.name == R.sport.player.name then
           race.record[#race.record + 1] = { c.x, c.y, c.z, c.heading }
+          if R.timeTrial then
+            RaceGhost.OnPlayerStep(race, c)
+          end
         end
         if R.sport.Finished(c) then
           -- Missed gates cost their penalty steps.
@@ -236,6 +231,9 @@ local function Step(race)
           Log(string.format("%s finished in %s s (step %d)", c.label, FormatTime(c.finishStep), c.finishStep))
           if R.sport.OnFinish then
             R.sport.OnFinish(c, race)
+          end
+          if R.timeTrial and c.name == R.sport.player.name then
+            RaceGhost.OnFinish(race, c, R.stepMs, R.Hash(race.record))
           end
         end
       end
@@ -284,7 +282,6 @@ local function NextRace()
         mine = c
       end
     end
-    R.ghost = ghost
     Log(string.format("ghost recorded: %d steps, %s s, hash %s", #ghost, FormatTime(mine.finishStep), R.Hash(ghost)))
     local player = {}
     for k, v in pairs(sport.player) do
@@ -292,14 +289,20 @@ local function NextRace()
     end
     player.driver = R.auto and "auto" or "keys"
     local specs = { player, { name = sport.ghostName, label = "Ghost", class = sport.ghostClass, lane = 1,
-                              ghost = ghost } }
-    R.race = NewRace(sport, specs, "time trial")
-    R.race.competitors[2].ghostFinish = mine.finishStep
-    return
+                              replayed = true } }
+    local trial = NewRace(sport, specs, "time trial")
+    local finish = RaceGhost.LoadForTrial(trial.competitors[2], R.stepMs)
+    if finish then
+      trial.competitors[2].ghostFinish = finish
+      R.race = trial
+      return
+    end
+    Log(sport.name .. ": no ghost to race against")
   end
   if race.mode == "time trial" then
-    Log(string.format("ghost replayed: %d steps, %d differ from the recorded ones, hash %s", race.ghostSteps or 0,
-                      race.ghostDiffer or 0, R.Hash(race.replayed or {})))
+    local replayed, differ = RaceGhost.Replayed()
+    Log(string.format("ghost replayed: %d steps, %d differ from the recorded ones, hash %s", #replayed, differ,
+                      R.Hash(replayed)))
   end
   Finish()
 end
@@ -384,6 +387,9 @@ function WriteState(race)
   end
 end
 
+-- Also for a replayed ghost, moved after the frame's steps.
+R.WriteState = WriteState
+
 -- Where the samples' checks read the competitors' positions.
 function R.Competitors()
   return R.race and R.race.competitors or {}
@@ -414,6 +420,9 @@ function R.Run(sport)
     specs[#specs + 1] = other
   end
   R.race = NewRace(sport, specs, "race")
+  if R.timeTrial and not RaceGhost.Begin(sport, R.race) then
+    R.timeTrial = false
+  end
   -- The race's own camera, whatever a check of the module chose before.
   if CameraDirector and CameraDirector.SetCurrentCameramanByName then
     CameraDirector:SetCurrentCameramanByName("RaceView")

@@ -11,6 +11,7 @@
 #include "common/SledraLog.h"
 #include "common/StartLoadMessage.h"
 #include "lsd/Element.h"
+#include "lsd/PhysicElement.h"
 #include "luaplus/LuaObject.h"
 #include "net/Serializer.h"
 #include "nfw/MatchMessages.h"
@@ -140,6 +141,28 @@ void ActionHandler::HandlePlayerMoveAction(const NET::Data& body, bool replayed)
     SYS_LOG_INFO(NFW::GetLogger(), "ActionHandler", "Time of emission : %llu Time of reception : %llu Lag : %d",
                  static_cast<unsigned long long>(move.GetDate()), static_cast<unsigned long long>(now), lag);
     sled->OnMoveReceivedFromNetwork(move, lag);
+    if (replayed) {
+        // A ghost is shown where its move put it now, not at the frame's end.
+        sled->ApplyModelOffset();
+        ReportReplayedMove(move.GetAvatarId(), *sled);
+    }
+}
+
+void ActionHandler::ReportReplayedMove(std::uint32_t avatarId, const SledPhysics& sled)
+{
+    // Where the ghost's sled now is, for the scripts that show or check it.
+    LuaPlus::LuaState* const state = network.GetLuaState();
+    const LSD::PhysicElement* const element = sled.GetElement();
+    if (!state || !element)
+        return;
+    const SPM::V3d at = element->GetPhysicPos();
+    LuaPlus::LuaObject table;
+    table.AssignNewTable(state);
+    table.SetNumber("avatarId", avatarId);
+    table.SetNumber("x", at.x);
+    table.SetNumber("y", at.y);
+    table.SetNumber("z", at.z);
+    network.CallLuaCallback("OnReplayedMove", table);
 }
 
 void ActionHandler::HandleSequenceAction(std::uint8_t type, const NET::Data& body, bool replayed)

@@ -9,6 +9,7 @@ namespace Sledra {
 
 class GameEngine;
 class Network;
+class SledPhysics;
 
 // Sends the local sled's move (inputs 1) each time it fires.
 class RelocateTimer : public NET::Timer
@@ -47,6 +48,8 @@ public:
 
 private:
     void HandlePlayerMoveAction(const NET::Data& body, bool replayed);
+    // A replayed move tells GameEngine.Network:OnReplayedMove where it put the ghost.
+    void ReportReplayedMove(std::uint32_t avatarId, const SledPhysics& sled);
     void HandleSequenceAction(std::uint8_t type, const NET::Data& body, bool replayed);
     std::uint64_t Now() const;
 

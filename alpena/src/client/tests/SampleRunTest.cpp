@@ -1,5 +1,6 @@
 // The ski sample from deliverable/: the built client runs the module
 // headless, and the sample's script reports what the race engine answers.
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,17 @@ TEST(AlpenaSampleRunTest, TheSampleRaceChecksTheEngineAndExits)
           "race: Alpena time trial: go", "race: 1. Ghost 5.100 s", "race: 2. Skier 6.050 s",
           "race: ghost replayed: 510 steps, 0 differ from the recorded ones, hash 53606058", "race: done"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    // That ghost went through the match client: recorded, saved to a file in
+    // the user's folder and replayed from that file.
+    const std::string savedLine = "race: ghost saved in ";
+    const std::size_t at = run.output.find(savedLine);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::size_t from = at + savedLine.size();
+    const std::string file = run.output.substr(from, run.output.find('\n', from) - from);
+    EXPECT_EQ(file.rfind(home.Path() + "/", 0), 0u) << file;
+    EXPECT_EQ(file.substr(file.size() - 7), ".replay") << file;
+    EXPECT_TRUE(std::ifstream(file, std::ios::binary).good()) << file;
+    EXPECT_NE(run.output.find("race: ghost loaded from " + file + ": Ski, "), std::string::npos) << run.output;
 }
 
 } // namespace

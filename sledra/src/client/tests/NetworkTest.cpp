@@ -61,7 +61,10 @@ const char* const kRaceScript =
     " events = events .. 'power:' .. t.avatarId .. ',' .. t.normalizedValue .. ';' end\n"
     "function GameEngine.Network:OnStartLoadReceived(t) events = events .. 'startload;' end\n"
     "function GameEngine.Network:OnGameStartReceived(d) events = events .. 'start;' end\n"
-    "function GetSledFromId(id) return SledElements and SledElements[id] end\n";
+    "function GetSledFromId(id) return SledElements and SledElements[id] end\n"
+    "replayedMoves = {}\n"
+    "function GameEngine.Network:OnReplayedMove(t)"
+    " replayedMoves[#replayedMoves + 1] = string.format('%u %.3f %.3f %.3f', t.avatarId, t.x, t.y, t.z) end\n";
 
 class SledraHandlerTest : public SledraTest::ModuleFixture
 {
@@ -371,6 +374,16 @@ TEST_F(SledraHandlerTest, ARecordedRaceReplaysItsGhostAtTheRecordedPositions)
         ++replayed;
     }
     EXPECT_EQ(replayed, sent.size());
+    // Each replayed move told the scripts where the ghost's sled is, and its
+    // element shows it there.
+    EXPECT_EQ("", Run("assert(#replayedMoves == " + std::to_string(sent.size()) + ", #replayedMoves)"));
+    char last[96];
+    std::snprintf(last, sizeof last, "%u %.3f %.3f %.3f", ghostId, sent.back().x, sent.back().y, sent.back().z);
+    EXPECT_EQ("", Run("assert(replayedMoves[#replayedMoves] == '" + std::string(last) +
+                      "', replayedMoves[#replayedMoves])"));
+    const SPM::V3d shown = ghostSled->GetWorldPosition();
+    EXPECT_EQ(shown.x, sent.back().x);
+    EXPECT_EQ(shown.z, sent.back().z);
     std::printf("replayed ghost states hash %016llx over %zu steps\n", static_cast<unsigned long long>(hash), replayed);
 
     network.SetActionHandler(nullptr);

@@ -1,5 +1,6 @@
 #include "ghostandreplay/client/ReplayableArborClient.h"
 
+#include "ghostandreplay/GhostAndReplayLog.h"
 #include "ghostandreplay/GhostAndReplayManager.h"
 #include "ghostandreplay/client/ReplayableHandlers.h"
 #include "luaplus/LuaObject.h"
@@ -30,6 +31,9 @@ void Add(NET::NetworkInterface& networkInterface, NFW::Client::Client* client)
 }
 
 } // namespace
+
+OfflineInterfaceHolder::OfflineInterfaceHolder() = default;
+OfflineInterfaceHolder::~OfflineInterfaceHolder() = default;
 
 ReplayableArborClient::ReplayableArborClient(const std::string& sportName) : SportClient(sportName)
 {
@@ -81,7 +85,41 @@ void ReplayableArborClient::SendMessage(const std::uint8_t& code, const NET::Dat
     GhostAndReplayManager* const manager = GhostAndReplayManager::PeekInstance();
     if (manager && manager->IsRecording())
         manager->RecordCommand(GetTime(), code, body);
-    SportClient::SendMessage(code, body);
+    // Offline there is nobody to send to.
+    if (!IsOffline())
+        SportClient::SendMessage(code, body);
+}
+
+bool ReplayableArborClient::PlayOffline(std::uint32_t avatarId)
+{
+    if (IsOffline())
+        return true;
+    if (GetNetworkInterface()) {
+        SYS_LOG_WARN(GhostAndReplay::GetLogger(), "ReplayableArborClient",
+                     "PlayOffline( %u ) refused: the client is connected", avatarId);
+        return false;
+    }
+    // On the process's reactor as the network layer set it up: starting the
+    // layer here would replace a reactor other interfaces are running on.
+    offlineInterface = std::make_unique<NET::ClientNetworkInterface>();
+    SetAvatarId(avatarId);
+    SetConnection(offlineInterface.get(), kOfflineStreamId);
+    RegisterMessageHandlers();
+    SYS_LOG_INFO(GhostAndReplay::GetLogger(), "ReplayableArborClient", "PlayOffline( %u )", avatarId);
+    return true;
+}
+
+void ReplayableArborClient::StartOfflineMatch(std::uint64_t delayMs)
+{
+    if (!IsOffline()) {
+        SYS_LOG_WARN(GhostAndReplay::GetLogger(), "ReplayableArborClient",
+                     "StartOfflineMatch ignored: the client is not offline");
+        return;
+    }
+    const std::uint64_t date = GetTime() + delayMs;
+    SYS_LOG_INFO(GhostAndReplay::GetLogger(), "ReplayableArborClient", "StartOfflineMatch( %llu ) for date %llu",
+                 static_cast<unsigned long long>(delayMs), static_cast<unsigned long long>(date));
+    InjectMessage(NFW::Client::kStartMessage, WriteStart(GetAvatarId(), date));
 }
 
 void ReplayableArborClient::ReplayMessages()
@@ -133,6 +171,8 @@ void ReplayableArborClient::RegisterLuaMethods(LuaPlus::LuaObject& table)
     LuaPlus::BindObject(replay, this);
     replay.RegisterObjectDirect("ReplayStartLoadMessage", this, &ReplayableArborClient::ReplayStartLoadMessage);
     replay.RegisterObjectDirect("SendANewStartDate", this, &ReplayableArborClient::SendANewStartDate);
+    replay.RegisterObjectDirect("PlayOffline", this, &ReplayableArborClient::PlayOffline);
+    replay.RegisterObjectDirect("StartOfflineMatch", this, &ReplayableArborClient::StartOfflineMatch);
 }
 
 } // namespace Client

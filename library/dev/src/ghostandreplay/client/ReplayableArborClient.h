@@ -1,19 +1,34 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "client/SportClient.h"
 
+namespace NET {
+class ClientNetworkInterface;
+}
+
 namespace GhostAndReplay {
 namespace Client {
+
+// The interface of a match played without a server. A base ahead of the
+// sport client, so that it outlives the client's own teardown, which
+// removes its handlers from it.
+struct OfflineInterfaceHolder
+{
+    OfflineInterfaceHolder();
+    ~OfflineInterfaceHolder();
+    std::unique_ptr<NET::ClientNetworkInterface> offlineInterface;
+};
 
 // The sport network client of a sport whose matches are recorded and
 // replayed: towards the server it is the plain client; while the ghost and
 // replay manager records, what it sends and the match messages it receives
 // go into the ghost; while it replays, the ghost's messages are fed to its
 // own handlers at their shifted times with stream id 0.
-class ReplayableArborClient : public Arbor::Client::SportClient
+class ReplayableArborClient : private OfflineInterfaceHolder, public Arbor::Client::SportClient
 {
 public:
     // Holds a reference to the manager while it lives and names the game
@@ -41,8 +56,23 @@ public:
     // A Start dated ten seconds ahead into the Start handler.
     void SendANewStartDate();
 
+    // A match without a server (a race alone, a time trial against a
+    // ghost): unless already connected, the client plays as `avatarId` on a
+    // local interface that has its handlers and no stream, so what it sends
+    // is recorded and dropped and a ghost's messages reach its handlers.
+    // False when it is connected for real.
+    bool PlayOffline(std::uint32_t avatarId);
+    bool IsOffline() const { return offlineInterface != nullptr; }
+    // Offline, the Start a server would send: dated `delayMs` ahead, into
+    // the Start handler, which keeps it as the recording's start date or
+    // lines a replayed ghost up with it. Nothing when connected for real.
+    void StartOfflineMatch(std::uint64_t delayMs);
+
     // Ahead of now by this much, the fake Start of a replay without a server.
     static const std::uint64_t kReplayStartDelay = 10000;
+    // The offline interface's stream: no real stream, and never 0, which
+    // marks injected messages.
+    static const std::uint32_t kOfflineStreamId = 0xFFFFFFFFu;
 
 protected:
     // Adds GameEngine.Network.GhostAndReplayManager after the inherited methods.

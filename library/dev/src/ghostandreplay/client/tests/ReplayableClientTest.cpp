@@ -334,3 +334,81 @@ TEST_F(ReplayableClientTest, ARaceHandlerTranslatesOnlyReplayedTricksAndARanking
 }
 
 } // namespace
+
+namespace {
+
+// A client that never connected, playing a match without a server.
+class OfflineClient : public GhostAndReplay::Client::ReplayableArborClient
+{
+public:
+    OfflineClient() : ReplayableArborClient("Ski") {}
+    using ReplayableArborClient::RegisterLuaMethods;
+};
+
+TEST_F(ReplayableClientTest, AMatchWithoutAServerIsRecordedAndReplayedOnTheClientAlone)
+{
+    TST::LogCapture log;
+    state->GetGlobals().SetNil("GameEngine");
+    OfflineClient offline;
+    offline.CreateLuaNetworkTable(state);
+    auto* const heard = new GHOSTCLIENTTEST::ListeningHandler(&offline);
+    offline.SetActionHandler(heard);
+    EXPECT_FALSE(offline.IsOffline());
+    // Unconnected, the fake start and injection have nowhere to go.
+    offline.StartOfflineMatch(0);
+    EXPECT_FALSE(offline.InjectMessage(NFW::Client::kActionMessage, Action(1, "x")));
+    EXPECT_TRUE(log.Contains("StartOfflineMatch ignored: the client is not offline", "WARN"));
+
+    manager->RecordNewGhost();
+    Run("ok = tostring(GameEngine.Network.GhostAndReplayManager:PlayOffline(7))");
+    EXPECT_EQ(LuaText("ok"), "true");
+    ASSERT_TRUE(offline.IsOffline());
+    EXPECT_EQ(offline.GetAvatarId(), 7u);
+    clock.Set(3000);
+    Run("GameEngine.Network.GhostAndReplayManager:StartOfflineMatch(0)");
+    EXPECT_EQ(heard->starts, (std::vector<std::pair<std::uint32_t, std::uint64_t>>{{7, 3000}}));
+    ASSERT_NE(manager->GetRecordingGhost(), nullptr);
+    EXPECT_EQ(manager->GetRecordingGhost()->startDate, 3000u);
+    clock.Set(3010);
+    offline.SendAction(1, "a", 1);
+    clock.Set(3020);
+    offline.SendAction(1, "b", 1);
+    const auto recorded = Recorded();
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded[1], std::make_tuple(std::uint64_t(3020), std::uint8_t(65), Bytes(Action(1, "b"))));
+    // Sent to nobody, and no error for it.
+    EXPECT_EQ(log.Count("[PushMessage] Trying to send something to NULL EventHandler 4294967295"), 0);
+    // Asked twice, the client stays on its offline interface.
+    EXPECT_TRUE(offline.PlayOffline(8));
+    EXPECT_EQ(offline.GetAvatarId(), 7u);
+
+    // The replay lines the ghost up with a later offline start.
+    ASSERT_TRUE(manager->SwitchFromRecordToReplay());
+    clock.Set(9000);
+    offline.StartOfflineMatch(500);
+    EXPECT_EQ(manager->GetTimeOffset(), 6500);
+    clock.Set(9509);
+    offline.ReplayMessages();
+    EXPECT_TRUE(heard->heard.empty());
+    clock.Set(9510);
+    offline.ReplayMessages();
+    clock.Set(9520);
+    offline.ReplayMessages();
+    ASSERT_EQ(heard->heard.size(), 2u);
+    EXPECT_EQ(heard->heard[0].body.substr(1), "a");
+    EXPECT_EQ(heard->heard[0].time, 9510u);
+    EXPECT_EQ(heard->heard[1].body.substr(1), "b");
+    EXPECT_EQ(heard->heard[1].streamId, 0u);
+    EXPECT_FALSE(log.Contains("Can't connect to network interface / streamId"));
+
+    // A client connected for real does not go offline, nor fakes a start.
+    EXPECT_FALSE(client->PlayOffline(7));
+    EXPECT_FALSE(client->IsOffline());
+    EXPECT_TRUE(log.Contains("PlayOffline( 7 ) refused: the client is connected", "WARN"));
+    const std::size_t starts = handler->starts.size();
+    client->StartOfflineMatch(0);
+    EXPECT_EQ(handler->starts.size(), starts);
+    manager->SetReplaying(false);
+}
+
+} // namespace
