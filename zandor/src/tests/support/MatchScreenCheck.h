@@ -319,7 +319,10 @@ inline void CheckKeysOnScreen(const std::string& deliverable, const std::string&
     EXPECT_TRUE(TST::WaitUntil([&] { return now() && state.holder == "Mmax_A"; }, 60000))
         << "timed out waiting for the pass back; the ball is with " << state.holder << "\n" << TST::ReadWholeFile(log);
 
-    // The shot scores for the player's team; the score's pixels change.
+    // A pass is no score; the shot scores for the player's team, and the
+    // score's pixels change.
+    now();
+    EXPECT_EQ(state.score[0] + state.score[1], 0) << "a pass scored\n" << TST::ReadWholeFile(log);
     press("c", "match: Mmax_A shoots from");
     EXPECT_TRUE(TST::WaitUntil([&] { return now() && state.score[0] > 0; }, 60000))
         << "timed out waiting for the shot to score\n" << TST::ReadWholeFile(log);
